@@ -1,0 +1,39 @@
+# ov_library(<target> [DEPS <libs>...] [TEST_DEPS <libs>...] [BENCH_DEPS <libs>...])
+#
+# One static library per folder: every .cpp below the folder except tests/ and
+# bench/ is a source. tests/*.cpp build one GoogleTest program <target>_tests,
+# registered with CTest test by test; bench/*.cpp build <target>_bench.
+# Headers are included from the repository root or from libs/ovlibs
+# ("gp/Stream_GP.h", "synth/modules/Saturn_DSP.h").
+function(ov_library name)
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
+  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  set(sources "")
+  foreach(f IN LISTS all_sources)
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_SOURCE_DIR} ${f})
+    if(NOT rel MATCHES "^(tests|bench|fuzz)/")
+      list(APPEND sources ${f})
+    endif()
+  endforeach()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/libs/ovlibs)
+  target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
+
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(test_sources)
+    add_executable(${name}_tests ${test_sources})
+    target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name}_tests PRIVATE
+      OV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+      OV_SHARE_DIR="${OV_SHARE_DIR}")
+    gtest_discover_tests(${name}_tests DISCOVERY_MODE PRE_TEST
+      PROPERTIES ENVIRONMENT "OV_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp")
+  endif()
+
+  file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
+  if(bench_sources AND OV_BUILD_BENCHMARKS)
+    add_executable(${name}_bench ${bench_sources})
+    target_link_libraries(${name}_bench PRIVATE ${name} ${A_BENCH_DEPS} benchmark::benchmark_main)
+  endif()
+endfunction()
