@@ -3,6 +3,7 @@
 
 #include "gp/TextConversion_GP.h"
 
+#include <locale>
 #include <sstream>
 
 namespace OV::GP {
@@ -12,6 +13,8 @@ namespace {
 template <typename T> size_t parseNumber(const std::string& text, T& value, size_t startPos) {
     const std::string ascii = asciiOrEmpty(text);
     std::istringstream in(ascii);
+    // Numbers in stored texts use the C conventions whatever the process locale.
+    in.imbue(std::locale::classic());
     if (startPos != 0) in.seekg(static_cast<std::streamoff>(startPos));
     T parsed{};
     in >> parsed;
