@@ -2,7 +2,11 @@
 #
 # One static library per folder: every .cpp below the folder except tests/ and
 # bench/ is a source. tests/*.cpp build one GoogleTest program <target>_tests,
-# registered with CTest test by test; bench/*.cpp build <target>_bench.
+# registered with CTest test by test; bench/*.cpp build <target>_bench;
+# fuzz/*.cpp build one libFuzzer program each when OV_BUILD_FUZZERS is on. They
+# need clang:
+#   CXX=clang++ cmake -S . -B build-fuzz -DOV_BUILD_FUZZERS=ON -DOV_BUILD_BENCHMARKS=OFF \
+#     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
 # Headers are included from the repository root or from libs/ovlibs
 # ("gp/Stream_GP.h", "synth/modules/Saturn_DSP.h").
 function(ov_library name)
@@ -41,5 +45,15 @@ function(ov_library name)
   if(bench_sources AND OV_BUILD_BENCHMARKS)
     add_executable(${name}_bench ${bench_sources})
     target_link_libraries(${name}_bench PRIVATE ${name} ${A_BENCH_DEPS} benchmark::benchmark_main)
+  endif()
+
+  if(OV_BUILD_FUZZERS)
+    file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+    foreach(fuzz_source IN LISTS fuzz_sources)
+      get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
+      add_executable(${name}_${fuzz_name} ${fuzz_source})
+      target_link_libraries(${name}_${fuzz_name} PRIVATE ${name})
+      target_link_options(${name}_${fuzz_name} PRIVATE -fsanitize=fuzzer)
+    endforeach()
   endif()
 endfunction()
