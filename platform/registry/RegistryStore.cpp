@@ -437,6 +437,7 @@ fs::path RegistryStore::hiveFile(RegistryHive hive) {
 std::shared_ptr<RegistryStore> RegistryStore::forHive(RegistryHive hive) {
     struct Entry {
         fs::path file;
+        pid_t process = 0;
         std::shared_ptr<RegistryStore> store;
     };
     static std::mutex mutex;
@@ -444,8 +445,17 @@ std::shared_ptr<RegistryStore> RegistryStore::forHive(RegistryHive hive) {
     fs::path file = hiveFile(hive);
     std::lock_guard lock(mutex);
     Entry& entry = entries[hive == RegistryHive::User ? 0 : 1];
+    const pid_t process = getpid();
+    if (entry.store != nullptr && entry.process != process) {
+        // A forked child must neither use nor close its parent's connection: the file locks belong to the
+        // parent, and the write access the parent had is not the child's to use. The store is kept, unused
+        // and never destroyed.
+        static auto* abandoned = new std::vector<std::shared_ptr<RegistryStore>>();
+        abandoned->push_back(std::move(entry.store));
+    }
     if (entry.store == nullptr || entry.file != file) {
         entry.file = file;
+        entry.process = process;
         entry.store = open(file, true);
     }
     return entry.store;

@@ -70,7 +70,8 @@ public:
     static std::filesystem::path hiveFile(RegistryHive hive);
 
     // The process-wide store of a hive. The file is looked up on each call, so a test that points the
-    // variable elsewhere gets a store for the new file.
+    // variable elsewhere gets a store for the new file. A forked child gets a connection of its own; stores
+    // and handles it inherited must not be used there.
     static std::shared_ptr<RegistryStore> forHive(RegistryHive hive);
 
     ~RegistryStore();
