@@ -24,13 +24,7 @@ int32_t stderrMessageBox(const MessageBoxRequest& request) {
 
 std::atomic<MessageBoxHook> currentHook{&stderrMessageBox};
 
-} // namespace
-
-MessageBoxHook setMessageBoxHook(MessageBoxHook hook) {
-    MessageBoxHook previous = currentHook.exchange(hook != nullptr ? hook : &stderrMessageBox);
-    return previous == &stderrMessageBox ? nullptr : previous;
-}
-
+// The box as the hook is asked to show it.
 MessageBoxRequest describeMessageBox(std::string_view text, int32_t buttons, int32_t defaultButton,
                                      int32_t icon, const char* caption) {
     MessageBoxRequest request;
@@ -78,6 +72,13 @@ MessageBoxRequest describeMessageBox(std::string_view text, int32_t buttons, int
         request.defaultIndex = 2;
     request.icon = icon >= 1 && icon <= 4 ? icon : 0;
     return request;
+}
+
+} // namespace
+
+MessageBoxHook setMessageBoxHook(MessageBoxHook hook) {
+    MessageBoxHook previous = currentHook.exchange(hook != nullptr ? hook : &stderrMessageBox);
+    return previous == &stderrMessageBox ? nullptr : previous;
 }
 
 int32_t showMessageBox(std::string_view text, int32_t buttons, int32_t defaultButton, int32_t icon,

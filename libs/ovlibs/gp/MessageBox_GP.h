@@ -40,10 +40,6 @@ using MessageBoxHook = int32_t (*)(const MessageBoxRequest& request);
 // Installs the hook; null restores the stderr box. Returns the hook that was installed before.
 MessageBoxHook setMessageBoxHook(MessageBoxHook hook);
 
-// The box as the hook sees it, without showing it.
-MessageBoxRequest describeMessageBox(std::string_view text, int32_t buttons, int32_t defaultButton,
-                                     int32_t icon, const char* caption);
-
 // Shows the box. A null caption is the application name. An answer that is no answer code gives 0 (OK).
 int32_t showMessageBox(std::string_view text, int32_t buttons, int32_t defaultButton, int32_t icon,
                        const char* caption);
