@@ -386,9 +386,15 @@ std::shared_ptr<RegistryStore> RegistryStore::open(const fs::path& file, bool al
         // A file of a newer layout is read but never written.
         sqlite3_stmt* version = connection->statement("PRAGMA user_version");
         int stored = 0;
-        int rc = version != nullptr ? sqlite3_step(version) : SQLITE_ERROR;
-        if (rc == SQLITE_ROW) stored = sqlite3_column_int(version, 0);
-        if (version != nullptr) sqlite3_reset(version);
+        int rc = SQLITE_ERROR;
+        for (int attempt = 0; version != nullptr && attempt < kAttempts; ++attempt) {
+            rc = sqlite3_step(version);
+            if (rc == SQLITE_ROW) stored = sqlite3_column_int(version, 0);
+            sqlite3_reset(version);
+            // Another process writing the file is no reason to give up on it.
+            if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) break;
+            backOff(attempt);
+        }
         if (rc != SQLITE_ROW) {
             // Not a database (or unreadable): the file is left alone and the store stays empty.
             connection = std::make_unique<Connection>();

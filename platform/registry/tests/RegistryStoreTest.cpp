@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -395,6 +398,25 @@ TEST_F(RegistryStoreTest, AFileThatIsNoDatabaseIsLeftAlone) {
     RegistryValue value;
     EXPECT_EQ(store->queryValue("", "x", value), RegistryStatus::NotFound);
     EXPECT_EQ(readFile(userFile), before);
+}
+
+// A lock held longer than SQLite's own wait neither empties a store that is being opened nor loses a write.
+TEST_F(RegistryStoreTest, AHiveLockedLongerThanTheBusyTimeoutIsWaitedFor) {
+    RegistryStore::open(userFile)->createKey("Software");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(userFile.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    auto store = RegistryStore::open(userFile);
+    EXPECT_TRUE(store->isWritable());
+    EXPECT_EQ(store->setValue("Software", "AfterLock", REG_DWORD, bytes({1, 0, 0, 0})), RegistryStatus::Ok);
+    release.join();
+    sqlite3_close(other);
+    RegistryValue value;
+    EXPECT_EQ(RegistryStore::open(userFile)->queryValue("Software", "AfterLock", value), RegistryStatus::Ok);
 }
 
 TEST_F(RegistryStoreTest, TheHiveStoreFollowsItsVariable) {
