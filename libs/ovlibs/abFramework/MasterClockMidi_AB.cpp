@@ -39,6 +39,10 @@ void MasterClockMidi::resetEstimator() {
 }
 
 void MasterClockMidi::updateSampleRateDependents() {
+    request(requestRateDependents);
+}
+
+void MasterClockMidi::applyRateDependents() {
     storeRelaxed(ticksPerSample, ticksPerSampleFor(tempo));
     applyLatency(latencyMs);
 }
@@ -148,12 +152,14 @@ void MasterClockMidi::setLatencyMs(uint32_t ms) {
 }
 
 double MasterClockMidi::getLatencySamples() const {
-    if (requestWord.load(std::memory_order_acquire) & requestLatency)
-        return double(engineSampleRate()) * pendingLatencyMs.load(std::memory_order_relaxed) * 0.001;
+    if (requestWord.load(std::memory_order_acquire) & (requestLatency | requestRateDependents))
+        return double(engineSampleRate()) * getLatencyMs() * 0.001;
     return loadRelaxed(latencySamples);
 }
 
 double MasterClockMidi::getTicksPerSample() const {
+    if (requestWord.load(std::memory_order_acquire) & (requestTempo | requestRateDependents))
+        return ticksPerSampleFor(getTempo());
     return loadRelaxed(ticksPerSample);
 }
 
@@ -184,6 +190,7 @@ void MasterClockMidi::processBlock(ClockEventList& clockEvents, ClockEventList& 
     uint32_t bits = requestWord.exchange(0, std::memory_order_acq_rel);
     if (bits & requestRunningFromBlockEnd) runningPosition = blockEnd;
     if (bits & requestLatency) applyLatency(pendingLatencyMs.load(std::memory_order_relaxed));
+    if (bits & requestRateDependents) applyRateDependents();
     if (bits & requestSyncMode) {
         const int32_t requested = requestedSyncMode.load(std::memory_order_relaxed);
         if (requested != syncMode) {

@@ -28,11 +28,15 @@ public:
         requestLatency = 128,
         // The running position restarts from this clock's block end (taking over another clock).
         requestRunningFromBlockEnd = 256,
+        // Ticks per sample and latency samples follow a new engine rate.
+        requestRateDependents = 512,
     };
 
     MasterClockMidi(InterfaceBase* host, float tempo);
     ~MasterClockMidi() override;
 
+    // Applied at the next block, so that a clock that is already being stepped is never written
+    // from the main thread.
     void updateSampleRateDependents() override;
     // Tempos that are not positive and finite are ignored.
     void setTempo(float bpm) override;
@@ -73,6 +77,7 @@ private:
     void resetEstimator();
     void followMidiClock(ClockEventList& clockEvents);
     void applyLatency(uint32_t ms);
+    void applyRateDependents();
     int64_t latencyTicks() const;
     // Start (0xFA) for a start at 0:0 when the start-at-zero mode asks for it, else Continue (0xFB).
     uint8_t startStatusFor(const BeatTickTime& position) const;

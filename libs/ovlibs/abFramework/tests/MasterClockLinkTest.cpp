@@ -90,11 +90,12 @@ TEST_F(LinkClockTest, NeverFollowsAnExternalClock) {
     EXPECT_EQ(clock->syncMode, MasterClock::syncMaster);
 }
 
-TEST_F(LinkClockTest, LoopAndLatencyRequestsWaitForTheBlock) {
+TEST_F(LinkClockTest, LoopLatencyAndReferenceRequestsWaitForTheBlock) {
     clock->setLoopStart(BeatTickTime(4, 0));
     clock->setLoopEnd(BeatTickTime(8, 0));
     clock->setLoopEnabled(true);
     clock->setLatencyMs(20);
+    clock->setReferencePosition(BeatTickTime(3, 0));
     EXPECT_FALSE(clock->loopEnabled);
     EXPECT_EQ(clock->getLatencyMs(), 20);
     EXPECT_DOUBLE_EQ(clock->getLatencySamples(), 960.0);
@@ -103,6 +104,8 @@ TEST_F(LinkClockTest, LoopAndLatencyRequestsWaitForTheBlock) {
     EXPECT_EQ(clock->loopStart, BeatTickTime(4, 0));
     EXPECT_EQ(clock->loopEnd, BeatTickTime(8, 0));
     EXPECT_EQ(clock->getLatencyMs(), 20);
+    // A reference position on its own is applied too.
+    EXPECT_EQ(clock->referencePosition, BeatTickTime(3, 0));
 }
 
 TEST_F(LinkClockTest, AloneInMasterModeAStartSendsSongPositionThenContinue) {

@@ -97,6 +97,21 @@ TEST_F(MidiClockTest, RequestsTakeEffectAtTheNextBlock) {
     EXPECT_EQ(tempoEvent.numerator(), 3);
 }
 
+TEST_F(MidiClockTest, RateDependentValuesFollowANewEngineRate) {
+    clock->setLatencyMs(10);
+    block();
+    host.engineRate = 44100;
+    clock->updateSampleRateDependents();
+    EXPECT_DOUBLE_EQ(clock->getTicksPerSample(), 120.0 * 4000.0 / 44100.0);
+    EXPECT_DOUBLE_EQ(clock->getLatencySamples(), 441.0);
+    EXPECT_DOUBLE_EQ(clock->ticksPerSample, 10.0);
+    const BeatTickTime before = clock->runningPosition;
+    block(441);
+    EXPECT_DOUBLE_EQ(clock->ticksPerSample, 120.0 * 4000.0 / 44100.0);
+    EXPECT_DOUBLE_EQ(clock->getLatencySamples(), 441.0);
+    EXPECT_EQ(OV::AB::ticksBetween(clock->runningPosition, before), 4800);
+}
+
 TEST_F(MidiClockTest, LaterRequestWinsAndUnchangedValuesRequestNothing) {
     clock->setTempo(100.0f);
     clock->setTempo(120.0f);
@@ -138,6 +153,20 @@ TEST_F(MidiClockTest, MasterModeSendsSongPositionContinueAndPulses) {
     EXPECT_TRUE(ClockTest::seen(lists.outgoing).empty());
     block();
     EXPECT_EQ(ClockTest::seen(lists.outgoing), (std::vector<Seen>{{80, clockPulse}}));
+}
+
+TEST_F(MidiClockTest, StoppedMasterKeepsPulsingAtItsTempo) {
+    clock->setSyncMode(MasterClock::syncMaster);
+    int pulses = 0;
+    for (int i = 0; i < 50; ++i) {
+        block();
+        const size_t inBlock = ClockTest::withStatus(lists.outgoing, clockPulse).size();
+        // 4,800 ticks per block against 10,000 per pulse.
+        ASSERT_LE(inBlock, 1u) << "block " << i;
+        pulses += int(inBlock);
+    }
+    EXPECT_FALSE(clock->playing);
+    EXPECT_EQ(pulses, 24);
 }
 
 TEST_F(MidiClockTest, StopThenStartContinuesFromTheStoppedPositionOnASixteenth) {
