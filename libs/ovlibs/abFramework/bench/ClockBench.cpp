@@ -1,5 +1,7 @@
 // Block step of the transport clocks: time per block, and proof that a block allocates nothing
 // once the event pool holds enough nodes.
+#include "AllocationCounter.h"
+
 #include "abFramework/BeatTickTimeEventList_AB.h"
 #include "abFramework/ClockEventList_AB.h"
 #include "abFramework/InterfaceBase_AB.h"
@@ -8,31 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-// The replacements pair malloc with free; GCC cannot see that and would warn at every use.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -68,10 +46,10 @@ struct Block {
 template <class Step> void measure(benchmark::State& state, Step step) {
     for (int warm = 0; warm < 100; ++warm)
         step();
-    const long before = allocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state)
         step();
-    const long allocated = allocations.load() - before;
+    const long allocated = AllocationCounter::count() - before;
     state.counters["allocations"] = double(allocated);
     if (allocated != 0) state.SkipWithError("the block step allocated");
 }
