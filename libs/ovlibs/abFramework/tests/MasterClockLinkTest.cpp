@@ -283,8 +283,11 @@ TEST(LinkSessionTest, TwoClocksOnLoopbackAgreeOnTempoAndBeat) {
     EXPECT_NEAR(phaseDifference(first.sessionBlockStart().beats, second.sessionBlockStart().beats, 4.0), 0.0,
                 0.02);
 
+    // Leaving the session is seen by the peer (other Link programs on this machine may stay).
+    const std::size_t peers = second.sessionPeerCount();
     first.setSessionEnabled(false);
-    EXPECT_TRUE(until([&] { return second.sessionPeerCount() == 0; }, std::chrono::seconds(10)));
+    EXPECT_FALSE(first.isSessionEnabled());
+    EXPECT_TRUE(until([&] { return second.sessionPeerCount() < peers; }, std::chrono::seconds(10)));
 }
 
 } // namespace
