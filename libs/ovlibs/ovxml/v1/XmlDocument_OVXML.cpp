@@ -1,0 +1,152 @@
+// XML documents over the Xerces DOM: creating, parsing and serialising.
+#include "ovxml/v1/XmlDocument_OVXML.h"
+
+#include <memory>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/framework/MemBufFormatTarget.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/parsers/XercesDOMParser.hpp>
+#include <xercesc/sax/SAXException.hpp>
+#include <xercesc/util/OutOfMemoryException.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+#include <xercesc/util/XMLUni.hpp>
+
+#include "ovxml/v1/Init_OVXML.h"
+#include "ovxml/v1/XmlText_OVXML.h"
+
+using namespace xercesc;
+
+namespace OV::OVXML {
+namespace {
+
+// Our documents declare no entities of their own; a handful of expansions is
+// plenty, and a low limit stops nested-entity blow-ups long before memory does.
+constexpr XMLSize_t kEntityExpansionLimit = 1000;
+
+SecurityManager& parserLimits() {
+    static SecurityManager limits;
+    static const bool configured = (limits.setEntityExpansionLimit(kEntityExpansionLimit), true);
+    (void)configured;
+    return limits;
+}
+
+struct SerializerParts {
+    DOMLSSerializer* serializer = nullptr;
+    DOMLSOutput* output = nullptr;
+    ~SerializerParts() {
+        if (output) output->release();
+        if (serializer) serializer->release();
+    }
+};
+
+} // namespace
+
+Document::~Document() {
+    release();
+}
+
+void Document::release() {
+    if (parser) {
+        // The parser owns the document it produced.
+        delete parser;
+    } else if (document) {
+        document->release();
+    }
+    parser = nullptr;
+    document = nullptr;
+}
+
+bool Document::create(const char* rootName) {
+    release();
+    if (!isInitialized() || !rootName) return false;
+    try {
+        DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(u"Core");
+        if (!impl) return false;
+        document = impl->createDocument(nullptr, DETAIL::toXmlText(rootName).c_str(), nullptr,
+                                        XMLPlatformUtils::fgMemoryManager);
+    } catch (const DOMException&) {
+        document = nullptr;
+    } catch (const XMLException&) {
+        document = nullptr;
+    }
+    return document != nullptr;
+}
+
+bool Document::parseBuffer(const void* bytes, size_t size) {
+    release();
+    if (!isInitialized()) return false;
+    try {
+        auto p = std::make_unique<XercesDOMParser>(nullptr, XMLPlatformUtils::fgMemoryManager);
+        p->setValidationScheme(XercesDOMParser::Val_Never);
+        p->setLoadExternalDTD(false);
+        // Nothing outside the buffer is ever fetched: no external entities, no
+        // network or file access on behalf of a document.
+        p->setDisableDefaultEntityResolution(true);
+        p->setSecurityManager(&parserLimits());
+        MemBufInputSource source(static_cast<const XMLByte*>(bytes), size, "XMLParser", false);
+        p->parse(source);
+        // Without an error handler the parser keeps what it built up to an
+        // error; such a partial document is refused as a whole.
+        if (p->getErrorCount() != 0 || !p->getDocument()) return false;
+        document = p->getDocument();
+        parser = p.release();
+        return true;
+    } catch (const XMLException& e) {
+        DETAIL::logReadError(DETAIL::fromXmlText(e.getMessage()));
+    } catch (const DOMException& e) {
+        DETAIL::logReadError(DETAIL::fromXmlText(e.getMessage()));
+    } catch (const SAXException& e) {
+        DETAIL::logReadError(DETAIL::fromXmlText(e.getMessage()));
+    } catch (const OutOfMemoryException&) {
+        DETAIL::logReadError("out of memory");
+    } catch (const std::exception& e) {
+        DETAIL::logReadError(e.what());
+    }
+    release();
+    return false;
+}
+
+bool Document::serialize(std::string& out) const {
+    if (!document) return false;
+    try {
+        DOMImplementation* impl = DOMImplementationRegistry::getDOMImplementation(u"LS");
+        if (!impl) return false;
+        SerializerParts parts;
+        parts.serializer = static_cast<DOMImplementationLS*>(impl)->createLSSerializer();
+        parts.serializer->getDomConfig()->setParameter(XMLUni::fgDOMWRTFormatPrettyPrint, true);
+        parts.output = static_cast<DOMImplementationLS*>(impl)->createLSOutput();
+        MemBufFormatTarget target(1023);
+        parts.output->setByteStream(&target);
+        parts.output->setEncoding(u"UTF-8");
+        if (!parts.serializer->write(document, parts.output)) return false;
+        out.assign(reinterpret_cast<const char*>(target.getRawBuffer()), target.getLen());
+        return true;
+    } catch (const XMLException&) {
+    } catch (const DOMException&) {
+    } catch (const OutOfMemoryException&) {
+    }
+    return false;
+}
+
+bool Document::getRootElement(Element& out, int32_t index) const {
+    if (!document) return false;
+    if (index == -1) {
+        for (DOMNode* c = document->getFirstChild(); c; c = c->getNextSibling()) {
+            if (c->getNodeType() == DOMNode::ELEMENT_NODE) {
+                out.node = c;
+                return true;
+            }
+        }
+        return false;
+    }
+    if (index < 0) return false;
+    DOMNode* c = document->getChildNodes()->item(static_cast<XMLSize_t>(index));
+    if (!c || c->getNodeType() != DOMNode::ELEMENT_NODE) return false;
+    out.node = c;
+    return true;
+}
+
+} // namespace OV::OVXML
