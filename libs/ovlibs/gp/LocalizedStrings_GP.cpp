@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
+
+#include "gp/EmbeddedResource_GP.h"
+#include "gp/InternedName_GP.h"
 
 namespace OV::GP {
 namespace {
@@ -87,8 +91,16 @@ bool LocalizedStrings::load(const char* name, const char* language) {
     if (!name) return false;
     std::string resource = name;
     if (language && *language) resource += std::string("_") + language;
-    std::fprintf(stderr, "cannot resolve resource: %s\n", resource.c_str());
-    return false;
+    // The program has no module resources of its own on this platform; its
+    // catalogues are blocks of the embedded-resource registry.
+    EmbeddedResource block;
+    try {
+        block = findResourceByName(internName(resource));
+    } catch (const std::runtime_error&) {
+        std::fprintf(stderr, "cannot resolve resource: %s\n", resource.c_str());
+        return false;
+    }
+    return parse(block.data, block.size);
 }
 
 bool LocalizedStrings::parse(const void* data, size_t size) {

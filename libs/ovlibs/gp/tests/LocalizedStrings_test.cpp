@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,8 @@
 
 #include <unistd.h>
 
+#include "gp/EmbeddedResource_GP.h"
+#include "gp/InternedName_GP.h"
 #include "gp/LocalizedStrings_GP.h"
 
 using OV::GP::LocalizedStrings;
@@ -105,6 +108,15 @@ std::string buildCatalogue(const std::vector<std::pair<std::string, std::string>
         }
     }
     return out + texts;
+}
+
+// Registers a catalogue as the embedded resource name; the bytes live for the process.
+void registerCatalogue(const std::string& name, const std::string& bytes) {
+    static std::deque<std::string> blocks;
+    const std::string* kept = &blocks.emplace_back(bytes);
+    OV::GP::registerResource(OV::GP::internName("LOCA"), OV::GP::internName(name),
+                             int32_t(std::hash<std::string>{}(name)&0x7FFFFFFF),
+                             {reinterpret_cast<const uint8_t*>(kept->data()), uint32_t(kept->size())});
 }
 
 void putU32At(std::string& bytes, size_t at, uint32_t v) {
@@ -222,4 +234,45 @@ TEST(LanguageCode, EmptyCodeTakesTheUsersLanguage) {
         setenv("LANG", savedLang.c_str(), 1);
     else
         unsetenv("LANG");
+}
+
+TEST(LocalizedStrings, TablesLoadTheCatalogueOfTheCurrentLanguage) {
+    registerCatalogue("dialogs_DEU", compileWithMsgfmt(kPo));
+    registerCatalogue("dialogs", buildCatalogue({{"Open", "Open (default)"}}));
+
+    OV::GP::setLanguageCode("DEU");
+    LocalizedStrings german("dialogs");
+    EXPECT_EQ(german.find("Open"), "Öffnen");
+
+    LocalizedStrings plain;
+    EXPECT_TRUE(plain.load("dialogs", nullptr));
+    EXPECT_EQ(plain.find("Open"), "Open (default)");
+
+    OV::GP::setLanguageCode("FRA");
+    testing::internal::CaptureStderr();
+    LocalizedStrings french("dialogs");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "cannot resolve resource: dialogs_FRA\n");
+    EXPECT_TRUE(french.empty());
+    EXPECT_EQ(french.find("Open"), "Open");
+
+    OV::GP::setLanguageCode("\x01");
+    testing::internal::CaptureStderr();
+    LocalizedStrings none("dialogs");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(none.empty());
+}
+
+TEST(LocalizedStrings, SharedTablesTranslateOnceByAddress) {
+    registerCatalogue("lib_TST", buildCatalogue({{"C-2", "Do-2"}, {"Cancel", "Abbrechen"}}));
+    OV::GP::setLanguageCode("TST");
+    OV::GP::SharedStringTable& lib = OV::GP::libStrings();
+    EXPECT_EQ(&lib, &OV::GP::libStrings());
+    static const char kNote[] = "C-2";
+    const std::string& first = lib.translate(kNote);
+    EXPECT_EQ(first, "Do-2");
+    EXPECT_EQ(&lib.translate(kNote), &first);
+    EXPECT_EQ(lib.translate("Cancel"), "Abbrechen");
+    EXPECT_EQ(lib.translate("Missing"), "Missing");
+    EXPECT_EQ(lib.cache.size(), 3u);
+    EXPECT_EQ(lib.find("Cancel"), "Abbrechen");
 }

@@ -5,19 +5,14 @@
 #include <locale>
 #include <sstream>
 
+#include "gp/TextConversion_GP.h"
+
 namespace OV::OVXML {
 namespace {
 
-bool isPureAscii(const std::string& text) {
-    if (text.empty()) return false;
-    for (unsigned char c : text)
-        if (c < 1 || c > 127) return false;
-    return true;
-}
-
 template <class T> T extract(const std::string& text) {
     T value{};
-    if (!isPureAscii(text)) return value;
+    if (!GP::isPureAscii(text)) return value;
     std::istringstream in(text);
     // Stored texts use the C notation whatever the user's locale says.
     in.imbue(std::locale::classic());

@@ -1,35 +1,24 @@
 // Crossing between the program's UTF-8 text and the DOM's UTF-16 characters.
 #include "ovxml/v1/XmlText_OVXML.h"
 
-#include <cstring>
+#include "gp/TextConversion_GP.h"
 
-#include <xercesc/util/TransService.hpp>
-#include <xercesc/util/XMLString.hpp>
+#include <type_traits>
+
+static_assert(std::is_same_v<XMLCh, char16_t>, "Xerces characters are UTF-16 code units");
 
 namespace OV::OVXML::DETAIL {
 
 std::u16string toXmlText(const char* utf8) {
-    if (!utf8 || !*utf8) return {};
-    try {
-        xercesc::TranscodeFromStr t(reinterpret_cast<const XMLByte*>(utf8), std::strlen(utf8), "UTF-8");
-        return std::u16string(t.str(), t.length());
-    } catch (...) {
-        return {};
-    }
+    return GP::toWideFromCString(utf8);
 }
 
 std::u16string toXmlText(const std::string& utf8) {
-    return toXmlText(utf8.c_str());
+    return GP::toWide(utf8);
 }
 
 std::string fromXmlText(const XMLCh* text) {
-    if (!text || !*text) return {};
-    try {
-        xercesc::TranscodeToStr t(text, "UTF-8");
-        return std::string(reinterpret_cast<const char*>(t.str()), t.length());
-    } catch (...) {
-        return {};
-    }
+    return GP::toUtf8(text);
 }
 
 } // namespace OV::OVXML::DETAIL

@@ -212,3 +212,18 @@ TEST(XmlConvert, NumberToText) {
     formatInt(s, -2147483647 - 1);
     EXPECT_EQ(s, "-2147483648");
 }
+
+TEST(XmlElement, MalformedUtf8IsDroppedOnTheWayIn) {
+    Document doc;
+    ASSERT_TRUE(doc.create("r"));
+    Element root;
+    ASSERT_TRUE(doc.getRootElement(root));
+    setAttribute(root, "v",
+                 "a\xff"
+                 "b\xc3\xa9");
+    setElementText(root, "x\xc0y");
+    std::string v;
+    ASSERT_TRUE(getAttribute(root, "v", v));
+    EXPECT_EQ(v, "ab\xc3\xa9");
+    EXPECT_EQ(getTextOrEmpty(root), "xy");
+}
