@@ -2,6 +2,7 @@
 // without seed). The values must stay bit-exact: they index the name pool and key stored hash maps.
 #include "gp/InternedName_GP.h"
 
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -16,19 +17,19 @@ constexpr uint64_t k2 = 0x9ae16a3b2f90404fULL;
 // Murmur-inspired mixing multiplier of Hash128to64.
 constexpr uint64_t kMul = 0x9ddfea08eb382d69ULL;
 
+// The algorithm reads little-endian words.
 uint64_t fetch64(const char* p) {
-    uint8_t b[8];
-    std::memcpy(b, p, 8);
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = (v << 8) | b[i];
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
     return v;
 }
 
 uint32_t fetch32(const char* p) {
-    uint8_t b[4];
-    std::memcpy(b, p, 4);
-    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    return v;
 }
 
 uint64_t rotate(uint64_t v, int shift) {

@@ -85,7 +85,7 @@ void appendUtf16AsUtf8(std::string& out, const char16_t* units, size_t count) {
 
 namespace {
 
-constexpr char16_t kReplacement = 0xFFFD;
+constexpr uint32_t kReplacement = 0xFFFD;
 
 // Windows' code page 1252 maps its five unassigned bytes to the C1 controls of the same value;
 // glibc's CP1252 refuses them.
@@ -93,17 +93,16 @@ bool isUnassigned1252(unsigned char b) {
     return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
 }
 
-// Converts the bytes with iconv into UTF-16 and appends their UTF-8 form. A byte the converter refuses
-// becomes U+FFFD, as the Windows converter does without its strict flag. False when the code page is
-// not available.
+// Converts the bytes with iconv into UTF-16, chunk by chunk on the stack, and appends their UTF-8 form.
+// A byte the converter refuses becomes U+FFFD, as the Windows converter does without its strict flag.
+// False when the code page is not available.
 bool convertCodePage(const char* charset, bool windows1252, const char* bytes, size_t length,
                      std::string& out) {
     iconv_t cd = iconv_open("UTF-16LE", charset);
     if (cd == reinterpret_cast<iconv_t>(-1)) return false;
 
-    std::u16string units;
-    units.reserve(length);
     char buffer[2048];
+    char16_t units[sizeof buffer / 2];
     char* in = const_cast<char*>(bytes);
     size_t inLeft = length;
     while (inLeft > 0) {
@@ -111,20 +110,22 @@ bool convertCodePage(const char* charset, bool windows1252, const char* bytes, s
         size_t outLeft = sizeof buffer;
         const size_t rc = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
         const int error = errno;
-        for (char* p = buffer; p + 1 < outPtr; p += 2)
-            units.push_back(static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
-                                                  static_cast<unsigned char>(p[1]) << 8));
+        // iconv writes whole characters, so a chunk never ends inside a surrogate pair.
+        size_t count = 0;
+        for (const char* p = buffer; p + 1 < outPtr; p += 2)
+            units[count++] = static_cast<char16_t>(static_cast<unsigned char>(p[0]) |
+                                                   static_cast<unsigned char>(p[1]) << 8);
+        if (count > 0) appendUtf16AsUtf8(out, units, count);
         if (rc != static_cast<size_t>(-1)) break;
         if (error == E2BIG) continue;
         // EILSEQ or EINVAL: one byte the converter cannot read.
         const auto bad = static_cast<unsigned char>(*in);
-        units.push_back(windows1252 && isUnassigned1252(bad) ? char16_t(bad) : kReplacement);
+        appendUtf8(out, windows1252 && isUnassigned1252(bad) ? bad : kReplacement);
         ++in;
         --inLeft;
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     iconv_close(cd);
-    appendUtf16AsUtf8(out, units.data(), units.size());
     return true;
 }
 

@@ -174,6 +174,21 @@ TEST(MultiByteToWide, CodePagesStopAtNulButUtf8AndPercentFormsDoNot) {
     EXPECT_EQ(multiByteToWide(std::string_view(unterminated, 1), 0), "x");
 }
 
+TEST(MultiByteToWide, LongTextsConvertWhole) {
+    std::string latin(5000, '\xE9');
+    latin[2500] = '\x81';
+    std::string expected;
+    for (int i = 0; i < 5000; ++i)
+        expected += i == 2500 ? "\xC2\x81" : "\xC3\xA9";
+    EXPECT_EQ(multiByteToWide(latin, 0), expected);
+
+    // Four-byte characters through the UTF-8 code page: surrogate pairs across many converter chunks.
+    std::string emoji;
+    for (int i = 0; i < 3001; ++i)
+        emoji += "\xF0\x9F\x8E\xB9";
+    EXPECT_EQ(multiByteToWide(emoji, 65001), emoji);
+}
+
 TEST(MultiByteToWide, SingleByteCodePagesAgreeWithIconv) {
     TextTestTools::TempFolder folder;
     // Each byte on a line of its own; -c leaves the line empty where iconv has no character.
