@@ -1,6 +1,7 @@
 // XML documents over the Xerces DOM: creating, parsing and serialising.
 #include "ovxml/v1/XmlDocument_OVXML.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <xercesc/dom/DOM.hpp>
@@ -14,6 +15,8 @@
 #include <xercesc/util/XMLException.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include "gp/FileStream_GP.h"
+#include "gp/Stream_GP.h"
 #include "ovxml/v1/Init_OVXML.h"
 #include "ovxml/v1/XmlText_OVXML.h"
 
@@ -31,6 +34,24 @@ SecurityManager& parserLimits() {
     static const bool configured = (limits.setEntityExpansionLimit(kEntityExpansionLimit), true);
     (void)configured;
     return limits;
+}
+
+// Far above any document this program writes; a length field beyond it is
+// damage, not data.
+constexpr uint64_t kMaxDocumentBytes = 256u << 20;
+
+// Reads exactly size bytes in pieces that grow with what has arrived, so a
+// forged length costs no more memory than the storage really holds.
+bool readExactly(GP::IStorage& storage, std::string& out, uint64_t size) {
+    constexpr uint64_t firstPiece = 64 * 1024;
+    out.clear();
+    while (out.size() < size) {
+        const uint64_t have = out.size();
+        const uint64_t piece = std::min<uint64_t>(std::max<uint64_t>(have, firstPiece), size - have);
+        out.resize(have + piece);
+        if (storage.read(out.data() + have, piece) != piece) return false;
+    }
+    return true;
 }
 
 struct SerializerParts {
@@ -107,6 +128,65 @@ bool Document::parseBuffer(const void* bytes, size_t size) {
     }
     release();
     return false;
+}
+
+bool Document::read(GP::Stream& stream, uint32_t size) {
+    release();
+    if (!stream.storage || stream.hasFailed()) return false;
+    uint64_t length = size;
+    if (size == 0) {
+        const uint32_t tag = stream.readUInt32();
+        const uint32_t version = stream.readUInt32();
+        length = stream.readUInt32();
+        if (stream.hasFailed() || tag != kBlobTag || version > kBlobVersion) return false;
+    }
+    if (length > kMaxDocumentBytes) return false;
+    std::string bytes;
+    // A blob cut short is damaged; parsing what arrived could accept half a document.
+    if (!readExactly(*stream.storage, bytes, length)) return false;
+    return parseBuffer(bytes);
+}
+
+bool Document::readFile(const std::filesystem::path& path) {
+    release();
+    try {
+        GP::FileStream file;
+        if (!file.fileStorage.open(path, GP::IStorage::ModeRead) || file.hasFailed()) return false;
+        file.storage->seek64(0, GP::IStorage::FromEnd);
+        const int64_t size = file.storage->tell64();
+        file.storage->seek64(0, GP::IStorage::FromStart);
+        if (size < 0 || uint64_t(size) > kMaxDocumentBytes || file.hasFailed()) return false;
+        return read(file, uint32_t(size));
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool Document::write(GP::Stream& stream, bool withHeader) {
+    std::string text;
+    if (!serialize(text)) return false;
+    if (withHeader) {
+        if (text.size() > 0xFFFFFFFFu) DETAIL::stopFatally("OVXML", 937);
+        stream.writeUInt32(kBlobTag);
+        stream.writeUInt32(kBlobVersion);
+        stream.writeUInt32(uint32_t(text.size()));
+    }
+    if (!text.empty() && stream.write(text.data(), text.size()) != text.size()) return false;
+    return !stream.hasFailed();
+}
+
+bool Document::writeFile(const std::filesystem::path& path) {
+    try {
+        GP::FileStream file;
+        if (!file.fileStorage.open(path, GP::IStorage::ModeWrite) || file.hasFailed()) return false;
+        return write(file, false);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool readDocumentFile(const std::filesystem::path& path, Document& document) {
+    return document.readFile(path);
 }
 
 bool Document::serialize(std::string& out) const {
