@@ -16,7 +16,7 @@ namespace {
 std::vector<float> convertMono(SampleConverter convert, const std::vector<uint8_t>& bytes, uint32_t frames) {
     AudioBlock block;
     EXPECT_TRUE(block.allocateChannels(1, frames));
-    convert(bytes.data(), 1, block);
+    convert(bytes.data(), 1, block, 0, frames);
     return std::vector<float>(block.channel(0), block.channel(0) + frames);
 }
 
@@ -63,14 +63,14 @@ TEST(WaveConverters, ChannelsAreMatchedBetweenFileAndBlock) {
 
     AudioBlock mono;
     ASSERT_TRUE(mono.allocateChannels(1, 2));
-    WaveStreamTools::convertInt16(bytes.data(), 3, mono);
+    WaveStreamTools::convertInt16(bytes.data(), 3, mono, 0, 2);
     EXPECT_EQ(mono.channel(0)[0], 1 * s);
     EXPECT_EQ(mono.channel(0)[1], 4 * s);
 
     AudioBlock wide;
     ASSERT_TRUE(wide.allocateChannels(4, 2));
     wide.channel(3)[0] = wide.channel(3)[1] = 42.0f;
-    WaveStreamTools::convertInt16(bytes.data(), 3, wide);
+    WaveStreamTools::convertInt16(bytes.data(), 3, wide, 0, 2);
     EXPECT_EQ(wide.channel(2)[1], 6 * s);
     EXPECT_EQ(wide.channel(3)[0], 42.0f);
     EXPECT_EQ(wide.channel(3)[1], 42.0f);
@@ -82,7 +82,7 @@ TEST(WaveConverters, WritingDropsTheCachedPeak) {
     ASSERT_TRUE(block.allocateChannels(1, 1));
     block.channel(0)[0] = 0.25f;
     EXPECT_EQ(block.peak(0), 0.25f);
-    WaveStreamTools::convertInt16(bytes.data(), 1, block);
+    WaveStreamTools::convertInt16(bytes.data(), 1, block, 0, 1);
     EXPECT_FALSE(block.channelRecord(0).peakValid);
     EXPECT_EQ(block.peak(0), 1.0f);
 }
