@@ -1,10 +1,9 @@
-// The media library's codec lists and its start-up.
+// The media library's codec lists.
 #include "media/CodecRegistry_MEDIA.h"
 
 #include <cctype>
 #include <locale>
 
-#include "media/WaveDecoderStream_MEDIA.h"
 
 namespace OV::MEDIA {
 namespace {
@@ -39,10 +38,6 @@ const std::vector<CodecInfo>& decoderCodecs() {
 
 const std::vector<CodecInfo>& encoderCodecs() {
     return encoders();
-}
-
-void initialize() {
-    registerCodec("Wave Audio File", "wav", true, &createWaveDecoderStream, 128);
 }
 
 } // namespace OV::MEDIA

@@ -26,7 +26,4 @@ void registerCodec(const char* description, const char* extension, bool isDecode
 const std::vector<CodecInfo>& decoderCodecs();
 const std::vector<CodecInfo>& encoderCodecs();
 
-// Registers the WAVE decoder.
-void initialize();
-
 } // namespace OV::MEDIA

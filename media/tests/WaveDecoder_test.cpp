@@ -13,6 +13,7 @@
 #include "gp/FileStorage_GP.h"
 #include "gp/MemoryStorage_GP.h"
 #include "media/CodecRegistry_MEDIA.h"
+#include "media/Init_MEDIA.h"
 #include "media/WaveDecoderStream_MEDIA.h"
 
 using media_test::putLE;
