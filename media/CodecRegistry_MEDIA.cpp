@@ -4,7 +4,6 @@
 #include <cctype>
 #include <locale>
 
-
 namespace OV::MEDIA {
 namespace {
 

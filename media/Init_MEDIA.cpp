@@ -6,6 +6,8 @@
 
 namespace OV::MEDIA {
 
-void initialize() { registerCodec("Wave Audio File", "wav", true, &createWaveDecoderStream, 128); }
+void initialize() {
+    registerCodec("Wave Audio File", "wav", true, &createWaveDecoderStream, 128);
+}
 
 } // namespace OV::MEDIA
