@@ -7,9 +7,12 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "gp/EmbeddedResource_GP.h"
+#include "gp/IStorage_GP.h"
 #include "gp/InternedName_GP.h"
+#include "gp/Stream_GP.h"
 
 namespace OV::GP {
 namespace {
@@ -38,6 +41,8 @@ const char* systemLanguageCode() {
 }
 
 constexpr uint32_t kMoMagic = 0x950412DE;
+// Translation catalogues of a user interface are a few hundred kilobytes.
+constexpr uint64_t kMaxCatalogueBytes = 64u << 20;
 constexpr uint32_t kMoMagicSwapped = 0xDE120495;
 
 // Bounds-checked little-endian reads of a catalogue, byte-swapped when the
@@ -101,6 +106,20 @@ bool LocalizedStrings::load(const char* name, const char* language) {
         return false;
     }
     return parse(block.data, block.size);
+}
+
+bool LocalizedStrings::parse(Stream& stream) {
+    // Catalogue offsets count from the start of the storage; the whole
+    // catalogue is read once and parsed from memory.
+    IStorage* storage = stream.storage;
+    if (!storage || stream.hasFailed()) return false;
+    storage->seek64(0, IStorage::FromEnd);
+    const int64_t size = storage->tell64();
+    storage->seek64(0, IStorage::FromStart);
+    if (size <= 0 || uint64_t(size) > kMaxCatalogueBytes || stream.hasFailed()) return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (storage->read(bytes.data(), bytes.size()) != bytes.size()) return false;
+    return parse(bytes.data(), bytes.size());
 }
 
 bool LocalizedStrings::parse(const void* data, size_t size) {

@@ -18,6 +18,7 @@
 #include "gp/EmbeddedResource_GP.h"
 #include "gp/InternedName_GP.h"
 #include "gp/LocalizedStrings_GP.h"
+#include "gp/MemoryStream_GP.h"
 
 using OV::GP::LocalizedStrings;
 
@@ -142,6 +143,19 @@ TEST(LocalizedStrings, CatalogueCompiledByMsgfmt) {
         EXPECT_EQ(table.find("Untranslated"), "Untranslated");
         EXPECT_EQ(table.size(), 4u) << "big endian: " << bigEndian;
     }
+}
+
+TEST(LocalizedStrings, CatalogueReadFromAStream) {
+    const std::string mo = compileWithMsgfmt(kPo, true);
+    OV::GP::MemoryStream in;
+    in.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, mo.data(), mo.size());
+    in.storage->seek64(10, OV::GP::IStorage::FromStart);
+    LocalizedStrings table;
+    ASSERT_TRUE(table.parse(in));
+    EXPECT_EQ(table.find("Save As..."), "Speichern unter...");
+
+    OV::GP::MemoryStream closed;
+    EXPECT_FALSE(table.parse(closed));
 }
 
 TEST(LocalizedStrings, FindOfAnAbsentKeyIsTheKeyItself) {
