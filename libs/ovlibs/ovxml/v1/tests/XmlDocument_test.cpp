@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "ovxml/v1/Init_OVXML.h"
 #include "ovxml/v1/XmlDocument_OVXML.h"
 #include "ovxml/v1/XmlElement_OVXML.h"
 
@@ -215,4 +216,9 @@ TEST(XmlDocument, AFewInternalEntitiesStillExpand) {
     Document doc;
     ASSERT_TRUE(doc.parseBuffer(text));
     EXPECT_EQ(getElementName(rootOf(doc)), "r");
+}
+
+TEST(XmlLayerDeathTest, SecondInitialisationEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(initialize(), ::testing::ExitedWithCode(1), "Error Init_XML:36");
 }
