@@ -1,6 +1,8 @@
 // Typed stream values with explicit byte-order code.
 #include "gp/Stream_GP.h"
 
+#include "gp/TextConversion_GP.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,8 @@ namespace {
 // Strings shorter than this come in one storage read; longer ones in pieces that at most double
 // what has already arrived.
 constexpr uint64_t firstPayloadPiece = 64 * 1024;
+// Wide strings up to this many units are read without touching the heap.
+constexpr uint32_t fixedWideUnits = 1023;
 
 template <typename T> T decode(const uint8_t* bytes, bool littleEndian) {
     T value = 0;
@@ -26,6 +30,16 @@ template <typename T> void encode(T value, uint8_t* bytes, bool littleEndian) {
     for (size_t i = 0; i < sizeof(T); ++i) {
         const size_t shift = 8 * (littleEndian ? i : sizeof(T) - 1 - i);
         bytes[i] = static_cast<uint8_t>(value >> shift);
+    }
+}
+
+// UTF-16 units from their stored bytes, in the stream's order; `units` may alias `bytes`.
+void decodeUnits(const uint8_t* bytes, char16_t* units, uint64_t count, bool littleEndian) {
+    for (uint64_t i = 0; i < count; ++i) {
+        const uint8_t first = bytes[2 * i];
+        const uint8_t second = bytes[2 * i + 1];
+        units[i] = littleEndian ? static_cast<char16_t>(first | second << 8)
+                                : static_cast<char16_t>(first << 8 | second);
     }
 }
 
@@ -157,6 +171,46 @@ uint64_t Stream::writeString(const std::string& text) {
     }
     uint64_t written = writeUInt32(static_cast<uint32_t>(text.size()));
     if (!text.empty()) written = write(text.data(), text.size());
+    return written;
+}
+
+std::string Stream::readWideString() {
+    const uint32_t count = readUInt32();
+    std::string text;
+    if (count == 0) return text;
+    const bool littleEndian = byteOrder == AsStored;
+    if (count <= fixedWideUnits) {
+        char16_t units[fixedWideUnits];
+        const uint64_t size = 2ull * count;
+        if (read(units, size) < size) {
+            markFailed();
+            return text;
+        }
+        decodeUnits(reinterpret_cast<const uint8_t*>(units), units, count, littleEndian);
+        appendUtf16AsUtf8(text, units, count);
+        return text;
+    }
+    std::string bytes;
+    if (!readPayload(bytes, 2ull * count)) return text;
+    std::u16string units(count, u'\0');
+    decodeUnits(reinterpret_cast<const uint8_t*>(bytes.data()), units.data(), count, littleEndian);
+    appendUtf16AsUtf8(text, units.data(), count);
+    return text;
+}
+
+uint64_t Stream::writeWideString(const std::string& text) {
+    const std::u16string units = toWide(text);
+    if (units.size() > UINT32_MAX) {
+        markFailed();
+        return 0;
+    }
+    uint64_t written = writeUInt32(static_cast<uint32_t>(units.size()));
+    if (units.empty()) return written;
+    std::string bytes(2 * units.size(), '\0');
+    for (size_t i = 0; i < units.size(); ++i) {
+        encode<uint16_t>(units[i], reinterpret_cast<uint8_t*>(bytes.data()) + 2 * i, byteOrder == AsStored);
+    }
+    written = write(bytes.data(), bytes.size());
     return written;
 }
 

@@ -240,3 +240,92 @@ TEST(FileStream, ReadsThroughAnItemStorageItOwns) {
 }
 
 } // namespace
+
+namespace {
+
+Bytes wideBytes(const std::vector<uint16_t>& units, int32_t order) {
+    MemoryStream stream;
+    stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 1);
+    stream.setByteOrder(order);
+    stream.writeUInt32(static_cast<uint32_t>(units.size()));
+    for (uint16_t unit : units)
+        stream.writeUInt16(unit);
+    return writtenBytes(stream.memoryStorage);
+}
+
+TEST(Stream, WideStringsAreCountedUtf16Units) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<uint16_t> units;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", {}},
+        {"latin", "\xC3\xA9", {0x00E9}},
+        {"ascii", "Halvion", {'H', 'a', 'l', 'v', 'i', 'o', 'n'}},
+        {"outsideTheBasicPlane", "\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
+    };
+    for (const Case& c : cases) {
+        for (int32_t order : {1, 2}) {
+            MemoryStream stream;
+            stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 1);
+            stream.setByteOrder(order);
+            stream.writeWideString(c.text);
+            EXPECT_EQ(writtenBytes(stream.memoryStorage), wideBytes(c.units, order))
+                << c.name << " " << order;
+            stream.memoryStorage.seek64(0, IStorage::FromStart);
+            EXPECT_EQ(stream.readWideString(), c.text) << c.name << " " << order;
+            EXPECT_FALSE(stream.hasFailed());
+        }
+    }
+}
+
+TEST(Stream, WideStringConversionsAreLenient) {
+    // Malformed UTF-8 is dropped on writing, an unpaired surrogate on reading.
+    MemoryStream stream;
+    stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 1);
+    stream.writeWideString("a\xFF"
+                           "b");
+    EXPECT_EQ(writtenBytes(stream.memoryStorage), wideBytes({'a', 'b'}, 1));
+
+    const Bytes lone = wideBytes({'A', 0xD800, 'B', 'C'}, 1);
+    MemoryStream reader;
+    reader.memoryStorage.openBuffer(IStorage::ModeRead, lone.data(), lone.size());
+    EXPECT_EQ(reader.readWideString(), "AC");
+    EXPECT_FALSE(reader.hasFailed());
+}
+
+TEST(Stream, LongWideStringsMatchTheShortPath) {
+    for (int32_t order : {1, 2}) {
+        std::string text;
+        for (int i = 0; i < 1024; ++i)
+            text += static_cast<char>('a' + i % 26);
+        text.replace(1000, 1, "\xE2\x82\xAC"); // still 1024 units: the euro sign is one unit
+        MemoryStream stream;
+        stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 1024);
+        stream.setByteOrder(order);
+        const std::string shorter = text.substr(0, 1020);
+        stream.writeWideString(text);
+        stream.writeWideString(shorter);
+        stream.writeWideString(std::string(3000, 'z'));
+        stream.memoryStorage.seek64(0, IStorage::FromStart);
+        EXPECT_EQ(stream.readUInt32(), 1024u);
+        stream.memoryStorage.seek64(0, IStorage::FromStart);
+        EXPECT_EQ(stream.readWideString(), text);
+        EXPECT_EQ(stream.readWideString(), shorter);
+        EXPECT_EQ(stream.readWideString(), std::string(3000, 'z'));
+        EXPECT_FALSE(stream.hasFailed());
+    }
+}
+
+TEST(Stream, ForgedWideCountsFail) {
+    for (Bytes bytes : {Bytes{0xFF, 0xFF, 0xFF, 0x7F, 'a', 0}, Bytes{2, 0, 0, 0, 'a', 0, 'b'},
+                        Bytes{0x00, 0x04, 0, 0, 'a', 0}}) {
+        MemoryStream stream;
+        stream.memoryStorage.openBuffer(IStorage::ModeRead, bytes.data(), bytes.size());
+        EXPECT_EQ(stream.readWideString(), "");
+        EXPECT_TRUE(stream.hasFailed());
+    }
+}
+
+} // namespace
