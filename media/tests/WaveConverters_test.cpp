@@ -22,7 +22,7 @@ std::vector<float> convertMono(SampleConverter convert, const std::vector<uint8_
 
 } // namespace
 
-TEST(WaveConverters, EachWidthScalesAsSpecified) {
+TEST(WaveConverters, EachWidthScalesToFloat) {
     struct Case {
         uint32_t bits, tag;
         std::vector<uint8_t> bytes;
