@@ -1,8 +1,11 @@
 // Start and end of the XML layer.
 #include "ovxml/v1/Init_OVXML.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include "gp/DebugTrace_GP.h"
+#include "gp/FatalError_GP.h"
+#include "gp/InternedName_GP.h"
+
+#include <spdlog/logger.h>
 
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
@@ -15,7 +18,7 @@ bool initialised = false;
 void initialize() {
     if (initialised) {
         // A second start is a programming error the process cannot continue from.
-        DETAIL::stopFatally("Init_XML", 36);
+        OV::GP::reportFatalError("Init_XML", 36, nullptr);
     }
     try {
         xercesc::XMLPlatformUtils::Initialize("en_US", nullptr, nullptr, nullptr);
@@ -36,14 +39,9 @@ bool isInitialized() {
 
 namespace DETAIL {
 
-void stopFatally(const char* file, int line) {
-    std::fprintf(stderr, "Error %s:%d\n", file, line);
-    std::fflush(stderr);
-    std::_Exit(1);
-}
-
 void logReadError(const std::string& message) {
-    (void)message;
+    static const OV::GP::InternedName category = OV::GP::internName("ovxml");
+    if (auto logger = OV::GP::findLogger(category)) logger->error("exception during Document::read: {}", message);
 }
 
 } // namespace DETAIL

@@ -13,8 +13,6 @@ bool isInitialized();
 namespace DETAIL {
 // Error record of a failed parse, under the log category "ovxml".
 void logReadError(const std::string& message);
-// Ends the process for a state the layer cannot continue from.
-[[noreturn]] void stopFatally(const char* file, int line);
 } // namespace DETAIL
 
 } // namespace OV::OVXML

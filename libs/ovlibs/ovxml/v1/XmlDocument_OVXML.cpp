@@ -1,6 +1,8 @@
 // XML documents over the Xerces DOM: creating, parsing and serialising.
 #include "ovxml/v1/XmlDocument_OVXML.h"
 
+#include "gp/FatalError_GP.h"
+
 #include <algorithm>
 #include <memory>
 
@@ -166,7 +168,7 @@ bool Document::write(GP::Stream& stream, bool withHeader) {
     std::string text;
     if (!serialize(text)) return false;
     if (withHeader) {
-        if (text.size() > 0xFFFFFFFFu) DETAIL::stopFatally("OVXML", 937);
+        if (text.size() > 0xFFFFFFFFu) OV::GP::reportFatalError("OVXML", 937, nullptr);
         stream.writeUInt32(kBlobTag);
         stream.writeUInt32(kBlobVersion);
         stream.writeUInt32(uint32_t(text.size()));
