@@ -1,8 +1,12 @@
 // The device-notification dispatcher, its listener lists and the library's volume helper.
 #include "gp/DeviceNotification_GP.h"
 
+#include "gp/DebugTrace_GP.h"
+#include "gp/LogCategory_GP.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <exception>
 #include <vector>
 
@@ -62,10 +66,30 @@ void DeviceNotificationHelper::onVolumeChange(bool removed, const char* drive) {
     handleVolumeChange(removed ? 1 : 0, record);
 }
 
+namespace {
+
+// A program that ends without stopping the library must still stop the source's thread before the
+// objects that thread uses are destroyed. An exit handler runs before the destruction of every object that
+// was complete when it was registered, so those objects are made first.
+void destroyAtExit() {
+    destroyDeviceNotificationWindow();
+}
+
+bool registerExitHandler() {
+    driveCount();
+    volumeManagerState();
+    findLogger(logCategoryGP());
+    return std::atexit(destroyAtExit) == 0;
+}
+
+} // namespace
+
 bool createDeviceNotificationWindow() {
     NotificationState& state = notificationState();
     std::lock_guard windowLock(state.windowMutex);
     if (state.windowCreated) return true;
+    static const bool exitHandlerRegistered = registerExitHandler();
+    (void)exitHandlerRegistered;
     {
         std::lock_guard lock(state.listenerMutex);
         state.windowCreated = true;

@@ -79,6 +79,16 @@ TEST_F(LibraryStart, ASecondStartIsFatal) {
         ::testing::ExitedWithCode(1), "Error Init_GP:65");
 }
 
+TEST_F(LibraryStart, AProgramMayEndWithoutStoppingTheLibrary) {
+    // The watcher thread is still running when the process exits.
+    EXPECT_EXIT(
+        {
+            Init_GP("Halvion");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(LibraryStart, AStopWithoutStartLeavesEverythingEmpty) {
     Exit_GP();
     EXPECT_FALSE(libraryInitialised);
