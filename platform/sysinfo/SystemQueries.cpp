@@ -53,6 +53,17 @@ long numberedEntry(const std::string& name, std::string_view prefix) {
     return parseNumber(std::string_view(name).substr(prefix.size()), value) ? value : -1;
 }
 
+// The entries of a folder; a folder that cannot be read, or stops being readable, ends the list
+// instead of throwing.
+std::vector<std::filesystem::path> folderEntries(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> entries;
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error))
+        entries.push_back(it->path());
+    return entries;
+}
+
 struct PciNames {
     std::string vendor;
     std::string device;
@@ -138,14 +149,12 @@ bool readProcessorTopology(const std::filesystem::path& sysfs, ProcessorTopology
     topology = {};
     std::set<long> packages;
     std::set<std::tuple<long, long, long>> cores;
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(sysfs / "devices" / "system" / "cpu", error)) {
-        if (numberedEntry(entry.path().filename().string(), "cpu") < 0) continue;
+    for (const std::filesystem::path& entry : folderEntries(sysfs / "devices" / "system" / "cpu")) {
+        if (numberedEntry(entry.filename().string(), "cpu") < 0) continue;
         // The boot processor often has no "online" switch: it is always on.
-        const std::string online = attribute(entry.path() / "online");
+        const std::string online = attribute(entry / "online");
         if (!online.empty() && online != "1") continue;
-        const std::filesystem::path folder = entry.path() / "topology";
+        const std::filesystem::path folder = entry / "topology";
         long package = 0, die = 0, core = 0;
         if (!parseNumber(attribute(folder / "physical_package_id"), package) ||
             !parseNumber(attribute(folder / "core_id"), core))
@@ -198,14 +207,14 @@ bool readPortableHints(const std::filesystem::path& sysfs, bool& lidOrBattery) {
     std::error_code error;
     const std::filesystem::path supplies = sysfs / "class" / "power_supply";
     if (!std::filesystem::is_directory(supplies, error)) return false;
-    for (const auto& entry : std::filesystem::directory_iterator(supplies, error)) {
+    for (const std::filesystem::path& entry : folderEntries(supplies)) {
         // Mice and headsets report their batteries with the scope "Device".
-        if (attribute(entry.path() / "type") == "Battery" && attribute(entry.path() / "scope") != "Device")
+        if (attribute(entry / "type") == "Battery" && attribute(entry / "scope") != "Device")
             lidOrBattery = true;
     }
     // PNP0C0D is the ACPI id of a lid switch.
-    for (const auto& entry : std::filesystem::directory_iterator(sysfs / "bus" / "acpi" / "devices", error))
-        if (entry.path().filename().string().rfind("PNP0C0D:", 0) == 0) lidOrBattery = true;
+    for (const std::filesystem::path& entry : folderEntries(sysfs / "bus" / "acpi" / "devices"))
+        if (entry.filename().string().rfind("PNP0C0D:", 0) == 0) lidOrBattery = true;
     return true;
 }
 
@@ -227,11 +236,11 @@ std::vector<std::filesystem::path> defaultPciIdFiles() {
 std::vector<GraphicsDevice> readGraphicsDevices(const std::filesystem::path& sysfs,
                                                 const std::vector<std::filesystem::path>& pciIdFiles) {
     std::map<long, std::filesystem::path> cards;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(sysfs / "class" / "drm", error)) {
-        const long number = numberedEntry(entry.path().filename().string(), "card");
-        if (number >= 0) cards.emplace(number, entry.path());
+    for (const std::filesystem::path& entry : folderEntries(sysfs / "class" / "drm")) {
+        const long number = numberedEntry(entry.filename().string(), "card");
+        if (number >= 0) cards.emplace(number, entry);
     }
+    std::error_code error;
     std::vector<GraphicsDevice> devices;
     for (const auto& [number, card] : cards) {
         const std::filesystem::path device = card / "device";

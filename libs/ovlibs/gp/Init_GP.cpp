@@ -13,7 +13,6 @@
 #include "platform/sysinfo/SystemQueries.h"
 
 #include <cstring>
-#include <exception>
 
 namespace OV::GP {
 
@@ -62,7 +61,7 @@ bool Init_GP(const char* name) {
         initFileTypeNames();
         if (deviceNotificationsEnabled && !createDeviceNotificationWindow()) started = false;
         if (started) startDeviceNotifications();
-    } catch (const std::exception&) {
+    } catch (...) {
         started = false;
     }
     if (!started) {
