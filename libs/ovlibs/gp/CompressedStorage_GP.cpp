@@ -70,6 +70,7 @@ bool CompressedStorage::create(Stream* stream, std::string_view typeName, uint32
     std::memcpy(header.text, headerTextValue, headerTextSize);
     std::memcpy(header.typeName, typeName.data(), std::min<size_t>(typeName.size(), typeNameSize));
     header.version = version;
+    preparedHeader = header;
     std::memcpy(expectedTypeName, header.typeName, typeNameSize);
     expectedVersion = version;
 
@@ -457,7 +458,22 @@ uint32_t CompressedStorage::getChunkSize() {
 
 int32_t CompressedStorage::getByteOrder() {
     if (readable() && !anyChunkHeaderRead && isUsable() && !chunkOpenForWriting && !headerDone) {
-        if (startReadChunk() == HeaderResult::Bad) state = StateError;
+        const HeaderResult result = startReadChunk();
+        if (result != HeaderResult::Ok && mode != ModeRead) {
+            // A read-write target may not hold a document yet (one is about to be written): the
+            // look leaves it as it was.
+            dropPayload();
+            chunkOpenForReading = false;
+            anyChunkHeaderRead = false;
+            headerRead = false;
+            headerDone = false;
+            header = preparedHeader;
+            byteOrder = 1;
+            position = 0;
+            target->seek64(documentStart, FromStart);
+        } else if (result == HeaderResult::Bad) {
+            state = StateError;
+        }
     }
     return byteOrder;
 }

@@ -138,6 +138,8 @@ private:
     uint64_t position = 0;
     uint32_t chunkTag = defaultChunkTag;
     DocumentHeader header;
+    // The header made by create, for writing after a look that found no document.
+    DocumentHeader preparedHeader;
     int32_t byteOrder = 1;
     char expectedTypeName[typeNameSize] = {};
     uint32_t expectedVersion = 0;

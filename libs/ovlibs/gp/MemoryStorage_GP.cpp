@@ -8,8 +8,9 @@ namespace OV::GP {
 
 namespace {
 
+// Zeroed, so that bytes past the last write never expose earlier heap contents.
 uint8_t* allocate(uint64_t size) {
-    return size == 0 ? nullptr : new uint8_t[size];
+    return size == 0 ? nullptr : new uint8_t[size]();
 }
 
 } // namespace
@@ -131,7 +132,7 @@ bool MemoryStorage::grow(uint64_t needed) {
     } else {
         return false;
     }
-    uint8_t* bytes = new uint8_t[newCapacity];
+    uint8_t* bytes = allocate(newCapacity);
     // Everything from the position on is about to be overwritten by the write that grows.
     if (position != 0) std::memcpy(bytes, buffer, position);
     delete[] buffer;

@@ -20,7 +20,8 @@ bool RangeLimitingStorage::open(uint64_t newStart, uint64_t newLength, IStorage*
     length = newLength;
     inner = newInner;
     ownsInner = owns;
-    if (inner == nullptr || !insideWindow(inner->tell())) {
+    const bool endFits = newLength <= UINT64_MAX - newStart;
+    if (inner == nullptr || !endFits || !insideWindow(inner->tell())) {
         if (ownsInner) delete inner;
         inner = nullptr;
         ownsInner = false;

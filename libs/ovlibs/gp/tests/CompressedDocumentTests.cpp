@@ -546,6 +546,28 @@ TEST(CompressedFileStream, WritesAndReadsAFile) {
     EXPECT_FALSE(missing.create(folder / "missing", IStorage::ModeRead, "Program List", 2));
 }
 
+// Containers keep their payloads in read-write memory that grows by a factor.
+TEST(CompressedDocument, ReadWriteTargetTakesANewDocumentAndGivesItBack) {
+    MemoryStream target;
+    target.memoryStorage.openWithGrowthFactor(IStorage::ModeReadWrite, 16, 0.1f);
+    {
+        CompressedStream document;
+        ASSERT_TRUE(document.create(target, "Test", 1));
+        EXPECT_EQ(document.getByteOrder(), 1);
+        document.writeString("grown");
+        EXPECT_FALSE(document.hasFailed());
+    }
+    const int64_t end = target.memoryStorage.tell64();
+    EXPECT_GT(end, 84);
+    target.memoryStorage.seek64(0, IStorage::FromStart);
+    CompressedStream document;
+    ASSERT_TRUE(document.create(target, "Test", 1));
+    uint32_t version = 0;
+    EXPECT_EQ(document.compressedStorage.checkDocumentHeader(version), CompressedStorage::HeaderMatches);
+    EXPECT_EQ(document.readString(), "grown");
+    EXPECT_FALSE(document.hasFailed());
+}
+
 TEST(CompressedMemoryStream, EndsItsDocumentBeforeFreeingTheBuffer) {
     OV::GP::CompressedMemoryStream stream;
     stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 1024);
