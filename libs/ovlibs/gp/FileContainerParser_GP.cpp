@@ -296,13 +296,13 @@ bool FileContainerParser::getAvailableTocsFromRange(IStorage& source, std::vecto
             return fail("stream seek data error");
         }
         if ((flags & 1) != 0) {
-            std::vector<uint8_t> raw(mapBytes);
-            if (mapBytes != 0 && source.read(raw.data(), mapBytes) != mapBytes) {
+            // Read in place, then put each pair into host order.
+            auto map = std::make_unique<std::vector<uint64_t>>(table.count);
+            if (mapBytes != 0 && source.read(map->data(), mapBytes) != mapBytes) {
                 return fail("stream read mapping error");
             }
-            auto map = std::make_unique<std::vector<uint64_t>>(table.count);
-            for (uint32_t i = 0; i < table.count; ++i)
-                (*map)[i] = DETAIL::loadLe64(raw.data() + 8 * size_t{i});
+            for (uint64_t& pair : *map)
+                pair = DETAIL::loadLe64(reinterpret_cast<const uint8_t*>(&pair));
             table.idMap = std::move(map);
         }
         out.push_back(std::move(table));

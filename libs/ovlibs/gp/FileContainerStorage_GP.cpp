@@ -194,6 +194,8 @@ void FileContainerStorage::restorePosition(int64_t position) {
 bool FileContainerStorage::open(const fs::path& path, const std::string& subpath, int32_t newMode, int32_t,
                                 int64_t newMaxPartSize) {
     if (isOpen()) close();
+    // A selection made in an earlier file would point into this one.
+    resetItem(*this);
     diagnostic.clear();
     if (newMode < ModeRead || newMode > ModeReadWrite) return false;
     if (newMode == ModeWrite) {
@@ -361,6 +363,7 @@ bool FileContainerStorage::isContainerFile(const fs::path& path, std::vector<Hea
 }
 
 void FileContainerStorage::readHeaderRecords() {
+    if (!isOpen()) return;
     headerRecords.clear();
     headerFlags &= ~(InfoRecordSeen | PartSetRecordSeen);
     const int64_t remembered = tell64();

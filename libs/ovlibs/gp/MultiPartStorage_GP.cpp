@@ -29,8 +29,8 @@ template <typename P> void MultiPartStorage<P>::close() {
 
 template <typename P> int64_t MultiPartStorage<P>::storedPartSize(int32_t index) {
     P& part = *parts[index];
-    if ((part.mode & ModeWrite) != 0) {
-        // Buffered bytes count: the part's size is what the file will hold.
+    if ((part.mode & ModeWrite) != 0 && (writtenFlag & 1) != 0) {
+        // Buffered bytes count: the part's size is what the file will hold once they are out.
         part.flush();
     }
     return static_cast<int64_t>(part.getSizeAtOpen());

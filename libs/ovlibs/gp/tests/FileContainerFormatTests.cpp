@@ -2,6 +2,7 @@
 // grammar, and the integrity check on truncated and damaged containers.
 #include "gp/FileContainerItemStorage_GP.h"
 #include "gp/FileContainerStorage_GP.h"
+#include "gp/MemoryStorage_GP.h"
 
 #include "ContainerFixture.h"
 #include "StorageTestSupport.h"
@@ -427,6 +428,44 @@ TEST(FileContainerFormat, VersionTextKeepsSurrogatePairsWhole) {
     EXPECT_EQ(record.versionText(), std::string(31, 'v'));
     EXPECT_EQ(record.setVersionText("\xF0\x9F\x8E\xB9"), "\xF0\x9F\x8E\xB9");
     EXPECT_EQ(record.versionText(), "\xF0\x9F\x8E\xB9");
+}
+
+TEST_F(ContainerLookup, SelectionLastsUntilTheNextOpen) {
+    ASSERT_TRUE(FileContainerParser::openContentFromSubpath(container, "<B", kAny));
+    container.close();
+    ASSERT_NE(container.selectedItem(), nullptr) << "closing keeps the selection";
+    EXPECT_EQ(container.selectedItem()->name, "B");
+    ASSERT_TRUE(container.open(path, "", IStorage::ModeRead));
+    EXPECT_EQ(container.selectedItem(), nullptr) << "a new open starts without one";
+    FileContainerParser::ItemDescription found;
+    EXPECT_TRUE(container.findItemByName("A", kAny, found));
+}
+
+TEST(FileContainerFormat, TablesFromAnyStorage) {
+    const Bytes file = headerRecord(2, 0, 1, 0) + tocBlock({0, true, false, {{"A", 1, 1, "abc"}, {"B", 2, 1, "de"}}}) +
+                       tocBlock({0, false, false, {{"C", 3, 1, "f"}}});
+    OV::GP::MemoryStorage memory;
+    memory.openBuffer(IStorage::ModeRead, file.data(), file.size());
+    FileContainerParser parser(nullptr, {}, nullptr);
+    std::vector<FileContainerParser::TableRecord> tables;
+    ASSERT_TRUE(parser.getAvailableTocsFromRange(memory, tables, {0, file.size()}));
+    ASSERT_EQ(tables.size(), 2u);
+    EXPECT_EQ(tables[0].offset, 256u);
+    EXPECT_EQ(tables[0].count, 2u);
+    ASSERT_TRUE(tables[0].idMap);
+    EXPECT_EQ(*tables[0].idMap, (std::vector<uint64_t>{uint64_t{1} << 32, uint64_t{2} << 32 | 1}));
+    EXPECT_EQ(tables[1].offset, 256u + 160 + 16 + 3 * 160 + 5);
+    EXPECT_FALSE(tables[1].idMap);
+    EXPECT_EQ(memory.tell64(), 0) << "the position is given back";
+
+    OV::GP::MemoryStorage cut;
+    cut.openBuffer(IStorage::ModeRead, file.data(), file.size() - 1);
+    tables.clear();
+    EXPECT_FALSE(parser.getAvailableTocsFromRange(cut, tables, {0, file.size()}));
+    EXPECT_EQ(cut.state, IStorage::StateError);
+    EXPECT_EQ(parser.lastDiagnostic(),
+              "Error: getAvailableTocsFromRange failed (stream seek data error), range offset = 0, length = " +
+                  std::to_string(file.size()));
 }
 
 } // namespace

@@ -265,6 +265,10 @@ TEST(FileContainerStorage, OpenModes) {
     Bytes got(text.size(), '\0');
     EXPECT_EQ(container.read(got.data(), got.size()), got.size());
     EXPECT_EQ(got, text);
+    uint64_t index = 0;
+    int64_t start = 0;
+    EXPECT_TRUE(container.partForOffset(static_cast<int64_t>(text.size()) - 1, index, start));
+    EXPECT_FALSE(container.partForOffset(static_cast<int64_t>(text.size()), index, start)) << "one part only";
     EXPECT_FALSE(container.open(dir / "plain.txt", "<A", IStorage::ModeRead));
     EXPECT_NE(container.lastDiagnostic().find("open subpath (new file:"), std::string::npos);
 
