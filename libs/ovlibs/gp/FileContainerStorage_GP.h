@@ -54,7 +54,9 @@ public:
 
     // Mode 1 reads, 2 writes a new file (removing an existing one), 3 reads and writes. An empty
     // subpath opens the whole container as a byte sequence; otherwise the item it names is
-    // selected. maxPartSize counts only when writing.
+    // selected. maxPartSize counts only when writing. An existing container is checked before
+    // anything is written to it; mode 3 refuses a file whose first bytes the part-set record would
+    // overwrite (an ordinary file, or a container without one).
     virtual bool open(const std::filesystem::path& path, const std::string& subpath, int32_t mode,
                       int32_t ignored = 0, int64_t maxPartSize = std::numeric_limits<int64_t>::max());
     // read and write in pieces of at most 4,294,967,295 bytes.
