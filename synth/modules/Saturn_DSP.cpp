@@ -379,10 +379,7 @@ uint32_t Saturn::readState(OV::GP::Stream& stream, int32_t origin) {
 
 // Saturn: audio side ----------------------------------------------------------------------------------
 
-void Saturn::applyChanges() {
-    // A load that sees 0 is the exchange that finds 0; it keeps the common case free of a locked
-    // instruction.
-    if (changedFlags.load(std::memory_order_relaxed) == 0) return;
+void Saturn::takeChanges() {
     const uint32_t flags = changedFlags.exchange(0, std::memory_order_acq_rel);
     if (flags == 0) return;
     const uint32_t count = std::min<uint32_t>(relaxedLoad(slotCount), maxSlots);

@@ -143,7 +143,11 @@ public:
     // The same value for one voice 0-63, always with the plain kernels.
     float evaluateVoice(int32_t voice);
     // Takes the change word and, when it was set, re-syncs the changed sub-slots and the kernel.
-    void applyChanges();
+    // A load that sees 0 stands for the exchange that finds 0, which keeps the common case free of
+    // a locked instruction and of a call.
+    void applyChanges() {
+        if (changedFlags.load(std::memory_order_relaxed) != 0) takeChanges();
+    }
 
     // Engine binding; null for a slot that is not bound (no sources, no instrument).
     EngineContext* engine = nullptr;
@@ -165,6 +169,7 @@ protected:
 
     virtual void syncSlot(int32_t k);
     virtual void selectKernel();
+    void takeChanges();
     void refresh(uint32_t bits, int32_t origin = originAnyThread) const;
     InstrumentServices* instrumentOrNull() const { return engine ? engine->instrument : nullptr; }
     void recomputeModeKind();
