@@ -1,0 +1,144 @@
+// The registry store: the process's hierarchical settings store in place of the Windows registry, one SQLite
+// database file per hive. Key and value names are compared without regard to case and kept with the case
+// they were created with; values keep their type number and their exact bytes. Every write is one
+// transaction, so two processes writing one hive lose nothing. Safe on any thread (one connection per
+// store, serialised); never on the audio thread.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace OV::PLATFORM {
+
+// Value type numbers as the registry defines them; any other number is stored unchanged.
+enum RegistryType : uint32_t {
+    REG_NONE = 0,
+    REG_SZ = 1,
+    REG_EXPAND_SZ = 2,
+    REG_BINARY = 3,
+    REG_DWORD = 4,
+    REG_MULTI_SZ = 7,
+    REG_QWORD = 11,
+};
+
+enum class RegistryHive { User, Machine };
+
+// The machine hive has a 32-bit view, in which "Software\X" is "Software\WOW6432Node\X". The user hive has
+// one view.
+enum class RegistryView { Bits64, Bits32 };
+
+enum class RegistryAccess { Read, ReadWrite };
+
+enum class RegistryStatus {
+    Ok,
+    NotFound,     // no such key or value (also the key of a handle deleted meanwhile)
+    AccessDenied, // a write to a read-only hive or through a read-only handle
+    InvalidName,  // empty path element, malformed UTF-8, a NUL, or a name over its length limit
+    TooLarge,     // value data over the store's cap
+    Busy,         // the hive stayed locked by another process through every retry
+    Failed,       // any other database failure
+};
+
+struct RegistryValue {
+    uint32_t type = REG_NONE;
+    std::vector<uint8_t> data;
+};
+
+class RegistryStore {
+public:
+    // Limits of the registry: key name elements and value names in UTF-16 units, nesting depth.
+    static constexpr size_t kMaxKeyNameUnits = 255;
+    static constexpr size_t kMaxValueNameUnits = 16383;
+    static constexpr size_t kMaxDepth = 512;
+    // The cap on one value's data, far above any setting and small enough to keep a broken caller from
+    // filling the disk.
+    static constexpr size_t kMaxValueBytes = 16 * 1024 * 1024;
+
+    // Opens the database file; with allowWrite the file and its folder are created when missing. A file that
+    // cannot be written (permissions, read-only folder, allowWrite false) opens read-only; one that cannot
+    // be opened at all gives an empty read-only store. Never null.
+    static std::shared_ptr<RegistryStore> open(const std::filesystem::path& file, bool allowWrite = true);
+
+    // The database file of a hive: $OV_REGISTRY_USER or $XDG_CONFIG_HOME/Orvalis/registry.db, and
+    // $OV_REGISTRY_MACHINE or /var/lib/orvalis/registry.db.
+    static std::filesystem::path hiveFile(RegistryHive hive);
+
+    // The process-wide store of a hive. The file is looked up on each call, so a test that points the
+    // variable elsewhere gets a store for the new file. A forked child gets a connection of its own; stores
+    // and handles it inherited must not be used there.
+    static std::shared_ptr<RegistryStore> forHive(RegistryHive hive);
+
+    ~RegistryStore();
+    RegistryStore(const RegistryStore&) = delete;
+    RegistryStore& operator=(const RegistryStore&) = delete;
+
+    const std::filesystem::path& file() const { return file_; }
+    bool isWritable() const { return writable_; }
+
+    // Paths are backslash-separated below the hive root; the empty path is the root itself.
+    RegistryStatus createKey(std::string_view path, bool* created = nullptr);
+    RegistryStatus keyExists(std::string_view path);
+    // Deletes the key with all its sub-keys and values; the root cannot be deleted (AccessDenied).
+    RegistryStatus deleteTree(std::string_view path);
+    RegistryStatus setValue(std::string_view path, std::string_view name, uint32_t type,
+                            std::span<const uint8_t> data);
+    RegistryStatus queryValue(std::string_view path, std::string_view name, RegistryValue& out);
+    RegistryStatus deleteValue(std::string_view path, std::string_view name);
+    // Sub-key names in the order of their case-folded names; value names in the order they were created.
+    RegistryStatus subKeyNames(std::string_view path, std::vector<std::string>& out);
+    RegistryStatus valueNames(std::string_view path, std::vector<std::string>& out);
+
+private:
+    struct Connection;
+    RegistryStore(std::filesystem::path file, std::unique_ptr<Connection> connection, bool writable);
+
+    std::filesystem::path file_;
+    bool writable_;
+    std::mutex mutex_;
+    std::unique_ptr<Connection> connection_;
+};
+
+// The path that a view names: in the 32-bit view of the machine hive "Software\X" becomes
+// "Software\WOW6432Node\X"; everything else is unchanged.
+std::string registryViewPath(RegistryHive hive, RegistryView view, std::string_view path);
+
+// An open key: the counterpart of a registry key handle. It names its key by path, so a key deleted and made
+// again by another process is found again; a key deleted meanwhile reports NotFound.
+class RegistryKeyHandle {
+public:
+    RegistryKeyHandle() = default;
+
+    // Opens an existing key; ReadWrite on a read-only hive is AccessDenied, as for a process that may not
+    // write there.
+    static RegistryStatus open(RegistryHive hive, std::string_view path, RegistryView view,
+                               RegistryAccess access, RegistryKeyHandle& out);
+    // Opens the key, creating it and its missing parents; creating needs a writable hive.
+    static RegistryStatus create(RegistryHive hive, std::string_view path, RegistryView view,
+                                 RegistryAccess access, RegistryKeyHandle& out, bool* created = nullptr);
+
+    bool isOpen() const { return store_ != nullptr; }
+    void close();
+    const std::string& path() const { return path_; }
+    bool isWritable() const { return writable_; }
+
+    RegistryStatus queryValue(std::string_view name, RegistryValue& out) const;
+    RegistryStatus setValue(std::string_view name, uint32_t type, std::span<const uint8_t> data) const;
+    RegistryStatus deleteValue(std::string_view name) const;
+    // Deletes a sub-key (a relative path, not empty) with all its descendants.
+    RegistryStatus deleteSubKeyTree(std::string_view subKey) const;
+    RegistryStatus subKeyNames(std::vector<std::string>& out) const;
+    RegistryStatus valueNames(std::vector<std::string>& out) const;
+
+private:
+    std::shared_ptr<RegistryStore> store_;
+    std::string path_;
+    bool writable_ = false;
+};
+
+} // namespace OV::PLATFORM
