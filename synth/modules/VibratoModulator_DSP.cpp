@@ -49,7 +49,7 @@ void VibratoModulator::setSampleRate() {
 }
 
 void VibratoModulator::tick() {
-    const float* sine = MotionShapeSource::current() ? MotionShapeSource::current()->vibratoSine() : nullptr;
+    const float* sine = MotionShapeSource::current()->vibratoSine();
     if (mono) {
         const float p = std::fmod(phase[0], 512.0f);
         const float s = sinePoint(sine, p);
