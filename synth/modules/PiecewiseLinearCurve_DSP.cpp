@@ -78,8 +78,8 @@ void PiecewiseLinearCurve::setEndValue(float value, bool atStart) {
 bool PiecewiseLinearCurve::insertPoint(float x, float y) {
     if (!(x > 0.0f && x < 1.0f && y > 0.0f && y < 1.0f)) return false;
     if (editedPoints.size() >= static_cast<size_t>(maxPoints)) return false;
-    const auto at =
-        std::lower_bound(editedPoints.begin(), editedPoints.end(), x, [](const Point& p, float v) { return p.x < v; });
+    const auto at = std::lower_bound(editedPoints.begin(), editedPoints.end(), x,
+                                     [](const Point& p, float v) { return p.x < v; });
     if (at == editedPoints.end() || at == editedPoints.begin()) return false;
     if (at->x - x < minSpacing || x - (at - 1)->x < minSpacing) return false;
     editedPoints.insert(at, Point{x, y});

@@ -127,7 +127,8 @@ void StepperBaseMotion::stepFromPosition(int32_t voice, bool setPhase) {
         if (b > c) b -= n;
         cyclePosition[voice] = b;
     }
-    if (setPhase) phase[voice] = std::fmod(static_cast<float>(cycleFraction(c - b) * cyclePoints), cyclePoints);
+    if (setPhase)
+        phase[voice] = std::fmod(static_cast<float>(cycleFraction(c - b) * cyclePoints), cyclePoints);
     // Far beyond any song the step count only matters modulo the range.
     const double steps = std::clamp(std::trunc(c - b), -9.0e15, 9.0e15);
     step[voice] = wrapStep(static_cast<int64_t>(steps) + startStep);
@@ -163,7 +164,8 @@ void StepperBaseMotion::advance() {
     }
     // Free-running sequences keep moving for idle voices, so that a new voice joins them in step.
     const int32_t voices =
-        m.restart ? voiceCount() : (engine ? std::clamp(std::max(engine->maxVoices, engine->voiceCount), 0, voiceLanes) : 0);
+        m.restart ? voiceCount()
+                  : (engine ? std::clamp(std::max(engine->maxVoices, engine->voiceCount), 0, voiceLanes) : 0);
     const int32_t lanes = std::min(4 * ((voices + 3) / 4), static_cast<int32_t>(voiceLanes));
     const float syncedStep = m.syncedPointsPerTick();
     for (int32_t v = 0; v < lanes; ++v) {
