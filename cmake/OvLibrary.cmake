@@ -44,7 +44,7 @@ function(ov_library name)
   file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cpp)
   if(bench_sources AND OV_BUILD_BENCHMARKS)
     add_executable(${name}_bench ${bench_sources})
-    target_link_libraries(${name}_bench PRIVATE ${name} ${A_BENCH_DEPS} benchmark::benchmark_main)
+    target_link_libraries(${name}_bench PRIVATE ${name} ${A_BENCH_DEPS} ov_allocation_counter benchmark::benchmark_main)
   endif()
 
   if(OV_BUILD_FUZZERS)

@@ -88,6 +88,13 @@ public:
     float moduleSampleRate = 0.0f;
     // The rate record of the applied quality mode.
     const SampleRateConstants* activeRate = nullptr;
+    // The rate the voice chain runs at (the active rate record's), which the inserts' coefficients
+    // follow.
+    float filterRate = 0.0f;
+    // The output rate of the master effects and the equalizer, and pi / that rate: a frequency times
+    // the factor is the argument of the tangent pre-warp.
+    float masterRate = 0.0f;
+    float masterFrequencyFactor = 0.0f;
     // Beats per minute in all lanes.
     OV::DSP::Float4 tempo;
 };

@@ -2,7 +2,7 @@
 // motion slots (two LFOs, a performer and a stepper), the free internal envelope, the vibrato, the
 // nine key-tracking sources and the three unison modulators. Each benchmark also counts the
 // allocations inside its timed loop and fails when there is one.
-#include "AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"

@@ -1,6 +1,6 @@
 // Block step of the transport clocks: time per block, and proof that a block allocates nothing
 // once the event pool holds enough nodes.
-#include "AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
 #include "abFramework/BeatTickTimeEventList_AB.h"
 #include "abFramework/ClockEventList_AB.h"
