@@ -1,0 +1,388 @@
+// Engine object: construction, init, exit, reset, suspend, sample-rate and quality-mode changes, and
+// the reset request.
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+#include "synth/modules/SaturnModulator_DSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+
+namespace {
+
+// Every engine draws its own random seed from this counter.
+std::atomic<uint32_t> engineCounter{0};
+
+// The multiplier of the engine's seed: -1640677508 as an unsigned 32-bit value.
+constexpr uint32_t seedMultiplier = 2654289788u;
+
+int32_t nearestInt(double x) {
+    return static_cast<int32_t>(std::lround(x));
+}
+
+} // namespace
+
+// OversamplerSetting ----------------------------------------------------------------------------------
+
+void OversamplerSetting::configure(int32_t upFactor, int32_t downFactor, int32_t filterOrder) {
+    const bool known =
+        (downFactor == 1 && upFactor >= 1 && upFactor <= 4) || (upFactor == 3 && downFactor == 2);
+    up = known ? upFactor : 1;
+    down = known ? downFactor : 1;
+    order = filterOrder;
+}
+
+// GlobalControlVector ---------------------------------------------------------------------------------
+
+void GlobalControlVector::setTarget(int32_t slot, float x) {
+    if (slot < 0 || slot >= entryCount * 4) return;
+    OV::DSP::relaxedStore(entries[slot / 4].target[slot % 4], x);
+}
+
+float GlobalControlVector::target(int32_t slot) const {
+    if (slot < 0 || slot >= entryCount * 4) return 0.0f;
+    return OV::DSP::relaxedLoad(entries[slot / 4].target[slot % 4]);
+}
+
+void GlobalControlVector::snap() {
+    stepCounter = -1;
+    for (Entry& e : entries) {
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            e.value[lane] = OV::DSP::relaxedLoad(e.target[lane]);
+            e.increment[lane] = 0.0f;
+        }
+    }
+}
+
+// Construction ----------------------------------------------------------------------------------------
+
+HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
+    for (auto& target : bypassTargets)
+        target = Float4::zero();
+    bypassGate = Float4::zero();
+    for (std::string& name : macroNames)
+        name.reserve(256);
+    randomSeed = engineCounter.fetch_add(1, std::memory_order_relaxed) * seedMultiplier;
+    voiceKeys.reserve(voiceKeyCapacity);
+    saturnList.reserve(saturnListCapacity);
+    activeRate = &rateRecords[rateHighQuality];
+    voiceManager = std::make_unique<VoiceManager>(this);
+    createSources();
+}
+
+HalvionAudio::~HalvionAudio() {
+    exit();
+    for (SaturnModulator*& source : sources) {
+        delete source;
+        source = nullptr;
+    }
+}
+
+void HalvionAudio::createSources() {
+    // The macros and the performance sources K, V, R and A hold values the engine writes itself.
+    for (int32_t n = Source::firstMacro; n <= Source::pressure; ++n)
+        sources[n] = new SaturnModulator();
+}
+
+void HalvionAudio::markForRefresh(uint32_t bits, int32_t origin) const {
+    if (instrument) instrument->markForRefresh(bits, origin);
+}
+
+// init and exit ---------------------------------------------------------------------------------------
+
+void HalvionAudio::bindSaturnSlots() {
+    for (int32_t i = 0; i < 3; ++i)
+        oscillatorAmp[i].setup(this, 11 + 5 * i, 2);
+    noiseAmp.setup(this, 24, 2);
+    feedbackAmp.setup(this, 26, 2);
+    noiseColor.setup(this, 23, 2);
+    noiseColor.setRange(-6.0f, 6.0f, -6.0f, 0.0f);
+    // Pitch in octaves of the 127-semitone parameter range.
+    modOscPitch.setup(this, 28, 2);
+    modOscPitch.setRange(0.0f, 10.583333f, -4.0f, 11.833333f);
+    modOscRingMod.setup(this, 29, 2);
+    modOscPhase.setup(this, 30, 2);
+    modOscPhase.setRange(0.0f, 1.5f, 0.0f, 1.5f);
+    modOscPosition.setup(this, 31, 2);
+    modOscFilterFm.setup(this, 32, 2);
+    serialParallel.setup(this, 39, 2);
+    // The crossfade runs from filter 1 (parameter 0) to filter 2 (parameter 1).
+    filterCrossfade.setup(this, 54, 2);
+    filterCrossfade.setRange(1.0f, -1.0f, 0.0f, 1.0f);
+    // The amplifier and the bypass follow envelope 4 unless the sound says otherwise.
+    ampGain.setup(this, -2, 2);
+    ampGain.setSlotSource(0, Source::firstEnvelope + 3);
+    pan.setup(this, 56, 2);
+    pan.setRange(-1.0f, 2.0f, -1.0f, 1.0f);
+    bypassGain.setup(this, -2, 2);
+    bypassGain.setSlotSource(0, Source::firstEnvelope + 3);
+    glideTime.setup(this, 126, 1);
+    unisonPitchCrossfade.setup(this, 129, 1);
+    unisonPitchCrossfade.setRange(0.0f, 1.0f / 12.0f, 0.0f, 1.0f / 12.0f);
+    unisonPositionCrossfade.setup(this, 130, 1);
+    unisonPanCrossfade.setup(this, 131, 1);
+    unisonPanCrossfade.setRange(-1.0f, 2.0f, -1.0f, 1.0f);
+
+    for (Saturn* slot :
+         {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2], &noiseAmp, &feedbackAmp, &noiseColor,
+          &modOscPitch, &modOscRingMod, &modOscPhase, &modOscPosition, &modOscFilterFm, &serialParallel,
+          &filterCrossfade, &pan, &glideTime, static_cast<Saturn*>(&unisonPitchCrossfade),
+          static_cast<Saturn*>(&unisonPositionCrossfade), static_cast<Saturn*>(&unisonPanCrossfade)})
+        slot->setBaseValue(slot->baseValue());
+}
+
+void HalvionAudio::buildSaturnList() {
+    saturnList.clear();
+    // Macro operations and the state stream walk the slots in this section order.
+    for (Saturn* slot : {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2], &noiseAmp, &feedbackAmp,
+                         &noiseColor, &serialParallel, &filterCrossfade})
+        saturnList.push_back(slot);
+    for (Saturn* slot : {&modOscPitch, &modOscRingMod, &modOscPhase, &modOscPosition, &modOscFilterFm})
+        saturnList.push_back(slot);
+    saturnList.push_back(&pan);
+    for (Saturn* slot :
+         {static_cast<Saturn*>(&unisonPitchCrossfade), static_cast<Saturn*>(&unisonPositionCrossfade),
+          static_cast<Saturn*>(&unisonPanCrossfade)})
+        saturnList.push_back(slot);
+    saturnList.push_back(&glideTime);
+    saturnList.push_back(&bypassGain);
+    saturnList.push_back(&ampGain);
+}
+
+bool HalvionAudio::init() {
+    tempo = 120.0f;
+
+    for (SaturnModulator* source : sources)
+        if (source) source->init();
+
+    bindSaturnSlots();
+
+    motionSlotTypes[0] = MotionType::lfo;
+    motionSlotTypes[1] = MotionType::lfo;
+    motionSlotTypes[2] = MotionType::performer;
+    motionSlotTypes[3] = MotionType::stepper;
+
+    // 0 makes the option below apply as a change.
+    maxVoices = 0;
+    tuneChanged = 255;
+
+    buildSaturnList();
+
+    if (instrument) {
+        const int32_t quality =
+            static_cast<int32_t>(std::min<uint32_t>(instrument->readGlobalQualityMode(), 3));
+        if (quality != globalQualityMode) {
+            globalQualityMode = quality;
+            markForRefresh(refreshSettings, originUserInterface);
+        }
+    }
+    effectiveQualityMode = effectiveQualityModeFor(globalQualityMode, soundQualityMode);
+
+    setMaxVoices(instrument ? instrument->readMaxNumVoices() : 16);
+
+    if (instrument) {
+        float tune = instrument->readGlobalTune();
+        if (!(tune >= -24.0f && tune <= 24.0f)) tune = 0.0f;
+        if (tune != globalTune) {
+            globalTune = tune;
+            tuneChanged |= 1;
+        }
+
+        externalSync = instrument->readExternalSync() ? 1 : 0;
+        externalSyncChanged = 1;
+        instrument->storeExternalSync(externalSync != 0);
+        tempoChanged.fetch_or(1, std::memory_order_relaxed);
+
+        const uint8_t holdRelease = instrument->readEnvelopeHoldRelease() ? 1 : 0;
+        if (holdRelease != envelopeHoldRelease) {
+            envelopeHoldRelease = holdRelease;
+            markForRefresh(refreshSettings, originUserInterface);
+        }
+    }
+
+    setVoiceCount(0, true);
+    // Initialised before the rate is applied, so that the modules get their rates from this call.
+    initialised = true;
+    setSampleRate();
+    return true;
+}
+
+void HalvionAudio::exit() {
+    if (!initialised) return;
+    initialised = false;
+}
+
+// Voices ----------------------------------------------------------------------------------------------
+
+void HalvionAudio::setMaxVoices(int32_t count) {
+    const int32_t n = std::clamp(count, 1, voiceLanes);
+    if (n == maxVoices) return;
+    if (instrument) {
+        instrument->storeMaxNumVoices(n);
+        instrument->suspendForRebuild(true);
+    }
+    // New lanes start with the macros' current values.
+    for (int32_t m = Source::firstMacro; m <= Source::lastMacro; ++m) {
+        if (SaturnModulator* macro = sources[m]) {
+            for (int32_t v = std::max(voiceCount, 0); v < n; ++v)
+                macro->output[v] = macro->output[0];
+        }
+    }
+    maxVoices = n;
+    if (unisonCount > n) unisonCount = n;
+    if (pendingUnisonCount > n) pendingUnisonCount = n;
+    if (instrument) instrument->suspendForRebuild(false);
+    markForRefresh(refreshSettings, originUserInterface);
+}
+
+void HalvionAudio::setVoiceCount(int32_t count, bool force) {
+    if (count == voiceCount && !force && maxVoices >= count) return;
+    const int32_t n = std::clamp(count, 0, std::max(maxVoices, 0));
+    voiceCount = n;
+    voiceGroupCount = (n + 3) / 4;
+    fullVoiceGroups = n / 4;
+    lastGroupVoices = n % 4;
+    markForRefresh(refreshVoices, originAnyThread);
+}
+
+// reset, suspend and the reset request ----------------------------------------------------------------
+
+void HalvionAudio::reset() {
+    samplesSinceTick = 0;
+    setVoiceCount(0, true);
+    voiceManager->allVoicesOff();
+    globalControls.snap();
+    for (auto& tap : feedbackTaps)
+        std::fill(std::begin(tap), std::end(tap), 0.0f);
+    rampCounter = 1;
+    controlCounter = 1;
+    slowOuterCounter = 1;
+    slowInnerCounter = 1;
+    meterFlag = 1;
+    // Envelopes 1-4 and the motion slots.
+    for (int32_t n = Source::firstEnvelope; n < Source::firstInternalEnvelope; ++n)
+        if (sources[n]) sources[n]->reset();
+    std::fill(std::begin(voiceState), std::end(voiceState), 0);
+    pitchBendOffset = 0.0f;
+}
+
+void HalvionAudio::suspend() {}
+
+void HalvionAudio::requestReset() {
+    resetRequest.store(1, std::memory_order_release);
+}
+
+bool HalvionAudio::runRequestedReset() {
+    if (resetRequest.load(std::memory_order_relaxed) == 0) return false;
+    if (resetRequest.exchange(0, std::memory_order_acq_rel) == 0) return false;
+    reset();
+    return true;
+}
+
+// Rates and quality -----------------------------------------------------------------------------------
+
+std::pair<int32_t, int32_t> HalvionAudio::oversamplingFor(float targetRate, float hostRate) {
+    if (!(hostRate > 0.0f)) return {1, 1};
+    const float x = targetRate / hostRate;
+    if (x <= 1.001f) return {1, 1};
+    if (x <= 1.501f) return {3, 2};
+    if (x <= 2.001f) return {2, 1};
+    if (x <= 3.001f) return {3, 1};
+    return {4, 1};
+}
+
+void HalvionAudio::setSampleRate() {
+    const float r = sampleRate;
+    const int32_t b = std::max(blockSize, 1);
+    const int32_t ri = std::max(static_cast<int32_t>(r), 1);
+
+    controlCounter = 1;
+    slowOuterReload = 2;
+    slowInnerCounter = 1;
+    slowInnerReload = 64 / b;
+    slowOuterCounter = 1;
+    for (PeakMeterChannel& channel : peakMeter) {
+        channel.overCounter = 0;
+        channel.holdCounter = 0;
+    }
+    // 0.7 s of slow ticks of 128 samples.
+    meterHoldTime = nearestInt(r * 0.00546875);
+
+    rateRecords[ratePlain].setRate(ri);
+    const auto [hqUp, hqDown] = oversamplingFor(highQualityRate, r);
+    highQualityUp = hqUp;
+    highQualityDown = hqDown;
+    rateRecords[rateHighQuality].setRate(nearestInt(static_cast<double>(hqUp) / hqDown * r));
+    const auto [mqUp, mqDown] = oversamplingFor(midQualityRate, r);
+    midQualityUp = mqUp;
+    midQualityDown = mqDown;
+    rateRecords[rateMidQuality].setRate(nearestInt(static_cast<double>(mqUp) / mqDown * r));
+
+    rampPeriod = 2;
+    rampCounter = 1;
+    moduleSampleRate = static_cast<float>(ri >> 1);
+
+    // The global controls ramp over 20 ms of control ticks, one step every two ticks.
+    const int32_t globalSteps = static_cast<int32_t>(static_cast<float>(ri / b) * 0.020000001f / 2.0f + 0.5f);
+    globalControls.stepCount = std::max(globalSteps, 1);
+    globalControls.stepFraction = 1.0f / (2.0f * static_cast<float>(globalControls.stepCount));
+    const int32_t gainSteps = std::max(1, static_cast<int32_t>(moduleSampleRate * 0.00031250002f + 0.5f));
+    gainSmoother.count = gainSteps;
+    gainSmoother.stepFraction = 1.0f / (64.0f * static_cast<float>(gainSteps));
+
+    // The section smoothers step every second sample of a tick.
+    const int32_t halfBlock = std::max(b / 2, 1);
+    smootherStepCount =
+        std::max(1, static_cast<int32_t>(
+                        moduleSampleRate / r * static_cast<float>(b) / static_cast<float>(halfBlock) + 0.5f));
+    smootherStepFraction = 1.0f / (static_cast<float>(smootherStepCount) * static_cast<float>(halfBlock));
+
+    // Before init only the engine's own values change; the modules get their rates from init.
+    // Envelopes, motion slots and internal envelopes run at the engine rate and block.
+    for (int32_t n = Source::firstEnvelope; initialised && n < Source::firstMacro; ++n) {
+        SaturnModulator* source = sources[n];
+        if (!source) continue;
+        if (source->sampleRate != static_cast<float>(ri) || source->blockSize != b) {
+            source->sampleRate = static_cast<float>(ri);
+            source->blockSize = b;
+            source->setSampleRate();
+        }
+    }
+
+    applyQualityMode();
+}
+
+void HalvionAudio::applyQualityMode() {
+    switch (appliedQualityMode) {
+    case 1:
+        activeRate = &rateRecords[rateMidQuality];
+        oversampler.configure(midQualityUp, midQualityDown, 4);
+        break;
+    case 2:
+        activeRate = &rateRecords[rateHighQuality];
+        oversampler.configure(highQualityUp, highQualityDown, 4);
+        break;
+    default:
+        activeRate = &rateRecords[ratePlain];
+        oversampler.configure(1, 1, 0);
+        break;
+    }
+}
+
+void HalvionAudio::setSoundQualityMode(int32_t mode) {
+    soundQualityMode = std::clamp(mode, 0, 2);
+    effectiveQualityMode = effectiveQualityModeFor(globalQualityMode, soundQualityMode);
+}
+
+void HalvionAudio::setGlobalQualityMode(int32_t mode) {
+    globalQualityMode = std::clamp(mode, 0, 3);
+    if (instrument) instrument->storeGlobalQualityMode(static_cast<uint32_t>(globalQualityMode));
+    effectiveQualityMode = effectiveQualityModeFor(globalQualityMode, soundQualityMode);
+}
+
+} // namespace OV::HALVION

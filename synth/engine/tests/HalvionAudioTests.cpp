@@ -1,0 +1,380 @@
+// The engine object: oversampling choice per quality family, the rates and counts that
+// setSampleRate derives, the quality modes, construction and init (Saturn bindings, options, the
+// Saturn list), reset and the cross-thread reset request, exit, and the maximum voice count.
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "synth/engine/ParameterValueBlock_HALVION.h"
+#include "synth/modules/SaturnModulator_DSP.h"
+#include "synth/modules/tests/FakeInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace OV::HALVION {
+namespace {
+
+using TEST::FakeInstrument;
+
+TEST(Oversampling, FactorsByRateAndThreshold) {
+    struct Case {
+        float rate;
+        std::pair<int32_t, int32_t> high; // 132000 family
+        std::pair<int32_t, int32_t> mid;  // 88000 family
+    };
+    const Case cases[] = {
+        {44100.0f, {3, 1}, {2, 1}},  {48000.0f, {3, 1}, {2, 1}},  {88200.0f, {3, 2}, {1, 1}},
+        {96000.0f, {3, 2}, {1, 1}},  {192000.0f, {1, 1}, {1, 1}}, {132000.0f, {1, 1}, {1, 1}},
+        {100000.0f, {3, 2}, {1, 1}}, {88000.0f, {3, 2}, {1, 1}},  {30000.0f, {4, 1}, {3, 1}},
+        {32000.0f, {4, 1}, {3, 1}},  {22050.0f, {4, 1}, {4, 1}},  {66000.0f, {2, 1}, {3, 2}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HalvionAudio::oversamplingFor(HalvionAudio::highQualityRate, c.rate), c.high) << c.rate;
+        EXPECT_EQ(HalvionAudio::oversamplingFor(HalvionAudio::midQualityRate, c.rate), c.mid) << c.rate;
+    }
+    // Around each threshold of target / rate: 1.001, 1.501, 2.001, 3.001.
+    struct Edge {
+        float ratio;
+        std::pair<int32_t, int32_t> factors;
+    };
+    for (const Edge& e :
+         {Edge{1.0009f, {1, 1}}, Edge{1.0012f, {3, 2}}, Edge{1.5009f, {3, 2}}, Edge{1.5012f, {2, 1}},
+          Edge{2.0009f, {2, 1}}, Edge{2.0012f, {3, 1}}, Edge{3.0009f, {3, 1}}, Edge{3.0012f, {4, 1}}})
+        EXPECT_EQ(HalvionAudio::oversamplingFor(88000.0f, 88000.0f / e.ratio), e.factors) << e.ratio;
+    EXPECT_EQ(HalvionAudio::oversamplingFor(88000.0f, 0.0f), (std::pair<int32_t, int32_t>{1, 1}));
+}
+
+class Engine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        instrument.onRebuild = [this](bool begin) {
+            if (begin)
+                engine.suspend();
+            else
+                engine.reset();
+        };
+    }
+    void rate(float hz, int32_t block) {
+        engine.sampleRate = hz;
+        engine.blockSize = block;
+        engine.setSampleRate();
+    }
+    void initAt44100() {
+        rate(44100.0f, 32);
+        ASSERT_TRUE(engine.init());
+    }
+
+    FakeInstrument instrument;
+    HalvionAudio engine{&instrument};
+};
+
+TEST_F(Engine, SampleRateAt44100Block16) {
+    initAt44100();
+    rate(44100.0f, 16);
+    EXPECT_EQ(engine.highQualityUp, 3);
+    EXPECT_EQ(engine.highQualityDown, 1);
+    EXPECT_EQ(engine.midQualityUp, 2);
+    EXPECT_EQ(engine.midQualityDown, 1);
+    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateHighQuality].rate.lane(0), 132300.0f);
+    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateMidQuality].rate.lane(3), 88200.0f);
+    EXPECT_EQ(engine.rateRecords[HalvionAudio::ratePlain].rate.lane(1), 44100.0f);
+    EXPECT_EQ(engine.moduleSampleRate, 22050.0f);
+    EXPECT_EQ(engine.globalControls.stepCount, 28);
+    EXPECT_FLOAT_EQ(engine.globalControls.stepFraction.lane(0), 1.0f / 56.0f);
+    EXPECT_EQ(engine.smootherStepCount, 1);
+    EXPECT_FLOAT_EQ(engine.smootherStepFraction.lane(2), 1.0f / 8.0f);
+    EXPECT_EQ(engine.gainSmoother.count, 7);
+    EXPECT_FLOAT_EQ(engine.gainSmoother.stepFraction.lane(0), 1.0f / 448.0f);
+    EXPECT_EQ(engine.slowInnerReload, 4);
+    EXPECT_EQ(engine.slowOuterReload, 2);
+    EXPECT_EQ(engine.meterHoldTime, 241);
+    EXPECT_EQ(engine.rampPeriod, 2);
+    // The rate record's derived constants.
+    const SampleRateConstants& plain = engine.rateRecords[HalvionAudio::ratePlain];
+    EXPECT_FLOAT_EQ(plain.inverseRate.lane(0), 1.0f / 44100.0f);
+    EXPECT_FLOAT_EQ(plain.ratio44100.lane(0), 1.0f);
+    EXPECT_FLOAT_EQ(plain.poleCoefficient.lane(0), 1.0f - 3.14f / 44100.0f);
+    EXPECT_NEAR(plain.log2RateOver132300.lane(0), std::log2(44100.0 / 132300.0), 1e-3);
+}
+
+TEST_F(Engine, SampleRateAt96000) {
+    initAt44100();
+    rate(96000.0f, 16);
+    EXPECT_EQ(std::make_pair(engine.highQualityUp, engine.highQualityDown), std::make_pair(3, 2));
+    EXPECT_EQ(std::make_pair(engine.midQualityUp, engine.midQualityDown), std::make_pair(1, 1));
+    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateHighQuality].rate.lane(0), 144000.0f);
+    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateMidQuality].rate.lane(0), 96000.0f);
+    EXPECT_EQ(engine.moduleSampleRate, 48000.0f);
+}
+
+TEST_F(Engine, QualityModeSelectsTheRateRecordAndTheDecimator) {
+    initAt44100();
+    struct Case {
+        int32_t mode;
+        int32_t record;
+        OversamplerSetting setting;
+    };
+    for (const Case& c :
+         {Case{0, HalvionAudio::ratePlain, {1, 1, 0}}, Case{1, HalvionAudio::rateMidQuality, {2, 1, 4}},
+          Case{2, HalvionAudio::rateHighQuality, {3, 1, 4}}}) {
+        engine.appliedQualityMode = c.mode;
+        engine.applyQualityMode();
+        EXPECT_EQ(engine.activeRate, &engine.rateRecords[c.record]) << c.mode;
+        EXPECT_EQ(engine.oversampler.up, c.setting.up) << c.mode;
+        EXPECT_EQ(engine.oversampler.down, c.setting.down) << c.mode;
+        EXPECT_EQ(engine.oversampler.order, c.setting.order) << c.mode;
+    }
+    // The decimator knows only 1/1, 2/1, 3/1, 3/2 and 4/1.
+    OversamplerSetting s;
+    s.configure(2, 3, 4);
+    EXPECT_EQ(std::make_pair(s.up, s.down), std::make_pair(1, 1));
+    s.configure(5, 1, 4);
+    EXPECT_EQ(std::make_pair(s.up, s.down), std::make_pair(1, 1));
+    s.configure(3, 2, 4);
+    EXPECT_EQ(std::make_pair(s.up, s.down), std::make_pair(3, 2));
+}
+
+TEST_F(Engine, EffectiveQualityFollowsTheSoundWhenTheGlobalModeIsThree) {
+    initAt44100();
+    engine.setGlobalQualityMode(3);
+    engine.setSoundQualityMode(1);
+    EXPECT_EQ(engine.effectiveQualityMode, 1);
+    engine.setGlobalQualityMode(0);
+    EXPECT_EQ(engine.effectiveQualityMode, 0);
+    EXPECT_EQ(instrument.globalQualityMode, 0u);
+}
+
+TEST_F(Engine, ConstructionDefaults) {
+    EXPECT_EQ(engine.sampleRate, 1.0f);
+    EXPECT_EQ(engine.soundQualityMode, 2);
+    EXPECT_EQ(engine.globalQualityMode, 3);
+    EXPECT_EQ(engine.appliedQualityMode, 2);
+    EXPECT_EQ(engine.activeRate, &engine.rateRecords[HalvionAudio::rateHighQuality]);
+    EXPECT_EQ(engine.unisonCount, 1);
+    EXPECT_EQ(engine.internalTempo, 120.0f);
+    EXPECT_EQ(engine.tempoChanged.load(), 1);
+    for (int32_t position : engine.insertChain)
+        EXPECT_EQ(position, -1);
+    EXPECT_GE(engine.voiceKeys.capacity(), 10000u);
+    EXPECT_GE(engine.saturnList.capacity(), 105u);
+    for (int32_t n = 0; n < Source::count; ++n)
+        EXPECT_EQ(engine.sources[n] != nullptr, n >= Source::firstMacro && n <= Source::pressure) << n;
+    ASSERT_NE(engine.voiceManager, nullptr);
+    EXPECT_EQ(engine.voiceManager->engine, &engine);
+    // Engines draw different seeds.
+    HalvionAudio other(&instrument);
+    EXPECT_NE(other.randomSeed, engine.randomSeed);
+}
+
+TEST_F(Engine, InitBindsTheEngineSaturnSlots) {
+    instrument.values[54] = 0.25f;
+    initAt44100();
+    struct Binding {
+        const Saturn* slot;
+        int32_t parameter;
+        uint32_t subSlots;
+        float offset, scale, lower, upper;
+    };
+    const float twelfth = 1.0f / 12.0f;
+    const Binding bindings[] = {
+        {&engine.oscillatorAmp[0], 11, 2, 0, 1, 0, 1},
+        {&engine.oscillatorAmp[1], 16, 2, 0, 1, 0, 1},
+        {&engine.oscillatorAmp[2], 21, 2, 0, 1, 0, 1},
+        {&engine.noiseAmp, 24, 2, 0, 1, 0, 1},
+        {&engine.feedbackAmp, 26, 2, 0, 1, 0, 1},
+        {&engine.noiseColor, 23, 2, -6, 6, -6, 0},
+        {&engine.modOscPitch, 28, 2, 0, 10.583333f, -4, 11.833333f},
+        {&engine.modOscRingMod, 29, 2, 0, 1, 0, 1},
+        {&engine.modOscPhase, 30, 2, 0, 1.5f, 0, 1.5f},
+        {&engine.modOscPosition, 31, 2, 0, 1, 0, 1},
+        {&engine.modOscFilterFm, 32, 2, 0, 1, 0, 1},
+        {&engine.serialParallel, 39, 2, 0, 1, 0, 1},
+        {&engine.filterCrossfade, 54, 2, 1, -1, 0, 1},
+        {&engine.ampGain, -2, 2, 0, 1, 0, 1},
+        {&engine.pan, 56, 2, -1, 2, -1, 1},
+        {&engine.bypassGain, -2, 2, 0, 1, 0, 1},
+        {&engine.glideTime, 126, 1, 0, 1, 0, 1},
+        {&engine.unisonPitchCrossfade, 129, 1, 0, twelfth, 0, twelfth},
+        {&engine.unisonPositionCrossfade, 130, 1, 0, 1, 0, 1},
+        {&engine.unisonPanCrossfade, 131, 1, -1, 2, -1, 1},
+    };
+    for (const Binding& b : bindings) {
+        SCOPED_TRACE(b.parameter);
+        EXPECT_EQ(b.slot->engine, &engine);
+        EXPECT_EQ(b.slot->parameterId, b.parameter);
+        EXPECT_EQ(b.slot->slotCount, b.subSlots);
+        EXPECT_EQ(b.slot->scalerSlot, b.subSlots - 1);
+        EXPECT_FLOAT_EQ(b.slot->offset, b.offset);
+        EXPECT_FLOAT_EQ(b.slot->scale, b.scale);
+        EXPECT_FLOAT_EQ(b.slot->lower, b.lower);
+        EXPECT_FLOAT_EQ(b.slot->upper, b.upper);
+    }
+    EXPECT_EQ(engine.filterCrossfade.base[0], 0.25f) << "bound slots start from the stored value";
+    EXPECT_FLOAT_EQ(engine.filterCrossfade.evaluate(0).lane(0), 0.75f);
+    // The amplifier and the bypass gain follow envelope 4.
+    EXPECT_EQ(engine.ampGain.slotSource[0], 3);
+    EXPECT_EQ(engine.bypassGain.slotSource[0], 3);
+    EXPECT_EQ(instrument.sourceUseCount(3), 2);
+
+    EXPECT_EQ(engine.saturnList.size(), 20u);
+    EXPECT_EQ(engine.saturnList.front(), &engine.oscillatorAmp[0]);
+    EXPECT_EQ(engine.saturnList[6], &engine.serialParallel);
+    EXPECT_EQ(engine.saturnList[8], &engine.modOscPitch);
+    EXPECT_EQ(engine.saturnList.back(), &engine.ampGain);
+    EXPECT_EQ(engine.motionSlotTypes[0], MotionType::lfo);
+    EXPECT_EQ(engine.motionSlotTypes[2], MotionType::performer);
+    EXPECT_EQ(engine.motionSlotTypes[3], MotionType::stepper);
+    EXPECT_EQ(engine.tempo.lane(3), 120.0f);
+    EXPECT_TRUE(engine.isInitialised());
+}
+
+TEST_F(Engine, InitAppliesTheOptions) {
+    instrument.globalQualityMode = 1;
+    instrument.maxNumVoices = 24;
+    instrument.globalTune = 3.5f;
+    instrument.externalSync = true;
+    instrument.envelopeHoldRelease = false;
+    initAt44100();
+    EXPECT_EQ(engine.globalQualityMode, 1);
+    EXPECT_EQ(engine.effectiveQualityMode, 1);
+    EXPECT_EQ(engine.maxVoices, 24);
+    EXPECT_EQ(instrument.maxVoicesStores, 1) << "the option is written back when the count changes";
+    EXPECT_EQ(instrument.rebuildCalls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(engine.globalTune, 3.5f);
+    EXPECT_EQ(engine.tuneChanged, 255);
+    EXPECT_EQ(engine.externalSync, 1);
+    EXPECT_EQ(engine.externalSyncChanged, 1);
+    EXPECT_EQ(instrument.externalSyncStores, 1);
+    EXPECT_EQ(engine.envelopeHoldRelease, 0);
+    EXPECT_NE(instrument.uiRefresh & refreshSettings, 0u);
+    EXPECT_EQ(engine.voiceCount, 0);
+
+    // Out-of-range option values read as the defaults.
+    FakeInstrument odd;
+    odd.globalQualityMode = 9;
+    odd.maxNumVoices = 500;
+    odd.globalTune = 30.0f;
+    HalvionAudio other(&odd);
+    other.sampleRate = 44100.0f;
+    other.blockSize = 32;
+    other.init();
+    EXPECT_EQ(other.globalQualityMode, 3);
+    EXPECT_EQ(other.maxVoices, 64);
+    EXPECT_EQ(other.globalTune, 0.0f);
+}
+
+TEST_F(Engine, LoweringTheMaximumVoicesLowersTheUnisonCount) {
+    initAt44100();
+    engine.unisonCount = 12;
+    engine.pendingUnisonCount = 12;
+    engine.sources[Source::firstMacro + 2]->output[0] = 0.75f;
+    engine.setMaxVoices(8);
+    EXPECT_EQ(engine.maxVoices, 8);
+    EXPECT_EQ(engine.unisonCount, 8);
+    EXPECT_EQ(engine.pendingUnisonCount, 8);
+    engine.setMaxVoices(40);
+    EXPECT_EQ(engine.sources[Source::firstMacro + 2]->output[39], 0.75f)
+        << "new lanes take the macro's value";
+    const size_t calls = instrument.rebuildCalls.size();
+    engine.setMaxVoices(40);
+    EXPECT_EQ(instrument.rebuildCalls.size(), calls) << "no change, no rebuild";
+    engine.setMaxVoices(0);
+    EXPECT_EQ(engine.maxVoices, 1);
+}
+
+TEST_F(Engine, VoiceCountKeepsItsDerivedCounts) {
+    initAt44100();
+    struct Case {
+        int32_t requested, count, groups, full, last;
+    };
+    for (const Case& c : {Case{0, 0, 0, 0, 0}, Case{1, 1, 1, 0, 1}, Case{4, 4, 1, 1, 0}, Case{5, 5, 2, 1, 1},
+                          Case{16, 16, 4, 4, 0}, Case{17, 16, 4, 4, 0}, Case{-3, 0, 0, 0, 0}}) {
+        engine.setVoiceCount(c.requested, false);
+        EXPECT_EQ(engine.voiceCount, c.count) << c.requested;
+        EXPECT_EQ(engine.voiceGroupCount, c.groups) << c.requested;
+        EXPECT_EQ(engine.fullVoiceGroups, c.full) << c.requested;
+        EXPECT_EQ(engine.lastGroupVoices, c.last) << c.requested;
+    }
+}
+
+TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
+    initAt44100();
+    engine.setVoiceCount(9, false);
+    engine.voiceManager->voices[5].active = 1;
+    engine.voiceManager->sustainPedal = 1;
+    engine.feedbackTaps[2][17] = 0.5f;
+    engine.voiceState[3] = 3;
+    engine.globalControls.setTarget(29, 0.8f);
+    engine.controlCounter = 7;
+    engine.pitchBendOffset = 0.2f;
+    engine.reset();
+    EXPECT_EQ(engine.voiceCount, 0);
+    EXPECT_EQ(engine.voiceManager->voices[5].active, 0);
+    EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
+    EXPECT_EQ(engine.feedbackTaps[2][17], 0.0f);
+    EXPECT_EQ(engine.voiceState[3], 0);
+    EXPECT_EQ(engine.globalControls.entries[7].value[1], 0.8f);
+    EXPECT_EQ(engine.globalControls.stepCounter, -1);
+    EXPECT_EQ(engine.controlCounter, 1);
+    EXPECT_EQ(engine.pitchBendOffset, 0.0f);
+}
+
+TEST_F(Engine, AResetRequestFromAnotherThreadRunsOnce) {
+    initAt44100();
+    EXPECT_FALSE(engine.runRequestedReset());
+    engine.setVoiceCount(6, false);
+    std::thread editor([&] { engine.requestReset(); });
+    editor.join();
+    EXPECT_TRUE(engine.runRequestedReset());
+    EXPECT_EQ(engine.voiceCount, 0);
+    EXPECT_FALSE(engine.runRequestedReset());
+}
+
+TEST_F(Engine, ExitTwiceOrWithoutInitDoesNothing) {
+    engine.exit();
+    EXPECT_FALSE(engine.isInitialised());
+    initAt44100();
+    engine.exit();
+    engine.exit();
+    EXPECT_FALSE(engine.isInitialised());
+}
+
+TEST_F(Engine, SampleRateBeforeInitLeavesTheSourcesAlone) {
+    struct Counting : SaturnModulator {
+        void setSampleRate() override { ++calls; }
+        int calls = 0;
+    };
+    auto* envelope = new Counting();
+    engine.sources[0] = envelope; // owned by the engine from here
+    rate(48000.0f, 16);
+    EXPECT_EQ(envelope->calls, 0);
+    initAt44100();
+    EXPECT_EQ(envelope->calls, 1);
+    EXPECT_EQ(envelope->sampleRate, 44100.0f);
+    EXPECT_EQ(envelope->blockSize, 32);
+    rate(44100.0f, 32);
+    EXPECT_EQ(envelope->calls, 1) << "unchanged rate and block, no call";
+    rate(44100.0f, 16);
+    EXPECT_EQ(envelope->calls, 2);
+}
+
+TEST(ParameterValueBlock, FreshBlockAndBounds) {
+    FakeInstrument instrument;
+    ParameterValueBlock block(&instrument);
+    for (int32_t id = 0; id < ParameterValueBlock::parameterCount; ++id) {
+        EXPECT_EQ(block.value(id), 0.0f);
+        EXPECT_EQ(block.pendingValues[id], 0.0f);
+    }
+    EXPECT_EQ(block.readVersion, -1);
+    EXPECT_EQ(block.pendingFlag.load(), 0);
+    EXPECT_EQ(block.instrument, &instrument);
+    block.setValue(201, 0.5f);
+    block.setValue(202, 0.5f);
+    block.setValue(-1, 0.5f);
+    EXPECT_EQ(block.value(201), 0.5f);
+    EXPECT_EQ(block.value(202), 0.0f);
+    EXPECT_EQ(block.value(-1), 0.0f);
+}
+
+} // namespace
+} // namespace OV::HALVION

@@ -1,0 +1,85 @@
+// The fields of the synth engine that its modules, modulation sources and Saturn slots read: the
+// instrument, the table of numbered modulation sources, the voice counts, the rates and the tempo.
+// The engine derives from this class and keeps them current; modules hold a pointer to it, so the
+// modules library does not depend on the engine library that builds on it.
+#pragma once
+
+#include "synth/modules/Float4_DSP.h"
+#include "synth/modules/SampleRateConstants_DSP.h"
+
+#include <cstdint>
+
+namespace OV::HALVION {
+
+class InstrumentServices;
+class SaturnModulator;
+
+// Modulation source numbers as Saturn sub-slots name them; -1 is no source.
+namespace Source {
+constexpr int32_t none = -1;
+constexpr int32_t firstEnvelope = 0;         // envelopes 1-4: 0-3
+constexpr int32_t firstMotionSlot = 4;       // motion slots: 4-7
+constexpr int32_t firstInternalEnvelope = 8; // internal attack/decay envelopes: 8-12
+constexpr int32_t firstMacro = 13;           // macros 1-8: 13-20
+constexpr int32_t lastMacro = 20;
+constexpr int32_t key = 21;              // "K": note / 127, written at voice start
+constexpr int32_t velocity = 22;         // "V": velocity / 127, written at voice start
+constexpr int32_t random = 23;           // "R": a random value in [0, 1) drawn at voice start
+constexpr int32_t pressure = 24;         // "A": channel pressure
+constexpr int32_t firstKeyTracking = 25; // key-tracking sources: 25-33
+constexpr int32_t count = 34;
+} // namespace Source
+
+// Types of the listener attached to a motion slot.
+namespace MotionType {
+constexpr int32_t lfo = 0;
+constexpr int32_t performer = 1;
+constexpr int32_t stepper = 2;
+constexpr int32_t none = 3;
+} // namespace MotionType
+
+class EngineContext {
+public:
+    static constexpr int32_t voiceLanes = 64;
+    static constexpr int32_t laneGroups = voiceLanes / 4;
+    static constexpr int32_t motionSlots = 4;
+
+    explicit EngineContext(InstrumentServices* owner) : instrument(owner) {}
+    EngineContext(const EngineContext&) = delete;
+    EngineContext& operator=(const EngineContext&) = delete;
+
+    // The 64 per-voice outputs (16-byte aligned) of source `number`; a silent array for a number
+    // outside 0-33 and for a source that does not exist.
+    const float* sourceOutput(int32_t number) const;
+    // The type of the listener of motion slot 0-3, MotionType::none when the slot has no motion.
+    int32_t motionType(int32_t slot) const;
+
+    // 64 zeros, 16-byte aligned.
+    static const float* silentLanes();
+
+    // Not owned; null only in module tests that run without an instrument.
+    InstrumentServices* instrument;
+    // The numbered modulation sources, owned by the engine.
+    SaturnModulator* sources[Source::count] = {};
+    // The listener type of each motion slot (sources 4-7).
+    int32_t motionSlotTypes[motionSlots] = {};
+
+    // Voices in use, dense in lanes 0 .. voiceCount-1, and the derived lane-group counts.
+    int32_t voiceCount = 0;
+    int32_t voiceGroupCount = 0; // (voiceCount + 3) / 4
+    int32_t fullVoiceGroups = 0; // voiceCount / 4
+    int32_t lastGroupVoices = 0; // voiceCount % 4
+    int32_t maxVoices = 0;       // 1-64 once the engine is initialised
+    int32_t leadVoice = 0;
+    int32_t unisonCount = 1;
+    float globalTune = 0.0f; // semitones, -24..24
+
+    // Half the engine rate: the rate of the modules that run below the engine rate.
+    float moduleSampleRate = 0.0f;
+    // The rate record of the applied quality mode.
+    const SampleRateConstants* activeRate = nullptr;
+    // Beats per minute in all lanes.
+    OV::DSP::Float4 tempo;
+};
+
+} // namespace OV::HALVION

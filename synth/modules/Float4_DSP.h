@@ -1,0 +1,227 @@
+// Four-lane SIMD value types shared by every kernel of the synth: Float4 (four floats, one lane per
+// voice of a group of four), Mask4 (the per-lane result of a comparison) and Int4 (four 32-bit
+// integers). SSE intrinsics appear only in this header; kernels are written with the operators and
+// the few functions below so that they read like the formulas they implement. Per-lane choices are
+// made with masks and select(), never with per-lane branches.
+#pragma once
+
+#include <cstdint>
+#include <smmintrin.h>
+
+namespace OV::DSP {
+
+struct Mask4 {
+    __m128 v;
+
+    Mask4() : v(_mm_setzero_ps()) {}
+    explicit Mask4(__m128 m) : v(m) {}
+
+    static Mask4 none() { return Mask4(_mm_setzero_ps()); }
+    static Mask4 all() { return Mask4(_mm_castsi128_ps(_mm_set1_epi32(-1))); }
+    // Lane i is set when bit i of `bits` is set.
+    static Mask4 fromBits(int bits) {
+        const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
+        const __m128i b = _mm_and_si128(_mm_set1_epi32(bits), lanes);
+        return Mask4(_mm_castsi128_ps(_mm_cmpeq_epi32(b, lanes)));
+    }
+
+    // Bit i is set when lane i is set.
+    int bits() const { return _mm_movemask_ps(v); }
+    bool any() const { return bits() != 0; }
+    bool allSet() const { return bits() == 0xF; }
+    bool lane(int i) const { return ((bits() >> i) & 1) != 0; }
+
+    friend Mask4 operator&(Mask4 a, Mask4 b) { return Mask4(_mm_and_ps(a.v, b.v)); }
+    friend Mask4 operator|(Mask4 a, Mask4 b) { return Mask4(_mm_or_ps(a.v, b.v)); }
+    friend Mask4 operator^(Mask4 a, Mask4 b) { return Mask4(_mm_xor_ps(a.v, b.v)); }
+    friend Mask4 operator~(Mask4 a) { return a ^ all(); }
+    // a & ~b in one instruction.
+    friend Mask4 andNot(Mask4 a, Mask4 b) { return Mask4(_mm_andnot_ps(b.v, a.v)); }
+};
+
+struct Float4 {
+    __m128 v;
+
+    Float4() : v(_mm_setzero_ps()) {}
+    explicit Float4(__m128 x) : v(x) {}
+    Float4(float x) : v(_mm_set1_ps(x)) {} // broadcasts, so formulas can mix scalars in
+    Float4(float a, float b, float c, float d) : v(_mm_setr_ps(a, b, c, d)) {}
+
+    static Float4 zero() { return Float4(_mm_setzero_ps()); }
+    // `p` must be 16-byte aligned.
+    static Float4 load(const float* p) { return Float4(_mm_load_ps(p)); }
+    static Float4 loadUnaligned(const float* p) { return Float4(_mm_loadu_ps(p)); }
+    // `p` must be 16-byte aligned.
+    void store(float* p) const { _mm_store_ps(p, v); }
+    void storeUnaligned(float* p) const { _mm_storeu_ps(p, v); }
+
+    float lane(int i) const {
+        alignas(16) float x[4];
+        store(x);
+        return x[i & 3];
+    }
+    float first() const { return _mm_cvtss_f32(v); }
+
+    Float4& operator+=(Float4 b) {
+        v = _mm_add_ps(v, b.v);
+        return *this;
+    }
+    Float4& operator-=(Float4 b) {
+        v = _mm_sub_ps(v, b.v);
+        return *this;
+    }
+    Float4& operator*=(Float4 b) {
+        v = _mm_mul_ps(v, b.v);
+        return *this;
+    }
+    Float4& operator/=(Float4 b) {
+        v = _mm_div_ps(v, b.v);
+        return *this;
+    }
+
+    friend Float4 operator+(Float4 a, Float4 b) { return Float4(_mm_add_ps(a.v, b.v)); }
+    friend Float4 operator-(Float4 a, Float4 b) { return Float4(_mm_sub_ps(a.v, b.v)); }
+    friend Float4 operator*(Float4 a, Float4 b) { return Float4(_mm_mul_ps(a.v, b.v)); }
+    friend Float4 operator/(Float4 a, Float4 b) { return Float4(_mm_div_ps(a.v, b.v)); }
+    friend Float4 operator-(Float4 a) { return Float4(_mm_xor_ps(a.v, _mm_set1_ps(-0.0f))); }
+
+    friend Mask4 operator<(Float4 a, Float4 b) { return Mask4(_mm_cmplt_ps(a.v, b.v)); }
+    friend Mask4 operator<=(Float4 a, Float4 b) { return Mask4(_mm_cmple_ps(a.v, b.v)); }
+    friend Mask4 operator>(Float4 a, Float4 b) { return Mask4(_mm_cmpgt_ps(a.v, b.v)); }
+    friend Mask4 operator>=(Float4 a, Float4 b) { return Mask4(_mm_cmpge_ps(a.v, b.v)); }
+    friend Mask4 operator==(Float4 a, Float4 b) { return Mask4(_mm_cmpeq_ps(a.v, b.v)); }
+    friend Mask4 operator!=(Float4 a, Float4 b) { return Mask4(_mm_cmpneq_ps(a.v, b.v)); }
+};
+
+// The smaller of a and b per lane; a NaN in `a` yields b.
+inline Float4 min(Float4 a, Float4 b) {
+    return Float4(_mm_min_ps(a.v, b.v));
+}
+// The larger of a and b per lane; a NaN in `a` yields b.
+inline Float4 max(Float4 a, Float4 b) {
+    return Float4(_mm_max_ps(a.v, b.v));
+}
+// min(upper, max(lower, x)); a NaN lane yields `lower`, so no NaN leaves a range mapping.
+inline Float4 clamp(Float4 x, Float4 lower, Float4 upper) {
+    return min(max(x, lower), upper);
+}
+// Per lane: m set gives a, else b.
+inline Float4 select(Mask4 m, Float4 a, Float4 b) {
+    return Float4(_mm_blendv_ps(b.v, a.v, m.v));
+}
+// Per lane: a where m is set, else 0.
+inline Float4 onlyWhere(Mask4 m, Float4 a) {
+    return Float4(_mm_and_ps(m.v, a.v));
+}
+inline Float4 abs(Float4 a) {
+    return Float4(_mm_andnot_ps(_mm_set1_ps(-0.0f), a.v));
+}
+inline Float4 sqrt(Float4 a) {
+    return Float4(_mm_sqrt_ps(a.v));
+}
+inline Float4 floor(Float4 a) {
+    return Float4(_mm_floor_ps(a.v));
+}
+inline Float4 ceil(Float4 a) {
+    return Float4(_mm_ceil_ps(a.v));
+}
+// a * b + c (two roundings: the kernels are specified without fused multiply-add).
+inline Float4 mulAdd(Float4 a, Float4 b, Float4 c) {
+    return a * b + c;
+}
+// 1 / a from the hardware estimate refined by one Newton step (about 23 bits).
+inline Float4 reciprocal(Float4 a) {
+    const Float4 e(_mm_rcp_ps(a.v));
+    return e * (Float4(2.0f) - a * e);
+}
+// b / a through reciprocal(): the kernels' division.
+inline Float4 divideFast(Float4 b, Float4 a) {
+    return b * reciprocal(a);
+}
+// The sum of the four lanes.
+inline float horizontalSum(Float4 a) {
+    const __m128 s = _mm_add_ps(a.v, _mm_movehl_ps(a.v, a.v));
+    return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(s, s, 1)));
+}
+
+struct Int4 {
+    __m128i v;
+
+    Int4() : v(_mm_setzero_si128()) {}
+    explicit Int4(__m128i x) : v(x) {}
+    Int4(int32_t x) : v(_mm_set1_epi32(x)) {} // broadcasts
+    Int4(int32_t a, int32_t b, int32_t c, int32_t d) : v(_mm_setr_epi32(a, b, c, d)) {}
+
+    static Int4 load(const int32_t* p) { return Int4(_mm_load_si128(reinterpret_cast<const __m128i*>(p))); }
+    static Int4 loadUnaligned(const int32_t* p) {
+        return Int4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    }
+    void store(int32_t* p) const { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
+    void storeUnaligned(int32_t* p) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+    int32_t lane(int i) const {
+        alignas(16) int32_t x[4];
+        store(x);
+        return x[i & 3];
+    }
+
+    friend Int4 operator+(Int4 a, Int4 b) { return Int4(_mm_add_epi32(a.v, b.v)); }
+    friend Int4 operator-(Int4 a, Int4 b) { return Int4(_mm_sub_epi32(a.v, b.v)); }
+    // Low 32 bits of the product, as unsigned wrap-around arithmetic gives it.
+    friend Int4 operator*(Int4 a, Int4 b) { return Int4(_mm_mullo_epi32(a.v, b.v)); }
+    friend Int4 operator&(Int4 a, Int4 b) { return Int4(_mm_and_si128(a.v, b.v)); }
+    friend Int4 operator|(Int4 a, Int4 b) { return Int4(_mm_or_si128(a.v, b.v)); }
+    friend Int4 operator^(Int4 a, Int4 b) { return Int4(_mm_xor_si128(a.v, b.v)); }
+    friend Int4 operator<<(Int4 a, int n) { return Int4(_mm_slli_epi32(a.v, n)); }
+    // Arithmetic shift (the sign is kept).
+    friend Int4 operator>>(Int4 a, int n) { return Int4(_mm_srai_epi32(a.v, n)); }
+    Int4& operator+=(Int4 b) {
+        v = _mm_add_epi32(v, b.v);
+        return *this;
+    }
+    Int4& operator-=(Int4 b) {
+        v = _mm_sub_epi32(v, b.v);
+        return *this;
+    }
+
+    friend Mask4 operator==(Int4 a, Int4 b) { return Mask4(_mm_castsi128_ps(_mm_cmpeq_epi32(a.v, b.v))); }
+    friend Mask4 operator>(Int4 a, Int4 b) { return Mask4(_mm_castsi128_ps(_mm_cmpgt_epi32(a.v, b.v))); }
+    friend Mask4 operator<(Int4 a, Int4 b) { return Mask4(_mm_castsi128_ps(_mm_cmplt_epi32(a.v, b.v))); }
+};
+
+// Shift right filling with zeros (random-generator states are unsigned).
+inline Int4 shiftRightLogical(Int4 a, int n) {
+    return Int4(_mm_srli_epi32(a.v, n));
+}
+inline Int4 min(Int4 a, Int4 b) {
+    return Int4(_mm_min_epi32(a.v, b.v));
+}
+inline Int4 max(Int4 a, Int4 b) {
+    return Int4(_mm_max_epi32(a.v, b.v));
+}
+inline Int4 select(Mask4 m, Int4 a, Int4 b) {
+    return Int4(_mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(b.v), _mm_castsi128_ps(a.v), m.v)));
+}
+// Float to integer, rounding toward zero.
+inline Int4 truncateToInt(Float4 a) {
+    return Int4(_mm_cvttps_epi32(a.v));
+}
+// Float to integer, rounding to the nearest (ties to even).
+inline Int4 roundToInt(Float4 a) {
+    return Int4(_mm_cvtps_epi32(a.v));
+}
+inline Float4 toFloat(Int4 a) {
+    return Float4(_mm_cvtepi32_ps(a.v));
+}
+// Reinterpretations of the same 128 bits.
+inline Float4 bitsAsFloat(Int4 a) {
+    return Float4(_mm_castsi128_ps(a.v));
+}
+inline Int4 bitsAsInt(Float4 a) {
+    return Int4(_mm_castps_si128(a.v));
+}
+inline Int4 bitsAsInt(Mask4 m) {
+    return Int4(_mm_castps_si128(m.v));
+}
+
+} // namespace OV::DSP

@@ -1,0 +1,80 @@
+// What the synth modules and the engine use of the instrument that owns them: the stored parameter
+// values, the editor refresh requests, the host notifications, the options the engine keeps in the
+// registry and the modulation-source use counters. The instrument implements this interface; tests
+// implement it with a recording double.
+//
+// Origins: every operation that can run on either thread takes the caller's origin: 1 the user
+// interface thread, 2 the audio thread, any other value another thread (or one that does not know
+// which it is), which takes the atomic path.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace OV::HALVION {
+
+constexpr int32_t originAnyThread = 0;
+constexpr int32_t originUserInterface = 1;
+constexpr int32_t originAudio = 2;
+
+// Refresh bits the modules raise through markForRefresh.
+constexpr uint32_t refreshSettings = 8;    // a setting, type, off flag or state read changed
+constexpr uint32_t refreshModulation = 16; // a modulation slot was edited or a hand-over block applied
+constexpr uint32_t refreshVoices = 64;     // the voice count changed
+constexpr uint32_t refreshEverything = 0x0FFFFFFF;
+
+class InstrumentServices {
+public:
+    // Sources 0-7 (the envelopes and the motion slots) have use counters.
+    static constexpr int32_t countedSources = 8;
+
+    InstrumentServices() = default;
+    InstrumentServices(const InstrumentServices&) = delete;
+    InstrumentServices& operator=(const InstrumentServices&) = delete;
+    virtual ~InstrumentServices() = default;
+
+    // Origin 1 ORs the bits into the editor's word directly, any other origin atomically into the
+    // pending word that a user-interface timer folds in. Never blocks.
+    virtual void markForRefresh(uint32_t bits, int32_t origin) = 0;
+    // The stored normalised value of parameter 0-201; 0 for any other id.
+    virtual float parameterValue(int32_t id) const = 0;
+    // Stores the value and applies it to the engine through the parameter dispatch.
+    virtual void setParameter(int32_t id, float value, int32_t origin) = 0;
+    virtual void notifyHostParameterInfoChanged(int32_t id) = 0;
+    // Origin 2 defers the notification to the user-interface timer.
+    virtual void notifyHostStateChanged(int32_t origin) = 0;
+    // The version of the engine-state stream being read, -1 while no read is under way.
+    virtual int32_t currentStateTag() const = 0;
+
+    // Options, normalised as read: quality mode 0-3, maximum voices 1-64, tune -24..24.
+    virtual uint32_t readGlobalQualityMode() = 0;
+    virtual int32_t readMaxNumVoices() = 0;
+    virtual float readGlobalTune() = 0;
+    virtual bool readExternalSync() = 0;
+    virtual bool readEnvelopeHoldRelease() = 0;
+    virtual void storeGlobalQualityMode(uint32_t mode) = 0;
+    virtual void storeMaxNumVoices(int32_t count) = 0;
+    virtual void storeGlobalTune(float tune) = 0;
+    virtual void storeExternalSync(bool on) = 0;
+    virtual void storeEnvelopeHoldRelease(bool on) = 0;
+
+    // true: suspends host processing and then the engine; false: resets the engine, asks the
+    // editor to redraw everything and resumes host processing. Brackets a voice-capacity change.
+    virtual void suspendForRebuild(bool begin) = 0;
+
+    // The number of Saturn sub-slots that name source 0-7. Atomic because a hand-over block can
+    // be applied to live slots on the audio thread while the editor edits other slots.
+    int32_t sourceUseCount(int32_t source) const {
+        return counted(source) ? sourceUseCounters[source].load(std::memory_order_relaxed) : 0;
+    }
+    void addSourceUse(int32_t source, int32_t delta) {
+        if (counted(source)) sourceUseCounters[source].fetch_add(delta, std::memory_order_relaxed);
+    }
+
+private:
+    static bool counted(int32_t source) { return source >= 0 && source < countedSources; }
+
+    std::atomic<int32_t> sourceUseCounters[countedSources] = {};
+};
+
+} // namespace OV::HALVION

@@ -1,0 +1,670 @@
+// Saturn slots: editing, stream records, kernel choice and evaluation.
+#include "synth/modules/Saturn_DSP.h"
+
+#include "gp/Stream_GP.h"
+#include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+using OV::DSP::relaxedLoad;
+using OV::DSP::relaxedStore;
+
+namespace {
+
+constexpr int32_t lowestSource = -2;
+constexpr int32_t highestSource = Source::count - 1;
+
+// Pitch slots whose amounts older records stored on twice the scale.
+bool isPitchParameter(int32_t id) {
+    return id == 8 || id == 13 || id == 18 || id == 28;
+}
+
+bool isMacro(int32_t source) {
+    return source >= Source::firstMacro && source <= Source::lastMacro;
+}
+
+bool isMotionSlot(int32_t source) {
+    return source >= Source::firstMotionSlot && source < Source::firstMotionSlot + EngineContext::motionSlots;
+}
+
+float clampAmount(float amount) {
+    if (std::isnan(amount)) return 0.0f;
+    return std::min(1.0f, std::max(-1.0f, amount));
+}
+
+// min(upper, max(lower, x)); a NaN x yields lower, as the four-lane form does.
+float clampToRange(float x, float lower, float upper) {
+    return std::min(upper, std::max(lower, x));
+}
+
+alignas(16) const float ones[EngineContext::voiceLanes] = {
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+// The record stores each sub-slot as amount (F4), source (S4), mute (B1) and mode (B1).
+constexpr int32_t subSlotEntryBytes = 10;
+
+} // namespace
+
+// SaturnData ------------------------------------------------------------------------------------------
+
+bool SaturnData::writeState(OV::GP::Stream& stream) {
+    const uint32_t count = std::min<uint32_t>(slotCount, maxSlots);
+    stream.writeUInt32(recordVersion);
+    stream.writeFloat(offset);
+    stream.writeFloat(scale);
+    if (rangeStored) {
+        stream.writeFloat(lower);
+        stream.writeFloat(upper);
+    }
+    stream.writeUInt32(count);
+    for (uint32_t k = 0; k < count; ++k) {
+        stream.writeFloat(slotAmount[k]);
+        stream.writeInt32(slotSource[k]);
+        stream.writeUInt8(slotMute[k]);
+        stream.writeUInt8(static_cast<uint8_t>(slotMode[k]));
+    }
+    stream.writeInt32(parameterId);
+    stream.writeUInt8(off);
+    return !stream.hasFailed();
+}
+
+bool SaturnData::readRecord(OV::GP::Stream& stream, Record& record) const {
+    record = Record{};
+    record.version = stream.readUInt32();
+    const float first = stream.readFloat();
+    const float second = stream.readFloat();
+    record.offset = offset;
+    record.scale = scale;
+    record.lower = lower;
+    record.upper = upper;
+    if (rangeStored) {
+        record.offset = first;
+        record.scale = second;
+        record.lower = stream.readFloat();
+        record.upper = stream.readFloat();
+    }
+    const uint32_t count = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    bool sourceOutOfRange = false;
+    for (uint32_t k = 0; k < count; ++k) {
+        const float amount = stream.readFloat();
+        const int32_t source = stream.readInt32();
+        const uint8_t mute = stream.readUInt8();
+        const uint8_t mode = stream.readUInt8();
+        // The format allows more entries than a slot holds: the first three are kept and the rest
+        // skipped. A count larger than the data ends here, at the first failed read.
+        if (stream.hasFailed()) return false;
+        if (source < lowestSource || source > highestSource) sourceOutOfRange = true;
+        if (k < static_cast<uint32_t>(maxSlots)) {
+            record.amount[k] = amount;
+            record.source[k] = source;
+            record.mute[k] = mute != 0 ? 1 : 0;
+            record.mode[k] = mode;
+        }
+    }
+    if (sourceOutOfRange) {
+        for (int32_t k = 0; k < maxSlots; ++k) {
+            record.amount[k] = 0.0f;
+            record.source[k] = Source::none;
+            record.mute[k] = 0;
+            record.mode[k] = 0;
+        }
+    }
+    if (record.version < 4 && isPitchParameter(parameterId)) {
+        for (float& amount : record.amount)
+            amount = std::min(0.5f, std::max(-0.5f, amount));
+    }
+    (void)stream.readInt32();
+    if (record.version >= 2) {
+        record.off = stream.readUInt8() != 0 ? 1 : 0;
+        record.hasOff = true;
+    }
+    static_assert(subSlotEntryBytes == 4 + 4 + 1 + 1);
+    return !stream.hasFailed();
+}
+
+void SaturnData::storeRecordSettings(const Record& record) {
+    relaxedStore(offset, record.offset);
+    relaxedStore(scale, record.scale);
+    relaxedStore(lower, record.lower);
+    relaxedStore(upper, record.upper);
+    if (record.hasOff) relaxedStore(off, record.off);
+}
+
+uint32_t SaturnData::readState(OV::GP::Stream& stream, int32_t origin) {
+    (void)origin;
+    Record record;
+    if (!readRecord(stream, record)) return 0;
+    storeRecordSettings(record);
+    for (int32_t k = 0; k < maxSlots; ++k) {
+        relaxedStore(slotAmount[k], clampAmount(record.amount[k]));
+        relaxedStore(slotSource[k], record.source[k]);
+        relaxedStore(slotMute[k], record.mute[k]);
+        relaxedStore(slotMode[k], record.mode[k]);
+    }
+    markChanged(everythingChanged);
+    return record.version;
+}
+
+void SaturnData::copySettingsFrom(const SaturnData& other) {
+    for (int32_t i = 0; i < 4; ++i)
+        relaxedStore(offValue[i], relaxedLoad(other.offValue[i]));
+    relaxedStore(offset, relaxedLoad(other.offset));
+    relaxedStore(scale, relaxedLoad(other.scale));
+    relaxedStore(lower, relaxedLoad(other.lower));
+    relaxedStore(upper, relaxedLoad(other.upper));
+    relaxedStore(slotCount, std::min<uint32_t>(relaxedLoad(other.slotCount), maxSlots));
+    relaxedStore(parameterId, relaxedLoad(other.parameterId));
+    relaxedStore(off, relaxedLoad(other.off));
+    relaxedStore(rangeStored, relaxedLoad(other.rangeStored));
+}
+
+void SaturnData::copyFrom(const SaturnData& other) {
+    if (&other == this) return;
+    copySettingsFrom(other);
+    for (int32_t k = 0; k < maxSlots; ++k) {
+        relaxedStore(slotAmount[k], relaxedLoad(other.slotAmount[k]));
+        relaxedStore(slotSource[k], relaxedLoad(other.slotSource[k]));
+        relaxedStore(slotMute[k], relaxedLoad(other.slotMute[k]));
+        relaxedStore(slotMode[k], relaxedLoad(other.slotMode[k]));
+    }
+    markChanged(everythingChanged);
+}
+
+void SaturnData::setSlotAmount(int32_t k, float amount) {
+    if (k < 0 || k >= maxSlots) return;
+    relaxedStore(slotAmount[k], clampAmount(amount));
+}
+
+// Saturn: editing side --------------------------------------------------------------------------------
+
+void Saturn::refresh(uint32_t bits, int32_t origin) const {
+    if (InstrumentServices* instrument = instrumentOrNull()) instrument->markForRefresh(bits, origin);
+}
+
+void Saturn::setup(EngineContext* owner, int32_t parameter, int32_t count) {
+    engine = owner;
+    setParameterId(parameter);
+    const uint32_t n = static_cast<uint32_t>(std::clamp(count, 0, maxSlots));
+    relaxedStore(slotCount, n);
+    relaxedStore(scalerSlot, n > 0 ? n - 1 : 0u);
+    recomputeModeKind();
+    markChanged(kernelChanged);
+}
+
+void Saturn::setRange(float offsetValue, float scaleValue, float lowerValue, float upperValue) {
+    relaxedStore(offset, offsetValue);
+    relaxedStore(scale, scaleValue);
+    relaxedStore(lower, lowerValue);
+    relaxedStore(upper, upperValue);
+}
+
+void Saturn::setParameterId(int32_t id) {
+    relaxedStore(parameterId, id);
+    if (id < 0) relaxedStore(base[0], 0.0f);
+}
+
+void Saturn::setBaseValue(float value) {
+    relaxedStore(base[0], value);
+}
+
+float Saturn::baseValue() const {
+    const int32_t id = relaxedLoad(parameterId);
+    if (id >= 0) {
+        if (InstrumentServices* instrument = instrumentOrNull()) return instrument->parameterValue(id);
+    }
+    return relaxedLoad(base[0]);
+}
+
+void Saturn::setSlotAmount(int32_t k, float amount) {
+    if (k < 0 || k >= maxSlots) return;
+    SaturnData::setSlotAmount(k, amount);
+    refresh(refreshModulation);
+}
+
+bool Saturn::setSlotSource(int32_t k, int32_t source) {
+    if (k < 0 || k >= maxSlots) return false;
+    source = std::clamp(source, lowestSource, highestSource);
+    InstrumentServices* instrument = instrumentOrNull();
+    const int32_t previous = slotSource[k];
+    if (instrument) instrument->addSourceUse(previous, -1);
+    bool accepted = true;
+    if (source != previous) {
+        if (!acceptAnySource && source != Source::none && !isMacro(source)) {
+            relaxedStore(slotSource[k], Source::none);
+            accepted = false;
+        } else {
+            relaxedStore(slotSource[k], source);
+        }
+        markChanged(slotChanged(k));
+        if (accepted) refresh(refreshModulation);
+    }
+    if (instrument) instrument->addSourceUse(slotSource[k], +1);
+    return accepted;
+}
+
+void Saturn::setSlotMute(int32_t k, bool mute, bool force) {
+    if (k < 0 || k >= maxSlots) return;
+    const uint8_t value = mute ? 1 : 0;
+    if (value == slotMute[k] && !force) return;
+    relaxedStore(slotMute[k], value);
+    markChanged(slotChanged(k));
+    refresh(refreshModulation);
+}
+
+void Saturn::recomputeModeKind() {
+    const uint32_t count = std::min<uint32_t>(slotCount, maxSlots);
+    const int32_t last = count > 0 ? static_cast<int32_t>(count) - 1 : 0;
+    const int32_t m0 = slotMode[0];
+    const int32_t m1 = slotMode[1];
+    int32_t kind = 0;
+    if (slotMode[last] == 0) {
+        kind = 0;
+    } else if (count == 3) {
+        // Rows m0 = 0, 1, 2; columns m1 = 0, 1, 2.
+        static constexpr int32_t kinds[3][3] = {{0, 2, 5}, {1, 3, 6}, {4, 7, 8}};
+        kind = (m0 >= 0 && m0 <= 2 && m1 >= 0 && m1 <= 2) ? kinds[m0][m1] : 0;
+    } else {
+        kind = m0 == 1 ? 1 : m0 == 2 ? 4 : 0;
+    }
+    if (kind != modeKind) {
+        relaxedStore(modeKind, kind);
+        markChanged(kernelChanged);
+    }
+}
+
+void Saturn::setSlotMode(int32_t k, int32_t mode, bool force) {
+    if (k < 0 || k >= maxSlots) return;
+    if (mode == slotMode[k] && !force) return;
+    relaxedStore(slotMode[k], mode);
+    recomputeModeKind();
+    refresh(refreshModulation);
+}
+
+void Saturn::clearSlots() {
+    for (int32_t k = 0; k < maxSlots; ++k) {
+        setSlotSource(k, Source::none);
+        SaturnData::setSlotAmount(k, 0.0f);
+        setSlotMute(k, false, false);
+        relaxedStore(slotMode[k], 0);
+    }
+    recomputeModeKind();
+    refresh(refreshModulation);
+}
+
+void Saturn::setAllMutes(bool mute) {
+    for (int32_t k = 0; k < maxSlots; ++k)
+        setSlotMute(k, mute, false);
+}
+
+void Saturn::setOff(bool value) {
+    const uint8_t v = value ? 1 : 0;
+    if (v == off) return;
+    relaxedStore(off, v);
+    markChanged(kernelChanged);
+    refresh(refreshSettings);
+}
+
+bool Saturn::hasSource() const {
+    const uint32_t count = std::min<uint32_t>(slotCount, maxSlots);
+    for (uint32_t k = 0; k < count; ++k)
+        if (slotSource[k] != Source::none) return true;
+    return false;
+}
+
+uint32_t Saturn::slotColor(int32_t k) const {
+    if (k < 0 || k >= maxSlots) return 0;
+    if (slotMute[k]) return 0xFFB3B4BD;
+    const int32_t s = slotSource[k];
+    if ((s >= Source::firstEnvelope && s < Source::firstMotionSlot) ||
+        (s >= Source::firstInternalEnvelope && s < Source::firstMacro))
+        return 0xFF00A1FF;
+    if (isMotionSlot(s)) return 0xFF14FF00;
+    if (isMacro(s)) return 0xFFFFD526;
+    if (s >= Source::key && s <= Source::pressure) return 0xFFEFDB00;
+    return 0;
+}
+
+void Saturn::applyRecordSlots(const int32_t* sources, const float* amounts, const uint8_t* mutes,
+                              const int32_t* modes) {
+    for (int32_t k = 0; k < maxSlots; ++k) {
+        setSlotAmount(k, amounts[k]);
+        setSlotSource(k, sources[k]);
+        setSlotMode(k, modes[k], true);
+        setSlotMute(k, mutes[k] != 0, true);
+    }
+}
+
+void Saturn::copyFrom(const SaturnData& other) {
+    if (&other == this) return;
+    int32_t sources[maxSlots];
+    float amounts[maxSlots];
+    uint8_t mutes[maxSlots];
+    int32_t modes[maxSlots];
+    for (int32_t k = 0; k < maxSlots; ++k) {
+        sources[k] = relaxedLoad(other.slotSource[k]);
+        amounts[k] = relaxedLoad(other.slotAmount[k]);
+        mutes[k] = relaxedLoad(other.slotMute[k]);
+        modes[k] = relaxedLoad(other.slotMode[k]);
+    }
+    // Clearing through the setter keeps the use counters exact when the sources come back.
+    for (int32_t k = 0; k < maxSlots; ++k)
+        setSlotSource(k, Source::none);
+    copySettingsFrom(other);
+    relaxedStore(scalerSlot, slotCount > 0 ? slotCount - 1 : 0u);
+    markChanged(everythingChanged);
+    applyRecordSlots(sources, amounts, mutes, modes);
+}
+
+uint32_t Saturn::readState(OV::GP::Stream& stream, int32_t origin) {
+    Record record;
+    if (!readRecord(stream, record)) return 0;
+    setAllMutes(true);
+    for (int32_t k = 0; k < maxSlots; ++k)
+        setSlotSource(k, Source::none);
+    storeRecordSettings(record);
+    applyRecordSlots(record.source, record.amount, record.mute, record.mode);
+    if (record.version >= 2) {
+        markChanged(kernelChanged);
+        refresh(refreshSettings, origin);
+    }
+    return record.version;
+}
+
+// Saturn: audio side ----------------------------------------------------------------------------------
+
+void Saturn::takeChanges() {
+    const uint32_t flags = changedFlags.exchange(0, std::memory_order_acq_rel);
+    if (flags == 0) return;
+    const uint32_t count = std::min<uint32_t>(relaxedLoad(slotCount), maxSlots);
+    for (uint32_t k = 0; k < count; ++k)
+        if (flags & slotChanged(static_cast<int32_t>(k))) syncSlot(static_cast<int32_t>(k));
+    selectKernel();
+}
+
+void Saturn::syncSlot(int32_t k) {
+    const int32_t source = relaxedLoad(slotSource[k]);
+    liveSource[k] = source;
+    liveActive[k] = (!relaxedLoad(slotMute[k]) && source != Source::none) ? 1 : 0;
+}
+
+void Saturn::selectKernel() {
+    const uint32_t count = std::min<uint32_t>(relaxedLoad(slotCount), maxSlots);
+    const uint32_t scaler = std::min<uint32_t>(relaxedLoad(scalerSlot), maxSlots - 1);
+    const int32_t kind = relaxedLoad(modeKind);
+    // Sub-slots beyond the count are never active, whatever they hold.
+    bool active[maxSlots];
+    for (uint32_t k = 0; k < static_cast<uint32_t>(maxSlots); ++k)
+        active[k] = k < count && liveActive[k];
+
+    int32_t chosen = 0;
+    const uint32_t considered = kind == 0 ? count : scaler;
+    bool any = false;
+    for (uint32_t k = 0; k < considered; ++k)
+        any = any || active[k];
+
+    if (relaxedLoad(off)) {
+        chosen = offKernel;
+    } else if (!any) {
+        chosen = baseKernel;
+    } else if (!active[scaler]) {
+        chosen = 0;
+    } else if (((kind == 1 || kind == 4) && !active[0]) || ((kind == 2 || kind == 5) && !active[1])) {
+        chosen = 0;
+    } else {
+        const bool both = active[0] && active[1];
+        switch (kind) {
+        case 1:
+            chosen = scaler == 2 ? 10 : 11;
+            break;
+        case 4:
+            chosen = scaler == 2 ? 12 : 13;
+            break;
+        case 3:
+            chosen = both ? 3 : active[0] ? 10 : 2;
+            break;
+        case 6:
+            chosen = both ? 6 : active[0] ? 10 : 5;
+            break;
+        case 7:
+            chosen = both ? 7 : active[0] ? 12 : 2;
+            break;
+        case 8:
+            chosen = both ? 8 : active[0] ? 12 : 5;
+            break;
+        default:
+            chosen = kind;
+            break;
+        }
+    }
+    kernel = chosen;
+    fourVoiceKernel = chosen;
+    for (int32_t k = 0; k < maxSlots; ++k)
+        liveValues[k] =
+            (active[k] && engine) ? engine->sourceOutput(liveSource[k]) : EngineContext::silentLanes();
+}
+
+Float4 Saturn::evaluate(int32_t group) {
+    applyChanges();
+    const int32_t lane = group * 4;
+    if (fourVoiceKernel == productKernel) return evaluateProduct(group);
+    if (fourVoiceKernel == offKernel) return Float4::load(offValue);
+
+    const Float4 b = relaxedLoad(base[0]);
+    const Float4 a0 = relaxedLoad(slotAmount[0]);
+    const Float4 a1 = relaxedLoad(slotAmount[1]);
+    const Float4 a2 = relaxedLoad(slotAmount[2]);
+    const Float4 v0 = Float4::load(liveValues[0] + lane);
+    const Float4 v1 = Float4::load(liveValues[1] + lane);
+    const Float4 v2 = Float4::load(liveValues[2] + lane);
+    const Float4 one = 1.0f;
+
+    // Inactive sub-slots read silent lanes, so their [k] factor is part of V.
+    Float4 d;
+    switch (fourVoiceKernel) {
+    case 0:
+        d = b + a0 * v0 + a1 * v1 + a2 * v2;
+        break;
+    case 2:
+        d = b + v2 * a1 * v1 + a0 * v0;
+        break;
+    case 3:
+        d = b + v2 * a0 * v0 + v2 * a1 * v1;
+        break;
+    case 5:
+        d = b + (one - v2) * a1 * v1 + a0 * v0;
+        break;
+    case 6:
+        d = b + v2 * a0 * v0 + (one - v2) * a1 * v1;
+        break;
+    case 7:
+        d = b + (one - v2) * a0 * v0 + v2 * a1 * v1;
+        break;
+    case 8:
+        d = b + (one - v2) * a0 * v0 + (one - v2) * a1 * v1;
+        break;
+    case 9:
+        d = b;
+        break;
+    case 10:
+        d = b + v2 * a0 * v0 + a1 * v1;
+        break;
+    case 11:
+        d = b + v1 * a0 * v0;
+        break;
+    case 12:
+        d = b + (one - v2) * a0 * v0 + a1 * v1;
+        break;
+    case 13:
+        d = b + (one - v1) * a0 * v0;
+        break;
+    default:
+        d = Float4::zero();
+        break;
+    }
+    if (offsetInput) d += Float4::loadUnaligned(offsetInput + lane);
+    return OV::DSP::clamp(relaxedLoad(offset) + relaxedLoad(scale) * d, relaxedLoad(lower),
+                          relaxedLoad(upper));
+}
+
+float Saturn::evaluateVoice(int32_t voice) {
+    applyChanges();
+    if (kernel == offKernel) return offValue[0];
+
+    const float b = relaxedLoad(base[0]);
+    const float a0 = relaxedLoad(slotAmount[0]);
+    const float a1 = relaxedLoad(slotAmount[1]);
+    const float a2 = relaxedLoad(slotAmount[2]);
+    const float v0 = liveValues[0][voice];
+    const float v1 = liveValues[1][voice];
+    const float v2 = liveValues[2][voice];
+
+    float d = 0.0f;
+    switch (kernel) {
+    case 0:
+        d = b + a0 * v0 + a1 * v1 + a2 * v2;
+        break;
+    case 2:
+        d = b + v2 * a1 * v1 + a0 * v0;
+        break;
+    case 3:
+        d = b + v2 * a0 * v0 + v2 * a1 * v1;
+        break;
+    case 5:
+        d = b + (1.0f - v2) * a1 * v1 + a0 * v0;
+        break;
+    case 6:
+        d = b + v2 * a0 * v0 + (1.0f - v2) * a1 * v1;
+        break;
+    case 7:
+        d = b + (1.0f - v2) * a0 * v0 + v2 * a1 * v1;
+        break;
+    case 8:
+        d = b + (1.0f - v2) * a0 * v0 + (1.0f - v2) * a1 * v1;
+        break;
+    case 9:
+        d = b;
+        break;
+    case 10:
+        d = b + v2 * a0 * v0 + a1 * v1;
+        break;
+    case 11:
+        d = b + v1 * a0 * v0;
+        break;
+    case 12:
+        d = b + (1.0f - v2) * a0 * v0 + a1 * v1;
+        break;
+    case 13:
+        d = b + (1.0f - v1) * a0 * v0;
+        break;
+    default:
+        d = 0.0f;
+        break;
+    }
+    if (offsetInput) d += offsetInput[voice];
+    return clampToRange(relaxedLoad(offset) + relaxedLoad(scale) * d, relaxedLoad(lower), relaxedLoad(upper));
+}
+
+Float4 Saturn::evaluateProduct(int32_t group) const {
+    const auto* self = static_cast<const ModulationOnlySaturn*>(this);
+    const int32_t lane = group * 4;
+    Float4 f[2];
+    for (int32_t k = 0; k < 2; ++k) {
+        f[k] = Float4::load(self->productValues[k] + lane);
+        // An LFO swings -1..1; as a gain it is taken as 0..1.
+        if ((self->productSlots >> k) & 1u) {
+            const int32_t slot = liveSource[k] - Source::firstMotionSlot;
+            if (engine && engine->motionType(slot) == MotionType::lfo) f[k] = f[k] * 0.5f + 0.5f;
+        }
+    }
+    return OV::DSP::clamp(f[0] * f[1], relaxedLoad(lower), relaxedLoad(upper));
+}
+
+// OrSaturn --------------------------------------------------------------------------------------------
+
+uint32_t OrSaturn::readState(OV::GP::Stream& stream, int32_t origin) {
+    InstrumentServices* instrument = instrumentOrNull();
+    const int32_t engineStateVersion = instrument ? instrument->currentStateTag() : -1;
+    const uint32_t version = Saturn::readState(stream, origin);
+    if (version == 0) return 0;
+    if (version == 2 && engineStateVersion >= 3) return 3;
+    if (version >= 3) return version;
+    // Older records kept the modulation depth in the parameter itself.
+    if (slotSource[0] != Source::none && !slotMute[0]) {
+        if (instrument && parameterId >= 0) instrument->setParameter(parameterId, 0.0f, origin);
+        setSlotAmount(0, 1.0f);
+    }
+    return version;
+}
+
+// ModulationOnlySaturn --------------------------------------------------------------------------------
+
+void ModulationOnlySaturn::applyProductDefaults() {
+    if (slotMute[0] || slotSource[0] == Source::none) {
+        relaxedStore(base[0], 1.0f);
+        return;
+    }
+    relaxedStore(base[0], 0.0f);
+    Saturn::setSlotAmount(0, 1.0f);
+    Saturn::setSlotAmount(1, 1.0f);
+    setSlotMode(0, 1, false);
+    setSlotMode(1, 1, false);
+}
+
+void ModulationOnlySaturn::setParameterId(int32_t id) {
+    Saturn::setParameterId(id);
+    applyProductDefaults();
+}
+
+bool ModulationOnlySaturn::setSlotSource(int32_t k, int32_t source) {
+    const bool accepted = Saturn::setSlotSource(k, source);
+    if (accepted) applyProductDefaults();
+    return accepted;
+}
+
+void ModulationOnlySaturn::setSlotMute(int32_t k, bool mute, bool force) {
+    Saturn::setSlotMute(k, mute, force);
+    applyProductDefaults();
+}
+
+void ModulationOnlySaturn::setSlotAmount(int32_t k, float amount) {
+    (void)k;
+    (void)amount;
+}
+
+void ModulationOnlySaturn::setBaseValue(float value) {
+    (void)value;
+}
+
+uint32_t ModulationOnlySaturn::readState(OV::GP::Stream& stream, int32_t origin) {
+    const uint32_t version = Saturn::readState(stream, origin);
+    if (version != 0) applyProductDefaults();
+    return version;
+}
+
+void ModulationOnlySaturn::selectKernel() {
+    Saturn::selectKernel();
+    uint32_t bits = 0;
+    for (int32_t k = 0; k < 2; ++k) {
+        const int32_t source = relaxedLoad(slotSource[k]);
+        if (!relaxedLoad(slotMute[k]) && isMotionSlot(source)) bits |= 1u << k;
+    }
+    productSlots = bits;
+    const uint32_t count = std::min<uint32_t>(relaxedLoad(slotCount), maxSlots);
+    for (int32_t k = 0; k < 2; ++k) {
+        // A muted sub-slot or one without a source is a factor of 1.
+        const bool live = static_cast<uint32_t>(k) < count && liveActive[k] && liveSource[k] >= 0;
+        productValues[k] = (live && engine) ? engine->sourceOutput(liveSource[k])
+                           : live           ? EngineContext::silentLanes()
+                                            : ones;
+    }
+    if (bits != 0 && kernel != offKernel) fourVoiceKernel = productKernel;
+}
+
+} // namespace OV::HALVION
