@@ -59,7 +59,8 @@ public:
 
     // Not owned; null only in module tests that run without an instrument.
     InstrumentServices* instrument;
-    // The numbered modulation sources, owned by the engine.
+    // The numbered modulation sources, owned by the engine. Built with the engine and not replaced
+    // afterwards: Saturn slots keep pointers to their outputs from one edit to the next.
     SaturnModulator* sources[Source::count] = {};
     // The listener type of each motion slot (sources 4-7).
     int32_t motionSlotTypes[motionSlots] = {};
