@@ -71,6 +71,9 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     voiceKeys.reserve(voiceKeyCapacity);
     saturnList.reserve(saturnListCapacity);
     activeRate = &rateRecords[rateHighQuality];
+    oscillators = &wavetableOsc;
+    filterPack = &voiceFilters;
+    modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
 }
@@ -157,6 +160,12 @@ void HalvionAudio::buildSaturnList() {
 bool HalvionAudio::init() {
     tempo = 120.0f;
 
+    wavetableOsc.attach(this);
+    noiseOsc.attach(this);
+    voiceFilters.attach(this);
+    feedbackSaturator.attach(this);
+    modOsc.init(this);
+
     for (SaturnModulator* source : sources)
         if (source) source->init();
 
@@ -234,6 +243,8 @@ void HalvionAudio::setMaxVoices(int32_t count) {
         }
     }
     maxVoices = n;
+    voiceFilters.setLaneCount(n);
+    feedbackSaturator.setLaneCount(n);
     if (unisonCount > n) unisonCount = n;
     if (pendingUnisonCount > n) pendingUnisonCount = n;
     if (instrument) instrument->suspendForRebuild(false);
@@ -257,6 +268,10 @@ void HalvionAudio::reset() {
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
+    wavetableOsc.reset();
+    noiseOsc.reset();
+    voiceFilters.reset();
+    feedbackSaturator.reset();
     for (auto& tap : feedbackTaps)
         std::fill(std::begin(tap), std::end(tap), 0.0f);
     rampCounter = 1;
@@ -343,6 +358,22 @@ void HalvionAudio::setSampleRate() {
     smootherStepFraction = 1.0f / (static_cast<float>(smootherStepCount) * static_cast<float>(halfBlock));
 
     // Before init only the engine's own values change; the modules get their rates from init.
+    // The voice modules run at the module rate, in blocks of 64 (the feedback saturator of 32).
+    if (initialised) {
+        const auto rerate = [this](OV::DSP::OldEffectBase& module, int32_t block) {
+            if (module.sampleRate == moduleSampleRate && module.blockSize == block) return;
+            module.sampleRate = moduleSampleRate;
+            module.blockSize = block;
+            module.setSampleRate();
+        };
+        rerate(voiceFilters, 64);
+        rerate(wavetableOsc, 64);
+        rerate(noiseOsc, 64);
+        rerate(feedbackSaturator, 32);
+    }
+    // Control ticks between drift refreshes.
+    wavetableOsc.driftPeriod = std::max(0, nearestInt(moduleSampleRate * 0.00066666666) - 1);
+
     // Envelopes, motion slots and internal envelopes run at the engine rate and block.
     for (int32_t n = Source::firstEnvelope; initialised && n < Source::firstMacro; ++n) {
         SaturnModulator* source = sources[n];
@@ -372,6 +403,10 @@ void HalvionAudio::applyQualityMode() {
         oversampler.configure(1, 1, 0);
         break;
     }
+    if (!initialised) return;
+    wavetableOsc.setSampleRate();
+    voiceFilters.refreshRate();
+    feedbackSaturator.refreshRate();
 }
 
 void HalvionAudio::setSoundQualityMode(int32_t mode) {

@@ -12,10 +12,15 @@
 
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/FBSaturator_DSP.h"
+#include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/Float4_DSP.h"
+#include "synth/modules/ModulationOscillator_DSP.h"
+#include "synth/modules/NoiseOsc_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
+#include "synth/modules/WavetableOSC_DSP.h"
 
 #include <atomic>
 #include <cstdint>
@@ -138,6 +143,13 @@ public:
     bool isInitialised() const { return initialised; }
 
     // Members -------------------------------------------------------------------------------------
+
+    // The voice modules.
+    WavetableOSC wavetableOsc;
+    NoiseOsc noiseOsc;
+    FilterPack voiceFilters;
+    FBSaturator feedbackSaturator;
+    ModulationOscillator modOsc;
 
     std::unique_ptr<VoiceManager> voiceManager;
     int32_t samplesSinceTick = 0;
