@@ -10,7 +10,7 @@ namespace OV::HALVION {
 using OV::DSP::Float4;
 
 Float4 FBSaturator::coefficientsAt(float rate) {
-    const Float4 t = tanSeries(cornerOmega / std::max(rate, 1.0f));
+    const Float4 t = tanSeries(cornerOmega / usableRate(rate));
     const float tf = t.first();
     return Float4(tf, tf, tf - 1.0f, OV::DSP::reciprocal(t + 1.0f).first());
 }

@@ -216,7 +216,7 @@ bool FilterPack::init() {
 }
 
 void FilterPack::rebuildDelayLines(Filter& f, float rate) {
-    const float r = std::clamp(rate, 1.0f, maxBufferRate);
+    const float r = std::min(usableRate(rate), maxBufferRate);
     // An eighth of a second plus one sample.
     const int32_t c = static_cast<int32_t>(std::lround(r / 8.0f + 0.5f));
     f.delayLength = (c + 7) & ~3;
@@ -260,7 +260,7 @@ float* FilterPack::allocateDelayBuffer(size_t floats) {
 void FilterPack::setSampleRate() {
     for (int32_t i = 0; i < filterCount; ++i) {
         Filter& f = filters[i];
-        setRateCoefficients(f, std::max(sampleRate, 1.0f));
+        setRateCoefficients(f, usableRate(sampleRate));
         rebuildDelayLines(f, sampleRate);
         applyType(i);
     }
@@ -276,7 +276,7 @@ void FilterPack::setLaneCount(int32_t n) {
 void FilterPack::refreshRate() {
     const float rate = engine ? engine->filterRate() : sampleRate;
     for (int32_t i = 0; i < filterCount; ++i) {
-        setRateCoefficients(filters[i], std::max(rate, 1.0f));
+        setRateCoefficients(filters[i], usableRate(rate));
         applyType(i);
     }
 }

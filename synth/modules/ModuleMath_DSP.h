@@ -84,6 +84,11 @@ inline OV::DSP::Int4 step(OV::DSP::Int4 x) {
 // oscillators and the modulation oscillator) times -1640677508, in unsigned 32-bit arithmetic.
 uint32_t nextOscillatorSeed();
 
+// A rate to compute coefficients from: at least 1 Hz, and 1 Hz for a rate that is not a number.
+inline float usableRate(float rate) {
+    return rate >= 1.0f ? rate : 1.0f;
+}
+
 // tan w for the small w of the one-pole sections, from its fifth-order series w + w^3/3 + 2w^5/15.
 inline OV::DSP::Float4 tanSeries(OV::DSP::Float4 w) {
     const OV::DSP::Float4 w2 = w * w;

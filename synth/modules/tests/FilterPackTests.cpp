@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace OV::HALVION {
@@ -241,6 +242,17 @@ TEST_F(Filters, DelayLinesPerRate) {
     // 44100 / 8 + 0.5 rounds to 5513 = c; 5513 + 3 bounds the delay.
     rate(44100.0f);
     EXPECT_EQ(f(0).delayMaximum.lane(0), 5516.0f);
+}
+
+TEST_F(Filters, RatesThatAreNoRatesGiveTheSmallestLines) {
+    for (float r : {std::nanf(""), -44100.0f, 0.0f}) {
+        rate(r);
+        EXPECT_EQ(f(0).delayLength, 8) << r;
+        EXPECT_EQ(f(0).coefficients.rate, 1.0f) << r;
+        EXPECT_EQ(f(0).silent, 0);
+    }
+    rate(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(f(1).delayLength, (125001 + 7) & ~3) << "sized for the ceiling rate";
 }
 
 TEST_F(Filters, TheLaneCountSizesTheDelayLines) {
