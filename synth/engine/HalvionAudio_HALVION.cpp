@@ -78,6 +78,9 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     voiceKeys.reserve(voiceKeyCapacity);
     saturnList.reserve(saturnListCapacity);
     activeRate = &rateRecords[rateHighQuality];
+    oscillators = &wavetableOsc;
+    filterPack = &voiceFilters;
+    modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
 }
@@ -250,6 +253,12 @@ void HalvionAudio::buildSaturnList() {
 bool HalvionAudio::init() {
     tempo = 120.0f;
 
+    wavetableOsc.attach(this);
+    noiseOsc.attach(this);
+    voiceFilters.attach(this);
+    feedbackSaturator.attach(this);
+    modOsc.init(this);
+
     for (SaturnModulator* source : sources)
         if (source) source->init();
 
@@ -266,6 +275,9 @@ bool HalvionAudio::init() {
     // Source 28 feeds the modulation oscillator's pitch slot, so that the slot's range mapping
     // gives back the tracked key.
     keyTrackingSource(3).setTargetScale(modOscPitch.scale);
+    // Sources 25-27 feed the oscillators' pitch slots the same way.
+    for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i)
+        keyTrackingSource(i).setTargetScale(wavetableOsc.oscillators[i].pitch.scale);
     for (int32_t n = 0; n < motionSlots; ++n)
         motionSlot(n).setListener(motionListener(n, motionSlotTypes[n]));
 
@@ -338,6 +350,8 @@ void HalvionAudio::setMaxVoices(int32_t count) {
     maxVoices = n;
     for (SingleInsert& insert : inserts)
         insert.setLaneCount(n);
+    voiceFilters.setLaneCount(n);
+    feedbackSaturator.setLaneCount(n);
     if (unisonCount > n) unisonCount = n;
     if (pendingUnisonCount > n) pendingUnisonCount = n;
     if (instrument) instrument->suspendForRebuild(false);
@@ -367,6 +381,10 @@ void HalvionAudio::reset() {
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
+    wavetableOsc.reset();
+    noiseOsc.reset();
+    voiceFilters.reset();
+    feedbackSaturator.reset();
     for (auto& tap : feedbackTaps)
         std::fill(std::begin(tap), std::end(tap), 0.0f);
     for (SingleInsert& insert : inserts)
@@ -479,6 +497,22 @@ void HalvionAudio::setSampleRate() {
     forEachSmoother([this](auto& smoother) { smoother.setTiming(smootherStepCount, smootherStepFraction); });
 
     // Before init only the engine's own values change; the modules get their rates from init.
+    // The voice modules run at the module rate, in blocks of 64 (the feedback saturator of 32).
+    if (initialised) {
+        const auto rerate = [this](OV::DSP::OldEffectBase& module, int32_t block) {
+            if (module.sampleRate == moduleSampleRate && module.blockSize == block) return;
+            module.sampleRate = moduleSampleRate;
+            module.blockSize = block;
+            module.setSampleRate();
+        };
+        rerate(voiceFilters, 64);
+        rerate(wavetableOsc, 64);
+        rerate(noiseOsc, 64);
+        rerate(feedbackSaturator, 32);
+    }
+    // Control ticks between drift refreshes.
+    wavetableOsc.driftPeriod = std::max(0, nearestInt(moduleSampleRate * 0.00066666666) - 1);
+
     // Every source, the vibrato and the shared glide run at the engine rate and block.
     auto passRate = [&](OV::DSP::OldEffectBase* module) {
         if (!module) return;
@@ -515,6 +549,9 @@ void HalvionAudio::applyQualityMode() {
     }
     filterRate = activeRate->rate.first();
     if (!initialised) return;
+    wavetableOsc.setSampleRate();
+    voiceFilters.refreshRate();
+    feedbackSaturator.refreshRate();
     for (SingleInsert& insert : inserts)
         insert.refreshRate();
     // The classic tube's coefficients are computed at the voice chain's rate too.

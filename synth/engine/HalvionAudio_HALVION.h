@@ -12,8 +12,12 @@
 
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/FBSaturator_DSP.h"
+#include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/Float4_DSP.h"
 #include "synth/modules/Glide_DSP.h"
+#include "synth/modules/ModulationOscillator_DSP.h"
+#include "synth/modules/NoiseOsc_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 #include "synth/modules/SaturnSmoother_DSP.h"
@@ -23,6 +27,7 @@
 #include "synth/modules/SingleMasterEffect_DSP.h"
 #include "synth/modules/UnisonoSaturnModulator_DSP.h"
 #include "synth/modules/VibratoModulator_DSP.h"
+#include "synth/modules/WavetableOSC_DSP.h"
 
 #include <atomic>
 #include <cstdint>
@@ -153,6 +158,13 @@ public:
     bool isInitialised() const { return initialised; }
 
     // Members -------------------------------------------------------------------------------------
+
+    // The voice modules.
+    WavetableOSC wavetableOsc;
+    NoiseOsc noiseOsc;
+    FilterPack voiceFilters;
+    FBSaturator feedbackSaturator;
+    ModulationOscillator modOsc;
 
     std::unique_ptr<VoiceManager> voiceManager;
     int32_t samplesSinceTick = 0;
