@@ -2,9 +2,12 @@
 // that grow through it), which run on the main thread while processing is suspended.
 #include "abFramework/AudioBlock_AB.h"
 
+#include "gp/Stream_GP.h"
+
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -21,6 +24,56 @@ float* allocateBuffer(uint32_t frames) {
 
 void freeBuffer(float* buffer) {
     ::operator delete(buffer, bufferAlignment);
+}
+
+constexpr int32_t streamVersion = 1;
+// Samples are encoded this many at a time into a stack buffer before they go to the storage.
+constexpr uint32_t writePiece = 1024;
+// Sample bytes below this arrive in one storage read; beyond it the staging buffer at most doubles
+// what has already arrived, so a forged frame count costs no more memory than the bytes really there.
+constexpr uint64_t firstReadPiece = 64 * 1024;
+
+void encodeWord(uint32_t value, uint8_t* bytes, bool littleEndian) {
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = uint8_t(value >> (8 * (littleEndian ? i : 3 - i)));
+}
+
+uint32_t decodeWord(const uint8_t* bytes, bool littleEndian) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= uint32_t(bytes[i]) << (8 * (littleEndian ? i : 3 - i));
+    return value;
+}
+
+bool writeWord(GP::Stream& stream, uint32_t value) {
+    uint8_t bytes[4];
+    encodeWord(value, bytes, stream.getByteOrder() == GP::Stream::AsStored);
+    return stream.write(bytes, 4) == 4;
+}
+
+// The typed stream reads cannot tell a short read from a zero, so the header comes in raw.
+bool readWord(GP::Stream& stream, int32_t& value) {
+    uint8_t bytes[4];
+    if (stream.read(bytes, 4) != 4) return false;
+    value = int32_t(decodeWord(bytes, stream.getByteOrder() == GP::Stream::AsStored));
+    return true;
+}
+
+bool markFailed(GP::Stream& stream) {
+    if (stream.storage && stream.storage->state != GP::IStorage::StateClosed)
+        stream.storage->state = GP::IStorage::StateError;
+    return false;
+}
+
+// Reads `size` bytes into `out`, growing it only with what has arrived.
+bool readStaged(GP::Stream& stream, std::vector<uint8_t>& out, uint64_t size) {
+    while (out.size() < size) {
+        const uint64_t have = out.size();
+        const uint64_t piece = std::min(std::max(firstReadPiece, have), size - have);
+        out.resize(have + piece);
+        if (stream.read(out.data() + have, piece) != piece) return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -209,7 +262,56 @@ void ConstAudioBlock::rewind() {
     invalidatePeaks();
 }
 
+bool ConstAudioBlock::writeTo(GP::Stream& stream) const {
+    if (frameCount_ > uint32_t(INT32_MAX)) return false;
+    bool complete = writeWord(stream, uint32_t(streamVersion));
+    complete &= writeWord(stream, frameCount_);
+    complete &= writeWord(stream, channelCount_);
+    const bool littleEndian = stream.getByteOrder() == GP::Stream::AsStored;
+    uint8_t bytes[writePiece * 4];
+    for (uint32_t c = 0; c < channelCount_ && complete; ++c) {
+        const float* samples = channel(c);
+        for (uint32_t first = 0; first < frameCount_ && complete; first += writePiece) {
+            const uint32_t n = std::min(writePiece, frameCount_ - first);
+            for (uint32_t i = 0; i < n; ++i)
+                encodeWord(samples ? std::bit_cast<uint32_t>(samples[first + i]) : 0, bytes + 4 * i,
+                           littleEndian);
+            complete = stream.write(bytes, 4ull * n) == 4ull * n;
+        }
+    }
+    return complete;
+}
+
 AudioBlock::~AudioBlock() = default;
+
+bool AudioBlock::readFrom(GP::Stream& stream) {
+    auto readBody = [&]() -> bool {
+        int32_t version = 0;
+        if (!readWord(stream, version)) return markFailed(stream);
+        if (version != streamVersion) return false;
+        int32_t frames = 0;
+        int32_t count = 0;
+        if (!readWord(stream, frames) || !readWord(stream, count)) return markFailed(stream);
+        if (frames < 0 || count < 0 || uint32_t(count) > maxBlockChannels) return markFailed(stream);
+        // Staged first, so that a stream cut short leaves the block as it was.
+        std::vector<uint8_t> staged;
+        if (!readStaged(stream, staged, 4ull * uint32_t(count) * uint32_t(frames))) return markFailed(stream);
+        if (!ensureCapacity(uint32_t(count), uint32_t(frames))) return false;
+        const bool littleEndian = stream.getByteOrder() == GP::Stream::AsStored;
+        const std::size_t channelBytes = 4 * std::size_t(frames);
+        for (uint32_t c = 0; c < uint32_t(count); ++c) {
+            float* samples = channel(c);
+            if (!samples) continue;
+            const uint8_t* from = staged.data() + c * channelBytes;
+            for (std::size_t i = 0; i < std::size_t(frames); ++i)
+                samples[i] = std::bit_cast<float>(decodeWord(from + 4 * i, littleEndian));
+        }
+        return true;
+    };
+    const bool read = readBody();
+    resetRecords();
+    return read;
+}
 
 float* AudioBlock::channel(uint32_t index) {
     if (!channels_ || index >= channelCount_) return nullptr;

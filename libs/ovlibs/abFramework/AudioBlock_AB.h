@@ -11,6 +11,10 @@
 #include <memory>
 #include <vector>
 
+namespace OV::GP {
+class Stream;
+}
+
 namespace OV::AB {
 
 // The inline pointer storage and the disabled set hold this many channels; larger requests are refused.
@@ -104,6 +108,11 @@ public:
     // Frame count within the capacity.
     void setFrameCount(uint32_t frames) { frameCount_ = frames < capacity_ ? frames : capacity_; }
 
+    // The stream form, in the stream's byte order: int32 version 1, int32 frames, int32 channels, then
+    // channels x frames float32 samples, all frames of channel 0 first. A channel without a buffer is
+    // written as zeros. True when the storage took every byte.
+    bool writeTo(GP::Stream& stream) const;
+
 protected:
     void resetRecords();
     void invalidatePeaks();
@@ -150,6 +159,13 @@ public:
 
     // Limits every sample of the channel to -limit..+limit (NaN becomes +limit).
     void limitChannel(uint32_t index, float limit);
+
+    // Reads the stream form (see writeTo), growing the block through ensureCapacity. The stream is
+    // untrusted: a version other than 1 reads nothing more; a short header, a negative count, more than
+    // maxBlockChannels channels or fewer sample bytes than the header announces mark the storage failed.
+    // Every refusal answers false and leaves the block's buffers and samples as they were; memory is
+    // only taken for sample bytes that actually arrive. The channel records are reset in every case.
+    bool readFrom(GP::Stream& stream);
 };
 
 // The blocks of the ports of one direction, in port order; the list owns them.

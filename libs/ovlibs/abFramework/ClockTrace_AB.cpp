@@ -1,14 +1,29 @@
 // Debug trace channel of the MIDI clock (see header).
 #include "abFramework/ClockTrace_AB.h"
 
+#include "gp/DebugTrace_GP.h"
+
 #include <cstdarg>
 #include <cstdio>
 
 namespace OV::AB {
 
+namespace {
+
+void toDebugTrace(void*, const char* channel, std::string_view line) {
+    OV::GP::debugTrace(channel, line);
+}
+
+} // namespace
+
+ClockTrace::ClockTrace() : optionGiven(OV::GP::hasCommandLineOption(channel)) {
+    setSink(nullptr, nullptr);
+}
+
 void ClockTrace::setSink(Sink newSink, void* newContext) {
     sink.store(nullptr, std::memory_order_release);
     context.store(newContext, std::memory_order_relaxed);
+    if (!newSink && optionGiven) newSink = toDebugTrace;
     sink.store(newSink, std::memory_order_release);
 }
 

@@ -1,4 +1,4 @@
-// Trace channels, the trace line and the category-to-logger table.
+// Trace channels, the trace line, the recorded command line and the category-to-logger table.
 #include "gp/DebugTrace_GP.h"
 
 #include <algorithm>
@@ -24,6 +24,16 @@ TraceChannels& traceChannels() {
     return channels;
 }
 
+struct CommandLine {
+    std::mutex mutex;
+    std::vector<std::string> arguments;
+};
+
+CommandLine& commandLine() {
+    static CommandLine line;
+    return line;
+}
+
 using LoggerEntry = std::pair<InternedName, std::shared_ptr<spdlog::logger>>;
 
 // Ordered by the identity of the category, which is the address of its interned text.
@@ -46,16 +56,35 @@ bool traceChannelEnabled(const char* channel) {
 }
 
 void debugTrace(const char* channel, std::string_view text) {
-    std::string line;
-    if (channel == nullptr || channel[0] == '\0') {
-        line.assign(text);
-    } else if (channel[0] == '+') {
-        line.append(channel + 1).append(": ").append(text);
-    } else {
-        return;
+    const bool named = channel != nullptr && channel[0] != '\0';
+    if (named && channel[0] != '+') return;
+    // The pieces go out under the stream's lock, so lines from several threads do not interleave, and no
+    // line is assembled on the heap.
+    flockfile(stderr);
+    if (named) {
+        std::fputs(channel + 1, stderr);
+        std::fputs(": ", stderr);
     }
-    line.push_back('\n');
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fputc('\n', stderr);
+    funlockfile(stderr);
+}
+
+void recordCommandLine(int argc, const char* const* argv) {
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc && argv != nullptr; ++i)
+        if (argv[i] != nullptr) arguments.emplace_back(argv[i]);
+    CommandLine& line = commandLine();
+    std::lock_guard lock(line.mutex);
+    line.arguments.swap(arguments);
+}
+
+bool hasCommandLineOption(const char* option) {
+    if (option == nullptr || option[0] == '\0' || option[0] == '+') return true;
+    if (option[0] != '-') return false;
+    CommandLine& line = commandLine();
+    std::lock_guard lock(line.mutex);
+    return std::find(line.arguments.begin(), line.arguments.end(), option) != line.arguments.end();
 }
 
 std::shared_ptr<spdlog::logger> findLogger(InternedName category) {

@@ -7,6 +7,7 @@
 #include "abFramework/InterfaceBase_AB.h"
 #include "abFramework/MasterClockLink_AB.h"
 #include "abFramework/MasterClockMidi_AB.h"
+#include "gp/DebugTrace_GP.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,7 +72,10 @@ void MidiClockSendingMidiClock(benchmark::State& state) {
 }
 BENCHMARK(MidiClockSendingMidiClock);
 
-void MidiClockFollowingMidiClock(benchmark::State& state) {
+void MidiClockFollowingMidiClock(benchmark::State& state, bool traced) {
+    // The clock asks for its trace option when it is made; the jitter report then runs every window.
+    const char* argv[] = {"halvion", OV::AB::ClockTrace::channel};
+    OV::GP::recordCommandLine(traced ? 2 : 1, argv);
     OV::AB::InterfaceBase host(0, 2);
     host.engineRate = 48000;
     OV::AB::MasterClockMidi clock(&host, 120.0f);
@@ -93,8 +97,10 @@ void MidiClockFollowingMidiClock(benchmark::State& state) {
         clock.processBlock(block.in, block.out, block.inst, 7, 256, 0);
         block.incoming.clear();
     });
+    OV::GP::recordCommandLine(0, nullptr);
 }
-BENCHMARK(MidiClockFollowingMidiClock);
+BENCHMARK_CAPTURE(MidiClockFollowingMidiClock, untraced, false);
+BENCHMARK_CAPTURE(MidiClockFollowingMidiClock, traced, true);
 
 void LinkClockSendingMidiClock(benchmark::State& state) {
     OV::AB::InterfaceBase host(0, 2);

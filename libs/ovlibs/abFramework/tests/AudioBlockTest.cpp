@@ -1,15 +1,24 @@
 #include "abFramework/AudioBlock_AB.h"
+#include "gp/MemoryStream_GP.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 using OV::AB::AudioBlock;
 using OV::AB::ConstAudioBlock;
 using OV::AB::PortBlockList;
+using OV::GP::IStorage;
+using OV::GP::MemoryStream;
+using OV::GP::Stream;
 
 namespace {
 
@@ -246,6 +255,9 @@ TEST(AudioBlockTest, CopyOfAWholeBlockCarriesThePeakAndAPartDoesNot) {
 
     AudioBlock half;
     half.allocateChannels(2, 32);
+    // New buffers are not cleared, and the peak covers the frames beyond the copied half too.
+    for (uint32_t c = 0; c < 2; ++c)
+        std::fill_n(half.channel(c), 32, 0.0f);
     half.copyFrom(*source, 0, 0, 16);
     EXPECT_FALSE(half.channelRecord(0).peakValid);
     EXPECT_EQ(half.peak(1), 1015.0f);
@@ -384,6 +396,169 @@ TEST(PortBlockListTest, PortOfALargeLayoutIsSizedToEightChannels) {
     AudioBlock nine;
     nine.ensureCapacity(9, 16);
     EXPECT_EQ(nine.channelLayout(), 255u);
+}
+
+// A stream over an owned buffer that grows by exactly what is written, so its content is what was written.
+void openForWriting(MemoryStream& stream, int32_t order) {
+    stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 1);
+    stream.setByteOrder(order);
+}
+
+void rewindStream(MemoryStream& stream) {
+    stream.memoryStorage.seek64(0, IStorage::FromStart);
+}
+
+TEST(AudioBlockStreamTest, RoundTripKeepsEveryBitInBothByteOrders) {
+    // More frames than one write piece, and sample patterns that a float conversion would change.
+    const uint32_t frames = 1500;
+    const std::vector<uint32_t> patterns = {0x7FC00123u, 0x80000000u, 0x00000001u, 0x7F800000u, 0xFF7FFFFFu};
+    for (int32_t order : {int32_t(Stream::AsStored), int32_t(Stream::Reversed)}) {
+        SCOPED_TRACE(order);
+        auto source = rampBlock(3, frames);
+        for (std::size_t i = 0; i < patterns.size(); ++i)
+            source->channel(2)[frames - 1 - i] = std::bit_cast<float>(patterns[i]);
+        MemoryStream stream;
+        openForWriting(stream, order);
+        EXPECT_TRUE(source->writeTo(stream));
+        EXPECT_EQ(stream.memoryStorage.getCapacity(), 12u + 3u * frames * 4u);
+
+        // The stored form read back field by field through the stream's own typed reads.
+        rewindStream(stream);
+        EXPECT_EQ(stream.readInt32(), 1);
+        EXPECT_EQ(stream.readInt32(), int32_t(frames));
+        EXPECT_EQ(stream.readInt32(), 3);
+        EXPECT_EQ(stream.readFloat(), 0.0f);
+        EXPECT_EQ(stream.readFloat(), 1.0f);
+        const uint8_t* version = stream.memoryStorage.data();
+        EXPECT_EQ(version[order == Stream::AsStored ? 0 : 3], 1);
+
+        rewindStream(stream);
+        AudioBlock copy;
+        ASSERT_TRUE(copy.readFrom(stream));
+        EXPECT_FALSE(stream.hasFailed());
+        ASSERT_EQ(copy.channelCount(), 3u);
+        ASSERT_EQ(copy.frameCount(), frames);
+        EXPECT_TRUE(copy.ownsBuffers());
+        for (uint32_t c = 0; c < 3; ++c)
+            for (uint32_t i = 0; i < frames; ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(copy.channel(c)[i]),
+                          std::bit_cast<uint32_t>(source->channel(c)[i]))
+                    << "channel " << c << " frame " << i;
+    }
+}
+
+TEST(AudioBlockStreamTest, ReadingIntoABlockWithRoomKeepsItsBuffers) {
+    auto source = rampBlock(2, 64);
+    MemoryStream stream;
+    openForWriting(stream, Stream::AsStored);
+    ASSERT_TRUE(source->writeTo(stream));
+    rewindStream(stream);
+
+    auto target = rampBlock(4, 256);
+    float* const third = target->channel(2);
+    target->peak(0);
+    ASSERT_TRUE(target->readFrom(stream));
+    EXPECT_EQ(target->channel(2), third);
+    EXPECT_EQ(target->channelCount(), 4u);
+    EXPECT_EQ(target->frameCount(), 64u);
+    EXPECT_EQ(target->channel(1)[63], 1063.0f);
+    EXPECT_EQ(target->channel(2)[0], 2000.0f);
+    EXPECT_FALSE(target->channelRecord(0).peakValid);
+}
+
+TEST(AudioBlockStreamTest, AChannelWithoutABufferIsWrittenAsSilence) {
+    float samples[4] = {0.5f, -0.5f, 0.25f, -0.25f};
+    float* buffers[2] = {samples, nullptr};
+    ConstAudioBlock source(2, 4, buffers);
+    MemoryStream stream;
+    openForWriting(stream, Stream::AsStored);
+    ASSERT_TRUE(source.writeTo(stream));
+    rewindStream(stream);
+    AudioBlock copy;
+    ASSERT_TRUE(copy.readFrom(stream));
+    EXPECT_EQ(copy.channel(0)[1], -0.5f);
+    for (uint32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(copy.channel(1)[i], 0.0f);
+}
+
+TEST(AudioBlockStreamTest, AStorageThatRefusesBytesFailsTheWrite) {
+    auto source = rampBlock(1, 16);
+    uint8_t room[20] = {};
+    MemoryStream stream;
+    stream.memoryStorage.openBuffer(IStorage::ModeReadWrite, room, sizeof room);
+    EXPECT_FALSE(source->writeTo(stream));
+}
+
+TEST(AudioBlockStreamTest, MalformedHeadersAndShortSamplesLeaveTheBlockAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(Stream&)> write;
+        bool marksFailed;
+    };
+    auto header = [](int32_t version, int32_t frames, int32_t channels) {
+        return [=](Stream& s) {
+            s.writeInt32(version);
+            s.writeInt32(frames);
+            s.writeInt32(channels);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"empty stream", [](Stream&) {}, true},
+        {"half a version", [](Stream& s) { s.writeUInt16(1); }, true},
+        {"version only", [](Stream& s) { s.writeInt32(1); }, true},
+        {"no channel count", [](Stream& s) { s.writeInt32(1), s.writeInt32(4); }, true},
+        {"version 2", header(2, 4, 1), false},
+        {"version 0", header(0, 0, 0), false},
+        {"negative frames", header(1, -1, 1), true},
+        {"negative channels", header(1, 4, -1), true},
+        {"one channel too many", header(1, 1, 513), true},
+        {"largest header without samples", header(1, INT32_MAX, 512), true},
+        {"samples one byte short",
+         [=](Stream& s) {
+             header(1, 3, 2)(s);
+             for (int i = 0; i < 5; ++i)
+                 s.writeFloat(9.0f);
+             s.writeUInt16(0);
+             s.writeUInt8(0);
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryStream stream;
+        openForWriting(stream, Stream::Reversed);
+        c.write(stream);
+        rewindStream(stream);
+        auto block = rampBlock(2, 8);
+        float* const first = block->channel(0);
+        block->peak(1);
+        ASSERT_TRUE(block->channelRecord(1).peakValid);
+
+        EXPECT_FALSE(block->readFrom(stream));
+        EXPECT_EQ(stream.hasFailed(), c.marksFailed);
+        EXPECT_EQ(block->channel(0), first);
+        EXPECT_EQ(block->channelCount(), 2u);
+        EXPECT_EQ(block->frameCount(), 8u);
+        for (uint32_t ch = 0; ch < 2; ++ch)
+            for (uint32_t i = 0; i < 8; ++i)
+                ASSERT_EQ(block->channel(ch)[i], float(ch * 1000 + i));
+        EXPECT_FALSE(block->channelRecord(1).peakValid);
+    }
+}
+
+TEST(AudioBlockStreamTest, TheLargestChannelCountIsAccepted) {
+    AudioBlock source;
+    ASSERT_TRUE(source.allocateChannels(512, 2));
+    for (uint32_t c = 0; c < 512; ++c)
+        source.channel(c)[0] = source.channel(c)[1] = float(c);
+    MemoryStream stream;
+    openForWriting(stream, Stream::AsStored);
+    ASSERT_TRUE(source.writeTo(stream));
+    rewindStream(stream);
+    AudioBlock copy;
+    ASSERT_TRUE(copy.readFrom(stream));
+    EXPECT_EQ(copy.channelCount(), 512u);
+    EXPECT_EQ(copy.channel(511)[1], 511.0f);
 }
 
 } // namespace

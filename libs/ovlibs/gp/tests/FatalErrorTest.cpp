@@ -212,6 +212,46 @@ TEST(DebugTrace, OnlyPlusChannelsAndNoChannelWrite) {
     EXPECT_FALSE(traceChannelEnabled("-Preset"));
 }
 
+TEST(DebugTrace, ALongLineIsWrittenWhole) {
+    const std::string text(5000, 'x');
+    ::testing::internal::CaptureStderr();
+    debugTrace("+Preset", text);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Preset: " + text + "\n");
+}
+
+TEST(CommandLine, AnOptionIsAnArgumentWrittenWithItsMinus) {
+    EXPECT_FALSE(hasCommandLineOption("-ZSA.MIDI.Clock")) << "nothing recorded yet";
+    const char* argv[] = {"-ZSA.MIDI.Fake", "-ZSA.MIDI.Clock", "Typewriter.ohsv", "-", nullptr};
+    recordCommandLine(4, argv);
+    struct Case {
+        const char* option;
+        bool given;
+    };
+    const std::vector<Case> cases = {
+        {"-ZSA.MIDI.Clock", true},
+        {"-", true},
+        {nullptr, true},
+        {"", true},
+        {"+ZSA.MIDI.Clock", true},
+        {"+", true},
+        {"-ZSA.MIDI.Fake", false}, // the program's own name
+        {"-zsa.midi.clock", false},
+        {"-ZSA.MIDI", false},
+        {"ZSA.MIDI.Clock", false},
+        {"Typewriter.ohsv", false},
+        {"-Typewriter.ohsv", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hasCommandLineOption(c.option), c.given) << (c.option ? c.option : "null");
+
+    const char* other[] = {"halvion", "-Preset"};
+    recordCommandLine(2, other);
+    EXPECT_FALSE(hasCommandLineOption("-ZSA.MIDI.Clock"));
+    EXPECT_TRUE(hasCommandLineOption("-Preset"));
+    recordCommandLine(0, nullptr);
+    EXPECT_FALSE(hasCommandLineOption("-Preset"));
+}
+
 TEST(DebugTrace, NoCategoryHasALogger) {
     for (const char* category : {"ab", "uia", "uia.hidpi", "gp", "gp.resource.tracker", "ovxml"})
         EXPECT_EQ(findLogger(internName(category)), nullptr) << category;
