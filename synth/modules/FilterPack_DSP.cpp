@@ -70,16 +70,6 @@ constexpr int32_t bandwidthTracking(int32_t i) {
     return 32 + i;
 }
 
-void setRange(Saturn& slot, const FilterPack::Range& r) {
-    slot.setRange(r.offset, r.scale, r.lower, r.upper);
-}
-
-void setRange(SaturnData& data, const FilterPack::Range& r) {
-    data.offset = r.offset;
-    data.scale = r.scale;
-    data.lower = r.lower;
-    data.upper = r.upper;
-}
 
 } // namespace
 
@@ -190,7 +180,7 @@ bool FilterPack::init() {
         f.cutoff.setup(engine, 33 + 3 * i, 3);
         f.bandwidth.setup(engine, 34 + 3 * i, 3);
         f.resonance.setup(engine, 35 + 3 * i, 2);
-        setRange(f.cutoff, cutoffRange());
+        f.cutoff.setRange(cutoffRange());
         if (engine) {
             f.cutoff.setOffsetInput(engine->sourceOutput(cutoffTracking(i)));
             f.bandwidth.setOffsetInput(engine->sourceOutput(bandwidthTracking(i)));
@@ -319,7 +309,7 @@ void FilterPack::applyType(int32_t i) {
 
 void FilterPack::applyBandwidthRange(int32_t i) {
     const Range r = bandwidthRange(relaxedLoad(filters[i].type));
-    setRange(filters[i].bandwidth, r);
+    filters[i].bandwidth.setRange(r);
     if (engine) engine->setKeyTrackingScale(bandwidthTracking(i), r.scale);
 }
 
@@ -401,7 +391,7 @@ bool FilterPack::controlUpdate() {
             f.bandwidth.copyFrom(block->slots[bandwidthSlot(i)]);
             f.resonance.copyFrom(block->slots[resonanceSlot(i)]);
             // A block carries the ranges its producer saw; the type applied here decides them.
-            setRange(f.cutoff, cutoffRange());
+            f.cutoff.setRange(cutoffRange());
             applyBandwidthRange(i);
         }
         if (old & filterBits(i)) {
@@ -428,8 +418,8 @@ bool FilterPack::writeState(OV::GP::Stream& stream) {
         Filter& f = filters[i];
         if (pending) {
             // The ranges the slots will have once the stored type is applied.
-            setRange(newest.slots[cutoffSlot(i)], cutoffRange());
-            setRange(newest.slots[bandwidthSlot(i)], bandwidthRange(relaxedLoad(f.type)));
+            newest.slots[cutoffSlot(i)].setRange(cutoffRange());
+            newest.slots[bandwidthSlot(i)].setRange(bandwidthRange(relaxedLoad(f.type)));
         }
         stream.writeInt32(relaxedLoad(f.menuType));
         ok = (pending ? newest.slots[cutoffSlot(i)] : f.cutoff).writeState(stream) && ok;
@@ -462,7 +452,7 @@ bool FilterPack::readState(OV::GP::Stream& stream, int32_t origin) {
         for (int32_t i = 0; i < filterCount; ++i) {
             applyType(i);
             applyBandwidthRange(i);
-            setRange(filters[i].cutoff, cutoffRange());
+            filters[i].cutoff.setRange(cutoffRange());
         }
         reader.discardPending();
         reader.tryResetWorking([&](ReadData& data) { fillFromLive(data); });

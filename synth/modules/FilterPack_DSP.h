@@ -53,10 +53,7 @@ public:
     static constexpr uint32_t typeChanged(int32_t filter) { return 1u << (16 * filter); }
     static constexpr uint32_t filterBits(int32_t filter) { return 0xFFFFu << (16 * filter); }
 
-    struct Range {
-        float offset, scale, lower, upper;
-        bool operator==(const Range&) const = default;
-    };
+    using Range = SaturnRange;
 
     // What the kernels read of a filter's type, in this order.
     struct Coefficients {

@@ -198,7 +198,7 @@ void Saturn::setup(EngineContext* owner, int32_t parameter, int32_t count) {
     markChanged(kernelChanged);
 }
 
-void Saturn::setRange(float offsetValue, float scaleValue, float lowerValue, float upperValue) {
+void SaturnData::setRange(float offsetValue, float scaleValue, float lowerValue, float upperValue) {
     relaxedStore(offset, offsetValue);
     relaxedStore(scale, scaleValue);
     relaxedStore(lower, lowerValue);

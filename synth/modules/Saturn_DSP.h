@@ -24,6 +24,12 @@ class Stream;
 
 namespace OV::HALVION {
 
+// The range mapping of a slot: result = min(upper, max(lower, offset + scale * x)).
+struct SaturnRange {
+    float offset, scale, lower, upper;
+    bool operator==(const SaturnRange&) const = default;
+};
+
 // The stored data of a slot and its record in the engine-state stream. Hand-over blocks hold slots
 // in this form.
 class SaturnData {
@@ -67,6 +73,10 @@ public:
     alignas(16) float offValue[4] = {};
     alignas(16) float base[4] = {};
     alignas(16) float slotAmount[4] = {};
+    // No change flag: the audio side reads the range directly.
+    void setRange(float offsetValue, float scaleValue, float lowerValue, float upperValue);
+    void setRange(const SaturnRange& r) { setRange(r.offset, r.scale, r.lower, r.upper); }
+
     // result = min(upper, max(lower, offset + scale * x))
     float offset = 0.0f;
     float scale = 1.0f;
@@ -107,8 +117,6 @@ public:
 
     // Binds the slot once, at the owner's initialisation.
     void setup(EngineContext* owner, int32_t parameter, int32_t count);
-    // No change flag: the audio side reads the range directly.
-    void setRange(float offsetValue, float scaleValue, float lowerValue, float upperValue);
     virtual void setSlotMute(int32_t k, bool mute, bool force = false);
     // A negative id clears `base`.
     virtual void setParameterId(int32_t id);

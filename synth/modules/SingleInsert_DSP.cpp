@@ -242,8 +242,8 @@ void SingleInsert::applyType() {
         clearLane(lane, effective);
 
     const TypeRanges ranges = rangesFor(effective);
-    slot1.setRange(ranges.slot1.offset, ranges.slot1.scale, ranges.slot1.lower, ranges.slot1.upper);
-    slot2.setRange(ranges.slot2.offset, ranges.slot2.scale, ranges.slot2.lower, ranges.slot2.upper);
+    slot1.setRange(ranges.slot1);
+    slot2.setRange(ranges.slot2);
     slot2.setOffsetInput(ranges.keyTracked && engine ? engine->sourceOutput(keyTrackingSource) : nullptr);
     slot1.setBaseValue(slot1.baseValue());
     slot2.setBaseValue(slot2.baseValue());

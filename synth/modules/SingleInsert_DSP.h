@@ -87,9 +87,7 @@ public:
     };
 
     // Saturn range of one slot for one internal type.
-    struct SlotRange {
-        float offset, scale, lower, upper;
-    };
+    using SlotRange = SaturnRange;
     struct TypeRanges {
         SlotRange slot1;
         SlotRange slot2;

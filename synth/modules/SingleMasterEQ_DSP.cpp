@@ -34,7 +34,7 @@ bool SingleMasterEQ::init() {
     for (int32_t k = 0; k < slotCount; ++k) {
         slots[k].setup(engine, firstParameter + k, 2);
         const SlotRange& r = slotRanges[k];
-        slots[k].setRange(r.offset, r.scale, r.lower, r.upper);
+        slots[k].setRange(r);
     }
     return true;
 }

@@ -28,9 +28,7 @@ public:
     static constexpr int32_t slotCount = 4;
     static constexpr int32_t firstParameter = 132;
 
-    struct SlotRange {
-        float offset, scale, lower, upper;
-    };
+    using SlotRange = SaturnRange;
     // The boosts run from -1 to 1; the peak frequency is a pitch in octaves, 50.37 to 115 semitones.
     static constexpr SlotRange slotRanges[slotCount] = {
         {-1.0f, 2.0f, -1.0f, 1.0f},

@@ -36,16 +36,6 @@ constexpr int32_t intensitySlotIndex(int32_t i) {
     return 6 + i;
 }
 
-void setRange(Saturn& slot, const WavetableOSC::Range& r) {
-    slot.setRange(r.offset, r.scale, r.lower, r.upper);
-}
-
-void setRange(SaturnData& data, const WavetableOSC::Range& r) {
-    data.offset = r.offset;
-    data.scale = r.scale;
-    data.lower = r.lower;
-    data.upper = r.upper;
-}
 
 } // namespace
 
@@ -124,7 +114,7 @@ bool WavetableOSC::init() {
     for (int32_t i = 0; i < oscillatorCount; ++i) {
         Oscillator& o = oscillators[i];
         o.pitch.setup(engine, 8 + 5 * i, 2);
-        setRange(o.pitch, pitchRange());
+        o.pitch.setRange(pitchRange());
         o.position.setup(engine, 9 + 5 * i, 3);
         o.intensity.setup(engine, 10 + 5 * i, 3);
         o.table = first ? first->header() : nullptr;
@@ -202,9 +192,9 @@ void WavetableOSC::applySpecialPhase(Oscillator& o, int32_t group) {
 
 void WavetableOSC::applyRanges(int32_t i) {
     Oscillator& o = oscillators[i];
-    setRange(o.pitch, pitchRange());
-    setRange(o.position, positionRange(o.appliedWavetableId));
-    setRange(o.intensity, intensityRange(o.appliedWavetableId, o.appliedMode));
+    o.pitch.setRange(pitchRange());
+    o.position.setRange(positionRange(o.appliedWavetableId));
+    o.intensity.setRange(intensityRange(o.appliedWavetableId, o.appliedMode));
 }
 
 bool WavetableOSC::applyWavetable(int32_t i) {
@@ -226,8 +216,8 @@ bool WavetableOSC::applyWavetable(int32_t i) {
             engine->oscillatorTuning[i] = o.ignoreCoarseTune != 0 ? 0.0f : o.table->coarseTune;
         }
     }
-    setRange(o.position, positionRange(o.appliedWavetableId));
-    setRange(o.intensity, intensityRange(o.appliedWavetableId, o.appliedMode));
+    o.position.setRange(positionRange(o.appliedWavetableId));
+    o.intensity.setRange(intensityRange(o.appliedWavetableId, o.appliedMode));
     // Only wavetables and none have mode-dependent ranges.
     return o.specialClass == 0;
 }
@@ -235,7 +225,7 @@ bool WavetableOSC::applyWavetable(int32_t i) {
 void WavetableOSC::applyMode(int32_t i) {
     Oscillator& o = oscillators[i];
     o.appliedMode = relaxedLoad(o.mode);
-    setRange(o.intensity, intensityRange(o.appliedWavetableId, o.appliedMode));
+    o.intensity.setRange(intensityRange(o.appliedWavetableId, o.appliedMode));
     const int32_t previous = o.appliedKernelKind;
     for (LaneGroup& g : o.lanes) {
         if (previous & kernelFormant) std::fill(std::begin(g.formantState), std::end(g.formantState), 0.0f);
@@ -436,8 +426,8 @@ bool WavetableOSC::writeOscillatorSection(OV::GP::Stream& stream, Saturn* const 
         if (pending) {
             // The ranges the slots will have once the stored selection is applied.
             const int32_t id = relaxedLoad(o.wavetableId);
-            setRange(newest.slots[positionSlotIndex(i)], positionRange(id));
-            setRange(newest.slots[intensitySlotIndex(i)], intensityRange(id, relaxedLoad(o.mode)));
+            newest.slots[positionSlotIndex(i)].setRange(positionRange(id));
+            newest.slots[intensitySlotIndex(i)].setRange(intensityRange(id, relaxedLoad(o.mode)));
         }
         SaturnData& pitch = pending ? newest.slots[pitchSlotIndex(i)] : o.pitch;
         SaturnData& position = pending ? newest.slots[positionSlotIndex(i)] : o.position;

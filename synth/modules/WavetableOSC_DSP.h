@@ -62,10 +62,7 @@ public:
     // Hand-over block: pitch 1-3, position 1-3, intensity 1-3.
     using ReadData = SaturnReadData<9>;
 
-    struct Range {
-        float offset, scale, lower, upper;
-        bool operator==(const Range&) const = default;
-    };
+    using Range = SaturnRange;
 
     // The per-voice state of one oscillator for one group of four voice lanes. The named fields are
     // what the module prepares and moves; the kernels own the meaning of the rest.

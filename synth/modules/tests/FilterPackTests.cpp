@@ -16,10 +16,6 @@
 
 namespace OV::HALVION {
 
-std::ostream& operator<<(std::ostream& out, const FilterPack::Range& r) {
-    return out << "(" << r.offset << ", " << r.scale << ", " << r.lower << ", " << r.upper << ")";
-}
-
 namespace {
 
 using OV::DSP::Float4;

@@ -9,13 +9,24 @@
 #include "synth/modules/Glide_DSP.h"
 #include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/NoiseTable_DSP.h"
+#include "synth/modules/Saturn_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+namespace OV::HALVION {
+
+// Lets the tests print slot ranges in their failure messages.
+inline std::ostream& operator<<(std::ostream& out, const SaturnRange& r) {
+    return out << "(" << r.offset << ", " << r.scale << ", " << r.lower << ", " << r.upper << ")";
+}
+
+} // namespace OV::HALVION
 
 namespace OV::HALVION::TEST {
 

@@ -13,10 +13,6 @@
 
 namespace OV::HALVION {
 
-std::ostream& operator<<(std::ostream& out, const WavetableOSC::Range& r) {
-    return out << "(" << r.offset << ", " << r.scale << ", " << r.lower << ", " << r.upper << ")";
-}
-
 namespace {
 
 using Range = WavetableOSC::Range;
