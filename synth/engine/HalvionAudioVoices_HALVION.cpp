@@ -45,7 +45,6 @@ float HalvionAudio::lastVoiceKey() const {
 
 void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int32_t unisonIndex, bool stolen,
                               bool held) {
-    (void)stolen;
     if (voice < 0 || voice >= voiceLanes) return;
     const int32_t c0 = voiceCount;
     if (voice >= c0) setVoiceCount(voice + 1, false);

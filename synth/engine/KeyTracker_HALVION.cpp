@@ -16,12 +16,18 @@ bool streamGood(const OV::GP::Stream& stream) {
     return state == OV::GP::IStorage::StateGood || state == OV::GP::IStorage::StateEnd;
 }
 
+// The stored form of a value: truncated, and limited to what a uint32 holds.
+uint32_t truncated(float value) {
+    if (!(value > 0.0f)) return 0;
+    if (value >= 4294967040.0f) return 4294967040u;
+    return static_cast<uint32_t>(value);
+}
+
 } // namespace
 
 // KeyTracker ----------------------------------------------------------------------------------------
 
-KeyTracker::KeyTracker(float initialValue)
-    : liveValue(initialValue), editedValue(static_cast<uint32_t>(initialValue)) {
+KeyTracker::KeyTracker(float initialValue) : liveValue(initialValue), editedValue(truncated(initialValue)) {
     reader.resetWorking([this](ReadData& data) {
         data.value = editedValue;
         data.mode = editedMode;
@@ -81,7 +87,7 @@ void KeyTracker::completeRead(int32_t mode) {
         changed.store(0, std::memory_order_release);
         reader.discardPending();
         editedMode = liveMode;
-        editedValue = static_cast<uint32_t>(liveValue);
+        editedValue = truncated(liveValue);
         reader.resetWorking([this](ReadData& data) {
             data.mode = editedMode;
             data.value = editedValue;
@@ -98,7 +104,7 @@ bool KeyTracker::writeState(OV::GP::Stream& stream) const {
         stream.writeUInt32(relaxedLoad(editedValue));
     } else {
         stream.writeInt32(liveMode);
-        stream.writeUInt32(static_cast<uint32_t>(liveValue));
+        stream.writeUInt32(truncated(liveValue));
     }
     return streamGood(stream);
 }
@@ -161,7 +167,7 @@ bool FilterKeyTracker::readState(OV::GP::Stream& stream, int32_t mode) {
 bool FilterKeyTracker::writeState(OV::GP::Stream& stream) const {
     KeyTracker::writeState(stream);
     const float second = isPending() ? relaxedLoad(editedSecondValue) : liveSecondValue;
-    stream.writeUInt32(static_cast<uint32_t>(second));
+    stream.writeUInt32(truncated(second));
     return streamGood(stream);
 }
 
