@@ -68,31 +68,25 @@ const RealDft* RealDft::forLength(std::size_t n) {
     return found->second.get();
 }
 
-bool RealDft::forward(float* data) const {
+bool RealDft::forward(float* data, float scale) const {
     Scratch s(n);
     if (!s.ok()) return false;
     for (std::size_t i = 0; i < n; ++i)
         s.real[i] = data[i];
     fftwf_execute_dft_r2c(static_cast<fftwf_plan>(forwardPlan), s.real, s.spectrum);
     const std::size_t half = n / 2;
-    data[0] = s.spectrum[0][0];
+    data[0] = s.spectrum[0][0] * scale;
     std::size_t out = 1;
-    if (n % 2 == 0) {
-        if (n > 1) data[out++] = s.spectrum[half][0];
-        for (std::size_t k = 1; k < half; ++k) {
-            data[out++] = s.spectrum[k][0];
-            data[out++] = s.spectrum[k][1];
-        }
-    } else {
-        for (std::size_t k = 1; k <= half; ++k) {
-            data[out++] = s.spectrum[k][0];
-            data[out++] = s.spectrum[k][1];
-        }
+    if (n % 2 == 0) data[out++] = s.spectrum[half][0] * scale;
+    const std::size_t lastBin = n % 2 == 0 ? half - 1 : half;
+    for (std::size_t k = 1; k <= lastBin; ++k) {
+        data[out++] = s.spectrum[k][0] * scale;
+        data[out++] = s.spectrum[k][1] * scale;
     }
     return true;
 }
 
-bool RealDft::inverse(float* data) const {
+bool RealDft::inverse(float* data, float scale) const {
     Scratch s(n);
     if (!s.ok()) return false;
     const std::size_t half = n / 2;
@@ -100,22 +94,15 @@ bool RealDft::inverse(float* data) const {
     s.spectrum[0][1] = 0.0f;
     std::size_t in = 1;
     if (n % 2 == 0) {
-        if (n > 1) {
-            s.spectrum[half][0] = data[in++];
-            s.spectrum[half][1] = 0.0f;
-        }
-        for (std::size_t k = 1; k < half; ++k) {
-            s.spectrum[k][0] = data[in++];
-            s.spectrum[k][1] = data[in++];
-        }
-    } else {
-        for (std::size_t k = 1; k <= half; ++k) {
-            s.spectrum[k][0] = data[in++];
-            s.spectrum[k][1] = data[in++];
-        }
+        s.spectrum[half][0] = data[in++];
+        s.spectrum[half][1] = 0.0f;
+    }
+    const std::size_t lastBin = n % 2 == 0 ? half - 1 : half;
+    for (std::size_t k = 1; k <= lastBin; ++k) {
+        s.spectrum[k][0] = data[in++];
+        s.spectrum[k][1] = data[in++];
     }
     fftwf_execute_dft_c2r(static_cast<fftwf_plan>(inversePlan), s.spectrum, s.real);
-    const float scale = 1.0f / static_cast<float>(n);
     for (std::size_t i = 0; i < n; ++i)
         data[i] = s.real[i] * scale;
     return true;

@@ -2,8 +2,9 @@
 // order of the signal-processing kit that the wavetable builder was written for:
 //   even n: R0, R(n/2), R1, I1, R2, I2, ..., R(n/2-1), I(n/2-1)
 //   odd n:  R0, R1, I1, ..., R((n-1)/2), I((n-1)/2)
-// (Rk, Ik the real and imaginary parts of bin k). The forward transform is not scaled, the inverse
-// divides by n, so inverse(forward(x)) == x.
+// (Rk, Ik the real and imaginary parts of bin k). By default the forward transform is not scaled and
+// the inverse divides by n, so inverse(forward(x)) == x; either direction can take its own scale
+// instead (as the kit's divide-forward-by-n flag does), applied on the way out at no extra cost.
 //
 // Set-ups are made once per length and kept for the life of the process in an ordered map; making
 // one takes a lock (FFTW's planner is not reentrant), using one does not: any number of threads may
@@ -22,9 +23,11 @@ public:
 
     std::size_t length() const { return n; }
 
-    // In place on n floats. False only when scratch memory cannot be had; data is then unchanged.
-    bool forward(float* data) const;
-    bool inverse(float* data) const;
+    // In place on n floats; every output value is multiplied by scale. False only when scratch
+    // memory cannot be had; data is then unchanged.
+    bool forward(float* data, float scale = 1.0f) const;
+    bool inverse(float* data) const { return inverse(data, 1.0f / static_cast<float>(n)); }
+    bool inverse(float* data, float scale) const;
 
     RealDft(const RealDft&) = delete;
     RealDft& operator=(const RealDft&) = delete;

@@ -140,3 +140,24 @@ TEST(VectorOps, StridedScaleTouchesOnlyItsPositions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RealDft, ScaledDirectionsKeepTheSpectrumLengthFree) {
+    // Forward divided by n and an unscaled inverse: a cycle's spectrum reads the same at any length.
+    for (std::size_t n : {8u, 32u}) {
+        std::vector<float> x(n);
+        for (std::size_t t = 0; t < n; ++t)
+            x[t] = static_cast<float>(0.5 + std::cos(2.0 * std::numbers::pi * t / static_cast<double>(n)));
+        const RealDft* dft = RealDft::forLength(n);
+        std::vector<float> y = x;
+        ASSERT_TRUE(dft->forward(y.data(), 1.0f / static_cast<float>(n)));
+        EXPECT_NEAR(y[0], 0.5f, 1e-6f);
+        EXPECT_NEAR(y[2], 0.5f, 1e-6f);
+        ASSERT_TRUE(dft->inverse(y.data(), 1.0f));
+        for (std::size_t t = 0; t < n; ++t)
+            EXPECT_NEAR(y[t], x[t], 1e-5f);
+    }
+}
+
+} // namespace

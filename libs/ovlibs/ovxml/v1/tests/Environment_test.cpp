@@ -1,0 +1,16 @@
+// Starts the XML layer once for every test of this program.
+#include <gtest/gtest.h>
+
+#include "ovxml/v1/Init_OVXML.h"
+
+namespace {
+
+class XmlEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { OV::OVXML::initialize(); }
+    void TearDown() override { OV::OVXML::terminate(); }
+};
+
+const auto* const registered = ::testing::AddGlobalTestEnvironment(new XmlEnvironment);
+
+} // namespace

@@ -1,0 +1,99 @@
+// MIDI filter and velocity-curve modifier records.
+#include "media/MidiFilter_MEDIA.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::MEDIA {
+
+bool MidiFilter::dropsEvent(uint8_t status, uint8_t data1, uint8_t data2) const {
+    if (status < 0x80) return false;
+    const unsigned statusClass = (status >> 4) - 8;
+    if (statusMask & (1u << statusClass)) return true;
+    if (status < 0xF0 && (channelMask & (1u << (status & 0x0F)))) return true;
+    if ((status & 0xF0) == 0x90) {
+        if (data1 < keyLow || data1 > keyHigh) return true;
+        if (data2 != 0 && (data2 < velocityLow || data2 > velocityHigh)) return true;
+    }
+    return false;
+}
+
+MidiModifier::MidiModifier() {
+    buildVelocityTable();
+}
+
+void MidiModifier::setInputLow(int32_t v) {
+    const int32_t c = std::clamp(v, 1, 126);
+    inputLow = c < inputHigh ? c : inputHigh - 1;
+    buildVelocityTable();
+}
+
+void MidiModifier::setInputHigh(int32_t v) {
+    const int32_t c = std::clamp(v, 2, 127);
+    inputHigh = c > inputLow ? c : inputLow + 1;
+    buildVelocityTable();
+}
+
+void MidiModifier::setOutputLow(int32_t v) {
+    outputLow = std::min(v, 127);
+    buildVelocityTable();
+}
+
+void MidiModifier::setOutputHigh(int32_t v) {
+    outputHigh = std::min(v, 127);
+    buildVelocityTable();
+}
+
+void MidiModifier::buildVelocityTable() {
+    // Fields may have been stored by the owner directly; never divide by a
+    // collapsed input range.
+    const int32_t span = std::max(inputHigh - inputLow, 1);
+    const double lo = outputLow == 0 ? 1.0 : outputLow;
+    const double hi = outputHigh == 0 ? 1.0 : outputHigh;
+    for (int32_t i = 0; i < 128; ++i) {
+        if (i < inputLow) {
+            velocityTable[i] = outputLow;
+            continue;
+        }
+        if (i > inputHigh) {
+            velocityTable[i] = outputHigh;
+            continue;
+        }
+        const double x = static_cast<double>(i - inputLow) / span;
+        const double y = 1.0 - x;
+        double c;
+        switch (curveType) {
+        case eCurveConvex16:
+            c = 1.0 - (0.9375 * std::pow(y, 16) + 0.0625 * y);
+            break;
+        case eCurveConvex8:
+            c = 1.0 - (0.875 * std::pow(y, 8) + 0.125 * y);
+            break;
+        case eCurveConvex4:
+            c = 1.0 - (0.75 * std::pow(y, 4) + 0.25 * y);
+            break;
+        case eCurveConvex2:
+            c = 1.0 - (y * y + y) / 2.0;
+            break;
+        case eCurveConcave2:
+            c = (x * x + x) / 2.0;
+            break;
+        case eCurveConcave4:
+            c = 0.75 * std::pow(x, 4) + 0.25 * x;
+            break;
+        case eCurveConcave8:
+            c = 0.875 * std::pow(x, 8) + 0.125 * x;
+            break;
+        case eCurveConcave16:
+            c = 0.9375 * std::pow(x, 16) + 0.0625 * x;
+            break;
+        default:
+            c = x;
+            break;
+        }
+        // rint rounds ties to even in the default rounding mode.
+        velocityTable[i] = static_cast<int32_t>(lo + std::rint((hi - lo) * c));
+    }
+}
+
+} // namespace OV::MEDIA
