@@ -150,11 +150,14 @@ void HalvionAudio::slowUpdate() {
     }
     if (motionTypesChanged.exchange(0, std::memory_order_acq_rel) != 0)
         markForRefresh(0x3008, originAnyThread);
-    if (curvesChanged.exchange(0, std::memory_order_acq_rel) != 0) {
-        if (pitchKeyCurve) pitchKeyCurve->applyPending();
+    {
+        // A curve edit that did not reach markCurvesChanged still arrives: each curve's own
+        // pending word is checked too (a plain load when nothing is pending).
+        bool applied = curvesChanged.exchange(0, std::memory_order_acq_rel) != 0;
+        if (pitchKeyCurve) applied |= pitchKeyCurve->applyPending();
         for (auto& curve : filterKeyCurves)
-            if (curve) curve->applyPending();
-        markForRefresh(refreshSettings, originAnyThread);
+            if (curve) applied |= curve->applyPending();
+        if (applied) markForRefresh(refreshSettings, originAnyThread);
     }
     if (const uint32_t bits = keyTrackersChanged.exchange(0, std::memory_order_acq_rel)) {
         for (int32_t n = 0; n < pitchKeyTrackerCount; ++n)

@@ -884,6 +884,7 @@ void HalvionAudio::initRoutingDefaults() {
         filterKeyCurves[k]->resetToIdentity();
         if (k % 2 == 1) filterKeyCurves[k]->setFlat(0.0f);
     }
+    markCurvesChanged();
 }
 
 void HalvionAudio::initMotionDefaults() {

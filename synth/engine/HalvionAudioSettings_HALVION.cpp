@@ -167,6 +167,7 @@ bool HalvionAudio::readTrackingSection(OV::GP::Stream& stream, int32_t mode) {
         if (!tracker.readState(stream, mode)) return false;
         tracker.completeRead(mode);
     }
+    if (mode != 2) markCurvesChanged();
     keyTrackersChanged.fetch_or(0xFFFF, std::memory_order_release);
     return streamGood(stream);
 }

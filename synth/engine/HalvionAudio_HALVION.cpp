@@ -259,8 +259,14 @@ bool HalvionAudio::init() {
     pitchKeyCurve = std::make_unique<PiecewiseLinearCurve>(this);
     for (PitchKeyTracker& tracker : pitchKeyTrackers)
         tracker.curve = pitchKeyCurve.get();
-    for (auto& curve : filterKeyCurves)
-        curve = std::make_unique<PiecewiseLinearCurve>(this);
+    for (int32_t k = 0; k < filterKeyCurveCount; ++k) {
+        filterKeyCurves[k] = std::make_unique<PiecewiseLinearCurve>(this);
+        // The second curve of each pair starts flat at 0; nothing renders yet, so it applies now.
+        if (k % 2 == 1) {
+            filterKeyCurves[k]->setFlat(0.0f);
+            filterKeyCurves[k]->applyPending();
+        }
+    }
     for (FilterKeyTracker& tracker : filterKeyTrackers)
         for (int32_t k = 0; k < filterKeyCurveCount; ++k)
             tracker.curves[k] = filterKeyCurves[k].get();

@@ -111,9 +111,9 @@ bool KeyTracker::writeState(OV::GP::Stream& stream) const {
 
 // PitchKeyTracker -----------------------------------------------------------------------------------
 
-float PitchKeyTracker::evaluate(float note) const {
+float PitchKeyTracker::valueAtKey(float note) const {
     if (liveMode == modeFollow) return note;
-    if (liveMode == modeCurve) return curve ? curve->evaluate(note) : 0.0f;
+    if (liveMode == modeCurve) return curve ? curve->valueAtKey(note) : 0.0f;
     return 0.0f;
 }
 
@@ -121,10 +121,10 @@ float PitchKeyTracker::evaluate(float note) const {
 
 float FilterKeyTracker::curveAt(int32_t index, float note) const {
     if (index < 0 || index >= curveCount || !curves[index]) return 0.0f;
-    return curves[index]->evaluate(note);
+    return curves[index]->valueAtKey(note);
 }
 
-float FilterKeyTracker::evaluate(float note) const {
+float FilterKeyTracker::valueAtKey(float note) const {
     return curveAt(2 * liveMode - 2, note);
 }
 

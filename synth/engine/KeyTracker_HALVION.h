@@ -8,8 +8,8 @@
 // (applyPending) and evaluates at voice start. The audio side never allocates or frees here.
 #pragma once
 
-#include "synth/engine/PiecewiseLinearCurve_HALVION.h"
 #include "synth/modules/AtomicReader_DSP.h"
+#include "synth/modules/PiecewiseLinearCurve_DSP.h"
 
 #include <atomic>
 #include <cstdint>
@@ -49,8 +49,8 @@ public:
     // False when the stream did not hold them (nothing is changed then).
     virtual bool readState(OV::GP::Stream& stream, int32_t mode);
     virtual bool writeState(OV::GP::Stream& stream) const;
-    // The tracker's value at a note (audio thread): the live value in mode 0, else evaluate().
-    float value(float note) const { return liveMode == modeFixed ? liveValue : evaluate(note); }
+    // The tracker's value at a note (audio thread): the live value in mode 0, else valueAtKey().
+    float value(float note) const { return liveMode == modeFixed ? liveValue : valueAtKey(note); }
 
     // The edited mode while a change is pending, else the live mode (the editor's view).
     int32_t mode() const;
@@ -64,7 +64,7 @@ public:
     int32_t editedMode = modeFollow;
 
 protected:
-    virtual float evaluate(float note) const = 0;
+    virtual float valueAtKey(float note) const = 0;
 
     std::atomic<int32_t> changed{0};
     std::atomic<uint8_t> pending{0};
@@ -80,7 +80,7 @@ public:
 
 protected:
     // Mode 1: the note itself; mode 2: the curve at the note; other modes 0.
-    float evaluate(float note) const override;
+    float valueAtKey(float note) const override;
 };
 
 class FilterKeyTracker : public KeyTracker {
@@ -106,7 +106,7 @@ public:
 
 protected:
     // Modes 1 and 2: curves 1 and 3; other modes 0.
-    float evaluate(float note) const override;
+    float valueAtKey(float note) const override;
 
 private:
     float curveAt(int32_t index, float note) const;

@@ -86,7 +86,7 @@ TEST(PiecewiseLinearCurve, EvaluationClampsAndInterpolates) {
     // Identity with point 1 moved to (0.25, 0.5): 0..32 rises to 64, then back onto the diagonal.
     for (const Case& c : {Case{-5.0f, 0.0f}, Case{16.0f, 32.0f}, Case{32.0f, 64.0f}, Case{48.0f, 64.0f},
                           Case{64.0f, 64.0f}, Case{200.0f, 128.0f}})
-        EXPECT_NEAR(curve.evaluate(c.note), c.expected, 1e-3f) << c.note;
+        EXPECT_NEAR(curve.valueAtKey(c.note), c.expected, 1e-3f) << c.note;
     EXPECT_NEAR(curve.evaluateEdited(0.125f), 0.25f, 1e-6f);
 }
 
@@ -94,10 +94,10 @@ TEST(PiecewiseLinearCurve, EditsWaitForTheAudioSide) {
     PiecewiseLinearCurve curve(nullptr);
     curve.setFlat(0.5f);
     EXPECT_TRUE(curve.isPending());
-    EXPECT_NEAR(curve.evaluate(127.0f), 127.0f, 1e-3f);
+    EXPECT_NEAR(curve.valueAtKey(127.0f), 127.0f, 1e-3f);
     curve.applyPending();
     EXPECT_FALSE(curve.isPending());
-    EXPECT_FLOAT_EQ(curve.evaluate(127.0f), 64.0f);
+    EXPECT_FLOAT_EQ(curve.valueAtKey(127.0f), 64.0f);
 }
 
 TEST(PiecewiseLinearCurve, EditorOperations) {
@@ -116,26 +116,26 @@ TEST(PiecewiseLinearCurve, EditorOperations) {
     stream.writeFloat(1.0f);
     rewind(stream);
     ASSERT_TRUE(curve.readState(stream, 2));
-    ASSERT_EQ(curve.editedPoints().count, 16);
+    ASSERT_EQ(static_cast<int>(curve.editedPoints.size()), 16);
 
     curve.removePoint(0);
     curve.removePoint(15);
-    EXPECT_EQ(curve.editedPoints().count, 16);
+    EXPECT_EQ(static_cast<int>(curve.editedPoints.size()), 16);
     curve.removePoint(14);
-    EXPECT_EQ(curve.editedPoints().count, 15);
-    EXPECT_FLOAT_EQ(curve.editedPoints().points[14].x, 1.0f);
+    EXPECT_EQ(static_cast<int>(curve.editedPoints.size()), 15);
+    EXPECT_FLOAT_EQ(curve.editedPoints[14].x, 1.0f);
 
     curve.spreadEvenly();
-    const CurvePoints& spread = curve.editedPoints();
-    EXPECT_EQ(spread.count, 15);
+    const auto& spread = curve.editedPoints;
+    ASSERT_EQ(spread.size(), 15u);
     for (int i = 0; i < 15; ++i) {
-        EXPECT_NEAR(spread.points[i].x, i / 14.0f, 1e-6f);
-        EXPECT_NEAR(spread.points[i].y, i / 14.0f, 1e-6f);
+        EXPECT_NEAR(spread[i].x, i / 14.0f, 1e-6f);
+        EXPECT_NEAR(spread[i].y, i / 14.0f, 1e-6f);
     }
     curve.resetToIdentity();
-    EXPECT_EQ(curve.editedPoints().count, 5);
+    EXPECT_EQ(static_cast<int>(curve.editedPoints.size()), 5);
     curve.setPoint(5, 0.5f, 0.5f);
-    EXPECT_EQ(curve.editedPoints().count, 5);
+    EXPECT_EQ(static_cast<int>(curve.editedPoints.size()), 5);
 }
 
 TEST(PiecewiseLinearCurve, RecordRoundTripAndOldVersion) {
@@ -150,7 +150,7 @@ TEST(PiecewiseLinearCurve, RecordRoundTripAndOldVersion) {
     PiecewiseLinearCurve copy(nullptr);
     ASSERT_TRUE(copy.readState(stream, 2));
     EXPECT_FALSE(copy.isPending());
-    EXPECT_NEAR(copy.evaluate(0.4f * 128.0f), 0.9f * 128.0f, 1e-3f);
+    EXPECT_NEAR(copy.valueAtKey(0.4f * 128.0f), 0.9f * 128.0f, 1e-3f);
 
     OV::GP::MemoryStream old;
     openStream(old);
@@ -166,8 +166,8 @@ TEST(PiecewiseLinearCurve, RecordRoundTripAndOldVersion) {
     rewind(old);
     PiecewiseLinearCurve inverted(nullptr);
     ASSERT_TRUE(inverted.readState(old, 2));
-    EXPECT_NEAR(inverted.evaluate(0.0f), 128.0f, 1e-3f);
-    EXPECT_NEAR(inverted.evaluate(64.0f), 64.0f, 1e-3f);
+    EXPECT_NEAR(inverted.valueAtKey(0.0f), 128.0f, 1e-3f);
+    EXPECT_NEAR(inverted.valueAtKey(64.0f), 64.0f, 1e-3f);
 }
 
 TEST(PiecewiseLinearCurve, BadRecordsAreRefused) {
@@ -187,8 +187,8 @@ TEST(PiecewiseLinearCurve, BadRecordsAreRefused) {
         rewind(stream);
         PiecewiseLinearCurve curve(nullptr);
         EXPECT_FALSE(curve.readState(stream, 2)) << int(c.count);
-        EXPECT_EQ(curve.editedPoints().count, 5);
-        EXPECT_NEAR(curve.evaluate(64.0f), 64.0f, 1e-3f);
+        EXPECT_EQ(curve.pointCount(), 5);
+        EXPECT_NEAR(curve.valueAtKey(64.0f), 64.0f, 1e-3f);
     }
     OV::GP::MemoryStream shortStream;
     openStream(shortStream);
@@ -271,8 +271,10 @@ TEST(KeyTracker, EngineAppliesTrackerAndCurveChangesAtTheSlowTick) {
     EXPECT_EQ(engine.pitchKeyTrackers[3].curve, engine.pitchKeyCurve.get());
     EXPECT_EQ(engine.filterKeyTrackers[1].curves[2], engine.filterKeyCurves[2].get());
 
+    // Flat at 0 from the start: the second curve of each filter pair.
+    EXPECT_FLOAT_EQ(engine.filterKeyCurves[1]->valueAtKey(100.0f), 0.0f);
+    EXPECT_NEAR(engine.filterKeyCurves[2]->valueAtKey(100.0f), 100.0f, 1e-3f);
     engine.pitchKeyCurve->setFlat(0.0f);
-    EXPECT_EQ(engine.curvesChanged.load(), 1u);
     engine.pitchKeyTrackers[2].setEditedMode(KeyTracker::modeCurve);
     engine.markKeyTrackerChanged(2, true);
     EXPECT_EQ(engine.keyTrackersChanged.load(), 4u);
