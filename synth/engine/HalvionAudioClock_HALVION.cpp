@@ -1,14 +1,22 @@
-// Engine clock and transport: the tempo the engine runs at, following the host's clock when
-// external sync is on. Audio thread, except resetClocks and resetAllClocks, which the setters and
-// state readers also run and which only set clock fields.
+// Engine clock and transport: the engine's tempo clock and the clocks of the motion slots follow
+// the host's clock block by block while external sync is on and the host plays, including the
+// host's loop (a block that crosses the loop end continues from the loop start inside the same
+// block); otherwise they run freely from the engine's own tempo.
+// Audio thread, except resetClocks and resetAllClocks, which the setters and state readers also
+// run and which only set clock fields.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "abFramework/SyncedClock_AB.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
+
+#include <cmath>
 
 namespace OV::HALVION {
 
+using OV::AB::BeatTickTime;
+using OV::AB::ClockSpan;
 using OV::DSP::Float4;
 using OV::DSP::relaxedLoad;
 
@@ -16,41 +24,110 @@ OV::AB::SyncedClock* HalvionAudio::hostClock() const {
     return instrument ? instrument->hostClock() : nullptr;
 }
 
-void HalvionAudio::applyTempoChange(uint32_t bits) {
+MotionClock* HalvionAudio::motionSlotClock(int32_t slot) const {
+    if (slot < 0 || slot >= motionSlots) return nullptr;
+    SaturnModulator* source = sources[Source::firstMotionSlot + slot];
+    return source ? static_cast<MotionBase*>(source) : nullptr;
+}
+
+bool HalvionAudio::readClockTransport(const OV::AB::SyncedClock& clock, ClockSpan& out) {
+    if (!clock.playing) return false;
+    out = ClockSpan::of(clock.blockStart, clock.blockEnd, clock.blockFrames);
+    return true;
+}
+
+void HalvionAudio::setClockTransport(MotionClock& clock, const ClockSpan& span) {
+    clock.followBlock(span.start, span.frames);
+    clock.samplesIntoBlock = 0;
+    clock.currentPosition = clock.blockStart;
+    clock.insideLoop =
+        clock.loopEnabled && clock.loopStart <= clock.blockStart && clock.blockStart < clock.loopEnd ? 1 : 0;
+}
+
+void HalvionAudio::followHostLoop() {
     OV::AB::SyncedClock* host = hostClock();
-    if (relaxedLoad(externalSync) && host)
-        tempo = Float4(host->currentTempo());
-    else if (bits & 1)
-        tempo = Float4(relaxedLoad(internalTempo));
+    const bool on = relaxedLoad(externalSync) && host && host->playing && host->loopEnabled;
+    auto apply = [&](MotionClock& clock) {
+        clock.setLoopEnabled(on);
+        if (!on) return;
+        clock.setLoopStart(host->loopStart);
+        clock.setLoopEnd(host->loopEnd);
+    };
+    apply(*engineClock);
+    for (int32_t slot = 0; slot < motionSlots; ++slot)
+        if (MotionClock* clock = motionSlotClock(slot)) apply(*clock);
 }
 
 void HalvionAudio::updateTransport(uint32_t frames) {
     followHostLoop();
-    const double rate = sampleRate > 0.0f ? static_cast<double>(sampleRate) : 1.0;
-    OV::AB::BeatTickTime start = blockTransport.end;
-    OV::AB::BeatTickTime end;
-    end.setFromBeats(start.beats + static_cast<double>(tempo.first()) * frames / (rate * 60.0));
-    blockTransport = OV::AB::ClockSpan::of(start, end, static_cast<int32_t>(frames));
+    OV::AB::SyncedClock* host = hostClock();
+    ClockSpan out;
+    if (relaxedLoad(externalSync) && host && readClockTransport(*host, out)) {
+        loopJump.pending = false;
+        if (host->loopEnabled && host->loopStart <= out.start && out.start < host->loopEnd &&
+            host->loopEnd < out.end) {
+            const double toEnd = host->loopEnd.beats - out.start.beats;
+            const int32_t firstFrames = std::min(
+                out.frames, static_cast<int32_t>(std::lround(toEnd * out.framesPerBeat)));
+            loopJump.pending = true;
+            loopJump.first = ClockSpan::of(out.start, host->loopEnd, firstFrames);
+            const int64_t length = OV::AB::ticksBetween(host->loopEnd, host->loopStart);
+            const BeatTickTime secondEnd = BeatTickTime::fromTicks(out.end.totalTicks() - length);
+            loopJump.second = ClockSpan::of(host->loopStart, secondEnd, out.frames - firstFrames);
+            out = loopJump.first;
+        }
+    } else {
+        const double rate = sampleRate > 0.0f ? static_cast<double>(sampleRate) : 1.0;
+        out.start = blockTransport.end;
+        out.end.setFromBeats(out.start.beats +
+                             static_cast<double>(engineClock->tempo) * frames / (rate * 60.0));
+        out.frames = static_cast<int32_t>(frames);
+        out.framesPerBeat = ClockSpan::framesPerBeatOf(out.start, out.end, out.frames);
+        loopJump.pending = false;
+        loopJump.first = out;
+    }
+    setClockTransport(*engineClock, out);
+    readClockTransport(*engineClock, blockTransport);
+    for (int32_t slot = 0; slot < motionSlots; ++slot)
+        if (MotionClock* clock = motionSlotClock(slot)) setClockTransport(*clock, out);
 }
 
 void HalvionAudio::advanceClocks(uint32_t n) {
-    (void)n;
+    if (loopJump.pending && engineClock->currentPosition >= loopJump.first.end) {
+        loopJump.pending = false;
+        setClockTransport(*engineClock, loopJump.second);
+        readClockTransport(*engineClock, blockTransport);
+        engineClock->advance(0);
+        for (int32_t slot = 0; slot < motionSlots; ++slot) {
+            if (MotionClock* clock = motionSlotClock(slot)) {
+                setClockTransport(*clock, loopJump.second);
+                clock->advance(0);
+            }
+        }
+    }
+    engineClock->advance(n);
+    for (int32_t slot = 0; slot < motionSlots; ++slot)
+        if (MotionClock* clock = motionSlotClock(slot)) clock->advance(n);
 }
 
 void HalvionAudio::restartMotionClocks() {
-    blockTransport = OV::AB::ClockSpan();
-    if (OV::AB::SyncedClock* host = hostClock()) {
-        blockTransport.start = host->blockStart;
-        blockTransport.end = host->blockStart;
-    }
+    OV::AB::SyncedClock* host = hostClock();
+    const BeatTickTime position = host ? host->blockStart : BeatTickTime();
+    engineClock->jumpTo(position);
+    blockTransport = ClockSpan();
+    for (int32_t slot = 0; slot < motionSlots; ++slot)
+        if (MotionClock* clock = motionSlotClock(slot)) clock->jumpTo(position);
 }
 
 void HalvionAudio::resetClocks() {
     OV::AB::SyncedClock* host = hostClock();
-    if (relaxedLoad(externalSync) && host && host->isPlaying())
+    if (relaxedLoad(externalSync) && host && host->isPlaying()) {
         restartMotionClocks();
-    else
-        blockTransport = OV::AB::ClockSpan();
+    } else {
+        engineClock->setTempo(tempo.first());
+        if (host) engineClock->setTimeSignature(host->currentNumerator(), host->currentDenominator());
+        engineClock->startFrom(BeatTickTime());
+    }
     followHostLoop();
 }
 
@@ -63,10 +140,24 @@ void HalvionAudio::restartClocksUnlessSynced() {
     if (!relaxedLoad(externalSync) || !host || !host->isPlaying()) restartMotionClocks();
 }
 
-void HalvionAudio::followHostLoop() {}
+void HalvionAudio::applyTempoChange(uint32_t bits) {
+    OV::AB::SyncedClock* host = hostClock();
+    if (relaxedLoad(externalSync) && host)
+        tempo = Float4(host->currentTempo());
+    else if (bits & 1)
+        tempo = Float4(relaxedLoad(internalTempo));
+    engineClock->setTempo(tempo.first());
+    for (int32_t slot = 0; slot < motionSlots; ++slot)
+        if (MotionClock* clock = motionSlotClock(slot)) clock->setTempo(tempo.first());
+}
 
 void HalvionAudio::followHostTempo() {
-    if (OV::AB::SyncedClock* host = hostClock()) tempo = Float4(host->currentTempo());
+    OV::AB::SyncedClock* host = hostClock();
+    if (!host) return;
+    tempo = Float4(host->currentTempo());
+    engineClock->setTempo(tempo.first());
+    for (int32_t slot = 0; slot < motionSlots; ++slot)
+        if (MotionClock* clock = motionSlotClock(slot)) clock->setTempo(tempo.first());
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -75,14 +166,13 @@ void HalvionAudio::triggerHoldReset() {
 }
 
 void HalvionAudio::checkClockSync() {
-    OV::AB::SyncedClock* host = hostClock();
     const uint8_t sync = relaxedLoad(externalSync);
     if (hostSyncSeen && !sync) triggerHoldReset();
     const bool changed = externalSyncChanged.exchange(0, std::memory_order_acq_rel) != 0;
     const bool flipped = sync != hostSyncSeen;
     hostSyncSeen = sync;
     if (changed || flipped) resetAllClocks();
-    if (sync && host) followHostTempo();
+    if (sync) followHostTempo();
 }
 
 } // namespace OV::HALVION

@@ -158,6 +158,7 @@ void GlobalControlVector::snap() {
 // Construction ----------------------------------------------------------------------------------------
 
 HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
+    engineClock = std::make_unique<MotionClock>(owner ? owner->hostInterface() : nullptr);
     for (auto& target : bypassTargets)
         target = Float4::zero();
     bypassGate = Float4::zero();
@@ -255,6 +256,7 @@ void HalvionAudio::buildSaturnList() {
 
 bool HalvionAudio::init() {
     tempo = 120.0f;
+    engineClock->setTempo(120.0f);
 
     pitchKeyCurve = std::make_unique<PiecewiseLinearCurve>(this);
     for (PitchKeyTracker& tracker : pitchKeyTrackers)
@@ -392,6 +394,7 @@ void HalvionAudio::setVoiceCountOf(int32_t n) {
 
 void HalvionAudio::reset() {
     samplesSinceTick = 0;
+    engineClock->jumpTo(OV::AB::BeatTickTime());
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
@@ -410,7 +413,9 @@ void HalvionAudio::reset() {
     pitchBendOffset = 0.0f;
 }
 
-void HalvionAudio::suspend() {}
+void HalvionAudio::suspend() {
+    engineClock->jumpTo(OV::AB::BeatTickTime());
+}
 
 void HalvionAudio::requestReset() {
     resetRequest.store(1, std::memory_order_release);

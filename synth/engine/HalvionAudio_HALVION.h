@@ -17,6 +17,7 @@
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/Float4_DSP.h"
+#include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
@@ -328,6 +329,12 @@ public:
     void checkClockSync();
     // The host's current transport clock, or null.
     OV::AB::SyncedClock* hostClock() const;
+    // False when the clock is not playing; else the span of its current block.
+    static bool readClockTransport(const OV::AB::SyncedClock& clock, OV::AB::ClockSpan& out);
+    // The clock follows the block of `span`; the position inside the block starts again.
+    static void setClockTransport(MotionClock& clock, const OV::AB::ClockSpan& span);
+    // The clock of motion slot 0-3, null while the slot has no motion object.
+    MotionClock* motionSlotClock(int32_t slot) const;
 
     // Settings chunk and engine-settings sections (user-interface thread) -------------------------
 
@@ -505,8 +512,17 @@ public:
     OV::DSP::Float4 smootherStepFraction;
     // Pitch offset in octaves (bend plus tune) that the voice kernels read.
     OV::DSP::Float4 pitchOffset;
+    // The engine's tempo clock; motion slots keep their own.
+    std::unique_ptr<MotionClock> engineClock;
     // The span of the current block, as the engine clock runs through it.
     OV::AB::ClockSpan blockTransport;
+    // A host block that crosses the loop end: the part up to the end, then the part from the
+    // loop start on.
+    struct LoopJump {
+        bool pending = false;
+        OV::AB::ClockSpan first;
+        OV::AB::ClockSpan second;
+    } loopJump;
     // The host's external-sync flag as the last clock check saw it.
     uint8_t hostSyncSeen = 0;
 
