@@ -67,8 +67,8 @@ void HalvionAudio::updateTransport(uint32_t frames) {
         if (host->loopEnabled && host->loopStart <= out.start && out.start < host->loopEnd &&
             host->loopEnd < out.end) {
             const double toEnd = host->loopEnd.beats - out.start.beats;
-            const int32_t firstFrames = std::min(
-                out.frames, static_cast<int32_t>(std::lround(toEnd * out.framesPerBeat)));
+            const int32_t firstFrames =
+                std::min(out.frames, static_cast<int32_t>(std::lround(toEnd * out.framesPerBeat)));
             loopJump.pending = true;
             loopJump.first = ClockSpan::of(out.start, host->loopEnd, firstFrames);
             const int64_t length = OV::AB::ticksBetween(host->loopEnd, host->loopStart);

@@ -549,8 +549,14 @@ void HalvionAudio::setSostenutoPedal(bool down, int32_t origin) {
 void HalvionAudio::applyPostedPedals() {
     if (postedPedals.load(std::memory_order_relaxed) == 0) return;
     const uint32_t word = postedPedals.exchange(0, std::memory_order_acq_rel);
-    if (word & 1u) setSustainPedal((word & 2u) != 0, originAudio);
-    if (word & 4u) setSostenutoPedal((word & 8u) != 0, originAudio);
+    const bool sustain = (word & 1u) != 0, sustainDown = (word & 2u) != 0;
+    const bool sostenuto = (word & 4u) != 0, sostenutoDown = (word & 8u) != 0;
+    // Their order between two ticks is not kept: pedals going down come first, so that a note
+    // held by one pedal is caught by the other rather than cut.
+    if (sostenuto && sostenutoDown) setSostenutoPedal(true, originAudio);
+    if (sustain && sustainDown) setSustainPedal(true, originAudio);
+    if (sustain && !sustainDown) setSustainPedal(false, originAudio);
+    if (sostenuto && !sostenutoDown) setSostenutoPedal(false, originAudio);
 }
 
 void HalvionAudio::midiControllerToParameter(int32_t controller, int32_t value) {
