@@ -93,7 +93,10 @@ void HalvionAudio::updateTransport(uint32_t frames) {
 }
 
 void HalvionAudio::advanceClocks(uint32_t n) {
-    if (loopJump.pending && engineClock->currentPosition >= loopJump.first.end) {
+    // The clock wraps into the loop by itself, so its position may never pass the loop end: the
+    // first part's frames tell as well.
+    if (loopJump.pending && (engineClock->samplesIntoBlock >= static_cast<uint32_t>(loopJump.first.frames) ||
+                             engineClock->currentPosition >= loopJump.first.end)) {
         loopJump.pending = false;
         setClockTransport(*engineClock, loopJump.second);
         readClockTransport(*engineClock, blockTransport);

@@ -23,6 +23,8 @@ void HalvionAudio::bindEvents(const MidiEventList* list, MidiEventList::Node** c
 
 void HalvionAudio::processEvents(uint32_t offset, uint32_t& cursor, uint32_t count) {
     applyPostedPedals();
+    // The list reported its end before: its node cursor is none again and would start over.
+    if (cursor == noEventTime) return;
     const uint32_t end = offset + count;
     uint32_t position = offset;
     if (!events || !eventCursor) {
