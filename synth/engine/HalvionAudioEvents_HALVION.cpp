@@ -82,6 +82,10 @@ void HalvionAudio::controlUpdate() {
     globalControls.addIncrements();
     distributeGlobalControls();
 
+    if (voiceCount > 0)
+        for (int32_t e = 0; e < 4; ++e)
+            if (EnvelopeMotion* env = envelope(e)) env->process();
+
     rampCounter = 1;
 }
 

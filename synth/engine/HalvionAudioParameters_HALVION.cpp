@@ -4,6 +4,7 @@
 // the main thread when they are reached from the audio thread.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
+#include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
@@ -245,9 +246,17 @@ bool HalvionAudio::setMotionParameter(int32_t id, float value, int32_t origin) {
 }
 
 bool HalvionAudio::setEnvelopeParameter(int32_t id, float value) {
-    (void)value;
-    // Envelope (id - 82) % 4, setting (id - 82) / 4: the setters of EnvelopeMotion, not built yet.
-    return id >= 82 && id <= 125;
+    if (id < 82 || id > 125) return false;
+    EnvelopeMotion* env = envelope((id - 82) % 4);
+    if (!env) return true;
+    const int32_t setting = (id - 82) / 4;
+    if (setting == 0)
+        env->setVelocityAmount(value);
+    else if (setting == 1)
+        env->setKeyTracking(value);
+    else
+        env->saturn(setting - 2).setBaseValue(value);
+    return true;
 }
 
 // Per-id setters -------------------------------------------------------------------------------------
@@ -683,7 +692,10 @@ void HalvionAudio::setMasterEffectOff(int32_t n, bool off) {
     OV::DSP::relaxedStore(masterEffectOffFlags[n], static_cast<uint8_t>(off ? 1 : 0));
 }
 
-void HalvionAudio::resetEnvelopeHolds() {}
+void HalvionAudio::resetEnvelopeHolds() {
+    for (int32_t e = 0; e < 4; ++e)
+        if (EnvelopeMotion* env = envelope(e)) env->flushReleases();
+}
 
 void HalvionAudio::markKeyTrackerChanged(int32_t n, bool pitch) {
     const int32_t bit = pitch ? n : pitchKeyTrackerCount + n;

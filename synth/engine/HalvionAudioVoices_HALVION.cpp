@@ -4,6 +4,7 @@
 // its room reserved).
 #include "synth/engine/HalvionAudio_HALVION.h"
 
+#include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
 #include <algorithm>
@@ -68,10 +69,14 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
     } else if (unisonIndex == 0) {
         leadVoice = voice;
     }
+
+    for (int32_t e = 0; e < 4; ++e)
+        if (EnvelopeMotion* env = envelope(e)) env->startVoice(voice, note, velocity, !held);
 }
 
 void HalvionAudio::releaseVoice(int32_t voice) {
-    (void)voice;
+    for (int32_t e = 0; e < 4; ++e)
+        if (EnvelopeMotion* env = envelope(e)) env->releaseVoice(voice);
 }
 
 void HalvionAudio::clearVoice(int32_t voice) {
@@ -124,10 +129,19 @@ void HalvionAudio::removeVoice(int32_t voice) {
 
 void HalvionAudio::killVoice(int32_t voice) {
     if (voice < 0 || voice >= voiceCount) return;
-    // A path without an envelope ends at once; one with an envelope fades through it.
-    if (pathEnvelope(ampGain, sources) < 0) voiceState[voice] &= ~1;
-    if (pathEnvelope(bypassGain, sources) < 0) voiceState[voice] &= ~2;
-    if (pathEnvelope(ampGain, sources) < 0 && pathEnvelope(bypassGain, sources) < 0) removeVoice(voice);
+    // A path without an envelope ends at once; one with an envelope fades out quickly through it
+    // and ends when the envelope reports.
+    const int32_t amp = pathEnvelope(ampGain, sources);
+    const int32_t bypass = pathEnvelope(bypassGain, sources);
+    if (amp < 0)
+        voiceState[voice] &= ~1;
+    else
+        envelope(amp - Source::firstEnvelope)->fadeOutVoice(voice);
+    if (bypass < 0)
+        voiceState[voice] &= ~2;
+    else
+        envelope(bypass - Source::firstEnvelope)->fadeOutVoice(voice);
+    if (amp < 0 && bypass < 0) removeVoice(voice);
 }
 
 void HalvionAudio::onEnvelopeEnded(int32_t envelope, int32_t voice) {
@@ -140,6 +154,18 @@ void HalvionAudio::onEnvelopeEnded(int32_t envelope, int32_t voice) {
 }
 
 void HalvionAudio::releaseHeldEnvelopes() {
+    const int32_t amp = pathEnvelope(ampGain, sources);
+    const int32_t bypass = pathEnvelope(bypassGain, sources);
+    bool released = false;
+    for (int32_t e = 0; e < 4; ++e) {
+        EnvelopeMotion* env = envelope(e);
+        if (!env || !env->flushReleases()) continue;
+        // An envelope that drives both paths ends its voices itself.
+        if (Source::firstEnvelope + e != amp || amp != bypass) released = true;
+    }
+    if (released)
+        for (int32_t v = voiceCount - 1; v >= 0; --v)
+            removeVoice(v);
     motionTypesChanged.store(255, std::memory_order_release);
 }
 

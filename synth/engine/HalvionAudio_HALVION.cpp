@@ -183,7 +183,14 @@ HalvionAudio::~HalvionAudio() {
     }
 }
 
+EnvelopeMotion* HalvionAudio::envelope(int32_t n) const {
+    if (n < 0 || n > 3) return nullptr;
+    return static_cast<EnvelopeMotion*>(sources[Source::firstEnvelope + n]);
+}
+
 void HalvionAudio::createSources() {
+    for (int32_t e = 0; e < 4; ++e)
+        sources[Source::firstEnvelope + e] = new EnvelopeMotion(this, e);
     // The macros and the performance sources K, V, R and A hold values the engine writes itself.
     for (int32_t n = Source::firstMacro; n <= Source::pressure; ++n)
         sources[n] = new SaturnModulator();

@@ -16,6 +16,7 @@
 #include "synth/engine/KeyTracker_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/Float4_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
@@ -194,6 +195,10 @@ public:
     // Fast release for a legato start.
     void killVoice(int32_t voice);
     void onEnvelopeEnded(int32_t envelope, int32_t voice);
+    // The envelopes' report of an ended voice.
+    void envelopeDone(int32_t envelope, int32_t voice) override { onEnvelopeEnded(envelope, voice); }
+    // Envelope 0-3, null while it does not exist.
+    EnvelopeMotion* envelope(int32_t n) const;
     void releaseHeldEnvelopes();
     // The key of the voice started last, -1 without voices.
     float lastVoiceKey() const;

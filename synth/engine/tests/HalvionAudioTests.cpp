@@ -158,7 +158,9 @@ TEST_F(Engine, ConstructionDefaults) {
     EXPECT_GE(engine.voiceKeys.capacity(), 10000u);
     EXPECT_GE(engine.saturnList.capacity(), 105u);
     for (int32_t n = 0; n < Source::count; ++n)
-        EXPECT_EQ(engine.sources[n] != nullptr, n >= Source::firstMacro && n <= Source::pressure) << n;
+        EXPECT_EQ(engine.sources[n] != nullptr,
+                  n < Source::firstMotionSlot || (n >= Source::firstMacro && n <= Source::pressure))
+            << n;
     ASSERT_NE(engine.voiceManager, nullptr);
     EXPECT_EQ(engine.voiceManager->engine, &engine);
     // Engines draw different seeds.

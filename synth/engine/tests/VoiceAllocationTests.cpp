@@ -324,5 +324,19 @@ TEST_F(Voices, RemovingAVoiceMovesTheLastIntoItsSlot) {
     EXPECT_EQ(engine.voiceCount, 4);
 }
 
+TEST_F(Voices, EnvelopesEndReleasedVoices) {
+    engine.setMaxVoices(8);
+    // Short release on envelope 4, which ends both paths.
+    instrument.values[125] = 0.0f;
+    for (int key : {60, 62, 64})
+        on(key);
+    ASSERT_EQ(engine.voiceCount, 3);
+    off(62);
+    for (int tick = 0; tick < 20000 && engine.voiceCount == 3; ++tick)
+        engine.controlUpdate();
+    EXPECT_EQ(engine.voiceCount, 2);
+    EXPECT_EQ(activeKeys(), (std::vector<int>{60, 64}));
+}
+
 } // namespace
 } // namespace OV::HALVION
