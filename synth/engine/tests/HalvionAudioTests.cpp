@@ -347,7 +347,9 @@ TEST_F(Engine, SampleRateBeforeInitLeavesTheSourcesAlone) {
         int calls = 0;
     };
     auto* envelope = new Counting();
-    engine.sources[0] = envelope; // owned by the engine from here
+    // An internal envelope's place: empty until those sources are built; owned by the engine from here.
+    ASSERT_EQ(engine.sources[Source::firstInternalEnvelope], nullptr);
+    engine.sources[Source::firstInternalEnvelope] = envelope;
     rate(48000.0f, 16);
     EXPECT_EQ(envelope->calls, 0);
     initAt44100();
