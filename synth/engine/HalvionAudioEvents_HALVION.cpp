@@ -84,7 +84,7 @@ void HalvionAudio::controlUpdate() {
 
     if (voiceCount > 0)
         for (int32_t e = 0; e < 4; ++e)
-            if (EnvelopeMotion* env = envelope(e)) env->process();
+            envelope(e).process();
 
     rampCounter = 1;
 }

@@ -247,15 +247,14 @@ bool HalvionAudio::setMotionParameter(int32_t id, float value, int32_t origin) {
 
 bool HalvionAudio::setEnvelopeParameter(int32_t id, float value) {
     if (id < 82 || id > 125) return false;
-    EnvelopeMotion* env = envelope((id - 82) % 4);
-    if (!env) return true;
+    EnvelopeMotion& env = envelope((id - 82) % 4);
     const int32_t setting = (id - 82) / 4;
     if (setting == 0)
-        env->setVelocityAmount(value);
+        env.setVelocityAmount(value);
     else if (setting == 1)
-        env->setKeyTracking(value);
+        env.setKeyTracking(value);
     else
-        env->saturn(setting - 2).setBaseValue(value);
+        env.saturn(setting - 2).setBaseValue(value);
     return true;
 }
 
@@ -694,7 +693,7 @@ void HalvionAudio::setMasterEffectOff(int32_t n, bool off) {
 
 void HalvionAudio::resetEnvelopeHolds() {
     for (int32_t e = 0; e < 4; ++e)
-        if (EnvelopeMotion* env = envelope(e)) env->flushReleases();
+        envelope(e).flushReleases();
 }
 
 void HalvionAudio::markKeyTrackerChanged(int32_t n, bool pitch) {

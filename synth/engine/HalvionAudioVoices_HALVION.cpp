@@ -71,12 +71,12 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
     }
 
     for (int32_t e = 0; e < 4; ++e)
-        if (EnvelopeMotion* env = envelope(e)) env->startVoice(voice, note, velocity, !held);
+        envelope(e).startVoice(voice, note, velocity, !held);
 }
 
 void HalvionAudio::releaseVoice(int32_t voice) {
     for (int32_t e = 0; e < 4; ++e)
-        if (EnvelopeMotion* env = envelope(e)) env->releaseVoice(voice);
+        envelope(e).releaseVoice(voice);
 }
 
 void HalvionAudio::clearVoice(int32_t voice) {
@@ -136,11 +136,11 @@ void HalvionAudio::killVoice(int32_t voice) {
     if (amp < 0)
         voiceState[voice] &= ~1;
     else
-        envelope(amp - Source::firstEnvelope)->fadeOutVoice(voice);
+        envelope(amp - Source::firstEnvelope).fadeOutVoice(voice);
     if (bypass < 0)
         voiceState[voice] &= ~2;
     else
-        envelope(bypass - Source::firstEnvelope)->fadeOutVoice(voice);
+        envelope(bypass - Source::firstEnvelope).fadeOutVoice(voice);
     if (amp < 0 && bypass < 0) removeVoice(voice);
 }
 
@@ -158,8 +158,7 @@ void HalvionAudio::releaseHeldEnvelopes() {
     const int32_t bypass = pathEnvelope(bypassGain, sources);
     bool released = false;
     for (int32_t e = 0; e < 4; ++e) {
-        EnvelopeMotion* env = envelope(e);
-        if (!env || !env->flushReleases()) continue;
+        if (!envelope(e).flushReleases()) continue;
         // An envelope that drives both paths ends its voices itself.
         if (Source::firstEnvelope + e != amp || amp != bypass) released = true;
     }

@@ -19,11 +19,14 @@
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/Float4_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"
+#include "synth/modules/Glide_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/modules/TimerService_DSP.h"
+#include "synth/modules/UnisonoSaturnModulator_DSP.h"
+#include "synth/modules/VibratoModulator_DSP.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,7 +41,15 @@ class Stream;
 
 namespace OV::HALVION {
 
+class EnvelopeMotion;
 class InstrumentServices;
+class InternalADMotion;
+class KTRSaturnModulator;
+class LFOMotion;
+class MotionBase;
+class MotionListener;
+class PerformerMotion;
+class StepperMotion;
 
 // The oversampling the quality mode asks of the decimator: (up, down) factors and the filter order,
 // 4 when oversampling and 0 for the plain rate.
@@ -197,8 +208,6 @@ public:
     void onEnvelopeEnded(int32_t envelope, int32_t voice);
     // The envelopes' report of an ended voice.
     void envelopeDone(int32_t envelope, int32_t voice) override { onEnvelopeEnded(envelope, voice); }
-    // Envelope 0-3, null while it does not exist.
-    EnvelopeMotion* envelope(int32_t n) const;
     void releaseHeldEnvelopes();
     // The key of the voice started last, -1 without voices.
     float lastVoiceKey() const;
@@ -530,6 +539,31 @@ public:
     } loopJump;
     // The host's external-sync flag as the last clock check saw it.
     uint8_t hostSyncSeen = 0;
+
+    // Modulation ------------------------------------------------------------------------------------
+
+    static constexpr int32_t envelopeCount = 4;
+    static constexpr int32_t internalEnvelopeCount = 5;
+    static constexpr int32_t keyTrackingSourceCount = 9;
+
+    // The numbered sources by kind (`sources` owns them): envelopes 0-3, motion slots 0-3, internal
+    // envelopes 0-4 (sources 8-12), key-tracking sources 0-8 (sources 25-33).
+    EnvelopeMotion& envelope(int32_t n) const;
+    MotionBase& motionSlot(int32_t n) const;
+    InternalADMotion& internalEnvelope(int32_t n) const;
+    KTRSaturnModulator& keyTrackingSource(int32_t n) const;
+    // The listener of motion slot n for a type (MotionType::lfo, performer, stepper); null for none.
+    MotionListener* motionListener(int32_t n, int32_t type) const;
+
+    // The glide every key-tracking source's glide follows; built before those sources.
+    DummyGlide dummyGlide{this};
+    VibratoModulator vibrato{this};
+    UnisonoSaturnModulator unisonPitch{this, &unisonPitchCrossfade};
+    UnisonoSaturnModulator unisonPosition{this, &unisonPositionCrossfade};
+    UnisonoSaturnModulator unisonPan{this, &unisonPanCrossfade};
+    std::unique_ptr<LFOMotion> lfoMotions[motionSlots];
+    std::unique_ptr<PerformerMotion> performerMotions[motionSlots];
+    std::unique_ptr<StepperMotion> stepperMotions[motionSlots];
 
 private:
     void createSources();

@@ -1,8 +1,8 @@
-// Where the motions find their drawn shapes: the process-wide performer, LFO and envelope shape
-// lists that the table loader fills at start-up, and the vibrato's sine. Each shape is 512 points;
-// motions store indexes into these lists. The loader installs the source once, before any engine
-// plays, and the lists do not change while engines run, so the audio thread reads them freely.
-// Without an installed source every list is empty and every shape reads as silence.
+// Where the motions find their drawn shapes: by default the process-wide performer, LFO and
+// envelope shape lists that the table loader fills at start-up, and the vibrato's sine; tests
+// install lists of their own. Each shape is 512 points; motions store indexes into these lists.
+// The lists do not change while engines run, so the audio thread reads them freely; before the
+// tables load every list is empty and every shape reads as silence.
 #pragma once
 
 #include <cstdint>
@@ -23,11 +23,12 @@ public:
     // The vibrato's "Standard Sine", or null.
     virtual const float* vibratoSine() const = 0;
 
-    // The installed source, or null.
+    // The installed source, else the static table lists.
     static const MotionShapeSource* current();
+    // Null goes back to the static table lists.
     static void setCurrent(const MotionShapeSource* source);
 
-    // Conveniences over current(): 0 and null without a source.
+    // Conveniences over current().
     static int32_t countOf(List list);
     static const float* pointsOf(List list, int32_t index);
 };
