@@ -175,6 +175,9 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     voiceKeys.reserve(voiceKeyCapacity);
     saturnList.reserve(saturnListCapacity);
     activeRate = &rateRecords[rateHighQuality];
+    oscillators = &wavetableOsc;
+    filterPack = &voiceFilters;
+    modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
     timerService = TimerService::current();
@@ -330,6 +333,12 @@ bool HalvionAudio::init() {
         for (int32_t k = 0; k < filterKeyCurveCount; ++k)
             tracker.curves[k] = filterKeyCurves[k].get();
 
+    wavetableOsc.attach(this);
+    noiseOsc.attach(this);
+    voiceFilters.attach(this);
+    feedbackSaturator.attach(this);
+    modOsc.init(this);
+
     for (SaturnModulator* source : sources)
         if (source) source->init();
 
@@ -435,6 +444,8 @@ void HalvionAudio::applyMaxVoices(int32_t count) {
         }
     }
     maxVoices = n;
+    voiceFilters.setLaneCount(n);
+    feedbackSaturator.setLaneCount(n);
     if (unisonCount > n) unisonCount = n;
     if (pendingUnisonCount > n) pendingUnisonCount = n;
     if (instrument) instrument->suspendForRebuild(false);
@@ -462,6 +473,10 @@ void HalvionAudio::reset() {
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
+    wavetableOsc.reset();
+    noiseOsc.reset();
+    voiceFilters.reset();
+    feedbackSaturator.reset();
     for (auto& tap : feedbackTaps)
         std::fill(std::begin(tap), std::end(tap), 0.0f);
     rampCounter = 1;
@@ -556,6 +571,22 @@ void HalvionAudio::setSampleRate() {
     smootherStepFraction = 1.0f / (static_cast<float>(smootherStepCount) * static_cast<float>(halfBlock));
 
     // Before init only the engine's own values change; the modules get their rates from init.
+    // The voice modules run at the module rate, in blocks of 64 (the feedback saturator of 32).
+    if (initialised) {
+        const auto rerate = [this](OV::DSP::OldEffectBase& module, int32_t block) {
+            if (module.sampleRate == moduleSampleRate && module.blockSize == block) return;
+            module.sampleRate = moduleSampleRate;
+            module.blockSize = block;
+            module.setSampleRate();
+        };
+        rerate(voiceFilters, 64);
+        rerate(wavetableOsc, 64);
+        rerate(noiseOsc, 64);
+        rerate(feedbackSaturator, 32);
+    }
+    // Control ticks between drift refreshes.
+    wavetableOsc.driftPeriod = std::max(0, nearestInt(moduleSampleRate * 0.00066666666) - 1);
+
     // Every source, the vibrato and the shared glide run at the engine rate and block.
     auto passRate = [&](OV::DSP::OldEffectBase* module) {
         if (!module) return;
@@ -590,6 +621,10 @@ void HalvionAudio::applyQualityMode() {
         oversampler.configure(1, 1, 0);
         break;
     }
+    if (!initialised) return;
+    wavetableOsc.setSampleRate();
+    voiceFilters.refreshRate();
+    feedbackSaturator.refreshRate();
 }
 
 void HalvionAudio::setSoundQualityMode(int32_t mode) {
