@@ -134,8 +134,8 @@ void HalvionAudio::slowUpdate() {
         applyQualityMode();
     }
 
-    // The noise table index (bit 8) is the noise module's to take once it exists.
-    noiseChanged.exchange(0, std::memory_order_acq_rel);
+    if (noiseChanged.exchange(0, std::memory_order_acq_rel) & 8)
+        noiseOsc.setType(relaxedLoad(noiseTableIndex));
 
     if (bypassRoutingChanged.exchange(0, std::memory_order_acq_rel) != 0) {
         const int32_t target = std::clamp(relaxedLoad(bypassTarget), 0, 2);

@@ -99,49 +99,49 @@ const ParameterRoute* HalvionAudio::parameterTable() {
         set(28, 28, &H::setModOscPitchParameter, "setModOscPitchParameter");
         set(29, 39, &H::setGlobalSlot, "setGlobalSlot");
         set(40, 43, &H::setClampedGlobalSlot, "setClampedGlobalSlot");
-        set(44, 51, &H::noMasterEffectModule, "noMasterEffectModule");
+        set(44, 51, &H::setMasterEffectParameter, "setMasterEffectParameter");
         set(52, 53, &H::setFilterGain, "setFilterGain");
         set(54, 54, &H::setGlobalSlot, "setGlobalSlot");
         set(55, 55, &H::setBypassGainParameter, "setBypassGainParameter");
         set(56, 56, &H::setGlobalSlot, "setGlobalSlot");
         set(57, 57, &H::setMasterVolume, "setMasterVolume");
         set(126, 126, &H::setSaturnBase, "setSaturnBase");
-        set(127, 128, &H::noVibratoModule, "noVibratoModule");
+        set(127, 128, &H::setVibratoParameter, "setVibratoParameter");
         set(129, 131, &H::setSaturnBase, "setSaturnBase");
-        set(132, 135, &H::noMasterEqModule, "noMasterEqModule");
+        set(132, 135, &H::setMasterEqParameter, "setMasterEqParameter");
         set(136, 136, &H::setEnvelopeHoldResetParameter, "setEnvelopeHoldResetParameter");
         set(149, 149, &H::setSwitchParameter, "setSwitchParameter");
-        set(150, 150, &H::noMasterEqModule, "noMasterEqModule");
+        set(150, 150, &H::setMasterEqParameter, "setMasterEqParameter");
         set(151, 151, &H::setSwitchParameter, "setSwitchParameter");
         set(152, 153, &H::setChoiceParameter, "setChoiceParameter");
         set(154, 154, &H::setSwitchParameter, "setSwitchParameter");
-        set(155, 155, &H::noMasterEffectModule, "noMasterEffectModule", true);
+        set(155, 155, &H::setMasterEffectParameter, "setMasterEffectParameter", true);
         set(156, 156, &H::setSwitchParameter, "setSwitchParameter");
-        set(157, 157, &H::noMasterEffectModule, "noMasterEffectModule", true);
+        set(157, 157, &H::setMasterEffectParameter, "setMasterEffectParameter", true);
         for (int32_t n = 0; n < 3; ++n) {
             set(158 + 3 * n, 158 + 3 * n, &H::setSwitchParameter, "setSwitchParameter");
             set(159 + 3 * n, 160 + 3 * n, &H::noOscillatorModule, "noOscillatorModule", true);
         }
         set(167, 167, &H::setSwitchParameter, "setSwitchParameter");
-        set(168, 171, &H::noModOscillatorModule, "noModOscillatorModule");
+        set(168, 171, &H::setModOscillatorSource, "setModOscillatorSource");
         set(172, 172, &H::setSwitchParameter, "setSwitchParameter");
         set(173, 173, &H::setChoiceParameter, "setChoiceParameter");
         set(174, 174, &H::setSwitchParameter, "setSwitchParameter");
         set(175, 175, &H::setChoiceParameter, "setChoiceParameter");
         set(176, 176, &H::setSwitchParameter, "setSwitchParameter");
-        set(177, 177, &H::noFilterModule, "noFilterModule", true);
+        set(177, 177, &H::setFilterTypeParameter, "setFilterTypeParameter", true);
         set(178, 178, &H::setSwitchParameter, "setSwitchParameter");
-        set(179, 179, &H::noFilterModule, "noFilterModule", true);
+        set(179, 179, &H::setFilterTypeParameter, "setFilterTypeParameter", true);
         set(180, 180, &H::setSwitchParameter, "setSwitchParameter");
-        set(181, 181, &H::noInsertModule, "noInsertModule", true);
+        set(181, 181, &H::setInsertTypeParameter, "setInsertTypeParameter", true);
         set(182, 182, &H::setInsertPositionParameter, "setInsertPositionParameter");
         set(183, 183, &H::setSwitchParameter, "setSwitchParameter");
-        set(184, 184, &H::noInsertModule, "noInsertModule", true);
+        set(184, 184, &H::setInsertTypeParameter, "setInsertTypeParameter", true);
         set(185, 185, &H::setInsertPositionParameter, "setInsertPositionParameter");
         set(186, 186, &H::setMaxVoicesParameter, "setMaxVoicesParameter", true);
         set(187, 192, &H::setVoiceParameter, "setVoiceParameter");
-        set(193, 193, &H::noVibratoModule, "noVibratoModule");
-        set(194, 201, &H::noMasterEffectModule, "noMasterEffectModule");
+        set(193, 193, &H::setVibratoParameter, "setVibratoParameter");
+        set(194, 201, &H::setMasterEffectParameter, "setMasterEffectParameter");
         return rows;
     }();
     return table;
@@ -215,7 +215,8 @@ bool HalvionAudio::setOscillatorParameter(int32_t id, float value) {
     const int32_t oscillator = (id - 8) / 5;
     switch ((id - 8) % 5) {
     case 0:
-        // The pitch slot belongs to the wavetable oscillators, which are not built yet.
+        // 127 semitones around the centre.
+        wavetableOsc.oscillators[oscillator].pitch.setBaseValue((value - 0.5f) * 1.007874f);
         break;
     case 1:
         globalControls.setTarget(16 + oscillator, value);
@@ -458,13 +459,72 @@ void HalvionAudio::setVoiceParameter(int32_t id, float value, int32_t origin) {
     }
 }
 
-void HalvionAudio::noMasterEffectModule(int32_t, float, int32_t) {}
-void HalvionAudio::noMasterEqModule(int32_t, float, int32_t) {}
-void HalvionAudio::noVibratoModule(int32_t, float, int32_t) {}
+void HalvionAudio::setMasterEffectParameter(int32_t id, float value, int32_t origin) {
+    if (id >= 44 && id <= 51) {
+        masterEffects[(id - 44) / 4].slots[(id - 44) % 4].setBaseValue(clamp01(value));
+    } else if (id == 155 || id == 157) {
+        SingleMasterEffect& effect = masterEffects[id == 155 ? 0 : 1];
+        if (effect.setType(normalizedToIndex(value, SingleMasterEffect::typeCount - 1),
+                           origin != originAudio)) {
+            markForRefresh(refreshSettings, originAnyThread);
+            if (instrument) instrument->notifyHostStateChanged(origin);
+        }
+    } else if (id >= 194 && id <= 201) {
+        masterEffects[id < 198 ? 0 : 1].setSyncParameter(id, value);
+    }
+}
+
+void HalvionAudio::setMasterEqParameter(int32_t id, float value, int32_t) {
+    if (id >= 132 && id <= 135)
+        masterEQ.slots[id - 132].setBaseValue(value);
+    else if (id == 150)
+        masterEQ.setOn(switchOn(value));
+}
+
+void HalvionAudio::setVibratoParameter(int32_t id, float value, int32_t) {
+    if (id == 127)
+        vibrato.rateSaturn.setBaseValue(value);
+    else if (id == 128)
+        vibrato.depthSaturn.setBaseValue(value);
+    else if (id == 193)
+        vibrato.setMono(switchOn(value));
+}
+
+void HalvionAudio::setModOscillatorSource(int32_t id, float value, int32_t) {
+    switch (id) {
+    case 168:
+        modOsc.setRingModSource(normalizedToIndex(value, 3) - 1);
+        break;
+    case 169:
+        modOsc.setPhaseSource(normalizedToIndex(value, 3) - 1);
+        break;
+    case 170:
+        modOsc.setPositionSource(normalizedToIndex(value, 3) - 1);
+        break;
+    case 171:
+        modOsc.setFilterFmTarget(normalizedToIndex(value, 2) - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void HalvionAudio::setFilterTypeParameter(int32_t id, float value, int32_t origin) {
+    if (voiceFilters.setType(id == 177 ? 0 : 1, normalizedToIndex(value, FilterPack::menuEntries - 1),
+                             origin != originAudio) &&
+        instrument)
+        instrument->notifyHostStateChanged(origin);
+}
+
+void HalvionAudio::setInsertTypeParameter(int32_t id, float value, int32_t origin) {
+    SingleInsert& insert = inserts[id == 181 ? 0 : 1];
+    if (insert.setType(normalizedToIndex(value, SingleInsert::typeCount - 1), origin != originAudio)) {
+        markForRefresh(refreshSettings, originAnyThread);
+        if (instrument) instrument->notifyHostStateChanged(origin);
+    }
+}
+
 void HalvionAudio::noOscillatorModule(int32_t, float, int32_t) {}
-void HalvionAudio::noModOscillatorModule(int32_t, float, int32_t) {}
-void HalvionAudio::noFilterModule(int32_t, float, int32_t) {}
-void HalvionAudio::noInsertModule(int32_t, float, int32_t) {}
 
 // Named setters --------------------------------------------------------------------------------------
 
@@ -653,6 +713,7 @@ void HalvionAudio::setModOscillatorOff(bool off) {
     const uint8_t v = off ? 1 : 0;
     if (v == modOscOff) return;
     OV::DSP::relaxedStore(modOscOff, v);
+    modOsc.setOffRequest(off);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -675,6 +736,7 @@ void HalvionAudio::setFilterOff(int32_t n, bool off) {
     const uint8_t v = off ? 1 : 0;
     if (v == filterOffFlags[n]) return;
     OV::DSP::relaxedStore(filterOffFlags[n], v);
+    voiceFilters.setOff(n, off);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -683,12 +745,14 @@ void HalvionAudio::setInsertOff(int32_t n, bool off) {
     const uint8_t v = off ? 1 : 0;
     if (v == insertOffFlags[n]) return;
     OV::DSP::relaxedStore(insertOffFlags[n], v);
+    inserts[n].setOff(off);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setMasterEffectOff(int32_t n, bool off) {
     if (n < 0 || n > 1) return;
     OV::DSP::relaxedStore(masterEffectOffFlags[n], static_cast<uint8_t>(off ? 1 : 0));
+    masterEffects[n].setOff(off);
 }
 
 void HalvionAudio::resetEnvelopeHolds() {

@@ -638,14 +638,15 @@ private:
     void setInsertPositionParameter(int32_t id, float value, int32_t origin);
     void setMaxVoicesParameter(int32_t id, float value, int32_t origin);
     void setVoiceParameter(int32_t id, float value, int32_t origin);
-    // Rows whose module has not been built yet: they take the id and change nothing.
-    void noMasterEffectModule(int32_t id, float value, int32_t origin);
-    void noMasterEqModule(int32_t id, float value, int32_t origin);
-    void noVibratoModule(int32_t id, float value, int32_t origin);
+    void setMasterEffectParameter(int32_t id, float value, int32_t origin);
+    void setMasterEqParameter(int32_t id, float value, int32_t origin);
+    void setVibratoParameter(int32_t id, float value, int32_t origin);
+    void setModOscillatorSource(int32_t id, float value, int32_t origin);
+    void setFilterTypeParameter(int32_t id, float value, int32_t origin);
+    void setInsertTypeParameter(int32_t id, float value, int32_t origin);
+    // The wavetable and mode rows (159-166): they take the id and change nothing until the
+    // wavetable display order and the mode mapping reach the engine.
     void noOscillatorModule(int32_t id, float value, int32_t origin);
-    void noModOscillatorModule(int32_t id, float value, int32_t origin);
-    void noFilterModule(int32_t id, float value, int32_t origin);
-    void noInsertModule(int32_t id, float value, int32_t origin);
 
     static const ParameterRoute* parameterTable();
 

@@ -124,6 +124,15 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {187, 1.0f, [](const HalvionAudio& e) { return float(e.pendingUnisonCount); }, 64.0f},
         {189, 1.0f, [](const HalvionAudio& e) { return float(e.unisonSpread[1]); }, 1.0f},
         {191, 1.0f, [](const HalvionAudio& e) { return float(e.pendingVoiceMode); }, 2.0f},
+        {8, 1.0f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].pitch.base[0]; },
+         0.503937f},
+        {18, 0.5f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].pitch.base[0]; }, 0.0f},
+        {45, 1.5f, [](const HalvionAudio& e) { return e.masterEffects[0].slots[1].base[0]; }, 1.0f},
+        {51, 0.3f, [](const HalvionAudio& e) { return e.masterEffects[1].slots[3].base[0]; }, 0.3f},
+        {127, 0.4f, [](const HalvionAudio& e) { return e.vibrato.rateSaturn.base[0]; }, 0.4f},
+        {128, 0.6f, [](const HalvionAudio& e) { return e.vibrato.depthSaturn.base[0]; }, 0.6f},
+        {134, 0.2f, [](const HalvionAudio& e) { return e.masterEQ.slots[2].base[0]; }, 0.2f},
+        {150, 1.0f, [](const HalvionAudio& e) { return float(e.masterEQ.on); }, 1.0f},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(engine.dispatchParameter(c.id, c.value, originUserInterface));
