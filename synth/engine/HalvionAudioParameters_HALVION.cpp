@@ -6,6 +6,7 @@
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
@@ -236,13 +237,41 @@ bool HalvionAudio::setOscillatorParameter(int32_t id, float value) {
 }
 
 bool HalvionAudio::setMotionParameter(int32_t id, float value, int32_t origin) {
-    (void)value;
     const bool first = id >= 58 && id <= 81;
     const bool second = id >= 137 && id <= 148;
     if (!first && !second) return false;
-    // The motion slots' settings belong to their MotionBase objects, which are not built yet; the
-    // sync switch also changes what the host is told.
-    if (id >= 74 && id <= 77 && instrument) instrument->notifyHostStateChanged(origin);
+    const int32_t base = first ? 58 : 137;
+    MotionBase& slot = motionSlot((id - base) % motionSlots);
+    switch ((id - base) / motionSlots + (first ? 0 : 6)) {
+    case 0:
+        slot.rateSaturn.setBaseValue(value);
+        break;
+    case 1:
+        slot.ampSaturn.setBaseValue(value);
+        break;
+    case 2:
+        slot.crossfadeSaturn.setBaseValue(value);
+        break;
+    case 3:
+        slot.levelSaturn.setBaseValue(value);
+        break;
+    case 4:
+        slot.setSync(switchOn(value));
+        if (instrument) instrument->notifyHostStateChanged(origin);
+        break;
+    case 5:
+        slot.setRestart(switchOn(value));
+        break;
+    case 6:
+        slot.setNumerator(std::clamp(1 + static_cast<int32_t>(std::floor(32.0f * value)), 1, 32));
+        break;
+    case 7:
+        slot.setDenominatorIndex(std::clamp(static_cast<int32_t>(std::floor(8.0f * value)), 0, 7));
+        break;
+    default:
+        slot.setPositionSync(switchOn(value));
+        break;
+    }
     return true;
 }
 

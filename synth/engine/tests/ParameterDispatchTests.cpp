@@ -4,6 +4,7 @@
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "synth/engine/tests/EngineInstrument.h"
+#include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,11 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {128, 0.6f, [](const HalvionAudio& e) { return e.vibrato.depthSaturn.base[0]; }, 0.6f},
         {134, 0.2f, [](const HalvionAudio& e) { return e.masterEQ.slots[2].base[0]; }, 0.2f},
         {150, 1.0f, [](const HalvionAudio& e) { return float(e.masterEQ.on); }, 1.0f},
+        {59, 0.7f, [](const HalvionAudio& e) { return e.motionSlot(1).rateSaturn.base[0]; }, 0.7f},
+        {65, 0.2f, [](const HalvionAudio& e) { return e.motionSlot(3).ampSaturn.base[0]; }, 0.2f},
+        {90, 0.3f, [](const HalvionAudio& e) { return e.envelope(0).saturn(0).base[0]; }, 0.3f},
+        {125, 0.9f, [](const HalvionAudio& e) { return e.envelope(3).saturn(8).base[0]; }, 0.9f},
+        {83, 0.5f, [](const HalvionAudio& e) { return e.envelope(1).velocityAmount; }, 0.5f},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(engine.dispatchParameter(c.id, c.value, originUserInterface));
