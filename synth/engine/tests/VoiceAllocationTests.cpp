@@ -6,6 +6,7 @@
 
 #include "abFramework/MidiEvent_AB.h"
 #include "synth/engine/tests/EngineInstrument.h"
+#include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
 #include <gtest/gtest.h>
@@ -322,6 +323,18 @@ TEST_F(Voices, RemovingAVoiceMovesTheLastIntoItsSlot) {
     engine.onEnvelopeEnded(1, 0);
     EXPECT_EQ(engine.voiceState[0], 2);
     EXPECT_EQ(engine.voiceCount, 4);
+}
+
+TEST_F(Voices, KeyTrackersFeedTheirSourcesAtVoiceStart) {
+    engine.pitchKeyTrackers[1].liveMode = KeyTracker::modeFixed;
+    engine.pitchKeyTrackers[1].liveValue = 30.0f;
+    engine.filterKeyTrackers[0].liveMode = 1;
+    on(72);
+    EXPECT_FLOAT_EQ(engine.keyTrackingSource(0).keyValue[0], 72.0f / 12.0f);
+    EXPECT_FLOAT_EQ(engine.keyTrackingSource(1).keyValue[0], 30.0f / 12.0f);
+    EXPECT_NEAR(engine.keyTrackingSource(5).keyValue[0], 72.0f / 12.0f, 1e-4f);
+    // The second curve of the first pair is flat at 0.
+    EXPECT_FLOAT_EQ(engine.keyTrackingSource(7).keyValue[0], 0.0f);
 }
 
 TEST_F(Voices, EnvelopesEndReleasedVoices) {
