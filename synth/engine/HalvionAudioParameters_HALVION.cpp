@@ -9,6 +9,7 @@
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
 
 #include <algorithm>
 #include <bit>
@@ -121,7 +122,8 @@ const ParameterRoute* HalvionAudio::parameterTable() {
         set(157, 157, &H::setMasterEffectParameter, "setMasterEffectParameter", true);
         for (int32_t n = 0; n < 3; ++n) {
             set(158 + 3 * n, 158 + 3 * n, &H::setSwitchParameter, "setSwitchParameter");
-            set(159 + 3 * n, 160 + 3 * n, &H::noOscillatorModule, "noOscillatorModule", true);
+            set(159 + 3 * n, 160 + 3 * n, &H::setOscillatorTableParameter, "setOscillatorTableParameter",
+                true);
         }
         set(167, 167, &H::setSwitchParameter, "setSwitchParameter");
         set(168, 171, &H::setModOscillatorSource, "setModOscillatorSource");
@@ -553,7 +555,18 @@ void HalvionAudio::setInsertTypeParameter(int32_t id, float value, int32_t origi
     }
 }
 
-void HalvionAudio::noOscillatorModule(int32_t, float, int32_t) {}
+void HalvionAudio::setOscillatorTableParameter(int32_t id, float value, int32_t origin) {
+    const int32_t oscillator = (id - 159) / 3;
+    const bool deferred = origin != originAudio;
+    if ((id - 159) % 3 == 0) {
+        // The display order's entry; before the order exists nothing can be chosen.
+        const int32_t wavetable = wavetableIdForParameter(value);
+        if (wavetable >= 0 && wavetableOsc.setWavetable(oscillator, wavetable, deferred, true) && instrument)
+            instrument->notifyHostStateChanged(origin);
+    } else {
+        wavetableOsc.setMode(oscillator, WavetableOSC::modeFormant + normalizedToIndex(value, 4), deferred);
+    }
+}
 
 // Named setters --------------------------------------------------------------------------------------
 

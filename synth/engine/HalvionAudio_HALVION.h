@@ -644,9 +644,8 @@ private:
     void setModOscillatorSource(int32_t id, float value, int32_t origin);
     void setFilterTypeParameter(int32_t id, float value, int32_t origin);
     void setInsertTypeParameter(int32_t id, float value, int32_t origin);
-    // The wavetable and mode rows (159-166): they take the id and change nothing until the
-    // wavetable display order and the mode mapping reach the engine.
-    void noOscillatorModule(int32_t id, float value, int32_t origin);
+    // Wavetables (159, 162, 165) through the display order, modes (160, 163, 166) 1-5.
+    void setOscillatorTableParameter(int32_t id, float value, int32_t origin);
 
     static const ParameterRoute* parameterTable();
 
