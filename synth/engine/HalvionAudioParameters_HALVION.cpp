@@ -693,13 +693,37 @@ void HalvionAudio::setPhaseReset(bool on) {
 
 void HalvionAudio::setOscillatorPhase(int32_t n, float phase) {
     if (n < 0 || n > 3) return;
-    OV::DSP::relaxedStore(startPhases[n], phase);
+    if (n < 3)
+        wavetableOsc.setStartPhase(n, phase);
+    else
+        modOsc.setPhase(phase);
     markForRefresh(refreshSettings, originAnyThread);
+}
+
+int32_t HalvionAudio::filterType(int32_t n) const {
+    return n >= 0 && n < 2 ? OV::DSP::relaxedLoad(voiceFilters.filters[n].menuType) : FilterPack::menuNone;
+}
+
+Saturn& HalvionAudio::motionRateSaturn(int32_t slot) const {
+    return motionSlot(slot).rateSaturn;
+}
+
+Saturn& HalvionAudio::motionAmpSaturn(int32_t slot) const {
+    return motionSlot(slot).ampSaturn;
+}
+
+Saturn& HalvionAudio::motionCrossfadeSaturn(int32_t slot) const {
+    return motionSlot(slot).crossfadeSaturn;
+}
+
+Saturn& HalvionAudio::motionIndLevelSaturn(int32_t slot) const {
+    return motionSlot(slot).levelSaturn;
 }
 
 float HalvionAudio::pitchPanelValue(int32_t n) const {
     if (n < 0 || n > 3) return 0.0f;
-    const float phase = startPhases[n];
+    const float phase = n < 3 ? OV::DSP::relaxedLoad(wavetableOsc.oscillators[n].startPhase)
+                              : OV::DSP::relaxedLoad(modOsc.phaseOffset);
     return phase < 0.0f ? phase + 1.0f : phase;
 }
 
@@ -981,7 +1005,7 @@ void HalvionAudio::initRoutingDefaults() {
     phaseResetChanged.store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
     for (int32_t n = 0; n < 4; ++n)
-        OV::DSP::relaxedStore(startPhases[n], 0.0f);
+        setOscillatorPhase(n, 0.0f);
     ampGain.setSlotSource(0, Source::firstEnvelope + 3);
     bypassGain.setSlotSource(0, Source::firstEnvelope + 3);
     tempoChanged.fetch_or(1, std::memory_order_release);

@@ -307,6 +307,15 @@ public:
     bool feedbackOff() const { return feedbackAmp.off != 0; }
     int32_t motionSlotType(int32_t slot) const { return motionType(slot); }
     float pitchPanelValue(int32_t n) const;
+    // The filter's selected menu type.
+    int32_t filterType(int32_t n) const;
+    Saturn& motionRateSaturn(int32_t slot) const;
+    Saturn& motionAmpSaturn(int32_t slot) const;
+    Saturn& motionCrossfadeSaturn(int32_t slot) const;
+    Saturn& motionIndLevelSaturn(int32_t slot) const;
+    Saturn& vibratoRateSaturn() { return vibrato.rateSaturn; }
+    Saturn& vibratoDepthSaturn() { return vibrato.depthSaturn; }
+    bool vibratoMono() const { return vibrato.mono != 0; }
 
     // Initial sound, in this order.
     void initEffectDefaults();
@@ -463,8 +472,6 @@ public:
     uint8_t masterEffectOffFlags[2] = {};
     // Level of the bypass path (parameter 55) that the master section reads.
     float bypassLevel = 0.0f;
-    // Start phases of oscillators 1-3 and of the modulation oscillator.
-    float startPhases[4] = {};
 
     int32_t soundQualityMode = 2;
     int32_t globalQualityMode = 3;
