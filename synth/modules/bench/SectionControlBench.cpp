@@ -14,8 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <new>
