@@ -56,6 +56,102 @@ float GlobalControlVector::target(int32_t slot) const {
     return OV::DSP::relaxedLoad(entries[slot / 4].target[slot % 4]);
 }
 
+float GlobalControlVector::value(int32_t slot) const {
+    if (slot < 0 || slot >= entryCount * 4) return 0.0f;
+    return entries[slot / 4].value[slot % 4];
+}
+
+void GlobalControlVector::addIncrements() {
+    for (Entry& e : entries)
+        (Float4::load(e.value) + Float4::load(e.increment)).store(e.value);
+}
+
+void GlobalControlVector::slowStep() {
+    bool moving = false;
+    for (Entry& e : entries) {
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            const float target = OV::DSP::relaxedLoad(e.target[lane]);
+            const float inc = (target - e.value[lane]) * stepFraction.lane(lane);
+            if (inc * inc < 1e-15f) {
+                e.value[lane] = target;
+                e.increment[lane] = 0.0f;
+            } else {
+                e.increment[lane] = inc;
+                moving = true;
+            }
+        }
+    }
+    if (moving) stepCounter = stepCount;
+    if (stepCounter == 0) snap();
+    --stepCounter;
+}
+
+// GainSmoother ----------------------------------------------------------------------------------------
+
+void GainSmoother::setTarget(int32_t lane, float x) {
+    if (lane < 0 || lane >= 16) return;
+    float* targets = reinterpret_cast<float*>(&entries[lane / 4].target);
+    OV::DSP::relaxedStore(targets[lane % 4], x);
+    changed.store(1, std::memory_order_release);
+}
+
+float GainSmoother::target(int32_t lane) const {
+    if (lane < 0 || lane >= 16) return 0.0f;
+    const float* targets = reinterpret_cast<const float*>(&entries[lane / 4].target);
+    return OV::DSP::relaxedLoad(targets[lane % 4]);
+}
+
+void GainSmoother::addIncrements() {
+    for (Entry& e : entries)
+        e.value += e.increment;
+}
+
+void GainSmoother::slowStep() {
+    if (changed.exchange(0, std::memory_order_acq_rel) != 0) {
+        rampState = stateStarted;
+        bool moving = false;
+        for (Entry& e : entries) {
+            alignas(16) float value[4], target[4], inc[4];
+            e.value.store(value);
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                target[lane] = OV::DSP::relaxedLoad(reinterpret_cast<const float*>(&e.target)[lane]);
+                inc[lane] = (target[lane] - value[lane]) * stepFraction.lane(lane);
+                if (inc[lane] * inc[lane] < 1e-15f) {
+                    value[lane] = target[lane];
+                    inc[lane] = 0.0f;
+                } else {
+                    moving = true;
+                }
+            }
+            e.value = Float4::load(value);
+            e.increment = Float4::load(inc);
+        }
+        if (moving) {
+            counter = count;
+            ramping = 1;
+        } else {
+            rampState = stateSettled;
+        }
+        return;
+    }
+    if (--counter <= 0) {
+        for (Entry& e : entries) {
+            alignas(16) float target[4];
+            for (int32_t lane = 0; lane < 4; ++lane)
+                target[lane] = OV::DSP::relaxedLoad(reinterpret_cast<const float*>(&e.target)[lane]);
+            e.value = Float4::load(target);
+            e.increment = Float4::zero();
+        }
+        counter = 0;
+        ramping = 0;
+        rampState = stateSettled;
+    } else if (rampState == stateSettled) {
+        rampState = 0;
+    } else if (rampState == stateStarted) {
+        rampState = stateRamping;
+    }
+}
+
 void GlobalControlVector::snap() {
     stepCounter = -1;
     for (Entry& e : entries) {
@@ -69,6 +165,7 @@ void GlobalControlVector::snap() {
 // Construction ----------------------------------------------------------------------------------------
 
 HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
+    engineClock = std::make_unique<MotionClock>(owner ? owner->hostInterface() : nullptr);
     for (auto& target : bypassTargets)
         target = Float4::zero();
     bypassGate = Float4::zero();
@@ -78,11 +175,17 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     voiceKeys.reserve(voiceKeyCapacity);
     saturnList.reserve(saturnListCapacity);
     activeRate = &rateRecords[rateHighQuality];
+    oscillators = &wavetableOsc;
+    filterPack = &voiceFilters;
+    modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
+    timerService = TimerService::current();
+    if (timerService) deferredTimer = timerService->addTimer(this, 20, 0);
 }
 
 HalvionAudio::~HalvionAudio() {
+    if (timerService && deferredTimer) timerService->removeTimer(this, deferredTimer);
     exit();
     for (SaturnModulator*& source : sources) {
         delete source;
@@ -193,6 +296,33 @@ void HalvionAudio::bindSaturnSlots() {
         slot->setBaseValue(slot->baseValue());
 }
 
+void HalvionAudio::attachEffectModules() {
+    // Insert n's slots are parameters 40 + 2n and 41 + 2n; effect n's are 44 + 4n to 47 + 4n.
+    for (int32_t i = 0; i < 2; ++i) {
+        inserts[i].attach(this);
+        inserts[i].bindSlots(40 + 2 * i, 41 + 2 * i);
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        masterEffects[i].attach(this, i);
+        masterEffects[i].bindSlots(44 + 4 * i);
+    }
+    masterEQ.attach(this);
+}
+
+void HalvionAudio::connectSmoothers() {
+    Saturn* amp[] = {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2],
+                     &noiseAmp,         &feedbackAmp,      &ampGain};
+    std::copy(std::begin(amp), std::end(amp), ampSmoother.slots);
+    Saturn* noise[] = {&noiseColor, &serialParallel, &filterCrossfade};
+    std::copy(std::begin(noise), std::end(noise), noiseXFadesSmoother.slots);
+    Saturn* mod[] = {&modOscPitch, &modOscRingMod, &modOscPhase, &modOscPosition, &modOscFilterFm};
+    std::copy(std::begin(mod), std::end(mod), modSmoother.slots);
+    Saturn* insert[] = {&inserts[0].slot1, &inserts[1].slot1, &inserts[0].slot2, &inserts[1].slot2};
+    std::copy(std::begin(insert), std::end(insert), insertSmoother.slots);
+    masterSmoother.slots[0] = &bypassGain;
+    masterSmoother.slots[1] = &pan;
+}
+
 void HalvionAudio::buildSaturnList() {
     saturnList.clear();
     // Macro operations and the state stream walk the slots in this section order.
@@ -209,15 +339,48 @@ void HalvionAudio::buildSaturnList() {
     saturnList.push_back(&glideTime);
     saturnList.push_back(&bypassGain);
     saturnList.push_back(&ampGain);
+    for (Saturn& slot : masterEQ.slots)
+        saturnList.push_back(&slot);
+    for (SingleMasterEffect& effect : masterEffects)
+        for (Saturn& slot : effect.slots)
+            saturnList.push_back(&slot);
+    for (SingleInsert& insert : inserts) {
+        saturnList.push_back(&insert.slot1);
+        saturnList.push_back(&insert.slot2);
+    }
 }
 
 bool HalvionAudio::init() {
     tempo = 120.0f;
+    engineClock->setTempo(120.0f);
+
+    pitchKeyCurve = std::make_unique<PiecewiseLinearCurve>(this);
+    for (PitchKeyTracker& tracker : pitchKeyTrackers)
+        tracker.curve = pitchKeyCurve.get();
+    for (int32_t k = 0; k < filterKeyCurveCount; ++k) {
+        filterKeyCurves[k] = std::make_unique<PiecewiseLinearCurve>(this);
+        // The second curve of each pair starts flat at 0; nothing renders yet, so it applies now.
+        if (k % 2 == 1) {
+            filterKeyCurves[k]->setFlat(0.0f);
+            filterKeyCurves[k]->applyPending();
+        }
+    }
+    for (FilterKeyTracker& tracker : filterKeyTrackers)
+        for (int32_t k = 0; k < filterKeyCurveCount; ++k)
+            tracker.curves[k] = filterKeyCurves[k].get();
+
+    wavetableOsc.attach(this);
+    noiseOsc.attach(this);
+    voiceFilters.attach(this);
+    feedbackSaturator.attach(this);
+    modOsc.init(this);
 
     for (SaturnModulator* source : sources)
         if (source) source->init();
 
     bindSaturnSlots();
+    attachEffectModules();
+    connectSmoothers();
 
     motionSlotTypes[0] = MotionType::lfo;
     motionSlotTypes[1] = MotionType::lfo;
@@ -233,7 +396,7 @@ bool HalvionAudio::init() {
 
     // 0 makes the option below apply as a change.
     maxVoices = 0;
-    tuneChanged = 255;
+    tuneChanged.store(255, std::memory_order_relaxed);
 
     buildSaturnList();
 
@@ -254,11 +417,12 @@ bool HalvionAudio::init() {
         if (!(tune >= -24.0f && tune <= 24.0f)) tune = 0.0f;
         if (tune != globalTune) {
             globalTune = tune;
-            tuneChanged |= 1;
+            tuneChanged.fetch_or(1, std::memory_order_relaxed);
         }
 
         externalSync = instrument->readExternalSync() ? 1 : 0;
-        externalSyncChanged = 1;
+        externalSyncChanged.store(1, std::memory_order_relaxed);
+        instrument->setExternalClockSync(externalSync != 0);
         instrument->storeExternalSync(externalSync != 0);
         tempoChanged.fetch_or(1, std::memory_order_relaxed);
 
@@ -278,14 +442,34 @@ bool HalvionAudio::init() {
 
 void HalvionAudio::exit() {
     if (!initialised) return;
+    for (PitchKeyTracker& tracker : pitchKeyTrackers)
+        tracker.curve = nullptr;
+    for (FilterKeyTracker& tracker : filterKeyTrackers)
+        for (auto& curve : tracker.curves)
+            curve = nullptr;
+    pitchKeyCurve.reset();
+    for (auto& curve : filterKeyCurves)
+        curve.reset();
     initialised = false;
 }
 
 // Voices ----------------------------------------------------------------------------------------------
 
-void HalvionAudio::setMaxVoices(int32_t count) {
+void HalvionAudio::setMaxVoices(int32_t count, int32_t origin) {
+    if (origin == originAudio) {
+        // Resizing allocates and suspends the host: the main thread does it.
+        deferParameter(186, static_cast<float>(std::clamp(count, 1, voiceLanes) - 1) / 63.0f);
+        return;
+    }
+    applyMaxVoices(count);
+}
+
+void HalvionAudio::applyMaxVoices(int32_t count) {
     const int32_t n = std::clamp(count, 1, voiceLanes);
-    if (n == maxVoices) return;
+    if (n == maxVoices) {
+        markForRefresh(refreshSettings, originUserInterface);
+        return;
+    }
     if (instrument) {
         instrument->storeMaxNumVoices(n);
         instrument->suspendForRebuild(true);
@@ -298,6 +482,10 @@ void HalvionAudio::setMaxVoices(int32_t count) {
         }
     }
     maxVoices = n;
+    voiceFilters.setLaneCount(n);
+    feedbackSaturator.setLaneCount(n);
+    for (SingleInsert& insert : inserts)
+        insert.setLaneCount(n);
     if (unisonCount > n) unisonCount = n;
     if (pendingUnisonCount > n) pendingUnisonCount = n;
     if (instrument) instrument->suspendForRebuild(false);
@@ -306,28 +494,48 @@ void HalvionAudio::setMaxVoices(int32_t count) {
 
 void HalvionAudio::setVoiceCount(int32_t count, bool force) {
     if (count == voiceCount && !force && maxVoices >= count) return;
-    const int32_t n = std::clamp(count, 0, std::max(maxVoices, 0));
+    setVoiceCountOf(std::clamp(count, 0, std::max(maxVoices, 0)));
+    markForRefresh(refreshVoices, originAnyThread);
+}
+
+void HalvionAudio::setVoiceCountOf(int32_t n) {
     voiceCount = n;
     voiceGroupCount = (n + 3) / 4;
     fullVoiceGroups = n / 4;
     lastGroupVoices = n % 4;
-    markForRefresh(refreshVoices, originAnyThread);
+    forEachSmoother([n](auto& smoother) {
+        const int32_t previous = smoother.voiceCount();
+        smoother.setVoiceCount(n);
+        // A lane that comes into use starts at its slots' values.
+        if (previous < n) smoother.resetVoice(n - 1);
+    });
 }
 
 // reset, suspend and the reset request ----------------------------------------------------------------
 
 void HalvionAudio::reset() {
     samplesSinceTick = 0;
+    engineClock->jumpTo(OV::AB::BeatTickTime());
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
+    wavetableOsc.reset();
+    noiseOsc.reset();
+    voiceFilters.reset();
+    feedbackSaturator.reset();
     for (auto& tap : feedbackTaps)
         std::fill(std::begin(tap), std::end(tap), 0.0f);
+    for (SingleInsert& insert : inserts)
+        insert.reset();
+    for (SingleMasterEffect& effect : masterEffects)
+        effect.reset();
+    masterEQ.reset();
     rampCounter = 1;
     controlCounter = 1;
     slowOuterCounter = 1;
     slowInnerCounter = 1;
     meterFlag = 1;
+    voiceKeys.clear();
     // Envelopes 1-4 and the motion slots.
     for (int32_t n = Source::firstEnvelope; n < Source::firstInternalEnvelope; ++n)
         if (sources[n]) sources[n]->reset();
@@ -338,7 +546,9 @@ void HalvionAudio::reset() {
     pitchBendOffset = 0.0f;
 }
 
-void HalvionAudio::suspend() {}
+void HalvionAudio::suspend() {
+    engineClock->jumpTo(OV::AB::BeatTickTime());
+}
 
 void HalvionAudio::requestReset() {
     resetRequest.store(1, std::memory_order_release);
@@ -371,7 +581,9 @@ void HalvionAudio::setSampleRate() {
     controlCounter = 1;
     slowOuterReload = 2;
     slowInnerCounter = 1;
-    slowInnerReload = 64 / b;
+    // Above 64 samples per tick the division gives 0, which would stop the slow tick for good: the
+    // slow tick then runs every second control tick.
+    slowInnerReload = std::max(64 / b, 1);
     slowOuterCounter = 1;
     for (PeakMeterChannel& channel : peakMeter) {
         channel.overCounter = 0;
@@ -393,6 +605,23 @@ void HalvionAudio::setSampleRate() {
     rampPeriod = 2;
     rampCounter = 1;
     moduleSampleRate = static_cast<float>(ri >> 1);
+    // The master section runs at the output rate.
+    masterRate = static_cast<float>(ri);
+    masterFrequencyFactor = 3.14159265f / masterRate;
+
+    // Inserts, master effects and equalizer run at the module rate, 64 samples a tick.
+    for (OV::DSP::OldEffectBase* module : {static_cast<OV::DSP::OldEffectBase*>(&inserts[0]),
+                                           static_cast<OV::DSP::OldEffectBase*>(&inserts[1]),
+                                           static_cast<OV::DSP::OldEffectBase*>(&masterEffects[0]),
+                                           static_cast<OV::DSP::OldEffectBase*>(&masterEffects[1]),
+                                           static_cast<OV::DSP::OldEffectBase*>(&masterEQ)}) {
+        if (!initialised) break;
+        if (module->sampleRate != moduleSampleRate || module->blockSize != 64) {
+            module->sampleRate = moduleSampleRate;
+            module->blockSize = 64;
+            module->setSampleRate();
+        }
+    }
 
     // The global controls ramp over 20 ms of control ticks, one step every two ticks.
     const int32_t globalSteps = static_cast<int32_t>(static_cast<float>(ri / b) * 0.020000001f / 2.0f + 0.5f);
@@ -408,8 +637,25 @@ void HalvionAudio::setSampleRate() {
         std::max(1, static_cast<int32_t>(
                         moduleSampleRate / r * static_cast<float>(b) / static_cast<float>(halfBlock) + 0.5f));
     smootherStepFraction = 1.0f / (static_cast<float>(smootherStepCount) * static_cast<float>(halfBlock));
+    forEachSmoother([this](auto& smoother) { smoother.setTiming(smootherStepCount, smootherStepFraction); });
 
     // Before init only the engine's own values change; the modules get their rates from init.
+    // The voice modules run at the module rate, in blocks of 64 (the feedback saturator of 32).
+    if (initialised) {
+        const auto rerate = [this](OV::DSP::OldEffectBase& module, int32_t block) {
+            if (module.sampleRate == moduleSampleRate && module.blockSize == block) return;
+            module.sampleRate = moduleSampleRate;
+            module.blockSize = block;
+            module.setSampleRate();
+        };
+        rerate(voiceFilters, 64);
+        rerate(wavetableOsc, 64);
+        rerate(noiseOsc, 64);
+        rerate(feedbackSaturator, 32);
+    }
+    // Control ticks between drift refreshes.
+    wavetableOsc.driftPeriod = std::max(0, nearestInt(moduleSampleRate * 0.00066666666) - 1);
+
     // Every source, the vibrato and the shared glide run at the engine rate and block.
     auto passRate = [&](OV::DSP::OldEffectBase* module) {
         if (!module) return;
@@ -444,16 +690,32 @@ void HalvionAudio::applyQualityMode() {
         oversampler.configure(1, 1, 0);
         break;
     }
+    filterRate = activeRate->rate.first();
+    if (!initialised) return;
+    wavetableOsc.setSampleRate();
+    voiceFilters.refreshRate();
+    feedbackSaturator.refreshRate();
+    for (SingleInsert& insert : inserts)
+        insert.refreshRate();
+    // The classic tube's coefficients are computed at the voice chain's rate too.
+    for (SingleMasterEffect& effect : masterEffects)
+        effect.refreshRate();
 }
 
 void HalvionAudio::setSoundQualityMode(int32_t mode) {
-    soundQualityMode = std::clamp(mode, 0, 2);
+    const int32_t m = std::clamp(mode, 0, 2);
+    if (m == soundQualityMode) return;
+    soundQualityMode = m;
     effectiveQualityMode = effectiveQualityModeFor(globalQualityMode, soundQualityMode);
+    markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setGlobalQualityMode(int32_t mode) {
-    globalQualityMode = std::clamp(mode, 0, 3);
+    const int32_t m = std::clamp(mode, 0, 3);
+    if (m == globalQualityMode) return;
+    globalQualityMode = m;
     if (instrument) instrument->storeGlobalQualityMode(static_cast<uint32_t>(globalQualityMode));
+    markForRefresh(refreshSettings, originAnyThread);
     effectiveQualityMode = effectiveQualityModeFor(globalQualityMode, soundQualityMode);
 }
 

@@ -2,11 +2,31 @@
 #include "synth/modules/EngineContext_DSP.h"
 
 #include "synth/modules/SaturnModulator_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
 
 namespace OV::HALVION {
 
 namespace {
 alignas(16) const float silence[EngineContext::voiceLanes] = {};
+}
+
+EngineContext::EngineContext(InstrumentServices* owner)
+    : instrument(owner), findWavetable(&wavetableAt), countNoiseTables(&noiseTableCount),
+      findNoiseTable(&noiseTableAt) {}
+
+void EngineContext::setKeyTrackingScale(int32_t source, float scale) {
+    if (source < Source::firstKeyTracking || source >= Source::count) return;
+    keyTrackingScales[source - Source::firstKeyTracking].set(scale);
+}
+
+void EngineContext::setFilterDamping(int32_t filter, float value) {
+    if (filter < 0 || filter > 1) return;
+    filterDamping[filter] = value;
+}
+
+float EngineContext::voiceChainRate() const {
+    if (filterRate > 0.0f) return filterRate;
+    return activeRate ? activeRate->rate.first() : moduleSampleRate;
 }
 
 const float* EngineContext::silentLanes() {

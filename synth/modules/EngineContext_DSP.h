@@ -11,8 +11,13 @@
 
 namespace OV::HALVION {
 
+class FilterPack;
 class InstrumentServices;
+class ModulationOscillator;
 class SaturnModulator;
+class Wavetable;
+class WavetableOSC;
+struct NoiseTable;
 
 // Modulation source numbers as Saturn sub-slots name them; -1 is no source.
 namespace Source {
@@ -38,13 +43,25 @@ constexpr int32_t stepper = 2;
 constexpr int32_t none = 3;
 } // namespace MotionType
 
+// The scale of the Saturn slot a key-tracking source feeds and four copies of its reciprocal, so
+// that the tracked value, added before the slot's scaling, keeps its units.
+struct KeyTrackingScale {
+    float scale = 1.0f;
+    OV::DSP::Float4 inverse{1.0f};
+
+    void set(float x) {
+        scale = x;
+        inverse = 1.0f / x;
+    }
+};
+
 class EngineContext {
 public:
     static constexpr int32_t voiceLanes = 64;
     static constexpr int32_t laneGroups = voiceLanes / 4;
     static constexpr int32_t motionSlots = 4;
 
-    explicit EngineContext(InstrumentServices* owner) : instrument(owner) {}
+    explicit EngineContext(InstrumentServices* owner);
     EngineContext(const EngineContext&) = delete;
     EngineContext& operator=(const EngineContext&) = delete;
     virtual ~EngineContext() = default;
@@ -60,6 +77,13 @@ public:
     // The 64 per-voice outputs (16-byte aligned) of source `number`; a silent array for a number
     // outside 0-33 and for a source that does not exist.
     const float* sourceOutput(int32_t number) const;
+    // Source 25-33; other numbers are ignored.
+    void setKeyTrackingScale(int32_t source, float scale);
+    // Filter 0 or 1; other indexes are ignored.
+    void setFilterDamping(int32_t filter, float value);
+    // The rate the filters run at: `filterRate` once the engine has set it, else the active rate
+    // record's, the module rate before there is one.
+    float voiceChainRate() const;
     // The type of the listener of motion slot 0-3, MotionType::none when the slot has no motion.
     int32_t motionType(int32_t slot) const;
 
@@ -88,8 +112,36 @@ public:
     float moduleSampleRate = 0.0f;
     // The rate record of the applied quality mode.
     const SampleRateConstants* activeRate = nullptr;
+    // The rate the voice chain runs at (the active rate record's), which the inserts' coefficients
+    // follow.
+    float filterRate = 0.0f;
+    // The output rate of the master effects and the equalizer, and pi / that rate: a frequency times
+    // the factor is the argument of the tangent pre-warp.
+    float masterRate = 0.0f;
+    float masterFrequencyFactor = 0.0f;
     // Beats per minute in all lanes.
     OV::DSP::Float4 tempo;
+
+    // The voice modules that others bind to (the modulation oscillator writes into the
+    // oscillators' and the filters' per-lane inputs); null until the owner attaches them.
+    WavetableOSC* oscillators = nullptr;
+    FilterPack* filterPack = nullptr;
+    ModulationOscillator* modulationOscillator = nullptr;
+
+    // The loaded tables as the oscillators and the noise source select them: the start-up
+    // loader's process-wide lists; module tests put lookups of their own here.
+    const Wavetable* (*findWavetable)(int32_t id);
+    int32_t (*countNoiseTables)();
+    const NoiseTable* (*findNoiseTable)(int32_t index);
+
+    // Per key-tracking source 25-33, written by the modules whose slots the source feeds.
+    KeyTrackingScale keyTrackingScales[Source::count - Source::firstKeyTracking];
+    // The damping of each filter's kernels, written by the filter pack with the filter's type.
+    float filterDamping[2] = {1.0f, 1.0f};
+    // Per oscillator: the selected wavetable's coarse tune in four lanes, written by the oscillators.
+    OV::DSP::Float4 oscillatorTuning[3];
+    // Per oscillator: set while it is switched off (its on/off parameter below 0.5).
+    uint8_t oscillatorOff[3] = {};
 };
 
 } // namespace OV::HALVION

@@ -69,10 +69,11 @@ void StepperBaseMotion::advanceBy(double beats) {
 
 void StepperBaseMotion::resetAll() {
     MotionListener::resetAll();
-    if (pendingStartStep != startStep) {
-        const int32_t k = std::min(lastStep(), std::max(pendingStartStep, firstStep()));
-        startStep = k;
-        pendingStartStep = k;
+    const int32_t pending = relaxedLoad(pendingStartStep);
+    if (pending != relaxedLoad(startStep)) {
+        const int32_t k = std::min(lastStep(), std::max(pending, firstStep()));
+        relaxedStore(startStep, k);
+        relaxedStore(pendingStartStep, k);
         refresh(originAnyThread);
     }
     stepRangeChanged();
@@ -89,9 +90,9 @@ void StepperBaseMotion::resetVoice(int32_t voice) {
 }
 
 void StepperBaseMotion::stepRangeChanged() {
-    const int32_t k = std::min(lastStep(), std::max(startStep, firstStep()));
-    startStep = k;
-    pendingStartStep = k;
+    const int32_t k = std::min(lastStep(), std::max(relaxedLoad(startStep), firstStep()));
+    relaxedStore(startStep, k);
+    relaxedStore(pendingStartStep, k);
     refresh(originAnyThread);
 }
 

@@ -216,11 +216,15 @@ TEST_F(Engine, InitBindsTheEngineSaturnSlots) {
     EXPECT_EQ(engine.bypassGain.slotSource[0], 3);
     EXPECT_EQ(instrument.sourceUseCount(3), 2);
 
-    EXPECT_EQ(engine.saturnList.size(), 20u);
+    // The engine's 20, then the equalizer's 4, the master effects' 8 and the inserts' 4.
+    EXPECT_EQ(engine.saturnList.size(), 36u);
     EXPECT_EQ(engine.saturnList.front(), &engine.oscillatorAmp[0]);
     EXPECT_EQ(engine.saturnList[6], &engine.serialParallel);
     EXPECT_EQ(engine.saturnList[8], &engine.modOscPitch);
-    EXPECT_EQ(engine.saturnList.back(), &engine.ampGain);
+    EXPECT_EQ(engine.saturnList[19], &engine.ampGain);
+    EXPECT_EQ(engine.saturnList[20], &engine.masterEQ.slots[0]);
+    EXPECT_EQ(engine.saturnList[24], &engine.masterEffects[0].slots[0]);
+    EXPECT_EQ(engine.saturnList.back(), &engine.inserts[1].slot2);
     EXPECT_EQ(engine.motionSlotTypes[0], MotionType::lfo);
     EXPECT_EQ(engine.motionSlotTypes[2], MotionType::performer);
     EXPECT_EQ(engine.motionSlotTypes[3], MotionType::stepper);
@@ -241,9 +245,9 @@ TEST_F(Engine, InitAppliesTheOptions) {
     EXPECT_EQ(instrument.maxVoicesStores, 1) << "the option is written back when the count changes";
     EXPECT_EQ(instrument.rebuildCalls, (std::vector<bool>{true, false}));
     EXPECT_EQ(engine.globalTune, 3.5f);
-    EXPECT_EQ(engine.tuneChanged, 255);
+    EXPECT_EQ(engine.tuneChanged.load(), 255u);
     EXPECT_EQ(engine.externalSync, 1);
-    EXPECT_EQ(engine.externalSyncChanged, 1);
+    EXPECT_EQ(engine.externalSyncChanged.load(), 1);
     EXPECT_EQ(instrument.externalSyncStores, 1);
     EXPECT_EQ(engine.envelopeHoldRelease, 0);
     EXPECT_NE(instrument.uiRefresh & refreshSettings, 0u);
@@ -315,7 +319,7 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     EXPECT_EQ(engine.voiceState[3], 0);
     EXPECT_EQ(engine.globalControls.entries[7].value[1], 0.8f);
     EXPECT_EQ(engine.globalControls.stepCounter, -1);
-    EXPECT_EQ(engine.controlCounter, 1);
+    EXPECT_EQ(engine.controlCounter.load(), 1);
     EXPECT_EQ(engine.pitchBendOffset, 0.0f);
 }
 

@@ -1,0 +1,93 @@
+// Lane delay line sizes, aligned delay buffers and four-lane line groups.
+#include "synth/modules/LaneDelayLine_DSP.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+using OV::DSP::Int4;
+
+DelayLineSize DelayLineSize::forSamples(int64_t n) {
+    DelayLineSize size;
+    if (n < 1 || n > maxSamples) return size;
+    const auto samples = static_cast<int32_t>(n);
+    size.samples = samples;
+    size.length = (samples + 7) & ~3;
+    size.readLimit = size.length - 4;
+    size.maxDelay = static_cast<float>(samples + 3);
+    size.valid = true;
+    return size;
+}
+
+DelayLineSize DelayLineSize::forSeconds(float rate, float seconds) {
+    const float history = rate * seconds + 1.0f;
+    // NaN fails the comparison too.
+    if (!(history >= 1.0f && history <= static_cast<float>(maxSamples))) return DelayLineSize{};
+    return forSamples(static_cast<int64_t>(history));
+}
+
+// DelayBuffer ------------------------------------------------------------------------------------------
+
+bool DelayBuffer::allocate(size_t floats) {
+    release();
+    if (floats == 0 || floats > maxFloats) return false;
+    samples = new (std::align_val_t(16), std::nothrow) float[floats];
+    if (!samples) return false;
+    count = floats;
+    clear();
+    return true;
+}
+
+void DelayBuffer::release() {
+    if (samples) ::operator delete[](samples, std::align_val_t(16));
+    samples = nullptr;
+    count = 0;
+}
+
+void DelayBuffer::clear() {
+    if (samples) std::memset(samples, 0, count * sizeof(float));
+}
+
+// LaneDelayGroup ---------------------------------------------------------------------------------------
+
+void LaneDelayGroup::setLane(int32_t lane, const DelayLineSize& size, float* start, float minimumDelay) {
+    if (lane < 0 || lane > 3) return;
+    alignas(16) int32_t lengths[4];
+    alignas(16) int32_t limits[4];
+    alignas(16) float longest[4];
+    alignas(16) float shortest[4];
+    length.store(lengths);
+    readLimit.store(limits);
+    maxDelay.store(longest);
+    minDelay.store(shortest);
+    const bool present = start != nullptr && size.valid;
+    lanes[lane] = present ? start : nullptr;
+    lengths[lane] = present ? size.length : 0;
+    limits[lane] = present ? size.readLimit : 0;
+    longest[lane] = present ? size.maxDelay : 0.0f;
+    shortest[lane] = present ? minimumDelay : 0.0f;
+    length = Int4::load(lengths);
+    readLimit = Int4::load(limits);
+    maxDelay = Float4::load(longest);
+    minDelay = Float4::load(shortest);
+}
+
+void LaneDelayGroup::restart() {
+    writeIndex = Int4(0);
+    wrapped = OV::DSP::Mask4::none();
+}
+
+void LaneDelayGroup::detach() {
+    for (float*& lane : lanes)
+        lane = nullptr;
+    length = Int4(0);
+    readLimit = Int4(0);
+    maxDelay = Float4::zero();
+    minDelay = Float4::zero();
+    restart();
+}
+
+} // namespace OV::HALVION
