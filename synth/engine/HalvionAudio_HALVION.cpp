@@ -391,6 +391,9 @@ bool HalvionAudio::init() {
     // Source 28 feeds the modulation oscillator's pitch slot, so that the slot's range mapping
     // gives back the tracked key.
     keyTrackingSource(3).setTargetScale(modOscPitch.scale);
+    // Sources 25-27 feed the oscillators' pitch slots the same way.
+    for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i)
+        keyTrackingSource(i).setTargetScale(wavetableOsc.oscillators[i].pitch.scale);
     for (int32_t n = 0; n < motionSlots; ++n)
         motionSlot(n).setListener(motionListener(n, motionSlotTypes[n]));
 

@@ -1,6 +1,7 @@
 // Source lookups of the engine context.
 #include "synth/modules/EngineContext_DSP.h"
 
+#include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 
@@ -16,7 +17,7 @@ EngineContext::EngineContext(InstrumentServices* owner)
 
 void EngineContext::setKeyTrackingScale(int32_t source, float scale) {
     if (source < Source::firstKeyTracking || source >= Source::count) return;
-    keyTrackingScales[source - Source::firstKeyTracking].set(scale);
+    if (auto* tracking = dynamic_cast<KTRSaturnModulator*>(sources[source])) tracking->setTargetScale(scale);
 }
 
 void EngineContext::setFilterDamping(int32_t filter, float value) {

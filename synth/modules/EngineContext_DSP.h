@@ -43,18 +43,6 @@ constexpr int32_t stepper = 2;
 constexpr int32_t none = 3;
 } // namespace MotionType
 
-// The scale of the Saturn slot a key-tracking source feeds and four copies of its reciprocal, so
-// that the tracked value, added before the slot's scaling, keeps its units.
-struct KeyTrackingScale {
-    float scale = 1.0f;
-    OV::DSP::Float4 inverse{1.0f};
-
-    void set(float x) {
-        scale = x;
-        inverse = 1.0f / x;
-    }
-};
-
 class EngineContext {
 public:
     static constexpr int32_t voiceLanes = 64;
@@ -77,7 +65,8 @@ public:
     // The 64 per-voice outputs (16-byte aligned) of source `number`; a silent array for a number
     // outside 0-33 and for a source that does not exist.
     const float* sourceOutput(int32_t number) const;
-    // Source 25-33; other numbers are ignored.
+    // Tells key-tracking source 25-33 the scale of the Saturn slot it feeds; other numbers and
+    // missing sources are ignored.
     void setKeyTrackingScale(int32_t source, float scale);
     // Filter 0 or 1; other indexes are ignored.
     void setFilterDamping(int32_t filter, float value);
@@ -134,8 +123,6 @@ public:
     int32_t (*countNoiseTables)();
     const NoiseTable* (*findNoiseTable)(int32_t index);
 
-    // Per key-tracking source 25-33, written by the modules whose slots the source feeds.
-    KeyTrackingScale keyTrackingScales[Source::count - Source::firstKeyTracking];
     // The damping of each filter's kernels, written by the filter pack with the filter's type.
     float filterDamping[2] = {1.0f, 1.0f};
     // Per oscillator: the selected wavetable's coarse tune in four lanes, written by the oscillators.

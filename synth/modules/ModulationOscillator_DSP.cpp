@@ -5,6 +5,7 @@
 #include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
+#include "synth/modules/Random_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/WavetableOSC_DSP.h"
 
@@ -33,7 +34,7 @@ int32_t selectionLimit(int32_t kind) {
 
 } // namespace
 
-ModulationOscillator::ModulationOscillator() : seed(nextOscillatorSeed()) {}
+ModulationOscillator::ModulationOscillator() : seed(nextRandomSeed()) {}
 
 void ModulationOscillator::markForRefresh(uint32_t bits, int32_t origin) const {
     if (engine && engine->instrument) engine->instrument->markForRefresh(bits, origin);

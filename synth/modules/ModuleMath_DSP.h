@@ -80,10 +80,6 @@ inline OV::DSP::Int4 step(OV::DSP::Int4 x) {
 }
 } // namespace Lcg
 
-// The seed of a new oscillator object: a process-wide count of oscillator objects (the wavetable
-// oscillators and the modulation oscillator) times -1640677508, in unsigned 32-bit arithmetic.
-uint32_t nextOscillatorSeed();
-
 // A rate to compute coefficients from: at least 1 Hz, and 1 Hz for a rate that is not a number.
 inline float usableRate(float rate) {
     return rate >= 1.0f ? rate : 1.0f;

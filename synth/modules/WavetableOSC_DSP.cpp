@@ -5,6 +5,7 @@
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
+#include "synth/modules/Random_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
@@ -93,7 +94,7 @@ float WavetableOSC::kindThresholdFor(int32_t id) {
 
 // Construction and life cycle ---------------------------------------------------------------------------
 
-WavetableOSC::WavetableOSC() : seed(nextOscillatorSeed()) {}
+WavetableOSC::WavetableOSC() : seed(nextRandomSeed()) {}
 
 void WavetableOSC::attach(EngineContext* owner) {
     engine = owner;

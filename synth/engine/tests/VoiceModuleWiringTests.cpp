@@ -2,6 +2,7 @@
 // the module rate and block, the filter rate of the applied quality mode and the voice capacity.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
+#include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/tests/FakeInstrument.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,13 @@ TEST_F(EngineModules, InitAttachesEveryVoiceModule) {
     EXPECT_EQ(engine->wavetableOsc.oscillators[1].pitch.parameterId, 13);
     EXPECT_EQ(engine->voiceFilters.filters[1].cutoff.parameterId, 36);
     EXPECT_EQ(engine->modOsc.lanes[3].ringModTarget, &engine->modOsc.dummyTarget);
+    // The key-tracking sources know the scales of the slots they feed.
+    for (int32_t n = 0; n < 3; ++n)
+        EXPECT_FLOAT_EQ(engine->keyTrackingSource(n).targetScale, 127.0f / 12.0f) << n;
+    EXPECT_FLOAT_EQ(engine->keyTrackingSource(5).targetScale, 10.0f);
+    EXPECT_FLOAT_EQ(engine->keyTrackingSource(6).targetScale, 10.0f);
+    EXPECT_FLOAT_EQ(engine->keyTrackingSource(8).targetScale, 127.0f / 12.0f);
+    EXPECT_EQ(engine->voiceFilters.filters[1].cutoff.offsetInput, engine->sourceOutput(31));
 }
 
 TEST_F(EngineModules, RatesBlocksAndTheFilterRate) {

@@ -121,9 +121,9 @@ TEST_F(Filters, InitBindsTheSlotsAndTheKeyTracking) {
         EXPECT_EQ(rangeOf(f(i).resonance), (Range{0, 1, 0, 1}));
         EXPECT_EQ(f(i).cutoff.offsetInput, engine.sourceOutput(30 + i));
         EXPECT_EQ(f(i).bandwidth.offsetInput, engine.sourceOutput(32 + i));
-        EXPECT_EQ(engine.keyTrackingScales[30 + i - 25].scale, 10.0f);
-        EXPECT_FLOAT_EQ(engine.keyTrackingScales[30 + i - 25].inverse.lane(3), 0.1f);
-        EXPECT_FLOAT_EQ(engine.keyTrackingScales[32 + i - 25].scale, 127.0f / 12.0f);
+        EXPECT_EQ(trackingSource(30 + i).targetScale, 10.0f);
+        EXPECT_FLOAT_EQ(trackingSource(30 + i).inverseScale.lane(3), 0.1f);
+        EXPECT_FLOAT_EQ(trackingSource(32 + i).targetScale, 127.0f / 12.0f);
         EXPECT_EQ(f(i).menuType, 11);
         EXPECT_EQ(f(i).coefficients.type, 12);
         EXPECT_EQ(group(i, 17).cutoff.lane(1), 5.0f);
@@ -281,7 +281,7 @@ TEST_F(Filters, TypeSwitchesSetTheBandwidthRange) {
         EXPECT_TRUE(pack->controlUpdate());
         EXPECT_EQ(f(1).coefficients.type, c.type);
         EXPECT_EQ(rangeOf(f(1).bandwidth), c.bandwidth) << c.menu;
-        EXPECT_EQ(engine.keyTrackingScales[33 - 25].scale, c.bandwidth.scale);
+        EXPECT_EQ(trackingSource(33).targetScale, c.bandwidth.scale);
     }
     EXPECT_EQ(instrument.refreshBits(), refreshSettings);
 }

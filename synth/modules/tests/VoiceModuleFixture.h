@@ -1,11 +1,13 @@
 // Shared fixture of the voice-module tests: an engine context over a recording instrument and a
-// manually ticked timer service, small wavetable and noise lists of the test's own in place of the
-// start-up loader's, and memory streams for records.
+// manually ticked timer service with its key-tracking sources, small wavetable and noise lists of the test's
+// own in place of the start-up loader's, and memory streams for records.
 #pragma once
 
 #include "FakeInstrument.h"
 #include "gp/MemoryStream_GP.h"
 #include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/Glide_DSP.h"
+#include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/NoiseTable_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
@@ -69,12 +71,28 @@ protected:
                 lane = thresholds[k];
         engine.voiceCount = 16;
         engine.voiceGroupCount = 4;
+        for (int32_t n = 0; n < trackingCount; ++n) {
+            tracking[n] = std::make_unique<KTRSaturnModulator>(&engine, &glide);
+            engine.sources[Source::firstKeyTracking + n] = tracking[n].get();
+        }
     }
-    ~VoiceModuleTest() override { FakeTables::clear(); }
+    ~VoiceModuleTest() override {
+        for (int32_t n = 0; n < trackingCount; ++n)
+            engine.sources[Source::firstKeyTracking + n] = nullptr;
+        FakeTables::clear();
+    }
 
+    // Key-tracking source 25-33.
+    KTRSaturnModulator& trackingSource(int32_t number) {
+        return *tracking[number - Source::firstKeyTracking];
+    }
+
+    static constexpr int32_t trackingCount = Source::count - Source::firstKeyTracking;
     ManualTimerService timers;
     FakeInstrument instrument;
     EngineContext engine{&instrument};
+    DummyGlide glide{&engine};
+    std::unique_ptr<KTRSaturnModulator> tracking[trackingCount];
 };
 
 // A growing memory stream to write records into, and the bytes written.
