@@ -34,7 +34,7 @@ DelayLineSize DelayLineSize::forSeconds(float rate, float seconds) {
 bool DelayBuffer::allocate(size_t floats) {
     release();
     if (floats == 0 || floats > maxFloats) return false;
-    samples = new (std::align_val_t(16), std::nothrow) float[floats];
+    samples = static_cast<float*>(::operator new(floats * sizeof(float), std::align_val_t(16), std::nothrow));
     if (!samples) return false;
     count = floats;
     clear();
@@ -42,7 +42,7 @@ bool DelayBuffer::allocate(size_t floats) {
 }
 
 void DelayBuffer::release() {
-    if (samples) ::operator delete[](samples, std::align_val_t(16));
+    if (samples) ::operator delete(samples, std::align_val_t(16));
     samples = nullptr;
     count = 0;
 }

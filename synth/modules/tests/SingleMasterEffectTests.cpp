@@ -132,7 +132,7 @@ TEST_F(MasterEffect, CoefficientsByType) {
     select(4); // flanger negative
     const double t63 = tanSeriesOf(396.5778 / r);
     expectVector(0, {-1.0, -1.0, 0.0002, 0.0}, 1e-7);
-    expectVector(1, {t63 * -0.3724588, t63 - 1.0, 1.0 / (t63 + 1.0)}, 1e-6);
+    expectVector(1, {t63 * -0.3724588, t63 - 1.0, 1.0 / (t63 + 1.0), 0.0}, 1e-6);
     select(3); // flanger positive mono
     expectVector(0, {1.0, 1.0, 0.0, 0.0}, 1e-7);
 
