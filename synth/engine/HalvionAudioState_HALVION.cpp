@@ -128,8 +128,9 @@ bool HalvionAudio::writeEngineState(OV::GP::Stream& stream) {
     slot(glideTime);
 
     stream.writeUInt8(phasesLeadByte);
-    for (float phase : startPhases)
-        stream.writeFloat(relaxedLoad(phase));
+    for (const WavetableOSC::Oscillator& o : wavetableOsc.oscillators)
+        stream.writeFloat(relaxedLoad(o.startPhase));
+    stream.writeFloat(relaxedLoad(modOsc.phaseOffset));
 
     for (int32_t n = 0; n < motionSlots; ++n) {
         const int32_t type = relaxedLoad(motionSlotTypes[n]);
@@ -407,7 +408,7 @@ void HalvionAudio::deriveParameters(float* values) const {
     v[175] = ratio(relaxedLoad(feedbackPosition) + 1, 4);
     for (int32_t n = 0; n < 2; ++n) {
         v[176 + 2 * n] = flag(!filterOff(n));
-        v[177 + 2 * n] = filterTypeToValue(relaxedLoad(voiceFilters.filters[n].menuType));
+        v[177 + 2 * n] = filterTypeToValue(filterType(n));
         v[180 + 3 * n] = flag(!insertOff(n));
         v[181 + 3 * n] = ratio(relaxedLoad(inserts[n].menuType), 8);
     }

@@ -37,7 +37,8 @@ using Bytes = std::vector<uint8_t>;
 std::string compared(const Bytes& a, const Bytes& b) {
     if (a == b) return "equal";
     if (a.size() != b.size()) return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size());
-    return "first difference at byte " + std::to_string(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
+    return "first difference at byte " +
+           std::to_string(std::mismatch(a.begin(), a.end(), b.begin()).first - a.begin());
 }
 
 // The instrument's state tag is the version of whichever read is under way.
@@ -100,6 +101,11 @@ public:
     std::unique_ptr<HalvionAudio> engine = std::make_unique<HalvionAudio>(&instrument);
     int32_t readVersion = -1;
 };
+
+// The start phase of oscillator 0-2, or the modulation oscillator's for 3.
+float startPhase(const HalvionAudio& e, int32_t n) {
+    return n < 3 ? e.wavetableOsc.oscillators[n].startPhase : e.modOsc.phaseOffset;
+}
 
 // Settings unlike a fresh engine's in every section of the stream.
 void customize(HalvionAudio& e) {
@@ -217,7 +223,7 @@ TEST(EngineState, AFullStateSurvivesAWriteAndARead) {
         EXPECT_EQ(e.bypassTarget, 2);
         EXPECT_EQ(e.bypassSource, 3);
         EXPECT_EQ(e.ampOff, 1);
-        EXPECT_FLOAT_EQ(e.startPhases[3], -0.25f);
+        EXPECT_FLOAT_EQ(startPhase(e, 3), -0.25f);
         EXPECT_EQ(e.motionSlotTypes[0], MotionType::stepper);
         EXPECT_FLOAT_EQ(e.stepperMotions[0]->stepValue[3], 0.75f);
         EXPECT_EQ(e.envelope(1).loopCountValue(), 3);
@@ -407,8 +413,8 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     e.glideTime.writeState(s);
     if (version >= 12) {
         s.writeUInt8(0);
-        for (float phase : e.startPhases)
-            s.writeFloat(phase);
+        for (int32_t n = 0; n < 4; ++n)
+            s.writeFloat(startPhase(e, n));
     }
     for (int32_t n = 0; n < 4; ++n) {
         const uint32_t type = n == 1 ? options.motionType1 : static_cast<uint32_t>(e.motionSlotTypes[n]);
@@ -479,7 +485,7 @@ TEST(EngineState, EveryStoredVersionReads) {
         EXPECT_FLOAT_EQ(e.unisonPanCrossfade.scale, 2.0f);
         EXPECT_EQ(e.unisonPositionCrossfade.slotSource[0], 16);
 
-        EXPECT_FLOAT_EQ(e.startPhases[0], version >= 12 ? 0.25f : 0.0f);
+        EXPECT_FLOAT_EQ(startPhase(e, 0), version >= 12 ? 0.25f : 0.0f);
         EXPECT_EQ(e.soundQualityMode, version >= 18 ? 1 : 2);
         EXPECT_EQ(e.filterOffFlags[1], version >= 2 ? 1 : 0);
 
@@ -532,7 +538,8 @@ protected:
         EXPECT_EQ(b.instrument.values, parametersBefore);
         EXPECT_EQ(b.engine->macroName(2), "Keep");
         for (int32_t source = 0; source < 8; ++source)
-            EXPECT_EQ(b.instrument.sourceUseCount(source), useCountsBefore[static_cast<size_t>(source)]) << source;
+            EXPECT_EQ(b.instrument.sourceUseCount(source), useCountsBefore[static_cast<size_t>(source)])
+                << source;
     }
 
     Rig a;
@@ -668,7 +675,8 @@ protected:
     void useTheSourcesParameters() {
         const auto derived = a.derived();
         for (int32_t id = 0; id < 202; ++id) {
-            const float v = id < 137 ? a.instrument.values[static_cast<size_t>(id)] : derived[static_cast<size_t>(id)];
+            const float v =
+                id < 137 ? a.instrument.values[static_cast<size_t>(id)] : derived[static_cast<size_t>(id)];
             a.instrument.setParameter(id, v, originUserInterface);
             source.values[id] = v;
         }
