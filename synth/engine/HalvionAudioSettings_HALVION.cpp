@@ -130,6 +130,22 @@ bool HalvionAudio::readSettingsChunk(OV::GP::Stream& stream) {
     return result && streamGood(stream);
 }
 
+bool HalvionAudio::readControllerMapSection(OV::GP::Stream& stream) {
+    ControllerBinding bindings[255];
+    int32_t count = 0;
+    switch (readControllerMap(stream, bindings, count)) {
+    case MapRead::applied:
+        if (instrument) instrument->replaceControllerBindings(bindings, count);
+        return true;
+    case MapRead::fallBack:
+        if (instrument) instrument->replaceControllerBindings(nullptr, 0);
+        return true;
+    case MapRead::refused:
+        break;
+    }
+    return false;
+}
+
 // Tracking section -----------------------------------------------------------------------------------
 
 bool HalvionAudio::writeTrackingSection(OV::GP::Stream& stream) const {

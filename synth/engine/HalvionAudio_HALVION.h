@@ -13,6 +13,7 @@
 #include "abFramework/BeatTickTimeEventList_AB.h"
 #include "abFramework/MasterClock_AB.h"
 #include "abFramework/MidiEvent_AB.h"
+#include "synth/engine/EngineStateSnapshot_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
@@ -380,6 +381,23 @@ public:
     bool readOscillatorOptionsSection(OV::GP::Stream& stream);
     bool writeVoiceSettingsSection(OV::GP::Stream& stream) const;
     bool readVoiceSettingsSection(OV::GP::Stream& stream);
+    // The MIDI controller table that engine-state streams of versions 3-6 carry.
+    bool readControllerMapSection(OV::GP::Stream& stream);
+
+    // Engine-state stream (the part of a sound's 'prst' chunk after the parameter block) ----------
+
+    static constexpr uint32_t engineStateVersion = 24;
+    // Writes the current version. True when every record was written and the stream is still good.
+    bool writeEngineState(OV::GP::Stream& stream);
+    // Reads a stream of version 0-24. `readVersion` holds the stream's version while the read runs
+    // (the Saturn slots' record conversions ask the instrument for it) and is -1 again on every
+    // return. A read that fails at any point leaves the engine and the instrument's parameters as
+    // they were before it. Origin 2 only from the audio thread itself; any other origin with the
+    // instrument's state mutex held, so that no block renders meanwhile.
+    bool readEngineState(int32_t& readVersion, OV::GP::Stream& stream, int32_t origin);
+    // Parameters 137-201 (the switches, types and settings the engine holds) as normalised values,
+    // into values[137] .. values[201].
+    void deriveParameters(float* values) const;
 
     // Picks (up, down) for an internal-rate target at a host rate: target / rate up to 1.001 gives
     // 1/1, up to 1.501 gives 3/2, up to 2.001 gives 2/1, up to 3.001 gives 3/1, beyond that 4/1.
@@ -624,6 +642,9 @@ private:
     void setInsertPosition(int32_t insert, int32_t position);
     void distributeGlobalControls();
     void updatePeakMeter();
+    // The items after the version of an engine-state stream of `version`; false at the first record
+    // that could not be read.
+    bool readEngineStateItems(uint32_t version, OV::GP::Stream& stream, int32_t origin);
     // Hands a structural change from the audio thread to the main thread (newest value wins).
     void deferParameter(int32_t id, float value);
     // The slow tick's tempo step: the host's tempo with external sync, else the internal tempo.
@@ -664,6 +685,8 @@ private:
     std::atomic<uint32_t> deferredValues[parameterCount] = {};
     // Posted pedals: bit 0 sustain posted, bit 1 its state, bit 2 sostenuto posted, bit 3 its state.
     std::atomic<uint32_t> postedPedals{0};
+    // The engine's state as it was before a read, to go back to when the read fails.
+    EngineStateSnapshot stateSnapshot;
     const MidiEventList* events = nullptr;
     MidiEventList::Node** eventCursor = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 namespace OV::AB {
 class InterfaceBase;
@@ -123,6 +124,10 @@ public:
     void addSourceUse(int32_t source, int32_t delta) {
         if (counted(source)) sourceUseCounters[source].fetch_add(delta, std::memory_order_relaxed);
     }
+
+    // Guards the sound's engine state: writing and reading the 'prst' chunk hold it, the audio
+    // thread only ever tries it and skips its work when it is taken.
+    std::mutex stateMutex;
 
 private:
     static bool counted(int32_t source) { return source >= 0 && source < countedSources; }
