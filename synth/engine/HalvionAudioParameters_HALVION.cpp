@@ -3,6 +3,7 @@
 // slow tick applies what they marked. Setters that change a module's structure hand themselves to
 // the main thread when they are reached from the audio thread.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/modules/ParameterConversions_DSP.h"
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
@@ -18,15 +19,6 @@
 namespace OV::HALVION {
 
 namespace {
-
-// A choice of n + 1 values from a normalised value.
-int32_t normalizedToIndex(float v, int32_t n) {
-    if (!(v == v)) return 0;
-    const float x = std::floor(static_cast<float>(n + 1) * v);
-    if (x <= 0.0f) return 0;
-    if (x >= static_cast<float>(n)) return n;
-    return static_cast<int32_t>(x);
-}
 
 bool switchOn(float v) {
     return v >= 0.5f;
@@ -495,8 +487,9 @@ void HalvionAudio::setMasterEffectParameter(int32_t id, float value, int32_t ori
         masterEffects[(id - 44) / 4].slots[(id - 44) % 4].setBaseValue(clamp01(value));
     } else if (id == 155 || id == 157) {
         SingleMasterEffect& effect = masterEffects[id == 155 ? 0 : 1];
-        if (effect.setType(normalizedToIndex(value, SingleMasterEffect::typeCount - 1),
-                           origin != originAudio)) {
+        // The menu lists "no effect" first and orders a few types apart from the type numbers.
+        const int32_t type = id == 155 ? masterEffect1TypeFromValue(value) : masterEffect2TypeFromValue(value);
+        if (effect.setType(type, origin != originAudio)) {
             markForRefresh(refreshSettings, originAnyThread);
             if (instrument) instrument->notifyHostStateChanged(origin);
         }
@@ -541,8 +534,8 @@ void HalvionAudio::setModOscillatorSource(int32_t id, float value, int32_t) {
 }
 
 void HalvionAudio::setFilterTypeParameter(int32_t id, float value, int32_t origin) {
-    if (voiceFilters.setType(id == 177 ? 0 : 1, normalizedToIndex(value, FilterPack::menuEntries - 1),
-                             origin != originAudio) &&
+    // The menu lists "no filter" first, so the value maps through the menu order.
+    if (voiceFilters.setType(id == 177 ? 0 : 1, filterTypeFromValue(value), origin != originAudio) &&
         instrument)
         instrument->notifyHostStateChanged(origin);
 }
@@ -564,7 +557,7 @@ void HalvionAudio::setOscillatorTableParameter(int32_t id, float value, int32_t 
         if (wavetable >= 0 && wavetableOsc.setWavetable(oscillator, wavetable, deferred, true) && instrument)
             instrument->notifyHostStateChanged(origin);
     } else {
-        wavetableOsc.setMode(oscillator, WavetableOSC::modeFormant + normalizedToIndex(value, 4), deferred);
+        wavetableOsc.setMode(oscillator, oscillatorModeFromValue(value), deferred);
     }
 }
 

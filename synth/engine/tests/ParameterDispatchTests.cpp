@@ -5,6 +5,7 @@
 
 #include "synth/engine/tests/EngineInstrument.h"
 #include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
 #include <gtest/gtest.h>
@@ -139,8 +140,14 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {90, 0.3f, [](const HalvionAudio& e) { return e.envelope(0).saturn(0).base[0]; }, 0.3f},
         {125, 0.9f, [](const HalvionAudio& e) { return e.envelope(3).saturn(8).base[0]; }, 0.9f},
         {83, 0.5f, [](const HalvionAudio& e) { return e.envelope(1).velocityAmount; }, 0.5f},
-        {163, 0.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[1].mode); }, 1.0f},
-        {166, 1.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[2].mode); }, 5.0f},
+        // Choice parameters map through their menus: "Spectrum" (5) first and "Formant" (1) last for
+        // the oscillator modes, "None" first for the filter and master-effect types.
+        {163, 0.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[1].mode); }, 5.0f},
+        {166, 1.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[2].mode); }, 1.0f},
+        {160, 0.25f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[0].mode); }, 2.0f},
+        {177, 0.0f, [](const HalvionAudio& e) { return float(e.filterType(0)); }, 11.0f},
+        {179, 1.0f / 12.0f, [](const HalvionAudio& e) { return float(e.filterType(1)); }, 0.0f},
+        {179, 1.0f, [](const HalvionAudio& e) { return float(e.filterType(1)); }, 12.0f},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(engine.dispatchParameter(c.id, c.value, originUserInterface));
@@ -148,6 +155,23 @@ TEST_F(Parameters, WhatEachSetterStores) {
     }
     EXPECT_EQ(engine.noiseChanged.load() & 8u, 8u);
     EXPECT_EQ(engine.voiceSettingsChanged.load() & 9u, 9u);
+}
+
+// A type stored as its parameter value comes back as the same type, so a sound that is saved and
+// loaded keeps its filters, effects and oscillator modes.
+TEST_F(Parameters, ChoiceValuesSelectTheTypeTheyWereMadeFrom) {
+    for (int32_t type = 0; type < FilterPack::menuEntries; ++type) {
+        engine.dispatchParameter(179, filterTypeToValue(type), originUserInterface);
+        EXPECT_EQ(engine.filterType(1), type);
+    }
+    for (int32_t type = 0; type < SingleMasterEffect::menuTypeCount; ++type) {
+        engine.dispatchParameter(155, masterEffect1TypeToValue(type), originUserInterface);
+        EXPECT_EQ(engine.masterEffects[0].menuType, type);
+    }
+    for (int32_t mode = 1; mode <= 5; ++mode) {
+        engine.dispatchParameter(160, oscillatorModeToValue(mode), originUserInterface);
+        EXPECT_EQ(engine.wavetableOsc.oscillators[0].mode, mode);
+    }
 }
 
 TEST_F(Parameters, TriggerModeTwoNeedsAMonoVoiceMode) {
