@@ -1,0 +1,42 @@
+// Decoding a WAVE entry of the table archive into floats of its first channel: the one path the
+// wavetable, noise and shape loaders share. Start-up worker only (it allocates).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace OV::AB {
+class AudioBlock;
+}
+namespace OV::MEDIA {
+class WaveDecoderStream;
+}
+
+namespace OV::HALVION {
+
+class MonolythArchive;
+class MonolythFile;
+
+// Reads frames into the block until its frame count is reached or a read gives nothing; the number
+// of frames read.
+int32_t readAllFrames(OV::MEDIA::WaveDecoderStream& decoder, OV::AB::AudioBlock& block);
+
+namespace DETAIL {
+
+enum class WaveEntryResult {
+    ok,
+    notOpened,   // the entry's storage could not be had
+    notWave,     // no RIFF/WAVE marks
+    badFormat,   // the marks are there but the header does not decode
+    sizeRefused, // the frame count is not one the caller takes
+    shortRead,   // fewer frames than the header promised
+};
+
+// The first channel of the entry's frames. `acceptFrames`, when given, is asked about the frame count
+// before anything is allocated. The entry is closed again in every case.
+WaveEntryResult readWaveEntry(MonolythArchive& archive, MonolythFile& file, std::vector<float>& samples,
+                              const std::function<bool(uint32_t frames)>& acceptFrames = {});
+
+} // namespace DETAIL
+} // namespace OV::HALVION
