@@ -2,9 +2,16 @@
 // the reset request.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
+#include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/modules/KTRSaturnModulator_DSP.h"
+#include "synth/modules/LFOMotion_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
+#include "synth/modules/StepperMotion_DSP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,9 +91,58 @@ HalvionAudio::~HalvionAudio() {
 }
 
 void HalvionAudio::createSources() {
+    for (int32_t n = 0; n < envelopeCount; ++n)
+        sources[Source::firstEnvelope + n] = new EnvelopeMotion(this, n);
+    for (int32_t n = 0; n < motionSlots; ++n)
+        sources[Source::firstMotionSlot + n] = new MotionBase(this, n);
+    for (int32_t n = 0; n < internalEnvelopeCount; ++n)
+        sources[Source::firstInternalEnvelope + n] = new InternalADMotion(this, n);
     // The macros and the performance sources K, V, R and A hold values the engine writes itself.
     for (int32_t n = Source::firstMacro; n <= Source::pressure; ++n)
         sources[n] = new SaturnModulator();
+    for (int32_t n = 0; n < keyTrackingSourceCount; ++n)
+        sources[Source::firstKeyTracking + n] = new KTRSaturnModulator(this, &dummyGlide);
+    for (int32_t n = 0; n < motionSlots; ++n) {
+        lfoMotions[n] = std::make_unique<LFOMotion>(this);
+        performerMotions[n] = std::make_unique<PerformerMotion>(this);
+        stepperMotions[n] = std::make_unique<StepperMotion>(this);
+    }
+    unisonPosition.setCentreEven(true);
+    unisonPosition.setDivideByHalfCount(true);
+    unisonPan.setCentreEven(true);
+    unisonPan.setAlternate(true);
+}
+
+EnvelopeMotion& HalvionAudio::envelope(int32_t n) const {
+    return *static_cast<EnvelopeMotion*>(sources[Source::firstEnvelope + std::clamp(n, 0, envelopeCount - 1)]);
+}
+
+MotionBase& HalvionAudio::motionSlot(int32_t n) const {
+    return *static_cast<MotionBase*>(sources[Source::firstMotionSlot + std::clamp(n, 0, motionSlots - 1)]);
+}
+
+InternalADMotion& HalvionAudio::internalEnvelope(int32_t n) const {
+    return *static_cast<InternalADMotion*>(
+        sources[Source::firstInternalEnvelope + std::clamp(n, 0, internalEnvelopeCount - 1)]);
+}
+
+KTRSaturnModulator& HalvionAudio::keyTrackingSource(int32_t n) const {
+    return *static_cast<KTRSaturnModulator*>(
+        sources[Source::firstKeyTracking + std::clamp(n, 0, keyTrackingSourceCount - 1)]);
+}
+
+MotionListener* HalvionAudio::motionListener(int32_t n, int32_t type) const {
+    if (n < 0 || n >= motionSlots) return nullptr;
+    switch (type) {
+    case MotionType::lfo:
+        return lfoMotions[n].get();
+    case MotionType::performer:
+        return performerMotions[n].get();
+    case MotionType::stepper:
+        return stepperMotions[n].get();
+    default:
+        return nullptr;
+    }
 }
 
 void HalvionAudio::markForRefresh(uint32_t bits, int32_t origin) const {
@@ -166,6 +222,13 @@ bool HalvionAudio::init() {
     motionSlotTypes[1] = MotionType::lfo;
     motionSlotTypes[2] = MotionType::performer;
     motionSlotTypes[3] = MotionType::stepper;
+
+    vibrato.init();
+    // Source 28 feeds the modulation oscillator's pitch slot, so that the slot's range mapping
+    // gives back the tracked key.
+    keyTrackingSource(3).setTargetScale(modOscPitch.scale);
+    for (int32_t n = 0; n < motionSlots; ++n)
+        motionSlot(n).setListener(motionListener(n, motionSlotTypes[n]));
 
     // 0 makes the option below apply as a change.
     maxVoices = 0;
@@ -267,6 +330,9 @@ void HalvionAudio::reset() {
     // Envelopes 1-4 and the motion slots.
     for (int32_t n = Source::firstEnvelope; n < Source::firstInternalEnvelope; ++n)
         if (sources[n]) sources[n]->reset();
+    dummyGlide.reset();
+    for (int32_t n = 0; n < keyTrackingSourceCount; ++n)
+        keyTrackingSource(n).glide.setPitch(5.0f);
     std::fill(std::begin(voiceState), std::end(voiceState), 0);
     pitchBendOffset = 0.0f;
 }
@@ -343,15 +409,20 @@ void HalvionAudio::setSampleRate() {
     smootherStepFraction = 1.0f / (static_cast<float>(smootherStepCount) * static_cast<float>(halfBlock));
 
     // Before init only the engine's own values change; the modules get their rates from init.
-    // Envelopes, motion slots and internal envelopes run at the engine rate and block.
-    for (int32_t n = Source::firstEnvelope; initialised && n < Source::firstMacro; ++n) {
-        SaturnModulator* source = sources[n];
-        if (!source) continue;
-        if (source->sampleRate != static_cast<float>(ri) || source->blockSize != b) {
-            source->sampleRate = static_cast<float>(ri);
-            source->blockSize = b;
-            source->setSampleRate();
+    // Every source, the vibrato and the shared glide run at the engine rate and block.
+    auto passRate = [&](OV::DSP::OldEffectBase* module) {
+        if (!module) return;
+        if (module->sampleRate != static_cast<float>(ri) || module->blockSize != b) {
+            module->sampleRate = static_cast<float>(ri);
+            module->blockSize = b;
+            module->setSampleRate();
         }
+    };
+    if (initialised) {
+        for (SaturnModulator* source : sources)
+            passRate(source);
+        passRate(&vibrato);
+        passRate(&dummyGlide);
     }
 
     applyQualityMode();

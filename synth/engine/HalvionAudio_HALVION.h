@@ -13,9 +13,12 @@
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/Float4_DSP.h"
+#include "synth/modules/Glide_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
+#include "synth/modules/UnisonoSaturnModulator_DSP.h"
+#include "synth/modules/VibratoModulator_DSP.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,7 +29,15 @@
 
 namespace OV::HALVION {
 
+class EnvelopeMotion;
 class InstrumentServices;
+class InternalADMotion;
+class KTRSaturnModulator;
+class LFOMotion;
+class MotionBase;
+class MotionListener;
+class PerformerMotion;
+class StepperMotion;
 
 // The oversampling the quality mode asks of the decimator: (up, down) factors and the filter order,
 // 4 when oversampling and 0 for the plain rate.
@@ -247,6 +258,31 @@ public:
     // Step count and fraction that the section smoothers ramp with.
     int32_t smootherStepCount = 1;
     OV::DSP::Float4 smootherStepFraction;
+
+    // Modulation ------------------------------------------------------------------------------------
+
+    static constexpr int32_t envelopeCount = 4;
+    static constexpr int32_t internalEnvelopeCount = 5;
+    static constexpr int32_t keyTrackingSourceCount = 9;
+
+    // The numbered sources by kind (`sources` owns them): envelopes 0-3, motion slots 0-3, internal
+    // envelopes 0-4 (sources 8-12), key-tracking sources 0-8 (sources 25-33).
+    EnvelopeMotion& envelope(int32_t n) const;
+    MotionBase& motionSlot(int32_t n) const;
+    InternalADMotion& internalEnvelope(int32_t n) const;
+    KTRSaturnModulator& keyTrackingSource(int32_t n) const;
+    // The listener of motion slot n for a type (MotionType::lfo, performer, stepper); null for none.
+    MotionListener* motionListener(int32_t n, int32_t type) const;
+
+    // The glide every key-tracking source's glide follows; built before those sources.
+    DummyGlide dummyGlide{this};
+    VibratoModulator vibrato{this};
+    UnisonoSaturnModulator unisonPitch{this, &unisonPitchCrossfade};
+    UnisonoSaturnModulator unisonPosition{this, &unisonPositionCrossfade};
+    UnisonoSaturnModulator unisonPan{this, &unisonPanCrossfade};
+    std::unique_ptr<LFOMotion> lfoMotions[motionSlots];
+    std::unique_ptr<PerformerMotion> performerMotions[motionSlots];
+    std::unique_ptr<StepperMotion> stepperMotions[motionSlots];
 
 private:
     void createSources();

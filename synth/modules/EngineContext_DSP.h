@@ -47,6 +47,15 @@ public:
     explicit EngineContext(InstrumentServices* owner) : instrument(owner) {}
     EngineContext(const EngineContext&) = delete;
     EngineContext& operator=(const EngineContext&) = delete;
+    virtual ~EngineContext() = default;
+
+    // Audio thread: envelope 0-3 has ended for `voice`. The engine frees a voice whose amplitude
+    // envelopes are done, moving the last active voice into its lane; envelopes report from the
+    // highest voice down so that a moved voice has already been processed.
+    virtual void envelopeDone(int32_t envelope, int32_t voice) {
+        (void)envelope;
+        (void)voice;
+    }
 
     // The 64 per-voice outputs (16-byte aligned) of source `number`; a silent array for a number
     // outside 0-33 and for a source that does not exist.

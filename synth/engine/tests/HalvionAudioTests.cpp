@@ -158,7 +158,7 @@ TEST_F(Engine, ConstructionDefaults) {
     EXPECT_GE(engine.voiceKeys.capacity(), 10000u);
     EXPECT_GE(engine.saturnList.capacity(), 105u);
     for (int32_t n = 0; n < Source::count; ++n)
-        EXPECT_EQ(engine.sources[n] != nullptr, n >= Source::firstMacro && n <= Source::pressure) << n;
+        EXPECT_NE(engine.sources[n], nullptr) << n;
     ASSERT_NE(engine.voiceManager, nullptr);
     EXPECT_EQ(engine.voiceManager->engine, &engine);
     // Engines draw different seeds.
@@ -345,6 +345,7 @@ TEST_F(Engine, SampleRateBeforeInitLeavesTheSourcesAlone) {
         int calls = 0;
     };
     auto* envelope = new Counting();
+    delete engine.sources[0];
     engine.sources[0] = envelope; // owned by the engine from here
     rate(48000.0f, 16);
     EXPECT_EQ(envelope->calls, 0);

@@ -1,0 +1,125 @@
+// Internal attack/decay envelope.
+#include "synth/modules/InternalADMotion_DSP.h"
+
+#include "gp/Stream_GP.h"
+#include "synth/modules/Float4_DSP.h"
+#include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+using OV::DSP::relaxedLoad;
+using OV::DSP::relaxedStore;
+
+namespace {
+
+float clampUnit(float x) {
+    return std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
+}
+
+// The older records stored times on a curve that this maps onto the present one.
+float convertOlderTime(float x) {
+    return 1.0f - std::pow(1.0f - clampUnit(x), 0.75f);
+}
+
+} // namespace
+
+float InternalADMotion::ratePerSecond(float x) {
+    const float r = 1.0f - x;
+    return r * r * r * r * 27.9f + 0.1f;
+}
+
+void InternalADMotion::refresh(int32_t origin) const {
+    if (engine && engine->instrument) engine->instrument->markForRefresh(refreshSettings, origin);
+}
+
+void InternalADMotion::setAttack(float x, int32_t origin) {
+    relaxedStore(attack, x);
+    if (x > 0.0f) {
+        relaxedStore(attackStep, ratePerSecond(x) * tickTime);
+        relaxedStore(startLevel, 0.0f);
+    } else {
+        // No attack: voices start at the peak and fall from the first tick on.
+        relaxedStore(attackStep, 0.1f);
+        relaxedStore(startLevel, 1.0f);
+    }
+    refresh(origin);
+}
+
+void InternalADMotion::setDecay(float x, int32_t origin) {
+    relaxedStore(decay, x);
+    relaxedStore(decayStep, x >= 0.9999f ? 0.0f : -ratePerSecond(x) * tickTime);
+    refresh(origin);
+}
+
+bool InternalADMotion::init() {
+    setAttack(attack, originUserInterface);
+    setDecay(decay, originUserInterface);
+    return true;
+}
+
+void InternalADMotion::setSampleRate() {
+    tickTime = sampleRate > 0.0f ? static_cast<float>(blockSize) / sampleRate : 0.0f;
+    setAttack(attack, originAnyThread);
+    setDecay(decay, originAnyThread);
+}
+
+void InternalADMotion::startVoice(int32_t voice) {
+    if (voice < 0 || voice >= voiceLanes) return;
+    level[voice] = relaxedLoad(startLevel);
+    step[voice] = relaxedLoad(attackStep);
+}
+
+void InternalADMotion::tick() {
+    const int32_t n = engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0;
+    const Float4 one(1.0f);
+    const Float4 zero = Float4::zero();
+    const Float4 fall(relaxedLoad(decayStep));
+    for (int32_t g = 0; 4 * g < n; ++g) {
+        float* l = level + 4 * g;
+        float* s = step + 4 * g;
+        Float4 x = Float4::load(l);
+        x.store(output + 4 * g);
+        x += Float4::load(s);
+        Float4 increment = Float4::load(s);
+        const OV::DSP::Mask4 peak = x >= one;
+        const OV::DSP::Mask4 floorHit = x < zero;
+        x = select(peak, one, select(floorHit, zero, x));
+        increment = select(peak, fall, select(floorHit, zero, increment));
+        x.store(l);
+        increment.store(s);
+    }
+}
+
+void InternalADMotion::copyVoice(int32_t dst, int32_t src) {
+    output[dst] = output[src];
+    level[dst] = level[src];
+    step[dst] = step[src];
+}
+
+bool InternalADMotion::writeState(OV::GP::Stream& stream) {
+    stream.writeUInt32(recordVersion);
+    stream.writeFloat(relaxedLoad(attack));
+    stream.writeFloat(relaxedLoad(decay));
+    return !stream.hasFailed();
+}
+
+bool InternalADMotion::readState(OV::GP::Stream& stream, int32_t origin) {
+    const uint32_t version = stream.readUInt32();
+    float a = stream.readFloat();
+    float d = stream.readFloat();
+    if (stream.hasFailed()) return false;
+    if (version < 2) {
+        a = convertOlderTime(a);
+        d = convertOlderTime(d);
+    }
+    setAttack(clampUnit(a), origin);
+    setDecay(clampUnit(d), origin);
+    return true;
+}
+
+} // namespace OV::HALVION

@@ -1,0 +1,49 @@
+// Key-tracking source outputs.
+#include "synth/modules/KTRSaturnModulator_DSP.h"
+
+#include <algorithm>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+
+void KTRSaturnModulator::setTargetScale(float x) {
+    targetScale = x;
+    // A slot without scale cannot be inverted; its source stays silent.
+    inverseScale = x != 0.0f ? 1.0f / x : 0.0f;
+}
+
+int32_t KTRSaturnModulator::groups() const {
+    return engine ? (std::clamp(engine->voiceCount, 0, voiceLanes) + 3) / 4 : 0;
+}
+
+void KTRSaturnModulator::startVoice(int32_t voice, float key, float unisonOffset) {
+    if (voice < 0 || voice >= voiceLanes) return;
+    keyValue[voice] = key / 12.0f;
+    output[voice] = (key / 12.0f + tune() + unisonOffset) * inverseScale.first();
+}
+
+void KTRSaturnModulator::tick(const float* unisonOffsets) {
+    const Float4 t = tune();
+    const int32_t n = groups();
+    for (int32_t g = 0; g < n; ++g) {
+        const Float4 u = unisonOffsets ? Float4::loadUnaligned(unisonOffsets + 4 * g) : Float4::zero();
+        ((t + Float4::load(keyValue + 4 * g) + u) * inverseScale).store(output + 4 * g);
+    }
+}
+
+void KTRSaturnModulator::tickGlided(const float* unisonOffsets, float g) {
+    const Float4 base = Float4(g) + Float4(tune());
+    const int32_t n = groups();
+    for (int32_t group = 0; group < n; ++group) {
+        const Float4 u = unisonOffsets ? Float4::loadUnaligned(unisonOffsets + 4 * group) : Float4::zero();
+        ((base + u) * inverseScale).store(output + 4 * group);
+    }
+}
+
+void KTRSaturnModulator::copyVoice(int32_t dst, int32_t src) {
+    output[dst] = output[src];
+    keyValue[dst] = keyValue[src];
+}
+
+} // namespace OV::HALVION

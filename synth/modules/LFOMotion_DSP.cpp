@@ -1,0 +1,241 @@
+// LFO listener: phases, the crossfaded curve output and its record.
+#include "synth/modules/LFOMotion_DSP.h"
+
+#include "gp/Stream_GP.h"
+#include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/MotionMath_DSP.h"
+#include "synth/modules/MotionShapeSource_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+using OV::DSP::relaxedLoad;
+using OV::DSP::relaxedStore;
+
+namespace {
+
+float clampUnit(float x) {
+    return std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
+}
+
+const float* lfoShape(uint32_t index) {
+    return MotionShapeSource::pointsOf(MotionShapeSource::List::lfo, static_cast<int32_t>(index));
+}
+
+} // namespace
+
+void LFOMotion::attach(MotionBase* owner, int32_t slotIndex) {
+    MotionListener::attach(owner, slotIndex);
+    if (motion)
+        motion->rateSaturn.setRange(MotionBase::rateOffset, MotionBase::rateScale, MotionBase::rateLower,
+                                    MotionBase::rateUpper);
+    resetAll();
+}
+
+InternalADMotion* LFOMotion::internalEnvelope() const {
+    if (!motion || !engine || slot < 0 || slot >= EngineContext::motionSlots) return nullptr;
+    return static_cast<InternalADMotion*>(engine->sources[Source::firstInternalEnvelope + slot]);
+}
+
+void LFOMotion::advanceBy(double beats) {
+    if (!motion) return;
+    const double x = static_cast<double>(motion->rate[0]) * beats;
+    const float points = static_cast<float>(cycleFraction(x) * cyclePoints);
+    const int32_t n = voiceCount();
+    for (int32_t v = 0; v < n; ++v)
+        syncOffset[v] = std::fmod(syncOffset[v] + points, cyclePoints);
+    MotionListener::advanceBy(beats);
+}
+
+void LFOMotion::startVoice(int32_t voice) {
+    if (!motion || voice < 0 || voice >= voiceLanes) return;
+    if (motion->restart) {
+        if (motion->mono && engine && voice == engine->leadVoice) voice = 0;
+        phase[voice] = relaxedLoad(phaseOffset[0]) * cyclePoints;
+        phaseB[voice] = relaxedLoad(phaseOffset[1]) * cyclePoints;
+        if (positionSynced())
+            syncOffset[voice] = static_cast<float>(
+                cycleFraction(static_cast<double>(motion->rate[0]) * motion->songPosition()) * cyclePoints);
+    }
+    MotionListener::startVoice(voice);
+}
+
+void LFOMotion::clearPositions() {
+    MotionListener::clearPositions();
+    std::fill(std::begin(syncOffset), std::end(syncOffset), 0.0f);
+}
+
+void LFOMotion::resetVoice(int32_t voice) {
+    MotionListener::resetVoice(voice);
+    if (positionSynced()) return;
+    // Both curves start from the same random point plus their offsets.
+    const float x = phase[voice];
+    phaseB[voice] = x;
+    phase[voice] = std::fmod(relaxedLoad(phaseOffset[0]) * cyclePoints + x, cyclePoints);
+    phaseB[voice] = std::fmod(relaxedLoad(phaseOffset[1]) * cyclePoints + x, cyclePoints);
+}
+
+void LFOMotion::copyVoice(int32_t dst, int32_t src) {
+    if (monoMotion()) return;
+    phase[dst] = phase[src];
+    phaseB[dst] = phaseB[src];
+    syncOffset[dst] = syncOffset[src];
+    cyclePosition[dst] = cyclePosition[src];
+}
+
+void LFOMotion::setPhase(int32_t k, float x, int32_t origin) {
+    if (k < 0 || k > 1) return;
+    relaxedStore(phaseOffset[k], clampUnit(x));
+    refresh(origin);
+}
+
+void LFOMotion::setCurveShape(int32_t k, int32_t shapeIndex, int32_t origin) {
+    if (k < 0 || k > 1 || shapeIndex < 0) return;
+    if (shapeIndex >= MotionShapeSource::countOf(MotionShapeSource::List::lfo)) return;
+    const uint32_t value = static_cast<uint32_t>(shapeIndex);
+    if (value == curveShape[k]) return;
+    relaxedStore(curveShape[k], value);
+    refresh(origin);
+}
+
+// Control tick ---------------------------------------------------------------------------------------
+
+void LFOMotion::process() {
+    if (!motion) return;
+    if (InternalADMotion* envelope = internalEnvelope()) envelope->tick();
+    if (motion->mono) processMonophonic();
+    else processPolyphonic();
+}
+
+void LFOMotion::processPolyphonic() {
+    MotionBase& m = *motion;
+    const int32_t n = voiceCount();
+    const float* curveA = lfoShape(relaxedLoad(curveShape[0]));
+    const float* curveB = lfoShape(relaxedLoad(curveShape[1]));
+    const float offsetA = relaxedLoad(phaseOffset[0]) * cyclePoints;
+    const float offsetB = relaxedLoad(phaseOffset[1]) * cyclePoints;
+    const bool synced = m.sync != 0;
+    const bool positioned = m.positionSynced();
+    // Under position sync every voice follows the song position; h is the same for all of them.
+    const float h = positioned ? static_cast<float>(cycleFraction(static_cast<double>(m.rate[0]) * m.songPosition()) *
+                                                    cyclePoints) +
+                                     cyclePoints
+                               : 0.0f;
+    const float syncedStep = m.syncedPointsPerTick();
+
+    for (int32_t g = 0; 4 * g < n; ++g) {
+        const int32_t lane = 4 * g;
+        alignas(16) float a[4] = {};
+        alignas(16) float b[4] = {};
+        for (int32_t i = 0; i < 4 && lane + i < n; ++i) {
+            const int32_t v = lane + i;
+            phase[v] = wrapPoints(phase[v]);
+            phaseB[v] = wrapPoints(phaseB[v]);
+        }
+        const Float4 pa = Float4::load(phase + lane);
+        const Float4 pb = Float4::load(phaseB + lane);
+        // Lanes of the last group beyond the voice count yield 0.
+        const OV::DSP::Mask4 active = OV::DSP::Mask4::fromBits((1 << std::min(n - lane, 4)) - 1);
+        onlyWhere(active, readShapeLanes(curveA, pa, true)).store(a);
+        onlyWhere(active, readShapeLanes(curveB, pb, true)).store(b);
+
+        for (int32_t i = 0; i < 4 && lane + i < n; ++i) {
+            const int32_t v = lane + i;
+            if (!synced) {
+                const float step = m.rate[v] * m.pointsPerTick;
+                phase[v] += step;
+                phaseB[v] += step;
+            } else if (positioned) {
+                phase[v] = offsetA + h - syncOffset[v];
+                phaseB[v] = offsetB + h - syncOffset[v];
+            } else {
+                phase[v] += syncedStep;
+                phaseB[v] += syncedStep;
+            }
+        }
+
+        const Float4 c = m.crossfadeSaturn.evaluate(g);
+        const Float4 amount = m.ampSaturn.evaluate(g);
+        const Float4 value =
+            amount * amount * (Float4::load(a) * (Float4(1.0f) - c) + Float4::load(b) * c);
+        value.store(m.output + lane);
+    }
+}
+
+void LFOMotion::processMonophonic() {
+    MotionBase& m = *motion;
+    const float* curveA = lfoShape(relaxedLoad(curveShape[0]));
+    const float* curveB = lfoShape(relaxedLoad(curveShape[1]));
+    phase[0] = wrapPoints(phase[0]);
+    phaseB[0] = wrapPoints(phaseB[0]);
+    const float a = readShapeLanes(curveA, Float4(phase[0]), true).first();
+    const float b = readShapeLanes(curveB, Float4(phaseB[0]), true).first();
+
+    if (!m.sync) {
+        const float step = m.rate[0] * m.pointsPerTick;
+        phase[0] += step;
+        phaseB[0] += step;
+    } else if (m.positionSynced()) {
+        if (voiceCount() > 0) {
+            const float h =
+                static_cast<float>(cycleFraction(static_cast<double>(m.rate[0]) * m.songPosition()) * cyclePoints) +
+                cyclePoints;
+            phase[0] = relaxedLoad(phaseOffset[0]) * cyclePoints + h - syncOffset[0];
+            phaseB[0] = relaxedLoad(phaseOffset[1]) * cyclePoints + h - syncOffset[0];
+        }
+    } else {
+        const float step = m.syncedPointsPerTick();
+        phase[0] += step;
+        phaseB[0] += step;
+    }
+
+    const float c = m.crossfadeSaturn.evaluateVoice(0);
+    const float amount = m.ampSaturn.evaluateVoice(0);
+    const Float4 value(amount * amount * (a * (1.0f - c) + b * c));
+    for (int32_t g = 0; g < EngineContext::laneGroups; ++g)
+        value.store(m.output + 4 * g);
+}
+
+// Record ---------------------------------------------------------------------------------------------
+
+bool LFOMotion::writeState(OV::GP::Stream& stream) {
+    stream.writeUInt32(recordVersion);
+    stream.writeFloat(relaxedLoad(phaseOffset[0]));
+    stream.writeFloat(relaxedLoad(phaseOffset[1]));
+    stream.writeUInt32(relaxedLoad(curveShape[0]));
+    stream.writeUInt32(relaxedLoad(curveShape[1]));
+    return !stream.hasFailed();
+}
+
+bool LFOMotion::readState(OV::GP::Stream& stream, int32_t origin) {
+    const uint32_t version = stream.readUInt32();
+    const float first = clampUnit(stream.readFloat());
+    const float second = version > 1 ? clampUnit(stream.readFloat()) : first;
+    const uint32_t shapeA = stream.readUInt32();
+    const uint32_t shapeB = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    bool changed = false;
+    if (first != phaseOffset[0] || second != phaseOffset[1]) {
+        relaxedStore(phaseOffset[0], first);
+        relaxedStore(phaseOffset[1], second);
+        changed = true;
+    }
+    const uint32_t shapes = static_cast<uint32_t>(std::max(MotionShapeSource::countOf(MotionShapeSource::List::lfo), 0));
+    const uint32_t read[2] = {shapeA, shapeB};
+    for (int32_t k = 0; k < 2; ++k) {
+        if (read[k] < shapes && read[k] != curveShape[k]) {
+            relaxedStore(curveShape[k], read[k]);
+            changed = true;
+        }
+    }
+    if (changed) refresh(origin);
+    return true;
+}
+
+} // namespace OV::HALVION

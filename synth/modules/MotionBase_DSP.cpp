@@ -1,0 +1,293 @@
+// Motion slot: settings, state record and the control tick.
+#include "synth/modules/MotionBase_DSP.h"
+
+#include "gp/Stream_GP.h"
+#include "synth/modules/Exp2PitchTable_DSP.h"
+#include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/MotionListener_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+using OV::DSP::relaxedLoad;
+using OV::DSP::relaxedStore;
+
+namespace {
+
+constexpr int32_t denominators[MotionBase::denominatorCount] = {1, 2, 4, 8, 12, 16, 24, 32};
+
+// The rate's semitone value for a normalised value of the older exponential scale, whose Hz were
+// x^3 * 27.9 + 0.1; 17.31234 and 36.37632 turn Hz into noteFrequency's semitones.
+float legacyRateSemitones(float x) {
+    return std::log(x * x * x * 27.9f + 0.1f) * 17.31234f - 36.37632f;
+}
+
+} // namespace
+
+MotionBase::MotionBase(EngineContext* owner, int32_t slotIndex, OV::AB::InterfaceBase* clockHost)
+    : MotionClock(clockHost), engine(owner), slot(slotIndex) {}
+
+void MotionBase::refresh(int32_t origin) const {
+    if (engine && engine->instrument) engine->instrument->markForRefresh(refreshSettings, origin);
+}
+
+int32_t MotionBase::syncDenominator(int32_t i) {
+    return denominators[std::clamp(i, 0, denominatorCount - 1)];
+}
+
+void MotionBase::recomputeCyclesPerBeat() {
+    const float n = static_cast<float>(std::max(relaxedLoad(numerator), 1));
+    relaxedStore(cyclesPerBeat, static_cast<float>(syncDenominator(denominatorIndex)) / n * 0.25f);
+}
+
+bool MotionBase::init() {
+    rateSaturn.setup(engine, rateParameter + slot, 1);
+    ampSaturn.setup(engine, ampParameter + slot, 1);
+    crossfadeSaturn.setup(engine, crossfadeParameter + slot, 1);
+    levelSaturn.setup(engine, levelParameter + slot, 1);
+    rateSaturn.setRange(rateOffset, rateScale, rateLower, rateUpper);
+    // The crossfade runs from curve B (0) to curve A (1).
+    crossfadeSaturn.setRange(1.0f, -1.0f, 0.0f, 1.0f);
+    if (denominatorIndex != defaultDenominatorIndex) {
+        denominatorIndex = defaultDenominatorIndex;
+        storeTimeSignature(relaxedLoad(numerator), syncDenominator(denominatorIndex));
+        recomputeCyclesPerBeat();
+    }
+    refresh(originUserInterface);
+    return true;
+}
+
+void MotionBase::reset() {
+    resetPending.store(1, std::memory_order_release);
+    clockRequest.store(clockRestart, std::memory_order_release);
+}
+
+void MotionBase::suspend() {
+    clockRequest.store(clockStop, std::memory_order_release);
+}
+
+void MotionBase::applyClockRequest() {
+    if (clockRequest.load(std::memory_order_relaxed) == 0) return;
+    const int32_t request = clockRequest.exchange(0, std::memory_order_acq_rel);
+    if (request == clockStop) {
+        stop(false);
+    } else if (request == clockRestart) {
+        start();
+        jumpTo(OV::AB::BeatTickTime());
+    }
+}
+
+void MotionBase::setSampleRate() {
+    const float ticksPerSecond = blockSize > 0 ? sampleRate / static_cast<float>(blockSize) : 1.0f;
+    controlRate = ticksPerSecond > 0.0f ? ticksPerSecond : 1.0f;
+    radiansPerTick = 6.283f / controlRate;
+    pointsPerTick = 512.0f / controlRate;
+}
+
+void MotionBase::copyVoice(int32_t dst, int32_t src) {
+    output[dst] = output[src];
+    if (!mono) {
+        rate[dst] = rate[src];
+        leaderVoice[dst] = leaderVoice[src];
+    }
+    if (listener) listener->copyVoice(dst, src);
+}
+
+void MotionBase::setMono(bool on) {
+    const uint8_t value = on ? 1 : 0;
+    if (value == mono) return;
+    relaxedStore(mono, value);
+    resetPending.store(1, std::memory_order_release);
+    refresh();
+}
+
+void MotionBase::setListener(MotionListener* newListener) {
+    if (newListener != listener) {
+        suspend();
+        if (listener) listener->detach();
+        crossfadeSaturn.setRange(1.0f, -1.0f, 0.0f, 1.0f);
+        listener = newListener;
+        if (listener) listener->attach(this, slot);
+    }
+    reset();
+}
+
+void MotionBase::startVoice(int32_t voice, int32_t leader) {
+    if (voice < 0 || voice >= voiceLanes) return;
+    leaderVoice[voice] = leader;
+    if (!listener) return;
+    if (sync) rate[0] = cyclesPerBeat;
+    listener->startVoice(voice);
+}
+
+void MotionBase::advanceByTransport(double position) {
+    if (!listener || !listener->motion) return;
+    const double d = restart ? position - songPosition() : 0.0;
+    listener->advanceBy(d);
+}
+
+void MotionBase::setStepRange(int32_t first, int32_t last) {
+    // A last step outside 0..maxStep would leave an empty or negative range, which the step
+    // arithmetic cannot wrap into; limiting it first keeps every range of one step or more.
+    const int32_t b = std::clamp(last, 0, maxStep);
+    const int32_t newFirst = std::min(std::max(first, 0), b);
+    const int32_t newLast = b;
+    if (newFirst == firstStep && newLast == lastStep) return;
+    relaxedStore(firstStep, newFirst);
+    relaxedStore(lastStep, newLast);
+    stepRangeChanged.store(1, std::memory_order_release);
+    refresh();
+}
+
+void MotionBase::setSync(bool on) {
+    const uint8_t value = on ? 1 : 0;
+    if (value == sync) return;
+    relaxedStore(sync, value);
+    reset();
+}
+
+void MotionBase::setPositionSync(bool on) {
+    const uint8_t value = on ? 1 : 0;
+    if (value == positionSync) return;
+    relaxedStore(positionSync, value);
+    if (sync) reset();
+}
+
+void MotionBase::setRestart(bool on) {
+    const uint8_t value = on ? 1 : 0;
+    if (value == restart) return;
+    relaxedStore(restart, value);
+    reset();
+}
+
+void MotionBase::setNumerator(int32_t k) {
+    const int32_t n = std::clamp(k, 1, 32);
+    if (n == relaxedLoad(numerator)) return;
+    storeTimeSignature(n, relaxedLoad(denominator));
+    recomputeCyclesPerBeat();
+    refresh();
+}
+
+void MotionBase::setDenominatorIndex(int32_t i) {
+    const int32_t index = std::clamp(i, 0, denominatorCount - 1);
+    if (index != denominatorIndex) {
+        relaxedStore(denominatorIndex, index);
+        storeTimeSignature(relaxedLoad(numerator), syncDenominator(index));
+        recomputeCyclesPerBeat();
+    }
+    refresh();
+}
+
+// Control tick -----------------------------------------------------------------------------------------
+
+void MotionBase::computeRates() {
+    if (sync) {
+        rate[0] = cyclesPerBeat;
+        return;
+    }
+    if (mono) {
+        rate[0] = noteFrequency(rateSaturn.evaluateVoice(0));
+        return;
+    }
+    // Free-running step sequencers move idle voices too, so every lane up to the maximum voice
+    // count gets its rate.
+    const int32_t lanes = engine ? std::clamp(std::max(engine->maxVoices, engine->voiceCount), 0, voiceLanes) : 0;
+    const int32_t groups = (lanes + 3) / 4;
+    for (int32_t g = 0; g < groups; ++g)
+        noteFrequency(rateSaturn.evaluate(g)).store(rate + 4 * g);
+}
+
+void MotionBase::tick() {
+    applyClockRequest();
+    computeRates();
+    if (!listener) return;
+    if (resetPending.load(std::memory_order_relaxed) != 0 && resetPending.exchange(0, std::memory_order_acq_rel))
+        listener->resetAll();
+    if (stepRangeChanged.load(std::memory_order_relaxed) != 0 &&
+        stepRangeChanged.exchange(0, std::memory_order_acq_rel))
+        listener->stepRangeChanged();
+    listener->process();
+}
+
+// State record ---------------------------------------------------------------------------------------
+
+bool MotionBase::writeState(OV::GP::Stream& stream) {
+    stream.writeUInt32(recordVersion);
+    ampSaturn.writeState(stream);
+    crossfadeSaturn.writeState(stream);
+    levelSaturn.writeState(stream);
+    stream.writeInt32(firstStep);
+    stream.writeInt32(lastStep);
+    stream.writeUInt8(mono);
+    rateSaturn.writeState(stream);
+    stream.writeUInt8(sync);
+    stream.writeUInt8(positionSync);
+    stream.writeUInt8(restart);
+    stream.writeInt32(relaxedLoad(numerator));
+    stream.writeInt32(denominatorIndex);
+    return !stream.hasFailed();
+}
+
+void MotionBase::convertLegacyRate(int32_t origin) {
+    InstrumentServices* instrument = engine ? engine->instrument : nullptr;
+    const int32_t id = rateParameter + slot;
+    const float c = instrument ? instrument->parameterValue(id) : rateSaturn.baseValue();
+    const float offset = relaxedLoad(rateSaturn.offset);
+    const float scale = relaxedLoad(rateSaturn.scale);
+    const float newBase = (legacyRateSemitones(c) - offset) / scale;
+    if (instrument) instrument->setParameter(id, newBase, origin);
+    rateSaturn.setBaseValue(newBase);
+    const int32_t count = static_cast<int32_t>(std::min<uint32_t>(rateSaturn.slotCount, SaturnData::maxSlots));
+    for (int32_t k = 0; k < count; ++k) {
+        const float g = std::clamp(c + relaxedLoad(rateSaturn.slotAmount[k]), 0.0f, 1.0f);
+        rateSaturn.setSlotAmount(k, (legacyRateSemitones(g) - offset) / scale - newBase);
+    }
+}
+
+bool MotionBase::readState(OV::GP::Stream& stream, int32_t origin) {
+    const uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || version > recordVersion) return false;
+    if (ampSaturn.readState(stream, origin) == 0) return false;
+    const uint32_t crossfadeVersion = crossfadeSaturn.readState(stream, origin);
+    if (crossfadeVersion == 0) return false;
+    if (levelSaturn.readState(stream, origin) == 0) return false;
+    const int32_t first = stream.readInt32();
+    const int32_t last = stream.readInt32();
+    const uint8_t monoByte = stream.readUInt8();
+    if (stream.hasFailed()) return false;
+    // A damaged range is limited the way setStepRange limits one, so that no voice can ever be
+    // sent to a step outside 0..maxStep.
+    const int32_t b = std::clamp(last, 0, maxStep);
+    relaxedStore(lastStep, b);
+    relaxedStore(firstStep, std::min(std::max(first, 0), b));
+    setMono(monoByte != 0);
+
+    if (rateSaturn.readState(stream, origin) == 0) return false;
+    if (version <= 2 && crossfadeVersion < 3) convertLegacyRate(origin);
+
+    setSync(stream.readUInt8() != 0);
+    setPositionSync(version >= 4 ? stream.readUInt8() != 0 : true);
+    setRestart(stream.readUInt8() != 0);
+    if (version >= 2) {
+        const int32_t n = std::clamp(stream.readInt32(), 1, 32);
+        const int32_t d = std::clamp(stream.readInt32(), 0, denominatorCount - 1);
+        if (stream.hasFailed()) return false;
+        if (n != relaxedLoad(numerator)) {
+            storeTimeSignature(n, relaxedLoad(denominator));
+            recomputeCyclesPerBeat();
+        }
+        if (d != denominatorIndex) {
+            relaxedStore(denominatorIndex, d);
+            storeTimeSignature(relaxedLoad(numerator), syncDenominator(d));
+            recomputeCyclesPerBeat();
+        }
+    }
+    refresh(origin);
+    return !stream.hasFailed();
+}
+
+} // namespace OV::HALVION

@@ -1,0 +1,123 @@
+// Stepper: step values with optional glide, and its record.
+#include "synth/modules/StepperMotion_DSP.h"
+
+#include "gp/Stream_GP.h"
+#include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/Float4_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+
+#include <algorithm>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+using OV::DSP::relaxedLoad;
+using OV::DSP::relaxedStore;
+
+void StepperMotion::attach(MotionBase* owner, int32_t slotIndex) {
+    MotionListener::attach(owner, slotIndex);
+    if (motion) {
+        motion->rateSaturn.setRange(MotionBase::rateOffset, MotionBase::rateScale, MotionBase::rateLower,
+                                    MotionBase::rateUpper);
+        motion->crossfadeSaturn.setRange(1.0f, -1.0f, 0.0f, 1.0f);
+    }
+    std::fill(std::begin(step), std::end(step), 0);
+}
+
+void StepperMotion::copyVoice(int32_t dst, int32_t src) {
+    if (monoMotion()) return;
+    StepperBaseMotion::copyVoice(dst, src);
+    smoothed[dst] = smoothed[src];
+}
+
+void StepperMotion::setStepValue(int32_t s, float x, int32_t origin) {
+    if (s < 0 || s >= stepCount) return;
+    relaxedStore(stepValue[s], x);
+    refresh(origin);
+}
+
+void StepperMotion::setStepGlide(int32_t s, bool on, int32_t origin) {
+    if (s < 0 || s >= stepCount) return;
+    const uint8_t value = on ? 1 : 0;
+    if (value == stepGlide[s]) return;
+    relaxedStore(stepGlide[s], value);
+    refresh(origin);
+}
+
+void StepperMotion::process() {
+    if (!motion) return;
+    MotionBase& m = *motion;
+    const float radians = m.radiansPerTick;
+    const Float4 limit = Float4::loadUnaligned(maxCoefficient);
+
+    // Per lane: the step's target (before the amount) and its smoothing coefficient.
+    auto laneTargets = [&](const int32_t* steps, int32_t lanes, Float4 level, Float4 glide, Float4& target,
+                           Float4& coefficient) {
+        alignas(16) float levelLanes[4], glideLanes[4], t[4] = {}, f[4];
+        level.store(levelLanes);
+        glide.store(glideLanes);
+        for (int32_t i = 0; i < 4; ++i) {
+            const int32_t s = stepIndex(steps[i]);
+            f[i] = relaxedLoad(stepGlide[s]) ? glideCorner(glideLanes[i]) : jumpCorner;
+            if (i < lanes) t[i] = relaxedLoad(stepValue[s]) * (relaxedLoad(stepAmp[s]) ? levelLanes[i] : 1.0f);
+        }
+        target = Float4::load(t);
+        coefficient = OV::DSP::min(Float4::load(f) * Float4(radians), limit);
+    };
+
+    if (m.mono) {
+        const int32_t steps[4] = {step[0], step[0], step[0], step[0]};
+        Float4 target, k;
+        laneTargets(steps, 4, Float4(m.levelSaturn.evaluateVoice(0)), Float4(m.crossfadeSaturn.evaluateVoice(0)),
+                    target, k);
+        const float a = m.ampSaturn.evaluateVoice(0);
+        smoothed[0] += k.first() * (a * a * target.first() - smoothed[0]);
+        const Float4 value(smoothed[0]);
+        for (int32_t g = 0; g < EngineContext::laneGroups; ++g)
+            value.store(m.output + 4 * g);
+    } else {
+        const int32_t n = voiceCount();
+        for (int32_t g = 0; 4 * g < n; ++g) {
+            const int32_t lane = 4 * g;
+            Float4 target, k;
+            laneTargets(step + lane, n - lane, m.levelSaturn.evaluate(g), m.crossfadeSaturn.evaluate(g), target, k);
+            const Float4 a = m.ampSaturn.evaluate(g);
+            Float4 y = Float4::load(smoothed + lane);
+            y += k * (a * a * target - y);
+            y.store(smoothed + lane);
+            y.store(m.output + lane);
+        }
+    }
+    advance();
+}
+
+bool StepperMotion::writeState(OV::GP::Stream& stream) {
+    stream.writeUInt32(recordVersion);
+    for (float value : stepValue)
+        stream.writeFloat(value);
+    for (uint8_t glide : stepGlide)
+        stream.writeUInt8(glide);
+    writeBaseState(stream);
+    return !stream.hasFailed();
+}
+
+bool StepperMotion::readState(OV::GP::Stream& stream, int32_t origin) {
+    const uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || version > recordVersion) return false;
+    float values[stepCount];
+    uint8_t glides[stepCount] = {};
+    for (float& value : values)
+        value = stream.readFloat();
+    if (version > 1)
+        for (uint8_t& glide : glides)
+            glide = stream.readUInt8() != 0 ? 1 : 0;
+    if (stream.hasFailed()) return false;
+    for (int32_t s = 0; s < stepCount; ++s) {
+        relaxedStore(stepValue[s], values[s]);
+        relaxedStore(stepGlide[s], glides[s]);
+    }
+    return readBaseState(stream, origin);
+}
+
+} // namespace OV::HALVION

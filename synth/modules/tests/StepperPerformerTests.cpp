@@ -1,0 +1,405 @@
+// Steppers and performers: the step arithmetic, outputs over all 16 steps in sync, ranges and start
+// steps, glide corners, Amp and active flags, shapes inside and across steps, position sync, the
+// unison and idle-lane rules, and the records.
+#include "synth/modules/PerformerMotion_DSP.h"
+#include "synth/modules/StepperMotion_DSP.h"
+
+#include "ModulationTestSupport.h"
+#include "synth/modules/MotionBase_DSP.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+using TEST::FakeInstrument;
+using TEST::FakeShapes;
+using TEST::ReadStream;
+using TEST::TestEngine;
+
+// 1000 control ticks per second; at 120 bpm with sixteenth-note steps (numerator 1, denominator
+// 16) a step lasts 125 ticks.
+constexpr int32_t ticksPerStep = 125;
+
+template <class Listener> class StepRig {
+public:
+    StepRig() {
+        auto& performer = shapes.list(MotionShapeSource::List::performer);
+        performer.push_back(TEST::constantShape(1.0f));
+        performer.push_back(TEST::rampShape());
+        performer.push_back(TEST::constantShape(-0.5f));
+        engine.setVoices(1, 8);
+        motion.sampleRate = 64000.0f;
+        motion.blockSize = 64;
+        motion.init();
+        motion.setSampleRate();
+        motion.ampSaturn.setBaseValue(1.0f);
+        motion.crossfadeSaturn.setBaseValue(1.0f); // glide 0 / crossfade 0
+        motion.setListener(&listener);
+        motion.tick();
+    }
+
+    void sixteenthsInSync() {
+        motion.setSync(true);
+        motion.setPositionSync(false);
+        motion.setNumerator(1);
+        motion.setDenominatorIndex(5);
+    }
+
+    FakeShapes shapes;
+    FakeInstrument instrument;
+    TestEngine engine{&instrument};
+    MotionBase motion{&engine, 3};
+    Listener listener{&engine};
+};
+
+using StepperRig = StepRig<StepperMotion>;
+using PerformerRig = StepRig<PerformerMotion>;
+
+TEST(StepArithmetic, WrapsIntoTheRange) {
+    StepperRig rig;
+    struct Case {
+        int32_t first, last;
+        int64_t k;
+        int32_t wrapped;
+    } cases[] = {{0, 15, 16, 0},  {0, 15, 15, 15}, {4, 7, 8, 4},  {4, 7, 2, 4},  {4, 7, 5, 5},
+                 {4, 7, 13, 5},   {3, 3, 9, 3},    {0, 15, -3, 0}, {2, 9, 2 + 8 * 1000003, 2}};
+    for (const Case& c : cases) {
+        rig.motion.setStepRange(c.first, c.last);
+        EXPECT_EQ(rig.listener.wrapStep(c.k), c.wrapped) << c.first << ".." << c.last << " " << c.k;
+    }
+}
+
+TEST(Stepper, PlaysAllSixteenStepsFromTheStartStep) {
+    StepperRig rig;
+    rig.sixteenthsInSync();
+    rig.motion.setRestart(true);
+    for (int32_t s = 0; s < 16; ++s)
+        rig.listener.setStepValue(s, 0.05f * static_cast<float>(s) - 0.3f);
+    rig.listener.setStartStep(5);
+    rig.motion.tick();
+    rig.motion.startVoice(0, 0);
+    std::vector<int32_t> steps;
+    std::vector<float> values;
+    for (int32_t t = 1; t <= 16 * ticksPerStep; ++t) {
+        rig.motion.tick();
+        if (t % ticksPerStep == ticksPerStep / 2) {
+            steps.push_back(rig.listener.step[0]);
+            values.push_back(rig.motion.output[0]);
+        }
+    }
+    for (int32_t i = 0; i < 16; ++i) {
+        const int32_t expected = (5 + i) % 16;
+        EXPECT_EQ(steps[static_cast<size_t>(i)], expected) << i;
+        EXPECT_NEAR(values[static_cast<size_t>(i)], 0.05f * static_cast<float>(expected) - 0.3f, 1e-6f) << i;
+    }
+}
+
+TEST(Stepper, ARangeLoopsBetweenItsSteps) {
+    StepperRig rig;
+    rig.sixteenthsInSync();
+    rig.motion.setStepRange(4, 7);
+    rig.motion.tick();
+    // A voice on step 7 moves to 4; one outside the range moves into it as well.
+    rig.engine.setVoices(2, 8);
+    rig.listener.step[0] = 7;
+    rig.listener.step[1] = 2;
+    rig.listener.phase[0] = 511.0f;
+    rig.listener.phase[1] = 511.0f;
+    rig.motion.tick();
+    EXPECT_EQ(rig.listener.step[0], 4);
+    EXPECT_EQ(rig.listener.step[1], 4);
+    std::vector<int32_t> steps;
+    for (int32_t t = 0; t < 8 * ticksPerStep; ++t) {
+        rig.motion.tick();
+        if (t % ticksPerStep == 60) steps.push_back(rig.listener.step[0]);
+    }
+    EXPECT_EQ(steps, (std::vector<int32_t>{4, 5, 6, 7, 4, 5, 6, 7}));
+}
+
+TEST(Stepper, GlideCornersFollowTheGlideValue) {
+    struct Case {
+        float crossfadeParameter; // the glide value is 1 - this
+        bool glide;
+        float corner;
+    } cases[] = {{1.0f, true, 0.5f}, {0.0f, true, 40.5f}, {0.5f, true, 0.5f + 40.0f / 16.0f}, {0.0f, false, 1.0e4f}};
+    for (const Case& c : cases) {
+        StepperRig rig;
+        rig.motion.setRestart(true);
+        rig.motion.rateSaturn.setBaseValue(0.0f);
+        rig.listener.setStepValue(0, 1.0f);
+        rig.listener.setStepGlide(0, c.glide);
+        rig.motion.crossfadeSaturn.setBaseValue(c.crossfadeParameter);
+        rig.motion.tick();
+        rig.listener.step[0] = 0;
+        rig.listener.smoothed[0] = 0.0f;
+        rig.motion.tick();
+        const float k = std::min(c.corner * rig.motion.radiansPerTick, 0.99f);
+        EXPECT_NEAR(rig.motion.output[0], k, 1e-6f) << c.crossfadeParameter << " " << c.glide;
+    }
+}
+
+TEST(Stepper, AmountSquaredAndTheIndependentLevel) {
+    StepperRig rig;
+    rig.motion.setRestart(true);
+    rig.motion.rateSaturn.setBaseValue(0.0f);
+    rig.motion.ampSaturn.setBaseValue(0.5f);
+    rig.listener.setStepValue(0, 1.0f);
+    rig.listener.setStepValue(1, 1.0f);
+    rig.listener.setStepAmp(1, true);
+    rig.motion.levelSaturn.setBaseValue(0.5f);
+    rig.motion.tick();
+    rig.listener.step[0] = 0;
+    for (int i = 0; i < 20; ++i)
+        rig.motion.tick();
+    EXPECT_NEAR(rig.motion.output[0], 0.25f, 1e-6f);
+    rig.listener.step[0] = 1;
+    for (int i = 0; i < 20; ++i)
+        rig.motion.tick();
+    EXPECT_NEAR(rig.motion.output[0], 0.125f, 1e-6f);
+}
+
+TEST(Stepper, MonoSharesVoiceZero) {
+    StepperRig rig;
+    rig.motion.setMono(true);
+    rig.motion.rateSaturn.setBaseValue(0.0f);
+    rig.listener.setStepValue(9, 0.75f);
+    rig.motion.tick();
+    rig.listener.step[0] = 9;
+    rig.listener.step[1] = 2;
+    for (int i = 0; i < 10; ++i)
+        rig.motion.tick();
+    for (int32_t v = 0; v < 64; ++v)
+        EXPECT_NEAR(rig.motion.output[v], 0.75f, 1e-6f) << v;
+}
+
+TEST(Stepper, PositionSyncTakesTheStepFromTheSong) {
+    StepperRig rig;
+    rig.motion.setSync(true);
+    rig.motion.setNumerator(1);
+    rig.motion.setDenominatorIndex(5); // four steps per beat
+    rig.listener.setStartStep(2);
+    rig.motion.tick();
+    rig.motion.startVoice(0, 0);
+    for (double beats : {0.0, 0.3, 1.0, 3.9, 17.0}) {
+        rig.motion.currentPosition.setFromBeats(beats);
+        rig.motion.tick();
+        const int32_t expected = (static_cast<int32_t>(std::trunc(beats * 4.0)) + 2) % 16;
+        EXPECT_EQ(rig.listener.step[0], expected) << beats;
+        EXPECT_NEAR(rig.listener.phase[0], (beats * 4.0 - std::floor(beats * 4.0)) * 512.0, 1e-3) << beats;
+    }
+}
+
+TEST(Stepper, UnisonVoicesFollowTheirLeaderAndIdleLanesKeepMoving) {
+    StepperRig rig;
+    rig.engine.setVoices(2, 8);
+    rig.motion.tick();
+    rig.listener.step[0] = 6;
+    rig.motion.startVoice(1, 0);
+    EXPECT_EQ(rig.listener.step[1], 6);
+    // Free running without restart: lanes up to the maximum voice count move on.
+    rig.motion.rateSaturn.setBaseValue(0.9f);
+    rig.motion.tick();
+    const float before = rig.listener.phase[7];
+    rig.motion.tick();
+    EXPECT_NE(rig.listener.phase[7], before);
+    const float idle = rig.listener.phase[8];
+    rig.motion.tick();
+    EXPECT_EQ(rig.listener.phase[8], idle);
+}
+
+TEST(Stepper, StartStepsAreKeptInsideTheRange) {
+    StepperRig rig;
+    rig.motion.setStepRange(3, 8);
+    rig.motion.tick();
+    rig.listener.setStartStep(12);
+    EXPECT_EQ(rig.listener.startStep, 8);
+    rig.listener.setStartStep(0);
+    EXPECT_EQ(rig.listener.startStep, 3);
+    rig.listener.pendingStartStep = 14;
+    rig.listener.resetAll();
+    EXPECT_EQ(rig.listener.startStep, 8);
+    EXPECT_EQ(rig.listener.pendingStartStep, 8);
+    rig.motion.setStepRange(0, 5);
+    rig.motion.tick();
+    EXPECT_EQ(rig.listener.startStep, 5);
+}
+
+TEST(Stepper, RandomResetsPutEveryVoiceOnAStep) {
+    StepperRig rig;
+    rig.listener.resetAll();
+    std::vector<int32_t> counts(16, 0);
+    for (int32_t v = 0; v < 64; ++v) {
+        ASSERT_GE(rig.listener.step[v], 0);
+        ASSERT_LT(rig.listener.step[v], 16);
+        ++counts[static_cast<size_t>(rig.listener.step[v])];
+    }
+    EXPECT_GT(std::count_if(counts.begin(), counts.end(), [](int32_t c) { return c > 0; }), 8);
+}
+
+TEST(Performer, PlaysEachStepsShapeAtItsLevels) {
+    PerformerRig rig;
+    rig.sixteenthsInSync();
+    rig.motion.setRestart(true);
+    for (int32_t s = 0; s < 16; ++s) {
+        rig.listener.setStepShape(s, 0, 0); // constant 1
+        rig.listener.setStepShapeLevel(s, 0, 0.0625f * static_cast<float>(s + 1));
+    }
+    rig.motion.tick();
+    rig.motion.startVoice(0, 0);
+    for (int32_t t = 1; t <= 16 * ticksPerStep; ++t) {
+        rig.motion.tick();
+        if (t % ticksPerStep == 60) {
+            const int32_t s = rig.listener.step[0];
+            EXPECT_NEAR(rig.motion.output[0], 0.0625f * static_cast<float>(s + 1), 1e-6f) << t;
+        }
+    }
+}
+
+TEST(Performer, InterpolatesInsideAndAcrossSteps) {
+    PerformerRig rig;
+    rig.motion.setRestart(true);
+    rig.motion.rateSaturn.setBaseValue(0.0f);
+    rig.listener.setStepShape(0, 0, 1); // ramp
+    rig.listener.setStepShapeLevel(0, 0, 1.0f);
+    rig.listener.setStepShape(1, 0, 2); // constant -0.5
+    rig.listener.setStepShapeLevel(1, 0, 1.0f);
+    rig.motion.tick();
+    rig.listener.step[0] = 0;
+    rig.listener.phase[0] = 100.25f;
+    rig.motion.tick();
+    EXPECT_NEAR(rig.motion.output[0], 100.25f / 512.0f, 1e-6f);
+    // Past the last point the next step's first point is the target.
+    rig.listener.step[0] = 0;
+    rig.listener.phase[0] = 511.5f;
+    rig.motion.tick();
+    EXPECT_NEAR(rig.motion.output[0], (511.0f / 512.0f + -0.5f) / 2.0f, 1e-6f);
+}
+
+TEST(Performer, FlagsCrossfadeAndAmp) {
+    PerformerRig rig;
+    rig.motion.setRestart(true);
+    rig.motion.rateSaturn.setBaseValue(0.0f);
+    for (int32_t s = 0; s < 16; ++s) {
+        rig.listener.setStepShape(s, 0, 0);
+        rig.listener.setStepShape(s, 1, 2);
+        rig.listener.setStepShapeLevel(s, 0, 0.8f);
+        rig.listener.setStepShapeLevel(s, 1, 1.0f);
+    }
+    rig.motion.tick();
+    auto valueOnStep = [&](int32_t s) {
+        rig.listener.step[0] = s;
+        rig.listener.phase[0] = 10.0f;
+        rig.motion.tick();
+        return rig.motion.output[0];
+    };
+    EXPECT_NEAR(valueOnStep(0), 0.8f, 1e-6f);
+    // Crossfade half way (parameter 0.5 gives c = 0.5) only where the step allows it.
+    rig.motion.crossfadeSaturn.setBaseValue(0.5f);
+    EXPECT_NEAR(valueOnStep(0), 0.8f, 1e-6f);
+    rig.listener.setStepCrossfade(0, true);
+    EXPECT_NEAR(valueOnStep(0), 0.5f * 0.8f + 0.5f * -0.5f, 1e-6f);
+    rig.listener.setStepAmp(3, true);
+    rig.motion.levelSaturn.setBaseValue(0.25f);
+    EXPECT_NEAR(valueOnStep(3), 0.2f, 1e-6f);
+    // An inactive or muted step is silent whatever its levels.
+    rig.listener.stepActive[4] = 0;
+    rig.listener.updateStepLevels(4);
+    EXPECT_EQ(valueOnStep(4), 0.0f);
+    rig.listener.stepMuted[5] = 1;
+    rig.listener.updateStepLevels(5);
+    EXPECT_EQ(valueOnStep(5), 0.0f);
+    EXPECT_EQ(rig.listener.pointValue(6, 512, 0.0f, 1.0f), 0.0f);
+}
+
+TEST(Performer, RefusesShapesThatAreNotLoaded) {
+    PerformerRig rig;
+    rig.listener.setStepShape(2, 1, 2);
+    rig.listener.setStepShape(2, 1, 3);
+    rig.listener.setStepShape(2, 2, 0);
+    EXPECT_EQ(rig.listener.stepShape[2][1], 2u);
+    rig.listener.setSelectedElement(5);
+    EXPECT_EQ(rig.listener.selectedElement, 5);
+}
+
+TEST(StepperRecords, StepperRoundTripAndOlderVersions) {
+    StepperRig rig;
+    for (int32_t s = 0; s < 16; ++s)
+        rig.listener.setStepValue(s, 0.1f * static_cast<float>(s));
+    rig.listener.setStepGlide(3, true);
+    rig.listener.setStepAmp(7, true);
+    rig.listener.stepMuted[9] = 1;
+    rig.listener.startStep = 6;
+    const std::vector<uint8_t> bytes = TEST::recordOf(rig.listener);
+    ASSERT_EQ(bytes.size(), 4u + 64u + 16u + 4u + 48u + 4u);
+
+    StepperRig other;
+    ReadStream in(bytes);
+    ASSERT_TRUE(other.listener.readState(in.stream, originUserInterface));
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(other.listener.stepValue[15], 0.1f * 15.0f);
+    EXPECT_EQ(other.listener.stepGlide[3], 1);
+    EXPECT_EQ(other.listener.stepAmp[7], 1);
+    EXPECT_EQ(other.listener.stepMuted[9], 1);
+    EXPECT_EQ(other.listener.pendingStartStep, 6);
+    other.listener.resetAll();
+    EXPECT_EQ(TEST::recordOf(other.listener), bytes);
+
+    // Version 1: no glide bytes (all glides cleared), base part of version 1 without start step.
+    TEST::Bytes v1;
+    v1.u32(1);
+    for (int32_t s = 0; s < 16; ++s)
+        v1.f32(0.5f);
+    v1.u32(1);
+    for (int32_t s = 0; s < 16; ++s)
+        v1.u8(0).u8(1).u8(0);
+    ReadStream old(v1.data);
+    ASSERT_TRUE(other.listener.readState(old.stream, originUserInterface));
+    EXPECT_TRUE(old.atEnd());
+    EXPECT_EQ(other.listener.stepGlide[3], 0);
+    EXPECT_EQ(other.listener.pendingStartStep, 0);
+
+    ReadStream newer(TEST::Bytes().u32(3).f32(1.0f).data);
+    EXPECT_FALSE(other.listener.readState(newer.stream, originUserInterface));
+    EXPECT_EQ(other.listener.stepValue[0], 0.5f);
+}
+
+TEST(StepperRecords, PerformerRoundTripAndNewerVersions) {
+    PerformerRig rig;
+    rig.listener.setStepShape(4, 0, 1);
+    rig.listener.setStepShape(4, 1, 2);
+    rig.listener.setStepShapeLevel(4, 0, 0.3f);
+    rig.listener.setStepShapeLevel(4, 1, 0.6f);
+    rig.listener.setStepCrossfade(4, true);
+    const std::vector<uint8_t> bytes = TEST::recordOf(rig.listener);
+    ASSERT_EQ(bytes.size(), 4u + 16u * 17u + 4u + 48u + 4u);
+
+    PerformerRig other;
+    ReadStream in(bytes);
+    ASSERT_TRUE(other.listener.readState(in.stream, originUserInterface));
+    EXPECT_EQ(other.listener.stepShape[4][1], 2u);
+    EXPECT_EQ(other.listener.stepLevel[4][1], 0.6f);
+    EXPECT_EQ(other.listener.effectiveLevel[4][0], 0.3f);
+    EXPECT_EQ(other.listener.stepCrossfade[4], 1);
+    EXPECT_EQ(TEST::recordOf(other.listener), bytes);
+
+    // A step that the record marks inactive loses its effective levels.
+    std::vector<uint8_t> inactive = bytes;
+    inactive[4 + 16 * 17 + 4 + 3 * 4 + 1] = 0;
+    ReadStream in2(inactive);
+    ASSERT_TRUE(other.listener.readState(in2.stream, originUserInterface));
+    EXPECT_EQ(other.listener.effectiveLevel[4][0], 0.0f);
+    EXPECT_EQ(other.listener.stepLevel[4][0], 0.3f);
+
+    std::vector<uint8_t> newer = bytes;
+    newer[0] = 2;
+    ReadStream in3(newer);
+    EXPECT_FALSE(other.listener.readState(in3.stream, originUserInterface));
+    EXPECT_EQ(in3.stream.memoryStorage.getPosition(), 4u);
+}
+
+} // namespace
+} // namespace OV::HALVION

@@ -1,0 +1,303 @@
+// The voice-level modulators: unison spread tables for one to eight voices, key-tracking outputs
+// with tune and unison, the internal attack/decay envelopes, the vibrato and their records.
+#include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/modules/KTRSaturnModulator_DSP.h"
+#include "synth/modules/UnisonoSaturnModulator_DSP.h"
+#include "synth/modules/VibratoModulator_DSP.h"
+
+#include "ModulationTestSupport.h"
+#include "synth/modules/Exp2PitchTable_DSP.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+using TEST::FakeInstrument;
+using TEST::FakeShapes;
+using TEST::ReadStream;
+using TEST::TestEngine;
+
+// Offsets of unison voices 0..n-1 at spread 1.
+struct SpreadCase {
+    int32_t n;
+    std::vector<float> pitch;         // centring even counts
+    std::vector<float> pitchUncentred;
+    std::vector<float> position;      // divided by half the count, centred
+    std::vector<float> pan;           // alternating
+};
+
+const SpreadCase spreadCases[] = {
+    {1, {0}, {0}, {0}, {0}},
+    {2, {-0.5f, 0.5f}, {0, 1}, {-0.5f, 0.5f}, {1, -1}},
+    {3, {0, 1, -1}, {0, 1, -1}, {0, 1, -1}, {0, 1, -1}},
+    {4, {-0.5f, 0.5f, -1.5f, 1.5f}, {0, 1, -1, 2}, {-0.25f, 0.25f, -0.75f, 0.75f}, {1, -1, 1, -1}},
+    {5, {0, 1, -1, 2, -2}, {0, 1, -1, 2, -2}, {0, 0.5f, -0.5f, 1, -1}, {0, 1, -1, 1, -1}},
+    {6,
+     {-0.5f, 0.5f, -1.5f, 1.5f, -2.5f, 2.5f},
+     {0, 1, -1, 2, -2, 3},
+     {-1.0f / 6, 1.0f / 6, -0.5f, 0.5f, -5.0f / 6, 5.0f / 6},
+     {1, -1, 1, -1, 1, -1}},
+    {7,
+     {0, 1, -1, 2, -2, 3, -3},
+     {0, 1, -1, 2, -2, 3, -3},
+     {0, 1.0f / 3, -1.0f / 3, 2.0f / 3, -2.0f / 3, 1, -1},
+     {0, 1, -1, 1, -1, 1, -1}},
+    {8,
+     {-0.5f, 0.5f, -1.5f, 1.5f, -2.5f, 2.5f, -3.5f, 3.5f},
+     {0, 1, -1, 2, -2, 3, -3, 4},
+     {-0.125f, 0.125f, -0.375f, 0.375f, -0.625f, 0.625f, -0.875f, 0.875f},
+     {1, -1, 1, -1, 1, -1, 1, -1}},
+};
+
+class Unison : public ::testing::Test {
+protected:
+    Unison() {
+        pitchSpread.setup(&engine, 129, 1);
+        pitchSpread.setRange(0.0f, 1.0f / 12.0f, 0.0f, 1.0f / 12.0f);
+        positionSpread.setup(&engine, 130, 1);
+        panSpread.setup(&engine, 131, 1);
+        panSpread.setRange(-1.0f, 2.0f, -1.0f, 1.0f);
+        position.setDivideByHalfCount(true);
+        position.setCentreEven(true);
+        pan.setAlternate(true);
+        pan.setCentreEven(true);
+    }
+
+    FakeInstrument instrument;
+    TestEngine engine{&instrument};
+    OrSaturn pitchSpread, positionSpread, panSpread;
+    UnisonoSaturnModulator pitch{&engine, &pitchSpread};
+    UnisonoSaturnModulator position{&engine, &positionSpread};
+    UnisonoSaturnModulator pan{&engine, &panSpread};
+};
+
+TEST_F(Unison, SpreadTablesForOneToEightVoices) {
+    for (const SpreadCase& c : spreadCases) {
+        for (int32_t i = 0; i < c.n; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            pitch.setCentreEven(true);
+            EXPECT_NEAR(pitch.offsetFor(i, c.n, 1.0f), c.pitch[k], 1e-6f) << c.n << " voice " << i;
+            pitch.setCentreEven(false);
+            EXPECT_NEAR(pitch.offsetFor(i, c.n, 1.0f), c.pitchUncentred[k], 1e-6f) << c.n << " voice " << i;
+            EXPECT_NEAR(position.offsetFor(i, c.n, 1.0f), c.position[k], 1e-6f) << c.n << " voice " << i;
+            EXPECT_NEAR(pan.offsetFor(i, c.n, 1.0f), c.pan[k], 1e-6f) << c.n << " voice " << i;
+        }
+    }
+}
+
+TEST_F(Unison, VoicesTakeTheirOffsetsFromTheSpreadSlot) {
+    engine.setVoices(4);
+    engine.unisonCount = 4;
+    pitch.setOn(true);
+    pitch.setCentreEven(true);
+    pitchSpread.setBaseValue(0.6f); // a = 0.05 octaves
+    pan.setOn(true);
+    panSpread.setBaseValue(0.75f); // a = 0.5
+    for (int32_t v = 0; v < 4; ++v) {
+        pitch.startVoice(v, v);
+        pan.startVoice(v, v);
+    }
+    const float a = 0.6f / 12.0f;
+    EXPECT_NEAR(pitch.output[0], -a / 2, 1e-6f);
+    EXPECT_NEAR(pitch.output[3], 1.5f * a, 1e-6f);
+    EXPECT_NEAR(pan.output[1], -0.5f, 1e-6f);
+    // The tick follows a changed spread; switching off silences every voice.
+    pitchSpread.setBaseValue(1.2f);
+    pitch.tick();
+    EXPECT_NEAR(pitch.output[3], 1.5f / 12.0f, 1e-6f);
+    pitch.copyVoice(9, 3);
+    EXPECT_EQ(pitch.unisonIndex[9], 3);
+    pitch.setOn(false);
+    for (float x : pitch.output)
+        EXPECT_EQ(x, 0.0f);
+    // Off modulators do not spread.
+    position.startVoice(2, 2);
+    EXPECT_EQ(position.output[2], 0.0f);
+}
+
+TEST(KeyTrackingSource, OutputsTheTunedKeyInTheSlotsScale) {
+    FakeInstrument instrument;
+    TestEngine engine(&instrument);
+    engine.setVoices(6);
+    engine.globalTune = 0.5f;
+    DummyGlide shared(&engine);
+    KTRSaturnModulator source(&engine, &shared);
+    source.setTargetScale(10.583333f);
+    alignas(16) float unison[64] = {};
+    unison[5] = 0.25f;
+    source.startVoice(5, 60.0f, 0.25f);
+    EXPECT_NEAR(source.output[5], (5.0f + 0.5f + 0.25f) / 10.583333f, 1e-6f);
+    EXPECT_EQ(source.keyValue[5], 5.0f);
+    engine.globalTune = -1.0f;
+    source.tick(unison);
+    EXPECT_NEAR(source.output[5], (5.0f - 1.0f + 0.25f) / 10.583333f, 1e-6f);
+    source.tick(nullptr);
+    EXPECT_NEAR(source.output[5], 4.0f / 10.583333f, 1e-6f);
+    source.tickGlided(unison, 6.0f);
+    EXPECT_NEAR(source.output[5], (6.0f - 1.0f + 0.25f) / 10.583333f, 1e-6f);
+    EXPECT_NEAR(source.output[0], 5.0f / 10.583333f, 1e-6f);
+    source.copyVoice(1, 5);
+    EXPECT_EQ(source.keyValue[1], 5.0f);
+    // A new source's glide starts where the shared glide stands.
+    EXPECT_EQ(source.glide.currentPitch, 60.0f);
+    source.setTargetScale(0.0f);
+    source.tick(nullptr);
+    EXPECT_EQ(source.output[5], 0.0f);
+}
+
+class InternalEnvelope : public ::testing::Test {
+protected:
+    InternalEnvelope() {
+        engine.setVoices(1);
+        envelope.sampleRate = 48000.0f;
+        envelope.blockSize = 48; // 1 ms ticks
+        envelope.init();
+        envelope.setSampleRate();
+    }
+    FakeInstrument instrument;
+    TestEngine engine{&instrument};
+    InternalADMotion envelope{&engine, 4};
+};
+
+TEST_F(InternalEnvelope, RisesAndFallsAtItsRates) {
+    envelope.setAttack(0.5f);
+    envelope.setDecay(0.6f);
+    envelope.startVoice(0);
+    const double up = std::pow(0.5, 4) * 27.9 + 0.1;   // per second
+    const double down = std::pow(0.4, 4) * 27.9 + 0.1; // per second
+    int32_t ticks = 0;
+    while (envelope.output[0] < 1.0f && ticks < 100000) {
+        envelope.tick();
+        ++ticks;
+    }
+    EXPECT_NEAR(ticks * 0.001, 1.0 / up, 0.0021);
+    int32_t falling = 0;
+    while (envelope.output[0] > 0.0f && falling < 100000) {
+        envelope.tick();
+        ++falling;
+    }
+    EXPECT_NEAR(falling * 0.001, 1.0 / down, 0.0021);
+    envelope.tick();
+    EXPECT_EQ(envelope.output[0], 0.0f);
+    EXPECT_EQ(envelope.step[0], 0.0f);
+}
+
+TEST_F(InternalEnvelope, NoAttackStartsAtThePeakAndFullDecayHolds) {
+    envelope.setAttack(0.0f);
+    envelope.setDecay(1.0f);
+    EXPECT_EQ(envelope.startLevel, 1.0f);
+    envelope.startVoice(0);
+    for (int i = 0; i < 5000; ++i)
+        envelope.tick();
+    EXPECT_EQ(envelope.output[0], 1.0f);
+    envelope.copyVoice(3, 0);
+    EXPECT_EQ(envelope.level[3], 1.0f);
+}
+
+TEST_F(InternalEnvelope, RecordRoundTripAndTheOlderCurve) {
+    envelope.setAttack(0.3f);
+    envelope.setDecay(0.8f);
+    const std::vector<uint8_t> bytes = TEST::recordOf(envelope);
+    EXPECT_EQ(bytes, TEST::Bytes().u32(2).f32(0.3f).f32(0.8f).data);
+    InternalADMotion other(&engine, 0);
+    other.sampleRate = 48000.0f;
+    other.blockSize = 48;
+    other.setSampleRate();
+    ReadStream in(bytes);
+    ASSERT_TRUE(other.readState(in.stream, originUserInterface));
+    EXPECT_EQ(other.attack, 0.3f);
+    EXPECT_EQ(other.attackStep, envelope.attackStep);
+    ReadStream old(TEST::Bytes().u32(1).f32(0.5f).f32(2.0f).data);
+    ASSERT_TRUE(other.readState(old.stream, originUserInterface));
+    EXPECT_NEAR(other.attack, 1.0 - std::pow(0.5, 0.75), 1e-6);
+    EXPECT_EQ(other.decay, 1.0f);
+    EXPECT_EQ(other.decayStep, 0.0f);
+}
+
+class Vibrato : public ::testing::Test {
+protected:
+    Vibrato() {
+        engine.setVoices(4);
+        vibrato.sampleRate = 48000.0f;
+        vibrato.blockSize = 48;
+        vibrato.init();
+        vibrato.setSampleRate();
+    }
+    FakeShapes shapes;
+    FakeInstrument instrument;
+    TestEngine engine{&instrument};
+    VibratoModulator vibrato{&engine};
+};
+
+TEST_F(Vibrato, ReadsTheSineAtItsRateAndDepth) {
+    EXPECT_EQ(vibrato.rateSaturn.parameterId, 127);
+    EXPECT_NEAR(vibrato.phaseStep.first(), 0.512f, 1e-6f);
+    vibrato.rateSaturn.setBaseValue(0.5f);  // -48 + 36 = -12 semitones: about 4.09 Hz
+    vibrato.depthSaturn.setBaseValue(1.0f); // 1/6
+    vibrato.phase[1] = 128.7f;
+    vibrato.tick();
+    EXPECT_NEAR(vibrato.output[1], shapes.sine[128] / 6.0f, 1e-6f);
+    EXPECT_NEAR(vibrato.phase[1], 128.7f + noteFrequency(-12.0f) * 0.512f, 1e-4f);
+    // The phase wraps at 512.
+    vibrato.phase[2] = 1023.5f;
+    vibrato.tick();
+    EXPECT_NEAR(vibrato.output[2], shapes.sine[511] / 6.0f, 1e-6f);
+    EXPECT_LT(vibrato.phase[2], 520.0f);
+}
+
+TEST_F(Vibrato, ZeroDepthIsSilentWhileThePhasesRun) {
+    vibrato.depthSaturn.setBaseValue(0.0f);
+    const float before = vibrato.phase[0];
+    vibrato.tick();
+    for (int32_t v = 0; v < 4; ++v)
+        EXPECT_EQ(vibrato.output[v], 0.0f);
+    EXPECT_NE(vibrato.phase[0], before);
+}
+
+TEST_F(Vibrato, MonoSharesOnePhase) {
+    vibrato.setMono(true);
+    vibrato.reset();
+    for (int32_t v = 1; v < 64; ++v)
+        EXPECT_EQ(vibrato.phase[v], vibrato.phase[0]);
+    vibrato.depthSaturn.setBaseValue(1.0f);
+    vibrato.phase[0] = 100.0f;
+    vibrato.tick();
+    for (int32_t v = 0; v < 64; ++v)
+        EXPECT_NEAR(vibrato.output[v], shapes.sine[100] / 6.0f, 1e-6f);
+    vibrato.setMono(false);
+    vibrato.reset();
+    EXPECT_NE(vibrato.phase[0], vibrato.phase[1]);
+}
+
+TEST_F(Vibrato, RecordRoundTripAndTheOlderDepth) {
+    vibrato.setMono(true);
+    vibrato.depthSaturn.setSlotSource(0, 24);
+    const std::vector<uint8_t> bytes = TEST::recordOf(vibrato);
+    VibratoModulator other(&engine);
+    other.init();
+    ReadStream in(bytes);
+    ASSERT_TRUE(other.readState(in.stream, originUserInterface));
+    EXPECT_TRUE(in.atEnd());
+    EXPECT_EQ(other.mono, 1);
+    EXPECT_EQ(other.depthSaturn.slotSource[0], 24);
+    EXPECT_EQ(TEST::recordOf(other), bytes);
+
+    std::vector<uint8_t> old = bytes;
+    old[0] = 1;
+    instrument.values[128] = 0.5f;
+    ReadStream in1(old);
+    ASSERT_TRUE(other.readState(in1.stream, originAudio));
+    EXPECT_EQ(instrument.values[128], 0.75f);
+    EXPECT_EQ(instrument.parameterCalls.back().origin, originAudio);
+    instrument.values[128] = 0.9f;
+    ReadStream in2(old);
+    ASSERT_TRUE(other.readState(in2.stream, originAudio));
+    EXPECT_EQ(instrument.values[128], 1.0f);
+}
+
+} // namespace
+} // namespace OV::HALVION
