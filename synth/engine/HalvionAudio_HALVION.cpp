@@ -56,6 +56,102 @@ float GlobalControlVector::target(int32_t slot) const {
     return OV::DSP::relaxedLoad(entries[slot / 4].target[slot % 4]);
 }
 
+float GlobalControlVector::value(int32_t slot) const {
+    if (slot < 0 || slot >= entryCount * 4) return 0.0f;
+    return entries[slot / 4].value[slot % 4];
+}
+
+void GlobalControlVector::addIncrements() {
+    for (Entry& e : entries)
+        (Float4::load(e.value) + Float4::load(e.increment)).store(e.value);
+}
+
+void GlobalControlVector::slowStep() {
+    bool moving = false;
+    for (Entry& e : entries) {
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            const float target = OV::DSP::relaxedLoad(e.target[lane]);
+            const float inc = (target - e.value[lane]) * stepFraction.lane(lane);
+            if (inc * inc < 1e-15f) {
+                e.value[lane] = target;
+                e.increment[lane] = 0.0f;
+            } else {
+                e.increment[lane] = inc;
+                moving = true;
+            }
+        }
+    }
+    if (moving) stepCounter = stepCount;
+    if (stepCounter == 0) snap();
+    --stepCounter;
+}
+
+// GainSmoother ----------------------------------------------------------------------------------------
+
+void GainSmoother::setTarget(int32_t lane, float x) {
+    if (lane < 0 || lane >= 16) return;
+    float* targets = reinterpret_cast<float*>(&entries[lane / 4].target);
+    OV::DSP::relaxedStore(targets[lane % 4], x);
+    changed.store(1, std::memory_order_release);
+}
+
+float GainSmoother::target(int32_t lane) const {
+    if (lane < 0 || lane >= 16) return 0.0f;
+    const float* targets = reinterpret_cast<const float*>(&entries[lane / 4].target);
+    return OV::DSP::relaxedLoad(targets[lane % 4]);
+}
+
+void GainSmoother::addIncrements() {
+    for (Entry& e : entries)
+        e.value += e.increment;
+}
+
+void GainSmoother::slowStep() {
+    if (changed.exchange(0, std::memory_order_acq_rel) != 0) {
+        rampState = stateStarted;
+        bool moving = false;
+        for (Entry& e : entries) {
+            alignas(16) float value[4], target[4], inc[4];
+            e.value.store(value);
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                target[lane] = OV::DSP::relaxedLoad(reinterpret_cast<const float*>(&e.target)[lane]);
+                inc[lane] = (target[lane] - value[lane]) * stepFraction.lane(lane);
+                if (inc[lane] * inc[lane] < 1e-15f) {
+                    value[lane] = target[lane];
+                    inc[lane] = 0.0f;
+                } else {
+                    moving = true;
+                }
+            }
+            e.value = Float4::load(value);
+            e.increment = Float4::load(inc);
+        }
+        if (moving) {
+            counter = count;
+            ramping = 1;
+        } else {
+            rampState = stateSettled;
+        }
+        return;
+    }
+    if (--counter <= 0) {
+        for (Entry& e : entries) {
+            alignas(16) float target[4];
+            for (int32_t lane = 0; lane < 4; ++lane)
+                target[lane] = OV::DSP::relaxedLoad(reinterpret_cast<const float*>(&e.target)[lane]);
+            e.value = Float4::load(target);
+            e.increment = Float4::zero();
+        }
+        counter = 0;
+        ramping = 0;
+        rampState = stateSettled;
+    } else if (rampState == stateSettled) {
+        rampState = 0;
+    } else if (rampState == stateStarted) {
+        rampState = stateRamping;
+    }
+}
+
 void GlobalControlVector::snap() {
     stepCounter = -1;
     for (Entry& e : entries) {
@@ -69,6 +165,7 @@ void GlobalControlVector::snap() {
 // Construction ----------------------------------------------------------------------------------------
 
 HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
+    engineClock = std::make_unique<MotionClock>(owner ? owner->hostInterface() : nullptr);
     for (auto& target : bypassTargets)
         target = Float4::zero();
     bypassGate = Float4::zero();
@@ -80,9 +177,12 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     activeRate = &rateRecords[rateHighQuality];
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
+    timerService = TimerService::current();
+    if (timerService) deferredTimer = timerService->addTimer(this, 20, 0);
 }
 
 HalvionAudio::~HalvionAudio() {
+    if (timerService && deferredTimer) timerService->removeTimer(this, deferredTimer);
     exit();
     for (SaturnModulator*& source : sources) {
         delete source;
@@ -212,6 +312,22 @@ void HalvionAudio::buildSaturnList() {
 
 bool HalvionAudio::init() {
     tempo = 120.0f;
+    engineClock->setTempo(120.0f);
+
+    pitchKeyCurve = std::make_unique<PiecewiseLinearCurve>(this);
+    for (PitchKeyTracker& tracker : pitchKeyTrackers)
+        tracker.curve = pitchKeyCurve.get();
+    for (int32_t k = 0; k < filterKeyCurveCount; ++k) {
+        filterKeyCurves[k] = std::make_unique<PiecewiseLinearCurve>(this);
+        // The second curve of each pair starts flat at 0; nothing renders yet, so it applies now.
+        if (k % 2 == 1) {
+            filterKeyCurves[k]->setFlat(0.0f);
+            filterKeyCurves[k]->applyPending();
+        }
+    }
+    for (FilterKeyTracker& tracker : filterKeyTrackers)
+        for (int32_t k = 0; k < filterKeyCurveCount; ++k)
+            tracker.curves[k] = filterKeyCurves[k].get();
 
     for (SaturnModulator* source : sources)
         if (source) source->init();
@@ -232,7 +348,7 @@ bool HalvionAudio::init() {
 
     // 0 makes the option below apply as a change.
     maxVoices = 0;
-    tuneChanged = 255;
+    tuneChanged.store(255, std::memory_order_relaxed);
 
     buildSaturnList();
 
@@ -253,11 +369,12 @@ bool HalvionAudio::init() {
         if (!(tune >= -24.0f && tune <= 24.0f)) tune = 0.0f;
         if (tune != globalTune) {
             globalTune = tune;
-            tuneChanged |= 1;
+            tuneChanged.fetch_or(1, std::memory_order_relaxed);
         }
 
         externalSync = instrument->readExternalSync() ? 1 : 0;
-        externalSyncChanged = 1;
+        externalSyncChanged.store(1, std::memory_order_relaxed);
+        instrument->setExternalClockSync(externalSync != 0);
         instrument->storeExternalSync(externalSync != 0);
         tempoChanged.fetch_or(1, std::memory_order_relaxed);
 
@@ -277,14 +394,34 @@ bool HalvionAudio::init() {
 
 void HalvionAudio::exit() {
     if (!initialised) return;
+    for (PitchKeyTracker& tracker : pitchKeyTrackers)
+        tracker.curve = nullptr;
+    for (FilterKeyTracker& tracker : filterKeyTrackers)
+        for (auto& curve : tracker.curves)
+            curve = nullptr;
+    pitchKeyCurve.reset();
+    for (auto& curve : filterKeyCurves)
+        curve.reset();
     initialised = false;
 }
 
 // Voices ----------------------------------------------------------------------------------------------
 
-void HalvionAudio::setMaxVoices(int32_t count) {
+void HalvionAudio::setMaxVoices(int32_t count, int32_t origin) {
+    if (origin == originAudio) {
+        // Resizing allocates and suspends the host: the main thread does it.
+        deferParameter(186, static_cast<float>(std::clamp(count, 1, voiceLanes) - 1) / 63.0f);
+        return;
+    }
+    applyMaxVoices(count);
+}
+
+void HalvionAudio::applyMaxVoices(int32_t count) {
     const int32_t n = std::clamp(count, 1, voiceLanes);
-    if (n == maxVoices) return;
+    if (n == maxVoices) {
+        markForRefresh(refreshSettings, originUserInterface);
+        return;
+    }
     if (instrument) {
         instrument->storeMaxNumVoices(n);
         instrument->suspendForRebuild(true);
@@ -305,18 +442,22 @@ void HalvionAudio::setMaxVoices(int32_t count) {
 
 void HalvionAudio::setVoiceCount(int32_t count, bool force) {
     if (count == voiceCount && !force && maxVoices >= count) return;
-    const int32_t n = std::clamp(count, 0, std::max(maxVoices, 0));
+    setVoiceCountOf(std::clamp(count, 0, std::max(maxVoices, 0)));
+    markForRefresh(refreshVoices, originAnyThread);
+}
+
+void HalvionAudio::setVoiceCountOf(int32_t n) {
     voiceCount = n;
     voiceGroupCount = (n + 3) / 4;
     fullVoiceGroups = n / 4;
     lastGroupVoices = n % 4;
-    markForRefresh(refreshVoices, originAnyThread);
 }
 
 // reset, suspend and the reset request ----------------------------------------------------------------
 
 void HalvionAudio::reset() {
     samplesSinceTick = 0;
+    engineClock->jumpTo(OV::AB::BeatTickTime());
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
@@ -327,6 +468,7 @@ void HalvionAudio::reset() {
     slowOuterCounter = 1;
     slowInnerCounter = 1;
     meterFlag = 1;
+    voiceKeys.clear();
     // Envelopes 1-4 and the motion slots.
     for (int32_t n = Source::firstEnvelope; n < Source::firstInternalEnvelope; ++n)
         if (sources[n]) sources[n]->reset();
@@ -337,7 +479,9 @@ void HalvionAudio::reset() {
     pitchBendOffset = 0.0f;
 }
 
-void HalvionAudio::suspend() {}
+void HalvionAudio::suspend() {
+    engineClock->jumpTo(OV::AB::BeatTickTime());
+}
 
 void HalvionAudio::requestReset() {
     resetRequest.store(1, std::memory_order_release);
@@ -370,7 +514,9 @@ void HalvionAudio::setSampleRate() {
     controlCounter = 1;
     slowOuterReload = 2;
     slowInnerCounter = 1;
-    slowInnerReload = 64 / b;
+    // Above 64 samples per tick the division gives 0, which would stop the slow tick for good: the
+    // slow tick then runs every second control tick.
+    slowInnerReload = std::max(64 / b, 1);
     slowOuterCounter = 1;
     for (PeakMeterChannel& channel : peakMeter) {
         channel.overCounter = 0;
@@ -446,13 +592,19 @@ void HalvionAudio::applyQualityMode() {
 }
 
 void HalvionAudio::setSoundQualityMode(int32_t mode) {
-    soundQualityMode = std::clamp(mode, 0, 2);
+    const int32_t m = std::clamp(mode, 0, 2);
+    if (m == soundQualityMode) return;
+    soundQualityMode = m;
     effectiveQualityMode = effectiveQualityModeFor(globalQualityMode, soundQualityMode);
+    markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setGlobalQualityMode(int32_t mode) {
-    globalQualityMode = std::clamp(mode, 0, 3);
+    const int32_t m = std::clamp(mode, 0, 3);
+    if (m == globalQualityMode) return;
+    globalQualityMode = m;
     if (instrument) instrument->storeGlobalQualityMode(static_cast<uint32_t>(globalQualityMode));
+    markForRefresh(refreshSettings, originAnyThread);
     effectiveQualityMode = effectiveQualityModeFor(globalQualityMode, soundQualityMode);
 }
 

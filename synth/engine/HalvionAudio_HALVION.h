@@ -10,15 +10,22 @@
 // list has its room reserved at construction.
 #pragma once
 
+#include "abFramework/BeatTickTimeEventList_AB.h"
+#include "abFramework/MasterClock_AB.h"
+#include "abFramework/MidiEvent_AB.h"
+#include "synth/engine/KeyTracker_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/Float4_DSP.h"
 #include "synth/modules/Glide_DSP.h"
+#include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
+#include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/modules/UnisonoSaturnModulator_DSP.h"
 #include "synth/modules/VibratoModulator_DSP.h"
+#include "synth/modules/TimerService_DSP.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,6 +33,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace OV::GP {
+class Stream;
+}
 
 namespace OV::HALVION {
 
@@ -62,8 +73,13 @@ struct GlobalControlVector {
 
     void setTarget(int32_t slot, float x);
     float target(int32_t slot) const;
+    float value(int32_t slot) const;
     // Every value jumps to its target.
     void snap();
+    // Control tick: every value moves by its increment.
+    void addIncrements();
+    // Slow tick: increments towards the targets over the step count.
+    void slowStep();
 
     Entry entries[entryCount];
     int32_t stepCounter = 0;
@@ -73,6 +89,16 @@ struct GlobalControlVector {
 
 // Output and routing gains (13 of the 16 target lanes are used).
 struct GainSmoother {
+    // States the render reads: 2 ramping started, 3 ramping, 4 settled, 0 idle.
+    static constexpr int32_t stateStarted = 2;
+    static constexpr int32_t stateRamping = 3;
+    static constexpr int32_t stateSettled = 4;
+
+    void setTarget(int32_t lane, float x);
+    float target(int32_t lane) const;
+    void slowStep();
+    void addIncrements();
+
     struct Entry {
         OV::DSP::Float4 value;
         OV::DSP::Float4 increment;
@@ -80,7 +106,7 @@ struct GainSmoother {
     };
 
     Entry entries[4];
-    uint8_t changed = 0;
+    std::atomic<uint8_t> changed{0};
     uint8_t ramping = 0;
     int32_t counter = 0;
     int32_t count = 0;
@@ -95,8 +121,28 @@ struct PeakMeterChannel {
     int32_t holdCounter = 0;
 };
 
-class HalvionAudio : public OV::DSP::OldEffectBase, public EngineContext {
+// One row of the per-id parameter table: the engine setter of an id that no range dispatcher takes.
+struct ParameterRoute {
+    using Setter = void (HalvionAudio::*)(int32_t id, float value, int32_t origin);
+    Setter setter = nullptr;
+    // The setter's name, for diagnostics and tests.
+    const char* name = nullptr;
+    // Changes a module's structure (resizes or prepares new data): from the audio thread it is
+    // handed to the main thread.
+    bool structural = false;
+};
+
+class HalvionAudio : public OV::DSP::OldEffectBase, public EngineContext, public TimerTarget {
 public:
+    using MidiEventList = OV::AB::BeatTickTimeEventList<OV::AB::MidiEvent>;
+    static constexpr int32_t parameterCount = 202;
+    static constexpr int32_t pitchKeyTrackerCount = 5;
+    static constexpr int32_t filterKeyTrackerCount = 2;
+    static constexpr int32_t filterKeyCurveCount = 4;
+    static constexpr uint32_t settingsChunkVersion = 8;
+    static constexpr uint32_t sectionVersion = 1;
+    static constexpr uint32_t noEventTime = 0xFFFFFFFFu;
+
     // Quality-mode targets of the internal rate.
     static constexpr float highQualityRate = 132000.0f; // quality mode 2
     static constexpr float midQualityRate = 88000.0f;   // quality mode 1
@@ -139,8 +185,180 @@ public:
     void setGlobalQualityMode(int32_t mode);
 
     // 1-64; resizes the per-voice state with host processing suspended and stores the option.
-    void setMaxVoices(int32_t count);
+    // From the audio thread (origin 2) the change is handed to the main thread.
+    void setMaxVoices(int32_t count, int32_t origin = originUserInterface);
     void setVoiceCount(int32_t count, bool force);
+
+    // Voice slots (audio thread) ---------------------------------------------------------------
+
+    // Starts voice v (a new slot when v is the voice count) on a note; `held`: other keys were
+    // already held.
+    void startVoice(int32_t voice, int32_t note, int32_t velocity, int32_t unisonIndex, bool stolen,
+                    bool held);
+    void releaseVoice(int32_t voice);
+    void clearVoice(int32_t voice);
+    // Moves voice b into slot a.
+    void copyVoice(int32_t a, int32_t b);
+    // The last voice moves into v and the count shrinks.
+    void removeVoice(int32_t voice);
+    void updateVoiceKey(int32_t voice, float key);
+    // Fast release for a legato start.
+    void killVoice(int32_t voice);
+    void onEnvelopeEnded(int32_t envelope, int32_t voice);
+    void releaseHeldEnvelopes();
+    // The key of the voice started last, -1 without voices.
+    float lastVoiceKey() const;
+    // Per-voice random value in [0, 1) from the engine's seed.
+    float nextRandom();
+
+    // Key trackers and curves -------------------------------------------------------------------
+
+    void markKeyTrackerChanged(int32_t n, bool pitch);
+    void markCurvesChanged();
+    KeyTracker* keyTracker(int32_t n, bool pitch);
+
+    // Parameters ----------------------------------------------------------------------------------
+
+    // The instrument's parameter path for ids 0-201: the range dispatchers first, then the per-id
+    // table. Returns whether an engine setter took the id.
+    bool dispatchParameter(int32_t id, float value, int32_t origin);
+    // The per-id table (202 rows); ids taken by a range dispatcher have no setter.
+    static const ParameterRoute& parameterRoute(int32_t id);
+    // Which setter reaches an id: a range dispatcher's name or the table row's.
+    static const char* parameterSetterName(int32_t id);
+    bool setMacroValue(int32_t id, float value);
+    bool setOscillatorParameter(int32_t id, float value);
+    bool setMotionParameter(int32_t id, float value, int32_t origin);
+    bool setEnvelopeParameter(int32_t id, float value);
+
+    // Main thread: applies the structural changes the audio thread handed over. The engine's own
+    // timer calls it; the instrument may call it too.
+    void runDeferredParameters();
+    bool onEvent(uint32_t id, const void* data) override;
+
+    void setGlobalTune(float semitones);
+    void setExternalSync(bool on);
+    void setEnvelopeHoldRelease(bool on);
+    void setTempo(float bpm, bool force);
+    void setBendRangeDown(float semitones);
+    void setBendRangeUp(float semitones);
+    // b in -1..1.
+    void setPitchBend(float bend);
+    // MIDI channel pressure 0-127.
+    void setChannelPressure(int32_t value);
+    // 0..1 (instrument parameter 1001).
+    void setChannelPressureValue(float value);
+    // Sustain (1002) and sostenuto (1003) from any thread: the audio thread applies them; from
+    // another thread they are posted and applied at the next event delivery or control tick.
+    void setSustainPedal(bool down, int32_t origin);
+    void setSostenutoPedal(bool down, int32_t origin);
+    void midiControllerToParameter(int32_t controller, int32_t value);
+    void setOscillatorRetrigger(bool on);
+    void setPhaseReset(bool on);
+    void setOscillatorPhase(int32_t n, float phase);
+    void setMotionSlotType(int32_t slot, int32_t type, int32_t origin);
+    void setAmpOff(bool off);
+    void setBypassOff(bool off);
+    void setBypassSource(int32_t source);
+    void setBypassTarget(int32_t target);
+    void setOscillatorOff(int32_t n, bool off);
+    void setModOscillatorOff(bool off);
+    void setNoiseOff(bool off);
+    void setNoiseType(int32_t index);
+    void setFeedbackPosition(int32_t position);
+    void setFilterOff(int32_t n, bool off);
+    void setInsertOff(int32_t n, bool off);
+    void setMasterEffectOff(int32_t n, bool off);
+    void resetEnvelopeHolds();
+
+    // Insert chain: 1-based position of the first chain entry holding the insert, 0 for none.
+    int32_t insert1Position() const;
+    int32_t insert2Position() const;
+    void setInsert1Position(int32_t position);
+    void setInsert2Position(int32_t position);
+    void setChainPosition(int32_t position, int32_t value);
+
+    // Macro names.
+    void setMacroName(int32_t n, const std::string& text);
+    std::string macroName(int32_t n) const;
+    void clearMacroNames();
+    void clearMacro(int32_t n);
+    void swapMacros(int32_t a, int32_t b);
+    uint32_t usedMacroMask() const;
+
+    // Read accessors for the editor.
+    uint8_t oscillatorOff(int32_t n) const { return n >= 0 && n < 3 ? pendingSourceOff[n] : 1; }
+    uint8_t noiseOff() const { return pendingSourceOff[3]; }
+    uint8_t filterOff(int32_t n) const { return n >= 0 && n < 2 ? filterOffFlags[n] : 1; }
+    uint8_t insertOff(int32_t n) const { return n >= 0 && n < 2 ? insertOffFlags[n] : 1; }
+    uint8_t masterEffectOff(int32_t n) const { return n >= 0 && n < 2 ? masterEffectOffFlags[n] : 1; }
+    bool feedbackOff() const { return feedbackAmp.off != 0; }
+    int32_t motionSlotType(int32_t slot) const { return motionType(slot); }
+    float pitchPanelValue(int32_t n) const;
+
+    // Initial sound, in this order.
+    void initEffectDefaults();
+    void initRoutingDefaults();
+    void initMotionDefaults();
+    void initSourceDefaults();
+
+    // Event delivery and ticks (audio thread) ----------------------------------------------------
+
+    // The host's time-sorted list of the current block and its delivery cursor (the node delivered
+    // last), both owned by the host; null unbinds.
+    void bindEvents(const MidiEventList* list, MidiEventList::Node** cursor);
+    // Delivers the events with sample times below offset + count; `cursor` ends at the time of the
+    // first event not delivered, or noEventTime.
+    void processEvents(uint32_t offset, uint32_t& cursor, uint32_t count);
+    void deliverEvent(const OV::AB::MidiEvent& event);
+    void controlUpdate();
+    void slowUpdate();
+    void stepRamps();
+    // User-interface thread: counts the editor's ticks since the last slow tick.
+    int32_t countUiTick();
+    void forceFullUpdate();
+    void snapGlobalControls();
+    // Pedal changes posted from other threads.
+    void applyPostedPedals();
+
+    // Engine clock and transport ------------------------------------------------------------------
+
+    // Once per block before the sample loop: the span the clocks run through.
+    void updateTransport(uint32_t frames);
+    // Every control tick: the clocks move on by n engine samples.
+    void advanceClocks(uint32_t n);
+    // MIDI Start or Reset under external sync: every clock jumps to the host position.
+    void restartMotionClocks();
+    void resetClocks();
+    void resetAllClocks();
+    void restartClocksUnlessSynced();
+    void followHostLoop();
+    void followHostTempo();
+    // With the hold-release option on, turning external sync off releases every held envelope.
+    void triggerHoldReset();
+    // The render's per-tick look at the host's sync flag.
+    void checkClockSync();
+    // The host's current transport clock, or null.
+    OV::AB::SyncedClock* hostClock() const;
+    // False when the clock is not playing; else the span of its current block.
+    static bool readClockTransport(const OV::AB::SyncedClock& clock, OV::AB::ClockSpan& out);
+    // The clock follows the block of `span`; the position inside the block starts again.
+    static void setClockTransport(MotionClock& clock, const OV::AB::ClockSpan& span);
+    // The clock of motion slot 0-3, null while the slot has no motion object.
+    MotionClock* motionSlotClock(int32_t slot) const;
+
+    // Settings chunk and engine-settings sections (user-interface thread) -------------------------
+
+    bool writeSettingsChunk(OV::GP::Stream& stream) const;
+    bool readSettingsChunk(OV::GP::Stream& stream);
+    bool writeTrackingSection(OV::GP::Stream& stream) const;
+    bool readTrackingSection(OV::GP::Stream& stream, int32_t mode);
+    bool writeMacroNamesSection(OV::GP::Stream& stream) const;
+    bool readMacroNamesSection(OV::GP::Stream& stream);
+    bool writeOscillatorOptionsSection(OV::GP::Stream& stream) const;
+    bool readOscillatorOptionsSection(OV::GP::Stream& stream);
+    bool writeVoiceSettingsSection(OV::GP::Stream& stream) const;
+    bool readVoiceSettingsSection(OV::GP::Stream& stream);
 
     // Picks (up, down) for an internal-rate target at a host rate: target / rate up to 1.001 gives
     // 1/1, up to 1.501 gives 3/2, up to 2.001 gives 2/1, up to 3.001 gives 3/1, beyond that 4/1.
@@ -151,6 +369,11 @@ public:
     // Members -------------------------------------------------------------------------------------
 
     std::unique_ptr<VoiceManager> voiceManager;
+    // Curves exist from init to exit; the trackers point at them meanwhile.
+    std::unique_ptr<PiecewiseLinearCurve> pitchKeyCurve;
+    PitchKeyTracker pitchKeyTrackers[pitchKeyTrackerCount];
+    std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
+    FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
     int32_t samplesSinceTick = 0;
     // (voice, note / 127) of every sounding voice in start order.
     std::vector<std::pair<int32_t, float>> voiceKeys;
@@ -193,11 +416,23 @@ public:
     OV::DSP::Float4* selectedBypassTarget = nullptr;
     OV::DSP::Float4 bypassGate;
 
+    int32_t feedbackPosition = -1;
     int32_t noiseTableIndex = 0;
     // -1 empty, 0 insert 1, 1 insert 2.
     int32_t insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
     uint8_t bypassOff = 0;
     uint8_t ampOff = 0;
+    // Oscillators 1-3 and noise: as set, and as the render applies them.
+    uint8_t pendingSourceOff[4] = {};
+    uint8_t sourceOff[4] = {};
+    uint8_t modOscOff = 0;
+    uint8_t filterOffFlags[2] = {};
+    uint8_t insertOffFlags[2] = {};
+    uint8_t masterEffectOffFlags[2] = {};
+    // Level of the bypass path (parameter 55) that the master section reads.
+    float bypassLevel = 0.0f;
+    // Start phases of oscillators 1-3 and of the modulation oscillator.
+    float startPhases[4] = {};
 
     int32_t soundQualityMode = 2;
     int32_t globalQualityMode = 3;
@@ -210,7 +445,7 @@ public:
     int32_t pendingTriggerMode = 0;
 
     uint8_t externalSync = 0;
-    int32_t externalSyncChanged = 0;
+    std::atomic<int32_t> externalSyncChanged{0};
     std::atomic<int32_t> tempoChanged{1};
     std::atomic<int32_t> resetRequest{0};
     float internalTempo = 120.0f;
@@ -227,7 +462,8 @@ public:
     // Pitch, wavetable position, pan, spread on.
     uint8_t unisonSpread[4] = {};
 
-    int32_t controlCounter = 1;
+    // Samples to the next control tick; the render decrements it atomically.
+    std::atomic<int32_t> controlCounter{1};
     int32_t rampCounter = 1;
     int32_t rampPeriod = 2;
     int32_t slowInnerCounter = 1;
@@ -245,8 +481,32 @@ public:
     int32_t meterHoldTime = 0;
     uint8_t meterFlag = 1;
 
-    // Bits of tuning and pitch-bend settings the audio thread must apply again.
-    int32_t tuneChanged = 0;
+    // Changed words: set by the writers with an atomic OR, taken by the slow tick with an atomic
+    // exchange, so a bit set between the audio thread's read and its clear is never lost.
+    // Tune and bend: 1 tune, 2 bend down, 4 bend up.
+    std::atomic<uint32_t> tuneChanged{0};
+    // Noise: 8 the table index.
+    std::atomic<uint32_t> noiseChanged{0};
+    // Bit i: insert chain position i.
+    std::atomic<uint32_t> insertChainChanged{0};
+    // Bit i: motion slot i.
+    std::atomic<uint32_t> motionTypesChanged{0};
+    std::atomic<uint32_t> curvesChanged{0};
+    // Bits 0-4 pitch trackers, 5-6 filter trackers.
+    std::atomic<uint32_t> keyTrackersChanged{0};
+    // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode.
+    std::atomic<uint32_t> voiceSettingsChanged{0};
+    std::atomic<uint32_t> sourceOffChanged{0};
+    std::atomic<uint32_t> phaseResetChanged{0};
+    std::atomic<uint32_t> retriggerChanged{0};
+    std::atomic<uint32_t> bypassRoutingChanged{0};
+    std::atomic<uint32_t> feedbackTapChanged{0};
+    // Refresh bits the slow tick passes to the editor.
+    std::atomic<uint32_t> deferredRefresh{0};
+    std::atomic<int32_t> uiTickCounter{0};
+    // Set when coefficients must be recomputed before the next ramp step (a new voice slot).
+    uint8_t coefficientRefresh = 0;
+    float tuneOffset = 0.0f;
     uint8_t envelopeHoldRelease = 1;
     // Per voice: bit 0 the amp path sounds, bit 1 the bypass path sounds.
     int32_t voiceState[voiceLanes] = {};
@@ -255,9 +515,27 @@ public:
     std::vector<Saturn*> saturnList;
     uint32_t randomSeed = 0;
 
+    // Insert 1 or 2 at each chain position, as the render reads them.
+    int32_t insertSlots[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
+
     // Step count and fraction that the section smoothers ramp with.
     int32_t smootherStepCount = 1;
     OV::DSP::Float4 smootherStepFraction;
+    // Pitch offset in octaves (bend plus tune) that the voice kernels read.
+    OV::DSP::Float4 pitchOffset;
+    // The engine's tempo clock; motion slots keep their own.
+    std::unique_ptr<MotionClock> engineClock;
+    // The span of the current block, as the engine clock runs through it.
+    OV::AB::ClockSpan blockTransport;
+    // A host block that crosses the loop end: the part up to the end, then the part from the
+    // loop start on.
+    struct LoopJump {
+        bool pending = false;
+        OV::AB::ClockSpan first;
+        OV::AB::ClockSpan second;
+    } loopJump;
+    // The host's external-sync flag as the last clock check saw it.
+    uint8_t hostSyncSeen = 0;
 
     // Modulation ------------------------------------------------------------------------------------
 
@@ -289,8 +567,54 @@ private:
     void bindSaturnSlots();
     void buildSaturnList();
     void markForRefresh(uint32_t bits, int32_t origin) const;
+    void notifyInfoChanged(int32_t id) const;
+    void applyMaxVoices(int32_t count);
+    void setVoiceCountOf(int32_t count);
+    void setInsertPosition(int32_t insert, int32_t position);
+    void distributeGlobalControls();
+    void updatePeakMeter();
+    // Hands a structural change from the audio thread to the main thread (newest value wins).
+    void deferParameter(int32_t id, float value);
+    // The slow tick's tempo step: the host's tempo with external sync, else the internal tempo.
+    void applyTempoChange(uint32_t bits);
+
+    // Per-id setters of the table.
+    void setGlobalSlot(int32_t id, float value, int32_t origin);
+    void setClampedGlobalSlot(int32_t id, float value, int32_t origin);
+    void setNoiseRouting(int32_t id, float value, int32_t origin);
+    void setFeedbackRouting(int32_t id, float value, int32_t origin);
+    void setModOscPitchParameter(int32_t id, float value, int32_t origin);
+    void setFilterGain(int32_t id, float value, int32_t origin);
+    void setBypassGainParameter(int32_t id, float value, int32_t origin);
+    void setMasterVolume(int32_t id, float value, int32_t origin);
+    void setSaturnBase(int32_t id, float value, int32_t origin);
+    void setEnvelopeHoldResetParameter(int32_t id, float value, int32_t origin);
+    void setSwitchParameter(int32_t id, float value, int32_t origin);
+    void setChoiceParameter(int32_t id, float value, int32_t origin);
+    void setInsertPositionParameter(int32_t id, float value, int32_t origin);
+    void setMaxVoicesParameter(int32_t id, float value, int32_t origin);
+    void setVoiceParameter(int32_t id, float value, int32_t origin);
+    // Rows whose module has not been built yet: they take the id and change nothing.
+    void noMasterEffectModule(int32_t id, float value, int32_t origin);
+    void noMasterEqModule(int32_t id, float value, int32_t origin);
+    void noVibratoModule(int32_t id, float value, int32_t origin);
+    void noOscillatorModule(int32_t id, float value, int32_t origin);
+    void noModOscillatorModule(int32_t id, float value, int32_t origin);
+    void noFilterModule(int32_t id, float value, int32_t origin);
+    void noInsertModule(int32_t id, float value, int32_t origin);
+
+    static const ParameterRoute* parameterTable();
 
     bool initialised = false;
+    TimerService* timerService = nullptr;
+    TimerHandle deferredTimer = nullptr;
+    // Ids handed to the main thread: bit id % 64 of word id / 64.
+    std::atomic<uint64_t> deferredIds[4] = {};
+    std::atomic<uint32_t> deferredValues[parameterCount] = {};
+    // Posted pedals: bit 0 sustain posted, bit 1 its state, bit 2 sostenuto posted, bit 3 its state.
+    std::atomic<uint32_t> postedPedals{0};
+    const MidiEventList* events = nullptr;
+    MidiEventList::Node** eventCursor = nullptr;
 };
 
 } // namespace OV::HALVION

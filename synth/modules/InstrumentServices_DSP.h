@@ -11,6 +11,11 @@
 #include <atomic>
 #include <cstdint>
 
+namespace OV::AB {
+class InterfaceBase;
+class SyncedClock;
+} // namespace OV::AB
+
 namespace OV::HALVION {
 
 constexpr int32_t originAnyThread = 0;
@@ -23,8 +28,16 @@ constexpr uint32_t refreshModulation = 16; // a modulation slot was edited or a 
 constexpr uint32_t refreshVoices = 64;     // the voice count changed
 constexpr uint32_t refreshEverything = 0x0FFFFFFF;
 
+// One learned binding of the MIDI controller map: controller 0-127 to a parameter id.
+struct ControllerBinding {
+    uint8_t controller = 0;
+    uint16_t parameter = 0;
+};
+
 class InstrumentServices {
 public:
+    static constexpr int32_t controllerCount = 128;
+
     // Sources 0-7 (the envelopes and the motion slots) have use counters.
     static constexpr int32_t countedSources = 8;
 
@@ -61,6 +74,46 @@ public:
     // true: suspends host processing and then the engine; false: resets the engine, asks the
     // editor to redraw everything and resumes host processing. Brackets a voice-capacity change.
     virtual void suspendForRebuild(bool begin) = 0;
+
+    // MIDI controller learn map and host hooks. The defaults describe an instrument without a map:
+    // omni reception, no bindings, nothing to tell.
+
+    // -1 for every channel, else 0-15. Read by the audio thread for every channel message.
+    virtual int32_t midiReceiveChannel() const { return -1; }
+    virtual void setMidiReceiveChannel(int32_t channel) { (void)channel; }
+    // Audio thread: records the controller as the last one seen (for learning) and answers the
+    // parameter bound to it, or -1.
+    virtual int32_t parameterForController(int32_t controller) {
+        (void)controller;
+        return -1;
+    }
+    // The bound controllers in ascending order, at most `capacity` of them; returns the count.
+    virtual int32_t controllerBindings(ControllerBinding* out, int32_t capacity) const {
+        (void)out;
+        (void)capacity;
+        return 0;
+    }
+    // Replaces the table by a sound's bindings (every controller 0-127, checked by the caller);
+    // count 0 makes the map fall back to its default.
+    virtual void replaceControllerBindings(const ControllerBinding* bindings, int32_t count) {
+        (void)bindings;
+        (void)count;
+    }
+    // A MIDI program change (audio thread, origin 2).
+    virtual void selectProgram(int32_t index, int32_t origin) {
+        (void)index;
+        (void)origin;
+    }
+    // Tells the host that a parameter's value changed outside its own automation.
+    virtual void notifyHostParameterChanged(int32_t id) { (void)id; }
+    // Tells the host whether the engine follows the host's clock.
+    virtual void setExternalClockSync(bool on) { (void)on; }
+    // The host the instrument is bound to and its current transport clock; null without a host.
+    virtual OV::AB::InterfaceBase* hostInterface() const { return nullptr; }
+    virtual OV::AB::SyncedClock* hostClock() const { return nullptr; }
+    // Audio thread, at a control tick: applies a sound load the main thread prepared, only when
+    // the instrument's state mutex can be had without waiting. Answers whether it applied one.
+    virtual bool applyPendingSoundLoad() { return false; }
 
     // The number of Saturn sub-slots that name source 0-7. Atomic because a hand-over block can
     // be applied to live slots on the audio thread while the editor edits other slots.

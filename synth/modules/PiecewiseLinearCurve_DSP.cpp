@@ -1,6 +1,9 @@
 // Key-tracking curve lookup, editing operations and the hand-over of edits.
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 
+#include "gp/Stream_GP.h"
+#include "synth/modules/Relaxed_DSP.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +16,13 @@ const PiecewiseLinearCurve::Point identityPoints[] = {
 
 float clampUnit(float y) {
     return std::clamp(y, 0.0f, 1.0f);
+}
+
+constexpr uint32_t curveRecordVersion = 2;
+
+bool streamGood(const OV::GP::Stream& stream) {
+    const int32_t state = stream.getState();
+    return state == OV::GP::IStorage::StateGood || state == OV::GP::IStorage::StateEnd;
 }
 
 } // namespace
@@ -78,8 +88,8 @@ void PiecewiseLinearCurve::setEndValue(float value, bool atStart) {
 bool PiecewiseLinearCurve::insertPoint(float x, float y) {
     if (!(x > 0.0f && x < 1.0f && y > 0.0f && y < 1.0f)) return false;
     if (editedPoints.size() >= static_cast<size_t>(maxPoints)) return false;
-    const auto at =
-        std::lower_bound(editedPoints.begin(), editedPoints.end(), x, [](const Point& p, float v) { return p.x < v; });
+    const auto at = std::lower_bound(editedPoints.begin(), editedPoints.end(), x,
+                                     [](const Point& p, float v) { return p.x < v; });
     if (at == editedPoints.end() || at == editedPoints.begin()) return false;
     if (at->x - x < minSpacing || x - (at - 1)->x < minSpacing) return false;
     editedPoints.insert(at, Point{x, y});
@@ -113,6 +123,128 @@ bool PiecewiseLinearCurve::applyPending() {
         points.assign(block.points.begin(), block.points.begin() + static_cast<std::ptrdiff_t>(n));
         computeSlopes();
     });
+}
+
+void PiecewiseLinearCurve::resetToIdentity() {
+    beginEdit();
+    editedPoints.assign(std::begin(identityPoints), std::end(identityPoints));
+    changed = 1;
+    publish();
+}
+
+void PiecewiseLinearCurve::spreadEvenly() {
+    beginEdit();
+    const size_t n = editedPoints.size();
+    for (size_t i = 0; n >= 2 && i < n; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+        editedPoints[i] = {t, t};
+    }
+    if (n >= 2) editedPoints.back() = {1.0f, 1.0f};
+    changed = 1;
+    publish();
+}
+
+void PiecewiseLinearCurve::setFlat(float y) {
+    beginEdit();
+    for (Point& p : editedPoints)
+        p.y = y;
+    changed = 1;
+    publish();
+}
+
+void PiecewiseLinearCurve::setPoint(int32_t index, float x, float y) {
+    beginEdit();
+    if (index >= 0 && static_cast<size_t>(index) < editedPoints.size()) {
+        editedPoints[static_cast<size_t>(index)] = {x, y};
+        changed = 1;
+    }
+    publish();
+}
+
+void PiecewiseLinearCurve::removePoint(int32_t index) {
+    beginEdit();
+    const int32_t n = static_cast<int32_t>(editedPoints.size());
+    if (index >= 1 && index <= maxPoints - 2 && index < n - 1) {
+        editedPoints.erase(editedPoints.begin() + index);
+        changed = 1;
+    }
+    publish();
+}
+
+float PiecewiseLinearCurve::evaluateEdited(float x) const {
+    // The edited points are always the editor's newest: published or not.
+    const std::vector<Point>& p = editedPoints;
+    if (p.empty()) return 0.0f;
+    if (!(x > p.front().x)) return p.front().y;
+    if (x >= p.back().x) return p.back().y;
+    size_t k = 0;
+    while (k + 2 < p.size() && p[k + 1].x <= x)
+        ++k;
+    const float dx = p[k + 1].x - p[k].x;
+    return dx > 0.0f ? p[k].y + (x - p[k].x) * (p[k + 1].y - p[k].y) / dx : p[k].y;
+}
+
+bool PiecewiseLinearCurve::writeState(OV::GP::Stream& stream) const {
+    const std::vector<Point>& p = editedPoints;
+    stream.writeUInt32(curveRecordVersion);
+    stream.writeUInt32(static_cast<uint32_t>(inputScale));
+    stream.writeUInt32(static_cast<uint32_t>(outputScale));
+    const size_t n = std::min(p.size(), static_cast<size_t>(maxPoints));
+    stream.writeUInt8(static_cast<uint8_t>(n));
+    if (n >= 2) {
+        stream.writeFloat(p.front().y);
+        for (size_t i = 1; i + 1 < n; ++i) {
+            stream.writeFloat(p[i].x);
+            stream.writeFloat(p[i].y);
+        }
+        stream.writeFloat(p[n - 1].y);
+    }
+    return streamGood(stream);
+}
+
+bool PiecewiseLinearCurve::readState(OV::GP::Stream& stream, int32_t mode) {
+    const uint32_t version = stream.readUInt32();
+    const uint32_t inScale = stream.readUInt32();
+    const uint32_t outScale = stream.readUInt32();
+    if (!streamGood(stream)) return false;
+    const int32_t n = version == 1 ? 5 : stream.readUInt8();
+    // The editor keeps at most 16 points and every curve has its two ends: anything else in a
+    // stored record is damage, and the curve keeps what it has.
+    if (!streamGood(stream) || n < 2 || n > maxPoints || inScale == 0 || inScale > 0x7FFFFFFF ||
+        outScale > 0x7FFFFFFF)
+        return false;
+
+    Point read[maxPoints];
+    read[0] = {0.0f, stream.readFloat()};
+    for (int32_t i = 1; i + 1 < n; ++i) {
+        const float x = stream.readFloat();
+        const float y = stream.readFloat();
+        read[i] = {x, y};
+    }
+    read[n - 1] = {1.0f, stream.readFloat()};
+    if (!streamGood(stream)) return false;
+
+    beginEdit();
+    editedPoints.assign(read, read + n);
+    if (mode == 2) {
+        inputScale = static_cast<int32_t>(inScale);
+        outputScale = static_cast<int32_t>(outScale);
+        reader.discardPending();
+        reader.resetWorking([&](ReadData& working) { working.points = editedPoints; });
+        points = editedPoints;
+        computeSlopes();
+        pending.store(0, std::memory_order_release);
+        editing = false;
+        changed = 0;
+        return true;
+    }
+    if (static_cast<int32_t>(inScale) != inputScale)
+        OV::DSP::relaxedStore(inputScale, static_cast<int32_t>(inScale));
+    if (static_cast<int32_t>(outScale) != outputScale)
+        OV::DSP::relaxedStore(outputScale, static_cast<int32_t>(outScale));
+    changed = 1;
+    publish();
+    return true;
 }
 
 } // namespace OV::HALVION

@@ -13,6 +13,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace OV::GP {
+class Stream;
+}
+
 namespace OV::HALVION {
 
 class EngineContext;
@@ -56,6 +60,32 @@ public:
 
     int32_t pointCount() const;
     Point point(int32_t n) const;
+
+    // Editor operations of the key-tracking panel; each publishes the result.
+    // The five-point identity.
+    void resetToIdentity();
+    // Keeps the count and spreads the points along the diagonal.
+    void spreadEvenly();
+    // Every point's y.
+    void setFlat(float y);
+    // Moves an existing point; nothing for an index outside the points.
+    void setPoint(int32_t index, float x, float y);
+    // Only inner points 1-14 can go.
+    void removePoint(int32_t index);
+    // The edited curve at x in 0..1, unscaled: the first y at or below 0, the last y beyond the
+    // last point, linear in between; 0 without points.
+    float evaluateEdited(float x) const;
+    bool isPending() const { return pending.load(std::memory_order_acquire) != 0; }
+
+    // The stored record: version 2, the two scales, the point count and the y of the first point,
+    // the inner (x, y) pairs and the y of the last point. Writes the edited points; true while the
+    // stream is good.
+    bool writeState(OV::GP::Stream& stream) const;
+    // Reads a version-1 (five points) or version-2 record. Mode 2 applies the points to both
+    // copies at once (the audio side is not running, or is the caller); any other mode publishes
+    // them. A record with other than 2-16 points, a zero input scale or a short stream is refused:
+    // false, and the curve keeps its points.
+    bool readState(OV::GP::Stream& stream, int32_t mode);
 
     // Audio side: takes the newest published points, when there are any, and answers whether it did.
     bool applyPending();

@@ -241,9 +241,9 @@ TEST_F(Engine, InitAppliesTheOptions) {
     EXPECT_EQ(instrument.maxVoicesStores, 1) << "the option is written back when the count changes";
     EXPECT_EQ(instrument.rebuildCalls, (std::vector<bool>{true, false}));
     EXPECT_EQ(engine.globalTune, 3.5f);
-    EXPECT_EQ(engine.tuneChanged, 255);
+    EXPECT_EQ(engine.tuneChanged.load(), 255u);
     EXPECT_EQ(engine.externalSync, 1);
-    EXPECT_EQ(engine.externalSyncChanged, 1);
+    EXPECT_EQ(engine.externalSyncChanged.load(), 1);
     EXPECT_EQ(instrument.externalSyncStores, 1);
     EXPECT_EQ(engine.envelopeHoldRelease, 0);
     EXPECT_NE(instrument.uiRefresh & refreshSettings, 0u);
@@ -315,7 +315,7 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     EXPECT_EQ(engine.voiceState[3], 0);
     EXPECT_EQ(engine.globalControls.entries[7].value[1], 0.8f);
     EXPECT_EQ(engine.globalControls.stepCounter, -1);
-    EXPECT_EQ(engine.controlCounter, 1);
+    EXPECT_EQ(engine.controlCounter.load(), 1);
     EXPECT_EQ(engine.pitchBendOffset, 0.0f);
 }
 

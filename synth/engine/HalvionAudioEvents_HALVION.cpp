@@ -1,0 +1,231 @@
+// Event delivery and the engine's control rates: timed MIDI and parameter events at their sample
+// offsets, the control tick every block-size samples, the slow tick every 128 samples (where the
+// settings other threads changed take effect) and the ramp step every two samples.
+// Audio thread only, except countUiTick; no step locks or allocates.
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+#include "synth/modules/SaturnModulator_DSP.h"
+
+#include <algorithm>
+
+namespace OV::HALVION {
+
+using OV::AB::MidiEvent;
+using OV::DSP::Float4;
+using OV::DSP::relaxedLoad;
+
+void HalvionAudio::bindEvents(const MidiEventList* list, MidiEventList::Node** cursor) {
+    events = list;
+    eventCursor = cursor;
+}
+
+void HalvionAudio::processEvents(uint32_t offset, uint32_t& cursor, uint32_t count) {
+    applyPostedPedals();
+    const uint32_t end = offset + count;
+    uint32_t position = offset;
+    if (!events || !eventCursor) {
+        cursor = noEventTime;
+        return;
+    }
+    while (position < end) {
+        MidiEvent event;
+        uint32_t next = noEventTime;
+        while (events->getEventAt(*eventCursor, position, event, &next))
+            deliverEvent(event);
+        // The list reports its next time, earlier ones included: an event stamped before this
+        // window is delivered in list order.
+        position = next;
+    }
+    cursor = position;
+}
+
+void HalvionAudio::deliverEvent(const MidiEvent& event) {
+    if (event.kind == MidiEvent::kindMidi) {
+        const uint8_t status = event.status();
+        if (status < 0xF0)
+            voiceManager->onMidiEvent(event);
+        else if ((status == 0xFA || status == 0xFF) && externalSync)
+            restartMotionClocks();
+    } else if (event.kind == MidiEvent::kindParameter) {
+        if (instrument) instrument->setParameter(event.port, event.parameterValue(), originAudio);
+    }
+}
+
+void HalvionAudio::controlUpdate() {
+    const int32_t b = std::max(blockSize, 1);
+    applyPostedPedals();
+    if (samplesSinceTick < b) advanceClocks(static_cast<uint32_t>(b - samplesSinceTick));
+    samplesSinceTick = 0;
+
+    if (instrument && instrument->applyPendingSoundLoad()) {
+        slowInnerCounter = 1;
+        slowOuterCounter = 1;
+    }
+    if (slowOuterCounter == 1 && resetRequest.load(std::memory_order_relaxed) != 0 &&
+        resetRequest.exchange(0, std::memory_order_acq_rel) != 0) {
+        reset();
+        controlCounter.store(b, std::memory_order_release);
+    }
+
+    if (--slowInnerCounter <= 0) {
+        slowInnerCounter = std::max(slowInnerReload, 1);
+        if (--slowOuterCounter <= 0) {
+            slowOuterCounter = std::max(slowOuterReload, 1);
+            slowUpdate();
+        }
+    }
+
+    globalControls.addIncrements();
+    distributeGlobalControls();
+
+    rampCounter = 1;
+}
+
+void HalvionAudio::distributeGlobalControls() {
+    const GlobalControlVector& g = globalControls;
+    Saturn* const plain[] = {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2], &noiseAmp,
+                             &feedbackAmp,      &noiseColor,       &serialParallel,   &filterCrossfade,
+                             &modOscRingMod,    &modOscPhase,      &modOscPosition,   &modOscFilterFm};
+    for (int32_t s = 0; s < 12; ++s)
+        plain[s]->setBaseValue(g.value(s));
+    pan.setBaseValue(g.value(36));
+    for (int32_t m = 0; m < macroCount; ++m)
+        if (SaturnModulator* macro = sources[Source::firstMacro + m])
+            std::fill(std::begin(macro->output), std::end(macro->output), g.value(28 + m));
+    if (SaturnModulator* pressure = sources[Source::pressure])
+        std::fill(std::begin(pressure->output), std::end(pressure->output), g.value(37));
+    pitchOffset = Float4(g.value(38));
+}
+
+void HalvionAudio::updatePeakMeter() {
+    if (meterFlag) {
+        meterFlag = 0;
+        for (PeakMeterChannel& c : peakMeter) {
+            if (c.runningPeak >= 0.95f) c.overCounter = 24;
+            if (c.holdCounter <= 0) {
+                if (c.overCounter > 0) {
+                    --c.overCounter;
+                } else {
+                    c.displayedPeak = c.runningPeak;
+                    c.holdCounter = meterHoldTime;
+                }
+            }
+            c.runningPeak = 1e-8f;
+        }
+    }
+    for (PeakMeterChannel& c : peakMeter)
+        --c.holdCounter;
+}
+
+void HalvionAudio::slowUpdate() {
+    uiTickCounter.store(0, std::memory_order_relaxed);
+    updatePeakMeter();
+
+    if (effectiveQualityMode != appliedQualityMode) {
+        appliedQualityMode = effectiveQualityMode;
+        applyQualityMode();
+    }
+
+    // The noise table index (bit 8) is the noise module's to take once it exists.
+    noiseChanged.exchange(0, std::memory_order_acq_rel);
+
+    if (bypassRoutingChanged.exchange(0, std::memory_order_acq_rel) != 0) {
+        const int32_t target = std::clamp(relaxedLoad(bypassTarget), 0, 2);
+        const bool off = relaxedLoad(bypassOff) != 0;
+        selectedBypassTarget = off ? &bypassTargets[0] : &bypassTargets[1 + target];
+        bypassGate = Float4(!off && target == 0 ? 1.0f : 0.0f);
+    }
+    if (feedbackTapChanged.exchange(0, std::memory_order_acq_rel) != 0) {
+        const int32_t position = relaxedLoad(feedbackPosition);
+        selectedFeedbackTap = position >= 0 && position < 4 ? feedbackTaps[position] : nullptr;
+    }
+    if (const uint32_t bits = insertChainChanged.exchange(0, std::memory_order_acq_rel)) {
+        for (int32_t i = 0; i < insertChainLength; ++i) {
+            if (!(bits & (1u << i))) continue;
+            const int32_t entry = relaxedLoad(insertChain[i]);
+            insertSlots[i] = entry == 0 || entry == 1 ? entry : -1;
+        }
+    }
+    if (motionTypesChanged.exchange(0, std::memory_order_acq_rel) != 0)
+        markForRefresh(0x3008, originAnyThread);
+    {
+        // A curve edit that did not reach markCurvesChanged still arrives: each curve's own
+        // pending word is checked too (a plain load when nothing is pending).
+        bool applied = curvesChanged.exchange(0, std::memory_order_acq_rel) != 0;
+        if (pitchKeyCurve) applied |= pitchKeyCurve->applyPending();
+        for (auto& curve : filterKeyCurves)
+            if (curve) applied |= curve->applyPending();
+        if (applied) markForRefresh(refreshSettings, originAnyThread);
+    }
+    if (const uint32_t bits = keyTrackersChanged.exchange(0, std::memory_order_acq_rel)) {
+        for (int32_t n = 0; n < pitchKeyTrackerCount; ++n)
+            if (bits & (1u << n)) pitchKeyTrackers[n].applyPending();
+        for (int32_t n = 0; n < filterKeyTrackerCount; ++n)
+            if (bits & (1u << (pitchKeyTrackerCount + n))) filterKeyTrackers[n].applyPending();
+    }
+    if (const uint32_t bits = tuneChanged.exchange(0, std::memory_order_acq_rel)) {
+        if (bits & 1) tuneOffset = relaxedLoad(globalTune) / 12.0f;
+        if (bits & 2) pitchBendDownOctaves = -relaxedLoad(pitchBendDownSemitones) / 12.0f;
+        if (bits & 4) pitchBendUpOctaves = relaxedLoad(pitchBendUpSemitones) / 12.0f;
+        markForRefresh(refreshSettings, originAnyThread);
+        globalControls.setTarget(38, pitchBendOffset + tuneOffset);
+    }
+    if (retriggerChanged.exchange(0, std::memory_order_acq_rel) != 0) {
+        oscillatorRetrigger = relaxedLoad(pendingOscillatorRetrigger);
+        markForRefresh(refreshSettings, originAnyThread);
+    }
+    if (const uint32_t bits = tempoChanged.exchange(0, std::memory_order_acq_rel)) {
+        applyTempoChange(bits);
+        markForRefresh(refreshSettings, originAnyThread);
+    }
+    if (const uint32_t bits = voiceSettingsChanged.exchange(0, std::memory_order_acq_rel)) {
+        if (bits & 1) unisonCount = std::clamp(relaxedLoad(pendingUnisonCount), 1, std::max(maxVoices, 1));
+        if (bits & 7) markForRefresh(refreshSettings, originAnyThread);
+        if (bits & 8) {
+            triggerMode = relaxedLoad(pendingTriggerMode);
+            const int32_t mode = relaxedLoad(pendingVoiceMode);
+            if (mode != voiceMode) {
+                if (voiceMode == 0) voiceManager->keepNewestVoice();
+                voiceMode = mode;
+            }
+            markForRefresh(refreshVoices, originAnyThread);
+        }
+    }
+    if (sourceOffChanged.exchange(0, std::memory_order_acq_rel) != 0)
+        for (int32_t n = 0; n < 4; ++n)
+            sourceOff[n] = relaxedLoad(pendingSourceOff[n]);
+    // The oscillators take the phase-reset flag once they exist.
+    phaseResetChanged.exchange(0, std::memory_order_acq_rel);
+
+    gainSmoother.slowStep();
+    globalControls.slowStep();
+
+    if (const uint32_t bits = deferredRefresh.exchange(0, std::memory_order_acq_rel))
+        markForRefresh(bits, originAnyThread);
+}
+
+void HalvionAudio::stepRamps() {
+    gainSmoother.addIncrements();
+}
+
+int32_t HalvionAudio::countUiTick() {
+    return uiTickCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void HalvionAudio::forceFullUpdate() {
+    slowInnerCounter = 1;
+    slowOuterCounter = 1;
+    coefficientRefresh = 1;
+    tuneChanged.fetch_or(255, std::memory_order_release);
+    controlUpdate();
+}
+
+void HalvionAudio::snapGlobalControls() {
+    globalControls.snap();
+    controlCounter.store(1, std::memory_order_release);
+    deferredRefresh.store(28, std::memory_order_release);
+}
+
+} // namespace OV::HALVION

@@ -1,0 +1,935 @@
+// Engine parameter setters: the range dispatchers, the per-id table, the option-backed settings,
+// the insert chain, the macro names and the initial-sound routines. Setters store and mark; the
+// slow tick applies what they marked. Setters that change a module's structure hand themselves to
+// the main thread when they are reached from the audio thread.
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+#include "synth/modules/SaturnModulator_DSP.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+namespace OV::HALVION {
+
+namespace {
+
+// A choice of n + 1 values from a normalised value.
+int32_t normalizedToIndex(float v, int32_t n) {
+    if (!(v == v)) return 0;
+    const float x = std::floor(static_cast<float>(n + 1) * v);
+    if (x <= 0.0f) return 0;
+    if (x >= static_cast<float>(n)) return n;
+    return static_cast<int32_t>(x);
+}
+
+bool switchOn(float v) {
+    return v >= 0.5f;
+}
+
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+// Global control slot of the plain per-id setters.
+int32_t globalSlotOf(int32_t id) {
+    switch (id) {
+    case 23:
+        return 5;
+    case 24:
+        return 3;
+    case 26:
+        return 4;
+    case 29:
+    case 30:
+    case 31:
+    case 32:
+        return id - 21;
+    case 33:
+        return 22;
+    case 34:
+        return 24;
+    case 35:
+        return 26;
+    case 36:
+        return 23;
+    case 37:
+        return 25;
+    case 38:
+        return 27;
+    case 39:
+        return 6;
+    case 40:
+        return 12;
+    case 41:
+        return 14;
+    case 42:
+        return 13;
+    case 43:
+        return 15;
+    case 54:
+        return 7;
+    case 56:
+        return 36;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
+// The table ------------------------------------------------------------------------------------------
+
+const ParameterRoute* HalvionAudio::parameterTable() {
+    static const ParameterRoute* table = [] {
+        static ParameterRoute rows[parameterCount];
+        auto set = [](int32_t first, int32_t last, ParameterRoute::Setter setter, const char* name,
+                      bool structural = false) {
+            for (int32_t id = first; id <= last; ++id)
+                rows[id] = {setter, name, structural};
+        };
+        using H = HalvionAudio;
+        set(23, 24, &H::setGlobalSlot, "setGlobalSlot");
+        set(25, 25, &H::setNoiseRouting, "setNoiseRouting");
+        set(26, 26, &H::setGlobalSlot, "setGlobalSlot");
+        set(27, 27, &H::setFeedbackRouting, "setFeedbackRouting");
+        set(28, 28, &H::setModOscPitchParameter, "setModOscPitchParameter");
+        set(29, 39, &H::setGlobalSlot, "setGlobalSlot");
+        set(40, 43, &H::setClampedGlobalSlot, "setClampedGlobalSlot");
+        set(44, 51, &H::noMasterEffectModule, "noMasterEffectModule");
+        set(52, 53, &H::setFilterGain, "setFilterGain");
+        set(54, 54, &H::setGlobalSlot, "setGlobalSlot");
+        set(55, 55, &H::setBypassGainParameter, "setBypassGainParameter");
+        set(56, 56, &H::setGlobalSlot, "setGlobalSlot");
+        set(57, 57, &H::setMasterVolume, "setMasterVolume");
+        set(126, 126, &H::setSaturnBase, "setSaturnBase");
+        set(127, 128, &H::noVibratoModule, "noVibratoModule");
+        set(129, 131, &H::setSaturnBase, "setSaturnBase");
+        set(132, 135, &H::noMasterEqModule, "noMasterEqModule");
+        set(136, 136, &H::setEnvelopeHoldResetParameter, "setEnvelopeHoldResetParameter");
+        set(149, 149, &H::setSwitchParameter, "setSwitchParameter");
+        set(150, 150, &H::noMasterEqModule, "noMasterEqModule");
+        set(151, 151, &H::setSwitchParameter, "setSwitchParameter");
+        set(152, 153, &H::setChoiceParameter, "setChoiceParameter");
+        set(154, 154, &H::setSwitchParameter, "setSwitchParameter");
+        set(155, 155, &H::noMasterEffectModule, "noMasterEffectModule", true);
+        set(156, 156, &H::setSwitchParameter, "setSwitchParameter");
+        set(157, 157, &H::noMasterEffectModule, "noMasterEffectModule", true);
+        for (int32_t n = 0; n < 3; ++n) {
+            set(158 + 3 * n, 158 + 3 * n, &H::setSwitchParameter, "setSwitchParameter");
+            set(159 + 3 * n, 160 + 3 * n, &H::noOscillatorModule, "noOscillatorModule", true);
+        }
+        set(167, 167, &H::setSwitchParameter, "setSwitchParameter");
+        set(168, 171, &H::noModOscillatorModule, "noModOscillatorModule");
+        set(172, 172, &H::setSwitchParameter, "setSwitchParameter");
+        set(173, 173, &H::setChoiceParameter, "setChoiceParameter");
+        set(174, 174, &H::setSwitchParameter, "setSwitchParameter");
+        set(175, 175, &H::setChoiceParameter, "setChoiceParameter");
+        set(176, 176, &H::setSwitchParameter, "setSwitchParameter");
+        set(177, 177, &H::noFilterModule, "noFilterModule", true);
+        set(178, 178, &H::setSwitchParameter, "setSwitchParameter");
+        set(179, 179, &H::noFilterModule, "noFilterModule", true);
+        set(180, 180, &H::setSwitchParameter, "setSwitchParameter");
+        set(181, 181, &H::noInsertModule, "noInsertModule", true);
+        set(182, 182, &H::setInsertPositionParameter, "setInsertPositionParameter");
+        set(183, 183, &H::setSwitchParameter, "setSwitchParameter");
+        set(184, 184, &H::noInsertModule, "noInsertModule", true);
+        set(185, 185, &H::setInsertPositionParameter, "setInsertPositionParameter");
+        set(186, 186, &H::setMaxVoicesParameter, "setMaxVoicesParameter", true);
+        set(187, 192, &H::setVoiceParameter, "setVoiceParameter");
+        set(193, 193, &H::noVibratoModule, "noVibratoModule");
+        set(194, 201, &H::noMasterEffectModule, "noMasterEffectModule");
+        return rows;
+    }();
+    return table;
+}
+
+const ParameterRoute& HalvionAudio::parameterRoute(int32_t id) {
+    static const ParameterRoute none;
+    return id >= 0 && id < parameterCount ? parameterTable()[id] : none;
+}
+
+const char* HalvionAudio::parameterSetterName(int32_t id) {
+    if (id >= 0 && id <= 7) return "setMacroValue";
+    if (id >= 8 && id <= 22) return "setOscillatorParameter";
+    if ((id >= 58 && id <= 81) || (id >= 137 && id <= 148)) return "setMotionParameter";
+    if (id >= 82 && id <= 125) return "setEnvelopeParameter";
+    return parameterRoute(id).name;
+}
+
+bool HalvionAudio::dispatchParameter(int32_t id, float value, int32_t origin) {
+    if (setMacroValue(id, value) || setOscillatorParameter(id, value) ||
+        setMotionParameter(id, value, origin) || setEnvelopeParameter(id, value))
+        return true;
+    const ParameterRoute& route = parameterRoute(id);
+    if (!route.setter) return false;
+    if (route.structural && origin == originAudio) {
+        deferParameter(id, value);
+        return true;
+    }
+    (this->*route.setter)(id, value, origin);
+    return true;
+}
+
+// Hand-over of structural changes to the main thread -------------------------------------------------
+
+void HalvionAudio::deferParameter(int32_t id, float value) {
+    if (id < 0 || id >= parameterCount) return;
+    deferredValues[id].store(std::bit_cast<uint32_t>(value), std::memory_order_relaxed);
+    deferredIds[id / 64].fetch_or(uint64_t{1} << (id % 64), std::memory_order_release);
+}
+
+void HalvionAudio::runDeferredParameters() {
+    for (int32_t word = 0; word < 4; ++word) {
+        uint64_t bits = deferredIds[word].exchange(0, std::memory_order_acq_rel);
+        while (bits) {
+            const int32_t bit = std::countr_zero(bits);
+            bits &= bits - 1;
+            const int32_t id = word * 64 + bit;
+            const float value = std::bit_cast<float>(deferredValues[id].load(std::memory_order_relaxed));
+            dispatchParameter(id, value, originUserInterface);
+        }
+    }
+}
+
+bool HalvionAudio::onEvent(uint32_t id, const void* data) {
+    (void)data;
+    if (id != timerEventId) return false;
+    runDeferredParameters();
+    return true;
+}
+
+// Range dispatchers ----------------------------------------------------------------------------------
+
+bool HalvionAudio::setMacroValue(int32_t id, float value) {
+    if (id < 0 || id >= macroCount) return false;
+    globalControls.setTarget(28 + id, value);
+    return true;
+}
+
+bool HalvionAudio::setOscillatorParameter(int32_t id, float value) {
+    if (id < 8 || id > 22) return false;
+    const int32_t oscillator = (id - 8) / 5;
+    switch ((id - 8) % 5) {
+    case 0:
+        // The pitch slot belongs to the wavetable oscillators, which are not built yet.
+        break;
+    case 1:
+        globalControls.setTarget(16 + oscillator, value);
+        break;
+    case 2:
+        globalControls.setTarget(19 + oscillator, value);
+        break;
+    case 3:
+        globalControls.setTarget(oscillator, value);
+        break;
+    default:
+        gainSmoother.setTarget(2 * oscillator, std::min(2.0f * value, 1.0f));
+        gainSmoother.setTarget(2 * oscillator + 1, std::min(2.0f - 2.0f * value, 1.0f));
+        break;
+    }
+    return true;
+}
+
+bool HalvionAudio::setMotionParameter(int32_t id, float value, int32_t origin) {
+    (void)value;
+    const bool first = id >= 58 && id <= 81;
+    const bool second = id >= 137 && id <= 148;
+    if (!first && !second) return false;
+    // The motion slots' settings belong to their MotionBase objects, which are not built yet; the
+    // sync switch also changes what the host is told.
+    if (id >= 74 && id <= 77 && instrument) instrument->notifyHostStateChanged(origin);
+    return true;
+}
+
+bool HalvionAudio::setEnvelopeParameter(int32_t id, float value) {
+    (void)value;
+    // Envelope (id - 82) % 4, setting (id - 82) / 4: the setters of EnvelopeMotion, not built yet.
+    return id >= 82 && id <= 125;
+}
+
+// Per-id setters -------------------------------------------------------------------------------------
+
+void HalvionAudio::setGlobalSlot(int32_t id, float value, int32_t) {
+    globalControls.setTarget(globalSlotOf(id), value);
+}
+
+void HalvionAudio::setClampedGlobalSlot(int32_t id, float value, int32_t) {
+    globalControls.setTarget(globalSlotOf(id), clamp01(value));
+}
+
+void HalvionAudio::setNoiseRouting(int32_t, float value, int32_t) {
+    const float a = std::min(2.0f * value, 1.0f);
+    const float b = std::min(2.0f - 2.0f * value, 1.0f);
+    gainSmoother.setTarget(6, a * a);
+    gainSmoother.setTarget(7, b * b);
+}
+
+void HalvionAudio::setFeedbackRouting(int32_t, float value, int32_t) {
+    const float a = std::min(2.0f * value, 1.0f);
+    const float b = std::min(2.0f - 2.0f * value, 1.0f);
+    gainSmoother.setTarget(8, 4.0f * a * a);
+    gainSmoother.setTarget(9, 4.0f * b * b);
+}
+
+void HalvionAudio::setModOscPitchParameter(int32_t, float value, int32_t) {
+    // 127 semitones around the centre, in octaves of the slot's range.
+    modOscPitch.setBaseValue((value - 0.5f) * 1.007874f);
+}
+
+void HalvionAudio::setFilterGain(int32_t id, float value, int32_t) {
+    const float v = clamp01(value);
+    gainSmoother.setTarget(id == 52 ? 10 : 11, v * v);
+}
+
+void HalvionAudio::setBypassGainParameter(int32_t, float value, int32_t) {
+    OV::DSP::relaxedStore(bypassLevel, clamp01(value));
+}
+
+void HalvionAudio::setMasterVolume(int32_t, float value, int32_t) {
+    const float v = clamp01(value);
+    gainSmoother.setTarget(12, v * v);
+}
+
+void HalvionAudio::setSaturnBase(int32_t id, float value, int32_t) {
+    switch (id) {
+    case 126:
+        glideTime.setBaseValue(value);
+        break;
+    case 129:
+        unisonPitchCrossfade.setBaseValue(value);
+        break;
+    case 130:
+        unisonPositionCrossfade.setBaseValue(value);
+        break;
+    case 131:
+        unisonPanCrossfade.setBaseValue(value);
+        break;
+    default:
+        break;
+    }
+}
+
+void HalvionAudio::setEnvelopeHoldResetParameter(int32_t, float value, int32_t) {
+    if (switchOn(value)) resetEnvelopeHolds();
+}
+
+void HalvionAudio::setSwitchParameter(int32_t id, float value, int32_t) {
+    const bool on = switchOn(value);
+    switch (id) {
+    case 149:
+        setAmpOff(!on);
+        break;
+    case 151:
+        setBypassOff(!on);
+        break;
+    case 154:
+        setMasterEffectOff(0, !on);
+        break;
+    case 156:
+        setMasterEffectOff(1, !on);
+        break;
+    case 158:
+        setOscillatorOff(0, !on);
+        break;
+    case 161:
+        setOscillatorOff(1, !on);
+        break;
+    case 164:
+        setOscillatorOff(2, !on);
+        break;
+    case 167:
+        setModOscillatorOff(!on);
+        break;
+    case 172:
+        setNoiseOff(!on);
+        break;
+    case 174:
+        feedbackAmp.setOff(!on);
+        break;
+    case 176:
+        setFilterOff(0, !on);
+        break;
+    case 178:
+        setFilterOff(1, !on);
+        break;
+    case 180:
+        setInsertOff(0, !on);
+        break;
+    case 183:
+        setInsertOff(1, !on);
+        break;
+    default:
+        break;
+    }
+}
+
+void HalvionAudio::setChoiceParameter(int32_t id, float value, int32_t) {
+    switch (id) {
+    case 152:
+        setBypassSource(normalizedToIndex(value, 3));
+        break;
+    case 153:
+        setBypassTarget(normalizedToIndex(value, 2));
+        break;
+    case 173:
+        setNoiseType(normalizedToIndex(value, 11));
+        break;
+    case 175:
+        setFeedbackPosition(normalizedToIndex(value, 4) - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void HalvionAudio::setInsertPositionParameter(int32_t id, float value, int32_t) {
+    const int32_t p = normalizedToIndex(value, 7);
+    const bool first = id == 182;
+    const int32_t other = first ? insert2Position() : insert1Position();
+    if (p != 0 && p == other) return;
+    if (first)
+        setInsert1Position(p);
+    else
+        setInsert2Position(p);
+}
+
+void HalvionAudio::setMaxVoicesParameter(int32_t, float value, int32_t origin) {
+    setMaxVoices(normalizedToIndex(value, 63) + 1, origin);
+    if (instrument) instrument->setParameter(187, instrument->parameterValue(187), origin);
+}
+
+void HalvionAudio::setVoiceParameter(int32_t id, float value, int32_t origin) {
+    const bool on = switchOn(value);
+    auto storeFlag = [&](int32_t index) {
+        const uint8_t v = on ? 1 : 0;
+        if (unisonSpread[index] == v) return;
+        OV::DSP::relaxedStore(unisonSpread[index], v);
+        voiceSettingsChanged.fetch_or(2, std::memory_order_release);
+    };
+    switch (id) {
+    case 187: {
+        const int32_t count = normalizedToIndex(value, 63) + 1;
+        if (count == pendingUnisonCount) return;
+        OV::DSP::relaxedStore(pendingUnisonCount, count);
+        voiceSettingsChanged.fetch_or(1, std::memory_order_release);
+        return;
+    }
+    case 188:
+        storeFlag(0);
+        return;
+    case 189:
+        storeFlag(1);
+        return;
+    case 190:
+        storeFlag(2);
+        return;
+    case 191: {
+        const int32_t mode = normalizedToIndex(value, 2);
+        if (mode == pendingVoiceMode) return;
+        OV::DSP::relaxedStore(pendingVoiceMode, mode);
+        voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+        if (instrument) {
+            instrument->notifyHostStateChanged(origin);
+            // Trigger mode 2 exists only outside poly mode.
+            if (mode == 0 && pendingTriggerMode == 2) instrument->setParameter(192, 0.0f, origin);
+        }
+        return;
+    }
+    case 192: {
+        const int32_t trigger = normalizedToIndex(value, 2);
+        if (trigger == pendingTriggerMode || (trigger == 2 && pendingVoiceMode == 0)) return;
+        OV::DSP::relaxedStore(pendingTriggerMode, trigger);
+        voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void HalvionAudio::noMasterEffectModule(int32_t, float, int32_t) {}
+void HalvionAudio::noMasterEqModule(int32_t, float, int32_t) {}
+void HalvionAudio::noVibratoModule(int32_t, float, int32_t) {}
+void HalvionAudio::noOscillatorModule(int32_t, float, int32_t) {}
+void HalvionAudio::noModOscillatorModule(int32_t, float, int32_t) {}
+void HalvionAudio::noFilterModule(int32_t, float, int32_t) {}
+void HalvionAudio::noInsertModule(int32_t, float, int32_t) {}
+
+// Named setters --------------------------------------------------------------------------------------
+
+void HalvionAudio::setGlobalTune(float semitones) {
+    if (semitones == globalTune) return;
+    OV::DSP::relaxedStore(globalTune, semitones);
+    tuneChanged.fetch_or(1, std::memory_order_release);
+    if (instrument) instrument->storeGlobalTune(semitones);
+}
+
+void HalvionAudio::setExternalSync(bool on) {
+    const uint8_t v = on ? 1 : 0;
+    if (v == externalSync) return;
+    OV::DSP::relaxedStore(externalSync, v);
+    externalSyncChanged.store(1, std::memory_order_release);
+    if (instrument) {
+        instrument->setExternalClockSync(on);
+        instrument->storeExternalSync(on);
+    }
+    resetClocks();
+    tempoChanged.fetch_or(1, std::memory_order_release);
+}
+
+void HalvionAudio::setEnvelopeHoldRelease(bool on) {
+    const uint8_t v = on ? 1 : 0;
+    if (v == envelopeHoldRelease) return;
+    OV::DSP::relaxedStore(envelopeHoldRelease, v);
+    if (instrument) instrument->storeEnvelopeHoldRelease(on);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setTempo(float bpm, bool force) {
+    tempoChanged.fetch_or(1, std::memory_order_release);
+    if (!externalSync || force) OV::DSP::relaxedStore(internalTempo, std::max(bpm, 1.0f));
+}
+
+void HalvionAudio::setBendRangeDown(float semitones) {
+    if (semitones == pitchBendDownSemitones) return;
+    OV::DSP::relaxedStore(pitchBendDownSemitones, semitones);
+    tuneChanged.fetch_or(2, std::memory_order_release);
+}
+
+void HalvionAudio::setBendRangeUp(float semitones) {
+    if (semitones == pitchBendUpSemitones) return;
+    OV::DSP::relaxedStore(pitchBendUpSemitones, semitones);
+    tuneChanged.fetch_or(4, std::memory_order_release);
+}
+
+void HalvionAudio::setPitchBend(float bend) {
+    pitchBendOffset = bend * (bend >= 0.0f ? pitchBendUpOctaves : pitchBendDownOctaves);
+    globalControls.setTarget(38, pitchBendOffset + tuneOffset);
+}
+
+void HalvionAudio::setChannelPressure(int32_t value) {
+    globalControls.setTarget(37, static_cast<float>(value) * 0.007874016f);
+}
+
+void HalvionAudio::setChannelPressureValue(float value) {
+    globalControls.setTarget(37, value);
+}
+
+void HalvionAudio::setSustainPedal(bool down, int32_t origin) {
+    if (origin == originAudio) {
+        if (down)
+            voiceManager->sustainOn();
+        else
+            voiceManager->sustainOff();
+        return;
+    }
+    uint32_t word = postedPedals.load(std::memory_order_relaxed);
+    while (!postedPedals.compare_exchange_weak(word, (word & ~3u) | 1u | (down ? 2u : 0u),
+                                               std::memory_order_release, std::memory_order_relaxed)) {
+    }
+}
+
+void HalvionAudio::setSostenutoPedal(bool down, int32_t origin) {
+    if (origin == originAudio) {
+        if (down)
+            voiceManager->sostenutoOn();
+        else
+            voiceManager->sostenutoOff();
+        return;
+    }
+    uint32_t word = postedPedals.load(std::memory_order_relaxed);
+    while (!postedPedals.compare_exchange_weak(word, (word & ~12u) | 4u | (down ? 8u : 0u),
+                                               std::memory_order_release, std::memory_order_relaxed)) {
+    }
+}
+
+void HalvionAudio::applyPostedPedals() {
+    if (postedPedals.load(std::memory_order_relaxed) == 0) return;
+    const uint32_t word = postedPedals.exchange(0, std::memory_order_acq_rel);
+    if (word & 1u) setSustainPedal((word & 2u) != 0, originAudio);
+    if (word & 4u) setSostenutoPedal((word & 8u) != 0, originAudio);
+}
+
+void HalvionAudio::midiControllerToParameter(int32_t controller, int32_t value) {
+    if (!instrument) return;
+    const int32_t id = instrument->parameterForController(controller);
+    if (id < 0) return;
+    // The pitch parameters centre on 64 / 128 = 0.5.
+    const bool pitch = id == 8 || id == 13 || id == 18 || id == 28;
+    instrument->setParameter(id, static_cast<float>(value) / (pitch ? 128.0f : 127.0f), originAudio);
+}
+
+void HalvionAudio::setOscillatorRetrigger(bool on) {
+    OV::DSP::relaxedStore(pendingOscillatorRetrigger, static_cast<uint8_t>(on ? 1 : 0));
+    retriggerChanged.store(1, std::memory_order_release);
+}
+
+void HalvionAudio::setPhaseReset(bool on) {
+    const uint8_t v = on ? 1 : 0;
+    if (v == phaseReset) return;
+    OV::DSP::relaxedStore(phaseReset, v);
+    phaseResetChanged.store(1, std::memory_order_release);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setOscillatorPhase(int32_t n, float phase) {
+    if (n < 0 || n > 3) return;
+    OV::DSP::relaxedStore(startPhases[n], phase);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+float HalvionAudio::pitchPanelValue(int32_t n) const {
+    if (n < 0 || n > 3) return 0.0f;
+    const float phase = startPhases[n];
+    return phase < 0.0f ? phase + 1.0f : phase;
+}
+
+void HalvionAudio::setMotionSlotType(int32_t slot, int32_t type, int32_t origin) {
+    if (slot < 0 || slot >= motionSlots || type == motionSlotTypes[slot]) return;
+    markForRefresh(refreshModulation, originAnyThread);
+    OV::DSP::relaxedStore(motionSlotTypes[slot], type);
+    motionTypesChanged.fetch_or(1u << slot, std::memory_order_release);
+    if (instrument) instrument->notifyHostStateChanged(origin);
+}
+
+void HalvionAudio::setAmpOff(bool off) {
+    const uint8_t v = off ? 1 : 0;
+    if (v == ampOff) return;
+    OV::DSP::relaxedStore(ampOff, v);
+    ampGain.setOff(off);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setBypassOff(bool off) {
+    const uint8_t v = off ? 1 : 0;
+    if (v == bypassOff) return;
+    OV::DSP::relaxedStore(bypassOff, v);
+    bypassRoutingChanged.store(1, std::memory_order_release);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setBypassSource(int32_t source) {
+    if (source == bypassSource) return;
+    OV::DSP::relaxedStore(bypassSource, source);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setBypassTarget(int32_t target) {
+    if (target == bypassTarget) return;
+    OV::DSP::relaxedStore(bypassTarget, target);
+    bypassRoutingChanged.store(1, std::memory_order_release);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setOscillatorOff(int32_t n, bool off) {
+    if (n < 0 || n > 2) return;
+    OV::DSP::relaxedStore(pendingSourceOff[n], static_cast<uint8_t>(off ? 1 : 0));
+    sourceOffChanged.store(1, std::memory_order_release);
+}
+
+void HalvionAudio::setNoiseOff(bool off) {
+    OV::DSP::relaxedStore(pendingSourceOff[3], static_cast<uint8_t>(off ? 1 : 0));
+    sourceOffChanged.store(1, std::memory_order_release);
+}
+
+void HalvionAudio::setModOscillatorOff(bool off) {
+    const uint8_t v = off ? 1 : 0;
+    if (v == modOscOff) return;
+    OV::DSP::relaxedStore(modOscOff, v);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setNoiseType(int32_t index) {
+    if (index == noiseTableIndex) return;
+    OV::DSP::relaxedStore(noiseTableIndex, index);
+    noiseChanged.fetch_or(8, std::memory_order_release);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setFeedbackPosition(int32_t position) {
+    if (position == feedbackPosition) return;
+    OV::DSP::relaxedStore(feedbackPosition, position);
+    feedbackTapChanged.store(1, std::memory_order_release);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setFilterOff(int32_t n, bool off) {
+    if (n < 0 || n > 1) return;
+    const uint8_t v = off ? 1 : 0;
+    if (v == filterOffFlags[n]) return;
+    OV::DSP::relaxedStore(filterOffFlags[n], v);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setInsertOff(int32_t n, bool off) {
+    if (n < 0 || n > 1) return;
+    const uint8_t v = off ? 1 : 0;
+    if (v == insertOffFlags[n]) return;
+    OV::DSP::relaxedStore(insertOffFlags[n], v);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setMasterEffectOff(int32_t n, bool off) {
+    if (n < 0 || n > 1) return;
+    OV::DSP::relaxedStore(masterEffectOffFlags[n], static_cast<uint8_t>(off ? 1 : 0));
+}
+
+void HalvionAudio::resetEnvelopeHolds() {}
+
+void HalvionAudio::markKeyTrackerChanged(int32_t n, bool pitch) {
+    const int32_t bit = pitch ? n : pitchKeyTrackerCount + n;
+    if (bit < 0 || bit >= pitchKeyTrackerCount + filterKeyTrackerCount) return;
+    keyTrackersChanged.fetch_or(1u << bit, std::memory_order_release);
+}
+
+void HalvionAudio::markCurvesChanged() {
+    curvesChanged.store(1, std::memory_order_release);
+}
+
+KeyTracker* HalvionAudio::keyTracker(int32_t n, bool pitch) {
+    if (pitch) return n >= 0 && n < pitchKeyTrackerCount ? &pitchKeyTrackers[n] : nullptr;
+    return n >= 0 && n < filterKeyTrackerCount ? &filterKeyTrackers[n] : nullptr;
+}
+
+// Insert chain ---------------------------------------------------------------------------------------
+
+int32_t HalvionAudio::insert1Position() const {
+    for (int32_t i = 0; i < insertChainLength; ++i)
+        if (insertChain[i] == 0) return i + 1;
+    return 0;
+}
+
+int32_t HalvionAudio::insert2Position() const {
+    for (int32_t i = 0; i < insertChainLength; ++i)
+        if (insertChain[i] == 1) return i + 1;
+    return 0;
+}
+
+void HalvionAudio::setInsertPosition(int32_t insert, int32_t position) {
+    if (position < 0 || position > insertChainLength) return;
+    int32_t held = -1;
+    for (int32_t i = 0; i < insertChainLength && held < 0; ++i)
+        if (insertChain[i] == insert) held = i;
+    if (position == 0) {
+        if (held < 0) return;
+        OV::DSP::relaxedStore(insertChain[held], -1);
+        insertChainChanged.fetch_or(1u << held, std::memory_order_release);
+        markForRefresh(refreshSettings, originAnyThread);
+        return;
+    }
+    const int32_t target = position - 1;
+    if (insertChain[target] == insert) return;
+    if (held >= 0) {
+        OV::DSP::relaxedStore(insertChain[held], -1);
+        insertChainChanged.fetch_or(1u << held, std::memory_order_release);
+    }
+    OV::DSP::relaxedStore(insertChain[target], insert);
+    insertChainChanged.fetch_or(1u << target, std::memory_order_release);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+void HalvionAudio::setInsert1Position(int32_t position) {
+    setInsertPosition(0, position);
+}
+
+void HalvionAudio::setInsert2Position(int32_t position) {
+    setInsertPosition(1, position);
+}
+
+void HalvionAudio::setChainPosition(int32_t position, int32_t value) {
+    if (position < 0 || position >= insertChainLength || value < -1 || value > 1) return;
+    if (insertChain[position] == value) return;
+    uint32_t bits = 1u << position;
+    if (value >= 0) {
+        for (int32_t i = 0; i < insertChainLength; ++i) {
+            if (insertChain[i] != value) continue;
+            OV::DSP::relaxedStore(insertChain[i], -1);
+            bits |= 1u << i;
+            break;
+        }
+    }
+    OV::DSP::relaxedStore(insertChain[position], value);
+    insertChainChanged.fetch_or(bits, std::memory_order_release);
+    markForRefresh(refreshSettings, originAnyThread);
+}
+
+// Macro names ----------------------------------------------------------------------------------------
+
+void HalvionAudio::notifyInfoChanged(int32_t id) const {
+    if (instrument) instrument->notifyHostParameterInfoChanged(id);
+}
+
+void HalvionAudio::setMacroName(int32_t n, const std::string& text) {
+    if (n < 0 || n >= macroCount) return;
+    macroNames[n] = text;
+    notifyInfoChanged(n);
+}
+
+std::string HalvionAudio::macroName(int32_t n) const {
+    return n >= 0 && n < macroCount ? macroNames[n] : std::string();
+}
+
+void HalvionAudio::clearMacroNames() {
+    for (int32_t n = 0; n < macroCount; ++n) {
+        macroNames[n].clear();
+        notifyInfoChanged(n);
+    }
+}
+
+void HalvionAudio::clearMacro(int32_t n) {
+    if (n < 0 || n >= macroCount) return;
+    macroNames[n].clear();
+    notifyInfoChanged(n);
+    for (Saturn* slot : saturnList)
+        for (int32_t k = 0; k < SaturnData::maxSlots; ++k)
+            if (slot->slotSource[k] == Source::firstMacro + n) slot->setSlotSource(k, Source::none);
+}
+
+void HalvionAudio::swapMacros(int32_t a, int32_t b) {
+    if (a < 0 || b < 0 || a >= macroCount || b >= macroCount || a == b) return;
+    std::swap(macroNames[a], macroNames[b]);
+    notifyInfoChanged(a);
+    notifyInfoChanged(b);
+    if (instrument) {
+        const float va = instrument->parameterValue(a);
+        const float vb = instrument->parameterValue(b);
+        instrument->setParameter(a, vb, originUserInterface);
+        instrument->notifyHostParameterChanged(a);
+        instrument->setParameter(b, va, originUserInterface);
+        instrument->notifyHostParameterChanged(b);
+    }
+    const int32_t sa = Source::firstMacro + a;
+    const int32_t sb = Source::firstMacro + b;
+    for (Saturn* slot : saturnList) {
+        for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
+            const int32_t source = slot->slotSource[k];
+            if (source == sa)
+                slot->setSlotSource(k, sb);
+            else if (source == sb)
+                slot->setSlotSource(k, sa);
+        }
+    }
+}
+
+uint32_t HalvionAudio::usedMacroMask() const {
+    uint32_t mask = 0;
+    for (const Saturn* slot : saturnList) {
+        for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
+            const int32_t source = slot->slotSource[k];
+            if (source >= Source::firstMacro && source <= Source::lastMacro)
+                mask |= 1u << (source - Source::firstMacro);
+        }
+        if (mask == 255) break;
+    }
+    return mask;
+}
+
+// Initial sound --------------------------------------------------------------------------------------
+
+void HalvionAudio::initEffectDefaults() {
+    if (!instrument) return;
+    auto set = [this](int32_t id, float v) { instrument->setParameter(id, v, originUserInterface); };
+    set(150, 0.0f);
+    set(155, 0.0f);
+    set(157, 0.0f);
+    set(154, 1.0f);
+    set(156, 1.0f);
+    set(181, 0.0f);
+    set(184, 0.0f);
+    set(180, 1.0f);
+    set(183, 1.0f);
+    set(177, 0.0f);
+    set(179, 0.0f);
+    set(176, 1.0f);
+    set(178, 1.0f);
+}
+
+void HalvionAudio::initRoutingDefaults() {
+    auto set = [this](int32_t id, float v) {
+        if (instrument) instrument->setParameter(id, v, originUserInterface);
+    };
+    set(175, 4.0f / 4.0f);
+    set(182, 3.0f / 7.0f);
+    set(185, 7.0f / 7.0f);
+    setPhaseReset(false);
+    phaseResetChanged.store(1, std::memory_order_release);
+    markForRefresh(refreshSettings, originAnyThread);
+    for (int32_t n = 0; n < 4; ++n)
+        OV::DSP::relaxedStore(startPhases[n], 0.0f);
+    ampGain.setSlotSource(0, Source::firstEnvelope + 3);
+    bypassGain.setSlotSource(0, Source::firstEnvelope + 3);
+    tempoChanged.fetch_or(1, std::memory_order_release);
+    if (!externalSync) OV::DSP::relaxedStore(internalTempo, 120.0f);
+    OV::DSP::relaxedStore(pendingVoiceMode, 0);
+    OV::DSP::relaxedStore(pendingTriggerMode, 0);
+    voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+    set(187, 0.0f);
+    OV::DSP::relaxedStore(pitchBendDownSemitones, 0.0f);
+    OV::DSP::relaxedStore(pitchBendUpSemitones, 0.0f);
+    tuneChanged.fetch_or(2 | 4, std::memory_order_release);
+    setOscillatorRetrigger(true);
+    set(188, 0.0f);
+    OV::DSP::relaxedStore(unisonSpread[3], static_cast<uint8_t>(1));
+    voiceSettingsChanged.fetch_or(4, std::memory_order_release);
+    unisonPitchCrossfade.setRange(0.0f, 1.0f / 12.0f, 0.0f, 1.0f / 12.0f);
+    set(190, 0.0f);
+    set(189, 0.0f);
+    unisonPositionCrossfade.setRange(0.0f, 1.0f, 0.0f, 1.0f);
+    if (pitchKeyCurve) pitchKeyCurve->resetToIdentity();
+    for (int32_t k = 0; k < filterKeyCurveCount; ++k) {
+        if (!filterKeyCurves[k]) continue;
+        filterKeyCurves[k]->resetToIdentity();
+        if (k % 2 == 1) filterKeyCurves[k]->setFlat(0.0f);
+    }
+    markCurvesChanged();
+}
+
+void HalvionAudio::initMotionDefaults() {
+    for (int32_t slot = 0; slot < motionSlots; ++slot) {
+        if (instrument) {
+            instrument->setParameter(145 + slot, 1.0f, originUserInterface);
+            instrument->setParameter(78 + slot, 1.0f, originUserInterface);
+        }
+    }
+    const int32_t types[motionSlots] = {MotionType::lfo, MotionType::lfo, MotionType::performer,
+                                        MotionType::stepper};
+    for (int32_t slot = 0; slot < motionSlots; ++slot)
+        OV::DSP::relaxedStore(motionSlotTypes[slot], types[slot]);
+    motionTypesChanged.fetch_or(0xF, std::memory_order_release);
+    markForRefresh(refreshModulation, originAnyThread);
+    if (instrument) instrument->notifyHostStateChanged(originUserInterface);
+}
+
+void HalvionAudio::initSourceDefaults() {
+    auto set = [this](int32_t id, float v) {
+        if (instrument) instrument->setParameter(id, v, originUserInterface);
+    };
+    set(167, 1.0f);
+    for (int32_t id = 168; id <= 171; ++id)
+        set(id, 0.0f);
+    set(151, 1.0f);
+    set(152, 0.0f);
+    set(153, 0.0f);
+    set(149, 1.0f);
+    set(172, 1.0f);
+    set(173, 0.0f);
+    set(174, 1.0f);
+    for (Saturn* slot : {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2], &noiseAmp, &noiseColor})
+        slot->clearSlots();
+    set(158, 1.0f);
+    set(161, 1.0f);
+    set(164, 1.0f);
+    for (Saturn* slot :
+         {&modOscPitch, &modOscRingMod, &modOscPhase, &modOscPosition, &modOscFilterFm, &pan,
+          static_cast<Saturn*>(&unisonPitchCrossfade), static_cast<Saturn*>(&unisonPositionCrossfade),
+          static_cast<Saturn*>(&unisonPanCrossfade), &glideTime})
+        slot->clearSlots();
+    unisonPanCrossfade.setBaseValue(0.5f);
+    ampGain.clearSlots();
+    bypassGain.clearSlots();
+}
+
+} // namespace OV::HALVION

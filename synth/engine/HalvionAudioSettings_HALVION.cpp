@@ -1,0 +1,261 @@
+// The engine's settings chunk 'intc' (the engine-wide user options and the MIDI controller map of a
+// sound) and the engine-settings sections of the engine-state stream: tracking, macro names,
+// oscillator options and voice settings. User-interface thread; what is read reaches the audio
+// thread through the changed words and hand-overs.
+//
+// Every record read from a sound is checked before it is applied: a controller number outside
+// 0-127 or a curve with other than 2-16 points refuses the record (false, nothing of it applied).
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "gp/Stream_GP.h"
+#include "gp/TextConversion_GP.h"
+#include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+
+#include <algorithm>
+
+namespace OV::HALVION {
+
+namespace {
+
+constexpr uint32_t controllerMapVersion = 1;
+
+bool streamGood(const OV::GP::Stream& stream) {
+    const int32_t state = stream.getState();
+    return state == OV::GP::IStorage::StateGood || state == OV::GP::IStorage::StateEnd;
+}
+
+// A choice index as a normalised value: index / n, the inverse of floor((n + 1) v).
+float indexToNormalized(int32_t index, int32_t n) {
+    return n > 0 ? static_cast<float>(index) / static_cast<float>(n) : 0.0f;
+}
+
+enum class MapRead { applied, fallBack, refused };
+
+// The controller map block: version, count, (controller, parameter) pairs.
+MapRead readControllerMap(OV::GP::Stream& stream, ControllerBinding* bindings, int32_t& count) {
+    count = 0;
+    const uint32_t version = stream.readUInt32();
+    if (!streamGood(stream)) return MapRead::refused;
+    if (version > controllerMapVersion) return MapRead::fallBack;
+    const int32_t n = stream.readUInt8();
+    for (int32_t i = 0; i < n; ++i) {
+        const uint8_t controller = stream.readUInt8();
+        const uint16_t parameter = stream.readUInt16();
+        if (!streamGood(stream) || controller >= InstrumentServices::controllerCount) return MapRead::refused;
+        bindings[count++] = {controller, parameter};
+    }
+    if (!streamGood(stream)) return MapRead::refused;
+    return count == 0 ? MapRead::fallBack : MapRead::applied;
+}
+
+} // namespace
+
+// 'intc' ---------------------------------------------------------------------------------------------
+
+bool HalvionAudio::writeSettingsChunk(OV::GP::Stream& stream) const {
+    stream.writeUInt32(settingsChunkVersion);
+    stream.writeUInt32(static_cast<uint32_t>(globalQualityMode));
+    stream.writeUInt32(static_cast<uint32_t>(maxVoices));
+    stream.writeFloat(globalTune);
+    stream.writeUInt8(externalSync);
+    stream.writeUInt8(envelopeHoldRelease);
+
+    ControllerBinding bindings[InstrumentServices::controllerCount];
+    const int32_t count =
+        instrument ? std::clamp(instrument->controllerBindings(bindings, InstrumentServices::controllerCount),
+                                0, InstrumentServices::controllerCount)
+                   : 0;
+    stream.writeUInt32(controllerMapVersion);
+    stream.writeUInt8(static_cast<uint8_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        stream.writeUInt8(bindings[i].controller);
+        stream.writeUInt16(bindings[i].parameter);
+    }
+    stream.writeUInt32(static_cast<uint32_t>(instrument ? instrument->midiReceiveChannel() : -1));
+    return streamGood(stream);
+}
+
+bool HalvionAudio::readSettingsChunk(OV::GP::Stream& stream) {
+    const uint32_t version = stream.readUInt32();
+    if (!streamGood(stream)) return false;
+    bool result = version <= settingsChunkVersion;
+
+    if (version >= 6) {
+        uint32_t mode = stream.readUInt32();
+        // Version 6 counted the modes from 1: 1 was the high quality, 2 "follow the sound".
+        if (version == 6 && (mode == 1 || mode == 2)) ++mode;
+        if (streamGood(stream)) setGlobalQualityMode(static_cast<int32_t>(std::min<uint32_t>(mode, 3)));
+    }
+
+    const uint32_t voices = stream.readUInt32();
+    if (streamGood(stream) && instrument) {
+        const int32_t n = static_cast<int32_t>(std::clamp<uint32_t>(voices, 1, voiceLanes));
+        instrument->setParameter(186, indexToNormalized(n - 1, 63), originUserInterface);
+        instrument->notifyHostParameterChanged(186);
+    }
+
+    const float tune = stream.readFloat();
+    if (streamGood(stream) && tune != globalTune) setGlobalTune(tune);
+
+    const uint8_t sync = stream.readUInt8();
+    if (streamGood(stream)) setExternalSync(sync != 0);
+
+    const uint8_t hold = version >= 8 ? stream.readUInt8() : 1;
+    if (streamGood(stream)) setEnvelopeHoldRelease(hold != 0);
+
+    if (version >= 2 && version <= 4)
+        for (int32_t i = 0; i < 128 && streamGood(stream); ++i)
+            stream.readInt32();
+
+    if (version >= 3) {
+        ControllerBinding bindings[255];
+        int32_t count = 0;
+        switch (readControllerMap(stream, bindings, count)) {
+        case MapRead::applied:
+            if (instrument) instrument->replaceControllerBindings(bindings, count);
+            break;
+        case MapRead::fallBack:
+            if (instrument) instrument->replaceControllerBindings(nullptr, 0);
+            break;
+        case MapRead::refused:
+            return false;
+        }
+    }
+
+    if (version >= 4) {
+        const int32_t channel = stream.readInt32();
+        if (streamGood(stream) && instrument) instrument->setMidiReceiveChannel(channel);
+    }
+    return result && streamGood(stream);
+}
+
+// Tracking section -----------------------------------------------------------------------------------
+
+bool HalvionAudio::writeTrackingSection(OV::GP::Stream& stream) const {
+    if (!pitchKeyCurve) return false;
+    stream.writeUInt32(sectionVersion);
+    pitchKeyCurve->writeState(stream);
+    for (const PitchKeyTracker& tracker : pitchKeyTrackers) {
+        stream.writeUInt32(1);
+        tracker.writeState(stream);
+    }
+    stream.writeUInt32(1);
+    for (const auto& curve : filterKeyCurves)
+        curve->writeState(stream);
+    for (const FilterKeyTracker& tracker : filterKeyTrackers) {
+        stream.writeUInt32(1);
+        tracker.writeState(stream);
+    }
+    return streamGood(stream);
+}
+
+bool HalvionAudio::readTrackingSection(OV::GP::Stream& stream, int32_t mode) {
+    if (!pitchKeyCurve) return false;
+    stream.readUInt32();
+    if (!streamGood(stream) || !pitchKeyCurve->readState(stream, mode)) return false;
+    for (PitchKeyTracker& tracker : pitchKeyTrackers) {
+        stream.readUInt32();
+        if (!tracker.readState(stream, mode)) return false;
+        tracker.completeRead(mode);
+    }
+    stream.readUInt32();
+    for (auto& curve : filterKeyCurves)
+        if (!curve->readState(stream, mode)) return false;
+    for (FilterKeyTracker& tracker : filterKeyTrackers) {
+        stream.readUInt32();
+        if (!tracker.readState(stream, mode)) return false;
+        tracker.completeRead(mode);
+    }
+    if (mode != 2) markCurvesChanged();
+    keyTrackersChanged.fetch_or(0xFFFF, std::memory_order_release);
+    return streamGood(stream);
+}
+
+// Macro names ----------------------------------------------------------------------------------------
+
+bool HalvionAudio::writeMacroNamesSection(OV::GP::Stream& stream) const {
+    stream.writeUInt32(sectionVersion);
+    for (const std::string& name : macroNames)
+        stream.writeString(name);
+    return streamGood(stream);
+}
+
+bool HalvionAudio::readMacroNamesSection(OV::GP::Stream& stream) {
+    const uint32_t version = stream.readUInt32();
+    if (!streamGood(stream) || version >= 2) return false;
+    for (int32_t n = 0; n < macroCount; ++n) {
+        // readString refuses a length beyond the bytes the stream still holds.
+        const std::string text = stream.readString();
+        if (!streamGood(stream)) return false;
+        macroNames[n] = OV::GP::sanitizeUtf8(text);
+        notifyInfoChanged(n);
+    }
+    return true;
+}
+
+// Oscillator options ---------------------------------------------------------------------------------
+
+bool HalvionAudio::writeOscillatorOptionsSection(OV::GP::Stream& stream) const {
+    stream.writeUInt32(sectionVersion);
+    stream.writeUInt8(pendingOscillatorRetrigger);
+    stream.writeUInt8(phaseReset);
+    return streamGood(stream);
+}
+
+bool HalvionAudio::readOscillatorOptionsSection(OV::GP::Stream& stream) {
+    const uint32_t version = stream.readUInt32();
+    if (!streamGood(stream) || version >= 2) return false;
+    const uint8_t retrigger = stream.readUInt8();
+    const uint8_t reset = stream.readUInt8();
+    if (!streamGood(stream)) return false;
+    setOscillatorRetrigger(retrigger != 0);
+    setPhaseReset(reset != 0);
+    return true;
+}
+
+// Voice settings -------------------------------------------------------------------------------------
+
+bool HalvionAudio::writeVoiceSettingsSection(OV::GP::Stream& stream) const {
+    stream.writeUInt32(sectionVersion);
+    stream.writeUInt32(static_cast<uint32_t>(pendingUnisonCount));
+    stream.writeUInt32(static_cast<uint32_t>(pendingVoiceMode));
+    stream.writeUInt32(static_cast<uint32_t>(pendingTriggerMode));
+    stream.writeUInt8(unisonSpread[0]);
+    stream.writeUInt8(unisonSpread[3]);
+    stream.writeUInt8(unisonSpread[1]);
+    stream.writeFloat(pitchBendDownSemitones);
+    stream.writeFloat(pitchBendUpSemitones);
+    stream.writeUInt8(unisonSpread[2]);
+    return streamGood(stream);
+}
+
+bool HalvionAudio::readVoiceSettingsSection(OV::GP::Stream& stream) {
+    const uint32_t version = stream.readUInt32();
+    if (!streamGood(stream) || version >= 2) return false;
+    const uint32_t unison = stream.readUInt32();
+    const uint32_t mode = stream.readUInt32();
+    const uint32_t trigger = stream.readUInt32();
+    const uint8_t pitchSpread = stream.readUInt8();
+    const uint8_t spreadOn = stream.readUInt8();
+    const uint8_t positionSpread = stream.readUInt8();
+    const float bendDown = stream.readFloat();
+    const float bendUp = stream.readFloat();
+    const uint8_t panSpread = stream.readUInt8();
+    if (!streamGood(stream)) return false;
+    using OV::DSP::relaxedStore;
+    relaxedStore(pendingUnisonCount, static_cast<int32_t>(unison));
+    relaxedStore(pendingVoiceMode, static_cast<int32_t>(mode));
+    relaxedStore(pendingTriggerMode, static_cast<int32_t>(trigger));
+    relaxedStore(unisonSpread[0], pitchSpread);
+    relaxedStore(unisonSpread[3], spreadOn);
+    relaxedStore(unisonSpread[1], positionSpread);
+    relaxedStore(pitchBendDownSemitones, bendDown);
+    relaxedStore(pitchBendUpSemitones, bendUp);
+    relaxedStore(unisonSpread[2], panSpread);
+    tuneChanged.fetch_or(255, std::memory_order_release);
+    voiceSettingsChanged.fetch_or(255, std::memory_order_release);
+    return true;
+}
+
+} // namespace OV::HALVION
