@@ -1,0 +1,269 @@
+// The block render: per output sample the control tick with its event window, the ramp step and the
+// coefficient stage, then the voices four lanes at a time at the oversampled rate into the ring,
+// decimation to the output rate and the master section (effects, equalizer, volume, meters).
+//
+// Audio thread only, under the host's engine lock: no allocation, no lock, no system call. The
+// floating-point mode of the host (flush-to-zero, denormals as zero) is set for the call and the
+// caller's restored afterwards, so no denormal is ever computed or put out.
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "gp/RealtimeSection_GP.h"
+#include "synth/modules/ConstantTable_DSP.h"
+#include "synth/modules/NoiseTable_DSP.h"
+
+#include <cfenv>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+using OV::DSP::Int4;
+using OV::DSP::broadcastLane;
+using OV::DSP::clamp;
+
+namespace {
+
+class FloatingPointScope {
+public:
+    FloatingPointScope() {
+        std::fegetenv(&saved);
+        OV::GP::setAudioFloatingPointMode();
+    }
+    ~FloatingPointScope() { std::fesetenv(&saved); }
+    FloatingPointScope(const FloatingPointScope&) = delete;
+    FloatingPointScope& operator=(const FloatingPointScope&) = delete;
+
+private:
+    std::fenv_t saved;
+};
+
+// Runs the insert at chain position `slot`, if one is there.
+inline Float4 insertAt(const HalvionAudio& engine, VoiceGroup& group, int32_t slot, Float4 x) {
+    const int32_t n = engine.insertSlots[slot];
+    if (n < 0) return x;
+    const InsertSetup& setup = engine.chain.inserts[n];
+    if (setup.kind == InsertKind::none) return x;
+    return InsertKernel::process(group.inserts[n], setup, x);
+}
+
+Float4 noiseSample(VoiceGroup& group, const NoiseTable& table) {
+    group.noiseFraction += group.noiseIncrement;
+    const Float4 whole = OV::DSP::floor(group.noiseFraction);
+    group.noiseFraction -= whole;
+    const Int4 length = Int4::load(table.length);
+    Int4 index = group.noiseIndex + OV::DSP::truncateToInt(whole);
+    // A step is far below the table length, so one subtraction wraps it.
+    index = index - (OV::DSP::bitsAsInt(index > length - Int4(1)) & length);
+    index = OV::DSP::max(index, Int4(0));
+    group.noiseIndex = index;
+    const float* samples = table.samples();
+    const Float4 a = gatherLanes(samples, index);
+    const Float4 b = gatherLanes(samples, index + Int4(1));
+    return a + (b - a) * group.noiseFraction;
+}
+
+} // namespace
+
+void HalvionAudio::render(float* left, float* right, uint32_t frames) {
+    FloatingPointScope floatingPoint;
+
+    runRequestedReset();
+    const int32_t period = blockSize > 1 ? blockSize : 1;
+    updateTransport(frames);
+
+    const int32_t c0 = controlCounter.load(std::memory_order_acquire);
+    if (c0 > 1) checkClockSync();
+    int64_t window = static_cast<int64_t>(c0) - 1;
+    uint32_t cursor = 0;
+    uint32_t lastTick = 0;
+
+    const SampleRateConstants& rate = *activeRate;
+    const SampleRateConstants& outputRate = rateRecords[ratePlain];
+    VoiceChain& c = chain;
+    const bool noiseOn = !sourceOff[3] && c.noise != nullptr && c.noise->size() > 1;
+    const bool modulationOn = !modOscOff;
+
+    for (uint32_t i = 0; i < frames; ++i) {
+        // Control tick and the event window that ends here.
+        if (controlCounter.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            checkClockSync();
+            const int64_t start = static_cast<int64_t>(i) - window;
+            if (start >= 0 && static_cast<uint64_t>(start) >= cursor) {
+                processEvents(static_cast<uint32_t>(start), cursor, static_cast<uint32_t>(window));
+                lastTick = i;
+            }
+            window = period;
+            controlCounter.store(period, std::memory_order_release);
+            controlUpdate();
+        }
+
+        // Ramps every ramp period; coefficients then, or when a new voice slot asks for them.
+        const bool refresh = coefficientRefresh != 0;
+        coefficientRefresh = 0;
+        bool coefficients = refresh;
+        if (--rampCounter <= 0) {
+            rampCounter = rampPeriod;
+            stepRamps();
+            coefficients = true;
+        }
+        const int32_t groups = std::min(voiceGroupCount, VoiceChain::groupCount);
+        if (coefficients) {
+            if (!c.driftOff && --c.driftCountdown <= 0) {
+                c.driftCountdown = c.driftPeriod > 0 ? c.driftPeriod : 1;
+                for (int32_t n = 0; n < 3; ++n)
+                    if (!sourceOff[n])
+                        for (int32_t g = 0; g < groups; ++g)
+                            OscillatorKernel::advanceDrift(c.groups[g].oscillators[n]);
+            }
+            for (int32_t g = 0; g < groups; ++g) {
+                VoiceGroup& group = c.groups[g];
+                for (int32_t n = 0; n < 2; ++n)
+                    if (c.filters[n].kind != FilterKind::none)
+                        FilterKernel::updateCoefficients(group.filters[n], c.filters[n], rate);
+                // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
+                if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
+                for (int32_t n = 0; n < 3; ++n)
+                    if (!sourceOff[n])
+                        OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate);
+                if (modulationOn) {
+                    ModulationOscillatorLanes& m = group.modulation;
+                    m.increment = exp2Pitch(m.pitch, rate.inverseRate);
+                    m.fmDepth = m.fmAmount * m.fmAmount * rate.twoPiOverRate * 7500.0f;
+                }
+                for (int32_t n = 0; n < 2; ++n)
+                    if (c.inserts[n].kind != InsertKind::none)
+                        InsertKernel::updateCoefficients(group.inserts[n], c.inserts[n], rate);
+            }
+            if (c.restartLast >= c.restartFirst) {
+                for (int32_t v = c.restartFirst; v <= c.restartLast; ++v) {
+                    if (!c.restartFlags[v]) continue;
+                    c.restartFlags[v] = 0;
+                    for (int32_t n = 0; n < 3; ++n)
+                        OscillatorKernel::restartLane(c.groups[v / 4].oscillators[n], c.oscillators[n], v % 4);
+                }
+                c.restartFirst = 0;
+                c.restartLast = -1;
+            }
+        }
+
+        // The voices at the oversampled rate, into the ring.
+        const Float4 r0 = gainSmoother.entries[0].value;
+        const Float4 r1 = gainSmoother.entries[1].value;
+        const Float4 r2 = gainSmoother.entries[2].value;
+        const Float4 toFilter1[4] = {broadcastLane<0>(r0), broadcastLane<2>(r0), broadcastLane<0>(r1),
+                                     broadcastLane<2>(r1)};
+        const Float4 toFilter2[4] = {broadcastLane<1>(r0), broadcastLane<3>(r0), broadcastLane<1>(r1),
+                                     broadcastLane<3>(r1)};
+        const Float4 feedbackTo1 = broadcastLane<0>(r2), feedbackTo2 = broadcastLane<1>(r2);
+        const Float4 mix1 = broadcastLane<2>(r2), mix2 = broadcastLane<3>(r2);
+        const MasterEffectParameters& effect1 = c.masterEffects[0];
+        const bool effect1Oversampled = effect1.oversampled && effect1.kind != MasterEffectKind::none;
+
+        int32_t produced = 0;
+        while (produced < c.ring.framesPerOutput) {
+            ++produced;
+            Float4 leftSum, rightSum, bypassSum;
+            for (int32_t g = 0; g < groups; ++g) {
+                VoiceGroup& group = c.groups[g];
+                if (modulationOn) {
+                    ModulationOscillatorLanes& m = group.modulation;
+                    m.phase = wrapHalf(m.phase + m.increment);
+                    const Float4 s = polySine(m.phase);
+                    *m.destination[0] = s * m.phaseAmount + 2.0f;
+                    *m.destination[1] = s * m.positionAmount;
+                    *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
+                    *m.destination[3] = s * m.fmDepth;
+                }
+                Float4 source[4];
+                for (int32_t n = 0; n < 3; ++n)
+                    if (!sourceOff[n])
+                        source[n] = OscillatorKernel::renderSample(group.oscillators[n], c.oscillators[n]);
+                if (noiseOn) source[3] = noiseSample(group, *c.noise);
+                bypassSum += group.bypassGain * source[bypassSource & 3];
+
+                Float4 x1, x2;
+                for (int32_t n = 0; n < 4; ++n) {
+                    const Float4 s = source[n] * group.amplitude[n];
+                    x1 += toFilter1[n] * s;
+                    x2 += toFilter2[n] * s;
+                }
+                if (selectedFeedbackTap) {
+                    const Float4 v = Float4::load(selectedFeedbackTap + 4 * g) * group.feedbackAmount;
+                    const Float4 y = (v - c.saturator[2] * group.saturatorState) * c.saturator[3];
+                    const Float4 u = clamp(c.saturator[0] * (group.saturatorState + y), -4.0f, 4.0f);
+                    group.saturatorState = y;
+                    Float4 f = (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
+                    f = insertAt(*this, group, 5, f);
+                    x1 += feedbackTo1 * f;
+                    x2 += feedbackTo2 * f;
+                }
+
+                x2 = insertAt(*this, group, 1, x2);
+                x1 = insertAt(*this, group, 0, x1);
+                x1 = FilterKernel::process(group.filters[0], c.filters[0], x1);
+                x1 = insertAt(*this, group, 2, x1);
+                x1.store(feedbackTaps[0] + 4 * g);
+                x1 = insertAt(*this, group, 3, x1);
+                x2 = x1 * group.serialGain + x2 * group.parallelGain;
+                x2 = FilterKernel::process(group.filters[1], c.filters[1], x2);
+                x2 = insertAt(*this, group, 4, x2);
+                x2.store(feedbackTaps[1] + 4 * g);
+
+                Float4 m = mix1 * x1 * group.mixGain[0] + mix2 * x2 * group.mixGain[1];
+                m.store(feedbackTaps[2] + 4 * g);
+                m = insertAt(*this, group, 6, m);
+                m *= group.ampGain;
+                m.store(feedbackTaps[3] + 4 * g);
+                leftSum += m * group.panLeft;
+                rightSum += m * group.panRight;
+            }
+            const float bypass = OV::DSP::horizontalSum(bypassSum);
+            Float4 frame(OV::DSP::horizontalSum(leftSum), OV::DSP::horizontalSum(rightSum), 0.0f, 0.0f);
+            if (effect1Oversampled) {
+                frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
+                                                               frame + bypassGate * bypass);
+            }
+            float* slot = c.ring.frames[c.ring.writeIndex];
+            slot[0] = frame.lane(0);
+            slot[1] = frame.lane(1);
+            slot[2] = bypass;
+            slot[3] = 0.0f;
+            c.ring.writeIndex = (c.ring.writeIndex + 1) & c.ring.mask;
+        }
+
+        alignas(16) float decimated[4];
+        decimate(decimated, c.ring);
+        if (selectedBypassTarget) *selectedBypassTarget = Float4(decimated[2]);
+
+        // The master section at the output rate.
+        Float4 y(decimated[0], decimated[1], 0.0f, 0.0f);
+        if (!effect1Oversampled) {
+            const Float4 in = y + bypassTargets[1];
+            if (effect1.kind != MasterEffectKind::none)
+                y = MasterEffectKernel::process(effect1, c.masterEffectStates[0], in, outputRate);
+            else
+                y = in;
+        }
+        {
+            const Float4 in = y + bypassTargets[2];
+            const MasterEffectParameters& effect2 = c.masterEffects[1];
+            y = effect2.kind != MasterEffectKind::none
+                    ? MasterEffectKernel::process(effect2, c.masterEffectStates[1], in, outputRate)
+                    : in;
+        }
+        y += bypassTargets[3];
+        y = MasterEQKernel::process(c.equalizer, y);
+
+        Float4 out = broadcastLane<0>(gainSmoother.entries[3].value) * y;
+        // A NaN from a broken state never reaches the device.
+        out = OV::DSP::onlyWhere(out == out, out);
+        const Float4 squared = out * out;
+        c.meters[0] = OV::DSP::max(c.meters[0], squared);
+        c.meters[1] = OV::DSP::max(c.meters[1], squared);
+        if (left) left[i] = out.lane(0);
+        if (right) right[i] = out.lane(1);
+    }
+
+    if (frames >= cursor) processEvents(lastTick, cursor, frames - lastTick);
+}
+
+} // namespace OV::HALVION

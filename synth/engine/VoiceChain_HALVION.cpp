@@ -1,0 +1,109 @@
+// Voice-chain set-up: delay storage for the comb filters and the delay inserts of every lane group,
+// the rate-dependent set-ups, the modulation-oscillator routing and the clearing of signal state.
+#include "synth/engine/VoiceChain_HALVION.h"
+
+#include <algorithm>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+
+namespace {
+
+// The comb reaches down to 8.18 Hz (pitch 0), an eighth of a second; the delay insert's longest delay
+// is kept to a tenth of a second so that 64 voices stay within a few megabytes.
+constexpr float combSeconds = 0.125f;
+constexpr float insertSeconds = 0.1f;
+// The master delay and the reverb banks.
+constexpr float masterSeconds = 1.5f;
+
+} // namespace
+
+VoiceChain::VoiceChain() {
+    for (VoiceGroup& group : groups)
+        for (int32_t d = 0; d < 4; ++d)
+            group.modulation.destination[d] = &group.modulation.scratch[d];
+    for (int32_t i = 0; i < 2; ++i) {
+        filters[i].configure(FilterKind::none, 44100.0f, 0);
+        inserts[i].configure(InsertKind::none, 44100.0f, 0);
+        masterEffects[i].setDefaults(MasterEffectKind::none, 44100.0f);
+    }
+}
+
+bool VoiceChain::prepare(float fastestRate, float outputRate) {
+    const float fastest = std::max(fastestRate, outputRate);
+    const int32_t combLength = static_cast<int32_t>(fastest * combSeconds) + 8;
+    const int32_t insertLength = static_cast<int32_t>(fastest * insertSeconds) + 8;
+    bool ok = combStorage.samples() >= combLength || combStorage.allocate(2 * groupCount, combLength);
+    ok = (insertStorage.samples() >= insertLength || insertStorage.allocate(2 * groupCount, insertLength)) && ok;
+    for (int32_t c = 0; c < groupCount; ++c) {
+        for (int32_t i = 0; i < 2; ++i) {
+            combStorage.attach(groups[c].filters[i].comb, 2 * c + i);
+            insertStorage.attach(groups[c].inserts[i].line, 2 * c + i);
+        }
+    }
+    for (int32_t i = 0; i < 2; ++i)
+        ok = masterEffectStates[i].prepare(outputRate, masterSeconds) && ok;
+    clear();
+    return ok;
+}
+
+void VoiceChain::setVoiceRate(float voiceRate) {
+    for (int32_t i = 0; i < 2; ++i) {
+        filters[i].configure(filters[i].kind, voiceRate, groups[0].filters[i].comb.length);
+        inserts[i].configure(inserts[i].kind, voiceRate, groups[0].inserts[i].line.length);
+    }
+}
+
+void VoiceChain::routeModulation(int32_t oscillator, int32_t filter) {
+    for (VoiceGroup& group : groups) {
+        ModulationOscillatorLanes& m = group.modulation;
+        for (int32_t d = 0; d < 4; ++d)
+            m.destination[d] = &m.scratch[d];
+        if (oscillator >= 0 && oscillator < 3) {
+            OscillatorLanes& o = group.oscillators[oscillator];
+            m.destination[0] = &o.phaseModulation;
+            m.destination[1] = &o.positionModulation;
+            m.destination[2] = &o.amplitude;
+        }
+        if (filter >= 0 && filter < 2) m.destination[3] = &group.filters[filter].fm;
+    }
+}
+
+void VoiceChain::clear() {
+    for (VoiceGroup& group : groups) {
+        for (OscillatorLanes& o : group.oscillators) {
+            o.phase = o.previousOutput = o.previousPhaseModulation = o.slavePhase = Float4::zero();
+            o.driftGlide = Float4::zero();
+        }
+        for (FilterLanes& f : group.filters)
+            f.clear();
+        for (InsertLanes& i : group.inserts)
+            i.clear();
+        group.modulation.phase = Float4::zero();
+        group.noiseFraction = Float4::zero();
+        group.noiseIndex = OV::DSP::Int4(0);
+        group.saturatorState = Float4::zero();
+    }
+    ring.reset();
+    for (MasterEffectState& state : masterEffectStates)
+        state.clear();
+    equalizer.clear();
+    meters[0] = meters[1] = Float4::zero();
+    restartFirst = 0;
+    restartLast = -1;
+    std::fill(std::begin(restartFlags), std::end(restartFlags), uint8_t{0});
+}
+
+void VoiceChain::requestRestart(int32_t voice) {
+    if (voice < 0 || voice >= 64) return;
+    restartFlags[voice] = 1;
+    if (restartLast < restartFirst) {
+        restartFirst = restartLast = voice;
+    } else {
+        restartFirst = std::min(restartFirst, voice);
+        restartLast = std::max(restartLast, voice);
+    }
+}
+
+} // namespace OV::HALVION
