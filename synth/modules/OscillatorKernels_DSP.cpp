@@ -166,14 +166,19 @@ Float4 renderAnalog(OscillatorLanes& o, const OscillatorShape& shape) {
 
         // Lanes with a master wrap: the slave restarts at the start of its cycle (the end, when the
         // master runs backwards), already advanced by the overshoot x ratio.
-        const Float4 atWrap = wrapHalf(o.slavePhase + ratio * (advance - OV::DSP::select(wrapUp, overshoot, -overshoot)));
+        // The slave's phase at the master's wrap, taken from below the top of the cycle when the master
+        // runs forwards (so that a phase that reaches +0.5 there counts as the cycle's end).
+        const Float4 reached = o.slavePhase + ratio * (advance - OV::DSP::select(wrapUp, overshoot, -overshoot));
+        const Float4 atWrap =
+            OV::DSP::select(wrapUp, reached - OV::DSP::ceil(reached - half), wrapHalf(reached));
         const Float4 restartPhase = OV::DSP::select(wrapUp, -half, Float4(0.4999999f));
         const Float4 restarted =
             wrapHalf(restartPhase + OV::DSP::select(wrapUp, overshoot, -overshoot) * ratio);
         const Float4 restartValue = analogValue(restarted, n, t);
         current = OV::DSP::select(restart, restartValue, current);
-        smoothJump(restart, analogValue(restartPhase, n, t) - analogValue(atWrap, n, t), overshoot * inverseAdvance,
-                   previous, current);
+        const Float4 before = analogValue(OV::DSP::min(atWrap, Float4(0.4999999f)), n, t);
+        smoothJump(restart, analogValue(restartPhase, n, t) - before, overshoot * inverseAdvance, previous,
+                   current);
         o.slavePhase = OV::DSP::select(restart, restarted, free);
     }
     o.previousOutput = current + o.dcOffset;
