@@ -82,6 +82,10 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
     const bool noiseOn = !sourceOff[3] && c.noise != nullptr && c.noise->size() > 1;
     const bool modulationOn = !modOscOff;
 
+    // Per pass the two filter paths and the four sources of every lane group (made once per block:
+    // zeroing them per pass would cost more than some stages).
+    Float4 x1[VoiceChain::groupCount], x2[VoiceChain::groupCount], source[VoiceChain::groupCount][4];
+
     for (uint32_t i = 0; i < frames; ++i) {
         // Control tick and the event window that ends here.
         if (controlCounter.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -161,11 +165,11 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         int32_t produced = 0;
         while (produced < c.ring.framesPerOutput) {
             ++produced;
-            Float4 leftSum, rightSum, bypassSum;
-            for (int32_t g = 0; g < groups; ++g) {
-                VoiceGroup& group = c.groups[g];
-                if (modulationOn) {
-                    ModulationOscillatorLanes& m = group.modulation;
+            // Stage by stage over all lane groups: the groups are independent, so the long
+            // dependency chains of one group's oscillators and filters overlap with the next group's.
+            if (modulationOn) {
+                for (int32_t g = 0; g < groups; ++g) {
+                    ModulationOscillatorLanes& m = c.groups[g].modulation;
                     m.phase = wrapHalf(m.phase + m.increment);
                     const Float4 s = polySine(m.phase);
                     *m.destination[0] = s * m.phaseAmount + 2.0f;
@@ -173,18 +177,25 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
                     *m.destination[3] = s * m.fmDepth;
                 }
-                Float4 source[4];
-                for (int32_t n = 0; n < 3; ++n)
-                    if (!sourceOff[n])
-                        source[n] = OscillatorKernel::renderSample(group.oscillators[n], c.oscillators[n]);
-                if (noiseOn) source[3] = noiseSample(group, *c.noise);
-                bypassSum += group.bypassGain * source[bypassSource & 3];
+            }
+            for (int32_t n = 0; n < 3; ++n) {
+                for (int32_t g = 0; g < groups; ++g)
+                    source[g][n] = sourceOff[n] ? Float4::zero()
+                                                : OscillatorKernel::renderSample(c.groups[g].oscillators[n],
+                                                                                 c.oscillators[n]);
+            }
+            for (int32_t g = 0; g < groups; ++g)
+                source[g][3] = noiseOn ? noiseSample(c.groups[g], *c.noise) : Float4::zero();
 
-                Float4 x1, x2;
+            Float4 leftSum, rightSum, bypassSum;
+            for (int32_t g = 0; g < groups; ++g) {
+                VoiceGroup& group = c.groups[g];
+                bypassSum += group.bypassGain * source[g][bypassSource & 3];
+                Float4 a, b;
                 for (int32_t n = 0; n < 4; ++n) {
-                    const Float4 s = source[n] * group.amplitude[n];
-                    x1 += toFilter1[n] * s;
-                    x2 += toFilter2[n] * s;
+                    const Float4 s = source[g][n] * group.amplitude[n];
+                    a += toFilter1[n] * s;
+                    b += toFilter2[n] * s;
                 }
                 if (selectedFeedbackTap) {
                     const Float4 v = Float4::load(selectedFeedbackTap + 4 * g) * group.feedbackAmount;
@@ -193,25 +204,45 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     group.saturatorState = y;
                     Float4 f = (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
                     f = insertAt(*this, group, 5, f);
-                    x1 += feedbackTo1 * f;
-                    x2 += feedbackTo2 * f;
+                    a += feedbackTo1 * f;
+                    b += feedbackTo2 * f;
                 }
+                x1[g] = a;
+                x2[g] = b;
+            }
 
-                x2 = insertAt(*this, group, 1, x2);
-                x1 = insertAt(*this, group, 0, x1);
-                x1 = FilterKernel::process(group.filters[0], c.filters[0], x1);
-                x1 = insertAt(*this, group, 2, x1);
-                x1.store(feedbackTaps[0] + 4 * g);
-                x1 = insertAt(*this, group, 3, x1);
-                x2 = x1 * group.serialGain + x2 * group.parallelGain;
-                x2 = FilterKernel::process(group.filters[1], c.filters[1], x2);
-                x2 = insertAt(*this, group, 4, x2);
-                x2.store(feedbackTaps[1] + 4 * g);
-
-                Float4 m = mix1 * x1 * group.mixGain[0] + mix2 * x2 * group.mixGain[1];
-                m.store(feedbackTaps[2] + 4 * g);
-                m = insertAt(*this, group, 6, m);
-                m *= group.ampGain;
+            auto insertStage = [&](int32_t slot, Float4* x) {
+                const int32_t n = insertSlots[slot];
+                if (n < 0 || c.inserts[n].kind == InsertKind::none) return;
+                for (int32_t g = 0; g < groups; ++g)
+                    x[g] = InsertKernel::process(c.groups[g].inserts[n], c.inserts[n], x[g]);
+            };
+            auto filterStage = [&](int32_t n, Float4* x) {
+                if (c.filters[n].kind == FilterKind::none) return;
+                for (int32_t g = 0; g < groups; ++g)
+                    x[g] = FilterKernel::process(c.groups[g].filters[n], c.filters[n], x[g]);
+            };
+            insertStage(1, x2);
+            insertStage(0, x1);
+            filterStage(0, x1);
+            insertStage(2, x1);
+            for (int32_t g = 0; g < groups; ++g)
+                x1[g].store(feedbackTaps[0] + 4 * g);
+            insertStage(3, x1);
+            for (int32_t g = 0; g < groups; ++g)
+                x2[g] = x1[g] * c.groups[g].serialGain + x2[g] * c.groups[g].parallelGain;
+            filterStage(1, x2);
+            insertStage(4, x2);
+            Float4* mix = x1;
+            for (int32_t g = 0; g < groups; ++g) {
+                x2[g].store(feedbackTaps[1] + 4 * g);
+                mix[g] = mix1 * x1[g] * c.groups[g].mixGain[0] + mix2 * x2[g] * c.groups[g].mixGain[1];
+                mix[g].store(feedbackTaps[2] + 4 * g);
+            }
+            insertStage(6, mix);
+            for (int32_t g = 0; g < groups; ++g) {
+                const VoiceGroup& group = c.groups[g];
+                const Float4 m = mix[g] * group.ampGain;
                 m.store(feedbackTaps[3] + 4 * g);
                 leftSum += m * group.panLeft;
                 rightSum += m * group.panRight;

@@ -69,14 +69,32 @@ Float4 processLadder(FilterLanes& f, const FilterSetup& setup, Float4 x) {
     const Float4 inverseTwoL = OV::DSP::reciprocal(limit * 2.0f);
 
     const Float4 u0 = x - p * f.resonance * f.last * 1.04f;
-    Float4 y = u0;
-    Float4 out = setup.weights[0] * u0;
-    for (int32_t stage = 0; stage < 4; ++stage) {
-        y = softClip(onePole(y, h, oneMinusG, f.s[stage]), limit, inverseTwoL);
-        out += setup.weights[stage + 1] * y;
+    Float4 y[5];
+    y[0] = u0;
+    for (int32_t stage = 1; stage <= 4; ++stage)
+        y[stage] = softClip(onePole(y[stage - 1], h, oneMinusG, f.s[stage - 1]), limit, inverseTwoL);
+    f.s[4] += setup.feedbackHighpass * (y[4] - f.s[4]);
+    f.last = y[4] - f.s[4];
+    // Only the weights a kind can have non-zero are summed.
+    const Float4* w = setup.weights;
+    Float4 out;
+    switch (setup.kind) {
+    case FilterKind::lowpass4:
+        out = w[4] * y[4];
+        break;
+    case FilterKind::lowpass2:
+        out = w[2] * y[2];
+        break;
+    case FilterKind::highpass2:
+        out = w[0] * y[0] + w[1] * y[1] + w[2] * y[2];
+        break;
+    case FilterKind::allpass:
+        out = w[0] * y[0] + w[1] * y[1];
+        break;
+    default:
+        out = w[0] * y[0] + w[1] * y[1] + w[2] * y[2] + w[3] * y[3] + w[4] * y[4];
+        break;
     }
-    f.s[4] += setup.feedbackHighpass * (y - f.s[4]);
-    f.last = y - f.s[4];
     return out * f.c[1];
 }
 

@@ -41,12 +41,10 @@ Int4 morph(OscillatorLanes& o, const WavetableHeader& table, Float4 position) {
 }
 
 // w(j) + (w(j + 1) - w(j)) x frac x amount, per lane from its own level data.
-Float4 readLevel(const float* const* lanes, Int4 index, Float4 frac, Float4 amount) {
-    alignas(16) int32_t j[4];
-    index.store(j);
-    const Float4 w0(lanes[0][j[0]], lanes[1][j[1]], lanes[2][j[2]], lanes[3][j[3]]);
-    const Float4 w1(lanes[0][j[0] + 1], lanes[1][j[1] + 1], lanes[2][j[2] + 1], lanes[3][j[3] + 1]);
-    return w0 + (w1 - w0) * frac * amount;
+inline Float4 readLevel(const float* const* lanes, const int32_t* j, Float4 frac) {
+    Float4 w0, w1;
+    OV::DSP::gatherPairs(lanes[0] + j[0], lanes[1] + j[1], lanes[2] + j[2], lanes[3] + j[3], w0, w1);
+    return w0 + (w1 - w0) * frac;
 }
 
 Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
@@ -72,15 +70,21 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
         storeFramePointers(o, *shape.table, k);
     }
 
+    // Reads that carry no weight in any lane (no morph to the next frame, no crossfade to the next
+    // level) are left out: one test of all four lanes each.
+    const bool morphs = (o.morphHigh != Float4::zero()).any();
+    const int32_t levels = (o.levelFade != Float4::zero()).any() ? 2 : 1;
     Float4 level[2];
-    for (int32_t m = 0; m < 2; ++m) {
+    for (int32_t m = 0; m < levels; ++m) {
         const Float4 x = phi * o.levelLength[m];
         const Int4 j = OV::DSP::truncateToInt(x);
-        const Float4 frac = x - OV::DSP::toFloat(j);
-        const Float4 a = readLevel(o.frames[2 * m], j, frac, o.linearAmount);
-        const Float4 b = readLevel(o.frames[2 * m + 1], j, frac, o.linearAmount);
-        level[m] = a * o.morphLow + b * o.morphHigh;
+        const Float4 frac = (x - OV::DSP::toFloat(j)) * o.linearAmount;
+        alignas(16) int32_t index[4];
+        j.store(index);
+        level[m] = readLevel(o.frames[2 * m], index, frac);
+        if (morphs) level[m] = level[m] * o.morphLow + readLevel(o.frames[2 * m + 1], index, frac) * o.morphHigh;
     }
+    if (levels == 1) return level[0] * gain * o.amplitude;
     return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.amplitude;
 }
 
@@ -116,6 +120,9 @@ Float4 advanceShape(Float4 p, Float4 step, Float4 n, Float4 t, Float4 inverseSte
                     Float4& previous, Float4& current) {
     const Float4 u = p + step;
     const Float4 half = 0.5f;
+    // Most samples hold no jump in any lane: one test of all four lanes skips the corrections.
+    const Mask4 events = (u >= half) | (u < -half) | ((p < t) ^ (u < t));
+    if (!(active & events).any()) return wrapHalf(u);
     const Float4 pulseJump = (Float4(1.0f) - n) * 2.0f;
     // The cycle wrap: from the value just below +0.5 to the value at -0.5.
     const Float4 top = analogValue(Float4(0.4999999f), n, t);
