@@ -11,6 +11,7 @@
 #include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/NoiseTable_DSP.h"
 
+#include <algorithm>
 #include <cfenv>
 
 namespace OV::HALVION {
@@ -287,9 +288,10 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         Float4 out = broadcastLane<0>(gainSmoother.entries[3].value) * y;
         // A NaN from a broken state never reaches the device.
         out = OV::DSP::onlyWhere(out == out, out);
+        // The meters keep the running maximum of the squared output; the slow tick reads and resets them.
         const Float4 squared = out * out;
-        c.meters[0] = OV::DSP::max(c.meters[0], squared);
-        c.meters[1] = OV::DSP::max(c.meters[1], squared);
+        peakMeter[0].runningPeak = std::max(peakMeter[0].runningPeak, squared.first());
+        peakMeter[1].runningPeak = std::max(peakMeter[1].runningPeak, broadcastLane<1>(squared).first());
         if (left) left[i] = out.lane(0);
         if (right) right[i] = out.lane(1);
     }

@@ -3,6 +3,7 @@
 #include "synth/engine/VoiceChain_HALVION.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace OV::HALVION {
 
@@ -44,6 +45,9 @@ bool VoiceChain::prepare(float fastestRate, float outputRate) {
     }
     for (int32_t i = 0; i < 2; ++i)
         ok = masterEffectStates[i].prepare(outputRate, masterSeconds) && ok;
+    // Coefficient steps come every second output sample.
+    driftPeriod = std::max(static_cast<int32_t>(std::lround(outputRate / 2.0f * 0.00066666666f)) - 1, 0);
+    driftCountdown = 1;
     clear();
     return ok;
 }
@@ -89,7 +93,6 @@ void VoiceChain::clear() {
     for (MasterEffectState& state : masterEffectStates)
         state.clear();
     equalizer.clear();
-    meters[0] = meters[1] = Float4::zero();
     restartFirst = 0;
     restartLast = -1;
     std::fill(std::begin(restartFlags), std::end(restartFlags), uint8_t{0});

@@ -76,7 +76,7 @@ struct VoiceChain {
     OV::DSP::Float4 saturator[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 
     // Oscillator drift: off until the oscillator module turns it on; countdown and period in
-    // coefficient steps.
+    // coefficient steps (the period is about a third of a millisecond of output, set by prepare).
     uint8_t driftOff = 1;
     int32_t driftCountdown = 1;
     int32_t driftPeriod = 0;
@@ -90,8 +90,6 @@ struct VoiceChain {
     MasterEffectParameters masterEffects[2];
     MasterEffectState masterEffectStates[2];
     MasterEQState equalizer;
-    // Running maxima of the squared output: left in lane 0, right in lane 1. Readers reset them.
-    OV::DSP::Float4 meters[2];
 
     VoiceChain();
     VoiceChain(const VoiceChain&) = delete;
