@@ -25,17 +25,18 @@ struct Accumulator {
     }
 };
 
-// Factor L: centre at x(12 L), pairs at the distances that are not multiples of L, in increasing
-// order, one table entry each.
-void integerFactor(Accumulator& acc, const Decimator& d, int32_t factor, const float* taps,
-                   const float* centre) {
-    const int32_t middle = 12 * factor;
+// Factor L: centre at x(12 L), pairs at the distances m = aL + r (r = 1 .. L-1, the multiples of L
+// left out), in increasing order, one table entry each.
+template <int32_t factor>
+void integerFactor(Accumulator& acc, const Decimator& d, const float* taps, const float* centre) {
+    constexpr int32_t middle = 12 * factor;
     acc.addFrame(d, middle, centre);
-    int32_t tap = 0;
-    for (int32_t m = 1; m < middle; ++m) {
-        if (m % factor == 0) continue;
-        acc.addPair(d, middle - m, middle + m, taps[tap++]);
-    }
+    const float* tap = taps;
+    for (int32_t a = 0; a < 12; ++a)
+        for (int32_t r = 1; r < factor; ++r) {
+            const int32_t m = a * factor + r;
+            acc.addPair(d, middle - m, middle + m, *tap++);
+        }
 }
 
 } // namespace
@@ -77,13 +78,13 @@ void decimate(float* out, Decimator& d) {
     Accumulator acc;
     switch (d.mode) {
     case Decimator::modeFactor2:
-        integerFactor(acc, d, 2, taps2, centre2);
+        integerFactor<2>(acc, d, taps2, centre2);
         break;
     case Decimator::modeFactor3:
-        integerFactor(acc, d, 3, taps3, centre3);
+        integerFactor<3>(acc, d, taps3, centre3);
         break;
     case Decimator::modeFactor4:
-        integerFactor(acc, d, 4, taps4, centre4);
+        integerFactor<4>(acc, d, taps4, centre4);
         break;
     case Decimator::modeThreeHalvesOnFrame: {
         acc.addFrame(d, 18, centre32);

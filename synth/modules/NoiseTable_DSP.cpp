@@ -29,6 +29,7 @@ bool loadNoiseFolder(MonolythArchive& archive, const MonolythDirectory& folder, 
     case DETAIL::WaveEntryResult::notWave:
         return showErrorMessage("Failed to open " + file.pathText());
     case DETAIL::WaveEntryResult::badFormat:
+    case DETAIL::WaveEntryResult::tooLarge:
     case DETAIL::WaveEntryResult::sizeRefused:
         return showErrorMessage(file.pathText() + " bad format");
     case DETAIL::WaveEntryResult::shortRead:

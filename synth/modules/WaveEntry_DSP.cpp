@@ -49,7 +49,9 @@ WaveEntryResult readWaveEntry(MonolythArchive& archive, MonolythFile& file, std:
         result = WaveEntryResult::badFormat;
     } else {
         const uint32_t frames = decoder.audioFormat().frameCount;
-        if (acceptFrames && !acceptFrames(frames)) {
+        if (frames > maxWaveEntryFrames) {
+            result = WaveEntryResult::tooLarge;
+        } else if (acceptFrames && !acceptFrames(frames)) {
             result = WaveEntryResult::sizeRefused;
         } else {
             samples.assign(frames, 0.0f);

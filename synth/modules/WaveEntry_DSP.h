@@ -24,12 +24,16 @@ int32_t readAllFrames(OV::MEDIA::WaveDecoderStream& decoder, OV::AB::AudioBlock&
 
 namespace DETAIL {
 
+// No table or shape needs more; a longer entry is refused before anything is allocated for it.
+inline constexpr uint32_t maxWaveEntryFrames = uint32_t{1} << 25;
+
 enum class WaveEntryResult {
     ok,
     notOpened,   // the entry's storage could not be had
     notWave,     // no RIFF/WAVE marks
     badFormat,   // the marks are there but the header does not decode
     sizeRefused, // the frame count is not one the caller takes
+    tooLarge,    // more frames than any table of the synth can use
     shortRead,   // fewer frames than the header promised
 };
 

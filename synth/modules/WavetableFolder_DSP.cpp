@@ -216,6 +216,7 @@ bool readWaveFile(MonolythArchive& archive, const MonolythDirectory& folder, std
     case DETAIL::WaveEntryResult::notWave:
         return fail("Failed to open {}", file.pathText());
     case DETAIL::WaveEntryResult::badFormat:
+    case DETAIL::WaveEntryResult::tooLarge:
         return fail("{} bad format", file.pathText());
     case DETAIL::WaveEntryResult::sizeRefused:
         return fail("{} size not power of 2", file.pathText());

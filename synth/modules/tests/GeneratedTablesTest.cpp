@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,9 +147,9 @@ TEST_F(Factory, NoiseTablesAndShapes) {
         EXPECT_TRUE(within(performerShapeAt(i), 0.0f, 1.0f)) << performerShapeAt(i)->name;
 }
 
-// Copies every entry of an archive directory into the writer, except the one at `skip`.
+// Copies every entry of an archive directory into the writer, except the directories `skip` refuses.
 void copyTree(MonolythArchive& archive, const MonolythDirectory& directory, const std::string& prefix,
-              MonolythArchiveWriter& writer, const std::string& skip) {
+              MonolythArchiveWriter& writer, const std::function<bool(const std::string&)>& skip) {
     MonolythCursor files(directory);
     MonolythFile file;
     while (files.nextFile(file)) {
@@ -163,7 +164,7 @@ void copyTree(MonolythArchive& archive, const MonolythDirectory& directory, cons
     MonolythDirectory sub;
     while (directories.nextDirectory(sub)) {
         const std::string path = prefix + sub.path().filename().string();
-        if (path == skip) continue;
+        if (skip(path)) continue;
         writer.addDirectory(path);
         copyTree(archive, sub, path + "/", writer, skip);
     }
@@ -174,20 +175,17 @@ TEST(FactoryArchive, OneWavetableShortIsRefusedWithTheReinstallMessage) {
     {
         MonolythArchive archive;
         ASSERT_TRUE(archive.open(factoryFolder / tableArchiveFileName));
-        MonolythDirectory root, wt;
+        MonolythDirectory root;
         ASSERT_TRUE(archive.rootDirectory(root));
-        ASSERT_TRUE(archive.findDirectory(root, "wt", wt));
-        const int32_t count = archive.countFiles(wt, nullptr) + [&] {
-            MonolythCursor c(wt);
-            MonolythDirectory d;
-            int32_t n = 0;
-            while (c.nextDirectory(d))
-                ++n;
-            return n;
-        }();
-        ASSERT_EQ(count, minimumWavetables) << "the factory content is expected to hold exactly the minimum";
+        // Keep wavetables 0 to 83: one short of what the loader requires.
+        const auto beyondTheMinimum = [](const std::string& path) {
+            if (path.rfind("wt/", 0) != 0 || path.size() <= 3) return false;
+            const std::string number = path.substr(3);
+            return number.find_first_not_of("0123456789") == std::string::npos &&
+                   std::stoi(number) >= minimumWavetables - 1;
+        };
         MonolythArchiveWriter writer;
-        copyTree(archive, root, "", writer, "wt/" + std::to_string(count - 1));
+        copyTree(archive, root, "", writer, beyondTheMinimum);
         ASSERT_TRUE(writer.writeFile(folder / tableArchiveFileName));
     }
     MessageCapture capture;
