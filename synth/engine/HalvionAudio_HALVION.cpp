@@ -214,7 +214,8 @@ void HalvionAudio::createSources() {
 }
 
 EnvelopeMotion& HalvionAudio::envelope(int32_t n) const {
-    return *static_cast<EnvelopeMotion*>(sources[Source::firstEnvelope + std::clamp(n, 0, envelopeCount - 1)]);
+    return *static_cast<EnvelopeMotion*>(
+        sources[Source::firstEnvelope + std::clamp(n, 0, envelopeCount - 1)]);
 }
 
 MotionBase& HalvionAudio::motionSlot(int32_t n) const {

@@ -75,7 +75,8 @@ float EnvelopeMotion::curvedRate(float t, const Curve& c) {
 
 // Construction and settings -------------------------------------------------------------------------
 
-EnvelopeMotion::EnvelopeMotion(EngineContext* owner, int32_t envelopeIndex) : engine(owner), index(envelopeIndex) {
+EnvelopeMotion::EnvelopeMotion(EngineContext* owner, int32_t envelopeIndex)
+    : engine(owner), index(envelopeIndex) {
     std::fill(std::begin(levelScale), std::end(levelScale), 1.0f);
     std::fill(std::begin(direction), std::end(direction), 1.0f);
     std::fill(std::begin(holdSlot), std::end(holdSlot), holdSustainLevel);
@@ -83,9 +84,9 @@ EnvelopeMotion::EnvelopeMotion(EngineContext* owner, int32_t envelopeIndex) : en
 }
 
 Saturn& EnvelopeMotion::saturn(int32_t k) {
-    Saturn* slots[saturnCount] = {&delaySaturn,     &attackTimeSaturn,   &attackLevelSaturn,
-                                  &decayTimeSaturn, &decayLevelSaturn,   &loopRateSaturn,
-                                  &sustainLevelSaturn, &loopMorphSaturn, &releaseTimeSaturn};
+    Saturn* slots[saturnCount] = {&delaySaturn,        &attackTimeSaturn, &attackLevelSaturn,
+                                  &decayTimeSaturn,    &decayLevelSaturn, &loopRateSaturn,
+                                  &sustainLevelSaturn, &loopMorphSaturn,  &releaseTimeSaturn};
     return *slots[std::clamp(k, 0, saturnCount - 1)];
 }
 
@@ -468,7 +469,8 @@ void EnvelopeMotion::process() {
         if (previous & loopCountChanged) {
             // Loops that cannot be counted down any other way end with their current pass.
             for (int32_t v = 0; v < voiceLanes; ++v)
-                if (stage[v] == loop && (voiceLinear[v] || voiceGateMode[v] == gateSelfRelease)) loopsLeft[v] = 0;
+                if (stage[v] == loop && (voiceLinear[v] || voiceGateMode[v] == gateSelfRelease))
+                    loopsLeft[v] = 0;
         }
     }
     const int32_t n = engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0;

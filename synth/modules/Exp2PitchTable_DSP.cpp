@@ -43,11 +43,21 @@ float pitchTableAt(float a) {
 }
 
 Float4 pitchTableAt(Float4 a) {
-    alignas(16) float lanes[4];
-    a.store(lanes);
-    for (float& x : lanes)
-        x = pitchTableAt(x);
-    return Float4::load(lanes);
+    const Exp2PitchTable& table = exp2PitchTable();
+    constexpr float last = static_cast<float>(Exp2PitchTable::lastIndex);
+    // The index of every lane, inside the table; lanes outside it are replaced below.
+    const OV::DSP::Int4 index = OV::DSP::truncateToInt(OV::DSP::clamp(a, Float4(0.0f), Float4(last - 1.0f)));
+    alignas(16) int32_t i[4];
+    index.store(i);
+    const Float4 value(table.entries[i[0]].value, table.entries[i[1]].value, table.entries[i[2]].value,
+                       table.entries[i[3]].value);
+    const Float4 step(table.entries[i[0]].step, table.entries[i[1]].step, table.entries[i[2]].step,
+                      table.entries[i[3]].step);
+    const Float4 inside = value + (a - OV::DSP::toFloat(index)) * step;
+    // NaN compares false both ways and ends up 0, as in the one-lane form.
+    const Float4 high =
+        OV::DSP::select(a >= Float4(last), Float4(table.entries[Exp2PitchTable::lastIndex].value), inside);
+    return OV::DSP::onlyWhere(a > Float4(-1.0f), high);
 }
 
 } // namespace OV::HALVION

@@ -123,18 +123,24 @@ void DummyGlide::holdKey(int32_t key) {
     node.index = key;
     node.previous = heldTail;
     node.next = nullptr;
-    if (heldTail) heldTail->next = &node;
-    else heldHead = &node;
+    if (heldTail)
+        heldTail->next = &node;
+    else
+        heldHead = &node;
     heldTail = &node;
 }
 
 void DummyGlide::releaseKey(int32_t key) {
     if (key < 0 || key >= keyCount || keyNodes[key].index < 0) return;
     KeyNode& node = keyNodes[key];
-    if (node.previous) node.previous->next = node.next;
-    else heldHead = node.next;
-    if (node.next) node.next->previous = node.previous;
-    else heldTail = node.previous;
+    if (node.previous)
+        node.previous->next = node.next;
+    else
+        heldHead = node.next;
+    if (node.next)
+        node.next->previous = node.previous;
+    else
+        heldTail = node.previous;
     node = KeyNode{};
 }
 

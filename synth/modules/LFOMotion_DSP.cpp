@@ -109,8 +109,10 @@ void LFOMotion::setCurveShape(int32_t k, int32_t shapeIndex, int32_t origin) {
 void LFOMotion::process() {
     if (!motion) return;
     if (InternalADMotion* envelope = internalEnvelope()) envelope->tick();
-    if (motion->mono) processMonophonic();
-    else processPolyphonic();
+    if (motion->mono)
+        processMonophonic();
+    else
+        processPolyphonic();
 }
 
 void LFOMotion::processPolyphonic() {
@@ -123,10 +125,11 @@ void LFOMotion::processPolyphonic() {
     const bool synced = m.sync != 0;
     const bool positioned = m.positionSynced();
     // Under position sync every voice follows the song position; h is the same for all of them.
-    const float h = positioned ? static_cast<float>(cycleFraction(static_cast<double>(m.rate[0]) * m.songPosition()) *
-                                                    cyclePoints) +
-                                     cyclePoints
-                               : 0.0f;
+    const float h =
+        positioned ? static_cast<float>(cycleFraction(static_cast<double>(m.rate[0]) * m.songPosition()) *
+                                        cyclePoints) +
+                         cyclePoints
+                   : 0.0f;
     const float syncedStep = m.syncedPointsPerTick();
 
     for (int32_t g = 0; 4 * g < n; ++g) {
@@ -162,8 +165,7 @@ void LFOMotion::processPolyphonic() {
 
         const Float4 c = m.crossfadeSaturn.evaluate(g);
         const Float4 amount = m.ampSaturn.evaluate(g);
-        const Float4 value =
-            amount * amount * (Float4::load(a) * (Float4(1.0f) - c) + Float4::load(b) * c);
+        const Float4 value = amount * amount * (Float4::load(a) * (Float4(1.0f) - c) + Float4::load(b) * c);
         value.store(m.output + lane);
     }
 }
@@ -184,7 +186,8 @@ void LFOMotion::processMonophonic() {
     } else if (m.positionSynced()) {
         if (voiceCount() > 0) {
             const float h =
-                static_cast<float>(cycleFraction(static_cast<double>(m.rate[0]) * m.songPosition()) * cyclePoints) +
+                static_cast<float>(cycleFraction(static_cast<double>(m.rate[0]) * m.songPosition()) *
+                                   cyclePoints) +
                 cyclePoints;
             phase[0] = relaxedLoad(phaseOffset[0]) * cyclePoints + h - syncOffset[0];
             phaseB[0] = relaxedLoad(phaseOffset[1]) * cyclePoints + h - syncOffset[0];
@@ -226,7 +229,8 @@ bool LFOMotion::readState(OV::GP::Stream& stream, int32_t origin) {
         relaxedStore(phaseOffset[1], second);
         changed = true;
     }
-    const uint32_t shapes = static_cast<uint32_t>(std::max(MotionShapeSource::countOf(MotionShapeSource::List::lfo), 0));
+    const uint32_t shapes =
+        static_cast<uint32_t>(std::max(MotionShapeSource::countOf(MotionShapeSource::List::lfo), 0));
     const uint32_t read[2] = {shapeA, shapeB};
     for (int32_t k = 0; k < 2; ++k) {
         if (read[k] < shapes && read[k] != curveShape[k]) {

@@ -195,7 +195,8 @@ void MotionBase::computeRates() {
     }
     // Free-running step sequencers move idle voices too, so every lane up to the maximum voice
     // count gets its rate.
-    const int32_t lanes = engine ? std::clamp(std::max(engine->maxVoices, engine->voiceCount), 0, voiceLanes) : 0;
+    const int32_t lanes =
+        engine ? std::clamp(std::max(engine->maxVoices, engine->voiceCount), 0, voiceLanes) : 0;
     const int32_t groups = (lanes + 3) / 4;
     for (int32_t g = 0; g < groups; ++g)
         noteFrequency(rateSaturn.evaluate(g)).store(rate + 4 * g);
@@ -205,7 +206,8 @@ void MotionBase::tick() {
     applyClockRequest();
     computeRates();
     if (!listener) return;
-    if (resetPending.load(std::memory_order_relaxed) != 0 && resetPending.exchange(0, std::memory_order_acq_rel))
+    if (resetPending.load(std::memory_order_relaxed) != 0 &&
+        resetPending.exchange(0, std::memory_order_acq_rel))
         listener->resetAll();
     if (stepRangeChanged.load(std::memory_order_relaxed) != 0 &&
         stepRangeChanged.exchange(0, std::memory_order_acq_rel))
@@ -241,7 +243,8 @@ void MotionBase::convertLegacyRate(int32_t origin) {
     const float newBase = (legacyRateSemitones(c) - offset) / scale;
     if (instrument) instrument->setParameter(id, newBase, origin);
     rateSaturn.setBaseValue(newBase);
-    const int32_t count = static_cast<int32_t>(std::min<uint32_t>(rateSaturn.slotCount, SaturnData::maxSlots));
+    const int32_t count =
+        static_cast<int32_t>(std::min<uint32_t>(rateSaturn.slotCount, SaturnData::maxSlots));
     for (int32_t k = 0; k < count; ++k) {
         const float g = std::clamp(c + relaxedLoad(rateSaturn.slotAmount[k]), 0.0f, 1.0f);
         rateSaturn.setSlotAmount(k, (legacyRateSemitones(g) - offset) / scale - newBase);

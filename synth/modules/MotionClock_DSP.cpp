@@ -32,8 +32,10 @@ void MotionClock::wrapLoop() {
     const int64_t start = loopStart.totalTicks();
     const int64_t end = loopEnd.totalTicks();
     // Whole loop lengths at once: the same as subtracting (or adding) one length at a time.
-    if (ticks >= end) ticks -= ((ticks - end) / length + 1) * length;
-    else if (ticks < start) ticks += ((start - ticks + length - 1) / length) * length;
+    if (ticks >= end)
+        ticks -= ((ticks - end) / length + 1) * length;
+    else if (ticks < start)
+        ticks += ((start - ticks + length - 1) / length) * length;
     currentPosition = BeatTickTime::fromTicks(ticks);
 }
 

@@ -16,6 +16,10 @@ double cycleFraction(double x) {
 }
 
 float wrapPoints(float x) {
+    // Phases move by less than a cycle per tick: one subtraction is the common case.
+    if (x >= 0.0f && x < MotionListener::cyclePoints) return x;
+    if (x >= MotionListener::cyclePoints && x < 2.0f * MotionListener::cyclePoints)
+        return x - MotionListener::cyclePoints;
     float p = std::fmod(x, MotionListener::cyclePoints);
     if (p < 0.0f) p += MotionListener::cyclePoints;
     // A tiny negative value can round up to 512 itself.
@@ -67,7 +71,8 @@ void MotionListener::advanceBy(double beats) {
 void MotionListener::startVoice(int32_t voice) {
     if (!motion || voice < 0 || voice >= voiceLanes) return;
     if (!positionSynced()) return;
-    cyclePosition[voice] = motion->restart ? static_cast<double>(motion->rate[0]) * motion->songPosition() : 0.0;
+    cyclePosition[voice] =
+        motion->restart ? static_cast<double>(motion->rate[0]) * motion->songPosition() : 0.0;
 }
 
 void MotionListener::resetAll() {

@@ -53,34 +53,49 @@ void PerformerMotion::setSelectedElement(int32_t i, int32_t origin) {
     refresh(origin);
 }
 
-float PerformerMotion::pointValue(int32_t t, int32_t j, float c, float w) const {
-    if (j < 0 || j >= MotionShapeSource::shapePoints) return 0.0f;
-    const int32_t s = stepIndex(t);
-    const float* a = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
-                                                 static_cast<int32_t>(relaxedLoad(stepShape[s][0])));
-    const float* b = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
-                                                 static_cast<int32_t>(relaxedLoad(stepShape[s][1])));
-    const float cx = relaxedLoad(stepCrossfade[s]) ? c : 0.0f;
-    const float level = relaxedLoad(stepAmp[s]) ? w : 1.0f;
-    return level * ((1.0f - cx) * relaxedLoad(effectiveLevel[s][0]) * shapePoint(a, j) +
-                    cx * relaxedLoad(effectiveLevel[s][1]) * shapePoint(b, j));
+void PerformerMotion::resolveShapes(StepShapes& shapes) const {
+    for (int32_t s = 0; s < stepCount; ++s) {
+        shapes.a[s] = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
+                                                  static_cast<int32_t>(relaxedLoad(stepShape[s][0])));
+        shapes.b[s] = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
+                                                  static_cast<int32_t>(relaxedLoad(stepShape[s][1])));
+    }
 }
 
-float PerformerMotion::voiceValue(float voicePhase, int32_t voiceStep, float c, float level, float a) const {
+float PerformerMotion::pointValue(int32_t t, int32_t j, float c, float w) const {
+    StepShapes shapes;
+    resolveShapes(shapes);
+    return pointValue(shapes, t, j, c, w);
+}
+
+float PerformerMotion::pointValue(const StepShapes& shapes, int32_t t, int32_t j, float c, float w) const {
+    if (j < 0 || j >= MotionShapeSource::shapePoints) return 0.0f;
+    const int32_t s = stepIndex(t);
+    const float cx = relaxedLoad(stepCrossfade[s]) ? c : 0.0f;
+    const float level = relaxedLoad(stepAmp[s]) ? w : 1.0f;
+    return level * ((1.0f - cx) * relaxedLoad(effectiveLevel[s][0]) * shapePoint(shapes.a[s], j) +
+                    cx * relaxedLoad(effectiveLevel[s][1]) * shapePoint(shapes.b[s], j));
+}
+
+float PerformerMotion::voiceValue(const StepShapes& shapes, float voicePhase, int32_t voiceStep, float c,
+                                  float level, float a) const {
     const float p = std::isnan(voicePhase) ? 0.0f : std::clamp(voicePhase, 0.0f, 4096.0f);
     const int32_t i = static_cast<int32_t>(p);
     const float e = p - static_cast<float>(i);
-    const float current = pointValue(voiceStep, i, c, level);
-    const float next = i + 1 < MotionShapeSource::shapePoints ? pointValue(voiceStep, i + 1, c, level)
-                                                              : pointValue(wrapStep(int64_t{voiceStep} + 1), 0, c, level);
+    const float current = pointValue(shapes, voiceStep, i, c, level);
+    const float next = i + 1 < MotionShapeSource::shapePoints
+                           ? pointValue(shapes, voiceStep, i + 1, c, level)
+                           : pointValue(shapes, wrapStep(int64_t{voiceStep} + 1), 0, c, level);
     return (current + (next - current) * e) * a * a;
 }
 
 void PerformerMotion::process() {
     if (!motion) return;
     MotionBase& m = *motion;
+    StepShapes shapes;
+    resolveShapes(shapes);
     if (m.mono) {
-        const Float4 value(voiceValue(phase[0], step[0], m.crossfadeSaturn.evaluateVoice(0),
+        const Float4 value(voiceValue(shapes, phase[0], step[0], m.crossfadeSaturn.evaluateVoice(0),
                                       m.levelSaturn.evaluateVoice(0), m.ampSaturn.evaluateVoice(0)));
         for (int32_t g = 0; g < EngineContext::laneGroups; ++g)
             value.store(m.output + 4 * g);
@@ -93,7 +108,7 @@ void PerformerMotion::process() {
             m.levelSaturn.evaluate(g).store(level);
             m.ampSaturn.evaluate(g).store(a);
             for (int32_t i = 0; i < 4 && lane + i < n; ++i)
-                out[i] = voiceValue(phase[lane + i], step[lane + i], c[i], level[i], a[i]);
+                out[i] = voiceValue(shapes, phase[lane + i], step[lane + i], c[i], level[i], a[i]);
             Float4::load(out).store(m.output + lane);
         }
     }

@@ -37,8 +37,17 @@ public:
     int32_t selectedElement = -1;
 
 private:
+    // The points of every step's shapes A and B, looked up once per tick.
+    struct StepShapes {
+        const float* a[stepCount];
+        const float* b[stepCount];
+    };
+
+    void resolveShapes(StepShapes& shapes) const;
+    float pointValue(const StepShapes& shapes, int32_t t, int32_t j, float c, float w) const;
     // Output for a voice's phase and step at crossfade c, independent level `level` and amount a.
-    float voiceValue(float voicePhase, int32_t voiceStep, float c, float level, float a) const;
+    float voiceValue(const StepShapes& shapes, float voicePhase, int32_t voiceStep, float c, float level,
+                     float a) const;
 };
 
 } // namespace OV::HALVION

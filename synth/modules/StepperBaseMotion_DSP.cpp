@@ -69,10 +69,11 @@ void StepperBaseMotion::advanceBy(double beats) {
 
 void StepperBaseMotion::resetAll() {
     MotionListener::resetAll();
-    if (pendingStartStep != startStep) {
-        const int32_t k = std::min(lastStep(), std::max(pendingStartStep, firstStep()));
-        startStep = k;
-        pendingStartStep = k;
+    const int32_t pending = relaxedLoad(pendingStartStep);
+    if (pending != relaxedLoad(startStep)) {
+        const int32_t k = std::min(lastStep(), std::max(pending, firstStep()));
+        relaxedStore(startStep, k);
+        relaxedStore(pendingStartStep, k);
         refresh(originAnyThread);
     }
     stepRangeChanged();
@@ -89,9 +90,9 @@ void StepperBaseMotion::resetVoice(int32_t voice) {
 }
 
 void StepperBaseMotion::stepRangeChanged() {
-    const int32_t k = std::min(lastStep(), std::max(startStep, firstStep()));
-    startStep = k;
-    pendingStartStep = k;
+    const int32_t k = std::min(lastStep(), std::max(relaxedLoad(startStep), firstStep()));
+    relaxedStore(startStep, k);
+    relaxedStore(pendingStartStep, k);
     refresh(originAnyThread);
 }
 
@@ -127,7 +128,8 @@ void StepperBaseMotion::stepFromPosition(int32_t voice, bool setPhase) {
         if (b > c) b -= n;
         cyclePosition[voice] = b;
     }
-    if (setPhase) phase[voice] = std::fmod(static_cast<float>(cycleFraction(c - b) * cyclePoints), cyclePoints);
+    if (setPhase)
+        phase[voice] = std::fmod(static_cast<float>(cycleFraction(c - b) * cyclePoints), cyclePoints);
     // Far beyond any song the step count only matters modulo the range.
     const double steps = std::clamp(std::trunc(c - b), -9.0e15, 9.0e15);
     step[voice] = wrapStep(static_cast<int64_t>(steps) + startStep);
@@ -163,7 +165,8 @@ void StepperBaseMotion::advance() {
     }
     // Free-running sequences keep moving for idle voices, so that a new voice joins them in step.
     const int32_t voices =
-        m.restart ? voiceCount() : (engine ? std::clamp(std::max(engine->maxVoices, engine->voiceCount), 0, voiceLanes) : 0);
+        m.restart ? voiceCount()
+                  : (engine ? std::clamp(std::max(engine->maxVoices, engine->voiceCount), 0, voiceLanes) : 0);
     const int32_t lanes = std::min(4 * ((voices + 3) / 4), static_cast<int32_t>(voiceLanes));
     const float syncedStep = m.syncedPointsPerTick();
     for (int32_t v = 0; v < lanes; ++v) {

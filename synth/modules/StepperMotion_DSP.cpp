@@ -60,7 +60,8 @@ void StepperMotion::process() {
         for (int32_t i = 0; i < 4; ++i) {
             const int32_t s = stepIndex(steps[i]);
             f[i] = relaxedLoad(stepGlide[s]) ? glideCorner(glideLanes[i]) : jumpCorner;
-            if (i < lanes) t[i] = relaxedLoad(stepValue[s]) * (relaxedLoad(stepAmp[s]) ? levelLanes[i] : 1.0f);
+            if (i < lanes)
+                t[i] = relaxedLoad(stepValue[s]) * (relaxedLoad(stepAmp[s]) ? levelLanes[i] : 1.0f);
         }
         target = Float4::load(t);
         coefficient = OV::DSP::min(Float4::load(f) * Float4(radians), limit);
@@ -69,8 +70,8 @@ void StepperMotion::process() {
     if (m.mono) {
         const int32_t steps[4] = {step[0], step[0], step[0], step[0]};
         Float4 target, k;
-        laneTargets(steps, 4, Float4(m.levelSaturn.evaluateVoice(0)), Float4(m.crossfadeSaturn.evaluateVoice(0)),
-                    target, k);
+        laneTargets(steps, 4, Float4(m.levelSaturn.evaluateVoice(0)),
+                    Float4(m.crossfadeSaturn.evaluateVoice(0)), target, k);
         const float a = m.ampSaturn.evaluateVoice(0);
         smoothed[0] += k.first() * (a * a * target.first() - smoothed[0]);
         const Float4 value(smoothed[0]);
@@ -81,7 +82,8 @@ void StepperMotion::process() {
         for (int32_t g = 0; 4 * g < n; ++g) {
             const int32_t lane = 4 * g;
             Float4 target, k;
-            laneTargets(step + lane, n - lane, m.levelSaturn.evaluate(g), m.crossfadeSaturn.evaluate(g), target, k);
+            laneTargets(step + lane, n - lane, m.levelSaturn.evaluate(g), m.crossfadeSaturn.evaluate(g),
+                        target, k);
             const Float4 a = m.ampSaturn.evaluate(g);
             Float4 y = Float4::load(smoothed + lane);
             y += k * (a * a * target - y);

@@ -42,8 +42,15 @@ void UnisonoSaturnModulator::tick() {
     const float a = spread();
     const int32_t n = unisonCount();
     const int32_t voices = engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0;
-    for (int32_t v = 0; v < voices; ++v)
-        output[v] = offsetFor(unisonIndex[v], n, a);
+    // Voices share a few unison indexes: each offset is worked out once.
+    const int32_t known = std::clamp(n, 1, static_cast<int32_t>(voiceLanes));
+    float offsets[voiceLanes];
+    for (int32_t i = 0; i < known; ++i)
+        offsets[i] = offsetFor(i, n, a);
+    for (int32_t v = 0; v < voices; ++v) {
+        const int32_t i = unisonIndex[v];
+        output[v] = (i >= 0 && i < known) ? offsets[i] : offsetFor(i, n, a);
+    }
 }
 
 void UnisonoSaturnModulator::copyVoice(int32_t dst, int32_t src) {

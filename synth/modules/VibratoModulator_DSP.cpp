@@ -4,6 +4,7 @@
 #include "gp/Stream_GP.h"
 #include "synth/modules/Exp2PitchTable_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/MotionListener_DSP.h"
 #include "synth/modules/MotionMath_DSP.h"
 #include "synth/modules/MotionShapeSource_DSP.h"
 #include "synth/modules/Random_DSP.h"
@@ -51,7 +52,7 @@ void VibratoModulator::setSampleRate() {
 void VibratoModulator::tick() {
     const float* sine = MotionShapeSource::current()->vibratoSine();
     if (mono) {
-        const float p = std::fmod(phase[0], 512.0f);
+        const float p = wrapPoints(phase[0]);
         const float s = sinePoint(sine, p);
         phase[0] = p + noteFrequency(rateSaturn.evaluateVoice(0)) * phaseStep.first();
         const Float4 value(depthSaturn.evaluateVoice(0) * s);
@@ -65,7 +66,7 @@ void VibratoModulator::tick() {
         Lanes p(Float4::load(phase + lane));
         alignas(16) float s[4];
         for (int32_t i = 0; i < 4; ++i) {
-            p.x[i] = std::fmod(p.x[i], 512.0f);
+            p.x[i] = wrapPoints(p.x[i]);
             s[i] = sinePoint(sine, p.x[i]);
         }
         (p.vector() + noteFrequency(rateSaturn.evaluate(g)) * phaseStep).store(phase + lane);
@@ -94,8 +95,8 @@ bool VibratoModulator::readState(OV::GP::Stream& stream, int32_t origin) {
     if (version < 2 && engine && engine->instrument) {
         // Version-1 records kept the depth on a scale of two thirds of the present one.
         InstrumentServices* instrument = engine->instrument;
-        instrument->setParameter(depthParameter, std::min(1.5f * instrument->parameterValue(depthParameter), 1.0f),
-                                 origin);
+        instrument->setParameter(depthParameter,
+                                 std::min(1.5f * instrument->parameterValue(depthParameter), 1.0f), origin);
     }
     const uint8_t byte = stream.readUInt8();
     if (stream.hasFailed()) return false;

@@ -16,9 +16,9 @@ namespace {
 
 using TEST::FakeInstrument;
 using TEST::FakeShapes;
+using TEST::hzOfNote;
 using TEST::ReadStream;
 using TEST::TestEngine;
-using TEST::hzOfNote;
 using Stage = EnvelopeMotion::Stage;
 
 // Seconds of the exponential segments at time value t, from the definition.
@@ -144,9 +144,10 @@ TEST_P(EnvelopeAtRate, ExponentialDecayFallsWithItsTimeConstant) {
     EXPECT_EQ(rig.stage(), Stage::release);
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoRates, EnvelopeAtRate,
-                         ::testing::Values(Rate{44100.0f, 64}, Rate{96000.0f, 16}),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.sampleRate)); });
+INSTANTIATE_TEST_SUITE_P(TwoRates, EnvelopeAtRate, ::testing::Values(Rate{44100.0f, 64}, Rate{96000.0f, 16}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.sampleRate));
+                         });
 
 // Every tick's output against the stage's formula at the position the tick started from.
 TEST(EnvelopeOutputs, FollowTheStageFormulas) {
@@ -201,8 +202,8 @@ TEST(EnvelopeOutputs, FollowTheStageFormulas) {
         if (e.stage[0] == Stage::idle) expected = 0.0;
         ASSERT_NEAR(e.output[0], expected, 2e-4) << "stage " << s << " position " << p << " start " << start;
     }
-    const std::vector<int32_t> sequence = {Stage::attackRising, Stage::decayCurved, Stage::loop, Stage::hold,
-                                           Stage::release, Stage::idle};
+    const std::vector<int32_t> sequence = {Stage::attackRising, Stage::decayCurved, Stage::loop,
+                                           Stage::hold,         Stage::release,     Stage::idle};
     EXPECT_EQ(seen, std::vector<int32_t>(sequence.begin(), sequence.end() - 1));
     EXPECT_EQ(e.stage[0], Stage::idle);
 }

@@ -267,9 +267,9 @@ TEST_F(Curve, PointInsertion) {
     struct Case {
         float x, y;
         bool accepted;
-    } cases[] = {{0.3f, 0.4f, true},  {0.5f, 0.3f, false}, {0.254f, 0.5f, false}, {0.0f, 0.5f, false},
-                 {1.0f, 0.5f, false}, {0.6f, 0.0f, false}, {0.6f, 1.0f, false},   {0.6f, 0.9f, true},
-                 {std::nanf(""), 0.5f, false}};
+    } cases[] = {{0.3f, 0.4f, true},  {0.5f, 0.3f, false}, {0.254f, 0.5f, false},
+                 {0.0f, 0.5f, false}, {1.0f, 0.5f, false}, {0.6f, 0.0f, false},
+                 {0.6f, 1.0f, false}, {0.6f, 0.9f, true},  {std::nanf(""), 0.5f, false}};
     for (const Case& c : cases)
         EXPECT_EQ(curve.insertPoint(c.x, c.y), c.accepted) << c.x << "," << c.y;
     EXPECT_EQ(curve.pointCount(), 7);

@@ -59,8 +59,10 @@ public:
         for (int32_t t = 1; t < 1000000; ++t) {
             motion.tick();
             if (previous >= 0.5f && motion.output[v] < 0.5f) {
-                if (++wraps == 1) first = t;
-                else return (t - first) * tickTime();
+                if (++wraps == 1)
+                    first = t;
+                else
+                    return (t - first) * tickTime();
             }
             previous = motion.output[v];
         }
@@ -102,9 +104,9 @@ TEST_P(LfoPeriod, TempoSyncRepeatsPerNoteValue) {
         int32_t denominatorIndex;
         double seconds;
     } cases[] = {
-        {120.0f, 1, 2, 0.5},   // a quarter note
-        {120.0f, 1, 3, 0.25},  // an eighth
-        {90.0f, 3, 3, 1.0},    // three eighths at 90 bpm: 1.5 beats
+        {120.0f, 1, 2, 0.5},  // a quarter note
+        {120.0f, 1, 3, 0.25}, // an eighth
+        {90.0f, 3, 3, 1.0},   // three eighths at 90 bpm: 1.5 beats
         {140.0f, 2, 1, 1.0 / 140.0 * 60.0 * 4.0},
     };
     for (const Case& c : cases) {
@@ -119,8 +121,11 @@ TEST_P(LfoPeriod, TempoSyncRepeatsPerNoteValue) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoRates, LfoPeriod, ::testing::Values(PeriodCase{48000.0f, 32}, PeriodCase{44100.0f, 64}),
-                         [](const auto& info) { return std::to_string(static_cast<int>(info.param.sampleRate)); });
+INSTANTIATE_TEST_SUITE_P(TwoRates, LfoPeriod,
+                         ::testing::Values(PeriodCase{48000.0f, 32}, PeriodCase{44100.0f, 64}),
+                         [](const auto& info) {
+                             return std::to_string(static_cast<int>(info.param.sampleRate));
+                         });
 
 void PrintTo(const PeriodCase& c, std::ostream* os) {
     *os << c.sampleRate << " Hz, " << c.blockSize << " samples per tick";
@@ -178,7 +183,8 @@ TEST(LfoOutput, CrossfadeAndAmount) {
         float amount;
         float expected; // curve A reads 0.25 (the ramp at phase 128), curve B -0.5
     } cases[] = {
-        {1.0f, 1.0f, 0.25f}, {0.0f, 1.0f, -0.5f}, {0.5f, 1.0f, -0.125f}, {1.0f, 0.5f, 0.0625f}, {0.0f, 0.0f, 0.0f},
+        {1.0f, 1.0f, 0.25f},   {0.0f, 1.0f, -0.5f}, {0.5f, 1.0f, -0.125f},
+        {1.0f, 0.5f, 0.0625f}, {0.0f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         LfoRig rig;

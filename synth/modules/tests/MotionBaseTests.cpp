@@ -89,7 +89,7 @@ TEST_F(MotionSlot, NumeratorAndDenominatorAreClampedAndSetTheSyncRate) {
         int32_t denominator;
         float cyclesPerBeat;
     } cases[] = {
-        {1, 2, 1, 4, 1.0f},   {0, 0, 1, 1, 0.25f},    {33, 7, 32, 32, 0.25f},
+        {1, 2, 1, 4, 1.0f},        {0, 0, 1, 1, 0.25f},  {33, 7, 32, 32, 0.25f},
         {3, 3, 3, 8, 2.0f / 3.0f}, {-5, 8, 1, 32, 8.0f}, {16, 4, 16, 12, 12.0f / 64.0f},
     };
     for (const Case& c : cases) {

@@ -33,7 +33,8 @@ TEST(PitchTable, NoteFrequencyFollowsEqualTemperament) {
     EXPECT_NEAR(noteFrequency(69.0f), 440.0f, 0.01f);
     struct Case {
         float note;
-    } cases[] = {{0.0f}, {12.5f}, {36.0f}, {60.0f}, {60.37f}, {81.0f}, {127.0f}, {-36.376f}, {-108.0f}, {36.0f}};
+    } cases[] = {{0.0f},  {12.5f},  {36.0f},    {60.0f},   {60.37f},
+                 {81.0f}, {127.0f}, {-36.376f}, {-108.0f}, {36.0f}};
     for (const Case& c : cases) {
         // Linear interpolation between 1/60-octave points is within 2e-5 relative of the curve.
         const double expected = hzOfNote(c.note);

@@ -65,8 +65,9 @@ TEST(StepArithmetic, WrapsIntoTheRange) {
         int32_t first, last;
         int64_t k;
         int32_t wrapped;
-    } cases[] = {{0, 15, 16, 0},  {0, 15, 15, 15}, {4, 7, 8, 4},  {4, 7, 2, 4},  {4, 7, 5, 5},
-                 {4, 7, 13, 5},   {3, 3, 9, 3},    {0, 15, -3, 0}, {2, 9, 2 + 8 * 1000003, 2}};
+    } cases[] = {{0, 15, 16, 0}, {0, 15, 15, 15}, {4, 7, 8, 4},
+                 {4, 7, 2, 4},   {4, 7, 5, 5},    {4, 7, 13, 5},
+                 {3, 3, 9, 3},   {0, 15, -3, 0},  {2, 9, 2 + 8 * 1000003, 2}};
     for (const Case& c : cases) {
         rig.motion.setStepRange(c.first, c.last);
         EXPECT_EQ(rig.listener.wrapStep(c.k), c.wrapped) << c.first << ".." << c.last << " " << c.k;
@@ -125,7 +126,8 @@ TEST(Stepper, GlideCornersFollowTheGlideValue) {
         float crossfadeParameter; // the glide value is 1 - this
         bool glide;
         float corner;
-    } cases[] = {{1.0f, true, 0.5f}, {0.0f, true, 40.5f}, {0.5f, true, 0.5f + 40.0f / 16.0f}, {0.0f, false, 1.0e4f}};
+    } cases[] = {
+        {1.0f, true, 0.5f}, {0.0f, true, 40.5f}, {0.5f, true, 0.5f + 40.0f / 16.0f}, {0.0f, false, 1.0e4f}};
     for (const Case& c : cases) {
         StepperRig rig;
         rig.motion.setRestart(true);

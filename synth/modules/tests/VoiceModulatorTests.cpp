@@ -24,10 +24,10 @@ using TEST::TestEngine;
 // Offsets of unison voices 0..n-1 at spread 1.
 struct SpreadCase {
     int32_t n;
-    std::vector<float> pitch;         // centring even counts
+    std::vector<float> pitch; // centring even counts
     std::vector<float> pitchUncentred;
-    std::vector<float> position;      // divided by half the count, centred
-    std::vector<float> pan;           // alternating
+    std::vector<float> position; // divided by half the count, centred
+    std::vector<float> pan;      // alternating
 };
 
 const SpreadCase spreadCases[] = {
