@@ -175,6 +175,9 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     voiceKeys.reserve(voiceKeyCapacity);
     saturnList.reserve(saturnListCapacity);
     activeRate = &rateRecords[rateHighQuality];
+    oscillators = &wavetableOsc;
+    filterPack = &voiceFilters;
+    modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
     timerService = TimerService::current();
@@ -330,6 +333,12 @@ bool HalvionAudio::init() {
         for (int32_t k = 0; k < filterKeyCurveCount; ++k)
             tracker.curves[k] = filterKeyCurves[k].get();
 
+    wavetableOsc.attach(this);
+    noiseOsc.attach(this);
+    voiceFilters.attach(this);
+    feedbackSaturator.attach(this);
+    modOsc.init(this);
+
     for (SaturnModulator* source : sources)
         if (source) source->init();
 
@@ -344,6 +353,9 @@ bool HalvionAudio::init() {
     // Source 28 feeds the modulation oscillator's pitch slot, so that the slot's range mapping
     // gives back the tracked key.
     keyTrackingSource(3).setTargetScale(modOscPitch.scale);
+    // Sources 25-27 feed the oscillators' pitch slots the same way.
+    for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i)
+        keyTrackingSource(i).setTargetScale(wavetableOsc.oscillators[i].pitch.scale);
     for (int32_t n = 0; n < motionSlots; ++n)
         motionSlot(n).setListener(motionListener(n, motionSlotTypes[n]));
 
@@ -435,6 +447,8 @@ void HalvionAudio::applyMaxVoices(int32_t count) {
         }
     }
     maxVoices = n;
+    voiceFilters.setLaneCount(n);
+    feedbackSaturator.setLaneCount(n);
     if (unisonCount > n) unisonCount = n;
     if (pendingUnisonCount > n) pendingUnisonCount = n;
     if (instrument) instrument->suspendForRebuild(false);
@@ -462,6 +476,10 @@ void HalvionAudio::reset() {
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
+    wavetableOsc.reset();
+    noiseOsc.reset();
+    voiceFilters.reset();
+    feedbackSaturator.reset();
     for (auto& tap : feedbackTaps)
         std::fill(std::begin(tap), std::end(tap), 0.0f);
     rampCounter = 1;
@@ -557,6 +575,22 @@ void HalvionAudio::setSampleRate() {
     smootherStepFraction = 1.0f / (static_cast<float>(smootherStepCount) * static_cast<float>(halfBlock));
 
     // Before init only the engine's own values change; the modules get their rates from init.
+    // The voice modules run at the module rate, in blocks of 64 (the feedback saturator of 32).
+    if (initialised) {
+        const auto rerate = [this](OV::DSP::OldEffectBase& module, int32_t block) {
+            if (module.sampleRate == moduleSampleRate && module.blockSize == block) return;
+            module.sampleRate = moduleSampleRate;
+            module.blockSize = block;
+            module.setSampleRate();
+        };
+        rerate(voiceFilters, 64);
+        rerate(wavetableOsc, 64);
+        rerate(noiseOsc, 64);
+        rerate(feedbackSaturator, 32);
+    }
+    // Control ticks between drift refreshes.
+    wavetableOsc.driftPeriod = std::max(0, nearestInt(moduleSampleRate * 0.00066666666) - 1);
+
     // Every source, the vibrato and the shared glide run at the engine rate and block.
     auto passRate = [&](OV::DSP::OldEffectBase* module) {
         if (!module) return;
@@ -598,6 +632,10 @@ void HalvionAudio::applyQualityMode() {
     }
     chain.ring.configure(oversampler.up, oversampler.down, oversampler.order);
     chain.setVoiceRate(activeRate->rate.first());
+    if (!initialised) return;
+    wavetableOsc.setSampleRate();
+    voiceFilters.refreshRate();
+    feedbackSaturator.refreshRate();
 }
 
 void HalvionAudio::setSoundQualityMode(int32_t mode) {

@@ -17,9 +17,13 @@
 #include "synth/engine/VoiceChain_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/FBSaturator_DSP.h"
+#include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/Float4_DSP.h"
 #include "synth/modules/Glide_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"
+#include "synth/modules/ModulationOscillator_DSP.h"
+#include "synth/modules/NoiseOsc_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
@@ -27,6 +31,7 @@
 #include "synth/modules/UnisonoSaturnModulator_DSP.h"
 #include "synth/modules/VibratoModulator_DSP.h"
 #include "synth/modules/TimerService_DSP.h"
+#include "synth/modules/WavetableOSC_DSP.h"
 
 #include <atomic>
 #include <cstdint>
@@ -373,6 +378,13 @@ public:
     bool isInitialised() const { return initialised; }
 
     // Members -------------------------------------------------------------------------------------
+
+    // The voice modules.
+    WavetableOSC wavetableOsc;
+    NoiseOsc noiseOsc;
+    FilterPack voiceFilters;
+    FBSaturator feedbackSaturator;
+    ModulationOscillator modOsc;
 
     std::unique_ptr<VoiceManager> voiceManager;
     // Curves exist from init to exit; the trackers point at them meanwhile.

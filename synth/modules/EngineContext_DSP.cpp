@@ -1,12 +1,32 @@
 // Source lookups of the engine context.
 #include "synth/modules/EngineContext_DSP.h"
 
+#include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
 
 namespace OV::HALVION {
 
 namespace {
 alignas(16) const float silence[EngineContext::voiceLanes] = {};
+}
+
+EngineContext::EngineContext(InstrumentServices* owner)
+    : instrument(owner), findWavetable(&wavetableAt), countNoiseTables(&noiseTableCount),
+      findNoiseTable(&noiseTableAt) {}
+
+void EngineContext::setKeyTrackingScale(int32_t source, float scale) {
+    if (source < Source::firstKeyTracking || source >= Source::count) return;
+    if (auto* tracking = dynamic_cast<KTRSaturnModulator*>(sources[source])) tracking->setTargetScale(scale);
+}
+
+void EngineContext::setFilterDamping(int32_t filter, float value) {
+    if (filter < 0 || filter > 1) return;
+    filterDamping[filter] = value;
+}
+
+float EngineContext::filterRate() const {
+    return activeRate ? activeRate->rate.first() : moduleSampleRate;
 }
 
 const float* EngineContext::silentLanes() {

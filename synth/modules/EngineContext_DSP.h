@@ -11,8 +11,13 @@
 
 namespace OV::HALVION {
 
+class FilterPack;
 class InstrumentServices;
+class ModulationOscillator;
 class SaturnModulator;
+class Wavetable;
+class WavetableOSC;
+struct NoiseTable;
 
 // Modulation source numbers as Saturn sub-slots name them; -1 is no source.
 namespace Source {
@@ -44,7 +49,7 @@ public:
     static constexpr int32_t laneGroups = voiceLanes / 4;
     static constexpr int32_t motionSlots = 4;
 
-    explicit EngineContext(InstrumentServices* owner) : instrument(owner) {}
+    explicit EngineContext(InstrumentServices* owner);
     EngineContext(const EngineContext&) = delete;
     EngineContext& operator=(const EngineContext&) = delete;
     virtual ~EngineContext() = default;
@@ -60,6 +65,13 @@ public:
     // The 64 per-voice outputs (16-byte aligned) of source `number`; a silent array for a number
     // outside 0-33 and for a source that does not exist.
     const float* sourceOutput(int32_t number) const;
+    // Tells key-tracking source 25-33 the scale of the Saturn slot it feeds; other numbers and
+    // missing sources are ignored.
+    void setKeyTrackingScale(int32_t source, float scale);
+    // Filter 0 or 1; other indexes are ignored.
+    void setFilterDamping(int32_t filter, float value);
+    // The rate the filters run at: the active rate record's, the module rate before there is one.
+    float filterRate() const;
     // The type of the listener of motion slot 0-3, MotionType::none when the slot has no motion.
     int32_t motionType(int32_t slot) const;
 
@@ -90,6 +102,25 @@ public:
     const SampleRateConstants* activeRate = nullptr;
     // Beats per minute in all lanes.
     OV::DSP::Float4 tempo;
+
+    // The voice modules that others bind to (the modulation oscillator writes into the
+    // oscillators' and the filters' per-lane inputs); null until the owner attaches them.
+    WavetableOSC* oscillators = nullptr;
+    FilterPack* filterPack = nullptr;
+    ModulationOscillator* modulationOscillator = nullptr;
+
+    // The loaded tables as the oscillators and the noise source select them: the start-up
+    // loader's process-wide lists; module tests put lookups of their own here.
+    const Wavetable* (*findWavetable)(int32_t id);
+    int32_t (*countNoiseTables)();
+    const NoiseTable* (*findNoiseTable)(int32_t index);
+
+    // The damping of each filter's kernels, written by the filter pack with the filter's type.
+    float filterDamping[2] = {1.0f, 1.0f};
+    // Per oscillator: the selected wavetable's coarse tune in four lanes, written by the oscillators.
+    OV::DSP::Float4 oscillatorTuning[3];
+    // Per oscillator: set while it is switched off (its on/off parameter below 0.5).
+    uint8_t oscillatorOff[3] = {};
 };
 
 } // namespace OV::HALVION

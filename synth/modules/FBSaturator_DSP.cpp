@@ -1,0 +1,50 @@
+// Feedback saturator: coefficients and lane memory.
+#include "synth/modules/FBSaturator_DSP.h"
+
+#include "synth/modules/ModuleMath_DSP.h"
+
+#include <algorithm>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+
+Float4 FBSaturator::coefficientsAt(float rate) {
+    const Float4 t = tanSeries(cornerOmega / usableRate(rate));
+    const float tf = t.first();
+    return Float4(tf, tf, tf - 1.0f, OV::DSP::reciprocal(t + 1.0f).first());
+}
+
+void FBSaturator::attach(EngineContext* owner) {
+    engine = owner;
+    init();
+}
+
+void FBSaturator::reset() {
+    for (Float4& m : memory)
+        m = Float4::zero();
+}
+
+void FBSaturator::setSampleRate() {
+    coefficients = coefficientsAt(sampleRate);
+}
+
+void FBSaturator::refreshRate() {
+    coefficients = coefficientsAt(engine ? engine->filterRate() : sampleRate);
+}
+
+void FBSaturator::resetLane(int32_t lane) {
+    if (lane < 0 || lane >= voiceLanes) return;
+    setLane(memory[laneGroupOf(lane)], laneIndexOf(lane), 0.0f);
+}
+
+void FBSaturator::copyVoice(int32_t to, int32_t from) {
+    if (to < 0 || to >= voiceLanes || from < 0 || from >= voiceLanes) return;
+    copyLane(memory[laneGroupOf(to)], laneIndexOf(to), memory[laneGroupOf(from)], laneIndexOf(from));
+}
+
+void FBSaturator::setLaneCount(int32_t n) {
+    lanes = std::clamp((std::max(n, 0) + 3) / 4 * 4, 4, voiceLanes);
+}
+
+} // namespace OV::HALVION

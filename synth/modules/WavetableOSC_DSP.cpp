@@ -1,0 +1,541 @@
+// Wavetable oscillators: selections, ranges, lane preparation, random phases, drift and records.
+#include "synth/modules/WavetableOSC_DSP.h"
+
+#include "gp/Stream_GP.h"
+#include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/ModulationOscillator_DSP.h"
+#include "synth/modules/ModuleMath_DSP.h"
+#include "synth/modules/Random_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
+#include "synth/modules/Wavetable_DSP.h"
+
+#include <algorithm>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+using OV::DSP::Int4;
+using OV::DSP::Mask4;
+using OV::DSP::relaxedLoad;
+using OV::DSP::relaxedStore;
+
+namespace {
+
+// Each call of the phase randomisation starts this many generator steps past the seed, so that the
+// phases of consecutive calls do not continue one sequence.
+constexpr uint64_t randomJump = 65536;
+
+constexpr int32_t pitchSlotIndex(int32_t i) {
+    return i;
+}
+constexpr int32_t positionSlotIndex(int32_t i) {
+    return 3 + i;
+}
+constexpr int32_t intensitySlotIndex(int32_t i) {
+    return 6 + i;
+}
+
+void setRange(Saturn& slot, const WavetableOSC::Range& r) {
+    slot.setRange(r.offset, r.scale, r.lower, r.upper);
+}
+
+void setRange(SaturnData& data, const WavetableOSC::Range& r) {
+    data.offset = r.offset;
+    data.scale = r.scale;
+    data.lower = r.lower;
+    data.upper = r.upper;
+}
+
+} // namespace
+
+// Maps ------------------------------------------------------------------------------------------------
+
+int32_t WavetableOSC::kernelKindForMode(int32_t mode) {
+    if (mode == modeFormant) return kernelFormant;
+    if (mode == modeSpectrum) return kernelSpectrum;
+    return kernelBend;
+}
+
+int32_t WavetableOSC::modeOffsetForKind(int32_t kind) {
+    if (kind == kernelFormant) return -16;
+    if (kind == kernelBend) return -32;
+    return 0;
+}
+
+int32_t WavetableOSC::specialClassFor(int32_t id) {
+    if (id >= noWavetable) return 0;
+    if (id == firstSpecialKind) return 1;
+    return 2;
+}
+
+WavetableOSC::Range WavetableOSC::pitchRange() {
+    return {0.0f, 127.0f / 12.0f, -4.0f, 142.0f / 12.0f};
+}
+
+WavetableOSC::Range WavetableOSC::positionRange(int32_t id) {
+    if (id == -3) return {-0.5f, 1.0f, -0.5f, 0.5f};
+    return {0.0f, 1.0f, 0.0f, 1.0f};
+}
+
+WavetableOSC::Range WavetableOSC::intensityRange(int32_t id, int32_t mode) {
+    if (id == firstSpecialKind) return {-0.5f, 1.0f, -0.5f, 0.5f};
+    if (id < noWavetable) return {0.0f, 1.0f, 0.0f, 1.0f};
+    if (mode == modeBendBoth) return {-1.0f, 2.0f, -1.0f, 1.0f};
+    if (mode == modeBendDown) return {0.0f, -1.0f, -1.0f, 0.0f};
+    return {0.0f, 1.0f, 0.0f, 1.0f};
+}
+
+float WavetableOSC::kindThresholdFor(int32_t id) {
+    if (id < lastSpecialKind || id > -4) return 0.0f;
+    // The loader sets the constants of kinds -8 .. -4 in this order.
+    return specialKindConstants[id - lastSpecialKind][0];
+}
+
+// Construction and life cycle ---------------------------------------------------------------------------
+
+WavetableOSC::WavetableOSC() : seed(nextRandomSeed()) {}
+
+void WavetableOSC::attach(EngineContext* owner) {
+    engine = owner;
+    init();
+}
+
+void WavetableOSC::markForRefresh(uint32_t bits, int32_t origin) const {
+    if (engine && engine->instrument) engine->instrument->markForRefresh(bits, origin);
+}
+
+void WavetableOSC::clearLanes() {
+    for (Oscillator& o : oscillators)
+        for (LaneGroup& g : o.lanes)
+            g = LaneGroup{};
+}
+
+void WavetableOSC::fillFromLive(ReadData& data) const {
+    for (int32_t i = 0; i < oscillatorCount; ++i) {
+        data.slots[pitchSlotIndex(i)].copyFrom(oscillators[i].pitch);
+        data.slots[positionSlotIndex(i)].copyFrom(oscillators[i].position);
+        data.slots[intensitySlotIndex(i)].copyFrom(oscillators[i].intensity);
+    }
+}
+
+bool WavetableOSC::init() {
+    const Wavetable* first = engine && engine->findWavetable ? engine->findWavetable(0) : nullptr;
+    for (int32_t i = 0; i < oscillatorCount; ++i) {
+        Oscillator& o = oscillators[i];
+        o.pitch.setup(engine, 8 + 5 * i, 2);
+        setRange(o.pitch, pitchRange());
+        o.position.setup(engine, 9 + 5 * i, 3);
+        o.intensity.setup(engine, 10 + 5 * i, 3);
+        o.table = first ? first->header() : nullptr;
+        o.appliedWavetableId = noWavetable;
+        o.specialClass = 0;
+        o.ignoreCoarseTune = 0;
+    }
+    clearLanes();
+    std::fill(std::begin(laneStarted), std::end(laneStarted), uint8_t{0});
+    restartPhases(true);
+    restartPhases(false);
+    reader.resetWorking([&](ReadData& data) { fillFromLive(data); });
+    return true;
+}
+
+void WavetableOSC::reset() {
+    firstStartedLane = 0;
+    lastStartedLane = -1;
+}
+
+void WavetableOSC::setSampleRate() {
+    driftCountdown = 1;
+}
+
+// Editing side ----------------------------------------------------------------------------------------
+
+bool WavetableOSC::setMode(int32_t oscillator, int32_t value, bool deferred) {
+    if (!validOscillator(oscillator)) return false;
+    Oscillator& o = oscillators[oscillator];
+    if (value == relaxedLoad(o.mode)) return false;
+    relaxedStore(o.mode, value);
+    relaxedStore(o.kernelKind, kernelKindForMode(value));
+    // Special kinds and none have no mode ranges: the stored mode applies with the next wavetable.
+    if (relaxedLoad(o.wavetableId) < 0) return false;
+    changed.fetch_or(modeChanged(oscillator) | (deferred ? 0u : applyNow), std::memory_order_release);
+    markForRefresh(refreshSettings, originAnyThread);
+    return true;
+}
+
+bool WavetableOSC::setWavetable(int32_t oscillator, int32_t value, bool deferred, bool fromParameter) {
+    if (!validOscillator(oscillator)) return false;
+    if (fromParameter && value >= firstSpecialParameterValue) value = 83 - value;
+    // Below the last special kind there is nothing to select.
+    if (value < lastSpecialKind) return false;
+    Oscillator& o = oscillators[oscillator];
+    if (value == relaxedLoad(o.wavetableId)) return false;
+    relaxedStore(o.wavetableId, value);
+    changed.fetch_or(idChanged(oscillator) | (deferred ? 0u : applyNow), std::memory_order_release);
+    markForRefresh(refreshSettings, originAnyThread);
+    return true;
+}
+
+void WavetableOSC::setStartPhase(int32_t oscillator, float x) {
+    if (!validOscillator(oscillator)) return;
+    relaxedStore(oscillators[oscillator].startPhase, x);
+}
+
+// Selection on the audio side ---------------------------------------------------------------------------
+
+void WavetableOSC::applySpecialPhase(Oscillator& o, int32_t group) {
+    LaneGroup& g = o.lanes[group];
+    if (o.specialClass != 0) {
+        if (!g.specialPhase) {
+            g.phase = g.phase - OV::DSP::toFloat(OV::DSP::roundToInt(g.phase));
+            g.specialPhase = 1;
+        }
+        g.kindSlope = Float4::zero();
+        g.kindThreshold = kindThresholdFor(o.appliedWavetableId);
+    } else if (g.specialPhase) {
+        const Float4 x = g.phase + 1.0f;
+        g.phase = x - OV::DSP::floor(x);
+        g.specialPhase = 0;
+    }
+}
+
+void WavetableOSC::applyRanges(int32_t i) {
+    Oscillator& o = oscillators[i];
+    setRange(o.pitch, pitchRange());
+    setRange(o.position, positionRange(o.appliedWavetableId));
+    setRange(o.intensity, intensityRange(o.appliedWavetableId, o.appliedMode));
+}
+
+bool WavetableOSC::applyWavetable(int32_t i) {
+    Oscillator& o = oscillators[i];
+    o.appliedWavetableId = relaxedLoad(o.wavetableId);
+    o.specialClass = specialClassFor(o.appliedWavetableId);
+    const int32_t groups = engine ? std::clamp(engine->voiceGroupCount, 0, laneGroups) : laneGroups;
+    for (int32_t g = 0; g < groups; ++g)
+        applySpecialPhase(o, g);
+
+    // Every lane in use is looked at by the next preparation; lanes past the last one never are.
+    const int32_t inUse = engine ? std::clamp(engine->voiceCount, 0, voiceLanes - 1) : voiceLanes - 1;
+    firstStartedLane = 0;
+    lastStartedLane = std::max(lastStartedLane, inUse);
+
+    if (o.appliedWavetableId >= 0 && engine && engine->findWavetable) {
+        if (const Wavetable* table = engine->findWavetable(o.appliedWavetableId)) {
+            o.table = table->header();
+            engine->oscillatorTuning[i] = o.ignoreCoarseTune != 0 ? 0.0f : o.table->coarseTune;
+        }
+    }
+    setRange(o.position, positionRange(o.appliedWavetableId));
+    setRange(o.intensity, intensityRange(o.appliedWavetableId, o.appliedMode));
+    // Only wavetables and none have mode-dependent ranges.
+    return o.specialClass == 0;
+}
+
+void WavetableOSC::applyMode(int32_t i) {
+    Oscillator& o = oscillators[i];
+    o.appliedMode = relaxedLoad(o.mode);
+    setRange(o.intensity, intensityRange(o.appliedWavetableId, o.appliedMode));
+    const int32_t previous = o.appliedKernelKind;
+    for (LaneGroup& g : o.lanes) {
+        if (previous & kernelFormant) std::fill(std::begin(g.formantState), std::end(g.formantState), 0.0f);
+        if (previous & kernelBend) std::fill(std::begin(g.bendState), std::end(g.bendState), 0.0f);
+        if (previous & kernelSpectrum)
+            std::fill(std::begin(g.spectrumState), std::end(g.spectrumState), 1.0f);
+    }
+    o.appliedKernelKind = relaxedLoad(o.kernelKind);
+    o.modeOffsetPosition = 0;
+    o.modeOffset = modeOffsetForKind(o.appliedKernelKind);
+}
+
+bool WavetableOSC::controlUpdate() {
+    if (changed.load(std::memory_order_relaxed) == 0) return false;
+    const uint32_t old = changed.exchange(0, std::memory_order_acq_rel);
+    if (old == 0) return false;
+
+    ReadData* block = reader.takeLatest();
+    bool anyId = false;
+    bool modeNeeded[oscillatorCount] = {};
+    for (int32_t i = 0; i < oscillatorCount; ++i) {
+        Oscillator& o = oscillators[i];
+        if (block) {
+            o.pitch.copyFrom(block->slots[pitchSlotIndex(i)]);
+            o.position.copyFrom(block->slots[positionSlotIndex(i)]);
+            o.intensity.copyFrom(block->slots[intensitySlotIndex(i)]);
+            // A block carries the ranges its producer saw; the selection applied here decides them.
+            applyRanges(i);
+        }
+        if (old & idChanged(i)) {
+            anyId = true;
+            modeNeeded[i] = applyWavetable(i);
+        }
+    }
+    if (anyId && engine && engine->modulationOscillator)
+        engine->modulationOscillator->refreshPositionTarget();
+    for (int32_t i = 0; i < oscillatorCount; ++i) {
+        Oscillator& o = oscillators[i];
+        if ((old & modeChanged(i)) || modeNeeded[i]) applyMode(i);
+        o.position.setBaseValue(o.position.baseValue());
+        o.intensity.setBaseValue(o.intensity.baseValue());
+    }
+    if (block) {
+        reader.recycle(block);
+        markForRefresh(refreshModulation, originAnyThread);
+    }
+    return true;
+}
+
+// Phases, voices and lanes --------------------------------------------------------------------------------
+
+void WavetableOSC::restartPhases(bool zeroPhases) {
+    if (zeroPhases) {
+        for (Oscillator& o : oscillators) {
+            for (LaneGroup& g : o.lanes) {
+                g.driftA = Float4::zero();
+                g.driftB = Float4::zero();
+            }
+        }
+        randomizePending = 1;
+        return;
+    }
+    if (!randomizePending) return;
+    uint32_t x = Lcg::advance(seed, randomJump);
+    for (Oscillator& o : oscillators) {
+        for (LaneGroup& g : o.lanes) {
+            for (int32_t k = 0; k < 4; ++k) {
+                x = Lcg::step(x);
+                float v = Lcg::unit(x);
+                if (g.specialPhase && v > 0.5f) v -= 1.0f;
+                setLane(g.phase, k, v);
+            }
+            for (int32_t k = 0; k < 4; ++k) {
+                const uint32_t a = x = Lcg::step(x);
+                const uint32_t b = x = Lcg::step(x);
+                setLane(g.generatorA, k, static_cast<int32_t>(a));
+                setLane(g.generatorB, k, static_cast<int32_t>(b));
+                setLane(g.driftA, k, Lcg::asSigned(a) * driftScale);
+                setLane(g.driftB, k, Lcg::asSigned(b) * driftScale);
+            }
+        }
+    }
+    seed = x;
+    randomizePending = 0;
+}
+
+void WavetableOSC::startVoice(int32_t lane, bool stolen) {
+    if (lane < 0 || lane >= voiceLanes) return;
+    if (!stolen || randomizePending) {
+        if (lastStartedLane < 0) {
+            firstStartedLane = lane;
+            lastStartedLane = lane;
+        } else {
+            firstStartedLane = std::min(firstStartedLane, lane);
+            lastStartedLane = std::max(lastStartedLane, lane);
+        }
+        laneStarted[lane] = 1;
+    }
+    if (randomizePending) {
+        const int32_t k = laneIndexOf(lane);
+        for (Oscillator& o : oscillators) {
+            LaneGroup& g = o.lanes[laneGroupOf(lane)];
+            float v = relaxedLoad(o.startPhase);
+            if (g.specialPhase && v > 0.5f) v -= 1.0f;
+            setLane(g.phase, k, v);
+        }
+    }
+}
+
+void WavetableOSC::prepareSpecialLane(int32_t oscillator, int32_t lane) {
+    if (!validOscillator(oscillator) || lane < 0 || lane >= voiceLanes) return;
+    Oscillator& o = oscillators[oscillator];
+    if (o.specialClass == 0) return;
+    LaneGroup& g = o.lanes[laneGroupOf(lane)];
+    const Mask4 only = Mask4::fromBits(1 << laneIndexOf(lane));
+
+    Float4 p = (g.phase + 0.5f) * g.phaseScale - 0.5f;
+    p = p - OV::DSP::toFloat(OV::DSP::roundToInt(p)); // nearest, ties to even: p in [-0.5, 0.5]
+    const Float4 b = g.kindSlope;
+    const Float4 slopeLess = b - 1.0f;
+    const Mask4 below = p < g.kindThreshold;
+    const Float4 twoPB = 2.0f * p * b;
+
+    g.special[0] = select(only, slopeLess, g.special[0]);
+    g.special[1] = select(only, select(below, twoPB + slopeLess, twoPB - slopeLess), g.special[1]);
+    g.special[2] = select(only, OV::DSP::bitsAsFloat(OV::DSP::bitsAsInt(below)), g.special[2]);
+    g.special[3] = select(only, p, g.special[3]);
+    g.special[4] = select(only, Float4::zero(), g.special[4]);
+}
+
+void WavetableOSC::prepareStartedLanes() {
+    if (lastStartedLane < 0) return;
+    const int32_t first = std::max(firstStartedLane, 0);
+    const int32_t last = std::min(lastStartedLane, voiceLanes - 1);
+    for (int32_t lane = first; lane <= last; ++lane) {
+        if (!laneStarted[lane]) continue;
+        for (int32_t i = 0; i < oscillatorCount; ++i)
+            prepareSpecialLane(i, lane);
+        laneStarted[lane] = 0;
+    }
+    firstStartedLane = 0;
+    lastStartedLane = -1;
+}
+
+void WavetableOSC::refreshDrift() {
+    if (randomizePending) return;
+    if (driftCountdown != 0) {
+        --driftCountdown;
+        return;
+    }
+    driftCountdown = driftPeriod;
+    const int32_t groups = engine ? std::clamp(engine->voiceGroupCount, 0, laneGroups) : laneGroups;
+    for (int32_t i = 0; i < oscillatorCount; ++i) {
+        if (engine && engine->oscillatorOff[i]) continue;
+        for (int32_t n = 0; n < groups; ++n) {
+            LaneGroup& g = oscillators[i].lanes[n];
+            g.generatorA = Lcg::step(g.generatorA);
+            g.generatorB = Lcg::step(g.generatorB);
+            const Float4 s = (OV::DSP::toFloat(g.generatorA) + OV::DSP::toFloat(g.generatorB)) * driftScale;
+            // The sum of the two offsets stays, so the pitch glides from where it was.
+            g.driftB = g.driftA + g.driftB - s;
+            g.driftA = s;
+        }
+    }
+}
+
+void WavetableOSC::copyVoice(int32_t to, int32_t from) {
+    if (to < 0 || to >= voiceLanes || from < 0 || from >= voiceLanes || to == from) return;
+    const int32_t kt = laneIndexOf(to), kf = laneIndexOf(from);
+    for (Oscillator& o : oscillators) {
+        LaneGroup& t = o.lanes[laneGroupOf(to)];
+        LaneGroup& f = o.lanes[laneGroupOf(from)];
+        exchangeLanes(t.phase, kt, f.phase, kf);
+        exchangeLanes(t.generatorA, kt, f.generatorA, kf);
+        exchangeLanes(t.generatorB, kt, f.generatorB, kf);
+        for (int32_t s = 0; s < 5; ++s)
+            exchangeLanes(t.special[s], kt, f.special[s], kf);
+        copyLane(t.phaseModInput, kt, f.phaseModInput, kf);
+        copyLane(t.ringModInput, kt, f.ringModInput, kf);
+    }
+}
+
+void WavetableOSC::resetLane(int32_t lane) {
+    if (lane < 0 || lane >= voiceLanes) return;
+    for (Oscillator& o : oscillators)
+        applySpecialPhase(o, laneGroupOf(lane));
+}
+
+// Records ---------------------------------------------------------------------------------------------
+
+bool WavetableOSC::writeOscillatorSection(OV::GP::Stream& stream, Saturn* const amplitude[oscillatorCount]) {
+    ReadData newest;
+    const bool pending = reader.hasPending();
+    if (pending) reader.readWorking([&](const ReadData& working) { newest.copyFrom(working); });
+    bool ok = true;
+    for (int32_t i = 0; i < oscillatorCount; ++i) {
+        Oscillator& o = oscillators[i];
+        if (pending) {
+            // The ranges the slots will have once the stored selection is applied.
+            const int32_t id = relaxedLoad(o.wavetableId);
+            setRange(newest.slots[positionSlotIndex(i)], positionRange(id));
+            setRange(newest.slots[intensitySlotIndex(i)], intensityRange(id, relaxedLoad(o.mode)));
+        }
+        SaturnData& pitch = pending ? newest.slots[pitchSlotIndex(i)] : o.pitch;
+        SaturnData& position = pending ? newest.slots[positionSlotIndex(i)] : o.position;
+        SaturnData& intensity = pending ? newest.slots[intensitySlotIndex(i)] : o.intensity;
+        ok = pitch.writeState(stream) && ok;
+        ok = position.writeState(stream) && ok;
+        ok = intensity.writeState(stream) && ok;
+        SaturnData placeholder;
+        SaturnData& amp = amplitude && amplitude[i] ? static_cast<SaturnData&>(*amplitude[i]) : placeholder;
+        ok = amp.writeState(stream) && ok;
+        stream.writeInt32(relaxedLoad(o.mode));
+        stream.writeInt32(relaxedLoad(o.wavetableId));
+    }
+    return ok && !stream.hasFailed();
+}
+
+uint32_t WavetableOSC::storeSelection(int32_t i, int32_t mode, int32_t id) {
+    Oscillator& o = oscillators[i];
+    uint32_t bits = 0;
+    if (id >= lastSpecialKind && id != relaxedLoad(o.wavetableId)) {
+        relaxedStore(o.wavetableId, id);
+        bits |= idChanged(i);
+    }
+    if (mode != relaxedLoad(o.mode)) {
+        relaxedStore(o.mode, mode);
+        relaxedStore(o.kernelKind, kernelKindForMode(mode));
+        if (relaxedLoad(o.wavetableId) >= 0) bits |= modeChanged(i);
+    }
+    return bits;
+}
+
+bool WavetableOSC::readOscillatorSection(OV::GP::Stream& stream, int32_t origin,
+                                         Saturn* const amplitude[oscillatorCount]) {
+    bool ok = true;
+    const auto readAmplitude = [&](int32_t i) {
+        if (amplitude && amplitude[i]) return amplitude[i]->readState(stream, origin) != 0;
+        SaturnData skipped;
+        return skipped.readState(stream, origin) != 0;
+    };
+
+    if (origin == originAudio) {
+        bool anyId = false;
+        for (int32_t i = 0; i < oscillatorCount; ++i) {
+            Oscillator& o = oscillators[i];
+            ok = o.pitch.readState(stream, origin) != 0 && ok;
+            ok = o.position.readState(stream, origin) != 0 && ok;
+            ok = o.intensity.readState(stream, origin) != 0 && ok;
+            ok = readAmplitude(i) && ok;
+            const int32_t mode = stream.readInt32();
+            const int32_t id = stream.readInt32();
+            if (stream.hasFailed()) {
+                ok = false;
+                break;
+            }
+            const uint32_t bits = storeSelection(i, mode, id);
+            bool modeNeeded = (bits & modeChanged(i)) != 0;
+            if (bits & idChanged(i)) {
+                anyId = true;
+                modeNeeded = applyWavetable(i) || modeNeeded;
+            }
+            if (modeNeeded && o.specialClass == 0) applyMode(i);
+            applyRanges(i);
+        }
+        if (anyId && engine && engine->modulationOscillator)
+            engine->modulationOscillator->refreshPositionTarget();
+        // The loaded state supersedes whatever was still pending.
+        reader.discardPending();
+        reader.tryResetWorking([&](ReadData& data) { fillFromLive(data); });
+        markForRefresh(refreshModulation, originAudio);
+        return ok;
+    }
+
+    uint32_t bits = 0;
+    const auto readInto = [&](ReadData& node) {
+        for (int32_t i = 0; i < oscillatorCount; ++i) {
+            ok = node.slots[pitchSlotIndex(i)].readState(stream, origin) != 0 && ok;
+            ok = node.slots[positionSlotIndex(i)].readState(stream, origin) != 0 && ok;
+            ok = node.slots[intensitySlotIndex(i)].readState(stream, origin) != 0 && ok;
+            ok = readAmplitude(i) && ok;
+            const int32_t mode = stream.readInt32();
+            const int32_t id = stream.readInt32();
+            if (stream.hasFailed()) {
+                ok = false;
+                return;
+            }
+            bits |= storeSelection(i, mode, id);
+        }
+    };
+    if (!reader.publish(readInto)) {
+        // No block to carry the slots: the edit is lost, but the stream must still move past the
+        // section so that the records after it are read in their places.
+        ReadData scratch;
+        readInto(scratch);
+        ok = false;
+    }
+    changed.fetch_or(bits | applyNow, std::memory_order_release);
+    markForRefresh(refreshSettings, origin);
+    return ok;
+}
+
+} // namespace OV::HALVION

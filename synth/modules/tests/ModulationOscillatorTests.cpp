@@ -1,0 +1,232 @@
+// Modulation oscillator: binding and release of its four targets, the on/off switch, the -3 kind
+// without a position, its phases and its record.
+#include "synth/modules/ModulationOscillator_DSP.h"
+
+#include "VoiceModuleFixture.h"
+#include "synth/modules/FilterPack_DSP.h"
+#include "synth/modules/ModuleMath_DSP.h"
+#include "synth/modules/WavetableOSC_DSP.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace OV::HALVION {
+namespace {
+
+using OV::DSP::Float4;
+
+class ModOsc : public TEST::VoiceModuleTest {
+public:
+    ModOsc() {
+        engine.oscillators = osc.get();
+        engine.filterPack = filters.get();
+        engine.modulationOscillator = &mod;
+        osc->attach(&engine);
+        filters->attach(&engine);
+        mod.init(&engine);
+        instrument.clearRefresh();
+    }
+    // Every group's pointer of a kind, and whether they all point at `want(group)`.
+    template <class Want> bool allPointAt(int32_t kind, Want want) {
+        for (int32_t g = 0; g < 16; ++g)
+            if (mod.targetPointer(kind, g) != want(g)) return false;
+        return true;
+    }
+    bool allDummy(int32_t kind) {
+        return allPointAt(kind, [&](int32_t) { return &mod.dummyTarget; });
+    }
+    WavetableOSC::LaneGroup& oscLanes(int32_t i, int32_t g) { return osc->oscillators[i].lanes[g]; }
+
+    std::unique_ptr<WavetableOSC> osc = std::make_unique<WavetableOSC>();
+    std::unique_ptr<FilterPack> filters = std::make_unique<FilterPack>();
+    ModulationOscillator mod;
+};
+
+TEST_F(ModOsc, InitPointsEveryTargetAtTheDummy) {
+    for (int32_t kind = 0; kind < 4; ++kind)
+        EXPECT_TRUE(allDummy(kind)) << kind;
+    for (const auto& g : mod.lanes) {
+        EXPECT_EQ(g.pitch.lane(2), 5.0f);
+        EXPECT_EQ(g.output.lane(1), 0.0f);
+        EXPECT_GE(g.phase.lane(0), 0.0f);
+        EXPECT_LT(g.phase.lane(0), 1.0f);
+    }
+    EXPECT_EQ(mod.restartPending, 0);
+}
+
+TEST_F(ModOsc, EachKindBindsToItsTargetsInput) {
+    struct Case {
+        int32_t kind, source;
+        Float4* (*input)(ModOsc&, int32_t source, int32_t group);
+    };
+    const Case cases[] = {
+        {ModulationOscillator::ringModulation, 1,
+         [](ModOsc& t, int32_t s, int32_t g) { return &t.oscLanes(s, g).ringModInput; }},
+        {ModulationOscillator::phaseModulation, 2,
+         [](ModOsc& t, int32_t s, int32_t g) { return &t.oscLanes(s, g).phaseModInput; }},
+        {ModulationOscillator::positionModulation, 0,
+         [](ModOsc& t, int32_t s, int32_t g) { return &t.oscLanes(s, g).positionModInput; }},
+        {ModulationOscillator::filterModulation, 1,
+         [](ModOsc& t, int32_t s, int32_t g) { return &t.filters->filters[s].lanes[g].m[11]; }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(mod.setSelection(c.kind, c.source));
+        EXPECT_EQ(mod.pendingFlags.load(), 1u << c.kind);
+        EXPECT_FALSE(mod.controlUpdate()) << "no on/off change";
+        EXPECT_TRUE(allPointAt(c.kind, [&](int32_t g) { return c.input(*this, c.source, g); })) << c.kind;
+        EXPECT_EQ(mod.applied[c.kind], c.source);
+    }
+    EXPECT_EQ(osc->oscillators[0].positionModulated, 1);
+    EXPECT_EQ(instrument.refreshBits(), refreshSettings);
+}
+
+TEST_F(ModOsc, ReleasingARingSourceRestoresItsInput) {
+    mod.setRingModSource(2);
+    mod.controlUpdate();
+    for (auto& g : osc->oscillators[2].lanes)
+        g.ringModInput = 0.25f;
+    mod.setRingModSource(-1);
+    mod.controlUpdate();
+    for (auto& g : osc->oscillators[2].lanes)
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(g.ringModInput.lane(k), 1.0f);
+    EXPECT_TRUE(allDummy(ModulationOscillator::ringModulation));
+}
+
+TEST_F(ModOsc, MovingATargetReleasesTheFormerOne) {
+    mod.setPositionSource(1);
+    mod.controlUpdate();
+    oscLanes(1, 3).positionModInput = 0.5f;
+    filters->filters[0].lanes[2].m[11] = 0.5f;
+    mod.setFilterFmTarget(0);
+    mod.controlUpdate();
+    mod.setPositionSource(2);
+    mod.setFilterFmTarget(1);
+    mod.controlUpdate();
+    EXPECT_EQ(oscLanes(1, 3).positionModInput.lane(2), 0.0f);
+    EXPECT_EQ(osc->oscillators[1].positionModulated, 0);
+    EXPECT_EQ(osc->oscillators[2].positionModulated, 1);
+    EXPECT_EQ(filters->filters[0].lanes[2].m[11].lane(0), 0.0f);
+    EXPECT_EQ(mod.lanes[5].filterFmTarget, &filters->filters[1].lanes[5].m[11]);
+}
+
+TEST_F(ModOsc, SwitchingOffKeepsTheSelectionsAndOnRebindsThem) {
+    mod.setRingModSource(0);
+    mod.setPhaseSource(1);
+    mod.controlUpdate();
+    mod.setOffRequest(true);
+    EXPECT_EQ(mod.pendingFlags.load(), ModulationOscillator::onOffChanged);
+    oscLanes(0, 0).ringModInput = 0.0f;
+    EXPECT_FALSE(mod.controlUpdate());
+    EXPECT_EQ(mod.off, 1);
+    EXPECT_TRUE(allDummy(ModulationOscillator::ringModulation));
+    EXPECT_TRUE(allDummy(ModulationOscillator::phaseModulation));
+    EXPECT_EQ(oscLanes(0, 0).ringModInput.lane(3), 1.0f);
+    EXPECT_EQ(mod.applied[ModulationOscillator::ringModulation], 0);
+    // A selection made while off is only remembered.
+    mod.setFilterFmTarget(1);
+    mod.controlUpdate();
+    EXPECT_TRUE(allDummy(ModulationOscillator::filterModulation));
+    EXPECT_EQ(mod.applied[ModulationOscillator::filterModulation], 1);
+    mod.setOffRequest(false);
+    EXPECT_TRUE(mod.controlUpdate());
+    EXPECT_EQ(mod.lanes[9].ringModTarget, &oscLanes(0, 9).ringModInput);
+    EXPECT_EQ(mod.lanes[9].phaseTarget, &oscLanes(1, 9).phaseModInput);
+    EXPECT_EQ(mod.lanes[9].filterFmTarget, &filters->filters[1].lanes[9].m[11]);
+}
+
+TEST_F(ModOsc, AKindWithoutPositionTakesNoPositionTarget) {
+    mod.setPositionSource(0);
+    mod.controlUpdate();
+    osc->setWavetable(0, 86, false, true); // -3
+    osc->controlUpdate();                  // tells the modulation oscillator
+    EXPECT_TRUE(allDummy(ModulationOscillator::positionModulation));
+    EXPECT_EQ(osc->oscillators[0].positionModulated, 0);
+    EXPECT_EQ(mod.applied[ModulationOscillator::positionModulation], 0);
+    osc->setWavetable(0, 1, false, true);
+    osc->controlUpdate();
+    EXPECT_EQ(mod.lanes[0].positionTarget, &oscLanes(0, 0).positionModInput);
+    EXPECT_EQ(osc->oscillators[0].positionModulated, 1);
+}
+
+TEST_F(ModOsc, SelectionsOutsideTheTargetsMeanNone) {
+    mod.setRingModSource(1);
+    mod.controlUpdate();
+    EXPECT_TRUE(mod.setRingModSource(3));
+    EXPECT_EQ(mod.selection[ModulationOscillator::ringModulation], -1);
+    EXPECT_FALSE(mod.setFilterFmTarget(2)) << "none already";
+    mod.controlUpdate();
+    EXPECT_TRUE(allDummy(ModulationOscillator::ringModulation));
+    EXPECT_FALSE(mod.setSelection(7, 0));
+}
+
+TEST_F(ModOsc, Phases) {
+    mod.setPhase(0.75f);
+    EXPECT_FLOAT_EQ(mod.phaseOffset, -0.25f);
+    mod.setPhase(0.5f);
+    EXPECT_FLOAT_EQ(mod.phaseOffset, 0.5f);
+    mod.setPhase(0.75f);
+
+    mod.restartPhases(true);
+    for (int32_t lane : {0, 13, 63}) {
+        mod.startVoice(lane);
+        EXPECT_FLOAT_EQ(mod.lanes[lane / 4].phase.lane(lane % 4), -0.25f) << lane;
+    }
+    const uint32_t seed = mod.seed;
+    mod.restartPhases(false);
+    EXPECT_NE(mod.seed, seed);
+    EXPECT_EQ(mod.restartPending, 0);
+    const float drawn = mod.lanes[3].phase.lane(1);
+    EXPECT_NE(drawn, -0.25f);
+    mod.startVoice(13);
+    EXPECT_EQ(mod.lanes[3].phase.lane(1), drawn) << "a starting voice keeps its lane's phase";
+
+    setLane(mod.lanes[0].phase, 2, 0.125f);
+    setLane(mod.lanes[1].phase, 1, 0.875f);
+    mod.copyVoice(2, 5);
+    EXPECT_EQ(mod.lanes[0].phase.lane(2), 0.875f);
+    EXPECT_EQ(mod.lanes[1].phase.lane(1), 0.125f);
+}
+
+TEST_F(ModOsc, TheEditorPageRefreshesTheModulationPanel) {
+    mod.setEditorPage(2);
+    EXPECT_EQ(mod.editorPage, 2);
+    EXPECT_EQ(instrument.uiRefresh, ModulationOscillator::refreshEditorPage);
+    instrument.clearRefresh();
+    mod.setEditorPage(2);
+    EXPECT_EQ(instrument.refreshBits(), 0u);
+}
+
+TEST_F(ModOsc, RecordRoundTrip) {
+    mod.setRingModSource(2);
+    mod.setPositionSource(0);
+    mod.setFilterFmTarget(1);
+    TEST::WrittenStream out;
+    ASSERT_TRUE(mod.writeState(out.stream));
+    TEST::WrittenStream expected;
+    for (int32_t v : {1, 2, -1, 0, 1})
+        expected.stream.writeInt32(v);
+    EXPECT_EQ(out.bytes(), expected.bytes());
+
+    ModulationOscillator other;
+    other.init(&engine);
+    TEST::ReadStream in(out.bytes());
+    ASSERT_TRUE(other.readState(in.stream));
+    EXPECT_EQ(other.selection[0], 2);
+    EXPECT_EQ(other.selection[1], -1);
+    EXPECT_EQ(other.selection[2], 0);
+    EXPECT_EQ(other.selection[3], 1);
+    EXPECT_EQ(other.pendingFlags.load(), 0b1101u);
+
+    std::vector<uint8_t> cut = out.bytes();
+    cut.pop_back();
+    ModulationOscillator third;
+    third.init(&engine);
+    TEST::ReadStream short_(cut);
+    EXPECT_FALSE(third.readState(short_.stream));
+    EXPECT_EQ(third.selection[0], -1) << "a cut-off record changes nothing";
+}
+
+} // namespace
+} // namespace OV::HALVION
