@@ -296,6 +296,33 @@ void HalvionAudio::bindSaturnSlots() {
         slot->setBaseValue(slot->baseValue());
 }
 
+void HalvionAudio::attachEffectModules() {
+    // Insert n's slots are parameters 40 + 2n and 41 + 2n; effect n's are 44 + 4n to 47 + 4n.
+    for (int32_t i = 0; i < 2; ++i) {
+        inserts[i].attach(this);
+        inserts[i].bindSlots(40 + 2 * i, 41 + 2 * i);
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        masterEffects[i].attach(this, i);
+        masterEffects[i].bindSlots(44 + 4 * i);
+    }
+    masterEQ.attach(this);
+}
+
+void HalvionAudio::connectSmoothers() {
+    Saturn* amp[] = {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2],
+                     &noiseAmp,         &feedbackAmp,      &ampGain};
+    std::copy(std::begin(amp), std::end(amp), ampSmoother.slots);
+    Saturn* noise[] = {&noiseColor, &serialParallel, &filterCrossfade};
+    std::copy(std::begin(noise), std::end(noise), noiseXFadesSmoother.slots);
+    Saturn* mod[] = {&modOscPitch, &modOscRingMod, &modOscPhase, &modOscPosition, &modOscFilterFm};
+    std::copy(std::begin(mod), std::end(mod), modSmoother.slots);
+    Saturn* insert[] = {&inserts[0].slot1, &inserts[1].slot1, &inserts[0].slot2, &inserts[1].slot2};
+    std::copy(std::begin(insert), std::end(insert), insertSmoother.slots);
+    masterSmoother.slots[0] = &bypassGain;
+    masterSmoother.slots[1] = &pan;
+}
+
 void HalvionAudio::buildSaturnList() {
     saturnList.clear();
     // Macro operations and the state stream walk the slots in this section order.
@@ -312,6 +339,15 @@ void HalvionAudio::buildSaturnList() {
     saturnList.push_back(&glideTime);
     saturnList.push_back(&bypassGain);
     saturnList.push_back(&ampGain);
+    for (Saturn& slot : masterEQ.slots)
+        saturnList.push_back(&slot);
+    for (SingleMasterEffect& effect : masterEffects)
+        for (Saturn& slot : effect.slots)
+            saturnList.push_back(&slot);
+    for (SingleInsert& insert : inserts) {
+        saturnList.push_back(&insert.slot1);
+        saturnList.push_back(&insert.slot2);
+    }
 }
 
 bool HalvionAudio::init() {
@@ -343,6 +379,8 @@ bool HalvionAudio::init() {
         if (source) source->init();
 
     bindSaturnSlots();
+    attachEffectModules();
+    connectSmoothers();
 
     motionSlotTypes[0] = MotionType::lfo;
     motionSlotTypes[1] = MotionType::lfo;
@@ -449,6 +487,8 @@ void HalvionAudio::applyMaxVoices(int32_t count) {
     maxVoices = n;
     voiceFilters.setLaneCount(n);
     feedbackSaturator.setLaneCount(n);
+    for (SingleInsert& insert : inserts)
+        insert.setLaneCount(n);
     if (unisonCount > n) unisonCount = n;
     if (pendingUnisonCount > n) pendingUnisonCount = n;
     if (instrument) instrument->suspendForRebuild(false);
@@ -466,6 +506,13 @@ void HalvionAudio::setVoiceCountOf(int32_t n) {
     voiceGroupCount = (n + 3) / 4;
     fullVoiceGroups = n / 4;
     lastGroupVoices = n % 4;
+    forEachSmoother([n](auto& smoother) {
+        const int32_t previous = smoother.voiceCount();
+        smoother.setVoiceCount(n);
+        // A lane that comes into use starts at its slots' values.
+        if (previous < n) smoother.resetVoice(n - 1);
+    });
+    markForRefresh(refreshVoices, originAnyThread);
 }
 
 // reset, suspend and the reset request ----------------------------------------------------------------
@@ -482,6 +529,11 @@ void HalvionAudio::reset() {
     feedbackSaturator.reset();
     for (auto& tap : feedbackTaps)
         std::fill(std::begin(tap), std::end(tap), 0.0f);
+    for (SingleInsert& insert : inserts)
+        insert.reset();
+    for (SingleMasterEffect& effect : masterEffects)
+        effect.reset();
+    masterEQ.reset();
     rampCounter = 1;
     controlCounter = 1;
     slowOuterCounter = 1;
@@ -558,6 +610,23 @@ void HalvionAudio::setSampleRate() {
     rampPeriod = 2;
     rampCounter = 1;
     moduleSampleRate = static_cast<float>(ri >> 1);
+    // The master section runs at the output rate.
+    masterRate = static_cast<float>(ri);
+    masterFrequencyFactor = 3.14159265f / masterRate;
+
+    // Inserts, master effects and equalizer run at the module rate, 64 samples a tick.
+    for (OV::DSP::OldEffectBase* module : {static_cast<OV::DSP::OldEffectBase*>(&inserts[0]),
+                                           static_cast<OV::DSP::OldEffectBase*>(&inserts[1]),
+                                           static_cast<OV::DSP::OldEffectBase*>(&masterEffects[0]),
+                                           static_cast<OV::DSP::OldEffectBase*>(&masterEffects[1]),
+                                           static_cast<OV::DSP::OldEffectBase*>(&masterEQ)}) {
+        if (!initialised) break;
+        if (module->sampleRate != moduleSampleRate || module->blockSize != 64) {
+            module->sampleRate = moduleSampleRate;
+            module->blockSize = 64;
+            module->setSampleRate();
+        }
+    }
 
     // The global controls ramp over 20 ms of control ticks, one step every two ticks.
     const int32_t globalSteps = static_cast<int32_t>(static_cast<float>(ri / b) * 0.020000001f / 2.0f + 0.5f);
@@ -573,6 +642,7 @@ void HalvionAudio::setSampleRate() {
         std::max(1, static_cast<int32_t>(
                         moduleSampleRate / r * static_cast<float>(b) / static_cast<float>(halfBlock) + 0.5f));
     smootherStepFraction = 1.0f / (static_cast<float>(smootherStepCount) * static_cast<float>(halfBlock));
+    forEachSmoother([this](auto& smoother) { smoother.setTiming(smootherStepCount, smootherStepFraction); });
 
     // Before init only the engine's own values change; the modules get their rates from init.
     // The voice modules run at the module rate, in blocks of 64 (the feedback saturator of 32).
@@ -632,10 +702,16 @@ void HalvionAudio::applyQualityMode() {
     }
     chain.ring.configure(oversampler.up, oversampler.down, oversampler.order);
     chain.setVoiceRate(activeRate->rate.first());
+    filterRate = activeRate->rate.first();
     if (!initialised) return;
     wavetableOsc.setSampleRate();
     voiceFilters.refreshRate();
     feedbackSaturator.refreshRate();
+    for (SingleInsert& insert : inserts)
+        insert.refreshRate();
+    // The classic tube's coefficients are computed at the voice chain's rate too.
+    for (SingleMasterEffect& effect : masterEffects)
+        effect.refreshRate();
 }
 
 void HalvionAudio::setSoundQualityMode(int32_t mode) {

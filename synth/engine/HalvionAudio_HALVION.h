@@ -27,10 +27,14 @@
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
+#include "synth/modules/SaturnSmoother_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
+#include "synth/modules/SingleInsert_DSP.h"
+#include "synth/modules/SingleMasterEQ_DSP.h"
+#include "synth/modules/SingleMasterEffect_DSP.h"
+#include "synth/modules/TimerService_DSP.h"
 #include "synth/modules/UnisonoSaturnModulator_DSP.h"
 #include "synth/modules/VibratoModulator_DSP.h"
-#include "synth/modules/TimerService_DSP.h"
 #include "synth/modules/WavetableOSC_DSP.h"
 
 #include <atomic>
@@ -424,6 +428,19 @@ public:
     GainSmoother gainSmoother;
     OversamplerSetting oversampler;
 
+    SingleInsert inserts[2];
+    SingleMasterEffect masterEffects[2];
+    SingleMasterEQ masterEQ;
+
+    // Section smoothers; their slots and modulators are connected in init.
+    AmpSaturnSmoother ampSmoother;
+    NoiseXFadesSaturnSmoother noiseXFadesSmoother;
+    OscSaturnSmoother oscSmoother;
+    ModSaturnSmoother modSmoother;
+    FilterSaturnSmoother filterSmoother;
+    InsertSaturnSmoother insertSmoother;
+    MasterSectionSaturnSmoother masterSmoother;
+
     // One value per voice each; the feedback position picks one (none for -1).
     alignas(16) float feedbackTaps[4][voiceLanes] = {};
     float* selectedFeedbackTap = nullptr;
@@ -586,6 +603,18 @@ public:
 private:
     void createSources();
     void bindSaturnSlots();
+    // Attaches the inserts, master effects and equalizer and binds their slots.
+    void attachEffectModules();
+    void connectSmoothers();
+    template <class F> void forEachSmoother(F&& f) {
+        f(ampSmoother);
+        f(noiseXFadesSmoother);
+        f(oscSmoother);
+        f(modSmoother);
+        f(filterSmoother);
+        f(insertSmoother);
+        f(masterSmoother);
+    }
     void buildSaturnList();
     void markForRefresh(uint32_t bits, int32_t origin) const;
     void notifyInfoChanged(int32_t id) const;

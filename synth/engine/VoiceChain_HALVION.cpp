@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace OV::HALVION {
 
@@ -25,24 +26,41 @@ VoiceChain::VoiceChain() {
         for (int32_t d = 0; d < 4; ++d)
             group.modulation.destination[d] = &group.modulation.scratch[d];
     for (int32_t i = 0; i < 2; ++i) {
-        filters[i].configure(FilterKind::none, 44100.0f, 0);
-        inserts[i].configure(InsertKind::none, 44100.0f, 0);
+        filters[i].configure(FilterKind::none, 44100.0f);
+        inserts[i].configure(InsertKind::none, 44100.0f);
         masterEffects[i].setDefaults(MasterEffectKind::none, 44100.0f);
     }
 }
 
 bool VoiceChain::prepare(float fastestRate, float outputRate) {
     const float fastest = std::max(fastestRate, outputRate);
-    const int32_t combLength = static_cast<int32_t>(fastest * combSeconds) + 8;
-    const int32_t insertLength = static_cast<int32_t>(fastest * insertSeconds) + 8;
-    bool ok = combStorage.samples() >= combLength || combStorage.allocate(2 * groupCount, combLength);
-    ok = (insertStorage.samples() >= insertLength || insertStorage.allocate(2 * groupCount, insertLength)) && ok;
-    for (int32_t c = 0; c < groupCount; ++c) {
-        for (int32_t i = 0; i < 2; ++i) {
-            combStorage.attach(groups[c].filters[i].comb, 2 * c + i);
-            insertStorage.attach(groups[c].inserts[i].line, 2 * c + i);
+    // Every lane of every group has its own comb and insert line, one buffer each for the lot.
+    auto build = [&](DelayBuffer& buffer, DelayLineSize& size, float seconds, auto line) {
+        const DelayLineSize wanted = DelayLineSize::forSeconds(fastest, seconds);
+        const size_t floats = static_cast<size_t>(2 * groupCount * 4) * static_cast<size_t>(wanted.footprint());
+        bool ok = wanted.valid;
+        if (ok && (buffer.empty() || size.samples < wanted.samples)) {
+            ok = buffer.allocate(floats);
+            size = ok ? wanted : DelayLineSize{};
         }
-    }
+        for (int32_t c = 0; c < groupCount; ++c) {
+            for (int32_t i = 0; i < 2; ++i) {
+                LaneDelayGroup& group = line(groups[c], i);
+                group.detach();
+                for (int32_t lane = 0; ok && lane < 4 && !buffer.empty(); ++lane) {
+                    const size_t index = static_cast<size_t>((c * 2 + i) * 4 + lane);
+                    group.setLane(lane, size, buffer.data() + index * static_cast<size_t>(size.footprint()), 4.0f);
+                }
+            }
+        }
+        return ok;
+    };
+    bool ok = build(combBuffer, combSize, combSeconds, [](VoiceGroup& g, int32_t i) -> LaneDelayGroup& {
+        return g.filters[i].comb;
+    });
+    ok = build(insertBuffer, insertSize, insertSeconds, [](VoiceGroup& g, int32_t i) -> LaneDelayGroup& {
+        return g.inserts[i].line;
+    }) && ok;
     for (int32_t i = 0; i < 2; ++i)
         ok = masterEffectStates[i].prepare(outputRate, masterSeconds) && ok;
     // Coefficient steps come every second output sample.
@@ -54,8 +72,8 @@ bool VoiceChain::prepare(float fastestRate, float outputRate) {
 
 void VoiceChain::setVoiceRate(float voiceRate) {
     for (int32_t i = 0; i < 2; ++i) {
-        filters[i].configure(filters[i].kind, voiceRate, groups[0].filters[i].comb.length);
-        inserts[i].configure(inserts[i].kind, voiceRate, groups[0].inserts[i].line.length);
+        filters[i].configure(filters[i].kind, voiceRate);
+        inserts[i].configure(inserts[i].kind, voiceRate);
     }
 }
 

@@ -109,8 +109,10 @@ struct VoiceChain {
     void requestRestart(int32_t voice);
 
 private:
-    LaneDelayStorage combStorage;
-    LaneDelayStorage insertStorage;
+    DelayBuffer combBuffer;
+    DelayBuffer insertBuffer;
+    DelayLineSize combSize;
+    DelayLineSize insertSize;
 };
 
 } // namespace OV::HALVION

@@ -25,7 +25,7 @@ void EngineContext::setFilterDamping(int32_t filter, float value) {
     filterDamping[filter] = value;
 }
 
-float EngineContext::filterRate() const {
+float EngineContext::activeFilterRate() const {
     return activeRate ? activeRate->rate.first() : moduleSampleRate;
 }
 

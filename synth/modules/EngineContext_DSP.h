@@ -71,7 +71,7 @@ public:
     // Filter 0 or 1; other indexes are ignored.
     void setFilterDamping(int32_t filter, float value);
     // The rate the filters run at: the active rate record's, the module rate before there is one.
-    float filterRate() const;
+    float activeFilterRate() const;
     // The type of the listener of motion slot 0-3, MotionType::none when the slot has no motion.
     int32_t motionType(int32_t slot) const;
 
@@ -100,6 +100,13 @@ public:
     float moduleSampleRate = 0.0f;
     // The rate record of the applied quality mode.
     const SampleRateConstants* activeRate = nullptr;
+    // The rate the voice chain runs at (the active rate record's), which the inserts' coefficients
+    // follow.
+    float filterRate = 0.0f;
+    // The output rate of the master effects and the equalizer, and pi / that rate: a frequency times
+    // the factor is the argument of the tangent pre-warp.
+    float masterRate = 0.0f;
+    float masterFrequencyFactor = 0.0f;
     // Beats per minute in all lanes.
     OV::DSP::Float4 tempo;
 

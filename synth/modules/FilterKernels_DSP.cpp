@@ -4,6 +4,7 @@
 #include "synth/modules/FilterKernels_DSP.h"
 
 #include "synth/modules/ConstantTable_DSP.h"
+#include "synth/modules/LaneDelayKernels_DSP.h"
 
 namespace OV::HALVION {
 
@@ -196,7 +197,7 @@ Float4 processDaft(FilterLanes& f, Float4 x) {
 
 } // namespace
 
-void FilterSetup::configure(int32_t newKind, float rate, int32_t combLength) {
+void FilterSetup::configure(int32_t newKind, float rate) {
     kind = (newKind >= 0 && newKind < FilterKind::count) ? newKind : FilterKind::none;
     const float r = rate > 0.0f ? rate : 44100.0f;
     for (int32_t i = 0; i < 5; ++i)
@@ -214,8 +215,6 @@ void FilterSetup::configure(int32_t newKind, float rate, int32_t combLength) {
     // A 5 Hz blocker keeps the lowest notes intact.
     dcCoefficient = 31.415927f / r;
     combPole = 62.831898f / r;
-    minimumDelay = 4.0f;
-    maximumDelay = static_cast<float>(combLength > 5 ? combLength - 1 : 4);
 }
 
 void FilterLanes::clear() {
@@ -224,7 +223,7 @@ void FilterLanes::clear() {
     last = Float4::zero();
     previousInput = Float4::zero();
     dc = Float4::zero();
-    comb.clear();
+    comb.restart();
 }
 
 namespace FilterKernel {
@@ -290,7 +289,7 @@ void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRa
         // The damping stage delays by a quarter period of its own frequency; +3 matches the read.
         const Float4 delay =
             clamp((OV::DSP::reciprocal(cutoffHz) - OV::DSP::reciprocal(secondHz) * 0.25f) * rate.rate + 2.5f,
-                  setup.minimumDelay, setup.maximumDelay);
+                  f.comb.minDelay, f.comb.maxDelay);
         const Float4 whole = OV::DSP::floor(delay);
         f.c[0] = Float4(2.0f) - g;
         f.c[1] = g;
@@ -309,8 +308,8 @@ Float4 processComb(FilterLanes& f, const FilterSetup& setup, Float4 x) {
     const Float4 m = (Float4(1.0f) - OV::DSP::abs(feedback) * 0.03125f) * feedback * f.c[2] + x;
     f.s[0] += setup.combPole * (m - f.s[0]);
     const Float4 out = m - f.s[0];
-    f.comb.write(m);
-    const Float4 delayed = f.comb.read(OV::DSP::truncateToInt(f.c[3]), f.c[4]);
+    LaneDelay::write(f.comb, m);
+    const Float4 delayed = LaneDelay::read(f.comb, OV::DSP::truncateToInt(f.c[3]), f.c[4]);
     const Float4 v = ((f.previousInput + delayed) * 0.25f - (f.c[0] * f.s[1] + f.s[2])) * f.c[1] + f.s[1];
     f.previousInput = delayed;
     f.s[1] = v;

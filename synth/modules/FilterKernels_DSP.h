@@ -43,14 +43,11 @@ struct FilterSetup {
     OV::DSP::Float4 acidA;
     OV::DSP::Float4 acidB;
     OV::DSP::Float4 dcCoefficient;
-    // The comb's 10 Hz one-pole and its delay limits in samples.
+    // The comb's 10 Hz one-pole.
     OV::DSP::Float4 combPole;
-    OV::DSP::Float4 minimumDelay = 4.0f;
-    OV::DSP::Float4 maximumDelay = 4.0f;
 
-    // The vectors of `kind` at `rate` (the rate the filter runs at); a comb line of `combLength`
-    // samples per lane bounds the comb's delay.
-    void configure(int32_t kind, float rate, int32_t combLength);
+    // The vectors of `kind` at `rate` (the rate the filter runs at).
+    void configure(int32_t kind, float rate);
 };
 
 // One filter's state for one group of four voices.
@@ -70,10 +67,10 @@ struct FilterLanes {
     OV::DSP::Float4 last;
     OV::DSP::Float4 previousInput;
     OV::DSP::Float4 dc;
-    // The comb's lines (storage owned by the filter module).
-    LaneDelayLine comb;
+    // The comb's lines; their limits bound the comb's delay.
+    LaneDelayGroup comb;
 
-    // Zeros every signal state and the comb line; inputs and coefficients stay.
+    // Zeros every signal state and restarts the comb line; inputs and coefficients stay.
     void clear();
 };
 

@@ -4,6 +4,7 @@
 #include "synth/modules/InsertKernels_DSP.h"
 
 #include "synth/modules/ConstantTable_DSP.h"
+#include "synth/modules/LaneDelayKernels_DSP.h"
 
 namespace OV::HALVION {
 
@@ -44,7 +45,7 @@ Float4 allpassChain(Float4 x, Float4 previousX, const Float4* a, Float4* y) {
 
 } // namespace
 
-void InsertSetup::configure(int32_t newKind, float rate, int32_t delayLength) {
+void InsertSetup::configure(int32_t newKind, float rate) {
     kind = (newKind >= 0 && newKind < InsertKind::count) ? newKind : InsertKind::none;
     const float r = rate > 0.0f ? rate : 44100.0f;
     for (Float4& v : fixed)
@@ -58,8 +59,6 @@ void InsertSetup::configure(int32_t newKind, float rate, int32_t delayLength) {
         for (int32_t v = 0; v < 3; ++v)
             fixed[v] = Float4(a[4 * v], a[4 * v + 1], a[4 * v + 2], a[4 * v + 3]);
     }
-    minimumDelay = 4.0f;
-    maximumDelay = static_cast<float>(delayLength > 5 ? delayLength - 1 : 4);
 }
 
 void InsertLanes::clear() {
@@ -68,7 +67,7 @@ void InsertLanes::clear() {
         chainA[k] = chainB[k] = Float4::zero();
     cosine = 1.0f;
     sine = Float4::zero();
-    line.clear();
+    line.restart();
 }
 
 namespace InsertKernel {
@@ -79,7 +78,7 @@ void updateCoefficients(InsertLanes& lanes, const InsertSetup& setup, const Samp
     switch (setup.kind) {
     case InsertKind::delay: {
         // d^2 seconds; +3 matches the four-point read.
-        const Float4 delay = clamp(d * d * rate.rate + 3.0f, setup.minimumDelay, setup.maximumDelay);
+        const Float4 delay = clamp(d * d * rate.rate + 3.0f, lanes.line.minDelay, lanes.line.maxDelay);
         c[0] = OV::DSP::floor(delay);
         c[1] = delay - c[0];
         break;
@@ -146,8 +145,8 @@ Float4 process(InsertLanes& lanes, const InsertSetup& setup, Float4 x) {
     const Float4* c = lanes.c;
     switch (setup.kind) {
     case InsertKind::delay: {
-        lanes.line.write(x);
-        return dryWet(x, lanes.line.read(OV::DSP::truncateToInt(c[0]), c[1]), m);
+        LaneDelay::write(lanes.line, x);
+        return dryWet(x, LaneDelay::read(lanes.line, OV::DSP::truncateToInt(c[0]), c[1]), m);
     }
     case InsertKind::sampleAndHold: {
         lanes.phase += c[0];

@@ -33,12 +33,8 @@ struct InsertSetup {
     // Kinds 1 and 5: the 10 Hz DC blocker in fixed[0]; kind 3: the twelve all-pass coefficients,
     // four per vector.
     OV::DSP::Float4 fixed[3];
-    // The delay kind's limits in samples.
-    OV::DSP::Float4 minimumDelay = 4.0f;
-    OV::DSP::Float4 maximumDelay = 4.0f;
-
-    // The vectors of `kind` at `rate`; a delay line of `delayLength` samples bounds the delay.
-    void configure(int32_t kind, float rate, int32_t delayLength);
+    // The vectors of `kind` at `rate`.
+    void configure(int32_t kind, float rate);
 };
 
 // One insert's state for one group of four voices.
@@ -61,10 +57,10 @@ struct InsertLanes {
     OV::DSP::Float4 chainB[6];
     OV::DSP::Float4 cosine = 1.0f;
     OV::DSP::Float4 sine;
-    // The delay kind's lines (storage owned by the insert module).
-    LaneDelayLine line;
+    // The delay kind's lines; their limits bound the delay.
+    LaneDelayGroup line;
 
-    // Zeros every signal state and the line and restarts the oscillator at (1, 0).
+    // Zeros every signal state, restarts the line and the oscillator at (1, 0).
     void clear();
 };
 

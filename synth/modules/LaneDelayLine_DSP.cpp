@@ -1,107 +1,93 @@
-// Lane delay lines: the write with its wrap bookkeeping and the four-point read, whose rare
-// straddling case (four samples across the buffer end) is the only per-lane path.
+// Lane delay line sizes, aligned delay buffers and four-lane line groups.
 #include "synth/modules/LaneDelayLine_DSP.h"
 
-#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <new>
 
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
 using OV::DSP::Int4;
-using OV::DSP::Mask4;
 
-void LaneDelayLine::attach(float* storage, int32_t samples) {
-    data = storage;
-    length = samples;
-    readLimit = samples - 4;
+DelayLineSize DelayLineSize::forSamples(int64_t n) {
+    DelayLineSize size;
+    if (n < 1 || n > maxSamples) return size;
+    const auto samples = static_cast<int32_t>(n);
+    size.samples = samples;
+    size.length = (samples + 7) & ~3;
+    size.readLimit = size.length - 4;
+    size.maxDelay = static_cast<float>(samples + 3);
+    size.valid = true;
+    return size;
+}
+
+DelayLineSize DelayLineSize::forSeconds(float rate, float seconds) {
+    const float history = rate * seconds + 1.0f;
+    // NaN fails the comparison too.
+    if (!(history >= 1.0f && history <= static_cast<float>(maxSamples))) return DelayLineSize{};
+    return forSamples(static_cast<int64_t>(history));
+}
+
+// DelayBuffer ------------------------------------------------------------------------------------------
+
+bool DelayBuffer::allocate(size_t floats) {
+    release();
+    if (floats == 0 || floats > maxFloats) return false;
+    samples = static_cast<float*>(::operator new(floats * sizeof(float), std::align_val_t(16), std::nothrow));
+    if (!samples) return false;
+    count = floats;
     clear();
-}
-
-void LaneDelayLine::clear() {
-    if (data) std::fill(data, data + 4 * static_cast<size_t>(length), 0.0f);
-    writeIndex = Int4(0);
-    wrapped = Mask4::none();
-}
-
-void LaneDelayLine::write(Float4 x) {
-    alignas(16) int32_t w[4];
-    alignas(16) float v[4];
-    writeIndex.store(w);
-    x.store(v);
-    for (int32_t lane = 0; lane < 4; ++lane)
-        data[lane * length + w[lane]] = v[lane];
-    const Mask4 atEnd = writeIndex == Int4(length - 1);
-    wrapped = wrapped | atEnd;
-    writeIndex = writeIndex + Int4(1);
-    writeIndex = writeIndex - (OV::DSP::bitsAsInt(writeIndex == Int4(length)) & Int4(length));
-}
-
-Float4 LaneDelayLine::read(Int4 delay, Float4 u) const {
-    // Held inside the buffer whatever the caller computed, so no read leaves it.
-    Int4 start = writeIndex - OV::DSP::min(OV::DSP::max(delay, Int4(0)), Int4(length));
-    const Mask4 negative = start < Int4(0);
-    start = start + (OV::DSP::bitsAsInt(negative) & Int4(length));
-
-    alignas(16) int32_t s[4];
-    start.store(s);
-    Float4 rows[4];
-    if (!(start > Int4(readLimit)).any()) {
-        for (int32_t lane = 0; lane < 4; ++lane)
-            rows[lane] = Float4::loadUnaligned(data + lane * length + s[lane]);
-    } else {
-        // Across the buffer end: the last k values come from the buffer start, and only count once
-        // the lane has wrapped (before that nothing was written there for this read).
-        const int32_t wrappedBits = wrapped.bits();
-        for (int32_t lane = 0; lane < 4; ++lane) {
-            const float* buffer = data + lane * length;
-            alignas(16) float y[4];
-            for (int32_t k = 0; k < 4; ++k) {
-                const int32_t index = s[lane] + k;
-                if (index < length)
-                    y[k] = buffer[index];
-                else
-                    y[k] = ((wrappedBits >> lane) & 1) ? buffer[index - length] : 0.0f;
-            }
-            rows[lane] = Float4::load(y);
-        }
-    }
-    OV::DSP::transpose(rows[0], rows[1], rows[2], rows[3]);
-    const Float4 value = catmullRom(rows[0], rows[1], rows[2], rows[3], u);
-    // A start before the first write of a lane that has not wrapped names samples never written.
-    return OV::DSP::onlyWhere(~(negative & ~wrapped), value);
-}
-
-Float4 LaneDelayLine::readWhole(Int4 delay) const {
-    Int4 start = writeIndex - OV::DSP::min(OV::DSP::max(delay, Int4(1)), Int4(length));
-    const Mask4 negative = start < Int4(0);
-    start = start + (OV::DSP::bitsAsInt(negative) & Int4(length));
-    alignas(16) int32_t s[4];
-    start.store(s);
-    const Float4 value(data[s[0]], data[length + s[1]], data[2 * length + s[2]], data[3 * length + s[3]]);
-    return OV::DSP::onlyWhere(~(negative & ~wrapped), value);
-}
-
-bool LaneDelayStorage::allocate(int32_t lines, int32_t samples) {
-    buffer.reset();
-    lines_ = 0;
-    samples_ = 0;
-    // 2^24 samples per lane is far beyond any delay the effects ask for.
-    if (lines <= 0 || samples < 4 || samples > (1 << 24)) return false;
-    const size_t count = static_cast<size_t>(lines) * 4 * static_cast<size_t>(samples);
-    buffer.reset(new (std::nothrow) float[count]());
-    if (!buffer) return false;
-    lines_ = lines;
-    samples_ = samples;
     return true;
 }
 
-void LaneDelayStorage::attach(LaneDelayLine& line, int32_t index) {
-    if (index < 0 || index >= lines_) {
-        line = LaneDelayLine{};
-        return;
-    }
-    line.attach(buffer.get() + static_cast<size_t>(index) * 4 * static_cast<size_t>(samples_), samples_);
+void DelayBuffer::release() {
+    if (samples) ::operator delete(samples, std::align_val_t(16));
+    samples = nullptr;
+    count = 0;
+}
+
+void DelayBuffer::clear() {
+    if (samples) std::memset(samples, 0, count * sizeof(float));
+}
+
+// LaneDelayGroup ---------------------------------------------------------------------------------------
+
+void LaneDelayGroup::setLane(int32_t lane, const DelayLineSize& size, float* start, float minimumDelay) {
+    if (lane < 0 || lane > 3) return;
+    alignas(16) int32_t lengths[4];
+    alignas(16) int32_t limits[4];
+    alignas(16) float longest[4];
+    alignas(16) float shortest[4];
+    length.store(lengths);
+    readLimit.store(limits);
+    maxDelay.store(longest);
+    minDelay.store(shortest);
+    const bool present = start != nullptr && size.valid;
+    lanes[lane] = present ? start : nullptr;
+    lengths[lane] = present ? size.length : 0;
+    limits[lane] = present ? size.readLimit : 0;
+    longest[lane] = present ? size.maxDelay : 0.0f;
+    shortest[lane] = present ? minimumDelay : 0.0f;
+    length = Int4::load(lengths);
+    readLimit = Int4::load(limits);
+    maxDelay = Float4::load(longest);
+    minDelay = Float4::load(shortest);
+}
+
+void LaneDelayGroup::restart() {
+    writeIndex = Int4(0);
+    wrapped = OV::DSP::Mask4::none();
+}
+
+void LaneDelayGroup::detach() {
+    for (float*& lane : lanes)
+        lane = nullptr;
+    length = Int4(0);
+    readLimit = Int4(0);
+    maxDelay = Float4::zero();
+    minDelay = Float4::zero();
+    restart();
 }
 
 } // namespace OV::HALVION

@@ -1,65 +1,90 @@
-// The lane delay line: one circular buffer per lane of a group of four (four voices, or the stereo
-// channels of a master effect), written one four-lane sample at a time and read at a per-lane integer
-// delay plus fraction with a four-point Catmull-Rom interpolation. The comb filter, the delay insert
-// and the master delay, chorus, flanger, reverb and dimension effects use it.
+// Sizes and storage of the lane delay lines that the comb filter, the delay insert and the master
+// delays, choruses, flangers, reverbs and dimension expander read with the four-point fractional
+// read: how long a line must be for a given history, the limits the read clamps its delay to, and
+// the aligned buffer the lines live in.
 //
-// LaneDelayLine is a view over storage its owner provides (LaneDelayStorage makes it off the audio
-// thread); writing and reading never allocate and never branch per lane in the common case.
+// Threads: buffers are allocated and freed only while the audio thread does not render (a rate, block
+// size or voice-count change with host processing suspended); the audio thread reads and writes the
+// samples and the write positions.
 #pragma once
 
-#include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/Float4_DSP.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace OV::HALVION {
 
-struct LaneDelayLine {
-    // Lane j's buffer starts at data + j * length.
-    float* data = nullptr;
-    int32_t length = 0;
-    // The highest start index from which four consecutive samples lie inside a buffer: length - 4.
-    int32_t readLimit = 0;
-    OV::DSP::Int4 writeIndex;
-    // All bits set in a lane once its write index has wrapped at least once.
-    OV::DSP::Mask4 wrapped;
+// One line's sizes for a history of `samples` samples (n): the four-point read starts at most three
+// samples past the newest one and its start is kept on a four-sample grid, so the line holds n + 7
+// samples rounded down to a multiple of four; the highest start from which four samples lie inside
+// is length - 4, and the longest delay the read may ask for is n + 3.
+struct DelayLineSize {
+    // Longest history a line may hold, about six minutes at 192 kHz: anything longer is refused as
+    // a nonsensical rate rather than allocated.
+    static constexpr int64_t maxSamples = int64_t{1} << 26;
 
-    // Points the line at four buffers of `samples` floats each (at least 4) and empties it.
-    void attach(float* storage, int32_t samples);
-    // Zeros the buffers, the write index and the wrapped masks.
+    int32_t samples = 0;
+    int32_t length = 0;
+    int32_t readLimit = 0;
+    float maxDelay = 0.0f;
+    // False when the history was refused (a rate or time that is not finite, or too long).
+    bool valid = false;
+
+    // Floats the line occupies in its buffer: its length and a guard of eight.
+    int32_t footprint() const { return length + 8; }
+
+    static DelayLineSize forSamples(int64_t n);
+    // n = the integer part of rate * seconds + 1.
+    static DelayLineSize forSeconds(float rate, float seconds);
+};
+
+// A 16-byte aligned, zero-filled float buffer owned by a module. Allocation never throws: a failure
+// leaves the buffer empty, which its owner must treat as "no delay line".
+class DelayBuffer {
+public:
+    // Largest buffer a module may hold (256 MiB of floats).
+    static constexpr size_t maxFloats = size_t{1} << 26;
+
+    DelayBuffer() = default;
+    DelayBuffer(const DelayBuffer&) = delete;
+    DelayBuffer& operator=(const DelayBuffer&) = delete;
+    ~DelayBuffer() { release(); }
+
+    // Replaces the buffer by `floats` zeroed floats; false (and empty) when that many cannot be had.
+    bool allocate(size_t floats);
+    void release();
     void clear();
 
-    void write(OV::DSP::Float4 x);
-    // The sample delayed by D - 3 + u from the one written last (D integer, u in [0, 1)). Positions
-    // never written read as 0. D must lie in [3, length].
-    OV::DSP::Float4 read(OV::DSP::Int4 delay, OV::DSP::Float4 u) const;
-    // The sample written D - 1 writes ago, without interpolation (D in [1, length]); 0 where never
-    // written.
-    OV::DSP::Float4 readWhole(OV::DSP::Int4 delay) const;
-};
-
-// Owns the buffers of one or more lane delay lines of the same length. Not for the audio thread.
-class LaneDelayStorage {
-public:
-    // Room for `lines` lines of `samples` floats per lane; false when the size is refused. The lines
-    // are attached in order by attach().
-    bool allocate(int32_t lines, int32_t samples);
-    void attach(LaneDelayLine& line, int32_t index);
-    int32_t samples() const { return samples_; }
+    // The 16-byte aligned start, or null while empty.
+    float* data() const { return samples; }
+    size_t size() const { return count; }
+    bool empty() const { return samples == nullptr; }
 
 private:
-    std::unique_ptr<float[]> buffer;
-    int32_t lines_ = 0;
-    int32_t samples_ = 0;
+    float* samples = nullptr;
+    size_t count = 0;
 };
 
-// The Catmull-Rom cubic through y0..y3 (y3 the most recent) between y2 (u = 0) and y1 (u = 1).
-inline OV::DSP::Float4 catmullRom(OV::DSP::Float4 y0, OV::DSP::Float4 y1, OV::DSP::Float4 y2, OV::DSP::Float4 y3,
-                                  OV::DSP::Float4 u) {
-    const OV::DSP::Float4 c1 = (y1 - y3) * 0.5f;
-    const OV::DSP::Float4 c3 = (y0 - y2) * 0.5f + (y2 - y1) * 2.0f + c1;
-    return (c1 - (y2 - y1 + c1 + c3 - c3 * u) * u) * u + y2;
-}
+// Four lines read together by one four-lane kernel (four voices, or the channels of a master effect),
+// with the per-lane sizes of each line and the write state of the four-point read: the write index,
+// and a mask whose lane is set once that line has wrapped (until then unwritten history reads 0).
+struct LaneDelayGroup {
+    float* lanes[4] = {};
+    OV::DSP::Int4 length;
+    OV::DSP::Int4 readLimit;
+    OV::DSP::Float4 maxDelay;
+    OV::DSP::Float4 minDelay;
+    OV::DSP::Int4 writeIndex;
+    OV::DSP::Mask4 wrapped;
+
+    // Lane `lane` gets the sizes of `size` and starts at `start` (null: the lane has no line and
+    // all its sizes are 0).
+    void setLane(int32_t lane, const DelayLineSize& size, float* start, float minimumDelay);
+    // Every lane forgets its history: write index 0, not wrapped.
+    void restart();
+    // No lane has a line.
+    void detach();
+};
 
 } // namespace OV::HALVION

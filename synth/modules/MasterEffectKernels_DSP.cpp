@@ -4,6 +4,7 @@
 #include "synth/modules/MasterEffectKernels_DSP.h"
 
 #include "synth/modules/ConstantTable_DSP.h"
+#include "synth/modules/LaneDelayKernels_DSP.h"
 
 #include <cmath>
 
@@ -56,14 +57,9 @@ Float4 highpass(Float4 u, const MasterEffectParameters& p, Float4& state) {
     return y;
 }
 
-// Delay in samples from seconds, +3 for the four-point read, within the line.
-Float4 delaySamples(Float4 seconds, const MasterEffectState& s, const SampleRateConstants& rate) {
-    return clamp(seconds * rate.rate + 3.0f, s.minimumDelay, s.maximumDelay);
-}
-
-Float4 readAt(const LaneDelayLine& line, Float4 samples) {
-    const Float4 whole = OV::DSP::floor(samples);
-    return line.read(OV::DSP::truncateToInt(whole), samples - whole);
+// The line read `seconds` back (+3 for the four-point read), within the line's limits.
+Float4 readSeconds(const LaneDelayGroup& line, Float4 seconds, const SampleRateConstants& rate) {
+    return LaneDelay::readAt(line, seconds * rate.rate + 3.0f);
 }
 
 // Keeps left and right; the upper lanes of a stereo frame are zero.
@@ -162,18 +158,20 @@ void MasterEffectParameters::setDefaults(int32_t newKind, float r) {
 
 bool MasterEffectState::prepare(float r, float seconds) {
     const int32_t samples = static_cast<int32_t>(r * seconds) + 8;
-    if (!storage.allocate(3, samples)) return false;
+    const DelayLineSize size = DelayLineSize::forSamples(samples);
+    for (LaneDelayGroup& line : lines)
+        line.detach();
+    if (!size.valid || !buffer.allocate(static_cast<size_t>(12) * static_cast<size_t>(size.footprint()))) return false;
     for (int32_t i = 0; i < 3; ++i)
-        storage.attach(lines[i], i);
-    minimumDelay = 4.0f;
-    maximumDelay = static_cast<float>(samples - 1);
+        for (int32_t lane = 0; lane < 4; ++lane)
+            lines[i].setLane(lane, size, buffer.data() + static_cast<size_t>(4 * i + lane) * size.footprint(), 4.0f);
     clear();
     return true;
 }
 
 void MasterEffectState::clear() {
-    for (LaneDelayLine& line : lines)
-        line.clear();
+    for (LaneDelayGroup& line : lines)
+        line.restart();
     phase = lfo = previousWet = pending = pendingWet = Float4::zero();
     for (Float4& state : s)
         state = Float4::zero();
@@ -186,9 +184,9 @@ namespace MasterEffectKernel {
 
 Float4 processDelay(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
                     const SampleRateConstants& rate) {
-    LaneDelayLine& line = s.lines[0];
-    line.write(stereoOnly(x + p.feedback * s.previousWet));
-    const Float4 delayed = readAt(line, delaySamples(p.time, s, rate));
+    LaneDelayGroup& line = s.lines[0];
+    LaneDelay::write(line, stereoOnly(x + p.feedback * s.previousWet));
+    const Float4 delayed = readSeconds(line, p.time, rate);
     Float4 low;
     bilinear(delayed, p.lowpass, s.s[0], low);
     const Float4 v = highpass(low, p, s.s[1]);
@@ -210,9 +208,9 @@ Float4 processChorus(const MasterEffectParameters& p, MasterEffectState& s, Floa
     const Float4 depth = p.depth * OV::DSP::reciprocal(max(tapRate, 1e-3f));
     Float4 low;
     bilinear(OV::DSP::lowHalves(x, x), p.lowpass, s.s[0], low);
-    LaneDelayLine& line = s.lines[0];
-    line.write(low);
-    const Float4 taps = readAt(line, delaySamples((m * 2.5768f - 0.1415f) * depth + base, s, rate));
+    LaneDelayGroup& line = s.lines[0];
+    LaneDelay::write(line, low);
+    const Float4 taps = readSeconds(line, (m * 2.5768f - 0.1415f) * depth + base, rate);
     Float4 v;
     if (ensemble)
         v = stereoOnly(taps + Float4(taps.lane(2), taps.lane(3), 0.0f, 0.0f)) * 0.7f;
@@ -233,9 +231,9 @@ Float4 processFlanger(const MasterEffectParameters& p, MasterEffectState& s, Flo
     const Float4 c = p.feedback;
     Float4 low;
     bilinear(s.previousWet, p.lowpass, s.s[0], low);
-    LaneDelayLine& line = s.lines[0];
-    line.write(stereoOnly(x + ((Float4(2.0f) - c) * c * 0.88f + 0.1f) * p.sign * low));
-    const Float4 v = readAt(line, delaySamples(seconds, s, rate));
+    LaneDelayGroup& line = s.lines[0];
+    LaneDelay::write(line, stereoOnly(x + ((Float4(2.0f) - c) * c * 0.88f + 0.1f) * p.sign * low));
+    const Float4 v = readSeconds(line, seconds, rate);
     s.previousWet = v;
     return mixLaw(x, v * (Float4(0.9f) - c * c * 0.48f), p.mix);
 }
@@ -275,9 +273,9 @@ Float4 processPhaser(const MasterEffectParameters& p, MasterEffectState& s, Floa
 Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
                      const SampleRateConstants& rate) {
     const Float4 stereo = OV::DSP::lowHalves(x, x);
-    LaneDelayLine& pre = s.lines[0];
-    pre.write(stereo);
-    const Float4 delayed = pre.readWhole(p.preDelay);
+    LaneDelayGroup& pre = s.lines[0];
+    LaneDelay::write(pre, stereo);
+    const Float4 delayed = LaneDelay::readWhole(pre, p.preDelay);
     const Float4 network = select(p.usePreDelayed, delayed, stereo);
     const Float4 dry = select(p.usePreDelayed, stereo, delayed);
 
@@ -298,12 +296,10 @@ Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Floa
         Float4 f = inputs[bank] + p.bankFeedback[bank] * feedbacks[bank];
         Float4 d = s.s[2 + bank] - p.lattice * f;
         f = f + p.lattice * d;
-        LaneDelayLine& line = s.lines[1 + bank];
-        line.write(f);
+        LaneDelayGroup& line = s.lines[1 + bank];
+        LaneDelay::write(line, f);
         const Float4 modulation = bank == 0 ? t : -t;
-        const Float4 samples =
-            clamp((p.bankDelay[bank] + modulation) * rate.rate + offsets, s.minimumDelay, s.maximumDelay);
-        const Float4 reads = readAt(line, samples);
+        const Float4 reads = LaneDelay::readAt(line, (p.bankDelay[bank] + modulation) * rate.rate + offsets);
         s.s[bank] = reads;
         // Tone: a low shelf and a high shelf from one bilinear one-pole each.
         Float4 low;
@@ -323,15 +319,15 @@ Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Floa
 
 Float4 processDimension(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
                         const SampleRateConstants& rate) {
-    LaneDelayLine& line = s.lines[0];
-    line.write(Float4((x.lane(0) + x.lane(1)) * 0.5f));
+    LaneDelayGroup& line = s.lines[0];
+    LaneDelay::write(line, Float4((x.lane(0) + x.lane(1)) * 0.5f));
     s.phase = wrapHalf(s.phase + p.rate * rate.inverseRate);
     const Float4 phase = OV::DSP::broadcastLane<0>(s.phase);
     const Float4 q0 = abs(phase);
     const Float4 q1 = select(phase > Float4(0.25f), abs(phase - 0.75f), abs(phase + 0.25f));
     const Float4 samples =
-        clamp(p.depth * rate.rate * Float4(1.0f, 1.18f, 1.3924f, 1.64303f) + 1.0f, s.minimumDelay, s.maximumDelay);
-    const Float4 taps = line.readWhole(OV::DSP::roundToInt(samples));
+        clamp(p.depth * rate.rate * Float4(1.0f, 1.18f, 1.3924f, 1.64303f) + 1.0f, line.minDelay, line.maxDelay);
+    const Float4 taps = LaneDelay::readWhole(line, OV::DSP::roundToInt(samples));
     const Float4 weighted = taps * Float4(q0.first(), q1.first(), -q0.first(), -q1.first());
     const float m = OV::DSP::horizontalSum(weighted);
     return mixLaw(x, stereoOnly(x + Float4(m, -m, 0.0f, 0.0f)), p.mix);

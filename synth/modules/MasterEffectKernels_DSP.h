@@ -96,9 +96,7 @@ struct MasterEffectParameters {
 struct MasterEffectState {
     // Lines of four lanes: [0] delay, chorus, flanger, dimension and the reverb's pre-delay;
     // [1] and [2] the reverb's two banks.
-    LaneDelayLine lines[3];
-    OV::DSP::Float4 minimumDelay = 4.0f;
-    OV::DSP::Float4 maximumDelay = 4.0f;
+    LaneDelayGroup lines[3];
     OV::DSP::Float4 phase;
     OV::DSP::Float4 lfo;
     OV::DSP::Float4 previousWet;
@@ -117,7 +115,7 @@ struct MasterEffectState {
     void clear();
 
 private:
-    LaneDelayStorage storage;
+    DelayBuffer buffer;
 };
 
 namespace MasterEffectKernel {

@@ -216,11 +216,15 @@ TEST_F(Engine, InitBindsTheEngineSaturnSlots) {
     EXPECT_EQ(engine.bypassGain.slotSource[0], 3);
     EXPECT_EQ(instrument.sourceUseCount(3), 2);
 
-    EXPECT_EQ(engine.saturnList.size(), 20u);
+    // The engine's 20, then the equalizer's 4, the master effects' 8 and the inserts' 4.
+    EXPECT_EQ(engine.saturnList.size(), 36u);
     EXPECT_EQ(engine.saturnList.front(), &engine.oscillatorAmp[0]);
     EXPECT_EQ(engine.saturnList[6], &engine.serialParallel);
     EXPECT_EQ(engine.saturnList[8], &engine.modOscPitch);
-    EXPECT_EQ(engine.saturnList.back(), &engine.ampGain);
+    EXPECT_EQ(engine.saturnList[19], &engine.ampGain);
+    EXPECT_EQ(engine.saturnList[20], &engine.masterEQ.slots[0]);
+    EXPECT_EQ(engine.saturnList[24], &engine.masterEffects[0].slots[0]);
+    EXPECT_EQ(engine.saturnList.back(), &engine.inserts[1].slot2);
     EXPECT_EQ(engine.motionSlotTypes[0], MotionType::lfo);
     EXPECT_EQ(engine.motionSlotTypes[2], MotionType::performer);
     EXPECT_EQ(engine.motionSlotTypes[3], MotionType::stepper);

@@ -74,13 +74,10 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
     engine.modOscOff = 1;
     if (options.heavy) c.oscillators[1].mode = OscillatorShape::modePulseSaw;
 
-    c.filters[0].configure(FilterKind::lowpass4, voiceRate, c.groups[0].filters[0].comb.length);
-    c.filters[1].configure(options.heavy ? FilterKind::bandpass : FilterKind::none, voiceRate,
-                           c.groups[0].filters[1].comb.length);
-    c.inserts[0].configure(options.heavy ? InsertKind::parabolicShaper : InsertKind::none, voiceRate,
-                           c.groups[0].inserts[0].line.length);
-    c.inserts[1].configure(options.heavy ? InsertKind::delay : InsertKind::none, voiceRate,
-                           c.groups[0].inserts[1].line.length);
+    c.filters[0].configure(FilterKind::lowpass4, voiceRate);
+    c.filters[1].configure(options.heavy ? FilterKind::bandpass : FilterKind::none, voiceRate);
+    c.inserts[0].configure(options.heavy ? InsertKind::parabolicShaper : InsertKind::none, voiceRate);
+    c.inserts[1].configure(options.heavy ? InsertKind::delay : InsertKind::none, voiceRate);
     for (int32_t& slot : engine.insertSlots)
         slot = -1;
     if (options.heavy) {

@@ -16,7 +16,7 @@ using OV::DSP::Float4;
 
 constexpr double noteZero = 8.175798915643707;
 
-TEST(ConstantTable, PitchTableEntriesAndGuards) {
+TEST(ConstantTableKernel, PitchTableEntriesAndGuards) {
     const float* t = constantTable.pitch;
     for (int i = 0; i <= 1021; ++i) {
         const float expected = static_cast<float>(noteZero * std::pow(2.0, i / 1021.0 - 0.5));
@@ -31,7 +31,7 @@ TEST(ConstantTable, PitchTableEntriesAndGuards) {
         EXPECT_GT(t[i], t[i - 1]) << i;
 }
 
-TEST(ConstantTable, ConstantsAreBroadcastInTheirStoredOrder) {
+TEST(ConstantTableKernel, ConstantsAreBroadcastInTheirStoredOrder) {
     struct Case {
         int index;
         float value;
@@ -54,7 +54,7 @@ TEST(ConstantTable, ConstantsAreBroadcastInTheirStoredOrder) {
         EXPECT_EQ(constantTable.lastLanesMask(k).bits(), (0xF0 >> k) & 0xF) << k;
 }
 
-TEST(ConstantTable, Exp2OfAPitchFollowsTwoToTheX) {
+TEST(ConstantTableKernel, Exp2OfAPitchFollowsTwoToTheX) {
     for (double x = -30.0; x <= 30.0; x += 0.0137) {
         const float got = exp2Pitch(Float4(static_cast<float>(x)), 1.0f).lane(0);
         const double expected = noteZero * std::exp2(static_cast<float>(x));
@@ -74,7 +74,7 @@ TEST(ConstantTable, Exp2OfAPitchFollowsTwoToTheX) {
     EXPECT_TRUE(std::isfinite(exp2Ratio(Float4(std::numeric_limits<float>::quiet_NaN())).lane(0)));
 }
 
-TEST(ConstantTable, PolynomialSineAndTangent) {
+TEST(ConstantTableKernel, PolynomialSineAndTangent) {
     double worst = 0.0;
     for (double d = -0.5; d <= 0.5; d += 0.001) {
         const double got = polySine(Float4(static_cast<float>(d))).lane(0);
@@ -90,7 +90,7 @@ TEST(ConstantTable, PolynomialSineAndTangent) {
     EXPECT_EQ(fraction(Float4(-0.25f)).lane(0), 0.75f);
 }
 
-TEST(ConstantTable, MixLawAndDcBlocker) {
+TEST(ConstantTableKernel, MixLawAndDcBlocker) {
     // w = 0 dry at unit gain, w = 1 wet at unit gain, 0.75 each in the middle.
     EXPECT_EQ(mixLaw(2.0f, 3.0f, 0.0f).lane(0), 2.0f);
     EXPECT_EQ(mixLaw(2.0f, 3.0f, 1.0f).lane(0), 3.0f);

@@ -18,16 +18,18 @@ constexpr double rateHz = 132300.0;
 constexpr double cutoffHz = 1000.0;
 constexpr int32_t combLength = 32768;
 
-class Filter : public ::testing::Test {
+class FilterKernelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rate.setRate(static_cast<int32_t>(rateHz));
-        storage.allocate(1, combLength);
+        size = DelayLineSize::forSamples(combLength);
+        ASSERT_TRUE(buffer.allocate(4 * static_cast<size_t>(size.footprint())));
     }
     void start(int32_t kind, float resonance, float second) {
-        setup.configure(kind, static_cast<float>(rateHz), combLength);
+        setup.configure(kind, static_cast<float>(rateHz));
         lanes = FilterLanes{};
-        storage.attach(lanes.comb, 0);
+        for (int32_t lane = 0; lane < 4; ++lane)
+            lanes.comb.setLane(lane, size, buffer.data() + lane * size.footprint(), 4.0f);
         lanes.cutoff = static_cast<float>(std::log2(cutoffHz / 8.175798915643707));
         lanes.second = second;
         lanes.resonance = resonance;
@@ -52,10 +54,11 @@ protected:
     SampleRateConstants rate;
     FilterSetup setup;
     FilterLanes lanes;
-    LaneDelayStorage storage;
+    DelayLineSize size;
+    DelayBuffer buffer;
 };
 
-TEST_F(Filter, ResponseShapeAtTheCutoff) {
+TEST_F(FilterKernelTest, ResponseShapeAtTheCutoff) {
     struct Case {
         const char* name;
         int32_t kind;
@@ -89,7 +92,7 @@ TEST_F(Filter, ResponseShapeAtTheCutoff) {
     }
 }
 
-TEST_F(Filter, AllpassIsFlatAndDoubleNotchHasTwoNotches) {
+TEST_F(FilterKernelTest, AllpassIsFlatAndDoubleNotchHasTwoNotches) {
     std::vector<double> allpass, notch;
     const double ratios[] = {0.125, 0.25, 0.5, 0.707, 1.0, 1.414, 2.0, 4.0, 8.0};
     for (double r : ratios) {
@@ -104,27 +107,27 @@ TEST_F(Filter, AllpassIsFlatAndDoubleNotchHasTwoNotches) {
     EXPECT_GT(notch[4], 2.0 * notch[2]);
 }
 
-TEST_F(Filter, CombPeaksAtMultiplesOfItsFrequency) {
+TEST_F(FilterKernelTest, CombPeaksAtMultiplesOfItsFrequency) {
     const double onPeak = gain(FilterKind::comb, 0.5f, 14.0f, 2.0);
     const double between = gain(FilterKind::comb, 0.5f, 14.0f, 1.414);
     EXPECT_GT(onPeak, 2.0 * between);
     EXPECT_GT(gain(FilterKind::comb, 0.5f, 14.0f, 4.0), 2.0 * between);
 }
 
-TEST_F(Filter, CombDelayStaysInsideItsLine) {
+TEST_F(FilterKernelTest, CombDelayStaysInsideItsLine) {
     for (float cutoff : {-40.0f, 0.0f, 7.0f, 14.0f, 40.0f}) {
         for (float second : {-40.0f, 0.0f, 14.0f, 40.0f}) {
             start(FilterKind::comb, 1.0f, second);
             lanes.cutoff = cutoff;
             FilterKernel::updateCoefficients(lanes, setup, rate);
             const float delay = lanes.c[3].lane(0) + lanes.c[4].lane(0);
-            EXPECT_GE(delay, setup.minimumDelay.lane(0)) << cutoff << " " << second;
-            EXPECT_LE(delay, setup.maximumDelay.lane(0)) << cutoff << " " << second;
+            EXPECT_GE(delay, lanes.comb.minDelay.lane(0)) << cutoff << " " << second;
+            EXPECT_LE(delay, lanes.comb.maxDelay.lane(0)) << cutoff << " " << second;
         }
     }
 }
 
-TEST_F(Filter, NonePassesAndLoudInputsStayFinite) {
+TEST_F(FilterKernelTest, NonePassesAndLoudInputsStayFinite) {
     start(FilterKind::none, 0.0f, 0.0f);
     const Float4 x(0.25f, -3.0f, 1e-3f, 7.0f);
     const Float4 y = FilterKernel::process(lanes, setup, x);

@@ -19,16 +19,18 @@ using OV::DSP::Float4;
 constexpr float rateHz = 44100.0f;
 constexpr int32_t lineLength = 8192;
 
-class Insert : public ::testing::Test {
+class InsertKernelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rate.setRate(static_cast<int32_t>(rateHz));
-        ASSERT_TRUE(storage.allocate(1, lineLength));
+        size = DelayLineSize::forSamples(lineLength);
+        ASSERT_TRUE(buffer.allocate(4 * static_cast<size_t>(size.footprint())));
     }
     void start(int32_t kind, float amount, float drive, float reference = 0.0f) {
-        setup.configure(kind, rateHz, lineLength);
+        setup.configure(kind, rateHz);
         lanes = InsertLanes{};
-        storage.attach(lanes.line, 0);
+        for (int32_t lane = 0; lane < 4; ++lane)
+            lanes.line.setLane(lane, size, buffer.data() + lane * size.footprint(), 4.0f);
         lanes.amount = amount;
         lanes.drive = drive;
         lanes.referencePitch = reference;
@@ -39,14 +41,15 @@ protected:
     SampleRateConstants rate;
     InsertSetup setup;
     InsertLanes lanes;
-    LaneDelayStorage storage;
+    DelayLineSize size;
+    DelayBuffer buffer;
 };
 
 float signal(int i) {
     return 0.6f * std::sin(0.05f * static_cast<float>(i)) + 0.3f * std::sin(0.31f * static_cast<float>(i));
 }
 
-TEST_F(Insert, NoneAndDryAmountsPassTheSignal) {
+TEST_F(InsertKernelTest, NoneAndDryAmountsPassTheSignal) {
     start(InsertKind::none, 1.0f, 1.0f);
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(step(signal(i)), signal(i));
@@ -59,7 +62,7 @@ TEST_F(Insert, NoneAndDryAmountsPassTheSignal) {
     }
 }
 
-TEST_F(Insert, BitcrushMixRunsFromZeroAtDriveZeroToTheAmountAtDriveOne) {
+TEST_F(InsertKernelTest, BitcrushMixRunsFromZeroAtDriveZeroToTheAmountAtDriveOne) {
     start(InsertKind::bitcrush, 0.8f, 0.0f);
     EXPECT_EQ(lanes.c[2].lane(0), 0.0f);
     EXPECT_FLOAT_EQ(step(0.3f), 0.3f);
@@ -71,7 +74,7 @@ TEST_F(Insert, BitcrushMixRunsFromZeroAtDriveZeroToTheAmountAtDriveOne) {
     EXPECT_NEAR(step(0.7f), 0.7f + 0.3f * 0.8f, 1e-5f);
 }
 
-TEST_F(Insert, DelayDelaysByItsTime) {
+TEST_F(InsertKernelTest, DelayDelaysByItsTime) {
     // d^2 = 0.01 s: 441 samples.
     start(InsertKind::delay, 1.0f, 0.1f);
     std::vector<float> out;
@@ -84,7 +87,7 @@ TEST_F(Insert, DelayDelaysByItsTime) {
     EXPECT_NEAR(out[static_cast<size_t>(peak)], 1.0f, 1e-3f);
 }
 
-TEST_F(Insert, FrequencyShifterMovesAToneByItsShift) {
+TEST_F(InsertKernelTest, FrequencyShifterMovesAToneByItsShift) {
     // Reference 1000 Hz, shift to 1300 Hz: a 2000 Hz tone comes out at 2300 Hz.
     const float reference = static_cast<float>(std::log2(1000.0 / 8.175798915643707));
     const float target = static_cast<float>(std::log2(1300.0 / 8.175798915643707));
@@ -112,7 +115,7 @@ TEST_F(Insert, FrequencyShifterMovesAToneByItsShift) {
     EXPECT_NEAR(lanes.sine.lane(0), 0.0f, 1e-6f);
 }
 
-TEST_F(Insert, FilterCutsBothEndsAndShapersStayBounded) {
+TEST_F(InsertKernelTest, FilterCutsBothEndsAndShapersStayBounded) {
     const float low = static_cast<float>(std::log2(200.0 / 8.175798915643707));
     const float high = static_cast<float>(std::log2(4000.0 / 8.175798915643707));
     auto gainAt = [&](double hz) {

@@ -1,89 +1,103 @@
-// Lane delay lines: reads before the line filled, reads across the buffer end against a linear copy
-// of the history, the D - 3 + u delay of the four-point read, independent lanes and the Catmull-Rom
-// cubic itself.
+// Lane delay line sizes for the comb, insert and master lines, refused histories, aligned delay
+// buffers and four-lane line groups.
 #include "synth/modules/LaneDelayLine_DSP.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
+#include <cstdint>
 
 namespace OV::HALVION {
 namespace {
 
-using OV::DSP::Float4;
-using OV::DSP::Int4;
-
-// The four-point read of a linear history h of a 37-sample line, as the ring should give it.
-float referenceRead(const std::vector<float>& h, int delay, float u) {
-    const int n = static_cast<int>(h.size());
-    auto at = [&](int i) { return i >= 0 && i < n ? h[static_cast<size_t>(i)] : 0.0f; };
-    const int start = n - delay;
-    // Before the line has wrapped, a start before the first write names nothing written.
-    if (start < 0 && n < 37) return 0.0f;
-    const float y0 = at(start), y1 = at(start + 1), y2 = at(start + 2), y3 = at(start + 3);
-    return catmullRom(y0, y1, y2, y3, u).lane(0);
-}
-
-class DelayLine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(storage.allocate(1, 37));
-        storage.attach(line, 0);
-    }
-    LaneDelayStorage storage;
-    LaneDelayLine line;
-};
-
-TEST_F(DelayLine, NothingWrittenReadsZero) {
-    EXPECT_EQ(line.readLimit, 33);
-    line.write(Float4(1.0f, 2.0f, 3.0f, 4.0f));
-    // A delay that reaches before the first write.
-    const Float4 v = line.read(Int4(20), 0.5f);
-    for (int lane = 0; lane < 4; ++lane)
-        EXPECT_EQ(v.lane(lane), 0.0f);
-    EXPECT_EQ(line.readWhole(Int4(5)).lane(2), 0.0f);
-    EXPECT_EQ(line.readWhole(Int4(1)).lane(2), 3.0f);
-}
-
-TEST_F(DelayLine, ReadsMatchALinearHistoryAcrossTheBufferEnd) {
-    std::vector<float> history;
-    for (int t = 0; t < 200; ++t) {
-        const float x = std::sin(0.37f * t) + 0.01f * t;
-        history.push_back(x);
-        line.write(Float4(x, -x, 2.0f * x, 0.0f));
-        for (int delay : {4, 5, 17, 35, 36, 37}) {
-            for (float u : {0.0f, 0.3f, 0.99f}) {
-                const Float4 v = line.read(Int4(delay), u);
-                const float expected = referenceRead(history, delay, u);
-                ASSERT_NEAR(v.lane(0), expected, 1e-5f) << t << " " << delay << " " << u;
-                ASSERT_NEAR(v.lane(1), -expected, 1e-5f);
-                ASSERT_NEAR(v.lane(2), 2.0f * expected, 2e-5f);
-            }
-        }
+TEST(DelayLineSize, ForRatesAndTimes) {
+    struct Case {
+        const char* what;
+        float rate;
+        float seconds;
+        int32_t samples;
+        int32_t length;
+        int32_t footprint;
+    };
+    const Case cases[] = {
+        {"comb, an eighth of a second", 44100.0f, 0.125f, 5513, 5520, 5528},
+        {"insert, a quarter of a second", 44100.0f, 0.25f, 11026, 11032, 11040},
+        {"insert at the engine's module rate", 22050.0f, 0.25f, 5513, 5520, 5528},
+        {"comb at 48 kHz", 48000.0f, 0.125f, 6001, 6008, 6016},
+        {"master delay, left", 44100.0f, 1.5f, 66151, 66156, 66164},
+        {"master delay, right", 44100.0f, 1.5008f, 66186, 66192, 66200},
+        {"modulated short line", 44100.0f, 0.014f, 618, 624, 632},
+        {"no time at all", 44100.0f, 0.0f, 1, 8, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const DelayLineSize size = DelayLineSize::forSeconds(c.rate, c.seconds);
+        ASSERT_TRUE(size.valid);
+        EXPECT_EQ(size.samples, c.samples);
+        EXPECT_EQ(size.length, c.length);
+        EXPECT_EQ(size.footprint(), c.footprint);
+        EXPECT_EQ(size.readLimit, c.length - 4);
+        EXPECT_EQ(size.maxDelay, static_cast<float>(c.samples + 3));
+        EXPECT_EQ(size.length % 4, 0);
     }
 }
 
-TEST_F(DelayLine, WholeDelayReturnsTheSampleAndLanesAreIndependent) {
-    for (int t = 0; t < 100; ++t)
-        line.write(Float4(static_cast<float>(t), static_cast<float>(-t), 0.0f, 1.0f));
-    // u = 0 reads y2: D - 3 samples before the last write (99).
-    const Float4 v = line.read(Int4(3, 5, 10, 4), Float4(0.0f));
-    EXPECT_FLOAT_EQ(v.lane(0), 99.0f);
-    EXPECT_FLOAT_EQ(v.lane(1), -97.0f);
-    EXPECT_FLOAT_EQ(v.lane(3), 1.0f);
-    // A ramp is reproduced exactly by the cubic at any fraction.
-    EXPECT_NEAR(line.read(Int4(6), Float4(0.25f)).lane(0), 95.75f, 1e-4f);
-    line.clear();
-    EXPECT_EQ(line.readWhole(Int4(1)).lane(0), 0.0f);
+TEST(DelayLineSize, RefusesHistoriesNoLineShouldHold) {
+    for (float rate : {-44100.0f, std::nanf(""), INFINITY, 1.0e12f}) {
+        SCOPED_TRACE(rate);
+        const DelayLineSize size = DelayLineSize::forSeconds(rate, 0.25f);
+        EXPECT_FALSE(size.valid);
+        EXPECT_EQ(size.length, 0);
+    }
+    EXPECT_FALSE(DelayLineSize::forSamples(0).valid);
+    EXPECT_FALSE(DelayLineSize::forSamples(DelayLineSize::maxSamples + 1).valid);
+    EXPECT_TRUE(DelayLineSize::forSamples(DelayLineSize::maxSamples).valid);
 }
 
-TEST(CatmullRom, PassesThroughItsPointsWithTheirSlopes) {
-    // y0..y3 oldest first; between y2 (u = 0) and y1 (u = 1).
-    EXPECT_FLOAT_EQ(catmullRom(4.0f, 3.0f, 2.0f, 1.0f, 0.0f).lane(0), 2.0f);
-    EXPECT_FLOAT_EQ(catmullRom(4.0f, 3.0f, 2.0f, 1.0f, 1.0f).lane(0), 3.0f);
-    EXPECT_FLOAT_EQ(catmullRom(4.0f, 3.0f, 2.0f, 1.0f, 0.5f).lane(0), 2.5f);
-    EXPECT_FLOAT_EQ(catmullRom(0.0f, 1.0f, 1.0f, 0.0f, 0.5f).lane(0), 1.125f);
+TEST(DelayBuffer, AlignedZeroedAndBounded) {
+    DelayBuffer buffer;
+    EXPECT_TRUE(buffer.empty());
+    ASSERT_TRUE(buffer.allocate(1001));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer.data()) % 16, 0u);
+    EXPECT_EQ(buffer.size(), 1001u);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        ASSERT_EQ(buffer.data()[i], 0.0f) << i;
+    buffer.data()[500] = 3.0f;
+    buffer.clear();
+    EXPECT_EQ(buffer.data()[500], 0.0f);
+
+    EXPECT_FALSE(buffer.allocate(DelayBuffer::maxFloats + 1));
+    EXPECT_TRUE(buffer.empty()) << "a refused size leaves no buffer behind";
+    EXPECT_EQ(buffer.size(), 0u);
+    EXPECT_FALSE(buffer.allocate(0));
+    buffer.clear();
+    buffer.release();
+}
+
+TEST(LaneDelayGroup, LanesAndRestart) {
+    DelayBuffer buffer;
+    ASSERT_TRUE(buffer.allocate(4096));
+    LaneDelayGroup group;
+    const DelayLineSize size = DelayLineSize::forSamples(100);
+    group.setLane(2, size, buffer.data() + 4, 4.0f);
+    group.setLane(5, size, buffer.data(), 4.0f);
+    EXPECT_EQ(group.lanes[2], buffer.data() + 4);
+    EXPECT_EQ(group.length.lane(2), 104);
+    EXPECT_EQ(group.readLimit.lane(2), 100);
+    EXPECT_EQ(group.maxDelay.lane(2), 103.0f);
+    EXPECT_EQ(group.minDelay.lane(2), 4.0f);
+    EXPECT_EQ(group.length.lane(1), 0) << "the other lanes have no line";
+    group.setLane(1, DelayLineSize{}, buffer.data(), 4.0f);
+    EXPECT_EQ(group.lanes[1], nullptr) << "a refused size gives no line";
+
+    group.writeIndex = OV::DSP::Int4(1, 2, 3, 4);
+    group.wrapped = OV::DSP::Mask4::all();
+    group.restart();
+    EXPECT_EQ(group.writeIndex.lane(3), 0);
+    EXPECT_FALSE(group.wrapped.any());
+    group.detach();
+    EXPECT_EQ(group.lanes[2], nullptr);
+    EXPECT_EQ(group.maxDelay.lane(2), 0.0f);
 }
 
 } // namespace

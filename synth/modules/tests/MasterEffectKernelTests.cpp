@@ -16,7 +16,7 @@ using OV::DSP::Float4;
 
 constexpr float rateHz = 48000.0f;
 
-class MasterEffect : public ::testing::Test {
+class MasterEffectKernelTest : public ::testing::Test {
 protected:
     void SetUp() override { rate.setRate(static_cast<int32_t>(rateHz)); }
     void start(int32_t kind) {
@@ -35,7 +35,7 @@ Float4 frame(int i) {
     return Float4(0.5f * std::sin(0.03f * t), 0.4f * std::cos(0.021f * t), 0.0f, 0.0f);
 }
 
-TEST_F(MasterEffect, DryMixPassesEveryKind) {
+TEST_F(MasterEffectKernelTest, DryMixPassesEveryKind) {
     for (int32_t kind = 0; kind <= MasterEffectKind::none; ++kind) {
         start(kind);
         parameters.mix = 0.0f;
@@ -47,7 +47,7 @@ TEST_F(MasterEffect, DryMixPassesEveryKind) {
     }
 }
 
-TEST_F(MasterEffect, WetKindsChangeTheSignalAndStayFinite) {
+TEST_F(MasterEffectKernelTest, WetKindsChangeTheSignalAndStayFinite) {
     for (int32_t kind = 0; kind < MasterEffectKind::none; ++kind) {
         start(kind);
         parameters.mix = 1.0f;
@@ -61,7 +61,7 @@ TEST_F(MasterEffect, WetKindsChangeTheSignalAndStayFinite) {
     }
 }
 
-TEST_F(MasterEffect, DelayEchoesAfterItsTime) {
+TEST_F(MasterEffectKernelTest, DelayEchoesAfterItsTime) {
     start(MasterEffectKind::delay);
     parameters.mix = 1.0f;
     parameters.time = Float4(0.01f, 0.02f, 0.0f, 0.0f);
@@ -78,7 +78,7 @@ TEST_F(MasterEffect, DelayEchoesAfterItsTime) {
     EXPECT_NEAR(peakRight, 970, 2);
 }
 
-TEST_F(MasterEffect, FoldTubeIsTheIdentityBelowItsKneeOneFrameLate) {
+TEST_F(MasterEffectKernelTest, FoldTubeIsTheIdentityBelowItsKneeOneFrameLate) {
     parameters.setDefaults(MasterEffectKind::foldTube, rateHz);
     state.clear();
     const float g = 0.2f, w = 0.6f;
@@ -95,7 +95,7 @@ TEST_F(MasterEffect, FoldTubeIsTheIdentityBelowItsKneeOneFrameLate) {
     }
 }
 
-TEST_F(MasterEffect, TubeStagesStayFiniteAtAnyDrive) {
+TEST_F(MasterEffectKernelTest, TubeStagesStayFiniteAtAnyDrive) {
     EXPECT_NEAR(tubeCurve()[0], 0.9059f, 1e-4f);
     EXPECT_NEAR(tubeCurve()[255], 0.3714f, 1e-4f);
     EXPECT_EQ(tubeCurve()[256], tubeCurve()[255]);
@@ -115,7 +115,7 @@ TEST_F(MasterEffect, TubeStagesStayFiniteAtAnyDrive) {
     }
 }
 
-TEST(MasterEQ, FlatAtUnitGainsOneSampleLate) {
+TEST(MasterEQKernel, FlatAtUnitGainsOneSampleLate) {
     MasterEQState eq;
     eq.coefficients[0] = 0.0f; // no DC blocking, to compare exactly
     eq.on = 1;
@@ -130,7 +130,7 @@ TEST(MasterEQ, FlatAtUnitGainsOneSampleLate) {
     EXPECT_EQ(MasterEQKernel::process(eq, Float4(0.25f)).lane(0), 0.25f);
 }
 
-TEST(MasterEQ, LowShelfGainShowsAtLowFrequencies) {
+TEST(MasterEQKernel, LowShelfGainShowsAtLowFrequencies) {
     MasterEQState eq;
     eq.on = 1;
     eq.coefficients[0] = 0.0f;

@@ -25,7 +25,7 @@ float pitchOf(double hz) {
     return static_cast<float>(std::log2(hz / 8.175798915643707));
 }
 
-class Oscillator : public ::testing::Test {
+class OscillatorKernelTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rate.setRate(static_cast<int32_t>(rateHz));
@@ -66,7 +66,7 @@ protected:
     OscillatorLanes lanes;
 };
 
-TEST_F(Oscillator, WavetableIncrementAndLevelAtBothEnds) {
+TEST_F(OscillatorKernelTest, WavetableIncrementAndLevelAtBothEnds) {
     lanes.pitch = Float4(pitchOf(440.0), 20.0f, -5.0f, pitchOf(55.0));
     OscillatorKernel::updateControl(lanes, shape, rate);
     EXPECT_NEAR(lanes.increment.lane(0), 440.0f / rateHz, 1e-6f);
@@ -80,7 +80,7 @@ TEST_F(Oscillator, WavetableIncrementAndLevelAtBothEnds) {
     EXPECT_GE(lanes.levelLength[0].lane(3), lanes.levelLength[0].lane(0));
 }
 
-TEST_F(Oscillator, WavetablePlaysItsPitchAtFullLevel) {
+TEST_F(OscillatorKernelTest, WavetablePlaysItsPitchAtFullLevel) {
     for (double hz : {110.0, 440.0, 1234.5}) {
         lanes = OscillatorLanes{};
         lanes.pitch = pitchOf(hz);
@@ -93,7 +93,7 @@ TEST_F(Oscillator, WavetablePlaysItsPitchAtFullLevel) {
     }
 }
 
-TEST_F(Oscillator, FormantAtShapeZeroKeepsTheCycleAndWindowsIt) {
+TEST_F(OscillatorKernelTest, FormantAtShapeZeroKeepsTheCycleAndWindowsIt) {
     shape.flags = OscillatorShape::formantFlag;
     lanes.pitch = pitchOf(440.0);
     OscillatorKernel::updateControl(lanes, shape, rate);
@@ -105,7 +105,7 @@ TEST_F(Oscillator, FormantAtShapeZeroKeepsTheCycleAndWindowsIt) {
     EXPECT_LT(peak, 1.0f);
 }
 
-TEST_F(Oscillator, PulseSawShapes) {
+TEST_F(OscillatorKernelTest, PulseSawShapes) {
     shape.mode = OscillatorShape::modePulseSaw;
     struct Case {
         float morph;
@@ -136,7 +136,7 @@ TEST_F(Oscillator, PulseSawShapes) {
     }
 }
 
-TEST_F(Oscillator, SyncedAtSyncZeroSoundsLikeThePlainShape) {
+TEST_F(OscillatorKernelTest, SyncedAtSyncZeroSoundsLikeThePlainShape) {
     OscillatorLanes plain, synced;
     for (OscillatorLanes* o : {&plain, &synced}) {
         o->pitch = pitchOf(330.0);
@@ -156,7 +156,7 @@ TEST_F(Oscillator, SyncedAtSyncZeroSoundsLikeThePlainShape) {
     }
 }
 
-TEST_F(Oscillator, SyncRaisesTheSlaveButKeepsTheMasterPeriod) {
+TEST_F(OscillatorKernelTest, SyncRaisesTheSlaveButKeepsTheMasterPeriod) {
     shape.mode = OscillatorShape::modeSynced;
     lanes.pitch = pitchOf(210.0);
     lanes.position = 1.0f;
@@ -178,7 +178,7 @@ TEST_F(Oscillator, SyncRaisesTheSlaveButKeepsTheMasterPeriod) {
     EXPECT_LT(error / energy, 0.05);
 }
 
-TEST(OscillatorDrift, SmallContinuousAndDifferentPerLane) {
+TEST(OscillatorKernelDrift, SmallContinuousAndDifferentPerLane) {
     OscillatorLanes o;
     o.drift[0] = OV::DSP::Int4(1, 2, 3, 4);
     o.drift[1] = OV::DSP::Int4(5, 6, 7, 8);

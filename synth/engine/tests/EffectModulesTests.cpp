@@ -1,0 +1,122 @@
+// The engine's inserts, master effects, equalizer and section smoothers: their bindings, the rates,
+// blocks and timings the engine gives them, the voice counts and lanes, and quality changes.
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "synth/modules/tests/FakeInstrument.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::HALVION {
+namespace {
+
+using TEST::FakeInstrument;
+
+class EngineEffects : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.sampleRate = 44100.0f;
+        engine.blockSize = 16;
+        ASSERT_TRUE(engine.init());
+    }
+
+    FakeInstrument instrument;
+    HalvionAudio engine{&instrument};
+};
+
+TEST_F(EngineEffects, ModulesRunAtTheModuleRate) {
+    for (SingleInsert& insert : engine.inserts) {
+        EXPECT_EQ(insert.sampleRate, 22050.0f);
+        EXPECT_EQ(insert.blockSize, 64);
+        EXPECT_EQ(insert.delaySize.samples, 5513);
+        EXPECT_EQ(insert.delaySize.length, 5520);
+        EXPECT_EQ(insert.stride, 5528);
+        EXPECT_TRUE(insert.hasDelayBuffer());
+        // Their coefficients follow the voice chain: quality mode 2 runs at 3 x 44100.
+        EXPECT_EQ(insert.coefficients.rate, 132300.0f);
+    }
+    EXPECT_EQ(engine.filterRate, 132300.0f);
+    EXPECT_EQ(engine.masterRate, 44100.0f);
+    for (SingleMasterEffect& effect : engine.masterEffects) {
+        EXPECT_EQ(effect.sampleRate, 22050.0f);
+        EXPECT_EQ(effect.rampTicks(), 7);
+        EXPECT_EQ(effect.state.masterRate, 44100.0f);
+        EXPECT_EQ(effect.state.filterRate, 132300.0f);
+        EXPECT_FALSE(effect.state.buffer.empty());
+    }
+    EXPECT_EQ(engine.masterEQ.rampTicks(), 7);
+    EXPECT_NEAR(engine.masterEQ.bandCoefficients[1], 3.14159265 * 400.0 / 44100.0, 1e-3);
+
+    engine.appliedQualityMode = 0;
+    engine.applyQualityMode();
+    EXPECT_EQ(engine.inserts[0].coefficients.rate, 44100.0f);
+    EXPECT_EQ(engine.masterEffects[1].state.filterRate, 44100.0f);
+}
+
+TEST_F(EngineEffects, SlotsAreBound) {
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(engine.inserts[i].slot1.parameterId, 40 + 2 * i);
+        EXPECT_EQ(engine.inserts[i].slot2.parameterId, 41 + 2 * i);
+        EXPECT_EQ(engine.inserts[i].slot1.engine, &engine);
+        EXPECT_EQ(engine.masterEffects[i].index, i);
+        for (int32_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(engine.masterEffects[i].slots[k].parameterId, 44 + 4 * i + k);
+            EXPECT_EQ(engine.masterEffects[i].slots[k].slotCount, 2u);
+        }
+    }
+    EXPECT_EQ(engine.masterEQ.slots[3].parameterId, 135);
+    EXPECT_EQ(engine.masterEffects[0].menuType, SingleMasterEffect::menuNone);
+    EXPECT_EQ(engine.inserts[1].menuType, 0);
+
+    EXPECT_EQ(engine.ampSmoother.slots[0], &engine.oscillatorAmp[0]);
+    EXPECT_EQ(engine.ampSmoother.slots[5], static_cast<Saturn*>(&engine.ampGain));
+    EXPECT_EQ(engine.noiseXFadesSmoother.slots[2], &engine.filterCrossfade);
+    EXPECT_EQ(engine.modSmoother.slots[0], &engine.modOscPitch);
+    EXPECT_EQ(engine.insertSmoother.slots[1], &engine.inserts[1].slot1);
+    EXPECT_EQ(engine.insertSmoother.slots[2], &engine.inserts[0].slot2);
+    EXPECT_EQ(engine.masterSmoother.slots[0], static_cast<Saturn*>(&engine.bypassGain));
+    EXPECT_EQ(engine.masterSmoother.slots[1], &engine.pan);
+}
+
+TEST_F(EngineEffects, SmoothersFollowTheBlockAndTheVoices) {
+    EXPECT_EQ(engine.oscSmoother.holdTicks, 1);
+    EXPECT_EQ(engine.masterSmoother.stepFactor.lane(2), 0.125f) << "8 ramp steps in a tick of 16 samples";
+    engine.blockSize = 32;
+    engine.setSampleRate();
+    EXPECT_EQ(engine.filterSmoother.stepFactor.lane(0), 1.0f / 16.0f);
+
+    engine.pan.setBaseValue(0.5f);
+    engine.setVoiceCount(5, false);
+    EXPECT_EQ(engine.ampSmoother.groupCount, 2u);
+    EXPECT_EQ(engine.masterSmoother.lastGroupLanes, 1u);
+    EXPECT_EQ(engine.insertSmoother.voiceCount(), 5);
+    // The new lane starts at its slots' values: the centre pan.
+    EXPECT_NEAR(engine.masterSmoother.voices[1][1].current[0], 1.0f, 1e-6f);
+    engine.setVoiceCount(0, true);
+    EXPECT_EQ(engine.oscSmoother.groupCount, 0u);
+}
+
+TEST_F(EngineEffects, MaximumVoicesResizeTheInserts) {
+    engine.setMaxVoices(6);
+    for (SingleInsert& insert : engine.inserts) {
+        EXPECT_EQ(insert.lanes, 8);
+        EXPECT_EQ(insert.delayBuffer.size(), 8u * 5528u + 3u);
+    }
+    engine.setMaxVoices(64);
+    EXPECT_EQ(engine.inserts[0].lanes, 64);
+}
+
+TEST_F(EngineEffects, ResetClearsTheEffectMemories) {
+    engine.masterEffects[0].setType(9, false);
+    engine.masterEffects[0].state.memory[5] = 2.0f;
+    engine.inserts[0].setType(1, false);
+    engine.inserts[0].groups[3].values[5][2] = 4.0f;
+    engine.masterEQ.memory[7] = 1.0f;
+    engine.reset();
+    EXPECT_EQ(engine.masterEffects[0].state.memory[5], 0.0f);
+    EXPECT_EQ(engine.masterEffects[0].state.memory[0], 3.0f);
+    EXPECT_EQ(engine.inserts[0].groups[3].values[5][2], 0.0f);
+    EXPECT_EQ(engine.masterEQ.memory[7], 0.0f);
+}
+
+} // namespace
+} // namespace OV::HALVION

@@ -1,0 +1,235 @@
+// Section smoothers: each turns the Saturn slots of one section of the voice path into per-voice
+// control values that move without steps. At every control tick the section's slots are evaluated
+// for every group of four voices, the section's law is applied (squares for gains, the pan law,
+// equal-power crossfades, the resonance curve) and the results become targets; the render then adds
+// a step every second sample so that each value reaches its target by the end of the tick.
+//
+// Audio thread only (construction and the engine's wiring aside); the slots they read carry the
+// hand-over from the editing side. The bypass gain of the master smoother is the one value another
+// thread may set, as single lane stores.
+#pragma once
+
+#include "gp/Aligner_GP.h"
+#include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/Float4_DSP.h"
+#include "synth/modules/ParameterRamp_DSP.h"
+#include "synth/modules/SaturnModulator_DSP.h"
+#include "synth/modules/Saturn_DSP.h"
+
+#include <cstdint>
+
+namespace OV::HALVION {
+
+// N slots feed the section, M smoothed outputs per voice.
+template <int N, int M> class SaturnSmootherBase : public OV::GP::SIMD::Aligner {
+public:
+    static constexpr int32_t slotCount = N;
+    static constexpr int32_t outputCount = M;
+    static constexpr int32_t groupCapacity = EngineContext::laneGroups;
+
+    SaturnSmootherBase() = default;
+    SaturnSmootherBase(const SaturnSmootherBase&) = delete;
+    SaturnSmootherBase& operator=(const SaturnSmootherBase&) = delete;
+    virtual ~SaturnSmootherBase() = default;
+
+    // Voice `to` takes voice `from`'s current value, step and target of every output.
+    virtual void copyVoice(int32_t to, int32_t from) {
+        if (!validVoice(to) || !validVoice(from)) return;
+        for (int32_t k = 0; k < M; ++k)
+            voices[to / 4][k].copyLane(to % 4, voices[from / 4][k], from % 4);
+    }
+    // A starting voice begins at its targets instead of ramping from the lane's previous voice.
+    // The base puts every output of voice v on its present target; the sections compute fresh ones.
+    virtual void resetVoice(int32_t v) {
+        if (!validVoice(v)) return;
+        for (int32_t k = 0; k < M; ++k) {
+            RampVector& r = voices[v / 4][k];
+            r.setLane(v % 4, r.target[v % 4]);
+        }
+    }
+
+    // The voices in use (0-64), dense from voice 0.
+    void setVoiceCount(int32_t count) {
+        const int32_t n =
+            count < 0 ? 0 : (count > EngineContext::voiceLanes ? EngineContext::voiceLanes : count);
+        voicesInUse = n;
+        groupCount = static_cast<uint32_t>((n + 3) / 4);
+        lastGroupLanes = static_cast<uint32_t>(n % 4);
+    }
+    int32_t voiceCount() const { return voicesInUse; }
+
+    // `holdTicks` ticks of stillness before the final snap, and the factor from remaining distance to
+    // per-step increment (1 / (B / 2) for a tick of B samples ramped every second sample).
+    void setTiming(int32_t ticks, OV::DSP::Float4 factor) {
+        holdTicks = ticks > 0 ? ticks : 1;
+        stepFactor = factor;
+    }
+
+    // The ramp rule, run after every tick's targets: steps from the remaining distance, lanes that
+    // barely move put on their targets, and once nothing has moved for `holdTicks` ticks every
+    // output is snapped.
+    void computeSteps() {
+        float moving = 0.0f;
+        for (uint32_t g = 0; g < groupCount; ++g)
+            for (RampVector& r : voices[g])
+                moving += r.prepareStep(stepFactor);
+        if (moving > 0.0f) countdown = holdTicks;
+        if (countdown == 0) snap();
+        // Rests at -1 once settled, so that a long silence never overflows it.
+        if (countdown >= 0) --countdown;
+    }
+    // The per-sample ramp.
+    void stepRamp() {
+        for (uint32_t g = 0; g < groupCount; ++g)
+            for (RampVector& r : voices[g])
+                r.advance();
+    }
+    // Every output of the groups in use on its target.
+    void snap() {
+        for (uint32_t g = 0; g < groupCount; ++g)
+            for (RampVector& r : voices[g])
+                r.snap();
+    }
+
+    RampVector& output(int32_t group, int32_t k) { return voices[group][k]; }
+    const RampVector& output(int32_t group, int32_t k) const { return voices[group][k]; }
+
+    uint32_t groupCount = 0;
+    // Voices in use in the last group; 0 means all four.
+    uint32_t lastGroupLanes = 0;
+    int32_t countdown = 0;
+    int32_t holdTicks = 1;
+    OV::DSP::Float4 stepFactor;
+    RampVector voices[groupCapacity][M];
+    // Set by the engine; a missing slot reads 0.
+    Saturn* slots[N] = {};
+
+protected:
+    static bool validVoice(int32_t v) { return v >= 0 && v < EngineContext::voiceLanes; }
+
+    OV::DSP::Float4 slotValue(int32_t k, uint32_t group) const {
+        return slots[k] ? slots[k]->evaluate(static_cast<int32_t>(group)) : OV::DSP::Float4::zero();
+    }
+    static OV::DSP::Float4 modulatorValue(const SaturnModulator* source, uint32_t group) {
+        return source ? OV::DSP::Float4::load(source->output + 4 * group) : OV::DSP::Float4::zero();
+    }
+    // The lanes of the last group beyond the voices in use hold nothing.
+    void silenceUnusedLanes() {
+        if (lastGroupLanes == 0 || groupCount == 0) return;
+        for (RampVector& r : voices[groupCount - 1])
+            for (uint32_t lane = lastGroupLanes; lane < 4; ++lane) {
+                r.setLane(static_cast<int32_t>(lane), 0.0f);
+            }
+    }
+
+    int32_t voicesInUse = 0;
+};
+
+// The sections whose outputs are their slot values (or a law over them), one output per slot: a
+// starting voice takes its slots' plain values.
+template <int M> class NormalSaturnSmootherBase : public SaturnSmootherBase<M, M> {
+public:
+    void resetVoice(int32_t v) override {
+        if (!this->validVoice(v)) return;
+        const auto group = static_cast<uint32_t>(v / 4);
+        for (int32_t k = 0; k < M; ++k)
+            this->voices[group][k].setLane(v % 4, this->slotValue(k, group).lane(v % 4));
+    }
+};
+
+// Amplitudes of oscillators 1-3, noise, feedback and the amplifier's envelope product: the squares.
+class AmpSaturnSmoother : public NormalSaturnSmootherBase<6> {
+public:
+    void updateTargets();
+};
+
+// Cutoff 1 and 2, second parameter 1 and 2, resonance 1 and 2 of the two filters.
+class FilterSaturnSmoother : public NormalSaturnSmootherBase<6> {
+public:
+    // The filter menu entries whose laws differ.
+    static constexpr int32_t menuComb = 10;
+    static constexpr int32_t menuNone = 11;
+    static constexpr int32_t menuAcid = 12;
+
+    // The selected filter menu index of filter 1 and 2; a filter without a filter keeps its outputs.
+    void updateTargets(int32_t filter1MenuType, int32_t filter2MenuType);
+
+    // Lanes 0 and 1: the resonance gain of filter 1 and 2.
+    OV::DSP::Float4 filterGain{1.0f, 1.0f, 0.0f, 0.0f};
+    const SaturnModulator* vibrato = nullptr;
+};
+
+// Insert 1 and insert 2 first parameter, then insert 1 and insert 2 second parameter.
+class InsertSaturnSmoother : public NormalSaturnSmootherBase<4> {
+public:
+    void updateTargets();
+
+    const SaturnModulator* vibrato = nullptr;
+    // Lanes 0 and 1: how much of the vibrato insert 1's and insert 2's second parameter follows.
+    OV::DSP::Float4 vibratoFollow;
+};
+
+// The modulation oscillator: pitch, ring modulation, phase, position and filter FM.
+class ModSaturnSmoother : public NormalSaturnSmootherBase<5> {
+public:
+    void updateTargets();
+
+    // 0.666666985, not the float nearest 2/3: the kernels were tuned with it.
+    OV::DSP::Float4 twoThirds{0.666666985f};
+    const SaturnModulator* vibrato = nullptr;
+};
+
+// Pitch of oscillators 1-3, then their second parameters, then their third parameters.
+class OscSaturnSmoother : public NormalSaturnSmootherBase<9> {
+public:
+    void updateTargets();
+
+    // Each oscillator's fixed pitch offset (its wavetable's tuning), added to its pitch.
+    OV::DSP::Float4 pitchOffset[3];
+    const SaturnModulator* vibrato = nullptr;
+};
+
+// The master section: slot 0 the bypass envelope product, slot 1 the pan. Outputs: 0 the bypass
+// gain, 1 the left and 2 the right pan gain.
+class MasterSectionSaturnSmoother : public SaturnSmootherBase<2, 3> {
+public:
+    // The pan law's polynomial in g = (p + 1)^2: (c1 g + c2) g + c0 gives 1.429 at the far side,
+    // 1 at the centre and 0 at the near side.
+    static constexpr float panC0 = 1.42906201f;
+    static constexpr float panC1 = 0.0239321999f;
+    static constexpr float panC2 = -0.452993989f;
+
+    void updateTargets();
+    void resetVoice(int32_t v) override;
+    // Parameter 55 ("BYPASS-GAIN"), clamped to 0 .. 1; any thread.
+    void setBypassGain(float value);
+
+    // The same in all four lanes; 0 until set.
+    alignas(16) float bypassGain[4] = {};
+    OV::DSP::Float4 panLaw{panC0, panC1, panC2, 0.0f};
+    const SaturnModulator* unisonPan = nullptr;
+
+private:
+    // The three outputs of group `group`: gain, left, right.
+    void law(uint32_t group, OV::DSP::Float4 out[3]) const;
+};
+
+// Noise colour, then the equal-power crossfade pairs of the serial/parallel mix and of the filter
+// 1/2 crossfade. Outputs: 0 the colour, 1-2 the serial/parallel pair, 3-4 the filter pair.
+class NoiseXFadesSaturnSmoother : public SaturnSmootherBase<3, 5> {
+public:
+    // 1 + f x^2 + e x^4: 1 at x = 0, about 0.70 at x = 0.5, 0 at x = 1.
+    static constexpr float crossfadeE = 0.267949998f;
+    static constexpr float crossfadeF = -1.26795006f;
+
+    void updateTargets();
+    void resetVoice(int32_t v) override;
+
+    OV::DSP::Float4 e{crossfadeE};
+    OV::DSP::Float4 f{crossfadeF};
+
+private:
+    void law(uint32_t group, OV::DSP::Float4 out[5]) const;
+};
+
+} // namespace OV::HALVION

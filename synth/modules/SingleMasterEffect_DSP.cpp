@@ -1,0 +1,747 @@
+// Master effect slots: type coefficients, parameter mapping and ramps, tempo sync, the delay-line
+// layout, the control update and the record.
+#include "synth/modules/SingleMasterEffect_DSP.h"
+
+#include "gp/Stream_GP.h"
+#include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+#include "synth/modules/SectionMath_DSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::HALVION {
+
+using DETAIL::decibelsToGain;
+using DETAIL::pitchToHz;
+using DETAIL::refinedReciprocal;
+using DETAIL::tanSeries;
+using OV::DSP::Float4;
+using OV::DSP::relaxedLoad;
+using OV::DSP::relaxedStore;
+
+namespace {
+
+constexpr float pi = 3.14159265f;
+constexpr float maxMasterRate = 1.0e7f;
+
+// 1 / 8.175799: 2^x times this is the exponential of the pitch table without its note-0 factor,
+// which the reverb's line times are built from.
+constexpr float pitchTableScale = 0.122312196f;
+// Echo and reverb-line decays below this many decibels per pass are as good as silent.
+constexpr float quietestPassDb = -300.0f;
+// The reverb banks' line times lie 0.045833334 octaves either side of the size's centre, so bank
+// B's times are bank A's times 2^0.091666668.
+constexpr float reverbBankSpread = 0.045833334f;
+
+// Reverb constants per reverb type: U and V (the size and tone mapping C = U + (P4, P4, s, s) * V)
+// and the diffusion constants c and d.
+struct ReverbConstants {
+    float u[4];
+    float v[4];
+    float c;
+    float d;
+};
+constexpr ReverbConstants reverbConstants[2] = {
+    {{-1.0f / 6.0f, -0.5f, 4.0f, 1.0f}, {1.0f / 6.0f, 0.5f, -49.0f / 12.0f, 73.0f}, 0.92f, 0.2f},
+    {{-0.25f, -11.0f / 3.0f, 4.0f, 1.0f}, {1.0f / 6.0f, 43.0f / 12.0f, -35.0f / 12.0f, 55.0f}, 0.68f, 0.16f},
+};
+
+// Memory floats each type's kernel keeps, cleared by reset and type changes.
+int32_t memoryFloatsOf(int32_t t) {
+    switch (t) {
+    case SingleMasterEffect::reverb:
+    case SingleMasterEffect::smallReverb:
+        return 72;
+    case SingleMasterEffect::phaser:
+    case SingleMasterEffect::phaserMono:
+        return 28;
+    case SingleMasterEffect::delay:
+    case SingleMasterEffect::syncedDelay:
+        return 16;
+    case SingleMasterEffect::dimensionExpander:
+        return 3;
+    case SingleMasterEffect::classicTube:
+    case SingleMasterEffect::teleTube:
+    case SingleMasterEffect::braunerTube:
+        return 12;
+    case SingleMasterEffect::none:
+        return 0;
+    default: // flangers and choruses
+        return 20;
+    }
+}
+
+// floor((n + 1) x) clamped to 0 .. n: a normalised choice parameter as an index.
+int32_t choiceIndex(float x, int32_t n) {
+    const float scaled = std::floor(static_cast<float>(n + 1) * x);
+    if (!(scaled >= 0.0f)) return 0;
+    return scaled >= static_cast<float>(n) ? n : static_cast<int32_t>(scaled);
+}
+
+// Lays one family's lines out one after another, starting four floats into the buffer.
+class FamilyCursor {
+public:
+    explicit FamilyCursor(float* base) : base(base) {}
+
+    // The start of a line of `size` (null without a buffer), moving the cursor past it.
+    float* take(const DelayLineSize& size) {
+        if (!size.valid) {
+            failed = true;
+            return nullptr;
+        }
+        float* start = base ? base + cursor : nullptr;
+        cursor += static_cast<size_t>(size.footprint());
+        return start;
+    }
+    float* takeFloats(size_t floats) {
+        float* start = base ? base + cursor : nullptr;
+        cursor += floats;
+        return start;
+    }
+    size_t end() const { return cursor; }
+
+    bool failed = false;
+
+private:
+    float* base;
+    size_t cursor = 4;
+};
+
+// The reverb's four long lines: 0.021 * 1.1469 * b + the taps' offsets, from the size scale b.
+void longReverbTimes(float times[4]) {
+    const float octaves[4] = {6.6666665f, 7.3333335f, 5.7999997f, 5.2f};
+    float x[4];
+    for (int32_t j = 0; j < 4; ++j)
+        x[j] = pitchTableScale * std::exp2(octaves[j]);
+    const float b[4] = {x[0], std::max(x[0], x[1]), x[2], x[3]};
+    const float offsets[4] = {0.06f, 0.0726f, 0.07986f, 0.066f};
+    for (int32_t j = 0; j < 4; ++j)
+        times[j] = 0.021f * 1.1469f * b[j] + offsets[j];
+}
+
+// The longest base time of reverb bank line j (the largest size), plus room for the modulation.
+float bankLineTime(float octaves, int32_t j) {
+    return pitchTableScale * std::exp2(octaves - 0.25f * static_cast<float>(j)) + 0.00051f;
+}
+
+} // namespace
+
+const SingleMasterEffect::TypeName SingleMasterEffect::menuTypes[menuTypeCount] = {
+    {"Reverb", "Reverb", reverb},
+    {"Reverb Sm", "Small Reverb", smallReverb},
+    {"Flanger +", "Flanger Positive", flangerPositive},
+    {"Flanger +1", "Flanger Pos Mono", flangerPositiveMono},
+    {"Flanger -", "Flanger Negative", flangerNegative},
+    {"Flanger -1", "Flanger Negative Mono", flangerNegativeMono},
+    {"Chorus", "Chorus", chorus},
+    {"Chorus 1", "Chorus Mono", chorusMono},
+    {"Chorus E", "Chorus Ensemble", chorusEnsemble},
+    {"Phaser", "Phaser", phaser},
+    {"Phaser 1", "Phaser Mono", phaserMono},
+    {"Delay", "Delay", delay},
+    {"Delay S", "Delay Synced", syncedDelay},
+    {"C Tube", "Classic Tube", classicTube},
+    {"Dim Exp", "Dimension Expander", dimensionExpander},
+    {"T Tube", "Tele Tube", teleTube},
+    {"B Tube", "Brauner Tube", braunerTube},
+    {"None", "None", none},
+};
+
+int32_t SingleMasterEffect::internalTypeFor(int32_t menuIndex) {
+    if (menuIndex < 0 || menuIndex >= menuTypeCount) return -1;
+    return menuTypes[menuIndex].internalType;
+}
+
+void SingleMasterEffect::refresh(uint32_t bits, int32_t origin) const {
+    if (engine && engine->instrument) engine->instrument->markForRefresh(bits, origin);
+}
+
+int32_t SingleMasterEffect::selectedType() const {
+    const int32_t t = relaxedLoad(type);
+    return t >= 0 && t < typeCount ? t : none;
+}
+
+int32_t SingleMasterEffect::effectiveType() const {
+    if (relaxedLoad(off) || state.buffer.empty()) return none;
+    return selectedType();
+}
+
+// Binding and life cycle ---------------------------------------------------------------------------------
+
+void SingleMasterEffect::attach(EngineContext* owner, int32_t slotIndex) {
+    engine = owner;
+    index = slotIndex == 1 ? 1 : 0;
+    init();
+}
+
+bool SingleMasterEffect::init() {
+    dryWet = 1.0f;
+    if (relaxedLoad(menuType) != menuNone) {
+        relaxedStore(menuType, menuNone);
+        relaxedStore(type, internalTypeFor(menuNone));
+    }
+    slots[dryWetSlot].setBaseValue(0.5f);
+    changed.store(1, std::memory_order_release);
+    syncWorkingFromLive(false);
+    return true;
+}
+
+void SingleMasterEffect::bindSlots(int32_t firstParameter) {
+    for (int32_t k = 0; k < slotCount; ++k)
+        slots[k].setup(engine, firstParameter + k, 2);
+    syncWorkingFromLive(false);
+}
+
+void SingleMasterEffect::syncWorkingFromLive(bool audioSide) {
+    auto fill = [this](ReadData& working) {
+        for (int32_t k = 0; k < slotCount; ++k)
+            working.slots[k].copyFrom(slots[k]);
+    };
+    if (audioSide)
+        reader.tryResetWorking(fill);
+    else
+        reader.resetWorking(fill);
+}
+
+void SingleMasterEffect::reset() {
+    clearMemories(state.type);
+}
+
+void SingleMasterEffect::setSampleRate() {
+    setTwentyMillisecondRamp(state.ramps, sampleRate, blockSize);
+    const float master = engine && engine->masterRate > 0.0f ? engine->masterRate : sampleRate;
+    const float filter = engine && engine->filterRate > 0.0f ? engine->filterRate : sampleRate;
+    configure(master, filter);
+    applyType(effectiveType());
+    reset();
+}
+
+void SingleMasterEffect::refreshRate() {
+    if (!engine || !(engine->filterRate > 0.0f)) return;
+    state.filterRate = engine->filterRate;
+    if (state.type == classicTube) computeCoefficients(state.type);
+}
+
+void SingleMasterEffect::DelayLayout::detach() {
+    preDelay = nullptr;
+    preDelayFrames = 0;
+    preDelayTaps[0] = preDelayTaps[1] = 0;
+    for (LaneDelayGroup* group :
+         {&reverbLines, &reverbBankA, &reverbBankB, &delayLines, &modulatedLines, &dimensionLine})
+        group->detach();
+    bufferFloats = 0;
+    restart();
+}
+
+void SingleMasterEffect::DelayLayout::restart() {
+    preDelayWrite = 0;
+    for (LaneDelayGroup* group :
+         {&reverbLines, &reverbBankA, &reverbBankB, &delayLines, &modulatedLines, &dimensionLine})
+        group->restart();
+}
+
+void SingleMasterEffect::configure(float masterRate, float filterRate) {
+    const float r = masterRate > 0.0f ? masterRate : 1.0f;
+    state.masterRate = r;
+    state.filterRate = filterRate > 0.0f ? filterRate : r;
+
+    DelayLayout& lines = state.lines;
+    state.buffer.release();
+    lines.detach();
+    // No audio interface runs this fast; such a rate (or NaN) leaves the slot without lines.
+    if (!(r <= maxMasterRate)) return;
+
+    // Two passes over the same layout: the first measures the families, the second hands out the
+    // lines of the allocated buffer.
+    const auto layOut = [&](float* base) {
+        size_t largest = 0;
+        bool failed = false;
+
+        FamilyCursor reverbs(base);
+        lines.preDelayTaps[0] = static_cast<int32_t>(std::lround(r * 0.0202f)) + 3;
+        lines.preDelayTaps[1] = static_cast<int32_t>(std::lround(r * 0.0198f)) + 3;
+        lines.preDelayFrames = (std::max(lines.preDelayTaps[0], lines.preDelayTaps[1]) & ~1) + 2;
+        // Stereo frames, so two floats a frame, with the guard every line has.
+        lines.preDelay = reverbs.takeFloats(2 * static_cast<size_t>(lines.preDelayFrames) + 8);
+        float longTimes[4];
+        longReverbTimes(longTimes);
+        for (int32_t j = 0; j < 4; ++j) {
+            const DelayLineSize size = DelayLineSize::forSeconds(r, longTimes[j]);
+            lines.reverbLines.setLane(j, size, reverbs.take(size), 4.0f);
+        }
+        for (int32_t j = 0; j < 4; ++j) {
+            const DelayLineSize size = DelayLineSize::forSeconds(r, bankLineTime(0.0375f, j));
+            lines.reverbBankA.setLane(j, size, reverbs.take(size), 4.0f);
+        }
+        for (int32_t j = 0; j < 4; ++j) {
+            const DelayLineSize size = DelayLineSize::forSeconds(r, bankLineTime(0.12916666f, j));
+            lines.reverbBankB.setLane(j, size, reverbs.take(size), 4.0f);
+        }
+        largest = std::max(largest, reverbs.end());
+        failed = failed || reverbs.failed;
+
+        FamilyCursor delays(base);
+        for (int32_t side = 0; side < 2; ++side) {
+            const DelayLineSize size = DelayLineSize::forSeconds(r, delayLineSeconds[side]);
+            lines.delayLines.setLane(side, size, delays.take(size), 4.0f);
+        }
+        largest = std::max(largest, delays.end());
+        failed = failed || delays.failed;
+
+        FamilyCursor modulated(base);
+        const DelayLineSize shortSize = DelayLineSize::forSeconds(r, 0.014f);
+        for (int32_t j = 0; j < 4; ++j)
+            lines.modulatedLines.setLane(j, shortSize, modulated.take(shortSize), 4.0f);
+        largest = std::max(largest, modulated.end());
+        failed = failed || modulated.failed;
+
+        // The dimension expander reads whole samples, one past the newest at least, so its line
+        // keeps one sample of slack where the fractional lines keep three.
+        FamilyCursor dimension(base);
+        const long taps = std::lround(r * 0.18894845f);
+        DelayLineSize dimensionSize;
+        if (taps >= 1 && taps <= DelayLineSize::maxSamples) {
+            const auto m = static_cast<int32_t>(taps);
+            dimensionSize.samples = m;
+            dimensionSize.length = (m + 5) & ~3;
+            dimensionSize.readLimit = dimensionSize.length - 4;
+            dimensionSize.maxDelay = static_cast<float>(m + 1);
+            dimensionSize.valid = true;
+        }
+        lines.dimensionLine.setLane(0, dimensionSize, dimension.take(dimensionSize), 1.0f);
+        largest = std::max(largest, dimension.end());
+        failed = failed || dimension.failed;
+
+        return failed ? size_t{0} : largest + 3;
+    };
+
+    const size_t floats = layOut(nullptr);
+    if (floats == 0 || !state.buffer.allocate(floats)) {
+        // Without a buffer the slot stays silent (type "None") until a rate gives it one.
+        lines.detach();
+        return;
+    }
+    layOut(state.buffer.data());
+    lines.bufferFloats = floats;
+}
+
+// Editing side -------------------------------------------------------------------------------------------
+
+bool SingleMasterEffect::setType(int32_t menuIndex, bool deferred) {
+    const int32_t internal = internalTypeFor(menuIndex);
+    if (internal < 0 || menuIndex == relaxedLoad(menuType)) return false;
+    relaxedStore(menuType, menuIndex);
+    relaxedStore(type, internal);
+    if (deferred) {
+        changed.store(1, std::memory_order_release);
+    } else {
+        applyType(effectiveType());
+        reset();
+        restartRamps = 1;
+    }
+    return true;
+}
+
+void SingleMasterEffect::setOff(bool value) {
+    const uint8_t b = value ? 1 : 0;
+    if (relaxedLoad(off) == b) return;
+    relaxedStore(off, b);
+    changed.store(1, std::memory_order_release);
+}
+
+void SingleMasterEffect::recomputeRatio(int32_t side) {
+    const int32_t n = relaxedLoad(sync.numerator[side]);
+    const int32_t d =
+        denominators[std::clamp(relaxedLoad(sync.denominatorIndex[side]), 0, denominatorCount - 1)];
+    relaxedStore(sync.ratio[side], static_cast<float>(n) / static_cast<float>(d));
+}
+
+void SingleMasterEffect::setSyncNumerator(int32_t side, int32_t value) {
+    if (side != left && side != right) return;
+    const int32_t n = std::clamp(value, 1, 32);
+    if (relaxedLoad(sync.numerator[side]) == n) return;
+    relaxedStore(sync.numerator[side], n);
+    recomputeRatio(side);
+    refresh(refreshSettings, originAnyThread);
+}
+
+void SingleMasterEffect::setSyncDenominator(int32_t side, int32_t denominatorIndex) {
+    if (side != left && side != right) return;
+    const int32_t d = std::clamp(denominatorIndex, 0, denominatorCount - 1);
+    if (relaxedLoad(sync.denominatorIndex[side]) == d) return;
+    relaxedStore(sync.denominatorIndex[side], d);
+    recomputeRatio(side);
+    refresh(refreshSettings, originAnyThread);
+}
+
+bool SingleMasterEffect::setSyncParameter(int32_t id, float value) {
+    const int32_t k = id - (firstSyncParameter + syncParametersPerEffect * index);
+    if (k < 0 || k >= syncParametersPerEffect) return false;
+    const int32_t side = k / 2;
+    if (k % 2 == 0)
+        setSyncNumerator(side, choiceIndex(value, 31) + 1);
+    else
+        setSyncDenominator(side, choiceIndex(value, denominatorCount - 1));
+    return true;
+}
+
+float SingleMasterEffect::syncParameterValue(int32_t id) const {
+    const int32_t k = id - (firstSyncParameter + syncParametersPerEffect * index);
+    if (k < 0 || k >= syncParametersPerEffect) return -1.0f;
+    const int32_t side = k / 2;
+    if (k % 2 == 0) return static_cast<float>(relaxedLoad(sync.numerator[side]) - 1) / 31.0f;
+    return static_cast<float>(relaxedLoad(sync.denominatorIndex[side])) / 7.0f;
+}
+
+// Audio side ---------------------------------------------------------------------------------------------
+
+void SingleMasterEffect::controlUpdate() {
+    if (changed.load(std::memory_order_relaxed) != 0 && changed.exchange(0, std::memory_order_acq_rel) != 0) {
+        if (ReadData* block = reader.takeLatest()) {
+            for (int32_t k = 0; k < slotCount; ++k)
+                slots[k].copyFrom(block->slots[k]);
+            reader.recycle(block);
+            refresh(refreshModulation, originAnyThread);
+        }
+        applyType(effectiveType());
+        reset();
+        restartRamps = 1;
+    }
+    mapParameters(restartRamps != 0);
+    restartRamps = 0;
+}
+
+void SingleMasterEffect::applyType(int32_t effectiveType) {
+    const int32_t t = effectiveType >= 0 && effectiveType < typeCount ? effectiveType : none;
+    state.tube = 0;
+    for (auto& vector : state.coefficients)
+        std::fill(std::begin(vector), std::end(vector), 0.0f);
+    std::fill(std::begin(state.mapped), std::end(state.mapped), 0.0f);
+    for (RampVector& ramp : state.ramps.vectors)
+        ramp = RampVector{};
+    state.directInput = OV::DSP::Mask4::none();
+    computeCoefficients(t);
+    clearMemories(t);
+    state.type = t;
+}
+
+void SingleMasterEffect::computeCoefficients(int32_t t) {
+    const float r = state.masterRate > 0.0f ? state.masterRate : 1.0f;
+    auto set = [this](int32_t k, Float4 v) { v.store(state.coefficients[k]); };
+    switch (t) {
+    case reverb:
+    case smallReverb: {
+        const ReverbConstants& k = reverbConstants[t];
+        set(0, Float4(0.5f / r, pi * 130.81f / r, pi * (t == reverb ? 3520.0f : 1174.7f) / r, 0.0f));
+        set(1, Float4::loadUnaligned(k.u));
+        set(2, Float4::loadUnaligned(k.v));
+        set(3, Float4(k.c, k.d, 0.0f, 0.0f));
+        if (t == smallReverb) {
+            state.lines.preDelayTaps[0] = 2;
+            state.lines.preDelayTaps[1] = 2;
+            state.directInput = OV::DSP::Mask4::all();
+        } else {
+            state.lines.preDelayTaps[0] = static_cast<int32_t>(std::lround(r * 0.0202f)) + 3;
+            state.lines.preDelayTaps[1] = static_cast<int32_t>(std::lround(r * 0.0198f)) + 3;
+            state.directInput = OV::DSP::Mask4::none();
+        }
+        break;
+    }
+    case flangerPositive:
+    case flangerPositiveMono:
+    case flangerNegative:
+    case flangerNegativeMono: {
+        const bool negative = t == flangerNegative || t == flangerNegativeMono;
+        const bool mono = t == flangerPositiveMono || t == flangerNegativeMono;
+        const float w = tanSeries(396.5778f / r); // 63.1 Hz
+        set(0, Float4(negative ? -1.0f : 1.0f, mono ? 1.0f : -1.0f, negative ? 0.0002f : 0.0f, 0.0f));
+        set(1, Float4(w * -0.3724588f, w - 1.0f, refinedReciprocal(w + 1.0f), 0.0f));
+        break;
+    }
+    case chorus:
+    case chorusMono:
+    case chorusEnsemble: {
+        const float w = tanSeries(39269.875f / r); // 6250 Hz
+        set(0, Float4(w, w - 1.0f, refinedReciprocal(w + 1.0f), 0.0f));
+        if (t == chorus) {
+            set(1, Float4(0.0f, -1.0f, 0.0f, 0.0f));
+            set(2, Float4(0.0f, 0.5f, 0.0f, 0.0f));
+        } else {
+            set(1, Float4(0.0f, 1.0f, 0.0f, 0.0f));
+            set(2, Float4::zero());
+        }
+        break;
+    }
+    case phaser:
+    case phaserMono: {
+        const float e = 0.5f / r;
+        const float w = tanSeries(1681.0f * e);
+        set(0, Float4(0.75f, -0.5f, 23.0f * e, 140.08333f * e));
+        set(1, Float4(140.08333f * e, -2.75f * e, 315.41666f * e, -140.08333f * e));
+        set(2, Float4(t == phaser ? -1.0f : 1.0f, w - 1.0f, refinedReciprocal(w + 1.0f), 0.0f));
+        break;
+    }
+    case delay:
+    case syncedDelay: {
+        const float w = tanSeries(175.92905f / r); // 28 Hz
+        set(0, Float4(w, w, w - 1.0f, refinedReciprocal(w + 1.0f)));
+        break;
+    }
+    case dimensionExpander:
+        set(0, Float4(0.455f / r, 0.0f, 0.0f, 0.0f));
+        break;
+    case classicTube: {
+        const float c = 6.28318531f / (state.filterRate > 0.0f ? state.filterRate : r);
+        const float top = std::min(13289.4f * c, 1.0f);
+        set(0, Float4(14.57f * c, 14.57f * c, 16.3543f * c, 16.3543f * c));
+        set(1, Float4(16.3543f * c, 16.3543f * c, top, top));
+        state.tube = 1;
+        break;
+    }
+    case teleTube:
+    case braunerTube:
+        state.tube = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void SingleMasterEffect::clearMemories(int32_t t) {
+    const int32_t n = memoryFloatsOf(t);
+    std::fill(state.memory, state.memory + n, 0.0f);
+    switch (t) {
+    case phaser:
+    case phaserMono:
+        // The phaser's LFO starts from its restart value.
+        state.memory[0] = 3.0f;
+        break;
+    case classicTube:
+        // The tube's bias followers start at the curve's resting point.
+        std::fill(state.memory, state.memory + 4, -1.1455f);
+        std::fill(state.memory + 4, state.memory + 6, 117.146f);
+        break;
+    default:
+        break;
+    }
+    state.lines.restart();
+}
+
+float SingleMasterEffect::frequencyFactor() const {
+    if (engine && engine->masterFrequencyFactor > 0.0f) return engine->masterFrequencyFactor;
+    return pi / (state.masterRate > 0.0f ? state.masterRate : 1.0f);
+}
+
+int32_t SingleMasterEffect::laneColumn() const {
+    // The master section is not per voice: it follows the voice of the newest note.
+    return engine ? std::clamp(engine->leadVoice, 0, EngineContext::voiceLanes - 1) : 0;
+}
+
+void SingleMasterEffect::syncedDelayTimes(float bpm, float& leftSeconds, float& rightSeconds) const {
+    const float beats = bpm >= 1.0f ? bpm : 1.0f;
+    const float bar = 240.0f / beats;
+    // The two sides are set 0.8 ms apart; a time the line cannot hold is held at the line's length.
+    leftSeconds = std::clamp(bar * relaxedLoad(sync.ratio[left]) - 0.0008f, 0.0f, delayLineSeconds[left]);
+    rightSeconds = std::clamp(bar * relaxedLoad(sync.ratio[right]) + 0.0008f, 0.0f, delayLineSeconds[right]);
+}
+
+void SingleMasterEffect::mapParameters(bool restart) {
+    const int32_t t = state.type;
+    if (t == none) return;
+    const int32_t column = laneColumn();
+    const float w = slots[dryWetSlot].evaluateVoice(column);
+    const float p2 = slots[1].evaluateVoice(column);
+    const float p3 = slots[2].evaluateVoice(column);
+    const float p4 = slots[3].evaluateVoice(column);
+    dryWet = w;
+    const float k = frequencyFactor();
+    RampVector* targets = state.ramps.vectors;
+
+    switch (t) {
+    case reverb:
+    case smallReverb:
+        mapReverb(t, p2, p3, p4, w);
+        break;
+    case flangerPositive:
+    case flangerPositiveMono:
+    case flangerNegative:
+    case flangerNegativeMono:
+        state.mapped[0] = std::min(0.5f, pitchToHz((p2 - 1.0f) * 6.6666665f) * k);
+        targets[0].setTarget(Float4(p4 * p4 * 0.165f + 0.00125f, p3, w, 0.0f));
+        break;
+    case chorus:
+    case chorusMono:
+    case chorusEnsemble:
+        targets[0].setTarget(
+            Float4(pitchToHz((p2 - 1.0f) * 6.6666665f), p4 * p4 * 0.02f + 0.001f, p3 * p3, w));
+        break;
+    case phaser:
+    case phaserMono: {
+        const float f = pitchToHz((p2 - 1.0f) * 6.6666665f) * k * -2.0f;
+        state.mapped[0] = std::exp2(f);
+        const float q = p3 * (2.0f - std::fabs(p3));
+        targets[0].setTarget(Float4(q + 1e-20f, p4 * 2.7916667f, 5.725f - q * 1.708333f, w));
+        break;
+    }
+    case delay:
+    case syncedDelay:
+        mapDelay(t, p2, p3, p4, w);
+        break;
+    case dimensionExpander:
+        targets[0].setTarget(Float4(0.1f * p2 + 0.015f, 0.0f, 0.0f, w));
+        break;
+    default: // the tubes
+        targets[0].setTarget(Float4(p2, 0.0f, 0.0f, w));
+        break;
+    }
+    state.ramps.update(restart);
+}
+
+void SingleMasterEffect::mapReverb(int32_t t, float p2, float p3, float p4, float w) {
+    const ReverbConstants& k = reverbConstants[t];
+    const float s = (2.0f - std::fabs(p2)) * p2;
+    const float controls[4] = {p4, p4, s, s};
+    float c[4];
+    for (int32_t j = 0; j < 4; ++j)
+        c[j] = k.u[j] + controls[j] * k.v[j];
+    // -60000 * 10^(-C4 / 20) decibels per second.
+    const float decayPerSecond = pitchToHz(-c[3] * 0.1660964f) * -7338.732f;
+
+    alignas(16) float timesA[4];
+    alignas(16) float gainsA[4];
+    alignas(16) float gainsB[4];
+    for (int32_t j = 0; j < 4; ++j) {
+        const float quarter = 0.25f * static_cast<float>(j);
+        timesA[j] = pitchTableScale * std::exp2(-(c[2] + reverbBankSpread) - quarter);
+        const float timeB = pitchTableScale * std::exp2(-(c[2] - reverbBankSpread) - quarter);
+        gainsA[j] = decibelsToGain(std::max(timesA[j] * decayPerSecond, quietestPassDb));
+        gainsB[j] = decibelsToGain(std::max(timeB * decayPerSecond, quietestPassDb));
+    }
+    const float diffusion = (std::min(p2, 0.5f) * k.c + k.d) * ((p3 + 1.0f) * 0.5f);
+    RampVector* targets = state.ramps.vectors;
+    targets[0].setTarget(Float4::load(timesA));
+    targets[1].setTarget(Float4::load(gainsA));
+    targets[2].setTarget(Float4::load(gainsB));
+    targets[3].setTarget(Float4(diffusion, std::exp2(c[0]), std::exp2(c[1]), w));
+}
+
+void SingleMasterEffect::mapDelay(int32_t t, float p2, float p3, float p4, float w) {
+    const float damping = tanSeries(pitchToHz(p2 * 10.0f + 1.0f) * frequencyFactor());
+    float times[2];
+    float decayPerSecond = -60000.0f;
+    if (t == delay) {
+        times[left] = 0.2f * p3 + 0.0005f;
+        times[right] = 0.2f * p4 + 0.0005f;
+    } else {
+        const float tempo = engine ? engine->tempo.first() : 120.0f;
+        syncedDelayTimes(tempo, times[left], times[right]);
+        decayPerSecond = -6.0f / std::max(p3 * p3, 0.0001f);
+    }
+    float gains[2];
+    for (int32_t side = 0; side < 2; ++side)
+        gains[side] = decibelsToGain(std::max(decayPerSecond * times[side], quietestPassDb));
+    RampVector* targets = state.ramps.vectors;
+    targets[0].setTarget(Float4(damping, 0.0f, 0.0f, w));
+    targets[1].setTarget(Float4(times[left], times[right], gains[left], gains[right]));
+}
+
+// Record -------------------------------------------------------------------------------------------------
+
+bool SingleMasterEffect::writeState(OV::GP::Stream& stream) {
+    stream.writeUInt32(recordVersion);
+    stream.writeInt32(relaxedLoad(menuType));
+    bool slotsWritten = true;
+    if (reader.hasPending()) {
+        ReadData newest;
+        reader.readWorking([&](const ReadData& working) { newest.copyFrom(working); });
+        for (SaturnData& slot : newest.slots)
+            slotsWritten = slot.writeState(stream) && slotsWritten;
+    } else {
+        for (Saturn& slot : slots)
+            slotsWritten = slot.writeState(stream) && slotsWritten;
+    }
+    stream.writeUInt8(relaxedLoad(off));
+    for (int32_t side = 0; side < 2; ++side) {
+        stream.writeInt32(relaxedLoad(sync.numerator[side]));
+        stream.writeInt32(relaxedLoad(sync.denominatorIndex[side]));
+    }
+    return slotsWritten && !stream.hasFailed();
+}
+
+bool SingleMasterEffect::readState(OV::GP::Stream& stream, int32_t origin) {
+    const uint32_t version = stream.readUInt32();
+    int32_t menu = stream.readInt32();
+    if (stream.hasFailed()) return false;
+    // The first records had no tube types above the dimension expander.
+    if (version < 2 && menu >= 15) menu = menuNone;
+
+    bool slotsRead = true;
+    const bool onAudioThread = origin == originAudio;
+    if (onAudioThread) {
+        for (Saturn& slot : slots)
+            slotsRead = slot.readState(stream, origin) != 0 && slotsRead;
+        uint8_t newOff = 0;
+        if (version >= 3) {
+            newOff = stream.readUInt8() != 0 ? 1 : 0;
+        } else {
+            // Older records kept the slot's switch in the dry/wet slot's own off flag.
+            newOff = relaxedLoad(slots[dryWetSlot].off);
+            slots[dryWetSlot].setOff(false);
+        }
+        relaxedStore(off, newOff);
+        reader.discardPending();
+        syncWorkingFromLive(true);
+        refresh(refreshModulation, originAudio);
+    } else {
+        // Read into a copy of the live slots first, so that the stream is consumed even when no
+        // block can be had for the hand-over.
+        ReadData loaded;
+        for (int32_t k = 0; k < slotCount; ++k)
+            loaded.slots[k].copyFrom(slots[k]);
+        for (SaturnData& slot : loaded.slots)
+            slotsRead = slot.readState(stream, origin) != 0 && slotsRead;
+        uint8_t newOff = 0;
+        if (version > 2) {
+            newOff = stream.readUInt8() != 0 ? 1 : 0;
+        } else {
+            newOff = loaded.slots[dryWetSlot].off;
+            loaded.slots[dryWetSlot].off = 0;
+        }
+        relaxedStore(off, newOff);
+        reader.publish([&](ReadData& block) { block.copyFrom(loaded); });
+        changed.store(1, std::memory_order_release);
+    }
+
+    if (index == 1 && isTubeMenu(menu)) menu = menuNone;
+    // Only the audio thread may change what the kernels read; every other thread defers.
+    setType(menu, !onAudioThread);
+
+    if (version > 1) {
+        for (int32_t side = 0; side < 2; ++side) {
+            const int32_t numerator = stream.readInt32();
+            const int32_t denominatorIndex = stream.readInt32();
+            if (stream.hasFailed()) break;
+            // Stored settings go through the same limits as the setters: an index outside the
+            // table would read past it.
+            relaxedStore(sync.numerator[side], std::clamp(numerator, 1, 32));
+            relaxedStore(sync.denominatorIndex[side], std::clamp(denominatorIndex, 0, denominatorCount - 1));
+            recomputeRatio(side);
+        }
+    } else {
+        for (int32_t side = 0; side < 2; ++side) {
+            relaxedStore(sync.numerator[side], 1);
+            relaxedStore(sync.denominatorIndex[side], 2);
+            recomputeRatio(side);
+        }
+    }
+
+    if (onAudioThread) {
+        applyType(effectiveType());
+        reset();
+        restartRamps = 1;
+    }
+    return slotsRead && !stream.hasFailed();
+}
+
+} // namespace OV::HALVION

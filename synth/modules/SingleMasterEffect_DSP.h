@@ -1,0 +1,246 @@
+// One of the two master effect slots ("FX 1", "FX 2"): the selected effect type, the dry/wet and
+// three effect parameters as Saturn slots, the tempo sync of the synced delay, and the state record
+// the engine's master-effect kernels read: the type's fixed coefficients, the parameters mapped and
+// ramped over 20 ms at every control tick, and the delay lines laid out in one buffer.
+//
+// Threads: the editing side stores the type, the off flag and the sync settings, raises `changed`
+// and publishes slot blocks through the hand-over reader; the audio thread applies them at its
+// control tick and maps the parameters. The delay buffer is sized for every type at once, so a type
+// switch never allocates: only setSampleRate does, while the audio thread does not render.
+#pragma once
+
+#include "synth/modules/AtomicReader_DSP.h"
+#include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/Float4_DSP.h"
+#include "synth/modules/LaneDelayLine_DSP.h"
+#include "synth/modules/OldEffectBase_DSP.h"
+#include "synth/modules/ParameterRamp_DSP.h"
+#include "synth/modules/Saturn_DSP.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace OV::HALVION {
+
+class SingleMasterEffect : public OV::DSP::OldEffectBase {
+public:
+    // The hand-over block: dry/wet, parameters 2, 3, 4.
+    using ReadData = SaturnReadData<4>;
+
+    static constexpr uint32_t recordVersion = 3;
+
+    // Internal types, as the kernels number them.
+    enum Type : int32_t {
+        reverb = 0,
+        smallReverb = 1,
+        flangerPositive = 2,
+        flangerPositiveMono = 3,
+        flangerNegative = 4,
+        flangerNegativeMono = 5,
+        chorus = 6,
+        chorusMono = 7,
+        chorusEnsemble = 8,
+        phaser = 9,
+        phaserMono = 10,
+        delay = 11,
+        syncedDelay = 12,
+        dimensionExpander = 13,
+        classicTube = 14,
+        teleTube = 15,
+        braunerTube = 16,
+        none = 17,
+    };
+    static constexpr int32_t typeCount = 18;
+
+    struct TypeName {
+        const char* shortName;
+        const char* longName;
+        int32_t internalType;
+    };
+    static constexpr int32_t menuTypeCount = 18;
+    static constexpr int32_t menuNone = 17;
+    static const TypeName menuTypes[menuTypeCount];
+    // The internal type of a menu index, or -1 for an index the menu does not have.
+    static int32_t internalTypeFor(int32_t menuIndex);
+    // "C Tube", "T Tube", "B Tube": the second slot does not take them.
+    static bool isTubeMenu(int32_t menuIndex) {
+        return menuIndex == 13 || menuIndex == 15 || menuIndex == 16;
+    }
+
+    // Slot indexes.
+    static constexpr int32_t dryWetSlot = 0;
+    static constexpr int32_t slotCount = 4;
+
+    // Tempo sync of the synced delay, per side (left 0, right 1): ratio = numerator / denominator,
+    // a fraction of a 4/4 bar.
+    static constexpr int32_t left = 0;
+    static constexpr int32_t right = 1;
+    static constexpr int32_t denominatorCount = 8;
+    static constexpr int32_t denominators[denominatorCount] = {1, 2, 4, 8, 12, 16, 24, 32};
+    struct SyncSettings {
+        int32_t numerator[2] = {1, 1};
+        int32_t denominatorIndex[2] = {2, 2};
+        float ratio[2] = {0.25f, 0.25f};
+    };
+    // Parameters "SD.LN", "SD.LD", "SD.RN", "SD.RD" of FX 1 are 194-197, those of FX 2 198-201.
+    static constexpr int32_t firstSyncParameter = 194;
+    static constexpr int32_t syncParametersPerEffect = 4;
+    // The delay lines of the delay types hold this long a history (seconds), left and right.
+    static constexpr float delayLineSeconds[2] = {1.5f, 1.5008f};
+
+    // Where the delay lines of each type family lie in the one buffer. Every line starts four floats
+    // into its family's region past the buffer's aligned start plus the lines before it.
+    struct DelayLayout {
+        // Reverbs: the pre-delay of stereo frames (two taps, left and right), four long lines and the
+        // two banks of four lines the network reads with modulation.
+        int32_t preDelayTaps[2] = {};
+        int32_t preDelayFrames = 0;
+        float* preDelay = nullptr;
+        int32_t preDelayWrite = 0;
+        LaneDelayGroup reverbLines;
+        LaneDelayGroup reverbBankA;
+        LaneDelayGroup reverbBankB;
+        // Delays: lanes 0 and 1 are left and right.
+        LaneDelayGroup delayLines;
+        // Flangers and choruses: four short modulated lines.
+        LaneDelayGroup modulatedLines;
+        // Dimension expander: lane 0.
+        LaneDelayGroup dimensionLine;
+        // Floats the buffer needs (the largest family plus three for the alignment).
+        size_t bufferFloats = 0;
+
+        void detach();
+        void restart();
+    };
+
+    // The record the kernels read. Coefficients by type (R the master rate, R2 the filter rate,
+    // t(w) the tangent series, rcp a refined reciprocal):
+    // - reverbs: c0 = (0.5/R, pi*130.81/R, pi*3520/R or pi*1174.7/R, 0), c1 = U, c2 = V, c3 = (c, d);
+    //   `preDelayTaps` the taps into the pre-delay and `directInput` the lanes that feed the network
+    //   the direct signal instead of the pre-delayed one (all for the small reverb);
+    // - flangers: c0 = (polarity, right-channel sign, base delay, 0), c1 = (t * -0.3724588, t - 1,
+    //   rcp(t + 1), 0) at 63.1 Hz;
+    // - choruses: c0 = (t, t - 1, rcp(t + 1), 0) at 6250 Hz, c1 and c2 the two stereo vectors;
+    // - phasers: c0, c1 the eight constants of the LFO and all-pass, c2 = (right-channel sign, t - 1,
+    //   rcp(t + 1), 0);
+    // - delays: c0 = (t, t, t - 1, rcp(t + 1)) at 28 Hz;
+    // - dimension expander: c0 = (0.455/R, 0, 0, 0);
+    // - classic tube: c0, c1 the eight filter constants from 2 pi / R2.
+    // Mapped parameters: `mapped[0]` the flanger rate or the phaser's LFO coefficient (unramped); the
+    // ramps hold the type's target vectors (for the reverbs: bank A's four base times in seconds,
+    // bank B's being 2^0.0916667 times longer; bank A's and bank B's decay gains; diffusion, the two
+    // damping gains and dry/wet).
+    struct State {
+        static constexpr int32_t coefficientVectors = 4;
+        static constexpr int32_t memoryFloats = 72;
+
+        int32_t type = none;
+        uint8_t tube = 0;
+        float masterRate = 1.0f;
+        float filterRate = 1.0f;
+        alignas(16) float coefficients[coefficientVectors][4] = {};
+        OV::DSP::Mask4 directInput;
+        alignas(16) float mapped[4] = {};
+        RampSet<4> ramps;
+        alignas(16) float memory[memoryFloats] = {};
+        DelayLayout lines;
+        DelayBuffer buffer;
+
+        OV::DSP::Float4 coefficient(int32_t k) const { return OV::DSP::Float4::load(coefficients[k]); }
+    };
+
+    SingleMasterEffect() = default;
+    ~SingleMasterEffect() override = default;
+
+    // Binding and life cycle -------------------------------------------------------------------------
+
+    // Stores the engine and the slot index (0 "FX 1", 1 "FX 2"), then init.
+    void attach(EngineContext* owner, int32_t slotIndex);
+    bool init() override;
+    // Binds the four slots to parameters first .. first + 3 (two sub-slots each) and gives the
+    // hand-over reader those settings as its newest ones.
+    void bindSlots(int32_t firstParameter);
+    // Clears the effect memories and restarts the delay lines of the current type.
+    void reset() override;
+    // Ramp timing, delay layout and buffer, then the effective type.
+    void setSampleRate() override;
+    // Lays the delay lines out for master rate R and filter rate R2 and allocates the buffer.
+    void configure(float masterRate, float filterRate);
+    // The tube coefficients follow the engine's current filter rate (after a quality-mode change).
+    void refreshRate();
+
+    bool readState(OV::GP::Stream& stream, int32_t origin) override;
+    bool writeState(OV::GP::Stream& stream) override;
+
+    // Editing side -----------------------------------------------------------------------------------
+
+    // Selects a menu index; unknown or unchanged indexes are ignored (false). Deferred: the audio
+    // thread applies it at its next control update; immediate (audio thread only): applied now.
+    bool setType(int32_t menuIndex, bool deferred);
+    // While off the kernels see type "None"; the selected type is kept.
+    void setOff(bool value);
+    // 1 to 32, clamped.
+    void setSyncNumerator(int32_t side, int32_t value);
+    // Index 0 to 7 into `denominators`, clamped.
+    void setSyncDenominator(int32_t side, int32_t index);
+    // Applies parameter `id` when it is one of this slot's four sync parameters (normalised value:
+    // numerators 1 + floor(32 v), denominators floor(8 v), clamped); false for any other id.
+    bool setSyncParameter(int32_t id, float value);
+    // The normalised value of sync parameter `id` from the settings ((n - 1) / 31, index / 7), or
+    // -1 when the id is not one of this slot's.
+    float syncParameterValue(int32_t id) const;
+    template <class Edit> bool editSlots(Edit&& edit) {
+        if (!reader.publish(edit)) return false;
+        changed.store(1, std::memory_order_release);
+        return true;
+    }
+
+    // Audio side -------------------------------------------------------------------------------------
+
+    // Takes `changed`; when it was set, applies the newest published block and the effective type;
+    // then maps the parameters (ramps restarted after a change) and clears `restartRamps`.
+    void controlUpdate();
+    // Evaluates the slots at the engine's lane column and sets the ramp targets (nothing for "None").
+    void mapParameters(bool restart);
+    // Fixed coefficients and memories of `effectiveType`; the tube flag.
+    void applyType(int32_t effectiveType);
+    // The per-sample ramp of the four parameter vectors.
+    void stepRamps() { state.ramps.advance(); }
+
+    // The type the kernels should see now: "None" while off and while there is no delay buffer.
+    int32_t effectiveType() const;
+    int32_t rampTicks() const { return state.ramps.holdTicks; }
+    // The synced delay's times (seconds) at tempo `bpm`, each held within its line.
+    void syncedDelayTimes(float bpm, float& leftSeconds, float& rightSeconds) const;
+
+    // Fields -----------------------------------------------------------------------------------------
+
+    int32_t menuType = menuNone;
+    int32_t type = none;
+    uint8_t off = 0;
+    std::atomic<int32_t> changed{0};
+    uint8_t restartRamps = 0;
+
+    Saturn slots[slotCount];
+    SyncSettings sync;
+    float dryWet = 1.0f;
+    State state;
+
+    EngineContext* engine = nullptr;
+    int32_t index = 0;
+    AtomicReader<SingleMasterEffect> reader;
+
+private:
+    void computeCoefficients(int32_t t);
+    void clearMemories(int32_t t);
+    void mapReverb(int32_t t, float p2, float p3, float p4, float w);
+    void mapDelay(int32_t t, float p2, float p3, float p4, float w);
+    float frequencyFactor() const;
+    int32_t laneColumn() const;
+    void refresh(uint32_t bits, int32_t origin) const;
+    void syncWorkingFromLive(bool audioSide);
+    void recomputeRatio(int32_t side);
+    int32_t selectedType() const;
+};
+
+} // namespace OV::HALVION

@@ -1,0 +1,330 @@
+// Section smoothers: the ramp rule and its snapping, voice counts, voice copies and starts, and the
+// section laws (squares, pan law, equal-power crossfades, filter resonance and comb pitch, the
+// vibrato and offsets of the pitch sections).
+#include "synth/modules/SaturnSmoother_DSP.h"
+
+#include "FakeInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+using OV::DSP::Float4;
+using TEST::FakeInstrument;
+
+class Smoothers : public ::testing::Test {
+protected:
+    // A slot with its own base value (no parameter) and the given range.
+    Saturn& slot(float base, float offset = 0.0f, float scale = 1.0f, float lower = 0.0f,
+                 float upper = 1.0f) {
+        auto s = std::make_unique<Saturn>();
+        s->setup(&engine, -1, 2);
+        s->setRange(offset, scale, lower, upper);
+        s->setBaseValue(base);
+        slots.push_back(std::move(s));
+        return *slots.back();
+    }
+    // A modulator whose voice v outputs value(v).
+    template <class F> SaturnModulator& modulator(F value) {
+        auto m = std::make_unique<SaturnModulator>();
+        for (int32_t v = 0; v < EngineContext::voiceLanes; ++v)
+            m->output[v] = value(v);
+        modulators.push_back(std::move(m));
+        return *modulators.back();
+    }
+    template <class S> void prepare(S& smoother, int32_t voices, int32_t block = 16) {
+        smoother.setVoiceCount(voices);
+        smoother.setTiming(1, Float4(1.0f / static_cast<float>(block / 2)));
+    }
+
+    FakeInstrument instrument;
+    EngineContext engine{&instrument};
+    std::vector<std::unique_ptr<Saturn>> slots;
+    std::vector<std::unique_ptr<SaturnModulator>> modulators;
+};
+
+TEST_F(Smoothers, VoiceCounts) {
+    AmpSaturnSmoother amp;
+    struct Case {
+        int32_t voices;
+        uint32_t groups;
+        uint32_t lastLanes;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 1, 1}, Case{4, 1, 0}, Case{5, 2, 1}, Case{63, 16, 3},
+                          Case{64, 16, 0}, Case{99, 16, 0}, Case{-3, 0, 0}}) {
+        amp.setVoiceCount(c.voices);
+        EXPECT_EQ(amp.groupCount, c.groups) << c.voices;
+        EXPECT_EQ(amp.lastGroupLanes, c.lastLanes) << c.voices;
+    }
+}
+
+TEST_F(Smoothers, RampReachesItsTargetWithinATickAndThenSnaps) {
+    InsertSaturnSmoother insert;
+    Saturn& dryWet = slot(0.3f);
+    insert.slots[0] = &dryWet;
+    prepare(insert, 8);
+    insert.updateTargets();
+    insert.computeSteps();
+    EXPECT_FLOAT_EQ(insert.voices[1][0].step[2], 0.3f / 8.0f) << "B / 2 steps per tick";
+    for (int32_t i = 0; i < 8; ++i)
+        insert.stepRamp();
+    EXPECT_NEAR(insert.voices[1][0].current[2], 0.3f, 1e-6f);
+    insert.updateTargets();
+    insert.computeSteps();
+    for (int32_t g = 0; g < 2; ++g)
+        for (int32_t k = 0; k < 4; ++k)
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                EXPECT_EQ(insert.voices[g][k].current[lane], insert.voices[g][k].target[lane]);
+                EXPECT_EQ(insert.voices[g][k].step[lane], 0.0f);
+            }
+    EXPECT_EQ(insert.voices[2][0].target[0], 0.0f) << "groups beyond the voices are not touched";
+
+    // A tick cut short leaves the value on its way; the next tick takes up the rest.
+    dryWet.setBaseValue(0.9f);
+    insert.updateTargets();
+    insert.computeSteps();
+    EXPECT_EQ(insert.countdown, 0) << "re-armed with holdTicks, then counted down";
+    for (int32_t i = 0; i < 3; ++i)
+        insert.stepRamp();
+    insert.computeSteps();
+    EXPECT_NEAR(insert.voices[0][0].step[0], (0.9f - (0.3f + 3.0f * 0.6f / 8.0f)) / 8.0f, 1e-6f);
+    for (int32_t tick = 0; tick < 1000; ++tick) {
+        for (int32_t i = 0; i < 8; ++i)
+            insert.stepRamp();
+        insert.computeSteps();
+    }
+    EXPECT_EQ(insert.voices[0][0].current[0], 0.9f);
+    EXPECT_EQ(insert.countdown, -1) << "an idle countdown rests";
+}
+
+TEST_F(Smoothers, AmplifierSquaresAndSilencesUnusedLanes) {
+    AmpSaturnSmoother amp;
+    for (int32_t k = 0; k < 6; ++k)
+        amp.slots[k] = &slot(0.5f + 0.1f * static_cast<float>(k));
+    prepare(amp, 5);
+    amp.resetVoice(4);
+    EXPECT_FLOAT_EQ(amp.voices[1][0].current[0], 0.5f) << "a starting voice takes the plain value";
+    amp.updateTargets();
+    EXPECT_FLOAT_EQ(amp.voices[0][0].target[2], 0.25f);
+    EXPECT_FLOAT_EQ(amp.voices[1][5].target[0], 1.0f);
+    for (int32_t lane = 1; lane < 4; ++lane)
+        for (int32_t k = 0; k < 6; ++k) {
+            EXPECT_EQ(amp.voices[1][k].target[lane], 0.0f);
+            EXPECT_EQ(amp.voices[1][k].current[lane], 0.0f);
+        }
+}
+
+TEST_F(Smoothers, PanLaw) {
+    MasterSectionSaturnSmoother master;
+    ModulationOnlySaturn envelope; // no source: 1
+    envelope.setup(&engine, -2, 2);
+    // The pan parameter through the engine's pan range: -1 .. 1.
+    Saturn& pan = slot(0.5f, -1.0f, 2.0f, -1.0f, 1.0f);
+    master.slots[0] = &envelope;
+    master.slots[1] = &pan;
+    prepare(master, 4);
+    master.setBypassGain(0.5f);
+
+    struct Case {
+        float parameter;
+        float spread;
+        float left;
+        float right;
+    };
+    const Case cases[] = {
+        {0.5f, 0.0f, 1.0f, 1.0f},             // centre
+        {0.0f, 0.0f, 1.42906201f, 0.0f},      // full left
+        {1.0f, 0.0f, 0.0f, 1.42906201f},      // full right
+        {0.5f, 0.5f, 0.5309822f, 1.3173092f}, // centre spread half way right: p = 0.5
+        {0.0f, 0.5f, 1.42906201f, 0.0f},      // a full pan leaves the spread no room
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.parameter << " spread " << c.spread);
+        master.unisonPan = &modulator([&](int32_t) { return c.spread; });
+        pan.setBaseValue(c.parameter);
+        master.updateTargets();
+        EXPECT_NEAR(master.voices[0][1].target[1], c.left, 2e-5f);
+        EXPECT_NEAR(master.voices[0][2].target[1], c.right, 2e-5f);
+        EXPECT_FLOAT_EQ(master.voices[0][0].target[1], 0.25f) << "(envelope x bypass gain)^2";
+    }
+    master.setBypassGain(7.0f);
+    master.updateTargets();
+    EXPECT_EQ(master.voices[0][0].target[0], 1.0f);
+    master.setBypassGain(std::nanf(""));
+    master.updateTargets();
+    EXPECT_EQ(master.voices[0][0].target[0], 0.0f);
+
+    master.setBypassGain(1.0f);
+    pan.setBaseValue(0.0f);
+    master.resetVoice(2);
+    EXPECT_NEAR(master.voices[0][1].current[2], 1.42906201f, 2e-5f) << "a starting voice takes the law";
+    EXPECT_EQ(master.voices[0][1].step[2], 0.0f);
+
+    prepare(master, 5);
+    master.updateTargets();
+    EXPECT_EQ(master.voices[1][1].target[1], 0.0f) << "lanes beyond the voices stay silent";
+    EXPECT_FLOAT_EQ(master.voices[1][0].target[0], 1.0f) << "voice 4 is in use";
+}
+
+TEST_F(Smoothers, EqualPowerCrossfades) {
+    NoiseXFadesSaturnSmoother noise;
+    Saturn& colour = slot(-3.0f, 0.0f, 1.0f, -6.0f, 0.0f);
+    Saturn& serial = slot(0.0f);
+    // The filter crossfade runs from filter 1 to filter 2 as the parameter rises.
+    Saturn& filters = slot(0.0f, 1.0f, -1.0f, 0.0f, 1.0f);
+    noise.slots[0] = &colour;
+    noise.slots[1] = &serial;
+    noise.slots[2] = &filters;
+    prepare(noise, 4);
+    struct Case {
+        float x;
+        float first;
+        float second;
+    };
+    for (const Case& c : {Case{0.0f, 1.0f, 0.0f}, Case{1.0f, 0.0f, 1.0f}, Case{0.5f, 0.6997f, 0.6997f},
+                          Case{0.25f, 0.9217998f, 0.3715578f}}) {
+        SCOPED_TRACE(c.x);
+        serial.setBaseValue(c.x);
+        filters.setBaseValue(1.0f - c.x);
+        noise.updateTargets();
+        EXPECT_NEAR(noise.voices[0][1].target[0], c.first, 1e-4f);
+        EXPECT_NEAR(noise.voices[0][2].target[0], c.second, 1e-4f);
+        EXPECT_NEAR(noise.voices[0][3].target[0], c.first, 1e-4f);
+        EXPECT_NEAR(noise.voices[0][4].target[0], c.second, 1e-4f);
+    }
+    EXPECT_EQ(noise.voices[0][0].target[3], -3.0f) << "the colour passes as it is";
+    noise.resetVoice(1);
+    EXPECT_NEAR(noise.voices[0][2].current[1], 0.3715578f, 1e-4f);
+}
+
+TEST_F(Smoothers, FilterLaws) {
+    FilterSaturnSmoother filter;
+    Saturn& cutoff1 = slot(0.9f, -3.0f, 10.0f, 0.0f, 142.0f / 12.0f);
+    Saturn& cutoff2 = slot(0.5f, -3.0f, 10.0f, 0.0f, 142.0f / 12.0f);
+    Saturn& second1 = slot(1.0f, 0.0f, 127.0f / 12.0f, 0.0f, 142.0f / 12.0f);
+    Saturn& second2 = slot(0.25f);
+    Saturn& resonance1 = slot(0.5f);
+    Saturn& resonance2 = slot(0.5f);
+    Saturn* all[] = {&cutoff1, &cutoff2, &second1, &second2, &resonance1, &resonance2};
+    std::copy(std::begin(all), std::end(all), filter.slots);
+    filter.vibrato = &modulator([](int32_t v) { return 0.01f * static_cast<float>(v); });
+    prepare(filter, 8);
+
+    filter.updateTargets(FilterSaturnSmoother::menuComb, 0);
+    // Filter 1 (comb): its delay pitch is the second parameter plus the cutoff, within the range.
+    EXPECT_FLOAT_EQ(filter.voices[1][0].target[1], 6.0f + 0.05f);
+    EXPECT_FLOAT_EQ(filter.voices[1][2].target[1], 142.0f / 12.0f) << "127/12 + 6.05, held at the top";
+    EXPECT_FLOAT_EQ(filter.voices[1][4].target[1], 0.75f) << "(2 - R) R";
+    // Filter 2 (lowpass): plain second parameter.
+    EXPECT_FLOAT_EQ(filter.voices[0][1].target[3], 2.0f + 0.03f);
+    EXPECT_FLOAT_EQ(filter.voices[0][3].target[3], 0.25f);
+    EXPECT_FLOAT_EQ(filter.voices[0][5].target[3], 0.75f);
+
+    filter.filterGain = Float4(0.5f, 2.0f, 0.0f, 0.0f);
+    filter.updateTargets(FilterSaturnSmoother::menuAcid, 0);
+    EXPECT_FLOAT_EQ(filter.voices[0][4].target[0], 0.25f) << "acid: gain x R";
+    EXPECT_FLOAT_EQ(filter.voices[0][5].target[0], 1.5f);
+
+    // Without a filter the outputs keep what they had.
+    resonance1.setBaseValue(1.0f);
+    cutoff1.setBaseValue(0.2f);
+    filter.updateTargets(FilterSaturnSmoother::menuNone, 0);
+    EXPECT_FLOAT_EQ(filter.voices[0][4].target[0], 0.25f);
+    EXPECT_FLOAT_EQ(filter.voices[0][0].target[0], 6.0f);
+
+    filter.resetVoice(5);
+    EXPECT_FLOAT_EQ(filter.voices[1][0].current[1], 0.0f) << "a starting voice takes the plain values";
+    EXPECT_FLOAT_EQ(filter.voices[1][4].current[1], 1.0f);
+}
+
+TEST_F(Smoothers, PitchSectionsAddVibratoAndOffsets) {
+    OscSaturnSmoother osc;
+    for (int32_t k = 0; k < 9; ++k)
+        osc.slots[k] = &slot(0.1f * static_cast<float>(k));
+    SaturnModulator& vibrato = modulator([](int32_t v) { return v == 6 ? 0.5f : 0.0f; });
+    osc.vibrato = &vibrato;
+    osc.pitchOffset[1] = Float4(0.25f);
+    prepare(osc, 8);
+    osc.updateTargets();
+    EXPECT_FLOAT_EQ(osc.voices[1][0].target[2], 0.5f);
+    EXPECT_FLOAT_EQ(osc.voices[1][1].target[2], 0.1f + 0.25f + 0.5f);
+    EXPECT_FLOAT_EQ(osc.voices[1][1].target[1], 0.35f);
+    EXPECT_FLOAT_EQ(osc.voices[1][4].target[2], 0.4f) << "positions ignore the vibrato";
+
+    ModSaturnSmoother mod;
+    for (int32_t k = 0; k < 5; ++k)
+        mod.slots[k] = &slot(0.2f);
+    mod.vibrato = &vibrato;
+    prepare(mod, 8);
+    mod.updateTargets();
+    EXPECT_FLOAT_EQ(mod.voices[1][0].target[2], 0.7f);
+    EXPECT_FLOAT_EQ(mod.voices[1][1].target[2], 0.2f);
+    EXPECT_EQ(mod.twoThirds.lane(0), 0.666666985f);
+
+    InsertSaturnSmoother insert;
+    for (int32_t k = 0; k < 4; ++k)
+        insert.slots[k] = &slot(0.1f * static_cast<float>(k + 1));
+    insert.vibrato = &vibrato;
+    insert.vibratoFollow = Float4(1.0f, 0.0f, 0.0f, 0.0f);
+    prepare(insert, 8);
+    insert.updateTargets();
+    EXPECT_FLOAT_EQ(insert.voices[1][0].target[2], 0.1f);
+    EXPECT_FLOAT_EQ(insert.voices[1][2].target[2], 0.3f + 0.5f) << "insert 1 follows the vibrato";
+    EXPECT_FLOAT_EQ(insert.voices[1][3].target[2], 0.4f) << "insert 2 does not";
+}
+
+TEST_F(Smoothers, VoiceCopiesAndStarts) {
+    OscSaturnSmoother osc;
+    for (int32_t k = 0; k < 9; ++k)
+        osc.slots[k] = &slot(0.05f * static_cast<float>(k));
+    prepare(osc, 16);
+    for (int32_t k = 0; k < 9; ++k) {
+        osc.voices[2][k].current[1] = 1.0f + static_cast<float>(k);
+        osc.voices[2][k].step[1] = 2.0f;
+        osc.voices[2][k].target[1] = 3.0f;
+    }
+    osc.copyVoice(3, 9);
+    for (int32_t k = 0; k < 9; ++k) {
+        EXPECT_EQ(osc.voices[0][k].current[3], 1.0f + static_cast<float>(k));
+        EXPECT_EQ(osc.voices[0][k].step[3], 2.0f);
+        EXPECT_EQ(osc.voices[0][k].target[3], 3.0f);
+    }
+    osc.copyVoice(3, 64);
+    osc.copyVoice(-1, 0);
+
+    osc.resetVoice(9);
+    for (int32_t k = 0; k < 9; ++k) {
+        EXPECT_FLOAT_EQ(osc.voices[2][k].current[1], 0.05f * static_cast<float>(k));
+        EXPECT_FLOAT_EQ(osc.voices[2][k].target[1], 0.05f * static_cast<float>(k));
+        EXPECT_EQ(osc.voices[2][k].step[1], 0.0f);
+    }
+    osc.resetVoice(64);
+
+    // The base form: a starting voice sits on its present targets.
+    SaturnSmootherBase<1, 2> plain;
+    plain.voices[0][1].target[2] = 0.7f;
+    plain.voices[0][1].step[2] = 0.1f;
+    plain.resetVoice(2);
+    EXPECT_EQ(plain.voices[0][1].current[2], 0.7f);
+    EXPECT_EQ(plain.voices[0][1].step[2], 0.0f);
+}
+
+TEST_F(Smoothers, MissingSlotsReadZero) {
+    FilterSaturnSmoother filter;
+    prepare(filter, 4);
+    filter.updateTargets(0, 0);
+    filter.computeSteps();
+    EXPECT_EQ(filter.voices[0][0].target[0], 0.0f);
+    MasterSectionSaturnSmoother master;
+    prepare(master, 4);
+    master.updateTargets();
+    EXPECT_FLOAT_EQ(master.voices[0][1].target[0], 1.0f) << "centre pan";
+}
+
+} // namespace
+} // namespace OV::HALVION

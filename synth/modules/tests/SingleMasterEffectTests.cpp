@@ -1,0 +1,615 @@
+// Master effects: the type menu and the second slot's exclusions, coefficients and memories by type,
+// the parameter mapping with its 20 ms ramps, tempo sync of the synced delay and its parameters, the
+// delay-line layout and a buffer that cannot be had, the slot hand-over and the record.
+#include "synth/modules/SingleMasterEffect_DSP.h"
+
+#include "FakeInstrument.h"
+#include "RecordTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+using TEST::FakeInstrument;
+using TEST::ManualTimerService;
+using TEST::ReadStream;
+using TEST::RecordBytes;
+using TEST::recordOf;
+
+constexpr double pi = 3.14159265358979;
+
+double tanSeriesOf(double w) {
+    return w + w * w * w / 3.0 + 2.0 * std::pow(w, 5) / 15.0;
+}
+
+class MasterEffect : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine.masterRate = 44100.0f;
+        engine.masterFrequencyFactor = 3.14159265f / 44100.0f;
+        engine.filterRate = 132300.0f;
+        engine.tempo = 120.0f;
+        prepare(effect, 0);
+    }
+    void prepare(SingleMasterEffect& module, int32_t index) {
+        module.attach(&engine, index);
+        module.bindSlots(44 + 4 * index);
+        module.sampleRate = 44100.0f;
+        module.blockSize = 64;
+        module.setSampleRate();
+        module.controlUpdate();
+    }
+    void select(int32_t menu) {
+        effect.setType(menu, true);
+        effect.controlUpdate();
+    }
+    // Sets slot k's base value, as the parameter dispatch does.
+    void parameter(int32_t k, float value) {
+        instrument.values[44 + k] = value;
+        effect.slots[k].setBaseValue(value);
+    }
+    using Float4Lanes = std::vector<float>;
+    static Float4Lanes lanes(const float* x) { return {x[0], x[1], x[2], x[3]}; }
+    Float4Lanes current(int32_t ramp) const { return lanes(effect.state.ramps.vectors[ramp].current); }
+    std::vector<uint8_t> recordOfEffect(SingleMasterEffect& module) {
+        return recordOf([&](OV::GP::Stream& s) { return module.writeState(s); });
+    }
+
+    ManualTimerService timers;
+    FakeInstrument instrument;
+    EngineContext engine{&instrument};
+    SingleMasterEffect effect;
+};
+
+TEST_F(MasterEffect, MenuMapsToInternalTypes) {
+    struct Case {
+        int32_t menu;
+        const char* shortName;
+        const char* longName;
+        int32_t internal;
+    };
+    const Case cases[] = {
+        {0, "Reverb", "Reverb", 0},
+        {1, "Reverb Sm", "Small Reverb", 1},
+        {2, "Flanger +", "Flanger Positive", 2},
+        {3, "Flanger +1", "Flanger Pos Mono", 3},
+        {4, "Flanger -", "Flanger Negative", 4},
+        {5, "Flanger -1", "Flanger Negative Mono", 5},
+        {6, "Chorus", "Chorus", 6},
+        {7, "Chorus 1", "Chorus Mono", 7},
+        {8, "Chorus E", "Chorus Ensemble", 8},
+        {9, "Phaser", "Phaser", 9},
+        {10, "Phaser 1", "Phaser Mono", 10},
+        {11, "Delay", "Delay", 11},
+        {12, "Delay S", "Delay Synced", 12},
+        {13, "C Tube", "Classic Tube", 14},
+        {14, "Dim Exp", "Dimension Expander", 13},
+        {15, "T Tube", "Tele Tube", 15},
+        {16, "B Tube", "Brauner Tube", 16},
+        {17, "None", "None", 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        EXPECT_STREQ(SingleMasterEffect::menuTypes[c.menu].shortName, c.shortName);
+        EXPECT_STREQ(SingleMasterEffect::menuTypes[c.menu].longName, c.longName);
+        EXPECT_EQ(SingleMasterEffect::internalTypeFor(c.menu), c.internal);
+        select(c.menu);
+        EXPECT_EQ(effect.state.type, c.internal);
+        EXPECT_EQ(effect.state.tube, c.internal >= 14 && c.internal <= 16 ? 1 : 0);
+    }
+    EXPECT_EQ(SingleMasterEffect::internalTypeFor(18), -1);
+    EXPECT_FALSE(effect.setType(-1, true));
+}
+
+TEST_F(MasterEffect, OffShowsNoneAndKeepsTheSelection) {
+    select(9);
+    effect.setOff(true);
+    effect.controlUpdate();
+    EXPECT_EQ(effect.state.type, SingleMasterEffect::none);
+    EXPECT_EQ(effect.menuType, 9);
+    effect.setOff(false);
+    effect.controlUpdate();
+    EXPECT_EQ(effect.state.type, SingleMasterEffect::phaser);
+}
+
+TEST_F(MasterEffect, CoefficientsByType) {
+    const double r = 44100.0;
+    auto expectVector = [&](int32_t k, std::vector<double> expected, double tolerance) {
+        for (int32_t j = 0; j < 4; ++j)
+            EXPECT_NEAR(effect.state.coefficients[k][j], expected[j], tolerance)
+                << "vector " << k << " lane " << j;
+    };
+    select(12);
+    const double t28 = tanSeriesOf(pi * 56.0 / r);
+    expectVector(0, {t28, t28, t28 - 1.0, 1.0 / (t28 + 1.0)}, 1e-6);
+    EXPECT_NEAR(t28, std::tan(pi * 28.0 / r * 2.0), 1e-6) << "the series is the 28 Hz pre-warp";
+
+    select(4); // flanger negative
+    const double t63 = tanSeriesOf(396.5778 / r);
+    expectVector(0, {-1.0, -1.0, 0.0002, 0.0}, 1e-7);
+    expectVector(1, {t63 * -0.3724588, t63 - 1.0, 1.0 / (t63 + 1.0), 0.0}, 1e-6);
+    select(3); // flanger positive mono
+    expectVector(0, {1.0, 1.0, 0.0, 0.0}, 1e-7);
+
+    select(6);
+    const double t6250 = tanSeriesOf(39269.875 / r);
+    expectVector(0, {t6250, t6250 - 1.0, 1.0 / (t6250 + 1.0), 0.0}, 1e-5);
+    expectVector(1, {0, -1, 0, 0}, 0.0);
+    expectVector(2, {0, 0.5, 0, 0}, 0.0);
+    select(8);
+    expectVector(1, {0, 1, 0, 0}, 0.0);
+    expectVector(2, {0, 0, 0, 0}, 0.0);
+
+    select(10); // phaser mono
+    const double e = 0.5 / r;
+    expectVector(0, {0.75, -0.5, 23.0 * e, 140.08333 * e}, 1e-8);
+    expectVector(1, {140.08333 * e, -2.75 * e, 315.41666 * e, -140.08333 * e}, 1e-8);
+    const double tp = tanSeriesOf(1681.0 * e);
+    expectVector(2, {1.0, tp - 1.0, 1.0 / (tp + 1.0), 0.0}, 1e-6);
+    EXPECT_EQ(effect.state.memory[0], 3.0f) << "the phaser's LFO starts from its restart value";
+
+    select(14); // dimension expander
+    expectVector(0, {0.455 / r, 0, 0, 0}, 1e-10);
+
+    select(13); // classic tube, at the voice chain's rate
+    const double c = 2.0 * pi / 132300.0;
+    expectVector(0, {14.57 * c, 14.57 * c, 16.3543 * c, 16.3543 * c}, 1e-7);
+    expectVector(1, {16.3543 * c, 16.3543 * c, std::min(13289.4 * c, 1.0), std::min(13289.4 * c, 1.0)}, 1e-6);
+    EXPECT_EQ(effect.state.memory[0], -1.1455f);
+    EXPECT_EQ(effect.state.memory[3], -1.1455f);
+    EXPECT_EQ(effect.state.memory[4], 117.146f);
+    EXPECT_EQ(effect.state.memory[5], 117.146f);
+    EXPECT_EQ(effect.state.memory[6], 0.0f);
+    engine.filterRate = 44100.0f;
+    effect.refreshRate();
+    EXPECT_NEAR(effect.state.coefficients[0][0], 14.57 * 2.0 * pi / 44100.0, 1e-6);
+
+    select(0);
+    expectVector(0, {0.5 / r, pi * 130.81 / r, pi * 3520.0 / r, 0}, 1e-8);
+    expectVector(1, {-1.0 / 6, -0.5, 4, 1}, 1e-7);
+    expectVector(2, {1.0 / 6, 0.5, -49.0 / 12, 73}, 1e-6);
+    expectVector(3, {0.92, 0.2, 0, 0}, 1e-7);
+    EXPECT_FALSE(effect.state.directInput.any());
+    EXPECT_EQ(effect.state.lines.preDelayTaps[0], 894);
+    EXPECT_EQ(effect.state.lines.preDelayTaps[1], 876);
+    select(1);
+    expectVector(0, {0.5 / r, pi * 130.81 / r, pi * 1174.7 / r, 0}, 1e-8);
+    expectVector(3, {0.68, 0.16, 0, 0}, 1e-7);
+    EXPECT_TRUE(effect.state.directInput.allSet());
+    EXPECT_EQ(effect.state.lines.preDelayTaps[0], 2);
+    EXPECT_EQ(effect.state.lines.preDelayTaps[1], 2);
+}
+
+TEST_F(MasterEffect, RampTiming) {
+    struct Case {
+        float rate;
+        int32_t block;
+        int32_t ticks;
+    };
+    const Case cases[] = {
+        {44100.0f, 64, 14}, {22050.0f, 64, 7}, {48000.0f, 64, 15},
+        {96000.0f, 64, 30}, {100.0f, 64, 1}, // a ramp of zero ticks counts as one
+        {44100.0f, 0, 882}, {0.0f, 64, 1},     {std::nanf(""), 64, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rate << "/" << c.block);
+        effect.sampleRate = c.rate;
+        effect.blockSize = c.block;
+        effect.setSampleRate();
+        EXPECT_EQ(effect.rampTicks(), c.ticks);
+        const float block = static_cast<float>(std::max(c.block, 1));
+        EXPECT_FLOAT_EQ(effect.state.ramps.stepFactor.lane(2), 1.0f / (block * static_cast<float>(c.ticks)));
+    }
+}
+
+TEST_F(MasterEffect, ParametersRampToTheirTargets) {
+    select(14); // dimension expander: (0.1 P2 + 0.015, 0, 0, dry/wet)
+    EXPECT_EQ(current(0), (Float4Lanes{0.015f, 0.0f, 0.0f, 0.5f})) << "a type switch jumps to the targets";
+
+    parameter(0, 1.0f);
+    parameter(1, 0.5f);
+    effect.controlUpdate();
+    const float stepFactor = 1.0f / (64.0f * 14.0f);
+    EXPECT_FLOAT_EQ(effect.state.ramps.vectors[0].step[3], 0.5f * stepFactor);
+    EXPECT_FLOAT_EQ(effect.state.ramps.vectors[0].step[0], 0.05f * stepFactor);
+    EXPECT_EQ(effect.state.ramps.vectors[0].step[1], 0.0f);
+    EXPECT_EQ(effect.state.ramps.countdown, 13);
+
+    // Each tick the kernels' sample loop adds the steps; then the tick recomputes them from what is
+    // left, so every tick covers 1/14 of the remaining distance until the last lane snaps.
+    int32_t ticks = 0;
+    float afterTwentyMilliseconds = 0.0f;
+    while (effect.state.ramps.vectors[0].current[3] != 1.0f && ticks < 1000) {
+        for (int32_t i = 0; i < 64; ++i)
+            effect.stepRamps();
+        effect.controlUpdate();
+        if (++ticks == 14) afterTwentyMilliseconds = effect.state.ramps.vectors[0].current[3];
+    }
+    EXPECT_NEAR(afterTwentyMilliseconds, 1.0f - 0.5f * std::pow(13.0f / 14.0f, 14.0f), 1e-3f);
+    EXPECT_LT(ticks, 200);
+    EXPECT_EQ(current(0), (Float4Lanes{0.065f, 0.0f, 0.0f, 1.0f})) << "settled exactly on the targets";
+    EXPECT_EQ(effect.state.ramps.vectors[0].step[3], 0.0f);
+    EXPECT_EQ(effect.dryWet, 1.0f);
+    for (int32_t i = 0; i < 1000; ++i)
+        effect.controlUpdate();
+    EXPECT_EQ(effect.state.ramps.countdown, -1) << "an idle countdown rests";
+}
+
+TEST_F(MasterEffect, SyncRatios) {
+    EXPECT_EQ(effect.sync.ratio[0], 0.25f);
+    EXPECT_EQ(effect.sync.ratio[1], 0.25f);
+    effect.setSyncNumerator(SingleMasterEffect::left, 3);
+    effect.setSyncDenominator(SingleMasterEffect::left, 4);
+    EXPECT_EQ(effect.sync.ratio[0], 0.25f) << "3 / 12";
+    struct Case {
+        int32_t numerator;
+        int32_t denominatorIndex;
+        int32_t storedNumerator;
+        int32_t storedIndex;
+        float ratio;
+    };
+    const Case cases[] = {
+        {1, 0, 1, 0, 1.0f},   {32, 7, 32, 7, 1.0f},    {0, -3, 1, 0, 1.0f},
+        {40, 9, 32, 7, 1.0f}, {5, 6, 5, 6, 5.0f / 24}, {7, 3, 7, 3, 7.0f / 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominatorIndex);
+        effect.setSyncNumerator(SingleMasterEffect::right, c.numerator);
+        effect.setSyncDenominator(SingleMasterEffect::right, c.denominatorIndex);
+        EXPECT_EQ(effect.sync.numerator[1], c.storedNumerator);
+        EXPECT_EQ(effect.sync.denominatorIndex[1], c.storedIndex);
+        EXPECT_FLOAT_EQ(effect.sync.ratio[1], c.ratio);
+    }
+}
+
+TEST_F(MasterEffect, SyncedDelayAt120Bpm) {
+    select(12);
+    // Ratios of a quarter bar; no feedback.
+    EXPECT_FLOAT_EQ(effect.state.ramps.vectors[1].current[0], 0.4992f);
+    EXPECT_FLOAT_EQ(effect.state.ramps.vectors[1].current[1], 0.5008f);
+    // Without feedback the echoes decay at -60000 dB/s: silent.
+    EXPECT_LE(effect.state.ramps.vectors[1].current[2], 1.0e-15f);
+    EXPECT_LE(effect.state.ramps.vectors[1].current[3], 1.0e-15f);
+
+    parameter(2, 1.0f); // full feedback: -6 dB per second
+    effect.controlUpdate();
+    EXPECT_NEAR(effect.state.ramps.vectors[1].target[2], std::pow(10.0, -6.0 * 0.4992 / 20.0), 1e-5);
+    EXPECT_NEAR(effect.state.ramps.vectors[1].target[3], std::pow(10.0, -6.0 * 0.5008 / 20.0), 1e-5);
+
+    // Damping: the pre-warp of Hz(P2 * 10 + 1).
+    const double hz = 8.175799 * std::pow(2.0, 1.0);
+    EXPECT_NEAR(effect.state.ramps.vectors[0].target[0], tanSeriesOf(hz * pi / 44100.0), 1e-7);
+
+    // A tempo change takes effect at the next tick, ramped.
+    engine.tempo = 60.0f;
+    effect.controlUpdate();
+    EXPECT_FLOAT_EQ(effect.state.ramps.vectors[1].target[0], 0.9992f);
+    EXPECT_FLOAT_EQ(effect.state.ramps.vectors[1].target[1], 1.0008f);
+}
+
+TEST_F(MasterEffect, ASyncedDelayLongerThanItsLineIsHeldAtTheLine) {
+    for (int32_t side : {SingleMasterEffect::left, SingleMasterEffect::right}) {
+        effect.setSyncNumerator(side, 32);
+        effect.setSyncDenominator(side, 0);
+    }
+    float leftSeconds = 0.0f;
+    float rightSeconds = 0.0f;
+    // 32 bars at 20 bpm would be 384 seconds.
+    effect.syncedDelayTimes(20.0f, leftSeconds, rightSeconds);
+    EXPECT_EQ(leftSeconds, 1.5f);
+    EXPECT_EQ(rightSeconds, 1.5008f);
+    // The line can be read that far back.
+    const SingleMasterEffect::DelayLayout& lines = effect.state.lines;
+    EXPECT_GE(lines.delayLines.maxDelay.lane(0), leftSeconds * 44100.0f + 3.0f);
+    EXPECT_GE(lines.delayLines.maxDelay.lane(1), 1.5008f * 44100.0f + 3.0f);
+    effect.syncedDelayTimes(0.0f, leftSeconds, rightSeconds);
+    EXPECT_EQ(leftSeconds, 1.5f) << "a tempo below 1 bpm counts as 1";
+    effect.syncedDelayTimes(std::nanf(""), leftSeconds, rightSeconds);
+    EXPECT_EQ(leftSeconds, 1.5f);
+}
+
+TEST_F(MasterEffect, SyncParameterIds) {
+    SingleMasterEffect second;
+    prepare(second, 1);
+    struct Case {
+        int32_t id;
+        bool first;
+        bool secondTakes;
+    };
+    for (const Case& c : {Case{193, false, false}, Case{194, true, false}, Case{197, true, false},
+                          Case{198, false, true}, Case{201, false, true}, Case{202, false, false}}) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(effect.setSyncParameter(c.id, 0.5f), c.first);
+        EXPECT_EQ(second.setSyncParameter(c.id, 0.5f), c.secondTakes);
+    }
+    // Left numerator, left denominator, right numerator, right denominator.
+    effect.setSyncParameter(194, 0.0f);
+    effect.setSyncParameter(195, 0.5f);
+    effect.setSyncParameter(196, 1.0f);
+    effect.setSyncParameter(197, 0.99f);
+    EXPECT_EQ(effect.sync.numerator[0], 1);
+    EXPECT_EQ(effect.sync.denominatorIndex[0], 4);
+    EXPECT_EQ(effect.sync.numerator[1], 32);
+    EXPECT_EQ(effect.sync.denominatorIndex[1], 7);
+    EXPECT_FLOAT_EQ(effect.sync.ratio[0], 1.0f / 12.0f);
+    EXPECT_EQ(effect.syncParameterValue(194), 0.0f);
+    EXPECT_FLOAT_EQ(effect.syncParameterValue(195), 4.0f / 7.0f);
+    EXPECT_EQ(effect.syncParameterValue(196), 1.0f);
+    EXPECT_EQ(effect.syncParameterValue(197), 1.0f);
+    EXPECT_EQ(effect.syncParameterValue(198), -1.0f);
+    second.setSyncParameter(200, 3.0f / 32.0f);
+    EXPECT_EQ(second.sync.numerator[1], 4);
+    EXPECT_FLOAT_EQ(second.syncParameterValue(200), 3.0f / 31.0f);
+}
+
+TEST_F(MasterEffect, DelayLineLayoutAt44100) {
+    const SingleMasterEffect::DelayLayout& lines = effect.state.lines;
+    ASSERT_FALSE(effect.state.buffer.empty());
+    EXPECT_EQ(lines.delayLines.length.lane(0), 66156); // n = 66151
+    EXPECT_EQ(lines.delayLines.maxDelay.lane(0), 66154.0f);
+    EXPECT_EQ(lines.delayLines.length.lane(1), 66192); // n = 66186
+    EXPECT_EQ(lines.delayLines.readLimit.lane(1), 66188);
+    EXPECT_EQ(lines.modulatedLines.length.lane(3), 624); // n = 618
+    EXPECT_EQ(lines.modulatedLines.maxDelay.lane(3), 621.0f);
+    EXPECT_EQ(lines.dimensionLine.length.lane(0), 8336); // m = 8333
+    EXPECT_EQ(lines.dimensionLine.maxDelay.lane(0), 8334.0f);
+    EXPECT_EQ(lines.preDelayFrames, 896);
+
+    // The reverb lines hold the times their sizes ask for at the largest size.
+    const double longTimes[4] = {0.3593, 0.5477, 0.2440, 0.1743};
+    for (int32_t j = 0; j < 4; ++j) {
+        const double bankA = 0.122312196 * std::pow(2.0, 0.0375 - j / 4.0) + 0.00051;
+        const double bankB = 0.122312196 * std::pow(2.0, 0.12916666 - j / 4.0) + 0.00051;
+        EXPECT_NEAR(lines.reverbBankA.maxDelay.lane(j), std::floor(44100.0 * bankA + 1.0) + 3.0, 1.0) << j;
+        EXPECT_NEAR(lines.reverbBankB.maxDelay.lane(j), std::floor(44100.0 * bankB + 1.0) + 3.0, 1.0) << j;
+        EXPECT_NEAR(lines.reverbLines.maxDelay.lane(j), 44100.0 * longTimes[j], 10.0) << j;
+    }
+
+    // One buffer: every line starts 16-byte aligned, four floats into its family, and stays inside.
+    const float* begin = effect.state.buffer.data();
+    const float* end = begin + effect.state.buffer.size();
+    EXPECT_EQ(lines.bufferFloats, effect.state.buffer.size());
+    EXPECT_EQ(lines.preDelay, begin + 4);
+    EXPECT_EQ(lines.delayLines.lanes[0], begin + 4);
+    EXPECT_EQ(lines.delayLines.lanes[1], begin + 4 + 66156 + 8);
+    auto check = [&](const LaneDelayGroup& group, int32_t count) {
+        for (int32_t lane = 0; lane < count; ++lane) {
+            const float* line = group.lanes[lane];
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(line) % 16, 0u);
+            EXPECT_LE(line + group.length.lane(lane), end);
+        }
+    };
+    check(lines.reverbLines, 4);
+    check(lines.reverbBankA, 4);
+    check(lines.reverbBankB, 4);
+    check(lines.delayLines, 2);
+    check(lines.modulatedLines, 4);
+    check(lines.dimensionLine, 1);
+    EXPECT_EQ(lines.reverbBankA.lanes[0], lines.reverbLines.lanes[3] + lines.reverbLines.length.lane(3) + 8);
+    // The largest family, the delays, sets the size.
+    EXPECT_EQ(effect.state.buffer.size(), size_t{4 + 66164 + 66200 + 3});
+}
+
+TEST_F(MasterEffect, WithoutADelayBufferTheSlotIsSilent) {
+    select(12);
+    effect.configure(2.0e7f, 44100.0f);
+    EXPECT_TRUE(effect.state.buffer.empty());
+    effect.setOff(false);
+    effect.changed.store(1);
+    effect.controlUpdate();
+    EXPECT_EQ(effect.state.type, SingleMasterEffect::none);
+    EXPECT_EQ(effect.menuType, 12);
+    EXPECT_EQ(effect.state.lines.delayLines.lanes[0], nullptr);
+    EXPECT_EQ(effect.state.lines.delayLines.maxDelay.lane(0), 0.0f);
+    effect.reset();
+
+    effect.setSampleRate();
+    effect.controlUpdate();
+    EXPECT_FALSE(effect.state.buffer.empty());
+    EXPECT_EQ(effect.state.type, SingleMasterEffect::syncedDelay);
+}
+
+TEST_F(MasterEffect, ReverbMapping) {
+    select(0);
+    parameter(1, 1.0f); // the largest size
+    parameter(2, 0.0f);
+    parameter(3, 1.0f);
+    effect.controlUpdate();
+    const RampVector* ramps = effect.state.ramps.vectors;
+    const SingleMasterEffect::DelayLayout& lines = effect.state.lines;
+    for (int32_t j = 0; j < 4; ++j) {
+        // The bank reads at its base time plus at most 0.5 ms of modulation, within the line.
+        const float time = ramps[0].target[j];
+        EXPECT_NEAR(time, 0.122312196 * std::pow(2.0, 0.0375 - j / 4.0), 1e-5) << j;
+        EXPECT_LE((time + 0.0005f) * 44100.0f + 3.0f, lines.reverbBankA.maxDelay.lane(j)) << j;
+        EXPECT_LE((time * std::exp2(0.091666668f) + 0.0005f) * 44100.0f + 3.0f,
+                  lines.reverbBankB.maxDelay.lane(j));
+        EXPECT_GT(ramps[1].target[j], 0.0f);
+        EXPECT_LE(ramps[1].target[j], 1.0f);
+        EXPECT_LT(ramps[2].target[j], ramps[1].target[j]) << "the longer bank loses more per pass";
+    }
+    // Diffusion (min(P2, 0.5) c + d) (P3 + 1) / 2; damping 2^C1 and 2^C2 with P4 = 1: 2^0.
+    EXPECT_FLOAT_EQ(ramps[3].target[0], (0.5f * 0.92f + 0.2f) * 0.5f);
+    EXPECT_FLOAT_EQ(ramps[3].target[1], 1.0f);
+    EXPECT_FLOAT_EQ(ramps[3].target[2], 1.0f);
+    EXPECT_EQ(ramps[3].target[3], 0.5f);
+
+    parameter(1, 0.0f); // the smallest size decays at once
+    effect.controlUpdate();
+    EXPECT_LE(effect.state.ramps.vectors[1].target[0], 1.0e-15f);
+}
+
+TEST_F(MasterEffect, OtherMappings) {
+    parameter(0, 0.8f);
+    parameter(1, 0.6f);
+    parameter(2, -0.5f); // a slot's own range keeps it at 0
+    parameter(3, 0.5f);
+    const double k = pi / 44100.0;
+    const double hz = 8.175799 * std::pow(2.0, (0.6 - 1.0) * 6.6666665);
+
+    select(2);
+    EXPECT_NEAR(effect.state.mapped[0], std::min(0.5, hz * k), 1e-9);
+    EXPECT_NEAR(effect.state.ramps.vectors[0].target[0], 0.25 * 0.165 + 0.00125, 1e-7);
+    EXPECT_EQ(effect.state.ramps.vectors[0].target[1], 0.0f);
+    EXPECT_FLOAT_EQ(effect.state.ramps.vectors[0].target[2], 0.8f);
+
+    select(6);
+    EXPECT_NEAR(effect.state.ramps.vectors[0].target[0], hz, 1e-4);
+    EXPECT_NEAR(effect.state.ramps.vectors[0].target[1], 0.25 * 0.02 + 0.001, 1e-7);
+    EXPECT_FLOAT_EQ(effect.state.ramps.vectors[0].target[3], 0.8f);
+
+    select(9);
+    EXPECT_NEAR(effect.state.mapped[0], std::pow(2.0, hz * k * -2.0), 1e-6);
+    EXPECT_NEAR(effect.state.ramps.vectors[0].target[0], 1e-20, 1e-21);
+    EXPECT_NEAR(effect.state.ramps.vectors[0].target[1], 0.5 * 2.7916667, 1e-6);
+    EXPECT_NEAR(effect.state.ramps.vectors[0].target[2], 5.725, 1e-6);
+
+    select(11); // plain delay: times from P3 and P4, silent echoes
+    EXPECT_FLOAT_EQ(effect.state.ramps.vectors[1].target[0], 0.0005f);
+    EXPECT_FLOAT_EQ(effect.state.ramps.vectors[1].target[1], 0.1005f);
+    EXPECT_LE(effect.state.ramps.vectors[1].target[3], 1.0e-15f);
+
+    select(16);
+    EXPECT_EQ(lanes(effect.state.ramps.vectors[0].target), (Float4Lanes{0.6f, 0.0f, 0.0f, 0.8f}));
+
+    select(17);
+    effect.controlUpdate();
+    EXPECT_EQ(lanes(effect.state.ramps.vectors[0].target), (Float4Lanes{0.0f, 0.0f, 0.0f, 0.0f}))
+        << "nothing is mapped for None";
+}
+
+TEST_F(MasterEffect, SlotEditsArriveAtTheControlUpdate) {
+    select(14);
+    ASSERT_TRUE(
+        effect.editSlots([](SingleMasterEffect::ReadData& block) { block.slots[1].slotSource[0] = 13; }));
+    EXPECT_EQ(effect.slots[1].slotSource[0], -1);
+    effect.controlUpdate();
+    EXPECT_EQ(effect.slots[1].slotSource[0], 13);
+    EXPECT_EQ(effect.slots[1].parameterId, 45);
+}
+
+TEST_F(MasterEffect, RecordRoundTrip) {
+    select(12);
+    effect.setOff(true);
+    effect.setSyncNumerator(SingleMasterEffect::left, 3);
+    effect.setSyncDenominator(SingleMasterEffect::right, 6);
+    effect.slots[2].setSlotSource(1, 5);
+    const std::vector<uint8_t> bytes = recordOfEffect(effect);
+    EXPECT_EQ(bytes[0], 3u);
+    EXPECT_EQ(bytes[4], 12u);
+    const std::vector<uint8_t> tail(bytes.end() - 17, bytes.end());
+    EXPECT_EQ(tail, RecordBytes().u8(1).s32(3).s32(2).s32(1).s32(6).data);
+
+    for (int32_t origin : {originAudio, originUserInterface, originAnyThread}) {
+        SCOPED_TRACE(origin);
+        SingleMasterEffect other;
+        prepare(other, 0);
+        ReadStream in(bytes);
+        EXPECT_TRUE(other.readState(in.stream, origin));
+        if (origin != originAudio) {
+            EXPECT_EQ(other.state.type, SingleMasterEffect::none) << "only the audio thread applies the type";
+            EXPECT_EQ(recordOfEffect(other), bytes);
+            other.controlUpdate();
+        }
+        EXPECT_EQ(other.menuType, 12);
+        EXPECT_EQ(other.off, 1);
+        EXPECT_EQ(other.state.type, SingleMasterEffect::none);
+        EXPECT_EQ(other.slots[2].slotSource[1], 5);
+        EXPECT_EQ(other.sync.ratio[0], 0.75f);
+        EXPECT_FLOAT_EQ(other.sync.ratio[1], 1.0f / 24.0f);
+        EXPECT_EQ(recordOfEffect(other), bytes);
+    }
+}
+
+TEST_F(MasterEffect, StoredSyncSettingsAreHeldToTheirRanges) {
+    const std::vector<uint8_t> bytes = RecordBytes()
+                                           .u32(3)
+                                           .s32(12)
+                                           .saturn(0, -1, 44)
+                                           .saturn(0, -1, 45)
+                                           .saturn(0, -1, 46)
+                                           .saturn(0, -1, 47)
+                                           .u8(0)
+                                           .s32(0)
+                                           .s32(12)
+                                           .s32(99)
+                                           .s32(-5)
+                                           .data;
+    ReadStream in(bytes);
+    EXPECT_TRUE(effect.readState(in.stream, originAudio));
+    EXPECT_EQ(effect.sync.numerator[0], 1);
+    EXPECT_EQ(effect.sync.denominatorIndex[0], 7);
+    EXPECT_EQ(effect.sync.numerator[1], 32);
+    EXPECT_EQ(effect.sync.denominatorIndex[1], 0);
+    EXPECT_FLOAT_EQ(effect.sync.ratio[0], 1.0f / 32.0f);
+    EXPECT_EQ(effect.sync.ratio[1], 32.0f);
+}
+
+TEST_F(MasterEffect, OlderRecordsAndTheSecondSlot) {
+    struct Case {
+        int32_t index;
+        uint32_t version;
+        int32_t stored;
+        uint8_t slotOff;
+        int32_t menu;
+        uint8_t off;
+    };
+    const Case cases[] = {
+        {0, 1, 15, 0, 17, 0}, {1, 1, 15, 0, 17, 0}, {0, 1, 14, 0, 14, 0}, {0, 3, 13, 0, 13, 0},
+        {1, 3, 13, 0, 17, 0}, {1, 3, 16, 0, 17, 0}, {1, 3, 15, 0, 17, 0}, {1, 3, 14, 0, 14, 0},
+        {0, 2, 6, 1, 6, 1},   {0, 2, 6, 0, 6, 0},
+    };
+    for (int32_t origin : {originAudio, originUserInterface}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "origin " << origin << " slot " << c.index << " version "
+                                            << c.version << " menu " << c.stored);
+            SingleMasterEffect other;
+            prepare(other, c.index);
+            other.setSyncNumerator(SingleMasterEffect::left, 9);
+            RecordBytes record;
+            record.u32(c.version).s32(c.stored).saturn(0.5f, 2, 44, c.slotOff);
+            for (int32_t k = 1; k < 4; ++k)
+                record.saturn(0, -1, 44 + k);
+            if (c.version >= 3) record.u8(c.slotOff);
+            if (c.version >= 2) record.s32(2).s32(3).s32(4).s32(5);
+            ReadStream in(record.data);
+            EXPECT_TRUE(other.readState(in.stream, origin));
+            other.controlUpdate();
+            EXPECT_EQ(other.menuType, c.menu);
+            EXPECT_EQ(other.off, c.off);
+            EXPECT_EQ(other.slots[0].off, 0u);
+            EXPECT_EQ(other.slots[0].slotSource[0], 2);
+            if (c.version < 2) {
+                EXPECT_EQ(other.sync.numerator[0], 1) << "the defaults come back";
+                EXPECT_EQ(other.sync.denominatorIndex[0], 2);
+                EXPECT_EQ(other.sync.ratio[0], 0.25f);
+            } else {
+                EXPECT_EQ(other.sync.numerator[0], 2);
+                EXPECT_EQ(other.sync.denominatorIndex[1], 5);
+            }
+        }
+    }
+}
+
+TEST_F(MasterEffect, CutRecordsFail) {
+    select(0);
+    const std::vector<uint8_t> full = recordOfEffect(effect);
+    for (size_t cut : {size_t{0}, size_t{7}, size_t{30}, full.size() - 9, full.size() - 1}) {
+        SCOPED_TRACE(cut);
+        for (int32_t origin : {originAudio, originUserInterface}) {
+            ReadStream in(
+                std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
+            EXPECT_FALSE(effect.readState(in.stream, origin));
+            effect.controlUpdate();
+        }
+    }
+}
+
+} // namespace
+} // namespace OV::HALVION
