@@ -67,8 +67,8 @@ void HalvionAudio::updateTransport(uint32_t frames) {
         if (host->loopEnabled && host->loopStart <= out.start && out.start < host->loopEnd &&
             host->loopEnd < out.end) {
             const double toEnd = host->loopEnd.beats - out.start.beats;
-            const int32_t firstFrames = std::min(
-                out.frames, static_cast<int32_t>(std::lround(toEnd * out.framesPerBeat)));
+            const int32_t firstFrames =
+                std::min(out.frames, static_cast<int32_t>(std::lround(toEnd * out.framesPerBeat)));
             loopJump.pending = true;
             loopJump.first = ClockSpan::of(out.start, host->loopEnd, firstFrames);
             const int64_t length = OV::AB::ticksBetween(host->loopEnd, host->loopStart);
@@ -93,7 +93,10 @@ void HalvionAudio::updateTransport(uint32_t frames) {
 }
 
 void HalvionAudio::advanceClocks(uint32_t n) {
-    if (loopJump.pending && engineClock->currentPosition >= loopJump.first.end) {
+    // The clock wraps into the loop by itself, so its position may never pass the loop end: the
+    // first part's frames tell as well.
+    if (loopJump.pending && (engineClock->samplesIntoBlock >= static_cast<uint32_t>(loopJump.first.frames) ||
+                             engineClock->currentPosition >= loopJump.first.end)) {
         loopJump.pending = false;
         setClockTransport(*engineClock, loopJump.second);
         readClockTransport(*engineClock, blockTransport);

@@ -23,6 +23,8 @@ void HalvionAudio::bindEvents(const MidiEventList* list, MidiEventList::Node** c
 
 void HalvionAudio::processEvents(uint32_t offset, uint32_t& cursor, uint32_t count) {
     applyPostedPedals();
+    // The list reported its end before: its node cursor is none again and would start over.
+    if (cursor == noEventTime) return;
     const uint32_t end = offset + count;
     uint32_t position = offset;
     if (!events || !eventCursor) {
@@ -80,6 +82,10 @@ void HalvionAudio::controlUpdate() {
     globalControls.addIncrements();
     distributeGlobalControls();
 
+    if (voiceCount > 0)
+        for (int32_t e = 0; e < 4; ++e)
+            envelope(e).process();
+
     rampCounter = 1;
 }
 
@@ -128,8 +134,8 @@ void HalvionAudio::slowUpdate() {
         applyQualityMode();
     }
 
-    // The noise table index (bit 8) is the noise module's to take once it exists.
-    noiseChanged.exchange(0, std::memory_order_acq_rel);
+    if (noiseChanged.exchange(0, std::memory_order_acq_rel) & 8)
+        noiseOsc.setType(relaxedLoad(noiseTableIndex));
 
     if (bypassRoutingChanged.exchange(0, std::memory_order_acq_rel) != 0) {
         const int32_t target = std::clamp(relaxedLoad(bypassTarget), 0, 2);

@@ -4,7 +4,9 @@
 // the main thread when they are reached from the audio thread.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
+#include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
@@ -98,49 +100,49 @@ const ParameterRoute* HalvionAudio::parameterTable() {
         set(28, 28, &H::setModOscPitchParameter, "setModOscPitchParameter");
         set(29, 39, &H::setGlobalSlot, "setGlobalSlot");
         set(40, 43, &H::setClampedGlobalSlot, "setClampedGlobalSlot");
-        set(44, 51, &H::noMasterEffectModule, "noMasterEffectModule");
+        set(44, 51, &H::setMasterEffectParameter, "setMasterEffectParameter");
         set(52, 53, &H::setFilterGain, "setFilterGain");
         set(54, 54, &H::setGlobalSlot, "setGlobalSlot");
         set(55, 55, &H::setBypassGainParameter, "setBypassGainParameter");
         set(56, 56, &H::setGlobalSlot, "setGlobalSlot");
         set(57, 57, &H::setMasterVolume, "setMasterVolume");
         set(126, 126, &H::setSaturnBase, "setSaturnBase");
-        set(127, 128, &H::noVibratoModule, "noVibratoModule");
+        set(127, 128, &H::setVibratoParameter, "setVibratoParameter");
         set(129, 131, &H::setSaturnBase, "setSaturnBase");
-        set(132, 135, &H::noMasterEqModule, "noMasterEqModule");
+        set(132, 135, &H::setMasterEqParameter, "setMasterEqParameter");
         set(136, 136, &H::setEnvelopeHoldResetParameter, "setEnvelopeHoldResetParameter");
         set(149, 149, &H::setSwitchParameter, "setSwitchParameter");
-        set(150, 150, &H::noMasterEqModule, "noMasterEqModule");
+        set(150, 150, &H::setMasterEqParameter, "setMasterEqParameter");
         set(151, 151, &H::setSwitchParameter, "setSwitchParameter");
         set(152, 153, &H::setChoiceParameter, "setChoiceParameter");
         set(154, 154, &H::setSwitchParameter, "setSwitchParameter");
-        set(155, 155, &H::noMasterEffectModule, "noMasterEffectModule", true);
+        set(155, 155, &H::setMasterEffectParameter, "setMasterEffectParameter", true);
         set(156, 156, &H::setSwitchParameter, "setSwitchParameter");
-        set(157, 157, &H::noMasterEffectModule, "noMasterEffectModule", true);
+        set(157, 157, &H::setMasterEffectParameter, "setMasterEffectParameter", true);
         for (int32_t n = 0; n < 3; ++n) {
             set(158 + 3 * n, 158 + 3 * n, &H::setSwitchParameter, "setSwitchParameter");
             set(159 + 3 * n, 160 + 3 * n, &H::noOscillatorModule, "noOscillatorModule", true);
         }
         set(167, 167, &H::setSwitchParameter, "setSwitchParameter");
-        set(168, 171, &H::noModOscillatorModule, "noModOscillatorModule");
+        set(168, 171, &H::setModOscillatorSource, "setModOscillatorSource");
         set(172, 172, &H::setSwitchParameter, "setSwitchParameter");
         set(173, 173, &H::setChoiceParameter, "setChoiceParameter");
         set(174, 174, &H::setSwitchParameter, "setSwitchParameter");
         set(175, 175, &H::setChoiceParameter, "setChoiceParameter");
         set(176, 176, &H::setSwitchParameter, "setSwitchParameter");
-        set(177, 177, &H::noFilterModule, "noFilterModule", true);
+        set(177, 177, &H::setFilterTypeParameter, "setFilterTypeParameter", true);
         set(178, 178, &H::setSwitchParameter, "setSwitchParameter");
-        set(179, 179, &H::noFilterModule, "noFilterModule", true);
+        set(179, 179, &H::setFilterTypeParameter, "setFilterTypeParameter", true);
         set(180, 180, &H::setSwitchParameter, "setSwitchParameter");
-        set(181, 181, &H::noInsertModule, "noInsertModule", true);
+        set(181, 181, &H::setInsertTypeParameter, "setInsertTypeParameter", true);
         set(182, 182, &H::setInsertPositionParameter, "setInsertPositionParameter");
         set(183, 183, &H::setSwitchParameter, "setSwitchParameter");
-        set(184, 184, &H::noInsertModule, "noInsertModule", true);
+        set(184, 184, &H::setInsertTypeParameter, "setInsertTypeParameter", true);
         set(185, 185, &H::setInsertPositionParameter, "setInsertPositionParameter");
         set(186, 186, &H::setMaxVoicesParameter, "setMaxVoicesParameter", true);
         set(187, 192, &H::setVoiceParameter, "setVoiceParameter");
-        set(193, 193, &H::noVibratoModule, "noVibratoModule");
-        set(194, 201, &H::noMasterEffectModule, "noMasterEffectModule");
+        set(193, 193, &H::setVibratoParameter, "setVibratoParameter");
+        set(194, 201, &H::setMasterEffectParameter, "setMasterEffectParameter");
         return rows;
     }();
     return table;
@@ -214,7 +216,8 @@ bool HalvionAudio::setOscillatorParameter(int32_t id, float value) {
     const int32_t oscillator = (id - 8) / 5;
     switch ((id - 8) % 5) {
     case 0:
-        // The pitch slot belongs to the wavetable oscillators, which are not built yet.
+        // 127 semitones around the centre.
+        wavetableOsc.oscillators[oscillator].pitch.setBaseValue((value - 0.5f) * 1.007874f);
         break;
     case 1:
         globalControls.setTarget(16 + oscillator, value);
@@ -234,20 +237,55 @@ bool HalvionAudio::setOscillatorParameter(int32_t id, float value) {
 }
 
 bool HalvionAudio::setMotionParameter(int32_t id, float value, int32_t origin) {
-    (void)value;
     const bool first = id >= 58 && id <= 81;
     const bool second = id >= 137 && id <= 148;
     if (!first && !second) return false;
-    // The motion slots' settings belong to their MotionBase objects, which are not built yet; the
-    // sync switch also changes what the host is told.
-    if (id >= 74 && id <= 77 && instrument) instrument->notifyHostStateChanged(origin);
+    const int32_t base = first ? 58 : 137;
+    MotionBase& slot = motionSlot((id - base) % motionSlots);
+    switch ((id - base) / motionSlots + (first ? 0 : 6)) {
+    case 0:
+        slot.rateSaturn.setBaseValue(value);
+        break;
+    case 1:
+        slot.ampSaturn.setBaseValue(value);
+        break;
+    case 2:
+        slot.crossfadeSaturn.setBaseValue(value);
+        break;
+    case 3:
+        slot.levelSaturn.setBaseValue(value);
+        break;
+    case 4:
+        slot.setSync(switchOn(value));
+        if (instrument) instrument->notifyHostStateChanged(origin);
+        break;
+    case 5:
+        slot.setRestart(switchOn(value));
+        break;
+    case 6:
+        slot.setNumerator(std::clamp(1 + static_cast<int32_t>(std::floor(32.0f * value)), 1, 32));
+        break;
+    case 7:
+        slot.setDenominatorIndex(std::clamp(static_cast<int32_t>(std::floor(8.0f * value)), 0, 7));
+        break;
+    default:
+        slot.setPositionSync(switchOn(value));
+        break;
+    }
     return true;
 }
 
 bool HalvionAudio::setEnvelopeParameter(int32_t id, float value) {
-    (void)value;
-    // Envelope (id - 82) % 4, setting (id - 82) / 4: the setters of EnvelopeMotion, not built yet.
-    return id >= 82 && id <= 125;
+    if (id < 82 || id > 125) return false;
+    EnvelopeMotion& env = envelope((id - 82) % 4);
+    const int32_t setting = (id - 82) / 4;
+    if (setting == 0)
+        env.setVelocityAmount(value);
+    else if (setting == 1)
+        env.setKeyTracking(value);
+    else
+        env.saturn(setting - 2).setBaseValue(value);
+    return true;
 }
 
 // Per-id setters -------------------------------------------------------------------------------------
@@ -450,13 +488,72 @@ void HalvionAudio::setVoiceParameter(int32_t id, float value, int32_t origin) {
     }
 }
 
-void HalvionAudio::noMasterEffectModule(int32_t, float, int32_t) {}
-void HalvionAudio::noMasterEqModule(int32_t, float, int32_t) {}
-void HalvionAudio::noVibratoModule(int32_t, float, int32_t) {}
+void HalvionAudio::setMasterEffectParameter(int32_t id, float value, int32_t origin) {
+    if (id >= 44 && id <= 51) {
+        masterEffects[(id - 44) / 4].slots[(id - 44) % 4].setBaseValue(clamp01(value));
+    } else if (id == 155 || id == 157) {
+        SingleMasterEffect& effect = masterEffects[id == 155 ? 0 : 1];
+        if (effect.setType(normalizedToIndex(value, SingleMasterEffect::typeCount - 1),
+                           origin != originAudio)) {
+            markForRefresh(refreshSettings, originAnyThread);
+            if (instrument) instrument->notifyHostStateChanged(origin);
+        }
+    } else if (id >= 194 && id <= 201) {
+        masterEffects[id < 198 ? 0 : 1].setSyncParameter(id, value);
+    }
+}
+
+void HalvionAudio::setMasterEqParameter(int32_t id, float value, int32_t) {
+    if (id >= 132 && id <= 135)
+        masterEQ.slots[id - 132].setBaseValue(value);
+    else if (id == 150)
+        masterEQ.setOn(switchOn(value));
+}
+
+void HalvionAudio::setVibratoParameter(int32_t id, float value, int32_t) {
+    if (id == 127)
+        vibrato.rateSaturn.setBaseValue(value);
+    else if (id == 128)
+        vibrato.depthSaturn.setBaseValue(value);
+    else if (id == 193)
+        vibrato.setMono(switchOn(value));
+}
+
+void HalvionAudio::setModOscillatorSource(int32_t id, float value, int32_t) {
+    switch (id) {
+    case 168:
+        modOsc.setRingModSource(normalizedToIndex(value, 3) - 1);
+        break;
+    case 169:
+        modOsc.setPhaseSource(normalizedToIndex(value, 3) - 1);
+        break;
+    case 170:
+        modOsc.setPositionSource(normalizedToIndex(value, 3) - 1);
+        break;
+    case 171:
+        modOsc.setFilterFmTarget(normalizedToIndex(value, 2) - 1);
+        break;
+    default:
+        break;
+    }
+}
+
+void HalvionAudio::setFilterTypeParameter(int32_t id, float value, int32_t origin) {
+    if (voiceFilters.setType(id == 177 ? 0 : 1, normalizedToIndex(value, FilterPack::menuEntries - 1),
+                             origin != originAudio) &&
+        instrument)
+        instrument->notifyHostStateChanged(origin);
+}
+
+void HalvionAudio::setInsertTypeParameter(int32_t id, float value, int32_t origin) {
+    SingleInsert& insert = inserts[id == 181 ? 0 : 1];
+    if (insert.setType(normalizedToIndex(value, SingleInsert::typeCount - 1), origin != originAudio)) {
+        markForRefresh(refreshSettings, originAnyThread);
+        if (instrument) instrument->notifyHostStateChanged(origin);
+    }
+}
+
 void HalvionAudio::noOscillatorModule(int32_t, float, int32_t) {}
-void HalvionAudio::noModOscillatorModule(int32_t, float, int32_t) {}
-void HalvionAudio::noFilterModule(int32_t, float, int32_t) {}
-void HalvionAudio::noInsertModule(int32_t, float, int32_t) {}
 
 // Named setters --------------------------------------------------------------------------------------
 
@@ -549,8 +646,14 @@ void HalvionAudio::setSostenutoPedal(bool down, int32_t origin) {
 void HalvionAudio::applyPostedPedals() {
     if (postedPedals.load(std::memory_order_relaxed) == 0) return;
     const uint32_t word = postedPedals.exchange(0, std::memory_order_acq_rel);
-    if (word & 1u) setSustainPedal((word & 2u) != 0, originAudio);
-    if (word & 4u) setSostenutoPedal((word & 8u) != 0, originAudio);
+    const bool sustain = (word & 1u) != 0, sustainDown = (word & 2u) != 0;
+    const bool sostenuto = (word & 4u) != 0, sostenutoDown = (word & 8u) != 0;
+    // Their order between two ticks is not kept: pedals going down come first, so that a note
+    // held by one pedal is caught by the other rather than cut.
+    if (sostenuto && sostenutoDown) setSostenutoPedal(true, originAudio);
+    if (sustain && sustainDown) setSustainPedal(true, originAudio);
+    if (sustain && !sustainDown) setSustainPedal(false, originAudio);
+    if (sostenuto && !sostenutoDown) setSostenutoPedal(false, originAudio);
 }
 
 void HalvionAudio::midiControllerToParameter(int32_t controller, int32_t value) {
@@ -639,6 +742,7 @@ void HalvionAudio::setModOscillatorOff(bool off) {
     const uint8_t v = off ? 1 : 0;
     if (v == modOscOff) return;
     OV::DSP::relaxedStore(modOscOff, v);
+    modOsc.setOffRequest(off);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -661,6 +765,7 @@ void HalvionAudio::setFilterOff(int32_t n, bool off) {
     const uint8_t v = off ? 1 : 0;
     if (v == filterOffFlags[n]) return;
     OV::DSP::relaxedStore(filterOffFlags[n], v);
+    voiceFilters.setOff(n, off);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -669,15 +774,20 @@ void HalvionAudio::setInsertOff(int32_t n, bool off) {
     const uint8_t v = off ? 1 : 0;
     if (v == insertOffFlags[n]) return;
     OV::DSP::relaxedStore(insertOffFlags[n], v);
+    inserts[n].setOff(off);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setMasterEffectOff(int32_t n, bool off) {
     if (n < 0 || n > 1) return;
     OV::DSP::relaxedStore(masterEffectOffFlags[n], static_cast<uint8_t>(off ? 1 : 0));
+    masterEffects[n].setOff(off);
 }
 
-void HalvionAudio::resetEnvelopeHolds() {}
+void HalvionAudio::resetEnvelopeHolds() {
+    for (int32_t e = 0; e < 4; ++e)
+        envelope(e).flushReleases();
+}
 
 void HalvionAudio::markKeyTrackerChanged(int32_t n, bool pitch) {
     const int32_t bit = pitch ? n : pitchKeyTrackerCount + n;

@@ -4,6 +4,10 @@
 // its room reserved).
 #include "synth/engine/HalvionAudio_HALVION.h"
 
+#include "synth/modules/EnvelopeMotion_DSP.h"
+#include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/modules/KTRSaturnModulator_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
 #include <algorithm>
@@ -55,6 +59,34 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
     const float w = static_cast<float>(velocity) * 0.007874016f;
     updateVoiceKey(voice, k);
 
+    unisonPitch.setOn(unisonSpread[3] != 0);
+    unisonPitch.startVoice(voice, unisonIndex);
+    unisonPosition.startVoice(voice, unisonIndex);
+    unisonPan.startVoice(voice, unisonIndex);
+
+    int32_t tracked = note;
+    const bool glided = voiceMode != 0;
+    if (glided) tracked = dummyGlide.startGlide(note, !(triggerMode != 0 && held), voice >= c0);
+    const float key = static_cast<float>(tracked);
+
+    // Key tracking: pitch trackers 0-4 feed sources 25-29, the filter trackers' two values sources
+    // 30-31 and 32-33; in mono and legato each source's glide moves towards the value in octaves.
+    const float spread = unisonPitch.output[voice];
+    auto track = [&](int32_t source, float y) {
+        KTRSaturnModulator& ktr = keyTrackingSource(source);
+        ktr.startVoice(voice, y, spread);
+        if (glided) ktr.glide.start(y / 12.0f);
+    };
+    for (int32_t i = 0; i < pitchKeyTrackerCount; ++i)
+        track(i, pitchKeyTrackers[i].value(key));
+    const float insertKey = pitchKeyTrackers[4].value(key) / 12.0f;
+    for (SingleInsert& insert : inserts)
+        insert.setVoiceKey(voice, insertKey);
+    for (int32_t j = 0; j < filterKeyTrackerCount; ++j) {
+        track(5 + j, filterKeyTrackers[j].value(key));
+        track(7 + j, filterKeyTrackers[j].secondValue(key));
+    }
+
     if (SaturnModulator* source = sources[Source::key]) source->output[voice] = k;
     if (SaturnModulator* source = sources[Source::velocity]) source->output[voice] = w;
     const float r = nextRandom();
@@ -62,16 +94,31 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
 
     if (voice >= c0) clearVoice(voice);
 
+    bool retrigger = true;
     if (triggerMode != 0 && held) {
+        retrigger = false;
         // A legato change: the held note's envelopes, motions and oscillators go on.
         if (voiceMode != 0 && c0 != 0 && (triggerMode == 2 || stolen)) return;
     } else if (unisonIndex == 0) {
         leadVoice = voice;
     }
+
+    for (int32_t e = 0; e < envelopeCount; ++e)
+        envelope(e).startVoice(voice, note, velocity, !held);
+    for (int32_t n = 0; n < internalEnvelopeCount; ++n)
+        internalEnvelope(n).startVoice(voice);
+    const int32_t leader = unisonIndex == 0 ? voice : voiceManager->voiceForNote(note);
+    for (int32_t slot = 0; slot < motionSlots; ++slot) {
+        MotionBase& motion = motionSlot(slot);
+        if (retrigger || !motion.mono) motion.startVoice(voice, leader >= 0 ? leader : voice);
+    }
+    wavetableOsc.startVoice(voice, stolen);
+    modOsc.startVoice(voice);
 }
 
 void HalvionAudio::releaseVoice(int32_t voice) {
-    (void)voice;
+    for (int32_t e = 0; e < 4; ++e)
+        envelope(e).releaseVoice(voice);
 }
 
 void HalvionAudio::clearVoice(int32_t voice) {
@@ -88,6 +135,7 @@ void HalvionAudio::clearVoice(int32_t voice) {
             if (SaturnModulator* macro = sources[Source::firstMacro + m])
                 macro->output[lane] = globalControls.value(28 + m);
     }
+    forEachSmoother([voice](auto& smoother) { smoother.resetVoice(voice); });
 }
 
 void HalvionAudio::copyVoice(int32_t a, int32_t b) {
@@ -100,12 +148,28 @@ void HalvionAudio::copyVoice(int32_t a, int32_t b) {
         // take their phase from it.
         for (SaturnModulator* source : sources)
             if (source) source->copyVoice(spareLane, leadVoice);
+        for (SaturnModulator* modulator :
+             {static_cast<SaturnModulator*>(&vibrato), static_cast<SaturnModulator*>(&unisonPitch),
+              static_cast<SaturnModulator*>(&unisonPosition), static_cast<SaturnModulator*>(&unisonPan)})
+            modulator->copyVoice(spareLane, leadVoice);
         leadVoice = spareLane;
     }
+    wavetableOsc.copyVoice(a, b);
+    modOsc.copyVoice(a, b);
+    noiseOsc.copyVoice(a, b);
+    voiceFilters.copyVoice(a, b);
+    feedbackSaturator.copyVoice(a, b);
+    for (SingleInsert& insert : inserts)
+        insert.copyVoice(a, b);
     for (auto& tap : feedbackTaps)
         tap[a] = tap[b];
+    forEachSmoother([a, b](auto& smoother) { smoother.copyVoice(a, b); });
     for (SaturnModulator* source : sources)
         if (source) source->copyVoice(a, b);
+    for (SaturnModulator* modulator :
+         {static_cast<SaturnModulator*>(&vibrato), static_cast<SaturnModulator*>(&unisonPitch),
+          static_cast<SaturnModulator*>(&unisonPosition), static_cast<SaturnModulator*>(&unisonPan)})
+        modulator->copyVoice(a, b);
     voiceState[a] = voiceState[b];
     for (auto& entry : voiceKeys) {
         if (entry.first != b) continue;
@@ -124,10 +188,19 @@ void HalvionAudio::removeVoice(int32_t voice) {
 
 void HalvionAudio::killVoice(int32_t voice) {
     if (voice < 0 || voice >= voiceCount) return;
-    // A path without an envelope ends at once; one with an envelope fades through it.
-    if (pathEnvelope(ampGain, sources) < 0) voiceState[voice] &= ~1;
-    if (pathEnvelope(bypassGain, sources) < 0) voiceState[voice] &= ~2;
-    if (pathEnvelope(ampGain, sources) < 0 && pathEnvelope(bypassGain, sources) < 0) removeVoice(voice);
+    // A path without an envelope ends at once; one with an envelope fades out quickly through it
+    // and ends when the envelope reports.
+    const int32_t amp = pathEnvelope(ampGain, sources);
+    const int32_t bypass = pathEnvelope(bypassGain, sources);
+    if (amp < 0)
+        voiceState[voice] &= ~1;
+    else
+        envelope(amp - Source::firstEnvelope).fadeOutVoice(voice);
+    if (bypass < 0)
+        voiceState[voice] &= ~2;
+    else
+        envelope(bypass - Source::firstEnvelope).fadeOutVoice(voice);
+    if (amp < 0 && bypass < 0) removeVoice(voice);
 }
 
 void HalvionAudio::onEnvelopeEnded(int32_t envelope, int32_t voice) {
@@ -140,6 +213,17 @@ void HalvionAudio::onEnvelopeEnded(int32_t envelope, int32_t voice) {
 }
 
 void HalvionAudio::releaseHeldEnvelopes() {
+    const int32_t amp = pathEnvelope(ampGain, sources);
+    const int32_t bypass = pathEnvelope(bypassGain, sources);
+    bool released = false;
+    for (int32_t e = 0; e < 4; ++e) {
+        if (!envelope(e).flushReleases()) continue;
+        // An envelope that drives both paths ends its voices itself.
+        if (Source::firstEnvelope + e != amp || amp != bypass) released = true;
+    }
+    if (released)
+        for (int32_t v = voiceCount - 1; v >= 0; --v)
+            removeVoice(v);
     motionTypesChanged.store(255, std::memory_order_release);
 }
 

@@ -427,6 +427,7 @@ bool HalvionAudio::init() {
         externalSyncChanged.store(1, std::memory_order_relaxed);
         instrument->setExternalClockSync(externalSync != 0);
         instrument->storeExternalSync(externalSync != 0);
+        resetClocks();
         tempoChanged.fetch_or(1, std::memory_order_relaxed);
 
         const uint8_t holdRelease = instrument->readEnvelopeHoldRelease() ? 1 : 0;
@@ -512,7 +513,6 @@ void HalvionAudio::setVoiceCountOf(int32_t n) {
         // A lane that comes into use starts at its slots' values.
         if (previous < n) smoother.resetVoice(n - 1);
     });
-    markForRefresh(refreshVoices, originAnyThread);
 }
 
 // reset, suspend and the reset request ----------------------------------------------------------------

@@ -17,12 +17,14 @@
 #include "synth/engine/VoiceChain_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/FBSaturator_DSP.h"
 #include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/Float4_DSP.h"
 #include "synth/modules/Glide_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/ModulationOscillator_DSP.h"
+#include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/NoiseOsc_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
@@ -215,6 +217,8 @@ public:
     // Fast release for a legato start.
     void killVoice(int32_t voice);
     void onEnvelopeEnded(int32_t envelope, int32_t voice);
+    // The envelopes' report of an ended voice.
+    void envelopeDone(int32_t envelope, int32_t voice) override { onEnvelopeEnded(envelope, voice); }
     void releaseHeldEnvelopes();
     // The key of the voice started last, -1 without voices.
     float lastVoiceKey() const;
@@ -644,14 +648,15 @@ private:
     void setInsertPositionParameter(int32_t id, float value, int32_t origin);
     void setMaxVoicesParameter(int32_t id, float value, int32_t origin);
     void setVoiceParameter(int32_t id, float value, int32_t origin);
-    // Rows whose module has not been built yet: they take the id and change nothing.
-    void noMasterEffectModule(int32_t id, float value, int32_t origin);
-    void noMasterEqModule(int32_t id, float value, int32_t origin);
-    void noVibratoModule(int32_t id, float value, int32_t origin);
+    void setMasterEffectParameter(int32_t id, float value, int32_t origin);
+    void setMasterEqParameter(int32_t id, float value, int32_t origin);
+    void setVibratoParameter(int32_t id, float value, int32_t origin);
+    void setModOscillatorSource(int32_t id, float value, int32_t origin);
+    void setFilterTypeParameter(int32_t id, float value, int32_t origin);
+    void setInsertTypeParameter(int32_t id, float value, int32_t origin);
+    // The wavetable and mode rows (159-166): they take the id and change nothing until the
+    // wavetable display order and the mode mapping reach the engine.
     void noOscillatorModule(int32_t id, float value, int32_t origin);
-    void noModOscillatorModule(int32_t id, float value, int32_t origin);
-    void noFilterModule(int32_t id, float value, int32_t origin);
-    void noInsertModule(int32_t id, float value, int32_t origin);
 
     static const ParameterRoute* parameterTable();
 

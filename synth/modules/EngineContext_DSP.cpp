@@ -25,7 +25,8 @@ void EngineContext::setFilterDamping(int32_t filter, float value) {
     filterDamping[filter] = value;
 }
 
-float EngineContext::activeFilterRate() const {
+float EngineContext::voiceChainRate() const {
+    if (filterRate > 0.0f) return filterRate;
     return activeRate ? activeRate->rate.first() : moduleSampleRate;
 }
 

@@ -70,8 +70,9 @@ public:
     void setKeyTrackingScale(int32_t source, float scale);
     // Filter 0 or 1; other indexes are ignored.
     void setFilterDamping(int32_t filter, float value);
-    // The rate the filters run at: the active rate record's, the module rate before there is one.
-    float activeFilterRate() const;
+    // The rate the filters run at: `filterRate` once the engine has set it, else the active rate
+    // record's, the module rate before there is one.
+    float voiceChainRate() const;
     // The type of the listener of motion slot 0-3, MotionType::none when the slot has no motion.
     int32_t motionType(int32_t slot) const;
 

@@ -30,7 +30,7 @@ void FBSaturator::setSampleRate() {
 }
 
 void FBSaturator::refreshRate() {
-    coefficients = coefficientsAt(engine ? engine->activeFilterRate() : sampleRate);
+    coefficients = coefficientsAt(engine ? engine->voiceChainRate() : sampleRate);
 }
 
 void FBSaturator::resetLane(int32_t lane) {

@@ -274,7 +274,7 @@ void FilterPack::setLaneCount(int32_t n) {
 }
 
 void FilterPack::refreshRate() {
-    const float rate = engine ? engine->activeFilterRate() : sampleRate;
+    const float rate = engine ? engine->voiceChainRate() : sampleRate;
     for (int32_t i = 0; i < filterCount; ++i) {
         setRateCoefficients(filters[i], usableRate(rate));
         applyType(i);

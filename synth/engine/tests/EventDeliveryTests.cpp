@@ -1,0 +1,266 @@
+// Event delivery at sample offsets and the engine's control rates: windows of the host's event
+// list, events stamped before their window, the control tick with its slow tick every 128 samples
+// (also for blocks above 64 samples), the reset request, the peak meter, the ramp step and the
+// clock that follows the host's transport and loop.
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "abFramework/InterfaceBase_AB.h"
+#include "gp/AtomicRegularAllocator_GP.h"
+#include "synth/engine/tests/EngineInstrument.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::HALVION {
+namespace {
+
+using OV::AB::MidiEvent;
+using TEST::EngineInstrument;
+
+// Records the sample position at which every parameter event arrives.
+class RecordingInstrument : public EngineInstrument {
+public:
+    void setParameter(int32_t id, float value, int32_t origin) override {
+        EngineInstrument::setParameter(id, value, origin);
+        arrivals.push_back({value, position});
+    }
+    struct Arrival {
+        float marker;
+        uint32_t position;
+    };
+    std::vector<Arrival> arrivals;
+    uint32_t position = 0;
+};
+
+class Events : public ::testing::Test {
+protected:
+    void SetUp() override {
+        instrument.engine = &engine;
+        engine.sampleRate = 48000.0f;
+        engine.blockSize = 16;
+        ASSERT_TRUE(engine.init());
+        engine.bindEvents(&list, &cursor);
+    }
+    void TearDown() override { list.clear(); }
+
+    // A parameter event for macro 1 whose value marks its time.
+    void addMarker(uint32_t time) {
+        MidiEvent event;
+        event.kind = MidiEvent::kindParameter;
+        event.port = 0;
+        event.setParameterValue(static_cast<float>(time));
+        ASSERT_NE(list.insertCopy(time, event), nullptr);
+    }
+    std::vector<float> markers() const {
+        std::vector<float> out;
+        for (const auto& a : instrument.arrivals)
+            out.push_back(a.marker);
+        return out;
+    }
+
+    OV::GP::Atomic::RegularAllocator pool{HalvionAudio::MidiEventList::nodeSize, 64, 64, 0};
+    HalvionAudio::MidiEventList list{pool};
+    HalvionAudio::MidiEventList::Node* cursor = nullptr;
+    RecordingInstrument instrument;
+    HalvionAudio engine{&instrument};
+};
+
+TEST_F(Events, WindowsDeliverTheirEventsInOrder) {
+    for (uint32_t t : {0u, 3u, 3u, 15u, 16u, 40u, 47u})
+        addMarker(t);
+    struct Window {
+        uint32_t offset, count;
+        std::vector<float> delivered;
+        uint32_t next;
+    };
+    const Window windows[] = {
+        {0, 16, {0, 3, 3, 15}, 16},
+        {16, 16, {16}, 40},
+        {32, 16, {40, 47}, HalvionAudio::noEventTime},
+        {48, 16, {}, HalvionAudio::noEventTime},
+    };
+    // The render passes the cursor of one window into the next.
+    size_t seen = 0;
+    uint32_t next = 0;
+    for (const Window& w : windows) {
+        engine.processEvents(w.offset, next, w.count);
+        const std::vector<float> all = markers();
+        EXPECT_EQ(std::vector<float>(all.begin() + static_cast<std::ptrdiff_t>(seen), all.end()), w.delivered)
+            << w.offset;
+        seen = all.size();
+        EXPECT_EQ(next, w.next) << w.offset;
+    }
+    // Parameter events take the instrument's path with the audio thread's origin.
+    EXPECT_EQ(instrument.parameterCalls.back().origin, originAudio);
+    EXPECT_FLOAT_EQ(engine.globalControls.target(28), 47.0f);
+}
+
+TEST_F(Events, AnEventBeforeItsWindowIsStillDelivered) {
+    addMarker(5);
+    addMarker(20);
+    uint32_t next = 0;
+    engine.processEvents(16, next, 16);
+    EXPECT_EQ(markers(), (std::vector<float>{5, 20}));
+    EXPECT_EQ(next, HalvionAudio::noEventTime);
+}
+
+TEST_F(Events, EventsLandInTheTickThatCoversTheirSample) {
+    // The block render's schedule: a tick every 16 samples delivers the 16 samples before it, the
+    // block end delivers the rest.
+    const std::vector<uint32_t> times = {0, 1, 15, 16, 17, 31, 32, 50, 63};
+    for (uint32_t t : times)
+        addMarker(t);
+    const uint32_t frames = 64;
+    uint32_t next = 0;
+    uint32_t lastTick = 0;
+    for (uint32_t i = 16; i <= frames; i += 16) {
+        instrument.position = i;
+        engine.processEvents(i - 16, next, 16);
+        lastTick = i;
+    }
+    instrument.position = frames;
+    engine.processEvents(lastTick, next, frames - lastTick);
+    ASSERT_EQ(instrument.arrivals.size(), times.size());
+    for (const auto& a : instrument.arrivals) {
+        const uint32_t t = static_cast<uint32_t>(a.marker);
+        EXPECT_EQ(a.position, (t / 16 + 1) * 16) << t;
+    }
+}
+
+TEST_F(Events, MidiEventsReachTheVoiceManager) {
+    MidiEvent note = MidiEvent::midiMessage(0x90, 60, 100);
+    list.insertCopy(4, note);
+    MidiEvent start = MidiEvent::midiMessage(0xFA, 0, 0);
+    list.insertCopy(5, start);
+    uint32_t next = 0;
+    engine.processEvents(0, next, 16);
+    EXPECT_EQ(engine.voiceCount, 1);
+    EXPECT_EQ(engine.voiceManager->voices[0].key, 60);
+}
+
+TEST_F(Events, SlowTickEveryEightControlTicksAtBlock16) {
+    std::vector<int> slowTicks;
+    for (int tick = 1; tick <= 24; ++tick) {
+        engine.uiTickCounter.store(7);
+        engine.controlUpdate();
+        if (engine.uiTickCounter.load() == 0) slowTicks.push_back(tick);
+    }
+    EXPECT_EQ(slowTicks, (std::vector<int>{1, 9, 17}));
+    engine.uiTickCounter.store(50);
+    EXPECT_EQ(engine.countUiTick(), 51);
+}
+
+TEST_F(Events, BlocksAboveSixtyFourSamplesKeepTheSlowTick) {
+    engine.blockSize = 128;
+    engine.setSampleRate();
+    std::vector<int> slowTicks;
+    for (int tick = 1; tick <= 6; ++tick) {
+        engine.uiTickCounter.store(7);
+        engine.controlUpdate();
+        if (engine.uiTickCounter.load() == 0) slowTicks.push_back(tick);
+    }
+    EXPECT_EQ(slowTicks, (std::vector<int>{1, 3, 5}));
+}
+
+TEST_F(Events, AResetRequestRunsAtATickWhoseOuterCounterIsOne) {
+    engine.startVoice(0, 60, 100, 0, false, false);
+    engine.controlUpdate();
+    engine.requestReset();
+    engine.controlUpdate();
+    EXPECT_EQ(engine.voiceCount, 1) << "outer counter 2: not yet";
+    for (int i = 0; i < 8 && engine.resetRequest.load(); ++i)
+        engine.controlUpdate();
+    EXPECT_EQ(engine.resetRequest.load(), 0);
+    EXPECT_EQ(engine.voiceCount, 0);
+}
+
+TEST_F(Events, PeakMeterHoldsOvers) {
+    engine.peakMeter[0].runningPeak = 0.95f;
+    engine.peakMeter[1].runningPeak = 0.5f;
+    engine.meterFlag = 1;
+    engine.slowUpdate();
+    EXPECT_EQ(engine.peakMeter[0].overCounter, 23);
+    EXPECT_EQ(engine.peakMeter[1].overCounter, 0);
+    EXPECT_FLOAT_EQ(engine.peakMeter[1].displayedPeak, 0.5f);
+    EXPECT_EQ(engine.peakMeter[1].holdCounter, engine.meterHoldTime - 1);
+    EXPECT_FLOAT_EQ(engine.peakMeter[0].runningPeak, 1e-8f);
+}
+
+TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
+    engine.dispatchParameter(24, 0.8f, originUserInterface);
+    engine.dispatchParameter(57, 0.5f, originUserInterface);
+    for (int i = 0; i < 4000; ++i) {
+        engine.controlUpdate();
+        engine.stepRamps();
+    }
+    EXPECT_FLOAT_EQ(engine.globalControls.value(3), 0.8f);
+    EXPECT_FLOAT_EQ(engine.noiseAmp.base[0], 0.8f);
+    EXPECT_FLOAT_EQ(engine.gainSmoother.entries[3].value.lane(0), 0.25f);
+    EXPECT_EQ(engine.gainSmoother.rampState, GainSmoother::stateSettled);
+
+    engine.snapGlobalControls();
+    EXPECT_EQ(engine.controlCounter.load(), 1);
+    EXPECT_EQ(engine.deferredRefresh.load(), 28u);
+}
+
+// A host whose clock the test drives.
+class SyncedInstrument : public EngineInstrument {
+public:
+    OV::AB::InterfaceBase* hostInterface() const override {
+        return const_cast<OV::AB::InterfaceBase*>(&host);
+    }
+    OV::AB::SyncedClock* hostClock() const override { return const_cast<OV::AB::SyncedClock*>(&clock); }
+    OV::AB::InterfaceBase host{0, 2};
+    OV::AB::SyncedClock clock{&host, 120.0f};
+};
+
+TEST(EngineClock, FreeRunningAdvancesByTheTempo) {
+    SyncedInstrument instrument;
+    instrument.host.engineRate = 48000;
+    HalvionAudio engine(&instrument);
+    engine.sampleRate = 48000.0f;
+    engine.blockSize = 16;
+    ASSERT_TRUE(engine.init());
+    engine.updateTransport(16);
+    engine.advanceClocks(16);
+    EXPECT_NEAR(engine.engineClock->currentPosition.beats, 16.0 * 120.0 / (48000.0 * 60.0), 1e-9);
+    EXPECT_NEAR(engine.blockTransport.end.beats, 1.0 / 1500.0, 1e-9);
+}
+
+TEST(EngineClock, AHostLoopSplitsTheBlock) {
+    SyncedInstrument instrument;
+    instrument.host.engineRate = 48000;
+    instrument.externalSync = true;
+    HalvionAudio engine(&instrument);
+    engine.sampleRate = 48000.0f;
+    engine.blockSize = 16;
+    ASSERT_TRUE(engine.init());
+    OV::AB::SyncedClock& host = instrument.clock;
+    host.setLoopStart({4, 0});
+    host.setLoopEnd({8, 0});
+    host.setLoopEnabled(true);
+    // One beat is 24000 frames at 120 bpm: a block of 48000 frames from beat 7 crosses beat 8.
+    host.followBlock({7, 0}, 48000);
+    engine.updateTransport(48000);
+    ASSERT_TRUE(engine.loopJump.pending);
+    EXPECT_EQ(engine.loopJump.first.frames, 24000);
+    EXPECT_EQ(engine.loopJump.first.end, (OV::AB::BeatTickTime{8, 0}));
+    EXPECT_EQ(engine.loopJump.second.start, (OV::AB::BeatTickTime{4, 0}));
+    EXPECT_EQ(engine.loopJump.second.frames, 24000);
+    EXPECT_EQ(engine.loopJump.second.end, (OV::AB::BeatTickTime{5, 0}));
+    for (int i = 0; i < 1500; ++i)
+        engine.advanceClocks(16);
+    EXPECT_NEAR(engine.engineClock->currentPosition.beats, 4.0, 1e-3);
+    for (int i = 0; i < 750; ++i)
+        engine.advanceClocks(16);
+    EXPECT_FALSE(engine.loopJump.pending);
+    EXPECT_NEAR(engine.engineClock->currentPosition.beats, 4.5, 1e-3);
+
+    // MIDI Start under sync moves the clock to the host position at once.
+    host.followBlock({2, 0}, 16);
+    MidiEvent start = MidiEvent::midiMessage(0xFA, 0, 0);
+    engine.deliverEvent(start);
+    EXPECT_EQ(engine.engineClock->currentPosition, (OV::AB::BeatTickTime{2, 0}));
+}
+
+} // namespace
+} // namespace OV::HALVION

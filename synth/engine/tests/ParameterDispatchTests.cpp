@@ -1,0 +1,295 @@
+// The parameter path into the engine: every id 0-201 reaches a setter, what the setters store and
+// mark, the hand-over of structural changes from the audio thread to the main thread, the insert
+// chain, the macros and the initial-sound routines.
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "synth/engine/tests/EngineInstrument.h"
+#include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/SaturnModulator_DSP.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace OV::HALVION {
+namespace {
+
+using TEST::EngineInstrument;
+using TEST::ManualTimerService;
+
+class Parameters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        instrument.engine = &engine;
+        engine.sampleRate = 44100.0f;
+        engine.blockSize = 16;
+        ASSERT_TRUE(engine.init());
+        instrument.parameterCalls.clear();
+    }
+
+    float gain(int lane) const { return engine.gainSmoother.target(lane); }
+    float slot(int s) const { return engine.globalControls.target(s); }
+
+    EngineInstrument instrument;
+    HalvionAudio engine{&instrument};
+};
+
+TEST_F(Parameters, EveryIdReachesASetter) {
+    for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id) {
+        EXPECT_NE(HalvionAudio::parameterSetterName(id), nullptr) << id;
+        EXPECT_TRUE(engine.dispatchParameter(id, 0.5f, originUserInterface)) << id;
+        EXPECT_TRUE(engine.dispatchParameter(id, 0.5f, originAudio)) << id;
+    }
+    for (int32_t id : {-1, 202, 1000, 1003}) {
+        EXPECT_EQ(HalvionAudio::parameterSetterName(id), nullptr) << id;
+        EXPECT_FALSE(engine.dispatchParameter(id, 0.5f, originUserInterface)) << id;
+    }
+    // Ranges belong to their dispatchers, the rest to a table row.
+    EXPECT_STREQ(HalvionAudio::parameterSetterName(7), "setMacroValue");
+    EXPECT_STREQ(HalvionAudio::parameterSetterName(22), "setOscillatorParameter");
+    EXPECT_STREQ(HalvionAudio::parameterSetterName(148), "setMotionParameter");
+    EXPECT_STREQ(HalvionAudio::parameterSetterName(125), "setEnvelopeParameter");
+    EXPECT_STREQ(HalvionAudio::parameterSetterName(186), "setMaxVoicesParameter");
+    for (int32_t id : {0, 8, 58, 82, 137})
+        EXPECT_EQ(HalvionAudio::parameterRoute(id).setter, nullptr) << id;
+}
+
+TEST_F(Parameters, WhatEachSetterStores) {
+    struct Case {
+        int32_t id;
+        float value;
+        std::function<float(const HalvionAudio&)> read;
+        float expected;
+    };
+    auto global = [](int s) { return [s](const HalvionAudio& e) { return e.globalControls.target(s); }; };
+    auto gainLane = [](int g) { return [g](const HalvionAudio& e) { return e.gainSmoother.target(g); }; };
+    const Case cases[] = {
+        {0, 0.3f, global(28), 0.3f},
+        {7, 0.9f, global(35), 0.9f},
+        {9, 0.3f, global(16), 0.3f},
+        {10, 0.4f, global(19), 0.4f},
+        {11, 0.6f, global(0), 0.6f},
+        {20, 0.2f, global(21), 0.2f},
+        {12, 0.25f, gainLane(0), 0.5f},
+        {12, 0.25f, gainLane(1), 1.0f},
+        {22, 0.75f, gainLane(4), 1.0f},
+        {22, 0.75f, gainLane(5), 0.5f},
+        {23, 0.1f, global(5), 0.1f},
+        {24, 0.2f, global(3), 0.2f},
+        {25, 0.25f, gainLane(6), 0.25f},
+        {25, 0.25f, gainLane(7), 1.0f},
+        {25, 0.5f, gainLane(6), 1.0f},
+        {25, 0.5f, gainLane(7), 1.0f},
+        {26, 0.3f, global(4), 0.3f},
+        {27, 0.25f, gainLane(8), 1.0f},
+        {27, 0.25f, gainLane(9), 4.0f},
+        {28, 1.0f, [](const HalvionAudio& e) { return e.modOscPitch.base[0]; }, 0.503937f},
+        {28, 0.5f, [](const HalvionAudio& e) { return e.modOscPitch.base[0]; }, 0.0f},
+        {29, 0.1f, global(8), 0.1f},
+        {32, 0.4f, global(11), 0.4f},
+        {33, 0.1f, global(22), 0.1f},
+        {34, 0.2f, global(24), 0.2f},
+        {35, 0.3f, global(26), 0.3f},
+        {36, 0.4f, global(23), 0.4f},
+        {37, 0.5f, global(25), 0.5f},
+        {38, 0.6f, global(27), 0.6f},
+        {39, 0.7f, global(6), 0.7f},
+        {40, 1.5f, global(12), 1.0f},
+        {41, -0.5f, global(14), 0.0f},
+        {42, 0.3f, global(13), 0.3f},
+        {43, 0.4f, global(15), 0.4f},
+        {52, 0.5f, gainLane(10), 0.25f},
+        {53, 2.0f, gainLane(11), 1.0f},
+        {54, 0.8f, global(7), 0.8f},
+        {55, 0.7f, [](const HalvionAudio& e) { return e.bypassLevel; }, 0.7f},
+        {56, 0.9f, global(36), 0.9f},
+        {57, 0.5f, gainLane(12), 0.25f},
+        {126, 0.3f, [](const HalvionAudio& e) { return e.glideTime.base[0]; }, 0.3f},
+        {131, 0.6f, [](const HalvionAudio& e) { return e.unisonPanCrossfade.base[0]; }, 0.6f},
+        {149, 0.0f, [](const HalvionAudio& e) { return float(e.ampOff + e.ampGain.off); }, 2.0f},
+        {151, 0.0f, [](const HalvionAudio& e) { return float(e.bypassOff); }, 1.0f},
+        {152, 1.0f, [](const HalvionAudio& e) { return float(e.bypassSource); }, 3.0f},
+        {153, 0.5f, [](const HalvionAudio& e) { return float(e.bypassTarget); }, 1.0f},
+        {154, 0.0f, [](const HalvionAudio& e) { return float(e.masterEffectOff(0)); }, 1.0f},
+        {161, 0.0f, [](const HalvionAudio& e) { return float(e.oscillatorOff(1)); }, 1.0f},
+        {167, 0.0f, [](const HalvionAudio& e) { return float(e.modOscOff); }, 1.0f},
+        {172, 0.0f, [](const HalvionAudio& e) { return float(e.noiseOff()); }, 1.0f},
+        {173, 1.0f, [](const HalvionAudio& e) { return float(e.noiseTableIndex); }, 11.0f},
+        {174, 0.0f, [](const HalvionAudio& e) { return float(e.feedbackOff()); }, 1.0f},
+        {175, 1.0f, [](const HalvionAudio& e) { return float(e.feedbackPosition); }, 3.0f},
+        {178, 0.0f, [](const HalvionAudio& e) { return float(e.filterOff(1)); }, 1.0f},
+        {183, 0.0f, [](const HalvionAudio& e) { return float(e.insertOff(1)); }, 1.0f},
+        {182, 3.0f / 7.0f, [](const HalvionAudio& e) { return float(e.insert1Position()); }, 3.0f},
+        {186, 1.0f, [](const HalvionAudio& e) { return float(e.maxVoices); }, 64.0f},
+        {187, 1.0f, [](const HalvionAudio& e) { return float(e.pendingUnisonCount); }, 64.0f},
+        {189, 1.0f, [](const HalvionAudio& e) { return float(e.unisonSpread[1]); }, 1.0f},
+        {191, 1.0f, [](const HalvionAudio& e) { return float(e.pendingVoiceMode); }, 2.0f},
+        {8, 1.0f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].pitch.base[0]; },
+         0.503937f},
+        {18, 0.5f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].pitch.base[0]; }, 0.0f},
+        {45, 1.5f, [](const HalvionAudio& e) { return e.masterEffects[0].slots[1].base[0]; }, 1.0f},
+        {51, 0.3f, [](const HalvionAudio& e) { return e.masterEffects[1].slots[3].base[0]; }, 0.3f},
+        {127, 0.4f, [](const HalvionAudio& e) { return e.vibrato.rateSaturn.base[0]; }, 0.4f},
+        {128, 0.6f, [](const HalvionAudio& e) { return e.vibrato.depthSaturn.base[0]; }, 0.6f},
+        {134, 0.2f, [](const HalvionAudio& e) { return e.masterEQ.slots[2].base[0]; }, 0.2f},
+        {150, 1.0f, [](const HalvionAudio& e) { return float(e.masterEQ.on); }, 1.0f},
+        {59, 0.7f, [](const HalvionAudio& e) { return e.motionSlot(1).rateSaturn.base[0]; }, 0.7f},
+        {65, 0.2f, [](const HalvionAudio& e) { return e.motionSlot(3).ampSaturn.base[0]; }, 0.2f},
+        {90, 0.3f, [](const HalvionAudio& e) { return e.envelope(0).saturn(0).base[0]; }, 0.3f},
+        {125, 0.9f, [](const HalvionAudio& e) { return e.envelope(3).saturn(8).base[0]; }, 0.9f},
+        {83, 0.5f, [](const HalvionAudio& e) { return e.envelope(1).velocityAmount; }, 0.5f},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(engine.dispatchParameter(c.id, c.value, originUserInterface));
+        EXPECT_NEAR(c.read(engine), c.expected, 1e-5f) << "id " << c.id << " value " << c.value;
+    }
+    EXPECT_EQ(engine.noiseChanged.load() & 8u, 8u);
+    EXPECT_EQ(engine.voiceSettingsChanged.load() & 9u, 9u);
+}
+
+TEST_F(Parameters, TriggerModeTwoNeedsAMonoVoiceMode) {
+    engine.dispatchParameter(192, 1.0f, originUserInterface);
+    EXPECT_EQ(engine.pendingTriggerMode, 0);
+    instrument.setParameter(191, 0.5f, originUserInterface);
+    instrument.setParameter(192, 1.0f, originUserInterface);
+    EXPECT_EQ(engine.pendingTriggerMode, 2);
+    // Back to poly: the instrument sets the trigger mode to 0 as well.
+    instrument.setParameter(191, 0.0f, originUserInterface);
+    EXPECT_EQ(engine.pendingVoiceMode, 0);
+    EXPECT_EQ(engine.pendingTriggerMode, 0);
+    EXPECT_FLOAT_EQ(instrument.values[192], 0.0f);
+}
+
+TEST_F(Parameters, InsertChainPositions) {
+    engine.setInsert1Position(3);
+    engine.setInsert2Position(7);
+    EXPECT_EQ(engine.insert1Position(), 3);
+    EXPECT_EQ(engine.insert2Position(), 7);
+    // Insert 2's position is refused for insert 1.
+    engine.dispatchParameter(182, 1.0f, originUserInterface);
+    EXPECT_EQ(engine.insert1Position(), 3);
+    engine.dispatchParameter(182, 0.0f, originUserInterface);
+    EXPECT_EQ(engine.insert1Position(), 0);
+    engine.setChainPosition(6, 0);
+    EXPECT_EQ(engine.insert1Position(), 7);
+    EXPECT_EQ(engine.insert2Position(), 0) << "the position held insert 2";
+    engine.slowUpdate();
+    EXPECT_EQ(engine.insertSlots[6], 0);
+    EXPECT_EQ(engine.insertSlots[2], -1);
+    EXPECT_EQ(engine.insertChainChanged.load(), 0u);
+}
+
+TEST_F(Parameters, StructuralChangesFromTheAudioThreadRunOnTheMainThread) {
+    ManualTimerService timers;
+    EngineInstrument other;
+    HalvionAudio second(&other);
+    other.engine = &second;
+    second.sampleRate = 48000.0f;
+    second.blockSize = 16;
+    ASSERT_TRUE(second.init());
+    other.rebuildCalls.clear();
+    EXPECT_TRUE(second.dispatchParameter(186, 1.0f, originAudio));
+    EXPECT_EQ(second.maxVoices, 16);
+    EXPECT_TRUE(other.rebuildCalls.empty());
+    EXPECT_GE(timers.tick(), 1);
+    EXPECT_EQ(second.maxVoices, 64);
+    EXPECT_EQ(other.rebuildCalls, (std::vector<bool>{true, false}));
+
+    second.setMaxVoices(8, originAudio);
+    second.setMaxVoices(12, originAudio);
+    second.runDeferredParameters();
+    EXPECT_EQ(second.maxVoices, 12) << "the newest value wins";
+}
+
+TEST_F(Parameters, MaxVoicesBelowTheUnisonCount) {
+    engine.unisonCount = 8;
+    engine.pendingUnisonCount = 8;
+    engine.dispatchParameter(186, 3.0f / 63.0f, originUserInterface);
+    EXPECT_EQ(engine.maxVoices, 4);
+    EXPECT_EQ(engine.unisonCount, 4);
+}
+
+TEST_F(Parameters, TuneAndBendApplyAtTheSlowTick) {
+    engine.setGlobalTune(12.0f);
+    EXPECT_FLOAT_EQ(instrument.globalTune, 12.0f);
+    engine.setBendRangeDown(-24.0f);
+    engine.setBendRangeUp(2.0f);
+    engine.slowUpdate();
+    EXPECT_FLOAT_EQ(engine.tuneOffset, 1.0f);
+    EXPECT_FLOAT_EQ(slot(38), 1.0f);
+    engine.setPitchBend(-1.0f);
+    // The down range is stored as negative semitones: a full bend down is two octaves below.
+    EXPECT_FLOAT_EQ(slot(38), 1.0f - 2.0f);
+    engine.setPitchBend(0.5f);
+    EXPECT_NEAR(slot(38), 1.0f + 1.0f / 12.0f, 1e-6f);
+    engine.setChannelPressureValue(0.25f);
+    EXPECT_FLOAT_EQ(slot(37), 0.25f);
+}
+
+TEST_F(Parameters, OptionBackedSettingsStoreOnlyChanges) {
+    instrument.externalSyncStores = 0;
+    engine.setExternalSync(true);
+    engine.setExternalSync(true);
+    EXPECT_EQ(instrument.externalSyncStores, 1);
+    EXPECT_EQ(engine.externalSyncChanged.load(), 1);
+    engine.setTempo(90.0f, false);
+    EXPECT_FLOAT_EQ(engine.internalTempo, 120.0f) << "the host's tempo rules under sync";
+    engine.setTempo(0.0f, true);
+    EXPECT_FLOAT_EQ(engine.internalTempo, 1.0f);
+    engine.setEnvelopeHoldRelease(false);
+    EXPECT_FALSE(instrument.envelopeHoldRelease);
+}
+
+TEST_F(Parameters, MacroNamesSwapsAndUses) {
+    engine.setMacroName(0, "Cutoff");
+    engine.setMacroName(1, "Drive");
+    engine.oscillatorAmp[0].setSlotSource(0, Source::firstMacro);
+    engine.pan.setSlotSource(1, Source::firstMacro + 1);
+    engine.glideTime.setSlotSource(0, Source::firstMacro + 5);
+    instrument.values[0] = 0.2f;
+    instrument.values[1] = 0.8f;
+    EXPECT_EQ(engine.usedMacroMask(), 0x23u);
+
+    instrument.infoChanged.clear();
+    engine.swapMacros(0, 1);
+    EXPECT_EQ(engine.macroName(0), "Drive");
+    EXPECT_EQ(engine.macroName(1), "Cutoff");
+    EXPECT_FLOAT_EQ(instrument.values[0], 0.8f);
+    EXPECT_FLOAT_EQ(instrument.values[1], 0.2f);
+    EXPECT_EQ(engine.oscillatorAmp[0].slotSource[0], Source::firstMacro + 1);
+    EXPECT_EQ(engine.pan.slotSource[1], Source::firstMacro);
+    EXPECT_EQ(instrument.infoChanged, (std::vector<int32_t>{0, 1}));
+    EXPECT_EQ(instrument.hostParameterChanges, (std::vector<int32_t>{0, 1}));
+
+    engine.clearMacro(5);
+    EXPECT_EQ(engine.glideTime.slotSource[0], Source::none);
+    EXPECT_EQ(engine.usedMacroMask(), 0x3u);
+    engine.clearMacroNames();
+    EXPECT_EQ(engine.macroName(1), "");
+}
+
+TEST_F(Parameters, InitialSoundRoutines) {
+    engine.initEffectDefaults();
+    engine.initRoutingDefaults();
+    engine.initMotionDefaults();
+    engine.initSourceDefaults();
+    EXPECT_EQ(engine.feedbackPosition, 3);
+    EXPECT_EQ(engine.insert1Position(), 3);
+    EXPECT_EQ(engine.insert2Position(), 7);
+    EXPECT_EQ(engine.pendingOscillatorRetrigger, 1);
+    EXPECT_EQ(engine.unisonSpread[3], 1);
+    EXPECT_EQ(engine.masterEffectOff(0), 0);
+    EXPECT_EQ(engine.filterOff(1), 0);
+    EXPECT_EQ(engine.oscillatorOff(2), 0);
+    EXPECT_FLOAT_EQ(engine.unisonPanCrossfade.base[0], 0.5f);
+    EXPECT_FLOAT_EQ(instrument.values[145], 1.0f);
+    EXPECT_FLOAT_EQ(instrument.values[81], 1.0f);
+    EXPECT_EQ(engine.motionTypesChanged.load(), 0xFu);
+    engine.slowUpdate();
+    EXPECT_FLOAT_EQ(engine.filterKeyCurves[3]->valueAtKey(90.0f), 0.0f);
+    EXPECT_NEAR(engine.filterKeyCurves[2]->valueAtKey(90.0f), 90.0f, 1e-3f);
+}
+
+} // namespace
+} // namespace OV::HALVION

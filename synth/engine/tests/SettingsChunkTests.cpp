@@ -1,0 +1,282 @@
+// The 'intc' settings chunk and the engine-settings sections: the default bytes, round trips,
+// the older chunk versions, and the refusal of damaged controller maps.
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "gp/MemoryStream_GP.h"
+#include "synth/engine/tests/EngineInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+using TEST::EngineInstrument;
+using Bytes = std::vector<uint8_t>;
+
+// Little-endian byte builder for hand-made chunks.
+struct Builder {
+    Bytes bytes;
+    Builder& u8(uint8_t v) {
+        bytes.push_back(v);
+        return *this;
+    }
+    Builder& u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
+    Builder& u32(uint32_t v) { return u16(uint16_t(v)).u16(uint16_t(v >> 16)); }
+    Builder& f32(float v) {
+        uint32_t u;
+        std::memcpy(&u, &v, 4);
+        return u32(u);
+    }
+};
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        instrument.engine = &engine;
+        engine.sampleRate = 44100.0f;
+        engine.blockSize = 16;
+        ASSERT_TRUE(engine.init());
+    }
+
+    Bytes written(const std::function<bool(OV::GP::Stream&)>& write) {
+        OV::GP::MemoryStream stream;
+        EXPECT_TRUE(stream.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 0, 256));
+        EXPECT_TRUE(write(stream));
+        return Bytes(stream.memoryStorage.data(),
+                     stream.memoryStorage.data() + stream.memoryStorage.getPosition());
+    }
+    bool readBytes(const Bytes& bytes, const std::function<bool(OV::GP::Stream&)>& read) {
+        OV::GP::MemoryStream stream;
+        EXPECT_TRUE(stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size()));
+        return read(stream);
+    }
+    bool readChunk(HalvionAudio& target, const Bytes& bytes) {
+        return readBytes(bytes, [&](OV::GP::Stream& s) { return target.readSettingsChunk(s); });
+    }
+
+    EngineInstrument instrument;
+    HalvionAudio engine{&instrument};
+};
+
+TEST_F(Settings, DefaultChunkBytes) {
+    const Bytes expected = Builder()
+                               .u32(8)  // version
+                               .u32(3)  // global quality: follow the sound
+                               .u32(16) // maximum voices
+                               .f32(0.0f)
+                               .u8(0) // external sync
+                               .u8(1) // envelope hold release
+                               .u32(1)
+                               .u8(0)           // controller map: version 1, no bindings
+                               .u32(0xFFFFFFFF) // omni
+                               .bytes;
+    EXPECT_EQ(written([&](OV::GP::Stream& s) { return engine.writeSettingsChunk(s); }), expected);
+}
+
+TEST_F(Settings, ChunkRoundTrip) {
+    instrument.controllers = {{1, 9}, {74, 33}, {127, 201}};
+    instrument.channel = 5;
+    engine.setGlobalQualityMode(1);
+    engine.setMaxVoices(8);
+    engine.setGlobalTune(-2.5f);
+    engine.setExternalSync(true);
+    engine.setEnvelopeHoldRelease(false);
+    const Bytes bytes = written([&](OV::GP::Stream& s) { return engine.writeSettingsChunk(s); });
+    EXPECT_EQ(bytes.size(), 27u + 3u * 3u);
+
+    EngineInstrument other;
+    HalvionAudio copy(&other);
+    other.engine = &copy;
+    copy.sampleRate = 44100.0f;
+    copy.blockSize = 16;
+    ASSERT_TRUE(copy.init());
+    ASSERT_TRUE(readChunk(copy, bytes));
+    EXPECT_EQ(copy.globalQualityMode, 1);
+    EXPECT_EQ(copy.maxVoices, 8);
+    EXPECT_FLOAT_EQ(copy.globalTune, -2.5f);
+    EXPECT_EQ(copy.externalSync, 1);
+    EXPECT_EQ(copy.envelopeHoldRelease, 0);
+    EXPECT_EQ(other.controllers, instrument.controllers);
+    EXPECT_EQ(other.channel, 5);
+    EXPECT_FLOAT_EQ(other.values[186], 7.0f / 63.0f);
+    EXPECT_EQ(other.hostParameterChanges, (std::vector<int32_t>{186}));
+    EXPECT_EQ(written([&](OV::GP::Stream& s) { return copy.writeSettingsChunk(s); }), bytes);
+}
+
+TEST_F(Settings, OlderVersions) {
+    // Version 6 counted the quality modes from 1.
+    struct QualityCase {
+        uint32_t stored, applied;
+    };
+    for (const QualityCase& c : {QualityCase{0, 0}, QualityCase{1, 2}, QualityCase{2, 3}}) {
+        engine.setGlobalQualityMode(c.applied == 0 ? 2 : 0);
+        const Bytes v6 =
+            Builder().u32(6).u32(c.stored).u32(16).f32(0).u8(0).u32(1).u8(0).u32(0xFFFFFFFF).bytes;
+        EXPECT_TRUE(readChunk(engine, v6));
+        EXPECT_EQ(engine.globalQualityMode, int32_t(c.applied)) << c.stored;
+    }
+
+    // Version 7 has no hold-release byte: the option turns on.
+    engine.setEnvelopeHoldRelease(false);
+    const Bytes v7 = Builder().u32(7).u32(2).u32(16).f32(0).u8(0).u32(1).u8(1).u8(10).u16(9).u32(2).bytes;
+    EXPECT_TRUE(readChunk(engine, v7));
+    EXPECT_EQ(engine.envelopeHoldRelease, 1);
+    EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{10, 9}}));
+    EXPECT_EQ(instrument.channel, 2);
+
+    // Version 3: no quality mode, an old table of 128 int32, the map, no channel.
+    Builder v3;
+    v3.u32(3).u32(12).f32(1.0f).u8(0);
+    for (int i = 0; i < 128; ++i)
+        v3.u32(0xDEADBEEF);
+    v3.u32(1).u8(1).u8(20).u16(44);
+    instrument.channel = 7;
+    EXPECT_TRUE(readChunk(engine, v3.bytes));
+    EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{20, 44}}));
+    EXPECT_EQ(instrument.channel, 7);
+    EXPECT_FLOAT_EQ(instrument.values[186], 11.0f / 63.0f);
+    EXPECT_FLOAT_EQ(engine.globalTune, 1.0f);
+
+    // A newer chunk is read field by field but reported.
+    const Bytes v9 = Builder().u32(9).u32(0).u32(16).f32(0).u8(0).u8(1).u32(1).u8(0).u32(3).bytes;
+    EXPECT_FALSE(readChunk(engine, v9));
+    EXPECT_EQ(engine.globalQualityMode, 0);
+    EXPECT_EQ(instrument.channel, 3);
+}
+
+TEST_F(Settings, ControllerMaps) {
+    instrument.controllers = {{1, 2}};
+    // Count 0: the map falls back to its default.
+    instrument.fellBackToDefault = false;
+    EXPECT_TRUE(
+        readChunk(engine, Builder().u32(8).u32(3).u32(16).f32(0).u8(0).u8(1).u32(1).u8(0).u32(0).bytes));
+    EXPECT_TRUE(instrument.fellBackToDefault);
+
+    // A controller number outside 0-127 refuses the record; the map keeps its bindings.
+    instrument.controllers = {{1, 2}};
+    const Bytes bad = Builder()
+                          .u32(8)
+                          .u32(3)
+                          .u32(16)
+                          .f32(0)
+                          .u8(0)
+                          .u8(1)
+                          .u32(1)
+                          .u8(2)
+                          .u8(5)
+                          .u16(9)
+                          .u8(200)
+                          .u16(3)
+                          .u32(0)
+                          .bytes;
+    EXPECT_FALSE(readChunk(engine, bad));
+    EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{1, 2}}));
+
+    // A count beyond the bytes present is refused too.
+    const Bytes cut = Builder().u32(8).u32(3).u32(16).f32(0).u8(0).u8(1).u32(1).u8(5).u8(5).u16(9).bytes;
+    EXPECT_FALSE(readChunk(engine, cut));
+    EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{1, 2}}));
+}
+
+TEST_F(Settings, VoiceAndOscillatorSections) {
+    engine.dispatchParameter(187, 3.0f / 63.0f, originUserInterface);
+    engine.dispatchParameter(191, 1.0f, originUserInterface);
+    engine.dispatchParameter(192, 0.5f, originUserInterface);
+    engine.dispatchParameter(190, 1.0f, originUserInterface);
+    engine.setBendRangeDown(-12.0f);
+    engine.setBendRangeUp(7.0f);
+    engine.setOscillatorRetrigger(false);
+    engine.setPhaseReset(true);
+    const Bytes voice = written([&](OV::GP::Stream& s) { return engine.writeVoiceSettingsSection(s); });
+    EXPECT_EQ(voice, Builder().u32(1).u32(4).u32(2).u32(1).u8(0).u8(0).u8(0).f32(-12).f32(7).u8(1).bytes);
+    const Bytes osc = written([&](OV::GP::Stream& s) { return engine.writeOscillatorOptionsSection(s); });
+    EXPECT_EQ(osc, Builder().u32(1).u8(0).u8(1).bytes);
+
+    EngineInstrument other;
+    HalvionAudio copy(&other);
+    copy.sampleRate = 44100.0f;
+    copy.blockSize = 16;
+    ASSERT_TRUE(copy.init());
+    ASSERT_TRUE(readBytes(voice, [&](OV::GP::Stream& s) { return copy.readVoiceSettingsSection(s); }));
+    ASSERT_TRUE(readBytes(osc, [&](OV::GP::Stream& s) { return copy.readOscillatorOptionsSection(s); }));
+    copy.slowUpdate();
+    EXPECT_EQ(copy.unisonCount, 4);
+    EXPECT_EQ(copy.voiceMode, 2);
+    EXPECT_EQ(copy.triggerMode, 1);
+    EXPECT_FLOAT_EQ(copy.pitchBendDownOctaves, 1.0f);
+    EXPECT_FLOAT_EQ(copy.pitchBendUpOctaves, 7.0f / 12.0f);
+    EXPECT_EQ(copy.oscillatorRetrigger, 0);
+    EXPECT_EQ(copy.phaseReset, 1);
+
+    EXPECT_FALSE(readBytes(Builder().u32(2).u32(4).bytes,
+                           [&](OV::GP::Stream& s) { return copy.readVoiceSettingsSection(s); }));
+    EXPECT_FALSE(readBytes(Builder().u32(1).u32(4).bytes,
+                           [&](OV::GP::Stream& s) { return copy.readVoiceSettingsSection(s); }));
+}
+
+TEST_F(Settings, MacroNamesSection) {
+    engine.setMacroName(2, "Brightness");
+    const Bytes bytes = written([&](OV::GP::Stream& s) { return engine.writeMacroNamesSection(s); });
+    EXPECT_EQ(bytes.size(), 4u + 8u * 4u + 10u);
+
+    Builder damaged;
+    damaged.u32(1);
+    const char invalid[] = {'A', char(0xFF), 'B', char(0xC3)};
+    damaged.u32(4);
+    for (char c : invalid)
+        damaged.u8(uint8_t(c));
+    for (int i = 1; i < 8; ++i)
+        damaged.u32(0);
+    instrument.infoChanged.clear();
+    EXPECT_TRUE(readBytes(damaged.bytes, [&](OV::GP::Stream& s) { return engine.readMacroNamesSection(s); }));
+    EXPECT_EQ(engine.macroName(0), "AB");
+    EXPECT_EQ(engine.macroName(2), "");
+    EXPECT_EQ(instrument.infoChanged.size(), 8u);
+
+    // A length beyond the section's bytes is refused.
+    EXPECT_FALSE(readBytes(Builder().u32(1).u32(1000).u8('x').bytes,
+                           [&](OV::GP::Stream& s) { return engine.readMacroNamesSection(s); }));
+    EXPECT_FALSE(readBytes(Builder().u32(2).bytes,
+                           [&](OV::GP::Stream& s) { return engine.readMacroNamesSection(s); }));
+}
+
+TEST_F(Settings, TrackingSectionRoundTrip) {
+    engine.pitchKeyCurve->setPoint(2, 0.5f, 0.25f);
+    engine.pitchKeyTrackers[1].setEditedMode(KeyTracker::modeCurve);
+    engine.filterKeyTrackers[0].setEditedMode(KeyTracker::modeFixed);
+    const Bytes bytes = written([&](OV::GP::Stream& s) { return engine.writeTrackingSection(s); });
+
+    EngineInstrument other;
+    HalvionAudio copy(&other);
+    copy.sampleRate = 44100.0f;
+    copy.blockSize = 16;
+    ASSERT_TRUE(copy.init());
+    ASSERT_TRUE(readBytes(bytes, [&](OV::GP::Stream& s) { return copy.readTrackingSection(s, 2); }));
+    EXPECT_EQ(copy.pitchKeyTrackers[1].liveMode, KeyTracker::modeCurve);
+    EXPECT_NEAR(copy.pitchKeyTrackers[1].value(64.0f), 32.0f, 1e-3f);
+    EXPECT_EQ(copy.filterKeyTrackers[0].liveMode, KeyTracker::modeFixed);
+    EXPECT_EQ(copy.keyTrackersChanged.load(), 0xFFFFu);
+    EXPECT_EQ(written([&](OV::GP::Stream& s) { return copy.writeTrackingSection(s); }), bytes);
+
+    // Read while audio may run: nothing changes before the slow tick.
+    HalvionAudio later(&other);
+    later.sampleRate = 44100.0f;
+    later.blockSize = 16;
+    ASSERT_TRUE(later.init());
+    ASSERT_TRUE(readBytes(bytes, [&](OV::GP::Stream& s) { return later.readTrackingSection(s, 0); }));
+    EXPECT_EQ(later.pitchKeyTrackers[1].liveMode, KeyTracker::modeFollow);
+    later.slowUpdate();
+    EXPECT_EQ(later.pitchKeyTrackers[1].liveMode, KeyTracker::modeCurve);
+    EXPECT_NEAR(later.pitchKeyTrackers[1].value(64.0f), 32.0f, 1e-3f);
+
+    // A curve of 17 points refuses the section.
+    Bytes damaged = bytes;
+    damaged[4 + 12] = 17;
+    EXPECT_FALSE(readBytes(damaged, [&](OV::GP::Stream& s) { return later.readTrackingSection(s, 2); }));
+}
+
+} // namespace
+} // namespace OV::HALVION
