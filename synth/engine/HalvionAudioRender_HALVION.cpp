@@ -62,6 +62,75 @@ Float4 noiseSample(VoiceGroup& group, const NoiseTable& table) {
     return a + (b - a) * group.noiseFraction;
 }
 
+// The module selections the kernels follow: each oscillator's table and kernel flags, and the
+// effective kinds of the filters and inserts. A kind change starts that stage's lanes afresh.
+void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
+    VoiceChain& c = engine.chain;
+    for (int32_t n = 0; n < 3; ++n) {
+        const WavetableOSC::Oscillator& module = engine.wavetableOsc.oscillators[n];
+        OscillatorShape& shape = c.oscillators[n];
+        shape.table = module.table;
+        shape.flags = (module.appliedKernelKind & WavetableOSC::kernelFormant ? OscillatorShape::formantFlag : 0) |
+                      (module.appliedKernelKind & WavetableOSC::kernelBend ? OscillatorShape::bendFlag : 0);
+        shape.audioRatePosition = module.positionModulated;
+    }
+    const float voiceRate = rate.rate.first();
+    for (int32_t n = 0; n < 2; ++n) {
+        const int32_t filter = engine.voiceFilters.effectiveType(n);
+        if (filter != c.filters[n].kind) {
+            c.filters[n].configure(filter, voiceRate);
+            for (VoiceGroup& group : c.groups)
+                group.filters[n].clear();
+        }
+        const int32_t insert = engine.inserts[n].effectiveType();
+        if (insert != c.inserts[n].kind) {
+            c.inserts[n].configure(insert, voiceRate);
+            for (VoiceGroup& group : c.groups)
+                group.inserts[n].clear();
+        }
+    }
+}
+
+// Copies the section smoothers' current values of group g into the kernels' lane records.
+void loadSectionInputs(HalvionAudio& engine, int32_t g) {
+    VoiceGroup& group = engine.chain.groups[g];
+    auto value = [g](const auto& smoother, int32_t k) { return smoother.output(g, k).currentValue(); };
+    for (int32_t n = 0; n < 3; ++n) {
+        OscillatorLanes& o = group.oscillators[n];
+        o.pitch = value(engine.oscSmoother, n) + engine.pitchOffset;
+        o.position = value(engine.oscSmoother, 3 + n);
+        // The third parameter is the bend amount, the formant amount and the pulse threshold.
+        o.intensity = value(engine.oscSmoother, 6 + n);
+        o.shape = o.intensity;
+    }
+    for (int32_t n = 0; n < 4; ++n)
+        group.amplitude[n] = value(engine.ampSmoother, n);
+    group.feedbackAmount = value(engine.ampSmoother, 4);
+    group.ampGain = value(engine.ampSmoother, 5);
+    for (int32_t n = 0; n < 2; ++n) {
+        FilterLanes& f = group.filters[n];
+        f.cutoff = value(engine.filterSmoother, n);
+        f.second = value(engine.filterSmoother, 2 + n);
+        f.resonance = value(engine.filterSmoother, 4 + n);
+        group.inserts[n].amount = value(engine.insertSmoother, n);
+        group.inserts[n].drive = value(engine.insertSmoother, 2 + n);
+    }
+    ModulationOscillatorLanes& m = group.modulation;
+    m.pitch = value(engine.modSmoother, 0);
+    m.ringAmount = value(engine.modSmoother, 1);
+    m.phaseAmount = value(engine.modSmoother, 2);
+    m.positionAmount = value(engine.modSmoother, 3);
+    m.fmAmount = value(engine.modSmoother, 4);
+    group.noisePitch = value(engine.noiseXFadesSmoother, 0);
+    group.serialGain = value(engine.noiseXFadesSmoother, 1);
+    group.parallelGain = value(engine.noiseXFadesSmoother, 2);
+    group.mixGain[0] = value(engine.noiseXFadesSmoother, 3);
+    group.mixGain[1] = value(engine.noiseXFadesSmoother, 4);
+    group.bypassGain = value(engine.masterSmoother, 0);
+    group.panLeft = value(engine.masterSmoother, 1);
+    group.panRight = value(engine.masterSmoother, 2);
+}
+
 } // namespace
 
 void HalvionAudio::render(float* left, float* right, uint32_t frames) {
@@ -119,8 +188,10 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                         for (int32_t g = 0; g < groups; ++g)
                             OscillatorKernel::advanceDrift(c.groups[g].oscillators[n]);
             }
+            followModules(*this, rate);
             for (int32_t g = 0; g < groups; ++g) {
                 VoiceGroup& group = c.groups[g];
+                loadSectionInputs(*this, g);
                 for (int32_t n = 0; n < 2; ++n)
                     if (c.filters[n].kind != FilterKind::none)
                         FilterKernel::updateCoefficients(group.filters[n], c.filters[n], rate);

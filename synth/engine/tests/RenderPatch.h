@@ -56,28 +56,47 @@ inline void snapGain(HalvionAudio& engine, int32_t lane, float value) {
     engine.gainSmoother.entries[lane / 4].value = OV::DSP::Float4::load(v);
 }
 
-// Holds `voices` notes, a semitone apart from firstKey, in lanes 0 .. voices - 1.
+// Output k of a section smoother: `value` in the lanes of voices below `voices`, 0 above.
+template <class Smoother> void setSectionOutput(Smoother& smoother, int32_t k, float value, int32_t voices,
+                                                float perVoiceStep = 0.0f) {
+    for (int32_t v = 0; v < EngineContext::voiceLanes; ++v)
+        smoother.output(v / 4, k).setLane(v % 4, v < voices ? value + perVoiceStep * static_cast<float>(v) : 0.0f);
+}
+
+inline int32_t filterMenuIndex(int32_t type) {
+    for (int32_t i = 0; i < FilterPack::menuEntries; ++i)
+        if (FilterPack::typeForMenuIndex(i) == type) return i;
+    return FilterPack::menuNone;
+}
+
+inline int32_t insertMenuIndex(int32_t type) {
+    for (int32_t i = 0; i < SingleInsert::menuTypeCount; ++i)
+        if (SingleInsert::internalTypeFor(i) == type) return i;
+    return 0;
+}
+
+// Holds `voices` notes, a semitone apart from firstKey, in lanes 0 .. voices - 1: the modules get
+// their selections and the section smoothers their values, as the control tick would leave them.
 inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const PatchOptions& options) {
-    using OV::DSP::Float4;
     VoiceChain& c = engine.chain;
-    const float voiceRate = engine.activeRate->rate.first();
     engine.setMaxVoices(64);
     engine.setVoiceCount(options.voices, true);
+    const int32_t n = options.voices;
 
     const int32_t oscillators = options.heavy ? 3 : 1;
-    for (int32_t n = 0; n < 3; ++n) {
-        c.oscillators[n] = OscillatorShape{};
-        c.oscillators[n].table = table.header();
-        engine.sourceOff[n] = n < oscillators ? 0 : 1;
+    for (int32_t i = 0; i < 3; ++i) {
+        engine.wavetableOsc.oscillators[i].table = table.header();
+        engine.sourceOff[i] = i < oscillators ? 0 : 1;
+        c.oscillators[i].mode = OscillatorShape::modeWavetable;
     }
     engine.sourceOff[3] = 1;
     engine.modOscOff = 1;
     if (options.heavy) c.oscillators[1].mode = OscillatorShape::modePulseSaw;
 
-    c.filters[0].configure(FilterKind::lowpass4, voiceRate);
-    c.filters[1].configure(options.heavy ? FilterKind::bandpass : FilterKind::none, voiceRate);
-    c.inserts[0].configure(options.heavy ? InsertKind::parabolicShaper : InsertKind::none, voiceRate);
-    c.inserts[1].configure(options.heavy ? InsertKind::delay : InsertKind::none, voiceRate);
+    engine.voiceFilters.setType(0, filterMenuIndex(FilterKind::lowpass4), false);
+    engine.voiceFilters.setType(1, filterMenuIndex(options.heavy ? FilterKind::bandpass : FilterKind::none), false);
+    engine.inserts[0].setType(insertMenuIndex(options.heavy ? InsertKind::parabolicShaper : InsertKind::none), false);
+    engine.inserts[1].setType(insertMenuIndex(options.heavy ? InsertKind::delay : InsertKind::none), false);
     for (int32_t& slot : engine.insertSlots)
         slot = -1;
     if (options.heavy) {
@@ -92,45 +111,38 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
         c.masterEffects[1].setDefaults(MasterEffectKind::none, engine.sampleRate);
     }
 
-    for (int32_t g = 0; g < VoiceChain::groupCount; ++g) {
-        VoiceGroup& group = c.groups[g];
-        alignas(16) float pitch[4], on[4];
-        for (int32_t lane = 0; lane < 4; ++lane) {
-            const int32_t voice = 4 * g + lane;
-            pitch[lane] = static_cast<float>(options.firstKey + voice) / 12.0f;
-            on[lane] = voice < options.voices ? 1.0f : 0.0f;
-        }
-        const Float4 active = Float4::load(on);
-        for (int32_t n = 0; n < 3; ++n) {
-            OscillatorLanes& o = group.oscillators[n];
-            o.pitch = Float4::load(pitch) + static_cast<float>(n) * 0.01f;
-            o.position = 0.3f;
-            o.intensity = 0.1f;
-            group.amplitude[n] = active * (options.heavy ? 0.4f : 1.0f);
-        }
-        FilterLanes& f1 = group.filters[0];
-        f1.cutoff = 11.0f;
-        f1.resonance = options.heavy ? 0.4f : 0.0f;
-        FilterLanes& f2 = group.filters[1];
-        f2.cutoff = 9.0f;
-        f2.second = 1.0f;
-        f2.resonance = 0.3f;
-        group.inserts[0].amount = 0.5f;
-        group.inserts[0].drive = 0.3f;
-        group.inserts[1].amount = 0.3f;
-        group.inserts[1].drive = 0.05f;
-        group.feedbackAmount = active * 0.2f;
-        group.panLeft = active * 0.7f;
-        group.panRight = active * 0.7f;
-        group.ampGain = 1.0f;
-        group.serialGain = options.heavy ? 0.5f : 0.0f;
-        group.parallelGain = options.heavy ? 0.5f : 0.0f;
+    const float firstPitch = static_cast<float>(options.firstKey) / 12.0f;
+    for (int32_t i = 0; i < 3; ++i) {
+        setSectionOutput(engine.oscSmoother, i, firstPitch + 0.01f * static_cast<float>(i), n, 1.0f / 12.0f);
+        setSectionOutput(engine.oscSmoother, 3 + i, 0.3f, n);
+        setSectionOutput(engine.oscSmoother, 6 + i, options.heavy && i == 1 ? 0.1f : 0.0f, n);
+        setSectionOutput(engine.ampSmoother, i, options.heavy ? 0.4f : 1.0f, n);
     }
+    setSectionOutput(engine.ampSmoother, 3, 0.0f, n);
+    setSectionOutput(engine.ampSmoother, 4, 0.2f, n);
+    setSectionOutput(engine.ampSmoother, 5, 1.0f, n);
+    setSectionOutput(engine.filterSmoother, 0, 11.0f, n);
+    setSectionOutput(engine.filterSmoother, 1, 9.0f, n);
+    setSectionOutput(engine.filterSmoother, 2, 0.0f, n);
+    setSectionOutput(engine.filterSmoother, 3, 1.0f, n);
+    setSectionOutput(engine.filterSmoother, 4, options.heavy ? 0.4f : 0.0f, n);
+    setSectionOutput(engine.filterSmoother, 5, 0.3f, n);
+    setSectionOutput(engine.insertSmoother, 0, 0.5f, n);
+    setSectionOutput(engine.insertSmoother, 1, 0.3f, n);
+    setSectionOutput(engine.insertSmoother, 2, 0.3f, n);
+    setSectionOutput(engine.insertSmoother, 3, 0.05f, n);
+    setSectionOutput(engine.noiseXFadesSmoother, 1, options.heavy ? 0.5f : 0.0f, n);
+    setSectionOutput(engine.noiseXFadesSmoother, 2, options.heavy ? 0.5f : 0.0f, n);
+    setSectionOutput(engine.noiseXFadesSmoother, 3, 1.0f, n);
+    setSectionOutput(engine.noiseXFadesSmoother, 4, 1.0f, n);
+    setSectionOutput(engine.masterSmoother, 1, 0.7f, n);
+    setSectionOutput(engine.masterSmoother, 2, 0.7f, n);
+
     // Oscillators 1-3 into filter 1 (and 2 for the heavy patch), filters into the mix, feedback into
     // filter 1, master volume.
-    for (int32_t n = 0; n < 3; ++n) {
-        snapGain(engine, n < 2 ? 2 * n : 4, 1.0f);
-        snapGain(engine, n < 2 ? 2 * n + 1 : 5, options.heavy ? 1.0f : 0.0f);
+    for (int32_t i = 0; i < 3; ++i) {
+        snapGain(engine, i < 2 ? 2 * i : 4, 1.0f);
+        snapGain(engine, i < 2 ? 2 * i + 1 : 5, options.heavy ? 1.0f : 0.0f);
     }
     snapGain(engine, 8, options.heavy ? 0.3f : 0.0f);
     snapGain(engine, 10, 1.0f);

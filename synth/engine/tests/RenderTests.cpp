@@ -100,9 +100,8 @@ TEST_F(Render, SilenceInGivesSilenceOutWithoutNanOrDenormals) {
         TEST::PatchOptions heavy{true, 8, 40};
         auto engine = makeEngine(44100.0f, quality, heavy);
         // Every voice muted: the whole chain runs on zeros.
-        for (VoiceGroup& group : engine->chain.groups)
-            for (auto& a : group.amplitude)
-                a = OV::DSP::Float4::zero();
+        for (int32_t k = 0; k < 5; ++k)
+            TEST::setSectionOutput(engine->ampSmoother, k, 0.0f, 64);
         std::vector<float> right;
         const std::vector<float> left = render(*engine, 20000, 128, &right);
         for (size_t i = 0; i < left.size(); ++i) {
@@ -113,9 +112,8 @@ TEST_F(Render, SilenceInGivesSilenceOutWithoutNanOrDenormals) {
         // A loud note that stops: the tails decay to zero through the flushed floating-point mode.
         auto loud = makeEngine(44100.0f, quality, heavy);
         render(*loud, 8192, 64);
-        for (VoiceGroup& group : loud->chain.groups)
-            for (auto& a : group.amplitude)
-                a = OV::DSP::Float4::zero();
+        for (int32_t k = 0; k < 5; ++k)
+            TEST::setSectionOutput(loud->ampSmoother, k, 0.0f, 64);
         const std::vector<float> tail = render(*loud, 44100 * 4, 512, &right);
         for (size_t i = 0; i < tail.size(); ++i) {
             ASSERT_TRUE(cleanSample(tail[i])) << quality << " " << i;
@@ -133,6 +131,11 @@ TEST_F(Render, OneBlockOf512EqualsEightBlocksOf64) {
         for (int repeat = 0; repeat < 4; ++repeat) {
             const std::vector<float> a = render(*whole, 512, 512, &wholeRight);
             const std::vector<float> b = render(*parts, 512, 64, &partsRight);
+            // The kernels follow the modules' selections.
+            EXPECT_EQ(whole->chain.filters[0].kind, FilterKind::lowpass4);
+            EXPECT_EQ(whole->chain.filters[1].kind, heavy ? FilterKind::bandpass : FilterKind::none);
+            EXPECT_EQ(whole->chain.inserts[1].kind, heavy ? InsertKind::delay : InsertKind::none);
+            EXPECT_EQ(whole->chain.oscillators[0].table, table->header());
             for (size_t i = 0; i < a.size(); ++i) {
                 ASSERT_EQ(a[i], b[i]) << heavy << " " << repeat << " " << i;
                 ASSERT_EQ(wholeRight[i], partsRight[i]) << heavy << " " << repeat << " " << i;
