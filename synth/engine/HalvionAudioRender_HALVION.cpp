@@ -16,10 +16,10 @@
 
 namespace OV::HALVION {
 
-using OV::DSP::Float4;
-using OV::DSP::Int4;
 using OV::DSP::broadcastLane;
 using OV::DSP::clamp;
+using OV::DSP::Float4;
+using OV::DSP::Int4;
 
 namespace {
 
@@ -70,8 +70,9 @@ void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
         const WavetableOSC::Oscillator& module = engine.wavetableOsc.oscillators[n];
         OscillatorShape& shape = c.oscillators[n];
         shape.table = module.table;
-        shape.flags = (module.appliedKernelKind & WavetableOSC::kernelFormant ? OscillatorShape::formantFlag : 0) |
-                      (module.appliedKernelKind & WavetableOSC::kernelBend ? OscillatorShape::bendFlag : 0);
+        shape.flags =
+            (module.appliedKernelKind & WavetableOSC::kernelFormant ? OscillatorShape::formantFlag : 0) |
+            (module.appliedKernelKind & WavetableOSC::kernelBend ? OscillatorShape::bendFlag : 0);
         shape.audioRatePosition = module.positionModulated;
     }
     const float voiceRate = rate.rate.first();
@@ -214,7 +215,8 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     if (!c.restartFlags[v]) continue;
                     c.restartFlags[v] = 0;
                     for (int32_t n = 0; n < 3; ++n)
-                        OscillatorKernel::restartLane(c.groups[v / 4].oscillators[n], c.oscillators[n], v % 4);
+                        OscillatorKernel::restartLane(c.groups[v / 4].oscillators[n], c.oscillators[n],
+                                                      v % 4);
                 }
                 c.restartFirst = 0;
                 c.restartLast = -1;

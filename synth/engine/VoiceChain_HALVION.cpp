@@ -37,7 +37,8 @@ bool VoiceChain::prepare(float fastestRate, float outputRate) {
     // Every lane of every group has its own comb and insert line, one buffer each for the lot.
     auto build = [&](DelayBuffer& buffer, DelayLineSize& size, float seconds, auto line) {
         const DelayLineSize wanted = DelayLineSize::forSeconds(fastest, seconds);
-        const size_t floats = static_cast<size_t>(2 * groupCount * 4) * static_cast<size_t>(wanted.footprint());
+        const size_t floats =
+            static_cast<size_t>(2 * groupCount * 4) * static_cast<size_t>(wanted.footprint());
         bool ok = wanted.valid;
         if (ok && (buffer.empty() || size.samples < wanted.samples)) {
             ok = buffer.allocate(floats);
@@ -49,18 +50,18 @@ bool VoiceChain::prepare(float fastestRate, float outputRate) {
                 group.detach();
                 for (int32_t lane = 0; ok && lane < 4 && !buffer.empty(); ++lane) {
                     const size_t index = static_cast<size_t>((c * 2 + i) * 4 + lane);
-                    group.setLane(lane, size, buffer.data() + index * static_cast<size_t>(size.footprint()), 4.0f);
+                    group.setLane(lane, size, buffer.data() + index * static_cast<size_t>(size.footprint()),
+                                  4.0f);
                 }
             }
         }
         return ok;
     };
-    bool ok = build(combBuffer, combSize, combSeconds, [](VoiceGroup& g, int32_t i) -> LaneDelayGroup& {
-        return g.filters[i].comb;
-    });
-    ok = build(insertBuffer, insertSize, insertSeconds, [](VoiceGroup& g, int32_t i) -> LaneDelayGroup& {
-        return g.inserts[i].line;
-    }) && ok;
+    bool ok = build(combBuffer, combSize, combSeconds,
+                    [](VoiceGroup& g, int32_t i) -> LaneDelayGroup& { return g.filters[i].comb; });
+    ok = build(insertBuffer, insertSize, insertSeconds,
+               [](VoiceGroup& g, int32_t i) -> LaneDelayGroup& { return g.inserts[i].line; }) &&
+         ok;
     for (int32_t i = 0; i < 2; ++i)
         ok = masterEffectStates[i].prepare(outputRate, masterSeconds) && ok;
     // Coefficient steps come every second output sample.

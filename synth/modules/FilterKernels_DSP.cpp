@@ -8,9 +8,9 @@
 
 namespace OV::HALVION {
 
+using OV::DSP::clamp;
 using OV::DSP::Float4;
 using OV::DSP::Int4;
-using OV::DSP::clamp;
 using OV::DSP::max;
 using OV::DSP::min;
 
@@ -18,8 +18,8 @@ namespace {
 
 // Ladder weights of kinds 0 to 5: W0 (input after the feedback), W1..W4 (the stages).
 constexpr float ladderWeights[6][5] = {
-    {0.0f, 0.0f, 0.0f, 0.0f, 2.0f},       {0.0f, 0.0f, 1.5f, 0.0f, 0.0f},  {1.52f, -6.08f, 9.12f, -6.08f, 1.52f},
-    {1.0f, -2.0f, 1.0f, 0.0f, 0.0f},      {0.58f, -1.16f, 0.0f, 0.0f, 0.0f}, {0.6f, -2.4f, 7.2f, -9.6f, 4.8f},
+    {0.0f, 0.0f, 0.0f, 0.0f, 2.0f},  {0.0f, 0.0f, 1.5f, 0.0f, 0.0f},    {1.52f, -6.08f, 9.12f, -6.08f, 1.52f},
+    {1.0f, -2.0f, 1.0f, 0.0f, 0.0f}, {0.58f, -1.16f, 0.0f, 0.0f, 0.0f}, {0.6f, -2.4f, 7.2f, -9.6f, 4.8f},
 };
 
 // The Acid ladder's fixed corners in radians per second: input high-pass, feedback shelf, output
@@ -248,7 +248,8 @@ void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRa
         const Float4 lo = max(d - e * 0.5f, 0.0f);
         const Float4 b = clamp(e * 0.5f + d - lo, 0.16666667f, 0.5833333f) * 1.7142857f;
         const Float4 q = Float4(1.02f) - b * 0.02f - r * 0.998f;
-        const Float4 gain = (Float4(1.0f) - (Float4(0.64285713f) - b * 0.64285713f) * r) * (q * 0.36f + 0.64f);
+        const Float4 gain =
+            (Float4(1.0f) - (Float4(0.64285713f) - b * 0.64285713f) * r) * (q * 0.36f + 0.64f);
         const Float4 k = q * 2.0f;
         stageCoefficients(d + e * 0.5f, k, rate, f.c[0], f.c[1]);
         stageCoefficients(lo, k, rate, f.c[2], f.c[3]);

@@ -8,16 +8,16 @@
 
 namespace OV::HALVION {
 
-using OV::DSP::Float4;
 using OV::DSP::clamp;
+using OV::DSP::Float4;
 using OV::DSP::min;
 
 namespace {
 
 // Pole frequencies of the shifter's two all-pass chains (90 degrees apart across the audio band),
 // as multiples of 47.12385 / rate.
-constexpr float allpassPoles[12] = {0.3609f,  2.7412f,  11.1573f, 44.7581f, 179.624f, 798.458f,
-                                    1.2524f,  5.5671f,  22.3423f, 89.6271f, 364.791f, 2770.11f};
+constexpr float allpassPoles[12] = {0.3609f, 2.7412f, 11.1573f, 44.7581f, 179.624f, 798.458f,
+                                    1.2524f, 5.5671f, 22.3423f, 89.6271f, 364.791f, 2770.11f};
 
 // One-pole low-pass coefficients from a pitch: (t - 1, 1 / (t + 1), t) with t = tan(exp2(p) pi / r).
 void lowpassCoefficients(Float4 pitch, const SampleRateConstants& rate, Float4& a, Float4& b, Float4& t) {
@@ -102,12 +102,13 @@ void updateCoefficients(InsertLanes& lanes, const InsertSetup& setup, const Samp
         const Float4 d2 = delta * delta;
         c[0] = Float4(1.0f) +
                d2 * (Float4(-0.499923f) +
-                     d2 * (Float4(0.041666668f) + d2 * (Float4(-0.00138884f) + d2 * (Float4(2.47609e-5f) -
-                                                                                     d2 * 2.605e-7f))));
-        c[1] = delta * (Float4(1.0f) +
-                        d2 * (Float4(-0.16666667f) +
-                              d2 * (Float4(0.008333334f) +
-                                    d2 * (Float4(-1.98409e-4f) + d2 * (Float4(2.7526e-6f) - d2 * 2.39e-8f)))));
+                     d2 * (Float4(0.041666668f) +
+                           d2 * (Float4(-0.00138884f) + d2 * (Float4(2.47609e-5f) - d2 * 2.605e-7f))));
+        c[1] =
+            delta * (Float4(1.0f) +
+                     d2 * (Float4(-0.16666667f) +
+                           d2 * (Float4(0.008333334f) +
+                                 d2 * (Float4(-1.98409e-4f) + d2 * (Float4(2.7526e-6f) - d2 * 2.39e-8f)))));
         break;
     }
     case InsertKind::filter: {
@@ -161,12 +162,14 @@ Float4 process(InsertLanes& lanes, const InsertSetup& setup, Float4 x) {
         return x + (stepped - x) * c[2];
     }
     case InsertKind::frequencyShift: {
-        const Float4 a[6] = {OV::DSP::broadcastLane<0>(setup.fixed[0]), OV::DSP::broadcastLane<1>(setup.fixed[0]),
-                             OV::DSP::broadcastLane<2>(setup.fixed[0]), OV::DSP::broadcastLane<3>(setup.fixed[0]),
-                             OV::DSP::broadcastLane<0>(setup.fixed[1]), OV::DSP::broadcastLane<1>(setup.fixed[1])};
-        const Float4 b[6] = {OV::DSP::broadcastLane<2>(setup.fixed[1]), OV::DSP::broadcastLane<3>(setup.fixed[1]),
-                             OV::DSP::broadcastLane<0>(setup.fixed[2]), OV::DSP::broadcastLane<1>(setup.fixed[2]),
-                             OV::DSP::broadcastLane<2>(setup.fixed[2]), OV::DSP::broadcastLane<3>(setup.fixed[2])};
+        const Float4 a[6] = {
+            OV::DSP::broadcastLane<0>(setup.fixed[0]), OV::DSP::broadcastLane<1>(setup.fixed[0]),
+            OV::DSP::broadcastLane<2>(setup.fixed[0]), OV::DSP::broadcastLane<3>(setup.fixed[0]),
+            OV::DSP::broadcastLane<0>(setup.fixed[1]), OV::DSP::broadcastLane<1>(setup.fixed[1])};
+        const Float4 b[6] = {
+            OV::DSP::broadcastLane<2>(setup.fixed[1]), OV::DSP::broadcastLane<3>(setup.fixed[1]),
+            OV::DSP::broadcastLane<0>(setup.fixed[2]), OV::DSP::broadcastLane<1>(setup.fixed[2]),
+            OV::DSP::broadcastLane<2>(setup.fixed[2]), OV::DSP::broadcastLane<3>(setup.fixed[2])};
         const Float4 chainA = allpassChain(x, lanes.previousInput, a, lanes.chainA);
         const Float4 chainB = allpassChain(x, lanes.previousInput, b, lanes.chainB);
         lanes.previousInput = x;

@@ -33,7 +33,8 @@ Float4 read(const LaneDelayGroup& line, Int4 delay, Float4 u) {
     Float4 rows[4];
     if (!(start > line.readLimit).any()) {
         for (int32_t lane = 0; lane < 4; ++lane)
-            rows[lane] = line.lanes[lane] ? Float4::loadUnaligned(line.lanes[lane] + s[lane]) : Float4::zero();
+            rows[lane] =
+                line.lanes[lane] ? Float4::loadUnaligned(line.lanes[lane] + s[lane]) : Float4::zero();
     } else {
         // Across the buffer end: the last values come from the buffer start, and only count once the
         // lane has wrapped (before that nothing was written there for this read).

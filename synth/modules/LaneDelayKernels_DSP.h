@@ -13,8 +13,8 @@
 namespace OV::HALVION::LaneDelay {
 
 // The Catmull-Rom cubic through y0..y3 (y3 the most recent) between y2 (u = 0) and y1 (u = 1).
-inline OV::DSP::Float4 catmullRom(OV::DSP::Float4 y0, OV::DSP::Float4 y1, OV::DSP::Float4 y2, OV::DSP::Float4 y3,
-                                  OV::DSP::Float4 u) {
+inline OV::DSP::Float4 catmullRom(OV::DSP::Float4 y0, OV::DSP::Float4 y1, OV::DSP::Float4 y2,
+                                  OV::DSP::Float4 y3, OV::DSP::Float4 u) {
     const OV::DSP::Float4 c1 = (y1 - y3) * 0.5f;
     const OV::DSP::Float4 c3 = (y0 - y2) * 0.5f + (y2 - y1) * 2.0f + c1;
     return (c1 - (y2 - y1 + c1 + c3 - c3 * u) * u) * u + y2;

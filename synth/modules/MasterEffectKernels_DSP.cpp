@@ -10,11 +10,11 @@
 
 namespace OV::HALVION {
 
+using OV::DSP::abs;
+using OV::DSP::clamp;
 using OV::DSP::Float4;
 using OV::DSP::Int4;
 using OV::DSP::Mask4;
-using OV::DSP::abs;
-using OV::DSP::clamp;
 using OV::DSP::max;
 using OV::DSP::min;
 using OV::DSP::select;
@@ -161,10 +161,12 @@ bool MasterEffectState::prepare(float r, float seconds) {
     const DelayLineSize size = DelayLineSize::forSamples(samples);
     for (LaneDelayGroup& line : lines)
         line.detach();
-    if (!size.valid || !buffer.allocate(static_cast<size_t>(12) * static_cast<size_t>(size.footprint()))) return false;
+    if (!size.valid || !buffer.allocate(static_cast<size_t>(12) * static_cast<size_t>(size.footprint())))
+        return false;
     for (int32_t i = 0; i < 3; ++i)
         for (int32_t lane = 0; lane < 4; ++lane)
-            lines[i].setLane(lane, size, buffer.data() + static_cast<size_t>(4 * i + lane) * size.footprint(), 4.0f);
+            lines[i].setLane(lane, size, buffer.data() + static_cast<size_t>(4 * i + lane) * size.footprint(),
+                             4.0f);
     clear();
     return true;
 }
@@ -325,8 +327,8 @@ Float4 processDimension(const MasterEffectParameters& p, MasterEffectState& s, F
     const Float4 phase = OV::DSP::broadcastLane<0>(s.phase);
     const Float4 q0 = abs(phase);
     const Float4 q1 = select(phase > Float4(0.25f), abs(phase - 0.75f), abs(phase + 0.25f));
-    const Float4 samples =
-        clamp(p.depth * rate.rate * Float4(1.0f, 1.18f, 1.3924f, 1.64303f) + 1.0f, line.minDelay, line.maxDelay);
+    const Float4 samples = clamp(p.depth * rate.rate * Float4(1.0f, 1.18f, 1.3924f, 1.64303f) + 1.0f,
+                                 line.minDelay, line.maxDelay);
     const Float4 taps = LaneDelay::readWhole(line, OV::DSP::roundToInt(samples));
     const Float4 weighted = taps * Float4(q0.first(), q1.first(), -q0.first(), -q1.first());
     const float m = OV::DSP::horizontalSum(weighted);
@@ -388,7 +390,8 @@ Float4 processTubePair(const MasterEffectParameters& p, MasterEffectState& s, Fl
         wet = OV::DSP::lowHalves(pair, Float4::zero());
         s.pendingWet = OV::DSP::lowHalves(Float4(pair.lane(2), pair.lane(3), 0.0f, 0.0f), Float4::zero());
     }
-    const Float4 gain = (Float4(2.0f) - w) * w * (OV::DSP::reciprocal(d + 0.1f) + (Float4(1.5f) - g) * g * 0.6f);
+    const Float4 gain =
+        (Float4(2.0f) - w) * w * (OV::DSP::reciprocal(d + 0.1f) + (Float4(1.5f) - g) * g * 0.6f);
     return gain * wet + (Float4(1.0f) - w * w) * x;
 }
 
@@ -409,7 +412,8 @@ Float4 processFoldTube(const MasterEffectParameters& p, MasterEffectState& s, Fl
     return (Float4(2.0f) - w) * w * o * wet + (Float4(1.0f) - w * w) * x;
 }
 
-Float4 process(const MasterEffectParameters& p, MasterEffectState& s, Float4 x, const SampleRateConstants& rate) {
+Float4 process(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+               const SampleRateConstants& rate) {
     switch (p.kind) {
     case MasterEffectKind::reverb:
     case MasterEffectKind::reverbSmall:

@@ -82,7 +82,8 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
         alignas(16) int32_t index[4];
         j.store(index);
         level[m] = readLevel(o.frames[2 * m], index, frac);
-        if (morphs) level[m] = level[m] * o.morphLow + readLevel(o.frames[2 * m + 1], index, frac) * o.morphHigh;
+        if (morphs)
+            level[m] = level[m] * o.morphLow + readLevel(o.frames[2 * m + 1], index, frac) * o.morphHigh;
     }
     if (levels == 1) return level[0] * gain * o.amplitude;
     return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.amplitude;
@@ -167,15 +168,16 @@ Float4 renderAnalog(OscillatorLanes& o, const OscillatorShape& shape) {
         const Float4 slaveStep = ratio * advance;
         const Float4 slaveEnd = wrapHalf(o.slavePhase + slaveStep);
         current = analogValue(slaveEnd, n, t);
-        const Float4 free = advanceShape(o.slavePhase, slaveStep, n, t, OV::DSP::reciprocal(OV::DSP::max(
-                                                                           OV::DSP::abs(slaveStep), 1e-18f)),
+        const Float4 free = advanceShape(o.slavePhase, slaveStep, n, t,
+                                         OV::DSP::reciprocal(OV::DSP::max(OV::DSP::abs(slaveStep), 1e-18f)),
                                          ~restart, previous, current);
 
         // Lanes with a master wrap: the slave restarts at the start of its cycle (the end, when the
         // master runs backwards), already advanced by the overshoot x ratio.
         // The slave's phase at the master's wrap, taken from below the top of the cycle when the master
         // runs forwards (so that a phase that reaches +0.5 there counts as the cycle's end).
-        const Float4 reached = o.slavePhase + ratio * (advance - OV::DSP::select(wrapUp, overshoot, -overshoot));
+        const Float4 reached =
+            o.slavePhase + ratio * (advance - OV::DSP::select(wrapUp, overshoot, -overshoot));
         const Float4 atWrap =
             OV::DSP::select(wrapUp, reached - OV::DSP::ceil(reached - half), wrapHalf(reached));
         const Float4 restartPhase = OV::DSP::select(wrapUp, -half, Float4(0.4999999f));

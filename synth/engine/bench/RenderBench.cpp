@@ -55,8 +55,8 @@ void RenderBlock(benchmark::State& state) {
     }
     const double audioSeconds = static_cast<double>(state.iterations()) * blockFrames / rate;
     state.counters["realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
-    state.counters["ms_per_voice_s"] =
-        benchmark::Counter(audioSeconds * voices * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_voice_s"] = benchmark::Counter(
+        audioSeconds * voices * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetLabel(std::string(heavy ? "heavy" : "light") + " q" + std::to_string(quality));
 }
 BENCHMARK(RenderBlock)

@@ -22,7 +22,8 @@ inline std::unique_ptr<Wavetable> makeSawTable() {
         for (size_t i = 0; i < 2048; ++i) {
             double v = 0.0;
             for (int k = 1; k < 200; ++k)
-                v += std::sin(2.0 * std::numbers::pi * k * static_cast<double>(i) / 2048.0) / k * (f == 0 ? 1.0 : (k % 2));
+                v += std::sin(2.0 * std::numbers::pi * k * static_cast<double>(i) / 2048.0) / k *
+                     (f == 0 ? 1.0 : (k % 2));
             frames[f][i] = static_cast<float>(0.55 * v);
         }
     if (!table->buildFromFrames(frames, -1e10, 2048, 4, 2, -1, 0)) table.reset();
@@ -57,10 +58,11 @@ inline void snapGain(HalvionAudio& engine, int32_t lane, float value) {
 }
 
 // Output k of a section smoother: `value` in the lanes of voices below `voices`, 0 above.
-template <class Smoother> void setSectionOutput(Smoother& smoother, int32_t k, float value, int32_t voices,
-                                                float perVoiceStep = 0.0f) {
+template <class Smoother>
+void setSectionOutput(Smoother& smoother, int32_t k, float value, int32_t voices, float perVoiceStep = 0.0f) {
     for (int32_t v = 0; v < EngineContext::voiceLanes; ++v)
-        smoother.output(v / 4, k).setLane(v % 4, v < voices ? value + perVoiceStep * static_cast<float>(v) : 0.0f);
+        smoother.output(v / 4, k).setLane(v % 4,
+                                          v < voices ? value + perVoiceStep * static_cast<float>(v) : 0.0f);
 }
 
 inline int32_t filterMenuIndex(int32_t type) {
@@ -94,8 +96,10 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
     if (options.heavy) c.oscillators[1].mode = OscillatorShape::modePulseSaw;
 
     engine.voiceFilters.setType(0, filterMenuIndex(FilterKind::lowpass4), false);
-    engine.voiceFilters.setType(1, filterMenuIndex(options.heavy ? FilterKind::bandpass : FilterKind::none), false);
-    engine.inserts[0].setType(insertMenuIndex(options.heavy ? InsertKind::parabolicShaper : InsertKind::none), false);
+    engine.voiceFilters.setType(1, filterMenuIndex(options.heavy ? FilterKind::bandpass : FilterKind::none),
+                                false);
+    engine.inserts[0].setType(insertMenuIndex(options.heavy ? InsertKind::parabolicShaper : InsertKind::none),
+                              false);
     engine.inserts[1].setType(insertMenuIndex(options.heavy ? InsertKind::delay : InsertKind::none), false);
     for (int32_t& slot : engine.insertSlots)
         slot = -1;

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 namespace OV::HALVION {
@@ -40,7 +40,8 @@ protected:
         std::vector<float> left(frames);
         if (right) right->assign(frames, 0.0f);
         for (uint32_t at = 0; at < frames; at += block)
-            engine.render(left.data() + at, right ? right->data() + at : nullptr, std::min(block, frames - at));
+            engine.render(left.data() + at, right ? right->data() + at : nullptr,
+                          std::min(block, frames - at));
         return left;
     }
 
@@ -53,7 +54,8 @@ protected:
 double fundamentalOf(std::vector<float> block, double rate) {
     const size_t n = block.size();
     for (size_t i = 0; i < n; ++i)
-        block[i] *= static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n));
+        block[i] *=
+            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n));
     const OV::PLATFORM::RealDft* dft = OV::PLATFORM::RealDft::forLength(n);
     if (!dft || !dft->forward(block.data())) return 0.0;
     std::vector<double> magnitude(n / 2, 0.0);

@@ -36,8 +36,9 @@ TEST(ConstantTableKernel, ConstantsAreBroadcastInTheirStoredOrder) {
         int index;
         float value;
     };
-    for (const Case& c : {Case{0, 0.0f}, Case{2, -1.0f}, Case{9, 1021.0f}, Case{10, 510.5f}, Case{11, 0.122312196f},
-                          Case{17, 8.175799f}, Case{31, 11.982f}, Case{42, 60.2522f}, Case{105, -144.0f}}) {
+    for (const Case& c :
+         {Case{0, 0.0f}, Case{2, -1.0f}, Case{9, 1021.0f}, Case{10, 510.5f}, Case{11, 0.122312196f},
+          Case{17, 8.175799f}, Case{31, 11.982f}, Case{42, 60.2522f}, Case{105, -144.0f}}) {
         const Float4 v = constantTable.constant(c.index);
         for (int lane = 0; lane < 4; ++lane)
             EXPECT_EQ(v.lane(lane), c.value) << c.index;
@@ -46,8 +47,8 @@ TEST(ConstantTableKernel, ConstantsAreBroadcastInTheirStoredOrder) {
         int index;
         int32_t value;
     };
-    for (const IntCase& c : {IntCase{20, 1}, IntCase{23, 127}, IntCase{27, -4}, IntCase{28, 11}, IntCase{34, 15},
-                             IntCase{29, INT32_MIN}, IntCase{30, -1}})
+    for (const IntCase& c : {IntCase{20, 1}, IntCase{23, 127}, IntCase{27, -4}, IntCase{28, 11},
+                             IntCase{34, 15}, IntCase{29, INT32_MIN}, IntCase{30, -1}})
         for (int lane = 0; lane < 4; ++lane)
             EXPECT_EQ(constantTable.integerConstant(c.index).lane(lane), c.value) << c.index;
     for (int k = 0; k < 4; ++k)

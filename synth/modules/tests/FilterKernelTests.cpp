@@ -41,7 +41,8 @@ protected:
         const int n = static_cast<int>(rateHz * 0.4);
         double out = 0.0, in = 0.0;
         for (int i = 0; i < n; ++i) {
-            const float x = 0.1f * static_cast<float>(std::sin(2.0 * std::numbers::pi * cutoffHz * ratio * i / rateHz));
+            const float x =
+                0.1f * static_cast<float>(std::sin(2.0 * std::numbers::pi * cutoffHz * ratio * i / rateHz));
             const float y = FilterKernel::process(lanes, setup, Float4(x)).lane(0);
             if (i >= n / 2) {
                 out += static_cast<double>(y) * y;

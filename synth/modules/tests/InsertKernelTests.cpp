@@ -53,9 +53,9 @@ TEST_F(InsertKernelTest, NoneAndDryAmountsPassTheSignal) {
     start(InsertKind::none, 1.0f, 1.0f);
     for (int i = 0; i < 100; ++i)
         ASSERT_EQ(step(signal(i)), signal(i));
-    for (int32_t kind : {InsertKind::delay, InsertKind::sampleAndHold, InsertKind::bitcrush,
-                         InsertKind::frequencyShift, InsertKind::sineShaper, InsertKind::parabolicShaper,
-                         InsertKind::clip}) {
+    for (int32_t kind :
+         {InsertKind::delay, InsertKind::sampleAndHold, InsertKind::bitcrush, InsertKind::frequencyShift,
+          InsertKind::sineShaper, InsertKind::parabolicShaper, InsertKind::clip}) {
         start(kind, 0.0f, 0.7f, 5.0f);
         for (int i = 0; i < 500; ++i)
             ASSERT_FLOAT_EQ(step(signal(i)), signal(i)) << kind << " " << i;
@@ -95,7 +95,8 @@ TEST_F(InsertKernelTest, FrequencyShifterMovesAToneByItsShift) {
     const int n = 44100;
     std::vector<float> y(n);
     for (int i = 0; i < n; ++i)
-        y[static_cast<size_t>(i)] = step(static_cast<float>(std::sin(2.0 * std::numbers::pi * 2000.0 * i / rateHz)));
+        y[static_cast<size_t>(i)] =
+            step(static_cast<float>(std::sin(2.0 * std::numbers::pi * 2000.0 * i / rateHz)));
     auto power = [&](double hz) {
         std::complex<double> sum = 0.0;
         for (int i = n / 2; i < n; ++i)

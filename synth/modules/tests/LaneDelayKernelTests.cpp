@@ -11,9 +11,9 @@
 namespace OV::HALVION {
 namespace {
 
+using LaneDelay::catmullRom;
 using OV::DSP::Float4;
 using OV::DSP::Int4;
-using LaneDelay::catmullRom;
 
 // The four-point read of a linear history h of a 40-sample line, as the ring should give it.
 float referenceRead(const std::vector<float>& h, int delay, float u) {

@@ -89,7 +89,8 @@ TEST_F(MasterEffectKernelTest, FoldTubeIsTheIdentityBelowItsKneeOneFrameLate) {
     float previous = 0.0f;
     for (int i = 0; i < 200; ++i) {
         const float x = 0.3f * std::sin(0.1f * static_cast<float>(i)); // h x stays below 0.334
-        const float y = MasterEffectKernel::processOversampled(parameters, state, Float4(x, -x, 0.0f, 0.0f)).lane(0);
+        const float y =
+            MasterEffectKernel::processOversampled(parameters, state, Float4(x, -x, 0.0f, 0.0f)).lane(0);
         ASSERT_NEAR(y, (2.0f - w) * w * o * h * previous + (1.0f - w * w) * x, 1e-4f) << i;
         previous = x;
     }
@@ -101,7 +102,8 @@ TEST_F(MasterEffectKernelTest, TubeStagesStayFiniteAtAnyDrive) {
     EXPECT_EQ(tubeCurve()[256], tubeCurve()[255]);
     EXPECT_EQ(readTubeCurve(Float4(-50.0f)).lane(0), tubeCurve()[0]);
     EXPECT_EQ(readTubeCurve(Float4(1e9f)).lane(0), tubeCurve()[255]);
-    for (int32_t kind : {MasterEffectKind::curveTube, MasterEffectKind::pairTube, MasterEffectKind::foldTube}) {
+    for (int32_t kind :
+         {MasterEffectKind::curveTube, MasterEffectKind::pairTube, MasterEffectKind::foldTube}) {
         for (float drive : {0.0f, 0.5f, 1.0f}) {
             parameters.setDefaults(kind, rateHz);
             state.clear();

@@ -31,7 +31,8 @@ protected:
         rate.setRate(static_cast<int32_t>(rateHz));
         std::vector<std::vector<float>> frames(1, std::vector<float>(2048));
         for (size_t i = 0; i < 2048; ++i)
-            frames[0][i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / 2048.0));
+            frames[0][i] =
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / 2048.0));
         ASSERT_TRUE(table.buildFromFrames(frames, -1e10, 2048, 4, 2, -1, 0));
         shape.table = table.header();
     }
