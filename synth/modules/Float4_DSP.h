@@ -144,8 +144,7 @@ inline Float4 lowHalves(Float4 a, Float4 b) {
     return Float4(_mm_movelh_ps(a.v, b.v));
 }
 // Lane i of `a` in all four lanes.
-template <int i>
-inline Float4 broadcastLane(Float4 a) {
+template <int i> inline Float4 broadcastLane(Float4 a) {
     return Float4(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(i, i, i, i)));
 }
 // Rows become columns: afterwards a holds the first lanes of the four inputs, b the second, and so on.
