@@ -9,7 +9,6 @@
 
 #include "gp/RealtimeSection_GP.h"
 #include "synth/modules/ConstantTable_DSP.h"
-#include "synth/modules/NoiseTable_DSP.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -46,20 +45,22 @@ inline Float4 insertAt(const HalvionAudio& engine, VoiceGroup& group, int32_t sl
     return InsertKernel::process(group.inserts[n], setup, x);
 }
 
-Float4 noiseSample(VoiceGroup& group, const NoiseTable& table) {
-    group.noiseFraction += group.noiseIncrement;
-    const Float4 whole = OV::DSP::floor(group.noiseFraction);
-    group.noiseFraction -= whole;
-    const Int4 length = Int4::load(table.length);
-    Int4 index = group.noiseIndex + OV::DSP::truncateToInt(whole);
+// The noise table read at the group's increment: the whole part of the position advances the index,
+// which wraps at the table length; linear interpolation to the next sample (the table's guard after
+// its end makes the wrap seamless).
+Float4 noiseSample(NoiseOsc::LaneGroup& lanes, Float4 increment, const NoiseOsc::TableDescriptor& table) {
+    lanes.readFraction += increment;
+    const Float4 whole = OV::DSP::floor(lanes.readFraction);
+    lanes.readFraction -= whole;
+    const Int4 length = table.length;
+    Int4 index = lanes.readIndex + OV::DSP::truncateToInt(whole);
     // A step is far below the table length, so one subtraction wraps it.
     index = index - (OV::DSP::bitsAsInt(index > length - Int4(1)) & length);
     index = OV::DSP::max(index, Int4(0));
-    group.noiseIndex = index;
-    const float* samples = table.samples();
-    const Float4 a = gatherLanes(samples, index);
-    const Float4 b = gatherLanes(samples, index + Int4(1));
-    return a + (b - a) * group.noiseFraction;
+    lanes.readIndex = index;
+    const Float4 a = gatherLanes(table.samples, index);
+    const Float4 b = gatherLanes(table.samples, index + Int4(1));
+    return a + (b - a) * lanes.readFraction;
 }
 
 // The module selections the kernels follow: each oscillator's table and kernel flags, and the
@@ -150,7 +151,12 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
     const SampleRateConstants& rate = *activeRate;
     const SampleRateConstants& outputRate = rateRecords[ratePlain];
     VoiceChain& c = chain;
-    const bool noiseOn = !sourceOff[3] && c.noise != nullptr && c.noise->size() > 1;
+    const NoiseOsc::TableDescriptor& noiseTable = noiseOsc.tableDescriptor;
+    const bool noiseOn = !sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0;
+    // The feedback saturator's one-pole: (drive, -, feedback coefficient, gain).
+    const Float4 saturator[4] = {
+        broadcastLane<0>(feedbackSaturator.coefficients), broadcastLane<1>(feedbackSaturator.coefficients),
+        broadcastLane<2>(feedbackSaturator.coefficients), broadcastLane<3>(feedbackSaturator.coefficients)};
     const bool modulationOn = !modOscOff;
 
     // Per pass the two filter paths and the four sources of every lane group (made once per block:
@@ -259,7 +265,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                                                                                  c.oscillators[n]);
             }
             for (int32_t g = 0; g < groups; ++g)
-                source[g][3] = noiseOn ? noiseSample(c.groups[g], *c.noise) : Float4::zero();
+                source[g][3] = noiseOn
+                                   ? noiseSample(noiseOsc.lanes[g], c.groups[g].noiseIncrement, noiseTable)
+                                   : Float4::zero();
 
             Float4 leftSum, rightSum, bypassSum;
             for (int32_t g = 0; g < groups; ++g) {
@@ -273,9 +281,10 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                 }
                 if (selectedFeedbackTap) {
                     const Float4 v = Float4::load(selectedFeedbackTap + 4 * g) * group.feedbackAmount;
-                    const Float4 y = (v - c.saturator[2] * group.saturatorState) * c.saturator[3];
-                    const Float4 u = clamp(c.saturator[0] * (group.saturatorState + y), -4.0f, 4.0f);
-                    group.saturatorState = y;
+                    Float4& state = feedbackSaturator.memory[g];
+                    const Float4 y = (v - saturator[2] * state) * saturator[3];
+                    const Float4 u = clamp(saturator[0] * (state + y), -4.0f, 4.0f);
+                    state = y;
                     Float4 f = (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
                     f = insertAt(*this, group, 5, f);
                     a += feedbackTo1 * f;

@@ -104,9 +104,6 @@ void VoiceChain::clear() {
         for (InsertLanes& i : group.inserts)
             i.clear();
         group.modulation.phase = Float4::zero();
-        group.noiseFraction = Float4::zero();
-        group.noiseIndex = OV::DSP::Int4(0);
-        group.saturatorState = Float4::zero();
     }
     ring.reset();
     for (MasterEffectState& state : masterEffectStates)

@@ -1,7 +1,9 @@
-// The signal state the block render runs on: per group of four voice lanes the oscillator, noise,
-// modulation-oscillator, filter, insert and feedback-saturator lanes with the group's gains, and for
-// the whole engine the oscillators' shapes, the filter and insert set-ups, the oversampling ring and
-// the master section (two master effects, the equalizer, the meters).
+// The kernels' side of the voice chain that the block render runs on: per group of four voice lanes
+// the oscillator, modulation-oscillator, filter and insert lane records (derived coefficients and
+// memories) and the group's gains, copied from the section smoothers at every coefficient step; for
+// the whole engine the shapes and set-ups the kernels read (kept in step with the modules'
+// selections), the oversampling ring and the master section (two master effects and the equalizer).
+// The noise read position and the feedback saturator's coefficients and memories are the modules'.
 //
 // Audio thread: the render reads and writes all of it without locks. The modules and setters change
 // shapes, set-ups and kinds between blocks (their control tick) or before the audio thread starts;
@@ -18,8 +20,6 @@
 #include <cstdint>
 
 namespace OV::HALVION {
-
-struct NoiseTable;
 
 // The modulation oscillator of one lane group: a sine whose four destinations are the routed
 // oscillator's phase, position and amplitude inputs and the routed filter's FM input (scratch
@@ -44,16 +44,14 @@ struct VoiceGroup {
     InsertLanes inserts[2];
     ModulationOscillatorLanes modulation;
 
-    // Noise: the smoothed pitch in octaves, the read position (fraction and index) and increment.
+    // Noise: the smoothed pitch in octaves and the read increment (the read position is the noise
+    // module's).
     OV::DSP::Float4 noisePitch;
-    OV::DSP::Float4 noiseFraction;
-    OV::DSP::Int4 noiseIndex;
     OV::DSP::Float4 noiseIncrement;
 
     // Oscillators 1-3 and noise.
     OV::DSP::Float4 amplitude[4];
     OV::DSP::Float4 feedbackAmount;
-    OV::DSP::Float4 saturatorState;
     OV::DSP::Float4 bypassGain;
     OV::DSP::Float4 panLeft;
     OV::DSP::Float4 panRight;
@@ -70,10 +68,6 @@ struct VoiceChain {
     OscillatorShape oscillators[3];
     FilterSetup filters[2];
     InsertSetup inserts[2];
-    const NoiseTable* noise = nullptr;
-
-    // The feedback saturator's drive, second, filter feedback and filter gain coefficients.
-    OV::DSP::Float4 saturator[4] = {1.0f, 0.0f, 0.0f, 1.0f};
 
     // Oscillator drift: off until the oscillator module turns it on; countdown and period in
     // coefficient steps (the period is about a third of a millisecond of output, set by prepare).

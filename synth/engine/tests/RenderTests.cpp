@@ -159,6 +159,27 @@ TEST_F(Render, NullChannelsAdvanceTheStateAsWrittenOnes) {
     EXPECT_EQ(a, b);
 }
 
+TEST_F(Render, NoisePlaysTheNoiseModulesTableAtItsOwnRate) {
+    // A table of 1000 samples holding ten cycles: read at 44.1 kHz with noise pitch 0, a 441 Hz tone.
+    std::vector<float> samples(1002);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<float>(
+            std::sin(2.0 * std::numbers::pi * 10.0 * (static_cast<double>(i) - 1.0) / 1000.0));
+    for (int32_t quality : {0, 2}) {
+        auto engine = makeEngine(44100.0f, quality, {false, 1, 60});
+        engine->noiseOsc.tableDescriptor.samples = samples.data() + 1;
+        engine->noiseOsc.tableDescriptor.length = OV::DSP::Int4(1000);
+        engine->sourceOff[0] = 1;
+        engine->sourceOff[3] = 0;
+        TEST::setSectionOutput(engine->ampSmoother, 3, 1.0f, 1);
+        TEST::setSectionOutput(engine->noiseXFadesSmoother, 0, 0.0f, 1);
+        TEST::snapGain(*engine, 6, 1.0f); // noise to filter 1
+        render(*engine, 4096, 256);
+        const std::vector<float> block = render(*engine, 32768, 256);
+        EXPECT_NEAR(fundamentalOf(block, 44100.0), 441.0, 0.3) << quality;
+    }
+}
+
 TEST_F(Render, RingDelaysEveryModeByTwelveOutputFrames) {
     struct Case {
         float rate;
