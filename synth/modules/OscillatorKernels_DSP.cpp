@@ -57,7 +57,8 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
         const Float4 a = OV::DSP::abs(phi - 0.5f) - 0.25f;
         gain = a * (OV::DSP::abs(a) - 0.5f) * 8.0f + 0.5f;
         phi = fraction(phi * o.secondIncrement + 0.5f);
-    } else if (shape.flags & OscillatorShape::bendFlag) {
+    } else if ((shape.flags & OscillatorShape::bendFlag) && (o.intensity != Float4::zero()).any()) {
+        // (A bend of 0 in every lane leaves the phase as it is.)
         const Float4 b = o.intensity;
         Float4 d = phi - 0.5f;
         d = ((b + 1.0f) - b * OV::DSP::abs(d) * 2.0f) * d;

@@ -88,6 +88,7 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
     const int32_t oscillators = options.heavy ? 3 : 1;
     for (int32_t i = 0; i < 3; ++i) {
         engine.wavetableOsc.oscillators[i].table = table.header();
+        engine.wavetableOsc.oscillators[i].appliedKernelKind = 0;
         engine.sourceOff[i] = i < oscillators ? 0 : 1;
         c.oscillators[i].mode = OscillatorShape::modeWavetable;
     }
