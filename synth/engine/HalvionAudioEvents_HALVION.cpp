@@ -5,6 +5,9 @@
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/modules/KTRSaturnModulator_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
@@ -82,9 +85,43 @@ void HalvionAudio::controlUpdate() {
     globalControls.addIncrements();
     distributeGlobalControls();
 
-    if (voiceCount > 0)
-        for (int32_t e = 0; e < 4; ++e)
+    if (voiceCount > 0) {
+        for (int32_t e = 0; e < envelopeCount; ++e)
             envelope(e).process();
+        for (int32_t slot = 0; slot < motionSlots; ++slot)
+            motionSlot(slot).tick();
+        internalEnvelope(internalEnvelopeCount - 1).tick();
+        vibrato.tick();
+        if (voiceMode == 1 || voiceMode == 2) {
+            dummyGlide.tick();
+            for (int32_t n = 0; n < keyTrackingSourceCount; ++n) {
+                KTRSaturnModulator& ktr = keyTrackingSource(n);
+                ktr.glide.tick();
+                ktr.tickGlided(unisonPitch.output, ktr.glide.currentPitch);
+            }
+        } else {
+            for (int32_t n = 0; n < keyTrackingSourceCount; ++n)
+                keyTrackingSource(n).tick(unisonPitch.output);
+        }
+    }
+
+    for (SingleMasterEffect& effect : masterEffects)
+        effect.controlUpdate();
+    masterEQ.controlUpdate(false);
+    oscSmoother.updateTargets();
+    oscSmoother.computeSteps();
+    ampSmoother.updateTargets();
+    ampSmoother.computeSteps();
+    noiseXFadesSmoother.updateTargets();
+    noiseXFadesSmoother.computeSteps();
+    modSmoother.updateTargets();
+    modSmoother.computeSteps();
+    filterSmoother.updateTargets(voiceFilters.filters[0].menuType, voiceFilters.filters[1].menuType);
+    filterSmoother.computeSteps();
+    insertSmoother.updateTargets();
+    insertSmoother.computeSteps();
+    masterSmoother.updateTargets();
+    masterSmoother.computeSteps();
 
     rampCounter = 1;
 }
@@ -154,8 +191,12 @@ void HalvionAudio::slowUpdate() {
             insertSlots[i] = entry == 0 || entry == 1 ? entry : -1;
         }
     }
-    if (motionTypesChanged.exchange(0, std::memory_order_acq_rel) != 0)
+    if (const uint32_t bits = motionTypesChanged.exchange(0, std::memory_order_acq_rel)) {
+        for (int32_t slot = 0; slot < motionSlots; ++slot)
+            if (bits & (1u << slot))
+                motionSlot(slot).setListener(motionListener(slot, relaxedLoad(motionSlotTypes[slot])));
         markForRefresh(0x3008, originAnyThread);
+    }
     {
         // A curve edit that did not reach markCurvesChanged still arrives: each curve's own
         // pending word is checked too (a plain load when nothing is pending).
@@ -208,12 +249,41 @@ void HalvionAudio::slowUpdate() {
     gainSmoother.slowStep();
     globalControls.slowStep();
 
+    unisonPitch.tick();
+    unisonPosition.tick();
+    unisonPan.tick();
+
+    // Module hand-overs: a section whose data changed starts again from its new targets.
+    if (wavetableOsc.controlUpdate()) {
+        oscSmoother.updateTargets();
+        oscSmoother.snap();
+    }
+    if (modOsc.controlUpdate()) {
+        modSmoother.updateTargets();
+        modSmoother.snap();
+    }
+    bool insertsChanged = false;
+    for (SingleInsert& insert : inserts)
+        insertsChanged |= insert.controlUpdate();
+    if (insertsChanged) {
+        insertSmoother.updateTargets();
+        insertSmoother.snap();
+    }
+    if (voiceFilters.controlUpdate()) {
+        filterSmoother.updateTargets(voiceFilters.filters[0].menuType, voiceFilters.filters[1].menuType);
+        filterSmoother.snap();
+    }
+
     if (const uint32_t bits = deferredRefresh.exchange(0, std::memory_order_acq_rel))
         markForRefresh(bits, originAnyThread);
 }
 
 void HalvionAudio::stepRamps() {
     gainSmoother.addIncrements();
+    forEachSmoother([](auto& smoother) { smoother.stepRamp(); });
+    for (SingleMasterEffect& effect : masterEffects)
+        effect.stepRamps();
+    masterEQ.stepRamp();
 }
 
 int32_t HalvionAudio::countUiTick() {

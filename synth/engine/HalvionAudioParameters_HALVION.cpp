@@ -9,6 +9,7 @@
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
 
 #include <algorithm>
 #include <bit>
@@ -121,7 +122,8 @@ const ParameterRoute* HalvionAudio::parameterTable() {
         set(157, 157, &H::setMasterEffectParameter, "setMasterEffectParameter", true);
         for (int32_t n = 0; n < 3; ++n) {
             set(158 + 3 * n, 158 + 3 * n, &H::setSwitchParameter, "setSwitchParameter");
-            set(159 + 3 * n, 160 + 3 * n, &H::noOscillatorModule, "noOscillatorModule", true);
+            set(159 + 3 * n, 160 + 3 * n, &H::setOscillatorTableParameter, "setOscillatorTableParameter",
+                true);
         }
         set(167, 167, &H::setSwitchParameter, "setSwitchParameter");
         set(168, 171, &H::setModOscillatorSource, "setModOscillatorSource");
@@ -553,7 +555,18 @@ void HalvionAudio::setInsertTypeParameter(int32_t id, float value, int32_t origi
     }
 }
 
-void HalvionAudio::noOscillatorModule(int32_t, float, int32_t) {}
+void HalvionAudio::setOscillatorTableParameter(int32_t id, float value, int32_t origin) {
+    const int32_t oscillator = (id - 159) / 3;
+    const bool deferred = origin != originAudio;
+    if ((id - 159) % 3 == 0) {
+        // The display order's entry; before the order exists nothing can be chosen.
+        const int32_t wavetable = wavetableIdForParameter(value);
+        if (wavetable >= 0 && wavetableOsc.setWavetable(oscillator, wavetable, deferred, true) && instrument)
+            instrument->notifyHostStateChanged(origin);
+    } else {
+        wavetableOsc.setMode(oscillator, WavetableOSC::modeFormant + normalizedToIndex(value, 4), deferred);
+    }
+}
 
 // Named setters --------------------------------------------------------------------------------------
 
@@ -680,13 +693,37 @@ void HalvionAudio::setPhaseReset(bool on) {
 
 void HalvionAudio::setOscillatorPhase(int32_t n, float phase) {
     if (n < 0 || n > 3) return;
-    OV::DSP::relaxedStore(startPhases[n], phase);
+    if (n < 3)
+        wavetableOsc.setStartPhase(n, phase);
+    else
+        modOsc.setPhase(phase);
     markForRefresh(refreshSettings, originAnyThread);
+}
+
+int32_t HalvionAudio::filterType(int32_t n) const {
+    return n >= 0 && n < 2 ? OV::DSP::relaxedLoad(voiceFilters.filters[n].menuType) : FilterPack::menuNone;
+}
+
+Saturn& HalvionAudio::motionRateSaturn(int32_t slot) const {
+    return motionSlot(slot).rateSaturn;
+}
+
+Saturn& HalvionAudio::motionAmpSaturn(int32_t slot) const {
+    return motionSlot(slot).ampSaturn;
+}
+
+Saturn& HalvionAudio::motionCrossfadeSaturn(int32_t slot) const {
+    return motionSlot(slot).crossfadeSaturn;
+}
+
+Saturn& HalvionAudio::motionIndLevelSaturn(int32_t slot) const {
+    return motionSlot(slot).levelSaturn;
 }
 
 float HalvionAudio::pitchPanelValue(int32_t n) const {
     if (n < 0 || n > 3) return 0.0f;
-    const float phase = startPhases[n];
+    const float phase = n < 3 ? OV::DSP::relaxedLoad(wavetableOsc.oscillators[n].startPhase)
+                              : OV::DSP::relaxedLoad(modOsc.phaseOffset);
     return phase < 0.0f ? phase + 1.0f : phase;
 }
 
@@ -968,7 +1005,7 @@ void HalvionAudio::initRoutingDefaults() {
     phaseResetChanged.store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
     for (int32_t n = 0; n < 4; ++n)
-        OV::DSP::relaxedStore(startPhases[n], 0.0f);
+        setOscillatorPhase(n, 0.0f);
     ampGain.setSlotSource(0, Source::firstEnvelope + 3);
     bypassGain.setSlotSource(0, Source::firstEnvelope + 3);
     tempoChanged.fetch_or(1, std::memory_order_release);

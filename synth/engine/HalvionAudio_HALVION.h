@@ -309,6 +309,15 @@ public:
     bool feedbackOff() const { return feedbackAmp.off != 0; }
     int32_t motionSlotType(int32_t slot) const { return motionType(slot); }
     float pitchPanelValue(int32_t n) const;
+    // The filter's selected menu type.
+    int32_t filterType(int32_t n) const;
+    Saturn& motionRateSaturn(int32_t slot) const;
+    Saturn& motionAmpSaturn(int32_t slot) const;
+    Saturn& motionCrossfadeSaturn(int32_t slot) const;
+    Saturn& motionIndLevelSaturn(int32_t slot) const;
+    Saturn& vibratoRateSaturn() { return vibrato.rateSaturn; }
+    Saturn& vibratoDepthSaturn() { return vibrato.depthSaturn; }
+    bool vibratoMono() const { return vibrato.mono != 0; }
 
     // Initial sound, in this order.
     void initEffectDefaults();
@@ -470,8 +479,6 @@ public:
     uint8_t masterEffectOffFlags[2] = {};
     // Level of the bypass path (parameter 55) that the master section reads.
     float bypassLevel = 0.0f;
-    // Start phases of oscillators 1-3 and of the modulation oscillator.
-    float startPhases[4] = {};
 
     int32_t soundQualityMode = 2;
     int32_t globalQualityMode = 3;
@@ -654,9 +661,8 @@ private:
     void setModOscillatorSource(int32_t id, float value, int32_t origin);
     void setFilterTypeParameter(int32_t id, float value, int32_t origin);
     void setInsertTypeParameter(int32_t id, float value, int32_t origin);
-    // The wavetable and mode rows (159-166): they take the id and change nothing until the
-    // wavetable display order and the mode mapping reach the engine.
-    void noOscillatorModule(int32_t id, float value, int32_t origin);
+    // Wavetables (159, 162, 165) through the display order, modes (160, 163, 166) 1-5.
+    void setOscillatorTableParameter(int32_t id, float value, int32_t origin);
 
     static const ParameterRoute* parameterTable();
 

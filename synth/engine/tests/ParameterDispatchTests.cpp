@@ -139,6 +139,8 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {90, 0.3f, [](const HalvionAudio& e) { return e.envelope(0).saturn(0).base[0]; }, 0.3f},
         {125, 0.9f, [](const HalvionAudio& e) { return e.envelope(3).saturn(8).base[0]; }, 0.9f},
         {83, 0.5f, [](const HalvionAudio& e) { return e.envelope(1).velocityAmount; }, 0.5f},
+        {163, 0.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[1].mode); }, 1.0f},
+        {166, 1.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[2].mode); }, 5.0f},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(engine.dispatchParameter(c.id, c.value, originUserInterface));

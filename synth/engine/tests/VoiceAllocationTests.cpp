@@ -345,8 +345,12 @@ TEST_F(Voices, EnvelopesEndReleasedVoices) {
         on(key);
     ASSERT_EQ(engine.voiceCount, 3);
     off(62);
-    for (int tick = 0; tick < 20000 && engine.voiceCount == 3; ++tick)
+    // The whole control rate runs: ticks with their slow ticks and the ramp steps between them.
+    for (int tick = 0; tick < 20000 && engine.voiceCount == 3; ++tick) {
         engine.controlUpdate();
+        for (int step = 0; step < 8; ++step)
+            engine.stepRamps();
+    }
     EXPECT_EQ(engine.voiceCount, 2);
     EXPECT_EQ(activeKeys(), (std::vector<int>{60, 64}));
 }

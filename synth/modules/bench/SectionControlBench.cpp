@@ -2,6 +2,7 @@
 // steps and the eight ramp steps of a 16-sample tick), and the master section (two effects mapping
 // and ramping their parameters, the equalizer). The "allocations" counter counts every allocation
 // made inside the timed loops and must stay 0: these run on the audio thread.
+#include "AllocationCounter.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/SaturnSmoother_DSP.h"
@@ -13,70 +14,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <new>
-
-namespace {
-std::atomic<long> allocations{0};
-
-void* counted(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* countedAligned(std::size_t size, std::align_val_t align) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    const auto a = static_cast<std::size_t>(align);
-    return std::aligned_alloc(a, (size + a - 1) / a * a);
-}
-// Out of line, so that the compiler does not pair an inlined `new` with this `free`.
-[[gnu::noinline]] void release(void* p) {
-    std::free(p);
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = counted(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = counted(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-    if (void* p = countedAligned(size, align)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-    if (void* p = countedAligned(size, align)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete[](void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    release(p);
-}
 
 namespace {
 
@@ -146,7 +86,7 @@ void BM_SectionSmoothersTick64Voices(benchmark::State& state) {
     master.unisonPan = sections.engine.sources[Source::velocity];
     master.setBypassGain(0.8f);
 
-    const long before = allocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state) {
         osc.updateTargets();
         osc.computeSteps();
@@ -173,7 +113,7 @@ void BM_SectionSmoothersTick64Voices(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(master.voices[15][2].current[3]);
     }
-    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(AllocationCounter::count() - before);
 }
 BENCHMARK(BM_SectionSmoothersTick64Voices);
 
@@ -203,7 +143,7 @@ void BM_MasterSectionTick(benchmark::State& state) {
 
     // The sources move a little every tick, so the ramps keep working.
     float phase = 0.0f;
-    const long before = allocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state) {
         phase = phase > 1.0f ? 0.0f : phase + 0.01f;
         for (int32_t n = 4; n < 8; ++n)
@@ -218,7 +158,7 @@ void BM_MasterSectionTick(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(effects[0].state.ramps.vectors[1].current[0]);
     }
-    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(AllocationCounter::count() - before);
 }
 BENCHMARK(BM_MasterSectionTick);
 
@@ -232,7 +172,7 @@ void BM_InsertVoiceStartAndMove(benchmark::State& state) {
     insert.setSampleRate();
     insert.setType(4, false);
     int32_t lane = 0;
-    const long before = allocations.load();
+    const long before = AllocationCounter::count();
     for (auto _ : state) {
         insert.resetLane(lane);
         insert.setVoiceKey(lane, 0.5f);
@@ -240,7 +180,7 @@ void BM_InsertVoiceStartAndMove(benchmark::State& state) {
         lane = (lane + 1) % 64;
         benchmark::DoNotOptimize(insert.groups[lane / 4].values[5][lane % 4]);
     }
-    state.counters["allocations"] = static_cast<double>(allocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(AllocationCounter::count() - before);
 }
 BENCHMARK(BM_InsertVoiceStartAndMove);
 
