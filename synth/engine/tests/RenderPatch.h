@@ -1,7 +1,7 @@
 // Test and benchmark patches for the block render: an engine at a rate and quality mode with held
-// voices set up directly in the voice chain (one saw oscillator through one filter for the light
-// patch; three oscillators, both filters, both inserts, feedback and both master effects for the
-// heavy one).
+// voices set up through the modules' selections and the section smoothers' values (one saw oscillator through
+// one filter for the light patch; three oscillators, both filters, both inserts, feedback and both master
+// effects for the heavy one).
 #pragma once
 
 #include "synth/engine/HalvionAudio_HALVION.h"
@@ -142,6 +142,16 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
     setSectionOutput(engine.noiseXFadesSmoother, 4, 1.0f, n);
     setSectionOutput(engine.masterSmoother, 1, 0.7f, n);
     setSectionOutput(engine.masterSmoother, 2, 0.7f, n);
+
+    // The smoothers keep these values: their ticks walk no lane group, so the render sees the patch
+    // and not what the Saturn slots of an unplayed sound would give.
+    engine.ampSmoother.groupCount = 0;
+    engine.noiseXFadesSmoother.groupCount = 0;
+    engine.oscSmoother.groupCount = 0;
+    engine.modSmoother.groupCount = 0;
+    engine.filterSmoother.groupCount = 0;
+    engine.insertSmoother.groupCount = 0;
+    engine.masterSmoother.groupCount = 0;
 
     // Oscillators 1-3 into filter 1 (and 2 for the heavy patch), filters into the mix, feedback into
     // filter 1, master volume.
