@@ -93,6 +93,29 @@ void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
     }
 }
 
+// The master section follows its modules: each effect slot's effective kind (the kernels' own
+// parameter defaults for it, a fresh state on a change) and dry/wet; the equalizer's switch, smoothed
+// band values and coefficients.
+void followMasterModules(HalvionAudio& engine) {
+    VoiceChain& c = engine.chain;
+    for (int32_t n = 0; n < 2; ++n) {
+        const int32_t kind = engine.masterEffects[n].effectiveType();
+        MasterEffectParameters& p = c.masterEffects[n];
+        if (kind != p.kind) {
+            p.setDefaults(kind, engine.rateRecords[HalvionAudio::ratePlain].rate.first());
+            c.masterEffectStates[n].clear();
+        }
+        p.mix = engine.masterEffects[n].dryWet;
+    }
+    MasterEQState& eq = c.equalizer;
+    eq.on = engine.masterEQ.isActive() ? 1 : 0;
+    const RampVector& smoothed = engine.masterEQ.smoothed();
+    for (int32_t k = 0; k < 4; ++k) {
+        eq.values[k] = smoothed.current[k];
+        eq.coefficients[k] = engine.masterEQ.bandCoefficients[k];
+    }
+}
+
 // Copies the section smoothers' current values of group g into the kernels' lane records.
 void loadSectionInputs(HalvionAudio& engine, int32_t g) {
     VoiceGroup& group = engine.chain.groups[g];
@@ -349,6 +372,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         if (selectedBypassTarget) *selectedBypassTarget = Float4(decimated[2]);
 
         // The master section at the output rate.
+        followMasterModules(*this);
         Float4 y(decimated[0], decimated[1], 0.0f, 0.0f);
         if (!effect1Oversampled) {
             const Float4 in = y + bypassTargets[1];

@@ -71,6 +71,12 @@ inline int32_t filterMenuIndex(int32_t type) {
     return FilterPack::menuNone;
 }
 
+inline int32_t masterEffectMenuIndex(int32_t type) {
+    for (int32_t i = 0; i < SingleMasterEffect::menuTypeCount; ++i)
+        if (SingleMasterEffect::internalTypeFor(i) == type) return i;
+    return SingleMasterEffect::menuNone;
+}
+
 inline int32_t insertMenuIndex(int32_t type) {
     for (int32_t i = 0; i < SingleInsert::menuTypeCount; ++i)
         if (SingleInsert::internalTypeFor(i) == type) return i;
@@ -108,13 +114,13 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
         engine.insertSlots[2] = 0;
         engine.insertSlots[6] = 1;
         engine.selectedFeedbackTap = engine.feedbackTaps[2];
-        c.masterEffects[0].setDefaults(MasterEffectKind::chorus, engine.sampleRate);
-        c.masterEffects[1].setDefaults(MasterEffectKind::reverb, engine.sampleRate);
     } else {
         engine.selectedFeedbackTap = nullptr;
-        c.masterEffects[0].setDefaults(MasterEffectKind::none, engine.sampleRate);
-        c.masterEffects[1].setDefaults(MasterEffectKind::none, engine.sampleRate);
     }
+    engine.masterEffects[0].setType(
+        masterEffectMenuIndex(options.heavy ? MasterEffectKind::chorus : MasterEffectKind::none), false);
+    engine.masterEffects[1].setType(
+        masterEffectMenuIndex(options.heavy ? MasterEffectKind::reverb : MasterEffectKind::none), false);
 
     const float firstPitch = static_cast<float>(options.firstKey) / 12.0f;
     for (int32_t i = 0; i < 3; ++i) {

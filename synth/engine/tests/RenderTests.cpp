@@ -138,6 +138,10 @@ TEST_F(Render, OneBlockOf512EqualsEightBlocksOf64) {
             EXPECT_EQ(whole->chain.filters[1].kind, heavy ? FilterKind::bandpass : FilterKind::none);
             EXPECT_EQ(whole->chain.inserts[1].kind, heavy ? InsertKind::delay : InsertKind::none);
             EXPECT_EQ(whole->chain.oscillators[0].table, table->header());
+            EXPECT_EQ(whole->chain.masterEffects[0].kind,
+                      heavy ? MasterEffectKind::chorus : MasterEffectKind::none);
+            EXPECT_EQ(whole->chain.masterEffects[1].kind,
+                      heavy ? MasterEffectKind::reverb : MasterEffectKind::none);
             for (size_t i = 0; i < a.size(); ++i) {
                 ASSERT_EQ(a[i], b[i]) << heavy << " " << repeat << " " << i;
                 ASSERT_EQ(wholeRight[i], partsRight[i]) << heavy << " " << repeat << " " << i;
@@ -178,6 +182,21 @@ TEST_F(Render, NoisePlaysTheNoiseModulesTableAtItsOwnRate) {
         const std::vector<float> block = render(*engine, 32768, 256);
         EXPECT_NEAR(fundamentalOf(block, 44100.0), 441.0, 0.3) << quality;
     }
+}
+
+TEST_F(Render, FlatEqualizerDelaysTheOutputByOneSample) {
+    auto plain = makeEngine(48000.0f, 1, {false, 2, 55});
+    auto equalized = makeEngine(48000.0f, 1, {false, 2, 55});
+    equalized->masterEQ.setOn(true);
+    // The three boosts at their middle: 0 dB.
+    for (int32_t id : {132, 133, 135})
+        equalized->dispatchParameter(id, 0.5f, originUserInterface);
+    const std::vector<float> a = render(*plain, 4096, 128);
+    const std::vector<float> b = render(*equalized, 4096, 128);
+    EXPECT_TRUE(equalized->chain.equalizer.on);
+    // Once the bands' values have ramped to unit gain (20 ms), b is a one sample late.
+    for (size_t i = 2048; i < a.size(); ++i)
+        ASSERT_NEAR(b[i], a[i - 1], 1e-5f) << i;
 }
 
 TEST_F(Render, RingDelaysEveryModeByTwelveOutputFrames) {
