@@ -2,7 +2,9 @@
 // the oscillator, modulation-oscillator, filter and insert lane records (derived coefficients and
 // memories) and the group's gains, copied from the section smoothers at every coefficient step; for
 // the whole engine the shapes and set-ups the kernels read (kept in step with the modules'
-// selections), the oversampling ring and the master section (two master effects and the equalizer).
+// selections), the oversampling ring and the master section (two master effects, whose kinds and
+// dry/wet follow the effect modules while their other parameters are the kernels' defaults for the
+// kind, and the equalizer, whose switch and values follow its module).
 // The noise read position and the feedback saturator's coefficients and memories are the modules'.
 //
 // Audio thread: the render reads and writes all of it without locks. The modules and setters change
