@@ -548,6 +548,7 @@ void HalvionAudio::reset() {
         keyTrackingSource(n).glide.setPitch(5.0f);
     std::fill(std::begin(voiceState), std::end(voiceState), 0);
     pitchBendOffset = 0.0f;
+    chain.clear();
 }
 
 void HalvionAudio::suspend() {
@@ -676,6 +677,11 @@ void HalvionAudio::setSampleRate() {
         passRate(&dummyGlide);
     }
 
+    // Delay storage for the fastest rate any quality mode runs the voices at.
+    float fastest = 0.0f;
+    for (const SampleRateConstants& record : rateRecords)
+        fastest = std::max(fastest, record.rate.first());
+    chain.prepare(fastest, static_cast<float>(ri));
     applyQualityMode();
 }
 
@@ -694,6 +700,8 @@ void HalvionAudio::applyQualityMode() {
         oversampler.configure(1, 1, 0);
         break;
     }
+    chain.ring.configure(oversampler.up, oversampler.down, oversampler.order);
+    chain.setVoiceRate(activeRate->rate.first());
     filterRate = activeRate->rate.first();
     if (!initialised) return;
     wavetableOsc.setSampleRate();

@@ -15,6 +15,7 @@
 #include "abFramework/MidiEvent_AB.h"
 #include "synth/engine/EngineStateSnapshot_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
+#include "synth/engine/VoiceChain_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
@@ -22,6 +23,7 @@
 #include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/Float4_DSP.h"
 #include "synth/modules/Glide_DSP.h"
+#include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/NoiseOsc_DSP.h"
@@ -345,6 +347,11 @@ public:
 
     // Engine clock and transport ------------------------------------------------------------------
 
+    // Block render ---------------------------------------------------------------------------------
+
+    // Audio thread: renders `frames` output samples; a null channel is computed but not written.
+    void render(float* left, float* right, uint32_t frames);
+
     // Once per block before the sample loop: the span the clocks run through.
     void updateTransport(uint32_t frames);
     // Every control tick: the clocks move on by n engine samples.
@@ -571,6 +578,9 @@ public:
     // Every Saturn slot of the engine, in section order.
     std::vector<Saturn*> saturnList;
     uint32_t randomSeed = 0;
+
+    // The signal state of the voices and the master section.
+    VoiceChain chain;
 
     // Insert 1 or 2 at each chain position, as the render reads them.
     int32_t insertSlots[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};

@@ -134,6 +134,34 @@ inline Float4 reciprocal(Float4 a) {
     const Float4 e(_mm_rcp_ps(a.v));
     return e * (Float4(2.0f) - a * e);
 }
+// 1 / sqrt(a) from the hardware estimate refined by one Newton step, n = (3 - a n^2) n / 2.
+inline Float4 reciprocalSqrt(Float4 a) {
+    const Float4 n(_mm_rsqrt_ps(a.v));
+    return (Float4(3.0f) - a * n * n) * n * Float4(0.5f);
+}
+// Lanes (a0, a1, b0, b1): the low halves of two vectors side by side.
+inline Float4 lowHalves(Float4 a, Float4 b) {
+    return Float4(_mm_movelh_ps(a.v, b.v));
+}
+// Lane i of `a` in all four lanes.
+template <int i> inline Float4 broadcastLane(Float4 a) {
+    return Float4(_mm_shuffle_ps(a.v, a.v, _MM_SHUFFLE(i, i, i, i)));
+}
+// Rows become columns: afterwards a holds the first lanes of the four inputs, b the second, and so on.
+inline void transpose(Float4& a, Float4& b, Float4& c, Float4& d) {
+    _MM_TRANSPOSE4_PS(a.v, b.v, c.v, d.v);
+}
+// From four pairs of consecutive floats: first = (a[0], b[0], c[0], d[0]), second = (a[1], b[1], c[1],
+// d[1]). No alignment needed.
+inline void gatherPairs(const float* a, const float* b, const float* c, const float* d, Float4& first,
+                        Float4& second) {
+    const __m128 ab = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)),
+                                   reinterpret_cast<const __m64*>(b));
+    const __m128 cd = _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(c)),
+                                   reinterpret_cast<const __m64*>(d));
+    first = Float4(_mm_shuffle_ps(ab, cd, _MM_SHUFFLE(2, 0, 2, 0)));
+    second = Float4(_mm_shuffle_ps(ab, cd, _MM_SHUFFLE(3, 1, 3, 1)));
+}
 // b / a through reciprocal(): the kernels' division.
 inline Float4 divideFast(Float4 b, Float4 a) {
     return b * reciprocal(a);

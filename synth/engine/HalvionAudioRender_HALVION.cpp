@@ -1,0 +1,408 @@
+// The block render: per output sample the control tick with its event window, the ramp step and the
+// coefficient stage, then the voices four lanes at a time at the oversampled rate into the ring,
+// decimation to the output rate and the master section (effects, equalizer, volume, meters).
+//
+// Audio thread only, under the host's engine lock: no allocation, no lock, no system call. The
+// floating-point mode of the host (flush-to-zero, denormals as zero) is set for the call and the
+// caller's restored afterwards, so no denormal is ever computed or put out.
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "gp/RealtimeSection_GP.h"
+#include "synth/modules/ConstantTable_DSP.h"
+
+#include <algorithm>
+#include <cfenv>
+
+namespace OV::HALVION {
+
+using OV::DSP::broadcastLane;
+using OV::DSP::clamp;
+using OV::DSP::Float4;
+using OV::DSP::Int4;
+
+namespace {
+
+class FloatingPointScope {
+public:
+    FloatingPointScope() {
+        std::fegetenv(&saved);
+        OV::GP::setAudioFloatingPointMode();
+    }
+    ~FloatingPointScope() { std::fesetenv(&saved); }
+    FloatingPointScope(const FloatingPointScope&) = delete;
+    FloatingPointScope& operator=(const FloatingPointScope&) = delete;
+
+private:
+    std::fenv_t saved;
+};
+
+// Runs the insert at chain position `slot`, if one is there.
+inline Float4 insertAt(const HalvionAudio& engine, VoiceGroup& group, int32_t slot, Float4 x) {
+    const int32_t n = engine.insertSlots[slot];
+    if (n < 0) return x;
+    const InsertSetup& setup = engine.chain.inserts[n];
+    if (setup.kind == InsertKind::none) return x;
+    return InsertKernel::process(group.inserts[n], setup, x);
+}
+
+// The noise table read at the group's increment: the whole part of the position advances the index,
+// which wraps at the table length; linear interpolation to the next sample (the table's guard after
+// its end makes the wrap seamless).
+Float4 noiseSample(NoiseOsc::LaneGroup& lanes, Float4 increment, const NoiseOsc::TableDescriptor& table) {
+    lanes.readFraction += increment;
+    const Float4 whole = OV::DSP::floor(lanes.readFraction);
+    lanes.readFraction -= whole;
+    const Int4 length = table.length;
+    Int4 index = lanes.readIndex + OV::DSP::truncateToInt(whole);
+    // A step is far below the table length, so one subtraction wraps it.
+    index = index - (OV::DSP::bitsAsInt(index > length - Int4(1)) & length);
+    index = OV::DSP::max(index, Int4(0));
+    lanes.readIndex = index;
+    const Float4 a = gatherLanes(table.samples, index);
+    const Float4 b = gatherLanes(table.samples, index + Int4(1));
+    return a + (b - a) * lanes.readFraction;
+}
+
+// The module selections the kernels follow: each oscillator's table and kernel flags, and the
+// effective kinds of the filters and inserts. A kind change starts that stage's lanes afresh.
+void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
+    VoiceChain& c = engine.chain;
+    for (int32_t n = 0; n < 3; ++n) {
+        const WavetableOSC::Oscillator& module = engine.wavetableOsc.oscillators[n];
+        OscillatorShape& shape = c.oscillators[n];
+        shape.table = module.table;
+        shape.flags =
+            (module.appliedKernelKind & WavetableOSC::kernelFormant ? OscillatorShape::formantFlag : 0) |
+            (module.appliedKernelKind & WavetableOSC::kernelBend ? OscillatorShape::bendFlag : 0);
+        shape.audioRatePosition = module.positionModulated;
+    }
+    const float voiceRate = rate.rate.first();
+    for (int32_t n = 0; n < 2; ++n) {
+        const int32_t filter = engine.voiceFilters.effectiveType(n);
+        if (filter != c.filters[n].kind) {
+            c.filters[n].configure(filter, voiceRate);
+            for (VoiceGroup& group : c.groups)
+                group.filters[n].clear();
+        }
+        const int32_t insert = engine.inserts[n].effectiveType();
+        if (insert != c.inserts[n].kind) {
+            c.inserts[n].configure(insert, voiceRate);
+            for (VoiceGroup& group : c.groups)
+                group.inserts[n].clear();
+        }
+    }
+}
+
+// The master section follows its modules: each effect slot's effective kind (the kernels' own
+// parameter defaults for it, a fresh state on a change) and dry/wet; the equalizer's switch, smoothed
+// band values and coefficients.
+void followMasterModules(HalvionAudio& engine) {
+    VoiceChain& c = engine.chain;
+    for (int32_t n = 0; n < 2; ++n) {
+        const int32_t kind = engine.masterEffects[n].effectiveType();
+        MasterEffectParameters& p = c.masterEffects[n];
+        if (kind != p.kind) {
+            p.setDefaults(kind, engine.rateRecords[HalvionAudio::ratePlain].rate.first());
+            c.masterEffectStates[n].clear();
+        }
+        p.mix = engine.masterEffects[n].dryWet;
+    }
+    MasterEQState& eq = c.equalizer;
+    eq.on = engine.masterEQ.isActive() ? 1 : 0;
+    const RampVector& smoothed = engine.masterEQ.smoothed();
+    for (int32_t k = 0; k < 4; ++k) {
+        eq.values[k] = smoothed.current[k];
+        eq.coefficients[k] = engine.masterEQ.bandCoefficients[k];
+    }
+}
+
+// Copies the section smoothers' current values of group g into the kernels' lane records.
+void loadSectionInputs(HalvionAudio& engine, int32_t g) {
+    VoiceGroup& group = engine.chain.groups[g];
+    auto value = [g](const auto& smoother, int32_t k) { return smoother.output(g, k).currentValue(); };
+    for (int32_t n = 0; n < 3; ++n) {
+        OscillatorLanes& o = group.oscillators[n];
+        o.pitch = value(engine.oscSmoother, n) + engine.pitchOffset;
+        o.position = value(engine.oscSmoother, 3 + n);
+        // The third parameter is the bend amount, the formant amount and the pulse threshold.
+        o.intensity = value(engine.oscSmoother, 6 + n);
+        o.shape = o.intensity;
+    }
+    for (int32_t n = 0; n < 4; ++n)
+        group.amplitude[n] = value(engine.ampSmoother, n);
+    group.feedbackAmount = value(engine.ampSmoother, 4);
+    group.ampGain = value(engine.ampSmoother, 5);
+    for (int32_t n = 0; n < 2; ++n) {
+        FilterLanes& f = group.filters[n];
+        f.cutoff = value(engine.filterSmoother, n);
+        f.second = value(engine.filterSmoother, 2 + n);
+        f.resonance = value(engine.filterSmoother, 4 + n);
+        group.inserts[n].amount = value(engine.insertSmoother, n);
+        group.inserts[n].drive = value(engine.insertSmoother, 2 + n);
+    }
+    ModulationOscillatorLanes& m = group.modulation;
+    m.pitch = value(engine.modSmoother, 0);
+    m.ringAmount = value(engine.modSmoother, 1);
+    m.phaseAmount = value(engine.modSmoother, 2);
+    m.positionAmount = value(engine.modSmoother, 3);
+    m.fmAmount = value(engine.modSmoother, 4);
+    group.noisePitch = value(engine.noiseXFadesSmoother, 0);
+    group.serialGain = value(engine.noiseXFadesSmoother, 1);
+    group.parallelGain = value(engine.noiseXFadesSmoother, 2);
+    group.mixGain[0] = value(engine.noiseXFadesSmoother, 3);
+    group.mixGain[1] = value(engine.noiseXFadesSmoother, 4);
+    group.bypassGain = value(engine.masterSmoother, 0);
+    group.panLeft = value(engine.masterSmoother, 1);
+    group.panRight = value(engine.masterSmoother, 2);
+}
+
+} // namespace
+
+void HalvionAudio::render(float* left, float* right, uint32_t frames) {
+    FloatingPointScope floatingPoint;
+
+    runRequestedReset();
+    const int32_t period = blockSize > 1 ? blockSize : 1;
+    updateTransport(frames);
+
+    const int32_t c0 = controlCounter.load(std::memory_order_acquire);
+    if (c0 > 1) checkClockSync();
+    int64_t window = static_cast<int64_t>(c0) - 1;
+    uint32_t cursor = 0;
+    uint32_t lastTick = 0;
+
+    const SampleRateConstants& rate = *activeRate;
+    const SampleRateConstants& outputRate = rateRecords[ratePlain];
+    VoiceChain& c = chain;
+    const NoiseOsc::TableDescriptor& noiseTable = noiseOsc.tableDescriptor;
+    const bool noiseOn = !sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0;
+    // The feedback saturator's one-pole: (drive, -, feedback coefficient, gain).
+    const Float4 saturator[4] = {
+        broadcastLane<0>(feedbackSaturator.coefficients), broadcastLane<1>(feedbackSaturator.coefficients),
+        broadcastLane<2>(feedbackSaturator.coefficients), broadcastLane<3>(feedbackSaturator.coefficients)};
+    const bool modulationOn = !modOscOff;
+
+    // Per pass the two filter paths and the four sources of every lane group (made once per block:
+    // zeroing them per pass would cost more than some stages).
+    Float4 x1[VoiceChain::groupCount], x2[VoiceChain::groupCount], source[VoiceChain::groupCount][4];
+
+    for (uint32_t i = 0; i < frames; ++i) {
+        // Control tick and the event window that ends here.
+        if (controlCounter.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            checkClockSync();
+            const int64_t start = static_cast<int64_t>(i) - window;
+            if (start >= 0 && static_cast<uint64_t>(start) >= cursor) {
+                processEvents(static_cast<uint32_t>(start), cursor, static_cast<uint32_t>(window));
+                lastTick = i;
+            }
+            window = period;
+            controlCounter.store(period, std::memory_order_release);
+            controlUpdate();
+        }
+
+        // Ramps every ramp period; coefficients then, or when a new voice slot asks for them.
+        const bool refresh = coefficientRefresh != 0;
+        coefficientRefresh = 0;
+        bool coefficients = refresh;
+        if (--rampCounter <= 0) {
+            rampCounter = rampPeriod;
+            stepRamps();
+            coefficients = true;
+        }
+        const int32_t groups = std::min(voiceGroupCount, VoiceChain::groupCount);
+        if (coefficients) {
+            if (!c.driftOff && --c.driftCountdown <= 0) {
+                c.driftCountdown = c.driftPeriod > 0 ? c.driftPeriod : 1;
+                for (int32_t n = 0; n < 3; ++n)
+                    if (!sourceOff[n])
+                        for (int32_t g = 0; g < groups; ++g)
+                            OscillatorKernel::advanceDrift(c.groups[g].oscillators[n]);
+            }
+            followModules(*this, rate);
+            for (int32_t g = 0; g < groups; ++g) {
+                VoiceGroup& group = c.groups[g];
+                loadSectionInputs(*this, g);
+                for (int32_t n = 0; n < 2; ++n)
+                    if (c.filters[n].kind != FilterKind::none)
+                        FilterKernel::updateCoefficients(group.filters[n], c.filters[n], rate);
+                // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
+                if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
+                for (int32_t n = 0; n < 3; ++n)
+                    if (!sourceOff[n])
+                        OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate);
+                if (modulationOn) {
+                    ModulationOscillatorLanes& m = group.modulation;
+                    m.increment = exp2Pitch(m.pitch, rate.inverseRate);
+                    m.fmDepth = m.fmAmount * m.fmAmount * rate.twoPiOverRate * 7500.0f;
+                }
+                for (int32_t n = 0; n < 2; ++n)
+                    if (c.inserts[n].kind != InsertKind::none)
+                        InsertKernel::updateCoefficients(group.inserts[n], c.inserts[n], rate);
+            }
+            if (c.restartLast >= c.restartFirst) {
+                for (int32_t v = c.restartFirst; v <= c.restartLast; ++v) {
+                    if (!c.restartFlags[v]) continue;
+                    c.restartFlags[v] = 0;
+                    for (int32_t n = 0; n < 3; ++n)
+                        OscillatorKernel::restartLane(c.groups[v / 4].oscillators[n], c.oscillators[n],
+                                                      v % 4);
+                }
+                c.restartFirst = 0;
+                c.restartLast = -1;
+            }
+        }
+
+        // The voices at the oversampled rate, into the ring.
+        const Float4 r0 = gainSmoother.entries[0].value;
+        const Float4 r1 = gainSmoother.entries[1].value;
+        const Float4 r2 = gainSmoother.entries[2].value;
+        const Float4 toFilter1[4] = {broadcastLane<0>(r0), broadcastLane<2>(r0), broadcastLane<0>(r1),
+                                     broadcastLane<2>(r1)};
+        const Float4 toFilter2[4] = {broadcastLane<1>(r0), broadcastLane<3>(r0), broadcastLane<1>(r1),
+                                     broadcastLane<3>(r1)};
+        const Float4 feedbackTo1 = broadcastLane<0>(r2), feedbackTo2 = broadcastLane<1>(r2);
+        const Float4 mix1 = broadcastLane<2>(r2), mix2 = broadcastLane<3>(r2);
+        const MasterEffectParameters& effect1 = c.masterEffects[0];
+        const bool effect1Oversampled = effect1.oversampled && effect1.kind != MasterEffectKind::none;
+
+        int32_t produced = 0;
+        while (produced < c.ring.framesPerOutput) {
+            ++produced;
+            // Stage by stage over all lane groups: the groups are independent, so the long
+            // dependency chains of one group's oscillators and filters overlap with the next group's.
+            if (modulationOn) {
+                for (int32_t g = 0; g < groups; ++g) {
+                    ModulationOscillatorLanes& m = c.groups[g].modulation;
+                    m.phase = wrapHalf(m.phase + m.increment);
+                    const Float4 s = polySine(m.phase);
+                    *m.destination[0] = s * m.phaseAmount + 2.0f;
+                    *m.destination[1] = s * m.positionAmount;
+                    *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
+                    *m.destination[3] = s * m.fmDepth;
+                }
+            }
+            for (int32_t n = 0; n < 3; ++n) {
+                for (int32_t g = 0; g < groups; ++g)
+                    source[g][n] = sourceOff[n] ? Float4::zero()
+                                                : OscillatorKernel::renderSample(c.groups[g].oscillators[n],
+                                                                                 c.oscillators[n]);
+            }
+            for (int32_t g = 0; g < groups; ++g)
+                source[g][3] = noiseOn
+                                   ? noiseSample(noiseOsc.lanes[g], c.groups[g].noiseIncrement, noiseTable)
+                                   : Float4::zero();
+
+            Float4 leftSum, rightSum, bypassSum;
+            for (int32_t g = 0; g < groups; ++g) {
+                VoiceGroup& group = c.groups[g];
+                bypassSum += group.bypassGain * source[g][bypassSource & 3];
+                Float4 a, b;
+                for (int32_t n = 0; n < 4; ++n) {
+                    const Float4 s = source[g][n] * group.amplitude[n];
+                    a += toFilter1[n] * s;
+                    b += toFilter2[n] * s;
+                }
+                if (selectedFeedbackTap) {
+                    const Float4 v = Float4::load(selectedFeedbackTap + 4 * g) * group.feedbackAmount;
+                    Float4& state = feedbackSaturator.memory[g];
+                    const Float4 y = (v - saturator[2] * state) * saturator[3];
+                    const Float4 u = clamp(saturator[0] * (state + y), -4.0f, 4.0f);
+                    state = y;
+                    Float4 f = (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
+                    f = insertAt(*this, group, 5, f);
+                    a += feedbackTo1 * f;
+                    b += feedbackTo2 * f;
+                }
+                x1[g] = a;
+                x2[g] = b;
+            }
+
+            auto insertStage = [&](int32_t slot, Float4* x) {
+                const int32_t n = insertSlots[slot];
+                if (n < 0 || c.inserts[n].kind == InsertKind::none) return;
+                for (int32_t g = 0; g < groups; ++g)
+                    x[g] = InsertKernel::process(c.groups[g].inserts[n], c.inserts[n], x[g]);
+            };
+            auto filterStage = [&](int32_t n, Float4* x) {
+                if (c.filters[n].kind == FilterKind::none) return;
+                for (int32_t g = 0; g < groups; ++g)
+                    x[g] = FilterKernel::process(c.groups[g].filters[n], c.filters[n], x[g]);
+            };
+            insertStage(1, x2);
+            insertStage(0, x1);
+            filterStage(0, x1);
+            insertStage(2, x1);
+            for (int32_t g = 0; g < groups; ++g)
+                x1[g].store(feedbackTaps[0] + 4 * g);
+            insertStage(3, x1);
+            for (int32_t g = 0; g < groups; ++g)
+                x2[g] = x1[g] * c.groups[g].serialGain + x2[g] * c.groups[g].parallelGain;
+            filterStage(1, x2);
+            insertStage(4, x2);
+            Float4* mix = x1;
+            for (int32_t g = 0; g < groups; ++g) {
+                x2[g].store(feedbackTaps[1] + 4 * g);
+                mix[g] = mix1 * x1[g] * c.groups[g].mixGain[0] + mix2 * x2[g] * c.groups[g].mixGain[1];
+                mix[g].store(feedbackTaps[2] + 4 * g);
+            }
+            insertStage(6, mix);
+            for (int32_t g = 0; g < groups; ++g) {
+                const VoiceGroup& group = c.groups[g];
+                const Float4 m = mix[g] * group.ampGain;
+                m.store(feedbackTaps[3] + 4 * g);
+                leftSum += m * group.panLeft;
+                rightSum += m * group.panRight;
+            }
+            const float bypass = OV::DSP::horizontalSum(bypassSum);
+            Float4 frame(OV::DSP::horizontalSum(leftSum), OV::DSP::horizontalSum(rightSum), 0.0f, 0.0f);
+            if (effect1Oversampled) {
+                frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
+                                                               frame + bypassGate * bypass);
+            }
+            float* slot = c.ring.frames[c.ring.writeIndex];
+            slot[0] = frame.lane(0);
+            slot[1] = frame.lane(1);
+            slot[2] = bypass;
+            slot[3] = 0.0f;
+            c.ring.writeIndex = (c.ring.writeIndex + 1) & c.ring.mask;
+        }
+
+        alignas(16) float decimated[4];
+        decimate(decimated, c.ring);
+        if (selectedBypassTarget) *selectedBypassTarget = Float4(decimated[2]);
+
+        // The master section at the output rate.
+        followMasterModules(*this);
+        Float4 y(decimated[0], decimated[1], 0.0f, 0.0f);
+        if (!effect1Oversampled) {
+            const Float4 in = y + bypassTargets[1];
+            if (effect1.kind != MasterEffectKind::none)
+                y = MasterEffectKernel::process(effect1, c.masterEffectStates[0], in, outputRate);
+            else
+                y = in;
+        }
+        {
+            const Float4 in = y + bypassTargets[2];
+            const MasterEffectParameters& effect2 = c.masterEffects[1];
+            y = effect2.kind != MasterEffectKind::none
+                    ? MasterEffectKernel::process(effect2, c.masterEffectStates[1], in, outputRate)
+                    : in;
+        }
+        y += bypassTargets[3];
+        y = MasterEQKernel::process(c.equalizer, y);
+
+        Float4 out = broadcastLane<0>(gainSmoother.entries[3].value) * y;
+        // A NaN from a broken state never reaches the device.
+        out = OV::DSP::onlyWhere(out == out, out);
+        // The meters keep the running maximum of the squared output; the slow tick reads and resets them.
+        const Float4 squared = out * out;
+        peakMeter[0].runningPeak = std::max(peakMeter[0].runningPeak, squared.first());
+        peakMeter[1].runningPeak = std::max(peakMeter[1].runningPeak, broadcastLane<1>(squared).first());
+        if (left) left[i] = out.lane(0);
+        if (right) right[i] = out.lane(1);
+    }
+
+    if (frames >= cursor) processEvents(lastTick, cursor, frames - lastTick);
+}
+
+} // namespace OV::HALVION

@@ -1,0 +1,128 @@
+// Voice-chain set-up: delay storage for the comb filters and the delay inserts of every lane group,
+// the rate-dependent set-ups, the modulation-oscillator routing and the clearing of signal state.
+#include "synth/engine/VoiceChain_HALVION.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace OV::HALVION {
+
+using OV::DSP::Float4;
+
+namespace {
+
+// The comb reaches down to 8.18 Hz (pitch 0), an eighth of a second; the delay insert's longest delay
+// is kept to a tenth of a second so that 64 voices stay within a few megabytes.
+constexpr float combSeconds = 0.125f;
+constexpr float insertSeconds = 0.1f;
+// The master delay and the reverb banks.
+constexpr float masterSeconds = 1.5f;
+
+} // namespace
+
+VoiceChain::VoiceChain() {
+    for (VoiceGroup& group : groups)
+        for (int32_t d = 0; d < 4; ++d)
+            group.modulation.destination[d] = &group.modulation.scratch[d];
+    for (int32_t i = 0; i < 2; ++i) {
+        filters[i].configure(FilterKind::none, 44100.0f);
+        inserts[i].configure(InsertKind::none, 44100.0f);
+        masterEffects[i].setDefaults(MasterEffectKind::none, 44100.0f);
+    }
+}
+
+bool VoiceChain::prepare(float fastestRate, float outputRate) {
+    const float fastest = std::max(fastestRate, outputRate);
+    // Every lane of every group has its own comb and insert line, one buffer each for the lot.
+    auto build = [&](DelayBuffer& buffer, DelayLineSize& size, float seconds, auto line) {
+        const DelayLineSize wanted = DelayLineSize::forSeconds(fastest, seconds);
+        const size_t floats =
+            static_cast<size_t>(2 * groupCount * 4) * static_cast<size_t>(wanted.footprint());
+        bool ok = wanted.valid;
+        if (ok && (buffer.empty() || size.samples < wanted.samples)) {
+            ok = buffer.allocate(floats);
+            size = ok ? wanted : DelayLineSize{};
+        }
+        for (int32_t c = 0; c < groupCount; ++c) {
+            for (int32_t i = 0; i < 2; ++i) {
+                LaneDelayGroup& group = line(groups[c], i);
+                group.detach();
+                for (int32_t lane = 0; ok && lane < 4 && !buffer.empty(); ++lane) {
+                    const size_t index = static_cast<size_t>((c * 2 + i) * 4 + lane);
+                    group.setLane(lane, size, buffer.data() + index * static_cast<size_t>(size.footprint()),
+                                  4.0f);
+                }
+            }
+        }
+        return ok;
+    };
+    bool ok = build(combBuffer, combSize, combSeconds,
+                    [](VoiceGroup& g, int32_t i) -> LaneDelayGroup& { return g.filters[i].comb; });
+    ok = build(insertBuffer, insertSize, insertSeconds,
+               [](VoiceGroup& g, int32_t i) -> LaneDelayGroup& { return g.inserts[i].line; }) &&
+         ok;
+    for (int32_t i = 0; i < 2; ++i)
+        ok = masterEffectStates[i].prepare(outputRate, masterSeconds) && ok;
+    // Coefficient steps come every second output sample.
+    driftPeriod = std::max(static_cast<int32_t>(std::lround(outputRate / 2.0f * 0.00066666666f)) - 1, 0);
+    driftCountdown = 1;
+    clear();
+    return ok;
+}
+
+void VoiceChain::setVoiceRate(float voiceRate) {
+    for (int32_t i = 0; i < 2; ++i) {
+        filters[i].configure(filters[i].kind, voiceRate);
+        inserts[i].configure(inserts[i].kind, voiceRate);
+    }
+}
+
+void VoiceChain::routeModulation(int32_t oscillator, int32_t filter) {
+    for (VoiceGroup& group : groups) {
+        ModulationOscillatorLanes& m = group.modulation;
+        for (int32_t d = 0; d < 4; ++d)
+            m.destination[d] = &m.scratch[d];
+        if (oscillator >= 0 && oscillator < 3) {
+            OscillatorLanes& o = group.oscillators[oscillator];
+            m.destination[0] = &o.phaseModulation;
+            m.destination[1] = &o.positionModulation;
+            m.destination[2] = &o.amplitude;
+        }
+        if (filter >= 0 && filter < 2) m.destination[3] = &group.filters[filter].fm;
+    }
+}
+
+void VoiceChain::clear() {
+    for (VoiceGroup& group : groups) {
+        for (OscillatorLanes& o : group.oscillators) {
+            o.phase = o.previousOutput = o.previousPhaseModulation = o.slavePhase = Float4::zero();
+            o.driftGlide = Float4::zero();
+        }
+        for (FilterLanes& f : group.filters)
+            f.clear();
+        for (InsertLanes& i : group.inserts)
+            i.clear();
+        group.modulation.phase = Float4::zero();
+    }
+    ring.reset();
+    for (MasterEffectState& state : masterEffectStates)
+        state.clear();
+    equalizer.clear();
+    restartFirst = 0;
+    restartLast = -1;
+    std::fill(std::begin(restartFlags), std::end(restartFlags), uint8_t{0});
+}
+
+void VoiceChain::requestRestart(int32_t voice) {
+    if (voice < 0 || voice >= 64) return;
+    restartFlags[voice] = 1;
+    if (restartLast < restartFirst) {
+        restartFirst = restartLast = voice;
+    } else {
+        restartFirst = std::min(restartFirst, voice);
+        restartLast = std::max(restartLast, voice);
+    }
+}
+
+} // namespace OV::HALVION

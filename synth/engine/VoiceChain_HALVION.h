@@ -1,0 +1,114 @@
+// The kernels' side of the voice chain that the block render runs on: per group of four voice lanes
+// the oscillator, modulation-oscillator, filter and insert lane records (derived coefficients and
+// memories) and the group's gains, copied from the section smoothers at every coefficient step; for
+// the whole engine the shapes and set-ups the kernels read (kept in step with the modules'
+// selections), the oversampling ring and the master section (two master effects, whose kinds and
+// dry/wet follow the effect modules while their other parameters are the kernels' defaults for the
+// kind, and the equalizer, whose switch and values follow its module).
+// The noise read position and the feedback saturator's coefficients and memories are the modules'.
+//
+// Audio thread: the render reads and writes all of it without locks. The modules and setters change
+// shapes, set-ups and kinds between blocks (their control tick) or before the audio thread starts;
+// only prepare() allocates.
+#pragma once
+
+#include "synth/modules/Decimator_DSP.h"
+#include "synth/modules/FilterKernels_DSP.h"
+#include "synth/modules/Float4_DSP.h"
+#include "synth/modules/InsertKernels_DSP.h"
+#include "synth/modules/MasterEffectKernels_DSP.h"
+#include "synth/modules/OscillatorKernels_DSP.h"
+
+#include <cstdint>
+
+namespace OV::HALVION {
+
+// The modulation oscillator of one lane group: a sine whose four destinations are the routed
+// oscillator's phase, position and amplitude inputs and the routed filter's FM input (scratch
+// vectors when a destination has no target).
+struct ModulationOscillatorLanes {
+    OV::DSP::Float4 phase;
+    OV::DSP::Float4 increment;
+    // Smoothed inputs: pitch (octaves), the three destination amounts and the filter-FM amount.
+    OV::DSP::Float4 pitch;
+    OV::DSP::Float4 phaseAmount;
+    OV::DSP::Float4 positionAmount;
+    OV::DSP::Float4 ringAmount;
+    OV::DSP::Float4 fmAmount;
+    OV::DSP::Float4 fmDepth;
+    OV::DSP::Float4* destination[4] = {};
+    OV::DSP::Float4 scratch[4];
+};
+
+struct VoiceGroup {
+    OscillatorLanes oscillators[3];
+    FilterLanes filters[2];
+    InsertLanes inserts[2];
+    ModulationOscillatorLanes modulation;
+
+    // Noise: the smoothed pitch in octaves and the read increment (the read position is the noise
+    // module's).
+    OV::DSP::Float4 noisePitch;
+    OV::DSP::Float4 noiseIncrement;
+
+    // Oscillators 1-3 and noise.
+    OV::DSP::Float4 amplitude[4];
+    OV::DSP::Float4 feedbackAmount;
+    OV::DSP::Float4 bypassGain;
+    OV::DSP::Float4 panLeft;
+    OV::DSP::Float4 panRight;
+    OV::DSP::Float4 ampGain;
+    OV::DSP::Float4 serialGain;
+    OV::DSP::Float4 parallelGain = 1.0f;
+    OV::DSP::Float4 mixGain[2] = {1.0f, 1.0f};
+};
+
+struct VoiceChain {
+    static constexpr int32_t groupCount = 16;
+
+    VoiceGroup groups[groupCount];
+    OscillatorShape oscillators[3];
+    FilterSetup filters[2];
+    InsertSetup inserts[2];
+
+    // Oscillator drift: off until the oscillator module turns it on; countdown and period in
+    // coefficient steps (the period is about a third of a millisecond of output, set by prepare).
+    uint8_t driftOff = 1;
+    int32_t driftCountdown = 1;
+    int32_t driftPeriod = 0;
+
+    // Voice lanes whose oscillator phases restart at the next coefficient stage.
+    int32_t restartFirst = 0;
+    int32_t restartLast = -1;
+    uint8_t restartFlags[64] = {};
+
+    Decimator ring;
+    MasterEffectParameters masterEffects[2];
+    MasterEffectState masterEffectStates[2];
+    MasterEQState equalizer;
+
+    VoiceChain();
+    VoiceChain(const VoiceChain&) = delete;
+    VoiceChain& operator=(const VoiceChain&) = delete;
+
+    // Delay storage for voice rates up to `fastestRate` and the output rate; clears every state.
+    // Not for the audio thread.
+    bool prepare(float fastestRate, float outputRate);
+    // The filter and insert set-ups for the rate the voices run at, kinds kept. No allocation.
+    void setVoiceRate(float voiceRate);
+    // Points every group's modulation-oscillator destinations at oscillator n's inputs (-1: none) and
+    // at filter m's FM input (-1: none).
+    void routeModulation(int32_t oscillator, int32_t filter);
+    // Zeros every signal state; settings stay.
+    void clear();
+    // Flags a voice lane for a phase restart at the next coefficient stage.
+    void requestRestart(int32_t voice);
+
+private:
+    DelayBuffer combBuffer;
+    DelayBuffer insertBuffer;
+    DelayLineSize combSize;
+    DelayLineSize insertSize;
+};
+
+} // namespace OV::HALVION

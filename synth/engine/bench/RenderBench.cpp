@@ -1,0 +1,81 @@
+// Real-time factor of the block render for 1, 16 and 64 held voices, every quality mode, at 44.1, 48
+// and 96 kHz, with a light patch (one oscillator, one filter) and a heavy one (three oscillators, both
+// filters, both inserts, feedback, both master effects), in blocks of 512 frames. Counters:
+// "realtime" is seconds of audio per second of CPU, "ms_per_voice_s" the CPU milliseconds one voice
+// costs per second of audio. "RenderAllocations" renders the heavy patch and fails if any operator
+// new ran inside render.
+#include "AllocationCounter.h"
+
+#include "synth/engine/tests/RenderPatch.h"
+#include "synth/modules/OversamplingTables_DSP.h"
+#include "synth/modules/tests/FakeInstrument.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace OV::HALVION;
+
+constexpr uint32_t blockFrames = 512;
+
+struct Bench {
+    Bench(float rate, int32_t quality, const TEST::PatchOptions& options) {
+        buildOversamplingTables();
+        table = TEST::makeSawTable();
+        engine = std::make_unique<HalvionAudio>(&instrument);
+        TEST::startEngine(*engine, rate, quality);
+        TEST::applyPatch(*engine, *table, options);
+        left.assign(blockFrames, 0.0f);
+        right.assign(blockFrames, 0.0f);
+        // Past the attack of the filters and effects.
+        for (int i = 0; i < 20; ++i)
+            render();
+    }
+    void render() { engine->render(left.data(), right.data(), blockFrames); }
+
+    TEST::FakeInstrument instrument;
+    std::unique_ptr<Wavetable> table;
+    std::unique_ptr<HalvionAudio> engine;
+    std::vector<float> left, right;
+};
+
+void RenderBlock(benchmark::State& state) {
+    const int32_t voices = static_cast<int32_t>(state.range(0));
+    const int32_t quality = static_cast<int32_t>(state.range(1));
+    const float rate = static_cast<float>(state.range(2));
+    const bool heavy = state.range(3) != 0;
+    Bench bench(rate, quality, {heavy, voices, 36});
+    for (auto _ : state) {
+        bench.render();
+        benchmark::DoNotOptimize(bench.left.data());
+        benchmark::ClobberMemory();
+    }
+    const double audioSeconds = static_cast<double>(state.iterations()) * blockFrames / rate;
+    state.counters["realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
+    state.counters["ms_per_voice_s"] = benchmark::Counter(
+        audioSeconds * voices * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::string(heavy ? "heavy" : "light") + " q" + std::to_string(quality));
+}
+BENCHMARK(RenderBlock)
+    ->ArgNames({"voices", "quality", "rate", "heavy"})
+    ->ArgsProduct({{1, 16, 64}, {0, 1, 2}, {44100, 48000, 96000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+
+void RenderAllocations(benchmark::State& state) {
+    Bench bench(44100.0f, 2, {true, 64, 36});
+    long allocated = 0;
+    for (auto _ : state) {
+        const long before = AllocationCounter::count();
+        bench.render();
+        allocated += AllocationCounter::count() - before;
+        benchmark::DoNotOptimize(bench.left.data());
+    }
+    state.counters["allocations"] = static_cast<double>(allocated);
+    if (allocated != 0) state.SkipWithError("render allocated");
+}
+BENCHMARK(RenderAllocations)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,215 @@
+// Insert kernels. Dry/wet kinds mix as y = x + (v - x) m; the shapers use polynomial and parabolic
+// curves in place of library functions and the frequency shifter's oscillator is a renormalised
+// rotation, so nothing here evaluates a sine per sample.
+#include "synth/modules/InsertKernels_DSP.h"
+
+#include "synth/modules/ConstantTable_DSP.h"
+#include "synth/modules/LaneDelayKernels_DSP.h"
+
+namespace OV::HALVION {
+
+using OV::DSP::clamp;
+using OV::DSP::Float4;
+using OV::DSP::min;
+
+namespace {
+
+// Pole frequencies of the shifter's two all-pass chains (90 degrees apart across the audio band),
+// as multiples of 47.12385 / rate.
+constexpr float allpassPoles[12] = {0.3609f, 2.7412f, 11.1573f, 44.7581f, 179.624f, 798.458f,
+                                    1.2524f, 5.5671f, 22.3423f, 89.6271f, 364.791f, 2770.11f};
+
+// One-pole low-pass coefficients from a pitch: (t - 1, 1 / (t + 1), t) with t = tan(exp2(p) pi / r).
+void lowpassCoefficients(Float4 pitch, const SampleRateConstants& rate, Float4& a, Float4& b, Float4& t) {
+    t = tanApprox(exp2Pitch(pitch, rate.piOverRate));
+    a = t - 1.0f;
+    b = OV::DSP::reciprocal(t + 1.0f);
+}
+
+Float4 dryWet(Float4 x, Float4 v, Float4 m) {
+    return x + (v - x) * m;
+}
+
+// First-order all-pass sections in a chain: y = a (u - y1) + u1, with u1 the section's previous input,
+// which is the previous output of the section before it.
+Float4 allpassChain(Float4 x, Float4 previousX, const Float4* a, Float4* y) {
+    Float4 u = x, previousU = previousX;
+    for (int32_t k = 0; k < 6; ++k) {
+        const Float4 out = a[k] * (u - y[k]) + previousU;
+        previousU = y[k];
+        y[k] = out;
+        u = out;
+    }
+    return u;
+}
+
+} // namespace
+
+void InsertSetup::configure(int32_t newKind, float rate) {
+    kind = (newKind >= 0 && newKind < InsertKind::count) ? newKind : InsertKind::none;
+    const float r = rate > 0.0f ? rate : 44100.0f;
+    for (Float4& v : fixed)
+        v = Float4::zero();
+    if (kind == InsertKind::sampleAndHold || kind == InsertKind::sineShaper) fixed[0] = 62.831898f / r;
+    if (kind == InsertKind::frequencyShift) {
+        const float c = 47.12385f / r;
+        float a[12];
+        for (int32_t i = 0; i < 12; ++i)
+            a[i] = (c * allpassPoles[i] - 1.0f) / (c * allpassPoles[i] + 1.0f);
+        for (int32_t v = 0; v < 3; ++v)
+            fixed[v] = Float4(a[4 * v], a[4 * v + 1], a[4 * v + 2], a[4 * v + 3]);
+    }
+}
+
+void InsertLanes::clear() {
+    phase = held = s1 = s2 = previousInput = Float4::zero();
+    for (int32_t k = 0; k < 6; ++k)
+        chainA[k] = chainB[k] = Float4::zero();
+    cosine = 1.0f;
+    sine = Float4::zero();
+    line.restart();
+}
+
+namespace InsertKernel {
+
+void updateCoefficients(InsertLanes& lanes, const InsertSetup& setup, const SampleRateConstants& rate) {
+    const Float4 m = lanes.amount, d = lanes.drive;
+    Float4* c = lanes.c;
+    switch (setup.kind) {
+    case InsertKind::delay: {
+        // d^2 seconds; +3 matches the four-point read.
+        const Float4 delay = clamp(d * d * rate.rate + 3.0f, lanes.line.minDelay, lanes.line.maxDelay);
+        c[0] = OV::DSP::floor(delay);
+        c[1] = delay - c[0];
+        break;
+    }
+    case InsertKind::sampleAndHold:
+        c[0] = exp2Pitch(d, rate.inverseRate);
+        break;
+    case InsertKind::bitcrush: {
+        // q = (1 - d)^4; 2^(16 q) steps per unit. d = 0 keeps the signal (mix 0), d = 1 crushes to
+        // one step per unit at the full mix m.
+        const Float4 q2 = (Float4(1.0f) - d) * (Float4(1.0f) - d);
+        const Float4 q = q2 * q2;
+        c[0] = exp2Ratio(q * 16.0f);
+        c[1] = OV::DSP::reciprocal(c[0]);
+        c[2] = min(Float4(16.0f) - q * 16.0f, 1.0f) * m;
+        break;
+    }
+    case InsertKind::frequencyShift: {
+        const Float4 delta =
+            min((exp2Pitch(d, 1.0f) - exp2Pitch(lanes.referencePitch, 1.0f)) * rate.twoPiOverRate, 3.0f);
+        const Float4 d2 = delta * delta;
+        c[0] = Float4(1.0f) +
+               d2 * (Float4(-0.499923f) +
+                     d2 * (Float4(0.041666668f) +
+                           d2 * (Float4(-0.00138884f) + d2 * (Float4(2.47609e-5f) - d2 * 2.605e-7f))));
+        c[1] =
+            delta * (Float4(1.0f) +
+                     d2 * (Float4(-0.16666667f) +
+                           d2 * (Float4(0.008333334f) +
+                                 d2 * (Float4(-1.98409e-4f) + d2 * (Float4(2.7526e-6f) - d2 * 2.39e-8f)))));
+        break;
+    }
+    case InsertKind::filter: {
+        Float4 t;
+        lowpassCoefficients(m, rate, c[0], c[1], t);
+        lowpassCoefficients(d, rate, c[2], c[3], c[4]);
+        break;
+    }
+    case InsertKind::sineShaper:
+        c[0] = d * d * 1.87007117f + 0.0397887491f;
+        break;
+    case InsertKind::parabolicShaper: {
+        const Float4 k = d * d * 40.0f + 0.25f;
+        const Float4 limited = min(k, 4.0f);
+        c[0] = k;
+        c[1] = OV::DSP::reciprocal(limited * (Float4(1.0f) - limited * 0.125f));
+        break;
+    }
+    case InsertKind::clip: {
+        const Float4 d3 = d * d * d;
+        const Float4 k = d3 * 40.0f + 0.33f;
+        const Float4 limited = clamp(k, 0.33f, 1.0f);
+        c[3] = k;
+        c[4] = OV::DSP::reciprocal(limited * (Float4(1.33f) - limited * 0.33f));
+        lowpassCoefficients(Float4(11.666666f) - d3 * 3.0f, rate, c[0], c[1], c[2]);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+Float4 process(InsertLanes& lanes, const InsertSetup& setup, Float4 x) {
+    const Float4 m = lanes.amount;
+    const Float4* c = lanes.c;
+    switch (setup.kind) {
+    case InsertKind::delay: {
+        LaneDelay::write(lanes.line, x);
+        return dryWet(x, LaneDelay::read(lanes.line, OV::DSP::truncateToInt(c[0]), c[1]), m);
+    }
+    case InsertKind::sampleAndHold: {
+        lanes.phase += c[0];
+        const Float4 whole = OV::DSP::floor(lanes.phase);
+        lanes.phase -= whole;
+        lanes.held += min(whole, 1.0f) * (x - lanes.held);
+        lanes.s1 += setup.fixed[0] * (lanes.held - lanes.s1);
+        return dryWet(x, lanes.held - lanes.s1, m);
+    }
+    case InsertKind::bitcrush: {
+        const Float4 stepped = OV::DSP::toFloat(OV::DSP::roundToInt(x * c[0])) * c[1];
+        return x + (stepped - x) * c[2];
+    }
+    case InsertKind::frequencyShift: {
+        const Float4 a[6] = {
+            OV::DSP::broadcastLane<0>(setup.fixed[0]), OV::DSP::broadcastLane<1>(setup.fixed[0]),
+            OV::DSP::broadcastLane<2>(setup.fixed[0]), OV::DSP::broadcastLane<3>(setup.fixed[0]),
+            OV::DSP::broadcastLane<0>(setup.fixed[1]), OV::DSP::broadcastLane<1>(setup.fixed[1])};
+        const Float4 b[6] = {
+            OV::DSP::broadcastLane<2>(setup.fixed[1]), OV::DSP::broadcastLane<3>(setup.fixed[1]),
+            OV::DSP::broadcastLane<0>(setup.fixed[2]), OV::DSP::broadcastLane<1>(setup.fixed[2]),
+            OV::DSP::broadcastLane<2>(setup.fixed[2]), OV::DSP::broadcastLane<3>(setup.fixed[2])};
+        const Float4 chainA = allpassChain(x, lanes.previousInput, a, lanes.chainA);
+        const Float4 chainB = allpassChain(x, lanes.previousInput, b, lanes.chainB);
+        lanes.previousInput = x;
+        Float4 cosine = c[0] * lanes.cosine - c[1] * lanes.sine;
+        Float4 sine = c[0] * lanes.sine + c[1] * lanes.cosine;
+        // Renormalised every sample so the rotation neither grows nor decays.
+        const Float4 norm = Float4(1.5f) - (cosine * cosine + sine * sine) * 0.5f;
+        lanes.cosine = cosine * norm;
+        lanes.sine = sine * norm;
+        return dryWet(x, lanes.cosine * chainB - lanes.sine * chainA, m);
+    }
+    case InsertKind::filter: {
+        const Float4 w1 = (x - c[0] * lanes.s1) * c[1];
+        const Float4 high = w1 - lanes.s1;
+        lanes.s1 = w1;
+        const Float4 w2 = (high - c[2] * lanes.s2) * c[3];
+        const Float4 y = (lanes.s2 + w2) * c[4];
+        lanes.s2 = w2;
+        return y;
+    }
+    case InsertKind::sineShaper: {
+        const Float4 v = polySine(wrapHalf(x * c[0]));
+        lanes.s1 += setup.fixed[0] * (v - lanes.s1);
+        return dryWet(x, v - lanes.s1, m);
+    }
+    case InsertKind::parabolicShaper: {
+        const Float4 u = clamp(x * c[0], -4.0f, 4.0f);
+        return dryWet(x, u * (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * c[1], m);
+    }
+    case InsertKind::clip: {
+        const Float4 w = (x - c[0] * lanes.s1) * c[1];
+        const Float4 low = (lanes.s1 + w) * c[2];
+        lanes.s1 = w;
+        return dryWet(x, clamp(low * c[3], -1.0f, 1.0f) * c[4], m);
+    }
+    default:
+        return x;
+    }
+}
+
+} // namespace InsertKernel
+
+} // namespace OV::HALVION

@@ -1,0 +1,109 @@
+// Lane delay write and read: reads before the line filled, reads across the buffer end against a
+// linear copy of the history, the D - 3 + u delay of the four-point read, independent lanes, lanes
+// without a line, and the Catmull-Rom cubic itself.
+#include "synth/modules/LaneDelayKernels_DSP.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+using LaneDelay::catmullRom;
+using OV::DSP::Float4;
+using OV::DSP::Int4;
+
+// The four-point read of a linear history h of a 40-sample line, as the ring should give it.
+float referenceRead(const std::vector<float>& h, int delay, float u) {
+    const int n = static_cast<int>(h.size());
+    auto at = [&](int i) { return i >= 0 && i < n ? h[static_cast<size_t>(i)] : 0.0f; };
+    const int start = n - delay;
+    // Before the line has wrapped, a start before the first write names nothing written.
+    if (start < 0 && n < 40) return 0.0f;
+    const float y0 = at(start), y1 = at(start + 1), y2 = at(start + 2), y3 = at(start + 3);
+    return catmullRom(y0, y1, y2, y3, u).lane(0);
+}
+
+class LaneDelayKernelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // 33 samples of history make a line of 40.
+        size = DelayLineSize::forSamples(33);
+        ASSERT_EQ(size.length, 40);
+        ASSERT_TRUE(buffer.allocate(4 * static_cast<size_t>(size.footprint())));
+        for (int32_t lane = 0; lane < 4; ++lane)
+            line.setLane(lane, size, buffer.data() + lane * size.footprint(), 4.0f);
+    }
+    DelayLineSize size;
+    DelayBuffer buffer;
+    LaneDelayGroup line;
+};
+
+TEST_F(LaneDelayKernelTest, NothingWrittenReadsZero) {
+    EXPECT_EQ(line.readLimit.lane(0), 36);
+    LaneDelay::write(line, Float4(1.0f, 2.0f, 3.0f, 4.0f));
+    // A delay that reaches before the first write.
+    const Float4 v = LaneDelay::read(line, Int4(20), 0.5f);
+    for (int lane = 0; lane < 4; ++lane)
+        EXPECT_EQ(v.lane(lane), 0.0f);
+    EXPECT_EQ(LaneDelay::readWhole(line, Int4(5)).lane(2), 0.0f);
+    EXPECT_EQ(LaneDelay::readWhole(line, Int4(1)).lane(2), 3.0f);
+}
+
+TEST_F(LaneDelayKernelTest, ReadsMatchALinearHistoryAcrossTheBufferEnd) {
+    std::vector<float> history;
+    for (int t = 0; t < 200; ++t) {
+        const float x = std::sin(0.37f * t) + 0.01f * t;
+        history.push_back(x);
+        LaneDelay::write(line, Float4(x, -x, 2.0f * x, 0.0f));
+        for (int delay : {4, 5, 17, 35, 39, 40}) {
+            for (float u : {0.0f, 0.3f, 0.99f}) {
+                const Float4 v = LaneDelay::read(line, Int4(delay), u);
+                const float expected = referenceRead(history, delay, u);
+                ASSERT_NEAR(v.lane(0), expected, 1e-5f) << t << " " << delay << " " << u;
+                ASSERT_NEAR(v.lane(1), -expected, 1e-5f);
+                ASSERT_NEAR(v.lane(2), 2.0f * expected, 2e-5f);
+            }
+        }
+    }
+}
+
+TEST_F(LaneDelayKernelTest, WholeDelayReturnsTheSampleAndLanesAreIndependent) {
+    for (int t = 0; t < 100; ++t)
+        LaneDelay::write(line, Float4(static_cast<float>(t), static_cast<float>(-t), 0.0f, 1.0f));
+    // u = 0 reads y2: D - 3 samples before the last write (99).
+    const Float4 v = LaneDelay::read(line, Int4(3, 5, 10, 4), Float4(0.0f));
+    EXPECT_FLOAT_EQ(v.lane(0), 99.0f);
+    EXPECT_FLOAT_EQ(v.lane(1), -97.0f);
+    EXPECT_FLOAT_EQ(v.lane(3), 1.0f);
+    // A ramp is reproduced exactly by the cubic at any fraction.
+    EXPECT_NEAR(LaneDelay::read(line, Int4(6), Float4(0.25f)).lane(0), 95.75f, 1e-4f);
+    // The delay in samples, clamped to the line's limits.
+    EXPECT_NEAR(LaneDelay::readAt(line, Float4(6.25f)).lane(0), 95.75f, 1e-4f);
+    EXPECT_FLOAT_EQ(LaneDelay::readAt(line, Float4(-3.0f)).lane(0), 99.0f - 1.0f);
+    line.restart();
+    EXPECT_EQ(LaneDelay::readWhole(line, Int4(1)).lane(0), 0.0f);
+}
+
+TEST_F(LaneDelayKernelTest, LanesWithoutALineReadZero) {
+    line.setLane(2, size, nullptr, 4.0f);
+    for (int t = 0; t < 100; ++t)
+        LaneDelay::write(line, Float4(1.0f, 2.0f, 3.0f, 4.0f));
+    const Float4 v = LaneDelay::read(line, Int4(38), Float4(0.5f));
+    EXPECT_FLOAT_EQ(v.lane(1), 2.0f);
+    EXPECT_EQ(v.lane(2), 0.0f);
+    EXPECT_EQ(LaneDelay::readWhole(line, Int4(3)).lane(2), 0.0f);
+}
+
+TEST(LaneDelayCatmullRom, PassesThroughItsPointsWithTheirSlopes) {
+    // y0..y3 oldest first; between y2 (u = 0) and y1 (u = 1).
+    EXPECT_FLOAT_EQ(catmullRom(4.0f, 3.0f, 2.0f, 1.0f, 0.0f).lane(0), 2.0f);
+    EXPECT_FLOAT_EQ(catmullRom(4.0f, 3.0f, 2.0f, 1.0f, 1.0f).lane(0), 3.0f);
+    EXPECT_FLOAT_EQ(catmullRom(4.0f, 3.0f, 2.0f, 1.0f, 0.5f).lane(0), 2.5f);
+    EXPECT_FLOAT_EQ(catmullRom(0.0f, 1.0f, 1.0f, 0.0f, 0.5f).lane(0), 1.125f);
+}
+
+} // namespace
+} // namespace OV::HALVION

@@ -1,0 +1,199 @@
+// Oscillator kernels: the increment and the level choice of the wavetable mode at both ends of the
+// pitch range, the played frequency and level, the formant ratio at shape 0, the analog saw and pulse
+// (frequency, no DC, duty cycle), the synced mode at sync 0, and the drift generator's range and
+// continuity.
+#include "synth/modules/OscillatorKernels_DSP.h"
+
+#include "synth/modules/ConstantTable_DSP.h"
+#include "synth/modules/Wavetable_DSP.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+using OV::DSP::Float4;
+
+constexpr float rateHz = 44100.0f;
+
+// Octaves above 8.1758 Hz of a frequency.
+float pitchOf(double hz) {
+    return static_cast<float>(std::log2(hz / 8.175798915643707));
+}
+
+class OscillatorKernelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rate.setRate(static_cast<int32_t>(rateHz));
+        std::vector<std::vector<float>> frames(1, std::vector<float>(2048));
+        for (size_t i = 0; i < 2048; ++i)
+            frames[0][i] =
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * static_cast<double>(i) / 2048.0));
+        ASSERT_TRUE(table.buildFromFrames(frames, -1e10, 2048, 4, 2, -1, 0));
+        shape.table = table.header();
+    }
+
+    // Rising zero crossings per second and the peak of `seconds` of lane 0.
+    void play(double seconds, double& hz, float& peak, double& mean) {
+        const int n = static_cast<int>(seconds * rateHz);
+        int crossings = 0;
+        float last = 0.0f;
+        peak = 0.0f;
+        mean = 0.0;
+        int first = -1, lastCrossing = -1;
+        for (int i = 0; i < n; ++i) {
+            if (i % 2 == 0) OscillatorKernel::updateControl(lanes, shape, rate);
+            const float y = OscillatorKernel::renderSample(lanes, shape).lane(0);
+            if (i > 0 && last < 0.0f && y >= 0.0f) {
+                if (first < 0) first = i;
+                lastCrossing = i;
+                ++crossings;
+            }
+            last = y;
+            peak = std::max(peak, std::fabs(y));
+            mean += y;
+        }
+        mean /= n;
+        hz = crossings > 1 ? (crossings - 1) * rateHz / static_cast<double>(lastCrossing - first) : 0.0;
+    }
+
+    SampleRateConstants rate;
+    Wavetable table;
+    OscillatorShape shape;
+    OscillatorLanes lanes;
+};
+
+TEST_F(OscillatorKernelTest, WavetableIncrementAndLevelAtBothEnds) {
+    lanes.pitch = Float4(pitchOf(440.0), 20.0f, -5.0f, pitchOf(55.0));
+    OscillatorKernel::updateControl(lanes, shape, rate);
+    EXPECT_NEAR(lanes.increment.lane(0), 440.0f / rateHz, 1e-6f);
+    // Far above the reference pitch: level 0 alone; far below: level 13 alone.
+    EXPECT_EQ(lanes.levelLength[0].lane(1), table.header()->level(0).length);
+    EXPECT_EQ(lanes.levelFade.lane(1), 0.0f);
+    EXPECT_EQ(lanes.levelLength[0].lane(2), table.header()->level(13).length);
+    EXPECT_EQ(lanes.levelLength[1].lane(2), table.header()->level(14).length);
+    EXPECT_EQ(lanes.levelFade.lane(2), 0.0f);
+    // Lower notes read longer levels.
+    EXPECT_GE(lanes.levelLength[0].lane(3), lanes.levelLength[0].lane(0));
+}
+
+TEST_F(OscillatorKernelTest, WavetablePlaysItsPitchAtFullLevel) {
+    for (double hz : {110.0, 440.0, 1234.5}) {
+        lanes = OscillatorLanes{};
+        lanes.pitch = pitchOf(hz);
+        double measured, mean;
+        float peak;
+        play(1.0, measured, peak, mean);
+        EXPECT_NEAR(measured, hz, hz * 1e-3) << hz;
+        EXPECT_NEAR(peak, 1.0f, 0.02f) << hz;
+        EXPECT_NEAR(mean, 0.0, 1e-3) << hz;
+    }
+}
+
+TEST_F(OscillatorKernelTest, FormantAtShapeZeroKeepsTheCycleAndWindowsIt) {
+    shape.flags = OscillatorShape::formantFlag;
+    lanes.pitch = pitchOf(440.0);
+    OscillatorKernel::updateControl(lanes, shape, rate);
+    EXPECT_NEAR(lanes.secondIncrement.lane(0), 1.0f, 1e-5f);
+    double measured, mean;
+    float peak;
+    play(1.0, measured, peak, mean);
+    EXPECT_GT(peak, 0.3f);
+    EXPECT_LT(peak, 1.0f);
+}
+
+TEST_F(OscillatorKernelTest, PulseSawShapes) {
+    shape.mode = OscillatorShape::modePulseSaw;
+    struct Case {
+        float morph;
+        float threshold;
+        double dutyCycle; // of the positive half, for the pulse
+    };
+    for (const Case& c : {Case{1.0f, 0.0f, -1.0}, Case{0.0f, 0.0f, 0.5}, Case{0.0f, 0.25f, 0.25}}) {
+        lanes = OscillatorLanes{};
+        lanes.pitch = pitchOf(220.0);
+        lanes.position = c.morph;
+        lanes.intensity = c.threshold;
+        double measured, mean;
+        float peak;
+        play(1.0, measured, peak, mean);
+        EXPECT_NEAR(measured, 220.0, 0.5) << c.morph << " " << c.threshold;
+        EXPECT_NEAR(mean, 0.0, 5e-3) << c.morph << " " << c.threshold;
+        EXPECT_GT(peak, 0.9f);
+        if (c.dutyCycle > 0.0) {
+            // With the DC offset the pulse sits at 2t + 1 above its threshold and 2t - 1 below.
+            int high = 0;
+            const int n = 44100;
+            for (int i = 0; i < n; ++i) {
+                if (i % 2 == 0) OscillatorKernel::updateControl(lanes, shape, rate);
+                high += OscillatorKernel::renderSample(lanes, shape).lane(0) > 2.0f * c.threshold ? 1 : 0;
+            }
+            EXPECT_NEAR(high / static_cast<double>(n), c.dutyCycle, 0.01) << c.threshold;
+        }
+    }
+}
+
+TEST_F(OscillatorKernelTest, SyncedAtSyncZeroSoundsLikeThePlainShape) {
+    OscillatorLanes plain, synced;
+    for (OscillatorLanes* o : {&plain, &synced}) {
+        o->pitch = pitchOf(330.0);
+        o->position = 0.6f;
+        o->intensity = 0.1f;
+    }
+    OscillatorShape plainShape{nullptr, 0, 0, OscillatorShape::modePulseSaw};
+    OscillatorShape syncedShape{nullptr, 0, 0, OscillatorShape::modeSynced};
+    OscillatorKernel::updateControl(synced, syncedShape, rate);
+    EXPECT_NEAR(synced.secondIncrement.lane(0), 1.0f, 1e-5f);
+    for (int i = 0; i < 4000; ++i) {
+        OscillatorKernel::updateControl(plain, plainShape, rate);
+        OscillatorKernel::updateControl(synced, syncedShape, rate);
+        const float a = OscillatorKernel::renderSample(plain, plainShape).lane(0);
+        const float b = OscillatorKernel::renderSample(synced, syncedShape).lane(0);
+        ASSERT_NEAR(a, b, 2e-3f) << i;
+    }
+}
+
+TEST_F(OscillatorKernelTest, SyncRaisesTheSlaveButKeepsTheMasterPeriod) {
+    shape.mode = OscillatorShape::modeSynced;
+    lanes.pitch = pitchOf(210.0);
+    lanes.position = 1.0f;
+    lanes.shape = 0.25f; // 1.5 octaves
+    OscillatorKernel::updateControl(lanes, shape, rate);
+    EXPECT_NEAR(lanes.secondIncrement.lane(0), std::exp2(1.5f), 1e-4f);
+    // The waveform repeats with the master's period.
+    std::vector<float> y(44100);
+    for (size_t i = 0; i < y.size(); ++i) {
+        if (i % 2 == 0) OscillatorKernel::updateControl(lanes, shape, rate);
+        y[i] = OscillatorKernel::renderSample(lanes, shape).lane(0);
+    }
+    const size_t period = 44100 / 210;
+    double error = 0.0, energy = 0.0;
+    for (size_t i = 1000; i < 20000; ++i) {
+        error += std::fabs(y[i] - y[i + period]);
+        energy += std::fabs(y[i]);
+    }
+    EXPECT_LT(error / energy, 0.05);
+}
+
+TEST(OscillatorKernelDrift, SmallContinuousAndDifferentPerLane) {
+    OscillatorLanes o;
+    o.drift[0] = OV::DSP::Int4(1, 2, 3, 4);
+    o.drift[1] = OV::DSP::Int4(5, 6, 7, 8);
+    for (int step = 0; step < 1000; ++step) {
+        const Float4 before = o.driftTarget + o.driftGlide;
+        OscillatorKernel::advanceDrift(o);
+        const Float4 after = o.driftTarget + o.driftGlide;
+        for (int lane = 0; lane < 4; ++lane) {
+            ASSERT_LE(std::fabs(o.driftTarget.lane(lane)), 0.0051f);
+            ASSERT_NEAR(after.lane(lane), before.lane(lane), 1e-6f);
+        }
+    }
+    EXPECT_NE(o.driftTarget.lane(0), o.driftTarget.lane(1));
+}
+
+} // namespace
+} // namespace OV::HALVION
