@@ -4,7 +4,7 @@
 // "realtime" is seconds of audio per second of CPU, "ms_per_voice_s" the CPU milliseconds one voice
 // costs per second of audio. "RenderAllocations" renders the heavy patch and fails if any operator
 // new ran inside render.
-#include "AllocationCounter.h"
+#include "testing/AllocationCounter.h"
 
 #include "synth/engine/tests/RenderPatch.h"
 #include "synth/modules/OversamplingTables_DSP.h"
