@@ -321,6 +321,28 @@ void HalvionAudio::connectSmoothers() {
     std::copy(std::begin(insert), std::end(insert), insertSmoother.slots);
     masterSmoother.slots[0] = &bypassGain;
     masterSmoother.slots[1] = &pan;
+    masterSmoother.unisonPan = &unisonPan;
+
+    // All pitches first, then all positions, then all third parameters: the render reads the
+    // oscillator outputs by that layout.
+    for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i) {
+        WavetableOSC::Oscillator& o = wavetableOsc.oscillators[i];
+        oscSmoother.slots[i] = &o.pitch;
+        oscSmoother.slots[WavetableOSC::oscillatorCount + i] = &o.position;
+        oscSmoother.slots[2 * WavetableOSC::oscillatorCount + i] = &o.intensity;
+    }
+    // Cutoffs, then bandwidths, then resonances, filter 1 before filter 2 in each pair.
+    for (int32_t i = 0; i < FilterPack::filterCount; ++i) {
+        FilterPack::Filter& f = voiceFilters.filters[i];
+        filterSmoother.slots[i] = &f.cutoff;
+        filterSmoother.slots[FilterPack::filterCount + i] = &f.bandwidth;
+        filterSmoother.slots[2 * FilterPack::filterCount + i] = &f.resonance;
+    }
+
+    oscSmoother.vibrato = &vibrato;
+    filterSmoother.vibrato = &vibrato;
+    modSmoother.vibrato = &vibrato;
+    insertSmoother.vibrato = &vibrato;
 }
 
 void HalvionAudio::buildSaturnList() {
@@ -329,6 +351,12 @@ void HalvionAudio::buildSaturnList() {
     for (Saturn* slot : {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2], &noiseAmp, &feedbackAmp,
                          &noiseColor, &serialParallel, &filterCrossfade})
         saturnList.push_back(slot);
+    for (WavetableOSC::Oscillator& o : wavetableOsc.oscillators)
+        saturnList.push_back(&o.pitch);
+    for (WavetableOSC::Oscillator& o : wavetableOsc.oscillators)
+        saturnList.push_back(&o.position);
+    for (WavetableOSC::Oscillator& o : wavetableOsc.oscillators)
+        saturnList.push_back(&o.intensity);
     for (Saturn* slot : {&modOscPitch, &modOscRingMod, &modOscPhase, &modOscPosition, &modOscFilterFm})
         saturnList.push_back(slot);
     saturnList.push_back(&pan);
@@ -347,6 +375,11 @@ void HalvionAudio::buildSaturnList() {
     for (SingleInsert& insert : inserts) {
         saturnList.push_back(&insert.slot1);
         saturnList.push_back(&insert.slot2);
+    }
+    for (FilterPack::Filter& f : voiceFilters.filters) {
+        saturnList.push_back(&f.cutoff);
+        saturnList.push_back(&f.bandwidth);
+        saturnList.push_back(&f.resonance);
     }
 }
 
@@ -394,6 +427,13 @@ bool HalvionAudio::init() {
     // Sources 25-27 feed the oscillators' pitch slots the same way.
     for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i)
         keyTrackingSource(i).setTargetScale(wavetableOsc.oscillators[i].pitch.scale);
+    // The played key reaches the pitches, and the unison spread the positions, as offsets the
+    // slots add before their range mapping.
+    for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i) {
+        wavetableOsc.oscillators[i].pitch.setOffsetInput(sourceOutput(Source::firstKeyTracking + i));
+        wavetableOsc.oscillators[i].position.setOffsetInput(unisonPosition.output);
+    }
+    modOscPitch.setOffsetInput(sourceOutput(Source::firstKeyTracking + 3));
     for (int32_t n = 0; n < motionSlots; ++n)
         motionSlot(n).setListener(motionListener(n, motionSlotTypes[n]));
 

@@ -75,6 +75,27 @@ TEST_F(EngineEffects, SlotsAreBound) {
     EXPECT_EQ(engine.insertSmoother.slots[2], &engine.inserts[0].slot2);
     EXPECT_EQ(engine.masterSmoother.slots[0], static_cast<Saturn*>(&engine.bypassGain));
     EXPECT_EQ(engine.masterSmoother.slots[1], &engine.pan);
+    EXPECT_EQ(engine.masterSmoother.unisonPan, &engine.unisonPan);
+
+    // Pitches, then positions, then third parameters; cutoffs, then bandwidths, then resonances.
+    for (int32_t i = 0; i < 3; ++i) {
+        const WavetableOSC::Oscillator& o = engine.wavetableOsc.oscillators[i];
+        EXPECT_EQ(engine.oscSmoother.slots[i], &o.pitch) << i;
+        EXPECT_EQ(engine.oscSmoother.slots[3 + i], &o.position) << i;
+        EXPECT_EQ(engine.oscSmoother.slots[6 + i], &o.intensity) << i;
+        EXPECT_EQ(o.pitch.offsetInput, engine.sourceOutput(Source::firstKeyTracking + i)) << i;
+        EXPECT_EQ(o.position.offsetInput, engine.unisonPosition.output) << i;
+    }
+    EXPECT_EQ(engine.modOscPitch.offsetInput, engine.sourceOutput(Source::firstKeyTracking + 3));
+    for (int32_t i = 0; i < 2; ++i) {
+        const FilterPack::Filter& f = engine.voiceFilters.filters[i];
+        EXPECT_EQ(engine.filterSmoother.slots[i], &f.cutoff) << i;
+        EXPECT_EQ(engine.filterSmoother.slots[2 + i], &f.bandwidth) << i;
+        EXPECT_EQ(engine.filterSmoother.slots[4 + i], &f.resonance) << i;
+    }
+    for (const SaturnModulator* v : {engine.oscSmoother.vibrato, engine.filterSmoother.vibrato,
+                                     engine.modSmoother.vibrato, engine.insertSmoother.vibrato})
+        EXPECT_EQ(v, &engine.vibrato);
 }
 
 TEST_F(EngineEffects, SmoothersFollowTheBlockAndTheVoices) {

@@ -216,15 +216,22 @@ TEST_F(Engine, InitBindsTheEngineSaturnSlots) {
     EXPECT_EQ(engine.bypassGain.slotSource[0], 3);
     EXPECT_EQ(instrument.sourceUseCount(3), 2);
 
-    // The engine's 20, then the equalizer's 4, the master effects' 8 and the inserts' 4.
-    EXPECT_EQ(engine.saturnList.size(), 36u);
+    // The engine's 20 with the oscillators' 9 after the crossfades, then the equalizer's 4, the
+    // master effects' 8, the inserts' 4 and the filters' 6.
+    EXPECT_EQ(engine.saturnList.size(), 51u);
     EXPECT_EQ(engine.saturnList.front(), &engine.oscillatorAmp[0]);
     EXPECT_EQ(engine.saturnList[6], &engine.serialParallel);
-    EXPECT_EQ(engine.saturnList[8], &engine.modOscPitch);
-    EXPECT_EQ(engine.saturnList[19], &engine.ampGain);
-    EXPECT_EQ(engine.saturnList[20], &engine.masterEQ.slots[0]);
-    EXPECT_EQ(engine.saturnList[24], &engine.masterEffects[0].slots[0]);
-    EXPECT_EQ(engine.saturnList.back(), &engine.inserts[1].slot2);
+    EXPECT_EQ(engine.saturnList[8], &engine.wavetableOsc.oscillators[0].pitch);
+    EXPECT_EQ(engine.saturnList[11], &engine.wavetableOsc.oscillators[0].position);
+    EXPECT_EQ(engine.saturnList[16], &engine.wavetableOsc.oscillators[2].intensity);
+    EXPECT_EQ(engine.saturnList[17], &engine.modOscPitch);
+    EXPECT_EQ(engine.saturnList[28], &engine.ampGain);
+    EXPECT_EQ(engine.saturnList[29], &engine.masterEQ.slots[0]);
+    EXPECT_EQ(engine.saturnList[33], &engine.masterEffects[0].slots[0]);
+    EXPECT_EQ(engine.saturnList[44], &engine.inserts[1].slot2);
+    EXPECT_EQ(engine.saturnList[45], &engine.voiceFilters.filters[0].cutoff);
+    EXPECT_EQ(engine.saturnList[46], &engine.voiceFilters.filters[0].bandwidth);
+    EXPECT_EQ(engine.saturnList.back(), &engine.voiceFilters.filters[1].resonance);
     EXPECT_EQ(engine.motionSlotTypes[0], MotionType::lfo);
     EXPECT_EQ(engine.motionSlotTypes[2], MotionType::performer);
     EXPECT_EQ(engine.motionSlotTypes[3], MotionType::stepper);

@@ -1,0 +1,119 @@
+// A note played the way a host plays it: the initial sound, one oscillator switched on and routed
+// through parameters, a note-on in the host's event list and blocks rendered. Nothing writes into
+// the section smoothers, so the pitch the oscillators play is the one the control tick derives from
+// the oscillators' Saturn slots and the key tracking that feeds them.
+#include "synth/engine/tests/EngineInstrument.h"
+#include "synth/engine/tests/RenderPatch.h"
+
+#include "gp/AtomicRegularAllocator_GP.h"
+#include "platform/vector/RealDft.h"
+#include "synth/modules/Exp2PitchTable_DSP.h"
+#include "synth/modules/OversamplingTables_DSP.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+using OV::AB::MidiEvent;
+
+// The strongest bin of the Hann-windowed block's spectrum, refined by a parabola through the log
+// magnitudes of its neighbours, in Hz.
+double fundamentalOf(std::vector<float> block, double rate) {
+    const size_t n = block.size();
+    for (size_t i = 0; i < n; ++i)
+        block[i] *=
+            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n));
+    const OV::PLATFORM::RealDft* dft = OV::PLATFORM::RealDft::forLength(n);
+    if (!dft || !dft->forward(block.data())) return 0.0;
+    std::vector<double> magnitude(n / 2, 0.0);
+    for (size_t k = 1; k < n / 2; ++k)
+        magnitude[k] = std::hypot(block[2 * k], block[2 * k + 1]);
+    size_t peak = 1;
+    for (size_t k = 2; k < n / 2 - 1; ++k)
+        if (magnitude[k] > magnitude[peak]) peak = k;
+    const double a = std::log(magnitude[peak - 1] + 1e-12), b = std::log(magnitude[peak] + 1e-12),
+                 c = std::log(magnitude[peak + 1] + 1e-12);
+    const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
+    return (static_cast<double>(peak) + offset) * rate / static_cast<double>(n);
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        buildOversamplingTables();
+        table = TEST::makeSawTable();
+        ASSERT_TRUE(table);
+        instrument.engine = &engine;
+        TEST::startEngine(engine, rate, 2);
+        engine.initEffectDefaults();
+        engine.initRoutingDefaults();
+        engine.initMotionDefaults();
+        engine.initSourceDefaults();
+        engine.bindEvents(&list, &cursor);
+
+        // The wavetable as a loaded sound would hand it to oscillator 1.
+        engine.wavetableOsc.oscillators[0].table = table->header();
+        engine.chain.oscillators[0].mode = OscillatorShape::modeWavetable;
+
+        // Oscillator 1 alone, at full amplitude into filter 1, and the filter path at full volume.
+        const std::pair<int32_t, float> settings[] = {
+            {158, 1.0f}, {161, 0.0f}, {164, 0.0f}, {167, 0.0f}, {172, 0.0f}, {174, 0.0f},
+            {8, 0.5f},   {11, 1.0f},  {12, 1.0f},  {24, 0.0f},  {26, 0.0f},  {52, 1.0f},
+            {53, 0.0f},  {54, 1.0f},  {56, 0.5f},  {57, 1.0f},  {149, 1.0f}, {151, 0.0f}};
+        for (const auto& [id, value] : settings)
+            instrument.setParameter(id, value, originUserInterface);
+    }
+    void TearDown() override {
+        engine.bindEvents(nullptr, nullptr);
+        list.clear();
+    }
+    std::vector<float> render(uint32_t frames, uint32_t block) {
+        std::vector<float> left(frames), right(frames);
+        for (uint32_t at = 0; at < frames; at += block)
+            engine.render(left.data() + at, right.data() + at, std::min(block, frames - at));
+        return left;
+    }
+
+    static constexpr float rate = 44100.0f;
+    std::unique_ptr<Wavetable> table;
+    OV::GP::Atomic::RegularAllocator pool{HalvionAudio::MidiEventList::nodeSize, 64, 64, 0};
+    HalvionAudio::MidiEventList list{pool};
+    HalvionAudio::MidiEventList::Node* cursor = nullptr;
+    TEST::EngineInstrument instrument;
+    HalvionAudio engine{&instrument};
+};
+
+TEST_F(EndToEnd, ANoteOnPlaysTheKeysFrequency) {
+    // Before the note nothing sounds.
+    const std::vector<float> before = render(1024, 256);
+    for (float v : before)
+        ASSERT_EQ(v, 0.0f);
+
+    // The host's list holds the events of one block only.
+    ASSERT_NE(list.insertCopy(0, MidiEvent::midiMessage(0x90, 69, 100)), nullptr);
+    render(256, 256);
+    list.clear();
+    cursor = nullptr;
+    EXPECT_EQ(engine.voiceCount, 1);
+    render(4096, 256);
+
+    const std::vector<float> block = render(32768, 256);
+    float peak = 0.0f;
+    for (float v : block) {
+        ASSERT_TRUE(std::isfinite(v));
+        peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_GT(peak, 0.05f);
+    const double expected = noteFrequency(69.0f);
+    EXPECT_NEAR(expected, 440.0, 0.01);
+    EXPECT_NEAR(fundamentalOf(block, rate), expected, expected * 1e-3);
+}
+
+} // namespace
+} // namespace OV::HALVION
