@@ -2,37 +2,18 @@
 // and little/big-endian byte builders for hand-made fixtures.
 #pragma once
 
+#include "testing/TempFolder.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <stdexcept>
 #include <string>
-
-#include <unistd.h>
 
 namespace media_test {
 
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("OV_TEST_TMP");
-        std::filesystem::path root = base && *base ? base : "/tmp";
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "media-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using OV::TESTING::TempFolder;
 
 inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);

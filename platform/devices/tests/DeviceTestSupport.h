@@ -2,35 +2,16 @@
 // mount-table lines built the way the kernel prints them.
 #pragma once
 
-#include <atomic>
+#include "testing/TempFolder.h"
+
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace DeviceTestSupport {
 
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& prefix) {
-        static std::atomic<int> counter{0};
-        const char* root = std::getenv("OV_TEST_TMP");
-        const std::filesystem::path base = root != nullptr && *root != 0 ? root : "/tmp";
-        path = base / (prefix + "_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::filesystem::path path;
-};
+using OV::TESTING::TempFolder;
 
 // Writes the file next to its place and renames it there, so a reader never sees half of it.
 inline void writeFile(const std::filesystem::path& file, const std::string& text) {

@@ -56,12 +56,12 @@ private:
 class MountWatch : public ::testing::Test {
 protected:
     std::string point(const std::string& name) {
-        const std::filesystem::path path = folder.path / "mnt" / name;
+        const std::filesystem::path path = folder.path() / "mnt" / name;
         std::filesystem::create_directories(path);
         return path.string();
     }
-    MountTableLocation location() const { return {folder.path / "mountinfo", folder.path / "sys"}; }
-    void writeTable(const std::string& text) { writeFile(folder.path / "mountinfo", text); }
+    MountTableLocation location() const { return {folder.path() / "mountinfo", folder.path() / "sys"}; }
+    void writeTable(const std::string& text) { writeFile(folder.path() / "mountinfo", text); }
 
     TempFolder folder{"ov_devices_watch"};
     Recorder recorder;
@@ -113,7 +113,7 @@ TEST_F(MountWatch, AnUnreadableTableReportsNothing) {
     writeTable(mountLine(21, "8:17", a, "vfat", "/dev/sdb1"));
     MountInfoEventSource source(location(), 1h);
     ASSERT_TRUE(source.start(recorder.sink()));
-    std::filesystem::remove(folder.path / "mountinfo");
+    std::filesystem::remove(folder.path() / "mountinfo");
     source.check();
     EXPECT_TRUE(recorder.take().empty());
     // Once it is back, the comparison is with the last table that could be read.

@@ -89,8 +89,8 @@ protected:
         return point;
     }
 
-    std::filesystem::path sys() const { return folder.path / "sys"; }
-    std::filesystem::path mounts() const { return folder.path / "mnt"; }
+    std::filesystem::path sys() const { return folder.path() / "sys"; }
+    std::filesystem::path mounts() const { return folder.path() / "mnt"; }
 
     TempFolder folder{"ov_devices_classify"};
 };
@@ -200,9 +200,9 @@ bool statFileSystem(const std::string& path, uint64_t& freeBlocks, uint64_t& blo
 TEST(VolumeSpace, AgreesWithCoreutils) {
     TempFolder folder("ov_devices_space");
     uint64_t freeBlocks = 0, blocks = 0, blockSize = 0;
-    ASSERT_TRUE(statFileSystem(folder.path.string(), freeBlocks, blocks, blockSize));
+    ASSERT_TRUE(statFileSystem(folder.path().string(), freeBlocks, blocks, blockSize));
     uint64_t freeBytes = 0, totalBytes = 0;
-    ASSERT_TRUE(volumeSpace(folder.path.string(), freeBytes, totalBytes));
+    ASSERT_TRUE(volumeSpace(folder.path().string(), freeBytes, totalBytes));
     EXPECT_EQ(totalBytes, blocks * blockSize);
     // Other processes write to the same file system meanwhile; a few megabytes either way is the same
     // answer.
@@ -211,7 +211,7 @@ TEST(VolumeSpace, AgreesWithCoreutils) {
     EXPECT_LE(freeBytes, expectedFree + slack);
     EXPECT_GE(freeBytes + slack, expectedFree);
 
-    EXPECT_FALSE(volumeSpace((folder.path / "missing").string(), freeBytes, totalBytes));
+    EXPECT_FALSE(volumeSpace((folder.path() / "missing").string(), freeBytes, totalBytes));
     EXPECT_EQ(freeBytes, 0u);
     EXPECT_EQ(totalBytes, 0u);
     EXPECT_FALSE(volumeSpace("", freeBytes, totalBytes));
@@ -219,9 +219,9 @@ TEST(VolumeSpace, AgreesWithCoreutils) {
 
 TEST(MediumCheck, OnlyAMissingMediumCountsAsAbsent) {
     TempFolder folder("ov_devices_medium");
-    EXPECT_TRUE(mediumPresent(folder.path.string()));
+    EXPECT_TRUE(mediumPresent(folder.path().string()));
     // A mount point that cannot be found is not a missing medium.
-    EXPECT_TRUE(mediumPresent((folder.path / "missing").string()));
+    EXPECT_TRUE(mediumPresent((folder.path() / "missing").string()));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/folders/KnownFolders.h"
 #include "platform/folders/MonotonicClock.h"
 #include "platform/folders/ShellFiles.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,6 @@ const KnownFolder kAllFolders[] = {
 class FoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("OV_TEST_TMP");
-        fs::path parent = base != nullptr && base[0] != '\0' ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(parent);
-        std::string pattern = (parent / "folders-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         std::vector<std::string> names = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"};
         for (KnownFolder f : kAllFolders)
             names.push_back(knownFolderOverrideVariable(f));
@@ -60,8 +55,6 @@ protected:
             else
                 unsetenv(name.c_str());
         }
-        std::error_code error;
-        fs::remove_all(folder, error);
     }
     fs::path get(KnownFolder f) {
         fs::path out;
@@ -69,7 +62,8 @@ protected:
         return out;
     }
 
-    fs::path folder;
+    OV::TESTING::TempFolder temp{"folders"};
+    const fs::path& folder = temp.path();
     fs::path home;
     std::map<std::string, std::optional<std::string>> saved;
 };

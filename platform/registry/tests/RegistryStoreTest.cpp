@@ -1,5 +1,6 @@
 // Tests of the registry store: exact value bytes, case rules, views, read-only hives, several processes.
 #include "platform/registry/RegistryStore.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,14 +53,8 @@ std::string sqliteTool(const fs::path& file, const std::string& sql) {
 class RegistryStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* base = std::getenv("OV_TEST_TMP");
-        fs::path parent = base != nullptr && base[0] != '\0' ? fs::path(base) : fs::temp_directory_path();
-        fs::create_directories(parent);
-        std::string pattern = (parent / "registry-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder = pattern;
         // Readable by the unprivileged child of the permission tests.
-        chmod(folder.c_str(), 0755);
+        temp.openToOthers();
         userFile = folder / "user" / "registry.db";
         machineFile = folder / "machine" / "registry.db";
         setenv("OV_REGISTRY_USER", userFile.c_str(), 1);
@@ -70,10 +65,10 @@ protected:
         unsetenv("OV_REGISTRY_MACHINE");
         std::error_code error;
         fs::permissions(folder / "machine", fs::perms::owner_all, error);
-        fs::remove_all(folder, error);
     }
 
-    fs::path folder;
+    OV::TESTING::TempFolder temp{"registry-store"};
+    const fs::path& folder = temp.path();
     fs::path userFile;
     fs::path machineFile;
 };

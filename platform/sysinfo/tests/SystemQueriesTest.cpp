@@ -1,10 +1,10 @@
 // Tests of the Linux system queries over /proc and /sys fixtures, and against the running system where
 // an independent answer exists (getconf, uname).
 #include "platform/sysinfo/SystemQueries.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,26 +17,7 @@ namespace {
 
 using namespace OV::PLATFORM;
 
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        const char* root = std::getenv("OV_TEST_TMP");
-        const std::filesystem::path base = root != nullptr && *root != 0 ? root : "/tmp";
-        path = base / ("ov_sysinfo_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    void write(const std::filesystem::path& relative, const std::string& text) const {
-        std::filesystem::create_directories((path / relative).parent_path());
-        std::ofstream(path / relative) << text;
-    }
-    std::filesystem::path path;
-};
+using OV::TESTING::TempFolder;
 
 std::string commandOutput(const std::string& command) {
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
@@ -103,7 +84,7 @@ TEST(ProcessorTopology, CountsPackagesCoresAndThreads) {
     sys.write("devices/system/cpu/cpufreq/boost", "1\n");
     sys.write("devices/system/cpu/online", "0-31\n");
     ProcessorTopology topology;
-    ASSERT_TRUE(readProcessorTopology(sys.path, topology));
+    ASSERT_TRUE(readProcessorTopology(sys.path(), topology));
     EXPECT_EQ(topology.packages, 2u);
     EXPECT_EQ(topology.cores, 16u);
     EXPECT_EQ(topology.logical, 32u);
@@ -115,13 +96,13 @@ TEST(ProcessorTopology, SkipsOfflineProcessorsAndFailsWithoutAny) {
     addCpu(sys, 1, 0, 1, "1");
     addCpu(sys, 2, 0, 2, "0");
     ProcessorTopology topology;
-    ASSERT_TRUE(readProcessorTopology(sys.path, topology));
+    ASSERT_TRUE(readProcessorTopology(sys.path(), topology));
     EXPECT_EQ(topology.logical, 2u);
     EXPECT_EQ(topology.cores, 2u);
     EXPECT_EQ(topology.packages, 1u);
 
     TempFolder empty;
-    EXPECT_FALSE(readProcessorTopology(empty.path, topology));
+    EXPECT_FALSE(readProcessorTopology(empty.path(), topology));
     EXPECT_EQ(topology.logical, 0u);
 }
 
@@ -137,19 +118,19 @@ TEST(ProcessorSpeed, PrefersTheHighestClockThenTheStatedOne) {
     TempFolder root;
     root.write("cpuinfo", "processor\t: 0\nmodel name\t: Test CPU\ncpu MHz\t\t: 2893.612\n\nprocessor\t: 1\n"
                           "cpu MHz\t\t: 1200.000\n");
-    EXPECT_EQ(readProcessorMaxMHz(root.path / "sys", root.path / "cpuinfo"), 2894u);
+    EXPECT_EQ(readProcessorMaxMHz(root.path() / "sys", root.path() / "cpuinfo"), 2894u);
     root.write("sys/devices/system/cpu/cpu0/cpufreq/cpuinfo_max_freq", "4700000\n");
-    EXPECT_EQ(readProcessorMaxMHz(root.path / "sys", root.path / "cpuinfo"), 4700u);
-    EXPECT_EQ(readProcessorMaxMHz(root.path / "none", root.path / "none"), 0u);
+    EXPECT_EQ(readProcessorMaxMHz(root.path() / "sys", root.path() / "cpuinfo"), 4700u);
+    EXPECT_EQ(readProcessorMaxMHz(root.path() / "none", root.path() / "none"), 0u);
 }
 
 TEST(Memory, ReadsMemTotalInBytes) {
     TempFolder root;
     root.write("meminfo", "MemTotal:       16318480 kB\nMemFree:         1234 kB\n");
-    EXPECT_EQ(readMemoryBytes(root.path / "meminfo"), 16318480ull * 1024);
+    EXPECT_EQ(readMemoryBytes(root.path() / "meminfo"), 16318480ull * 1024);
     root.write("meminfo", "MemFree:         1234 kB\n");
-    EXPECT_EQ(readMemoryBytes(root.path / "meminfo"), 0u);
-    EXPECT_EQ(readMemoryBytes(root.path / "missing"), 0u);
+    EXPECT_EQ(readMemoryBytes(root.path() / "meminfo"), 0u);
+    EXPECT_EQ(readMemoryBytes(root.path() / "missing"), 0u);
     EXPECT_GT(readMemoryBytes("/proc/meminfo"), 0u);
 }
 
@@ -184,7 +165,7 @@ TEST(PortableHints, BatteriesOfTheSystemOrALidMakeAPortable) {
         for (const auto& [file, text] : c.files)
             sys.write(file, text);
         bool portable = true;
-        EXPECT_EQ(readPortableHints(sys.path, portable), c.answered);
+        EXPECT_EQ(readPortableHints(sys.path(), portable), c.answered);
         EXPECT_EQ(portable, c.portable);
     }
 }
@@ -192,15 +173,15 @@ TEST(PortableHints, BatteriesOfTheSystemOrALidMakeAPortable) {
 TEST(ProductNames, ReadsTheFirmwareNames) {
     TempFolder sys;
     std::string vendor = "x", name = "y";
-    EXPECT_FALSE(readProductNames(sys.path, vendor, name));
+    EXPECT_FALSE(readProductNames(sys.path(), vendor, name));
     EXPECT_EQ(vendor, "");
     EXPECT_EQ(name, "");
     sys.write("class/dmi/id/product_name", "ThinkPad X1 Carbon  \n");
-    EXPECT_TRUE(readProductNames(sys.path, vendor, name));
+    EXPECT_TRUE(readProductNames(sys.path(), vendor, name));
     EXPECT_EQ(vendor, "");
     EXPECT_EQ(name, "ThinkPad X1 Carbon");
     sys.write("class/dmi/id/sys_vendor", "LENOVO\n");
-    EXPECT_TRUE(readProductNames(sys.path, vendor, name));
+    EXPECT_TRUE(readProductNames(sys.path(), vendor, name));
     EXPECT_EQ(vendor, "LENOVO");
 }
 
@@ -222,13 +203,13 @@ TEST(GraphicsDevices, NamesCardsFromThePciDatabase) {
     root.write("sys/class/drm/card10/device/device", "0x2684\n");
     root.write("sys/class/drm/card1-DP-1/status", "connected\n");
     root.write("sys/class/drm/renderD128/dev", "226:128\n");
-    std::filesystem::create_directories(root.path / "sys/class/drm/card2/device");
-    std::filesystem::create_directories(root.path / "sys/bus/drivers/virtio_gpu");
-    std::filesystem::create_directory_symlink(root.path / "sys/bus/drivers/virtio_gpu",
-                                              root.path / "sys/class/drm/card2/device/driver");
+    std::filesystem::create_directories(root.path() / "sys/class/drm/card2/device");
+    std::filesystem::create_directories(root.path() / "sys/bus/drivers/virtio_gpu");
+    std::filesystem::create_directory_symlink(root.path() / "sys/bus/drivers/virtio_gpu",
+                                              root.path() / "sys/class/drm/card2/device/driver");
 
     const std::vector<GraphicsDevice> devices =
-        readGraphicsDevices(root.path / "sys", {root.path / "missing.ids", root.path / "pci.ids"});
+        readGraphicsDevices(root.path() / "sys", {root.path() / "missing.ids", root.path() / "pci.ids"});
     ASSERT_EQ(devices.size(), 4u);
     EXPECT_EQ(devices[0].name, "Intel Corporation TigerLake-LP GT2 [Iris Xe Graphics]");
     EXPECT_EQ(devices[0].memoryBytes, 0u);

@@ -2,48 +2,23 @@
 #pragma once
 
 #include "gp/MessageBox_GP.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace TableTest {
 
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("OV_TEST_TMP");
-        std::filesystem::path root = base != nullptr && *base != '\0' ? base : "/tmp";
-        static std::atomic<int> counter{0};
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "tables-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        if (info != nullptr) name += std::string("-") + info->name();
-        for (char& c : name)
-            if (c == '/') c = '_';
-        path_ = root / name;
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
+using OV::TESTING::TempFolder;
 
 inline std::vector<uint8_t> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -1,4 +1,5 @@
 #include "abFramework/SampleConverter_AB.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -411,17 +412,9 @@ class SoxCrossCheck : public testing::Test {
 protected:
     void SetUp() override {
         if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "sox is not installed";
-        const char* base = std::getenv("OV_TEST_TMP");
-        std::filesystem::path root = base && *base ? base : "/tmp";
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "ab-sox-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
     }
-    void TearDown() override {
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
+    OV::TESTING::TempFolder temp{"ab-sox"};
+    const std::filesystem::path& dir = temp.path();
 };
 
 TEST_F(SoxCrossCheck, IntegerToFloatAgreesWithSox) {

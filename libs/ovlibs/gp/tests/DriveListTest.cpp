@@ -154,7 +154,7 @@ bool statFileSystem(const std::string& path, uint64_t& freeBytes, uint64_t& tota
 
 TEST(DriveSpace, AnswersForTheFileSystemAndSkipsSlowDrives) {
     FakeMachine machine;
-    DriveInfo drive{machine.path.string(), DriveInfo::kindFixed};
+    DriveInfo drive{machine.path().string(), DriveInfo::kindFixed};
     uint64_t freeBytes = 0, totalBytes = 0;
     ASSERT_TRUE(statFileSystem(drive.name, freeBytes, totalBytes));
     EXPECT_EQ(drive.totalSpaceBytes(), totalBytes);
@@ -173,7 +173,7 @@ TEST(DriveSpace, AnswersForTheFileSystemAndSkipsSlowDrives) {
         EXPECT_EQ(slow.freeSpaceKiB(), 0u);
         EXPECT_EQ(slow.totalSpaceBytes(), totalBytes);
     }
-    const DriveInfo missing{(machine.path / "missing").string(), DriveInfo::kindFixed};
+    const DriveInfo missing{(machine.path() / "missing").string(), DriveInfo::kindFixed};
     EXPECT_EQ(missing.freeSpaceBytes(), 0u);
     EXPECT_EQ(missing.totalSpaceBytes(), 0u);
 }

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "gp/DeviceNotification_GP.h"
+#include "testing/TempFolder.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -14,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -22,41 +21,34 @@ namespace DriveTestSupport {
 
 class FakeMachine {
 public:
-    FakeMachine() {
-        static std::atomic<int> counter{0};
-        const char* root = std::getenv("OV_TEST_TMP");
-        const std::filesystem::path base = root != nullptr && *root != 0 ? root : "/tmp";
-        path = base / ("ov_gp_drives_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path / "sys");
+    FakeMachine() : folder_("ov-gp-drives") {
+        std::filesystem::create_directories(path() / "sys");
         // A fixed disk, a USB stick and a floppy drive as sysfs describes them.
         addDisk("8:1", "sda", "sda1", "0");
         addDisk("8:17", "sdb", "sdb1", "1");
         setTable("");
-        setenv("OV_MOUNTINFO", (path / "mountinfo").c_str(), 1);
-        setenv("OV_SYSFS", (path / "sys").c_str(), 1);
+        setenv("OV_MOUNTINFO", (path() / "mountinfo").c_str(), 1);
+        setenv("OV_SYSFS", (path() / "sys").c_str(), 1);
     }
     ~FakeMachine() {
         unsetenv("OV_MOUNTINFO");
         unsetenv("OV_SYSFS");
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
     }
     FakeMachine(const FakeMachine&) = delete;
     FakeMachine& operator=(const FakeMachine&) = delete;
 
     // A mount point inside the private folder; it exists unless `create` is false.
     std::string mountPoint(const std::string& name, bool create = true) const {
-        const std::filesystem::path point = path / "mnt" / name;
+        const std::filesystem::path point = path() / "mnt" / name;
         if (create) std::filesystem::create_directories(point);
         return point.string();
     }
 
     // The table replaced in one rename, so a reader sees the old or the new one.
     void setTable(const std::string& text) const {
-        const std::filesystem::path temporary = path / "mountinfo.new";
+        const std::filesystem::path temporary = path() / "mountinfo.new";
         std::ofstream(temporary, std::ios::trunc) << text;
-        std::filesystem::rename(temporary, path / "mountinfo");
+        std::filesystem::rename(temporary, path() / "mountinfo");
     }
 
     static std::string line(int id, const std::string& device, const std::string& mountPoint,
@@ -65,7 +57,7 @@ public:
                " src rw\n";
     }
 
-    std::filesystem::path path;
+    const std::filesystem::path& path() const { return folder_.path(); }
 
 private:
     void write(const std::filesystem::path& file, const std::string& text) const {
@@ -74,12 +66,14 @@ private:
     }
     void addDisk(const std::string& device, const std::string& disk, const std::string& partition,
                  const std::string& removable) const {
-        const std::filesystem::path folder = path / "sys" / "devices" / "virtual" / disk;
+        const std::filesystem::path folder = path() / "sys" / "devices" / "virtual" / disk;
         write(folder / "removable", removable + "\n");
         write(folder / partition / "partition", "1\n");
-        std::filesystem::create_directories(path / "sys" / "dev" / "block");
-        std::filesystem::create_symlink(folder / partition, path / "sys" / "dev" / "block" / device);
+        std::filesystem::create_directories(path() / "sys" / "dev" / "block");
+        std::filesystem::create_symlink(folder / partition, path() / "sys" / "dev" / "block" / device);
     }
+
+    OV::TESTING::TempFolder folder_;
 };
 
 // Hands the sink to the test, which then plays the system's part.

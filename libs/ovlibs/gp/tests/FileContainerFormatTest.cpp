@@ -141,7 +141,7 @@ TEST(FileContainerFormat, IsContainerFile) {
     }
     std::vector<FileContainerParser::HeaderRecord> records;
     EXPECT_FALSE(FileContainerStorage::isContainerFile(dir / "missing.dat", records));
-    EXPECT_FALSE(FileContainerStorage::isContainerFile(dir.path, records));
+    EXPECT_FALSE(FileContainerStorage::isContainerFile(dir.path(), records));
 }
 
 // A container of four blocks with the lookup's edge cases.

@@ -301,7 +301,7 @@ TEST(FileContainerStorage, PartFileNames) {
         ASSERT_TRUE(container.open(dir / c.file, "", IStorage::ModeReadWrite)) << c.file;
         EXPECT_EQ(container.partFileName(0), c.part0);
         EXPECT_EQ(container.partFileName(3), c.part3);
-        EXPECT_EQ(container.getFolder(), dir.path.string());
+        EXPECT_EQ(container.getFolder(), dir.path().string());
         EXPECT_TRUE(fs::exists(dir / c.part0));
     }
 }
@@ -335,9 +335,9 @@ protected:
     // Every file below the test folder except the library itself.
     std::vector<std::string> writtenFiles() {
         std::vector<std::string> files;
-        for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
             if (entry.is_regular_file() && entry.path() != library) {
-                files.push_back(fs::relative(entry.path(), dir.path).string());
+                files.push_back(fs::relative(entry.path(), dir.path()).string());
             }
         }
         std::sort(files.begin(), files.end());

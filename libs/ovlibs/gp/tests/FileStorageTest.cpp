@@ -35,7 +35,7 @@ TEST(FileStorage, OpenModes) {
     storage.close();
     EXPECT_EQ(storage.state, IStorage::StateClosed);
 
-    EXPECT_FALSE(storage.open(folder.path, IStorage::ModeRead)) << "a directory does not open";
+    EXPECT_FALSE(storage.open(folder.path(), IStorage::ModeRead)) << "a directory does not open";
     EXPECT_FALSE(storage.open(folder / "existing", 7));
 
     ASSERT_TRUE(storage.open(folder / "existing", IStorage::ModeRead));

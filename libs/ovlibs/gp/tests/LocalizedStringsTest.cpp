@@ -19,27 +19,12 @@
 #include "gp/InternedName_GP.h"
 #include "gp/LocalizedStrings_GP.h"
 #include "gp/MemoryStream_GP.h"
+#include "testing/TempFolder.h"
 
 using OV::GP::LocalizedStrings;
+using OV::TESTING::TempFolder;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder() {
-        const char* base = std::getenv("OV_TEST_TMP");
-        std::filesystem::path root = base && *base ? base : "/tmp";
-        std::filesystem::create_directories(root);
-        std::string pattern = (root / "gp-loca-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -48,13 +33,13 @@ std::string readFile(const std::filesystem::path& p) {
 
 // Compiles a .po text with gettext's msgfmt.
 std::string compileWithMsgfmt(const std::string& po, bool bigEndian = false) {
-    TempFolder tmp;
-    std::ofstream(tmp.path / "t.po", std::ios::binary) << po;
+    TempFolder tmp("gp-loca");
+    std::ofstream(tmp.path() / "t.po", std::ios::binary) << po;
     const std::string cmd = std::string("msgfmt ") +
                             (bigEndian ? "--endianness=big " : "--endianness=little ") + "-o '" +
-                            (tmp.path / "t.mo").string() + "' '" + (tmp.path / "t.po").string() + "'";
+                            (tmp.path() / "t.mo").string() + "' '" + (tmp.path() / "t.po").string() + "'";
     if (std::system(cmd.c_str()) != 0) return {};
-    return readFile(tmp.path / "t.mo");
+    return readFile(tmp.path() / "t.mo");
 }
 
 const char* kPo = R"(msgid ""

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/registry/RegistryStore.h"
+#include "testing/TempFolder.h"
 
 #include <array>
 #include <cstdio>
@@ -26,36 +27,14 @@ inline std::vector<uint8_t> bytes(std::initializer_list<int> list) {
     return out;
 }
 
-// A folder of its own, removed afterwards.
-class TempFolder {
-public:
-    explicit TempFolder(const char* prefix = "gp-registry") {
-        const char* base = std::getenv("OV_TEST_TMP");
-        std::filesystem::path parent = base != nullptr && base[0] != '\0'
-                                           ? std::filesystem::path(base)
-                                           : std::filesystem::temp_directory_path();
-        std::filesystem::create_directories(parent);
-        std::string pattern = (parent / (std::string(prefix) + "-XXXXXX")).string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-        // Child processes that run without root rights must reach the hives inside.
-        chmod(path_.c_str(), 0755);
-    }
-    ~TempFolder() {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using OV::TESTING::TempFolder;
 
 // Points both hives into a temporary folder for the life of the object.
 class TestHives {
 public:
     TestHives() : folder_("gp-hives") {
+        // Child processes that run without root rights must reach the hives inside.
+        folder_.openToOthers();
         user_ = folder_.path() / "user" / "registry.db";
         machine_ = folder_.path() / "machine" / "registry.db";
         setenv("OV_REGISTRY_USER", user_.c_str(), 1);

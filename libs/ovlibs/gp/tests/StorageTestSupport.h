@@ -3,36 +3,16 @@
 
 #include "gp/IStorage_GP.h"
 #include "gp/MemoryStorage_GP.h"
+#include "testing/TempFolder.h"
 
-#include <atomic>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace OvGpStorageTests {
 
-// A folder of its own for each test, under $OV_TEST_TMP when set; removed on destruction.
-class TempFolder {
-public:
-    TempFolder() {
-        static std::atomic<int> counter{0};
-        const char* root = std::getenv("OV_TEST_TMP");
-        std::filesystem::path base = root != nullptr && *root != 0 ? root : "/tmp";
-        path = base / ("ov_gp_storage_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    std::filesystem::path operator/(const std::string& name) const { return path / name; }
-
-    std::filesystem::path path;
-};
+using OV::TESTING::TempFolder;
 
 inline std::vector<uint8_t> bytesOf(const std::string& text) {
     return {text.begin(), text.end()};
