@@ -632,7 +632,7 @@ RegistryStatus collectNames(Connection& c, const char* sql, int64_t id, std::vec
 
 } // namespace
 
-RegistryStatus RegistryStore::subKeyNames(std::string_view path, std::vector<std::string>& out) {
+RegistryStatus RegistryStore::keyNames(std::string_view path, const char* sql, std::vector<std::string>& out) {
     std::vector<PathElement> elements;
     if (RegistryStatus parsed = parsePath(path, elements); parsed != RegistryStatus::Ok) return parsed;
     std::lock_guard lock(mutex_);
@@ -643,27 +643,18 @@ RegistryStatus RegistryStore::subKeyNames(std::string_view path, std::vector<std
         int64_t id = 0;
         RegistryStatus key = c.resolve(elements, id);
         if (key != RegistryStatus::Ok) return key;
-        return collectNames(c, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold", id, names);
+        return collectNames(c, sql, id, names);
     });
     if (status == RegistryStatus::Ok) out = std::move(names);
     return status;
 }
 
+RegistryStatus RegistryStore::subKeyNames(std::string_view path, std::vector<std::string>& out) {
+    return keyNames(path, "SELECT name FROM keys WHERE parent = ?1 ORDER BY fold", out);
+}
+
 RegistryStatus RegistryStore::valueNames(std::string_view path, std::vector<std::string>& out) {
-    std::vector<PathElement> elements;
-    if (RegistryStatus parsed = parsePath(path, elements); parsed != RegistryStatus::Ok) return parsed;
-    std::lock_guard lock(mutex_);
-    Connection& c = *connection_;
-    std::vector<std::string> names;
-    RegistryStatus status = runTransaction(c, false, [&] {
-        names.clear();
-        int64_t id = 0;
-        RegistryStatus key = c.resolve(elements, id);
-        if (key != RegistryStatus::Ok) return key;
-        return collectNames(c, "SELECT name FROM vals WHERE key = ?1 ORDER BY id", id, names);
-    });
-    if (status == RegistryStatus::Ok) out = std::move(names);
-    return status;
+    return keyNames(path, "SELECT name FROM vals WHERE key = ?1 ORDER BY id", out);
 }
 
 std::string registryViewPath(RegistryHive hive, RegistryView view, std::string_view path) {

@@ -97,6 +97,8 @@ public:
 private:
     struct Connection;
     RegistryStore(std::filesystem::path file, std::unique_ptr<Connection> connection, bool writable);
+    // The names the query lists for the key at the path, in one read transaction.
+    RegistryStatus keyNames(std::string_view path, const char* sql, std::vector<std::string>& out);
 
     std::filesystem::path file_;
     bool writable_;
