@@ -365,6 +365,8 @@ void HalvionAudio::buildSaturnList() {
           static_cast<Saturn*>(&unisonPanCrossfade)})
         saturnList.push_back(slot);
     saturnList.push_back(&glideTime);
+    saturnList.push_back(&vibrato.rateSaturn);
+    saturnList.push_back(&vibrato.depthSaturn);
     saturnList.push_back(&bypassGain);
     saturnList.push_back(&ampGain);
     for (Saturn& slot : masterEQ.slots)
@@ -380,6 +382,19 @@ void HalvionAudio::buildSaturnList() {
         saturnList.push_back(&f.cutoff);
         saturnList.push_back(&f.bandwidth);
         saturnList.push_back(&f.resonance);
+    }
+    for (int32_t n = 0; n < envelopeCount; ++n)
+        for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k)
+            saturnList.push_back(&envelope(n).saturn(k));
+    // The motion slots' own slots take sources like any other, so a cleared macro must leave them
+    // too. Their LFO, stepper and performer motions have no slots of their own: they only write
+    // the motion slot's output.
+    for (int32_t n = 0; n < motionSlots; ++n) {
+        MotionBase& motion = motionSlot(n);
+        for (Saturn* slot :
+             {&motion.rateSaturn, &motion.ampSaturn, static_cast<Saturn*>(&motion.crossfadeSaturn),
+              static_cast<Saturn*>(&motion.levelSaturn)})
+            saturnList.push_back(slot);
     }
 }
 

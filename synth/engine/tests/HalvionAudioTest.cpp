@@ -4,12 +4,17 @@
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "synth/engine/ParameterValueBlock_HALVION.h"
+#include "synth/modules/EnvelopeMotion_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/tests/FakeInstrument.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace OV::HALVION {
 namespace {
@@ -216,27 +221,100 @@ TEST_F(Engine, InitBindsTheEngineSaturnSlots) {
     EXPECT_EQ(engine.bypassGain.slotSource[0], 3);
     EXPECT_EQ(instrument.sourceUseCount(3), 2);
 
-    // The engine's 20 with the oscillators' 9 after the crossfades, then the equalizer's 4, the
-    // master effects' 8, the inserts' 4 and the filters' 6.
-    EXPECT_EQ(engine.saturnList.size(), 51u);
-    EXPECT_EQ(engine.saturnList.front(), &engine.oscillatorAmp[0]);
-    EXPECT_EQ(engine.saturnList[6], &engine.serialParallel);
-    EXPECT_EQ(engine.saturnList[8], &engine.wavetableOsc.oscillators[0].pitch);
-    EXPECT_EQ(engine.saturnList[11], &engine.wavetableOsc.oscillators[0].position);
-    EXPECT_EQ(engine.saturnList[16], &engine.wavetableOsc.oscillators[2].intensity);
-    EXPECT_EQ(engine.saturnList[17], &engine.modOscPitch);
-    EXPECT_EQ(engine.saturnList[28], &engine.ampGain);
-    EXPECT_EQ(engine.saturnList[29], &engine.masterEQ.slots[0]);
-    EXPECT_EQ(engine.saturnList[33], &engine.masterEffects[0].slots[0]);
-    EXPECT_EQ(engine.saturnList[44], &engine.inserts[1].slot2);
-    EXPECT_EQ(engine.saturnList[45], &engine.voiceFilters.filters[0].cutoff);
-    EXPECT_EQ(engine.saturnList[46], &engine.voiceFilters.filters[0].bandwidth);
-    EXPECT_EQ(engine.saturnList.back(), &engine.voiceFilters.filters[1].resonance);
     EXPECT_EQ(engine.motionSlotTypes[0], MotionType::lfo);
     EXPECT_EQ(engine.motionSlotTypes[2], MotionType::performer);
     EXPECT_EQ(engine.motionSlotTypes[3], MotionType::stepper);
     EXPECT_EQ(engine.tempo.lane(3), 120.0f);
     EXPECT_TRUE(engine.isInitialised());
+}
+
+TEST_F(Engine, SaturnListHoldsEverySlotInSectionOrder) {
+    initAt44100();
+    std::vector<std::pair<const Saturn*, std::string>> expected;
+    const auto add = [&](const Saturn& slot, std::string name) {
+        expected.emplace_back(&slot, std::move(name));
+    };
+    const std::string digits = "12345678";
+    const auto osc = [&](int32_t i) -> WavetableOSC::Oscillator& {
+        return engine.wavetableOsc.oscillators[i];
+    };
+    add(engine.oscillatorAmp[0], "osc 1 amp");
+    add(engine.oscillatorAmp[1], "osc 2 amp");
+    add(engine.oscillatorAmp[2], "osc 3 amp");
+    add(engine.noiseAmp, "noise amp");
+    add(engine.feedbackAmp, "feedback amp");
+    add(engine.noiseColor, "noise colour");
+    add(engine.serialParallel, "serial/parallel");
+    add(engine.filterCrossfade, "filter crossfade");
+    for (int32_t i = 0; i < 3; ++i)
+        add(osc(i).pitch, "osc pitch " + digits.substr(i, 1));
+    for (int32_t i = 0; i < 3; ++i)
+        add(osc(i).position, "osc position " + digits.substr(i, 1));
+    for (int32_t i = 0; i < 3; ++i)
+        add(osc(i).intensity, "osc second parameter " + digits.substr(i, 1));
+    add(engine.modOscPitch, "mod osc pitch");
+    add(engine.modOscRingMod, "mod osc ring mod");
+    add(engine.modOscPhase, "mod osc phase");
+    add(engine.modOscPosition, "mod osc position");
+    add(engine.modOscFilterFm, "mod osc filter fm");
+    add(engine.pan, "pan");
+    add(engine.unisonPitchCrossfade, "unison pitch");
+    add(engine.unisonPositionCrossfade, "unison position");
+    add(engine.unisonPanCrossfade, "unison pan");
+    add(engine.glideTime, "glide time");
+    add(engine.vibrato.rateSaturn, "vibrato rate");
+    add(engine.vibrato.depthSaturn, "vibrato depth");
+    add(engine.bypassGain, "bypass amp");
+    add(engine.ampGain, "amp");
+    for (int32_t k = 0; k < 4; ++k)
+        add(engine.masterEQ.slots[k], "eq " + digits.substr(k, 1));
+    for (int32_t e = 0; e < 2; ++e)
+        for (int32_t k = 0; k < 4; ++k)
+            add(engine.masterEffects[e].slots[k],
+                "effect " + digits.substr(e, 1) + " parameter " + digits.substr(k, 1));
+    for (int32_t i = 0; i < 2; ++i) {
+        add(engine.inserts[i].slot1, "insert " + digits.substr(i, 1) + " first");
+        add(engine.inserts[i].slot2, "insert " + digits.substr(i, 1) + " second");
+    }
+    for (int32_t f = 0; f < 2; ++f) {
+        const FilterPack::Filter& filter = engine.voiceFilters.filters[f];
+        add(filter.cutoff, "filter " + digits.substr(f, 1) + " cutoff");
+        add(filter.bandwidth, "filter " + digits.substr(f, 1) + " bandwidth");
+        add(filter.resonance, "filter " + digits.substr(f, 1) + " resonance");
+    }
+    for (int32_t n = 0; n < 4; ++n) {
+        const EnvelopeMotion& env = engine.envelope(n);
+        const std::string e = "envelope " + digits.substr(n, 1) + " ";
+        add(env.delaySaturn, e + "delay");
+        add(env.attackTimeSaturn, e + "attack time");
+        add(env.attackLevelSaturn, e + "attack level");
+        add(env.decayTimeSaturn, e + "decay time");
+        add(env.decayLevelSaturn, e + "decay level");
+        add(env.loopRateSaturn, e + "loop rate");
+        add(env.sustainLevelSaturn, e + "sustain level");
+        add(env.loopMorphSaturn, e + "loop morph");
+        add(env.releaseTimeSaturn, e + "release time");
+    }
+    for (int32_t n = 0; n < 4; ++n) {
+        const std::string m = "motion " + digits.substr(n + 4, 1) + " ";
+        add(engine.motionRateSaturn(n), m + "rate");
+        add(engine.motionAmpSaturn(n), m + "amount");
+        add(engine.motionCrossfadeSaturn(n), m + "crossfade");
+        add(engine.motionIndLevelSaturn(n), m + "level");
+    }
+
+    ASSERT_EQ(engine.saturnList.size(), expected.size());
+    EXPECT_EQ(engine.saturnList.size(), 105u) << "the list fills its reserved capacity exactly";
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(engine.saturnList[i], expected[i].first) << "position " << i << ": " << expected[i].second;
+}
+
+TEST_F(Engine, SaturnListIsRebuiltNotAppendedOnASecondInit) {
+    initAt44100();
+    const std::vector<Saturn*> first = engine.saturnList;
+    engine.exit();
+    initAt44100();
+    EXPECT_EQ(engine.saturnList, first);
 }
 
 TEST_F(Engine, InitAppliesTheOptions) {

@@ -4,6 +4,7 @@
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "synth/engine/tests/EngineInstrument.h"
+#include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
@@ -293,6 +294,27 @@ TEST_F(Parameters, MacroNamesSwapsAndUses) {
     EXPECT_EQ(engine.usedMacroMask(), 0x3u);
     engine.clearMacroNames();
     EXPECT_EQ(engine.macroName(1), "");
+}
+
+TEST_F(Parameters, MacroOperationsReachEnvelopeVibratoAndMotionSlots) {
+    Saturn& release = engine.envelope(2).saturn(8);
+    Saturn& depth = engine.vibratoDepthSaturn();
+    Saturn& motionLevel = engine.motionIndLevelSaturn(3);
+    release.setSlotSource(0, Source::firstMacro + 2);
+    depth.setSlotSource(0, Source::firstMacro + 4);
+    motionLevel.setSlotSource(0, Source::firstMacro + 7);
+    EXPECT_EQ(engine.usedMacroMask(), 0x94u);
+
+    engine.swapMacros(2, 3);
+    EXPECT_EQ(release.slotSource[0], Source::firstMacro + 3);
+    EXPECT_EQ(engine.usedMacroMask(), 0x98u);
+
+    engine.clearMacro(3);
+    EXPECT_EQ(release.slotSource[0], Source::none);
+    engine.clearMacro(7);
+    EXPECT_EQ(motionLevel.slotSource[0], Source::none);
+    EXPECT_EQ(depth.slotSource[0], Source::firstMacro + 4) << "other macros keep their routing";
+    EXPECT_EQ(engine.usedMacroMask(), 0x10u);
 }
 
 TEST_F(Parameters, InitialSoundRoutines) {
