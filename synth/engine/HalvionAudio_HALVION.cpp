@@ -383,14 +383,18 @@ void HalvionAudio::buildSaturnList() {
         saturnList.push_back(&f.bandwidth);
         saturnList.push_back(&f.resonance);
     }
+    // Sources are looked at by type: a source place may hold another kind (tests swap in doubles).
     for (int32_t n = 0; n < envelopeCount; ++n)
-        for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k)
-            saturnList.push_back(&envelope(n).saturn(k));
+        if (auto* env = dynamic_cast<EnvelopeMotion*>(sources[Source::firstEnvelope + n]))
+            for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k)
+                saturnList.push_back(&env->saturn(k));
     // The motion slots' own slots take sources like any other, so a cleared macro must leave them
     // too. Their LFO, stepper and performer motions have no slots of their own: they only write
     // the motion slot's output.
     for (int32_t n = 0; n < motionSlots; ++n) {
-        MotionBase& motion = motionSlot(n);
+        auto* slotMotion = dynamic_cast<MotionBase*>(sources[Source::firstMotionSlot + n]);
+        if (!slotMotion) continue;
+        MotionBase& motion = *slotMotion;
         for (Saturn* slot :
              {&motion.rateSaturn, &motion.ampSaturn, static_cast<Saturn*>(&motion.crossfadeSaturn),
               static_cast<Saturn*>(&motion.levelSaturn)})
