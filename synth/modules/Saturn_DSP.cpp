@@ -49,6 +49,41 @@ alignas(16) const float ones[EngineContext::voiceLanes] = {
 // The record stores each sub-slot as amount (F4), source (S4), mute (B1) and mode (B1).
 constexpr int32_t subSlotEntryBytes = 10;
 
+// The kernels' formulas: the base value and the sub-slots' amounts times their sources, with
+// source 2 (or 1) gating or crossfading the others. One template serves the four-voice and the
+// one-voice evaluation, so the two cannot drift apart.
+template <class T> T combineSubSlots(int32_t kernel, T b, T a0, T a1, T a2, T v0, T v1, T v2) {
+    const T one = T(1.0f);
+    switch (kernel) {
+    case 0:
+        return b + a0 * v0 + a1 * v1 + a2 * v2;
+    case 2:
+        return b + v2 * a1 * v1 + a0 * v0;
+    case 3:
+        return b + v2 * a0 * v0 + v2 * a1 * v1;
+    case 5:
+        return b + (one - v2) * a1 * v1 + a0 * v0;
+    case 6:
+        return b + v2 * a0 * v0 + (one - v2) * a1 * v1;
+    case 7:
+        return b + (one - v2) * a0 * v0 + v2 * a1 * v1;
+    case 8:
+        return b + (one - v2) * a0 * v0 + (one - v2) * a1 * v1;
+    case 9:
+        return b;
+    case 10:
+        return b + v2 * a0 * v0 + a1 * v1;
+    case 11:
+        return b + v1 * a0 * v0;
+    case 12:
+        return b + (one - v2) * a0 * v0 + a1 * v1;
+    case 13:
+        return b + (one - v1) * a0 * v0;
+    default:
+        return T(0.0f);
+    }
+}
+
 } // namespace
 
 // SaturnData ------------------------------------------------------------------------------------------
@@ -463,51 +498,8 @@ Float4 Saturn::evaluate(int32_t group) {
     const Float4 v0 = Float4::load(liveValues[0] + lane);
     const Float4 v1 = Float4::load(liveValues[1] + lane);
     const Float4 v2 = Float4::load(liveValues[2] + lane);
-    const Float4 one = 1.0f;
-
     // Inactive sub-slots read silent lanes, so their [k] factor is part of V.
-    Float4 d;
-    switch (fourVoiceKernel) {
-    case 0:
-        d = b + a0 * v0 + a1 * v1 + a2 * v2;
-        break;
-    case 2:
-        d = b + v2 * a1 * v1 + a0 * v0;
-        break;
-    case 3:
-        d = b + v2 * a0 * v0 + v2 * a1 * v1;
-        break;
-    case 5:
-        d = b + (one - v2) * a1 * v1 + a0 * v0;
-        break;
-    case 6:
-        d = b + v2 * a0 * v0 + (one - v2) * a1 * v1;
-        break;
-    case 7:
-        d = b + (one - v2) * a0 * v0 + v2 * a1 * v1;
-        break;
-    case 8:
-        d = b + (one - v2) * a0 * v0 + (one - v2) * a1 * v1;
-        break;
-    case 9:
-        d = b;
-        break;
-    case 10:
-        d = b + v2 * a0 * v0 + a1 * v1;
-        break;
-    case 11:
-        d = b + v1 * a0 * v0;
-        break;
-    case 12:
-        d = b + (one - v2) * a0 * v0 + a1 * v1;
-        break;
-    case 13:
-        d = b + (one - v1) * a0 * v0;
-        break;
-    default:
-        d = Float4::zero();
-        break;
-    }
+    Float4 d = combineSubSlots(fourVoiceKernel, b, a0, a1, a2, v0, v1, v2);
     if (offsetInput) d += Float4::loadUnaligned(offsetInput + lane);
     return OV::DSP::clamp(relaxedLoad(offset) + relaxedLoad(scale) * d, relaxedLoad(lower),
                           relaxedLoad(upper));
@@ -525,48 +517,7 @@ float Saturn::evaluateVoice(int32_t voice) {
     const float v1 = liveValues[1][voice];
     const float v2 = liveValues[2][voice];
 
-    float d = 0.0f;
-    switch (kernel) {
-    case 0:
-        d = b + a0 * v0 + a1 * v1 + a2 * v2;
-        break;
-    case 2:
-        d = b + v2 * a1 * v1 + a0 * v0;
-        break;
-    case 3:
-        d = b + v2 * a0 * v0 + v2 * a1 * v1;
-        break;
-    case 5:
-        d = b + (1.0f - v2) * a1 * v1 + a0 * v0;
-        break;
-    case 6:
-        d = b + v2 * a0 * v0 + (1.0f - v2) * a1 * v1;
-        break;
-    case 7:
-        d = b + (1.0f - v2) * a0 * v0 + v2 * a1 * v1;
-        break;
-    case 8:
-        d = b + (1.0f - v2) * a0 * v0 + (1.0f - v2) * a1 * v1;
-        break;
-    case 9:
-        d = b;
-        break;
-    case 10:
-        d = b + v2 * a0 * v0 + a1 * v1;
-        break;
-    case 11:
-        d = b + v1 * a0 * v0;
-        break;
-    case 12:
-        d = b + (1.0f - v2) * a0 * v0 + a1 * v1;
-        break;
-    case 13:
-        d = b + (1.0f - v1) * a0 * v0;
-        break;
-    default:
-        d = 0.0f;
-        break;
-    }
+    float d = combineSubSlots(kernel, b, a0, a1, a2, v0, v1, v2);
     if (offsetInput) d += offsetInput[voice];
     return clampToRange(relaxedLoad(offset) + relaxedLoad(scale) * d, relaxedLoad(lower), relaxedLoad(upper));
 }

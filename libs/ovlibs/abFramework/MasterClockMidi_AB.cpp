@@ -164,19 +164,8 @@ double MasterClockMidi::getTicksPerSample() const {
 }
 
 void MasterClockMidi::copyStateFrom(const MasterClock& other) {
-    setTempo(other.getTempo());
-    setTimeSignature(other.getTimeSignatureNumerator(), other.getTimeSignatureDenominator());
-    setPosition(other.blockStart);
-    setReferencePosition(other.referencePosition);
-    setLoopStart(other.loopStart);
-    setLoopEnd(other.loopEnd);
-    setLoopEnabled(other.loopEnabled);
-    setSyncMode(other.getSyncMode());
-    setLatencyMs(uint32_t(other.getLatencyMs()));
-    if (other.isPlaying())
-        start();
-    else
-        stop(false);
+    // The base copies through the virtual setters, so every value goes through this clock's requests.
+    MasterClock::copyStateFrom(other);
     request(requestRunningFromBlockEnd);
 }
 
