@@ -228,24 +228,24 @@ struct RegistryStore::Connection {
         return schemaPresent;
     }
 
+    // The sub-key of `parent` whose folded name is `fold`; NotFound when there is none.
+    RegistryStatus findChild(int64_t parent, const std::string& fold, int64_t& child) {
+        sqlite3_stmt* s = statement("SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
+        if (s == nullptr) return RegistryStatus::Failed;
+        sqlite3_bind_int64(s, 1, parent);
+        bindText(s, 2, fold);
+        const int rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) child = sqlite3_column_int64(s, 0);
+        sqlite3_reset(s);
+        if (rc == SQLITE_ROW) return RegistryStatus::Ok;
+        return rc == SQLITE_DONE ? RegistryStatus::NotFound : statusOf(rc);
+    }
+
     // Walks the path from the root; NotFound when an element is missing.
     RegistryStatus resolve(const std::vector<PathElement>& path, int64_t& id) {
         id = kRootKeyId;
-        for (const PathElement& element : path) {
-            sqlite3_stmt* s = statement("SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
-            if (s == nullptr) return RegistryStatus::Failed;
-            sqlite3_bind_int64(s, 1, id);
-            bindText(s, 2, element.fold);
-            int rc = sqlite3_step(s);
-            if (rc == SQLITE_ROW) {
-                id = sqlite3_column_int64(s, 0);
-                sqlite3_reset(s);
-                continue;
-            }
-            sqlite3_reset(s);
-            if (rc == SQLITE_DONE) return RegistryStatus::NotFound;
-            return statusOf(rc);
-        }
+        for (const PathElement& element : path)
+            if (RegistryStatus found = findChild(id, element.fold, id); found != RegistryStatus::Ok) return found;
         return RegistryStatus::Ok;
     }
 
@@ -253,24 +253,15 @@ struct RegistryStore::Connection {
         id = kRootKeyId;
         created = false;
         for (const PathElement& element : path) {
-            sqlite3_stmt* find = statement("SELECT id FROM keys WHERE parent = ?1 AND fold = ?2");
-            if (find == nullptr) return RegistryStatus::Failed;
-            sqlite3_bind_int64(find, 1, id);
-            bindText(find, 2, element.fold);
-            int rc = sqlite3_step(find);
-            if (rc == SQLITE_ROW) {
-                id = sqlite3_column_int64(find, 0);
-                sqlite3_reset(find);
-                continue;
-            }
-            sqlite3_reset(find);
-            if (rc != SQLITE_DONE) return statusOf(rc);
+            RegistryStatus found = findChild(id, element.fold, id);
+            if (found == RegistryStatus::Ok) continue;
+            if (found != RegistryStatus::NotFound) return found;
             sqlite3_stmt* insert = statement("INSERT INTO keys(parent, name, fold) VALUES(?1, ?2, ?3)");
             if (insert == nullptr) return RegistryStatus::Failed;
             sqlite3_bind_int64(insert, 1, id);
             bindText(insert, 2, element.name);
             bindText(insert, 3, element.fold);
-            rc = sqlite3_step(insert);
+            const int rc = sqlite3_step(insert);
             sqlite3_reset(insert);
             if (rc != SQLITE_DONE) return statusOf(rc);
             id = sqlite3_last_insert_rowid(db);
