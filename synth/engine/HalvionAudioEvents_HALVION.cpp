@@ -133,6 +133,23 @@ void HalvionAudio::distributeGlobalControls() {
                              &modOscRingMod,    &modOscPhase,      &modOscPosition,   &modOscFilterFm};
     for (int32_t s = 0; s < 12; ++s)
         plain[s]->setBaseValue(g.value(s));
+    // Insert 1 and 2 first parameters, then their second parameters.
+    Saturn* const insertParameters[] = {&inserts[0].slot1, &inserts[1].slot1, &inserts[0].slot2,
+                                        &inserts[1].slot2};
+    for (int32_t k = 0; k < 4; ++k)
+        insertParameters[k]->setBaseValue(g.value(12 + k));
+    for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
+        WavetableOSC::Oscillator& o = wavetableOsc.oscillators[n];
+        o.position.setBaseValue(g.value(16 + n));
+        o.intensity.setBaseValue(g.value(19 + n));
+    }
+    for (int32_t n = 0; n < FilterPack::filterCount; ++n) {
+        FilterPack::Filter& f = voiceFilters.filters[n];
+        f.cutoff.setBaseValue(g.value(22 + n));
+        // Bandwidth and resonance never go below 0.
+        f.bandwidth.setBaseValue(std::max(g.value(24 + n), 0.0f));
+        f.resonance.setBaseValue(std::max(g.value(26 + n), 0.0f));
+    }
     pan.setBaseValue(g.value(36));
     for (int32_t m = 0; m < macroCount; ++m)
         if (SaturnModulator* macro = sources[Source::firstMacro + m])
@@ -243,8 +260,7 @@ void HalvionAudio::slowUpdate() {
     if (sourceOffChanged.exchange(0, std::memory_order_acq_rel) != 0)
         for (int32_t n = 0; n < 4; ++n)
             sourceOff[n] = relaxedLoad(pendingSourceOff[n]);
-    // The oscillators take the phase-reset flag once they exist.
-    phaseResetChanged.exchange(0, std::memory_order_acq_rel);
+    if (phaseResetChanged.exchange(0, std::memory_order_acq_rel) != 0) applyPhaseReset();
 
     gainSmoother.slowStep();
     globalControls.slowStep();
@@ -265,6 +281,8 @@ void HalvionAudio::slowUpdate() {
     bool insertsChanged = false;
     for (SingleInsert& insert : inserts)
         insertsChanged |= insert.controlUpdate();
+    // The type-2 gains: how much of the vibrato each insert's second parameter follows.
+    insertSmoother.vibratoFollow = Float4(inserts[0].vibratoFollow(), inserts[1].vibratoFollow(), 0.0f, 0.0f);
     if (insertsChanged) {
         insertSmoother.updateTargets();
         insertSmoother.snap();
@@ -281,9 +299,24 @@ void HalvionAudio::slowUpdate() {
 void HalvionAudio::stepRamps() {
     gainSmoother.addIncrements();
     forEachSmoother([](auto& smoother) { smoother.stepRamp(); });
+    // The noise module keeps its lanes' smoothed colour.
+    for (uint32_t g = 0; g < noiseXFadesSmoother.groupCount && g < NoiseOsc::laneGroups; ++g)
+        noiseOsc.lanes[g].colour = noiseXFadesSmoother.output(static_cast<int32_t>(g), 0).currentValue();
     for (SingleMasterEffect& effect : masterEffects)
         effect.stepRamps();
     masterEQ.stepRamp();
+}
+
+void HalvionAudio::applyPhaseReset() {
+    const bool on = relaxedLoad(phaseReset) != 0;
+    // Leaving restart mode draws random phases once; the lanes of sounding voices keep theirs, so
+    // that turning the switch off does not make every held note jump.
+    const bool oscillatorsDraw = !on && wavetableOsc.randomizePending != 0;
+    const bool modulationDraws = !on && modOsc.restartPending != 0;
+    wavetableOsc.restartPhases(on);
+    modOsc.restartPhases(on);
+    chain.takePhases(oscillatorsDraw ? &wavetableOsc : nullptr, modulationDraws ? &modOsc : nullptr,
+                     voiceCount, voiceLanes - 1);
 }
 
 int32_t HalvionAudio::countUiTick() {

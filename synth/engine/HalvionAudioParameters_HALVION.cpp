@@ -488,7 +488,8 @@ void HalvionAudio::setMasterEffectParameter(int32_t id, float value, int32_t ori
     } else if (id == 155 || id == 157) {
         SingleMasterEffect& effect = masterEffects[id == 155 ? 0 : 1];
         // The menu lists "no effect" first and orders a few types apart from the type numbers.
-        const int32_t type = id == 155 ? masterEffect1TypeFromValue(value) : masterEffect2TypeFromValue(value);
+        const int32_t type =
+            id == 155 ? masterEffect1TypeFromValue(value) : masterEffect2TypeFromValue(value);
         if (effect.setType(type, origin != originAudio)) {
             markForRefresh(refreshSettings, originAnyThread);
             if (instrument) instrument->notifyHostStateChanged(origin);
@@ -726,6 +727,35 @@ void HalvionAudio::setMotionSlotType(int32_t slot, int32_t type, int32_t origin)
     OV::DSP::relaxedStore(motionSlotTypes[slot], type);
     motionTypesChanged.fetch_or(1u << slot, std::memory_order_release);
     if (instrument) instrument->notifyHostStateChanged(origin);
+}
+
+std::pair<int32_t, int32_t> HalvionAudio::motionRange(int32_t slot) const {
+    if (slot < 0 || slot >= motionSlots) return {0, 0};
+    const MotionBase& motion = motionSlot(slot);
+    return {OV::DSP::relaxedLoad(motion.firstStep), OV::DSP::relaxedLoad(motion.lastStep)};
+}
+
+void HalvionAudio::setMotionRangeStart(int32_t slot, int32_t start) {
+    if (slot < 0 || slot >= motionSlots) return;
+    const int32_t last = motionRange(slot).second;
+    // The slot stores only a change, and then marks the range changed and refreshes the editor.
+    motionSlot(slot).setStepRange(std::min(last, std::max(start, 0)), last);
+}
+
+void HalvionAudio::setMotionRangeEnd(int32_t slot, int32_t end) {
+    if (slot < 0 || slot >= motionSlots) return;
+    MotionBase& motion = motionSlot(slot);
+    const int32_t first = motionRange(slot).first;
+    motion.setStepRange(first, std::min(motion.maxStep, std::max(end, first)));
+}
+
+void HalvionAudio::moveMotionRange(int32_t slot, int32_t start) {
+    if (slot < 0 || slot >= motionSlots) return;
+    MotionBase& motion = motionSlot(slot);
+    const auto [first, last] = motionRange(slot);
+    const int32_t length = last - first;
+    const int32_t moved = std::min(motion.maxStep - length, std::max(start, 0));
+    motion.setStepRange(moved, moved + length);
 }
 
 void HalvionAudio::setAmpOff(bool off) {

@@ -7,6 +7,7 @@
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
 #include "synth/modules/KTRSaturnModulator_DSP.h"
+#include "synth/modules/ModuleMath_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
@@ -112,8 +113,17 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
         MotionBase& motion = motionSlot(slot);
         if (retrigger || !motion.mono) motion.startVoice(voice, leader >= 0 ? leader : voice);
     }
+    // In restart mode the modules put the lane on its start phases, which the kernels then play from;
+    // otherwise a lane keeps running from its random draw or from the voice it last held.
+    const bool oscillatorsRestart = wavetableOsc.randomizePending != 0;
+    const bool modulationRestarts = modOsc.restartPending != 0;
     wavetableOsc.startVoice(voice, stolen);
     modOsc.startVoice(voice);
+    chain.takePhases(oscillatorsRestart ? &wavetableOsc : nullptr, modulationRestarts ? &modOsc : nullptr,
+                     voice, voice);
+    // The lanes the oscillators count as started: in the analog modes the kernels start their shape
+    // state from the phase.
+    if (!stolen || oscillatorsRestart) chain.requestRestart(voice);
 }
 
 void HalvionAudio::releaseVoice(int32_t voice) {
@@ -136,6 +146,25 @@ void HalvionAudio::clearVoice(int32_t voice) {
                 macro->output[lane] = globalControls.value(28 + m);
     }
     forEachSmoother([voice](auto& smoother) { smoother.resetVoice(voice); });
+    const auto clearFilterAndInserts = [this](int32_t lane) {
+        voiceFilters.resetLane(lane);
+        for (SingleInsert& insert : inserts)
+            insert.resetLane(lane);
+        chain.clearVoice(lane);
+    };
+    clearFilterAndInserts(voice);
+    feedbackSaturator.resetLane(voice);
+    // A group coming into use: the lanes above the new voice are not in use, and start afresh too.
+    if (laneIndexOf(voice) == 0) {
+        chain.clearOscillatorGroup(laneGroupOf(voice));
+        for (int32_t lane = voice + 1; lane < groupEnd; ++lane) {
+            oscSmoother.resetVoice(lane);
+            noiseXFadesSmoother.resetVoice(lane);
+            insertSmoother.resetVoice(lane);
+            filterSmoother.resetVoice(lane);
+            clearFilterAndInserts(lane);
+        }
+    }
 }
 
 void HalvionAudio::copyVoice(int32_t a, int32_t b) {
@@ -161,6 +190,7 @@ void HalvionAudio::copyVoice(int32_t a, int32_t b) {
     feedbackSaturator.copyVoice(a, b);
     for (SingleInsert& insert : inserts)
         insert.copyVoice(a, b);
+    chain.copyVoice(a, b);
     for (auto& tap : feedbackTaps)
         tap[a] = tap[b];
     forEachSmoother([a, b](auto& smoother) { smoother.copyVoice(a, b); });

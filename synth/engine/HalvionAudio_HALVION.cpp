@@ -426,6 +426,8 @@ bool HalvionAudio::init() {
     voiceFilters.attach(this);
     feedbackSaturator.attach(this);
     modOsc.init(this);
+    // The modules drew their lanes' random start phases; the kernels play from them.
+    chain.takePhases(&wavetableOsc, &modOsc, 0, voiceLanes - 1);
 
     for (SaturnModulator* source : sources)
         if (source) source->init();
@@ -608,6 +610,8 @@ void HalvionAudio::reset() {
     std::fill(std::begin(voiceState), std::end(voiceState), 0);
     pitchBendOffset = 0.0f;
     chain.clear();
+    // The kernels' lanes start again from the phases the modules hold.
+    chain.takePhases(&wavetableOsc, &modOsc, 0, voiceLanes - 1);
 }
 
 void HalvionAudio::suspend() {
@@ -741,6 +745,7 @@ void HalvionAudio::setSampleRate() {
     for (const SampleRateConstants& record : rateRecords)
         fastest = std::max(fastest, record.rate.first());
     chain.prepare(fastest, static_cast<float>(ri));
+    chain.takePhases(&wavetableOsc, &modOsc, 0, voiceLanes - 1);
     applyQualityMode();
 }
 

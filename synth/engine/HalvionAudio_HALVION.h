@@ -23,7 +23,6 @@
 #include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/Float4_DSP.h"
 #include "synth/modules/Glide_DSP.h"
-#include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/NoiseOsc_DSP.h"
@@ -272,6 +271,11 @@ public:
     void setPhaseReset(bool on);
     void setOscillatorPhase(int32_t n, float phase);
     void setMotionSlotType(int32_t slot, int32_t type, int32_t origin);
+    // Step range of motion slot 0-3 for its step sequencers, within steps 0 .. the slot's last
+    // step: the start stays at most the end, the end at least the start; a move keeps the length.
+    void setMotionRangeStart(int32_t slot, int32_t start);
+    void setMotionRangeEnd(int32_t slot, int32_t end);
+    void moveMotionRange(int32_t slot, int32_t start);
     void setAmpOff(bool off);
     void setBypassOff(bool off);
     void setBypassSource(int32_t source);
@@ -309,6 +313,8 @@ public:
     uint8_t masterEffectOff(int32_t n) const { return n >= 0 && n < 2 ? masterEffectOffFlags[n] : 1; }
     bool feedbackOff() const { return feedbackAmp.off != 0; }
     int32_t motionSlotType(int32_t slot) const { return motionType(slot); }
+    // (first step, last step) of motion slot 0-3.
+    std::pair<int32_t, int32_t> motionRange(int32_t slot) const;
     float pitchPanelValue(int32_t n) const;
     // The filter's selected menu type.
     int32_t filterType(int32_t n) const;
@@ -651,6 +657,8 @@ private:
     void setVoiceCountOf(int32_t count);
     void setInsertPosition(int32_t insert, int32_t position);
     void distributeGlobalControls();
+    // The slow tick's phase-reset step: restart mode on, or a random draw for the free lanes.
+    void applyPhaseReset();
     void updatePeakMeter();
     // The items after the version of an engine-state stream of `version`; false at the first record
     // that could not be read.

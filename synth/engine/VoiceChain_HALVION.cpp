@@ -2,8 +2,13 @@
 // the rate-dependent set-ups, the modulation-oscillator routing and the clearing of signal state.
 #include "synth/engine/VoiceChain_HALVION.h"
 
+#include "synth/modules/ModulationOscillator_DSP.h"
+#include "synth/modules/ModuleMath_DSP.h"
+#include "synth/modules/WavetableOSC_DSP.h"
+
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 namespace OV::HALVION {
@@ -122,6 +127,63 @@ void VoiceChain::requestRestart(int32_t voice) {
     } else {
         restartFirst = std::min(restartFirst, voice);
         restartLast = std::max(restartLast, voice);
+    }
+}
+
+void VoiceChain::clearVoice(int32_t voice) {
+    if (voice < 0 || voice >= 4 * groupCount) return;
+    VoiceGroup& group = groups[laneGroupOf(voice)];
+    const int32_t lane = laneIndexOf(voice);
+    for (FilterLanes& f : group.filters)
+        clearFilterLane(f, lane);
+    for (InsertLanes& i : group.inserts)
+        clearInsertLane(i, lane);
+}
+
+void VoiceChain::clearOscillatorGroup(int32_t group) {
+    if (group < 0 || group >= groupCount) return;
+    for (OscillatorLanes& o : groups[group].oscillators) {
+        o.previousOutput = o.previousPhaseModulation = o.slavePhase = Float4::zero();
+        o.driftGlide = Float4::zero();
+    }
+}
+
+void VoiceChain::copyVoice(int32_t a, int32_t b) {
+    if (a == b || a < 0 || b < 0 || a >= 4 * groupCount || b >= 4 * groupCount) return;
+    VoiceGroup& to = groups[laneGroupOf(a)];
+    VoiceGroup& from = groups[laneGroupOf(b)];
+    const int32_t ka = laneIndexOf(a), kb = laneIndexOf(b);
+    for (int32_t n = 0; n < 3; ++n)
+        moveOscillatorLane(to.oscillators[n], ka, from.oscillators[n], kb);
+    for (int32_t n = 0; n < 2; ++n) {
+        moveFilterLane(to.filters[n], ka, from.filters[n], kb);
+        moveInsertLane(to.inserts[n], ka, from.inserts[n], kb);
+    }
+    // As the oscillators: the phase goes with the voice and the lane left behind keeps one of its own.
+    ModulationOscillatorLanes& m = to.modulation;
+    ModulationOscillatorLanes& s = from.modulation;
+    exchangeLanes(m.phase, ka, s.phase, kb);
+    for (Float4 ModulationOscillatorLanes::*field :
+         {&ModulationOscillatorLanes::increment, &ModulationOscillatorLanes::pitch,
+          &ModulationOscillatorLanes::phaseAmount, &ModulationOscillatorLanes::positionAmount,
+          &ModulationOscillatorLanes::ringAmount, &ModulationOscillatorLanes::fmAmount,
+          &ModulationOscillatorLanes::fmDepth})
+        copyLane(m.*field, ka, s.*field, kb);
+}
+
+void VoiceChain::takePhases(const WavetableOSC* oscillators, const ModulationOscillator* modulation,
+                            int32_t first, int32_t last) {
+    first = std::max(first, 0);
+    last = std::min(last, 4 * groupCount - 1);
+    for (int32_t voice = first; voice <= last; ++voice) {
+        VoiceGroup& group = groups[laneGroupOf(voice)];
+        const int32_t lane = laneIndexOf(voice);
+        if (oscillators)
+            for (int32_t n = 0; n < 3; ++n)
+                copyLane(group.oscillators[n].phase, lane,
+                         oscillators->oscillators[n].lanes[laneGroupOf(voice)].phase, lane);
+        if (modulation)
+            copyLane(group.modulation.phase, lane, modulation->lanes[laneGroupOf(voice)].phase, lane);
     }
 }
 

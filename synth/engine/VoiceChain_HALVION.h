@@ -23,6 +23,9 @@
 
 namespace OV::HALVION {
 
+class ModulationOscillator;
+class WavetableOSC;
+
 // The modulation oscillator of one lane group: a sine whose four destinations are the routed
 // oscillator's phase, position and amplitude inputs and the routed filter's FM input (scratch
 // vectors when a destination has no target).
@@ -103,6 +106,19 @@ struct VoiceChain {
     void clear();
     // Flags a voice lane for a phase restart at the next coefficient stage.
     void requestRestart(int32_t voice);
+
+    // Voice lanes (voice n is lane n % 4 of group n / 4); each leaves the other lanes as they are.
+    // A lane that comes into use: its filter and insert states start afresh.
+    void clearVoice(int32_t voice);
+    // The first lane of a group that comes into use: the oscillators' signal memories of the group
+    // start afresh. Their phases stay, since they carry the start phases.
+    void clearOscillatorGroup(int32_t group);
+    // Voice b moves into lane a: oscillators, modulation oscillator, filters and inserts.
+    void copyVoice(int32_t a, int32_t b);
+    // The phases of voice lanes first..last as the oscillator module and the modulation oscillator
+    // hold them (their start phases or their random draw); either module may be null.
+    void takePhases(const WavetableOSC* oscillators, const ModulationOscillator* modulation, int32_t first,
+                    int32_t last);
 
 private:
     DelayBuffer combBuffer;

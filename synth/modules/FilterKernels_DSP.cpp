@@ -5,6 +5,7 @@
 
 #include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/LaneDelayKernels_DSP.h"
+#include "synth/modules/ModuleMath_DSP.h"
 
 namespace OV::HALVION {
 
@@ -358,5 +359,34 @@ Float4 process(FilterLanes& f, const FilterSetup& setup, Float4 x) {
 }
 
 } // namespace FilterKernel
+
+// One voice lane ---------------------------------------------------------------------------------------
+
+void clearFilterLane(FilterLanes& f, int32_t lane) {
+    if (lane < 0 || lane > 3) return;
+    for (Float4& state : f.s)
+        setLane(state, lane, 0.0f);
+    setLane(f.last, lane, 0.0f);
+    setLane(f.previousInput, lane, 0.0f);
+    setLane(f.dc, lane, 0.0f);
+    restartDelayLane(f.comb, lane);
+}
+
+void moveFilterLane(FilterLanes& target, int32_t to, FilterLanes& source, int32_t from) {
+    if (to < 0 || to > 3 || from < 0 || from > 3 || (&target == &source && to == from)) return;
+    const auto move = [&](Float4& t, const Float4& s) { copyLane(t, to, s, from); };
+    move(target.cutoff, source.cutoff);
+    move(target.second, source.second);
+    move(target.resonance, source.resonance);
+    for (int32_t k = 0; k < 6; ++k)
+        move(target.c[k], source.c[k]);
+    move(target.fm, source.fm);
+    for (int32_t k = 0; k < 8; ++k)
+        move(target.s[k], source.s[k]);
+    move(target.last, source.last);
+    move(target.previousInput, source.previousInput);
+    move(target.dc, source.dc);
+    exchangeDelayLanes(target.comb, to, source.comb, from);
+}
 
 } // namespace OV::HALVION

@@ -85,4 +85,11 @@ OV::DSP::Float4 processComb(FilterLanes& f, const FilterSetup& setup, OV::DSP::F
 
 } // namespace FilterKernel
 
+// One voice lane of a filter, the group's other lanes left as they are: a voice starts in `lane`
+// (its signal states zeroed and its comb line restarted, as `FilterLanes::clear` does for all four),
+// or a voice moves from lane `from` of `source` into lane `to` of `target` (inputs, coefficients and
+// states copied; the comb lines exchanged, so that the delayed signal moves with the voice).
+void clearFilterLane(FilterLanes& f, int32_t lane);
+void moveFilterLane(FilterLanes& target, int32_t to, FilterLanes& source, int32_t from);
+
 } // namespace OV::HALVION

@@ -5,6 +5,9 @@
 
 #include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/LaneDelayKernels_DSP.h"
+#include "synth/modules/ModuleMath_DSP.h"
+
+#include <initializer_list>
 
 namespace OV::HALVION {
 
@@ -211,5 +214,41 @@ Float4 process(InsertLanes& lanes, const InsertSetup& setup, Float4 x) {
 }
 
 } // namespace InsertKernel
+
+// One voice lane ---------------------------------------------------------------------------------------
+
+void clearInsertLane(InsertLanes& lanes, int32_t lane) {
+    if (lane < 0 || lane > 3) return;
+    for (Float4* state : {&lanes.phase, &lanes.held, &lanes.s1, &lanes.s2, &lanes.previousInput, &lanes.sine})
+        setLane(*state, lane, 0.0f);
+    for (int32_t k = 0; k < 6; ++k) {
+        setLane(lanes.chainA[k], lane, 0.0f);
+        setLane(lanes.chainB[k], lane, 0.0f);
+    }
+    setLane(lanes.cosine, lane, 1.0f);
+    restartDelayLane(lanes.line, lane);
+}
+
+void moveInsertLane(InsertLanes& target, int32_t to, InsertLanes& source, int32_t from) {
+    if (to < 0 || to > 3 || from < 0 || from > 3 || (&target == &source && to == from)) return;
+    const auto move = [&](Float4& t, const Float4& s) { copyLane(t, to, s, from); };
+    move(target.amount, source.amount);
+    move(target.drive, source.drive);
+    move(target.referencePitch, source.referencePitch);
+    for (int32_t k = 0; k < 5; ++k)
+        move(target.c[k], source.c[k]);
+    move(target.phase, source.phase);
+    move(target.held, source.held);
+    move(target.s1, source.s1);
+    move(target.s2, source.s2);
+    move(target.previousInput, source.previousInput);
+    for (int32_t k = 0; k < 6; ++k) {
+        move(target.chainA[k], source.chainA[k]);
+        move(target.chainB[k], source.chainB[k]);
+    }
+    move(target.cosine, source.cosine);
+    move(target.sine, source.sine);
+    exchangeDelayLanes(target.line, to, source.line, from);
+}
 
 } // namespace OV::HALVION

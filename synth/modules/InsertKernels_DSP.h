@@ -73,4 +73,12 @@ OV::DSP::Float4 process(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::F
 
 } // namespace InsertKernel
 
+// One voice lane of an insert, the group's other lanes left as they are: a voice starts in `lane`
+// (its signal states zeroed, its line restarted and its oscillator at (1, 0), as `InsertLanes::clear`
+// does for all four), or a voice moves from lane `from` of `source` into lane `to` of `target`
+// (values, coefficients and states copied; the delay lines exchanged, so that the delayed signal
+// moves with the voice).
+void clearInsertLane(InsertLanes& lanes, int32_t lane);
+void moveInsertLane(InsertLanes& target, int32_t to, InsertLanes& source, int32_t from);
+
 } // namespace OV::HALVION

@@ -1,9 +1,12 @@
 // Lane delay line sizes, aligned delay buffers and four-lane line groups.
 #include "synth/modules/LaneDelayLine_DSP.h"
 
+#include "synth/modules/ModuleMath_DSP.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace OV::HALVION {
 
@@ -88,6 +91,32 @@ void LaneDelayGroup::detach() {
     maxDelay = Float4::zero();
     minDelay = Float4::zero();
     restart();
+}
+
+// One voice lane -----------------------------------------------------------------------------------------
+
+void restartDelayLane(LaneDelayGroup& group, int32_t lane) {
+    if (lane < 0 || lane > 3) return;
+    setLane(group.writeIndex, lane, 0);
+    group.wrapped = andNot(group.wrapped, OV::DSP::Mask4::fromBits(1 << lane));
+}
+
+void exchangeDelayLanes(LaneDelayGroup& a, int32_t laneA, LaneDelayGroup& b, int32_t laneB) {
+    if (laneA < 0 || laneA > 3 || laneB < 0 || laneB > 3 || (&a == &b && laneA == laneB)) return;
+    std::swap(a.lanes[laneA], b.lanes[laneB]);
+    exchangeLanes(a.length, laneA, b.length, laneB);
+    exchangeLanes(a.readLimit, laneA, b.readLimit, laneB);
+    exchangeLanes(a.maxDelay, laneA, b.maxDelay, laneB);
+    exchangeLanes(a.minDelay, laneA, b.minDelay, laneB);
+    exchangeLanes(a.writeIndex, laneA, b.writeIndex, laneB);
+    const bool wrappedA = a.wrapped.lane(laneA);
+    const bool wrappedB = b.wrapped.lane(laneB);
+    const auto put = [](OV::DSP::Mask4& m, int32_t lane, bool on) {
+        const OV::DSP::Mask4 bit = OV::DSP::Mask4::fromBits(1 << lane);
+        m = on ? (m | bit) : andNot(m, bit);
+    };
+    put(a.wrapped, laneA, wrappedB);
+    put(b.wrapped, laneB, wrappedA);
 }
 
 } // namespace OV::HALVION

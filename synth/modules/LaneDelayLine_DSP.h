@@ -87,4 +87,11 @@ struct LaneDelayGroup {
     void detach();
 };
 
+// One voice lane alone, the group's other lanes left as they are: `restartDelayLane` makes the lane
+// forget its history (a voice starts in it); `exchangeDelayLanes` lets two lanes, of one group or of
+// two, trade their lines with the lines' sizes and write states (a voice moves, and the lane it
+// leaves keeps a line of its own).
+void restartDelayLane(LaneDelayGroup& group, int32_t lane);
+void exchangeDelayLanes(LaneDelayGroup& a, int32_t laneA, LaneDelayGroup& b, int32_t laneB);
+
 } // namespace OV::HALVION

@@ -4,7 +4,10 @@
 #include "synth/modules/OscillatorKernels_DSP.h"
 
 #include "synth/modules/ConstantTable_DSP.h"
+#include "synth/modules/ModuleMath_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
+
+#include <initializer_list>
 
 namespace OV::HALVION::OscillatorKernel {
 
@@ -284,3 +287,33 @@ void restartLane(OscillatorLanes& o, const OscillatorShape& shape, int32_t lane)
 }
 
 } // namespace OV::HALVION::OscillatorKernel
+
+namespace OV::HALVION {
+
+void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& source, int32_t from) {
+    if (to < 0 || to > 3 || from < 0 || from > 3 || (&target == &source && to == from)) return;
+    exchangeLanes(target.phase, to, source.phase, from);
+    for (int32_t k = 0; k < 2; ++k)
+        exchangeLanes(target.drift[k], to, source.drift[k], from);
+    for (OV::DSP::Float4 OscillatorLanes::*field :
+         {&OscillatorLanes::phaseModulation, &OscillatorLanes::pitch,
+          &OscillatorLanes::driftTarget,     &OscillatorLanes::driftGlide,
+          &OscillatorLanes::position,        &OscillatorLanes::intensity,
+          &OscillatorLanes::shape,           &OscillatorLanes::levelSlope,
+          &OscillatorLanes::amplitude,       &OscillatorLanes::positionModulation,
+          &OscillatorLanes::previousOutput,  &OscillatorLanes::previousPhaseModulation,
+          &OscillatorLanes::slavePhase,      &OscillatorLanes::dcOffset,
+          &OscillatorLanes::pitchGain,       &OscillatorLanes::increment,
+          &OscillatorLanes::secondIncrement, &OscillatorLanes::morphLow,
+          &OscillatorLanes::morphHigh,       &OscillatorLanes::linearAmount,
+          &OscillatorLanes::levelFade})
+        copyLane(target.*field, to, source.*field, from);
+    for (int32_t k = 0; k < 2; ++k) {
+        copyLane(target.levelLength[k], to, source.levelLength[k], from);
+        copyLane(target.levelOffset[k], to, source.levelOffset[k], from);
+    }
+    for (int32_t k = 0; k < 4; ++k)
+        target.frames[k][to] = source.frames[k][from];
+}
+
+} // namespace OV::HALVION

@@ -93,4 +93,10 @@ void restartLane(OscillatorLanes& o, const OscillatorShape& shape, int32_t lane)
 
 } // namespace OscillatorKernel
 
+// A voice moves from lane `from` of `source` into lane `to` of `target` (the group's other lanes left
+// as they are): it takes its phase, drift, inputs, analog state and control-rate values along. The
+// two lanes exchange their phases and drift generators, so that the lane left behind does not run in
+// step with the moved voice when a later voice starts in it.
+void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& source, int32_t from);
+
 } // namespace OV::HALVION

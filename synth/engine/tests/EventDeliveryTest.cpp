@@ -1,7 +1,8 @@
 // Event delivery at sample offsets and the engine's control rates: windows of the host's event
 // list, events stamped before their window, the control tick with its slow tick every 128 samples
-// (also for blocks above 64 samples), the reset request, the peak meter, the ramp step and the
-// clock that follows the host's transport and loop.
+// (also for blocks above 64 samples), the reset request, the peak meter, the ramp step, the control
+// values the ticks hand to the section slots, the noise lanes and the inserts, and the clock that
+// follows the host's transport and loop.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
@@ -200,6 +201,98 @@ TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
     engine.snapGlobalControls();
     EXPECT_EQ(engine.controlCounter.load(), 1);
     EXPECT_EQ(engine.deferredRefresh.load(), 28u);
+}
+
+TEST_F(Events, TheControlTickSetsTheBaseValuesOfTheSectionSlots) {
+    struct Case {
+        int32_t id;
+        Saturn* slot;
+        float value;
+        float base;
+    };
+    WavetableOSC::Oscillator* osc = engine.wavetableOsc.oscillators;
+    FilterPack::Filter* filter = engine.voiceFilters.filters;
+    SingleInsert* insert = engine.inserts;
+    const Case cases[] = {
+        {40, &insert[0].slot1, 0.11f, 0.11f},     {42, &insert[1].slot1, 0.12f, 0.12f},
+        {41, &insert[0].slot2, 0.13f, 0.13f},     {43, &insert[1].slot2, 1.5f, 1.0f},
+        {9, &osc[0].position, 0.21f, 0.21f},      {14, &osc[1].position, 0.22f, 0.22f},
+        {19, &osc[2].position, 0.23f, 0.23f},     {10, &osc[0].intensity, 0.24f, 0.24f},
+        {15, &osc[1].intensity, 0.25f, 0.25f},    {20, &osc[2].intensity, 0.26f, 0.26f},
+        {33, &filter[0].cutoff, 0.31f, 0.31f},    {36, &filter[1].cutoff, 0.32f, 0.32f},
+        {34, &filter[0].bandwidth, 0.33f, 0.33f}, {37, &filter[1].bandwidth, 0.34f, 0.34f},
+        {35, &filter[0].resonance, 0.35f, 0.35f}, {38, &filter[1].resonance, 0.36f, 0.36f},
+    };
+    for (const Case& c : cases)
+        engine.dispatchParameter(c.id, c.value, originUserInterface);
+    engine.globalControls.snap();
+    engine.controlUpdate();
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(c.slot->base[0], c.base) << c.id;
+
+    // Between ticks the slots follow the smoothed values, not the targets.
+    engine.dispatchParameter(33, 0.91f, originUserInterface);
+    engine.slowUpdate();
+    engine.controlUpdate();
+    EXPECT_GT(filter[0].cutoff.base[0], 0.31f);
+    EXPECT_LT(filter[0].cutoff.base[0], 0.91f);
+
+    // Bandwidth and resonance never go below 0; a cutoff may.
+    for (int32_t s : {22, 24, 25, 26, 27})
+        engine.globalControls.setTarget(s, -0.25f);
+    engine.globalControls.snap();
+    engine.controlUpdate();
+    EXPECT_EQ(filter[0].cutoff.base[0], -0.25f);
+    for (Saturn* slot :
+         {&filter[0].bandwidth, &filter[1].bandwidth, &filter[0].resonance, &filter[1].resonance})
+        EXPECT_EQ(slot->base[0], 0.0f);
+}
+
+TEST_F(Events, TheRampStepHandsTheSmoothedColourToTheNoiseLanes) {
+    engine.setVoiceCount(5, true);
+    for (int32_t v = 0; v < 8; ++v) {
+        RampVector& colour = engine.noiseXFadesSmoother.output(v / 4, 0);
+        colour.current[v % 4] = 0.5f + 0.0625f * static_cast<float>(v);
+        colour.step[v % 4] = 0.0078125f;
+    }
+    engine.noiseOsc.lanes[2].colour = OV::DSP::Float4(7.0f);
+    engine.stepRamps();
+    for (int32_t v = 0; v < 8; ++v)
+        EXPECT_EQ(engine.noiseOsc.lanes[v / 4].colour.lane(v % 4),
+                  0.5f + 0.0625f * static_cast<float>(v) + 0.0078125f)
+            << v;
+    EXPECT_EQ(engine.noiseOsc.lanes[2].colour.lane(0), 7.0f) << "a group not in use is left alone";
+}
+
+TEST_F(Events, SampleAndHoldInsertsFollowTheVibrato) {
+    engine.setVoiceCount(1, true);
+    // Insert n's second parameter as the insert smoother computes it at the control tick, less what
+    // its slot gives, with a vibrato of 0.375 on the voice.
+    const auto vibratoIn = [&](int32_t n) {
+        engine.vibrato.output[0] = 0.375f;
+        engine.insertSmoother.updateTargets();
+        return engine.insertSmoother.output(0, 2 + n).target[0] - engine.inserts[n].slot2.evaluate(0).lane(0);
+    };
+
+    // Menu entry 2 is "S & H": its rate is a pitch and moves with the vibrato like the oscillators.
+    ASSERT_TRUE(engine.inserts[0].setType(2, true));
+    ASSERT_TRUE(engine.inserts[1].setType(3, true));
+    engine.slowUpdate();
+    EXPECT_EQ(engine.insertSmoother.vibratoFollow.lane(0), 1.0f);
+    EXPECT_EQ(engine.insertSmoother.vibratoFollow.lane(1), 0.0f);
+    EXPECT_FLOAT_EQ(vibratoIn(0), 0.375f);
+    EXPECT_FLOAT_EQ(vibratoIn(1), 0.0f);
+
+    // Switched off, or another type: no vibrato.
+    engine.setInsertOff(0, true);
+    engine.slowUpdate();
+    EXPECT_FLOAT_EQ(vibratoIn(0), 0.0f);
+    engine.setInsertOff(0, false);
+    engine.slowUpdate();
+    EXPECT_FLOAT_EQ(vibratoIn(0), 0.375f);
+    ASSERT_TRUE(engine.inserts[0].setType(1, true));
+    engine.slowUpdate();
+    EXPECT_FLOAT_EQ(vibratoIn(0), 0.0f);
 }
 
 // A host whose clock the test drives.

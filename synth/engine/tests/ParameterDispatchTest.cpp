@@ -1,6 +1,6 @@
 // The parameter path into the engine: every id 0-201 reaches a setter, what the setters store and
-// mark, the hand-over of structural changes from the audio thread to the main thread, the insert
-// chain, the macros and the initial-sound routines.
+// mark, the hand-over of structural changes from the audio thread to the main thread, the motion
+// step ranges, the insert chain, the macros and the initial-sound routines.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "synth/engine/tests/EngineInstrument.h"
@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace OV::HALVION {
 namespace {
@@ -186,6 +187,42 @@ TEST_F(Parameters, TriggerModeTwoNeedsAMonoVoiceMode) {
     EXPECT_EQ(engine.pendingVoiceMode, 0);
     EXPECT_EQ(engine.pendingTriggerMode, 0);
     EXPECT_FLOAT_EQ(instrument.values[192], 0.0f);
+}
+
+TEST_F(Parameters, MotionStepRanges) {
+    enum Op { start, end, move };
+    struct Case {
+        Op op;
+        int32_t slot;
+        int32_t value;
+        int32_t first, last;
+        bool changed;
+    };
+    const Case cases[] = {
+        {start, 2, 4, 4, 15, true},  {end, 2, 7, 4, 7, true},      {end, 2, 2, 4, 4, true},
+        {end, 2, 20, 4, 15, true},   {start, 2, 20, 15, 15, true}, {start, 2, -3, 0, 15, true},
+        {start, 2, 0, 0, 15, false}, {end, 2, 5, 0, 5, true},      {move, 2, 2, 2, 7, true},
+        {move, 2, 12, 10, 15, true}, {move, 2, 14, 10, 15, false}, {move, 2, -1, 0, 5, true},
+        {start, 0, 3, 3, 15, true},  {move, 3, 9, 0, 15, false},   {start, 7, 3, 0, 0, false},
+    };
+    // Slot 3 has the full range: moving it anywhere keeps 0 .. 15.
+    EXPECT_EQ(engine.motionRange(3), std::make_pair(0, 15));
+    for (const Case& c : cases) {
+        instrument.clearRefresh();
+        if (c.slot < HalvionAudio::motionSlots) engine.motionSlot(c.slot).stepRangeChanged.store(0);
+        if (c.op == start)
+            engine.setMotionRangeStart(c.slot, c.value);
+        else if (c.op == end)
+            engine.setMotionRangeEnd(c.slot, c.value);
+        else
+            engine.moveMotionRange(c.slot, c.value);
+        EXPECT_EQ(engine.motionRange(c.slot), std::make_pair(c.first, c.last)) << c.slot << " " << c.value;
+        if (c.slot >= HalvionAudio::motionSlots) continue;
+        EXPECT_EQ(engine.motionSlot(c.slot).stepRangeChanged.load(), c.changed ? 1 : 0)
+            << c.slot << " " << c.value;
+        EXPECT_EQ((instrument.refreshBits() & refreshSettings) != 0, c.changed) << c.slot << " " << c.value;
+    }
+    EXPECT_EQ(engine.motionRange(1), std::make_pair(0, 15)) << "the other slots keep theirs";
 }
 
 TEST_F(Parameters, InsertChainPositions) {

@@ -122,6 +122,14 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
     engine.masterEffects[1].setType(
         masterEffectMenuIndex(options.heavy ? MasterEffectKind::reverb : MasterEffectKind::none), false);
 
+    // Every held voice starts its cycles at phase 0 (not at the oscillators' random draw), so that
+    // two engines given the patch play alike.
+    for (VoiceGroup& group : c.groups) {
+        for (OscillatorLanes& o : group.oscillators)
+            o.phase = OV::DSP::Float4::zero();
+        group.modulation.phase = OV::DSP::Float4::zero();
+    }
+
     const float firstPitch = static_cast<float>(options.firstKey) / 12.0f;
     for (int32_t i = 0; i < 3; ++i) {
         setSectionOutput(engine.oscSmoother, i, firstPitch + 0.01f * static_cast<float>(i), n, 1.0f / 12.0f);
