@@ -33,6 +33,7 @@ constexpr float quietestPassDb = -300.0f;
 // The reverb banks' line times lie 0.045833334 octaves either side of the size's centre, so bank
 // B's times are bank A's times 2^0.091666668.
 constexpr float reverbBankSpread = 0.045833334f;
+const float reverbBankRatio = std::exp2(2.0f * reverbBankSpread);
 
 // Reverb constants per reverb type: U and V (the size and tone mapping C = U + (P4, P4, s, s) * V)
 // and the diffusion constants c and d.
@@ -666,7 +667,7 @@ void SingleMasterEffect::fillKernelParameters(MasterEffectParameters& p) const {
                                    state.lines.preDelayTaps[0], state.lines.preDelayTaps[1]);
         p.usePreDelayed = ~state.directInput;
         p.bankDelay[0] = r0;
-        p.bankDelay[1] = r0 * std::exp2(2.0f * reverbBankSpread);
+        p.bankDelay[1] = r0 * reverbBankRatio;
         p.bankFeedback[0] = ramps[1].currentValue();
         p.bankFeedback[1] = ramps[2].currentValue();
         p.lattice = broadcastLane<0>(r3);
