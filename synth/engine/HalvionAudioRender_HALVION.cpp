@@ -63,8 +63,41 @@ Float4 noiseSample(NoiseOsc::LaneGroup& lanes, Float4 increment, const NoiseOsc:
     return a + (b - a) * lanes.readFraction;
 }
 
-// The module selections the kernels follow: each oscillator's table and kernel flags, and the
-// effective kinds of the filters and inserts. A kind change starts that stage's lanes afresh.
+// The kernel mode of an oscillator's selection: wavetables (and none) read tables, special kind -2
+// is the pulse-saw shape and kinds -3 to -8 the synced shape.
+int32_t oscillatorMode(const WavetableOSC::Oscillator& module) {
+    if (module.specialClass == 1) return OscillatorShape::modePulseSaw;
+    if (module.specialClass == 2) return OscillatorShape::modeSynced;
+    return OscillatorShape::modeWavetable;
+}
+
+// An oscillator changes its kernel mode: between table reading and the analog shapes its phases move
+// between the two ranges ([0, 1) and [-0.5, 0.5)); into an analog shape the lanes in use restart
+// their analog state (output, slave phase) from their phases.
+void changeOscillatorMode(HalvionAudio& engine, int32_t n, int32_t mode) {
+    VoiceChain& c = engine.chain;
+    const bool wasAnalog = c.oscillators[n].mode != OscillatorShape::modeWavetable;
+    const bool analog = mode != OscillatorShape::modeWavetable;
+    c.oscillators[n].mode = mode;
+    if (analog != wasAnalog) {
+        for (VoiceGroup& group : c.groups) {
+            OscillatorLanes& o = group.oscillators[n];
+            if (analog) {
+                o.phase = wrapHalf(o.phase);
+            } else {
+                const Float4 x = o.phase + 1.0f;
+                o.phase = x - OV::DSP::floor(x);
+            }
+        }
+    }
+    if (analog)
+        for (int32_t v = 0; v < std::min(engine.voiceCount, 64); ++v)
+            c.requestRestart(v);
+}
+
+// The module selections the kernels follow: each oscillator's table, kernel flags and mode, the
+// modulation oscillator's routing, the effective kinds of the filters and inserts and the inserts'
+// vibrato following. A kind change starts that stage's lanes afresh.
 void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
     VoiceChain& c = engine.chain;
     for (int32_t n = 0; n < 3; ++n) {
@@ -75,7 +108,16 @@ void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
             (module.appliedKernelKind & WavetableOSC::kernelFormant ? OscillatorShape::formantFlag : 0) |
             (module.appliedKernelKind & WavetableOSC::kernelBend ? OscillatorShape::bendFlag : 0);
         shape.audioRatePosition = module.positionModulated;
+        const int32_t mode = oscillatorMode(module);
+        if (mode != shape.mode) changeOscillatorMode(engine, n, mode);
     }
+    const ModulationOscillator& modulation = engine.modOsc;
+    const ModulationRouting routing{modulation.bound[ModulationOscillator::phaseModulation],
+                                    modulation.bound[ModulationOscillator::positionModulation],
+                                    modulation.bound[ModulationOscillator::ringModulation],
+                                    modulation.bound[ModulationOscillator::filterModulation]};
+    if (routing != c.modulationRouting) c.routeModulation(routing);
+
     const float voiceRate = rate.rate.first();
     for (int32_t n = 0; n < 2; ++n) {
         const int32_t filter = engine.voiceFilters.effectiveType(n);
@@ -91,21 +133,25 @@ void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
                 group.inserts[n].clear();
         }
     }
+    engine.insertSmoother.vibratoFollow =
+        Float4(engine.inserts[0].vibratoFollow(), engine.inserts[1].vibratoFollow(), 0.0f, 0.0f);
 }
 
-// The master section follows its modules: each effect slot's effective kind (the kernels' own
-// parameter defaults for it, a fresh state on a change) and dry/wet; the equalizer's switch, smoothed
-// band values and coefficients.
+// The master section follows its modules: each effect slot's applied kind (a fresh state on a
+// change) with the module's ramped and fixed parameters, over the kernels' defaults for what the
+// module does not supply; the equalizer's switch, smoothed band values and coefficients.
 void followMasterModules(HalvionAudio& engine) {
     VoiceChain& c = engine.chain;
     for (int32_t n = 0; n < 2; ++n) {
-        const int32_t kind = engine.masterEffects[n].effectiveType();
+        const SingleMasterEffect& effect = engine.masterEffects[n];
+        // The applied kind, not the selected one: the module's ramps belong to it.
+        const int32_t kind = effect.state.type;
         MasterEffectParameters& p = c.masterEffects[n];
         if (kind != p.kind) {
             p.setDefaults(kind, engine.rateRecords[HalvionAudio::ratePlain].rate.first());
             c.masterEffectStates[n].clear();
         }
-        p.mix = engine.masterEffects[n].dryWet;
+        effect.fillKernelParameters(p);
     }
     MasterEQState& eq = c.equalizer;
     eq.on = engine.masterEQ.isActive() ? 1 : 0;
@@ -124,9 +170,12 @@ void loadSectionInputs(HalvionAudio& engine, int32_t g) {
         OscillatorLanes& o = group.oscillators[n];
         o.pitch = value(engine.oscSmoother, n) + engine.pitchOffset;
         o.position = value(engine.oscSmoother, 3 + n);
-        // The third parameter is the bend amount, the formant amount and the pulse threshold.
-        o.intensity = value(engine.oscSmoother, 6 + n);
-        o.shape = o.intensity;
+        // The third parameter is the bend amount, the formant amount and the pulse threshold; the
+        // synced shapes take it as the sync amount and their kind's fixed threshold.
+        o.shape = value(engine.oscSmoother, 6 + n);
+        o.intensity = engine.chain.oscillators[n].mode == OscillatorShape::modeSynced
+                          ? engine.wavetableOsc.oscillators[n].lanes[g].kindThreshold
+                          : o.shape;
     }
     for (int32_t n = 0; n < 4; ++n)
         group.amplitude[n] = value(engine.ampSmoother, n);

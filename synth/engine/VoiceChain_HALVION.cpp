@@ -83,19 +83,51 @@ void VoiceChain::setVoiceRate(float voiceRate) {
     }
 }
 
-void VoiceChain::routeModulation(int32_t oscillator, int32_t filter) {
+namespace {
+
+bool isOscillator(int32_t n) {
+    return n >= 0 && n < 3;
+}
+
+bool isFilter(int32_t n) {
+    return n >= 0 && n < 2;
+}
+
+// The phase input takes `value` without the analog shapes seeing a jump: they follow only its change
+// from one sample to the next. (The modulation arrives with an offset of +2, so 2 is no modulation.)
+void setPhaseInput(OscillatorLanes& o, float value) {
+    o.previousPhaseModulation += Float4(value) - o.phaseModulation;
+    o.phaseModulation = value;
+}
+
+} // namespace
+
+void VoiceChain::routeModulation(const ModulationRouting& routing) {
+    const ModulationRouting& old = modulationRouting;
     for (VoiceGroup& group : groups) {
         ModulationOscillatorLanes& m = group.modulation;
-        for (int32_t d = 0; d < 4; ++d)
-            m.destination[d] = &m.scratch[d];
-        if (oscillator >= 0 && oscillator < 3) {
-            OscillatorLanes& o = group.oscillators[oscillator];
-            m.destination[0] = &o.phaseModulation;
-            m.destination[1] = &o.positionModulation;
-            m.destination[2] = &o.amplitude;
+        OscillatorLanes* o = group.oscillators;
+        if (routing.phase != old.phase) {
+            if (isOscillator(old.phase)) setPhaseInput(o[old.phase], 2.0f);
+            if (isOscillator(routing.phase)) setPhaseInput(o[routing.phase], 2.0f);
         }
-        if (filter >= 0 && filter < 2) m.destination[3] = &group.filters[filter].fm;
+        if (routing.position != old.position && isOscillator(old.position))
+            o[old.position].positionModulation = Float4::zero();
+        if (routing.ring != old.ring && isOscillator(old.ring)) o[old.ring].amplitude = 1.0f;
+        if (routing.filter != old.filter && isFilter(old.filter))
+            group.filters[old.filter].fm = Float4::zero();
+
+        m.destination[0] = isOscillator(routing.phase) ? &o[routing.phase].phaseModulation : &m.scratch[0];
+        m.destination[1] =
+            isOscillator(routing.position) ? &o[routing.position].positionModulation : &m.scratch[1];
+        m.destination[2] = isOscillator(routing.ring) ? &o[routing.ring].amplitude : &m.scratch[2];
+        m.destination[3] = isFilter(routing.filter) ? &group.filters[routing.filter].fm : &m.scratch[3];
     }
+    modulationRouting = routing;
+}
+
+void VoiceChain::routeModulation(int32_t oscillator, int32_t filter) {
+    routeModulation(ModulationRouting{oscillator, oscillator, oscillator, filter});
 }
 
 void VoiceChain::clear() {

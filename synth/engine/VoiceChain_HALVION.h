@@ -2,9 +2,9 @@
 // the oscillator, modulation-oscillator, filter and insert lane records (derived coefficients and
 // memories) and the group's gains, copied from the section smoothers at every coefficient step; for
 // the whole engine the shapes and set-ups the kernels read (kept in step with the modules'
-// selections), the oversampling ring and the master section (two master effects, whose kinds and
-// dry/wet follow the effect modules while their other parameters are the kernels' defaults for the
-// kind, and the equalizer, whose switch and values follow its module).
+// selections), the modulation oscillator's routing, the oversampling ring and the master section (two
+// master effects, whose kinds and parameters follow the effect modules, with the kernels' defaults for
+// what a module does not supply, and the equalizer, whose switch and values follow its module).
 // The noise read position and the feedback saturator's coefficients and memories are the modules'.
 //
 // Audio thread: the render reads and writes all of it without locks. The modules and setters change
@@ -41,6 +41,17 @@ struct ModulationOscillatorLanes {
     OV::DSP::Float4 fmDepth;
     OV::DSP::Float4* destination[4] = {};
     OV::DSP::Float4 scratch[4];
+};
+
+// Where the modulation oscillator's destinations go: an oscillator 0-2 for the phase, position and
+// ring-modulation destinations, a filter 0-1 for the FM destination; -1 (or anything else) for none.
+struct ModulationRouting {
+    int32_t phase = -1;
+    int32_t position = -1;
+    int32_t ring = -1;
+    int32_t filter = -1;
+
+    bool operator==(const ModulationRouting&) const = default;
 };
 
 struct VoiceGroup {
@@ -85,6 +96,9 @@ struct VoiceChain {
     int32_t restartLast = -1;
     uint8_t restartFlags[64] = {};
 
+    // The routing the destinations point by.
+    ModulationRouting modulationRouting;
+
     Decimator ring;
     MasterEffectParameters masterEffects[2];
     MasterEffectState masterEffectStates[2];
@@ -99,8 +113,11 @@ struct VoiceChain {
     bool prepare(float fastestRate, float outputRate);
     // The filter and insert set-ups for the rate the voices run at, kinds kept. No allocation.
     void setVoiceRate(float voiceRate);
-    // Points every group's modulation-oscillator destinations at oscillator n's inputs (-1: none) and
-    // at filter m's FM input (-1: none).
+    // Points every group's modulation-oscillator destinations at the routed oscillators' inputs and the
+    // routed filter's FM input (scratch vectors for none). An input that loses its destination returns
+    // to its unmodulated value. No allocation.
+    void routeModulation(const ModulationRouting& routing);
+    // All three oscillator destinations at oscillator n (-1: none), FM at filter m (-1: none).
     void routeModulation(int32_t oscillator, int32_t filter);
     // Zeros every signal state; settings stay.
     void clear();

@@ -112,6 +112,7 @@ Float4*& ModulationOscillator::targetPointer(int32_t kind, int32_t group) {
 void ModulationOscillator::pointAtDummy(int32_t kind) {
     for (int32_t g = 0; g < laneGroups; ++g)
         targetPointer(kind, g) = &dummyTarget;
+    bound[kind] = -1;
 }
 
 void ModulationOscillator::releaseTarget(int32_t kind, int32_t source) {
@@ -134,6 +135,7 @@ void ModulationOscillator::attachTarget(int32_t kind, int32_t source) {
     }
     for (int32_t g = 0; g < laneGroups; ++g)
         targetPointer(kind, g) = targetInput(kind, source, g);
+    bound[kind] = source;
     if (kind == positionModulation) engine->oscillators->oscillators[source].positionModulated = 1;
 }
 

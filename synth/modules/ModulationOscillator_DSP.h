@@ -98,6 +98,9 @@ public:
     // Stored selections and the ones the pointers were last bound for.
     int32_t selection[targetKinds] = {-1, -1, -1, -1};
     int32_t applied[targetKinds] = {-1, -1, -1, -1};
+    // What each target kind's pointers point into now (oscillator 0-2, filter 0-1), -1 for the
+    // dummy: the applied selection while on, none while off or where the target takes none.
+    int32_t bound[targetKinds] = {-1, -1, -1, -1};
     uint8_t offRequested = 0;
     uint8_t off = 0;
     std::atomic<uint32_t> pendingFlags{0};

@@ -33,6 +33,7 @@ constexpr float quietestPassDb = -300.0f;
 // The reverb banks' line times lie 0.045833334 octaves either side of the size's centre, so bank
 // B's times are bank A's times 2^0.091666668.
 constexpr float reverbBankSpread = 0.045833334f;
+const float reverbBankRatio = std::exp2(2.0f * reverbBankSpread);
 
 // Reverb constants per reverb type: U and V (the size and tone mapping C = U + (P4, P4, s, s) * V)
 // and the diffusion constants c and d.
@@ -644,6 +645,101 @@ void SingleMasterEffect::mapDelay(int32_t t, float p2, float p3, float p4, float
     RampVector* targets = state.ramps.vectors;
     targets[0].setTarget(Float4(damping, 0.0f, 0.0f, w));
     targets[1].setTarget(Float4(times[left], times[right], gains[left], gains[right]));
+}
+
+void SingleMasterEffect::fillKernelParameters(MasterEffectParameters& p) const {
+    using OV::DSP::broadcastLane;
+    const int32_t t = state.type;
+    if (t == none) return;
+    const RampVector* ramps = state.ramps.vectors;
+    const Float4 r0 = ramps[0].currentValue();
+    const float r = state.masterRate > 0.0f ? state.masterRate : 1.0f;
+    // The LFO increments are kept in cycles per sample; the kernels take the rate in Hz.
+    auto hz = [r](float increment) { return Float4(increment * r); };
+    p.oversampled = state.tube;
+
+    switch (t) {
+    case reverb:
+    case smallReverb: {
+        const Float4 r3 = ramps[3].currentValue();
+        p.rate = hz(state.coefficients[0][0]);
+        p.preDelay = OV::DSP::Int4(state.lines.preDelayTaps[0], state.lines.preDelayTaps[1],
+                                   state.lines.preDelayTaps[0], state.lines.preDelayTaps[1]);
+        p.usePreDelayed = ~state.directInput;
+        p.bankDelay[0] = r0;
+        p.bankDelay[1] = r0 * reverbBankRatio;
+        p.bankFeedback[0] = ramps[1].currentValue();
+        p.bankFeedback[1] = ramps[2].currentValue();
+        p.lattice = broadcastLane<0>(r3);
+        // The two corners (radians per sample) with the two damping gains.
+        p.tone = Float4(state.coefficients[0][1], r3.lane(1), state.coefficients[0][2], r3.lane(2));
+        p.mix = broadcastLane<3>(r3);
+        break;
+    }
+    case flangerPositive:
+    case flangerPositiveMono:
+    case flangerNegative:
+    case flangerNegativeMono:
+        p.rate = hz(state.mapped[0]);
+        p.depth = broadcastLane<0>(r0);
+        p.feedback = broadcastLane<1>(r0);
+        p.mix = broadcastLane<2>(r0);
+        p.sign = Float4(state.coefficients[0][0]);
+        p.stereo = Float4(state.coefficients[0][1]);
+        p.time = Float4(state.coefficients[0][2]);
+        break;
+    case chorus:
+    case chorusMono:
+    case chorusEnsemble:
+        p.rate = broadcastLane<0>(r0);
+        p.depth = broadcastLane<1>(r0);
+        p.time = broadcastLane<2>(r0);
+        p.mix = broadcastLane<3>(r0);
+        p.lowpass = Float4(state.coefficients[0][0]);
+        p.sign = state.coefficient(1);
+        p.stereo = state.coefficient(2);
+        break;
+    case phaser:
+    case phaserMono:
+        p.phaserFactor = state.mapped[0];
+        p.feedback = broadcastLane<0>(r0);
+        p.depth = broadcastLane<1>(r0);
+        p.centre = broadcastLane<2>(r0);
+        p.mix = broadcastLane<3>(r0);
+        p.stereo = Float4(state.coefficients[2][0]);
+        p.highpassA = Float4(state.coefficients[2][1]);
+        p.highpassB = Float4(state.coefficients[2][2]);
+        break;
+    case delay:
+    case syncedDelay: {
+        const Float4 r1 = ramps[1].currentValue();
+        p.lowpass = broadcastLane<0>(r0);
+        p.mix = broadcastLane<3>(r0);
+        p.time = Float4(r1.lane(0), r1.lane(1), 0.0f, 0.0f);
+        p.feedback = Float4(r1.lane(2), r1.lane(3), 0.0f, 0.0f);
+        p.highpassA = Float4(state.coefficients[0][2]);
+        p.highpassB = Float4(state.coefficients[0][3]);
+        break;
+    }
+    case dimensionExpander:
+        p.rate = hz(state.coefficients[0][0]);
+        p.depth = broadcastLane<0>(r0);
+        p.mix = broadcastLane<3>(r0);
+        break;
+    default: // the tubes
+        p.drive = broadcastLane<0>(r0);
+        p.mix = broadcastLane<3>(r0);
+        if (t == classicTube) {
+            // One-pole coefficients 2 pi f / R2: the bias follower takes its own, the high-pass and
+            // the low-pass become the kernels' bilinear sections at the same corners.
+            p.biasSmoothing = Float4(state.coefficients[0][0]);
+            const float high = tanSeries(0.5f * state.coefficients[0][2]);
+            p.highpassA = Float4(high - 1.0f);
+            p.highpassB = Float4(refinedReciprocal(high + 1.0f));
+            p.lowpass = Float4(tanSeries(0.5f * state.coefficients[1][2]));
+        }
+        break;
+    }
 }
 
 // Record -------------------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/Float4_DSP.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
+#include "synth/modules/MasterEffectKernels_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/ParameterRamp_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
@@ -206,6 +207,10 @@ public:
     void applyType(int32_t effectiveType);
     // The per-sample ramp of the four parameter vectors.
     void stepRamps() { state.ramps.advance(); }
+    // What the master-effect kernels read of the applied type (`state.type`), in their terms: the
+    // ramps' current values, the unramped mapped values and the type's fixed coefficients. Fields
+    // the type does not supply, and `p.kind`, are left as they are. Audio thread.
+    void fillKernelParameters(MasterEffectParameters& p) const;
 
     // The type the kernels should see now: "None" while off and while there is no delay buffer.
     int32_t effectiveType() const;

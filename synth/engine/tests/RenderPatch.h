@@ -86,21 +86,23 @@ inline int32_t insertMenuIndex(int32_t type) {
 // Holds `voices` notes, a semitone apart from firstKey, in lanes 0 .. voices - 1: the modules get
 // their selections and the section smoothers their values, as the control tick would leave them.
 inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const PatchOptions& options) {
-    VoiceChain& c = engine.chain;
     engine.setMaxVoices(64);
     engine.setVoiceCount(options.voices, true);
     const int32_t n = options.voices;
 
     const int32_t oscillators = options.heavy ? 3 : 1;
     for (int32_t i = 0; i < 3; ++i) {
-        engine.wavetableOsc.oscillators[i].table = table.header();
-        engine.wavetableOsc.oscillators[i].appliedKernelKind = 0;
+        WavetableOSC::Oscillator& o = engine.wavetableOsc.oscillators[i];
+        o.table = table.header();
+        o.appliedKernelKind = 0;
+        // The heavy patch's second oscillator plays special kind -2, the pulse-saw shape.
+        const bool pulseSaw = options.heavy && i == 1;
+        o.appliedWavetableId = pulseSaw ? WavetableOSC::firstSpecialKind : 0;
+        o.specialClass = pulseSaw ? 1 : 0;
         engine.sourceOff[i] = i < oscillators ? 0 : 1;
-        c.oscillators[i].mode = OscillatorShape::modeWavetable;
     }
     engine.sourceOff[3] = 1;
     engine.modOscOff = 1;
-    if (options.heavy) c.oscillators[1].mode = OscillatorShape::modePulseSaw;
 
     engine.voiceFilters.setType(0, filterMenuIndex(FilterKind::lowpass4), false);
     engine.voiceFilters.setType(1, filterMenuIndex(options.heavy ? FilterKind::bandpass : FilterKind::none),

@@ -1,12 +1,15 @@
 // The block render: a held note's fundamental at every rate and quality mode (measured with a DFT of
 // the rendered block), silence in giving silence out without NaN or denormals, one block of 512
 // equal to eight of 64, null channels advancing the state alike, a block of no frames, and the
-// oversampling ring's delay of 12 output frames in every mode the engine picks.
+// oversampling ring's delay of 12 output frames in every mode the engine picks. The kernels follow
+// the modules: the oscillators' shapes by their selected kinds, the modulation oscillator's routing,
+// the master effects' mapped parameters and the inserts' vibrato following.
 #include "synth/engine/tests/RenderPatch.h"
 
 #include "platform/vector/RealDft.h"
 #include "synth/modules/Exp2PitchTable_DSP.h"
 #include "synth/modules/OversamplingTables_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
 #include "synth/modules/tests/FakeInstrument.h"
 
 #include <gtest/gtest.h>
@@ -49,18 +52,25 @@ protected:
     std::unique_ptr<Wavetable> table;
 };
 
-// The strongest bin of the Hann-windowed block's spectrum, refined by a parabola through the log
-// magnitudes of its neighbours, in Hz.
-double fundamentalOf(std::vector<float> block, double rate) {
+// The magnitudes of the Hann-windowed block's spectrum, bin k at k x rate / size.
+std::vector<double> spectrumOf(std::vector<float> block) {
     const size_t n = block.size();
     for (size_t i = 0; i < n; ++i)
         block[i] *=
             static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n));
     const OV::PLATFORM::RealDft* dft = OV::PLATFORM::RealDft::forLength(n);
-    if (!dft || !dft->forward(block.data())) return 0.0;
     std::vector<double> magnitude(n / 2, 0.0);
+    if (!dft || !dft->forward(block.data())) return magnitude;
     for (size_t k = 1; k < n / 2; ++k)
         magnitude[k] = std::hypot(block[2 * k], block[2 * k + 1]);
+    return magnitude;
+}
+
+// The strongest bin of the Hann-windowed block's spectrum, refined by a parabola through the log
+// magnitudes of its neighbours, in Hz.
+double fundamentalOf(const std::vector<float>& block, double rate) {
+    const size_t n = block.size();
+    const std::vector<double> magnitude = spectrumOf(block);
     size_t peak = 1;
     for (size_t k = 2; k < n / 2 - 1; ++k)
         if (magnitude[k] > magnitude[peak]) peak = k;
@@ -68,6 +78,15 @@ double fundamentalOf(std::vector<float> block, double rate) {
                  c = std::log(magnitude[peak + 1] + 1e-12);
     const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
     return (static_cast<double>(peak) + offset) * rate / static_cast<double>(n);
+}
+
+// The level of the component at `frequency`: the strongest bin within three of it.
+double levelAt(const std::vector<double>& magnitude, size_t size, double rate, double frequency) {
+    const auto centre = static_cast<size_t>(std::lround(frequency * static_cast<double>(size) / rate));
+    double level = 0.0;
+    for (size_t k = centre - 3; k <= centre + 3 && k < magnitude.size(); ++k)
+        level = std::max(level, magnitude[k]);
+    return level;
 }
 
 TEST_F(Render, HeldNoteFundamentalIsTheKeysFrequency) {
@@ -233,6 +252,268 @@ TEST_F(Render, RingDelaysEveryModeByTwelveOutputFrames) {
         }
         EXPECT_EQ(peakAt, 12) << c.rate << " " << c.quality;
     }
+}
+
+TEST_F(Render, OscillatorsPlayTheShapeOfTheirSelectedKind) {
+    // The thresholds the table loader gives special kinds -8 .. -4.
+    const float thresholds[5] = {-0.45f, -0.4f, -0.25f, -0.16666667f, 0.0f};
+    for (int32_t k = 0; k < 5; ++k)
+        for (float& lane : specialKindConstants[k])
+            lane = thresholds[k];
+    // At position 0 the table plays its saw frame (second harmonic half the fundamental) and the
+    // analog shapes their pulse: a square for threshold 0 (no even harmonics), a pulse of 5 % for
+    // kind -8 (second harmonic about as strong as the fundamental). The patch's intensity is 0, so
+    // the synced kinds run without sync.
+    struct Case {
+        int32_t value; // the table parameter's value: 85 and up are the special kinds -2, -3, ...
+        int32_t mode;
+        float threshold;
+        double lowestRatio;
+        double highestRatio;
+    };
+    const Case cases[] = {
+        {0, OscillatorShape::modeWavetable, 0.0f, 0.4, 0.6},
+        {85, OscillatorShape::modePulseSaw, 0.0f, 0.0, 0.02},
+        {87, OscillatorShape::modeSynced, 0.0f, 0.0, 0.02},
+        {91, OscillatorShape::modeSynced, -0.45f, 0.8, 1.3},
+        {86, OscillatorShape::modeSynced, 0.0f, 0.0, 0.02},
+        {0, OscillatorShape::modeWavetable, 0.0f, 0.4, 0.6},
+    };
+    auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
+    TEST::setSectionOutput(engine->oscSmoother, 3, 0.0f, 1);
+    const double f = noteFrequency(57.0f);
+    for (const Case& c : cases) {
+        engine->wavetableOsc.setWavetable(0, c.value, true, true);
+        render(*engine, 4096, 256);
+        ASSERT_EQ(engine->chain.oscillators[0].mode, c.mode) << c.value;
+        const OscillatorLanes& lanes = engine->chain.groups[0].oscillators[0];
+        if (c.mode != OscillatorShape::modeWavetable) {
+            EXPECT_EQ(lanes.intensity.lane(0), c.threshold) << c.value;
+        } else {
+            // Back from the analog shapes the phases are cycles in [0, 1) again.
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                EXPECT_GE(lanes.phase.lane(lane), 0.0f) << c.value;
+                EXPECT_LT(lanes.phase.lane(lane), 1.0f) << c.value;
+            }
+        }
+        const std::vector<float> block = render(*engine, 32768, 256);
+        const std::vector<double> spectrum = spectrumOf(block);
+        const double ratio =
+            levelAt(spectrum, block.size(), 44100.0, 2.0 * f) / levelAt(spectrum, block.size(), 44100.0, f);
+        EXPECT_GE(ratio, c.lowestRatio) << c.value;
+        EXPECT_LE(ratio, c.highestRatio) << c.value;
+    }
+}
+
+TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
+    auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
+    engine->modOscOff = 0;
+    // A sine of 8.1758 x 2^7 = 1046.5 Hz, fully ring-modulating whatever it is routed to.
+    TEST::setSectionOutput(engine->modSmoother, 0, 7.0f, 1);
+    TEST::setSectionOutput(engine->modSmoother, 1, 1.0f, 1);
+    const double carrier = noteFrequency(57.0f);
+    const double modulator = 8.175799 * 128.0;
+    auto levels = [&](double frequency) {
+        const std::vector<float> block = render(*engine, 32768, 256);
+        return levelAt(spectrumOf(block), block.size(), 44100.0, frequency);
+    };
+    VoiceChain& c = engine->chain;
+    const double plain = levels(carrier);
+
+    // Ring modulation of oscillator 1: the carrier gives way to the sidebands at 1046.5 -+ 220 Hz.
+    engine->modOsc.setRingModSource(0);
+    render(*engine, 256, 256);
+    EXPECT_EQ(c.modulationRouting.ring, 0);
+    for (const VoiceGroup& group : c.groups)
+        EXPECT_EQ(group.modulation.destination[2], &group.oscillators[0].amplitude);
+    EXPECT_LT(levels(carrier), 0.05 * plain);
+    EXPECT_GT(levels(modulator - carrier), 0.3 * plain);
+    EXPECT_GT(levels(modulator + carrier), 0.3 * plain);
+
+    // The other destinations, each at its own target.
+    engine->modOsc.setPhaseSource(1);
+    engine->modOsc.setPositionSource(2);
+    engine->modOsc.setFilterFmTarget(1);
+    render(*engine, 256, 256);
+    EXPECT_EQ(c.modulationRouting, (ModulationRouting{1, 2, 0, 1}));
+    for (const VoiceGroup& group : c.groups) {
+        EXPECT_EQ(group.modulation.destination[0], &group.oscillators[1].phaseModulation);
+        EXPECT_EQ(group.modulation.destination[1], &group.oscillators[2].positionModulation);
+        EXPECT_EQ(group.modulation.destination[3], &group.filters[1].fm);
+    }
+    EXPECT_EQ(c.oscillators[2].audioRatePosition, 1);
+    EXPECT_EQ(c.oscillators[0].audioRatePosition, 0);
+
+    // Switched off, every destination lets go and its input is unmodulated again.
+    engine->setModOscillatorOff(true);
+    render(*engine, 256, 256);
+    EXPECT_EQ(c.modulationRouting, ModulationRouting{});
+    EXPECT_EQ(c.oscillators[2].audioRatePosition, 0);
+    for (VoiceGroup& group : c.groups) {
+        for (int32_t d = 0; d < 4; ++d)
+            EXPECT_EQ(group.modulation.destination[d], &group.modulation.scratch[d]);
+        EXPECT_TRUE((group.oscillators[0].amplitude == OV::DSP::Float4(1.0f)).allSet());
+        EXPECT_TRUE((group.oscillators[1].phaseModulation == OV::DSP::Float4(2.0f)).allSet());
+        EXPECT_TRUE((group.oscillators[2].positionModulation == OV::DSP::Float4::zero()).allSet());
+        EXPECT_TRUE((group.filters[1].fm == OV::DSP::Float4::zero()).allSet());
+    }
+    EXPECT_NEAR(levels(carrier), plain, 0.05 * plain);
+}
+
+TEST_F(Render, MasterEffectKernelsTakeTheModulesMappedParameters) {
+    using Check = void (*)(const MasterEffectParameters&);
+    struct Case {
+        int32_t type;
+        float values[4]; // dry/wet and parameters 2, 3, 4
+        Check check;
+    };
+    constexpr double pi = std::numbers::pi;
+    static constexpr double rate = 44100.0;
+    const Case cases[] = {
+        {MasterEffectKind::delay,
+         {0.3f, 0.0f, 0.5f, 0.25f},
+         [](const MasterEffectParameters& p) {
+             EXPECT_NEAR(p.mix.lane(0), 0.3f, 1e-6f);
+             EXPECT_NEAR(p.time.lane(0), 0.1005f, 1e-6f);
+             EXPECT_NEAR(p.time.lane(1), 0.0505f, 1e-6f);
+             // The plain delay has no echoes.
+             EXPECT_LT(p.feedback.lane(0), 1e-10f);
+             // Damping at 8.1758 x 2 Hz.
+             EXPECT_NEAR(p.lowpass.lane(0), std::tan(pi * 16.351598 / rate), 1e-6);
+         }},
+        {MasterEffectKind::delaySynced,
+         {0.5f, 0.0f, 0.5f, 0.0f},
+         [](const MasterEffectParameters& p) {
+             // A quarter bar at 120 beats per minute, the sides 1.6 ms apart; -24 dB per second.
+             EXPECT_NEAR(p.time.lane(0), 0.4992f, 1e-5f);
+             EXPECT_NEAR(p.time.lane(1), 0.5008f, 1e-5f);
+             EXPECT_NEAR(p.feedback.lane(0), std::pow(10.0, -24.0 * 0.4992 / 20.0), 1e-4);
+             EXPECT_NEAR(p.feedback.lane(1), std::pow(10.0, -24.0 * 0.5008 / 20.0), 1e-4);
+         }},
+        {MasterEffectKind::chorus,
+         {0.6f, 1.0f, 0.5f, 0.5f},
+         [](const MasterEffectParameters& p) {
+             EXPECT_NEAR(p.mix.lane(0), 0.6f, 1e-6f);
+             EXPECT_NEAR(p.rate.lane(0), 8.175799f, 1e-4f);
+             EXPECT_NEAR(p.time.lane(0), 0.25f, 1e-6f);
+             EXPECT_NEAR(p.depth.lane(0), 0.006f, 1e-6f);
+             EXPECT_EQ(p.sign.lane(1), -1.0f);
+             EXPECT_EQ(p.stereo.lane(1), 0.5f);
+             // The module's section t(w) = w + w^3/3 + 2w^5/15 at w = 2 pi 6250 / rate.
+             const double w = 2.0 * pi * 6250.0 / rate;
+             EXPECT_NEAR(p.lowpass.lane(0), w + w * w * w / 3.0 + 2.0 * std::pow(w, 5.0) / 15.0, 1e-5);
+         }},
+        {MasterEffectKind::flangerMinus,
+         {0.5f, 1.0f, 0.4f, 0.5f},
+         [](const MasterEffectParameters& p) {
+             EXPECT_NEAR(p.rate.lane(0), 8.175799 * pi, 1e-3);
+             EXPECT_NEAR(p.feedback.lane(0), 0.4f, 1e-6f);
+             EXPECT_NEAR(p.depth.lane(0), 0.25f * 0.165f + 0.00125f, 1e-6f);
+             EXPECT_EQ(p.sign.lane(0), -1.0f);
+             EXPECT_EQ(p.stereo.lane(1), -1.0f);
+             EXPECT_NEAR(p.time.lane(0), 0.0002f, 1e-9f);
+         }},
+        {MasterEffectKind::phaser,
+         {0.5f, 0.5f, 0.5f, 0.5f},
+         [](const MasterEffectParameters& p) {
+             const double hz = 8.175799 * std::exp2(-0.5 * 6.6666665);
+             EXPECT_NEAR(p.phaserFactor, std::exp2(hz * pi / rate * -2.0), 1e-6);
+             EXPECT_NEAR(p.feedback.lane(0), 0.75f, 1e-5f);
+             EXPECT_NEAR(p.depth.lane(0), 0.5f * 2.7916667f, 1e-5f);
+             EXPECT_NEAR(p.centre.lane(0), 5.725f - 0.75f * 1.708333f, 1e-5f);
+             EXPECT_EQ(p.stereo.lane(1), -1.0f);
+         }},
+        {MasterEffectKind::reverb,
+         {0.4f, 0.5f, 0.5f, 0.5f},
+         [](const MasterEffectParameters& p) {
+             EXPECT_NEAR(p.mix.lane(0), 0.4f, 1e-6f);
+             EXPECT_NEAR(p.rate.lane(0), 0.5f, 1e-5f);
+             EXPECT_EQ(p.preDelay.lane(0), 894);
+             EXPECT_EQ(p.preDelay.lane(1), 876);
+             EXPECT_TRUE(p.usePreDelayed.allSet());
+             EXPECT_NEAR(p.tone.lane(0), pi * 130.81 / rate, 1e-7);
+             EXPECT_NEAR(p.tone.lane(2), pi * 3520.0 / rate, 1e-6);
+             // Color 0.5: the damping gains 2^(-1/12) and 2^(-1/4).
+             EXPECT_NEAR(p.tone.lane(1), std::exp2(-1.0 / 12.0), 1e-5);
+             EXPECT_NEAR(p.tone.lane(3), std::exp2(-0.25), 1e-5);
+             for (int32_t j = 0; j < 4; ++j) {
+                 EXPECT_GT(p.bankDelay[0].lane(j), 0.0f);
+                 EXPECT_NEAR(p.bankDelay[1].lane(j), p.bankDelay[0].lane(j) * std::exp2(0.091666668), 1e-6);
+                 EXPECT_GT(p.bankFeedback[0].lane(j), 0.0f);
+                 EXPECT_LT(p.bankFeedback[1].lane(j), 1.0f);
+             }
+             // Diffusion (0.5 x 0.92 + 0.2) x 0.75.
+             EXPECT_NEAR(p.lattice.lane(0), 0.495f, 1e-5f);
+         }},
+        {MasterEffectKind::dimension,
+         {0.5f, 0.5f, 0.0f, 0.0f},
+         [](const MasterEffectParameters& p) {
+             EXPECT_NEAR(p.depth.lane(0), 0.065f, 1e-6f);
+             EXPECT_NEAR(p.rate.lane(0), 0.455f, 1e-5f);
+         }},
+        {MasterEffectKind::curveTube,
+         {0.8f, 0.7f, 0.0f, 0.0f},
+         [](const MasterEffectParameters& p) {
+             EXPECT_EQ(p.oversampled, 1);
+             EXPECT_NEAR(p.drive.lane(0), 0.7f, 1e-6f);
+             EXPECT_NEAR(p.mix.lane(0), 0.8f, 1e-6f);
+             // Quality mode 2: the tube runs at 3 x 44100.
+             EXPECT_NEAR(p.biasSmoothing.lane(0), 14.57 * 2.0 * pi / (3.0 * rate), 1e-7);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
+        engine->masterEffects[0].setType(TEST::masterEffectMenuIndex(c.type), false);
+        for (int32_t k = 0; k < 4; ++k)
+            engine->dispatchParameter(44 + k, c.values[k], originUserInterface);
+        // The 20 ms ramps reach their targets.
+        render(*engine, 4096, 256);
+        SCOPED_TRACE(c.type);
+        ASSERT_EQ(engine->chain.masterEffects[0].kind, c.type);
+        c.check(engine->chain.masterEffects[0]);
+    }
+
+    // A parameter change moves the kernel's value over the ramp, not at once.
+    auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
+    engine->masterEffects[1].setType(TEST::masterEffectMenuIndex(MasterEffectKind::delay), false);
+    engine->dispatchParameter(50, 0.5f, originUserInterface);
+    render(*engine, 4096, 256);
+    const MasterEffectParameters& p = engine->chain.masterEffects[1];
+    EXPECT_NEAR(p.time.lane(0), 0.1005f, 1e-6f);
+    engine->dispatchParameter(50, 1.0f, originUserInterface);
+    render(*engine, 256, 256);
+    EXPECT_GT(p.time.lane(0), 0.1006f);
+    EXPECT_LT(p.time.lane(0), 0.2f);
+    render(*engine, 16384, 256);
+    EXPECT_NEAR(p.time.lane(0), 0.2005f, 1e-6f);
+}
+
+TEST_F(Render, SampleAndHoldInsertsFollowTheVibrato) {
+    auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
+    InsertSaturnSmoother& smoother = engine->insertSmoother;
+    auto follow = [&] {
+        return std::vector<float>{smoother.vibratoFollow.lane(0), smoother.vibratoFollow.lane(1)};
+    };
+    render(*engine, 64, 64);
+    EXPECT_EQ(follow(), (std::vector<float>{0.0f, 0.0f}));
+
+    // Insert 2's sample-and-hold rate is a pitch: it follows the vibrato; insert 1's delay does not.
+    engine->inserts[0].setType(TEST::insertMenuIndex(InsertKind::delay), false);
+    engine->inserts[1].setType(TEST::insertMenuIndex(InsertKind::sampleAndHold), false);
+    render(*engine, 64, 64);
+    EXPECT_EQ(follow(), (std::vector<float>{0.0f, 1.0f}));
+
+    // The vibrato reaches the second parameter's target of the following insert only.
+    smoother.groupCount = 1;
+    engine->vibrato.output[0] = 0.25f;
+    smoother.updateTargets();
+    const float hold = smoother.slots[3]->evaluate(0).lane(0);
+    EXPECT_EQ(smoother.voices[0][3].target[0], 0.25f + hold);
+    EXPECT_EQ(smoother.voices[0][2].target[0], smoother.slots[2]->evaluate(0).lane(0));
+
+    engine->inserts[1].setOff(true);
+    render(*engine, 64, 64);
+    EXPECT_EQ(follow(), (std::vector<float>{0.0f, 0.0f}));
 }
 
 } // namespace

@@ -76,6 +76,7 @@ TEST_F(ModOsc, EachKindBindsToItsTargetsInput) {
         EXPECT_FALSE(mod.controlUpdate()) << "no on/off change";
         EXPECT_TRUE(allPointAt(c.kind, [&](int32_t g) { return c.input(*this, c.source, g); })) << c.kind;
         EXPECT_EQ(mod.applied[c.kind], c.source);
+        EXPECT_EQ(mod.bound[c.kind], c.source);
     }
     EXPECT_EQ(osc->oscillators[0].positionModulated, 1);
     EXPECT_EQ(instrument.refreshBits(), refreshSettings);
@@ -124,13 +125,17 @@ TEST_F(ModOsc, SwitchingOffKeepsTheSelectionsAndOnRebindsThem) {
     EXPECT_TRUE(allDummy(ModulationOscillator::phaseModulation));
     EXPECT_EQ(oscLanes(0, 0).ringModInput.lane(3), 1.0f);
     EXPECT_EQ(mod.applied[ModulationOscillator::ringModulation], 0);
+    EXPECT_EQ(mod.bound[ModulationOscillator::ringModulation], -1);
     // A selection made while off is only remembered.
     mod.setFilterFmTarget(1);
     mod.controlUpdate();
     EXPECT_TRUE(allDummy(ModulationOscillator::filterModulation));
     EXPECT_EQ(mod.applied[ModulationOscillator::filterModulation], 1);
+    EXPECT_EQ(mod.bound[ModulationOscillator::filterModulation], -1);
     mod.setOffRequest(false);
     EXPECT_TRUE(mod.controlUpdate());
+    EXPECT_EQ(mod.bound[ModulationOscillator::filterModulation], 1);
+    EXPECT_EQ(mod.bound[ModulationOscillator::phaseModulation], 1);
     EXPECT_EQ(mod.lanes[9].ringModTarget, &oscLanes(0, 9).ringModInput);
     EXPECT_EQ(mod.lanes[9].phaseTarget, &oscLanes(1, 9).phaseModInput);
     EXPECT_EQ(mod.lanes[9].filterFmTarget, &filters->filters[1].lanes[9].m[11]);
@@ -144,8 +149,10 @@ TEST_F(ModOsc, AKindWithoutPositionTakesNoPositionTarget) {
     EXPECT_TRUE(allDummy(ModulationOscillator::positionModulation));
     EXPECT_EQ(osc->oscillators[0].positionModulated, 0);
     EXPECT_EQ(mod.applied[ModulationOscillator::positionModulation], 0);
+    EXPECT_EQ(mod.bound[ModulationOscillator::positionModulation], -1);
     osc->setWavetable(0, 1, false, true);
     osc->controlUpdate();
+    EXPECT_EQ(mod.bound[ModulationOscillator::positionModulation], 0);
     EXPECT_EQ(mod.lanes[0].positionTarget, &oscLanes(0, 0).positionModInput);
     EXPECT_EQ(osc->oscillators[0].positionModulated, 1);
 }
