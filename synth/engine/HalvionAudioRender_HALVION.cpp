@@ -133,8 +133,6 @@ void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
                 group.inserts[n].clear();
         }
     }
-    engine.insertSmoother.vibratoFollow =
-        Float4(engine.inserts[0].vibratoFollow(), engine.inserts[1].vibratoFollow(), 0.0f, 0.0f);
 }
 
 // The master section follows its modules: each effect slot's applied kind (a fresh state on a

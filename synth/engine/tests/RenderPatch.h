@@ -126,7 +126,7 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
 
     // Every held voice starts its cycles at phase 0 (not at the oscillators' random draw), so that
     // two engines given the patch play alike.
-    for (VoiceGroup& group : c.groups) {
+    for (VoiceGroup& group : engine.chain.groups) {
         for (OscillatorLanes& o : group.oscillators)
             o.phase = OV::DSP::Float4::zero();
         group.modulation.phase = OV::DSP::Float4::zero();

@@ -488,33 +488,5 @@ TEST_F(Render, MasterEffectKernelsTakeTheModulesMappedParameters) {
     EXPECT_NEAR(p.time.lane(0), 0.2005f, 1e-6f);
 }
 
-TEST_F(Render, SampleAndHoldInsertsFollowTheVibrato) {
-    auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
-    InsertSaturnSmoother& smoother = engine->insertSmoother;
-    auto follow = [&] {
-        return std::vector<float>{smoother.vibratoFollow.lane(0), smoother.vibratoFollow.lane(1)};
-    };
-    render(*engine, 64, 64);
-    EXPECT_EQ(follow(), (std::vector<float>{0.0f, 0.0f}));
-
-    // Insert 2's sample-and-hold rate is a pitch: it follows the vibrato; insert 1's delay does not.
-    engine->inserts[0].setType(TEST::insertMenuIndex(InsertKind::delay), false);
-    engine->inserts[1].setType(TEST::insertMenuIndex(InsertKind::sampleAndHold), false);
-    render(*engine, 64, 64);
-    EXPECT_EQ(follow(), (std::vector<float>{0.0f, 1.0f}));
-
-    // The vibrato reaches the second parameter's target of the following insert only.
-    smoother.groupCount = 1;
-    engine->vibrato.output[0] = 0.25f;
-    smoother.updateTargets();
-    const float hold = smoother.slots[3]->evaluate(0).lane(0);
-    EXPECT_EQ(smoother.voices[0][3].target[0], 0.25f + hold);
-    EXPECT_EQ(smoother.voices[0][2].target[0], smoother.slots[2]->evaluate(0).lane(0));
-
-    engine->inserts[1].setOff(true);
-    render(*engine, 64, 64);
-    EXPECT_EQ(follow(), (std::vector<float>{0.0f, 0.0f}));
-}
-
 } // namespace
 } // namespace OV::HALVION
