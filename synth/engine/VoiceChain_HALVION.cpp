@@ -126,10 +126,6 @@ void VoiceChain::routeModulation(const ModulationRouting& routing) {
     modulationRouting = routing;
 }
 
-void VoiceChain::routeModulation(int32_t oscillator, int32_t filter) {
-    routeModulation(ModulationRouting{oscillator, oscillator, oscillator, filter});
-}
-
 void VoiceChain::clear() {
     for (VoiceGroup& group : groups) {
         for (OscillatorLanes& o : group.oscillators) {

@@ -117,8 +117,6 @@ struct VoiceChain {
     // routed filter's FM input (scratch vectors for none). An input that loses its destination returns
     // to its unmodulated value. No allocation.
     void routeModulation(const ModulationRouting& routing);
-    // All three oscillator destinations at oscillator n (-1: none), FM at filter m (-1: none).
-    void routeModulation(int32_t oscillator, int32_t filter);
     // Zeros every signal state; settings stay.
     void clear();
     // Flags a voice lane for a phase restart at the next coefficient stage.
