@@ -320,13 +320,19 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             auto insertStage = [&](int32_t slot, Float4* x) {
                 const int32_t n = insertSlots[slot];
                 if (n < 0 || c.inserts[n].kind == InsertKind::none) return;
-                for (int32_t g = 0; g < groups; ++g)
-                    x[g] = InsertKernel::process(c.groups[g].inserts[n], c.inserts[n], x[g]);
+                InsertKernel::withKind(c.inserts[n].kind, [&](auto kind) {
+                    for (int32_t g = 0; g < groups; ++g)
+                        x[g] = InsertKernel::processKind<decltype(kind)::value>(c.groups[g].inserts[n],
+                                                                                c.inserts[n], x[g]);
+                });
             };
             auto filterStage = [&](int32_t n, Float4* x) {
                 if (c.filters[n].kind == FilterKind::none) return;
-                for (int32_t g = 0; g < groups; ++g)
-                    x[g] = FilterKernel::process(c.groups[g].filters[n], c.filters[n], x[g]);
+                FilterKernel::withKind(c.filters[n].kind, [&](auto kind) {
+                    for (int32_t g = 0; g < groups; ++g)
+                        x[g] = FilterKernel::processKind<decltype(kind)::value>(c.groups[g].filters[n],
+                                                                                c.filters[n], x[g]);
+                });
             };
             insertStage(1, x2);
             insertStage(0, x1);

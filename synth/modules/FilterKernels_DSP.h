@@ -14,6 +14,7 @@
 #include "synth/modules/SampleRateConstants_DSP.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace OV::HALVION {
 
@@ -82,6 +83,12 @@ namespace FilterKernel {
 void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRateConstants& rate);
 // One sample of the filter followed by its DC blocker; kind none passes x.
 inline OV::DSP::Float4 process(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x);
+// process() for a kind fixed at compile time (setup.kind must be that kind).
+template <int32_t kind>
+OV::DSP::Float4 processKind(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x);
+// Calls body(std::integral_constant<int32_t, k>{}) with k the kind (any kind outside the list as none),
+// so that a loop over lane groups can run one kind's kernel with the test of the kind outside it.
+template <class Body> decltype(auto) withKind(int32_t kind, Body&& body);
 // The comb kind alone (without the DC blocker).
 inline OV::DSP::Float4 processComb(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x);
 
@@ -120,7 +127,7 @@ inline Float4 clippedStage(Float4 in, Float4 g, Float4 k, Float4& s1, Float4& s2
     return v;
 }
 
-inline Float4 processLadder(FilterLanes& f, const FilterSetup& setup, Float4 x) {
+template <int32_t kind> Float4 processLadder(FilterLanes& f, const FilterSetup& setup, Float4 x) {
     const Float4 g = clamp(f.c[0] + f.fm, 0.0f, 1.0f);
     const Float4 h = g * 0.5f;
     const Float4 oneMinusG = Float4(1.0f) - g;
@@ -138,23 +145,16 @@ inline Float4 processLadder(FilterLanes& f, const FilterSetup& setup, Float4 x) 
     // Only the weights a kind can have non-zero are summed.
     const Float4* w = setup.weights;
     Float4 out;
-    switch (setup.kind) {
-    case FilterKind::lowpass4:
+    if constexpr (kind == FilterKind::lowpass4)
         out = w[4] * y[4];
-        break;
-    case FilterKind::lowpass2:
+    else if constexpr (kind == FilterKind::lowpass2)
         out = w[2] * y[2];
-        break;
-    case FilterKind::highpass2:
+    else if constexpr (kind == FilterKind::highpass2)
         out = w[0] * y[0] + w[1] * y[1] + w[2] * y[2];
-        break;
-    case FilterKind::allpass:
+    else if constexpr (kind == FilterKind::allpass)
         out = w[0] * y[0] + w[1] * y[1];
-        break;
-    default:
+    else
         out = w[0] * y[0] + w[1] * y[1] + w[2] * y[2] + w[3] * y[3] + w[4] * y[4];
-        break;
-    }
     return out * f.c[1];
 }
 
@@ -276,39 +276,61 @@ inline OV::DSP::Float4 processComb(FilterLanes& f, const FilterSetup& setup, OV:
     return out;
 }
 
-inline OV::DSP::Float4 process(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x) {
+template <int32_t kind>
+OV::DSP::Float4 processKind(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x) {
     OV::DSP::Float4 y;
-    switch (setup.kind) {
-    case FilterKind::lowpass4:
-    case FilterKind::lowpass2:
-    case FilterKind::highpass4:
-    case FilterKind::highpass2:
-    case FilterKind::allpass:
-    case FilterKind::doubleNotch:
-        y = DETAIL::processLadder(f, setup, x);
-        break;
-    case FilterKind::bandpass:
+    if constexpr (kind >= FilterKind::lowpass4 && kind <= FilterKind::doubleNotch)
+        y = DETAIL::processLadder<kind>(f, setup, x);
+    else if constexpr (kind == FilterKind::bandpass)
         y = DETAIL::processBandpass(f, x);
-        break;
-    case FilterKind::bandreject:
+    else if constexpr (kind == FilterKind::bandreject)
         y = DETAIL::processBandreject(f, x);
-        break;
-    case FilterKind::acid:
+    else if constexpr (kind == FilterKind::acid)
         y = DETAIL::processAcid(f, setup, x);
-        break;
-    case FilterKind::scream:
+    else if constexpr (kind == FilterKind::scream)
         y = DETAIL::processScream(f, x);
-        break;
-    case FilterKind::daft:
+    else if constexpr (kind == FilterKind::daft)
         y = DETAIL::processDaft(f, x);
-        break;
-    case FilterKind::comb:
+    else if constexpr (kind == FilterKind::comb)
         y = processComb(f, setup, x);
-        break;
-    default:
+    else
         return x;
-    }
     return blockDc(y, f.dc, setup.dcCoefficient);
+}
+
+template <class Body> decltype(auto) withKind(int32_t kind, Body&& body) {
+    switch (kind) {
+    case FilterKind::lowpass4:
+        return body(std::integral_constant<int32_t, FilterKind::lowpass4>{});
+    case FilterKind::lowpass2:
+        return body(std::integral_constant<int32_t, FilterKind::lowpass2>{});
+    case FilterKind::highpass4:
+        return body(std::integral_constant<int32_t, FilterKind::highpass4>{});
+    case FilterKind::highpass2:
+        return body(std::integral_constant<int32_t, FilterKind::highpass2>{});
+    case FilterKind::allpass:
+        return body(std::integral_constant<int32_t, FilterKind::allpass>{});
+    case FilterKind::doubleNotch:
+        return body(std::integral_constant<int32_t, FilterKind::doubleNotch>{});
+    case FilterKind::bandpass:
+        return body(std::integral_constant<int32_t, FilterKind::bandpass>{});
+    case FilterKind::bandreject:
+        return body(std::integral_constant<int32_t, FilterKind::bandreject>{});
+    case FilterKind::acid:
+        return body(std::integral_constant<int32_t, FilterKind::acid>{});
+    case FilterKind::scream:
+        return body(std::integral_constant<int32_t, FilterKind::scream>{});
+    case FilterKind::daft:
+        return body(std::integral_constant<int32_t, FilterKind::daft>{});
+    case FilterKind::comb:
+        return body(std::integral_constant<int32_t, FilterKind::comb>{});
+    default:
+        return body(std::integral_constant<int32_t, FilterKind::none>{});
+    }
+}
+
+inline OV::DSP::Float4 process(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x) {
+    return withKind(setup.kind, [&](auto kind) { return processKind<decltype(kind)::value>(f, setup, x); });
 }
 
 } // namespace FilterKernel

@@ -13,6 +13,7 @@
 #include "synth/modules/SampleRateConstants_DSP.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace OV::HALVION {
 
@@ -72,6 +73,12 @@ namespace InsertKernel {
 void updateCoefficients(InsertLanes& lanes, const InsertSetup& setup, const SampleRateConstants& rate);
 // One sample at the insert's position; kind none returns x unchanged.
 inline OV::DSP::Float4 process(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x);
+// process() for a kind fixed at compile time (setup.kind must be that kind).
+template <int32_t kind>
+OV::DSP::Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x);
+// Calls body(std::integral_constant<int32_t, k>{}) with k the kind (any kind outside the list as none),
+// so that a loop over lane groups can run one kind's kernel with the test of the kind outside it.
+template <class Body> decltype(auto) withKind(int32_t kind, Body&& body);
 
 // The per-sample kernel is defined here so that the render loop can inline it.
 
@@ -98,27 +105,23 @@ inline Float4 allpassChain(Float4 x, Float4 previousX, const Float4* a, Float4* 
     return u;
 }
 
-inline Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, Float4 x) {
+template <int32_t kind> Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, Float4 x) {
     const Float4 m = lanes.amount;
     const Float4* c = lanes.c;
-    switch (setup.kind) {
-    case InsertKind::delay: {
+    if constexpr (kind == InsertKind::delay) {
         LaneDelay::write(lanes.line, x);
         return dryWet(x, LaneDelay::read(lanes.line, OV::DSP::truncateToInt(c[0]), c[1]), m);
-    }
-    case InsertKind::sampleAndHold: {
+    } else if constexpr (kind == InsertKind::sampleAndHold) {
         lanes.phase += c[0];
         const Float4 whole = OV::DSP::floor(lanes.phase);
         lanes.phase -= whole;
         lanes.held += min(whole, 1.0f) * (x - lanes.held);
         lanes.s1 += setup.fixed[0] * (lanes.held - lanes.s1);
         return dryWet(x, lanes.held - lanes.s1, m);
-    }
-    case InsertKind::bitcrush: {
+    } else if constexpr (kind == InsertKind::bitcrush) {
         const Float4 stepped = OV::DSP::toFloat(OV::DSP::roundToInt(x * c[0])) * c[1];
         return x + (stepped - x) * c[2];
-    }
-    case InsertKind::frequencyShift: {
+    } else if constexpr (kind == InsertKind::frequencyShift) {
         const Float4 a[6] = {
             OV::DSP::broadcastLane<0>(setup.fixed[0]), OV::DSP::broadcastLane<1>(setup.fixed[0]),
             OV::DSP::broadcastLane<2>(setup.fixed[0]), OV::DSP::broadcastLane<3>(setup.fixed[0]),
@@ -137,8 +140,7 @@ inline Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, Float4 x
         lanes.cosine = cosine * norm;
         lanes.sine = sine * norm;
         return dryWet(x, lanes.cosine * chainB - lanes.sine * chainA, m);
-    }
-    case InsertKind::filter: {
+    } else if constexpr (kind == InsertKind::filter) {
         const Float4 w1 = (x - c[0] * lanes.s1) * c[1];
         const Float4 high = w1 - lanes.s1;
         lanes.s1 = w1;
@@ -146,31 +148,56 @@ inline Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, Float4 x
         const Float4 y = (lanes.s2 + w2) * c[4];
         lanes.s2 = w2;
         return y;
-    }
-    case InsertKind::sineShaper: {
+    } else if constexpr (kind == InsertKind::sineShaper) {
         const Float4 v = polySine(wrapHalf(x * c[0]));
         lanes.s1 += setup.fixed[0] * (v - lanes.s1);
         return dryWet(x, v - lanes.s1, m);
-    }
-    case InsertKind::parabolicShaper: {
+    } else if constexpr (kind == InsertKind::parabolicShaper) {
         const Float4 u = clamp(x * c[0], -4.0f, 4.0f);
         return dryWet(x, u * (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * c[1], m);
-    }
-    case InsertKind::clip: {
+    } else if constexpr (kind == InsertKind::clip) {
         const Float4 w = (x - c[0] * lanes.s1) * c[1];
         const Float4 low = (lanes.s1 + w) * c[2];
         lanes.s1 = w;
         return dryWet(x, clamp(low * c[3], -1.0f, 1.0f) * c[4], m);
-    }
-    default:
+    } else {
         return x;
     }
 }
 
 } // namespace DETAIL
 
+template <int32_t kind>
+OV::DSP::Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x) {
+    return DETAIL::processKind<kind>(lanes, setup, x);
+}
+
+template <class Body> decltype(auto) withKind(int32_t kind, Body&& body) {
+    switch (kind) {
+    case InsertKind::delay:
+        return body(std::integral_constant<int32_t, InsertKind::delay>{});
+    case InsertKind::sampleAndHold:
+        return body(std::integral_constant<int32_t, InsertKind::sampleAndHold>{});
+    case InsertKind::bitcrush:
+        return body(std::integral_constant<int32_t, InsertKind::bitcrush>{});
+    case InsertKind::frequencyShift:
+        return body(std::integral_constant<int32_t, InsertKind::frequencyShift>{});
+    case InsertKind::filter:
+        return body(std::integral_constant<int32_t, InsertKind::filter>{});
+    case InsertKind::sineShaper:
+        return body(std::integral_constant<int32_t, InsertKind::sineShaper>{});
+    case InsertKind::parabolicShaper:
+        return body(std::integral_constant<int32_t, InsertKind::parabolicShaper>{});
+    case InsertKind::clip:
+        return body(std::integral_constant<int32_t, InsertKind::clip>{});
+    default:
+        return body(std::integral_constant<int32_t, InsertKind::none>{});
+    }
+}
+
 inline OV::DSP::Float4 process(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x) {
-    return DETAIL::processKind(lanes, setup, x);
+    return withKind(setup.kind,
+                    [&](auto kind) { return processKind<decltype(kind)::value>(lanes, setup, x); });
 }
 
 } // namespace InsertKernel
