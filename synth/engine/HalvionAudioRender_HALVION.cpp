@@ -282,10 +282,16 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                 }
             }
             for (int32_t n = 0; n < 3; ++n) {
-                for (int32_t g = 0; g < groups; ++g)
-                    source[g][n] = sourceOff[n] ? Float4::zero()
-                                                : OscillatorKernel::renderSample(c.groups[g].oscillators[n],
-                                                                                 c.oscillators[n]);
+                if (sourceOff[n]) {
+                    for (int32_t g = 0; g < groups; ++g)
+                        source[g][n] = Float4::zero();
+                    continue;
+                }
+                OscillatorKernel::withVariant(c.oscillators[n], [&](auto variant) {
+                    for (int32_t g = 0; g < groups; ++g)
+                        source[g][n] = OscillatorKernel::renderVariant<decltype(variant)::value>(
+                            c.groups[g].oscillators[n], c.oscillators[n]);
+                });
             }
             for (int32_t g = 0; g < groups; ++g)
                 source[g][3] = noiseOn

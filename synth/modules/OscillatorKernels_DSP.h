@@ -12,6 +12,7 @@
 #include "synth/modules/Wavetable_DSP.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace OV::HALVION {
 
@@ -86,6 +87,20 @@ namespace OscillatorKernel {
 void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate);
 // One oversampled sample of four voices.
 inline OV::DSP::Float4 renderSample(OscillatorLanes& o, const OscillatorShape& shape);
+// The kernel variants renderSample chooses between by the shape: silent (wavetable mode without a
+// table), the two analog modes, and wavetable mode by phase shaping (none, formant, bend; formant wins
+// when both flags are set) and by whether the position moves at audio rate (+1).
+constexpr int32_t variantSilent = 0;
+constexpr int32_t variantPulseSaw = 1;
+constexpr int32_t variantSynced = 2;
+constexpr int32_t variantWavetable = 4;
+// The variant of the shape's current mode, table and flags.
+inline int32_t variantOf(const OscillatorShape& shape);
+// renderSample for a variant fixed at compile time (it must be variantOf(shape)).
+template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape);
+// Calls body(std::integral_constant<int32_t, v>{}) with v = variantOf(shape), so that a loop over lane
+// groups can run one variant with the tests of mode and flags outside it.
+template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body);
 // Draws new drift targets (about +-0.005 octave) and keeps the pitch continuous at the change.
 void advanceDrift(OscillatorLanes& o);
 // Starts the analog state of one lane from its current phase (nothing to do in wavetable mode).
@@ -132,26 +147,31 @@ inline Float4 readLevel(const float* const* lanes, const int32_t* j, Float4 frac
     return w0 + (w1 - w0) * frac;
 }
 
-inline Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
+// Wavetable mode with its phase shaping (0 none, OscillatorShape::formantFlag or bendFlag) and
+// position source fixed.
+template <int32_t phaseShaping, bool audioRatePosition>
+Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
     o.phase = fraction(o.phase + o.increment);
     Float4 phi = fraction(o.phase + o.phaseModulation);
 
     Float4 gain = 1.0f;
-    if (shape.flags & OscillatorShape::formantFlag) {
+    if constexpr (phaseShaping == OscillatorShape::formantFlag) {
         // A smooth window, 0 at the cycle ends and 1 in the middle, over a faster inner cycle.
         const Float4 a = OV::DSP::abs(phi - 0.5f) - 0.25f;
         gain = a * (OV::DSP::abs(a) - 0.5f) * 8.0f + 0.5f;
         phi = fraction(phi * o.secondIncrement + 0.5f);
-    } else if ((shape.flags & OscillatorShape::bendFlag) && (o.intensity != Float4::zero()).any()) {
+    } else if constexpr (phaseShaping == OscillatorShape::bendFlag) {
         // (A bend of 0 in every lane leaves the phase as it is.)
-        const Float4 b = o.intensity;
-        Float4 d = phi - 0.5f;
-        d = ((b + 1.0f) - b * OV::DSP::abs(d) * 2.0f) * d;
-        d = ((b + 1.0f) - b * OV::DSP::abs(d) * 2.0f) * d;
-        phi = d + 0.5f;
+        if ((o.intensity != Float4::zero()).any()) {
+            const Float4 b = o.intensity;
+            Float4 d = phi - 0.5f;
+            d = ((b + 1.0f) - b * OV::DSP::abs(d) * 2.0f) * d;
+            d = ((b + 1.0f) - b * OV::DSP::abs(d) * 2.0f) * d;
+            phi = d + 0.5f;
+        }
     }
 
-    if (shape.audioRatePosition) {
+    if constexpr (audioRatePosition) {
         const Int4 k = morph(o, *shape.table, o.positionModulation * 0.5f + o.position);
         storeFramePointers(o, *shape.table, k);
     }
@@ -226,7 +246,7 @@ inline Float4 advanceShape(Float4 p, Float4 step, Float4 n, Float4 t, Float4 inv
     return wrapHalf(u);
 }
 
-inline Float4 renderAnalog(OscillatorLanes& o, const OscillatorShape& shape) {
+template <bool synced> Float4 renderAnalog(OscillatorLanes& o) {
     const Float4 n = OV::DSP::clamp(o.positionModulation * 0.5f + o.position, 0.0f, 1.0f);
     const Float4 t = threshold(o);
     const Float4 advance = o.increment + (o.phaseModulation - o.previousPhaseModulation);
@@ -235,7 +255,7 @@ inline Float4 renderAnalog(OscillatorLanes& o, const OscillatorShape& shape) {
 
     Float4 previous = o.previousOutput;
     Float4 current;
-    if (shape.mode != OscillatorShape::modeSynced) {
+    if constexpr (!synced) {
         const Float4 u = o.phase + advance;
         current = analogValue(wrapHalf(u), n, t);
         o.phase = advanceShape(o.phase, advance, n, t, inverseAdvance, Mask4::all(), previous, current);
@@ -282,12 +302,58 @@ inline Float4 renderAnalog(OscillatorLanes& o, const OscillatorShape& shape) {
 
 } // namespace DETAIL
 
-inline OV::DSP::Float4 renderSample(OscillatorLanes& o, const OscillatorShape& shape) {
-    if (shape.mode == OscillatorShape::modeWavetable) {
-        if (shape.table == nullptr) return OV::DSP::Float4::zero();
-        return DETAIL::renderWavetable(o, shape);
+inline int32_t variantOf(const OscillatorShape& shape) {
+    if (shape.mode != OscillatorShape::modeWavetable)
+        return shape.mode == OscillatorShape::modeSynced ? variantSynced : variantPulseSaw;
+    if (shape.table == nullptr) return variantSilent;
+    const int32_t shaping = shape.flags & OscillatorShape::formantFlag ? 1
+                            : shape.flags & OscillatorShape::bendFlag  ? 2
+                                                                       : 0;
+    return variantWavetable + 2 * shaping + (shape.audioRatePosition ? 1 : 0);
+}
+
+template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape) {
+    if constexpr (variant == variantPulseSaw) {
+        return DETAIL::renderAnalog<false>(o);
+    } else if constexpr (variant == variantSynced) {
+        return DETAIL::renderAnalog<true>(o);
+    } else if constexpr (variant >= variantWavetable) {
+        constexpr int32_t shaping = (variant - variantWavetable) / 2;
+        return DETAIL::renderWavetable < shaping == 1 ? OscillatorShape::formantFlag
+               : shaping == 2                         ? OscillatorShape::bendFlag
+                                                      : 0,
+               ((variant - variantWavetable) & 1) != 0 > (o, shape);
+    } else {
+        return OV::DSP::Float4::zero();
     }
-    return DETAIL::renderAnalog(o, shape);
+}
+
+template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body) {
+    switch (variantOf(shape)) {
+    case variantPulseSaw:
+        return body(std::integral_constant<int32_t, variantPulseSaw>{});
+    case variantSynced:
+        return body(std::integral_constant<int32_t, variantSynced>{});
+    case variantWavetable:
+        return body(std::integral_constant<int32_t, variantWavetable>{});
+    case variantWavetable + 1:
+        return body(std::integral_constant<int32_t, variantWavetable + 1>{});
+    case variantWavetable + 2:
+        return body(std::integral_constant<int32_t, variantWavetable + 2>{});
+    case variantWavetable + 3:
+        return body(std::integral_constant<int32_t, variantWavetable + 3>{});
+    case variantWavetable + 4:
+        return body(std::integral_constant<int32_t, variantWavetable + 4>{});
+    case variantWavetable + 5:
+        return body(std::integral_constant<int32_t, variantWavetable + 5>{});
+    default:
+        return body(std::integral_constant<int32_t, variantSilent>{});
+    }
+}
+
+inline OV::DSP::Float4 renderSample(OscillatorLanes& o, const OscillatorShape& shape) {
+    return withVariant(shape,
+                       [&](auto variant) { return renderVariant<decltype(variant)::value>(o, shape); });
 }
 
 } // namespace OscillatorKernel
