@@ -22,6 +22,11 @@ using OV::DSP::Int4;
 
 namespace {
 
+// Oversampled frames one pass over the lane groups covers (the largest factor the engine uses).
+constexpr int32_t maxFramesPerPass = 4;
+// Lane groups that go through the frames of a pass together.
+constexpr int32_t groupsPerPass = 4;
+
 class FloatingPointScope {
 public:
     FloatingPointScope() {
@@ -229,10 +234,6 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         broadcastLane<2>(feedbackSaturator.coefficients), broadcastLane<3>(feedbackSaturator.coefficients)};
     const bool modulationOn = !modOscOff;
 
-    // Per pass the two filter paths and the four sources of every lane group (made once per block:
-    // zeroing them per pass would cost more than some stages).
-    Float4 x1[VoiceChain::groupCount], x2[VoiceChain::groupCount], source[VoiceChain::groupCount][4];
-
     for (uint32_t i = 0; i < frames; ++i) {
         // Control tick and the event window that ends here.
         if (controlCounter.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -312,106 +313,133 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         const MasterEffectParameters& effect1 = c.masterEffects[0];
         const bool effect1Oversampled = effect1.oversampled && effect1.kind != MasterEffectKind::none;
 
-        int32_t produced = 0;
-        while (produced < c.ring.framesPerOutput) {
-            ++produced;
-            // Stage by stage over all lane groups: the groups are independent, so the long
-            // dependency chains of one group's oscillators and filters overlap with the next group's.
-            if (modulationOn) {
-                for (int32_t g = 0; g < groups; ++g) {
-                    ModulationOscillatorLanes& m = c.groups[g].modulation;
-                    m.phase = wrapHalf(m.phase + m.increment);
-                    const Float4 s = polySine(m.phase);
-                    *m.destination[0] = s * m.phaseAmount + 2.0f;
-                    *m.destination[1] = s * m.positionAmount;
-                    *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
-                    *m.destination[3] = s * m.fmDepth;
-                }
-            }
-            for (int32_t n = 0; n < 3; ++n) {
-                for (int32_t g = 0; g < groups; ++g)
-                    source[g][n] = sourceOff[n] ? Float4::zero()
-                                                : OscillatorKernel::renderSample(c.groups[g].oscillators[n],
-                                                                                 c.oscillators[n]);
-            }
-            for (int32_t g = 0; g < groups; ++g)
-                source[g][3] = noiseOn
-                                   ? noiseSample(noiseOsc.lanes[g], c.groups[g].noiseIncrement, noiseTable)
-                                   : Float4::zero();
+        // A few lane groups at a time through all the oversampled frames of this output sample, stage
+        // by stage over those groups: their lane records stay in the first-level cache across the
+        // frames, and the long dependency chains of one group's oscillators and filters overlap with
+        // the next group's. The groups are independent; the sums across groups and the master part of a
+        // frame follow per frame, summed in group order. At most four frames (factor 4) come between
+        // two outputs; a longer run would be taken in parts of four.
+        const int32_t framesDue = c.ring.framesPerOutput;
+        for (int32_t firstFrame = 0; firstFrame < framesDue; firstFrame += maxFramesPerPass) {
+            const int32_t frameCount = std::min(framesDue - firstFrame, maxFramesPerPass);
+            Float4 leftSum[maxFramesPerPass], rightSum[maxFramesPerPass], bypassSum[maxFramesPerPass];
+            for (int32_t g0 = 0; g0 < groups; g0 += groupsPerPass) {
+                const int32_t g1 = std::min(g0 + groupsPerPass, groups);
+                for (int32_t f = 0; f < frameCount; ++f) {
+                    Float4 x1[groupsPerPass], x2[groupsPerPass], source[groupsPerPass][4];
+                    if (modulationOn) {
+                        for (int32_t g = g0; g < g1; ++g) {
+                            ModulationOscillatorLanes& m = c.groups[g].modulation;
+                            m.phase = wrapHalf(m.phase + m.increment);
+                            const Float4 s = polySine(m.phase);
+                            *m.destination[0] = s * m.phaseAmount + 2.0f;
+                            *m.destination[1] = s * m.positionAmount;
+                            *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
+                            *m.destination[3] = s * m.fmDepth;
+                        }
+                    }
+                    for (int32_t n = 0; n < 3; ++n) {
+                        if (sourceOff[n]) {
+                            for (int32_t g = g0; g < g1; ++g)
+                                source[g - g0][n] = Float4::zero();
+                            continue;
+                        }
+                        OscillatorKernel::withVariant(c.oscillators[n], [&](auto variant) {
+                            for (int32_t g = g0; g < g1; ++g)
+                                source[g - g0][n] = OscillatorKernel::renderVariant<decltype(variant)::value>(
+                                    c.groups[g].oscillators[n], c.oscillators[n]);
+                        });
+                    }
+                    for (int32_t g = g0; g < g1; ++g)
+                        source[g - g0][3] =
+                            noiseOn ? noiseSample(noiseOsc.lanes[g], c.groups[g].noiseIncrement, noiseTable)
+                                    : Float4::zero();
 
-            Float4 leftSum, rightSum, bypassSum;
-            for (int32_t g = 0; g < groups; ++g) {
-                VoiceGroup& group = c.groups[g];
-                bypassSum += group.bypassGain * source[g][bypassSource & 3];
-                Float4 a, b;
-                for (int32_t n = 0; n < 4; ++n) {
-                    const Float4 s = source[g][n] * group.amplitude[n];
-                    a += toFilter1[n] * s;
-                    b += toFilter2[n] * s;
-                }
-                if (selectedFeedbackTap) {
-                    const Float4 v = Float4::load(selectedFeedbackTap + 4 * g) * group.feedbackAmount;
-                    Float4& state = feedbackSaturator.memory[g];
-                    const Float4 y = (v - saturator[2] * state) * saturator[3];
-                    const Float4 u = clamp(saturator[0] * (state + y), -4.0f, 4.0f);
-                    state = y;
-                    Float4 f = (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
-                    f = insertAt(*this, group, 5, f);
-                    a += feedbackTo1 * f;
-                    b += feedbackTo2 * f;
-                }
-                x1[g] = a;
-                x2[g] = b;
-            }
+                    for (int32_t g = g0; g < g1; ++g) {
+                        VoiceGroup& group = c.groups[g];
+                        bypassSum[f] += group.bypassGain * source[g - g0][bypassSource & 3];
+                        Float4 a, b;
+                        for (int32_t n = 0; n < 4; ++n) {
+                            const Float4 s = source[g - g0][n] * group.amplitude[n];
+                            a += toFilter1[n] * s;
+                            b += toFilter2[n] * s;
+                        }
+                        if (selectedFeedbackTap) {
+                            const Float4 v = Float4::load(selectedFeedbackTap + 4 * g) * group.feedbackAmount;
+                            Float4& state = feedbackSaturator.memory[g];
+                            const Float4 y = (v - saturator[2] * state) * saturator[3];
+                            const Float4 u = clamp(saturator[0] * (state + y), -4.0f, 4.0f);
+                            state = y;
+                            Float4 fb = (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
+                            fb = insertAt(*this, group, 5, fb);
+                            a += feedbackTo1 * fb;
+                            b += feedbackTo2 * fb;
+                        }
+                        x1[g - g0] = a;
+                        x2[g - g0] = b;
+                    }
 
-            auto insertStage = [&](int32_t slot, Float4* x) {
-                const int32_t n = insertSlots[slot];
-                if (n < 0 || c.inserts[n].kind == InsertKind::none) return;
-                for (int32_t g = 0; g < groups; ++g)
-                    x[g] = InsertKernel::process(c.groups[g].inserts[n], c.inserts[n], x[g]);
-            };
-            auto filterStage = [&](int32_t n, Float4* x) {
-                if (c.filters[n].kind == FilterKind::none) return;
-                for (int32_t g = 0; g < groups; ++g)
-                    x[g] = FilterKernel::process(c.groups[g].filters[n], c.filters[n], x[g]);
-            };
-            insertStage(1, x2);
-            insertStage(0, x1);
-            filterStage(0, x1);
-            insertStage(2, x1);
-            for (int32_t g = 0; g < groups; ++g)
-                x1[g].store(feedbackTaps[0] + 4 * g);
-            insertStage(3, x1);
-            for (int32_t g = 0; g < groups; ++g)
-                x2[g] = x1[g] * c.groups[g].serialGain + x2[g] * c.groups[g].parallelGain;
-            filterStage(1, x2);
-            insertStage(4, x2);
-            Float4* mix = x1;
-            for (int32_t g = 0; g < groups; ++g) {
-                x2[g].store(feedbackTaps[1] + 4 * g);
-                mix[g] = mix1 * x1[g] * c.groups[g].mixGain[0] + mix2 * x2[g] * c.groups[g].mixGain[1];
-                mix[g].store(feedbackTaps[2] + 4 * g);
+                    auto insertStage = [&](int32_t slot, Float4* x) {
+                        const int32_t n = insertSlots[slot];
+                        if (n < 0 || c.inserts[n].kind == InsertKind::none) return;
+                        InsertKernel::withKind(c.inserts[n].kind, [&](auto kind) {
+                            for (int32_t g = g0; g < g1; ++g)
+                                x[g - g0] = InsertKernel::processKind<decltype(kind)::value>(
+                                    c.groups[g].inserts[n], c.inserts[n], x[g - g0]);
+                        });
+                    };
+                    auto filterStage = [&](int32_t n, Float4* x) {
+                        if (c.filters[n].kind == FilterKind::none) return;
+                        FilterKernel::withKind(c.filters[n].kind, [&](auto kind) {
+                            for (int32_t g = g0; g < g1; ++g)
+                                x[g - g0] = FilterKernel::processKind<decltype(kind)::value>(
+                                    c.groups[g].filters[n], c.filters[n], x[g - g0]);
+                        });
+                    };
+                    insertStage(1, x2);
+                    insertStage(0, x1);
+                    filterStage(0, x1);
+                    insertStage(2, x1);
+                    for (int32_t g = g0; g < g1; ++g)
+                        x1[g - g0].store(feedbackTaps[0] + 4 * g);
+                    insertStage(3, x1);
+                    for (int32_t g = g0; g < g1; ++g)
+                        x2[g - g0] =
+                            x1[g - g0] * c.groups[g].serialGain + x2[g - g0] * c.groups[g].parallelGain;
+                    filterStage(1, x2);
+                    insertStage(4, x2);
+                    Float4* mix = x1;
+                    for (int32_t g = g0; g < g1; ++g) {
+                        x2[g - g0].store(feedbackTaps[1] + 4 * g);
+                        mix[g - g0] = mix1 * x1[g - g0] * c.groups[g].mixGain[0] +
+                                      mix2 * x2[g - g0] * c.groups[g].mixGain[1];
+                        mix[g - g0].store(feedbackTaps[2] + 4 * g);
+                    }
+                    insertStage(6, mix);
+                    for (int32_t g = g0; g < g1; ++g) {
+                        const VoiceGroup& group = c.groups[g];
+                        const Float4 m = mix[g - g0] * group.ampGain;
+                        m.store(feedbackTaps[3] + 4 * g);
+                        leftSum[f] += m * group.panLeft;
+                        rightSum[f] += m * group.panRight;
+                    }
+                }
             }
-            insertStage(6, mix);
-            for (int32_t g = 0; g < groups; ++g) {
-                const VoiceGroup& group = c.groups[g];
-                const Float4 m = mix[g] * group.ampGain;
-                m.store(feedbackTaps[3] + 4 * g);
-                leftSum += m * group.panLeft;
-                rightSum += m * group.panRight;
+            for (int32_t f = 0; f < frameCount; ++f) {
+                const float bypass = OV::DSP::horizontalSum(bypassSum[f]);
+                Float4 frame(OV::DSP::horizontalSum(leftSum[f]), OV::DSP::horizontalSum(rightSum[f]), 0.0f,
+                             0.0f);
+                if (effect1Oversampled) {
+                    frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
+                                                                   frame + bypassGate * bypass);
+                }
+                float* slot = c.ring.frames[c.ring.writeIndex];
+                slot[0] = frame.lane(0);
+                slot[1] = frame.lane(1);
+                slot[2] = bypass;
+                slot[3] = 0.0f;
+                c.ring.writeIndex = (c.ring.writeIndex + 1) & c.ring.mask;
             }
-            const float bypass = OV::DSP::horizontalSum(bypassSum);
-            Float4 frame(OV::DSP::horizontalSum(leftSum), OV::DSP::horizontalSum(rightSum), 0.0f, 0.0f);
-            if (effect1Oversampled) {
-                frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
-                                                               frame + bypassGate * bypass);
-            }
-            float* slot = c.ring.frames[c.ring.writeIndex];
-            slot[0] = frame.lane(0);
-            slot[1] = frame.lane(1);
-            slot[2] = bypass;
-            slot[3] = 0.0f;
-            c.ring.writeIndex = (c.ring.writeIndex + 1) & c.ring.mask;
         }
 
         alignas(16) float decimated[4];

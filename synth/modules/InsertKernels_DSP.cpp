@@ -1,6 +1,7 @@
 // Insert kernels. Dry/wet kinds mix as y = x + (v - x) m; the shapers use polynomial and parabolic
 // curves in place of library functions and the frequency shifter's oscillator is a renormalised
-// rotation, so nothing here evaluates a sine per sample.
+// rotation, so nothing evaluates a sine per sample. The per-sample kernel is inline in the header;
+// here are the set-ups and the coefficient stage.
 #include "synth/modules/InsertKernels_DSP.h"
 
 #include "synth/modules/ConstantTable_DSP.h"
@@ -27,23 +28,6 @@ void lowpassCoefficients(Float4 pitch, const SampleRateConstants& rate, Float4& 
     t = tanApprox(exp2Pitch(pitch, rate.piOverRate));
     a = t - 1.0f;
     b = OV::DSP::reciprocal(t + 1.0f);
-}
-
-Float4 dryWet(Float4 x, Float4 v, Float4 m) {
-    return x + (v - x) * m;
-}
-
-// First-order all-pass sections in a chain: y = a (u - y1) + u1, with u1 the section's previous input,
-// which is the previous output of the section before it.
-Float4 allpassChain(Float4 x, Float4 previousX, const Float4* a, Float4* y) {
-    Float4 u = x, previousU = previousX;
-    for (int32_t k = 0; k < 6; ++k) {
-        const Float4 out = a[k] * (u - y[k]) + previousU;
-        previousU = y[k];
-        y[k] = out;
-        u = out;
-    }
-    return u;
 }
 
 } // namespace
@@ -141,75 +125,6 @@ void updateCoefficients(InsertLanes& lanes, const InsertSetup& setup, const Samp
     }
     default:
         break;
-    }
-}
-
-Float4 process(InsertLanes& lanes, const InsertSetup& setup, Float4 x) {
-    const Float4 m = lanes.amount;
-    const Float4* c = lanes.c;
-    switch (setup.kind) {
-    case InsertKind::delay: {
-        LaneDelay::write(lanes.line, x);
-        return dryWet(x, LaneDelay::read(lanes.line, OV::DSP::truncateToInt(c[0]), c[1]), m);
-    }
-    case InsertKind::sampleAndHold: {
-        lanes.phase += c[0];
-        const Float4 whole = OV::DSP::floor(lanes.phase);
-        lanes.phase -= whole;
-        lanes.held += min(whole, 1.0f) * (x - lanes.held);
-        lanes.s1 += setup.fixed[0] * (lanes.held - lanes.s1);
-        return dryWet(x, lanes.held - lanes.s1, m);
-    }
-    case InsertKind::bitcrush: {
-        const Float4 stepped = OV::DSP::toFloat(OV::DSP::roundToInt(x * c[0])) * c[1];
-        return x + (stepped - x) * c[2];
-    }
-    case InsertKind::frequencyShift: {
-        const Float4 a[6] = {
-            OV::DSP::broadcastLane<0>(setup.fixed[0]), OV::DSP::broadcastLane<1>(setup.fixed[0]),
-            OV::DSP::broadcastLane<2>(setup.fixed[0]), OV::DSP::broadcastLane<3>(setup.fixed[0]),
-            OV::DSP::broadcastLane<0>(setup.fixed[1]), OV::DSP::broadcastLane<1>(setup.fixed[1])};
-        const Float4 b[6] = {
-            OV::DSP::broadcastLane<2>(setup.fixed[1]), OV::DSP::broadcastLane<3>(setup.fixed[1]),
-            OV::DSP::broadcastLane<0>(setup.fixed[2]), OV::DSP::broadcastLane<1>(setup.fixed[2]),
-            OV::DSP::broadcastLane<2>(setup.fixed[2]), OV::DSP::broadcastLane<3>(setup.fixed[2])};
-        const Float4 chainA = allpassChain(x, lanes.previousInput, a, lanes.chainA);
-        const Float4 chainB = allpassChain(x, lanes.previousInput, b, lanes.chainB);
-        lanes.previousInput = x;
-        Float4 cosine = c[0] * lanes.cosine - c[1] * lanes.sine;
-        Float4 sine = c[0] * lanes.sine + c[1] * lanes.cosine;
-        // Renormalised every sample so the rotation neither grows nor decays.
-        const Float4 norm = Float4(1.5f) - (cosine * cosine + sine * sine) * 0.5f;
-        lanes.cosine = cosine * norm;
-        lanes.sine = sine * norm;
-        return dryWet(x, lanes.cosine * chainB - lanes.sine * chainA, m);
-    }
-    case InsertKind::filter: {
-        const Float4 w1 = (x - c[0] * lanes.s1) * c[1];
-        const Float4 high = w1 - lanes.s1;
-        lanes.s1 = w1;
-        const Float4 w2 = (high - c[2] * lanes.s2) * c[3];
-        const Float4 y = (lanes.s2 + w2) * c[4];
-        lanes.s2 = w2;
-        return y;
-    }
-    case InsertKind::sineShaper: {
-        const Float4 v = polySine(wrapHalf(x * c[0]));
-        lanes.s1 += setup.fixed[0] * (v - lanes.s1);
-        return dryWet(x, v - lanes.s1, m);
-    }
-    case InsertKind::parabolicShaper: {
-        const Float4 u = clamp(x * c[0], -4.0f, 4.0f);
-        return dryWet(x, u * (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * c[1], m);
-    }
-    case InsertKind::clip: {
-        const Float4 w = (x - c[0] * lanes.s1) * c[1];
-        const Float4 low = (lanes.s1 + w) * c[2];
-        lanes.s1 = w;
-        return dryWet(x, clamp(low * c[3], -1.0f, 1.0f) * c[4], m);
-    }
-    default:
-        return x;
     }
 }
 

@@ -6,11 +6,14 @@
 // Audio thread: no locks, no allocation, no per-lane branches.
 #pragma once
 
+#include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/Float4_DSP.h"
+#include "synth/modules/LaneDelayKernels_DSP.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace OV::HALVION {
 
@@ -69,7 +72,133 @@ namespace InsertKernel {
 // Coefficients c1..c5 from the smoothed values; nothing for kind none.
 void updateCoefficients(InsertLanes& lanes, const InsertSetup& setup, const SampleRateConstants& rate);
 // One sample at the insert's position; kind none returns x unchanged.
-OV::DSP::Float4 process(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x);
+inline OV::DSP::Float4 process(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x);
+// process() for a kind fixed at compile time (setup.kind must be that kind).
+template <int32_t kind>
+OV::DSP::Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x);
+// Calls body(std::integral_constant<int32_t, k>{}) with k the kind (any kind outside the list as none),
+// so that a loop over lane groups can run one kind's kernel with the test of the kind outside it.
+template <class Body> decltype(auto) withKind(int32_t kind, Body&& body);
+
+// The per-sample kernel is defined here so that the render loop can inline it.
+
+namespace DETAIL {
+
+using OV::DSP::clamp;
+using OV::DSP::Float4;
+using OV::DSP::min;
+
+inline Float4 dryWet(Float4 x, Float4 v, Float4 m) {
+    return x + (v - x) * m;
+}
+
+// First-order all-pass sections in a chain: y = a (u - y1) + u1, with u1 the section's previous input,
+// which is the previous output of the section before it.
+inline Float4 allpassChain(Float4 x, Float4 previousX, const Float4* a, Float4* y) {
+    Float4 u = x, previousU = previousX;
+    for (int32_t k = 0; k < 6; ++k) {
+        const Float4 out = a[k] * (u - y[k]) + previousU;
+        previousU = y[k];
+        y[k] = out;
+        u = out;
+    }
+    return u;
+}
+
+template <int32_t kind> Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, Float4 x) {
+    const Float4 m = lanes.amount;
+    const Float4* c = lanes.c;
+    if constexpr (kind == InsertKind::delay) {
+        LaneDelay::write(lanes.line, x);
+        return dryWet(x, LaneDelay::read(lanes.line, OV::DSP::truncateToInt(c[0]), c[1]), m);
+    } else if constexpr (kind == InsertKind::sampleAndHold) {
+        lanes.phase += c[0];
+        const Float4 whole = OV::DSP::floor(lanes.phase);
+        lanes.phase -= whole;
+        lanes.held += min(whole, 1.0f) * (x - lanes.held);
+        lanes.s1 += setup.fixed[0] * (lanes.held - lanes.s1);
+        return dryWet(x, lanes.held - lanes.s1, m);
+    } else if constexpr (kind == InsertKind::bitcrush) {
+        const Float4 stepped = OV::DSP::toFloat(OV::DSP::roundToInt(x * c[0])) * c[1];
+        return x + (stepped - x) * c[2];
+    } else if constexpr (kind == InsertKind::frequencyShift) {
+        const Float4 a[6] = {
+            OV::DSP::broadcastLane<0>(setup.fixed[0]), OV::DSP::broadcastLane<1>(setup.fixed[0]),
+            OV::DSP::broadcastLane<2>(setup.fixed[0]), OV::DSP::broadcastLane<3>(setup.fixed[0]),
+            OV::DSP::broadcastLane<0>(setup.fixed[1]), OV::DSP::broadcastLane<1>(setup.fixed[1])};
+        const Float4 b[6] = {
+            OV::DSP::broadcastLane<2>(setup.fixed[1]), OV::DSP::broadcastLane<3>(setup.fixed[1]),
+            OV::DSP::broadcastLane<0>(setup.fixed[2]), OV::DSP::broadcastLane<1>(setup.fixed[2]),
+            OV::DSP::broadcastLane<2>(setup.fixed[2]), OV::DSP::broadcastLane<3>(setup.fixed[2])};
+        const Float4 chainA = allpassChain(x, lanes.previousInput, a, lanes.chainA);
+        const Float4 chainB = allpassChain(x, lanes.previousInput, b, lanes.chainB);
+        lanes.previousInput = x;
+        Float4 cosine = c[0] * lanes.cosine - c[1] * lanes.sine;
+        Float4 sine = c[0] * lanes.sine + c[1] * lanes.cosine;
+        // Renormalised every sample so the rotation neither grows nor decays.
+        const Float4 norm = Float4(1.5f) - (cosine * cosine + sine * sine) * 0.5f;
+        lanes.cosine = cosine * norm;
+        lanes.sine = sine * norm;
+        return dryWet(x, lanes.cosine * chainB - lanes.sine * chainA, m);
+    } else if constexpr (kind == InsertKind::filter) {
+        const Float4 w1 = (x - c[0] * lanes.s1) * c[1];
+        const Float4 high = w1 - lanes.s1;
+        lanes.s1 = w1;
+        const Float4 w2 = (high - c[2] * lanes.s2) * c[3];
+        const Float4 y = (lanes.s2 + w2) * c[4];
+        lanes.s2 = w2;
+        return y;
+    } else if constexpr (kind == InsertKind::sineShaper) {
+        const Float4 v = polySine(wrapHalf(x * c[0]));
+        lanes.s1 += setup.fixed[0] * (v - lanes.s1);
+        return dryWet(x, v - lanes.s1, m);
+    } else if constexpr (kind == InsertKind::parabolicShaper) {
+        const Float4 u = clamp(x * c[0], -4.0f, 4.0f);
+        return dryWet(x, u * (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * c[1], m);
+    } else if constexpr (kind == InsertKind::clip) {
+        const Float4 w = (x - c[0] * lanes.s1) * c[1];
+        const Float4 low = (lanes.s1 + w) * c[2];
+        lanes.s1 = w;
+        return dryWet(x, clamp(low * c[3], -1.0f, 1.0f) * c[4], m);
+    } else {
+        return x;
+    }
+}
+
+} // namespace DETAIL
+
+template <int32_t kind>
+OV::DSP::Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x) {
+    return DETAIL::processKind<kind>(lanes, setup, x);
+}
+
+template <class Body> decltype(auto) withKind(int32_t kind, Body&& body) {
+    switch (kind) {
+    case InsertKind::delay:
+        return body(std::integral_constant<int32_t, InsertKind::delay>{});
+    case InsertKind::sampleAndHold:
+        return body(std::integral_constant<int32_t, InsertKind::sampleAndHold>{});
+    case InsertKind::bitcrush:
+        return body(std::integral_constant<int32_t, InsertKind::bitcrush>{});
+    case InsertKind::frequencyShift:
+        return body(std::integral_constant<int32_t, InsertKind::frequencyShift>{});
+    case InsertKind::filter:
+        return body(std::integral_constant<int32_t, InsertKind::filter>{});
+    case InsertKind::sineShaper:
+        return body(std::integral_constant<int32_t, InsertKind::sineShaper>{});
+    case InsertKind::parabolicShaper:
+        return body(std::integral_constant<int32_t, InsertKind::parabolicShaper>{});
+    case InsertKind::clip:
+        return body(std::integral_constant<int32_t, InsertKind::clip>{});
+    default:
+        return body(std::integral_constant<int32_t, InsertKind::none>{});
+    }
+}
+
+inline OV::DSP::Float4 process(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x) {
+    return withKind(setup.kind,
+                    [&](auto kind) { return processKind<decltype(kind)::value>(lanes, setup, x); });
+}
 
 } // namespace InsertKernel
 

@@ -1,5 +1,6 @@
-// Lane delay write and reads: the wrap bookkeeping of the write and the four-point read, whose rare
-// straddling case (four samples across a buffer end) is the only per-lane path.
+// Lane delay reads that stay out of line: the four-point read's rare straddling case (four samples
+// across a buffer end, the only per-lane path) and the whole-sample read. The write and the usual
+// read are inline in the header.
 #include "synth/modules/LaneDelayKernels_DSP.h"
 
 namespace OV::HALVION::LaneDelay {
@@ -8,61 +9,29 @@ using OV::DSP::Float4;
 using OV::DSP::Int4;
 using OV::DSP::Mask4;
 
-void write(LaneDelayGroup& line, Float4 x) {
-    alignas(16) int32_t w[4];
-    alignas(16) float v[4];
-    line.writeIndex.store(w);
-    x.store(v);
-    for (int32_t lane = 0; lane < 4; ++lane)
-        if (line.lanes[lane]) line.lanes[lane][w[lane]] = v[lane];
-    const Int4 next = line.writeIndex + Int4(1);
-    const Mask4 atEnd = next == line.length;
-    line.wrapped = line.wrapped | atEnd;
-    // Lanes without a line (length 0) stay at index 0.
-    line.writeIndex = OV::DSP::select(atEnd | (line.length == Int4(0)), Int4(0), next);
-}
+namespace DETAIL {
 
-Float4 read(const LaneDelayGroup& line, Int4 delay, Float4 u) {
-    Int4 start = line.writeIndex - OV::DSP::min(OV::DSP::max(delay, Int4(0)), line.length);
-    const Mask4 negative = start < Int4(0);
-    start = start + (OV::DSP::bitsAsInt(negative) & line.length);
-
-    alignas(16) int32_t s[4], n[4];
-    start.store(s);
+// The last values come from the buffer start, and only count once the lane has wrapped (before that
+// nothing was written there for this read).
+void readAcrossEnd(const LaneDelayGroup& line, const int32_t* start, Float4* rows) {
+    alignas(16) int32_t n[4];
     line.length.store(n);
-    Float4 rows[4];
-    if (!(start > line.readLimit).any()) {
-        for (int32_t lane = 0; lane < 4; ++lane)
-            rows[lane] =
-                line.lanes[lane] ? Float4::loadUnaligned(line.lanes[lane] + s[lane]) : Float4::zero();
-    } else {
-        // Across the buffer end: the last values come from the buffer start, and only count once the
-        // lane has wrapped (before that nothing was written there for this read).
-        const int32_t wrappedBits = line.wrapped.bits();
-        for (int32_t lane = 0; lane < 4; ++lane) {
-            const float* buffer = line.lanes[lane];
-            alignas(16) float y[4] = {};
-            for (int32_t k = 0; buffer && k < 4; ++k) {
-                const int32_t index = s[lane] + k;
-                if (index < n[lane])
-                    y[k] = buffer[index];
-                else if ((wrappedBits >> lane) & 1)
-                    y[k] = buffer[index - n[lane]];
-            }
-            rows[lane] = Float4::load(y);
+    const int32_t wrappedBits = line.wrapped.bits();
+    for (int32_t lane = 0; lane < 4; ++lane) {
+        const float* buffer = line.lanes[lane];
+        alignas(16) float y[4] = {};
+        for (int32_t k = 0; buffer && k < 4; ++k) {
+            const int32_t index = start[lane] + k;
+            if (index < n[lane])
+                y[k] = buffer[index];
+            else if ((wrappedBits >> lane) & 1)
+                y[k] = buffer[index - n[lane]];
         }
+        rows[lane] = Float4::load(y);
     }
-    OV::DSP::transpose(rows[0], rows[1], rows[2], rows[3]);
-    const Float4 value = catmullRom(rows[0], rows[1], rows[2], rows[3], u);
-    // A start before the first write of a lane that has not wrapped names samples never written.
-    return OV::DSP::onlyWhere(~(negative & ~line.wrapped), value);
 }
 
-Float4 readAt(const LaneDelayGroup& line, Float4 samples) {
-    const Float4 d = OV::DSP::clamp(samples, line.minDelay, line.maxDelay);
-    const Float4 whole = OV::DSP::floor(d);
-    return read(line, OV::DSP::truncateToInt(whole), d - whole);
-}
+} // namespace DETAIL
 
 Float4 readWhole(const LaneDelayGroup& line, Int4 delay) {
     Int4 start = line.writeIndex - OV::DSP::min(OV::DSP::max(delay, Int4(1)), line.length);

@@ -20,14 +20,64 @@ inline OV::DSP::Float4 catmullRom(OV::DSP::Float4 y0, OV::DSP::Float4 y1, OV::DS
     return (c1 - (y2 - y1 + c1 + c3 - c3 * u) * u) * u + y2;
 }
 
-void write(LaneDelayGroup& line, OV::DSP::Float4 x);
+inline void write(LaneDelayGroup& line, OV::DSP::Float4 x);
 // The sample delayed by D - 3 + u from the one written last (D integer, u in [0, 1)); positions
 // never written read as 0. D is held to [0, length] so no read leaves a line.
-OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV::DSP::Float4 u);
+inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV::DSP::Float4 u);
 // D and u from a delay in samples (the +3 of the read included), clamped to the line's limits.
-OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 samples);
+inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 samples);
 // The sample written D - 1 writes ago, without interpolation (D in [1, length]); 0 where never
 // written.
 OV::DSP::Float4 readWhole(const LaneDelayGroup& line, OV::DSP::Int4 delay);
+
+namespace DETAIL {
+// The rows of a read whose four samples straddle the end of some lane's buffer (rare: kept out of line).
+void readAcrossEnd(const LaneDelayGroup& line, const int32_t* start, OV::DSP::Float4* rows);
+} // namespace DETAIL
+
+// The write and the reads the kernels run per sample are defined here so that they can be inlined.
+
+inline void write(LaneDelayGroup& line, OV::DSP::Float4 x) {
+    alignas(16) int32_t w[4];
+    alignas(16) float v[4];
+    line.writeIndex.store(w);
+    x.store(v);
+    for (int32_t lane = 0; lane < 4; ++lane)
+        if (line.lanes[lane]) line.lanes[lane][w[lane]] = v[lane];
+    const OV::DSP::Int4 next = line.writeIndex + OV::DSP::Int4(1);
+    const OV::DSP::Mask4 atEnd = next == line.length;
+    line.wrapped = line.wrapped | atEnd;
+    // Lanes without a line (length 0) stay at index 0.
+    line.writeIndex = OV::DSP::select(atEnd | (line.length == OV::DSP::Int4(0)), OV::DSP::Int4(0), next);
+}
+
+inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV::DSP::Float4 u) {
+    using OV::DSP::Float4;
+    using OV::DSP::Int4;
+    Int4 start = line.writeIndex - OV::DSP::min(OV::DSP::max(delay, Int4(0)), line.length);
+    const OV::DSP::Mask4 negative = start < Int4(0);
+    start = start + (OV::DSP::bitsAsInt(negative) & line.length);
+
+    alignas(16) int32_t s[4];
+    start.store(s);
+    Float4 rows[4];
+    if (!(start > line.readLimit).any()) {
+        for (int32_t lane = 0; lane < 4; ++lane)
+            rows[lane] =
+                line.lanes[lane] ? Float4::loadUnaligned(line.lanes[lane] + s[lane]) : Float4::zero();
+    } else {
+        DETAIL::readAcrossEnd(line, s, rows);
+    }
+    OV::DSP::transpose(rows[0], rows[1], rows[2], rows[3]);
+    const Float4 value = catmullRom(rows[0], rows[1], rows[2], rows[3], u);
+    // A start before the first write of a lane that has not wrapped names samples never written.
+    return OV::DSP::onlyWhere(~(negative & ~line.wrapped), value);
+}
+
+inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 samples) {
+    const OV::DSP::Float4 d = OV::DSP::clamp(samples, line.minDelay, line.maxDelay);
+    const OV::DSP::Float4 whole = OV::DSP::floor(d);
+    return read(line, OV::DSP::truncateToInt(whole), d - whole);
+}
 
 } // namespace OV::HALVION::LaneDelay
