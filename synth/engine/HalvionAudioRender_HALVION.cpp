@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <type_traits>
 
 namespace OV::HALVION {
 
@@ -265,7 +266,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                 ? &c.inserts[feedbackInsert]
                 : nullptr;
         // Runs the insert at chain position `slot`, if one is there, on the pass's groups.
-        auto insertStage = [&](int32_t slot, VoiceGroup* pass, int32_t count, Float4* x) {
+        auto insertStage = [&](int32_t slot, VoiceGroup* pass, auto count, Float4* x) {
             const int32_t n = insertSlots[slot];
             if (n < 0 || c.inserts[n].kind == InsertKind::none) return;
             const InsertSetup& setup = c.inserts[n];
@@ -279,7 +280,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                                                                                  setup, values[k]);
             });
         };
-        auto filterStage = [&](int32_t n, VoiceGroup* pass, int32_t count, Float4* x) {
+        auto filterStage = [&](int32_t n, VoiceGroup* pass, auto count, Float4* x) {
             const FilterSetup& setup = c.filters[n];
             if (setup.kind == FilterKind::none) return;
             FilterKernel::withKind(setup.kind, [&](auto kind) {
@@ -292,8 +293,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                                                                                  setup, values[k]);
             });
         };
-        for (int32_t g0 = 0; g0 < groups; g0 += groupsPerPass) {
-            const int32_t count = std::min(g0 + groupsPerPass, groups) - g0;
+        // The groups g0 .. g0 + count - 1 through the frames; `count` is a compile-time constant for
+        // a full pass, so that the loops over its groups have a fixed length.
+        auto renderPass = [&](int32_t g0, auto count) {
             VoiceGroup* const pass = voiceGroups + g0;
             for (int32_t f = 0; f < frameCount; ++f) {
                 Float4 x1[groupsPerPass], x2[groupsPerPass], source[groupsPerPass][4];
@@ -381,6 +383,13 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     rightSum[f] += m * group.panRight;
                 }
             }
+        };
+        for (int32_t g0 = 0; g0 < groups; g0 += groupsPerPass) {
+            const int32_t count = std::min(g0 + groupsPerPass, groups) - g0;
+            if (count == groupsPerPass)
+                renderPass(g0, std::integral_constant<int32_t, groupsPerPass>{});
+            else
+                renderPass(g0, count);
         }
     };
     // Outputs of the current run still to be written to the ring, and the first of their frames.
