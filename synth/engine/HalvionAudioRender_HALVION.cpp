@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <type_traits>
 
 namespace OV::HALVION {
 
@@ -22,8 +23,10 @@ using OV::DSP::Int4;
 
 namespace {
 
-// Oversampled frames one pass over the lane groups covers (the largest factor the engine uses).
-constexpr int32_t maxFramesPerPass = 4;
+// Oversampled frames per output at most (the largest factor the engine uses), and the frames one run
+// of outputs may cover.
+constexpr int32_t maxFramesPerOutput = 4;
+constexpr int32_t maxRunFrames = 8;
 // Lane groups that go through the frames of a pass together.
 constexpr int32_t groupsPerPass = 4;
 
@@ -40,15 +43,6 @@ public:
 private:
     std::fenv_t saved;
 };
-
-// Runs the insert at chain position `slot`, if one is there.
-inline Float4 insertAt(const HalvionAudio& engine, VoiceGroup& group, int32_t slot, Float4 x) {
-    const int32_t n = engine.insertSlots[slot];
-    if (n < 0) return x;
-    const InsertSetup& setup = engine.chain.inserts[n];
-    if (setup.kind == InsertKind::none) return x;
-    return InsertKernel::process(group.inserts[n], setup, x);
-}
 
 // The noise table read at the group's increment: the whole part of the position advances the index,
 // which wraps at the table length; linear interpolation to the next sample (the table's guard after
@@ -234,6 +228,173 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         broadcastLane<2>(feedbackSaturator.coefficients), broadcastLane<3>(feedbackSaturator.coefficients)};
     const bool modulationOn = !modOscOff;
 
+    // The summed voice frames of a run of outputs, rendered ahead of the outputs' ring writes.
+    Float4 leftSum[maxRunFrames], rightSum[maxRunFrames], bypassSum[maxRunFrames];
+    // `frameCount` oversampled frames of the first `groups` lane groups into the sums. A few lane
+    // groups at a time go through all the frames of the run, stage by stage over those groups: their
+    // lane records stay in the first-level cache across the frames (the records of all groups do not
+    // fit), and the long dependency chains of one group's oscillators and filters overlap with the
+    // next group's. The groups are independent; the sums across groups and the master part of a frame
+    // follow per frame, summed in group order.
+    auto renderVoices = [&](int32_t groups, int32_t frameCount) {
+        const Float4 r0 = gainSmoother.entries[0].value;
+        const Float4 r1 = gainSmoother.entries[1].value;
+        const Float4 r2 = gainSmoother.entries[2].value;
+        const Float4 toFilter1[4] = {broadcastLane<0>(r0), broadcastLane<2>(r0), broadcastLane<0>(r1),
+                                     broadcastLane<2>(r1)};
+        const Float4 toFilter2[4] = {broadcastLane<1>(r0), broadcastLane<3>(r0), broadcastLane<1>(r1),
+                                     broadcastLane<3>(r1)};
+        const Float4 feedbackTo1 = broadcastLane<0>(r2), feedbackTo2 = broadcastLane<1>(r2);
+        const Float4 mix1 = broadcastLane<2>(r2), mix2 = broadcastLane<3>(r2);
+        for (int32_t f = 0; f < frameCount; ++f)
+            leftSum[f] = rightSum[f] = bypassSum[f] = Float4::zero();
+        // What the kernels do not change, in locals: the kernels' vector stores may alias any memory,
+        // so values read through the engine would be read again after each of them.
+        VoiceGroup* const voiceGroups = c.groups;
+        const bool oscillatorOn[3] = {!sourceOff[0], !sourceOff[1], !sourceOff[2]};
+        const int32_t bypassIndex = bypassSource & 3;
+        const float* const feedbackTap = selectedFeedbackTap;
+        Float4* const saturatorMemory = feedbackSaturator.memory;
+        float* const tap0 = feedbackTaps[0];
+        float* const tap1 = feedbackTaps[1];
+        float* const tap2 = feedbackTaps[2];
+        float* const tap3 = feedbackTaps[3];
+        // The insert in the feedback path, if there is one.
+        const int32_t feedbackInsert = insertSlots[5];
+        const InsertSetup* const feedbackSetup =
+            feedbackInsert >= 0 && c.inserts[feedbackInsert].kind != InsertKind::none
+                ? &c.inserts[feedbackInsert]
+                : nullptr;
+        // Runs the insert at chain position `slot`, if one is there, on the pass's groups.
+        auto insertStage = [&](int32_t slot, VoiceGroup* pass, auto count, Float4* x) {
+            const int32_t n = insertSlots[slot];
+            if (n < 0 || c.inserts[n].kind == InsertKind::none) return;
+            const InsertSetup& setup = c.inserts[n];
+            InsertKernel::withKind(setup.kind, [&](auto kind) {
+                VoiceGroup* const first = pass;
+                const int32_t groupsHere = count;
+                const int32_t insert = n;
+                Float4* const values = x;
+                for (int32_t k = 0; k < groupsHere; ++k)
+                    values[k] = InsertKernel::processKind<decltype(kind)::value>(first[k].inserts[insert],
+                                                                                 setup, values[k]);
+            });
+        };
+        auto filterStage = [&](int32_t n, VoiceGroup* pass, auto count, Float4* x) {
+            const FilterSetup& setup = c.filters[n];
+            if (setup.kind == FilterKind::none) return;
+            FilterKernel::withKind(setup.kind, [&](auto kind) {
+                VoiceGroup* const first = pass;
+                const int32_t groupsHere = count;
+                const int32_t filter = n;
+                Float4* const values = x;
+                for (int32_t k = 0; k < groupsHere; ++k)
+                    values[k] = FilterKernel::processKind<decltype(kind)::value>(first[k].filters[filter],
+                                                                                 setup, values[k]);
+            });
+        };
+        // The groups g0 .. g0 + count - 1 through the frames; `count` is a compile-time constant for
+        // a full pass, so that the loops over its groups have a fixed length.
+        auto renderPass = [&](int32_t g0, auto count) {
+            VoiceGroup* const pass = voiceGroups + g0;
+            for (int32_t f = 0; f < frameCount; ++f) {
+                Float4 x1[groupsPerPass], x2[groupsPerPass], source[groupsPerPass][4];
+                if (modulationOn) {
+                    for (int32_t k = 0; k < count; ++k) {
+                        ModulationOscillatorLanes& m = pass[k].modulation;
+                        m.phase = wrapHalf(m.phase + m.increment);
+                        const Float4 s = polySine(m.phase);
+                        *m.destination[0] = s * m.phaseAmount + 2.0f;
+                        *m.destination[1] = s * m.positionAmount;
+                        *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
+                        *m.destination[3] = s * m.fmDepth;
+                    }
+                }
+                for (int32_t n = 0; n < 3; ++n) {
+                    if (!oscillatorOn[n]) {
+                        for (int32_t k = 0; k < count; ++k)
+                            source[k][n] = Float4::zero();
+                        continue;
+                    }
+                    const OscillatorShape& shape = c.oscillators[n];
+                    OscillatorKernel::withVariant(shape, [&](auto variant) {
+                        const int32_t oscillator = n;
+                        const int32_t groupsHere = count;
+                        VoiceGroup* const first = pass;
+                        for (int32_t k = 0; k < groupsHere; ++k)
+                            source[k][oscillator] = OscillatorKernel::renderVariant<decltype(variant)::value>(
+                                first[k].oscillators[oscillator], shape);
+                    });
+                }
+                for (int32_t k = 0; k < count; ++k)
+                    source[k][3] =
+                        noiseOn ? noiseSample(noiseOsc.lanes[g0 + k], pass[k].noiseIncrement, noiseTable)
+                                : Float4::zero();
+
+                for (int32_t k = 0; k < count; ++k) {
+                    VoiceGroup& group = pass[k];
+                    const int32_t g = g0 + k;
+                    bypassSum[f] += group.bypassGain * source[k][bypassIndex];
+                    Float4 a, b;
+                    for (int32_t n = 0; n < 4; ++n) {
+                        const Float4 s = source[k][n] * group.amplitude[n];
+                        a += toFilter1[n] * s;
+                        b += toFilter2[n] * s;
+                    }
+                    if (feedbackTap) {
+                        const Float4 v = Float4::load(feedbackTap + 4 * g) * group.feedbackAmount;
+                        Float4& state = saturatorMemory[g];
+                        const Float4 y = (v - saturator[2] * state) * saturator[3];
+                        const Float4 u = clamp(saturator[0] * (state + y), -4.0f, 4.0f);
+                        state = y;
+                        Float4 fb = (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
+                        if (feedbackSetup)
+                            fb = InsertKernel::process(group.inserts[feedbackInsert], *feedbackSetup, fb);
+                        a += feedbackTo1 * fb;
+                        b += feedbackTo2 * fb;
+                    }
+                    x1[k] = a;
+                    x2[k] = b;
+                }
+
+                insertStage(1, pass, count, x2);
+                insertStage(0, pass, count, x1);
+                filterStage(0, pass, count, x1);
+                insertStage(2, pass, count, x1);
+                for (int32_t k = 0; k < count; ++k)
+                    x1[k].store(tap0 + 4 * (g0 + k));
+                insertStage(3, pass, count, x1);
+                for (int32_t k = 0; k < count; ++k)
+                    x2[k] = x1[k] * pass[k].serialGain + x2[k] * pass[k].parallelGain;
+                filterStage(1, pass, count, x2);
+                insertStage(4, pass, count, x2);
+                Float4* mix = x1;
+                for (int32_t k = 0; k < count; ++k) {
+                    x2[k].store(tap1 + 4 * (g0 + k));
+                    mix[k] = mix1 * x1[k] * pass[k].mixGain[0] + mix2 * x2[k] * pass[k].mixGain[1];
+                    mix[k].store(tap2 + 4 * (g0 + k));
+                }
+                insertStage(6, pass, count, mix);
+                for (int32_t k = 0; k < count; ++k) {
+                    const VoiceGroup& group = pass[k];
+                    const Float4 m = mix[k] * group.ampGain;
+                    m.store(tap3 + 4 * (g0 + k));
+                    leftSum[f] += m * group.panLeft;
+                    rightSum[f] += m * group.panRight;
+                }
+            }
+        };
+        for (int32_t g0 = 0; g0 < groups; g0 += groupsPerPass) {
+            const int32_t count = std::min(g0 + groupsPerPass, groups) - g0;
+            if (count == groupsPerPass)
+                renderPass(g0, std::integral_constant<int32_t, groupsPerPass>{});
+            else
+                renderPass(g0, count);
+        }
+    };
+    // Outputs of the current run still to be written to the ring, and the first of their frames.
+    int32_t runOutputs = 0;
+    int32_t runFrame = 0;
     for (uint32_t i = 0; i < frames; ++i) {
         // Control tick and the event window that ends here.
         if (controlCounter.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -300,148 +461,51 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             }
         }
 
-        // The voices at the oversampled rate, into the ring.
-        const Float4 r0 = gainSmoother.entries[0].value;
-        const Float4 r1 = gainSmoother.entries[1].value;
-        const Float4 r2 = gainSmoother.entries[2].value;
-        const Float4 toFilter1[4] = {broadcastLane<0>(r0), broadcastLane<2>(r0), broadcastLane<0>(r1),
-                                     broadcastLane<2>(r1)};
-        const Float4 toFilter2[4] = {broadcastLane<1>(r0), broadcastLane<3>(r0), broadcastLane<1>(r1),
-                                     broadcastLane<3>(r1)};
-        const Float4 feedbackTo1 = broadcastLane<0>(r2), feedbackTo2 = broadcastLane<1>(r2);
-        const Float4 mix1 = broadcastLane<2>(r2), mix2 = broadcastLane<3>(r2);
+        // The voices at the oversampled rate, into the ring. Nothing between two outputs changes what
+        // the voices compute but the control tick, the ramp step and a coefficient refresh (the master
+        // section neither reads nor writes voice state), so the outputs up to the next of those are
+        // rendered in one run; their frames go into the ring output by output, as the decimator and the
+        // oversampled master effect expect. (The decimator's modes take at most four frames per
+        // output.)
+        const int32_t framesDue = std::min(c.ring.framesPerOutput, maxFramesPerOutput);
+        if (runOutputs == 0) {
+            // The tick comes when the counter, read before its decrement, is 1; the ramp step when the
+            // decremented ramp counter reaches 0.
+            int32_t limit = static_cast<int32_t>(std::min<uint32_t>(frames - i, maxRunFrames));
+            const int32_t untilTick = controlCounter.load(std::memory_order_acquire);
+            if (untilTick >= 1) limit = std::min(limit, untilTick);
+            limit = std::min(limit, std::max(rampCounter, 1));
+            if (coefficientRefresh != 0) limit = 1;
+            int32_t outputs = 1;
+            int32_t runFrames = framesDue;
+            while (outputs < limit) {
+                const int32_t next = std::min(c.ring.framesBeforeOutput(outputs), maxFramesPerOutput);
+                if (runFrames + next > maxRunFrames) break;
+                runFrames += next;
+                ++outputs;
+            }
+            renderVoices(groups, runFrames);
+            runOutputs = outputs;
+            runFrame = 0;
+        }
         const MasterEffectParameters& effect1 = c.masterEffects[0];
         const bool effect1Oversampled = effect1.oversampled && effect1.kind != MasterEffectKind::none;
-
-        // A few lane groups at a time through all the oversampled frames of this output sample, stage
-        // by stage over those groups: their lane records stay in the first-level cache across the
-        // frames, and the long dependency chains of one group's oscillators and filters overlap with
-        // the next group's. The groups are independent; the sums across groups and the master part of a
-        // frame follow per frame, summed in group order. At most four frames (factor 4) come between
-        // two outputs; a longer run would be taken in parts of four.
-        const int32_t framesDue = c.ring.framesPerOutput;
-        for (int32_t firstFrame = 0; firstFrame < framesDue; firstFrame += maxFramesPerPass) {
-            const int32_t frameCount = std::min(framesDue - firstFrame, maxFramesPerPass);
-            Float4 leftSum[maxFramesPerPass], rightSum[maxFramesPerPass], bypassSum[maxFramesPerPass];
-            for (int32_t g0 = 0; g0 < groups; g0 += groupsPerPass) {
-                const int32_t g1 = std::min(g0 + groupsPerPass, groups);
-                for (int32_t f = 0; f < frameCount; ++f) {
-                    Float4 x1[groupsPerPass], x2[groupsPerPass], source[groupsPerPass][4];
-                    if (modulationOn) {
-                        for (int32_t g = g0; g < g1; ++g) {
-                            ModulationOscillatorLanes& m = c.groups[g].modulation;
-                            m.phase = wrapHalf(m.phase + m.increment);
-                            const Float4 s = polySine(m.phase);
-                            *m.destination[0] = s * m.phaseAmount + 2.0f;
-                            *m.destination[1] = s * m.positionAmount;
-                            *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
-                            *m.destination[3] = s * m.fmDepth;
-                        }
-                    }
-                    for (int32_t n = 0; n < 3; ++n) {
-                        if (sourceOff[n]) {
-                            for (int32_t g = g0; g < g1; ++g)
-                                source[g - g0][n] = Float4::zero();
-                            continue;
-                        }
-                        OscillatorKernel::withVariant(c.oscillators[n], [&](auto variant) {
-                            for (int32_t g = g0; g < g1; ++g)
-                                source[g - g0][n] = OscillatorKernel::renderVariant<decltype(variant)::value>(
-                                    c.groups[g].oscillators[n], c.oscillators[n]);
-                        });
-                    }
-                    for (int32_t g = g0; g < g1; ++g)
-                        source[g - g0][3] =
-                            noiseOn ? noiseSample(noiseOsc.lanes[g], c.groups[g].noiseIncrement, noiseTable)
-                                    : Float4::zero();
-
-                    for (int32_t g = g0; g < g1; ++g) {
-                        VoiceGroup& group = c.groups[g];
-                        bypassSum[f] += group.bypassGain * source[g - g0][bypassSource & 3];
-                        Float4 a, b;
-                        for (int32_t n = 0; n < 4; ++n) {
-                            const Float4 s = source[g - g0][n] * group.amplitude[n];
-                            a += toFilter1[n] * s;
-                            b += toFilter2[n] * s;
-                        }
-                        if (selectedFeedbackTap) {
-                            const Float4 v = Float4::load(selectedFeedbackTap + 4 * g) * group.feedbackAmount;
-                            Float4& state = feedbackSaturator.memory[g];
-                            const Float4 y = (v - saturator[2] * state) * saturator[3];
-                            const Float4 u = clamp(saturator[0] * (state + y), -4.0f, 4.0f);
-                            state = y;
-                            Float4 fb = (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
-                            fb = insertAt(*this, group, 5, fb);
-                            a += feedbackTo1 * fb;
-                            b += feedbackTo2 * fb;
-                        }
-                        x1[g - g0] = a;
-                        x2[g - g0] = b;
-                    }
-
-                    auto insertStage = [&](int32_t slot, Float4* x) {
-                        const int32_t n = insertSlots[slot];
-                        if (n < 0 || c.inserts[n].kind == InsertKind::none) return;
-                        InsertKernel::withKind(c.inserts[n].kind, [&](auto kind) {
-                            for (int32_t g = g0; g < g1; ++g)
-                                x[g - g0] = InsertKernel::processKind<decltype(kind)::value>(
-                                    c.groups[g].inserts[n], c.inserts[n], x[g - g0]);
-                        });
-                    };
-                    auto filterStage = [&](int32_t n, Float4* x) {
-                        if (c.filters[n].kind == FilterKind::none) return;
-                        FilterKernel::withKind(c.filters[n].kind, [&](auto kind) {
-                            for (int32_t g = g0; g < g1; ++g)
-                                x[g - g0] = FilterKernel::processKind<decltype(kind)::value>(
-                                    c.groups[g].filters[n], c.filters[n], x[g - g0]);
-                        });
-                    };
-                    insertStage(1, x2);
-                    insertStage(0, x1);
-                    filterStage(0, x1);
-                    insertStage(2, x1);
-                    for (int32_t g = g0; g < g1; ++g)
-                        x1[g - g0].store(feedbackTaps[0] + 4 * g);
-                    insertStage(3, x1);
-                    for (int32_t g = g0; g < g1; ++g)
-                        x2[g - g0] =
-                            x1[g - g0] * c.groups[g].serialGain + x2[g - g0] * c.groups[g].parallelGain;
-                    filterStage(1, x2);
-                    insertStage(4, x2);
-                    Float4* mix = x1;
-                    for (int32_t g = g0; g < g1; ++g) {
-                        x2[g - g0].store(feedbackTaps[1] + 4 * g);
-                        mix[g - g0] = mix1 * x1[g - g0] * c.groups[g].mixGain[0] +
-                                      mix2 * x2[g - g0] * c.groups[g].mixGain[1];
-                        mix[g - g0].store(feedbackTaps[2] + 4 * g);
-                    }
-                    insertStage(6, mix);
-                    for (int32_t g = g0; g < g1; ++g) {
-                        const VoiceGroup& group = c.groups[g];
-                        const Float4 m = mix[g - g0] * group.ampGain;
-                        m.store(feedbackTaps[3] + 4 * g);
-                        leftSum[f] += m * group.panLeft;
-                        rightSum[f] += m * group.panRight;
-                    }
-                }
+        for (int32_t f = runFrame; f < runFrame + framesDue; ++f) {
+            const float bypass = OV::DSP::horizontalSum(bypassSum[f]);
+            Float4 frame(OV::DSP::horizontalSum(leftSum[f]), OV::DSP::horizontalSum(rightSum[f]), 0.0f, 0.0f);
+            if (effect1Oversampled) {
+                frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
+                                                               frame + bypassGate * bypass);
             }
-            for (int32_t f = 0; f < frameCount; ++f) {
-                const float bypass = OV::DSP::horizontalSum(bypassSum[f]);
-                Float4 frame(OV::DSP::horizontalSum(leftSum[f]), OV::DSP::horizontalSum(rightSum[f]), 0.0f,
-                             0.0f);
-                if (effect1Oversampled) {
-                    frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
-                                                                   frame + bypassGate * bypass);
-                }
-                float* slot = c.ring.frames[c.ring.writeIndex];
-                slot[0] = frame.lane(0);
-                slot[1] = frame.lane(1);
-                slot[2] = bypass;
-                slot[3] = 0.0f;
-                c.ring.writeIndex = (c.ring.writeIndex + 1) & c.ring.mask;
-            }
+            float* slot = c.ring.frames[c.ring.writeIndex];
+            slot[0] = frame.lane(0);
+            slot[1] = frame.lane(1);
+            slot[2] = bypass;
+            slot[3] = 0.0f;
+            c.ring.writeIndex = (c.ring.writeIndex + 1) & c.ring.mask;
         }
-
+        runFrame += framesDue;
+        --runOutputs;
         alignas(16) float decimated[4];
         decimate(decimated, c.ring);
         if (selectedBypassTarget) *selectedBypassTarget = Float4(decimated[2]);

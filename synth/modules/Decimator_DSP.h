@@ -35,6 +35,12 @@ struct Decimator {
     void configure(int32_t factor, int32_t divisor, int32_t width);
     // Clears the ring; the mode and the frames per output stay, so a 3/2 phase that was due stays due.
     void reset();
+    // The frames to write before the output `ahead` outputs after the next one (0: framesPerOutput),
+    // as long as no configure or reset comes between: factor 3/2 alternates between 1 and 2.
+    int32_t framesBeforeOutput(int32_t ahead) const {
+        const bool alternates = mode == modeThreeHalvesBetween || mode == modeThreeHalvesOnFrame;
+        return alternates && (ahead & 1) != 0 ? 3 - framesPerOutput : framesPerOutput;
+    }
 };
 
 // One host-rate frame from the ring. The caller has written `framesPerOutput` frames since the last

@@ -60,16 +60,27 @@ inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV:
 
     alignas(16) int32_t s[4];
     start.store(s);
-    Float4 rows[4];
+    // The rows stay in registers on the common path; only the rare read across an end goes through
+    // memory.
+    Float4 y0, y1, y2, y3;
     if (!(start > line.readLimit).any()) {
-        for (int32_t lane = 0; lane < 4; ++lane)
-            rows[lane] =
-                line.lanes[lane] ? Float4::loadUnaligned(line.lanes[lane] + s[lane]) : Float4::zero();
+        auto row = [&](int32_t lane) {
+            return line.lanes[lane] ? Float4::loadUnaligned(line.lanes[lane] + s[lane]) : Float4::zero();
+        };
+        y0 = row(0);
+        y1 = row(1);
+        y2 = row(2);
+        y3 = row(3);
     } else {
+        Float4 rows[4];
         DETAIL::readAcrossEnd(line, s, rows);
+        y0 = rows[0];
+        y1 = rows[1];
+        y2 = rows[2];
+        y3 = rows[3];
     }
-    OV::DSP::transpose(rows[0], rows[1], rows[2], rows[3]);
-    const Float4 value = catmullRom(rows[0], rows[1], rows[2], rows[3], u);
+    OV::DSP::transpose(y0, y1, y2, y3);
+    const Float4 value = catmullRom(y0, y1, y2, y3, u);
     // A start before the first write of a lane that has not wrapped names samples never written.
     return OV::DSP::onlyWhere(~(negative & ~line.wrapped), value);
 }
