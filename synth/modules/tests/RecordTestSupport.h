@@ -26,6 +26,10 @@ struct RecordBytes {
         data.push_back(v);
         return *this;
     }
+    // One sub-slot of a Saturn record: amount, source, mute, mode.
+    RecordBytes& entry(float amount, int32_t source, uint8_t mute, uint8_t mode) {
+        return f32(amount).s32(source).u8(mute).u8(mode);
+    }
     // A current Saturn record without a stored range: two sub-slots, each (amount, source, mute,
     // mode), the parameter id and the off byte.
     RecordBytes& saturn(float amount0, int32_t source0, int32_t parameter, uint8_t off = 0) {
@@ -33,14 +37,8 @@ struct RecordBytes {
             .f32(0.0f)
             .f32(1.0f)
             .u32(2)
-            .f32(amount0)
-            .s32(source0)
-            .u8(0)
-            .u8(0)
-            .f32(0.0f)
-            .s32(-1)
-            .u8(0)
-            .u8(0)
+            .entry(amount0, source0, 0, 0)
+            .entry(0.0f, -1, 0, 0)
             .s32(parameter)
             .u8(off);
     }

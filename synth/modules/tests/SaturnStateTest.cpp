@@ -4,6 +4,7 @@
 #include "synth/modules/Saturn_DSP.h"
 
 #include "FakeInstrument.h"
+#include "RecordTestSupport.h"
 #include "gp/MemoryStream_GP.h"
 #include "synth/modules/EngineContext_DSP.h"
 
@@ -18,46 +19,15 @@ namespace {
 
 using TEST::FakeInstrument;
 
-// Builds record bytes little-endian, independently of the stream code.
-struct Bytes {
-    Bytes& u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            data.push_back(static_cast<uint8_t>(v >> (8 * i)));
-        return *this;
-    }
-    Bytes& s32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
-    Bytes& f32(float v) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        return u32(bits);
-    }
-    Bytes& u8(uint8_t v) {
-        data.push_back(v);
-        return *this;
-    }
-    Bytes& entry(float amount, int32_t source, uint8_t mute, uint8_t mode) {
-        return f32(amount).s32(source).u8(mute).u8(mode);
-    }
-    std::vector<uint8_t> data;
-};
-
-class ReadStream {
-public:
-    explicit ReadStream(const std::vector<uint8_t>& bytes) : copy(bytes) {
-        stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, copy.data(), copy.size());
-    }
-    OV::GP::MemoryStream stream;
-
-private:
-    std::vector<uint8_t> copy;
-};
+using Bytes = TEST::RecordBytes;
+using TEST::ReadStream;
 
 std::vector<uint8_t> written(SaturnData& slot) {
-    OV::GP::MemoryStream stream;
-    stream.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 0, 1);
-    EXPECT_TRUE(slot.writeState(stream));
-    const auto size = static_cast<size_t>(stream.memoryStorage.getPosition());
-    return {stream.memoryStorage.data(), stream.memoryStorage.data() + size};
+    bool ok = false;
+    std::vector<uint8_t> bytes =
+        TEST::recordOf([&](OV::GP::Stream& stream) { return slot.writeState(stream); }, &ok);
+    EXPECT_TRUE(ok);
+    return bytes;
 }
 
 class SaturnState : public ::testing::Test {
