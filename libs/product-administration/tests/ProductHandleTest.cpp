@@ -13,6 +13,8 @@ using namespace OV::PA;
 namespace {
 
 const UPID productUPID = OV::RD3::toUPID("569049f8-b2dc-477f-973a-8c8c7a95a43e");
+// Only its address is used: it marks the out handle that a query must not overwrite.
+StaticCommunicator markerCommunicator;
 
 // Every query the handle can ask, each leaving marked out values so that "untouched" can be seen.
 struct Outs {
@@ -21,7 +23,7 @@ struct Outs {
     bool flag = true;
     std::filesystem::path folder = "/unchanged";
     std::string value = "unchanged";
-    ProductHandle parent{reinterpret_cast<StaticCommunicator*>(0x10), productUPID};
+    ProductHandle parent{&markerCommunicator, productUPID};
 
     bool untouched() const {
         const Outs fresh;
