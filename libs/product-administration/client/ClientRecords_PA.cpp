@@ -1,0 +1,12 @@
+// Out-of-line destructors of the client records, so that each has one home for its virtual table.
+#include "product-administration/client/ClientBase_PA.h"
+#include "product-administration/client/MessageData_PA.h"
+#include "product-administration/client/NotificationData_PA.h"
+
+namespace OV::PA {
+
+NotificationData::~NotificationData() = default;
+ClientBase::~ClientBase() = default;
+MessageData::~MessageData() = default;
+
+} // namespace OV::PA
