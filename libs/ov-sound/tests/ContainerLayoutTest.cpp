@@ -24,13 +24,6 @@ Item* insertUnder(Item& parent, uint32_t key, uint8_t idByte) {
     return raw;
 }
 
-ItemSpec plain(uint8_t idByte, std::vector<std::pair<uint32_t, ItemSpec>> children = {}) {
-    ItemSpec spec;
-    spec.id = idOf(idByte);
-    spec.children = std::move(children);
-    return spec;
-}
-
 // A child of an unknown class 131 derived from an unknown 130 derived from Item, with 12 bytes of
 // own data in frame 130 and the own-data version word alone in frame 131.
 ItemSpec unknownChild(uint8_t idByte) {

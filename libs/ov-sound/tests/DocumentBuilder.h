@@ -101,6 +101,14 @@ inline OV::SOUND::ItemId idOf(uint8_t n) {
     return OV::SOUND::ItemId::fromBytes(bytes);
 }
 
+// An item of class 1 with the id made of the byte, over its children.
+inline ItemSpec plain(uint8_t idByte, std::vector<std::pair<uint32_t, ItemSpec>> children = {}) {
+    ItemSpec spec;
+    spec.id = idOf(idByte);
+    spec.children = std::move(children);
+    return spec;
+}
+
 inline void installFactory() {
     OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
 }
