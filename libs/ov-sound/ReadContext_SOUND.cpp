@@ -40,7 +40,9 @@ bool ReadContext::wants(const Item& item) const {
 
 int64_t ReadContext::streamEnd(GP::Stream& stream) {
     if (stream.storage == nullptr) return 0;
-    if (measuredStorage == stream.storage) return measuredEnd;
+    // Outside a read (a caller reading one item's frames on its own) the stream may be another one
+    // at the same address, so the end is measured afresh.
+    if (currentDepth != 0 && measuredStorage == stream.storage) return measuredEnd;
     GP::IStorage& storage = *stream.storage;
     const int32_t state = storage.state;
     const int64_t position = storage.tell64();

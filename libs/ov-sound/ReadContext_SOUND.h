@@ -63,8 +63,9 @@ public:
     uint32_t currentDepth = 0;
     const ItemHeader* currentHeader = nullptr;
 
-    // The end of the stream being read, measured once per storage and read so that every length and
-    // count can be held against the bytes that remain. Used by the reader only.
+    // The end of the stream being read, measured once per storage and read (afresh whenever no
+    // item is being read) so that every length and count can be held against the bytes that
+    // remain. Used by the reader only.
     int64_t streamEnd(GP::Stream& stream);
     void forgetStreamEnd() { measuredStorage = nullptr; }
 
