@@ -47,7 +47,8 @@ std::unique_ptr<Item> Container::release(const Item* item, uint32_t* key) {
 void Container::clear() {
     byKey.clear();
     // Children go one by one, in order, each taking its own subtree with it.
-    while (!entries.empty()) entries.pop_front();
+    while (!entries.empty())
+        entries.pop_front();
 }
 
 } // namespace OV::SOUND

@@ -34,13 +34,12 @@ uint32_t readOuterHeaders(const std::vector<ClassFrameInfo>& frames, size_t inne
     if (frames[inner].length < kFrameHeaderSize) return ResultReadWriteFailed;
     for (size_t i = 0; i < inner; ++i) {
         // Checked one by one, so the subtraction on writing can never wrap.
-        if (frames[i].length < kFrameHeaderSize || frames[i].length - kFrameHeaderSize < frames[i + 1].length) {
+        if (frames[i].length < kFrameHeaderSize ||
+            frames[i].length - kFrameHeaderSize < frames[i + 1].length) {
             return ResultReadWriteFailed;
         }
     }
-    const int64_t here = position(stream);
-    const int64_t end = context.streamEnd(stream);
-    if (here < 0 || frames.front().length > static_cast<uint64_t>(end - here)) return ResultReadWriteFailed;
+    if (frames.front().length > context.bytesLeft(stream)) return ResultReadWriteFailed;
     for (size_t i = 0; i < inner; ++i) {
         stream.readUInt64();
         stream.readUInt32();
@@ -54,11 +53,10 @@ uint32_t readKeptBytes(const std::vector<ClassFrameInfo>& frames, size_t inner, 
                        ReadContext& context, GP::MemoryStream& kept) {
     kept.memoryStorage.close();
     uint64_t count = 0;
-    for (size_t i = 0; i < inner; ++i) count += ownDataSize(frames, i);
+    for (size_t i = 0; i < inner; ++i)
+        count += ownDataSize(frames, i);
     if (count == 0) return ResultSuccess;
-    const int64_t here = position(stream);
-    const int64_t end = context.streamEnd(stream);
-    if (here < 0 || count > static_cast<uint64_t>(end - here)) return ResultReadWriteFailed;
+    if (count > context.bytesLeft(stream)) return ResultReadWriteFailed;
     if (!kept.memoryStorage.openWithGrowthFactor(GP::IStorage::ModeReadWrite, count, 0.1f)) {
         return ResultReadWriteFailed;
     }

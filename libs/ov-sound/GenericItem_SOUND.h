@@ -59,7 +59,8 @@ public:
         return name;
     }
     bool isClass(uint32_t classId, uint32_t magic) const override {
-        if (!keptFrames.empty() && keptFrames.front().classId == classId && keptFrames.front().magic == magic) {
+        if (!keptFrames.empty() && keptFrames.front().classId == classId &&
+            keptFrames.front().magic == magic) {
             return true;
         }
         return T::isClass(classId, magic);

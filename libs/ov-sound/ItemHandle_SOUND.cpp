@@ -7,6 +7,7 @@
 namespace OV::SOUND {
 
 HPreset::HPreset(const ItemHandle& handle)
-    : HItem(handle.get() != nullptr && handle.get()->isClass(ClassPreset, kItemMagic) ? handle.get() : nullptr) {}
+    : HItem(handle.get() != nullptr && handle.get()->isClass(ClassPreset, kItemMagic) ? handle.get()
+                                                                                      : nullptr) {}
 
 } // namespace OV::SOUND

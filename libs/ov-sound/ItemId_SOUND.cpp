@@ -13,18 +13,21 @@ ItemId ItemId::fromBytes(const GP::Uuid& b) {
                static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
     id.data2 = static_cast<uint16_t>(b[4] | b[5] << 8);
     id.data3 = static_cast<uint16_t>(b[6] | b[7] << 8);
-    for (size_t i = 0; i < 8; ++i) id.data4[i] = b[8 + i];
+    for (size_t i = 0; i < 8; ++i)
+        id.data4[i] = b[8 + i];
     return id;
 }
 
 GP::Uuid ItemId::bytes() const {
     GP::Uuid b{};
-    for (size_t i = 0; i < 4; ++i) b[i] = static_cast<uint8_t>(data1 >> (8 * i));
+    for (size_t i = 0; i < 4; ++i)
+        b[i] = static_cast<uint8_t>(data1 >> (8 * i));
     b[4] = static_cast<uint8_t>(data2);
     b[5] = static_cast<uint8_t>(data2 >> 8);
     b[6] = static_cast<uint8_t>(data3);
     b[7] = static_cast<uint8_t>(data3 >> 8);
-    for (size_t i = 0; i < 8; ++i) b[8 + i] = data4[i];
+    for (size_t i = 0; i < 8; ++i)
+        b[8 + i] = data4[i];
     return b;
 }
 

@@ -20,12 +20,6 @@ int64_t position(GP::Stream& stream) {
     return stream.storage != nullptr ? stream.storage->tell64() : -1;
 }
 
-uint64_t bytesLeft(GP::Stream& stream, ReadContext& context) {
-    const int64_t here = position(stream);
-    const int64_t end = context.streamEnd(stream);
-    return here >= 0 && end > here ? static_cast<uint64_t>(end - here) : 0;
-}
-
 // Skipped or failed items may leave entries behind; a later item at the same address must not
 // inherit them.
 void forgetDeferred(const Item& item, ReadContext& context) {
@@ -52,7 +46,7 @@ uint32_t skipOwnFrames(Item& item, GP::Stream& stream, ReadContext& context, con
     stream.readUInt32();
     if (stream.hasFailed() || length < kFrameHeaderSize) return ResultReadWriteFailed;
     const uint64_t rest = length - kFrameHeaderSize;
-    if (rest > bytesLeft(stream, context)) return ResultReadWriteFailed;
+    if (rest > context.bytesLeft(stream)) return ResultReadWriteFailed;
     stream.storage->seek64(static_cast<int64_t>(rest), GP::IStorage::FromCurrent);
     if (stream.hasFailed()) return ResultReadWriteFailed;
     item.setFlags(item.getFlags() | Item::kFlagNotLoaded);
@@ -79,7 +73,8 @@ uint32_t readItemBody(Item& item, GP::Stream& stream, ReadContext& context, cons
     // before the point already reached.
     const int64_t here = position(stream);
     const int64_t end = context.streamEnd(stream);
-    if (headerPosition < 0 || header.length > static_cast<uint64_t>(end - headerPosition) ||
+    if (headerPosition < 0 || end < headerPosition ||
+        header.length > static_cast<uint64_t>(end - headerPosition) ||
         headerPosition + static_cast<int64_t>(header.length) < here) {
         return ResultReadWriteFailed;
     }
@@ -149,7 +144,7 @@ uint32_t Container::read(GP::Stream& stream, ReadContext& context) {
     const uint32_t count = stream.readUInt32();
     if (stream.hasFailed()) return ResultReadWriteFailed;
     if (version != 1) return ResultBadVersion;
-    if (count > bytesLeft(stream, context) / kMinChildBytes) return ResultReadWriteFailed;
+    if (count > context.bytesLeft(stream) / kMinChildBytes) return ResultReadWriteFailed;
     ItemFactory* factory = getInstalledItemFactory();
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t key = stream.readUInt32();

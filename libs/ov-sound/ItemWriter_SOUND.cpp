@@ -43,7 +43,8 @@ uint32_t writeChildren(const Item& item, GP::Stream& stream, WriteContext& conte
     item.onBeginWriteChildren(stream, context);
     stream.writeUInt32(1);
     uint32_t count = 0;
-    for (const auto& entry : item.getChildren()) count += entry.item ? 1 : 0;
+    for (const auto& entry : item.getChildren())
+        count += entry.item ? 1 : 0;
     // An entry that holds no item has nothing to write, so it is not counted either.
     stream.writeUInt32(count);
     uint32_t code = ResultSuccess;

@@ -57,4 +57,11 @@ int64_t ReadContext::streamEnd(GP::Stream& stream) {
     return end;
 }
 
+uint64_t ReadContext::bytesLeft(GP::Stream& stream) {
+    if (stream.storage == nullptr) return 0;
+    const int64_t end = streamEnd(stream);
+    const int64_t here = stream.storage->tell64();
+    return here >= 0 && end > here ? static_cast<uint64_t>(end - here) : 0;
+}
+
 } // namespace OV::SOUND

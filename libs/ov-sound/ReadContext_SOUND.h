@@ -67,6 +67,8 @@ public:
     // item is being read) so that every length and count can be held against the bytes that
     // remain. Used by the reader only.
     int64_t streamEnd(GP::Stream& stream);
+    // Bytes from the stream's position to that end; 0 when the position is unknown.
+    uint64_t bytesLeft(GP::Stream& stream);
     void forgetStreamEnd() { measuredStorage = nullptr; }
 
 private:

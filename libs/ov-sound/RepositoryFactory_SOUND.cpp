@@ -17,13 +17,27 @@ namespace {
 // its derived class (106 before 118 and 122, 104 before 114, 115 before 116 and 117) wins, and the
 // derived class's frame is then carried as a kept frame.
 constexpr std::array<uint32_t, 21> kGenericOrder = {
-    ClassPreset,       ClassBank,          ClassBankContainer,
-    ClassPresetContainer, ClassPresetChunkItem, ClassBinaryChunkItem,
-    ClassAuthorization, ClassSoundInfoItem, ClassExternalFileReference,
-    ClassResources,    ClassInternalResourceReferenceItem, ClassAudioSampleItem,
-    ClassPictureItem,  ClassSubtreeItem,   ClassEncryptionItem,
-    ClassAppSpecific,  ClassRepositoryRoot, ClassAutomationParameters,
-    ClassControllerAssignments, ClassModule, ClassModuleBank,
+    ClassPreset,
+    ClassBank,
+    ClassBankContainer,
+    ClassPresetContainer,
+    ClassPresetChunkItem,
+    ClassBinaryChunkItem,
+    ClassAuthorization,
+    ClassSoundInfoItem,
+    ClassExternalFileReference,
+    ClassResources,
+    ClassInternalResourceReferenceItem,
+    ClassAudioSampleItem,
+    ClassPictureItem,
+    ClassSubtreeItem,
+    ClassEncryptionItem,
+    ClassAppSpecific,
+    ClassRepositoryRoot,
+    ClassAutomationParameters,
+    ClassControllerAssignments,
+    ClassModule,
+    ClassModuleBank,
 };
 
 std::unique_ptr<Item> createKnown(uint32_t classId) {

@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MemoryStream second;
         if (!written(back, second)) __builtin_trap();
         if (second.memoryStorage.tell64() != firstSize ||
-            std::memcmp(first.memoryStorage.data(), second.memoryStorage.data(), static_cast<size_t>(firstSize)) != 0) {
+            std::memcmp(first.memoryStorage.data(), second.memoryStorage.data(),
+                        static_cast<size_t>(firstSize)) != 0) {
             __builtin_trap();
         }
     }

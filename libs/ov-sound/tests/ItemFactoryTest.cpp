@@ -33,7 +33,8 @@ TEST(ItemFactory, CreateKnowsTheBuiltClassesByIdAndMagic) {
     EXPECT_EQ(item->getNumChildren(), 0u);
     EXPECT_EQ(item->getFlags(), 0u);
     // Unused ids, unknown ids and foreign magics give nothing.
-    for (uint32_t id : {0u, 105u, 107u, 119u, 124u, 130u}) EXPECT_EQ(factory.create(id, kItemMagic), nullptr) << id;
+    for (uint32_t id : {0u, 105u, 107u, 119u, 124u, 130u})
+        EXPECT_EQ(factory.create(id, kItemMagic), nullptr) << id;
     EXPECT_EQ(factory.create(1, 0x4F565345u), nullptr);
     EXPECT_EQ(factory.create(1, OV::SOUND::kItemHeaderMagic), nullptr);
     // The base interface knows class 1 alone too.

@@ -38,7 +38,8 @@ Item* addTo(Item& parent) {
 
 std::vector<uint32_t> keysOf(const Item& item) {
     std::vector<uint32_t> keys;
-    for (const auto& entry : item.getChildren()) keys.push_back(entry.key);
+    for (const auto& entry : item.getChildren())
+        keys.push_back(entry.key);
     return keys;
 }
 
@@ -50,7 +51,8 @@ bool isVersion4(const OV::SOUND::ItemId& id) {
 // Every item of a tree with its depth-first path of keys.
 void collect(const Item& item, std::vector<const Item*>& out) {
     out.push_back(&item);
-    for (const auto& entry : item.getChildren()) collect(*entry.item, out);
+    for (const auto& entry : item.getChildren())
+        collect(*entry.item, out);
 }
 
 } // namespace
@@ -64,7 +66,8 @@ class AddChildKey : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(AddChildKey, StartsAtTheChildCountAndStepsOverTakenKeys) {
     Item parent;
-    for (uint32_t key : GetParam().existing) insertUnder(parent, key);
+    for (uint32_t key : GetParam().existing)
+        insertUnder(parent, key);
     auto child = makeItem();
     Item* raw = child.get();
     ASSERT_TRUE(parent.addChild(child));
@@ -90,12 +93,12 @@ TEST(ItemModel, AddChildRefusesWithoutTakingTheItem) {
     EXPECT_FALSE(parent.addChild(child));
     EXPECT_NE(child, nullptr);
     EXPECT_EQ(child->getParent(), nullptr);
-
 }
 
 TEST(ItemModel, ContainerKeepsInsertionOrderAndUniqueKeys) {
     Item parent;
-    for (uint32_t key : {7u, 0u, 3u}) insertUnder(parent, key);
+    for (uint32_t key : {7u, 0u, 3u})
+        insertUnder(parent, key);
     auto again = makeItem();
     EXPECT_FALSE(parent.getChildren().insert(3, again));
     EXPECT_NE(again, nullptr);
@@ -158,7 +161,8 @@ TEST(ItemModel, CloneCopiesShapeAndKeysWithFreshVersion4Ids) {
     collect(*copy, copied);
     ASSERT_EQ(copied.size(), source.size());
     std::set<OV::GP::Uuid> ids;
-    for (const Item* item : source) ids.insert(item->getId().bytes());
+    for (const Item* item : source)
+        ids.insert(item->getId().bytes());
     for (size_t i = 0; i < source.size(); ++i) {
         EXPECT_EQ(keysOf(*copied[i]), keysOf(*source[i]));
         EXPECT_TRUE(isVersion4(copied[i]->getId()));

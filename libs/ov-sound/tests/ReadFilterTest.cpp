@@ -29,7 +29,8 @@ ItemSpec tree() {
 
 void visit(const Item& item, const std::function<void(const Item&)>& f) {
     f(item);
-    for (const auto& entry : item.getChildren()) visit(*entry.item, f);
+    for (const auto& entry : item.getChildren())
+        visit(*entry.item, f);
 }
 
 } // namespace

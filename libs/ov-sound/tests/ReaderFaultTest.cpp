@@ -81,7 +81,8 @@ uint32_t readFile(const OV::TESTING::TempFolder& folder, const Bytes& bytes, Opt
 Bytes nested(size_t depth) {
     std::vector<uint64_t> lengths(depth);
     lengths[depth - 1] = 72;
-    for (size_t i = depth - 1; i-- > 0;) lengths[i] = 72 + 12 + lengths[i + 1];
+    for (size_t i = depth - 1; i-- > 0;)
+        lengths[i] = 72 + 12 + lengths[i + 1];
     Bytes out;
     out.reserve(lengths[0]);
     for (size_t i = 0; i < depth; ++i) {
@@ -201,7 +202,8 @@ TEST(ReaderFaults, AHugeChildCountFailsAtOnce) {
 TEST(ReaderFaults, FrameListsArePeekedToAtMost64Frames) {
     ItemSpec spec = plain(2);
     spec.frames.clear();
-    for (uint32_t i = 0; i < 100; ++i) spec.frames.push_back(FrameSpec{200 + i});
+    for (uint32_t i = 0; i < 100; ++i)
+        spec.frames.push_back(FrameSpec{200 + i});
     spec.frames.push_back(FrameSpec{OV::SOUND::ClassItem});
     const auto frames = peekFrames(build(spec));
     ASSERT_EQ(frames.size(), OV::SOUND::kMaxPeekedFrames);

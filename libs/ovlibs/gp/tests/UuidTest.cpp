@@ -46,11 +46,14 @@ TEST(Uuid, NoRepeatsAcrossEightThreads) {
     for (int t = 0; t < threads; ++t) {
         workers.emplace_back([&drawn, t] {
             drawn[t].reserve(perThread);
-            for (int i = 0; i < perThread; ++i) drawn[t].push_back(newUuid());
+            for (int i = 0; i < perThread; ++i)
+                drawn[t].push_back(newUuid());
         });
     }
-    for (auto& worker : workers) worker.join();
+    for (auto& worker : workers)
+        worker.join();
     std::set<Uuid> all;
-    for (const auto& list : drawn) all.insert(list.begin(), list.end());
+    for (const auto& list : drawn)
+        all.insert(list.begin(), list.end());
     EXPECT_EQ(all.size(), static_cast<size_t>(threads * perThread));
 }
