@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 using namespace OvSoundTests;
 using OV::SOUND::GenericItem;
@@ -123,4 +124,26 @@ TEST(ReadFilter, ADepthLimitedChildIsSteppedOverByItsLength) {
     ASSERT_EQ(root.getNumChildren(), 2u);
     EXPECT_EQ(root.getChildren().get(0)->getNumChildren(), 0u);
     EXPECT_EQ(root.getChildren().get(1)->getId(), idOf(4));
+}
+
+TEST(ReadFilter, DeferredEntriesNameOnlyItemsThatStayInTheTree) {
+    // The second child under key 0 is read (and deferred) before it is dropped as a duplicate; a
+    // failed subtree is deleted too. Neither may leave an entry behind for a later item at the same
+    // address to inherit.
+    ItemSpec failing = plain(7, {{0, plain(8)}});
+    failing.children[0].second.childrenVersion = 2;
+    const Bytes doc = build(plain(1, {{0, plain(2, {{0, plain(3)}})}, {0, plain(4, {{0, plain(5)}})}}));
+    const Bytes bad = build(plain(1, {{0, plain(2)}, {1, failing}}));
+    for (const Bytes* input : {&doc, &bad}) {
+        ReadContext context;
+        context.setFilterMode(ReadContext::ReadWantedOnly);
+        context.addWantedClass(131, kItemMagic);
+        Item root;
+        readInto(root, *input, context);
+        std::set<const Item*> inTree;
+        visit(root, [&](const Item& item) { inTree.insert(&item); });
+        for (const auto& [item, entry] : *context.getDeferredTable())
+            EXPECT_TRUE(inTree.count(item));
+        EXPECT_EQ(context.getDeferredTable()->size(), inTree.size());
+    }
 }
