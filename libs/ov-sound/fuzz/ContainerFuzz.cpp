@@ -1,0 +1,68 @@
+// libFuzzer entry: arbitrary bytes as a sound container document, read the ways callers do (every
+// item, a filtered read that skips most own frames, a read stopped by a depth limit). Any crash,
+// leak, unbounded allocation, read or seek past the input is a finding; so is a document that
+// reads, is written back, and then does not read back to the same bytes.
+#include "ov-sound/ItemReader_SOUND.h"
+#include "ov-sound/ItemWriter_SOUND.h"
+#include "ov-sound/Item_SOUND.h"
+#include "ov-sound/ReadContext_SOUND.h"
+#include "ov-sound/RepositoryFactory_SOUND.h"
+#include "ov-sound/ResultCode_SOUND.h"
+#include "ov-sound/WriteContext_SOUND.h"
+
+#include "gp/MemoryStream_GP.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+using OV::GP::IStorage;
+using OV::GP::MemoryStream;
+
+bool written(const OV::SOUND::Item& item, MemoryStream& out) {
+    out.memoryStorage.openWithGrowthFactor(IStorage::ModeReadWrite, 1024, 1.0f);
+    OV::SOUND::WriteContext context;
+    return OV::SOUND::writeItem(item, out, context) == OV::SOUND::ResultSuccess;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
+    for (int pass = 0; pass < 3; ++pass) {
+        MemoryStream source;
+        source.memoryStorage.openBuffer(IStorage::ModeRead, data, size);
+        OV::SOUND::ReadContext context;
+        if (pass == 1) {
+            context.setFilterMode(OV::SOUND::ReadContext::ReadWantedOnly);
+            context.addWantedClass(131, OV::SOUND::kItemMagic);
+        }
+        if (pass == 2) context.depthLimit = 3;
+        OV::SOUND::peekItemUuid(source);
+        OV::SOUND::peekFrameList(source);
+        OV::SOUND::Item root;
+        const uint32_t code = OV::SOUND::readItem(root, source, context);
+        if (source.memoryStorage.tell64() > static_cast<int64_t>(size)) __builtin_trap();
+        if (pass == 1 || !OV::SOUND::isSuccessCode(code)) continue;
+
+        MemoryStream first;
+        if (!written(root, first)) __builtin_trap();
+        const int64_t firstSize = first.memoryStorage.tell64();
+        MemoryStream again;
+        again.memoryStorage.openBuffer(IStorage::ModeRead, first.memoryStorage.data(),
+                                       static_cast<uint64_t>(firstSize));
+        OV::SOUND::ReadContext fresh;
+        OV::SOUND::Item back;
+        if (OV::SOUND::readItem(back, again, fresh) != OV::SOUND::ResultSuccess) __builtin_trap();
+        MemoryStream second;
+        if (!written(back, second)) __builtin_trap();
+        if (second.memoryStorage.tell64() != firstSize ||
+            std::memcmp(first.memoryStorage.data(), second.memoryStorage.data(),
+                        static_cast<size_t>(firstSize)) != 0) {
+            __builtin_trap();
+        }
+    }
+    return 0;
+}
