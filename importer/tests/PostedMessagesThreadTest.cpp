@@ -1,0 +1,122 @@
+// Messages posted from several threads at once while the owner thread drains them: each thread's
+// messages arrive on the owner thread in posting order, each with its own record intact. Part of
+// the ThreadSanitizer run.
+#include "ImporterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace OV::V2IMPORT {
+namespace {
+
+using TESTING::TestPublisher;
+
+struct SequenceData : ClonableMessageData<SequenceData> {
+    SequenceData(int thread, int sequence)
+        : thread(thread), sequence(sequence), text("message " + std::to_string(sequence) + " of thread " +
+                                                   std::to_string(thread)) {}
+    int thread;
+    int sequence;
+    std::string text;
+};
+
+class OrderCheckingSubscriber : public DESC::Subscriber {
+public:
+    static constexpr int threads = 4;
+
+    int receive(std::uint64_t cookie, int message, const MessageData* data) override {
+        if (message == DESC::eMessageTriggered) return 0; // the owner's own publications
+        ++received;
+        const auto* record = dynamic_cast<const SequenceData*>(data);
+        if (!record || record->thread < 0 || record->thread >= threads || message != 100 + record->thread ||
+            cookie != static_cast<std::uint64_t>(record->thread % 2)) {
+            ++damaged;
+            return 0;
+        }
+        if (record->text != SequenceData(record->thread, record->sequence).text) ++damaged;
+        if (record->sequence != next[record->thread]) ++outOfOrder;
+        next[record->thread] = record->sequence + 1;
+        return 0;
+    }
+
+    int next[threads] = {};
+    int received = 0;
+    int damaged = 0;
+    int outOfOrder = 0;
+};
+
+TEST(PostedMessagesThreads, EachThreadsMessagesArriveInPostingOrder) {
+    constexpr int perThread = 10000;
+    TESTING::OwnerThreadScope owner;
+    TestPublisher even, odd;
+    even.init();
+    odd.init();
+    OrderCheckingSubscriber subscriber;
+    even.subscribe(&subscriber, 0);
+    odd.subscribe(&subscriber, 1);
+
+    std::atomic<int> refused{0};
+    std::atomic<int> running{OrderCheckingSubscriber::threads};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < OrderCheckingSubscriber::threads; ++t) {
+        posters.emplace_back([&, t] {
+            TestPublisher& publisher = t % 2 ? odd : even;
+            for (int i = 0; i < perThread; ++i) {
+                const SequenceData record(t, i);
+                // Mode 0 off the owner thread posts.
+                if (publisher.publish(&publisher, 100 + t, &record, AB::eThreadCurrent) != 1) ++refused;
+            }
+            --running;
+        });
+    }
+    // The owner keeps draining and publishing while the posters run.
+    while (running.load() > 0) {
+        DESC::processPostedMessages();
+        even.publish(&even, DESC::eMessageTriggered, nullptr, AB::eThreadImmediate);
+    }
+    for (std::thread& poster : posters)
+        poster.join();
+    DESC::processPostedMessages();
+
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_EQ(subscriber.damaged, 0);
+    EXPECT_EQ(subscriber.outOfOrder, 0);
+    for (int t = 0; t < OrderCheckingSubscriber::threads; ++t)
+        EXPECT_EQ(subscriber.next[t], perThread) << "thread " << t;
+    EXPECT_EQ(DESC::pendingMessageList.load() & 0xFFFFFFFFFFFFull, 0u);
+}
+
+class CountingSubscriber : public DESC::Subscriber {
+public:
+    int receive(std::uint64_t, int, const MessageData*) override { return ++count, 0; }
+    int count = 0;
+};
+
+TEST(PostedMessagesThreads, SubscriptionsChangeWhilePostersRun) {
+    TESTING::OwnerThreadScope owner;
+    TestPublisher publisher;
+    publisher.init();
+    CountingSubscriber steady;
+    publisher.subscribe(&steady, 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    std::thread poster([&] {
+        while (!stop.load())
+            posted += publisher.publish(&publisher, 11, nullptr, AB::eThreadPosted);
+    });
+    for (int round = 0; round < 2000; ++round) {
+        CountingSubscriber passing;
+        publisher.subscribe(&passing, 1);
+        DESC::processPostedMessages();
+        if (round % 2) publisher.unsubscribe(&passing);
+    }
+    stop = true;
+    poster.join();
+    DESC::processPostedMessages();
+    EXPECT_EQ(steady.count, posted.load());
+}
+
+} // namespace
+} // namespace OV::V2IMPORT
