@@ -94,28 +94,30 @@ public:
     int count = 0;
 };
 
-TEST(PostedMessagesThreads, SubscriptionsChangeWhilePostersRun) {
+TEST(PostedMessagesThreads, SubscriptionsChangeWhileAPosterRuns) {
+    constexpr int messages = 20000;
     TESTING::OwnerThreadScope owner;
     TestPublisher publisher;
     publisher.init();
     CountingSubscriber steady;
     publisher.subscribe(&steady, 0);
-    std::atomic<bool> stop{false};
+    std::atomic<bool> done{false};
     std::atomic<int> posted{0};
     std::thread poster([&] {
-        while (!stop.load())
+        for (int i = 0; i < messages; ++i)
             posted += publisher.publish(&publisher, 11, nullptr, AB::eThreadPosted);
+        done = true;
     });
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; !done.load(); ++round) {
         CountingSubscriber passing;
         publisher.subscribe(&passing, 1);
         DESC::processPostedMessages();
         if (round % 2) publisher.unsubscribe(&passing);
     }
-    stop = true;
     poster.join();
     DESC::processPostedMessages();
-    EXPECT_EQ(steady.count, posted.load());
+    EXPECT_EQ(posted.load(), messages);
+    EXPECT_EQ(steady.count, messages);
 }
 
 } // namespace
