@@ -32,7 +32,9 @@ template <class F> bool isEmptyAction(const F& action) {
         return false; // bound calls and lambdas always hold their action
 }
 
-inline void refuseEmptyAction() { throw std::invalid_argument("empty scope action"); }
+inline void refuseEmptyAction() {
+    throw std::invalid_argument("empty scope action");
+}
 } // namespace DETAIL
 
 template <class Enter, class Leave> class AutomaticAction : public AutomaticActionBase {

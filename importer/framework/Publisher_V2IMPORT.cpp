@@ -33,7 +33,9 @@ constexpr int counterShift = 48;
 constexpr std::size_t initialPoolNodes = 50;
 constexpr std::size_t nodesPerBlock = 16;
 
-MessageNode* nodeOf(std::uint64_t head) { return reinterpret_cast<MessageNode*>(head & addressMask); }
+MessageNode* nodeOf(std::uint64_t head) {
+    return reinterpret_cast<MessageNode*>(head & addressMask);
+}
 
 std::uint64_t nextHead(std::uint64_t previous, MessageNode* node) {
     const std::uint64_t counter = ((previous >> counterShift) + 1) & 0xFFFF;
@@ -165,9 +167,9 @@ void processPostedMessages() {
     if (!isOwnerThread()) return;
     std::lock_guard lock(importerMutex);
     std::uint64_t head = pendingMessageList.load(std::memory_order_acquire);
-    while (nodeOf(head) && !pendingMessageList.compare_exchange_weak(head, nextHead(head, nullptr),
-                                                                     std::memory_order_acq_rel,
-                                                                     std::memory_order_acquire)) {
+    while (nodeOf(head) &&
+           !pendingMessageList.compare_exchange_weak(head, nextHead(head, nullptr), std::memory_order_acq_rel,
+                                                     std::memory_order_acquire)) {
     }
     deliverPostedMessages(nodeOf(head));
 }
@@ -176,12 +178,15 @@ Subscriber::~Subscriber() {
     std::lock_guard lock(importerMutex);
     for (Publisher* publisher : publishers_) {
         publisher->subscribers_.erase(this);
-        std::erase_if(publisher->pendingSubscriptions_,
-                      [this](const Publisher::PendingSubscription& entry) { return entry.subscriber == this; });
+        std::erase_if(publisher->pendingSubscriptions_, [this](const Publisher::PendingSubscription& entry) {
+            return entry.subscriber == this;
+        });
     }
 }
 
-int Subscriber::receive(std::uint64_t, int, const MessageData*) { return 0; }
+int Subscriber::receive(std::uint64_t, int, const MessageData*) {
+    return 0;
+}
 
 Publisher::Publisher() {
     // The pool is kept for the process, so only the first publisher ever fills it.
@@ -238,9 +243,9 @@ void Publisher::dropQueuedMessages() {
             node = next;
         }
         if (first->publisher != this) return;
-        if (pendingMessageList.compare_exchange_strong(head,
-                                                       nextHead(head, first->next.load(std::memory_order_relaxed)),
-                                                       std::memory_order_acq_rel, std::memory_order_acquire))
+        if (pendingMessageList.compare_exchange_strong(
+                head, nextHead(head, first->next.load(std::memory_order_relaxed)), std::memory_order_acq_rel,
+                std::memory_order_acquire))
             recycle(first);
         // Either the head changed under a new post, or the next node may name this publisher too.
     }
@@ -302,8 +307,7 @@ Publisher* Publisher::root() {
 }
 
 int Publisher::publish(const void* source, int message, const MessageData* data, AB::eThread mode) {
-    const bool immediate =
-        mode == AB::eThreadImmediate || (mode == AB::eThreadCurrent && isOwnerThread());
+    const bool immediate = mode == AB::eThreadImmediate || (mode == AB::eThreadCurrent && isOwnerThread());
     // A post names the publisher it was raised on; forwarding is followed when it is delivered.
     if (!immediate) return post(source, message, data);
     processPostedMessages();

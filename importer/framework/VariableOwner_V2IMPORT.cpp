@@ -8,6 +8,8 @@ void VariableOwner::init() {
     registerVariables();
 }
 
-void VariableOwner::deinit() { InitDeInitObject<VariableOwner>::deinit(); }
+void VariableOwner::deinit() {
+    InitDeInitObject<VariableOwner>::deinit();
+}
 
 } // namespace OV::V2IMPORT::DESC

@@ -34,8 +34,11 @@ TEST(ImporterGlobals, FourCharacterCodesPutTheFirstCharacterHighAndKeepBlanks) {
         const char* text;
         std::uint32_t code;
     };
-    const Case cases[] = {{"mix ", 0x6D697820u}, {"vsnd", 0x76736E64u}, {"none", 0x6E6F6E65u},
-                          {"    ", 0x20202020u}, {"Defp", 0x44656670u}};
+    const Case cases[] = {{"mix ", 0x6D697820u},
+                          {"vsnd", 0x76736E64u},
+                          {"none", 0x6E6F6E65u},
+                          {"    ", 0x20202020u},
+                          {"Defp", 0x44656670u}};
     for (const Case& c : cases) {
         char text[5] = {c.text[0], c.text[1], c.text[2], c.text[3], 0};
         EXPECT_EQ(fourCC(text), c.code) << c.text;
@@ -49,9 +52,9 @@ TEST(ImporterGlobals, ModuleTypeNamesHoldTheFortyTwoDisplayNames) {
         const char* name;
     };
     const Case cases[] = {
-        {fourCC("vive"), "Flex Verb"},        {fourCC("mmod"), "MIDI Transformer"},
-        {fourCC("vsnd"), "Multi Sound"},      {fourCC("rvb0"), "Rooms"},
-        {fourCC("ammo"), "Amplitude Mod"},    {fourCC("invt"), "Inverter"},
+        {fourCC("vive"), "Flex Verb"},           {fourCC("mmod"), "MIDI Transformer"},
+        {fourCC("vsnd"), "Multi Sound"},         {fourCC("rvb0"), "Rooms"},
+        {fourCC("ammo"), "Amplitude Mod"},       {fourCC("invt"), "Inverter"},
         {fourCC("mpch"), "MIDI Program Change"}, {fourCC("lofi"), "Lo-Fi"},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,8 @@ namespace OV::V2IMPORT::TESTING {
 class OwnerThreadScope {
 public:
     OwnerThreadScope()
-        : previous_(DESC::ownerThreadId.exchange(static_cast<std::int32_t>(PLATFORM::currentThreadHandle()))) {}
+        : previous_(
+              DESC::ownerThreadId.exchange(static_cast<std::int32_t>(PLATFORM::currentThreadHandle()))) {}
     ~OwnerThreadScope() { DESC::ownerThreadId.store(previous_); }
 
 private:

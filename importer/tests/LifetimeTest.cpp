@@ -18,7 +18,8 @@ public:
         bool operator==(const States&) const = default;
     };
     States states() const {
-        return {static_cast<const Publisher&>(*this).state(), static_cast<const ParameterOwner&>(*this).state(),
+        return {static_cast<const Publisher&>(*this).state(),
+                static_cast<const ParameterOwner&>(*this).state(),
                 static_cast<const PropertyOwner&>(*this).state()};
     }
 
@@ -47,8 +48,10 @@ TEST(ObjectLifetime, DefaultPublisherMovesItsThreePartsInOrder) {
     object.init();
     EXPECT_EQ(object.states(), (TestObject::States{2, 2, 2}));
     ASSERT_EQ(object.registrations.size(), 2u);
-    EXPECT_EQ(object.registrations[0], std::make_pair(std::string("parameters"), TestObject::States{2, 2, 1}));
-    EXPECT_EQ(object.registrations[1], std::make_pair(std::string("properties"), TestObject::States{2, 2, 2}));
+    EXPECT_EQ(object.registrations[0],
+              std::make_pair(std::string("parameters"), TestObject::States{2, 2, 1}));
+    EXPECT_EQ(object.registrations[1],
+              std::make_pair(std::string("properties"), TestObject::States{2, 2, 2}));
 
     object.deinit();
     EXPECT_EQ(object.states(), (TestObject::States{3, 3, 3}));

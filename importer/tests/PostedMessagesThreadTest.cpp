@@ -15,8 +15,8 @@ using TESTING::TestPublisher;
 
 struct SequenceData : ClonableMessageData<SequenceData> {
     SequenceData(int thread, int sequence)
-        : thread(thread), sequence(sequence), text("message " + std::to_string(sequence) + " of thread " +
-                                                   std::to_string(thread)) {}
+        : thread(thread), sequence(sequence),
+          text("message " + std::to_string(sequence) + " of thread " + std::to_string(thread)) {}
     int thread;
     int sequence;
     std::string text;

@@ -39,7 +39,8 @@ TEST_F(PublisherTest, DeliveryStopsAtAnswerThreeAndReportsTwo) {
         std::size_t reached;
     };
     const Case cases[] = {
-        {{0, 0, 0, 0}, 0, 4}, {{0, 1, 2, 0}, 2, 4}, {{1, 3, 0, 0}, 2, 2}, {{3, 1, 1, 1}, 2, 1}, {{0, 1, 0, 0}, 1, 4},
+        {{0, 0, 0, 0}, 0, 4}, {{0, 1, 2, 0}, 2, 4}, {{1, 3, 0, 0}, 2, 2},
+        {{3, 1, 1, 1}, 2, 1}, {{0, 1, 0, 0}, 1, 4},
     };
     for (std::size_t i = 0; i < 4; ++i)
         publisher.subscribe(&subscribers[i], i);
@@ -57,7 +58,9 @@ TEST_F(PublisherTest, DeliveryStopsAtAnswerThreeAndReportsTwo) {
 TEST_F(PublisherTest, SubscriberUnsubscribedDuringDeliveryGetsNothingMore) {
     for (std::size_t i = 0; i < 4; ++i)
         publisher.subscribe(&subscribers[i], i);
-    subscribers[0].onReceive = [&](std::uint64_t, int, const MessageData*) { publisher.unsubscribe(&subscribers[2]); };
+    subscribers[0].onReceive = [&](std::uint64_t, int, const MessageData*) {
+        publisher.unsubscribe(&subscribers[2]);
+    };
     publishNow(DESC::eMessageValueChanged);
     EXPECT_EQ(subscribers[1].received.size(), 1u);
     EXPECT_TRUE(subscribers[2].received.empty());
@@ -72,7 +75,9 @@ TEST_F(PublisherTest, SubscriberUnsubscribedDuringDeliveryGetsNothingMore) {
 
 TEST_F(PublisherTest, SubscriberAddedDuringDeliveryWaitsForTheNextOne) {
     publisher.subscribe(&subscribers[0], 0);
-    subscribers[0].onReceive = [&](std::uint64_t, int, const MessageData*) { publisher.subscribe(&subscribers[3], 3); };
+    subscribers[0].onReceive = [&](std::uint64_t, int, const MessageData*) {
+        publisher.subscribe(&subscribers[3], 3);
+    };
     publishNow(DESC::eMessageValueChanged);
     EXPECT_TRUE(publisher.isSubscribed(&subscribers[3]));
     EXPECT_TRUE(subscribers[3].received.empty());
@@ -97,8 +102,8 @@ TEST_F(PublisherTest, IsSubscribedFollowsTheLastPendingChange) {
         const char* steps; // s subscribe, u unsubscribe, d deliver
         bool subscribed;
     };
-    const Case cases[] = {{"s", true}, {"ss", true}, {"su", false}, {"sus", true}, {"sdu", false},
-                          {"sdus", true}, {"ssu", false}, {"u", false}, {"sd", true}};
+    const Case cases[] = {{"s", true},    {"ss", true},   {"su", false}, {"sus", true}, {"sdu", false},
+                          {"sdus", true}, {"ssu", false}, {"u", false},  {"sd", true}};
     for (const Case& c : cases) {
         TestPublisher local;
         local.init();
@@ -106,7 +111,8 @@ TEST_F(PublisherTest, IsSubscribedFollowsTheLastPendingChange) {
         for (const char* step = c.steps; *step; ++step) {
             if (*step == 's') local.subscribe(&subscriber, 1);
             if (*step == 'u') local.unsubscribe(&subscriber);
-            if (*step == 'd') local.publish(&local, DESC::eMessageValueChanged, nullptr, AB::eThreadImmediate);
+            if (*step == 'd')
+                local.publish(&local, DESC::eMessageValueChanged, nullptr, AB::eThreadImmediate);
         }
         EXPECT_EQ(local.isSubscribed(&subscriber), c.subscribed) << c.steps;
         subscriber.received.clear();
@@ -150,7 +156,8 @@ TEST_F(PublisherTest, ForwardedSubscribersReceiveTheTargetsMessages) {
     publishNow(DESC::eMessageTriggered); // delivered through the target
     ASSERT_EQ(subscribers[0].received.size(), 2u);
     EXPECT_EQ(subscribers[0].received[0].cookie, 5u);
-    EXPECT_EQ(subscribers[0].messages(), (std::vector<int>{DESC::eMessageValueChanged, DESC::eMessageTriggered}));
+    EXPECT_EQ(subscribers[0].messages(),
+              (std::vector<int>{DESC::eMessageValueChanged, DESC::eMessageTriggered}));
 
     // Later subscriptions and names go to the target too.
     publisher.subscribe(&subscribers[1], 6);
@@ -178,7 +185,8 @@ TEST_F(PublisherTest, InitAndNameChangesAreAnnounced) {
     local.setName("Pad");
     local.getDisplayName(text);
     EXPECT_EQ(text, "Pad");
-    EXPECT_EQ(subscribers[0].messages(), (std::vector<int>{DESC::eMessageInitialized, DESC::eMessageNameChanged}));
+    EXPECT_EQ(subscribers[0].messages(),
+              (std::vector<int>{DESC::eMessageInitialized, DESC::eMessageNameChanged}));
 }
 
 TEST_F(PublisherTest, DeinitAnnouncesItselfAndDropsForwarding) {

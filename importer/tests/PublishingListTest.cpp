@@ -34,7 +34,6 @@ public:
     Rows rows;
 };
 
-
 class PublishingListTest : public ::testing::Test {
 protected:
     PublishingListTest() {
@@ -93,7 +92,8 @@ TEST_F(PublishingListTest, RowsOutsideTheListAreRefused) {
 }
 
 TEST_F(PublishingListTest, NewRowsAreValueInitialised) {
-    DESC::PublishingList<std::tuple<float, std::string, std::pair<float, float>, unsigned int, bool, int>> wide;
+    DESC::PublishingList<std::tuple<float, std::string, std::pair<float, float>, unsigned int, bool, int>>
+        wide;
     wide.init();
     wide.resize(2);
     EXPECT_EQ(wide.row(1), std::make_tuple(0.0f, std::string(), std::make_pair(0.0f, 0.0f), 0u, false, 0));

@@ -60,7 +60,9 @@ TEST(ScopeActions, EmptyActionsAreRefusedWhenMade) {
     EXPECT_THROW(FunctionAction(enter, Action()), std::invalid_argument);
     EXPECT_EQ(entered, 0);
     using PointerAction = TOOLS::AutomaticAction<void (*)(), void (*)()>;
-    EXPECT_THROW(PointerAction(nullptr, +[] {}), std::invalid_argument);
+    EXPECT_THROW(PointerAction(
+                     nullptr, +[] {}),
+                 std::invalid_argument);
 
     std::int32_t count = 0;
     EXPECT_THROW(TOOLS::CountedAction(&count, Action()), std::invalid_argument);
