@@ -120,5 +120,44 @@ TEST(PostedMessagesThreads, SubscriptionsChangeWhileAPosterRuns) {
     EXPECT_EQ(steady.count, messages);
 }
 
+TEST(PostedMessagesThreads, PublishersGoWhileOthersPost) {
+    // A poster keeps posting to a lasting publisher while another thread makes short-lived publishers
+    // that post and are destroyed there, off the owner thread, so their queued messages are unlinked
+    // from under the running posts; the owner drains all the while.
+    constexpr int messages = 20000;
+    TESTING::OwnerThreadScope owner;
+    TestPublisher lasting;
+    lasting.init();
+    OrderCheckingSubscriber subscriber;
+    lasting.subscribe(&subscriber, 0);
+    std::atomic<bool> done{false};
+    std::thread poster([&] {
+        for (int i = 0; i < messages; ++i) {
+            const SequenceData record(0, i);
+            lasting.post(&lasting, 100, &record);
+        }
+        done = true;
+    });
+    CountingSubscriber ofShortLived;
+    std::thread churn([&] {
+        while (!done.load()) {
+            TestPublisher shortLived;
+            shortLived.init(); // posts its message 2: this is not the owner thread
+            shortLived.subscribe(&ofShortLived, 1);
+            for (int i = 0; i < 3; ++i)
+                shortLived.post(&shortLived, 11, nullptr);
+        }
+    });
+    while (!done.load())
+        DESC::processPostedMessages();
+    poster.join();
+    churn.join();
+    DESC::processPostedMessages();
+    EXPECT_EQ(subscriber.damaged, 0);
+    EXPECT_EQ(subscriber.outOfOrder, 0);
+    EXPECT_EQ(subscriber.next[0], messages);
+    EXPECT_EQ(DESC::pendingMessageList.load() & 0xFFFFFFFFFFFFull, 0u);
+}
+
 } // namespace
 } // namespace OV::V2IMPORT
