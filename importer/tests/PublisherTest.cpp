@@ -18,9 +18,9 @@ struct TextData : ClonableMessageData<TextData> {
     std::string text;
 };
 
-class PublisherTest : public ::testing::Test {
+class ImporterPublisher : public ::testing::Test {
 protected:
-    PublisherTest() { publisher.init(); }
+    ImporterPublisher() { publisher.init(); }
 
     int publishNow(int message, const MessageData* data = nullptr) {
         return publisher.publish(&publisher, message, data, AB::eThreadCurrent);
@@ -32,7 +32,7 @@ protected:
     RecordingSubscriber subscribers[4];
 };
 
-TEST_F(PublisherTest, DeliveryStopsAtAnswerThreeAndReportsTwo) {
+TEST_F(ImporterPublisher, DeliveryStopsAtAnswerThreeAndReportsTwo) {
     struct Case {
         int answers[4];
         int result;
@@ -55,7 +55,7 @@ TEST_F(PublisherTest, DeliveryStopsAtAnswerThreeAndReportsTwo) {
     }
 }
 
-TEST_F(PublisherTest, SubscriberUnsubscribedDuringDeliveryGetsNothingMore) {
+TEST_F(ImporterPublisher, SubscriberUnsubscribedDuringDeliveryGetsNothingMore) {
     for (std::size_t i = 0; i < 4; ++i)
         publisher.subscribe(&subscribers[i], i);
     subscribers[0].onReceive = [&](std::uint64_t, int, const MessageData*) {
@@ -73,7 +73,7 @@ TEST_F(PublisherTest, SubscriberUnsubscribedDuringDeliveryGetsNothingMore) {
     EXPECT_EQ(subscribers[3].received.size(), 2u);
 }
 
-TEST_F(PublisherTest, SubscriberAddedDuringDeliveryWaitsForTheNextOne) {
+TEST_F(ImporterPublisher, SubscriberAddedDuringDeliveryWaitsForTheNextOne) {
     publisher.subscribe(&subscribers[0], 0);
     subscribers[0].onReceive = [&](std::uint64_t, int, const MessageData*) {
         publisher.subscribe(&subscribers[3], 3);
@@ -86,7 +86,7 @@ TEST_F(PublisherTest, SubscriberAddedDuringDeliveryWaitsForTheNextOne) {
     EXPECT_EQ(subscribers[3].received.size(), 1u);
 }
 
-TEST_F(PublisherTest, SubscribingTwiceKeepsTheFirstCookie) {
+TEST_F(ImporterPublisher, SubscribingTwiceKeepsTheFirstCookie) {
     publisher.subscribe(&subscribers[0], 7);
     publisher.subscribe(&subscribers[0], 9); // both still pending
     publishNow(DESC::eMessageValueChanged);
@@ -97,7 +97,7 @@ TEST_F(PublisherTest, SubscribingTwiceKeepsTheFirstCookie) {
     EXPECT_EQ(subscribers[0].received[1].cookie, 7u);
 }
 
-TEST_F(PublisherTest, IsSubscribedFollowsTheLastPendingChange) {
+TEST_F(ImporterPublisher, IsSubscribedFollowsTheLastPendingChange) {
     struct Case {
         const char* steps; // s subscribe, u unsubscribe, d deliver
         bool subscribed;
@@ -121,7 +121,7 @@ TEST_F(PublisherTest, IsSubscribedFollowsTheLastPendingChange) {
     }
 }
 
-TEST_F(PublisherTest, PostIsRefusedOutsideTheInitialisedState) {
+TEST_F(ImporterPublisher, PostIsRefusedOutsideTheInitialisedState) {
     struct Case {
         int steps; // 0 constructed only, 1 initialised, 2 deinitialised
         int posted;
@@ -143,7 +143,7 @@ TEST_F(PublisherTest, PostIsRefusedOutsideTheInitialisedState) {
     }
 }
 
-TEST_F(PublisherTest, ForwardedSubscribersReceiveTheTargetsMessages) {
+TEST_F(ImporterPublisher, ForwardedSubscribersReceiveTheTargetsMessages) {
     TestPublisher target;
     target.init();
     publisher.subscribe(&subscribers[0], 5);
@@ -174,7 +174,7 @@ TEST_F(PublisherTest, ForwardedSubscribersReceiveTheTargetsMessages) {
     EXPECT_EQ(target.forwardTarget(), nullptr);
 }
 
-TEST_F(PublisherTest, InitAndNameChangesAreAnnounced) {
+TEST_F(ImporterPublisher, InitAndNameChangesAreAnnounced) {
     TestPublisher local;
     local.subscribe(&subscribers[0], 1);
     local.init();
@@ -189,7 +189,7 @@ TEST_F(PublisherTest, InitAndNameChangesAreAnnounced) {
               (std::vector<int>{DESC::eMessageInitialized, DESC::eMessageNameChanged}));
 }
 
-TEST_F(PublisherTest, DeinitAnnouncesItselfAndDropsForwarding) {
+TEST_F(ImporterPublisher, DeinitAnnouncesItselfAndDropsForwarding) {
     TestPublisher forwarder;
     forwarder.init();
     forwarder.forwardTo(&publisher);
@@ -209,7 +209,7 @@ TEST_F(PublisherTest, DeinitAnnouncesItselfAndDropsForwarding) {
     EXPECT_FALSE(publisher.isSubscribed(&subscribers[1]));
 }
 
-TEST_F(PublisherTest, PostedMessageKeepsItsOwnCopyOfTheRecord) {
+TEST_F(ImporterPublisher, PostedMessageKeepsItsOwnCopyOfTheRecord) {
     publisher.subscribe(&subscribers[0], 1);
     std::string seen;
     subscribers[0].onReceive = [&](std::uint64_t, int, const MessageData* data) {
@@ -226,7 +226,7 @@ TEST_F(PublisherTest, PostedMessageKeepsItsOwnCopyOfTheRecord) {
     EXPECT_EQ(seen, "first take");
 }
 
-TEST_F(PublisherTest, PostsFromInsideADeliveryKeepPostingOrder) {
+TEST_F(ImporterPublisher, PostsFromInsideADeliveryKeepPostingOrder) {
     publisher.subscribe(&subscribers[0], 1);
     subscribers[0].onReceive = [&](std::uint64_t, int message, const MessageData*) {
         if (message != 100) return;
@@ -240,7 +240,7 @@ TEST_F(PublisherTest, PostsFromInsideADeliveryKeepPostingOrder) {
     EXPECT_EQ(subscribers[0].messages(), (std::vector<int>{100, 200, 101, 102, 103}));
 }
 
-TEST_F(PublisherTest, EitherSideMayGoFirst) {
+TEST_F(ImporterPublisher, EitherSideMayGoFirst) {
     {
         auto local = std::make_unique<TestPublisher>();
         local->init();
@@ -262,7 +262,7 @@ TEST_F(PublisherTest, EitherSideMayGoFirst) {
     }
 }
 
-TEST_F(PublisherTest, SubscriberDestroyedDuringDeliveryIsSkipped) {
+TEST_F(ImporterPublisher, SubscriberDestroyedDuringDeliveryIsSkipped) {
     auto* doomed = new RecordingSubscriber;
     RecordingSubscriber* order[3] = {&subscribers[0], &subscribers[1], &subscribers[2]};
     for (RecordingSubscriber* s : order)
@@ -278,7 +278,7 @@ TEST_F(PublisherTest, SubscriberDestroyedDuringDeliveryIsSkipped) {
         EXPECT_EQ(s->received.size(), 1u);
 }
 
-TEST_F(PublisherTest, DestroyedPublisherDropsItsQueuedMessages) {
+TEST_F(ImporterPublisher, DestroyedPublisherDropsItsQueuedMessages) {
     // p and q post in the given order; p is destroyed on a thread that cannot deliver, so its
     // messages are dropped and q's still arrive in order.
     for (const char* order : {"pqpq", "qpqp", "pp", "qpp", "ppq"}) {
@@ -302,7 +302,7 @@ TEST_F(PublisherTest, DestroyedPublisherDropsItsQueuedMessages) {
     }
 }
 
-TEST_F(PublisherTest, PublisherDestroyedDuringADeliveryLosesItsQueuedMessages) {
+TEST_F(ImporterPublisher, PublisherDestroyedDuringADeliveryLosesItsQueuedMessages) {
     auto p = std::make_unique<TestPublisher>();
     p->init();
     RecordingSubscriber ofP;
@@ -321,7 +321,7 @@ TEST_F(PublisherTest, PublisherDestroyedDuringADeliveryLosesItsQueuedMessages) {
     EXPECT_EQ(subscribers[0].messages(), (std::vector<int>{100, 102}));
 }
 
-TEST_F(PublisherTest, DestructorDeliversWhatWaits) {
+TEST_F(ImporterPublisher, DestructorDeliversWhatWaits) {
     RecordingSubscriber subscriber;
     {
         TestPublisher local;

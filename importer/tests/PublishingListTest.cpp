@@ -34,9 +34,9 @@ public:
     Rows rows;
 };
 
-class PublishingListTest : public ::testing::Test {
+class ImporterPublishingList : public ::testing::Test {
 protected:
-    PublishingListTest() {
+    ImporterPublishingList() {
         list.init();
         list.subscribe(&recorder, 1);
     }
@@ -46,7 +46,7 @@ protected:
     RowRecorder<PresetList> recorder;
 };
 
-TEST_F(PublishingListTest, ResizeToTheCurrentSizePublishesNothing) {
+TEST_F(ImporterPublishingList, ResizeToTheCurrentSizePublishesNothing) {
     list.resize(0);
     list.resize(2);
     recorder.rows.clear();
@@ -54,14 +54,14 @@ TEST_F(PublishingListTest, ResizeToTheCurrentSizePublishesNothing) {
     EXPECT_TRUE(recorder.rows.empty());
 }
 
-TEST_F(PublishingListTest, ResizeAnnouncesEveryRowAtTheEnd) {
+TEST_F(ImporterPublishingList, ResizeAnnouncesEveryRowAtTheEnd) {
     list.resize(3);
     list.resize(1);
     EXPECT_EQ(recorder.rows, (Rows{{14, 0}, {14, 1}, {14, 2}, {15, 2}, {15, 1}}));
     EXPECT_EQ(list.size(), 1u);
 }
 
-TEST_F(PublishingListTest, SetRowPastTheEndInsertsTheMissingRowsFirst) {
+TEST_F(ImporterPublishingList, SetRowPastTheEndInsertsTheMissingRowsFirst) {
     list.insertRow(0);
     recorder.rows.clear();
     list.setRow(3, {"Lead", true}); // two past the end
@@ -71,7 +71,7 @@ TEST_F(PublishingListTest, SetRowPastTheEndInsertsTheMissingRowsFirst) {
     EXPECT_EQ(list.row(3), std::make_tuple(std::string("Lead"), true));
 }
 
-TEST_F(PublishingListTest, RemovingRowZeroMovesTheOthersUp) {
+TEST_F(ImporterPublishingList, RemovingRowZeroMovesTheOthersUp) {
     for (const char* name : {"A", "B", "C"})
         list.insertRow({name, false}, list.size());
     recorder.rows.clear();
@@ -81,7 +81,7 @@ TEST_F(PublishingListTest, RemovingRowZeroMovesTheOthersUp) {
     EXPECT_EQ(std::get<0>(list.row(0)), "B");
 }
 
-TEST_F(PublishingListTest, RowsOutsideTheListAreRefused) {
+TEST_F(ImporterPublishingList, RowsOutsideTheListAreRefused) {
     list.insertRow({"A", true}, 0);
     recorder.rows.clear();
     EXPECT_FALSE(list.insertRow(2));
@@ -91,7 +91,7 @@ TEST_F(PublishingListTest, RowsOutsideTheListAreRefused) {
     EXPECT_EQ(std::get<0>(list.row(1)), "A");
 }
 
-TEST_F(PublishingListTest, NewRowsAreValueInitialised) {
+TEST_F(ImporterPublishingList, NewRowsAreValueInitialised) {
     DESC::PublishingList<std::tuple<float, std::string, std::pair<float, float>, unsigned int, bool, int>>
         wide;
     wide.init();
@@ -99,7 +99,7 @@ TEST_F(PublishingListTest, NewRowsAreValueInitialised) {
     EXPECT_EQ(wide.row(1), std::make_tuple(0.0f, std::string(), std::make_pair(0.0f, 0.0f), 0u, false, 0));
 }
 
-TEST_F(PublishingListTest, ChangesMadeOnAnotherThreadArriveWithTheirRecords) {
+TEST_F(ImporterPublishingList, ChangesMadeOnAnotherThreadArriveWithTheirRecords) {
     std::thread([&] {
         list.insertRow(0);
         list.setRow(0, {"Pad", false});
