@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <cmath>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <numbers>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -402,6 +404,76 @@ TEST_F(HostFixture, ProcessingABlockAllocatesNothing) {
         }
         EXPECT_EQ(AllocationCounter::count(), before) << (resampling ? "resampling" : "direct");
     }
+}
+
+// Inputs copied straight to the outputs at half the device rate: the device hears its input again,
+// late by the total latency the host reports (the input resampler's delay counted twice).
+TEST(HostResampling, InputsComeBackLateByTheTotalLatency) {
+    struct PassThrough : RecordingInstrument {
+        using RecordingInstrument::RecordingInstrument;
+        void process() override {
+            const uint32_t frames = std::min(outputBlocks.currentFrames(), inputBlocks.currentFrames());
+            for (uint32_t c = 0; c < 2; ++c)
+                std::copy_n(inputBlocks.block(0).channel(c), frames, outputBlocks.block(0).channel(c));
+        }
+    };
+    struct LatencyHost : InterfaceBase {
+        LatencyHost() : InterfaceBase(2, 2) {}
+        void latencyChanged() override { ++changes; }
+        int changes = 0;
+    } host;
+    auto* instrument = new PassThrough(&host, 1);
+    instrument->only = {48000};
+    host.instrument = instrument;
+    ASSERT_TRUE(host.init());
+    host.negotiateSampleRate(96000);
+    ASSERT_TRUE(host.resampling);
+    ASSERT_EQ(host.deviceInputs, &host.ownInputBlocks);
+    const int32_t latency = host.getTotalLatency();
+    EXPECT_EQ(latency, 2 * host.inputResampler.delay());
+    EXPECT_EQ(latency, 32);
+    EXPECT_EQ(host.changes, 1);
+
+    const double step = 2.0 * std::numbers::pi * 1000.0 / 96000.0;
+    std::vector<float> heard;
+    for (int block = 0; block < 40; ++block) {
+        host.deviceInputs->setFrames(256);
+        host.deviceOutputs->setFrames(256);
+        for (uint32_t c = 0; c < 2; ++c)
+            for (uint32_t i = 0; i < 256; ++i)
+                host.deviceInputs->block(0).channel(c)[i] = float(std::sin(step * (block * 256 + i)) * (c ? -0.5 : 0.5));
+        host.processBlock();
+        EXPECT_EQ(host.engineFrames, 128);
+        heard.insert(heard.end(), host.deviceOutputs->block(0).channel(1),
+                     host.deviceOutputs->block(0).channel(1) + 256);
+    }
+    double worst = 0.0;
+    for (size_t i = 512; i < heard.size(); ++i)
+        worst = std::max(worst, std::fabs(heard[i] + 0.5 * std::sin(step * (double(i) - latency))));
+    EXPECT_LT(worst, 0.005);
+}
+
+TEST(HostPorts, ChangedPortAnswersRebuildTheCaches) {
+    struct Changing : RecordingInstrument {
+        using RecordingInstrument::RecordingInstrument;
+        bool getOutputPortInfo(uint32_t port, PortInfo& info) override {
+            RecordingInstrument::getOutputPortInfo(port, info);
+            info.channelLayout = mono ? 1 : 2;
+            return true;
+        }
+        bool mono = false;
+    };
+    InterfaceBase host(0, 2);
+    auto* instrument = new Changing(&host, 1);
+    host.instrument = instrument;
+    ASSERT_TRUE(host.init());
+    EXPECT_FALSE(host.refreshPortInfos());
+    ASSERT_EQ(host.outputPortInfos.size(), 1u);
+    instrument->mono = true;
+    EXPECT_TRUE(host.refreshPortInfos());
+    ASSERT_EQ(host.outputPortInfos.size(), 2u);
+    EXPECT_EQ(host.outputPortInfos[1].channelLayout, 1);
+    EXPECT_FALSE(host.refreshPortInfos());
 }
 
 TEST(HostDispatch, RecordsAnswerByKind) {
