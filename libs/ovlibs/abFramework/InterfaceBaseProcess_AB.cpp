@@ -52,7 +52,8 @@ void zeroEnabledChannels(PortBlockList& list, uint32_t frames) {
 
 uint32_t InterfaceBase::findConvertibleRate(uint32_t rate, uint32_t& numerator, uint32_t& denominator) {
     if (!instrument) return 0;
-    for (const std::span<const Ratio> pass : {std::span<const Ratio>(firstPass), std::span<const Ratio>(secondPass)})
+    for (const std::span<const Ratio> pass :
+         {std::span<const Ratio>(firstPass), std::span<const Ratio>(secondPass)})
         for (const Ratio& r : pass) {
             const uint64_t candidate = uint64_t(rate) * r.numerator / r.denominator;
             if (candidate == 0 || candidate > UINT32_MAX) continue;
@@ -78,7 +79,8 @@ bool InterfaceBase::isSampleRateUsable(uint32_t rate) {
 
 int32_t InterfaceBase::getTotalLatency() {
     if (!instrument || engineRate == 0) return 0;
-    int64_t latency = std::llround(double(instrument->getLatency()) * double(deviceRate) / double(engineRate));
+    int64_t latency =
+        std::llround(double(instrument->getLatency()) * double(deviceRate) / double(engineRate));
     if (resampling && resamplersReady) latency += int64_t(inputResampler.delay()) * (inputCount > 0 ? 2 : 1);
     return int32_t(latency);
 }
@@ -159,7 +161,8 @@ void InterfaceBase::processBlock() {
             instrument->process();
         } else {
             const uint32_t engineOut = inputResampler.outputFramesFor(deviceFrames);
-            const bool haveInputs = inputCount > 0 && deviceInputs && engineInputs && deviceInputs->size() > 0;
+            const bool haveInputs =
+                inputCount > 0 && deviceInputs && engineInputs && deviceInputs->size() > 0;
             const uint32_t engineIn =
                 haveInputs ? inputResampler.outputFramesFor(deviceInputs->block(0).frameCount()) : engineOut;
             // The engine-side blocks hold one second at the engine rate; a longer device block would be

@@ -169,10 +169,17 @@ void InterfaceBase::getTransportInfo(TransportInfo&) {}
 
 bool InterfaceBase::getInfo(int32_t kind, uint64_t& size, uint8_t& flag) {
     switch (kind) {
-    case kindNone: size = 0; break;
-    case kindHandshake: size = 24; break;
-    case kindValueText: size = 280; break;
-    default: return false;
+    case kindNone:
+        size = 0;
+        break;
+    case kindHandshake:
+        size = 24;
+        break;
+    case kindValueText:
+        size = 280;
+        break;
+    default:
+        return false;
     }
     flag = 0;
     return true;
@@ -180,7 +187,8 @@ bool InterfaceBase::getInfo(int32_t kind, uint64_t& size, uint8_t& flag) {
 
 bool InterfaceBase::dispatch(int32_t kind, void* record) {
     switch (kind) {
-    case kindNone: return true;
+    case kindNone:
+        return true;
     case kindHandshake: {
         auto* r = static_cast<HandshakeRecord*>(record);
         if (!r || r->subCode != 1 || r->length < 0) return false;
@@ -199,7 +207,8 @@ bool InterfaceBase::dispatch(int32_t kind, void* record) {
         r->buffer[n] = '\0';
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -267,7 +276,8 @@ void InterfaceBase::applyMasks(PortBlockList& list, const std::vector<uint32_t>&
 
 void InterfaceBase::applyInputMasks() {
     if (engineInputs) applyMasks(*engineInputs, baseInputMasks, userInputMasks);
-    if (deviceInputs && deviceInputs != engineInputs) applyMasks(*deviceInputs, baseInputMasks, userInputMasks);
+    if (deviceInputs && deviceInputs != engineInputs)
+        applyMasks(*deviceInputs, baseInputMasks, userInputMasks);
 }
 
 void InterfaceBase::applyOutputMasks() {

@@ -222,7 +222,8 @@ public:
     MidiEventList::Node* eventCursor = nullptr;
 
 private:
-    void applyMasks(PortBlockList& list, const std::vector<uint32_t>& base, const std::vector<uint32_t>& user);
+    void applyMasks(PortBlockList& list, const std::vector<uint32_t>& base,
+                    const std::vector<uint32_t>& user);
     void applyInputMasks();
     void applyOutputMasks();
     void setChannelEnabled(std::vector<uint32_t>& masks, std::atomic<int32_t>& changes, uint32_t port,

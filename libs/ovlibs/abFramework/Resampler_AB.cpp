@@ -67,8 +67,8 @@ double besselI0(double x) {
             t * (0.01328592 +
                  t * (0.00225319 +
                       t * (-0.00157565 +
-                           t * (0.00916281 +
-                                t * (-0.02057706 + t * (0.02635537 + t * (-0.01647633 + t * 0.00392377))))))));
+                           t * (0.00916281 + t * (-0.02057706 +
+                                                  t * (0.02635537 + t * (-0.01647633 + t * 0.00392377))))))));
 }
 
 double kaiserSinc(double x) {
@@ -124,7 +124,8 @@ void Resampler::releaseAll() {
 }
 
 void Resampler::configure(uint32_t source, uint32_t destination, uint32_t channels, int32_t quality) {
-    if (mode_ != modeNone && source == sourceRate_ && destination == destinationRate_ && channels == channels_)
+    if (mode_ != modeNone && source == sourceRate_ && destination == destinationRate_ &&
+        channels == channels_)
         return;
     releaseAll();
     sourceRate_ = source;
@@ -235,7 +236,8 @@ void Resampler::preparePolynomialMode(int32_t quality) {
             if (segment < 0 || segment >= points / 2) return;
             composeLinear(kernel.segments[segment], order_, a, b, coefficients);
             for (int32_t k = 0; k < terms; ++k)
-                table[(size_t(g) * size_t(terms) + size_t(k)) * 4 + size_t(lane)] = float(coefficients[k] * s);
+                table[(size_t(g) * size_t(terms) + size_t(k)) * 4 + size_t(lane)] =
+                    float(coefficients[k] * s);
         };
         store(first, before_);
         if (boundary < 1.0) {
@@ -290,7 +292,8 @@ void Resampler::computeOutput(uint32_t position, int32_t lag) {
             Float4 w = OV::DSP::select(second, Float4::loadUnaligned(a + (terms - 1) * 4),
                                        Float4::loadUnaligned(b + (terms - 1) * 4));
             for (size_t k = terms - 1; k-- > 0;)
-                w = w * f + OV::DSP::select(second, Float4::loadUnaligned(a + k * 4), Float4::loadUnaligned(b + k * 4));
+                w = w * f + OV::DSP::select(second, Float4::loadUnaligned(a + k * 4),
+                                            Float4::loadUnaligned(b + k * 4));
             w.storeUnaligned(&weights_[size_t(g) * 4]);
         }
     } else if (mode_ == modeUpInteger || mode_ == modeUp2) {

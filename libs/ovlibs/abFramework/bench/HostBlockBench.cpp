@@ -47,8 +47,9 @@ void resample(benchmark::State& state, uint32_t source, uint32_t destination) {
     }
     state.counters["allocations"] = double(AllocationCounter::count() - before);
     // Per input frame and channel.
-    state.counters["ns_per_frame_channel"] = benchmark::Counter(
-        double(state.iterations()) * blockFrames * channels, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame_channel"] =
+        benchmark::Counter(double(state.iterations()) * blockFrames * channels,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void Resample48000To44100(benchmark::State& state) {

@@ -7,13 +7,13 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
-#include <cfenv>
-#include <cmath>
 #include <atomic>
+#include <cfenv>
 #include <chrono>
+#include <cmath>
 #include <functional>
-#include <numbers>
 #include <memory>
+#include <numbers>
 #include <thread>
 #include <vector>
 
@@ -170,7 +170,8 @@ TEST(HostNegotiation, PicksTheEngineRate) {
             continue;
         }
         EXPECT_EQ(instrument->rates, std::vector<uint32_t>{c.engine}) << c.name;
-        EXPECT_EQ(host.deviceOutputs, c.resampling ? &host.ownOutputBlocks : &instrument->outputBlocks) << c.name;
+        EXPECT_EQ(host.deviceOutputs, c.resampling ? &host.ownOutputBlocks : &instrument->outputBlocks)
+            << c.name;
         EXPECT_EQ(host.engineOutputs, &instrument->outputBlocks) << c.name;
         EXPECT_TRUE(host.isSampleRateUsable(c.device)) << c.name;
     }
@@ -205,7 +206,7 @@ TEST(HostNegotiation, OnlyFortyFourOneBehindFortyEightTriesEveryCandidateFirst) 
     ASSERT_TRUE(host.init());
     instrument->asked.clear();
     host.negotiateSampleRate(48000);
-    const std::vector<uint32_t> candidates = {48000, 24000, 32000, 36000, 16000, 12000,
+    const std::vector<uint32_t> candidates = {48000, 24000, 32000, 36000,  16000, 12000,
                                               96000, 72000, 64000, 144000, 192000};
     ASSERT_GE(instrument->asked.size(), candidates.size() + 2);
     EXPECT_EQ(instrument->asked[0], 48000u);
@@ -441,7 +442,8 @@ TEST(HostResampling, InputsComeBackLateByTheTotalLatency) {
         host.deviceOutputs->setFrames(256);
         for (uint32_t c = 0; c < 2; ++c)
             for (uint32_t i = 0; i < 256; ++i)
-                host.deviceInputs->block(0).channel(c)[i] = float(std::sin(step * (block * 256 + i)) * (c ? -0.5 : 0.5));
+                host.deviceInputs->block(0).channel(c)[i] =
+                    float(std::sin(step * (block * 256 + i)) * (c ? -0.5 : 0.5));
         host.processBlock();
         EXPECT_EQ(host.engineFrames, 128);
         heard.insert(heard.end(), host.deviceOutputs->block(0).channel(1),

@@ -37,8 +37,8 @@ TEST(InstrumentPorts, OutputNamesShortenToTheLimit) {
         uint32_t port;
         int32_t limit;
         const char* name;
-    } cases[] = {{0, 5, "Out 1"}, {0, 40, "Out 1"}, {0, 4, "Out1"}, {0, 3, "O1"}, {0, 2, "O1"},
-                 {0, 1, "1"},     {9, 4, "Out10"},  {9, 5, "Out 10"}};
+    } cases[] = {{0, 5, "Out 1"}, {0, 40, "Out 1"}, {0, 4, "Out1"},  {0, 3, "O1"},
+                 {0, 2, "O1"},    {0, 1, "1"},      {9, 4, "Out10"}, {9, 5, "Out 10"}};
     for (const auto& c : cases) {
         PortInfo info;
         info.maxNameLength = c.limit;
@@ -120,7 +120,7 @@ TEST(InstrumentParameters, ValueTextsParseFromTheirLeadingNumber) {
         const char* text;
         bool parses;
         float value;
-    } cases[] = {{"0.25 dB", true, 0.25f}, {"0.75", true, 0.75f}, {"-3", true, 0.0f},
+    } cases[] = {{"0.25 dB", true, 0.25f}, {"0.75", true, 0.75f},    {"-3", true, 0.0f},
                  {"7 Hz", true, 1.0f},     {"dB 0.25", false, 0.0f}, {"", false, 0.0f}};
     for (const auto& c : cases) {
         float out = 0.5f;

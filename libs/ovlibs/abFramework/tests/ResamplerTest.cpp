@@ -22,8 +22,8 @@ struct RatePair {
 
 // Every mode, each with its factor.
 const RatePair everyMode[] = {
-    {44100, 44100, Resampler::modeCopy, 1},       {44100, 88200, Resampler::modeUp2, 2},
-    {88200, 44100, Resampler::modeDown2, 2},      {44100, 132300, Resampler::modeUpInteger, 3},
+    {44100, 44100, Resampler::modeCopy, 1},         {44100, 88200, Resampler::modeUp2, 2},
+    {88200, 44100, Resampler::modeDown2, 2},        {44100, 132300, Resampler::modeUpInteger, 3},
     {176400, 44100, Resampler::modeDownInteger, 4}, {48000, 44100, Resampler::modePolynomial, 1},
     {44100, 48000, Resampler::modePolynomial, 1},
 };
@@ -54,7 +54,8 @@ std::vector<std::vector<float>> stream(Resampler& r, const std::vector<std::vect
         destination->setCurrentFrames(m);
         r.process(*source, *destination, int32_t(n));
         for (uint32_t c = 0; c < channels; ++c)
-            out[c].insert(out[c].end(), destination->block(0).channel(c), destination->block(0).channel(c) + m);
+            out[c].insert(out[c].end(), destination->block(0).channel(c),
+                          destination->block(0).channel(c) + m);
     }
     return out;
 }
@@ -91,9 +92,14 @@ TEST(ResamplerSetUp, DelaysFollowTheModes) {
     const struct {
         uint32_t source, destination;
         int32_t delay;
-    } cases[] = {{44100, 88200, 8}, {44100, 132300, 8}, {88200, 44100, 16}, {176400, 44100, 32},
+    } cases[] = {{44100, 88200, 8},
+                 {44100, 132300, 8},
+                 {88200, 44100, 16},
+                 {176400, 44100, 32},
                  // Polynomial: half the kernel's eight points, stretched by 48000 / 44100 going down.
-                 {44100, 48000, 4}, {48000, 44100, 4}, {96000, 44100, 9}};
+                 {44100, 48000, 4},
+                 {48000, 44100, 4},
+                 {96000, 44100, 9}};
     for (const auto& c : cases) {
         Resampler r;
         r.configure(c.source, c.destination, 1, 2);
@@ -143,9 +149,8 @@ TEST(ResamplerKernels, KaiserSincAndPolynomialsInterpolate) {
         EXPECT_EQ(kaiserSinc(-k), 0.0);
     }
     EXPECT_EQ(kaiserSinc(8.5), 0.0);
-    EXPECT_NEAR(kaiserSinc(0.5), 2.0 / std::numbers::pi * besselI0(8.0 * std::sqrt(1.0 - 1.0 / 256.0)) /
-                                     besselI0(8.0),
-                1e-12);
+    EXPECT_NEAR(kaiserSinc(0.5),
+                2.0 / std::numbers::pi * besselI0(8.0 * std::sqrt(1.0 - 1.0 / 256.0)) / besselI0(8.0), 1e-12);
     // Each kernel is 1 at its centre, 0 at the other whole distances and continuous at its knots (to
     // the precision of the published coefficients).
     for (int32_t q = 0; q < 3; ++q) {
