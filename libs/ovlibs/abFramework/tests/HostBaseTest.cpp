@@ -184,6 +184,11 @@ TEST(HostNegotiation, HalfTheRateHalvesEventTimes) {
     host.instrument = instrument;
     ASSERT_TRUE(host.init());
     host.negotiateSampleRate(96000);
+    uint32_t numerator = 0, denominator = 0;
+    EXPECT_EQ(host.findConvertibleRate(96000, numerator, denominator), 48000u);
+    EXPECT_EQ(numerator, 1u);
+    EXPECT_EQ(denominator, 2u);
+    EXPECT_DOUBLE_EQ(host.eventTimeScale, 0.5);
     EXPECT_EQ(host.outputResampler.mode(), Resampler::modeUp2);
     EXPECT_EQ(host.inputResampler.mode(), Resampler::modeDown2);
     // Engine blocks have room for one second at the engine rate.
