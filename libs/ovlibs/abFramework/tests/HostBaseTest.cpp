@@ -412,9 +412,10 @@ TEST_F(HostFixture, ProcessingABlockAllocatesNothing) {
     }
 }
 
-// Inputs copied straight to the outputs at half the device rate: the device hears its input again,
-// late by the total latency the host reports (the input resampler's delay counted twice).
-TEST(HostResampling, InputsComeBackLateByTheTotalLatency) {
+// Inputs copied straight to the outputs at the engine rate: the device hears its input again, late by
+// both resamplers' delays, without a click where the two sides' block lengths differ by a frame.
+// For integer ratios that is the total latency the host reports (the input delay counted twice).
+TEST(HostResampling, InputsComeBackLateByBothDelays) {
     struct PassThrough : RecordingInstrument {
         using RecordingInstrument::RecordingInstrument;
         void process() override {
@@ -427,37 +428,44 @@ TEST(HostResampling, InputsComeBackLateByTheTotalLatency) {
         LatencyHost() : InterfaceBase(2, 2) {}
         void latencyChanged() override { ++changes; }
         int changes = 0;
-    } host;
-    auto* instrument = new PassThrough(&host, 1);
-    instrument->only = {48000};
-    host.instrument = instrument;
-    ASSERT_TRUE(host.init());
-    host.negotiateSampleRate(96000);
-    ASSERT_TRUE(host.resampling);
-    ASSERT_EQ(host.deviceInputs, &host.ownInputBlocks);
-    const int32_t latency = host.getTotalLatency();
-    EXPECT_EQ(latency, 2 * host.inputResampler.delay());
-    EXPECT_EQ(latency, 32);
-    EXPECT_EQ(host.changes, 1);
+    };
+    const struct {
+        uint32_t engine, device;
+        int32_t latency;
+    } cases[] = {{48000, 96000, 32}, {44100, 48000, 8}};
+    for (const auto& c : cases) {
+        LatencyHost host;
+        auto* instrument = new PassThrough(&host, 1);
+        instrument->only = {c.engine};
+        host.instrument = instrument;
+        ASSERT_TRUE(host.init());
+        host.negotiateSampleRate(c.device);
+        ASSERT_TRUE(host.resampling);
+        ASSERT_EQ(host.deviceInputs, &host.ownInputBlocks);
+        EXPECT_EQ(host.getTotalLatency(), 2 * host.inputResampler.delay());
+        EXPECT_EQ(host.getTotalLatency(), c.latency);
+        EXPECT_EQ(host.changes, 1);
+        const double delay = host.inputResampler.delay() +
+                             double(host.outputResampler.delay()) * double(c.device) / double(c.engine);
 
-    const double step = 2.0 * std::numbers::pi * 1000.0 / 96000.0;
-    std::vector<float> heard;
-    for (int block = 0; block < 40; ++block) {
-        host.deviceInputs->setFrames(256);
-        host.deviceOutputs->setFrames(256);
-        for (uint32_t c = 0; c < 2; ++c)
-            for (uint32_t i = 0; i < 256; ++i)
-                host.deviceInputs->block(0).channel(c)[i] =
-                    float(std::sin(step * (block * 256 + i)) * (c ? -0.5 : 0.5));
-        host.processBlock();
-        EXPECT_EQ(host.engineFrames, 128);
-        heard.insert(heard.end(), host.deviceOutputs->block(0).channel(1),
-                     host.deviceOutputs->block(0).channel(1) + 256);
+        const double step = 2.0 * std::numbers::pi * 1000.0 / double(c.device);
+        std::vector<float> heard;
+        for (int block = 0; block < 40; ++block) {
+            host.deviceInputs->setFrames(256);
+            host.deviceOutputs->setFrames(256);
+            for (uint32_t ch = 0; ch < 2; ++ch)
+                for (uint32_t i = 0; i < 256; ++i)
+                    host.deviceInputs->block(0).channel(ch)[i] =
+                        float(std::sin(step * (block * 256 + i)) * (ch ? -0.5 : 0.5));
+            host.processBlock();
+            heard.insert(heard.end(), host.deviceOutputs->block(0).channel(1),
+                         host.deviceOutputs->block(0).channel(1) + 256);
+        }
+        double worst = 0.0;
+        for (size_t i = 512; i < heard.size(); ++i)
+            worst = std::max(worst, std::fabs(heard[i] + 0.5 * std::sin(step * (double(i) - delay))));
+        EXPECT_LT(worst, 0.005) << c.device;
     }
-    double worst = 0.0;
-    for (size_t i = 512; i < heard.size(); ++i)
-        worst = std::max(worst, std::fabs(heard[i] + 0.5 * std::sin(step * (double(i) - latency))));
-    EXPECT_LT(worst, 0.005);
 }
 
 TEST(HostPorts, ChangedPortAnswersRebuildTheCaches) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace OV::AB {
@@ -276,6 +277,28 @@ TEST(ResamplerStream, WithEveryChannelDisabledThePhaseStillAdvances) {
             EXPECT_EQ(skipped.pending(), fed.pending()) << p.source << " -> " << p.destination;
             EXPECT_EQ(skipped.phase(), fed.phase()) << p.source << " -> " << p.destination;
         }
+    }
+}
+
+// Calls that bring far more or far fewer input frames than their outputs need stay inside every buffer
+// and keep producing finite samples.
+TEST(ResamplerStream, MismatchedCountsStayInBounds) {
+    for (const RatePair& p : everyMode) {
+        Resampler r;
+        r.configure(p.source, p.destination, 1, 2);
+        auto source = makeList(1, 4096);
+        auto out = makeList(1, 4096);
+        const std::vector<float> x = noise(4096, 5);
+        std::copy(x.begin(), x.end(), source->block(0).channel(0));
+        for (const auto& [n, m] :
+             {std::pair{4096, 3u}, std::pair{0, 4096u}, std::pair{1, 4096u}, std::pair{4096, 0u}}) {
+            out->setCurrentFrames(m);
+            r.process(*source, *out, n);
+            for (uint32_t i = 0; i < m; ++i)
+                ASSERT_TRUE(std::isfinite(out->block(0).channel(0)[i]))
+                    << p.source << " -> " << p.destination;
+        }
+        EXPECT_GE(r.pending(), -64);
     }
 }
 
