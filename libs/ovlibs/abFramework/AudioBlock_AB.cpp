@@ -393,6 +393,12 @@ void AudioBlock::limitChannel(uint32_t index, float limit) {
     endWrite(index);
 }
 
+void AudioBlock::setCachedPeak(uint32_t index, float peak) {
+    if (index >= maxBlockChannels || records_[index].writers > 0) return;
+    records_[index].peak = peak;
+    records_[index].peakValid = true;
+}
+
 AudioBlock& PortBlockList::add(std::unique_ptr<AudioBlock> block) {
     blocks_.push_back(std::move(block));
     return *blocks_.back();

@@ -159,6 +159,9 @@ public:
 
     // Limits every sample of the channel to -limit..+limit (NaN becomes +limit).
     void limitChannel(uint32_t index, float limit);
+    // Records a peak that the caller knows (a limiter that kept a valid peak); ignored while a writer
+    // is active.
+    void setCachedPeak(uint32_t index, float peak);
 
     // Reads the stream form (see writeTo), growing the block through ensureCapacity. The stream is
     // untrusted: a version other than 1 reads nothing more; a short header, a negative count, more than
@@ -189,6 +192,8 @@ public:
     uint32_t frames() const { return frames_; }
     uint32_t currentFrames() const { return currentFrames_; }
     void setCurrentFrames(uint32_t frames) { currentFrames_ = frames; }
+    // Both counts, leaving the blocks alone.
+    void setFrameCounts(uint32_t frames) { frames_ = currentFrames_ = frames; }
     bool flag() const { return flag_; }
     void setFlag(bool value) { flag_ = value; }
     uint64_t blockTimeNanoseconds() const { return blockTime_; }
