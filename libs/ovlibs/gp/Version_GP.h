@@ -25,8 +25,8 @@ public:
             std::vector<std::string> identifiers, std::string buildMetadata);
     Version(uint32_t majorNumber, uint32_t minorNumber, uint32_t patchNumber, uint32_t buildNumber);
 
-    // The packed form MMmmppppp: major = n / 10000000, minor = (n mod 10000000) / 100000, patch = n mod 100000
-    // (1100016 is 0.11.16). A negative number is no version and gives the empty one.
+    // The packed form: major = n / 10000000, minor = (n mod 10000000) / 100000, patch = n mod 100000, so
+    // 1100016 is 0.11.16. A negative number is no version and gives the empty one.
     static Version fromInteger(int32_t n);
 
     // The unset version: all four numbers are 0 (identifiers and metadata do not count).

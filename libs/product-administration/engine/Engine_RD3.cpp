@@ -50,7 +50,8 @@ bool Engine::openRegdeskKeyLocked(bool system) {
     if (AB::openMakerRegistryKey(key, std::string(PA::registrationAppKeyName),
                                  system ? kReadMachineKey : kReadUserKey))
         return true;
-    log(system ? "Could not open Regdesk System-Registry" : "Could not open Regdesk User-Registry", LogWarning);
+    log(system ? "Could not open Regdesk System-Registry" : "Could not open Regdesk User-Registry",
+        LogWarning);
     return false;
 }
 
@@ -120,7 +121,8 @@ std::filesystem::path Engine::getEngineDBPath() {
         const std::filesystem::path folder = regdeskIn(GP::getLocalAppDataMakerFolder());
         std::filesystem::create_directories(folder);
         const std::filesystem::path path = folder / kEngineDatabaseFile;
-        log(fmt::format("Regdesk database folder not available, engine database at {}", GP::fromPathString(path)),
+        log(fmt::format("Regdesk database folder not available, engine database at {}",
+                        GP::fromPathString(path)),
             LogError);
         return path;
     } catch (const std::exception& e) {

@@ -24,11 +24,11 @@ public:
         RegdeskProgramFolderX86 = 1, // the same folder here: there is one view of installed content
         RegdeskFolder = 2,           // Documents / maker / Regdesk, created when missing
         NoLocation = 3,
-        LogFolder = 4,               // Regdesk's "LogFile" value, else RegdeskFolder
-        RegdeskDatabase = 5,         // Regdesk's "Database" value, else RegdeskFolder / Products.db
-        MakerProgramFolder = 6,      // common program files / maker
+        LogFolder = 4,          // Regdesk's "LogFile" value, else RegdeskFolder
+        RegdeskDatabase = 5,    // Regdesk's "Database" value, else RegdeskFolder / Products.db
+        MakerProgramFolder = 6, // common program files / maker
         TemporaryFolder = 7,
-        InstallerFolder = 8,         // Local AppData / maker / Portalis, only when it exists
+        InstallerFolder = 8, // Local AppData / maker / Portalis, only when it exists
     };
 
     // The engine; the default logger is made before it, so that it outlives the engine.

@@ -109,11 +109,13 @@ bool SQLiteConnection::queryIntTextRows(const std::string& sql, std::vector<IntT
     Statement statement(prepare(sql, parameters, 2));
     if (!statement) return false;
     out.clear();
-    return stepRows(statement.get(),
-                    [&](sqlite3_stmt* s) { out.push_back(IntTextRow{columnInt(s, 1), columnText(s, 0)}); });
+    return stepRows(statement.get(), [&](sqlite3_stmt* s) {
+        out.push_back(IntTextRow{columnInt(s, 1), columnText(s, 0)});
+    });
 }
 
-bool SQLiteConnection::queryRows(const std::string& sql, std::vector<Row>& out, const Parameters& parameters) {
+bool SQLiteConnection::queryRows(const std::string& sql, std::vector<Row>& out,
+                                 const Parameters& parameters) {
     Statement statement(prepare(sql, parameters, 4));
     if (!statement) return false;
     out.clear();

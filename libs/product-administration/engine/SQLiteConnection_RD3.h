@@ -50,7 +50,8 @@ public:
     // prepare or bind, or its column count is not the one required. The list and vector queries empty the
     // output, take every row in order and succeed when stepping ends with "done" (rows read until a failure
     // stay). NULL reads as the empty text and as 0.
-    bool queryTextList(const std::string& sql, std::list<std::string>& out, const Parameters& parameters = {});
+    bool queryTextList(const std::string& sql, std::list<std::string>& out,
+                       const Parameters& parameters = {});
     bool queryTexts(const std::string& sql, std::vector<std::string>& out, const Parameters& parameters = {});
     bool queryIntTextRows(const std::string& sql, std::vector<IntTextRow>& out,
                           const Parameters& parameters = {});

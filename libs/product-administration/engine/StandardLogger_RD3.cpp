@@ -22,12 +22,14 @@ constexpr const char* kEndRecord = "\n\n[End of log]";
 std::string timeText(std::time_t when) {
     std::tm parts{};
     if (::localtime_r(&when, &parts) == nullptr && ::gmtime_r(&when, &parts) == nullptr)
-        return boost::posix_time::to_simple_string(boost::posix_time::ptime(boost::posix_time::not_a_date_time));
+        return boost::posix_time::to_simple_string(
+            boost::posix_time::ptime(boost::posix_time::not_a_date_time));
     try {
         return boost::posix_time::to_simple_string(boost::posix_time::ptime_from_tm(parts));
     } catch (const std::exception&) {
         // A year outside boost's calendar.
-        return boost::posix_time::to_simple_string(boost::posix_time::ptime(boost::posix_time::not_a_date_time));
+        return boost::posix_time::to_simple_string(
+            boost::posix_time::ptime(boost::posix_time::not_a_date_time));
     }
 }
 

@@ -38,11 +38,12 @@ private:
     struct ByKey {};
     struct ByNumber {};
     using Rows = boost::multi_index_container<
-        Row, boost::multi_index::indexed_by<
-                 boost::multi_index::ordered_unique<boost::multi_index::tag<ByKey>,
-                                                    boost::multi_index::member<Row, std::string, &Row::key>>,
-                 boost::multi_index::ordered_unique<boost::multi_index::tag<ByNumber>,
-                                                    boost::multi_index::member<Row, uint32_t, &Row::number>>>>;
+        Row,
+        boost::multi_index::indexed_by<
+            boost::multi_index::ordered_unique<boost::multi_index::tag<ByKey>,
+                                               boost::multi_index::member<Row, std::string, &Row::key>>,
+            boost::multi_index::ordered_unique<boost::multi_index::tag<ByNumber>,
+                                               boost::multi_index::member<Row, uint32_t, &Row::number>>>>;
 
     mutable std::mutex mutex;
     Rows rows;

@@ -110,8 +110,9 @@ TEST_F(EngineDatabase, ResourceVersionsByLevelOneKeyAndType) {
         bool upToDate;
     };
     for (const Case c : {Case{"1.2.0", true}, Case{"1.1.9", true}, Case{"1.2.1", false}, Case{"2", false}})
-        EXPECT_EQ(db.isResourceUpToDate(ResourcePackageInfo(c.version, "O'Brien", "Pad's \"Best\"", "preset")),
-                  c.upToDate)
+        EXPECT_EQ(
+            db.isResourceUpToDate(ResourcePackageInfo(c.version, "O'Brien", "Pad's \"Best\"", "preset")),
+            c.upToDate)
             << c.version;
     // The same product of another type is another row; an update keeps one row.
     EXPECT_FALSE(db.hasResourceVersion(ResourcePackageInfo("1.2.0", "O'Brien", "Pad's \"Best\"", "wave")));
@@ -152,16 +153,16 @@ TEST_F(EngineDatabase, ConnectionQueryShapes) {
     EXPECT_FALSE(connection.queryInt("SELECT 1;", number));
     ASSERT_TRUE(connection.open(file, SQLiteConnection::kReadWrite | SQLiteConnection::kCreate));
     ASSERT_TRUE(connection.execute("CREATE TABLE t (a TEXT, b INTEGER, c TEXT, d INTEGER);"));
-    ASSERT_TRUE(connection.execute("INSERT INTO t VALUES (?1, 2, ?2, 4), (NULL, NULL, 'z', 8);",
-                                   {"x'1", "y"}));
+    ASSERT_TRUE(
+        connection.execute("INSERT INTO t VALUES (?1, 2, ?2, 4), (NULL, NULL, 'z', 8);", {"x'1", "y"}));
 
     EXPECT_TRUE(connection.queryInt("SELECT COUNT(*) FROM t;", number));
     EXPECT_EQ(number, 2);
     number = -1;
-    EXPECT_FALSE(connection.queryInt("SELECT d FROM t;", number)); // two rows
-    EXPECT_FALSE(connection.queryInt("SELECT b, d FROM t;", number)); // two columns
+    EXPECT_FALSE(connection.queryInt("SELECT d FROM t;", number));                  // two rows
+    EXPECT_FALSE(connection.queryInt("SELECT b, d FROM t;", number));               // two columns
     EXPECT_FALSE(connection.queryInt("SELECT d FROM t WHERE a = 'none';", number)); // no row
-    EXPECT_FALSE(connection.queryInt("SELECT d FROM t WHERE a = ?1;", number)); // parameter missing
+    EXPECT_FALSE(connection.queryInt("SELECT d FROM t WHERE a = ?1;", number));     // parameter missing
     EXPECT_EQ(number, -1);
     EXPECT_TRUE(connection.queryInt("SELECT d FROM t WHERE a = ?1;", number, {"x'1"}));
     EXPECT_EQ(number, 4);

@@ -14,7 +14,9 @@ namespace {
 
 class EngineLocation : public EngineFixture {
 protected:
-    std::optional<std::filesystem::path> location(int32_t kind) { return Engine::instance().getLocation(kind); }
+    std::optional<std::filesystem::path> location(int32_t kind) {
+        return Engine::instance().getLocation(kind);
+    }
 };
 
 } // namespace

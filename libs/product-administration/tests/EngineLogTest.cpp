@@ -32,8 +32,9 @@ std::string fileText(const std::filesystem::path& path) {
 
 // The bracketed time and thread id, then the indentation and the text.
 std::regex linePattern(int64_t threadId, size_t blanks, const std::string& text) {
-    return std::regex(R"(^\[\d{4}-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d{2} \d{2}:\d{2}:\d{2}\] \[)" +
-                      std::to_string(threadId) + R"(\])" + std::string(blanks, ' ') + text + "$");
+    return std::regex(
+        R"(^\[\d{4}-(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)-\d{2} \d{2}:\d{2}:\d{2}\] \[)" +
+        std::to_string(threadId) + R"(\])" + std::string(blanks, ' ') + text + "$");
 }
 
 class EngineLog : public EngineFixture {
@@ -56,7 +57,7 @@ TEST_F(EngineLog, RecordsDecipherWithAnIndependentBlowfish) {
     probe.log("step", 5);
     probe.log("result", 6); // above the configured level
     probe.log("detail", 7);
-    probe.log("", 1);       // empty: nothing
+    probe.log("", 1); // empty: nothing
     probe.log("two\nlines", 3);
     StandardLogger::defaultLogger().endLog();
     EXPECT_EQ(StandardLogger::defaultLogger().getLevel(), 0u);

@@ -33,10 +33,9 @@ inline void putText(OV::PLATFORM::RegistryHive hive, const std::string& name, co
 }
 
 inline void putDword(const std::string& name, uint32_t value) {
-    RegistryTestTools::TestHives::put(
-        OV::PLATFORM::RegistryHive::User, kRegdeskKey, name, kRegDword,
-        {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-         static_cast<uint8_t>(value >> 24)});
+    RegistryTestTools::TestHives::put(OV::PLATFORM::RegistryHive::User, kRegdeskKey, name, kRegDword,
+                                      {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                       static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)});
 }
 
 inline void removeValue(OV::PLATFORM::RegistryHive hive, const std::string& name) {

@@ -17,9 +17,17 @@ TEST(ProductFamily, KeysDropAShortGenerationNumber) {
         const char* key;
     };
     const Case cases[] = {
-        {"AB", "ab"},          {"Mix 10", "mix"},      {"Mix 100", "mix 100"}, {"Synth One 12", "synth one"},
-        {"Synth 5", "synth"},  {"Alpha Beta", "alpha beta"}, {"", ""},        {"A B", "a"},
-        {"X ", "x "},          {"Pad 1 ", "pad"},    {"\xC3\x84ra 2", "\xC3\x84ra"}, // other bytes stay
+        {"AB", "ab"},
+        {"Mix 10", "mix"},
+        {"Mix 100", "mix 100"},
+        {"Synth One 12", "synth one"},
+        {"Synth 5", "synth"},
+        {"Alpha Beta", "alpha beta"},
+        {"", ""},
+        {"A B", "a"},
+        {"X ", "x "},
+        {"Pad 1 ", "pad"},
+        {"\xC3\x84ra 2", "\xC3\x84ra"}, // other bytes stay
     };
     for (const Case& c : cases)
         EXPECT_EQ(familyKey(c.name), c.key) << c.name;
@@ -101,6 +109,7 @@ TEST_F(VST3Bundles, BundlesByFileName) {
     // Of the two twins, the one the file system lists first (as find(1) walks it) stays.
     const std::string listing =
         RegistryTestTools::commandOutput("find '" + root().string() + "' -name Twin.vst3 | head -n 1");
-    const std::filesystem::path first = std::filesystem::path(listing.substr(0, listing.find('\n'))).parent_path();
+    const std::filesystem::path first =
+        std::filesystem::path(listing.substr(0, listing.find('\n'))).parent_path();
     EXPECT_EQ(found(map, "Twin.vst3"), first);
 }

@@ -22,8 +22,8 @@ TEST(TextCipher, KnownRecordsAndLengths) {
         size_t characters;
     };
     // Always 1 to 8 zero bytes of padding.
-    for (const Case c : {Case{1, 12}, Case{7, 12}, Case{8, 24}, Case{15, 24}, Case{16, 32}, Case{17, 32},
-                         Case{24, 44}}) {
+    for (const Case c :
+         {Case{1, 12}, Case{7, 12}, Case{8, 24}, Case{15, 24}, Case{16, 32}, Case{17, 32}, Case{24, 44}}) {
         std::string text;
         for (size_t i = 0; i < c.bytes; ++i)
             text.push_back(static_cast<char>('a' + i % 26));
@@ -40,9 +40,9 @@ TEST(TextCipher, DecipheringBadTextGivesNothing) {
     const std::string sealed = cipherText("12345678", key, false);
     EXPECT_EQ(sealed.size(), 24u);
     EXPECT_EQ(cipherText(" \t" + sealed + "\r\n", key, true), "12345678");
-    EXPECT_EQ(cipherText("abc", key, true), "");       // not a multiple of four
-    EXPECT_EQ(cipherText("ab*d", key, true), "");      // outside the alphabet
-    EXPECT_EQ(cipherText("AAAAAAA=", key, true), "");  // five bytes: no whole block
+    EXPECT_EQ(cipherText("abc", key, true), "");      // not a multiple of four
+    EXPECT_EQ(cipherText("ab*d", key, true), "");     // outside the alphabet
+    EXPECT_EQ(cipherText("AAAAAAA=", key, true), ""); // five bytes: no whole block
     EXPECT_EQ(cipherText("", key, true), "");
     EXPECT_EQ(cipherText("", key, false), "");
     // Another key deciphers to something else.

@@ -155,8 +155,8 @@ TEST(Version, FromTheIntegerRule) {
         std::string text;
     };
     const Case cases[] = {
-        {1100016, "0.11.16"}, {10300004, "1.3.4"}, {0, "0.0.0"}, {99999, "0.0.99999"}, {2147483647, "214.74.83647"},
-        {-1, "0.0.0"}, // a negative number is no version
+        {1100016, "0.11.16"}, {10300004, "1.3.4"},          {0, "0.0.0"},
+        {99999, "0.0.99999"}, {2147483647, "214.74.83647"}, {-1, "0.0.0"}, // a negative number is no version
     };
     for (const Case& c : cases) {
         const Version v = Version::fromInteger(c.n);
@@ -188,12 +188,21 @@ TEST(Version, TextOfOneToFiveParts) {
         std::string text;
     };
     const Case cases[] = {
-        {&plain, 1, "1"},           {&plain, 2, "1.2"},         {&plain, 3, "1.2.3"},
-        {&plain, 4, "1.2.3.0"},     {&fourth, 4, "1.2.3.4"},    {&fourth, 3, "1.2.3"},
-        {&tagged, 4, "1.2.3-beta.2"}, {&tagged, 5, "1.2.3-beta.2"},
+        {&plain, 1, "1"},
+        {&plain, 2, "1.2"},
+        {&plain, 3, "1.2.3"},
+        {&plain, 4, "1.2.3.0"},
+        {&fourth, 4, "1.2.3.4"},
+        {&fourth, 3, "1.2.3"},
+        {&tagged, 4, "1.2.3-beta.2"},
+        {&tagged, 5, "1.2.3-beta.2"},
         {&built, 4, "1.2.3"}, // metadata alone: no dangling "-"
-        {&built, 5, "1.2.3+exp.sha"}, {&both, 4, "1.2.3-rc.1"}, {&both, 5, "1.2.3-rc.1+b7"},
-        {&fourth, 5, "1.2.3.4"},    {&plain, 0, "1"},           {&fourth, 9, "1.2.3.4"},
+        {&built, 5, "1.2.3+exp.sha"},
+        {&both, 4, "1.2.3-rc.1"},
+        {&both, 5, "1.2.3-rc.1+b7"},
+        {&fourth, 5, "1.2.3.4"},
+        {&plain, 0, "1"},
+        {&fourth, 9, "1.2.3.4"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.v->toText(c.parts), c.text) << describe(*c.v) << " parts " << c.parts;
