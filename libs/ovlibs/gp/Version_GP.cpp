@@ -81,6 +81,35 @@ bool Version::operator<(const Version& other) const {
     return hasBuild == other.hasBuild && build < other.build;
 }
 
+Version Version::fromInteger(int32_t n) {
+    if (n < 0) return {};
+    const auto value = static_cast<uint32_t>(n);
+    return Version(value / 10000000u, (value % 10000000u) / 100000u, value % 100000u, {}, {});
+}
+
+bool Version::isEmpty() const {
+    // Each number on its own: their sum could wrap to 0 in 32 bits.
+    return major == 0 && minor == 0 && patch == 0 && build == 0;
+}
+
+std::string Version::toText(int parts) const {
+    parts = std::clamp(parts, 1, 5);
+    std::string text = std::to_string(major);
+    if (parts >= 2) text += "." + std::to_string(minor);
+    if (parts >= 3) text += "." + std::to_string(patch);
+    if (parts <= 3) return text;
+    if (preRelease.empty() && metadata.empty()) return text + "." + std::to_string(build);
+    if (!preRelease.empty()) {
+        text += "-";
+        for (size_t i = 0; i < preRelease.size(); ++i) {
+            if (i > 0) text += ".";
+            text += preRelease[i];
+        }
+    }
+    if (parts == 5 && !metadata.empty()) text += "+" + metadata;
+    return text;
+}
+
 Version parseVersionString(const std::string& text) {
     static const std::regex semantic(
         R"(^(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*))"

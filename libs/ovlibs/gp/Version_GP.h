@@ -25,6 +25,19 @@ public:
             std::vector<std::string> identifiers, std::string buildMetadata);
     Version(uint32_t majorNumber, uint32_t minorNumber, uint32_t patchNumber, uint32_t buildNumber);
 
+    // The packed form: major = n / 10000000, minor = (n mod 10000000) / 100000, patch = n mod 100000, so
+    // 1100016 is 0.11.16. A negative number is no version and gives the empty one.
+    static Version fromInteger(int32_t n);
+
+    // The unset version: all four numbers are 0 (identifiers and metadata do not count).
+    bool isEmpty() const;
+
+    // 1 to 3 parts: major, major.minor or major.minor.patch. 4 parts: major.minor.patch followed by "-" and
+    // the identifiers when there are any, alone when there is only metadata, else followed by "." and the
+    // fourth number. 5 parts: as 4, with "+" and the metadata added when there is metadata. Fewer parts
+    // count as 1, more as 5.
+    std::string toText(int parts) const;
+
     // Precedence; the other comparisons derive from it, so versions that differ only in metadata, or in
     // a build number only one of them has, are equal.
     bool operator<(const Version& other) const;

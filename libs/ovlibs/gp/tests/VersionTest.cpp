@@ -148,3 +148,65 @@ TEST(Version, ConstructorsAndIdentifierOrder) {
         EXPECT_FALSE(b < a) << c.a[0] << " vs " << c.b[0];
     }
 }
+
+TEST(Version, FromTheIntegerRule) {
+    struct Case {
+        int32_t n;
+        std::string text;
+    };
+    const Case cases[] = {
+        {1100016, "0.11.16"}, {10300004, "1.3.4"},          {0, "0.0.0"},
+        {99999, "0.0.99999"}, {2147483647, "214.74.83647"}, {-1, "0.0.0"}, // a negative number is no version
+    };
+    for (const Case& c : cases) {
+        const Version v = Version::fromInteger(c.n);
+        EXPECT_EQ(describe(v), c.text) << c.n;
+        EXPECT_FALSE(v.hasBuild) << c.n;
+    }
+    EXPECT_TRUE(Version::fromInteger(1100016) == Version(0, 11, 16, {}, {}));
+}
+
+TEST(Version, EmptyMeansAllFourNumbersZero) {
+    EXPECT_TRUE(Version().isEmpty());
+    EXPECT_TRUE(Version(0, 0, 0, {"beta"}, "meta").isEmpty());
+    EXPECT_FALSE(Version(0, 0, 1, {}, {}).isEmpty());
+    EXPECT_FALSE(Version(0, 0, 0, 1).isEmpty());
+    // Numbers whose 32-bit sum wraps to zero are still a version.
+    EXPECT_FALSE(Version(0x80000000u, 0x80000000u, 0, 0).isEmpty());
+    EXPECT_FALSE(Version(0xFFFFFFFFu, 1, 0, 0).isEmpty());
+}
+
+TEST(Version, TextOfOneToFiveParts) {
+    const Version plain(1, 2, 3, {}, {});
+    const Version fourth(1, 2, 3, 4);
+    const Version tagged(1, 2, 3, {"beta", "2"}, {});
+    const Version built(1, 2, 3, {}, "exp.sha");
+    const Version both(1, 2, 3, {"rc", "1"}, "b7");
+    struct Case {
+        const Version* v;
+        int parts;
+        std::string text;
+    };
+    const Case cases[] = {
+        {&plain, 1, "1"},
+        {&plain, 2, "1.2"},
+        {&plain, 3, "1.2.3"},
+        {&plain, 4, "1.2.3.0"},
+        {&fourth, 4, "1.2.3.4"},
+        {&fourth, 3, "1.2.3"},
+        {&tagged, 4, "1.2.3-beta.2"},
+        {&tagged, 5, "1.2.3-beta.2"},
+        {&built, 4, "1.2.3"}, // metadata alone: no dangling "-"
+        {&built, 5, "1.2.3+exp.sha"},
+        {&both, 4, "1.2.3-rc.1"},
+        {&both, 5, "1.2.3-rc.1+b7"},
+        {&fourth, 5, "1.2.3.4"},
+        {&plain, 0, "1"},
+        {&fourth, 9, "1.2.3.4"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.v->toText(c.parts), c.text) << describe(*c.v) << " parts " << c.parts;
+    // The four-part text parses back to the same version.
+    for (const Version* v : {&plain, &fourth, &tagged})
+        EXPECT_TRUE(parseVersionString(v->toText(4)) == *v) << describe(*v);
+}

@@ -1,0 +1,157 @@
+// The engine's locations, Regdesk keys and log set-up.
+#include "product-administration/engine/Engine_RD3.h"
+
+#include "product-administration/client/Constants_PA.h"
+#include "product-administration/engine/StandardLogger_RD3.h"
+
+#include "abFramework/MakerRegistryKey_AB.h"
+#include "gp/FilePath_GP.h"
+
+#include <fmt/format.h>
+
+namespace OV::RD3 {
+
+namespace {
+
+// The engine's own version, packed as major * 10000000 + minor * 100000 + patch.
+constexpr int32_t kEngineVersionNumber = 1100016;
+
+constexpr const char* kRegdeskDatabaseFile = "Products.db";
+constexpr const char* kEngineDatabaseFile = "pal.db";
+constexpr const char* kLogFile = "rd3.log";
+constexpr const char* kInstallerFolder = "Portalis";
+
+// Read access below the maker's root: 8 the user's hive, 16 the machine's, 1 read.
+constexpr int32_t kReadUserKey = 9;
+constexpr int32_t kReadMachineKey = 17;
+
+std::filesystem::path regdeskIn(const std::filesystem::path& makerFolder) {
+    return makerFolder / std::string(PA::registrationAppFolderName);
+}
+
+} // namespace
+
+Engine& Engine::instance() {
+    StandardLogger::defaultLogger();
+    static Engine engine;
+    return engine;
+}
+
+Engine::Engine() : version(GP::Version::fromInteger(kEngineVersionNumber)) {}
+
+Engine::~Engine() {
+    systemKey.reset();
+    userKey.reset();
+}
+
+bool Engine::openRegdeskKeyLocked(bool system) {
+    GP::RegistryKey& key = system ? systemKey : userKey;
+    if (key.isOpen()) return true;
+    if (AB::openMakerRegistryKey(key, std::string(PA::registrationAppKeyName),
+                                 system ? kReadMachineKey : kReadUserKey))
+        return true;
+    log(system ? "Could not open Regdesk System-Registry" : "Could not open Regdesk User-Registry",
+        LogWarning);
+    return false;
+}
+
+bool Engine::openRegdeskKey(bool system) {
+    std::lock_guard<std::mutex> guard(regdeskMutex);
+    return openRegdeskKeyLocked(system);
+}
+
+bool Engine::readRegdeskValue(const std::string& name, std::string& out, bool system) {
+    std::lock_guard<std::mutex> guard(regdeskMutex);
+    if (!openRegdeskKeyLocked(system)) return false;
+    return (system ? systemKey : userKey).readString(name, out);
+}
+
+std::optional<std::filesystem::path> Engine::resolveLocation(int32_t kind) {
+    switch (kind) {
+    case RegdeskProgramFolder:
+    case RegdeskProgramFolderX86:
+        return regdeskIn(GP::getProgramFilesCommonMakerFolder());
+    case RegdeskFolder: {
+        const std::filesystem::path folder = regdeskIn(GP::getDocumentsMakerFolder());
+        std::filesystem::create_directories(folder);
+        return folder;
+    }
+    case LogFolder:
+    case RegdeskDatabase: {
+        std::string text;
+        const std::string name(kind == LogFolder ? PA::logFileValueName : PA::databaseValueName);
+        if (readRegdeskValue(name, text, false) && !text.empty()) return GP::toPathString(text);
+        const auto folder = resolveLocation(RegdeskFolder);
+        if (!folder || kind == LogFolder) return folder;
+        return *folder / kRegdeskDatabaseFile;
+    }
+    case MakerProgramFolder:
+        return GP::getProgramFilesCommonMakerFolder();
+    case TemporaryFolder:
+        return std::filesystem::temp_directory_path();
+    case InstallerFolder: {
+        const std::filesystem::path folder = GP::getLocalAppDataMakerFolder() / kInstallerFolder;
+        std::error_code error;
+        if (std::filesystem::exists(folder, error)) return folder;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<std::filesystem::path> Engine::getLocation(int32_t kind) {
+    try {
+        return resolveLocation(kind);
+    } catch (const std::exception& e) {
+        log(e.what(), LogError);
+        return std::nullopt;
+    }
+}
+
+std::filesystem::path Engine::getEngineDBPath() {
+    if (const auto database = getLocation(RegdeskDatabase)) {
+        std::filesystem::path folder = *database;
+        folder.remove_filename();
+        return folder / kEngineDatabaseFile;
+    }
+    // A temporary database would forget every installed version at each start: the engine database goes to
+    // the user's own data folder instead.
+    try {
+        const std::filesystem::path folder = regdeskIn(GP::getLocalAppDataMakerFolder());
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path path = folder / kEngineDatabaseFile;
+        log(fmt::format("Regdesk database folder not available, engine database at {}",
+                        GP::fromPathString(path)),
+            LogError);
+        return path;
+    } catch (const std::exception& e) {
+        log(e.what(), LogError);
+        return {};
+    }
+}
+
+void Engine::initLog() {
+    StandardLogger& logger = StandardLogger::defaultLogger();
+    uint32_t configured = 0;
+    {
+        std::lock_guard<std::mutex> guard(regdeskMutex);
+        if (!openRegdeskKeyLocked(false)) {
+            log("Could not read log-level from registry", LogError);
+            return;
+        }
+        int32_t value = 0;
+        if (!userKey.readInt(std::string(PA::logLevelValueName), value)) {
+            log("Could not read log-level from registry", LogError);
+            return;
+        }
+        configured = static_cast<uint32_t>(value);
+    }
+    if (configured == 0) return;
+    const auto folder = getLocation(LogFolder);
+    if (!folder) return;
+    if (logger.getLevel() != 0) return;
+    logger.openLog(*folder / kLogFile, configured, "\n\n");
+}
+
+} // namespace OV::RD3
