@@ -33,8 +33,9 @@ public:
         if (alive != aliveMark) dead.fetch_add(1);
         if (data == nullptr) nullData = true;
         received.push_back(id);
-        if (onReceive) onReceive(id);
-        return answer;
+        const bool result = answer;
+        if (onReceive) onReceive(id); // may delete this target
+        return result;
     }
     uint32_t alive = aliveMark;
     std::vector<uint32_t> received;
@@ -210,9 +211,11 @@ public:
         if (alive != aliveMark) dead.fetch_add(1);
         if (id != asyncId()) misdelivered.fetch_add(1);
         delivered.fetch_add(1);
+        mine.fetch_add(1);
         return true;
     }
     uint32_t alive = aliveMark;
+    std::atomic<int> mine{0};
     static inline std::atomic<int> dead{0};
     static inline std::atomic<int> misdelivered{0};
     static inline std::atomic<int> delivered{0};
@@ -245,7 +248,10 @@ TEST_F(AsyncEventTargetTest, EightThreadsPostWhileTargetsComeAndGo) {
         while (!postersDone) {
             auto target = std::make_unique<Churner>();
             churnId = target->asyncId();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Until an event reached it (the queue may be long), or a while.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+            while (target->mine == 0 && !postersDone && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             churnId = 0;
             target.reset(); // waits for a delivery of it in progress
         }

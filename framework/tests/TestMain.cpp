@@ -4,6 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_THREAD__)
+// boost.lockfree's free list reads the link word of a node that another thread may be taking at that
+// moment; the tagged compare-and-swap that follows throws such a read away (boostorg/lockfree issue 78).
+// Only that read is excused.
+extern "C" const char* __tsan_default_suppressions() {
+    return "race:boost::lockfree::detail::fixed_size_freelist\n"
+           "race:boost::lockfree::detail::tagged_index::get_index\n";
+}
+#endif
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
