@@ -33,6 +33,7 @@ struct Posted {
 // One delivery in progress, kept on the delivering thread's stack so that recording it allocates nothing.
 struct DeliveryFrame {
     uint32_t targetId;
+    std::thread::id thread;
     DeliveryFrame* next;
 };
 
@@ -52,9 +53,10 @@ struct Registry {
     std::atomic<uint32_t> droppedFull{0};
     std::unique_ptr<QSocketNotifier> notifier;
 
-    bool delivering(uint32_t id) const {
+    // A delivery of that target on another thread than the caller's (its own would never end).
+    bool deliveringElsewhere(uint32_t id, std::thread::id caller) const {
         for (const DeliveryFrame* f = deliveries; f != nullptr; f = f->next)
-            if (f->targetId == id) return true;
+            if (f->targetId == id && f->thread != caller) return true;
         return false;
     }
 };
@@ -100,7 +102,7 @@ Delivery deliver(Registry& r, uint32_t eventId, uint32_t targetId, bool& answer)
     const auto it = r.targets.find(targetId);
     if (it == r.targets.end()) return Delivery::noTarget;
     EventTarget* target = it->second;
-    DeliveryFrame frame{targetId, r.deliveries};
+    DeliveryFrame frame{targetId, std::this_thread::get_id(), r.deliveries};
     r.deliveries = &frame;
     lock.unlock();
 
@@ -153,8 +155,9 @@ void unregisterAsyncEventTarget(uint32_t id) {
     std::unique_lock lock(r->mutex);
     r->targets.erase(id);
     // The main thread never waits: a delivery in progress there is further up its own stack.
-    if (std::this_thread::get_id() != r->mainThread)
-        r->deliveryEnded.wait(lock, [&] { return !r->delivering(id); });
+    const std::thread::id caller = std::this_thread::get_id();
+    if (caller != r->mainThread)
+        r->deliveryEnded.wait(lock, [&] { return !r->deliveringElsewhere(id, caller); });
 }
 
 bool postAsyncEvent(uint32_t targetId, uint32_t eventId) {
