@@ -91,7 +91,8 @@ private:
 
 void traceUninitialisedDrops() {
     if (const uint32_t n = droppedUninitialised.exchange(0))
-        GP::debugTrace("+uia", fmt::format("{} cross-thread events dropped: posted while no event queue existed", n));
+        GP::debugTrace("+uia",
+                       fmt::format("{} cross-thread events dropped: posted while no event queue existed", n));
 }
 
 enum class Delivery { noTarget, delivered };
@@ -110,7 +111,8 @@ Delivery deliver(Registry& r, uint32_t eventId, uint32_t targetId, bool& answer)
     try {
         answer = target->handleEvent(eventId, &empty, 0);
     } catch (const std::exception& e) {
-        GP::debugTrace("+uia", fmt::format("event {} of target {} ended by an exception: {}", eventId, targetId, e.what()));
+        GP::debugTrace("+uia", fmt::format("event {} of target {} ended by an exception: {}", eventId,
+                                           targetId, e.what()));
     } catch (...) {
         GP::debugTrace("+uia", fmt::format("event {} of target {} ended by an exception", eventId, targetId));
     }
@@ -180,7 +182,8 @@ int32_t sendAsyncEvent(uint32_t targetId, uint32_t eventId, int32_t mode) {
         RegistryUse use;
         Registry* r = use.get();
         if (r == nullptr) {
-            GP::debugTrace("+uia", fmt::format("event {} for target {} dropped: no event registry", eventId, targetId));
+            GP::debugTrace(
+                "+uia", fmt::format("event {} for target {} dropped: no event registry", eventId, targetId));
             return 0;
         }
         if (std::this_thread::get_id() == r->mainThread) {
@@ -197,7 +200,8 @@ bool dispatchAsyncEvent(uint32_t eventId, uint32_t targetId) {
     RegistryUse use;
     Registry* r = use.get();
     if (r == nullptr) {
-        GP::debugTrace("+uia", fmt::format("event {} for target {} dropped: no event registry", eventId, targetId));
+        GP::debugTrace("+uia",
+                       fmt::format("event {} for target {} dropped: no event registry", eventId, targetId));
         return false;
     }
     bool answer = false;
@@ -230,7 +234,9 @@ uint32_t drainAsyncEvents(uint32_t limit) {
     }
     // One line for the batch: a target that goes while events for it are queued can leave many.
     if (noTarget != 0)
-        GP::debugTrace("+uia", fmt::format("{} cross-thread events dropped: their targets are no longer registered", noTarget));
+        GP::debugTrace(
+            "+uia",
+            fmt::format("{} cross-thread events dropped: their targets are no longer registered", noTarget));
     // Leave the loop its turn for other work; the rest comes with the next wake-up.
     if (count == limit && !r->queue.empty() && !r->wakePending.exchange(true)) r->wake.raise();
     if (const uint32_t n = r->droppedFull.exchange(0))
@@ -269,21 +275,25 @@ void destroyAsyncEventWindow() {
     {
         std::lock_guard lock(r->mutex);
         if (r->deliveries != nullptr || ownRegistryUses != 0) {
-            GP::debugTrace("+uia", "the cross-thread event queue cannot go while one of its events is delivered");
+            GP::debugTrace("+uia",
+                           "the cross-thread event queue cannot go while one of its events is delivered");
             return;
         }
     }
     registry.store(nullptr, std::memory_order_seq_cst);
     // Operations that found the registry before it was withdrawn are short and never wait for the main
     // thread, except an unregistration waiting for a delivery, and none is in progress.
-    while (registryUsers.load(std::memory_order_seq_cst) != 0) std::this_thread::yield();
+    while (registryUsers.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
     if (const uint32_t n = r->droppedFull.exchange(0))
         GP::debugTrace("+uia", fmt::format("{} cross-thread events dropped: the event queue was full", n));
     size_t undelivered = 0;
     Posted posted{};
-    while (r->queue.pop(posted)) ++undelivered;
+    while (r->queue.pop(posted))
+        ++undelivered;
     if (undelivered != 0)
-        GP::debugTrace("+uia", fmt::format("{} cross-thread events dropped: the event queue was closed", undelivered));
+        GP::debugTrace(
+            "+uia", fmt::format("{} cross-thread events dropped: the event queue was closed", undelivered));
     delete r;
     traceUninitialisedDrops();
 }

@@ -24,48 +24,80 @@ class HMenu;
 // The empty base of every payload; events without payload fields point at one of these.
 struct EventData {};
 
-// Event ids. The comment names the receiver and what a true answer means.
+// Event ids. The comments name the receiver (and the payload) and what a true answer means.
 namespace EventId {
-inline constexpr uint32_t timer = 2;            // the timer's target (TimerEventData); answer ignored
-inline constexpr uint32_t mouseButton = 1000;    // window (MouseEventData); press, release, double-click
-inline constexpr uint32_t mouseCaptureMove = 1001; // window; moved while a button holds the capture
-inline constexpr uint32_t mouseMove = 1002;      // window
-inline constexpr uint32_t mouseWheel = 1003;     // window
-inline constexpr uint32_t mouseEnter = 1004;     // window; answer ignored
-inline constexpr uint32_t mouseLeave = 1005;     // window
-inline constexpr uint32_t rawMouseMove = 1006;   // window (RawMouseEventData)
-inline constexpr uint32_t keyDown = 1100;        // window, then the application (KeyEventData); true: no accelerator
-inline constexpr uint32_t keyUp = 1101;          // window, then the application (KeyEventData)
-inline constexpr uint32_t text = 1102;           // window, then the application (TextEventData); true: no accelerator
-inline constexpr uint32_t modifiersChanged = 1103; // window, then the application (ModifierEventData); ignored
-inline constexpr uint32_t deadKey = 1104;        // window, then the application (TextEventData); ignored
-inline constexpr uint32_t command = 1200;        // window, then the application (CommandEventData)
-inline constexpr uint32_t menuItemPrepare = 1201; // window, then the application (MenuEventData); true: state set
-inline constexpr uint32_t menuOpen = 1202;       // window, then the application (MenuEventData); true: no item events
-inline constexpr uint32_t dragOver = 1300;       // drop target; true: accepts
-inline constexpr uint32_t drop = 1301;           // drop target
-inline constexpr uint32_t dragLeave = 1303;      // drop target
-inline constexpr uint32_t dragFinished = 1304;   // drag source
-inline constexpr uint32_t appActivated = 10000;  // application
-inline constexpr uint32_t appDeactivated = 10001; // application
-inline constexpr uint32_t mayQuit = 10002;       // application (ConfirmEventData); allow false vetoes
-inline constexpr uint32_t displayChanged = 10005; // application
+// The timer's target (TimerEventData); answer ignored.
+inline constexpr uint32_t timer = 2;
+// Window (MouseEventData); press, release, double-click.
+inline constexpr uint32_t mouseButton = 1000;
+// Window; moved while a button holds the capture.
+inline constexpr uint32_t mouseCaptureMove = 1001;
+// Window.
+inline constexpr uint32_t mouseMove = 1002;
+// Window.
+inline constexpr uint32_t mouseWheel = 1003;
+// Window; answer ignored.
+inline constexpr uint32_t mouseEnter = 1004;
+// Window.
+inline constexpr uint32_t mouseLeave = 1005;
+// Window (RawMouseEventData).
+inline constexpr uint32_t rawMouseMove = 1006;
+// Window, then the application (KeyEventData); true: no accelerator.
+inline constexpr uint32_t keyDown = 1100;
+// Window, then the application (KeyEventData).
+inline constexpr uint32_t keyUp = 1101;
+// Window, then the application (TextEventData); true: no accelerator.
+inline constexpr uint32_t text = 1102;
+// Window, then the application (ModifierEventData); ignored.
+inline constexpr uint32_t modifiersChanged = 1103;
+// Window, then the application (TextEventData); ignored.
+inline constexpr uint32_t deadKey = 1104;
+// Window, then the application (CommandEventData).
+inline constexpr uint32_t command = 1200;
+// Window, then the application (MenuEventData); true: state set.
+inline constexpr uint32_t menuItemPrepare = 1201;
+// Window, then the application (MenuEventData); true: no item events.
+inline constexpr uint32_t menuOpen = 1202;
+// Drop target; true: accepts.
+inline constexpr uint32_t dragOver = 1300;
+// Drop target.
+inline constexpr uint32_t drop = 1301;
+// Drop target.
+inline constexpr uint32_t dragLeave = 1303;
+// Drag source.
+inline constexpr uint32_t dragFinished = 1304;
+// Application.
+inline constexpr uint32_t appActivated = 10000;
+// Application.
+inline constexpr uint32_t appDeactivated = 10001;
+// Application (ConfirmEventData); allow false vetoes.
+inline constexpr uint32_t mayQuit = 10002;
+// Application.
+inline constexpr uint32_t displayChanged = 10005;
 inline constexpr uint32_t windowCreated = 1000000;
 inline constexpr uint32_t windowDestroyed = 1000001;
-inline constexpr uint32_t paint = 1000002;       // window (PaintEventData); true: no default painting
-inline constexpr uint32_t sizeState = 1000003;   // window (SizeStateEventData)
+// Window (PaintEventData); true: no default painting.
+inline constexpr uint32_t paint = 1000002;
+// Window (SizeStateEventData).
+inline constexpr uint32_t sizeState = 1000003;
 inline constexpr uint32_t broughtToTop = 1000004;
 inline constexpr uint32_t windowActivated = 1000005;
 inline constexpr uint32_t windowDeactivated = 1000006;
 inline constexpr uint32_t captureLost = 1000007;
 inline constexpr uint32_t focusGained = 1000008;
 inline constexpr uint32_t focusLost = 1000009;
-inline constexpr uint32_t sizeLimits = 1000010;  // window (SizeLimitsEventData); true: use the limits
-inline constexpr uint32_t preferredSize = 1000011; // window (SizeEventData); true: use the size
-inline constexpr uint32_t mayClose = 1000012;    // window (ConfirmEventData); allow false keeps it open
-inline constexpr uint32_t aboutToShow = 1000013; // the window itself
-inline constexpr uint32_t mayCancel = 1000014;   // dialog (ConfirmEventData); allow false keeps it open
-inline constexpr uint32_t scaleChanged = 1000015; // window (ScaleEventData)
+// Window (SizeLimitsEventData); true: use the limits.
+inline constexpr uint32_t sizeLimits = 1000010;
+// Window (SizeEventData); true: use the size.
+inline constexpr uint32_t preferredSize = 1000011;
+// Window (ConfirmEventData); allow false keeps it open.
+inline constexpr uint32_t mayClose = 1000012;
+// The window itself.
+inline constexpr uint32_t aboutToShow = 1000013;
+// Dialog (ConfirmEventData); allow false keeps it open.
+inline constexpr uint32_t mayCancel = 1000014;
+// Window (ScaleEventData).
+inline constexpr uint32_t scaleChanged = 1000015;
 
 // The GUI control library's own events start here.
 inline constexpr uint32_t firstControlEvent = 100000;

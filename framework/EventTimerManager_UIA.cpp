@@ -44,7 +44,8 @@ EventTimerManager* EventTimerManager::current() {
     return currentManager;
 }
 
-EventTimerManager::Node* EventTimerManager::addTimer(EventTarget* target, int32_t periodMs, int32_t priority) {
+EventTimerManager::Node* EventTimerManager::addTimer(EventTarget* target, int32_t periodMs,
+                                                     int32_t priority) {
     if (currentManager == nullptr) {
         GP::debugTrace("+uia", "timer not added: no timer manager exists");
         return nullptr;
@@ -75,17 +76,22 @@ EventTimerManager::Node* EventTimerManager::add(EventTarget* target, int32_t per
 
     const bool wasEmpty = head_ == nullptr;
     Node* before = head_;
-    while (before != nullptr && before->priority >= priority) before = before->next;
+    while (before != nullptr && before->priority >= priority)
+        before = before->next;
     if (before == nullptr) {
         node->prev = tail_;
-        if (tail_ != nullptr) tail_->next = node;
-        else head_ = node;
+        if (tail_ != nullptr)
+            tail_->next = node;
+        else
+            head_ = node;
         tail_ = node;
     } else {
         node->next = before;
         node->prev = before->prev;
-        if (before->prev != nullptr) before->prev->next = node;
-        else head_ = node;
+        if (before->prev != nullptr)
+            before->prev->next = node;
+        else
+            head_ = node;
         before->prev = node;
     }
     if (wasEmpty) bridge_->start(basePeriod_);
@@ -112,10 +118,14 @@ void EventTimerManager::removeNode(Node* node) {
 }
 
 void EventTimerManager::unlinkAndDelete(Node* node) {
-    if (node->prev != nullptr) node->prev->next = node->next;
-    else head_ = node->next;
-    if (node->next != nullptr) node->next->prev = node->prev;
-    else tail_ = node->prev;
+    if (node->prev != nullptr)
+        node->prev->next = node->next;
+    else
+        head_ = node->next;
+    if (node->next != nullptr)
+        node->next->prev = node->prev;
+    else
+        tail_ = node->prev;
     delete node;
 }
 

@@ -32,8 +32,8 @@ public:
         int32_t remaining = 0; // milliseconds until the next event
         int32_t priority = 0;  // higher runs earlier within a tick
         EventTarget* target = nullptr;
-        int32_t busy = 0;      // ticks of this node in progress
-        bool removed = false;  // removal was asked for while busy
+        int32_t busy = 0;     // ticks of this node in progress
+        bool removed = false; // removal was asked for while busy
     };
 
     // Microseconds of a monotonic clock.

@@ -37,7 +37,8 @@ ImplApplication::ImplApplication(Application* application) : application_(applic
 ImplApplication::~ImplApplication() {
     {
         std::lock_guard lock(timerMutex_);
-        for (auto& [id, call] : delayedCalls_) delete call.timer;
+        for (auto& [id, call] : delayedCalls_)
+            delete call.timer;
         delayedCalls_.clear();
     }
     std::lock_guard lock(queueMutex_);
@@ -57,7 +58,9 @@ void ImplApplication::executeAsync(std::function<void()> callable) {
         pending_.push_back(std::move(callable));
     }
     // One queued call per batch: later callables join the batch that call will run.
-    if (wake) QMetaObject::invokeMethod(this, [this] { runBatch(); }, Qt::QueuedConnection);
+    if (wake)
+        QMetaObject::invokeMethod(
+            this, [this] { runBatch(); }, Qt::QueuedConnection);
 }
 
 void ImplApplication::runBatch() {
@@ -70,7 +73,8 @@ void ImplApplication::runBatch() {
             std::lock_guard lock(queueMutex_);
             batch.swap(pending_);
         }
-        for (auto& callable : batch) callGuarded(callable, "queued call");
+        for (auto& callable : batch)
+            callGuarded(callable, "queued call");
         return;
     }
     {
@@ -78,7 +82,8 @@ void ImplApplication::runBatch() {
         pending_.swap(running_);
     }
     // Indexed: nothing appends to `running_` while the batch runs, but a nested batch reads its size.
-    for (size_t i = 0; i < running_.size(); ++i) callGuarded(running_[i], "queued call");
+    for (size_t i = 0; i < running_.size(); ++i)
+        callGuarded(running_[i], "queued call");
     running_.clear();
 }
 
@@ -92,8 +97,11 @@ int64_t ImplApplication::executeAfter(int64_t delayMicroseconds, std::function<v
         id = nextTimerId_++;
         delayedCalls_[id].callable = std::move(callable);
     }
-    if (onOwnThread()) armTimer(id, milliseconds);
-    else QMetaObject::invokeMethod(this, [this, id, milliseconds] { armTimer(id, milliseconds); }, Qt::QueuedConnection);
+    if (onOwnThread())
+        armTimer(id, milliseconds);
+    else
+        QMetaObject::invokeMethod(
+            this, [this, id, milliseconds] { armTimer(id, milliseconds); }, Qt::QueuedConnection);
     return id;
 }
 
@@ -137,8 +145,11 @@ void ImplApplication::cancel(int64_t id) {
         delayedCalls_.erase(it);
     }
     if (timer == nullptr) return;
-    if (onOwnThread()) delete timer;
-    else QMetaObject::invokeMethod(this, [timer] { delete timer; }, Qt::QueuedConnection);
+    if (onOwnThread())
+        delete timer;
+    else
+        QMetaObject::invokeMethod(
+            this, [timer] { delete timer; }, Qt::QueuedConnection);
 }
 
 size_t ImplApplication::armedCount() {

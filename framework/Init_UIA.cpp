@@ -23,14 +23,15 @@ const GP::InternedName categoryHiDpi = GP::internName("uia.hidpi");
 
 // In cursor-index order.
 constexpr std::array<Qt::CursorShape, CursorIndex::count> cursorShapes{
-    Qt::ArrowCursor,     Qt::CrossCursor,    Qt::OpenHandCursor,     Qt::IBeamCursor,   Qt::ForbiddenCursor,
-    Qt::SizeAllCursor,   Qt::SizeBDiagCursor, Qt::SizeVerCursor,     Qt::SizeFDiagCursor, Qt::SizeHorCursor,
-    Qt::UpArrowCursor,   Qt::WaitCursor,     Qt::BlankCursor,        Qt::PointingHandCursor,
-    Qt::ClosedHandCursor, Qt::DragCopyCursor, Qt::DragLinkCursor,
+    Qt::ArrowCursor,    Qt::CrossCursor,     Qt::OpenHandCursor, Qt::IBeamCursor,        Qt::ForbiddenCursor,
+    Qt::SizeAllCursor,  Qt::SizeBDiagCursor, Qt::SizeVerCursor,  Qt::SizeFDiagCursor,    Qt::SizeHorCursor,
+    Qt::UpArrowCursor,  Qt::WaitCursor,      Qt::BlankCursor,    Qt::PointingHandCursor, Qt::ClosedHandCursor,
+    Qt::DragCopyCursor, Qt::DragLinkCursor,
 };
 
 void deleteCursors() {
-    for (auto& c : cursors) c.reset();
+    for (auto& c : cursors)
+        c.reset();
 }
 
 } // namespace
@@ -41,7 +42,8 @@ bool Init_UIA() {
         GP::debugTrace("+uia", "Init_UIA: the Qt application object must exist first");
         return false;
     }
-    for (int i = 0; i < CursorIndex::count; ++i) cursors[i] = std::make_unique<QCursor>(cursorShapes[i]);
+    for (int i = 0; i < CursorIndex::count; ++i)
+        cursors[i] = std::make_unique<QCursor>(cursorShapes[i]);
     if (!createAsyncEventWindow(false)) {
         Exit_UIA();
         return false;

@@ -35,7 +35,8 @@ public:
     void batch(int count, double& ns, long& allocations, bool& allTaken) {
         done_.store(false);
         request_.store(count);
-        while (!done_.load()) std::this_thread::yield();
+        while (!done_.load())
+            std::this_thread::yield();
         ns = ns_;
         allocations = allocations_;
         allTaken = allTaken_;
@@ -45,13 +46,15 @@ private:
     void run() {
         for (;;) {
             int n = 0;
-            while ((n = request_.load()) == 0) std::this_thread::yield();
+            while ((n = request_.load()) == 0)
+                std::this_thread::yield();
             if (n < 0) return;
             request_.store(0);
             const long before = AllocationCounter::count();
             bool all = true;
             const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < n; ++i) all = postAsyncEvent(target_, 10100) && all;
+            for (int i = 0; i < n; ++i)
+                all = postAsyncEvent(target_, 10100) && all;
             const auto end = std::chrono::steady_clock::now();
             allocations_ = AllocationCounter::count() - before;
             ns_ = std::chrono::duration<double, std::nano>(end - start).count();
@@ -112,9 +115,11 @@ void BM_TickAll100Timers(benchmark::State& state) {
     EventTimerManager manager(std::make_unique<NoBridge>(), monotonicMicroseconds);
     static Counter targets[100];
     const int32_t periods[] = {0, 20, 40, 160, 667, 10240};
-    for (int i = 0; i < 100; ++i) manager.add(&targets[i], periods[i % 6], i % 3 == 0 ? -10 : 0);
+    for (int i = 0; i < 100; ++i)
+        manager.add(&targets[i], periods[i % 6], i % 3 == 0 ? -10 : 0);
     const long before = AllocationCounter::count();
-    for (auto _ : state) manager.tickAll();
+    for (auto _ : state)
+        manager.tickAll();
     state.counters["allocations"] = static_cast<double>(AllocationCounter::count() - before);
 }
 BENCHMARK(BM_TickAll100Timers);

@@ -126,11 +126,13 @@ TEST(ApplicationAsync, CallablesFromOtherThreadsAllRunInTheirOrder) {
                     ++total;
                 });
         });
-    for (auto& p : posters) p.join();
+    for (auto& p : posters)
+        p.join();
     ASSERT_TRUE(processUntil([&] { return total == threads * perThread; }));
     for (int t = 0; t < threads; ++t) {
         ASSERT_EQ(seen[t].size(), size_t(perThread));
-        for (int i = 0; i < perThread; ++i) ASSERT_EQ(seen[t][i], i);
+        for (int i = 0; i < perThread; ++i)
+            ASSERT_EQ(seen[t][i], i);
     }
 }
 

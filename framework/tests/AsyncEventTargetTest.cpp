@@ -92,11 +92,13 @@ TEST_F(AsyncEventTargetTest, PostedEventsArriveInOrderWithAnEmptyPayload) {
     Receiver receiver;
     receiver.answer = false;
     std::thread poster([&] {
-        for (uint32_t e = 10100; e < 10110; ++e) ASSERT_TRUE(OV::UIA::postAsyncEvent(receiver.asyncId(), e));
+        for (uint32_t e = 10100; e < 10110; ++e)
+            ASSERT_TRUE(OV::UIA::postAsyncEvent(receiver.asyncId(), e));
     });
     poster.join();
     ASSERT_TRUE(processUntil([&] { return receiver.received.size() == 10; }));
-    for (uint32_t i = 0; i < 10; ++i) EXPECT_EQ(receiver.received[i], 10100 + i);
+    for (uint32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(receiver.received[i], 10100 + i);
     EXPECT_FALSE(receiver.nullData);
 }
 
@@ -164,7 +166,8 @@ TEST_F(AsyncEventTargetTest, UnregisteringFromAnotherThreadWaitsForTheDeliveryIn
         deliveryDone = true;
     };
     std::thread destroyer([&] {
-        while (!delivering) std::this_thread::yield();
+        while (!delivering)
+            std::this_thread::yield();
         OV::UIA::unregisterAsyncEventTarget(receiver->asyncId());
         unregisteredEarly = !deliveryDone;
         unregistered = true;
@@ -179,7 +182,8 @@ TEST_F(AsyncEventTargetTest, UnregisteringFromAnotherThreadWaitsForTheDeliveryIn
 TEST_F(AsyncEventTargetTest, AFullQueueRefusesPostsAndLosesNoneItTook) {
     Receiver receiver;
     uint32_t taken = 0;
-    while (OV::UIA::postAsyncEvent(receiver.asyncId(), 10100 + taken % 100)) ++taken;
+    while (OV::UIA::postAsyncEvent(receiver.asyncId(), 10100 + taken % 100))
+        ++taken;
     EXPECT_EQ(taken, OV::UIA::asyncEventQueueCapacity);
     EXPECT_FALSE(OV::UIA::postAsyncEvent(receiver.asyncId(), 10100));
     ASSERT_TRUE(processUntil([&] { return receiver.received.size() == taken; }));
@@ -193,7 +197,8 @@ TEST_F(AsyncEventTargetTest, APostAllocatesNothing) {
     ASSERT_TRUE(OV::UIA::postAsyncEvent(receiver.asyncId(), 10100)); // first use of every path
     const long before = AllocationCounter::count();
     bool all = true;
-    for (int i = 0; i < 1000; ++i) all = OV::UIA::postAsyncEvent(receiver.asyncId(), 10100) && all;
+    for (int i = 0; i < 1000; ++i)
+        all = OV::UIA::postAsyncEvent(receiver.asyncId(), 10100) && all;
     const long after = AllocationCounter::count();
     EXPECT_TRUE(all);
     EXPECT_EQ(after - before, 0);
@@ -239,7 +244,8 @@ TEST_F(AsyncEventTargetTest, EightThreadsPostWhileTargetsComeAndGo) {
     constexpr int threads = 8;
     constexpr uint32_t perThread = 100'000;
     std::vector<std::unique_ptr<SequenceReceiver>> receivers;
-    for (int t = 0; t < threads; ++t) receivers.push_back(std::make_unique<SequenceReceiver>());
+    for (int t = 0; t < threads; ++t)
+        receivers.push_back(std::make_unique<SequenceReceiver>());
 
     std::atomic<uint32_t> churnId{0};
     std::atomic<bool> postersDone{false};
@@ -261,9 +267,11 @@ TEST_F(AsyncEventTargetTest, EightThreadsPostWhileTargetsComeAndGo) {
         posters.emplace_back([&, t] {
             const uint32_t target = receivers[t]->asyncId();
             for (uint32_t seq = 1; seq <= perThread; ++seq) {
-                while (!OV::UIA::postAsyncEvent(target, seq)) std::this_thread::yield();
+                while (!OV::UIA::postAsyncEvent(target, seq))
+                    std::this_thread::yield();
                 if (seq % 64 == 0)
-                    if (const uint32_t c = churnId.load(); c != 0 && OV::UIA::postAsyncEvent(c, c)) ++churnPosts;
+                    if (const uint32_t c = churnId.load(); c != 0 && OV::UIA::postAsyncEvent(c, c))
+                        ++churnPosts;
             }
         });
     const bool all = processUntil(
@@ -273,12 +281,14 @@ TEST_F(AsyncEventTargetTest, EightThreadsPostWhileTargetsComeAndGo) {
             return true;
         },
         300'000);
-    for (auto& p : posters) p.join();
+    for (auto& p : posters)
+        p.join();
     postersDone = true;
     churn.join();
     processFor(20);
     EXPECT_TRUE(all);
-    for (auto& r : receivers) EXPECT_EQ(r->count.load(), perThread);
+    for (auto& r : receivers)
+        EXPECT_EQ(r->count.load(), perThread);
     EXPECT_EQ(SequenceReceiver::outOfOrder.load(), 0);
     EXPECT_EQ(Churner::dead.load(), 0);
     EXPECT_EQ(Churner::misdelivered.load(), 0);

@@ -67,8 +67,7 @@ private:
 
 class EventTimerManagerTest : public testing::Test {
 protected:
-    EventTimerManagerTest()
-        : manager(std::make_unique<FakeBridge>(log), [this] { return now; }) {}
+    EventTimerManagerTest() : manager(std::make_unique<FakeBridge>(log), [this] { return now; }) {}
     BridgeLog log;
     int64_t now = 1'000'000'000; // microseconds
     EventTimerManager manager;
@@ -78,8 +77,8 @@ TEST_F(EventTimerManagerTest, PeriodsFitToTheBasePeriod) {
     const struct {
         int32_t requested;
         int32_t fitted;
-    } cases[] = {{0, 40}, {1, 40}, {20, 40}, {40, 40}, {50, 40}, {60, 40}, {61, 80}, {79, 80}, {160, 160},
-                 {667, 680}, {10240, 10240}, {-5, 40}};
+    } cases[] = {{0, 40},  {1, 40},  {20, 40},   {40, 40},   {50, 40},       {60, 40},
+                 {61, 80}, {79, 80}, {160, 160}, {667, 680}, {10240, 10240}, {-5, 40}};
     Ticked target(0);
     for (const auto& c : cases) {
         EventTimerManager::Node* node = manager.add(&target, c.requested, 0);
@@ -117,7 +116,8 @@ TEST_F(EventTimerManagerTest, TicksEveryPeriodOverBasePeriodsWithTheElapsedTime)
     manager.add(&slow, 80, 0);
     manager.add(&slower, 680, 0);
     manager.add(&extra, 120, 0);
-    for (int i = 0; i < 34; ++i) manager.tickAll();
+    for (int i = 0; i < 34; ++i)
+        manager.tickAll();
     EXPECT_EQ(fast.ticks, 34);
     EXPECT_EQ(slow.ticks, 17);
     EXPECT_EQ(slower.ticks, 2);

@@ -12,10 +12,11 @@ TEST(InitUIA, MakesTheCursorTableAndTheEventQueueAndExitUndoesThem) {
     ASSERT_TRUE(OV::UIA::Init_UIA());
     EXPECT_TRUE(OV::UIA::isInitialised());
     const Qt::CursorShape shapes[] = {
-        Qt::ArrowCursor,     Qt::CrossCursor,      Qt::OpenHandCursor,  Qt::IBeamCursor,    Qt::ForbiddenCursor,
-        Qt::SizeAllCursor,   Qt::SizeBDiagCursor,  Qt::SizeVerCursor,   Qt::SizeFDiagCursor, Qt::SizeHorCursor,
-        Qt::UpArrowCursor,   Qt::WaitCursor,       Qt::BlankCursor,     Qt::PointingHandCursor,
-        Qt::ClosedHandCursor, Qt::DragCopyCursor,  Qt::DragLinkCursor,
+        Qt::ArrowCursor,     Qt::CrossCursor,        Qt::OpenHandCursor,   Qt::IBeamCursor,
+        Qt::ForbiddenCursor, Qt::SizeAllCursor,      Qt::SizeBDiagCursor,  Qt::SizeVerCursor,
+        Qt::SizeFDiagCursor, Qt::SizeHorCursor,      Qt::UpArrowCursor,    Qt::WaitCursor,
+        Qt::BlankCursor,     Qt::PointingHandCursor, Qt::ClosedHandCursor, Qt::DragCopyCursor,
+        Qt::DragLinkCursor,
     };
     for (int i = 0; i < OV::UIA::CursorIndex::count; ++i) {
         ASSERT_NE(OV::UIA::cursor(i), nullptr) << i;

@@ -23,7 +23,8 @@ inline bool processUntil(const std::function<bool()>& condition, int timeoutMs =
 inline void processFor(int ms) {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
 } // namespace UiaTest
