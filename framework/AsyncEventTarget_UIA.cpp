@@ -221,7 +221,9 @@ uint32_t drainAsyncEvents(uint32_t limit) {
     // Clear the eventfd before the flag: a post between the two finds the flag still set and is taken
     // by the loop below; a post after both raises the wake-up again.
     r->wake.clear();
-    r->wakePending.store(false, std::memory_order_seq_cst);
+    // A read-modify-write, so that it reads the flag a poster set after its push and the pops below see
+    // that push.
+    r->wakePending.exchange(false, std::memory_order_acq_rel);
     if (EventTimerManager* timers = EventTimerManager::current()) timers->pump();
 
     uint32_t count = 0;
