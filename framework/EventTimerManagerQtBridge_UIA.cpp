@@ -27,8 +27,5 @@ void EventTimerManagerQtBridge::stop() {
     if (timer_ != nullptr) timer_->stop();
 }
 
-bool EventTimerManagerQtBridge::isRunning() const {
-    return timer_ != nullptr && timer_->isActive();
-}
 
 } // namespace OV::UIA

@@ -19,8 +19,6 @@ public:
     void stop() override;
     void* captureThreadDpiContext() override { return nullptr; }
 
-    bool isRunning() const;
-
 private:
     EventTimerManager& manager_;
     std::unique_ptr<QTimer> timer_;

@@ -152,9 +152,4 @@ void ImplApplication::cancel(int64_t id) {
             this, [timer] { delete timer; }, Qt::QueuedConnection);
 }
 
-size_t ImplApplication::armedCount() {
-    std::lock_guard lock(timerMutex_);
-    return delayedCalls_.size();
-}
-
 } // namespace OV::UIA::DETAIL

@@ -30,9 +30,6 @@ public:
     int64_t executeAfter(int64_t delayMicroseconds, std::function<void()> callable);
     void cancel(int64_t id);
 
-    // Number of delayed callables still armed.
-    size_t armedCount();
-
 private:
     struct DelayedCall {
         std::function<void()> callable;

@@ -1,5 +1,7 @@
 #include "framework/AsyncEventTarget_UIA.h"
 
+#include "framework/EventTimerManager_UIA.h"
+
 #include "framework/tests/UiaTestSupport.h"
 #include "testing/AllocationCounter.h"
 
@@ -203,6 +205,32 @@ TEST_F(AsyncEventTargetTest, APostAllocatesNothing) {
     EXPECT_TRUE(all);
     EXPECT_EQ(after - before, 0);
     ASSERT_TRUE(processUntil([&] { return receiver.received.size() == 1001; }));
+}
+
+TEST_F(AsyncEventTargetTest, ADrainCatchesTheTimersUpFirst) {
+    struct NoBridge final : OV::UIA::AbstractEventTimerManagerOsBridge {
+        void start(int32_t) override {}
+        void stop() override {}
+        void* captureThreadDpiContext() override { return nullptr; }
+    };
+    struct Ticked : EventTarget {
+        bool onEvent(uint32_t id, EventData*) override { return id == OV::UIA::EventId::timer && ++ticks; }
+        int ticks = 0;
+    } ticked;
+    int64_t now = 1'000'000'000;
+    OV::UIA::EventTimerManager timers(std::make_unique<NoBridge>(), [&] { return now; });
+    timers.add(&ticked, 40, 0);
+    Receiver receiver;
+    int ticksAtDelivery = -1;
+    receiver.onReceive = [&](uint32_t) { ticksAtDelivery = ticked.ticks; };
+    ASSERT_TRUE(OV::UIA::postAsyncEvent(receiver.asyncId(), 10100));
+    ASSERT_TRUE(processUntil([&] { return !receiver.received.empty(); }));
+    EXPECT_EQ(ticksAtDelivery, 1);
+    // Within two base periods of that tick a drain does not tick again.
+    now += 80'000;
+    ASSERT_TRUE(OV::UIA::postAsyncEvent(receiver.asyncId(), 10101));
+    ASSERT_TRUE(processUntil([&] { return receiver.received.size() == 2; }));
+    EXPECT_EQ(ticksAtDelivery, 1);
 }
 
 // A target whose events carry its own id, so a misdelivery shows; it comes and goes on another thread.
