@@ -78,6 +78,10 @@ void Application::quit() {
 }
 
 void Application::executeAsync(std::function<void()> callable) {
+    if (impl_ == nullptr) {
+        GP::debugTrace("+uia", "queued call dropped: the application is being destroyed");
+        return;
+    }
     impl_->executeAsync(std::move(callable));
 }
 
@@ -86,11 +90,15 @@ void Application::setTimerResolution(int milliseconds) {
 }
 
 TimerHandle Application::executeAfter(int64_t delayMicroseconds, std::function<void()> callable) {
+    if (impl_ == nullptr) {
+        GP::debugTrace("+uia", "delayed call dropped: the application is being destroyed");
+        return TimerHandle{};
+    }
     return TimerHandle{impl_->executeAfter(delayMicroseconds, std::move(callable))};
 }
 
 void Application::cancel(TimerHandle handle) {
-    impl_->cancel(handle.id);
+    if (impl_ != nullptr) impl_->cancel(handle.id);
 }
 
 } // namespace OV::UIA

@@ -27,5 +27,4 @@ void EventTimerManagerQtBridge::stop() {
     if (timer_ != nullptr) timer_->stop();
 }
 
-
 } // namespace OV::UIA

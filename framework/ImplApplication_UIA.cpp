@@ -35,15 +35,20 @@ ImplApplication::ImplApplication(Application* application) : application_(applic
 }
 
 ImplApplication::~ImplApplication() {
+    // Taken out under the locks and destroyed outside them: a callable's captures may queue or cancel
+    // work as they go.
+    std::map<int64_t, DelayedCall> delayed;
+    std::vector<std::function<void()>> queued;
     {
         std::lock_guard lock(timerMutex_);
-        for (auto& [id, call] : delayedCalls_)
-            delete call.timer;
-        delayedCalls_.clear();
+        delayed.swap(delayedCalls_);
     }
-    std::lock_guard lock(queueMutex_);
-    pending_.clear();
-    running_.clear();
+    {
+        std::lock_guard lock(queueMutex_);
+        queued.swap(pending_);
+    }
+    for (auto& [id, call] : delayed)
+        delete call.timer;
 }
 
 bool ImplApplication::onOwnThread() const {

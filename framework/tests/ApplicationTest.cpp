@@ -96,6 +96,24 @@ TEST(ApplicationDelayed, DroppedCallablesAreDestroyedUncalled) {
     EXPECT_EQ(runs, 0);
 }
 
+TEST(ApplicationDelayed, CapturesThatQueueOrCancelWorkAsTheyGoDoNotDeadlock) {
+    // Destroyed with the application's queues, this asks it for more work.
+    struct AsksOnDestruction {
+        Application* app;
+        ~AsksOnDestruction() {
+            app->executeAsync([] {});
+            app->cancel(app->executeAfter(0, [] {}));
+        }
+    };
+    auto app = std::make_unique<Application>();
+    auto asker = std::make_shared<AsksOnDestruction>(AsksOnDestruction{app.get()});
+    app->executeAsync([asker] {});
+    app->executeAfter(1'000'000, [asker] {});
+    asker.reset();
+    app.reset();
+    SUCCEED();
+}
+
 TEST(ApplicationAsync, ACallableQueuedFromACallableRunsInTheNextBatch) {
     Application app;
     std::vector<int> order;
