@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_THREAD__)
-// boost.lockfree's free list reads the link word of a node that another thread may be taking at that
-// moment; the tagged compare-and-swap that follows throws such a read away (boostorg/lockfree issue 78).
-// Only that read is excused.
+// boost.lockfree's free list reads and writes the link word of a node while another thread may hold a
+// stale reference to it; the tagged compare-and-swap that follows throws such a value away (boostorg/
+// lockfree issue 78). Only races inside the free list are excused.
 extern "C" const char* __tsan_default_suppressions() {
-    return "race:boost::lockfree::detail::fixed_size_freelist\n"
-           "race:boost::lockfree::detail::tagged_index::get_index\n";
+    return "race:boost/lockfree/detail/freelist.hpp\n";
 }
 #endif
 
