@@ -172,14 +172,21 @@ TEST(ApplicationQuit, AVetoKeepsTheLoopRunningAndAnAllowedQuitEndsIt) {
     VetoingApplication app;
     app.vetoes = 1;
     bool stillRunning = false;
+    bool windowKept = false;
+    // Only the address matters here: the quit command keeps or forgets it.
+    alignas(8) char window[8];
+    app.setMainWindow(reinterpret_cast<OV::UIA::MainWindow*>(window));
     app.quit(); // vetoed
     app.executeAfter(50'000, [&] {
         stillRunning = !app.quitRequested();
+        windowKept = app.mainWindow() != nullptr;
         app.quit();
     });
     const int result = app.run();
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(stillRunning);
+    EXPECT_TRUE(windowKept);
+    EXPECT_EQ(app.mainWindow(), nullptr);
     EXPECT_EQ(app.queries, 2);
     EXPECT_TRUE(app.quitRequested());
     // Once set, the flag ends a later run at once.

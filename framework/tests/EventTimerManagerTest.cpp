@@ -149,19 +149,23 @@ TEST_F(EventTimerManagerTest, ATimerRemovingItselfGetsNoMoreAndTheLastRemovalSto
 
 TEST_F(EventTimerManagerTest, RemovalDuringAWalk) {
     std::vector<int> order;
-    Ticked a(1, &order), b(2, &order), c(3, &order), late(4, &order);
+    Ticked a(1, &order), b(2, &order), c(3, &order), late(4, &order), early(5, &order);
     manager.add(&a, 40, 3);
     EventTimerManager::Node* nodeB = manager.add(&b, 40, 2);
     manager.add(&c, 40, 1);
-    // a removes b (not busy: unlinked at once) and adds a timer that lands after itself (ticked this walk).
+    // a removes b (not busy: unlinked at once) and adds one timer that lands after itself (ticked in this
+    // walk) and one that lands before it (ticked from the next walk).
     a.onTick = [&] {
         EventTimerManager::removeTimer(&b, nodeB);
         manager.add(&late, 40, 0);
+        manager.add(&early, 40, 9);
         a.onTick = nullptr;
     };
     manager.tickAll();
     EXPECT_EQ(order, (std::vector<int>{1, 3, 4}));
     EXPECT_EQ(b.ticks, 0);
+    manager.tickAll();
+    EXPECT_EQ(order, (std::vector<int>{1, 3, 4, 5, 1, 3, 4}));
 }
 
 TEST_F(EventTimerManagerTest, RemoveWithANullNodeOrAnotherTargetChangesNothing) {
