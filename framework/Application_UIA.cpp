@@ -1,0 +1,104 @@
+// The application object: its event handling, the quit command and the main loop over Qt's loop.
+#include "framework/Application_UIA.h"
+
+#include "framework/AppModule_UIA.h"
+#include "framework/ImplApplication_UIA.h"
+#include "gp/DebugTrace_GP.h"
+
+#include <QCoreApplication>
+
+namespace OV::UIA {
+
+Application::Application() {
+    impl_ = std::make_unique<DETAIL::ImplApplication>(this);
+}
+
+Application::~Application() {
+    impl_.reset();
+}
+
+Application* Application::instance() {
+    AppModule* module = AppModule::instance();
+    return module != nullptr ? dynamic_cast<Application*>(module->application()) : nullptr;
+}
+
+bool Application::handleEvent(uint32_t id, EventData* data, int64_t extra) {
+    (void)extra;
+    // The main window is not known here as a framework window yet, so the source names none.
+    EventSource source;
+    return dispatchEvent(id, data, &source);
+}
+
+bool Application::dispatchEvent(uint32_t id, EventData* data, EventSource* source) {
+    (void)source;
+    return onEvent(id, data);
+}
+
+bool Application::onEvent(uint32_t id, EventData* data) {
+    if (id == EventId::command && data != nullptr &&
+        static_cast<CommandEventData*>(data)->commandId == CommandId::quit) {
+        runQuitCommand();
+        return true;
+    }
+    return false;
+}
+
+void Application::runQuitCommand() {
+    ConfirmEventData confirm;
+    // Virtual: the product's override answers first.
+    onEvent(EventId::mayQuit, &confirm);
+    if (!confirm.allow) return;
+    mainWindow_ = nullptr;
+    requestQuit();
+}
+
+void Application::requestQuit() {
+    quitRequested_ = true;
+    // Ends every loop that runs; a loop that has not started yet sees the flag in `run`.
+    if (QCoreApplication::instance() != nullptr) QCoreApplication::exit(0);
+}
+
+int Application::run() {
+    if (quitRequested_) return 0;
+    if (QCoreApplication::instance() == nullptr) {
+        GP::debugTrace("+uia", "the main loop cannot run: no Qt application object");
+        return -1;
+    }
+    return QCoreApplication::exec();
+}
+
+void Application::quit() {
+    // Like the quit command from a menu: asked through the loop, so the handler that calls this returns
+    // first, and the application (or the product's override) may still refuse.
+    executeAsync([this] {
+        CommandEventData command;
+        command.commandId = CommandId::quit;
+        handleEvent(EventId::command, &command, 0);
+    });
+}
+
+void Application::executeAsync(std::function<void()> callable) {
+    if (impl_ == nullptr) {
+        GP::debugTrace("+uia", "queued call dropped: the application is being destroyed");
+        return;
+    }
+    impl_->executeAsync(std::move(callable));
+}
+
+void Application::setTimerResolution(int milliseconds) {
+    timers_.setBasePeriod(milliseconds);
+}
+
+TimerHandle Application::executeAfter(int64_t delayMicroseconds, std::function<void()> callable) {
+    if (impl_ == nullptr) {
+        GP::debugTrace("+uia", "delayed call dropped: the application is being destroyed");
+        return TimerHandle{};
+    }
+    return TimerHandle{impl_->executeAfter(delayMicroseconds, std::move(callable))};
+}
+
+void Application::cancel(TimerHandle handle) {
+    if (impl_ != nullptr) impl_->cancel(handle.id);
+}
+
+} // namespace OV::UIA
