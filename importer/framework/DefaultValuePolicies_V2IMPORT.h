@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 namespace OV::AB {
 class BeatTickTime;
@@ -52,6 +54,26 @@ extern template class DefaultValueStringizer<std::int32_t>;
 extern template class DefaultValueStringizer<std::uint32_t>;
 extern template class DefaultValueStringizer<bool>;
 
+// Normalisation that leaves a number as it is (bool: 1 or 0; true beyond 0.5 either way); other
+// value types give 0 and their empty value.
+template <class T> struct ValueConverterDoNothing {
+    static const ValueConverterDoNothing instance;
+
+    float toNormalized(const T& value) const {
+        if constexpr (std::is_same_v<T, bool>)
+            return value ? 1.0f : 0.0f;
+        else if constexpr (std::is_arithmetic_v<T>)
+            return static_cast<float>(value);
+        else {
+            (void)value;
+            return 0.0f;
+        }
+    }
+    T fromNormalized(float normalized, const T& fallback) const;
+};
+
+template <class T> inline const ValueConverterDoNothing<T> ValueConverterDoNothing<T>::instance{};
+
 // printf-style formatting of one value; false for an invalid format (or one that does not fit
 // the value) and for an empty result. text changes only on success.
 bool formatWith(const std::string& format, float value, std::string& text);
@@ -68,6 +90,23 @@ template <class T> T roundedInRange(double value, T min, T max, T fallback) {
     if (value >= static_cast<double>(max)) return max;
     // The default rounding mode rounds halves to the even neighbour.
     return static_cast<T>(std::nearbyint(value));
+}
+
+template <class T> T ValueConverterDoNothing<T>::fromNormalized(float normalized, const T& fallback) const {
+    if constexpr (std::is_same_v<T, bool>) {
+        (void)fallback;
+        return normalized > 0.5f || normalized < -0.5f;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        (void)fallback;
+        return normalized;
+    } else if constexpr (std::is_integral_v<T>) {
+        return roundedInRange<T>(normalized, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max(), fallback);
+    } else {
+        (void)normalized;
+        (void)fallback;
+        static const T empty{};
+        return empty;
+    }
 }
 
 } // namespace OV::V2IMPORT::DESC

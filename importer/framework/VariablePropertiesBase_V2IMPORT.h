@@ -10,7 +10,6 @@
 #include "importer/framework/VariablePropertiesPublisher_V2IMPORT.h"
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -74,29 +73,9 @@ public:
         }
     }
     // The plain conversions: a number is its own normalised value, other types give 0.
-    virtual float toNormalized(T value) const {
-        if constexpr (std::is_same_v<T, bool>)
-            return value ? 1.0f : 0.0f;
-        else if constexpr (isNumericValue<T>)
-            return static_cast<float>(value);
-        else {
-            (void)value;
-            return 0.0f;
-        }
-    }
+    virtual float toNormalized(T value) const { return ValueConverterDoNothing<T>::instance.toNormalized(value); }
     virtual T fromNormalized(float normalized) const {
-        if constexpr (std::is_same_v<T, bool>)
-            return normalized > 0.5f || normalized < -0.5f;
-        else if constexpr (std::is_floating_point_v<T>)
-            return normalized;
-        else if constexpr (std::is_integral_v<T>)
-            return roundedInRange<T>(normalized, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max(),
-                                     this->defaultValue);
-        else {
-            (void)normalized;
-            static const T empty{};
-            return empty;
-        }
+        return ValueConverterDoNothing<T>::instance.fromNormalized(normalized, this->defaultValue);
     }
     virtual std::int32_t streamVersion() const { return 1; }
     virtual void writeValue(const T& value, GP::Stream& stream) const {

@@ -3,6 +3,8 @@
 #include "ImporterTestSupport.h"
 #include "importer/descriptors/FloatFamilies_V2IMPORT.h"
 #include "importer/descriptors/IntFamilies_V2IMPORT.h"
+#include "abFramework/BeatTickTime_AB.h"
+#include "gp/MemoryStream_GP.h"
 #include "importer/descriptors/MorphVariableProperties_V2IMPORT.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +292,63 @@ TEST(DescriptorClamp, NumericRangesAndOtherTypes) {
     EXPECT_EQ(text.clamp("anything"), "anything");
     EXPECT_EQ(text.toNormalized("x"), 0.0f);
     EXPECT_EQ(text.fromNormalized(0.7f), "");
+}
+
+} // namespace
+
+namespace {
+
+using namespace OV::V2IMPORT::DESC;
+using OV::GP::IStorage;
+using OV::GP::MemoryStream;
+using OV::GP::Stream;
+
+TEST(DescriptorStream, EachFamilyWritesItsWidthInTheStreamsByteOrder) {
+    const FloatVariablePropertiesMinMaxDef gain(0.0f, 10.0f, 1.0f);
+    const IntTypeVariableProperties<int, -100, 100, 0> offset;
+    const IntTypeVariableProperties<unsigned, 0, 255, 0> count;
+    const BoolVariablePropertiesBase<false> flag;
+    const StringVariablePropertiesBase name;
+    const SimpleVariablePropertiesBase<OV::AB::BeatTickTime> loop;
+    for (const std::int32_t order : {Stream::AsStored, Stream::Reversed}) {
+        MemoryStream stream;
+        ASSERT_TRUE(stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 64));
+        stream.setByteOrder(order);
+        offset.writeValue(-2, stream);
+        gain.writeValue(2.5f, stream);
+        count.writeValue(200u, stream);
+        flag.writeValue(true, stream);
+        name.writeValue("Lead", stream);
+        loop.writeValue(OV::AB::BeatTickTime(3, 120000), stream);
+        const std::uint8_t* bytes = stream.memoryStorage.data();
+        // -2 as a 32-bit integer in memory order, then byte-swapped for the reversed order.
+        const std::uint8_t low[4] = {0xFE, 0xFF, 0xFF, 0xFF};
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(bytes[order == Stream::AsStored ? i : 3 - i], low[i]) << order;
+        EXPECT_EQ(stream.memoryStorage.getPosition(), 4u + 4u + 4u + 1u + 4u + 4u + 8u);
+
+        stream.memoryStorage.seek64(0, 0);
+        std::int32_t readOffset = 0;
+        float readGain = 0.0f;
+        std::uint32_t readCount = 0;
+        bool readFlag = false;
+        std::string readName;
+        OV::AB::BeatTickTime readLoop;
+        EXPECT_TRUE(offset.readValue(readOffset, stream, 1));
+        EXPECT_TRUE(gain.readValue(readGain, stream, 1));
+        EXPECT_TRUE(count.readValue(readCount, stream, 1));
+        EXPECT_TRUE(flag.readValue(readFlag, stream, 1));
+        EXPECT_TRUE(name.readValue(readName, stream, 1));
+        EXPECT_TRUE(loop.readValue(readLoop, stream, 1));
+        EXPECT_EQ(readOffset, -2);
+        EXPECT_EQ(readGain, 2.5f);
+        EXPECT_EQ(readCount, 200u);
+        EXPECT_TRUE(readFlag);
+        EXPECT_EQ(readName, "Lead");
+        EXPECT_EQ(readLoop.beat, 3);
+        EXPECT_EQ(readLoop.tick, 120000);
+        EXPECT_EQ(gain.streamVersion(), 1);
+    }
 }
 
 } // namespace
