@@ -99,6 +99,9 @@ public:
     MidiCcVariableProperties() { this->stepKind = 11; }
 };
 
+// Transposition in semitones, -48..48.
+class MidiTransposeVariableProperties : public IntTypeVariableProperties<int, -48, 48, 0> {};
+
 // An enumeration over a value table (not owned): range, default and steps from the table, value
 // texts from its names.
 template <class E = int> class RegisteredIntTypeVariableProperties : public VariablePropertiesBase<E> {

@@ -63,6 +63,7 @@ TEST(DescriptorRecord, StepsAndKindsOfTheIntegerAndBoolFamilies) {
     const BoolVariablePropertiesBase<true> boolOn;
     const TriggerVariableProperties trigger;
     const IntTypeVariableProperties<int, 0, 127, 64> midi;
+    const MidiTransposeVariableProperties transpose;
     const IntTypeVariableProperties<unsigned, 0, 4294967295u, 0> fullUnsigned;
     const IntTypeVariableProperties<int, -1, 2147483647, -1> fullInt;
     struct Case {
@@ -75,6 +76,7 @@ TEST(DescriptorRecord, StepsAndKindsOfTheIntegerAndBoolFamilies) {
         {"bool", boolOn.steps, boolOn.stepKind, boolOn.choiceKind, 1, 2, 1},
         {"trigger", trigger.steps, trigger.stepKind, trigger.choiceKind, 1, 2, 1},
         {"0..127", midi.steps, midi.stepKind, midi.choiceKind, 127, 1, 0},
+        {"transpose", transpose.steps, transpose.stepKind, transpose.choiceKind, 96, 1, 0},
         {"unsigned 0..2^32-1", fullUnsigned.steps, fullUnsigned.stepKind, fullUnsigned.choiceKind, -1, 1, 0},
         {"int -1..2^31-1", fullInt.steps, fullInt.stepKind, fullInt.choiceKind, std::numeric_limits<int>::min(), 1,
          0},

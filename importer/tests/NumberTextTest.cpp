@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <locale>
 
@@ -58,32 +59,35 @@ TEST(ImporterNumberText, ParseIntegers) {
     }
 }
 
-void expectClassicTexts() {
+// The mismatches of the classic texts under whatever locale is in effect, empty when all hold.
+std::string classicTextMismatches() {
+    std::string mismatches;
+    const auto expect = [&mismatches](const std::string& got, const char* expected) {
+        if (got != expected) mismatches += "\"" + got + "\" instead of \"" + expected + "\"\n";
+    };
     std::string text = "old";
     bool ok = false;
     formatFloat(0.1f, text, &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(text, "0.1");
+    expect(ok ? text : "failed", "0.1");
     formatFloat(1234567.0f, text);
-    EXPECT_EQ(text, "1.23457e+06");
+    expect(text, "1.23457e+06");
     formatInt(-1234567, text);
-    EXPECT_EQ(text, "-1234567");
+    expect(text, "-1234567");
     formatBool(true, text);
-    EXPECT_EQ(text, "1");
+    expect(text, "1");
     formatBool(false, text);
-    EXPECT_EQ(text, "0");
+    expect(text, "0");
     float value = 0.0f;
     parseFloat("1.5", value, &ok);
-    EXPECT_TRUE(ok);
-    EXPECT_EQ(value, 1.5f);
+    expect(ok && value == 1.5f ? "1.5" : "failed", "1.5");
     // The printf-style formats of the value texts do not follow the locale either.
-    const FloatVariablePropertiesMinMaxDef gain(0.0f, 10.0f, 1.0f);
-    FloatVariablePropertiesMinMaxDef formatted(0.0f, 10.0f, 1.0f);
-    formatted.format = "%.2f";
-    formatted.valueToString(2.5f, text);
-    EXPECT_EQ(text, "2.50");
+    FloatVariablePropertiesMinMaxDef gain(0.0f, 10.0f, 1.0f);
     gain.valueToString(2.5f, text);
-    EXPECT_EQ(text, "2.5");
+    expect(text, "2.5");
+    gain.format = "%.2f";
+    gain.valueToString(2.5f, text);
+    expect(text, "2.50");
+    return mismatches;
 }
 
 TEST(ImporterNumberText, ClassicFormsWhateverTheGlobalStreamLocale) {
@@ -93,8 +97,9 @@ TEST(ImporterNumberText, ClassicFormsWhateverTheGlobalStreamLocale) {
         std::string do_grouping() const override { return "\3"; }
     };
     const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new Comma));
-    expectClassicTexts();
+    const std::string mismatches = classicTextMismatches();
     std::locale::global(previous);
+    EXPECT_EQ(mismatches, "");
 }
 
 TEST(ImporterNumberText, ClassicFormsUnderAGermanProcessLocale) {
@@ -102,19 +107,21 @@ TEST(ImporterNumberText, ClassicFormsUnderAGermanProcessLocale) {
     const std::string command =
         "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
     if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE here";
-    const char* oldPath = std::getenv("LOCPATH");
-    const std::string keptPath = oldPath ? oldPath : "";
-    setenv("LOCPATH", folder.path().c_str(), 1);
-    const std::string previousC = std::setlocale(LC_ALL, nullptr);
-    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
-    const std::locale previous = std::locale::global(std::locale("de_DE.UTF-8"));
-    expectClassicTexts();
-    std::locale::global(previous);
-    std::setlocale(LC_ALL, previousC.c_str());
-    if (oldPath)
-        setenv("LOCPATH", keptPath.c_str(), 1);
-    else
-        unsetenv("LOCPATH");
+    // In a child process: glibc keeps the locale search path it builds from LOCPATH for good,
+    // which the leak checker of the sanitizer build would report.
+    EXPECT_EXIT(
+        {
+            setenv("LOCPATH", folder.path().c_str(), 1);
+            if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+                std::fputs("no de_DE locale\n", stderr);
+                std::_Exit(2);
+            }
+            std::locale::global(std::locale("de_DE.UTF-8"));
+            const std::string mismatches = classicTextMismatches();
+            std::fputs(mismatches.c_str(), stderr);
+            std::_Exit(mismatches.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -43,6 +43,10 @@ TEST(ValueText, BoolAndTriggerWords) {
     EXPECT_EQ(textOf(trigger, true), "On");
     EXPECT_EQ(textOf(trigger, false), "Off");
     EXPECT_EQ(textOf(plain, true), "1");
+    IntTypeVariablePropertiesBase<bool, true> formatted;
+    formatted.format = "%d";
+    EXPECT_EQ(textOf(formatted, true), "1");
+    EXPECT_EQ(textOf(formatted, false), "0");
     struct Case {
         const char* text;
         std::string boolean, trigger, plain;
