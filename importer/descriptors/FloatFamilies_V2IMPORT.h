@@ -15,11 +15,9 @@ public:
     FloatVariablePropertiesMinMaxDef(float min, float max, float defaultValue)
         : NumericVariablePropertiesBase<float>(min, max, defaultValue) {}
 
-    float toNormalized(float value) const override {
-        if (max == min) return 0.0f;
-        return (value - min) / (max - min);
-    }
-    float fromNormalized(float normalized) const override { return min + normalized * (max - min); }
+    // (value - min) / (max - min), 0 for an empty range.
+    float toNormalized(float value) const override;
+    float fromNormalized(float normalized) const override;
 };
 
 class PercentVariablePropertiesBase : public FloatVariablePropertiesMinMaxDef {

@@ -21,16 +21,12 @@ template <class T> constexpr std::int32_t stepsOf(T min, T max) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(max) - static_cast<std::uint32_t>(min));
 }
 
-// Linear normalisation over whole numbers min..max.
-template <class T> float integerToNormalized(T value, T min, T max) {
-    const std::int64_t span = rangeSpan(min, max);
-    if (span == 0) return 0.0f;
-    return static_cast<float>(rangeSpan(min, value)) / static_cast<float>(span);
-}
-template <class T> T integerFromNormalized(float normalized, T min, T max, T fallback) {
-    const float value = static_cast<float>(min) + normalized * static_cast<float>(rangeSpan(min, max));
-    return roundedInRange<T>(value, min, max, fallback);
-}
+// Linear normalisation over whole numbers min..max (spans in 64 bits, positions in 32-bit
+// float); from a position, NaN gives the fallback and the result is limited to min..max first.
+float integerToNormalized(std::int32_t value, std::int32_t min, std::int32_t max);
+float integerToNormalized(std::uint32_t value, std::uint32_t min, std::uint32_t max);
+std::int32_t integerFromNormalized(float normalized, std::int32_t min, std::int32_t max, std::int32_t fallback);
+std::uint32_t integerFromNormalized(float normalized, std::uint32_t min, std::uint32_t max, std::uint32_t fallback);
 
 // The bool number base: false .. true, steps 1; true also for normalised values below -0.5.
 template <class T, bool Default> class IntTypeVariablePropertiesBase;
@@ -144,12 +140,12 @@ public:
     }
     float toNormalized(E value) const override {
         if (!table_) return 0.0f;
-        return integerToNormalized<int>(static_cast<int>(value), table_->minimum(), table_->maximum());
+        return integerToNormalized(static_cast<std::int32_t>(value), table_->minimum(), table_->maximum());
     }
     E fromNormalized(float normalized) const override {
         if (!table_) return E{};
-        return static_cast<E>(integerFromNormalized<int>(normalized, table_->minimum(), table_->maximum(),
-                                                         table_->defaultValue()));
+        return static_cast<E>(
+            integerFromNormalized(normalized, table_->minimum(), table_->maximum(), table_->defaultValue()));
     }
 
 private:

@@ -1,5 +1,7 @@
 // Normalisation of the non-linear float families. Built without contraction: the 32-bit and
 // 64-bit steps below are the stored files' and peers' arithmetic and must round the same way.
+#include "importer/descriptors/FloatFamilies_V2IMPORT.h"
+#include "importer/descriptors/IntFamilies_V2IMPORT.h"
 #include "importer/descriptors/ValuePolicies_V2IMPORT.h"
 
 #include <cmath>
@@ -30,7 +32,39 @@ float linearPosition(float value, float min, float max) {
     return (value - min) / (max - min);
 }
 
+template <class T> float integerPosition(T value, T min, T max) {
+    const std::int64_t span = rangeSpan(min, max);
+    if (span == 0) return 0.0f;
+    return static_cast<float>(rangeSpan(min, value)) / static_cast<float>(span);
+}
+
+template <class T> T integerAt(float normalized, T min, T max, T fallback) {
+    const float value = static_cast<float>(min) + normalized * static_cast<float>(rangeSpan(min, max));
+    return roundedInRange<T>(value, min, max, fallback);
+}
+
 } // namespace
+
+float integerToNormalized(std::int32_t value, std::int32_t min, std::int32_t max) {
+    return integerPosition(value, min, max);
+}
+float integerToNormalized(std::uint32_t value, std::uint32_t min, std::uint32_t max) {
+    return integerPosition(value, min, max);
+}
+std::int32_t integerFromNormalized(float normalized, std::int32_t min, std::int32_t max, std::int32_t fallback) {
+    return integerAt(normalized, min, max, fallback);
+}
+std::uint32_t integerFromNormalized(float normalized, std::uint32_t min, std::uint32_t max, std::uint32_t fallback) {
+    return integerAt(normalized, min, max, fallback);
+}
+
+float FloatVariablePropertiesMinMaxDef::toNormalized(float value) const {
+    return linearPosition(value, min, max);
+}
+
+float FloatVariablePropertiesMinMaxDef::fromNormalized(float normalized) const {
+    return min + normalized * (max - min);
+}
 
 float ExponentialValueConverter::toNormalized(float value, float min, float max) const {
     // No logarithm of 0 or a negative number: such values (and a range that is not positive) sit

@@ -179,7 +179,8 @@ bool tempoSyncText(float normalized, std::string& text) {
 
 bool rateFractionText(float rate, std::string& text) {
     if (!(rate > 0.0f) || !std::isfinite(rate)) return false;
-    // Semitones above the frequency of note 0.
+    // Semitones above the frequency of note 0. A finite positive rate keeps x within about
+    // -1830..1500, so k and the table index below stay far inside their integer types.
     const float x = std::log(rate) * 17.31234f - 36.37632f;
     const std::int32_t k = static_cast<std::int32_t>(x * 0.083333336f + 103.531364f);
     const float a = static_cast<float>(k) * 12.0f - 1236.3763f;
