@@ -45,14 +45,16 @@ public:
 };
 
 class ExponentialFloatVariableProperties
-    : public VariablePropertiesWithValueConverter<FloatVariablePropertiesMinMaxDef, ExponentialValueConverter> {
+    : public VariablePropertiesWithValueConverter<FloatVariablePropertiesMinMaxDef,
+                                                  ExponentialValueConverter> {
 public:
     ExponentialFloatVariableProperties(float min, float max, float defaultValue)
         : VariablePropertiesWithValueConverter(min, max, defaultValue) {}
 };
 
 class HertzVariablePropertiesBase
-    : public VariablePropertiesWithValueConverter<FloatVariablePropertiesMinMaxDef, ExponentialValueConverter> {
+    : public VariablePropertiesWithValueConverter<FloatVariablePropertiesMinMaxDef,
+                                                  ExponentialValueConverter> {
 public:
     HertzVariablePropertiesBase(float min, float max, float defaultValue)
         : VariablePropertiesWithValueConverter(min, max, defaultValue) {
@@ -92,7 +94,8 @@ public:
 };
 
 class CompressionRatioVariableProperties
-    : public VariablePropertiesWithValueStringizer<FloatVariablePropertiesMinMaxDef, CompressionRatioValueStringizer> {
+    : public VariablePropertiesWithValueStringizer<FloatVariablePropertiesMinMaxDef,
+                                                   CompressionRatioValueStringizer> {
 public:
     CompressionRatioVariableProperties(float min, float max, float defaultValue)
         : VariablePropertiesWithValueStringizer(min, max, defaultValue) {}

@@ -25,8 +25,10 @@ template <class T> constexpr std::int32_t stepsOf(T min, T max) {
 // float); from a position, NaN gives the fallback and the result is limited to min..max first.
 float integerToNormalized(std::int32_t value, std::int32_t min, std::int32_t max);
 float integerToNormalized(std::uint32_t value, std::uint32_t min, std::uint32_t max);
-std::int32_t integerFromNormalized(float normalized, std::int32_t min, std::int32_t max, std::int32_t fallback);
-std::uint32_t integerFromNormalized(float normalized, std::uint32_t min, std::uint32_t max, std::uint32_t fallback);
+std::int32_t integerFromNormalized(float normalized, std::int32_t min, std::int32_t max,
+                                   std::int32_t fallback);
+std::uint32_t integerFromNormalized(float normalized, std::uint32_t min, std::uint32_t max,
+                                    std::uint32_t fallback);
 
 // The bool number base: false .. true, steps 1; true also for normalised values below -0.5.
 template <class T, bool Default> class IntTypeVariablePropertiesBase;
@@ -43,13 +45,15 @@ public:
 // Bool and trigger descriptors: true exactly above 0.5.
 template <bool Default>
 class BoolVariablePropertiesBase
-    : public VariablePropertiesWithValueStringizer<IntTypeVariablePropertiesBase<bool, Default>, BoolValueStringizer> {
+    : public VariablePropertiesWithValueStringizer<IntTypeVariablePropertiesBase<bool, Default>,
+                                                   BoolValueStringizer> {
 public:
     bool fromNormalized(float normalized) const override { return normalized > 0.5f; }
 };
 
 class TriggerVariableProperties
-    : public VariablePropertiesWithValueStringizer<IntTypeVariablePropertiesBase<bool, false>, TriggerValueStringizer> {
+    : public VariablePropertiesWithValueStringizer<IntTypeVariablePropertiesBase<bool, false>,
+                                                   TriggerValueStringizer> {
 public:
     bool fromNormalized(float normalized) const override { return normalized > 0.5f; }
 };
@@ -77,20 +81,23 @@ public:
 // Note-range bounds 0..127 shown as note names.
 template <class T>
 class MidiNoteRangeLowerVariableProperties
-    : public VariablePropertiesWithValueStringizer<IntTypeVariableProperties<T, 0, 127, 0>, MidiNoteValueStringizer<T>> {
+    : public VariablePropertiesWithValueStringizer<IntTypeVariableProperties<T, 0, 127, 0>,
+                                                   MidiNoteValueStringizer<T>> {
 public:
     MidiNoteRangeLowerVariableProperties() { this->stepKind = 11; }
 };
 template <class T>
 class MidiNoteRangeUpperVariableProperties
-    : public VariablePropertiesWithValueStringizer<IntTypeVariableProperties<T, 0, 127, 127>, MidiNoteValueStringizer<T>> {
+    : public VariablePropertiesWithValueStringizer<IntTypeVariableProperties<T, 0, 127, 127>,
+                                                   MidiNoteValueStringizer<T>> {
 public:
     MidiNoteRangeUpperVariableProperties() { this->stepKind = 11; }
 };
 // Controller numbers 0..127 shown as controller names.
 template <class T>
 class MidiCcVariableProperties
-    : public VariablePropertiesWithValueStringizer<IntTypeVariableProperties<T, 0, 127, 0>, MidiCcNumberStringizer<T>> {
+    : public VariablePropertiesWithValueStringizer<IntTypeVariableProperties<T, 0, 127, 0>,
+                                                   MidiCcNumberStringizer<T>> {
 public:
     MidiCcVariableProperties() { this->stepKind = 11; }
 };
@@ -105,7 +112,8 @@ public:
     explicit RegisteredIntTypeVariableProperties(const RegisteredIntType<int>* table) : table_(table) {
         if (!table_ || !table_->isValid()) return;
         this->hasDefault = false;
-        this->setRange(static_cast<E>(table_->minimum()), static_cast<E>(table_->maximum()), AB::eThreadImmediate);
+        this->setRange(static_cast<E>(table_->minimum()), static_cast<E>(table_->maximum()),
+                       AB::eThreadImmediate);
         this->defaultValue = static_cast<E>(table_->defaultValue());
         this->hasDefault = true;
         this->setSteps(static_cast<std::int32_t>(table_->count()) - 1);

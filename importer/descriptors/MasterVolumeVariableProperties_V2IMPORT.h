@@ -19,7 +19,9 @@ public:
     }
 
     // Plain numbers are read back as positions, not as decibels.
-    bool valueToString(float value, std::string& text) const override { return volumeFaderText(*this, value, text); }
+    bool valueToString(float value, std::string& text) const override {
+        return volumeFaderText(*this, value, text);
+    }
 };
 
 } // namespace OV::V2IMPORT::DESC::MIXER_MODULE_DETAIL

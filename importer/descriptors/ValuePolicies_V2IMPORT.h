@@ -74,11 +74,13 @@ extern template struct MidiCcNumberStringizer<std::uint32_t>;
 // Base with its normalisation replaced by a converter's (marks the descriptor non-linear).
 template <class Base, class Converter> class VariablePropertiesWithValueConverter : public Base {
 public:
-    template <class... A> explicit VariablePropertiesWithValueConverter(A&&... arguments)
-        : Base(std::forward<A>(arguments)...) {
+    template <class... A>
+    explicit VariablePropertiesWithValueConverter(A&&... arguments) : Base(std::forward<A>(arguments)...) {
         this->setFlag(PUBLIC::eVariableInfoNonLinear);
     }
-    float toNormalized(float value) const override { return converter_->toNormalized(value, this->min, this->max); }
+    float toNormalized(float value) const override {
+        return converter_->toNormalized(value, this->min, this->max);
+    }
     float fromNormalized(float normalized) const override {
         return converter_->fromNormalized(normalized, this->min, this->max);
     }
@@ -91,8 +93,8 @@ private:
 template <class Base, class Stringizer> class VariablePropertiesWithValueStringizer : public Base {
 public:
     using T = typename Base::ValueType;
-    template <class... A> explicit VariablePropertiesWithValueStringizer(A&&... arguments)
-        : Base(std::forward<A>(arguments)...) {}
+    template <class... A>
+    explicit VariablePropertiesWithValueStringizer(A&&... arguments) : Base(std::forward<A>(arguments)...) {}
     bool valueToString(T value, std::string& text) const override {
         return stringizer_->valueToString(*this, value, text);
     }

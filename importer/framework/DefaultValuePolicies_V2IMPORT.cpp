@@ -17,7 +17,8 @@ void StreamValueHelper::write(GP::Stream& stream, const AB::BeatTickTime& value)
 void StreamValueHelper::read(GP::Stream& stream, AB::BeatTickTime& value) {
     const std::int32_t beat = stream.readInt32();
     const std::int32_t tick = stream.readInt32();
-    value = AB::BeatTickTime::fromTicks(static_cast<std::int64_t>(beat) * AB::BeatTickTime::ticksPerBeat + tick);
+    value =
+        AB::BeatTickTime::fromTicks(static_cast<std::int64_t>(beat) * AB::BeatTickTime::ticksPerBeat + tick);
 }
 
 namespace {
@@ -65,7 +66,8 @@ bool formatWith(const std::string& format, bool value, std::string& text) {
 }
 
 template <class T>
-bool DefaultValueStringizer<T>::valueToString(const PUBLIC::VariableInfo<T>& info, T value, std::string& text) const {
+bool DefaultValueStringizer<T>::valueToString(const PUBLIC::VariableInfo<T>& info, T value,
+                                              std::string& text) const {
     if (!info.format.empty()) return formatWith(info.format, value, text);
     return plainText(value, text);
 }

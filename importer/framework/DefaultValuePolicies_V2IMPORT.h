@@ -100,7 +100,8 @@ template <class T> T ValueConverterDoNothing<T>::fromNormalized(float normalized
         (void)fallback;
         return normalized;
     } else if constexpr (std::is_integral_v<T>) {
-        return roundedInRange<T>(normalized, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max(), fallback);
+        return roundedInRange<T>(normalized, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max(),
+                                 fallback);
     } else {
         (void)normalized;
         (void)fallback;

@@ -51,8 +51,7 @@ template <class T> struct MinMax {
 // String-like value types have no range.
 template <class T> struct NoMinMax {};
 
-template <class T>
-inline constexpr bool hasMinMax = std::is_arithmetic_v<T> || std::is_enum_v<T>;
+template <class T> inline constexpr bool hasMinMax = std::is_arithmetic_v<T> || std::is_enum_v<T>;
 
 template <class T>
 class VariableInfo : public TOOLS::FlagOwner<eVariableInfoFlags>,

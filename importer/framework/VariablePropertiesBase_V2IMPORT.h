@@ -16,8 +16,7 @@
 
 namespace OV::V2IMPORT::DESC {
 
-template <class T>
-inline constexpr bool isNumericValue = std::is_arithmetic_v<T>;
+template <class T> inline constexpr bool isNumericValue = std::is_arithmetic_v<T>;
 
 template <class T> class VariablePropertiesBase : public PUBLIC::VariableInfo<T> {
 public:
@@ -73,7 +72,9 @@ public:
         }
     }
     // The plain conversions: a number is its own normalised value, other types give 0.
-    virtual float toNormalized(T value) const { return ValueConverterDoNothing<T>::instance.toNormalized(value); }
+    virtual float toNormalized(T value) const {
+        return ValueConverterDoNothing<T>::instance.toNormalized(value);
+    }
     virtual T fromNormalized(float normalized) const {
         return ValueConverterDoNothing<T>::instance.fromNormalized(normalized, this->defaultValue);
     }

@@ -51,10 +51,12 @@ float integerToNormalized(std::int32_t value, std::int32_t min, std::int32_t max
 float integerToNormalized(std::uint32_t value, std::uint32_t min, std::uint32_t max) {
     return integerPosition(value, min, max);
 }
-std::int32_t integerFromNormalized(float normalized, std::int32_t min, std::int32_t max, std::int32_t fallback) {
+std::int32_t integerFromNormalized(float normalized, std::int32_t min, std::int32_t max,
+                                   std::int32_t fallback) {
     return integerAt(normalized, min, max, fallback);
 }
-std::uint32_t integerFromNormalized(float normalized, std::uint32_t min, std::uint32_t max, std::uint32_t fallback) {
+std::uint32_t integerFromNormalized(float normalized, std::uint32_t min, std::uint32_t max,
+                                    std::uint32_t fallback) {
     return integerAt(normalized, min, max, fallback);
 }
 
@@ -73,14 +75,16 @@ float ExponentialValueConverter::toNormalized(float value, float min, float max)
     if (value < min) return 0.0f;
     if (value > max) return 1.0f;
     const double low = std::log10(static_cast<double>(min));
-    return unitLimited((std::log10(static_cast<double>(value)) - low) / (std::log10(static_cast<double>(max)) - low));
+    return unitLimited((std::log10(static_cast<double>(value)) - low) /
+                       (std::log10(static_cast<double>(max)) - low));
 }
 
 float ExponentialValueConverter::fromNormalized(float normalized, float min, float max) const {
     if (!(min > 0.0f) || !(max > 0.0f)) return min;
     const double low = std::log10(static_cast<double>(min));
     const double high = std::log10(static_cast<double>(max));
-    return static_cast<float>(limited(std::pow(10.0, low + static_cast<double>(normalized) * (high - low)), min, max));
+    return static_cast<float>(
+        limited(std::pow(10.0, low + static_cast<double>(normalized) * (high - low)), min, max));
 }
 
 float SquareValueConverter::toNormalized(float value, float min, float max) const {
@@ -92,8 +96,8 @@ float SquareValueConverter::toNormalized(float value, float min, float max) cons
 
 float SquareValueConverter::fromNormalized(float normalized, float min, float max) const {
     const float square = normalized * normalized;
-    const double value =
-        static_cast<double>(min) + static_cast<double>(square) * (static_cast<double>(max) - static_cast<double>(min));
+    const double value = static_cast<double>(min) +
+                         static_cast<double>(square) * (static_cast<double>(max) - static_cast<double>(min));
     return static_cast<float>(limited(value, min, max));
 }
 

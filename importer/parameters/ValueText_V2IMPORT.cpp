@@ -57,7 +57,8 @@ std::string midiControllerName(std::uint32_t controller) {
     return controller == 0 ? std::string("Off") : std::to_string(controller);
 }
 
-bool BoolValueStringizer::valueToString(const PUBLIC::VariableInfo<bool>&, bool value, std::string& text) const {
+bool BoolValueStringizer::valueToString(const PUBLIC::VariableInfo<bool>&, bool value,
+                                        std::string& text) const {
     text = value ? "triggering" : "triggered";
     return true;
 }
@@ -67,7 +68,8 @@ bool BoolValueStringizer::stringToValue(const PUBLIC::VariableInfo<bool>&, const
     return wordsOrNumber(text, "triggering", "triggered", value);
 }
 
-bool TriggerValueStringizer::valueToString(const PUBLIC::VariableInfo<bool>&, bool value, std::string& text) const {
+bool TriggerValueStringizer::valueToString(const PUBLIC::VariableInfo<bool>&, bool value,
+                                           std::string& text) const {
     text = value ? "On" : "Off";
     return true;
 }
@@ -77,7 +79,8 @@ bool TriggerValueStringizer::stringToValue(const PUBLIC::VariableInfo<bool>&, co
     return wordsOrNumber(text, "On", "Off", value);
 }
 
-bool DBFloatValueStringizer::valueToString(const PUBLIC::VariableInfo<float>&, float value, std::string& text) const {
+bool DBFloatValueStringizer::valueToString(const PUBLIC::VariableInfo<float>&, float value,
+                                           std::string& text) const {
     if (value == 0.0f) {
         text = "-inf";
         return true;
@@ -109,8 +112,8 @@ bool CompressionRatioValueStringizer::valueToString(const PUBLIC::VariableInfo<f
     return formatWith("%.2f", 1.0f / (1.0f - value), text);
 }
 
-bool CompressionRatioValueStringizer::stringToValue(const PUBLIC::VariableInfo<float>&, const std::string& text,
-                                                    float& value) const {
+bool CompressionRatioValueStringizer::stringToValue(const PUBLIC::VariableInfo<float>&,
+                                                    const std::string& text, float& value) const {
     if (text == "inf") {
         value = 1.0f;
         return true;
@@ -124,7 +127,8 @@ bool CompressionRatioValueStringizer::stringToValue(const PUBLIC::VariableInfo<f
 }
 
 template <class T>
-bool MidiNoteValueStringizer<T>::valueToString(const PUBLIC::VariableInfo<T>&, T value, std::string& text) const {
+bool MidiNoteValueStringizer<T>::valueToString(const PUBLIC::VariableInfo<T>&, T value,
+                                               std::string& text) const {
     if (value > 127) return false;
     text = midiNoteName(value);
     return true;
@@ -143,7 +147,8 @@ bool MidiNoteValueStringizer<T>::stringToValue(const PUBLIC::VariableInfo<T>&, c
 }
 
 template <class T>
-bool MidiCcNumberStringizer<T>::valueToString(const PUBLIC::VariableInfo<T>&, T value, std::string& text) const {
+bool MidiCcNumberStringizer<T>::valueToString(const PUBLIC::VariableInfo<T>&, T value,
+                                              std::string& text) const {
     if (value > 127) return false;
     text = midiControllerName(value);
     return true;

@@ -1,10 +1,10 @@
 // Descriptor families: names by length, the description record, clamping, normalisation and the
 // publisher of changeable descriptors.
 #include "ImporterTestSupport.h"
-#include "importer/descriptors/FloatFamilies_V2IMPORT.h"
-#include "importer/descriptors/IntFamilies_V2IMPORT.h"
 #include "abFramework/BeatTickTime_AB.h"
 #include "gp/MemoryStream_GP.h"
+#include "importer/descriptors/FloatFamilies_V2IMPORT.h"
+#include "importer/descriptors/IntFamilies_V2IMPORT.h"
 #include "importer/descriptors/MorphVariableProperties_V2IMPORT.h"
 
 #include <gtest/gtest.h>
@@ -31,9 +31,15 @@ TEST(DescriptorNames, NameByMaximumLength) {
         std::size_t length;
         bool cut;
         const char* name;
-    } cases[] = {{10, false, "Attack"}, {16, false, "Env. Attack Time"}, {1000, false, "Env. Attack Time"},
-                 {6, false, "Attack"},  {5, false, "Att"},              {2, false, "Att"},
-                 {2, true, "At"},       {0, true, ""},                  {3, true, "Att"}};
+    } cases[] = {{10, false, "Attack"},
+                 {16, false, "Env. Attack Time"},
+                 {1000, false, "Env. Attack Time"},
+                 {6, false, "Attack"},
+                 {5, false, "Att"},
+                 {2, false, "Att"},
+                 {2, true, "At"},
+                 {0, true, ""},
+                 {3, true, "Att"}};
     for (const Case& c : cases) {
         std::string name = "old";
         EXPECT_TRUE(attack.getName(c.length, name, c.cut));
@@ -78,8 +84,8 @@ TEST(DescriptorRecord, StepsAndKindsOfTheIntegerAndBoolFamilies) {
         {"0..127", midi.steps, midi.stepKind, midi.choiceKind, 127, 1, 0},
         {"transpose", transpose.steps, transpose.stepKind, transpose.choiceKind, 96, 1, 0},
         {"unsigned 0..2^32-1", fullUnsigned.steps, fullUnsigned.stepKind, fullUnsigned.choiceKind, -1, 1, 0},
-        {"int -1..2^31-1", fullInt.steps, fullInt.stepKind, fullInt.choiceKind, std::numeric_limits<int>::min(), 1,
-         0},
+        {"int -1..2^31-1", fullInt.steps, fullInt.stepKind, fullInt.choiceKind,
+         std::numeric_limits<int>::min(), 1, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.steps, c.expectedSteps) << c.what;

@@ -1,6 +1,6 @@
 // Number texts of the descriptors, also under a process locale with a decimal comma.
-#include "importer/framework/NumberText_V2IMPORT.h"
 #include "importer/descriptors/FloatFamilies_V2IMPORT.h"
+#include "importer/framework/NumberText_V2IMPORT.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,9 @@ TEST(ImporterNumberText, ParseFloat) {
         const char* text;
         float value;
         bool ok;
-    } cases[] = {{"1.5  ", 1.5f, true}, {"  -2.25", -2.25f, true}, {"1.5x", 1.5f, false}, {"", 0.0f, false},
-                 {"x", 0.0f, false},    {"1e3\t", 1000.0f, true}, {"1,5", 1.0f, false},  {"1.5\xC3\xA9", 0.0f, false}};
+    } cases[] = {{"1.5  ", 1.5f, true}, {"  -2.25", -2.25f, true},   {"1.5x", 1.5f, false},
+                 {"", 0.0f, false},     {"x", 0.0f, false},          {"1e3\t", 1000.0f, true},
+                 {"1,5", 1.0f, false},  {"1.5\xC3\xA9", 0.0f, false}};
     for (const Case& c : cases) {
         float value = 99.0f;
         bool ok = !c.ok;
@@ -35,8 +36,8 @@ TEST(ImporterNumberText, ParseIntegers) {
         const char* text;
         std::int64_t value;
         bool ok;
-    } cases[] = {{"42", 42, true},         {" -7 ", -7, true},         {"12\xC2\xB0", 0, false},
-                 {"\xFF", 0, false},       {"2147483648", 0, false},   {"3.5", 3, false}};
+    } cases[] = {{"42", 42, true},   {" -7 ", -7, true},       {"12\xC2\xB0", 0, false},
+                 {"\xFF", 0, false}, {"2147483648", 0, false}, {"3.5", 3, false}};
     for (const Case& c : cases) {
         std::int32_t value = 99;
         bool ok = !c.ok;
@@ -48,7 +49,10 @@ TEST(ImporterNumberText, ParseIntegers) {
         const char* text;
         std::uint32_t value;
         bool ok;
-    } unsignedCases[] = {{"4294967295", 4294967295u, true}, {"-1", 0, false}, {"  -1", 0, false}, {" 12 ", 12, true},
+    } unsignedCases[] = {{"4294967295", 4294967295u, true},
+                         {"-1", 0, false},
+                         {"  -1", 0, false},
+                         {" 12 ", 12, true},
                          {"+3", 3, true}};
     for (const UnsignedCase& c : unsignedCases) {
         std::uint32_t value = 99;

@@ -51,9 +51,15 @@ TEST(ValueText, BoolAndTriggerWords) {
         const char* text;
         std::string boolean, trigger, plain;
     } cases[] = {
-        {"triggering", "1", "false", "false"}, {"triggered", "0", "false", "false"}, {"On", "false", "1", "false"},
-        {"Off", "false", "0", "false"},        {"1", "1", "1", "1"},                 {"7", "1", "1", "false"},
-        {"0", "0", "0", "0"},                  {"yes", "false", "false", "false"},   {"", "false", "false", "false"},
+        {"triggering", "1", "false", "false"},
+        {"triggered", "0", "false", "false"},
+        {"On", "false", "1", "false"},
+        {"Off", "false", "0", "false"},
+        {"1", "1", "1", "1"},
+        {"7", "1", "1", "false"},
+        {"0", "0", "0", "0"},
+        {"yes", "false", "false", "false"},
+        {"", "false", "false", "false"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parsed(boolean, c.text, true), c.boolean) << c.text;
@@ -70,8 +76,13 @@ TEST(ValueText, NoteAndControllerNames) {
         unsigned value;
         const char* note;
         const char* controller;
-    } cases[] = {{0, "C-2", "Off"},  {1, "C#-2", "1"}, {12, "C-1", "12"},       {24, "C0", "24"},
-                 {60, "C3", "60"},   {127, "G8", "127"}, {128, "false:unchanged", "false:unchanged"}};
+    } cases[] = {{0, "C-2", "Off"},
+                 {1, "C#-2", "1"},
+                 {12, "C-1", "12"},
+                 {24, "C0", "24"},
+                 {60, "C3", "60"},
+                 {127, "G8", "127"},
+                 {128, "false:unchanged", "false:unchanged"}};
     for (const Case& c : cases) {
         EXPECT_EQ(textOf(note, c.value), c.note) << c.value;
         EXPECT_EQ(textOf(controller, c.value), c.controller) << c.value;
@@ -136,8 +147,11 @@ TEST(ValueText, RatioAndDecibels) {
         float value;
         const char* ratio;
         const char* decibels;
-    } cases[] = {{0.0f, "1.00", "-inf"}, {0.5f, "2.00", "-6.0"}, {1.0f, "inf", "0.0"},
-                 {0.75f, "4.00", "-2.5"}, {-0.5f, "0.67", "false:unchanged"}};
+    } cases[] = {{0.0f, "1.00", "-inf"},
+                 {0.5f, "2.00", "-6.0"},
+                 {1.0f, "inf", "0.0"},
+                 {0.75f, "4.00", "-2.5"},
+                 {-0.5f, "0.67", "false:unchanged"}};
     for (const Case& c : cases) {
         EXPECT_EQ(textOf(ratio, c.value), c.ratio) << c.value;
         EXPECT_EQ(textOf(decibels, c.value), c.decibels) << c.value;
@@ -180,8 +194,13 @@ TEST(ValueText, TempoSyncAndHertzRates) {
     struct Case {
         float value;
         const char* text;
-    } cases[] = {{10.0f, "1/96"}, {0.0f, "24/4"}, {5.0f, "1/3"}, {4.5f, "2/3"}, {-0.2f, "24/4"},
-                 {12.0f, "false:unchanged"}, {-1.0f, "false:unchanged"}};
+    } cases[] = {{10.0f, "1/96"},
+                 {0.0f, "24/4"},
+                 {5.0f, "1/3"},
+                 {4.5f, "2/3"},
+                 {-0.2f, "24/4"},
+                 {12.0f, "false:unchanged"},
+                 {-1.0f, "false:unchanged"}};
     for (const Case& c : cases)
         EXPECT_EQ(textOf(linearRate, c.value), c.text) << c.value;
     EXPECT_EQ(textOf(hertzRate, 10000.0f), "1/96");
