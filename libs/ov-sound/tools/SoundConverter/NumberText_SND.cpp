@@ -1,0 +1,20 @@
+// Number texts of the sound information records.
+#include "ov-sound/tools/SoundConverter/NumberText_SND.h"
+
+#include <locale>
+#include <sstream>
+
+namespace OV::SND {
+
+void uintToText(const std::uint32_t* value, std::string& text, bool* ok) {
+    text.clear();
+    std::ostringstream stream;
+    // Stored and shown texts must not follow the user's locale (no digit grouping).
+    stream.imbue(std::locale::classic());
+    stream << *value;
+    const bool good = !stream.fail();
+    if (good) text = stream.str();
+    if (ok) *ok = good;
+}
+
+} // namespace OV::SND

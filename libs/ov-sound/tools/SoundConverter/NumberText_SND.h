@@ -1,0 +1,13 @@
+// Number texts shared by the sound information records and the importer's value texts. Any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace OV::SND {
+
+// The decimal text of *value as a default string stream writes it. The text is emptied first and
+// receives the number only when the stream stayed good; ok (when given) tells whether it did.
+void uintToText(const std::uint32_t* value, std::string& text, bool* ok = nullptr);
+
+} // namespace OV::SND
