@@ -7,6 +7,7 @@
 #include <cpprest/json.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <strings.h>
 #include <cstdio>
@@ -89,22 +90,28 @@ public:
         const auto scriptFile = folder_.write("script.json", script.serialize());
         log_ = folder_ / "requests.log";
 
-        int out[2];
-        if (pipe(out) != 0)
+        // The server reads its stdin until the end, which comes when this process ends in any way, so a
+        // test that dies leaves no server behind. Close-on-exec keeps other servers off these pipes.
+        int out[2], in[2];
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
             throw std::runtime_error("pipe");
+        const std::string scriptPath = scriptFile.string(), logPath = log_.string();
+        const std::string errorsPath = (folder_ / "server-errors.log").string();
         // posix_spawn rather than fork: the test process already runs the HTTP library's threads.
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        posix_spawn_file_actions_addclose(&actions, out[1]);
-        const std::string scriptPath = scriptFile.string(), logPath = log_.string();
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         char* argv[] = {const_cast<char*>("python3"), const_cast<char*>(OV_RECORDING_SERVER),
                         const_cast<char*>(scriptPath.c_str()), const_cast<char*>(logPath.c_str()), nullptr};
         if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
         close(out[1]);
+        stdinPipe_ = in[1];
         std::string line;
         char c = 0;
         while (read(out[0], &c, 1) == 1 && c != '\n')
@@ -142,6 +149,10 @@ public:
 
 private:
     void stop() {
+        if (stdinPipe_ >= 0) {
+            close(stdinPipe_);
+            stdinPipe_ = -1;
+        }
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             int status = 0;
@@ -154,6 +165,7 @@ private:
     std::filesystem::path log_;
     std::string url_;
     pid_t pid_ = -1;
+    int stdinPipe_ = -1;
 };
 
 } // namespace AnalyticsTest

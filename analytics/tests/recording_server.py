@@ -9,10 +9,12 @@ SCRIPT is a JSON array of answers, taken in turn by successive requests (the las
 in chunked transfer encoding instead of with a Content-Length.
 LOG receives one JSON line per request: method, path, headers (a list of [name, value]) and the body as hex.
 Listens on 127.0.0.1 at a port the system picks and prints that port on the first line of stdout.
+Ends when its stdin ends (the test process closed it or died) or on SIGTERM.
 """
 
 import http.server
 import json
+import os
 import sys
 import threading
 import time
@@ -80,6 +82,11 @@ def main():
         do_POST = handle_any
         do_PUT = handle_any
 
+    def watch_parent():
+        sys.stdin.buffer.read()
+        os._exit(0)
+
+    threading.Thread(target=watch_parent, daemon=True).start()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     print(server.server_address[1], flush=True)
