@@ -7,12 +7,10 @@ namespace ov::uret {
 
 void AsyncHttpResult::complete(const std::weak_ptr<AsyncHttpResult>& weak, bool success, std::string text) {
     const std::shared_ptr<AsyncHttpResult> result = weak.lock();
-    if (!result)
-        return;
+    if (!result) return;
     {
         std::lock_guard<std::mutex> lock(result->mutex);
-        if (result->waitEnded || result->recorded)
-            return;
+        if (result->waitEnded || result->recorded) return;
         result->success = success;
         result->text = std::move(text);
         result->recorded = true;

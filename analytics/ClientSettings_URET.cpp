@@ -8,6 +8,8 @@ ClientSettings& clientSettings() {
     return settings;
 }
 
-std::string productRegistryPath(const std::string& productKey) { return "Software\\Orvalis\\" + productKey; }
+std::string productRegistryPath(const std::string& productKey) {
+    return "Software\\Orvalis\\" + productKey;
+}
 
 } // namespace ov::uret

@@ -9,8 +9,7 @@ Client& Client::instance() {
     static std::mutex holderMutex;
     static std::unique_ptr<Client> holder;
     std::lock_guard<std::mutex> lock(holderMutex);
-    if (!holder)
-        holder.reset(new Client());
+    if (!holder) holder.reset(new Client());
     return *holder;
 }
 

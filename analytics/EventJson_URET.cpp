@@ -13,8 +13,7 @@ namespace {
 size_t sequenceLength(std::string_view text, size_t i) {
     const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
+    if (lead < 0x80) return 1;
     size_t length = 0;
     unsigned char low = 0x80, high = 0xBF; // range of the second byte
     if (lead >= 0xC2 && lead <= 0xDF) {
@@ -34,19 +33,15 @@ size_t sequenceLength(std::string_view text, size_t i) {
     } else {
         return 0;
     }
-    if (text.size() - i < length)
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
+    if (text.size() - i < length) return 0;
+    if (byte(i + 1) < low || byte(i + 1) > high) return 0;
     for (size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
     return length;
 }
 
 const web::json::value* propertiesOf(const web::json::value& json) {
-    if (!isEventJson(json))
-        return nullptr;
+    if (!isEventJson(json)) return nullptr;
     return &json.as_object().find(kJsonProperties)->second;
 }
 
@@ -95,11 +90,12 @@ std::string stripInvalidUtf8(std::string_view text) {
     return out;
 }
 
-web::json::value toJson(const PropertyValue& value) { return boost::apply_visitor(ToJson(), value); }
+web::json::value toJson(const PropertyValue& value) {
+    return boost::apply_visitor(ToJson(), value);
+}
 
 bool isEventJson(const web::json::value& json) {
-    if (!json.is_object())
-        return false;
+    if (!json.is_object()) return false;
     const web::json::object& object = json.as_object();
     const auto event = object.find(kJsonEvent);
     if (event == object.end() || !event->second.is_string() || event->second.as_string().empty())
@@ -109,36 +105,30 @@ bool isEventJson(const web::json::value& json) {
 }
 
 bool setEventJsonProperty(web::json::value& json, const std::string& key, const PropertyValue& value) {
-    if (!isEventJson(json))
-        return false;
+    if (!isEventJson(json)) return false;
     json.at(kJsonProperties)[stripInvalidUtf8(key)] = toJson(value);
     return true;
 }
 
 void removeEventJsonProperty(web::json::value& json, const std::string& key) {
-    if (!isEventJson(json))
-        return;
+    if (!isEventJson(json)) return;
     web::json::value& properties = json.at(kJsonProperties);
     const std::string name = stripInvalidUtf8(key);
-    if (properties.has_field(name))
-        properties.erase(name);
+    if (properties.has_field(name)) properties.erase(name);
 }
 
 bool getEventJsonProperty(const web::json::value& json, const std::string& key, web::json::value& out) {
     const web::json::value* properties = propertiesOf(json);
-    if (properties == nullptr)
-        return false;
+    if (properties == nullptr) return false;
     const auto it = properties->as_object().find(stripInvalidUtf8(key));
-    if (it == properties->as_object().end())
-        return false;
+    if (it == properties->as_object().end()) return false;
     out = it->second;
     return true;
 }
 
 int32_t eventJsonIntProperty(const web::json::value& json, const std::string& key) {
     web::json::value member;
-    if (!getEventJsonProperty(json, key, member) || !member.is_integer())
-        return 0;
+    if (!getEventJsonProperty(json, key, member) || !member.is_integer()) return 0;
     const web::json::number& number = member.as_number();
     const uint64_t bits = number.is_int64() ? static_cast<uint64_t>(number.to_int64()) : number.to_uint64();
     return static_cast<int32_t>(static_cast<uint32_t>(bits));

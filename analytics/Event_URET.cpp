@@ -19,19 +19,23 @@ Event::Event(std::string name, bool persistent) : persistent(persistent) {
 PropertyMap& Event::properties() {
     PropertyMap& map = boost::get<PropertyMap>(body);
     auto it = map.find(kJsonProperties);
-    if (it == map.end())
-        throw boost::bad_get();
+    if (it == map.end()) throw boost::bad_get();
     return boost::get<PropertyMap>(it->second);
 }
 
-PropertyValue& Event::property(const std::string& key) { return properties()[key]; }
+PropertyValue& Event::property(const std::string& key) {
+    return properties()[key];
+}
 
-bool Event::hasProperty(const std::string& key) { return properties().count(key) != 0; }
+bool Event::hasProperty(const std::string& key) {
+    return properties().count(key) != 0;
+}
 
 Event makeApplicationStartEvent() {
     Event event(kEventApplicationStart, true);
     const SessionMarker* marker = installedSessionMarker();
-    event.property(kPropAbnormalTermination) = int64_t{marker != nullptr && marker->abnormalTermination ? 1 : 0};
+    event.property(kPropAbnormalTermination) =
+        int64_t{marker != nullptr && marker->abnormalTermination ? 1 : 0};
     return event;
 }
 
@@ -41,9 +45,9 @@ PropertyValue timeProvider(void*) {
 }
 
 PropertyValue uptimeProvider(void*) {
-    const int64_t now =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count();
+    const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
     return int64_t{(now - Client::instance().startTime) / 1000000000};
 }
 

@@ -24,14 +24,12 @@ pplx::task<void> attachCompletion(pplx::task<web::http::http_response> response,
                                   size_t answerLimit, pplx::cancellation_token_source transfer) {
     return response
         .then([answerLimit](web::http::http_response answer) {
-            if (answer.status_code() / 100 != 2)
-                throw web::http::http_exception(kStatusNot2xx);
+            if (answer.status_code() / 100 != 2) throw web::http::http_exception(kStatusNot2xx);
             if (answer.headers().content_length() > answerLimit)
                 throw web::http::http_exception(kAnswerTooLarge);
             auto buffer = std::make_shared<concurrency::streams::container_buffer<std::string>>();
             return answer.body().read(*buffer, answerLimit + 1).then([buffer, answerLimit](size_t count) {
-                if (count > answerLimit)
-                    throw web::http::http_exception(kAnswerTooLarge);
+                if (count > answerLimit) throw web::http::http_exception(kAnswerTooLarge);
                 // The buffer was sized for the whole read; only `count` bytes of it arrived.
                 std::string body = std::move(buffer->collection());
                 body.resize(count);
@@ -43,8 +41,7 @@ pplx::task<void> attachCompletion(pplx::task<web::http::http_response> response,
             try {
                 text = body.get();
             } catch (const web::http::http_exception& e) {
-                if (e.error_code() == std::errc::operation_canceled)
-                    return;
+                if (e.error_code() == std::errc::operation_canceled) return;
                 transfer.cancel();
                 callCompletion(completion, false, e.what());
                 return;

@@ -45,8 +45,12 @@ void installSessionMarker(std::unique_ptr<SessionMarker> marker) {
     markerHolder() = std::move(marker);
 }
 
-void removeSessionMarker() { markerHolder().reset(); }
+void removeSessionMarker() {
+    markerHolder().reset();
+}
 
-const SessionMarker* installedSessionMarker() { return markerHolder().get(); }
+const SessionMarker* installedSessionMarker() {
+    return markerHolder().get();
+}
 
 } // namespace ov::uret

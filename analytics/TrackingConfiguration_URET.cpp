@@ -3,8 +3,8 @@
 #include "analytics/TrackingConfiguration_URET.h"
 
 #include "analytics/BuildSettings_URET.h"
-#include "analytics/Client_URET.h"
 #include "analytics/ClientSettings_URET.h"
+#include "analytics/Client_URET.h"
 #include "gp/RegistryKey_GP.h"
 
 #include <boost/program_options.hpp>
@@ -40,23 +40,20 @@ const TrackingConfiguration& defaultTrackingConfiguration() {
 TrackingConfiguration currentConfiguration() {
     TrackingConfiguration configuration = defaultTrackingConfiguration();
     loadStoredConfiguration(configuration);
-    if (projectTokenOverride)
-        configuration.projectToken = *projectTokenOverride;
+    if (projectTokenOverride) configuration.projectToken = *projectTokenOverride;
     return configuration;
 }
 
 bool loadStoredConfiguration(TrackingConfiguration& configuration) {
     std::string text;
-    if (!readStoredText(text))
-        return false;
+    if (!readStoredText(text)) return false;
     std::istringstream input(text);
     input.imbue(std::locale::classic());
     uint32_t version = 0;
     // A text that does not start with a number leaves the version 0 and the URL as it was.
     if (input >> version) {
         std::string url;
-        if (input >> url)
-            configuration.serviceUrl = std::move(url);
+        if (input >> url) configuration.serviceUrl = std::move(url);
     }
     configuration.version = version;
     configuration.projectToken = releaseProjectToken;
@@ -69,8 +66,7 @@ std::string formatStoredConfiguration(const TrackingConfiguration& configuration
 
 void storeConfiguration(const TrackingConfiguration& configuration) {
     TrackingConfiguration stored;
-    if (loadStoredConfiguration(stored) && configuration.version < stored.version)
-        return;
+    if (loadStoredConfiguration(stored) && configuration.version < stored.version) return;
     OV::GP::RegistryKey key;
     if (key.open(productRegistryPath(clientSettings().productKey),
                  OV::GP::RegistryKey::kRead | OV::GP::RegistryKey::kReadWrite | OV::GP::RegistryKey::kCreate |
@@ -94,8 +90,7 @@ bool parseTrackingConfiguration(std::istream& input, TrackingConfiguration& conf
         po::notify(map);
         if (map.count("TrackingServiceURL") != 0)
             configuration.serviceUrl = map["TrackingServiceURL"].as<std::string>();
-        if (map.count("Version") != 0)
-            configuration.version = map["Version"].as<uint32_t>();
+        if (map.count("Version") != 0) configuration.version = map["Version"].as<uint32_t>();
         return true;
     } catch (const po::error&) {
         return false;
@@ -112,13 +107,13 @@ std::string configurationUrl() {
 }
 
 void downloadConfiguration(std::function<void(bool)> done) {
-    Client::instance().httpGet(configurationUrl(),
-                               [done = std::move(done)](bool success, std::string body) {
-                                   handleConfigurationDownload(done, success, body);
-                               });
+    Client::instance().httpGet(configurationUrl(), [done = std::move(done)](bool success, std::string body) {
+        handleConfigurationDownload(done, success, body);
+    });
 }
 
-void handleConfigurationDownload(const std::function<void(bool)>& done, bool success, const std::string& body) {
+void handleConfigurationDownload(const std::function<void(bool)>& done, bool success,
+                                 const std::string& body) {
     if (success) {
         std::istringstream input(body);
         TrackingConfiguration configuration;
@@ -130,8 +125,7 @@ void handleConfigurationDownload(const std::function<void(bool)>& done, bool suc
             storeConfiguration(configuration);
         }
     }
-    if (done)
-        done(success);
+    if (done) done(success);
 }
 
 } // namespace ov::uret

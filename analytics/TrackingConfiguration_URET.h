@@ -45,6 +45,7 @@ std::string configurationUrl();
 // request is cancelled).
 void downloadConfiguration(std::function<void(bool)> done);
 // The download's completion: a 2xx body that parses is stored; done gets whether that happened.
-void handleConfigurationDownload(const std::function<void(bool)>& done, bool success, const std::string& body);
+void handleConfigurationDownload(const std::function<void(bool)>& done, bool success,
+                                 const std::string& body);
 
 } // namespace ov::uret

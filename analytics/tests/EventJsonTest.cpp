@@ -1,6 +1,6 @@
 // Tests of property values, events and their JSON text, and the JSON-level event operations.
-#include "analytics/Event_URET.h"
 #include "analytics/EventJson_URET.h"
+#include "analytics/Event_URET.h"
 #include "analytics/Names_URET.h"
 #include "analytics/SessionMarker_URET.h"
 
@@ -15,7 +15,9 @@ namespace {
 
 using namespace ov::uret;
 
-std::string text(const PropertyValue& value) { return toJson(value).serialize(); }
+std::string text(const PropertyValue& value) {
+    return toJson(value).serialize();
+}
 
 PropertyMap map(std::initializer_list<std::pair<const std::string, PropertyValue>> entries) {
     return PropertyMap(entries);
@@ -44,11 +46,14 @@ TEST(PropertyJsonText, EachKindIsWrittenAsTheTrackingServiceExpects) {
         {-inf, "null"},
         {std::string("plain"), "\"plain\""},
         {std::string("q\"b\\s/\b\f\n\r\t\x01\x1f"), "\"q\\\"b\\\\s/\\b\\f\\n\\r\\t\\u0001\\u001F\""},
-        {std::string("a\xff" "b"), "\"ab\""},
+        {std::string("a\xff"
+                     "b"),
+         "\"ab\""},
         // Overlong "/", a lone surrogate, a truncated sequence and a code point above U+10FFFF all go.
         {std::string("x\xc0\xafy\xed\xa0\x80z\xe2\x82w\xf4\x90\x80\x80v"), "\"xyzwv\""},
         {std::string("\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9"), "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9\""},
-        {map({{"b", int64_t{1}}, {"B", int64_t{2}}, {"a", std::string("x")}}), "{\"B\":2,\"a\":\"x\",\"b\":1}"},
+        {map({{"b", int64_t{1}}, {"B", int64_t{2}}, {"a", std::string("x")}}),
+         "{\"B\":2,\"a\":\"x\",\"b\":1}"},
         {PropertyList{map({{"l", PropertyList{int64_t{1}, PropertyList{}}}}), PropertyValue()},
          "[{\"l\":[1,[]]},null]"},
         {map({{"k\xff", int64_t{1}}}), "{\"k\":1}"},
@@ -91,8 +96,9 @@ TEST(EventModel, FreshEventsAndPropertyAccess) {
     EXPECT_TRUE(event.hasProperty("n"));
     event.property("time") = int64_t{1700000000};
     event.property("Was cached") = uint64_t{0};
-    EXPECT_EQ(text(event.body),
-              "{\"event\":\"Application end\",\"properties\":{\"Was cached\":0,\"n\":null,\"time\":1700000000}}");
+    EXPECT_EQ(
+        text(event.body),
+        "{\"event\":\"Application end\",\"properties\":{\"Was cached\":0,\"n\":null,\"time\":1700000000}}");
 
     // An event whose body lost its shape reports the variant's error.
     Event broken("x", false);
@@ -118,16 +124,16 @@ TEST(EventModel, ApplicationStartCarriesAbnormalTerminationAsANumber) {
     EXPECT_EQ(toJson(start.body).serialize(),
               "{\"event\":\"Application start\",\"properties\":{\"Abnormal termination\":1}}");
     removeSessionMarker();
-    EXPECT_EQ(RegistryTestTools::TestHives::get(OV::PLATFORM::RegistryHive::User, "Software\\Orvalis\\Halvion",
-                                                "uret-init")
+    EXPECT_EQ(RegistryTestTools::TestHives::get(OV::PLATFORM::RegistryHive::User,
+                                                "Software\\Orvalis\\Halvion", "uret-init")
                   .data,
               RegistryTestTools::bytes({0, 0, 0, 0}));
 }
 
 TEST(EventModel, ClockProvidersGiveWholeSeconds) {
-    const auto before = std::chrono::duration_cast<std::chrono::seconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const auto before =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
     const PropertyValue now = timeProvider(nullptr);
     ASSERT_EQ(now.which(), kSigned);
     EXPECT_GE(boost::get<int64_t>(now), before);
@@ -135,7 +141,9 @@ TEST(EventModel, ClockProvidersGiveWholeSeconds) {
     ASSERT_EQ(uptimeProvider(nullptr).which(), kSigned);
 }
 
-web::json::value parse(const char* json) { return web::json::value::parse(json); }
+web::json::value parse(const char* json) {
+    return web::json::value::parse(json);
+}
 
 TEST(EventJsonOperations, OnlyObjectsWithANameAndPropertiesAreEvents) {
     const struct {
@@ -166,7 +174,8 @@ TEST(EventJsonOperations, SetReplacesRemoveAndGetFindMembers) {
     web::json::value json = parse("{\"event\":\"e\",\"properties\":{\"time\":3,\"token\":\"old\"}}");
     EXPECT_TRUE(setEventJsonProperty(json, "token", std::string("new")));
     EXPECT_TRUE(setEventJsonProperty(json, "Was cached", uint64_t{1}));
-    EXPECT_EQ(json.serialize(), "{\"event\":\"e\",\"properties\":{\"Was cached\":1,\"time\":3,\"token\":\"new\"}}");
+    EXPECT_EQ(json.serialize(),
+              "{\"event\":\"e\",\"properties\":{\"Was cached\":1,\"time\":3,\"token\":\"new\"}}");
 
     const std::string before = json.serialize();
     removeEventJsonProperty(json, "absent");

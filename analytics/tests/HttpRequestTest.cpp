@@ -62,7 +62,9 @@ TEST(HttpRequest, OnlyA2xxStatusSucceeds) {
 }
 
 TEST(HttpRequest, BodiesArriveByteForByte) {
-    const std::string bytes("\xff\xfe\x00" "a\xc0\x80\xed\xa0\x80\r\n", 11);
+    const std::string bytes("\xff\xfe\x00"
+                            "a\xc0\x80\xed\xa0\x80\r\n",
+                            11);
     RecordingServer server({Answer().bytes(bytes), Answer().bytes(bytes).chunked()});
     EXPECT_EQ(get(server.url() + "/tracking.cfg").text, bytes);
     EXPECT_EQ(post(server.url(), "x").text, bytes);
@@ -83,7 +85,8 @@ TEST(HttpRequest, PostSendsItsTextToTheUrlItselfWithOneHeaderOfItsOwn) {
     EXPECT_EQ(requests[0].body, body);
     EXPECT_EQ(requests[0].header("Content-Type"), "text/plain; charset=utf-8");
     // Everything else is what the HTTP library adds to every request.
-    const std::set<std::string> library = {"host", "content-length", "user-agent", "connection", "content-type"};
+    const std::set<std::string> library = {"host", "content-length", "user-agent", "connection",
+                                           "content-type"};
     for (const auto& [name, value] : requests[0].headers) {
         std::string lower = name;
         for (char& ch : lower)
@@ -95,8 +98,12 @@ TEST(HttpRequest, PostSendsItsTextToTheUrlItselfWithOneHeaderOfItsOwn) {
 TEST(HttpRequest, UnusableUrlsSendNothingAndCallNoCompletion) {
     RecordingServer server({Answer()});
     const std::string port = server.url().substr(server.url().rfind(':') + 1);
-    const std::string urls[] = {"nothing", "", "ftp://127.0.0.1:" + port + "/tracking.cfg", "http://",
-                                "http:///tracking.cfg", "http://127.0.0.1:" + port + "/a b"};
+    const std::string urls[] = {"nothing",
+                                "",
+                                "ftp://127.0.0.1:" + port + "/tracking.cfg",
+                                "http://",
+                                "http:///tracking.cfg",
+                                "http://127.0.0.1:" + port + "/a b"};
     const pplx::task<void> before = Client::instance().latestRequest();
     for (const std::string& url : urls) {
         for (bool isPost : {false, true}) {
@@ -127,11 +134,29 @@ TEST(HttpRequest, ARefusedConnectionFailsWithTheLibrarysText) {
     EXPECT_NE(outcome.text, ov::uret::kStatusNot2xx);
 }
 
+TEST(HttpRequest, HttpsChecksTheServersCertificate) {
+    RecordingServer server({Answer().body("Version=2\n")}, true);
+    const Outcome refused = get(server.url() + "/tracking.cfg");
+    EXPECT_FALSE(refused.success);
+    EXPECT_FALSE(refused.text.empty());
+    EXPECT_TRUE(server.requests().empty());
+
+    // Trusted through OpenSSL's certificate file, the same server answers.
+    setenv("SSL_CERT_FILE", server.certificate().c_str(), 1);
+    const Outcome trusted = get(server.url() + "/tracking.cfg");
+    unsetenv("SSL_CERT_FILE");
+    EXPECT_TRUE(trusted.success) << trusted.text;
+    EXPECT_EQ(trusted.text, "Version=2\n");
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].path, "/tracking.cfg");
+}
+
 TEST(HttpRequest, AnswersAboveTheirLimitFail) {
     const long config = static_cast<long>(ov::uret::kConfigurationAnswerLimit);
     const long upload = static_cast<long>(ov::uret::kUploadAnswerLimit);
-    RecordingServer server({Answer().size(config), Answer().size(config + 1), Answer().size(config + 1).chunked(),
-                            Answer().size(upload), Answer().size(2 * upload), Answer().size(2 * upload).chunked(),
+    RecordingServer server({Answer().size(config), Answer().size(config + 1),
+                            Answer().size(config + 1).chunked(), Answer().size(upload),
+                            Answer().size(2 * upload), Answer().size(2 * upload).chunked(),
                             Answer().status(404).size(2 * upload).chunked(), Answer().body("after")});
     EXPECT_EQ(get(server.url()).text.size(), ov::uret::kConfigurationAnswerLimit);
     for (int i = 0; i < 2; ++i) {
@@ -212,7 +237,8 @@ TEST(AsyncHttpResultThreads, OneOutcomeWinsAndLaterCallsChangeNothing) {
         EXPECT_TRUE((success && text == "a") || (!success && text == "b")) << text;
         EXPECT_EQ(result->success, success);
         EXPECT_EQ(result->text, text);
-        std::thread late([completion, weak = std::weak_ptr<AsyncHttpResult>(result)] { completion(true, "z"); });
+        std::thread late(
+            [completion, weak = std::weak_ptr<AsyncHttpResult>(result)] { completion(true, "z"); });
         result.reset();
         late.join();
     }

@@ -7,14 +7,15 @@
 #include <cpprest/json.h>
 
 #include <csignal>
-#include <fcntl.h>
-#include <spawn.h>
-#include <strings.h>
 #include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -46,8 +47,7 @@ struct RecordedRequest {
 
     std::string header(const std::string& name) const {
         for (const auto& [key, value] : headers)
-            if (strcasecmp(key.c_str(), name.c_str()) == 0)
-                return value;
+            if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
         return {};
     }
 };
@@ -71,7 +71,8 @@ inline std::string fromHex(const std::string& hex) {
 
 class RecordingServer {
 public:
-    explicit RecordingServer(std::vector<Answer> answers) : folder_("uret-http") {
+    // With tls, the server speaks HTTPS with a fresh self-signed certificate for 127.0.0.1 (certificate()).
+    explicit RecordingServer(std::vector<Answer> answers, bool tls = false) : folder_("uret-http") {
         web::json::value script = web::json::value::array(answers.size());
         for (size_t i = 0; i < answers.size(); ++i) {
             const Answer& a = answers[i];
@@ -93,8 +94,7 @@ public:
         // The server reads its stdin until the end, which comes when this process ends in any way, so a
         // test that dies leaves no server behind. Close-on-exec keeps other servers off these pipes.
         int out[2], in[2];
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0)
-            throw std::runtime_error("pipe");
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
         const std::string scriptPath = scriptFile.string(), logPath = log_.string();
         const std::string errorsPath = (folder_ / "server-errors.log").string();
         // posix_spawn rather than fork: the test process already runs the HTTP library's threads.
@@ -102,12 +102,24 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        char* argv[] = {const_cast<char*>("python3"), const_cast<char*>(OV_RECORDING_SERVER),
-                        const_cast<char*>(scriptPath.c_str()), const_cast<char*>(logPath.c_str()), nullptr};
-        if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorsPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const std::string certPath = (folder_ / "cert.pem").string(),
+                          keyPath = (folder_ / "key.pem").string();
+        if (tls && std::system(("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1"
+                                " -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                                keyPath + "' -out '" + certPath + "' >/dev/null 2>&1")
+                                   .c_str()) != 0)
+            throw std::runtime_error("openssl could not make a certificate");
+        certificate_ = certPath;
+        char* argv[] = {const_cast<char*>("python3"),
+                        const_cast<char*>(OV_RECORDING_SERVER),
+                        const_cast<char*>(scriptPath.c_str()),
+                        const_cast<char*>(logPath.c_str()),
+                        tls ? const_cast<char*>(certPath.c_str()) : nullptr,
+                        const_cast<char*>(keyPath.c_str()),
+                        nullptr};
+        if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv, environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(in[0]);
         close(out[1]);
@@ -121,14 +133,15 @@ public:
             stop();
             throw std::runtime_error("the recording server did not start");
         }
-        url_ = "http://127.0.0.1:" + line;
+        url_ = (tls ? "https://127.0.0.1:" : "http://127.0.0.1:") + line;
     }
     ~RecordingServer() { stop(); }
     RecordingServer(const RecordingServer&) = delete;
     RecordingServer& operator=(const RecordingServer&) = delete;
 
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://" with tls)
     const std::string& url() const { return url_; }
+    const std::string& certificate() const { return certificate_; }
 
     std::vector<RecordedRequest> requests() const {
         std::vector<RecordedRequest> out;
@@ -164,6 +177,7 @@ private:
     OV::TESTING::TempFolder folder_;
     std::filesystem::path log_;
     std::string url_;
+    std::string certificate_;
     pid_t pid_ = -1;
     int stdinPipe_ = -1;
 };

@@ -18,8 +18,8 @@ namespace {
 
 using namespace ov::uret;
 using namespace AnalyticsTest;
-using RegistryTestTools::TestHives;
 using OV::PLATFORM::RegistryHive;
+using RegistryTestTools::TestHives;
 
 class TrackingConfigurationTest : public ::testing::Test {
 protected:
@@ -41,8 +41,7 @@ protected:
         // UTF-16LE with a terminating NUL; the stored texts here are ASCII.
         for (size_t i = 0; i + 4 <= hex.size() - 1; i += 4) {
             const int unit = std::stoi(hex.substr(i + 2, 2) + hex.substr(i, 2), nullptr, 16);
-            if (unit == 0)
-                break;
+            if (unit == 0) break;
             out.push_back(static_cast<char>(unit));
         }
         return out;
@@ -50,7 +49,8 @@ protected:
 
     static void putStoredText(const std::string& text) {
         TestHives::put(RegistryHive::User, "Software\\Orvalis\\Halvion", "uret-configuration",
-                       OV::PLATFORM::REG_SZ, RegistryTestTools::utf16z(std::u16string(text.begin(), text.end())));
+                       OV::PLATFORM::REG_SZ,
+                       RegistryTestTools::utf16z(std::u16string(text.begin(), text.end())));
     }
 
     // Downloads from a server answering `answer` and returns the flag given to done.
@@ -103,8 +103,8 @@ TEST_F(TrackingConfigurationTest, FileSyntax) {
         {"Version=-1", false, "", 0},
         {"version=5", false, "", 0},
         {"[tracking]\nVersion=5", false, "", 0},
-        {"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>Bad gateway</body></html>\n", false,
-         "", 0},
+        {"<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head><body>Bad gateway</body></html>\n",
+         false, "", 0},
     };
     for (const auto& c : cases) {
         TrackingConfiguration configuration = before;
@@ -131,12 +131,8 @@ TEST_F(TrackingConfigurationTest, StoredTextIsTheVersionABlankAndTheUrl) {
         const char* url;
         uint32_t version;
     } cases[] = {
-        {"5 U", "U", 5},
-        {"3 ", "nothing", 3},
-        {"  12   http://x/y  ", "http://x/y", 12},
-        {"7 a b", "a", 7},
-        {"abc", "nothing", 0},
-        {"", "nothing", 0},
+        {"5 U", "U", 5},   {"3 ", "nothing", 3},  {"  12   http://x/y  ", "http://x/y", 12},
+        {"7 a b", "a", 7}, {"abc", "nothing", 0}, {"", "nothing", 0},
     };
     for (const auto& c : cases) {
         putStoredText(c.stored);

@@ -1,20 +1,21 @@
 #!/usr/bin/env python3
 """HTTP server for the analytics tests: answers from a scripted list and records every request.
 
-Usage: recording_server.py SCRIPT LOG
+Usage: recording_server.py SCRIPT LOG [CERT KEY]
 
 SCRIPT is a JSON array of answers, taken in turn by successive requests (the last one repeats):
   {"status": 200, "delay_ms": 0, "body": "text", "body_hex": "ff00", "size": 0, "chunked": false}
 "body" is sent as UTF-8, "body_hex" as raw bytes, "size" as that many "x" bytes; "chunked" sends the body
 in chunked transfer encoding instead of with a Content-Length.
 LOG receives one JSON line per request: method, path, headers (a list of [name, value]) and the body as hex.
-Listens on 127.0.0.1 at a port the system picks and prints that port on the first line of stdout.
+With CERT and KEY (PEM files) it speaks HTTPS. Listens on 127.0.0.1 at a port the system picks and prints that port on the first line of stdout.
 Ends when its stdin ends (the test process closed it or died) or on SIGTERM.
 """
 
 import http.server
 import json
 import os
+import ssl
 import sys
 import threading
 import time
@@ -89,6 +90,11 @@ def main():
     threading.Thread(target=watch_parent, daemon=True).start()
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if len(sys.argv) > 4:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[3], sys.argv[4])
+        # A client that refuses the certificate makes accept() fail; the server ignores that connection.
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print(server.server_address[1], flush=True)
     server.serve_forever()
 
