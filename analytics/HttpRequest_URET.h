@@ -23,9 +23,9 @@ inline constexpr const char kStatusNot2xx[] = "HTTP status code not in 2xx range
 inline constexpr const char kAnswerTooLarge[] = "HTTP response body larger than its limit";
 
 // Appends the status check and the completion step to the task of a request. A status outside 200..299, a
-// body above answerLimit bytes, a library error or any other failure calls completion (false, text) and
-// cancels `transfer` (the request's own token source), so the rest of the body is not downloaded; a request
-// cancelled from outside calls nothing. The returned task never fails.
+// body above answerLimit bytes, a library error or any other failure calls completion (false, text); a body
+// above the limit also cancels `transfer` (the request's own token source), so the rest of it is not
+// downloaded. A request cancelled from outside calls nothing. The returned task never fails.
 pplx::task<void> attachCompletion(pplx::task<web::http::http_response> response, HttpCompletion completion,
                                   size_t answerLimit, pplx::cancellation_token_source transfer);
 
