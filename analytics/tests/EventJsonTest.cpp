@@ -1,4 +1,5 @@
 // Tests of property values, events and their JSON text, and the JSON-level event operations.
+#include "analytics/Client_URET.h"
 #include "analytics/EventJson_URET.h"
 #include "analytics/Event_URET.h"
 #include "analytics/Names_URET.h"
@@ -8,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -60,6 +64,23 @@ TEST(PropertyJsonText, EachKindIsWrittenAsTheTrackingServiceExpects) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(text(c.value), c.json) << c.json;
+}
+
+TEST(PropertyJsonText, NumbersIgnoreTheProcessLocale) {
+    // A locale whose decimal separator is a comma, built for this test only.
+    OV::TESTING::TempFolder folder("uret-locale");
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot build de_DE";
+    setenv("LOCPATH", folder.path().c_str(), 1);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE did not load";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 0.5);
+    EXPECT_STREQ(printed, "0,5");
+    EXPECT_EQ(text(0.1), "0.10000000000000001");
+    EXPECT_EQ(text(PropertyList{-2.5, 1e21}), "[-2.5,1e+21]");
+    std::setlocale(LC_ALL, "C");
+    unsetenv("LOCPATH");
 }
 
 TEST(PropertyJsonText, KindIndicesKeepTheirOrder) {
@@ -138,7 +159,16 @@ TEST(EventModel, ClockProvidersGiveWholeSeconds) {
     ASSERT_EQ(now.which(), kSigned);
     EXPECT_GE(boost::get<int64_t>(now), before);
     EXPECT_LE(boost::get<int64_t>(now), before + 1);
-    ASSERT_EQ(uptimeProvider(nullptr).which(), kSigned);
+    // Whole seconds since the client's start, truncated.
+    const int64_t steadyNow = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                  std::chrono::steady_clock::now().time_since_epoch())
+                                  .count();
+    Client::instance().startTime = steadyNow - 5'700'000'000;
+    const PropertyValue uptime = uptimeProvider(nullptr);
+    ASSERT_EQ(uptime.which(), kSigned);
+    EXPECT_GE(boost::get<int64_t>(uptime), 5);
+    EXPECT_LE(boost::get<int64_t>(uptime), 6);
+    Client::instance().startTime = 0;
 }
 
 web::json::value parse(const char* json) {
