@@ -179,6 +179,12 @@ TEST_F(TrackingConfigurationTest, TheHighestVersionStaysStored) {
     storeConfiguration({"D", "", 0});
     EXPECT_EQ(storedText(), "4294967295 C");
 
+    // A URL with a blank is stored whole but read back only up to the blank.
+    storeConfiguration({"http://x y", "", 4294967295u});
+    EXPECT_EQ(storedText(), "4294967295 http://x y");
+    EXPECT_EQ(currentConfiguration().serviceUrl, "http://x");
+    storeConfiguration({"C", "", 4294967295u});
+
     // Outside a client session the configuration lives in the shared key.
     clientSettings().productKey = "Shared";
     storeConfiguration({"S", "", 1});
