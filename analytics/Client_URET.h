@@ -1,5 +1,5 @@
-// The analytics client: the one process-wide object behind the analytics. So far it holds the state of its
-// HTTP requests (the cancellation source every request carries and the task of the latest request) and the
+// The analytics client: the one process-wide object behind the analytics. It holds the state of its HTTP
+// requests (the cancellation source every request carries and the task of the latest request) and the
 // client's start time. Its operations may be called from any thread except the audio thread.
 #pragma once
 

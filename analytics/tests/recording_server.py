@@ -8,7 +8,8 @@ SCRIPT is a JSON array of answers, taken in turn by successive requests (the las
 "body" is sent as UTF-8, "body_hex" as raw bytes, "size" as that many "x" bytes; "chunked" sends the body
 in chunked transfer encoding instead of with a Content-Length.
 LOG receives one JSON line per request: method, path, headers (a list of [name, value]) and the body as hex.
-With CERT and KEY (PEM files) it speaks HTTPS. Listens on 127.0.0.1 at a port the system picks and prints that port on the first line of stdout.
+With CERT and KEY (PEM files) it speaks HTTPS. Listens on 127.0.0.1 at a port the system picks and prints
+that port on the first line of stdout.
 Ends when its stdin ends (the test process closed it or died) or on SIGTERM.
 """
 
