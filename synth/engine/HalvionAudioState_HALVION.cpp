@@ -5,7 +5,9 @@
 //
 // Threads: the user-interface thread (or a loading thread) with the instrument's state mutex held,
 // or the audio thread itself with origin 2. A failed read goes back to the snapshot taken before it,
-// so a sound is either loaded whole or not at all.
+// so a sound is either loaded whole or not at all. Every value is checked before it is stored (phases
+// finite, choices and positions within their ranges): a value outside fails the read, so that no
+// sound can hand the audio thread an index outside what it reads.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "gp/MemoryStream_GP.h"
