@@ -156,6 +156,10 @@ const char* HalvionAudio::parameterSetterName(int32_t id) {
 }
 
 bool HalvionAudio::dispatchParameter(int32_t id, float value, int32_t origin) {
+    // Values are normalised: a setter's scaling assumes 0..1, and a value that is not a number
+    // would reach the kernels through the slots and smoothers unclamped.
+    if (!std::isfinite(value)) return false;
+    value = clamp01(value);
     if (setMacroValue(id, value) || setOscillatorParameter(id, value) ||
         setMotionParameter(id, value, origin) || setEnvelopeParameter(id, value))
         return true;
@@ -565,6 +569,8 @@ void HalvionAudio::setOscillatorTableParameter(int32_t id, float value, int32_t 
 // Named setters --------------------------------------------------------------------------------------
 
 void HalvionAudio::setGlobalTune(float semitones) {
+    if (!std::isfinite(semitones)) return;
+    semitones = std::clamp(semitones, -globalTuneLimit, globalTuneLimit);
     if (semitones == globalTune) return;
     OV::DSP::relaxedStore(globalTune, semitones);
     tuneChanged.fetch_or(1, std::memory_order_release);
@@ -593,33 +599,41 @@ void HalvionAudio::setEnvelopeHoldRelease(bool on) {
 }
 
 void HalvionAudio::setTempo(float bpm, bool force) {
+    if (!std::isfinite(bpm)) return;
     tempoChanged.fetch_or(1, std::memory_order_release);
     if (!externalSync || force) OV::DSP::relaxedStore(internalTempo, std::max(bpm, 1.0f));
 }
 
 void HalvionAudio::setBendRangeDown(float semitones) {
+    if (!std::isfinite(semitones)) return;
+    semitones = std::clamp(semitones, -bendRangeLimit, bendRangeLimit);
     if (semitones == pitchBendDownSemitones) return;
     OV::DSP::relaxedStore(pitchBendDownSemitones, semitones);
     tuneChanged.fetch_or(2, std::memory_order_release);
 }
 
 void HalvionAudio::setBendRangeUp(float semitones) {
+    if (!std::isfinite(semitones)) return;
+    semitones = std::clamp(semitones, -bendRangeLimit, bendRangeLimit);
     if (semitones == pitchBendUpSemitones) return;
     OV::DSP::relaxedStore(pitchBendUpSemitones, semitones);
     tuneChanged.fetch_or(4, std::memory_order_release);
 }
 
 void HalvionAudio::setPitchBend(float bend) {
+    if (std::isnan(bend)) return;
+    bend = std::clamp(bend, -1.0f, 1.0f);
     pitchBendOffset = bend * (bend >= 0.0f ? pitchBendUpOctaves : pitchBendDownOctaves);
     globalControls.setTarget(38, pitchBendOffset + tuneOffset);
 }
 
 void HalvionAudio::setChannelPressure(int32_t value) {
-    globalControls.setTarget(37, static_cast<float>(value) * 0.007874016f);
+    globalControls.setTarget(37, static_cast<float>(std::clamp(value, 0, 127)) * 0.007874016f);
 }
 
 void HalvionAudio::setChannelPressureValue(float value) {
-    globalControls.setTarget(37, value);
+    if (std::isnan(value)) return;
+    globalControls.setTarget(37, clamp01(value));
 }
 
 void HalvionAudio::setSustainPedal(bool down, int32_t origin) {
@@ -686,11 +700,11 @@ void HalvionAudio::setPhaseReset(bool on) {
 }
 
 void HalvionAudio::setOscillatorPhase(int32_t n, float phase) {
-    if (n < 0 || n > 3) return;
+    if (n < 0 || n > 3 || !std::isfinite(phase)) return;
     if (n < 3)
         wavetableOsc.setStartPhase(n, phase);
     else
-        modOsc.setPhase(phase);
+        modOsc.setPhase(WavetableOSC::startPhaseOf(phase));
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -722,7 +736,9 @@ float HalvionAudio::pitchPanelValue(int32_t n) const {
 }
 
 void HalvionAudio::setMotionSlotType(int32_t slot, int32_t type, int32_t origin) {
-    if (slot < 0 || slot >= motionSlots || type == motionSlotTypes[slot]) return;
+    if (slot < 0 || slot >= motionSlots || type < MotionType::lfo || type > MotionType::stepper ||
+        type == motionSlotTypes[slot])
+        return;
     markForRefresh(refreshModulation, originAnyThread);
     OV::DSP::relaxedStore(motionSlotTypes[slot], type);
     motionTypesChanged.fetch_or(1u << slot, std::memory_order_release);
@@ -775,13 +791,13 @@ void HalvionAudio::setBypassOff(bool off) {
 }
 
 void HalvionAudio::setBypassSource(int32_t source) {
-    if (source == bypassSource) return;
+    if (source < 0 || source > bypassSourceLast || source == bypassSource) return;
     OV::DSP::relaxedStore(bypassSource, source);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setBypassTarget(int32_t target) {
-    if (target == bypassTarget) return;
+    if (target < 0 || target > bypassTargetLast || target == bypassTarget) return;
     OV::DSP::relaxedStore(bypassTarget, target);
     bypassRoutingChanged.store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
@@ -807,14 +823,15 @@ void HalvionAudio::setModOscillatorOff(bool off) {
 }
 
 void HalvionAudio::setNoiseType(int32_t index) {
-    if (index == noiseTableIndex) return;
+    if (index < 0 || index > noiseTypeLast || index == noiseTableIndex) return;
     OV::DSP::relaxedStore(noiseTableIndex, index);
     noiseChanged.fetch_or(8, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setFeedbackPosition(int32_t position) {
-    if (position == feedbackPosition) return;
+    if (position < feedbackPositionFirst || position > feedbackPositionLast || position == feedbackPosition)
+        return;
     OV::DSP::relaxedStore(feedbackPosition, position);
     feedbackTapChanged.store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);

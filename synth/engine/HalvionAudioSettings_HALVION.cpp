@@ -4,7 +4,9 @@
 // thread through the changed words and hand-overs.
 //
 // Every record read from a sound is checked before it is applied: a controller number outside
-// 0-127 or a curve with other than 2-16 points refuses the record (false, nothing of it applied).
+// 0-127, a curve with other than 2-16 points, a key tracker mode other than 0-2 or a voice setting
+// outside its range (unison 1-64 voices, voice and trigger modes 0-2, bend ranges finite and within
+// 24 semitones) refuses the record (false, nothing of it applied).
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "gp/Stream_GP.h"
@@ -95,8 +97,14 @@ bool HalvionAudio::readSettingsChunk(OV::GP::Stream& stream) {
         instrument->notifyHostParameterChanged(186);
     }
 
+    // A tune that is not a number or beyond two octaves is not taken, and the chunk counts as failed.
     const float tune = stream.readFloat();
-    if (streamGood(stream) && tune != globalTune) setGlobalTune(tune);
+    if (streamGood(stream)) {
+        if (tune >= -globalTuneLimit && tune <= globalTuneLimit)
+            setGlobalTune(tune);
+        else
+            result = false;
+    }
 
     const uint8_t sync = stream.readUInt8();
     if (streamGood(stream)) setExternalSync(sync != 0);
@@ -259,6 +267,12 @@ bool HalvionAudio::readVoiceSettingsSection(OV::GP::Stream& stream) {
     const float bendUp = stream.readFloat();
     const uint8_t panSpread = stream.readUInt8();
     if (!streamGood(stream)) return false;
+    const auto bendRange = [](float semitones) {
+        return semitones >= -bendRangeLimit && semitones <= bendRangeLimit;
+    };
+    if (unison < 1 || unison > uint32_t{unisonCountLast} || mode > uint32_t{voiceModeLast} ||
+        trigger > uint32_t{triggerModeLast} || !bendRange(bendDown) || !bendRange(bendUp))
+        return false;
     using OV::DSP::relaxedStore;
     relaxedStore(pendingUnisonCount, static_cast<int32_t>(unison));
     relaxedStore(pendingVoiceMode, static_cast<int32_t>(mode));

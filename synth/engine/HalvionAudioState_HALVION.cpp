@@ -5,7 +5,9 @@
 //
 // Threads: the user-interface thread (or a loading thread) with the instrument's state mutex held,
 // or the audio thread itself with origin 2. A failed read goes back to the snapshot taken before it,
-// so a sound is either loaded whole or not at all.
+// so a sound is either loaded whole or not at all. Every value is checked before it is stored (phases
+// finite, choices and positions within their ranges): a value outside fails the read, so that no
+// sound can hand the audio thread an index outside what it reads.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "gp/MemoryStream_GP.h"
@@ -46,6 +48,10 @@ constexpr uint8_t phasesLeadByte = 0;
 bool streamGood(const OV::GP::Stream& stream) {
     const int32_t state = stream.getState();
     return state == OV::GP::IStorage::StateGood || state == OV::GP::IStorage::StateEnd;
+}
+
+bool within(int32_t value, int32_t first, int32_t last) {
+    return value >= first && value <= last;
 }
 
 float flag(bool on) {
@@ -225,8 +231,9 @@ bool HalvionAudio::readEngineStateItems(uint32_t version, OV::GP::Stream& stream
     for (SingleInsert& insert : inserts)
         if (!insert.readState(stream, origin)) return false;
     for (int32_t i = 0; i < insertChainLength; ++i) {
+        // -1 empty, 0 insert 1, 1 insert 2.
         const int32_t entry = stream.readInt32();
-        if (!streamGood(stream)) return false;
+        if (!streamGood(stream) || !within(entry, -1, 1)) return false;
         setChainPosition(i, entry);
     }
     if (!slot(modOscPitch)) return false;
@@ -249,11 +256,11 @@ bool HalvionAudio::readEngineStateItems(uint32_t version, OV::GP::Stream& stream
 
     if (!slot(feedbackAmp)) return false;
     const int32_t position = stream.readInt32();
-    if (!streamGood(stream)) return false;
+    if (!streamGood(stream) || !within(position, feedbackPositionFirst, feedbackPositionLast)) return false;
     setFeedbackPosition(position);
     if (!slot(noiseAmp) || !slot(noiseColor)) return false;
     const int32_t noiseType = stream.readInt32();
-    if (!streamGood(stream)) return false;
+    if (!streamGood(stream) || !within(noiseType, 0, noiseTypeLast)) return false;
     setNoiseType(noiseType);
 
     if (version >= sourceSwitchesSince) {
@@ -289,7 +296,8 @@ bool HalvionAudio::readEngineStateItems(uint32_t version, OV::GP::Stream& stream
             amp = stream.readUInt8();
             mod = stream.readUInt8();
         }
-        if (!streamGood(stream)) return false;
+        if (!streamGood(stream) || target > bypassTargetLast || source > uint32_t{bypassSourceLast})
+            return false;
         setBypassTarget(target);
         setBypassOff(off != 0);
         setBypassSource(static_cast<int32_t>(source));
@@ -299,7 +307,8 @@ bool HalvionAudio::readEngineStateItems(uint32_t version, OV::GP::Stream& stream
         // A negative target was the bypass switched off.
         const int32_t target = stream.readInt32();
         const uint32_t source = stream.readUInt32();
-        if (!streamGood(stream)) return false;
+        if (!streamGood(stream) || target > bypassTargetLast || source > uint32_t{bypassSourceLast})
+            return false;
         setBypassTarget(target < 0 ? 0 : target);
         setBypassOff(target < 0);
         setBypassSource(static_cast<int32_t>(source));
@@ -336,6 +345,10 @@ bool HalvionAudio::readEngineStateItems(uint32_t version, OV::GP::Stream& stream
         for (float& p : phases)
             p = stream.readFloat();
         if (!streamGood(stream)) return false;
+        // A phase becomes a table index at the next voice start: one that is not finite is refused,
+        // one beyond a cycle is wrapped by the setter.
+        for (float p : phases)
+            if (!std::isfinite(p)) return false;
         for (int32_t n = 0; n < 4; ++n)
             setOscillatorPhase(n, phases[n]);
     }
@@ -355,7 +368,8 @@ bool HalvionAudio::readEngineStateItems(uint32_t version, OV::GP::Stream& stream
 
     const int32_t quality = stream.readInt32();
     const float bpm = stream.readFloat();
-    if (!streamGood(stream)) return false;
+    if (!streamGood(stream) || !std::isfinite(bpm)) return false;
+    if (version >= qualityModeSince && !within(quality, 0, soundQualityModeLast)) return false;
     setSoundQualityMode(version >= qualityModeSince ? quality : 2);
     setTempo(bpm, true);
 
@@ -395,7 +409,8 @@ void HalvionAudio::deriveParameters(float* values) const {
         const int32_t place = order.orderIndexOf(wavetableKey(relaxedLoad(o.wavetableId)));
         v[158 + 3 * n] = flag(!oscillatorOff(n));
         v[159 + 3 * n] = ratio(std::max(place, 0), 86);
-        v[160 + 3 * n] = oscillatorModeToValue(relaxedLoad(o.mode));
+        v[160 + 3 * n] = oscillatorModeToValue(
+            std::clamp(relaxedLoad(o.mode), WavetableOSC::modeFormant, WavetableOSC::modeSpectrum));
     }
 
     v[167] = flag(!relaxedLoad(modOscOff));
@@ -405,7 +420,8 @@ void HalvionAudio::deriveParameters(float* values) const {
     v[172] = flag(!noiseOff());
     v[173] = ratio(relaxedLoad(noiseTableIndex), 11);
     v[174] = flag(!feedbackOff());
-    v[175] = ratio(relaxedLoad(feedbackPosition) + 1, 4);
+    v[175] =
+        ratio(std::clamp(relaxedLoad(feedbackPosition), feedbackPositionFirst, feedbackPositionLast) + 1, 4);
     for (int32_t n = 0; n < 2; ++n) {
         v[176 + 2 * n] = flag(!filterOff(n));
         v[177 + 2 * n] = filterTypeToValue(filterType(n));
@@ -414,9 +430,11 @@ void HalvionAudio::deriveParameters(float* values) const {
     }
     v[182] = ratio(insert1Position(), 7);
     v[185] = ratio(insert2Position(), 7);
-    const int32_t voices = std::max(maxVoices, 1);
+    // The readers and setters keep these in range; the clamps keep the arithmetic defined whatever
+    // the members hold.
+    const int32_t voices = std::clamp(maxVoices, 1, voiceLanes);
     v[186] = ratio(voices - 1, 63);
-    v[187] = ratio(std::min(voices, relaxedLoad(pendingUnisonCount)) - 1, 63);
+    v[187] = ratio(std::clamp(relaxedLoad(pendingUnisonCount), 1, voices) - 1, 63);
     v[188] = flag(relaxedLoad(unisonSpread[0]) != 0);
     v[189] = flag(relaxedLoad(unisonSpread[1]) != 0);
     v[190] = flag(relaxedLoad(unisonSpread[2]) != 0);

@@ -163,6 +163,20 @@ public:
     static constexpr int32_t saturnListCapacity = 105;
     static constexpr int32_t voiceKeyCapacity = 10000;
 
+    // The ranges of the engine's own settings. A sound whose state holds a value outside them is
+    // refused; a setter given one ignores it (or, where it says so, limits it).
+    static constexpr int32_t feedbackPositionFirst = -1; // -1: no feedback tap
+    static constexpr int32_t feedbackPositionLast = 3;
+    static constexpr int32_t noiseTypeLast = 11;
+    static constexpr int32_t bypassSourceLast = 3;
+    static constexpr int32_t bypassTargetLast = 2;
+    static constexpr int32_t unisonCountLast = 64;
+    static constexpr int32_t voiceModeLast = 2;
+    static constexpr int32_t triggerModeLast = 2;
+    static constexpr int32_t soundQualityModeLast = 2;
+    static constexpr float bendRangeLimit = 24.0f;  // semitones either way
+    static constexpr float globalTuneLimit = 24.0f; // semitones either way
+
     // Indices of the rate records.
     static constexpr int32_t rateHighQuality = 0;
     static constexpr int32_t rateMidQuality = 1;

@@ -39,6 +39,7 @@ int32_t KeyTracker::mode() const {
 }
 
 void KeyTracker::setEditedMode(int32_t newMode) {
+    if (!validMode(newMode)) return;
     relaxedStore(editedMode, newMode);
     const uint32_t value = relaxedLoad(editedValue);
     if (!reader.publish([&](ReadData& data) {
@@ -66,7 +67,7 @@ void KeyTracker::applyPending() {
 bool KeyTracker::readState(OV::GP::Stream& stream, int32_t mode) {
     const int32_t storedMode = stream.readInt32();
     const uint32_t storedValue = stream.readUInt32();
-    if (!streamGood(stream)) return false;
+    if (!streamGood(stream) || !validMode(storedMode)) return false;
     if (mode == 2) {
         liveMode = storedMode;
         liveValue = static_cast<float>(storedValue);
@@ -147,7 +148,7 @@ bool FilterKeyTracker::readState(OV::GP::Stream& stream, int32_t mode) {
     const int32_t storedMode = stream.readInt32();
     const uint32_t storedValue = stream.readUInt32();
     const uint32_t storedSecond = stream.readUInt32();
-    if (!streamGood(stream)) return false;
+    if (!streamGood(stream) || !validMode(storedMode)) return false;
     if (mode == 2) {
         liveMode = storedMode;
         liveValue = static_cast<float>(storedValue);

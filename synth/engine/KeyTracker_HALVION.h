@@ -35,6 +35,9 @@ public:
         }
     };
 
+    // The filter trackers pick their curve pair by the mode: any other mode is refused.
+    static constexpr bool validMode(int32_t mode) { return mode >= modeFixed && mode <= modeCurve; }
+
     explicit KeyTracker(float initialValue);
     KeyTracker(const KeyTracker&) = delete;
     KeyTracker& operator=(const KeyTracker&) = delete;
@@ -46,7 +49,7 @@ public:
     // for the audio thread.
     virtual void completeRead(int32_t mode);
     // Mode (int32) and value (uint32); mode 2 applies them directly, any other mode publishes them.
-    // False when the stream did not hold them (nothing is changed then).
+    // False when the stream did not hold them or the mode is not 0-2 (nothing is changed then).
     virtual bool readState(OV::GP::Stream& stream, int32_t mode);
     virtual bool writeState(OV::GP::Stream& stream) const;
     // The tracker's value at a note (audio thread): the live value in mode 0, else valueAtKey().
@@ -54,7 +57,8 @@ public:
 
     // The edited mode while a change is pending, else the live mode (the editor's view).
     int32_t mode() const;
-    // Editor: a new mode for the audio thread. The caller then marks the engine's tracker bit.
+    // Editor: a new mode (0-2; others are ignored) for the audio thread. The caller then marks the
+    // engine's tracker bit.
     void setEditedMode(int32_t newMode);
     bool isPending() const { return pending.load(std::memory_order_acquire) != 0; }
 

@@ -227,6 +227,11 @@ inline Int4 min(Int4 a, Int4 b) {
 inline Int4 max(Int4 a, Int4 b) {
     return Int4(_mm_max_epi32(a.v, b.v));
 }
+// The smaller of a and b per lane, both read as unsigned: a negative `a` yields b, so one
+// instruction keeps an index within 0 .. b.
+inline Int4 minUnsigned(Int4 a, Int4 b) {
+    return Int4(_mm_min_epu32(a.v, b.v));
+}
 inline Int4 select(Mask4 m, Int4 a, Int4 b) {
     return Int4(_mm_castps_si128(_mm_blendv_ps(_mm_castsi128_ps(b.v), _mm_castsi128_ps(a.v), m.v)));
 }

@@ -10,6 +10,7 @@
 #include "synth/modules/WavetableOSC_DSP.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace OV::HALVION {
 
@@ -52,6 +53,8 @@ bool ModulationOscillator::init(EngineContext* owner) {
 }
 
 void ModulationOscillator::setPhase(float x) {
+    // A voice starts at this phase: one that is not a number would stay one for the voice's life.
+    if (!std::isfinite(x)) return;
     relaxedStore(phaseOffset, x > 0.5f ? x - 1.0f : x);
 }
 

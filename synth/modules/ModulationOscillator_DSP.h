@@ -60,7 +60,7 @@ public:
     // lanes, points every target at the dummy and draws the start phases.
     bool init(EngineContext* owner);
 
-    // x > 0.5 is stored as x - 1.
+    // x > 0.5 is stored as x - 1; a phase that is not finite is ignored.
     void setPhase(float x);
     // arm: voices start at the phase offset from now on; otherwise, once after arming, random
     // start phases for every lane.

@@ -43,16 +43,19 @@ void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const Sampl
         m.store(level);
         alignas(16) int32_t offset[2][4];
         alignas(16) float length[2][4];
+        alignas(16) int32_t end[2][4];
         for (int32_t lane = 0; lane < 4; ++lane) {
             for (int32_t k = 0; k < 2; ++k) {
                 const WavetableLevel& record = table.level(level[lane] + k);
                 offset[k][lane] = record.offset;
                 length[k][lane] = record.length;
+                end[k][lane] = static_cast<int32_t>(record.length);
             }
         }
         for (int32_t k = 0; k < 2; ++k) {
             o.levelOffset[k] = Int4::load(offset[k]);
             o.levelLength[k] = Float4::load(length[k]);
+            o.levelEnd[k] = Int4::load(end[k]);
         }
         if (!shape.audioRatePosition) storeFramePointers(o, table, morph(o, table, o.position));
         return;
@@ -121,6 +124,7 @@ void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& so
     for (int32_t k = 0; k < 2; ++k) {
         copyLane(target.levelLength[k], to, source.levelLength[k], from);
         copyLane(target.levelOffset[k], to, source.levelOffset[k], from);
+        copyLane(target.levelEnd[k], to, source.levelEnd[k], from);
     }
     for (int32_t k = 0; k < 4; ++k)
         target.frames[k][to] = source.frames[k][from];

@@ -73,6 +73,8 @@ struct OscillatorLanes {
     OV::DSP::Float4 levelLength[2];
     OV::DSP::Float4 levelFade;
     OV::DSP::Int4 levelOffset[2];
+    // The last index a level read may start at: the level's length (guard samples follow it).
+    OV::DSP::Int4 levelEnd[2];
     // [frame k level m, frame k + 1 level m, frame k level m + 1, frame k + 1 level m + 1][lane]
     const float* frames[4][4] = {};
 
@@ -183,7 +185,9 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
     Float4 level[2];
     for (int32_t m = 0; m < levels; ++m) {
         const Float4 x = phi * o.levelLength[m];
-        const Int4 j = OV::DSP::truncateToInt(x);
+        // A phase that is not a number, or shaped beyond the cycle, reads the level's end: the
+        // oscillator plays wrong, but never reads outside its table.
+        const Int4 j = OV::DSP::minUnsigned(OV::DSP::truncateToInt(x), o.levelEnd[m]);
         const Float4 frac = (x - OV::DSP::toFloat(j)) * o.linearAmount;
         alignas(16) int32_t index[4];
         j.store(index);

@@ -126,6 +126,9 @@ bool SaturnData::readRecord(OV::GP::Stream& stream, Record& record) const {
     }
     const uint32_t count = stream.readUInt32();
     if (stream.hasFailed()) return false;
+    // A stored range maps every value the slot gives: one that is not finite is refused.
+    for (float bound : {record.offset, record.scale, record.lower, record.upper})
+        if (!std::isfinite(bound)) return false;
     bool sourceOutOfRange = false;
     for (uint32_t k = 0; k < count; ++k) {
         const float amount = stream.readFloat();

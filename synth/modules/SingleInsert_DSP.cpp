@@ -323,7 +323,8 @@ bool SingleInsert::readState(OV::GP::Stream& stream, int32_t origin) {
     int32_t menu = stream.readInt32();
     if (stream.hasFailed()) return false;
     // The first records numbered the types without the leading "None" and kept it at 6.
-    if (version < 2) menu = menu == 6 ? 0 : menu + 1;
+    // (A number outside the old menu names no type; it is not moved, so that it cannot overflow.)
+    if (version < 2) menu = menu == 6 ? 0 : menu >= 0 && menu < menuTypeCount ? menu + 1 : -1;
     const int32_t internal = internalTypeFor(menu);
 
     if (origin == originAudio) {

@@ -101,8 +101,10 @@ std::optional<std::string> applyWavetableInfo(std::string_view text, WavetableIn
         }
         const int32_t v = static_cast<int32_t>(value);
         const std::string notPowerOfTwo = key + " not power of 2 in " + wavetableInfoFileName;
+        const std::string tooBig = key + " is too big in " + wavetableInfoFileName;
         if (keyIs(key, "Max")) {
             if (!isPowerOfTwo(v)) return notPowerOfTwo;
+            if (v > Wavetable::maxSizeLimit) return tooBig;
             info.maxSize = v;
             maxGiven = true;
         } else if (keyIs(key, "Min")) {
@@ -111,6 +113,7 @@ std::optional<std::string> applyWavetableInfo(std::string_view text, WavetableIn
             info.minSize = v;
         } else if (keyIs(key, "Oversample")) {
             if (!isPowerOfTwo(v)) return notPowerOfTwo;
+            if (v > Wavetable::oversampleLimit) return tooBig;
             info.oversample = v;
         } else if (keyIs(key, "SingleWAV")) {
             if (!isPowerOfTwo(v)) return notPowerOfTwo;
@@ -135,6 +138,9 @@ std::optional<std::string> applyWavetableInfo(std::string_view text, WavetableIn
         }
     }
     if (!maxGiven) return withFile("Max not specified ");
+    // Each key may be within its limit and their product still too long a level.
+    if (int64_t{info.maxSize} * info.oversample > Wavetable::levelLengthLimit)
+        return withFile("Oversample is too big in ");
     return std::nullopt;
 }
 

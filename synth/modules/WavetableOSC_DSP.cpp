@@ -11,6 +11,7 @@
 #include "synth/modules/Wavetable_DSP.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace OV::HALVION {
 
@@ -35,7 +36,6 @@ constexpr int32_t positionSlotIndex(int32_t i) {
 constexpr int32_t intensitySlotIndex(int32_t i) {
     return 6 + i;
 }
-
 
 } // namespace
 
@@ -142,7 +142,7 @@ void WavetableOSC::setSampleRate() {
 // Editing side ----------------------------------------------------------------------------------------
 
 bool WavetableOSC::setMode(int32_t oscillator, int32_t value, bool deferred) {
-    if (!validOscillator(oscillator)) return false;
+    if (!validOscillator(oscillator) || !validMode(value)) return false;
     Oscillator& o = oscillators[oscillator];
     if (value == relaxedLoad(o.mode)) return false;
     relaxedStore(o.mode, value);
@@ -167,9 +167,15 @@ bool WavetableOSC::setWavetable(int32_t oscillator, int32_t value, bool deferred
     return true;
 }
 
+float WavetableOSC::startPhaseOf(float x) {
+    if (x >= -1.0f && x <= 1.0f) return x;
+    return x - std::floor(x);
+}
+
 void WavetableOSC::setStartPhase(int32_t oscillator, float x) {
-    if (!validOscillator(oscillator)) return;
-    relaxedStore(oscillators[oscillator].startPhase, x);
+    // A voice starts at this phase, and the kernels turn a phase into a table index.
+    if (!validOscillator(oscillator) || !std::isfinite(x)) return;
+    relaxedStore(oscillators[oscillator].startPhase, startPhaseOf(x));
 }
 
 // Selection on the audio side ---------------------------------------------------------------------------
@@ -478,7 +484,7 @@ bool WavetableOSC::readOscillatorSection(OV::GP::Stream& stream, int32_t origin,
             ok = readAmplitude(i) && ok;
             const int32_t mode = stream.readInt32();
             const int32_t id = stream.readInt32();
-            if (stream.hasFailed()) {
+            if (stream.hasFailed() || !validMode(mode) || !validWavetableId(id)) {
                 ok = false;
                 break;
             }
@@ -509,7 +515,7 @@ bool WavetableOSC::readOscillatorSection(OV::GP::Stream& stream, int32_t origin,
             ok = readAmplitude(i) && ok;
             const int32_t mode = stream.readInt32();
             const int32_t id = stream.readInt32();
-            if (stream.hasFailed()) {
+            if (stream.hasFailed() || !validMode(mode) || !validWavetableId(id)) {
                 ok = false;
                 return;
             }

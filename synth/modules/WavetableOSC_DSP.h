@@ -134,6 +134,8 @@ public:
     // Editing side. Each answers whether something was stored for the audio thread.
     bool setMode(int32_t oscillator, int32_t value, bool deferred);
     bool setWavetable(int32_t oscillator, int32_t value, bool deferred, bool fromParameter);
+    // A phase that is not finite is ignored (the oscillator keeps its start phase); one beyond a
+    // cycle either way is wrapped (startPhaseOf).
     void setStartPhase(int32_t oscillator, float x);
 
     // Audio side.
@@ -157,11 +159,18 @@ public:
     // records, the record of its amplitude slot (the engine's, passed in), mode and wavetable id.
     bool writeOscillatorSection(OV::GP::Stream& stream, Saturn* const amplitude[oscillatorCount]);
     // Origin 2 applies everything at once and discards pending blocks; any other origin publishes a
-    // hand-over block. True only when every slot record was read whole.
+    // hand-over block. True only when every slot record was read whole and every mode and id is one
+    // the oscillators know (validMode, validWavetableId); an unknown one is stored nowhere.
     bool readOscillatorSection(OV::GP::Stream& stream, int32_t origin,
                                Saturn* const amplitude[oscillatorCount]);
 
     static int32_t kernelKindForMode(int32_t mode);
+    static bool validMode(int32_t mode) { return mode >= modeFormant && mode <= modeSpectrum; }
+    // A wavetable id the oscillators can hold: a loaded table's index, none or a special kind.
+    static bool validWavetableId(int32_t id) { return id >= lastSpecialKind; }
+    // The start phase a finite x stands for: x itself within one cycle either way (the stored
+    // phases lie in -0.5 .. 1), else its fraction of a cycle in [0, 1).
+    static float startPhaseOf(float x);
     static int32_t modeOffsetForKind(int32_t kind);
     static int32_t specialClassFor(int32_t id);
     static Range pitchRange();

@@ -15,9 +15,6 @@ namespace OV::HALVION {
 
 namespace {
 
-// Level lengths are kept below 2^24 floats: beyond that the float length field stops being exact.
-constexpr int32_t maxLevelExponent = 24;
-
 // Gains in dB of the kept harmonics of levels 0-5; the lowest levels (highest notes) carry the
 // fewest harmonics, and a gentle roll-off there tames the brightness jump between octaves.
 constexpr float attenuationDb[2][6] = {
@@ -64,7 +61,7 @@ bool Wavetable::allocate(int32_t frames, int32_t maxSize, int32_t minSize, int32
     const int32_t lMin = exponentOf(static_cast<uint64_t>(minSize));
     const int32_t lOver = exponentOf(static_cast<uint64_t>(oversample));
     if (lMin <= 1 || lMax < lMin || lMax - 2 > topLevel) return false;
-    if (lOver + lMax > maxLevelExponent) return false;
+    if (oversample > oversampleLimit || (int64_t{1} << (lOver + lMax)) > levelLengthLimit) return false;
 
     uint64_t floatsPerFrame = 0;
     for (int32_t e = lMax; e >= 2; --e)

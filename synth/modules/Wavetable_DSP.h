@@ -76,8 +76,15 @@ public:
     const float* levelData(int32_t frame, int32_t level) const;
     int32_t levelLength(int32_t level) const;
 
+    // The largest sizes a table may have, so that a folder's few bytes of settings cannot make
+    // start-up allocate gigabytes or run transforms of millions of points: Max up to 65536 samples
+    // (the top level 14 of the level table), Oversample up to 16, and a level of at most 2^17
+    // floats (Max 65536 oversampled twice).
+    static constexpr int32_t maxSizeLimit = 65536;
+    static constexpr int32_t oversampleLimit = 16;
+    static constexpr int32_t levelLengthLimit = 1 << 17;
     // The ceiling on one table's block; larger requests are refused rather than attempted.
-    static constexpr size_t maxBlockBytes = size_t{1} << 30;
+    static constexpr size_t maxBlockBytes = size_t{256} << 20;
 
 private:
     void setReferencePitch(double pitchOctaves);

@@ -92,7 +92,9 @@ TEST_F(Events, WindowsDeliverTheirEventsInOrder) {
     }
     // Parameter events take the instrument's path with the audio thread's origin.
     EXPECT_EQ(instrument.parameterCalls.back().origin, originAudio);
-    EXPECT_FLOAT_EQ(engine.globalControls.target(28), 47.0f);
+    // The last marker reached the engine's macro slot, limited to the normalised range.
+    EXPECT_FLOAT_EQ(instrument.parameterCalls.back().value, 47.0f);
+    EXPECT_FLOAT_EQ(engine.globalControls.target(28), 1.0f);
 }
 
 TEST_F(Events, AnEventBeforeItsWindowIsStillDelivered) {

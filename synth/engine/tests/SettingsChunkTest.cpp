@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace OV::HALVION {
@@ -215,6 +217,60 @@ TEST_F(Settings, VoiceAndOscillatorSections) {
                            [&](OV::GP::Stream& s) { return copy.readVoiceSettingsSection(s); }));
     EXPECT_FALSE(readBytes(Builder().u32(1).u32(4).bytes,
                            [&](OV::GP::Stream& s) { return copy.readVoiceSettingsSection(s); }));
+}
+
+TEST_F(Settings, VoiceSectionValuesOutOfRangeRefuseTheSection) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        uint32_t unison, mode, trigger;
+        float down, up;
+        bool taken;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0.0f, 0.0f, true},   {64, 2, 2, -24.0f, 24.0f, true},  {0, 0, 0, 0.0f, 0.0f, false},
+        {65, 0, 0, 0.0f, 0.0f, false}, {0x80000000u, 0, 0, 0, 0, false}, {0xFFFFFFFFu, 0, 0, 0, 0, false},
+        {2, 3, 0, 0.0f, 0.0f, false},  {2, 0xFFFFFFFFu, 0, 0, 0, false}, {2, 0, 3, 0.0f, 0.0f, false},
+        {2, 0, 0, nan, 0.0f, false},   {2, 0, 0, 0.0f, inf, false},      {2, 0, 0, -inf, 0.0f, false},
+        {2, 0, 0, 24.5f, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.unison << " " << c.mode << " " << c.trigger << " " << c.down << " " << c.up);
+        engine.pendingUnisonCount = 5;
+        const Bytes bytes = Builder()
+                                .u32(1)
+                                .u32(c.unison)
+                                .u32(c.mode)
+                                .u32(c.trigger)
+                                .u8(0)
+                                .u8(0)
+                                .u8(0)
+                                .f32(c.down)
+                                .f32(c.up)
+                                .u8(0)
+                                .bytes;
+        EXPECT_EQ(readBytes(bytes, [&](OV::GP::Stream& s) { return engine.readVoiceSettingsSection(s); }),
+                  c.taken);
+        EXPECT_EQ(engine.pendingUnisonCount, c.taken ? static_cast<int32_t>(c.unison) : 5);
+    }
+}
+
+TEST_F(Settings, ATuneBeyondTwoOctavesIsNotTaken) {
+    engine.setGlobalTune(3.0f);
+    for (float tune :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -24.5f}) {
+        SCOPED_TRACE(tune);
+        const Bytes chunk = Builder().u32(8).u32(2).u32(12).f32(tune).u8(0).u8(1).u32(1).u8(0).u32(4).bytes;
+        EXPECT_FALSE(readChunk(engine, chunk));
+        EXPECT_FLOAT_EQ(engine.globalTune, 3.0f);
+        // The fields after it are still read, as for any chunk the reader reports.
+        EXPECT_EQ(instrument.channel, 4);
+        instrument.channel = -1;
+    }
+    const Bytes chunk = Builder().u32(8).u32(2).u32(12).f32(-24.0f).u8(0).u8(1).u32(1).u8(0).u32(4).bytes;
+    EXPECT_TRUE(readChunk(engine, chunk));
+    EXPECT_FLOAT_EQ(engine.globalTune, -24.0f);
 }
 
 TEST_F(Settings, MacroNamesSection) {

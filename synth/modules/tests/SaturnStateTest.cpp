@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace OV::HALVION {
@@ -108,6 +109,38 @@ TEST_F(SaturnState, RangeIsReadOnlyWhenStored) {
     EXPECT_EQ(slot.slotAmount[0], 0.25f);
     EXPECT_EQ(slot.parameterId, 126) << "the stored id is dropped; the binding stays";
     EXPECT_TRUE(in.stream.isAtEnd() || !in.stream.hasFailed());
+}
+
+TEST_F(SaturnState, AStoredRangeThatIsNotFiniteFailsTheRecord) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int32_t field = 0; field < 4; ++field) {
+        for (float bad : {nan, inf, -inf}) {
+            SCOPED_TRACE(testing::Message() << "field " << field << " = " << bad);
+            float range[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+            range[field] = bad;
+            const std::vector<uint8_t> record = Bytes()
+                                                    .u32(4)
+                                                    .f32(range[0])
+                                                    .f32(range[1])
+                                                    .f32(range[2])
+                                                    .f32(range[3])
+                                                    .u32(1)
+                                                    .entry(0.25f, 1, 0, 0)
+                                                    .s32(131)
+                                                    .u8(0)
+                                                    .data;
+            Saturn slot;
+            slot.setup(&engine, 131, 1);
+            slot.setRangeStored(true);
+            slot.setRange(-1.0f, 2.0f, -1.0f, 1.0f);
+            ReadStream in(record);
+            EXPECT_EQ(slot.readState(in.stream, originUserInterface), 0u);
+            EXPECT_EQ(slot.offset, -1.0f);
+            EXPECT_EQ(slot.upper, 1.0f);
+            EXPECT_EQ(slot.slotAmount[0], 0.0f);
+        }
+    }
 }
 
 TEST_F(SaturnState, OlderPitchRecordsHaveHalfTheAmountRange) {

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace OV::HALVION {
@@ -375,10 +376,14 @@ TEST_F(Insert, OlderRecords) {
         uint8_t off;
     };
     const Case cases[] = {
-        {1, 6, 0, 0, 0},                  // the old "None"
-        {1, 2, 0, 3, 0},                  // "Bitcrush"
-        {1, 0, 0, 1, 0}, {2, 5, 1, 5, 1}, // the switch lived in slot 1's off flag
+        {1, 6, 0, 0, 0}, // the old "None"
+        {1, 2, 0, 3, 0}, // "Bitcrush"
+        {1, 0, 0, 1, 0},
+        {2, 5, 1, 5, 1}, // the switch lived in slot 1's off flag
         {2, 5, 0, 5, 0},
+        // Numbers that name no old type keep the insert's type (and cannot overflow the renumbering).
+        {1, std::numeric_limits<int32_t>::max(), 0, 0, 0},
+        {1, std::numeric_limits<int32_t>::min(), 0, 0, 0},
     };
     for (int32_t origin : {originAudio, originUserInterface}) {
         for (const Case& c : cases) {

@@ -51,6 +51,12 @@ TEST(WavetableInfo, MessagesWordForWord) {
         {"Max=64\nMin=12\n", "Min not power of 2 in wtinfo.txt"},
         {"Max=64\x1AMin=8", ""},
         {"Max=64\tjunk", ""},
+        // Sizes beyond what a table can hold are refused by the key that asks for them.
+        {"Max=131072\n", "Max is too big in wtinfo.txt"},
+        {"Max=65536\nOversample=2\n", ""},
+        {"Max=64\noversample=32\n", "oversample is too big in wtinfo.txt"},
+        {"Oversample=4\nMax=65536\n", "Oversample is too big in wtinfo.txt"},
+        {"Max=2048\nOversample=16\n", ""},
     };
     for (const InfoCase& c : cases) {
         WavetableInfo info;
@@ -270,8 +276,7 @@ TEST_F(Folders, FormantFolders) {
     writer.addFile("wt/1/wtinfo.txt", std::string_view("Max=64\nFormants=2\n"));
     writer.addFile("wt/1/0/hi.wav", waveBytes(sines(2, 64)));
     writer.addFile("wt/1/1/lo.wav", waveBytes(sines(2, 64)));
-    writer.addFile("wt/2/wtinfo.txt", std::string_view("Max=65536\nOversample=1024\nSingleWAV=16\n"));
-    writer.addFile("wt/2/a.wav", waveBytes(sines(1, 16)));
+
     open();
     Wavetable t;
     ASSERT_TRUE(loadWavetableFolder(archive, table("0"), t));
@@ -282,9 +287,28 @@ TEST_F(Folders, FormantFolders) {
     Wavetable refused;
     EXPECT_FALSE(loadWavetableFolder(archive, table("1"), refused));
     EXPECT_EQ(capture.last(), "Error loading wavetable " + path("wt/1"));
-    // Sizes whose block would not fit are refused, not attempted.
-    EXPECT_FALSE(loadWavetableFolder(archive, table("2"), refused));
-    EXPECT_EQ(capture.last(), "Error loading wavetable " + path("wt/2"));
+}
+
+TEST_F(Folders, HugeSizesAreRefusedBeforeAnythingIsRead) {
+    // Eighty bytes of settings once made one table allocate up to a gigabyte and transform 2^24
+    // points per level. Each folder's material would load at a sane size: the settings alone
+    // refuse it, before a wave is read or a block allocated.
+    const char* infos[] = {"Max=65536\nOversample=1024\nSingleWAV=16\n",
+                           "Max=2048\nOversample=8192\nSingleWAV=16\n",
+                           "Oversample=4\nMax=65536\nSingleWAV=16\n"};
+    for (int i = 0; i < 3; ++i) {
+        writer.addFile("wt/" + std::to_string(i) + "/wtinfo.txt", std::string_view(infos[i]));
+        writer.addFile("wt/" + std::to_string(i) + "/a.wav", waveBytes(sines(4, 16)));
+    }
+    open();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(infos[i]);
+        Wavetable t;
+        EXPECT_FALSE(loadWavetableFolder(archive, table(std::to_string(i)), t));
+        EXPECT_EQ(capture.last(), "Oversample is too big in wtinfo.txt");
+        EXPECT_TRUE(t.isEmpty());
+        EXPECT_EQ(t.blockBytes(), 0u);
+    }
 }
 
 } // namespace

@@ -106,8 +106,12 @@ TEST(Wavetable, AllocateRefusesSizesThatDoNotFit) {
     EXPECT_FALSE(table.allocate(1, 2048, 4, 3));         // oversample not a power of two
     EXPECT_FALSE(table.allocate(1, 65536, 4, 1 << 20));  // 2^36 floats per level
     EXPECT_FALSE(table.allocate(1 << 20, 65536, 4, 16)); // beyond the block ceiling
+    EXPECT_FALSE(table.allocate(1, 65536, 4, 4));        // a level of 2^18 floats
+    EXPECT_FALSE(table.allocate(1, 64, 4, 32));          // oversample above 16
+    EXPECT_FALSE(table.allocate(4096, 2048, 4, 16));     // 256 MiB and more
     EXPECT_TRUE(table.isEmpty());
     EXPECT_TRUE(table.allocate(1, 4, 4, 1));
+    EXPECT_TRUE(table.allocate(1, 65536, 4, 2));
 }
 
 TEST(Wavetable, LevelsCarryOnlyTheHarmonicsTheirOctaveAllows) {
