@@ -6,6 +6,7 @@
 #include "ov-sound/ResultCode_SOUND.h"
 
 #include "gp/FileStream_GP.h"
+#include "ovlibs/gp/tests/ContainerFixture.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -188,4 +189,31 @@ TEST_F(RepositoryFiles, TruncatedFilesAndForgedSizesAnswer8) {
                   OV::SOUND::ResultReadWriteFailed)
             << size;
     }
+}
+
+TEST_F(RepositoryFiles, ReadsADocumentStoredAsAnEntryOfAContainerFile) {
+    const Bytes document = build(completeDocument());
+    namespace C = OvGpContainerTests;
+    const auto containerPath = folder / "Library.dat";
+    C::writeFile(containerPath,
+                 C::headerRecord(2, 0, 1, 0) +
+                     C::tocBlock({0,
+                                  false,
+                                  false,
+                                  {{"Other", 1, 1, C::pattern(77, 3)},
+                                   {"Sound", 2, 1, C::Bytes(document.begin(), document.end())}}}));
+    Repository repository;
+    ReadContext context;
+    ASSERT_EQ(repository.readFromFileContainer(containerPath, "<Sound", context), 0u);
+    EXPECT_EQ(writeOut(*repository.getRoot()).second, document);
+    // The other entry is no document; an entry path that names nothing cannot be opened.
+    ReadContext other;
+    EXPECT_EQ(repository.readFromFileContainer(containerPath, "<Other", other),
+              OV::SOUND::ResultBadHeaderMagic);
+    ReadContext missing;
+    EXPECT_EQ(repository.readFromFileContainer(containerPath, "<Missing", missing),
+              OV::SOUND::ResultCannotOpen);
+    // Without an entry path the container path is read as a document file itself.
+    ReadContext whole;
+    EXPECT_EQ(repository.readFromFileContainer(writeFile(folder, "plain.ovs", document), "", whole), 0u);
 }
