@@ -186,6 +186,19 @@ TEST(ItemLayout, PictureVersionsAndPath) {
     EXPECT_EQ(copied->filePath, picture->filePath);
     EXPECT_EQ(copied->getChunk().getStoredSize(), 3u);
 
+    // Version 1 holds a serialised file reference (here its URL form); its path is written as version 2.
+    Bytes referenceOwn = own({1, 4, 3});
+    referenceOwn.push_back(0);
+    referenceOwn.push_back(1);
+    putBytes(referenceOwn, "file:///home/u/My%20Cover.png");
+    referenceOwn.push_back(0);
+    picture = readAs<PictureItem>(
+        build(spec(3, {{ClassPictureItem, referenceOwn}, {ClassBinaryChunkItem, base}})), &code);
+    ASSERT_EQ(code, 0u);
+    EXPECT_EQ(picture->filePath, std::filesystem::path("/home/u/My Cover.png"));
+    EXPECT_EQ(written(*picture), build(spec(3, {{ClassPictureItem, pictureOwn(2, 4, "/home/u/My Cover.png")},
+                                                {ClassBinaryChunkItem, base}})));
+
     readAs<PictureItem>(
         build(spec(3, {{ClassPictureItem, pictureOwn(3, 9, "a.png")}, {ClassBinaryChunkItem, base}})), &code);
     EXPECT_EQ(code, ResultBadVersion);
