@@ -205,3 +205,28 @@ TEST_F(ContainerClasses, ResourcesSortItemsIntoTheirLists) {
     const auto copy = resources.clone();
     EXPECT_EQ(copy->getChildren().get(101)->getNumChildren(), 2u);
 }
+
+TEST_F(ContainerClasses, AnEntryNamingNoKnownClassGivesWayToAKnownOutermostFrame) {
+    // The parent's children block names class 130 for a child whose frames are those of a root.
+    const auto document = [](const Bytes& rootOwnData) {
+        Bytes bytes = build(plain(1, {{0, spec(2, {{ClassRepositoryRoot, rootOwnData},
+                                                   {ClassAuthorization, authorizationOwn(2)}})}}));
+        const size_t entryClassId = 40 + 24 + 4 + 4 + 4 + 4;
+        EXPECT_EQ(get32(bytes, entryClassId), ClassRepositoryRoot);
+        patch32(bytes, entryClassId, 130);
+        return bytes;
+    };
+    Item parent;
+    ASSERT_EQ(readInto(parent, document(rootOwn(0x0010700E, 0, 1, referenceRecord(0, "", "", "000"), 0))),
+              0u);
+    ASSERT_EQ(parent.getChildren().get(0)->getClassName(), "RepositoryRoot");
+    // Written back, the entry names the class and the document reads again.
+    const auto [code, rewritten] = writeOut(parent);
+    ASSERT_EQ(code, 0u);
+    Item again;
+    EXPECT_EQ(readInto(again, rewritten), 0u);
+    // The root's own data is read as such: a root whose own data is damaged fails to read instead
+    // of being carried unread into a document that could not be read back.
+    Item damaged;
+    EXPECT_EQ(readInto(damaged, document(own({1, 0x0010700E, 0, 1, 7}))), ResultReadWriteFailed);
+}
