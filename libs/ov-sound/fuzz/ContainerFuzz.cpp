@@ -1,7 +1,7 @@
 // libFuzzer entry: arbitrary bytes as a sound container document, read the ways callers do (every
 // item, a filtered read that skips most own frames, a read stopped by a depth limit). Any crash,
 // leak, unbounded allocation, read or seek past the input is a finding; so is a document that
-// reads and is written back, but whose rewrites do not settle on the same bytes.
+// reads, is written back, and then does not read back to the same bytes.
 #include "ov-sound/ItemReader_SOUND.h"
 #include "ov-sound/ItemWriter_SOUND.h"
 #include "ov-sound/Item_SOUND.h"
@@ -64,18 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (source.memoryStorage.tell64() > static_cast<int64_t>(size)) __builtin_trap();
         if (pass == 1 || !OV::SOUND::isSuccessCode(code)) continue;
 
-        // A damaged entry can make the reader choose a generic item where the rewritten document
-        // names a known class (the children block and the frames disagreed); the rewrite settles the
-        // choice, so the fixpoint is required from the second rewrite on.
         MemoryStream first;
         if (!written(root, first)) __builtin_trap();
         MemoryStream second;
         rewritten(first, second);
-        if (!sameBytes(first, second)) {
-            MemoryStream third;
-            rewritten(second, third);
-            if (!sameBytes(second, third)) __builtin_trap();
-        }
+        if (!sameBytes(first, second)) __builtin_trap();
     }
     return 0;
 }
