@@ -324,6 +324,29 @@ TEST(ItemLayout, ReferenceRecordsNeedVersion1AndAReadableProduct) {
     EXPECT_EQ(item->reference.productId.getValue(), 0u);
 }
 
+TEST(ItemLayout, ReferenceRecordProductTextsAndTheirNormalForm) {
+    const struct {
+        const char* text;
+        uint32_t value;
+        const char* written;
+    } cases[] = {{"140", 320, "140"}, {"ZZZ", 50735, "ZZZ"}, {"00g", 4096, "00G"}, {"fffabc", 4095, "fff"},
+                 {"I00", 0, "000"},   {"0O0", 0, "000"},     {"", 0, "000"}};
+    for (const auto& c : cases) {
+        Bytes ownData = own({1});
+        const Bytes record = referenceRecord(1, "a", "b", c.text);
+        ownData.insert(ownData.end(), record.begin(), record.end());
+        uint32_t code;
+        const auto item =
+            readAs<ExternalFileReference>(build(spec(1, {{ClassExternalFileReference, ownData}})), &code);
+        ASSERT_EQ(code, 0u) << c.text;
+        EXPECT_EQ(item->reference.productId.getValue(), c.value) << c.text;
+        Bytes expected = own({1});
+        const Bytes normal = referenceRecord(1, "a", "b", c.written);
+        expected.insert(expected.end(), normal.begin(), normal.end());
+        EXPECT_EQ(written(*item), build(spec(1, {{ClassExternalFileReference, expected}}))) << c.text;
+    }
+}
+
 TEST(ItemLayout, PresetChunkCloneDropsThePayloadBinaryChunkCloneCopiesIt) {
     PresetChunkItem chunkItem;
     chunkItem.getChunk().assign("payload", 7);
