@@ -178,6 +178,33 @@ TEST_F(ContainerClasses, PresetsTakeNoChildrenAndRecordNothingWithoutTheirChildC
     EXPECT_EQ(preset.getMode(), 2u);
 }
 
+TEST_F(ContainerClasses, ANewPresetAsksTheFactoryForItsThreeChildren) {
+    // Stand-ins for the sound information, state subtree and controller classes, which this factory
+    // does not make yet.
+    struct StandIns : RepositoryFactory {
+        std::unique_ptr<Item> create(uint32_t classId, uint32_t magic) const override {
+            if (magic == kItemMagic && (classId == ClassSoundInfoItem || classId == ClassEncryptionItem ||
+                                        classId == ClassControllerAssignments)) {
+                return std::make_unique<Item>();
+            }
+            return RepositoryFactory::create(classId, magic);
+        }
+    } standIns;
+    setItemFactory(&standIns);
+    Preset preset;
+    installFactory();
+    EXPECT_EQ(keysOf(preset), (std::vector<uint32_t>{0, 2, 1}));
+    const Item* state = preset.getChildren().get(1);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getParent(), &preset);
+    ASSERT_EQ(keysOf(*state), std::vector<uint32_t>{0});
+    EXPECT_EQ(state->getChildren().get(0)->getClassName(), "PresetChunkItem");
+    // A copy has the clones of those children and makes none of its own.
+    const auto copy = preset.clone();
+    EXPECT_EQ(keysOf(*copy), (std::vector<uint32_t>{0, 2, 1}));
+    EXPECT_EQ(keysOf(*copy->getChildren().get(1)), std::vector<uint32_t>{0});
+}
+
 TEST_F(ContainerClasses, ResourcesSortItemsIntoTheirLists) {
     Resources resources;
     ASSERT_EQ(keysOf(resources), (std::vector<uint32_t>{100, 101, 102}));

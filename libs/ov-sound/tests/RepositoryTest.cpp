@@ -165,6 +165,16 @@ TEST_F(RepositoryFiles, NewRepositoryWritesARootOfTheRunningLibrary) {
     EXPECT_EQ(get32(bytes, 40 + 20 + 20 + 24 + 4), 2u);
 }
 
+TEST_F(RepositoryFiles, FilesBeyondTheBufferedSizeAreParsedFromTheFile) {
+    // A sparse file one byte larger than the buffered size: the document at its start, zeros after it.
+    const Bytes document = build(completeDocument());
+    const auto path = writeFile(folder, "large.ovs", document);
+    std::filesystem::resize_file(path, Repository::kMaxBufferedSize + 1);
+    Repository repository;
+    ASSERT_EQ(repository.readFromFile(path), 0u);
+    EXPECT_EQ(writeOut(*repository.getRoot()).second, document);
+}
+
 TEST_F(RepositoryFiles, TruncatedFilesAndForgedSizesAnswer8) {
     const Bytes document = build(completeDocument());
     // Every prefix fails, over files as well as memory.
