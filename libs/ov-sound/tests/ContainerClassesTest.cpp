@@ -98,7 +98,7 @@ TEST_F(ContainerClasses, UnknownClassesTravelAsGenericItemsOfTheirKnownBase) {
     // A bank derived further is read and written back unchanged, its own data included.
     Bytes bankOwn = own({1});
     putWide(bankOwn, "Pads");
-    const Bytes document = build(spec(1, {{130, own({1, 0xCAFE, 0xBEEF})}, {ClassBank, bankOwn}}));
+    const Bytes document = build(itemOf(1, {{130, own({1, 0xCAFE, 0xBEEF})}, {ClassBank, bankOwn}}));
     const auto bank = getItemFactory().createFromFrames(peekFrames(document));
     ASSERT_EQ(bank->getClassName(), "GenericBank");
     ASSERT_EQ(readInto(*bank, document), 0u);
@@ -236,8 +236,8 @@ TEST_F(ContainerClasses, ResourcesSortItemsIntoTheirLists) {
 TEST_F(ContainerClasses, AnEntryNamingNoKnownClassGivesWayToAKnownOutermostFrame) {
     // The parent's children block names class 130 for a child whose frames are those of a root.
     const auto document = [](const Bytes& rootOwnData) {
-        Bytes bytes = build(plain(1, {{0, spec(2, {{ClassRepositoryRoot, rootOwnData},
-                                                   {ClassAuthorization, authorizationOwn(2)}})}}));
+        Bytes bytes = build(plain(1, {{0, itemOf(2, {{ClassRepositoryRoot, rootOwnData},
+                                                     {ClassAuthorization, authorizationOwn(2)}})}}));
         const size_t entryClassId = 40 + 24 + 4 + 4 + 4 + 4;
         EXPECT_EQ(get32(bytes, entryClassId), ClassRepositoryRoot);
         patch32(bytes, entryClassId, 130);

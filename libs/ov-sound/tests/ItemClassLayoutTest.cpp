@@ -47,7 +47,7 @@ TEST(ChunkLayout, BinaryChunkItemHoldingAbc) {
     EXPECT_EQ(get64(bytes, kOwnData + 8), 3u);
     EXPECT_EQ(std::string(bytes.begin() + kOwnData + 16, bytes.begin() + kOwnData + 19), "abc");
     EXPECT_EQ(get32(bytes, kOwnData + 19), 0u);
-    EXPECT_EQ(bytes, build(spec(5, {{ClassBinaryChunkItem, binaryChunkOwn("abc", 0)}})));
+    EXPECT_EQ(bytes, build(itemOf(5, {{ClassBinaryChunkItem, binaryChunkOwn("abc", 0)}})));
 }
 
 TEST(ChunkLayout, EmptyPresetChunkWithTag5) {
@@ -55,7 +55,7 @@ TEST(ChunkLayout, EmptyPresetChunkWithTag5) {
     item.setId(idOf(6));
     item.getChunk().tag = 5;
     const Bytes bytes = written(item);
-    EXPECT_EQ(bytes, build(spec(6, {{ClassPresetChunkItem, presetChunkOwn("", 5, 0)}})));
+    EXPECT_EQ(bytes, build(itemOf(6, {{ClassPresetChunkItem, presetChunkOwn("", 5, 0)}})));
     EXPECT_EQ(get32(bytes, kOwnData + 4), 1u);
     EXPECT_EQ(get32(bytes, kOwnData + 8), 1u);
     EXPECT_EQ(get64(bytes, kOwnData + 12), 0u);
@@ -65,7 +65,7 @@ TEST(ChunkLayout, EmptyPresetChunkWithTag5) {
 TEST(ChunkLayout, ReadKeepsPayloadTagAndTrailerAndASizeOf0HoldsNoBytes) {
     uint32_t code;
     auto item = readAs<PresetChunkItem>(
-        build(spec(7, {{ClassPresetChunkItem, presetChunkOwn("state", 77, 12)}})), &code);
+        build(itemOf(7, {{ClassPresetChunkItem, presetChunkOwn("state", 77, 12)}})), &code);
     ASSERT_EQ(code, 0u);
     EXPECT_EQ(item->getChunk().getSize(), 5u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(item->getChunk().getData().memoryStorage.data()), 5),
@@ -73,7 +73,7 @@ TEST(ChunkLayout, ReadKeepsPayloadTagAndTrailerAndASizeOf0HoldsNoBytes) {
     EXPECT_EQ(item->getChunk().tag, 77u);
     EXPECT_EQ(item->trailer, 12u);
 
-    const Bytes empty = build(spec(8, {{ClassBinaryChunkItem, binaryChunkOwn("", 3)}}));
+    const Bytes empty = build(itemOf(8, {{ClassBinaryChunkItem, binaryChunkOwn("", 3)}}));
     auto binary = readAs<BinaryChunkItem>(empty, &code);
     ASSERT_EQ(code, 0u);
     EXPECT_FALSE(binary->getChunk().getData().memoryStorage.isOpen());
@@ -134,7 +134,7 @@ TEST(ChunkLayout, WrongChunkVersionsAnswer8) {
     };
     for (const auto& c : cases) {
         std::unique_ptr<Item> made = getItemFactory().create(c.classId, kItemMagic);
-        EXPECT_EQ(readInto(*made, build(spec(1, {{c.classId, c.ownData}}))), ResultReadWriteFailed)
+        EXPECT_EQ(readInto(*made, build(itemOf(1, {{c.classId, c.ownData}}))), ResultReadWriteFailed)
             << c.classId;
     }
 }
@@ -157,8 +157,8 @@ TEST(ItemLayout, AudioSampleWritesFramesChannelsAndChannel0First) {
     for (uint32_t c = 0; c < 2; ++c)
         std::copy_n(samples[c], 3, item.getSamples().channel(c));
     const Bytes bytes = written(item);
-    EXPECT_EQ(bytes, build(spec(4, {{ClassAudioSampleItem,
-                                     audioOwn(48000, {{0.5f, -0.5f, 0.25f}, {1.0f, 0.0f, -1.0f}})}})));
+    EXPECT_EQ(bytes, build(itemOf(4, {{ClassAudioSampleItem,
+                                       audioOwn(48000, {{0.5f, -0.5f, 0.25f}, {1.0f, 0.0f, -1.0f}})}})));
     EXPECT_EQ(get32(bytes, kOwnData + 8), 1u);
     EXPECT_EQ(get32(bytes, kOwnData + 12), 3u);
     EXPECT_EQ(get32(bytes, kOwnData + 16), 2u);
@@ -174,12 +174,13 @@ TEST(ItemLayout, PictureVersionsAndPath) {
     const Bytes base = binaryChunkOwn("pic", 0);
     uint32_t code;
     auto picture = readAs<PictureItem>(
-        build(spec(3, {{ClassPictureItem, pictureOwn(0, 9, "a.png")}, {ClassBinaryChunkItem, base}})), &code);
+        build(itemOf(3, {{ClassPictureItem, pictureOwn(0, 9, "a.png")}, {ClassBinaryChunkItem, base}})),
+        &code);
     ASSERT_EQ(code, 0u);
     EXPECT_EQ(picture->filePath, std::filesystem::path("a.png"));
     EXPECT_EQ(picture->pictureType, 9u);
-    EXPECT_EQ(written(*picture),
-              build(spec(3, {{ClassPictureItem, pictureOwn(2, 9, "a.png")}, {ClassBinaryChunkItem, base}})));
+    EXPECT_EQ(written(*picture), build(itemOf(3, {{ClassPictureItem, pictureOwn(2, 9, "a.png")},
+                                                  {ClassBinaryChunkItem, base}})));
     const auto copy = picture->clone();
     auto* copied = dynamic_cast<PictureItem*>(copy.get());
     ASSERT_NE(copied, nullptr);
@@ -193,30 +194,33 @@ TEST(ItemLayout, PictureVersionsAndPath) {
     putBytes(referenceOwn, "file:///home/u/My%20Cover.png");
     referenceOwn.push_back(0);
     picture = readAs<PictureItem>(
-        build(spec(3, {{ClassPictureItem, referenceOwn}, {ClassBinaryChunkItem, base}})), &code);
+        build(itemOf(3, {{ClassPictureItem, referenceOwn}, {ClassBinaryChunkItem, base}})), &code);
     ASSERT_EQ(code, 0u);
     EXPECT_EQ(picture->filePath, std::filesystem::path("/home/u/My Cover.png"));
-    EXPECT_EQ(written(*picture), build(spec(3, {{ClassPictureItem, pictureOwn(2, 4, "/home/u/My Cover.png")},
-                                                {ClassBinaryChunkItem, base}})));
+    EXPECT_EQ(written(*picture),
+              build(itemOf(3, {{ClassPictureItem, pictureOwn(2, 4, "/home/u/My Cover.png")},
+                               {ClassBinaryChunkItem, base}})));
 
     readAs<PictureItem>(
-        build(spec(3, {{ClassPictureItem, pictureOwn(3, 9, "a.png")}, {ClassBinaryChunkItem, base}})), &code);
+        build(itemOf(3, {{ClassPictureItem, pictureOwn(3, 9, "a.png")}, {ClassBinaryChunkItem, base}})),
+        &code);
     EXPECT_EQ(code, ResultBadVersion);
     // A path longer than its frame holds is refused before it is read.
     Bytes forged = own({2, 0, 0x7FFFFFFF});
     putBytes(forged, "a.png");
-    readAs<PictureItem>(build(spec(3, {{ClassPictureItem, forged}, {ClassBinaryChunkItem, base}})), &code);
+    readAs<PictureItem>(build(itemOf(3, {{ClassPictureItem, forged}, {ClassBinaryChunkItem, base}})), &code);
     EXPECT_EQ(code, ResultReadWriteFailed);
     // A failing base frame answers the base's code.
     readAs<PictureItem>(
-        build(spec(3, {{ClassPictureItem, pictureOwn(2, 0, "")}, {ClassBinaryChunkItem, own({2})}})), &code);
+        build(itemOf(3, {{ClassPictureItem, pictureOwn(2, 0, "")}, {ClassBinaryChunkItem, own({2})}})),
+        &code);
     EXPECT_EQ(code, ResultBadVersion);
 }
 
 TEST(ItemLayout, RootWritesTheRunningLibraryVersionAndDropsTheReferenceInCopies) {
     const Bytes reference = referenceRecord(4, "Alpha", "Beta", "140");
-    const Bytes read = build(spec(1, {{ClassRepositoryRoot, rootOwn(0x00106005, 7, 1, reference, 0x33)},
-                                      {ClassAuthorization, authorizationOwn(2)}}));
+    const Bytes read = build(itemOf(1, {{ClassRepositoryRoot, rootOwn(0x00106005, 7, 1, reference, 0x33)},
+                                        {ClassAuthorization, authorizationOwn(2)}}));
     uint32_t code;
     auto root = readAs<RepositoryRoot>(read, &code);
     ASSERT_EQ(code, 0u);
@@ -226,8 +230,8 @@ TEST(ItemLayout, RootWritesTheRunningLibraryVersionAndDropsTheReferenceInCopies)
     EXPECT_EQ(root->referencedItemId, idOf(0x33));
     root->repositoryVersion = 7;
     EXPECT_EQ(written(*root),
-              build(spec(1, {{ClassRepositoryRoot, rootOwn(0x0010700E, 7, 1, reference, 0x33)},
-                             {ClassAuthorization, authorizationOwn(2)}})));
+              build(itemOf(1, {{ClassRepositoryRoot, rootOwn(0x0010700E, 7, 1, reference, 0x33)},
+                               {ClassAuthorization, authorizationOwn(2)}})));
 
     const auto copy = root->clone();
     const auto& copied = dynamic_cast<const RepositoryRoot&>(*copy);
@@ -240,7 +244,7 @@ TEST(ItemLayout, RootWritesTheRunningLibraryVersionAndDropsTheReferenceInCopies)
 
 TEST(ItemLayout, PresetKeepsTheFactoryFlagInMemoryOnly) {
     const auto frames = [](uint8_t flag) {
-        return build(spec(
+        return build(itemOf(
             2, {{ClassPreset, presetOwn(flag, 9, "2.1.3.4")}, {ClassAuthorization, authorizationOwn(2)}}));
     };
     uint32_t code;
@@ -254,7 +258,7 @@ TEST(ItemLayout, PresetKeepsTheFactoryFlagInMemoryOnly) {
 
 TEST(ItemLayout, AuthorizationBlockKeptAndForgedLengthsRefused) {
     uint32_t code;
-    const Bytes withBlock = build(spec(1, {{ClassAuthorization, authorizationOwn(1, block37())}}));
+    const Bytes withBlock = build(itemOf(1, {{ClassAuthorization, authorizationOwn(1, block37())}}));
     auto item = readAs<Authorization>(withBlock, &code);
     ASSERT_EQ(code, 0u);
     EXPECT_EQ(item->getBlock(), block37());
@@ -268,7 +272,7 @@ TEST(ItemLayout, AuthorizationBlockKeptAndForgedLengthsRefused) {
     readAs<Authorization>(forged, &code);
     EXPECT_EQ(code, ResultReadWriteFailed);
     // Mode 1 in a frame too short to hold the mode word.
-    Bytes shortFrame = build(spec(1, {{ClassAuthorization, authorizationOwn(1)}}));
+    Bytes shortFrame = build(itemOf(1, {{ClassAuthorization, authorizationOwn(1)}}));
     patch64(shortFrame, 40, 20 + 24 + 4);
     readAs<Authorization>(shortFrame, &code);
     EXPECT_EQ(code, ResultReadWriteFailed);
@@ -293,10 +297,10 @@ TEST(ItemLayout, OwnDataVersionOtherThan1Answers6) {
         auto item = getItemFactory().create(classId, kItemMagic);
         ASSERT_NE(item, nullptr) << classId;
         Bytes ownData = own({2, 0, 0, 0, 0, 0, 0, 0});
-        EXPECT_EQ(readInto(*item, build(spec(1, {{classId, ownData}}))), ResultBadVersion) << classId;
+        EXPECT_EQ(readInto(*item, build(itemOf(1, {{classId, ownData}}))), ResultBadVersion) << classId;
     }
     // The version of the class-1 frame counts too, and a derived frame stops at its base's code.
-    ItemSpec badItemFrame = presetSpec(1);
+    ItemSpec badItemFrame = presetItem(1);
     badItemFrame.frames.back().ownData = own({3});
     Preset preset;
     EXPECT_EQ(readInto(preset, build(badItemFrame)), ResultBadVersion);
@@ -307,7 +311,7 @@ TEST(ItemLayout, ReferenceRecordsNeedVersion1AndAReadableProduct) {
     const auto reference = [](const Bytes& record) {
         Bytes b = own({1});
         b.insert(b.end(), record.begin(), record.end());
-        return build(spec(1, {{ClassExternalFileReference, b}}));
+        return build(itemOf(1, {{ClassExternalFileReference, b}}));
     };
     auto item = readAs<ExternalFileReference>(reference(referenceRecord(6, "One", "Two", "ZZZ")), &code);
     ASSERT_EQ(code, 0u);
@@ -337,13 +341,13 @@ TEST(ItemLayout, ReferenceRecordProductTextsAndTheirNormalForm) {
         ownData.insert(ownData.end(), record.begin(), record.end());
         uint32_t code;
         const auto item =
-            readAs<ExternalFileReference>(build(spec(1, {{ClassExternalFileReference, ownData}})), &code);
+            readAs<ExternalFileReference>(build(itemOf(1, {{ClassExternalFileReference, ownData}})), &code);
         ASSERT_EQ(code, 0u) << c.text;
         EXPECT_EQ(item->reference.productId.getValue(), c.value) << c.text;
         Bytes expected = own({1});
         const Bytes normal = referenceRecord(1, "a", "b", c.written);
         expected.insert(expected.end(), normal.begin(), normal.end());
-        EXPECT_EQ(written(*item), build(spec(1, {{ClassExternalFileReference, expected}}))) << c.text;
+        EXPECT_EQ(written(*item), build(itemOf(1, {{ClassExternalFileReference, expected}}))) << c.text;
     }
 }
 

@@ -189,11 +189,11 @@ TEST_F(RepositoryFiles, TruncatedFilesAndForgedSizesAnswer8) {
         put64(chunkOwn, size);
         putBytes(chunkOwn, "abc");
         put32(chunkOwn, 0);
-        const ItemSpec forged = spec(1,
-                                     {{OV::SOUND::ClassRepositoryRoot,
-                                       rootOwn(0x0010700E, 0, 1, referenceRecord(0, "", "", "000"), 0)},
-                                      {OV::SOUND::ClassAuthorization, authorizationOwn(2)}},
-                                     {{0, spec(2, {{OV::SOUND::ClassBinaryChunkItem, chunkOwn}})}});
+        const ItemSpec forged = itemOf(1,
+                                       {{OV::SOUND::ClassRepositoryRoot,
+                                         rootOwn(0x0010700E, 0, 1, referenceRecord(0, "", "", "000"), 0)},
+                                        {OV::SOUND::ClassAuthorization, authorizationOwn(2)}},
+                                       {{0, itemOf(2, {{OV::SOUND::ClassBinaryChunkItem, chunkOwn}})}});
         Repository repository;
         EXPECT_EQ(repository.readFromFile(writeFile(folder, "forged.ovs", build(forged))),
                   OV::SOUND::ResultReadWriteFailed)

@@ -88,8 +88,8 @@ inline Bytes pictureOwn(uint32_t version, uint32_t type, std::string_view path) 
     return out;
 }
 
-inline ItemSpec spec(uint8_t idByte, std::vector<FrameSpec> outerFrames,
-                     std::vector<std::pair<uint32_t, ItemSpec>> children = {}) {
+inline ItemSpec itemOf(uint8_t idByte, std::vector<FrameSpec> outerFrames,
+                       std::vector<std::pair<uint32_t, ItemSpec>> children = {}) {
     ItemSpec item;
     item.id = idOf(idByte);
     outerFrames.push_back(FrameSpec{OV::SOUND::ClassItem});
@@ -98,11 +98,11 @@ inline ItemSpec spec(uint8_t idByte, std::vector<FrameSpec> outerFrames,
     return item;
 }
 
-inline ItemSpec presetSpec(uint8_t idByte, std::vector<std::pair<uint32_t, ItemSpec>> children = {}) {
+inline ItemSpec presetItem(uint8_t idByte, std::vector<std::pair<uint32_t, ItemSpec>> children = {}) {
     using namespace OV::SOUND;
-    return spec(idByte,
-                {{ClassPreset, presetOwn(0, 7, "1.7.0.0")}, {ClassAuthorization, authorizationOwn(2)}},
-                std::move(children));
+    return itemOf(idByte,
+                  {{ClassPreset, presetOwn(0, 7, "1.7.0.0")}, {ClassAuthorization, authorizationOwn(2)}},
+                  std::move(children));
 }
 
 inline Bytes block37() {
@@ -118,39 +118,40 @@ inline Bytes block37() {
 inline ItemSpec completeDocument() {
     using namespace OV::SOUND;
     const ItemSpec presetChunk =
-        spec(3, {{ClassPresetChunkItem, presetChunkOwn("state-bytes", 0x70727374, 9)}});
-    const ItemSpec bank = spec(
-        11,
-        {{ClassBank,
-          [] {
-              Bytes b = own({1});
-              putWide(b, "Factory");
-              return b;
-          }()}},
-        {{0, spec(12, {{ClassPresetContainer, own({1})}}, {{100, presetSpec(13)}, {101, presetSpec(14)}})}});
-    const ItemSpec resources = spec(
+        itemOf(3, {{ClassPresetChunkItem, presetChunkOwn("state-bytes", 0x70727374, 9)}});
+    const ItemSpec bank = itemOf(11,
+                                 {{ClassBank,
+                                   [] {
+                                       Bytes b = own({1});
+                                       putWide(b, "Factory");
+                                       return b;
+                                   }()}},
+                                 {{0, itemOf(12, {{ClassPresetContainer, own({1})}},
+                                             {{100, presetItem(13)}, {101, presetItem(14)}})}});
+    const ItemSpec resources = itemOf(
         20, {{ClassResources, own({1})}},
         {{100,
-          plain(21, {{0, spec(22, {{ClassAudioSampleItem,
-                                    audioOwn(44100, {{0.5f, -0.25f, 1.0f}, {0.125f, 0.0f, -1.0f}})}})}})},
-         {101, plain(23, {{0, spec(24, {{ClassPictureItem, pictureOwn(2, 3, "/pictures/cover.png")},
-                                        {ClassBinaryChunkItem, binaryChunkOwn("\x89PNG", 0)}})}})},
-         {102, plain(25, {{0, spec(26, {{ClassBinaryChunkItem, binaryChunkOwn("abc", 4)}})}})}});
-    return spec(1,
-                {{ClassRepositoryRoot,
-                  rootOwn(0x0010700E, 0x5244534F, 1, referenceRecord(3, "Alpha", "Beta", "140"), 9)},
-                 {ClassAuthorization, authorizationOwn(1, block37())}},
-                {{0, presetSpec(2, {{1, presetChunk}})},
-                 {1, spec(10, {{ClassBankContainer, own({1, 0xFFFFFFFF})}}, {{100, bank}})},
-                 {2, resources},
-                 {3, spec(30, {{ClassExternalFileReference,
-                                [] {
-                                    Bytes b = own({1});
-                                    const Bytes r = referenceRecord(2, "Library", "Sounds/Pad.ovs", "00G");
-                                    b.insert(b.end(), r.begin(), r.end());
-                                    return b;
-                                }()}})},
-                 {4, spec(31, {{ClassInternalResourceReferenceItem, own({1, 2, 0})}})}});
+          plain(21, {{0, itemOf(22, {{ClassAudioSampleItem,
+                                      audioOwn(44100, {{0.5f, -0.25f, 1.0f}, {0.125f, 0.0f, -1.0f}})}})}})},
+         {101, plain(23, {{0, itemOf(24, {{ClassPictureItem, pictureOwn(2, 3, "/pictures/cover.png")},
+                                          {ClassBinaryChunkItem, binaryChunkOwn("\x89PNG", 0)}})}})},
+         {102, plain(25, {{0, itemOf(26, {{ClassBinaryChunkItem, binaryChunkOwn("abc", 4)}})}})}});
+    return itemOf(1,
+                  {{ClassRepositoryRoot,
+                    rootOwn(0x0010700E, 0x5244534F, 1, referenceRecord(3, "Alpha", "Beta", "140"), 9)},
+                   {ClassAuthorization, authorizationOwn(1, block37())}},
+                  {{0, presetItem(2, {{1, presetChunk}})},
+                   {1, itemOf(10, {{ClassBankContainer, own({1, 0xFFFFFFFF})}}, {{100, bank}})},
+                   {2, resources},
+                   {3, itemOf(30, {{ClassExternalFileReference,
+                                    [] {
+                                        Bytes b = own({1});
+                                        const Bytes r =
+                                            referenceRecord(2, "Library", "Sounds/Pad.ovs", "00G");
+                                        b.insert(b.end(), r.begin(), r.end());
+                                        return b;
+                                    }()}})},
+                   {4, itemOf(31, {{ClassInternalResourceReferenceItem, own({1, 2, 0})}})}});
 }
 
 } // namespace OvSoundTests
