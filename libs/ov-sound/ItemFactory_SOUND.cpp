@@ -33,4 +33,9 @@ ItemFactory* getInstalledItemFactory() {
     return installedFactory.load(std::memory_order_acquire);
 }
 
+std::unique_ptr<Item> createInstalledItem(uint32_t classId) {
+    ItemFactory* factory = getInstalledItemFactory();
+    return factory != nullptr ? factory->create(classId, kItemMagic) : nullptr;
+}
+
 } // namespace OV::SOUND

@@ -28,5 +28,8 @@ public:
 void setItemFactory(ItemFactory* factory);
 // The factory the readers use; null until one is installed.
 ItemFactory* getInstalledItemFactory();
+// An item of the class (magic "DSVO") from the installed factory; null without a factory or when
+// it does not know the class.
+std::unique_ptr<Item> createInstalledItem(uint32_t classId);
 
 } // namespace OV::SOUND

@@ -154,7 +154,15 @@ uint32_t Container::read(GP::Stream& stream, ReadContext& context) {
         std::unique_ptr<Item> child;
         if (factory != nullptr) {
             child = factory->create(classId, magic);
-            if (!child) child = factory->createFromFrames(peekFrameList(stream));
+            if (!child) {
+                const std::vector<ClassFrameInfo> frames = peekFrameList(stream);
+                // An entry that names no known class while the item's outermost frame does is damaged
+                // (the writer always names the outermost frame): the frame decides, so that a known
+                // class's own data is read as such and not carried unread into a document that would
+                // then name that class and fail to read back.
+                if (!frames.empty()) child = factory->create(frames.front().classId, frames.front().magic);
+                if (!child) child = factory->createFromFrames(frames);
+            }
         }
         if (!child) return ResultCannotCreateClass;
         const uint32_t code = readItem(*child, stream, context);

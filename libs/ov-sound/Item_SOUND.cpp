@@ -47,9 +47,13 @@ std::unique_ptr<Item> Item::clone() const {
 }
 
 bool Item::addChild(std::unique_ptr<Item>& child) {
-    if (!child) return false;
     // Start at the child count and step over taken keys; a gap below the count is never filled.
-    uint32_t key = static_cast<uint32_t>(children.size());
+    return insertFromKey(static_cast<uint32_t>(children.size()), child);
+}
+
+bool Item::insertFromKey(uint32_t firstKey, std::unique_ptr<Item>& child) {
+    if (!child) return false;
+    uint32_t key = firstKey;
     for (;;) {
         const Container::Entry* entry = children.find(key);
         if (entry == nullptr) break;
@@ -57,6 +61,11 @@ bool Item::addChild(std::unique_ptr<Item>& child) {
         ++key;
         if (key == 0xFFFFFFFFu) return false;
     }
+    return insertChild(key, child);
+}
+
+bool Item::insertChild(uint32_t key, std::unique_ptr<Item>& child) {
+    if (!child) return false;
     Item* added = child.get();
     if (!children.insert(key, child)) return false;
     added->parent = this;

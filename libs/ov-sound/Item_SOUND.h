@@ -75,6 +75,14 @@ public:
     const ItemId& getId() const { return id; }
     void setId(const ItemId& value) { id = value; }
 
+protected:
+    // Inserts the child under the key and makes this item its parent; false (the caller keeps the
+    // child) for a null child or a taken key.
+    bool insertChild(uint32_t key, std::unique_ptr<Item>& child);
+    // Inserts under the first key from `firstKey` up that has no entry, stepping over entries that
+    // hold an item; false when an entry without an item takes the key.
+    bool insertFromKey(uint32_t firstKey, std::unique_ptr<Item>& child);
+
 private:
     // The reader links children it has read to their parent directly.
     friend uint32_t readChildren(Item& item, GP::Stream& stream, ReadContext& context);

@@ -3,9 +3,18 @@
 // `createFromFrames`, whose frames then travel in a generic item of a base class.
 #include "ov-sound/RepositoryFactory_SOUND.h"
 
+#include "ov-sound/AudioSampleItem_SOUND.h"
+#include "ov-sound/Authorization_SOUND.h"
+#include "ov-sound/Bank_SOUND.h"
+#include "ov-sound/BinaryChunkItem_SOUND.h"
 #include "ov-sound/ClassId_SOUND.h"
+#include "ov-sound/ExternalFileReference_SOUND.h"
 #include "ov-sound/GenericItem_SOUND.h"
 #include "ov-sound/Item_SOUND.h"
+#include "ov-sound/PictureItem_SOUND.h"
+#include "ov-sound/Preset_SOUND.h"
+#include "ov-sound/RepositoryRoot_SOUND.h"
+#include "ov-sound/Resources_SOUND.h"
 
 #include <array>
 
@@ -44,6 +53,32 @@ std::unique_ptr<Item> createKnown(uint32_t classId) {
     switch (classId) {
     case ClassItem:
         return std::make_unique<Item>();
+    case ClassBank:
+        return std::make_unique<Bank>();
+    case ClassPreset:
+        return std::make_unique<Preset>();
+    case ClassBankContainer:
+        return std::make_unique<BankContainer>();
+    case ClassPresetContainer:
+        return std::make_unique<PresetContainer>();
+    case ClassBinaryChunkItem:
+        return std::make_unique<BinaryChunkItem>();
+    case ClassAuthorization:
+        return std::make_unique<Authorization>();
+    case ClassPresetChunkItem:
+        return std::make_unique<PresetChunkItem>();
+    case ClassExternalFileReference:
+        return std::make_unique<ExternalFileReference>();
+    case ClassResources:
+        return std::make_unique<Resources>();
+    case ClassAudioSampleItem:
+        return std::make_unique<AudioSampleItem>();
+    case ClassInternalResourceReferenceItem:
+        return std::make_unique<InternalResourceReferenceItem>();
+    case ClassPictureItem:
+        return std::make_unique<PictureItem>();
+    case ClassRepositoryRoot:
+        return std::make_unique<RepositoryRoot>();
     default:
         return nullptr;
     }
@@ -54,6 +89,32 @@ std::unique_ptr<Item> createGeneric(uint32_t classId, const std::vector<ClassFra
     switch (classId) {
     case ClassItem:
         return std::make_unique<GenericItem<Item>>(frames);
+    case ClassBank:
+        return std::make_unique<GenericItem<Bank>>(frames);
+    case ClassPreset:
+        return std::make_unique<GenericItem<Preset>>(frames);
+    case ClassBankContainer:
+        return std::make_unique<GenericItem<BankContainer>>(frames);
+    case ClassPresetContainer:
+        return std::make_unique<GenericItem<PresetContainer>>(frames);
+    case ClassBinaryChunkItem:
+        return std::make_unique<GenericItem<BinaryChunkItem>>(frames);
+    case ClassAuthorization:
+        return std::make_unique<GenericItem<Authorization>>(frames);
+    case ClassPresetChunkItem:
+        return std::make_unique<GenericItem<PresetChunkItem>>(frames);
+    case ClassExternalFileReference:
+        return std::make_unique<GenericItem<ExternalFileReference>>(frames);
+    case ClassResources:
+        return std::make_unique<GenericItem<Resources>>(frames);
+    case ClassAudioSampleItem:
+        return std::make_unique<GenericItem<AudioSampleItem>>(frames);
+    case ClassInternalResourceReferenceItem:
+        return std::make_unique<GenericItem<InternalResourceReferenceItem>>(frames);
+    case ClassPictureItem:
+        return std::make_unique<GenericItem<PictureItem>>(frames);
+    case ClassRepositoryRoot:
+        return std::make_unique<GenericItem<RepositoryRoot>>(frames);
     default:
         return nullptr;
     }

@@ -27,6 +27,23 @@ bool written(const OV::SOUND::Item& item, MemoryStream& out) {
     return OV::SOUND::writeItem(item, out, context) == OV::SOUND::ResultSuccess;
 }
 
+// Reads the written document back (which must succeed) and writes it again.
+void rewritten(MemoryStream& document, MemoryStream& out) {
+    MemoryStream again;
+    again.memoryStorage.openBuffer(IStorage::ModeRead, document.memoryStorage.data(),
+                                   static_cast<uint64_t>(document.memoryStorage.tell64()));
+    OV::SOUND::ReadContext fresh;
+    OV::SOUND::Item back;
+    if (OV::SOUND::readItem(back, again, fresh) != OV::SOUND::ResultSuccess) __builtin_trap();
+    if (!written(back, out)) __builtin_trap();
+}
+
+bool sameBytes(MemoryStream& a, MemoryStream& b) {
+    const int64_t size = a.memoryStorage.tell64();
+    return size == b.memoryStorage.tell64() &&
+           std::memcmp(a.memoryStorage.data(), b.memoryStorage.data(), static_cast<size_t>(size)) == 0;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -49,20 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
         MemoryStream first;
         if (!written(root, first)) __builtin_trap();
-        const int64_t firstSize = first.memoryStorage.tell64();
-        MemoryStream again;
-        again.memoryStorage.openBuffer(IStorage::ModeRead, first.memoryStorage.data(),
-                                       static_cast<uint64_t>(firstSize));
-        OV::SOUND::ReadContext fresh;
-        OV::SOUND::Item back;
-        if (OV::SOUND::readItem(back, again, fresh) != OV::SOUND::ResultSuccess) __builtin_trap();
         MemoryStream second;
-        if (!written(back, second)) __builtin_trap();
-        if (second.memoryStorage.tell64() != firstSize ||
-            std::memcmp(first.memoryStorage.data(), second.memoryStorage.data(),
-                        static_cast<size_t>(firstSize)) != 0) {
-            __builtin_trap();
-        }
+        rewritten(first, second);
+        if (!sameBytes(first, second)) __builtin_trap();
     }
     return 0;
 }

@@ -14,6 +14,8 @@
 #include "gp/MemoryStream_GP.h"
 
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,28 @@ inline void patch64(Bytes& out, size_t at, uint64_t v) {
 inline void patch32(Bytes& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void putBytes(Bytes& out, std::string_view bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+// A string of the container: the count of UTF-16 units, then the units (ASCII texts only here).
+inline void putWide(Bytes& out, std::string_view ascii) {
+    put32(out, static_cast<uint32_t>(ascii.size()));
+    for (char c : ascii) {
+        out.push_back(static_cast<uint8_t>(c));
+        out.push_back(0);
+    }
+}
+inline void putFloat(Bytes& out, float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    put32(out, bits);
+}
+inline uint32_t get32(const Bytes& in, size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<uint32_t>(in[at + i]) << (8 * i);
+    return v;
 }
 inline uint64_t get64(const Bytes& in, size_t at) {
     uint64_t v = 0;

@@ -1,4 +1,7 @@
-#include "DocumentBuilder.h"
+#include "SoundDocument.h"
+
+#include "ov-sound/RepositoryRoot_SOUND.h"
+#include "ov-sound/Repository_SOUND.h"
 
 #include "ov-sound/GenericItem_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
@@ -249,6 +252,42 @@ TEST(ReaderFaults, RandomDamageNeverBreaksTheReaderAndGoodReadsRewriteStably) {
             ASSERT_EQ(readInto(again, first), 0u) << round;
             ASSERT_EQ(writeOut(again).second, first) << round;
         }
+    }
+    EXPECT_GT(succeeded, 0);
+}
+
+TEST(ReaderFaults, RandomDamageOfADocumentOfEveryClassIsReadSafely) {
+    installFactory();
+    const Bytes doc = build(completeDocument());
+    std::mt19937 random(20261228);
+    std::uniform_int_distribution<size_t> offset(0, doc.size() - 1);
+    int succeeded = 0;
+    for (int round = 0; round < 1500; ++round) {
+        Bytes damaged = doc;
+        const size_t at = offset(random);
+        switch (round % 3) {
+        case 0:
+            damaged[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+            break;
+        case 1:
+            damaged[at] = static_cast<uint8_t>(random());
+            break;
+        default:
+            if (at + 8 <= damaged.size()) patch64(damaged, at, random() % 4000);
+            break;
+        }
+        OV::SOUND::Repository repository;
+        OV::GP::MemoryStream stream;
+        stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, damaged.data(), damaged.size());
+        if (!isSuccessCode(repository.readFromStream(stream))) continue;
+        ++succeeded;
+        const auto [code, first] = writeOut(*repository.getRoot());
+        ASSERT_EQ(code, 0u) << round;
+        OV::SOUND::Repository again;
+        OV::GP::MemoryStream second;
+        second.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, first.data(), first.size());
+        ASSERT_EQ(again.readFromStream(second), 0u) << round;
+        ASSERT_EQ(writeOut(*again.getRoot()).second, first) << round;
     }
     EXPECT_GT(succeeded, 0);
 }

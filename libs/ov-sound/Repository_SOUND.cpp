@@ -1,0 +1,207 @@
+// Reading and writing whole documents.
+#include "ov-sound/Repository_SOUND.h"
+
+#include "ov-sound/ItemFactory_SOUND.h"
+#include "ov-sound/ItemReader_SOUND.h"
+#include "ov-sound/ItemWriter_SOUND.h"
+#include "ov-sound/ReadContext_SOUND.h"
+#include "ov-sound/RepositoryRoot_SOUND.h"
+#include "ov-sound/ResultCode_SOUND.h"
+#include "ov-sound/WriteContext_SOUND.h"
+
+#include "gp/FileContainerItemStorage_GP.h"
+#include "gp/FileStream_GP.h"
+#include "gp/MemoryStream_GP.h"
+#include "gp/Uuid_GP.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace OV::SOUND {
+
+namespace {
+
+std::unique_ptr<RepositoryRoot> createRoot() {
+    if (std::unique_ptr<Item> item = createInstalledItem(ClassRepositoryRoot)) {
+        if (auto* made = dynamic_cast<RepositoryRoot*>(item.get())) {
+            item.release();
+            return std::unique_ptr<RepositoryRoot>(made);
+        }
+    }
+    // Without a factory that makes roots the document still needs one.
+    return std::make_unique<RepositoryRoot>();
+}
+
+bool writeAll(int fd, const uint8_t* bytes, uint64_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<uint64_t>(written);
+    }
+    return true;
+}
+
+std::string randomSuffix() {
+    static const char digits[] = "0123456789abcdef";
+    const GP::Uuid bytes = GP::newUuid();
+    std::string text;
+    for (size_t i = 0; i < 6; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+// Creates a new file beside the target that no one else can have opened.
+int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = target;
+        temporary += "." + randomSuffix() + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// Writes the bytes to a temporary file, makes them durable and renames the file over the target.
+uint32_t replaceFile(const std::filesystem::path& target, const uint8_t* bytes, uint64_t size) {
+    std::filesystem::path temporary;
+    const int fd = createTemporary(target, temporary);
+    if (fd < 0) return ResultCannotOpen;
+    // A replaced file keeps its permissions.
+    struct stat existing {};
+    bool ok = true;
+    if (::stat(target.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    ok = ok && writeAll(fd, bytes, size) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return ResultReadWriteFailed;
+    }
+    return ResultSuccess;
+}
+
+} // namespace
+
+Repository::Repository() : root(createRoot().release()) {
+    root->addReference();
+}
+
+Repository::~Repository() {
+    if (root->releaseReference() == 0) delete root;
+}
+
+uint32_t Repository::write(GP::Stream& stream, WriteContext& context) {
+    return writeItem(*root, stream, context);
+}
+
+uint32_t Repository::writeToFile(std::filesystem::path path, WriteContext& context) {
+    GP::MemoryStream document;
+    if (!document.memoryStorage.openWithGrowthFactor(GP::IStorage::ModeReadWrite, 65536, 1.0f)) {
+        return ResultReadWriteFailed;
+    }
+    const uint32_t code = write(document, context);
+    if (!isSuccessCode(code)) return code;
+    const int64_t size = document.memoryStorage.tell64();
+    if (size < 0) return ResultReadWriteFailed;
+    const uint32_t replaced = replaceFile(path, document.memoryStorage.data(), static_cast<uint64_t>(size));
+    return replaced == ResultSuccess ? code : replaced;
+}
+
+uint32_t Repository::writeToStream(GP::Stream& stream) {
+    WriteContext context;
+    return write(stream, context);
+}
+
+uint32_t Repository::writeToFile(const std::filesystem::path& path) {
+    WriteContext context;
+    return writeToFile(std::filesystem::path(path), context);
+}
+
+uint32_t Repository::writeToStorage(GP::IStorage&, WriteContext&) {
+    return ResultReadWriteFailed;
+}
+
+uint32_t Repository::writeToStorage(GP::IStorage&) {
+    return ResultReadWriteFailed;
+}
+
+uint32_t Repository::read(GP::Stream& stream, ReadContext& context) {
+    if (DeferredTable* table = context.getDeferredTable()) table->clear();
+    return readItem(*root, stream, context);
+}
+
+uint32_t Repository::readFromFileContainer(const std::filesystem::path& containerPath,
+                                           const std::string& entryPath, ReadContext& context) {
+    if (entryPath.empty()) return readFromFile(containerPath, context);
+    auto storage = std::make_unique<GP::FileContainerItemStorage>();
+    try {
+        if (!storage->open(containerPath, entryPath, GP::IStorage::ModeRead, 0)) return ResultCannotOpen;
+    } catch (const std::runtime_error&) {
+        return ResultCannotOpen;
+    }
+    GP::FileStream stream;
+    stream.storage = stream.setItemStorage(std::move(storage));
+    return readBuffered(stream, context);
+}
+
+uint32_t Repository::readFromFile(const std::filesystem::path& path, ReadContext& context) {
+    GP::FileStream stream;
+    try {
+        if (!stream.fileStorage.open(path, GP::IStorage::ModeRead, GP::FileStorage::NoLock))
+            return ResultCannotOpen;
+    } catch (const std::runtime_error&) {
+        return ResultCannotOpen;
+    }
+    return readBuffered(stream, context);
+}
+
+uint32_t Repository::readFromStream(GP::Stream& stream) {
+    ReadContext context;
+    return read(stream, context);
+}
+
+uint32_t Repository::readFromFile(const std::filesystem::path& path) {
+    ReadContext context;
+    return readFromFile(path, context);
+}
+
+uint32_t Repository::readBuffered(GP::Stream& fileStream, ReadContext& context) {
+    if (fileStream.storage == nullptr) return ResultCannotOpen;
+    GP::IStorage& storage = *fileStream.storage;
+    storage.seek64(0, GP::IStorage::FromEnd);
+    const int64_t size = storage.tell64();
+    storage.seek64(0, GP::IStorage::FromStart);
+    if (size < 0 || fileStream.hasFailed()) return ResultCannotOpen;
+    if (static_cast<uint64_t>(size) > kMaxBufferedSize) return read(fileStream, context);
+    const auto count = static_cast<uint64_t>(size);
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[count > 0 ? count : 1]);
+    if (count > 0 && storage.read(buffer.get(), count) != count) return ResultCannotOpen;
+    GP::MemoryStream memory;
+    memory.setByteOrder(fileStream.getByteOrder());
+    memory.memoryStorage.openBuffer(GP::IStorage::ModeRead, buffer.get(), count);
+    return read(memory, context);
+}
+
+bool Repository::hasUnloadedItems(const ItemHandle& handle, bool recursive) {
+    const Item* item = handle.get();
+    if (item == nullptr) return false;
+    if (item->isNotLoaded()) return true;
+    if (!recursive) return false;
+    for (const auto& entry : item->getChildren()) {
+        if (entry.item && hasUnloadedItems(ItemHandle(entry.item.get()), true)) return true;
+    }
+    return false;
+}
+
+} // namespace OV::SOUND
