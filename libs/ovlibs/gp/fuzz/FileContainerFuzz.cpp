@@ -18,11 +18,14 @@ namespace OV::FUZZ::FileContainerFuzz {
 
 namespace {
 
-// A folder of this process's own, removed at exit.
+// A folder of this process's own, removed at exit; in memory (/dev/shm) where the machine has it,
+// as thousands of inputs a second would otherwise wait on the disk's journal.
 struct Folder {
     Folder() {
         const char* base = std::getenv("OV_TEST_TMP");
-        path = (base ? std::filesystem::path(base) : std::filesystem::temp_directory_path()) /
+        path = (::access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm")
+                : base                          ? std::filesystem::path(base)
+                                                : std::filesystem::temp_directory_path()) /
                ("ov_gp_container_fuzz_" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
     }
