@@ -22,15 +22,19 @@ MidiModifier::MidiModifier() {
     buildVelocityTable();
 }
 
+// The other end as a setter could have left it: a stored field may hold anything, and one step
+// beyond an end of int32 would overflow.
 void MidiModifier::setInputLow(int32_t v) {
     const int32_t c = std::clamp(v, 1, 126);
-    inputLow = c < inputHigh ? c : inputHigh - 1;
+    const int32_t high = std::clamp(inputHigh, 2, 127);
+    inputLow = c < high ? c : high - 1;
     buildVelocityTable();
 }
 
 void MidiModifier::setInputHigh(int32_t v) {
     const int32_t c = std::clamp(v, 2, 127);
-    inputHigh = c > inputLow ? c : inputLow + 1;
+    const int32_t low = std::clamp(inputLow, 1, 126);
+    inputHigh = c > low ? c : low + 1;
     buildVelocityTable();
 }
 

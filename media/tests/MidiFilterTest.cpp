@@ -177,6 +177,20 @@ TEST(MidiModifier, ExtremeStoredFieldsBuildTheTableOfTheNearestVelocities) {
             }
         }
     }
+    // A setter facing a stored other end at the limits of int32 keeps the range ordered.
+    MidiModifier lowAfterStoredHigh;
+    lowAfterStoredHigh.inputHigh = lowest;
+    lowAfterStoredHigh.setInputLow(50);
+    EXPECT_EQ(lowAfterStoredHigh.inputLow, 1);
+    MidiModifier highAfterStoredLow;
+    highAfterStoredLow.inputLow = highest;
+    highAfterStoredLow.setInputHigh(50);
+    EXPECT_EQ(highAfterStoredLow.inputHigh, 127);
+    MidiModifier inRange;
+    inRange.inputHigh = highest;
+    inRange.setInputLow(50);
+    EXPECT_EQ(inRange.inputLow, 50);
+
     // The widest stored range plays like the default table, whose first entry is the zero end.
     MidiModifier wide;
     wide.inputLow = lowest;

@@ -1,5 +1,6 @@
 // The replay program of the fuzz entries: each seed whole, every prefix of it (a file cut short at
-// each byte) and a fixed series of byte flips per seed, through its entry. Any crash, sanitizer
+// each byte), every small 32-bit word of it (a count, mode, type or version) set to the ends of
+// int32, and a fixed series of byte flips per seed, through its entry. Any crash, sanitizer
 // report or leak ends the program with an error; under the sanitizer build this is CI's fuzzing.
 // The flips come from a fixed-seed generator, so a failure repeats on every run. When an input
 // ends the program (a signal, or a sanitizer's report), it is written to fuzz-crash-<entry>.bin in
@@ -47,8 +48,10 @@ void saveCurrentInput() {
         done += static_cast<size_t>(n);
     }
     ::close(fd);
-    static const char note[] = "\nfuzz replay: the failing input is in the crash file named above\n";
-    const ssize_t ignored = ::write(2, note, sizeof note - 1);
+    static const char note[] = "\nfuzz replay: the failing input is in ";
+    ssize_t ignored = ::write(2, note, sizeof note - 1);
+    ignored = ::write(2, crashPath, std::strlen(crashPath));
+    ignored = ::write(2, "\n", 1);
     (void)ignored;
 }
 
@@ -101,6 +104,14 @@ Bytes flipped(const Bytes& seed, std::mt19937& random) {
     return out;
 }
 
+// The seed with the little-endian word at `at` replaced.
+Bytes withWord(const Bytes& seed, size_t at, uint32_t word) {
+    Bytes out = seed;
+    for (size_t b = 0; b < 4; ++b)
+        out[at + b] = static_cast<uint8_t>(word >> (8 * b));
+    return out;
+}
+
 bool readFile(const char* path, Bytes& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
@@ -124,8 +135,13 @@ int writeSeeds(const std::filesystem::path& folder) {
 
 } // namespace
 
-// The sanitizers call this before they end the program.
+// AddressSanitizer calls this before it ends the program.
 extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+// UBSan ends the program through abort, so the signal handler saves the input, and shows where.
+extern "C" const char* __ubsan_default_options() {
+    return "abort_on_error=1:print_stacktrace=1";
+}
 
 int main(int argc, char** argv) {
     for (int signal : {SIGSEGV, SIGILL, SIGABRT, SIGFPE, SIGBUS})
@@ -176,6 +192,16 @@ int main(int argc, char** argv) {
         for (const Bytes& seed : seeds) {
             for (size_t n = 0; n <= seed.size(); ++n, ++runs)
                 run(entry, Bytes(seed.begin(), seed.begin() + static_cast<std::ptrdiff_t>(n)));
+            // Stored numbers that readers use in arithmetic: each word holding 1-255 at the ends of
+            // its range, where random flips seldom land.
+            for (size_t at = 0; at + 4 <= seed.size(); ++at) {
+                const uint32_t word = seed[at] | seed[at + 1] << 8 | seed[at + 2] << 16 | uint32_t(seed[at + 3]) << 24;
+                if (word < 1 || word > 255) continue;
+                for (const uint32_t extreme : {0x80000000u, 0x7FFFFFFFu}) {
+                    run(entry, withWord(seed, at, extreme));
+                    ++runs;
+                }
+            }
             for (long f = 0; f < flips; ++f, ++runs)
                 run(entry, flipped(seed, random));
         }
