@@ -70,7 +70,9 @@ std::vector<std::vector<uint8_t>> seeds() {
     putVarLen(conductor, 0);
     conductor += std::string("\xFF\x03\x05Lead1", 8); // track name
     putVarLen(conductor, 96);
-    conductor += std::string("\xFF\x06\x04" "Drop", 7); // marker
+    conductor += std::string("\xFF\x06\x04"
+                             "Drop",
+                             7); // marker
     putVarLen(conductor, 0);
     conductor += std::string("\xFF\x2F\x00", 3);
 

@@ -49,7 +49,8 @@ std::vector<std::vector<uint8_t>> seeds() {
         uint16_t tag, channels, bits;
     };
     std::vector<std::vector<uint8_t>> out;
-    for (const Layout l : {Layout{1, 1, 8}, Layout{1, 2, 16}, Layout{1, 1, 24}, Layout{1, 2, 32}, Layout{3, 1, 32}}) {
+    for (const Layout l :
+         {Layout{1, 1, 8}, Layout{1, 2, 16}, Layout{1, 1, 24}, Layout{1, 2, 32}, Layout{3, 1, 32}}) {
         OV::MEDIA::WaveFormatChunk fmt;
         fmt.formatTag = l.tag;
         fmt.channels = l.channels;

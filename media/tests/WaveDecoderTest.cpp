@@ -315,8 +315,8 @@ TEST(WaveDecoder, AFileCutShortPlaysTheFramesPresentThenEnds) {
         {"size claims 2 GiB", buildWave({{"fmt ", fmt}, {"data", frames, true, 0x7FFFFFF0}}), 5},
         {"size claims one frame more", buildWave({{"fmt ", fmt}, {"data", frames, true, 24}}), 5},
         {"size claims 4 GiB", buildWave({{"fmt ", fmt}, {"data", frames, true, 0xFFFFFFFF}}), 5},
-        {"cut inside the fourth frame",
-         buildWave({{"fmt ", fmt}, {"data", frames.substr(0, 14), true, 20}}), 3},
+        {"cut inside the fourth frame", buildWave({{"fmt ", fmt}, {"data", frames.substr(0, 14), true, 20}}),
+         3},
         {"cut right after the size field", buildWave({{"fmt ", fmt}, {"data", "", true, 20}}), 0},
     };
     for (const Case& c : cases) {

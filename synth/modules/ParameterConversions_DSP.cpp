@@ -74,7 +74,8 @@ int32_t oscillatorModeFromValue(float x) {
 }
 
 float syncDenominatorToValue(int32_t index) {
-    return static_cast<float>(within(index, 0, syncDenominatorLast)) / static_cast<float>(syncDenominatorLast);
+    return static_cast<float>(within(index, 0, syncDenominatorLast)) /
+           static_cast<float>(syncDenominatorLast);
 }
 
 int32_t syncDenominatorFromValue(float x) {

@@ -13,17 +13,17 @@
 
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
-#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
             // Stored numbers that readers use in arithmetic: each word holding 1-255 at the ends of
             // its range, where random flips seldom land.
             for (size_t at = 0; at + 4 <= seed.size(); ++at) {
-                const uint32_t word = seed[at] | seed[at + 1] << 8 | seed[at + 2] << 16 | uint32_t(seed[at + 3]) << 24;
+                const uint32_t word =
+                    seed[at] | seed[at + 1] << 8 | seed[at + 2] << 16 | uint32_t(seed[at + 3]) << 24;
                 if (word < 1 || word > 255) continue;
                 for (const uint32_t extreme : {0x80000000u, 0x7FFFFFFFu}) {
                     run(entry, withWord(seed, at, extreme));

@@ -40,7 +40,8 @@ struct EngineRig {
     }
 
     FuzzInstrument instrument;
-    std::unique_ptr<OV::HALVION::HalvionAudio> engine = std::make_unique<OV::HALVION::HalvionAudio>(&instrument);
+    std::unique_ptr<OV::HALVION::HalvionAudio> engine =
+        std::make_unique<OV::HALVION::HalvionAudio>(&instrument);
 };
 
 inline EngineRig& engineRig() {

@@ -1,7 +1,7 @@
 // Fuzz entry: arbitrary bytes as the engine-state stream of a sound, read into the engine from the
 // audio side (origin 2, applied at once) or from the user-interface side, then a note started (and
-// for some inputs a block rendered) with whatever was read. The seed is a state our engine writes, with settings
-// unlike a fresh engine's in every section (one seed: each read of the whole stream costs about a
+// for some inputs a block rendered) with whatever was read. The seed is a state our engine writes, with
+// settings unlike a fresh engine's in every section (one seed: each read of the whole stream costs about a
 // millisecond under the sanitizers).
 #include "gp/MemoryStream_GP.h"
 #include "synth/engine/fuzz/EngineRig.h"

@@ -50,9 +50,9 @@ public:
         engine.sources[Source::firstMotionSlot + slotIndex] = &motion;
         engine.sources[Source::firstInternalEnvelope + slotIndex] = &internal;
         engine.sources[envelopeIndex] = &envelope;
-        for (OV::DSP::OldEffectBase* module : {static_cast<OV::DSP::OldEffectBase*>(&motion),
-                                               static_cast<OV::DSP::OldEffectBase*>(&internal),
-                                               static_cast<OV::DSP::OldEffectBase*>(&envelope)}) {
+        for (OV::DSP::OldEffectBase* module :
+             {static_cast<OV::DSP::OldEffectBase*>(&motion), static_cast<OV::DSP::OldEffectBase*>(&internal),
+              static_cast<OV::DSP::OldEffectBase*>(&envelope)}) {
             module->sampleRate = 48000.0f;
             module->blockSize = 32;
             module->init();
@@ -135,7 +135,8 @@ int fuzzOne(const uint8_t* data, size_t size) {
 std::vector<std::vector<uint8_t>> seeds() {
     Rig& r = rig();
     std::vector<std::vector<uint8_t>> out;
-    for (const PresetKind kind : {PresetKind::envelope, PresetKind::lfo, PresetKind::stepper, PresetKind::performer}) {
+    for (const PresetKind kind :
+         {PresetKind::envelope, PresetKind::lfo, PresetKind::stepper, PresetKind::performer}) {
         if (!r.write(kind)) continue;
         std::ifstream in(r.file(kind), std::ios::binary);
         std::vector<uint8_t> bytes{static_cast<uint8_t>(kind)};

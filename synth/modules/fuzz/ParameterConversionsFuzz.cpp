@@ -31,8 +31,9 @@ int fuzzOne(const uint8_t* data, size_t size) {
         float x;
         std::memcpy(&i, data + at, 4);
         std::memcpy(&x, data + at, 4);
-        for (float (*toValue)(int32_t) : {filterTypeToValue, oscillatorModeToValue, syncDenominatorToValue,
-                                           syncNumeratorToValue, masterEffect1TypeToValue, masterEffect2TypeToValue})
+        for (float (*toValue)(int32_t) :
+             {filterTypeToValue, oscillatorModeToValue, syncDenominatorToValue, syncNumeratorToValue,
+              masterEffect1TypeToValue, masterEffect2TypeToValue})
             checkValue(toValue(i));
         const int32_t filter = filterTypeFromValue(x);
         check(filter >= 0 && filter <= 12);
@@ -60,11 +61,13 @@ std::vector<std::vector<uint8_t>> seeds() {
     std::vector<std::vector<uint8_t>> out;
     std::vector<uint8_t> numbers;
     for (int32_t v : {0, 1, 5, 11, 12, 13, 14, 17, 32, 84, 85, -1, -2})
-        numbers.insert(numbers.end(), reinterpret_cast<const uint8_t*>(&v), reinterpret_cast<const uint8_t*>(&v) + 4);
+        numbers.insert(numbers.end(), reinterpret_cast<const uint8_t*>(&v),
+                       reinterpret_cast<const uint8_t*>(&v) + 4);
     out.push_back(numbers);
     std::vector<uint8_t> values;
     for (float v : {0.0f, 1.0f / 12.0f, 0.5f, 14.0f / 17.0f, 1.0f})
-        values.insert(values.end(), reinterpret_cast<const uint8_t*>(&v), reinterpret_cast<const uint8_t*>(&v) + 4);
+        values.insert(values.end(), reinterpret_cast<const uint8_t*>(&v),
+                      reinterpret_cast<const uint8_t*>(&v) + 4);
     out.push_back(values);
     return out;
 }

@@ -1,12 +1,12 @@
 // Fuzz entry: arbitrary bytes as the table archive, opened and walked the way the table loader
 // does: every directory and file, counts through filters, each file opened and read to its end and
 // read as a shape. Seeds are archives our archive writer makes, holding WAVE entries.
-#include "synth/modules/fuzz/ArchiveScratch.h"
 #include "gp/IStorage_GP.h"
 #include "gp/MessageBox_GP.h"
 #include "synth/modules/MonolythArchiveWriter_DSP.h"
 #include "synth/modules/MonolythArchive_DSP.h"
 #include "synth/modules/MotionShape_DSP.h"
+#include "synth/modules/fuzz/ArchiveScratch.h"
 #include "synth/modules/tests/TableTestSupport.h"
 
 #include <cstddef>

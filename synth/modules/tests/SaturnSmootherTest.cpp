@@ -142,11 +142,11 @@ TEST_F(Smoothers, PanLaw) {
         float spread;    // the unison pan modulator
     };
     const Case cases[] = {
-        {0.5f, 0.0f},  // centre
-        {0.0f, 0.0f},  // full left
-        {1.0f, 0.0f},  // full right
-        {0.5f, 0.5f},  // centre spread half way right
-        {0.0f, 0.5f},  // a full pan leaves the spread no room
+        {0.5f, 0.0f},   // centre
+        {0.0f, 0.0f},   // full left
+        {1.0f, 0.0f},   // full right
+        {0.5f, 0.5f},   // centre spread half way right
+        {0.0f, 0.5f},   // a full pan leaves the spread no room
         {0.25f, -0.5f}, // half left, spread further left
     };
     for (const Case& c : cases) {

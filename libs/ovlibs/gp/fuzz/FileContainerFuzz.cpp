@@ -80,10 +80,12 @@ int fuzzOne(const uint8_t* data, size_t size) {
 
 std::vector<std::vector<uint8_t>> seeds() {
     using namespace OvGpContainerTests;
-    const Bytes plain = headerRecord(2, 0, 3, 0, "1.2.3") +
-                        tocBlock({0, true, false, {{"A", 1, 1, pattern(300, 1)}, {"Sound", 42, 2, pattern(90, 2)}}});
-    const Bytes nested = headerRecord(2, 0, 2, 0) +
-                         tocBlock({0, false, true, {{"Sound", 7, 1, tocBlock({0, false, false, {{"Other", 3, 1, "xyz"}}})}}});
+    const Bytes plain =
+        headerRecord(2, 0, 3, 0, "1.2.3") +
+        tocBlock({0, true, false, {{"A", 1, 1, pattern(300, 1)}, {"Sound", 42, 2, pattern(90, 2)}}});
+    const Bytes nested =
+        headerRecord(2, 0, 2, 0) +
+        tocBlock({0, false, true, {{"Sound", 7, 1, tocBlock({0, false, false, {{"Other", 3, 1, "xyz"}}})}}});
     std::vector<std::vector<uint8_t>> out;
     for (const Bytes& b : {plain, nested})
         out.emplace_back(b.begin(), b.end());

@@ -33,7 +33,8 @@ std::vector<std::vector<uint8_t>> seeds() {
         out.push_back(bytes);
     };
     add(OV::PLATFORM::REG_DWORD, OV::GP::DETAIL::encodeDword(0x12345678));
-    add(OV::PLATFORM::REG_SZ, OV::GP::DETAIL::encodeString("Gr\xC3\xB6\xC3\x9F" "e \xF0\x9F\x8E\xB9 settings"));
+    add(OV::PLATFORM::REG_SZ, OV::GP::DETAIL::encodeString("Gr\xC3\xB6\xC3\x9F"
+                                                           "e \xF0\x9F\x8E\xB9 settings"));
     std::vector<uint8_t> multi = OV::GP::DETAIL::encodeString("first");
     const std::vector<uint8_t> second = OV::GP::DETAIL::encodeString("second");
     multi.insert(multi.end(), second.begin(), second.end());

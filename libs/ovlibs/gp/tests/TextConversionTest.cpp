@@ -252,7 +252,8 @@ TEST(MultiByteToWide, MacOsRomanIsApplesTableForEveryByte) {
     };
     const auto expectedOf = [&](int b) {
         std::string out;
-        if (b != 0) appendUtf8(out, b < 0x80 ? static_cast<uint32_t>(b) : static_cast<uint32_t>(high[b - 0x80]));
+        if (b != 0)
+            appendUtf8(out, b < 0x80 ? static_cast<uint32_t>(b) : static_cast<uint32_t>(high[b - 0x80]));
         return out;
     };
     std::string all, allExpected;

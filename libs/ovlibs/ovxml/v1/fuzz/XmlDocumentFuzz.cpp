@@ -73,7 +73,9 @@ std::vector<std::vector<uint8_t>> seeds() {
     if (!document.create("Preset")) return out;
     Element root;
     document.getRootElement(root);
-    OV::OVXML::setAttribute(root, "name", "Gr\xC3\xB6\xC3\x9F" "e");
+    OV::OVXML::setAttribute(root, "name",
+                            "Gr\xC3\xB6\xC3\x9F"
+                            "e");
     Element child;
     OV::OVXML::addChildElement(root, "Stage", "0.25", &child);
     OV::OVXML::setAttribute(child, "index", "3");
@@ -83,7 +85,8 @@ std::vector<std::vector<uint8_t>> seeds() {
     OV::GP::MemoryStream blob;
     blob.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 0, 256);
     if (document.write(blob, true))
-        out.emplace_back(blob.memoryStorage.data(), blob.memoryStorage.data() + blob.memoryStorage.getPosition());
+        out.emplace_back(blob.memoryStorage.data(),
+                         blob.memoryStorage.data() + blob.memoryStorage.getPosition());
     return out;
 }
 
