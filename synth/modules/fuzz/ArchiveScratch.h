@@ -30,6 +30,7 @@ public:
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
+    const std::filesystem::path& path() const { return folder; }
     const std::filesystem::path& write(const uint8_t* data, size_t size) const {
         if (std::FILE* out = std::fopen(file.c_str(), "wb")) {
             if (size > 0) std::fwrite(data, 1, size, out);

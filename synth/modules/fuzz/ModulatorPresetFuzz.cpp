@@ -37,7 +37,7 @@ class Rig {
 public:
     Rig() : scratch("presets") {
         if (!OV::OVXML::isInitialized()) OV::OVXML::initialize();
-        const std::filesystem::path base = scratch.write(nullptr, 0).parent_path();
+        const std::filesystem::path& base = scratch.path();
         std::filesystem::create_directories(base / "local" / "Orvalis" / "Halvion");
         std::filesystem::create_directories(base / "common" / "Orvalis" / "Halvion" / "motions");
         ::setenv("OV_FOLDER_LOCAL_APPDATA", (base / "local").c_str(), 1);
