@@ -1,9 +1,12 @@
 // The engine the engine fuzz entries read into: one per process, started once the way the
-// instrument starts it, with an instrument double that answers the version of the read under way.
+// instrument starts it, with an instrument double that answers the version of the read under way
+// and user-interface timers that the entries tick after each input, as the editor's timer frees
+// the blocks the audio side has done with.
 #pragma once
 
 #include "synth/engine/HalvionAudio_HALVION.h"
 #include "synth/engine/tests/EngineInstrument.h"
+#include "synth/modules/tests/FakeInstrument.h"
 
 #include <memory>
 
@@ -37,8 +40,10 @@ struct EngineRig {
             engine->render(left, right, 16);
         }
         engine->clearVoice(0);
+        timers.tick();
     }
 
+    OV::HALVION::TEST::ManualTimerService timers;
     FuzzInstrument instrument;
     std::unique_ptr<OV::HALVION::HalvionAudio> engine =
         std::make_unique<OV::HALVION::HalvionAudio>(&instrument);

@@ -102,6 +102,7 @@ public:
     std::filesystem::path file(PresetKind kind) const { return presetPath("Fuzz", kind, true); }
 
     ArchiveScratch scratch;
+    TEST::ManualTimerService timers;
     TEST::FakeShapes shapes;
     TEST::FakeInstrument instrument;
     TEST::TestEngine engine{&instrument};
@@ -129,6 +130,8 @@ int fuzzOne(const uint8_t* data, size_t size) {
         out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
     }
     r.read(kind);
+    // The editor's timer frees the hand-over blocks that are done with.
+    r.timers.tick();
     return 0;
 }
 
