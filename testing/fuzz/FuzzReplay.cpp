@@ -66,7 +66,7 @@ constexpr uint8_t edgeBytes[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
 
 void run(const Entry& entry, const Bytes& input) {
     // A copy of exactly the input's size, so a read one byte past its end is seen by ASan.
-    const auto copy = std::make_unique<uint8_t[]>(input.size() + 1);
+    const auto copy = std::make_unique<uint8_t[]>(input.size());
     if (!input.empty()) std::memcpy(copy.get(), input.data(), input.size());
     currentData = copy.get();
     currentSize = input.size();
