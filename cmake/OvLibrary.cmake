@@ -1,16 +1,28 @@
-# ov_library(<target> [DEPS <libs>...] [TEST_DEPS <libs>...] [BENCH_DEPS <libs>...])
+# ov_library(<target> [DEPS <libs>...] [TEST_DEPS <libs>...] [BENCH_DEPS <libs>...]
+#            [FUZZ_DEPS <libs>...])
 #
-# One static library per folder: every .cpp below the folder except tests/ and
-# bench/ is a source. tests/*.cpp build one GoogleTest program <target>_tests,
-# registered with CTest test by test; bench/*.cpp build <target>_bench;
-# fuzz/*.cpp build one libFuzzer program each when OV_BUILD_FUZZERS is on. They
-# need clang:
-#   CXX=clang++ cmake -S . -B build-fuzz -DOV_BUILD_FUZZERS=ON -DOV_BUILD_BENCHMARKS=OFF \
+# One static library per folder: every .cpp below the folder except tests/, bench/ and fuzz/ is a
+# source. tests/*.cpp build one GoogleTest program <target>_tests, registered with CTest test by
+# test; bench/*.cpp build <target>_bench.
+#
+# fuzz/<Name>.cpp is one fuzz entry: in namespace OV::FUZZ::<Name> it defines
+#   int fuzzOne(const uint8_t* data, size_t size);          // one input, never throws
+#   std::vector<std::vector<uint8_t>> seeds();               // inputs made by our own writers
+# Every entry of every library goes into one replay program, bin/ov_fuzz_replay (CTest FuzzReplay),
+# which runs each seed, every prefix of it and a few thousand seeded byte flips through its entry;
+# under the sanitizer build (OV_SANITIZE) that is the CI's fuzzing. With OV_BUILD_FUZZERS on, each
+# entry also builds as a libFuzzer program <target>_<Name>. They need clang:
+#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DOV_BUILD_FUZZERS=ON \
+#     -DOV_BUILD_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+#     -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" \
 #     -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined"
+#   cmake --build build-fuzz --target ov_fuzz_replay ov_media_WaveFileFuzz
+#   build-fuzz/bin/ov_fuzz_replay --write-seeds corpus      # corpus/<Name>/seed-<n>
+#   build-fuzz/bin/ov_media_WaveFileFuzz corpus/WaveFileFuzz -max_total_time=600
 # Headers are included from the repository root or from libs/ovlibs
 # ("gp/Stream_GP.h", "synth/modules/Saturn_DSP.h").
 function(ov_library name)
-  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;BENCH_DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;BENCH_DEPS;FUZZ_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   # A subfolder with a CMakeLists.txt of its own is another library (abFramework/host,
@@ -63,13 +75,68 @@ function(ov_library name)
     target_link_libraries(${name}_bench PRIVATE ${name} ${A_BENCH_DEPS} ov_allocation_counter benchmark::benchmark_main)
   endif()
 
+  file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
+  if(fuzz_sources)
+    set_property(GLOBAL APPEND PROPERTY OV_FUZZ_SOURCES ${fuzz_sources})
+    set_property(GLOBAL APPEND PROPERTY OV_FUZZ_LIBRARIES ${name} ${A_FUZZ_DEPS})
+  endif()
   if(OV_BUILD_FUZZERS)
-    file(GLOB fuzz_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp)
     foreach(fuzz_source IN LISTS fuzz_sources)
       get_filename_component(fuzz_name ${fuzz_source} NAME_WE)
-      add_executable(${name}_${fuzz_name} ${fuzz_source})
-      target_link_libraries(${name}_${fuzz_name} PRIVATE ${name})
+      set(fuzz_main ${CMAKE_CURRENT_BINARY_DIR}/fuzz/${fuzz_name}_main.cpp)
+      file(CONFIGURE OUTPUT ${fuzz_main} CONTENT
+"// Generated: the libFuzzer entry of ${fuzz_name}.
+#include <cstddef>
+#include <cstdint>
+namespace OV::FUZZ::${fuzz_name} {
+int fuzzOne(const uint8_t* data, size_t size);
+}
+extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    return OV::FUZZ::${fuzz_name}::fuzzOne(data, size);
+}
+")
+      add_executable(${name}_${fuzz_name} ${fuzz_source} ${fuzz_main})
+      target_link_libraries(${name}_${fuzz_name} PRIVATE ${name} ${A_FUZZ_DEPS})
       target_link_options(${name}_${fuzz_name} PRIVATE -fsanitize=fuzzer)
     endforeach()
   endif()
 endfunction()
+
+# The replay program of every fuzz entry, made once all libraries are known.
+function(ov_fuzz_replay_program)
+  get_property(sources GLOBAL PROPERTY OV_FUZZ_SOURCES)
+  get_property(libraries GLOBAL PROPERTY OV_FUZZ_LIBRARIES)
+  if(NOT sources)
+    return()
+  endif()
+  list(REMOVE_DUPLICATES libraries)
+  set(declarations "")
+  set(rows "")
+  foreach(source IN LISTS sources)
+    get_filename_component(entry ${source} NAME_WE)
+    string(APPEND declarations
+      "namespace OV::FUZZ::${entry} {\nint fuzzOne(const uint8_t* data, size_t size);\n"
+      "std::vector<std::vector<uint8_t>> seeds();\n}\n")
+    string(APPEND rows "    {\"${entry}\", OV::FUZZ::${entry}::fuzzOne, OV::FUZZ::${entry}::seeds},\n")
+  endforeach()
+  set(table ${PROJECT_BINARY_DIR}/fuzz/FuzzEntries.cpp)
+  file(CONFIGURE OUTPUT ${table} CONTENT
+"// Generated: every fuzz entry of the tree.
+#include \"testing/fuzz/FuzzReplay.h\"
+${declarations}
+namespace OV::FUZZ {
+const std::vector<Entry>& entries() {
+    static const std::vector<Entry> all = {
+${rows}    };
+    return all;
+}
+} // namespace OV::FUZZ
+")
+  add_executable(ov_fuzz_replay ${PROJECT_SOURCE_DIR}/testing/fuzz/FuzzReplay.cpp ${table} ${sources})
+  target_include_directories(ov_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(ov_fuzz_replay PRIVATE ${libraries})
+  add_test(NAME FuzzReplay COMMAND ov_fuzz_replay)
+  set_tests_properties(FuzzReplay PROPERTIES TIMEOUT 120
+    ENVIRONMENT "OV_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp")
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ov_fuzz_replay_program)

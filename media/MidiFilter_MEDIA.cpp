@@ -22,15 +22,19 @@ MidiModifier::MidiModifier() {
     buildVelocityTable();
 }
 
+// The other end as a setter could have left it: a stored field may hold anything, and one step
+// beyond an end of int32 would overflow.
 void MidiModifier::setInputLow(int32_t v) {
     const int32_t c = std::clamp(v, 1, 126);
-    inputLow = c < inputHigh ? c : inputHigh - 1;
+    const int32_t high = std::clamp(inputHigh, 2, 127);
+    inputLow = c < high ? c : high - 1;
     buildVelocityTable();
 }
 
 void MidiModifier::setInputHigh(int32_t v) {
     const int32_t c = std::clamp(v, 2, 127);
-    inputHigh = c > inputLow ? c : inputLow + 1;
+    const int32_t low = std::clamp(inputLow, 1, 126);
+    inputHigh = c > low ? c : low + 1;
     buildVelocityTable();
 }
 
@@ -45,21 +49,28 @@ void MidiModifier::setOutputHigh(int32_t v) {
 }
 
 void MidiModifier::buildVelocityTable() {
-    // Fields may have been stored by the owner directly; never divide by a
-    // collapsed input range.
-    const int32_t span = std::max(inputHigh - inputLow, 1);
-    const double lo = outputLow == 0 ? 1.0 : outputLow;
-    const double hi = outputHigh == 0 ? 1.0 : outputHigh;
+    // The fields may have been stored by the owner directly, from a settings file: the table works
+    // with them limited to what a velocity holds, so no difference below can overflow and every
+    // entry is a velocity. A collapsed input range never divides by zero.
+    constexpr int32_t lowestVelocity = 0;
+    constexpr int32_t highestVelocity = 127;
+    const int32_t inLow = std::clamp(inputLow, lowestVelocity, highestVelocity);
+    const int32_t inHigh = std::clamp(inputHigh, lowestVelocity, highestVelocity);
+    const int32_t outLow = std::clamp(outputLow, lowestVelocity, highestVelocity);
+    const int32_t outHigh = std::clamp(outputHigh, lowestVelocity, highestVelocity);
+    const int32_t span = std::max(inHigh - inLow, 1);
+    const double lo = outLow == 0 ? 1.0 : outLow;
+    const double hi = outHigh == 0 ? 1.0 : outHigh;
     for (int32_t i = 0; i < 128; ++i) {
-        if (i < inputLow) {
-            velocityTable[i] = outputLow;
+        if (i < inLow) {
+            velocityTable[i] = outLow;
             continue;
         }
-        if (i > inputHigh) {
-            velocityTable[i] = outputHigh;
+        if (i > inHigh) {
+            velocityTable[i] = outHigh;
             continue;
         }
-        const double x = static_cast<double>(i - inputLow) / span;
+        const double x = static_cast<double>(i - inLow) / span;
         const double y = 1.0 - x;
         double c;
         switch (curveType) {

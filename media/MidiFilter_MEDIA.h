@@ -48,6 +48,8 @@ public:
     void setInputHigh(int32_t v);
     void setOutputLow(int32_t v);
     void setOutputHigh(int32_t v);
+    // Rebuilds the table from the fields, each taken as limited to 0..127 (stored fields may hold
+    // anything): every entry is a velocity.
     void buildVelocityTable();
 
     int32_t value = 0;

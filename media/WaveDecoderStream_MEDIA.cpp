@@ -69,8 +69,13 @@ bool WaveDecoderStream::open() {
     // Frame and block sizes divide below; a header with zero channels or a
     // zero block align describes no audio.
     if (f.channels == 0 || f.blockAlign == 0) return false;
+    // A file cut short (a copy that stopped, a download that broke off) still plays what it holds:
+    // the frames present are the stream's length and reading ends after them. Counting only those
+    // also keeps a size field that lies from making callers allocate for audio that is not there.
     const uint64_t payloadStart = static_cast<StreamedChunk*>(dataChunk)->payloadStart();
-    if (fileSize < 0 || payloadStart + dataChunk->size() > uint64_t(fileSize)) return false;
+    if (fileSize < 0) return false;
+    const uint64_t present = payloadStart < uint64_t(fileSize) ? uint64_t(fileSize) - payloadStart : 0;
+    const uint64_t dataBytes = std::min<uint64_t>(dataChunk->size(), present);
 
     const uint32_t bytesPerSample = (f.bitsPerSample + 7u) / 8u;
     frameBytes = uint32_t(f.channels) * bytesPerSample;
@@ -78,7 +83,7 @@ bool WaveDecoderStream::open() {
     fmt.valid = true;
     fmt.formatTag = f.formatTag;
     fmt.sampleRate = f.sampleRate;
-    fmt.frameCount = dataChunk->size() / frameBytes;
+    fmt.frameCount = uint32_t(dataBytes / frameBytes);
     fmt.channels = f.channels;
     fmt.bitsPerSample = f.bitsPerSample;
     fmt.bitRate = f.byteRate * 8u;

@@ -28,8 +28,10 @@ public:
     // Parses the file, selects the converter and sets the stream format.
     // False for anything it cannot read: no storage, no RIFF/WAVE marks, a
     // missing "data" or "fmt " chunk, a format other than integer PCM or
-    // float, a zero rate, channel count or block align, an unsupported
-    // width, or a "data" chunk larger than the file.
+    // float, a zero rate, channel count or block align, or an unsupported
+    // width. A "data" chunk that claims more bytes than the file holds is
+    // read as far as the file goes: the frame count is that of the whole
+    // frames present.
     bool open() override;
     bool hasExtendedInfo() override { return false; }
     // Whole frames read into the block from the current position; frames of

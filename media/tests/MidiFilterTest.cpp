@@ -3,6 +3,8 @@
 
 #include "media/MidiFilter_MEDIA.h"
 
+#include <limits>
+
 using OV::MEDIA::MidiFilter;
 using OV::MEDIA::MidiModifier;
 
@@ -140,4 +142,63 @@ TEST(MidiModifier, StoredCollapsedInputRangeDoesNotDivideByZero) {
     EXPECT_EQ(m.velocityTable[49], 0);
     EXPECT_EQ(m.velocityTable[50], 1);
     EXPECT_EQ(m.velocityTable[51], 127);
+}
+
+TEST(MidiModifier, ExtremeStoredFieldsBuildTheTableOfTheNearestVelocities) {
+    constexpr int32_t lowest = std::numeric_limits<int32_t>::min();
+    constexpr int32_t highest = std::numeric_limits<int32_t>::max();
+    struct Case {
+        int32_t inLow, inHigh, outLow, outHigh; // as stored
+        int32_t nearInLow, nearInHigh, nearOutLow, nearOutHigh;
+    } cases[] = {
+        {lowest, highest, lowest, highest, 0, 127, 0, 127},
+        {highest, lowest, highest, lowest, 127, 0, 127, 0},
+        {lowest, lowest, highest, highest, 0, 0, 127, 127},
+        {-40, 300, -1, 128, 0, 127, 0, 127},
+    };
+    for (const Case& c : cases) {
+        for (int curve = 0; curve <= 8; ++curve) {
+            MidiModifier stored, nearest;
+            stored.curveType = nearest.curveType = static_cast<MidiModifier::eCurveType>(curve);
+            stored.inputLow = c.inLow;
+            stored.inputHigh = c.inHigh;
+            stored.outputLow = c.outLow;
+            stored.outputHigh = c.outHigh;
+            nearest.inputLow = c.nearInLow;
+            nearest.inputHigh = c.nearInHigh;
+            nearest.outputLow = c.nearOutLow;
+            nearest.outputHigh = c.nearOutHigh;
+            stored.buildVelocityTable();
+            nearest.buildVelocityTable();
+            EXPECT_EQ(stored.velocityTable, nearest.velocityTable) << c.inLow << " curve " << curve;
+            for (int i = 0; i < 128; ++i) {
+                EXPECT_GE(stored.velocityTable[i], 0) << i;
+                EXPECT_LE(stored.velocityTable[i], 127) << i;
+            }
+        }
+    }
+    // A setter facing a stored other end at the limits of int32 keeps the range ordered.
+    MidiModifier lowAfterStoredHigh;
+    lowAfterStoredHigh.inputHigh = lowest;
+    lowAfterStoredHigh.setInputLow(50);
+    EXPECT_EQ(lowAfterStoredHigh.inputLow, 1);
+    MidiModifier highAfterStoredLow;
+    highAfterStoredLow.inputLow = highest;
+    highAfterStoredLow.setInputHigh(50);
+    EXPECT_EQ(highAfterStoredLow.inputHigh, 127);
+    MidiModifier inRange;
+    inRange.inputHigh = highest;
+    inRange.setInputLow(50);
+    EXPECT_EQ(inRange.inputLow, 50);
+
+    // The widest stored range plays like the default table, whose first entry is the zero end.
+    MidiModifier wide;
+    wide.inputLow = lowest;
+    wide.inputHigh = highest;
+    wide.outputLow = lowest;
+    wide.outputHigh = highest;
+    wide.buildVelocityTable();
+    EXPECT_EQ(wide.velocityTable[0], 1);
+    EXPECT_EQ(wide.velocityTable[64], 64);
+    EXPECT_EQ(wide.velocityTable[127], 127);
 }

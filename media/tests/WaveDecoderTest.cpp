@@ -287,8 +287,6 @@ TEST(WaveDecoder, RefusedFiles) {
         {"zero channels", buildWave({{"fmt ", fmtPayload(1, 0, 8000, 16)}, {"data", data}})},
         {"zero block align", buildWave({{"fmt ", fmtPayload(1, 1, 8000, 16, 0, 0)}, {"data", data}})},
         {"short fmt", buildWave({{"fmt ", fmt.substr(0, 14)}, {"data", data}})},
-        {"data larger than the file", buildWave({{"fmt ", fmt}, {"data", data, true, 0x7FFFFFF0}})},
-        {"data just larger than the file", buildWave({{"fmt ", fmt}, {"data", data, true, 6}})},
         {"truncated header", std::string("RIFF\x10\x00\x00\x00WAV", 11)},
         {"empty", std::string()},
     };
@@ -301,6 +299,43 @@ TEST(WaveDecoder, RefusedFiles) {
     }
     WaveDecoderStream unattached;
     EXPECT_FALSE(unattached.open());
+}
+
+TEST(WaveDecoder, AFileCutShortPlaysTheFramesPresentThenEnds) {
+    // Stereo 16-bit frames of (left, right) = (10n, -10n).
+    std::string frames;
+    for (int16_t n = 1; n <= 5; ++n)
+        frames += pcm16({int16_t(10 * n), int16_t(-10 * n)});
+    const std::string fmt = fmtPayload(1, 2, 8000, 16);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        uint32_t framesPresent;
+    } cases[] = {
+        {"size claims 2 GiB", buildWave({{"fmt ", fmt}, {"data", frames, true, 0x7FFFFFF0}}), 5},
+        {"size claims one frame more", buildWave({{"fmt ", fmt}, {"data", frames, true, 24}}), 5},
+        {"size claims 4 GiB", buildWave({{"fmt ", fmt}, {"data", frames, true, 0xFFFFFFFF}}), 5},
+        {"cut inside the fourth frame", buildWave({{"fmt ", fmt}, {"data", frames.substr(0, 14), true, 20}}),
+         3},
+        {"cut right after the size field", buildWave({{"fmt ", fmt}, {"data", "", true, 20}}), 0},
+    };
+    for (const Case& c : cases) {
+        OpenedWave w(c.bytes);
+        ASSERT_TRUE(w.opened) << c.what;
+        EXPECT_EQ(w.decoder.audioFormat().frameCount, c.framesPresent) << c.what;
+        const auto got = w.readAll(2, 2);
+        std::vector<float> left, right;
+        for (uint32_t n = 1; n <= c.framesPresent; ++n) {
+            left.push_back(float(10 * n) * k16);
+            right.push_back(-float(10 * n) * k16);
+        }
+        EXPECT_EQ(got[0], left) << c.what;
+        EXPECT_EQ(got[1], right) << c.what;
+        // Ended: another read gives nothing.
+        AudioBlock block;
+        ASSERT_TRUE(block.allocateChannels(2, 4));
+        EXPECT_EQ(w.decoder.readFrames(block), 0u) << c.what;
+    }
 }
 
 TEST(WaveDecoder, RiffSizeBeyondTheFileStillFindsTheChunks) {

@@ -125,13 +125,23 @@ float FilterKeyTracker::curveAt(int32_t index, float note) const {
     return curves[index]->valueAtKey(note);
 }
 
+// The curve pair of a mode: 1 the first pair, 2 the second; -1 (no curve) for any other mode.
+// The mode may come straight from a stored record, so it is compared, never multiplied.
+static int32_t firstCurveOfMode(int32_t mode) {
+    if (mode == KeyTracker::modeFollow) return 0;
+    if (mode == KeyTracker::modeCurve) return 2;
+    return -1;
+}
+
 float FilterKeyTracker::valueAtKey(float note) const {
-    return curveAt(2 * liveMode - 2, note);
+    const int32_t first = firstCurveOfMode(liveMode);
+    return first < 0 ? 0.0f : curveAt(first, note);
 }
 
 float FilterKeyTracker::secondValue(float note) const {
     if (liveMode == modeFixed) return isPending() ? relaxedLoad(editedSecondValue) : liveSecondValue;
-    return curveAt(2 * liveMode - 1, note);
+    const int32_t first = firstCurveOfMode(liveMode);
+    return first < 0 ? 0.0f : curveAt(first + 1, note);
 }
 
 void FilterKeyTracker::applyPending() {

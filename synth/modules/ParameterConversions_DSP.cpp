@@ -1,7 +1,9 @@
 // Choice parameters: engine numbers to normalised values and back.
 #include "synth/modules/ParameterConversions_DSP.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace OV::HALVION {
 
@@ -21,9 +23,13 @@ constexpr int32_t noEffect = 17;
 constexpr int32_t effect1Choices = 17;
 constexpr int32_t effect2Choices = 14;
 
-// A number outside the menu's domain still gives a value the parameter can hold.
-float limited(float x) {
-    return std::fmin(1.0f, std::fmax(0.0f, x));
+constexpr int32_t syncDenominatorLast = 7;
+constexpr int32_t syncNumeratorLast = 32;
+
+// Stored numbers come from files: one outside the menu's domain stands for the nearest number in
+// it, so no step below can overflow and the value stays one the parameter can hold.
+int32_t within(int32_t number, int32_t lowest, int32_t highest) {
+    return std::clamp(number, lowest, highest);
 }
 
 } // namespace
@@ -40,9 +46,10 @@ int32_t normalizedToIndex(float x, int32_t n) {
     return static_cast<int32_t>(i);
 }
 
-float filterTypeToValue(int32_t type) {
+float filterTypeToValue(int32_t stored) {
+    const int32_t type = within(stored, 0, lastFilter);
     const int32_t a = type == noFilter ? lastFilter : type == lastFilter ? noFilter : type;
-    return limited(indexToNormalized(a == lastFilter ? 0 : a + 1, filterChoices));
+    return indexToNormalized(a == lastFilter ? 0 : a + 1, filterChoices);
 }
 
 int32_t filterTypeFromValue(float x) {
@@ -52,10 +59,11 @@ int32_t filterTypeFromValue(float x) {
     return i - 1;
 }
 
-float oscillatorModeToValue(int32_t mode) {
+float oscillatorModeToValue(int32_t stored) {
+    const int32_t mode = within(stored, oscillatorModeLast, oscillatorModeFirst);
     if (mode == oscillatorModeLast) return 1.0f;
     if (mode == oscillatorModeFirst) return 0.0f;
-    return limited(static_cast<float>(mode - 1) / static_cast<float>(oscillatorModeChoices));
+    return static_cast<float>(mode - 1) / static_cast<float>(oscillatorModeChoices);
 }
 
 int32_t oscillatorModeFromValue(float x) {
@@ -66,24 +74,27 @@ int32_t oscillatorModeFromValue(float x) {
 }
 
 float syncDenominatorToValue(int32_t index) {
-    return limited(static_cast<float>(index) / 7.0f);
+    return static_cast<float>(within(index, 0, syncDenominatorLast)) /
+           static_cast<float>(syncDenominatorLast);
 }
 
 int32_t syncDenominatorFromValue(float x) {
-    return normalizedToIndex(x, 7);
+    return normalizedToIndex(x, syncDenominatorLast);
 }
 
 float syncNumeratorToValue(int32_t numerator) {
-    return limited(static_cast<float>(numerator - 1) / 31.0f);
+    return static_cast<float>(within(numerator, 1, syncNumeratorLast) - 1) /
+           static_cast<float>(syncNumeratorLast - 1);
 }
 
 int32_t syncNumeratorFromValue(float x) {
-    return normalizedToIndex(x, 31) + 1;
+    return normalizedToIndex(x, syncNumeratorLast - 1) + 1;
 }
 
-float masterEffect1TypeToValue(int32_t type) {
+float masterEffect1TypeToValue(int32_t stored) {
+    const int32_t type = within(stored, 0, noEffect);
     const int32_t a = type == 13 ? 14 : type == 14 ? 13 : type;
-    return limited(indexToNormalized(a == noEffect ? 0 : a + 1, effect1Choices));
+    return indexToNormalized(a == noEffect ? 0 : a + 1, effect1Choices);
 }
 
 int32_t masterEffect1TypeFromValue(float x) {
@@ -94,9 +105,11 @@ int32_t masterEffect1TypeFromValue(float x) {
     return i - 1;
 }
 
-float masterEffect2TypeToValue(int32_t type) {
+float masterEffect2TypeToValue(int32_t stored) {
+    const int32_t type = within(stored, 0, noEffect);
     const int32_t a = type == 14 ? 13 : type == noEffect ? 14 : type;
-    return limited(indexToNormalized(a == 14 ? 0 : a + 1, effect2Choices));
+    // Types 15 and 16 are not offered and fall past the last entry.
+    return std::fmin(1.0f, indexToNormalized(a == 14 ? 0 : a + 1, effect2Choices));
 }
 
 int32_t masterEffect2TypeFromValue(float x) {
@@ -108,7 +121,9 @@ int32_t masterEffect2TypeFromValue(float x) {
 
 int32_t wavetableKey(int32_t index) {
     if (index >= -1 && index <= 84) return index;
-    return 83 - index;
+    // The lowest key whose mirror a 32-bit number still holds; below it the mirror would overflow.
+    constexpr int32_t lowestKey = 83 - std::numeric_limits<int32_t>::max();
+    return 83 - std::max(index, lowestKey);
 }
 
 } // namespace OV::HALVION

@@ -2,8 +2,8 @@
 // choice parameters that offer them. The menus list the choices in an order of their own (the
 // "none" entry first, a few entries swapped or left out), so each pair maps through that order.
 // Used by the parameter dispatch, the value texts, the editor and the engine-state reader. Free
-// functions without state, safe on any thread. Every ...ToValue answer lies in [0, 1], also for a
-// number outside the menu's domain.
+// functions without state, safe on any thread. Numbers come from stored files: a number outside the
+// menu's domain converts as the nearest number inside it, so every ...ToValue answer lies in [0, 1].
 #pragma once
 
 #include <cstdint>
@@ -37,7 +37,8 @@ float masterEffect2TypeToValue(int32_t type);
 int32_t masterEffect2TypeFromValue(float x);
 
 // Stored wavetable indices 0-84 (and -1) are the built-in tables; 85 and above are the user tables
-// with keys -2 and below. The mapping is its own inverse.
+// with keys -2 and below. The mapping is its own inverse; an index below 83 - INT32_MAX, whose key
+// would not fit, maps as that lowest index.
 int32_t wavetableKey(int32_t index);
 
 } // namespace OV::HALVION

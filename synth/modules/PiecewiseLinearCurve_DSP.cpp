@@ -20,6 +20,17 @@ float clampUnit(float y) {
 
 constexpr uint32_t curveRecordVersion = 2;
 
+// A stored curve lies in the unit square with x ascending, as the editor keeps it; a point
+// outside (or not a number) is damage, refused with the record.
+bool pointsInRange(const PiecewiseLinearCurve::Point* points, int32_t n) {
+    const auto unit = [](float v) { return v >= 0.0f && v <= 1.0f; };
+    for (int32_t i = 0; i < n; ++i) {
+        if (!unit(points[i].x) || !unit(points[i].y)) return false;
+        if (i > 0 && points[i].x < points[i - 1].x) return false;
+    }
+    return true;
+}
+
 bool streamGood(const OV::GP::Stream& stream) {
     const int32_t state = stream.getState();
     return state == OV::GP::IStorage::StateGood || state == OV::GP::IStorage::StateEnd;
@@ -222,7 +233,7 @@ bool PiecewiseLinearCurve::readState(OV::GP::Stream& stream, int32_t mode) {
         read[i] = {x, y};
     }
     read[n - 1] = {1.0f, stream.readFloat()};
-    if (!streamGood(stream)) return false;
+    if (!streamGood(stream) || !pointsInRange(read, n)) return false;
 
     beginEdit();
     editedPoints.assign(read, read + n);

@@ -83,8 +83,8 @@ public:
     bool writeState(OV::GP::Stream& stream) const;
     // Reads a version-1 (five points) or version-2 record. Mode 2 applies the points to both
     // copies at once (the audio side is not running, or is the caller); any other mode publishes
-    // them. A record with other than 2-16 points, a zero input scale or a short stream is refused:
-    // false, and the curve keeps its points.
+    // them. A record with other than 2-16 points, a point outside the unit square or out of x
+    // order, a zero input scale or a short stream is refused: false, and the curve keeps its points.
     bool readState(OV::GP::Stream& stream, int32_t mode);
 
     // Audio side: takes the newest published points, when there are any, and answers whether it did.

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace OV::HALVION {
@@ -205,6 +206,74 @@ TEST(PiecewiseLinearCurve, BadRecordsAreRefused) {
     PiecewiseLinearCurve curve(nullptr);
     EXPECT_FALSE(curve.readState(exact, 1));
     EXPECT_FALSE(curve.isPending());
+}
+
+TEST(PiecewiseLinearCurve, RecordsWithPointsOutsideTheUnitSquareAreRefused) {
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        float y0, x1, y1, x2, y2, y3;
+    };
+    const Case cases[] = {
+        {"first y above 1", 2.0f, 0.3f, 0.3f, 0.6f, 0.6f, 1.0f},
+        {"last y below 0", 0.0f, 0.3f, 0.3f, 0.6f, 0.6f, -0.5f},
+        {"inner y huge", 0.0f, 0.3f, 3.0e38f, 0.6f, 0.6f, 1.0f},
+        {"inner y infinite", 0.0f, 0.3f, -inf, 0.6f, 0.6f, 1.0f},
+        {"inner x not a number", 0.0f, nan, 0.3f, 0.6f, 0.6f, 1.0f},
+        {"inner y not a number", 0.0f, 0.3f, 0.3f, 0.6f, nan, 1.0f},
+        {"inner x beyond 1", 0.0f, 0.3f, 0.3f, 1.5f, 0.6f, 1.0f},
+        {"inner x below 0", 0.0f, -0.2f, 0.3f, 0.6f, 0.6f, 1.0f},
+        {"inner x descending", 0.0f, 0.6f, 0.3f, 0.3f, 0.6f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        OV::GP::MemoryStream stream;
+        openStream(stream);
+        stream.writeUInt32(2);
+        stream.writeUInt32(128);
+        stream.writeUInt32(128);
+        stream.writeUInt8(4);
+        for (float v : {c.y0, c.x1, c.y1, c.x2, c.y2, c.y3})
+            stream.writeFloat(v);
+        rewind(stream);
+        for (int32_t origin : {1, 2}) {
+            PiecewiseLinearCurve curve(nullptr);
+            rewind(stream);
+            EXPECT_FALSE(curve.readState(stream, origin)) << c.what;
+            EXPECT_FALSE(curve.isPending()) << c.what;
+            EXPECT_EQ(curve.pointCount(), 5) << c.what;
+            EXPECT_NEAR(curve.valueAtKey(64.0f), 64.0f, 1e-3f) << c.what;
+        }
+    }
+    // The edges of the square and two points at one x are a curve the editor can make.
+    OV::GP::MemoryStream edge;
+    openStream(edge);
+    edge.writeUInt32(2);
+    edge.writeUInt32(128);
+    edge.writeUInt32(128);
+    edge.writeUInt8(4);
+    for (float v : {1.0f, 0.5f, 0.0f, 0.5f, 1.0f, 0.0f})
+        edge.writeFloat(v);
+    rewind(edge);
+    PiecewiseLinearCurve curve(nullptr);
+    EXPECT_TRUE(curve.readState(edge, 2));
+    EXPECT_EQ(curve.pointCount(), 4);
+}
+
+TEST(KeyTracker, FilterTrackerModesFromARecordOutsideTheKnownOnesGiveZero) {
+    // A stored mode at the ends of int32 made the next note's curve choice overflow.
+    PiecewiseLinearCurve curves[4] = {PiecewiseLinearCurve(nullptr), PiecewiseLinearCurve(nullptr),
+                                      PiecewiseLinearCurve(nullptr), PiecewiseLinearCurve(nullptr)};
+    FilterKeyTracker tracker;
+    for (int k = 0; k < 4; ++k)
+        tracker.curves[k] = &curves[k];
+    for (int32_t mode : {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), 3, -1}) {
+        tracker.liveMode = mode;
+        for (float note : {0.0f, 64.0f, 127.0f}) {
+            EXPECT_EQ(tracker.value(note), 0.0f) << mode << " at " << note;
+            EXPECT_EQ(tracker.secondValue(note), 0.0f) << mode << " at " << note;
+        }
+    }
 }
 
 TEST(KeyTracker, TwoLoadsBeforeASlowTickTheNewerWins) {

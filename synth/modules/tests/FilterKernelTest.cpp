@@ -1,6 +1,6 @@
 // Filter kernels: the response shape of every kind around its cutoff, measured with sines at the
 // oversampled rate; kind none passing its input; the comb's delay within its line whatever the
-// cutoff; and a loud input staying finite in every kind.
+// cutoff; a loud input staying finite in every kind; and the four lanes filtering independently.
 #include "synth/modules/FilterKernels_DSP.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +124,56 @@ TEST_F(FilterKernelTest, CombDelayStaysInsideItsLine) {
             const float delay = lanes.c[3].lane(0) + lanes.c[4].lane(0);
             EXPECT_GE(delay, lanes.comb.minDelay.lane(0)) << cutoff << " " << second;
             EXPECT_LE(delay, lanes.comb.maxDelay.lane(0)) << cutoff << " " << second;
+        }
+    }
+}
+
+// Each lane is its own filter: four lanes with different cutoffs, resonances and inputs give, lane
+// for lane, exactly what that lane's settings give when all four lanes carry them.
+TEST_F(FilterKernelTest, FourLanesFilterIndependently) {
+    const float cutoffs[4] = {6.0f, 7.5f, 9.0f, 10.5f};
+    const float resonances[4] = {0.0f, 0.3f, 0.6f, 0.9f};
+    const float seconds[4] = {0.5f, 1.0f, 2.0f, 3.0f};
+    const double frequencies[4] = {220.0, 1300.0, 3100.0, 7700.0};
+    const int frames = 2048;
+    const auto input = [&](int lane, int i) {
+        return 0.3f * static_cast<float>(std::sin(2.0 * std::numbers::pi * frequencies[lane] * i / rateHz)) +
+               (lane == 2 && i == 100 ? 0.8f : 0.0f);
+    };
+    // The output of every lane over the frames; `only` >= 0 puts that lane's settings and input on
+    // all four lanes.
+    const auto run = [&](int32_t kind, int only) {
+        start(kind, 0.0f, 0.0f);
+        float c[4], r[4], sec[4];
+        for (int lane = 0; lane < 4; ++lane) {
+            const int from = only >= 0 ? only : lane;
+            c[lane] = cutoffs[from];
+            r[lane] = resonances[from];
+            sec[lane] = seconds[from];
+        }
+        lanes.cutoff = Float4(c[0], c[1], c[2], c[3]);
+        lanes.resonance = Float4(r[0], r[1], r[2], r[3]);
+        lanes.second = Float4(sec[0], sec[1], sec[2], sec[3]);
+        FilterKernel::updateCoefficients(lanes, setup, rate);
+        std::vector<std::vector<float>> out(4);
+        for (int i = 0; i < frames; ++i) {
+            float x[4];
+            for (int lane = 0; lane < 4; ++lane)
+                x[lane] = input(only >= 0 ? only : lane, i);
+            const Float4 y = FilterKernel::process(lanes, setup, Float4(x[0], x[1], x[2], x[3]));
+            for (int lane = 0; lane < 4; ++lane)
+                out[lane].push_back(y.lane(lane));
+        }
+        return out;
+    };
+    for (int32_t kind = 0; kind < FilterKind::none; ++kind) {
+        const auto mixed = run(kind, -1);
+        for (int lane = 0; lane < 4; ++lane) {
+            const auto alone = run(kind, lane);
+            EXPECT_EQ(mixed[lane], alone[0]) << "kind " << kind << " lane " << lane;
+            if (lane > 0) {
+                EXPECT_NE(mixed[lane], mixed[0]) << "kind " << kind << " lane " << lane;
+            }
         }
     }
 }

@@ -86,13 +86,46 @@ TEST(ParameterConversions, MenuOrderOfTheFilterAndEffectChoices) {
         EXPECT_EQ(oscillatorModeFromValue(indexToNormalized(i, 4)), modeMenu[i]) << "entry " << i;
 }
 
-TEST(ParameterConversions, ValuesStayNormalisedOutsideTheDomain) {
-    for (int32_t t : {-5, 13, 40})
-        EXPECT_LE(filterTypeToValue(t), 1.0f);
-    for (int32_t t : {15, 16, 99})
-        EXPECT_LE(masterEffect2TypeToValue(t), 1.0f);
-    EXPECT_GE(syncNumeratorToValue(0), 0.0f);
-    EXPECT_LE(syncDenominatorToValue(9), 1.0f);
+TEST(ParameterConversions, NumbersOutsideTheDomainConvertAsTheNearestOne) {
+    constexpr int32_t lowest = std::numeric_limits<int32_t>::min();
+    constexpr int32_t highest = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* what;
+        float (*toValue)(int32_t);
+        int32_t outside;
+        int32_t nearest;
+    };
+    const Case cases[] = {
+        {"filter", filterTypeToValue, -5, 0},
+        {"filter", filterTypeToValue, 13, 12},
+        {"filter", filterTypeToValue, lowest, 0},
+        {"filter", filterTypeToValue, highest, 12},
+        {"mode", oscillatorModeToValue, 0, 1},
+        {"mode", oscillatorModeToValue, 6, 5},
+        {"mode", oscillatorModeToValue, lowest, 1},
+        {"mode", oscillatorModeToValue, highest, 5},
+        {"denominator", syncDenominatorToValue, -1, 0},
+        {"denominator", syncDenominatorToValue, 9, 7},
+        {"denominator", syncDenominatorToValue, lowest, 0},
+        {"denominator", syncDenominatorToValue, highest, 7},
+        {"numerator", syncNumeratorToValue, 0, 1},
+        {"numerator", syncNumeratorToValue, 40, 32},
+        {"numerator", syncNumeratorToValue, lowest, 1},
+        {"numerator", syncNumeratorToValue, highest, 32},
+        {"effect 1", masterEffect1TypeToValue, -1, 0},
+        {"effect 1", masterEffect1TypeToValue, 18, 17},
+        {"effect 1", masterEffect1TypeToValue, lowest, 0},
+        {"effect 1", masterEffect1TypeToValue, highest, 17},
+        {"effect 2", masterEffect2TypeToValue, -1, 0},
+        {"effect 2", masterEffect2TypeToValue, 99, 17},
+        {"effect 2", masterEffect2TypeToValue, lowest, 0},
+        {"effect 2", masterEffect2TypeToValue, highest, 17},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.toValue(c.outside), c.toValue(c.nearest)) << c.what << " " << c.outside;
+    // Types effect 2 does not offer lie past its last entry.
+    for (int32_t t : {15, 16})
+        EXPECT_EQ(masterEffect2TypeToValue(t), 1.0f) << t;
 }
 
 TEST(ParameterConversions, WavetableKeys) {
@@ -106,6 +139,15 @@ TEST(ParameterConversions, WavetableKeys) {
         EXPECT_EQ(wavetableKey(c.index), c.key) << c.index;
     for (int32_t i = -300; i <= 300; ++i)
         EXPECT_EQ(wavetableKey(wavetableKey(i)), i) << i;
+
+    // The extremes: the highest index has the lowest key that fits, and every index below that
+    // key maps as it.
+    constexpr int32_t highest = std::numeric_limits<int32_t>::max();
+    constexpr int32_t lowestKey = 83 - highest;
+    EXPECT_EQ(wavetableKey(highest), lowestKey);
+    EXPECT_EQ(wavetableKey(lowestKey), highest);
+    EXPECT_EQ(wavetableKey(lowestKey - 1), highest);
+    EXPECT_EQ(wavetableKey(std::numeric_limits<int32_t>::min()), highest);
 }
 
 } // namespace

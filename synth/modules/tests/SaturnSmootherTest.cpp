@@ -130,26 +130,36 @@ TEST_F(Smoothers, PanLaw) {
     prepare(master, 4);
     master.setBypassGain(0.5f);
 
+    // The pan law, a quadratic in g = (p + 1)^2 for the left gain and h = (1 - p)^2 for the right,
+    // with its three coefficients: 1 at the centre (g = 1), 0 at the far side (g = 0 gives c0, so
+    // the far side is g = 4: 16 c1 + 4 c2 + c0 = 0) and c0 = 1.429 at the near side.
+    const double c0 = 1.42906201, c1 = 0.0239321999, c2 = -0.452993989;
+    const auto law = [&](double g) { return (c1 * g + c2) * g + c0; };
+    EXPECT_NEAR(law(1.0), 1.0, 1e-6) << "centre";
+    EXPECT_NEAR(law(4.0), 0.0, 2e-6) << "far side";
     struct Case {
-        float parameter;
-        float spread;
-        float left;
-        float right;
+        float parameter; // 0 .. 1, the pan range -1 .. 1
+        float spread;    // the unison pan modulator
     };
     const Case cases[] = {
-        {0.5f, 0.0f, 1.0f, 1.0f},             // centre
-        {0.0f, 0.0f, 1.42906201f, 0.0f},      // full left
-        {1.0f, 0.0f, 0.0f, 1.42906201f},      // full right
-        {0.5f, 0.5f, 0.5309822f, 1.3173092f}, // centre spread half way right: p = 0.5
-        {0.0f, 0.5f, 1.42906201f, 0.0f},      // a full pan leaves the spread no room
+        {0.5f, 0.0f},   // centre
+        {0.0f, 0.0f},   // full left
+        {1.0f, 0.0f},   // full right
+        {0.5f, 0.5f},   // centre spread half way right
+        {0.0f, 0.5f},   // a full pan leaves the spread no room
+        {0.25f, -0.5f}, // half left, spread further left
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.parameter << " spread " << c.spread);
+        const double p = 2.0 * c.parameter - 1.0;
+        const double spread = p + (1.0 - std::fabs(p)) * c.spread;
+        const double left = law((spread + 1.0) * (spread + 1.0));
+        const double right = law((1.0 - spread) * (1.0 - spread));
         master.unisonPan = &modulator([&](int32_t) { return c.spread; });
         pan.setBaseValue(c.parameter);
         master.updateTargets();
-        EXPECT_NEAR(master.voices[0][1].target[1], c.left, 2e-5f);
-        EXPECT_NEAR(master.voices[0][2].target[1], c.right, 2e-5f);
+        EXPECT_NEAR(master.voices[0][1].target[1], left, 2e-5) << "left";
+        EXPECT_NEAR(master.voices[0][2].target[1], right, 2e-5) << "right";
         EXPECT_FLOAT_EQ(master.voices[0][0].target[1], 0.25f) << "(envelope x bypass gain)^2";
     }
     master.setBypassGain(7.0f);
@@ -181,25 +191,29 @@ TEST_F(Smoothers, EqualPowerCrossfades) {
     noise.slots[1] = &serial;
     noise.slots[2] = &filters;
     prepare(noise, 4);
-    struct Case {
-        float x;
-        float first;
-        float second;
-    };
-    for (const Case& c : {Case{0.0f, 1.0f, 0.0f}, Case{1.0f, 0.0f, 1.0f}, Case{0.5f, 0.6997f, 0.6997f},
-                          Case{0.25f, 0.9217998f, 0.3715578f}}) {
-        SCOPED_TRACE(c.x);
-        serial.setBaseValue(c.x);
-        filters.setBaseValue(1.0f - c.x);
+    // The crossfade pair: a quartic in x for the first output and in 1 - x for the second, with
+    // e = 2 - sqrt(3) and f = -(1 + e), so that it is 1 at 0, 0 at 1 and 1/sqrt(2) - a little at
+    // one half (an equal-power pair: the two squares sum to about 1 along the way).
+    const double e = 0.267949998, f = -1.26795006;
+    EXPECT_NEAR(e, 2.0 - std::sqrt(3.0), 1e-6);
+    const auto fade = [&](double x) { return 1.0 + f * x * x + e * x * x * x * x; };
+    for (const float x : {0.0f, 1.0f, 0.5f, 0.25f, 0.8f}) {
+        SCOPED_TRACE(x);
+        const double first = fade(x), second = fade(1.0 - x);
+        EXPECT_NEAR(first * first + second * second, 1.0, 0.03) << "equal power";
+        serial.setBaseValue(x);
+        filters.setBaseValue(1.0f - x);
         noise.updateTargets();
-        EXPECT_NEAR(noise.voices[0][1].target[0], c.first, 1e-4f);
-        EXPECT_NEAR(noise.voices[0][2].target[0], c.second, 1e-4f);
-        EXPECT_NEAR(noise.voices[0][3].target[0], c.first, 1e-4f);
-        EXPECT_NEAR(noise.voices[0][4].target[0], c.second, 1e-4f);
+        EXPECT_NEAR(noise.voices[0][1].target[0], first, 1e-5);
+        EXPECT_NEAR(noise.voices[0][2].target[0], second, 1e-5);
+        EXPECT_NEAR(noise.voices[0][3].target[0], first, 1e-5);
+        EXPECT_NEAR(noise.voices[0][4].target[0], second, 1e-5);
     }
+    EXPECT_NEAR(fade(0.0), 1.0, 1e-7);
+    EXPECT_NEAR(fade(1.0), 0.0, 1e-6);
     EXPECT_EQ(noise.voices[0][0].target[3], -3.0f) << "the colour passes as it is";
     noise.resetVoice(1);
-    EXPECT_NEAR(noise.voices[0][2].current[1], 0.3715578f, 1e-4f);
+    EXPECT_NEAR(noise.voices[0][2].current[1], fade(1.0 - 0.8), 1e-5) << "the last crossfade, at once";
 }
 
 TEST_F(Smoothers, FilterLaws) {

@@ -498,29 +498,54 @@ TEST(CompressedDocument, EveryTruncationIsDetected) {
     }
 }
 
-// Flipped bits anywhere must not crash, hang or allocate without bound.
-TEST(CompressedDocument, CorruptBytesNeverCrash) {
+// Damage anywhere: every document answers, and what it answers is either the intact content or a
+// failure, except in a raw chunk's payload, which carries no check and reads as it lies.
+TEST(CompressedDocument, CorruptBytesAreReportedOrReadAsTheyLie) {
     DocumentWriter writer;
     const Bytes first = pseudoRandom(2000, 9);
     writer.document.write(first.data(), first.size());
     writer.document.compressedStorage.setCompressionMethod(none);
-    writer.document.writeString("a string in a raw chunk");
+    const std::string text = "a string in a raw chunk";
+    writer.document.writeString(text);
     const Bytes bytes = writer.finish();
+    // Document header (60 bytes), zlib chunk header (24) and payload, raw chunk header (24), then
+    // the string's uint32 length and its characters.
+    const size_t zlibPayload = 60 + 24;
+    const size_t zlibStored = le32(bytes, 60 + 16);
+    const size_t characters = zlibPayload + zlibStored + 24 + 4;
+    ASSERT_EQ(characters + text.size(), bytes.size());
+
     std::mt19937 generator(10);
-    for (size_t at = 0; at < bytes.size(); at += (at < 120 ? 1 : 37)) {
+    int reported = 0, intact = 0, zlibReported = 0, zlibIntact = 0;
+    for (size_t at = 0; at < bytes.size(); at += (at < 120 || at + 64 > bytes.size() ? 1 : 13)) {
         Bytes corrupt = bytes;
         corrupt[at] ^= static_cast<uint8_t>(1u << (generator() % 8));
-        if (at % 3 == 0) corrupt[at] = 0xFF;
         DocumentReader reader(corrupt);
         uint32_t version = 0;
-        reader.storage().checkDocumentHeader(version);
-        reader.read(first.size());
-        reader.document.readString();
-        reader.document.compressedStorage.seek64(5, 0);
-        reader.read(10);
-        reader.storage().skipChunk();
-        reader.storage().getChunkTag();
+        const int32_t header = reader.created ? reader.storage().checkDocumentHeader(version) : -1;
+        const Bytes got = reader.read(first.size());
+        const std::string string = reader.document.readString();
+        const bool failed = !reader.created || header != 1 || reader.document.hasFailed() ||
+                            reader.storage().state == IStorage::StateError;
+        if (at >= characters) {
+            EXPECT_FALSE(failed) << at;
+            EXPECT_EQ(got, first) << at;
+            std::string expected = text;
+            expected[at - characters] = static_cast<char>(corrupt[at]);
+            EXPECT_EQ(string, expected) << at;
+            continue;
+        }
+        const bool same = got == first && string == text;
+        EXPECT_TRUE(same || failed) << "damage at " << at << " passed on unreported";
+        const bool inZlib = at >= zlibPayload && at < zlibPayload + zlibStored;
+        (failed ? reported : intact) += 1;
+        if (inZlib) (failed ? zlibReported : zlibIntact) += 1;
     }
+    // Both answers occur. In the zlib payload the stream's own checks report nearly every flip; the
+    // rare one they pass leaves the inflated content as it was (a bit the decoder never reads).
+    EXPECT_GT(reported, 100);
+    EXPECT_GT(intact, 0);
+    EXPECT_GT(zlibReported, 10 * zlibIntact);
 }
 
 TEST(CompressedFileStream, WritesAndReadsAFile) {

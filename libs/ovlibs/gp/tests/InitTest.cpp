@@ -6,17 +6,35 @@
 #include "gp/Init_GP.h"
 #include "gp/LibraryState_GP.h"
 #include "gp/SystemInfo_GP.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 using namespace OV::GP;
+
+// Whether this process may write a file whose mode lets nobody write it: what an elevated process
+// may do that an ordinary one may not (the machine hive is such a file to an ordinary user).
+bool canWriteAReadOnlyFile() {
+    OV::TESTING::TempFolder folder("ov-init");
+    const std::string path = (folder.path() / "read-only").string();
+    const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0444);
+    if (created < 0) return false;
+    ::close(created);
+    ::chmod(path.c_str(), 0444);
+    const int fd = ::open(path.c_str(), O_WRONLY);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
 
 class LibraryStart : public ::testing::Test {
 protected:
@@ -35,7 +53,7 @@ TEST_F(LibraryStart, StartsAndStopsTwiceInOneProcess) {
         ASSERT_TRUE(Init_GP("Halvion"));
         EXPECT_TRUE(libraryInitialised);
         EXPECT_STREQ(applicationName, "Halvion");
-        EXPECT_EQ(processIsElevated, ::geteuid() == 0);
+        EXPECT_EQ(processIsElevated, canWriteAReadOnlyFile());
         const uint32_t needed = SystemInfo::kFeatureSSE | SystemInfo::kFeatureSSE2;
         EXPECT_EQ(SystemInfo::cpuFeatures() & needed, needed);
         ASSERT_NE(wellKnownFileType(3), nullptr);

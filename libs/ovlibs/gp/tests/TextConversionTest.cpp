@@ -203,6 +203,7 @@ TEST(MultiByteToWide, SingleByteCodePagesAgreeWithIconv) {
         const char* charset;
         int encoding;
     };
+    // Mac OS Roman agrees with glibc's MACINTOSH but for two bytes (see the test below).
     for (const Case c : {Case{"CP1252", 0}, Case{"MACINTOSH", 2}}) {
         const std::string expected = TextTestTools::runTool(folder, std::string("iconv -c -f ") + c.charset +
                                                                         " -t UTF-8 '" + file.string() + "'");
@@ -217,13 +218,56 @@ TEST(MultiByteToWide, SingleByteCodePagesAgreeWithIconv) {
         for (int b = 1; b < 256; ++b) {
             if (b == '\n') continue;
             const std::string ours = multiByteToWide(std::string(1, static_cast<char>(b)), c.encoding);
-            if (lines[line].empty())
+            if (c.encoding == 2 && (b == 0xC6 || b == 0xF0)) {
+                // glibc: U+0394 and U+E01E.
+                EXPECT_EQ(lines[line], b == 0xC6 ? "\xCE\x94" : "\xEE\x80\x9E") << "byte " << b;
+            } else if (lines[line].empty())
                 EXPECT_EQ(ours, std::string("\xC2") + static_cast<char>(b)) << c.charset << " byte " << b;
             else
                 EXPECT_EQ(ours, lines[line]) << c.charset << " byte " << b;
             ++line;
         }
     }
+}
+
+TEST(MultiByteToWide, MacOsRomanIsApplesTableForEveryByte) {
+    // Apple's Mac OS Roman, bytes 0x80-0xFF; 0x01-0x7F are ASCII and 0x00 ends the text.
+    const char32_t high[128] = {
+        U'\u00C4', U'\u00C5', U'\u00C7', U'\u00C9', U'\u00D1', U'\u00D6', U'\u00DC', U'\u00E1', // 0x80
+        U'\u00E0', U'\u00E2', U'\u00E4', U'\u00E3', U'\u00E5', U'\u00E7', U'\u00E9', U'\u00E8', // 0x88
+        U'\u00EA', U'\u00EB', U'\u00ED', U'\u00EC', U'\u00EE', U'\u00EF', U'\u00F1', U'\u00F3', // 0x90
+        U'\u00F2', U'\u00F4', U'\u00F6', U'\u00F5', U'\u00FA', U'\u00F9', U'\u00FB', U'\u00FC', // 0x98
+        U'\u2020', U'\u00B0', U'\u00A2', U'\u00A3', U'\u00A7', U'\u2022', U'\u00B6', U'\u00DF', // 0xA0
+        U'\u00AE', U'\u00A9', U'\u2122', U'\u00B4', U'\u00A8', U'\u2260', U'\u00C6', U'\u00D8', // 0xA8
+        U'\u221E', U'\u00B1', U'\u2264', U'\u2265', U'\u00A5', U'\u00B5', U'\u2202', U'\u2211', // 0xB0
+        U'\u220F', U'\u03C0', U'\u222B', U'\u00AA', U'\u00BA', U'\u03A9', U'\u00E6', U'\u00F8', // 0xB8
+        U'\u00BF', U'\u00A1', U'\u00AC', U'\u221A', U'\u0192', U'\u2248', U'\u2206', U'\u00AB', // 0xC0
+        U'\u00BB', U'\u2026', U'\u00A0', U'\u00C0', U'\u00C3', U'\u00D5', U'\u0152', U'\u0153', // 0xC8
+        U'\u2013', U'\u2014', U'\u201C', U'\u201D', U'\u2018', U'\u2019', U'\u00F7', U'\u25CA', // 0xD0
+        U'\u00FF', U'\u0178', U'\u2044', U'\u20AC', U'\u2039', U'\u203A', U'\uFB01', U'\uFB02', // 0xD8
+        U'\u2021', U'\u00B7', U'\u201A', U'\u201E', U'\u2030', U'\u00C2', U'\u00CA', U'\u00C1', // 0xE0
+        U'\u00CB', U'\u00C8', U'\u00CD', U'\u00CE', U'\u00CF', U'\u00CC', U'\u00D3', U'\u00D4', // 0xE8
+        U'\uF8FF', U'\u00D2', U'\u00DA', U'\u00DB', U'\u00D9', U'\u0131', U'\u02C6', U'\u02DC', // 0xF0
+        U'\u00AF', U'\u02D8', U'\u02D9', U'\u02DA', U'\u00B8', U'\u02DD', U'\u02DB', U'\u02C7', // 0xF8
+    };
+    const auto expectedOf = [&](int b) {
+        std::string out;
+        if (b != 0)
+            appendUtf8(out, b < 0x80 ? static_cast<uint32_t>(b) : static_cast<uint32_t>(high[b - 0x80]));
+        return out;
+    };
+    std::string all, allExpected;
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(multiByteToWide(std::string(1, static_cast<char>(b)), 2), expectedOf(b)) << "byte " << b;
+        if (b != 0) {
+            all.push_back(static_cast<char>(b));
+            allExpected += expectedOf(b);
+        }
+    }
+    EXPECT_EQ(multiByteToWide(all, 2), allExpected);
+    // The two bytes where Apple's table and glibc's part: the increment sign and the Apple logo.
+    EXPECT_EQ(multiByteToWide("\xC6", 2), "\xE2\x88\x86");
+    EXPECT_EQ(multiByteToWide("\xF0", 2), "\xEF\xA3\xBF");
 }
 
 // --- Strict walker --------------------------------------------------------------------------------------

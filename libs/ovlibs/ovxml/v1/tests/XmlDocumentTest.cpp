@@ -149,19 +149,22 @@ TEST(XmlDocument, ExternalEntitiesAndDtdsAreNotLoaded) {
 
     const std::string general =
         "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY s SYSTEM \"" + secret + "\">]><r>&s;</r>";
+    // An entity whose text would come from a file is refused with the document: nothing of the
+    // file can reach the tree.
     Document doc;
-    if (doc.parseBuffer(general)) {
-        EXPECT_EQ(getTextOrEmpty(rootOf(doc)).find("top-secret"), std::string::npos);
-    }
+    EXPECT_FALSE(doc.parseBuffer(general));
+    EXPECT_TRUE(doc.isEmpty());
 
     const std::string external = "<?xml version=\"1.0\"?><!DOCTYPE r SYSTEM \"" + dtd + "\"><r>x</r>";
     ASSERT_TRUE(doc.parseBuffer(external));
     EXPECT_EQ(getTextOrEmpty(rootOf(doc)), "x");
 
     const std::string viaDtd = "<?xml version=\"1.0\"?><!DOCTYPE r SYSTEM \"" + dtd + "\"><r>&inner;</r>";
-    if (doc.parseBuffer(viaDtd)) {
-        EXPECT_EQ(getTextOrEmpty(rootOf(doc)).find("from-dtd"), std::string::npos);
-    }
+    // The external DTD is never read: the entity it would declare stays out of the text, and as the
+    // document names a DTD it did not read, an entity it cannot resolve is no error.
+    ASSERT_TRUE(doc.parseBuffer(viaDtd));
+    EXPECT_EQ(getElementName(rootOf(doc)), "r");
+    EXPECT_EQ(getTextOrEmpty(rootOf(doc)), "");
 }
 
 TEST(XmlDocument, PredefinedAndCharacterReferencesAreNotLimited) {
