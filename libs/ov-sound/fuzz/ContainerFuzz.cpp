@@ -1,7 +1,9 @@
-// libFuzzer entry: arbitrary bytes as a sound container document, read the ways callers do (every
+// Fuzz entry: arbitrary bytes as a sound container document, read the ways callers do (every
 // item, a filtered read that skips most own frames, a read stopped by a depth limit). Any crash,
 // leak, unbounded allocation, read or seek past the input is a finding; so is a document that
 // reads, is written back, and then does not read back to the same bytes.
+#include "ov-sound/Bank_SOUND.h"
+#include "ov-sound/BinaryChunkItem_SOUND.h"
 #include "ov-sound/ItemReader_SOUND.h"
 #include "ov-sound/ItemWriter_SOUND.h"
 #include "ov-sound/Item_SOUND.h"
@@ -15,6 +17,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
+
+namespace OV::FUZZ::ContainerFuzz {
 
 namespace {
 
@@ -44,9 +50,16 @@ bool sameBytes(MemoryStream& a, MemoryStream& b) {
            std::memcmp(a.memoryStorage.data(), b.memoryStorage.data(), static_cast<size_t>(size)) == 0;
 }
 
+std::vector<uint8_t> documentBytes(const OV::SOUND::Item& root) {
+    MemoryStream out;
+    if (!written(root, out)) return {};
+    const uint8_t* bytes = out.memoryStorage.data();
+    return {bytes, bytes + out.memoryStorage.tell64()};
+}
+
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+int fuzzOne(const uint8_t* data, size_t size) {
     OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
     for (int pass = 0; pass < 3; ++pass) {
         MemoryStream source;
@@ -72,3 +85,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return 0;
 }
+
+// Documents our writer makes: an empty item, a tree of plain children, a bank of presets and a
+// binary chunk, so the mutations reach every frame kind the reader knows.
+std::vector<std::vector<uint8_t>> seeds() {
+    OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
+    std::vector<std::vector<uint8_t>> out;
+    out.push_back(documentBytes(OV::SOUND::Item()));
+
+    OV::SOUND::Item tree;
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<OV::SOUND::Item> child = std::make_unique<OV::SOUND::Item>();
+        tree.addChild(child);
+    }
+    out.push_back(documentBytes(tree));
+
+    OV::SOUND::Bank bank;
+    bank.name = "Seed bank";
+    bank.createPreset();
+    bank.createPreset();
+    out.push_back(documentBytes(bank));
+
+    OV::SOUND::Item holder;
+    std::unique_ptr<OV::SOUND::Item> chunk = std::make_unique<OV::SOUND::BinaryChunkItem>();
+    static_cast<OV::SOUND::BinaryChunkItem&>(*chunk).trailer = 0x5A5A;
+    holder.addChild(chunk);
+    out.push_back(documentBytes(holder));
+    return out;
+}
+
+} // namespace OV::FUZZ::ContainerFuzz
