@@ -6,6 +6,7 @@
 #include "product-administration/engine/OperationManager_RD3.h"
 #include "product-administration/engine/StandardLogger_RD3.h"
 #include "product-administration/engine/TaskScheduler_RD3.h"
+#include "product-administration/engine/Task_RD3.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,8 @@ protected:
 };
 
 TEST_F(EngineOperationTest, CompletionReachesItsClientOnceAndSetsTheReadinessFlags) {
+    EngineTestSupport::putDword("LogLevel", 7);
+    engine.initLog();
     auto probe = std::make_shared<Probe>();
     auto* operation = new GatedOperation(&engine, OV::PA::OperationCompleteScan, probe, 0, false);
     int id = 0;
@@ -179,6 +182,10 @@ TEST_F(EngineOperationTest, CompletionReachesItsClientOnceAndSetsTheReadinessFla
     EXPECT_FALSE(probe->destroyed);
     EXPECT_EQ(engine.cancelOperation(0, false), OV::PA::ErrorNone);
     EXPECT_TRUE(probe->destroyed);
+
+    const auto texts = logTexts();
+    EXPECT_EQ(linesWith(texts, "Operation 3 succeeded"), 1u);
+    EXPECT_EQ(linesWith(texts, "Operation 3 failed"), 0u);
 }
 
 TEST_F(EngineOperationTest, FailedStartEndsCompletedWithItsEventSet) {
@@ -245,6 +252,35 @@ TEST_F(EngineOperationTest, DeInitWaitsForARunningOperationWhoseCompletionReache
     EXPECT_TRUE(early.operationMessages().empty());
     EXPECT_EQ(early.countOf(OV::PA::NotificationProductsChanged), 0u);
     EXPECT_EQ(engine.getState(), Engine::NotInitialized);
+}
+
+TEST_F(EngineOperationTest, CancellerWaitingOnAnOperationKeepsItAliveWhileItIsRetired) {
+    for (int round = 0; round < 20; ++round) {
+        auto scan = std::make_shared<Probe>();
+        int id = 0;
+        ASSERT_EQ(engine.startOperation(&early, id, new GatedOperation(&engine, 2, scan), false), 0);
+        std::thread canceller([&] { EXPECT_EQ(engine.cancelOperation(2, true), OV::PA::ErrorNone); });
+        ASSERT_TRUE(eventually([&] { return scan->completedWith.load() >= 0; }));
+        // The next completion frees the cancelled one as the last completed operation.
+        auto next = std::make_shared<Probe>();
+        auto* quick = new GatedOperation(&engine, 1, next, 0, false);
+        ASSERT_EQ(engine.startOperation(&early, id, quick, false), 0);
+        quick->complete(0, OV::PA::OperationData());
+        canceller.join();
+        EXPECT_TRUE(scan->destroyed);
+    }
+}
+
+TEST_F(EngineLifecycleTest, DeInitStopsTheSchedulerEvenWithATaskStillRegistered) {
+    ASSERT_EQ(engine.init(), 0);
+    auto leftover = std::make_unique<OV::RD3::Task>();
+    ASSERT_TRUE(leftover->attach());
+    engine.deInit();
+    EXPECT_FALSE(TaskScheduler::instance().isStarted());
+    EXPECT_EQ(engine.init(), 0);
+    leftover.reset();
+    engine.deInit();
+    EXPECT_EQ(TaskScheduler::instance().stop(), TaskScheduler::NotStarted);
 }
 
 } // namespace
