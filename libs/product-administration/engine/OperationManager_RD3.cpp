@@ -1,6 +1,8 @@
 // Starting, routing, cancelling and shutting down task-based operations.
 #include "product-administration/engine/OperationManager_RD3.h"
 
+#include "product-administration/engine/TaskScheduler_RD3.h"
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -12,6 +14,9 @@ constexpr auto kPollPause = std::chrono::milliseconds(10);
 } // namespace
 
 OperationManager& OperationManager::instance() {
+    // The scheduler is built first so that it outlives the manager, whose operations unregister from it
+    // when they are freed.
+    TaskScheduler::instance();
     static OperationManager manager;
     return manager;
 }

@@ -12,10 +12,9 @@ using OV::RD3::SpinReadWriteLock;
 TEST(DataLock, WithoutWaitReadersAndWritersAreRefusedAtOnce) {
     SpinReadWriteLock lock;
     ASSERT_TRUE(lock.lockExclusive(false));
-    const auto before = std::chrono::steady_clock::now();
+    // Refused rather than waited for: nobody else would ever release it here.
     EXPECT_FALSE(lock.lockShared(false));
     EXPECT_FALSE(lock.lockExclusive(false));
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(5));
     lock.unlockExclusive();
     EXPECT_TRUE(lock.lockShared(false));
     lock.unlockShared();

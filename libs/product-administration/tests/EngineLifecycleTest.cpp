@@ -93,6 +93,18 @@ TEST_F(EngineLifecycleTest, InitWithTheSchedulerStillStartedFailsAndUndoesItsSte
     EXPECT_EQ(early.notificationKinds(), std::vector<uint32_t>{OV::PA::NotificationStateChanged});
 }
 
+TEST_F(EngineLifecycleTest, InitWithTheEngineAlreadyAManagerClientFailsAndStopsTheScheduler) {
+    OperationManager& manager = OperationManager::instance();
+    ASSERT_TRUE(manager.enable());
+    ASSERT_TRUE(manager.registerClient(&engine));
+
+    EXPECT_EQ(engine.init(), 1);
+    EXPECT_EQ(engine.getState(), Engine::NotInitialized);
+    EXPECT_FALSE(TaskScheduler::instance().isStarted());
+    EXPECT_FALSE(manager.isEnabled());
+    EXPECT_EQ(engine.init(), 0);
+}
+
 TEST_F(EngineLifecycleTest, InitNotifiesOnlyTheClientsRegisteredBeforeIt) {
     ASSERT_EQ(engine.addClient(&early), OV::PA::ErrorNone);
     ASSERT_EQ(engine.init(), 0);
