@@ -3,11 +3,15 @@
 
 #include "product-administration/client/Constants_PA.h"
 #include "product-administration/engine/StandardLogger_RD3.h"
+#include "product-administration/engine/TaskScheduler_RD3.h"
 
 #include "abFramework/MakerRegistryKey_AB.h"
 #include "gp/FilePath_GP.h"
 
 #include <fmt/format.h>
+
+#include <functional>
+#include <vector>
 
 namespace OV::RD3 {
 
@@ -32,7 +36,11 @@ std::filesystem::path regdeskIn(const std::filesystem::path& makerFolder) {
 } // namespace
 
 Engine& Engine::instance() {
+    // Built first, destroyed last: the engine logs, stops the scheduler and shuts the manager down from its
+    // destructor.
     StandardLogger::defaultLogger();
+    TaskScheduler::instance();
+    OperationManager::instance();
     static Engine engine;
     return engine;
 }
@@ -40,8 +48,123 @@ Engine& Engine::instance() {
 Engine::Engine() : version(GP::Version::fromInteger(kEngineVersionNumber)) {}
 
 Engine::~Engine() {
+    tearDown();
     systemKey.reset();
     userKey.reset();
+}
+
+int Engine::init() {
+    log("Engine::init", LogOperation);
+    if (initialized.load()) return 0;
+
+    // The product-information store, the product database and the resource manager join here once they
+    // exist; until then the init context is only kept.
+    engineDB = std::make_shared<EngineDB>(getEngineDBPath());
+    setState(Initializing, true);
+
+    std::vector<std::function<void()>> undo;
+    auto fail = [&] {
+        for (auto step = undo.rbegin(); step != undo.rend(); ++step)
+            (*step)();
+        return 1;
+    };
+    initLog();
+    undo.emplace_back([] { StandardLogger::defaultLogger().endLog(); });
+    undo.emplace_back([this] { EngineBase::deInit(); });
+
+    TaskScheduler& scheduler = TaskScheduler::instance();
+    if (!scheduler.start()) return fail();
+    undo.emplace_back([&scheduler] { scheduler.stop(); });
+
+    OperationManager& manager = OperationManager::instance();
+    manager.enable();
+    undo.emplace_back([&manager] { manager.shutdown(); });
+    if (!manager.registerClient(this)) return fail();
+    undo.emplace_back([&manager] { manager.shutdown(); });
+
+    log("Engine initialized", LogResult);
+    initialized.store(true);
+    setState(Ready, true);
+    return 0;
+}
+
+void Engine::deInit() {
+    log("Engine::deInit", LogOperation);
+    tearDown();
+}
+
+void Engine::tearDown() {
+    if (!initialized.load()) return;
+    setState(DeInitializing, false);
+    OperationManager::instance().shutdown();
+    TaskScheduler& scheduler = TaskScheduler::instance();
+    if (scheduler.stop() == TaskScheduler::TasksRegistered) {
+        // A scheduler left running would make every later init fail for the rest of the process.
+        log("Engine::deInit - task scheduler still had registered tasks, stopped anyway", LogWarning);
+        scheduler.stop(true);
+    }
+    EngineBase::deInit();
+    // The product database and the product-information store are emptied here once they exist.
+    state.store(NotInitialized);
+    log("Engine de-initialized", LogResult);
+    StandardLogger::defaultLogger().endLog();
+    initialized.store(false);
+}
+
+bool Engine::setState(int32_t newState, bool notify) {
+    log(fmt::format("Engine::setState {}", newState), LogOperation);
+    const int32_t current = state.load();
+    if (current != Ready && newState != Ready) {
+        log("Engine::setState - could not set state", LogWarning);
+        return false;
+    }
+    state.store(newState);
+    if (newState != current && notify) {
+        PA::NotificationData data;
+        notifyClients(PA::NotificationStateChanged, &data);
+    }
+    return true;
+}
+
+void Engine::onOperationMessage(Operation* operation, int32_t messageKind, PA::eError code,
+                                PA::OperationData* data) {
+    const int kind = operation->getKind();
+    // The scan took the exclusive side when it started.
+    if (messageKind == PA::MessageCompleted &&
+        (kind == PA::OperationLoadProductInfos || kind == PA::OperationProductScan ||
+         kind == PA::OperationCompleteScan))
+        unlockExclusive();
+    EngineBase::onOperationMessage(operation, messageKind, code, data);
+}
+
+void Engine::onOperationCompleted(Operation* operation, PA::eError, PA::OperationData*) {
+    switch (operation->getKind()) {
+    case PA::OperationLoadProductInfos:
+        productInfoLoaded.store(true);
+        break;
+    case PA::OperationProductScan:
+        productDatabaseReady.store(true);
+        break;
+    case PA::OperationCompleteScan:
+        productInfoLoaded.store(true);
+        productDatabaseReady.store(true);
+        break;
+    default:
+        return;
+    }
+    PA::NotificationData data;
+    notifyClients(PA::NotificationProductsChanged, &data);
+}
+
+void Engine::onOperationManagerMessage(uint64_t reference, Operation2::eMessage message, uint32_t,
+                                       std::shared_ptr<PA::MessageData> data) {
+    const auto kind = static_cast<int32_t>(reference >> 32);
+    if (kind == PA::OperationResourceScan &&
+        (message == Operation2::succeeded || message == Operation2::failed || message == Operation2::error)) {
+        PA::NotificationData notification;
+        notifyClients(PA::NotificationResourcesChanged, &notification);
+    }
+    data.reset();
 }
 
 bool Engine::openRegdeskKeyLocked(bool system) {

@@ -1,23 +1,39 @@
-// The process-wide product-administration engine. This holds what the rest builds on: the engine's version,
-// its well-known folders, the registration application's (Regdesk) registry keys, the engine database's
-// path and the opening of the engine log. Any thread may ask for locations and Regdesk values.
+// The process-wide product-administration engine: its lifecycle (init and deInit, the engine state and the
+// notifications of its clients), the data lock that scans hold, the routing of operation messages, its own
+// client of the operation manager, the engine's version, its well-known folders, the registration
+// application's (Regdesk) registry keys, the engine database and the engine log. init, deInit and the client
+// changes run on the thread that drives product administration; any thread may ask for locations and
+// Regdesk values; operation messages arrive on the operations' threads.
 #pragma once
 
-#include "product-administration/engine/SupportsLogging_RD3.h"
+#include "product-administration/engine/EngineBase_RD3.h"
+#include "product-administration/engine/EngineDB_RD3.h"
+#include "product-administration/engine/OperationManager_RD3.h"
+#include "product-administration/engine/SpinReadWriteLock_RD3.h"
 
 #include "gp/RegistryKey_GP.h"
 #include "gp/Version_GP.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 namespace OV::RD3 {
 
-class Engine : public SupportsLogging {
+class Engine : public EngineBase, public OperationManager::Client {
 public:
+    // Engine states.
+    enum eState : int32_t {
+        NotInitialized = 0,
+        Initializing = 1, // asked for by init, but refused by setState's rule
+        DeInitializing = 2,
+        Ready = 3,
+    };
+
     // Location kinds of getLocation.
     enum eLocation : int32_t {
         RegdeskProgramFolder = 0,    // common program files / maker / Regdesk, not tested for existence
@@ -35,6 +51,41 @@ public:
     static Engine& instance();
 
     const GP::Version& getVersion() const { return version; }
+
+    // 0 when initialized (also when it already was); 1 when the task scheduler is still started or the
+    // engine's client is already registered with the operation manager: what was set up is undone then.
+    int init() override;
+    // Aborts and waits for every operation, stops the scheduler and returns to state 0.
+    void deInit() override;
+
+    // Refuses (with a warning) any change in which neither the old nor the new state is 3. A change with
+    // notify tells the clients (notification 0).
+    bool setState(int32_t newState, bool notify);
+    int32_t getState() const { return state.load(); }
+    // Stored before init for the product-information store.
+    void setInitContext(uintptr_t context) { initContext = context; }
+    uintptr_t getInitContext() const { return initContext; }
+
+    bool isInitialized() const { return initialized.load(); }
+    bool isProductInfoLoaded() const { return productInfoLoaded.load(); }
+    bool isProductDatabaseReady() const { return productDatabaseReady.load(); }
+    int32_t getResourceScanOperationId() const { return resourceScanOperationId.load(); }
+
+    // Scans hold the exclusive side from their start to their completion message.
+    SpinReadWriteLock& getDataLock() { return dataLock; }
+    bool lockShared(bool wait) { return dataLock.lockShared(wait); }
+    void unlockShared() { dataLock.unlockShared(); }
+    bool lockExclusive(bool wait) { return dataLock.lockExclusive(wait); }
+    void unlockExclusive() { dataLock.unlockExclusive(); }
+
+    std::shared_ptr<EngineDB> getEngineDB() const { return engineDB; }
+
+    void onOperationMessage(Operation* operation, int32_t messageKind, PA::eError code,
+                            PA::OperationData* data) override;
+    void onOperationCompleted(Operation* operation, PA::eError code, PA::OperationData* data) override;
+    // The engine's own client of the operation manager: the end of a resource scan is notification 8.
+    void onOperationManagerMessage(uint64_t reference, Operation2::eMessage message, uint32_t value,
+                                   std::shared_ptr<PA::MessageData> data) override;
 
     // The folder or file of a location kind; none for kinds without one and when a folder cannot be
     // determined or created (the reason is logged as an error).
@@ -60,9 +111,20 @@ private:
     Engine& operator=(const Engine&) = delete;
 
     bool openRegdeskKeyLocked(bool system);
+    void tearDown();
     std::optional<std::filesystem::path> resolveLocation(int32_t kind);
 
+    std::atomic<int32_t> state{NotInitialized};
     GP::Version version;
+    std::atomic<bool> initialized{false};
+    // Set when a product-information load or a complete scan completes; never cleared.
+    std::atomic<bool> productInfoLoaded{false};
+    // Set when a product scan or a complete scan completes; never cleared.
+    std::atomic<bool> productDatabaseReady{false};
+    std::atomic<int32_t> resourceScanOperationId{0};
+    std::shared_ptr<EngineDB> engineDB;
+    SpinReadWriteLock dataLock;
+    uintptr_t initContext = 0;
     // Locations are asked for from scan threads and the caller's thread alike; the key objects open lazily.
     std::mutex regdeskMutex;
     GP::RegistryKey systemKey;
