@@ -29,9 +29,10 @@ class SoundDatabase : public ::testing::Test {
 protected:
     OV::TESTING::TempFolder folder{"soundlib"};
     std::filesystem::path file = folder / "OVHalvionDatabase2_ul";
+    // Before the database, which still runs statements while it goes away.
+    std::vector<std::string> statements;
     DBPresetMaster master;
     PresetManagerDB* db = nullptr;
-    std::vector<std::string> statements;
 
     void SetUp() override {
         master.setDatabase(std::make_unique<PresetManagerDB>(file));
