@@ -90,7 +90,8 @@ bool DBPresetQueryRequest::buildWhere(std::string& clause, CppSQLite3Binds& bind
         const std::string& name = column->getName();
         if (const auto contains = containsValues.find(name); contains != containsValues.end()) {
             if (!clause.empty()) clause += joiner;
-            clause += name + " LIKE ? ESCAPE '\\'";
+            // ESCAPE only where the text has something to escape: it slows every comparison.
+            clause += name + (contains->second.find('\\') != std::string::npos ? " LIKE ? ESCAPE '\\'" : " LIKE ?");
             binds.push_back(contains->second);
             continue;
         }
@@ -140,10 +141,18 @@ const std::string& DBPresetQueryRequest::getSQL() {
     sqlBinds = std::move(whereBinds);
     const std::string sort = sortColumn.empty() ? std::string() : ", " + sortColumn;
     sqlText = "SELECT " + getSelectColumns() + sort + " FROM " + tableName;
-    if (!where.empty()) sqlText += " WHERE " + where;
-    for (const auto& [clause, binds] : intersectClauses) {
-        sqlText += " INTERSECT SELECT " + getIntersectColumns() + sort + " FROM " + tableName + " WHERE " + clause;
-        sqlBinds.insert(sqlBinds.end(), binds.begin(), binds.end());
+    if (intersectClauses.empty()) {
+        if (!where.empty()) sqlText += " WHERE " + where;
+    } else {
+        // Every clause selects from the same table by its own id, so intersecting their selections is
+        // the conjunction of the clauses; in one WHERE clause SQLite tests a row against the next clause
+        // only while it still matches, and builds no temporary index per clause.
+        std::string all = where.empty() ? std::string() : "(" + where + ")";
+        for (const auto& [clause, binds] : intersectClauses) {
+            all += (all.empty() ? "(" : " AND (") + clause + ")";
+            sqlBinds.insert(sqlBinds.end(), binds.begin(), binds.end());
+        }
+        sqlText += " WHERE " + all;
     }
     if (!sortColumn.empty()) sqlText += std::string(" ORDER BY 2 ") + (sortDescending != 0 ? "DESC" : "ASC");
     sqlText += ";";
@@ -186,6 +195,8 @@ bool DBFutureLookRequest::countValues(const std::string& name, int32_t deviceFil
     std::vector<std::string> values;
     if (!listValues(name, values, false, deviceFilter)) return false;
     intersectColumns = name;
+    // The copy needs only the counted column; copying whole rows made every count scan read them all.
+    selectColumns = name;
     addEnumValue("DeviceType", deviceFilter == 1 ? "Instrument" : "Effect");
     for (const auto& [conditionColumn, texts] : conditions)
         if (!texts.empty()) addCondition(conditionColumn, texts, 0);

@@ -12,6 +12,12 @@ class VeskSQLite : public OV::PLATFORM::CppSQLite3DB {
 public:
     explicit VeskSQLite(PresetManagerDB* owner = nullptr) : owner(owner) {}
     PresetManagerDB* getOwner() const { return owner; }
+    // Temporary tables (the look-ahead copies of a selection) stay in memory: they are scanned once per
+    // counted value and would otherwise go through a temporary file.
+    void open(const std::string& path) override {
+        CppSQLite3DB::open(path);
+        execDML("PRAGMA temp_store = MEMORY;");
+    }
 
 private:
     PresetManagerDB* owner;

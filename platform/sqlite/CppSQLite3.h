@@ -108,7 +108,7 @@ public:
     CppSQLite3DB& operator=(const CppSQLite3DB&) = delete;
 
     // Opens (creating when missing) the file at the UTF-8 path; closes a previous connection first.
-    void open(const std::string& path);
+    virtual void open(const std::string& path);
     void close();
     bool isOpen() const { return db != nullptr; }
     void setBusyTimeout(int milliseconds);

@@ -89,7 +89,7 @@ TEST_F(FutureLook, TemporaryTableMadeOncePerSelection) {
     }
     const auto created = takeStatements("CREATE TEMP TABLE");
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(created[0].rfind("CREATE TEMP TABLE " + table + " AS SELECT * FROM OVPresetMgrTable WHERE "
+    EXPECT_EQ(created[0].rfind("CREATE TEMP TABLE " + table + " AS SELECT VP_Type FROM OVPresetMgrTable WHERE "
                                "(instr(DeviceType, '{1Instrument}') > 0)", 0),
               0u)
         << created[0];
