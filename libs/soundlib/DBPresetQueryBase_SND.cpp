@@ -101,7 +101,12 @@ bool DBPresetQueryBase::copyValues(DBPresetQueryBase& source) {
         case KindBinaryData: {
             OV::GP::MemoryStream stream;
             stream.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 1024, 1024);
-            if (source.writeBinaryToStream(name, stream)) column->setBinaryFromStream(stream);
+            if (!source.writeBinaryToStream(name, stream)) break;
+            // A memory stream's size is its whole buffer: the copy reads exactly the bytes written.
+            OV::GP::MemoryStream written;
+            written.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, stream.memoryStorage.data(),
+                                             stream.memoryStorage.getPosition());
+            column->setBinaryFromStream(written);
             break;
         }
         default:

@@ -19,6 +19,8 @@ PresetManagerDB::PresetManagerDB(std::filesystem::path path)
 }
 
 PresetManagerDB::~PresetManagerDB() {
+    // The base would commit an open transaction after the connection, a member, is gone.
+    setTransaction(false);
     for (const auto& [key, entry] : futureLook) {
         if (entry.queryText.empty()) continue;
         try {

@@ -38,25 +38,29 @@ TEST_F(SoundDatabase, EnumTablesHoldTheirDefaultRowsInOrder) {
 }
 
 TEST_F(SoundDatabase, StoredTypes) {
-    insert({{{"doc_name", "Pad"}, {"DocPath", "/s/Pad.hsnd"}, {"ModifyDate", "2026-01-02 03:04:05"},
-             {"Bankname", "Factory"}},
-            {{"doc_version", 3}, {"Rating", 4}, {"Tempo", 120}},
-            {{"Color", {"Red"}}, {"VP_Type", {"Synth Pad"}}}});
-    std::string types;
+    // Every column set, then typeof of each as the sqlite3 tool reports it.
+    DBPresetQueryInsertEntry entry(db->getConnection(), db->getTableName(), db);
     for (const ColumnDefinition& column : presetColumnTable()) {
         if (column.kind <= 0) break;
-        if (column.kind == KindPrimaryKey || column.kind == KindInteger) {
-            EXPECT_EQ(sqlite3(std::string("SELECT typeof(") + column.name + ") FROM OVPresetMgrTable;"),
-                      column.name == std::string("DocUniqueID") || column.name == std::string("doc_version") ||
-                              column.name == std::string("Rating") || column.name == std::string("Tempo")
-                          ? "integer"
-                          : "null")
-                << column.name;
+        if (column.kind == KindInteger) {
+            EXPECT_TRUE(entry.setInt(column.name, 7));
+        } else if (column.kind == KindString || column.kind == KindDistinctList) {
+            EXPECT_TRUE(entry.setText(column.name, "12")); // digits stay text in a varchar column
+        } else if (column.kind == KindTimeStamp) {
+            EXPECT_TRUE(entry.setText(column.name, "2026-12-27 04:00:00"));
+        } else if (column.kind == KindEnumSetList) {
+            EXPECT_TRUE(entry.setList(column.name, {"Red"}));
         }
     }
-    for (const char* text : {"doc_name", "DocPath", "ModifyDate", "Bankname", "Color", "VP_Type"})
-        EXPECT_EQ(sqlite3(std::string("SELECT typeof(") + text + ") FROM OVPresetMgrTable;"), "text") << text;
-    EXPECT_EQ(sqlite3("SELECT Color, hex(VP_Type) FROM OVPresetMgrTable;"), "{*Red}|7B3053796E7468205061647D");
+    db->getVeskSQLite().execDML(entry.getSQL(), entry.getSQLBinds());
+    for (const ColumnDefinition& column : presetColumnTable()) {
+        if (column.kind <= 0) break;
+        const bool integer = column.kind == KindPrimaryKey || column.kind == KindInteger;
+        EXPECT_EQ(sqlite3(std::string("SELECT typeof(") + column.name + ") FROM OVPresetMgrTable;"),
+                  integer ? "integer" : "text")
+            << column.name;
+    }
+    EXPECT_EQ(sqlite3("SELECT Rating, Color, hex(VP_Type) FROM OVPresetMgrTable;"), "7|{*Red}|7B2A5265647D");
 }
 
 TEST(ColumnTable, AllowedValues) {
