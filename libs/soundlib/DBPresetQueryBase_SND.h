@@ -18,7 +18,8 @@ namespace OV::SND {
 class DBPresetQueryBase {
 public:
     DBPresetQueryBase() = default;
-    DBPresetQueryBase(VeskSQLite* connection, std::string tableName, const DBPresetQueryBase* source = nullptr);
+    DBPresetQueryBase(VeskSQLite* connection, std::string tableName,
+                      const DBPresetQueryBase* source = nullptr);
     virtual ~DBPresetQueryBase();
     DBPresetQueryBase(const DBPresetQueryBase&) = delete;
     DBPresetQueryBase& operator=(const DBPresetQueryBase&) = delete;

@@ -91,7 +91,8 @@ bool DBPresetQueryRequest::buildWhere(std::string& clause, CppSQLite3Binds& bind
         if (const auto contains = containsValues.find(name); contains != containsValues.end()) {
             if (!clause.empty()) clause += joiner;
             // ESCAPE only where the text has something to escape: it slows every comparison.
-            clause += name + (contains->second.find('\\') != std::string::npos ? " LIKE ? ESCAPE '\\'" : " LIKE ?");
+            clause +=
+                name + (contains->second.find('\\') != std::string::npos ? " LIKE ? ESCAPE '\\'" : " LIKE ?");
             binds.push_back(contains->second);
             continue;
         }
@@ -215,9 +216,9 @@ bool DBFutureLookRequest::countValues(const std::string& name, int32_t deviceFil
             entry->queryText = expanded;
         }
         const bool distinct = column->getType() == KindDistinctList;
-        CppSQLite3Statement count = db->compileStatement(
-            "SELECT COUNT(*) FROM " + entry->tableName + " WHERE " +
-            (distinct ? name + " = ?;" : "instr(" + name + ", ?) > 0;"));
+        CppSQLite3Statement count =
+            db->compileStatement("SELECT COUNT(*) FROM " + entry->tableName + " WHERE " +
+                                 (distinct ? name + " = ?;" : "instr(" + name + ", ?) > 0;"));
         for (const std::string& value : values) {
             const std::string token = distinct ? value : PresetManagerEnumSetList::makeToken(value);
             if (token.empty()) { // a stored name no token can hold matches no row

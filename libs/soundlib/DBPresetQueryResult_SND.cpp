@@ -7,7 +7,9 @@ DBPresetQueryResult::DBPresetQueryResult(VeskSQLite* connection, std::string tab
                                          const DBPresetQueryBase* source)
     : DBPresetQueryBase(connection, std::move(tableName), source) {}
 
-DBPresetQueryResult::DBPresetQueryResult(DBPresetQueryResult&& other) { *this = std::move(other); }
+DBPresetQueryResult::DBPresetQueryResult(DBPresetQueryResult&& other) {
+    *this = std::move(other);
+}
 
 DBPresetQueryResult& DBPresetQueryResult::operator=(DBPresetQueryResult&& other) {
     if (this == &other) return *this;
@@ -60,7 +62,8 @@ bool DBPresetQueryResult::updateEntry() {
         current.finalize();
         if (db == nullptr) throw CppSQLite3Exception(OV::PLATFORM::CPPSQLITE_ERROR, "Database not open");
         binds.push_back(std::to_string(id));
-        db->execDML("UPDATE " + tableName + " SET " + assignments + " WHERE " + kPrimaryKeyColumn + " = ?;", binds);
+        db->execDML("UPDATE " + tableName + " SET " + assignments + " WHERE " + kPrimaryKeyColumn + " = ?;",
+                    binds);
         selectEntry(currentRow);
         return true;
     } catch (const CppSQLite3Exception&) {
@@ -71,7 +74,8 @@ bool DBPresetQueryResult::updateEntry() {
 PresetManagerIndexList* DBPresetQueryResult::loadColumn(const std::string& name, int32_t requiredKind) {
     PresetManagerIndexList* column = findColumn(name);
     if (column == nullptr) return nullptr;
-    if (requiredKind >= 0 && column->getType() != requiredKind) throw CppSQLite3Exception(-1, "Field invalid");
+    if (requiredKind >= 0 && column->getType() != requiredKind)
+        throw CppSQLite3Exception(-1, "Field invalid");
     if (column->isModified()) return column;
     const int field = current.fieldIndex(name);
     switch (requiredKind) {

@@ -51,7 +51,8 @@ private:
 class BufferedDBPresetQueryResult : public DBPresetQueryResult {
 public:
     using DBPresetQueryResult::DBPresetQueryResult;
-    explicit BufferedDBPresetQueryResult(DBPresetQueryResult&& other) : DBPresetQueryResult(std::move(other)) {}
+    explicit BufferedDBPresetQueryResult(DBPresetQueryResult&& other)
+        : DBPresetQueryResult(std::move(other)) {}
     std::map<int32_t, std::map<std::string, std::string>>& getBuffer() { return buffer; }
 
 private:

@@ -7,7 +7,9 @@ namespace OV::SND {
 
 namespace {
 
-std::string cellText(const ListCell& cell) { return cell.isNumber ? std::to_string(cell.number) : cell.text; }
+std::string cellText(const ListCell& cell) {
+    return cell.isNumber ? std::to_string(cell.number) : cell.text;
+}
 
 } // namespace
 
@@ -42,7 +44,8 @@ void formatCellText(FixColumnListFields& list, const std::string& columnName, Li
     }
 }
 
-void getCachedCellText(FixColumnListFields& list, int32_t row, const std::string& columnName, ListCell& cell) {
+void getCachedCellText(FixColumnListFields& list, int32_t row, const std::string& columnName,
+                       ListCell& cell) {
     std::map<std::string, std::string>* cache = list.getRowCellCache(row);
     if (cache != nullptr) {
         if (const auto hit = cache->find(columnName); hit != cache->end()) {
@@ -59,8 +62,9 @@ void getCachedCellText(FixColumnListFields& list, int32_t row, const std::string
 
 void getCellText(FixColumnListFields& list, int32_t row, int32_t columnIndex, ListCell& cell) {
     const std::vector<std::string>& names = list.getColumnNames();
-    const std::string name =
-        columnIndex >= 0 && static_cast<size_t>(columnIndex) < names.size() ? names[columnIndex] : std::string();
+    const std::string name = columnIndex >= 0 && static_cast<size_t>(columnIndex) < names.size()
+                                 ? names[columnIndex]
+                                 : std::string();
     getCachedCellText(list, row, name, cell);
 }
 

@@ -49,7 +49,7 @@ bool PresetManagerDB::syncDB() {
 }
 
 std::unique_ptr<DBFutureLookRequest> PresetManagerDB::createFutureLookRequest(const std::string& key,
-                                                                             VeskSQLite* over) {
+                                                                              VeskSQLite* over) {
     auto [it, inserted] = futureLook.try_emplace(key);
     if (inserted) it->second.tableName = futureLookBase + key;
     return std::make_unique<DBFutureLookRequest>(over != nullptr ? over : &connection, tableName, this,
@@ -61,8 +61,8 @@ int32_t PresetManagerDB::getCustomData(const char* name, void* buffer, uint32_t 
         if (name == nullptr || *name == '\0') throw CppSQLite3Exception(-1, "entryName not Valid!");
         if (length == 0 || buffer == nullptr) throw CppSQLite3Exception(-2, "entryLen not Valid!");
         if (!connection.tableExists(kCustomDataTable)) return -3;
-        CppSQLite3Query q =
-            connection.execQuery(std::string("SELECT * FROM ") + kCustomDataTable + " WHERE Name = ?", {name});
+        CppSQLite3Query q = connection.execQuery(
+            std::string("SELECT * FROM ") + kCustomDataTable + " WHERE Name = ?", {name});
         if (q.eof()) return -3;
         OV::PLATFORM::CppSQLite3Binary binary;
         binary.setEncoded(q.getStringField("Data"));
@@ -86,7 +86,8 @@ bool PresetManagerDB::setCustomData(const char* name, const void* bytes, uint32_
         } else {
             connection.execDML("CREATE TABLE " + table + "(Name varchar, Data BLOB);");
         }
-        const std::string encoded = OV::PLATFORM::CppSQLite3Binary::encode(static_cast<const uint8_t*>(bytes), length);
+        const std::string encoded =
+            OV::PLATFORM::CppSQLite3Binary::encode(static_cast<const uint8_t*>(bytes), length);
         connection.execDML("INSERT INTO " + table + " VALUES(?, ?);", {name, encoded});
         return true;
     } catch (const CppSQLite3Exception&) {

@@ -26,7 +26,7 @@ public:
     bool syncDB() override;
 
     std::unique_ptr<DBFutureLookRequest> createFutureLookRequest(const std::string& key,
-                                                                VeskSQLite* connection = nullptr);
+                                                                 VeskSQLite* connection = nullptr);
 
     // Bytes copied (at most length); -1 for an empty name, a zero length or an error; -3 when there is no
     // entry of that name.

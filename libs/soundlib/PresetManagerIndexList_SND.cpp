@@ -209,7 +209,8 @@ bool PresetManagerEnumSetList::insertEnum(const std::string& enumName, int32_t f
 bool PresetManagerEnumSetList::setUserFlag(const std::string& enumName, int32_t flag) {
     if (db == nullptr) return false;
     try {
-        db->execDML("UPDATE " + name + " SET UserFlag = ? WHERE EnumName = ?;", {std::to_string(flag), enumName});
+        db->execDML("UPDATE " + name + " SET UserFlag = ? WHERE EnumName = ?;",
+                    {std::to_string(flag), enumName});
         return true;
     } catch (const CppSQLite3Exception&) {
         return false;
@@ -219,7 +220,8 @@ bool PresetManagerEnumSetList::setUserFlag(const std::string& enumName, int32_t 
 bool PresetManagerEnumSetList::checkAndAddEnum() {
     if (!enumTable || defaults.empty() || db == nullptr) return false;
     try {
-        if (!db->tableExists(name)) db->execDML("CREATE TABLE " + name + " (EnumName varchar, UserFlag int);");
+        if (!db->tableExists(name))
+            db->execDML("CREATE TABLE " + name + " (EnumName varchar, UserFlag int);");
         for (const EnumDefault& entry : defaults) {
             if (!enumExists(entry.name) && !insertEnum(entry.name, entry.userFlag))
                 throw CppSQLite3Exception(-1, "checkAndAddEnum failed!");
@@ -282,7 +284,9 @@ const std::string& PresetManagerBinaryData::getSQLValue() {
     return sqlLiteral;
 }
 
-std::string PresetManagerBinaryData::getBindValue() const { return binary.getEncoded(); }
+std::string PresetManagerBinaryData::getBindValue() const {
+    return binary.getEncoded();
+}
 
 void PresetManagerBinaryData::clearValue() {
     PresetManagerIndexList::clearValue();

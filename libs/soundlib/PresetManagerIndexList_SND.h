@@ -34,7 +34,9 @@ public:
     virtual bool getInt(int32_t&) const { return false; }
     virtual bool getList(std::vector<std::string>&) const { return false; }
     virtual bool writeBinaryToStream(OV::GP::Stream&) { return false; }
-    virtual bool listValues(std::vector<std::string>&, bool /*sorted*/, int32_t /*deviceFilter*/) { return false; }
+    virtual bool listValues(std::vector<std::string>&, bool /*sorted*/, int32_t /*deviceFilter*/) {
+        return false;
+    }
     virtual bool setUserFlag(const std::string&, int32_t) { return false; }
     virtual bool checkAndAddEnum() { return true; }
     virtual std::string getSQLType() const = 0;

@@ -16,7 +16,9 @@ namespace {
     throw CppSQLite3Exception(rc, db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
 }
 
-[[noreturn]] void raise(const char* message) { throw CppSQLite3Exception(CPPSQLITE_ERROR, message); }
+[[noreturn]] void raise(const char* message) {
+    throw CppSQLite3Exception(CPPSQLITE_ERROR, message);
+}
 
 std::string expanded(sqlite3_stmt* stmt) {
     char* text = sqlite3_expanded_sql(stmt);
@@ -47,7 +49,9 @@ CppSQLite3Query& CppSQLite3Query::operator=(CppSQLite3Query&& other) noexcept {
     return *this;
 }
 
-CppSQLite3Query::~CppSQLite3Query() { finalize(); }
+CppSQLite3Query::~CppSQLite3Query() {
+    finalize();
+}
 
 void CppSQLite3Query::checkStatement() const {
     if (stmt == nullptr) raise("Null Virtual Machine pointer");
@@ -110,7 +114,9 @@ int CppSQLite3Query::fieldDataType(int index) const {
     return sqlite3_column_type(stmt, index);
 }
 
-bool CppSQLite3Query::fieldIsNull(int index) const { return fieldDataType(index) == SQLITE_NULL; }
+bool CppSQLite3Query::fieldIsNull(int index) const {
+    return fieldDataType(index) == SQLITE_NULL;
+}
 
 int CppSQLite3Query::getIntField(int index, int nullValue) const {
     if (fieldIsNull(index)) return nullValue;
@@ -153,7 +159,9 @@ CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other)
     return *this;
 }
 
-CppSQLite3Statement::~CppSQLite3Statement() { finalize(); }
+CppSQLite3Statement::~CppSQLite3Statement() {
+    finalize();
+}
 
 void CppSQLite3Statement::checkStatement() const {
     if (stmt == nullptr) raise("Null Virtual Machine pointer");
@@ -161,7 +169,8 @@ void CppSQLite3Statement::checkStatement() const {
 
 void CppSQLite3Statement::bind(int index, std::string_view text) {
     checkStatement();
-    const int rc = sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+    const int rc =
+        sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
     if (rc != SQLITE_OK) raise(db, rc);
 }
 
@@ -214,12 +223,15 @@ std::string CppSQLite3Statement::expandedSQL() const {
 
 // ---- connection
 
-CppSQLite3DB::~CppSQLite3DB() { close(); }
+CppSQLite3DB::~CppSQLite3DB() {
+    close();
+}
 
 void CppSQLite3DB::open(const std::string& path) {
     close();
     sqlite3* handle = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
         sqlite3_close(handle);
@@ -310,7 +322,9 @@ int64_t CppSQLite3DB::lastRowId() const {
 
 // ---- buffer
 
-CppSQLite3Buffer::~CppSQLite3Buffer() { clear(); }
+CppSQLite3Buffer::~CppSQLite3Buffer() {
+    clear();
+}
 
 void CppSQLite3Buffer::clear() {
     sqlite3_free(text);

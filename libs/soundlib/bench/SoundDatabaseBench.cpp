@@ -16,8 +16,8 @@ using namespace OV::SND;
 
 constexpr int kRows = 100000;
 // Ten instrument types of equal share give selections of 10,000 rows.
-const std::vector<std::string> kTypes = {"Piano/Keys", "Organ",  "Synth Lead", "Synth Pad", "Synth Misc",
-                                         "Guitar",     "Bass",   "Drums",      "Brass",     "Vocal"};
+const std::vector<std::string> kTypes = {"Piano/Keys", "Organ", "Synth Lead", "Synth Pad", "Synth Misc",
+                                         "Guitar",     "Bass",  "Drums",      "Brass",     "Vocal"};
 
 struct Library {
     OV::TESTING::TempFolder folder{"soundlib-bench"};
@@ -35,21 +35,22 @@ struct Library {
         db->syncDB();
         // The indexes every database file has.
         db->getVeskSQLite().execDML("CREATE UNIQUE INDEX IDX_UNIQUE_INDEX ON OVPresetMgrTable (DocPath);");
-        db->getVeskSQLite().execDML("CREATE INDEX IDX_NORMAL_INDEX ON OVPresetMgrTable (DeviceType,GeneralDocType,"
-                                    "doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
+        db->getVeskSQLite().execDML(
+            "CREATE INDEX IDX_NORMAL_INDEX ON OVPresetMgrTable (DeviceType,GeneralDocType,"
+            "doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
 
         std::vector<std::string> subTypes;
         for (const EnumDefault& e : presetColumnTable()[23].defaults)
             if (e.userFlag == 1) subTypes.push_back(e.name);
         const std::vector<std::string> colors = {"Blue", "Red", "Yellow", "Green"};
-        const std::vector<std::string> words = {"Warm", "Bright", "Dark", "Soft", "Glass", "Night", "Analog",
-                                                "Deep", "Wide",  "Pulse",  "Dust", "Velvet"};
+        const std::vector<std::string> words = {"Warm",   "Bright", "Dark", "Soft",  "Glass", "Night",
+                                                "Analog", "Deep",   "Wide", "Pulse", "Dust",  "Velvet"};
         std::mt19937 random(1);
         db->setTransaction(true);
         for (int i = 0; i < kRows; ++i) {
             DBPresetQueryInsertEntry entry(db->getConnection(), db->getTableName(), db);
-            const std::string name = words[random() % words.size()] + " " + words[random() % words.size()] + " " +
-                                     std::to_string(i);
+            const std::string name = words[random() % words.size()] + " " + words[random() % words.size()] +
+                                     " " + std::to_string(i);
             entry.setText("doc_name", name);
             entry.setText("DocPath", "/library/Bank" + std::to_string(i % 40) + "/" + name + ".hsnd");
             entry.setText("Author", i % 3 == 0 ? "Studio Orvalis" : "Guest Designer");
@@ -57,7 +58,8 @@ struct Library {
             entry.setText("Comment", "made for the benchmark");
             entry.setInt("Rating", static_cast<int32_t>(random() % 6));
             entry.setList("VP_Type", {kTypes[static_cast<size_t>(i) % kTypes.size()]});
-            entry.setList("VP_SubType", {subTypes[random() % subTypes.size()], subTypes[random() % subTypes.size()]});
+            entry.setList("VP_SubType",
+                          {subTypes[random() % subTypes.size()], subTypes[random() % subTypes.size()]});
             entry.setList("Color", {colors[random() % colors.size()]});
             entry.setList("DeviceType", {"Instrument"});
             db->getVeskSQLite().execDML(entry.getSQL(), entry.getSQLBinds());

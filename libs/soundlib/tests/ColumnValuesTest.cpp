@@ -44,7 +44,8 @@ TEST_F(SoundDatabase, CopyValuesByKind) {
 TEST_F(SoundDatabase, DamagedBinaryAnswersFalse) {
     DBPresetQueryRequest r = request();
     ASSERT_TRUE(r.addColumn("Picture", KindBinaryData, 0));
-    static_cast<PresetManagerBinaryData*>(r.findColumn("Picture"))->assignEncoded(std::string("\x05\x01\x09", 3));
+    static_cast<PresetManagerBinaryData*>(r.findColumn("Picture"))
+        ->assignEncoded(std::string("\x05\x01\x09", 3));
     OV::GP::MemoryStream out;
     out.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 16, 16);
     EXPECT_FALSE(r.writeBinaryToStream("Picture", out));

@@ -29,9 +29,12 @@ TEST(EnumSet, NameLimits) {
         std::string name;
         bool accepted;
     };
-    const std::vector<Case> cases = {{std::string(215, 'a'), true}, {std::string(216, 'a'), false},
-                                     {"O'Neil", false},            {"", false},
-                                     {"a", true},                  {"Drum&Bass/Breaks", true}};
+    const std::vector<Case> cases = {{std::string(215, 'a'), true},
+                                     {std::string(216, 'a'), false},
+                                     {"O'Neil", false},
+                                     {"", false},
+                                     {"a", true},
+                                     {"Drum&Bass/Breaks", true}};
     for (const auto& c : cases) {
         PresetManagerEnumSetList column("Color", {});
         column.setEnumTableSwitch(false);
@@ -64,10 +67,14 @@ TEST(EnumSet, DecodingStopsAtTheFault) {
     const std::vector<Case> cases = {
         {"{" + std::string(1, char(239)) + name200 + "}", {name200}},
         {"junk{*Red}more{+Blue}", {"Red", "Blue"}},
-        {"{*Red}{\x14" "Blue}", {"Red"}},        // length byte below 40
-        {"{*Red}{\xC8" "short}", {"Red"}},       // runs past the end
-        {"{*Red}{", {"Red"}},                     // no length byte
-        {"{(", {}},                               // length byte 40 but no name byte
+        {"{*Red}{\x14"
+         "Blue}",
+         {"Red"}}, // length byte below 40
+        {"{*Red}{\xC8"
+         "short}",
+         {"Red"}},            // runs past the end
+        {"{*Red}{", {"Red"}}, // no length byte
+        {"{(", {}},           // length byte 40 but no name byte
         {"", {}},
     };
     for (const auto& c : cases) {

@@ -89,12 +89,15 @@ TEST_F(FutureLook, TemporaryTableMadeOncePerSelection) {
     }
     const auto created = takeStatements("CREATE TEMP TABLE");
     ASSERT_EQ(created.size(), 1u);
-    EXPECT_EQ(created[0].rfind("CREATE TEMP TABLE " + table + " AS SELECT VP_Type FROM OVPresetMgrTable WHERE "
-                               "(instr(DeviceType, '{1Instrument}') > 0)", 0),
+    EXPECT_EQ(created[0].rfind("CREATE TEMP TABLE " + table +
+                                   " AS SELECT VP_Type FROM OVPresetMgrTable WHERE "
+                                   "(instr(DeviceType, '{1Instrument}') > 0)",
+                               0),
               0u)
         << created[0];
     std::map<std::string, int32_t> counts;
-    ASSERT_TRUE(db->createFutureLookRequest("VP_Type")->countValues("VP_Type", 1, counts, {{"Color", {"Red"}}}));
+    ASSERT_TRUE(
+        db->createFutureLookRequest("VP_Type")->countValues("VP_Type", 1, counts, {{"Color", {"Red"}}}));
     // A new selection replaces the table.
     const auto all = takeStatements();
     EXPECT_EQ(std::count(all.begin(), all.end(), "DROP TABLE " + table + ";"), 1);
@@ -189,8 +192,11 @@ TEST_F(FutureLook, CellTexts) {
         std::string text;
         bool number;
     };
-    for (const Case& c : std::vector<Case>{{0, "Warm", false}, {1, "", true}, {2, "Red, Blue", false},
-                                           {3, "???", false}, {9, "???", false}}) {
+    for (const Case& c : std::vector<Case>{{0, "Warm", false},
+                                           {1, "", true},
+                                           {2, "Red, Blue", false},
+                                           {3, "???", false},
+                                           {9, "???", false}}) {
         ListCell cell;
         getCellText(list, 0, c.index, cell);
         EXPECT_EQ(cell.text, c.text) << c.index;

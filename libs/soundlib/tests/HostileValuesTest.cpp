@@ -13,13 +13,16 @@ protected:
     void SetUp() override {
         SoundDatabase::SetUp();
         const std::string out = sqlite3(
-            "INSERT INTO OVPresetMgrTable(doc_name, DocPath, Author, Bankname, Color, VP_Type, DeviceType) VALUES"
+            "INSERT INTO OVPresetMgrTable(doc_name, DocPath, Author, Bankname, Color, VP_Type, DeviceType) "
+            "VALUES"
             "('x''; DROP TABLE Color; --', '/a/''q''.hsnd', '100%', 'a_b', '{*Red}{' || char(20) || 'Blue}', "
             "  '{', '{1Instrument}'),"
             "('{+Blue}', '/a/%.hsnd', '_', '{', '{' || char(200) || 'short}', '{*Red', '{1Instrument}'),"
             "('caf' || char(233), '/a/' || char(233) || '.hsnd', '\\', '''', 'Red', '}{', '{1Instrument}');"
             "INSERT INTO VP_Type VALUES('Bad''Name', 1);"
-            "INSERT INTO VP_Type VALUES('" + std::string(300, 'L') + "', 1);"
+            "INSERT INTO VP_Type VALUES('" +
+            std::string(300, 'L') +
+            "', 1);"
             "INSERT INTO Color VALUES('%', 0);");
         ASSERT_EQ(out, "");
         statements.clear();
@@ -29,14 +32,15 @@ protected:
 TEST_F(HostileValues, StatementsKeepTheirShape) {
     // Searching for each hostile text finds the row that holds it and nothing runs but SELECTs.
     const std::vector<std::pair<std::string, std::vector<uint32_t>>> searches = {
-        {"x';", {1}}, {"100%", {1}}, {"a_b", {1}}, {"{+Blue}", {2}}, {"%", {1, 2}}, {"'", {1, 3}},
-        {"\\", {3}},  {"DROP", {1}}};
+        {"x';", {1}},  {"100%", {1}}, {"a_b", {1}}, {"{+Blue}", {2}},
+        {"%", {1, 2}}, {"'", {1, 3}}, {"\\", {3}},  {"DROP", {1}}};
     for (const auto& [text, ids] : searches) {
         auto r = master.createSearchRequest(text);
         EXPECT_EQ(r->execute().getIds(), ids) << text;
     }
     for (const auto& sql : takeStatements())
-        EXPECT_EQ(sql.rfind("SELECT DocUniqueID FROM OVPresetMgrTable WHERE (doc_name LIKE '%", 0), 0u) << sql;
+        EXPECT_EQ(sql.rfind("SELECT DocUniqueID FROM OVPresetMgrTable WHERE (doc_name LIKE '%", 0), 0u)
+            << sql;
     EXPECT_EQ(sqlite3("SELECT count(*) FROM Color;"), "11");
 
     DBPresetQueryRequest r = request();

@@ -8,13 +8,17 @@ class Queries : public SoundDatabase {
 protected:
     void SetUp() override {
         SoundDatabase::SetUp();
-        insert({{{"doc_name", "Warm Bass"}, {"DocPath", "/lib/Bass/Warm Bass.hsnd"}, {"Author", "Ann"},
-                 {"Bankname", "Factory"}},
-                {{"Rating", 2}},
-                {{"Color", {"Red", "Blue"}}, {"VP_SubType", {"Harpsichord"}}, {"DeviceType", {"Instrument"}}}});
-        insert({{{"doc_name", "Acid bass"}, {"DocPath", "/lib/Acid bass.hsnd"}, {"Bankname", "Grand Piano Set"}},
-                {{"Rating", 5}},
-                {{"Color", {"Red"}}, {"VP_SubType", {"Harp"}}, {"DeviceType", {"Instrument"}}}});
+        insert(
+            {{{"doc_name", "Warm Bass"},
+              {"DocPath", "/lib/Bass/Warm Bass.hsnd"},
+              {"Author", "Ann"},
+              {"Bankname", "Factory"}},
+             {{"Rating", 2}},
+             {{"Color", {"Red", "Blue"}}, {"VP_SubType", {"Harpsichord"}}, {"DeviceType", {"Instrument"}}}});
+        insert(
+            {{{"doc_name", "Acid bass"}, {"DocPath", "/lib/Acid bass.hsnd"}, {"Bankname", "Grand Piano Set"}},
+             {{"Rating", 5}},
+             {{"Color", {"Red"}}, {"VP_SubType", {"Harp"}}, {"DeviceType", {"Instrument"}}}});
         insert({{{"doc_name", "Pad"}, {"DocPath", "/lib/Pad.hsnd"}, {"Comment", "grand piano"}},
                 {},
                 {{"Color", {"Blue"}}, {"DeviceType", {"Effect"}}}});
@@ -39,8 +43,8 @@ TEST_F(Queries, StatementTexts) {
     ASSERT_TRUE(like.addLikeCondition("doc_name", "bass", 2));
     EXPECT_EQ(run(like, "doc_name"), (std::vector<uint32_t>{2, 1})); // LIKE ignores case
     EXPECT_EQ(takeStatements("SELECT DocUniqueID"),
-              std::vector<std::string>{
-                  "SELECT DocUniqueID, doc_name FROM OVPresetMgrTable WHERE doc_name LIKE '%bass%' ORDER BY 2 ASC;"});
+              std::vector<std::string>{"SELECT DocUniqueID, doc_name FROM OVPresetMgrTable WHERE doc_name "
+                                       "LIKE '%bass%' ORDER BY 2 ASC;"});
     EXPECT_EQ(run(like, "doc_name", true), (std::vector<uint32_t>{1, 2}));
     EXPECT_TRUE(takeStatements("SELECT DocUniqueID").at(0).ends_with("'%bass%' ORDER BY 2 DESC;"));
     run(like, "NoSuchColumn", true);
@@ -91,8 +95,9 @@ TEST_F(Queries, EnumConditionsMatchWholeNames) {
     both.addCondition("Color", {"Red"}, 0);
     both.setInt("Rating", 5);
     EXPECT_EQ(run(both), std::vector<uint32_t>{2});
-    EXPECT_EQ(takeStatements("SELECT DocUniqueID").at(0),
-              "SELECT DocUniqueID FROM OVPresetMgrTable WHERE (instr(Color, '{*Red}') > 0) AND Rating = '5';");
+    EXPECT_EQ(
+        takeStatements("SELECT DocUniqueID").at(0),
+        "SELECT DocUniqueID FROM OVPresetMgrTable WHERE (instr(Color, '{*Red}') > 0) AND Rating = '5';");
     DBPresetQueryRequest empty = request();
     empty.addCondition("Color", {}, 0);
     empty.setText("doc_name", "Pad");
@@ -106,8 +111,9 @@ TEST_F(Queries, FailingStatementGivesEmptyResult) {
     db->getVeskSQLite().execDML("ALTER TABLE OVPresetMgrTable RENAME TO Gone;");
     EXPECT_TRUE(r.execute().getIds().empty());
     // A table whose third row fails while the statement steps, after two ids came back.
-    db->getVeskSQLite().execDML("CREATE VIEW OVPresetMgrTable AS SELECT CASE WHEN DocUniqueID > 2 THEN "
-                                "abs(-9223372036854775807 - 1) ELSE DocUniqueID END AS DocUniqueID FROM Gone;");
+    db->getVeskSQLite().execDML(
+        "CREATE VIEW OVPresetMgrTable AS SELECT CASE WHEN DocUniqueID > 2 THEN "
+        "abs(-9223372036854775807 - 1) ELSE DocUniqueID END AS DocUniqueID FROM Gone;");
     DBPresetQueryRequest stepping(db->getConnection(), db->getTableName(), nullptr);
     EXPECT_TRUE(stepping.execute().getIds().empty());
     CppSQLite3Query raw = db->getVeskSQLite().execQuery("SELECT DocUniqueID FROM OVPresetMgrTable;");
@@ -158,7 +164,8 @@ TEST_F(Queries, UpdateEntryWritesModifiedColumns) {
     result.setInt("Rating", 3);
     ASSERT_TRUE(result.updateEntry());
     EXPECT_EQ(takeStatements("UPDATE"),
-              std::vector<std::string>{"UPDATE OVPresetMgrTable SET Author = 'x', Rating = '3' WHERE DocUniqueID = '3';"});
+              std::vector<std::string>{
+                  "UPDATE OVPresetMgrTable SET Author = 'x', Rating = '3' WHERE DocUniqueID = '3';"});
     EXPECT_EQ(sqlite3("SELECT Author, Rating, typeof(Rating) FROM OVPresetMgrTable WHERE DocUniqueID = 3;"),
               "x|3|integer");
     result.setText("Author", "O'Neil");
@@ -184,13 +191,13 @@ TEST_F(Queries, FreeTextSearch) {
         std::vector<uint32_t> ids;
     };
     const std::vector<Case> cases = {
-        {"grand piano", {2, 3}},   // bank name and comment
-        {"WARM", {1, 4}},          // any case
-        {"warm bass", {1}},        // every token
-        {"harp", {1, 2}},          // inside the attribute names
-        {"100%", {}},              // wildcards taken literally
+        {"grand piano", {2, 3}}, // bank name and comment
+        {"WARM", {1, 4}},        // any case
+        {"warm bass", {1}},      // every token
+        {"harp", {1, 2}},        // inside the attribute names
+        {"100%", {}},            // wildcards taken literally
         {"_", {}},
-        {"   ", {1, 2, 3, 4}},     // no tokens: everything
+        {"   ", {1, 2, 3, 4}}, // no tokens: everything
     };
     for (const auto& c : cases) {
         auto r = master.createSearchRequest(c.text);

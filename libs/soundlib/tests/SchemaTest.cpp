@@ -20,16 +20,17 @@ TEST_F(SoundDatabase, TableDefinitionText) {
 
 TEST_F(SoundDatabase, EnumTablesHoldTheirDefaultRowsInOrder) {
     const std::vector<std::pair<std::string, std::string>> counts = {
-        {"Color", "10"}, {"Plugins", "7"}, {"DeviceType", "2"}, {"VP_Type", "38"}, {"VP_SubType", "229"},
-        {"VP_Mode", "33"}};
+        {"Color", "10"},   {"Plugins", "7"},      {"DeviceType", "2"},
+        {"VP_Type", "38"}, {"VP_SubType", "229"}, {"VP_Mode", "33"}};
     for (const auto& [table, count] : counts)
         EXPECT_EQ(sqlite3("SELECT count(*) FROM " + table + ";"), count) << table;
     EXPECT_EQ(sqlite3("SELECT group_concat(EnumName, ',') FROM Color;"),
               "Blue,Red,Yellow,Orange,Green,Purple,Turquois,Pink,Grey,White");
     EXPECT_EQ(sqlite3("SELECT UserFlag, count(*) FROM VP_SubType GROUP BY UserFlag;"), "1|160\n2|69");
     EXPECT_EQ(sqlite3("SELECT UserFlag FROM VP_SubType WHERE EnumName = 'Drum&Bass/Breaks';"), "1");
-    EXPECT_EQ(sqlite3("SELECT group_concat(UserFlag, '') FROM (SELECT UserFlag FROM VP_Mode WHERE rowid > 28);"),
-              "22322");
+    EXPECT_EQ(
+        sqlite3("SELECT group_concat(UserFlag, '') FROM (SELECT UserFlag FROM VP_Mode WHERE rowid > 28);"),
+        "22322");
     EXPECT_EQ(sqlite3("SELECT EnumName FROM VP_Mode WHERE UserFlag = 3;"), "Surround");
     EXPECT_EQ(sqlite3("SELECT count(DISTINCT EnumName), max(UserFlag) FROM Plugins;"), "7|0");
     // A second sync adds nothing.

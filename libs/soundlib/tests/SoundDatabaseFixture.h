@@ -87,7 +87,9 @@ protected:
         return out;
     }
 
-    DBPresetQueryRequest request() { return DBPresetQueryRequest(db->getConnection(), db->getTableName(), db); }
+    DBPresetQueryRequest request() {
+        return DBPresetQueryRequest(db->getConnection(), db->getTableName(), db);
+    }
 };
 
 } // namespace OV::SND::TESTS

@@ -95,7 +95,8 @@ TEST_F(SQLiteConnection, ErrorsCarryTheirCodes) {
     };
     db.execDML("CREATE TABLE t(a varchar);");
     const std::vector<Case> cases = {
-        {[&] { db.execQuery("SELECT * FROM t;").getIntField("missing"); }, 1000, "Invalid field name requested"},
+        {[&] { db.execQuery("SELECT * FROM t;").getIntField("missing"); }, 1000,
+         "Invalid field name requested"},
         {[&] { db.execQuery("SELECT * FROM t;").fieldDataType(3); }, 1000, "Invalid field index requested"},
         {[&] { db.execScalar("SELECT * FROM t;"); }, 1000, "Invalid scalar query"},
         {[&] { CppSQLite3Query().eof(); }, 1000, "Null Virtual Machine pointer"},
