@@ -148,13 +148,15 @@ const unsigned char* CppSQLite3Query::getBlobField(int index, int& length) const
 // ---- statement
 
 CppSQLite3Statement::CppSQLite3Statement(CppSQLite3Statement&& other) noexcept
-    : db(std::exchange(other.db, nullptr)), stmt(std::exchange(other.stmt, nullptr)) {}
+    : db(std::exchange(other.db, nullptr)), stmt(std::exchange(other.stmt, nullptr)),
+      trace(std::exchange(other.trace, nullptr)) {}
 
 CppSQLite3Statement& CppSQLite3Statement::operator=(CppSQLite3Statement&& other) noexcept {
     if (this != &other) {
         finalize();
         db = std::exchange(other.db, nullptr);
         stmt = std::exchange(other.stmt, nullptr);
+        trace = std::exchange(other.trace, nullptr);
     }
     return *this;
 }
@@ -185,8 +187,13 @@ void CppSQLite3Statement::bindAll(const CppSQLite3Binds& values) {
         bind(static_cast<int>(i + 1), values[i]);
 }
 
+void CppSQLite3Statement::traceRun() const {
+    if (trace != nullptr && *trace) (*trace)(expanded(stmt));
+}
+
 CppSQLite3Query CppSQLite3Statement::execQuery() {
     checkStatement();
+    traceRun();
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) return CppSQLite3Query(db, stmt, true, false);
     if (rc == SQLITE_ROW) return CppSQLite3Query(db, stmt, false, false);
@@ -196,6 +203,7 @@ CppSQLite3Query CppSQLite3Statement::execQuery() {
 
 int CppSQLite3Statement::execDML() {
     checkStatement();
+    traceRun();
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         sqlite3_reset(stmt);
@@ -263,7 +271,7 @@ void CppSQLite3DB::setStatementTrace(std::function<void(const std::string&)> tra
     statementTrace = std::move(trace);
 }
 
-sqlite3_stmt* CppSQLite3DB::compile(const std::string& sql, const CppSQLite3Binds& binds) {
+sqlite3_stmt* CppSQLite3DB::compile(const std::string& sql, const CppSQLite3Binds& binds, bool traced) {
     checkDB();
     sqlite3_stmt* stmt = nullptr;
     const int rc = sqlite3_prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr);
@@ -277,7 +285,7 @@ sqlite3_stmt* CppSQLite3DB::compile(const std::string& sql, const CppSQLite3Bind
             raise(db, brc);
         }
     }
-    if (statementTrace) statementTrace(expanded(stmt));
+    if (traced && statementTrace) statementTrace(expanded(stmt));
     return stmt;
 }
 
@@ -312,7 +320,7 @@ int CppSQLite3DB::execScalar(const std::string& sql, const CppSQLite3Binds& bind
 }
 
 CppSQLite3Statement CppSQLite3DB::compileStatement(const std::string& sql) {
-    return CppSQLite3Statement(db, compile(sql, {}));
+    return CppSQLite3Statement(db, compile(sql, {}, false), &statementTrace);
 }
 
 int64_t CppSQLite3DB::lastRowId() const {

@@ -74,7 +74,10 @@ private:
 class CppSQLite3Statement {
 public:
     CppSQLite3Statement() = default;
-    CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt) : db(db), stmt(stmt) {}
+    using Trace = std::function<void(const std::string&)>;
+    // The trace, when given, is the connection's and must outlive the statement.
+    CppSQLite3Statement(sqlite3* db, sqlite3_stmt* stmt, const Trace* trace = nullptr)
+        : db(db), stmt(stmt), trace(trace) {}
     CppSQLite3Statement(CppSQLite3Statement&& other) noexcept;
     CppSQLite3Statement& operator=(CppSQLite3Statement&& other) noexcept;
     ~CppSQLite3Statement();
@@ -93,9 +96,11 @@ public:
 
 private:
     void checkStatement() const;
+    void traceRun() const;
 
     sqlite3* db = nullptr;
     sqlite3_stmt* stmt = nullptr;
+    const Trace* trace = nullptr;
 };
 
 class CppSQLite3DB {
@@ -122,14 +127,15 @@ public:
     CppSQLite3Statement compileStatement(const std::string& sql);
     int64_t lastRowId() const;
 
-    // Receives the expanded text of every statement this connection starts (for diagnostics and tests).
+    // Receives the expanded text of every statement this connection runs, with its bound values (for
+    // diagnostics and tests); compiled statements report each run.
     void setStatementTrace(std::function<void(const std::string&)> trace);
 
     sqlite3* handle() const { return db; }
 
 private:
     void checkDB() const;
-    sqlite3_stmt* compile(const std::string& sql, const CppSQLite3Binds& binds);
+    sqlite3_stmt* compile(const std::string& sql, const CppSQLite3Binds& binds, bool traced = true);
 
     sqlite3* db = nullptr;
     int busyTimeoutMs = kDefaultBusyTimeoutMs;

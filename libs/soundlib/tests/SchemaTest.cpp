@@ -3,6 +3,9 @@
 
 #include "soundlib/ColumnTable_SND.h"
 
+#include <atomic>
+#include <thread>
+
 namespace OV::SND::TESTS {
 namespace {
 
@@ -73,6 +76,24 @@ TEST(ColumnTable, AllowedValues) {
     EXPECT_TRUE(allowedColumnValues("Rating").empty());
     EXPECT_TRUE(allowedColumnValues("NoSuchColumn").empty());
     EXPECT_EQ(&allowedColumnValues("Color"), &colors);
+}
+
+// Run alone in its process (CTest runs each test so), the first call here is the one that fills the map.
+TEST(ColumnTableThreads, FirstCallFromManyThreads) {
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    std::vector<size_t> sizes(8);
+    for (size_t i = 0; i < sizes.size(); ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready.load() < static_cast<int>(sizes.size())) {
+            }
+            sizes[i] = allowedColumnValues(i % 2 == 0 ? "VP_SubType" : "VP_Mode").size();
+        });
+    for (auto& t : threads)
+        t.join();
+    for (size_t i = 0; i < sizes.size(); ++i)
+        EXPECT_EQ(sizes[i], i % 2 == 0 ? 229u : 33u);
 }
 
 TEST(ColumnTable, DeclaredTypes) {

@@ -83,8 +83,12 @@ TEST_F(SQLiteConnection, ExpandedTextShowsLiterals) {
     db.setStatementTrace([&](const std::string& sql) { seen.push_back(sql); });
     db.execDML("CREATE TABLE t(a varchar);");
     db.execDML("INSERT INTO t VALUES(?);", {"O'Neil"});
-    ASSERT_EQ(seen.size(), 2u);
+    CppSQLite3Statement st = db.compileStatement("SELECT count(*) FROM t WHERE a = ?;");
+    st.bind(1, "x");
+    st.execQuery();
+    ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[1], "INSERT INTO t VALUES('O''Neil');");
+    EXPECT_EQ(seen[2], "SELECT count(*) FROM t WHERE a = 'x';"); // each run, with its values
 }
 
 TEST_F(SQLiteConnection, ErrorsCarryTheirCodes) {
