@@ -41,6 +41,15 @@ TEST_F(SoundDatabase, EnumTablesHoldTheirDefaultRowsInOrder) {
     EXPECT_EQ(sqlite3("SELECT count(*) FROM Color;"), "10");
 }
 
+TEST_F(SoundDatabase, SyncFailsOnADamagedEnumTable) {
+    sqlite3("DROP TABLE Color; CREATE TABLE Color (Other int);");
+    EXPECT_FALSE(db->syncDB());
+    EXPECT_EQ(takeStatements("COMMIT").size(), 1u); // the transaction still ends
+    sqlite3("DROP TABLE Color;");
+    EXPECT_TRUE(db->syncDB());
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM Color;"), "10");
+}
+
 TEST_F(SoundDatabase, StoredTypes) {
     // Every column set, then typeof of each as the sqlite3 tool reports it.
     DBPresetQueryInsertEntry entry(db->getConnection(), db->getTableName(), db);
