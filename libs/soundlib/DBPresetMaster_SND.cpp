@@ -1,0 +1,67 @@
+// Free-text and file-name searches over the sound database.
+#include "soundlib/DBPresetMaster_SND.h"
+
+namespace OV::SND {
+
+namespace {
+
+// The first token ends at a blank only; later ones also at a comma or a full stop.
+std::vector<std::string> splitTokens(const std::string& text) {
+    std::vector<std::string> tokens;
+    std::string token;
+    auto flush = [&] {
+        if (!token.empty()) tokens.push_back(token);
+        token.clear();
+    };
+    for (char c : text) {
+        const bool first = tokens.empty();
+        if (c == ' ' || (!first && (c == ',' || c == '.')))
+            flush();
+        else
+            token.push_back(c);
+    }
+    flush();
+    return tokens;
+}
+
+} // namespace
+
+std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const std::string& text) {
+    if (!database) return nullptr;
+    PresetManagerDB& db = *database;
+    auto request = std::make_unique<DBPresetQueryRequest>(db.getConnection(), db.getTableName(), &db);
+    for (const std::string& token : splitTokens(text)) {
+        DBPresetQueryRequest part(db.getConnection(), db.getTableName(), &db);
+        part.setOrFlag(true);
+        for (const auto& column : db.getColumns()) {
+            const int32_t kind = column->getType();
+            if (kind == KindString || kind == KindDistinctList || kind == KindEnumSetList)
+                part.addContainsCondition(column->getName(), token);
+        }
+        std::string clause;
+        CppSQLite3Binds binds;
+        if (part.buildWhere(clause, binds)) request->addIntersectClause(std::move(clause), std::move(binds));
+    }
+    return request;
+}
+
+std::vector<std::filesystem::path> DBPresetMaster::findSoundFilesByName(const std::filesystem::path& path) {
+    std::vector<std::filesystem::path> found;
+    if (!database) return found;
+    PresetManagerDB& db = *database;
+    const std::string fileName = path.filename().string();
+    if (fileName.empty()) return found;
+    DBPresetQueryRequest request(db.getConnection(), db.getTableName(), &db);
+    request.addLikeCondition("DocPath", fileName, 2);
+    DBPresetQueryResult result = request.execute();
+    for (size_t i = 0; i < result.getIds().size(); ++i) {
+        std::string stored;
+        if (!result.selectEntry(static_cast<int32_t>(i)) || !result.getText("DocPath", stored)) continue;
+        // The LIKE pattern also finds longer names that contain this one.
+        std::filesystem::path storedPath(stored);
+        if (storedPath.filename().string() == fileName) found.push_back(std::move(storedPath));
+    }
+    return found;
+}
+
+} // namespace OV::SND

@@ -1,0 +1,150 @@
+// Result rows: selection by index, loading on first access, and the write-back of modified columns.
+#include "soundlib/DBPresetQueryResult_SND.h"
+
+namespace OV::SND {
+
+DBPresetQueryResult::DBPresetQueryResult(VeskSQLite* connection, std::string tableName,
+                                         const DBPresetQueryBase* source)
+    : DBPresetQueryBase(connection, std::move(tableName), source) {}
+
+DBPresetQueryResult::DBPresetQueryResult(DBPresetQueryResult&& other) {
+    *this = std::move(other);
+}
+
+DBPresetQueryResult& DBPresetQueryResult::operator=(DBPresetQueryResult&& other) {
+    if (this == &other) return *this;
+    db = other.db;
+    tableName = other.tableName;
+    takeColumns(other);
+    ids = other.ids;
+    currentRow = other.currentRow;
+    current = std::move(other.current);
+    other.current.finalize();
+    onlyModified = false;
+    return *this;
+}
+
+bool DBPresetQueryResult::selectEntry(int32_t n) {
+    try {
+        clearValues();
+        currentRow = -1;
+        current.finalize();
+        if (n < 0 || static_cast<size_t>(n) >= ids.size())
+            throw CppSQLite3Exception(-1, "selectEntry Field out of range");
+        if (db == nullptr) throw CppSQLite3Exception(-1, "Database not Valid!!!!!");
+        current = db->execQuery("SELECT * FROM " + tableName + " WHERE " + kPrimaryKeyColumn + " = ?;",
+                                {std::to_string(ids[static_cast<size_t>(n)])});
+        if (current.eof()) throw CppSQLite3Exception(-2, "selectEntry Field empty");
+        currentRow = n;
+        return true;
+    } catch (const CppSQLite3Exception&) {
+        current.finalize();
+        return false;
+    }
+}
+
+bool DBPresetQueryResult::updateEntry() {
+    try {
+        if (currentRow < 0 || static_cast<size_t>(currentRow) >= ids.size())
+            throw CppSQLite3Exception(-1, "selectEntry Field out of range");
+        std::string assignments;
+        CppSQLite3Binds binds;
+        for (const auto& column : columnList) {
+            if (!column->isModified()) continue;
+            if (!assignments.empty()) assignments += ", ";
+            assignments += column->getName() + " = ?";
+            binds.push_back(column->getBindValue());
+        }
+        if (assignments.empty()) return true;
+        const uint32_t id = ids[static_cast<size_t>(currentRow)];
+        if (static_cast<uint32_t>(current.getIntField(kPrimaryKeyColumn)) != id)
+            throw CppSQLite3Exception(-2, "key Value corrupt");
+        current.finalize();
+        if (db == nullptr) throw CppSQLite3Exception(OV::PLATFORM::CPPSQLITE_ERROR, "Database not open");
+        binds.push_back(std::to_string(id));
+        db->execDML("UPDATE " + tableName + " SET " + assignments + " WHERE " + kPrimaryKeyColumn + " = ?;",
+                    binds);
+        selectEntry(currentRow);
+        return true;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+PresetManagerIndexList* DBPresetQueryResult::loadColumn(const std::string& name, int32_t requiredKind) {
+    PresetManagerIndexList* column = findColumn(name);
+    if (column == nullptr) return nullptr;
+    if (requiredKind >= 0 && column->getType() != requiredKind)
+        throw CppSQLite3Exception(-1, "Field invalid");
+    if (column->isModified()) return column;
+    const int field = current.fieldIndex(name);
+    switch (requiredKind) {
+    case KindEnumSetList:
+        // Not marked modified, so it reloads on every call.
+        static_cast<PresetManagerEnumSetList*>(column)->assignValue(current.getStringField(field));
+        break;
+    case KindBinaryData:
+        static_cast<PresetManagerBinaryData*>(column)->assignEncoded(current.getStringField(field));
+        break;
+    case KindInteger:
+        if (!column->setInt(current.getIntField(field))) throw CppSQLite3Exception(-1, "Field invalid");
+        break;
+    default:
+        if (!column->setText(current.getStringField(field))) throw CppSQLite3Exception(-1, "Field invalid");
+        break;
+    }
+    return column;
+}
+
+bool DBPresetQueryResult::writeBinaryToStream(const std::string& name, OV::GP::Stream& stream) {
+    try {
+        PresetManagerIndexList* column = loadColumn(name, KindBinaryData);
+        return column != nullptr && column->writeBinaryToStream(stream);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool DBPresetQueryResult::getList(const std::string& name, std::vector<std::string>& out) {
+    try {
+        PresetManagerIndexList* column = loadColumn(name, KindEnumSetList);
+        return column != nullptr && column->getList(out);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool DBPresetQueryResult::getInt(const std::string& name, int32_t& out) {
+    try {
+        PresetManagerIndexList* column = findColumn(name);
+        if (column == nullptr) return false;
+        loadColumn(name, column->getType() == KindInteger ? KindInteger : -2);
+        return column->getInt(out);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool DBPresetQueryResult::getText(const std::string& name, std::string& out) {
+    try {
+        PresetManagerIndexList* column = findColumn(name);
+        if (column == nullptr) return false;
+        loadColumn(name, column->getType() == KindInteger ? KindInteger : -2);
+        return column->getText(out);
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+bool DBPresetQueryResult::setTransaction(bool open) {
+    clearValues();
+    currentRow = -1;
+    current.finalize();
+    return DBPresetQueryBase::setTransaction(open);
+}
+
+bool DBPresetQueryResult::acceptsColumn(const PresetManagerIndexList* column) const {
+    return DBPresetQueryBase::acceptsColumn(column) && (!onlyModified || column->isModified());
+}
+
+} // namespace OV::SND

@@ -1,0 +1,62 @@
+// The result of a request: the row ids it found and one current row, whose columns load from the row on
+// first access after selectEntry. updateEntry writes the modified columns back to the current row. Used on
+// one thread at a time.
+#pragma once
+
+#include "soundlib/DBPresetQueryBase_SND.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace OV::SND {
+
+class DBPresetQueryResult : public DBPresetQueryBase {
+public:
+    static constexpr size_t kReservedIds = 40960;
+
+    DBPresetQueryResult() = default;
+    DBPresetQueryResult(VeskSQLite* connection, std::string tableName, const DBPresetQueryBase* source);
+    // Takes over the other's columns, ids and current row; the other keeps no columns.
+    DBPresetQueryResult(DBPresetQueryResult&& other);
+    DBPresetQueryResult& operator=(DBPresetQueryResult&& other);
+
+    bool selectEntry(int32_t n);
+    bool updateEntry();
+
+    bool writeBinaryToStream(const std::string& name, OV::GP::Stream& stream) override;
+    bool getList(const std::string& name, std::vector<std::string>& out) override;
+    bool getInt(const std::string& name, int32_t& out) override;
+    bool getText(const std::string& name, std::string& out) override;
+    bool setTransaction(bool open) override;
+    bool acceptsColumn(const PresetManagerIndexList* column) const override;
+
+    const std::vector<uint32_t>& getIds() const { return ids; }
+    std::vector<uint32_t>& editIds() { return ids; }
+    int32_t getCurrentRow() const { return currentRow; }
+    void setOnlyModified(bool on) { onlyModified = on; }
+
+private:
+    // Loads a column that is not modified from the current row; raises -1 "Field invalid".
+    PresetManagerIndexList* loadColumn(const std::string& name, int32_t requiredKind);
+
+    CppSQLite3Query current;
+    std::vector<uint32_t> ids;
+    int32_t currentRow = -1;
+    bool onlyModified = false;
+};
+
+// A result with a map that the browser's result list fills and reads.
+class BufferedDBPresetQueryResult : public DBPresetQueryResult {
+public:
+    using DBPresetQueryResult::DBPresetQueryResult;
+    explicit BufferedDBPresetQueryResult(DBPresetQueryResult&& other)
+        : DBPresetQueryResult(std::move(other)) {}
+    std::map<int32_t, std::map<std::string, std::string>>& getBuffer() { return buffer; }
+
+private:
+    std::map<int32_t, std::map<std::string, std::string>> buffer;
+};
+
+} // namespace OV::SND
