@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
 
 namespace OV::GP {
@@ -15,16 +16,10 @@ class Stream;
 
 namespace OV::MEDIA {
 
-// A four-character code as a 32-bit value, first character most significant.
-constexpr uint32_t fourCC(const char (&id)[5]) {
-    return uint32_t(uint8_t(id[0])) << 24 | uint32_t(uint8_t(id[1])) << 16 | uint32_t(uint8_t(id[2])) << 8 |
-           uint32_t(uint8_t(id[3]));
-}
-
-inline constexpr uint32_t kRiffId = fourCC("RIFF");
-inline constexpr uint32_t kWaveId = fourCC("WAVE");
-inline constexpr uint32_t kDataId = fourCC("data");
-inline constexpr uint32_t kFormatId = fourCC("fmt ");
+inline constexpr uint32_t kRiffId = GP::fourCC("RIFF");
+inline constexpr uint32_t kWaveId = GP::fourCC("WAVE");
+inline constexpr uint32_t kDataId = GP::fourCC("data");
+inline constexpr uint32_t kFormatId = GP::fourCC("fmt ");
 
 // Reads a chunk id; at an odd position a zero pad byte before it is skipped.
 uint32_t readFourCC(GP::Stream& stream);

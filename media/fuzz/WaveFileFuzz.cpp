@@ -63,7 +63,7 @@ std::vector<std::vector<uint8_t>> seeds() {
             payload[i] = static_cast<uint8_t>(i * 29 + 3);
         OV::MEDIA::UnknownChunk samples(OV::MEDIA::kDataId);
         samples.writeAt(payload.data(), 0, payload.size());
-        OV::MEDIA::UnknownChunk list(OV::MEDIA::fourCC("LIST"));
+        OV::MEDIA::UnknownChunk list(OV::GP::fourCC("LIST"));
         list.writeAt("odd", 0, 3);
 
         OV::GP::MemoryStream stream;

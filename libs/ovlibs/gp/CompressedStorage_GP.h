@@ -5,6 +5,7 @@
 // Positions are 32-bit: documents stay below 2 GiB.
 #pragma once
 
+#include "gp/FourCC_GP.h"
 #include "gp/IStorage_GP.h"
 #include "gp/RangeLimitingStorage_GP.h"
 
@@ -17,27 +18,17 @@ namespace OV::GP {
 class Stream;
 class ZLibStorage;
 
-namespace DETAIL {
-constexpr uint32_t documentCode(const char (&text)[5]) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(text[0])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(text[2])) << 8 | static_cast<uint8_t>(text[3]);
-}
-} // namespace DETAIL
-
 class CompressedStorage : public IStorage {
 public:
-    // A four-character code, first character in the most significant byte. Written in native
-    // (little-endian) order, so "data" is stored as the bytes "atad".
-    static constexpr uint32_t makeCode(const char (&text)[5]) { return DETAIL::documentCode(text); }
-    static constexpr uint32_t methodNone = DETAIL::documentCode("none");
-    static constexpr uint32_t methodZlib = DETAIL::documentCode("zlib");
+    // Codes are written in native (little-endian) order, so "data" is stored as the bytes "atad".
+    static constexpr uint32_t methodNone = fourCC("none");
+    static constexpr uint32_t methodZlib = fourCC("zlib");
     // Stored as the bytes "crng".
-    static constexpr uint32_t defaultChunkTag = DETAIL::documentCode("gnrc");
+    static constexpr uint32_t defaultChunkTag = fourCC("gnrc");
     // Stored as the bytes "-vo-".
-    static constexpr uint32_t documentTag = DETAIL::documentCode("-ov-");
+    static constexpr uint32_t documentTag = fourCC("-ov-");
     // Stored as the bytes "atad".
-    static constexpr uint32_t chunkIntro = DETAIL::documentCode("data");
+    static constexpr uint32_t chunkIntro = fourCC("data");
 
     static constexpr uint32_t headerBlockSize = 60;
     static constexpr uint32_t chunkHeaderSize = 24;

@@ -52,10 +52,10 @@ std::vector<std::vector<uint8_t>> seeds() {
         document.writeWideString("wide");
         document.write("c string", 9);
         document.writeDouble(0.25);
-        document.compressedStorage.setChunkTag(CompressedStorage::makeCode("next"));
+        document.compressedStorage.setChunkTag(OV::GP::fourCC("next"));
         document.writeUInt32(7);
         document.writeString(std::string(40, 'x'));
-        document.compressedStorage.setChunkTag(CompressedStorage::makeCode("odd1"));
+        document.compressedStorage.setChunkTag(OV::GP::fourCC("odd1"));
         document.writeUInt32(9);
         document.compressedStorage.endDocument();
         const uint8_t* bytes = target.memoryStorage.data();

@@ -197,8 +197,8 @@ TEST(CompressedDocument, ZlibChunkHoldsAPlainZlibStream) {
 }
 
 TEST(CompressedDocument, SectionsBecomeTaggedChunks) {
-    const uint32_t first = CompressedStorage::makeCode("sec1");
-    const uint32_t second = CompressedStorage::makeCode("sec2");
+    const uint32_t first = OV::GP::fourCC("sec1");
+    const uint32_t second = OV::GP::fourCC("sec2");
     const Bytes one = pseudoRandom(5000, 1);
     const Bytes two = bytesOf("second section");
 
@@ -237,7 +237,7 @@ TEST(CompressedDocument, SectionsBecomeTaggedChunks) {
 TEST(CompressedDocument, TypedValuesRoundTripThroughChunks) {
     DocumentWriter writer;
     writer.document.writeUInt32(0xCAFEBABE);
-    writer.document.compressedStorage.setChunkTag(CompressedStorage::makeCode("next"));
+    writer.document.compressedStorage.setChunkTag(OV::GP::fourCC("next"));
     writer.document.writeString("across");
     writer.document.writeDouble(0.25);
     DocumentReader reader(writer.finish());
@@ -251,8 +251,8 @@ TEST(CompressedDocument, OtherByteOrderReadsTheSameContent) {
     DocumentBuilder builder(2);
     Bytes values = {0x12, 0x34, 0x56, 0x78};
     builder.header("Test", 1)
-        .chunk(CompressedStorage::makeCode("vals"), zlib, values)
-        .chunk(CompressedStorage::makeCode("text"), none, bytesOf("xyz"));
+        .chunk(OV::GP::fourCC("vals"), zlib, values)
+        .chunk(OV::GP::fourCC("text"), none, bytesOf("xyz"));
     EXPECT_EQ(slice(builder.bytes, 0, 4), bytesOf("-ov-"));
 
     DocumentReader reader(builder.bytes);
@@ -262,9 +262,9 @@ TEST(CompressedDocument, OtherByteOrderReadsTheSameContent) {
     uint32_t version = 0;
     EXPECT_EQ(reader.storage().checkDocumentHeader(version), CompressedStorage::HeaderMatches);
     EXPECT_EQ(version, 1u);
-    EXPECT_EQ(reader.storage().getChunkTag(), CompressedStorage::makeCode("vals"));
+    EXPECT_EQ(reader.storage().getChunkTag(), OV::GP::fourCC("vals"));
     EXPECT_EQ(reader.document.readUInt32(), 0x12345678u);
-    EXPECT_EQ(reader.storage().getChunkTag(), CompressedStorage::makeCode("text"));
+    EXPECT_EQ(reader.storage().getChunkTag(), OV::GP::fourCC("text"));
     EXPECT_EQ(reader.read(3), bytesOf("xyz"));
 }
 
@@ -300,7 +300,7 @@ TEST(CompressedDocument, HeaderChecks) {
 }
 
 TEST(CompressedDocument, OlderChunkFormsAreRead) {
-    const uint32_t tag = CompressedStorage::makeCode("late");
+    const uint32_t tag = OV::GP::fourCC("late");
     for (int32_t order : {1, 2}) {
         DocumentBuilder builder(order);
         builder.header("Test", 1)
@@ -319,13 +319,13 @@ TEST(CompressedDocument, SkippingAVersionOneChunkLandsOnTheNextIntro) {
     DocumentBuilder builder;
     builder.header("Test", 1).versionOneChunk(false, bytesOf("abc"));
     const size_t nextIntro = builder.bytes.size();
-    builder.chunk(CompressedStorage::makeCode("next"), none, bytesOf("def"));
+    builder.chunk(OV::GP::fourCC("next"), none, bytesOf("def"));
 
     DocumentReader reader(builder.bytes);
     reader.storage().skipChunk();
     EXPECT_EQ(reader.source.memoryStorage.tell64(), int64_t(nextIntro));
     EXPECT_EQ(reader.storage().tell64(), 3);
-    EXPECT_EQ(reader.storage().getChunkTag(), CompressedStorage::makeCode("next"));
+    EXPECT_EQ(reader.storage().getChunkTag(), OV::GP::fourCC("next"));
     EXPECT_EQ(reader.read(3), bytesOf("def"));
 }
 
@@ -333,17 +333,17 @@ TEST(CompressedDocument, SkipChunkPassesSectionsWithoutInflatingThem) {
     DocumentBuilder builder;
     // The first payload is no zlib stream at all: only inflating it could notice.
     builder.header("Test", 1)
-        .rawChunk(CompressedStorage::makeCode("aaaa"), zlib, bytesOf("not zlib"), 1000)
-        .chunk(CompressedStorage::makeCode("bbbb"), zlib, bytesOf("second"))
-        .chunk(CompressedStorage::makeCode("cccc"), zlib, bytesOf("third"));
+        .rawChunk(OV::GP::fourCC("aaaa"), zlib, bytesOf("not zlib"), 1000)
+        .chunk(OV::GP::fourCC("bbbb"), zlib, bytesOf("second"))
+        .chunk(OV::GP::fourCC("cccc"), zlib, bytesOf("third"));
     DocumentReader reader(builder.bytes);
     ASSERT_TRUE(reader.created);
-    EXPECT_EQ(reader.storage().getChunkTag(), CompressedStorage::makeCode("aaaa"));
+    EXPECT_EQ(reader.storage().getChunkTag(), OV::GP::fourCC("aaaa"));
     reader.storage().skipChunk();
     EXPECT_EQ(reader.storage().tell64(), 1000);
-    EXPECT_EQ(reader.storage().getChunkTag(), CompressedStorage::makeCode("bbbb"));
+    EXPECT_EQ(reader.storage().getChunkTag(), OV::GP::fourCC("bbbb"));
     reader.storage().skipChunk();
-    EXPECT_EQ(reader.storage().getChunkTag(), CompressedStorage::makeCode("cccc"));
+    EXPECT_EQ(reader.storage().getChunkTag(), OV::GP::fourCC("cccc"));
     EXPECT_EQ(reader.read(5), bytesOf("third"));
     EXPECT_NE(reader.storage().state, IStorage::StateError);
 
@@ -482,7 +482,7 @@ TEST(CompressedDocument, EveryTruncationIsDetected) {
     DocumentWriter writer;
     const Bytes first = pseudoRandom(3000, 8);
     writer.document.write(first.data(), first.size());
-    writer.document.compressedStorage.setChunkTag(CompressedStorage::makeCode("last"));
+    writer.document.compressedStorage.setChunkTag(OV::GP::fourCC("last"));
     writer.document.compressedStorage.setCompressionMethod(none);
     writer.document.write("tail", 4);
     const Bytes bytes = writer.finish();
@@ -555,7 +555,7 @@ TEST(CompressedFileStream, WritesAndReadsAFile) {
         CompressedFileStream stream;
         ASSERT_TRUE(stream.create(path, IStorage::ModeWrite, "Program List", 2));
         stream.writeString("first");
-        stream.compressedStorage.setChunkTag(CompressedStorage::makeCode("more"));
+        stream.compressedStorage.setChunkTag(OV::GP::fourCC("more"));
         stream.writeUInt32(99);
     }
     CompressedFileStream stream;
@@ -563,7 +563,7 @@ TEST(CompressedFileStream, WritesAndReadsAFile) {
     uint32_t version = 0;
     EXPECT_EQ(stream.compressedStorage.checkDocumentHeader(version), CompressedStorage::HeaderMatches);
     EXPECT_EQ(stream.readString(), "first");
-    EXPECT_EQ(stream.compressedStorage.getChunkTag(), CompressedStorage::makeCode("more"));
+    EXPECT_EQ(stream.compressedStorage.getChunkTag(), OV::GP::fourCC("more"));
     EXPECT_EQ(stream.readUInt32(), 99u);
     EXPECT_FALSE(stream.hasFailed());
 
