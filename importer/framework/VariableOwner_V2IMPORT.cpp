@@ -157,7 +157,8 @@ bool VariableOwner::read(GP::Stream& stream, std::uint32_t flags) {
 void VariableOwner::writeWrapped(GP::Stream& stream, std::uint32_t flags) {
     stream.writeUInt32(wrapperTag());
     stream.writeUInt32(1);
-    write(stream, flags);
+    // This owner's own chunk, not the owner object's (which may wrap both owners).
+    VariableOwner::write(stream, flags);
 }
 
 bool VariableOwner::readWrapped(GP::Stream& stream, std::uint32_t flags) {
@@ -165,7 +166,7 @@ bool VariableOwner::readWrapped(GP::Stream& stream, std::uint32_t flags) {
     const std::uint32_t tag = stream.readUInt32();
     const std::uint32_t version = stream.readUInt32();
     if (stream.hasFailed() || tag != wrapperTag() || version != 1) return false;
-    return read(stream, flags);
+    return VariableOwner::read(stream, flags);
 }
 
 ParameterBase* ParameterOwner::findParameter(std::uint32_t id) const {

@@ -18,8 +18,7 @@ namespace OV::V2IMPORT::DESC {
 
 template <class T> inline constexpr bool isNumericValue = std::is_arithmetic_v<T>;
 // Value types the stream helper writes and reads; records without a stream form store nothing.
-template <class T>
-inline constexpr bool hasStreamForm = requires(GP::Stream& stream, const T& in, T& out) {
+template <class T> inline constexpr bool hasStreamForm = requires(GP::Stream& stream, const T& in, T& out) {
     StreamValueHelper::write(stream, in);
     StreamValueHelper::read(stream, out);
 };
