@@ -112,6 +112,17 @@ TEST_F(OwnerFixture, AddedVariablesAreAttachedAndAReplacedOneIsReleased) {
     owner.deinit();
 }
 
+TEST_F(OwnerFixture, DefaultPublisherReleasesPropertiesBeforeParameters) {
+    TestOwner owner;
+    owner.init();
+    addGain(owner, 1);
+    auto* property = new SimplePropertyFinal<float>(unitRange);
+    property->setId(2);
+    owner.PropertyOwner::addVariable(property);
+    owner.deinit();
+    EXPECT_EQ(recorder.released, (std::vector<std::uint32_t>{2, 1}));
+}
+
 TEST_F(OwnerFixture, CreationHelpersSetFlagTwoAndTheId) {
     TestOwner owner;
     owner.init();
