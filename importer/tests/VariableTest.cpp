@@ -373,6 +373,21 @@ TEST_F(VariableFixture, DescribeAsFloatFillsTheRecordForEveryType) {
     EXPECT_EQ(info.format, "%.2f");
     EXPECT_EQ(info.steps, semitones.steps);
 
+    RegisteredIntType<int> grid;
+    grid.addValue(0, "2 x 1", false, nullptr);
+    grid.addValue(1, "4 x 1", true, nullptr);
+    grid.addValue(4, "4 X 2", false, nullptr);
+    RegisteredIntTypeVariableProperties<eColour> gridDescriptor(&grid);
+    auto* size = addProperty(new SimplePropertyFinal<eColour>(gridDescriptor), 3);
+    PUBLIC::VariableInfo<float> enumInfo;
+    size->describeAsFloat(enumInfo);
+    EXPECT_EQ(enumInfo.defaultValue, 1.0f);
+    EXPECT_TRUE(enumInfo.hasRange);
+    EXPECT_EQ(enumInfo.min, 0.0f);
+    EXPECT_EQ(enumInfo.max, 4.0f);
+    EXPECT_EQ(enumInfo.steps, 2);
+    EXPECT_EQ(enumInfo.format, "%.2f");
+
     StringVariablePropertiesBase text;
     text.names = {{1000, "Track Name"}};
     auto* name = addProperty(new SimplePropertyFinal<std::string>(text), 2);
