@@ -24,13 +24,14 @@ struct StreamValueHelper {
     static void write(GP::Stream& stream, std::int32_t value) { stream.writeInt32(value); }
     static void write(GP::Stream& stream, std::uint32_t value) { stream.writeUInt32(value); }
     static void write(GP::Stream& stream, bool value) { stream.writeUInt8(value ? 1 : 0); }
-    static void write(GP::Stream& stream, const std::string& value) { stream.writeString(value); }
+    // Texts are stored as UTF-16 code units.
+    static void write(GP::Stream& stream, const std::string& value) { stream.writeWideString(value); }
     static void write(GP::Stream& stream, const AB::BeatTickTime& value);
     static void read(GP::Stream& stream, float& value) { value = stream.readFloat(); }
     static void read(GP::Stream& stream, std::int32_t& value) { value = stream.readInt32(); }
     static void read(GP::Stream& stream, std::uint32_t& value) { value = stream.readUInt32(); }
     static void read(GP::Stream& stream, bool& value) { value = stream.readUInt8() != 0; }
-    static void read(GP::Stream& stream, std::string& value) { value = stream.readString(); }
+    static void read(GP::Stream& stream, std::string& value) { value = stream.readWideString(); }
     static void read(GP::Stream& stream, AB::BeatTickTime& value);
 };
 

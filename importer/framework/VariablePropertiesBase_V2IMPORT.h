@@ -17,6 +17,11 @@
 namespace OV::V2IMPORT::DESC {
 
 template <class T> inline constexpr bool isNumericValue = std::is_arithmetic_v<T>;
+// Value types the stream helper writes and reads; records without a stream form store nothing.
+template <class T> inline constexpr bool hasStreamForm = requires(GP::Stream& stream, const T& in, T& out) {
+    StreamValueHelper::write(stream, in);
+    StreamValueHelper::read(stream, out);
+};
 
 template <class T> class VariablePropertiesBase : public PUBLIC::VariableInfo<T> {
 public:
@@ -82,8 +87,12 @@ public:
     virtual void writeValue(const T& value, GP::Stream& stream) const {
         if constexpr (std::is_enum_v<T>)
             StreamValueHelper::write(stream, static_cast<std::int32_t>(value));
-        else
+        else if constexpr (hasStreamForm<T>)
             StreamValueHelper::write(stream, value);
+        else {
+            (void)value;
+            (void)stream;
+        }
     }
     virtual bool readValue(T& value, GP::Stream& stream, std::int32_t storedVersion) const {
         (void)storedVersion;
@@ -91,8 +100,11 @@ public:
             std::int32_t stored = 0;
             StreamValueHelper::read(stream, stored);
             value = static_cast<T>(stored);
-        } else {
+        } else if constexpr (hasStreamForm<T>) {
             StreamValueHelper::read(stream, value);
+        } else {
+            (void)value;
+            (void)stream;
         }
         return true;
     }

@@ -333,7 +333,8 @@ TEST(DescriptorStream, EachFamilyWritesItsWidthInTheStreamsByteOrder) {
         const std::uint8_t low[4] = {0xFE, 0xFF, 0xFF, 0xFF};
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(bytes[order == Stream::AsStored ? i : 3 - i], low[i]) << order;
-        EXPECT_EQ(stream.memoryStorage.getPosition(), 4u + 4u + 4u + 1u + 4u + 4u + 8u);
+        // The text as a count of UTF-16 units and the units.
+        EXPECT_EQ(stream.memoryStorage.getPosition(), 4u + 4u + 4u + 1u + (4u + 8u) + 4u + 4u);
 
         stream.memoryStorage.seek64(0, 0);
         std::int32_t readOffset = 0;

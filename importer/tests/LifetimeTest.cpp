@@ -12,6 +12,8 @@ namespace {
 class TestObject : public DESC::DefaultPublisher {
 public:
     void getDefaultName(std::string& text) const override { text = "Test Module"; }
+    DESC::Engine* engine() override { return nullptr; }
+    DESC::TreePathSection* pathSection() override { return nullptr; }
 
     struct States {
         int publisher, parameters, properties;
