@@ -1,7 +1,7 @@
 // The importer's process-wide objects as the program finds them at load, the module-type name
 // table and the four-character codes.
 #include "ImporterTestSupport.h"
-#include "importer/framework/FourCC_V2IMPORT.h"
+#include "gp/FourCC_GP.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(ImporterGlobals, ListHeadsAndOwnerThreadAreZeroAtLoad) {
 }
 
 TEST(ImporterGlobals, FourCharacterCodesPutTheFirstCharacterHighAndKeepBlanks) {
-    static_assert(fourCC("mix ") == 0x6D697820u);
+    static_assert(OV::GP::fourCC("mix ") == 0x6D697820u);
     struct Case {
         const char* text;
         std::uint32_t code;
@@ -41,7 +41,7 @@ TEST(ImporterGlobals, FourCharacterCodesPutTheFirstCharacterHighAndKeepBlanks) {
                           {"Defp", 0x44656670u}};
     for (const Case& c : cases) {
         char text[5] = {c.text[0], c.text[1], c.text[2], c.text[3], 0};
-        EXPECT_EQ(fourCC(text), c.code) << c.text;
+        EXPECT_EQ(OV::GP::fourCC(text), c.code) << c.text;
     }
 }
 
@@ -52,17 +52,17 @@ TEST(ImporterGlobals, ModuleTypeNamesHoldTheFortyTwoDisplayNames) {
         const char* name;
     };
     const Case cases[] = {
-        {fourCC("vive"), "Flex Verb"},           {fourCC("mmod"), "MIDI Transformer"},
-        {fourCC("vsnd"), "Multi Sound"},         {fourCC("rvb0"), "Rooms"},
-        {fourCC("ammo"), "Amplitude Mod"},       {fourCC("invt"), "Inverter"},
-        {fourCC("mpch"), "MIDI Program Change"}, {fourCC("lofi"), "Lo-Fi"},
+        {OV::GP::fourCC("vive"), "Flex Verb"},           {OV::GP::fourCC("mmod"), "MIDI Transformer"},
+        {OV::GP::fourCC("vsnd"), "Multi Sound"},         {OV::GP::fourCC("rvb0"), "Rooms"},
+        {OV::GP::fourCC("ammo"), "Amplitude Mod"},       {OV::GP::fourCC("invt"), "Inverter"},
+        {OV::GP::fourCC("mpch"), "MIDI Program Change"}, {OV::GP::fourCC("lofi"), "Lo-Fi"},
     };
     for (const Case& c : cases) {
         const auto found = DESC::moduleTypeNames.find(c.code);
         ASSERT_NE(found, DESC::moduleTypeNames.end()) << c.name;
         EXPECT_EQ(found->second, c.name);
     }
-    for (const std::uint32_t missing : {fourCC("xxxx"), 0u, fourCC("Vsnd")})
+    for (const std::uint32_t missing : {OV::GP::fourCC("xxxx"), 0u, OV::GP::fourCC("Vsnd")})
         EXPECT_EQ(DESC::moduleTypeNames.count(missing), 0u) << missing;
     for (const auto& [code, name] : DESC::moduleTypeNames) {
         EXPECT_FALSE(name.empty());

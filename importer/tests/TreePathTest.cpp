@@ -3,7 +3,7 @@
 #include "VariableTestSupport.h"
 #include "gp/MemoryStream_GP.h"
 #include "importer/descriptors/FloatFamilies_V2IMPORT.h"
-#include "importer/framework/FourCC_V2IMPORT.h"
+#include "gp/FourCC_GP.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 
@@ -155,7 +155,7 @@ TEST_F(TreePathFixture, StepsPastTheEndAndNoPathResolveToNull) {
 TEST_F(TreePathFixture, ParametersAndPropertiesAreStepsByTheirIds) {
     const FloatVariablePropertiesMinMaxDef range(0.0f, 1.0f, 0.5f);
     auto* gain = new SimpleParameter<float>(range);
-    gain->setId(fourCC("gain"));
+    gain->setId(OV::GP::fourCC("gain"));
     b->owner.ParameterOwner::addVariable(gain);
     auto* name = new SimplePropertyFinal<float>(range);
     name->setId(1000003);
@@ -166,7 +166,7 @@ TEST_F(TreePathFixture, ParametersAndPropertiesAreStepsByTheirIds) {
     toGain.assign(gain, &root);
     ASSERT_NE(toGain.node, nullptr);
     EXPECT_EQ(toGain.node->kind, eSectionParameter);
-    EXPECT_EQ(toGain.node->index, fourCC("gain"));
+    EXPECT_EQ(toGain.node->index, OV::GP::fourCC("gain"));
     EXPECT_EQ(toGain.get(), gain);
     TreePathNode* toName = makeTreePath(name, &root);
     EXPECT_EQ(toName->kind, eSectionProperty);

@@ -4,7 +4,7 @@
 #include "gp/MemoryStream_GP.h"
 #include "importer/descriptors/FloatFamilies_V2IMPORT.h"
 #include "importer/descriptors/IntFamilies_V2IMPORT.h"
-#include "importer/framework/FourCC_V2IMPORT.h"
+#include "gp/FourCC_GP.h"
 #include "importer/framework/PlugInParameter_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 
@@ -50,24 +50,24 @@ TEST_F(OwnerFixture, LinkedOwnersAreSearchedInOrder) {
     TestOwner child;
     module.init();
     child.init();
-    addGain(module, fourCC("rlse"));
-    addGain(module, fourCC("lahd"));
-    ParameterBase* link = addGain(child, fourCC("link"));
+    addGain(module, OV::GP::fourCC("rlse"));
+    addGain(module, OV::GP::fourCC("lahd"));
+    ParameterBase* link = addGain(child, OV::GP::fourCC("link"));
     module.ParameterOwner::addSearchedOwner(static_cast<ParameterOwner*>(&child));
 
     EXPECT_EQ(module.parameterCount(), 3u);
-    EXPECT_EQ(idAt(module, 0), fourCC("lahd"));
-    EXPECT_EQ(idAt(module, 1), fourCC("rlse"));
+    EXPECT_EQ(idAt(module, 0), OV::GP::fourCC("lahd"));
+    EXPECT_EQ(idAt(module, 1), OV::GP::fourCC("rlse"));
     EXPECT_EQ(module.parameterAt(2), link);
     EXPECT_EQ(module.parameterAt(3), nullptr);
-    EXPECT_EQ(module.findParameter(fourCC("link")), link);
-    EXPECT_EQ(module.findParameter(fourCC("none")), nullptr);
-    EXPECT_EQ(child.findParameter(fourCC("rlse")), nullptr) << "the link goes one way";
+    EXPECT_EQ(module.findParameter(OV::GP::fourCC("link")), link);
+    EXPECT_EQ(module.findParameter(OV::GP::fourCC("none")), nullptr);
+    EXPECT_EQ(child.findParameter(OV::GP::fourCC("rlse")), nullptr) << "the link goes one way";
     EXPECT_EQ(module.PropertyOwner::variableCount(), 0u);
 
     // Released in ascending id order; the linked owner's variables stay found.
     module.deinit();
-    EXPECT_EQ(recorder.released, (std::vector<std::uint32_t>{fourCC("lahd"), fourCC("rlse")}));
+    EXPECT_EQ(recorder.released, (std::vector<std::uint32_t>{OV::GP::fourCC("lahd"), OV::GP::fourCC("rlse")}));
     EXPECT_EQ(module.parameterCount(), 1u);
     EXPECT_EQ(module.parameterAt(0), link);
     child.deinit();
@@ -76,10 +76,10 @@ TEST_F(OwnerFixture, LinkedOwnersAreSearchedInOrder) {
 TEST_F(OwnerFixture, NumericIdsComeBeforeCodesAndReleaseInThatOrder) {
     TestOwner owner;
     owner.init();
-    const std::uint32_t ids[] = {fourCC("abcd"), 1000002, fourCC("Zz  "), 1, 1000000};
+    const std::uint32_t ids[] = {OV::GP::fourCC("abcd"), 1000002, OV::GP::fourCC("Zz  "), 1, 1000000};
     for (const std::uint32_t id : ids)
         addGain(owner, id);
-    const std::vector<std::uint32_t> ascending = {1, 1000000, 1000002, fourCC("Zz  "), fourCC("abcd")};
+    const std::vector<std::uint32_t> ascending = {1, 1000000, 1000002, OV::GP::fourCC("Zz  "), OV::GP::fourCC("abcd")};
     for (std::size_t i = 0; i < ascending.size(); ++i)
         EXPECT_EQ(idAt(owner, i), ascending[i]);
     owner.deinit();
@@ -92,7 +92,7 @@ TEST_F(OwnerFixture, AddedVariablesAreAttachedAndAReplacedOneIsReleased) {
     owner.init();
     TESTING::RecordingSubscriber subscriber;
     auto* first = new SimpleParameter<float>(unitRange);
-    first->setId(fourCC("rlse"));
+    first->setId(OV::GP::fourCC("rlse"));
     first->subscribe(&subscriber, 1);
     owner.ParameterOwner::addVariable(first);
     EXPECT_EQ(first->Publisher::state(), 2);
@@ -101,11 +101,11 @@ TEST_F(OwnerFixture, AddedVariablesAreAttachedAndAReplacedOneIsReleased) {
     first->unsubscribe(&subscriber);
 
     auto* second = new SimpleParameter<float>(unitRange);
-    second->setId(fourCC("rlse"));
+    second->setId(OV::GP::fourCC("rlse"));
     EXPECT_DEBUG_DEATH(owner.ParameterOwner::addVariable(second), "registered twice");
 #ifdef NDEBUG
-    EXPECT_EQ(owner.findParameter(fourCC("rlse")), second);
-    EXPECT_EQ(recorder.released, std::vector<std::uint32_t>{fourCC("rlse")});
+    EXPECT_EQ(owner.findParameter(OV::GP::fourCC("rlse")), second);
+    EXPECT_EQ(recorder.released, std::vector<std::uint32_t>{OV::GP::fourCC("rlse")});
 #else
     delete second;
 #endif
@@ -149,21 +149,21 @@ TEST_F(OwnerFixture, CreationHelpersSetFlagTwoAndTheId) {
 struct StoredOwner : TestOwner {
     StoredOwner() {
         init();
-        gain = addGain(*this, fourCC("gain"));
+        gain = addGain(*this, OV::GP::fourCC("gain"));
         semitones = new SimpleParameter<int>(semitoneRange);
-        add(semitones, fourCC("semi"));
+        add(semitones, OV::GP::fourCC("semi"));
         mute = new SimpleParameter<bool>(flag);
-        add(mute, fourCC("mute"));
+        add(mute, OV::GP::fourCC("mute"));
         count = new SimpleParameter<unsigned>(countRange);
-        add(count, fourCC("cnt "));
+        add(count, OV::GP::fourCC("cnt "));
         plugIn = new PlugInParameter;
-        add(plugIn, fourCC("plug"));
+        add(plugIn, OV::GP::fourCC("plug"));
         name = new SimplePropertyFinal<std::string>(text);
-        name->setId(fourCC("name"));
+        name->setId(OV::GP::fourCC("name"));
         PropertyOwner::addVariable(name);
-        ParameterOwner::addWriteOrderId(fourCC("semi"));
-        ParameterOwner::addWriteOrderId(fourCC("plug"));
-        ParameterOwner::addWriteOrderId(fourCC("gain"));
+        ParameterOwner::addWriteOrderId(OV::GP::fourCC("semi"));
+        ParameterOwner::addWriteOrderId(OV::GP::fourCC("plug"));
+        ParameterOwner::addWriteOrderId(OV::GP::fourCC("gain"));
     }
     ~StoredOwner() override { deinit(); }
 
@@ -222,22 +222,22 @@ TEST_P(ChunkFixture, VaroWritesTheListedIdsFirstAndLeavesTransientOnesOut) {
         EXPECT_EQ(bytes[GetParam() == Stream::AsStored ? i : 3 - i], varo[i]);
 
     rewind();
-    EXPECT_EQ(stream.readUInt32(), fourCC("varo"));
+    EXPECT_EQ(stream.readUInt32(), OV::GP::fourCC("varo"));
     EXPECT_EQ(stream.readUInt32(), 1u);
     ASSERT_EQ(stream.readUInt32(), 4u);
-    const std::uint32_t order[] = {fourCC("semi"), fourCC("gain"), fourCC("cnt "), fourCC("mute")};
+    const std::uint32_t order[] = {OV::GP::fourCC("semi"), OV::GP::fourCC("gain"), OV::GP::fourCC("cnt "), OV::GP::fourCC("mute")};
     for (const std::uint32_t id : order) {
         EXPECT_EQ(stream.readUInt32(), id);
-        EXPECT_EQ(stream.readUInt32(), fourCC("varv"));
+        EXPECT_EQ(stream.readUInt32(), OV::GP::fourCC("varv"));
         EXPECT_EQ(stream.readUInt32(), 1u);
-        EXPECT_EQ(stream.readUInt32(), fourCC("var "));
+        EXPECT_EQ(stream.readUInt32(), OV::GP::fourCC("var "));
         EXPECT_EQ(stream.readUInt32(), 1u);
         EXPECT_EQ(stream.readUInt32(), id);
-        if (id == fourCC("semi")) {
+        if (id == OV::GP::fourCC("semi")) {
             EXPECT_EQ(stream.readInt32(), -7);
-        } else if (id == fourCC("gain")) {
+        } else if (id == OV::GP::fourCC("gain")) {
             EXPECT_EQ(stream.readFloat(), 0.75f);
-        } else if (id == fourCC("cnt ")) {
+        } else if (id == OV::GP::fourCC("cnt ")) {
             EXPECT_EQ(stream.readUInt32(), 200u);
         } else {
             EXPECT_EQ(stream.readUInt8(), 1u);
@@ -285,13 +285,13 @@ TEST_P(ChunkFixture, AWrittenDefaultPublisherReadsBackIntoANewOne) {
 
 // One 'varo' entry written by hand: id, then a 'varv' of the given version holding a float.
 void writeEntry(Stream& stream, std::uint32_t id, std::uint32_t version) {
-    stream.writeUInt32(fourCC("varo"));
+    stream.writeUInt32(OV::GP::fourCC("varo"));
     stream.writeUInt32(1);
     stream.writeUInt32(1);
     stream.writeUInt32(id);
-    stream.writeUInt32(fourCC("varv"));
+    stream.writeUInt32(OV::GP::fourCC("varv"));
     stream.writeUInt32(version);
-    stream.writeUInt32(fourCC("var "));
+    stream.writeUInt32(OV::GP::fourCC("var "));
     stream.writeUInt32(0);
     stream.writeUInt32(id);
     stream.writeFloat(0.25f);
@@ -299,27 +299,27 @@ void writeEntry(Stream& stream, std::uint32_t id, std::uint32_t version) {
 
 TEST_P(ChunkFixture, VersionsAboveTheDescriptorsAndUnknownIdsFailTheOwner) {
     StoredOwner owner;
-    writeEntry(stream, fourCC("gain"), 2);
+    writeEntry(stream, OV::GP::fourCC("gain"), 2);
     rewind();
     EXPECT_FALSE(owner.ParameterOwner::read(stream, TOOLS::eStreamVariables));
     EXPECT_EQ(owner.gain->getValue(), 0.5f);
 
     stream.memoryStorage.close();
     ASSERT_TRUE(stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 256));
-    writeEntry(stream, fourCC("gain"), 0);
+    writeEntry(stream, OV::GP::fourCC("gain"), 0);
     rewind();
     EXPECT_TRUE(owner.ParameterOwner::read(stream, TOOLS::eStreamVariables)) << "version 0 is always read";
     EXPECT_EQ(owner.gain->getValue(), 0.25f);
 
     stream.memoryStorage.close();
     ASSERT_TRUE(stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 256));
-    writeEntry(stream, fourCC("zzzz"), 1);
+    writeEntry(stream, OV::GP::fourCC("zzzz"), 1);
     rewind();
     EXPECT_FALSE(owner.ParameterOwner::read(stream, TOOLS::eStreamVariables));
     owner.takeUnknown = true;
     rewind();
     EXPECT_TRUE(owner.ParameterOwner::read(stream, TOOLS::eStreamVariables));
-    EXPECT_EQ(owner.unknown, std::vector<std::uint32_t>{fourCC("zzzz")});
+    EXPECT_EQ(owner.unknown, std::vector<std::uint32_t>{OV::GP::fourCC("zzzz")});
 
     // A wrapper of another kind, and a cut chunk.
     stream.memoryStorage.close();

@@ -4,7 +4,7 @@
 #include "abFramework/BeatTickTime_AB.h"
 #include "importer/descriptors/FloatFamilies_V2IMPORT.h"
 #include "importer/descriptors/IntFamilies_V2IMPORT.h"
-#include "importer/framework/FourCC_V2IMPORT.h"
+#include "gp/FourCC_GP.h"
 #include "importer/framework/PlugInParameter_V2IMPORT.h"
 #include "importer/framework/TouchedParameterInfo_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
@@ -221,7 +221,7 @@ TEST_F(VariableFixture, InParameterSetterRunsOnceAtRegistrationWithTheDefault) {
     BoolVariablePropertiesBase<false> flag;
     auto* bypass = addParameter(
         new InParameterFinal<bool>(flag, std::function<void(bool)>([&](bool b) { seen.push_back(b); })),
-        fourCC("byps"));
+        OV::GP::fourCC("byps"));
     auto* active = addProperty(new InPropertyFinal<bool>(flag, [&](bool b) { seen.push_back(b); }), 7);
     bypass->setValue(true, eThreadImmediate);
     active->setValue(true, eThreadImmediate);
@@ -418,7 +418,7 @@ TEST_F(VariableFixture, DescriptorSubscriptionsNeedTheDescriptorsPublisher) {
 
 TEST_F(VariableFixture, NamePropertyFallsBackWhileEmpty) {
     StringVariablePropertiesBase text;
-    auto* name = addProperty(new NameProperty(text), fourCC("name"));
+    auto* name = addProperty(new NameProperty(text), OV::GP::fourCC("name"));
     name->setFallbackName("Channel 1");
     EXPECT_EQ(name->getEffectiveValue(), "Channel 1");
     EXPECT_EQ(name->getValue(), "");
@@ -427,7 +427,7 @@ TEST_F(VariableFixture, NamePropertyFallsBackWhileEmpty) {
 }
 
 TEST_F(VariableFixture, PlugInParameterKeepsItsNormalisedValue) {
-    auto* plugIn = addParameter(new PlugInParameter, fourCC("p001"));
+    auto* plugIn = addParameter(new PlugInParameter, OV::GP::fourCC("p001"));
     EXPECT_TRUE(plugIn->hasFlag(eVariableTransient));
     RecordingSubscriber subscriber;
     plugIn->subscribe(&subscriber, 1);
