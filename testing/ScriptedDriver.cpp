@@ -84,9 +84,9 @@ bool ScriptedAudioDevice::getNumInputChannels(unsigned& n) {
     return opened;
 }
 
-bool ScriptedAudioDevice::getSupportedSampleRates(std::vector<unsigned>& rates) {
+bool ScriptedAudioDevice::getSupportedSampleRates(std::vector<unsigned>& list) {
     if (!opened) return false;
-    rates = {44100, 48000, 96000};
+    list = rates;
     return true;
 }
 

@@ -57,6 +57,7 @@ public:
     unsigned outputs;
     unsigned inputs;
     unsigned rate = 48000;
+    std::vector<unsigned> rates{44100, 48000, 96000};
     // Unset: getSampleRate fails.
     bool rateReadable = true;
     unsigned blockSize = 256;
