@@ -167,5 +167,34 @@ TEST_F(AudioCallback, AFullOutputStackRefusesTheEvent) {
     EXPECT_TRUE(host.queueMidiEvent(event));
 }
 
+TEST(AudioCallbackInputs, HostInputsReadTheMappedDeviceChannels) {
+    drainDeviceEvents();
+    InterfaceZSA host(2, 2);
+    auto audio = std::make_unique<ZSA::TEST::ScriptedAudioDriver>(&host);
+    ZSA::TEST::ScriptedAudioDevice* device = audio->addDevice("Card", 2, 3);
+    host.audioDrivers.push_back(std::move(audio));
+    auto* recorder = new RecordingInstrument(&host, 0);
+    host.instrument = recorder;
+    ASSERT_TRUE(host.init());
+    host.currentDevice->setDeviceRemembering(device);
+    ASSERT_TRUE(host.currentDevice->open());
+    host.inputChannelMap = {2, -1};
+    host.outputChannelMap = {0, 1};
+    host.negotiateSampleRate(48000);
+    ASSERT_TRUE(host.currentDevice->start());
+    device->beforeBlock = [](ZSA::TEST::ScriptedAudioDevice& d) {
+        for (unsigned c = 0; c < 3; ++c)
+            d.inputBuffers[c][0] = 0.125f * float(c + 1);
+    };
+    ASSERT_TRUE(device->playBlock(2000, 7000));
+    EXPECT_EQ(recorder->firstInput, 0.375f);
+    EXPECT_TRUE(recorder->secondInputMissing);
+    EXPECT_EQ(recorder->inputTimeNs, 2000000u);
+    EXPECT_TRUE(host.deviceInputs->block(0).borrowedFromDriver());
+    EXPECT_FALSE(host.deviceOutputs->block(0).borrowedFromDriver());
+    host.exit();
+    drainDeviceEvents();
+}
+
 } // namespace
 } // namespace OV::AB::TEST

@@ -97,7 +97,7 @@ TEST_F(AudioHostSynth, QueriesGoThroughTheCurrentDevice) {
     EXPECT_EQ(host.getDeviceName(), "Card");
     EXPECT_EQ(host.getDriverName(), "Scripted");
     EXPECT_EQ(host.getNumDeviceChannelChoices(false), 5);
-    EXPECT_EQ(host.getNumDeviceChannelChoices(true), 1);
+    EXPECT_EQ(host.getNumDeviceChannelChoices(true), 4);
     EXPECT_TRUE(host.isDeviceRunning());
     EXPECT_FALSE(host.hasNoDevice());
     synth->onlyRates = {48000};
@@ -147,6 +147,23 @@ TEST_F(AudioHostSynth, ANoteFromTheMidiInputPlaysAtItsPitch) {
     // The onset lies 48 frames into block 8 (1 ms at 48 kHz): silent before it.
     for (unsigned i = 0; i < 40; ++i)
         ASSERT_EQ(left[i], 0.0f) << i;
+    const std::vector<float> tail(left.begin() + 8192, left.end());
+    EXPECT_NEAR(crossingFrequency(tail, 48000.0), 440.0, 2.0);
+}
+
+TEST_F(AudioHostSynth, AnInstrumentAt44100PlaysThroughA48kDevice) {
+    synth->onlyRates = {44100};
+    host.negotiateSampleRate(48000);
+    ASSERT_TRUE(host.resampling);
+    ASSERT_TRUE(host.eventTimeScaling);
+    std::vector<float> left;
+    device->afterBlock = [&left](ZSA::TEST::ScriptedAudioDevice& d) {
+        left.insert(left.end(), d.outputBuffers[0], d.outputBuffers[0] + frames);
+    };
+    note(blockStart(0) + 1000, 69);
+    for (int n = 0; n < 128; ++n)
+        play(n);
+    EXPECT_EQ(synth->engine.voiceCount, 1);
     const std::vector<float> tail(left.begin() + 8192, left.end());
     EXPECT_NEAR(crossingFrequency(tail, 48000.0), 440.0, 2.0);
 }

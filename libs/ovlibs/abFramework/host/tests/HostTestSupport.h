@@ -31,6 +31,12 @@ public:
         for (auto* node = host->midiEvents.first(); node; node = node->next)
             seen.push_back({blocks, node->event.time, node->event.status(), node->event.data1()});
         ++blocks;
+        if (inputBlocks.size() > 0) {
+            const AudioBlock& in = inputBlocks.block(0);
+            firstInput = in.channelCount() > 0 && in.channel(0) ? in.channel(0)[0] : -1.0f;
+            secondInputMissing = in.channelCount() > 1 && !in.channel(1);
+            inputTimeNs = inputBlocks.blockTimeNanoseconds();
+        }
         for (size_t b = 0; b < outputBlocks.size(); ++b) {
             AudioBlock& block = outputBlocks.block(b);
             for (uint32_t c = 0; c < block.channelCount(); ++c)
@@ -55,6 +61,9 @@ public:
     std::vector<SeenEvent> seen;
     uint32_t blocks = 0;
     float level = 0.5f;
+    float firstInput = 0.0f;
+    bool secondInputMissing = false;
+    uint64_t inputTimeNs = 0;
 };
 
 class RecordingClock : public MasterClockMidi {
@@ -101,7 +110,7 @@ protected:
     void SetUp() override {
         drainDeviceEvents();
         auto audio = std::make_unique<ZSA::TEST::ScriptedAudioDriver>(&host);
-        device = audio->addDevice("Card", 4);
+        device = audio->addDevice("Card", 4, 3);
         host.audioDrivers.push_back(std::move(audio));
         auto midi = std::make_unique<ZSA::TEST::ScriptedMidiDriver>(&host);
         keys = midi->addDevice(ZSA::MidiDevice::input, "Keys");
