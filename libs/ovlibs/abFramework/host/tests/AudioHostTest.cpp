@@ -12,6 +12,7 @@ namespace OV::AB::TEST {
 namespace {
 
 using HALVION::TEST::SynthTestInstrument;
+using AudioHostDevices = HostFixture;
 
 TEST(AudioHostEvents, OnlyDeviceEventsReachListenersAndOnlyAfterInit) {
     drainDeviceEvents();
@@ -109,6 +110,61 @@ TEST_F(AudioHostSynth, QueriesGoThroughTheCurrentDevice) {
     host.getTransportInfo(info);
     EXPECT_EQ(info.flags, 0x3000u);
     EXPECT_EQ(info.tempo, 120.0f);
+}
+
+TEST_F(AudioHostDevices, ARateChangeRenegotiatesAndRefreshesTheLatency) {
+    RecordingListener listener;
+    host.addDeviceListener(&listener);
+    device->stop();
+    device->rate = 96000;
+    device->outputLatency = 480;
+    device->notifySampleRateChanged();
+    EXPECT_EQ(host.deviceRate, 96000u);
+    EXPECT_EQ(host.outputLatency, 0);
+    drainDeviceEvents();
+    EXPECT_EQ(listener.ids, (std::vector<uint32_t>{InterfaceZSA::eventDeviceChanged}));
+    EXPECT_EQ(host.outputLatency, 5000); // 480 frames at 96 kHz
+    host.removeDeviceListener(&listener);
+}
+
+TEST_F(AudioHostDevices, PortRecordsKeepTheirIdentityAcrossDevices) {
+    LockedMidiDevice* record = host.findMidiPort(outA);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->getDisplayName(), "ScriptedMidi Output A");
+    EXPECT_EQ(record->getType(), LockedMidiDevice::typeOutput);
+    record->setPortId(3);
+    ZSA::TEST::ScriptedMidiDevice other(nullptr, ZSA::MidiDevice::output, 7, "A");
+    record->replaceDevice(&other);
+    EXPECT_EQ(other.portId, 3);
+    record->replaceDevice(nullptr);
+    EXPECT_EQ(record->getPortId(), 3);
+    EXPECT_EQ(record->ZSA::LockedMidiDevice::getPortId(), -1);
+    // A port that leaves takes its device, not its record.
+    RecordingListener listener;
+    host.addDeviceListener(&listener);
+    LockedMidiDevice* b = host.findMidiPort(outB);
+    host.midiDeviceRemoved(outB);
+    host.midiDeviceRemoved(outB); // no record holds it any more: nothing posted
+    EXPECT_EQ(b->getDevice(), nullptr);
+    EXPECT_EQ(b->getName(), "B");
+    drainDeviceEvents();
+    EXPECT_EQ(listener.ids, (std::vector<uint32_t>{InterfaceZSA::eventMidiDeviceRemoved}));
+    host.removeDeviceListener(&listener);
+}
+
+TEST_F(AudioHostDevices, SystemExclusiveGoesToTheInstalledCallbackOnly) {
+    auto message = MidiSysExEventPtr(MidiSysExEvent::create(8).release(), MidiSysExEvent::Deleter{});
+    host.sysExReceived(keys, message); // no callback: released
+    EXPECT_EQ(message.use_count(), 1);
+    ZSA::MidiDevice* from = nullptr;
+    MidiSysExEventPtr kept;
+    host.sysExCallback = [&](ZSA::MidiDevice* d, const MidiSysExEventPtr& m) {
+        from = d;
+        kept = m;
+    };
+    host.sysExReceived(keys, message);
+    EXPECT_EQ(from, keys);
+    EXPECT_EQ(kept.get(), message.get());
 }
 
 // The strongest partial of a stretch, found by counting upward zero crossings of the left channel.

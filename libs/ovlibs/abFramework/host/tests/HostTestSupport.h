@@ -128,6 +128,8 @@ protected:
         host.negotiateSampleRate(48000);
         ASSERT_TRUE(host.isProcessingActive());
         ASSERT_TRUE(host.currentDevice->start());
+        // The arrivals of init, delivered before the test listens.
+        drainDeviceEvents();
     }
     void TearDown() override {
         host.exit();
