@@ -72,12 +72,12 @@ void InterfaceZSA::processAudio(ZSA::AudioDevice*, const AudioBlock& input, int6
 
     mergePostedEvents();
 
-    const uint32_t deviceInputs_ = input.channelCount();
-    const uint32_t deviceOutputs_ = output.channelCount();
+    const uint32_t inputChannels = input.channelCount();
+    const uint32_t outputChannels = output.channelCount();
     if (inputCount > 0) {
         float* pointers[maxBlockChannels] = {};
         const int32_t hostInputs = std::min<int32_t>(inputCount, int32_t(maxBlockChannels));
-        for (uint32_t d = 0; d < deviceInputs_; ++d)
+        for (uint32_t d = 0; d < inputChannels; ++d)
             for (int32_t j = 0; j < hostInputs; ++j)
                 if (inputChannelMap[std::size_t(j)] == int(d))
                     // The device's input buffers are the device's to fill; the host only reads them.
@@ -88,7 +88,7 @@ void InterfaceZSA::processAudio(ZSA::AudioDevice*, const AudioBlock& input, int6
     const int32_t hostOutputs = std::min<int32_t>(outputCount, int32_t(maxBlockChannels));
     {
         float* pointers[maxBlockChannels] = {};
-        for (uint32_t d = 0; d < deviceOutputs_; ++d)
+        for (uint32_t d = 0; d < outputChannels; ++d)
             for (int32_t j = 0; j < hostOutputs; ++j)
                 if (outputChannelMap[std::size_t(j)] == int(d)) {
                     pointers[j] = output.channel(d);
@@ -105,7 +105,7 @@ void InterfaceZSA::processAudio(ZSA::AudioDevice*, const AudioBlock& input, int6
         [this](const MidiEvent& event) { midiOutputEvents.insertCopy(event.time, event); });
     routeMidiOutput(outputTimeUs);
 
-    for (uint32_t d = 0; d < deviceOutputs_; ++d)
+    for (uint32_t d = 0; d < outputChannels; ++d)
         for (int32_t j = 0; j < hostOutputs; ++j)
             if (outputChannelMap[std::size_t(j)] == int(d)) {
                 output.endWrite(d);

@@ -92,6 +92,7 @@ public:
     // The instrument's port name, then a blank and the speaker label unless the port is mono.
     bool getOutputChannelName(unsigned index, std::string& name) override;
     bool getInputChannelName(unsigned index, std::string& name) override;
+    // Takes the engine mutex: not for the audio thread, which reads currentClock under the mutex it holds.
     MasterClock* getClock() override;
     // Swaps under the engine mutex; the previous clock goes back to the caller, so its last reference
     // is never dropped on the audio thread. An empty clock is refused (an empty pointer comes back).
