@@ -54,6 +54,31 @@ TEST_F(AudioCallback, StartReachesOnlyTheClockAndOnlyWithExternalSync) {
     EXPECT_EQ(clock->getSyncMode(), MasterClock::syncInternal);
 }
 
+TEST_F(AudioCallback, ClocksAreReplacedBetweenBlocksAndComeBackToTheirLastOwner) {
+    EXPECT_EQ(host.replaceClock(nullptr), nullptr);
+    EXPECT_EQ(host.getClock(), static_cast<MasterClock*>(host.midiClock.get()));
+
+    auto first = std::make_shared<RecordingClock>(&host, 100.0f);
+    auto second = std::make_shared<RecordingClock>(&host, 140.0f);
+    std::thread player([this] {
+        for (int n = 0; n < 200; ++n)
+            play(n);
+    });
+    for (int i = 0; i < 200; ++i) {
+        auto previous = host.replaceClock(i % 2 ? first : second);
+        ASSERT_NE(previous, nullptr);
+    }
+    player.join();
+    std::weak_ptr<RecordingClock> watch = second;
+    host.replaceClock(host.midiClock);
+    second.reset();
+    // The host and the audio thread keep no reference: replacing the clock handed back the last one.
+    auto previous = host.replaceClock(first);
+    EXPECT_EQ(previous.get(), static_cast<MasterClock*>(host.midiClock.get()));
+    EXPECT_TRUE(watch.expired());
+    EXPECT_EQ(first.use_count(), 3); // here, the host's current clock and its base's
+}
+
 TEST_F(AudioCallback, ExternalSyncOffLeavesAMasterClockAlone) {
     host.currentClock->setSyncMode(MasterClock::syncMaster);
     host.externalSync = true; // as if set while following, then the clock became a master
