@@ -79,7 +79,8 @@ void AudioDevice::deliverBlock(int64_t inputTimeUs, int64_t outputTimeUs) {
     if (inputTimeUs == 0) {
         unsigned rate = 44100;
         if (!getSampleRate(rate) || rate == 0) rate = 44100;
-        inputTimeUs = int64_t(getTimeMicroseconds()) - int64_t(inputBlock.frameCount()) * 1000000 / int64_t(rate);
+        inputTimeUs =
+            int64_t(getTimeMicroseconds()) - int64_t(inputBlock.frameCount()) * 1000000 / int64_t(rate);
     }
     if (driver && driver->engine())
         driver->engine()->processAudio(this, inputBlock, inputTimeUs, outputBlock, outputTimeUs);
@@ -91,7 +92,8 @@ void AudioDevice::notifySampleRateChanged() {
     if (getSampleRate(rate) && driver && driver->engine()) driver->engine()->sampleRateChanged(this, rate);
 }
 
-bool AudioDevice::bindAndClear(OV::AB::AudioBlock& block, float** buffers, unsigned channels, unsigned frames) {
+bool AudioDevice::bindAndClear(OV::AB::AudioBlock& block, float** buffers, unsigned channels,
+                               unsigned frames) {
     if (!block.bindBuffers(channels, frames, buffers, true)) return false;
     for (unsigned c = 0; c < channels && buffers; ++c) {
         if (!buffers[c]) continue;
@@ -120,8 +122,8 @@ void AudioDevice::freeBuffers(float**& buffers, uint32_t count) {
     buffers = nullptr;
 }
 
-void AudioDevice::allocateBuffers(float**& buffers, uint32_t& count, uint32_t& bufferFrames, unsigned channels,
-                                  unsigned frames) {
+void AudioDevice::allocateBuffers(float**& buffers, uint32_t& count, uint32_t& bufferFrames,
+                                  unsigned channels, unsigned frames) {
     // After a free the count stays but the buffers are gone: those must be made again.
     if (count >= channels && bufferFrames >= frames && (buffers || channels == 0)) return;
     freeBuffers(buffers, count);

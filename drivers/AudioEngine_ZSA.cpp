@@ -32,7 +32,8 @@ AudioEngine::~AudioEngine() {
     audioDrivers.clear();
 }
 
-std::shared_ptr<OV::AB::MasterClock> AudioEngine::replaceClock(std::shared_ptr<OV::AB::MasterClock> newClock) {
+std::shared_ptr<OV::AB::MasterClock>
+AudioEngine::replaceClock(std::shared_ptr<OV::AB::MasterClock> newClock) {
     newClock.reset();
     return {};
 }

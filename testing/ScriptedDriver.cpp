@@ -4,7 +4,8 @@
 
 namespace OV::ZSA::TEST {
 
-ScriptedAudioDevice::ScriptedAudioDevice(BaseDriver* driver, std::string name, unsigned outputs, unsigned inputs)
+ScriptedAudioDevice::ScriptedAudioDevice(BaseDriver* driver, std::string name, unsigned outputs,
+                                         unsigned inputs)
     : AudioDeviceOS<int>(driver), name(std::move(name)), outputs(outputs), inputs(inputs) {}
 
 ScriptedAudioDevice::~ScriptedAudioDevice() {

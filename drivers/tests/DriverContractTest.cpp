@@ -34,7 +34,9 @@ public:
     }
     void sysExReceived(MidiDevice*, const AB::MidiSysExEventPtr&) override {}
     void midiEventReceived(MidiDevice*, const AB::MidiEvent&) override {}
-    void sampleRateChanged(AudioDevice*, unsigned rate) override { log.push_back("rate " + std::to_string(rate)); }
+    void sampleRateChanged(AudioDevice*, unsigned rate) override {
+        log.push_back("rate " + std::to_string(rate));
+    }
     void blockSizeChanged(AudioDevice*, unsigned) override {}
     void audioDeviceAdded(AudioDevice* d) override { log.push_back("+audio " + d->getName()); }
     void audioDeviceRemoved(AudioDevice* d) override { log.push_back("-audio " + d->getName()); }
@@ -158,8 +160,10 @@ TEST_F(DriverEngine, DefaultChannelNames) {
         unsigned index;
         const char* name;
     };
-    const Case cases[] = {{first, true, 0, "Dev L"},    {first, true, 1, "Dev R"},
-                          {first, false, 1, "Dev R"},   {wide, true, 7, "Wide Out 7"},
+    const Case cases[] = {{first, true, 0, "Dev L"},
+                          {first, true, 1, "Dev R"},
+                          {first, false, 1, "Dev R"},
+                          {wide, true, 7, "Wide Out 7"},
                           {wide, false, 2, "Wide In 2"}};
     for (const Case& c : cases) {
         ASSERT_TRUE(c.output ? c.device->getOutputChannelName(c.index, name)

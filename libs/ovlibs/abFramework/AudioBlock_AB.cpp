@@ -222,7 +222,8 @@ bool ConstAudioBlock::bindBuffers(uint32_t count, uint32_t frames, float** buffe
     return true;
 }
 
-bool ConstAudioBlock::borrowChannels(uint32_t count, uint32_t frames, float* const* pointers, bool fromDriver) {
+bool ConstAudioBlock::borrowChannels(uint32_t count, uint32_t frames, float* const* pointers,
+                                     bool fromDriver) {
     releaseChannels();
     markers_ = &ownMarkers_;
     resetRecords();

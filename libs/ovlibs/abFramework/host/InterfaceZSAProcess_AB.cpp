@@ -43,8 +43,8 @@ void InterfaceZSA::bindDeviceList(PortBlockList* list, int32_t hostChannels, flo
     list->setBlockTimeNanoseconds(timeNanoseconds);
 }
 
-void InterfaceZSA::processAudio(ZSA::AudioDevice*, const AudioBlock& input, int64_t inputTimeUs, AudioBlock& output,
-                                int64_t outputTimeUs) {
+void InterfaceZSA::processAudio(ZSA::AudioDevice*, const AudioBlock& input, int64_t inputTimeUs,
+                                AudioBlock& output, int64_t outputTimeUs) {
     // The mutex first, then the state under it: suspension and exit change that state under the same
     // mutex, so no block renders while they run.
     std::unique_lock<std::recursive_mutex> engine(mutex, std::try_to_lock);
@@ -148,7 +148,8 @@ void InterfaceZSA::placeMidiInputEvent(const MidiEvent& event) {
     const uint8_t status = event.status();
     if (status >= 0xF0) {
         if (externalSync.load(std::memory_order_relaxed)) clockEvents.insertCopy(at, event);
-        const bool transport = status == 0xF2 || status == 0xF3 || status == 0xFA || status == 0xFB || status == 0xFC;
+        const bool transport =
+            status == 0xF2 || status == 0xF3 || status == 0xFA || status == 0xFB || status == 0xFC;
         if (!transport || !(hostFlags & hostPassesSystemMessages)) return;
     }
     midiEvents.insertCopy(at, event);

@@ -134,7 +134,8 @@ void InterfaceZSA::audioDeviceRemoved(ZSA::AudioDevice* device) {
 }
 
 LockedMidiDevice* InterfaceZSA::findMidiPort(ZSA::MidiDevice* device) const {
-    for (LockedMidiDevice* record = firstMidiPort(); record; record = record->next.load(std::memory_order_acquire))
+    for (LockedMidiDevice* record = firstMidiPort(); record;
+         record = record->next.load(std::memory_order_acquire))
         if (record->getDevice() == device) return record;
     return nullptr;
 }
@@ -311,8 +312,9 @@ int32_t InterfaceZSA::getNumDeviceChannelChoices(bool isInput) {
 
 bool InterfaceZSA::getSupportedSampleRates(std::vector<unsigned>& rates) {
     if (!currentDevice->getSupportedSampleRates(rates)) return false;
-    rates.erase(std::remove_if(rates.begin(), rates.end(), [this](unsigned r) { return !isSampleRateUsable(r); }),
-                rates.end());
+    rates.erase(
+        std::remove_if(rates.begin(), rates.end(), [this](unsigned r) { return !isSampleRateUsable(r); }),
+        rates.end());
     return true;
 }
 

@@ -76,8 +76,8 @@ public:
     void getTransportInfo(TransportInfo& info) override;
 
     // The driver engine's callbacks.
-    void processAudio(ZSA::AudioDevice* device, const AudioBlock& input, int64_t inputTimeUs, AudioBlock& output,
-                      int64_t outputTimeUs) override;
+    void processAudio(ZSA::AudioDevice* device, const AudioBlock& input, int64_t inputTimeUs,
+                      AudioBlock& output, int64_t outputTimeUs) override;
     void sysExReceived(ZSA::MidiDevice* device, const MidiSysExEventPtr& message) override;
     void midiEventReceived(ZSA::MidiDevice* device, const MidiEvent& event) override;
     void sampleRateChanged(ZSA::AudioDevice* device, unsigned rate) override;

@@ -35,8 +35,8 @@ TEST(AudioHostEvents, OnlyDeviceEventsReachListenersAndOnlyAfterInit) {
     ASSERT_TRUE(UIA::postAsyncEvent(host.asyncId(), InterfaceZSA::eventDeviceSpare + 1));
     ASSERT_TRUE(UIA::postAsyncEvent(host.asyncId(), InterfaceZSA::eventAudioDeviceAdded - 1));
     drainDeviceEvents();
-    EXPECT_EQ(listener.ids, (std::vector<uint32_t>{InterfaceZSA::eventAudioDeviceAdded,
-                                                   InterfaceZSA::eventDeviceSpare}));
+    EXPECT_EQ(listener.ids,
+              (std::vector<uint32_t>{InterfaceZSA::eventAudioDeviceAdded, InterfaceZSA::eventDeviceSpare}));
     host.removeDeviceListener(&listener);
     ASSERT_TRUE(UIA::postAsyncEvent(host.asyncId(), InterfaceZSA::eventDeviceSpare));
     drainDeviceEvents();
@@ -77,12 +77,12 @@ TEST(AudioHostNames, SpeakerLabels) {
         uint32_t layout, position;
         const char* label;
     };
-    const Case cases[] = {{1, 0, "C"},   {2, 0, "L"},  {2, 1, "R"},   {3, 2, "Cs"}, {5, 2, "Ls"},
-                          {4, 2, "C"},   {5, 3, "Rs"}, {6, 3, "Ls"},  {4, 3, "LFE"}, {6, 4, "Rs"},
-                          {5, 4, "Ls"},  {8, 6, "Cs"}, {7, 6, "Lc"},  {7, 7, "Rc"}, {7, 8, "?"},
-                          {0, 0, "?"}};
+    const Case cases[] = {{1, 0, "C"},  {2, 0, "L"},  {2, 1, "R"},   {3, 2, "Cs"}, {5, 2, "Ls"}, {4, 2, "C"},
+                          {5, 3, "Rs"}, {6, 3, "Ls"}, {4, 3, "LFE"}, {6, 4, "Rs"}, {5, 4, "Ls"}, {8, 6, "Cs"},
+                          {7, 6, "Lc"}, {7, 7, "Rc"}, {7, 8, "?"},   {0, 0, "?"}};
     for (const Case& c : cases)
-        EXPECT_STREQ(InterfaceZSA::speakerLabel(c.layout, c.position), c.label) << c.layout << "/" << c.position;
+        EXPECT_STREQ(InterfaceZSA::speakerLabel(c.layout, c.position), c.label)
+            << c.layout << "/" << c.position;
 }
 
 TEST_F(AudioHostSynth, DelayCompensationIsClamped) {
@@ -230,7 +230,9 @@ TEST_F(AudioHostSynth, TheCallbackAllocatesNothing) {
     ASSERT_TRUE(host.findMidiPort(outA)->open() && host.findMidiPort(outA)->start());
     long before = 0, counted = -1;
     device->beforeBlock = [&before](ZSA::TEST::ScriptedAudioDevice&) { before = AllocationCounter::count(); };
-    device->afterBlock = [&](ZSA::TEST::ScriptedAudioDevice&) { counted = AllocationCounter::count() - before; };
+    device->afterBlock = [&](ZSA::TEST::ScriptedAudioDevice&) {
+        counted = AllocationCounter::count() - before;
+    };
     note(blockStart(4) + 100, 60);
     note(blockStart(4) + 200, 64);
     play(4);
