@@ -222,6 +222,23 @@ bool ConstAudioBlock::bindBuffers(uint32_t count, uint32_t frames, float** buffe
     return true;
 }
 
+bool ConstAudioBlock::borrowChannels(uint32_t count, uint32_t frames, float* const* pointers,
+                                     bool fromDriver) {
+    releaseChannels();
+    markers_ = &ownMarkers_;
+    resetRecords();
+    channelLayout_ = 0;
+    borrowedFromDriver_ = fromDriver;
+    if (count > maxBlockChannels) return false;
+    channels_ = inlineChannels_;
+    for (uint32_t i = 0; i < count; ++i)
+        inlineChannels_[i] = pointers ? pointers[i] : nullptr;
+    channelCount_ = count;
+    capacity_ = frameCount_ = frames;
+    frameOffset_ = 0;
+    return true;
+}
+
 bool ConstAudioBlock::viewOf(const ConstAudioBlock& source, uint32_t offset, uint32_t frames) {
     if (&source == this) return false;
     releaseChannels();
@@ -327,6 +344,16 @@ void AudioBlock::beginWrite(uint32_t index) {
 void AudioBlock::endWrite(uint32_t index) {
     if (index >= maxBlockChannels) return;
     if (records_[index].writers > 0) --records_[index].writers;
+}
+
+void AudioBlock::silenceDisabledChannels() {
+    if (!channels_) return;
+    for (uint32_t i = 0; i < channelCount_; ++i) {
+        if (!disabled_.test(i) || !channels_[i]) continue;
+        std::memset(channels_[i], 0, std::size_t(frameCount_) * sizeof(float));
+        records_[i].peak = 0.0f;
+        records_[i].peakValid = true;
+    }
 }
 
 void AudioBlock::copyFrom(const ConstAudioBlock& source, uint32_t destinationOffset, uint32_t sourceOffset,

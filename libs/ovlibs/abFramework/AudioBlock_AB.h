@@ -103,6 +103,12 @@ public:
     // Borrows the frames of `source` from `offset` on. The view cannot reach past the source's capacity:
     // `frames` is cut to what remains, and an offset beyond the capacity (or a view of itself) is refused.
     bool viewOf(const ConstAudioBlock& source, uint32_t offset, uint32_t frames);
+    // Borrows `count` channel pointers, copied from `pointers` into the block's own array (so the caller's
+    // array may go once the call returns), with `frames` as frame count and capacity, frame offset 0,
+    // layout code 0 and the block's own markers; the disabled set and the silent flag stay, every channel
+    // record is reset. Owned buffers are freed first. Never allocates: the audio thread binds driver
+    // buffers this way.
+    bool borrowChannels(uint32_t count, uint32_t frames, float* const* pointers, bool fromDriver);
     // Moves the channel pointers back to the start of their buffers.
     void rewind();
     // Frame count within the capacity.
@@ -156,6 +162,13 @@ public:
     // The copy is cut to the channels both blocks have and to both capacities.
     void copyFrom(const ConstAudioBlock& source, uint32_t destinationOffset, uint32_t sourceOffset,
                   uint32_t frames);
+
+    // Zero-fills every disabled channel that has a buffer (frameCount frames) and records its peak 0.
+    void silenceDisabledChannels();
+    // Drops the channel's cached peak.
+    void invalidatePeak(uint32_t index) {
+        if (index < maxBlockChannels) records_[index].peakValid = false;
+    }
 
     // Limits every sample of the channel to -limit..+limit (NaN becomes +limit).
     void limitChannel(uint32_t index, float limit);

@@ -1,0 +1,72 @@
+// Driver creation, initialisation and destruction of the engine, and the base callbacks.
+// Main thread.
+#include "drivers/AudioEngine_ZSA.h"
+
+#include "abFramework/MasterClock_AB.h"
+#include "drivers/AudioDevice_ZSA.h"
+#include "drivers/MidiDevice_ZSA.h"
+
+namespace OV::ZSA {
+
+BaseDriver::~BaseDriver() = default;
+MidiDevice::~MidiDevice() = default;
+
+namespace DETAIL {
+void announceRemoved(AudioEngine* engine, AudioDevice* device) {
+    if (engine) engine->audioDeviceRemoved(device);
+}
+void announceRemoved(AudioEngine* engine, MidiDevice* device) {
+    if (engine) engine->midiDeviceRemoved(device);
+}
+void announceAdded(AudioEngine* engine, AudioDevice* device) {
+    if (engine) engine->audioDeviceAdded(device);
+}
+void announceAdded(AudioEngine* engine, MidiDevice* device) {
+    if (engine) engine->midiDeviceAdded(device);
+}
+} // namespace DETAIL
+
+AudioEngine::~AudioEngine() {
+    // A derived client has gone by now, so its callbacks cannot run: the drivers are only freed.
+    midiDrivers.clear();
+    audioDrivers.clear();
+}
+
+std::shared_ptr<OV::AB::MasterClock>
+AudioEngine::replaceClock(std::shared_ptr<OV::AB::MasterClock> newClock) {
+    newClock.reset();
+    return {};
+}
+
+void AudioEngine::createDrivers() {
+    // No driver of the list exists in this system yet: ASIO, Jack, the two WASAPI modes and WinMidi
+    // take their places here, in that order, as they are built.
+}
+
+bool AudioEngine::initDrivers() {
+    if (driversCreated) return false;
+    createDrivers();
+    driversCreated = true;
+    for (auto& driver : audioDrivers)
+        driver->initialize();
+    for (auto& driver : midiDrivers)
+        driver->initialize();
+    return true;
+}
+
+void AudioEngine::destroyDrivers() {
+    if (!driversCreated) return;
+    for (auto& driver : midiDrivers) {
+        driver->shutdown();
+        driver.reset();
+    }
+    midiDrivers.clear();
+    for (auto& driver : audioDrivers) {
+        driver->shutdown();
+        driver.reset();
+    }
+    audioDrivers.clear();
+    driversCreated = false;
+}
+
+} // namespace OV::ZSA

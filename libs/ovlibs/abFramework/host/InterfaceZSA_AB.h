@@ -1,0 +1,181 @@
+// The stand-alone audio host: the host side of the instrument interface, the driver layer's engine and
+// a cross-thread event target in one object. It owns the drivers (through the engine), the list of known
+// audio devices, the current device, the MIDI port records, the clocks, the lock-free MIDI stacks and the
+// event lists of the audio callback.
+//
+// Threads: construction, init, exit, the queries and onEvent on the main thread; processAudio on the
+// current device's audio thread (try-locks the engine mutex, never waits, never allocates while the
+// event pool has nodes); midiEventReceived and sysExReceived on the MIDI input thread; device arrival
+// and removal on the reporting driver's thread, which post device events to this target so listeners
+// hear of them on the main thread. The clock is replaced under the engine mutex, so the audio thread
+// only ever reads it there and never holds a reference of its own.
+// Lock order: device-list mutex, then device-holder mutex, then the engine mutex; the listener mutex is
+// never held with any of them.
+#pragma once
+
+#include "abFramework/ClockEventList_AB.h"
+#include "abFramework/EventStack_AB.h"
+#include "abFramework/InterfaceBase_AB.h"
+#include "abFramework/host/LockedMidiDevice_AB.h"
+#include "drivers/AudioDevice_ZSA.h"
+#include "drivers/AudioEngine_ZSA.h"
+#include "drivers/LockedAudioDevice_ZSA.h"
+#include "drivers/SharedMutex_ZSA.h"
+#include "framework/AsyncEventTarget_UIA.h"
+#include "gp/AtomicRegularAllocator_GP.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace OV::AB {
+
+class MasterClock;
+class MasterClockMidi;
+class MasterClockLink;
+
+class InterfaceZSA : public InterfaceBase,
+                     public ZSA::AudioEngine,
+                     public UIA::AsyncEventTarget<UIA::EventTarget> {
+public:
+    enum DeviceEvent : uint32_t {
+        eventAudioDeviceAdded = 15708,
+        eventAudioDeviceRemoved = 15709,
+        // The current device's rate, latency or identity changed.
+        eventDeviceChanged = 15710,
+        eventMidiDeviceAdded = 15711,
+        eventMidiDeviceRemoved = 15712,
+        // Sent by nobody here; forwarded like the others.
+        eventDeviceSpare = 15713,
+    };
+    static constexpr int32_t maxDelayCompensationMs = 200;
+    // The stacks drain into these lists within one block, so the pool starts with room for all three
+    // stacks and the clock's messages: draining never has to grow it on the audio thread.
+    static constexpr std::size_t eventPoolNodes = 3 * midiEventStackCapacity + 100;
+    static constexpr std::size_t eventPoolGrowth = 100;
+    static constexpr int32_t channelNameLength = 200;
+
+    struct KnownMidiPort {
+        std::string name;
+        std::string displayName;
+        bool wasStarted = false;
+    };
+    using SysExCallback = std::function<void(ZSA::MidiDevice*, const MidiSysExEventPtr&)>;
+
+    InterfaceZSA(int32_t inputCount, int32_t outputCount);
+    ~InterfaceZSA() override;
+
+    // The host base's lifecycle.
+    bool init() override;
+    void exit() override;
+    bool queueMidiEvent(const MidiEvent& event) override;
+    void getTransportInfo(TransportInfo& info) override;
+
+    // The driver engine's callbacks.
+    void processAudio(ZSA::AudioDevice* device, const AudioBlock& input, int64_t inputTimeUs,
+                      AudioBlock& output, int64_t outputTimeUs) override;
+    void sysExReceived(ZSA::MidiDevice* device, const MidiSysExEventPtr& message) override;
+    void midiEventReceived(ZSA::MidiDevice* device, const MidiEvent& event) override;
+    void sampleRateChanged(ZSA::AudioDevice* device, unsigned rate) override;
+    void blockSizeChanged(ZSA::AudioDevice* device, unsigned frames) override;
+    void audioDeviceAdded(ZSA::AudioDevice* device) override;
+    void audioDeviceRemoved(ZSA::AudioDevice* device) override;
+    void defaultDeviceChanged(ZSA::AudioDevice* device) override;
+    void midiDeviceAdded(ZSA::MidiDevice* device) override;
+    void midiDeviceRemoved(ZSA::MidiDevice* device) override;
+    bool getNumOutputChannels(int& n) override;
+    bool getNumInputChannels(int& n) override;
+    // The instrument's port name, then a blank and the speaker label unless the port is mono.
+    bool getOutputChannelName(unsigned index, std::string& name) override;
+    bool getInputChannelName(unsigned index, std::string& name) override;
+    // Takes the engine mutex: not for the audio thread, which reads currentClock under the mutex it holds.
+    MasterClock* getClock() override;
+    // Swaps under the engine mutex; the previous clock goes back to the caller, so its last reference
+    // is never dropped on the audio thread. An empty clock is refused (an empty pointer comes back).
+    std::shared_ptr<MasterClock> replaceClock(std::shared_ptr<MasterClock> newClock) override;
+
+    // Main thread: device events to listeners, only while initialised.
+    bool onEvent(uint32_t id, UIA::EventData* data) override;
+    void addDeviceListener(UIA::EventTarget* listener);
+    void removeDeviceListener(UIA::EventTarget* listener);
+
+    void setExternalClockSync(bool follow);
+    int32_t getDelayCompensation();
+    // Clamped to 0..200 ms.
+    void setDelayCompensation(int32_t ms);
+
+    // Queries of the settings dialog, answered through the current-device holder.
+    bool getBlockSize(unsigned& frames);
+    bool getSampleRate(unsigned& rate);
+    std::string getDeviceName() const { return currentDevice->deviceName; }
+    std::string getDriverName() const { return currentDevice->driverName; }
+    int32_t getNumDeviceChannelChoices(bool isInput);
+    int32_t getNumChannels(bool isInput) const { return isInput ? inputCount : outputCount; }
+    // The device's rates that the instrument can run at.
+    bool getSupportedSampleRates(std::vector<unsigned>& rates);
+    bool hasControlPanel() { return currentDevice->hasControlPanel(); }
+    bool showControlPanel() { return currentDevice->showControlPanel(); }
+    bool isDeviceRunning() { return currentDevice->isRunning(); }
+    bool hasNoDevice() const { return currentDevice->getDevice() == nullptr; }
+    int64_t getOutputLatencyMicroseconds();
+
+    // Speaker label of position k in a port of the given channel layout.
+    static const char* speakerLabel(uint32_t layout, uint32_t position);
+
+    // Audio thread, under the engine mutex: brings one input event to its offset in the current block, or
+    // defers it to a later one.
+    void placeMidiInputEvent(const MidiEvent& event);
+
+    // The MIDI port records in list order; the audio thread walks the same chain.
+    LockedMidiDevice* firstMidiPort() const { return midiPorts.load(std::memory_order_acquire); }
+    LockedMidiDevice* findMidiPort(ZSA::MidiDevice* device) const;
+
+    std::vector<UIA::EventTarget*> deviceListeners;
+    std::recursive_mutex listenerMutex;
+    std::vector<ZSA::AudioDevice*> audioDevices;
+    ZSA::SharedMutex deviceListMutex;
+    ZSA::SharedMutex deviceHolderMutex;
+    ZSA::SharedMutex midiPortMutex;
+    std::unique_ptr<ZSA::LockedAudioDevice> currentDevice;
+    std::atomic<LockedMidiDevice*> midiPorts{nullptr};
+    // Device channel of each host channel, -1 for none.
+    std::vector<int> inputChannelMap;
+    std::vector<int> outputChannelMap;
+    std::atomic<bool> initialised{false};
+    std::atomic<bool> externalSync{false};
+    std::shared_ptr<MasterClock> currentClock;
+    std::shared_ptr<MasterClockMidi> midiClock;
+    std::shared_ptr<MasterClockLink> linkClock;
+    uint64_t blockTime = 0;
+    int32_t blockFrames = 0;
+    int64_t outputLatency = 0;
+    MidiEventStack midiInputStack;
+    MidiEventStack midiOutputStack;
+    MidiEventStack deferredMidiStack;
+    GP::Atomic::RegularAllocator eventPool;
+    MidiEventList clockEvents;
+    MidiEventList midiOutputEvents;
+    MidiEventList portOutputEvents;
+    SysExCallback sysExCallback;
+    std::vector<KnownMidiPort> knownMidiPorts;
+
+private:
+    void endSession();
+    void deleteMidiPorts();
+    bool channelName(unsigned index, bool outputs, std::string& name);
+    void postDeviceEvent(uint32_t id);
+    void playSilence(AudioBlock& output);
+    void bindDeviceList(PortBlockList* list, int32_t hostChannels, float* const* pointers, bool fromDriver,
+                        uint64_t timeNanoseconds);
+    void routeMidiOutput(int64_t outputTimeUs);
+
+    ClockEventListView<MidiEventList> clockEventsView{clockEvents};
+    ClockEventListView<MidiEventList> midiOutputView{midiOutputEvents};
+    ClockEventListView<MidiEventList> instrumentEventsView{midiEvents};
+};
+
+} // namespace OV::AB

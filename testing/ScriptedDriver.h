@@ -1,0 +1,136 @@
+// Test support: an audio driver and a MIDI driver of scripted devices. A scripted audio device delivers
+// its blocks on a thread of its own, one block per request of the test, so a test decides what each
+// block holds and when it comes; a scripted MIDI port records what it is sent.
+// Threads: the test drives the devices from its own thread; blocks are delivered on the device thread;
+// beforeBlock and afterBlock run there too.
+#pragma once
+
+#include "drivers/AudioDevice_ZSA.h"
+#include "drivers/BaseDriver_ZSA.h"
+#include "drivers/MidiDevice_ZSA.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace OV::ZSA::TEST {
+
+class ScriptedAudioDevice : public AudioDeviceOS<int> {
+public:
+    ScriptedAudioDevice(BaseDriver* driver, std::string name, unsigned outputs, unsigned inputs = 0);
+    ~ScriptedAudioDevice() override;
+
+    std::string getName() override { return name; }
+    bool open() override;
+    void close() override;
+    bool start() override;
+    void stop() override;
+    bool isOpen() override { return opened; }
+    bool isRunning() override { return running; }
+    bool getNumOutputChannels(unsigned& n) override;
+    bool getNumInputChannels(unsigned& n) override;
+    bool getSupportedSampleRates(std::vector<unsigned>& rates) override;
+    bool getSampleRate(unsigned& rate) override;
+    bool setSampleRate(unsigned rate) override;
+    bool getClockSourceNames(std::vector<std::string>&) override { return false; }
+    bool getClockSource(int&) override { return false; }
+    bool setClockSource(int) override { return false; }
+    bool hasClockSources() override { return false; }
+    bool getBlockSize(unsigned& frames) override;
+    bool setBlockSize(unsigned& frames) override;
+    bool isBlockSizeAdjustable() override { return false; }
+    bool getBlockSizeRange(unsigned& minimum, unsigned& maximum) override;
+    bool getLatencies(unsigned& input, unsigned& output) override;
+    bool getOutputLatency(unsigned& output) override;
+    bool matchesKey(const int& key) override { return key == index; }
+
+    // Delivers one block on the device thread with these times and waits until it has been processed.
+    // False when the device is not running.
+    bool playBlock(int64_t inputTimeUs, int64_t outputTimeUs);
+
+    std::string name;
+    unsigned outputs;
+    unsigned inputs;
+    unsigned rate = 48000;
+    std::vector<unsigned> rates{44100, 48000, 96000};
+    // Unset: getSampleRate fails.
+    bool rateReadable = true;
+    unsigned blockSize = 256;
+    unsigned outputLatency = 0;
+    int index = 0;
+    std::function<void(ScriptedAudioDevice&)> beforeBlock;
+    std::function<void(ScriptedAudioDevice&)> afterBlock;
+
+private:
+    void threadMain();
+
+    bool opened = false;
+    bool running = false;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool requested = false;
+    bool done = false;
+    bool quit = false;
+    int64_t inputTime = 0;
+    int64_t outputTime = 0;
+};
+
+class ScriptedAudioDriver : public AudioDriver<int> {
+public:
+    using AudioDriver<int>::AudioDriver;
+    ~ScriptedAudioDriver() override;
+    std::string getName() override { return "Scripted"; }
+    // Lists the devices added before, in order.
+    bool initialize() override;
+    ScriptedAudioDevice* addDevice(std::string name, unsigned outputs, unsigned inputs = 0);
+
+private:
+    std::vector<ScriptedAudioDevice*> pending;
+};
+
+class ScriptedMidiDevice : public MidiDeviceOS<unsigned> {
+public:
+    ScriptedMidiDevice(BaseDriver* driver, uint32_t direction, unsigned port, std::string name)
+        : MidiDeviceOS<unsigned>(driver, direction, port), name(std::move(name)) {}
+
+    std::string getName() override { return name; }
+    std::string getDisplayName() override;
+    bool open() override;
+    void close() override;
+    bool start() override;
+    void stop() override;
+    bool sendEvents(const EventList& events) override;
+    bool sendSysEx(const OV::AB::MidiSysExEventPtr&) override { return false; }
+    void setBlockTime(uint64_t microseconds) override;
+
+    // What the port was sent, in order.
+    std::vector<OV::AB::MidiEvent> sentEvents();
+    uint64_t lastBlockTime();
+
+    std::string name;
+
+private:
+    std::mutex mutex;
+    std::vector<OV::AB::MidiEvent> sent;
+    uint64_t blockTime = 0;
+};
+
+class ScriptedMidiDriver : public MidiDriver<unsigned> {
+public:
+    using MidiDriver<unsigned>::MidiDriver;
+    ~ScriptedMidiDriver() override;
+    std::string getName() override { return "ScriptedMidi"; }
+    bool initialize() override;
+    ScriptedMidiDevice* addDevice(uint32_t direction, std::string name);
+
+private:
+    std::vector<ScriptedMidiDevice*> pending;
+};
+
+} // namespace OV::ZSA::TEST
