@@ -152,7 +152,11 @@ void PlatformCondition::setTargets(const std::string& text) {
 
 void PlatformCondition::setPlatform(const std::string& text) {
     std::string lower = text;
-    GP::toLowerUtf8(lower);
+    try {
+        GP::toLowerUtf8(lower);
+    } catch (const std::exception&) {
+        lower.clear(); // malformed UTF-8 names no platform
+    }
     if (lower == "win" || lower == "pc")
         platform = PlatformKind::Win;
     else if (lower == "mac")
