@@ -25,7 +25,8 @@ const EnumNameMap& hostModeMap() {
 } // namespace
 
 EnumNameMap::EnumNameMap(const std::vector<std::pair<uint32_t, std::string>>& rows) {
-    for (const auto& [value, name] : rows) add(value, name);
+    for (const auto& [value, name] : rows)
+        add(value, name);
 }
 
 void EnumNameMap::add(uint32_t value, std::string name) {

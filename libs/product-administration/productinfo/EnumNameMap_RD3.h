@@ -17,7 +17,8 @@ public:
     // The first row of a value or a name wins.
     explicit EnumNameMap(const std::vector<std::pair<uint32_t, std::string>>& rows);
     template <std::size_t N> explicit EnumNameMap(const NameTable<N>& table) {
-        for (const NameRow& row : table.getRows()) add(row.value, std::string(row.name));
+        for (const NameRow& row : table.getRows())
+            add(row.value, std::string(row.name));
     }
 
     // The name stored for the value, or the empty text.

@@ -3,7 +3,6 @@
 
 #include "gp/FileStorage_GP.h"
 
-
 namespace OV::RD3::JSON {
 
 std::shared_ptr<Object> Value::object() const {

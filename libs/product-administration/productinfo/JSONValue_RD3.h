@@ -44,7 +44,8 @@ public:
     std::shared_ptr<Array> array() const;
 
 private:
-    std::variant<std::string, double, bool, std::monostate, std::shared_ptr<Object>, std::shared_ptr<Array>> data;
+    std::variant<std::string, double, bool, std::monostate, std::shared_ptr<Object>, std::shared_ptr<Array>>
+        data;
 };
 
 class ObjectBase {

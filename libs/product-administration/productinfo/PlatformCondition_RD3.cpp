@@ -35,7 +35,8 @@ void setMaximum(Version& minimum, Version& maximum, const std::string& text) {
 // above 127) belong to a name.
 bool isTargetSeparator(unsigned char c) {
     if (c == ' ' || (c >= '\t' && c <= '\r')) return true;
-    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') || (c >= '{' && c <= '~');
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+           (c >= '{' && c <= '~');
 }
 
 bool isAdmittedPlatformText(const std::string& text) {
@@ -44,9 +45,9 @@ bool isAdmittedPlatformText(const std::string& text) {
 
 // The system-version attributes of the raw test, in the order they are tested; true marks a maximum.
 constexpr std::array<std::pair<const char*, bool>, 4> rawBounds{{{"minOSVersion", false},
-                                                                {"maxOSVersion", true},
-                                                                {"minOSVersionLinux", false},
-                                                                {"maxOSVersionLinux", true}}};
+                                                                 {"maxOSVersion", true},
+                                                                 {"minOSVersionLinux", false},
+                                                                 {"maxOSVersionLinux", true}}};
 
 bool boundExcludes(const std::string& text, bool isMaximum, const Version& systemVersion) {
     const Version bound = versionFromText(text);
@@ -67,12 +68,14 @@ PlatformCondition::PlatformCondition() : systemVersion(runningSystemVersion()) {
 
 PlatformCondition::PlatformCondition(uint32_t targetBits, Version minimum, Version maximum, PlatformKind kind,
                                      Version minWin, Version maxWin, Version minMac, Version maxMac,
-                                     Version minTalvaOS, Version maxTalvaOS, Version minLinux, Version maxLinux)
+                                     Version minTalvaOS, Version maxTalvaOS, Version minLinux,
+                                     Version maxLinux)
     : target(targetBits), minVersion(std::move(minimum)), maxVersion(std::move(maximum)), platform(kind),
-      minOSVersionWin(std::move(minWin)), maxOSVersionWin(std::move(maxWin)), minOSVersionMac(std::move(minMac)),
-      maxOSVersionMac(std::move(maxMac)), minOSVersionTalvaOS(std::move(minTalvaOS)),
-      maxOSVersionTalvaOS(std::move(maxTalvaOS)), minOSVersionLinux(std::move(minLinux)),
-      maxOSVersionLinux(std::move(maxLinux)), systemVersion(runningSystemVersion()) {}
+      minOSVersionWin(std::move(minWin)), maxOSVersionWin(std::move(maxWin)),
+      minOSVersionMac(std::move(minMac)), maxOSVersionMac(std::move(maxMac)),
+      minOSVersionTalvaOS(std::move(minTalvaOS)), maxOSVersionTalvaOS(std::move(maxTalvaOS)),
+      minOSVersionLinux(std::move(minLinux)), maxOSVersionLinux(std::move(maxLinux)),
+      systemVersion(runningSystemVersion()) {}
 
 void PlatformCondition::readXml(const pugi::xml_node& element) {
     using Setter = void (PlatformCondition::*)(const std::string&);
@@ -101,10 +104,12 @@ void PlatformCondition::readXml(const pugi::xml_node& element) {
             if (platform == PlatformKind::Unspecified || static_cast<std::size_t>(platform) == i + 1)
                 (this->*setters[i])(a.value());
     };
-    applyToSystems("os_max", {&PlatformCondition::setMaxOSVersionWin, &PlatformCondition::setMaxOSVersionMac,
-                              &PlatformCondition::setMaxOSVersionTalvaOS, &PlatformCondition::setMaxOSVersionLinux});
-    applyToSystems("os_min", {&PlatformCondition::setMinOSVersionWin, &PlatformCondition::setMinOSVersionMac,
-                              &PlatformCondition::setMinOSVersionTalvaOS, &PlatformCondition::setMinOSVersionLinux});
+    applyToSystems("os_max",
+                   {&PlatformCondition::setMaxOSVersionWin, &PlatformCondition::setMaxOSVersionMac,
+                    &PlatformCondition::setMaxOSVersionTalvaOS, &PlatformCondition::setMaxOSVersionLinux});
+    applyToSystems("os_min",
+                   {&PlatformCondition::setMinOSVersionWin, &PlatformCondition::setMinOSVersionMac,
+                    &PlatformCondition::setMinOSVersionTalvaOS, &PlatformCondition::setMinOSVersionLinux});
 }
 
 void PlatformCondition::setMinVersion(const std::string& text) {
@@ -142,9 +147,11 @@ void PlatformCondition::setTargets(const std::string& text) {
     target = 0;
     std::size_t at = 0;
     while (at < text.size()) {
-        while (at < text.size() && isTargetSeparator(static_cast<unsigned char>(text[at]))) ++at;
+        while (at < text.size() && isTargetSeparator(static_cast<unsigned char>(text[at])))
+            ++at;
         std::size_t end = at;
-        while (end < text.size() && !isTargetSeparator(static_cast<unsigned char>(text[end]))) ++end;
+        while (end < text.size() && !isTargetSeparator(static_cast<unsigned char>(text[end])))
+            ++end;
         if (end > at) target |= targetNames.valueOf(std::string_view(text).substr(at, end - at));
         at = end;
     }
@@ -205,7 +212,8 @@ bool elementAppliesToSystem(const OVXML::Element& element, const Version& system
     if (OVXML::getAttribute(element, "platform", text) && !text.empty() && !isAdmittedPlatformText(text))
         return false;
     for (const auto& [name, isMaximum] : rawBounds)
-        if (OVXML::getAttribute(element, name, text) && boundExcludes(text, isMaximum, systemVersion)) return false;
+        if (OVXML::getAttribute(element, name, text) && boundExcludes(text, isMaximum, systemVersion))
+            return false;
     return true;
 }
 

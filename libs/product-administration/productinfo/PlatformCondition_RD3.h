@@ -78,8 +78,9 @@ public:
 
 // The last of the matching pairs with the highest specificity, or null when none matches.
 template <typename T>
-const std::pair<PlatformCondition, T>* selectPlatformValue(const std::vector<std::pair<PlatformCondition, T>>& pairs,
-                                                           uint32_t targets, const GP::Version& productVersion) {
+const std::pair<PlatformCondition, T>*
+selectPlatformValue(const std::vector<std::pair<PlatformCondition, T>>& pairs, uint32_t targets,
+                    const GP::Version& productVersion) {
     const std::pair<PlatformCondition, T>* best = nullptr;
     unsigned bestScore = 0;
     for (const auto& pair : pairs) {

@@ -77,7 +77,8 @@ public:
     }
 
     // The value of the last of the most specific matching alternatives, or the fallback.
-    T valueFor(uint32_t targets, const GP::Version& productVersion, const T& fallback = noPlatformValue<T>()) const {
+    T valueFor(uint32_t targets, const GP::Version& productVersion,
+               const T& fallback = noPlatformValue<T>()) const {
         const Pair* chosen = selectPlatformValue(values, targets, productVersion);
         return chosen ? chosen->second : fallback;
     }

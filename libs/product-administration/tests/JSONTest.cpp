@@ -1,3 +1,4 @@
+#include "product-administration/productinfo/JSONGrammar_RD3.h"
 #include "product-administration/productinfo/JSONValue_RD3.h"
 #include "product-administration/productinfo/UIntTextGrammar_RD3.h"
 
@@ -101,7 +102,8 @@ TEST(JSONRead, NumbersFollowTheRealNumberParser) {
     const JSON::Array* a = rootArray(root);
     ASSERT_NE(a, nullptr);
     ASSERT_EQ(a->elements.size(), 9u);
-    for (const JSON::Value& v : a->elements) EXPECT_EQ(v.kind(), JSON::Value::Number);
+    for (const JSON::Value& v : a->elements)
+        EXPECT_EQ(v.kind(), JSON::Value::Number);
     EXPECT_TRUE(std::isnan(*a->elements[0].number()));
     EXPECT_EQ(*a->elements[1].number(), -INFINITY);
     EXPECT_EQ(*a->elements[2].number(), INFINITY);
@@ -129,8 +131,10 @@ TEST(JSONRead, ValuesOfEveryKind) {
     ASSERT_TRUE(JSON::parse(root, "{\"t\":\"x\",\"n\":2,\"b\":false,\"z\":null,\"o\":{},\"a\":[]}"));
     const JSON::Object* o = rootObject(root);
     ASSERT_NE(o, nullptr);
-    const std::pair<const char*, uint32_t> kinds[] = {{"t", 0}, {"n", 1}, {"b", 2}, {"z", 3}, {"o", 4}, {"a", 5}};
-    for (const auto& [name, kind] : kinds) EXPECT_EQ(o->members.at(name).kind(), kind) << name;
+    const std::pair<const char*, uint32_t> kinds[] = {{"t", 0}, {"n", 1}, {"b", 2},
+                                                      {"z", 3}, {"o", 4}, {"a", 5}};
+    for (const auto& [name, kind] : kinds)
+        EXPECT_EQ(o->members.at(name).kind(), kind) << name;
     EXPECT_EQ(JSON::Value().kind(), JSON::Value::Text);
 
     std::string text;
@@ -207,7 +211,8 @@ TEST(JSONRead, NestingIsBounded) {
     EXPECT_FALSE(JSON::parse(root, nested(257)));
     EXPECT_FALSE(JSON::parse(root, std::string(100000, '[')));
     std::string objects;
-    for (int i = 0; i < 100000; ++i) objects += "{\"a\":";
+    for (int i = 0; i < 100000; ++i)
+        objects += "{\"a\":";
     EXPECT_FALSE(JSON::parse(root, objects));
 }
 
@@ -279,4 +284,28 @@ TEST(UIntText, EachThreadHasItsOwnGrammar) {
         EXPECT_EQ(v, 16u);
     }).join();
     EXPECT_NE(mine, other);
+}
+
+TEST(JSONGrammar, BrokenExpectationsNameTheRuleExpected) {
+    struct Case {
+        std::string text;
+        std::string expected;
+        std::size_t position;
+    };
+    const Case cases[] = {
+        {"[\"ab]", "Quote", 5},           {"[\"a\nb\"]", "Quote", 3},  {"{\"a\":}", "Value", 5},
+        {"{\"a\" 1}", "literal-char", 5}, {"[1,]", "literal-char", 2}, {"[\"\\n\"]", "symbols", 3},
+        {"{ }", "literal-char", 1},
+    };
+    for (const Case& c : cases) {
+        JSON::Root root;
+        JSON::Grammar grammar(root);
+        try {
+            grammar.run(c.text.data(), c.text.data() + c.text.size());
+            ADD_FAILURE() << "no error for " << c.text;
+        } catch (const boost::spirit::qi::expectation_failure<const char*>& e) {
+            EXPECT_EQ(e.what_.tag, c.expected) << c.text;
+            EXPECT_EQ(static_cast<std::size_t>(e.first - c.text.data()), c.position) << c.text;
+        }
+    }
 }

@@ -57,9 +57,9 @@ TEST(PlatformCondition, RunningSystemVersionHasMajorAndMinorOnly) {
 
 TEST(PlatformCondition, TargetTexts) {
     const std::pair<const char*, uint32_t> cases[] = {
-        {"VST VST64", 6},   {"VST,VST64", 6}, {"vst", 0},        {"", 0},        {"Standalone", 1},
-        {"All", 4095},      {"VST3;AU", 272}, {"\tAAX64\n", 64}, {"VST-X", 2},   {"Nothing here", 0},
-        {"DXi.RTAS", 136}, {"VST\xC2\xA0", 0},
+        {"VST VST64", 6},  {"VST,VST64", 6},    {"vst", 0},        {"", 0},
+        {"Standalone", 1}, {"All", 4095},       {"VST3;AU", 272},  {"\tAAX64\n", 64},
+        {"VST-X", 2},      {"Nothing here", 0}, {"DXi.RTAS", 136}, {"VST\xC2\xA0", 0},
     };
     for (const auto& [text, bits] : cases) {
         PlatformCondition c;
@@ -70,11 +70,16 @@ TEST(PlatformCondition, TargetTexts) {
 
 TEST(PlatformCondition, PlatformTexts) {
     const std::pair<const char*, PlatformKind> cases[] = {
-        {"PC", PlatformKind::Win},          {"pc", PlatformKind::Win},
-        {"win", PlatformKind::Win},         {"WIN", PlatformKind::Win},
-        {"Mac", PlatformKind::Mac},         {"TalvaOS", PlatformKind::TalvaOS},
-        {"linux", PlatformKind::Linux},     {"LINUX", PlatformKind::Linux},
-        {"All", PlatformKind::Unspecified}, {"", PlatformKind::Unspecified},
+        {"PC", PlatformKind::Win},
+        {"pc", PlatformKind::Win},
+        {"win", PlatformKind::Win},
+        {"WIN", PlatformKind::Win},
+        {"Mac", PlatformKind::Mac},
+        {"TalvaOS", PlatformKind::TalvaOS},
+        {"linux", PlatformKind::Linux},
+        {"LINUX", PlatformKind::Linux},
+        {"All", PlatformKind::Unspecified},
+        {"", PlatformKind::Unspecified},
         {"windows", PlatformKind::Unspecified},
     };
     for (const auto& [text, kind] : cases) {
@@ -114,8 +119,8 @@ TEST(PlatformCondition, BoundPairsStayOrdered) {
 
 TEST(PlatformCondition, SystemWideBoundsFollowThePlatform) {
     PlatformCondition all = conditionFrom("<v os_max=\"6.1\"/>");
-    for (const Version* bound : {&all.maxOSVersionWin, &all.maxOSVersionMac, &all.maxOSVersionTalvaOS,
-                                 &all.maxOSVersionLinux})
+    for (const Version* bound :
+         {&all.maxOSVersionWin, &all.maxOSVersionMac, &all.maxOSVersionTalvaOS, &all.maxOSVersionLinux})
         EXPECT_EQ(*bound, v("6.1"));
 
     PlatformCondition mac = conditionFrom("<v platform=\"Mac\" os_max=\"6.1\" os_min=\"5.0\"/>");
@@ -125,9 +130,9 @@ TEST(PlatformCondition, SystemWideBoundsFollowThePlatform) {
     EXPECT_TRUE(mac.maxOSVersionLinux.isEmpty());
 
     // The system-wide bounds come after the specific ones and override them; os_min last.
-    PlatformCondition both =
-        conditionFrom("<v platform=\"linux\" maxOSVersionLinux=\"9.0\" minOSVersionLinux=\"1.0\" os_max=\"4.0\" "
-                      "os_min=\"5.0\"/>");
+    PlatformCondition both = conditionFrom(
+        "<v platform=\"linux\" maxOSVersionLinux=\"9.0\" minOSVersionLinux=\"1.0\" os_max=\"4.0\" "
+        "os_min=\"5.0\"/>");
     EXPECT_EQ(both.maxOSVersionLinux, v("5.0"));
     EXPECT_EQ(both.minOSVersionLinux, v("5.0"));
 }
@@ -192,14 +197,16 @@ TEST(PlatformCondition, Specificity) {
         {"<v minOSVersionWin=\"5.0\" maxOSVersionMac=\"7.0\"/>", 0},
         {"<v target=\"\" minVersion=\"1\" maxVersion=\"2\" os_min=\"1\" os_max=\"9\"/>", 12},
     };
-    for (const auto& [xml, score] : cases) EXPECT_EQ(conditionFrom(xml).specificity(), score) << xml;
+    for (const auto& [xml, score] : cases)
+        EXPECT_EQ(conditionFrom(xml).specificity(), score) << xml;
 }
 
 TEST(PlatformCondition, SelectionTakesTheLastOfTheMostSpecific) {
     using Pairs = std::vector<std::pair<PlatformCondition, std::string>>;
     const PlatformCondition all = conditionFrom("<v target=\"All\"/>");
     const PlatformCondition standalone = conditionFrom("<v target=\"Standalone\"/>");
-    for (const Pairs& pairs : {Pairs{{all, "all"}, {standalone, "sa"}}, Pairs{{standalone, "sa"}, {all, "all"}}}) {
+    for (const Pairs& pairs :
+         {Pairs{{all, "all"}, {standalone, "sa"}}, Pairs{{standalone, "sa"}, {all, "all"}}}) {
         const auto* chosen = selectPlatformValue(pairs, 1, Version());
         ASSERT_NE(chosen, nullptr);
         EXPECT_EQ(chosen->second, "sa");

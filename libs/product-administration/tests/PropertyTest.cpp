@@ -93,7 +93,8 @@ TEST(PlatformProperty, ResolvesItselfForTheStandaloneProgram) {
     const Case cases[] = {
         {"<P/>", false, "default"},
         {"<P><RegKey>Key</RegKey></P>", true, "Key"},
-        {"<P><RegKey minVersion=\"1.0\">A</RegKey><RegKey minVersion=\"0.1\">B</RegKey></P>", false, "default"},
+        {"<P><RegKey minVersion=\"1.0\">A</RegKey><RegKey minVersion=\"0.1\">B</RegKey></P>", false,
+         "default"},
         {"<P><RegKey target=\"VST\">V</RegKey></P>", false, "default"},
         {"<P><RegKey platform=\"win\">W</RegKey><RegKey platform=\"linux\">L</RegKey></P>", true, "L"},
         {"<P><RegKey maxOSVersionLinux=\"0.1\">old</RegKey></P>", false, "default"},
@@ -125,18 +126,20 @@ TEST(EnumNameMap, BothDirections) {
     EXPECT_EQ(map.nameOf(4), "content");
     EXPECT_EQ(map.nameOf(3), "");
     const std::pair<const char*, uint32_t> cases[] = {
-        {"app", 1},     {"APP", 1},       {"3rdparty", 4}, {"Content", 4}, {"app 2", 1}, {"utility 12", 2},
-        {"utility x", 2}, {"mix 10", 0},  {"mix", 0},      {"", 0},        {"ap", 0},    {"a p", 0},
-        {"\xFF", 0},
+        {"app", 1},        {"APP", 1},       {"3rdparty", 4}, {"Content", 4}, {"app 2", 1},
+        {"utility 12", 2}, {"utility x", 2}, {"mix 10", 0},   {"mix", 0},     {"", 0},
+        {"ap", 0},         {"a p", 0},       {"\xFF", 0},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(map.valueOf(text), value) << text;
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(map.valueOf(text), value) << text;
 }
 
 TEST(EnumNameMap, HostModes) {
     const std::pair<const char*, uint32_t> values[] = {
         {"host", 1}, {"Engine", 2}, {"BOTH", 3}, {"engine 2", 0}, {"", 0}, {"\xC3", 0},
     };
-    for (const auto& [text, value] : values) EXPECT_EQ(hostModeValue(text), value) << text;
+    for (const auto& [text, value] : values)
+        EXPECT_EQ(hostModeValue(text), value) << text;
     EXPECT_EQ(hostModeName(2), "engine");
     EXPECT_EQ(hostModeName(4), "");
     EXPECT_EQ(hostModeName(0), "");
