@@ -5,6 +5,9 @@
 #include <boost/phoenix/bind/bind_member_function.hpp>
 #include <boost/phoenix/core.hpp>
 
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
 #include <stdexcept>
 
 namespace OV::RD3::JSON {
@@ -25,7 +28,9 @@ Grammar::Grammar(Root& rootSlot) : root(rootSlot) {
     escape = lit('\\') > escapes;
     string = quote > *(stringChar | escape) > quote;
     stringValue = string[phx::bind(&Grammar::onString, this, qi::_1)];
-    number = qi::double_[phx::bind(&Grammar::onNumber, this, qi::_1)];
+    // Spirit's double parser decides which texts are numbers; the value is taken from the matched text,
+    // because that parser's own arithmetic is often one step off the nearest double.
+    number = qi::raw[qi::double_][phx::bind(&Grammar::onNumberText, this, qi::_1)];
     boolean = lit("true")[phx::bind(&Grammar::onBool, this, true)] |
               lit("false")[phx::bind(&Grammar::onBool, this, false)];
     null = lit("null")[phx::bind(&Grammar::onNull, this)];
@@ -141,6 +146,13 @@ void Grammar::onString(const std::string& text) {
 
 void Grammar::onNumber(double numberValue) {
     currentValue = Value(numberValue);
+}
+
+void Grammar::onNumberText(const boost::iterator_range<Iterator>& text) {
+    // Independent of the program's locale, whose decimal point may not be a point.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    const std::string copy(text.begin(), text.end());
+    onNumber(cLocale ? strtod_l(copy.c_str(), nullptr, cLocale) : std::strtod(copy.c_str(), nullptr));
 }
 
 void Grammar::onBool(bool flag) {

@@ -36,6 +36,8 @@ public:
     void onMember();
     void onString(const std::string& text);
     void onNumber(double number);
+    // A text the number rule matched, read as the nearest double.
+    void onNumberText(const boost::iterator_range<Iterator>& text);
     void onBool(bool flag);
     void onNull();
 

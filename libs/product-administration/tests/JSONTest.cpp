@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -61,6 +65,7 @@ TEST(JSONRead, AcceptsAndRejectsTheGrammarsTexts) {
         {"[\"a\rb\"]", false},
         {"[\"ab]", false},
         {"[0x10]", false},
+        {"[1e400]", false}, // beyond the exponent range the real-number parser takes
         {"0x10", false},
         {"[True]", false},
         {"[NULL]", false},
@@ -115,6 +120,36 @@ TEST(JSONRead, NumbersFollowTheRealNumberParser) {
     EXPECT_TRUE(std::signbit(*a->elements[8].number()));
     // An exponent marker without digits is not taken, and the bracket is then required at it.
     EXPECT_FALSE(JSON::parse(root, "[1e]"));
+}
+
+TEST(JSONRead, NumbersAreTheNearestDouble) {
+    // glibc's strtod rounds correctly; every number must come out bit for bit the same.
+    std::mt19937_64 random(7);
+    std::string text = "[";
+    std::vector<std::string> numbers;
+    for (int i = 0; i < 20000; ++i) {
+        std::string n = std::to_string(random() % 100000000000ULL);
+        n.insert(n.size() - std::min<std::size_t>(n.size(), random() % 18), ".");
+        if (random() % 2)
+            n += (random() % 2 ? "e" : "E") + std::to_string(static_cast<int>(random() % 580) - 290);
+        if (random() % 3 == 0) n.insert(0, random() % 2 ? "-" : "+");
+        numbers.push_back(n);
+        text += n + (random() % 2 ? "," : " ");
+    }
+    text += "1.8e308 -1.8e308 4.9e-324 2.4e-324 1e-400 .0000000001e-310]";
+    numbers.insert(numbers.end(),
+                   {"1.8e308", "-1.8e308", "4.9e-324", "2.4e-324", "1e-400", ".0000000001e-310"});
+    JSON::Root root;
+    ASSERT_TRUE(JSON::parse(root, text));
+    const std::vector<double> read = numbersOf(root);
+    ASSERT_EQ(read.size(), numbers.size());
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        const double expected = std::strtod(numbers[i].c_str(), nullptr);
+        if (std::memcmp(&read[i], &expected, sizeof(double)) != 0 && ++wrong < 5)
+            ADD_FAILURE() << numbers[i] << " read as " << read[i] << ", not " << expected;
+    }
+    EXPECT_EQ(wrong, 0u);
 }
 
 TEST(JSONRead, StringsKeepTheirBytesAndTwoEscapes) {
