@@ -4,6 +4,7 @@
 
 #include "framework/Picture_UIA.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace OV::UIA {
@@ -80,6 +81,13 @@ public:
         if (w <= 0 || h <= 0 || tw <= 0 || th <= 0) return;
         phaseX = ((phaseX % tw) + tw) % tw;
         phaseY = ((phaseY % th) + th) % th;
+        // A narrow tile repeated across a wide area costs one copy per repeat and row; a tile widened
+        // to a whole number of repeats gives the same pixels in far fewer, longer copies.
+        Picture widened;
+        if (tw < widenedTileWidth / 2 && w > tw && widen(widened, source, sx, sy, tw, th)) {
+            tileUnclipped(x, y, w, h, widened, 0, 0, widened.width, th, phaseX, phaseY);
+            return;
+        }
         int32_t row = 0, py = phaseY;
         while (row < h) {
             const int32_t bandHeight = std::min(th - py, h - row);
@@ -101,6 +109,28 @@ public:
                          const std::optional<GP::Rect>& clipRect = std::nullopt);
 
 private:
+    static constexpr int32_t widenedTileWidth = 256;
+
+    // The tile (sx, sy, tw, th) repeated side by side into `out`; false when the tile is not wholly
+    // inside the source (those pixels are not drawn at all) or no memory is left.
+    static bool widen(Picture& out, const Picture& source, int32_t sx, int32_t sy, int32_t tw, int32_t th) {
+        const GP::Rect bounds = source.localBounds();
+        if (!source.pixels || sx < bounds.left || sy < bounds.top || int64_t{sx} + tw > bounds.right ||
+            int64_t{sy} + th > bounds.bottom)
+            return false;
+        const int32_t repeats = widenedTileWidth / tw;
+        if (!out.resize(repeats * tw, th, false)) return false;
+        out.hasAlpha = source.hasAlpha;
+        out.opaque = source.opaque;
+        for (int32_t row = 0; row < th; ++row) {
+            const uint32_t* from = source.pixelAt(sx, sy + row);
+            uint32_t* to = out.pixelAt(0, row);
+            for (int32_t i = 0; i < repeats; ++i)
+                std::copy(from, from + tw, to + int64_t{i} * tw);
+        }
+        return true;
+    }
+
     static int32_t clampAdd(int32_t v, int64_t d) {
         return static_cast<int32_t>(std::clamp<int64_t>(v + d, INT32_MIN, INT32_MAX));
     }

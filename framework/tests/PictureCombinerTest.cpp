@@ -63,6 +63,14 @@ TEST(PictureCombiner, TileKeepsItsAnchorUnderAClip) {
             ASSERT_EQ(srcX(*dst.pixelAt(x, y)), 2 + x % 5);
             ASSERT_EQ(srcY(*dst.pixelAt(x, y)), 3 + y % 4);
         }
+    // A tile that hangs over the source's edge draws only the source's pixels.
+    dst.fill(0);
+    dst.resetClip();
+    Combiner(dst).tile(0, 0, 40, 10, src, 8, 0, 4, 10);
+    EXPECT_EQ(srcX(*dst.pixelAt(1, 0)), 9);
+    EXPECT_EQ(*dst.pixelAt(2, 0), 0u);
+    EXPECT_EQ(*dst.pixelAt(3, 0), 0u);
+    EXPECT_EQ(srcX(*dst.pixelAt(4, 0)), 8);
     // Tile sizes of 0 or less draw nothing.
     dst.fill(0);
     Combiner(dst).tile(0, 0, 40, 10, src, 0, 0, 0, 4);
