@@ -40,8 +40,9 @@ void drawFrame(Picture& destination, int32_t x, int32_t y, const Picture& source
         if (left >= source.width || top >= source.height) return;
     }
     if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX || left > INT32_MAX || top > INT32_MAX) return;
-    Combiner(destination).combine(x, y, static_cast<int32_t>(w), static_cast<int32_t>(h), source,
-                                  static_cast<int32_t>(left), static_cast<int32_t>(top));
+    Combiner(destination)
+        .combine(x, y, static_cast<int32_t>(w), static_cast<int32_t>(h), source, static_cast<int32_t>(left),
+                 static_cast<int32_t>(top));
 }
 
 void drawFrameInRect(Picture& destination, const GP::Rect& rect, const Picture& source, uint32_t index,

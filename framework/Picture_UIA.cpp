@@ -97,9 +97,13 @@ void Picture::setOrigin(PicturePoint p) {
     setClipRect(moved);
 }
 
-int32_t Picture::frameWidth() const { return stacked() ? width : width / static_cast<int64_t>(frames()); }
+int32_t Picture::frameWidth() const {
+    return stacked() ? width : width / static_cast<int64_t>(frames());
+}
 
-int32_t Picture::frameHeight() const { return stacked() ? height / static_cast<int64_t>(frames()) : height; }
+int32_t Picture::frameHeight() const {
+    return stacked() ? height / static_cast<int64_t>(frames()) : height;
+}
 
 PicturePoint Picture::frameOffset(uint32_t index) const {
     const uint32_t i = std::min(index, frames() - 1);
@@ -244,14 +248,16 @@ void Picture::drawVerticalLineUnclipped(int32_t x, int32_t y, int32_t length, ui
 
 void Picture::drawHorizontalLine(int32_t x, int32_t y, int32_t length, uint32_t colour) {
     if (!pixels) return;
-    const GP::Rect r = intersection(normalisedRect(x, y, length, 1), intersection(drawLimit(), localBounds()));
+    const GP::Rect r =
+        intersection(normalisedRect(x, y, length, 1), intersection(drawLimit(), localBounds()));
     if (r.isEmpty()) return;
     drawHorizontalLineUnclipped(r.left, r.top, r.right - r.left, colour);
 }
 
 void Picture::drawVerticalLine(int32_t x, int32_t y, int32_t length, uint32_t colour) {
     if (!pixels) return;
-    const GP::Rect r = intersection(normalisedRect(x, y, 1, length), intersection(drawLimit(), localBounds()));
+    const GP::Rect r =
+        intersection(normalisedRect(x, y, 1, length), intersection(drawLimit(), localBounds()));
     if (r.isEmpty()) return;
     drawVerticalLineUnclipped(r.left, r.top, r.bottom - r.top, colour);
 }

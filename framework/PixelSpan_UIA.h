@@ -10,7 +10,9 @@
 
 namespace OV::UIA::DETAIL {
 
-inline uint32_t alphaOf(uint32_t p) { return p >> 24; }
+inline uint32_t alphaOf(uint32_t p) {
+    return p >> 24;
+}
 
 // Copy blend onto an opaque pixel: alpha 255 stores, alpha 0 keeps, otherwise each colour channel is
 // (s·a + d·(255 − a)) >> 8 and the alpha byte takes the source alpha.
@@ -45,7 +47,7 @@ inline uint32_t composePixel(uint32_t s, uint32_t d) {
     const uint32_t da = alphaOf(d);
     if (a == 0) return da == 0 ? 0 : d;
     const uint32_t t = ((255 - a) * da * 255 + 127) / 255; // d's weight ×255
-    const uint32_t big = a * 255 + t;                       // A ×255
+    const uint32_t big = a * 255 + t;                      // A ×255
     if (big == 0) return 0;
     uint32_t out = ((big + 127) / 255) << 24;
     for (int shift = 0; shift < 24; shift += 8) {
@@ -142,7 +144,8 @@ inline void composeSpan(uint32_t* dst, const uint32_t* src, std::size_t n) {
         const __m128 t = _mm_mul_ps(_mm_mul_ps(da, _mm_sub_ps(k255, sa)), inv255); // d's weight
         const __m128 A = _mm_add_ps(sa, t);
         const __m128 valid = _mm_cmpgt_ps(A, zerof);
-        const __m128 rA = _mm_and_ps(valid, _mm_div_ps(_mm_set1_ps(1.0f), _mm_or_ps(A, _mm_andnot_ps(valid, k255))));
+        const __m128 rA =
+            _mm_and_ps(valid, _mm_div_ps(_mm_set1_ps(1.0f), _mm_or_ps(A, _mm_andnot_ps(valid, k255))));
         __m128i out = _mm_slli_epi32(_mm_cvtps_epi32(A), 24);
         for (int shift = 0; shift < 24; shift += 8) {
             const __m128 sc = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(s, shift), byteMask));

@@ -94,10 +94,14 @@ void ninePart(benchmark::State& state, bool randomAlpha) {
     setPixelCounter(state, 400 * 300);
 }
 
-void BM_NinePartFrame400x300_Button(benchmark::State& state) { ninePart(state, false); }
+void BM_NinePartFrame400x300_Button(benchmark::State& state) {
+    ninePart(state, false);
+}
 BENCHMARK(BM_NinePartFrame400x300_Button);
 
-void BM_NinePartFrame400x300_RandomAlpha(benchmark::State& state) { ninePart(state, true); }
+void BM_NinePartFrame400x300_RandomAlpha(benchmark::State& state) {
+    ninePart(state, true);
+}
 BENCHMARK(BM_NinePartFrame400x300_RandomAlpha);
 
 } // namespace

@@ -16,7 +16,9 @@ namespace {
 using namespace OV::UIA;
 using OV::GP::Rect;
 
-uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
 
 TEST(DeviceContext, WrapsWithoutCopying) {
     Picture p;
@@ -203,7 +205,8 @@ TEST(DeviceContext, ProofSheetOfComposedPictures) {
     strip.fillRect(0, 40, 20, 20, argb(255, 60, 90, 220));
     for (int i = 0; i < 4; ++i)
         drawFrame(sheet, 270 + i * 30, 150, strip, uint32_t(i));
-    PictureCombiner<PictureCombinerFunctors::CopySource>(sheet).tile(250, 190, 220, 100, strip, 0, 15, 20, 10);
+    PictureCombiner<PictureCombinerFunctors::CopySource>(sheet).tile(250, 190, 220, 100, strip, 0, 15, 20,
+                                                                     10);
     sheet.invertRect(400, 200, 60, 80);
 
     // Put it on screen at 100 % and shrunk from 200 % to 150 %.
@@ -217,8 +220,8 @@ TEST(DeviceContext, ProofSheetOfComposedPictures) {
         dc.drawPicture(sheet);
         dc.endPaint();
     }
-    const QString folder =
-        QString::fromStdString(::testing::TempDir()) + "/uia-proof-" + QString::number(QCoreApplication::applicationPid());
+    const QString folder = QString::fromStdString(::testing::TempDir()) + "/uia-proof-" +
+                           QString::number(QCoreApplication::applicationPid());
     QDir().mkpath(folder);
     ASSERT_TRUE(screen.save(folder + "/pictures.png"));
     EXPECT_EQ(screen.pixel(300, 30), wrapPicture(sheet).pixel(300, 30) | 0xff000000u);

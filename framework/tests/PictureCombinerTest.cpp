@@ -21,8 +21,12 @@ void numbered(Picture& p, int w, int h) {
         for (int x = 0; x < w; ++x)
             *p.pixelAt(x, y) = 0xff000055u | uint32_t(x) << 16 | uint32_t(y) << 8;
 }
-int srcX(uint32_t p) { return int((p >> 16) & 0xff); }
-int srcY(uint32_t p) { return int((p >> 8) & 0xff); }
+int srcX(uint32_t p) {
+    return int((p >> 16) & 0xff);
+}
+int srcY(uint32_t p) {
+    return int((p >> 8) & 0xff);
+}
 
 TEST(PictureCombiner, CombineCutsToClipAndMovesTheSource) {
     Picture src, dst;
@@ -97,6 +101,17 @@ TEST(PictureCombiner, FramesOfAStrip) {
     drawFrame(dst, 0, 0, strip, 0, Rect{0, 40, 4, 45}); // starts past the picture
     EXPECT_EQ(*dst.pixelAt(0, 0), 0u);
 
+    // More frames than rows: every frame is empty and nothing is drawn, whatever the index.
+    dst.fill(0);
+    strip.setFrameCount(1000);
+    drawFrame(dst, 0, 0, strip, 999);
+    drawFrame(dst, 0, 0, strip, UINT32_MAX);
+    strip.setStretchHorizontal(true);
+    drawFrameInRect(dst, {0, 0, 10, 20}, strip, 5);
+    strip.setStretchHorizontal(false);
+    EXPECT_EQ(*dst.pixelAt(0, 0), 0u);
+    strip.setFrameCount(3);
+
     // Without stretch flags drawFrameInRect draws the natural size at the top-left, clipped.
     dst.fill(0);
     drawFrameInRect(dst, {2, 2, 5, 5}, strip, 1, Rect{0, 0, 4, 20});
@@ -129,8 +144,8 @@ TEST(ScopedPictureClip, NestsAndRestores) {
 
 // Pixel-by-pixel model of the nine-part layout: each region paints its destination rectangle with the
 // repeated source part, inside the clip, in region order.
-void nineModel(std::vector<uint32_t>& out, int dw, int dh, const Rect& rect, const Picture& src, uint32_t index,
-               const Rect& clip) {
+void nineModel(std::vector<uint32_t>& out, int dw, int dh, const Rect& rect, const Picture& src,
+               uint32_t index, const Rect& clip) {
     const PicturePoint f = src.frameOffset(index);
     const int FW = src.frameWidth(), FH = src.frameHeight();
     const bool v = src.stretchFlags & 1, h = src.stretchFlags & 2;
@@ -139,7 +154,8 @@ void nineModel(std::vector<uint32_t>& out, int dw, int dh, const Rect& rect, con
     const int MW = FW - L - R, MH = FH - T - B;
     if (MW <= 0 || MH <= 0) return;
     const uint32_t mask = src.partMask(std::min(index, src.frames() - 1));
-    const int x0 = rect.left, x1 = x0 + L, x2 = rect.right - R, y0 = rect.top, y1 = y0 + T, y2 = rect.bottom - B;
+    const int x0 = rect.left, x1 = x0 + L, x2 = rect.right - R, y0 = rect.top, y1 = y0 + T,
+              y2 = rect.bottom - B;
     struct Region {
         int dx, dy, dw, dh, sx, sy, tw, th;
         bool present;
@@ -215,8 +231,8 @@ TEST(PictureCombiner, NinePartRefusesImpossibleInsets) {
     src.setStretchHorizontal(true);
     src.setStretchVertical(true);
     ASSERT_TRUE(dst.resize(30, 30, false));
-    for (auto [t, b, l, r] : std::vector<std::array<int, 4>>{{5, 5, 1, 1}, {1, 1, 6, 4}, {-3, 1, 1, 1},
-                                                            {1, 1, INT32_MIN, 1}, {INT32_MAX, INT32_MAX, 0, 0}}) {
+    for (auto [t, b, l, r] : std::vector<std::array<int, 4>>{
+             {5, 5, 1, 1}, {1, 1, 6, 4}, {-3, 1, 1, 1}, {1, 1, INT32_MIN, 1}, {INT32_MAX, INT32_MAX, 0, 0}}) {
         src.insetTop = t;
         src.insetBottom = b;
         src.insetLeft = l;
@@ -233,7 +249,8 @@ TEST(PictureCombiner, NinePartRefusesImpossibleInsets) {
     dst.fill(0);
     drawFrameInRect(dst, {0, 0, 4, 10}, src, 0);
     EXPECT_EQ(srcX(*dst.pixelAt(0, 0)), 0);
-    EXPECT_EQ(srcX(*dst.pixelAt(1, 0)), 7); // the right corner (source column 10 - 3), drawn after the left, starts at x2 = 1
+    EXPECT_EQ(srcX(*dst.pixelAt(1, 0)),
+              7); // the right corner (source column 10 - 3), drawn after the left, starts at x2 = 1
     EXPECT_EQ(*dst.pixelAt(4, 0), 0u);
 }
 

@@ -15,9 +15,12 @@ namespace {
 using namespace OV::UIA;
 using OV::GP::Rect;
 
-uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
-uint32_t channel(uint32_t p, int shift) { return (p >> shift) & 0xff; }
-
+uint32_t argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return a << 24 | r << 16 | g << 8 | b;
+}
+uint32_t channel(uint32_t p, int shift) {
+    return (p >> shift) & 0xff;
+}
 
 void prepare(Picture& p, int w, int h, uint32_t colour) {
     ASSERT_TRUE(p.resize(w, h, false));
@@ -68,7 +71,7 @@ TEST(PictureProperties, RecordLayoutAndReadingAnyVersion) {
     EXPECT_TRUE(p.write(out));
     ASSERT_EQ(out.memoryStorage.getPosition(), PictureProperties::recordSize);
     std::vector<uint8_t> bytes(out.memoryStorage.data(), out.memoryStorage.data() + 33);
-    const std::vector<uint8_t> expected{1, 0, 0, 0, 1, 2, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0,
+    const std::vector<uint8_t> expected{1,    0,    0,    0,    1, 2, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0,
                                         0xfe, 0xff, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 0, 0};
     EXPECT_EQ(bytes, expected);
 
@@ -103,8 +106,8 @@ TEST(PictureAllocation, SizesHeaderAndRefusals) {
     EXPECT_EQ(p.capacity, 56u);
 
     // Sizes whose 32-bit product wraps, sizes over the cap and negative sizes are refused.
-    for (auto [w, h] : std::vector<std::pair<int, int>>{{65536, 16384}, {1 << 30, 4}, {8193, 8192}, {-1, 5},
-                                                        {5, -1}, {INT32_MAX, INT32_MAX}}) {
+    for (auto [w, h] : std::vector<std::pair<int, int>>{
+             {65536, 16384}, {1 << 30, 4}, {8193, 8192}, {-1, 5}, {5, -1}, {INT32_MAX, INT32_MAX}}) {
         Picture q;
         ASSERT_TRUE(q.resize(4, 4, false));
         EXPECT_FALSE(q.resize(w, h, false)) << w << "x" << h;
@@ -218,10 +221,10 @@ TEST(PicturePixels, ComposeAgreesWithDoubleModel) {
     std::vector<uint32_t> d0(n);
     for (int i = 0; i < n; ++i) {
         uint32_t s = any(rng), d = any(rng);
-        if (i % 7 == 0) s &= 0x00ffffff;      // alpha 0
-        if (i % 11 == 0) d &= 0x00ffffff;     // transparent destination
-        if (i % 13 == 0) s |= 0xff000000;     // opaque source
-        if (i % 17 == 0) d |= 0xff000000;     // opaque destination pixel
+        if (i % 7 == 0) s &= 0x00ffffff;  // alpha 0
+        if (i % 11 == 0) d &= 0x00ffffff; // transparent destination
+        if (i % 13 == 0) s |= 0xff000000; // opaque source
+        if (i % 17 == 0) d |= 0xff000000; // opaque destination pixel
         *src.pixelAt(i, 0) = s;
         *dst.pixelAt(i, 0) = d0[i] = d;
     }
@@ -345,12 +348,24 @@ TEST(PicturePrimitives, ClippedDrawingNeverLeavesTheClip) {
         const int x = coord(rng), y = coord(rng), w = coord(rng) - 20, h = coord(rng) - 20;
         const uint32_t colour = round % 2 ? argb(255, 200, 0, 0) : argb(100, 200, 0, 0);
         switch (op(rng)) {
-        case 0: p.drawLine(x, y, w, h, colour); break;
-        case 1: p.fillRect(x, y, w, h, colour); break;
-        case 2: p.drawRect(x, y, w, h, colour); break;
-        case 3: p.invertRect(x, y, w, h); break;
-        case 4: p.drawHorizontalLine(x, y, w, colour); break;
-        default: p.drawVerticalLine(x, y, h, colour); break;
+        case 0:
+            p.drawLine(x, y, w, h, colour);
+            break;
+        case 1:
+            p.fillRect(x, y, w, h, colour);
+            break;
+        case 2:
+            p.drawRect(x, y, w, h, colour);
+            break;
+        case 3:
+            p.invertRect(x, y, w, h);
+            break;
+        case 4:
+            p.drawHorizontalLine(x, y, w, colour);
+            break;
+        default:
+            p.drawVerticalLine(x, y, h, colour);
+            break;
         }
         for (int py = 0; py < 30; ++py)
             for (int px = 0; px < 40; ++px) {
