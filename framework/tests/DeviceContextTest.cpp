@@ -106,6 +106,22 @@ TEST(DeviceContext, ScalesWhenTheDeviceSizeDiffers) {
     // The edge between the halves falls at 150 and is filtered, not shifted.
     EXPECT_EQ(target.pixel(140, 70), argb(255, 10, 40, 200));
     EXPECT_EQ(target.pixel(160, 70), argb(255, 200, 40, 10));
+
+    // A partial paint maps its rectangle through the same ratio: only that rectangle changes.
+    target.fill(0xff000000u);
+    painter.begin(&target);
+    const PaintStructure part{{130, 20, 170, 40}};
+    dc.beginPaint(&painter, &part, 2.0f, 1.5f);
+    dc.drawPicture(p);
+    dc.endPaint();
+    painter.end();
+    EXPECT_EQ(target.pixel(129, 30), 0xff000000u);
+    EXPECT_EQ(target.pixel(130, 20), argb(255, 10, 40, 200));
+    EXPECT_EQ(target.pixel(145, 30), argb(255, 10, 40, 200));
+    EXPECT_EQ(target.pixel(155, 30), argb(255, 200, 40, 10));
+    EXPECT_EQ(target.pixel(169, 39), argb(255, 200, 40, 10));
+    EXPECT_EQ(target.pixel(170, 39), 0xff000000u);
+    EXPECT_EQ(target.pixel(150, 40), 0xff000000u);
 }
 
 TEST(DeviceContext, LayeredImageIsPremultipliedTopDown) {
