@@ -236,8 +236,11 @@ TEST(DeviceContext, ProofSheetOfComposedPictures) {
         dc.drawPicture(sheet);
         dc.endPaint();
     }
-    const QString folder = QString::fromStdString(::testing::TempDir()) + "/uia-proof-" +
-                           QString::number(QCoreApplication::applicationPid());
+    // Under CTest the sheets go to the build tree's test folder, else to the system's temporary folder.
+    const QString base = qEnvironmentVariableIsSet("OV_TEST_TMP")
+                             ? qEnvironmentVariable("OV_TEST_TMP")
+                             : QString::fromStdString(::testing::TempDir());
+    const QString folder = base + "/uia-proof-" + QString::number(QCoreApplication::applicationPid());
     QDir().mkpath(folder);
     ASSERT_TRUE(screen.save(folder + "/pictures.png"));
     EXPECT_EQ(screen.pixel(300, 30), wrapPicture(sheet).pixel(300, 30) | 0xff000000u);
