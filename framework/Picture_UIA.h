@@ -1,0 +1,103 @@
+// The drawing surface of the user interface: 32-bit pixels 0xAARRGGBB (straight alpha, rows top to
+// bottom, stride width × 4) behind 40 bytes of header space, with a local origin, an optional clip
+// rectangle and the drawing primitives the controls use. Main thread.
+#pragma once
+
+#include "framework/PictureProperties_UIA.h"
+#include "gp/Rect_GP.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace OV::UIA {
+
+struct PicturePoint {
+    int32_t x = 0;
+    int32_t y = 0;
+    friend bool operator==(const PicturePoint&, const PicturePoint&) = default;
+};
+
+class Picture : public PictureProperties {
+public:
+    static constexpr uint32_t headerSize = 40;
+    // Largest allocation a picture makes (header included).
+    static constexpr uint64_t maxAllocation = uint64_t{1} << 28;
+
+    Picture() = default;
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+    ~Picture() override;
+
+    // Makes room for w × h pixels (contents undefined); keeps a large enough buffer unless shrink.
+    // A refused (negative, over the cap) or failed allocation answers false and leaves no buffer.
+    virtual bool allocate(int32_t w, int32_t h, bool shrink);
+
+    // allocate, then size w × h, origin (0, 0), clipping off.
+    bool resize(int32_t w, int32_t h, bool shrink);
+    void setClipRect(const GP::Rect& r);
+    void resetClip();
+    void setOrigin(PicturePoint p);
+    bool isOpaque() const { return opaque; }
+    void setOpaque(bool value) { opaque = value; }
+    int32_t frameWidth() const;
+    int32_t frameHeight() const;
+    // Top-left of frame `index` (clamped to the last frame) in pixel coordinates.
+    PicturePoint frameOffset(uint32_t index) const;
+    uint32_t partMask(uint32_t frame) const { return frame < partMasks.size() ? partMasks[frame] : 0; }
+
+    // Every pixel of the buffer, ignoring origin and clip.
+    void fill(uint32_t colour);
+    void blendPixel(int32_t x, int32_t y, uint32_t colour);
+    // From (x0, y0) towards (x1, y1), the end point excluded.
+    void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
+    // The span [x, x + length) (or [x + length, x) for a negative length) of row y.
+    void drawHorizontalLine(int32_t x, int32_t y, int32_t length, uint32_t colour);
+    void drawVerticalLine(int32_t x, int32_t y, int32_t length, uint32_t colour);
+    void drawRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+    void fillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+    void invertRect(int32_t x, int32_t y, int32_t w, int32_t h);
+    void flipVertical();
+
+    // The unclipped forms check nothing: every pixel they touch must lie inside the picture.
+    void drawLineUnclipped(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
+    void drawHorizontalLineUnclipped(int32_t x, int32_t y, int32_t length, uint32_t colour);
+    void drawVerticalLineUnclipped(int32_t x, int32_t y, int32_t length, uint32_t colour);
+    void drawRectUnclipped(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+    void fillRectUnclipped(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+
+    // Copies (or blends, for a source with alpha) w × h source pixels from (sx, sy) to (x, y),
+    // limited to both pictures' pixels; the clip rectangle is not applied (see PictureCombiner).
+    void copyRect(int32_t x, int32_t y, int32_t w, int32_t h, const Picture& source, int32_t sx, int32_t sy);
+
+    // Local rectangle that holds the picture's pixels.
+    GP::Rect localBounds() const { return {-origin.x, -origin.y, width - origin.x, height - origin.y}; }
+    // The rectangle drawing is limited to: the clip when on, else the local bounds.
+    GP::Rect drawLimit() const { return clipEnabled ? clip : localBounds(); }
+    uint32_t* pixelAt(int32_t x, int32_t y) const {
+        return reinterpret_cast<uint32_t*>(pixels) + (int64_t{origin.y} + y) * width + origin.x + x;
+    }
+
+    std::unique_ptr<uint8_t[]> buffer;
+    uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint32_t capacity = 0;
+    uint32_t pixelOffset = headerSize;
+    bool opaque = false;
+    bool clipEnabled = false;
+    GP::Rect clip;
+    PicturePoint origin;
+    std::vector<uint32_t> partMasks;
+
+private:
+    void blendPixelUnclipped(int32_t x, int32_t y, uint32_t colour);
+    void blendSpan(uint32_t* p, int32_t n, uint32_t colour);
+    template <bool Checked> void walkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
+};
+
+// Normalises a rectangle given by position and a signed size.
+GP::Rect normalisedRect(int32_t x, int32_t y, int32_t w, int32_t h);
+GP::Rect intersection(const GP::Rect& a, const GP::Rect& b);
+
+} // namespace OV::UIA
