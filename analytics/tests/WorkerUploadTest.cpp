@@ -152,6 +152,18 @@ TEST_F(WorkerUpload, ShutdownReturnsAfterTheUploadItWaitsFor) {
     EXPECT_TRUE(succeeded.load());
 }
 
+TEST_F(WorkerUpload, TestModesCarryTheTestProjectToken) {
+    startServers();
+    Client::setOptionalFlag(false);
+    Client::initialize("Halvion", OV::GP::Version(), 1, false);
+    Client::track(Event("beta", false));
+    ASSERT_TRUE(eventually([&] { return postCount() >= 1; }));
+    const auto posted = batches();
+    ASSERT_TRUE(posted[0].is_array());
+    EXPECT_EQ(posted[0].at(0).at("properties").at("token").as_string(), testProjectToken);
+    EXPECT_NE(testProjectToken, releaseProjectToken);
+}
+
 TEST(RequestBody, DecodesToTheEventsWithToken) {
     OV::TESTING::TempFolder folder("uret-body");
     std::vector<QueuedEvent> batch;
