@@ -6,7 +6,9 @@
 #include "ClientSessionSupport.h"
 
 #include <atomic>
+#include <fstream>
 #include <mutex>
+#include <sys/resource.h>
 
 namespace {
 
@@ -147,6 +149,16 @@ TEST_F(WorkerUpload, ShutdownReturnsAfterTheUploadItWaitsFor) {
     });
     startSession();
     ASSERT_TRUE(eventually([&] { return postCount() >= 1; }));
+    // The worker waits for the answer now: its thread is named and runs at the lowest priority.
+    int nice = -100;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        if (name == "URET_Worker")
+            nice = getpriority(PRIO_PROCESS, std::stoi(task.path().filename().string()));
+    }
+    EXPECT_EQ(nice, 19);
     Client::shutdown();
     EXPECT_EQ(done.load(), 1);
     EXPECT_TRUE(succeeded.load());
