@@ -111,7 +111,8 @@ TEST_F(TransferSetting, TurningOffSendsOptOutAndNothingLater) {
 
 TEST_F(TransferSetting, TurningOnDownloadsAndStartsTheWorker) {
     putSetting("Halvion", "uret-allow-transfer", 0);
-    startServers();
+    // The download that turning on starts fails: the worker starts all the same and downloads again.
+    startServers({Answer()}, {Answer().status(500), Answer()});
     Client::initialize("Halvion", OV::GP::Version(), 0, false);
     Client::track(Event("refused", false));
     Client::setTransferAllowed(true);
@@ -119,6 +120,7 @@ TEST_F(TransferSetting, TurningOnDownloadsAndStartsTheWorker) {
     Client::track(Event("after", false));
     ASSERT_TRUE(eventually([&] { return contains(batches(), "after"); }));
     EXPECT_FALSE(contains(batches(), "refused"));
+    EXPECT_EQ(downloadCount(), 2u);
 }
 
 TEST_F(TransferSetting, OffAndOnBeforeTheWorkerRanStillStartsIt) {
