@@ -1,16 +1,142 @@
-// The client singleton and its two request operations over cpprestsdk's HTTP client.
+// The client singleton, its session start and end, the transfer setting's operations and the two request
+// operations over cpprestsdk's HTTP client.
 #include "analytics/Client_URET.h"
 
-#include <memory>
+#include "analytics/ClientSettings_URET.h"
+#include "analytics/ClientTiming_URET.h"
+#include "analytics/Names_URET.h"
+#include "analytics/SessionMarker_URET.h"
+#include "analytics/TrackingConfiguration_URET.h"
+#include "analytics/TransferSetting_URET.h"
+
+#include <thread>
 
 namespace ov::uret {
 
+namespace {
+
+std::mutex& holderMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::shared_ptr<Client>& holder() {
+    static std::shared_ptr<Client> client;
+    return client;
+}
+
+} // namespace
+
+std::shared_ptr<Client> Client::instancePointer() {
+    std::lock_guard<std::mutex> lock(holderMutex());
+    if (!holder()) {
+        holder().reset(new Client());
+        holder()->self = holder();
+    }
+    return holder();
+}
+
 Client& Client::instance() {
-    static std::mutex holderMutex;
-    static std::unique_ptr<Client> holder;
-    std::lock_guard<std::mutex> lock(holderMutex);
-    if (!holder) holder.reset(new Client());
-    return *holder;
+    return *instancePointer();
+}
+
+Client::~Client() = default;
+
+void Client::setSuperProperty(std::string name, PropertyValue value) {
+    instance().tracker.setProperty(std::move(name), std::move(value));
+}
+
+void Client::registerPropertyProvider(std::string name, PropertyProvider provider) {
+    instance().tracker.addPropertyProvider(std::move(name), std::move(provider));
+}
+
+void Client::track(Event event, void* context) {
+    instance().enqueue(std::move(event), context, {});
+}
+
+bool Client::enqueue(Event event, void* context, EventCompletion completion) {
+    if (readTransferSetting() == TransferState::Denied) return false;
+    tracker.enqueue(std::move(event), context, std::move(completion));
+    worker.wake();
+    return true;
+}
+
+void Client::setDataFile(std::filesystem::path path, uint64_t maxSavedEvents) {
+    instance().tracker.dataFile = DataFileSettings{std::move(path), maxSavedEvents, kPropSessionId};
+}
+
+void Client::setOptionalFlag(bool send) {
+    instance().sendStartEvent = send;
+}
+
+void Client::initialize(std::string appName, OV::GP::Version version, int32_t mode, bool collectDefaults) {
+    ClientSettings& settings = clientSettings();
+    settings.productKey = appName;
+    settings.transferState.store(TransferState::Uncached);
+    // The old marker goes first: it clears "uret-init", which the new one for the same key then reads.
+    removeSessionMarker();
+    installSessionMarker(std::make_unique<SessionMarker>(std::move(appName)));
+    instance().start(version, mode, collectDefaults);
+}
+
+void Client::start(const OV::GP::Version&, int32_t mode, bool collectDefaults) {
+    startTime = steadyNow();
+    tracker.loadSavedEvents();
+    if (collectDefaults) tracker.addPropertyProvider(kPropTimeSinceAppStart, uptimeProvider);
+    if (sendStartEvent) enqueue(makeApplicationStartEvent(), nullptr, {});
+    if (mode == 1 || mode == 2) projectTokenOverride = testProjectToken;
+    if (readTransferSetting() != TransferState::Denied) startWorkerAfterDownload();
+}
+
+void Client::startWorkerAfterDownload() {
+    downloadConfiguration([weak = weakSelf()](bool success) {
+        const std::shared_ptr<Client> client = weak.lock();
+        // A download that completes after the user turned the transfer off starts nothing.
+        if (client && readTransferSetting() != TransferState::Denied) client->worker.start(success);
+    });
+}
+
+bool Client::shutdown() {
+    std::shared_ptr<Client> client = instancePointer();
+    const bool hadEvents = !client->tracker.queueEmpty();
+    client->enqueue(Event(kEventApplicationEnd, true), nullptr, {});
+    const int64_t deadline = steadyNow() + clientTiming().sendWindow.count();
+    client->worker.requestStop();
+    client->settleRequests(deadline);
+    client->worker.stop(deadline);
+    // The client is going: a download that completes from now on must not start its worker again.
+    client->worker.requestStop();
+    client->tracker.saveQueuedEvents();
+    {
+        std::lock_guard<std::mutex> lock(holderMutex());
+        if (holder() == client) holder().reset();
+    }
+    client.reset();
+    removeSessionMarker();
+    ClientSettings& settings = clientSettings();
+    settings.productKey = kSharedKey;
+    settings.transferState.store(TransferState::Uncached);
+    return hadEvents;
+}
+
+bool Client::isTransferAllowed() {
+    return readTransferSetting() != TransferState::Denied;
+}
+
+void Client::setTransferAllowed(bool allowed) {
+    const bool wasAllowed = readTransferSetting() != TransferState::Denied;
+    Client& client = instance();
+    if (!allowed && wasAllowed) {
+        client.enqueue(Event(kEventOptOut, true), nullptr, {});
+        const int64_t deadline = steadyNow() + clientTiming().sendWindow.count();
+        client.worker.requestStop();
+        client.settleRequests(deadline);
+        client.worker.stop(deadline);
+    }
+    const TransferState wanted = allowed ? TransferState::Allowed : TransferState::Denied;
+    if (clientSettings().transferState.load() != wanted) storeTransferSetting(allowed);
+    if (wasAllowed) return;
+    if (allowed) client.startWorkerAfterDownload();
 }
 
 void Client::httpGet(std::string url, HttpCompletion completion) {
@@ -39,12 +165,37 @@ void Client::startRequest(const std::string& url, web::http::http_request reques
     // The request's own source, linked to the client's, lets the chain stop a transfer it no longer reads.
     pplx::cancellation_token_source transfer = pplx::cancellation_token_source::create_linked_source(token);
     pplx::task<web::http::http_response> response = client->request(request, transfer.get_token());
-    lastRequest = attachCompletion(std::move(response), std::move(completion), answerLimit, transfer);
+    {
+        std::lock_guard<std::mutex> count(pending->mutex);
+        ++pending->count;
+    }
+    // The chain never fails, so this last step always runs, after the completion.
+    lastRequest = attachCompletion(std::move(response), std::move(completion), answerLimit, transfer)
+                      .then([requests = pending] {
+                          {
+                              std::lock_guard<std::mutex> count(requests->mutex);
+                              --requests->count;
+                          }
+                          requests->done.notify_all();
+                      });
 }
 
 pplx::task<void> Client::latestRequest() const {
     std::lock_guard<std::mutex> lock(requestMutex);
     return lastRequest;
+}
+
+void Client::settleRequests(int64_t deadline) {
+    const ClientTiming& timing = clientTiming();
+    while (steadyNow() < deadline)
+        std::this_thread::sleep_for(
+            std::min(timing.settleStep, std::chrono::nanoseconds(deadline - steadyNow())));
+    {
+        std::unique_lock<std::mutex> count(pending->mutex);
+        pending->done.wait_for(count, timing.uploadWait, [this] { return pending->count == 0; });
+    }
+    std::lock_guard<std::mutex> lock(requestMutex);
+    requestCancellation = pplx::cancellation_token_source();
 }
 
 } // namespace ov::uret
