@@ -1,0 +1,28 @@
+// Loading the JACK client library by soname and binding a function, and the failure paths.
+#include "platform/dynlib/DynamicLibrary.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::PLATFORM {
+namespace {
+
+TEST(DynamicLibrary, LoadsJackBySonameAndFindsItsFunctions) {
+    LibraryHandle jack = openLibrary("libjack.so.0");
+    ASSERT_NE(jack, nullptr) << lastLibraryError();
+    EXPECT_NE(findLibrarySymbol(jack, "jack_client_open"), nullptr);
+    EXPECT_EQ(findLibrarySymbol(jack, "jack_no_such_function"), nullptr);
+    EXPECT_NE(lastLibraryError().find("jack_no_such_function"), std::string::npos);
+    EXPECT_TRUE(closeLibrary(jack));
+}
+
+TEST(DynamicLibrary, FailuresAnswerNullWithAReason) {
+    EXPECT_EQ(openLibrary("libdoes-not-exist-halvion.so.7"), nullptr);
+    EXPECT_NE(lastLibraryError().find("libdoes-not-exist-halvion.so.7"), std::string::npos);
+    EXPECT_EQ(openLibrary(nullptr), nullptr);
+    EXPECT_EQ(openLibrary(""), nullptr);
+    EXPECT_EQ(findLibrarySymbol(nullptr, "jack_client_open"), nullptr);
+    EXPECT_TRUE(closeLibrary(nullptr));
+}
+
+} // namespace
+} // namespace OV::PLATFORM
