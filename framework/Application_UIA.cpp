@@ -9,11 +9,17 @@
 
 namespace OV::UIA {
 
+namespace {
+// The application whose `run` is inside Qt's loop (main thread).
+const Application* runningApplication = nullptr;
+} // namespace
+
 Application::Application() {
     impl_ = std::make_unique<DETAIL::ImplApplication>(this);
 }
 
 Application::~Application() {
+    if (runningApplication == this) runningApplication = nullptr;
     impl_.reset();
 }
 
@@ -54,8 +60,9 @@ void Application::runQuitCommand() {
 
 void Application::requestQuit() {
     quitRequested_ = true;
-    // Ends every loop that runs; a loop that has not started yet sees the flag in `run`.
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::exit(0);
+    // Ends every loop that runs; a loop that has not started yet sees the flag in `run`. Without a running
+    // main loop Qt's exit would stay pending and end the next modal dialog's loop at once instead.
+    if (QCoreApplication::instance() != nullptr && runningApplication == this) QCoreApplication::exit(0);
 }
 
 int Application::run() {
@@ -64,7 +71,11 @@ int Application::run() {
         GP::debugTrace("+uia", "the main loop cannot run: no Qt application object");
         return -1;
     }
-    return QCoreApplication::exec();
+    const Application* outer = runningApplication;
+    runningApplication = this;
+    const int result = QCoreApplication::exec();
+    runningApplication = outer;
+    return result;
 }
 
 void Application::quit() {
