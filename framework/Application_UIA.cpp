@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 namespace OV::UIA {
 
 namespace {
@@ -76,6 +78,26 @@ int Application::run() {
     const int result = QCoreApplication::exec();
     runningApplication = outer;
     return result;
+}
+
+void Application::setMenuBar(const HMenuBar& bar) {
+    menuBar_ = HMenuBar(bar.handle());
+    accelerators_.clear();
+    std::vector<HMenu> menus{HMenu(bar.handle())};
+    for (size_t i = 0; i < menus.size(); ++i) {
+        const HMenu menu = menus[i];
+        const int32_t count = menu.itemCount();
+        for (int32_t position = 0; position < count; ++position) {
+            const int32_t kind = menu.itemKind(position);
+            if (kind == 1) {
+                menus.emplace_back(menu.itemSubmenu(position));
+                continue;
+            }
+            if (kind != 0 || (menu.itemFlags(position) & HMenu::menuBreak) != 0) continue;
+            const uint32_t accelerator = menu.itemAccelerator(position);
+            if (accelerator != 0) accelerators_.add(accelerator, menu.itemId(position));
+        }
+    }
 }
 
 void Application::quit() {
