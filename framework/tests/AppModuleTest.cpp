@@ -163,8 +163,13 @@ TEST(AppModule, ProductVersionIsTheBuildsVersionOrTheFallback) {
 
 TEST(AppModule, OpenResourceStreamReadsTheEmbeddedBlockWithItsByteOrder) {
     static const uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04};
-    OV::GP::registerResource(OV::GP::internName("APPMODULETEST"), OV::GP::internName("appmodule-test-block"),
-                             0x4711, {bytes, sizeof bytes});
+    // Registered once per process (the test may repeat).
+    static const bool registered = [] {
+        OV::GP::registerResource(OV::GP::internName("APPMODULETEST"), OV::GP::internName("appmodule-test-block"),
+                                 0x4711, {bytes, sizeof bytes});
+        return true;
+    }();
+    ASSERT_TRUE(registered);
     auto little = AppModule::openResourceStream(0x10004711, "APPMODULETEST", 1);
     ASSERT_NE(little, nullptr);
     EXPECT_EQ(little->getByteOrder(), 1);
@@ -296,7 +301,11 @@ TEST(LoadLibrary, FindsJackClientOpen) {
     ModuleHandle jack = loadLibrary("libjack.so.0");
     ASSERT_NE(jack, nullptr);
     EXPECT_NE(getProcAddress(jack, "jack_client_open"), nullptr);
-    freeLibrary(jack);
+    // JACK stays loaded (its static objects are freed at exit, not at unloading); zlib goes again.
+    ModuleHandle zlib = loadLibrary("libz.so.1");
+    ASSERT_NE(zlib, nullptr);
+    EXPECT_NE(getProcAddress(zlib, "zlibVersion"), nullptr);
+    freeLibrary(zlib);
     EXPECT_EQ(loadLibrary("libno-such-library-halvion.so"), nullptr);
 }
 

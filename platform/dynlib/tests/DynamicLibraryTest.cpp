@@ -12,7 +12,14 @@ TEST(DynamicLibrary, LoadsJackBySonameAndFindsItsFunctions) {
     EXPECT_NE(findLibrarySymbol(jack, "jack_client_open"), nullptr);
     EXPECT_EQ(findLibrarySymbol(jack, "jack_no_such_function"), nullptr);
     EXPECT_NE(lastLibraryError().find("jack_no_such_function"), std::string::npos);
-    EXPECT_TRUE(closeLibrary(jack));
+    // Stays loaded, as the JACK driver keeps it: its static objects are freed at exit, not at dlclose.
+}
+
+TEST(DynamicLibrary, CloseDropsTheReference) {
+    LibraryHandle zlib = openLibrary("libz.so.1");
+    ASSERT_NE(zlib, nullptr) << lastLibraryError();
+    EXPECT_NE(findLibrarySymbol(zlib, "zlibVersion"), nullptr);
+    EXPECT_TRUE(closeLibrary(zlib));
 }
 
 TEST(DynamicLibrary, FailuresAnswerNullWithAReason) {
