@@ -3,8 +3,8 @@
 
 #include "framework/IApplication_UIA.h"
 #include "gp/LocalizedStrings_GP.h"
-#include "gp/Registry_GP.h"
 #include "gp/RegistryKey_GP.h"
+#include "gp/Registry_GP.h"
 #include "gp/ResourceStream_GP.h"
 #include "platform/dynlib/DynamicLibrary.h"
 #include "platform/ui/MessageBoxQt.h"
@@ -121,12 +121,18 @@ bool DETAIL::appendVersion(std::string& out, std::string_view version) {
 
 const std::string& getPlugInTypeName(uint32_t kind) {
     switch (kind) {
-    case 1: return plugInTypeNames[0];
-    case 2: return plugInTypeNames[1];
-    case 3: return plugInTypeNames[2];
-    case 5: return plugInTypeNames[3];
-    case 8: return plugInTypeNames[4];
-    default: return plugInTypeNames[5];
+    case 1:
+        return plugInTypeNames[0];
+    case 2:
+        return plugInTypeNames[1];
+    case 3:
+        return plugInTypeNames[2];
+    case 5:
+        return plugInTypeNames[3];
+    case 8:
+        return plugInTypeNames[4];
+    default:
+        return plugInTypeNames[5];
     }
 }
 
@@ -163,8 +169,8 @@ bool shellOpenWithParameters(const char* file, const char* parameters) {
 }
 
 bool openInstallerApp(const char* parameters) {
-    const std::string path = readRegistryString(RegistryRoot::currentUser, "Software\\Orvalis\\Portalis",
-                                                "ExecutablePath");
+    const std::string path =
+        readRegistryString(RegistryRoot::currentUser, "Software\\Orvalis\\Portalis", "ExecutablePath");
     if (path.empty()) return false;
     const QFileInfo info(QString::fromStdString(path));
     if (!(info.isFile() && info.isExecutable())) return false;
@@ -173,13 +179,13 @@ bool openInstallerApp(const char* parameters) {
 
 std::string readRegistryString(RegistryRoot root, const char* keyPath, const char* valueName) {
     if (keyPath == nullptr || valueName == nullptr) return {};
-    const int32_t rootFlag = root == RegistryRoot::localMachine ? GP::RegistryKey::kMachineRoot
-                                                                : GP::RegistryKey::kUserRoot;
+    const int32_t rootFlag =
+        root == RegistryRoot::localMachine ? GP::RegistryKey::kMachineRoot : GP::RegistryKey::kUserRoot;
     std::string text;
     for (const int32_t view : {0, GP::RegistryKey::kView32}) {
         GP::RegistryKey key;
-        if (key.open(keyPath, GP::RegistryKey::kRead | rootFlag | view) && key.readStringByName(valueName, text) &&
-            !text.empty())
+        if (key.open(keyPath, GP::RegistryKey::kRead | rootFlag | view) &&
+            key.readStringByName(valueName, text) && !text.empty())
             return text;
         text.clear();
     }

@@ -57,7 +57,8 @@ public:
     // Appends the program's version text; "?.??.???" and false when the build has none.
     static bool productVersion(std::string& out);
     // The embedded resource of that id (low 16 bits) and type, with the byte order set; null when missing.
-    static std::unique_ptr<GP::ResourceStream> openResourceStream(int32_t id, const char* typeName, int32_t byteOrder);
+    static std::unique_ptr<GP::ResourceStream> openResourceStream(int32_t id, const char* typeName,
+                                                                  int32_t byteOrder);
 
 private:
     bool initResult_ = false;

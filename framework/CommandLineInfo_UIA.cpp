@@ -53,8 +53,11 @@ bool CommandLineInfo::parseParam(const std::string& text, bool isSwitch, bool is
             break;
         }
         case kRegister:
-        case kUnregister: return false;
-        default: fileName = longPath(text); break;
+        case kUnregister:
+            return false;
+        default:
+            fileName = longPath(text);
+            break;
         }
     }
     if (isLast && action == kInitial) action = fileName.empty() ? kNewDocument : kOpenFile;

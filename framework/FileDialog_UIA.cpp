@@ -203,7 +203,8 @@ bool FileDialog::showFile(int32_t dialogMode) {
         if (std::filesystem::path(result).extension().empty()) {
             // The chosen type's first extension; without a chosen type the list's first real extension.
             std::string extension = defaultExtension;
-            if (chosenType != nullptr && !chosenType->extensions.empty()) extension = chosenType->extensions.front();
+            if (chosenType != nullptr && !chosenType->extensions.empty())
+                extension = chosenType->extensions.front();
             if (!extension.empty() && !hasWildcard(extension)) result += "." + extension;
         }
     }

@@ -21,13 +21,13 @@ class WindowBase;
 
 // What the hook shows and what it answers.
 struct FileDialogRequest {
-    int32_t mode = 0;             // 0 open, 1 save, 2 choose a folder
-    QString title;                // empty: the dialog's own title
-    QString folder;               // the folder to start in; empty: none
-    QString fileName;             // preset file name (open and save); empty: none
-    QStringList nameFilters;      // one per filter entry, in Qt's "Name (*.a *.b)" form
-    int32_t selectedFilter = 0;   // index into nameFilters
-    bool allowNewFolder = true;   // folder mode
+    int32_t mode = 0;           // 0 open, 1 save, 2 choose a folder
+    QString title;              // empty: the dialog's own title
+    QString folder;             // the folder to start in; empty: none
+    QString fileName;           // preset file name (open and save); empty: none
+    QStringList nameFilters;    // one per filter entry, in Qt's "Name (*.a *.b)" form
+    int32_t selectedFilter = 0; // index into nameFilters
+    bool allowNewFolder = true; // folder mode
     // Answers: the chosen path and the filter the user left selected (-1 when unknown).
     QString chosenPath;
     int32_t chosenFilter = -1;

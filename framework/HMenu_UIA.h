@@ -32,7 +32,8 @@ public:
     // Inserts before the position (negative or past the end: appends). The text is the label, and when the
     // accelerator has a key part, a tab and its accelerator text. Returns the position, or the new item
     // count when appended; 0 for a null menu (the item is lost).
-    int32_t insertItem(int32_t position, const char* label, int32_t commandId, uint32_t flags, uint32_t accelerator);
+    int32_t insertItem(int32_t position, const char* label, int32_t commandId, uint32_t flags,
+                       uint32_t accelerator);
     // An item that opens the submenu, which the menu takes over.
     int32_t insertSubmenu(int32_t position, const char* label, HMenu& submenu);
     int32_t insertSeparator(int32_t position);

@@ -24,17 +24,17 @@ struct NameRow {
 };
 
 constexpr NameRow keyNameRows[] = {
-    {1, "Esc"},       {2, "BkSp"},      {3, "Tab"},       {4, "CapsLock"},  {5, "Enter"},     {6, "Shift"},
-    {7, "Ctrl"},      {8, "Ins"},       {9, "Del"},       {10, "Home"},     {11, "End"},      {12, "PgUp"},
-    {13, "PgDn"},     {14, "Up"},       {15, "Down"},     {16, "Left"},     {17, "Right"},    {18, "NumLock"},
-    {32, "Space"},    {0x10001, "F1"},  {0x10002, "F2"},  {0x10003, "F3"},  {0x10004, "F4"},  {0x10005, "F5"},
-    {0x10006, "F6"},  {0x10007, "F7"},  {0x10008, "F8"},  {0x10009, "F9"},  {0x1000A, "F10"}, {0x1000B, "F11"},
+    {1, "Esc"},       {2, "BkSp"},     {3, "Tab"},      {4, "CapsLock"}, {5, "Enter"},     {6, "Shift"},
+    {7, "Ctrl"},      {8, "Ins"},      {9, "Del"},      {10, "Home"},    {11, "End"},      {12, "PgUp"},
+    {13, "PgDn"},     {14, "Up"},      {15, "Down"},    {16, "Left"},    {17, "Right"},    {18, "NumLock"},
+    {32, "Space"},    {0x10001, "F1"}, {0x10002, "F2"}, {0x10003, "F3"}, {0x10004, "F4"},  {0x10005, "F5"},
+    {0x10006, "F6"},  {0x10007, "F7"}, {0x10008, "F8"}, {0x10009, "F9"}, {0x1000A, "F10"}, {0x1000B, "F11"},
     {0x1000C, "F12"}, {0, ""},
 };
 
 constexpr NameRow modifierRows[] = {
-    {Modifier::ctrl, "Ctrl+"}, {Modifier::alt, "Alt+"},    {Modifier::shift, "Shift+"},
-    {Modifier::windowsKey, "Win+"},   {Modifier::keypad, "Num "}, {0, ""},
+    {Modifier::ctrl, "Ctrl+"},      {Modifier::alt, "Alt+"},    {Modifier::shift, "Shift+"},
+    {Modifier::windowsKey, "Win+"}, {Modifier::keypad, "Num "}, {0, ""},
 };
 
 template <size_t N>
@@ -64,34 +64,61 @@ constexpr uint32_t kp(char c) {
 
 // Keysyms with a code of their own, whatever the layout.
 const std::pair<uint32_t, uint32_t> defaultKeysymRows[] = {
-    {XKB_KEY_BackSpace, KeyCode::backspace}, {XKB_KEY_Tab, KeyCode::tab},
-    {XKB_KEY_ISO_Left_Tab, KeyCode::tab},    {XKB_KEY_Return, KeyCode::enter},
-    {XKB_KEY_KP_Enter, KeyCode::enter},      {XKB_KEY_Escape, KeyCode::escape},
-    {XKB_KEY_Prior, KeyCode::pageUp},        {XKB_KEY_Next, KeyCode::pageDown},
-    {XKB_KEY_End, KeyCode::end},             {XKB_KEY_Home, KeyCode::home},
-    {XKB_KEY_Left, KeyCode::left},           {XKB_KEY_Up, KeyCode::up},
-    {XKB_KEY_Right, KeyCode::right},         {XKB_KEY_Down, KeyCode::down},
-    {XKB_KEY_Insert, KeyCode::insert},       {XKB_KEY_Delete, KeyCode::del},
+    {XKB_KEY_BackSpace, KeyCode::backspace},
+    {XKB_KEY_Tab, KeyCode::tab},
+    {XKB_KEY_ISO_Left_Tab, KeyCode::tab},
+    {XKB_KEY_Return, KeyCode::enter},
+    {XKB_KEY_KP_Enter, KeyCode::enter},
+    {XKB_KEY_Escape, KeyCode::escape},
+    {XKB_KEY_Prior, KeyCode::pageUp},
+    {XKB_KEY_Next, KeyCode::pageDown},
+    {XKB_KEY_End, KeyCode::end},
+    {XKB_KEY_Home, KeyCode::home},
+    {XKB_KEY_Left, KeyCode::left},
+    {XKB_KEY_Up, KeyCode::up},
+    {XKB_KEY_Right, KeyCode::right},
+    {XKB_KEY_Down, KeyCode::down},
+    {XKB_KEY_Insert, KeyCode::insert},
+    {XKB_KEY_Delete, KeyCode::del},
     // The keypad's own navigation keys (Num Lock off) are the navigation keys.
-    {XKB_KEY_KP_Prior, KeyCode::pageUp},     {XKB_KEY_KP_Next, KeyCode::pageDown},
-    {XKB_KEY_KP_End, KeyCode::end},          {XKB_KEY_KP_Home, KeyCode::home},
-    {XKB_KEY_KP_Left, KeyCode::left},        {XKB_KEY_KP_Up, KeyCode::up},
-    {XKB_KEY_KP_Right, KeyCode::right},      {XKB_KEY_KP_Down, KeyCode::down},
-    {XKB_KEY_KP_Insert, KeyCode::insert},    {XKB_KEY_KP_Delete, KeyCode::del},
-    {XKB_KEY_KP_0, kp('0')},                 {XKB_KEY_KP_1, kp('1')},
-    {XKB_KEY_KP_2, kp('2')},                 {XKB_KEY_KP_3, kp('3')},
-    {XKB_KEY_KP_4, kp('4')},                 {XKB_KEY_KP_5, kp('5')},
-    {XKB_KEY_KP_6, kp('6')},                 {XKB_KEY_KP_7, kp('7')},
-    {XKB_KEY_KP_8, kp('8')},                 {XKB_KEY_KP_9, kp('9')},
-    {XKB_KEY_KP_Multiply, kp('*')},          {XKB_KEY_KP_Add, kp('+')},
-    {XKB_KEY_KP_Subtract, kp('-')},          {XKB_KEY_KP_Decimal, kp(',')},
-    {XKB_KEY_KP_Separator, kp(',')},         {XKB_KEY_KP_Divide, kp('/')},
-    {XKB_KEY_F1, 0x10001},                   {XKB_KEY_F2, 0x10002},
-    {XKB_KEY_F3, 0x10003},                   {XKB_KEY_F4, 0x10004},
-    {XKB_KEY_F5, 0x10005},                   {XKB_KEY_F6, 0x10006},
-    {XKB_KEY_F7, 0x10007},                   {XKB_KEY_F8, 0x10008},
-    {XKB_KEY_F9, 0x10009},                   {XKB_KEY_F10, 0x1000A},
-    {XKB_KEY_F11, 0x1000B},                  {XKB_KEY_F12, 0x1000C},
+    {XKB_KEY_KP_Prior, KeyCode::pageUp},
+    {XKB_KEY_KP_Next, KeyCode::pageDown},
+    {XKB_KEY_KP_End, KeyCode::end},
+    {XKB_KEY_KP_Home, KeyCode::home},
+    {XKB_KEY_KP_Left, KeyCode::left},
+    {XKB_KEY_KP_Up, KeyCode::up},
+    {XKB_KEY_KP_Right, KeyCode::right},
+    {XKB_KEY_KP_Down, KeyCode::down},
+    {XKB_KEY_KP_Insert, KeyCode::insert},
+    {XKB_KEY_KP_Delete, KeyCode::del},
+    {XKB_KEY_KP_0, kp('0')},
+    {XKB_KEY_KP_1, kp('1')},
+    {XKB_KEY_KP_2, kp('2')},
+    {XKB_KEY_KP_3, kp('3')},
+    {XKB_KEY_KP_4, kp('4')},
+    {XKB_KEY_KP_5, kp('5')},
+    {XKB_KEY_KP_6, kp('6')},
+    {XKB_KEY_KP_7, kp('7')},
+    {XKB_KEY_KP_8, kp('8')},
+    {XKB_KEY_KP_9, kp('9')},
+    {XKB_KEY_KP_Multiply, kp('*')},
+    {XKB_KEY_KP_Add, kp('+')},
+    {XKB_KEY_KP_Subtract, kp('-')},
+    {XKB_KEY_KP_Decimal, kp(',')},
+    {XKB_KEY_KP_Separator, kp(',')},
+    {XKB_KEY_KP_Divide, kp('/')},
+    {XKB_KEY_F1, 0x10001},
+    {XKB_KEY_F2, 0x10002},
+    {XKB_KEY_F3, 0x10003},
+    {XKB_KEY_F4, 0x10004},
+    {XKB_KEY_F5, 0x10005},
+    {XKB_KEY_F6, 0x10006},
+    {XKB_KEY_F7, 0x10007},
+    {XKB_KEY_F8, 0x10008},
+    {XKB_KEY_F9, 0x10009},
+    {XKB_KEY_F10, 0x1000A},
+    {XKB_KEY_F11, 0x1000B},
+    {XKB_KEY_F12, 0x1000C},
     {XKB_KEY_Num_Lock, KeyCode::numLock},
 };
 
@@ -132,10 +159,10 @@ void fillPositionTable(std::array<int32_t, 256>& p) {
     p[181] = static_cast<int32_t>(kp('/'));
     p[183] = static_cast<int32_t>(kp('*'));
     p[197] = 18;
-    setPositions(p, 199, {int32_t(kp('7')), int32_t(kp('8')), int32_t(kp('9')), int32_t(kp('-')),
-                          int32_t(kp('4')), int32_t(kp('5')), int32_t(kp('6')), int32_t(kp('+')),
-                          int32_t(kp('1')), int32_t(kp('2')), int32_t(kp('3')), int32_t(kp('0')),
-                          int32_t(kp(','))});
+    setPositions(p, 199,
+                 {int32_t(kp('7')), int32_t(kp('8')), int32_t(kp('9')), int32_t(kp('-')), int32_t(kp('4')),
+                  int32_t(kp('5')), int32_t(kp('6')), int32_t(kp('+')), int32_t(kp('1')), int32_t(kp('2')),
+                  int32_t(kp('3')), int32_t(kp('0')), int32_t(kp(','))});
 }
 
 } // namespace

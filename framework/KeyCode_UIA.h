@@ -1,7 +1,7 @@
 // Framework key codes: one 32-bit number per key press (the layout's key part, the keypad bit and the
-// modifier bits of Modifier::*) and the layout-independent position code; the tables that produce them, the names of
-// keys and modifiers and the accelerator texts. The "virtual key" of a key press is its X keysym. Main
-// thread; the name tables are built on first use, the key tables by Init_UIA.
+// modifier bits of Modifier::*) and the layout-independent position code; the tables that produce them, the
+// names of keys and modifiers and the accelerator texts. The "virtual key" of a key press is its X keysym.
+// Main thread; the name tables are built on first use, the key tables by Init_UIA.
 #pragma once
 
 #include <cstdint>

@@ -89,7 +89,7 @@ TEST(AppModule, StartupRunsInitAndExitInstanceReleasesInOrder) {
     EXPECT_TRUE(module.initResult());
     AppModule::exitInstance();
     EXPECT_EQ(module.log, (std::vector<std::string>{"module init", "attach", "init", "module exit(true)",
-                                                     "exit(true)", "detach", "deleted"}));
+                                                    "exit(true)", "detach", "deleted"}));
     unsetenv("LC_MESSAGES");
     OV::GP::setMessageBoxHook(nullptr);
 }
@@ -101,7 +101,7 @@ TEST(AppModule, FailedApplicationInitExitsOnceAndStaysAttachedUntilReleased) {
     EXPECT_NE(module.application(), nullptr);
     AppModule::exitInstance();
     EXPECT_EQ(module.log, (std::vector<std::string>{"module init", "attach", "init", "exit(false)",
-                                                     "module exit(false)", "detach", "deleted"}));
+                                                    "module exit(false)", "detach", "deleted"}));
     OV::GP::setMessageBoxHook(nullptr);
 }
 
@@ -115,7 +115,8 @@ TEST(AppModule, SecondApplicationIsRefusedAndDestructorReleasesTheFirst) {
         EXPECT_EQ(log, (std::vector<std::string>{"attach", "init"}));
     }
     // initResult is false until startup ran.
-    EXPECT_EQ(log, (std::vector<std::string>{"attach", "init", "deleted", "exit(false)", "detach", "deleted"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"attach", "init", "deleted", "exit(false)", "detach", "deleted"}));
 }
 
 TEST(AppModule, LanguageFollowsLangWhenTheLocaleTextIsEmpty) {
@@ -142,8 +143,9 @@ TEST(AppModule, LanguageFollowsLangWhenTheLocaleTextIsEmpty) {
 
 TEST(AppModule, HostKindNames) {
     const std::vector<std::pair<uint32_t, const char*>> cases{
-        {1, "Standalone"}, {2, "VST"}, {3, "VST3"}, {5, "AU"}, {8, "AAX"}, {0, "undefined"},
-        {4, "undefined"},  {6, "undefined"}, {7, "undefined"}, {9, "undefined"}, {0xFFFFFFFF, "undefined"}};
+        {1, "Standalone"},        {2, "VST"},       {3, "VST3"},      {5, "AU"},        {8, "AAX"},
+        {0, "undefined"},         {4, "undefined"}, {6, "undefined"}, {7, "undefined"}, {9, "undefined"},
+        {0xFFFFFFFF, "undefined"}};
     for (const auto& [kind, name] : cases)
         EXPECT_EQ(getPlugInTypeName(kind), name) << kind;
     EXPECT_EQ(AppModule::plugInType(), 0u);
@@ -165,8 +167,8 @@ TEST(AppModule, OpenResourceStreamReadsTheEmbeddedBlockWithItsByteOrder) {
     static const uint8_t bytes[] = {0x01, 0x02, 0x03, 0x04};
     // Registered once per process (the test may repeat).
     static const bool registered = [] {
-        OV::GP::registerResource(OV::GP::internName("APPMODULETEST"), OV::GP::internName("appmodule-test-block"),
-                                 0x4711, {bytes, sizeof bytes});
+        OV::GP::registerResource(OV::GP::internName("APPMODULETEST"),
+                                 OV::GP::internName("appmodule-test-block"), 0x4711, {bytes, sizeof bytes});
         return true;
     }();
     ASSERT_TRUE(registered);
@@ -207,11 +209,13 @@ TEST(AppModule, StartupInstallsTheQtMessageBox) {
     EXPECT_EQ(OV::GP::showMessageBox("Replace the sound?", 3, OV::GP::kAnswerYes, 3, "Halvion"),
               OV::GP::kAnswerNo);
     pressWhenShown("Retry");
-    EXPECT_EQ(OV::GP::showMessageBox("Device lost", 4, OV::GP::kAnswerCancel, 1, nullptr), OV::GP::kAnswerRetry);
+    EXPECT_EQ(OV::GP::showMessageBox("Device lost", 4, OV::GP::kAnswerCancel, 1, nullptr),
+              OV::GP::kAnswerRetry);
     // From another thread the box still runs on the GUI thread.
     pressWhenShown("OK");
     int32_t answer = -1;
-    std::thread worker([&] { answer = OV::GP::showMessageBox("From a worker", 1, OV::GP::kAnswerCancel, 4, nullptr); });
+    std::thread worker(
+        [&] { answer = OV::GP::showMessageBox("From a worker", 1, OV::GP::kAnswerCancel, 4, nullptr); });
     while (answer == -1)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     worker.join();
@@ -268,8 +272,8 @@ TEST(OpenInstallerApp, StartsTheRegisteredExecutableWithArgumentsAndRefusesMissi
     const std::string output = (folder / "arguments.txt").string();
     {
         std::ofstream s(script);
-        s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << output << ".part'\nmv '" << output
-          << ".part' '" << output << "'\n";
+        s << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << output << ".part'\nmv '"
+          << output << ".part' '" << output << "'\n";
     }
     ::chmod(script.c_str(), 0755);
     {
@@ -283,7 +287,8 @@ TEST(OpenInstallerApp, StartsTheRegisteredExecutableWithArgumentsAndRefusesMissi
         ASSERT_TRUE(key.open("Software\\Orvalis\\Portalis", 0x0F));
         ASSERT_TRUE(key.writeStringByName("ExecutablePath", script));
     }
-    EXPECT_EQ(readRegistryString(RegistryRoot::currentUser, "Software\\Orvalis\\Portalis", "ExecutablePath"), script);
+    EXPECT_EQ(readRegistryString(RegistryRoot::currentUser, "Software\\Orvalis\\Portalis", "ExecutablePath"),
+              script);
     // A parameter text is split into arguments; nothing in it reaches a shell.
     ASSERT_TRUE(openInstallerApp("--product \"Halvion 2\" ;touch$IFS/tmp/x"));
     for (int i = 0; i < 500 && !std::filesystem::exists(output); ++i)

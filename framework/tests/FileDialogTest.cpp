@@ -68,11 +68,11 @@ TEST_F(FileDialogTest, OpenListsTheGroupThenItsTypesThenAllFiles) {
     EXPECT_EQ(dialog.filterEntries[3].group, allFiles);
     std::string defaultExtension;
     EXPECT_EQ(dialog.filterText(&defaultExtension),
-              bytes({"Sound Files (*.a;*.b;*.bb)", "*.a;*.b;*.bb", "A Files (*.a)", "*.a", "B Files (*.b;*.bb)",
-                     "*.b;*.bb", "All Files (*.*)", "*.*", ""}));
+              bytes({"Sound Files (*.a;*.b;*.bb)", "*.a;*.b;*.bb", "A Files (*.a)", "*.a",
+                     "B Files (*.b;*.bb)", "*.b;*.bb", "All Files (*.*)", "*.*", ""}));
     EXPECT_EQ(defaultExtension, "a");
-    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Sound Files (*.a *.b *.bb)", "A Files (*.a)", "B Files (*.b *.bb)",
-                                                 "All Files (*.*)"}));
+    EXPECT_EQ(dialog.nameFilters(), (QStringList{"Sound Files (*.a *.b *.bb)", "A Files (*.a)",
+                                                 "B Files (*.b *.bb)", "All Files (*.*)"}));
 }
 
 TEST_F(FileDialogTest, SaveListsSingularTypesOnlyAndEmptyListIsTwoZeros) {

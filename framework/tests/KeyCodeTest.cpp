@@ -21,10 +21,17 @@ using namespace OV::UIA;
 
 TEST(KeyCode, AcceleratorTexts) {
     const std::pair<uint32_t, const char*> cases[] = {
-        {0x2000004E, "Ctrl+N"},        {0x30000053, "Ctrl+Shift+S"}, {0x40010004, "Alt+F4"},
-        {0x00800035, "Num 5"},         {0x00000020, "Space"},        {0x2000000C, "Ctrl+PgUp"},
-        {0x7100000A, "Ctrl+Alt+Shift+Win+Home"},                     {0x1001000C, "Shift+F12"},
-        {0x2000002B, "Ctrl++"},        {0x000000E9, "\xC3\xA9"},     {0x20000000, ""},
+        {0x2000004E, "Ctrl+N"},
+        {0x30000053, "Ctrl+Shift+S"},
+        {0x40010004, "Alt+F4"},
+        {0x00800035, "Num 5"},
+        {0x00000020, "Space"},
+        {0x2000000C, "Ctrl+PgUp"},
+        {0x7100000A, "Ctrl+Alt+Shift+Win+Home"},
+        {0x1001000C, "Shift+F12"},
+        {0x2000002B, "Ctrl++"},
+        {0x000000E9, "\xC3\xA9"},
+        {0x20000000, ""},
         {0x00000000, ""},
     };
     for (const auto& [code, text] : cases)
@@ -126,13 +133,48 @@ TEST(KeyCode, GermanLayoutGivesZAtTheYPosition) {
 TEST(KeyCode, PositionTable) {
     buildKeyTables(nullptr);
     const std::pair<int32_t, int32_t> cases[] = {
-        {1, 1},          {2, '1'},       {11, '0'},      {12, '-'},        {13, '='},       {14, 2},
-        {15, 3},         {16, 'Q'},      {25, 'P'},      {28, 5},          {29, -1},        {30, 'A'},
-        {40, '"'},       {41, '~'},      {42, -1},       {43, '\\'},       {44, 'Z'},       {53, '/'},
-        {57, 32},        {59, 0x10001},  {68, 0x1000A},  {71, 10},         {72, 14},        {73, 12},
-        {75, 16},        {77, 17},       {79, 11},       {83, 9},          {87, 0x1000B},   {88, 0x1000C},
-        {181, 0x0080002F}, {183, 0x0080002A}, {197, 18}, {199, 0x00800037}, {202, 0x0080002D},
-        {206, 0x0080002B}, {210, 0x00800030}, {211, 0x0080002C}, {212, -1}, {255, -1}, {256, -1}, {-1, -1},
+        {1, 1},
+        {2, '1'},
+        {11, '0'},
+        {12, '-'},
+        {13, '='},
+        {14, 2},
+        {15, 3},
+        {16, 'Q'},
+        {25, 'P'},
+        {28, 5},
+        {29, -1},
+        {30, 'A'},
+        {40, '"'},
+        {41, '~'},
+        {42, -1},
+        {43, '\\'},
+        {44, 'Z'},
+        {53, '/'},
+        {57, 32},
+        {59, 0x10001},
+        {68, 0x1000A},
+        {71, 10},
+        {72, 14},
+        {73, 12},
+        {75, 16},
+        {77, 17},
+        {79, 11},
+        {83, 9},
+        {87, 0x1000B},
+        {88, 0x1000C},
+        {181, 0x0080002F},
+        {183, 0x0080002A},
+        {197, 18},
+        {199, 0x00800037},
+        {202, 0x0080002D},
+        {206, 0x0080002B},
+        {210, 0x00800030},
+        {211, 0x0080002C},
+        {212, -1},
+        {255, -1},
+        {256, -1},
+        {-1, -1},
     };
     for (const auto& [scan, code] : cases)
         EXPECT_EQ(positionCode(scan), code) << scan;
@@ -140,9 +182,9 @@ TEST(KeyCode, PositionTable) {
 
 TEST(AcceleratorMap, ExactCodeThenTheMainKeyboardsOne) {
     AcceleratorManagerImplMap map;
-    map.add(0x20000035, 501);      // Ctrl+5
-    map.add(0x2000004E, 100);      // Ctrl+N
-    map.add(0x00800036, 602);      // keypad 6 of its own
+    map.add(0x20000035, 501); // Ctrl+5
+    map.add(0x2000004E, 100); // Ctrl+N
+    map.add(0x00800036, 602); // keypad 6 of its own
     map.add(0x00000036, 601);
     EXPECT_EQ(map.find(0x20800035), 501);
     EXPECT_EQ(map.find(0x20000035), 501);

@@ -1,7 +1,7 @@
 // Menus: item texts, positions, kinds and flags, enabling and finding items, the accelerator map built by
 // setMenuBar, and the events of a menu about to open.
-#include "framework/Application_UIA.h"
 #include "framework/AppModule_UIA.h"
+#include "framework/Application_UIA.h"
 #include "framework/HMenu_UIA.h"
 
 #include <QAction>
@@ -146,8 +146,9 @@ TEST(Menu, SetMenuBarBuildsTheAcceleratorMapAndOpeningSendsMenuEvents) {
 
     auto* viewMenu = static_cast<QMenu*>(view.handle());
     emit viewMenu->aboutToShow();
-    EXPECT_EQ(app->events, (std::vector<std::pair<uint32_t, int32_t>>{
-                               {EventId::menuOpen, -1}, {EventId::menuItemPrepare, 30301}, {EventId::menuItemPrepare, 401}}));
+    EXPECT_EQ(app->events, (std::vector<std::pair<uint32_t, int32_t>>{{EventId::menuOpen, -1},
+                                                                      {EventId::menuItemPrepare, 30301},
+                                                                      {EventId::menuItemPrepare, 401}}));
     EXPECT_FALSE(actionAt(view, 1)->isEnabled());
     app->events.clear();
     app->takeOpen = true;

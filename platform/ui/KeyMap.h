@@ -29,7 +29,8 @@ public:
     // The character (UTF-32) that keysym types, 0 for keys that type none.
     uint32_t baseCharacter(uint32_t keycode) const;
     // Every key of the map, in keycode order.
-    void forEachKey(const std::function<void(uint32_t keycode, uint32_t keysym, uint32_t character)>& visit) const;
+    void
+    forEachKey(const std::function<void(uint32_t keycode, uint32_t keysym, uint32_t character)>& visit) const;
 
     // The PC (set 1) scan code of an X keycode, with 0x80 added for keypad keys; -1 for keys outside
     // that set.

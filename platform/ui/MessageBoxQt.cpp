@@ -16,23 +16,35 @@ namespace {
 
 QMessageBox::StandardButton standardButton(int32_t answer) {
     switch (answer) {
-    case GP::kAnswerCancel: return QMessageBox::Cancel;
-    case GP::kAnswerYes: return QMessageBox::Yes;
-    case GP::kAnswerNo: return QMessageBox::No;
-    case GP::kAnswerAbort: return QMessageBox::Abort;
-    case GP::kAnswerRetry: return QMessageBox::Retry;
-    case GP::kAnswerIgnore: return QMessageBox::Ignore;
-    default: return QMessageBox::Ok;
+    case GP::kAnswerCancel:
+        return QMessageBox::Cancel;
+    case GP::kAnswerYes:
+        return QMessageBox::Yes;
+    case GP::kAnswerNo:
+        return QMessageBox::No;
+    case GP::kAnswerAbort:
+        return QMessageBox::Abort;
+    case GP::kAnswerRetry:
+        return QMessageBox::Retry;
+    case GP::kAnswerIgnore:
+        return QMessageBox::Ignore;
+    default:
+        return QMessageBox::Ok;
     }
 }
 
 QMessageBox::Icon boxIcon(int32_t icon) {
     switch (icon) {
-    case 1: return QMessageBox::Critical;
-    case 2: return QMessageBox::Warning;
-    case 3: return QMessageBox::Question;
-    case 4: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    case 1:
+        return QMessageBox::Critical;
+    case 2:
+        return QMessageBox::Warning;
+    case 3:
+        return QMessageBox::Question;
+    case 4:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
     }
 }
 
@@ -44,16 +56,16 @@ void writeToStderr(const GP::MessageBoxRequest& request) {
 }
 
 int32_t defaultAnswer(const GP::MessageBoxRequest& request) {
-    const int32_t index = request.defaultIndex >= 0 && request.defaultIndex < request.buttonCount
-                              ? request.defaultIndex
-                              : 0;
+    const int32_t index =
+        request.defaultIndex >= 0 && request.defaultIndex < request.buttonCount ? request.defaultIndex : 0;
     return request.buttons[static_cast<size_t>(index)];
 }
 
 int32_t runBox(const GP::MessageBoxRequest& request) {
-    QMessageBox box(boxIcon(request.icon), QString::fromUtf8(request.caption.data(), qsizetype(request.caption.size())),
-                    QString::fromUtf8(request.text.data(), qsizetype(request.text.size())), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    QMessageBox box(boxIcon(request.icon),
+                    QString::fromUtf8(request.caption.data(), qsizetype(request.caption.size())),
+                    QString::fromUtf8(request.text.data(), qsizetype(request.text.size())),
+                    QMessageBox::NoButton, QApplication::activeWindow());
     const int count = request.buttonCount >= 1 && request.buttonCount <= 3 ? request.buttonCount : 1;
     int32_t escapeAnswer = defaultAnswer(request);
     for (int i = 0; i < count; ++i) {
@@ -78,7 +90,8 @@ int32_t showQtMessageBox(const GP::MessageBoxRequest& request) {
     if (app == nullptr) return defaultAnswer(request);
     if (QThread::currentThread() == app->thread()) return runBox(request);
     int32_t answer = defaultAnswer(request);
-    QMetaObject::invokeMethod(app, [&] { answer = runBox(request); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [&] { answer = runBox(request); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 

@@ -47,11 +47,11 @@ TEST(KeyMap, UnknownLayoutFailsAndAnswersNothing) {
 
 TEST(KeyMap, ScanCodesOfMainBlockKeypadAndNavigationKeys) {
     const std::pair<uint32_t, int32_t> cases[] = {
-        {1, 1},     {16, 16},   {21, 21},   {57, 57},   {88, 88},                   // main block as is
-        {71, 199},  {76, 204},  {82, 210},  {83, 211},  {74, 202}, {78, 206},       // keypad digits, -, +
-        {55, 183},  {98, 181},  {69, 197},  {96, 156},                              // keypad *, /, NumLock, Enter
-        {102, 71},  {103, 72},  {104, 73},  {105, 75},  {106, 77}, {107, 79},       // Home Up PgUp Left Right End
-        {108, 80},  {109, 81},  {110, 82},  {111, 83},                              // Down PgDn Ins Del
+        {1, 1},    {16, 16},  {21, 21},  {57, 57},  {88, 88},             // main block as is
+        {71, 199}, {76, 204}, {82, 210}, {83, 211}, {74, 202}, {78, 206}, // keypad digits, -, +
+        {55, 183}, {98, 181}, {69, 197}, {96, 156},                       // keypad *, /, NumLock, Enter
+        {102, 71}, {103, 72}, {104, 73}, {105, 75}, {106, 77}, {107, 79}, // Home Up PgUp Left Right End
+        {108, 80}, {109, 81}, {110, 82}, {111, 83},                       // Down PgDn Ins Del
         {200, -1},
     };
     for (const auto& [evdev, scan] : cases)
