@@ -7,6 +7,7 @@
 #include "gp/LocalizedStrings_GP.h"
 #include "gp/MessageBox_GP.h"
 #include "gp/RegistryKey_GP.h"
+#include "gp/Registry_GP.h"
 #include "gp/ResourceStream_GP.h"
 #include "testing/TempFolder.h"
 
@@ -300,6 +301,44 @@ TEST(OpenInstallerApp, StartsTheRegisteredExecutableWithArgumentsAndRefusesMissi
     EXPECT_EQ(lines, (std::vector<std::string>{"--product", "Halvion 2", ";touch$IFS/tmp/x"}));
     unsetenv("OV_REGISTRY_USER");
     unsetenv("OV_REGISTRY_MACHINE");
+}
+
+// Private user and machine settings files for one test.
+struct PrivateRegistry {
+    OV::TESTING::TempFolder folder{"ov-uia-registry"};
+    PrivateRegistry() {
+        setenv("OV_REGISTRY_USER", (folder / "user.db").c_str(), 1);
+        setenv("OV_REGISTRY_MACHINE", (folder / "machine.db").c_str(), 1);
+    }
+    ~PrivateRegistry() {
+        unsetenv("OV_REGISTRY_USER");
+        unsetenv("OV_REGISTRY_MACHINE");
+    }
+};
+
+TEST(ReadRegistryString, FallsBackToThe32BitViewOfTheMachine) {
+    PrivateRegistry hives;
+    {
+        OV::GP::RegistryKey key;
+        ASSERT_TRUE(key.open("SOFTWARE\\Orvalis\\Portalis", 0x57)); // machine, 32-bit view, created
+        ASSERT_TRUE(key.writeStringByName("ExecutablePath", "/opt/orvalis/portalis"));
+    }
+    EXPECT_EQ(readRegistryString(RegistryRoot::localMachine, "SOFTWARE\\Orvalis\\Portalis", "ExecutablePath"),
+              "/opt/orvalis/portalis");
+    EXPECT_EQ(readRegistryString(RegistryRoot::currentUser, "SOFTWARE\\Orvalis\\Portalis", "ExecutablePath"),
+              "");
+    EXPECT_EQ(readRegistryString(RegistryRoot::localMachine, "SOFTWARE\\Orvalis\\Portalis", "Other"), "");
+    EXPECT_EQ(readRegistryString(RegistryRoot::localMachine, nullptr, "ExecutablePath"), "");
+}
+
+TEST(AppModuleLocale, ReadFromTheSettingsOnlyWhenAsked) {
+    PrivateRegistry hives;
+    ASSERT_TRUE(OV::GP::Registry::init("HalvionLocaleTest"));
+    ASSERT_TRUE(OV::GP::Registry::writeString("Locale", "JPN", 0));
+    Module module;
+    EXPECT_EQ(module.locale(true), "JPN");
+    EXPECT_EQ(module.locale(false), "");
+    OV::GP::Registry::terminate();
 }
 
 TEST(LoadLibrary, FindsJackClientOpen) {
