@@ -7,13 +7,21 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 namespace OV::UIA {
+
+namespace {
+// The application whose `run` is inside Qt's loop (main thread).
+const Application* runningApplication = nullptr;
+} // namespace
 
 Application::Application() {
     impl_ = std::make_unique<DETAIL::ImplApplication>(this);
 }
 
 Application::~Application() {
+    if (runningApplication == this) runningApplication = nullptr;
     impl_.reset();
 }
 
@@ -54,8 +62,9 @@ void Application::runQuitCommand() {
 
 void Application::requestQuit() {
     quitRequested_ = true;
-    // Ends every loop that runs; a loop that has not started yet sees the flag in `run`.
-    if (QCoreApplication::instance() != nullptr) QCoreApplication::exit(0);
+    // Ends every loop that runs; a loop that has not started yet sees the flag in `run`. Without a running
+    // main loop Qt's exit would stay pending and end the next modal dialog's loop at once instead.
+    if (QCoreApplication::instance() != nullptr && runningApplication == this) QCoreApplication::exit(0);
 }
 
 int Application::run() {
@@ -64,7 +73,31 @@ int Application::run() {
         GP::debugTrace("+uia", "the main loop cannot run: no Qt application object");
         return -1;
     }
-    return QCoreApplication::exec();
+    const Application* outer = runningApplication;
+    runningApplication = this;
+    const int result = QCoreApplication::exec();
+    runningApplication = outer;
+    return result;
+}
+
+void Application::setMenuBar(const HMenuBar& bar) {
+    menuBar_ = HMenuBar(bar.handle());
+    accelerators_.clear();
+    std::vector<HMenu> menus{HMenu(bar.handle())};
+    for (size_t i = 0; i < menus.size(); ++i) {
+        const HMenu menu = menus[i];
+        const int32_t count = menu.itemCount();
+        for (int32_t position = 0; position < count; ++position) {
+            const int32_t kind = menu.itemKind(position);
+            if (kind == 1) {
+                menus.emplace_back(menu.itemSubmenu(position));
+                continue;
+            }
+            if (kind != 0 || (menu.itemFlags(position) & HMenu::menuBreak) != 0) continue;
+            const uint32_t accelerator = menu.itemAccelerator(position);
+            if (accelerator != 0) accelerators_.add(accelerator, menu.itemId(position));
+        }
+    }
 }
 
 void Application::quit() {

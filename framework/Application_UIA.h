@@ -3,8 +3,10 @@
 // `run`). The product's application class derives from it. Main thread only, except executeAsync.
 #pragma once
 
+#include "framework/AcceleratorManager_UIA.h"
 #include "framework/EventTarget_UIA.h"
 #include "framework/EventTimerManager_UIA.h"
+#include "framework/HMenu_UIA.h"
 #include "framework/IApplication_UIA.h"
 
 #include <cstdint>
@@ -71,6 +73,12 @@ public:
     bool quitRequested() const { return quitRequested_; }
     EventTimerManager& timers() { return timers_; }
 
+    // Makes the bar the application's menu bar and rebuilds the accelerator map from its items: every plain
+    // item (no flags but disabled, checked or default) with an accelerator code, in every submenu.
+    void setMenuBar(const HMenuBar& bar);
+    const HMenuBar& menuBar() const { return menuBar_; }
+    AcceleratorManagerImplMap& accelerators() { return accelerators_; }
+
 private:
     void runQuitCommand();
     void requestQuit();
@@ -80,6 +88,8 @@ private:
     MainWindow* mainWindow_ = nullptr;
     bool quitRequested_ = false;
     EventTimerManager timers_;
+    HMenuBar menuBar_;
+    AcceleratorManagerImplMap accelerators_;
     // Made last, destroyed first: its callables may reach the fields above.
     std::unique_ptr<DETAIL::ImplApplication> impl_;
 };

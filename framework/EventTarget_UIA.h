@@ -168,6 +168,9 @@ struct CommandEventData : EventData {
 struct MenuEventData : EventData {
     int32_t commandId = -1; // 1201: the item being prepared; 1202: -1
     HMenu* menu = nullptr;  // the menu about to open
+
+    // Enables or grays the event's item in the event's menu (while answering 1201).
+    void enableItem(bool enable);
 };
 
 // Event 1000002: the window's device context, valid for the duration of the event.

@@ -2,6 +2,7 @@
 #include "framework/Init_UIA.h"
 
 #include "framework/AsyncEventTarget_UIA.h"
+#include "framework/KeyCode_UIA.h"
 #include "gp/DebugTrace_GP.h"
 
 #include <QCoreApplication>
@@ -44,6 +45,8 @@ bool Init_UIA() {
     }
     for (int i = 0; i < CursorIndex::count; ++i)
         cursors[i] = std::make_unique<QCursor>(cursorShapes[i]);
+    // Once per process, from the system's keyboard layout.
+    buildKeyTables(nullptr);
     if (!createAsyncEventWindow(false)) {
         Exit_UIA();
         return false;

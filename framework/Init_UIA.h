@@ -10,8 +10,8 @@ class QCursor;
 
 namespace OV::UIA {
 
-// Makes the cursor table and the cross-thread event queue; false, with everything undone, when a step
-// fails. A second start while started answers true and changes nothing.
+// Makes the cursor table, the key tables (once per process) and the cross-thread event queue; false, with
+// everything undone, when a step fails. A second start while started answers true and changes nothing.
 bool Init_UIA();
 // Safe without a start.
 void Exit_UIA();

@@ -3,6 +3,9 @@
 #include "framework/AppModule_UIA.h"
 #include "framework/tests/UiaTestSupport.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -209,7 +212,11 @@ TEST(ApplicationQuit, TheQuitCommandAsksFirstAndOtherEventsAreNotHandled) {
     EXPECT_TRUE(app.handleEvent(OV::UIA::EventId::command, &command, 0));
     EXPECT_TRUE(app.quitRequested());
     EXPECT_EQ(app.queries, 2);
-    QCoreApplication::processEvents(); // the exit asked of a loop that did not run is dropped
+    QCoreApplication::processEvents();
+    // A quit granted while the main loop is not running must not end the next modal loop at once.
+    QEventLoop modal;
+    QTimer::singleShot(20, &modal, [&modal] { modal.exit(7); });
+    EXPECT_EQ(modal.exec(), 7);
 }
 
 TEST(ApplicationSettings, TimerResolutionChangesOnlyWithoutTimersAndNotToZero) {

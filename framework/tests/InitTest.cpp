@@ -1,4 +1,5 @@
 #include "framework/Init_UIA.h"
+#include "framework/KeyCode_UIA.h"
 
 #include "framework/AsyncEventTarget_UIA.h"
 
@@ -11,6 +12,10 @@ namespace {
 TEST(InitUIA, MakesTheCursorTableAndTheEventQueueAndExitUndoesThem) {
     ASSERT_TRUE(OV::UIA::Init_UIA());
     EXPECT_TRUE(OV::UIA::isInitialised());
+    // The key tables, from the system's layout.
+    EXPECT_TRUE(OV::UIA::keyTablesBuilt());
+    EXPECT_EQ(OV::UIA::positionCode(16), 'Q');
+    EXPECT_EQ(OV::UIA::currentKeyCode(0xFF0D), 5); // Return
     const Qt::CursorShape shapes[] = {
         Qt::ArrowCursor,     Qt::CrossCursor,        Qt::OpenHandCursor,   Qt::IBeamCursor,
         Qt::ForbiddenCursor, Qt::SizeAllCursor,      Qt::SizeBDiagCursor,  Qt::SizeVerCursor,

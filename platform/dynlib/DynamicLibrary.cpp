@@ -1,0 +1,52 @@
+// Shared libraries through the dynamic loader.
+#include "platform/dynlib/DynamicLibrary.h"
+
+#include <dlfcn.h>
+
+namespace OV::PLATFORM {
+
+namespace {
+thread_local std::string lastError;
+
+void keepLoaderError() {
+    const char* text = dlerror();
+    lastError = text != nullptr ? text : "";
+}
+} // namespace
+
+LibraryHandle openLibrary(const char* path) {
+    if (path == nullptr || *path == '\0') {
+        lastError = "no library name";
+        return nullptr;
+    }
+    dlerror();
+    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr)
+        keepLoaderError();
+    else
+        lastError.clear();
+    return handle;
+}
+
+void* findLibrarySymbol(LibraryHandle library, const char* name) {
+    if (library == nullptr || name == nullptr) return nullptr;
+    dlerror();
+    void* address = dlsym(library, name);
+    if (address == nullptr) keepLoaderError();
+    return address;
+}
+
+bool closeLibrary(LibraryHandle library) {
+    if (library == nullptr) return true;
+    if (dlclose(library) != 0) {
+        keepLoaderError();
+        return false;
+    }
+    return true;
+}
+
+std::string lastLibraryError() {
+    return lastError;
+}
+
+} // namespace OV::PLATFORM
