@@ -93,8 +93,10 @@ bool VersionRange::normalise() {
 }
 
 bool VersionRange::readXml(const pugi::xml_node& element) {
-    if (const pugi::xml_attribute a = element.attribute("minVersion")) minVersion = parseVersionText(a.value());
-    if (const pugi::xml_attribute a = element.attribute("maxVersion")) maxVersion = parseVersionText(a.value());
+    if (const pugi::xml_attribute a = element.attribute("minVersion"))
+        minVersion = parseVersionText(a.value());
+    if (const pugi::xml_attribute a = element.attribute("maxVersion"))
+        maxVersion = parseVersionText(a.value());
     return normalise();
 }
 
@@ -283,8 +285,9 @@ void QBXEnabled::operator<<(const pugi::xml_node& element) {
         return;
     }
     try {
-        log(fmt::format("QBXEnabled::operator<< : Invalid QBXEnabled Tag: {} should be either 'true' or 'false'",
-                        text),
+        log(fmt::format(
+                "QBXEnabled::operator<< : Invalid QBXEnabled Tag: {} should be either 'true' or 'false'",
+                text),
             LogStep);
     } catch (...) {
     }

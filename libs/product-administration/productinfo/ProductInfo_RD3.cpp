@@ -39,7 +39,7 @@ bool readInteger(const pugi::xml_node& element, const char* name, int32_t& out) 
 
 uint32_t productTypeValue(const std::string& text) {
     static const std::pair<const char*, uint32_t> names[] = {
-        {"app", ProductTypeApp},         {"utility", ProductTypeUtility}, {"content", ProductTypeContent},
+        {"app", ProductTypeApp},          {"utility", ProductTypeUtility}, {"content", ProductTypeContent},
         {"3rdparty", ProductTypeContent}, {"plugin", ProductTypePlugin},   {"driver", ProductTypeDriver},
         {"bundle", ProductTypeBundle},
     };
@@ -339,9 +339,11 @@ bool ProductInfo::readProductPart(const pugi::xml_node& element) {
 
     for (const pugi::xml_node& flavourNode : element.children("Flavour")) {
         flavours.emplace_back(this);
+        flavours.back().notification = notification;
         if (!(flavours.back() << flavourNode)) flavours.pop_back();
     }
-    if (const pugi::xml_node specific = element.child("ProductSpecific")) productSpecificValues.readXml(specific);
+    if (const pugi::xml_node specific = element.child("ProductSpecific"))
+        productSpecificValues.readXml(specific);
 
     for (const ProductFlavour& flavour : flavours) {
         for (const PA::SNPID& snpid : flavour.snpids) {
@@ -369,14 +371,16 @@ bool ProductInfo::readProductPart(const pugi::xml_node& element) {
         if (!readApplicationNumber(element)) return false;
         if (authAppId != 0) {
             readText(element, "FileExtension", fileExtension);
-            if (fileExtension.empty()) report(name + " - no file extension specified for application", LogWarning);
+            if (fileExtension.empty())
+                report(name + " - no file extension specified for application", LogWarning);
         }
         readPluginIDs(element);
         readVST3IDs(element);
         readFactoryLibraries(element);
         return true;
     case ProductTypeBundle:
-        if (bundleMembers.empty()) report(name + "- no bundle members defined for bundle product", LogWarning);
+        if (bundleMembers.empty())
+            report(name + "- no bundle members defined for bundle product", LogWarning);
         return true;
     default:
         return true;

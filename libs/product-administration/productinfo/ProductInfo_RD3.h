@@ -155,7 +155,8 @@ public:
 
     // Every PluginID child: the first readable number of each effects flag.
     void readPluginIDs(const pugi::xml_node& element);
-    // Every VST3ID child: the first identifier of each effects flag; malformed texts are logged. Always false.
+    // Every VST3ID child: the first identifier of each effects flag; malformed texts are logged. Always
+    // false.
     bool readVST3IDs(const pugi::xml_node& element);
     // The number of the application that powers content without relevance; 0 when there is none. Sets
     // the engine version when the element names an Engine.

@@ -62,7 +62,10 @@ TEST(ProductInfoRead, ValueIsASigned32BitInteger) {
     const struct {
         const char* id;
         int32_t value;
-    } cases[] = {{"value-blank", 0}, {"value-letter", 0}, {"value-overflow", 0}, {"value-plus", 5},
+    } cases[] = {{"value-blank", 0},
+                 {"value-letter", 0},
+                 {"value-overflow", 0},
+                 {"value-plus", 5},
                  {"value-min", INT32_MIN}};
     for (const auto& c : cases) {
         const auto r = readCase("reading.xml", c.id);

@@ -147,7 +147,8 @@ TEST(ProductInfoRecords, SupersessionsStopAtTheFirstBadUpid) {
 
     // An unset own version fails at an entry with a bound even when a later entry would match.
     OV::RD3::SupportsSupersession two;
-    two.supersessions.emplace(one, std::make_pair(VersionRange{Version(2, 0, 0, 0), Version()}, VersionRange()));
+    two.supersessions.emplace(one,
+                              std::make_pair(VersionRange{Version(2, 0, 0, 0), Version()}, VersionRange()));
     two.supersessions.emplace(one, std::make_pair(VersionRange(), VersionRange()));
     EXPECT_FALSE(two.supersedes(one, Version(), Version()));
     EXPECT_TRUE(two.supersedes(one, Version(1, 0, 0, 0), Version()));
@@ -222,7 +223,7 @@ TEST(ProductInfoRecords, BundleMembersByPrefixThenTime) {
     fields.tm_sec = 9;
     const int64_t may6 = ::timegm(&fields);
     const std::vector<std::pair<std::string, std::optional<int64_t>>> expected{
-        {"140", std::nullopt}, {"150", std::nullopt}, {"150", may6}, {"150", int64_t(1715040000)},
+        {"140", std::nullopt}, {"150", std::nullopt}, {"150", may6},         {"150", int64_t(1715040000)},
         {"160", int64_t(-1)},  {"170", int64_t(-1)},  {"210", std::nullopt}, {"230", std::nullopt}};
     EXPECT_EQ(entries, expected);
     EXPECT_TRUE(r->reported("Bundle - no SNPID in bundle declaration"));
