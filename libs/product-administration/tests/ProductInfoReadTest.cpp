@@ -205,3 +205,20 @@ TEST(ProductInfoRead, ReadingAgainStartsEmpty) {
     EXPECT_EQ(r->info.getName(), "Driver");
     EXPECT_EQ(r->info.getAuthAppId(), 0u);
 }
+
+TEST(ProductInfoRead, FlavoursReportThroughTheProductsHook) {
+    const auto r = readCase("reading.xml", "flavour-bundle");
+    ASSERT_TRUE(r->result);
+    ASSERT_EQ(r->info.flavours.size(), 1u);
+    EXPECT_TRUE(r->reported("Inner - no SNPID in bundle declaration"));
+}
+
+TEST(ProductInfoRead, ReadTextTakesTheFirstAdmittedChild) {
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<P><A platform='Mac'>mac</A><A platform='Linux'>linux</A><A>any</A></P>"));
+    std::string text = "kept";
+    EXPECT_FALSE(OV::RD3::readText(doc.child("P"), "B", text));
+    EXPECT_EQ(text, "kept");
+    EXPECT_TRUE(OV::RD3::readText(doc.child("P"), "A", text));
+    EXPECT_EQ(text, "linux");
+}
