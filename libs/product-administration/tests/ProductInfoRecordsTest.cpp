@@ -237,3 +237,20 @@ TEST(ProductInfoRecords, AddedAtReadsWhatMatches) {
     // Fields after the first mismatch stay 0: day 0 of February is the last of January.
     EXPECT_EQ(OV::RD3::parseAddedAt("1970-02"), 30 * 86400);
 }
+
+TEST(ProductInfoRecords, DeeplyNestedBundlesStopAtABound) {
+    std::string text = "<Product><Name>Deep</Name><Type>bundle</Type>";
+    const int depth = 20000;
+    for (int i = 0; i < depth; ++i)
+        text += "<Members><Member>" + std::to_string(100 + i % 800) + "</Member><Bundle><SNPID>200</SNPID>";
+    for (int i = 0; i < depth; ++i)
+        text += "</Bundle></Members>";
+    text += "</Product>";
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(text.c_str()));
+    OV::RD3::ProductInfo info;
+    ASSERT_TRUE(info << doc.child("Product"));
+    EXPECT_EQ(info.getBundleMembers().size(), 1u);
+    // The product's own level and 64 nested ones.
+    EXPECT_EQ(info.getAllBundleMembers().size(), 65u);
+}
