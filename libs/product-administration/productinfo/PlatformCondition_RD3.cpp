@@ -217,4 +217,17 @@ bool elementAppliesToSystem(const OVXML::Element& element, const Version& system
     return true;
 }
 
+pugi::xml_node admittedChild(const pugi::xml_node& element, const char* name) {
+    for (const pugi::xml_node& child : element.children(name))
+        if (elementAppliesToSystem(child, runningSystemVersion())) return child;
+    return pugi::xml_node();
+}
+
+bool readText(const pugi::xml_node& element, const char* name, std::string& text) {
+    const pugi::xml_node child = admittedChild(element, name);
+    if (!child) return false;
+    text = child.child_value();
+    return true;
+}
+
 } // namespace OV::RD3

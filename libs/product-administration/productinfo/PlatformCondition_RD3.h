@@ -99,4 +99,10 @@ selectPlatformValue(const std::vector<std::pair<PlatformCondition, T>>& pairs, u
 bool elementAppliesToSystem(const pugi::xml_node& element, const GP::Version& systemVersion);
 bool elementAppliesToSystem(const OVXML::Element& element, const GP::Version& systemVersion);
 
+// The first child of that name that applies to the running system; later ones are not looked at. An empty
+// node when none applies.
+pugi::xml_node admittedChild(const pugi::xml_node& element, const char* name);
+// The text of the admitted child; false, with the text untouched, when none applies.
+bool readText(const pugi::xml_node& element, const char* name, std::string& text);
+
 } // namespace OV::RD3
