@@ -16,6 +16,13 @@ public:
     PresetManagerDB* getDatabase() const { return database.get(); }
     void setDatabase(std::unique_ptr<PresetManagerDB> db) { database = std::move(db); }
 
+    // Opens the database file, building or rebuilding it when needed: 0 opened, 3 it did not exist and
+    // was built, 4 it was outdated or damaged and was rebuilt, 6 it could not be opened or built (then no
+    // database is kept). A file another instance holds locked, or one that cannot be written, is left as it
+    // is and answers 6.
+    int32_t openDatabase(bool startTimer,
+                         int busyTimeoutMs = OV::PLATFORM::CppSQLite3DB::kDefaultBusyTimeoutMs);
+
     // Rows matching every token of the text in a text column, the bank name or an attribute; none without
     // a database.
     std::unique_ptr<DBPresetQueryRequest> createSearchRequest(const std::string& text);
