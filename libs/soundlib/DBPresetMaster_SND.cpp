@@ -1,6 +1,8 @@
 // Free-text and file-name searches over the sound database.
 #include "soundlib/DBPresetMaster_SND.h"
 
+#include "gp/FilePath_GP.h"
+
 #include <sqlite3.h>
 
 namespace OV::SND {
@@ -34,6 +36,32 @@ bool mayRebuild(int32_t rc) {
 }
 
 } // namespace
+
+ProductTypeInfo getProductTypeInfo(int32_t id) {
+    static constexpr ProductTypeInfo kTypes[] = {{6, "Aurelyn", "oaly"}, {8, "QS8", "oqs8"}, {7, "Halvion", "ohsv"}};
+    for (const ProductTypeInfo& type : kTypes)
+        if (type.id == id) return type;
+    return {0, "Unknown", "ovs"};
+}
+
+bool addContentFolder(PresetManagerDB& database, const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::is_regular_file(path, ec) ? path.parent_path() : path;
+    std::string text = OV::GP::fromPathString(folder);
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    folder = OV::GP::toPathString(text);
+    if (text.empty() || !std::filesystem::exists(folder, ec)) return false;
+    for (const std::filesystem::path& root : database.getContentFolders()) {
+        if (PresetManagerDB::isPathInside(folder, root)) {
+            database.appendContentFolder(std::move(folder));
+            return true;
+        }
+    }
+    database.stopScan(false);
+    database.appendContentFolder(std::move(folder));
+    return true;
+}
 
 int32_t DBPresetMaster::openDatabase(bool startTimer, int busyTimeoutMs) {
     database.reset();

@@ -11,6 +11,20 @@
 
 namespace OV::SND {
 
+// A product type of the host identity: its name and the extension of its sound files.
+struct ProductTypeInfo {
+    int32_t id;
+    const char* name;
+    const char* extension;
+};
+// Unknown types give {0, "Unknown", "ovs"}.
+ProductTypeInfo getProductTypeInfo(int32_t id);
+
+// A scan root for the database: a file's folder, or the folder itself. A folder inside an existing root is
+// appended without touching a running scan; any other stops the scan first. False for an empty or missing
+// folder.
+bool addContentFolder(PresetManagerDB& database, const std::filesystem::path& path);
+
 class DBPresetMaster {
 public:
     PresetManagerDB* getDatabase() const { return database.get(); }

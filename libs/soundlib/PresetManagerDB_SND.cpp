@@ -310,21 +310,36 @@ bool PresetManagerDB::isPathInside(const std::filesystem::path& inner, const std
     return OV::GP::containsPath(folder, inner);
 }
 
+std::vector<std::filesystem::path> PresetManagerDB::getContentFolders() const {
+    std::lock_guard lock(contentMutex);
+    return contentFolders;
+}
+
+void PresetManagerDB::appendContentFolder(std::filesystem::path folder) {
+    std::lock_guard lock(contentMutex);
+    contentFolders.push_back(std::move(folder));
+}
+
 bool PresetManagerDB::isInContentFolder(const std::filesystem::path& inner) const {
     std::error_code ec;
     if (inner.empty() || !std::filesystem::exists(inner, ec)) return false;
+    std::lock_guard lock(contentMutex);
     return std::any_of(contentFolders.begin(), contentFolders.end(),
                        [&](const std::filesystem::path& folder) { return isPathInside(inner, folder); });
 }
 
 bool PresetManagerDB::removeContentFolder(const std::filesystem::path& folder) {
     auto same = [&](const std::filesystem::path& f) { return isPathInside(f, folder) && isPathInside(folder, f); };
-    auto it = std::find_if(contentFolders.begin(), contentFolders.end(), same);
-    if (it == contentFolders.end()) return false;
+    {
+        std::lock_guard lock(contentMutex);
+        if (std::find_if(contentFolders.begin(), contentFolders.end(), same) == contentFolders.end()) return false;
+    }
     stopScan(false);
-    contentFolders.erase(it);
+    std::unique_lock lock(contentMutex);
+    contentFolders.erase(std::find_if(contentFolders.begin(), contentFolders.end(), same));
     const bool stillCovered = std::any_of(contentFolders.begin(), contentFolders.end(),
                                           [&](const std::filesystem::path& f) { return isPathInside(folder, f); });
+    lock.unlock();
     if (!stillCovered) {
         try {
             deleteRowsInside(connection, folder);

@@ -77,8 +77,9 @@ public:
     bool notifyListeners(int32_t kind);
 
     // Scan roots.
-    const std::vector<std::filesystem::path>& getContentFolders() const { return contentFolders; }
-    void appendContentFolder(std::filesystem::path folder) { contentFolders.push_back(std::move(folder)); }
+    // A copy: a running scan may read the list while a folder inside another one is appended.
+    std::vector<std::filesystem::path> getContentFolders() const;
+    void appendContentFolder(std::filesystem::path folder);
     bool removeContentFolder(const std::filesystem::path& path);
     bool isInContentFolder(const std::filesystem::path& path) const;
     static bool isPathInside(const std::filesystem::path& path, const std::filesystem::path& folder);
@@ -138,6 +139,9 @@ private:
     int64_t load() const;
     // Deletes rows whose path lies inside the folder (the folder itself excluded).
     void deleteRowsInside(VeskSQLite& over, const std::filesystem::path& folder);
+    // Phase 2 of an update scan: rows of files that are gone. Answers the number of rows deleted.
+    int32_t removeMissingFile(VeskSQLite& scan, const std::filesystem::path& file,
+                              const std::vector<std::filesystem::path>& roots);
 
     std::filesystem::path path;
     VeskSQLite connection;
@@ -148,6 +152,7 @@ private:
     OV::UIA::EventTimerManager::Node* updateTimer = nullptr;
     DBPresetQueryBase* scanSoundFile = nullptr;
     std::vector<std::filesystem::path> contentFolders;
+    mutable std::mutex contentMutex;
     std::set<std::string> acceptedTypes;
     std::vector<NotifyDataBaseEvent*> listeners;
     std::recursive_mutex listenerMutex;

@@ -1,7 +1,7 @@
 // The sound document's rows: file times as the date tool prints them, rows inserted and updated by the
 // modification-time check, files outside the content folders, newer document versions, broken files,
 // deleting rows, the accepted document codes and the chunk list of a preset payload.
-#include "DatabaseFileFixture.h"
+#include "SoundFileFixture.h"
 
 #include "gp/MemoryStream_GP.h"
 #include "ov-sound/Preset_SOUND.h"
@@ -14,29 +14,6 @@
 #include <fstream>
 
 namespace OV::SND::TESTS {
-
-// A sound container file with one preset, made by the container library.
-inline void writeSoundFile(const std::filesystem::path& file) {
-    std::filesystem::create_directories(file.parent_path());
-    OV::SOUND::Repository repository;
-    std::unique_ptr<OV::SOUND::Item> preset = std::make_unique<OV::SOUND::Preset>();
-    ASSERT_TRUE(repository.getRoot()->addChild(preset));
-    ASSERT_EQ(repository.writeToFile(file), 0u);
-}
-
-inline std::string shell(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buffer[512];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-            out.append(buffer, n);
-        ::pclose(p);
-    }
-    while (!out.empty() && out.back() == '\n')
-        out.pop_back();
-    return out;
-}
 
 class SoundFile : public DatabaseFile {
 protected:
