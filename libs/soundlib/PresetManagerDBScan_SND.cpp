@@ -74,14 +74,41 @@ template <typename Visit> void walkFolder(const std::filesystem::path& folder, V
     }
 }
 
-// Groups the rows a scan writes into one transaction per status interval; a failed scan's connection
-// closes and rolls the open group back.
-void beginGroup(VeskSQLite& scan) {
-    scan.execDML("BEGIN TRANSACTION;");
-}
-void commitGroup(VeskSQLite& scan) {
-    scan.execDML("COMMIT TRANSACTION;");
-}
+// Groups the rows a scan writes into transactions of about half a second each: a commit costs a sync of
+// the file, which per file or per status interval would take longer than reading the files. Other
+// instances see the rows and the status row at every commit; a failed scan's connection closes and rolls
+// the open group back (the next scan finds those files again).
+class WriteGroup {
+public:
+    explicit WriteGroup(VeskSQLite& scan) : scan(scan) { begin(); }
+    ~WriteGroup() {
+        try {
+            end();
+        } catch (const CppSQLite3Exception&) {
+        }
+    }
+    // Commits the group when it is old enough, and opens the next one (also after end()).
+    void mayCommit() {
+        if (open && std::chrono::steady_clock::now() - started < std::chrono::milliseconds(500)) return;
+        end();
+        begin();
+    }
+    void end() {
+        if (!open) return;
+        open = false;
+        scan.execDML("COMMIT TRANSACTION;");
+    }
+
+private:
+    void begin() {
+        scan.execDML("BEGIN TRANSACTION;");
+        open = true;
+        started = std::chrono::steady_clock::now();
+    }
+    VeskSQLite& scan;
+    bool open = false;
+    std::chrono::steady_clock::time_point started;
+};
 
 } // namespace
 
@@ -213,7 +240,7 @@ void PresetManagerDB::updateScan(VeskSQLite& scan) {
     int64_t start = scanPacing->nowMs();
     int64_t nextStatus = 0;
     int32_t changed = 0;
-    beginGroup(scan);
+    WriteGroup group(scan);
     auto step = [&](const std::filesystem::directory_entry& entry) {
         if (cancelled()) return false;
         if (busy.exchange(false)) pause(2000);
@@ -243,9 +270,8 @@ void PresetManagerDB::updateScan(VeskSQLite& scan) {
             const int64_t elapsed = scanPacing->nowMs() - start;
             if (nextStatus < elapsed && static_cast<double>(getPacingValue()) < 77.7) {
                 nextStatus = elapsed + load() + 5678;
-                commitGroup(scan);
                 writeScanStatus(scan, scanType.load(), &file);
-                beginGroup(scan);
+                group.end();
                 pause(33);
                 if (changed > 32) {
                     changed = 0;
@@ -253,6 +279,8 @@ void PresetManagerDB::updateScan(VeskSQLite& scan) {
                 }
             }
         }
+        // A read also holds the file's shared lock until the group ends: every entry may end it.
+        group.mayCommit();
         if (readScanStatus(scan) != 0) {
             notifyListeners(NotifyDataBaseEvent::ScanStep);
         } else {
@@ -267,7 +295,7 @@ void PresetManagerDB::updateScan(VeskSQLite& scan) {
         pause(123);
         walkFolder(root, step);
     }
-    commitGroup(scan);
+    group.end();
     lookup.finalize();
     if (changed > 0) {
         changed = 0;
@@ -361,7 +389,7 @@ void PresetManagerDB::fullScan(VeskSQLite& scan) {
     if (total > 0) {
         int64_t visited = 0;
         int32_t sinceStatus = 0;
-        beginGroup(scan);
+        WriteGroup group(scan);
         auto step = [&](const std::filesystem::directory_entry& entry) {
             if (cancelled()) return false;
             const std::filesystem::path& file = entry.path();
@@ -374,15 +402,14 @@ void PresetManagerDB::fullScan(VeskSQLite& scan) {
                 }
                 if (sinceStatus > 48) {
                     sinceStatus = 0;
-                    commitGroup(scan);
                     if (readScanStatus(scan) == 0 || !notifyListeners(NotifyDataBaseEvent::RowsChanged)) {
                         scanType.store(0);
                         cancelScan();
                     }
                     writeScanStatus(scan, scanType.load(), &file);
-                    beginGroup(scan);
                 }
             }
+            group.mayCommit();
             ++sinceStatus;
             if (visited % 4 == 0) pause(2);
             ++visited;
@@ -394,7 +421,7 @@ void PresetManagerDB::fullScan(VeskSQLite& scan) {
             pause(8);
             walkFolder(root, step);
         }
-        commitGroup(scan);
+        group.end();
     }
     progress.store(-2);
     notifyListeners(NotifyDataBaseEvent::ScanFinished);
