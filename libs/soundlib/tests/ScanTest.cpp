@@ -4,6 +4,7 @@
 // from scanning, the order of the notifications, and a cancel that ends every pause at once.
 #include "SoundFileFixture.h"
 
+#include "framework/EventTimerManager_UIA.h"
 #include "soundlib/DBSoundFile_SND.h"
 
 #include <chrono>
@@ -161,6 +162,43 @@ TEST_F(Scans, StartAndStopRules) {
     EXPECT_EQ(unknown.id, 0);
     EXPECT_STREQ(unknown.name, "Unknown");
     EXPECT_STREQ(unknown.extension, "ovs");
+}
+
+class SilentTimerBridge : public OV::UIA::AbstractEventTimerManagerOsBridge {
+public:
+    void start(int32_t) override {}
+    void stop() override {}
+    void* captureThreadDpiContext() override { return nullptr; }
+};
+
+TEST_F(Scans, UpdateTimerStartsAnUpdateScan) {
+    writeSoundFile(content / "a.ohsv");
+    OV::UIA::EventTimerManager timers(std::make_unique<SilentTimerBridge>(), [] { return int64_t{0}; });
+    // A rebuild always starts the timer; an open only when asked.
+    EXPECT_EQ(db->rebuildDatabase(), 0);
+    EXPECT_TRUE(db->hasUpdateTimer());
+    EXPECT_TRUE(timers.hasTimers());
+    listener.take();
+    // 5120 ms without an application object: 128 ticks of the 40 ms base period.
+    int ticks = 0;
+    while (db->getScanType() == 0 && ticks < 200) {
+        timers.tickAll();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 128);
+    waitIdle(*db);
+    const std::vector<int32_t> kinds = listener.take();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), NotifyDataBaseEvent::UpdateScanStarted);
+    EXPECT_EQ(rows(), "1");
+    EXPECT_EQ(db->open(false), 0);
+    EXPECT_FALSE(db->hasUpdateTimer());
+    EXPECT_FALSE(timers.hasTimers());
+    EXPECT_EQ(db->open(true), 0);
+    EXPECT_TRUE(timers.hasTimers());
+    master.setDatabase(nullptr); // the destructor removes its timer
+    db = nullptr;
+    EXPECT_FALSE(timers.hasTimers());
 }
 
 // Two instances on one file, each with its own scan thread and connection.
