@@ -1,6 +1,7 @@
 // The sound document's rows, file times, container metadata and preset chunk lists.
 #include "soundlib/DBSoundFile_SND.h"
 
+#include "gp/CompressedStream_GP.h"
 #include "gp/FilePath_GP.h"
 #include "gp/FileStream_GP.h"
 #include "gp/MemoryStream_GP.h"
@@ -289,6 +290,16 @@ bool DBSoundFile::isSoundContainerFile(const std::filesystem::path& file) {
     OV::GP::FileStream stream;
     if (!stream.fileStorage.open(file, OV::GP::IStorage::ModeRead)) return false;
     return OV::SOUND::peekItemUuid(stream);
+}
+
+uint32_t DBSoundFile::openSoundDocument(const std::filesystem::path& file, OV::GP::CompressedFileStream& stream) const {
+    if (!stream.create(file, OV::GP::IStorage::ModeRead, getDocumentTypeName(), getDocumentVersion())) return 1;
+    uint32_t version = 0;
+    const int32_t check = stream.compressedStorage.checkDocumentHeader(version);
+    if (stream.storage != nullptr && stream.storage->isOpen())
+        stream.setByteOrder(stream.compressedStorage.getByteOrder());
+    if (check == OV::GP::CompressedStorage::HeaderMatches) return 0;
+    return check == OV::GP::CompressedStorage::NewerDocument ? 2 : 3;
 }
 
 bool DBSoundFile::formatFileTime(PresetManagerDB*, const std::filesystem::path& file, std::string& out) {

@@ -16,8 +16,9 @@
 #include <vector>
 
 namespace OV::GP {
+class CompressedFileStream;
 class Stream;
-}
+} // namespace OV::GP
 namespace OV::SOUND {
 class Repository;
 }
@@ -88,6 +89,9 @@ public:
     bool readContainerInfo(const std::filesystem::path& path);
 
     static bool isSoundContainerFile(const std::filesystem::path& path);
+    // Opens an older sound document for reading: 0 done, 1 it cannot be opened as a compressed document, 2
+    // it is of a newer version than this document reads, 3 it is another kind of document.
+    uint32_t openSoundDocument(const std::filesystem::path& path, OV::GP::CompressedFileStream& stream) const;
     // The file's last-write time in UTC as "YYYY-MM-DD hh:mm:ss", or kUnknownFileTime.
     static bool formatFileTime(PresetManagerDB* database, const std::filesystem::path& path, std::string& out);
 

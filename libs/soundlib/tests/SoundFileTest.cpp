@@ -3,6 +3,7 @@
 // deleting rows, the accepted document codes and the chunk list of a preset payload.
 #include "SoundFileFixture.h"
 
+#include "gp/CompressedStream_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "ov-sound/Preset_SOUND.h"
 #include "ov-sound/RepositoryFactory_SOUND.h"
@@ -126,6 +127,37 @@ TEST_F(SoundFile, DocumentCodes) {
     // Without columns nothing is stored and no row is touched.
     EXPECT_FALSE(document.setText("doc_name", "x"));
     EXPECT_FALSE(document.writeRow());
+}
+
+TEST_F(SoundFile, OlderSoundDocumentsAreOpenedByTypeAndVersion) {
+    struct Case {
+        const char* type;
+        uint32_t version;
+        uint32_t expected;
+    };
+    const Case cases[] = {{"#OV#ToneCasing#Sound#", 305, 0},
+                          {"#OV#ToneCasing#Sound#", 120, 0},
+                          {"#OV#ToneCasing#Sound#", 306, 2},
+                          {"#OV#ToneCasing#Performance#", 305, 3}};
+    DBSoundFile document(db);
+    for (const Case& c : cases) {
+        const auto file = content / "older.ovs";
+        {
+            OV::GP::CompressedFileStream out;
+            ASSERT_TRUE(out.create(file, OV::GP::IStorage::ModeWrite, c.type, c.version));
+            out.compressedStorage.setChunkTag(fourCC("ssnd"));
+            out.writeUInt32(1);
+            out.writeUInt32(fourCC("-OV-"));
+            out.writeUInt32(fourCC("OVHa"));
+        }
+        OV::GP::CompressedFileStream in;
+        EXPECT_EQ(document.openSoundDocument(file, in), c.expected) << c.type << " " << c.version;
+    }
+    std::ofstream(content / "plain.ovs") << "plain text, no document header at all";
+    OV::GP::CompressedFileStream in;
+    EXPECT_NE(document.openSoundDocument(content / "plain.ovs", in), 0u);
+    OV::GP::CompressedFileStream none;
+    EXPECT_EQ(document.openSoundDocument(content / "missing.ovs", none), 1u);
 }
 
 // A document whose state chunks are 'prst' and 'ctpg' (each a 32-bit value) and an unknown 'junk' chunk
