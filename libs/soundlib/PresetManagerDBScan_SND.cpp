@@ -101,7 +101,9 @@ public:
 
 private:
     void begin() {
-        scan.execDML("BEGIN TRANSACTION;");
+        // Immediate: a group that first read and then wrote could meet another scan doing the same, and
+        // one of the two would fail at once instead of waiting.
+        scan.execDML("BEGIN IMMEDIATE TRANSACTION;");
         open = true;
         started = std::chrono::steady_clock::now();
     }
