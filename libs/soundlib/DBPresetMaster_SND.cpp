@@ -38,7 +38,8 @@ bool mayRebuild(int32_t rc) {
 } // namespace
 
 ProductTypeInfo getProductTypeInfo(int32_t id) {
-    static constexpr ProductTypeInfo kTypes[] = {{6, "Aurelyn", "oaly"}, {8, "QS8", "oqs8"}, {7, "Halvion", "ohsv"}};
+    static constexpr ProductTypeInfo kTypes[] = {
+        {6, "Aurelyn", "oaly"}, {8, "QS8", "oqs8"}, {7, "Halvion", "ohsv"}};
     for (const ProductTypeInfo& type : kTypes)
         if (type.id == id) return type;
     return {0, "Unknown", "ovs"};

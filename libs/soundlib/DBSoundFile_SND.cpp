@@ -72,7 +72,8 @@ bool DBSoundFile::openContainer() {
     closeContainer();
     // The factory is installed once at library start (and before a scan thread starts), never here: the
     // scanning document opens containers on the scan thread.
-    if (OV::SOUND::getInstalledItemFactory() == nullptr) OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
+    if (OV::SOUND::getInstalledItemFactory() == nullptr)
+        OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
     container = std::make_unique<OV::SOUND::Repository>();
     keptModes.clear();
     keptTypes.clear();
@@ -180,7 +181,8 @@ bool DBSoundFile::writePresetChunks(OV::GP::Stream& stream, int32_t kind) {
         const int64_t length = std::max<int64_t>(0, chunk.storage->tell64());
         stream.writeUInt64(static_cast<uint64_t>(length));
         stream.writeUInt32(id);
-        stream.write(static_cast<OV::GP::MemoryStorage*>(chunk.storage)->data(), static_cast<uint64_t>(length));
+        stream.write(static_cast<OV::GP::MemoryStorage*>(chunk.storage)->data(),
+                     static_cast<uint64_t>(length));
     }
     return all && streamGood(stream);
 }
@@ -221,7 +223,8 @@ bool DBSoundFile::writeRow() {
         VeskSQLite* over = rowConnection();
         DBPresetQueryRequest request(over, database->getTableName(), database);
         int32_t version = 0;
-        if (getInt("doc_version", version) && version > static_cast<int32_t>(getDocumentVersion())) return false;
+        if (getInt("doc_version", version) && version > static_cast<int32_t>(getDocumentVersion()))
+            return false;
         if (!request.setText("DocPath", docPath)) throw CppSQLite3Exception(-1, "Stream False Message");
         DBPresetQueryResult result = request.execute();
         std::string fileTime;
@@ -292,8 +295,10 @@ bool DBSoundFile::isSoundContainerFile(const std::filesystem::path& file) {
     return OV::SOUND::peekItemUuid(stream);
 }
 
-uint32_t DBSoundFile::openSoundDocument(const std::filesystem::path& file, OV::GP::CompressedFileStream& stream) const {
-    if (!stream.create(file, OV::GP::IStorage::ModeRead, getDocumentTypeName(), getDocumentVersion())) return 1;
+uint32_t DBSoundFile::openSoundDocument(const std::filesystem::path& file,
+                                        OV::GP::CompressedFileStream& stream) const {
+    if (!stream.create(file, OV::GP::IStorage::ModeRead, getDocumentTypeName(), getDocumentVersion()))
+        return 1;
     uint32_t version = 0;
     const int32_t check = stream.compressedStorage.checkDocumentHeader(version);
     if (stream.storage != nullptr && stream.storage->isOpen())
@@ -312,8 +317,8 @@ bool DBSoundFile::formatFileTime(PresetManagerDB*, const std::filesystem::path& 
     if (year < 1400 || year > 9999) return true;
     char text[32];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, static_cast<int>(date.month()),
-                  static_cast<int>(date.day()), static_cast<int>(day.hours()), static_cast<int>(day.minutes()),
-                  static_cast<int>(day.seconds()));
+                  static_cast<int>(date.day()), static_cast<int>(day.hours()),
+                  static_cast<int>(day.minutes()), static_cast<int>(day.seconds()));
     out = text;
     return true;
 }

@@ -36,12 +36,17 @@ constexpr uint32_t fourCC(const char (&text)[5]) {
 class DBSoundFile : public DBPresetQueryBase {
 public:
     static constexpr uint32_t kDocumentVersion = 305;
-    static constexpr uint32_t kCreatorCode = 0x2D4F562D; // "-OV-"
+    static constexpr uint32_t kCreatorCode = 0x2D4F562D;      // "-OV-"
     static constexpr uint32_t kChunkCompression = 0x7A6C6962; // 'zlib'
     // The count of a chunk list above this was written in the other byte order.
     static constexpr uint32_t kMaxChunkCount = 0x1000000;
     // "????-??-?? ??:??:??", in pieces that no trigraph reads.
-    static constexpr const char* kUnknownFileTime = "????" "-??" "-??" " ??" ":??" ":??";
+    static constexpr const char* kUnknownFileTime = "????"
+                                                    "-??"
+                                                    "-??"
+                                                    " ??"
+                                                    ":??"
+                                                    ":??";
 
     explicit DBSoundFile(PresetManagerDB* database = nullptr);
     ~DBSoundFile() override;
@@ -93,7 +98,8 @@ public:
     // it is of a newer version than this document reads, 3 it is another kind of document.
     uint32_t openSoundDocument(const std::filesystem::path& path, OV::GP::CompressedFileStream& stream) const;
     // The file's last-write time in UTC as "YYYY-MM-DD hh:mm:ss", or kUnknownFileTime.
-    static bool formatFileTime(PresetManagerDB* database, const std::filesystem::path& path, std::string& out);
+    static bool formatFileTime(PresetManagerDB* database, const std::filesystem::path& path,
+                               std::string& out);
 
     // The product's type code and the older type codes whose documents are read too (process-wide, set at
     // start).

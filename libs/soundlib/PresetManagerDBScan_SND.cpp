@@ -163,7 +163,8 @@ bool PresetManagerDB::startRescan(int32_t type) {
     scanType.store(type);
     // The container library's factory is installed here, on the user-interface thread, so the scan
     // thread only reads it.
-    if (OV::SOUND::getInstalledItemFactory() == nullptr) OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
+    if (OV::SOUND::getInstalledItemFactory() == nullptr)
+        OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
     try {
         scanThread = std::thread([this] { scanThreadMain(); });
     } catch (const std::system_error&) {
@@ -238,7 +239,8 @@ void PresetManagerDB::updateScan(VeskSQLite& scan) {
     notifyListeners(NotifyDataBaseEvent::UpdateScanStarted);
 
     // Phase 1: files whose modification time differs from their row's (or that have none).
-    CppSQLite3Statement lookup = scan.compileStatement("SELECT ModifyDate FROM " + tableName + " WHERE DocPath = ?;");
+    CppSQLite3Statement lookup =
+        scan.compileStatement("SELECT ModifyDate FROM " + tableName + " WHERE DocPath = ?;");
     int64_t start = scanPacing->nowMs();
     int64_t nextStatus = 0;
     int32_t changed = 0;

@@ -109,7 +109,8 @@ const std::string& PresetManagerDB::getProductName() {
 }
 
 std::filesystem::path PresetManagerDB::getLibraryFolder() {
-    std::filesystem::path folder = OV::GP::getLocalAppDataMakerFolder() / OV::GP::toPathString(getProductName());
+    std::filesystem::path folder =
+        OV::GP::getLocalAppDataMakerFolder() / OV::GP::toPathString(getProductName());
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -123,7 +124,8 @@ std::filesystem::path PresetManagerDB::getDatabaseFileName(bool withVersionSuffi
 int32_t PresetManagerDB::open(bool startTimer) {
     try {
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) throw CppSQLite3Exception(kMissing, "Database doesn't exist!");
+        if (!std::filesystem::exists(path, ec))
+            throw CppSQLite3Exception(kMissing, "Database doesn't exist!");
         connection.open(OV::GP::fromPathString(path));
         checkSchema();
         readScanStatus(connection);
@@ -168,14 +170,16 @@ int32_t PresetManagerDB::rebuildDatabase() {
         const std::string systemTable = kSystemTable;
         if (connection.tableExists(systemTable)) connection.execDML("DROP TABLE " + systemTable + ";");
         connection.execDML("CREATE TABLE " + systemTable + "(Name char(64), Version int);");
-        connection.execDML("INSERT INTO " + systemTable + " VALUES('System', ?);", {std::to_string(schemaVersion)});
+        connection.execDML("INSERT INTO " + systemTable + " VALUES('System', ?);",
+                           {std::to_string(schemaVersion)});
         if (!connection.tableExists(tableName)) {
             DBPresetQueryTableDefinition definition(&connection, tableName, this);
             connection.execDML(definition.getSQL());
         }
         connection.execDML("CREATE UNIQUE INDEX IDX_UNIQUE_INDEX ON " + tableName + " (DocPath);");
-        connection.execDML("CREATE INDEX IDX_NORMAL_INDEX ON " + tableName +
-                           " (DeviceType,GeneralDocType,doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
+        connection.execDML(
+            "CREATE INDEX IDX_NORMAL_INDEX ON " + tableName +
+            " (DeviceType,GeneralDocType,doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
         readScanStatus(connection);
         if (!syncDB()) throw CppSQLite3Exception(kOutOfDate, "SyncDB failed!");
         setUpdateTimer(true);
@@ -193,7 +197,8 @@ void PresetManagerDB::dropAllTables() {
     try {
         for (const char* type : {"index", "table"}) {
             std::vector<std::string> names;
-            CppSQLite3Query q = connection.execQuery("SELECT name FROM sqlite_master WHERE type = ?;", {type});
+            CppSQLite3Query q =
+                connection.execQuery("SELECT name FROM sqlite_master WHERE type = ?;", {type});
             for (; !q.eof(); q.nextRow())
                 names.push_back(q.getStringField(0));
             q.finalize();
@@ -218,8 +223,8 @@ int32_t PresetManagerDB::readScanStatus(VeskSQLite& over, std::filesystem::path*
         {
             // The age comes from the stored column itself; a poll time SQLite cannot read counts as stale.
             CppSQLite3Query q = over.execQuery(
-                "SELECT *, IFNULL(strftime('%s', 'now') - strftime('%s', SCStatus_LastPoll), ?) FROM " + table +
-                    ";",
+                "SELECT *, IFNULL(strftime('%s', 'now') - strftime('%s', SCStatus_LastPoll), ?) FROM " +
+                    table + ";",
                 {std::to_string(kStaleStatusSeconds)});
             if (!q.eof()) {
                 type = q.getIntField(1, 0);
@@ -235,9 +240,10 @@ int32_t PresetManagerDB::readScanStatus(VeskSQLite& over, std::filesystem::path*
         return 0;
     }
     if (lastFile != nullptr) lastFile->clear();
-    over.execDML("CREATE TABLE " + table +
-                 " (SCStatus_Name varchar, SCStatus_ScanType int, SCStatus_LastPoll TIMESTAMP, SCStatus_LastFile "
-                 "varchar, SCStatus_Count int, SCStatus_Date TIMESTAMP);");
+    over.execDML(
+        "CREATE TABLE " + table +
+        " (SCStatus_Name varchar, SCStatus_ScanType int, SCStatus_LastPoll TIMESTAMP, SCStatus_LastFile "
+        "varchar, SCStatus_Count int, SCStatus_Date TIMESTAMP);");
     CppSQLite3Query now = over.execQuery("SELECT datetime('now');");
     const std::string nowText = now.getStringField(0);
     now.finalize();
@@ -248,14 +254,16 @@ int32_t PresetManagerDB::readScanStatus(VeskSQLite& over, std::filesystem::path*
 bool PresetManagerDB::writeScanStatus(VeskSQLite& over, int32_t type, const std::filesystem::path* file) {
     const std::string table = kScanStatusTable;
     if (file != nullptr)
-        over.execDML("UPDATE " + table +
-                         " SET SCStatus_ScanType = ?, SCStatus_LastFile = ?, SCStatus_LastPoll = datetime('now') "
-                         "WHERE SCStatus_Name = ?;",
-                     {std::to_string(type), OV::GP::fromPathString(*file), table});
+        over.execDML(
+            "UPDATE " + table +
+                " SET SCStatus_ScanType = ?, SCStatus_LastFile = ?, SCStatus_LastPoll = datetime('now') "
+                "WHERE SCStatus_Name = ?;",
+            {std::to_string(type), OV::GP::fromPathString(*file), table});
     else
-        over.execDML("UPDATE " + table +
-                         " SET SCStatus_ScanType = ?, SCStatus_LastPoll = datetime('now') WHERE SCStatus_Name = ?;",
-                     {std::to_string(type), table});
+        over.execDML(
+            "UPDATE " + table +
+                " SET SCStatus_ScanType = ?, SCStatus_LastPoll = datetime('now') WHERE SCStatus_Name = ?;",
+            {std::to_string(type), table});
     return true;
 }
 
@@ -263,7 +271,8 @@ void PresetManagerDB::setUpdateTimer(bool on) {
     using OV::UIA::EventTimerManager;
     if (on && updateTimer == nullptr) {
         int32_t period = 5120;
-        if (OV::UIA::Application* app = OV::UIA::Application::instance()) period = 256 * app->timerResolution();
+        if (OV::UIA::Application* app = OV::UIA::Application::instance())
+            period = 256 * app->timerResolution();
         updateTimer = EventTimerManager::addTimer(this, period, -10);
     } else if (!on && updateTimer != nullptr) {
         EventTimerManager::removeTimer(this, updateTimer);
@@ -289,7 +298,8 @@ bool PresetManagerDB::onEvent(uint32_t id, OV::UIA::EventData* data) {
 void PresetManagerDB::addListener(NotifyDataBaseEvent* listener) {
     if (listener == nullptr) return;
     std::lock_guard lock(listenerMutex);
-    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
 }
 
 void PresetManagerDB::removeListener(NotifyDataBaseEvent* listener) {
@@ -329,16 +339,20 @@ bool PresetManagerDB::isInContentFolder(const std::filesystem::path& inner) cons
 }
 
 bool PresetManagerDB::removeContentFolder(const std::filesystem::path& folder) {
-    auto same = [&](const std::filesystem::path& f) { return isPathInside(f, folder) && isPathInside(folder, f); };
+    auto same = [&](const std::filesystem::path& f) {
+        return isPathInside(f, folder) && isPathInside(folder, f);
+    };
     {
         std::lock_guard lock(contentMutex);
-        if (std::find_if(contentFolders.begin(), contentFolders.end(), same) == contentFolders.end()) return false;
+        if (std::find_if(contentFolders.begin(), contentFolders.end(), same) == contentFolders.end())
+            return false;
     }
     stopScan(false);
     std::unique_lock lock(contentMutex);
     contentFolders.erase(std::find_if(contentFolders.begin(), contentFolders.end(), same));
-    const bool stillCovered = std::any_of(contentFolders.begin(), contentFolders.end(),
-                                          [&](const std::filesystem::path& f) { return isPathInside(folder, f); });
+    const bool stillCovered =
+        std::any_of(contentFolders.begin(), contentFolders.end(),
+                    [&](const std::filesystem::path& f) { return isPathInside(folder, f); });
     lock.unlock();
     if (!stillCovered) {
         try {
@@ -374,7 +388,8 @@ bool PresetManagerDB::isAcceptedFile(const std::filesystem::path& file) const {
 bool PresetManagerDB::deleteEntry(const std::filesystem::path& file, VeskSQLite* over) {
     try {
         std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) throw CppSQLite3Exception(-1, "Unsupported FileType");
+        if (!std::filesystem::is_regular_file(file, ec))
+            throw CppSQLite3Exception(-1, "Unsupported FileType");
         (over != nullptr ? *over : connection)
             .execDML("DELETE FROM " + tableName + " WHERE DocPath = ?", {OV::GP::fromPathString(file)});
         return true;

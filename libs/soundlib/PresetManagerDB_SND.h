@@ -124,7 +124,9 @@ public:
     static void setPacingValue(float value);
     static float getPacingValue();
     // The clock and pauses of the scans (the real clock unless set; must outlive the scans).
-    void setScanPacing(DBScanPacing* pacing) { scanPacing = pacing != nullptr ? pacing : &DBScanPacing::realTime(); }
+    void setScanPacing(DBScanPacing* pacing) {
+        scanPacing = pacing != nullptr ? pacing : &DBScanPacing::realTime();
+    }
 
 private:
     void checkSchema();

@@ -79,12 +79,14 @@ TEST_F(Scans, FullScanThenUpdateScansFollowTheFolders) {
     EXPECT_EQ(kinds.back(), NotifyDataBaseEvent::ScanFinished);
     EXPECT_EQ(std::count(kinds.begin(), kinds.end(), NotifyDataBaseEvent::RowsChanged), 4); // every 48 files
     EXPECT_EQ(sqlite3("SELECT SCStatus_ScanType FROM DBScanStatusTable;"), "0");
-    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE doc_name LIKE 'b%' OR DocPath LIKE '%.txt';"),
-              "0");
+    EXPECT_EQ(
+        sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE doc_name LIKE 'b%' OR DocPath LIKE '%.txt';"),
+        "0");
 
     // Three touched, two deleted, one folder gone, one new file.
     for (int i = 0; i < 3; ++i)
-        shell("touch -d '2019-03-04 05:06:07 UTC' '" + (content / "B_ss" / ("Sound " + std::to_string(i) + ".ohsv")).string() + "'");
+        shell("touch -d '2019-03-04 05:06:07 UTC' '" +
+              (content / "B_ss" / ("Sound " + std::to_string(i) + ".ohsv")).string() + "'");
     std::filesystem::remove(content / "50%" / "Sound 7.ohsv");
     std::filesystem::remove(content / "Bass Line" / "Sound 8.ohsv");
     std::filesystem::remove_all(content / "Bass");
@@ -95,16 +97,20 @@ TEST_F(Scans, FullScanThenUpdateScansFollowTheFolders) {
     ASSERT_GE(kinds.size(), 2u);
     EXPECT_EQ(kinds.front(), NotifyDataBaseEvent::UpdateScanStarted);
     EXPECT_EQ(kinds.back(), NotifyDataBaseEvent::ScanFinished);
-    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE ModifyDate = '2019-03-04 05:06:07';"), "3");
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE ModifyDate = '2019-03-04 05:06:07';"),
+              "3");
     EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE doc_name = 'New';"), "1");
     // Missing rows are found by random samples, a third of the rows per scan: a few scans find them all.
     for (int run = 0; run < 30 && rows() != "159"; ++run)
         scan(1);
     EXPECT_EQ(rows(), "159");
     const std::string c = content.string();
-    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE DocPath LIKE '" + c + "/Bass Line/%';"), "39");
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE DocPath LIKE '" + c + "/Bass Line/%';"),
+              "39");
     EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE DocPath LIKE '" + c + "/Bass/%';"), "0");
-    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE DocPath LIKE '" + c + "/50\\%/%' ESCAPE '\\';"), "39");
+    EXPECT_EQ(
+        sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE DocPath LIKE '" + c + "/50\\%/%' ESCAPE '\\';"),
+        "39");
 }
 
 TEST_F(Scans, MissingContentRootKeepsItsRows) {
@@ -123,7 +129,8 @@ TEST_F(Scans, MissingContentRootKeepsItsRows) {
 
 TEST_F(Scans, AnotherInstancesLiveStatusKeepsTheTimerFromScanning) {
     writeSoundFile(content / "a.ohsv");
-    sqlite3("UPDATE DBScanStatusTable SET SCStatus_ScanType = 1, SCStatus_LastPoll = datetime('now', '-69 seconds');");
+    sqlite3("UPDATE DBScanStatusTable SET SCStatus_ScanType = 1, SCStatus_LastPoll = datetime('now', '-69 "
+            "seconds');");
     EXPECT_TRUE(db->onTimer(2));
     EXPECT_EQ(db->getScanType(), 0);
     EXPECT_TRUE(listener.take().empty());

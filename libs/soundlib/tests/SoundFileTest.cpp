@@ -76,7 +76,8 @@ TEST_F(SoundFile, RowFollowsTheFilesModificationTime) {
     shell("touch -d '2022-01-01 00:00:00 UTC' '" + file.string() + "'");
     ASSERT_TRUE(document.addOrUpdateFile(file));
     db->getVeskSQLite().setStatementTrace(nullptr);
-    EXPECT_EQ(sqlite3("SELECT count(*), ModifyDate, Rating FROM OVPresetMgrTable;"), "1|2022-01-01 00:00:00|4");
+    EXPECT_EQ(sqlite3("SELECT count(*), ModifyDate, Rating FROM OVPresetMgrTable;"),
+              "1|2022-01-01 00:00:00|4");
 }
 
 TEST_F(SoundFile, NoRowOutsideTheContentFoldersOrForBrokenFiles) {
@@ -93,8 +94,8 @@ TEST_F(SoundFile, NoRowOutsideTheContentFoldersOrForBrokenFiles) {
 TEST_F(SoundFile, RowOfANewerDocumentVersionStays) {
     const auto file = content / "new.ohsv";
     writeSoundFile(file);
-    sqlite3("INSERT INTO OVPresetMgrTable (DocPath, doc_version, doc_name, ModifyDate) VALUES ('" + file.string() +
-            "', 306, 'Future', '2000-01-01 00:00:00');");
+    sqlite3("INSERT INTO OVPresetMgrTable (DocPath, doc_version, doc_name, ModifyDate) VALUES ('" +
+            file.string() + "', 306, 'Future', '2000-01-01 00:00:00');");
     DBSoundFile document(db);
     EXPECT_FALSE(document.addOrUpdateFile(file));
     EXPECT_EQ(sqlite3("SELECT doc_version, doc_name, ModifyDate FROM OVPresetMgrTable;"),
@@ -116,7 +117,7 @@ TEST_F(SoundFile, DeleteEntryNeedsTheFile) {
 }
 
 TEST_F(SoundFile, DocumentCodes) {
-    DBSoundFile::setProductTypeCode(0x4F764861); // 'OvHa'
+    DBSoundFile::setProductTypeCode(0x4F764861);     // 'OvHa'
     DBSoundFile::addAcceptedCreatorCode(0x4F564861); // 'OVHa', the product's older code
     DBSoundFile document;
     EXPECT_EQ(document.getCreatorCode(), fourCC("-OV-"));
@@ -179,9 +180,12 @@ public:
     }
     bool readStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t, uint64_t size) override {
         seen.push_back({id, size});
-        if (id == fourCC("prst")) prst = stream.readUInt32();
-        else if (id == fourCC("ctpg")) ctpg = stream.readUInt32();
-        else return false;
+        if (id == fourCC("prst"))
+            prst = stream.readUInt32();
+        else if (id == fourCC("ctpg"))
+            ctpg = stream.readUInt32();
+        else
+            return false;
         return true;
     }
     uint32_t prst = 0;
@@ -207,7 +211,8 @@ TEST(PresetChunks, ListIsReadByTheLengthOfEveryChunk) {
 
     auto read = [](std::vector<uint8_t> data, int32_t order, ChunkDocument& reader) {
         OV::GP::MemoryStream in;
-        static_cast<OV::GP::MemoryStorage*>(in.storage)->openBuffer(OV::GP::IStorage::ModeRead, data.data(), data.size());
+        static_cast<OV::GP::MemoryStorage*>(in.storage)
+            ->openBuffer(OV::GP::IStorage::ModeRead, data.data(), data.size());
         in.setByteOrder(order);
         return reader.readPresetChunks(in, data.size(), 1);
     };
@@ -220,7 +225,9 @@ TEST(PresetChunks, ListIsReadByTheLengthOfEveryChunk) {
 
     // A list whose headers were written big-endian: count, lengths and ids swapped, data as they are.
     std::vector<uint8_t> big = bytes;
-    auto swapField = [&](size_t at, size_t width) { std::reverse(big.begin() + at, big.begin() + at + width); };
+    auto swapField = [&](size_t at, size_t width) {
+        std::reverse(big.begin() + at, big.begin() + at + width);
+    };
     swapField(0, 4);
     for (size_t at = 4; at < big.size();) {
         uint64_t length = 0;
@@ -243,7 +250,8 @@ TEST(PresetChunks, ListIsReadByTheLengthOfEveryChunk) {
     EXPECT_TRUE(forgedReader.seen.empty());
     // Cut short: the second header cannot be read.
     ChunkDocument shortReader;
-    EXPECT_FALSE(read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20), OV::GP::Stream::AsStored, shortReader));
+    EXPECT_FALSE(
+        read(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 20), OV::GP::Stream::AsStored, shortReader));
     EXPECT_EQ(shortReader.seen.size(), 1u);
 }
 
@@ -256,7 +264,8 @@ TEST(PresetChunks, KindZeroIsTheOnePrstChunk) {
     std::vector<uint8_t> bytes = bytesOf(out);
     EXPECT_EQ(bytes, (std::vector<uint8_t>{4, 3, 2, 1}));
     OV::GP::MemoryStream in;
-    static_cast<OV::GP::MemoryStorage*>(in.storage)->openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    static_cast<OV::GP::MemoryStorage*>(in.storage)
+        ->openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size());
     ChunkDocument reader;
     EXPECT_TRUE(reader.readPresetChunks(in, 4, 0));
     EXPECT_EQ(reader.prst, 0x01020304u);
