@@ -40,13 +40,8 @@ public:
     static constexpr uint32_t kChunkCompression = 0x7A6C6962; // 'zlib'
     // The count of a chunk list above this was written in the other byte order.
     static constexpr uint32_t kMaxChunkCount = 0x1000000;
-    // "????-??-?? ??:??:??", in pieces that no trigraph reads.
-    static constexpr const char* kUnknownFileTime = "????"
-                                                    "-??"
-                                                    "-??"
-                                                    " ??"
-                                                    ":??"
-                                                    ":??";
+    // "????-??-?? ??:??:??"; the escapes keep "??-" from being read as a trigraph.
+    static constexpr const char* kUnknownFileTime = "???\?-?\?-?? ??:??:??";
 
     explicit DBSoundFile(PresetManagerDB* database = nullptr);
     ~DBSoundFile() override;

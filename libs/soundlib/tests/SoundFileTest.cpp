@@ -45,8 +45,8 @@ TEST_F(SoundFile, FileTimeIsTheDateToolsUtcText) {
     }
     std::string text;
     EXPECT_TRUE(DBSoundFile::formatFileTime(db, content / "missing.ohsv", text));
-    EXPECT_EQ(text, std::string(DBSoundFile::kUnknownFileTime));
-    EXPECT_EQ(text.size(), 19u);
+    EXPECT_EQ(text, std::string(4, '?') + "-" + std::string(2, '?') + "-" + std::string(2, '?') + " " +
+                        std::string(2, '?') + ":" + std::string(2, '?') + ":" + std::string(2, '?'));
 }
 
 TEST_F(SoundFile, RowFollowsTheFilesModificationTime) {
