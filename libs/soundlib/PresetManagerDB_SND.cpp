@@ -64,6 +64,11 @@ PresetManagerDB::PresetManagerDB(std::filesystem::path path)
 
 PresetManagerDB::~PresetManagerDB() {
     setUpdateTimer(false);
+    {
+        // A scan that is still ending must not reach listeners that go away with their owner.
+        std::lock_guard lock(listenerMutex);
+        listeners.clear();
+    }
     stopScan(false);
     // The base would commit an open transaction after the connection, a member, is gone.
     setTransaction(false);
@@ -73,10 +78,6 @@ PresetManagerDB::~PresetManagerDB() {
             connection.execDML("DROP TABLE " + entry.tableName + ";");
         } catch (const CppSQLite3Exception&) {
         }
-    }
-    {
-        std::lock_guard lock(listenerMutex);
-        listeners.clear();
     }
 }
 
@@ -103,7 +104,7 @@ void PresetManagerDB::setProductName(const std::string& name) {
     productNameStore() = name;
 }
 
-const std::string& PresetManagerDB::getProductName() {
+std::string PresetManagerDB::getProductName() {
     std::lock_guard lock(productNameMutex);
     return productNameStore();
 }

@@ -55,7 +55,7 @@ public:
 
     // The product name the library folder and the file name are made of ("Halvion" here).
     static void setProductName(const std::string& name);
-    static const std::string& getProductName();
+    static std::string getProductName();
     // The Local Application Data maker folder joined with the product name, created when missing.
     static std::filesystem::path getLibraryFolder();
     static std::filesystem::path getDatabaseFileName(bool withVersionSuffix);
