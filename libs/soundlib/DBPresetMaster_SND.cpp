@@ -1,6 +1,10 @@
 // Free-text and file-name searches over the sound database.
 #include "soundlib/DBPresetMaster_SND.h"
 
+#include "gp/FilePath_GP.h"
+
+#include <sqlite3.h>
+
 namespace OV::SND {
 
 namespace {
@@ -24,7 +28,61 @@ std::vector<std::string> splitTokens(const std::string& text) {
     return tokens;
 }
 
+// Only these failures say the file itself is missing, outdated or damaged; it is then rebuilt. Anything
+// else (busy, read-only, I/O, a full disk) leaves the shared file alone.
+bool mayRebuild(int32_t rc) {
+    return rc == PresetManagerDB::kMissing || rc == PresetManagerDB::kOutOfDate ||
+           rc == OV::PLATFORM::CPPSQLITE_ERROR || rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
 } // namespace
+
+ProductTypeInfo getProductTypeInfo(int32_t id) {
+    static constexpr ProductTypeInfo kTypes[] = {
+        {6, "Aurelyn", "oaly"}, {8, "QS8", "oqs8"}, {7, "Halvion", "ohsv"}};
+    for (const ProductTypeInfo& type : kTypes)
+        if (type.id == id) return type;
+    return {0, "Unknown", "ovs"};
+}
+
+bool addContentFolder(PresetManagerDB& database, const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::is_regular_file(path, ec) ? path.parent_path() : path;
+    std::string text = OV::GP::fromPathString(folder);
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    folder = OV::GP::toPathString(text);
+    if (text.empty() || !std::filesystem::exists(folder, ec)) return false;
+    for (const std::filesystem::path& root : database.getContentFolders()) {
+        if (PresetManagerDB::isPathInside(folder, root)) {
+            database.appendContentFolder(std::move(folder));
+            return true;
+        }
+    }
+    database.stopScan(false);
+    database.appendContentFolder(std::move(folder));
+    return true;
+}
+
+int32_t DBPresetMaster::openDatabase(bool startTimer, int busyTimeoutMs) {
+    database.reset();
+    std::unique_ptr<PresetManagerDB> db;
+    try {
+        db = std::make_unique<PresetManagerDB>(PresetManagerDB::getDatabaseFileName(true));
+    } catch (const std::exception&) {
+        return 6;
+    }
+    db->defineColumns();
+    db->getVeskSQLite().setBusyTimeout(busyTimeoutMs);
+    const int32_t rc = db->open(startTimer);
+    if (rc == 0) {
+        database = std::move(db);
+        return 0;
+    }
+    if (!mayRebuild(rc) || db->rebuildDatabase() != 0) return 6;
+    database = std::move(db);
+    return rc == PresetManagerDB::kMissing ? 3 : rc == PresetManagerDB::kOutOfDate ? 4 : 0;
+}
 
 std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const std::string& text) {
     if (!database) return nullptr;

@@ -11,10 +11,31 @@
 
 namespace OV::SND {
 
+// A product type of the host identity: its name and the extension of its sound files.
+struct ProductTypeInfo {
+    int32_t id;
+    const char* name;
+    const char* extension;
+};
+// Unknown types give {0, "Unknown", "ovs"}.
+ProductTypeInfo getProductTypeInfo(int32_t id);
+
+// A scan root for the database: a file's folder, or the folder itself. A folder inside an existing root is
+// appended without touching a running scan; any other stops the scan first. False for an empty or missing
+// folder.
+bool addContentFolder(PresetManagerDB& database, const std::filesystem::path& path);
+
 class DBPresetMaster {
 public:
     PresetManagerDB* getDatabase() const { return database.get(); }
     void setDatabase(std::unique_ptr<PresetManagerDB> db) { database = std::move(db); }
+
+    // Opens the database file, building or rebuilding it when needed: 0 opened, 3 it did not exist and
+    // was built, 4 it was outdated or damaged and was rebuilt, 6 it could not be opened or built (then no
+    // database is kept). A file another instance holds locked, or one that cannot be written, is left as it
+    // is and answers 6.
+    int32_t openDatabase(bool startTimer,
+                         int busyTimeoutMs = OV::PLATFORM::CppSQLite3DB::kDefaultBusyTimeoutMs);
 
     // Rows matching every token of the text in a text column, the bank name or an attribute; none without
     // a database.

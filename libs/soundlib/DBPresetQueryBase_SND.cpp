@@ -211,6 +211,17 @@ bool DBPresetQueryBase::acceptsColumn(const PresetManagerIndexList* column) cons
     return column != nullptr && column->getType() != KindPrimaryKey;
 }
 
+int64_t DBPresetQueryInsertEntry::insert() {
+    try {
+        if (db == nullptr) return 0;
+        const std::string& sql = getSQL();
+        db->execDML(sql, sqlBinds);
+        return db->lastRowId();
+    } catch (const CppSQLite3Exception&) {
+        return 0;
+    }
+}
+
 const std::string& DBPresetQueryInsertEntry::getSQL() {
     sqlBinds.clear();
     std::string names;

@@ -76,6 +76,8 @@ class DBPresetQueryInsertEntry : public DBPresetQueryBase {
 public:
     using DBPresetQueryBase::DBPresetQueryBase;
     const std::string& getSQL() override;
+    // Runs the insert on the connection: the new row's id, 0 on a database error.
+    int64_t insert();
 };
 
 // CREATE TABLE of every column with its declared type.

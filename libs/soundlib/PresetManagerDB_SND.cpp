@@ -1,7 +1,15 @@
-// The database object's columns, look-ahead tables and custom data entries.
+// The database object's columns, file location, opening and rebuilding, scan status row, update timer,
+// listeners, content folders, look-ahead tables and custom data entries.
 #include "soundlib/PresetManagerDB_SND.h"
 
+#include "framework/Application_UIA.h"
+#include "gp/FilePath_GP.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 
 namespace OV::SND {
@@ -11,6 +19,42 @@ namespace {
 // Every database object of the process gets the next number; it names its temporary tables.
 std::atomic<int32_t> constructedDatabases{0};
 
+std::mutex productNameMutex;
+std::string& productNameStore() {
+    static std::string name;
+    return name;
+}
+
+// Identifiers read back from the file are quoted, never pasted as they are.
+std::string quotedIdentifier(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
+// Failures that say nothing about the file's content: another connection holds it, it cannot be written
+// or the disk is full. Such a file is shared with other instances and must stay.
+bool isTransientFailure(int code) {
+    if (code <= 0 || code >= OV::PLATFORM::CPPSQLITE_ERROR) return false;
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_READONLY:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_NOMEM:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 PresetManagerDB::PresetManagerDB(std::filesystem::path path)
@@ -19,6 +63,13 @@ PresetManagerDB::PresetManagerDB(std::filesystem::path path)
 }
 
 PresetManagerDB::~PresetManagerDB() {
+    setUpdateTimer(false);
+    {
+        // A scan that is still ending must not reach listeners that go away with their owner.
+        std::lock_guard lock(listenerMutex);
+        listeners.clear();
+    }
+    stopScan(false);
     // The base would commit an open transaction after the connection, a member, is gone.
     setTransaction(false);
     for (const auto& [key, entry] : futureLook) {
@@ -46,6 +97,306 @@ bool PresetManagerDB::syncDB() {
     const bool ok = DBPresetQueryBase::syncDB();
     setTransaction(false);
     return ok;
+}
+
+void PresetManagerDB::setProductName(const std::string& name) {
+    std::lock_guard lock(productNameMutex);
+    productNameStore() = name;
+}
+
+std::string PresetManagerDB::getProductName() {
+    std::lock_guard lock(productNameMutex);
+    return productNameStore();
+}
+
+std::filesystem::path PresetManagerDB::getLibraryFolder() {
+    std::filesystem::path folder =
+        OV::GP::getLocalAppDataMakerFolder() / OV::GP::toPathString(getProductName());
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+std::filesystem::path PresetManagerDB::getDatabaseFileName(bool withVersionSuffix) {
+    const std::string name =
+        "OV" + getProductName() + "Database" + (withVersionSuffix ? "2" : "") + "_" + "ul";
+    return getLibraryFolder() / OV::GP::toPathString(name);
+}
+
+int32_t PresetManagerDB::open(bool startTimer) {
+    try {
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec))
+            throw CppSQLite3Exception(kMissing, "Database doesn't exist!");
+        connection.open(OV::GP::fromPathString(path));
+        checkSchema();
+        readScanStatus(connection);
+        if (!syncDB()) throw CppSQLite3Exception(kOutOfDate, "SyncDB failed!");
+        setUpdateTimer(startTimer);
+        return 0;
+    } catch (const CppSQLite3Exception& e) {
+        connection.close();
+        return e.errorCode();
+    }
+}
+
+void PresetManagerDB::checkSchema() {
+    const std::string systemTable = kSystemTable;
+    if (!connection.tableExists(systemTable)) throw CppSQLite3Exception(kOutOfDate, "Table out of date!");
+    {
+        CppSQLite3Query q = connection.execQuery("SELECT * FROM " + systemTable + ";");
+        const int version = q.eof() ? 0 : q.getIntField("Version", 0);
+        if (version != schemaVersion) throw CppSQLite3Exception(kOutOfDate, "Table out of date!");
+    }
+    if (!connection.tableExists(tableName)) throw CppSQLite3Exception(kOutOfDate, "Table doesn't exist!");
+    CppSQLite3Query q = connection.execQuery("SELECT * FROM " + tableName + ";");
+    for (const auto& column : getColumns()) {
+        const int field = q.fieldIndex(column->getName());
+        const int storage = q.eof() ? SQLITE_NULL : q.fieldDataType(field);
+        const int kind = column->getType();
+        const int expected = (kind == KindPrimaryKey || kind == KindInteger) ? SQLITE_INTEGER
+                             : kind == KindBinaryData                        ? SQLITE_BLOB
+                                                                             : SQLITE_TEXT;
+        if (storage != expected && storage != 0 && storage != SQLITE_NULL)
+            throw CppSQLite3Exception(kOutOfDate, "Table out of date!");
+    }
+}
+
+int32_t PresetManagerDB::rebuildDatabase() {
+    int32_t rc = 0;
+    try {
+        setUpdateTimer(false);
+        dropAllTables();
+        futureLook.clear();
+        connection.open(OV::GP::fromPathString(path));
+        const std::string systemTable = kSystemTable;
+        if (connection.tableExists(systemTable)) connection.execDML("DROP TABLE " + systemTable + ";");
+        connection.execDML("CREATE TABLE " + systemTable + "(Name char(64), Version int);");
+        connection.execDML("INSERT INTO " + systemTable + " VALUES('System', ?);",
+                           {std::to_string(schemaVersion)});
+        if (!connection.tableExists(tableName)) {
+            DBPresetQueryTableDefinition definition(&connection, tableName, this);
+            connection.execDML(definition.getSQL());
+        }
+        connection.execDML("CREATE UNIQUE INDEX IDX_UNIQUE_INDEX ON " + tableName + " (DocPath);");
+        connection.execDML(
+            "CREATE INDEX IDX_NORMAL_INDEX ON " + tableName +
+            " (DeviceType,GeneralDocType,doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
+        readScanStatus(connection);
+        if (!syncDB()) throw CppSQLite3Exception(kOutOfDate, "SyncDB failed!");
+        setUpdateTimer(true);
+    } catch (const CppSQLite3Exception& e) {
+        connection.close();
+        rc = e.errorCode();
+    }
+    notifyListeners(NotifyDataBaseEvent::RowsChanged);
+    return rc;
+}
+
+void PresetManagerDB::dropAllTables() {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return;
+    try {
+        for (const char* type : {"index", "table"}) {
+            std::vector<std::string> names;
+            CppSQLite3Query q =
+                connection.execQuery("SELECT name FROM sqlite_master WHERE type = ?;", {type});
+            for (; !q.eof(); q.nextRow())
+                names.push_back(q.getStringField(0));
+            q.finalize();
+            for (const std::string& name : names)
+                connection.execDML(std::string("DROP ") + (type[0] == 'i' ? "INDEX " : "TABLE ") +
+                                   quotedIdentifier(name) + ";");
+        }
+        connection.execDML("VACUUM;");
+        connection.close();
+    } catch (const CppSQLite3Exception& e) {
+        connection.close();
+        if (isTransientFailure(e.errorCode())) throw;
+        if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+    }
+}
+
+int32_t PresetManagerDB::readScanStatus(VeskSQLite& over, std::filesystem::path* lastFile) {
+    const std::string table = kScanStatusTable;
+    if (over.tableExists(table)) {
+        int32_t type = 0;
+        int64_t age = 0;
+        {
+            // The age comes from the stored column itself; a poll time SQLite cannot read counts as stale.
+            CppSQLite3Query q = over.execQuery(
+                "SELECT *, IFNULL(strftime('%s', 'now') - strftime('%s', SCStatus_LastPoll), ?) FROM " +
+                    table + ";",
+                {std::to_string(kStaleStatusSeconds)});
+            if (!q.eof()) {
+                type = q.getIntField(1, 0);
+                if (lastFile != nullptr) *lastFile = OV::GP::toPathString(q.getStringField(3));
+                age = q.getIntField(q.numFields() - 1, 0);
+            } else if (lastFile != nullptr) {
+                lastFile->clear();
+            }
+        }
+        if (type <= 0 || type == scanType.load()) return type;
+        if (age < kStaleStatusSeconds) return type;
+        over.execDML("UPDATE " + table + " SET SCStatus_ScanType = '0' WHERE SCStatus_Name = ?;", {table});
+        return 0;
+    }
+    if (lastFile != nullptr) lastFile->clear();
+    over.execDML(
+        "CREATE TABLE " + table +
+        " (SCStatus_Name varchar, SCStatus_ScanType int, SCStatus_LastPoll TIMESTAMP, SCStatus_LastFile "
+        "varchar, SCStatus_Count int, SCStatus_Date TIMESTAMP);");
+    CppSQLite3Query now = over.execQuery("SELECT datetime('now');");
+    const std::string nowText = now.getStringField(0);
+    now.finalize();
+    over.execDML("INSERT INTO " + table + " VALUES(?, '0', ?, '', '2345', ?);", {table, nowText, nowText});
+    return 0;
+}
+
+bool PresetManagerDB::writeScanStatus(VeskSQLite& over, int32_t type, const std::filesystem::path* file) {
+    const std::string table = kScanStatusTable;
+    if (file != nullptr)
+        over.execDML(
+            "UPDATE " + table +
+                " SET SCStatus_ScanType = ?, SCStatus_LastFile = ?, SCStatus_LastPoll = datetime('now') "
+                "WHERE SCStatus_Name = ?;",
+            {std::to_string(type), OV::GP::fromPathString(*file), table});
+    else
+        over.execDML(
+            "UPDATE " + table +
+                " SET SCStatus_ScanType = ?, SCStatus_LastPoll = datetime('now') WHERE SCStatus_Name = ?;",
+            {std::to_string(type), table});
+    return true;
+}
+
+void PresetManagerDB::setUpdateTimer(bool on) {
+    using OV::UIA::EventTimerManager;
+    if (on && updateTimer == nullptr) {
+        int32_t period = 5120;
+        if (OV::UIA::Application* app = OV::UIA::Application::instance())
+            period = 256 * app->timerResolution();
+        updateTimer = EventTimerManager::addTimer(this, period, -10);
+    } else if (!on && updateTimer != nullptr) {
+        EventTimerManager::removeTimer(this, updateTimer);
+        updateTimer = nullptr;
+    }
+}
+
+bool PresetManagerDB::onTimer(uint32_t event) {
+    if (event != 2) return false;
+    if (scanType.load() != 0) return true;
+    try {
+        if (readScanStatus(connection) == 0) startRescan(1);
+    } catch (const CppSQLite3Exception&) {
+    }
+    return true;
+}
+
+bool PresetManagerDB::onEvent(uint32_t id, OV::UIA::EventData* data) {
+    if (id == 2) return onTimer(id);
+    return EventTarget::onEvent(id, data);
+}
+
+void PresetManagerDB::addListener(NotifyDataBaseEvent* listener) {
+    if (listener == nullptr) return;
+    std::lock_guard lock(listenerMutex);
+    if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+        listeners.push_back(listener);
+}
+
+void PresetManagerDB::removeListener(NotifyDataBaseEvent* listener) {
+    std::lock_guard lock(listenerMutex);
+    auto it = std::find(listeners.begin(), listeners.end(), listener);
+    if (it != listeners.end()) listeners.erase(it);
+}
+
+bool PresetManagerDB::notifyListeners(int32_t kind) {
+    std::lock_guard lock(listenerMutex);
+    bool all = true;
+    for (NotifyDataBaseEvent* listener : listeners)
+        if (!listener->onDatabaseEvent(kind)) all = false;
+    return all;
+}
+
+bool PresetManagerDB::isPathInside(const std::filesystem::path& inner, const std::filesystem::path& folder) {
+    return OV::GP::containsPath(folder, inner);
+}
+
+std::vector<std::filesystem::path> PresetManagerDB::getContentFolders() const {
+    std::lock_guard lock(contentMutex);
+    return contentFolders;
+}
+
+void PresetManagerDB::appendContentFolder(std::filesystem::path folder) {
+    std::lock_guard lock(contentMutex);
+    contentFolders.push_back(std::move(folder));
+}
+
+bool PresetManagerDB::isInContentFolder(const std::filesystem::path& inner) const {
+    std::error_code ec;
+    if (inner.empty() || !std::filesystem::exists(inner, ec)) return false;
+    std::lock_guard lock(contentMutex);
+    return std::any_of(contentFolders.begin(), contentFolders.end(),
+                       [&](const std::filesystem::path& folder) { return isPathInside(inner, folder); });
+}
+
+bool PresetManagerDB::removeContentFolder(const std::filesystem::path& folder) {
+    auto same = [&](const std::filesystem::path& f) {
+        return isPathInside(f, folder) && isPathInside(folder, f);
+    };
+    {
+        std::lock_guard lock(contentMutex);
+        if (std::find_if(contentFolders.begin(), contentFolders.end(), same) == contentFolders.end())
+            return false;
+    }
+    stopScan(false);
+    std::unique_lock lock(contentMutex);
+    contentFolders.erase(std::find_if(contentFolders.begin(), contentFolders.end(), same));
+    const bool stillCovered =
+        std::any_of(contentFolders.begin(), contentFolders.end(),
+                    [&](const std::filesystem::path& f) { return isPathInside(folder, f); });
+    lock.unlock();
+    if (!stillCovered) {
+        try {
+            deleteRowsInside(connection, folder);
+            notifyListeners(NotifyDataBaseEvent::RowsChanged);
+        } catch (const CppSQLite3Exception&) {
+        }
+    }
+    return true;
+}
+
+void PresetManagerDB::deleteRowsInside(VeskSQLite& over, const std::filesystem::path& folder) {
+    // Byte-wise prefix with the separator: LIKE would ignore case, read '_' and '%' as wildcards and take
+    // "Bass Line" for a file inside "Bass".
+    std::string prefix = OV::GP::fromPathString(folder);
+    while (prefix.size() > 1 && prefix.back() == '/')
+        prefix.pop_back();
+    if (prefix.empty()) return;
+    if (prefix.back() != '/') prefix.push_back('/');
+    over.execDML("DELETE FROM " + tableName + " WHERE substr(CAST(DocPath AS BLOB), 1, ?) = CAST(? AS BLOB);",
+                 {std::to_string(prefix.size()), prefix});
+}
+
+bool PresetManagerDB::isAcceptedFile(const std::filesystem::path& file) const {
+    std::string extension = OV::GP::fromPathString(file.extension());
+    if (extension.empty()) return false;
+    extension.erase(0, 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return acceptedTypes.count(extension) > 0;
+}
+
+bool PresetManagerDB::deleteEntry(const std::filesystem::path& file, VeskSQLite* over) {
+    try {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            throw CppSQLite3Exception(-1, "Unsupported FileType");
+        (over != nullptr ? *over : connection)
+            .execDML("DELETE FROM " + tableName + " WHERE DocPath = ?", {OV::GP::fromPathString(file)});
+        return true;
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
 }
 
 std::unique_ptr<DBFutureLookRequest> PresetManagerDB::createFutureLookRequest(const std::string& key,

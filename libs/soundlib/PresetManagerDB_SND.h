@@ -1,21 +1,40 @@
-// The sound database object: the main table's column set over its own connection, the look-ahead tables
-// of the browser's attribute lists and the store of named binary entries. Opening, rebuilding and
-// rescanning the file belong to the database file's own code. Runs on the user-interface thread.
+// The sound database object: the main table's column set over its own connection, the database file's
+// location, opening with the schema check and rebuilding, the look-ahead tables of the browser's attribute
+// lists, the store of named binary entries, the content folders and the background rescans with their
+// shared status row. Opening, rebuilding and the update timer run on the user-interface thread; the scans
+// run on the object's "DBScan" thread over a connection of their own.
 #pragma once
 
+#include "framework/EventTarget_UIA.h"
+#include "framework/EventTimerManager_UIA.h"
 #include "soundlib/DBPresetQueryRequest_SND.h"
+#include "soundlib/DBScanPacing_SND.h"
+#include "soundlib/NotifyDataBaseEvent_SND.h"
 #include "soundlib/VeskSQLite_SND.h"
 
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace OV::SND {
 
-class PresetManagerDB : public DBPresetQueryBase {
+class PresetManagerDB : public DBPresetQueryBase, public OV::UIA::EventTarget {
 public:
     static constexpr const char* kCustomDataTable = "DBCustomDataTable";
+    static constexpr const char* kSystemTable = "DBSystemTable";
+    static constexpr const char* kScanStatusTable = "DBScanStatusTable";
+    // Own failure codes of opening and rebuilding; SQLite's and the wrapper's codes pass through.
+    static constexpr int kMissing = -1;
+    static constexpr int kOutOfDate = -2;
+    // A status row whose last poll is this old belongs to a scan that ended without saying so.
+    static constexpr int kStaleStatusSeconds = 70;
 
     explicit PresetManagerDB(std::filesystem::path path);
     ~PresetManagerDB() override;
@@ -24,6 +43,56 @@ public:
     void defineColumns();
     // The enum tables and their default rows, in one transaction.
     bool syncDB() override;
+
+    // 0 when the file matches the schema, else the first failure's code; the connection stays open only
+    // on success.
+    int32_t open(bool startTimer);
+    // Drops and recreates every table; 0 or the failure's code. Listeners hear kind 4 either way.
+    int32_t rebuildDatabase();
+    // Empties the file; deletes it when it cannot be read as a database. Raises the error of a file that
+    // is busy, read-only or cannot be written, which is then left as it is.
+    void dropAllTables();
+
+    // The product name the library folder and the file name are made of ("Halvion" here).
+    static void setProductName(const std::string& name);
+    static std::string getProductName();
+    // The Local Application Data maker folder joined with the product name, created when missing.
+    static std::filesystem::path getLibraryFolder();
+    static std::filesystem::path getDatabaseFileName(bool withVersionSuffix);
+
+    // Scan status row (on any connection of this file). readScanStatus answers the scan type in effect and
+    // resets a row of another instance whose last poll is stale; it creates the table when missing.
+    int32_t readScanStatus(VeskSQLite& connection, std::filesystem::path* lastFile = nullptr);
+    bool writeScanStatus(VeskSQLite& connection, int32_t type, const std::filesystem::path* file = nullptr);
+
+    // The periodic timer that starts update scans.
+    void setUpdateTimer(bool on);
+    bool hasUpdateTimer() const { return updateTimer != nullptr; }
+    bool onEvent(uint32_t id, OV::UIA::EventData* data) override;
+    bool onTimer(uint32_t event);
+
+    // Listeners are called in registration order on the notifying thread; false when any answered false.
+    void addListener(NotifyDataBaseEvent* listener);
+    void removeListener(NotifyDataBaseEvent* listener);
+    bool notifyListeners(int32_t kind);
+
+    // Scan roots.
+    // A copy: a running scan may read the list while a folder inside another one is appended.
+    std::vector<std::filesystem::path> getContentFolders() const;
+    void appendContentFolder(std::filesystem::path folder);
+    bool removeContentFolder(const std::filesystem::path& path);
+    bool isInContentFolder(const std::filesystem::path& path) const;
+    static bool isPathInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
+    // Extensions (lower case, without the dot) of the files the scans index.
+    void setAcceptedFileTypes(std::set<std::string> extensions) { acceptedTypes = std::move(extensions); }
+    bool isAcceptedFile(const std::filesystem::path& path) const;
+    // The document the scans add or update rows through; only the scan thread uses it while a scan runs.
+    void setScanSoundFile(DBPresetQueryBase* document) { scanSoundFile = document; }
+    DBPresetQueryBase* getScanSoundFile() const { return scanSoundFile; }
+
+    // Deletes the row of an existing file (on the given connection, else the own one).
+    bool deleteEntry(const std::filesystem::path& path, VeskSQLite* over = nullptr);
 
     std::unique_ptr<DBFutureLookRequest> createFutureLookRequest(const std::string& key,
                                                                  VeskSQLite* connection = nullptr);
@@ -40,13 +109,64 @@ public:
     // Forgets the look-ahead tables (they belonged to a connection that was closed).
     void forgetFutureLookTables() { futureLook.clear(); }
 
+    // Background scans: type 1 update scan, 2 full scan. startRescan answers whether it started the scan
+    // thread; stopScan cancels a running scan (its pauses end at once) and joins the thread.
+    bool startRescan(int32_t type);
+    bool stopScan(bool writeStatus);
+    bool isFullScanRunning();
+    int32_t getScanType() const { return scanType.load(); }
+    // -1 idle or starting, 0 to 1000 per mille during a full scan, -2 after one.
+    int32_t getScanProgress() const { return progress.load(); }
+    bool isUpdateScanRunning() const { return updateScanRunning.load(); }
+    // The browser raises it to make a running scan pause.
+    void setBusy() { busy.store(true); }
+    // Process-wide load figure of the host in milliseconds; the scans slow down by it.
+    static void setPacingValue(float value);
+    static float getPacingValue();
+    // The clock and pauses of the scans (the real clock unless set; must outlive the scans).
+    void setScanPacing(DBScanPacing* pacing) {
+        scanPacing = pacing != nullptr ? pacing : &DBScanPacing::realTime();
+    }
+
 private:
+    void checkSchema();
+    void scanThreadMain();
+    void runScan();
+    void updateScan(VeskSQLite& scan);
+    void fullScan(VeskSQLite& scan);
+    // Pauses the scan thread; a cancel ends the pause at once. False when cancelled.
+    bool pause(int64_t ms);
+    bool cancelled() const { return cancel.load(); }
+    void cancelScan();
+    int64_t load() const;
+    // Deletes rows whose path lies inside the folder (the folder itself excluded).
+    void deleteRowsInside(VeskSQLite& over, const std::filesystem::path& folder);
+    // Phase 2 of an update scan: rows of files that are gone. Answers the number of rows deleted.
+    int32_t removeMissingFile(VeskSQLite& scan, const std::filesystem::path& file,
+                              const std::vector<std::filesystem::path>& roots);
+
     std::filesystem::path path;
     VeskSQLite connection;
     int32_t schemaVersion = 0;
     int32_t instanceNumber;
     std::string futureLookBase;
     std::map<std::string, FutureLookEntry> futureLook;
+    OV::UIA::EventTimerManager::Node* updateTimer = nullptr;
+    DBPresetQueryBase* scanSoundFile = nullptr;
+    std::vector<std::filesystem::path> contentFolders;
+    mutable std::mutex contentMutex;
+    std::set<std::string> acceptedTypes;
+    std::vector<NotifyDataBaseEvent*> listeners;
+    std::recursive_mutex listenerMutex;
+    std::atomic<int32_t> scanType{0};
+    std::atomic<int32_t> progress{-1};
+    std::atomic<bool> updateScanRunning{false};
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> busy{false};
+    std::mutex pauseMutex;
+    std::condition_variable pauseWake;
+    DBScanPacing* scanPacing = &DBScanPacing::realTime();
+    std::thread scanThread;
 };
 
 } // namespace OV::SND

@@ -1,0 +1,115 @@
+// The sound document of the sound library: one sound file's metadata held as the values of one row of the
+// database's main table, the row read and written by the file's path, the modification-time check that
+// lets the scans pass over unchanged files, the container read for a file's metadata, and the list of
+// state chunks inside a preset's payload. One thread at a time: the user-interface thread for the
+// instrument's document, the scan thread for the database's scanning document.
+#pragma once
+
+#include "soundlib/PresetManagerDB_SND.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OV::GP {
+class CompressedFileStream;
+class Stream;
+} // namespace OV::GP
+namespace OV::SOUND {
+class Repository;
+}
+
+namespace OV::SND {
+
+// Four-character codes: the first character is the most significant byte.
+constexpr uint32_t fourCC(const char (&text)[5]) {
+    return (static_cast<uint32_t>(static_cast<unsigned char>(text[0])) << 24) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(text[1])) << 16) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(text[2])) << 8) |
+           static_cast<uint32_t>(static_cast<unsigned char>(text[3]));
+}
+
+class DBSoundFile : public DBPresetQueryBase {
+public:
+    static constexpr uint32_t kDocumentVersion = 305;
+    static constexpr uint32_t kCreatorCode = 0x2D4F562D;      // "-OV-"
+    static constexpr uint32_t kChunkCompression = 0x7A6C6962; // 'zlib'
+    // The count of a chunk list above this was written in the other byte order.
+    static constexpr uint32_t kMaxChunkCount = 0x1000000;
+    // "????-??-?? ??:??:??"; the escapes keep "??-" from being read as a trigraph.
+    static constexpr const char* kUnknownFileTime = "???\?-?\?-?? ??:??:??";
+
+    explicit DBSoundFile(PresetManagerDB* database = nullptr);
+    ~DBSoundFile() override;
+    DBSoundFile(const DBSoundFile&) = delete;
+    DBSoundFile& operator=(const DBSoundFile&) = delete;
+
+    // Takes the database's columns and connection and the values of a new sound.
+    void attachDatabase(PresetManagerDB* database);
+    PresetManagerDB* getDatabaseObject() const { return database; }
+
+    bool openContainer();
+    bool closeContainer();
+    OV::SOUND::Repository* getContainer() const { return container.get(); }
+
+    // A fresh, empty sound: a new container and every column value cleared.
+    void clearValues() override;
+    bool addOrUpdateFile(const std::filesystem::path& path) override;
+
+    virtual uint32_t getDocumentVersion() const { return kDocumentVersion; }
+    virtual const char* getDocumentTypeName() const { return "#OV#ToneCasing#Sound#"; }
+    virtual const char* getDocumentTypeId() const { return "com.orvalis.ToneCasing.sound"; }
+    virtual uint32_t getCreatorCode() const { return kCreatorCode; }
+    virtual uint32_t getTypeCode() const;
+    // Whether an older sound document with these codes may be read.
+    virtual bool checkDocumentCodes(uint32_t creatorCode, uint32_t typeCode, uint32_t extra) const;
+
+    // The state chunks of the preset payload for a kind (0 the sound, 1 the instrument's whole state).
+    virtual void getStateChunkIds(std::vector<uint32_t>& ids, int32_t kind);
+    virtual bool writeStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t kind);
+    virtual bool readStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t kind, uint64_t size);
+    // The payload's chunk list: kind 0 is the one 'prst' chunk; kind 1 a count, then per chunk its 64-bit
+    // length, its id and its bytes. Reading moves to every chunk's end by its length, so a chunk that is
+    // not understood is skipped; a length beyond the payload or a failed stream ends the list with false.
+    bool readPresetChunks(OV::GP::Stream& stream, uint64_t size, int32_t kind);
+    bool writePresetChunks(OV::GP::Stream& stream, int32_t kind);
+
+    // The database row of the current DocPath into the columns.
+    virtual bool loadRow();
+    // Inserts or updates the row of the current DocPath; a file outside the content folders has none, a
+    // row of a newer document version is never overwritten.
+    virtual bool writeRow();
+    // Re-reads the file's metadata into its row when its modification time differs from the stored one.
+    virtual bool updateFromFile(const std::filesystem::path& path);
+    // Only the metadata of a sound container file into the columns.
+    bool readContainerInfo(const std::filesystem::path& path);
+
+    static bool isSoundContainerFile(const std::filesystem::path& path);
+    // Opens an older sound document for reading: 0 done, 1 it cannot be opened as a compressed document, 2
+    // it is of a newer version than this document reads, 3 it is another kind of document.
+    uint32_t openSoundDocument(const std::filesystem::path& path, OV::GP::CompressedFileStream& stream) const;
+    // The file's last-write time in UTC as "YYYY-MM-DD hh:mm:ss", or kUnknownFileTime.
+    static bool formatFileTime(PresetManagerDB* database, const std::filesystem::path& path,
+                               std::string& out);
+
+    // The product's type code and the older type codes whose documents are read too (process-wide, set at
+    // start).
+    static void setProductTypeCode(uint32_t code);
+    static void addAcceptedCreatorCode(uint32_t typeCode);
+
+private:
+    VeskSQLite* rowConnection() const;
+    void setPathColumns(const std::filesystem::path& path);
+
+    std::unique_ptr<OV::SOUND::Repository> container;
+    PresetManagerDB* database = nullptr;
+    uint32_t chunkCompression = kChunkCompression;
+    std::set<std::string> keptModes;
+    std::map<std::string, std::set<std::string>> keptTypes;
+};
+
+} // namespace OV::SND

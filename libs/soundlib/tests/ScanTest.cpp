@@ -1,0 +1,253 @@
+// The background scans over real folders of sound files: a full scan, update scans after files were
+// touched, deleted, added and a folder removed, folder names that LIKE would misread, a content root that
+// is gone, broken files and names that are not UTF-8, the shared status row that keeps a second instance
+// from scanning, the order of the notifications, and a cancel that ends every pause at once.
+#include "SoundFileFixture.h"
+
+#include "framework/EventTimerManager_UIA.h"
+#include "soundlib/DBSoundFile_SND.h"
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace OV::SND::TESTS {
+namespace {
+
+class Scans : public DatabaseFile {
+protected:
+    std::filesystem::path content = folder / "content";
+    ZeroScanPacing pacing;
+    RecordingListener listener;
+    PresetManagerDB* db = nullptr;
+    std::unique_ptr<DBSoundFile> scanDocument;
+
+    void SetUp() override {
+        DatabaseFile::SetUp();
+        OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
+        ASSERT_EQ(master.openDatabase(false), 3);
+        db = master.getDatabase();
+        prepare(*db, scanDocument, pacing);
+        db->addListener(&listener);
+        std::filesystem::create_directories(content);
+        ASSERT_TRUE(addContentFolder(*db, content));
+    }
+    void TearDown() override {
+        if (db != nullptr) db->stopScan(false);
+        DatabaseFile::TearDown();
+    }
+
+    static void prepare(PresetManagerDB& database, std::unique_ptr<DBSoundFile>& document, DBScanPacing& p) {
+        document = std::make_unique<DBSoundFile>(&database);
+        database.setScanSoundFile(document.get());
+        database.setAcceptedFileTypes({"ohsv"});
+        database.setScanPacing(&p);
+    }
+
+    static void waitIdle(PresetManagerDB& database) {
+        // The scan thread ends by itself under zero pacing; stopScan then only joins it.
+        for (int i = 0; i < 60000 && database.getScanType() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        database.stopScan(false);
+    }
+
+    void scan(int32_t type) {
+        ASSERT_TRUE(db->startRescan(type));
+        waitIdle(*db);
+    }
+
+    std::string rows() const { return sqlite3("SELECT count(*) FROM OVPresetMgrTable;"); }
+};
+
+// 200 sound files: 5 folders (two of them nested) of 40 each.
+const std::vector<std::string> kFolders = {"Bass", "Bass Line", "B_ss", "50%", "Pads/Warm"};
+
+TEST_F(Scans, FullScanThenUpdateScansFollowTheFolders) {
+    for (const std::string& sub : kFolders)
+        for (int i = 0; i < 40; ++i)
+            writeSoundFile(content / sub / ("Sound " + std::to_string(i) + ".ohsv"));
+    std::ofstream(content / "Pads" / "broken.ohsv") << "not a container";
+    std::ofstream(content / "Pads" / "notes.txt") << "not a sound";
+    writeSoundFile(content / "Pads" / "bad\xff name.ohsv");
+
+    scan(2);
+    EXPECT_EQ(rows(), "200");
+    EXPECT_EQ(db->getScanProgress(), -2);
+    std::vector<int32_t> kinds = listener.take();
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds.front(), NotifyDataBaseEvent::FullScanStarted);
+    EXPECT_EQ(kinds.back(), NotifyDataBaseEvent::ScanFinished);
+    EXPECT_EQ(std::count(kinds.begin(), kinds.end(), NotifyDataBaseEvent::RowsChanged), 4); // every 48 files
+    EXPECT_EQ(sqlite3("SELECT SCStatus_ScanType FROM DBScanStatusTable;"), "0");
+    EXPECT_EQ(
+        sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE doc_name LIKE 'b%' OR DocPath LIKE '%.txt';"),
+        "0");
+
+    // Three touched, two deleted, one folder gone, one new file.
+    for (int i = 0; i < 3; ++i)
+        shell("touch -d '2019-03-04 05:06:07 UTC' '" +
+              (content / "B_ss" / ("Sound " + std::to_string(i) + ".ohsv")).string() + "'");
+    std::filesystem::remove(content / "50%" / "Sound 7.ohsv");
+    std::filesystem::remove(content / "Bass Line" / "Sound 8.ohsv");
+    std::filesystem::remove_all(content / "Bass");
+    writeSoundFile(content / "Pads" / "Warm" / "New.ohsv");
+
+    scan(1);
+    kinds = listener.take();
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds.front(), NotifyDataBaseEvent::UpdateScanStarted);
+    EXPECT_EQ(kinds.back(), NotifyDataBaseEvent::ScanFinished);
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE ModifyDate = '2019-03-04 05:06:07';"),
+              "3");
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE doc_name = 'New';"), "1");
+    // Missing rows are found by random samples, a third of the rows per scan: a few scans find them all.
+    for (int run = 0; run < 30 && rows() != "159"; ++run)
+        scan(1);
+    EXPECT_EQ(rows(), "159");
+    const std::string c = content.string();
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE DocPath LIKE '" + c + "/Bass Line/%';"),
+              "39");
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE DocPath LIKE '" + c + "/Bass/%';"), "0");
+    EXPECT_EQ(
+        sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE DocPath LIKE '" + c + "/50\\%/%' ESCAPE '\\';"),
+        "39");
+}
+
+TEST_F(Scans, MissingContentRootKeepsItsRows) {
+    const std::filesystem::path drive = folder / "drive";
+    for (int i = 0; i < 6; ++i)
+        writeSoundFile(drive / "Sub" / ("d" + std::to_string(i) + ".ohsv"));
+    writeSoundFile(content / "c.ohsv");
+    ASSERT_TRUE(addContentFolder(*db, drive));
+    scan(2);
+    ASSERT_EQ(rows(), "7");
+    std::filesystem::rename(drive, folder / "unmounted");
+    for (int run = 0; run < 5; ++run)
+        scan(1);
+    EXPECT_EQ(rows(), "7");
+}
+
+TEST_F(Scans, AnotherInstancesLiveStatusKeepsTheTimerFromScanning) {
+    writeSoundFile(content / "a.ohsv");
+    sqlite3("UPDATE DBScanStatusTable SET SCStatus_ScanType = 1, SCStatus_LastPoll = datetime('now', '-69 "
+            "seconds');");
+    EXPECT_TRUE(db->onTimer(2));
+    EXPECT_EQ(db->getScanType(), 0);
+    EXPECT_TRUE(listener.take().empty());
+    EXPECT_FALSE(db->onTimer(3));
+
+    sqlite3("UPDATE DBScanStatusTable SET SCStatus_LastPoll = datetime('now', '-70 seconds');");
+    EXPECT_TRUE(db->onTimer(2)); // reset, and the update scan starts on this tick
+    waitIdle(*db);
+    const std::vector<int32_t> kinds = listener.take();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), NotifyDataBaseEvent::UpdateScanStarted);
+    EXPECT_EQ(kinds.back(), NotifyDataBaseEvent::ScanFinished);
+    EXPECT_EQ(rows(), "1");
+}
+
+TEST_F(Scans, StartAndStopRules) {
+    EXPECT_FALSE(db->startRescan(0));
+    DBPresetMaster bare;
+    ASSERT_EQ(bare.openDatabase(false), 0);
+    EXPECT_FALSE(bare.getDatabase()->startRescan(1)); // no scanning document
+    EXPECT_EQ(bare.getDatabase()->getScanType(), 0);
+    EXPECT_TRUE(db->stopScan(true));
+    EXPECT_EQ(sqlite3("SELECT SCStatus_ScanType FROM DBScanStatusTable;"), "0");
+    EXPECT_FALSE(addContentFolder(*db, folder / "missing"));
+    EXPECT_FALSE(addContentFolder(*db, ""));
+    writeSoundFile(content / "Sub" / "x.ohsv");
+    EXPECT_TRUE(addContentFolder(*db, content / "Sub" / "x.ohsv")); // the file's folder, inside a root
+    EXPECT_EQ(db->getContentFolders().back(), content / "Sub");
+
+    const ProductTypeInfo halvion = getProductTypeInfo(7);
+    EXPECT_STREQ(halvion.name, "Halvion");
+    EXPECT_STREQ(halvion.extension, "ohsv");
+    EXPECT_STREQ(getProductTypeInfo(6).extension, "oaly");
+    EXPECT_STREQ(getProductTypeInfo(8).name, "QS8");
+    const ProductTypeInfo unknown = getProductTypeInfo(5);
+    EXPECT_EQ(unknown.id, 0);
+    EXPECT_STREQ(unknown.name, "Unknown");
+    EXPECT_STREQ(unknown.extension, "ovs");
+}
+
+class SilentTimerBridge : public OV::UIA::AbstractEventTimerManagerOsBridge {
+public:
+    void start(int32_t) override {}
+    void stop() override {}
+    void* captureThreadDpiContext() override { return nullptr; }
+};
+
+TEST_F(Scans, UpdateTimerStartsAnUpdateScan) {
+    writeSoundFile(content / "a.ohsv");
+    OV::UIA::EventTimerManager timers(std::make_unique<SilentTimerBridge>(), [] { return int64_t{0}; });
+    // A rebuild always starts the timer; an open only when asked.
+    EXPECT_EQ(db->rebuildDatabase(), 0);
+    EXPECT_TRUE(db->hasUpdateTimer());
+    EXPECT_TRUE(timers.hasTimers());
+    listener.take();
+    // 5120 ms without an application object: 128 ticks of the 40 ms base period.
+    int ticks = 0;
+    while (db->getScanType() == 0 && ticks < 200) {
+        timers.tickAll();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 128);
+    waitIdle(*db);
+    const std::vector<int32_t> kinds = listener.take();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), NotifyDataBaseEvent::UpdateScanStarted);
+    EXPECT_EQ(rows(), "1");
+    EXPECT_EQ(db->open(false), 0);
+    EXPECT_FALSE(db->hasUpdateTimer());
+    EXPECT_FALSE(timers.hasTimers());
+    EXPECT_EQ(db->open(true), 0);
+    EXPECT_TRUE(timers.hasTimers());
+    master.setDatabase(nullptr); // the destructor removes its timer
+    db = nullptr;
+    EXPECT_FALSE(timers.hasTimers());
+}
+
+// Two instances on one file, each with its own scan thread and connection.
+TEST_F(Scans, TwoDatabasesOnOneFileScanTogether) {
+    for (int i = 0; i < 60; ++i)
+        writeSoundFile(content / ("f" + std::to_string(i % 3)) / ("s" + std::to_string(i) + ".ohsv"));
+    DBPresetMaster secondMaster;
+    ASSERT_EQ(secondMaster.openDatabase(false), 0);
+    PresetManagerDB& second = *secondMaster.getDatabase();
+    ZeroScanPacing secondPacing;
+    std::unique_ptr<DBSoundFile> secondDocument;
+    prepare(second, secondDocument, secondPacing);
+    ASSERT_TRUE(addContentFolder(second, content));
+    RecordingListener secondListener;
+    second.addListener(&secondListener);
+
+    ASSERT_TRUE(db->startRescan(2));
+    ASSERT_TRUE(second.startRescan(2));
+    waitIdle(*db);
+    waitIdle(second);
+    EXPECT_EQ(rows(), "60");
+    EXPECT_EQ(sqlite3("SELECT count(DISTINCT DocPath) FROM OVPresetMgrTable;"), "60");
+    EXPECT_EQ(secondListener.take().back(), NotifyDataBaseEvent::ScanFinished);
+}
+
+// Under the real clock an update scan pauses before every folder and entry and lingers for minutes after
+// it; stopping it must not wait any of that out.
+TEST_F(Scans, StopEndsEveryPauseAtOnce) {
+    for (int i = 0; i < 5; ++i)
+        writeSoundFile(content / ("s" + std::to_string(i) + ".ohsv"));
+    db->setScanPacing(nullptr);
+    for (int round = 0; round < 3; ++round) {
+        listener.take();
+        db->setBusy(); // a 2 s pause at the first entry
+        ASSERT_TRUE(db->startRescan(round == 2 ? 2 : 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 * round));
+        const auto begin = std::chrono::steady_clock::now();
+        EXPECT_TRUE(db->stopScan(false));
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(1)) << round;
+        EXPECT_EQ(db->getScanType(), 0);
+    }
+}
+
+} // namespace
+} // namespace OV::SND::TESTS
