@@ -108,8 +108,12 @@ std::pair<std::string, std::string> splitScope(const std::string& path) {
     return {path.substr(0, at), path.substr(at + 2)};
 }
 
+// Scopes are relative to OV::V2IMPORT::DESC, except PUBLIC (OV::V2IMPORT::PUBLIC) and OV.
 std::string nsOf(const std::string& scope) {
-    return scope.empty() ? "OV::V2IMPORT::DESC" : (scope.rfind("OV::", 0) == 0 ? scope : "OV::V2IMPORT::DESC::" + scope);
+    if (scope.empty()) return "OV::V2IMPORT::DESC";
+    if (scope.rfind("OV::", 0) == 0) return scope;
+    if (scope == "PUBLIC" || scope.rfind("PUBLIC::", 0) == 0) return "OV::V2IMPORT::" + scope;
+    return "OV::V2IMPORT::DESC::" + scope;
 }
 
 std::string fq(const std::string& path) {
@@ -430,7 +434,7 @@ int main(int argc, char** argv) {
     for (const auto& name : tableOrder) {
         const auto& t = tables.at(name);
         auto [scope, cls] = splitScope(t.cls);
-        std::string body = "class " + cls + " : public RegisteredIntType<int> {\npublic:\n    " + cls + "();\n";
+        std::string body = "class " + cls + " : public OV::V2IMPORT::DESC::RegisteredIntType<int> {\npublic:\n    " + cls + "();\n";
         if (t.shared) body += "    static const " + cls + "& instance();\n";
         body += "};\n\n";
         decl.add(nsOf(scope), body);
@@ -477,13 +481,13 @@ int main(int argc, char** argv) {
         std::string body = cls + "::" + cls + "() {\n    prepared = true;\n";
         for (const auto& l : t.lines) body += "    " + l + "\n";
         body += "}\n";
-        if (t.shared) body += "const " + cls + "& " + cls + "::instance() { return sharedInstance<" + cls + ">(); }\n";
+        if (t.shared) body += "const " + cls + "& " + cls + "::instance() { return OV::V2IMPORT::DESC::sharedInstance<" + cls + ">(); }\n";
         defs.add(nsOf(scope), body + "\n");
     }
     for (const auto& r : rows) {
         if (!r.shared || !r.set.empty() || !r.external.empty()) continue;
         auto [scope, name] = splitScope(r.cls);
-        defs.add(nsOf(scope), name + "& " + name + "::instance() { return sharedInstance<" + name + ">(); }\n");
+        defs.add(nsOf(scope), name + "& " + name + "::instance() { return OV::V2IMPORT::DESC::sharedInstance<" + name + ">(); }\n");
     }
     for (const auto& s : setOrder) {
         auto [scope, name] = splitScope(s);
@@ -494,7 +498,7 @@ int main(int argc, char** argv) {
             for (const auto& k : r->displayKeys) body += "    " + m + ".displayName = &" + m + ".names[" + k + "];\n";
             if (r->hasDefault) body += "    " + m + ".hasDefault = true;\n";
         }
-        body += "}\n" + name + "& " + name + "::instance() { return sharedInstance<" + name + ">(); }\n\n";
+        body += "}\n" + name + "& " + name + "::instance() { return OV::V2IMPORT::DESC::sharedInstance<" + name + ">(); }\n\n";
         defs.add(nsOf(scope), body);
     }
     c << defs.str();
