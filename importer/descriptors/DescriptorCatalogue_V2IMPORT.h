@@ -64,16 +64,22 @@ public:
         } else if (which != eDefault)
             return {};
         const T v = value(which);
-        if constexpr (std::is_same_v<T, bool>) return v ? "true" : "false";
+        if constexpr (std::is_same_v<T, bool>)
+            return v ? "true" : "false";
         else if constexpr (std::is_same_v<T, float>) {
             std::string text;
             formatWith("%g", v, text);
             return text;
-        } else if constexpr (std::is_enum_v<T>) return std::to_string(static_cast<std::int32_t>(v));
-        else if constexpr (std::is_integral_v<T>) return std::to_string(v);
-        else if constexpr (std::is_same_v<T, std::string>) return "\"" + v + "\"";
-        else if constexpr (std::is_same_v<T, AB::BeatTickTime>) return std::to_string(v.beat) + ":" + std::to_string(v.tick);
-        else return {};
+        } else if constexpr (std::is_enum_v<T>)
+            return std::to_string(static_cast<std::int32_t>(v));
+        else if constexpr (std::is_integral_v<T>)
+            return std::to_string(v);
+        else if constexpr (std::is_same_v<T, std::string>)
+            return "\"" + v + "\"";
+        else if constexpr (std::is_same_v<T, AB::BeatTickTime>)
+            return std::to_string(v.beat) + ":" + std::to_string(v.tick);
+        else
+            return {};
     }
     bool clampKeeps(eWhich which) const override {
         const T v = value(which);
@@ -91,14 +97,17 @@ public:
         }
         return true;
     }
-    bool valueText(eWhich which, std::string& text) const override { return d_.valueToString(value(which), text); }
+    bool valueText(eWhich which, std::string& text) const override {
+        return d_.valueToString(value(which), text);
+    }
     bool textAgain(const std::string& text, std::string& again) const override {
         T v{};
         return d_.stringToValue(text, v) && d_.valueToString(v, again);
     }
     bool normalizedRoundTrip(eWhich which) const override {
         const T v = value(which);
-        if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) return d_.fromNormalized(d_.toNormalized(v)) == v;
+        if constexpr (std::is_integral_v<T> || std::is_enum_v<T>)
+            return d_.fromNormalized(d_.toNormalized(v)) == v;
         return true;
     }
 
@@ -115,7 +124,8 @@ private:
 };
 
 // A probe that owns its descriptor.
-template <class C> class OwningDescriptorProbe : public TypedDescriptorProbe<decltype(valueTypeOf(std::declval<const C&>()))> {
+template <class C>
+class OwningDescriptorProbe : public TypedDescriptorProbe<decltype(valueTypeOf(std::declval<const C&>()))> {
 public:
     explicit OwningDescriptorProbe(std::unique_ptr<C> d)
         : TypedDescriptorProbe<decltype(valueTypeOf(std::declval<const C&>()))>(*d), owned_(std::move(d)) {}

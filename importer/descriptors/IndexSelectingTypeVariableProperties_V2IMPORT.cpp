@@ -15,7 +15,8 @@ void IndexSelectingType::reset() {
     addValue(-1, IndexSelectingSpecialNames::instance().none, true);
 }
 
-DETAIL::IndexSelectingTableHolder::IndexSelectingTableHolder(std::int32_t withNone) : selectionTable(withNone) {
+DETAIL::IndexSelectingTableHolder::IndexSelectingTableHolder(std::int32_t withNone)
+    : selectionTable(withNone) {
     selectionTable.prepared = true;
     selectionTable.addValue(-2, IndexSelectingSpecialNames::instance().unknown, true);
 }

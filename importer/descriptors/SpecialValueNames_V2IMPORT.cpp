@@ -8,6 +8,8 @@ namespace OV::V2IMPORT::DESC {
 const IndexSelectingSpecialNames& IndexSelectingSpecialNames::instance() {
     return sharedInstance<IndexSelectingSpecialNames>();
 }
-const TrackStateTexts& TrackStateTexts::instance() { return sharedInstance<TrackStateTexts>(); }
+const TrackStateTexts& TrackStateTexts::instance() {
+    return sharedInstance<TrackStateTexts>();
+}
 
 } // namespace OV::V2IMPORT::DESC

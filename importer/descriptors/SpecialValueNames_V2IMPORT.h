@@ -35,8 +35,8 @@ public:
     TrackStateTexts() = default;
 
 private:
-    const std::array<std::string, 5> texts_{"No Track selected", "No Track playing", "Track will stop playing",
-                                           "Nothing scheduled", "Invalid"};
+    const std::array<std::string, 5> texts_{"No Track selected", "No Track playing",
+                                            "Track will stop playing", "Nothing scheduled", "Invalid"};
 };
 
 } // namespace OV::V2IMPORT::DESC

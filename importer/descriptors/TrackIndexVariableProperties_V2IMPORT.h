@@ -28,8 +28,8 @@ class TrackIndexVariableProperties : public IntTypeVariableProperties<int, Speci
 
 public:
     TrackIndexVariableProperties(const TrackIndexTracks* tracks, const std::string& textForMinus1)
-        : TrackIndexVariableProperties(tracks, textForMinus1, TrackStateTexts::instance()[TrackStateTexts::eInvalid],
-                                       false) {}
+        : TrackIndexVariableProperties(tracks, textForMinus1,
+                                       TrackStateTexts::instance()[TrackStateTexts::eInvalid], false) {}
 
     // Shows -2 and -1 as their texts, a track by its name, anything else as invalid. Never fails.
     bool valueToString(int value, std::string& text) const override {
@@ -72,7 +72,8 @@ private:
 class SelectedTrackIndexVariableProperties : public TrackIndexVariableProperties<-1, -1> {
 public:
     explicit SelectedTrackIndexVariableProperties(const TrackIndexTracks* tracks)
-        : TrackIndexVariableProperties(tracks, TrackStateTexts::instance()[TrackStateTexts::eNoTrackSelected]) {
+        : TrackIndexVariableProperties(tracks,
+                                       TrackStateTexts::instance()[TrackStateTexts::eNoTrackSelected]) {
         names[5] = "Track";
         names[12] = "Track Select";
     }
@@ -81,7 +82,8 @@ public:
 class ActiveTrackIndexVariableProperties : public TrackIndexVariableProperties<-1, -1> {
 public:
     explicit ActiveTrackIndexVariableProperties(const TrackIndexTracks* tracks)
-        : TrackIndexVariableProperties(tracks, TrackStateTexts::instance()[TrackStateTexts::eNoTrackPlaying]) {
+        : TrackIndexVariableProperties(tracks,
+                                       TrackStateTexts::instance()[TrackStateTexts::eNoTrackPlaying]) {
         names[4] = "MPPT";
         names[25] = "MIDI Player Playing Track";
     }
@@ -91,7 +93,8 @@ class NextActiveTrackIndexVariableProperties : public TrackIndexVariableProperti
 public:
     explicit NextActiveTrackIndexVariableProperties(const TrackIndexTracks* tracks)
         : TrackIndexVariableProperties(tracks, TrackStateTexts::instance()[TrackStateTexts::eTrackWillStop],
-                                       TrackStateTexts::instance()[TrackStateTexts::eNothingScheduled], true) {
+                                       TrackStateTexts::instance()[TrackStateTexts::eNothingScheduled],
+                                       true) {
         names[4] = "MPPN";
         names[30] = "MIDI Player Playing Next Track";
     }

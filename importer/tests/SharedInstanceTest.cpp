@@ -51,7 +51,8 @@ template <class F> std::vector<const void*> fromEightThreads(F first) {
 }
 
 TEST(SharedInstanceThreads, EightFirstCallersGetOneObjectBuiltOnce) {
-    const auto seen = fromEightThreads([] { return static_cast<const void*>(&sharedInstance<SlowToBuild>()); });
+    const auto seen =
+        fromEightThreads([] { return static_cast<const void*>(&sharedInstance<SlowToBuild>()); });
     for (const void* p : seen)
         EXPECT_EQ(p, seen[0]);
     EXPECT_EQ(slowConstructions.load(), 1);

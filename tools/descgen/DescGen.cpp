@@ -121,15 +121,17 @@ std::string fq(const std::string& path) {
     return nsOf(scope) + "::" + name;
 }
 
-std::string orDash(const std::string& s) { return s == "-" ? std::string{} : s; }
+std::string orDash(const std::string& s) {
+    return s == "-" ? std::string{} : s;
+}
 
 // Families that take the row's minimum, maximum and default as constructor arguments.
 bool takesArguments(const std::string& family) {
-    static const std::set<std::string> f{"FloatVariablePropertiesMinMaxDef", "HertzVariablePropertiesBase",
-                                         "ExponentialFloatVariableProperties", "SquareFloatVariableProperties",
-                                         "CubicFloatVariableProperties", "DBFloatVariableProperties",
-                                         "CompressionRatioVariableProperties",
-                                         "NumericVariablePropertiesBase<float>"};
+    static const std::set<std::string> f{
+        "FloatVariablePropertiesMinMaxDef",   "HertzVariablePropertiesBase",
+        "ExponentialFloatVariableProperties", "SquareFloatVariableProperties",
+        "CubicFloatVariableProperties",       "DBFloatVariableProperties",
+        "CompressionRatioVariableProperties", "NumericVariablePropertiesBase<float>"};
     return f.count(family) != 0;
 }
 
@@ -174,20 +176,34 @@ Row parseRow(const std::string& line, const std::string& where) {
                     throw InputError("displayName key " + k + " is not one of the names");
                 r.displayKeys.push_back(k);
             }
-        } else if (key == "default") r.setDefault = true;
-        else if (key == "publisher") r.publisher = true;
-        else if (key == "shared") r.shared = true;
-        else if (key == "inline") r.isInline = true;
-        else if (key == "member") r.member = true;
-        else if (key == "hasDefault") r.hasDefault = true;
-        else if (key == "noReadBack") r.noReadBack = true;
-        else if (key == "value") r.valueType = val;
-        else if (key == "text") r.text = val;
-        else if (key == "stepKind") r.stepKind = val;
-        else if (key == "external") r.external = val;
-        else if (key == "set") r.set = val;
-        else if (key == "table") r.table = val;
-        else throw InputError("unknown extra " + key);
+        } else if (key == "default")
+            r.setDefault = true;
+        else if (key == "publisher")
+            r.publisher = true;
+        else if (key == "shared")
+            r.shared = true;
+        else if (key == "inline")
+            r.isInline = true;
+        else if (key == "member")
+            r.member = true;
+        else if (key == "hasDefault")
+            r.hasDefault = true;
+        else if (key == "noReadBack")
+            r.noReadBack = true;
+        else if (key == "value")
+            r.valueType = val;
+        else if (key == "text")
+            r.text = val;
+        else if (key == "stepKind")
+            r.stepKind = val;
+        else if (key == "external")
+            r.external = val;
+        else if (key == "set")
+            r.set = val;
+        else if (key == "table")
+            r.table = val;
+        else
+            throw InputError("unknown extra " + key);
     }
     const auto lt = r.family.find('<');
     if (r.family.rfind("RegisteredIntTypeVariableProperties<", 0) == 0) {
@@ -200,13 +216,15 @@ Row parseRow(const std::string& line, const std::string& where) {
     return r;
 }
 
-Table parseTable(std::istream& in, const std::string& header, const std::string& file, int& lineNo) {
+Table parseTable(std::istream& in, const std::string& header, const std::string& file, int& lineNo,
+                 std::string& current) {
     Table t;
     t.where = file + ":" + std::to_string(lineNo);
     t.cls = trim(header.substr(5));
     if (!isIdentifierPath(t.cls)) throw InputError("bad table name " + t.cls);
     for (std::string line; std::getline(in, line);) {
         ++lineNo;
+        current = file + ":" + std::to_string(lineNo);
         line = trim(line);
         if (line.empty() || line[0] == '#') continue;
         if (line == "end") return t;
@@ -235,10 +253,10 @@ Table parseTable(std::istream& in, const std::string& header, const std::string&
             tail >> flag;
             if (!flag.empty() && flag != "default") throw InputError("unknown range flag " + flag);
             if (to < from) throw InputError("empty range");
-            t.lines.push_back("for (int value = " + std::to_string(from) + "; value <= " + std::to_string(to) +
-                              "; ++value) addValue(value, std::string(" + prefix + ") + std::to_string(value + (" +
-                              std::to_string(offset) + ")), " + (flag == "default" ? "value == " + std::to_string(from) : "false") +
-                              ");");
+            t.lines.push_back("for (int value = " + std::to_string(from) +
+                              "; value <= " + std::to_string(to) + "; ++value) addValue(value, std::string(" +
+                              prefix + ") + std::to_string(value + (" + std::to_string(offset) + ")), " +
+                              (flag == "default" ? "value == " + std::to_string(from) : "false") + ");");
             continue;
         }
         long value = 0;
@@ -300,12 +318,15 @@ void writeIfChanged(const fs::path& path, const std::string& text) {
 struct NamespacedText {
     std::vector<std::pair<std::string, std::string>> blocks;
     void add(const std::string& ns, const std::string& text) {
-        if (!blocks.empty() && blocks.back().first == ns) blocks.back().second += text;
-        else blocks.emplace_back(ns, text);
+        if (!blocks.empty() && blocks.back().first == ns)
+            blocks.back().second += text;
+        else
+            blocks.emplace_back(ns, text);
     }
     std::string str() const {
         std::string out;
-        for (const auto& [ns, text] : blocks) out += "namespace " + ns + " {\n\n" + text + "} // namespace " + ns + "\n\n";
+        for (const auto& [ns, text] : blocks)
+            out += "namespace " + ns + " {\n\n" + text + "} // namespace " + ns + "\n\n";
         return out;
     }
 };
@@ -317,7 +338,8 @@ std::string classBody(const Row& r, const std::map<std::string, Table>& tables) 
     o << "class " << name << " : public " << base << " {\npublic:\n";
     o << "    " << name << "()";
     if (takesArguments(r.family))
-        o << " : " << base << "(" << floatLiteral(r.min) << ", " << floatLiteral(r.max) << ", " << floatLiteral(r.def) << ")";
+        o << " : " << base << "(" << floatLiteral(r.min) << ", " << floatLiteral(r.max) << ", "
+          << floatLiteral(r.def) << ")";
     else if (!r.table.empty()) {
         const auto& t = tables.at(r.table);
         o << " : " << base << "(" << (t.shared ? "&" + fq(t.cls) + "::instance()" : "valueTable()") << ")";
@@ -328,7 +350,8 @@ std::string classBody(const Row& r, const std::map<std::string, Table>& tables) 
     }
     if (!r.unit.empty()) o << "        this->unit = " << r.unit << ";\n";
     if (!r.format.empty()) o << "        this->format = " << r.format << ";\n";
-    for (const auto& k : r.displayKeys) o << "        this->displayName = &this->names[" << k << "];\n";
+    for (const auto& k : r.displayKeys)
+        o << "        this->displayName = &this->names[" << k << "];\n";
     if (r.setDefault) {
         std::string v = r.def;
         if (r.family.find("Float") != std::string::npos || r.family.find("Percent") != std::string::npos ||
@@ -336,7 +359,8 @@ std::string classBody(const Row& r, const std::map<std::string, Table>& tables) 
             v = floatLiteral(v);
         else if (r.family.find("BeatTickTime") != std::string::npos && v.find(':') != std::string::npos)
             v = "AB::BeatTickTime(" + v.substr(0, v.find(':')) + ", " + v.substr(v.find(':') + 1) + ")";
-        o << "        this->hasDefault = false;\n        this->defaultValue = " << v << ";\n        this->hasDefault = true;\n";
+        o << "        this->hasDefault = false;\n        this->defaultValue = " << v
+          << ";\n        this->hasDefault = true;\n";
     }
     if (r.hasDefault) o << "        this->hasDefault = true;\n";
     if (!r.stepKind.empty()) o << "        this->stepKind = " << r.stepKind << ";\n";
@@ -344,16 +368,18 @@ std::string classBody(const Row& r, const std::map<std::string, Table>& tables) 
     o << "    }\n";
     if (r.shared) o << "    static " << name << "& instance();\n";
     if (!r.text.empty())
-        o << "    bool valueToString(float value, std::string& text) const override {\n        return " << r.text
-          << "(*this, value, text);\n    }\n";
+        o << "    bool valueToString(float value, std::string& text) const override {\n        return "
+          << r.text << "(*this, value, text);\n    }\n";
     if (!r.table.empty() && !tables.at(r.table).shared)
-        o << "\nprivate:\n    static const RegisteredIntType<int>* valueTable() {\n        static const " << fq(r.table)
-          << " table;\n        return &table;\n    }\n";
+        o << "\nprivate:\n    static const RegisteredIntType<int>* valueTable() {\n        static const "
+          << fq(r.table) << " table;\n        return &table;\n    }\n";
     o << "};\n\n";
     return o.str();
 }
 
-std::string rowKey(const Row& r) { return r.set.empty() ? fq(r.cls) : r.set; }
+std::string rowKey(const Row& r) {
+    return r.set.empty() ? fq(r.cls) : r.set;
+}
 
 } // namespace
 
@@ -369,7 +395,8 @@ int main(int argc, char** argv) {
     std::vector<fs::path> files;
     try {
         for (const auto& e : fs::directory_iterator(inDir))
-            if (e.path().extension() == ".rows" || e.path().extension() == ".tables") files.push_back(e.path());
+            if (e.path().extension() == ".rows" || e.path().extension() == ".tables")
+                files.push_back(e.path());
     } catch (const std::exception& e) {
         std::cerr << "descgen: " << e.what() << "\n";
         return 1;
@@ -388,7 +415,7 @@ int main(int argc, char** argv) {
                 if (t.empty() || t[0] == '#') continue;
                 if (f.extension() == ".tables") {
                     if (t.rfind("table ", 0) != 0) throw InputError("expected: table NAME");
-                    Table table = parseTable(in, t, f.filename().string(), lineNo);
+                    Table table = parseTable(in, t, f.filename().string(), lineNo, current);
                     if (tables.count(table.cls)) throw InputError("table " + table.cls + " twice");
                     tableOrder.push_back(table.cls);
                     tables.emplace(table.cls, std::move(table));
@@ -424,7 +451,8 @@ int main(int argc, char** argv) {
     std::set<std::string> externals;
     for (const auto& r : rows)
         if (!r.external.empty()) externals.insert(r.external);
-    for (const auto& e : externals) h << "#include \"" << e << "\"\n";
+    for (const auto& e : externals)
+        h << "#include \"" << e << "\"\n";
     h << "\n#include <cstdint>\n#include <string>\n#include <vector>\n\n";
     NamespacedText decl;
     for (const auto& e : enums) {
@@ -434,7 +462,9 @@ int main(int argc, char** argv) {
     for (const auto& name : tableOrder) {
         const auto& t = tables.at(name);
         auto [scope, cls] = splitScope(t.cls);
-        std::string body = "class " + cls + " : public OV::V2IMPORT::DESC::RegisteredIntType<int> {\npublic:\n    " + cls + "();\n";
+        std::string body = "class " + cls +
+                           " : public OV::V2IMPORT::DESC::RegisteredIntType<int> {\npublic:\n    " + cls +
+                           "();\n";
         if (t.shared) body += "    static const " + cls + "& instance();\n";
         body += "};\n\n";
         decl.add(nsOf(scope), body);
@@ -454,13 +484,14 @@ int main(int argc, char** argv) {
     }
     for (const auto& s : setOrder) {
         auto [scope, name] = splitScope(s);
-        std::string body = "class " + name + " {\npublic:\n    " + name + "();\n    " + name + "(const " + name +
-                           "&) = delete;\n    " + name + "& operator=(const " + name + "&) = delete;\n    static " +
-                           name + "& instance();\n\n";
+        std::string body = "class " + name + " {\npublic:\n    " + name + "();\n    " + name + "(const " +
+                           name + "&) = delete;\n    " + name + "& operator=(const " + name +
+                           "&) = delete;\n    static " + name + "& instance();\n\n";
         for (const Row* r : sets[s]) {
             body += "    " + r->family + " " + r->set.substr(r->set.find('.') + 1);
             if (takesArguments(r->family))
-                body += "{" + floatLiteral(r->min) + ", " + floatLiteral(r->max) + ", " + floatLiteral(r->def) + "}";
+                body += "{" + floatLiteral(r->min) + ", " + floatLiteral(r->max) + ", " +
+                        floatLiteral(r->def) + "}";
             body += ";\n";
         }
         body += "};\n\n";
@@ -468,7 +499,8 @@ int main(int argc, char** argv) {
     }
     h << decl.str();
     h << "namespace OV::V2IMPORT::DESC {\n\n// Every descriptor row, in the order of the row files.\n"
-         "const std::vector<DescriptorCatalogueEntry>& descriptorCatalogue();\n\n} // namespace OV::V2IMPORT::DESC\n";
+         "const std::vector<DescriptorCatalogueEntry>& descriptorCatalogue();\n\n} // namespace "
+         "OV::V2IMPORT::DESC\n";
 
     std::ostringstream c;
     c << "// Generated by descgen from resources/importer/descriptors: do not edit.\n"
@@ -479,44 +511,54 @@ int main(int argc, char** argv) {
         const auto& t = tables.at(name);
         auto [scope, cls] = splitScope(t.cls);
         std::string body = cls + "::" + cls + "() {\n    prepared = true;\n";
-        for (const auto& l : t.lines) body += "    " + l + "\n";
+        for (const auto& l : t.lines)
+            body += "    " + l + "\n";
         body += "}\n";
-        if (t.shared) body += "const " + cls + "& " + cls + "::instance() { return OV::V2IMPORT::DESC::sharedInstance<" + cls + ">(); }\n";
+        if (t.shared)
+            body += "const " + cls + "& " + cls +
+                    "::instance() { return OV::V2IMPORT::DESC::sharedInstance<" + cls + ">(); }\n";
         defs.add(nsOf(scope), body + "\n");
     }
     for (const auto& r : rows) {
         if (!r.shared || !r.set.empty() || !r.external.empty()) continue;
         auto [scope, name] = splitScope(r.cls);
-        defs.add(nsOf(scope), name + "& " + name + "::instance() { return OV::V2IMPORT::DESC::sharedInstance<" + name + ">(); }\n");
+        defs.add(nsOf(scope), name + "& " + name +
+                                  "::instance() { return OV::V2IMPORT::DESC::sharedInstance<" + name +
+                                  ">(); }\n");
     }
     for (const auto& s : setOrder) {
         auto [scope, name] = splitScope(s);
         std::string body = name + "::" + name + "() {\n";
         for (const Row* r : sets[s]) {
             const std::string m = r->set.substr(r->set.find('.') + 1);
-            for (const auto& n : r->names) body += "    " + m + ".names[" + n.key + "] = " + n.text + ";\n";
-            for (const auto& k : r->displayKeys) body += "    " + m + ".displayName = &" + m + ".names[" + k + "];\n";
+            for (const auto& n : r->names)
+                body += "    " + m + ".names[" + n.key + "] = " + n.text + ";\n";
+            for (const auto& k : r->displayKeys)
+                body += "    " + m + ".displayName = &" + m + ".names[" + k + "];\n";
             if (r->hasDefault) body += "    " + m + ".hasDefault = true;\n";
         }
-        body += "}\n" + name + "& " + name + "::instance() { return OV::V2IMPORT::DESC::sharedInstance<" + name + ">(); }\n\n";
+        body += "}\n" + name + "& " + name + "::instance() { return OV::V2IMPORT::DESC::sharedInstance<" +
+                name + ">(); }\n\n";
         defs.add(nsOf(scope), body);
     }
     c << defs.str();
-    c << "namespace OV::V2IMPORT::DESC {\n\nconst std::vector<DescriptorCatalogueEntry>& descriptorCatalogue() {\n"
+    c << "namespace OV::V2IMPORT::DESC {\n\nconst std::vector<DescriptorCatalogueEntry>& "
+         "descriptorCatalogue() {\n"
          "    static const std::vector<DescriptorCatalogueEntry> catalogue{\n";
     for (const auto& r : rows) {
         std::string factory;
         if (!r.set.empty()) {
             const auto dot = r.set.find('.');
-            factory = "[] { return probeOf(" + fq(r.set.substr(0, dot)) + "::instance()." + r.set.substr(dot + 1) + "); }";
+            factory = "[] { return probeOf(" + fq(r.set.substr(0, dot)) + "::instance()." +
+                      r.set.substr(dot + 1) + "); }";
         } else if (r.shared)
             factory = "[] { return probeOf(" + fq(r.cls) + "::instance()); }";
         else
             factory = "[] { return ownedProbe<" + fq(r.cls) + ">(); }";
-        c << "        {" << quoteCpp(rowKey(r)) << ", " << quoteCpp(r.family) << ", " << quoteCpp(orDash(r.min)) << ", "
-          << quoteCpp(orDash(r.max)) << ", " << quoteCpp(orDash(r.def)) << ", " << quoteCpp(orDash(r.steps)) << ", "
-          << (r.shared || !r.set.empty() ? "true" : "false") << ", " << (r.noReadBack ? "false" : "true") << ", "
-          << factory << "},\n";
+        c << "        {" << quoteCpp(rowKey(r)) << ", " << quoteCpp(r.family) << ", "
+          << quoteCpp(orDash(r.min)) << ", " << quoteCpp(orDash(r.max)) << ", " << quoteCpp(orDash(r.def))
+          << ", " << quoteCpp(orDash(r.steps)) << ", " << (r.shared || !r.set.empty() ? "true" : "false")
+          << ", " << (r.noReadBack ? "false" : "true") << ", " << factory << "},\n";
     }
     c << "    };\n    return catalogue;\n}\n\n} // namespace OV::V2IMPORT::DESC\n";
 
