@@ -66,6 +66,8 @@ TEST_F(DescriptorGenerator, BadInputNamesFileLineAndFault) {
         {"a.tables", "table T\n0 \"A\"\n", "table without end"},
         {"a.tables", "table T\nzero \"A\"\nend\n", "a.tables:2: a table line is"},
         {"a.tables", "table T\nrange 3 1 \"\" 0\nend\n", "empty range"},
+        {"a.tables", "table T\nrange a 1 \"\" 0\nend\n", "a.tables:2: range FROM TO"},
+        {"a.tables", "table T\nrange 0 1 \"K\"\nend\n", "range needs an offset"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -238,12 +238,11 @@ Table parseTable(std::istream& in, const std::string& header, const std::string&
         if (first == "range") {
             // range FROM TO "PREFIX" OFFSET [default]: names PREFIX + (value + OFFSET)
             long from = 0, to = 0, offset = 0;
-            words >> from >> to;
+            if (!(words >> from >> to)) throw InputError("range FROM TO \"PREFIX\" OFFSET");
             std::string rest;
             std::getline(words, rest);
             rest = trim(rest);
             const auto close = rest.find('"', 1);
-            if (!words.eof() && !words.good()) throw InputError("range FROM TO \"PREFIX\" OFFSET");
             if (rest.empty() || rest[0] != '"' || close == std::string::npos)
                 throw InputError("range FROM TO \"PREFIX\" OFFSET");
             const std::string prefix = rest.substr(0, close + 1);
