@@ -1,4 +1,5 @@
 // The process's MIDI port provider.
+#include "platform/midi/AlsaSequencerPorts.h"
 #include "platform/midi/MidiPorts.h"
 #include "platform/midi/ScriptedMidiPorts.h"
 
@@ -12,7 +13,7 @@ std::unique_ptr<MidiPortProvider> createMidiPortProvider() {
         scripted->serveFifo(script);
         return scripted;
     }
-    return std::make_unique<ScriptedMidiPorts>();
+    return std::make_unique<AlsaSequencerPorts>();
 }
 
 } // namespace OV::PLATFORM
