@@ -11,8 +11,12 @@
 namespace OV::ZSA {
 
 namespace {
-void storeWord(uint8_t* at, uint32_t word) { std::memcpy(at, &word, 4); }
-uint32_t roundUp4(uint32_t n) { return (n + 3) & ~3u; }
+void storeWord(uint8_t* at, uint32_t word) {
+    std::memcpy(at, &word, 4);
+}
+uint32_t roundUp4(uint32_t n) {
+    return (n + 3) & ~3u;
+}
 } // namespace
 
 std::string WinMidiPortName::numbered() const {
@@ -74,8 +78,8 @@ void WinMidiInputDevice::shortMessage(uint32_t word) {
     if (status == 0xFE) return;
     AudioEngine* engine = driver ? driver->engine() : nullptr;
     if (engine)
-        engine->midiEventReceived(
-            this, shortEvent(status, (word >> 8) & 0x7F, (word >> 16) & 0x7F, OV::ZSA::getTimeMicroseconds()));
+        engine->midiEventReceived(this, shortEvent(status, (word >> 8) & 0x7F, (word >> 16) & 0x7F,
+                                                   OV::ZSA::getTimeMicroseconds()));
 }
 
 void WinMidiInputDevice::longData(const uint8_t* bytes, std::size_t count) {
@@ -95,7 +99,8 @@ std::string WinMidiOutputDevice::getDisplayName() {
 }
 
 std::vector<uint8_t> WinMidiOutputDevice::sysExBytes(const OV::AB::MidiSysExEvent& message) {
-    const uint32_t payload = uint32_t(std::max(0, std::min<int32_t>(message.dataCount(), message.capacity())));
+    const uint32_t payload =
+        uint32_t(std::max(0, std::min<int32_t>(message.dataCount(), message.capacity())));
     std::vector<uint8_t> bytes;
     bytes.reserve(payload + 5);
     bytes.push_back(0xF0);
@@ -110,7 +115,8 @@ std::vector<uint8_t> WinMidiOutputDevice::sysExBytes(const OV::AB::MidiSysExEven
 }
 
 uint32_t WinMidiOutputDevice::packShortMessage(const OV::AB::MidiEvent& event) {
-    return uint32_t(event.status()) | uint32_t(event.data1() & 0x7F) << 8 | uint32_t(event.data2() & 0x7F) << 16;
+    return uint32_t(event.status()) | uint32_t(event.data1() & 0x7F) << 8 |
+           uint32_t(event.data2() & 0x7F) << 16;
 }
 
 // ------------------------------------------------------------------------------------------ stream form
@@ -168,8 +174,8 @@ void WinMidiStreamOutputDevice::stop() {
     startedFlag = false;
 }
 
-WinMidiStreamOutputDevice::MessageBuffer* WinMidiStreamOutputDevice::acquire(uint32_t eventCount, bool heapOnly,
-                                                                           uint32_t bytesNeeded) {
+WinMidiStreamOutputDevice::MessageBuffer*
+WinMidiStreamOutputDevice::acquire(uint32_t eventCount, bool heapOnly, uint32_t bytesNeeded) {
     lastHeapCapacity = 0;
     if (!heapOnly && eventCount <= maxEmbeddedEvents) {
         for (Embedded& e : embedded_) {
@@ -318,7 +324,9 @@ bool WinMidiPortOutputDevice::start() {
     return true;
 }
 
-void WinMidiPortOutputDevice::stop() { startedFlag = false; }
+void WinMidiPortOutputDevice::stop() {
+    startedFlag = false;
+}
 
 bool WinMidiPortOutputDevice::sendEvents(const EventList& events) {
     if (!openFlag) return false;

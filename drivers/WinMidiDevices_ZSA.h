@@ -93,7 +93,8 @@ public:
         uint32_t capacity = 0;
     };
 
-    WinMidiStreamOutputDevice(WinMidiDriver* driver, unsigned port, std::string name, uint32_t duplicateIndex);
+    WinMidiStreamOutputDevice(WinMidiDriver* driver, unsigned port, std::string name,
+                              uint32_t duplicateIndex);
     ~WinMidiStreamOutputDevice() override;
 
     bool open() override;

@@ -48,7 +48,9 @@ void WinMidiDriver::onDeviceChange(bool removed) {
     onDevicesChanged();
 }
 
-void WinMidiDriver::onDevicesChanged() { refreshCountdown.exchange(refreshTicks); }
+void WinMidiDriver::onDevicesChanged() {
+    refreshCountdown.exchange(refreshTicks);
+}
 
 bool WinMidiDriver::onEvent(uint32_t id, OV::UIA::EventData* data) {
     (void)data;

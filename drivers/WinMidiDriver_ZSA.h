@@ -7,8 +7,8 @@
 
 #include "drivers/BaseDriver_ZSA.h"
 #include "drivers/WinMidiDevices_ZSA.h"
-#include "framework/EventTimerManager_UIA.h"
 #include "framework/EventTarget_UIA.h"
+#include "framework/EventTimerManager_UIA.h"
 #include "gp/DeviceNotification_GP.h"
 #include "platform/midi/MidiPorts.h"
 

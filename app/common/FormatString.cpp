@@ -11,7 +11,9 @@ namespace OV {
 
 namespace {
 
-[[noreturn]] void formattingError() { throw std::runtime_error("Formatting error"); }
+[[noreturn]] void formattingError() {
+    throw std::runtime_error("Formatting error");
+}
 
 // The format with its one conversion rewritten to take a long long, so that a 64-bit value is always
 // read as what it is; none when the format holds no or more than one conversion, or another kind.

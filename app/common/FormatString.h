@@ -19,8 +19,8 @@ std::string formatInteger(const std::string& format, int64_t value);
 // Throws std::runtime_error "Formatting error" for a format with no or another conversion, or one that
 // yields no characters.
 template <class Text>
-    requires std::same_as<std::remove_cvref_t<Text>, std::string>
-std::string formatString(const Text& format, int64_t value) {
+requires std::same_as<std::remove_cvref_t<Text>, std::string> std::string formatString(const Text& format,
+                                                                                       int64_t value) {
     return DETAIL::formatInteger(format, value);
 }
 

@@ -117,6 +117,16 @@ TEST_F(WinMidi, DuplicateNamesAreNumberedInPortOrder) {
     EXPECT_EQ(engine.log, announced);
 }
 
+TEST_F(WinMidi, TheEngineCreatesTheDriverLast) {
+    // Without OV_MIDI_SCRIPT the driver lists the sequencer's ports, none on a machine without one.
+    MidiEngine own;
+    own.createDrivers();
+    ASSERT_EQ(own.midiDrivers.size(), 1u);
+    EXPECT_EQ(own.midiDrivers[0]->getName(), "WinMidi");
+    EXPECT_NE(dynamic_cast<WinMidiDriver*>(own.midiDrivers[0].get()), nullptr);
+    own.midiDrivers.clear();
+}
+
 TEST_F(WinMidi, AFailingPortDoesNotShiftTheNumbering) {
     for (const char* name : {"X", "X", "X"})
         ports->addPort(MidiDirection::input, name);
@@ -203,7 +213,9 @@ struct Delivered {
 Delivered parse(const std::vector<uint8_t>& bytes) {
     Delivered out;
     MidiByteParser parser;
-    parser.setShortHandler([&](uint8_t s, uint8_t d1, uint8_t d2, uint64_t) { out.shorts.push_back({s, d1, d2}); });
+    parser.setShortHandler([&](uint8_t s, uint8_t d1, uint8_t d2, uint64_t) {
+        out.shorts.push_back({s, d1, d2});
+    });
     parser.setSysExHandler([&](const AB::MidiSysExEventPtr& m) { out.sysEx.push_back(m); });
     parser.parse(bytes.data(), bytes.size(), 7);
     return out;
@@ -226,9 +238,14 @@ TEST(MidiParser, BytesBecomeShortMessagesAndSysExRecords) {
         {"no payload", {0xF0, 0x41, 0xF7}, {}, {}},
         {"incomplete three-byte id", {0xF0, 0x00, 0x20, 0xF7}, {}, {}},
         {"cancelled by a note", {0xF0, 0x41, 0x01, 0x90, 0x3C, 0x64}, {{0x90, 0x3C, 0x64}}, {}},
-        {"clock inside", {0xF0, 0x41, 0xF8, 0x10, 0xF8, 0xF7}, {{0xF8, 0, 0}, {0xF8, 0, 0}}, {{0xF0, 0x41, 0, 0, 0x10}}},
-        {"running status", {0x90, 0x3C, 0x64, 0x3E, 0x00, 0xC1, 0x05, 0x06},
-         {{0x90, 0x3C, 0x64}, {0x90, 0x3E, 0x00}, {0xC1, 0x05, 0}, {0xC1, 0x06, 0}}, {}},
+        {"clock inside",
+         {0xF0, 0x41, 0xF8, 0x10, 0xF8, 0xF7},
+         {{0xF8, 0, 0}, {0xF8, 0, 0}},
+         {{0xF0, 0x41, 0, 0, 0x10}}},
+        {"running status",
+         {0x90, 0x3C, 0x64, 0x3E, 0x00, 0xC1, 0x05, 0x06},
+         {{0x90, 0x3C, 0x64}, {0x90, 0x3E, 0x00}, {0xC1, 0x05, 0}, {0xC1, 0x06, 0}},
+         {}},
         {"default filter", {0x90, 0x3C, 0x64, 0xFF, 0xF6, 0x3D, 0x64, 0xFE, 0xFD}, {{0x90, 0x3C, 0x64}}, {}},
         {"song position", {0xF2, 0x10, 0x20, 0x30}, {{0xF2, 0x10, 0x20}}, {}},
         {"stray data", {0x10, 0x20, 0xF7, 0x30}, {}, {}},
@@ -258,8 +275,8 @@ TEST(MidiParser, ManufacturerFilterAndRecordGrowth) {
     MidiByteParser parser;
     parser.manufacturerFilter = 0x20u << 8 | 0x33;
     parser.setSysExHandler([&](const AB::MidiSysExEventPtr& m) { out.sysEx.push_back(m); });
-    const std::vector<uint8_t> in{0xF0, 0x41, 0x01, 0xF7, 0xF0, 0x00, 0x20, 0x33, 0x02, 0xF7,
-                                  0xF0, 0x00, 0x21, 0x33, 0x03, 0xF7};
+    const std::vector<uint8_t> in{0xF0, 0x41, 0x01, 0xF7, 0xF0, 0x00, 0x20, 0x33,
+                                  0x02, 0xF7, 0xF0, 0x00, 0x21, 0x33, 0x03, 0xF7};
     parser.parse(in.data(), in.size(), 0);
     ASSERT_EQ(out.sysEx.size(), 1u);
     EXPECT_EQ(payload(*out.sysEx[0]), std::vector<uint8_t>{0x02});

@@ -17,7 +17,9 @@ constexpr const char* sequencerDevice = "/dev/snd/seq";
 constexpr unsigned inputCaps = SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ;
 constexpr unsigned outputCaps = SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE;
 
-std::size_t side(MidiDirection direction) { return direction == MidiDirection::input ? 0 : 1; }
+std::size_t side(MidiDirection direction) {
+    return direction == MidiDirection::input ? 0 : 1;
+}
 
 class AlsaInput : public MidiInputPort {
 public:
@@ -211,9 +213,9 @@ AlsaSequencerPorts::AlsaSequencerPorts() {
     }
     snd_seq_set_client_name(seq_, clientName);
     clientId_ = snd_seq_client_id(seq_);
-    announcePort_ = snd_seq_create_simple_port(seq_, "Announcements",
-                                               SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
-                                               SND_SEQ_PORT_TYPE_APPLICATION);
+    announcePort_ =
+        snd_seq_create_simple_port(seq_, "Announcements", SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_NO_EXPORT,
+                                   SND_SEQ_PORT_TYPE_APPLICATION);
     if (announcePort_ >= 0)
         snd_seq_connect_from(seq_, announcePort_, SND_SEQ_CLIENT_SYSTEM, SND_SEQ_PORT_SYSTEM_ANNOUNCE);
     snd_midi_event_new(midiLongDataChunk, &decoder_);
@@ -278,8 +280,9 @@ uint64_t AlsaSequencerPorts::portIdentity(MidiDirection direction, uint32_t inde
 int AlsaSequencerPorts::createConnectedPort(const Address& peer, bool fromPeer) {
     std::lock_guard<std::mutex> hold(seqMutex_);
     const unsigned caps = fromPeer ? SND_SEQ_PORT_CAP_WRITE : SND_SEQ_PORT_CAP_READ;
-    const int port = snd_seq_create_simple_port(seq_, peer.name.c_str(), caps | SND_SEQ_PORT_CAP_NO_EXPORT,
-                                                SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    const int port =
+        snd_seq_create_simple_port(seq_, peer.name.c_str(), caps | SND_SEQ_PORT_CAP_NO_EXPORT,
+                                   SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
     if (port < 0) return -1;
     const int connected = fromPeer ? snd_seq_connect_from(seq_, port, peer.client, peer.port)
                                    : snd_seq_connect_to(seq_, port, peer.client, peer.port);
@@ -396,8 +399,8 @@ void AlsaSequencerPorts::readEvents() {
             if (event->type == SND_SEQ_EVENT_SYSEX) {
                 const auto* data = static_cast<const uint8_t*>(event->data.ext.ptr);
                 for (std::size_t at = 0; at < event->data.ext.len; at += midiLongDataChunk)
-                    sink->second->longData(data + at,
-                                           std::min<std::size_t>(midiLongDataChunk, event->data.ext.len - at));
+                    sink->second->longData(
+                        data + at, std::min<std::size_t>(midiLongDataChunk, event->data.ext.len - at));
                 continue;
             }
             if (!decoder_) continue;

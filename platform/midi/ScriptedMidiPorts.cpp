@@ -117,7 +117,9 @@ private:
     std::shared_ptr<ScriptedMidiPorts::PortState> state_;
 };
 
-std::size_t side(MidiDirection direction) { return direction == MidiDirection::input ? 0 : 1; }
+std::size_t side(MidiDirection direction) {
+    return direction == MidiDirection::input ? 0 : 1;
+}
 
 } // namespace
 

@@ -1,7 +1,7 @@
 // The MIDI port providers: the ALSA sequencer against a sequencer client of the test's own (skipped on
 // machines without /dev/snd/seq), the sequencer's absence, and the scripted provider's FIFO input.
-#include "platform/midi/AlsaSequencerPorts.h"
 #include "platform/midi/MidiPorts.h"
+#include "platform/midi/AlsaSequencerPorts.h"
 #include "platform/midi/ScriptedMidiPorts.h"
 
 #include <alsa/asoundlib.h>
@@ -22,10 +22,12 @@
 namespace OV::PLATFORM {
 namespace {
 
-bool haveSequencer() { return ::access("/dev/snd/seq", R_OK | W_OK) == 0; }
+bool haveSequencer() {
+    return ::access("/dev/snd/seq", R_OK | W_OK) == 0;
+}
 
-#define SKIP_WITHOUT_SEQUENCER()                                                                           \
-    if (!haveSequencer())                                                                                  \
+#define SKIP_WITHOUT_SEQUENCER()                                                                             \
+    if (!haveSequencer())                                                                                    \
     GTEST_SKIP() << "no ALSA sequencer on this machine (/dev/snd/seq is missing; load snd-seq to run this)"
 
 class RecordingSink : public MidiInputSink {
