@@ -18,6 +18,11 @@ WinMidiDriver::~WinMidiDriver() {
     if (provider_) provider_->setPortsChangedHandler({});
     if (listening_) OV::GP::removeDeviceNotificationListener(this);
     if (timer) OV::UIA::EventTimerManager::removeTimer(this, timer);
+    // Devices left by a driver that never shut down hold ports of the provider, which goes before the
+    // base would free them.
+    for (Item* item : devices)
+        delete item->device();
+    devices.clear();
 }
 
 bool WinMidiDriver::initialize() {

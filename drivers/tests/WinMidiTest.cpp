@@ -125,6 +125,18 @@ TEST_F(WinMidi, TheEngineCreatesTheDriverLast) {
     EXPECT_EQ(own.midiDrivers[0]->getName(), "WinMidi");
     EXPECT_NE(dynamic_cast<WinMidiDriver*>(own.midiDrivers[0].get()), nullptr);
     own.midiDrivers.clear();
+
+    // A driver freed without shutdown releases its open ports before its provider goes.
+    auto scripted = std::make_shared<ScriptedMidiPorts>();
+    scripted->addPort(MidiDirection::input, "Keys");
+    auto driver = std::make_unique<WinMidiDriver>(&own, scripted);
+    ASSERT_TRUE(driver->enumerateDevices());
+    ASSERT_TRUE(driver->inputDevices[0]->open());
+    ASSERT_TRUE(driver->inputDevices[0]->start());
+    std::weak_ptr<ScriptedMidiPorts> gone = scripted;
+    scripted.reset();
+    driver.reset();
+    EXPECT_TRUE(gone.expired());
 }
 
 TEST_F(WinMidi, AFailingPortDoesNotShiftTheNumbering) {

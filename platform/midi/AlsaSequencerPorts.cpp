@@ -103,7 +103,9 @@ public:
             snd_seq_remove_events_t* remove;
             snd_seq_remove_events_alloca(&remove);
             snd_seq_remove_events_set_queue(remove, queue_);
-            snd_seq_remove_events_set_condition(remove, SND_SEQ_REMOVE_OUTPUT | SND_SEQ_REMOVE_IGNORE_OFF);
+            // Both what waits in our output buffer and what the sequencer has scheduled: after a restart
+            // at tick 0 an old event would otherwise play at its old tick.
+            snd_seq_remove_events_set_condition(remove, SND_SEQ_REMOVE_OUTPUT | SND_SEQ_REMOVE_INPUT);
             snd_seq_remove_events(seq, remove);
             snd_seq_stop_queue(seq, queue_, nullptr);
             snd_seq_drain_output(seq);
