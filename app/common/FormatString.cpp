@@ -31,22 +31,22 @@ bool rewriteForInt64(const std::string& format, std::string& out) {
             continue;
         }
         std::size_t j = i + 1;
-        std::string spec = "%";
+        std::string conversion = "%";
         while (j < format.size() && std::strchr("-+ #0", format[j]))
-            spec += format[j++];
+            conversion += format[j++];
         while (j < format.size() && format[j] >= '0' && format[j] <= '9')
-            spec += format[j++];
+            conversion += format[j++];
         if (j < format.size() && format[j] == '.') {
-            spec += format[j++];
+            conversion += format[j++];
             while (j < format.size() && format[j] >= '0' && format[j] <= '9')
-                spec += format[j++];
+                conversion += format[j++];
         }
         while (j < format.size() && std::strchr("hljztL", format[j]))
             ++j;
         if (j >= format.size() || !std::strchr("diuxXo", format[j])) return false;
-        spec += "ll";
-        spec += format[j];
-        out += spec;
+        conversion += "ll";
+        conversion += format[j];
+        out += conversion;
         i = j;
         ++conversions;
     }
