@@ -5,11 +5,11 @@
 #include "abFramework/MasterClock_AB.h"
 #include "drivers/AudioDevice_ZSA.h"
 #include "drivers/MidiDevice_ZSA.h"
+#include "drivers/WinMidiDriver_ZSA.h"
 
 namespace OV::ZSA {
 
 BaseDriver::~BaseDriver() = default;
-MidiDevice::~MidiDevice() = default;
 
 namespace DETAIL {
 void announceRemoved(AudioEngine* engine, AudioDevice* device) {
@@ -39,8 +39,9 @@ AudioEngine::replaceClock(std::shared_ptr<OV::AB::MasterClock> newClock) {
 }
 
 void AudioEngine::createDrivers() {
-    // No driver of the list exists in this system yet: ASIO, Jack, the two WASAPI modes and WinMidi
-    // take their places here, in that order, as they are built.
+    // ASIO, Jack and the two WASAPI modes take their places before WinMidi, in that order, as they are
+    // built.
+    midiDrivers.push_back(std::make_unique<WinMidiDriver>(this, OV::PLATFORM::createMidiPortProvider()));
 }
 
 bool AudioEngine::initDrivers() {

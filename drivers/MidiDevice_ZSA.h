@@ -7,7 +7,9 @@
 #include "abFramework/BeatTickTimeEventList_AB.h"
 #include "abFramework/MidiEvent_AB.h"
 #include "drivers/BaseDriver_ZSA.h"
+#include "drivers/MidiByteParser_ZSA.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -47,6 +49,15 @@ public:
     BaseDriver* driver;
     uint32_t direction;
     int32_t portId = -1;
+    // Connected to the engine only for inputs.
+    MidiByteParser parser;
+
+protected:
+    // Short messages go to the engine's midiEventReceived, complete system-exclusive messages to its
+    // sysExReceived while the engine forwards them.
+    void connectParserToEngine();
+    // The event a short message becomes, stamped with this port's id.
+    OV::AB::MidiEvent shortEvent(uint8_t status, uint8_t data1, uint8_t data2, uint64_t time) const;
 };
 
 // A port with the list item of its driver (after every MidiDevice member), its open and started flags
@@ -54,7 +65,9 @@ public:
 template <class Key> class MidiDeviceOS : public MidiDevice, public DeviceListItem<MidiDevice, Key> {
 public:
     MidiDeviceOS(BaseDriver* owner, uint32_t direction, Key port)
-        : MidiDevice(owner, direction), systemPort(port) {}
+        : MidiDevice(owner, direction), systemPort(port) {
+        if (direction == input) connectParserToEngine();
+    }
 
     bool matchesKey(const Key& key) override { return key == systemPort; }
     MidiDevice* device() override { return this; }
@@ -62,7 +75,8 @@ public:
     bool isStarted() override { return startedFlag; }
 
     bool openFlag = false;
-    bool startedFlag = false;
+    // An input's callback thread reads it without a lock.
+    std::atomic<bool> startedFlag{false};
     Key systemPort;
 };
 

@@ -1,0 +1,197 @@
+// The MIDI port providers: the ALSA sequencer against a sequencer client of the test's own (skipped on
+// machines without /dev/snd/seq), the sequencer's absence, and the scripted provider's FIFO input.
+#include "platform/midi/MidiPorts.h"
+#include "platform/midi/AlsaSequencerPorts.h"
+#include "platform/midi/ScriptedMidiPorts.h"
+
+#include <alsa/asoundlib.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace OV::PLATFORM {
+namespace {
+
+bool haveSequencer() {
+    return ::access("/dev/snd/seq", R_OK | W_OK) == 0;
+}
+
+#define SKIP_WITHOUT_SEQUENCER()                                                                             \
+    if (!haveSequencer())                                                                                    \
+    GTEST_SKIP() << "no ALSA sequencer on this machine (/dev/snd/seq is missing; load snd-seq to run this)"
+
+class RecordingSink : public MidiInputSink {
+public:
+    void shortMessage(uint32_t word) override {
+        std::lock_guard<std::mutex> hold(mutex);
+        words.push_back(word);
+        signal.notify_all();
+    }
+    void longData(const uint8_t* bytes, std::size_t count) override {
+        std::lock_guard<std::mutex> hold(mutex);
+        data.insert(data.end(), bytes, bytes + count);
+        largestChunk = std::max(largestChunk, count);
+        signal.notify_all();
+    }
+    template <class Pred> bool waitFor(Pred pred) {
+        std::unique_lock<std::mutex> hold(mutex);
+        return signal.wait_for(hold, std::chrono::seconds(5), pred);
+    }
+
+    std::mutex mutex;
+    std::condition_variable signal;
+    std::vector<uint32_t> words;
+    std::vector<uint8_t> data;
+    std::size_t largestChunk = 0;
+};
+
+class NoStreamSink : public MidiStreamSink {
+public:
+    void bufferDone(MidiStreamBuffer*) override { ++done; }
+    int done = 0;
+};
+
+TEST(MidiPorts, WithoutASequencerThereAreNoPortsAndNoError) {
+    if (haveSequencer()) GTEST_SKIP() << "this machine has an ALSA sequencer";
+    AlsaSequencerPorts alsa;
+    EXPECT_FALSE(alsa.available());
+    EXPECT_EQ(alsa.portCount(MidiDirection::input), 0u);
+    EXPECT_EQ(alsa.portCount(MidiDirection::output), 0u);
+    std::string name;
+    EXPECT_FALSE(alsa.portName(MidiDirection::input, 0, name));
+    RecordingSink sink;
+    NoStreamSink streamSink;
+    EXPECT_EQ(alsa.openInput(0, &sink), nullptr);
+    EXPECT_EQ(alsa.openStream(0, &streamSink), nullptr);
+    EXPECT_EQ(alsa.openPort(0), nullptr);
+    alsa.setPortsChangedHandler([] {});
+}
+
+TEST(MidiPorts, TheScriptFifoIsAnInputTakingRawBytes) {
+    const char* base = std::getenv("OV_TEST_TMP");
+    const std::string folder = base ? base : "/tmp";
+    ::mkdir(folder.c_str(), 0755);
+    const std::string fifo = folder + "/midi-script-" + std::to_string(::getpid());
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("OV_MIDI_SCRIPT", fifo.c_str(), 1);
+    auto provider = createMidiPortProvider();
+    ::unsetenv("OV_MIDI_SCRIPT");
+    ASSERT_EQ(provider->portCount(MidiDirection::input), 1u);
+    std::string name;
+    ASSERT_TRUE(provider->portName(MidiDirection::input, 0, name));
+    EXPECT_EQ(name, "Script");
+    RecordingSink sink;
+    auto input = provider->openInput(0, &sink);
+    ASSERT_NE(input, nullptr);
+    ASSERT_TRUE(input->start());
+
+    std::vector<uint8_t> bytes(6000, 0x11);
+    bytes[0] = 0xF0;
+    bytes.back() = 0xF7;
+    const uint8_t note[] = {0x90, 0x3C, 0x64};
+    bytes.insert(bytes.begin(), note, note + 3);
+    const int fd = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ::close(fd);
+    EXPECT_TRUE(sink.waitFor([&] { return sink.data.size() >= bytes.size(); }));
+    EXPECT_EQ(sink.data, bytes);
+    EXPECT_LE(sink.largestChunk, midiLongDataChunk);
+    input.reset();
+    provider.reset();
+    ::unlink(fifo.c_str());
+}
+
+// A sequencer client of the test's own with one readable and one writable port.
+class TestClient {
+public:
+    TestClient() {
+        snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, 0);
+        snd_seq_set_client_name(seq, "Halvion Test Peer");
+        client = snd_seq_client_id(seq);
+        port = snd_seq_create_simple_port(seq, "Peer",
+                                          SND_SEQ_PORT_CAP_READ | SND_SEQ_PORT_CAP_SUBS_READ |
+                                              SND_SEQ_PORT_CAP_WRITE | SND_SEQ_PORT_CAP_SUBS_WRITE,
+                                          SND_SEQ_PORT_TYPE_MIDI_GENERIC | SND_SEQ_PORT_TYPE_APPLICATION);
+    }
+    ~TestClient() { snd_seq_close(seq); }
+    uint32_t indexIn(MidiPortProvider& provider, MidiDirection direction) {
+        const uint32_t count = provider.portCount(direction);
+        for (uint32_t i = 0; i < count; ++i) {
+            std::string name;
+            if (provider.portName(direction, i, name) && name == "Peer") return i;
+        }
+        return count;
+    }
+
+    snd_seq_t* seq = nullptr;
+    int client = -1;
+    int port = -1;
+};
+
+TEST(AlsaSequencer, OurClientIsSeenAndANoteArrives) {
+    SKIP_WITHOUT_SEQUENCER();
+    AlsaSequencerPorts alsa;
+    ASSERT_TRUE(alsa.available());
+    std::string listing;
+    if (FILE* aconnect = ::popen("aconnect -l 2>&1", "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, aconnect))
+            listing += line;
+        ::pclose(aconnect);
+    }
+    EXPECT_NE(listing.find("'Orvalis'"), std::string::npos) << listing;
+
+    TestClient peer;
+    const uint32_t index = peer.indexIn(alsa, MidiDirection::input);
+    ASSERT_LT(index, alsa.portCount(MidiDirection::input));
+    RecordingSink sink;
+    auto input = alsa.openInput(index, &sink);
+    ASSERT_NE(input, nullptr);
+    snd_seq_event_t event;
+    snd_seq_ev_clear(&event);
+    snd_seq_ev_set_noteon(&event, 0, 60, 100);
+    snd_seq_ev_set_source(&event, peer.port);
+    snd_seq_ev_set_subs(&event);
+    snd_seq_ev_set_direct(&event);
+    snd_seq_event_output_direct(peer.seq, &event);
+    ASSERT_TRUE(sink.waitFor([&] { return !sink.words.empty(); }));
+    EXPECT_EQ(sink.words[0], 0x643C90u);
+}
+
+TEST(AlsaSequencer, StreamOutputArrivesAtItsTick) {
+    SKIP_WITHOUT_SEQUENCER();
+    AlsaSequencerPorts alsa;
+    TestClient peer;
+    const uint32_t index = peer.indexIn(alsa, MidiDirection::output);
+    ASSERT_LT(index, alsa.portCount(MidiDirection::output));
+    NoStreamSink done;
+    auto stream = alsa.openStream(index, &done);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->restart());
+    const auto started = std::chrono::steady_clock::now();
+    const uint32_t words[3] = {50, 0, 0x643C90};
+    MidiStreamBuffer buffer{reinterpret_cast<const uint8_t*>(words), 12, nullptr};
+    ASSERT_TRUE(stream->queue(&buffer));
+    EXPECT_EQ(done.done, 1);
+    snd_seq_event_t* event = nullptr;
+    ASSERT_GE(snd_seq_event_input(peer.seq, &event), 0);
+    const auto arrived = std::chrono::steady_clock::now();
+    EXPECT_EQ(event->type, SND_SEQ_EVENT_NOTEON);
+    const double ms = std::chrono::duration<double, std::milli>(arrived - started).count();
+    EXPECT_NEAR(ms, 50.0, 2.0);
+}
+
+} // namespace
+} // namespace OV::PLATFORM
