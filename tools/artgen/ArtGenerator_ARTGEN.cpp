@@ -1,0 +1,413 @@
+// The GUI art generator: draws every picture of the manifest with cairo in the style sheet's
+// palette, one PNG per picture (RGBA with alpha, RGB without), frames stacked top to bottom.
+//   ov_artgen <art folder> <output folder>            the pictures at 100 %
+//   ov_artgen <art folder> <output folder> --scale 2  proof sheets, one per set, each pixel 2 × 2
+// Text goes through a pinned fontconfig (fonts.conf of the art folder), so runs are byte-identical.
+#include "tools/artgen/Manifest_ARTGEN.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace OV::ARTGEN;
+
+constexpr double pi = 3.14159265358979323846;
+// A knob sweeps 270 degrees, from the lower left (7:30) to the lower right (4:30), clockwise.
+constexpr double sweepStart = 0.75 * pi, sweepRange = 1.5 * pi;
+
+struct Painter {
+    const Style& style;
+    cairo_t* cr;
+
+    void set(const std::string& key, double alpha = 1.0) const {
+        double c[3];
+        style.colour(key, c);
+        cairo_set_source_rgba(cr, c[0], c[1], c[2], alpha);
+    }
+    void roundedRect(double x, double y, double w, double h, double r) const {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+        cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+        cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+        cairo_arc(cr, x + r, y + r, r, pi, 1.5 * pi);
+        cairo_close_path(cr);
+    }
+    // A raised (or pressed) bevelled face on whole pixels: light edge top-left, dark bottom-right.
+    void bevelFace(double x, double y, double w, double h, double r, const std::string& face,
+                   bool pressed) const {
+        roundedRect(x, y, w, h, r);
+        set("bevel-dark");
+        cairo_fill(cr);
+        roundedRect(x + 1, y + 1, w - 2, h - 2, std::max(r - 1, 0.0));
+        set(pressed ? "bevel-dark" : "bevel-light");
+        cairo_fill(cr);
+        roundedRect(x + 1, y + 2, w - 2, h - 3, std::max(r - 1, 0.0));
+        set(face);
+        cairo_fill(cr);
+    }
+};
+
+std::string sourceKey(const std::string& name) {
+    const char last = name.back();
+    if (name.size() > 2 && name[name.size() - 2] == '_' && last >= '1' && last <= '4')
+        return std::string("source-") + last;
+    return "accent";
+}
+
+void drawKnob(const Painter& p, const PictureEntry& e, int frame) {
+    cairo_t* cr = p.cr;
+    const double s = e.width, c = s / 2.0, r = s / 2.0 - 2;
+    const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+    // Shadow below and right, then body with the light from the top left.
+    cairo_arc(cr, c + 0.5, c + 1.0, r + 0.5, 0, 2 * pi);
+    cairo_set_source_rgba(cr, 0, 0, 0, p.style.number("shadow-alpha"));
+    cairo_fill(cr);
+    cairo_pattern_t* body = cairo_pattern_create_linear(c - r, c - r, c + r, c + r);
+    double light[3], dark[3];
+    p.style.colour("knob-light", light);
+    p.style.colour("knob-dark", dark);
+    cairo_pattern_add_color_stop_rgb(body, 0, light[0], light[1], light[2]);
+    cairo_pattern_add_color_stop_rgb(body, 1, dark[0], dark[1], dark[2]);
+    cairo_arc(cr, c, c, r, 0, 2 * pi);
+    cairo_set_source(cr, body);
+    cairo_fill(cr);
+    cairo_pattern_destroy(body);
+    cairo_arc(cr, c, c, r * 0.72, 0, 2 * pi);
+    p.set("knob");
+    cairo_fill(cr);
+    const bool unassigned = e.name.find("UNASSIGNED") != std::string::npos;
+    const double a = sweepStart + sweepRange * t;
+    cairo_set_line_width(cr, std::max(1.5, s / 14.0));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, c + std::cos(a) * r * 0.25, c + std::sin(a) * r * 0.25);
+    cairo_line_to(cr, c + std::cos(a) * r * 0.85, c + std::sin(a) * r * 0.85);
+    p.set(unassigned ? "text-dim" : "pointer");
+    cairo_stroke(cr);
+}
+
+void drawRing(const Painter& p, const PictureEntry& e, int frame, bool mask) {
+    cairo_t* cr = p.cr;
+    const double c = e.width / 2.0, r = e.width / 2.0 - 2.5;
+    const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+    cairo_set_line_width(cr, 3);
+    if (!mask) {
+        cairo_arc(cr, c, c, r, sweepStart, sweepStart + sweepRange);
+        p.set("slot");
+        cairo_stroke(cr);
+    }
+    if (frame > 0) {
+        cairo_arc(cr, c, c, r, sweepStart, sweepStart + sweepRange * t);
+        if (mask)
+            cairo_set_source_rgb(cr, 1, 1, 1);
+        else
+            p.set(sourceKey(e.name));
+        cairo_stroke(cr);
+    }
+}
+
+void drawButton(const Painter& p, const PictureEntry& e, int frame) {
+    const bool on = frame == 1, hover = frame == 2;
+    p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"),
+                on      ? "accent"
+                : hover ? "knob-light"
+                        : "knob",
+                on);
+}
+
+void drawFrame(const Painter& p, const PictureEntry& e, bool opaque) {
+    cairo_t* cr = p.cr;
+    if (opaque) {
+        p.set("panel");
+        cairo_paint(cr);
+        p.bevelFace(0, 0, e.width, e.height, 0, "panel-light", false);
+    } else {
+        p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"), "panel-light", false);
+    }
+}
+
+void drawPanel(const Painter& p, const PictureEntry& e) {
+    cairo_t* cr = p.cr;
+    double top[3], bottom[3];
+    p.style.colour("panel-light", top);
+    p.style.colour("panel", bottom);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, e.height);
+    cairo_pattern_add_color_stop_rgb(g, 0, top[0], top[1], top[2]);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom[0], bottom[1], bottom[2]);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 0.5, 0.5, e.width - 1, e.height - 1);
+    p.set("bevel-dark");
+    cairo_stroke(cr);
+    cairo_move_to(cr, 1, 1.5);
+    cairo_line_to(cr, e.width - 1, 1.5);
+    p.set("bevel-light");
+    cairo_stroke(cr);
+}
+
+void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
+              double width) {
+    cairo_t* cr = p.cr;
+    cairo_select_font_face(cr, p.style.text("type-face").c_str(), CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    if (centred && extents.x_advance > width - 4) {
+        // Too wide for its picture: the largest whole size that fits.
+        cairo_set_font_size(cr, std::floor(size * (width - 4) / extents.x_advance));
+        cairo_text_extents(cr, text.c_str(), &extents);
+    }
+    const double left = centred ? std::round(x + (width - extents.x_advance) / 2) : x;
+    cairo_move_to(cr, left, std::round(y));
+    p.set("text");
+    cairo_show_text(cr, text.c_str());
+}
+
+void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
+    cairo_t* cr = p.cr;
+    const std::string& f = e.family;
+    const double w = e.width, h = e.height;
+    if (f == "knob") {
+        drawKnob(p, e, frame);
+    } else if (f == "ring") {
+        drawRing(p, e, frame, false);
+    } else if (f == "ringmask") {
+        drawRing(p, e, frame, true);
+    } else if (f == "button" || f == "tab") {
+        drawButton(p, e, frame);
+    } else if (f == "frame" || f == "faderbg" || f == "meterbg") {
+        drawFrame(p, e, !e.alpha);
+        if (f != "frame") {
+            p.roundedRect(2, 2, w - 4, h - 4, 1);
+            p.set("slot");
+            cairo_fill(cr);
+        }
+    } else if (f == "panel") {
+        drawPanel(p, e);
+    } else if (f == "splash" || f == "about") {
+        drawPanel(p, e);
+        drawText(p, "HALVION", p.style.number("type-size-large") * 2, 0, h * 0.45, true, w);
+    } else if (f == "logo") {
+        drawText(p, e.name.find("HALVION") != std::string::npos ? "HALVION" : "ORVALIS",
+                 p.style.number("type-size-large") * (h / 28.0), 0, h * 0.8, true, w);
+    } else if (f == "fader") {
+        p.bevelFace(0, 0, w, h, 2, "knob", false);
+        cairo_rectangle(cr, 2, std::floor(h / 2), w - 4, 1);
+        p.set("pointer");
+        cairo_fill(cr);
+    } else if (f == "meter") {
+        const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+        const int lit = int(std::lround(t * h));
+        cairo_rectangle(cr, 0, h - lit, w, lit);
+        p.set("source-3");
+        cairo_fill(cr);
+    } else if (f == "anim") {
+        for (int dot = 0; dot < 8; ++dot) {
+            const double a = 2 * pi * (dot / 8.0 + double(frame) / e.frames);
+            cairo_arc(cr, w / 2 + std::cos(a) * w * 0.35, h / 2 + std::sin(a) * h * 0.35, 1.5, 0, 2 * pi);
+            p.set(e.name.find("WHITE") != std::string::npos ? "pointer" : "text-dim", 0.25 + dot / 10.0);
+            cairo_fill(cr);
+        }
+    } else if (f == "arrow") {
+        const bool left = e.name.find("_L") != std::string::npos && e.name.find("_LBL") == std::string::npos;
+        const bool vertical =
+            e.name.find("_V") != std::string::npos || e.name.find("LFO") != std::string::npos;
+        if (vertical) {
+            cairo_move_to(cr, 1, 2), cairo_line_to(cr, w - 1, 2), cairo_line_to(cr, w / 2, h - 2);
+        } else if (left) {
+            cairo_move_to(cr, w - 2, 1), cairo_line_to(cr, w - 2, h - 1), cairo_line_to(cr, 2, h / 2);
+        } else {
+            cairo_move_to(cr, 2, 1), cairo_line_to(cr, 2, h - 1), cairo_line_to(cr, w - 2, h / 2);
+        }
+        cairo_close_path(cr);
+        p.set("text");
+        cairo_fill(cr);
+    } else if (f == "line") {
+        for (int i = 0; i < std::max(e.width, e.height); i += 2) {
+            cairo_rectangle(cr, w > h ? i : 0, w > h ? 0 : i, 1, 1);
+        }
+        p.set("text-dim");
+        cairo_fill(cr);
+    } else if (f == "separator") {
+        cairo_rectangle(cr, 0, 1, 1, h - 2);
+        p.set("bevel-dark");
+        cairo_fill(cr);
+        cairo_rectangle(cr, 1, 1, 1, h - 2);
+        p.set("bevel-light");
+        cairo_fill(cr);
+    } else if (f == "scale") {
+        cairo_set_line_width(cr, 1);
+        p.set("text-dim");
+        if (e.name.find("KNB") != std::string::npos) {
+            for (int i = 0; i <= 10; ++i) {
+                const double a = sweepStart + sweepRange * i / 10.0, r = w / 2 - 1;
+                cairo_move_to(cr, w / 2 + std::cos(a) * (r - 3), h / 2 + std::sin(a) * (r - 3));
+                cairo_line_to(cr, w / 2 + std::cos(a) * r, h / 2 + std::sin(a) * r);
+            }
+            cairo_stroke(cr);
+        } else {
+            for (int i = 0; i <= 10; ++i)
+                cairo_rectangle(cr, i % 5 == 0 ? 0 : w / 3, std::round(1 + (h - 3) * i / 10.0),
+                                i % 5 == 0 ? w : w / 3, 1);
+            cairo_fill(cr);
+        }
+    } else if (f == "peak") {
+        cairo_arc(cr, w / 2, e.width > 8 ? 3 : h / 2, e.width > 8 ? 2 : 3, 0, 2 * pi);
+        p.set(sourceKey(e.name));
+        cairo_fill(cr);
+    } else if (f == "knobbg") {
+        cairo_arc(cr, w / 2, h / 2, w / 2 - 2, 0, 2 * pi);
+        p.set("panel-dark");
+        cairo_fill(cr);
+    } else {
+        // Small pieces and icons: a bevelled plate with a mark.
+        p.bevelFace(0, 0, w, h, p.style.number("radius"), "knob", false);
+        cairo_rectangle(cr, std::floor(w / 3), std::floor(h / 3), std::ceil(w / 3), std::ceil(h / 3));
+        p.set("pointer");
+        cairo_fill(cr);
+    }
+}
+
+cairo_surface_t* render(const Style& style, const PictureEntry& e) {
+    const cairo_format_t format = e.alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+    cairo_surface_t* surface = cairo_image_surface_create(format, e.width, e.height * e.frames);
+    cairo_t* cr = cairo_create(surface);
+    if (!e.alpha) {
+        // Start from the panel colour so no pixel is left undefined.
+        double c[3];
+        style.colour("panel", c);
+        cairo_set_source_rgb(cr, c[0], c[1], c[2]);
+        cairo_paint(cr);
+    }
+    for (int frame = 0; frame < e.frames; ++frame) {
+        cairo_save(cr);
+        cairo_translate(cr, 0, double(frame) * e.height);
+        cairo_rectangle(cr, 0, 0, e.width, e.height);
+        cairo_clip(cr);
+        drawPicture(Painter{style, cr}, e, frame);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+// One sheet per set: every picture's first, middle and last frame at the given whole scale.
+bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entries, const std::string& out,
+                      int scale) {
+    std::map<std::string, std::vector<const PictureEntry*>> sets;
+    for (const PictureEntry& e : entries)
+        sets[e.set].push_back(&e);
+    for (const auto& [set, list] : sets) {
+        constexpr int sheetWidth = 1200, gap = 6;
+        // Lay out rows first to know the height.
+        struct Place {
+            const PictureEntry* e;
+            int x, y, frame;
+        };
+        std::vector<Place> places;
+        int x = gap, y = gap, rowHeight = 0;
+        for (const PictureEntry* e : list) {
+            const std::vector<int> frames =
+                e->frames > 2 ? std::vector<int>{0, e->frames / 2, e->frames - 1} : std::vector<int>{0};
+            for (int frame : frames) {
+                const int w = e->width * scale, h = e->height * scale;
+                if (x + w + gap > sheetWidth && x > gap) {
+                    x = gap;
+                    y += rowHeight + gap;
+                    rowHeight = 0;
+                }
+                places.push_back({e, x, y, frame});
+                x += w + gap;
+                rowHeight = std::max(rowHeight, h);
+            }
+        }
+        const int sheetHeight = y + rowHeight + gap;
+        cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheetWidth, sheetHeight);
+        cairo_t* cr = cairo_create(sheet);
+        cairo_set_source_rgb(cr, 0.5, 0.5, 0.52);
+        cairo_paint(cr);
+        for (const Place& place : places) {
+            cairo_surface_t* picture = render(style, *place.e);
+            cairo_save(cr);
+            cairo_translate(cr, place.x, place.y);
+            cairo_scale(cr, scale, scale);
+            cairo_rectangle(cr, 0, 0, place.e->width, place.e->height);
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, picture, 0, -double(place.frame) * place.e->height);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_surface_destroy(picture);
+        }
+        cairo_destroy(cr);
+        const std::string path = out + "/proof-" + set + "-" + std::to_string(scale * 100) + ".png";
+        const bool ok = cairo_surface_write_to_png(sheet, path.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(sheet);
+        if (!ok) {
+            std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--scale")) {
+        std::fprintf(stderr, "usage: %s <art folder> <output folder> [--scale N]\n", argv[0]);
+        return 2;
+    }
+    const std::string art = argv[1], out = argv[2];
+    const int scale = argc == 5 ? std::atoi(argv[4]) : 1;
+    // Before cairo first asks fontconfig: only DejaVu, fixed rendering options.
+    // fontconfig reads a relative FONTCONFIG_FILE against its own folder: hand it an absolute one.
+    std::error_code absent;
+    setenv("FONTCONFIG_FILE", std::filesystem::absolute(art + "/fonts.conf", absent).c_str(), 1);
+    std::string error;
+    std::vector<PictureEntry> entries;
+    Style style;
+    if (!readManifest(art + "/manifest.txt", entries, error) || !style.read(art + "/style.txt", error)) {
+        std::fprintf(stderr, "artgen: %s\n", error.c_str());
+        return 1;
+    }
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    if (scale < 1 || scale > 4) {
+        std::fprintf(stderr, "artgen: scale must be 1 to 4\n");
+        return 2;
+    }
+    if (argc == 5) return writeProofSheets(style, entries, out, scale) ? 0 : 1;
+    for (const PictureEntry& e : entries) {
+        cairo_surface_t* surface = render(style, e);
+        const std::string path = out + "/" + e.fileName();
+        const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surface);
+        if (!ok) {
+            std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    if (!style.missing().empty()) {
+        std::fprintf(stderr, "artgen: style sheet lacks %s\n", style.missing().front().c_str());
+        return 1;
+    }
+    return 0;
+}
