@@ -6,7 +6,9 @@
 #include "tools/artgen/Manifest_ARTGEN.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -113,13 +115,46 @@ void drawRing(const Painter& p, const PictureEntry& e, int frame, bool mask) {
     }
 }
 
+void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
+              double width, const std::string& colour = "text");
+
+// The label of a button: the last word of its name that reads as one ("IDP_T4_BTN_OSC1" → "OSC1").
+std::string buttonLabel(const PictureEntry& e) {
+    static const std::vector<std::string> unlabelled = {"BTN", "BUTTON", "TRIG",  "SWITCH", "DSP",
+                                                        "T4",  "IDP",    "BLANK", "ARROW",  "L",
+                                                        "R",   "CRS",    "BIG",   "DARK"};
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start <= e.name.size()) {
+        const size_t end = std::min(e.name.find('_', start), e.name.size());
+        words.push_back(e.name.substr(start, end - start));
+        start = end + 1;
+    }
+    for (auto it = words.rbegin(); it != words.rend(); ++it) {
+        bool skip = it->empty() || std::isdigit(static_cast<unsigned char>((*it)[0]));
+        for (const std::string& u : unlabelled)
+            skip = skip || *it == u;
+        if (!skip) return *it;
+    }
+    return {};
+}
+
 void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     const bool on = frame == 1, hover = frame == 2;
-    p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"),
-                on      ? "accent"
-                : hover ? "knob-light"
-                        : "knob",
-                on);
+    const char* face = on ? "accent" : hover ? "knob-light" : "knob";
+    p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"), face, on);
+    // Labels on buttons wide enough to carry one; the small square ones get a mark instead.
+    const std::string label = buttonLabel(e);
+    if (e.width >= 36 && e.height >= 14 && !label.empty()) {
+        const double size = std::min(p.style.number("type-size") - 2, e.height - 7.0);
+        drawText(p, label, size, 0, std::floor(e.height / 2.0 + size * 0.36), true, e.width,
+                 on ? "panel-dark" : "text");
+    } else {
+        cairo_rectangle(p.cr, std::floor(e.width / 3.0), std::floor(e.height / 3.0), std::ceil(e.width / 3.0),
+                        std::ceil(e.height / 3.0));
+        p.set(on ? "panel-dark" : "pointer");
+        cairo_fill(p.cr);
+    }
 }
 
 void drawFrame(const Painter& p, const PictureEntry& e, bool opaque) {
@@ -155,7 +190,7 @@ void drawPanel(const Painter& p, const PictureEntry& e) {
 }
 
 void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
-              double width) {
+              double width, const std::string& colour) {
     cairo_t* cr = p.cr;
     cairo_select_font_face(cr, p.style.text("type-face").c_str(), CAIRO_FONT_SLANT_NORMAL,
                            CAIRO_FONT_WEIGHT_BOLD);
@@ -175,7 +210,7 @@ void drawText(const Painter& p, const std::string& text, double size, double x, 
     }
     const double left = centred ? std::round(x + (width - extents.x_advance) / 2) : x;
     cairo_move_to(cr, left, std::round(y));
-    p.set("text");
+    p.set(colour);
     cairo_show_text(cr, text.c_str());
 }
 
@@ -183,7 +218,16 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
     cairo_t* cr = p.cr;
     const std::string& f = e.family;
     const double w = e.width, h = e.height;
-    if (f == "knob") {
+    if (f == "appicon") {
+        // A 48-pixel knob in its ring, scaled: the window system scales this picture anyway.
+        const double k = w / 48.0;
+        cairo_scale(cr, k, k);
+        const PictureEntry ring{e.set, e.id, "ICON_1", "ring", 48, 48, 128, {0, 0, 0, 0}, true};
+        drawRing(p, ring, 96, false);
+        cairo_translate(cr, 7, 7);
+        const PictureEntry knob{e.set, e.id, "ICON", "knob", 34, 34, 128, {0, 0, 0, 0}, true};
+        drawKnob(p, knob, 96);
+    } else if (f == "knob") {
         drawKnob(p, e, frame);
     } else if (f == "ring") {
         drawRing(p, e, frame, false);
@@ -368,9 +412,7 @@ bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entri
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int generate(int argc, char** argv) {
     if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--scale")) {
         std::fprintf(stderr, "usage: %s <art folder> <output folder> [--scale N]\n", argv[0]);
         return 2;
@@ -405,9 +447,29 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    // The program's window icon, outside the resource sets.
+    const PictureEntry icon{"program", 0, "HALVION_ICON", "appicon", 256, 256, 1, {0, 0, 0, 0}, true};
+    cairo_surface_t* iconSurface = render(style, icon);
+    const bool iconWritten =
+        cairo_surface_write_to_png(iconSurface, (out + "/halvion-icon-256.png").c_str()) ==
+        CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(iconSurface);
+    if (!iconWritten) {
+        std::fprintf(stderr, "artgen: cannot write the program icon\n");
+        return 1;
+    }
     if (!style.missing().empty()) {
         std::fprintf(stderr, "artgen: style sheet lacks %s\n", style.missing().front().c_str());
         return 1;
     }
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const int result = generate(argc, argv);
+    // Cairo's and fontconfig's caches live until here; freeing them keeps leak checks meaningful.
+    cairo_debug_reset_static_data();
+    FcFini();
+    return result;
 }

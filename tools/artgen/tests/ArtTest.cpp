@@ -60,7 +60,18 @@ TEST(Art, EveryPictureOfTheSetsOnce) {
     std::set<std::string> present;
     for (const auto& f : fs::directory_iterator(OV_GUI_ART_DIR))
         if (f.path().extension() == ".png") present.insert(f.path().filename().string());
+    files.insert("halvion-icon-256.png");
     EXPECT_EQ(present, files);
+}
+
+TEST(Art, ProgramIcon) {
+    OV::UIA::Picture p;
+    ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / "halvion-icon-256.png")));
+    EXPECT_EQ(p.width, 256);
+    EXPECT_EQ(p.height, 256);
+    EXPECT_TRUE(p.hasAlpha);
+    EXPECT_EQ(*p.pixelAt(0, 0) >> 24, 0u);
+    EXPECT_EQ(*p.pixelAt(128, 128) >> 24, 255u);
 }
 
 TEST(Art, PicturesDecodeWithTheirSizeFramesInsetsAndAlpha) {
@@ -148,6 +159,7 @@ TEST(Art, TwoRunsGiveTheSameBytes) {
         EXPECT_EQ(a, readFile(root / "b" / e.fileName())) << e.name;
         EXPECT_EQ(a, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())) << e.name;
     }
+    EXPECT_EQ(readFile(root / "a" / "halvion-icon-256.png"), readFile(root / "b" / "halvion-icon-256.png"));
     fs::remove_all(root);
 }
 
