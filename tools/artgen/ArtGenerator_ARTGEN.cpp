@@ -2,11 +2,14 @@
 // palette, one PNG per picture (RGBA with alpha, RGB without), frames stacked top to bottom.
 //   ov_artgen <art folder> <output folder>            the pictures at 100 %
 //   ov_artgen <art folder> <output folder> --scale 2  proof sheets, one per set, each pixel 2 × 2
+// The unique pieces (logo, splash and about backgrounds) come from SVG sources through librsvg.
 // Text goes through a pinned fontconfig (fonts.conf of the art folder), so runs are byte-identical.
 #include "tools/artgen/Manifest_ARTGEN.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
 
 #include <cctype>
 #include <cmath>
@@ -214,6 +217,34 @@ void drawText(const Painter& p, const std::string& text, double size, double x, 
     cairo_show_text(cr, text.c_str());
 }
 
+// The art folder, for the SVG sources of the unique pieces.
+std::string artFolder;
+
+// Renders <art folder>/<name>.svg over the whole picture; false when it cannot.
+bool drawSvg(const Painter& p, const std::string& name, double w, double h) {
+    GError* error = nullptr;
+    const std::string path = artFolder + "/" + name + ".svg";
+    RsvgHandle* svg = rsvg_handle_new_from_file(path.c_str(), &error);
+    if (svg == nullptr) {
+        std::fprintf(stderr, "artgen: %s: %s\n", path.c_str(),
+                     error != nullptr ? error->message : "unreadable");
+        if (error != nullptr) g_error_free(error);
+        return false;
+    }
+    const RsvgRectangle viewport{0, 0, w, h};
+    const bool ok = rsvg_handle_render_document(svg, p.cr, &viewport, &error) != FALSE;
+    if (!ok) {
+        std::fprintf(stderr, "artgen: %s: %s\n", path.c_str(),
+                     error != nullptr ? error->message : "not drawn");
+        if (error != nullptr) g_error_free(error);
+    }
+    g_object_unref(svg);
+    return ok;
+}
+
+// Set when a piece could not be drawn; the generator then fails.
+bool drawingFailed = false;
+
 void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
     cairo_t* cr = p.cr;
     const std::string& f = e.family;
@@ -245,11 +276,11 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
     } else if (f == "panel") {
         drawPanel(p, e);
     } else if (f == "splash" || f == "about") {
-        drawPanel(p, e);
-        drawText(p, "HALVION", p.style.number("type-size-large") * 2, 0, h * 0.45, true, w);
+        drawingFailed = !drawSvg(p, f, w, h) || drawingFailed;
+    } else if (f == "logo" && e.name.find("HALVION") != std::string::npos) {
+        drawingFailed = !drawSvg(p, "logo", w, h) || drawingFailed;
     } else if (f == "logo") {
-        drawText(p, e.name.find("HALVION") != std::string::npos ? "HALVION" : "ORVALIS",
-                 p.style.number("type-size-large") * (h / 28.0), 0, h * 0.8, true, w);
+        drawText(p, "ORVALIS", p.style.number("type-size-large") * (h / 28.0), 0, h * 0.8, true, w);
     } else if (f == "fader") {
         p.bevelFace(0, 0, w, h, 2, "knob", false);
         cairo_rectangle(cr, 2, std::floor(h / 2), w - 4, 1);
@@ -418,6 +449,7 @@ int generate(int argc, char** argv) {
         return 2;
     }
     const std::string art = argv[1], out = argv[2];
+    artFolder = art;
     const int scale = argc == 5 ? std::atoi(argv[4]) : 1;
     // Before cairo first asks fontconfig: only DejaVu, fixed rendering options.
     // fontconfig reads a relative FONTCONFIG_FILE against its own folder: hand it an absolute one.
@@ -458,6 +490,7 @@ int generate(int argc, char** argv) {
         std::fprintf(stderr, "artgen: cannot write the program icon\n");
         return 1;
     }
+    if (drawingFailed) return 1;
     if (!style.missing().empty()) {
         std::fprintf(stderr, "artgen: style sheet lacks %s\n", style.missing().front().c_str());
         return 1;
@@ -468,7 +501,9 @@ int generate(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     const int result = generate(argc, argv);
-    // Cairo's and fontconfig's caches live until here; freeing them keeps leak checks meaningful.
+    // Pango's (through librsvg), cairo's and fontconfig's caches live until here, each holding the
+    // next one's objects; freed in that order so leak checks stay meaningful.
+    pango_cairo_font_map_set_default(nullptr);
     cairo_debug_reset_static_data();
     FcFini();
     return result;
