@@ -347,9 +347,35 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         p.set(sourceKey(e.name));
         cairo_fill(cr);
     } else if (f == "knobbg") {
-        cairo_arc(cr, w / 2, h / 2, w / 2 - 2, 0, 2 * pi);
+        // A recessed well (dark edge up-left, light edge down-right: the light comes from the top left).
+        const bool plate = e.name.find("LABEL") != std::string::npos;
+        const double d = plate ? 0 : 6; // room below the well for the modulation slots
+        auto well = [&](double inset) {
+            if (plate)
+                p.roundedRect(inset, inset, w - 2 * inset, h - 2 * inset, p.style.number("radius"));
+            else
+                cairo_arc(cr, w / 2, (h - d) / 2, (h - d) / 2 - inset, 0, 2 * pi);
+        };
+        well(0);
+        p.set("bevel-light");
+        cairo_fill(cr);
+        cairo_save(cr);
+        cairo_translate(cr, -0.5, -0.5);
+        well(0.5);
+        p.set("bevel-dark");
+        cairo_fill(cr);
+        cairo_restore(cr);
+        well(1.5);
         p.set("panel-dark");
         cairo_fill(cr);
+        const size_t mod = e.name.find("MOD");
+        const int slots = mod != std::string::npos && mod > 0 ? e.name[mod - 1] - '0' : 0;
+        for (int i = 0; i < slots && slots <= 4; ++i) {
+            const double x = std::round(w / 2 + (i - (slots - 1) / 2.0) * 8);
+            cairo_arc(cr, x, h - 3, 2, 0, 2 * pi);
+            p.set("source-" + std::to_string(i + 1));
+            cairo_fill(cr);
+        }
     } else {
         // Small pieces and icons: a bevelled plate with a mark.
         p.bevelFace(0, 0, w, h, p.style.number("radius"), "knob", false);
