@@ -264,8 +264,37 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         drawRing(p, e, frame, false);
     } else if (f == "ringmask") {
         drawRing(p, e, frame, true);
-    } else if (f == "button" || f == "tab") {
+    } else if (f == "button") {
         drawButton(p, e, frame);
+    } else if (f == "tab") {
+        // Rounded at the top only; the active tab (frame 1) takes the panel colour and an accent edge,
+        // so it joins the panel below it.
+        const double r = p.style.number("radius") + 1;
+        const bool active = frame == 1;
+        auto outline = [&](double inset) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, inset, h);
+            cairo_arc(cr, inset + r, inset + r, r, pi, 1.5 * pi);
+            cairo_arc(cr, w - inset - r, inset + r, r, 1.5 * pi, 2 * pi);
+            cairo_line_to(cr, w - inset, h);
+            cairo_close_path(cr);
+        };
+        outline(0);
+        p.set("bevel-dark");
+        cairo_fill(cr);
+        outline(1);
+        p.set(active ? "panel-light" : "panel-dark");
+        cairo_fill(cr);
+        if (active) {
+            cairo_rectangle(cr, r, 1, w - 2 * r, 2);
+            p.set("accent");
+            cairo_fill(cr);
+        }
+        if (e.name.find("BTN_TAB") != std::string::npos) {
+            const double size = p.style.number("type-size") - 2;
+            drawText(p, buttonLabel(e), size, 0, std::floor(h / 2.0 + size * 0.42), true, w,
+                     active ? "text" : "text-dim");
+        }
     } else if (f == "frame" || f == "faderbg" || f == "meterbg") {
         drawFrame(p, e, !e.alpha);
         if (f != "frame") {
@@ -282,8 +311,26 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
     } else if (f == "logo") {
         drawText(p, "ORVALIS", p.style.number("type-size-large") * (h / 28.0), 0, h * 0.8, true, w);
     } else if (f == "fader") {
-        p.bevelFace(0, 0, w, h, 2, "knob", false);
-        cairo_rectangle(cr, 2, std::floor(h / 2), w - 4, 1);
+        // A bevelled cap with grip grooves across its travel and a bright index line in the middle.
+        const bool across = w > h; // a vertical fader's cap is wider than tall
+        const bool dark =
+            e.name.find("DARK") != std::string::npos || e.name.find("GREY") != std::string::npos;
+        p.bevelFace(0, 0, w, h, 2, dark ? "knob-dark" : "knob", false);
+        const int length = int(across ? w : h), thickness = int(across ? h : w);
+        for (int g = -2; g <= 2; ++g) {
+            if (g == 0) continue;
+            const double at = std::floor(thickness / 2.0) + g * 2;
+            if (across)
+                cairo_rectangle(cr, 3, at, length - 6, 1);
+            else
+                cairo_rectangle(cr, at, 3, 1, length - 6);
+            p.set("bevel-dark");
+            cairo_fill(cr);
+        }
+        if (across)
+            cairo_rectangle(cr, 2, std::floor(thickness / 2.0), length - 4, 1);
+        else
+            cairo_rectangle(cr, std::floor(thickness / 2.0), 2, 1, length - 4);
         p.set("pointer");
         cairo_fill(cr);
     } else if (f == "meter") {
