@@ -148,8 +148,19 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"), face, on);
     // Labels on buttons wide enough to carry one; the small square ones get a mark instead.
     const std::string label = buttonLabel(e);
-    if (e.width >= 36 && e.height >= 14 && !label.empty()) {
-        const double size = std::min(p.style.number("type-size") - 2, e.height - 7.0);
+    const double size = std::min(p.style.number("type-size") - 2, e.height - 7.0);
+    // Only labels that fit at the full label size: a shrunken word would not be readable.
+    const bool fits = !label.empty() && double(label.size()) * 0.7 * size <= e.width - 6;
+    if (label == "PULLDOWN") {
+        // A menu button: a small downward triangle at the right.
+        const double x = std::floor(e.width - 11.0), y = std::floor(e.height / 2.0 - 1);
+        cairo_move_to(p.cr, x, y);
+        cairo_line_to(p.cr, x + 7, y);
+        cairo_line_to(p.cr, x + 3.5, y + 4);
+        cairo_close_path(p.cr);
+        p.set(on ? "panel-dark" : "text");
+        cairo_fill(p.cr);
+    } else if (e.width >= 36 && e.height >= 14 && fits) {
         drawText(p, label, size, 0, std::floor(e.height / 2.0 + size * 0.36), true, e.width,
                  on ? "panel-dark" : "text");
     } else {
@@ -190,6 +201,18 @@ void drawPanel(const Painter& p, const PictureEntry& e) {
     cairo_line_to(cr, e.width - 1, 1.5);
     p.set("bevel-light");
     cairo_stroke(cr);
+    if (e.family == "panel") {
+        // The module's title band (its label is written by the form), closed by a groove.
+        cairo_rectangle(cr, 1, 2, e.width - 2, 14);
+        p.set("panel-dark", 0.6);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 1, 16, e.width - 2, 1);
+        p.set("bevel-dark");
+        cairo_fill(cr);
+        cairo_rectangle(cr, 1, 17, e.width - 2, 1);
+        p.set("bevel-light");
+        cairo_fill(cr);
+    }
 }
 
 void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
