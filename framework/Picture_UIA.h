@@ -5,6 +5,7 @@
 
 #include "framework/PictureProperties_UIA.h"
 #include "gp/Rect_GP.h"
+#include "gp/Stream_GP.h"
 
 #include <cstdint>
 #include <memory>
@@ -65,6 +66,16 @@ public:
     void drawVerticalLineUnclipped(int32_t x, int32_t y, int32_t length, uint32_t colour);
     void drawRectUnclipped(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
     void fillRectUnclipped(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+
+    // Decodes PNG, JPEG or TGA data from the stream's position, trying the decoders in that order
+    // (TGA has no signature, so it comes last). With detectAlpha the alpha flag is set from the
+    // pixels; otherwise it is cleared. False when no decoder accepts the data.
+    bool loadFromStream(GP::Stream& stream, bool detectAlpha);
+    bool loadPng(GP::Stream& stream, bool detectAlpha);
+    bool loadJpeg(GP::Stream& stream, bool detectAlpha);
+    bool loadTga(GP::Stream& stream, bool detectAlpha);
+    // Largest side a decoded picture may have.
+    static constexpr uint32_t maxLoadSide = 32767;
 
     // Copies (or blends, for a source with alpha) w × h source pixels from (sx, sy) to (x, y),
     // limited to both pictures' pixels; the clip rectangle is not applied (see PictureCombiner).

@@ -1,0 +1,606 @@
+// The GUI art generator: draws every picture of the manifest with cairo in the style sheet's
+// palette, one PNG per picture (RGBA with alpha, RGB without), frames stacked top to bottom.
+//   ov_artgen <art folder> <output folder>            the pictures at 100 %
+//   ov_artgen <art folder> <output folder> --scale 2  proof sheets, one per set, each pixel 2 × 2
+// The unique pieces (logo, splash and about backgrounds) come from SVG sources through librsvg.
+// Text goes through a pinned fontconfig (fonts.conf of the art folder), so runs are byte-identical.
+#include "tools/artgen/Manifest_ARTGEN.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <librsvg/rsvg.h>
+#include <pango/pangocairo.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace OV::ARTGEN;
+
+constexpr double pi = 3.14159265358979323846;
+// A knob sweeps 270 degrees, from the lower left (7:30) to the lower right (4:30), clockwise.
+constexpr double sweepStart = 0.75 * pi, sweepRange = 1.5 * pi;
+
+struct Painter {
+    const Style& style;
+    cairo_t* cr;
+
+    void set(const std::string& key, double alpha = 1.0) const {
+        double c[3];
+        style.colour(key, c);
+        cairo_set_source_rgba(cr, c[0], c[1], c[2], alpha);
+    }
+    void roundedRect(double x, double y, double w, double h, double r) const {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, x + w - r, y + r, r, -pi / 2, 0);
+        cairo_arc(cr, x + w - r, y + h - r, r, 0, pi / 2);
+        cairo_arc(cr, x + r, y + h - r, r, pi / 2, pi);
+        cairo_arc(cr, x + r, y + r, r, pi, 1.5 * pi);
+        cairo_close_path(cr);
+    }
+    // A raised (or pressed) bevelled face on whole pixels: light edge top-left, dark bottom-right.
+    void bevelFace(double x, double y, double w, double h, double r, const std::string& face,
+                   bool pressed) const {
+        roundedRect(x, y, w, h, r);
+        set("bevel-dark");
+        cairo_fill(cr);
+        roundedRect(x + 1, y + 1, w - 2, h - 2, std::max(r - 1, 0.0));
+        set(pressed ? "bevel-dark" : "bevel-light");
+        cairo_fill(cr);
+        roundedRect(x + 1, y + 2, w - 2, h - 3, std::max(r - 1, 0.0));
+        set(face);
+        cairo_fill(cr);
+    }
+};
+
+std::string sourceKey(const std::string& name) {
+    const char last = name.back();
+    if (name.size() > 2 && name[name.size() - 2] == '_' && last >= '1' && last <= '4')
+        return std::string("source-") + last;
+    return "accent";
+}
+
+void drawKnob(const Painter& p, const PictureEntry& e, int frame) {
+    cairo_t* cr = p.cr;
+    const double s = e.width, c = s / 2.0, r = s / 2.0 - 2;
+    const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+    // Shadow below and right, then body with the light from the top left.
+    cairo_arc(cr, c + 0.5, c + 1.0, r + 0.5, 0, 2 * pi);
+    cairo_set_source_rgba(cr, 0, 0, 0, p.style.number("shadow-alpha"));
+    cairo_fill(cr);
+    cairo_pattern_t* body = cairo_pattern_create_linear(c - r, c - r, c + r, c + r);
+    double light[3], dark[3];
+    p.style.colour("knob-light", light);
+    p.style.colour("knob-dark", dark);
+    cairo_pattern_add_color_stop_rgb(body, 0, light[0], light[1], light[2]);
+    cairo_pattern_add_color_stop_rgb(body, 1, dark[0], dark[1], dark[2]);
+    cairo_arc(cr, c, c, r, 0, 2 * pi);
+    cairo_set_source(cr, body);
+    cairo_fill(cr);
+    cairo_pattern_destroy(body);
+    cairo_arc(cr, c, c, r * 0.72, 0, 2 * pi);
+    p.set("knob");
+    cairo_fill(cr);
+    const bool unassigned = e.name.find("UNASSIGNED") != std::string::npos;
+    const double a = sweepStart + sweepRange * t;
+    cairo_set_line_width(cr, std::max(1.5, s / 14.0));
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_move_to(cr, c + std::cos(a) * r * 0.25, c + std::sin(a) * r * 0.25);
+    cairo_line_to(cr, c + std::cos(a) * r * 0.85, c + std::sin(a) * r * 0.85);
+    p.set(unassigned ? "text-dim" : "pointer");
+    cairo_stroke(cr);
+}
+
+void drawRing(const Painter& p, const PictureEntry& e, int frame, bool mask) {
+    cairo_t* cr = p.cr;
+    const double c = e.width / 2.0, r = e.width / 2.0 - 2.5;
+    const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+    cairo_set_line_width(cr, 3);
+    if (!mask) {
+        cairo_arc(cr, c, c, r, sweepStart, sweepStart + sweepRange);
+        p.set("slot");
+        cairo_stroke(cr);
+    }
+    if (frame > 0) {
+        cairo_arc(cr, c, c, r, sweepStart, sweepStart + sweepRange * t);
+        if (mask)
+            cairo_set_source_rgb(cr, 1, 1, 1);
+        else
+            p.set(sourceKey(e.name));
+        cairo_stroke(cr);
+    }
+}
+
+void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
+              double width, const std::string& colour = "text");
+
+// The label of a button: the last word of its name that reads as one ("IDP_T4_BTN_OSC1" → "OSC1").
+std::string buttonLabel(const PictureEntry& e) {
+    static const std::vector<std::string> unlabelled = {"BTN", "BUTTON", "TRIG",  "SWITCH", "DSP",
+                                                        "T4",  "IDP",    "BLANK", "ARROW",  "L",
+                                                        "R",   "CRS",    "BIG",   "DARK"};
+    std::vector<std::string> words;
+    size_t start = 0;
+    while (start <= e.name.size()) {
+        const size_t end = std::min(e.name.find('_', start), e.name.size());
+        words.push_back(e.name.substr(start, end - start));
+        start = end + 1;
+    }
+    for (auto it = words.rbegin(); it != words.rend(); ++it) {
+        bool skip = it->empty() || std::isdigit(static_cast<unsigned char>((*it)[0]));
+        for (const std::string& u : unlabelled)
+            skip = skip || *it == u;
+        if (!skip) return *it;
+    }
+    return {};
+}
+
+void drawButton(const Painter& p, const PictureEntry& e, int frame) {
+    const bool on = frame == 1, hover = frame == 2;
+    const char* face = on ? "accent" : hover ? "knob-light" : "knob";
+    p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"), face, on);
+    // Labels on buttons wide enough to carry one; the small square ones get a mark instead.
+    const std::string label = buttonLabel(e);
+    const double size = std::min(p.style.number("type-size") - 2, e.height - 7.0);
+    // Only labels that fit at the full label size: a shrunken word would not be readable.
+    const bool fits = !label.empty() && double(label.size()) * 0.7 * size <= e.width - 6;
+    if (label == "PULLDOWN") {
+        // A menu button: a small downward triangle at the right.
+        const double x = std::floor(e.width - 11.0), y = std::floor(e.height / 2.0 - 1);
+        cairo_move_to(p.cr, x, y);
+        cairo_line_to(p.cr, x + 7, y);
+        cairo_line_to(p.cr, x + 3.5, y + 4);
+        cairo_close_path(p.cr);
+        p.set(on ? "panel-dark" : "text");
+        cairo_fill(p.cr);
+    } else if (e.width >= 36 && e.height >= 14 && fits) {
+        drawText(p, label, size, 0, std::floor(e.height / 2.0 + size * 0.36), true, e.width,
+                 on ? "panel-dark" : "text");
+    } else {
+        cairo_rectangle(p.cr, std::floor(e.width / 3.0), std::floor(e.height / 3.0), std::ceil(e.width / 3.0),
+                        std::ceil(e.height / 3.0));
+        p.set(on ? "panel-dark" : "pointer");
+        cairo_fill(p.cr);
+    }
+}
+
+void drawFrame(const Painter& p, const PictureEntry& e, bool opaque) {
+    cairo_t* cr = p.cr;
+    if (opaque) {
+        p.set("panel");
+        cairo_paint(cr);
+        p.bevelFace(0, 0, e.width, e.height, 0, "panel-light", false);
+    } else {
+        p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"), "panel-light", false);
+    }
+}
+
+void drawPanel(const Painter& p, const PictureEntry& e) {
+    cairo_t* cr = p.cr;
+    double top[3], bottom[3];
+    p.style.colour("panel-light", top);
+    p.style.colour("panel", bottom);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, e.height);
+    cairo_pattern_add_color_stop_rgb(g, 0, top[0], top[1], top[2]);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom[0], bottom[1], bottom[2]);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 0.5, 0.5, e.width - 1, e.height - 1);
+    p.set("bevel-dark");
+    cairo_stroke(cr);
+    cairo_move_to(cr, 1, 1.5);
+    cairo_line_to(cr, e.width - 1, 1.5);
+    p.set("bevel-light");
+    cairo_stroke(cr);
+    if (e.family == "panel") {
+        // The module's title band (its label is written by the form), closed by a groove.
+        cairo_rectangle(cr, 1, 2, e.width - 2, 14);
+        p.set("panel-dark", 0.6);
+        cairo_fill(cr);
+        cairo_rectangle(cr, 1, 16, e.width - 2, 1);
+        p.set("bevel-dark");
+        cairo_fill(cr);
+        cairo_rectangle(cr, 1, 17, e.width - 2, 1);
+        p.set("bevel-light");
+        cairo_fill(cr);
+    }
+}
+
+void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
+              double width, const std::string& colour) {
+    cairo_t* cr = p.cr;
+    cairo_select_font_face(cr, p.style.text("type-face").c_str(), CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, size);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    if (centred && extents.x_advance > width - 4) {
+        // Too wide for its picture: the largest whole size that fits.
+        cairo_set_font_size(cr, std::floor(size * (width - 4) / extents.x_advance));
+        cairo_text_extents(cr, text.c_str(), &extents);
+    }
+    const double left = centred ? std::round(x + (width - extents.x_advance) / 2) : x;
+    cairo_move_to(cr, left, std::round(y));
+    p.set(colour);
+    cairo_show_text(cr, text.c_str());
+}
+
+// The art folder, for the SVG sources of the unique pieces.
+std::string artFolder;
+
+// Renders <art folder>/<name>.svg over the whole picture; false when it cannot.
+bool drawSvg(const Painter& p, const std::string& name, double w, double h) {
+    GError* error = nullptr;
+    const std::string path = artFolder + "/" + name + ".svg";
+    RsvgHandle* svg = rsvg_handle_new_from_file(path.c_str(), &error);
+    if (svg == nullptr) {
+        std::fprintf(stderr, "artgen: %s: %s\n", path.c_str(),
+                     error != nullptr ? error->message : "unreadable");
+        if (error != nullptr) g_error_free(error);
+        return false;
+    }
+    const RsvgRectangle viewport{0, 0, w, h};
+    const bool ok = rsvg_handle_render_document(svg, p.cr, &viewport, &error) != FALSE;
+    if (!ok) {
+        std::fprintf(stderr, "artgen: %s: %s\n", path.c_str(),
+                     error != nullptr ? error->message : "not drawn");
+        if (error != nullptr) g_error_free(error);
+    }
+    g_object_unref(svg);
+    return ok;
+}
+
+// Set when a piece could not be drawn; the generator then fails.
+bool drawingFailed = false;
+
+void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
+    cairo_t* cr = p.cr;
+    const std::string& f = e.family;
+    const double w = e.width, h = e.height;
+    if (f == "appicon") {
+        // A 48-pixel knob in its ring, scaled: the window system scales this picture anyway.
+        const double k = w / 48.0;
+        cairo_scale(cr, k, k);
+        const PictureEntry ring{e.set, e.id, "ICON_1", "ring", 48, 48, 128, {0, 0, 0, 0}, true};
+        drawRing(p, ring, 96, false);
+        cairo_translate(cr, 7, 7);
+        const PictureEntry knob{e.set, e.id, "ICON", "knob", 34, 34, 128, {0, 0, 0, 0}, true};
+        drawKnob(p, knob, 96);
+    } else if (f == "knob") {
+        drawKnob(p, e, frame);
+    } else if (f == "ring") {
+        drawRing(p, e, frame, false);
+    } else if (f == "ringmask") {
+        drawRing(p, e, frame, true);
+    } else if (f == "button") {
+        drawButton(p, e, frame);
+    } else if (f == "tab") {
+        // Rounded at the top only; the active tab (frame 1) takes the panel colour and an accent edge,
+        // so it joins the panel below it.
+        const double r = p.style.number("radius") + 1;
+        const bool active = frame == 1;
+        auto outline = [&](double inset) {
+            cairo_new_path(cr);
+            cairo_move_to(cr, inset, h);
+            cairo_arc(cr, inset + r, inset + r, r, pi, 1.5 * pi);
+            cairo_arc(cr, w - inset - r, inset + r, r, 1.5 * pi, 2 * pi);
+            cairo_line_to(cr, w - inset, h);
+            cairo_close_path(cr);
+        };
+        outline(0);
+        p.set("bevel-dark");
+        cairo_fill(cr);
+        outline(1);
+        p.set(active ? "panel-light" : "panel-dark");
+        cairo_fill(cr);
+        if (active) {
+            cairo_rectangle(cr, r, 1, w - 2 * r, 2);
+            p.set("accent");
+            cairo_fill(cr);
+        }
+        if (e.name.find("BTN_TAB") != std::string::npos) {
+            const double size = p.style.number("type-size") - 2;
+            drawText(p, buttonLabel(e), size, 0, std::floor(h / 2.0 + size * 0.42), true, w,
+                     active ? "text" : "text-dim");
+        }
+    } else if (f == "frame" || f == "faderbg" || f == "meterbg") {
+        drawFrame(p, e, !e.alpha);
+        if (f != "frame") {
+            p.roundedRect(2, 2, w - 4, h - 4, 1);
+            p.set("slot");
+            cairo_fill(cr);
+        }
+    } else if (f == "panel") {
+        drawPanel(p, e);
+    } else if (f == "splash" || f == "about") {
+        drawingFailed = !drawSvg(p, f, w, h) || drawingFailed;
+    } else if (f == "logo" && e.name.find("HALVION") != std::string::npos) {
+        drawingFailed = !drawSvg(p, "logo", w, h) || drawingFailed;
+    } else if (f == "logo") {
+        drawText(p, "ORVALIS", p.style.number("type-size-large") * (h / 28.0), 0, h * 0.8, true, w);
+    } else if (f == "fader") {
+        // A bevelled cap with grip grooves across its travel and a bright index line in the middle.
+        const bool across = w > h; // a vertical fader's cap is wider than tall
+        const bool dark =
+            e.name.find("DARK") != std::string::npos || e.name.find("GREY") != std::string::npos;
+        p.bevelFace(0, 0, w, h, 2, dark ? "knob-dark" : "knob", false);
+        const int length = int(across ? w : h), thickness = int(across ? h : w);
+        for (int g = -2; g <= 2; ++g) {
+            if (g == 0) continue;
+            const double at = std::floor(thickness / 2.0) + g * 2;
+            if (across)
+                cairo_rectangle(cr, 3, at, length - 6, 1);
+            else
+                cairo_rectangle(cr, at, 3, 1, length - 6);
+            p.set("bevel-dark");
+            cairo_fill(cr);
+        }
+        if (across)
+            cairo_rectangle(cr, 2, std::floor(thickness / 2.0), length - 4, 1);
+        else
+            cairo_rectangle(cr, std::floor(thickness / 2.0), 2, 1, length - 4);
+        p.set("pointer");
+        cairo_fill(cr);
+    } else if (f == "meter") {
+        const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+        const int lit = int(std::lround(t * h));
+        cairo_rectangle(cr, 0, h - lit, w, lit);
+        p.set("source-3");
+        cairo_fill(cr);
+    } else if (f == "anim") {
+        for (int dot = 0; dot < 8; ++dot) {
+            const double a = 2 * pi * (dot / 8.0 + double(frame) / e.frames);
+            cairo_arc(cr, w / 2 + std::cos(a) * w * 0.35, h / 2 + std::sin(a) * h * 0.35, 1.5, 0, 2 * pi);
+            p.set(e.name.find("WHITE") != std::string::npos ? "pointer" : "text-dim", 0.25 + dot / 10.0);
+            cairo_fill(cr);
+        }
+    } else if (f == "arrow") {
+        const bool left = e.name.find("_L") != std::string::npos && e.name.find("_LBL") == std::string::npos;
+        const bool vertical =
+            e.name.find("_V") != std::string::npos || e.name.find("LFO") != std::string::npos;
+        if (vertical) {
+            cairo_move_to(cr, 1, 2), cairo_line_to(cr, w - 1, 2), cairo_line_to(cr, w / 2, h - 2);
+        } else if (left) {
+            cairo_move_to(cr, w - 2, 1), cairo_line_to(cr, w - 2, h - 1), cairo_line_to(cr, 2, h / 2);
+        } else {
+            cairo_move_to(cr, 2, 1), cairo_line_to(cr, 2, h - 1), cairo_line_to(cr, w - 2, h / 2);
+        }
+        cairo_close_path(cr);
+        p.set("text");
+        cairo_fill(cr);
+    } else if (f == "line") {
+        for (int i = 0; i < std::max(e.width, e.height); i += 2) {
+            cairo_rectangle(cr, w > h ? i : 0, w > h ? 0 : i, 1, 1);
+        }
+        p.set("text-dim");
+        cairo_fill(cr);
+    } else if (f == "separator") {
+        cairo_rectangle(cr, 0, 1, 1, h - 2);
+        p.set("bevel-dark");
+        cairo_fill(cr);
+        cairo_rectangle(cr, 1, 1, 1, h - 2);
+        p.set("bevel-light");
+        cairo_fill(cr);
+    } else if (f == "scale") {
+        cairo_set_line_width(cr, 1);
+        p.set("text-dim");
+        if (e.name.find("KNB") != std::string::npos) {
+            for (int i = 0; i <= 10; ++i) {
+                const double a = sweepStart + sweepRange * i / 10.0, r = w / 2 - 1;
+                cairo_move_to(cr, w / 2 + std::cos(a) * (r - 3), h / 2 + std::sin(a) * (r - 3));
+                cairo_line_to(cr, w / 2 + std::cos(a) * r, h / 2 + std::sin(a) * r);
+            }
+            cairo_stroke(cr);
+        } else {
+            for (int i = 0; i <= 10; ++i)
+                cairo_rectangle(cr, i % 5 == 0 ? 0 : w / 3, std::round(1 + (h - 3) * i / 10.0),
+                                i % 5 == 0 ? w : w / 3, 1);
+            cairo_fill(cr);
+        }
+    } else if (f == "peak") {
+        cairo_arc(cr, w / 2, e.width > 8 ? 3 : h / 2, e.width > 8 ? 2 : 3, 0, 2 * pi);
+        p.set(sourceKey(e.name));
+        cairo_fill(cr);
+    } else if (f == "knobbg") {
+        // A recessed well (dark edge up-left, light edge down-right: the light comes from the top left).
+        const bool plate = e.name.find("LABEL") != std::string::npos;
+        const double d = plate ? 0 : 6; // room below the well for the modulation slots
+        auto well = [&](double inset) {
+            if (plate)
+                p.roundedRect(inset, inset, w - 2 * inset, h - 2 * inset, p.style.number("radius"));
+            else
+                cairo_arc(cr, w / 2, (h - d) / 2, (h - d) / 2 - inset, 0, 2 * pi);
+        };
+        well(0);
+        p.set("bevel-light");
+        cairo_fill(cr);
+        cairo_save(cr);
+        cairo_translate(cr, -0.5, -0.5);
+        well(0.5);
+        p.set("bevel-dark");
+        cairo_fill(cr);
+        cairo_restore(cr);
+        well(1.5);
+        p.set("panel-dark");
+        cairo_fill(cr);
+        const size_t mod = e.name.find("MOD");
+        const int slots = mod != std::string::npos && mod > 0 ? e.name[mod - 1] - '0' : 0;
+        for (int i = 0; i < slots && slots <= 4; ++i) {
+            const double x = std::round(w / 2 + (i - (slots - 1) / 2.0) * 8);
+            cairo_arc(cr, x, h - 3, 2, 0, 2 * pi);
+            p.set("source-" + std::to_string(i + 1));
+            cairo_fill(cr);
+        }
+    } else {
+        // Small pieces and icons: a bevelled plate with a mark.
+        p.bevelFace(0, 0, w, h, p.style.number("radius"), "knob", false);
+        cairo_rectangle(cr, std::floor(w / 3), std::floor(h / 3), std::ceil(w / 3), std::ceil(h / 3));
+        p.set("pointer");
+        cairo_fill(cr);
+    }
+}
+
+cairo_surface_t* render(const Style& style, const PictureEntry& e) {
+    const cairo_format_t format = e.alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
+    cairo_surface_t* surface = cairo_image_surface_create(format, e.width, e.height * e.frames);
+    cairo_t* cr = cairo_create(surface);
+    if (!e.alpha) {
+        // Start from the panel colour so no pixel is left undefined.
+        double c[3];
+        style.colour("panel", c);
+        cairo_set_source_rgb(cr, c[0], c[1], c[2]);
+        cairo_paint(cr);
+    }
+    for (int frame = 0; frame < e.frames; ++frame) {
+        cairo_save(cr);
+        cairo_translate(cr, 0, double(frame) * e.height);
+        cairo_rectangle(cr, 0, 0, e.width, e.height);
+        cairo_clip(cr);
+        drawPicture(Painter{style, cr}, e, frame);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+}
+
+// One sheet per set: every picture's first, middle and last frame at the given whole scale.
+bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entries, const std::string& out,
+                      int scale) {
+    std::map<std::string, std::vector<const PictureEntry*>> sets;
+    for (const PictureEntry& e : entries)
+        sets[e.set].push_back(&e);
+    for (const auto& [set, list] : sets) {
+        constexpr int sheetWidth = 1200, gap = 6;
+        // Lay out rows first to know the height.
+        struct Place {
+            const PictureEntry* e;
+            int x, y, frame;
+        };
+        std::vector<Place> places;
+        int x = gap, y = gap, rowHeight = 0;
+        for (const PictureEntry* e : list) {
+            const std::vector<int> frames =
+                e->frames > 2 ? std::vector<int>{0, e->frames / 2, e->frames - 1} : std::vector<int>{0};
+            for (int frame : frames) {
+                const int w = e->width * scale, h = e->height * scale;
+                if (x + w + gap > sheetWidth && x > gap) {
+                    x = gap;
+                    y += rowHeight + gap;
+                    rowHeight = 0;
+                }
+                places.push_back({e, x, y, frame});
+                x += w + gap;
+                rowHeight = std::max(rowHeight, h);
+            }
+        }
+        const int sheetHeight = y + rowHeight + gap;
+        cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheetWidth, sheetHeight);
+        cairo_t* cr = cairo_create(sheet);
+        cairo_set_source_rgb(cr, 0.5, 0.5, 0.52);
+        cairo_paint(cr);
+        for (const Place& place : places) {
+            cairo_surface_t* picture = render(style, *place.e);
+            cairo_save(cr);
+            cairo_translate(cr, place.x, place.y);
+            cairo_scale(cr, scale, scale);
+            cairo_rectangle(cr, 0, 0, place.e->width, place.e->height);
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, picture, 0, -double(place.frame) * place.e->height);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+            cairo_paint(cr);
+            cairo_restore(cr);
+            cairo_surface_destroy(picture);
+        }
+        cairo_destroy(cr);
+        const std::string path = out + "/proof-" + set + "-" + std::to_string(scale * 100) + ".png";
+        const bool ok = cairo_surface_write_to_png(sheet, path.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(sheet);
+        if (!ok) {
+            std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+int generate(int argc, char** argv) {
+    if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--scale")) {
+        std::fprintf(stderr, "usage: %s <art folder> <output folder> [--scale N]\n", argv[0]);
+        return 2;
+    }
+    const std::string art = argv[1], out = argv[2];
+    artFolder = art;
+    const int scale = argc == 5 ? std::atoi(argv[4]) : 1;
+    // Before cairo first asks fontconfig: only DejaVu, fixed rendering options.
+    // fontconfig reads a relative FONTCONFIG_FILE against its own folder: hand it an absolute one.
+    std::error_code absent;
+    setenv("FONTCONFIG_FILE", std::filesystem::absolute(art + "/fonts.conf", absent).c_str(), 1);
+    std::string error;
+    std::vector<PictureEntry> entries;
+    Style style;
+    if (!readManifest(art + "/manifest.txt", entries, error) || !style.read(art + "/style.txt", error)) {
+        std::fprintf(stderr, "artgen: %s\n", error.c_str());
+        return 1;
+    }
+    std::error_code made;
+    std::filesystem::create_directories(out, made);
+    if (scale < 1 || scale > 4) {
+        std::fprintf(stderr, "artgen: scale must be 1 to 4\n");
+        return 2;
+    }
+    if (argc == 5) return writeProofSheets(style, entries, out, scale) ? 0 : 1;
+    for (const PictureEntry& e : entries) {
+        cairo_surface_t* surface = render(style, e);
+        const std::string path = out + "/" + e.fileName();
+        const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(surface);
+        if (!ok) {
+            std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    // The program's window icon, outside the resource sets.
+    const PictureEntry icon{"program", 0, "HALVION_ICON", "appicon", 256, 256, 1, {0, 0, 0, 0}, true};
+    cairo_surface_t* iconSurface = render(style, icon);
+    const bool iconWritten =
+        cairo_surface_write_to_png(iconSurface, (out + "/halvion-icon-256.png").c_str()) ==
+        CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(iconSurface);
+    if (!iconWritten) {
+        std::fprintf(stderr, "artgen: cannot write the program icon\n");
+        return 1;
+    }
+    if (drawingFailed) return 1;
+    if (!style.missing().empty()) {
+        std::fprintf(stderr, "artgen: style sheet lacks %s\n", style.missing().front().c_str());
+        return 1;
+    }
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    const int result = generate(argc, argv);
+    // Pango's (through librsvg), cairo's and fontconfig's caches live until here, each holding the
+    // next one's objects; freed in that order so leak checks stay meaningful.
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+    FcFini();
+    return result;
+}

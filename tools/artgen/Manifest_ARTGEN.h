@@ -1,0 +1,43 @@
+// The art generator's sources: the manifest (one picture per line) and the style sheet (named
+// colours and measures). Read once at start; a malformed line stops the generator.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace OV::ARTGEN {
+
+struct PictureEntry {
+    std::string set;
+    uint32_t id = 0;
+    std::string name;
+    std::string family;
+    int width = 0;                // of one frame
+    int height = 0;               // of one frame
+    int frames = 1;               // stacked vertically
+    int insets[4] = {0, 0, 0, 0}; // left, top, right, bottom
+    bool alpha = true;
+
+    std::string fileName() const { return std::to_string(id) + "-" + name + ".png"; }
+};
+
+// False with a message naming the line when the file cannot be read or a line is malformed.
+bool readManifest(const std::string& path, std::vector<PictureEntry>& out, std::string& error);
+
+class Style {
+public:
+    bool read(const std::string& path, std::string& error);
+    // Components 0..1; a missing key is an error reported by `missing`.
+    void colour(const std::string& key, double rgb[3]) const;
+    double number(const std::string& key) const;
+    std::string text(const std::string& key) const;
+    const std::vector<std::string>& missing() const { return missingKeys; }
+
+private:
+    std::map<std::string, std::string> values;
+    mutable std::vector<std::string> missingKeys;
+};
+
+} // namespace OV::ARTGEN

@@ -1,0 +1,189 @@
+// The generated GUI art: every picture of the manifest exists once, decodes with the framework's
+// loader to its declared size, frames and alpha flag; knob strips sweep; pngcheck accepts every file;
+// two runs give the same bytes; the palette's text contrast is readable.
+#include "framework/Picture_UIA.h"
+#include "gp/MemoryStream_GP.h"
+#include "tools/artgen/Manifest_ARTGEN.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using OV::ARTGEN::PictureEntry;
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+std::vector<PictureEntry> manifest() {
+    std::vector<PictureEntry> entries;
+    std::string error;
+    EXPECT_TRUE(OV::ARTGEN::readManifest(std::string(OV_ART_SOURCES) + "/manifest.txt", entries, error))
+        << error;
+    return entries;
+}
+
+Bytes readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+bool load(OV::UIA::Picture& p, const Bytes& bytes) {
+    OV::GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    return p.loadFromStream(stream, true);
+}
+
+TEST(Art, EveryPictureOfTheSetsOnce) {
+    const auto entries = manifest();
+    // The four sets hold 352 pictures; the 39 glyph strips are made with the fonts.
+    EXPECT_EQ(entries.size(), 313u);
+    std::set<uint32_t> ids;
+    std::set<std::string> names, files;
+    for (const PictureEntry& e : entries) {
+        EXPECT_TRUE(ids.insert(e.id).second) << e.id;
+        EXPECT_TRUE(names.insert(e.name).second) << e.name;
+        EXPECT_EQ(e.name.find("FNT"), std::string::npos) << e.name;
+        files.insert(e.fileName());
+    }
+    std::set<std::string> present;
+    for (const auto& f : fs::directory_iterator(OV_GUI_ART_DIR))
+        if (f.path().extension() == ".png") present.insert(f.path().filename().string());
+    files.insert("halvion-icon-256.png");
+    EXPECT_EQ(present, files);
+}
+
+TEST(Art, ProgramIcon) {
+    OV::UIA::Picture p;
+    ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / "halvion-icon-256.png")));
+    EXPECT_EQ(p.width, 256);
+    EXPECT_EQ(p.height, 256);
+    EXPECT_TRUE(p.hasAlpha);
+    EXPECT_EQ(*p.pixelAt(0, 0) >> 24, 0u);
+    EXPECT_EQ(*p.pixelAt(128, 128) >> 24, 255u);
+}
+
+TEST(Art, PicturesDecodeWithTheirSizeFramesInsetsAndAlpha) {
+    for (const PictureEntry& e : manifest()) {
+        SCOPED_TRACE(e.name);
+        OV::UIA::Picture p;
+        ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())));
+        EXPECT_EQ(p.width, e.width);
+        EXPECT_EQ(p.height, e.height * e.frames);
+        EXPECT_EQ(p.height % e.frames, 0);
+        // The alpha flag detected from the pixels is the one the manifest declares.
+        EXPECT_EQ(p.hasAlpha, e.alpha);
+        EXPECT_LT(e.insets[0] + e.insets[2], e.width);
+        EXPECT_LT(e.insets[1] + e.insets[3], e.height);
+        if (e.frames > 1) {
+            // Every frame differs from the one before it.
+            const size_t frameBytes = size_t(e.width) * e.height * 4;
+            for (int f = 1; f < e.frames; ++f)
+                EXPECT_NE(std::memcmp(p.pixels + (f - 1) * frameBytes, p.pixels + f * frameBytes, frameBytes),
+                          0)
+                    << "frame " << f;
+        }
+    }
+}
+
+// The knob pointer's angle in a frame: the direction of the brightest pixels from the centre,
+// measured clockwise from the start of the sweep (lower left).
+double pointerAngle(const OV::UIA::Picture& p, const PictureEntry& e, int frame) {
+    double sx = 0, sy = 0;
+    const double c = e.width / 2.0;
+    for (int y = 0; y < e.height; ++y)
+        for (int x = 0; x < e.width; ++x) {
+            const uint32_t v = *p.pixelAt(x, frame * e.height + y);
+            const int bright = std::min({int(v >> 16 & 0xff), int(v >> 8 & 0xff), int(v & 0xff)});
+            if ((v >> 24) > 200 && bright > 180) {
+                sx += x + 0.5 - c;
+                sy += y + 0.5 - c;
+            }
+        }
+    double a = std::atan2(sy, sx) - 0.75 * M_PI;
+    while (a < -0.1)
+        a += 2 * M_PI;
+    return a;
+}
+
+TEST(Art, KnobStripsSweepInOrder) {
+    int knobs = 0;
+    for (const PictureEntry& e : manifest()) {
+        if (e.family != "knob" || e.name.find("UNASSIGNED") != std::string::npos) continue;
+        SCOPED_TRACE(e.name);
+        ++knobs;
+        OV::UIA::Picture p;
+        ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())));
+        double previous = -1;
+        for (int f = 0; f < e.frames; f += 8) {
+            const double a = pointerAngle(p, e, f);
+            EXPECT_GT(a, previous) << "frame " << f;
+            previous = a;
+        }
+        EXPECT_NEAR(pointerAngle(p, e, 0), 0.0, 0.3);
+        EXPECT_NEAR(pointerAngle(p, e, e.frames - 1), 1.5 * M_PI, 0.3);
+    }
+    EXPECT_GT(knobs, 0);
+}
+
+TEST(Art, PngcheckAcceptsEveryFile) {
+    std::string command = "pngcheck -q";
+    for (const PictureEntry& e : manifest())
+        command += " '" + (fs::path(OV_GUI_ART_DIR) / e.fileName()).string() + "'";
+    EXPECT_EQ(std::system((command + " >/dev/null").c_str()), 0);
+}
+
+TEST(Art, TwoRunsGiveTheSameBytes) {
+    const char* base = std::getenv("OV_TEST_TMP");
+    const fs::path root = fs::path(base != nullptr ? base : fs::temp_directory_path().string()) /
+                          ("art-" + std::to_string(getpid()));
+    for (const char* run : {"a", "b"}) {
+        const std::string command =
+            std::string(OV_ARTGEN) + " '" + OV_ART_SOURCES + "' '" + (root / run).string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    for (const PictureEntry& e : manifest()) {
+        const Bytes a = readFile(root / "a" / e.fileName());
+        EXPECT_FALSE(a.empty()) << e.name;
+        EXPECT_EQ(a, readFile(root / "b" / e.fileName())) << e.name;
+        EXPECT_EQ(a, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())) << e.name;
+    }
+    EXPECT_EQ(readFile(root / "a" / "halvion-icon-256.png"), readFile(root / "b" / "halvion-icon-256.png"));
+    fs::remove_all(root);
+}
+
+double luminance(const double rgb[3]) {
+    double l[3];
+    for (int i = 0; i < 3; ++i)
+        l[i] = rgb[i] <= 0.03928 ? rgb[i] / 12.92 : std::pow((rgb[i] + 0.055) / 1.055, 2.4);
+    return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+}
+
+TEST(Art, TextContrastOnEveryBackground) {
+    OV::ARTGEN::Style style;
+    std::string error;
+    ASSERT_TRUE(style.read(std::string(OV_ART_SOURCES) + "/style.txt", error)) << error;
+    for (const char* text : {"text", "text-dim"})
+        for (const char* background : {"panel", "panel-light", "panel-dark", "knob", "slot"}) {
+            double t[3], b[3];
+            style.colour(text, t);
+            style.colour(background, b);
+            const double lt = luminance(t), lb = luminance(b);
+            EXPECT_GE((std::max(lt, lb) + 0.05) / (std::min(lt, lb) + 0.05), 4.5)
+                << text << " on " << background;
+        }
+    EXPECT_TRUE(style.missing().empty());
+}
+
+} // namespace
