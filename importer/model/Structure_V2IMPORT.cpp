@@ -169,3 +169,116 @@ void StructureModule::build() {
 }
 
 } // namespace OV::V2IMPORT::DESC
+
+namespace OV::V2IMPORT::DESC {
+
+namespace {
+
+std::vector<Structure*> channelStructures(const Structure& grid) {
+    std::vector<Structure*> channels;
+    const std::size_t first = grid.leadingChildrenOfKind1();
+    for (std::size_t n = 0; n < grid.countChildrenOfKind2(); ++n) {
+        SlotBase* slot = grid.slotAt(first + n);
+        auto* channel = slot ? dynamic_cast<StructureModule*>(slot->module()) : nullptr;
+        if (channel && channel->structure()) channels.push_back(channel->structure());
+    }
+    return channels;
+}
+
+std::size_t occupiedRows(const Structure& s) {
+    std::size_t count = 0;
+    const std::size_t first = s.leadingChildrenOfKind1();
+    for (std::size_t n = 0; n < s.countChildrenOfKind2(); ++n)
+        if (s.slotAt(first + n)->module()) ++count;
+    return count;
+}
+
+} // namespace
+
+std::size_t Structure::rowOf(const SlotBase* slot) const {
+    const std::size_t first = leadingChildrenOfKind1();
+    const std::size_t rows = countChildrenOfKind2();
+    for (std::size_t n = 0; n < rows; ++n)
+        if (slotAt(first + n) == slot) return n;
+    return rows;
+}
+
+void Structure::normaliseGrid() {
+    const std::vector<Structure*> channels = channelStructures(*this);
+    if (channels.empty()) return;
+    std::size_t fullest = 0;
+    for (const Structure* s : channels)
+        fullest = std::max(fullest, occupiedRows(*s));
+    const std::size_t rows = fullest + 1;
+    for (Structure* s : channels) {
+        while (s->countChildrenOfKind2() < rows)
+            s->insertSlot(s->childCount(), nullptr, eSlotOrdinary, nullptr);
+        while (s->countChildrenOfKind2() > rows) {
+            const std::size_t first = s->leadingChildrenOfKind1();
+            std::size_t n = 0;
+            while (n < s->countChildrenOfKind2() && s->slotAt(first + n)->module())
+                ++n;
+            if (n == s->countChildrenOfKind2()) break;
+            s->removeSlot(first + n);
+        }
+        // Occupied rows first, each group in its order; the fixed slots stay where they are.
+        const std::size_t first = s->leadingChildrenOfKind1();
+        const std::size_t count = s->countChildrenOfKind2();
+        std::vector<std::size_t> order;
+        for (std::size_t i = 0; i < first; ++i)
+            order.push_back(i);
+        for (std::size_t n = 0; n < count; ++n)
+            if (s->slotAt(first + n)->module()) order.push_back(first + n);
+        for (std::size_t n = 0; n < count; ++n)
+            if (!s->slotAt(first + n)->module()) order.push_back(first + n);
+        for (std::size_t i = first + count; i < s->childCount(); ++i)
+            order.push_back(i);
+        s->reorderSlots(order);
+    }
+}
+
+void Structure::alignLinkGroups() {
+    for (Structure* s : channelStructures(*this)) {
+        for (std::size_t i = 0; i < s->childCount(); ++i) {
+            SlotBase* master = s->slotAt(i);
+            if (!master || master->linkMaster() != master || master->linkedSlots().empty()) continue;
+            std::vector<SlotBase*> members = master->linkedSlots();
+            members.push_back(master);
+            auto rowOfMember = [](SlotBase* slot) {
+                auto* home = dynamic_cast<Structure*>(slot->parent());
+                return home ? home->rowOf(slot) : 0;
+            };
+            std::size_t target = 0;
+            for (SlotBase* member : members)
+                target = std::max(target, rowOfMember(member));
+            for (SlotBase* member : members) {
+                auto* home = dynamic_cast<Structure*>(member->parent());
+                if (!home) continue;
+                // Each insertion moves the member one row down; a member beside another of its
+                // group can be pushed past the target by the other's insertions, so stop there.
+                while (rowOfMember(member) < target) {
+                    const std::size_t index = home->leadingChildrenOfKind1() + home->rowOf(member);
+                    home->insertSlot(index, nullptr, eSlotOrdinary, nullptr);
+                }
+            }
+        }
+    }
+}
+
+void Structure::collectLinkedStructures(std::set<Structure*>& structures) {
+    // A structure already collected has had its links followed: the groups may point back here.
+    if (!structures.insert(this).second) return;
+    for (std::size_t i = 0; i < childCount(); ++i) {
+        SlotBase* slot = slotAt(i);
+        if (!slot || slot->kind() == eSlotTrailing) continue;
+        if (slot->linkMaster() != slot) {
+            if (auto* home = dynamic_cast<Structure*>(slot->linkMaster()->parent()))
+                home->collectLinkedStructures(structures);
+        } else {
+            for (SlotBase* linked : slot->linkedSlots())
+                if (auto* home = dynamic_cast<Structure*>(linked->parent())) home->collectLinkedStructures(structures);
+        }
+    }
+}
+
+} // namespace OV::V2IMPORT::DESC

@@ -5,6 +5,7 @@
 #include "importer/model/Module_V2IMPORT.h"
 
 #include <cstdint>
+#include <set>
 #include <vector>
 
 namespace OV::V2IMPORT::DESC {
@@ -46,6 +47,17 @@ public:
     // Only within the kind-2 run.
     bool moveSlots(const std::vector<std::size_t>& indices, std::size_t destination);
     bool moveSlot(std::size_t from, std::size_t to) { return moveSlots({from}, to); }
+
+    // Grid operations on a structure whose kind-2 slots hold structure modules (channels), each
+    // channel's kind-2 slots being its rows.
+    // Every channel ends with its modules first and one empty row more than the fullest has modules.
+    void normaliseGrid();
+    // Empty rows in front of the members of each link group until all stand in the same row.
+    void alignLinkGroups();
+    // This structure and, through link groups, every structure linked with it.
+    void collectLinkedStructures(std::set<Structure*>& structures);
+    // Position of a slot among the kind-2 slots; the kind-2 count when it is none of them.
+    std::size_t rowOf(const SlotBase* slot) const;
 
 protected:
     virtual void beforeChange() {}

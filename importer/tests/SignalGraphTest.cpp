@@ -360,6 +360,65 @@ TEST_F(SlotWiring, ConnectViewsReplacesTheWiresOfEachInput) {
         m->deinit();
 }
 
+class SignalGrid : public GraphFixture {
+protected:
+    // A channel: a kind-2 slot holding a rack whose kind-2 slots are the rows; true marks a module.
+    Structure* addChannel(const std::vector<bool>& rows) {
+        auto* channel = new TESTING::TestRack;
+        addSlot(nullptr)->setModule(channel);
+        Structure* s = channel->structure();
+        s->insertSlot(0, nullptr, eSlotLeading, nullptr);
+        s->insertSlot(9, nullptr, eSlotTrailing, nullptr);
+        for (bool occupied : rows)
+            s->insertSlot(99, nullptr, eSlotOrdinary, occupied ? new TestModule : nullptr);
+        return s;
+    }
+    static std::vector<Module*> rows(const Structure& s) {
+        std::vector<Module*> out;
+        for (std::size_t n = 0; n < s.countChildrenOfKind2(); ++n)
+            out.push_back(s.slotAt(s.leadingChildrenOfKind1() + n)->module());
+        return out;
+    }
+};
+
+TEST_F(SignalGrid, NormalisingGivesEveryChannelOneEmptyRowMoreThanTheFullest) {
+    Structure* full = addChannel({true, true});
+    Structure* sparse = addChannel({false, true, false, false, true, false});
+    Structure* empty = addChannel({});
+    const std::vector<Module*> before = {rows(*sparse)[1], rows(*sparse)[4]};
+
+    structure->normaliseGrid();
+
+    EXPECT_EQ(rows(*full).size(), 3u);
+    EXPECT_EQ(rows(*sparse), (std::vector<Module*>{before[0], before[1], nullptr}));
+    EXPECT_EQ(rows(*empty), (std::vector<Module*>{nullptr, nullptr, nullptr}));
+    for (Structure* s : {full, sparse, empty}) {
+        EXPECT_EQ(s->slotAt(0)->kind(), eSlotLeading);
+        EXPECT_EQ(s->slotAt(s->childCount() - 1)->kind(), eSlotTrailing);
+    }
+}
+
+TEST_F(SignalGrid, LinkGroupsAreAlignedToTheLowestRowAndCollectedTogether) {
+    Structure* a = addChannel({true, true});
+    Structure* b = addChannel({false});
+    Structure* c = addChannel({true});
+    SlotBase* master = a->slotAt(a->leadingChildrenOfKind1() + 1);
+    SlotBase* linked = b->slotAt(b->leadingChildrenOfKind1());
+    ASSERT_TRUE(linkSlot(linked, master, 1));
+
+    structure->alignLinkGroups();
+    EXPECT_EQ(a->rowOf(master), 1u);
+    EXPECT_EQ(b->rowOf(linked), 1u);
+    EXPECT_EQ(rows(*b).front(), nullptr);
+
+    std::set<Structure*> collected;
+    a->collectLinkedStructures(collected);
+    EXPECT_EQ(collected, (std::set<Structure*>{a, b}));
+    collected.clear();
+    c->collectLinkedStructures(collected);
+    EXPECT_EQ(collected, std::set<Structure*>{c});
+}
+
 using Feedback = GraphFixture;
 
 TEST_F(Feedback, AnAudioLoopIsAllowedAndNamed) {
