@@ -2,6 +2,8 @@
 // and link groups; wires; the feedback check before a connection.
 #include "SignalGraphTestSupport.h"
 #include "gp/MemoryStream_GP.h"
+#include "importer/descriptors/IntFamilies_V2IMPORT.h"
+#include "importer/framework/VariableFinals_V2IMPORT.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,18 @@ TEST_F(SignalLayers, LayoutChunkRoundTripsAndRefusesOtherChunks) {
     EXPECT_FALSE(read.readLayout(stream)); // at the end
     written.deinit();
     read.deinit();
+}
+
+TEST_F(SignalLayers, TheSlotStepBypassReachesItsModulesParameter) {
+    const IntTypeVariableProperties<int, 0, 1, 0> onOff;
+    auto* module = new TestModule;
+    SlotBase* slot = addSlot(module);
+    auto* bypass = module->ParameterOwner::addSimpleParameter(onOff, bypassParameterId);
+    EXPECT_EQ(slot->childSection(eSectionParameter, bypassParameterId), bypass);
+    EXPECT_EQ(slot->childSection(eSectionLayer, 0), module);
+    slot->removeModule();
+    EXPECT_EQ(slot->childSection(eSectionParameter, bypassParameterId), nullptr);
+    EXPECT_EQ(slot->childSection(eSectionLayer, 0), nullptr);
 }
 
 using SignalStructures = GraphFixture;
