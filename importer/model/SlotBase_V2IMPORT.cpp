@@ -2,6 +2,7 @@
 // inside and its module.
 #include "importer/model/SlotBase_V2IMPORT.h"
 
+#include "importer/framework/RecursiveWalk_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
 
 #include <algorithm>
@@ -26,6 +27,13 @@ void SlotBase::attach(Structure* parent, std::int32_t kind) {
     kind_ = kind;
     attachViews(parent, parent ? parent->engine() : nullptr);
     DefaultPublisher::init();
+}
+
+void SlotBase::linkRegistration(RecursiveWalk& walk) {
+    SlotBase* master = linkMaster_ ? linkMaster_ : this;
+    if (master != this) walk.recordSuccessor(this, master);
+    for (SlotBase* member : master->linkedSlots_)
+        if (member != this) walk.recordSuccessor(this, member);
 }
 
 TreePathSection* SlotBase::childSection(std::int32_t kind, std::uint64_t index) const {

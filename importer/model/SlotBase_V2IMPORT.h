@@ -27,6 +27,9 @@ public:
     void setStreamed(bool streamed) { streamed_ = streamed; }
 
     virtual void attach(Structure* parent, std::int32_t kind);
+    // The other members of the slot's link group: signal entering any of them reaches the shared
+    // module and so every member's outputs.
+    void linkRegistration(RecursiveWalk& walk) override;
     // Kind 4 with 'bYps' is the bypass parameter of the held module.
     TreePathSection* childSection(std::int32_t kind, std::uint64_t index) const override;
 

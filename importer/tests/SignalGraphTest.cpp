@@ -472,6 +472,18 @@ TEST_F(Feedback, ALoopThroughMidiPinsIsRefused) {
     EXPECT_EQ(path, "Follower -> Synth");
 }
 
+TEST_F(Feedback, SignalIntoALinkedSlotReachesTheWholeGroup) {
+    structure->resizePins(1, 1, 0, 0);
+    SlotBase* master = addSlot(new TestModule({2, 2, 0, 0}, "Shared"));
+    SlotBase* linked = addSlot();
+    ASSERT_TRUE(linkSlot(linked, master, 1));
+    // The structure's input feeds the linked slot; would the master's output back into it loop?
+    ASSERT_TRUE(linked->outside().audioInput(0)->connect(structure->inside().audioOutput(0)));
+    std::string path;
+    EXPECT_EQ(findFeedback(rack, linked->outside().audioInput(0), master->outside().audioOutput(0), path),
+              eFeedbackAudioLoop);
+}
+
 TEST_F(Feedback, ClosedLayersAreNotPassed) {
     auto* x = new TestModule({1, 1, 0, 0}, "X");
     auto* y = new TestModule({1, 1, 0, 0}, "Y");
