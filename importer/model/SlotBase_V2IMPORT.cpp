@@ -43,6 +43,8 @@ TreePathSection* SlotBase::childSection(std::int32_t kind, std::uint64_t index) 
 }
 
 void SlotBase::setModule(Module* module) {
+    // A module already held goes first; otherwise it would stay attached to a slot that forgot it.
+    if (module_ && module_ != module) removeModule();
     notify(module ? eMessageBeforeInsert : eMessageBeforeRemove);
     if (module) {
         module_ = module;
@@ -67,8 +69,11 @@ void SlotBase::removeModule() {
     if (pinOffset_ != 0 || linkMaster_ != this) {
         if (linkMaster_ && linkMaster_ != this) linkMaster_->removeLinkedSlot(this);
     } else {
-        while (!linkedSlots_.empty())
-            linkedSlots_.back()->removeModule();
+        // Each member leaves the set itself; the copy keeps the loop finite should one not.
+        const std::vector<SlotBase*> members = linkedSlots_;
+        for (auto it = members.rbegin(); it != members.rend(); ++it)
+            (*it)->removeModule();
+        linkedSlots_.clear();
         Module* module = module_;
         module_ = nullptr;
         // The slot's inside no longer reaches the module before the module goes.
@@ -192,6 +197,7 @@ void DefaultSlot::attach(Structure* parent, std::int32_t kind) {
 
 bool linkSlot(SlotBase* slot, SlotBase* master, std::uint64_t offset) {
     if (!slot || !master || slot == master) return false;
+    if (slot->module_ != master->module()) slot->removeModule();
     slot->linkMaster_ = master;
     slot->setModule(master->module());
     slot->pinOffset_ = offset;

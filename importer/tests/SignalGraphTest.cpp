@@ -303,7 +303,8 @@ TEST_F(SlotWiring, BypassedSourceFallsSilent) {
 TEST_F(SlotWiring, LinkedSlotUsesTheModulePinsFromItsOffset) {
     auto* shared = new TestModule({2, 2, 1, 1});
     SlotBase* master = addSlot(shared);
-    SlotBase* linked = addSlot();
+    // The module the slot held before it joined the group is released.
+    SlotBase* linked = addSlot(new TestModule);
     RecordingSubscriber watcher;
     master->subscribe(&watcher, 0);
     ASSERT_TRUE(linkSlot(linked, master, 1));
