@@ -142,7 +142,8 @@ void RecursiveWalk::visitWires(InputPin* pin) {
     for (Wire* wire : wires) {
         if (stopping()) break;
         midi ? beforeMidiWire(wire) : beforeAudioWire(wire);
-        if (!wire->hasFlag(eWireFollowOnRequest) || option(eWalkFollowFlagged)) visitOutputPin(wire->source());
+        if (!wire->hasFlag(eWireFollowOnRequest) || option(eWalkFollowFlagged))
+            visitOutputPin(wire->source());
         midi ? afterMidiWire(wire) : afterAudioWire(wire);
     }
     midi ? leaveMidiWires(pin) : leaveAudioWires(pin);

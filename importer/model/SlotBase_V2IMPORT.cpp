@@ -20,7 +20,9 @@ void SlotBase::setChild(std::size_t index, ThroughputLayer* child) {
     setModule(dynamic_cast<Module*>(child));
 }
 
-ThroughputLayer* SlotBase::child(std::size_t index) const { return index == 0 ? module_ : nullptr; }
+ThroughputLayer* SlotBase::child(std::size_t index) const {
+    return index == 0 ? module_ : nullptr;
+}
 
 void SlotBase::attach(Structure* parent, std::int32_t kind) {
     linkMaster_ = this;
@@ -183,7 +185,8 @@ void SlotBase::rewire() {
         wireModule();
         return;
     }
-    const bool source = module_ && module_->outside().audioInputCount() == 0 && module_->outside().audioOutputCount() > 0;
+    const bool source =
+        module_ && module_->outside().audioInputCount() == 0 && module_->outside().audioOutputCount() > 0;
     if (source)
         disconnectInside();
     else

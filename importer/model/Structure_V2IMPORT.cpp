@@ -23,7 +23,9 @@ void Structure::setChild(std::size_t index, ThroughputLayer* child) {
     if (index < children_.size()) children_[index] = dynamic_cast<SlotBase*>(child);
 }
 
-ThroughputLayer* Structure::child(std::size_t index) const { return slotAt(index); }
+ThroughputLayer* Structure::child(std::size_t index) const {
+    return slotAt(index);
+}
 
 void Structure::attach(ThroughputLayer* parentModule) {
     attachViews(parentModule, parentModule ? parentModule->engine() : nullptr);
@@ -38,9 +40,9 @@ std::size_t Structure::leadingChildrenOfKind1() const {
 }
 
 std::size_t Structure::countChildrenOfKind2() const {
-    return static_cast<std::size_t>(std::count_if(children_.begin(), children_.end(), [](const SlotBase* slot) {
-        return slot && slot->kind() == eSlotOrdinary;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(children_.begin(), children_.end(),
+                      [](const SlotBase* slot) { return slot && slot->kind() == eSlotOrdinary; }));
 }
 
 std::size_t Structure::insertPosition(std::size_t requested, std::int32_t kind) const {
@@ -109,8 +111,9 @@ Module* Structure::moduleOfSlot(std::size_t n) const {
 bool Structure::reorderSlots(const std::vector<std::size_t>& order) {
     notify(eMessageBeforeReorder);
     beforeChange();
-    const bool valid = order.size() == children_.size() &&
-                       std::all_of(order.begin(), order.end(), [this](std::size_t i) { return i < children_.size(); });
+    const bool valid =
+        order.size() == children_.size() &&
+        std::all_of(order.begin(), order.end(), [this](std::size_t i) { return i < children_.size(); });
     if (valid) {
         std::vector<SlotBase*> reordered;
         reordered.reserve(order.size());
@@ -158,7 +161,9 @@ void StructureModule::setChild(std::size_t index, ThroughputLayer* child) {
     structure_ = dynamic_cast<Structure*>(child);
 }
 
-ThroughputLayer* StructureModule::child(std::size_t index) const { return index == 0 ? structure_ : nullptr; }
+ThroughputLayer* StructureModule::child(std::size_t index) const {
+    return index == 0 ? structure_ : nullptr;
+}
 
 void StructureModule::build() {
     Structure* structure = createStructure();
@@ -276,7 +281,8 @@ void Structure::collectLinkedStructures(std::set<Structure*>& structures) {
                 home->collectLinkedStructures(structures);
         } else {
             for (SlotBase* linked : slot->linkedSlots())
-                if (auto* home = dynamic_cast<Structure*>(linked->parent())) home->collectLinkedStructures(structures);
+                if (auto* home = dynamic_cast<Structure*>(linked->parent()))
+                    home->collectLinkedStructures(structures);
         }
     }
 }

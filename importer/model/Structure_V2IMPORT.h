@@ -41,7 +41,9 @@ public:
     std::size_t countChildrenOfKind2() const;
     // The module of the n-th kind-2 slot; null past the kind-2 run.
     Module* moduleOfSlot(std::size_t n) const;
-    SlotBase* slotAt(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    SlotBase* slotAt(std::size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
     // False unless order is a permutation-sized list of valid indices.
     bool reorderSlots(const std::vector<std::size_t>& order);
     // Only within the kind-2 run.

@@ -11,10 +11,18 @@ namespace {
 constexpr std::uint32_t maximumLayoutPins = 4096;
 } // namespace
 
-std::size_t ThroughputLayerView::audioInputCount() const { return layer_ ? audioInputList()->count() : 0; }
-std::size_t ThroughputLayerView::audioOutputCount() const { return layer_ ? audioOutputList()->count() : 0; }
-std::size_t ThroughputLayerView::midiInputCount() const { return layer_ ? midiInputList()->count() : 0; }
-std::size_t ThroughputLayerView::midiOutputCount() const { return layer_ ? midiOutputList()->count() : 0; }
+std::size_t ThroughputLayerView::audioInputCount() const {
+    return layer_ ? audioInputList()->count() : 0;
+}
+std::size_t ThroughputLayerView::audioOutputCount() const {
+    return layer_ ? audioOutputList()->count() : 0;
+}
+std::size_t ThroughputLayerView::midiInputCount() const {
+    return layer_ ? midiInputList()->count() : 0;
+}
+std::size_t ThroughputLayerView::midiOutputCount() const {
+    return layer_ ? midiOutputList()->count() : 0;
+}
 
 bool ThroughputLayerView::removeFrom(PinListBase* list, std::size_t index) {
     if (!layer_ || index >= list->count()) return false;
@@ -24,10 +32,18 @@ bool ThroughputLayerView::removeFrom(PinListBase* list, std::size_t index) {
     return true;
 }
 
-bool ThroughputLayerView::removeAudioOutput(std::size_t index) { return layer_ && removeFrom(audioOutputList(), index); }
-bool ThroughputLayerView::removeAudioInput(std::size_t index) { return layer_ && removeFrom(audioInputList(), index); }
-bool ThroughputLayerView::removeMidiOutput(std::size_t index) { return layer_ && removeFrom(midiOutputList(), index); }
-bool ThroughputLayerView::removeMidiInput(std::size_t index) { return layer_ && removeFrom(midiInputList(), index); }
+bool ThroughputLayerView::removeAudioOutput(std::size_t index) {
+    return layer_ && removeFrom(audioOutputList(), index);
+}
+bool ThroughputLayerView::removeAudioInput(std::size_t index) {
+    return layer_ && removeFrom(audioInputList(), index);
+}
+bool ThroughputLayerView::removeMidiOutput(std::size_t index) {
+    return layer_ && removeFrom(midiOutputList(), index);
+}
+bool ThroughputLayerView::removeMidiInput(std::size_t index) {
+    return layer_ && removeFrom(midiInputList(), index);
+}
 
 InputPin* ThroughputLayerView::audioInput(std::size_t index) const {
     return layer_ ? audioInputList()->inputAt(index) : nullptr;
@@ -42,14 +58,30 @@ OutputPin* ThroughputLayerView::midiOutput(std::size_t index) const {
     return layer_ ? midiOutputList()->outputAt(index) : nullptr;
 }
 
-PinListBase* ThroughputLayer::OutsideView::audioInputList() const { return &layer()->audioInputs(); }
-PinListBase* ThroughputLayer::OutsideView::audioOutputList() const { return &layer()->audioOutputs(); }
-PinListBase* ThroughputLayer::OutsideView::midiInputList() const { return &layer()->midiInputs(); }
-PinListBase* ThroughputLayer::OutsideView::midiOutputList() const { return &layer()->midiOutputs(); }
-PinListBase* ThroughputLayer::InsideView::audioInputList() const { return &layer()->audioOutputs(); }
-PinListBase* ThroughputLayer::InsideView::audioOutputList() const { return &layer()->audioInputs(); }
-PinListBase* ThroughputLayer::InsideView::midiInputList() const { return &layer()->midiOutputs(); }
-PinListBase* ThroughputLayer::InsideView::midiOutputList() const { return &layer()->midiInputs(); }
+PinListBase* ThroughputLayer::OutsideView::audioInputList() const {
+    return &layer()->audioInputs();
+}
+PinListBase* ThroughputLayer::OutsideView::audioOutputList() const {
+    return &layer()->audioOutputs();
+}
+PinListBase* ThroughputLayer::OutsideView::midiInputList() const {
+    return &layer()->midiInputs();
+}
+PinListBase* ThroughputLayer::OutsideView::midiOutputList() const {
+    return &layer()->midiOutputs();
+}
+PinListBase* ThroughputLayer::InsideView::audioInputList() const {
+    return &layer()->audioOutputs();
+}
+PinListBase* ThroughputLayer::InsideView::audioOutputList() const {
+    return &layer()->audioInputs();
+}
+PinListBase* ThroughputLayer::InsideView::midiInputList() const {
+    return &layer()->midiOutputs();
+}
+PinListBase* ThroughputLayer::InsideView::midiOutputList() const {
+    return &layer()->midiInputs();
+}
 
 bool ThroughputLayer::OutsideView::insertAudioOutput(std::size_t index) {
     ThroughputLayer* owner = layer();
@@ -96,10 +128,16 @@ void ThroughputLayer::attachViews(ThroughputLayer* parent, Engine* engine) {
     engine_ = engine;
 }
 
-std::string ThroughputLayer::className() const { return parent_ ? parent_->className() : std::string(); }
+std::string ThroughputLayer::className() const {
+    return parent_ ? parent_->className() : std::string();
+}
 
-void ThroughputLayer::outputPinName(const OutputPin&, std::string& text) const { text = "None"; }
-void ThroughputLayer::inputPinName(const InputPin&, std::string& text) const { text = "None"; }
+void ThroughputLayer::outputPinName(const OutputPin&, std::string& text) const {
+    text = "None";
+}
+void ThroughputLayer::inputPinName(const InputPin&, std::string& text) const {
+    text = "None";
+}
 
 void ThroughputLayer::propagate() {
     for (std::size_t i = 0; i < childCount(); ++i)
@@ -142,8 +180,9 @@ void ThroughputLayer::notify(int message) {
 }
 
 ThroughputPinBase* ThroughputLayer::pinPairAt(std::uint64_t number) const {
-    for (const PinListBase* list : {static_cast<const PinListBase*>(&audioInputs_), static_cast<const PinListBase*>(&audioOutputs_),
-                                    static_cast<const PinListBase*>(&midiInputs_), static_cast<const PinListBase*>(&midiOutputs_)}) {
+    for (const PinListBase* list :
+         {static_cast<const PinListBase*>(&audioInputs_), static_cast<const PinListBase*>(&audioOutputs_),
+          static_cast<const PinListBase*>(&midiInputs_), static_cast<const PinListBase*>(&midiOutputs_)}) {
         if (number < list->count()) return list->at(static_cast<std::size_t>(number));
         number -= list->count();
     }
@@ -160,8 +199,9 @@ std::uint64_t ThroughputLayer::indexOfChild(const TreePathSection* section) cons
     case eSectionOutputPin:
     case eSectionInputPin: {
         std::uint64_t number = 0;
-        for (const PinListBase* list : {static_cast<const PinListBase*>(&audioInputs_), static_cast<const PinListBase*>(&audioOutputs_),
-                                        static_cast<const PinListBase*>(&midiInputs_), static_cast<const PinListBase*>(&midiOutputs_)})
+        for (const PinListBase* list :
+             {static_cast<const PinListBase*>(&audioInputs_), static_cast<const PinListBase*>(&audioOutputs_),
+              static_cast<const PinListBase*>(&midiInputs_), static_cast<const PinListBase*>(&midiOutputs_)})
             for (std::size_t i = 0; i < list->count(); ++i, ++number)
                 if (list->inputAt(i) == section || list->outputAt(i) == section) return number;
         return 0;

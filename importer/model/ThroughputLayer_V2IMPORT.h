@@ -62,7 +62,10 @@ private:
     ThroughputLayer* layer_ = nullptr;
 };
 
-class ThroughputLayer : public RecursableObject, public FactoryObject, public DefaultPublisher, public TreePathSection {
+class ThroughputLayer : public RecursableObject,
+                        public FactoryObject,
+                        public DefaultPublisher,
+                        public TreePathSection {
 public:
     class OutsideView : public ThroughputLayerView {
     public:

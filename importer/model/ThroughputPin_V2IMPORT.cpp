@@ -12,7 +12,9 @@ Wire::Wire(InputPin* destination, OutputPin* source) : source_(source), destinat
     source_->wires_.push_back(this);
 }
 
-Wire::~Wire() { unlinkFromSource(); }
+Wire::~Wire() {
+    unlinkFromSource();
+}
 
 void Wire::unlinkFromSource() {
     if (!source_) return;
@@ -38,7 +40,9 @@ void WireOwner::deinit() {
     InitDeInitObject<WireOwner>::deinit();
 }
 
-Engine* WireOwner::engine() const { return pin_.engine(); }
+Engine* WireOwner::engine() const {
+    return pin_.engine();
+}
 
 Wire* WireOwner::findWire(const OutputPin* source) const {
     for (Wire* wire : wires_)
@@ -56,7 +60,9 @@ bool WireOwner::connect(InputPin* destination, OutputPin* source) {
     return true;
 }
 
-bool WireOwner::disconnect(OutputPin* source) { return disconnect(findWire(source)); }
+bool WireOwner::disconnect(OutputPin* source) {
+    return disconnect(findWire(source));
+}
 
 bool WireOwner::disconnect(Wire* wire) {
     auto it = std::find(wires_.begin(), wires_.end(), wire);
@@ -76,9 +82,13 @@ void WireOwner::clearWires() {
         disconnect(wires_.back());
 }
 
-Engine* PinBase::engine() { return layer_ ? layer_->engine() : nullptr; }
+Engine* PinBase::engine() {
+    return layer_ ? layer_->engine() : nullptr;
+}
 
-TreePathSection* PinBase::parentSection() const { return layer_; }
+TreePathSection* PinBase::parentSection() const {
+    return layer_;
+}
 
 std::uint64_t PinBase::indexOfChild(const TreePathSection* child) const {
     if (!child || child->sectionKind() != eSectionProperty) return 0;

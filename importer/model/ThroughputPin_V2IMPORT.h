@@ -113,11 +113,16 @@ private:
 };
 
 void notifyWireChange(Wire& wire, int message);
-template <class W> void WireOwnerImpl<W>::notify(Wire& wire, int message) { notifyWireChange(wire, message); }
+template <class W> void WireOwnerImpl<W>::notify(Wire& wire, int message) {
+    notifyWireChange(wire, message);
+}
 
 // The parts both pin halves share: walk state, publisher (the default name comes from the layer),
 // properties and the path step.
-class PinBase : public RecursableObject, public Publisher, public PropertyOwner, public FactoryObject,
+class PinBase : public RecursableObject,
+                public Publisher,
+                public PropertyOwner,
+                public FactoryObject,
                 public TreePathSection {
 public:
     virtual std::uint32_t typeBits() const = 0;
@@ -187,7 +192,9 @@ private:
 class AudioInputPin : public InputPin {
 public:
     AudioInputPin() : owner_(*this) {}
-    std::uint32_t typeBits() const override { return ePinInput | ePinAudio | (external_ ? ePinExternal : 0u); }
+    std::uint32_t typeBits() const override {
+        return ePinInput | ePinAudio | (external_ ? ePinExternal : 0u);
+    }
     WireOwner& wireOwner() override { return owner_; }
 
 private:
@@ -206,12 +213,16 @@ private:
 
 class AudioOutputPin : public OutputPin {
 public:
-    std::uint32_t typeBits() const override { return ePinOutput | ePinAudio | (external_ ? ePinExternal : 0u); }
+    std::uint32_t typeBits() const override {
+        return ePinOutput | ePinAudio | (external_ ? ePinExternal : 0u);
+    }
 };
 
 class MidiOutputPin : public OutputPin {
 public:
-    std::uint32_t typeBits() const override { return ePinOutput | ePinMidi | (external_ ? ePinExternal : 0u); }
+    std::uint32_t typeBits() const override {
+        return ePinOutput | ePinMidi | (external_ ? ePinExternal : 0u);
+    }
 };
 
 class ThroughputPinBase : public TOOLS::InitDeInitObject<ThroughputPinBase> {
@@ -257,7 +268,9 @@ public:
     std::size_t count() const { return pairs_.size(); }
     // Null past the end.
     ThroughputPinBase* at(std::size_t index) const { return index < pairs_.size() ? pairs_[index] : nullptr; }
-    InputPin* inputAt(std::size_t index) const { return index < pairs_.size() ? &pairs_[index]->inputPin() : nullptr; }
+    InputPin* inputAt(std::size_t index) const {
+        return index < pairs_.size() ? &pairs_[index]->inputPin() : nullptr;
+    }
     OutputPin* outputAt(std::size_t index) const {
         return index < pairs_.size() ? &pairs_[index]->outputPin() : nullptr;
     }

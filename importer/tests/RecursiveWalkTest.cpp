@@ -63,7 +63,8 @@ protected:
     void expectNoBits() const {
         for (TestModule* m : modules) {
             EXPECT_EQ(m->flags(), 0u);
-            for (PinListBase* list : {&m->audioInputs(), &m->audioOutputs(), &m->midiInputs(), &m->midiOutputs()})
+            for (PinListBase* list :
+                 {&m->audioInputs(), &m->audioOutputs(), &m->midiInputs(), &m->midiOutputs()})
                 for (std::size_t i = 0; i < list->count(); ++i) {
                     EXPECT_EQ(list->inputAt(i)->flags(), 0u);
                     EXPECT_EQ(list->outputAt(i)->flags(), 0u);

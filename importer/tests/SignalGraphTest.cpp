@@ -138,7 +138,8 @@ TEST_F(SignalLayers, PathStepsNumberPinsThroughTheFourLists) {
     EXPECT_EQ(module.childSection(eSectionOutputPin, 7), nullptr);
     EXPECT_EQ(module.childSection(eSectionLayer, 0), nullptr);
 
-    DefaultSlot* slot = static_cast<DefaultSlot*>(structure->slotAt(structure->insertSlot(0, nullptr, 2, nullptr)));
+    DefaultSlot* slot =
+        static_cast<DefaultSlot*>(structure->slotAt(structure->insertSlot(0, nullptr, 2, nullptr)));
     EXPECT_EQ(structure->childSection(eSectionLayer, 0), slot);
     EXPECT_EQ(structure->childSection(eSectionLayer, 1), nullptr);
     EXPECT_EQ(rack->childSection(eSectionLayer, 0), structure);
@@ -154,7 +155,8 @@ TEST_F(SignalLayers, LayoutChunkRoundTripsAndRefusesOtherChunks) {
     written.attach(nullptr);
     written.writeLayout(stream);
     // A wrong version, then counts no document of the older host holds.
-    for (std::uint32_t word : {GP::fourCC("lays"), 2u, 1u, 1u, 1u, 1u, GP::fourCC("lays"), 1u, 1u, 0x7FFFFFFFu, 1u, 1u})
+    for (std::uint32_t word :
+         {GP::fourCC("lays"), 2u, 1u, 1u, 1u, 1u, GP::fourCC("lays"), 1u, 1u, 0x7FFFFFFFu, 1u, 1u})
         stream.writeUInt32(word);
     stream.memoryStorage.seek64(0, 0);
 
@@ -454,7 +456,8 @@ TEST_F(Feedback, AnAudioLoopIsAllowedAndNamed) {
     // The other way round no loop closes.
     TestModule lone({1, 1, 0, 0}, "Lone");
     lone.attach(nullptr);
-    EXPECT_EQ(findFeedback(rack, lone.outside().audioInput(0), y->outside().audioOutput(0), path), eFeedbackNone);
+    EXPECT_EQ(findFeedback(rack, lone.outside().audioInput(0), y->outside().audioOutput(0), path),
+              eFeedbackNone);
     EXPECT_EQ(path, "");
     lone.deinit();
 }
@@ -493,7 +496,8 @@ TEST_F(Feedback, ClosedLayersAreNotPassed) {
     ASSERT_TRUE(y->outside().audioInput(0)->connect(x->outside().audioOutput(0)));
     y->setPassThrough(false);
     std::string path;
-    EXPECT_EQ(findFeedback(rack, x->outside().audioInput(0), y->outside().audioOutput(0), path), eFeedbackNone);
+    EXPECT_EQ(findFeedback(rack, x->outside().audioInput(0), y->outside().audioOutput(0), path),
+              eFeedbackNone);
 }
 
 } // namespace

@@ -21,7 +21,8 @@ struct PinCounts {
 
 class TestModule : public DESC::Module {
 public:
-    explicit TestModule(PinCounts counts = {}, std::string name = {}) : counts_(counts), name_(std::move(name)) {}
+    explicit TestModule(PinCounts counts = {}, std::string name = {})
+        : counts_(counts), name_(std::move(name)) {}
     void attach(DESC::ThroughputLayer* parentSlot) override {
         Module::attach(parentSlot);
         resizePins(counts_.audioIn, counts_.audioOut, counts_.midiIn, counts_.midiOut);
