@@ -1,0 +1,212 @@
+// Slots: holding a module, link groups, mute and bypass, and the wiring rules between a slot's
+// inside and its module.
+#include "importer/model/SlotBase_V2IMPORT.h"
+
+#include "importer/framework/RecursiveWalk_V2IMPORT.h"
+#include "importer/model/Structure_V2IMPORT.h"
+
+#include <algorithm>
+
+namespace OV::V2IMPORT::DESC {
+
+void SlotBase::deinit() {
+    ThroughputLayer::deinit();
+    removeModule();
+}
+
+void SlotBase::setChild(std::size_t index, ThroughputLayer* child) {
+    if (index != 0) return;
+    removeModule();
+    setModule(dynamic_cast<Module*>(child));
+}
+
+ThroughputLayer* SlotBase::child(std::size_t index) const {
+    return index == 0 ? module_ : nullptr;
+}
+
+void SlotBase::attach(Structure* parent, std::int32_t kind) {
+    linkMaster_ = this;
+    kind_ = kind;
+    attachViews(parent, parent ? parent->engine() : nullptr);
+    DefaultPublisher::init();
+}
+
+void SlotBase::linkRegistration(RecursiveWalk& walk) {
+    SlotBase* master = linkMaster_ ? linkMaster_ : this;
+    if (master != this) walk.recordSuccessor(this, master);
+    for (SlotBase* member : master->linkedSlots_)
+        if (member != this) walk.recordSuccessor(this, member);
+}
+
+TreePathSection* SlotBase::childSection(std::int32_t kind, std::uint64_t index) const {
+    if (kind == eSectionParameter && index == bypassParameterId)
+        return module_ ? module_->childSection(kind, index) : nullptr;
+    return ThroughputLayer::childSection(kind, index);
+}
+
+void SlotBase::setModule(Module* module) {
+    // A module already held goes first; otherwise it would stay attached to a slot that forgot it.
+    if (module_ && module_ != module) removeModule();
+    notify(module ? eMessageBeforeInsert : eMessageBeforeRemove);
+    if (module) {
+        module_ = module;
+        // A module shared by a link group is attached and built once, by its master.
+        const bool fresh = module->PropertyOwner::state() != StateInitialised;
+        if (fresh) module->attach(this);
+        wireModule();
+        if (fresh) module->build();
+    } else {
+        wirePassThrough();
+    }
+    notify(module ? eMessageAfterInsert : eMessageAfterRemove);
+}
+
+void SlotBase::removeModule() {
+    if (!module_) return;
+    notify(eMessageBeforeRemove);
+    if (InputPin* input = module_->outside().audioInput(static_cast<std::size_t>(pinOffset_))) {
+        for (std::size_t i = 0; i < inside().audioOutputCount(); ++i)
+            input->disconnect(inside().audioOutput(i));
+    }
+    if (pinOffset_ != 0 || linkMaster_ != this) {
+        if (linkMaster_ && linkMaster_ != this) linkMaster_->removeLinkedSlot(this);
+    } else {
+        // Each member leaves the set itself; the copy keeps the loop finite should one not.
+        const std::vector<SlotBase*> members = linkedSlots_;
+        for (auto it = members.rbegin(); it != members.rend(); ++it)
+            (*it)->removeModule();
+        linkedSlots_.clear();
+        Module* module = module_;
+        module_ = nullptr;
+        // The slot's inside no longer reaches the module before the module goes.
+        disconnectInside();
+        releaseGraphObject(module);
+    }
+    linkMaster_ = this;
+    pinOffset_ = 0;
+    module_ = nullptr;
+    wirePassThrough();
+    notify(eMessageAfterRemove);
+}
+
+void SlotBase::addLinkedSlot(SlotBase* slot) {
+    if (slot && std::find(linkedSlots_.begin(), linkedSlots_.end(), slot) == linkedSlots_.end())
+        linkedSlots_.push_back(slot);
+    notify(eMessageValueChanged);
+}
+
+void SlotBase::removeLinkedSlot(SlotBase* slot) {
+    linkedSlots_.erase(std::remove(linkedSlots_.begin(), linkedSlots_.end(), slot), linkedSlots_.end());
+    notify(eMessageValueChanged);
+}
+
+template <class Apply> void SlotBase::applyToLinkGroup(Apply apply) {
+    SlotBase* master = linkMaster_ ? linkMaster_ : this;
+    apply(*master);
+    // A member's reaction never changes the set, but copy it: rewiring may notify subscribers.
+    const std::vector<SlotBase*> members = master->linkedSlots_;
+    for (SlotBase* member : members)
+        apply(*member);
+}
+
+void SlotBase::setMuted(bool muted) {
+    applyToLinkGroup([muted](SlotBase& slot) {
+        if (slot.muted_ == muted) return;
+        slot.muted_ = muted;
+        if (muted)
+            slot.disconnectInside();
+        else
+            slot.rewire();
+    });
+}
+
+void SlotBase::setBypass(bool bypass) {
+    applyToLinkGroup([bypass](SlotBase& slot) {
+        if (slot.bypass_ == bypass) return;
+        slot.bypass_ = bypass;
+        slot.rewire();
+    });
+}
+
+void SlotBase::disconnectInside() {
+    InsideView& q = inside();
+    for (std::size_t i = 0; i < q.audioInputCount(); ++i)
+        q.audioInput(i)->disconnectAll();
+    for (std::size_t i = 0; i < q.midiInputCount(); ++i)
+        q.midiInput(i)->disconnectAll();
+    for (std::size_t i = 0; i < q.audioOutputCount(); ++i)
+        q.audioOutput(i)->disconnectAll();
+    for (std::size_t i = 0; i < q.midiOutputCount(); ++i)
+        q.midiOutput(i)->disconnectAll();
+}
+
+void SlotBase::wirePassThrough() {
+    disconnectInside();
+    InsideView& q = inside();
+    for (std::size_t i = 0; i < std::min(q.audioInputCount(), q.audioOutputCount()); ++i)
+        q.audioInput(i)->connect(q.audioOutput(i));
+    for (std::size_t i = 0; i < std::min(q.midiInputCount(), q.midiOutputCount()); ++i)
+        q.midiInput(i)->connect(q.midiOutput(i));
+}
+
+void SlotBase::wireModule() {
+    if (!module_) {
+        wirePassThrough();
+        return;
+    }
+    disconnectInside();
+    InsideView& q = inside();
+    OutsideView& m = module_->outside();
+    const std::size_t k = static_cast<std::size_t>(pinOffset_);
+    for (std::size_t i = 0; i < q.audioInputCount(); ++i)
+        if (i + k < m.audioOutputCount()) q.audioInput(i)->connect(m.audioOutput(i + k));
+    if (k == 0)
+        for (std::size_t i = 0; i < q.midiInputCount() && i < m.midiOutputCount(); ++i)
+            q.midiInput(i)->connect(m.midiOutput(i));
+    for (std::size_t i = 0; i < q.audioOutputCount(); ++i)
+        if (i + k < m.audioInputCount()) m.audioInput(i + k)->connect(q.audioOutput(i));
+    if (k == 0)
+        for (std::size_t i = 0; i < q.midiOutputCount() && i < m.midiInputCount(); ++i)
+            m.midiInput(i)->connect(q.midiOutput(i));
+    if (k == 0 && m.audioInputCount() == 0 && m.audioOutputCount() == 0)
+        for (std::size_t i = 0; i < std::min(q.audioInputCount(), q.audioOutputCount()); ++i)
+            q.audioInput(i)->connect(q.audioOutput(i));
+    if (k == 0 && m.midiInputCount() == 0 && m.midiOutputCount() == 0)
+        for (std::size_t i = 0; i < std::min(q.midiInputCount(), q.midiOutputCount()); ++i)
+            q.midiInput(i)->connect(q.midiOutput(i));
+}
+
+void SlotBase::rewire() {
+    if (muted_) {
+        disconnectInside();
+        return;
+    }
+    if (!bypass_) {
+        wireModule();
+        return;
+    }
+    const bool source =
+        module_ && module_->outside().audioInputCount() == 0 && module_->outside().audioOutputCount() > 0;
+    if (source)
+        disconnectInside();
+    else
+        wirePassThrough();
+}
+
+void DefaultSlot::attach(Structure* parent, std::int32_t kind) {
+    SlotBase::attach(parent, kind);
+    resizePins(1, 1, 1, 1);
+}
+
+bool linkSlot(SlotBase* slot, SlotBase* master, std::uint64_t offset) {
+    if (!slot || !master || slot == master) return false;
+    if (slot->module_ != master->module()) slot->removeModule();
+    slot->linkMaster_ = master;
+    slot->setModule(master->module());
+    slot->pinOffset_ = offset;
+    master->addLinkedSlot(slot);
+    slot->wireModule();
+    return true;
+}
+
+} // namespace OV::V2IMPORT::DESC

@@ -1,0 +1,231 @@
+// Throughput layers: their views, pin lists, path steps and the 'lays' layout chunk.
+#include "importer/model/ThroughputLayer_V2IMPORT.h"
+
+#include "gp/Stream_GP.h"
+#include "importer/framework/ImporterGlobals_V2IMPORT.h"
+
+namespace OV::V2IMPORT::DESC {
+
+namespace {
+// A document asking for more pins than this in one list is treated as damaged.
+constexpr std::uint32_t maximumLayoutPins = 4096;
+} // namespace
+
+std::size_t ThroughputLayerView::audioInputCount() const {
+    return layer_ ? audioInputList()->count() : 0;
+}
+std::size_t ThroughputLayerView::audioOutputCount() const {
+    return layer_ ? audioOutputList()->count() : 0;
+}
+std::size_t ThroughputLayerView::midiInputCount() const {
+    return layer_ ? midiInputList()->count() : 0;
+}
+std::size_t ThroughputLayerView::midiOutputCount() const {
+    return layer_ ? midiOutputList()->count() : 0;
+}
+
+bool ThroughputLayerView::removeFrom(PinListBase* list, std::size_t index) {
+    if (!layer_ || index >= list->count()) return false;
+    layer_->notify(eMessageBeforeRemove);
+    list->removeAt(index);
+    layer_->notify(eMessageAfterRemove);
+    return true;
+}
+
+bool ThroughputLayerView::removeAudioOutput(std::size_t index) {
+    return layer_ && removeFrom(audioOutputList(), index);
+}
+bool ThroughputLayerView::removeAudioInput(std::size_t index) {
+    return layer_ && removeFrom(audioInputList(), index);
+}
+bool ThroughputLayerView::removeMidiOutput(std::size_t index) {
+    return layer_ && removeFrom(midiOutputList(), index);
+}
+bool ThroughputLayerView::removeMidiInput(std::size_t index) {
+    return layer_ && removeFrom(midiInputList(), index);
+}
+
+InputPin* ThroughputLayerView::audioInput(std::size_t index) const {
+    return layer_ ? audioInputList()->inputAt(index) : nullptr;
+}
+OutputPin* ThroughputLayerView::audioOutput(std::size_t index) const {
+    return layer_ ? audioOutputList()->outputAt(index) : nullptr;
+}
+InputPin* ThroughputLayerView::midiInput(std::size_t index) const {
+    return layer_ ? midiInputList()->inputAt(index) : nullptr;
+}
+OutputPin* ThroughputLayerView::midiOutput(std::size_t index) const {
+    return layer_ ? midiOutputList()->outputAt(index) : nullptr;
+}
+
+PinListBase* ThroughputLayer::OutsideView::audioInputList() const {
+    return &layer()->audioInputs();
+}
+PinListBase* ThroughputLayer::OutsideView::audioOutputList() const {
+    return &layer()->audioOutputs();
+}
+PinListBase* ThroughputLayer::OutsideView::midiInputList() const {
+    return &layer()->midiInputs();
+}
+PinListBase* ThroughputLayer::OutsideView::midiOutputList() const {
+    return &layer()->midiOutputs();
+}
+PinListBase* ThroughputLayer::InsideView::audioInputList() const {
+    return &layer()->audioOutputs();
+}
+PinListBase* ThroughputLayer::InsideView::audioOutputList() const {
+    return &layer()->audioInputs();
+}
+PinListBase* ThroughputLayer::InsideView::midiInputList() const {
+    return &layer()->midiOutputs();
+}
+PinListBase* ThroughputLayer::InsideView::midiOutputList() const {
+    return &layer()->midiInputs();
+}
+
+bool ThroughputLayer::OutsideView::insertAudioOutput(std::size_t index) {
+    ThroughputLayer* owner = layer();
+    if (!owner || index > owner->audioOutputs().count()) return false;
+    owner->notify(eMessageBeforeInsert);
+    owner->audioOutputs().createPairAt(index, owner);
+    owner->notify(eMessageAfterInsert);
+    return true;
+}
+
+bool ThroughputLayer::OutsideView::insertMidiOutput(std::size_t index) {
+    ThroughputLayer* owner = layer();
+    if (!owner || index > owner->midiOutputs().count()) return false;
+    owner->notify(eMessageBeforeInsert);
+    owner->midiOutputs().createPairAt(index, owner);
+    owner->notify(eMessageAfterInsert);
+    return true;
+}
+
+ThroughputLayer::~ThroughputLayer() = default;
+
+void releaseGraphObject(ThroughputLayer* layer) {
+    if (!layer) return;
+    std::lock_guard<std::recursive_mutex> lock(importerMutex);
+    layer->markReleased();
+    if (layer->Publisher::state() != TOOLS::InitDeInitObjectBase::StateDeinitialising) layer->deinit();
+    delete layer;
+}
+
+void ThroughputLayer::deinit() {
+    if (PropertyOwner::state() == StateInitialised) PropertyOwner::deinit();
+    if (ParameterOwner::state() == StateInitialised) ParameterOwner::deinit();
+    if (Publisher::state() == StateInitialised) Publisher::deinit();
+    audioInputs_.clear();
+    audioOutputs_.clear();
+    midiInputs_.clear();
+    midiOutputs_.clear();
+}
+
+void ThroughputLayer::attachViews(ThroughputLayer* parent, Engine* engine) {
+    inside_.setLayer(this);
+    outside_.setLayer(this);
+    parent_ = parent;
+    engine_ = engine;
+}
+
+std::string ThroughputLayer::className() const {
+    return parent_ ? parent_->className() : std::string();
+}
+
+void ThroughputLayer::outputPinName(const OutputPin&, std::string& text) const {
+    text = "None";
+}
+void ThroughputLayer::inputPinName(const InputPin&, std::string& text) const {
+    text = "None";
+}
+
+void ThroughputLayer::propagate() {
+    for (std::size_t i = 0; i < childCount(); ++i)
+        if (ThroughputLayer* layer = child(i)) layer->propagate();
+}
+
+void ThroughputLayer::writeLayout(GP::Stream& stream) {
+    stream.writeUInt32(layoutChunkTag);
+    stream.writeUInt32(1);
+    stream.writeUInt32(static_cast<std::uint32_t>(audioInputs_.count()));
+    stream.writeUInt32(static_cast<std::uint32_t>(audioOutputs_.count()));
+    stream.writeUInt32(static_cast<std::uint32_t>(midiInputs_.count()));
+    stream.writeUInt32(static_cast<std::uint32_t>(midiOutputs_.count()));
+}
+
+bool ThroughputLayer::readLayout(GP::Stream& stream) {
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != layoutChunkTag || version != 1) return false;
+    std::uint32_t counts[4];
+    for (std::uint32_t& count : counts)
+        count = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    for (std::uint32_t count : counts)
+        if (count > maximumLayoutPins) return false;
+    resizePins(counts[0], counts[1], counts[2], counts[3]);
+    return true;
+}
+
+void ThroughputLayer::resizePins(std::size_t audioInputs, std::size_t audioOutputs, std::size_t midiInputs,
+                                 std::size_t midiOutputs) {
+    audioInputs_.resize(audioInputs, this);
+    audioOutputs_.resize(audioOutputs, this);
+    midiInputs_.resize(midiInputs, this);
+    midiOutputs_.resize(midiOutputs, this);
+}
+
+void ThroughputLayer::notify(int message) {
+    if (Publisher::state() == StateInitialised) publish(this, message, nullptr, AB::eThreadImmediate);
+}
+
+ThroughputPinBase* ThroughputLayer::pinPairAt(std::uint64_t number) const {
+    for (const PinListBase* list :
+         {static_cast<const PinListBase*>(&audioInputs_), static_cast<const PinListBase*>(&audioOutputs_),
+          static_cast<const PinListBase*>(&midiInputs_), static_cast<const PinListBase*>(&midiOutputs_)}) {
+        if (number < list->count()) return list->at(static_cast<std::size_t>(number));
+        number -= list->count();
+    }
+    return nullptr;
+}
+
+std::uint64_t ThroughputLayer::indexOfChild(const TreePathSection* section) const {
+    if (!section) return 0;
+    switch (section->sectionKind()) {
+    case eSectionLayer:
+        for (std::size_t i = 0; i < childCount(); ++i)
+            if (child(i) == section) return i;
+        return 0;
+    case eSectionOutputPin:
+    case eSectionInputPin: {
+        std::uint64_t number = 0;
+        for (const PinListBase* list :
+             {static_cast<const PinListBase*>(&audioInputs_), static_cast<const PinListBase*>(&audioOutputs_),
+              static_cast<const PinListBase*>(&midiInputs_), static_cast<const PinListBase*>(&midiOutputs_)})
+            for (std::size_t i = 0; i < list->count(); ++i, ++number)
+                if (list->inputAt(i) == section || list->outputAt(i) == section) return number;
+        return 0;
+    }
+    default:
+        return variableIndexOfChild(section);
+    }
+}
+
+TreePathSection* ThroughputLayer::childSection(std::int32_t kind, std::uint64_t index) const {
+    switch (kind) {
+    case eSectionLayer:
+        return index < childCount() ? child(static_cast<std::size_t>(index)) : nullptr;
+    case eSectionOutputPin: {
+        ThroughputPinBase* pair = pinPairAt(index);
+        return pair ? &pair->outputPin() : nullptr;
+    }
+    case eSectionInputPin: {
+        ThroughputPinBase* pair = pinPairAt(index);
+        return pair ? &pair->inputPin() : nullptr;
+    }
+    default:
+        return variableChildSection(kind, index);
+    }
+}
+
+} // namespace OV::V2IMPORT::DESC
