@@ -7,10 +7,14 @@
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/modules/LFOMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/modules/StepperMotion_DSP.h"
 
 #include <algorithm>
 #include <bit>
@@ -1032,6 +1036,20 @@ void HalvionAudio::initEffectDefaults() {
     set(179, 0.0f);
     set(176, 1.0f);
     set(178, 1.0f);
+    for (Saturn& slot : masterEQ.slots)
+        slot.clearSlots();
+    for (SingleMasterEffect& effect : masterEffects)
+        for (Saturn& slot : effect.slots)
+            slot.clearSlots();
+    for (SingleInsert& insert : inserts) {
+        insert.slot1.clearSlots();
+        insert.slot2.clearSlots();
+    }
+    for (FilterPack::Filter& f : voiceFilters.filters) {
+        f.cutoff.clearSlots();
+        f.bandwidth.clearSlots();
+        f.resonance.clearSlots();
+    }
 }
 
 void HalvionAudio::initRoutingDefaults() {
@@ -1075,11 +1093,60 @@ void HalvionAudio::initRoutingDefaults() {
 }
 
 void HalvionAudio::initMotionDefaults() {
+    auto set = [this](int32_t id, float v) {
+        if (instrument) instrument->setParameter(id, v, originUserInterface);
+    };
+    // From the attack time on: the envelope rises at once to full level and holds it while the key
+    // is down, so the initial sound plays through its amplitude envelope.
+    constexpr float envelopeLevels[EnvelopeMotion::saturnCount - 1] = {0.05f, 1.0f, 0.5f, 0.5f,
+                                                                        0.5f,  1.0f, 0.0f, 0.1f};
+    for (int32_t e = 0; e < envelopeCount; ++e) {
+        EnvelopeMotion& env = envelope(e);
+        env.setMorphShape(0, 0);
+        env.setMorphShape(1, 0);
+        env.setLoopCount(1);
+        env.setGateMode(EnvelopeMotion::gateReleaseAtNoteOff);
+        env.setFromZero(true);
+        env.setLinear(false);
+        for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k)
+            env.saturn(k).clearSlots();
+        for (int32_t k = 1; k < EnvelopeMotion::saturnCount; ++k)
+            set(EnvelopeMotion::firstSaturnParameter + 4 * k + e, envelopeLevels[k - 1]);
+    }
     for (int32_t slot = 0; slot < motionSlots; ++slot) {
-        if (instrument) {
-            instrument->setParameter(145 + slot, 1.0f, originUserInterface);
-            instrument->setParameter(78 + slot, 1.0f, originUserInterface);
+        MotionBase& motion = motionSlot(slot);
+        for (Saturn* s : {&motion.rateSaturn, &motion.ampSaturn, static_cast<Saturn*>(&motion.crossfadeSaturn),
+                          static_cast<Saturn*>(&motion.levelSaturn)})
+            s->clearSlots();
+        set(58 + slot, 1.0f);
+        set(62 + slot, 0.5f);
+        set(66 + slot, 1.0f);
+        set(70 + slot, 0.0f);
+        setMotionRangeStart(slot, 0);
+        setMotionRangeEnd(slot, StepperBaseMotion::stepCount - 1);
+        set(74 + slot, 0.0f);
+        set(145 + slot, 1.0f);
+        set(78 + slot, 1.0f);
+        for (int32_t s = 0; s < StepperBaseMotion::stepCount; ++s) {
+            StepperMotion& stepper = *stepperMotions[slot];
+            stepper.setStepValue(s, 0.0f, originUserInterface);
+            stepper.setStepGlide(s, false, originUserInterface);
+            stepper.setStepAmp(s, false, originUserInterface);
+            PerformerMotion& performer = *performerMotions[slot];
+            for (int32_t k = 0; k < 2; ++k) {
+                performer.setStepShape(s, k, 0, originUserInterface);
+                performer.setStepShapeLevel(s, k, 0.0f, originUserInterface);
+            }
+            performer.setStepCrossfade(s, false, originUserInterface);
+            performer.setStepAmp(s, false, originUserInterface);
         }
+        LFOMotion& lfo = *lfoMotions[slot];
+        for (int32_t k = 0; k < 2; ++k) {
+            lfo.setPhase(k, 0.0f, originUserInterface);
+            lfo.setCurveShape(k, 0, originUserInterface);
+        }
+        internalEnvelope(slot).setAttack(0.5f, originUserInterface);
+        internalEnvelope(slot).setDecay(0.5f, originUserInterface);
     }
     const int32_t types[motionSlots] = {MotionType::lfo, MotionType::lfo, MotionType::performer,
                                         MotionType::stepper};
@@ -1109,14 +1176,22 @@ void HalvionAudio::initSourceDefaults() {
     set(158, 1.0f);
     set(161, 1.0f);
     set(164, 1.0f);
+    // The first wavetable of the display order and the oscillators' own starting mode.
+    for (int32_t n = 0; n < 3; ++n) {
+        set(159 + 3 * n, 0.0f);
+        set(160 + 3 * n, oscillatorModeToValue(WavetableOSC::modeBendUp));
+    }
     for (Saturn* slot :
          {&modOscPitch, &modOscRingMod, &modOscPhase, &modOscPosition, &modOscFilterFm, &pan,
           static_cast<Saturn*>(&unisonPitchCrossfade), static_cast<Saturn*>(&unisonPositionCrossfade),
-          static_cast<Saturn*>(&unisonPanCrossfade), &glideTime})
+          static_cast<Saturn*>(&unisonPanCrossfade), &glideTime, &vibrato.rateSaturn, &vibrato.depthSaturn})
         slot->clearSlots();
     unisonPanCrossfade.setBaseValue(0.5f);
+    set(193, 0.0f);
     ampGain.clearSlots();
     bypassGain.clearSlots();
+    internalEnvelope(internalEnvelopeCount - 1).setAttack(0.5f, originUserInterface);
+    internalEnvelope(internalEnvelopeCount - 1).setDecay(0.5f, originUserInterface);
 }
 
 } // namespace OV::HALVION
