@@ -5,6 +5,8 @@
 #include "platform/vector/RealDft.h"
 
 #include <cmath>
+#include <complex>
+#include <algorithm>
 #include <cstddef>
 #include <numbers>
 #include <vector>
@@ -30,6 +32,22 @@ inline double fundamentalOf(std::vector<float> block, double rate) {
                  c = std::log(magnitude[peak + 1] + 1e-12);
     const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
     return (static_cast<double>(peak) + offset) * rate / static_cast<double>(n);
+}
+
+// The complex amplitude of the tone at `hz` in the last whole cycles of `block` (at most `cycles` of
+// them): one bin of the DFT over those cycles, scaled so that a sine of amplitude a gives |a|.
+inline std::complex<double> toneAt(const std::vector<float>& block, double hz, double rate, int cycles) {
+    size_t n = static_cast<size_t>(std::lround(cycles * rate / hz));
+    while (n > block.size() && cycles > 1)
+        n = static_cast<size_t>(std::lround(--cycles * rate / hz));
+    n = std::min(n, block.size());
+    const size_t first = block.size() - n;
+    std::complex<double> sum = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double phase = 2.0 * std::numbers::pi * hz * static_cast<double>(first + i) / rate;
+        sum += static_cast<double>(block[first + i]) * std::polar(1.0, -phase);
+    }
+    return sum * (2.0 / static_cast<double>(n));
 }
 
 } // namespace OV::HALVION::TEST
