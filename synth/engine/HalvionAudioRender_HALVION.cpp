@@ -185,8 +185,6 @@ void loadSectionInputs(HalvionAudio& engine, int32_t g) {
         f.resonance = value(engine.filterSmoother, 4 + n);
         group.inserts[n].amount = value(engine.insertSmoother, n);
         group.inserts[n].drive = value(engine.insertSmoother, 2 + n);
-        // The frequency shifter shifts by the distance of its pitch from the voice's key.
-        group.inserts[n].referencePitch = engine.inserts[n].groups[g].value(SingleInsert::keyValueIndex);
     }
     ModulationOscillatorLanes& m = group.modulation;
     m.pitch = value(engine.modSmoother, 0);
