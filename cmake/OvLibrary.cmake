@@ -26,6 +26,11 @@
 option(OV_WERROR "Treat compiler warnings as errors" OFF)
 if(OV_WERROR)
   add_compile_options(-Werror)
+  # Under ThreadSanitizer GCC warns for every atomic_thread_fence it inlines, also the fences of
+  # system headers (asio): a limit of the tool that stays a warning.
+  if(OV_TSAN)
+    add_compile_options(-Wno-error=tsan)
+  endif()
 endif()
 
 function(ov_library name)
