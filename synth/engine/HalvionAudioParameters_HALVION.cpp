@@ -3,6 +3,7 @@
 // slow tick applies what they marked. Setters that change a module's structure hand themselves to
 // the main thread when they are reached from the audio thread.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/modules/ParameterConversions_DSP.h"
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
@@ -33,51 +34,9 @@ float clamp01(float v) {
 }
 
 // Global control slot of the plain per-id setters.
-int32_t globalSlotOf(int32_t id) {
-    switch (id) {
-    case 23:
-        return 5;
-    case 24:
-        return 3;
-    case 26:
-        return 4;
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-        return id - 21;
-    case 33:
-        return 22;
-    case 34:
-        return 24;
-    case 35:
-        return 26;
-    case 36:
-        return 23;
-    case 37:
-        return 25;
-    case 38:
-        return 27;
-    case 39:
-        return 6;
-    case 40:
-        return 12;
-    case 41:
-        return 14;
-    case 42:
-        return 13;
-    case 43:
-        return 15;
-    case 54:
-        return 7;
-    case 56:
-        return 36;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
+
+static_assert(parameterIdCount == HalvionAudio::parameterCount);
 
 // The table ------------------------------------------------------------------------------------------
 
@@ -209,7 +168,7 @@ bool HalvionAudio::onEvent(uint32_t id, const void* data) {
 
 bool HalvionAudio::setMacroValue(int32_t id, float value) {
     if (id < 0 || id >= macroCount) return false;
-    globalControls.setTarget(28 + id, value);
+    globalControls.setTarget(globalSlotOf(id), value);
     return true;
 }
 
@@ -222,17 +181,13 @@ bool HalvionAudio::setOscillatorParameter(int32_t id, float value) {
         wavetableOsc.oscillators[oscillator].pitch.setBaseValue((value - 0.5f) * 1.007874f);
         break;
     case 1:
-        globalControls.setTarget(16 + oscillator, value);
-        break;
     case 2:
-        globalControls.setTarget(19 + oscillator, value);
-        break;
     case 3:
-        globalControls.setTarget(oscillator, value);
+        globalControls.setTarget(globalSlotOf(id), value);
         break;
     default:
-        gainSmoother.setTarget(2 * oscillator, std::min(2.0f * value, 1.0f));
-        gainSmoother.setTarget(2 * oscillator + 1, std::min(2.0f - 2.0f * value, 1.0f));
+        gainSmoother.setTarget(gainLaneOf(id), std::min(2.0f * value, 1.0f));
+        gainSmoother.setTarget(gainLaneOf(id) + 1, std::min(2.0f - 2.0f * value, 1.0f));
         break;
     }
     return true;
@@ -300,18 +255,18 @@ void HalvionAudio::setClampedGlobalSlot(int32_t id, float value, int32_t) {
     globalControls.setTarget(globalSlotOf(id), clamp01(value));
 }
 
-void HalvionAudio::setNoiseRouting(int32_t, float value, int32_t) {
+void HalvionAudio::setNoiseRouting(int32_t id, float value, int32_t) {
     const float a = std::min(2.0f * value, 1.0f);
     const float b = std::min(2.0f - 2.0f * value, 1.0f);
-    gainSmoother.setTarget(6, a * a);
-    gainSmoother.setTarget(7, b * b);
+    gainSmoother.setTarget(gainLaneOf(id), a * a);
+    gainSmoother.setTarget(gainLaneOf(id) + 1, b * b);
 }
 
-void HalvionAudio::setFeedbackRouting(int32_t, float value, int32_t) {
+void HalvionAudio::setFeedbackRouting(int32_t id, float value, int32_t) {
     const float a = std::min(2.0f * value, 1.0f);
     const float b = std::min(2.0f - 2.0f * value, 1.0f);
-    gainSmoother.setTarget(8, 4.0f * a * a);
-    gainSmoother.setTarget(9, 4.0f * b * b);
+    gainSmoother.setTarget(gainLaneOf(id), 4.0f * a * a);
+    gainSmoother.setTarget(gainLaneOf(id) + 1, 4.0f * b * b);
 }
 
 void HalvionAudio::setModOscPitchParameter(int32_t, float value, int32_t) {
@@ -321,16 +276,16 @@ void HalvionAudio::setModOscPitchParameter(int32_t, float value, int32_t) {
 
 void HalvionAudio::setFilterGain(int32_t id, float value, int32_t) {
     const float v = clamp01(value);
-    gainSmoother.setTarget(id == 52 ? 10 : 11, v * v);
+    gainSmoother.setTarget(gainLaneOf(id), v * v);
 }
 
 void HalvionAudio::setBypassGainParameter(int32_t, float value, int32_t) {
     OV::DSP::relaxedStore(bypassLevel, clamp01(value));
 }
 
-void HalvionAudio::setMasterVolume(int32_t, float value, int32_t) {
+void HalvionAudio::setMasterVolume(int32_t id, float value, int32_t) {
     const float v = clamp01(value);
-    gainSmoother.setTarget(12, v * v);
+    gainSmoother.setTarget(gainLaneOf(id), v * v);
 }
 
 void HalvionAudio::setSaturnBase(int32_t id, float value, int32_t) {
@@ -628,16 +583,16 @@ void HalvionAudio::setPitchBend(float bend) {
     if (std::isnan(bend)) return;
     bend = std::clamp(bend, -1.0f, 1.0f);
     pitchBendOffset = bend * (bend >= 0.0f ? pitchBendUpOctaves : pitchBendDownOctaves);
-    globalControls.setTarget(38, pitchBendOffset + tuneOffset);
+    globalControls.setTarget(GlobalSlot::pitchOffset, pitchBendOffset + tuneOffset);
 }
 
 void HalvionAudio::setChannelPressure(int32_t value) {
-    globalControls.setTarget(37, static_cast<float>(std::clamp(value, 0, 127)) * 0.007874016f);
+    globalControls.setTarget(GlobalSlot::channelPressure, static_cast<float>(std::clamp(value, 0, 127)) * 0.007874016f);
 }
 
 void HalvionAudio::setChannelPressureValue(float value) {
     if (std::isnan(value)) return;
-    globalControls.setTarget(37, clamp01(value));
+    globalControls.setTarget(GlobalSlot::channelPressure, clamp01(value));
 }
 
 void HalvionAudio::setSustainPedal(bool down, int32_t origin) {

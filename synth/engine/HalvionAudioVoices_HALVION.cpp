@@ -3,6 +3,7 @@
 // replaced by the last voice. Audio thread only; nothing here allocates (the voice key list has
 // its room reserved).
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterTable_HALVION.h"
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
@@ -143,10 +144,10 @@ void HalvionAudio::clearVoice(int32_t voice) {
     const int32_t groupEnd = (voice / 4 + 1) * 4;
     for (int32_t lane = voice; lane < groupEnd; ++lane) {
         if (SaturnModulator* pressure = sources[Source::pressure])
-            pressure->output[lane] = globalControls.value(37);
+            pressure->output[lane] = globalControls.value(GlobalSlot::channelPressure);
         for (int32_t m = 0; m < macroCount; ++m)
             if (SaturnModulator* macro = sources[Source::firstMacro + m])
-                macro->output[lane] = globalControls.value(28 + m);
+                macro->output[lane] = globalControls.value(GlobalSlot::macro + m);
     }
     forEachSmoother([voice](auto& smoother) { smoother.resetVoice(voice); });
     const auto clearFilterAndInserts = [this](int32_t lane) {
