@@ -21,6 +21,18 @@
 #   build-fuzz/bin/ov_media_WaveFileFuzz corpus/WaveFileFuzz -max_total_time=600
 # Headers are included from the repository root or from libs/ovlibs
 # ("gp/Stream_GP.h", "synth/modules/Saturn_DSP.h").
+
+# Warnings are errors where the CI builds set this (scripts/test): the tree builds without one.
+option(OV_WERROR "Treat compiler warnings as errors" OFF)
+if(OV_WERROR)
+  add_compile_options(-Werror)
+  # Under ThreadSanitizer GCC warns for every atomic_thread_fence it inlines, also the fences of
+  # system headers (asio): a limit of the tool that stays a warning.
+  if(OV_TSAN)
+    add_compile_options(-Wno-error=tsan)
+  endif()
+endif()
+
 function(ov_library name)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;BENCH_DEPS;FUZZ_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS

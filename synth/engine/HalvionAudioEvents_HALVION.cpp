@@ -3,6 +3,7 @@
 // settings other threads changed take effect) and the ramp step every two samples.
 // Audio thread only, except countUiTick; no step locks or allocates.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterTable_HALVION.h"
 
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
@@ -131,32 +132,32 @@ void HalvionAudio::distributeGlobalControls() {
     Saturn* const plain[] = {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2], &noiseAmp,
                              &feedbackAmp,      &noiseColor,       &serialParallel,   &filterCrossfade,
                              &modOscRingMod,    &modOscPhase,      &modOscPosition,   &modOscFilterFm};
-    for (int32_t s = 0; s < 12; ++s)
+    for (int32_t s = 0; s <= GlobalSlot::modOscFilterFm; ++s)
         plain[s]->setBaseValue(g.value(s));
     // Insert 1 and 2 first parameters, then their second parameters.
     Saturn* const insertParameters[] = {&inserts[0].slot1, &inserts[1].slot1, &inserts[0].slot2,
                                         &inserts[1].slot2};
     for (int32_t k = 0; k < 4; ++k)
-        insertParameters[k]->setBaseValue(g.value(12 + k));
+        insertParameters[k]->setBaseValue(g.value(GlobalSlot::insertFirst + k));
     for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
         WavetableOSC::Oscillator& o = wavetableOsc.oscillators[n];
-        o.position.setBaseValue(g.value(16 + n));
-        o.intensity.setBaseValue(g.value(19 + n));
+        o.position.setBaseValue(g.value(GlobalSlot::oscillatorPosition + n));
+        o.intensity.setBaseValue(g.value(GlobalSlot::oscillatorSecond + n));
     }
     for (int32_t n = 0; n < FilterPack::filterCount; ++n) {
         FilterPack::Filter& f = voiceFilters.filters[n];
-        f.cutoff.setBaseValue(g.value(22 + n));
+        f.cutoff.setBaseValue(g.value(GlobalSlot::filterCutoff + n));
         // Bandwidth and resonance never go below 0.
-        f.bandwidth.setBaseValue(std::max(g.value(24 + n), 0.0f));
-        f.resonance.setBaseValue(std::max(g.value(26 + n), 0.0f));
+        f.bandwidth.setBaseValue(std::max(g.value(GlobalSlot::filterBandwidth + n), 0.0f));
+        f.resonance.setBaseValue(std::max(g.value(GlobalSlot::filterResonance + n), 0.0f));
     }
-    pan.setBaseValue(g.value(36));
+    pan.setBaseValue(g.value(GlobalSlot::pan));
     for (int32_t m = 0; m < macroCount; ++m)
         if (SaturnModulator* macro = sources[Source::firstMacro + m])
-            std::fill(std::begin(macro->output), std::end(macro->output), g.value(28 + m));
+            std::fill(std::begin(macro->output), std::end(macro->output), g.value(GlobalSlot::macro + m));
     if (SaturnModulator* pressure = sources[Source::pressure])
-        std::fill(std::begin(pressure->output), std::end(pressure->output), g.value(37));
-    pitchOffset = Float4(g.value(38));
+        std::fill(std::begin(pressure->output), std::end(pressure->output), g.value(GlobalSlot::channelPressure));
+    pitchOffset = Float4(g.value(GlobalSlot::pitchOffset));
 }
 
 void HalvionAudio::updatePeakMeter() {
@@ -234,7 +235,7 @@ void HalvionAudio::slowUpdate() {
         if (bits & 2) pitchBendDownOctaves = -relaxedLoad(pitchBendDownSemitones) / 12.0f;
         if (bits & 4) pitchBendUpOctaves = relaxedLoad(pitchBendUpSemitones) / 12.0f;
         markForRefresh(refreshSettings, originAnyThread);
-        globalControls.setTarget(38, pitchBendOffset + tuneOffset);
+        globalControls.setTarget(GlobalSlot::pitchOffset, pitchBendOffset + tuneOffset);
     }
     if (retriggerChanged.exchange(0, std::memory_order_acq_rel) != 0) {
         oscillatorRetrigger = relaxedLoad(pendingOscillatorRetrigger);

@@ -3,14 +3,19 @@
 // slow tick applies what they marked. Setters that change a module's structure hand themselves to
 // the main thread when they are reached from the audio thread.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/modules/ParameterConversions_DSP.h"
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/modules/LFOMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/modules/StepperMotion_DSP.h"
 
 #include <algorithm>
 #include <bit>
@@ -29,51 +34,9 @@ float clamp01(float v) {
 }
 
 // Global control slot of the plain per-id setters.
-int32_t globalSlotOf(int32_t id) {
-    switch (id) {
-    case 23:
-        return 5;
-    case 24:
-        return 3;
-    case 26:
-        return 4;
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-        return id - 21;
-    case 33:
-        return 22;
-    case 34:
-        return 24;
-    case 35:
-        return 26;
-    case 36:
-        return 23;
-    case 37:
-        return 25;
-    case 38:
-        return 27;
-    case 39:
-        return 6;
-    case 40:
-        return 12;
-    case 41:
-        return 14;
-    case 42:
-        return 13;
-    case 43:
-        return 15;
-    case 54:
-        return 7;
-    case 56:
-        return 36;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
+
+static_assert(parameterIdCount == HalvionAudio::parameterCount);
 
 // The table ------------------------------------------------------------------------------------------
 
@@ -205,7 +168,7 @@ bool HalvionAudio::onEvent(uint32_t id, const void* data) {
 
 bool HalvionAudio::setMacroValue(int32_t id, float value) {
     if (id < 0 || id >= macroCount) return false;
-    globalControls.setTarget(28 + id, value);
+    globalControls.setTarget(globalSlotOf(id), value);
     return true;
 }
 
@@ -218,17 +181,13 @@ bool HalvionAudio::setOscillatorParameter(int32_t id, float value) {
         wavetableOsc.oscillators[oscillator].pitch.setBaseValue((value - 0.5f) * 1.007874f);
         break;
     case 1:
-        globalControls.setTarget(16 + oscillator, value);
-        break;
     case 2:
-        globalControls.setTarget(19 + oscillator, value);
-        break;
     case 3:
-        globalControls.setTarget(oscillator, value);
+        globalControls.setTarget(globalSlotOf(id), value);
         break;
     default:
-        gainSmoother.setTarget(2 * oscillator, std::min(2.0f * value, 1.0f));
-        gainSmoother.setTarget(2 * oscillator + 1, std::min(2.0f - 2.0f * value, 1.0f));
+        gainSmoother.setTarget(gainLaneOf(id), std::min(2.0f * value, 1.0f));
+        gainSmoother.setTarget(gainLaneOf(id) + 1, std::min(2.0f - 2.0f * value, 1.0f));
         break;
     }
     return true;
@@ -296,18 +255,18 @@ void HalvionAudio::setClampedGlobalSlot(int32_t id, float value, int32_t) {
     globalControls.setTarget(globalSlotOf(id), clamp01(value));
 }
 
-void HalvionAudio::setNoiseRouting(int32_t, float value, int32_t) {
+void HalvionAudio::setNoiseRouting(int32_t id, float value, int32_t) {
     const float a = std::min(2.0f * value, 1.0f);
     const float b = std::min(2.0f - 2.0f * value, 1.0f);
-    gainSmoother.setTarget(6, a * a);
-    gainSmoother.setTarget(7, b * b);
+    gainSmoother.setTarget(gainLaneOf(id), a * a);
+    gainSmoother.setTarget(gainLaneOf(id) + 1, b * b);
 }
 
-void HalvionAudio::setFeedbackRouting(int32_t, float value, int32_t) {
+void HalvionAudio::setFeedbackRouting(int32_t id, float value, int32_t) {
     const float a = std::min(2.0f * value, 1.0f);
     const float b = std::min(2.0f - 2.0f * value, 1.0f);
-    gainSmoother.setTarget(8, 4.0f * a * a);
-    gainSmoother.setTarget(9, 4.0f * b * b);
+    gainSmoother.setTarget(gainLaneOf(id), 4.0f * a * a);
+    gainSmoother.setTarget(gainLaneOf(id) + 1, 4.0f * b * b);
 }
 
 void HalvionAudio::setModOscPitchParameter(int32_t, float value, int32_t) {
@@ -317,16 +276,16 @@ void HalvionAudio::setModOscPitchParameter(int32_t, float value, int32_t) {
 
 void HalvionAudio::setFilterGain(int32_t id, float value, int32_t) {
     const float v = clamp01(value);
-    gainSmoother.setTarget(id == 52 ? 10 : 11, v * v);
+    gainSmoother.setTarget(gainLaneOf(id), v * v);
 }
 
 void HalvionAudio::setBypassGainParameter(int32_t, float value, int32_t) {
     OV::DSP::relaxedStore(bypassLevel, clamp01(value));
 }
 
-void HalvionAudio::setMasterVolume(int32_t, float value, int32_t) {
+void HalvionAudio::setMasterVolume(int32_t id, float value, int32_t) {
     const float v = clamp01(value);
-    gainSmoother.setTarget(12, v * v);
+    gainSmoother.setTarget(gainLaneOf(id), v * v);
 }
 
 void HalvionAudio::setSaturnBase(int32_t id, float value, int32_t) {
@@ -624,16 +583,16 @@ void HalvionAudio::setPitchBend(float bend) {
     if (std::isnan(bend)) return;
     bend = std::clamp(bend, -1.0f, 1.0f);
     pitchBendOffset = bend * (bend >= 0.0f ? pitchBendUpOctaves : pitchBendDownOctaves);
-    globalControls.setTarget(38, pitchBendOffset + tuneOffset);
+    globalControls.setTarget(GlobalSlot::pitchOffset, pitchBendOffset + tuneOffset);
 }
 
 void HalvionAudio::setChannelPressure(int32_t value) {
-    globalControls.setTarget(37, static_cast<float>(std::clamp(value, 0, 127)) * 0.007874016f);
+    globalControls.setTarget(GlobalSlot::channelPressure, static_cast<float>(std::clamp(value, 0, 127)) * 0.007874016f);
 }
 
 void HalvionAudio::setChannelPressureValue(float value) {
     if (std::isnan(value)) return;
-    globalControls.setTarget(37, clamp01(value));
+    globalControls.setTarget(GlobalSlot::channelPressure, clamp01(value));
 }
 
 void HalvionAudio::setSustainPedal(bool down, int32_t origin) {
@@ -1032,6 +991,20 @@ void HalvionAudio::initEffectDefaults() {
     set(179, 0.0f);
     set(176, 1.0f);
     set(178, 1.0f);
+    for (Saturn& slot : masterEQ.slots)
+        slot.clearSlots();
+    for (SingleMasterEffect& effect : masterEffects)
+        for (Saturn& slot : effect.slots)
+            slot.clearSlots();
+    for (SingleInsert& insert : inserts) {
+        insert.slot1.clearSlots();
+        insert.slot2.clearSlots();
+    }
+    for (FilterPack::Filter& f : voiceFilters.filters) {
+        f.cutoff.clearSlots();
+        f.bandwidth.clearSlots();
+        f.resonance.clearSlots();
+    }
 }
 
 void HalvionAudio::initRoutingDefaults() {
@@ -1075,11 +1048,60 @@ void HalvionAudio::initRoutingDefaults() {
 }
 
 void HalvionAudio::initMotionDefaults() {
+    auto set = [this](int32_t id, float v) {
+        if (instrument) instrument->setParameter(id, v, originUserInterface);
+    };
+    // From the attack time on: the envelope rises at once to full level and holds it while the key
+    // is down, so the initial sound plays through its amplitude envelope.
+    constexpr float envelopeLevels[EnvelopeMotion::saturnCount - 1] = {0.05f, 1.0f, 0.5f, 0.5f,
+                                                                        0.5f,  1.0f, 0.0f, 0.1f};
+    for (int32_t e = 0; e < envelopeCount; ++e) {
+        EnvelopeMotion& env = envelope(e);
+        env.setMorphShape(0, 0);
+        env.setMorphShape(1, 0);
+        env.setLoopCount(1);
+        env.setGateMode(EnvelopeMotion::gateReleaseAtNoteOff);
+        env.setFromZero(true);
+        env.setLinear(false);
+        for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k)
+            env.saturn(k).clearSlots();
+        for (int32_t k = 1; k < EnvelopeMotion::saturnCount; ++k)
+            set(EnvelopeMotion::firstSaturnParameter + 4 * k + e, envelopeLevels[k - 1]);
+    }
     for (int32_t slot = 0; slot < motionSlots; ++slot) {
-        if (instrument) {
-            instrument->setParameter(145 + slot, 1.0f, originUserInterface);
-            instrument->setParameter(78 + slot, 1.0f, originUserInterface);
+        MotionBase& motion = motionSlot(slot);
+        for (Saturn* s : {&motion.rateSaturn, &motion.ampSaturn, static_cast<Saturn*>(&motion.crossfadeSaturn),
+                          static_cast<Saturn*>(&motion.levelSaturn)})
+            s->clearSlots();
+        set(58 + slot, 1.0f);
+        set(62 + slot, 0.5f);
+        set(66 + slot, 1.0f);
+        set(70 + slot, 0.0f);
+        setMotionRangeStart(slot, 0);
+        setMotionRangeEnd(slot, StepperBaseMotion::stepCount - 1);
+        set(74 + slot, 0.0f);
+        set(145 + slot, 1.0f);
+        set(78 + slot, 1.0f);
+        for (int32_t s = 0; s < StepperBaseMotion::stepCount; ++s) {
+            StepperMotion& stepper = *stepperMotions[slot];
+            stepper.setStepValue(s, 0.0f, originUserInterface);
+            stepper.setStepGlide(s, false, originUserInterface);
+            stepper.setStepAmp(s, false, originUserInterface);
+            PerformerMotion& performer = *performerMotions[slot];
+            for (int32_t k = 0; k < 2; ++k) {
+                performer.setStepShape(s, k, 0, originUserInterface);
+                performer.setStepShapeLevel(s, k, 0.0f, originUserInterface);
+            }
+            performer.setStepCrossfade(s, false, originUserInterface);
+            performer.setStepAmp(s, false, originUserInterface);
         }
+        LFOMotion& lfo = *lfoMotions[slot];
+        for (int32_t k = 0; k < 2; ++k) {
+            lfo.setPhase(k, 0.0f, originUserInterface);
+            lfo.setCurveShape(k, 0, originUserInterface);
+        }
+        internalEnvelope(slot).setAttack(0.5f, originUserInterface);
+        internalEnvelope(slot).setDecay(0.5f, originUserInterface);
     }
     const int32_t types[motionSlots] = {MotionType::lfo, MotionType::lfo, MotionType::performer,
                                         MotionType::stepper};
@@ -1109,14 +1131,22 @@ void HalvionAudio::initSourceDefaults() {
     set(158, 1.0f);
     set(161, 1.0f);
     set(164, 1.0f);
+    // The first wavetable of the display order and the oscillators' own starting mode.
+    for (int32_t n = 0; n < 3; ++n) {
+        set(159 + 3 * n, 0.0f);
+        set(160 + 3 * n, oscillatorModeToValue(WavetableOSC::modeBendUp));
+    }
     for (Saturn* slot :
          {&modOscPitch, &modOscRingMod, &modOscPhase, &modOscPosition, &modOscFilterFm, &pan,
           static_cast<Saturn*>(&unisonPitchCrossfade), static_cast<Saturn*>(&unisonPositionCrossfade),
-          static_cast<Saturn*>(&unisonPanCrossfade), &glideTime})
+          static_cast<Saturn*>(&unisonPanCrossfade), &glideTime, &vibrato.rateSaturn, &vibrato.depthSaturn})
         slot->clearSlots();
     unisonPanCrossfade.setBaseValue(0.5f);
+    set(193, 0.0f);
     ampGain.clearSlots();
     bypassGain.clearSlots();
+    internalEnvelope(internalEnvelopeCount - 1).setAttack(0.5f, originUserInterface);
+    internalEnvelope(internalEnvelopeCount - 1).setDecay(0.5f, originUserInterface);
 }
 
 } // namespace OV::HALVION

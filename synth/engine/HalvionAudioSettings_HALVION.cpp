@@ -44,7 +44,9 @@ MapRead readControllerMap(OV::GP::Stream& stream, ControllerBinding* bindings, i
     for (int32_t i = 0; i < n; ++i) {
         const uint8_t controller = stream.readUInt8();
         const uint16_t parameter = stream.readUInt16();
-        if (!streamGood(stream) || controller >= InstrumentServices::controllerCount) return MapRead::refused;
+        if (!streamGood(stream) || controller >= InstrumentServices::controllerCount ||
+            !HalvionAudio::isInstrumentParameter(parameter))
+            return MapRead::refused;
         bindings[count++] = {controller, parameter};
     }
     if (!streamGood(stream)) return MapRead::refused;
@@ -80,8 +82,9 @@ bool HalvionAudio::writeSettingsChunk(OV::GP::Stream& stream) const {
 
 bool HalvionAudio::readSettingsChunk(OV::GP::Stream& stream) {
     const uint32_t version = stream.readUInt32();
-    if (!streamGood(stream)) return false;
-    bool result = version <= settingsChunkVersion;
+    // A newer chunk may lay its fields out differently: none of them is taken.
+    if (!streamGood(stream) || version > settingsChunkVersion) return false;
+    bool result = true;
 
     if (version >= 6) {
         uint32_t mode = stream.readUInt32();

@@ -3,6 +3,7 @@
 // replaced by the last voice. Audio thread only; nothing here allocates (the voice key list has
 // its room reserved).
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterTable_HALVION.h"
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
@@ -81,8 +82,11 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
     for (int32_t i = 0; i < pitchKeyTrackerCount; ++i)
         track(i, pitchKeyTrackers[i].value(key));
     const float insertKey = pitchKeyTrackers[4].value(key) / 12.0f;
-    for (SingleInsert& insert : inserts)
-        insert.setVoiceKey(voice, insertKey);
+    // The frequency shifter shifts by the distance of its pitch from the voice's key.
+    for (int32_t n = 0; n < 2; ++n) {
+        inserts[n].setVoiceKey(voice, insertKey);
+        setLane(chain.groups[voice / 4].inserts[n].referencePitch, voice % 4, insertKey);
+    }
     for (int32_t j = 0; j < filterKeyTrackerCount; ++j) {
         track(5 + j, filterKeyTrackers[j].value(key));
         track(7 + j, filterKeyTrackers[j].secondValue(key));
@@ -140,10 +144,10 @@ void HalvionAudio::clearVoice(int32_t voice) {
     const int32_t groupEnd = (voice / 4 + 1) * 4;
     for (int32_t lane = voice; lane < groupEnd; ++lane) {
         if (SaturnModulator* pressure = sources[Source::pressure])
-            pressure->output[lane] = globalControls.value(37);
+            pressure->output[lane] = globalControls.value(GlobalSlot::channelPressure);
         for (int32_t m = 0; m < macroCount; ++m)
             if (SaturnModulator* macro = sources[Source::firstMacro + m])
-                macro->output[lane] = globalControls.value(28 + m);
+                macro->output[lane] = globalControls.value(GlobalSlot::macro + m);
     }
     forEachSmoother([voice](auto& smoother) { smoother.resetVoice(voice); });
     const auto clearFilterAndInserts = [this](int32_t lane) {

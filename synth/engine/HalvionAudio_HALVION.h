@@ -148,6 +148,13 @@ class HalvionAudio : public OV::DSP::OldEffectBase, public EngineContext, public
 public:
     using MidiEventList = OV::AB::BeatTickTimeEventList<OV::AB::MidiEvent>;
     static constexpr int32_t parameterCount = 202;
+    // The performance controls: pitch bend, performance control, sustain and sostenuto pedal.
+    static constexpr int32_t firstPerformanceParameter = 1000;
+    static constexpr int32_t lastPerformanceParameter = 1003;
+    static constexpr bool isInstrumentParameter(int32_t id) {
+        return (id >= 0 && id < parameterCount) ||
+               (id >= firstPerformanceParameter && id <= lastPerformanceParameter);
+    }
     static constexpr int32_t pitchKeyTrackerCount = 5;
     static constexpr int32_t filterKeyTrackerCount = 2;
     static constexpr int32_t filterKeyCurveCount = 4;

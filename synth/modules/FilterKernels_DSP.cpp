@@ -5,6 +5,7 @@
 #include "synth/modules/FilterKernels_DSP.h"
 
 #include "synth/modules/ConstantTable_DSP.h"
+#include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/LaneDelayKernels_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
 
@@ -24,10 +25,6 @@ constexpr float ladderWeights[6][5] = {
     {1.0f, -2.0f, 1.0f, 0.0f, 0.0f}, {0.58f, -1.16f, 0.0f, 0.0f, 0.0f}, {0.6f, -2.4f, 7.2f, -9.6f, 4.8f},
 };
 
-// The Acid ladder's fixed corners in radians per second: input high-pass, feedback shelf, output
-// high-pass.
-constexpr float acidCorners[3] = {13350.753f, 1972.9186f, 376.9908f};
-
 // The two normalised coefficients of a state-variable stage at pitch p: 2 n g and n k with
 // g = tan(exp2(p) pi / r) and n = 1 / sqrt(g^2 + k g + 1).
 void stageCoefficients(Float4 pitch, Float4 k, const SampleRateConstants& rate, Float4& gOut, Float4& kOut) {
@@ -46,16 +43,9 @@ void FilterSetup::configure(int32_t newKind, float rate) {
         weights[i] = kind <= FilterKind::doubleNotch ? ladderWeights[kind][i] : 0.0f;
     feedbackHighpass = 6.28318f * 3.0f / r;
 
-    float tangent[3], inverse[3];
-    for (int32_t i = 0; i < 3; ++i) {
-        tangent[i] = tanApprox(Float4(acidCorners[i] / r)).first();
-        inverse[i] = OV::DSP::reciprocal(Float4(tangent[i] + 1.0f)).first();
-    }
-    acidA = Float4(tangent[0] - 1.0f, inverse[0], -0.0232457f * tangent[0], tangent[1] - 1.0f);
-    acidB = Float4(inverse[1], 0.124678f * tangent[1], tangent[2] - 1.0f, inverse[2]);
-
-    // A 5 Hz blocker keeps the lowest notes intact.
-    dcCoefficient = 31.415927f / r;
+    // The Acid ladder's fixed sections and the DC blocker are the filter module's.
+    FilterPack::acidCoefficients(r, acidA, acidB);
+    dcCoefficient = FilterPack::dcBlockCoefficient(r);
     combPole = 62.831898f / r;
 }
 

@@ -13,6 +13,7 @@
 #include "synth/modules/LaneDelayLine_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 
@@ -278,6 +279,8 @@ inline OV::DSP::Float4 processComb(FilterLanes& f, const FilterSetup& setup, OV:
 
 template <int32_t kind>
 OV::DSP::Float4 processKind(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x) {
+    assert(setup.kind == kind ||
+           (kind == FilterKind::none && (setup.kind < 0 || setup.kind >= FilterKind::count)));
     OV::DSP::Float4 y;
     if constexpr (kind >= FilterKind::lowpass4 && kind <= FilterKind::doubleNotch)
         y = DETAIL::processLadder<kind>(f, setup, x);

@@ -133,6 +133,10 @@ void FilterPack::acidCoefficients(float rate, Float4& first, Float4& second) {
     second = Float4(g.lane(1), t.lane(1) * 0.124678f, t.lane(2) - 1.0f, g.lane(2));
 }
 
+float FilterPack::dcBlockCoefficient(float rate) {
+    return twoPi * 6.5f / rate;
+}
+
 void FilterPack::computeCoefficients(Filter& f, int32_t effective) {
     Coefficients& c = f.coefficients;
     const float rate = c.rate;
@@ -152,7 +156,7 @@ void FilterPack::computeCoefficients(Filter& f, int32_t effective) {
 
 void FilterPack::setRateCoefficients(Filter& f, float rate) {
     f.coefficients.rate = rate;
-    f.coefficients.dcBlock = twoPi * 6.5f / rate;
+    f.coefficients.dcBlock = dcBlockCoefficient(rate);
 }
 
 // Life cycle ------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "synth/modules/LaneDelayLine_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 
@@ -169,6 +170,8 @@ template <int32_t kind> Float4 processKind(InsertLanes& lanes, const InsertSetup
 
 template <int32_t kind>
 OV::DSP::Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x) {
+    assert(setup.kind == kind ||
+           (kind == InsertKind::none && (setup.kind < 0 || setup.kind >= InsertKind::count)));
     return DETAIL::processKind<kind>(lanes, setup, x);
 }
 

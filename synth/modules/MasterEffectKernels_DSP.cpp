@@ -231,10 +231,13 @@ Float4 processFlanger(const MasterEffectParameters& p, MasterEffectState& s, Flo
     const Float4 seconds =
         exp2Pitch(-(lfo + 0.5f) * p.depth, 0.014960274f) - exp2Pitch(-p.depth, 0.014960274f) + p.time;
     const Float4 c = p.feedback;
-    Float4 low;
-    bilinear(s.previousWet, p.lowpass, s.s[0], low);
+    const Float4 gain = OV::DSP::broadcastLane<0>(p.feedbackSection);
+    const Float4 w = (s.previousWet - OV::DSP::broadcastLane<1>(p.feedbackSection) * s.s[0]) *
+                     OV::DSP::broadcastLane<2>(p.feedbackSection);
+    const Float4 fed = s.previousWet + gain * (w + s.s[0]);
+    s.s[0] = w;
     LaneDelayGroup& line = s.lines[0];
-    LaneDelay::write(line, stereoOnly(x + ((Float4(2.0f) - c) * c * 0.88f + 0.1f) * p.sign * low));
+    LaneDelay::write(line, stereoOnly(x + ((Float4(2.0f) - c) * c * 0.88f + 0.1f) * p.sign * fed));
     const Float4 v = readSeconds(line, seconds, rate);
     s.previousWet = v;
     return mixLaw(x, v * (Float4(0.9f) - c * c * 0.48f), p.mix);

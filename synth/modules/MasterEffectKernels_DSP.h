@@ -70,6 +70,9 @@ struct MasterEffectParameters {
     OV::DSP::Float4 lowpass = 1.0f;
     OV::DSP::Float4 highpassA = -1.0f;
     OV::DSP::Float4 highpassB = 1.0f;
+    // Flanger: the first-order section on the feedback path, (T g, T - 1, 1 / (T + 1)):
+    // w = (u - (T - 1) s) / (T + 1), y = u + T g (w + s_old). Pass-through by default.
+    OV::DSP::Float4 feedbackSection = OV::DSP::Float4(0.0f, -1.0f, 1.0f, 0.0f);
     // Phaser: the LFO's approach factor, centre pitch (octaves) and damping zeta.
     float phaserFactor = 0.999f;
     OV::DSP::Float4 centre = 9.0f;

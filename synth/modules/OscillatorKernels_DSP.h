@@ -11,6 +11,7 @@
 #include "synth/modules/SampleRateConstants_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
 
+#include <cassert>
 #include <cstdint>
 #include <type_traits>
 
@@ -317,6 +318,7 @@ inline int32_t variantOf(const OscillatorShape& shape) {
 }
 
 template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape) {
+    assert(variantOf(shape) == variant);
     if constexpr (variant == variantPulseSaw) {
         return DETAIL::renderAnalog<false>(o);
     } else if constexpr (variant == variantSynced) {

@@ -455,7 +455,7 @@ void SingleMasterEffect::computeCoefficients(int32_t t) {
     case flangerNegativeMono: {
         const bool negative = t == flangerNegative || t == flangerNegativeMono;
         const bool mono = t == flangerPositiveMono || t == flangerNegativeMono;
-        const float w = tanSeries(396.5778f / r); // 63.1 Hz
+        const float w = tanSeries(198.2889f / r); // 63.1 Hz: pi f / r
         set(0, Float4(negative ? -1.0f : 1.0f, mono ? 1.0f : -1.0f, negative ? 0.0002f : 0.0f, 0.0f));
         set(1, Float4(w * -0.3724588f, w - 1.0f, refinedReciprocal(w + 1.0f), 0.0f));
         break;
@@ -463,7 +463,7 @@ void SingleMasterEffect::computeCoefficients(int32_t t) {
     case chorus:
     case chorusMono:
     case chorusEnsemble: {
-        const float w = tanSeries(39269.875f / r); // 6250 Hz
+        const float w = tanSeries(19634.9375f / r); // 6250 Hz: pi f / r
         set(0, Float4(w, w - 1.0f, refinedReciprocal(w + 1.0f), 0.0f));
         if (t == chorus) {
             set(1, Float4(0.0f, -1.0f, 0.0f, 0.0f));
@@ -485,7 +485,7 @@ void SingleMasterEffect::computeCoefficients(int32_t t) {
     }
     case delay:
     case syncedDelay: {
-        const float w = tanSeries(175.92905f / r); // 28 Hz
+        const float w = tanSeries(87.964525f / r); // 28 Hz: pi f / r
         set(0, Float4(w, w, w - 1.0f, refinedReciprocal(w + 1.0f)));
         break;
     }
@@ -687,6 +687,7 @@ void SingleMasterEffect::fillKernelParameters(MasterEffectParameters& p) const {
         p.sign = Float4(state.coefficients[0][0]);
         p.stereo = Float4(state.coefficients[0][1]);
         p.time = Float4(state.coefficients[0][2]);
+        p.feedbackSection = state.coefficient(1);
         break;
     case chorus:
     case chorusMono:

@@ -4,9 +4,9 @@
 // the oscillators' Saturn slots and the key tracking that feeds them.
 #include "synth/engine/tests/EngineInstrument.h"
 #include "synth/engine/tests/RenderPatch.h"
+#include "synth/engine/tests/SpectrumMeasure.h"
 
 #include "gp/AtomicRegularAllocator_GP.h"
-#include "platform/vector/RealDft.h"
 #include "synth/modules/Exp2PitchTable_DSP.h"
 #include "synth/modules/OversamplingTables_DSP.h"
 
@@ -21,27 +21,6 @@ namespace OV::HALVION {
 namespace {
 
 using OV::AB::MidiEvent;
-
-// The strongest bin of the Hann-windowed block's spectrum, refined by a parabola through the log
-// magnitudes of its neighbours, in Hz.
-double fundamentalOf(std::vector<float> block, double rate) {
-    const size_t n = block.size();
-    for (size_t i = 0; i < n; ++i)
-        block[i] *=
-            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n));
-    const OV::PLATFORM::RealDft* dft = OV::PLATFORM::RealDft::forLength(n);
-    if (!dft || !dft->forward(block.data())) return 0.0;
-    std::vector<double> magnitude(n / 2, 0.0);
-    for (size_t k = 1; k < n / 2; ++k)
-        magnitude[k] = std::hypot(block[2 * k], block[2 * k + 1]);
-    size_t peak = 1;
-    for (size_t k = 2; k < n / 2 - 1; ++k)
-        if (magnitude[k] > magnitude[peak]) peak = k;
-    const double a = std::log(magnitude[peak - 1] + 1e-12), b = std::log(magnitude[peak] + 1e-12),
-                 c = std::log(magnitude[peak + 1] + 1e-12);
-    const double offset = 0.5 * (a - c) / (a - 2.0 * b + c);
-    return (static_cast<double>(peak) + offset) * rate / static_cast<double>(n);
-}
 
 class EndToEnd : public ::testing::Test {
 protected:
@@ -112,7 +91,7 @@ TEST_F(EndToEnd, ANoteOnPlaysTheKeysFrequency) {
     EXPECT_GT(peak, 0.05f);
     const double expected = noteFrequency(69.0f);
     EXPECT_NEAR(expected, 440.0, 0.01);
-    EXPECT_NEAR(fundamentalOf(block, rate), expected, expected * 1e-3);
+    EXPECT_NEAR(TEST::fundamentalOf(block, rate), expected, expected * 1e-3);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // step ranges, the insert chain, the macros and the initial-sound routines.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
+#include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/tests/EngineInstrument.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace OV::HALVION {
 namespace {
@@ -56,6 +58,51 @@ TEST_F(Parameters, EveryIdReachesASetter) {
     EXPECT_STREQ(HalvionAudio::parameterSetterName(186), "setMaxVoicesParameter");
     for (int32_t id : {0, 8, 58, 82, 137})
         EXPECT_EQ(HalvionAudio::parameterRoute(id).setter, nullptr) << id;
+}
+
+TEST_F(Parameters, EachIdMovesTheGlobalSlotOrGainLaneItsRowNames) {
+    // The slot assignment of the global control vector and the gain lanes, id by id.
+    struct SlotRow {
+        int32_t id, slot;
+    };
+    std::vector<SlotRow> slots = {{11, 0}, {16, 1}, {21, 2}, {24, 3}, {26, 4}, {23, 5}, {39, 6}, {54, 7},
+                                  {29, 8}, {30, 9}, {31, 10}, {32, 11}, {40, 12}, {42, 13}, {41, 14},
+                                  {43, 15}, {9, 16}, {14, 17}, {19, 18}, {10, 19}, {15, 20}, {20, 21},
+                                  {33, 22}, {36, 23}, {34, 24}, {37, 25}, {35, 26}, {38, 27}, {56, 36}};
+    for (int32_t m = 0; m < 8; ++m)
+        slots.push_back({m, 28 + m});
+    int32_t withSlot = 0;
+    for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id)
+        if (globalSlotOf(id) != GlobalSlot::none) ++withSlot;
+    EXPECT_EQ(withSlot, static_cast<int32_t>(slots.size())) << "no other id has a slot";
+    for (const SlotRow& row : slots) {
+        EXPECT_EQ(globalSlotOf(row.id), row.slot) << row.id;
+        for (float v : {0.37f, 0.81f}) {
+            ASSERT_TRUE(engine.dispatchParameter(row.id, v, originUserInterface));
+            EXPECT_FLOAT_EQ(slot(row.slot), v) << row.id;
+        }
+    }
+
+    // Gains: the routing pairs (first lane min(2v, 1), second min(2 - 2v, 1); noise squared, feedback
+    // four times squared), filter outputs and master volume v^2.
+    struct GainRow {
+        int32_t id, lane;
+        float first, second; // at v = 0.25; second < 0: a single lane
+    };
+    const GainRow gains[] = {{12, 0, 0.5f, 1.0f},  {17, 2, 0.5f, 1.0f},       {22, 4, 0.5f, 1.0f},
+                             {25, 6, 0.25f, 1.0f}, {27, 8, 1.0f, 4.0f},       {52, 10, 0.0625f, -1.0f},
+                             {53, 11, 0.0625f, -1.0f}, {57, 12, 0.0625f, -1.0f}};
+    for (const GainRow& row : gains) {
+        EXPECT_EQ(gainLaneOf(row.id), row.lane) << row.id;
+        ASSERT_TRUE(engine.dispatchParameter(row.id, 0.25f, originUserInterface));
+        EXPECT_FLOAT_EQ(gain(row.lane), row.first) << row.id;
+        if (row.second >= 0.0f) {
+            EXPECT_FLOAT_EQ(gain(row.lane + 1), row.second) << row.id;
+        }
+    }
+    EXPECT_EQ(globalSlotOf(-1), GlobalSlot::none);
+    EXPECT_EQ(globalSlotOf(202), GlobalSlot::none);
+    EXPECT_EQ(gainLaneOf(58), GainLane::none);
 }
 
 TEST_F(Parameters, WhatEachSetterStores) {

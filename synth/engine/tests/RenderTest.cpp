@@ -399,8 +399,8 @@ TEST_F(Render, MasterEffectKernelsTakeTheModulesMappedParameters) {
              EXPECT_NEAR(p.depth.lane(0), 0.006f, 1e-6f);
              EXPECT_EQ(p.sign.lane(1), -1.0f);
              EXPECT_EQ(p.stereo.lane(1), 0.5f);
-             // The module's section t(w) = w + w^3/3 + 2w^5/15 at w = 2 pi 6250 / rate.
-             const double w = 2.0 * pi * 6250.0 / rate;
+             // The module's section t(w) = w + w^3/3 + 2w^5/15 at the pre-warp w = pi 6250 / rate.
+             const double w = pi * 6250.0 / rate;
              EXPECT_NEAR(p.lowpass.lane(0), w + w * w * w / 3.0 + 2.0 * std::pow(w, 5.0) / 15.0, 1e-5);
          }},
         {MasterEffectKind::flangerMinus,

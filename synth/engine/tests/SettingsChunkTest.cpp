@@ -142,11 +142,26 @@ TEST_F(Settings, OlderVersions) {
     EXPECT_FLOAT_EQ(instrument.values[186], 11.0f / 63.0f);
     EXPECT_FLOAT_EQ(engine.globalTune, 1.0f);
 
-    // A newer chunk is read field by field but reported.
-    const Bytes v9 = Builder().u32(9).u32(0).u32(16).f32(0).u8(0).u8(1).u32(1).u8(0).u32(3).bytes;
-    EXPECT_FALSE(readChunk(engine, v9));
-    EXPECT_EQ(engine.globalQualityMode, 0);
-    EXPECT_EQ(instrument.channel, 3);
+    // A newer chunk is refused before any of its fields is taken, whatever version it claims.
+    for (uint32_t version : {9u, 10u, 0xFFFFFFFFu}) {
+        engine.setGlobalQualityMode(2);
+        engine.setGlobalTune(0.0f);
+        engine.setExternalSync(false);
+        engine.setEnvelopeHoldRelease(false);
+        instrument.controllers = {{1, 2}};
+        instrument.channel = 7;
+        instrument.values[186] = 0.25f;
+        const Bytes newer =
+            Builder().u32(version).u32(0).u32(16).f32(3.0f).u8(1).u8(1).u32(1).u8(1).u8(10).u16(9).u32(3).bytes;
+        EXPECT_FALSE(readChunk(engine, newer)) << version;
+        EXPECT_EQ(engine.globalQualityMode, 2);
+        EXPECT_FLOAT_EQ(engine.globalTune, 0.0f);
+        EXPECT_EQ(engine.externalSync, 0);
+        EXPECT_EQ(engine.envelopeHoldRelease, 0);
+        EXPECT_FLOAT_EQ(instrument.values[186], 0.25f);
+        EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{1, 2}}));
+        EXPECT_EQ(instrument.channel, 7);
+    }
 }
 
 TEST_F(Settings, ControllerMaps) {
@@ -176,6 +191,43 @@ TEST_F(Settings, ControllerMaps) {
                           .bytes;
     EXPECT_FALSE(readChunk(engine, bad));
     EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{1, 2}}));
+
+    // Parameter ids outside the instrument's (0-201 and the performance controls 1000-1003) refuse
+    // the record the same way; the edges of both ranges are taken.
+    struct IdCase {
+        uint16_t id;
+        bool taken;
+    };
+    for (const IdCase& c : {IdCase{0, true}, IdCase{201, true}, IdCase{202, false}, IdCase{999, false},
+                            IdCase{1000, true}, IdCase{1003, true}, IdCase{1004, false}, IdCase{0xFFFF, false}}) {
+        instrument.controllers = {{1, 2}};
+        const Bytes chunk = Builder()
+                                .u32(8)
+                                .u32(3)
+                                .u32(16)
+                                .f32(0)
+                                .u8(0)
+                                .u8(1)
+                                .u32(1)
+                                .u8(2)
+                                .u8(5)
+                                .u16(9)
+                                .u8(6)
+                                .u16(c.id)
+                                .u32(0)
+                                .bytes;
+        EXPECT_EQ(readChunk(engine, chunk), c.taken) << c.id;
+        const std::map<int32_t, int32_t> expected =
+            c.taken ? std::map<int32_t, int32_t>{{5, 9}, {6, c.id}} : std::map<int32_t, int32_t>{{1, 2}};
+        EXPECT_EQ(instrument.controllers, expected) << c.id;
+        // The section form of the map answers the same.
+        instrument.controllers = {{1, 2}};
+        const Bytes section = Builder().u32(1).u8(1).u8(6).u16(c.id).bytes;
+        EXPECT_EQ(readBytes(section, [&](OV::GP::Stream& st) { return engine.readControllerMapSection(st); }),
+                  c.taken)
+            << c.id;
+        EXPECT_EQ(instrument.controllers.count(1) == 1, !c.taken) << c.id;
+    }
 
     // A count beyond the bytes present is refused too.
     const Bytes cut = Builder().u32(8).u32(3).u32(16).f32(0).u8(0).u8(1).u32(1).u8(5).u8(5).u16(9).bytes;

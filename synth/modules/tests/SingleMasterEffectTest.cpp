@@ -125,19 +125,20 @@ TEST_F(MasterEffect, CoefficientsByType) {
                 << "vector " << k << " lane " << j;
     };
     select(12);
-    const double t28 = tanSeriesOf(pi * 56.0 / r);
+    // Each fixed section is pre-warped at its corner: tan(pi f / r).
+    const double t28 = tanSeriesOf(pi * 28.0 / r);
     expectVector(0, {t28, t28, t28 - 1.0, 1.0 / (t28 + 1.0)}, 1e-6);
-    EXPECT_NEAR(t28, std::tan(pi * 28.0 / r * 2.0), 1e-6) << "the series is the 28 Hz pre-warp";
+    EXPECT_NEAR(t28, std::tan(pi * 28.0 / r), 1e-6) << "the series is the 28 Hz pre-warp";
 
     select(4); // flanger negative
-    const double t63 = tanSeriesOf(396.5778 / r);
+    const double t63 = tanSeriesOf(396.5778 / 2.0 / r);
     expectVector(0, {-1.0, -1.0, 0.0002, 0.0}, 1e-7);
     expectVector(1, {t63 * -0.3724588, t63 - 1.0, 1.0 / (t63 + 1.0), 0.0}, 1e-6);
     select(3); // flanger positive mono
     expectVector(0, {1.0, 1.0, 0.0, 0.0}, 1e-7);
 
     select(6);
-    const double t6250 = tanSeriesOf(39269.875 / r);
+    const double t6250 = tanSeriesOf(39269.875 / 2.0 / r);
     expectVector(0, {t6250, t6250 - 1.0, 1.0 / (t6250 + 1.0), 0.0}, 1e-5);
     expectVector(1, {0, -1, 0, 0}, 0.0);
     expectVector(2, {0, 0.5, 0, 0}, 0.0);
