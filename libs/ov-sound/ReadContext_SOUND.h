@@ -62,6 +62,9 @@ public:
     uint32_t depthLimit = kNoDepthLimit;
     uint32_t currentDepth = 0;
     const ItemHeader* currentHeader = nullptr;
+    // Bytes the subtree payloads of this read have expanded to so far; nested payloads share one
+    // budget, so they cannot multiply.
+    uint64_t expandedBytes = 0;
 
     // The end of the stream being read, measured once per storage and read (afresh whenever no
     // item is being read) so that every length and count can be held against the bytes that

@@ -15,6 +15,7 @@
 #include "ov-sound/Preset_SOUND.h"
 #include "ov-sound/RepositoryRoot_SOUND.h"
 #include "ov-sound/Resources_SOUND.h"
+#include "ov-sound/SubtreeItem_SOUND.h"
 
 #include <array>
 
@@ -79,6 +80,12 @@ std::unique_ptr<Item> createKnown(uint32_t classId) {
         return std::make_unique<PictureItem>();
     case ClassRepositoryRoot:
         return std::make_unique<RepositoryRoot>();
+    case ClassSubtreeItem:
+        return std::make_unique<SubtreeItem>();
+    case ClassEncryptionItem:
+        return std::make_unique<EncryptionItem>();
+    case ClassAppSpecific:
+        return std::make_unique<AppSpecific>();
     default:
         return nullptr;
     }
@@ -115,6 +122,12 @@ std::unique_ptr<Item> createGeneric(uint32_t classId, const std::vector<ClassFra
         return std::make_unique<GenericItem<PictureItem>>(frames);
     case ClassRepositoryRoot:
         return std::make_unique<GenericItem<RepositoryRoot>>(frames);
+    case ClassSubtreeItem:
+        return std::make_unique<GenericItem<SubtreeItem>>(frames);
+    case ClassEncryptionItem:
+        return std::make_unique<GenericItem<EncryptionItem>>(frames);
+    case ClassAppSpecific:
+        return std::make_unique<GenericItem<AppSpecific>>(frames);
     default:
         return nullptr;
     }

@@ -172,9 +172,14 @@ TEST_F(ContainerClasses, PresetsTakeNoChildrenAndRecordNothingWithoutTheirChildC
     std::unique_ptr<Item> child = std::make_unique<PresetChunkItem>();
     EXPECT_FALSE(preset.addChild(child));
     EXPECT_NE(child, nullptr);
-    // The sound information, state subtree and controller classes are not made by this factory yet,
-    // so a new preset starts without children.
-    EXPECT_EQ(preset.getNumChildren(), 0u);
+    // Of its three children only the state subtree is made by this factory so far; it holds the
+    // preset chunk under key 0.
+    EXPECT_EQ(keysOf(preset), std::vector<uint32_t>{1});
+    const Item* state = preset.getChildren().get(1);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getClassId(), ClassEncryptionItem);
+    ASSERT_EQ(keysOf(*state), std::vector<uint32_t>{0});
+    EXPECT_EQ(state->getChildren().get(0)->getClassId(), ClassPresetChunkItem);
     EXPECT_EQ(preset.getMode(), 2u);
 }
 
