@@ -172,9 +172,10 @@ TEST_F(ContainerClasses, PresetsTakeNoChildrenAndRecordNothingWithoutTheirChildC
     std::unique_ptr<Item> child = std::make_unique<PresetChunkItem>();
     EXPECT_FALSE(preset.addChild(child));
     EXPECT_NE(child, nullptr);
-    // Of its three children only the state subtree is made by this factory so far; it holds the
-    // preset chunk under key 0.
-    EXPECT_EQ(keysOf(preset), std::vector<uint32_t>{1});
+    // Of its three children the sound information is not made by this factory yet; the state
+    // subtree holds the preset chunk under key 0.
+    EXPECT_EQ(keysOf(preset), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(preset.getChildren().get(2)->getClassId(), ClassControllerAssignments);
     const Item* state = preset.getChildren().get(1);
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->getClassId(), ClassEncryptionItem);
