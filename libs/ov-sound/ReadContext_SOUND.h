@@ -57,6 +57,8 @@ public:
 
     // The first entry per item wins; entries of items the reader deleted are removed.
     DeferredTable* getDeferredTable() const { return deferred; }
+    // Uses the caller's table (which must outlive the context) in place of the context's own.
+    void useDeferredTable(DeferredTable* table);
 
     // Children of an item are read only while the item's depth is below the limit.
     uint32_t depthLimit = kNoDepthLimit;
