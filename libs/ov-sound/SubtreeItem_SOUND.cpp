@@ -17,6 +17,7 @@
 #include "gp/MemoryStream_GP.h"
 #include "gp/Stream_GP.h"
 
+#include <algorithm>
 #include <new>
 
 namespace OV::SOUND {
@@ -142,7 +143,8 @@ uint32_t SubtreeItem::expandPayload(ReadContext& context) {
     GP::MemoryStream source;
     source.memoryStorage.openBuffer(GP::IStorage::ModeRead, expanded.data(), size);
     ReadContext inner;
-    inner.currentDepth = context.currentDepth;
+    // Never 0, which would make the holder's read a new one with a fresh budget.
+    inner.currentDepth = std::max<uint32_t>(context.currentDepth, 1);
     inner.expandedBytes = context.expandedBytes;
     const uint32_t code = readItem(*holder, source, inner);
     context.expandedBytes = inner.expandedBytes;

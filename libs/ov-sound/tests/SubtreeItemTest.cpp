@@ -267,3 +267,33 @@ TEST_F(Subtrees, AnotherApplicationsChildrenStayHidden) {
     OV::SOUND::exit();
     installFactory();
 }
+
+TEST_F(Subtrees, NestedPayloadsChargeTheSameBudget) {
+    auto inner = std::make_unique<SubtreeItem>();
+    std::unique_ptr<Item> big = chunkWith(std::string(100000, 'z'));
+    ASSERT_TRUE(inner->getHolder().addChild(big));
+    const uint32_t innerUnpacked = wordAt(frameOf(*inner), kUnpackedSizeAt);
+    SubtreeItem outer;
+    std::unique_ptr<Item> nested = std::move(inner);
+    ASSERT_TRUE(outer.getHolder().addChild(nested));
+    const Bytes frame = frameOf(outer);
+    const uint32_t outerUnpacked = wordAt(frame, kUnpackedSizeAt);
+
+    for (const uint32_t depth : {0u, 3u}) {
+        SCOPED_TRACE(depth);
+        ReadContext context;
+        context.currentDepth = depth;
+        SubtreeItem back;
+        ASSERT_EQ(readFrame(back, frame, context), ResultSuccess);
+        EXPECT_EQ(context.expandedBytes, uint64_t{outerUnpacked} + innerUnpacked);
+        const auto* readInner = dynamic_cast<const SubtreeItem*>(back.getHolder().getChildren().get(0));
+        ASSERT_NE(readInner, nullptr);
+        EXPECT_EQ(readInner->getHolder().getNumChildren(), 1u);
+    }
+    // The inner expansion alone would fit; together with the outer one it does not.
+    ReadContext tight;
+    tight.currentDepth = 1;
+    tight.expandedBytes = SubtreeItem::kExpansionBudget - outerUnpacked - innerUnpacked + 1;
+    SubtreeItem refused;
+    EXPECT_EQ(readFrame(refused, frame, tight), ResultReadWriteFailed);
+}
