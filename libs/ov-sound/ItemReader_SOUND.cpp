@@ -97,7 +97,10 @@ ItemHeader readItemHeader(GP::Stream& stream) {
 }
 
 uint32_t readItem(Item& item, GP::Stream& stream, ReadContext& context) {
-    if (context.currentDepth == 0) context.forgetStreamEnd();
+    if (context.currentDepth == 0) {
+        context.forgetStreamEnd();
+        context.expandedBytes = 0;
+    }
     item.onBeginRead(stream, context);
     const int64_t headerPosition = position(stream);
     const ItemHeader header = readItemHeader(stream);

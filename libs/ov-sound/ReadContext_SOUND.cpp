@@ -15,6 +15,12 @@ ReadContext::~ReadContext() {
     if (ownsDeferred) delete deferred;
 }
 
+void ReadContext::useDeferredTable(DeferredTable* table) {
+    if (ownsDeferred) delete deferred;
+    deferred = table;
+    ownsDeferred = false;
+}
+
 bool ReadContext::addWantedClass(uint32_t classId, uint32_t magic) {
     if (filterMode == ReadAll) return false;
     wanted.emplace(classId, magic);

@@ -57,11 +57,16 @@ public:
 
     // The first entry per item wins; entries of items the reader deleted are removed.
     DeferredTable* getDeferredTable() const { return deferred; }
+    // Uses the caller's table (which must outlive the context) in place of the context's own.
+    void useDeferredTable(DeferredTable* table);
 
     // Children of an item are read only while the item's depth is below the limit.
     uint32_t depthLimit = kNoDepthLimit;
     uint32_t currentDepth = 0;
     const ItemHeader* currentHeader = nullptr;
+    // Bytes the subtree payloads of this read have expanded to so far; nested payloads share one
+    // budget, so they cannot multiply.
+    uint64_t expandedBytes = 0;
 
     // The end of the stream being read, measured once per storage and read (afresh whenever no
     // item is being read) so that every length and count can be held against the bytes that

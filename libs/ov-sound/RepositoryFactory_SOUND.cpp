@@ -5,16 +5,20 @@
 
 #include "ov-sound/AudioSampleItem_SOUND.h"
 #include "ov-sound/Authorization_SOUND.h"
+#include "ov-sound/AutomationParameters_SOUND.h"
 #include "ov-sound/Bank_SOUND.h"
 #include "ov-sound/BinaryChunkItem_SOUND.h"
 #include "ov-sound/ClassId_SOUND.h"
+#include "ov-sound/ControllerAssignments_SOUND.h"
 #include "ov-sound/ExternalFileReference_SOUND.h"
 #include "ov-sound/GenericItem_SOUND.h"
 #include "ov-sound/Item_SOUND.h"
+#include "ov-sound/Module_SOUND.h"
 #include "ov-sound/PictureItem_SOUND.h"
 #include "ov-sound/Preset_SOUND.h"
 #include "ov-sound/RepositoryRoot_SOUND.h"
 #include "ov-sound/Resources_SOUND.h"
+#include "ov-sound/SubtreeItem_SOUND.h"
 
 #include <array>
 
@@ -79,6 +83,20 @@ std::unique_ptr<Item> createKnown(uint32_t classId) {
         return std::make_unique<PictureItem>();
     case ClassRepositoryRoot:
         return std::make_unique<RepositoryRoot>();
+    case ClassSubtreeItem:
+        return std::make_unique<SubtreeItem>();
+    case ClassEncryptionItem:
+        return std::make_unique<EncryptionItem>();
+    case ClassAppSpecific:
+        return std::make_unique<AppSpecific>();
+    case ClassAutomationParameters:
+        return std::make_unique<AutomationParameters>();
+    case ClassControllerAssignments:
+        return std::make_unique<ControllerAssignments>();
+    case ClassModuleBank:
+        return std::make_unique<ModuleBank>();
+    case ClassModule:
+        return std::make_unique<Module>();
     default:
         return nullptr;
     }
@@ -115,6 +133,20 @@ std::unique_ptr<Item> createGeneric(uint32_t classId, const std::vector<ClassFra
         return std::make_unique<GenericItem<PictureItem>>(frames);
     case ClassRepositoryRoot:
         return std::make_unique<GenericItem<RepositoryRoot>>(frames);
+    case ClassSubtreeItem:
+        return std::make_unique<GenericItem<SubtreeItem>>(frames);
+    case ClassEncryptionItem:
+        return std::make_unique<GenericItem<EncryptionItem>>(frames);
+    case ClassAppSpecific:
+        return std::make_unique<GenericItem<AppSpecific>>(frames);
+    case ClassAutomationParameters:
+        return std::make_unique<GenericItem<AutomationParameters>>(frames);
+    case ClassControllerAssignments:
+        return std::make_unique<GenericItem<ControllerAssignments>>(frames);
+    case ClassModuleBank:
+        return std::make_unique<GenericItem<ModuleBank>>(frames);
+    case ClassModule:
+        return std::make_unique<GenericItem<Module>>(frames);
     default:
         return nullptr;
     }

@@ -1,6 +1,7 @@
 // Reading and writing whole documents.
 #include "ov-sound/Repository_SOUND.h"
 
+#include "ov-sound/DeferredLoad_SOUND.h"
 #include "ov-sound/ItemFactory_SOUND.h"
 #include "ov-sound/ItemReader_SOUND.h"
 #include "ov-sound/ItemWriter_SOUND.h"
@@ -164,6 +165,41 @@ uint32_t Repository::readFromFile(const std::filesystem::path& path, ReadContext
         return ResultCannotOpen;
     }
     return readBuffered(stream, context);
+}
+
+bool Repository::loadDeferredItems(const ItemHandle& handle, GP::Stream& stream, ReadContext& context,
+                                   uint32_t depth) {
+    if (!handle) return false;
+    return isSuccessCode(loadDeferred(*handle.get(), stream, context, depth));
+}
+
+bool Repository::loadDeferredItems(const ItemHandle& handle, GP::Stream& stream, const DeferredTable& saved,
+                                   uint32_t depth) {
+    if (!handle) return false;
+    DeferredTable copy = saved;
+    ReadContext fresh;
+    fresh.useDeferredTable(&copy);
+    return loadDeferredItems(handle, stream, fresh, depth);
+}
+
+bool Repository::loadDeferredItems(const ItemHandle& handle, const std::filesystem::path& path,
+                                   ReadContext& context, uint32_t depth) {
+    GP::FileStream stream;
+    try {
+        if (!stream.fileStorage.open(path, GP::IStorage::ModeRead, GP::FileStorage::NoLock)) return false;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+    return loadDeferredItems(handle, stream, context, depth);
+}
+
+bool Repository::loadDeferredItems(const ItemHandle& handle, const std::filesystem::path& path,
+                                   const DeferredTable& saved, uint32_t depth) {
+    if (!handle) return false;
+    DeferredTable copy = saved;
+    ReadContext fresh;
+    fresh.useDeferredTable(&copy);
+    return loadDeferredItems(handle, path, fresh, depth);
 }
 
 uint32_t Repository::readFromStream(GP::Stream& stream) {

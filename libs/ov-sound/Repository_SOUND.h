@@ -5,6 +5,7 @@
 
 #include "ov-sound/ItemAccessor_SOUND.h"
 #include "ov-sound/ItemHandle_SOUND.h"
+#include "ov-sound/ReadContext_SOUND.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -53,6 +54,16 @@ public:
 
     // Reads a file stream whole into memory when it is at most kMaxBufferedSize bytes, else directly.
     uint32_t readBuffered(GP::Stream& fileStream, ReadContext& context);
+    // Deferred loads of the frames a filtered read skipped (see loadDeferred), with the read's own
+    // context or with a copy of a table saved from it; true when the load answers 0 or 1.
+    virtual bool loadDeferredItems(const ItemHandle& handle, GP::Stream& stream, ReadContext& context,
+                                   uint32_t depth);
+    virtual bool loadDeferredItems(const ItemHandle& handle, GP::Stream& stream, const DeferredTable& saved,
+                                   uint32_t depth);
+    virtual bool loadDeferredItems(const ItemHandle& handle, const std::filesystem::path& path,
+                                   ReadContext& context, uint32_t depth);
+    virtual bool loadDeferredItems(const ItemHandle& handle, const std::filesystem::path& path,
+                                   const DeferredTable& saved, uint32_t depth);
     // Whether the item, or with `recursive` anything below it, was skipped by a filtered read.
     static bool hasUnloadedItems(const ItemHandle& handle, bool recursive);
 

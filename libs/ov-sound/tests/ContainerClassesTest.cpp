@@ -172,9 +172,15 @@ TEST_F(ContainerClasses, PresetsTakeNoChildrenAndRecordNothingWithoutTheirChildC
     std::unique_ptr<Item> child = std::make_unique<PresetChunkItem>();
     EXPECT_FALSE(preset.addChild(child));
     EXPECT_NE(child, nullptr);
-    // The sound information, state subtree and controller classes are not made by this factory yet,
-    // so a new preset starts without children.
-    EXPECT_EQ(preset.getNumChildren(), 0u);
+    // Of its three children the sound information is not made by this factory yet; the state
+    // subtree holds the preset chunk under key 0.
+    EXPECT_EQ(keysOf(preset), (std::vector<uint32_t>{2, 1}));
+    EXPECT_EQ(preset.getChildren().get(2)->getClassId(), ClassControllerAssignments);
+    const Item* state = preset.getChildren().get(1);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->getClassId(), ClassEncryptionItem);
+    ASSERT_EQ(keysOf(*state), std::vector<uint32_t>{0});
+    EXPECT_EQ(state->getChildren().get(0)->getClassId(), ClassPresetChunkItem);
     EXPECT_EQ(preset.getMode(), 2u);
 }
 
