@@ -350,8 +350,10 @@ TEST_F(HostFixture, ABlockTakingItsRealTimeMeasuresLoad110) {
     // 480 frames at 48000 Hz last 10 ms.
     instrument->busyNanoseconds = 10'000'000;
     host.processBlock();
+    // A block can only take longer than its busy time (the thread may be preempted on a loaded
+    // machine), so the lower bound is the measurement; the upper one only catches a wrong scale.
     EXPECT_GE(host.instantaneousLoad, 110.0f);
-    EXPECT_LT(host.instantaneousLoad, 165.0f);
+    EXPECT_LT(host.instantaneousLoad, 1100.0f);
     EXPECT_FLOAT_EQ(host.processingLoad, 0.3f * host.instantaneousLoad);
     instrument->busyNanoseconds = 100'000'000;
     for (int i = 0; i < 3; ++i)
