@@ -51,21 +51,11 @@ Item* Bank::createPreset() {
 
 uint32_t Bank::write(GP::Stream& stream, WriteContext& context) const {
     ItemFrameWriterT<Bank> frame(stream);
-    const uint32_t code = Item::write(stream, context);
-    if (!isSuccessCode(code)) return code;
-    stream.writeUInt32(1);
-    stream.writeWideString(name);
-    return ResultSuccess;
+    return writeNamedItemData(*this, stream, context, name);
 }
 
 uint32_t Bank::read(GP::Stream& stream, ReadContext& context) {
-    ClassFrameBounds bounds;
-    const uint32_t code = readItemFrameStart(*this, stream, context, bounds);
-    if (code != ResultSuccess) return code;
-    std::string text = stream.readWideString();
-    if (stream.hasFailed()) return ResultReadWriteFailed;
-    name = std::move(text);
-    return ResultSuccess;
+    return readNamedItemFrame(*this, stream, context, name);
 }
 
 uint32_t BankContainer::getClassId() const {

@@ -5,6 +5,7 @@
 #include "ov-sound/Item_SOUND.h"
 #include "ov-sound/ReadContext_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
+#include "ov-sound/WriteContext_SOUND.h"
 
 #include "gp/Stream_GP.h"
 
@@ -43,6 +44,24 @@ bool readFrameByteString(GP::Stream& stream, const ClassFrameBounds& bounds, std
     if (count > 0 && stream.read(bytes.data(), count) != count) return false;
     text = std::move(bytes);
     return !stream.hasFailed();
+}
+
+uint32_t writeNamedItemData(const Item& item, GP::Stream& stream, WriteContext& context, const std::string& name) {
+    const uint32_t code = item.Item::write(stream, context);
+    if (!isSuccessCode(code)) return code;
+    stream.writeUInt32(1);
+    stream.writeWideString(name);
+    return ResultSuccess;
+}
+
+uint32_t readNamedItemFrame(Item& item, GP::Stream& stream, ReadContext& context, std::string& name) {
+    ClassFrameBounds bounds;
+    const uint32_t code = readItemFrameStart(item, stream, context, bounds);
+    if (code != ResultSuccess) return code;
+    std::string text = stream.readWideString();
+    if (stream.hasFailed()) return ResultReadWriteFailed;
+    name = std::move(text);
+    return ResultSuccess;
 }
 
 } // namespace OV::SOUND

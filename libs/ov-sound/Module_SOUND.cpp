@@ -101,21 +101,11 @@ bool ModuleBank::addChild(std::unique_ptr<Item>& child) {
 
 uint32_t ModuleBank::write(GP::Stream& stream, WriteContext& context) const {
     ItemFrameWriterT<ModuleBank> frame(stream);
-    const uint32_t code = Item::write(stream, context);
-    if (!isSuccessCode(code)) return code;
-    stream.writeUInt32(1);
-    stream.writeWideString(name);
-    return ResultSuccess;
+    return writeNamedItemData(*this, stream, context, name);
 }
 
 uint32_t ModuleBank::read(GP::Stream& stream, ReadContext& context) {
-    ClassFrameBounds bounds;
-    const uint32_t code = readItemFrameStart(*this, stream, context, bounds);
-    if (code != ResultSuccess) return code;
-    std::string text = stream.readWideString();
-    if (stream.hasFailed()) return ResultReadWriteFailed;
-    name = std::move(text);
-    return ResultSuccess;
+    return readNamedItemFrame(*this, stream, context, name);
 }
 
 } // namespace OV::SOUND
