@@ -69,10 +69,10 @@ TEST_F(Parameters, EachIdMovesOnlyTheGlobalSlotOrGainLanesItDrives) {
     struct SlotRow {
         int32_t id, slot;
     };
-    std::vector<SlotRow> slots = {{11, 0}, {16, 1}, {21, 2}, {24, 3}, {26, 4}, {23, 5}, {39, 6}, {54, 7},
-                                  {29, 8}, {30, 9}, {31, 10}, {32, 11}, {40, 12}, {42, 13}, {41, 14},
-                                  {43, 15}, {9, 16}, {14, 17}, {19, 18}, {10, 19}, {15, 20}, {20, 21},
-                                  {33, 22}, {36, 23}, {34, 24}, {37, 25}, {35, 26}, {38, 27}, {56, 36}};
+    std::vector<SlotRow> slots = {
+        {11, 0},  {16, 1},  {21, 2},  {24, 3},  {26, 4},  {23, 5},  {39, 6},  {54, 7},  {29, 8},  {30, 9},
+        {31, 10}, {32, 11}, {40, 12}, {42, 13}, {41, 14}, {43, 15}, {9, 16},  {14, 17}, {19, 18}, {10, 19},
+        {15, 20}, {20, 21}, {33, 22}, {36, 23}, {34, 24}, {37, 25}, {35, 26}, {38, 27}, {56, 36}};
     for (int32_t m = 0; m < 8; ++m)
         slots.push_back({m, 28 + m});
     // Gains: the routing pairs (first lane min(2v, 1), second min(2 - 2v, 1); noise squared, feedback
@@ -81,9 +81,9 @@ TEST_F(Parameters, EachIdMovesOnlyTheGlobalSlotOrGainLanesItDrives) {
         int32_t id, lane;
         float first, second; // at v = 0.25; second < 0: a single lane
     };
-    const std::vector<GainRow> gains = {{12, 0, 0.5f, 1.0f},  {17, 2, 0.5f, 1.0f},       {22, 4, 0.5f, 1.0f},
-                                        {25, 6, 0.25f, 1.0f}, {27, 8, 1.0f, 4.0f},       {52, 10, 0.0625f, -1.0f},
-                                        {53, 11, 0.0625f, -1.0f}, {57, 12, 0.0625f, -1.0f}};
+    const std::vector<GainRow> gains = {
+        {12, 0, 0.5f, 1.0f}, {17, 2, 0.5f, 1.0f},      {22, 4, 0.5f, 1.0f},      {25, 6, 0.25f, 1.0f},
+        {27, 8, 1.0f, 4.0f}, {52, 10, 0.0625f, -1.0f}, {53, 11, 0.0625f, -1.0f}, {57, 12, 0.0625f, -1.0f}};
 
     for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id) {
         SCOPED_TRACE(id);
@@ -96,10 +96,12 @@ TEST_F(Parameters, EachIdMovesOnlyTheGlobalSlotOrGainLanesItDrives) {
                 lanesBefore[k] = gain(k);
             ASSERT_TRUE(engine.dispatchParameter(id, v, originUserInterface));
             for (int32_t k = 0; k < slotTotal; ++k)
-                if (slot(k) != slotsBefore[k] && std::find(movedSlots.begin(), movedSlots.end(), k) == movedSlots.end())
+                if (slot(k) != slotsBefore[k] &&
+                    std::find(movedSlots.begin(), movedSlots.end(), k) == movedSlots.end())
                     movedSlots.push_back(k);
             for (int32_t k = 0; k < laneTotal; ++k)
-                if (gain(k) != lanesBefore[k] && std::find(movedLanes.begin(), movedLanes.end(), k) == movedLanes.end())
+                if (gain(k) != lanesBefore[k] &&
+                    std::find(movedLanes.begin(), movedLanes.end(), k) == movedLanes.end())
                     movedLanes.push_back(k);
         }
         std::vector<int32_t> expectedSlots, expectedLanes;
