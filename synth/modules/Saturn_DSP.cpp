@@ -403,6 +403,11 @@ void Saturn::copyFrom(const SaturnData& other) {
 uint32_t Saturn::readState(OV::GP::Stream& stream, int32_t origin) {
     Record record;
     if (!readRecord(stream, record)) return 0;
+    applyRecord(record, origin);
+    return record.version;
+}
+
+void Saturn::applyRecord(const Record& record, int32_t origin) {
     setAllMutes(true);
     for (int32_t k = 0; k < maxSlots; ++k)
         setSlotSource(k, Source::none);
@@ -412,7 +417,6 @@ uint32_t Saturn::readState(OV::GP::Stream& stream, int32_t origin) {
         markChanged(kernelChanged);
         refresh(refreshSettings, origin);
     }
-    return record.version;
 }
 
 // Saturn: audio side ----------------------------------------------------------------------------------

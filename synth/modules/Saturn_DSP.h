@@ -83,7 +83,7 @@ public:
     float lower = 0.0f;
     float upper = 1.0f;
 
-protected:
+    // One parsed record, for owners that read a whole record of their own before applying any of it.
     struct Record {
         uint32_t version = 0;
         float offset = 0.0f, scale = 1.0f, lower = 0.0f, upper = 1.0f;
@@ -97,6 +97,8 @@ protected:
 
     // Parses one record; false when the stream ran out or failed.
     bool readRecord(OV::GP::Stream& stream, Record& record) const;
+
+protected:
     // Stores everything of the record but the sub-slots.
     void storeRecordSettings(const Record& record);
     // Copies the settings of `other` but the sub-slots and the base value, which owners keep in step
@@ -143,6 +145,8 @@ public:
     // Applies every setting of `other` through the setters.
     void copyFrom(const SaturnData& other) override;
     uint32_t readState(OV::GP::Stream& stream, int32_t origin) override;
+    // Applies a record readRecord parsed, as readState does after parsing it.
+    void applyRecord(const Record& record, int32_t origin);
 
     // Audio side -----------------------------------------------------------------------------------
 

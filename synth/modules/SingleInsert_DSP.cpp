@@ -327,11 +327,18 @@ bool SingleInsert::readState(OV::GP::Stream& stream, int32_t origin) {
     if (version < 2) menu = menu == 6 ? 0 : menu >= 0 && menu < menuTypeCount ? menu + 1 : -1;
     const int32_t internal = internalTypeFor(menu);
 
+    // The whole record is read before any of it is applied: a record cut short or refused leaves
+    // the insert exactly as it was.
     if (origin == originAudio) {
-        const bool slotsRead = slot1.readState(stream, origin) != 0 && slot2.readState(stream, origin) != 0;
+        Saturn::Record records[2];
+        if (!slot1.readRecord(stream, records[0]) || !slot2.readRecord(stream, records[1])) return false;
+        const uint8_t storedOff = version >= 3 ? stream.readUInt8() : 0;
+        if (stream.hasFailed()) return false;
+        slot1.applyRecord(records[0], origin);
+        slot2.applyRecord(records[1], origin);
         uint8_t newOff = 0;
         if (version >= 3) {
-            newOff = stream.readUInt8() != 0 ? 1 : 0;
+            newOff = storedOff != 0 ? 1 : 0;
         } else {
             // Older records kept the insert's switch in slot 1's own off flag.
             newOff = relaxedLoad(slot1.off);
@@ -354,7 +361,7 @@ bool SingleInsert::readState(OV::GP::Stream& stream, int32_t origin) {
         reader.discardPending();
         syncWorkingFromLive(true);
         refresh(refreshModulation, originAudio);
-        return slotsRead && !stream.hasFailed();
+        return true;
     }
 
     // Read into a copy of the live slots first, so that the stream is consumed even when no block
@@ -364,9 +371,11 @@ bool SingleInsert::readState(OV::GP::Stream& stream, int32_t origin) {
     loaded.slots[1].copyFrom(slot2);
     const bool slotsRead =
         loaded.slots[0].readState(stream, origin) != 0 && loaded.slots[1].readState(stream, origin) != 0;
+    if (!slotsRead) return false;
     uint8_t newOff = 0;
     if (version > 2) {
         newOff = stream.readUInt8() != 0 ? 1 : 0;
+        if (stream.hasFailed()) return false;
     } else {
         newOff = loaded.slots[0].off;
         loaded.slots[0].off = 0;
@@ -381,7 +390,7 @@ bool SingleInsert::readState(OV::GP::Stream& stream, int32_t origin) {
     }
     reader.publish([&](ReadData& block) { block.copyFrom(loaded); });
     needsApply.store(1, std::memory_order_release);
-    return slotsRead && !stream.hasFailed();
+    return true;
 }
 
 } // namespace OV::HALVION

@@ -773,14 +773,41 @@ bool SingleMasterEffect::readState(OV::GP::Stream& stream, int32_t origin) {
     // The first records had no tube types above the dimension expander.
     if (version < 2 && menu >= 15) menu = menuNone;
 
-    bool slotsRead = true;
+    // The whole record is read before any of it is applied: a record cut short or refused leaves
+    // the effect exactly as it was.
     const bool onAudioThread = origin == originAudio;
+    Saturn::Record records[slotCount];
+    ReadData loaded;
     if (onAudioThread) {
-        for (Saturn& slot : slots)
-            slotsRead = slot.readState(stream, origin) != 0 && slotsRead;
+        for (int32_t k = 0; k < slotCount; ++k)
+            if (!slots[k].readRecord(stream, records[k])) return false;
+    } else {
+        // Read into a copy of the live slots, so that the stream is consumed even when no block can
+        // be had for the hand-over.
+        for (int32_t k = 0; k < slotCount; ++k)
+            loaded.slots[k].copyFrom(slots[k]);
+        for (SaturnData& slot : loaded.slots)
+            if (slot.readState(stream, origin) == 0) return false;
+    }
+    const uint8_t storedOff = version >= 3 ? stream.readUInt8() : 0;
+    int32_t numerators[2] = {1, 1};
+    int32_t denominatorIndices[2] = {2, 2};
+    if (version > 1) {
+        for (int32_t side = 0; side < 2; ++side) {
+            // Stored settings go through the same limits as the setters: an index outside the
+            // table would read past it.
+            numerators[side] = std::clamp(stream.readInt32(), 1, 32);
+            denominatorIndices[side] = std::clamp(stream.readInt32(), 0, denominatorCount - 1);
+        }
+    }
+    if (stream.hasFailed()) return false;
+
+    if (onAudioThread) {
+        for (int32_t k = 0; k < slotCount; ++k)
+            slots[k].applyRecord(records[k], origin);
         uint8_t newOff = 0;
         if (version >= 3) {
-            newOff = stream.readUInt8() != 0 ? 1 : 0;
+            newOff = storedOff != 0 ? 1 : 0;
         } else {
             // Older records kept the slot's switch in the dry/wet slot's own off flag.
             newOff = relaxedLoad(slots[dryWetSlot].off);
@@ -791,16 +818,9 @@ bool SingleMasterEffect::readState(OV::GP::Stream& stream, int32_t origin) {
         syncWorkingFromLive(true);
         refresh(refreshModulation, originAudio);
     } else {
-        // Read into a copy of the live slots first, so that the stream is consumed even when no
-        // block can be had for the hand-over.
-        ReadData loaded;
-        for (int32_t k = 0; k < slotCount; ++k)
-            loaded.slots[k].copyFrom(slots[k]);
-        for (SaturnData& slot : loaded.slots)
-            slotsRead = slot.readState(stream, origin) != 0 && slotsRead;
         uint8_t newOff = 0;
         if (version > 2) {
-            newOff = stream.readUInt8() != 0 ? 1 : 0;
+            newOff = storedOff != 0 ? 1 : 0;
         } else {
             newOff = loaded.slots[dryWetSlot].off;
             loaded.slots[dryWetSlot].off = 0;
@@ -814,23 +834,10 @@ bool SingleMasterEffect::readState(OV::GP::Stream& stream, int32_t origin) {
     // Only the audio thread may change what the kernels read; every other thread defers.
     setType(menu, !onAudioThread);
 
-    if (version > 1) {
-        for (int32_t side = 0; side < 2; ++side) {
-            const int32_t numerator = stream.readInt32();
-            const int32_t denominatorIndex = stream.readInt32();
-            if (stream.hasFailed()) break;
-            // Stored settings go through the same limits as the setters: an index outside the
-            // table would read past it.
-            relaxedStore(sync.numerator[side], std::clamp(numerator, 1, 32));
-            relaxedStore(sync.denominatorIndex[side], std::clamp(denominatorIndex, 0, denominatorCount - 1));
-            recomputeRatio(side);
-        }
-    } else {
-        for (int32_t side = 0; side < 2; ++side) {
-            relaxedStore(sync.numerator[side], 1);
-            relaxedStore(sync.denominatorIndex[side], 2);
-            recomputeRatio(side);
-        }
+    for (int32_t side = 0; side < 2; ++side) {
+        relaxedStore(sync.numerator[side], numerators[side]);
+        relaxedStore(sync.denominatorIndex[side], denominatorIndices[side]);
+        recomputeRatio(side);
     }
 
     if (onAudioThread) {
@@ -838,7 +845,7 @@ bool SingleMasterEffect::readState(OV::GP::Stream& stream, int32_t origin) {
         reset();
         restartRamps = 1;
     }
-    return slotsRead && !stream.hasFailed();
+    return true;
 }
 
 } // namespace OV::HALVION

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -60,49 +61,68 @@ TEST_F(Parameters, EveryIdReachesASetter) {
         EXPECT_EQ(HalvionAudio::parameterRoute(id).setter, nullptr) << id;
 }
 
-TEST_F(Parameters, EachIdMovesTheGlobalSlotOrGainLaneItsRowNames) {
-    // The slot assignment of the global control vector and the gain lanes, id by id.
+TEST_F(Parameters, EachIdMovesOnlyTheGlobalSlotOrGainLanesItDrives) {
+    // What the render reads of the global control vector and the gain lanes, id by id: an id moves
+    // its own slot (or its lanes) and nothing else there; every other id moves none of them.
+    constexpr int32_t slotTotal = GlobalControlVector::entryCount * 4;
+    constexpr int32_t laneTotal = 16;
     struct SlotRow {
         int32_t id, slot;
     };
-    std::vector<SlotRow> slots = {{11, 0}, {16, 1}, {21, 2}, {24, 3}, {26, 4}, {23, 5}, {39, 6}, {54, 7},
-                                  {29, 8}, {30, 9}, {31, 10}, {32, 11}, {40, 12}, {42, 13}, {41, 14},
-                                  {43, 15}, {9, 16}, {14, 17}, {19, 18}, {10, 19}, {15, 20}, {20, 21},
-                                  {33, 22}, {36, 23}, {34, 24}, {37, 25}, {35, 26}, {38, 27}, {56, 36}};
+    std::vector<SlotRow> slots = {
+        {11, 0},  {16, 1},  {21, 2},  {24, 3},  {26, 4},  {23, 5},  {39, 6},  {54, 7},  {29, 8},  {30, 9},
+        {31, 10}, {32, 11}, {40, 12}, {42, 13}, {41, 14}, {43, 15}, {9, 16},  {14, 17}, {19, 18}, {10, 19},
+        {15, 20}, {20, 21}, {33, 22}, {36, 23}, {34, 24}, {37, 25}, {35, 26}, {38, 27}, {56, 36}};
     for (int32_t m = 0; m < 8; ++m)
         slots.push_back({m, 28 + m});
-    int32_t withSlot = 0;
-    for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id)
-        if (globalSlotOf(id) != GlobalSlot::none) ++withSlot;
-    EXPECT_EQ(withSlot, static_cast<int32_t>(slots.size())) << "no other id has a slot";
-    for (const SlotRow& row : slots) {
-        EXPECT_EQ(globalSlotOf(row.id), row.slot) << row.id;
-        for (float v : {0.37f, 0.81f}) {
-            ASSERT_TRUE(engine.dispatchParameter(row.id, v, originUserInterface));
-            EXPECT_FLOAT_EQ(slot(row.slot), v) << row.id;
-        }
-    }
-
     // Gains: the routing pairs (first lane min(2v, 1), second min(2 - 2v, 1); noise squared, feedback
     // four times squared), filter outputs and master volume v^2.
     struct GainRow {
         int32_t id, lane;
         float first, second; // at v = 0.25; second < 0: a single lane
     };
-    const GainRow gains[] = {{12, 0, 0.5f, 1.0f},  {17, 2, 0.5f, 1.0f},       {22, 4, 0.5f, 1.0f},
-                             {25, 6, 0.25f, 1.0f}, {27, 8, 1.0f, 4.0f},       {52, 10, 0.0625f, -1.0f},
-                             {53, 11, 0.0625f, -1.0f}, {57, 12, 0.0625f, -1.0f}};
-    for (const GainRow& row : gains) {
-        EXPECT_EQ(gainLaneOf(row.id), row.lane) << row.id;
-        ASSERT_TRUE(engine.dispatchParameter(row.id, 0.25f, originUserInterface));
-        EXPECT_FLOAT_EQ(gain(row.lane), row.first) << row.id;
-        if (row.second >= 0.0f) {
-            EXPECT_FLOAT_EQ(gain(row.lane + 1), row.second) << row.id;
+    const std::vector<GainRow> gains = {
+        {12, 0, 0.5f, 1.0f}, {17, 2, 0.5f, 1.0f},      {22, 4, 0.5f, 1.0f},      {25, 6, 0.25f, 1.0f},
+        {27, 8, 1.0f, 4.0f}, {52, 10, 0.0625f, -1.0f}, {53, 11, 0.0625f, -1.0f}, {57, 12, 0.0625f, -1.0f}};
+
+    for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id) {
+        SCOPED_TRACE(id);
+        std::vector<int32_t> movedSlots, movedLanes;
+        for (float v : {0.37f, 0.81f, 0.25f}) {
+            float slotsBefore[slotTotal], lanesBefore[laneTotal];
+            for (int32_t k = 0; k < slotTotal; ++k)
+                slotsBefore[k] = slot(k);
+            for (int32_t k = 0; k < laneTotal; ++k)
+                lanesBefore[k] = gain(k);
+            ASSERT_TRUE(engine.dispatchParameter(id, v, originUserInterface));
+            for (int32_t k = 0; k < slotTotal; ++k)
+                if (slot(k) != slotsBefore[k] &&
+                    std::find(movedSlots.begin(), movedSlots.end(), k) == movedSlots.end())
+                    movedSlots.push_back(k);
+            for (int32_t k = 0; k < laneTotal; ++k)
+                if (gain(k) != lanesBefore[k] &&
+                    std::find(movedLanes.begin(), movedLanes.end(), k) == movedLanes.end())
+                    movedLanes.push_back(k);
         }
+        std::vector<int32_t> expectedSlots, expectedLanes;
+        for (const SlotRow& row : slots)
+            if (row.id == id) {
+                expectedSlots.push_back(row.slot);
+                EXPECT_FLOAT_EQ(slot(row.slot), 0.25f);
+            }
+        for (const GainRow& row : gains)
+            if (row.id == id) {
+                EXPECT_FLOAT_EQ(gain(row.lane), row.first);
+                expectedLanes.push_back(row.lane);
+                if (row.second >= 0.0f) {
+                    EXPECT_FLOAT_EQ(gain(row.lane + 1), row.second);
+                    expectedLanes.push_back(row.lane + 1);
+                }
+            }
+        std::sort(movedLanes.begin(), movedLanes.end());
+        EXPECT_EQ(movedSlots, expectedSlots);
+        EXPECT_EQ(movedLanes, expectedLanes);
     }
-    EXPECT_EQ(globalSlotOf(-1), GlobalSlot::none);
-    EXPECT_EQ(globalSlotOf(202), GlobalSlot::none);
-    EXPECT_EQ(gainLaneOf(58), GainLane::none);
 }
 
 TEST_F(Parameters, WhatEachSetterStores) {

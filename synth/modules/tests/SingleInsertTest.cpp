@@ -436,18 +436,36 @@ TEST_F(Insert, AStateReadOnTheAudioThreadDiscardsPendingEdits) {
     EXPECT_EQ(insert.slot2.slotSource[0], -1);
 }
 
-TEST_F(Insert, CutRecordsFail) {
+TEST_F(Insert, CutRecordsFailAndLeaveTheInsertAsItWas) {
+    select(4);
+    insert.setOff(true);
+    insert.controlUpdate();
+    insert.slot1.setSlotSource(0, 2);
+    const std::vector<uint8_t> before = recordOfInsert(insert);
+    const int32_t menuBefore = insert.menuType;
+    const int32_t typeBefore = insert.effectiveType();
+    // Every field differs from the insert's own: type, both slots and the switch.
     const std::vector<uint8_t> full =
-        RecordBytes().u32(4).s32(2).saturn(0.5f, 16, 40).saturn(0, -1, 41).u8(0).data;
-    for (size_t cut : {size_t{0}, size_t{3}, size_t{8}, size_t{20}, full.size() - 1}) {
+        RecordBytes().u32(4).s32(2).saturn(0.5f, 16, 40).saturn(0.25f, 14, 41).u8(0).data;
+    for (size_t cut = 0; cut < full.size(); ++cut) {
         SCOPED_TRACE(cut);
         for (int32_t origin : {originAudio, originUserInterface}) {
             ReadStream in(
                 std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
             EXPECT_FALSE(insert.readState(in.stream, origin));
             insert.controlUpdate();
+            EXPECT_EQ(insert.menuType, menuBefore);
+            EXPECT_EQ(insert.effectiveType(), typeBefore);
+            EXPECT_EQ(insert.off, 1);
+            EXPECT_EQ(insert.slot1.slotSource[0], 2);
+            EXPECT_EQ(insert.slot2.slotSource[0], -1);
+            EXPECT_EQ(recordOfInsert(insert), before);
         }
     }
+    ReadStream in(full);
+    EXPECT_TRUE(insert.readState(in.stream, originAudio)) << "the whole record reads";
+    EXPECT_EQ(insert.menuType, 2);
+    EXPECT_EQ(insert.slot2.slotSource[0], 14);
 }
 
 } // namespace

@@ -598,18 +598,44 @@ TEST_F(MasterEffect, OlderRecordsAndTheSecondSlot) {
     }
 }
 
-TEST_F(MasterEffect, CutRecordsFail) {
-    select(0);
-    const std::vector<uint8_t> full = recordOfEffect(effect);
-    for (size_t cut : {size_t{0}, size_t{7}, size_t{30}, full.size() - 9, full.size() - 1}) {
+TEST_F(MasterEffect, CutRecordsFailAndLeaveTheEffectAsItWas) {
+    // A record whose every field differs from the effect's own: type, switch, slots and sync.
+    SingleMasterEffect source;
+    prepare(source, 0);
+    source.setType(12, true);
+    source.controlUpdate();
+    source.setOff(true);
+    source.setSyncNumerator(SingleMasterEffect::left, 3);
+    source.setSyncDenominator(SingleMasterEffect::right, 6);
+    source.slots[2].setSlotSource(1, 5);
+    const std::vector<uint8_t> full = recordOfEffect(source);
+
+    select(3);
+    const std::vector<uint8_t> before = recordOfEffect(effect);
+    const int32_t menuBefore = effect.menuType;
+    const int32_t typeBefore = effect.state.type;
+    const float ratioBefore[2] = {effect.sync.ratio[0], effect.sync.ratio[1]};
+    ASSERT_NE(menuBefore, 12);
+    for (size_t cut = 0; cut < full.size(); ++cut) {
         SCOPED_TRACE(cut);
         for (int32_t origin : {originAudio, originUserInterface}) {
             ReadStream in(
                 std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
             EXPECT_FALSE(effect.readState(in.stream, origin));
             effect.controlUpdate();
+            EXPECT_EQ(effect.menuType, menuBefore);
+            EXPECT_EQ(effect.state.type, typeBefore);
+            EXPECT_EQ(effect.off, 0);
+            EXPECT_EQ(effect.slots[2].slotSource[1], -1);
+            EXPECT_EQ(effect.sync.ratio[0], ratioBefore[0]);
+            EXPECT_EQ(effect.sync.ratio[1], ratioBefore[1]);
+            EXPECT_EQ(recordOfEffect(effect), before);
         }
     }
+    ReadStream in(full);
+    EXPECT_TRUE(effect.readState(in.stream, originAudio)) << "the whole record reads";
+    EXPECT_EQ(effect.menuType, 12);
+    EXPECT_EQ(recordOfEffect(effect), full);
 }
 
 } // namespace
