@@ -26,11 +26,11 @@ Item* insertUnder(Item& parent, uint32_t key, uint8_t idByte) {
 
 // A child of an unknown class 131 derived from an unknown 130 derived from Item, with 12 bytes of
 // own data in frame 130 and the own-data version word alone in frame 131.
-ItemSpec unknownChild(uint8_t idByte) {
-    ItemSpec spec = plain(idByte);
-    spec.frames = {FrameSpec{131, {1, 0, 0, 0}}, FrameSpec{130, {1, 0, 0, 0, 'k', 'e', 'p', 't', 1, 2, 3, 4}},
-                   FrameSpec{ClassItem}};
-    return spec;
+ItemShape unknownChild(uint8_t idByte) {
+    ItemShape shape = plain(idByte);
+    shape.frames = {FrameShape{131, {1, 0, 0, 0}}, FrameShape{130, {1, 0, 0, 0, 'k', 'e', 'p', 't', 1, 2, 3, 4}},
+                   FrameShape{ClassItem}};
+    return shape;
 }
 
 } // namespace
@@ -137,10 +137,10 @@ Bytes namedFrameData(const std::string& name) {
 } // namespace
 
 TEST(ContainerLayout, OuterFrameLengthsFollowTheNewInnerFrame) {
-    ItemSpec spec = plain(3);
-    spec.frames = {FrameSpec{131, {1, 0, 0, 0, 9, 9}}, FrameSpec{130, {1, 0, 0, 0, 'k', 'e', 'p', 't'}},
-                   FrameSpec{Named::kClassId, namedFrameData("old")}, FrameSpec{ClassItem}};
-    const Bytes input = build(spec);
+    ItemShape shape = plain(3);
+    shape.frames = {FrameShape{131, {1, 0, 0, 0, 9, 9}}, FrameShape{130, {1, 0, 0, 0, 'k', 'e', 'p', 't'}},
+                   FrameShape{Named::kClassId, namedFrameData("old")}, FrameShape{ClassItem}};
+    const Bytes input = build(shape);
     GenericItem<Named> item(OvSoundTests::peekFrames(input));
     ASSERT_EQ(readInto(item, input), 0u);
     EXPECT_EQ(item.name, "old");
@@ -152,8 +152,8 @@ TEST(ContainerLayout, OuterFrameLengthsFollowTheNewInnerFrame) {
 
     // Written with a longer field, every outer frame grows with the inner one and keeps its data.
     item.name = "a longer name";
-    spec.frames[2].ownData = namedFrameData("a longer name");
-    EXPECT_EQ(writeOut(item).second, build(spec));
+    shape.frames[2].ownData = namedFrameData("a longer name");
+    EXPECT_EQ(writeOut(item).second, build(shape));
 }
 
 TEST(ContainerLayout, DuplicateKeysKeepTheFirstChild) {
@@ -171,9 +171,9 @@ TEST(ContainerLayout, FailuresAnswerTheirCodes) {
         Bytes bytes;
         uint32_t code;
     };
-    ItemSpec badVersion = plain(1, {{0, plain(2, {{0, plain(3)}})}});
+    ItemShape badVersion = plain(1, {{0, plain(2, {{0, plain(3)}})}});
     badVersion.children[0].second.childrenVersion = 2;
-    ItemSpec badOwnVersion = plain(1, {{0, plain(2)}});
+    ItemShape badOwnVersion = plain(1, {{0, plain(2)}});
     badOwnVersion.children[0].second.frames[0].ownData = {2, 0, 0, 0};
     Bytes badMagic = build(plain(1));
     badMagic[12] = 'x';

@@ -70,22 +70,22 @@ inline uint64_t get64(const Bytes& in, size_t at) {
 
 // One class frame: its header, then (inside it) the next frame of the list, then `ownData`, which
 // holds everything after the base frame (the own-data version word included).
-struct FrameSpec {
+struct FrameShape {
     uint32_t classId;
     Bytes ownData = {1, 0, 0, 0};
     uint32_t magic = OV::SOUND::kItemMagic;
     uint32_t classVersion = 1;
 };
 
-struct ItemSpec {
+struct ItemShape {
     OV::SOUND::ItemId id;
     // Outermost first; the last one is normally the 24-byte frame of class 1.
-    std::vector<FrameSpec> frames = {FrameSpec{OV::SOUND::ClassItem}};
-    std::vector<std::pair<uint32_t, ItemSpec>> children;
+    std::vector<FrameShape> frames = {FrameShape{OV::SOUND::ClassItem}};
+    std::vector<std::pair<uint32_t, ItemShape>> children;
     uint32_t childrenVersion = 1;
 };
 
-inline void putFrames(Bytes& out, const std::vector<FrameSpec>& frames, size_t i) {
+inline void putFrames(Bytes& out, const std::vector<FrameShape>& frames, size_t i) {
     if (i == frames.size()) return;
     const size_t start = out.size();
     put64(out, 0);
@@ -97,7 +97,7 @@ inline void putFrames(Bytes& out, const std::vector<FrameSpec>& frames, size_t i
     patch64(out, start, out.size() - start);
 }
 
-inline void putItem(Bytes& out, const ItemSpec& item) {
+inline void putItem(Bytes& out, const ItemShape& item) {
     const size_t start = out.size();
     put64(out, 0);
     put32(out, 1);
@@ -118,7 +118,7 @@ inline void putItem(Bytes& out, const ItemSpec& item) {
     patch64(out, start, out.size() - start);
 }
 
-inline Bytes build(const ItemSpec& item) {
+inline Bytes build(const ItemShape& item) {
     Bytes out;
     putItem(out, item);
     return out;
@@ -131,11 +131,11 @@ inline OV::SOUND::ItemId idOf(uint8_t n) {
 }
 
 // An item of class 1 with the id made of the byte, over its children.
-inline ItemSpec plain(uint8_t idByte, std::vector<std::pair<uint32_t, ItemSpec>> children = {}) {
-    ItemSpec spec;
-    spec.id = idOf(idByte);
-    spec.children = std::move(children);
-    return spec;
+inline ItemShape plain(uint8_t idByte, std::vector<std::pair<uint32_t, ItemShape>> children = {}) {
+    ItemShape shape;
+    shape.id = idOf(idByte);
+    shape.children = std::move(children);
+    return shape;
 }
 
 inline void installFactory() {

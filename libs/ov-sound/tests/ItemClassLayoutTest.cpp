@@ -300,7 +300,7 @@ TEST(ItemLayout, OwnDataVersionOtherThan1Answers6) {
         EXPECT_EQ(readInto(*item, build(itemOf(1, {{classId, ownData}}))), ResultBadVersion) << classId;
     }
     // The version of the class-1 frame counts too, and a derived frame stops at its base's code.
-    ItemSpec badItemFrame = presetItem(1);
+    ItemShape badItemFrame = presetItem(1);
     badItemFrame.frames.back().ownData = own({3});
     Preset preset;
     EXPECT_EQ(readInto(preset, build(badItemFrame)), ResultBadVersion);

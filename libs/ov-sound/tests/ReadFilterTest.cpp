@@ -15,16 +15,16 @@ using OV::SOUND::ReadContext;
 
 namespace {
 
-ItemSpec unknown(uint8_t idByte, std::vector<std::pair<uint32_t, ItemSpec>> children = {}) {
-    ItemSpec spec = plain(idByte, std::move(children));
-    spec.frames = {FrameSpec{131, {1, 0, 0, 0, 7, 7, 7, 7}}, FrameSpec{OV::SOUND::ClassItem}};
-    return spec;
+ItemShape unknown(uint8_t idByte, std::vector<std::pair<uint32_t, ItemShape>> children = {}) {
+    ItemShape shape = plain(idByte, std::move(children));
+    shape.frames = {FrameShape{131, {1, 0, 0, 0, 7, 7, 7, 7}}, FrameShape{OV::SOUND::ClassItem}};
+    return shape;
 }
 
 // root(1) -> 0: plain(2) -> 0: unknown(5)
 //         -> 1: unknown(3) -> 4: plain(6)
 //         -> 2: plain(4)
-ItemSpec tree() {
+ItemShape tree() {
     return plain(1, {{0, plain(2, {{0, unknown(5)}})}, {1, unknown(3, {{4, plain(6)}})}, {2, plain(4)}});
 }
 
@@ -130,7 +130,7 @@ TEST(ReadFilter, DeferredEntriesNameOnlyItemsThatStayInTheTree) {
     // The second child under key 0 is read (and deferred) before it is dropped as a duplicate; a
     // failed subtree is deleted too. Neither may leave an entry behind for a later item at the same
     // address to inherit.
-    ItemSpec failing = plain(7, {{0, plain(8)}});
+    ItemShape failing = plain(7, {{0, plain(8)}});
     failing.children[0].second.childrenVersion = 2;
     const Bytes doc = build(plain(1, {{0, plain(2, {{0, plain(3)}})}, {0, plain(4, {{0, plain(5)}})}}));
     const Bytes bad = build(plain(1, {{0, plain(2)}, {1, failing}}));

@@ -22,10 +22,10 @@ using OV::SOUND::ReadContext;
 
 namespace {
 
-ItemSpec unknown(uint8_t idByte) {
-    ItemSpec spec = plain(idByte);
-    spec.frames = {FrameSpec{131, {1, 0, 0, 0, 7, 7, 7, 7}}, FrameSpec{OV::SOUND::ClassItem}};
-    return spec;
+ItemShape unknown(uint8_t idByte) {
+    ItemShape shape = plain(idByte);
+    shape.frames = {FrameShape{131, {1, 0, 0, 0, 7, 7, 7, 7}}, FrameShape{OV::SOUND::ClassItem}};
+    return shape;
 }
 
 // root -> 0: unknown 131 over Item, 8 bytes of own data; 1: plain. Offsets of the fields below.
@@ -203,16 +203,16 @@ TEST(ReaderFaults, AHugeChildCountFailsAtOnce) {
 }
 
 TEST(ReaderFaults, FrameListsArePeekedToAtMost64Frames) {
-    ItemSpec spec = plain(2);
-    spec.frames.clear();
+    ItemShape shape = plain(2);
+    shape.frames.clear();
     for (uint32_t i = 0; i < 100; ++i)
-        spec.frames.push_back(FrameSpec{200 + i});
-    spec.frames.push_back(FrameSpec{OV::SOUND::ClassItem});
-    const auto frames = peekFrames(build(spec));
+        shape.frames.push_back(FrameShape{200 + i});
+    shape.frames.push_back(FrameShape{OV::SOUND::ClassItem});
+    const auto frames = peekFrames(build(shape));
     ASSERT_EQ(frames.size(), OV::SOUND::kMaxPeekedFrames);
     EXPECT_EQ(frames.back().classId, 263u);
     // Without its Item frame among the peeked ones the item cannot be read.
-    EXPECT_EQ(readMemory(build(plain(1, {{0, spec}}))), 8u);
+    EXPECT_EQ(readMemory(build(plain(1, {{0, shape}}))), 8u);
 }
 
 TEST(ReaderFaults, RandomDamageNeverBreaksTheReaderAndGoodReadsRewriteStably) {

@@ -189,7 +189,7 @@ TEST_F(RepositoryFiles, TruncatedFilesAndForgedSizesAnswer8) {
         put64(chunkOwn, size);
         putBytes(chunkOwn, "abc");
         put32(chunkOwn, 0);
-        const ItemSpec forged = itemOf(1,
+        const ItemShape forged = itemOf(1,
                                        {{OV::SOUND::ClassRepositoryRoot,
                                          rootOwn(0x0010700E, 0, 1, referenceRecord(0, "", "", "000"), 0)},
                                         {OV::SOUND::ClassAuthorization, authorizationOwn(2)}},

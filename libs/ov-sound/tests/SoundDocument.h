@@ -88,17 +88,17 @@ inline Bytes pictureOwn(uint32_t version, uint32_t type, std::string_view path) 
     return out;
 }
 
-inline ItemSpec itemOf(uint8_t idByte, std::vector<FrameSpec> outerFrames,
-                       std::vector<std::pair<uint32_t, ItemSpec>> children = {}) {
-    ItemSpec item;
+inline ItemShape itemOf(uint8_t idByte, std::vector<FrameShape> outerFrames,
+                       std::vector<std::pair<uint32_t, ItemShape>> children = {}) {
+    ItemShape item;
     item.id = idOf(idByte);
-    outerFrames.push_back(FrameSpec{OV::SOUND::ClassItem});
+    outerFrames.push_back(FrameShape{OV::SOUND::ClassItem});
     item.frames = std::move(outerFrames);
     item.children = std::move(children);
     return item;
 }
 
-inline ItemSpec presetItem(uint8_t idByte, std::vector<std::pair<uint32_t, ItemSpec>> children = {}) {
+inline ItemShape presetItem(uint8_t idByte, std::vector<std::pair<uint32_t, ItemShape>> children = {}) {
     using namespace OV::SOUND;
     return itemOf(idByte,
                   {{ClassPreset, presetOwn(0, 7, "1.7.0.0")}, {ClassAuthorization, authorizationOwn(2)}},
@@ -115,11 +115,11 @@ inline Bytes block37() {
 // A root with a reference and an authorization block of 37 bytes; a preset with its preset chunk;
 // a bank with two presets; resources with a two-channel audio sample, a picture and a binary chunk;
 // both reference items.
-inline ItemSpec completeDocument() {
+inline ItemShape completeDocument() {
     using namespace OV::SOUND;
-    const ItemSpec presetChunk =
+    const ItemShape presetChunk =
         itemOf(3, {{ClassPresetChunkItem, presetChunkOwn("state-bytes", 0x70727374, 9)}});
-    const ItemSpec bank = itemOf(11,
+    const ItemShape bank = itemOf(11,
                                  {{ClassBank,
                                    [] {
                                        Bytes b = own({1});
@@ -128,7 +128,7 @@ inline ItemSpec completeDocument() {
                                    }()}},
                                  {{0, itemOf(12, {{ClassPresetContainer, own({1})}},
                                              {{100, presetItem(13)}, {101, presetItem(14)}})}});
-    const ItemSpec resources = itemOf(
+    const ItemShape resources = itemOf(
         20, {{ClassResources, own({1})}},
         {{100,
           plain(21, {{0, itemOf(22, {{ClassAudioSampleItem,
