@@ -8,6 +8,7 @@
 #include "gp/FourCC_GP.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/ObjectRecordImpl_V2IMPORT.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 
@@ -74,6 +75,12 @@ TEST(Engine, PortTableIsUnassignedAndKeepsTheOwner) {
     EXPECT_EQ(engine.midiPortManager().ports().size(), 16u);
     EXPECT_EQ(engine.factory(), nullptr) << "nothing is made before set-up";
     EXPECT_EQ(engine.mainModule(), nullptr);
+
+    // Its deinit only lets the host object go.
+    const std::int32_t state = engine.midiPortManager().state();
+    engine.midiPortManager().deinit();
+    EXPECT_EQ(engine.midiPortManager().owner(), nullptr);
+    EXPECT_EQ(engine.midiPortManager().state(), state);
 }
 
 TEST_F(EngineFixture, SetUpLinksTheGraphToTheEngine) {
@@ -107,6 +114,16 @@ TEST_F(EngineFixture, ChildKeyZeroIsTheMainModuleForAnyIndex) {
     EXPECT_EQ(engine.childSection(eSectionProperty, (1ull << 32) + 2), nullptr);
     for (const std::int32_t kind : {eSectionOutputPin, eSectionInputPin, eSectionParameter, eSectionTrack})
         EXPECT_EQ(engine.childSection(kind, 0), nullptr) << kind;
+
+    // Paths from the engine reach down through the main module.
+    createPathRegistry();
+    auto* module = new TestModule;
+    addMainSlot(module);
+    TreePathNode* path = makeTreePath(module, &engine);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->depth(), 4) << "main module, main structure, slot, module";
+    EXPECT_EQ(TreePath::resolve(&engine, path), module);
+    destroyPathRegistry();
 }
 
 TEST_F(EngineFixture, LayersOfTheMainStructureReachTheMainTransport) {
