@@ -24,6 +24,8 @@ Engine::~Engine() {
 }
 
 void Engine::setUp() {
+    // Set up once: a second set-up would orphan the first factory and graph.
+    if (factory_) return;
     engineLink_ = this;
     PropertyOwner::init();
     factory_ = new ObjectFactory;

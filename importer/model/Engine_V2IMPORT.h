@@ -31,7 +31,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Engine link to itself, properties registered, factory made and filled, main module made,
-    // attached, built and given 16 pins of each kind.
+    // attached, built and given 16 pins of each kind. Nothing on an engine already set up.
     void setUp();
     // The main module released and the factory flushed, the properties released, then every
     // retired object destroyed in release order and the factory deleted.

@@ -92,6 +92,11 @@ TEST_F(EngineFixture, SetUpLinksTheGraphToTheEngine) {
     EXPECT_EQ(main().objectTypeId(), 1);
     EXPECT_EQ(mainStructure().engine(), &engine);
     EXPECT_EQ(main().parentSection(), &engine);
+    ObjectFactory* factory = engine.factory();
+    MainModule* mainModule = engine.mainModule();
+    engine.setUp();
+    EXPECT_EQ(engine.factory(), factory) << "a second set-up changes nothing";
+    EXPECT_EQ(engine.mainModule(), mainModule);
 
     // The engine's one variable: the touched-parameter property.
     EXPECT_EQ(engine.variableCount(), 1u);

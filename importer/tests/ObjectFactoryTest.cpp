@@ -128,7 +128,11 @@ TEST_F(FactoryFixture, TheFlagComesBackAfterADeinitThrows) {
     thrower->onDeinit = [] { throw std::runtime_error("deinit failed"); };
     auto* next = new LoggedObject("next", log);
     bool flagDuringDeinit = false;
-    next->onDeinit = [&] { flagDuringDeinit = factory.immediateRelease(); };
+    // A flush nested in a flush gives back the flag it found: still set.
+    next->onDeinit = [&] {
+        factory.flushReleased(true);
+        flagDuringDeinit = factory.immediateRelease();
+    };
     factory.queueForDeletion(thrower);
     factory.queueForDeletion(next);
 
