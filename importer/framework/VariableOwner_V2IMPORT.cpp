@@ -2,43 +2,16 @@
 #include "importer/framework/VariableOwner_V2IMPORT.h"
 
 #include "gp/Stream_GP.h"
-#include "importer/framework/ImporterGlobals_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
 
 #include <algorithm>
 #include <cassert>
-#include <mutex>
 #include <set>
 
 namespace OV::V2IMPORT::DESC {
 
-namespace {
-
-VariableOwner::ReleaseFunction& releaseFunction() {
-    static VariableOwner::ReleaseFunction function;
-    return function;
-}
-
-void releaseAtOnce(VariableBase* variable) {
-    variable->markReleased();
-    {
-        std::lock_guard lock(importerMutex);
-        variable->deinit();
-    }
-    delete variable;
-}
-
-} // namespace
-
-void VariableOwner::setReleaseFunction(ReleaseFunction release) {
-    releaseFunction() = std::move(release);
-}
-
 void VariableOwner::release(VariableBase* variable) {
-    if (!variable) return;
-    if (const ReleaseFunction& function = releaseFunction())
-        function(variable);
-    else
-        releaseAtOnce(variable);
+    releaseGraphObject(engine(), variable);
 }
 
 void VariableOwner::init() {

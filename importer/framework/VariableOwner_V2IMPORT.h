@@ -2,7 +2,7 @@
 // ordered by id (as unsigned numbers), attaches each one when it is added, runs the object's
 // registration hook when initialised, finds variables by id and index through its searched owners
 // (itself first, then owners that registrations link in), reads and writes its 'varo' chunk and,
-// when deinitialised, hands every variable to the release in ascending id order.
+// when deinitialised, hands every variable to the engine's release in ascending id order.
 // Owner-thread only; the map and lists have no lock.
 #pragma once
 
@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,10 +28,6 @@ inline constexpr std::uint32_t propertyOwnerChunkTag = 0x7072706F;  // 'prpo'
 
 class VariableOwner : public TOOLS::InitDeInitObject<VariableOwner>, public virtual TOOLS::StreamableObject {
 public:
-    // Takes every variable an owner hands over for release. Until the engine provides its release
-    // the default deinitialises the variable under the importer mutex and destroys it at once.
-    using ReleaseFunction = std::function<void(VariableBase*)>;
-
     VariableOwner() = default;
     // Frees only the map and lists: deinit has released the variables.
     ~VariableOwner() override = default;
@@ -78,10 +73,8 @@ public:
     void writeWrapped(GP::Stream& stream, std::uint32_t flags);
     bool readWrapped(GP::Stream& stream, std::uint32_t flags);
 
-    // Replaces the release until the engine provides it; an empty function restores the default.
-    static void setReleaseFunction(ReleaseFunction release);
-    // Releases one variable through the current release.
-    static void release(VariableBase* variable);
+    // Hands one variable to the engine's release (at once destroyed by an owner without engine).
+    void release(VariableBase* variable);
 
 protected:
     virtual void registerVariables() {}

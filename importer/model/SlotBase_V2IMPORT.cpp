@@ -2,7 +2,9 @@
 // inside and its module.
 #include "importer/model/SlotBase_V2IMPORT.h"
 
+#include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/RecursiveWalk_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
 
 #include <algorithm>
@@ -59,6 +61,23 @@ void SlotBase::setModule(Module* module) {
         wirePassThrough();
     }
     notify(module ? eMessageAfterInsert : eMessageAfterRemove);
+}
+
+bool SlotBase::replaceModule(std::int32_t typeId) {
+    if (module_ && module_->objectTypeId() == typeId) {
+        notify(eMessageBeforeRemove);
+        notify(eMessageAfterRemove);
+        notify(eMessageBeforeInsert);
+        notify(eMessageAfterInsert);
+        return true;
+    }
+    // Made before the held module goes, so a type the factory lacks leaves the slot as it was.
+    ObjectFactory* factory = engine_ ? engine_->factory() : nullptr;
+    Module* replacement = factory ? factory->create(typeId) : nullptr;
+    if (!replacement) return false;
+    removeModule();
+    setModule(replacement);
+    return true;
 }
 
 void SlotBase::removeModule() {

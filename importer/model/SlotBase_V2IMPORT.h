@@ -42,6 +42,10 @@ public:
     bool isBypassed() const { return bypass_; }
 
     void setModule(Module* module);
+    // A module of the type from the engine's factory in place of the held one; the held module
+    // stays (messages 9, 10, 5, 6) when it already is of that type. False, and nothing changed,
+    // when the factory cannot make the type.
+    bool replaceModule(std::int32_t typeId);
     void removeModule();
     void addLinkedSlot(SlotBase* slot);
     void removeLinkedSlot(SlotBase* slot);

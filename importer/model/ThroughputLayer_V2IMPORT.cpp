@@ -2,7 +2,7 @@
 #include "importer/model/ThroughputLayer_V2IMPORT.h"
 
 #include "gp/Stream_GP.h"
-#include "importer/framework/ImporterGlobals_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
 
@@ -104,11 +104,7 @@ bool ThroughputLayer::OutsideView::insertMidiOutput(std::size_t index) {
 ThroughputLayer::~ThroughputLayer() = default;
 
 void releaseGraphObject(ThroughputLayer* layer) {
-    if (!layer) return;
-    std::lock_guard<std::recursive_mutex> lock(importerMutex);
-    layer->markReleased();
-    if (layer->Publisher::state() != TOOLS::InitDeInitObjectBase::StateDeinitialising) layer->deinit();
-    delete layer;
+    if (layer) releaseGraphObject(layer->engine(), static_cast<Publisher*>(layer));
 }
 
 void ThroughputLayer::deinit() {
@@ -126,6 +122,10 @@ void ThroughputLayer::attachViews(ThroughputLayer* parent, Engine* engine) {
     outside_.setLayer(this);
     parent_ = parent;
     engine_ = engine;
+}
+
+Transport* ThroughputLayer::transport() const {
+    return parent_ ? parent_->transport() : nullptr;
 }
 
 std::string ThroughputLayer::className() const {

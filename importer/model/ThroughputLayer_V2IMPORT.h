@@ -16,6 +16,7 @@ namespace OV::V2IMPORT::DESC {
 
 class RecursiveWalk;
 class ThroughputLayer;
+class Transport;
 
 inline constexpr std::uint32_t layoutChunkTag = 0x6C617973; // 'lays'
 
@@ -101,6 +102,8 @@ public:
     virtual ThroughputLayer* child(std::size_t index) const = 0;
     virtual std::int32_t recursionKind() const = 0;
     virtual void build() {}
+    // The parent's; the main module and each mixer channel answer a transport of their own.
+    virtual Transport* transport() const;
     virtual std::uint32_t objectCode() const { return 0; }
     virtual std::uint32_t groupCode() const { return 0; }
     // The parent's; the empty text at the top of the graph.
@@ -173,8 +176,7 @@ private:
     bool released_ = false;
 };
 
-// Hands a layer over for release: until the engine keeps released objects, it is deinitialised
-// (unless that already began) and destroyed at once.
+// Hands a layer, as its publisher part, to the release of its engine.
 void releaseGraphObject(ThroughputLayer* layer);
 
 } // namespace OV::V2IMPORT::DESC

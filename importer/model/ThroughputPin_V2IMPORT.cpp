@@ -1,7 +1,7 @@
 // Pins, pin pairs and lists, and the wires between pins.
 #include "importer/model/ThroughputPin_V2IMPORT.h"
 
-#include "importer/framework/ImporterGlobals_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/ThroughputLayer_V2IMPORT.h"
 
 #include <algorithm>
@@ -143,14 +143,6 @@ void OutputPin::deinit() {
     PinBase::deinit();
 }
 
-void releaseGraphObject(TOOLS::InitDeInitObjectBase* object) {
-    if (!object) return;
-    std::lock_guard<std::recursive_mutex> lock(importerMutex);
-    object->markReleased();
-    if (object->state() != TOOLS::InitDeInitObjectBase::StateDeinitialising) object->deinit();
-    delete object;
-}
-
 PinListBase::~PinListBase() {
     for (ThroughputPinBase* pair : pairs_)
         delete pair;
@@ -178,7 +170,7 @@ bool PinListBase::removeAt(std::size_t index) {
     pair->inputPin().disconnectAll();
     pair->outputPin().disconnectAll();
     pairs_.erase(pairs_.begin() + static_cast<std::ptrdiff_t>(index));
-    releaseGraphObject(pair);
+    releaseGraphObject(pair->inputPin().engine(), pair);
     return true;
 }
 

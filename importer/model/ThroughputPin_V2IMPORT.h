@@ -253,10 +253,6 @@ private:
 using AudioThroughputPin = ThroughputPin<AudioInputPin, AudioOutputPin>;
 using MidiThroughputPin = ThroughputPin<MidiInputPin, MidiOutputPin>;
 
-// Hands an object of the graph over for release: until the engine keeps released objects, it is
-// deinitialised and destroyed at once.
-void releaseGraphObject(TOOLS::InitDeInitObjectBase* object);
-
 // An ordered list of owned pin pairs; the index is the pin number within the list.
 class PinListBase {
 public:

@@ -1,10 +1,10 @@
 // Variable owners: lookups through searched owners, id order, release at deinit, and the 'varo',
 // 'paro', 'prpo' and 'Defp' chunks in both byte orders.
 #include "VariableTestSupport.h"
+#include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "importer/descriptors/FloatFamilies_V2IMPORT.h"
 #include "importer/descriptors/IntFamilies_V2IMPORT.h"
-#include "gp/FourCC_GP.h"
 #include "importer/framework/PlugInParameter_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 
@@ -20,7 +20,6 @@ using AB::eThreadImmediate;
 using GP::IStorage;
 using GP::MemoryStream;
 using GP::Stream;
-using TESTING::ReleaseRecorder;
 using TESTING::TestOwner;
 
 const FloatVariablePropertiesMinMaxDef unitRange(0.0f, 1.0f, 0.5f);
@@ -41,13 +40,18 @@ std::uint32_t idAt(const TestOwner& owner, std::size_t index) {
 
 class OwnerFixture : public ::testing::Test {
 protected:
+    // An owner linked to the test engine, whose releases it keeps.
+    void linkToEngine(TestOwner& owner) { owner.link = &engines.engine; }
+    std::vector<std::uint32_t> released() const { return engines.releasedVariableIds(); }
+
     TESTING::OwnerThreadScope thread;
-    ReleaseRecorder recorder;
+    TESTING::EngineScope engines;
 };
 
 TEST_F(OwnerFixture, LinkedOwnersAreSearchedInOrder) {
     TestOwner module;
     TestOwner child;
+    linkToEngine(module);
     module.init();
     child.init();
     addGain(module, OV::GP::fourCC("rlse"));
@@ -67,7 +71,7 @@ TEST_F(OwnerFixture, LinkedOwnersAreSearchedInOrder) {
 
     // Released in ascending id order; the linked owner's variables stay found.
     module.deinit();
-    EXPECT_EQ(recorder.released, (std::vector<std::uint32_t>{OV::GP::fourCC("lahd"), OV::GP::fourCC("rlse")}));
+    EXPECT_EQ(released(), (std::vector<std::uint32_t>{OV::GP::fourCC("lahd"), OV::GP::fourCC("rlse")}));
     EXPECT_EQ(module.parameterCount(), 1u);
     EXPECT_EQ(module.parameterAt(0), link);
     child.deinit();
@@ -75,20 +79,23 @@ TEST_F(OwnerFixture, LinkedOwnersAreSearchedInOrder) {
 
 TEST_F(OwnerFixture, NumericIdsComeBeforeCodesAndReleaseInThatOrder) {
     TestOwner owner;
+    linkToEngine(owner);
     owner.init();
     const std::uint32_t ids[] = {OV::GP::fourCC("abcd"), 1000002, OV::GP::fourCC("Zz  "), 1, 1000000};
     for (const std::uint32_t id : ids)
         addGain(owner, id);
-    const std::vector<std::uint32_t> ascending = {1, 1000000, 1000002, OV::GP::fourCC("Zz  "), OV::GP::fourCC("abcd")};
+    const std::vector<std::uint32_t> ascending = {1, 1000000, 1000002, OV::GP::fourCC("Zz  "),
+                                                  OV::GP::fourCC("abcd")};
     for (std::size_t i = 0; i < ascending.size(); ++i)
         EXPECT_EQ(idAt(owner, i), ascending[i]);
     owner.deinit();
-    EXPECT_EQ(recorder.released, ascending);
+    EXPECT_EQ(released(), ascending);
     EXPECT_EQ(owner.ParameterOwner::state(), 3);
 }
 
 TEST_F(OwnerFixture, AddedVariablesAreAttachedAndAReplacedOneIsReleased) {
     TestOwner owner;
+    linkToEngine(owner);
     owner.init();
     TESTING::RecordingSubscriber subscriber;
     auto* first = new SimpleParameter<float>(unitRange);
@@ -105,7 +112,7 @@ TEST_F(OwnerFixture, AddedVariablesAreAttachedAndAReplacedOneIsReleased) {
     EXPECT_DEBUG_DEATH(owner.ParameterOwner::addVariable(second), "registered twice");
 #ifdef NDEBUG
     EXPECT_EQ(owner.findParameter(OV::GP::fourCC("rlse")), second);
-    EXPECT_EQ(recorder.released, std::vector<std::uint32_t>{OV::GP::fourCC("rlse")});
+    EXPECT_EQ(released(), std::vector<std::uint32_t>{OV::GP::fourCC("rlse")});
 #else
     delete second;
 #endif
@@ -114,13 +121,14 @@ TEST_F(OwnerFixture, AddedVariablesAreAttachedAndAReplacedOneIsReleased) {
 
 TEST_F(OwnerFixture, DefaultPublisherReleasesPropertiesBeforeParameters) {
     TestOwner owner;
+    linkToEngine(owner);
     owner.init();
     addGain(owner, 1);
     auto* property = new SimplePropertyFinal<float>(unitRange);
     property->setId(2);
     owner.PropertyOwner::addVariable(property);
     owner.deinit();
-    EXPECT_EQ(recorder.released, (std::vector<std::uint32_t>{2, 1}));
+    EXPECT_EQ(released(), (std::vector<std::uint32_t>{2, 1}));
 }
 
 TEST_F(OwnerFixture, CreationHelpersSetFlagTwoAndTheId) {
@@ -225,7 +233,8 @@ TEST_P(ChunkFixture, VaroWritesTheListedIdsFirstAndLeavesTransientOnesOut) {
     EXPECT_EQ(stream.readUInt32(), OV::GP::fourCC("varo"));
     EXPECT_EQ(stream.readUInt32(), 1u);
     ASSERT_EQ(stream.readUInt32(), 4u);
-    const std::uint32_t order[] = {OV::GP::fourCC("semi"), OV::GP::fourCC("gain"), OV::GP::fourCC("cnt "), OV::GP::fourCC("mute")};
+    const std::uint32_t order[] = {OV::GP::fourCC("semi"), OV::GP::fourCC("gain"), OV::GP::fourCC("cnt "),
+                                   OV::GP::fourCC("mute")};
     for (const std::uint32_t id : order) {
         EXPECT_EQ(stream.readUInt32(), id);
         EXPECT_EQ(stream.readUInt32(), OV::GP::fourCC("varv"));

@@ -1,13 +1,13 @@
-// Owners for the variable, owner and path tests: a default publisher with no engine whose
-// variables' releases are recorded, in id order, before they are destroyed.
+// Owners for the variable, owner and path tests: a default publisher that belongs to no engine
+// (its variables are destroyed as they are released) or to a test engine (they are kept).
 #pragma once
 
 #include "ImporterTestSupport.h"
 #include "importer/framework/DefaultPublisher_V2IMPORT.h"
-#include "importer/framework/ImporterGlobals_V2IMPORT.h"
+#include "importer/framework/ObjectFactory_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,29 +16,29 @@ namespace OV::V2IMPORT::TESTING {
 class TestOwner : public DESC::DefaultPublisher {
 public:
     void getDefaultName(std::string& text) const override { text = "Test Owner"; }
-    DESC::Engine* engine() override { return nullptr; }
+    DESC::Engine* engine() override { return link; }
     DESC::TreePathSection* pathSection() override { return section; }
 
     DESC::TreePathSection* section = nullptr;
+    DESC::Engine* link = nullptr;
 };
 
-// Records the id of every released variable, then deinitialises and destroys it.
-class ReleaseRecorder {
+// An engine set up for the scope: what owners linked to it release stays in its retired list
+// until the scope ends, when the engine is deinitialised.
+class EngineScope {
 public:
-    ReleaseRecorder() {
-        DESC::VariableOwner::setReleaseFunction([this](DESC::VariableBase* variable) {
-            released.push_back(variable->id());
-            variable->markReleased();
-            {
-                std::lock_guard lock(DESC::importerMutex);
-                variable->deinit();
-            }
-            delete variable;
-        });
-    }
-    ~ReleaseRecorder() { DESC::VariableOwner::setReleaseFunction({}); }
+    EngineScope() { engine.setUp(); }
+    ~EngineScope() { engine.deinit(); }
 
-    std::vector<std::uint32_t> released;
+    // The ids of the released variables, in release order.
+    std::vector<std::uint32_t> releasedVariableIds() const {
+        std::vector<std::uint32_t> ids;
+        for (TOOLS::InitDeInitObjectBase* object : engine.factory()->retiredList())
+            if (auto* variable = dynamic_cast<DESC::VariableBase*>(object)) ids.push_back(variable->id());
+        return ids;
+    }
+
+    DESC::Engine engine;
 };
 
 } // namespace OV::V2IMPORT::TESTING
