@@ -52,7 +52,8 @@ public:
     // The new block's places in address order, then the old free list: allocation takes from the end, so
     // older free places go first, then the new block from its last place down.
     void grow() override {
-        Block block(static_cast<std::byte*>(::operator new(sizeof(T) * blockSize, std::align_val_t(alignof(T)))));
+        Block block(
+            static_cast<std::byte*>(::operator new(sizeof(T) * blockSize, std::align_val_t(alignof(T)))));
         auto places = std::make_unique<std::vector<T*>>();
         places->reserve(blockSize + freeSlots->size());
         for (uint32_t i = 0; i < blockSize; ++i)

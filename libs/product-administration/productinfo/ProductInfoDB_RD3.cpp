@@ -2,9 +2,9 @@
 // the lookups and the store's own product-information files. Runs on the one thread that uses the store.
 #include "product-administration/productinfo/ProductInfoDB_RD3.h"
 
+#include "product-administration/client/NameTables_RD3.h"
 #include "product-administration/engine/Engine_RD3.h"
 #include "product-administration/engine/UnitTestMode_RD3.h"
-#include "product-administration/client/NameTables_RD3.h"
 #include "product-administration/productinfo/EnumNameMap_RD3.h"
 
 #include "gp/FilePath_GP.h"
@@ -91,7 +91,8 @@ void setRangeAttributes(OVXML::Element& element, const VersionRange& range) {
 
 // The attributes of a condition that differ from the reader's defaults.
 void setConditionAttributes(OVXML::Element& element, const PlatformCondition& condition) {
-    if (condition.target != allTargets) OVXML::setAttributeString(element, "target", targetText(condition.target));
+    if (condition.target != allTargets)
+        OVXML::setAttributeString(element, "target", targetText(condition.target));
     setVersionAttribute(element, "minVersion", condition.minVersion);
     setVersionAttribute(element, "maxVersion", condition.maxVersion);
     if (const char* name = platformName(condition.platform)) OVXML::setAttribute(element, "platform", name);
@@ -520,12 +521,15 @@ bool ProductInfoDB::storeProductInfo(const ProductInfo& info) {
     }
     bool stored = false;
     for (int number = 0; number <= maxStoredFileNumber && !stored; ++number) {
-        const std::string name = number == 0 ? info.name + ".xml" : fmt::format("{} {}.xml", info.name, number);
+        const std::string name =
+            number == 0 ? info.name + ".xml" : fmt::format("{} {}.xml", info.name, number);
         const std::filesystem::path target = *folder / GP::toPathString(name);
         // A hard link never replaces an existing file, even one that appears between two tries.
         std::filesystem::create_hard_link(temporary, target, error);
-        if (!error) stored = true;
-        else if (error != std::errc::file_exists) break;
+        if (!error)
+            stored = true;
+        else if (error != std::errc::file_exists)
+            break;
     }
     std::filesystem::remove(temporary, error);
     if (!stored) log("Could not write temporary output file", LogError);
