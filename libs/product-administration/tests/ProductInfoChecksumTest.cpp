@@ -48,8 +48,9 @@ struct Checked {
 };
 
 // The canonical text of the checked product, piece by piece: revision, UPID, opaque values with their
-// bounds (sorted), product numbers, the registry key's value here (the Linux one: the other is for Windows), the keys with their platform kinds (sorted),
-// the first relevance group's applications (sorted), the flavours (sorted), the salt.
+// bounds (sorted), product numbers, the registry key's value here (the Linux one: the other is for Windows),
+// the keys with their platform kinds (sorted), the first relevance group's applications (sorted), the
+// flavours (sorted), the salt.
 std::string handWrittenCanonicalText() {
     return std::string("3") + "a0000000-0000-4000-8000-000000000001" + "122.0.0.03.1.4.0" +
            "50.0.0.00.0.0.0" + "14014a14b14c" + "KeyLinux" + "KeyLinux4" + "KeyWin1" + "1210.0.0.00.0.0.0" +
