@@ -191,10 +191,12 @@ ProductInfoDB::~ProductInfoDB() {
 
 void ProductInfoDB::clear() {
     fileInfos.clear();
-    // The infos go back to the pool: nothing else owns them, and a later load makes new ones.
-    for (ProductInfo* info : productInfos)
-        pool.release(info);
+    // The infos go back to the pool: nothing else owns them, and a later load makes new ones. The indexes
+    // are emptied first, so that they never hold a destroyed info.
+    const std::vector<ProductInfo*> stored(productInfos.begin(), productInfos.end());
     productInfos.clear();
+    for (ProductInfo* info : stored)
+        pool.release(info);
     snpidRegistry.clear();
     regKeyIndex.clear();
 }
