@@ -157,9 +157,12 @@ inline std::vector<uint32_t> pixels(const UIA::Picture& p, int32_t x, int32_t y,
     return out;
 }
 
+// Opaque pictures keep coverage in their alpha bytes after glyph blends; they are saved without alpha, as the
+// screen shows them.
 inline bool savePng(const UIA::Picture& p, const std::filesystem::path& file) {
-    QImage image(p.pixels, p.width, p.height, p.width * 4, QImage::Format_ARGB32);
-    return image.copy().save(QString::fromStdString(file.string()), "PNG");
+    QImage image(p.pixels, p.width, p.height, p.width * 4, p.isOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    return image.convertToFormat(p.isOpaque() ? QImage::Format_RGB888 : QImage::Format_ARGB32)
+        .save(QString::fromStdString(file.string()), "PNG");
 }
 
 } // namespace OV::ZGL::TESTS
