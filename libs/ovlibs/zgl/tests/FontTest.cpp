@@ -84,6 +84,7 @@ TEST_F(FontTest, RecordsOfEveryVersionAndKind) {
         EXPECT_EQ(acquire(c.record.substr(0, c.size - 1)), nullptr) << c.what;
     }
     EXPECT_EQ(manager.fontManager()->acquire(39997, 0), nullptr) << "missing";
+    EXPECT_EQ(acquire("\xFF\xFF"), nullptr) << "a version cut short is no newer version";
 }
 
 TEST_F(FontTest, NewerRecordVersionEndsTheProcess) {

@@ -408,6 +408,14 @@ TEST_F(ItemsTest, RecordsRoundTripAndKeepWhatOlderVersionsLack) {
         EXPECT_FALSE(readRecord(back, bytes.substr(0, bytes.size() - cut))) << cut;
     TextItem text;
     EXPECT_FALSE(readRecord(text, Bytes{}.u32(2).ref(1).u32(0).u32(0).u32(1000).raw("short").data));
+    // A version field cut short is no newer version (which would end the process): the record fails.
+    for (const std::string& cutVersion : {std::string("\x09"), std::string("\xFF\xFF\xFF")}) {
+        PanelItem panelOnly;
+        EXPECT_FALSE(readRecord(panelOnly, cutVersion));
+        EXPECT_FALSE(readRecord(text, cutVersion));
+        EXPECT_FALSE(readRecord(panel, cutVersion));
+        EXPECT_FALSE(readRecord(back, writeRecord(panel) + cutVersion));
+    }
 
     EXPECT_EQ(panel.lineHeight(), 8 + panel.marginTop + panel.marginBottom) << "no font held";
     panel.loadFont(fonts(), 0);

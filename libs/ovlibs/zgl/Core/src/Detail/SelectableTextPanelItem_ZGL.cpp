@@ -8,6 +8,8 @@ namespace OV::ZGL::DETAIL {
 bool SelectableTextPanelItem::readFromResource(GP::Stream& stream) {
     TextPanelItem::readFromResource(stream);
     const uint32_t version = stream.readUInt32();
+    // A version cut short is no version: the record fails rather than being judged by stray bytes.
+    if (stream.hasFailed()) return false;
     if (version > ownRecordVersion)
         GP::reportFatalError(__FILE__, __LINE__, "Invalid SelTextPanel Item resource version!");
     if (version >= 1) {

@@ -45,6 +45,8 @@ std::string recordText(const std::string& stored, uint32_t version) {
 
 bool TextItem::readFromResource(GP::Stream& stream) {
     const uint32_t version = stream.readUInt32();
+    // A version cut short is no version: the record fails rather than being judged by stray bytes.
+    if (stream.hasFailed()) return false;
     if (version > recordVersion) GP::reportFatalError(__FILE__, __LINE__, "Invalid Text Item resource version!");
     fontRef().read(stream);
     hAlign = stream.readUInt32();

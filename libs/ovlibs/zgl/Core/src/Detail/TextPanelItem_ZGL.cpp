@@ -7,6 +7,8 @@ namespace OV::ZGL::DETAIL {
 
 bool TextPanelItem::readFromResource(GP::Stream& stream) {
     const uint32_t version = stream.readUInt32();
+    // A version cut short is no version: the record fails rather than being judged by stray bytes.
+    if (stream.hasFailed()) return false;
     if (version > recordVersion)
         GP::reportFatalError(__FILE__, __LINE__, "Invalid TextPanel Item resource version!");
     if (version >= 1) {

@@ -14,6 +14,8 @@ Font::~Font() {
 
 bool Font::readFromResource(GP::Stream& stream) {
     const uint32_t version = stream.readUInt32();
+    // A version cut short is no version: the record fails rather than being judged by stray bytes.
+    if (stream.hasFailed()) return false;
     if (version > recordVersion) GP::reportFatalError(__FILE__, __LINE__, "Invalid Font resource version!");
     kind = stream.readUInt32();
     glyphPicture.read(stream);
