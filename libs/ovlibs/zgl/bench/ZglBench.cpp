@@ -51,7 +51,8 @@ void BM_ShortenPath200Mode5(benchmark::State& state) {
     if (!documentsChosen) state.SkipWithError("no Documents folder");
     DETAIL::BasicFont& source = *fixture().font->primaryFont;
     std::string path = std::string(documents) + "/Orvalis/Halvion/Sounds";
-    for (int i = 0; path.size() < 190; ++i) path += "/Folder " + std::to_string(i);
+    for (int i = 0; path.size() < 190; ++i)
+        path += "/Folder " + std::to_string(i);
     path += "/Sub Bass.ohsv";
     path.resize(200, 'x');
     std::string storage;

@@ -26,13 +26,17 @@ enum Target : uint8_t { PictureTable, FontTable, FontRecord, TextPanelRecord, Sh
 
 void foldVersion(Bytes& bytes, size_t offset, uint32_t limit) {
     if (bytes.size() < offset + 4) return;
-    const uint32_t v = bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | uint32_t(bytes[offset + 3]) << 24;
+    const uint32_t v =
+        bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | uint32_t(bytes[offset + 3]) << 24;
     const uint32_t folded = v % (limit + 1);
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<uint8_t>(folded >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<uint8_t>(folded >> (8 * i));
 }
 
 struct Stream : GP::MemoryStream {
-    explicit Stream(const Bytes& bytes) { memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size()); }
+    explicit Stream(const Bytes& bytes) {
+        memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    }
 };
 
 // A monospaced picture font of 256 cells, 3 pixels each.
@@ -97,7 +101,8 @@ int fuzzOne(const uint8_t* data, size_t size) {
         const std::string line(bytes.begin() + 3, bytes.end());
         std::string storage;
         try {
-            const std::string_view result = ZGL::DETAIL::shortenText(cellFont(), line, width, ellipsis, mode, storage);
+            const std::string_view result =
+                ZGL::DETAIL::shortenText(cellFont(), line, width, ellipsis, mode, storage);
             if (result.size() > line.size() + ellipsis.size() + 64) __builtin_trap();
         } catch (const std::out_of_range&) {
             // Malformed UTF-8 raises the text library's conversion error.
@@ -117,7 +122,8 @@ std::vector<Bytes> seeds() {
         stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
         write(stream);
         Bytes b{target};
-        b.insert(b.end(), stream.memoryStorage.data(), stream.memoryStorage.data() + stream.memoryStorage.getPosition());
+        b.insert(b.end(), stream.memoryStorage.data(),
+                 stream.memoryStorage.data() + stream.memoryStorage.getPosition());
         return b;
     };
     out.push_back(written(PictureTable, [](GP::Stream& s) {
@@ -152,7 +158,8 @@ std::vector<Bytes> seeds() {
     }));
     for (uint8_t mode = 0; mode < 7; ++mode) {
         Bytes b{Shortening, mode, 40, 3};
-        const std::string path = mode < 2 || mode == 6 ? "Factory Library Basses Deep Sub" : "/a/bb/ccc/dddd/file.txt/";
+        const std::string path =
+            mode < 2 || mode == 6 ? "Factory Library Basses Deep Sub" : "/a/bb/ccc/dddd/file.txt/";
         b.insert(b.end(), path.begin(), path.end());
         out.push_back(b);
     }

@@ -33,8 +33,9 @@ protected:
     }
     // A proportional picture font whose cell k is `widths[k]` wide and 7 rows high.
     Font* proportional(const std::vector<int32_t>& widths) {
-        const uint32_t strip = registerBytes(
-            "PICTURE", TESTS::proportionalStrip(widths, 7, [](size_t k) { return 0xFF000000u | uint32_t(k); }));
+        const uint32_t strip = registerBytes("PICTURE", TESTS::proportionalStrip(widths, 7, [](size_t k) {
+                                                 return 0xFF000000u | uint32_t(k);
+                                             }));
         return acquire(TESTS::pictureFontRecord(strip));
     }
 
@@ -103,7 +104,8 @@ TEST_F(FontTest, PictureGlyphStripsAreProportionalOnlyWithExactly256Markers) {
         // Markers every 3 columns from column 0, in a strip 1000 wide and 9 high.
         const int32_t w = 1000, h = 9;
         std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0xFF808080);
-        for (int32_t x = 0; x < w; ++x) px[x] = x % 3 == 0 && x / 3 < c.markers ? 0x01000000 : 0;
+        for (int32_t x = 0; x < w; ++x)
+            px[x] = x % 3 == 0 && x / 3 < c.markers ? 0x01000000 : 0;
         Font* font = acquire(TESTS::pictureFontRecord(registerBytes("PICTURE", TESTS::tga(w, h, px))));
         ASSERT_NE(font, nullptr);
         auto& source = static_cast<DETAIL::PictureFont&>(*font->primaryFont);
@@ -158,12 +160,13 @@ TEST_F(FontTest, FitTextAndTextWidth) {
         bool strict;
         int32_t fits;
     } cases[] = {
-        {"ab", 10, false, 1}, {"ab", 10, true, 1}, {"ac", 10, false, 2}, {"ac", 10, true, 1},
-        {"abc", 100, true, 3}, {"a\nc", 100, false, 1}, {"ab", 0, false, 0}, {"ab", -3, false, 0},
-        {"", 10, false, 0},
+        {"ab", 10, false, 1}, {"ab", 10, true, 1},   {"ac", 10, false, 2},
+        {"ac", 10, true, 1},  {"abc", 100, true, 3}, {"a\nc", 100, false, 1},
+        {"ab", 0, false, 0},  {"ab", -3, false, 0},  {"", 10, false, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(font->fitText(c.text, c.width, c.strict), c.fits) << c.text << " " << c.width << " " << c.strict;
+        EXPECT_EQ(font->fitText(c.text, c.width, c.strict), c.fits)
+            << c.text << " " << c.width << " " << c.strict;
     EXPECT_EQ(font->textWidth("ab\ncd", -1), 12);
     EXPECT_EQ(font->textWidth("abc", 2), 12);
     EXPECT_EQ(font->textWidth("abc", 0), 0);
@@ -172,14 +175,16 @@ TEST_F(FontTest, FitTextAndTextWidth) {
 TEST_F(FontTest, MalformedUtf8ThrowsTheConversionError) {
     Font* font = proportional(std::vector<int32_t>(256, 2));
     ASSERT_NE(font, nullptr);
-    const char* bad[] = {"a\x80", "\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
-                         "\xE2\x82", "\xC3\x28"};
+    const char* bad[] = {"a\x80",        "\xC3",         "\xC0\xAF",
+                         "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                         "\xE2\x82",     "\xC3\x28"};
     for (const char* text : bad) {
         try {
             font->textWidth(text, -1);
             ADD_FAILURE() << "no error for " << ::testing::PrintToString(text);
         } catch (const std::out_of_range& e) {
-            EXPECT_STREQ(e.what(), "Invalid UTF-8 sequence encountered while trying to encode UTF-32 character");
+            EXPECT_STREQ(e.what(),
+                         "Invalid UTF-8 sequence encountered while trying to encode UTF-32 character");
         }
     }
     EXPECT_EQ(font->textWidth("\xF0\x9F\x98\x80", -1), 2) << "a four-byte character is one glyph";
@@ -195,7 +200,8 @@ TEST_F(FontTest, TrueTypeMetricsAreFreeTypesOwn) {
         Font* font = trueType(size);
         ASSERT_NE(font, nullptr);
         ASSERT_NE(font->primaryFont, nullptr);
-        EXPECT_EQ(font->lineHeight(), static_cast<int32_t>(std::nearbyint(face->size->metrics.height / 64.0)));
+        EXPECT_EQ(font->lineHeight(),
+                  static_cast<int32_t>(std::nearbyint(face->size->metrics.height / 64.0)));
         EXPECT_FALSE(font->primaryFont->monospaced);
         int64_t expected = 0;
         const std::string text = "Halvion Wavetable 0123 gjpqy AVWA";
@@ -276,12 +282,14 @@ TEST(GlyphBlend, OpaqueAndCompositingFormulas) {
             if (a != 0) {
                 uint32_t channel[3], alpha;
                 for (int k = 0; k < 3; ++k) {
-                    const uint32_t d = (dest >> (8 * k)) & 0xFF, c = (colour >> (8 * k)) & 0xFF, da = dest >> 24;
+                    const uint32_t d = (dest >> (8 * k)) & 0xFF, c = (colour >> (8 * k)) & 0xFF,
+                                   da = dest >> 24;
                     if (opaque) {
                         channel[k] = (d * (256 - a) + c * a) / 256;
                     } else {
                         const uint32_t ra = a + ((255 - a) * da + 127) / 255;
-                        channel[k] = std::min<uint32_t>((ra / 2 + ((255 - a) * d * da + 127) / 255 + c * a) / ra, 255);
+                        channel[k] =
+                            std::min<uint32_t>((ra / 2 + ((255 - a) * d * da + 127) / 255 + c * a) / ra, 255);
                     }
                 }
                 alpha = opaque ? a : std::min<uint32_t>(a + ((255 - a) * (dest >> 24) + 127) / 255, 255);
@@ -380,8 +388,8 @@ TEST_F(FontTest, HighlightedTextAndCaret) {
         const char* what;
         uint32_t highlightText;
         uint32_t background;
-        uint32_t ink;     // colour of the darkest drawn pixel
-        uint32_t paper;   // a pixel between the letters
+        uint32_t ink;   // colour of the darkest drawn pixel
+        uint32_t paper; // a pixel between the letters
     } cases[] = {
         {"highlight colour", 0xFFFF0000, 0xFF0000FF, 0xFFFF0000, 0xFF0000FF},
         {"alpha 0 draws in the text colour", 0x00FF0000, 0xFF0000FF, 0xFF00FF00, 0xFF0000FF},
@@ -401,7 +409,8 @@ TEST_F(FontTest, HighlightedTextAndCaret) {
         for (int k = 0; k < 3; ++k)
             ink |= ((((c.paper >> (8 * k)) & 0xFF) + ((c.ink >> (8 * k)) & 0xFF) * 255) / 256) << (8 * k);
         bool found = false;
-        for (int32_t x = 2; x < 30 && !found; ++x) found = TESTS::pixel(p, x, 25) == ink;
+        for (int32_t x = 2; x < 30 && !found; ++x)
+            found = TESTS::pixel(p, x, 25) == ink;
         EXPECT_TRUE(found) << c.what;
     }
     Font* font = trueType(13);

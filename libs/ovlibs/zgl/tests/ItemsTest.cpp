@@ -3,6 +3,7 @@
 // conversion (checked against iconv) and their fatal versions.
 #include "ZglTestSupport.h"
 
+#include "gp/LocalizedStrings_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "testing/TempFolder.h"
 #include "zgl/Core/src/Detail/SelectableTextPanelItem_ZGL.h"
@@ -41,7 +42,8 @@ uint32_t glyphColour(uint32_t code, bool second = false) {
 std::string monospacedStrip(bool second) {
     std::vector<uint32_t> px(static_cast<size_t>(256 * cell) * lineHeight);
     for (int32_t y = 0; y < lineHeight; ++y)
-        for (int32_t x = 0; x < 256 * cell; ++x) px[static_cast<size_t>(y) * 256 * cell + x] = glyphColour(x / cell, second);
+        for (int32_t x = 0; x < 256 * cell; ++x)
+            px[static_cast<size_t>(y) * 256 * cell + x] = glyphColour(x / cell, second);
     return TESTS::tga(256 * cell, lineHeight, px);
 }
 
@@ -68,12 +70,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(documentsChosen);
         ASSERT_TRUE(manager.open(0, 0));
-        static const uint32_t first = registerBytes("FNT", TESTS::pictureFontRecord(registerBytes("PICTURE", monospacedStrip(false))));
-        static const uint32_t second = registerBytes("FNT", TESTS::pictureFontRecord(registerBytes("PICTURE", monospacedStrip(true))));
+        static const uint32_t first =
+            registerBytes("FNT", TESTS::pictureFontRecord(registerBytes("PICTURE", monospacedStrip(false))));
+        static const uint32_t second =
+            registerBytes("FNT", TESTS::pictureFontRecord(registerBytes("PICTURE", monospacedStrip(true))));
         // A strip of three 6 × 4 frames stacked: frame n filled with 0xFF1111n1... for the panel tests.
         std::vector<uint32_t> px;
         for (uint32_t f = 0; f < 3; ++f)
-            for (int i = 0; i < 24; ++i) px.push_back(0xFF000000u | (0x10u * (f + 1)) << 16 | uint32_t(i));
+            for (int i = 0; i < 24; ++i)
+                px.push_back(0xFF000000u | (0x10u * (f + 1)) << 16 | uint32_t(i));
         static const uint32_t strip = registerBytes("PICTURE", TESTS::tga(6, 12, px));
         Bytes table;
         table.u32(3).i32(1).u32(strip).u32(1).u8(0).u32(1).u32(3).u32(0).i32(0).i32(0).i32(0).i32(0);
@@ -205,8 +210,16 @@ TEST_F(ItemsTest, RecordTextsHaveTheirLinesAndEmptyTextsDrawNothing) {
         std::string text;
         int32_t lines;
     } cases[] = {
-        {1, "a\\nb", "a\nb", 2}, {2, "a\\nb\\nc", "a\nb\nc", 3}, {1, "", "", 0}, {0, "x\\", "x\\", 1},
-        {2, "a\xFF" "b", "ab", 1}, {1, "caf\xE9", "caf\xC3\xA9", 1}, {2, "\\n", "\n", 2},
+        {1, "a\\nb", "a\nb", 2},
+        {2, "a\\nb\\nc", "a\nb\nc", 3},
+        {1, "", "", 0},
+        {0, "x\\", "x\\", 1},
+        {2,
+         "a\xFF"
+         "b",
+         "ab", 1},
+        {1, "caf\xE9", "caf\xC3\xA9", 1},
+        {2, "\\n", "\n", 2},
     };
     for (const Case& c : cases) {
         TextItem item;
@@ -227,7 +240,8 @@ TEST_F(ItemsTest, RecordTextsHaveTheirLinesAndEmptyTextsDrawNothing) {
 TEST_F(ItemsTest, WindowsCodePageTextsMatchIconv) {
     std::string bytes;
     for (int b = 0x20; b <= 0xFF; ++b)
-        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D) bytes.push_back(static_cast<char>(b));
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D)
+            bytes.push_back(static_cast<char>(b));
     TESTING::TempFolder folder("zgl-cp1252");
     const auto in = folder.write("in.txt", bytes);
     const std::string command = "iconv -f CP1252 -t UTF-8 " + in.string();
@@ -235,10 +249,12 @@ TEST_F(ItemsTest, WindowsCodePageTextsMatchIconv) {
     ASSERT_NE(pipe, nullptr);
     std::string expected;
     char buffer[512];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) expected.append(buffer, n);
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        expected.append(buffer, n);
     ASSERT_EQ(::pclose(pipe), 0);
     ASSERT_GT(expected.size(), bytes.size());
-    for (uint32_t version : {0u, 1u}) EXPECT_EQ(DETAIL::recordText(bytes, version), expected) << version;
+    for (uint32_t version : {0u, 1u})
+        EXPECT_EQ(DETAIL::recordText(bytes, version), expected) << version;
 }
 
 TEST_F(ItemsTest, ShorteningModes) {
@@ -264,7 +280,8 @@ TEST_F(ItemsTest, ShorteningModes) {
         {"path, grown at both ends", "/a/bb/ccc/dddd/file.txt", 2, 110, "/a/.../dddd/file.txt"},
         {"path, trailing separator removed", "/abc/", 4, 20, "/abc"},
         {"path, trailing separator kept", "/abc/", 2, 20, ".../"},
-        {"known folder, fits after the replacement", docs + "/song/x.ohsv/", 5, 120, "[Dokumente]/song/x.ohsv"},
+        {"known folder, fits after the replacement", docs + "/song/x.ohsv/", 5, 120,
+         "[Dokumente]/song/x.ohsv"},
         {"known folder, kept by mode 2", docs + "/song/x.ohsv", 2, 130, "/tmp/.../song/x.ohsv"},
         {"known folder, then shortened", docs + "/aa/bb/cc/x.ohsv", 3, 120, "[Dokumente]/.../x.ohsv"},
         {"known folder, candidate too wide", docs + "/aa/bb/cc/x.ohsv", 3, 100, "...]/aa/bb/cc/x.ohsv"},
@@ -441,6 +458,43 @@ TEST_F(ItemsTest, CopySettingsReportsWhatChanged) {
     EXPECT_FALSE(a.elide) << "elide is not copied";
 }
 
+// Registers the catalogue as the table of the language "ZZT", translates record texts and ends the
+// process with 0 when each came out as expected.
+[[noreturn]] void translateInOwnProcess(const std::string& catalogue) {
+    GP::setLanguageCode("ZZT");
+    static const std::string kept = catalogue;
+    GP::registerResource(GP::internName("LOCA"), GP::internName("resources_ZZT"), 39990,
+                         {reinterpret_cast<const uint8_t*>(kept.data()), static_cast<uint32_t>(kept.size())});
+    struct Case {
+        std::string stored;
+        std::string text;
+    } cases[] = {
+        {"Cutoff", "Grenzfrequenz"}, {"Env\\nAmount", "H\xC3\xBCllkurve\nMenge"}, {"Other", "Other"}};
+    int failures = 0;
+    for (const Case& c : cases) {
+        const std::string got = DETAIL::recordText(c.stored, 1);
+        if (got != c.text) {
+            std::fprintf(stderr, "%s gave %s\n", c.stored.c_str(), got.c_str());
+            ++failures;
+        }
+    }
+    std::exit(failures == 0 ? 0 : 1);
+}
+
+TEST(ItemRecords, TextsAreTranslatedBeforeTheirNewlinesAreMade) {
+    // The translation table loads once per process, so the check runs in a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TESTING::TempFolder folder("zgl-loca");
+    const auto po =
+        folder.write("t.po", "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                             "msgid \"Cutoff\"\nmsgstr \"Grenzfrequenz\"\n\n"
+                             "msgid \"Env\\\\nAmount\"\nmsgstr \"H\xC3\xBCllkurve\\\\nMenge\"\n");
+    const auto mo = folder / "t.mo";
+    ASSERT_EQ(std::system(("msgfmt -o " + mo.string() + " " + po.string()).c_str()), 0);
+    const std::string catalogue = TESTS::fileBytes(mo);
+    EXPECT_EXIT(translateInOwnProcess(catalogue), ::testing::ExitedWithCode(0), "");
+}
+
 TEST(ItemRecords, NewerVersionsEndTheProcess) {
     struct Case {
         const char* message;
@@ -451,12 +505,30 @@ TEST(ItemRecords, NewerVersionsEndTheProcess) {
         {"Invalid TextPanel Item resource version!", Bytes{}.u32(3).data},
         {"Invalid SelTextPanel Item resource version!", Bytes{}.u32(0).u32(2).data},
     };
-    EXPECT_EXIT({ PanelItem item; readRecord(item, cases[0].record); }, ::testing::ExitedWithCode(1), cases[0].message);
-    EXPECT_EXIT({ TextItem item; readRecord(item, cases[1].record); }, ::testing::ExitedWithCode(1), cases[1].message);
-    EXPECT_EXIT({ TextPanelItem item; readRecord(item, cases[2].record); }, ::testing::ExitedWithCode(1),
-                cases[2].message);
-    EXPECT_EXIT({ SelectableTextPanelItem item; readRecord(item, cases[3].record); }, ::testing::ExitedWithCode(1),
-                cases[3].message);
+    EXPECT_EXIT(
+        {
+            PanelItem item;
+            readRecord(item, cases[0].record);
+        },
+        ::testing::ExitedWithCode(1), cases[0].message);
+    EXPECT_EXIT(
+        {
+            TextItem item;
+            readRecord(item, cases[1].record);
+        },
+        ::testing::ExitedWithCode(1), cases[1].message);
+    EXPECT_EXIT(
+        {
+            TextPanelItem item;
+            readRecord(item, cases[2].record);
+        },
+        ::testing::ExitedWithCode(1), cases[2].message);
+    EXPECT_EXIT(
+        {
+            SelectableTextPanelItem item;
+            readRecord(item, cases[3].record);
+        },
+        ::testing::ExitedWithCode(1), cases[3].message);
 }
 
 } // namespace

@@ -25,7 +25,8 @@ TEST(Proof, TextAndItemsSheet) {
     const uint32_t data = TESTS::dejaVuData();
     const uint32_t ink = 0xFF1E2328, accent = 0xFF2F6FD0, panel = 0xFFE6E8EC;
     auto fontOf = [&](int32_t size, uint32_t colour, uint32_t highlightText, uint32_t highlightBackground) {
-        return registerBytes("FNT", TESTS::trueTypeFontRecord(data, size, colour, highlightText, highlightBackground));
+        return registerBytes(
+            "FNT", TESTS::trueTypeFontRecord(data, size, colour, highlightText, highlightBackground));
     };
     const uint32_t f12 = fontOf(12, ink, 0xFFFFFFFF, accent);
     const uint32_t f13 = fontOf(13, ink, 0xFFFFFFFF, accent);
@@ -41,9 +42,14 @@ TEST(Proof, TextAndItemsSheet) {
     ASSERT_TRUE(font12 && font13 && font18);
 
     font18->drawText(sheet, 12, 10, 500, 30, "Halvion \xE2\x80\x94 Wavetable Oscillator 1");
-    font13->drawText(sheet, 12, 40, 500, 20, "Cutoff 1.2 kHz  Resonance 38 %  Drive +6.0 dB  \xC3\x9C" "ber Gr\xC3\xB6\xC3\x9F" "e");
-    font12->drawText(sheet, 12, 60, 500, 20, "The quick brown fox jumps over the lazy dog. 0123456789 \xE2\x82\xAC$%&");
-    font12->drawText(sheet, 12, 78, 500, 20, "Missing: \xE4\xB8\x80 \xEF\x98\x80  tab:\tend  smiley: \xF0\x9F\x98\x80");
+    font13->drawText(sheet, 12, 40, 500, 20,
+                     "Cutoff 1.2 kHz  Resonance 38 %  Drive +6.0 dB  \xC3\x9C"
+                     "ber Gr\xC3\xB6\xC3\x9F"
+                     "e");
+    font12->drawText(sheet, 12, 60, 500, 20,
+                     "The quick brown fox jumps over the lazy dog. 0123456789 \xE2\x82\xAC$%&");
+    font12->drawText(sheet, 12, 78, 500, 20,
+                     "Missing: \xE4\xB8\x80 \xEF\x98\x80  tab:\tend  smiley: \xF0\x9F\x98\x80");
     font13->drawTextHighlighted(sheet, 12, 100, 150, 18, "Selected text");
     font18->drawTextHighlighted(sheet, 180, 96, 200, 24, "Marked (no colour)");
     font13->drawText(sheet, 400, 100, 100, 18, "Caret");
@@ -132,7 +138,8 @@ TEST(Proof, TextAndItemsSheet) {
 
     const char* base = std::getenv("OV_TEST_TMP");
     const std::filesystem::path folder =
-        std::filesystem::path(base != nullptr && *base != '\0' ? base : std::filesystem::temp_directory_path()) /
+        std::filesystem::path(base != nullptr && *base != '\0' ? base
+                                                               : std::filesystem::temp_directory_path()) /
         "zgl-proof";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(TESTS::savePng(sheet, folder / "items.png"));

@@ -35,7 +35,15 @@ bool readTable(DETAIL::ResourceManagerBase<DETAIL::PictureEntry>& manager, const
 // A "PM" record: alpha, orientation, frame count, inset flags, insets top, bottom, left, right.
 Bytes& pictureRecord(Bytes& b, uint8_t alpha, uint32_t orientation, uint32_t frames, uint32_t flags,
                      int32_t top = 0, int32_t bottom = 0, int32_t left = 0, int32_t right = 0) {
-    return b.u32(1).u8(alpha).u32(orientation).u32(frames).u32(flags).i32(top).i32(bottom).i32(left).i32(right);
+    return b.u32(1)
+        .u8(alpha)
+        .u32(orientation)
+        .u32(frames)
+        .u32(flags)
+        .i32(top)
+        .i32(bottom)
+        .i32(left)
+        .i32(right);
 }
 
 TEST(ManagerTable, PictureAndFontTablesHaveTheirSizesAndRoundTrip) {
@@ -76,8 +84,9 @@ TEST(ManagerTable, PictureAndFontTablesHaveTheirSizesAndRoundTrip) {
     GP::MemoryStream out;
     out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 64);
     fonts.writeTable(out);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.memoryStorage.data()), out.memoryStorage.getPosition()),
-              fontTable);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(out.memoryStorage.data()), out.memoryStorage.getPosition()),
+        fontTable);
 }
 
 TEST(ManagerTable, OldVersionsReadAsEmptyAndShortTablesFail) {
@@ -92,7 +101,8 @@ TEST(ManagerTable, OldVersionsReadAsEmptyAndShortTablesFail) {
         bool result;
         size_t entries;
     } cases[] = {
-        {"version 2 with records behind", Bytes{}.u32(2).i32(1).u32(4).raw(std::string(33, '\1')).data, true, 0},
+        {"version 2 with records behind", Bytes{}.u32(2).i32(1).u32(4).raw(std::string(33, '\1')).data, true,
+         0},
         {"whole table", full.data, true, 2},
         {"second record cut short", full.data.substr(0, full.data.size() - 1), false, 2},
         {"count beyond the records", Bytes{}.u32(3).i32(1000000000).data, false, 0},
@@ -262,7 +272,8 @@ TEST(ResourceManager, EmptyVariantTablesKeepEveryIdAndTablesMapByLanguage) {
     const std::string saved = GP::languageCode();
     for (const char* language : {"", "DEU"}) {
         GP::setLanguageCode(language[0] != '\0' ? language : "ENG");
-        for (uint32_t id : {0u, 1u, 100u, 0xFFFFFFFFu}) EXPECT_EQ(manager.mapControlId(5, id), id);
+        for (uint32_t id : {0u, 1u, 100u, 0xFFFFFFFFu})
+            EXPECT_EQ(manager.mapControlId(5, id), id);
     }
     // form 5: control 10 has a German variant 11 and a French one 12.
     manager.controlVariants[5][10] = {{"DEU", 11}, {"FRA", 12}};
@@ -271,8 +282,8 @@ TEST(ResourceManager, EmptyVariantTablesKeepEveryIdAndTablesMapByLanguage) {
         uint32_t control;
         uint32_t mapped;
     } cases[] = {
-        {"DEU", 10, 0}, {"DEU", 11, 10}, {"DEU", 12, 0}, {"DEU", 13, 13},
-        {"ENG", 10, 10}, {"ENG", 11, 0}, {"ENG", 12, 0},
+        {"DEU", 10, 0},  {"DEU", 11, 10}, {"DEU", 12, 0}, {"DEU", 13, 13},
+        {"ENG", 10, 10}, {"ENG", 11, 0},  {"ENG", 12, 0},
     };
     for (const Case& c : cases) {
         GP::setLanguageCode(c.language);

@@ -26,7 +26,8 @@ struct Bytes {
         return *this;
     }
     Bytes& u32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) data.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+        for (int i = 0; i < 4; ++i)
+            data.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
         return *this;
     }
     Bytes& i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
@@ -49,9 +50,9 @@ inline uint32_t registerBytes(const char* type, std::string bytes) {
     const uint32_t id = nextId++;
     kept.push_back(std::move(bytes));
     const std::string name = std::string("test-") + type + "-" + std::to_string(id);
-    GP::registerResource(GP::internName(type), GP::internName(name), static_cast<int32_t>(id),
-                         {reinterpret_cast<const uint8_t*>(kept.back().data()),
-                          static_cast<uint32_t>(kept.back().size())});
+    GP::registerResource(
+        GP::internName(type), GP::internName(name), static_cast<int32_t>(id),
+        {reinterpret_cast<const uint8_t*>(kept.back().data()), static_cast<uint32_t>(kept.back().size())});
     return id;
 }
 
@@ -63,7 +64,8 @@ inline std::string tga(int32_t w, int32_t h, const std::vector<uint32_t>& pixels
     b.u8(0).u8(0).u8(0).u8(0);
     b.u8(w & 0xFF).u8(w >> 8).u8(h & 0xFF).u8(h >> 8);
     b.u8(32).u8(0x28);
-    for (uint32_t p : pixels) b.u32(p);
+    for (uint32_t p : pixels)
+        b.u32(p);
     return b.data;
 }
 
@@ -76,20 +78,23 @@ inline std::string solidTga(int32_t w, int32_t h, uint32_t colour) {
 template <typename Colour>
 std::string proportionalStrip(const std::vector<int32_t>& widths, int32_t rows, Colour cellColour) {
     int32_t w = 0;
-    for (int32_t cw : widths) w += cw;
+    for (int32_t cw : widths)
+        w += cw;
     std::vector<uint32_t> px(static_cast<size_t>(w) * (rows + 1), 0);
     int32_t x = 0;
     for (size_t k = 0; k < widths.size(); ++k) {
         px[x] = 0xFFFF00FF;
         for (int32_t r = 1; r <= rows; ++r)
-            for (int32_t c = 0; c < widths[k]; ++c) px[static_cast<size_t>(r) * w + x + c] = cellColour(k);
+            for (int32_t c = 0; c < widths[k]; ++c)
+                px[static_cast<size_t>(r) * w + x + c] = cellColour(k);
         x += widths[k];
     }
     return tga(w, rows + 1, px);
 }
 
 // An FNT record of version 3 (kind 0) naming a glyph picture.
-inline std::string pictureFontRecord(uint32_t glyphPicture, uint32_t highlightPicture = 0, uint32_t caret = 0) {
+inline std::string pictureFontRecord(uint32_t glyphPicture, uint32_t highlightPicture = 0,
+                                     uint32_t caret = 0) {
     return Bytes{}
         .u32(3)
         .u32(0)
@@ -153,14 +158,16 @@ inline void makePicture(UIA::Picture& p, int32_t w, int32_t h, uint32_t colour, 
 inline std::vector<uint32_t> pixels(const UIA::Picture& p, int32_t x, int32_t y, int32_t w, int32_t h) {
     std::vector<uint32_t> out;
     for (int32_t r = y; r < y + h; ++r)
-        for (int32_t c = x; c < x + w; ++c) out.push_back(pixel(p, c, r));
+        for (int32_t c = x; c < x + w; ++c)
+            out.push_back(pixel(p, c, r));
     return out;
 }
 
 // Opaque pictures keep coverage in their alpha bytes after glyph blends; they are saved without alpha, as the
 // screen shows them.
 inline bool savePng(const UIA::Picture& p, const std::filesystem::path& file) {
-    QImage image(p.pixels, p.width, p.height, p.width * 4, p.isOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    QImage image(p.pixels, p.width, p.height, p.width * 4,
+                 p.isOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     return image.convertToFormat(p.isOpaque() ? QImage::Format_RGB888 : QImage::Format_ARGB32)
         .save(QString::fromStdString(file.string()), "PNG");
 }

@@ -1,6 +1,7 @@
-// The managers of a resource manager (pictures, fonts, TrueType bytes, sized faces) share one shape: resources
-// by numeric id, loaded from the embedded resources on first use, counted per user and freed when the last
-// user gives them back, with per-id properties that a manager table supplies in advance. Main thread only.
+// The managers of a resource manager (pictures, fonts, TrueType bytes, sized faces) share one shape:
+// resources by numeric id, loaded from the embedded resources on first use, counted per user and freed when
+// the last user gives them back, with per-id properties that a manager table supplies in advance. Main thread
+// only.
 #pragma once
 
 #include "gp/Stream_GP.h"

@@ -29,7 +29,8 @@ std::unique_ptr<GP::Stream> ResourceManager::openResource(uint32_t id, const cha
         auto form = formVariants.find(id);
         if (form != formVariants.end()) {
             auto variant = form->second.find(language);
-            if (variant != form->second.end()) return DETAIL::ResourceManagerStatic::openResource(variant->second, type);
+            if (variant != form->second.end())
+                return DETAIL::ResourceManagerStatic::openResource(variant->second, type);
         }
     }
     return DETAIL::ResourceManagerStatic::openResource(id, type);

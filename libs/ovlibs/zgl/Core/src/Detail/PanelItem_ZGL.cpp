@@ -12,7 +12,8 @@ bool PanelItem::readFromResource(GP::Stream& stream) {
     const uint32_t version = stream.readUInt32();
     // A version cut short is no version: the record fails rather than being judged by stray bytes.
     if (stream.hasFailed()) return false;
-    if (version > recordVersion) GP::reportFatalError(__FILE__, __LINE__, "Invalid Panel Item resource version!");
+    if (version > recordVersion)
+        GP::reportFatalError(__FILE__, __LINE__, "Invalid Panel Item resource version!");
     kind = stream.readUInt32();
     colour = stream.readUInt32();
     picture.read(stream);

@@ -59,7 +59,9 @@ void SelectableTextPanelItem::draw(UIA::Picture& picture, const GP::Rect& r, con
     savedKind = kind;
     const UIA::Picture* background = PanelItem::picture.get();
     const uint32_t frames = background != nullptr ? background->frameCount : 0;
-    auto fill = [&](uint32_t colour) { picture.fillRect(c.left, c.top, c.right - c.left, c.bottom - c.top, colour); };
+    auto fill = [&](uint32_t colour) {
+        picture.fillRect(c.left, c.top, c.right - c.left, c.bottom - c.top, colour);
+    };
     if (drawSelected && !selectionOverText && frames < 1) {
         fill(selectionColour);
         kind = NoPanel;

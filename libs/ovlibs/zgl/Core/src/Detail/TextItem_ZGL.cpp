@@ -20,7 +20,8 @@ int32_t countLines(std::string_view text) {
 const std::string& translated(const std::string& text) {
     static std::map<std::string, std::string> cache;
     auto it = cache.find(text);
-    if (it == cache.end()) it = cache.emplace(text, std::string(GP::resourceStrings().find(text.c_str()))).first;
+    if (it == cache.end())
+        it = cache.emplace(text, std::string(GP::resourceStrings().find(text.c_str()))).first;
     return it->second;
 }
 
@@ -47,7 +48,8 @@ bool TextItem::readFromResource(GP::Stream& stream) {
     const uint32_t version = stream.readUInt32();
     // A version cut short is no version: the record fails rather than being judged by stray bytes.
     if (stream.hasFailed()) return false;
-    if (version > recordVersion) GP::reportFatalError(__FILE__, __LINE__, "Invalid Text Item resource version!");
+    if (version > recordVersion)
+        GP::reportFatalError(__FILE__, __LINE__, "Invalid Text Item resource version!");
     fontRef().read(stream);
     hAlign = stream.readUInt32();
     vAlign = stream.readUInt32();
@@ -106,8 +108,10 @@ void TextItem::draw(UIA::Picture& picture, const GP::Rect& r, std::optional<std:
     const int32_t lineHeight = measuring->lineHeight();
     const int64_t height = int64_t{r.bottom} - r.top;
     int64_t y = 0;
-    if (vAlign == AlignCentre) y = (height - int64_t{lines} * lineHeight) / 2;
-    else if (vAlign == AlignEnd) y = height - int64_t{lines} * lineHeight;
+    if (vAlign == AlignCentre)
+        y = (height - int64_t{lines} * lineHeight) / 2;
+    else if (vAlign == AlignEnd)
+        y = height - int64_t{lines} * lineHeight;
     if (lines == 1) {
         drawLine(picture, r, all, static_cast<int32_t>(y), alternate);
         return;
@@ -115,7 +119,8 @@ void TextItem::draw(UIA::Picture& picture, const GP::Rect& r, std::optional<std:
     size_t start = 0;
     for (int32_t i = 0; i < lines; ++i) {
         const size_t newline = all.find('\n', start);
-        const std::string_view one = all.substr(start, newline == std::string_view::npos ? all.npos : newline - start);
+        const std::string_view one =
+            all.substr(start, newline == std::string_view::npos ? all.npos : newline - start);
         drawLine(picture, r, one, static_cast<int32_t>(y), alternate);
         if (newline == std::string_view::npos) break;
         start = newline + 1;
@@ -137,8 +142,10 @@ void TextItem::drawLine(UIA::Picture& picture, const GP::Rect& r, std::string_vi
         x = hAlign == AlignCentre ? (width - lineWidth) / 2 : hAlign == AlignEnd ? width - lineWidth : 0;
     }
     const int32_t boxWidth = width - x, boxHeight = r.bottom - r.top - y;
-    if (alternate) drawing.drawTextHighlighted(picture, r.left + x, r.top + y, boxWidth, boxHeight, line);
-    else drawing.drawText(picture, r.left + x, r.top + y, boxWidth, boxHeight, line);
+    if (alternate)
+        drawing.drawTextHighlighted(picture, r.left + x, r.top + y, boxWidth, boxHeight, line);
+    else
+        drawing.drawText(picture, r.left + x, r.top + y, boxWidth, boxHeight, line);
 }
 
 } // namespace OV::ZGL::DETAIL

@@ -43,9 +43,12 @@ public:
         const char* begin = text.data();
         const char* end = begin + text.size();
         const char* head = font.fitRange(begin, end, w < e ? w : w - e, true);
-        auto headView = [&](const char* to) { return std::string_view(begin, static_cast<size_t>(to - begin)); };
+        auto headView = [&](const char* to) {
+            return std::string_view(begin, static_cast<size_t>(to - begin));
+        };
         if (joined(headView(head), ellipsis) > w) {
-            while (head > begin && joined(headView(head), ellipsis) > w) head = previousCodePoint(begin, head);
+            while (head > begin && joined(headView(head), ellipsis) > w)
+                head = previousCodePoint(begin, head);
         } else {
             while (head < end) {
                 const char* next = nextCodePoint(head, end);
@@ -63,10 +66,13 @@ public:
         const int64_t used = withEllipsis ? e : 0;
         const int64_t d = measure(text);
         const char* tail = font.fitRange(begin, end, std::max<int64_t>(0, d - w - used), true);
-        auto tailView = [&](const char* from) { return std::string_view(from, static_cast<size_t>(end - from)); };
+        auto tailView = [&](const char* from) {
+            return std::string_view(from, static_cast<size_t>(end - from));
+        };
         if (!withEllipsis) return std::string(tailView(tail));
         if (joined(ellipsis, tailView(tail)) > w) {
-            while (tail < end && joined(ellipsis, tailView(tail)) > w) tail = nextCodePoint(tail, end);
+            while (tail < end && joined(ellipsis, tailView(tail)) > w)
+                tail = nextCodePoint(tail, end);
         } else {
             while (tail > begin) {
                 const char* before = previousCodePoint(begin, tail);
@@ -87,9 +93,12 @@ public:
         const char* head = headWidth > 0 ? font.fitRange(begin, end, headWidth, true) : begin;
         const char* tail = std::max(head, font.fitRange(begin, end, d - (w + e) / 2, true));
         const std::string_view headPart(begin, static_cast<size_t>(head - begin));
-        auto tailView = [&](const char* from) { return std::string_view(from, static_cast<size_t>(end - from)); };
+        auto tailView = [&](const char* from) {
+            return std::string_view(from, static_cast<size_t>(end - from));
+        };
         if (joined(headPart, ellipsis, tailView(tail)) > w) {
-            while (tail < end && joined(headPart, ellipsis, tailView(tail)) > w) tail = nextCodePoint(tail, end);
+            while (tail < end && joined(headPart, ellipsis, tailView(tail)) > w)
+                tail = nextCodePoint(tail, end);
         } else {
             while (tail > head) {
                 const char* before = previousCodePoint(head, tail);
@@ -123,8 +132,10 @@ public:
         bool atEnd = true;
         while (bestWidth < w - 10) {
             size_t f = first, l = last;
-            if (atEnd) l = s.rfind(separator, last - 1);
-            else f = s.find(separator, first + 1);
+            if (atEnd)
+                l = s.rfind(separator, last - 1);
+            else
+                f = s.find(separator, first + 1);
             if (l == std::string::npos || f == std::string::npos || f >= l) break;
             std::string grown = candidate(f, l);
             const int64_t grownWidth = measure(grown);
@@ -151,9 +162,9 @@ private:
 const std::map<std::string, std::string>& knownFolderNames() {
     static const std::map<std::string, std::string> table = [] {
         std::map<std::string, std::string> names;
-        const std::function<std::filesystem::path()> folders[] = {
-            GP::getProgramFilesCommonFolder, GP::getHomeFolder, GP::getDocumentsFolder, GP::getMusicFolder,
-            GP::getPicturesFolder};
+        const std::function<std::filesystem::path()> folders[] = {GP::getProgramFilesCommonFolder,
+                                                                  GP::getHomeFolder, GP::getDocumentsFolder,
+                                                                  GP::getMusicFolder, GP::getPicturesFolder};
         for (const auto& folder : folders) {
             std::string path;
             try {
@@ -161,7 +172,8 @@ const std::map<std::string, std::string>& knownFolderNames() {
             } catch (const std::exception&) {
                 continue;
             }
-            while (path.size() > 1 && path.back() == separator) path.pop_back();
+            while (path.size() > 1 && path.back() == separator)
+                path.pop_back();
             const size_t cut = path.rfind(separator);
             const std::string last = cut == std::string::npos ? path : path.substr(cut + 1);
             if (last.empty()) continue;

@@ -18,10 +18,14 @@ uint32_t decodeUtf8(const char*& p, const char* end) {
         return lead;
     }
     int n = 0;
-    if ((lead & 0xE0) == 0xC0) n = 2;
-    else if ((lead & 0xF0) == 0xE0) n = 3;
-    else if ((lead & 0xC0) == 0xC0) n = 4; // five or more leading ones count as four
-    else GP::throwInvalidUtf8();           // a continuation byte in lead position
+    if ((lead & 0xE0) == 0xC0)
+        n = 2;
+    else if ((lead & 0xF0) == 0xE0)
+        n = 3;
+    else if ((lead & 0xC0) == 0xC0)
+        n = 4; // five or more leading ones count as four
+    else
+        GP::throwInvalidUtf8(); // a continuation byte in lead position
     if (end - p < n) GP::throwInvalidUtf8();
     uint32_t code = lead & (0x7Fu >> n);
     for (int i = 1; i < n; ++i) {
@@ -107,7 +111,8 @@ void PictureFont::init(UIA::Picture* picture) {
         int32_t start = 0, widest = 0;
         for (int32_t k = 0; k < cellCount; ++k) {
             int32_t next = start + 1;
-            while (next < w && top[next] == 0) ++next;
+            while (next < w && top[next] == 0)
+                ++next;
             const int32_t cell = std::max(next - start, 1);
             glyphOffsets[k] = start;
             glyphWidths[k] = cell;

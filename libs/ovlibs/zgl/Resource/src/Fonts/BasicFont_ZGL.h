@@ -80,8 +80,8 @@ public:
     SizedFontData* sizedData = nullptr;
 };
 
-// Blends 8-bit coverage in the colour (its alpha byte unused) with the bitmap's top-left at (x, y), inside the
-// picture's clip (or its pixels when clipping is off).
+// Blends 8-bit coverage in the colour (its alpha byte unused) with the bitmap's top-left at (x, y), inside
+// the picture's clip (or its pixels when clipping is off).
 void blendGlyph(UIA::Picture& picture, const GlyphBitmap& glyph, int32_t x, int32_t y, uint32_t colour);
 
 } // namespace OV::ZGL::DETAIL

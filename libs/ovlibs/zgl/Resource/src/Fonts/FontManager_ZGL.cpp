@@ -46,7 +46,8 @@ std::unique_ptr<GlyphBitmap> renderGlyph(FT_Face face, uint32_t code) {
         if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
             std::memcpy(out, in, glyph->width);
         } else if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) {
-            for (int32_t c = 0; c < glyph->width; ++c) out[c] = (in[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
+            for (int32_t c = 0; c < glyph->width; ++c)
+                out[c] = (in[c >> 3] & (0x80 >> (c & 7))) ? 255 : 0;
         } else {
             std::memset(out, 0, glyph->width);
         }
@@ -147,8 +148,8 @@ std::unique_ptr<SizedFontData> SizedFontDataManager::load(ResourceEntry<SizedFon
     FontData* data = fontData->acquire(dataId, option);
     if (data == nullptr) return nullptr;
     FT_Face face = nullptr;
-    bool ok = data->size > 0 &&
-              FT_New_Memory_Face(freeTypeLibrary, data->bytes.get(), data->size, 0, &face) == 0;
+    bool ok =
+        data->size > 0 && FT_New_Memory_Face(freeTypeLibrary, data->bytes.get(), data->size, 0, &face) == 0;
     ok = ok && FT_Select_Charmap(face, FT_ENCODING_UNICODE) == 0 && FT_Set_Pixel_Sizes(face, size, size) == 0;
     if (!ok) {
         if (face != nullptr) FT_Done_Face(face);

@@ -72,8 +72,10 @@ bool Font::attach(PictureManager* pictures, FontManager* fonts) {
         break;
     }
     if (ok && caretPicture.id != 0 && caretPicture.get() == nullptr) {
-        if (pictureManager == nullptr) ok = false;
-        else caretPicture.setResourceId(caretPicture.id, pictureManager, 0);
+        if (pictureManager == nullptr)
+            ok = false;
+        else
+            caretPicture.setResourceId(caretPicture.id, pictureManager, 0);
     }
     if (!ok) {
         detach();
@@ -110,7 +112,8 @@ void Font::detach() {
 
 std::unique_ptr<DETAIL::BasicFont> Font::newTrueTypeFont(uint32_t dataId) {
     uint32_t key = 0;
-    if (fontManager == nullptr || !DETAIL::SizedFontDataManager::makeKey(pixelSize, dataId, key)) return nullptr;
+    if (fontManager == nullptr || !DETAIL::SizedFontDataManager::makeKey(pixelSize, dataId, key))
+        return nullptr;
     DETAIL::SizedFontDataManager* faces = fontManager->sizedFontDataManager();
     DETAIL::SizedFontData* face = faces->acquire(key, 0);
     if (face == nullptr) return nullptr;
@@ -139,8 +142,10 @@ void Font::drawTextHighlighted(UIA::Picture& picture, int32_t x, int32_t y, int3
     primaryFont->drawText(picture, x, y, width, height, colour, text);
 }
 
-void Font::fillHighlightBackground(UIA::Picture& picture, int32_t x, int32_t y, int32_t width, int32_t height) {
-    if ((highlightBackgroundColour >> 24) != 0) picture.fillRect(x, y, width, height, highlightBackgroundColour);
+void Font::fillHighlightBackground(UIA::Picture& picture, int32_t x, int32_t y, int32_t width,
+                                   int32_t height) {
+    if ((highlightBackgroundColour >> 24) != 0)
+        picture.fillRect(x, y, width, height, highlightBackgroundColour);
 }
 
 void Font::drawCaret(UIA::Picture& picture, int32_t x, int32_t y) {
