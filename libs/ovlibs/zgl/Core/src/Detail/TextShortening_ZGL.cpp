@@ -168,7 +168,7 @@ const std::map<std::string, std::string>& knownFolderNames() {
         for (const auto& folder : folders) {
             std::string path;
             try {
-                path = GP::fromPathString(folder());
+                path = GP::fromPathString(folder().lexically_normal());
             } catch (const std::exception&) {
                 continue;
             }
