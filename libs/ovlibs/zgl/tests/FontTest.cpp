@@ -147,6 +147,29 @@ TEST_F(FontTest, PictureFontsCopyTheirCellsAndIgnoreTheColour) {
     EXPECT_EQ(font->textWidth("A\xC3\xA9\xE2\x82\xAC", -1), 4 + 2 + 3);
 }
 
+TEST_F(FontTest, HighlightGlyphPicturesDrawSelectedTextWithoutAFill) {
+    std::vector<int32_t> widths(256, 2);
+    auto strip = [&](uint32_t base) {
+        return registerBytes(
+            "PICTURE", TESTS::proportionalStrip(widths, 7, [base](size_t k) { return base | uint32_t(k); }));
+    };
+    const uint32_t normal = strip(0xFF000000), highlighted = strip(0xFF00FF00);
+    Font* font = acquire(TESTS::pictureFontRecord(normal, highlighted));
+    ASSERT_NE(font, nullptr);
+    ASSERT_NE(font->secondaryFont, nullptr);
+    UIA::Picture target;
+    TESTS::makePicture(target, 20, 10, 0xFFFFFFFF, true);
+    font->drawTextHighlighted(target, 0, 0, 20, 10, "A");
+    EXPECT_EQ(TESTS::pixel(target, 0, 0), 0xFF00FF41u);
+    EXPECT_EQ(TESTS::pixel(target, 5, 0), 0xFFFFFFFFu) << "no background fill";
+    // Pointing the font at another highlight picture rebuilds its sources.
+    font->setHighlightGlyphPicture(normal);
+    font->drawTextHighlighted(target, 0, 0, 20, 10, "A");
+    EXPECT_EQ(TESTS::pixel(target, 0, 0), 0xFF000041u);
+    EXPECT_EQ(manager.pictureManager()->findEntry(highlighted)->useCount, 0);
+    EXPECT_EQ(manager.pictureManager()->findEntry(normal)->useCount, 2);
+}
+
 TEST_F(FontTest, FitTextAndTextWidth) {
     std::vector<int32_t> widths(256, 1);
     widths['a'] = 8;

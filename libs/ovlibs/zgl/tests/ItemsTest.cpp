@@ -337,6 +337,8 @@ TEST_F(ItemsTest, SelectedAndDisabledLooks) {
         {"disabled, fill over the text", 1, 0, true, false, true, disabled, disabled, disabled},
         {"three frames, selected: frame 1", 2, stripId, false, true, false, paper, 0xFF200000 | 23, a},
         {"three frames, disabled: frame 2", 2, stripId, false, false, true, paper, 0xFF300000 | 23, a},
+        {"three frames, selected and disabled: frame 2", 2, stripId, false, true, true, paper,
+         0xFF300000 | 23, a},
         {"three frames, over the text: no fill", 2, stripId, true, true, false, paper, 0xFF200000 | 23, a},
         {"one frame, selected: frame 0, no fill", 2, oneFrame, false, true, false, paper, 0xFF445566, a},
         {"one frame, disabled: the fill", 2, oneFrame, false, false, true, disabled, disabled, a},
