@@ -252,7 +252,8 @@ void InterfaceZSA::audioDeviceAdded(ZSA::AudioDevice* device) {
         audioDevices.push_back(device);
         // The device that went away while current comes back: it plays again without the user.
         if (!currentDevice->getDevice() && !currentDevice->deviceName.empty() &&
-            device->getName() == currentDevice->deviceName && driverNameOf(device) == currentDevice->driverName) {
+            device->getName() == currentDevice->deviceName &&
+            driverNameOf(device) == currentDevice->driverName) {
             currentDevice->setDeviceRemembering(device);
             currentDevice->open();
             currentDevice->setSampleRate(deviceRate);

@@ -138,8 +138,8 @@ bool InterfaceZSA::loadChannelMap() {
         auto readDevice = [&](std::vector<int>& map, bool isOutput) {
             for (std::size_t n = 0; n < map.size(); ++n) {
                 uint32_t channel = 0;
-                if (GP::Registry::readUInt(deviceChannelValue(isOutput, key, n).c_str(), uint32_t(-1), channel,
-                                           userScope)) {
+                if (GP::Registry::readUInt(deviceChannelValue(isOutput, key, n).c_str(), uint32_t(-1),
+                                           channel, userScope)) {
                     map[n] = int(int32_t(channel));
                     stored = true;
                 }
@@ -284,8 +284,8 @@ void InterfaceZSA::saveSettings() {
     {
         ZSA::SharedHold list(deviceListMutex);
         if (currentDevice->getDevice()) {
-            GP::Registry::writeString(audioDeviceValue,
-                                      deviceKey(currentDevice->driverName, currentDevice->deviceName), userScope);
+            GP::Registry::writeString(
+                audioDeviceValue, deviceKey(currentDevice->driverName, currentDevice->deviceName), userScope);
             saveDeviceChannelMap();
             unsigned rate = 0, frames = 0;
             currentDevice->getSampleRate(rate);

@@ -26,16 +26,34 @@ TEST_F(AudioDeviceSelection, BindingsAndTheEnablesThatFollowThem) {
     };
     const Case cases[] = {
         {"output 0 to device channel 1 while output 1 holds it",
-         [](InterfaceZSA& h) { return h.setChannelMapping(0, 1, true); }, true, {1, -1}, {false, true}, 0b10},
-        {"device channel 5 on a two-channel device", [](InterfaceZSA& h) { return h.setChannelMapping(0, 5, true); },
-         true, {-1, 1}, {false, true}, 0b01},
-        {"host channel 2 of two", [](InterfaceZSA& h) { return h.setChannelMapping(2, 0, true); }, false, {0, 1},
-         {true, true}, 0b00},
+         [](InterfaceZSA& h) { return h.setChannelMapping(0, 1, true); },
+         true,
+         {1, -1},
+         {false, true},
+         0b10},
+        {"device channel 5 on a two-channel device",
+         [](InterfaceZSA& h) { return h.setChannelMapping(0, 5, true); },
+         true,
+         {-1, 1},
+         {false, true},
+         0b01},
+        {"host channel 2 of two",
+         [](InterfaceZSA& h) { return h.setChannelMapping(2, 0, true); },
+         false,
+         {0, 1},
+         {true, true},
+         0b00},
         {"routing list entry 1 (device channel 0) for output 1",
-         [](InterfaceZSA& h) { return h.setChannelMappingFromList(1, 1, false); }, true, {-1, 0}, {true, false},
+         [](InterfaceZSA& h) { return h.setChannelMappingFromList(1, 1, false); },
+         true,
+         {-1, 0},
+         {true, false},
          0b01},
         {"routing list entry 0 (none) for output 0",
-         [](InterfaceZSA& h) { return h.setChannelMappingFromList(0, 0, false); }, true, {-1, 1}, {false, true},
+         [](InterfaceZSA& h) { return h.setChannelMappingFromList(0, 0, false); },
+         true,
+         {-1, 1},
+         {false, true},
          0b01},
     };
     for (const Case& c : cases) {
@@ -57,6 +75,47 @@ TEST_F(AudioDeviceSelection, BindingsAndTheEnablesThatFollowThem) {
     host.currentDevice->close();
     EXPECT_TRUE(host.setChannelMapping(0, 1, true));
     EXPECT_EQ(host.outputChannelMap, (std::vector<int>{-1, 1}));
+}
+
+TEST(AudioDeviceRouting, InputsAreBoundAndEnabledLikeOutputs) {
+    drainDeviceEvents();
+    InterfaceZSA host(2, 2);
+    auto audio = std::make_unique<ZSA::TEST::ScriptedAudioDriver>(&host);
+    ZSA::TEST::ScriptedAudioDevice* stereo = audio->addDevice("Stereo", 2, 2);
+    ZSA::TEST::ScriptedAudioDevice* mono = audio->addDevice("Mono", 2, 1);
+    host.audioDrivers.push_back(std::move(audio));
+    host.instrument = new RecordingInstrument(&host, 0);
+    ASSERT_TRUE(host.init());
+    auto inputEnabled = [](ZSA::TEST::ScriptedAudioDevice* d, unsigned c) {
+        bool enabled = false;
+        d->isInputChannelEnabled(c, enabled);
+        return enabled;
+    };
+    auto inputMask = [&host] { return host.userInputMasks.empty() ? 0u : host.userInputMasks[0]; };
+
+    ASSERT_TRUE(host.selectDevice(stereo, false));
+    EXPECT_EQ(host.inputChannelMap, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(inputEnabled(stereo, 0) && inputEnabled(stereo, 1));
+    EXPECT_TRUE(host.setChannelMapping(0, 1, false));
+    EXPECT_EQ(host.inputChannelMap, (std::vector<int>{1, -1}));
+    EXPECT_FALSE(inputEnabled(stereo, 0));
+    EXPECT_TRUE(inputEnabled(stereo, 1));
+    EXPECT_EQ(inputMask(), 0b10u);
+    // List entry 1 is device input 0.
+    EXPECT_TRUE(host.setChannelMappingFromList(1, 1, true));
+    EXPECT_EQ(host.inputChannelMap, (std::vector<int>{1, 0}));
+    EXPECT_TRUE(inputEnabled(stereo, 0) && inputEnabled(stereo, 1));
+    EXPECT_EQ(inputMask(), 0u);
+    // The outputs are left alone.
+    EXPECT_EQ(host.outputChannelMap, (std::vector<int>{0, 1}));
+
+    // A device with one input: host input 1 has nothing to bind to.
+    ASSERT_TRUE(host.selectDevice(mono, false));
+    EXPECT_EQ(host.inputChannelMap, (std::vector<int>{0, -1}));
+    EXPECT_TRUE(inputEnabled(mono, 0));
+    EXPECT_EQ(inputMask(), 0b10u);
+    host.exit();
+    drainDeviceEvents();
 }
 
 TEST_F(AudioDeviceSelection, SelectionOpensRoutesNegotiatesAndStarts) {
@@ -127,8 +186,14 @@ TEST_F(AudioDeviceSelection, StartUpAppliesTheStoredRateAndBlockSize) {
     };
     const Case cases[] = {
         {"the older rate value first, then deleted", 96000, 44100, false, 96000, 256, {96000}},
-                // The refusal puts 48000 back; the start-up path then asks for the previous rate once more.
-        {"a refused rate keeps the previous one", std::nullopt, 22050, false, 48000, 256, {22050, 48000, 48000}},
+        // The refusal puts 48000 back; the start-up path then asks for the previous rate once more.
+        {"a refused rate keeps the previous one",
+         std::nullopt,
+         22050,
+         false,
+         48000,
+         256,
+         {22050, 48000, 48000}},
         {"a stored 0 means 44100", std::nullopt, 0, false, 44100, 256, {44100}},
         {"nothing stored means 44100", std::nullopt, std::nullopt, false, 44100, 256, {44100}},
         {"an adjustable block size takes the stored one", std::nullopt, 48000, true, 48000, 128, {48000}},
@@ -197,7 +262,12 @@ TEST_F(AudioDeviceSelection, TheProbeResumesAfterTheMarkedDevice) {
         {"marker on the second of three: only the third", "Two", {}, false, {"Three"}, "Three"},
         {"marker on the last: none", "Three", {}, false, {}, "Two"},
         {"a marker that names no device: none", "Gone", {}, false, {}, "Two"},
-        {"the last attempt fails: the previous device again", "Two", {"Three"}, false, {"Three", "Two"}, "Two",
+        {"the last attempt fails: the previous device again",
+         "Two",
+         {"Three"},
+         false,
+         {"Three", "Two"},
+         "Two",
          true},
         {"never the Digidesign driver", "Three", {}, true, {}, "Two"},
     };
@@ -288,8 +358,9 @@ TEST_F(AudioDeviceSelection, AnUnpluggedDeviceComesBackWithItsStoredMap) {
     EXPECT_EQ(first, (std::vector<float>{0.0f, 0.0f, recorder->level, recorder->level}));
 
     drainDeviceEvents();
-    EXPECT_EQ(listener.ids, (std::vector<uint32_t>{InterfaceZSA::eventDeviceChanged, InterfaceZSA::eventAudioDeviceRemoved,
-                                                   InterfaceZSA::eventAudioDeviceAdded}));
+    EXPECT_EQ(listener.ids,
+              (std::vector<uint32_t>{InterfaceZSA::eventDeviceChanged, InterfaceZSA::eventAudioDeviceRemoved,
+                                     InterfaceZSA::eventAudioDeviceAdded}));
     host.removeDeviceListener(&listener);
 }
 

@@ -22,7 +22,8 @@ PortState stateOf(LockedMidiDevice* record) {
 }
 
 void PrintTo(const PortState& s, std::ostream* os) {
-    *os << "{bound " << s.bound << ", open " << s.open << ", started " << s.started << ", id " << s.portId << "}";
+    *os << "{bound " << s.bound << ", open " << s.open << ", started " << s.started << ", id " << s.portId
+        << "}";
 }
 
 LockedMidiDevice* recordNamed(const InterfaceZSA& host, const std::string& displayName) {

@@ -34,12 +34,14 @@ TEST_F(AudioSettingsStore, TheStoredMidiListEndsAtTheFirstIncompletePort) {
         std::vector<std::size_t> loaded;
     };
     const Case cases[] = {
-        {"ports 0 and 2 but not 1", {{0, "Keys", "WinMidi Input Keys", 1, 0}, {2, "Pads", "WinMidi Input Pads", 2, 0}},
+        {"ports 0 and 2 but not 1",
+         {{0, "Keys", "WinMidi Input Keys", 1, 0}, {2, "Pads", "WinMidi Input Pads", 2, 0}},
          {0}},
         {"a PortID of -4711",
          {{0, "Keys", "WinMidi Input Keys", 1, 0}, {1, "Pads", "WinMidi Input Pads", -4711, 0}},
          {0}},
-        {"a Type of 10997", {{0, "Keys", "WinMidi Input Keys", 1, 0}, {1, "Pads", "WinMidi Input Pads", 2, 10997}},
+        {"a Type of 10997",
+         {{0, "Keys", "WinMidi Input Keys", 1, 0}, {1, "Pads", "WinMidi Input Pads", 2, 10997}},
          {0}},
         {"an empty name", {{0, "", "WinMidi Input Keys", 1, 0}}, {}},
         {"an empty display name", {{0, "Keys", "", 1, 0}}, {}},
@@ -157,15 +159,9 @@ TEST_F(AudioSettingsStore, ChannelMapTexts) {
         std::vector<int> map;
     };
     const Case cases[] = {
-        {"O0 1,O1 0", true, {1, 0}},
-        {"O0 1,X5 5,O1 0", true, {1, 0}},
-        {"O01,O1 0", false, {-1, -1}},
-        {"O0 1,O11,O1 0", false, {1, -1}},
-        {"none", true, {-1, -1}},
-        {"", false, {-1, -1}},
-        {",,O1 1,", true, {-1, 1}},
-        {"O0 1st", true, {1, -1}},
-        {"O0 9", true, {-1, -1}},
+        {"O0 1,O1 0", true, {1, 0}},       {"O0 1,X5 5,O1 0", true, {1, 0}}, {"O01,O1 0", false, {-1, -1}},
+        {"O0 1,O11,O1 0", false, {1, -1}}, {"none", true, {-1, -1}},         {"", false, {-1, -1}},
+        {",,O1 1,", true, {-1, 1}},        {"O0 1st", true, {1, -1}},        {"O0 9", true, {-1, -1}},
         {"I0 1,O0 1", true, {1, -1}},
     };
     ASSERT_TRUE(host.selectDevice(three, false));
@@ -207,7 +203,8 @@ TEST_F(AudioSettingsStore, TheUsersChannelMapFile) {
         {"written for the device", good, {3, 2}, true},
         {"cut in the middle of the map text", good.substr(0, good.size() - 5), {0, 1}, false},
         {"cut inside a count", good.substr(0, 2), {0, 1}, false},
-        {"a count beyond the file", channelMapFile({u"Scripted", u"Three"}) + std::string("\xff\xff\xff\x7f", 4),
+        {"a count beyond the file",
+         channelMapFile({u"Scripted", u"Three"}) + std::string("\xff\xff\xff\x7f", 4),
          {0, 1},
          false},
         {"another device's", channelMapFile({u"Scripted", u"One", u"O0 1,O1 0"}), {0, 1}, false},
