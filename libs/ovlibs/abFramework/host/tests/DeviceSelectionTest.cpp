@@ -237,7 +237,11 @@ TEST_F(AudioDeviceSelection, AStoredDeviceThatIsAbsentOrRefusesIsKeptForTheNextS
         SCOPED_TRACE(c.key);
         one->openRefused = c.refuses;
         storeText("AB2 AudioDevice", c.key);
+        // The MIDI settings and the delay compensation load all the same.
+        storeNumber("AB2 MasterDelayComp", 40);
+        host.setDelayCompensation(0);
         EXPECT_FALSE(host.loadAudioSettings());
+        EXPECT_EQ(host.getDelayCompensation(), 40);
         EXPECT_TRUE(host.hasNoDevice());
         EXPECT_EQ(storedText("AB2 AudioDevice"), c.key);
         EXPECT_FALSE(host.isProcessingActive() && host.suspendCount.load() != 0);
@@ -322,6 +326,16 @@ TEST_F(AudioDeviceSelection, DriverAndDeviceNamesInAnnouncementOrder) {
     EXPECT_EQ(devices.size(), 3u);
     host.getDeviceNames(devices, "Jack");
     EXPECT_TRUE(devices.empty());
+
+    // A device plugged in again comes last, wherever its new object lies in memory.
+    audioDriver->unplug(one);
+    one = audioDriver->addDevice("One", 2);
+    host.getDeviceNames(devices, "Scripted");
+    std::vector<std::string> names;
+    for (const auto& entry : devices)
+        names.push_back(entry.second);
+    EXPECT_EQ(names, (std::vector<std::string>{"Two", "Three", "One"}));
+    EXPECT_EQ(devices[2].first, static_cast<ZSA::AudioDevice*>(one));
 }
 
 TEST_F(AudioDeviceSelection, AnUnpluggedDeviceComesBackWithItsStoredMap) {
@@ -362,6 +376,40 @@ TEST_F(AudioDeviceSelection, AnUnpluggedDeviceComesBackWithItsStoredMap) {
               (std::vector<uint32_t>{InterfaceZSA::eventDeviceChanged, InterfaceZSA::eventAudioDeviceRemoved,
                                      InterfaceZSA::eventAudioDeviceAdded}));
     host.removeDeviceListener(&listener);
+}
+
+TEST_F(AudioDeviceSelection, WhatASaveStoresTheNextStartRestores) {
+    ports->addPort(PLATFORM::MidiDirection::input, "Keys");
+    midiDriver->enumerateDevices();
+    std::vector<LockedMidiDevice*> records;
+    host.getMidiDevices(records);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_TRUE(records[0]->open() && records[0]->start());
+    records[0]->setPortId(6);
+    ASSERT_TRUE(host.selectAndStartDevice(three));
+    ASSERT_TRUE(host.setSampleRate(96000));
+    ASSERT_TRUE(host.setChannelMapping(0, 3, true));
+    ASSERT_TRUE(host.setChannelMapping(1, 2, true));
+    host.setDelayCompensation(25);
+    host.saveSettings();
+
+    // Everything elsewhere, as on another day.
+    ASSERT_TRUE(host.selectAndStartDevice(one));
+    records[0]->stop();
+    records[0]->close();
+    records[0]->setPortId(-1);
+    host.setDelayCompensation(0);
+
+    EXPECT_TRUE(host.loadAudioSettings());
+    EXPECT_EQ(host.currentDevice->getDevice(), three);
+    EXPECT_TRUE(three->isRunning());
+    EXPECT_FALSE(one->isOpen());
+    EXPECT_EQ(three->rate, 96000u);
+    EXPECT_EQ(host.deviceRate, 96000u);
+    EXPECT_EQ(host.outputChannelMap, (std::vector<int>{3, 2}));
+    EXPECT_TRUE(records[0]->isStarted());
+    EXPECT_EQ(records[0]->getPortId(), 6);
+    EXPECT_EQ(host.getDelayCompensation(), 25);
 }
 
 TEST_F(AudioDeviceSelection, ANoteInTheFirstBlockOfAFreshlyStartedDeviceIsPlayed) {
