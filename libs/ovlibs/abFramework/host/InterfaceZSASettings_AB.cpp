@@ -80,6 +80,18 @@ bool InterfaceZSA::parseChannelMap(const std::string& text) {
     return true;
 }
 
+bool InterfaceZSA::readChannelMapFile(GP::Stream& stream, const std::string& driverName,
+                                      const std::string& deviceName, std::string& text) {
+    // Each count is bounded by the bytes the stream still holds: a count beyond them fails the stream
+    // without memory taken for it, and a short file is not used.
+    const std::string driver = stream.readWideString();
+    if (stream.hasFailed() || driver.empty()) return false;
+    const std::string device = stream.readWideString();
+    if (stream.hasFailed() || driver != driverName || device != deviceName) return false;
+    text = stream.readWideString();
+    return !stream.hasFailed();
+}
+
 bool InterfaceZSA::loadChannelMapFromFile(const std::filesystem::path& path) {
     if (!currentDevice->getDevice()) return false;
     GP::Registry::writeString(userConfigFileValue, "", userScope);
@@ -88,19 +100,10 @@ bool InterfaceZSA::loadChannelMapFromFile(const std::filesystem::path& path) {
     bool loaded = false;
     try {
         GP::FileStream stream;
-        if (stream.fileStorage.open(path, 1)) {
-            // Each count is bounded by the bytes the file still holds; a short file fails the stream and
-            // is not used.
-            const std::string driver = stream.readWideString();
-            if (!stream.hasFailed() && !driver.empty()) {
-                const std::string device = stream.readWideString();
-                if (!stream.hasFailed() && driver == currentDevice->driverName &&
-                    device == currentDevice->deviceName) {
-                    const std::string text = stream.readWideString();
-                    loaded = !stream.hasFailed() && parseChannelMap(text);
-                }
-            }
-        }
+        std::string text;
+        loaded = stream.fileStorage.open(path, 1) &&
+                 readChannelMapFile(stream, currentDevice->driverName, currentDevice->deviceName, text) &&
+                 parseChannelMap(text);
     } catch (const std::exception&) {
         loaded = false;
     }

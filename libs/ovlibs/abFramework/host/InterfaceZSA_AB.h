@@ -23,6 +23,7 @@
 #include "drivers/SharedMutex_ZSA.h"
 #include "framework/AsyncEventTarget_UIA.h"
 #include "gp/AtomicRegularAllocator_GP.h"
+#include "gp/Stream_GP.h"
 
 #include <atomic>
 #include <cstdint>
@@ -170,6 +171,10 @@ public:
     // The current device's routing from the user's channel-map file or the stored values.
     bool loadChannelMap();
     bool loadChannelMapFromFile(const std::filesystem::path& path);
+    // The user's channel-map file: driver name, device name and map text, three strings of UTF-16 units
+    // each after its unit count. False for a short or broken file or one written for another device.
+    static bool readChannelMapFile(GP::Stream& stream, const std::string& driverName,
+                                   const std::string& deviceName, std::string& text);
     // "O0 1,O1 0" binds host outputs 0 and 1 to device outputs 1 and 0; "none" binds nothing.
     bool parseChannelMap(const std::string& text);
     void saveDeviceChannelMap();
