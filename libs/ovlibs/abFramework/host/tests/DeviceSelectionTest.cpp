@@ -312,7 +312,7 @@ TEST_F(AudioDeviceSelection, TheProbeResumesAfterTheMarkedDevice) {
     EXPECT_EQ(storedText("AB2 ProblematicStartupDevice"), "Two");
 }
 
-TEST_F(AudioDeviceSelection, DriverAndDeviceNamesInAnnouncementOrder) {
+TEST_F(AudioDeviceSelection, DriverAndDeviceNamesAndTheProbeInAnnouncementOrder) {
     std::vector<std::string> drivers;
     host.getDriverNames(drivers);
     EXPECT_EQ(drivers, (std::vector<std::string>{"Scripted"}));
@@ -336,6 +336,16 @@ TEST_F(AudioDeviceSelection, DriverAndDeviceNamesInAnnouncementOrder) {
         names.push_back(entry.second);
     EXPECT_EQ(names, (std::vector<std::string>{"Two", "Three", "One"}));
     EXPECT_EQ(devices[2].first, static_cast<ZSA::AudioDevice*>(one));
+
+    // The probe follows the same order: after "Two" come "Three" and then the replugged "One".
+    std::vector<std::string> tried;
+    for (auto* d : {one, two, three})
+        d->onOpen = [&tried](ZSA::TEST::ScriptedAudioDevice& opened) { tried.push_back(opened.name); };
+    three->openRefused = true;
+    storeText("AB2 ProblematicStartupDevice", "Two");
+    host.probeDevices("Scripted");
+    EXPECT_EQ(tried, (std::vector<std::string>{"Three", "One"}));
+    EXPECT_EQ(host.currentDevice->getDevice(), one);
 }
 
 TEST_F(AudioDeviceSelection, AnUnpluggedDeviceComesBackWithItsStoredMap) {
