@@ -151,6 +151,64 @@ TEST_F(MidiPortRecords, StoredPortsMatchRecordsOrWaitAsPlaceholders) {
     EXPECT_FALSE(pads->wasStarted);
 }
 
+TEST_F(MidiPortRecords, EachOptionOfApplyingAStoredListDoesOnlyItsPart) {
+    struct Case {
+        const char* what;
+        bool openMatched, closeOthers, setPortIds, addPlaceholders;
+        PortState keys;  // named by the list
+        PortState stray; // running, named by nothing
+        bool placeholderMade;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, false, false, {true, false, false, -1}, {true, true, true, 8}, false},
+        {"open the matched", true, false, false, false, {true, true, true, -1}, {true, true, true, 8}, false},
+        {"close the others",
+         false,
+         true,
+         false,
+         false,
+         {true, false, false, -1},
+         {true, false, false, 8},
+         false},
+        {"set the ids", false, true, true, false, {true, false, false, 3}, {true, false, false, -1}, false},
+        {"add placeholders",
+         false,
+         false,
+         false,
+         true,
+         {true, false, false, -1},
+         {true, true, true, 8},
+         true},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Ports of their own per case: records stay while the host lives.
+        const std::string suffix = std::to_string(++round);
+        ports->addPort(MidiDirection::input, "Keys" + suffix);
+        ports->addPort(MidiDirection::input, "Stray" + suffix);
+        midiDriver->enumerateDevices();
+        LockedMidiDevice* keys = recordNamed(host, "WinMidi Input Keys" + suffix);
+        LockedMidiDevice* stray = recordNamed(host, "WinMidi Input Stray" + suffix);
+        ASSERT_TRUE(keys && stray);
+        ASSERT_TRUE(stray->open() && stray->start());
+        stray->setPortId(8);
+        const std::size_t before = recordCount(host);
+
+        std::vector<InterfaceZSA::StoredMidiPort> entries{
+            {"WinMidi Input Keys" + suffix, "Keys" + suffix, LockedMidiDevice::typeInput, 3, false},
+            {"WinMidi Input Absent" + suffix, "Absent" + suffix, LockedMidiDevice::typeInput, 4, false}};
+        // Records of the earlier cases are named by nothing either; only this case's are looked at.
+        host.applyMidiPortList(entries, c.openMatched, c.closeOthers, c.setPortIds, c.addPlaceholders);
+        EXPECT_EQ(stateOf(keys), c.keys);
+        EXPECT_EQ(stateOf(stray), c.stray);
+        EXPECT_TRUE(entries[0].matched);
+        EXPECT_EQ(entries[1].matched, c.addPlaceholders);
+        EXPECT_EQ(recordCount(host), before + (c.placeholderMade ? 1u : 0u));
+        EXPECT_EQ(recordNamed(host, "WinMidi Input Absent" + suffix) != nullptr, c.placeholderMade);
+    }
+}
+
 TEST_F(MidiPortRecords, APortSeenForTheFirstTimeRunsOnlyWhenItsNameRanBefore) {
     ports->addPort(MidiDirection::input, "Keys");
     midiDriver->enumerateDevices();
