@@ -424,3 +424,29 @@ TEST_F(SoundInfo, AnExceptionWhileReadingAnswers2AndIsTracedWithTheOption) {
     const char* plain[] = {"halvion"};
     OV::GP::recordCommandLine(1, plain);
 }
+
+TEST_F(SoundInfo, AnItemDerivedFurtherTravelsAsAGenericSoundInfoItem) {
+    SoundInfoItem item;
+    item.getMetadata() = richMetadata();
+    const auto [code, plainDocument] = writeOut(item);
+    ASSERT_EQ(code, ResultSuccess);
+    // The own data of the written 108 frame: after the item header, the frame header and the
+    // 24-byte frame of class 1.
+    constexpr size_t kFrameStart = 40;
+    const uint64_t frameLength = get64(plainDocument, kFrameStart);
+    const Bytes soundInfoOwn(plainDocument.begin() + kFrameStart + 20 + 24,
+                             plainDocument.begin() + static_cast<long>(kFrameStart + frameLength));
+
+    ItemShape shape;
+    shape.id = idOf(9);
+    Bytes outer = {1, 0, 0, 0};
+    put32(outer, 0xC0FFEE);
+    shape.frames = {FrameShape{140, outer}, FrameShape{ClassSoundInfoItem, soundInfoOwn}, FrameShape{ClassItem}};
+    const Bytes document = build(shape);
+    const auto generic = getItemFactory().createFromFrames(peekFrames(document));
+    ASSERT_EQ(generic->getClassName(), "GenericSoundInfoItem");
+    EXPECT_TRUE(generic->isClass(ClassSoundInfoItem, kItemMagic));
+    ASSERT_EQ(readInto(*generic, document), ResultSuccess);
+    EXPECT_EQ(dynamic_cast<SoundInfoItem&>(*generic).getMetadata().name, "Glass Pad");
+    EXPECT_EQ(writeOut(*generic).second, document);
+}
