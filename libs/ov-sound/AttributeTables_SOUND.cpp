@@ -21,8 +21,8 @@ struct TypeRow {
 
 const TypeRow kInstrumentTypes[] = {
     {"Bass",
-     {"Analog Bass", "Bass Line", "Digital Bass", "Distorted Bass", "Fingered Bass", "Fretless Bass", "Picked Bass",
-      "Slapped Bass", "Sub Bass", "Upright Bass"}},
+     {"Analog Bass", "Bass Line", "Digital Bass", "Distorted Bass", "Fingered Bass", "Fretless Bass",
+      "Picked Bass", "Slapped Bass", "Sub Bass", "Upright Bass"}},
     {"Bowed Strings", {"Cello", "Double Bass", "String Ensemble", "Synth Strings", "Viola", "Violin"}},
     {"Brass", {"Brass Ensemble", "French Horn", "Synthetic Brass", "Trombone", "Trumpet", "Tuba"}},
     {"Drums",
@@ -33,50 +33,55 @@ const TypeRow kInstrumentTypes[] = {
      {"Acoustic Guitar", "Classical Guitar", "Clean E-Guitar", "Digital Guitar", "Distorted E-Guitar",
       "Jazz Guitar"}},
     {"Mallet Instruments",
-     {"Bell", "Celesta", "Chime", "Glockenspiel", "Gong", "Marimba", "Other Mallet", "Vibraphone", "Xylophone"}},
+     {"Bell", "Celesta", "Chime", "Glockenspiel", "Gong", "Marimba", "Other Mallet", "Vibraphone",
+      "Xylophone"}},
     {"Multitrack",
      {"Ambient/Electronica", "Avantgarde", "Dance/Trance", "Drum&Bass/Breaks", "Ethnic/World", "Film Music",
       "Folk/Country", "Funk/Soul", "HipHop/Downbeat", "House", "Industrial", "Jazz", "Latin/Afro-Cuban",
       "Orchestral/Classical", "Pop", "Reggae/Dub", "Rock", "Techno/Electro"}},
     {"Organ", {"Accordion", "Digital Organ", "Electric Organ", "Other Organ", "Pipe Organ", "Reed Organ"}},
     {"Percussion",
-     {"Acoustic Perc Kit", "Bongo", "Clap", "Conga", "Cowbell", "Other Percussion", "Percussion Loop", "Shaker",
-      "Small Metal", "Synthetic Perc Kit", "Timpani", "Wooden"}},
+     {"Acoustic Perc Kit", "Bongo", "Clap", "Conga", "Cowbell", "Other Percussion", "Percussion Loop",
+      "Shaker", "Small Metal", "Synthetic Perc Kit", "Timpani", "Wooden"}},
     {"Piano/Keys",
      {"Clavinet", "Digital Piano", "Electric Piano", "Grand Piano", "Harpsichord", "Other Piano/Keys",
       "Upright Piano"}},
     {"Plucked Strings", {"Banjo", "Harp", "Koto", "Mandolin", "Other Plucked Strings", "Sitar"}},
     {"Reed Instruments",
      {"Bag Pipe", "Bassoon", "Clarinet", "Harmonica", "Melodica", "Oboe", "Saxophone", "Wind Ensemble"}},
-    {"Sound Effects", {"Big & Bad", "Machines", "Metal", "Nature", "Noise", "Other FX", "Shots", "Vinyl", "Water"}},
+    {"Sound Effects",
+     {"Big & Bad", "Machines", "Metal", "Nature", "Noise", "Other FX", "Shots", "Vinyl", "Water"}},
     {"Soundscapes",
-     {"Ambivalent", "Destructive", "Gloomy", "Heavenly", "Hypnotizing", "Insanity", "Peaceful", "Wind & Noise"}},
+     {"Ambivalent", "Destructive", "Gloomy", "Heavenly", "Hypnotizing", "Insanity", "Peaceful",
+      "Wind & Noise"}},
     {"Synth Lead",
-     {"Classic Mono Lead", "Classic Poly Lead", "Dirty Lead", "Huge Lead", "Other Lead", "Soft Lead", "Sync Lead",
-      "Vox Lead"}},
+     {"Classic Mono Lead", "Classic Poly Lead", "Dirty Lead", "Huge Lead", "Other Lead", "Soft Lead",
+      "Sync Lead", "Vox Lead"}},
     {"Synth Misc",
      {"Classic Synth", "FX Synth", "Melodic Sequences", "Other Sequences", "Percussive Synth", "Stabs & Hits",
       "Sweeps & Swells"}},
     {"Synth Pad",
-     {"Airy Pad", "Basic Pad", "Bright Pad", "Chime Pad", "Chord Pad", "Deep Pad", "Dirty Pad", "Evolving Pad",
-      "Layered Pad", "Other Pad"}},
+     {"Airy Pad", "Basic Pad", "Bright Pad", "Chime Pad", "Chord Pad", "Deep Pad", "Dirty Pad",
+      "Evolving Pad", "Layered Pad", "Other Pad"}},
     {"Vocal", {"Female Choir", "Male Choir", "Mixed Choir", "Solo Voice", "Synth Choir", "Vocoded"}},
 };
 
 const std::initializer_list<const char*> kInstrumentModes = {
-    "Additive", "Arpeggiated", "Chord",          "Dry",        "FM",        "Glide/Pitch Mod", "Granular",
-    "Long Release", "Long/Evolving", "Monophonic", "Percussive", "Physical Model", "Processed", "Sample-based",
-    "Sequence/Loop", "Slow Attack", "Surround",   "Synthetic",  "Tempo-synced"};
+    "Additive",        "Arpeggiated",    "Chord",        "Dry",           "FM",
+    "Glide/Pitch Mod", "Granular",       "Long Release", "Long/Evolving", "Monophonic",
+    "Percussive",      "Physical Model", "Processed",    "Sample-based",  "Sequence/Loop",
+    "Slow Attack",     "Surround",       "Synthetic",    "Tempo-synced"};
 
 const TypeRow kEffectTypes[] = {
     {"Amp Simulator", {}},
     {"Chorus", {"Ensemble", "Multi Stage Chorus", "Rotary", "Single Stage Chorus"}},
     {"Combination", {"Channelstrip Parallel", "Channelstrip Serial"}},
     {"Delay",
-     {"Modulated/FX Delay", "Mono Delay", "Multi Tap Delay", "Single Tap Delay", "Space Echo", "Spectral Delay"}},
+     {"Modulated/FX Delay", "Mono Delay", "Multi Tap Delay", "Single Tap Delay", "Space Echo",
+      "Spectral Delay"}},
     {"Distortion",
-     {"Clipper", "Distorted", "Feedback", "Frequency Modulation", "Overdrive", "Tape Saturation", "Tube Saturation",
-      "Waveshaper"}},
+     {"Clipper", "Distorted", "Feedback", "Frequency Modulation", "Overdrive", "Tape Saturation",
+      "Tube Saturation", "Waveshaper"}},
     {"Dynamics",
      {"Amplitude Modulation", "Expander", "Limiter", "Multi Band Compressor", "Single Band Compressor",
       "Transient Shaper", "Tremolo"}},
@@ -89,8 +94,8 @@ const TypeRow kEffectTypes[] = {
     {"Panning", {"Panning Rotator", "Stereo Enhancer", "Stereo Maker"}},
     {"Phaser/Flanger", {"Discreet Flanger", "Jet Flanger", "Multi Stage Phaser", "Single Stage Phaser"}},
     {"Pitch Shift",
-     {"Autotuner", "Doubler", "Formant Shifter", "Frequency Shifter", "Granular Shifter", "Octaver", "Pitch Shifter",
-      "Ring Modulator", "Vibrato"}},
+     {"Autotuner", "Doubler", "Formant Shifter", "Frequency Shifter", "Granular Shifter", "Octaver",
+      "Pitch Shifter", "Ring Modulator", "Vibrato"}},
     {"Re-Sampler", {}},
     {"Resonator", {}},
     {"Restoration", {"Click Remover", "Crackle Remover", "De-Esser"}},
@@ -102,9 +107,9 @@ const TypeRow kEffectTypes[] = {
 };
 
 const std::initializer_list<const char*> kEffectModes = {
-    "Adaptive", "Chain",  "Channel strip", "Envelope Follower", "Gated",     "Granular", "Impulse Response",
-    "LFO",      "Mono",   "Multi-band",    "Overdriven",        "Parallel",  "Random",   "Selective",
-    "Side-chain", "Step", "Stereo",        "Tempo-synced",      "Tuned/MIDI", "Vintage"};
+    "Adaptive",   "Chain", "Channel strip", "Envelope Follower", "Gated",      "Granular", "Impulse Response",
+    "LFO",        "Mono",  "Multi-band",    "Overdriven",        "Parallel",   "Random",   "Selective",
+    "Side-chain", "Step",  "Stereo",        "Tempo-synced",      "Tuned/MIDI", "Vintage"};
 
 constexpr const char* kTypeKey = "Type";
 constexpr const char* kSubTypeKey = "SubType";
@@ -238,7 +243,8 @@ void readAttributeToken(std::string_view text, size_t& position, std::string& to
 }
 
 bool parseSamplerItemType(std::string_view text, int32_t& kind) {
-    if (text.size() < kSamplerPrefix.size() || text.substr(0, kSamplerPrefix.size()) != kSamplerPrefix) return false;
+    if (text.size() < kSamplerPrefix.size() || text.substr(0, kSamplerPrefix.size()) != kSamplerPrefix)
+        return false;
     const std::string_view rest = text.substr(kSamplerPrefix.size());
     for (const SamplerKind& candidate : kSamplerKinds) {
         if (rest.find(candidate.word) != std::string_view::npos) {

@@ -124,7 +124,8 @@ void ControllerAssignments::describe(ItemDescription& description) const {
             const std::string prefix = fmt::format("ctrl-{}-{}", i, j);
             description.add(prefix + "host-idx", a.hostIndex);
             description.add(prefix + "client-idx", a.clientIndex);
-            description.add(prefix + "name", a.name == ControllerAssignment::kAutoName ? "(autonaming)" : a.name);
+            description.add(prefix + "name",
+                            a.name == ControllerAssignment::kAutoName ? "(autonaming)" : a.name);
             description.add(prefix + "min", a.minimum);
             description.add(prefix + "max", a.maximum);
         }

@@ -110,7 +110,8 @@ SoundMetadata* Repository::getPresetSoundInfo(Repository&, HPreset preset) {
 }
 
 void Repository::setPresetSoundInfo(Repository&, HPreset preset, const SoundMetadata& metadata) {
-    if (auto* item = dynamic_cast<SoundInfoItem*>(partOf(preset, kSoundInfoKey))) item->getMetadata() = metadata;
+    if (auto* item = dynamic_cast<SoundInfoItem*>(partOf(preset, kSoundInfoKey)))
+        item->getMetadata() = metadata;
 }
 
 bool Repository::setPresetSubtreePacked(Repository&, HPreset preset, bool packed) {

@@ -72,7 +72,8 @@ bool readInt32(std::string_view text, int32_t& value) {
     if (!readWholeDecimal(text, negative, magnitude)) return false;
     constexpr uint64_t kMaxPositive = std::numeric_limits<int32_t>::max();
     if (negative ? magnitude > kMaxPositive + 1 : magnitude > kMaxPositive) return false;
-    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+    value =
+        negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
     return true;
 }
 
@@ -110,7 +111,8 @@ bool isPlain(std::string_view text) {
 }
 
 // A fixed property; false when the name is none of them.
-bool applyFixedProperty(const std::string& name, const std::string& value, int32_t kind, SoundMetadata& metadata) {
+bool applyFixedProperty(const std::string& name, const std::string& value, int32_t kind,
+                        SoundMetadata& metadata) {
     if (name == kDeviceTypeFlags) {
         uint64_t read = 0;
         if (readHex(value, read)) {
@@ -320,7 +322,8 @@ void SoundInfoData::assignToMetadata(SoundMetadata& metadata) const {
     // Plain words sort before the marked texts, and a path before its longer forms, so a Type and
     // SubType are in the tree before their values come.
     for (const std::string& attribute : attributes) {
-        if (!applyAttribute(attribute, kind, samplerSound, metadata)) metadata.keptAttributes.insert(attribute);
+        if (!applyAttribute(attribute, kind, samplerSound, metadata))
+            metadata.keptAttributes.insert(attribute);
     }
 }
 

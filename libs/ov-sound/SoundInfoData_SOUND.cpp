@@ -54,7 +54,8 @@ void SoundMetadata::addSubType(const std::string& type, const std::string& subTy
     typeTree[type].try_emplace(subType);
 }
 
-void SoundMetadata::addTypePath(const std::string& type, const std::string& subType, const std::string& value) {
+void SoundMetadata::addTypePath(const std::string& type, const std::string& subType,
+                                const std::string& value) {
     typeTree[type][subType].insert(value);
 }
 
@@ -82,16 +83,18 @@ void SoundMetadata::getModes(TextSet& out) const {
 
 bool SoundMetadata::operator==(const SoundMetadata& other) const {
     // Tempo by its bits, so that the same NaN or -0 is the same metadata.
-    return name == other.name && author == other.author && vendor == other.vendor && comment == other.comment &&
-           bankPath == other.bankPath && keptAttributes == other.keptAttributes && typeTree == other.typeTree &&
-           modes == other.modes && properties == other.properties && keptProperties == other.keptProperties &&
-           deviceTypeFlags == other.deviceTypeFlags && soundType == other.soundType &&
+    return name == other.name && author == other.author && vendor == other.vendor &&
+           comment == other.comment && bankPath == other.bankPath && keptAttributes == other.keptAttributes &&
+           typeTree == other.typeTree && modes == other.modes && properties == other.properties &&
+           keptProperties == other.keptProperties && deviceTypeFlags == other.deviceTypeFlags &&
+           soundType == other.soundType &&
            std::bit_cast<uint32_t>(tempo) == std::bit_cast<uint32_t>(other.tempo) && colour == other.colour &&
            visibility == other.visibility && lastWriterVersion == other.lastWriterVersion &&
            highestWriterVersion == other.highestWriterVersion && icon == other.icon &&
-           formatMajor == other.formatMajor && formatMinor == other.formatMinor && deviceKind == other.deviceKind &&
-           numInputs == other.numInputs && numOutputs == other.numOutputs && tempoTimes10 == other.tempoTimes10 &&
-           cpuUsage == other.cpuUsage && memUsage == other.memUsage && loadTime == other.loadTime;
+           formatMajor == other.formatMajor && formatMinor == other.formatMinor &&
+           deviceKind == other.deviceKind && numInputs == other.numInputs && numOutputs == other.numOutputs &&
+           tempoTimes10 == other.tempoTimes10 && cpuUsage == other.cpuUsage && memUsage == other.memUsage &&
+           loadTime == other.loadTime;
 }
 
 // ---- SoundInfoData: editing
@@ -175,7 +178,8 @@ int64_t position(GP::Stream& stream) {
 // Bytes the record may still take.
 class Budget {
 public:
-    Budget(GP::Stream& stream, uint64_t available) : stream(stream), start(position(stream)), available(available) {}
+    Budget(GP::Stream& stream, uint64_t available)
+        : stream(stream), start(position(stream)), available(available) {}
     uint64_t left() const {
         const int64_t here = position(stream);
         if (start < 0 || here < start) return 0;
@@ -241,10 +245,12 @@ uint32_t SoundInfoData::readRecord(GP::Stream& stream, uint64_t bytesAvailable) 
         for (uint32_t i = 0; i < entries; ++i) {
             std::string entry = stream.readWideString();
             if (stream.hasFailed()) return ResultSoundInfoFailed;
-            if (list == 0 && record.bankPath.size() < kMaxBankPathEntries) record.bankPath.push_back(std::move(entry));
+            if (list == 0 && record.bankPath.size() < kMaxBankPathEntries)
+                record.bankPath.push_back(std::move(entry));
         }
     }
-    if (!record.bankPath.empty() && record.bankPath.front() == "QS8" && record.deviceKind == 0) record.deviceKind = 1;
+    if (!record.bankPath.empty() && record.bankPath.front() == "QS8" && record.deviceKind == 0)
+        record.deviceKind = 1;
 
     const uint32_t attributeCount = stream.readUInt32();
     if (stream.hasFailed() || !budget.holds(attributeCount, kMinTextBytes)) return ResultSoundInfoFailed;
@@ -362,7 +368,8 @@ void SoundInfoData::describe(ItemDescription& description) const {
         ++n;
         description.add(fmt::format("{}{}", kAttributeKey, n), attribute);
         const auto userSet = attributeUserSets.find(attribute);
-        if (userSet != attributeUserSets.end()) description.add(fmt::format("{}{}", kUserSetKey, n), userSet->second);
+        if (userSet != attributeUserSets.end())
+            description.add(fmt::format("{}{}", kUserSetKey, n), userSet->second);
     }
     n = 0;
     for (const auto& [key, value] : properties) {
@@ -405,7 +412,8 @@ void SoundInfoData::applyDescription(const ItemDescription& description) {
     for (size_t n = 1; description.getString(fmt::format("{}{}", kAttributeKey, n), attribute); ++n) {
         if (!attribute.empty()) attributes.insert(attribute);
         std::string userSet;
-        if (!description.getString(fmt::format("{}{}", kUserSetKey, n), userSet) || attribute.empty()) continue;
+        if (!description.getString(fmt::format("{}{}", kUserSetKey, n), userSet) || attribute.empty())
+            continue;
         attributes.insert(attribute);
         if (userSet.empty()) {
             attributeUserSets.erase(attribute);

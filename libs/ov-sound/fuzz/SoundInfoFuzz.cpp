@@ -111,11 +111,12 @@ std::vector<std::vector<uint8_t>> seeds() {
     record.deviceKind = 1;
     record.tempoTimes10 = 1205;
     record.bankPath = {"QS8", "Pads"};
-    record.attributes = {"Synth Pad", "Airy Pad", "\\:Bass\\:Sub Bass\\:Deep", "\\.Underwater", "\\;x",
-                         "BrellinMulti"};
+    record.attributes = {"Synth Pad",     "Airy Pad", "\\:Bass\\:Sub Bass\\:Deep",
+                         "\\.Underwater", "\\;x",     "BrellinMulti"};
     record.attributeUserSets = {{"Airy Pad", "Mine"}};
-    record.properties = {{"\\@tempo", "42F10000"}, {"\\@devicetypeflags", "1"}, {"\\@visib", "-1"},
-                         {"\\@verl", "1.7.14"},   {"a\\\\b", "c"},             {"\\@size", "12"}};
+    record.properties = {{"\\@tempo", "42F10000"}, {"\\@devicetypeflags", "1"},
+                         {"\\@visib", "-1"},       {"\\@verl", "1.7.14"},
+                         {"a\\\\b", "c"},          {"\\@size", "12"}};
     out.push_back(recordBytes(record));
     out.push_back(recordBytes(OV::SOUND::SoundInfoData()));
 

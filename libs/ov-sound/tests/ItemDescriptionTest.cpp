@@ -67,8 +67,8 @@ TEST_F(ItemDescriptions, ValuesAreFormattedAsTheirTypes) {
     d.add("version", OV::GP::Version(1, 7, 14, 3), 4);
     d.add("three", OV::GP::Version(1, 7, 14, 3), 3);
     d.add("wide", OV::GP::Version(1, 0, 0, {"\xC3\xA9t\xC3\xA9"}, ""), 4);
-    const Pairs expected = {{"u32", "4294967295"}, {"i32", "-1"},          {"u64", "18446744073709551615"},
-                            {"true", "true"},      {"false", "false"},     {"text", "a, b \\ \"c\""},
+    const Pairs expected = {{"u32", "4294967295"}, {"i32", "-1"},           {"u64", "18446744073709551615"},
+                            {"true", "true"},      {"false", "false"},      {"text", "a, b \\ \"c\""},
                             {"ctext", "plain"},    {"version", "1.7.14.3"}, {"three", "1.7.14"},
                             {"wide", ""}};
     EXPECT_EQ(d.getPairs(), expected);
@@ -96,9 +96,14 @@ TEST_F(ItemDescriptions, ValuesAreFormattedAsTheirTypes) {
 }
 
 TEST_F(ItemDescriptions, LookupsTakeTheFirstPairAndReadNumbersAsStreamsDo) {
-    const ItemDescription d =
-        listOf({{"k", "first"}, {"k", "second"}, {"n", " 42abc"}, {"bad", "abc"}, {"minus", "-1"}, {"big", "4294967296"},
-                {"empty", ""}, {"n", "7"}});
+    const ItemDescription d = listOf({{"k", "first"},
+                                      {"k", "second"},
+                                      {"n", " 42abc"},
+                                      {"bad", "abc"},
+                                      {"minus", "-1"},
+                                      {"big", "4294967296"},
+                                      {"empty", ""},
+                                      {"n", "7"}});
     std::string text = "unchanged";
     EXPECT_TRUE(d.getString("k", text));
     EXPECT_EQ(text, "first");
@@ -109,8 +114,8 @@ TEST_F(ItemDescriptions, LookupsTakeTheFirstPairAndReadNumbersAsStreamsDo) {
         const char* key;
         bool found;
         uint32_t value;
-    } cases[] = {{"n", true, 42},         {"bad", true, 99},   {"minus", true, 4294967295u},
-                 {"big", true, 99},       {"empty", true, 99}, {"missing", false, 99}};
+    } cases[] = {{"n", true, 42},   {"bad", true, 99},   {"minus", true, 4294967295u},
+                 {"big", true, 99}, {"empty", true, 99}, {"missing", false, 99}};
     for (const auto& c : cases) {
         uint32_t value = 99;
         EXPECT_EQ(d.getUInt(c.key, value), c.found) << c.key;
@@ -183,10 +188,14 @@ TEST_F(ItemDescriptions, ClassesShowTheirFields) {
         {"bank", bank, {{"bankname", "Keys"}}},
         {"picture",
          picture,
-         {{"picture-type", "2"}, {"filename", "/pictures/\xC3\xA9t\xC3\xA9.png"}, {"binary-chunk-size", "4"}}},
+         {{"picture-type", "2"},
+          {"filename", "/pictures/\xC3\xA9t\xC3\xA9.png"},
+          {"binary-chunk-size", "4"}}},
         {"binary chunk", chunk, {{"binary-chunk-size", "3"}}},
         {"preset chunk", presetChunk, {{"binary-chunk-size", "5"}}},
-        {"resources", resources, {{"num-samples", "1"}, {"num-pictures", "0"}, {"num-generic-binaries", "2"}}},
+        {"resources",
+         resources,
+         {{"num-samples", "1"}, {"num-pictures", "0"}, {"num-generic-binaries", "2"}}},
         {"audio sample", audio, {{"sample-rate", "48000"}, {"num-samples", "3"}, {"num-channels", "2"}}},
         {"subtree", subtree, {{"num-hidden-items", "1"}}},
         {"state subtree", state, {{"num-hidden-items", "0"}}},
@@ -200,9 +209,12 @@ TEST_F(ItemDescriptions, ClassesShowTheirFields) {
         EXPECT_NE(pair.first, "referenced-item-uuid") << "an all-zero id is not shown";
     EXPECT_EQ(rootPairs.back().first, "referenced-repository");
 
-    const std::unique_ptr<Item> silent[] = {std::make_unique<Item>(),       std::make_unique<BankContainer>(),
-                                            std::make_unique<PresetContainer>(), std::make_unique<AutomationParameters>(),
-                                            std::make_unique<ModuleBank>(), std::make_unique<Module>(),
+    const std::unique_ptr<Item> silent[] = {std::make_unique<Item>(),
+                                            std::make_unique<BankContainer>(),
+                                            std::make_unique<PresetContainer>(),
+                                            std::make_unique<AutomationParameters>(),
+                                            std::make_unique<ModuleBank>(),
+                                            std::make_unique<Module>(),
                                             std::make_unique<Authorization>()};
     for (const auto& item : silent)
         EXPECT_TRUE(describe(*item).empty()) << item->getClassName();
@@ -283,8 +295,9 @@ TEST_F(ItemDescriptions, GenericItemsShowTheSizeOfTheirKeptDataFirst) {
 TEST_F(ItemDescriptions, ControllerAssignmentsShowEveryAssignmentUnderItsPageAndPlace) {
     ControllerAssignments item;
     item.data.pages = {
-        ControllerPage{"One", {ControllerAssignment{"Cutoff", 0.0f, 1.0f, 3, 74},
-                               ControllerAssignment{ControllerAssignment::kAutoName, 0.5f, 0.1f, 4, 71}}},
+        ControllerPage{"One",
+                       {ControllerAssignment{"Cutoff", 0.0f, 1.0f, 3, 74},
+                        ControllerAssignment{ControllerAssignment::kAutoName, 0.5f, 0.1f, 4, 71}}},
         ControllerPage{"Empty", {}},
         ControllerPage{"Two", {ControllerAssignment{"(autonaming)", -1.5f, 2.0f, 0, 1}}},
     };
@@ -364,28 +377,53 @@ TEST_F(ItemDescriptions, SoundInformationListsEndAtTheFirstMissingNumber) {
         SoundInfoData::TextMap properties;
     } cases[] = {
         {"bank path 1, 2 and 4",
-         {{"sound-info-bank-path-1-item-1", "a"}, {"sound-info-bank-path-1-item-2", "b"},
+         {{"sound-info-bank-path-1-item-1", "a"},
+          {"sound-info-bank-path-1-item-2", "b"},
           {"sound-info-bank-path-1-item-4", "d"}},
-         {"a", "b"}, {}, {}, {}},
+         {"a", "b"},
+         {},
+         {},
+         {}},
         {"five bank path entries",
-         {{"sound-info-bank-path-1-item-5", "e"}, {"sound-info-bank-path-1-item-4", "d"},
-          {"sound-info-bank-path-1-item-3", "c"}, {"sound-info-bank-path-1-item-2", "b"},
+         {{"sound-info-bank-path-1-item-5", "e"},
+          {"sound-info-bank-path-1-item-4", "d"},
+          {"sound-info-bank-path-1-item-3", "c"},
+          {"sound-info-bank-path-1-item-2", "b"},
           {"sound-info-bank-path-1-item-1", "a"}},
-         {"a", "b", "c"}, {}, {}, {}},
+         {"a", "b", "c"},
+         {},
+         {},
+         {}},
         {"attributes 1 and 3",
          {{"sound-info-attribute-1", "Dry"}, {"sound-info-attribute-3", "FM"}},
-         {}, {"Dry"}, {}, {}},
+         {},
+         {"Dry"},
+         {},
+         {}},
         {"user sets after their attributes",
-         {{"sound-info-attribute-1", "Dry"}, {"sound-info-attribute-user-set-1", "Mine"},
-          {"sound-info-attribute-2", ""}, {"sound-info-attribute-user-set-2", "Lost"},
-          {"sound-info-attribute-3", "FM"}, {"sound-info-attribute-user-set-3", ""}},
-         {}, {"Dry", "FM"}, {{"Dry", "Mine"}}, {}},
+         {{"sound-info-attribute-1", "Dry"},
+          {"sound-info-attribute-user-set-1", "Mine"},
+          {"sound-info-attribute-2", ""},
+          {"sound-info-attribute-user-set-2", "Lost"},
+          {"sound-info-attribute-3", "FM"},
+          {"sound-info-attribute-user-set-3", ""}},
+         {},
+         {"Dry", "FM"},
+         {{"Dry", "Mine"}},
+         {}},
         {"properties end where a key or a value is missing",
-         {{"sound-info-property-1-key", "k"}, {"sound-info-property-1-value", "v"},
-          {"sound-info-property-2-key", ""}, {"sound-info-property-2-value", "w"},
-          {"sound-info-property-3-key", "k"}, {"sound-info-property-3-value", "other"},
-          {"sound-info-property-4-key", "x"}, {"sound-info-property-5-value", "y"}},
-         {}, {}, {}, {{"k", "v"}}},
+         {{"sound-info-property-1-key", "k"},
+          {"sound-info-property-1-value", "v"},
+          {"sound-info-property-2-key", ""},
+          {"sound-info-property-2-value", "w"},
+          {"sound-info-property-3-key", "k"},
+          {"sound-info-property-3-value", "other"},
+          {"sound-info-property-4-key", "x"},
+          {"sound-info-property-5-value", "y"}},
+         {},
+         {},
+         {},
+         {{"k", "v"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -407,8 +445,9 @@ TEST_F(ItemDescriptions, SoundInfoItemsConvertAroundTheRecord) {
     m.addSubType("Synth Pad", "Airy Pad");
     const Pairs pairs = describe(item);
     ItemDescription own = listOf(pairs);
-    EXPECT_NE(std::find(pairs.begin(), pairs.end(), ItemDescription::Pair{"sound-info-attribute-1", "Airy Pad"}),
-              pairs.end());
+    EXPECT_NE(
+        std::find(pairs.begin(), pairs.end(), ItemDescription::Pair{"sound-info-attribute-1", "Airy Pad"}),
+        pairs.end());
 
     const SoundMetadata before = m;
     item.applyDescription(own);

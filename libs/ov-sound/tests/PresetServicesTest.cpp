@@ -5,8 +5,8 @@
 #include "ov-sound/ControllerAssignments_SOUND.h"
 #include "ov-sound/ItemIterator_SOUND.h"
 #include "ov-sound/Preset_SOUND.h"
-#include "ov-sound/Repository_SOUND.h"
 #include "ov-sound/RepositoryRoot_SOUND.h"
+#include "ov-sound/Repository_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/SoundInfoItem_SOUND.h"
 #include "ov-sound/SubtreeItem_SOUND.h"
@@ -60,11 +60,12 @@ struct ChunkSeen {
 
 ChunkSeen readChunk(Repository& repository, const HPreset& preset) {
     ChunkSeen seen;
-    seen.answer = Repository::readPresetChunk(repository, preset, [&](OV::GP::Stream& stream, uint64_t count) {
-        seen.count = count;
-        seen.bytes.resize(count);
-        return stream.read(seen.bytes.data(), count) == count;
-    });
+    seen.answer =
+        Repository::readPresetChunk(repository, preset, [&](OV::GP::Stream& stream, uint64_t count) {
+            seen.count = count;
+            seen.bytes.resize(count);
+            return stream.read(seen.bytes.data(), count) == count;
+        });
     return seen;
 }
 

@@ -26,7 +26,8 @@ SoundMetadata ofKind(uint32_t kind) {
 }
 
 // The fixed properties of metadata that sets none of their fields.
-TextMap withFixed(TextMap properties, const char* flags = "0", const char* tempo = "0", const char* soundType = "0") {
+TextMap withFixed(TextMap properties, const char* flags = "0", const char* tempo = "0",
+                  const char* soundType = "0") {
     properties.try_emplace("\\@devicetypeflags", flags);
     properties.try_emplace("\\@soundtype", soundType);
     properties.try_emplace("\\@tempo", tempo);
@@ -62,14 +63,18 @@ TEST(SoundInfoConversion, MetadataFlattensAndConvertsBack) {
              m.addSubType("Synth Lead", "Soft Lead");
              return m;
          },
-         {"Soft Lead", "Synth Lead"}, withFixed({}, "1"), nullptr},
+         {"Soft Lead", "Synth Lead"},
+         withFixed({}, "1"),
+         nullptr},
         {"no kind marks the tree",
          [] {
              auto m = ofKind(0);
              m.addSubType("Synth Lead", "Soft Lead");
              return m;
          },
-         {"\\:Synth Lead", "\\:Synth Lead\\:Soft Lead"}, withFixed({}), nullptr},
+         {"\\:Synth Lead", "\\:Synth Lead\\:Soft Lead"},
+         withFixed({}),
+         nullptr},
         {"an effect marks instrument names and not its own",
          [] {
              auto m = ofKind(2);
@@ -77,21 +82,27 @@ TEST(SoundInfoConversion, MetadataFlattensAndConvertsBack) {
              m.addSubType("Reverb", "Plates");
              return m;
          },
-         {"Plates", "Reverb", "\\:Synth Lead", "\\:Synth Lead\\:Soft Lead"}, withFixed({}, "2"), nullptr},
+         {"Plates", "Reverb", "\\:Synth Lead", "\\:Synth Lead\\:Soft Lead"},
+         withFixed({}, "2"),
+         nullptr},
         {"a backslash in a name is doubled",
          [] {
              auto m = ofKind(1);
              m.addType("A\\B");
              return m;
          },
-         {"\\:A\\\\B"}, withFixed({}, "1"), nullptr},
+         {"\\:A\\\\B"},
+         withFixed({}, "1"),
+         nullptr},
         {"a third-level value",
          [] {
              auto m = ofKind(1);
              m.addTypePath("Bass", "Sub Bass", "V");
              return m;
          },
-         {"Bass", "Sub Bass", "\\:Bass\\:Sub Bass\\:V"}, withFixed({}, "1"), nullptr},
+         {"Bass", "Sub Bass", "\\:Bass\\:Sub Bass\\:V"},
+         withFixed({}, "1"),
+         nullptr},
         {"modes in and out of the table",
          [] {
              auto m = ofKind(1);
@@ -99,21 +110,26 @@ TEST(SoundInfoConversion, MetadataFlattensAndConvertsBack) {
              m.addMode("Loud");
              return m;
          },
-         {"Dry", "\\.Loud"}, withFixed({}, "1"), nullptr},
+         {"Dry", "\\.Loud"},
+         withFixed({}, "1"),
+         nullptr},
         {"a sampler item kind",
          [] {
              auto m = ofKind(0);
              m.soundType = 7;
              return m;
          },
-         {"BrellinInstrument"}, withFixed({}, "0", "0", "7"), nullptr},
+         {"BrellinInstrument"},
+         withFixed({}, "0", "0", "7"),
+         nullptr},
         {"a SubType under another Type",
          [] {
              auto m = ofKind(1);
              m.addTypePath("Bass", "Soft Lead", "V");
              return m;
          },
-         {"Bass", "Soft Lead", "\\:Bass\\:Soft Lead\\:V"}, withFixed({}, "1"),
+         {"Bass", "Soft Lead", "\\:Bass\\:Soft Lead\\:V"},
+         withFixed({}, "1"),
          [](SoundMetadata& m) {
              m.typeTree.clear();
              m.addType("Bass");
@@ -126,20 +142,26 @@ TEST(SoundInfoConversion, MetadataFlattensAndConvertsBack) {
              m.keptProperties = {{"\\@size", "12"}};
              return m;
          },
-         {"\\;x"}, withFixed({{"\\@size", "12"}}, "1"), nullptr},
+         {"\\;x"},
+         withFixed({{"\\@size", "12"}}, "1"),
+         nullptr},
         {"a tempo between counts",
          [] {
              auto m = ofKind(1);
              m.setTempo(120.5f);
              return m;
          },
-         {}, withFixed({}, "1", "42F10000"), nullptr},
+         {},
+         withFixed({}, "1", "42F10000"),
+         nullptr},
         {"a third device kind",
          [] {
              auto m = ofKind(3);
              return m;
          },
-         {}, withFixed({}, "4"), nullptr},
+         {},
+         withFixed({}, "4"),
+         nullptr},
         {"named properties, escaped",
          [] {
              auto m = ofKind(1);
@@ -190,48 +212,92 @@ TEST(SoundInfoConversion, RecordsConvertToMetadata) {
         TextMap properties;
         std::function<void(SoundMetadata&)> expect;
     } cases[] = {
-        {"a tempo that disagrees with the count gives way", 1, 1300, {}, {{"\\@tempo", "42F10000"}},
+        {"a tempo that disagrees with the count gives way",
+         1,
+         1300,
+         {},
+         {{"\\@tempo", "42F10000"}},
          [](SoundMetadata& m) {
              m.tempo = 130.0f;
              m.tempoTimes10 = 1300;
          }},
-        {"a tempo close to the count is taken", 1, 1205, {}, {{"\\@tempo", "42F0E666"}},
+        {"a tempo close to the count is taken",
+         1,
+         1205,
+         {},
+         {{"\\@tempo", "42F0E666"}},
          [](SoundMetadata& m) {
              m.tempo = 120.45f;
              m.tempoTimes10 = 1204;
          }},
-        {"no tempo property", 2, 1205, {}, {},
+        {"no tempo property",
+         2,
+         1205,
+         {},
+         {},
          [](SoundMetadata& m) {
              m.tempo = 120.5f;
              m.tempoTimes10 = 1205;
          }},
-        {"a tempo that is no number gives way", 1, 900, {}, {{"\\@tempo", "7FC00000"}},
+        {"a tempo that is no number gives way",
+         1,
+         900,
+         {},
+         {{"\\@tempo", "7FC00000"}},
          [](SoundMetadata& m) {
              m.tempo = 90.0f;
              m.tempoTimes10 = 900;
          }},
         {"flags that disagree with the kind are not taken", 1, 0, {}, {{"\\@devicetypeflags", "4"}}, nullptr},
-        {"flags that agree are taken whole", 2, 0, {}, {{"\\@devicetypeflags", "0x12"}},
+        {"flags that agree are taken whole",
+         2,
+         0,
+         {},
+         {{"\\@devicetypeflags", "0x12"}},
          [](SoundMetadata& m) { m.setDeviceTypeFlags(0x12); }},
         {"kind 3 without flags", 3, 0, {}, {}, nullptr},
-        {"a sampler multi makes plain words instrument words", 0, 0, {"Bass", "BrellinMulti", "Sub Bass"}, {},
+        {"a sampler multi makes plain words instrument words",
+         0,
+         0,
+         {"Bass", "BrellinMulti", "Sub Bass"},
+         {},
          [](SoundMetadata& m) {
              m.soundType = 5;
              m.addSubType("Bass", "Sub Bass");
          }},
         {"plain words no table knows disappear", 1, 0, {"Nonsense", "Reverb", "Brellin"}, {}, nullptr},
-        {"an effect SubType finds its Type", 2, 0, {"Plates", "LFO"}, {},
+        {"an effect SubType finds its Type",
+         2,
+         0,
+         {"Plates", "LFO"},
+         {},
          [](SoundMetadata& m) {
              m.addSubType("Reverb", "Plates");
              m.addMode("LFO");
          }},
         {"a value without its path is not restored", 1, 0, {"\\:Bass\\:Sub Bass\\:V"}, {}, nullptr},
-        {"texts after a value are ignored", 1, 0, {"\\:X\\:Y", "\\:X\\:Y\\:V\\:W"}, {},
+        {"texts after a value are ignored",
+         1,
+         0,
+         {"\\:X\\:Y", "\\:X\\:Y\\:V\\:W"},
+         {},
          [](SoundMetadata& m) { m.addTypePath("X", "Y", "V"); }},
-        {"broken marks are kept", 1, 0, {"\\:A\\x", "\\.Lo\\ud", "\\", "\\@Bass", "\\:A\\:B\\x"}, {},
-         [](SoundMetadata& m) { m.keptAttributes = {"\\:A\\x", "\\.Lo\\ud", "\\", "\\@Bass", "\\:A\\:B\\x"}; }},
-        {"fixed properties read their values", 0, 0, {},
-         {{"\\@soundtype", "+9"}, {"\\@color", "-2147483648"}, {"\\@visib", "-1"}, {"\\@verm", "2.1.0"},
+        {"broken marks are kept",
+         1,
+         0,
+         {"\\:A\\x", "\\.Lo\\ud", "\\", "\\@Bass", "\\:A\\:B\\x"},
+         {},
+         [](SoundMetadata& m) {
+             m.keptAttributes = {"\\:A\\x", "\\.Lo\\ud", "\\", "\\@Bass", "\\:A\\:B\\x"};
+         }},
+        {"fixed properties read their values",
+         0,
+         0,
+         {},
+         {{"\\@soundtype", "+9"},
+          {"\\@color", "-2147483648"},
+          {"\\@visib", "-1"},
+          {"\\@verm", "2.1.0"},
           {"\\@verl", "1.2.3"}},
          [](SoundMetadata& m) {
              m.soundType = 9;
@@ -240,9 +306,16 @@ TEST(SoundInfoConversion, RecordsConvertToMetadata) {
              m.highestWriterVersion = OV::GP::Version(2, 1, 0, 0);
              m.lastWriterVersion = OV::GP::Version(1, 2, 3, 0);
          }},
-        {"unreadable fixed values", 0, 0, {},
-         {{"\\@soundtype", "7x"}, {"\\@color", "2147483648"}, {"\\@visib", "many"}, {"\\@tempo", "zz"}}, nullptr},
-        {"escaped and broken property keys", 0, 0, {},
+        {"unreadable fixed values",
+         0,
+         0,
+         {},
+         {{"\\@soundtype", "7x"}, {"\\@color", "2147483648"}, {"\\@visib", "many"}, {"\\@tempo", "zz"}},
+         nullptr},
+        {"escaped and broken property keys",
+         0,
+         0,
+         {},
          {{"a\\\\b", "1"}, {"\\x", "2"}, {"\\", "3"}, {"c\\d", "4"}, {"\\@", "5"}},
          [](SoundMetadata& m) {
              m.properties = {{"a\\b", "1"}};
@@ -287,15 +360,15 @@ TEST(SoundInfoConversion, LookupsSearchTheTableTheKindSelects) {
         const char* text;
         bool type, subType, mode;
     } cases[] = {
-        {1, "Bass", true, false, false},          {2, "Bass", false, false, false},
-        {0, "Bass", false, false, false},         {3, "Bass", true, false, false},
-        {4, "Bass", false, false, false},         {1, "Sub Bass", false, true, false},
-        {2, "Plates", false, true, false},        {1, "Plates", false, false, false},
-        {3, "Plates", false, false, false},       {1, "Granular", false, false, true},
-        {2, "Granular", false, false, true},      {2, "Amp Simulator", true, false, false},
-        {1, "Tempo-synced", false, false, true},  {1, "bass", false, false, false},
-        {1, "Bass ", false, false, false},        {2, "Vintage", false, false, true},
-        {1, "Type", false, false, false},         {1, "Sound Effects", true, false, false},
+        {1, "Bass", true, false, false},         {2, "Bass", false, false, false},
+        {0, "Bass", false, false, false},        {3, "Bass", true, false, false},
+        {4, "Bass", false, false, false},        {1, "Sub Bass", false, true, false},
+        {2, "Plates", false, true, false},       {1, "Plates", false, false, false},
+        {3, "Plates", false, false, false},      {1, "Granular", false, false, true},
+        {2, "Granular", false, false, true},     {2, "Amp Simulator", true, false, false},
+        {1, "Tempo-synced", false, false, true}, {1, "bass", false, false, false},
+        {1, "Bass ", false, false, false},       {2, "Vintage", false, false, true},
+        {1, "Type", false, false, false},        {1, "Sound Effects", true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.text);
@@ -308,7 +381,7 @@ TEST(SoundInfoConversion, LookupsSearchTheTableTheKindSelects) {
         const char* subType;
         const char* parent;
     } parents[] = {{1, "Soft Lead", "Synth Lead"}, {3, "Plates", "Reverb"}, {2, "Plates", "Reverb"},
-                   {2, "Denoiser", "Gate/NR"},     {1, "Plates", nullptr},   {0, "Soft Lead", nullptr},
+                   {2, "Denoiser", "Gate/NR"},     {1, "Plates", nullptr},  {0, "Soft Lead", nullptr},
                    {1, "Bass", nullptr},           {1, "Dry", nullptr}};
     for (const auto& p : parents) {
         std::string type = "unchanged";
@@ -326,9 +399,9 @@ TEST(SoundInfoConversion, TokensEscapesAndSamplerNames) {
         std::string token;
         size_t stop;
     } tokens[] = {
-        {"a\\\\b", 0, "a\\b", 4},   {"ab\\:c", 0, "ab", 2},        {std::string("a\0b", 3), 0, "a", 1},
-        {"\\", 0, "", 0},           {"a\\", 0, "a", 1},             {"\\:T\\:S", 2, "T", 3},
-        {"", 0, "", 0},             {"\\\\\\\\", 0, "\\\\", 4},
+        {"a\\\\b", 0, "a\\b", 4}, {"ab\\:c", 0, "ab", 2},     {std::string("a\0b", 3), 0, "a", 1},
+        {"\\", 0, "", 0},         {"a\\", 0, "a", 1},         {"\\:T\\:S", 2, "T", 3},
+        {"", 0, "", 0},           {"\\\\\\\\", 0, "\\\\", 4},
     };
     for (const auto& t : tokens) {
         size_t position = t.start;
@@ -340,10 +413,11 @@ TEST(SoundInfoConversion, TokensEscapesAndSamplerNames) {
     const struct {
         const char* text;
         int32_t kind;
-    } names[] = {{"BrellinMulti", 5},       {"BrellinBank", 6},    {"BrellinInstrument", 7}, {"BrellinGroup", 8},
-                 {"BrellinPreset", 9},      {"BrellinBankPreset", 6}, {"BrellinPresetMulti", 5}, {"Brellin-Group-", 8},
-                 {"brellinMulti", 0},       {"Brellin", 0},        {"BrellinX", 0},          {"XBrellinMulti", 0},
-                 {"Brelli", 0}};
+    } names[] = {
+        {"BrellinMulti", 5},  {"BrellinBank", 6},       {"BrellinInstrument", 7},  {"BrellinGroup", 8},
+        {"BrellinPreset", 9}, {"BrellinBankPreset", 6}, {"BrellinPresetMulti", 5}, {"Brellin-Group-", 8},
+        {"brellinMulti", 0},  {"Brellin", 0},           {"BrellinX", 0},           {"XBrellinMulti", 0},
+        {"Brelli", 0}};
     for (const auto& n : names) {
         int32_t kind = 0;
         EXPECT_EQ(parseSamplerItemType(n.text, kind), n.kind != 0) << n.text;
@@ -363,8 +437,8 @@ TEST(AttributeTableThreads, FirstLookupsFromManyThreadsAtOnce) {
             start.arrive_and_wait();
             std::string parent;
             const bool right = (t % 2 == 0 ? isKnownType(1, "Synth Pad") : isKnownSubType(2, "Plates")) &&
-                               isKnownMode(1, "Dry") && findParentType(2, "Plates", parent) && parent == "Reverb" &&
-                               !isKnownType(2, "Synth Pad");
+                               isKnownMode(1, "Dry") && findParentType(2, "Plates", parent) &&
+                               parent == "Reverb" && !isKnownType(2, "Synth Pad");
             if (!right) ++wrong;
         });
     }

@@ -152,8 +152,9 @@ public:
     uint64_t write(const void*, uint64_t) override { return 0; }
     int64_t tell64() override { return static_cast<int64_t>(position); }
     void seek64(int64_t offset, int32_t origin) override {
-        const int64_t base = origin == FromEnd ? static_cast<int64_t>(bytes.size())
-                                               : origin == FromCurrent ? static_cast<int64_t>(position) : 0;
+        const int64_t base = origin == FromEnd       ? static_cast<int64_t>(bytes.size())
+                             : origin == FromCurrent ? static_cast<int64_t>(position)
+                                                     : 0;
         position = static_cast<uint64_t>(base + offset);
     }
 
@@ -212,7 +213,8 @@ TEST_F(SoundInfo, AnItemWrittenAndReadBackKeepsItsMetadataAndRecordsItsWriter) {
         record.assignFromItem(item.getMetadata());
         EXPECT_EQ(record.formatMajor, 3u);
         const Bytes stored = recordBytes(record);
-        EXPECT_NE(std::search(document.begin(), document.end(), stored.begin(), stored.end()), document.end());
+        EXPECT_NE(std::search(document.begin(), document.end(), stored.begin(), stored.end()),
+                  document.end());
     }
 }
 
@@ -306,9 +308,9 @@ TEST_F(SoundInfo, EditingOperationsAnswerWhetherTheyChangedSomething) {
         const char* userSet;
         bool answer;
     } steps[] = {
-        {"", "Mine", false},     {"Dry", "", true},       {"Dry", "", false},     {"Dry", "Mine", true},
-        {"Dry", "Mine", false},  {"Dry", "Theirs", true}, {"Dry", "", true},      {"Dry", "", false},
-        {"Chord", "Mine", true},
+        {"", "Mine", false},   {"Dry", "", true},      {"Dry", "", false},
+        {"Dry", "Mine", true}, {"Dry", "Mine", false}, {"Dry", "Theirs", true},
+        {"Dry", "", true},     {"Dry", "", false},     {"Chord", "Mine", true},
     };
     for (const auto& s : steps)
         EXPECT_EQ(r.setAttribute(s.attribute, s.userSet), s.answer) << s.attribute << " / " << s.userSet;
@@ -343,9 +345,9 @@ TEST_F(SoundInfo, ForgedCountsEndTheReadAtOnceWithTheMetadataUntouched) {
         const char* count;
         uint32_t value;
     } cases[] = {
-        {"lists", 0xFFFFFFFFu},     {"lists", 0x40000000u},   {"entries0", 0xFFFFFFFFu},
-        {"entries0", 1000},         {"attributes", 0xFFFFFFFFu}, {"attributes", 0x20000000u},
-        {"userSets", 0xFFFFFFFFu},  {"userSets", 0x10000000u}, {"properties", 0xFFFFFFFFu},
+        {"lists", 0xFFFFFFFFu},      {"lists", 0x40000000u},      {"entries0", 0xFFFFFFFFu},
+        {"entries0", 1000},          {"attributes", 0xFFFFFFFFu}, {"attributes", 0x20000000u},
+        {"userSets", 0xFFFFFFFFu},   {"userSets", 0x10000000u},   {"properties", 0xFFFFFFFFu},
         {"properties", 0x7FFFFFFFu},
     };
     for (const auto& c : cases) {
@@ -441,7 +443,8 @@ TEST_F(SoundInfo, AnItemDerivedFurtherTravelsAsAGenericSoundInfoItem) {
     shape.id = idOf(9);
     Bytes outer = {1, 0, 0, 0};
     put32(outer, 0xC0FFEE);
-    shape.frames = {FrameShape{140, outer}, FrameShape{ClassSoundInfoItem, soundInfoOwn}, FrameShape{ClassItem}};
+    shape.frames = {FrameShape{140, outer}, FrameShape{ClassSoundInfoItem, soundInfoOwn},
+                    FrameShape{ClassItem}};
     const Bytes document = build(shape);
     const auto generic = getItemFactory().createFromFrames(peekFrames(document));
     ASSERT_EQ(generic->getClassName(), "GenericSoundInfoItem");
