@@ -188,6 +188,11 @@ public:
     }
     // Whether `count` elements of at least `minBytes` each can still follow.
     bool holds(uint32_t count, uint64_t minBytes) const { return count <= left() / minBytes; }
+    // Whether the reads went past the bytes the record may take (a text longer than its frame).
+    bool overran() const {
+        const int64_t here = position(stream);
+        return start < 0 || here < start || static_cast<uint64_t>(here - start) > available;
+    }
 
 private:
     GP::Stream& stream;
@@ -278,6 +283,7 @@ uint32_t SoundInfoData::readRecord(GP::Stream& stream, uint64_t bytesAvailable) 
         record.setProperty(key, value);
     }
 
+    if (budget.overran()) return ResultSoundInfoFailed;
     *this = std::move(record);
     return ResultSuccess;
 }

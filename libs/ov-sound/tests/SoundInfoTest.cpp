@@ -398,6 +398,13 @@ TEST_F(SoundInfo, CutRecordsAndOtherVersionsFailWithoutChangingAnything) {
     item.getMetadata().name = "untouched";
     EXPECT_EQ(readInto(item, soundInfoDocument(bytes, 2)), ResultBadVersion) << "own-data version 2";
     EXPECT_EQ(item.getMetadata().name, "untouched");
+
+    // A frame that ends inside its record: the texts read on into the children block.
+    Bytes shortFrame = soundInfoDocument(bytes);
+    constexpr size_t kFrameStart = 40;
+    patch64(shortFrame, kFrameStart, get64(shortFrame, kFrameStart) - 6);
+    EXPECT_EQ(readInto(item, shortFrame), ResultSoundInfoFailed);
+    EXPECT_EQ(item.getMetadata().name, "untouched");
 }
 
 TEST_F(SoundInfo, AnExceptionWhileReadingAnswers2AndIsTracedWithTheOption) {
