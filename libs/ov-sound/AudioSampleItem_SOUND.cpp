@@ -1,4 +1,4 @@
-// The frame of class 112.
+// The frame and description of class 112.
 #include "ov-sound/AudioSampleItem_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"

@@ -1,4 +1,4 @@
-// The frames of classes 100, 102 and 103 and the container key search.
+// The frames and descriptions of classes 100, 102 and 103 and the container key search.
 #include "ov-sound/Bank_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"

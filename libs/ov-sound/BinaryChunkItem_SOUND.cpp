@@ -1,4 +1,4 @@
-// The frames of classes 104 and 109.
+// The frames and descriptions of classes 104 and 109.
 #include "ov-sound/BinaryChunkItem_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"

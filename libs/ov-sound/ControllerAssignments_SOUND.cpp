@@ -1,4 +1,4 @@
-// The controller data form and the frame of class 121. Counts are held against the bytes that
+// The controller data form and the frame and description of class 121. Counts are held against the bytes that
 // remain before anything is made for them.
 #include "ov-sound/ControllerAssignments_SOUND.h"
 

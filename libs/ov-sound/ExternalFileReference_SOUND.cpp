@@ -1,4 +1,4 @@
-// The frames of classes 110 and 113.
+// The frames and descriptions of classes 110 and 113.
 #include "ov-sound/ExternalFileReference_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"

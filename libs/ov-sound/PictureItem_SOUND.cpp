@@ -1,4 +1,4 @@
-// The frame of class 114.
+// The frame and description of class 114.
 #include "ov-sound/PictureItem_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"

@@ -1,4 +1,4 @@
-// The frame of class 101 and the children of a new preset.
+// The frame and description of class 101 and the children of a new preset.
 #include "ov-sound/Preset_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"

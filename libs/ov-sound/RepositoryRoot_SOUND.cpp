@@ -1,4 +1,4 @@
-// The frame of class 118.
+// The frame and description of class 118.
 #include "ov-sound/RepositoryRoot_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"

@@ -1,4 +1,4 @@
-// The frame of class 111 and the sorting of resources into their lists.
+// The frame and description of class 111 and the sorting of resources into their lists.
 #include "ov-sound/Resources_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"

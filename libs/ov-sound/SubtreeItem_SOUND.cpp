@@ -1,4 +1,4 @@
-// The frames of classes 115, 116 and 117, moving children between item and holder, and the
+// The frames and descriptions of classes 115, 116 and 117, moving children between item and holder, and the
 // compressed payload.
 #include "ov-sound/SubtreeItem_SOUND.h"
 
