@@ -111,8 +111,10 @@ std::vector<std::vector<uint8_t>> seeds() {
     record.deviceKind = 1;
     record.tempoTimes10 = 1205;
     record.bankPath = {"QS8", "Pads"};
-    record.attributes = {"Synth Pad",     "Airy Pad", "\\:Bass\\:Sub Bass\\:Deep",
-                         "\\.Underwater", "\\;x",     "BrellinMulti"};
+    // A SubType under another Type ("Soft Lead" is a Synth Lead) regroups on the first rewrite.
+    record.attributes = {
+        "Synth Pad", "Airy Pad",    "\\:Bass\\:Sub Bass\\:Deep", "\\:Bass\\:Soft Lead\\:V", "\\.Underwater",
+        "\\;x",      "BrellinMulti"};
     record.attributeUserSets = {{"Airy Pad", "Mine"}};
     record.properties = {{"\\@tempo", "42F10000"}, {"\\@devicetypeflags", "1"},
                          {"\\@visib", "-1"},       {"\\@verl", "1.7.14"},
