@@ -284,6 +284,7 @@ AudioResult ScriptedAudioEndpoint::activate(AudioClientKind kind, std::shared_pt
     const AudioResult r = script.result(ScriptedCall::activate);
     if (failed(r)) return r;
     if (kind == AudioClientKind::engine && !script.offersEngineClient) return E_NOINTERFACE;
+    if (kind == AudioClientKind::engine && failed(script.engineActivation)) return script.engineActivation;
     client = std::make_shared<ScriptedClient>(shared_from_this(), kind == AudioClientKind::engine);
     return S_OK;
 }

@@ -58,6 +58,8 @@ struct ScriptedEndpointScript {
     // Formats an exclusive stream takes, compared whole; a shared stream takes the mix format only.
     std::vector<WaveFormatExtensible> supportedFormats;
     bool offersEngineClient = false;
+    // What activating the engine-period client answers when it fails (the plain activation still works).
+    AudioResult engineActivation = S_OK;
 
     ReferenceTime defaultPeriod = 100000;
     ReferenceTime minimumPeriod = 30000;
