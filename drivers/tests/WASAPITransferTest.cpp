@@ -4,6 +4,7 @@
 #include "drivers/wasapi/WASAPITransfer_ZSA.h"
 
 #include "platform/audio/ScriptedAudioEndpoints.h"
+#include "testing/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,28 @@ TEST(WASAPIRender, AFormatOfKindNoneGoesOutAsSilence) {
     ASSERT_EQ(s.scripted->record.releases.size(), 1u);
     EXPECT_EQ(s.scripted->record.releases[0], std::make_pair(period, AUDCLNT_BUFFERFLAGS_SILENT));
     EXPECT_EQ(s.scripted->record.rendered, std::vector<uint8_t>(std::size_t(period) * 8, 0));
+}
+
+TEST(WASAPITransfer, WarmedUpStepsAllocateNothing) {
+    for (bool exclusive : {false, true}) {
+        Stream capture(exclusive, true);
+        capture.script().packets = {packet(0.1f)};
+        capture.script().keepRendered = false;
+        Stream render(exclusive, false);
+        render.script().keepRendered = false;
+        capture.script().waiting = 1;
+        ASSERT_EQ(capture.capture(), period);
+        ASSERT_EQ(render.render(), period);
+        const long before = AllocationCounter::count();
+        for (int i = 0; i < 50; ++i) {
+            capture.script().waiting = 2; // shared mode also stages the second one
+            capture.capture();
+            render.render();
+        }
+        EXPECT_EQ(AllocationCounter::count(), before) << exclusive;
+        EXPECT_EQ(capture.result, S_OK);
+        EXPECT_EQ(render.result, S_OK);
+    }
 }
 
 } // namespace
