@@ -20,10 +20,14 @@ constexpr uint32_t period = 480;
 
 WaveFormatExtensible formatFor(int kind) {
     switch (kind) {
-    case 1: return makeExtensibleFormat(2, 48000, 16, 16, 3, KSDATAFORMAT_SUBTYPE_PCM);
-    case 2: return makeExtensibleFormat(2, 48000, 24, 24, 3, KSDATAFORMAT_SUBTYPE_PCM);
-    case 3: return makeExtensibleFormat(2, 48000, 32, 24, 3, KSDATAFORMAT_SUBTYPE_PCM);
-    default: return makeExtensibleFormat(2, 48000, 32, 32, 3, KSDATAFORMAT_SUBTYPE_IEEE_FLOAT);
+    case 1:
+        return makeExtensibleFormat(2, 48000, 16, 16, 3, KSDATAFORMAT_SUBTYPE_PCM);
+    case 2:
+        return makeExtensibleFormat(2, 48000, 24, 24, 3, KSDATAFORMAT_SUBTYPE_PCM);
+    case 3:
+        return makeExtensibleFormat(2, 48000, 32, 24, 3, KSDATAFORMAT_SUBTYPE_PCM);
+    default:
+        return makeExtensibleFormat(2, 48000, 32, 32, 3, KSDATAFORMAT_SUBTYPE_IEEE_FLOAT);
     }
 }
 
@@ -42,7 +46,8 @@ struct Rig {
         ScriptedPacket p;
         p.frames = period;
         p.bytes.resize(std::size_t(period) * s.mixFormat.blockAlign);
-        for (std::size_t i = 0; i < p.bytes.size(); ++i) p.bytes[i] = uint8_t(i * 37 + 11);
+        for (std::size_t i = 0; i < p.bytes.size(); ++i)
+            p.bytes[i] = uint8_t(i * 37 + 11);
         s.packets = {p};
         scripted = provider.add(std::move(s));
         endpoint = std::make_unique<WASAPIEndpoint>(scripted, "Adapter", "Line", exclusive, capture, u"id",
@@ -89,7 +94,8 @@ void renderStep(benchmark::State& state) {
     AudioResult result = S_OK;
     renderEndpoint(rig.context, *rig.endpoint, 0, 2, result);
     const long before = AllocationCounter::count();
-    for (auto _ : state) benchmark::DoNotOptimize(renderEndpoint(rig.context, *rig.endpoint, 0, 2, result));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderEndpoint(rig.context, *rig.endpoint, 0, 2, result));
     state.counters["allocations"] = double(AllocationCounter::count() - before);
     if (result != S_OK) state.SkipWithError("render failed");
 }

@@ -23,12 +23,16 @@ using GP::SystemInfo::kFeatureSSE2;
 
 WaveFormatExtensible formatOf(SampleFormatKind kind, uint16_t channels) {
     switch (kind) {
-    case SampleFormatKind::Int16: return makeExtensibleFormat(channels, 48000, 16, 16, 0, KSDATAFORMAT_SUBTYPE_PCM);
-    case SampleFormatKind::Int24: return makeExtensibleFormat(channels, 48000, 24, 24, 0, KSDATAFORMAT_SUBTYPE_PCM);
-    case SampleFormatKind::Int24In32: return makeExtensibleFormat(channels, 48000, 32, 24, 0, KSDATAFORMAT_SUBTYPE_PCM);
+    case SampleFormatKind::Int16:
+        return makeExtensibleFormat(channels, 48000, 16, 16, 0, KSDATAFORMAT_SUBTYPE_PCM);
+    case SampleFormatKind::Int24:
+        return makeExtensibleFormat(channels, 48000, 24, 24, 0, KSDATAFORMAT_SUBTYPE_PCM);
+    case SampleFormatKind::Int24In32:
+        return makeExtensibleFormat(channels, 48000, 32, 24, 0, KSDATAFORMAT_SUBTYPE_PCM);
     case SampleFormatKind::Float32:
         return makeExtensibleFormat(channels, 48000, 32, 32, 0, KSDATAFORMAT_SUBTYPE_IEEE_FLOAT);
-    default: return makeExtensibleFormat(channels, 48000, 32, 32, 0, KSDATAFORMAT_SUBTYPE_PCM);
+    default:
+        return makeExtensibleFormat(channels, 48000, 32, 32, 0, KSDATAFORMAT_SUBTYPE_PCM);
     }
 }
 
@@ -93,7 +97,9 @@ void refWrite(SampleFormatKind kind, uint8_t* p, float x, bool nearest) {
         }
         return;
     }
-    default: std::memcpy(p, &c, 4); return;
+    default:
+        std::memcpy(p, &c, 4);
+        return;
     }
 }
 
@@ -106,7 +112,8 @@ bool grouped(uint32_t features, uint32_t channels) {
 struct Channels {
     Channels(uint32_t count, uint32_t frames) {
         block.allocateChannels(count, frames == 0 ? 1 : frames);
-        for (uint32_t c = 0; c < count; ++c) std::fill_n(block.channel(c), frames == 0 ? 1 : frames, 7.0f);
+        for (uint32_t c = 0; c < count; ++c)
+            std::fill_n(block.channel(c), frames == 0 ? 1 : frames, 7.0f);
     }
     float* const* pointers() { return block.channels(); }
     float at(uint32_t c, uint32_t f) { return block.channel(c)[f]; }
@@ -173,12 +180,15 @@ TEST_F(SampleFormat, ScaleConstantsOnInput) {
             for (uint16_t channels : {1, 2, 3, 4}) {
                 // Five frames: a whole group and a trailing frame, all holding the same sample.
                 std::vector<uint8_t> device;
-                for (int i = 0; i < 5 * channels; ++i) device.insert(device.end(), c.bytes.begin(), c.bytes.end());
+                for (int i = 0; i < 5 * channels; ++i)
+                    device.insert(device.end(), c.bytes.begin(), c.bytes.end());
                 Channels out(channels, 5);
-                convertFromDevice(nullptr, out.pointers(), device.data(), 5, channels, formatOf(c.kind, channels));
+                convertFromDevice(nullptr, out.pointers(), device.data(), 5, channels,
+                                  formatOf(c.kind, channels));
                 for (uint32_t ch = 0; ch < channels; ++ch)
                     for (uint32_t f = 0; f < 5; ++f)
-                        EXPECT_FLOAT_EQ(out.at(ch, f), c.value) << int(c.kind) << " ch " << channels << " sse2 " << sse2;
+                        EXPECT_FLOAT_EQ(out.at(ch, f), c.value)
+                            << int(c.kind) << " ch " << channels << " sse2 " << sse2;
             }
         }
     }
@@ -191,23 +201,26 @@ TEST_F(SampleFormat, FloatInputIsClippedOnlyByTheGeneralKernel) {
         float value;
     };
     const Case cases[] = {
-        {true, 2, 1.25f}, {true, 4, 1.25f}, {true, 3, 1.0f}, {false, 2, 1.0f}, {false, 4, 1.0f}, {true, 1, 1.0f},
+        {true, 2, 1.25f}, {true, 4, 1.25f}, {true, 3, 1.0f},
+        {false, 2, 1.0f}, {false, 4, 1.0f}, {true, 1, 1.0f},
     };
     for (const Case& c : cases) {
         useSse2(c.sse2);
         std::vector<float> device(std::size_t(6) * c.channels, 1.25f);
         Channels out(c.channels, 6);
-        convertFromDevice(nullptr, out.pointers(), reinterpret_cast<const uint8_t*>(device.data()), 6, c.channels,
-                          formatOf(SampleFormatKind::Float32, c.channels));
+        convertFromDevice(nullptr, out.pointers(), reinterpret_cast<const uint8_t*>(device.data()), 6,
+                          c.channels, formatOf(SampleFormatKind::Float32, c.channels));
         for (uint32_t ch = 0; ch < c.channels; ++ch)
-            for (uint32_t f = 0; f < 6; ++f) EXPECT_EQ(out.at(ch, f), c.value) << c.channels << " sse2 " << c.sse2;
+            for (uint32_t f = 0; f < 6; ++f)
+                EXPECT_EQ(out.at(ch, f), c.value) << c.channels << " sse2 " << c.sse2;
     }
 }
 
 // Output of one value in every frame of every channel, frame by frame as the device gets it.
 std::vector<int32_t> writeConstant(SampleFormatKind kind, uint16_t channels, uint32_t frames, float value) {
     Channels in(channels, frames);
-    for (uint32_t c = 0; c < channels; ++c) std::fill_n(in.block.channel(c), frames, value);
+    for (uint32_t c = 0; c < channels; ++c)
+        std::fill_n(in.block.channel(c), frames, value);
     const uint32_t bytes = sampleBytes(kind);
     std::vector<uint8_t> device(std::size_t(frames) * channels * bytes, 0xEE);
     const AB::AudioBlock& block = in.block;
@@ -256,7 +269,8 @@ TEST_F(SampleFormat, OutputScalingAndRounding) {
                     for (uint32_t ch = 0; ch < channels; ++ch) {
                         const bool group = grouped(sse2 ? kFeatureSSE2 : 0, channels) && f < 4;
                         EXPECT_EQ(samples[f * channels + ch], group ? c.inGroups : c.general)
-                            << int(c.kind) << " " << c.value << " frame " << f << " of " << channels << " sse2 " << sse2;
+                            << int(c.kind) << " " << c.value << " frame " << f << " of " << channels
+                            << " sse2 " << sse2;
                     }
             }
         }
@@ -269,7 +283,8 @@ TEST_F(SampleFormat, Int24In32FullScaleBytes) {
         useSse2(sse2);
         for (uint16_t channels : {1, 2, 4}) {
             Channels in(channels, 4);
-            for (uint32_t c = 0; c < channels; ++c) std::fill_n(in.block.channel(c), 4, 1.0f);
+            for (uint32_t c = 0; c < channels; ++c)
+                std::fill_n(in.block.channel(c), 4, 1.0f);
             std::vector<uint8_t> device(std::size_t(16) * channels);
             renderToDevice(SampleFormatKind::Int24In32, in.block.channels(), device.data(), 4, channels);
             for (std::size_t i = 0; i < device.size(); i += 4)
@@ -312,7 +327,8 @@ TEST_F(SampleFormat, KindNoneConvertsNothing) {
             std::vector<uint8_t> device(std::size_t(8) * channels * 4, 0x5A);
             Channels out(channels, 8);
             convertFromDevice(nullptr, out.pointers(), device.data(), 8, channels, none);
-            for (uint32_t c = 0; c < channels; ++c) EXPECT_EQ(out.at(c, 3), 7.0f);
+            for (uint32_t c = 0; c < channels; ++c)
+                EXPECT_EQ(out.at(c, 3), 7.0f);
             renderToDevice(SampleFormatKind::none, out.block.channels(), device.data(), 8, channels);
             convertToDevice(SampleFormatKind::none, out.block.channels(), device.data(), 8, channels);
             EXPECT_EQ(device, std::vector<uint8_t>(device.size(), 0x5A));
@@ -327,7 +343,8 @@ TEST_F(SampleFormat, KindNoneConvertsNothing) {
 std::vector<uint8_t> randomDeviceBytes(std::mt19937& rng, SampleFormatKind kind, std::size_t samples) {
     std::vector<uint8_t> bytes(samples * sampleBytes(kind));
     std::uniform_int_distribution<int> byte(0, 255);
-    for (auto& b : bytes) b = uint8_t(byte(rng));
+    for (auto& b : bytes)
+        b = uint8_t(byte(rng));
     if (kind == SampleFormatKind::Float32) {
         std::uniform_real_distribution<float> value(-2.0f, 2.0f);
         const float specials[] = {1.0f, -1.0f, 0.0f, -0.0f, 1.25f, std::nanf(""), -INFINITY, INFINITY};
@@ -343,19 +360,21 @@ float randomSample(std::mt19937& rng, std::size_t i) {
     std::uniform_real_distribution<float> value(-1.5f, 1.5f);
     std::uniform_int_distribution<int> code(-8388608, 8388607);
     switch (i % 5) {
-    case 1: return (float(code(rng)) + 0.5f) / 8388607.0f; // near a rounding tie of the 24-bit scale
+    case 1:
+        return (float(code(rng)) + 0.5f) / 8388607.0f; // near a rounding tie of the 24-bit scale
     case 3: {
         const float specials[] = {1.0f, -1.0f, 0.0f, -0.0f, 1.5f, -1.5f, std::nanf(""), 0.5f, -0.5f};
         return specials[(i / 5) % 9];
     }
-    default: return value(rng);
+    default:
+        return value(rng);
     }
 }
 
 TEST_F(SampleFormat, EveryKernelMatchesTheReferenceBitForBit) {
     std::mt19937 rng(31);
-    const SampleFormatKind kinds[] = {SampleFormatKind::Int16, SampleFormatKind::Int24, SampleFormatKind::Int24In32,
-                                      SampleFormatKind::Float32};
+    const SampleFormatKind kinds[] = {SampleFormatKind::Int16, SampleFormatKind::Int24,
+                                      SampleFormatKind::Int24In32, SampleFormatKind::Float32};
     const uint16_t channelCounts[] = {1, 2, 3, 4, 5, 6, 8, 10, 11};
     const uint32_t frameCounts[] = {0, 1, 3, 4, 5, 7, 8, 480, 483};
     for (uint32_t features : {kFeatureSSE2, 0u}) {
@@ -365,17 +384,21 @@ TEST_F(SampleFormat, EveryKernelMatchesTheReferenceBitForBit) {
             for (uint16_t channels : channelCounts) {
                 const bool group = grouped(features, channels);
                 for (uint32_t frames : frameCounts) {
-                    const std::string where = "kind " + std::to_string(int(kind)) + ", " + std::to_string(channels) +
-                                              " channels, " + std::to_string(frames) + " frames, sse2 " +
+                    const std::string where = "kind " + std::to_string(int(kind)) + ", " +
+                                              std::to_string(channels) + " channels, " +
+                                              std::to_string(frames) + " frames, sse2 " +
                                               std::to_string(features != 0);
                     // Device to float.
-                    const std::vector<uint8_t> device = randomDeviceBytes(rng, kind, std::size_t(frames) * channels);
+                    const std::vector<uint8_t> device =
+                        randomDeviceBytes(rng, kind, std::size_t(frames) * channels);
                     Channels out(channels, frames);
-                    convertFromDevice(nullptr, out.pointers(), device.data(), frames, channels, formatOf(kind, channels));
+                    convertFromDevice(nullptr, out.pointers(), device.data(), frames, channels,
+                                      formatOf(kind, channels));
                     int mismatches = 0;
                     for (uint32_t f = 0; f < frames; ++f)
                         for (uint32_t c = 0; c < channels; ++c) {
-                            const float want = refRead(kind, &device[(std::size_t(f) * channels + c) * bytes], !group);
+                            const float want =
+                                refRead(kind, &device[(std::size_t(f) * channels + c) * bytes], !group);
                             if (std::bit_cast<uint32_t>(out.at(c, f)) != std::bit_cast<uint32_t>(want) &&
                                 !(std::isnan(want) && std::isnan(out.at(c, f))))
                                 ++mismatches;
@@ -385,12 +408,14 @@ TEST_F(SampleFormat, EveryKernelMatchesTheReferenceBitForBit) {
                     // Float to device.
                     Channels in(channels, frames);
                     for (uint32_t c = 0; c < channels; ++c)
-                        for (uint32_t f = 0; f < frames; ++f) in.block.channel(c)[f] = randomSample(rng, f * 13 + c);
+                        for (uint32_t f = 0; f < frames; ++f)
+                            in.block.channel(c)[f] = randomSample(rng, f * 13 + c);
                     std::vector<uint8_t> written(std::size_t(frames) * channels * bytes, 0xEE);
                     renderToDevice(kind, in.block.channels(), written.data(), frames, channels);
                     std::vector<uint8_t> expected(written.size());
                     const uint32_t groupedFrames = group ? frames / 4 * 4 : 0;
-                    const bool nearest = kind == SampleFormatKind::Int24 || kind == SampleFormatKind::Int24In32;
+                    const bool nearest =
+                        kind == SampleFormatKind::Int24 || kind == SampleFormatKind::Int24In32;
                     for (uint32_t f = 0; f < frames; ++f)
                         for (uint32_t c = 0; c < channels; ++c)
                             refWrite(kind, &expected[(std::size_t(f) * channels + c) * bytes], in.at(c, f),
@@ -403,7 +428,8 @@ TEST_F(SampleFormat, EveryKernelMatchesTheReferenceBitForBit) {
                     std::vector<uint8_t> truncated(written.size());
                     for (uint32_t f = 0; f < frames; ++f)
                         for (uint32_t c = 0; c < channels; ++c)
-                            refWrite(kind, &truncated[(std::size_t(f) * channels + c) * bytes], in.at(c, f), false);
+                            refWrite(kind, &truncated[(std::size_t(f) * channels + c) * bytes], in.at(c, f),
+                                     false);
                     EXPECT_EQ(general, truncated) << "general, " << where;
                 }
             }
@@ -416,13 +442,16 @@ TEST_F(SampleFormat, UnalignedChannelBuffersAreWrittenToo) {
     useSse2(true);
     AB::AudioBlock block;
     block.allocateChannels(4, 16);
-    float* shifted[4] = {block.channel(0) + 1, block.channel(1) + 1, block.channel(2) + 1, block.channel(3) + 1};
+    float* shifted[4] = {block.channel(0) + 1, block.channel(1) + 1, block.channel(2) + 1,
+                         block.channel(3) + 1};
     std::vector<int16_t> device(8 * 4);
-    for (std::size_t i = 0; i < device.size(); ++i) device[i] = int16_t(i * 100);
+    for (std::size_t i = 0; i < device.size(); ++i)
+        device[i] = int16_t(i * 100);
     convertFromDevice(nullptr, shifted, reinterpret_cast<const uint8_t*>(device.data()), 8, 4,
                       formatOf(SampleFormatKind::Int16, 4));
     for (uint32_t f = 0; f < 8; ++f)
-        for (uint32_t c = 0; c < 4; ++c) EXPECT_EQ(shifted[c][f], float(int16_t((f * 4 + c) * 100)) * fromInt16);
+        for (uint32_t c = 0; c < 4; ++c)
+            EXPECT_EQ(shifted[c][f], float(int16_t((f * 4 + c) * 100)) * fromInt16);
 }
 
 } // namespace

@@ -13,10 +13,12 @@ namespace {
 using namespace OV::PLATFORM;
 
 WaveFormatExtensible pcm(uint16_t channels, uint32_t rate, uint16_t container, uint16_t valid) {
-    return makeExtensibleFormat(channels, rate, container, valid, defaultChannelMask(channels), KSDATAFORMAT_SUBTYPE_PCM);
+    return makeExtensibleFormat(channels, rate, container, valid, defaultChannelMask(channels),
+                                KSDATAFORMAT_SUBTYPE_PCM);
 }
 WaveFormatExtensible floats(uint16_t channels, uint32_t rate) {
-    return makeExtensibleFormat(channels, rate, 32, 32, defaultChannelMask(channels), KSDATAFORMAT_SUBTYPE_IEEE_FLOAT);
+    return makeExtensibleFormat(channels, rate, 32, 32, defaultChannelMask(channels),
+                                KSDATAFORMAT_SUBTYPE_IEEE_FLOAT);
 }
 
 // One scripted endpoint and its record, with the event the device's open would give it.
@@ -27,7 +29,8 @@ struct Rig {
               if (script.id.empty()) script.id = u"{0.0.0.00000000}.{endpoint}";
               return std::move(script);
           }())),
-          endpoint(scripted, "Adapter", "Speakers", exclusive, capture, scripted->script.id, int(scripted->script.state)) {
+          endpoint(scripted, "Adapter", "Speakers", exclusive, capture, scripted->script.id,
+                   int(scripted->script.state)) {
         endpoint.event = std::make_shared<Event>(false, false);
     }
     uint32_t count(ScriptedCall call) const { return scripted->record.count(call); }
@@ -48,7 +51,8 @@ struct Rig {
     WASAPIEndpoint endpoint;
 };
 
-ScriptedEndpointScript exclusiveScript(const WaveFormatExtensible& deviceFormat, std::initializer_list<uint32_t> rates) {
+ScriptedEndpointScript exclusiveScript(const WaveFormatExtensible& deviceFormat,
+                                       std::initializer_list<uint32_t> rates) {
     ScriptedEndpointScript s;
     s.deviceFormat = deviceFormat;
     s.mixFormat = floats(deviceFormat.channels, 48000);
@@ -132,7 +136,12 @@ TEST(WASAPIEndpoint, ExclusiveCandidatesFollowTheDeviceFormat) {
         uint32_t formatTests;
     };
     const Case cases[] = {
-        {"24 valid bits in 32-bit containers", pcm(2, 48000, 32, 24), {44100, 48000, 96000}, {44100, 48000, 96000}, 32, 10},
+        {"24 valid bits in 32-bit containers",
+         pcm(2, 48000, 32, 24),
+         {44100, 48000, 96000},
+         {44100, 48000, 96000},
+         32,
+         10},
         {"packed 24", pcm(2, 44100, 24, 24), {192000, 48000}, {48000, 192000}, 24, 10},
         {"16 bits", pcm(2, 48000, 16, 16), {11025, 48000}, {11025, 48000}, 16, 10},
         {"float", floats(2, 48000), {48000}, {48000}, 32, 10},
@@ -144,8 +153,9 @@ TEST(WASAPIEndpoint, ExclusiveCandidatesFollowTheDeviceFormat) {
         s.mixFormat = floats(2, 48000);
         for (uint32_t rate : c.supportedRates) {
             const uint16_t valid = c.deviceFormat.validBitsPerSample;
-            WaveFormatExtensible f = makeExtensibleFormat(2, rate, c.container == 0 ? 32 : c.container, valid,
-                                                          c.deviceFormat.channelMask, c.deviceFormat.subFormat);
+            WaveFormatExtensible f =
+                makeExtensibleFormat(2, rate, c.container == 0 ? 32 : c.container, valid,
+                                     c.deviceFormat.channelMask, c.deviceFormat.subFormat);
             s.supportedFormats.push_back(f);
         }
         Rig rig(std::move(s), true);
@@ -193,7 +203,8 @@ TEST(WASAPIEndpoint, QueryFailuresDisableAndSignal) {
         {"device format", true, ScriptedCall::deviceFormat, true},
     };
     for (const Case& c : cases) {
-        Rig rig(c.exclusive ? exclusiveScript(pcm(2, 48000, 16, 16), {48000}) : sharedScript(48000), c.exclusive);
+        Rig rig(c.exclusive ? exclusiveScript(pcm(2, 48000, 16, 16), {48000}) : sharedScript(48000),
+                c.exclusive);
         if (c.failing != ScriptedCall::count) rig.scripted->script.result(c.failing) = E_FAIL;
         if (c.activate) rig.endpoint.activateIfActive();
         EXPECT_FALSE(rig.endpoint.queryFormat()) << c.what;
@@ -231,11 +242,11 @@ TEST(WASAPIEndpoint, BlockSizeRangeFromTheMinimumDevicePeriod) {
         uint32_t minimum;
     };
     const Case cases[] = {
-        {30000, 48000, 2, DEVICE_STATE_ACTIVE, true, 144},   // 144 frames, already a multiple of 8
-        {30000, 44100, 2, DEVICE_STATE_ACTIVE, true, 136},   // 132 raised to the next multiple of 8
-        {10000, 48000, 2, DEVICE_STATE_ACTIVE, true, 64},    // 48 is raised to 64
-        {13333, 48000, 2, DEVICE_STATE_ACTIVE, true, 64},    // exactly 64 stays 64
-        {30000, 48000, 6, DEVICE_STATE_ACTIVE, true, 144},   // block align 24
+        {30000, 48000, 2, DEVICE_STATE_ACTIVE, true, 144}, // 144 frames, already a multiple of 8
+        {30000, 44100, 2, DEVICE_STATE_ACTIVE, true, 136}, // 132 raised to the next multiple of 8
+        {10000, 48000, 2, DEVICE_STATE_ACTIVE, true, 64},  // 48 is raised to 64
+        {13333, 48000, 2, DEVICE_STATE_ACTIVE, true, 64},  // exactly 64 stays 64
+        {30000, 48000, 6, DEVICE_STATE_ACTIVE, true, 144}, // block align 24
         {30000, 48000, 2, DEVICE_STATE_UNPLUGGED, false, 32},
     };
     for (const Case& c : cases) {
@@ -340,8 +351,9 @@ TEST(WASAPIEndpoint, EnginePeriodsFollowTheRequestedBlock) {
 }
 
 TEST(WASAPIEndpoint, EnginePeriodQueriesThatFailFailTheStream) {
-    for (ScriptedCall failing : {ScriptedCall::getCurrentSharedModeEnginePeriod, ScriptedCall::getSharedModeEnginePeriod,
-                                 ScriptedCall::initializeSharedAudioStream}) {
+    for (ScriptedCall failing :
+         {ScriptedCall::getCurrentSharedModeEnginePeriod, ScriptedCall::getSharedModeEnginePeriod,
+          ScriptedCall::initializeSharedAudioStream}) {
         ScriptedEndpointScript s = sharedScript(48000);
         s.offersEngineClient = true;
         Rig rig(std::move(s), false);
@@ -364,7 +376,8 @@ TEST(WASAPIEndpoint, SharedPeriodIsTheDefaultDevicePeriod) {
         ReferenceTime defaultPeriod;
         uint32_t frames;
     };
-    const Case cases[] = {{48000, 100000, 480}, {44100, 100000, 441}, {96000, 53333, 511}, {96000, 100000, 960}};
+    const Case cases[] = {
+        {48000, 100000, 480}, {44100, 100000, 441}, {96000, 53333, 511}, {96000, 100000, 960}};
     for (const Case& c : cases) {
         ScriptedEndpointScript s = sharedScript(c.rate);
         s.defaultPeriod = c.defaultPeriod;
@@ -394,7 +407,8 @@ TEST(WASAPIEndpoint, InitialisationFailuresBecomeStatuses) {
     };
     for (bool exclusive : {false, true}) {
         for (const Case& c : cases) {
-            Rig rig(exclusive ? exclusiveScript(pcm(2, 48000, 16, 16), {48000}) : sharedScript(48000), exclusive);
+            Rig rig(exclusive ? exclusiveScript(pcm(2, 48000, 16, 16), {48000}) : sharedScript(48000),
+                    exclusive);
             ASSERT_TRUE(rig.open());
             rig.signalled();
             rig.scripted->script.result(ScriptedCall::initialize) = c.answer;
@@ -488,7 +502,8 @@ TEST(WASAPIEndpoint, ExclusiveEnablesCheckTheRequestedValues) {
         openedLikeTheDevice(rig);
         rig.endpoint.requestedRate = c.requestedRate;
         rig.endpoint.requestedBlock = c.requestedBlock;
-        EXPECT_EQ(rig.endpoint.setChannelEnabled(0, true), c.answer) << c.requestedRate << "/" << c.requestedBlock;
+        EXPECT_EQ(rig.endpoint.setChannelEnabled(0, true), c.answer)
+            << c.requestedRate << "/" << c.requestedBlock;
         EXPECT_EQ(rig.endpoint.status, c.status);
         EXPECT_EQ(rig.endpoint.started, c.answer);
         // Exclusive enables always leave the event signalled.

@@ -48,8 +48,8 @@ struct Stream {
         s.minimumPeriod = 100000;
         s.keepRendered = true;
         scripted = provider.add(std::move(s));
-        endpoint = std::make_unique<WASAPIEndpoint>(scripted, "Adapter", "Line", exclusive, capture, u"endpoint",
-                                                    int(DEVICE_STATE_ACTIVE));
+        endpoint = std::make_unique<WASAPIEndpoint>(scripted, "Adapter", "Line", exclusive, capture,
+                                                    u"endpoint", int(DEVICE_STATE_ACTIVE));
         endpoint->event = std::make_shared<Event>(false, true);
         endpoint->requestedBlock = period;
         endpoint->activateIfActive();
@@ -58,7 +58,8 @@ struct Stream {
         EXPECT_TRUE(endpoint->started);
         EXPECT_EQ(endpoint->periodFrames, period);
         block.allocateChannels(4, period);
-        for (uint32_t c = 0; c < 4; ++c) std::fill_n(block.channel(c), period, 9.0f);
+        for (uint32_t c = 0; c < 4; ++c)
+            std::fill_n(block.channel(c), period, 9.0f);
         context.inputBlock = &block;
         context.outputBlock = &block;
         scripted->record.rendered.clear();
@@ -191,7 +192,8 @@ TEST(WASAPICapture, SilentAndOversizedPackets) {
 
 TEST(WASAPICapture, WritesTheEndpointsChannelsAndDropsCachedPeaks) {
     Stream s(false, true);
-    for (uint32_t c = 0; c < 4; ++c) (void)s.block.peak(c);
+    for (uint32_t c = 0; c < 4; ++c)
+        (void)s.block.peak(c);
     ASSERT_TRUE(s.block.channelRecord(0).peakValid);
     s.queue({packet(0.25f)});
     EXPECT_EQ(s.capture(2), period);
@@ -236,7 +238,7 @@ TEST(WASAPIRender, SharedRenderWaitsForAPeriodOfRoom) {
         uint32_t written;
     };
     const Case cases[] = {
-        {1440, 1000, 0},   // 440 frames of room
+        {1440, 1000, 0}, // 440 frames of room
         {1440, 960, period},
         {1440, 0, period},
         {480, 600, 0}, // more queued than the buffer holds
@@ -280,10 +282,8 @@ TEST(WASAPIRender, ClientFailuresReturnNothingWithTheirCode) {
         ScriptedCall failing;
     };
     const Case cases[] = {
-        {false, ScriptedCall::getCurrentPadding},
-        {false, ScriptedCall::getBufferSize},
-        {false, ScriptedCall::renderGetBuffer},
-        {true, ScriptedCall::renderGetBuffer},
+        {false, ScriptedCall::getCurrentPadding},  {false, ScriptedCall::getBufferSize},
+        {false, ScriptedCall::renderGetBuffer},    {true, ScriptedCall::renderGetBuffer},
         {true, ScriptedCall::renderReleaseBuffer},
     };
     for (const Case& c : cases) {

@@ -149,24 +149,33 @@ template <class Codec, uint32_t N>
 void deinterleaveFixed(float* const* channels, const uint8_t* device, uint32_t frames) {
     for (uint32_t f = 0; f < frames; ++f) {
         const uint8_t* frame = device + std::size_t(f) * N * Codec::bytes;
-        for (uint32_t c = 0; c < N; ++c) channels[c][f] = Codec::read(frame + c * Codec::bytes);
+        for (uint32_t c = 0; c < N; ++c)
+            channels[c][f] = Codec::read(frame + c * Codec::bytes);
     }
 }
 
 template <class Codec>
 void deinterleaveAny(float* const* channels, const uint8_t* device, uint32_t frames, uint32_t count) {
     switch (count) {
-    case 0: return;
-    case 2: return deinterleaveFixed<Codec, 2>(channels, device, frames);
-    case 4: return deinterleaveFixed<Codec, 4>(channels, device, frames);
-    case 6: return deinterleaveFixed<Codec, 6>(channels, device, frames);
-    case 8: return deinterleaveFixed<Codec, 8>(channels, device, frames);
-    case 10: return deinterleaveFixed<Codec, 10>(channels, device, frames);
-    default: break;
+    case 0:
+        return;
+    case 2:
+        return deinterleaveFixed<Codec, 2>(channels, device, frames);
+    case 4:
+        return deinterleaveFixed<Codec, 4>(channels, device, frames);
+    case 6:
+        return deinterleaveFixed<Codec, 6>(channels, device, frames);
+    case 8:
+        return deinterleaveFixed<Codec, 8>(channels, device, frames);
+    case 10:
+        return deinterleaveFixed<Codec, 10>(channels, device, frames);
+    default:
+        break;
     }
     for (uint32_t f = 0; f < frames; ++f) {
         const uint8_t* frame = device + std::size_t(f) * count * Codec::bytes;
-        for (uint32_t c = 0; c < count; ++c) channels[c][f] = Codec::read(frame + c * Codec::bytes);
+        for (uint32_t c = 0; c < count; ++c)
+            channels[c][f] = Codec::read(frame + c * Codec::bytes);
     }
 }
 
@@ -174,24 +183,33 @@ template <class Codec, uint32_t N>
 void interleaveFixed(const float* const* channels, uint8_t* device, uint32_t frames) {
     for (uint32_t f = 0; f < frames; ++f) {
         uint8_t* frame = device + std::size_t(f) * N * Codec::bytes;
-        for (uint32_t c = 0; c < N; ++c) Codec::write(frame + c * Codec::bytes, channels[c][f]);
+        for (uint32_t c = 0; c < N; ++c)
+            Codec::write(frame + c * Codec::bytes, channels[c][f]);
     }
 }
 
 template <class Codec>
 void interleaveAny(const float* const* channels, uint8_t* device, uint32_t frames, uint32_t count) {
     switch (count) {
-    case 0: return;
-    case 2: return interleaveFixed<Codec, 2>(channels, device, frames);
-    case 4: return interleaveFixed<Codec, 4>(channels, device, frames);
-    case 6: return interleaveFixed<Codec, 6>(channels, device, frames);
-    case 8: return interleaveFixed<Codec, 8>(channels, device, frames);
-    case 10: return interleaveFixed<Codec, 10>(channels, device, frames);
-    default: break;
+    case 0:
+        return;
+    case 2:
+        return interleaveFixed<Codec, 2>(channels, device, frames);
+    case 4:
+        return interleaveFixed<Codec, 4>(channels, device, frames);
+    case 6:
+        return interleaveFixed<Codec, 6>(channels, device, frames);
+    case 8:
+        return interleaveFixed<Codec, 8>(channels, device, frames);
+    case 10:
+        return interleaveFixed<Codec, 10>(channels, device, frames);
+    default:
+        break;
     }
     for (uint32_t f = 0; f < frames; ++f) {
         uint8_t* frame = device + std::size_t(f) * count * Codec::bytes;
-        for (uint32_t c = 0; c < count; ++c) Codec::write(frame + c * Codec::bytes, channels[c][f]);
+        for (uint32_t c = 0; c < count; ++c)
+            Codec::write(frame + c * Codec::bytes, channels[c][f]);
     }
 }
 
@@ -199,12 +217,14 @@ void interleaveAny(const float* const* channels, uint8_t* device, uint32_t frame
 template <class Codec, uint32_t N>
 void deinterleaveTail(float* const* channels, const uint8_t* device, uint32_t from, uint32_t frames) {
     for (uint32_t f = from; f < frames; ++f)
-        for (uint32_t c = 0; c < N; ++c) channels[c][f] = Codec::read(device + (std::size_t(f) * N + c) * Codec::bytes);
+        for (uint32_t c = 0; c < N; ++c)
+            channels[c][f] = Codec::read(device + (std::size_t(f) * N + c) * Codec::bytes);
 }
 template <class Codec, uint32_t N>
 void interleaveTail(const float* const* channels, uint8_t* device, uint32_t from, uint32_t frames) {
     for (uint32_t f = from; f < frames; ++f)
-        for (uint32_t c = 0; c < N; ++c) Codec::write(device + (std::size_t(f) * N + c) * Codec::bytes, channels[c][f]);
+        for (uint32_t c = 0; c < N; ++c)
+            Codec::write(device + (std::size_t(f) * N + c) * Codec::bytes, channels[c][f]);
 }
 
 // ---- two-channel device-to-float groups ----
@@ -242,8 +262,8 @@ void deinterleaveStereoFloat32(float* const* channels, const uint8_t* device, ui
 // ---- four-channel helpers ----
 
 // Four frames of four channels, one vector per frame, to one vector per channel.
-inline void putQuad(const ChannelStores& out, float* const* channels, uint32_t g, Float4 f0, Float4 f1, Float4 f2,
-                    Float4 f3) {
+inline void putQuad(const ChannelStores& out, float* const* channels, uint32_t g, Float4 f0, Float4 f1,
+                    Float4 f2, Float4 f3) {
     DSP::transpose(f0, f1, f2, f3);
     out.put(channels[0] + 4 * g, f0);
     out.put(channels[1] + 4 * g, f1);
@@ -252,7 +272,8 @@ inline void putQuad(const ChannelStores& out, float* const* channels, uint32_t g
 }
 
 // Four values of each of four channels, clipped and transposed to one vector per frame.
-inline void loadQuad(const float* const* channels, uint32_t at, Float4& f0, Float4& f1, Float4& f2, Float4& f3) {
+inline void loadQuad(const float* const* channels, uint32_t at, Float4& f0, Float4& f1, Float4& f2,
+                     Float4& f3) {
     f0 = clip(Float4::loadUnaligned(channels[0] + at));
     f1 = clip(Float4::loadUnaligned(channels[1] + at));
     f2 = clip(Float4::loadUnaligned(channels[2] + at));
@@ -274,11 +295,15 @@ SampleFormatKind sampleFormatKind(const WaveFormatExtensible& f) {
 
 uint32_t bytesPerSample(SampleFormatKind kind) {
     switch (kind) {
-    case SampleFormatKind::Int16: return 2;
-    case SampleFormatKind::Int24: return 3;
+    case SampleFormatKind::Int16:
+        return 2;
+    case SampleFormatKind::Int24:
+        return 3;
     case SampleFormatKind::Int24In32:
-    case SampleFormatKind::Float32: return 4;
-    default: return 0;
+    case SampleFormatKind::Float32:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -307,13 +332,19 @@ void interleaveFloat32(const float* const* channels, uint8_t* device, uint32_t f
     interleaveAny<Float32Codec>(channels, device, frames, count);
 }
 
-void deinterleaveStereo(SampleFormatKind kind, float* const* channels, const uint8_t* device, uint32_t frames) {
+void deinterleaveStereo(SampleFormatKind kind, float* const* channels, const uint8_t* device,
+                        uint32_t frames) {
     switch (kind) {
-    case SampleFormatKind::Int16: return deinterleaveStereoInt16(channels, device, frames);
-    case SampleFormatKind::Int24: return deinterleaveStereoInt24(channels, device, frames);
-    case SampleFormatKind::Int24In32: return deinterleaveStereoInt24In32(channels, device, frames);
-    case SampleFormatKind::Float32: return deinterleaveStereoFloat32(channels, device, frames);
-    default: return;
+    case SampleFormatKind::Int16:
+        return deinterleaveStereoInt16(channels, device, frames);
+    case SampleFormatKind::Int24:
+        return deinterleaveStereoInt24(channels, device, frames);
+    case SampleFormatKind::Int24In32:
+        return deinterleaveStereoInt24In32(channels, device, frames);
+    case SampleFormatKind::Float32:
+        return deinterleaveStereoFloat32(channels, device, frames);
+    default:
+        return;
     }
 }
 
@@ -375,7 +406,8 @@ void deinterleaveQuadInt24(float* const* channels, const uint8_t* device, uint32
         for (uint32_t g = 0; g < groups; ++g) {
             const uint8_t* p = device + std::size_t(g) * 48;
             for (int f = 0; f < 4; ++f)
-                for (int c = 0; c < 4; ++c) v[f][c] = load24(p + 12 * f + 3 * c);
+                for (int c = 0; c < 4; ++c)
+                    v[f][c] = load24(p + 12 * f + 3 * c);
             putQuad(out, channels, g, DSP::toFloat(Int4::load(v[0])) * int24Scale,
                     DSP::toFloat(Int4::load(v[1])) * int24Scale, DSP::toFloat(Int4::load(v[2])) * int24Scale,
                     DSP::toFloat(Int4::load(v[3])) * int24Scale);
@@ -391,7 +423,8 @@ void deinterleaveQuadInt24In32(float* const* channels, const uint8_t* device, ui
         for (uint32_t g = 0; g < groups; ++g) {
             const uint8_t* p = device + std::size_t(g) * 64;
             putQuad(out, channels, g, DSP::toFloat(loadInts(p) >> 8) * int24Scale,
-                    DSP::toFloat(loadInts(p + 16) >> 8) * int24Scale, DSP::toFloat(loadInts(p + 32) >> 8) * int24Scale,
+                    DSP::toFloat(loadInts(p + 16) >> 8) * int24Scale,
+                    DSP::toFloat(loadInts(p + 32) >> 8) * int24Scale,
                     DSP::toFloat(loadInts(p + 48) >> 8) * int24Scale);
         }
     }
@@ -404,7 +437,8 @@ void deinterleaveQuadFloat32(float* const* channels, const uint8_t* device, uint
         const ChannelStores out(channels, 4);
         for (uint32_t g = 0; g < groups; ++g) {
             const uint8_t* p = device + std::size_t(g) * 64;
-            putQuad(out, channels, g, loadFloats(p), loadFloats(p + 16), loadFloats(p + 32), loadFloats(p + 48));
+            putQuad(out, channels, g, loadFloats(p), loadFloats(p + 16), loadFloats(p + 32),
+                    loadFloats(p + 48));
         }
     }
     deinterleaveTail<Float32CopyCodec, 4>(channels, device, groups * 4, frames);
@@ -461,7 +495,8 @@ void interleaveQuadInt24(const float* const* channels, uint8_t* device, uint32_t
         DSP::roundToInt(f3 * int24Full).store(v[3]);
         uint8_t* p = device + std::size_t(g) * 48;
         for (int f = 0; f < 4; ++f)
-            for (int c = 0; c < 4; ++c) store24(p + 12 * f + 3 * c, v[f][c]);
+            for (int c = 0; c < 4; ++c)
+                store24(p + 12 * f + 3 * c, v[f][c]);
     }
     interleaveTail<Int24Codec, 4>(channels, device, groups * 4, frames);
 }
@@ -497,8 +532,8 @@ void interleaveStereoFloat32(const float* const* channels, uint8_t* device, uint
     const uint32_t groups = frames / 4;
     for (uint32_t g = 0; g < groups; ++g) {
         Float4 low, high;
-        mergePairs(clip(Float4::loadUnaligned(channels[0] + 4 * g)), clip(Float4::loadUnaligned(channels[1] + 4 * g)),
-                   low, high);
+        mergePairs(clip(Float4::loadUnaligned(channels[0] + 4 * g)),
+                   clip(Float4::loadUnaligned(channels[1] + 4 * g)), low, high);
         storeFloats(device + g * 32, low);
         storeFloats(device + g * 32 + 16, high);
     }
@@ -547,31 +582,46 @@ void convertFromDevice(WASAPIThreadContext*, float* const* channels, const uint8
         if (count == 2) return deinterleaveStereo(kind, channels, device, frames);
         if (count == 4) {
             switch (kind) {
-            case SampleFormatKind::Int16: return deinterleaveQuadInt16(channels, device, frames);
-            case SampleFormatKind::Int24: return deinterleaveQuadInt24(channels, device, frames);
-            case SampleFormatKind::Int24In32: return deinterleaveQuadInt24In32(channels, device, frames);
-            case SampleFormatKind::Float32: return deinterleaveQuadFloat32(channels, device, frames);
-            default: return;
+            case SampleFormatKind::Int16:
+                return deinterleaveQuadInt16(channels, device, frames);
+            case SampleFormatKind::Int24:
+                return deinterleaveQuadInt24(channels, device, frames);
+            case SampleFormatKind::Int24In32:
+                return deinterleaveQuadInt24In32(channels, device, frames);
+            case SampleFormatKind::Float32:
+                return deinterleaveQuadFloat32(channels, device, frames);
+            default:
+                return;
             }
         }
     }
     switch (kind) {
-    case SampleFormatKind::Int16: return deinterleaveInt16(channels, device, frames, count);
-    case SampleFormatKind::Int24: return deinterleaveInt24(channels, device, frames, count);
-    case SampleFormatKind::Int24In32: return deinterleaveInt24In32(channels, device, frames, count);
-    case SampleFormatKind::Float32: return deinterleaveFloat32(channels, device, frames, count);
-    default: return;
+    case SampleFormatKind::Int16:
+        return deinterleaveInt16(channels, device, frames, count);
+    case SampleFormatKind::Int24:
+        return deinterleaveInt24(channels, device, frames, count);
+    case SampleFormatKind::Int24In32:
+        return deinterleaveInt24In32(channels, device, frames, count);
+    case SampleFormatKind::Float32:
+        return deinterleaveFloat32(channels, device, frames, count);
+    default:
+        return;
     }
 }
 
 void convertToDevice(SampleFormatKind kind, const float* const* channels, uint8_t* device, uint32_t frames,
                      uint32_t count) {
     switch (kind) {
-    case SampleFormatKind::Int16: return interleaveInt16(channels, device, frames, count);
-    case SampleFormatKind::Int24: return interleaveInt24(channels, device, frames, count);
-    case SampleFormatKind::Int24In32: return interleaveInt24In32(channels, device, frames, count);
-    case SampleFormatKind::Float32: return interleaveFloat32(channels, device, frames, count);
-    default: return;
+    case SampleFormatKind::Int16:
+        return interleaveInt16(channels, device, frames, count);
+    case SampleFormatKind::Int24:
+        return interleaveInt24(channels, device, frames, count);
+    case SampleFormatKind::Int24In32:
+        return interleaveInt24In32(channels, device, frames, count);
+    case SampleFormatKind::Float32:
+        return interleaveFloat32(channels, device, frames, count);
+    default:
+        return;
     }
 }
 
@@ -581,16 +631,19 @@ void renderToDevice(SampleFormatKind kind, const float* const* channels, uint8_t
         const bool two = count == 2;
         switch (kind) {
         case SampleFormatKind::Int16:
-            return two ? interleaveStereoInt16(channels, device, frames) : interleaveQuadInt16(channels, device, frames);
+            return two ? interleaveStereoInt16(channels, device, frames)
+                       : interleaveQuadInt16(channels, device, frames);
         case SampleFormatKind::Int24:
-            return two ? interleaveStereoInt24(channels, device, frames) : interleaveQuadInt24(channels, device, frames);
+            return two ? interleaveStereoInt24(channels, device, frames)
+                       : interleaveQuadInt24(channels, device, frames);
         case SampleFormatKind::Int24In32:
             return two ? interleaveStereoInt24In32(channels, device, frames)
                        : interleaveQuadInt24In32(channels, device, frames);
         case SampleFormatKind::Float32:
             return two ? interleaveStereoFloat32(channels, device, frames)
                        : interleaveQuadFloat32(channels, device, frames);
-        default: return;
+        default:
+            return;
         }
     }
     convertToDevice(kind, channels, device, frames, count);

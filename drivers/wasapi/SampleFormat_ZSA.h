@@ -22,8 +22,8 @@ SampleFormatKind sampleFormatKind(const PLATFORM::WaveFormatExtensible& format);
 uint32_t bytesPerSample(SampleFormatKind kind);
 
 // Device to float: channels[0 .. channelCount - 1] receive `frames` values each.
-void convertFromDevice(WASAPIThreadContext* context, float* const* channels, const uint8_t* device, uint32_t frames,
-                       uint32_t channelCount, const PLATFORM::WaveFormatExtensible& format);
+void convertFromDevice(WASAPIThreadContext* context, float* const* channels, const uint8_t* device,
+                       uint32_t frames, uint32_t channelCount, const PLATFORM::WaveFormatExtensible& format);
 // Float to device through the general kernels (any channel count).
 void convertToDevice(SampleFormatKind kind, const float* const* channels, uint8_t* device, uint32_t frames,
                      uint32_t channelCount);
@@ -35,16 +35,20 @@ void renderToDevice(SampleFormatKind kind, const float* const* channels, uint8_t
 // General kernels, any channel count (2, 4, 6, 8 and 10 unrolled).
 void deinterleaveInt16(float* const* channels, const uint8_t* device, uint32_t frames, uint32_t channelCount);
 void deinterleaveInt24(float* const* channels, const uint8_t* device, uint32_t frames, uint32_t channelCount);
-void deinterleaveInt24In32(float* const* channels, const uint8_t* device, uint32_t frames, uint32_t channelCount);
+void deinterleaveInt24In32(float* const* channels, const uint8_t* device, uint32_t frames,
+                           uint32_t channelCount);
 // Clips to [-1, 1].
-void deinterleaveFloat32(float* const* channels, const uint8_t* device, uint32_t frames, uint32_t channelCount);
+void deinterleaveFloat32(float* const* channels, const uint8_t* device, uint32_t frames,
+                         uint32_t channelCount);
 void interleaveInt16(const float* const* channels, uint8_t* device, uint32_t frames, uint32_t channelCount);
 void interleaveInt24(const float* const* channels, uint8_t* device, uint32_t frames, uint32_t channelCount);
-void interleaveInt24In32(const float* const* channels, uint8_t* device, uint32_t frames, uint32_t channelCount);
+void interleaveInt24In32(const float* const* channels, uint8_t* device, uint32_t frames,
+                         uint32_t channelCount);
 void interleaveFloat32(const float* const* channels, uint8_t* device, uint32_t frames, uint32_t channelCount);
 
 // Two channels, groups of four frames. Float input is copied unclipped; kind none does nothing.
-void deinterleaveStereo(SampleFormatKind kind, float* const* channels, const uint8_t* device, uint32_t frames);
+void deinterleaveStereo(SampleFormatKind kind, float* const* channels, const uint8_t* device,
+                        uint32_t frames);
 void deinterleaveStereoInt24(float* const* channels, const uint8_t* device, uint32_t frames);
 void deinterleaveStereoInt24In32(float* const* channels, const uint8_t* device, uint32_t frames);
 // Four channels, groups of four frames; float input unclipped.

@@ -14,7 +14,8 @@ using namespace OV::PLATFORM;
 namespace {
 
 // The rates an exclusive endpoint is tested at, ascending, so the candidate list stays in rate order.
-constexpr uint32_t candidateRates[] = {11025, 12000, 22050, 24000, 44100, 48000, 88200, 96000, 176400, 192000};
+constexpr uint32_t candidateRates[] = {11025, 12000, 22050, 24000,  44100,
+                                       48000, 88200, 96000, 176400, 192000};
 
 // The first 16 bytes always; the extension only from an extensible record, of any other only its size.
 void copyFormat(WaveFormatExtensible& to, const WaveFormatExtensible& from) {
@@ -35,7 +36,8 @@ void copyFormat(WaveFormatExtensible& to, const WaveFormatExtensible& from) {
 } // namespace
 
 WASAPIEndpoint::WASAPIEndpoint(std::shared_ptr<AudioEndpoint> device, std::string adapterName,
-                               std::string endpointName, bool exclusive, bool isCapture, std::u16string id, int state)
+                               std::string endpointName, bool exclusive, bool isCapture, std::u16string id,
+                               int state)
     : exclusive(exclusive ? 1 : 0), isCapture(isCapture), adapterName(std::move(adapterName)),
       endpointName(std::move(endpointName)), id(std::move(id)), device(std::move(device)), state(state) {}
 
@@ -114,10 +116,17 @@ bool WASAPIEndpoint::testFormat(uint32_t rate, uint16_t channels, uint32_t chann
     if (!audioClient) return false;
     uint16_t container = 0;
     switch (validBits) {
-    case 16: container = 16; break;
-    case 24: container = packed24 ? 24 : 32; break;
-    case 32: container = 32; break;
-    default: return false;
+    case 16:
+        container = 16;
+        break;
+    case 24:
+        container = packed24 ? 24 : 32;
+        break;
+    case 32:
+        container = 32;
+        break;
+    default:
+        return false;
     }
     out = makeExtensibleFormat(channels, rate, container, validBits, channelMask,
                                isFloat ? KSDATAFORMAT_SUBTYPE_IEEE_FLOAT : KSDATAFORMAT_SUBTYPE_PCM);
@@ -186,8 +195,8 @@ bool WASAPIEndpoint::initStream(uint32_t& rate, uint32_t& block) {
             duration = minimumPeriod;
             block = uint32_t(((minimumPeriod + 5) * 100 / 1000) * ReferenceTime(actualRate) / 1'000'000);
         }
-        const AudioResult init = audioClient->initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
-                                                         duration, duration, streamFormat);
+        const AudioResult init = audioClient->initialize(
+            AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, duration, duration, streamFormat);
         if (init != AUDCLNT_E_BUFFER_SIZE_NOT_ALIGNED && failed(init)) {
             failStream(init);
             return false;
@@ -205,10 +214,11 @@ bool WASAPIEndpoint::initStream(uint32_t& rate, uint32_t& block) {
                 failStream(init);
                 return false;
             }
-            const ReferenceTime aligned =
-                ReferenceTime(double(periodFrames) * double(referenceTimePerSecond) / double(actualRate) + 0.5);
-            const AudioResult again = audioClient->initialize(
-                AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, aligned, aligned, streamFormat);
+            const ReferenceTime aligned = ReferenceTime(
+                double(periodFrames) * double(referenceTimePerSecond) / double(actualRate) + 0.5);
+            const AudioResult again =
+                audioClient->initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
+                                        aligned, aligned, streamFormat);
             if (failed(again)) {
                 failStream(again);
                 return false;
@@ -236,8 +246,8 @@ bool WASAPIEndpoint::initStream(uint32_t& rate, uint32_t& block) {
             return false;
         }
         uint32_t defaultFrames = 0, fundamental = 0, minimum = 0, maximum = 0;
-        if (AudioResult r = client3->getSharedModeEnginePeriod(engineFormat, defaultFrames, fundamental, minimum,
-                                                               maximum);
+        if (AudioResult r = client3->getSharedModeEnginePeriod(engineFormat, defaultFrames, fundamental,
+                                                               minimum, maximum);
             failed(r)) {
             failStream(r);
             return false;
@@ -246,7 +256,8 @@ bool WASAPIEndpoint::initStream(uint32_t& rate, uint32_t& block) {
         uint32_t period = minimum;
         if (requestedBlock < maximum) period = std::max(minimum, requestedBlock);
         if (fundamental != 0 && period % fundamental != 0) period = (period / fundamental + 1) * fundamental;
-        if (AudioResult r = client3->initializeSharedAudioStream(AUDCLNT_STREAMFLAGS_EVENTCALLBACK, period, streamFormat);
+        if (AudioResult r =
+                client3->initializeSharedAudioStream(AUDCLNT_STREAMFLAGS_EVENTCALLBACK, period, streamFormat);
             failed(r)) {
             failStream(r);
             return false;
@@ -255,8 +266,8 @@ bool WASAPIEndpoint::initStream(uint32_t& rate, uint32_t& block) {
         return true;
     }
 
-    if (AudioResult r =
-            audioClient->initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 0, 0, streamFormat);
+    if (AudioResult r = audioClient->initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK,
+                                                0, 0, streamFormat);
         failed(r)) {
         failStream(r);
         return false;
@@ -266,7 +277,8 @@ bool WASAPIEndpoint::initStream(uint32_t& rate, uint32_t& block) {
         failStream(r);
         return false;
     }
-    periodFrames = block = uint32_t(((defaultPeriod + 5) * 100 / 1000) * ReferenceTime(actualRate) / 1'000'000);
+    periodFrames = block =
+        uint32_t(((defaultPeriod + 5) * 100 / 1000) * ReferenceTime(actualRate) / 1'000'000);
     return true;
 }
 
@@ -344,7 +356,8 @@ bool WASAPIEndpoint::setChannelEnabled(uint32_t index, bool enabled) {
     }
     const bool wasEmpty = enabledChannels.empty();
     const bool inserted = enabledChannels.insert(index).second;
-    if ((status != statusRunning || (inserted && wasEmpty)) && state != int(DEVICE_STATE_UNPLUGGED) && !started) {
+    if ((status != statusRunning || (inserted && wasEmpty)) && state != int(DEVICE_STATE_UNPLUGGED) &&
+        !started) {
         if (!activated) activateIfActive();
         uint32_t rate = requestedRate;
         uint32_t block = requestedBlock;
@@ -370,14 +383,19 @@ bool WASAPIEndpoint::setChannelEnabled(uint32_t index, bool enabled) {
 std::string WASAPIEndpoint::statusText() const {
     if (state == int(DEVICE_STATE_UNPLUGGED)) return "Unplugged: ";
     switch (status) {
-    case statusRunning: return "";
-    case statusDisabled: return "Disabled: ";
+    case statusRunning:
+        return "";
+    case statusDisabled:
+        return "Disabled: ";
     case statusRateUnavailable:
         if (actualRate % 1000 == 0) return fmt::sprintf("Stopped %dkHz: ", int(actualRate / 1000));
         return fmt::sprintf("Stopped %.1fkHz: ", double(float(double(actualRate + 1) * 0.001)));
-    case statusPeriodMismatch: return fmt::sprintf("Stopped %dbit: ", int(format.validBitsPerSample));
-    case statusInUse: return "In Use: ";
-    default: return "";
+    case statusPeriodMismatch:
+        return fmt::sprintf("Stopped %dbit: ", int(format.validBitsPerSample));
+    case statusInUse:
+        return "In Use: ";
+    default:
+        return "";
     }
 }
 

@@ -21,8 +21,13 @@ namespace OV::ZSA {
 class WASAPIEndpoint {
 public:
     // Status codes shown in front of the channel names.
-    enum : int { statusRunning = 0, statusDisabled = 1, statusRateUnavailable = 2, statusPeriodMismatch = 3,
-                 statusInUse = 4 };
+    enum : int {
+        statusRunning = 0,
+        statusDisabled = 1,
+        statusRateUnavailable = 2,
+        statusPeriodMismatch = 3,
+        statusInUse = 4
+    };
 
     WASAPIEndpoint(std::shared_ptr<PLATFORM::AudioEndpoint> device, std::string adapterName,
                    std::string endpointName, bool exclusive, bool isCapture, std::u16string id, int state);

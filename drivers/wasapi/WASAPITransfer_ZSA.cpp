@@ -27,12 +27,13 @@ bool blockTakes(const AB::ConstAudioBlock* block, uint32_t first, uint32_t chann
 }
 
 // Raw frames into the input block, with every channel of the block marked as being written meanwhile.
-void writeInput(WASAPIThreadContext& context, const WASAPIEndpoint& endpoint, uint32_t first, uint32_t channels,
-                const uint8_t* data, uint32_t frames) {
+void writeInput(WASAPIThreadContext& context, const WASAPIEndpoint& endpoint, uint32_t first,
+                uint32_t channels, const uint8_t* data, uint32_t frames) {
     AB::AudioBlock* block = context.inputBlock;
     if (block == nullptr) return;
     const uint32_t all = block->channelCount();
-    for (uint32_t c = 0; c < all; ++c) block->beginWrite(c);
+    for (uint32_t c = 0; c < all; ++c)
+        block->beginWrite(c);
     if (blockTakes(block, first, channels, frames))
         convertFromDevice(&context, block->channels() + first, data, frames, channels, endpoint.format);
     for (uint32_t c = 0; c < all; ++c) {
@@ -49,8 +50,8 @@ void restart(AudioClient& client) {
 
 } // namespace
 
-uint32_t captureEndpoint(WASAPIThreadContext& context, WASAPIEndpoint& endpoint, uint32_t first, uint32_t channels,
-                         AudioResult& result) {
+uint32_t captureEndpoint(WASAPIThreadContext& context, WASAPIEndpoint& endpoint, uint32_t first,
+                         uint32_t channels, AudioResult& result) {
     result = S_OK;
     AudioCaptureClient* capture = endpoint.captureClient.get();
     AudioClient* client = endpoint.audioClient.get();
@@ -67,7 +68,8 @@ uint32_t captureEndpoint(WASAPIThreadContext& context, WASAPIEndpoint& endpoint,
         result = S_OK;
         if (shared) {
             if (pass == 0 && endpoint.stagedFrames > 0) {
-                writeInput(context, endpoint, first, channels, endpoint.stagingBuffer.data(), endpoint.stagedFrames);
+                writeInput(context, endpoint, first, channels, endpoint.stagingBuffer.data(),
+                           endpoint.stagedFrames);
                 delivered += endpoint.stagedFrames;
                 pass = 1;
                 endpoint.stagedFrames = 0;
@@ -93,7 +95,8 @@ uint32_t captureEndpoint(WASAPIThreadContext& context, WASAPIEndpoint& endpoint,
                 continue;
             }
         }
-        if ((flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0 && data != nullptr) std::memset(data, 0, frames * frameBytes);
+        if ((flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0 && data != nullptr)
+            std::memset(data, 0, frames * frameBytes);
         if (frames > endpoint.periodFrames) {
             result = capture->releaseBuffer(frames);
             return delivered;
@@ -127,8 +130,8 @@ uint32_t captureEndpoint(WASAPIThreadContext& context, WASAPIEndpoint& endpoint,
     }
 }
 
-uint32_t renderEndpoint(WASAPIThreadContext& context, WASAPIEndpoint& endpoint, uint32_t first, uint32_t channels,
-                        AudioResult& result) {
+uint32_t renderEndpoint(WASAPIThreadContext& context, WASAPIEndpoint& endpoint, uint32_t first,
+                        uint32_t channels, AudioResult& result) {
     result = S_OK;
     AudioRenderClient* render = endpoint.renderClient.get();
     AudioClient* client = endpoint.audioClient.get();

@@ -30,7 +30,8 @@ constexpr uint32_t sharedBufferPeriods = 3;
 std::u16string toU16(const std::string& text) {
     // ALSA names are ASCII in practice; other bytes are kept as Latin-1 code points.
     std::u16string out;
-    for (unsigned char c : text) out.push_back(char16_t(c));
+    for (unsigned char c : text)
+        out.push_back(char16_t(c));
     return out;
 }
 
@@ -67,8 +68,10 @@ bool alsaFormatOf(const WaveFormatExtensible& f, snd_pcm_format_t& out) {
         return true;
     }
     if (f.subFormat != KSDATAFORMAT_SUBTYPE_PCM) return false;
-    if (f.bitsPerSample == 16 && f.validBitsPerSample == 16) out = SND_PCM_FORMAT_S16_LE;
-    else if (f.bitsPerSample == 24 && f.validBitsPerSample == 24) out = SND_PCM_FORMAT_S24_3LE;
+    if (f.bitsPerSample == 16 && f.validBitsPerSample == 16)
+        out = SND_PCM_FORMAT_S16_LE;
+    else if (f.bitsPerSample == 24 && f.validBitsPerSample == 24)
+        out = SND_PCM_FORMAT_S24_3LE;
     // Samples left-justified in 32 bits are ALSA's S32 whatever their valid bits.
     else if (f.bitsPerSample == 32 && (f.validBitsPerSample == 24 || f.validBitsPerSample == 32))
         out = SND_PCM_FORMAT_S32_LE;
@@ -88,9 +91,11 @@ AudioResult mixFormatOf(const std::string& name, AudioFlow flow, WaveFormatExten
         snd_pcm_hw_params_set_format(pcm.handle, hw.p, SND_PCM_FORMAT_FLOAT_LE) < 0)
         return AUDCLNT_E_UNSUPPORTED_FORMAT;
     unsigned channels = 2;
-    if (snd_pcm_hw_params_set_channels_near(pcm.handle, hw.p, &channels) < 0) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    if (snd_pcm_hw_params_set_channels_near(pcm.handle, hw.p, &channels) < 0)
+        return AUDCLNT_E_UNSUPPORTED_FORMAT;
     unsigned rate = sharedRate;
-    if (snd_pcm_hw_params_set_rate_near(pcm.handle, hw.p, &rate, nullptr) < 0) return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    if (snd_pcm_hw_params_set_rate_near(pcm.handle, hw.p, &rate, nullptr) < 0)
+        return AUDCLNT_E_UNSUPPORTED_FORMAT;
     format = makeExtensibleFormat(uint16_t(channels), rate, 32, 32, defaultChannelMask(uint16_t(channels)),
                                   KSDATAFORMAT_SUBTYPE_IEEE_FLOAT);
     return S_OK;
@@ -128,9 +133,9 @@ AudioResult deviceFormatOf(const std::string& name, AudioFlow flow, WaveFormatEx
     if (snd_pcm_hw_params_set_channels_near(pcm.handle, hw.p, &channels) < 0 ||
         snd_pcm_hw_params_set_rate_near(pcm.handle, hw.p, &rate, nullptr) < 0)
         return AUDCLNT_E_UNSUPPORTED_FORMAT;
-    format = makeExtensibleFormat(uint16_t(channels), rate, chosen->container, chosen->valid,
-                                  defaultChannelMask(uint16_t(channels)),
-                                  chosen->isFloat ? KSDATAFORMAT_SUBTYPE_IEEE_FLOAT : KSDATAFORMAT_SUBTYPE_PCM);
+    format = makeExtensibleFormat(
+        uint16_t(channels), rate, chosen->container, chosen->valid, defaultChannelMask(uint16_t(channels)),
+        chosen->isFloat ? KSDATAFORMAT_SUBTYPE_IEEE_FLOAT : KSDATAFORMAT_SUBTYPE_PCM);
     return S_OK;
 }
 
@@ -236,7 +241,8 @@ public:
         }
         const uint32_t rate = format.samplesPerSec;
         snd_pcm_uframes_t wanted =
-            exclusive ? snd_pcm_uframes_t((bufferDuration * rate + referenceTimePerSecond / 2) / referenceTimePerSecond)
+            exclusive ? snd_pcm_uframes_t((bufferDuration * rate + referenceTimePerSecond / 2) /
+                                          referenceTimePerSecond)
                       : snd_pcm_uframes_t(rate / 100);
         if (wanted == 0) wanted = 1;
 
@@ -271,7 +277,8 @@ public:
         snd_pcm_sw_params_current(handle, sw);
         snd_pcm_sw_params_set_avail_min(handle, sw, periodSize);
         // Playback starts with the first period written, and again by itself after an underrun.
-        snd_pcm_sw_params_set_start_threshold(handle, sw, flow == AudioFlow::render ? periodSize : bufferSize + 1);
+        snd_pcm_sw_params_set_start_threshold(handle, sw,
+                                              flow == AudioFlow::render ? periodSize : bufferSize + 1);
         if ((err = snd_pcm_sw_params(handle, sw)) < 0) {
             snd_pcm_close(handle);
             return audioResultFromAlsa(err);
@@ -326,7 +333,8 @@ public:
         if (running) return AUDCLNT_E_NOT_STOPPED;
         if (flow == AudioFlow::capture || snd_pcm_state(pcm) == SND_PCM_STATE_PREPARED) {
             const snd_pcm_sframes_t queued = flow == AudioFlow::render ? snd_pcm_avail_update(pcm) : 0;
-            const bool hasData = flow == AudioFlow::capture || (queued >= 0 && snd_pcm_uframes_t(queued) < bufferFrames);
+            const bool hasData =
+                flow == AudioFlow::capture || (queued >= 0 && snd_pcm_uframes_t(queued) < bufferFrames);
             if (hasData) {
                 const int err = snd_pcm_start(pcm);
                 if (err < 0 && err != -EBADFD) return audioResultFromAlsa(err);
@@ -428,7 +436,8 @@ public:
         while (!quit.load()) {
             int r = 0;
             if (armed) {
-                for (int i = 0; i < count; ++i) fds[i].revents = 0;
+                for (int i = 0; i < count; ++i)
+                    fds[i].revents = 0;
                 fds[count].revents = 0;
                 r = ::poll(fds, nfds_t(count + 1), rearmMs);
             } else {
@@ -500,7 +509,8 @@ AudioResult AlsaRender::releaseBuffer(uint32_t frames, uint32_t flags) {
     if (c.pcm == nullptr) return AUDCLNT_E_NOT_INITIALIZED;
     if (frames > c.handedOut) return AUDCLNT_E_INVALID_SIZE;
     c.handedOut = 0;
-    if ((flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0) std::memset(c.scratch.data(), 0, std::size_t(frames) * c.format.blockAlign);
+    if ((flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0)
+        std::memset(c.scratch.data(), 0, std::size_t(frames) * c.format.blockAlign);
     const uint8_t* p = c.scratch.data();
     uint32_t left = frames;
     int retries = 0;
@@ -533,8 +543,8 @@ AudioResult AlsaCapture::getNextPacketSize(uint32_t& frames) {
     return S_OK;
 }
 
-AudioResult AlsaCapture::getBuffer(uint8_t** data, uint32_t& frames, uint32_t& flags, uint64_t* devicePosition,
-                                   uint64_t* counterPosition) {
+AudioResult AlsaCapture::getBuffer(uint8_t** data, uint32_t& frames, uint32_t& flags,
+                                   uint64_t* devicePosition, uint64_t* counterPosition) {
     AlsaClient& c = *client;
     frames = 0;
     flags = 0;
@@ -572,10 +582,10 @@ AudioResult AlsaCapture::releaseBuffer(uint32_t frames) {
 
 class AlsaEndpoint : public AudioEndpoint {
 public:
-    AlsaEndpoint(std::string pcmName, std::u16string id, std::string adapter, std::string endpoint, AudioFlow flow,
-                 bool exclusive)
-        : pcmName(std::move(pcmName)), id_(std::move(id)), adapter(std::move(adapter)), endpoint(std::move(endpoint)),
-          flow_(flow), exclusive(exclusive) {}
+    AlsaEndpoint(std::string pcmName, std::u16string id, std::string adapter, std::string endpoint,
+                 AudioFlow flow, bool exclusive)
+        : pcmName(std::move(pcmName)), id_(std::move(id)), adapter(std::move(adapter)),
+          endpoint(std::move(endpoint)), flow_(flow), exclusive(exclusive) {}
 
     std::u16string id() const override { return id_; }
     std::string adapterName() const override { return adapter; }
@@ -613,11 +623,16 @@ AudioResult audioResultFromAlsa(int error) {
     case ENOENT:
     case ENXIO:
     case EIO:
-    case EBADFD: return AUDCLNT_E_DEVICE_INVALIDATED;
-    case EBUSY: return AUDCLNT_E_DEVICE_IN_USE;
-    case EINVAL: return AUDCLNT_E_UNSUPPORTED_FORMAT;
-    case ENOMEM: return E_OUTOFMEMORY;
-    default: return E_FAIL;
+    case EBADFD:
+        return AUDCLNT_E_DEVICE_INVALIDATED;
+    case EBUSY:
+        return AUDCLNT_E_DEVICE_IN_USE;
+    case EINVAL:
+        return AUDCLNT_E_UNSUPPORTED_FORMAT;
+    case ENOMEM:
+        return E_OUTOFMEMORY;
+    default:
+        return E_FAIL;
     }
 }
 
@@ -633,7 +648,8 @@ std::vector<std::shared_ptr<AudioEndpoint>> AlsaAudioEndpoints::endpoints(uint32
             Pcm probe(sharedDevice(), flow);
             if (probe.handle == nullptr) continue;
             out.push_back(std::make_shared<AlsaEndpoint>(sharedDevice(), sharedId(flow), "ALSA Default",
-                                                         flow == AudioFlow::render ? "Output" : "Input", flow, false));
+                                                         flow == AudioFlow::render ? "Output" : "Input", flow,
+                                                         false));
         }
         return out;
     }
@@ -653,13 +669,14 @@ std::vector<std::shared_ptr<AudioEndpoint>> AlsaAudioEndpoints::endpoints(uint32
                 snd_pcm_info_alloca(&pcmInfo);
                 snd_pcm_info_set_device(pcmInfo, unsigned(device));
                 snd_pcm_info_set_subdevice(pcmInfo, 0);
-                snd_pcm_info_set_stream(pcmInfo,
-                                        flow == AudioFlow::render ? SND_PCM_STREAM_PLAYBACK : SND_PCM_STREAM_CAPTURE);
+                snd_pcm_info_set_stream(pcmInfo, flow == AudioFlow::render ? SND_PCM_STREAM_PLAYBACK
+                                                                           : SND_PCM_STREAM_CAPTURE);
                 if (snd_ctl_pcm_info(ctl, pcmInfo) < 0) continue;
                 const std::string pcmName = control + "," + std::to_string(device);
                 const std::string flowName = flow == AudioFlow::render ? "render" : "capture";
-                out.push_back(std::make_shared<AlsaEndpoint>(pcmName, toU16("alsa:" + pcmName + ":" + flowName),
-                                                             cardName, snd_pcm_info_get_name(pcmInfo), flow, true));
+                out.push_back(
+                    std::make_shared<AlsaEndpoint>(pcmName, toU16("alsa:" + pcmName + ":" + flowName),
+                                                   cardName, snd_pcm_info_get_name(pcmInfo), flow, true));
             }
         }
         snd_ctl_close(ctl);

@@ -76,7 +76,8 @@ public:
 class AudioClient3 : public AudioClient {
 public:
     virtual AudioResult setClientProperties(const AudioClientProperties& properties) = 0;
-    virtual AudioResult getCurrentSharedModeEnginePeriod(WaveFormatExtensible& format, uint32_t& periodFrames) = 0;
+    virtual AudioResult getCurrentSharedModeEnginePeriod(WaveFormatExtensible& format,
+                                                         uint32_t& periodFrames) = 0;
     virtual AudioResult getSharedModeEnginePeriod(const WaveFormatExtensible& format, uint32_t& defaultFrames,
                                                   uint32_t& fundamentalFrames, uint32_t& minimumFrames,
                                                   uint32_t& maximumFrames) = 0;

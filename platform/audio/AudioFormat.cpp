@@ -9,7 +9,8 @@ void put16(uint8_t* p, uint16_t v) {
     p[1] = uint8_t(v >> 8);
 }
 void put32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        p[i] = uint8_t(v >> (8 * i));
 }
 uint16_t get16(const uint8_t* p) {
     return uint16_t(p[0] | (p[1] << 8));
@@ -34,7 +35,8 @@ std::array<uint8_t, WaveFormatExtensible::byteSize> WaveFormatExtensible::toByte
     put32(&b[24], subFormat.data1);
     put16(&b[28], subFormat.data2);
     put16(&b[30], subFormat.data3);
-    for (int i = 0; i < 8; ++i) b[32 + i] = subFormat.data4[i];
+    for (int i = 0; i < 8; ++i)
+        b[32 + i] = subFormat.data4[i];
     return b;
 }
 
@@ -52,12 +54,14 @@ WaveFormatExtensible WaveFormatExtensible::fromBytes(const std::array<uint8_t, b
     f.subFormat.data1 = get32(&b[24]);
     f.subFormat.data2 = get16(&b[28]);
     f.subFormat.data3 = get16(&b[30]);
-    for (int i = 0; i < 8; ++i) f.subFormat.data4[i] = b[32 + i];
+    for (int i = 0; i < 8; ++i)
+        f.subFormat.data4[i] = b[32 + i];
     return f;
 }
 
 WaveFormatExtensible makeExtensibleFormat(uint16_t channels, uint32_t rate, uint16_t containerBits,
-                                          uint16_t validBits, uint32_t channelMask, const AudioGuid& subFormat) {
+                                          uint16_t validBits, uint32_t channelMask,
+                                          const AudioGuid& subFormat) {
     WaveFormatExtensible f;
     f.formatTag = WAVE_FORMAT_EXTENSIBLE;
     f.channels = channels;

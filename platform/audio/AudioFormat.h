@@ -20,11 +20,11 @@ struct AudioGuid {
 };
 
 // Sub-format of integer samples, {00000001-0000-0010-8000-00aa00389b71}.
-inline constexpr AudioGuid KSDATAFORMAT_SUBTYPE_PCM{0x00000001, 0x0000, 0x0010,
-                                                    {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+inline constexpr AudioGuid KSDATAFORMAT_SUBTYPE_PCM{
+    0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 // Sub-format of 32-bit floating-point samples, {00000003-0000-0010-8000-00aa00389b71}.
-inline constexpr AudioGuid KSDATAFORMAT_SUBTYPE_IEEE_FLOAT{0x00000003, 0x0000, 0x0010,
-                                                           {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+inline constexpr AudioGuid KSDATAFORMAT_SUBTYPE_IEEE_FLOAT{
+    0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
 inline constexpr uint16_t WAVE_FORMAT_PCM = 0x0001;
 inline constexpr uint16_t WAVE_FORMAT_IEEE_FLOAT = 0x0003;
@@ -45,7 +45,7 @@ struct WaveFormatExtensible {
     uint16_t channels = 0;
     uint32_t samplesPerSec = 0;
     uint32_t avgBytesPerSec = 0;
-    uint16_t blockAlign = 0; // bytes per frame
+    uint16_t blockAlign = 0;    // bytes per frame
     uint16_t bitsPerSample = 0; // container bits
     uint16_t extensionSize = 0;
     uint16_t validBitsPerSample = 0;
@@ -61,7 +61,8 @@ struct WaveFormatExtensible {
 
 // An extensible record from its parts; block align and bytes per second follow from them.
 WaveFormatExtensible makeExtensibleFormat(uint16_t channels, uint32_t rate, uint16_t containerBits,
-                                          uint16_t validBits, uint32_t channelMask, const AudioGuid& subFormat);
+                                          uint16_t validBits, uint32_t channelMask,
+                                          const AudioGuid& subFormat);
 // The usual mask of a channel count: front left and right for two, one bit per channel otherwise.
 uint32_t defaultChannelMask(uint16_t channels);
 

@@ -61,7 +61,8 @@ public:
             return AUDCLNT_E_UNSUPPORTED_FORMAT;
         }
         const auto& list = script().supportedFormats;
-        return std::find(list.begin(), list.end(), format) != list.end() ? S_OK : AUDCLNT_E_UNSUPPORTED_FORMAT;
+        return std::find(list.begin(), list.end(), format) != list.end() ? S_OK
+                                                                         : AUDCLNT_E_UNSUPPORTED_FORMAT;
     }
     AudioResult getDevicePeriod(ReferenceTime* defaultPeriod, ReferenceTime* minimumPeriod) override {
         if (AudioResult r = enter(ScriptedCall::getDevicePeriod); failed(r)) return r;
@@ -158,7 +159,8 @@ public:
         record().clientProperties = properties;
         return S_OK;
     }
-    AudioResult getCurrentSharedModeEnginePeriod(WaveFormatExtensible& format, uint32_t& periodFrames) override {
+    AudioResult getCurrentSharedModeEnginePeriod(WaveFormatExtensible& format,
+                                                 uint32_t& periodFrames) override {
         if (AudioResult r = enter(ScriptedCall::getCurrentSharedModeEnginePeriod); failed(r)) return r;
         format = script().mixFormat;
         periodFrames = script().engineCurrent;
@@ -218,7 +220,8 @@ AudioResult ScriptedRender::releaseBuffer(uint32_t frames, uint32_t flags) {
         if ((flags & AUDCLNT_BUFFERFLAGS_SILENT) != 0)
             rec.rendered.insert(rec.rendered.end(), bytes, uint8_t(0));
         else
-            rec.rendered.insert(rec.rendered.end(), client->buffer.begin(), client->buffer.begin() + long(bytes));
+            rec.rendered.insert(rec.rendered.end(), client->buffer.begin(),
+                                client->buffer.begin() + long(bytes));
         rec.releases.emplace_back(frames, flags);
     }
     client->handedOut = 0;
@@ -232,8 +235,8 @@ AudioResult ScriptedCapture::getNextPacketSize(uint32_t& frames) {
     return S_OK;
 }
 
-AudioResult ScriptedCapture::getBuffer(uint8_t** data, uint32_t& frames, uint32_t& flags, uint64_t* devicePosition,
-                                       uint64_t* counterPosition) {
+AudioResult ScriptedCapture::getBuffer(uint8_t** data, uint32_t& frames, uint32_t& flags,
+                                       uint64_t* devicePosition, uint64_t* counterPosition) {
     if (AudioResult r = client->enter(ScriptedCall::captureGetBuffer); failed(r)) return r;
     ScriptedEndpointScript& s = client->script();
     if (s.waiting == 0 || s.packets.empty()) {

@@ -109,7 +109,8 @@ struct ScriptedEndpointRecord {
     uint32_t count(ScriptedCall call) const { return counts[std::size_t(call)]; }
 };
 
-class ScriptedAudioEndpoint : public AudioEndpoint, public std::enable_shared_from_this<ScriptedAudioEndpoint> {
+class ScriptedAudioEndpoint : public AudioEndpoint,
+                              public std::enable_shared_from_this<ScriptedAudioEndpoint> {
 public:
     explicit ScriptedAudioEndpoint(ScriptedEndpointScript script) : script(std::move(script)) {}
 

@@ -22,9 +22,10 @@ TEST(AudioFormat, TheRecordIsFortyLittleEndianBytes) {
     EXPECT_EQ(f.avgBytesPerSec, 352800u);
     EXPECT_EQ(f.extensionSize, 22);
     const auto b = f.toBytes();
-    const uint8_t expected[40] = {0xFE, 0xFF, 0x02, 0x00, 0x44, 0xAC, 0x00, 0x00, 0x20, 0x62, 0x05, 0x00, 0x08, 0x00,
-                                  0x20, 0x00, 0x16, 0x00, 0x18, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,
-                                  0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const uint8_t expected[40] = {0xFE, 0xFF, 0x02, 0x00, 0x44, 0xAC, 0x00, 0x00, 0x20, 0x62,
+                                  0x05, 0x00, 0x08, 0x00, 0x20, 0x00, 0x16, 0x00, 0x18, 0x00,
+                                  0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                  0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.end()), std::vector<uint8_t>(expected, expected + 40));
     EXPECT_EQ(WaveFormatExtensible::fromBytes(b), f);
     EXPECT_FALSE(f.isFloat());
@@ -94,7 +95,8 @@ TEST(AlsaEndpoints, ErrorsMapToEndpointResults) {
                           {-EBUSY, AUDCLNT_E_DEVICE_IN_USE},
                           {-EINVAL, AUDCLNT_E_UNSUPPORTED_FORMAT},
                           {-EPERM, E_FAIL}};
-    for (const Case& c : cases) EXPECT_EQ(audioResultFromAlsa(c.error), c.result) << c.error;
+    for (const Case& c : cases)
+        EXPECT_EQ(audioResultFromAlsa(c.error), c.result) << c.error;
 }
 
 class AlsaShared : public ::testing::Test {
@@ -145,18 +147,21 @@ TEST_F(AlsaShared, TheMixFormatIsStereoFloatAt48000WithATenMillisecondPeriod) {
     const WaveFormatExtensible int16 = makeExtensibleFormat(2, 48000, 16, 16, 3, KSDATAFORMAT_SUBTYPE_PCM);
     EXPECT_EQ(client->isFormatSupported(AUDCLNT_SHAREMODE_SHARED, int16, &closest), S_FALSE);
     EXPECT_EQ(closest, mix);
-    EXPECT_EQ(client->isFormatSupported(AUDCLNT_SHAREMODE_SHARED, int16, nullptr), AUDCLNT_E_UNSUPPORTED_FORMAT);
+    EXPECT_EQ(client->isFormatSupported(AUDCLNT_SHAREMODE_SHARED, int16, nullptr),
+              AUDCLNT_E_UNSUPPORTED_FORMAT);
     EXPECT_EQ(client->isFormatSupported(AUDCLNT_SHAREMODE_EXCLUSIVE, mix, nullptr),
               AUDCLNT_E_EXCLUSIVE_MODE_NOT_ALLOWED);
 
     // Set-up: only the mix format, only shared mode.
     EXPECT_EQ(client->initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 0, 0, int16),
               AUDCLNT_E_UNSUPPORTED_FORMAT);
-    EXPECT_EQ(client->initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 100000, 100000, mix),
+    EXPECT_EQ(client->initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 100000,
+                                 100000, mix),
               AUDCLNT_E_EXCLUSIVE_MODE_NOT_ALLOWED);
     uint32_t frames = 0;
     EXPECT_EQ(client->getBufferSize(frames), AUDCLNT_E_NOT_INITIALIZED);
-    ASSERT_EQ(client->initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 0, 0, mix), S_OK);
+    ASSERT_EQ(client->initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 0, 0, mix),
+              S_OK);
     EXPECT_EQ(client->initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 0, 0, mix),
               AUDCLNT_E_ALREADY_INITIALIZED);
     ASSERT_EQ(client->getBufferSize(frames), S_OK);
@@ -176,7 +181,8 @@ TEST_F(AlsaShared, AStartedStreamSetsItsEventForEveryPeriod) {
         ASSERT_EQ(e->activate(AudioClientKind::plain, client), S_OK);
         WaveFormatExtensible mix;
         ASSERT_EQ(client->getMixFormat(mix), S_OK);
-        ASSERT_EQ(client->initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 0, 0, mix), S_OK);
+        ASSERT_EQ(client->initialize(AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_EVENTCALLBACK, 0, 0, mix),
+                  S_OK);
         Event event(false, false);
         ASSERT_EQ(client->setEventHandle(&event), S_OK);
         std::shared_ptr<AudioRenderClient> render;
