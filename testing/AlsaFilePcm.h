@@ -20,7 +20,8 @@ namespace OV::TESTING {
 
 class AlsaFilePcm {
 public:
-    AlsaFilePcm() : folder_("ov-alsa") {
+    // With `captured`, capture from `default` reads those bytes (the plug-in's input file).
+    explicit AlsaFilePcm(const std::vector<uint8_t>& captured = {}) : folder_("ov-alsa") {
         if (const char* old = std::getenv("XDG_CONFIG_HOME")) previous_ = old;
         std::filesystem::create_directories(folder_ / "alsa");
         output_ = folder_ / "played.raw";
@@ -29,8 +30,14 @@ public:
            << "    type file\n"
            << "    slave.pcm { type null }\n"
            << "    file \"" << output_.string() << "\"\n"
-           << "    format \"raw\"\n"
-           << "}\n";
+           << "    format \"raw\"\n";
+        if (!captured.empty()) {
+            const std::filesystem::path input = folder_ / "captured.raw";
+            std::ofstream(input, std::ios::binary)
+                .write(reinterpret_cast<const char*>(captured.data()), std::streamsize(captured.size()));
+            rc << "    infile \"" << input.string() << "\"\n";
+        }
+        rc << "}\n";
         rc.close();
         ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);
         snd_config_update_free_global();

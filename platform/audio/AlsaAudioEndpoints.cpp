@@ -692,6 +692,14 @@ AudioResult AlsaAudioEndpoints::defaultEndpointId(AudioFlow flow, std::u16string
     return S_OK;
 }
 
+std::shared_ptr<AudioEndpoint> AlsaAudioEndpoints::endpointOn(const std::string& pcmName, std::u16string id,
+                                                              std::string adapterName,
+                                                              std::string endpointName, AudioFlow flow,
+                                                              bool exclusive) {
+    return std::make_shared<AlsaEndpoint>(pcmName, std::move(id), std::move(adapterName),
+                                          std::move(endpointName), flow, exclusive);
+}
+
 std::unique_ptr<AudioEndpointProvider> createAudioEndpointProvider(bool exclusive) {
     return std::make_unique<AlsaAudioEndpoints>(exclusive);
 }

@@ -21,6 +21,11 @@ public:
 
     // The shared-mode PCM's name, "default".
     static const char* sharedDevice();
+    // An endpoint on the named PCM, in the given mode, as the enumeration makes them (`default` for
+    // shared mode, a card's hw:C,D for exclusive mode).
+    static std::shared_ptr<AudioEndpoint> endpointOn(const std::string& pcmName, std::u16string id,
+                                                     std::string adapterName, std::string endpointName,
+                                                     AudioFlow flow, bool exclusive);
 
 private:
     bool exclusive_;
