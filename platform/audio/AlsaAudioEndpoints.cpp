@@ -454,18 +454,31 @@ public:
                 continue;
             }
             if (!armed || r <= 0) continue;
+            // Plug-ins that keep state behind their descriptors are told what the poll saw. An xrun shows
+            // as POLLERR and is recovered by the look below; a lost card ends the service.
             unsigned short revents = 0;
             snd_pcm_poll_descriptors_revents(pcm, fds, unsigned(count), &revents);
-            if ((revents & (POLLERR | POLLNVAL)) != 0) {
-                // An xrun shows as POLLERR: it is recovered at the next look; a lost card ends here.
-                snd_pcm_sframes_t avail = 0;
-                if (available(avail) == AUDCLNT_E_DEVICE_INVALIDATED) break;
-            }
             snd_pcm_sframes_t avail = 0;
-            if (available(avail) == AUDCLNT_E_DEVICE_INVALIDATED) break;
+            const AudioResult looked = available(avail);
+            if (looked == AUDCLNT_E_DEVICE_INVALIDATED) break;
+            if (failed(looked)) {
+                // Some other failure: the audio thread is woken to meet it in its own calls, and the
+                // next look waits for it (or the re-arm time), so a PCM stuck in an error cannot spin.
+                armed = false;
+                if (event != nullptr) event->set();
+                continue;
+            }
             if (avail >= snd_pcm_sframes_t(period)) {
                 armed = false;
                 if (event != nullptr) event->set();
+            } else {
+                // Descriptors that poll ready before a whole period is there must not make this spin.
+                fds[count].revents = 0;
+                (void)::poll(&fds[count], 1, 1);
+                if ((fds[count].revents & POLLIN) != 0) {
+                    eventfd_t value;
+                    (void)eventfd_read(wake, &value);
+                }
             }
         }
     }
