@@ -1,4 +1,4 @@
-// What a WASAPI device keeps for its audio thread. So far the part the per-endpoint transfer steps use:
+// What a WASAPI device keeps for its audio thread. So far what the per-endpoint transfer steps use:
 // the discontinuity count and the device's input and output blocks.
 // Audio thread: the steps read and write it without a lock; the device sets the block pointers once.
 #pragma once
