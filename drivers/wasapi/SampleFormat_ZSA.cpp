@@ -1,18 +1,16 @@
 // The conversion kernels. Scale constants are the single-precision values nearest 1/32767 and
 // 1/8388607 (device to float) and 32767 and 8388607 (float to device); float input is clipped to
 // [-1, 1] before it is scaled, and a NaN becomes -1. The group kernels do the arithmetic four frames at a
-// time with the four-lane types; the few lane shuffles those types lack (16-bit packing, pair
-// interleaving, non-temporal stores) sit in the small helpers at the top.
+// time with the four-lane types.
 // Audio thread: no state, no locks, no allocation.
 #include "drivers/wasapi/SampleFormat_ZSA.h"
 
 #include "gp/SystemInfo_GP.h"
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 
 #include <atomic>
 #include <bit>
 #include <cstring>
-#include <emmintrin.h>
 
 namespace OV::ZSA {
 
@@ -84,42 +82,19 @@ struct Float32CopyCodec : Float32Codec {
     static float read(const uint8_t* p) { return std::bit_cast<float>(load32(p)); }
 };
 
-// ---- lane helpers the four-lane types do not offer ----
+// ---- the sample bytes seen as lanes (unaligned loads and stores copy bytes) ----
 
 inline Float4 loadFloats(const uint8_t* p) {
-    return Float4(_mm_loadu_ps(reinterpret_cast<const float*>(p)));
+    return Float4::loadUnaligned(reinterpret_cast<const float*>(p));
 }
 inline void storeFloats(uint8_t* p, Float4 v) {
-    _mm_storeu_ps(reinterpret_cast<float*>(p), v.v);
+    v.storeUnaligned(reinterpret_cast<float*>(p));
 }
 inline Int4 loadInts(const uint8_t* p) {
-    return Int4(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+    return Int4::loadUnaligned(reinterpret_cast<const int32_t*>(p));
 }
 inline void storeInts(uint8_t* p, Int4 v) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v.v);
-}
-// Interleaved pairs (a0 a1 a2 a3 | b0 b1 b2 b3) = (x0 y0 x1 y1 | x2 y2 x3 y3) split into x and y.
-inline void splitPairs(Float4 a, Float4 b, Float4& x, Float4& y) {
-    x = Float4(_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0)));
-    y = Float4(_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1)));
-}
-// x and y merged into pairs: (x0 y0 x1 y1) and (x2 y2 x3 y3).
-inline void mergePairs(Float4 x, Float4 y, Float4& low, Float4& high) {
-    low = Float4(_mm_unpacklo_ps(x.v, y.v));
-    high = Float4(_mm_unpackhi_ps(x.v, y.v));
-}
-// Eight signed 16-bit values to two vectors of four 32-bit ones.
-inline void widen16(Int4 x, Int4& low, Int4& high) {
-    low = Int4(_mm_unpacklo_epi16(x.v, x.v)) >> 16;
-    high = Int4(_mm_unpackhi_epi16(x.v, x.v)) >> 16;
-}
-// The low 16 bits of a0..a3 then b0..b3 (values are already within range).
-inline Int4 narrow16(Int4 a, Int4 b) {
-    return Int4(_mm_packs_epi32(a.v, b.v));
-}
-// The low 16 bits of x and y alternating: x0 y0 x1 y1 x2 y2 x3 y3.
-inline Int4 narrow16Pairs(Int4 x, Int4 y) {
-    return Int4(_mm_unpacklo_epi16(_mm_packs_epi32(x.v, x.v), _mm_packs_epi32(y.v, y.v)));
+    v.storeUnaligned(reinterpret_cast<int32_t*>(p));
 }
 
 // Stores four values of a channel: non-temporal into 16-byte aligned buffers, plainly otherwise.
@@ -130,11 +105,11 @@ public:
             if ((reinterpret_cast<uintptr_t>(channels[c]) & 15) != 0) streaming = false;
     }
     ~ChannelStores() {
-        if (streaming) _mm_sfence();
+        if (streaming) DSP::storeFence();
     }
     void put(float* p, Float4 v) const {
         if (streaming)
-            _mm_stream_ps(p, v.v);
+            DSP::storeNonTemporal(p, v);
         else
             v.storeUnaligned(p);
     }
@@ -235,9 +210,9 @@ void deinterleaveStereoInt16(float* const* channels, const uint8_t* device, uint
         const ChannelStores out(channels, 2);
         for (uint32_t g = 0; g < groups; ++g) {
             Int4 a, b;
-            widen16(loadInts(device + g * 16), a, b);
+            widenInt16(loadInts(device + g * 16), a, b);
             Float4 l, r;
-            splitPairs(DSP::toFloat(a), DSP::toFloat(b), l, r);
+            deinterleavePairs(DSP::toFloat(a), DSP::toFloat(b), l, r);
             out.put(channels[0] + 4 * g, l * int16Scale);
             out.put(channels[1] + 4 * g, r * int16Scale);
         }
@@ -251,7 +226,7 @@ void deinterleaveStereoFloat32(float* const* channels, const uint8_t* device, ui
         const ChannelStores out(channels, 2);
         for (uint32_t g = 0; g < groups; ++g) {
             Float4 l, r;
-            splitPairs(loadFloats(device + g * 32), loadFloats(device + g * 32 + 16), l, r);
+            deinterleavePairs(loadFloats(device + g * 32), loadFloats(device + g * 32 + 16), l, r);
             out.put(channels[0] + 4 * g, l);
             out.put(channels[1] + 4 * g, r);
         }
@@ -375,7 +350,7 @@ void deinterleaveStereoInt24In32(float* const* channels, const uint8_t* device, 
             const Float4 a = DSP::toFloat(loadInts(device + g * 32) >> 8);
             const Float4 b = DSP::toFloat(loadInts(device + g * 32 + 16) >> 8);
             Float4 l, r;
-            splitPairs(a, b, l, r);
+            deinterleavePairs(a, b, l, r);
             out.put(channels[0] + 4 * g, l * int24Scale);
             out.put(channels[1] + 4 * g, r * int24Scale);
         }
@@ -389,8 +364,8 @@ void deinterleaveQuadInt16(float* const* channels, const uint8_t* device, uint32
         const ChannelStores out(channels, 4);
         for (uint32_t g = 0; g < groups; ++g) {
             Int4 f0, f1, f2, f3;
-            widen16(loadInts(device + g * 32), f0, f1);
-            widen16(loadInts(device + g * 32 + 16), f2, f3);
+            widenInt16(loadInts(device + g * 32), f0, f1);
+            widenInt16(loadInts(device + g * 32 + 16), f2, f3);
             putQuad(out, channels, g, DSP::toFloat(f0) * int16Scale, DSP::toFloat(f1) * int16Scale,
                     DSP::toFloat(f2) * int16Scale, DSP::toFloat(f3) * int16Scale);
         }
@@ -449,7 +424,7 @@ void interleaveStereoInt16(const float* const* channels, uint8_t* device, uint32
     for (uint32_t g = 0; g < groups; ++g) {
         const Int4 l = DSP::truncateToInt(clip(Float4::loadUnaligned(channels[0] + 4 * g)) * int16Full);
         const Int4 r = DSP::truncateToInt(clip(Float4::loadUnaligned(channels[1] + 4 * g)) * int16Full);
-        storeInts(device + g * 16, narrow16Pairs(l, r));
+        storeInts(device + g * 16, packInt16Interleaved(l, r));
     }
     interleaveTail<Int16Codec, 2>(channels, device, groups * 4, frames);
 }
@@ -460,9 +435,9 @@ void interleaveQuadInt16(const float* const* channels, uint8_t* device, uint32_t
         Float4 f0, f1, f2, f3;
         loadQuad(channels, 4 * g, f0, f1, f2, f3);
         storeInts(device + g * 32,
-                  narrow16(DSP::truncateToInt(f0 * int16Full), DSP::truncateToInt(f1 * int16Full)));
+                  packInt16Saturated(DSP::truncateToInt(f0 * int16Full), DSP::truncateToInt(f1 * int16Full)));
         storeInts(device + g * 32 + 16,
-                  narrow16(DSP::truncateToInt(f2 * int16Full), DSP::truncateToInt(f3 * int16Full)));
+                  packInt16Saturated(DSP::truncateToInt(f2 * int16Full), DSP::truncateToInt(f3 * int16Full)));
     }
     interleaveTail<Int16Codec, 4>(channels, device, groups * 4, frames);
 }
@@ -507,7 +482,7 @@ void interleaveStereoInt24In32(const float* const* channels, uint8_t* device, ui
         const Int4 l = DSP::roundToInt(clip(Float4::loadUnaligned(channels[0] + 4 * g)) * int24Full) << 8;
         const Int4 r = DSP::roundToInt(clip(Float4::loadUnaligned(channels[1] + 4 * g)) * int24Full) << 8;
         Float4 low, high;
-        mergePairs(DSP::bitsAsFloat(l), DSP::bitsAsFloat(r), low, high);
+        interleavePairs(DSP::bitsAsFloat(l), DSP::bitsAsFloat(r), low, high);
         storeFloats(device + g * 32, low);
         storeFloats(device + g * 32 + 16, high);
     }
@@ -532,8 +507,8 @@ void interleaveStereoFloat32(const float* const* channels, uint8_t* device, uint
     const uint32_t groups = frames / 4;
     for (uint32_t g = 0; g < groups; ++g) {
         Float4 low, high;
-        mergePairs(clip(Float4::loadUnaligned(channels[0] + 4 * g)),
-                   clip(Float4::loadUnaligned(channels[1] + 4 * g)), low, high);
+        interleavePairs(clip(Float4::loadUnaligned(channels[0] + 4 * g)),
+                        clip(Float4::loadUnaligned(channels[1] + 4 * g)), low, high);
         storeFloats(device + g * 32, low);
         storeFloats(device + g * 32 + 16, high);
     }
