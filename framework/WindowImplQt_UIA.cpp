@@ -661,6 +661,20 @@ void WindowImplQt::sizeStateChanged() {
     sendEvent(EventId::sizeState, &data, false);
 }
 
+bool WindowImplQt::runSystemCommand(int32_t command) {
+    if (command == CommandId::zoomWindow) {
+        if (isNormal()) fitToPreferredSize();
+        return true;
+    }
+    if (command == CommandId::showToolbar) {
+        CommandEventData data;
+        data.commandId = command;
+        sendEvent(EventId::command, &data, false);
+        return true;
+    }
+    return false;
+}
+
 bool WindowImplQt::handleQtEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::Expose:

@@ -89,6 +89,10 @@ public:
 
     // The surface was deleted by Qt (with its parent); nothing is sent.
     void surfaceDeleted();
+    // The system menu's two commands, which have no menu of their own here (accelerators reach them):
+    // 30301 fits a window that is neither maximised nor minimised to its preferred size, 30311 goes to the
+    // window alone as command 1200. False for any other command.
+    bool runSystemCommand(int32_t command);
     // What Qt's events do; true when the event is taken.
     bool handleQtEvent(QEvent* event);
 

@@ -13,12 +13,14 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -433,6 +435,127 @@ TEST_F(WindowFixture, PreferredSizeAndSizeState) {
     EXPECT_GE(window.count(EventId::sizeState), 2);
 }
 
+TEST_F(WindowFixture, SystemCommandsZoomAnUnmaximisedWindowAndTellTheWindowOfTheToolbar) {
+    ApplicationScope scope;
+    RecordingWindow<Window> window;
+    window.onEventHook = [](uint32_t id, EventData* data) {
+        if (id != EventId::preferredSize) return -1;
+        *static_cast<SizeEventData*>(data) = SizeEventData{{}, 250, 180};
+        return 1;
+    };
+    ASSERT_TRUE(window.createImpl(clientWindow(0, 0, 100, 100)));
+    auto* impl = dynamic_cast<DETAIL::WindowImplQt*>(window.implementation());
+    window.show(true);
+    impl->maximize();
+    EXPECT_TRUE(impl->runSystemCommand(CommandId::zoomWindow));
+    impl->restore();
+    EXPECT_EQ(window.getSize(true), (Size{100, 100}));
+    EXPECT_TRUE(impl->runSystemCommand(CommandId::zoomWindow));
+    EXPECT_EQ(window.getSize(true), (Size{250, 180}));
+
+    EXPECT_TRUE(impl->runSystemCommand(CommandId::showToolbar));
+    EXPECT_EQ(window.count(EventId::command), 1);
+    EXPECT_EQ(std::count(scope.app->events.begin(), scope.app->events.end(), EventId::command), 0);
+    EXPECT_FALSE(impl->runSystemCommand(CommandId::quit));
+}
+
+TEST_F(WindowFixture, MenuCommandsReachTheMainWindowFirstAndTheZoomItemFollowsItsState) {
+    ApplicationScope scope;
+    HMenuBar bar;
+    bar.create();
+    HMenu view;
+    view.create();
+    view.insertItem(-1, "&Zoom", CommandId::zoomWindow, 0, 0);
+    view.insertItem(-1, "&Other", 4711, 0, 0);
+    bar.insertSubmenu(-1, "&View", view);
+    scope.app->setMenuBar(bar);
+    RecordingWindow<StandaloneWindow> frame;
+    ASSERT_TRUE(frame.createImpl(clientWindow(0, 0, 300, 200, StyleFlag::resizable)));
+    auto* menu = qobject_cast<QMenu*>(view.handle());
+    QAction* zoom = menu->actions().at(0);
+    QAction* other = menu->actions().at(1);
+
+    other->trigger();
+    EXPECT_EQ(frame.count(EventId::command), 1);
+    // Not taken by the frame: the application gets it too.
+    EXPECT_EQ(std::count(scope.app->events.begin(), scope.app->events.end(), EventId::command), 1);
+
+    frame.show(true);
+    emit menu->aboutToShow();
+    EXPECT_TRUE(zoom->isEnabled());
+    EXPECT_EQ(frame.count(EventId::menuOpen), 1);
+    EXPECT_EQ(frame.count(EventId::menuItemPrepare), 2);
+    frame.implementation()->maximize();
+    ASSERT_TRUE(processUntil([&] { return frame.implementation()->isMaximized(); }));
+    emit menu->aboutToShow();
+    EXPECT_FALSE(zoom->isEnabled());
+    EXPECT_TRUE(other->isEnabled());
+}
+
+TEST_F(WindowFixture, TheCreationRecordChoosesTheContextAndWhetherTheWindowScales) {
+    initProcessDpiContext();
+    Window owner;
+    WindowCreationInfo ownerInfo = clientWindow(0, 0, 300, 300);
+    ownerInfo.hiDpi = true;
+    ownerInfo.mixedHosting = true;
+    ASSERT_TRUE(owner.createImpl(ownerInfo));
+    EXPECT_TRUE(owner.isMixedHosting());
+    struct Case {
+        const char* what;
+        bool hiDpi, useProcess, child;
+        bool scaled, aware;
+    };
+    const Case cases[] = {
+        {"plain", false, false, false, false, false},
+        {"hiDpi", true, false, false, true, true},
+        {"process context without hiDpi", false, true, false, true, true},
+        {"child of a mixed owner without hiDpi", false, false, true, false, false},
+        {"child of a mixed owner with hiDpi", true, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        WindowCreationInfo info = clientWindow(10, 10, 50, 50);
+        info.hiDpi = c.hiDpi;
+        info.useProcessDpiContext = c.useProcess;
+        info.owner = &owner;
+        info.contentFlags |= ContentFlag::owner;
+        Window plain;
+        ChildWindow child;
+        Window& window = c.child ? child : plain;
+        ASSERT_TRUE(c.child ? child.createImpl(info) : plain.createImpl(info)) << c.what;
+        EXPECT_EQ(window.isHiDpiScaled(), c.scaled) << c.what;
+        EXPECT_EQ(window.isDpiAware(), c.aware) << c.what;
+    }
+    DETAIL::resetProcessDpiContext();
+}
+
+TEST_F(WindowFixture, ALayeredWindowShowsItsPictureTranslucentAtThePicturesSize) {
+    Picture picture;
+    picture.resize(40, 30, false);
+    picture.setHasAlpha(true);
+    picture.fill(0x80FF8000u); // orange at half alpha
+    RecordingWindow<Window> window;
+    ASSERT_TRUE(window.createImpl(clientWindow(0, 0, 10, 10, StyleFlag::resizable | StyleFlag::layered)));
+    ASSERT_TRUE(window.drawLayered(picture));
+    EXPECT_EQ(window.getSize(true), (Size{40, 30}));
+    window.show(true);
+    ASSERT_TRUE(processUntil([&] {
+        const QImage image = backingImage(window);
+        return image.size() == QSize(40, 30) && (image.pixel(20, 15) & 0xFFFFFFu) != 0;
+    }));
+    const QImage shown = backingImage(window);
+    // Premultiplied on the surface (a surface without alpha shows it over black).
+    const uint32_t raw = reinterpret_cast<const uint32_t*>(shown.constScanLine(15))[20];
+    EXPECT_EQ(raw & 0xFFFFFFu, 0x804000u);
+    if (shown.hasAlphaChannel()) {
+        EXPECT_EQ(raw >> 24, 0x80u);
+    }
+    // Layered windows do not ask for paints, and a window that is not layered refuses the picture.
+    EXPECT_EQ(window.count(EventId::paint), 0);
+    Window plain;
+    ASSERT_TRUE(plain.createImpl(clientWindow(0, 0, 10, 10)));
+    EXPECT_FALSE(plain.drawLayered(picture));
+}
+
 TEST_F(WindowFixture, CursorsAreTheApplicationsOverrideCursor) {
     Window window;
     ASSERT_TRUE(window.createImpl(clientWindow(0, 0, 50, 50)));
@@ -588,9 +711,10 @@ TEST(WindowScale, UnderQtScaleFactor15) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests",
-                 "--gtest_filter=WindowFixture.DISABLED_ScaledHiDpiWindowsScaleThemselvesOthersAreStretched"});
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests",
+         "--gtest_filter=WindowFixture.DISABLED_ScaledHiDpiWindowsScaleThemselvesOthersAreStretched"});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
