@@ -41,13 +41,8 @@ std::vector<ScreenRecord> readSource() {
     return source() ? source()() : qtScreens();
 }
 
-int32_t scaled(int value, qreal ratio) {
-    return static_cast<int32_t>(std::lround(value * ratio));
-}
-
-GP::Rect physical(const QRect& r, qreal ratio) {
-    return GP::Rect{scaled(r.left(), ratio), scaled(r.top(), ratio), scaled(r.left() + r.width(), ratio),
-                    scaled(r.top() + r.height(), ratio)};
+bool haveGui() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
 // Stacked screens: some screen's horizontal span holds the centre of the screen enumerated before it.
@@ -72,7 +67,7 @@ void setScreenSource(ScreenSource newSource) {
 
 std::vector<ScreenRecord> qtScreens() {
     std::vector<ScreenRecord> out;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return out;
+    if (!haveGui()) return out;
     QList<QScreen*> all = QGuiApplication::screens();
     // The primary screen first, as the system enumerates it.
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
@@ -81,8 +76,16 @@ std::vector<ScreenRecord> qtScreens() {
     }
     for (QScreen* screen : all) {
         const qreal ratio = screen->devicePixelRatio();
-        out.push_back(
-            ScreenRecord{physical(screen->geometry(), ratio), physical(screen->availableGeometry(), ratio)});
+        const QRect g = screen->geometry(), a = screen->availableGeometry();
+        const GP::Rect monitor = DETAIL::physicalScreenRect(screen);
+        // The work area keeps its offsets from the screen's corner, in physical pixels.
+        const auto at = [ratio](int dip, int origin, int32_t physicalOrigin) {
+            return physicalOrigin + static_cast<int32_t>(std::lround((dip - origin) * ratio));
+        };
+        const GP::Rect work{at(a.left(), g.left(), monitor.left), at(a.top(), g.top(), monitor.top),
+                            at(a.left() + a.width(), g.left(), monitor.left),
+                            at(a.top() + a.height(), g.top(), monitor.top)};
+        out.push_back(ScreenRecord{monitor, work});
     }
     return out;
 }
@@ -204,6 +207,40 @@ GP::Rect getWorkArea() {
 }
 
 namespace DETAIL {
+
+GP::Rect physicalScreenRect(const QScreen* screen) {
+    const QRect g = screen->geometry();
+    const qreal r = screen->devicePixelRatio();
+    return GP::Rect{g.left(), g.top(), g.left() + static_cast<int32_t>(std::lround(g.width() * r)),
+                    g.top() + static_cast<int32_t>(std::lround(g.height() * r))};
+}
+
+QScreen* qtScreenAtPhysical(const QPoint& physical) {
+    if (!haveGui()) return nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const GP::Rect r = physicalScreenRect(screen);
+        if (r.left <= physical.x() && physical.x() < r.right && r.top <= physical.y() &&
+            physical.y() < r.bottom)
+            return screen;
+    }
+    return QGuiApplication::primaryScreen();
+}
+
+QPoint toPhysicalDesktop(const QPointF& deviceIndependent) {
+    QScreen* screen = haveGui() ? QGuiApplication::screenAt(deviceIndependent.toPoint()) : nullptr;
+    if (screen == nullptr && haveGui()) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return deviceIndependent.toPoint();
+    const QPointF origin = screen->geometry().topLeft();
+    const QPointF p = origin + (deviceIndependent - origin) * screen->devicePixelRatio();
+    return QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+}
+
+QPointF toDeviceIndependentDesktop(const QPoint& physical) {
+    QScreen* screen = qtScreenAtPhysical(physical);
+    if (screen == nullptr) return QPointF(physical);
+    const QPointF origin = screen->geometry().topLeft();
+    return origin + (QPointF(physical) - origin) / screen->devicePixelRatio();
+}
 
 namespace {
 

@@ -8,8 +8,13 @@
 #include "framework/WindowPlacement_UIA.h"
 #include "gp/Rect_GP.h"
 
+#include <QPoint>
+#include <QPointF>
+
 #include <functional>
 #include <vector>
+
+class QScreen;
 
 namespace OV::UIA {
 
@@ -55,6 +60,15 @@ WindowPlacement clampPlacementSize(const WindowPlacement& placement);
 GP::Rect getWorkArea();
 
 namespace DETAIL {
+// Between Qt's device-independent desktop coordinates and physical ones: Qt keeps each screen's top-left
+// corner in physical pixels and divides the rest by the screen's ratio. The screen that holds the point
+// decides (the primary one when none does).
+GP::Rect physicalScreenRect(const QScreen* screen);
+QPoint toPhysicalDesktop(const QPointF& deviceIndependent);
+QPointF toDeviceIndependentDesktop(const QPoint& physical);
+// The Qt screen that shows the physical point, else the primary one.
+QScreen* qtScreenAtPhysical(const QPoint& physical);
+
 // Watches Qt's screens: a change rebuilds a list that was built and sends 10005 to the application.
 // Init_UIA starts it, Exit_UIA stops it.
 void startScreenWatch();

@@ -18,15 +18,8 @@ namespace {
 
 // The Qt screen whose physical rectangle is the monitor's; the primary one when none is.
 QScreen* qtScreenOf(const Screen& screen) {
-    for (QScreen* s : QGuiApplication::screens()) {
-        const qreal r = s->devicePixelRatio();
-        const QRect g = s->geometry();
-        if (std::lround(g.left() * r) == screen.monitor.left &&
-            std::lround(g.top() * r) == screen.monitor.top &&
-            std::lround((g.left() + g.width()) * r) == screen.monitor.right &&
-            std::lround((g.top() + g.height()) * r) == screen.monitor.bottom)
-            return s;
-    }
+    for (QScreen* s : QGuiApplication::screens())
+        if (physicalScreenRect(s) == screen.monitor) return s;
     return QGuiApplication::primaryScreen();
 }
 
@@ -187,10 +180,8 @@ void StandaloneWindowImpl::enterFullScreen() {
     Screen chosen = all.front();
     if (all.size() >= 2) {
         if (QWindow* foreground = QGuiApplication::focusWindow()) {
-            const QRect g = foreground->frameGeometry();
-            const qreal r = foreground->devicePixelRatio();
-            chosen = findNearestScreen(static_cast<int32_t>(std::lround(g.center().x() * r)),
-                                       static_cast<int32_t>(std::lround(g.center().y() * r)));
+            const QPoint centre = toPhysicalDesktop(QPointF(foreground->frameGeometry().center()));
+            chosen = findNearestScreen(centre.x(), centre.y());
         }
     }
     QScreen* target = qtScreenOf(chosen);

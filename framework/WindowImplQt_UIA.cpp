@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QSurfaceFormat>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -240,8 +242,7 @@ bool WindowImplQt::makeSurface(const WindowCreationInfo& info, Kind kind, QWindo
     } else {
         resizeClient(clientDip);
         if (positionGiven) {
-            const qreal sr = screenRatioAt(QPoint(x, y));
-            moveFrame(QPoint(roundToInt(x / sr), roundToInt(y / sr)));
+            moveFrame(toDeviceIndependentDesktop(QPoint(x, y)).toPoint());
         }
     }
     // A window of a fixed size keeps it.
@@ -261,6 +262,8 @@ bool WindowImplQt::makeSurface(const WindowCreationInfo& info, Kind kind, QWindo
                   std::string("DPI awareness: ") + dpiAwarenessContextName(context_),
                   std::string("DPI mixed hosting behavior: ") + (mixedHosting_ ? "true" : "false"),
                   std::string("Is HiDPI supported (enables scaling): ") + (hiDpiScaled_ ? "true" : "false")});
+    lastRatio_ = surface->devicePixelRatio();
+    lastDipSize_ = surface->size();
     const std::weak_ptr<void> alive = aliveToken();
     EventData none;
     sendEvent(EventId::windowCreated, &none, false);
@@ -271,18 +274,6 @@ qreal WindowImplQt::pixelRatio() const {
     QWindow* w = geometryWindow();
     if (!hiDpiScaled_) return 1.0;
     return w != nullptr ? w->devicePixelRatio() : creationScale_;
-}
-
-qreal WindowImplQt::screenRatioAt(const QPoint& physicalPoint) {
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return 1.0;
-    for (QScreen* screen : QGuiApplication::screens()) {
-        const qreal r = screen->devicePixelRatio();
-        const QRect g = screen->geometry();
-        const QRect physical(QPoint(roundToInt(g.left() * r), roundToInt(g.top() * r)),
-                             QSize(roundToInt(g.width() * r), roundToInt(g.height() * r)));
-        if (physical.contains(physicalPoint)) return r;
-    }
-    return primaryRatio();
 }
 
 QMargins WindowImplQt::frameMarginsPhysical() const {
@@ -436,7 +427,9 @@ void WindowImplQt::getRect(GP::Rect& out, bool client, bool physical) const {
     const QPoint origin = client ? w->position() : QPoint(w->x() - m.left(), w->y() - m.top());
     const qreal pr = child ? r : (w->screen() != nullptr ? w->screen()->devicePixelRatio() : 1.0);
     const QSize size = client ? w->size() : w->size().grownBy(m);
-    const int32_t left = roundToInt(origin.x() * pr), top = roundToInt(origin.y() * pr);
+    const QPoint at = child ? QPoint(roundToInt(origin.x() * r), roundToInt(origin.y() * r))
+                            : toPhysicalDesktop(QPointF(origin));
+    const int32_t left = at.x(), top = at.y();
     out = GP::Rect{left, top, left + roundToInt(size.width() * r), top + roundToInt(size.height() * r)};
     if (physical) return;
     if (hiDpiScaled_) {
@@ -473,9 +466,8 @@ void WindowImplQt::setRect(const GP::Rect& rect, bool client, bool physical) {
         w->setGeometry(QRect(QPoint(roundToInt(p.left / r), roundToInt(p.top / r)), size));
         return;
     }
-    const qreal sr = screenRatioAt(QPoint(p.left, p.top));
     resizeClient(size);
-    const QPoint clientAt(roundToInt(p.left / sr), roundToInt(p.top / sr));
+    const QPoint clientAt = toDeviceIndependentDesktop(QPoint(p.left, p.top)).toPoint();
     const QMargins dm = w->frameMargins();
     moveFrame(QPoint(clientAt.x() - dm.left(), clientAt.y() - dm.top()));
 }
@@ -503,8 +495,7 @@ void WindowImplQt::setPositionPhysical(Point point, bool client) {
     }
     const Size outer = getSizePhysical(false);
     fitPositionToScreens(point.x, point.y, std::max(outer.width, 250));
-    const qreal sr = screenRatioAt(QPoint(point.x, point.y));
-    moveFrame(QPoint(roundToInt(point.x / sr), roundToInt(point.y / sr)));
+    moveFrame(toDeviceIndependentDesktop(QPoint(point.x, point.y)).toPoint());
 }
 
 void WindowImplQt::moveFrame(const QPoint& position) {
@@ -570,15 +561,14 @@ Point WindowImplQt::clientPointToScreen(Point point) const {
     // Logical → the window's pixels → Qt's units → global → screen pixels.
     const QPointF local(point.x * s / r, point.y * s / r);
     const QPointF global = w->mapToGlobal(local);
-    const qreal sr = screenRatioAt(QPoint(roundToInt(global.x()), roundToInt(global.y())));
-    return Point{roundToInt(global.x() * sr), roundToInt(global.y() * sr)};
+    const QPoint onScreen = toPhysicalDesktop(global);
+    return Point{onScreen.x(), onScreen.y()};
 }
 
 Point WindowImplQt::screenPointToClient(Point point) const {
     QWindow* w = geometryWindow();
     if (w == nullptr) return point;
-    const qreal sr = screenRatioAt(QPoint(point.x, point.y));
-    const QPointF local = w->mapFromGlobal(QPointF(point.x / sr, point.y / sr));
+    const QPointF local = w->mapFromGlobal(toDeviceIndependentDesktop(QPoint(point.x, point.y)));
     const double s = hiDpiScaled_ ? scaleFactor() : 1.0;
     const qreal r = pixelRatio();
     return Point{roundToInt(local.x() * r / s), roundToInt(local.y() * r / s)};
@@ -675,9 +665,30 @@ bool WindowImplQt::runSystemCommand(int32_t command) {
     return false;
 }
 
+void WindowImplQt::checkScaleChange() {
+    if (!hiDpiScaled_ || surface_ == nullptr) return;
+    const qreal ratio = surface_->devicePixelRatio();
+    if (ratio == lastRatio_) return;
+    lastRatio_ = ratio;
+    // The suggested rectangle of a density change: the same logical size in the new pixels.
+    if (lastDipSize_.isValid() && surface_->size() != lastDipSize_) resizeClient(lastDipSize_);
+    if (hiDpiLogAttached())
+        logHiDpi({fmt::format("DPI changed event: {}", scaleFactor()),
+                  fmt::format("New DPI applied: {}", getDpi())});
+    ScaleEventData data;
+    data.scale = wholeScaleFactor();
+    const std::weak_ptr<void> alive = aliveToken();
+    sendEvent(EventId::scaleChanged, &data, false);
+    if (!alive.expired()) invalidate();
+}
+
 bool WindowImplQt::handleQtEvent(QEvent* event) {
     switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+        checkScaleChange();
+        return false;
     case QEvent::Expose:
+        checkScaleChange();
         if (surface_ != nullptr && surface_->isExposed()) paint(QRect(QPoint(), surface_->size()));
         return true;
     case QEvent::UpdateRequest: {
@@ -688,7 +699,9 @@ bool WindowImplQt::handleQtEvent(QEvent* event) {
         return true;
     }
     case QEvent::Resize:
+        checkScaleChange();
         if (surface_ != nullptr) {
+            lastDipSize_ = surface_->size();
             dirty_ += QRect(QPoint(), surface_->size());
             if (surface_->isExposed()) surface_->requestUpdate();
         }

@@ -93,6 +93,9 @@ public:
     // 30301 fits a window that is neither maximised nor minimised to its preferred size, 30311 goes to the
     // window alone as command 1200. False for any other command.
     bool runSystemCommand(int32_t command);
+    // A window that scales itself and finds a new pixel ratio (moved to another screen) tells its window
+    // object the new whole-number scale (1000015) and repaints everything.
+    void checkScaleChange();
     // What Qt's events do; true when the event is taken.
     bool handleQtEvent(QEvent* event);
 
@@ -120,8 +123,6 @@ protected:
     // Physical pixels of the window per device-independent unit: Qt's ratio when the window scales itself,
     // else 1 (Qt stretches it).
     qreal pixelRatio() const;
-    // Physical screen pixels per device-independent unit at a point of the desktop.
-    static qreal screenRatioAt(const QPoint& deviceIndependent);
     // Sends the event to the window and ends the surface when it allows it.
     void closeRequested(QEvent* event);
     // The part of the window system's destruction that follows the surface: 1000001, then the clean-up.
@@ -152,6 +153,10 @@ private:
     // As chosen, before a window without context of its own takes the thread's.
     DpiAwarenessContext chosenContext_ = DpiAwarenessContext::none;
     float creationScale_ = 1.0f;
+    qreal lastRatio_ = 1.0;
+    // The client size in Qt's units at the last ratio: a window that scales itself keeps its logical size
+    // on a screen of another density.
+    QSize lastDipSize_;
     int32_t sizeState_ = 0;
     bool modified_ = false;
     bool deferErase_ = false;

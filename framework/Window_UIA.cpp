@@ -5,6 +5,7 @@
 #include "framework/Application_UIA.h"
 #include "framework/StandaloneWindowImpl_UIA.h"
 #include "framework/WindowImplQt_UIA.h"
+#include "gp/DebugTrace_GP.h"
 
 namespace OV::UIA {
 
@@ -25,7 +26,27 @@ void Window::restoreCursor() {
     if (implementation_ != nullptr) implementation_->restoreCursor();
 }
 
+namespace {
+
+// A window has one native window: a second creation is refused; the implementation a failed creation
+// left behind makes room for the new one.
+bool readyForCreation(WindowBase& window) {
+    DETAIL::WindowImpl* impl = window.implementation();
+    if (impl == nullptr) return true;
+    if (impl->nativeHandle() != nullptr) {
+        GP::debugTrace("+uia", "window not created: it has a native window already");
+        return false;
+    }
+    window.detachImplementation();
+    impl->detachWindow();
+    delete impl;
+    return true;
+}
+
+} // namespace
+
 bool Window::createImpl(const WindowCreationInfo& info) {
+    if (!readyForCreation(*this)) return false;
     auto* impl = new DETAIL::WindowImplQt(this);
     return impl->create(info, DETAIL::WindowImplQt::Kind::normal);
 }
@@ -38,8 +59,8 @@ bool ChildWindow::createImpl(const WindowCreationInfo& info) {
         record.rect = GP::Rect{0, 0, client.width, client.height};
         record.contentFlags = (record.contentFlags | both) & ~(ContentFlag::clientSize | 0x8u);
     }
-    setOwner(record.owner);
     record.contentFlags |= ContentFlag::owner;
+    if (!readyForCreation(*this)) return false;
     auto* impl = new DETAIL::WindowImplQt(this);
     const bool made = impl->create(record, DETAIL::WindowImplQt::Kind::child);
     setOwner(record.owner);
@@ -47,6 +68,7 @@ bool ChildWindow::createImpl(const WindowCreationInfo& info) {
 }
 
 bool StandaloneWindow::createImpl(const WindowCreationInfo& info) {
+    if (!readyForCreation(*this)) return false;
     auto* impl = new DETAIL::StandaloneWindowImpl(this);
     if (!impl->create(info)) return false;
     if (Application* application = Application::instance()) {

@@ -7,6 +7,7 @@
 #include "framework/tests/UiaTestSupport.h"
 #include "framework/tests/WindowTestSupport.h"
 #include "gp/Region_GP.h"
+#include "testing/TempFolder.h"
 
 #include <QBackingStore>
 #include <QCloseEvent>
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QScreen>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -392,6 +395,17 @@ TEST_F(WindowFixture, CreationIsReentrantAndAGoneOwnerFailsIt) {
     EXPECT_EQ(owned.getSize(true), (Size{0, 0}));
     ChildWindow orphan;
     EXPECT_FALSE(orphan.createImpl(WindowCreationInfo{}));
+
+    // One native window a window: a second creation is refused, a failed one may be tried again.
+    QWindow* firstSurface = first.implementation()->nativeHandle();
+    EXPECT_FALSE(first.createImpl(clientWindow(0, 0, 60, 60)));
+    EXPECT_EQ(first.implementation()->nativeHandle(), firstSurface);
+    Window newOwner;
+    ASSERT_TRUE(newOwner.createImpl(clientWindow(0, 0, 200, 200)));
+    info.owner = &newOwner;
+    EXPECT_TRUE(owned.createImpl(info));
+    EXPECT_EQ(owned.owner(), &newOwner);
+    EXPECT_EQ(owned.getSize(true), (Size{50, 50}));
 }
 
 TEST_F(WindowFixture, AChildCoversItsOwnersClientAreaAndEndsWithIt) {
@@ -704,21 +718,76 @@ TEST_F(WindowFixture, DISABLED_ScaledHiDpiWindowsScaleThemselvesOthersAreStretch
     EXPECT_EQ(stretched.implementation()->nativeHandle()->size(), QSize(400, 300));
 }
 
-TEST(WindowScale, UnderQtScaleFactor15) {
+// Disabled in the normal run: it needs the two offscreen screens that the test below configures.
+TEST(WindowDensity, DISABLED_AHiDpiWindowMovedToADenserScreenHearsTheNewScale) {
+    ASSERT_TRUE(Init_UIA());
+    const QList<QScreen*> all = QGuiApplication::screens();
+    ASSERT_EQ(all.size(), 2);
+    // The list is in physical pixels, the configuration's: Qt shows the right screen as 500 x 400 units.
+    forgetScreens();
+    ASSERT_EQ(screens().size(), 2u);
+    EXPECT_FALSE(screensVertical());
+    EXPECT_EQ(all[1]->geometry(), QRect(1000, 0, 500, 400));
+    EXPECT_EQ(screens()[1].monitor, (Rect{1000, 0, 2000, 800}));
+    EXPECT_EQ(findNearestScreen(2500, 100).monitor, (Rect{1000, 0, 2000, 800}));
+
+    RecordingWindow<Window> window;
+    std::vector<float> scales;
+    window.onEventHook = [&](uint32_t id, EventData* data) {
+        if (id == EventId::scaleChanged) scales.push_back(static_cast<ScaleEventData*>(data)->scale);
+        return -1;
+    };
+    WindowCreationInfo info = clientWindow(100, 100, 200, 150);
+    info.hiDpi = true;
+    info.wholeScale = true;
+    ASSERT_TRUE(window.createImpl(info));
+    window.show(true);
+    EXPECT_FLOAT_EQ(window.implementation()->scaleFactor(), 1.0f);
+    QWindow* surface = window.implementation()->nativeHandle();
+    surface->setScreen(all[1]);
+    surface->setPosition(all[1]->geometry().topLeft() + QPoint(50, 50));
+    ASSERT_TRUE(processUntil([&] { return !scales.empty(); }));
+    EXPECT_EQ(scales, std::vector<float>{2.0f});
+    EXPECT_FLOAT_EQ(window.implementation()->scaleFactor(), 2.0f);
+    EXPECT_EQ(window.implementation()->getDpi(), 192u);
+    // The logical client size stays; the pixels double.
+    EXPECT_EQ(window.getSize(true), (Size{200, 150}));
+    EXPECT_EQ(window.getSizePhysical(true), (Size{400, 300}));
+    forgetScreens();
+}
+
+// Runs one of the disabled tests above in a process of its own, with the Qt environment it needs.
+void runInOwnProcess(const char* test, const std::vector<std::pair<QString, QString>>& environment) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_SCALE_FACTOR", "1.5");
     env.insert("QT_QPA_PLATFORM", "offscreen");
+    for (const auto& [name, value] : environment)
+        env.insert(name, value);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {"--gtest_also_run_disabled_tests",
-         "--gtest_filter=WindowFixture.DISABLED_ScaledHiDpiWindowsScaleThemselvesOthersAreStretched"});
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", QString("--gtest_filter=") + test});
     ASSERT_TRUE(child.waitForFinished(120000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+TEST(WindowScale, UnderQtScaleFactor15) {
+    runInOwnProcess("WindowFixture.DISABLED_ScaledHiDpiWindowsScaleThemselvesOthersAreStretched",
+                    {{"QT_SCALE_FACTOR", "1.5"}});
+}
+
+TEST(WindowScale, MovingToAScreenOfTwiceTheDensity) {
+    OV::TESTING::TempFolder folder("uia-screens");
+    const std::filesystem::path config = folder / "screens.json";
+    std::ofstream(config) << R"({"screens": [
+        {"name": "Left", "x": 0, "y": 0, "width": 1000, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96},
+        {"name": "Right", "x": 1000, "y": 0, "width": 1000, "height": 800, "logicalDpi": 192, "logicalBaseDpi": 96}
+    ]})";
+    runInOwnProcess(
+        "WindowDensity.DISABLED_AHiDpiWindowMovedToADenserScreenHearsTheNewScale",
+        {{"QT_QPA_PLATFORM", QString("offscreen:configfile=") + QString::fromStdString(config.string())}});
 }
 
 } // namespace
