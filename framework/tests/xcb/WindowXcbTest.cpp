@@ -3,14 +3,18 @@
 #include "framework/Init_UIA.h"
 #include "framework/Picture_UIA.h"
 #include "framework/Screen_UIA.h"
+#include "framework/StandaloneWindowImpl_UIA.h"
 #include "framework/WindowImplQt_UIA.h"
 #include "framework/Window_UIA.h"
 #include "framework/tests/UiaTestSupport.h"
 #include "framework/tests/WindowTestSupport.h"
+#include "gp/MemoryStream_GP.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -87,6 +91,75 @@ TEST(WindowXcb, APaintedPictureReachesTheScreenPixelForPixel) {
     surface->close();
     EXPECT_EQ(window.implementation(), nullptr);
     EXPECT_EQ(window.count(EventId::windowDestroyed), 1);
+    Exit_UIA();
+}
+
+// A panel of the GUI art, as the editor will show one.
+bool loadArt(Picture& picture, const char* name) {
+    QFile file(QString::fromStdString(DETAIL::programIconPath()).section('/', 0, -2) + "/" + name);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    OV::GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead,
+                                    reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()));
+    return picture.loadFromStream(stream, true);
+}
+
+TEST(WindowXcb, TheStandaloneFrameShowsItsMenuBarAboveTheContentWindow) {
+    ASSERT_TRUE(Init_UIA());
+    {
+        UiaTest::ApplicationScope scope;
+        HMenuBar bar;
+        bar.create();
+        HMenu fileMenu, view;
+        fileMenu.create();
+        fileMenu.insertItem(-1, "&Open...", 101, 0, 0);
+        fileMenu.insertItem(-1, "E&xit", CommandId::quit, 0, 0);
+        view.create();
+        view.insertItem(-1, "&Zoom Window", CommandId::zoomWindow, 0, 0);
+        bar.insertSubmenu(-1, "&File", fileMenu);
+        bar.insertSubmenu(-1, "&View", view);
+        scope.app->setMenuBar(bar);
+
+        Picture panel;
+        ASSERT_TRUE(loadArt(panel, "18-IDP_T4_BG_OSC1.png"));
+        const int w = panel.width, h = panel.height;
+        RecordingWindow<StandaloneWindow> frame;
+        WindowCreationInfo info = UiaTest::clientWindow(0, 0, w, h, StyleFlag::resizable);
+        info.setTitle("Halvion");
+        ASSERT_TRUE(frame.createImpl(info));
+        frame.setIcon(1);
+        RecordingWindow<Window> content;
+        content.picture = &panel;
+        ASSERT_TRUE(content.createImpl(UiaTest::clientWindow(0, 0, w, h)));
+        frame.setContentWindow(&content);
+        frame.show(true);
+        auto* impl = dynamic_cast<DETAIL::StandaloneWindowImpl*>(frame.implementation());
+        ASSERT_TRUE(processUntil([&] { return content.paints > 0 && impl->frame()->isVisible(); }));
+        processFor(300);
+
+        const int menuHeight = impl->menuBar()->height();
+        EXPECT_GT(menuHeight, 0);
+        const QString id = QString::number(impl->frame()->winId());
+        const QString file = outputFolder() + "/frame.png";
+        run("import", {"-window", id, file});
+        QImage grabbed(file);
+        ASSERT_FALSE(grabbed.isNull()) << file.toStdString();
+        ASSERT_EQ(grabbed.size(), QSize(w, h + menuHeight));
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing +=
+                    (grabbed.pixel(x, y + menuHeight) & 0xFFFFFFu) != (*panel.pixelAt(x, y) & 0xFFFFFFu);
+        EXPECT_EQ(differing, 0) << "grabbed frame: " << file.toStdString();
+        // The bar carries its labels: more than one colour in it.
+        QSet<QRgb> colours;
+        for (int y = 0; y < menuHeight; ++y)
+            for (int x = 0; x < w; ++x)
+                colours.insert(grabbed.pixel(x, y));
+        EXPECT_GT(colours.size(), 4);
+        EXPECT_EQ(run("xprop", {"-id", id, "-notype", "WM_NAME"}).trimmed(), "WM_NAME = \"Halvion\"");
+    }
     Exit_UIA();
 }
 
