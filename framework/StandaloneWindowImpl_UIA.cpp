@@ -67,6 +67,12 @@ QWindow* StandaloneWindowImpl::newSurface(const WindowCreationInfo& info, Kind k
 }
 
 void StandaloneWindowImpl::releaseSurface() {
+    // The content window ends with its frame, with its own events, unless it has ended already.
+    if (contentSurface_ != nullptr) {
+        const QVariant owner = contentSurface_->property("_ov_impl");
+        contentSurface_ = nullptr;
+        if (owner.isValid()) static_cast<WindowImplQt*>(owner.value<void*>())->destroyWindow();
+    }
     if (frame_ != nullptr) {
         frame_->detach();
         frame_->hide();
@@ -158,6 +164,7 @@ void StandaloneWindowImpl::setContentWindow(Window* content) {
                            ? content->implementation()->nativeHandle()
                            : nullptr;
     if (surface == nullptr) return;
+    contentSurface_ = surface;
     const QSize size = surface->size();
     container_ = QWidget::createWindowContainer(surface, frame_);
     container_->resize(size);

@@ -75,6 +75,7 @@ private:
     QPointer<QMenuBar> menuBar_;
     QPointer<QWidget> container_;
     Window* content_ = nullptr;
+    QPointer<QWindow> contentSurface_;
     GP::Rect savedClient_;
     bool fullScreen_ = false;
     bool fixedSize_ = false;

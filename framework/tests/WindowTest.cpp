@@ -658,7 +658,14 @@ TEST_F(WindowFixture, TheStandaloneFrameHoldsTheMenuBarAndTheContentWindow) {
     EXPECT_EQ(impl->menuBar(), second.handle());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(old.isNull());
-    frame.setContentWindow(nullptr);
+
+    // Closing the frame ends the content window with it, each with its own 1000001.
+    impl->frame()->close();
+    EXPECT_EQ(frame.implementation(), nullptr);
+    EXPECT_EQ(frame.count(EventId::windowDestroyed), 1);
+    EXPECT_EQ(content.count(EventId::windowDestroyed), 1);
+    EXPECT_EQ(content.implementation(), nullptr);
+    EXPECT_TRUE(scope.app->quitRequested());
 }
 
 // With QT_SCALE_FACTOR=1.5 (set by the test below, which runs this one in a process of its own).

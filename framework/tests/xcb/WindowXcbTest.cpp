@@ -12,8 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QScreen>
 #include <QSet>
 #include <QWindow>
 
@@ -161,6 +163,66 @@ TEST(WindowXcb, TheStandaloneFrameShowsItsMenuBarAboveTheContentWindow) {
         EXPECT_EQ(run("xprop", {"-id", id, "-notype", "WM_NAME"}).trimmed(), "WM_NAME = \"Halvion\"");
     }
     Exit_UIA();
+}
+
+// Disabled in the normal run: it needs QT_SCALE_FACTOR=2, which the test below sets for a run of its own.
+TEST(WindowXcb, DISABLED_AtTwiceTheDensityAHiDpiWindowShowsItsPictureOneToOne) {
+    ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    ASSERT_TRUE(Init_UIA());
+    Picture picture;
+    UiaTest::makeTestPicture(picture, 200, 160);
+    RecordingWindow<Window> sharp;
+    sharp.picture = &picture;
+    WindowCreationInfo info = UiaTest::clientWindow(0, 0, 100, 80);
+    info.hiDpi = true;
+    info.wholeScale = true;
+    ASSERT_TRUE(sharp.createImpl(info));
+    // A window that lets Qt stretch it: a flat picture of its logical size covers twice as many pixels.
+    Picture flat;
+    flat.resize(100, 80, false);
+    flat.setHasAlpha(false);
+    flat.fill(0xFF2A6FB0u);
+    RecordingWindow<Window> stretched;
+    stretched.picture = &flat;
+    ASSERT_TRUE(stretched.createImpl(UiaTest::clientWindow(400, 0, 100, 80)));
+    sharp.show(true);
+    stretched.show(true);
+    ASSERT_TRUE(processUntil([&] { return sharp.paints > 0 && stretched.paints > 0; }));
+    processFor(200);
+
+    const QString sharpFile = outputFolder() + "/hidpi-200.png";
+    run("import", {"-window", QString::number(sharp.implementation()->nativeHandle()->winId()), sharpFile});
+    const QImage grabbed(sharpFile);
+    ASSERT_EQ(grabbed.size(), QSize(200, 160)) << sharpFile.toStdString();
+    int differing = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 200; ++x)
+            differing += (grabbed.pixel(x, y) & 0xFFFFFFu) != (*picture.pixelAt(x, y) & 0xFFFFFFu);
+    EXPECT_EQ(differing, 0) << "grabbed: " << sharpFile.toStdString();
+
+    const QString stretchedFile = outputFolder() + "/stretched-200.png";
+    run("import",
+        {"-window", QString::number(stretched.implementation()->nativeHandle()->winId()), stretchedFile});
+    const QImage wide(stretchedFile);
+    ASSERT_EQ(wide.size(), QSize(200, 160)) << stretchedFile.toStdString();
+    for (const QPoint p : {QPoint(0, 0), QPoint(199, 159), QPoint(100, 80)})
+        EXPECT_EQ(wide.pixel(p) & 0xFFFFFFu, 0x2A6FB0u) << p.x() << "," << p.y();
+    Exit_UIA();
+}
+
+TEST(WindowXcb, AtTwiceTheDensity) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=WindowXcb.DISABLED_AtTwiceTheDensityAHiDpiWindowShowsItsPictureOneToOne"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace
