@@ -17,6 +17,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Leak checker settings (read only under LeakSanitizer). Once widgets with a menu bar appear, Qt's xcb
+// platform talks to the session bus, and libdbus keeps a buffer of that until the process ends.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 class Xvfb {
