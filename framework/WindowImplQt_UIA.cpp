@@ -422,15 +422,19 @@ void WindowImplQt::getRect(GP::Rect& out, bool client, bool physical) const {
     if (w == nullptr) return;
     const qreal r = pixelRatio();
     const bool child = w->parent() != nullptr;
-    const QMargins m = child ? QMargins() : w->frameMargins();
-    // Top-left in screen pixels for top-level windows, in the parent's pixels for children.
-    const QPoint origin = client ? w->position() : QPoint(w->x() - m.left(), w->y() - m.top());
     const qreal pr = child ? r : (w->screen() != nullptr ? w->screen()->devicePixelRatio() : 1.0);
-    const QSize size = client ? w->size() : w->size().grownBy(m);
-    const QPoint at = child ? QPoint(roundToInt(origin.x() * r), roundToInt(origin.y() * r))
-                            : toPhysicalDesktop(QPointF(origin));
-    const int32_t left = at.x(), top = at.y();
-    out = GP::Rect{left, top, left + roundToInt(size.width() * r), top + roundToInt(size.height() * r)};
+    // The client rectangle: top-left in screen pixels for top-level windows, in the parent's pixels for
+    // children; the frame adds its physical margins edge by edge, as setRect takes them off.
+    const QPoint at = child ? QPoint(roundToInt(w->x() * r), roundToInt(w->y() * r))
+                            : toPhysicalDesktop(QPointF(w->position()));
+    out = GP::Rect{at.x(), at.y(), at.x() + roundToInt(w->width() * r), at.y() + roundToInt(w->height() * r)};
+    if (!client && !child) {
+        const QMargins m = frameMarginsPhysical();
+        out.left -= m.left();
+        out.top -= m.top();
+        out.right += m.right();
+        out.bottom += m.bottom();
+    }
     if (physical) return;
     if (hiDpiScaled_) {
         const double scale = client ? scaleFactor() : (hasParentHandle_ && ownerHiDpiScaled_ ? pr : 1.0);

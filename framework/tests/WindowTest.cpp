@@ -716,6 +716,14 @@ TEST_F(WindowFixture, DISABLED_ScaledHiDpiWindowsScaleThemselvesOthersAreStretch
     ASSERT_TRUE(processUntil([&] { return physical.count(EventId::paint) > 0; }));
     EXPECT_EQ(backingImage(physical).size(), QSize(402, 300));
 
+    // A size without the client flag is the outer size, not scaled either (one that whole units reach).
+    Window outer;
+    WindowCreationInfo whole = clientWindow(10, 10, 300, 204);
+    whole.hiDpi = true;
+    whole.contentFlags &= ~ContentFlag::clientSize;
+    ASSERT_TRUE(outer.createImpl(whole));
+    EXPECT_EQ(outer.getSizePhysical(false), (Size{300, 204}));
+
     // Not HiDPI: scale 1.0, logical units are Qt's, Qt stretches the surface.
     Window stretched;
     ASSERT_TRUE(stretched.createImpl(clientWindow(10, 10, 400, 300)));
