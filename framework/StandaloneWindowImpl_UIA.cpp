@@ -69,9 +69,9 @@ QWindow* StandaloneWindowImpl::newSurface(const WindowCreationInfo& info, Kind k
 void StandaloneWindowImpl::releaseSurface() {
     // The content window ends with its frame, with its own events, unless it has ended already.
     if (contentSurface_ != nullptr) {
-        const QVariant owner = contentSurface_->property("_ov_impl");
+        WindowImplQt* content = WindowImplQt::of(contentSurface_);
         contentSurface_ = nullptr;
-        if (owner.isValid()) static_cast<WindowImplQt*>(owner.value<void*>())->destroyWindow();
+        if (content != nullptr) content->destroyWindow();
     }
     if (frame_ != nullptr) {
         frame_->detach();

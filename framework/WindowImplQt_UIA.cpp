@@ -42,16 +42,15 @@ qreal primaryRatio() {
     return primary != nullptr ? primary->devicePixelRatio() : 1.0;
 }
 
+// Marks a surface with the implementation it shows; cleared when the implementation lets it go.
+constexpr const char* implementationProperty = "_ov_impl";
+
 // The framework windows whose surfaces are children of this surface.
 std::vector<WindowImplQt*> childImplementations(QWindow* surface) {
     std::vector<WindowImplQt*> out;
     if (surface == nullptr) return out;
-    for (QObject* child : surface->children()) {
-        auto* window = dynamic_cast<QWindow*>(child);
-        if (window == nullptr) continue;
-        const QVariant owner = window->property("_ov_impl");
-        if (owner.isValid()) out.push_back(static_cast<WindowImplQt*>(owner.value<void*>()));
-    }
+    for (QObject* child : surface->children())
+        if (WindowImplQt* impl = WindowImplQt::of(dynamic_cast<QWindow*>(child))) out.push_back(impl);
     return out;
 }
 
@@ -67,6 +66,12 @@ bool SurfaceWindow::event(QEvent* event) {
         if (taken) return true;
     }
     return QWindow::event(event);
+}
+
+WindowImplQt* WindowImplQt::of(const QWindow* surface) {
+    if (surface == nullptr) return nullptr;
+    const QVariant impl = surface->property(implementationProperty);
+    return impl.isValid() ? static_cast<WindowImplQt*>(impl.value<void*>()) : nullptr;
 }
 
 std::string programIconPath() {
@@ -168,7 +173,7 @@ bool WindowImplQt::create(const WindowCreationInfo& info, Kind kind) {
 
 QWindow* WindowImplQt::newSurface(const WindowCreationInfo& info, Kind kind, QWindow* ownerSurface) {
     auto* surface = new SurfaceWindow(this);
-    surface->setProperty("_ov_impl", QVariant::fromValue(static_cast<void*>(this)));
+    surface->setProperty(implementationProperty, QVariant::fromValue(static_cast<void*>(this)));
     surface->setFlags(windowFlags(info, kind));
     // Shown without activating it, as every framework window is.
     surface->setProperty("_q_showWithoutActivating", true);
@@ -620,7 +625,7 @@ void WindowImplQt::surfaceDestroyed() {
 
 void WindowImplQt::releaseSurface() {
     if (surface_ != nullptr && ownsSurface_) {
-        surface_->setProperty("_ov_impl", QVariant());
+        surface_->setProperty(implementationProperty, QVariant());
         if (auto* s = dynamic_cast<SurfaceWindow*>(surface_)) s->detach();
         surface_->destroy();
         // Qt may be inside one of the surface's own event handlers.

@@ -87,6 +87,8 @@ public:
     void setModified(bool modified) override;
     QWindow* nativeHandle() const override;
 
+    // The implementation that shows itself in the QWindow, or null.
+    static WindowImplQt* of(const QWindow* surface);
     // The surface was deleted by Qt (with its parent); nothing is sent.
     void surfaceDeleted();
     // The system menu's two commands, which have no menu of their own here (accelerators reach them):
