@@ -768,6 +768,23 @@ TEST(WindowDensity, DISABLED_AHiDpiWindowMovedToADenserScreenHearsTheNewScale) {
     // The logical client size stays; the pixels double.
     EXPECT_EQ(window.getSize(true), (Size{200, 150}));
     EXPECT_EQ(window.getSizePhysical(true), (Size{400, 300}));
+
+    // Full screen goes to the screen nearest the centre of the focus window: here the right one.
+    {
+        ApplicationScope scope;
+        StandaloneWindow frame;
+        ASSERT_TRUE(frame.createImpl(clientWindow(50, 50, 300, 200, StyleFlag::resizable)));
+        frame.show(true);
+        surface->requestActivate();
+        ASSERT_TRUE(processUntil([&] { return QGuiApplication::focusWindow() == surface; }));
+        auto* impl = dynamic_cast<DETAIL::StandaloneWindowImpl*>(frame.implementation());
+        impl->enterFullScreen();
+        ASSERT_TRUE(processUntil([&] { return impl->frame()->isFullScreen(); }));
+        EXPECT_EQ(impl->frame()->screen(), all[1]);
+        EXPECT_EQ(impl->frame()->geometry(), all[1]->geometry());
+        impl->leaveFullScreen();
+        EXPECT_FALSE(impl->isFullScreen());
+    }
     forgetScreens();
 }
 
