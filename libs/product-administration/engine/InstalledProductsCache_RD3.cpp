@@ -161,6 +161,7 @@ InstallInfo InstalledProductsCache::readInstallInfo(const std::string& productKe
 
 int32_t InstalledProductsCache::writeInstallInfo(const std::string& productKey, const InstallInfo& info) {
     try {
+        if (cacheFile(productKey).empty()) throw std::runtime_error("not a plain file name: " + productKey);
         ProductLock lock(productKey);
         writeLocked(productKey, info);
         return 0;
