@@ -150,8 +150,11 @@ bool Product::readInstallInfoFromCache() {
         targets[TargetVST64].installDir = *info.installVST64Dir;
         log(fmt::format("Found value for TARGET_VST64: {}", GP::fromPathString(*info.installVST64Dir)), LogDetail);
     }
-    if (info.contentDir) contentDir = *info.contentDir;
-    if (info.contentVersion) contentVersion = *info.contentVersion;
+    // An empty cached folder came from a registry value that exists but is empty: it keeps that mark.
+    if (info.contentDir) contentDir = info.contentDir->empty() ? fs::path("/") : *info.contentDir;
+    // The greatest version over the cache and every scanned key wins: a later key's scan reads the cache
+    // again and must not undo a greater version that an earlier key gave.
+    if (info.contentVersion && contentVersion < *info.contentVersion) contentVersion = *info.contentVersion;
     return true;
 }
 
