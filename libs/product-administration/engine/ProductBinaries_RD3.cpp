@@ -24,6 +24,14 @@ std::string firstExtension(int wellKnownIndex, const char* standard) {
 constexpr int kExecutableFileType = 7;
 constexpr int kDynamicLibraryFileType = 8;
 
+// A file to read: something that exists and is not a folder. A folder is a bundle whose binary is its
+// "Bin" child.
+bool isBinaryFile(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return !error && fs::exists(status) && !fs::is_directory(status);
+}
+
 bool pathExists(const fs::path& path) {
     std::error_code error;
     return fs::exists(fs::status(path, error)) && !error;
@@ -63,7 +71,7 @@ std::string Product::getBinaryName(int target) const {
 
 bool Product::getBinaryVersion(fs::path& path, GP::Version& out) {
     out = GP::Version{};
-    if (!pathExists(path)) {
+    if (!isBinaryFile(path)) {
         const fs::path bin = path / "Bin";
         if (!pathExists(bin)) {
             log("getBinaryVersion: target file not found:" + GP::fromPathString(path), LogDetail);
