@@ -95,7 +95,8 @@ bool findEntry(const Image& image, uint64_t blockOffset, uint64_t blockSize, uin
     if (offset > blockSize || kDirectoryHeaderSize > blockSize - offset) return false;
     uint16_t named = 0;
     uint16_t ids = 0;
-    if (!image.u16(blockOffset + offset + 12, named) || !image.u16(blockOffset + offset + 14, ids)) return false;
+    if (!image.u16(blockOffset + offset + 12, named) || !image.u16(blockOffset + offset + 14, ids))
+        return false;
     const uint64_t count = static_cast<uint64_t>(named) + ids;
     const uint64_t entries = offset + kDirectoryHeaderSize;
     if (count * kDirectoryEntrySize > blockSize - entries) return false;
@@ -145,7 +146,8 @@ bool readVersion(const Image& image, FixedFileVersion& out) {
     if (resourceField + 8 > optionalSize) return false;
     uint32_t resourceRva = 0;
     uint32_t resourceSize = 0;
-    if (!image.u32(optional + resourceField, resourceRva) || !image.u32(optional + resourceField + 4, resourceSize))
+    if (!image.u32(optional + resourceField, resourceRva) ||
+        !image.u32(optional + resourceField + 4, resourceSize))
         return false;
     if (resourceRva == 0 || resourceSize == 0) return false;
 
@@ -187,13 +189,15 @@ bool readVersion(const Image& image, FixedFileVersion& out) {
     if (!findEntry(image, block, blockSize, typeEntry & ~kSubdirectoryFlag, nullptr, nameEntry)) return false;
     if ((nameEntry & kSubdirectoryFlag) == 0) return false;
     uint32_t languageEntry = 0;
-    if (!findEntry(image, block, blockSize, nameEntry & ~kSubdirectoryFlag, nullptr, languageEntry)) return false;
+    if (!findEntry(image, block, blockSize, nameEntry & ~kSubdirectoryFlag, nullptr, languageEntry))
+        return false;
     if ((languageEntry & kSubdirectoryFlag) != 0) return false;
     if (languageEntry > blockSize || kDataEntrySize > blockSize - languageEntry) return false;
 
     uint32_t dataRva = 0;
     uint32_t dataSize = 0;
-    if (!image.u32(block + languageEntry, dataRva) || !image.u32(block + languageEntry + 4, dataSize)) return false;
+    if (!image.u32(block + languageEntry, dataRva) || !image.u32(block + languageEntry + 4, dataSize))
+        return false;
     if (dataSize < kFixedInfoOffset + kFixedInfoSize) return false;
     uint64_t data = 0;
     if (!fileOffsetOf(sections, dataRva, dataSize, data)) return false;
@@ -237,17 +241,18 @@ bool readFixedFileVersion(const std::filesystem::path& file, FixedFileVersion& o
     bool ok = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     FixedFileVersion version;
     if (ok) {
-        const Image image(static_cast<uint64_t>(status.st_size), [fd](uint64_t offset, void* buffer, uint64_t size) {
-            auto* at = static_cast<uint8_t*>(buffer);
-            while (size > 0) {
-                const ssize_t n = ::pread(fd, at, size, static_cast<off_t>(offset));
-                if (n <= 0) return false;
-                at += n;
-                offset += static_cast<uint64_t>(n);
-                size -= static_cast<uint64_t>(n);
-            }
-            return true;
-        });
+        const Image image(static_cast<uint64_t>(status.st_size),
+                          [fd](uint64_t offset, void* buffer, uint64_t size) {
+                              auto* at = static_cast<uint8_t*>(buffer);
+                              while (size > 0) {
+                                  const ssize_t n = ::pread(fd, at, size, static_cast<off_t>(offset));
+                                  if (n <= 0) return false;
+                                  at += n;
+                                  offset += static_cast<uint64_t>(n);
+                                  size -= static_cast<uint64_t>(n);
+                              }
+                              return true;
+                          });
         ok = readVersion(image, version);
     }
     ::close(fd);

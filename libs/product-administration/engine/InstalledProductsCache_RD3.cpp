@@ -49,7 +49,8 @@ constexpr const char* kInstallVST64Dir = "InstallVST64Dir";
 class ProductLock {
 public:
     explicit ProductLock(const std::string& productKey) {
-        const fs::path file = InstalledProductsCache::cacheFolder() / InstalledProductsCache::lockName(productKey);
+        const fs::path file =
+            InstalledProductsCache::cacheFolder() / InstalledProductsCache::lockName(productKey);
         if (!storage.open(file, 3, GP::FileStorage::LockAndWait))
             throw std::runtime_error("could not lock " + file.string());
     }
@@ -61,7 +62,8 @@ private:
 bool entryExists(const fs::path& file) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(file, error);
-    if (error && status.type() != fs::file_type::not_found) throw fs::filesystem_error("cache file", file, error);
+    if (error && status.type() != fs::file_type::not_found)
+        throw fs::filesystem_error("cache file", file, error);
     return fs::exists(status);
 }
 
@@ -252,8 +254,8 @@ bool readRegistryString(const std::string& productKey, const std::string& name, 
 }
 
 bool patchUninstallString(const std::string& productKey, const std::string& publisher) {
-    const std::string entry =
-        "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + publisher + " " + productKey;
+    const std::string entry = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" +
+                              publisher + " " + productKey;
     GP::RegistryKey key;
     if (!key.open(entry, kMachine32Read)) return false;
     std::string command;
@@ -265,8 +267,7 @@ bool patchUninstallString(const std::string& productKey, const std::string& publ
     // The command line is run by a shell: a path that could end the quotes or expand there is not written.
     const std::string path = GP::fromPathString(file);
     if (path.find_first_of("\"%^&|<>") != std::string::npos) return false;
-    const std::string patched =
-        std::string(kPatchedMark) + " \"" + path + "\" && start \"\" " + command;
+    const std::string patched = std::string(kPatchedMark) + " \"" + path + "\" && start \"\" " + command;
     return key.writeString("UninstallString", patched);
 }
 

@@ -48,7 +48,8 @@ bool patchUninstallString(const std::string& productKey, const std::string& publ
 class InstalledProductsCache {
 public:
     using KeyExists = std::function<bool(const std::string& productKey)>;
-    using ReadValue = std::function<bool(const std::string& productKey, const std::string& name, std::string& out)>;
+    using ReadValue =
+        std::function<bool(const std::string& productKey, const std::string& name, std::string& out)>;
     using PatchUninstall = std::function<bool(const std::string& productKey, const std::string& publisher)>;
 
     // Creates the cache folder with its parents when nothing is at its path. Throws

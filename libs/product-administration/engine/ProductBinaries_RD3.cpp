@@ -103,7 +103,8 @@ bool Product::getBinaryVersion(int target) {
                  (target == TargetAAX ? "Win32" : "x64") / "";
     std::error_code error;
     if (!fs::is_directory(folder, error)) {
-        log(fmt::format("getBinaryVersion: install directory for target {} does not exist", target), LogDetail);
+        log(fmt::format("getBinaryVersion: install directory for target {} does not exist", target),
+            LogDetail);
         return false;
     }
     fs::path file = folder / GP::toPathString(getBinaryName(target));

@@ -21,13 +21,13 @@ namespace fs = std::filesystem;
 namespace {
 
 using Key = GP::RegistryKey;
-constexpr int32_t kMachineRead = Key::kRead | Key::kMachineRoot;                     // 17
-constexpr int32_t kMachine32Read = kMachineRead | Key::kView32;                      // 81
-constexpr int32_t kUserRead = Key::kRead | Key::kUserRoot;                           // 9
-constexpr int32_t kUserWrite = kUserRead | Key::kReadWrite;                          // 11
-constexpr int32_t kMachineWrite = kMachineRead | Key::kReadWrite;                    // 19
-constexpr int32_t kMachine32Write = kMachine32Read | Key::kReadWrite;                // 83
-constexpr int32_t kMachineCreate = kMachineWrite | Key::kCreate;                     // 23
+constexpr int32_t kMachineRead = Key::kRead | Key::kMachineRoot;      // 17
+constexpr int32_t kMachine32Read = kMachineRead | Key::kView32;       // 81
+constexpr int32_t kUserRead = Key::kRead | Key::kUserRoot;            // 9
+constexpr int32_t kUserWrite = kUserRead | Key::kReadWrite;           // 11
+constexpr int32_t kMachineWrite = kMachineRead | Key::kReadWrite;     // 19
+constexpr int32_t kMachine32Write = kMachine32Read | Key::kReadWrite; // 83
+constexpr int32_t kMachineCreate = kMachineWrite | Key::kCreate;      // 23
 constexpr uint32_t kScanModeUser = 1;
 constexpr uint32_t kHostModeEngine = 2;
 constexpr uint32_t kHostModeBoth = 3;
@@ -96,7 +96,8 @@ int Product::scanProductInstallation(const VST3BundleMap& vst3Index) {
 
 void Product::scanInstallationInfo(GP::RegistryKey& key, const VST3BundleMap& vst3Index) {
     log("Product::scanInstallationInfo: " + key.getPath(), LogStep);
-    if (!readInstallInfoFromCache()) log(fmt::format("Failed to read install infos for: {}", key.getPath()), LogStep);
+    if (!readInstallInfoFromCache())
+        log(fmt::format("Failed to read install infos for: {}", key.getPath()), LogStep);
 
     if (isApplicationOrPlugin()) {
         try {
@@ -130,7 +131,8 @@ void Product::scanInstallationInfo(GP::RegistryKey& key, const VST3BundleMap& vs
 
     const uint32_t type = getProductType();
     if (type == ProductTypeContent || type == ProductTypeNone) {
-        if (contentVersion.isEmpty()) contentVersion = GP::Version(1, 0, 0, std::vector<std::string>{}, std::string());
+        if (contentVersion.isEmpty())
+            contentVersion = GP::Version(1, 0, 0, std::vector<std::string>{}, std::string());
         targets[TargetStandalone].version = contentVersion;
     }
 }
@@ -140,15 +142,18 @@ bool Product::readInstallInfoFromCache() {
     if (!cacheReadSucceeded(info)) return false;
     if (info.installDir) {
         targets[TargetStandalone].installDir = *info.installDir;
-        log(fmt::format("Found value for TARGET_STANDALONE: {}", GP::fromPathString(*info.installDir)), LogDetail);
+        log(fmt::format("Found value for TARGET_STANDALONE: {}", GP::fromPathString(*info.installDir)),
+            LogDetail);
     }
     if (info.installVSTDir) {
         targets[TargetVST].installDir = *info.installVSTDir;
-        log(fmt::format("Found value for TARGET_VST: {}", GP::fromPathString(*info.installVSTDir)), LogDetail);
+        log(fmt::format("Found value for TARGET_VST: {}", GP::fromPathString(*info.installVSTDir)),
+            LogDetail);
     }
     if (info.installVST64Dir) {
         targets[TargetVST64].installDir = *info.installVST64Dir;
-        log(fmt::format("Found value for TARGET_VST64: {}", GP::fromPathString(*info.installVST64Dir)), LogDetail);
+        log(fmt::format("Found value for TARGET_VST64: {}", GP::fromPathString(*info.installVST64Dir)),
+            LogDetail);
     }
     // An empty cached folder came from a registry value that exists but is empty: it keeps that mark.
     if (info.contentDir) contentDir = info.contentDir->empty() ? fs::path("/") : *info.contentDir;
@@ -228,7 +233,8 @@ void Product::evaluateInstallationState() {
             log("evaluateInstallationState: might be bundle", LogDetail);
             installationState = PossiblyBundle;
         }
-        if (installationState == NotInstalled) log("evaluateInstallationState: product is not installed", LogDetail);
+        if (installationState == NotInstalled)
+            log("evaluateInstallationState: product is not installed", LogDetail);
     }
 }
 
@@ -271,7 +277,8 @@ int Product::setContentDir(const fs::path& path, bool memoryOnly) {
     if (memoryOnly) return 0;
     const bool system = getSNPID() == PA::SNPID(std::string("315"));
     const std::string name = system ? "SystemContentDir" : "ContentDir";
-    if (!openForWriting(registryKey, false, false) || !writeMachineValue(name, GP::fromPathString(path))) return 22;
+    if (!openForWriting(registryKey, false, false) || !writeMachineValue(name, GP::fromPathString(path)))
+        return 22;
     // Only this value changes; the record's other values stay as the cache holds them.
     return updateCache([&](InstallInfo& info) { info.contentDir = path; }) ? 0 : 22;
 }
@@ -297,10 +304,12 @@ int Product::setInstallDir(int target, const fs::path& path, bool memoryOnly) {
     default:
         return 12;
     }
-    if (!openForWriting(registryKey, false, false) || !writeMachineValue(name, GP::fromPathString(path))) return 22;
+    if (!openForWriting(registryKey, false, false) || !writeMachineValue(name, GP::fromPathString(path)))
+        return 22;
     if (!updateCache([&](InstallInfo& info) { info.*field = path; })) return 22;
     const uint32_t type = getProductType();
-    if (type == ProductTypeApp || type == ProductTypeUtility || type == ProductTypePlugin) getBinaryVersion(target);
+    if (type == ProductTypeApp || type == ProductTypeUtility || type == ProductTypePlugin)
+        getBinaryVersion(target);
     return 0;
 }
 

@@ -326,21 +326,25 @@ bool Product::readMachineString(const std::string& name, std::string& out) const
 bool Product::getRelevantApplicationIds(std::vector<int>& out) const {
     out.clear();
     if (!isContent() || m_pHint == nullptr) return false;
-    for (const ApplicationEntry& entry : m_pHint->getApplicationEntries(getInstalledVersion(TargetStandalone)))
+    for (const ApplicationEntry& entry :
+         m_pHint->getApplicationEntries(getInstalledVersion(TargetStandalone)))
         out.push_back(static_cast<int>(entry.application));
     return true;
 }
 
 bool Product::hasNativeContent(int app, const GP::Version& version) const {
     if (getProductType() != ProductTypeContent || m_pHint == nullptr) return false;
-    for (const ApplicationEntry& entry : m_pHint->getApplicationEntries(getInstalledVersion(TargetStandalone)))
-        if (static_cast<int>(entry.application) == app && entry.range.contains(version)) return entry.nativeContent;
+    for (const ApplicationEntry& entry :
+         m_pHint->getApplicationEntries(getInstalledVersion(TargetStandalone)))
+        if (static_cast<int>(entry.application) == app && entry.range.contains(version))
+            return entry.nativeContent;
     return false;
 }
 
 bool Product::hasNativeContentForVersionsFrom(int app, const GP::Version& version) const {
     if (getProductType() != ProductTypeContent || m_pHint == nullptr) return false;
-    for (const ApplicationEntry& entry : m_pHint->getApplicationEntries(getInstalledVersion(TargetStandalone)))
+    for (const ApplicationEntry& entry :
+         m_pHint->getApplicationEntries(getInstalledVersion(TargetStandalone)))
         if (static_cast<int>(entry.application) == app && !entry.range.endsBefore(version))
             return entry.nativeContent;
     return false;
@@ -353,7 +357,8 @@ bool Product::isCompatible(int app, const GP::Version& version) const {
         return installationState == Installed && m_pHint->getUPID() == applicationUPID;
     }
     if (!isContent()) return false;
-    for (const ApplicationEntry& entry : m_pHint->getApplicationEntries(getInstalledVersion(TargetStandalone)))
+    for (const ApplicationEntry& entry :
+         m_pHint->getApplicationEntries(getInstalledVersion(TargetStandalone)))
         if (static_cast<int>(entry.application) == app && entry.range.contains(version)) return true;
     return false;
 }
@@ -387,7 +392,8 @@ void Product::addSupersededProduct(Product* other) {
     if (other != nullptr) supersededProducts.insert(other);
 }
 
-bool Product::supersedes(const UPID& entry, const GP::Version& ownVersion, const GP::Version& otherVersion) const {
+bool Product::supersedes(const UPID& entry, const GP::Version& ownVersion,
+                         const GP::Version& otherVersion) const {
     return activeInfo != nullptr && activeInfo->supersedes(entry, ownVersion, otherVersion);
 }
 
@@ -395,11 +401,11 @@ bool Product::markSupersededProducts() {
     for (Product* other : supersededProducts) {
         if (other == nullptr) return false;
         other->superseded = true;
-        log(fmt::format("Found supersession: installed product '{}' (version = {}, UPID = {}) is superseded by "
-                        "installed product '{}' (version = {}, UPID = {})",
-                        other->getName(), other->getInstalledVersion(TargetAny).toText(4),
-                        toString(other->getUPID()), getName(), getInstalledVersion(TargetAny).toText(4),
-                        toString(getUPID())),
+        log(fmt::format(
+                "Found supersession: installed product '{}' (version = {}, UPID = {}) is superseded by "
+                "installed product '{}' (version = {}, UPID = {})",
+                other->getName(), other->getInstalledVersion(TargetAny).toText(4), toString(other->getUPID()),
+                getName(), getInstalledVersion(TargetAny).toText(4), toString(getUPID())),
             LogSupersession);
     }
     return true;

@@ -139,7 +139,8 @@ public:
     const std::map<int, TargetInstallation>& getTargets() const { return targets; }
     size_t countInstalledMembers() const;
     size_t getUpgradeMemberCount() const { return upgradeMembers.size(); }
-    const std::set<Product*>& getBundleMembers() const { return bundleMembers; }
+    // The products assigned to this bundle.
+    const std::set<Product*>& getMemberProducts() const { return bundleMembers; }
 
     std::string getDisplayName() const;
     std::string getFlavourName(PA::SNPID snpid) const;

@@ -25,7 +25,8 @@ protected:
     fs::path installFolder() const { return folder.path() / "Install"; }
 };
 
-const char* const kPlugin = "<Name>Plug</Name><Type>plugin</Type><RegKey>PaPlugin</RegKey><BinName>PaPlug</BinName>";
+const char* const kPlugin =
+    "<Name>Plug</Name><Type>plugin</Type><RegKey>PaPlugin</RegKey><BinName>PaPlug</BinName>";
 
 // pefile's reading of the file version as "a.b.c.d".
 std::string pefileVersion(const fs::path& file) {
@@ -33,17 +34,26 @@ std::string pefileVersion(const fs::path& file) {
                                "f=pefile.PE(sys.argv[1]).VS_FIXEDFILEINFO[0]\n"
                                "print('%d.%d.%d.%d'%(f.FileVersionMS>>16,f.FileVersionMS&65535,"
                                "f.FileVersionLS>>16,f.FileVersionLS&65535))\n";
-    return RegistryTestTools::commandOutput("/usr/bin/python3 -c \"" + script + "\" '" + file.string() + "' 2>&1");
+    return RegistryTestTools::commandOutput("/usr/bin/python3 -c \"" + script + "\" '" + file.string() +
+                                            "' 2>&1");
 }
 
 TEST_F(BinaryVersionTest, FileNamesByTarget) {
     auto info = makeInfo(kPlugin);
     Product product(info.get());
     const std::pair<int, const char*> cases[] = {
-        {TargetStandalone, "PaPlug.exe"}, {TargetVST, "PaPlug.dll"},        {TargetVST64, "PaPlug.dll"},
-        {TargetRTAS, "PaPlug.dpm"},       {TargetAAX, "PaPlug.aaxplugin"},  {TargetAAX64, "PaPlug.aaxplugin"},
-        {TargetDXi, "PaPlug.dll"},        {TargetVST3, "PaPlug.vst3"},      {TargetAU, ""},
-        {TargetAll, ""},                  {TargetAny, ""},                  {3, ""},
+        {TargetStandalone, "PaPlug.exe"},
+        {TargetVST, "PaPlug.dll"},
+        {TargetVST64, "PaPlug.dll"},
+        {TargetRTAS, "PaPlug.dpm"},
+        {TargetAAX, "PaPlug.aaxplugin"},
+        {TargetAAX64, "PaPlug.aaxplugin"},
+        {TargetDXi, "PaPlug.dll"},
+        {TargetVST3, "PaPlug.vst3"},
+        {TargetAU, ""},
+        {TargetAll, ""},
+        {TargetAny, ""},
+        {3, ""},
     };
     for (const auto& [target, name] : cases)
         EXPECT_EQ(product.getBinaryName(target), name) << target;

@@ -39,8 +39,9 @@ TEST_F(InstallationStateTest, TheGreatestContentVersionOfCacheAndKeysWins) {
         const char* wow;
         const char* expected;
     } cases[] = {
-        {"2.1.0", nullptr, "2.1.0"}, {"1.9.0", nullptr, "2.0.0"}, {"1.9.0", "2.2.0", "2.2.0"},
-        {"bad", nullptr, "2.0.0"},   {"2.5.0\xc3\xa9", nullptr, "2.0.0"}, // non-ASCII text counts as no version
+        {"2.1.0", nullptr, "2.1.0"}, {"1.9.0", nullptr, "2.0.0"},         {"1.9.0", "2.2.0", "2.2.0"},
+        {"bad", nullptr, "2.0.0"},   {"2.5.0\xc3\xa9", nullptr, "2.0.0"}, // non-ASCII text counts as no
+                                                                          // version
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.machine);
@@ -123,15 +124,18 @@ TEST_F(InstallationStateTest, ContentAndStandaloneFoldersFillEachOther) {
 
 TEST_F(InstallationStateTest, LegacyApplicationsCountTheirContentFolder) {
     putText(RegistryHive::Machine, makerKey("PaApp"), "ContentDir", "/legacy");
-    EXPECT_EQ(scan("<Name>A</Name><Type>app</Type><SNPID>170</SNPID><RegKey>PaApp</RegKey>").product->getInstallationState(),
+    EXPECT_EQ(scan("<Name>A</Name><Type>app</Type><SNPID>170</SNPID><RegKey>PaApp</RegKey>")
+                  .product->getInstallationState(),
               Installed);
-    EXPECT_EQ(scan("<Name>A</Name><Type>app</Type><SNPID>174</SNPID><RegKey>PaApp</RegKey>").product->getInstallationState(),
+    EXPECT_EQ(scan("<Name>A</Name><Type>app</Type><SNPID>174</SNPID><RegKey>PaApp</RegKey>")
+                  .product->getInstallationState(),
               NotInstalled);
 }
 
 TEST_F(InstallationStateTest, UserProductsAlsoReadTheUserHive) {
     putText(RegistryHive::User, makerKey("PaLib"), "ContentDir", "/user");
-    EXPECT_EQ(scan(std::string(kLibrary) + "<ScanMode>user</ScanMode>").product->getContentDir(), fs::path("/user"));
+    EXPECT_EQ(scan(std::string(kLibrary) + "<ScanMode>user</ScanMode>").product->getContentDir(),
+              fs::path("/user"));
     EXPECT_EQ(scan(kLibrary).product->getContentDir(), fs::path());
 }
 
@@ -178,12 +182,14 @@ TEST_F(InstallationStateTest, TheSystemContentProductWritesSystemContentDir) {
     Scanned s = scan("<Name>S</Name><Type>content</Type><SNPID>315</SNPID><RegKey>PaSystem</RegKey>");
     EXPECT_EQ(s.product->setContentDir("/system", false), 0);
     EXPECT_EQ(registryText(RegistryHive::Machine, makerKey("PaSystem"), "SystemContentDir"), "/system");
-    EXPECT_FALSE(RegistryTestTools::TestHives::has(RegistryHive::Machine, makerKey("PaSystem"), "ContentDir"));
+    EXPECT_FALSE(
+        RegistryTestTools::TestHives::has(RegistryHive::Machine, makerKey("PaSystem"), "ContentDir"));
 }
 
 TEST_F(InstallationStateTest, RegisterContentRecordsTheContainersFolder) {
-    auto info = makeInfo(std::string(kLibrary) +
-                         "<ProductSpecific><Flavour>Gold</Flavour><Slots type=\"Number\">12</Slots></ProductSpecific>");
+    auto info = makeInfo(
+        std::string(kLibrary) +
+        "<ProductSpecific><Flavour>Gold</Flavour><Slots type=\"Number\">12</Slots></ProductSpecific>");
     Product product(info.get());
     putText(RegistryHive::Machine, makerKey("PaLib"), "InstallDir", "/install");
     EXPECT_EQ(product.registerContent("/libraries/lib/Lib.qbx", GP::parseVersionString("1.2.3-rc.1")), 0);
@@ -195,8 +201,9 @@ TEST_F(InstallationStateTest, RegisterContentRecordsTheContainersFolder) {
     EXPECT_EQ(sqliteValueHex(machineHive(), makerKey("PaLib"), "Flavour"), utf16zHex("Gold"));
     EXPECT_EQ(sqliteValueHex(machineHive(), makerKey("PaLib"), "Slots"), "0C000000");
     // The registry's install folder is kept in the cache record.
-    EXPECT_EQ(fileText(cacheFile("PaLib")),
-              "{\"ContentDir\":\"/libraries/lib\",\"ContentVersion\":\"1.2.3\",\"InstallDir\":\"/install\"}\n");
+    EXPECT_EQ(
+        fileText(cacheFile("PaLib")),
+        "{\"ContentDir\":\"/libraries/lib\",\"ContentVersion\":\"1.2.3\",\"InstallDir\":\"/install\"}\n");
     int slots = 0;
     EXPECT_TRUE(product.getProductSpecificIntValue("Slots", slots));
     EXPECT_EQ(slots, 12);

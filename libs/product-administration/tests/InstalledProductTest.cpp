@@ -27,7 +27,8 @@ TEST_F(InstalledProductTest, ShopLinks) {
         {"<ShopLink>HTTPS://Store.Example.com/X</ShopLink>", site + "https://store.example.com/x"},
         {"<ProductFamily><Name>Halvion</Name><Version>2</Version></ProductFamily>", site + "halvionpricing"},
         {"<Company>" + company + "</Company><Website>https://other.example/a</Website>", site + "products"},
-        {"<Company>Other Ltd</Company><Website>https://Other.example/path/page</Website>", "https://other.example"},
+        {"<Company>Other Ltd</Company><Website>https://Other.example/path/page</Website>",
+         "https://other.example"},
         {"<Website>http://a.b</Website>", "http://a.b"},
         {"<Website>short/x</Website>", "short/x"},
         {"", ""},
@@ -43,7 +44,8 @@ TEST_F(InstalledProductTest, InstalledVersionsByProductType) {
     const GP::Version v120(1, 2, 0, 0);
     const GP::Version v130(1, 3, 0, 0);
     auto content = makeInfo("<Name>Lib</Name><Type>content</Type><RegKey>PaLib</RegKey>");
-    auto plugin = makeInfo("<Name>Plug</Name><Type>plugin</Type><RegKey>PaPlugin</RegKey><BinName>P</BinName>");
+    auto plugin =
+        makeInfo("<Name>Plug</Name><Type>plugin</Type><RegKey>PaPlugin</RegKey><BinName>P</BinName>");
 
     Product empty(content.get());
     for (int target : {TargetAny, TargetAll, TargetStandalone, TargetVST}) {
@@ -65,10 +67,14 @@ TEST_F(InstalledProductTest, InstalledVersionsByProductType) {
         GP::Version version;
         fs::path folder;
     } cases[] = {
-        {&library, TargetAny, v120, "/lib"},      {&library, TargetAll, v120, "/lib"},
-        {&library, TargetStandalone, v120, "/lib"}, {&library, TargetVST, {}, "/lib"},
-        {&plug, TargetAny, v130, ""},             {&plug, TargetAll, {}, ""},
-        {&plug, TargetVST, v120, "/vst"},         {&plug, TargetVST3, v130, ""},
+        {&library, TargetAny, v120, "/lib"},
+        {&library, TargetAll, v120, "/lib"},
+        {&library, TargetStandalone, v120, "/lib"},
+        {&library, TargetVST, {}, "/lib"},
+        {&plug, TargetAny, v130, ""},
+        {&plug, TargetAll, {}, ""},
+        {&plug, TargetVST, v120, "/vst"},
+        {&plug, TargetVST3, v130, ""},
         {&plug, TargetRTAS, {}, ""},
     };
     for (const auto& c : cases) {
@@ -104,14 +110,14 @@ TEST_F(InstalledProductTest, BundleAssignment) {
     EXPECT_EQ(bundle.countInstalledMembers(), 1u);
 
     second.addBundleMember(&member);
-    EXPECT_EQ(bundle.getBundleMembers().count(&member), 0u);
-    EXPECT_EQ(second.getBundleMembers().count(&member), 1u);
+    EXPECT_EQ(bundle.getMemberProducts().count(&member), 0u);
+    EXPECT_EQ(second.getMemberProducts().count(&member), 1u);
     EXPECT_EQ(member.getBundleParent(), &second);
     EXPECT_EQ(second.getInstallationState(), NotInstalled); // was not waiting for members
 
     // A product that is no bundle takes no members.
     app.addBundleMember(&installed);
-    EXPECT_TRUE(app.getBundleMembers().empty());
+    EXPECT_TRUE(app.getMemberProducts().empty());
     EXPECT_EQ(installed.getBundleParent(), &bundle);
 }
 

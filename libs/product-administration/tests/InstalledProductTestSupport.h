@@ -3,10 +3,10 @@
 // files inside the test's folder, product information read from XML, and the sqlite3 tool's view of values.
 #pragma once
 
+#include "EngineTestSupport.h"
 #include "product-administration/engine/InstalledProductsCache_RD3.h"
 #include "product-administration/engine/Product_RD3.h"
 #include "product-administration/engine/UnitTestMode_RD3.h"
-#include "EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -21,8 +21,8 @@ namespace InstalledProductTestSupport {
 using OV::PLATFORM::RegistryHive;
 
 // The product keys the tests use; each test starts without them.
-inline const char* const kProductKeys[] = {"PaLib", "PaApp", "PaPlugin", "PaBundle", "PaBundle2", "PaThing",
-                                           "PaDriver", "PaSystem"};
+inline const char* const kProductKeys[] = {"PaLib",     "PaApp",   "PaPlugin", "PaBundle",
+                                           "PaBundle2", "PaThing", "PaDriver", "PaSystem"};
 
 inline std::string makerKey(const std::string& productKey) {
     return "Software\\Orvalis\\" + productKey;
@@ -30,11 +30,14 @@ inline std::string makerKey(const std::string& productKey) {
 inline std::string makerKey32(const std::string& productKey) {
     return "Software\\WOW6432Node\\Orvalis\\" + productKey;
 }
-inline const std::string kUninstallRoot = "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+inline const std::string kUninstallRoot =
+    "SOFTWARE\\WOW6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-inline void putText(RegistryHive hive, const std::string& key, const std::string& name, const std::string& text) {
+inline void putText(RegistryHive hive, const std::string& key, const std::string& name,
+                    const std::string& text) {
     std::u16string units(text.begin(), text.end()); // the tests' texts are ASCII
-    RegistryTestTools::TestHives::put(hive, key, name, EngineTestSupport::kRegSz, RegistryTestTools::utf16z(units));
+    RegistryTestTools::TestHives::put(hive, key, name, EngineTestSupport::kRegSz,
+                                      RegistryTestTools::utf16z(units));
 }
 
 inline std::string registryText(RegistryHive hive, const std::string& key, const std::string& name) {
@@ -51,10 +54,11 @@ inline std::string sqliteValueHex(const std::filesystem::path& hiveFile, const s
     std::string path = keyPath;
     for (char& c : path)
         if (c == '\\') c = '/';
-    const std::string sql = "WITH RECURSIVE p(id, path) AS (SELECT id, name FROM keys WHERE parent = 1 UNION ALL "
-                            "SELECT k.id, p.path || '/' || k.name FROM keys k JOIN p ON k.parent = p.id) "
-                            "SELECT hex(v.data) FROM vals v JOIN p ON v.key = p.id WHERE lower(p.path) = lower('" +
-                            path + "') AND v.name = '" + name + "';";
+    const std::string sql =
+        "WITH RECURSIVE p(id, path) AS (SELECT id, name FROM keys WHERE parent = 1 UNION ALL "
+        "SELECT k.id, p.path || '/' || k.name FROM keys k JOIN p ON k.parent = p.id) "
+        "SELECT hex(v.data) FROM vals v JOIN p ON v.key = p.id WHERE lower(p.path) = lower('" +
+        path + "') AND v.name = '" + name + "';";
     std::string out = RegistryTestTools::sqliteTool(hiveFile, sql);
     while (!out.empty() && out.back() == '\n')
         out.pop_back();

@@ -23,12 +23,14 @@ class InstalledProductsCacheTest : public InstalledProductFixture {};
 
 // Python's own compact, key-sorted form of the file's object, with a line end, and its member names.
 std::string pythonJsonCheck(const fs::path& file) {
-    const std::string script = "import json,sys\n"
-                               "t=open(sys.argv[1],encoding='utf-8').read()\n"
-                               "d=json.loads(t)\n"
-                               "print(t==json.dumps(d,separators=(',',':'),sort_keys=True,ensure_ascii=False)+'\\n',"
-                               "','.join(d))\n";
-    return RegistryTestTools::commandOutput("/usr/bin/python3 -c \"" + script + "\" '" + file.string() + "' 2>&1");
+    const std::string script =
+        "import json,sys\n"
+        "t=open(sys.argv[1],encoding='utf-8').read()\n"
+        "d=json.loads(t)\n"
+        "print(t==json.dumps(d,separators=(',',':'),sort_keys=True,ensure_ascii=False)+'\\n',"
+        "','.join(d))\n";
+    return RegistryTestTools::commandOutput("/usr/bin/python3 -c \"" + script + "\" '" + file.string() +
+                                            "' 2>&1");
 }
 
 TEST_F(InstalledProductsCacheTest, FileContentsGiveTheirStatusWithoutTheRegistry) {
@@ -85,19 +87,21 @@ TEST_F(InstalledProductsCacheTest, RegistryValuesBecomeACompactSortedFile) {
                                                           {"InstallVST64Dir", "/vst64"}};
     for (const auto& [name, text] : values) {
         std::string utf8 = text;
-        RegistryTestTools::TestHives::put(RegistryHive::Machine, makerKey("PaApp"), name, EngineTestSupport::kRegSz,
-                                          RegistryTestTools::utf16z(name == std::string("ContentDir")
-                                                                        ? std::u16string(u"/srv/\u00dc content")
-                                                                        : std::u16string(utf8.begin(), utf8.end())));
+        RegistryTestTools::TestHives::put(
+            RegistryHive::Machine, makerKey("PaApp"), name, EngineTestSupport::kRegSz,
+            RegistryTestTools::utf16z(name == std::string("ContentDir")
+                                          ? std::u16string(u"/srv/\u00dc content")
+                                          : std::u16string(utf8.begin(), utf8.end())));
     }
     info = cache.readInstallInfo("PaApp");
     EXPECT_EQ(info.status, 0);
     EXPECT_EQ(pythonJsonCheck(cacheFile("PaApp")),
               "True ContentDir,ContentVersion,InstallDir,InstallVST64Dir,InstallVSTDir\n");
     // A pre-release version is kept with its three numbers only.
-    EXPECT_EQ(fileText(cacheFile("PaApp")),
-              "{\"ContentDir\":\"/srv/\xc3\x9c content\",\"ContentVersion\":\"3.0.1\",\"InstallDir\":\"/opt/app\","
-              "\"InstallVST64Dir\":\"/vst64\",\"InstallVSTDir\":\"/vst\"}\n");
+    EXPECT_EQ(
+        fileText(cacheFile("PaApp")),
+        "{\"ContentDir\":\"/srv/\xc3\x9c content\",\"ContentVersion\":\"3.0.1\",\"InstallDir\":\"/opt/app\","
+        "\"InstallVST64Dir\":\"/vst64\",\"InstallVSTDir\":\"/vst\"}\n");
 
     // From now on the file answers, whatever the registry says.
     putText(RegistryHive::Machine, makerKey("PaApp"), "InstallDir", "/elsewhere");
@@ -173,7 +177,8 @@ TEST_F(InstalledProductsCacheTest, TheUninstallEntryIsPatchedOnce) {
 
     InstalledProductsCache cache = InstalledProductsCache::standard();
     EXPECT_EQ(cache.readInstallInfo("PaLib").status, 2); // patched although the product has no values
-    const std::string patched = "cmd.exe /C del \"" + cacheFile("PaLib").string() + "\" && start \"\" " + command;
+    const std::string patched =
+        "cmd.exe /C del \"" + cacheFile("PaLib").string() + "\" && start \"\" " + command;
     EXPECT_EQ(sqliteValueHex(machineHive(), entry, "UninstallString"), utf16zHex(patched));
 
     EXPECT_TRUE(patchUninstallString("PaLib", "Orvalis"));
@@ -181,7 +186,8 @@ TEST_F(InstalledProductsCacheTest, TheUninstallEntryIsPatchedOnce) {
 
     // No entry, or no command: nothing to patch.
     EXPECT_FALSE(patchUninstallString("PaApp", "Orvalis"));
-    OV::PLATFORM::RegistryStore::forHive(RegistryHive::Machine)->createKey(kUninstallRoot + "\\Orvalis PaApp");
+    OV::PLATFORM::RegistryStore::forHive(RegistryHive::Machine)
+        ->createKey(kUninstallRoot + "\\Orvalis PaApp");
     EXPECT_FALSE(patchUninstallString("PaApp", "Orvalis"));
 }
 
@@ -248,9 +254,10 @@ TEST_F(InstalledProductsCacheTest, TwoProcessesSettingTwoFoldersKeepBoth) {
         children[which] = fork();
         ASSERT_GE(children[which], 0);
         if (children[which] == 0) {
-            InstalledProductsCache cache([](const std::string&) { return false; },
-                                         [](const std::string&, const std::string&, std::string&) { return false; },
-                                         [](const std::string&, const std::string&) { return false; });
+            InstalledProductsCache cache(
+                [](const std::string&) { return false; },
+                [](const std::string&, const std::string&, std::string&) { return false; },
+                [](const std::string&, const std::string&) { return false; });
             int failures = 0;
             for (int round = 0; round < kRounds; ++round) {
                 const fs::path value = "/" + std::to_string(which) + "/" + std::to_string(round);

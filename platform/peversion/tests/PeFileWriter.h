@@ -111,7 +111,7 @@ inline std::vector<uint8_t> build(const Options& o = {}) {
     put32(b, kFixedInfo + 12, (static_cast<uint32_t>(o.file[2]) << 16) | o.file[3]);
     put32(b, kFixedInfo + 16, (static_cast<uint32_t>(o.product[0]) << 16) | o.product[1]);
     put32(b, kFixedInfo + 20, (static_cast<uint32_t>(o.product[2]) << 16) | o.product[3]);
-    put32(b, kFixedInfo + 24, 0x3F);   // flags mask
+    put32(b, kFixedInfo + 24, 0x3F);    // flags mask
     put32(b, kFixedInfo + 32, 0x40004); // NT, 32-bit Windows
     put32(b, kFixedInfo + 36, 2);       // a DLL
     return b;
