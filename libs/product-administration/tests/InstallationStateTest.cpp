@@ -3,6 +3,7 @@
 // with sqlite3) and the cache.
 #include "InstalledProductTestSupport.h"
 
+#include "product-administration/engine/StandardLogger_RD3.h"
 #include "product-administration/productinfo/VST3BundleMap_RD3.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,39 @@ TEST_F(InstallationStateTest, RegisterContentRecordsTheContainersFolder) {
     auto app = makeInfo(kApplication);
     Product application(app.get());
     EXPECT_EQ(application.registerContent("/x/Lib.qbx", GP::Version(1, 0, 0, 0)), 13);
+}
+
+TEST_F(InstallationStateTest, ScansAndWritesLogTheirSteps) {
+    const fs::path file = folder.path() / "rd3.log";
+    ASSERT_TRUE(StandardLogger::defaultLogger().openLog(file, 7, "\n\n"));
+    Scanned host = scan("<Name>Host</Name><Type>app</Type><RegKey>PaApp</RegKey><BinName>PaApp</BinName>"
+                        "<HostMode>host</HostMode>");
+    scan("<Name>Eng</Name><Type>app</Type><RegKey>PaApp</RegKey><HostMode>engine</HostMode>");
+    writeFile(cacheFile("PaLib"), "{\"InstallDir\":\"/lib\"}");
+    scan(kLibrary);
+    host.product->setInstallDir(TargetStandalone, folder.path() / "app", true);
+    fs::create_directories(folder.path() / "app");
+    host.product->getBinaryVersion(TargetStandalone);
+    EXPECT_EQ(host.product->setInstallDir(TargetStandalone, "/x", false), 22);
+    StandardLogger::defaultLogger().endLog();
+
+    std::string text;
+    for (const auto& record : EngineTestSupport::decipherLog(file).records)
+        text += record.plain + "\n";
+    for (const std::string& message : {
+             std::string("Product::scanProductInstallation Host"),
+             std::string("scanning system registry"),
+             std::string("Product::scanInstallationInfo: "), // the key did not open: no path
+             std::string("evaluateInstallationState: no InstallDir/ContentDir for product"),
+             std::string("evaluateInstallationState: product is not installed"),
+             std::string("evaluateInstallationState: might be integrated engine"),
+             std::string("Found value for TARGET_STANDALONE: /lib"),
+             std::string("evaluateInstallationState: InstallDir/ContentDir entry present"),
+             std::string("getBinaryVersion: target 2 not installed"),
+             "getBinaryVersion: target file not found:" + (folder.path() / "app" / "PaApp.exe").string(),
+             std::string("ERROR: Could not open registry key for writing: PaApp"),
+         })
+        EXPECT_NE(text.find(message), std::string::npos) << message;
 }
 
 TEST_F(InstallationStateTest, UnitTestModeUsesItsOwnRegistryRoot) {
