@@ -276,5 +276,28 @@ TEST_F(InstalledProductsCacheTest, TwoProcessesSettingTwoFoldersKeepBoth) {
     EXPECT_EQ(fileText(cacheFile("PaLib")), "{\"ContentDir\":\"/1/59\",\"InstallDir\":\"/0/59\"}\n");
 }
 
+// Threads of one process exclude each other through the same lock file.
+TEST_F(InstalledProductsCacheTest, TwoThreadsSettingTwoFoldersKeepBoth) {
+    InstalledProductsCache cache([](const std::string&) { return false; },
+                                 [](const std::string&, const std::string&, std::string&) { return false; },
+                                 [](const std::string&, const std::string&) { return false; });
+    constexpr int kRounds = 60;
+    auto writer = [&](int which) {
+        int failures = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const fs::path value = "/" + std::to_string(which) + "/" + std::to_string(round);
+            failures += cache.updateInstallInfo("PaLib", [&](InstallInfo& info) {
+                (which == 0 ? info.installDir : info.contentDir) = value;
+            }) != 0;
+        }
+        return failures;
+    };
+    auto first = std::async(std::launch::async, writer, 0);
+    auto second = std::async(std::launch::async, writer, 1);
+    EXPECT_EQ(first.get(), 0);
+    EXPECT_EQ(second.get(), 0);
+    EXPECT_EQ(fileText(cacheFile("PaLib")), "{\"ContentDir\":\"/1/59\",\"InstallDir\":\"/0/59\"}\n");
+}
+
 } // namespace
 } // namespace OV::RD3
