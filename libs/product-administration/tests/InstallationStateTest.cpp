@@ -247,6 +247,35 @@ TEST_F(InstallationStateTest, ScansAndWritesLogTheirSteps) {
         EXPECT_NE(text.find(message), std::string::npos) << message;
 }
 
+TEST_F(InstallationStateTest, ProductSpecificValuesComeFromTheMachineKeysThenTheInformation) {
+    const std::string body =
+        std::string(kLibrary) +
+        "<ProductSpecific><Edition>Info</Edition><Slots type=\"Number\">3</Slots></ProductSpecific>";
+    const auto values = [&](const char* name) {
+        const Scanned s = scan(body);
+        std::string text = "-";
+        int number = -1;
+        std::string machine = "-";
+        s.product->getProductSpecificStringValue(name, text);
+        s.product->getProductSpecificIntValue(name, number);
+        s.product->readMachineString(name, machine);
+        return text + " " + std::to_string(number) + " " + machine;
+    };
+    EXPECT_EQ(values("Edition"), "Info -1 -");
+    EXPECT_EQ(values("Slots"), "- 3 -");
+    EXPECT_EQ(values("Missing"), "- -1 -");
+    putText(RegistryHive::Machine, makerKey32("PaLib"), "Edition", "Wow");
+    EXPECT_EQ(values("Edition"), "Wow -1 Wow");
+    putText(RegistryHive::Machine, makerKey("PaLib"), "Edition", "Machine");
+    EXPECT_EQ(values("Edition"), "Machine -1 Machine");
+    EngineTestSupport::hives().put(RegistryHive::Machine, makerKey32("PaLib"), "Slots",
+                                   EngineTestSupport::kRegDword, {9, 0, 0, 0});
+    EXPECT_EQ(values("Slots"), "- 9 -");
+    // The user hive is no source, even for products that scan it.
+    putText(RegistryHive::User, makerKey("PaLib"), "User", "u");
+    EXPECT_EQ(values("User"), "- -1 -");
+}
+
 TEST_F(InstallationStateTest, UnitTestModeUsesItsOwnRegistryRoot) {
     setUnitTestsEnabled(true);
     auto info = makeInfo(kLibrary);
