@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     }
     out << "const TaxonomySourceList kLists[] = {\n";
     for (size_t i = 0; i < lists.size(); ++i)
-        out << "    {" << quoted(lists[i].group) << ", " << quoted(lists[i].category) << ", kValues" << i << ", "
-            << lists[i].values.size() << "},\n";
+        out << "    {" << quoted(lists[i].group) << ", " << quoted(lists[i].category) << ", kValues" << i
+            << ", " << lists[i].values.size() << "},\n";
     out << "};\n} // namespace\n\n"
         << "std::span<const TaxonomySourceList> taxonomySourceLists() {\n    return kLists;\n}\n\n"
         << "} // namespace OV::SND::DETAIL\n";

@@ -29,7 +29,8 @@ protected:
 // Values of both sides, a type name and a value outside the taxonomy, each counted 5.
 Counts counted() {
     Counts counts;
-    for (const char* value : {"Fingered Bass", "Sub Bass", "Grand Piano", "Rock", "Plates", "Bass", "Oneshot"})
+    for (const char* value :
+         {"Fingered Bass", "Sub Bass", "Grand Piano", "Rock", "Plates", "Bass", "Oneshot"})
         counts[value] = 5;
     return counts;
 }
@@ -52,7 +53,8 @@ TEST_F(SubTypeCountFilter, KeepsOnlyTheSubTypesOfTheTickedTypes) {
     };
     for (const Case& c : cases) {
         Counts counts = counted();
-        EXPECT_TRUE(filterSubTypeCounts(ticking(c.ticked, c.useAllTypes), c.deviceFilter, counts, nullptr)) << c.what;
+        EXPECT_TRUE(filterSubTypeCounts(ticking(c.ticked, c.useAllTypes), c.deviceFilter, counts, nullptr))
+            << c.what;
         Counts expected;
         for (const auto& entry : counted())
             expected[entry.first] = 0;

@@ -32,9 +32,9 @@ const char* const kInstrumentV2 = "v2.instrument";
 const char* const kEffectV2 = "v2.effect";
 
 // The effect types that have sub-types, in the order their lists are appended and registered.
-const char* const kEffectTypesWithSubTypes[] = {"Delay",     "Chorus",      "Phaser/Flanger", "Reverb",  "Filter/EQ",
-                                                "Dynamics",  "Distortion",  "Lo-Fi",          "Pitch Shift",
-                                                "Gate/NR",   "Panning",     "Restoration",    "Combination"};
+const char* const kEffectTypesWithSubTypes[] = {
+    "Delay", "Chorus",      "Phaser/Flanger", "Reverb",  "Filter/EQ",   "Dynamics",   "Distortion",
+    "Lo-Fi", "Pitch Shift", "Gate/NR",        "Panning", "Restoration", "Combination"};
 
 std::vector<std::string> sourceList(const char* group, const char* category) {
     for (const DETAIL::TaxonomySourceList& list : DETAIL::taxonomySourceLists()) {

@@ -11,7 +11,8 @@ bool initialized = false;
 
 bool Init_SOUNDCONVERTER() {
     // A second build would append every list a second time.
-    if (initialized) OV::GP::reportFatalError("libs/ov-sound/tools/SoundConverter/src/Init_SOUNDCONVERTER", 44, nullptr);
+    if (initialized)
+        OV::GP::reportFatalError("libs/ov-sound/tools/SoundConverter/src/Init_SOUNDCONVERTER", 44, nullptr);
     buildAttributeTaxonomy();
     initialized = true;
     return true;

@@ -13,15 +13,24 @@ using OV::GP::fourCC;
 
 uint32_t closingChunkId(uint32_t openingId) {
     switch (openingId) {
-    case fourCC("ssnd"): return fourCC("SSND");
-    case fourCC("vsnd"): return fourCC("VSND");
-    case fourCC("vifx"): return fourCC("VIFX");
-    case fourCC("vmid"): return fourCC("VMID");
-    case fourCC("vsp "): return fourCC("VSP ");
-    case fourCC("chan"): return fourCC("CHAN");
-    case fourCC("clbd"): return fourCC("CLBD");
-    case fourCC("slot"): return fourCC("SLOT");
-    default: return 0;
+    case fourCC("ssnd"):
+        return fourCC("SSND");
+    case fourCC("vsnd"):
+        return fourCC("VSND");
+    case fourCC("vifx"):
+        return fourCC("VIFX");
+    case fourCC("vmid"):
+        return fourCC("VMID");
+    case fourCC("vsp "):
+        return fourCC("VSP ");
+    case fourCC("chan"):
+        return fourCC("CHAN");
+    case fourCC("clbd"):
+        return fourCC("CLBD");
+    case fourCC("slot"):
+        return fourCC("SLOT");
+    default:
+        return 0;
     }
 }
 

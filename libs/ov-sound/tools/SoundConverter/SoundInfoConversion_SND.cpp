@@ -44,20 +44,26 @@ bool removePropertyValues(int version, int side, std::set<std::string>& values) 
     return true;
 }
 
-ConvertResult normaliseForDatabaseTaxonomy(const std::set<std::string>& input, std::set<std::string>& output) {
+ConvertResult normaliseForDatabaseTaxonomy(const std::set<std::string>& input,
+                                           std::set<std::string>& output) {
     if (&input != &output) output = input;
     if (output.count(wordInstrument) != 0) {
-        if (!removePropertyValues(kDatabaseTaxonomy, kInstrumentSide, output)) return {ConvertResult::PropertySetsMissing};
+        if (!removePropertyValues(kDatabaseTaxonomy, kInstrumentSide, output))
+            return {ConvertResult::PropertySetsMissing};
     } else if (output.count(wordEffect) != 0) {
-        if (!removePropertyValues(kDatabaseTaxonomy, kEffectSide, output)) return {ConvertResult::PropertySetsMissing};
+        if (!removePropertyValues(kDatabaseTaxonomy, kEffectSide, output))
+            return {ConvertResult::PropertySetsMissing};
     }
     if (output.count("Multitrack") == 0) {
-        if (const std::vector<std::string>* genres = getCategoryValues(kDatabaseTaxonomy, kInstrumentSide, "Multitrack"))
+        if (const std::vector<std::string>* genres =
+                getCategoryValues(kDatabaseTaxonomy, kInstrumentSide, "Multitrack"))
             for (const std::string& genre : *genres)
                 output.erase(genre);
     }
-    const std::vector<std::string>* instrumentSubTypes = getCategoryValues(kDatabaseTaxonomy, kInstrumentSide, "SubType");
-    const std::vector<std::string>* effectSubTypes = getCategoryValues(kDatabaseTaxonomy, kEffectSide, "SubType");
+    const std::vector<std::string>* instrumentSubTypes =
+        getCategoryValues(kDatabaseTaxonomy, kInstrumentSide, "SubType");
+    const std::vector<std::string>* effectSubTypes =
+        getCategoryValues(kDatabaseTaxonomy, kEffectSide, "SubType");
     std::vector<std::string> parents;
     for (const std::string& value : output) {
         if (!contains(instrumentSubTypes, value) && !contains(effectSubTypes, value)) continue;

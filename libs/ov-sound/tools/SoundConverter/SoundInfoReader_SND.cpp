@@ -31,7 +31,8 @@ int32_t openDocument(GP::CompressedFileStream& stream, const std::filesystem::pa
         return kNotOpened;
     }
     const int32_t check = stream.compressedStorage.checkDocumentHeader(version);
-    if (check == GP::CompressedStorage::HeaderMatches) stream.setByteOrder(stream.compressedStorage.getByteOrder());
+    if (check == GP::CompressedStorage::HeaderMatches)
+        stream.setByteOrder(stream.compressedStorage.getByteOrder());
     return check;
 }
 
@@ -49,8 +50,8 @@ int32_t SoundInfoReader::readFile(const std::filesystem::path& path) {
         }
     }
     GP::CompressedFileStream performance;
-    const int32_t check =
-        openDocument(performance, path, "#OV#ToneCasing#Performance#", kHighestPerformanceDocumentVersion, version);
+    const int32_t check = openDocument(performance, path, "#OV#ToneCasing#Performance#",
+                                       kHighestPerformanceDocumentVersion, version);
     if (check == kNotOpened) return 1;
     if (check == GP::CompressedStorage::NewerDocument) return 2;
     if (check != GP::CompressedStorage::HeaderMatches) return 3;
@@ -120,7 +121,9 @@ void SoundInfoReader::completeRead(bool succeeded) {
     if (!succeeded || fileKind < 1 || fileKind > 7) return;
     switch (fileKind) {
     case 1:
-    case 6: record.attributes.insert(wordPerformance); break;
+    case 6:
+        record.attributes.insert(wordPerformance);
+        break;
     case 4:
         record.attributes.insert(wordSound);
         record.attributes.insert(wordEffect);
@@ -129,7 +132,9 @@ void SoundInfoReader::completeRead(bool succeeded) {
         record.attributes.insert(wordSound);
         record.attributes.insert(wordMidi);
         break;
-    default: record.attributes.insert(wordSound); break;
+    default:
+        record.attributes.insert(wordSound);
+        break;
     }
 }
 

@@ -44,7 +44,8 @@ bool readChunkDocument(OV::OVXML::Document& document, GP::Stream& stream, std::o
         const uint32_t tag = stream.readUInt32();
         const uint32_t version = stream.readUInt32();
         length = stream.readUInt32();
-        if (stream.hasFailed() || tag != OV::OVXML::kBlobTag || version > OV::OVXML::kBlobVersion) return false;
+        if (stream.hasFailed() || tag != OV::OVXML::kBlobTag || version > OV::OVXML::kBlobVersion)
+            return false;
         if (bytesLeft) *bytesLeft -= kFrameHeaderBytes;
     }
     // An empty document has no element; a length of 0 would also ask the XML layer for a frame.
@@ -64,7 +65,8 @@ bool SoundInfo::removeAttribute(const std::string& value) {
     return attributeUserSets.erase(value) != 0 || erased;
 }
 
-bool SoundInfo::readInfoChunk(GP::Stream& stream, std::optional<uint32_t> size, std::optional<uint64_t> bytesLeft) {
+bool SoundInfo::readInfoChunk(GP::Stream& stream, std::optional<uint32_t> size,
+                              std::optional<uint64_t> bytesLeft) {
     clear();
     if (stream.getState() == GP::IStorage::StateError) return false;
     OV::OVXML::Document document;
@@ -199,7 +201,8 @@ bool SoundInfo::readMusicalAttr(Element& cursor, bool isInstrument) {
     return toParent(cursor);
 }
 
-bool SoundInfo::readLetteredValues(Element& cursor, const char* elementName, const std::set<std::string>& accepted) {
+bool SoundInfo::readLetteredValues(Element& cursor, const char* elementName,
+                                   const std::set<std::string>& accepted) {
     if (!hasName(cursor, elementName)) return false;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
         std::string value;
@@ -220,7 +223,8 @@ bool SoundInfo::readSoundInfoLayout(const Element& root) {
 
     // Each child of `list` must be named `itemName`; their texts go into `into` (empty ones too when
     // keepEmpty).
-    const auto readList = [](const Element& list, const char* itemName, std::set<std::string>& into, bool keepEmpty) {
+    const auto readList = [](const Element& list, const char* itemName, std::set<std::string>& into,
+                             bool keepEmpty) {
         Element item = list;
         if (!toFirstChildElement(item)) return true;
         do {
@@ -280,8 +284,10 @@ bool SoundInfo::readAttributeList(const Element& list) {
         std::string value;
         std::string userSet;
         do {
-            if (hasName(part, "value")) value = getTextOrEmpty(part);
-            else if (hasName(part, "user-set")) userSet = getTextOrEmpty(part);
+            if (hasName(part, "value"))
+                value = getTextOrEmpty(part);
+            else if (hasName(part, "user-set"))
+                userSet = getTextOrEmpty(part);
         } while (toNextSiblingElement(part));
         if (value.empty()) continue;
         attributes.insert(value);

@@ -53,7 +53,8 @@ struct SoundInfo {
     bool readMusicalAttr(OVXML::Element& cursor, bool isInstrument);
     // Values in the attributes "A", "B", ... up to the first missing letter; those in `accepted`
     // go into attributes. The cursor moves on to the next sibling.
-    bool readLetteredValues(OVXML::Element& cursor, const char* elementName, const std::set<std::string>& accepted);
+    bool readLetteredValues(OVXML::Element& cursor, const char* elementName,
+                            const std::set<std::string>& accepted);
     // Erases the value and its user set; true when either was there.
     bool removeAttribute(const std::string& value);
 

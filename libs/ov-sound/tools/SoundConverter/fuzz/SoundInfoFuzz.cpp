@@ -35,7 +35,8 @@ void walkAs(const uint8_t* data, size_t size, const char* type, uint32_t highest
     OV::GP::CompressedStream document;
     if (!document.create(source, type, highestVersion)) return;
     uint32_t version = 0;
-    if (document.compressedStorage.checkDocumentHeader(version) != OV::GP::CompressedStorage::HeaderMatches) return;
+    if (document.compressedStorage.checkDocumentHeader(version) != OV::GP::CompressedStorage::HeaderMatches)
+        return;
     document.setByteOrder(document.compressedStorage.getByteOrder());
     OV::SND::SoundInfoReader reader;
     OV::SND::SoundDocumentWalk walk;
@@ -45,17 +46,24 @@ void walkAs(const uint8_t* data, size_t size, const char* type, uint32_t highest
 
 const char* const kInfoXml =
     "<?xml version=\"1.0\"?><soundinfo version=\"322\"><properties><name>Seed</name><inputs>2</inputs>"
-    "<bank>B</bank></properties><banks><bank>C</bank></banks><components><component>Osc</component></components>"
+    "<bank>B</bank></properties><banks><bank>C</bank></banks><components><component>Osc</component></"
+    "components>"
     "<modules><module>Filter</module></modules><attributes><attribute><value>Bright</value>"
     "<user-set>Mine</user-set></attribute></attributes></soundinfo>";
 
 const char* const kHeaderXml =
-    "<?xml version=\"1.0\"?><OV_DOC_HEADER doc_version=\"305\"><doc_name>Seed</doc_name><doc_type/><doc_category/>"
-    "<info><commonAttr><DisplayName/><Author>A</Author><Vendor>V</Vendor><Bankname>B</Bankname><Comment/><Icon/>"
-    "<Prop Rating=\"1\"/><Color A=\"Red\"/></commonAttr><TechnicalAttr><DeviceType A=\"Instrument\"/><KeyLayout/>"
-    "<TechnicalProperties NumInputs=\"1\" NumOutputs=\"2\"/><Plugins><Plugin>Osc</Plugin></Plugins></TechnicalAttr>"
-    "<MusicalAttr><Instrument A=\"Synth\"/><Type A=\"Analog\"/><Timbre A=\"Bright\"/><Articulation A=\"Lead\"/>"
-    "<Genre A=\"Rock\"/></MusicalAttr></info><info><attribute><value>X</value></attribute></info></OV_DOC_HEADER>";
+    "<?xml version=\"1.0\"?><OV_DOC_HEADER "
+    "doc_version=\"305\"><doc_name>Seed</doc_name><doc_type/><doc_category/>"
+    "<info><commonAttr><DisplayName/><Author>A</Author><Vendor>V</Vendor><Bankname>B</Bankname><Comment/"
+    "><Icon/>"
+    "<Prop Rating=\"1\"/><Color A=\"Red\"/></commonAttr><TechnicalAttr><DeviceType "
+    "A=\"Instrument\"/><KeyLayout/>"
+    "<TechnicalProperties NumInputs=\"1\" "
+    "NumOutputs=\"2\"/><Plugins><Plugin>Osc</Plugin></Plugins></TechnicalAttr>"
+    "<MusicalAttr><Instrument A=\"Synth\"/><Type A=\"Analog\"/><Timbre A=\"Bright\"/><Articulation "
+    "A=\"Lead\"/>"
+    "<Genre "
+    "A=\"Rock\"/></MusicalAttr></info><info><attribute><value>X</value></attribute></info></OV_DOC_HEADER>";
 
 std::vector<uint8_t> framed(const std::string& xml) {
     OV::GP::MemoryStream out;
@@ -64,7 +72,8 @@ std::vector<uint8_t> framed(const std::string& xml) {
     out.writeUInt32(OV::OVXML::kBlobVersion);
     out.writeUInt32(static_cast<uint32_t>(xml.size()));
     out.write(xml.data(), xml.size());
-    return std::vector<uint8_t>(out.memoryStorage.data(), out.memoryStorage.data() + out.memoryStorage.getPosition());
+    return std::vector<uint8_t>(out.memoryStorage.data(),
+                                out.memoryStorage.data() + out.memoryStorage.getPosition());
 }
 
 std::vector<uint8_t> document(const char* type, uint32_t version, uint32_t firstTag,
@@ -106,7 +115,8 @@ int fuzzOne(const uint8_t* data, size_t size) {
         info.readInfoChunk(stream, static_cast<uint32_t>(size), size);
     }
     walkAs(data, size, "#OV#ToneCasing#Sound#", OV::SND::SoundInfoReader::kHighestSoundDocumentVersion);
-    walkAs(data, size, "#OV#ToneCasing#Performance#", OV::SND::SoundInfoReader::kHighestPerformanceDocumentVersion);
+    walkAs(data, size, "#OV#ToneCasing#Performance#",
+           OV::SND::SoundInfoReader::kHighestPerformanceDocumentVersion);
     return 0;
 }
 

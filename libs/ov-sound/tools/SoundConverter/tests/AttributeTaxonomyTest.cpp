@@ -5,12 +5,24 @@
 namespace OV::SND::TESTS {
 namespace {
 
-const std::vector<std::string> kGenres = {"Avantgarde",       "Orchestral/Classical", "Film Music",
-                                          "Ambient/Electronica", "Drum&Bass/Breaks", "House",
-                                          "Techno/Electro",   "Industrial",           "Dance/Trance",
-                                          "HipHop/Downbeat",  "Funk/Soul",            "Reggae/Dub",
-                                          "Latin/Afro-Cuban", "Rock",                 "Pop",
-                                          "Jazz",             "Folk/Country",         "Ethnic/World"};
+const std::vector<std::string> kGenres = {"Avantgarde",
+                                          "Orchestral/Classical",
+                                          "Film Music",
+                                          "Ambient/Electronica",
+                                          "Drum&Bass/Breaks",
+                                          "House",
+                                          "Techno/Electro",
+                                          "Industrial",
+                                          "Dance/Trance",
+                                          "HipHop/Downbeat",
+                                          "Funk/Soul",
+                                          "Reggae/Dub",
+                                          "Latin/Afro-Cuban",
+                                          "Rock",
+                                          "Pop",
+                                          "Jazz",
+                                          "Folk/Country",
+                                          "Ethnic/World"};
 
 using Taxonomy = SoundConverterTest;
 
@@ -26,19 +38,29 @@ TEST_F(Taxonomy, CategorySizesOfEachVersionAndSide) {
         const char* category;
         size_t size;
     } cases[] = {
-        {1, kInstrumentSide, "Instrument", 18},  {1, kInstrumentSide, "Source", 19},
-        {1, kInstrumentSide, "Articulation", 19}, {1, kEffectSide, "Type", 20},
-        {1, kEffectSide, "Application", 15},     {1, kEffectSide, "Genre", 18},
-        {2, kInstrumentSide, "Type", 19},        {2, kInstrumentSide, "SubType", 160},
-        {2, kInstrumentSide, "Multitrack", 18},  {2, kInstrumentSide, "Percussion", 12},
-        {2, kEffectSide, "Type", 19},            {2, kEffectSide, "SubType", 69},
-        {2, kEffectSide, "Enhancer", 0},         {2, kEffectSide, "Mode", 20},
-        {3, kInstrumentSide, "SubType", 160},    {3, kInstrumentSide, "Mode", 19},
-        {3, kEffectSide, "Mode", 15},            {3, kEffectSide, "Vocoder", 0},
+        {1, kInstrumentSide, "Instrument", 18},
+        {1, kInstrumentSide, "Source", 19},
+        {1, kInstrumentSide, "Articulation", 19},
+        {1, kEffectSide, "Type", 20},
+        {1, kEffectSide, "Application", 15},
+        {1, kEffectSide, "Genre", 18},
+        {2, kInstrumentSide, "Type", 19},
+        {2, kInstrumentSide, "SubType", 160},
+        {2, kInstrumentSide, "Multitrack", 18},
+        {2, kInstrumentSide, "Percussion", 12},
+        {2, kEffectSide, "Type", 19},
+        {2, kEffectSide, "SubType", 69},
+        {2, kEffectSide, "Enhancer", 0},
+        {2, kEffectSide, "Mode", 20},
+        {3, kInstrumentSide, "SubType", 160},
+        {3, kInstrumentSide, "Mode", 19},
+        {3, kEffectSide, "Mode", 15},
+        {3, kEffectSide, "Vocoder", 0},
         {3, kEffectSide, "SubType", 69},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(sizeOf(c.version, c.side, c.category), c.size) << c.version << "/" << c.side << " " << c.category;
+        EXPECT_EQ(sizeOf(c.version, c.side, c.category), c.size)
+            << c.version << "/" << c.side << " " << c.category;
 }
 
 TEST_F(Taxonomy, AbsentVersionsSidesAndCategoriesAreNull) {
@@ -78,14 +100,22 @@ TEST_F(Taxonomy, ReverseIndexKeepsTheFirstRegistration) {
         const char* value;
         const char* category; // null: not registered
     } cases[] = {
-        {3, kInstrumentSide, "Grand Piano", "Piano/Keys"}, {3, kInstrumentSide, "Piano/Keys", "Type"},
-        {3, kInstrumentSide, "Rock", "Multitrack"},        {3, kInstrumentSide, "Arpeggiated", "Mode"},
-        {3, kInstrumentSide, "Wooden", "Percussion"},      {3, kEffectSide, "Plates", "Reverb"},
-        {3, kEffectSide, "Lead", "Mode"},                  {3, kEffectSide, "Bright", nullptr},
-        {2, kInstrumentSide, "Wooden", "Percussion"},      {2, kInstrumentSide, "Rock", "Multitrack"},
-        {2, kEffectSide, "Bright", "Characteristic"},      {2, kEffectSide, "Enhancer", "Type"},
-        {1, kInstrumentSide, "Lead", "Articulation"},      {1, kInstrumentSide, "Rock", "Genre"},
-        {1, kEffectSide, "Granular", "Mode"},              {3, kInstrumentSide, "Oneshot", nullptr},
+        {3, kInstrumentSide, "Grand Piano", "Piano/Keys"},
+        {3, kInstrumentSide, "Piano/Keys", "Type"},
+        {3, kInstrumentSide, "Rock", "Multitrack"},
+        {3, kInstrumentSide, "Arpeggiated", "Mode"},
+        {3, kInstrumentSide, "Wooden", "Percussion"},
+        {3, kEffectSide, "Plates", "Reverb"},
+        {3, kEffectSide, "Lead", "Mode"},
+        {3, kEffectSide, "Bright", nullptr},
+        {2, kInstrumentSide, "Wooden", "Percussion"},
+        {2, kInstrumentSide, "Rock", "Multitrack"},
+        {2, kEffectSide, "Bright", "Characteristic"},
+        {2, kEffectSide, "Enhancer", "Type"},
+        {1, kInstrumentSide, "Lead", "Articulation"},
+        {1, kInstrumentSide, "Rock", "Genre"},
+        {1, kEffectSide, "Granular", "Mode"},
+        {3, kInstrumentSide, "Oneshot", nullptr},
     };
     for (const Case& c : cases) {
         const std::string* found = findValueCategory(c.version, c.side, c.value);
@@ -119,8 +149,9 @@ TEST_F(Taxonomy, PropertyValuesCoverWhatTheDatabaseTaxonomyLacks) {
             for (const std::string& value : values)
                 if (!findValueCategory(3, side, value) && !getPropertyValues(3, side)->count(value))
                     uncovered.insert(value);
-        const std::set<std::string> expected =
-            side == kInstrumentSide ? std::set<std::string>{"Other", "Synth"} : std::set<std::string>{"Other"};
+        const std::set<std::string> expected = side == kInstrumentSide
+                                                   ? std::set<std::string>{"Other", "Synth"}
+                                                   : std::set<std::string>{"Other"};
         EXPECT_EQ(uncovered, expected);
     }
     EXPECT_EQ(getPropertyValues(3, kInstrumentSide)->size(), 38u);

@@ -55,8 +55,8 @@ inline std::vector<uint8_t> fileBytes(const std::filesystem::path& file) {
 }
 
 inline void writeBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes, size_t count) {
-    std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(bytes.data()),
-                                                                  static_cast<std::streamsize>(count));
+    std::ofstream(file, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(count));
 }
 
 } // namespace OV::SND::TESTS

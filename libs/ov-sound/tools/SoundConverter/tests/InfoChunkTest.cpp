@@ -35,7 +35,8 @@ TEST_F(InfoChunk, DocumentHeaderLayoutFillsTheRecord) {
     EXPECT_EQ(info.modules, (Set{"Filter", "Wavetable Osc"}));
     EXPECT_EQ(info.components, info.modules);
     // "Bogus" is in no value set, "Dark" stands behind a missing "B", "Synth" with "Lead" is refined.
-    EXPECT_EQ(info.attributes, (Set{"Analog", "Bright", "Instrument", "Oneshot", "Piano/Keys", "Rock", "Synth Lead"}));
+    EXPECT_EQ(info.attributes,
+              (Set{"Analog", "Bright", "Instrument", "Oneshot", "Piano/Keys", "Rock", "Synth Lead"}));
     EXPECT_EQ(info.attributeUserSets, (std::map<std::string, std::string>{{"Oneshot", "Mine"}}));
 }
 
@@ -49,14 +50,22 @@ TEST_F(InfoChunk, DocumentHeaderVersionsAndDamage) {
         {"version 306", [](DocumentHeaderXml& d) { d.rootAttributes = R"( doc_version="306")"; }, true},
         {"version 307", [](DocumentHeaderXml& d) { d.rootAttributes = R"( doc_version="307")"; }, false},
         {"no extra info", [](DocumentHeaderXml& d) { d.extraInfo = ""; }, true},
-        {"no Prop", [](DocumentHeaderXml& d) { d.common = "<commonAttr><DisplayName/><Author/><Vendor/><Bankname/>"
-                                                          "<Comment/><Icon/><Color A=\"Red\"/></commonAttr>"; }, false},
+        {"no Prop",
+         [](DocumentHeaderXml& d) {
+             d.common = "<commonAttr><DisplayName/><Author/><Vendor/><Bankname/>"
+                        "<Comment/><Icon/><Color A=\"Red\"/></commonAttr>";
+         },
+         false},
         {"no plugins", [](DocumentHeaderXml& d) { d.plugins = ""; }, false},
         {"empty plugins", [](DocumentHeaderXml& d) { d.plugins = "<Plugins/>"; }, true},
-        {"no NumOutputs", [](DocumentHeaderXml& d) { d.technicalProperties = R"(<TechnicalProperties NumInputs="1"/>)"; }, false},
+        {"no NumOutputs",
+         [](DocumentHeaderXml& d) { d.technicalProperties = R"(<TechnicalProperties NumInputs="1"/>)"; },
+         false},
         {"no genre", [](DocumentHeaderXml& d) { d.genre = ""; }, false},
-        {"DeviceType not first", [](DocumentHeaderXml& d) { d.deviceType = "<Other/>" + d.deviceType; }, false},
-        {"extra info damaged", [](DocumentHeaderXml& d) { d.extraInfo = "<info><value>x</value></info>"; }, false},
+        {"DeviceType not first", [](DocumentHeaderXml& d) { d.deviceType = "<Other/>" + d.deviceType; },
+         false},
+        {"extra info damaged", [](DocumentHeaderXml& d) { d.extraInfo = "<info><value>x</value></info>"; },
+         false},
     };
     for (const Case& c : cases) {
         DocumentHeaderXml document;
@@ -76,19 +85,32 @@ TEST_F(InfoChunk, MusicalAttributesBySide) {
         const char* articulation;
         Set attributes;
     } cases[] = {
-        {R"(<DeviceType A="Instrument"/>)", R"(<Instrument A="Synth"/>)", R"(<Articulation A="Lead"/>)",
+        {R"(<DeviceType A="Instrument"/>)",
+         R"(<Instrument A="Synth"/>)",
+         R"(<Articulation A="Lead"/>)",
          {"Instrument", "Synth Lead", "Analog", "Bright", "Rock"}},
-        {R"(<DeviceType A="Instrument"/>)", R"(<Instrument A="Synth"/>)", R"(<Articulation A="Pad"/>)",
+        {R"(<DeviceType A="Instrument"/>)",
+         R"(<Instrument A="Synth"/>)",
+         R"(<Articulation A="Pad"/>)",
          {"Instrument", "Synth Pad", "Analog", "Bright", "Rock"}},
-        {R"(<DeviceType A="Instrument"/>)", R"(<Instrument A="Synth"/>)", R"(<Articulation A="Decaying"/>)",
+        {R"(<DeviceType A="Instrument"/>)",
+         R"(<Instrument A="Synth"/>)",
+         R"(<Articulation A="Decaying"/>)",
          {"Instrument", "Synth Misc", "Decaying", "Analog", "Bright", "Rock"}},
         // Without "Synth" a "Lead" stays what it is.
-        {R"(<DeviceType A="Instrument"/>)", R"(<Instrument A="Organ"/>)", R"(<Articulation A="Lead"/>)",
+        {R"(<DeviceType A="Instrument"/>)",
+         R"(<Instrument A="Organ"/>)",
+         R"(<Articulation A="Lead"/>)",
          {"Instrument", "Organ", "Lead", "Analog", "Bright", "Rock"}},
         // No device type: the instrument side.
-        {"<DeviceType/>", R"(<Instrument A="Bass"/>)", "<Articulation/>", {"Bass", "Analog", "Bright", "Rock"}},
+        {"<DeviceType/>",
+         R"(<Instrument A="Bass"/>)",
+         "<Articulation/>",
+         {"Bass", "Analog", "Bright", "Rock"}},
         // The effect side checks against the effect sets: "Analog" is no effect mode.
-        {R"(<DeviceType A="Effect"/>)", R"(<Instrument A="Reverb" B="Synth"/>)", R"(<Articulation A="Lead"/>)",
+        {R"(<DeviceType A="Effect"/>)",
+         R"(<Instrument A="Reverb" B="Synth"/>)",
+         R"(<Articulation A="Lead"/>)",
          {"Effect", "Reverb", "Bright", "Lead", "Rock"}},
     };
     for (const Case& c : cases) {
@@ -104,9 +126,10 @@ TEST_F(InfoChunk, MusicalAttributesBySide) {
 }
 
 TEST_F(InfoChunk, SoundInfoLayout) {
-    const std::string properties = "<properties><name>Bells</name><vendor>V</vendor><author>A</author>"
-                                   "<comment>C</comment><color>Red</color><inputs>2</inputs><outputs>4</outputs>"
-                                   "<bank>One</bank><bank/><rating>5</rating></properties>";
+    const std::string properties =
+        "<properties><name>Bells</name><vendor>V</vendor><author>A</author>"
+        "<comment>C</comment><color>Red</color><inputs>2</inputs><outputs>4</outputs>"
+        "<bank>One</bank><bank/><rating>5</rating></properties>";
     struct Case {
         const char* what;
         std::string version;
@@ -120,10 +143,27 @@ TEST_F(InfoChunk, SoundInfoLayout) {
         {"400 read", "400", properties, true, false, {}, {}},
         {"321 without modules", "321", properties, true, true, {}, {}},
         {"no version", "", properties, true, true, {}, {}},
-        {"321 with modules", "321", properties + "<modules><module>Osc</module><module/></modules>", true, false, {"Osc"}, {}},
-        {"322 components", "322", "<components><component>Osc</component><component/></components>", true, false,
-         {"", "Osc"}, {"", "Osc"}},
-        {"321 components", "321", "<components><component>Osc</component></components>", true, true, {"Osc"}, {}},
+        {"321 with modules",
+         "321",
+         properties + "<modules><module>Osc</module><module/></modules>",
+         true,
+         false,
+         {"Osc"},
+         {}},
+        {"322 components",
+         "322",
+         "<components><component>Osc</component><component/></components>",
+         true,
+         false,
+         {"", "Osc"},
+         {"", "Osc"}},
+        {"321 components",
+         "321",
+         "<components><component>Osc</component></components>",
+         true,
+         true,
+         {"Osc"},
+         {}},
         {"components damaged", "322", "<components><module>Osc</module></components>", false, false, {}, {}},
         {"modules damaged", "322", "<modules><component>Osc</component></modules>", false, false, {}, {}},
         {"banks damaged", "322", "<banks><bank>A</bank><folder>B</folder></banks>", false, false, {}, {}},
@@ -151,20 +191,22 @@ TEST_F(InfoChunk, SoundInfoLayout) {
     EXPECT_EQ(info.banks, (Set{"One", "Two"}));
 
     SoundInfo other;
-    EXPECT_FALSE(read("<?xml version=\"1.0\"?><soundinfos version=\"322\"><properties/></soundinfos>", other));
+    EXPECT_FALSE(
+        read("<?xml version=\"1.0\"?><soundinfos version=\"322\"><properties/></soundinfos>", other));
 }
 
 TEST_F(InfoChunk, AttributeLists) {
     SoundInfo info;
-    ASSERT_TRUE(read(soundInfoXml("322", "<attributes>"
-                                         "<attribute><value>Bright</value><user-set>Mine</user-set></attribute>"
-                                         "<attribute><value></value><user-set>Lost</user-set></attribute>"
-                                         "<attribute><user-set>Lost too</user-set></attribute>"
-                                         "<attribute/>"
-                                         "<attribute><value>Dark</value><note>x</note></attribute>"
-                                         "<attribute><value>Bright</value><user-set>Theirs</user-set></attribute>"
-                                         "</attributes>"),
-                     info));
+    ASSERT_TRUE(
+        read(soundInfoXml("322", "<attributes>"
+                                 "<attribute><value>Bright</value><user-set>Mine</user-set></attribute>"
+                                 "<attribute><value></value><user-set>Lost</user-set></attribute>"
+                                 "<attribute><user-set>Lost too</user-set></attribute>"
+                                 "<attribute/>"
+                                 "<attribute><value>Dark</value><note>x</note></attribute>"
+                                 "<attribute><value>Bright</value><user-set>Theirs</user-set></attribute>"
+                                 "</attributes>"),
+             info));
     EXPECT_EQ(info.attributes, (Set{"Bright", "Dark"}));
     EXPECT_EQ(info.attributeUserSets, (std::map<std::string, std::string>{{"Bright", "Theirs"}}));
     EXPECT_TRUE(info.removeAttribute("Bright"));
@@ -172,9 +214,10 @@ TEST_F(InfoChunk, AttributeLists) {
     EXPECT_FALSE(info.removeAttribute("Bright"));
 
     SoundInfo damaged;
-    EXPECT_FALSE(read(soundInfoXml("322", "<attributes><attribute><value>A</value></attribute><value>B</value>"
-                                          "</attributes>"),
-                      damaged));
+    EXPECT_FALSE(
+        read(soundInfoXml("322", "<attributes><attribute><value>A</value></attribute><value>B</value>"
+                                 "</attributes>"),
+             damaged));
     EXPECT_EQ(damaged.attributes, Set{"A"}) << "what was read before the failure stays";
 }
 
@@ -212,8 +255,9 @@ TEST_F(InfoChunk, FramesSizesAndHostileDocuments) {
     EXPECT_FALSE(info.readInfoChunk(noStorage));
 
     // Entity declarations are refused, small ones and expanding ones alike.
-    const std::string entity = "<?xml version=\"1.0\"?><!DOCTYPE soundinfo [<!ENTITY n \"Named\">]>"
-                               "<soundinfo version=\"322\"><properties><name>&n;</name></properties></soundinfo>";
+    const std::string entity =
+        "<?xml version=\"1.0\"?><!DOCTYPE soundinfo [<!ENTITY n \"Named\">]>"
+        "<soundinfo version=\"322\"><properties><name>&n;</name></properties></soundinfo>";
     EXPECT_TRUE(xmllintAccepts(entity));
     EXPECT_FALSE(info.readInfoChunk(*streamOver(framedChunk(entity))));
     EXPECT_EQ(info.name, "");
@@ -226,8 +270,9 @@ TEST_F(InfoChunk, FramesSizesAndHostileDocuments) {
     }
     laughs += "]><soundinfo version=\"322\"><properties><name>&a9;</name></properties></soundinfo>";
     EXPECT_FALSE(info.readInfoChunk(*streamOver(framedChunk(laughs))));
-    const std::string external = "<?xml version=\"1.0\"?><!DOCTYPE soundinfo SYSTEM \"file:///etc/passwd\">"
-                                 "<soundinfo version=\"322\"><properties><name>x</name></properties></soundinfo>";
+    const std::string external =
+        "<?xml version=\"1.0\"?><!DOCTYPE soundinfo SYSTEM \"file:///etc/passwd\">"
+        "<soundinfo version=\"322\"><properties><name>x</name></properties></soundinfo>";
     EXPECT_FALSE(info.readInfoChunk(*streamOver(framedChunk(external))));
 }
 
@@ -245,9 +290,15 @@ TEST(SoundConverterNumberText, TextToUint) {
         const char* text;
         uint32_t value;
         bool whole;
-    } cases[] = {{" 12 ", 12, true}, {"12x", 12, false}, {"", 0, false}, {"7", 7, true},
-                 {"\t42\n", 42, true}, {"x12", 0, false}, {"4294967295", 4294967295u, true},
-                 {"1\xC3\xA9", 0, false}, {"   ", 0, false}};
+    } cases[] = {{" 12 ", 12, true},
+                 {"12x", 12, false},
+                 {"", 0, false},
+                 {"7", 7, true},
+                 {"\t42\n", 42, true},
+                 {"x12", 0, false},
+                 {"4294967295", 4294967295u, true},
+                 {"1\xC3\xA9", 0, false},
+                 {"   ", 0, false}};
     for (const Case& c : cases) {
         uint32_t value = 99;
         bool whole = !c.whole;

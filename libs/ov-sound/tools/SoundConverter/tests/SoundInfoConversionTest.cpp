@@ -73,9 +73,9 @@ TEST_F(SoundInfoConversion, ClassifyingFiles) {
         int kind;
         bool container;
     } cases[] = {
-        {"container.ovs", 3, true}, {"text.ovs", 0, false}, {"empty.ovs", 0, false}, {"folder.ovs", 0, false},
-        {"missing.ovs", 0, false},  {"OLD.VSD", 2, false},  {"old.Hfxp", 2, false},  {"folder.vsd", 2, false},
-        {"noextension", 0, false},
+        {"container.ovs", 3, true}, {"text.ovs", 0, false},    {"empty.ovs", 0, false},
+        {"folder.ovs", 0, false},   {"missing.ovs", 0, false}, {"OLD.VSD", 2, false},
+        {"old.Hfxp", 2, false},     {"folder.vsd", 2, false},  {"noextension", 0, false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(classifySoundFile(folder / c.name), c.kind) << c.name;

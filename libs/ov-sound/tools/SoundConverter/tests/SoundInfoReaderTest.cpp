@@ -9,8 +9,9 @@ namespace {
 using OV::GP::fourCC;
 using Set = std::set<std::string>;
 
-const std::string kInfoXml = soundInfoXml("322", "<properties><name>Older</name></properties>"
-                                                 "<attributes><attribute><value>Bright</value></attribute></attributes>");
+const std::string kInfoXml =
+    soundInfoXml("322", "<properties><name>Older</name></properties>"
+                        "<attributes><attribute><value>Bright</value></attribute></attributes>");
 
 class SoundInfoReading : public SoundConverterTest {
 protected:
@@ -37,31 +38,113 @@ TEST_F(SoundInfoReading, DocumentKindsAndVersions) {
     } cases[] = {
         {"sound 325", kSoundType, 325, {ssnd, {fourCC("info"), infoFor(325)}}, 0, 3, fourCC("OvHa"), "Sound"},
         {"sound 326", kSoundType, 326, {ssnd, {fourCC("info"), infoFor(326)}}, 3, 0, 0, nullptr},
-        {"ssnd version 2", kSoundType, 320, {{fourCC("ssnd"), words({2, 0, fourCC("Type"), 9})},
-                                             {fourCC("info"), infoFor(320)}}, 0, 3, fourCC("Type"), "Sound"},
-        {"ssnd version 3", kSoundType, 320, {{fourCC("ssnd"), words({3, 0, 0, 0})}, {fourCC("info"), infoFor(320)}},
-         3, 0, 0, nullptr},
-        {"performance 305", kPerformanceType, 305, {{fourCC("vsnd"), words({1})}, {fourCC("info"), infoFor(305)}},
-         0, 2, 0, "Sound"},
-        {"performance 306", kPerformanceType, 306, {{fourCC("vsnd"), words({1})}, {fourCC("info"), infoFor(306)}},
-         2, 0, 0, nullptr},
-        {"vsnd flagged", kPerformanceType, 300, {{fourCC("vsnd"), words({2, 1})}, {fourCC("info"), infoFor(300)}},
-         0, 1, 0, "Performance"},
+        {"ssnd version 2",
+         kSoundType,
+         320,
+         {{fourCC("ssnd"), words({2, 0, fourCC("Type"), 9})}, {fourCC("info"), infoFor(320)}},
+         0,
+         3,
+         fourCC("Type"),
+         "Sound"},
+        {"ssnd version 3",
+         kSoundType,
+         320,
+         {{fourCC("ssnd"), words({3, 0, 0, 0})}, {fourCC("info"), infoFor(320)}},
+         3,
+         0,
+         0,
+         nullptr},
+        {"performance 305",
+         kPerformanceType,
+         305,
+         {{fourCC("vsnd"), words({1})}, {fourCC("info"), infoFor(305)}},
+         0,
+         2,
+         0,
+         "Sound"},
+        {"performance 306",
+         kPerformanceType,
+         306,
+         {{fourCC("vsnd"), words({1})}, {fourCC("info"), infoFor(306)}},
+         2,
+         0,
+         0,
+         nullptr},
+        {"vsnd flagged",
+         kPerformanceType,
+         300,
+         {{fourCC("vsnd"), words({2, 1})}, {fourCC("info"), infoFor(300)}},
+         0,
+         1,
+         0,
+         "Performance"},
         {"info first at 305", kSoundType, 305, {{fourCC("info"), infoFor(305)}}, 3, 0, 0, nullptr},
         {"info first at 304", kSoundType, 304, {{fourCC("info"), infoFor(304)}}, 0, 2, 0, "Sound"},
-        {"performance info first", kPerformanceType, 304, {{fourCC("info"), infoFor(304)}}, 0, 1, 0, "Performance"},
-        {"effect", kSoundType, 320, {{fourCC("vifx"), words({1, fourCC("Efx1")})}, {fourCC("info"), infoFor(320)}},
-         0, 4, fourCC("Efx1"), "Effect"},
-        {"midi sound", kSoundType, 320, {{fourCC("vmid"), words({1, fourCC("Mid1")})}, {fourCC("info"), infoFor(320)}},
-         0, 5, fourCC("Mid1"), "MIDI"},
-        {"info framed at 306", kSoundType, 306, {ssnd, {fourCC("info"), framedChunk(kInfoXml)}}, 0, 3, fourCC("OvHa"), "Sound"},
+        {"performance info first",
+         kPerformanceType,
+         304,
+         {{fourCC("info"), infoFor(304)}},
+         0,
+         1,
+         0,
+         "Performance"},
+        {"effect",
+         kSoundType,
+         320,
+         {{fourCC("vifx"), words({1, fourCC("Efx1")})}, {fourCC("info"), infoFor(320)}},
+         0,
+         4,
+         fourCC("Efx1"),
+         "Effect"},
+        {"midi sound",
+         kSoundType,
+         320,
+         {{fourCC("vmid"), words({1, fourCC("Mid1")})}, {fourCC("info"), infoFor(320)}},
+         0,
+         5,
+         fourCC("Mid1"),
+         "MIDI"},
+        {"info framed at 306",
+         kSoundType,
+         306,
+         {ssnd, {fourCC("info"), framedChunk(kInfoXml)}},
+         0,
+         3,
+         fourCC("OvHa"),
+         "Sound"},
         {"info raw at 306", kSoundType, 306, {ssnd, {fourCC("info"), rawXml(kInfoXml)}}, 3, 0, 0, nullptr},
-        {"info sized at 307", kSoundType, 307, {ssnd, {fourCC("info"), rawXml(kInfoXml)}}, 0, 3, fourCC("OvHa"), "Sound"},
-        {"info framed at 307", kSoundType, 307, {ssnd, {fourCC("info"), framedChunk(kInfoXml)}}, 3, 0, 0, nullptr},
-        {"no info after the first", kSoundType, 320, {ssnd, {fourCC("prst"), words({1})}, {fourCC("info"), infoFor(320)}},
-         3, 0, 0, nullptr},
-        {"unknown first chunk", kSoundType, 320, {{fourCC("junk"), words({1})}, {fourCC("info"), infoFor(320)}},
-         3, 0, 0, nullptr},
+        {"info sized at 307",
+         kSoundType,
+         307,
+         {ssnd, {fourCC("info"), rawXml(kInfoXml)}},
+         0,
+         3,
+         fourCC("OvHa"),
+         "Sound"},
+        {"info framed at 307",
+         kSoundType,
+         307,
+         {ssnd, {fourCC("info"), framedChunk(kInfoXml)}},
+         3,
+         0,
+         0,
+         nullptr},
+        {"no info after the first",
+         kSoundType,
+         320,
+         {ssnd, {fourCC("prst"), words({1})}, {fourCC("info"), infoFor(320)}},
+         3,
+         0,
+         0,
+         nullptr},
+        {"unknown first chunk",
+         kSoundType,
+         320,
+         {{fourCC("junk"), words({1})}, {fourCC("info"), infoFor(320)}},
+         3,
+         0,
+         0,
+         nullptr},
         {"other type", "#OV#Other#", 300, {ssnd, {fourCC("info"), infoFor(300)}}, 3, 0, 0, nullptr},
     };
     for (const Case& c : cases) {
@@ -79,7 +162,8 @@ TEST_F(SoundInfoReading, DocumentKindsAndVersions) {
 }
 
 TEST_F(SoundInfoReading, CompressedChunksAndTheFileKindWords) {
-    writeChunkDocument(file, kSoundType, 320, {{fourCC("vifx"), words({1, 7})}, {fourCC("info"), infoFor(320)}}, true);
+    writeChunkDocument(file, kSoundType, 320,
+                       {{fourCC("vifx"), words({1, 7})}, {fourCC("info"), infoFor(320)}}, true);
     std::vector<SoundInfo> list(1);
     ASSERT_EQ(readSoundInfoFromDocument(file, list), 0);
     ASSERT_EQ(list.size(), 2u);
@@ -128,9 +212,14 @@ int32_t walkFile(const std::filesystem::path& file, RecordingReader& reader, Sou
 
 TEST_F(SoundInfoReading, WalkEndsAtTheClosingChunkOfItsOwnDepth) {
     writeChunkDocument(file, kSoundType, 320,
-                       {{fourCC("ssnd"), words({1})}, {fourCC("info"), words({1})}, {fourCC("ssnd"), words({2})},
-                        {fourCC("xxxx"), words({1})}, {fourCC("SSND"), {}}, {fourCC("yyyy"), words({1})},
-                        {fourCC("SSND"), {}}, {fourCC("zzzz"), words({1})}});
+                       {{fourCC("ssnd"), words({1})},
+                        {fourCC("info"), words({1})},
+                        {fourCC("ssnd"), words({2})},
+                        {fourCC("xxxx"), words({1})},
+                        {fourCC("SSND"), {}},
+                        {fourCC("yyyy"), words({1})},
+                        {fourCC("SSND"), {}},
+                        {fourCC("zzzz"), words({1})}});
     struct BeginSsnd : RecordingReader {
         BeginSsnd() : RecordingReader(ChunkSkip) {}
         bool beginDocument(uint32_t, GP::Stream& stream, uint32_t) override {
@@ -140,7 +229,8 @@ TEST_F(SoundInfoReading, WalkEndsAtTheClosingChunkOfItsOwnDepth) {
     } reader;
     SoundDocumentWalk walk;
     EXPECT_EQ(walkFile(file, reader, walk), 0);
-    EXPECT_EQ(reader.seen, (std::vector<uint32_t>{fourCC("info"), fourCC("ssnd"), fourCC("xxxx"), fourCC("yyyy")}));
+    EXPECT_EQ(reader.seen,
+              (std::vector<uint32_t>{fourCC("info"), fourCC("ssnd"), fourCC("xxxx"), fourCC("yyyy")}));
     EXPECT_EQ(reader.completed, 1);
     EXPECT_EQ(reader.walkDuringChunks, &walk);
     EXPECT_EQ(reader.currentWalk, nullptr);
@@ -150,8 +240,9 @@ TEST_F(SoundInfoReading, WalkEndsAtTheClosingChunkOfItsOwnDepth) {
 
 TEST_F(SoundInfoReading, WalkFailuresAndItsEnd) {
     // 'crng' opens nothing: the walk goes to the document's end.
-    writeChunkDocument(file, kSoundType, 320,
-                       {{fourCC("info"), words({1})}, {fourCC("aaaa"), words({1})}, {fourCC("bbbb"), words({1})}});
+    writeChunkDocument(
+        file, kSoundType, 320,
+        {{fourCC("info"), words({1})}, {fourCC("aaaa"), words({1})}, {fourCC("bbbb"), words({1})}});
     struct Case {
         const char* what;
         int32_t answer;
@@ -185,7 +276,8 @@ TEST_F(SoundInfoReading, WalkFailuresAndItsEnd) {
 TEST_F(SoundInfoReading, EveryPrefixAndDamageFailsCleanly) {
     writeChunkDocument(file, kSoundType, 325,
                        {{fourCC("ssnd"), words({1, fourCC("-OV-"), fourCC("OvHa")})},
-                        {fourCC("info"), rawXml(DocumentHeaderXml{}.text())}, {fourCC("SSND"), {}}});
+                        {fourCC("info"), rawXml(DocumentHeaderXml{}.text())},
+                        {fourCC("SSND"), {}}});
     SoundInfoReader whole;
     ASSERT_EQ(whole.readFile(file), 0);
     const std::vector<uint8_t> bytes = fileBytes(file);
