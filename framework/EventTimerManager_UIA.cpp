@@ -3,8 +3,7 @@
 
 #include "framework/EventTimerManagerQtBridge_UIA.h"
 #include "gp/DebugTrace_GP.h"
-
-#include <ctime>
+#include "platform/folders/MonotonicClock.h"
 
 namespace OV::UIA {
 
@@ -12,19 +11,13 @@ namespace {
 EventTimerManager* currentManager = nullptr;
 }
 
-int64_t monotonicMicroseconds() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
-
-EventTimerManager::EventTimerManager() : clock_(monotonicMicroseconds) {
+EventTimerManager::EventTimerManager() : clock_(PLATFORM::monotonicMicroseconds) {
     bridge_ = std::make_unique<EventTimerManagerQtBridge>(*this);
     currentManager = this;
 }
 
 EventTimerManager::EventTimerManager(std::unique_ptr<AbstractEventTimerManagerOsBridge> bridge, Clock clock)
-    : bridge_(std::move(bridge)), clock_(clock ? std::move(clock) : Clock(monotonicMicroseconds)) {
+    : bridge_(std::move(bridge)), clock_(clock ? std::move(clock) : Clock(PLATFORM::monotonicMicroseconds)) {
     currentManager = this;
 }
 

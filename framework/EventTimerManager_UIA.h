@@ -97,7 +97,4 @@ struct TimerEventData : EventData {
     int32_t period = 0;                       // milliseconds as stored
 };
 
-// Microseconds of CLOCK_MONOTONIC, the time base of the timers (and of JACK's times).
-int64_t monotonicMicroseconds();
-
 } // namespace OV::UIA

@@ -2,6 +2,8 @@
 // one block through deliverBlock and reports back.
 #include "testing/ScriptedDriver.h"
 
+#include <algorithm>
+
 namespace OV::ZSA::TEST {
 
 ScriptedAudioDevice::ScriptedAudioDevice(BaseDriver* driver, std::string name, unsigned outputs,
@@ -13,6 +15,8 @@ ScriptedAudioDevice::~ScriptedAudioDevice() {
 }
 
 bool ScriptedAudioDevice::open() {
+    if (onOpen) onOpen(*this);
+    if (openRefused) return false;
     opened = true;
     return true;
 }
@@ -98,7 +102,8 @@ bool ScriptedAudioDevice::getSampleRate(unsigned& value) {
 }
 
 bool ScriptedAudioDevice::setSampleRate(unsigned value) {
-    if (!opened) return false;
+    requestedRates.push_back(value);
+    if (!opened || std::find(rates.begin(), rates.end(), value) == rates.end()) return false;
     rate = value;
     return true;
 }
@@ -140,6 +145,7 @@ ScriptedAudioDriver::~ScriptedAudioDriver() {
 }
 
 bool ScriptedAudioDriver::initialize() {
+    initialized = true;
     for (ScriptedAudioDevice* device : pending)
         listDevice(device);
     pending.clear();
@@ -148,9 +154,21 @@ bool ScriptedAudioDriver::initialize() {
 
 ScriptedAudioDevice* ScriptedAudioDriver::addDevice(std::string name, unsigned outputs, unsigned inputs) {
     auto* device = new ScriptedAudioDevice(this, std::move(name), outputs, inputs);
-    device->index = int(pending.size() + devices.size());
-    pending.push_back(device);
+    device->index = nextIndex++;
+    if (initialized)
+        listDevice(device);
+    else
+        pending.push_back(device);
     return device;
+}
+
+void ScriptedAudioDriver::unplug(ScriptedAudioDevice* device) {
+    std::lock_guard<std::recursive_mutex> hold(deviceListLock);
+    auto item = std::find(devices.begin(), devices.end(), static_cast<Item*>(device));
+    if (item == devices.end()) return;
+    DETAIL::announceRemoved(engine(), device);
+    devices.erase(item);
+    delete device;
 }
 
 std::string ScriptedMidiDevice::getDisplayName() {

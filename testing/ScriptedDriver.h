@@ -1,6 +1,8 @@
 // Test support: an audio driver and a MIDI driver of scripted devices. A scripted audio device delivers
 // its blocks on a thread of its own, one block per request of the test, so a test decides what each
-// block holds and when it comes; a scripted MIDI port records what it is sent.
+// block holds and when it comes; it refuses to open or to take a rate when told to, and records the
+// rates it was asked for. The audio driver plugs and unplugs devices after it has listed its first
+// ones. A scripted MIDI port records what it is sent.
 // Threads: the test drives the devices from its own thread; blocks are delivered on the device thread;
 // beforeBlock and afterBlock run there too.
 #pragma once
@@ -43,7 +45,7 @@ public:
     bool hasClockSources() override { return false; }
     bool getBlockSize(unsigned& frames) override;
     bool setBlockSize(unsigned& frames) override;
-    bool isBlockSizeAdjustable() override { return false; }
+    bool isBlockSizeAdjustable() override { return blockSizeAdjustable; }
     bool getBlockSizeRange(unsigned& minimum, unsigned& maximum) override;
     bool getLatencies(unsigned& input, unsigned& output) override;
     bool getOutputLatency(unsigned& output) override;
@@ -57,7 +59,14 @@ public:
     unsigned outputs;
     unsigned inputs;
     unsigned rate = 48000;
+    // setSampleRate refuses a rate that is not listed here.
     std::vector<unsigned> rates{44100, 48000, 96000};
+    // Every rate setSampleRate was asked for, in order.
+    std::vector<unsigned> requestedRates;
+    bool openRefused = false;
+    // Runs at the start of every open, before the device answers.
+    std::function<void(ScriptedAudioDevice&)> onOpen;
+    bool blockSizeAdjustable = false;
     // Unset: getSampleRate fails.
     bool rateReadable = true;
     unsigned blockSize = 256;
@@ -88,10 +97,15 @@ public:
     std::string getName() override { return "Scripted"; }
     // Lists the devices added before, in order.
     bool initialize() override;
+    // Before initialize the device waits to be listed; afterwards it is plugged in at once.
     ScriptedAudioDevice* addDevice(std::string name, unsigned outputs, unsigned inputs = 0);
+    // Announces the device's removal and deletes it, as a driver does when hardware goes away.
+    void unplug(ScriptedAudioDevice* device);
 
 private:
     std::vector<ScriptedAudioDevice*> pending;
+    bool initialized = false;
+    int nextIndex = 0;
 };
 
 class ScriptedMidiDevice : public MidiDeviceOS<unsigned> {

@@ -3,6 +3,7 @@
 // the "allocations" counters show it.
 #include "framework/AsyncEventTarget_UIA.h"
 #include "framework/EventTimerManager_UIA.h"
+#include "platform/folders/MonotonicClock.h"
 #include "testing/AllocationCounter.h"
 
 #include <QCoreApplication>
@@ -112,7 +113,7 @@ public:
 };
 
 void BM_TickAll100Timers(benchmark::State& state) {
-    EventTimerManager manager(std::make_unique<NoBridge>(), monotonicMicroseconds);
+    EventTimerManager manager(std::make_unique<NoBridge>(), OV::PLATFORM::monotonicMicroseconds);
     static Counter targets[100];
     const int32_t periods[] = {0, 20, 40, 160, 667, 10240};
     for (int i = 0; i < 100; ++i)

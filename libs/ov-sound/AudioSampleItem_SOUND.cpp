@@ -1,7 +1,8 @@
-// The frame of class 112.
+// The frame and description of class 112.
 #include "ov-sound/AudioSampleItem_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/StreamSizePatcher_SOUND.h"
 
@@ -67,6 +68,12 @@ uint32_t AudioSampleItem::read(GP::Stream& stream, ReadContext& context) {
     sampleRate = rate;
     samples->readFrom(stream);
     return stream.hasFailed() ? ResultReadWriteFailed : ResultSuccess;
+}
+
+void AudioSampleItem::describe(ItemDescription& description) const {
+    description.add("sample-rate", sampleRate);
+    description.add("num-samples", samples->frameCount());
+    description.add("num-channels", samples->channelCount());
 }
 
 } // namespace OV::SOUND

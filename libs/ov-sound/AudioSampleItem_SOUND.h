@@ -23,6 +23,7 @@ public:
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     // A block of another version leaves the samples as they were and still answers 0.
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
 
     AB::AudioBlock& getSamples() { return *samples; }
     const AB::AudioBlock& getSamples() const { return *samples; }

@@ -1,7 +1,8 @@
-// The frames of classes 100, 102 and 103 and the container key search.
+// The frames and descriptions of classes 100, 102 and 103 and the container key search.
 #include "ov-sound/Bank_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ItemFactory_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/StreamSizePatcher_SOUND.h"
@@ -151,6 +152,14 @@ uint32_t PresetContainer::write(GP::Stream& stream, WriteContext& context) const
 uint32_t PresetContainer::read(GP::Stream& stream, ReadContext& context) {
     ClassFrameBounds bounds;
     return readItemFrameStart(*this, stream, context, bounds);
+}
+
+void Bank::describe(ItemDescription& description) const {
+    if (!isNotLoaded()) description.add("bankname", name);
+}
+
+void Bank::applyDescription(const ItemDescription& description) {
+    description.getString("bankname", name);
 }
 
 } // namespace OV::SOUND

@@ -26,6 +26,8 @@ public:
     bool addChild(std::unique_ptr<Item>& child) override;
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
+    void applyDescription(const ItemDescription& description) override;
 
     // Null without a preset container.
     virtual Item* createPreset();

@@ -1,7 +1,8 @@
-// The frames of classes 104 and 109.
+// The frames and descriptions of classes 104 and 109.
 #include "ov-sound/BinaryChunkItem_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/StreamSizePatcher_SOUND.h"
 
@@ -100,6 +101,14 @@ uint32_t PresetChunkItem::write(GP::Stream& stream, WriteContext& context) const
 
 uint32_t PresetChunkItem::read(GP::Stream& stream, ReadContext& context) {
     return readChunkFrame(*this, *chunk, trailer, stream, context);
+}
+
+void BinaryChunkItem::describe(ItemDescription& description) const {
+    if (!isNotLoaded()) description.add("binary-chunk-size", chunk->getSize());
+}
+
+void PresetChunkItem::describe(ItemDescription& description) const {
+    if (!isNotLoaded()) description.add("binary-chunk-size", chunk->getSize());
 }
 
 } // namespace OV::SOUND

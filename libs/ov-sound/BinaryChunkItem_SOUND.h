@@ -25,6 +25,7 @@ public:
     std::unique_ptr<Item> clone() const override;
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
 
     BinaryChunk& getChunk() { return *chunk; }
     const BinaryChunk& getChunk() const { return *chunk; }
@@ -51,6 +52,7 @@ public:
     std::unique_ptr<Item> clone() const override;
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
 
     PresetChunk& getChunk() { return *chunk; }
     const PresetChunk& getChunk() const { return *chunk; }

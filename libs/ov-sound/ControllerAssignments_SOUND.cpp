@@ -1,13 +1,16 @@
-// The controller data form and the frame of class 121. Counts are held against the bytes that
+// The controller data form and the frame and description of class 121. Counts are held against the bytes that
 // remain before anything is made for them.
 #include "ov-sound/ControllerAssignments_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ReadContext_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/StreamSizePatcher_SOUND.h"
 
 #include "gp/Stream_GP.h"
+
+#include <fmt/format.h>
 
 namespace OV::SOUND {
 
@@ -111,6 +114,22 @@ uint32_t ControllerAssignments::read(GP::Stream& stream, ReadContext& context) {
     const uint32_t code = readItemFrameStart(*this, stream, context, bounds);
     if (code != ResultSuccess) return code;
     return data.read(stream, bytesLeftInFrame(stream, bounds)) ? ResultSuccess : ResultReadWriteFailed;
+}
+
+void ControllerAssignments::describe(ItemDescription& description) const {
+    for (size_t i = 0; i < data.pages.size(); ++i) {
+        const std::vector<ControllerAssignment>& assignments = data.pages[i].assignments;
+        for (size_t j = 0; j < assignments.size(); ++j) {
+            const ControllerAssignment& a = assignments[j];
+            const std::string prefix = fmt::format("ctrl-{}-{}", i, j);
+            description.add(prefix + "host-idx", a.hostIndex);
+            description.add(prefix + "client-idx", a.clientIndex);
+            description.add(prefix + "name",
+                            a.name == ControllerAssignment::kAutoName ? "(autonaming)" : a.name);
+            description.add(prefix + "min", a.minimum);
+            description.add(prefix + "max", a.maximum);
+        }
+    }
 }
 
 } // namespace OV::SOUND

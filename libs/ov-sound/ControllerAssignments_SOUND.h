@@ -51,6 +51,7 @@ public:
     std::unique_ptr<Item> clone() const override;
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
 
     ControllerAssignmentData data;
 };

@@ -1,7 +1,8 @@
-// The frames of classes 110 and 113.
+// The frames and descriptions of classes 110 and 113.
 #include "ov-sound/ExternalFileReference_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/StreamSizePatcher_SOUND.h"
 
@@ -78,6 +79,20 @@ uint32_t InternalResourceReferenceItem::read(GP::Stream& stream, ReadContext& co
     resourceType = type;
     resourceId = id;
     return ResultSuccess;
+}
+
+void ExternalFileReference::describe(ItemDescription& description) const {
+    description.add("value", reference.toDescriptionText());
+}
+
+void InternalResourceReferenceItem::describe(ItemDescription& description) const {
+    description.add("resource-type", static_cast<int32_t>(resourceType));
+    description.add("ref-id", resourceId);
+}
+
+void InternalResourceReferenceItem::applyDescription(const ItemDescription& description) {
+    description.getUInt("resource-type", resourceType);
+    description.getUInt("ref-id", resourceId);
 }
 
 } // namespace OV::SOUND

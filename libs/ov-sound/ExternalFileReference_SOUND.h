@@ -22,6 +22,7 @@ public:
     std::unique_ptr<Item> clone() const override;
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
 
     ReferenceRecord reference;
 };
@@ -40,6 +41,8 @@ public:
     std::unique_ptr<Item> clone() const override;
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
+    void applyDescription(const ItemDescription& description) override;
 
     uint32_t resourceType = 0;
     uint32_t resourceId = 0xFFFFFFFFu;

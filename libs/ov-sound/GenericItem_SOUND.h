@@ -4,6 +4,7 @@
 // class (its class id and magic, in a parent's children block and to the read filter).
 #pragma once
 
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ItemHeader_SOUND.h"
 #include "ov-sound/Item_SOUND.h"
 #include "ov-sound/ReadContext_SOUND.h"
@@ -86,6 +87,12 @@ public:
         const uint32_t code = T::write(stream, context);
         if (!isSuccessCode(code)) return code;
         return DETAIL::finishOuterFrames(keptFrames, inner, stream, starts, *keptBytes);
+    }
+
+    // The size of the kept own data first, then T's keys; a list is taken back as T takes it.
+    void describe(ItemDescription& description) const override {
+        description.add("generic-item-size", static_cast<uint32_t>(getKeptByteCount()));
+        T::describe(description);
     }
 
     const std::vector<ClassFrameInfo>& getKeptFrames() const { return keptFrames; }

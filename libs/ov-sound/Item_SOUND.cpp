@@ -119,6 +119,9 @@ uint32_t Item::read(GP::Stream& stream, ReadContext&) {
     return ResultSuccess;
 }
 
+void Item::describe(ItemDescription&) const {}
+void Item::applyDescription(const ItemDescription&) {}
+
 void Item::onBeginWrite(GP::Stream&, WriteContext&) const {}
 void Item::onEndWrite(GP::Stream&, WriteContext&) const {}
 void Item::onBeginRead(GP::Stream&, ReadContext&) {}

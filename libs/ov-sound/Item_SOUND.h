@@ -18,6 +18,7 @@ class Stream;
 
 namespace OV::SOUND {
 
+class ItemDescription;
 class ReadContext;
 struct WriteContext;
 
@@ -47,6 +48,12 @@ public:
     // (the caller keeps the child) for a null child or when no key is found.
     virtual bool addChild(std::unique_ptr<Item>& child);
     uint32_t getNumChildren() const { return static_cast<uint32_t>(children.size()); }
+
+    // Appends the item's fields as key and value texts; the base class shows nothing.
+    virtual void describe(ItemDescription& description) const;
+    // Sets the fields that the class takes back from such a list; every key is looked up on its own,
+    // so order and unknown keys do not matter. The base class takes nothing.
+    virtual void applyDescription(const ItemDescription& description);
 
     // The item's class frames; children and header are the item writer's and reader's.
     virtual uint32_t write(GP::Stream& stream, WriteContext& context) const;

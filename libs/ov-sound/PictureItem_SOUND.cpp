@@ -1,7 +1,8 @@
-// The frame of class 114.
+// The frame and description of class 114.
 #include "ov-sound/PictureItem_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/StreamSizePatcher_SOUND.h"
 
@@ -60,6 +61,12 @@ uint32_t PictureItem::read(GP::Stream& stream, ReadContext& context) {
     pictureType = type;
     filePath = std::move(path);
     return ResultSuccess;
+}
+
+void PictureItem::describe(ItemDescription& description) const {
+    description.add("picture-type", static_cast<int32_t>(pictureType));
+    description.add("filename", GP::fromPathString(filePath));
+    BinaryChunkItem::describe(description);
 }
 
 } // namespace OV::SOUND

@@ -24,6 +24,7 @@ public:
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     // Versions 0 and 2 hold the path as UTF-8 bytes, version 1 as a serialised file reference.
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
 
     uint32_t pictureType = 0;
     std::filesystem::path filePath;

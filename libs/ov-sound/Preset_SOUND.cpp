@@ -1,14 +1,16 @@
-// The frame of class 101 and the children of a new preset.
+// The frame and description of class 101 and the children of a new preset.
 #include "ov-sound/Preset_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"
 #include "ov-sound/Init_SOUND.h"
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ItemFactory_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/StreamSizePatcher_SOUND.h"
 #include "ov-sound/VersionField_SOUND.h"
 
 #include "gp/Stream_GP.h"
+#include "gp/TextConversion_GP.h"
 
 namespace OV::SOUND {
 
@@ -69,6 +71,20 @@ uint32_t Preset::read(GP::Stream& stream, ReadContext& context) {
     authoringApplication = stream.readUInt32();
     if (stream.hasFailed()) return ResultReadWriteFailed;
     return readVersionField(stream, authoringApplicationVersion) ? ResultSuccess : ResultReadWriteFailed;
+}
+
+void Preset::describe(ItemDescription& description) const {
+    description.add("ov_factory_flag", factoryFlag);
+    description.add("authoring-app", authoringApplication);
+    description.add("authoring-app-version", authoringApplicationVersion, 4);
+}
+
+void Preset::applyDescription(const ItemDescription& description) {
+    description.getUInt("authoring-app", authoringApplication);
+    // Always replaced: a list without the key leaves the empty version.
+    std::string text;
+    description.getString("authoring-app-version", text);
+    authoringApplicationVersion = GP::parseVersionString(GP::toAsciiString(text));
 }
 
 } // namespace OV::SOUND

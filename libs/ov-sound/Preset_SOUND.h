@@ -29,6 +29,8 @@ public:
     // Writes the factory flag as 0.
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
+    void applyDescription(const ItemDescription& description) override;
 
     bool factoryFlag = false;
     uint32_t authoringApplication = 0;

@@ -1,7 +1,9 @@
-// Reading and writing a reference record.
+// Reading, writing and showing a reference record.
 #include "ov-sound/ReferenceRecord_SOUND.h"
 
 #include "gp/Stream_GP.h"
+
+#include <fmt/format.h>
 
 namespace OV::SOUND {
 
@@ -28,6 +30,10 @@ bool ReferenceRecord::write(GP::Stream& stream) const {
     stream.writeWideString(secondText);
     if (!productId.write(stream)) return false;
     return !stream.hasFailed();
+}
+
+std::string ReferenceRecord::toDescriptionText() const {
+    return fmt::format("{},{},{},{}", kind, productId.toString(), firstText, secondText);
 }
 
 } // namespace OV::SOUND

@@ -24,6 +24,8 @@ struct ReferenceRecord {
     bool read(GP::Stream& stream);
     // False when the product id cannot be written or the stream failed.
     bool write(GP::Stream& stream) const;
+    // The kind in decimal, the product id's text and the two texts, joined by commas.
+    std::string toDescriptionText() const;
 
     bool operator==(const ReferenceRecord& other) const {
         return kind == other.kind && productId == other.productId && firstText == other.firstText &&

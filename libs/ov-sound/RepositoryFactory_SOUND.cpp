@@ -18,6 +18,7 @@
 #include "ov-sound/Preset_SOUND.h"
 #include "ov-sound/RepositoryRoot_SOUND.h"
 #include "ov-sound/Resources_SOUND.h"
+#include "ov-sound/SoundInfoItem_SOUND.h"
 #include "ov-sound/SubtreeItem_SOUND.h"
 
 #include <array>
@@ -69,6 +70,8 @@ std::unique_ptr<Item> createKnown(uint32_t classId) {
         return std::make_unique<BinaryChunkItem>();
     case ClassAuthorization:
         return std::make_unique<Authorization>();
+    case ClassSoundInfoItem:
+        return std::make_unique<SoundInfoItem>();
     case ClassPresetChunkItem:
         return std::make_unique<PresetChunkItem>();
     case ClassExternalFileReference:
@@ -119,6 +122,8 @@ std::unique_ptr<Item> createGeneric(uint32_t classId, const std::vector<ClassFra
         return std::make_unique<GenericItem<BinaryChunkItem>>(frames);
     case ClassAuthorization:
         return std::make_unique<GenericItem<Authorization>>(frames);
+    case ClassSoundInfoItem:
+        return std::make_unique<GenericItem<SoundInfoItem>>(frames);
     case ClassPresetChunkItem:
         return std::make_unique<GenericItem<PresetChunkItem>>(frames);
     case ClassExternalFileReference:

@@ -1,12 +1,16 @@
-// The frame of class 118.
+// The frame and description of class 118.
 #include "ov-sound/RepositoryRoot_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"
 #include "ov-sound/Init_SOUND.h"
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/StreamSizePatcher_SOUND.h"
 
 #include "gp/Stream_GP.h"
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 namespace OV::SOUND {
 
@@ -70,6 +74,30 @@ uint32_t RepositoryRoot::read(GP::Stream& stream, ReadContext& context) {
     if (!referencedRepository.read(stream)) return ResultReadWriteFailed;
     referencedItemId = readItemId(stream);
     return stream.hasFailed() ? ResultReadWriteFailed : ResultSuccess;
+}
+
+void RepositoryRoot::describe(ItemDescription& description) const {
+    description.add("ovsound-major-version", (libraryVersion >> 20) & 0xFFu);
+    description.add("ovsound-minor-version", (libraryVersion >> 12) & 0xFFu);
+    description.add("ovsound-patch-version", libraryVersion & 0xFFFu);
+    description.add("repository-magic", repositoryMagic);
+    description.add("repository-version", repositoryVersion);
+    description.add("repository-type", repositoryType);
+    description.add("referenced-repository", referencedRepository.toDescriptionText());
+    if (!(referencedItemId == ItemId{})) {
+        const ItemId& id = referencedItemId;
+        description.add("referenced-item-uuid",
+                        fmt::format("{} {} {} {}", id.data1, id.data2, id.data3, fmt::join(id.data4, " ")));
+    }
+}
+
+void RepositoryRoot::applyDescription(const ItemDescription& description) {
+    description.getUInt("repository-magic", repositoryMagic);
+    description.getUInt("repository-version", repositoryVersion);
+    // A missing or unreadable type is type 0.
+    uint32_t type = 0;
+    description.getUInt("repository-type", type);
+    repositoryType = type;
 }
 
 } // namespace OV::SOUND

@@ -24,6 +24,8 @@ public:
     // Always writes the running library's version word, whatever was read.
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
+    void applyDescription(const ItemDescription& description) override;
 
     void addReference() { ++referenceCount; }
     // Answers the count left.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace OV::GP {
@@ -18,8 +19,11 @@ class Stream;
 
 namespace OV::SOUND {
 
+class ControllerAssignmentData;
+class PresetChunkItem;
 class ReadContext;
 class RepositoryRoot;
+struct SoundMetadata;
 struct WriteContext;
 
 class Repository : public ItemAccessor {
@@ -68,6 +72,29 @@ public:
     static bool hasUnloadedItems(const ItemHandle& handle, bool recursive);
 
     RepositoryRoot* getRoot() const { return root; }
+
+    // The preset services: where a preset keeps its parts (the sound information under child key 0,
+    // the state subtree under key 1 with the preset chunk as its first visible or hidden child, the
+    // controller assignments under key 2). Each answers false, null or an empty handle for an empty
+    // or not-loaded preset and for a preset without the part it needs, and never creates a part.
+    using ChunkReader = std::function<bool(GP::Stream& stream, uint64_t byteCount)>;
+    using ChunkWriter = std::function<bool(GP::Stream& stream)>;
+
+    static HItem getRoot(const Repository& repository);
+    // A new preset, with its parts, from the installed factory, offered to the parent's addChild (a
+    // bank hands it to its preset container); empty when the parent is not loaded or refuses it.
+    static HPreset addNewPreset(Repository& repository, HItem parent);
+    static PresetChunkItem* findPresetChunkItem(Item* preset);
+    // Hands the chunk's own stream, at its start, and the count of its stored bytes to the reader.
+    static bool readPresetChunk(Repository& repository, HPreset preset, const ChunkReader& reader);
+    // Deferred: drops the stored bytes and lets the chunk call the writer when the document is next
+    // written. At once: the writer fills a fresh payload, whose size is recorded when it succeeds.
+    static bool writePresetChunk(Repository& repository, HPreset preset, ChunkWriter writer, bool deferred);
+    static SoundMetadata* getPresetSoundInfo(Repository& repository, HPreset preset);
+    static void setPresetSoundInfo(Repository& repository, HPreset preset, const SoundMetadata& metadata);
+    // The state subtree's setPacked: true moves the preset chunk into the subtree's holder.
+    static bool setPresetSubtreePacked(Repository& repository, HPreset preset, bool packed);
+    static ControllerAssignmentData* getPresetAttachment(Repository& repository, HPreset preset);
 
 private:
     RepositoryRoot* root = nullptr;

@@ -1,7 +1,8 @@
-// The frame of class 111 and the sorting of resources into their lists.
+// The frame and description of class 111 and the sorting of resources into their lists.
 #include "ov-sound/Resources_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ItemFactory_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/StreamSizePatcher_SOUND.h"
@@ -61,6 +62,16 @@ uint32_t Resources::write(GP::Stream& stream, WriteContext& context) const {
 uint32_t Resources::read(GP::Stream& stream, ReadContext& context) {
     ClassFrameBounds bounds;
     return readItemFrameStart(*this, stream, context, bounds);
+}
+
+void Resources::describe(ItemDescription& description) const {
+    const auto countOf = [this](uint32_t key) {
+        const Item* list = getChildren().get(key);
+        return list != nullptr ? list->getNumChildren() : 0u;
+    };
+    description.add("num-samples", countOf(kSamplesKey));
+    description.add("num-pictures", countOf(kPicturesKey));
+    description.add("num-generic-binaries", countOf(kBinariesKey));
 }
 
 } // namespace OV::SOUND

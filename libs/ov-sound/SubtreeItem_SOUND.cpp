@@ -1,9 +1,10 @@
-// The frames of classes 115, 116 and 117, moving children between item and holder, and the
+// The frames and descriptions of classes 115, 116 and 117, moving children between item and holder, and the
 // compressed payload.
 #include "ov-sound/SubtreeItem_SOUND.h"
 
 #include "ov-sound/ClassFrame_SOUND.h"
 #include "ov-sound/Init_SOUND.h"
+#include "ov-sound/ItemDescription_SOUND.h"
 #include "ov-sound/ItemFactory_SOUND.h"
 #include "ov-sound/ItemReader_SOUND.h"
 #include "ov-sound/ItemWriter_SOUND.h"
@@ -358,6 +359,16 @@ void AppSpecific::onEndWrite(GP::Stream& stream, WriteContext& context) const {
 void AppSpecific::onEndRead(GP::Stream& stream, ReadContext& context) {
     SubtreeItem::onEndRead(stream, context);
     unpackForHost();
+}
+
+// The subclasses show and take the same: the hidden items are what a subtree holds.
+void SubtreeItem::describe(ItemDescription& description) const {
+    holder->describe(description);
+    description.add("num-hidden-items", holder->getNumChildren());
+}
+
+void SubtreeItem::applyDescription(const ItemDescription& description) {
+    holder->applyDescription(description);
 }
 
 } // namespace OV::SOUND

@@ -37,6 +37,8 @@ public:
     std::unique_ptr<Item> clone() const override;
     uint32_t write(GP::Stream& stream, WriteContext& context) const override;
     uint32_t read(GP::Stream& stream, ReadContext& context) override;
+    void describe(ItemDescription& description) const override;
+    void applyDescription(const ItemDescription& description) override;
 
     // Moves every child into the holder (pack) or back (unpack), keeping keys; false at the first
     // refusal, with the children moved so far left where they went.

@@ -7,6 +7,7 @@
 // everyone (WAL would need a writable folder for its shared-memory file).
 #include "platform/registry/RegistryStore.h"
 
+#include "platform/folders/CaseFolding.h"
 #include "platform/folders/KnownFolders.h"
 
 #include <array>
@@ -50,18 +51,6 @@ const char* const kSchema = "CREATE TABLE IF NOT EXISTS keys("
                             " UNIQUE(key, fold));"
                             "INSERT OR IGNORE INTO keys(id, parent, name, fold) VALUES(1, NULL, '', '');";
 
-// The C library's UTF-8 locale decodes names and maps them to upper case; no conversion of our own is
-// involved. Made once and kept for the process.
-locale_t utf8Locale() {
-    static locale_t locale = [] {
-        locale_t made = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-        if (made == static_cast<locale_t>(nullptr))
-            made = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(nullptr));
-        return made;
-    }();
-    return locale;
-}
-
 // The name as the registry compares it, and its length in UTF-16 units. False for malformed UTF-8 and for
 // a NUL, which no registry name can hold.
 bool foldName(std::string_view name, std::string& fold, size_t& units) {
@@ -72,7 +61,7 @@ bool foldName(std::string_view name, std::string& fold, size_t& units) {
         // Without the UTF-8 locale only ASCII folds; other bytes compare as they are.
         for (char c : name) {
             if (c == '\0') return false;
-            fold.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+            fold.push_back(static_cast<char>(upperCaseOf(static_cast<unsigned char>(c))));
         }
         units = name.size();
         return true;
@@ -93,7 +82,7 @@ bool foldName(std::string_view name, std::string& fold, size_t& units) {
         p += used;
         left -= used;
         char bytes[MB_LEN_MAX];
-        size_t made = wcrtomb(bytes, static_cast<wchar_t>(towupper(static_cast<wint_t>(wide))), &out);
+        size_t made = wcrtomb(bytes, static_cast<wchar_t>(upperCaseOf(static_cast<uint32_t>(wide))), &out);
         if (made == static_cast<size_t>(-1)) {
             ok = false;
             break;
@@ -245,7 +234,8 @@ struct RegistryStore::Connection {
     RegistryStatus resolve(const std::vector<PathElement>& path, int64_t& id) {
         id = kRootKeyId;
         for (const PathElement& element : path)
-            if (RegistryStatus found = findChild(id, element.fold, id); found != RegistryStatus::Ok) return found;
+            if (RegistryStatus found = findChild(id, element.fold, id); found != RegistryStatus::Ok)
+                return found;
         return RegistryStatus::Ok;
     }
 
@@ -623,7 +613,8 @@ RegistryStatus collectNames(Connection& c, const char* sql, int64_t id, std::vec
 
 } // namespace
 
-RegistryStatus RegistryStore::keyNames(std::string_view path, const char* sql, std::vector<std::string>& out) {
+RegistryStatus RegistryStore::keyNames(std::string_view path, const char* sql,
+                                       std::vector<std::string>& out) {
     std::vector<PathElement> elements;
     if (RegistryStatus parsed = parsePath(path, elements); parsed != RegistryStatus::Ok) return parsed;
     std::lock_guard lock(mutex_);

@@ -21,7 +21,7 @@
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/FBSaturator_DSP.h"
 #include "synth/modules/FilterPack_DSP.h"
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/Glide_DSP.h"
 #include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"

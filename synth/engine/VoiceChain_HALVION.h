@@ -14,7 +14,7 @@
 
 #include "synth/modules/Decimator_DSP.h"
 #include "synth/modules/FilterKernels_DSP.h"
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/InsertKernels_DSP.h"
 #include "synth/modules/MasterEffectKernels_DSP.h"
 #include "synth/modules/OscillatorKernels_DSP.h"

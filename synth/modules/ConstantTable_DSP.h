@@ -6,7 +6,7 @@
 // and every function here is safe on the audio thread (no locks, no allocation, no branches per lane).
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 
 #include <cstdint>
 

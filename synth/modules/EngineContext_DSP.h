@@ -4,7 +4,7 @@
 // modules library does not depend on the engine library that builds on it.
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // before main, and only read afterwards, so every thread may use it without synchronisation.
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 
 #include <cstdint>
 

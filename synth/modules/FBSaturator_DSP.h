@@ -4,7 +4,7 @@
 #pragma once
 
 #include "synth/modules/EngineContext_DSP.h"
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 
 #include <cstdint>

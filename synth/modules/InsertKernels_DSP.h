@@ -7,7 +7,7 @@
 #pragma once
 
 #include "synth/modules/ConstantTable_DSP.h"
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/LaneDelayKernels_DSP.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"

@@ -2,7 +2,7 @@
 #include "synth/modules/InternalADMotion_DSP.h"
 
 #include "gp/Stream_GP.h"
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 

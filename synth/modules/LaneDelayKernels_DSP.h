@@ -7,7 +7,7 @@
 // end, the only per-lane path. Lanes without a line are never touched and read 0.
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
 
 namespace OV::HALVION::LaneDelay {

@@ -8,7 +8,7 @@
 // samples and the write positions.
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 // the thread that changes the rate.
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 

@@ -3,7 +3,7 @@
 // series tangent behind the one-pole coefficients.
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 
 #include <cstdint>
 

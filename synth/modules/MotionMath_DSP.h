@@ -2,7 +2,7 @@
 // to float precision and the shape-point gathers. Audio thread: no locks, no allocation.
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/MotionShapeSource_DSP.h"
 
 #include <cstdint>

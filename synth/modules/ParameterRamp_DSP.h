@@ -6,7 +6,7 @@
 // target. Audio thread only.
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 
 #include <cstdint>
 

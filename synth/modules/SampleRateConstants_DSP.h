@@ -2,7 +2,7 @@
 // engine keeps one record per quality mode and points its modules at the active one.
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 
 #include <cmath>
 #include <cstdint>

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "synth/modules/EngineContext_DSP.h"
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/TaggedList_DSP.h"
 

@@ -3,7 +3,7 @@
 // frequency map of the synth and the decibel law. Control rate only; the kernels have their own.
 #pragma once
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 
 #include <cmath>
 

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "synth/modules/EngineContext_DSP.h"
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/ParameterRamp_DSP.h"
 #include "synth/modules/Saturn_DSP.h"

@@ -11,7 +11,7 @@
 
 #include "synth/modules/AtomicReader_DSP.h"
 #include "synth/modules/EngineContext_DSP.h"
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
 #include "synth/modules/MasterEffectKernels_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"

@@ -3,7 +3,7 @@
 
 #include "gp/Stream_GP.h"
 #include "synth/modules/EngineContext_DSP.h"
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 

@@ -1,15 +1,18 @@
 // Fuzz entry: arbitrary bytes as a sound container document, read the ways callers do (every
 // item, a filtered read that skips most own frames, a read stopped by a depth limit). Any crash,
 // leak, unbounded allocation, read or seek past the input is a finding; so is a document that
-// reads, is written back, and then does not read back to the same bytes.
+// reads, is written back, and whose written form does not settle by the second rewrite (the first
+// may regroup sound-information attributes that do not fit the attribute tables).
 #include "ov-sound/Bank_SOUND.h"
 #include "ov-sound/BinaryChunkItem_SOUND.h"
 #include "ov-sound/ItemReader_SOUND.h"
 #include "ov-sound/ItemWriter_SOUND.h"
 #include "ov-sound/Item_SOUND.h"
+#include "ov-sound/Preset_SOUND.h"
 #include "ov-sound/ReadContext_SOUND.h"
 #include "ov-sound/RepositoryFactory_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
+#include "ov-sound/SoundInfoItem_SOUND.h"
 #include "ov-sound/WriteContext_SOUND.h"
 
 #include "gp/MemoryStream_GP.h"
@@ -81,7 +84,9 @@ int fuzzOne(const uint8_t* data, size_t size) {
         if (!written(root, first)) __builtin_trap();
         MemoryStream second;
         rewritten(first, second);
-        if (!sameBytes(first, second)) __builtin_trap();
+        MemoryStream third;
+        rewritten(second, third);
+        if (!sameBytes(second, third)) __builtin_trap();
     }
     return 0;
 }
@@ -111,6 +116,18 @@ std::vector<std::vector<uint8_t>> seeds() {
     static_cast<OV::SOUND::BinaryChunkItem&>(*chunk).trailer = 0x5A5A;
     holder.addChild(chunk);
     out.push_back(documentBytes(holder));
+
+    // A preset whose sound information has a SubType filed under another Type: its first rewrite
+    // regroups the attributes.
+    OV::SOUND::Item document;
+    std::unique_ptr<OV::SOUND::Item> preset = std::make_unique<OV::SOUND::Preset>();
+    if (auto* info = dynamic_cast<OV::SOUND::SoundInfoItem*>(preset->getChildren().get(0))) {
+        info->getMetadata().setDeviceTypeFlags(OV::SOUND::SoundMetadata::kInstrumentFlag);
+        info->getMetadata().addTypePath("Bass", "Soft Lead", "Round");
+        info->getMetadata().addMode("Dry");
+    }
+    document.addChild(preset);
+    out.push_back(documentBytes(document));
     return out;
 }
 

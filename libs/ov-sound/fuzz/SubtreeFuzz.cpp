@@ -1,7 +1,8 @@
 // Fuzz entry: arbitrary bytes as a document whose top item is a subtree, an encryption or an
 // application-specific item, so mutations reach the packed payload, its size bounds and the nested
 // holder tree. Any crash, leak, unbounded allocation or read past the input is a finding; so is a
-// document that reads, is written, and does not read back and write to the same bytes.
+// document that reads, is written, and whose written form does not settle by the second rewrite
+// (the first may regroup sound-information attributes of hidden presets).
 #include "ov-sound/BinaryChunkItem_SOUND.h"
 #include "ov-sound/ItemFactory_SOUND.h"
 #include "ov-sound/ItemReader_SOUND.h"
@@ -52,7 +53,10 @@ template <typename T> void check(const uint8_t* data, size_t size) {
     if (first.empty()) __builtin_trap();
     T again;
     if (readInto(again, first.data(), first.size()) != OV::SOUND::ResultSuccess) __builtin_trap();
-    if (written(again) != first) __builtin_trap();
+    const std::vector<uint8_t> second = written(again);
+    T third;
+    if (readInto(third, second.data(), second.size()) != OV::SOUND::ResultSuccess) __builtin_trap();
+    if (written(third) != second) __builtin_trap();
 }
 
 std::unique_ptr<OV::SOUND::Item> chunk(const char* text, size_t repeat) {

@@ -49,6 +49,7 @@ TEST_F(ContainerClasses, FactoryMakesEveryBuiltClassByIdAndName) {
                  {103, "PresetContainer"},
                  {104, "BinaryChunkItem"},
                  {106, "Authorization"},
+                 {108, "SoundInfoItem"},
                  {109, "PresetChunkItem"},
                  {110, "ExternalFileReference"},
                  {111, "Resources"},
@@ -172,9 +173,10 @@ TEST_F(ContainerClasses, PresetsTakeNoChildrenAndRecordNothingWithoutTheirChildC
     std::unique_ptr<Item> child = std::make_unique<PresetChunkItem>();
     EXPECT_FALSE(preset.addChild(child));
     EXPECT_NE(child, nullptr);
-    // Of its three children the sound information is not made by this factory yet; the state
-    // subtree holds the preset chunk under key 0.
-    EXPECT_EQ(keysOf(preset), (std::vector<uint32_t>{2, 1}));
+    // Its three children, in the order the constructor makes them; the state subtree holds the
+    // preset chunk under key 0.
+    EXPECT_EQ(keysOf(preset), (std::vector<uint32_t>{0, 2, 1}));
+    EXPECT_EQ(preset.getChildren().get(0)->getClassId(), ClassSoundInfoItem);
     EXPECT_EQ(preset.getChildren().get(2)->getClassId(), ClassControllerAssignments);
     const Item* state = preset.getChildren().get(1);
     ASSERT_NE(state, nullptr);

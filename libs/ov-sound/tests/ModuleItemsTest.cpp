@@ -98,8 +98,8 @@ TEST_F(ModuleItems, FactoryMakesTheClassesWithTheirBases) {
 
 TEST_F(ModuleItems, ANewModuleHoldsItsStateSubtreeAndRoundTrips) {
     Module module;
-    // The sound information class is not made by this factory yet.
-    EXPECT_EQ(keysOf(module), std::vector<uint32_t>{1});
+    EXPECT_EQ(keysOf(module), (std::vector<uint32_t>{0, 1}));
+    EXPECT_EQ(module.getChildren().get(0)->getClassId(), ClassSoundInfoItem);
     const Item* state = module.getChildren().get(1);
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(state->getClassId(), ClassEncryptionItem);

@@ -3,8 +3,7 @@
 #include "abFramework/AudioBlock_AB.h"
 
 #include "gp/Stream_GP.h"
-
-#include <emmintrin.h>
+#include "platform/vector/Float4.h"
 
 #include <algorithm>
 #include <bit>
@@ -405,16 +404,16 @@ void AudioBlock::limitChannel(uint32_t index, float limit) {
     float* samples = channel(index);
     if (!samples) return;
     beginWrite(index);
-    const __m128 high = _mm_set1_ps(limit);
-    const __m128 low = _mm_set1_ps(-limit);
+    const DSP::Float4 high(limit);
+    const DSP::Float4 low(-limit);
     // min(x, limit) answers limit for a NaN x in both the scalar and the vector form.
-    auto limitOne = [&](float& x) { x = _mm_cvtss_f32(_mm_max_ss(_mm_min_ss(_mm_set_ss(x), high), low)); };
+    auto limitOne = [&](float& x) { x = max(min(DSP::Float4(x), high), low).first(); };
     const uint32_t frames = frameCount_;
     uint32_t i = 0;
     while (i < frames && (reinterpret_cast<uintptr_t>(samples + i) & 15) != 0)
         limitOne(samples[i++]);
     for (; i + 4 <= frames; i += 4)
-        _mm_store_ps(samples + i, _mm_max_ps(_mm_min_ps(_mm_load_ps(samples + i), high), low));
+        max(min(DSP::Float4::load(samples + i), high), low).store(samples + i);
     for (; i < frames; ++i)
         limitOne(samples[i]);
     endWrite(index);

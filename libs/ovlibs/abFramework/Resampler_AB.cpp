@@ -4,7 +4,7 @@
 // The history ring is stored twice in a row so the window is always one contiguous run.
 #include "abFramework/Resampler_AB.h"
 
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 
 #include <algorithm>
 #include <cmath>

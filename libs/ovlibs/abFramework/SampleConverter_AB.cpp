@@ -1,10 +1,10 @@
 // The sample-converter table and its conversion functions. Audio thread: every function is one pass
 // over the frames without branches per sample, no locks, no allocation. Contiguous runs of the float
-// conversions go four or eight samples at a time with SSE2; the scalar forms use the same instructions
-// for truncation, so a sample converts to the same value on either path.
+// conversions go four or eight samples at a time in the four-lane types; the scalar forms use the same
+// instruction for truncation, so a sample converts to the same value on either path.
 #include "abFramework/SampleConverter_AB.h"
 
-#include <emmintrin.h>
+#include "platform/vector/Float4.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +13,8 @@
 
 namespace OV::AB {
 namespace {
+
+using namespace OV::DSP;
 
 enum class Fmt { I8, I16, I24, I32, F32, none };
 enum class Lay { One, Two, Inter, none };
@@ -80,7 +82,21 @@ template <Fmt F> using ValueOf = typename Traits<F>::Value;
 // Truncation toward zero with the SSE conversion: a value beyond int32 gives 0x80000000 instead of
 // undefined behaviour, the same answer the vector path gives.
 inline int32_t truncToInt(float x) {
-    return _mm_cvttss_si32(_mm_set_ss(x));
+    return truncateToInt(Float4(x)).first();
+}
+
+// Sample bytes seen as the lanes' element types (the unaligned loads and stores copy bytes).
+inline Float4 loadFloats(const uint8_t* p) {
+    return Float4::loadUnaligned(reinterpret_cast<const float*>(p));
+}
+inline float* floatAt(uint8_t* p) {
+    return reinterpret_cast<float*>(p);
+}
+inline int32_t* int32At(uint8_t* p) {
+    return reinterpret_cast<int32_t*>(p);
+}
+inline const int32_t* int32At(const uint8_t* p) {
+    return reinterpret_cast<const int32_t*>(p);
 }
 
 // 2^31 - 256: the largest float below 2^31, so full scale stays within int32.
@@ -163,56 +179,41 @@ template <Fmt S, Fmt D> void convertContiguous(const uint8_t* s, uint8_t* d, std
     } else {
         std::size_t i = 0;
         if constexpr (S == Fmt::F32 && D == Fmt::I32) {
-            const __m128 scale = _mm_set1_ps(int32Scale);
-            for (; i + 4 <= n; i += 4) {
-                const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(s + 4 * i));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i),
-                                 _mm_cvttps_epi32(_mm_mul_ps(x, scale)));
-            }
+            const Float4 scale(int32Scale);
+            for (; i + 4 <= n; i += 4)
+                truncateToInt(loadFloats(s + 4 * i) * scale).storeUnaligned(int32At(d + 4 * i));
         } else if constexpr (S == Fmt::F32 && D == Fmt::I16) {
-            const __m128 scale = _mm_set1_ps(int16Scale);
+            const Float4 scale(int16Scale);
             // Keep the low 16 bits of each int32 (sign-extended), so the pack never saturates.
-            auto low16 = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+            auto low16 = [](Int4 v) { return (v << 16) >> 16; };
             for (; i + 8 <= n; i += 8) {
-                const __m128 x0 = _mm_loadu_ps(reinterpret_cast<const float*>(s + 4 * i));
-                const __m128 x1 = _mm_loadu_ps(reinterpret_cast<const float*>(s + 4 * i + 16));
-                const __m128i v0 = low16(_mm_cvttps_epi32(_mm_mul_ps(x0, scale)));
-                const __m128i v1 = low16(_mm_cvttps_epi32(_mm_mul_ps(x1, scale)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i), _mm_packs_epi32(v0, v1));
+                const Int4 v0 = low16(truncateToInt(loadFloats(s + 4 * i) * scale));
+                const Int4 v1 = low16(truncateToInt(loadFloats(s + 4 * i + 16) * scale));
+                storeInt16Saturated(d + 2 * i, v0, v1);
             }
         } else if constexpr (S == Fmt::F32 && D == Fmt::I24) {
-            const __m128 scale = _mm_set1_ps(int32Scale);
+            const Float4 scale(int32Scale);
             for (; i + 4 <= n; i += 4) {
-                const __m128 x = _mm_loadu_ps(reinterpret_cast<const float*>(s + 4 * i));
-                __m128i v = _mm_srai_epi32(_mm_cvttps_epi32(_mm_mul_ps(x, scale)), 8);
+                const Int4 v = truncateToInt(loadFloats(s + 4 * i) * scale) >> 8;
                 // Four-byte stores that the next sample overwrites; the last sample of the group is
                 // stored in three bytes so nothing is written beyond it.
                 uint8_t* out = d + 3 * i;
                 for (int k = 0; k < 3; ++k) {
-                    const int32_t lane = _mm_cvtsi128_si32(v);
+                    const int32_t lane = v.lane(k);
                     std::memcpy(out + 3 * k, &lane, 4);
-                    v = _mm_srli_si128(v, 4);
                 }
-                Dst::store(out + 9, _mm_cvtsi128_si32(v));
+                Dst::store(out + 9, v.lane(3));
             }
         } else if constexpr (S == Fmt::I16 && D == Fmt::F32) {
-            const __m128 scale = _mm_set1_ps(0x1p-15f);
-            for (; i + 8 <= n; i += 8) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
-                const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(x, x), 16);
-                const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(x, x), 16);
-                _mm_storeu_ps(reinterpret_cast<float*>(d + 4 * i), _mm_mul_ps(_mm_cvtepi32_ps(lo), scale));
-                _mm_storeu_ps(reinterpret_cast<float*>(d + 4 * i + 16),
-                              _mm_mul_ps(_mm_cvtepi32_ps(hi), scale));
-            }
+            const Float4 scale(0x1p-15f);
+            for (; i + 4 <= n; i += 4)
+                (toFloat(loadInt16Widened(s + 2 * i)) * scale).storeUnaligned(floatAt(d + 4 * i));
         } else if constexpr (S == Fmt::I32 && D == Fmt::F32) {
-            const __m128 scale = _mm_set1_ps(0x1p-31f);
-            for (; i + 4 <= n; i += 4) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
-                _mm_storeu_ps(reinterpret_cast<float*>(d + 4 * i), _mm_mul_ps(_mm_cvtepi32_ps(x), scale));
-            }
+            const Float4 scale(0x1p-31f);
+            for (; i + 4 <= n; i += 4)
+                (toFloat(Int4::loadUnaligned(int32At(s + 4 * i))) * scale).storeUnaligned(floatAt(d + 4 * i));
         } else if constexpr (S == Fmt::I24 && D == Fmt::F32) {
-            const __m128 scale = _mm_set1_ps(0x1p-31f);
+            const Float4 scale(0x1p-31f);
             // Each sample is read as four bytes and shifted into the top three bytes of an int32; the
             // last sample of a group is read in three bytes so nothing beyond the run is touched.
             auto high = [](const uint8_t* p) {
@@ -224,45 +225,26 @@ template <Fmt S, Fmt D> void convertContiguous(const uint8_t* s, uint8_t* d, std
                 const uint8_t* in = s + 3 * i;
                 const int32_t last =
                     int32_t(uint32_t(in[9]) << 8 | uint32_t(in[10]) << 16 | uint32_t(in[11]) << 24);
-                const __m128i x = _mm_set_epi32(last, high(in + 6), high(in + 3), high(in));
-                _mm_storeu_ps(reinterpret_cast<float*>(d + 4 * i), _mm_mul_ps(_mm_cvtepi32_ps(x), scale));
+                const Int4 x(high(in), high(in + 3), high(in + 6), last);
+                (toFloat(x) * scale).storeUnaligned(floatAt(d + 4 * i));
             }
         } else if constexpr (S == Fmt::I8 && D == Fmt::F32) {
-            const __m128 scale = _mm_set1_ps(0x1p-31f);
-            for (; i + 16 <= n; i += 16) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-                // Each byte moves to the top of an int32 (the low bytes come from the other unpack operand
-                // and are cleared below), which is x * 2^24.
-                const __m128i lo = _mm_unpacklo_epi8(x, x);
-                const __m128i hi = _mm_unpackhi_epi8(x, x);
-                const __m128i top = _mm_set1_epi32(int32_t(0xFF000000u));
-                const __m128i quarters[4] = {_mm_and_si128(_mm_unpacklo_epi16(lo, lo), top),
-                                             _mm_and_si128(_mm_unpackhi_epi16(lo, lo), top),
-                                             _mm_and_si128(_mm_unpacklo_epi16(hi, hi), top),
-                                             _mm_and_si128(_mm_unpackhi_epi16(hi, hi), top)};
-                for (int k = 0; k < 4; ++k)
-                    _mm_storeu_ps(reinterpret_cast<float*>(d + 4 * (i + 4 * k)),
-                                  _mm_mul_ps(_mm_cvtepi32_ps(quarters[k]), scale));
-            }
+            const Float4 scale(0x1p-31f);
+            // Each byte moves to the top of an int32, which is x * 2^24.
+            for (; i + 4 <= n; i += 4)
+                (toFloat(loadInt8Widened(s + i) << 24) * scale).storeUnaligned(floatAt(d + 4 * i));
         } else if constexpr (S == Fmt::I16 && D == Fmt::I32) {
-            const __m128i zero = _mm_setzero_si128();
-            for (; i + 8 <= n; i += 8) {
-                const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 2 * i));
-                // Interleaving zeros below each sample is the multiplication by 65536.
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), _mm_unpacklo_epi16(zero, x));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i + 16), _mm_unpackhi_epi16(zero, x));
-            }
+            // The multiplication by 65536.
+            for (; i + 4 <= n; i += 4)
+                (loadInt16Widened(s + 2 * i) << 16).storeUnaligned(int32At(d + 4 * i));
         } else if constexpr (S == Fmt::I32 && D == Fmt::I16) {
-            const __m128i bias = _mm_set1_epi32(0xFFFF);
+            const Int4 bias(0xFFFF);
             // Division by 65536 toward zero: negative values are biased by 65535 before the shift.
-            auto divide = [&](__m128i v) {
-                return _mm_srai_epi32(_mm_add_epi32(v, _mm_and_si128(_mm_srai_epi32(v, 31), bias)), 16);
-            };
+            auto divide = [&](Int4 v) { return (v + ((v >> 31) & bias)) >> 16; };
             for (; i + 8 <= n; i += 8) {
-                const __m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
-                const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i + 16));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 2 * i),
-                                 _mm_packs_epi32(divide(x0), divide(x1)));
+                const Int4 x0 = Int4::loadUnaligned(int32At(s + 4 * i));
+                const Int4 x1 = Int4::loadUnaligned(int32At(s + 4 * i + 16));
+                storeInt16Saturated(d + 2 * i, divide(x0), divide(x1));
             }
         }
         for (; i < n; ++i)

@@ -1,10 +1,10 @@
 // File storage over stdio with open file description locks.
 #include "gp/FileStorage_GP.h"
 
+#include "platform/folders/FileLock.h"
+
 #include <boost/filesystem/operations.hpp>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <system_error>
 
 namespace OV::GP {
@@ -15,18 +15,6 @@ namespace {
 // raises its filesystem_error when it cannot.
 uint64_t fileSizeByName(const std::filesystem::path& path) {
     return boost::filesystem::file_size(boost::filesystem::path(path.native()));
-}
-
-bool setWholeFileLock(int fd, short type, bool wait) {
-    struct flock request {};
-    request.l_type = type;
-    request.l_whence = SEEK_SET;
-    request.l_start = 0;
-    request.l_len = 0; // to the end of the file, however far it grows
-    for (;;) {
-        if (::fcntl(fd, wait ? F_OFD_SETLKW : F_OFD_SETLK, &request) == 0) return true;
-        if (errno != EINTR) return false;
-    }
 }
 
 } // namespace
@@ -72,8 +60,8 @@ bool FileStorage::open(const std::filesystem::path& newPath, int32_t newMode, in
     if (lock == LockOrFail || lock == LockAndWait) {
         // An exclusive lock needs a writable description; a file opened only for reading takes the
         // read lock, which still excludes every exclusive holder.
-        const short type = (newMode & ModeWrite) != 0 ? F_WRLCK : F_RDLCK;
-        if (!setWholeFileLock(::fileno(file), type, lock == LockAndWait)) {
+        const bool exclusive = (newMode & ModeWrite) != 0;
+        if (!PLATFORM::lockWholeFile(::fileno(file), exclusive, lock == LockAndWait)) {
             std::fclose(file);
             file = nullptr;
             state = StateError;
@@ -104,10 +92,7 @@ void FileStorage::close() {
     if (file != nullptr) {
         if (locked) {
             std::fflush(file);
-            struct flock request {};
-            request.l_type = F_UNLCK;
-            request.l_whence = SEEK_SET;
-            ::fcntl(::fileno(file), F_OFD_SETLK, &request);
+            PLATFORM::unlockWholeFile(::fileno(file));
         }
         std::fclose(file);
     }

@@ -3,6 +3,7 @@
 #include "gp/TextConversion_GP.h"
 
 #include "gp/InvalidUtf8_GP.h"
+#include "platform/folders/CaseFolding.h"
 
 #include <algorithm>
 #include <boost/locale/encoding_utf.hpp>
@@ -271,24 +272,13 @@ size_t encodedLength(uint32_t v) {
     return 4;
 }
 
-locale_t unicodeLocale() {
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
 // Simple case mapping of BMP code points; the supplementary planes stay as they are.
 uint32_t upperCase(uint32_t cp) {
-    if (cp >= 0x10000) return cp;
-    if (const locale_t l = unicodeLocale())
-        return static_cast<uint32_t>(towupper_l(static_cast<wint_t>(cp), l));
-    return cp < 0x80 ? static_cast<uint32_t>(std::toupper(static_cast<int>(cp))) : cp;
+    return cp >= 0x10000 ? cp : PLATFORM::upperCaseOf(cp);
 }
 
 uint32_t lowerCase(uint32_t cp) {
-    if (cp >= 0x10000) return cp;
-    if (const locale_t l = unicodeLocale())
-        return static_cast<uint32_t>(towlower_l(static_cast<wint_t>(cp), l));
-    return cp < 0x80 ? static_cast<uint32_t>(std::tolower(static_cast<int>(cp))) : cp;
+    return cp >= 0x10000 ? cp : PLATFORM::lowerCaseOf(cp);
 }
 
 } // namespace

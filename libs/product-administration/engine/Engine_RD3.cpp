@@ -4,6 +4,7 @@
 #include "product-administration/client/Constants_PA.h"
 #include "product-administration/engine/StandardLogger_RD3.h"
 #include "product-administration/engine/TaskScheduler_RD3.h"
+#include "product-administration/productinfo/ProductInfoDB_RD3.h"
 
 #include "abFramework/MakerRegistryKey_AB.h"
 #include "gp/FilePath_GP.h"
@@ -49,6 +50,7 @@ Engine::Engine() : version(GP::Version::fromInteger(kEngineVersionNumber)) {}
 
 Engine::~Engine() {
     tearDown();
+    if (productInfoDB) productInfoDB->clear();
     systemKey.reset();
     userKey.reset();
 }
@@ -57,8 +59,9 @@ int Engine::init() {
     log("Engine::init", LogOperation);
     if (initialized.load()) return 0;
 
-    // The product-information store, the product database and the resource manager join here once they
-    // exist; until then the init context is only kept.
+    // The product database and the resource manager join here once they exist.
+    productInfoDB =
+        std::make_shared<ProductInfoDB>(reinterpret_cast<const PA::ProductInfoFilter*>(initContext));
     engineDB = std::make_shared<EngineDB>(getEngineDBPath());
     setState(Initializing, true);
 
@@ -104,7 +107,8 @@ void Engine::tearDown() {
         scheduler.stop(true);
     }
     EngineBase::deInit();
-    // The product database and the product-information store are emptied here once they exist.
+    // The product database is emptied here once it exists.
+    if (productInfoDB) productInfoDB->clear();
     state.store(NotInitialized);
     log("Engine de-initialized", LogResult);
     StandardLogger::defaultLogger().endLog();

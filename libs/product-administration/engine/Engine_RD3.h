@@ -24,6 +24,8 @@
 
 namespace OV::RD3 {
 
+class ProductInfoDB;
+
 class Engine : public EngineBase, public OperationManager::Client {
 public:
     // Engine states.
@@ -62,7 +64,8 @@ public:
     // notify tells the clients (notification 0).
     bool setState(int32_t newState, bool notify);
     int32_t getState() const { return state.load(); }
-    // Stored before init for the product-information store.
+    // Stored before init for the product-information store: the address of a PA::ProductInfoFilter that
+    // outlives the engine's initialisation, or 0 for none.
     void setInitContext(uintptr_t context) { initContext = context; }
     uintptr_t getInitContext() const { return initContext; }
 
@@ -79,6 +82,8 @@ public:
     void unlockExclusive() { dataLock.unlockExclusive(); }
 
     std::shared_ptr<EngineDB> getEngineDB() const { return engineDB; }
+    // Made by init with the product filter of the init context; emptied by deInit.
+    std::shared_ptr<ProductInfoDB> getProductInfoDB() const { return productInfoDB; }
 
     void onOperationMessage(Operation* operation, int32_t messageKind, PA::eError code,
                             PA::OperationData* data) override;
@@ -123,6 +128,7 @@ private:
     std::atomic<bool> productDatabaseReady{false};
     std::atomic<int32_t> resourceScanOperationId{0};
     std::shared_ptr<EngineDB> engineDB;
+    std::shared_ptr<ProductInfoDB> productInfoDB;
     SpinReadWriteLock dataLock;
     uintptr_t initContext = 0;
     // Locations are asked for from scan threads and the caller's thread alike; the key objects open lazily.

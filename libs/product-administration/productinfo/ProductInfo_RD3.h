@@ -7,6 +7,8 @@
 #include "product-administration/productinfo/ProductInfoRecords_RD3.h"
 #include "product-administration/productinfo/Property_RD3.h"
 
+#include <boost/date_time/posix_time/ptime.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -135,6 +137,9 @@ struct ProductInfoFields {
     RelevanceMap relevance;
     std::optional<QBXEnabled> qbxEnabled;
     uint32_t poweredBy = 0;
+    // Last modification of the file the information was read from, whole seconds; not-a-date-time when it
+    // came from elsewhere.
+    boost::posix_time::ptime fileTime;
 };
 
 class ProductInfo : public ProductInfoBase, public ProductInfoFields {
@@ -167,6 +172,17 @@ public:
     void setUPID(const std::string& text, uint32_t tag);
     // Replaces the product value.
     void setProductValue(uint32_t newValue) { value = static_cast<int32_t>(newValue); }
+
+    // The text the checksum covers: revision, UPID, opaque property, product numbers, registry keys, the
+    // first relevance group and the flavours, pieces of a kind sorted so that document order does not
+    // count, then the salt.
+    std::string canonicalText() const;
+    // SHA-1 of the canonical text as 40 lower-case hexadecimal digits. An integrity check against
+    // accidental change: the salt ships with every build, so it proves nothing about who wrote a file.
+    std::string computeChecksumText() const;
+    // True without a stored checksum or when it equals the computed one byte for byte; a mismatch is
+    // logged with the internal name.
+    bool verifyChecksum();
 
     const ProductInfoBase* findFlavourOrSelf(PA::SNPID snpid) const;
     bool isQBXEnabled(const GP::Version& version) const;

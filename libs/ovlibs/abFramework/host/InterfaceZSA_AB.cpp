@@ -111,56 +111,6 @@ void InterfaceZSA::defaultDeviceChanged(ZSA::AudioDevice*) {
     postDeviceEvent(eventDeviceChanged);
 }
 
-void InterfaceZSA::audioDeviceAdded(ZSA::AudioDevice* device) {
-    {
-        ZSA::ExclusiveHold hold(deviceListMutex);
-        audioDevices.push_back(device);
-    }
-    postDeviceEvent(eventAudioDeviceAdded);
-}
-
-void InterfaceZSA::audioDeviceRemoved(ZSA::AudioDevice* device) {
-    {
-        ZSA::ExclusiveHold hold(deviceListMutex);
-        // The device is deleted once this returns: the host lets go of it first.
-        if (currentDevice->getDevice() == device) {
-            currentDevice->stop();
-            currentDevice->close();
-            currentDevice->setDevice(nullptr);
-        }
-        audioDevices.erase(std::remove(audioDevices.begin(), audioDevices.end(), device), audioDevices.end());
-    }
-    postDeviceEvent(eventAudioDeviceRemoved);
-}
-
-LockedMidiDevice* InterfaceZSA::findMidiPort(ZSA::MidiDevice* device) const {
-    for (LockedMidiDevice* record = firstMidiPort(); record;
-         record = record->next.load(std::memory_order_acquire))
-        if (record->getDevice() == device) return record;
-    return nullptr;
-}
-
-void InterfaceZSA::midiDeviceAdded(ZSA::MidiDevice* device) {
-    auto* record = new LockedMidiDevice(&midiPortMutex, device);
-    LockedMidiDevice* last = firstMidiPort();
-    while (last && last->next.load())
-        last = last->next.load();
-    // Published whole: the audio thread may walk the chain at any moment.
-    if (last)
-        last->next.store(record, std::memory_order_release);
-    else
-        midiPorts.store(record, std::memory_order_release);
-    postDeviceEvent(eventMidiDeviceAdded);
-}
-
-void InterfaceZSA::midiDeviceRemoved(ZSA::MidiDevice* device) {
-    LockedMidiDevice* record = device ? findMidiPort(device) : nullptr;
-    if (!record) return;
-    // The driver deletes the device next; the record stays as the port's placeholder.
-    record->replaceDevice(nullptr);
-    postDeviceEvent(eventMidiDeviceRemoved);
-}
-
 bool InterfaceZSA::getNumOutputChannels(int& n) {
     n = outputCount;
     return true;

@@ -23,13 +23,16 @@
 #include "drivers/SharedMutex_ZSA.h"
 #include "framework/AsyncEventTarget_UIA.h"
 #include "gp/AtomicRegularAllocator_GP.h"
+#include "gp/Stream_GP.h"
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OV::AB {
@@ -64,6 +67,17 @@ public:
         std::string displayName;
         bool wasStarted = false;
     };
+    // A MIDI port as the settings store it; `matched` tells afterwards whether it found (or became) a
+    // record.
+    struct StoredMidiPort {
+        std::string displayName;
+        std::string name;
+        int32_t type = LockedMidiDevice::typeInput;
+        int32_t portId = -1;
+        bool matched = false;
+    };
+    // Devices with their names, in the order the drivers announced them.
+    using DeviceNameList = std::vector<std::pair<ZSA::AudioDevice*, std::string>>;
     using SysExCallback = std::function<void(ZSA::MidiDevice*, const MidiSysExEventPtr&)>;
 
     InterfaceZSA(int32_t inputCount, int32_t outputCount);
@@ -123,6 +137,54 @@ public:
     bool hasNoDevice() const { return currentDevice->getDevice() == nullptr; }
     int64_t getOutputLatencyMicroseconds();
 
+    // Device selection (main thread). False when the device is not listed or does not open; a device
+    // that does not open leaves no device current and every host channel unbound.
+    bool selectDevice(ZSA::AudioDevice* device, bool start);
+    bool selectAndStartDevice(ZSA::AudioDevice* device) { return selectDevice(device, true); }
+    // Tries the driver's devices in announcement order until one runs, starting after the device the
+    // last unfinished probe was trying ("AB2 ProblematicStartupDevice").
+    void probeDevices(const std::string& driverName);
+    // The device is stopped around the change; a refused rate puts the previous one back.
+    bool setSampleRate(unsigned rate);
+    bool selectSampleRate(unsigned rate) { return setSampleRate(rate); }
+    void setBlockSize(unsigned frames);
+    // Binds a host channel to a device channel (-1 or one the device lacks: none), unbinding whatever
+    // host channel held it; the device's and the host ports' channel enables follow. False only for a
+    // host channel the host does not have.
+    bool setChannelMapping(int32_t hostChannel, int32_t deviceChannel, bool isOutput);
+    // The routing list's form: index 0 is none, n is device channel n - 1.
+    bool setChannelMappingFromList(int32_t hostChannel, int32_t listIndex, bool isInput);
+    // Every map entry none; the enables are left alone.
+    void resetChannelMaps();
+    void getDriverNames(std::vector<std::string>& names);
+    // Every listed device of that driver (every device for an empty filter).
+    void getDeviceNames(DeviceNameList& names, const std::string& driverFilter);
+    // The settings' identity of a device: driver name, a blank, device name.
+    static std::string deviceKey(const std::string& driverName, const std::string& deviceName);
+
+    // 32-35: the stored settings (main thread, registry of the current user).
+    // Opens, configures and starts the stored device; false when none could be started.
+    virtual bool loadAudioSettings();
+    virtual void loadMidiSettings();
+    virtual void loadMasterDelayCompensation();
+    virtual void saveSettings();
+    // The current device's routing from the user's channel-map file or the stored values.
+    bool loadChannelMap();
+    bool loadChannelMapFromFile(const std::filesystem::path& path);
+    // The user's channel-map file: driver name, device name and map text, three strings of UTF-16 units
+    // each after its unit count. False for a short or broken file or one written for another device.
+    static bool readChannelMapFile(GP::Stream& stream, const std::string& driverName,
+                                   const std::string& deviceName, std::string& text);
+    // "O0 1,O1 0" binds host outputs 0 and 1 to device outputs 1 and 0; "none" binds nothing.
+    bool parseChannelMap(const std::string& text);
+    void saveDeviceChannelMap();
+
+    // MIDI port records (main thread or the reporting driver's thread): matches stored ports to records,
+    // placeholders for those absent, opens and starts the matched ones and closes the others as asked.
+    void applyMidiPortList(std::vector<StoredMidiPort>& entries, bool openMatched, bool closeOthers,
+                           bool setPortIds, bool addPlaceholders);
+    void getMidiDevices(std::vector<LockedMidiDevice*>& records) const;
+
     // Speaker label of position k in a port of the given channel layout.
     static const char* speakerLabel(uint32_t layout, uint32_t position);
 
@@ -166,6 +228,12 @@ public:
 private:
     void endSession();
     void deleteMidiPorts();
+    void appendMidiPort(LockedMidiDevice* record);
+    bool isListed(ZSA::AudioDevice* device) const;
+    // The instrument port and channel within it that host channel h belongs to.
+    bool hostPortChannel(bool isOutput, int32_t hostChannel, uint32_t& port, int32_t& channel) const;
+    void unbindAllChannels();
+    void bindChannelMap(const std::vector<int>& inputs, const std::vector<int>& outputs, bool& ok);
     bool channelName(unsigned index, bool outputs, std::string& name);
     void postDeviceEvent(uint32_t id);
     void playSilence(AudioBlock& output);

@@ -1,16 +1,24 @@
 // Test support for the audio host: an instrument that records the events it is given and writes a
-// constant, a clock that records the messages it is handed, a listener of device events, and a fixture
-// with a host, a scripted audio device of four outputs and scripted MIDI ports, started at 48 kHz.
+// constant, a clock that records the messages it is handed, a listener of device events, a fixture
+// with a host, a scripted audio device of four outputs and scripted MIDI ports, started at 48 kHz, and a
+// fixture for the stored settings: a host whose user registry lies in a temporary folder, three
+// scripted audio devices and the WinMidi driver over scripted MIDI ports, with no device selected.
 #pragma once
 
 #include "abFramework/IInstrument_AB.h"
 #include "abFramework/MasterClockMidi_AB.h"
 #include "abFramework/host/InterfaceZSA_AB.h"
+#include "drivers/WinMidiDriver_ZSA.h"
+#include "gp/Registry_GP.h"
+#include "libs/ovlibs/gp/tests/RegistryTestTools.h"
+#include "platform/midi/ScriptedMidiPorts.h"
 #include "testing/ScriptedDriver.h"
 
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace OV::AB::TEST {
@@ -154,6 +162,88 @@ protected:
     ZSA::TEST::ScriptedMidiDevice* keys = nullptr;
     ZSA::TEST::ScriptedMidiDevice* outA = nullptr;
     ZSA::TEST::ScriptedMidiDevice* outB = nullptr;
+};
+
+class SettingsFixture : public ::testing::Test {
+protected:
+    static constexpr const char* productName = "Halvion";
+
+    void SetUp() override {
+        drainDeviceEvents();
+        ASSERT_TRUE(GP::Registry::init(productName));
+        auto audio = std::make_unique<ZSA::TEST::ScriptedAudioDriver>(&host);
+        one = audio->addDevice("One", 2);
+        two = audio->addDevice("Two", 2);
+        three = audio->addDevice("Three", 4, 2);
+        audioDriver = audio.get();
+        host.audioDrivers.push_back(std::move(audio));
+        ports = std::make_shared<PLATFORM::ScriptedMidiPorts>();
+        auto midi = std::make_unique<ZSA::WinMidiDriver>(&host, ports);
+        midiDriver = midi.get();
+        host.midiDrivers.push_back(std::move(midi));
+        recorder = new RecordingInstrument(&host, 0);
+        host.instrument = recorder;
+        ASSERT_TRUE(host.init());
+        drainDeviceEvents();
+    }
+    void TearDown() override {
+        host.exit();
+        drainDeviceEvents();
+        GP::Registry::terminate();
+    }
+
+    // What the user's hive holds under the product's key, read by the sqlite3 tool: the value's bytes in
+    // hex, empty when it is missing.
+    std::string storedHex(const std::string& name) const {
+        std::string out = RegistryTestTools::sqliteTool(
+            hives.userFile(), "SELECT hex(v.data) FROM vals v JOIN keys k ON v.key = k.id WHERE k.name = '" +
+                                  std::string(productName) + "' AND v.name = '" + name + "'");
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
+    std::optional<int32_t> storedNumber(const std::string& name) const {
+        const std::string hex = storedHex(name);
+        if (hex.size() != 8) return std::nullopt;
+        uint32_t value = 0;
+        for (int b = 3; b >= 0; --b)
+            value = value << 8 | uint32_t(std::stoul(hex.substr(std::size_t(b) * 2, 2), nullptr, 16));
+        return int32_t(value);
+    }
+    // Text values are UTF-16 with a terminating unit; these tests store only ASCII.
+    std::optional<std::string> storedText(const std::string& name) const {
+        const std::string hex = storedHex(name);
+        if (hex.empty() || hex.size() % 4 != 0) return std::nullopt;
+        std::string text;
+        for (std::size_t at = 0; at + 4 <= hex.size(); at += 4)
+            text += char(std::stoul(hex.substr(at, 2), nullptr, 16));
+        if (!text.empty() && text.back() == '\0') text.pop_back();
+        return text;
+    }
+    static void storeNumber(const std::string& name, int32_t value) {
+        GP::Registry::writeInt(name.c_str(), value, 0);
+    }
+    static void storeText(const std::string& name, const std::string& value) {
+        GP::Registry::writeString(name.c_str(), value, 0);
+    }
+    bool deviceChannelEnabled(ZSA::TEST::ScriptedAudioDevice* device, unsigned channel, bool output = true) {
+        bool enabled = false;
+        if (output)
+            device->isOutputChannelEnabled(channel, enabled);
+        else
+            device->isInputChannelEnabled(channel, enabled);
+        return enabled;
+    }
+
+    RegistryTestTools::TestHives hives;
+    InterfaceZSA host{0, 2};
+    RecordingInstrument* recorder = nullptr;
+    ZSA::TEST::ScriptedAudioDriver* audioDriver = nullptr;
+    ZSA::TEST::ScriptedAudioDevice* one = nullptr;
+    ZSA::TEST::ScriptedAudioDevice* two = nullptr;
+    ZSA::TEST::ScriptedAudioDevice* three = nullptr;
+    std::shared_ptr<PLATFORM::ScriptedMidiPorts> ports;
+    ZSA::WinMidiDriver* midiDriver = nullptr;
 };
 
 } // namespace OV::AB::TEST

@@ -28,18 +28,24 @@ TEST_F(AudioHostWinMidi, AScriptedInputsNoteReachesTheInstrumentAtItsOffset) {
     ports->sendShort(0, 0x643C90);
     ports->flush();
     const int64_t after = int64_t(ZSA::getTimeMicroseconds());
-    // The block starts 2500 µs before the note was sent: 120 frames at 48 kHz, plus the time it took.
-    const int64_t blockIn = before - 2500;
-    // The note waits for the block it falls in.
-    ASSERT_TRUE(device->playBlock(blockIn - 5333, blockIn));
-    ASSERT_TRUE(device->playBlock(blockIn, blockIn + 5333));
+    // Blocks of 256 frames at 48 kHz, the first starting 2500 µs before the note was sent, one after the
+    // other until the note has come. How long the provider's thread takes to deliver it depends on the
+    // machine; wherever its stamp falls, it plays in that block at the stamp's offset.
+    const int64_t first = before - 2500;
+    auto blockAt = [first](int n) { return first + int64_t(n) * 256 * 1000000 / 48000; };
+    ASSERT_TRUE(device->playBlock(blockAt(-1), blockAt(0)));
+    for (int n = 0; n < 200 && recorder->events().empty(); ++n)
+        ASSERT_TRUE(device->playBlock(blockAt(n), blockAt(n + 1)));
     const auto seen = recorder->events();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].block, 1u);
+    // Not in the block before it was sent.
+    ASSERT_GE(seen[0].block, 1u);
     EXPECT_EQ(seen[0].status, 0x90);
     EXPECT_EQ(seen[0].data1, 0x3C);
-    EXPECT_GE(seen[0].time, 119u);
-    EXPECT_LE(seen[0].time, 121u + uint32_t((after - before) * 48 / 1000));
+    // The offset gives the stamp back to within a frame (about 21 µs).
+    const int64_t stamp = blockAt(int(seen[0].block) - 1) + int64_t(seen[0].time) * 1000000 / 48000;
+    EXPECT_GE(stamp, before - 21);
+    EXPECT_LE(stamp, after + 21);
     keyboard->stop();
     keyboard->close();
 }

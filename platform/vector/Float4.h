@@ -1,11 +1,13 @@
-// Four-lane SIMD value types shared by every kernel of the synth: Float4 (four floats, one lane per
-// voice of a group of four), Mask4 (the per-lane result of a comparison) and Int4 (four 32-bit
-// integers). SSE intrinsics appear only in this header; kernels are written with the operators and
-// the few functions below so that they read like the formulas they implement. Per-lane choices are
-// made with masks and select(), never with per-lane branches.
+// Four-lane SIMD value types shared by the synth's kernels, the sample converters and the audio
+// blocks: Float4 (four floats, one lane per voice of a group of four), Mask4 (the per-lane result of
+// a comparison) and Int4 (four 32-bit integers). SSE intrinsics appear only in this header; kernels
+// are written with the operators and the few functions below so that they read like the formulas
+// they implement. Per-lane choices are made with masks and select(), never with per-lane branches.
+// The types keep the DSP namespace of the kernels that were their first users. Any thread.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <smmintrin.h>
 
 namespace OV::DSP {
@@ -192,6 +194,7 @@ struct Int4 {
         store(x);
         return x[i & 3];
     }
+    int32_t first() const { return _mm_cvtsi128_si32(v); }
 
     friend Int4 operator+(Int4 a, Int4 b) { return Int4(_mm_add_epi32(a.v, b.v)); }
     friend Int4 operator-(Int4 a, Int4 b) { return Int4(_mm_sub_epi32(a.v, b.v)); }
@@ -255,6 +258,22 @@ inline Int4 bitsAsInt(Float4 a) {
 }
 inline Int4 bitsAsInt(Mask4 m) {
     return Int4(_mm_castps_si128(m.v));
+}
+
+// Four consecutive 16-bit integers at `p` (no alignment needed), each sign-extended to 32 bits.
+inline Int4 loadInt16Widened(const void* p) {
+    return Int4(_mm_cvtepi16_epi32(_mm_loadl_epi64(static_cast<const __m128i*>(p))));
+}
+// Four consecutive 8-bit integers at `p` (no alignment needed), each sign-extended to 32 bits.
+inline Int4 loadInt8Widened(const void* p) {
+    int32_t bytes;
+    std::memcpy(&bytes, p, 4);
+    return Int4(_mm_cvtepi8_epi32(_mm_cvtsi32_si128(bytes)));
+}
+// Eight 16-bit integers at `p` (no alignment needed): the lanes of `low`, then those of `high`, each
+// saturated to -32768 .. 32767.
+inline void storeInt16Saturated(void* p, Int4 low, Int4 high) {
+    _mm_storeu_si128(static_cast<__m128i*>(p), _mm_packs_epi32(low.v, high.v));
 }
 
 } // namespace OV::DSP

@@ -1,6 +1,6 @@
 // The four-lane types: lane order, arithmetic, masks and selection, the clamp that swallows NaN, the
 // refined reciprocal and the integer conversions the kernels rely on.
-#include "synth/modules/Float4_DSP.h"
+#include "platform/vector/Float4.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +96,27 @@ TEST(Int4, ArithmeticShiftsAndConversions) {
     EXPECT_EQ(roundToInt(f).lane(2), 2) << "ties to even";
     EXPECT_EQ(bitsAsInt(Float4(1.0f)).lane(0), 0x3F800000);
     EXPECT_EQ(bitsAsFloat(Int4(0x40000000)).lane(3), 2.0f);
+}
+
+TEST(Int4, NarrowLoadsWidenWithTheirSignAndPackedStoresSaturate) {
+    const int16_t words[5] = {-32768, -1, 1, 32767, 99}; // the fifth is not read
+    const Int4 w = loadInt16Widened(words);
+    EXPECT_EQ(w.first(), -32768);
+    EXPECT_EQ(w.lane(1), -1);
+    EXPECT_EQ(w.lane(3), 32767);
+
+    const int8_t bytes[4] = {-128, -1, 0, 127};
+    const Int4 b = loadInt8Widened(bytes);
+    EXPECT_EQ(b.lane(0), -128);
+    EXPECT_EQ(b.lane(1), -1);
+    EXPECT_EQ(b.lane(3), 127);
+
+    int16_t out[9];
+    out[8] = 77;
+    storeInt16Saturated(out, Int4(40000, -40000, 5, -5), Int4(32767, -32768, 0, 1));
+    const int16_t expected[9] = {32767, -32768, 5, -5, 32767, -32768, 0, 1, 77};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(out[i], expected[i]) << "word " << i;
 }
 
 } // namespace
