@@ -3,6 +3,11 @@
 
 #include "gp/CompressedStream_GP.h"
 #include "gp/FourCC_GP.h"
+#include "ov-sound/ItemIterator_SOUND.h"
+#include "ov-sound/ReadContext_SOUND.h"
+#include "ov-sound/Repository_SOUND.h"
+#include "ov-sound/ResultCode_SOUND.h"
+#include "ov-sound/SoundInfoData_SOUND.h"
 #include "ov-sound/tools/SoundConverter/AttributeTaxonomy_SND.h"
 
 namespace OV::SND {
@@ -142,6 +147,26 @@ int32_t readSoundInfoFromDocument(const std::filesystem::path& path, std::vector
     SoundInfoReader reader;
     if (reader.readFile(path) != 0) return 5;
     list.push_back(reader.record);
+    return 0;
+}
+
+int32_t readSoundInfoFromContainer(const std::filesystem::path& path,
+                                   std::vector<OV::SOUND::SoundInfoData>& list) {
+    OV::SOUND::Repository repository;
+    OV::SOUND::ReadContext context;
+    if (!OV::SOUND::isSuccessCode(repository.readFromFile(path, context))) return 5;
+    using Presets = OV::SOUND::ItemIterator<OV::SOUND::HPreset>;
+    std::vector<OV::SOUND::SoundInfoData> found;
+    for (Presets presets(OV::SOUND::Repository::getRoot(repository), Presets::kNoDepthLimit);
+         presets.current.isValid(); presets.next()) {
+        if (const OV::SOUND::SoundMetadata* metadata =
+                OV::SOUND::Repository::getPresetSoundInfo(repository, presets.current)) {
+            OV::SOUND::SoundInfoData data;
+            data.assignFromItem(*metadata);
+            found.push_back(std::move(data));
+        }
+    }
+    list.insert(list.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return 0;
 }
 

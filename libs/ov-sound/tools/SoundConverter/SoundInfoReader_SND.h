@@ -10,6 +10,10 @@
 #include <filesystem>
 #include <vector>
 
+namespace OV::SOUND {
+class SoundInfoData;
+}
+
 namespace OV::SND {
 
 class SoundInfoReader : public ISoundFileReader, public ReaderWriterBase {
@@ -38,5 +42,10 @@ public:
 // Reads the file with a fresh reader and appends a copy of its record: 0, or 5 when it cannot be read
 // (the list is then left as it was).
 int32_t readSoundInfoFromDocument(const std::filesystem::path& path, std::vector<SoundInfo>& list);
+// Reads the sound container file and appends the flat sound information of every preset that has
+// some, in the preset order of the document: 0 (also when none has), or 5 when the container cannot be
+// read (the list is then left as it was).
+int32_t readSoundInfoFromContainer(const std::filesystem::path& path,
+                                   std::vector<OV::SOUND::SoundInfoData>& list);
 
 } // namespace OV::SND

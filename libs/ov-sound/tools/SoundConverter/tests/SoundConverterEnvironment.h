@@ -1,7 +1,8 @@
-// The start-up every test of the sound converter relies on: the XML layer and the attribute vocabulary,
-// built once for the whole program as the application does at start-up.
+// The start-up every test of the sound converter relies on: the XML layer, the container library's item
+// factory and the attribute vocabulary, set up once for the whole program as the application does.
 #pragma once
 
+#include "ov-sound/RepositoryFactory_SOUND.h"
 #include "ov-sound/tools/SoundConverter/AttributeTaxonomy_SND.h"
 #include "ov-sound/tools/SoundConverter/Init_SOUNDCONVERTER.h"
 #include "ovxml/v1/Init_OVXML.h"
@@ -13,6 +14,7 @@ namespace OV::SND::TESTS {
 inline void startSoundConverter() {
     static const bool started = [] {
         OV::OVXML::initialize();
+        OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
         buildAttributeValueSets();
         return Init_SOUNDCONVERTER();
     }();
