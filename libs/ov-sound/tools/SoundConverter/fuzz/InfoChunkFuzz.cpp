@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace OV::FUZZ::SoundInfoFuzz {
+namespace OV::FUZZ::InfoChunkFuzz {
 
 namespace {
 
@@ -134,4 +134,4 @@ std::vector<std::vector<uint8_t>> seeds() {
     };
 }
 
-} // namespace OV::FUZZ::SoundInfoFuzz
+} // namespace OV::FUZZ::InfoChunkFuzz
