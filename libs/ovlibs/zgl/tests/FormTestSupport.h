@@ -9,6 +9,7 @@
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
+#include "zgl/Core/src/Forms/FormManager_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Forms/Frame_ZGL.h"
 
@@ -64,7 +65,7 @@ public:
 };
 
 // A container without window: coordinates stay as they are and every request is recorded.
-class TestHost : public FormContainer {
+class TestHost : public FormManager {
 public:
     void onControlEnabledChanged(Control*) override { ++enabledChanges; }
     void onControlVisibilityChanged(Control*) override { ++visibilityChanges; }

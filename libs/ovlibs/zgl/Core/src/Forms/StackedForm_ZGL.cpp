@@ -150,7 +150,9 @@ uint32_t StackedForm::addFormBelow(Form* page, bool shownPage) {
         const Size s = page->getSize();
         Form::setSize(s.width, s.height);
     }
-    const uint32_t n = FormContainer::addFormBelow(page, shownPage);
+    // Pages are alternatives at the stacked form's origin, also those added hidden below a shown one.
+    const Size s = page->getSize();
+    const uint32_t n = FormContainer::addForm(page, {0, 0, s.width, s.height}, shownPage);
     if (shownPage) currentPage = page;
     if (shown && n == 1) invalidateAll();
     return n;
