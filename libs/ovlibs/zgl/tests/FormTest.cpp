@@ -393,3 +393,61 @@ TEST(FormTest, DirtyRegionsMatchAPixelModel) {
 
 } // namespace
 } // namespace OV::ZGL
+
+namespace OV::ZGL {
+namespace {
+
+// A form for a person to look at ($OV_TEST_TMP/zgl-proof/form.png): a panel of controls on three layers,
+// a translucent strip over them and a popup on layer 7, painted whole, then a control moved and only the
+// collected dirty area repainted in the cached opaque mode. The result must equal a whole repaint.
+TEST(FormProof, PanelRepaintedFromItsDirtyArea) {
+    auto build = [](Form& form) {
+        form.setSize(240, 160);
+        form.setBackgroundColour(0xFF23303C);
+        for (int32_t i = 0; i < 12; ++i) {
+            const int32_t x = 12 + (i % 4) * 56, y = 14 + (i / 4) * 44;
+            auto* c = new TestControl(i + 1, {x, y, x + 44, y + 32}, 3);
+            c->transparent = false;
+            c->colour = 0xFF000000u | (0x3A5F8Au + 0x0B0703u * static_cast<uint32_t>(i));
+            form.addControl(c);
+        }
+        auto* strip = new TestControl(50, {0, 60, 240, 76}, 5);
+        strip->colour = 0x60FFD040;
+        form.addControl(strip);
+        auto* popup = new TestControl(60, {150, 90, 230, 150}, 7);
+        popup->transparent = false;
+        popup->colour = 0xFFE8E8E8;
+        form.addControl(popup);
+        form.open();
+    };
+    Form form, reference;
+    build(form);
+    build(reference);
+    UIA::Picture picture, whole;
+    TESTS::makePicture(picture, 240, 160, 0xFF000000, true);
+    TESTS::makePicture(whole, 240, 160, 0xFF000000, true);
+    GP::Region out;
+    ASSERT_TRUE(form.getDirtyRegion(out));
+    form.paint(picture, out);
+    for (Form* f : {&form, &reference}) {
+        Control* moved = f->findControl(6);
+        moved->setRect({moved->rect.left + 20, moved->rect.top + 10, moved->rect.right + 20, moved->rect.bottom + 10});
+        moved->bringToFront();
+    }
+    ASSERT_TRUE(form.getDirtyRegion(out));
+    form.paint(picture, out);
+    GP::Region all;
+    setRegionToRect(all, reference.formRect());
+    reference.paint(whole, all);
+    EXPECT_EQ(TESTS::pixels(picture, 0, 0, 240, 160), TESTS::pixels(whole, 0, 0, 240, 160));
+
+    const char* base = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path folder =
+        std::filesystem::path(base != nullptr && *base != '\0' ? base : std::filesystem::temp_directory_path()) /
+        "zgl-proof";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(TESTS::savePng(picture, folder / "form.png"));
+}
+
+} // namespace
+} // namespace OV::ZGL

@@ -70,6 +70,8 @@ void Control::setRect(const GP::Rect& r) {
     } else {
         rect = r;
     }
+    // The owner's per-layer opaque areas were built from the old rectangle.
+    if (owner != nullptr) owner->opaqueStale = true;
     invalidate(0);
 }
 
