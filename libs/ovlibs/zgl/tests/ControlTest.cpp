@@ -32,7 +32,13 @@ TEST(ControlTest, BaseRecordOfEveryVersion) {
         {4, text({}).u32(9).u32(0), false, 0, unchanged, 3, ""},
         {5, text({}).u32(9).u32(2).u32(0x21), true, 0x21, unchanged, 3, ""},
         {6, Bytes{}.i32(-4).i32(5).i32(60).i32(70).u8(0).u32(3).u32(12), false, 3, {-4, 5, 60, 70}, 12, ""},
-        {7, Bytes{}.i32(0).i32(0).i32(8).i32(9).u8(1).u32(0).u32(2).text("Tip"), true, 0, {0, 0, 8, 9}, 2, "Tip"},
+        {7,
+         Bytes{}.i32(0).i32(0).i32(8).i32(9).u8(1).u32(0).u32(2).text("Tip"),
+         true,
+         0,
+         {0, 0, 8, 9},
+         2,
+         "Tip"},
     };
     for (const Case& c : cases) {
         Bytes b;
@@ -59,7 +65,8 @@ TEST(ControlDeathTest, ANewerBaseRecordEndsTheProcess) {
     b.u32(8).i32(0).i32(0).i32(1).i32(1);
     ReadStream s(b.data);
     TestControl control;
-    EXPECT_EXIT(control.readFromResource(s), ::testing::ExitedWithCode(1), "Invalid Control resource version!");
+    EXPECT_EXIT(control.readFromResource(s), ::testing::ExitedWithCode(1),
+                "Invalid Control resource version!");
 }
 
 TEST(ControlTest, FactoryTakesTheFirstEntryOfExactlyTheName) {

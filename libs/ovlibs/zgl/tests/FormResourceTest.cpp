@@ -51,8 +51,8 @@ TEST_F(FormResourceTest, EveryVersionReadsItsFields) {
         const char* name;
     };
     const Case cases[] = {
-        {0, 1, {300, 200}, false, ""},    {1, 2, {300, 200}, false, ""},  {2, 1, {300, 200}, false, ""},
-        {3, 1, {320, 240}, false, ""},    {4, 1, {320, 240}, false, ""},  {5, 1, {320, 240}, true, ""},
+        {0, 1, {300, 200}, false, ""},    {1, 2, {300, 200}, false, ""}, {2, 1, {300, 200}, false, ""},
+        {3, 1, {320, 240}, false, ""},    {4, 1, {320, 240}, false, ""}, {5, 1, {320, 240}, true, ""},
         {6, 1, {320, 240}, true, "Main"},
     };
     for (const Case& c : cases) {

@@ -90,7 +90,8 @@ TEST(FormTest, HintQueryAnswersWithAControlsHintOrTheFormsName) {
         bool result;
         const char* text;
     };
-    for (const Case& k : {Case{5, "", true, "Cutoff"}, Case{50, "Filter", true, "Filter"}, Case{50, "", false, ""}}) {
+    for (const Case& k :
+         {Case{5, "", true, "Cutoff"}, Case{50, "Filter", true, "Filter"}, Case{50, "", false, ""}}) {
         form.name = k.name;
         HintQueryEventData query;
         query.x = k.x;
@@ -178,13 +179,13 @@ TEST(FormTest, RelayoutMovesControlsByTheirSizingRules) {
         GP::Rect after;
     };
     const Case cases[] = {
-        {3, {10, 0, 20, 5}, {101, 50}, {200, 50}, {60, 0, 70, 5}},    // 100 − 50: halves taken apart
-        {1, {10, 0, 20, 5}, {100, 50}, {130, 50}, {10, 0, 50, 5}},    // stretch
-        {2, {10, 0, 20, 5}, {100, 50}, {130, 50}, {40, 0, 50, 5}},    // move
-        {16, {0, 10, 5, 20}, {100, 50}, {100, 80}, {0, 10, 5, 50}},   // vertical stretch
+        {3, {10, 0, 20, 5}, {101, 50}, {200, 50}, {60, 0, 70, 5}},  // 100 − 50: halves taken apart
+        {1, {10, 0, 20, 5}, {100, 50}, {130, 50}, {10, 0, 50, 5}},  // stretch
+        {2, {10, 0, 20, 5}, {100, 50}, {130, 50}, {40, 0, 50, 5}},  // move
+        {16, {0, 10, 5, 20}, {100, 50}, {100, 80}, {0, 10, 5, 50}}, // vertical stretch
         {32 | 2, {10, 10, 20, 20}, {100, 50}, {90, 40}, {0, 0, 10, 10}},
-        {48, {0, 10, 5, 20}, {100, 51}, {100, 100}, {0, 35, 5, 45}},  // 50 − 25
-        {4, {10, 0, 20, 5}, {100, 50}, {130, 50}, {10, 0, 20, 5}},    // no rule
+        {48, {0, 10, 5, 20}, {100, 51}, {100, 100}, {0, 35, 5, 45}},    // 50 − 25
+        {4, {10, 0, 20, 5}, {100, 50}, {130, 50}, {10, 0, 20, 5}},      // no rule
         {64 | 1, {10, 0, 20, 5}, {100, 50}, {130, 90}, {10, 0, 50, 5}}, // 64 and up: no vertical rule
     };
     for (const Case& c : cases) {
@@ -264,7 +265,8 @@ void randomLayout(Form& form, std::mt19937& rng) {
     std::uniform_int_distribution<int32_t> x(-10, 110), y(-10, 80), side(1, 40), layer(0, 7), pick(0, 9);
     for (int32_t i = 0; i < 40; ++i) {
         const int32_t l = x(rng), t = y(rng);
-        auto* c = new TestControl(i + 1, {l, t, l + side(rng), t + side(rng)}, static_cast<uint32_t>(layer(rng)));
+        auto* c =
+            new TestControl(i + 1, {l, t, l + side(rng), t + side(rng)}, static_cast<uint32_t>(layer(rng)));
         c->transparent = pick(rng) < 4;
         c->colour = c->transparent ? 0x80000000u | (rng() & 0xFFFFFF) : 0xFF000000u | (rng() & 0xFFFFFF);
         form.addControl(c);
@@ -295,7 +297,8 @@ TEST(FormTest, OpaqueModesPaintTheSamePicture) {
             GP::Region parts;
             for (int i = 0; i < 5; ++i) {
                 const int32_t l = static_cast<int32_t>(same() % 110), t = static_cast<int32_t>(same() % 80);
-                parts.addRect({l, t, l + 1 + static_cast<int32_t>(same() % 30), t + 1 + static_cast<int32_t>(same() % 30)});
+                parts.addRect({l, t, l + 1 + static_cast<int32_t>(same() % 30),
+                               t + 1 + static_cast<int32_t>(same() % 30)});
             }
             form.paint(picture, parts);
             const auto pixels = TESTS::pixels(picture, 0, 0, 120, 90);
@@ -335,8 +338,10 @@ TEST(FormTest, DirtyRegionsMatchAPixelModel) {
             TestControl* c = controls[k];
             switch (rng() % 5) {
             case 0: {
-                const int32_t l = static_cast<int32_t>(rng() % 70) - 5, t = static_cast<int32_t>(rng() % 50) - 5;
-                const GP::Rect r{l, t, l + static_cast<int32_t>(rng() % 12), t + static_cast<int32_t>(rng() % 12)};
+                const int32_t l = static_cast<int32_t>(rng() % 70) - 5,
+                              t = static_cast<int32_t>(rng() % 50) - 5;
+                const GP::Rect r{l, t, l + static_cast<int32_t>(rng() % 12),
+                                 t + static_cast<int32_t>(rng() % 12)};
                 form.invalidateRect(r);
                 mark(r);
                 break;
@@ -347,13 +352,15 @@ TEST(FormTest, DirtyRegionsMatchAPixelModel) {
                 break;
             case 2: {
                 const GP::Rect old = c->rect;
-                const int32_t dx = static_cast<int32_t>(rng() % 9) - 4, dy = static_cast<int32_t>(rng() % 9) - 4;
+                const int32_t dx = static_cast<int32_t>(rng() % 9) - 4,
+                              dy = static_cast<int32_t>(rng() % 9) - 4;
                 c->setRect({old.left + dx, old.top + dy, old.right + dx, old.bottom + dy});
                 if (c->visible) {
                     // What the old rectangle covered and the new one does not.
                     for (int32_t y = std::max(0, old.top); y < std::min(H, old.bottom); ++y)
                         for (int32_t x = std::max(0, old.left); x < std::min(W, old.right); ++x)
-                            if (!Form::isPointInControl(*c, {x, y})) model[static_cast<size_t>(y) * W + x] = true;
+                            if (!Form::isPointInControl(*c, {x, y}))
+                                model[static_cast<size_t>(y) * W + x] = true;
                 }
                 pending[k] = true;
                 break;
@@ -431,7 +438,8 @@ TEST(FormProof, PanelRepaintedFromItsDirtyArea) {
     form.paint(picture, out);
     for (Form* f : {&form, &reference}) {
         Control* moved = f->findControl(6);
-        moved->setRect({moved->rect.left + 20, moved->rect.top + 10, moved->rect.right + 20, moved->rect.bottom + 10});
+        moved->setRect(
+            {moved->rect.left + 20, moved->rect.top + 10, moved->rect.right + 20, moved->rect.bottom + 10});
         moved->bringToFront();
     }
     ASSERT_TRUE(form.getDirtyRegion(out));
@@ -443,7 +451,8 @@ TEST(FormProof, PanelRepaintedFromItsDirtyArea) {
 
     const char* base = std::getenv("OV_TEST_TMP");
     const std::filesystem::path folder =
-        std::filesystem::path(base != nullptr && *base != '\0' ? base : std::filesystem::temp_directory_path()) /
+        std::filesystem::path(base != nullptr && *base != '\0' ? base
+                                                               : std::filesystem::temp_directory_path()) /
         "zgl-proof";
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(TESTS::savePng(picture, folder / "form.png"));

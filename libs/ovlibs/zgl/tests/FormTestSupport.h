@@ -55,7 +55,9 @@ public:
         ++ownerCalls;
         Control::setOwner(form);
     }
-    size_t count(uint32_t eventId) const { return static_cast<size_t>(std::count(received.begin(), received.end(), eventId)); }
+    size_t count(uint32_t eventId) const {
+        return static_cast<size_t>(std::count(received.begin(), received.end(), eventId));
+    }
 
     std::vector<uint32_t> received;
     std::function<bool(uint32_t, UIA::EventData*)> hook;

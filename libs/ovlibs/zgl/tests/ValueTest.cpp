@@ -20,10 +20,10 @@ TEST(ValueTest, SettersStoreTypeAndBoundTheirNumber) {
         int32_t out;
     };
     const Case cases[] = {
-        {&Value::setInt, -5, 1, -5},          {&Value::setSmallInt, -5, 2, -5},
-        {&Value::setSmallInt, 127, 2, 127},   {&Value::setSmallInt, 128, 2, 127},
-        {&Value::setBoundedInt, -5, 3, 0},    {&Value::setBoundedInt, 16, 3, 16},
-        {&Value::setBoundedInt, 40, 3, 16},   {&Value::setBoundedInt, 7, 3, 7},
+        {&Value::setInt, -5, 1, -5},        {&Value::setSmallInt, -5, 2, -5},
+        {&Value::setSmallInt, 127, 2, 127}, {&Value::setSmallInt, 128, 2, 127},
+        {&Value::setBoundedInt, -5, 3, 0},  {&Value::setBoundedInt, 16, 3, 16},
+        {&Value::setBoundedInt, 40, 3, 16}, {&Value::setBoundedInt, 7, 3, 7},
     };
     for (const Case& c : cases) {
         Value v = Value::fromDouble(9.0);
@@ -95,8 +95,9 @@ TEST(ValueTest, TextValuesReadTheLeadingNumberAndFormatNumbers) {
         Value v;
         const char* text;
     };
-    for (const Format& c : {Format{Value::fromFloat(1.5f), "1.500000"}, Format{Value::fromDouble(-0.25), "-0.250000"},
-                            Format{Value(-12, 1), "-12"}, Format{Value(5, 3), "5"}}) {
+    for (const Format& c :
+         {Format{Value::fromFloat(1.5f), "1.500000"}, Format{Value::fromDouble(-0.25), "-0.250000"},
+          Format{Value(-12, 1), "-12"}, Format{Value(5, 3), "5"}}) {
         AlphaNumericalValue v(c.v);
         EXPECT_EQ(v.formatText(), c.text);
         EXPECT_EQ(v.text, c.text);
@@ -114,11 +115,16 @@ TEST(ValueTest, AssignConvertedKeepsTheTargetType) {
         double expected;
     };
     const Case cases[] = {
-        {Value(0, 2), Value::fromFloat(7.6f), 8},     {Value(0, 2), Value::fromDouble(300.0), 127},
-        {Value(0, 3), Value::fromFloat(-3.0f), 0},    {Value(0, 3), Value(40, 1), 16},
-        {Value(0, 1), Value(0, 5), 0},                {Value(0, 1), Value::fromDouble(2.5), 2},
-        {Value::fromFloat(1.0f), Value(3, 1), 3},     {Value::fromFloat(1.0f), Value::fromDouble(0.5), 0.5},
-        {Value::fromDouble(1.0), Value::fromFloat(0.25f), 0.25}, {Value::fromDouble(1.0), Value(0, 5), 0},
+        {Value(0, 2), Value::fromFloat(7.6f), 8},
+        {Value(0, 2), Value::fromDouble(300.0), 127},
+        {Value(0, 3), Value::fromFloat(-3.0f), 0},
+        {Value(0, 3), Value(40, 1), 16},
+        {Value(0, 1), Value(0, 5), 0},
+        {Value(0, 1), Value::fromDouble(2.5), 2},
+        {Value::fromFloat(1.0f), Value(3, 1), 3},
+        {Value::fromFloat(1.0f), Value::fromDouble(0.5), 0.5},
+        {Value::fromDouble(1.0), Value::fromFloat(0.25f), 0.25},
+        {Value::fromDouble(1.0), Value(0, 5), 0},
     };
     for (const Case& c : cases) {
         Value t = c.target;

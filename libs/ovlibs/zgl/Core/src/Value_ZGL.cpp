@@ -59,12 +59,23 @@ Value Value::fromDouble(double d) {
 Value Value::minimumOf(int32_t t) {
     Value v(0, t);
     switch (t) {
-    case FloatType: v.number.f = -std::numeric_limits<float>::max(); break;
-    case IntType: v.number.i = std::numeric_limits<int32_t>::min(); break;
-    case SmallIntType: v.number.i = 0; break;
-    case BoundedIntType: v.number.i = 1; break;
-    case DoubleType: v.number.d = -std::numeric_limits<double>::max(); break;
-    default: break;
+    case FloatType:
+        v.number.f = -std::numeric_limits<float>::max();
+        break;
+    case IntType:
+        v.number.i = std::numeric_limits<int32_t>::min();
+        break;
+    case SmallIntType:
+        v.number.i = 0;
+        break;
+    case BoundedIntType:
+        v.number.i = 1;
+        break;
+    case DoubleType:
+        v.number.d = -std::numeric_limits<double>::max();
+        break;
+    default:
+        break;
     }
     return v;
 }
@@ -72,12 +83,23 @@ Value Value::minimumOf(int32_t t) {
 Value Value::maximumOf(int32_t t) {
     Value v(0, t);
     switch (t) {
-    case FloatType: v.number.f = std::numeric_limits<float>::max(); break;
-    case IntType: v.number.i = std::numeric_limits<int32_t>::max(); break;
-    case SmallIntType: v.number.i = 127; break;
-    case BoundedIntType: v.number.i = 16; break;
-    case DoubleType: v.number.d = std::numeric_limits<double>::max(); break;
-    default: break;
+    case FloatType:
+        v.number.f = std::numeric_limits<float>::max();
+        break;
+    case IntType:
+        v.number.i = std::numeric_limits<int32_t>::max();
+        break;
+    case SmallIntType:
+        v.number.i = 127;
+        break;
+    case BoundedIntType:
+        v.number.i = 16;
+        break;
+    case DoubleType:
+        v.number.d = std::numeric_limits<double>::max();
+        break;
+    default:
+        break;
     }
     return v;
 }
@@ -130,12 +152,23 @@ int32_t Value::toInt() const {
 
 void Value::assignConverted(const Value& source) {
     switch (type) {
-    case FloatType: number.f = source.toFloat(); break;
-    case IntType: number.i = source.toInt(); break;
-    case SmallIntType: number.i = capSmall(source.toInt()); break;
-    case BoundedIntType: number.i = limitBounded(source.toInt()); break;
-    case DoubleType: number.d = source.asDouble(); break;
-    default: break;
+    case FloatType:
+        number.f = source.toFloat();
+        break;
+    case IntType:
+        number.i = source.toInt();
+        break;
+    case SmallIntType:
+        number.i = capSmall(source.toInt());
+        break;
+    case BoundedIntType:
+        number.i = limitBounded(source.toInt());
+        break;
+    case DoubleType:
+        number.d = source.asDouble();
+        break;
+    default:
+        break;
     }
 }
 

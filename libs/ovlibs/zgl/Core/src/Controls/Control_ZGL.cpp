@@ -146,7 +146,8 @@ bool Control::readFromResource(GP::Stream& stream) {
     const uint32_t version = stream.readUInt32();
     // A version cut short is no version: the record fails rather than being judged by stray bytes.
     if (stream.hasFailed()) return false;
-    if (version > recordVersion) GP::reportFatalError(__FILE__, __LINE__, "Invalid Control resource version!");
+    if (version > recordVersion)
+        GP::reportFatalError(__FILE__, __LINE__, "Invalid Control resource version!");
     if (version < 6) {
         stream.readCString();
         stream.readUInt32();

@@ -67,7 +67,8 @@ bool FormContainer::loadAndAddForm(Form* form, int32_t formId, const GP::Rect& r
     const bool loaded = form->loadFromResource(formId);
     // A form whose resource is missing is added empty; one that was read only in part is not added.
     if (!loaded && form->formId == formId) {
-        GP::debugTrace("+ZGL", "form " + std::to_string(formId) + " not added: its resource could not be read");
+        GP::debugTrace("+ZGL",
+                       "form " + std::to_string(formId) + " not added: its resource could not be read");
         return false;
     }
     const uint32_t before = count;
@@ -79,7 +80,8 @@ bool FormContainer::loadAndAddFormBelow(Form* form, int32_t formId, bool shown) 
     adoptFrameResources(form);
     const bool loaded = form->loadFromResource(formId);
     if (!loaded && form->formId == formId) {
-        GP::debugTrace("+ZGL", "form " + std::to_string(formId) + " not added: its resource could not be read");
+        GP::debugTrace("+ZGL",
+                       "form " + std::to_string(formId) + " not added: its resource could not be read");
         return false;
     }
     const uint32_t before = count;
@@ -300,7 +302,8 @@ bool FormContainer::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
         hoverForm = hitForm;
         if (hitForm != nullptr) {
             UIA::MouseEventData enter = *data;
-            if (Entry* e = findEntry(hitForm)) deliverAt(*e, UIA::EventId::mouseEnter, &enter, &enter.x, &enter.y);
+            if (Entry* e = findEntry(hitForm))
+                deliverAt(*e, UIA::EventId::mouseEnter, &enter, &enter.x, &enter.y);
         }
     }
     if (id == UIA::EventId::mouseLeave) {

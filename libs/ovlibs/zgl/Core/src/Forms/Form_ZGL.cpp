@@ -268,9 +268,8 @@ void Form::subscribeTimer(Control* control, int32_t timerId, int32_t period) {
 }
 
 void Form::unsubscribeTimer(Control* control, int32_t timerId) {
-    const auto it = std::find_if(timerSubscriptions.begin(), timerSubscriptions.end(), [&](const auto& s) {
-        return s.control == control && s.timerId == timerId;
-    });
+    const auto it = std::find_if(timerSubscriptions.begin(), timerSubscriptions.end(),
+                                 [&](const auto& s) { return s.control == control && s.timerId == timerId; });
     if (it != timerSubscriptions.end()) timerSubscriptions.erase(it);
 }
 
@@ -526,11 +525,19 @@ void Form::open() {
     background.loadPicture(pictureManager(), backgroundLoadFlag ? 1 : 0);
     const UIA::Picture* picture = background.picture.get();
     switch (background.kind) {
-    case DETAIL::PanelItem::NoPanel: transparent = true; break;
-    case DETAIL::PanelItem::SolidPanel: transparent = (background.colour >> 24) < 0xFF; break;
+    case DETAIL::PanelItem::NoPanel:
+        transparent = true;
+        break;
+    case DETAIL::PanelItem::SolidPanel:
+        transparent = (background.colour >> 24) < 0xFF;
+        break;
     case DETAIL::PanelItem::PicturePanel:
-    case DETAIL::PanelItem::StretchedPanel: transparent = picture != nullptr && picture->hasAlpha; break;
-    default: transparent = false; break;
+    case DETAIL::PanelItem::StretchedPanel:
+        transparent = picture != nullptr && picture->hasAlpha;
+        break;
+    default:
+        transparent = false;
+        break;
     }
     GP::Rect fitted = formRect();
     background.fitRectToPicture(fitted);
@@ -594,7 +601,9 @@ void Form::relayoutControls(int32_t oldWidth, int32_t oldHeight) {
         GP::Rect r = c->rect;
         bool applied = true;
         switch (horizontal) {
-        case 1: r.right += W - oldWidth; break;
+        case 1:
+            r.right += W - oldWidth;
+            break;
         case 2:
             r.left += W - oldWidth;
             r.right += W - oldWidth;
@@ -603,7 +612,9 @@ void Form::relayoutControls(int32_t oldWidth, int32_t oldHeight) {
             r.left += W / 2 - oldWidth / 2;
             r.right += W / 2 - oldWidth / 2;
             break;
-        default: applied = false; break;
+        default:
+            applied = false;
+            break;
         }
         switch (vertical) {
         case 1:
@@ -620,7 +631,8 @@ void Form::relayoutControls(int32_t oldWidth, int32_t oldHeight) {
             r.bottom += H / 2 - oldHeight / 2;
             applied = true;
             break;
-        default: break;
+        default:
+            break;
         }
         if (applied) c->setRect(r);
     }
@@ -774,7 +786,8 @@ bool Form::paint(UIA::Picture& picture, const GP::Region& region) {
         if (region.classifyRect(c->rect) == GP::Region::rectOutside) continue;
         setRegionToRect(area, c->rect);
         clip.intersect(region, area);
-        if (opaqueMode == OpaqueCached && c->layer < layerCount - 1) clip.subtract(clip, layerOpaque[c->layer + 1]);
+        if (opaqueMode == OpaqueCached && c->layer < layerCount - 1)
+            clip.subtract(clip, layerOpaque[c->layer + 1]);
         if (clip.isEmpty()) continue;
         c->paint(picture, clip);
     }
@@ -833,7 +846,8 @@ bool Form::readFromResource(GP::Stream& stream) {
     const uint32_t version = stream.readUInt32();
     // A version cut short is no version: the record fails rather than being judged by stray bytes.
     if (stream.hasFailed()) return false;
-    if (version > recordVersion) GP::reportFatalError("Forms/Form_ZGL", 2112, "Invalid Form resource version!");
+    if (version > recordVersion)
+        GP::reportFatalError("Forms/Form_ZGL", 2112, "Invalid Form resource version!");
     if (version == 1) {
         const uint32_t pictureId = stream.readUInt32();
         if (background.setKind(DETAIL::PanelItem::PicturePanel) && isOpen) {
@@ -883,7 +897,8 @@ bool Form::writeToResource(GP::Stream& stream) {
         stream.writeInt32(minimumSize.height);
     }
     stream.writeString(name);
-    const auto written = std::count_if(controls.begin(), controls.end(), [](Control* c) { return c->id >= 0; });
+    const auto written =
+        std::count_if(controls.begin(), controls.end(), [](Control* c) { return c->id >= 0; });
     stream.writeInt32(static_cast<int32_t>(written));
     for (Control* c : controls) {
         if (c->id < 0) continue;
