@@ -76,24 +76,32 @@ TEST_F(FormResourceTest, EveryVersionReadsItsFields) {
 }
 
 TEST_F(FormResourceTest, VersionOneGivesAPictureBackgroundThatOpenFits) {
-    const uint32_t picture = TESTS::registerBytes("PICTURE", TESTS::solidTga(40, 30, 0xFF112233));
-    Bytes b;
-    b.u32(1).u32(picture).i32(0);
-    const uint32_t id = TESTS::registerBytes("FRM", b.data);
-    ResourceManager resources;
-    ASSERT_TRUE(resources.open(0, 0));
-    Form form;
-    form.setResourceManager(&resources);
-    ASSERT_TRUE(form.loadFromResource(static_cast<int32_t>(id)));
-    EXPECT_EQ(form.formId, static_cast<int32_t>(id));
-    EXPECT_TRUE(form.isOpen);
-    EXPECT_EQ(form.background.kind, 2u);
-    ASSERT_NE(form.background.picture.get(), nullptr);
-    EXPECT_EQ(form.getSize(), (Size{40, 30}));
-    EXPECT_FALSE(form.isTransparent());
-    EXPECT_TRUE(form.name.empty());
-    form.close();
-    resources.close();
+    struct Case {
+        uint32_t colour;
+        bool transparent;
+    };
+    for (const Case& c : {Case{0xFF112233, false}, Case{0x80112233, true}}) {
+        const uint32_t picture = TESTS::registerBytes("PICTURE", TESTS::solidTga(40, 30, c.colour));
+        Bytes b;
+        b.u32(1).u32(picture).i32(0);
+        const uint32_t id = TESTS::registerBytes("FRM", b.data);
+        ResourceManager resources;
+        ASSERT_TRUE(resources.open(0, 0));
+        Form form;
+        form.setResourceManager(&resources);
+        ASSERT_TRUE(form.loadFromResource(static_cast<int32_t>(id)));
+        EXPECT_EQ(form.formId, static_cast<int32_t>(id));
+        EXPECT_TRUE(form.isOpen);
+        EXPECT_EQ(form.background.kind, 2u);
+        ASSERT_NE(form.background.picture.get(), nullptr);
+        EXPECT_EQ(form.getSize(), (Size{40, 30}));
+        EXPECT_EQ(form.getDefaultSize(), (Size{40, 30})) << "a fixed form's designed size is the fitted one";
+        EXPECT_EQ(form.isTransparent(), c.transparent) << "the picture's alpha decides";
+        EXPECT_TRUE(form.name.empty());
+        form.close();
+        EXPECT_EQ(form.background.picture.get(), nullptr) << "closing gives the picture back";
+        resources.close();
+    }
 }
 
 TEST_F(FormResourceTest, ControlRecordsNeedVersionFourAndARegisteredName) {

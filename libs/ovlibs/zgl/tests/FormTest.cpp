@@ -144,6 +144,15 @@ TEST(FormTest, CaptureFreezesHoverAndHidingDropsPointerState) {
     form.onEvent(UIA::EventId::mouseMove, &m);
     EXPECT_EQ(b->count(UIA::EventId::mouseMove), 2u);
     EXPECT_EQ(form.hoverControl, b);
+
+    // Hiding the form lets go of everything and tells the hover control it was left.
+    b->captureMouse();
+    const size_t leaves = b->count(UIA::EventId::mouseLeave);
+    host.setFormShown(&form, false);
+    EXPECT_EQ(b->count(UIA::EventId::mouseLeave), leaves + 1);
+    EXPECT_EQ(form.hoverControl, nullptr);
+    EXPECT_EQ(form.captureControl, nullptr);
+    EXPECT_EQ(host.captureForm, nullptr);
     host.removeForm(&form);
 }
 
