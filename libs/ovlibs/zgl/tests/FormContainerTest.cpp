@@ -206,6 +206,36 @@ TEST(FormContainerTest, StackedFormShowsTheRememberedPageWhenTheCurrentOneGoes) 
     host.removeForm(&stack);
 }
 
+TEST(FormContainerTest, StackedFormPassesItsPagesRequestsToItsHost) {
+    TestHost host;
+    StackedForm stack;
+    host.addForm(&stack, {30, 40, 230, 140}, true);
+    SizedForm page(200, 100);
+    stack.addFormBelow(&page, true);
+    ASSERT_EQ(stack.currentPage, &page);
+    Point p{5, 6};
+    page.pointToScreen(p);
+    EXPECT_EQ(p, (Point{35, 46})) << "through the stacked form's entry in its host";
+    GP::Rect r{1, 2, 3, 4};
+    page.rectToFrame(r);
+    EXPECT_EQ(r, (GP::Rect{31, 42, 33, 44}));
+    page.control->captureMouse();
+    EXPECT_EQ(stack.captureForm, &page);
+    EXPECT_EQ(host.captureForm, &stack);
+    UIA::MouseEventData m = mouseAt(300, 300);
+    host.handleEvent(UIA::EventId::mouseMove, &m);
+    EXPECT_EQ(page.control->count(UIA::EventId::mouseMove), 1u) << "captured: even outside every entry";
+    page.control->releaseMouse();
+    EXPECT_EQ(stack.captureForm, nullptr);
+    EXPECT_EQ(host.captureForm, nullptr);
+    page.setControlFocus(page.control, true);
+    ASSERT_EQ(host.focusRequests.size(), 1u);
+    EXPECT_EQ(host.focusRequests[0].control, page.control);
+    stack.setSize(180, 90);
+    EXPECT_EQ(page.getSize(), (Size{180, 90})) << "every page is asked for the size";
+    host.removeForm(&stack);
+}
+
 TEST(FormContainerTest, ManagerContainersShareTheOwnersResourcesAndDeleteOwnedManagers) {
     ResourceManager resources;
     TestFrame owner;
