@@ -228,6 +228,16 @@ TEST(FormContainerTest, StackedFormPassesItsPagesRequestsToItsHost) {
     page.control->releaseMouse();
     EXPECT_EQ(stack.captureForm, nullptr);
     EXPECT_EQ(host.captureForm, nullptr);
+    // Another form taking the capture ends the page's.
+    SizedForm other(10, 10, 9);
+    host.addForm(&other, {0, 0, 10, 10}, true);
+    page.control->captureMouse();
+    other.control->captureMouse();
+    EXPECT_EQ(host.captureForm, &other);
+    EXPECT_EQ(stack.captureForm, nullptr);
+    EXPECT_EQ(page.captureControl, nullptr);
+    other.control->releaseMouse();
+    host.removeForm(&other);
     page.setControlFocus(page.control, true);
     ASSERT_EQ(host.focusRequests.size(), 1u);
     EXPECT_EQ(host.focusRequests[0].control, page.control);

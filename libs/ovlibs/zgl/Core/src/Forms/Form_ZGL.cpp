@@ -258,6 +258,10 @@ void Form::setMouseCapture(Control* control) {
 }
 
 void Form::releaseMouseCapture() {
+    // A form that shows pages (a stacked form) holds the capture for one of them: it must end there too,
+    // or the page's control would keep a capture its host no longer routes.
+    if (auto* pages = dynamic_cast<FormContainer*>(this); pages != nullptr && pages->captureForm != nullptr)
+        pages->releaseCapture();
     if (captureControl == nullptr) return;
     captureControl = nullptr;
     if (host != nullptr) host->releaseCapture();
