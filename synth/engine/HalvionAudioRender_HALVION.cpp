@@ -95,8 +95,9 @@ void changeOscillatorMode(HalvionAudio& engine, int32_t n, int32_t mode) {
 }
 
 // The module selections the kernels follow: each oscillator's table, kernel flags and mode, the
-// modulation oscillator's routing, the effective kinds of the filters and inserts and the inserts'
-// vibrato following. A kind change starts that stage's lanes afresh.
+// modulation oscillator's routing, the effective kinds of the inserts and the inserts' vibrato
+// following. A kind change starts that stage's lanes afresh. (The filters need nothing here: the
+// filter module writes the set-ups the kernels play.)
 void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
     VoiceChain& c = engine.chain;
     for (int32_t n = 0; n < 3; ++n) {
@@ -119,12 +120,6 @@ void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
 
     const float voiceRate = rate.rate.first();
     for (int32_t n = 0; n < 2; ++n) {
-        const int32_t filter = engine.voiceFilters.effectiveType(n);
-        if (filter != c.filters[n].kind) {
-            c.filters[n].configure(filter, voiceRate);
-            for (VoiceGroup& group : c.groups)
-                group.filters[n].clear();
-        }
         const int32_t insert = engine.inserts[n].effectiveType();
         if (insert != c.inserts[n].kind) {
             c.inserts[n].configure(insert, voiceRate);
@@ -281,7 +276,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             });
         };
         auto filterStage = [&](int32_t n, VoiceGroup* pass, auto count, Float4* x) {
-            const FilterSetup& setup = c.filters[n];
+            const FilterSetup& setup = voiceFilters.filters[n].setup;
             if (setup.kind == FilterKind::none) return;
             FilterKernel::withKind(setup.kind, [&](auto kind) {
                 VoiceGroup* const first = pass;
@@ -432,8 +427,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                 VoiceGroup& group = c.groups[g];
                 loadSectionInputs(*this, g);
                 for (int32_t n = 0; n < 2; ++n)
-                    if (c.filters[n].kind != FilterKind::none)
-                        FilterKernel::updateCoefficients(group.filters[n], c.filters[n], rate);
+                    if (voiceFilters.filters[n].setup.kind != FilterKind::none)
+                        FilterKernel::updateCoefficients(group.filters[n], voiceFilters.filters[n].setup,
+                                                         rate);
                 // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
                 if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
                 for (int32_t n = 0; n < 3; ++n)

@@ -177,6 +177,10 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     activeRate = &rateRecords[rateHighQuality];
     oscillators = &wavetableOsc;
     filterPack = &voiceFilters;
+    // The filters' lanes are the voice chain's; the module works on them through its views.
+    for (int32_t n = 0; n < FilterPack::filterCount; ++n)
+        voiceFilters.attachLanes(n, LaneView<FilterLanes>(&chain.groups[0].filters[n], sizeof(VoiceGroup),
+                                                          VoiceChain::groupCount));
     modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
@@ -745,6 +749,8 @@ void HalvionAudio::setSampleRate() {
     for (const SampleRateConstants& record : rateRecords)
         fastest = std::max(fastest, record.rate.first());
     chain.prepare(fastest, static_cast<float>(ri));
+    // New comb lines: the filters' lanes start afresh with them.
+    voiceFilters.reset();
     chain.takePhases(&wavetableOsc, &modOsc, 0, voiceLanes - 1);
     applyQualityMode();
 }

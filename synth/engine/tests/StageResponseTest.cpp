@@ -90,7 +90,7 @@ protected:
 TEST_F(StageResponse, TheFiltersDcBlockerHasItsCornerAt6Point5Hz) {
     auto engine = makeEngine();
     render(*engine, 1024);
-    const FilterSetup played = engine->chain.filters[0];
+    const FilterSetup played = engine->voiceFilters.filters[0].setup;
     ASSERT_EQ(played.kind, FilterKind::lowpass4);
     // The same filter without its blocker: the ratio of the two outputs is the blocker alone.
     FilterSetup unblocked = played;
@@ -100,8 +100,8 @@ TEST_F(StageResponse, TheFiltersDcBlockerHasItsCornerAt6Point5Hz) {
         lanes.cutoff = 10.0f;
         lanes.resonance = 0.0f;
         FilterKernel::updateCoefficients(lanes, setup, constants);
-        const std::vector<float> out = sineThrough(
-            [&](Float4 x) { return FilterKernel::process(lanes, setup, x); }, hz, framesFor(hz));
+        const std::vector<float> out =
+            sineThrough([&](Float4 x) { return FilterKernel::process(lanes, setup, x); }, hz, framesFor(hz));
         return std::abs(TEST::toneAt(out, hz, rate, 20));
     };
     struct Case {
