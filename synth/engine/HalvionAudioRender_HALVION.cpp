@@ -94,11 +94,10 @@ void changeOscillatorMode(HalvionAudio& engine, int32_t n, int32_t mode) {
             c.requestRestart(v);
 }
 
-// The module selections the kernels follow: each oscillator's table, kernel flags and mode, the
-// modulation oscillator's routing, the effective kinds of the inserts and the inserts' vibrato
-// following. A kind change starts that stage's lanes afresh. (The filters need nothing here: the
-// filter module writes the set-ups the kernels play.)
-void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
+// The module selections the kernels follow: each oscillator's table, kernel flags and mode, and the
+// modulation oscillator's routing. (The filters and inserts need nothing here: their modules write
+// the set-ups the kernels play.)
+void followModules(HalvionAudio& engine) {
     VoiceChain& c = engine.chain;
     for (int32_t n = 0; n < 3; ++n) {
         const WavetableOSC::Oscillator& module = engine.wavetableOsc.oscillators[n];
@@ -117,16 +116,6 @@ void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
                                     modulation.bound[ModulationOscillator::ringModulation],
                                     modulation.bound[ModulationOscillator::filterModulation]};
     if (routing != c.modulationRouting) c.routeModulation(routing);
-
-    const float voiceRate = rate.rate.first();
-    for (int32_t n = 0; n < 2; ++n) {
-        const int32_t insert = engine.inserts[n].effectiveType();
-        if (insert != c.inserts[n].kind) {
-            c.inserts[n].configure(insert, voiceRate);
-            for (VoiceGroup& group : c.groups)
-                group.inserts[n].clear();
-        }
-    }
 }
 
 // The master section follows its modules: each effect slot's applied kind (a fresh state on a
@@ -257,14 +246,14 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         // The insert in the feedback path, if there is one.
         const int32_t feedbackInsert = insertSlots[5];
         const InsertSetup* const feedbackSetup =
-            feedbackInsert >= 0 && c.inserts[feedbackInsert].kind != InsertKind::none
-                ? &c.inserts[feedbackInsert]
+            feedbackInsert >= 0 && inserts[feedbackInsert].setup.kind != InsertKind::none
+                ? &inserts[feedbackInsert].setup
                 : nullptr;
         // Runs the insert at chain position `slot`, if one is there, on the pass's groups.
         auto insertStage = [&](int32_t slot, VoiceGroup* pass, auto count, Float4* x) {
             const int32_t n = insertSlots[slot];
-            if (n < 0 || c.inserts[n].kind == InsertKind::none) return;
-            const InsertSetup& setup = c.inserts[n];
+            if (n < 0 || inserts[n].setup.kind == InsertKind::none) return;
+            const InsertSetup& setup = inserts[n].setup;
             InsertKernel::withKind(setup.kind, [&](auto kind) {
                 VoiceGroup* const first = pass;
                 const int32_t groupsHere = count;
@@ -422,7 +411,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                         for (int32_t g = 0; g < groups; ++g)
                             OscillatorKernel::advanceDrift(c.groups[g].oscillators[n]);
             }
-            followModules(*this, rate);
+            followModules(*this);
             for (int32_t g = 0; g < groups; ++g) {
                 VoiceGroup& group = c.groups[g];
                 loadSectionInputs(*this, g);
@@ -441,8 +430,8 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     m.fmDepth = m.fmAmount * m.fmAmount * rate.twoPiOverRate * 7500.0f;
                 }
                 for (int32_t n = 0; n < 2; ++n)
-                    if (c.inserts[n].kind != InsertKind::none)
-                        InsertKernel::updateCoefficients(group.inserts[n], c.inserts[n], rate);
+                    if (inserts[n].setup.kind != InsertKind::none)
+                        InsertKernel::updateCoefficients(group.inserts[n], inserts[n].setup, rate);
             }
             if (c.restartLast >= c.restartFirst) {
                 for (int32_t v = c.restartFirst; v <= c.restartLast; ++v) {

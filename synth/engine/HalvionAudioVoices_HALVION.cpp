@@ -83,10 +83,8 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
         track(i, pitchKeyTrackers[i].value(key));
     const float insertKey = pitchKeyTrackers[4].value(key) / 12.0f;
     // The frequency shifter shifts by the distance of its pitch from the voice's key.
-    for (int32_t n = 0; n < 2; ++n) {
-        inserts[n].setVoiceKey(voice, insertKey);
-        setLane(chain.groups[voice / 4].inserts[n].referencePitch, voice % 4, insertKey);
-    }
+    for (SingleInsert& insert : inserts)
+        insert.setVoiceKey(voice, insertKey);
     for (int32_t j = 0; j < filterKeyTrackerCount; ++j) {
         track(5 + j, filterKeyTrackers[j].value(key));
         track(7 + j, filterKeyTrackers[j].secondValue(key));
@@ -154,7 +152,6 @@ void HalvionAudio::clearVoice(int32_t voice) {
         voiceFilters.resetLane(lane);
         for (SingleInsert& insert : inserts)
             insert.resetLane(lane);
-        chain.clearVoice(lane);
     };
     clearFilterAndInserts(voice);
     feedbackSaturator.resetLane(voice);

@@ -177,10 +177,13 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     activeRate = &rateRecords[rateHighQuality];
     oscillators = &wavetableOsc;
     filterPack = &voiceFilters;
-    // The filters' lanes are the voice chain's; the module works on them through its views.
-    for (int32_t n = 0; n < FilterPack::filterCount; ++n)
+    // The filters' and inserts' lanes are the voice chain's; the modules work on them through views.
+    for (int32_t n = 0; n < 2; ++n) {
         voiceFilters.attachLanes(n, LaneView<FilterLanes>(&chain.groups[0].filters[n], sizeof(VoiceGroup),
                                                           VoiceChain::groupCount));
+        inserts[n].attachLanes(
+            LaneView<InsertLanes>(&chain.groups[0].inserts[n], sizeof(VoiceGroup), VoiceChain::groupCount));
+    }
     modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
@@ -749,8 +752,10 @@ void HalvionAudio::setSampleRate() {
     for (const SampleRateConstants& record : rateRecords)
         fastest = std::max(fastest, record.rate.first());
     chain.prepare(fastest, static_cast<float>(ri));
-    // New comb lines: the filters' lanes start afresh with them.
+    // New delay lines: the filters' and inserts' lanes start afresh with them.
     voiceFilters.reset();
+    for (SingleInsert& insert : inserts)
+        insert.reset();
     chain.takePhases(&wavetableOsc, &modOsc, 0, voiceLanes - 1);
     applyQualityMode();
 }
@@ -771,7 +776,6 @@ void HalvionAudio::applyQualityMode() {
         break;
     }
     chain.ring.configure(oversampler.up, oversampler.down, oversampler.order);
-    chain.setVoiceRate(activeRate->rate.first());
     filterRate = activeRate->rate.first();
     if (!initialised) return;
     wavetableOsc.setSampleRate();

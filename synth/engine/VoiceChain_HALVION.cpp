@@ -30,10 +30,8 @@ VoiceChain::VoiceChain() {
     for (VoiceGroup& group : groups)
         for (int32_t d = 0; d < 4; ++d)
             group.modulation.destination[d] = &group.modulation.scratch[d];
-    for (int32_t i = 0; i < 2; ++i) {
-        inserts[i].configure(InsertKind::none, 44100.0f);
-        masterEffects[i].setDefaults(MasterEffectKind::none, 44100.0f);
-    }
+    for (MasterEffectParameters& effect : masterEffects)
+        effect.setDefaults(MasterEffectKind::none, 44100.0f);
 }
 
 bool VoiceChain::prepare(float fastestRate, float outputRate) {
@@ -73,11 +71,6 @@ bool VoiceChain::prepare(float fastestRate, float outputRate) {
     driftCountdown = 1;
     clear();
     return ok;
-}
-
-void VoiceChain::setVoiceRate(float voiceRate) {
-    for (InsertSetup& insert : inserts)
-        insert.configure(insert.kind, voiceRate);
 }
 
 namespace {
@@ -129,8 +122,6 @@ void VoiceChain::clear() {
             o.phase = o.previousOutput = o.previousPhaseModulation = o.slavePhase = Float4::zero();
             o.driftGlide = Float4::zero();
         }
-        for (InsertLanes& i : group.inserts)
-            i.clear();
         group.modulation.phase = Float4::zero();
     }
     ring.reset();
@@ -153,14 +144,6 @@ void VoiceChain::requestRestart(int32_t voice) {
     }
 }
 
-void VoiceChain::clearVoice(int32_t voice) {
-    if (voice < 0 || voice >= 4 * groupCount) return;
-    VoiceGroup& group = groups[laneGroupOf(voice)];
-    const int32_t lane = laneIndexOf(voice);
-    for (InsertLanes& i : group.inserts)
-        clearInsertLane(i, lane);
-}
-
 void VoiceChain::clearOscillatorGroup(int32_t group) {
     if (group < 0 || group >= groupCount) return;
     for (OscillatorLanes& o : groups[group].oscillators) {
@@ -176,8 +159,6 @@ void VoiceChain::copyVoice(int32_t a, int32_t b) {
     const int32_t ka = laneIndexOf(a), kb = laneIndexOf(b);
     for (int32_t n = 0; n < 3; ++n)
         moveOscillatorLane(to.oscillators[n], ka, from.oscillators[n], kb);
-    for (int32_t n = 0; n < 2; ++n)
-        moveInsertLane(to.inserts[n], ka, from.inserts[n], kb);
     // As the oscillators: the phase goes with the voice and the lane left behind keeps one of its own.
     ModulationOscillatorLanes& m = to.modulation;
     ModulationOscillatorLanes& s = from.modulation;

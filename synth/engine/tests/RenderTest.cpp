@@ -156,7 +156,7 @@ TEST_F(Render, OneBlockOf512EqualsEightBlocksOf64) {
             EXPECT_EQ(whole->voiceFilters.filters[0].setup.kind, FilterKind::lowpass4);
             EXPECT_EQ(whole->voiceFilters.filters[1].setup.kind,
                       heavy ? FilterKind::bandpass : FilterKind::none);
-            EXPECT_EQ(whole->chain.inserts[1].kind, heavy ? InsertKind::delay : InsertKind::none);
+            EXPECT_EQ(whole->inserts[1].setup.kind, heavy ? InsertKind::delay : InsertKind::none);
             EXPECT_EQ(whole->chain.oscillators[0].table, table->header());
             EXPECT_EQ(whole->chain.masterEffects[0].kind,
                       heavy ? MasterEffectKind::chorus : MasterEffectKind::none);

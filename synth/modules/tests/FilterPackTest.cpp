@@ -258,7 +258,7 @@ TEST_F(Filters, AStartingVoiceAndAResetClearTheirLanes) {
     fillValues(0, 1.0f);
     fillValues(1, 1.0f);
     for (int32_t g = 0; g < 16; ++g)
-        store.groups[g].filters[0].comb.writeIndex = 40;
+        store.groups[g].stages[0].comb.writeIndex = 40;
     pack->resetLane(6);
     for (int32_t k = 0; k < stateCount; ++k) {
         EXPECT_EQ(value(0, 6, k), 0.0f) << k;

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "FakeInstrument.h"
+#include "LaneStoreFixture.h"
 #include "gp/MemoryStream_GP.h"
 #include "synth/modules/EngineContext_DSP.h"
-#include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/Glide_DSP.h"
 #include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/NoiseTable_DSP.h"
@@ -105,42 +105,6 @@ protected:
     EngineContext engine{&instrument};
     DummyGlide glide{&engine};
     std::unique_ptr<KTRSaturnModulator> tracking[trackingCount];
-};
-
-// The engine's lane store as the filter pack sees it: the two filters' lanes of 16 lane groups, kept
-// group by group as the voice chain keeps them, each lane with a comb line of an eighth of a second
-// at `rate` (or without lines, for `withLines` false).
-struct FilterLaneStore {
-    struct Group {
-        FilterLanes filters[FilterPack::filterCount];
-        OV::DSP::Float4 neighbour; // what the store keeps between two groups' filter lanes
-    };
-
-    explicit FilterLaneStore(float rate = 44100.0f, bool withLines = true) {
-        size = DelayLineSize::forSeconds(rate, 0.125f);
-        if (withLines) {
-            EXPECT_TRUE(buffer.allocate(static_cast<size_t>(2 * 64) * static_cast<size_t>(size.footprint())));
-        }
-        for (int32_t g = 0; g < 16; ++g)
-            for (int32_t i = 0; i < FilterPack::filterCount; ++i)
-                for (int32_t k = 0; k < 4; ++k) {
-                    const size_t index = static_cast<size_t>((g * 2 + i) * 4 + k);
-                    groups[g].filters[i].comb.setLane(
-                        k, size,
-                        buffer.empty() ? nullptr
-                                       : buffer.data() + index * static_cast<size_t>(size.footprint()),
-                        4.0f);
-                }
-    }
-    void attachTo(FilterPack& pack) {
-        for (int32_t i = 0; i < FilterPack::filterCount; ++i)
-            pack.attachLanes(i, LaneView<FilterLanes>(&groups[0].filters[i], sizeof(Group), 16));
-    }
-    FilterLanes& lanes(int32_t filter, int32_t voice) { return groups[voice / 4].filters[filter]; }
-
-    Group groups[16];
-    DelayBuffer buffer;
-    DelayLineSize size;
 };
 
 // A growing memory stream to write records into, and the bytes written.
