@@ -15,6 +15,7 @@
 #include "abFramework/MidiEvent_AB.h"
 #include "synth/engine/EngineStateSnapshot_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
+#include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
@@ -133,17 +134,6 @@ struct PeakMeterChannel {
     int32_t holdCounter = 0;
 };
 
-// One row of the per-id parameter table: the engine setter of an id that no range dispatcher takes.
-struct ParameterRoute {
-    using Setter = void (HalvionAudio::*)(int32_t id, float value, int32_t origin);
-    Setter setter = nullptr;
-    // The setter's name, for diagnostics and tests.
-    const char* name = nullptr;
-    // Changes a module's structure (resizes or prepares new data): from the audio thread it is
-    // handed to the main thread.
-    bool structural = false;
-};
-
 class HalvionAudio : public OV::DSP::OldEffectBase, public EngineContext, public TimerTarget {
 public:
     using MidiEventList = OV::AB::BeatTickTimeEventList<OV::AB::MidiEvent>;
@@ -254,12 +244,10 @@ public:
 
     // Parameters ----------------------------------------------------------------------------------
 
-    // The instrument's parameter path for ids 0-201: the range dispatchers first, then the per-id
-    // table. Returns whether an engine setter took the id.
+    // The instrument's parameter path for ids 0-201 through the declared table's setters. Returns
+    // whether an engine setter took the id.
     bool dispatchParameter(int32_t id, float value, int32_t origin);
-    // The per-id table (202 rows); ids taken by a range dispatcher have no setter.
-    static const ParameterRoute& parameterRoute(int32_t id);
-    // Which setter reaches an id: a range dispatcher's name or the table row's.
+    // The name of the setter that takes an id (null for none).
     static const char* parameterSetterName(int32_t id);
     bool setMacroValue(int32_t id, float value);
     bool setOscillatorParameter(int32_t id, float value);
@@ -656,7 +644,18 @@ public:
     std::unique_ptr<PerformerMotion> performerMotions[motionSlots];
     std::unique_ptr<StepperMotion> stepperMotions[motionSlots];
 
+    // The Saturn slot a table row names as the owner of its id's base value; null for none.
+    Saturn* saturnSlotOf(const ParameterRow& row);
+
 private:
+    using RowSetter = void (HalvionAudio::*)(int32_t id, float value, int32_t origin);
+    // The member behind a table row's setter (the range dispatchers are called by name).
+    static RowSetter rowSetter(ParameterSetter setter);
+    // The slots of a section smoother.
+    Saturn** sectionSlots(Section section);
+    // The Saturn slot each scalar of the global control vector is handed to at the control tick
+    // (from the table; null for the macros, the pressure and the pitch offset).
+    Saturn* globalSlotTargets[GlobalSlot::count] = {};
     void createSources();
     void bindSaturnSlots();
     // Attaches the inserts, master effects and equalizer and binds their slots.
@@ -713,8 +712,6 @@ private:
     void setInsertTypeParameter(int32_t id, float value, int32_t origin);
     // Wavetables (159, 162, 165) through the display order, modes (160, 163, 166) 1-5.
     void setOscillatorTableParameter(int32_t id, float value, int32_t origin);
-
-    static const ParameterRoute* parameterTable();
 
     bool initialised = false;
     TimerService* timerService = nullptr;
