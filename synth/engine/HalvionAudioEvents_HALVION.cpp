@@ -129,12 +129,10 @@ void HalvionAudio::controlUpdate() {
 
 void HalvionAudio::distributeGlobalControls() {
     const GlobalControlVector& g = globalControls;
-    for (int32_t s = 0; s < GlobalSlot::count; ++s) {
-        if (Saturn* slot = globalSlotTargets[s]) {
-            // Bandwidth and resonance never go below 0.
-            const bool floored = s >= GlobalSlot::filterBandwidth && s < GlobalSlot::filterResonance + 2;
-            slot->setBaseValue(floored ? std::max(g.value(s), 0.0f) : g.value(s));
-        }
+    for (int32_t k = 0; k < globalHandOverCount; ++k) {
+        const GlobalHandOver& h = globalHandOver[k];
+        const float v = g.value(h.scalar);
+        h.slot->setBaseValue(h.floored ? std::max(v, 0.0f) : v);
     }
     for (int32_t m = 0; m < macroCount; ++m)
         if (SaturnModulator* macro = sources[Source::firstMacro + m])

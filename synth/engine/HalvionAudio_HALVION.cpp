@@ -432,10 +432,16 @@ void HalvionAudio::attachEffectModules() {
 void HalvionAudio::connectSmoothers() {
     // Each section slot the table names takes its id's Saturn slot, and so does each scalar of the
     // global control vector that is a slot's base value.
+    globalHandOverCount = 0;
     for (int32_t id = 0; id < parameterCount; ++id) {
         const ParameterRow& row = parameterRow(id);
-        if (Saturn** slots = sectionSlots(row.section)) slots[row.sectionSlot] = saturnSlotOf(row);
-        if (row.globalSlot != GlobalSlot::none) globalSlotTargets[row.globalSlot] = saturnSlotOf(row);
+        Saturn* slot = saturnSlotOf(row);
+        if (Saturn** slots = sectionSlots(row.section)) slots[row.sectionSlot] = slot;
+        if (row.globalSlot != GlobalSlot::none && slot && globalHandOverCount < GlobalSlot::count) {
+            const bool floored =
+                row.owner == SaturnOwner::filterBandwidth || row.owner == SaturnOwner::filterResonance;
+            globalHandOver[globalHandOverCount++] = {slot, row.globalSlot, floored};
+        }
     }
     // The amplifier's and the bypass's envelope products have no parameter.
     ampSmoother.slots[5] = &ampGain;

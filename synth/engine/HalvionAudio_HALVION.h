@@ -653,9 +653,16 @@ private:
     static RowSetter rowSetter(ParameterSetter setter);
     // The slots of a section smoother.
     Saturn** sectionSlots(Section section);
-    // The Saturn slot each scalar of the global control vector is handed to at the control tick
-    // (from the table; null for the macros, the pressure and the pitch offset).
-    Saturn* globalSlotTargets[GlobalSlot::count] = {};
+    // The scalars of the global control vector the control tick hands to Saturn slots as their base
+    // values (from the table: all but the macros, the pressure and the pitch offset). Bandwidth and
+    // resonance never go below 0.
+    struct GlobalHandOver {
+        Saturn* slot = nullptr;
+        int32_t scalar = 0;
+        bool floored = false;
+    };
+    GlobalHandOver globalHandOver[GlobalSlot::count];
+    int32_t globalHandOverCount = 0;
     void createSources();
     void bindSaturnSlots();
     // Attaches the inserts, master effects and equalizer and binds their slots.
