@@ -6,6 +6,7 @@
 #include "synth/engine/ParameterTable_HALVION.h"
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
+#include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
 #include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
@@ -126,6 +127,18 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
     // The lanes the oscillators count as started: in the analog modes the kernels start their shape
     // state from the phase.
     if (!stolen || oscillatorsRestart) chain.requestRestart(voice);
+}
+
+VoiceHost::VoiceSettings HalvionAudio::voiceSettings() const {
+    return {voiceCount, maxVoices, unisonCount, voiceMode, triggerMode};
+}
+
+int32_t HalvionAudio::receiveChannel() const {
+    return instrument ? instrument->midiReceiveChannel() : -1;
+}
+
+void HalvionAudio::programChange(int32_t program) {
+    if (instrument) instrument->selectProgram(program, originAudio);
 }
 
 void HalvionAudio::releaseVoice(int32_t voice) {

@@ -17,6 +17,7 @@
 #include "synth/engine/KeyTracker_HALVION.h"
 #include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
+#include "synth/engine/VoiceHost_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
@@ -134,7 +135,10 @@ struct PeakMeterChannel {
     int32_t holdCounter = 0;
 };
 
-class HalvionAudio : public OV::DSP::OldEffectBase, public EngineContext, public TimerTarget {
+class HalvionAudio final : public OV::DSP::OldEffectBase,
+                           public EngineContext,
+                           public TimerTarget,
+                           public VoiceHost {
 public:
     using MidiEventList = OV::AB::BeatTickTimeEventList<OV::AB::MidiEvent>;
     static constexpr int32_t parameterCount = 202;
@@ -191,7 +195,7 @@ public:
     void setSampleRate() override;
 
     // Any thread: asks the audio thread to run reset.
-    void requestReset();
+    void requestReset() override;
     // Audio thread: takes the request and, when one was pending, runs reset. Returns whether it did.
     bool runRequestedReset();
 
@@ -217,8 +221,8 @@ public:
     // Starts voice v (a new slot when v is the voice count) on a note; `held`: other keys were
     // already held.
     void startVoice(int32_t voice, int32_t note, int32_t velocity, int32_t unisonIndex, bool stolen,
-                    bool held);
-    void releaseVoice(int32_t voice);
+                    bool held) override;
+    void releaseVoice(int32_t voice) override;
     void clearVoice(int32_t voice);
     // Moves voice b into slot a.
     void copyVoice(int32_t a, int32_t b);
@@ -226,7 +230,11 @@ public:
     void removeVoice(int32_t voice);
     void updateVoiceKey(int32_t voice, float key);
     // Fast release for a legato start.
-    void killVoice(int32_t voice);
+    void killVoice(int32_t voice) override;
+    // The voice manager's view of the voice settings, the receive channel and program changes.
+    VoiceSettings voiceSettings() const override;
+    int32_t receiveChannel() const override;
+    void programChange(int32_t program) override;
     void onEnvelopeEnded(int32_t envelope, int32_t voice);
     // The envelopes' report of an ended voice.
     void envelopeDone(int32_t envelope, int32_t voice) override { onEnvelopeEnded(envelope, voice); }
@@ -266,16 +274,16 @@ public:
     void setBendRangeDown(float semitones);
     void setBendRangeUp(float semitones);
     // b in -1..1.
-    void setPitchBend(float bend);
+    void setPitchBend(float bend) override;
     // MIDI channel pressure 0-127.
-    void setChannelPressure(int32_t value);
+    void setChannelPressure(int32_t value) override;
     // 0..1 (instrument parameter 1001).
     void setChannelPressureValue(float value);
     // Sustain (1002) and sostenuto (1003) from any thread: the audio thread applies them; from
     // another thread they are posted and applied at the next event delivery or control tick.
     void setSustainPedal(bool down, int32_t origin);
     void setSostenutoPedal(bool down, int32_t origin);
-    void midiControllerToParameter(int32_t controller, int32_t value);
+    void midiControllerToParameter(int32_t controller, int32_t value) override;
     void setOscillatorRetrigger(bool on);
     void setPhaseReset(bool on);
     void setOscillatorPhase(int32_t n, float phase);
