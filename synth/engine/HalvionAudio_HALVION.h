@@ -8,6 +8,28 @@
 // the audio thread takes by atomic exchange; the reset request is a word that any thread sets and the
 // audio thread exchanges. Nothing on the audio thread allocates: every module is a member and every
 // list has its room reserved at construction.
+//
+// The flow, per output sample of a block (HalvionAudioRender_HALVION.cpp):
+// - Control tick, every `blockSize` samples: the events due up to here, the slow tick every 128
+//   samples (meters, quality mode, routing and selection changes), the global control vector's step
+//   and its hand-over to the Saturn slots the parameter table names, envelopes and motions, the
+//   section smoothers' targets and steps from their Saturn slots, and the modules' control updates
+//   (the filters and inserts write the set-ups the kernels play).
+// - Ramp step and coefficient stage, every second sample (or when a voice starts): the section
+//   smoothers step, each lane group copies their current values into its lane records, and the
+//   kernels turn them into per-sample coefficients.
+// - Voice pass at the oversampled rate: four lane groups at a time through the oscillators, the
+//   modulation oscillator, the filters and inserts and the output gains, summed into the
+//   oversampling ring; the decimator brings the ring down to the output rate.
+// - Master section at the output rate: the two master effects, the equalizer, volume and meters.
+//
+// Lane groups: voice v is lane v % 4 of group v / 4; the voice chain holds every group's lane records
+// (the one lane store; the filter and insert modules work on theirs through views). Section
+// smoothers: amp, noise/crossfades, oscillators, modulation oscillator, filters, inserts and master,
+// each an array of Saturn slots evaluated per group. Saturn slots: the engine's own, and the modules',
+// each bound to the parameter id the table gives it. Number spaces: parameter ids 0-201
+// (ParameterTable_HALVION.h), the 40 scalars of the global control vector (GlobalSlot), the 16 gain
+// lanes (GainLane) and the 34 modulation sources (Source).
 #pragma once
 
 #include "abFramework/BeatTickTimeEventList_AB.h"
