@@ -435,6 +435,7 @@ void HalvionAudio::connectSmoothers() {
     globalHandOverCount = 0;
     for (int32_t id = 0; id < parameterCount; ++id) {
         const ParameterRow& row = parameterRow(id);
+        if (row.section == Section::none && row.globalSlot == GlobalSlot::none) continue;
         Saturn* slot = saturnSlotOf(row);
         if (Saturn** slots = sectionSlots(row.section)) slots[row.sectionSlot] = slot;
         if (row.globalSlot != GlobalSlot::none && slot && globalHandOverCount < GlobalSlot::count) {
@@ -443,6 +444,7 @@ void HalvionAudio::connectSmoothers() {
             globalHandOver[globalHandOverCount++] = {slot, row.globalSlot, floored};
         }
     }
+
     // The amplifier's and the bypass's envelope products have no parameter.
     ampSmoother.slots[5] = &ampGain;
     masterSmoother.slots[0] = &bypassGain;
