@@ -6,6 +6,7 @@
 // floating-point mode of the host (flush-to-zero, denormals as zero) is set for the call and the
 // caller's restored afterwards, so no denormal is ever computed or put out.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/MasterSection_HALVION.h"
 
 #include "gp/RealtimeSection_GP.h"
 #include "synth/modules/ConstantTable_DSP.h"
@@ -116,31 +117,6 @@ void followModules(HalvionAudio& engine) {
                                     modulation.bound[ModulationOscillator::ringModulation],
                                     modulation.bound[ModulationOscillator::filterModulation]};
     if (routing != c.modulationRouting) c.routeModulation(routing);
-}
-
-// The master section follows its modules: each effect slot's applied kind (a fresh state on a
-// change) with the module's ramped and fixed parameters, over the kernels' defaults for what the
-// module does not supply; the equalizer's switch, smoothed band values and coefficients.
-void followMasterModules(HalvionAudio& engine) {
-    VoiceChain& c = engine.chain;
-    for (int32_t n = 0; n < 2; ++n) {
-        const SingleMasterEffect& effect = engine.masterEffects[n];
-        // The applied kind, not the selected one: the module's ramps belong to it.
-        const int32_t kind = effect.state.type;
-        MasterEffectParameters& p = c.masterEffects[n];
-        if (kind != p.kind) {
-            p.setDefaults(kind, engine.rateRecords[HalvionAudio::ratePlain].rate.first());
-            c.masterEffectStates[n].clear();
-        }
-        effect.fillKernelParameters(p);
-    }
-    MasterEQState& eq = c.equalizer;
-    eq.on = engine.masterEQ.isActive() ? 1 : 0;
-    const RampVector& smoothed = engine.masterEQ.smoothed();
-    for (int32_t k = 0; k < 4; ++k) {
-        eq.values[k] = smoothed.current[k];
-        eq.coefficients[k] = engine.masterEQ.bandCoefficients[k];
-    }
 }
 
 // Copies the section smoothers' current values of group g into the kernels' lane records.
@@ -496,32 +472,11 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         if (selectedBypassTarget) *selectedBypassTarget = Float4(decimated[2]);
 
         // The master section at the output rate.
-        followMasterModules(*this);
-        Float4 y(decimated[0], decimated[1], 0.0f, 0.0f);
-        if (!effect1Oversampled) {
-            const Float4 in = y + bypassTargets[1];
-            if (effect1.kind != MasterEffectKind::none)
-                y = MasterEffectKernel::process(effect1, c.masterEffectStates[0], in, outputRate);
-            else
-                y = in;
-        }
-        {
-            const Float4 in = y + bypassTargets[2];
-            const MasterEffectParameters& effect2 = c.masterEffects[1];
-            y = effect2.kind != MasterEffectKind::none
-                    ? MasterEffectKernel::process(effect2, c.masterEffectStates[1], in, outputRate)
-                    : in;
-        }
-        y += bypassTargets[3];
-        y = MasterEQKernel::process(c.equalizer, y);
-
-        Float4 out = broadcastLane<0>(gainSmoother.entries[3].value) * y;
-        // A NaN from a broken state never reaches the device.
-        out = OV::DSP::onlyWhere(out == out, out);
-        // The meters keep the running maximum of the squared output; the slow tick reads and resets them.
-        const Float4 squared = out * out;
-        peakMeter[0].runningPeak = std::max(peakMeter[0].runningPeak, squared.first());
-        peakMeter[1].runningPeak = std::max(peakMeter[1].runningPeak, broadcastLane<1>(squared).first());
+        MasterSection::follow(masterEffects, masterEQ, rateRecords[ratePlain].rate.first(), c);
+        const Float4 out = MasterSection::process(c, Float4(decimated[0], decimated[1], 0.0f, 0.0f),
+                                                  bypassTargets, effect1Oversampled, outputRate,
+                                                  broadcastLane<0>(gainSmoother.entries[3].value));
+        MasterSection::meter(peakMeter[0].runningPeak, peakMeter[1].runningPeak, out);
         if (left) left[i] = out.lane(0);
         if (right) right[i] = out.lane(1);
     }
