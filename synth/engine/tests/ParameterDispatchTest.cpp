@@ -457,6 +457,43 @@ TEST_F(Parameters, StructuralChangesFromTheAudioThreadRunOnTheMainThread) {
     EXPECT_EQ(second.maxVoices, 12) << "the newest value wins";
 }
 
+// The ids that change a module's structure (a type, an oscillator mode, the voice count) wait for the
+// main thread when they arrive on the audio thread; from the main thread they apply at once.
+TEST_F(Parameters, StructuralIdsFromTheAudioThreadWaitForTheMainThread) {
+    struct Probe {
+        int32_t id;
+        std::function<int32_t(const HalvionAudio&)> read;
+    };
+    const std::vector<Probe> probes = {
+        {155, [](const HalvionAudio& e) { return e.masterEffects[0].menuType; }},
+        {157, [](const HalvionAudio& e) { return e.masterEffects[1].menuType; }},
+        {160, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].mode; }},
+        {163, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[1].mode; }},
+        {166, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].mode; }},
+        {177, [](const HalvionAudio& e) { return e.voiceFilters.filters[0].menuType; }},
+        {179, [](const HalvionAudio& e) { return e.voiceFilters.filters[1].menuType; }},
+        {181, [](const HalvionAudio& e) { return e.inserts[0].menuType; }},
+        {184, [](const HalvionAudio& e) { return e.inserts[1].menuType; }},
+        {186, [](const HalvionAudio& e) { return e.maxVoices; }},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.id);
+        bool moved = false;
+        for (float v : {0.0f, 1.0f, 0.5f}) {
+            const int32_t before = p.read(engine);
+            ASSERT_TRUE(engine.dispatchParameter(p.id, v, originAudio));
+            EXPECT_EQ(p.read(engine), before) << "not on the audio thread";
+            engine.runDeferredParameters();
+            moved |= p.read(engine) != before;
+        }
+        EXPECT_TRUE(moved) << "the main thread applies it";
+        const int32_t before = p.read(engine);
+        ASSERT_TRUE(engine.dispatchParameter(p.id, 0.0f, originUserInterface));
+        engine.controlUpdate();
+        EXPECT_NE(p.read(engine), before) << "from the main thread at once";
+    }
+}
+
 TEST_F(Parameters, MaxVoicesBelowTheUnisonCount) {
     engine.unisonCount = 8;
     engine.pendingUnisonCount = 8;
