@@ -129,34 +129,17 @@ void HalvionAudio::controlUpdate() {
 
 void HalvionAudio::distributeGlobalControls() {
     const GlobalControlVector& g = globalControls;
-    Saturn* const plain[] = {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2], &noiseAmp,
-                             &feedbackAmp,      &noiseColor,       &serialParallel,   &filterCrossfade,
-                             &modOscRingMod,    &modOscPhase,      &modOscPosition,   &modOscFilterFm};
-    for (int32_t s = 0; s <= GlobalSlot::modOscFilterFm; ++s)
-        plain[s]->setBaseValue(g.value(s));
-    // Insert 1 and 2 first parameters, then their second parameters.
-    Saturn* const insertParameters[] = {&inserts[0].slot1, &inserts[1].slot1, &inserts[0].slot2,
-                                        &inserts[1].slot2};
-    for (int32_t k = 0; k < 4; ++k)
-        insertParameters[k]->setBaseValue(g.value(GlobalSlot::insertFirst + k));
-    for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
-        WavetableOSC::Oscillator& o = wavetableOsc.oscillators[n];
-        o.position.setBaseValue(g.value(GlobalSlot::oscillatorPosition + n));
-        o.intensity.setBaseValue(g.value(GlobalSlot::oscillatorSecond + n));
+    for (int32_t k = 0; k < globalHandOverCount; ++k) {
+        const GlobalHandOver& h = globalHandOver[k];
+        const float v = g.value(h.scalar);
+        h.slot->setBaseValue(h.floored ? std::max(v, 0.0f) : v);
     }
-    for (int32_t n = 0; n < FilterPack::filterCount; ++n) {
-        FilterPack::Filter& f = voiceFilters.filters[n];
-        f.cutoff.setBaseValue(g.value(GlobalSlot::filterCutoff + n));
-        // Bandwidth and resonance never go below 0.
-        f.bandwidth.setBaseValue(std::max(g.value(GlobalSlot::filterBandwidth + n), 0.0f));
-        f.resonance.setBaseValue(std::max(g.value(GlobalSlot::filterResonance + n), 0.0f));
-    }
-    pan.setBaseValue(g.value(GlobalSlot::pan));
     for (int32_t m = 0; m < macroCount; ++m)
         if (SaturnModulator* macro = sources[Source::firstMacro + m])
             std::fill(std::begin(macro->output), std::end(macro->output), g.value(GlobalSlot::macro + m));
     if (SaturnModulator* pressure = sources[Source::pressure])
-        std::fill(std::begin(pressure->output), std::end(pressure->output), g.value(GlobalSlot::channelPressure));
+        std::fill(std::begin(pressure->output), std::end(pressure->output),
+                  g.value(GlobalSlot::channelPressure));
     pitchOffset = Float4(g.value(GlobalSlot::pitchOffset));
 }
 

@@ -38,84 +38,63 @@ float clamp01(float v) {
 
 static_assert(parameterIdCount == HalvionAudio::parameterCount);
 
-// The table ------------------------------------------------------------------------------------------
+// Dispatch -------------------------------------------------------------------------------------------
 
-const ParameterRoute* HalvionAudio::parameterTable() {
-    static const ParameterRoute* table = [] {
-        static ParameterRoute rows[parameterCount];
-        auto set = [](int32_t first, int32_t last, ParameterRoute::Setter setter, const char* name,
-                      bool structural = false) {
-            for (int32_t id = first; id <= last; ++id)
-                rows[id] = {setter, name, structural};
-        };
-        using H = HalvionAudio;
-        set(23, 24, &H::setGlobalSlot, "setGlobalSlot");
-        set(25, 25, &H::setNoiseRouting, "setNoiseRouting");
-        set(26, 26, &H::setGlobalSlot, "setGlobalSlot");
-        set(27, 27, &H::setFeedbackRouting, "setFeedbackRouting");
-        set(28, 28, &H::setModOscPitchParameter, "setModOscPitchParameter");
-        set(29, 39, &H::setGlobalSlot, "setGlobalSlot");
-        set(40, 43, &H::setClampedGlobalSlot, "setClampedGlobalSlot");
-        set(44, 51, &H::setMasterEffectParameter, "setMasterEffectParameter");
-        set(52, 53, &H::setFilterGain, "setFilterGain");
-        set(54, 54, &H::setGlobalSlot, "setGlobalSlot");
-        set(55, 55, &H::setBypassGainParameter, "setBypassGainParameter");
-        set(56, 56, &H::setGlobalSlot, "setGlobalSlot");
-        set(57, 57, &H::setMasterVolume, "setMasterVolume");
-        set(126, 126, &H::setSaturnBase, "setSaturnBase");
-        set(127, 128, &H::setVibratoParameter, "setVibratoParameter");
-        set(129, 131, &H::setSaturnBase, "setSaturnBase");
-        set(132, 135, &H::setMasterEqParameter, "setMasterEqParameter");
-        set(136, 136, &H::setEnvelopeHoldResetParameter, "setEnvelopeHoldResetParameter");
-        set(149, 149, &H::setSwitchParameter, "setSwitchParameter");
-        set(150, 150, &H::setMasterEqParameter, "setMasterEqParameter");
-        set(151, 151, &H::setSwitchParameter, "setSwitchParameter");
-        set(152, 153, &H::setChoiceParameter, "setChoiceParameter");
-        set(154, 154, &H::setSwitchParameter, "setSwitchParameter");
-        set(155, 155, &H::setMasterEffectParameter, "setMasterEffectParameter", true);
-        set(156, 156, &H::setSwitchParameter, "setSwitchParameter");
-        set(157, 157, &H::setMasterEffectParameter, "setMasterEffectParameter", true);
-        for (int32_t n = 0; n < 3; ++n) {
-            set(158 + 3 * n, 158 + 3 * n, &H::setSwitchParameter, "setSwitchParameter");
-            set(159 + 3 * n, 160 + 3 * n, &H::setOscillatorTableParameter, "setOscillatorTableParameter",
-                true);
-        }
-        set(167, 167, &H::setSwitchParameter, "setSwitchParameter");
-        set(168, 171, &H::setModOscillatorSource, "setModOscillatorSource");
-        set(172, 172, &H::setSwitchParameter, "setSwitchParameter");
-        set(173, 173, &H::setChoiceParameter, "setChoiceParameter");
-        set(174, 174, &H::setSwitchParameter, "setSwitchParameter");
-        set(175, 175, &H::setChoiceParameter, "setChoiceParameter");
-        set(176, 176, &H::setSwitchParameter, "setSwitchParameter");
-        set(177, 177, &H::setFilterTypeParameter, "setFilterTypeParameter", true);
-        set(178, 178, &H::setSwitchParameter, "setSwitchParameter");
-        set(179, 179, &H::setFilterTypeParameter, "setFilterTypeParameter", true);
-        set(180, 180, &H::setSwitchParameter, "setSwitchParameter");
-        set(181, 181, &H::setInsertTypeParameter, "setInsertTypeParameter", true);
-        set(182, 182, &H::setInsertPositionParameter, "setInsertPositionParameter");
-        set(183, 183, &H::setSwitchParameter, "setSwitchParameter");
-        set(184, 184, &H::setInsertTypeParameter, "setInsertTypeParameter", true);
-        set(185, 185, &H::setInsertPositionParameter, "setInsertPositionParameter");
-        set(186, 186, &H::setMaxVoicesParameter, "setMaxVoicesParameter", true);
-        set(187, 192, &H::setVoiceParameter, "setVoiceParameter");
-        set(193, 193, &H::setVibratoParameter, "setVibratoParameter");
-        set(194, 201, &H::setMasterEffectParameter, "setMasterEffectParameter");
-        return rows;
-    }();
-    return table;
-}
-
-const ParameterRoute& HalvionAudio::parameterRoute(int32_t id) {
-    static const ParameterRoute none;
-    return id >= 0 && id < parameterCount ? parameterTable()[id] : none;
+HalvionAudio::RowSetter HalvionAudio::rowSetter(ParameterSetter setter) {
+    using H = HalvionAudio;
+    using P = ParameterSetter;
+    switch (setter) {
+    case P::globalSlot:
+        return &H::setGlobalSlot;
+    case P::clampedGlobalSlot:
+        return &H::setClampedGlobalSlot;
+    case P::noiseRouting:
+        return &H::setNoiseRouting;
+    case P::feedbackRouting:
+        return &H::setFeedbackRouting;
+    case P::modOscPitch:
+        return &H::setModOscPitchParameter;
+    case P::masterEffect:
+        return &H::setMasterEffectParameter;
+    case P::filterGain:
+        return &H::setFilterGain;
+    case P::bypassGain:
+        return &H::setBypassGainParameter;
+    case P::masterVolume:
+        return &H::setMasterVolume;
+    case P::saturnBase:
+        return &H::setSaturnBase;
+    case P::vibrato:
+        return &H::setVibratoParameter;
+    case P::masterEq:
+        return &H::setMasterEqParameter;
+    case P::envelopeHoldReset:
+        return &H::setEnvelopeHoldResetParameter;
+    case P::switchValue:
+        return &H::setSwitchParameter;
+    case P::choice:
+        return &H::setChoiceParameter;
+    case P::oscillatorTable:
+        return &H::setOscillatorTableParameter;
+    case P::modOscillatorSource:
+        return &H::setModOscillatorSource;
+    case P::filterType:
+        return &H::setFilterTypeParameter;
+    case P::insertType:
+        return &H::setInsertTypeParameter;
+    case P::insertPosition:
+        return &H::setInsertPositionParameter;
+    case P::maxVoices:
+        return &H::setMaxVoicesParameter;
+    case P::voice:
+        return &H::setVoiceParameter;
+    default:
+        return nullptr;
+    }
 }
 
 const char* HalvionAudio::parameterSetterName(int32_t id) {
-    if (id >= 0 && id <= 7) return "setMacroValue";
-    if (id >= 8 && id <= 22) return "setOscillatorParameter";
-    if ((id >= 58 && id <= 81) || (id >= 137 && id <= 148)) return "setMotionParameter";
-    if (id >= 82 && id <= 125) return "setEnvelopeParameter";
-    return parameterRoute(id).name;
+    return parameterRow(id).name();
 }
 
 bool HalvionAudio::dispatchParameter(int32_t id, float value, int32_t origin) {
@@ -123,17 +102,29 @@ bool HalvionAudio::dispatchParameter(int32_t id, float value, int32_t origin) {
     // would reach the kernels through the slots and smoothers unclamped.
     if (!std::isfinite(value)) return false;
     value = clamp01(value);
-    if (setMacroValue(id, value) || setOscillatorParameter(id, value) ||
-        setMotionParameter(id, value, origin) || setEnvelopeParameter(id, value))
-        return true;
-    const ParameterRoute& route = parameterRoute(id);
-    if (!route.setter) return false;
-    if (route.structural && origin == originAudio) {
+    const ParameterRow& row = parameterRow(id);
+    if (row.structural && origin == originAudio) {
         deferParameter(id, value);
         return true;
     }
-    (this->*route.setter)(id, value, origin);
-    return true;
+    switch (row.setter) {
+    case ParameterSetter::none:
+        return false;
+    case ParameterSetter::macroValue:
+        return setMacroValue(id, value);
+    case ParameterSetter::oscillatorParameter:
+        return setOscillatorParameter(id, value);
+    case ParameterSetter::motionParameter:
+        return setMotionParameter(id, value, origin);
+    case ParameterSetter::envelopeParameter:
+        return setEnvelopeParameter(id, value);
+    default:
+        if (const RowSetter setter = rowSetter(row.setter)) {
+            (this->*setter)(id, value, origin);
+            return true;
+        }
+        return false;
+    }
 }
 
 // Hand-over of structural changes to the main thread -------------------------------------------------
@@ -587,7 +578,8 @@ void HalvionAudio::setPitchBend(float bend) {
 }
 
 void HalvionAudio::setChannelPressure(int32_t value) {
-    globalControls.setTarget(GlobalSlot::channelPressure, static_cast<float>(std::clamp(value, 0, 127)) * 0.007874016f);
+    globalControls.setTarget(GlobalSlot::channelPressure,
+                             static_cast<float>(std::clamp(value, 0, 127)) * 0.007874016f);
 }
 
 void HalvionAudio::setChannelPressureValue(float value) {
@@ -1054,7 +1046,7 @@ void HalvionAudio::initMotionDefaults() {
     // From the attack time on: the envelope rises at once to full level and holds it while the key
     // is down, so the initial sound plays through its amplitude envelope.
     constexpr float envelopeLevels[EnvelopeMotion::saturnCount - 1] = {0.05f, 1.0f, 0.5f, 0.5f,
-                                                                        0.5f,  1.0f, 0.0f, 0.1f};
+                                                                       0.5f,  1.0f, 0.0f, 0.1f};
     for (int32_t e = 0; e < envelopeCount; ++e) {
         EnvelopeMotion& env = envelope(e);
         env.setMorphShape(0, 0);
@@ -1070,8 +1062,9 @@ void HalvionAudio::initMotionDefaults() {
     }
     for (int32_t slot = 0; slot < motionSlots; ++slot) {
         MotionBase& motion = motionSlot(slot);
-        for (Saturn* s : {&motion.rateSaturn, &motion.ampSaturn, static_cast<Saturn*>(&motion.crossfadeSaturn),
-                          static_cast<Saturn*>(&motion.levelSaturn)})
+        for (Saturn* s :
+             {&motion.rateSaturn, &motion.ampSaturn, static_cast<Saturn*>(&motion.crossfadeSaturn),
+              static_cast<Saturn*>(&motion.levelSaturn)})
             s->clearSlots();
         set(58 + slot, 1.0f);
         set(62 + slot, 0.5f);

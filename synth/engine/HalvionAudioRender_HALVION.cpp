@@ -6,6 +6,7 @@
 // floating-point mode of the host (flush-to-zero, denormals as zero) is set for the call and the
 // caller's restored afterwards, so no denormal is ever computed or put out.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/MasterSection_HALVION.h"
 
 #include "gp/RealtimeSection_GP.h"
 #include "synth/modules/ConstantTable_DSP.h"
@@ -94,10 +95,10 @@ void changeOscillatorMode(HalvionAudio& engine, int32_t n, int32_t mode) {
             c.requestRestart(v);
 }
 
-// The module selections the kernels follow: each oscillator's table, kernel flags and mode, the
-// modulation oscillator's routing, the effective kinds of the filters and inserts and the inserts'
-// vibrato following. A kind change starts that stage's lanes afresh.
-void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
+// The module selections the kernels follow: each oscillator's table, kernel flags and mode, and the
+// modulation oscillator's routing. (The filters and inserts need nothing here: their modules write
+// the set-ups the kernels play.)
+void followModules(HalvionAudio& engine) {
     VoiceChain& c = engine.chain;
     for (int32_t n = 0; n < 3; ++n) {
         const WavetableOSC::Oscillator& module = engine.wavetableOsc.oscillators[n];
@@ -116,47 +117,6 @@ void followModules(HalvionAudio& engine, const SampleRateConstants& rate) {
                                     modulation.bound[ModulationOscillator::ringModulation],
                                     modulation.bound[ModulationOscillator::filterModulation]};
     if (routing != c.modulationRouting) c.routeModulation(routing);
-
-    const float voiceRate = rate.rate.first();
-    for (int32_t n = 0; n < 2; ++n) {
-        const int32_t filter = engine.voiceFilters.effectiveType(n);
-        if (filter != c.filters[n].kind) {
-            c.filters[n].configure(filter, voiceRate);
-            for (VoiceGroup& group : c.groups)
-                group.filters[n].clear();
-        }
-        const int32_t insert = engine.inserts[n].effectiveType();
-        if (insert != c.inserts[n].kind) {
-            c.inserts[n].configure(insert, voiceRate);
-            for (VoiceGroup& group : c.groups)
-                group.inserts[n].clear();
-        }
-    }
-}
-
-// The master section follows its modules: each effect slot's applied kind (a fresh state on a
-// change) with the module's ramped and fixed parameters, over the kernels' defaults for what the
-// module does not supply; the equalizer's switch, smoothed band values and coefficients.
-void followMasterModules(HalvionAudio& engine) {
-    VoiceChain& c = engine.chain;
-    for (int32_t n = 0; n < 2; ++n) {
-        const SingleMasterEffect& effect = engine.masterEffects[n];
-        // The applied kind, not the selected one: the module's ramps belong to it.
-        const int32_t kind = effect.state.type;
-        MasterEffectParameters& p = c.masterEffects[n];
-        if (kind != p.kind) {
-            p.setDefaults(kind, engine.rateRecords[HalvionAudio::ratePlain].rate.first());
-            c.masterEffectStates[n].clear();
-        }
-        effect.fillKernelParameters(p);
-    }
-    MasterEQState& eq = c.equalizer;
-    eq.on = engine.masterEQ.isActive() ? 1 : 0;
-    const RampVector& smoothed = engine.masterEQ.smoothed();
-    for (int32_t k = 0; k < 4; ++k) {
-        eq.values[k] = smoothed.current[k];
-        eq.coefficients[k] = engine.masterEQ.bandCoefficients[k];
-    }
 }
 
 // Copies the section smoothers' current values of group g into the kernels' lane records.
@@ -262,14 +222,14 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         // The insert in the feedback path, if there is one.
         const int32_t feedbackInsert = insertSlots[5];
         const InsertSetup* const feedbackSetup =
-            feedbackInsert >= 0 && c.inserts[feedbackInsert].kind != InsertKind::none
-                ? &c.inserts[feedbackInsert]
+            feedbackInsert >= 0 && inserts[feedbackInsert].setup.kind != InsertKind::none
+                ? &inserts[feedbackInsert].setup
                 : nullptr;
         // Runs the insert at chain position `slot`, if one is there, on the pass's groups.
         auto insertStage = [&](int32_t slot, VoiceGroup* pass, auto count, Float4* x) {
             const int32_t n = insertSlots[slot];
-            if (n < 0 || c.inserts[n].kind == InsertKind::none) return;
-            const InsertSetup& setup = c.inserts[n];
+            if (n < 0 || inserts[n].setup.kind == InsertKind::none) return;
+            const InsertSetup& setup = inserts[n].setup;
             InsertKernel::withKind(setup.kind, [&](auto kind) {
                 VoiceGroup* const first = pass;
                 const int32_t groupsHere = count;
@@ -281,7 +241,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             });
         };
         auto filterStage = [&](int32_t n, VoiceGroup* pass, auto count, Float4* x) {
-            const FilterSetup& setup = c.filters[n];
+            const FilterSetup& setup = voiceFilters.filters[n].setup;
             if (setup.kind == FilterKind::none) return;
             FilterKernel::withKind(setup.kind, [&](auto kind) {
                 VoiceGroup* const first = pass;
@@ -427,13 +387,14 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                         for (int32_t g = 0; g < groups; ++g)
                             OscillatorKernel::advanceDrift(c.groups[g].oscillators[n]);
             }
-            followModules(*this, rate);
+            followModules(*this);
             for (int32_t g = 0; g < groups; ++g) {
                 VoiceGroup& group = c.groups[g];
                 loadSectionInputs(*this, g);
                 for (int32_t n = 0; n < 2; ++n)
-                    if (c.filters[n].kind != FilterKind::none)
-                        FilterKernel::updateCoefficients(group.filters[n], c.filters[n], rate);
+                    if (voiceFilters.filters[n].setup.kind != FilterKind::none)
+                        FilterKernel::updateCoefficients(group.filters[n], voiceFilters.filters[n].setup,
+                                                         rate);
                 // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
                 if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
                 for (int32_t n = 0; n < 3; ++n)
@@ -445,8 +406,8 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     m.fmDepth = m.fmAmount * m.fmAmount * rate.twoPiOverRate * 7500.0f;
                 }
                 for (int32_t n = 0; n < 2; ++n)
-                    if (c.inserts[n].kind != InsertKind::none)
-                        InsertKernel::updateCoefficients(group.inserts[n], c.inserts[n], rate);
+                    if (inserts[n].setup.kind != InsertKind::none)
+                        InsertKernel::updateCoefficients(group.inserts[n], inserts[n].setup, rate);
             }
             if (c.restartLast >= c.restartFirst) {
                 for (int32_t v = c.restartFirst; v <= c.restartLast; ++v) {
@@ -511,32 +472,11 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         if (selectedBypassTarget) *selectedBypassTarget = Float4(decimated[2]);
 
         // The master section at the output rate.
-        followMasterModules(*this);
-        Float4 y(decimated[0], decimated[1], 0.0f, 0.0f);
-        if (!effect1Oversampled) {
-            const Float4 in = y + bypassTargets[1];
-            if (effect1.kind != MasterEffectKind::none)
-                y = MasterEffectKernel::process(effect1, c.masterEffectStates[0], in, outputRate);
-            else
-                y = in;
-        }
-        {
-            const Float4 in = y + bypassTargets[2];
-            const MasterEffectParameters& effect2 = c.masterEffects[1];
-            y = effect2.kind != MasterEffectKind::none
-                    ? MasterEffectKernel::process(effect2, c.masterEffectStates[1], in, outputRate)
-                    : in;
-        }
-        y += bypassTargets[3];
-        y = MasterEQKernel::process(c.equalizer, y);
-
-        Float4 out = broadcastLane<0>(gainSmoother.entries[3].value) * y;
-        // A NaN from a broken state never reaches the device.
-        out = OV::DSP::onlyWhere(out == out, out);
-        // The meters keep the running maximum of the squared output; the slow tick reads and resets them.
-        const Float4 squared = out * out;
-        peakMeter[0].runningPeak = std::max(peakMeter[0].runningPeak, squared.first());
-        peakMeter[1].runningPeak = std::max(peakMeter[1].runningPeak, broadcastLane<1>(squared).first());
+        MasterSection::follow(masterEffects, masterEQ, rateRecords[ratePlain].rate.first(), c);
+        const Float4 out = MasterSection::process(c, Float4(decimated[0], decimated[1], 0.0f, 0.0f),
+                                                  bypassTargets, effect1Oversampled, outputRate,
+                                                  broadcastLane<0>(gainSmoother.entries[3].value));
+        MasterSection::meter(peakMeter[0].runningPeak, peakMeter[1].runningPeak, out);
         if (left) left[i] = out.lane(0);
         if (right) right[i] = out.lane(1);
     }

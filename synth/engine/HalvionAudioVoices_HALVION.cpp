@@ -6,6 +6,7 @@
 #include "synth/engine/ParameterTable_HALVION.h"
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
+#include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
 #include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
@@ -83,10 +84,8 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
         track(i, pitchKeyTrackers[i].value(key));
     const float insertKey = pitchKeyTrackers[4].value(key) / 12.0f;
     // The frequency shifter shifts by the distance of its pitch from the voice's key.
-    for (int32_t n = 0; n < 2; ++n) {
-        inserts[n].setVoiceKey(voice, insertKey);
-        setLane(chain.groups[voice / 4].inserts[n].referencePitch, voice % 4, insertKey);
-    }
+    for (SingleInsert& insert : inserts)
+        insert.setVoiceKey(voice, insertKey);
     for (int32_t j = 0; j < filterKeyTrackerCount; ++j) {
         track(5 + j, filterKeyTrackers[j].value(key));
         track(7 + j, filterKeyTrackers[j].secondValue(key));
@@ -130,6 +129,18 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
     if (!stolen || oscillatorsRestart) chain.requestRestart(voice);
 }
 
+VoiceHost::VoiceSettings HalvionAudio::voiceSettings() const {
+    return {voiceCount, maxVoices, unisonCount, voiceMode, triggerMode};
+}
+
+int32_t HalvionAudio::receiveChannel() const {
+    return instrument ? instrument->midiReceiveChannel() : -1;
+}
+
+void HalvionAudio::programChange(int32_t program) {
+    if (instrument) instrument->selectProgram(program, originAudio);
+}
+
 void HalvionAudio::releaseVoice(int32_t voice) {
     for (int32_t e = 0; e < 4; ++e)
         envelope(e).releaseVoice(voice);
@@ -154,7 +165,6 @@ void HalvionAudio::clearVoice(int32_t voice) {
         voiceFilters.resetLane(lane);
         for (SingleInsert& insert : inserts)
             insert.resetLane(lane);
-        chain.clearVoice(lane);
     };
     clearFilterAndInserts(voice);
     feedbackSaturator.resetLane(voice);

@@ -177,6 +177,13 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     activeRate = &rateRecords[rateHighQuality];
     oscillators = &wavetableOsc;
     filterPack = &voiceFilters;
+    // The filters' and inserts' lanes are the voice chain's; the modules work on them through views.
+    for (int32_t n = 0; n < 2; ++n) {
+        voiceFilters.attachLanes(n, LaneView<FilterLanes>(&chain.groups[0].filters[n], sizeof(VoiceGroup),
+                                                          VoiceChain::groupCount));
+        inserts[n].attachLanes(
+            LaneView<InsertLanes>(&chain.groups[0].inserts[n], sizeof(VoiceGroup), VoiceChain::groupCount));
+    }
     modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
@@ -255,37 +262,150 @@ void HalvionAudio::markForRefresh(uint32_t bits, int32_t origin) const {
 
 // init and exit ---------------------------------------------------------------------------------------
 
+Saturn* HalvionAudio::saturnSlotOf(const ParameterRow& row) {
+    const int32_t i = row.index;
+    using O = SaturnOwner;
+    switch (row.owner) {
+    case O::oscillatorPitch:
+        return &wavetableOsc.oscillators[i].pitch;
+    case O::oscillatorPosition:
+        return &wavetableOsc.oscillators[i].position;
+    case O::oscillatorIntensity:
+        return &wavetableOsc.oscillators[i].intensity;
+    case O::oscillatorAmp:
+        return &oscillatorAmp[i];
+    case O::noiseAmp:
+        return &noiseAmp;
+    case O::feedbackAmp:
+        return &feedbackAmp;
+    case O::noiseColor:
+        return &noiseColor;
+    case O::modOscPitch:
+        return &modOscPitch;
+    case O::modOscRingMod:
+        return &modOscRingMod;
+    case O::modOscPhase:
+        return &modOscPhase;
+    case O::modOscPosition:
+        return &modOscPosition;
+    case O::modOscFilterFm:
+        return &modOscFilterFm;
+    case O::filterCutoff:
+        return &voiceFilters.filters[i].cutoff;
+    case O::filterBandwidth:
+        return &voiceFilters.filters[i].bandwidth;
+    case O::filterResonance:
+        return &voiceFilters.filters[i].resonance;
+    case O::serialParallel:
+        return &serialParallel;
+    case O::insertFirst:
+        return &inserts[i].slot1;
+    case O::insertSecond:
+        return &inserts[i].slot2;
+    case O::masterEffect:
+        return &masterEffects[i].slots[row.slot];
+    case O::filterCrossfade:
+        return &filterCrossfade;
+    case O::pan:
+        return &pan;
+    case O::motionRate:
+        return &motionSlot(i).rateSaturn;
+    case O::motionAmp:
+        return &motionSlot(i).ampSaturn;
+    case O::motionCrossfade:
+        return &motionSlot(i).crossfadeSaturn;
+    case O::motionLevel:
+        return &motionSlot(i).levelSaturn;
+    case O::envelope:
+        return &envelope(i).saturn(row.slot);
+    case O::glide:
+        return &glideTime;
+    case O::vibratoRate:
+        return &vibrato.rateSaturn;
+    case O::vibratoDepth:
+        return &vibrato.depthSaturn;
+    case O::unisonPitch:
+        return &unisonPitchCrossfade;
+    case O::unisonPosition:
+        return &unisonPositionCrossfade;
+    case O::unisonPan:
+        return &unisonPanCrossfade;
+    case O::masterEq:
+        return &masterEQ.slots[row.slot];
+    default:
+        return nullptr;
+    }
+}
+
+Saturn** HalvionAudio::sectionSlots(Section section) {
+    switch (section) {
+    case Section::amp:
+        return ampSmoother.slots;
+    case Section::noiseXFades:
+        return noiseXFadesSmoother.slots;
+    case Section::oscillator:
+        return oscSmoother.slots;
+    case Section::modulation:
+        return modSmoother.slots;
+    case Section::filter:
+        return filterSmoother.slots;
+    case Section::insert:
+        return insertSmoother.slots;
+    case Section::master:
+        return masterSmoother.slots;
+    default:
+        return nullptr;
+    }
+}
+
+namespace {
+
+// The slots the engine holds itself (the modules bind their own).
+bool engineOwned(SaturnOwner owner) {
+    using O = SaturnOwner;
+    switch (owner) {
+    case O::oscillatorAmp:
+    case O::noiseAmp:
+    case O::feedbackAmp:
+    case O::noiseColor:
+    case O::modOscPitch:
+    case O::modOscRingMod:
+    case O::modOscPhase:
+    case O::modOscPosition:
+    case O::modOscFilterFm:
+    case O::serialParallel:
+    case O::filterCrossfade:
+    case O::pan:
+    case O::glide:
+    case O::unisonPitch:
+    case O::unisonPosition:
+    case O::unisonPan:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void HalvionAudio::bindSaturnSlots() {
-    for (int32_t i = 0; i < 3; ++i)
-        oscillatorAmp[i].setup(this, 11 + 5 * i, 2);
-    noiseAmp.setup(this, 24, 2);
-    feedbackAmp.setup(this, 26, 2);
-    noiseColor.setup(this, 23, 2);
+    for (int32_t id = 0; id < parameterCount; ++id) {
+        const ParameterRow& row = parameterRow(id);
+        if (engineOwned(row.owner)) saturnSlotOf(row)->setup(this, id, row.subSlots);
+    }
     noiseColor.setRange(-6.0f, 6.0f, -6.0f, 0.0f);
     // Pitch in octaves of the 127-semitone parameter range.
-    modOscPitch.setup(this, 28, 2);
     modOscPitch.setRange(0.0f, 10.583333f, -4.0f, 11.833333f);
-    modOscRingMod.setup(this, 29, 2);
-    modOscPhase.setup(this, 30, 2);
     modOscPhase.setRange(0.0f, 1.5f, 0.0f, 1.5f);
-    modOscPosition.setup(this, 31, 2);
-    modOscFilterFm.setup(this, 32, 2);
-    serialParallel.setup(this, 39, 2);
     // The crossfade runs from filter 1 (parameter 0) to filter 2 (parameter 1).
-    filterCrossfade.setup(this, 54, 2);
     filterCrossfade.setRange(1.0f, -1.0f, 0.0f, 1.0f);
     // The amplifier and the bypass follow envelope 4 unless the sound says otherwise.
     ampGain.setup(this, -2, 2);
     ampGain.setSlotSource(0, Source::firstEnvelope + 3);
-    pan.setup(this, 56, 2);
     pan.setRange(-1.0f, 2.0f, -1.0f, 1.0f);
     bypassGain.setup(this, -2, 2);
     bypassGain.setSlotSource(0, Source::firstEnvelope + 3);
-    glideTime.setup(this, 126, 1);
-    unisonPitchCrossfade.setup(this, 129, 1);
     unisonPitchCrossfade.setRange(0.0f, 1.0f / 12.0f, 0.0f, 1.0f / 12.0f);
-    unisonPositionCrossfade.setup(this, 130, 1);
-    unisonPanCrossfade.setup(this, 131, 1);
     unisonPanCrossfade.setRange(-1.0f, 2.0f, -1.0f, 1.0f);
 
     for (Saturn* slot :
@@ -297,47 +417,38 @@ void HalvionAudio::bindSaturnSlots() {
 }
 
 void HalvionAudio::attachEffectModules() {
-    // Insert n's slots are parameters 40 + 2n and 41 + 2n; effect n's are 44 + 4n to 47 + 4n.
     for (int32_t i = 0; i < 2; ++i) {
         inserts[i].attach(this);
-        inserts[i].bindSlots(40 + 2 * i, 41 + 2 * i);
+        inserts[i].bindSlots(saturnIdOf(SaturnOwner::insertFirst, i),
+                             saturnIdOf(SaturnOwner::insertSecond, i));
     }
     for (int32_t i = 0; i < 2; ++i) {
         masterEffects[i].attach(this, i);
-        masterEffects[i].bindSlots(44 + 4 * i);
+        masterEffects[i].bindSlots(saturnIdOf(SaturnOwner::masterEffect, i, 0));
     }
     masterEQ.attach(this);
 }
 
 void HalvionAudio::connectSmoothers() {
-    Saturn* amp[] = {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2],
-                     &noiseAmp,         &feedbackAmp,      &ampGain};
-    std::copy(std::begin(amp), std::end(amp), ampSmoother.slots);
-    Saturn* noise[] = {&noiseColor, &serialParallel, &filterCrossfade};
-    std::copy(std::begin(noise), std::end(noise), noiseXFadesSmoother.slots);
-    Saturn* mod[] = {&modOscPitch, &modOscRingMod, &modOscPhase, &modOscPosition, &modOscFilterFm};
-    std::copy(std::begin(mod), std::end(mod), modSmoother.slots);
-    Saturn* insert[] = {&inserts[0].slot1, &inserts[1].slot1, &inserts[0].slot2, &inserts[1].slot2};
-    std::copy(std::begin(insert), std::end(insert), insertSmoother.slots);
-    masterSmoother.slots[0] = &bypassGain;
-    masterSmoother.slots[1] = &pan;
-    masterSmoother.unisonPan = &unisonPan;
+    // Each section slot the table names takes its id's Saturn slot, and so does each scalar of the
+    // global control vector that is a slot's base value.
+    globalHandOverCount = 0;
+    for (int32_t id = 0; id < parameterCount; ++id) {
+        const ParameterRow& row = parameterRow(id);
+        if (row.section == Section::none && row.globalSlot == GlobalSlot::none) continue;
+        Saturn* slot = saturnSlotOf(row);
+        if (Saturn** slots = sectionSlots(row.section)) slots[row.sectionSlot] = slot;
+        if (row.globalSlot != GlobalSlot::none && slot && globalHandOverCount < GlobalSlot::count) {
+            const bool floored =
+                row.owner == SaturnOwner::filterBandwidth || row.owner == SaturnOwner::filterResonance;
+            globalHandOver[globalHandOverCount++] = {slot, row.globalSlot, floored};
+        }
+    }
 
-    // All pitches first, then all positions, then all third parameters: the render reads the
-    // oscillator outputs by that layout.
-    for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i) {
-        WavetableOSC::Oscillator& o = wavetableOsc.oscillators[i];
-        oscSmoother.slots[i] = &o.pitch;
-        oscSmoother.slots[WavetableOSC::oscillatorCount + i] = &o.position;
-        oscSmoother.slots[2 * WavetableOSC::oscillatorCount + i] = &o.intensity;
-    }
-    // Cutoffs, then bandwidths, then resonances, filter 1 before filter 2 in each pair.
-    for (int32_t i = 0; i < FilterPack::filterCount; ++i) {
-        FilterPack::Filter& f = voiceFilters.filters[i];
-        filterSmoother.slots[i] = &f.cutoff;
-        filterSmoother.slots[FilterPack::filterCount + i] = &f.bandwidth;
-        filterSmoother.slots[2 * FilterPack::filterCount + i] = &f.resonance;
-    }
+    // The amplifier's and the bypass's envelope products have no parameter.
+    ampSmoother.slots[5] = &ampGain;
+    masterSmoother.slots[0] = &bypassGain;
+    masterSmoother.unisonPan = &unisonPan;
 
     oscSmoother.vibrato = &vibrato;
     filterSmoother.vibrato = &vibrato;
@@ -745,6 +856,10 @@ void HalvionAudio::setSampleRate() {
     for (const SampleRateConstants& record : rateRecords)
         fastest = std::max(fastest, record.rate.first());
     chain.prepare(fastest, static_cast<float>(ri));
+    // New delay lines: the filters' and inserts' lanes start afresh with them.
+    voiceFilters.reset();
+    for (SingleInsert& insert : inserts)
+        insert.reset();
     chain.takePhases(&wavetableOsc, &modOsc, 0, voiceLanes - 1);
     applyQualityMode();
 }
@@ -765,7 +880,6 @@ void HalvionAudio::applyQualityMode() {
         break;
     }
     chain.ring.configure(oversampler.up, oversampler.down, oversampler.order);
-    chain.setVoiceRate(activeRate->rate.first());
     filterRate = activeRate->rate.first();
     if (!initialised) return;
     wavetableOsc.setSampleRate();

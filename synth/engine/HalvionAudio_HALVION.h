@@ -8,6 +8,28 @@
 // the audio thread takes by atomic exchange; the reset request is a word that any thread sets and the
 // audio thread exchanges. Nothing on the audio thread allocates: every module is a member and every
 // list has its room reserved at construction.
+//
+// The flow, per output sample of a block (HalvionAudioRender_HALVION.cpp):
+// - Control tick, every `blockSize` samples: the events due up to here, the slow tick every 128
+//   samples (meters, quality mode, routing and selection changes), the global control vector's step
+//   and its hand-over to the Saturn slots the parameter table names, envelopes and motions, the
+//   section smoothers' targets and steps from their Saturn slots, and the modules' control updates
+//   (the filters and inserts write the set-ups the kernels play).
+// - Ramp step and coefficient stage, every second sample (or when a voice starts): the section
+//   smoothers step, each lane group copies their current values into its lane records, and the
+//   kernels turn them into per-sample coefficients.
+// - Voice pass at the oversampled rate: four lane groups at a time through the oscillators, the
+//   modulation oscillator, the filters and inserts and the output gains, summed into the
+//   oversampling ring; the decimator brings the ring down to the output rate.
+// - Master section at the output rate: the two master effects, the equalizer, volume and meters.
+//
+// Lane groups: voice v is lane v % 4 of group v / 4; the voice chain holds every group's lane records
+// (the one lane store; the filter and insert modules work on theirs through views). Section
+// smoothers: amp, noise/crossfades, oscillators, modulation oscillator, filters, inserts and master,
+// each an array of Saturn slots evaluated per group. Saturn slots: the engine's own, and the modules',
+// each bound to the parameter id the table gives it. Number spaces: parameter ids 0-201
+// (ParameterTable_HALVION.h), the 40 scalars of the global control vector (GlobalSlot), the 16 gain
+// lanes (GainLane) and the 34 modulation sources (Source).
 #pragma once
 
 #include "abFramework/BeatTickTimeEventList_AB.h"
@@ -15,7 +37,9 @@
 #include "abFramework/MidiEvent_AB.h"
 #include "synth/engine/EngineStateSnapshot_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
+#include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
+#include "synth/engine/VoiceHost_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
@@ -133,18 +157,10 @@ struct PeakMeterChannel {
     int32_t holdCounter = 0;
 };
 
-// One row of the per-id parameter table: the engine setter of an id that no range dispatcher takes.
-struct ParameterRoute {
-    using Setter = void (HalvionAudio::*)(int32_t id, float value, int32_t origin);
-    Setter setter = nullptr;
-    // The setter's name, for diagnostics and tests.
-    const char* name = nullptr;
-    // Changes a module's structure (resizes or prepares new data): from the audio thread it is
-    // handed to the main thread.
-    bool structural = false;
-};
-
-class HalvionAudio : public OV::DSP::OldEffectBase, public EngineContext, public TimerTarget {
+class HalvionAudio final : public OV::DSP::OldEffectBase,
+                           public EngineContext,
+                           public TimerTarget,
+                           public VoiceHost {
 public:
     using MidiEventList = OV::AB::BeatTickTimeEventList<OV::AB::MidiEvent>;
     static constexpr int32_t parameterCount = 202;
@@ -201,7 +217,7 @@ public:
     void setSampleRate() override;
 
     // Any thread: asks the audio thread to run reset.
-    void requestReset();
+    void requestReset() override;
     // Audio thread: takes the request and, when one was pending, runs reset. Returns whether it did.
     bool runRequestedReset();
 
@@ -227,8 +243,8 @@ public:
     // Starts voice v (a new slot when v is the voice count) on a note; `held`: other keys were
     // already held.
     void startVoice(int32_t voice, int32_t note, int32_t velocity, int32_t unisonIndex, bool stolen,
-                    bool held);
-    void releaseVoice(int32_t voice);
+                    bool held) override;
+    void releaseVoice(int32_t voice) override;
     void clearVoice(int32_t voice);
     // Moves voice b into slot a.
     void copyVoice(int32_t a, int32_t b);
@@ -236,7 +252,11 @@ public:
     void removeVoice(int32_t voice);
     void updateVoiceKey(int32_t voice, float key);
     // Fast release for a legato start.
-    void killVoice(int32_t voice);
+    void killVoice(int32_t voice) override;
+    // The voice manager's view of the voice settings, the receive channel and program changes.
+    VoiceSettings voiceSettings() const override;
+    int32_t receiveChannel() const override;
+    void programChange(int32_t program) override;
     void onEnvelopeEnded(int32_t envelope, int32_t voice);
     // The envelopes' report of an ended voice.
     void envelopeDone(int32_t envelope, int32_t voice) override { onEnvelopeEnded(envelope, voice); }
@@ -254,12 +274,10 @@ public:
 
     // Parameters ----------------------------------------------------------------------------------
 
-    // The instrument's parameter path for ids 0-201: the range dispatchers first, then the per-id
-    // table. Returns whether an engine setter took the id.
+    // The instrument's parameter path for ids 0-201 through the declared table's setters. Returns
+    // whether an engine setter took the id.
     bool dispatchParameter(int32_t id, float value, int32_t origin);
-    // The per-id table (202 rows); ids taken by a range dispatcher have no setter.
-    static const ParameterRoute& parameterRoute(int32_t id);
-    // Which setter reaches an id: a range dispatcher's name or the table row's.
+    // The name of the setter that takes an id (null for none).
     static const char* parameterSetterName(int32_t id);
     bool setMacroValue(int32_t id, float value);
     bool setOscillatorParameter(int32_t id, float value);
@@ -278,16 +296,16 @@ public:
     void setBendRangeDown(float semitones);
     void setBendRangeUp(float semitones);
     // b in -1..1.
-    void setPitchBend(float bend);
+    void setPitchBend(float bend) override;
     // MIDI channel pressure 0-127.
-    void setChannelPressure(int32_t value);
+    void setChannelPressure(int32_t value) override;
     // 0..1 (instrument parameter 1001).
     void setChannelPressureValue(float value);
     // Sustain (1002) and sostenuto (1003) from any thread: the audio thread applies them; from
     // another thread they are posted and applied at the next event delivery or control tick.
     void setSustainPedal(bool down, int32_t origin);
     void setSostenutoPedal(bool down, int32_t origin);
-    void midiControllerToParameter(int32_t controller, int32_t value);
+    void midiControllerToParameter(int32_t controller, int32_t value) override;
     void setOscillatorRetrigger(bool on);
     void setPhaseReset(bool on);
     void setOscillatorPhase(int32_t n, float phase);
@@ -656,7 +674,25 @@ public:
     std::unique_ptr<PerformerMotion> performerMotions[motionSlots];
     std::unique_ptr<StepperMotion> stepperMotions[motionSlots];
 
+    // The Saturn slot a table row names as the owner of its id's base value; null for none.
+    Saturn* saturnSlotOf(const ParameterRow& row);
+
 private:
+    using RowSetter = void (HalvionAudio::*)(int32_t id, float value, int32_t origin);
+    // The member behind a table row's setter (the range dispatchers are called by name).
+    static RowSetter rowSetter(ParameterSetter setter);
+    // The slots of a section smoother.
+    Saturn** sectionSlots(Section section);
+    // The scalars of the global control vector the control tick hands to Saturn slots as their base
+    // values (from the table: all but the macros, the pressure and the pitch offset). Bandwidth and
+    // resonance never go below 0.
+    struct GlobalHandOver {
+        Saturn* slot = nullptr;
+        int32_t scalar = 0;
+        bool floored = false;
+    };
+    GlobalHandOver globalHandOver[GlobalSlot::count];
+    int32_t globalHandOverCount = 0;
     void createSources();
     void bindSaturnSlots();
     // Attaches the inserts, master effects and equalizer and binds their slots.
@@ -713,8 +749,6 @@ private:
     void setInsertTypeParameter(int32_t id, float value, int32_t origin);
     // Wavetables (159, 162, 165) through the display order, modes (160, 163, 166) 1-5.
     void setOscillatorTableParameter(int32_t id, float value, int32_t origin);
-
-    static const ParameterRoute* parameterTable();
 
     bool initialised = false;
     TimerService* timerService = nullptr;

@@ -30,11 +30,8 @@ VoiceChain::VoiceChain() {
     for (VoiceGroup& group : groups)
         for (int32_t d = 0; d < 4; ++d)
             group.modulation.destination[d] = &group.modulation.scratch[d];
-    for (int32_t i = 0; i < 2; ++i) {
-        filters[i].configure(FilterKind::none, 44100.0f);
-        inserts[i].configure(InsertKind::none, 44100.0f);
-        masterEffects[i].setDefaults(MasterEffectKind::none, 44100.0f);
-    }
+    for (MasterEffectParameters& effect : masterEffects)
+        effect.setDefaults(MasterEffectKind::none, 44100.0f);
 }
 
 bool VoiceChain::prepare(float fastestRate, float outputRate) {
@@ -74,13 +71,6 @@ bool VoiceChain::prepare(float fastestRate, float outputRate) {
     driftCountdown = 1;
     clear();
     return ok;
-}
-
-void VoiceChain::setVoiceRate(float voiceRate) {
-    for (int32_t i = 0; i < 2; ++i) {
-        filters[i].configure(filters[i].kind, voiceRate);
-        inserts[i].configure(inserts[i].kind, voiceRate);
-    }
 }
 
 namespace {
@@ -132,10 +122,6 @@ void VoiceChain::clear() {
             o.phase = o.previousOutput = o.previousPhaseModulation = o.slavePhase = Float4::zero();
             o.driftGlide = Float4::zero();
         }
-        for (FilterLanes& f : group.filters)
-            f.clear();
-        for (InsertLanes& i : group.inserts)
-            i.clear();
         group.modulation.phase = Float4::zero();
     }
     ring.reset();
@@ -158,16 +144,6 @@ void VoiceChain::requestRestart(int32_t voice) {
     }
 }
 
-void VoiceChain::clearVoice(int32_t voice) {
-    if (voice < 0 || voice >= 4 * groupCount) return;
-    VoiceGroup& group = groups[laneGroupOf(voice)];
-    const int32_t lane = laneIndexOf(voice);
-    for (FilterLanes& f : group.filters)
-        clearFilterLane(f, lane);
-    for (InsertLanes& i : group.inserts)
-        clearInsertLane(i, lane);
-}
-
 void VoiceChain::clearOscillatorGroup(int32_t group) {
     if (group < 0 || group >= groupCount) return;
     for (OscillatorLanes& o : groups[group].oscillators) {
@@ -183,10 +159,6 @@ void VoiceChain::copyVoice(int32_t a, int32_t b) {
     const int32_t ka = laneIndexOf(a), kb = laneIndexOf(b);
     for (int32_t n = 0; n < 3; ++n)
         moveOscillatorLane(to.oscillators[n], ka, from.oscillators[n], kb);
-    for (int32_t n = 0; n < 2; ++n) {
-        moveFilterLane(to.filters[n], ka, from.filters[n], kb);
-        moveInsertLane(to.inserts[n], ka, from.inserts[n], kb);
-    }
     // As the oscillators: the phase goes with the voice and the lane left behind keeps one of its own.
     ModulationOscillatorLanes& m = to.modulation;
     ModulationOscillatorLanes& s = from.modulation;

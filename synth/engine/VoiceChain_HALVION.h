@@ -1,6 +1,7 @@
 // The kernels' side of the voice chain that the block render runs on: per group of four voice lanes
 // the oscillator, modulation-oscillator, filter and insert lane records (derived coefficients and
-// memories) and the group's gains, copied from the section smoothers at every coefficient step; for
+// memories; the filter and insert modules keep their set-ups and work on their lanes here through
+// views) and the group's gains, copied from the section smoothers at every coefficient step; for
 // the whole engine the shapes and set-ups the kernels read (kept in step with the modules'
 // selections), the modulation oscillator's routing, the oversampling ring and the master section (two
 // master effects, whose kinds and parameters follow the effect modules, with the kernels' defaults for
@@ -82,8 +83,6 @@ struct VoiceChain {
 
     VoiceGroup groups[groupCount];
     OscillatorShape oscillators[3];
-    FilterSetup filters[2];
-    InsertSetup inserts[2];
 
     // Oscillator drift: off until the oscillator module turns it on; countdown and period in
     // coefficient steps (the period is about a third of a millisecond of output, set by prepare).
@@ -111,24 +110,22 @@ struct VoiceChain {
     // Delay storage for voice rates up to `fastestRate` and the output rate; clears every state.
     // Not for the audio thread.
     bool prepare(float fastestRate, float outputRate);
-    // The filter and insert set-ups for the rate the voices run at, kinds kept. No allocation.
-    void setVoiceRate(float voiceRate);
     // Points every group's modulation-oscillator destinations at the routed oscillators' inputs and the
     // routed filter's FM input (scratch vectors for none). An input that loses its destination returns
     // to its unmodulated value. No allocation.
     void routeModulation(const ModulationRouting& routing);
-    // Zeros every signal state; settings stay.
+    // Zeros every signal state but the filters' and inserts' (their modules clear their lanes);
+    // settings stay.
     void clear();
     // Flags a voice lane for a phase restart at the next coefficient stage.
     void requestRestart(int32_t voice);
 
     // Voice lanes (voice n is lane n % 4 of group n / 4); each leaves the other lanes as they are.
-    // A lane that comes into use: its filter and insert states start afresh.
-    void clearVoice(int32_t voice);
+    // (The filter and insert modules start and move their own lanes.)
     // The first lane of a group that comes into use: the oscillators' signal memories of the group
     // start afresh. Their phases stay, since they carry the start phases.
     void clearOscillatorGroup(int32_t group);
-    // Voice b moves into lane a: oscillators, modulation oscillator, filters and inserts.
+    // Voice b moves into lane a: oscillators and modulation oscillator.
     void copyVoice(int32_t a, int32_t b);
     // The phases of voice lanes first..last as the oscillator module and the modulation oscillator
     // hold them (their start phases or their random draw); either module may be null.

@@ -2,8 +2,6 @@
 #include "synth/engine/VoiceManager_HALVION.h"
 
 #include "abFramework/MidiEvent_AB.h"
-#include "synth/engine/HalvionAudio_HALVION.h"
-#include "synth/modules/InstrumentServices_DSP.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,12 +19,12 @@ int16_t older(int16_t age) {
 
 } // namespace
 
-VoiceManager::VoiceManager(HalvionAudio* owner) : engine(owner), voices(new VoiceRecord[voiceCount]) {
+VoiceManager::VoiceManager(VoiceHost* owner) : host(owner), voices(new VoiceRecord[voiceCount]) {
     heldKeys.reserve(heldKeyCapacity);
 }
 
 int32_t VoiceManager::voicesInUse() const {
-    return std::clamp(engine ? engine->voiceCount : 0, 0, voiceCount);
+    return std::clamp(host ? host->voiceSettings().voicesInUse : 0, 0, voiceCount);
 }
 
 void VoiceManager::ageRecords(int32_t count) {
@@ -52,7 +50,7 @@ void VoiceManager::removeHeld(int32_t channel, int32_t key) {
 }
 
 void VoiceManager::releaseAndFree(int32_t voice) {
-    engine->releaseVoice(voice);
+    host->releaseVoice(voice);
     freeVoiceRecord(voice);
 }
 
@@ -63,8 +61,7 @@ void VoiceManager::onMidiEvent(const OV::AB::MidiEvent& event) {
     const int32_t channel = status & 0x0F;
     const int32_t data1 = event.data1() & 0x7F;
     const int32_t data2 = event.data2() & 0x7F;
-    InstrumentServices* instrument = engine->instrument;
-    const int32_t receive = instrument ? instrument->midiReceiveChannel() : -1;
+    const int32_t receive = host->receiveChannel();
     if (receive != -1 && receive != channel) return;
 
     switch (status & 0xF0) {
@@ -79,10 +76,10 @@ void VoiceManager::onMidiEvent(const OV::AB::MidiEvent& event) {
         noteOff(channel, data1);
         return;
     case 0xD0:
-        engine->setChannelPressure(data1);
+        host->setChannelPressure(data1);
         return;
     case 0xE0:
-        engine->setPitchBend(static_cast<float>(data2 * 128 + data1 - 8192) * 0.00012207031f);
+        host->setPitchBend(static_cast<float>(data2 * 128 + data1 - 8192) * 0.00012207031f);
         return;
     case 0xB0:
         if (data1 == 64) {
@@ -96,16 +93,16 @@ void VoiceManager::onMidiEvent(const OV::AB::MidiEvent& event) {
             else
                 sostenutoOff();
         } else if (data1 == 120) {
-            engine->requestReset();
+            host->requestReset();
             allVoicesOff();
         } else if (data1 >= 123) {
             allNotesOff();
         } else {
-            engine->midiControllerToParameter(data1, data2);
+            host->midiControllerToParameter(data1, data2);
         }
         return;
     case 0xC0:
-        if (instrument) instrument->selectProgram(data1, originAudio);
+        host->programChange(data1);
         return;
     default:
         return;
@@ -123,21 +120,21 @@ void VoiceManager::noteOn(int32_t channel, int32_t key, int32_t velocity) {
     for (const HeldKey& h : heldKeys)
         ++heldOrder[h.channel][h.key];
 
-    const int32_t unison = std::max(engine->unisonCount, 1);
-    const int32_t mode = engine->voiceMode;
-    const bool legatoSteal = heldBefore && mode == 2 && engine->triggerMode != 0;
+    const int32_t unison = std::max(host->voiceSettings().unisonCount, 1);
+    const int32_t mode = host->voiceSettings().voiceMode;
+    const bool legatoSteal = heldBefore && mode == 2 && host->voiceSettings().triggerMode != 0;
     for (int32_t u = 0; u < unison; ++u) {
         bool stolen = false;
         const int32_t v = findVoice(channel, key, u, mode, legatoSteal, stolen);
         if (v < 0) break;
-        engine->startVoice(v, key, velocity, u, stolen, heldBefore);
+        host->startVoice(v, key, velocity, u, stolen, heldBefore);
     }
 }
 
 int32_t VoiceManager::findVoice(int32_t channel, int32_t key, int32_t unisonIndex, int32_t voiceMode,
                                 bool legatoSteal, bool& stolen) {
-    const int32_t n = std::clamp(engine->maxVoices, 0, voiceCount);
-    const int32_t unison = std::max(engine->unisonCount, 1);
+    const int32_t n = std::clamp(host->voiceSettings().maxVoices, 0, voiceCount);
+    const int32_t unison = std::max(host->voiceSettings().unisonCount, 1);
     int32_t result = -1;
     stolen = false;
 
@@ -173,7 +170,7 @@ int32_t VoiceManager::findVoice(int32_t channel, int32_t key, int32_t unisonInde
         if (unisonIndex == 0) {
             // Voices leave from the top, so the lower indices stay valid while voices are removed.
             for (int32_t v = voicesInUse() - 1; v >= 0; --v)
-                engine->killVoice(v);
+                host->killVoice(v);
         }
         result = (voicesInUse() / unison) * unison + unisonIndex;
         while (result >= n)
@@ -205,17 +202,17 @@ void VoiceManager::noteOff(int32_t channel, int32_t key) {
     removeHeld(channel, key);
 
     int32_t releaseKey = key;
-    const int32_t trigger = engine->triggerMode;
-    if (engine->voiceMode != 0 && trigger != 0) {
+    const int32_t trigger = host->voiceSettings().triggerMode;
+    if (host->voiceSettings().voiceMode != 0 && trigger != 0) {
         const HeldKey* newest = nullptr;
         for (const HeldKey& h : heldKeys)
             if (!newest || heldOrder[h.channel][h.key] < heldOrder[newest->channel][newest->key]) newest = &h;
         if (newest && trigger == 2) {
             const HeldKey found = *newest;
-            const int32_t count = std::min(voicesInUse(), std::max(engine->unisonCount, 1));
+            const int32_t count = std::min(voicesInUse(), std::max(host->voiceSettings().unisonCount, 1));
             for (int32_t j = 0; j < count; ++j) {
                 if (voices[j].key != key) continue;
-                engine->startVoice(j, found.key, velocity, j, true, true);
+                host->startVoice(j, found.key, velocity, j, true, true);
                 assign(j, found.channel, found.key, j);
                 ageRecords(voicesInUse());
             }
@@ -252,7 +249,7 @@ void VoiceManager::sustainOff() {
         r.sustained = 0;
         if (r.sostenutoHeld) continue;
         freeVoiceRecord(v);
-        engine->releaseVoice(v);
+        host->releaseVoice(v);
     }
 }
 

@@ -9,6 +9,8 @@
 // reserved: note handling never allocates.
 #pragma once
 
+#include "synth/engine/VoiceHost_HALVION.h"
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,8 +20,6 @@ struct MidiEvent;
 }
 
 namespace OV::HALVION {
-
-class HalvionAudio;
 
 struct VoiceRecord {
     uint8_t channel = 0xFF;
@@ -49,7 +49,8 @@ public:
     // Every (channel, key) pair fits: the held list never grows beyond its reserved room.
     static constexpr int32_t heldKeyCapacity = channelCount * keyCount;
 
-    explicit VoiceManager(HalvionAudio* owner);
+    // `host` may be null (a manager without voices to start).
+    explicit VoiceManager(VoiceHost* host);
     VoiceManager(const VoiceManager&) = delete;
     VoiceManager& operator=(const VoiceManager&) = delete;
 
@@ -80,7 +81,7 @@ public:
     // The first active voice playing `key` as unison copy 0, or -1.
     int32_t voiceForNote(int32_t key) const;
 
-    HalvionAudio* engine;
+    VoiceHost* host;
     std::unique_ptr<VoiceRecord[]> voices;
     // Velocity of each held (channel, key), 0 when not held.
     uint8_t velocities[channelCount][keyCount] = {};

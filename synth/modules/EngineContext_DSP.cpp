@@ -1,7 +1,6 @@
 // Source lookups of the engine context.
 #include "synth/modules/EngineContext_DSP.h"
 
-#include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 
@@ -17,7 +16,7 @@ EngineContext::EngineContext(InstrumentServices* owner)
 
 void EngineContext::setKeyTrackingScale(int32_t source, float scale) {
     if (source < Source::firstKeyTracking || source >= Source::count) return;
-    if (auto* tracking = dynamic_cast<KTRSaturnModulator*>(sources[source])) tracking->setTargetScale(scale);
+    if (SaturnModulator* tracking = sources[source]) tracking->setTargetScale(scale);
 }
 
 void EngineContext::setFilterDamping(int32_t filter, float value) {

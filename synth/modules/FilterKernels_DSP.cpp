@@ -19,12 +19,6 @@ using OV::DSP::min;
 
 namespace {
 
-// Ladder weights of kinds 0 to 5: W0 (input after the feedback), W1..W4 (the stages).
-constexpr float ladderWeights[6][5] = {
-    {0.0f, 0.0f, 0.0f, 0.0f, 2.0f},  {0.0f, 0.0f, 1.5f, 0.0f, 0.0f},    {1.52f, -6.08f, 9.12f, -6.08f, 1.52f},
-    {1.0f, -2.0f, 1.0f, 0.0f, 0.0f}, {0.58f, -1.16f, 0.0f, 0.0f, 0.0f}, {0.6f, -2.4f, 7.2f, -9.6f, 4.8f},
-};
-
 // The two normalised coefficients of a state-variable stage at pitch p: 2 n g and n k with
 // g = tan(exp2(p) pi / r) and n = 1 / sqrt(g^2 + k g + 1).
 void stageCoefficients(Float4 pitch, Float4 k, const SampleRateConstants& rate, Float4& gOut, Float4& kOut) {
@@ -40,10 +34,10 @@ void FilterSetup::configure(int32_t newKind, float rate) {
     kind = (newKind >= 0 && newKind < FilterKind::count) ? newKind : FilterKind::none;
     const float r = rate > 0.0f ? rate : 44100.0f;
     for (int32_t i = 0; i < 5; ++i)
-        weights[i] = kind <= FilterKind::doubleNotch ? ladderWeights[kind][i] : 0.0f;
+        weights[i] = kind <= FilterKind::doubleNotch ? FilterPack::ladderWeights(kind)[i] : 0.0f;
     feedbackHighpass = 6.28318f * 3.0f / r;
 
-    // The Acid ladder's fixed sections and the DC blocker are the filter module's.
+    // The ladder weights, the Acid ladder's fixed sections and the DC blocker are the filter module's.
     FilterPack::acidCoefficients(r, acidA, acidB);
     dcCoefficient = FilterPack::dcBlockCoefficient(r);
     combPole = 62.831898f / r;

@@ -1,4 +1,5 @@
-// Filter pack: type map, coefficients, lane memories, comb delay lines, hand-over and record.
+// Filter pack: type map, coefficients, the set-ups and lanes it keeps in the lane store, hand-over and
+// record.
 #include "synth/modules/FilterPack_DSP.h"
 
 #include "gp/Stream_GP.h"
@@ -8,22 +9,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::Int4;
-using OV::DSP::Mask4;
 using OV::DSP::relaxedLoad;
 using OV::DSP::relaxedStore;
 
 namespace {
 
 constexpr float twoPi = 6.28318531f;
-
-// A sane ceiling on the rate the delay lines are sized for (1/8 s per lane each).
-constexpr float maxBufferRate = 1000000.0f;
 
 struct MenuEntry {
     const char* name;
@@ -41,16 +36,6 @@ constexpr float ladder[6][5] = {
     {0.0f, 0.0f, 0.0f, 0.0f, 2.0f},  {0.0f, 0.0f, 1.5f, 0.0f, 0.0f},    {1.52f, -6.08f, 9.12f, -6.08f, 1.52f},
     {1.0f, -2.0f, 1.0f, 0.0f, 0.0f}, {0.58f, -1.16f, 0.0f, 0.0f, 0.0f}, {0.6f, -2.4f, 7.2f, -9.6f, 4.8f},
 };
-
-constexpr uint32_t bits(int32_t first, int32_t last) {
-    uint32_t m = 0;
-    for (int32_t k = first; k <= last; ++k)
-        m |= 1u << k;
-    return m;
-}
-
-// m11 (the frequency-modulation input) and m12 belong to every type.
-constexpr uint32_t sharedValues = bits(11, 12);
 
 constexpr int32_t cutoffSlot(int32_t i) {
     return i;
@@ -70,7 +55,6 @@ constexpr int32_t bandwidthTracking(int32_t i) {
     return 32 + i;
 }
 
-
 } // namespace
 
 // Maps and coefficient formulas ---------------------------------------------------------------------------
@@ -83,31 +67,6 @@ int32_t FilterPack::typeForMenuIndex(int32_t menuIndex) {
 const char* FilterPack::menuName(int32_t menuIndex) {
     if (menuIndex < 0 || menuIndex >= menuEntries) return nullptr;
     return menu[menuIndex].name;
-}
-
-uint32_t FilterPack::laneValueMask(int32_t effectiveType) {
-    switch (effectiveType) {
-    case 0:
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-        return bits(0, 5) | sharedValues;
-    case 6:
-    case 7:
-        return bits(3, 8) | sharedValues;
-    case typeAcid:
-        return bits(0, 8) | sharedValues;
-    case typeScream:
-        return bits(4, 8) | sharedValues;
-    case typeDaft:
-        return bits(2, 6) | sharedValues;
-    case typeComb:
-        return bits(3, 10) | sharedValues;
-    default:
-        return sharedValues;
-    }
 }
 
 FilterPack::Range FilterPack::cutoffRange() {
@@ -135,28 +94,6 @@ void FilterPack::acidCoefficients(float rate, Float4& first, Float4& second) {
 
 float FilterPack::dcBlockCoefficient(float rate) {
     return twoPi * 6.5f / rate;
-}
-
-void FilterPack::computeCoefficients(Filter& f, int32_t effective) {
-    Coefficients& c = f.coefficients;
-    const float rate = c.rate;
-    c.damping = 1.0f;
-    if (effective >= 0 && effective <= 5) {
-        const float(&w)[5] = ladder[effective];
-        c.input = Float4(w[0], twoPi * 3.0f / rate, twoPi * 466.0f / rate, 0.0f);
-        c.stageMix = Float4(w[1], w[2], w[3], w[4]);
-        c.damping = 0.998f;
-    } else if (effective == typeAcid) {
-        acidCoefficients(rate, c.input, c.stageMix);
-    } else if (effective == typeComb) {
-        c.input = twoPi * 10.0f / rate;
-    }
-    c.type = effective;
-}
-
-void FilterPack::setRateCoefficients(Filter& f, float rate) {
-    f.coefficients.rate = rate;
-    f.coefficients.dcBlock = dcBlockCoefficient(rate);
 }
 
 // Life cycle ------------------------------------------------------------------------------------------
@@ -197,118 +134,58 @@ bool FilterPack::init() {
             markForRefresh(refreshSettings, originAnyThread);
         }
         applyBandwidthRange(i);
-        for (LaneGroup& g : f.lanes) {
-            float* comb[4];
-            std::copy(std::begin(g.comb), std::end(g.comb), comb);
-            g = LaneGroup{};
-            std::copy(std::begin(comb), std::end(comb), g.comb);
-        }
+        f.store.forEach([](FilterLanes& lanes) { lanes.clear(); });
     }
     changed.store(typeChanged(0) | typeChanged(1), std::memory_order_release);
     reader.resetWorking([&](ReadData& data) { fillFromLive(data); });
     return true;
 }
 
-void FilterPack::rebuildDelayLines(Filter& f, float rate) {
-    const float r = std::min(usableRate(rate), maxBufferRate);
-    // An eighth of a second plus one sample.
-    const int32_t c = static_cast<int32_t>(std::lround(r / 8.0f + 0.5f));
-    f.delayLength = (c + 7) & ~3;
-    f.delayStride = f.delayLength + 8;
-    f.delayLengthLanes = f.delayLength;
-    f.delayReadLimit = f.delayLength - 4;
-    f.delayMaximum = static_cast<float>(c + 3);
-    f.delayMinimum = 4;
-    f.maxDelay = std::min(r / 8.0f, static_cast<float>(c + 3));
-
-    f.delayBuffer.reset();
-    f.delayBufferFloats = 0;
-    // Room for every lane's region, the four floats before the first region and the alignment.
-    const size_t floats = static_cast<size_t>(lanes) * static_cast<size_t>(f.delayStride) + 8;
-    f.delayBuffer.reset(allocateDelayBuffer(floats));
-    if (!f.delayBuffer) {
-        f.silent = 1;
-        for (LaneGroup& g : f.lanes)
-            std::fill(std::begin(g.comb), std::end(g.comb), nullptr);
-        return;
-    }
-    f.silent = 0;
-    f.delayBufferFloats = floats;
-    void* start = f.delayBuffer.get();
-    size_t space = floats * sizeof(float);
-    float* aligned = static_cast<float*>(std::align(16, sizeof(float), start, space));
-    for (int32_t g = 0; g < laneGroups; ++g) {
-        for (int32_t k = 0; k < 4; ++k) {
-            const int32_t lane = 4 * g + k;
-            f.lanes[g].comb[k] =
-                lane < lanes ? aligned + 4 + static_cast<size_t>(lane) * static_cast<size_t>(f.delayStride)
-                             : nullptr;
-        }
-    }
+void FilterPack::attachLanes(int32_t filter, LaneView<FilterLanes> lanes) {
+    if (validFilter(filter)) filters[filter].store = lanes;
 }
 
-float* FilterPack::allocateDelayBuffer(size_t floats) {
-    return new (std::nothrow) float[floats]();
+float FilterPack::voiceRate() const {
+    return usableRate(engine && engine->filterRate > 0.0f ? engine->filterRate : sampleRate);
 }
 
 void FilterPack::setSampleRate() {
-    for (int32_t i = 0; i < filterCount; ++i) {
-        Filter& f = filters[i];
-        setRateCoefficients(f, usableRate(sampleRate));
-        rebuildDelayLines(f, sampleRate);
+    for (int32_t i = 0; i < filterCount; ++i)
         applyType(i);
-    }
 }
 
 void FilterPack::setLaneCount(int32_t n) {
-    const int32_t rounded = std::clamp((std::max(n, 0) + 3) / 4 * 4, 4, voiceLanes);
-    if (rounded == lanes) return;
-    lanes = rounded;
-    setSampleRate();
+    lanes = std::clamp((std::max(n, 0) + 3) / 4 * 4, 4, voiceLanes);
 }
 
 void FilterPack::refreshRate() {
-    const float rate = engine && engine->filterRate > 0.0f ? engine->filterRate : sampleRate;
-    for (int32_t i = 0; i < filterCount; ++i) {
-        setRateCoefficients(filters[i], usableRate(rate));
+    for (int32_t i = 0; i < filterCount; ++i)
         applyType(i);
-    }
 }
 
 // Lanes -----------------------------------------------------------------------------------------------
 
-void FilterPack::clearLaneValues(Filter& f, int32_t group, int32_t laneMask) {
-    const uint32_t values = laneValueMask(f.coefficients.type);
-    const Mask4 keep = ~Mask4::fromBits(laneMask);
-    LaneGroup& g = f.lanes[group];
-    for (int32_t k = 0; k < memoryCount; ++k)
-        if (values & (1u << k)) g.m[k] = OV::DSP::onlyWhere(keep, g.m[k]);
-}
-
-void FilterPack::clearCombLane(Filter& f, int32_t lane) {
-    float* region = f.lanes[laneGroupOf(lane)].comb[laneIndexOf(lane)];
-    if (region) std::fill(region, region + f.delayStride, 0.0f);
-}
-
 int32_t FilterPack::effectiveType(int32_t filter) const {
     if (!validFilter(filter)) return typeNone;
     const Filter& f = filters[filter];
-    if (relaxedLoad(f.off) || f.silent) return typeNone;
-    return relaxedLoad(f.type);
+    if (relaxedLoad(f.off)) return typeNone;
+    const int32_t type = relaxedLoad(f.type);
+    // No kernel ever plays a comb without its lines (the store could not have them).
+    if (type == typeComb && (f.store.empty() || f.store[0].comb.lanes[0] == nullptr)) return typeNone;
+    return type;
 }
 
 void FilterPack::applyType(int32_t i) {
     Filter& f = filters[i];
-    computeCoefficients(f, effectiveType(i));
-    for (int32_t g = 0; g < laneGroups; ++g)
-        clearLaneValues(f, g, 0xF);
-    if (f.coefficients.type == typeComb) {
-        // Lanes that start later clear their own lines.
-        const int32_t inUse = engine ? std::clamp(engine->voiceCount, 0, lanes) : lanes;
-        for (int32_t lane = 0; lane < inUse; ++lane)
-            clearCombLane(f, lane);
-    }
-    if (engine) engine->setFilterDamping(i, f.coefficients.damping);
+    const int32_t effective = effectiveType(i);
+    const bool kindChanged = effective != f.setup.kind;
+    f.rate = voiceRate();
+    f.setup.configure(effective, f.rate);
+    f.damping = effective >= 0 && effective <= 5 ? 0.998f : 1.0f;
+    // A new kind starts every lane afresh; the same kind at a new rate or from a reloaded state plays
+    // on without a click.
+    if (kindChanged) f.store.forEach([](FilterLanes& lanes) { lanes.clear(); });
+    if (engine) engine->setFilterDamping(i, f.damping);
 }
 
 void FilterPack::applyBandwidthRange(int32_t i) {
@@ -318,38 +195,23 @@ void FilterPack::applyBandwidthRange(int32_t i) {
 }
 
 void FilterPack::reset() {
-    for (int32_t i = 0; i < filterCount; ++i) {
-        Filter& f = filters[i];
-        for (int32_t g = 0; g < laneGroups; ++g)
-            clearLaneValues(f, g, 0xF);
-        if (f.coefficients.type == typeComb) {
-            const int32_t inUse = engine ? std::clamp(engine->voiceCount, 0, lanes) : lanes;
-            for (int32_t lane = 0; lane < inUse; ++lane)
-                clearCombLane(f, lane);
-        }
-    }
+    for (Filter& f : filters)
+        f.store.forEach([](FilterLanes& lanes) { lanes.clear(); });
 }
 
 void FilterPack::resetLane(int32_t lane) {
     if (lane < 0 || lane >= voiceLanes) return;
-    for (Filter& f : filters) {
-        clearLaneValues(f, laneGroupOf(lane), 1 << laneIndexOf(lane));
-        // A new voice never hears the echo of the lane's previous one.
-        if (f.coefficients.type == typeComb) clearCombLane(f, lane);
-    }
+    for (Filter& f : filters)
+        if (laneGroupOf(lane) < f.store.groups())
+            clearFilterLane(f.store[laneGroupOf(lane)], laneIndexOf(lane));
 }
 
 void FilterPack::copyVoice(int32_t to, int32_t from) {
     if (to < 0 || to >= voiceLanes || from < 0 || from >= voiceLanes || to == from) return;
-    const int32_t kt = laneIndexOf(to), kf = laneIndexOf(from);
     for (Filter& f : filters) {
-        LaneGroup& t = f.lanes[laneGroupOf(to)];
-        LaneGroup& s = f.lanes[laneGroupOf(from)];
-        const uint32_t values = laneValueMask(f.coefficients.type);
-        for (int32_t k = 0; k < memoryCount; ++k)
-            if (values & (1u << k)) copyLane(t.m[k], kt, s.m[k], kf);
-        // The delayed signal moves with the voice; the freed lane keeps a region of its own.
-        std::swap(t.comb[kt], s.comb[kf]);
+        if (laneGroupOf(to) >= f.store.groups() || laneGroupOf(from) >= f.store.groups()) continue;
+        moveFilterLane(f.store[laneGroupOf(to)], laneIndexOf(to), f.store[laneGroupOf(from)],
+                       laneIndexOf(from));
     }
 }
 

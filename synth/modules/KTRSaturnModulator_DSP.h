@@ -17,7 +17,7 @@ public:
     KTRSaturnModulator(EngineContext* owner, DummyGlide* sharedGlide) : engine(owner), glide(sharedGlide) {}
 
     // The scale of the Saturn slot this source feeds; its reciprocal scales the output.
-    void setTargetScale(float x);
+    void setTargetScale(float x) override;
     // key: the key tracker's value in semitones; unisonOffset in octaves.
     void startVoice(int32_t voice, float key, float unisonOffset);
     // Per-voice unison offsets (64 floats, or null for none).

@@ -82,7 +82,8 @@ Float4* ModulationOscillator::targetInput(int32_t kind, int32_t source, int32_t 
         return nullptr;
     if (kind == filterModulation) {
         if (!engine->filterPack) return nullptr;
-        return &engine->filterPack->filters[source].lanes[group].m[FilterPack::fmInput];
+        const LaneView<FilterLanes>& store = engine->filterPack->filters[source].store;
+        return group < store.groups() ? &store[group].fm : nullptr;
     }
     if (!engine->oscillators) return nullptr;
     WavetableOSC::LaneGroup& lane = engine->oscillators->oscillators[source].lanes[group];

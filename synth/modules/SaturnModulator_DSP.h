@@ -18,6 +18,9 @@ public:
     virtual void clearVoice(int32_t voice) { output[voice] = 0.0f; }
     // Sources that keep more per-voice state than their output copy that too.
     virtual void copyVoice(int32_t dst, int32_t src) { output[dst] = output[src]; }
+    // The scale of the Saturn slot whose additive input this source feeds: the key-tracking sources
+    // divide their output by it, so that the tracked value keeps its units; the others ignore it.
+    virtual void setTargetScale(float scale) { (void)scale; }
 
     // Lane group g is output[4g .. 4g+3].
     alignas(16) float output[voiceLanes] = {};

@@ -1,46 +1,20 @@
-// Insert effects: type application, delay lines, voice moves, the control update and the record.
+// Insert effects: type application, the lanes in the lane store, the control update and the record.
 #include "synth/modules/SingleInsert_DSP.h"
 
 #include "gp/Stream_GP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/ModuleMath_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace OV::HALVION {
 
-using OV::DSP::Float4;
-using OV::DSP::Int4;
 using OV::DSP::relaxedLoad;
 using OV::DSP::relaxedStore;
 
 namespace {
 
-// A run of per-lane values m[first] .. m[first + count - 1].
-struct ValueRun {
-    int32_t first;
-    int32_t count;
-};
-
-// The kernel states of each internal type: what the lane resets clear ...
-constexpr ValueRun clearedValues[SingleInsert::typeCount] = {
-    {5, 2}, {4, 3}, {0, 0}, {5, 13}, {8, 2}, {4, 1}, {0, 0}, {8, 1}, {0, 0},
-};
-// ... and what a moved voice takes along: the same, and for the frequency shifter also its
-// oscillator, which the resets restart rather than clear.
-constexpr ValueRun copiedValues[SingleInsert::typeCount] = {
-    {5, 2}, {4, 3}, {0, 0}, {5, 15}, {8, 2}, {4, 1}, {0, 0}, {8, 1}, {0, 0},
-};
-
-// The frequency shifter's two all-pass chains: pole frequencies in units of 15 pi / rate.
-constexpr float allPassFactors[3][4] = {
-    {0.3609f, 2.7412f, 11.1573f, 44.7581f},
-    {179.624f, 798.458f, 1.2524f, 5.5671f},
-    {22.3423f, 89.6271f, 364.791f, 2770.1101f},
-};
-
-constexpr float twoPi = 6.28318531f;
 constexpr float pitchTop = 142.0f / 12.0f;
 
 bool validType(int32_t t) {
@@ -99,11 +73,7 @@ void SingleInsert::attach(EngineContext* owner) {
 }
 
 bool SingleInsert::init() {
-    for (LaneGroup& group : groups) {
-        group.setValue(phasorCosineIndex - 1, Float4::zero());
-        group.setValue(phasorCosineIndex, Float4(1.0f));
-        group.setValue(phasorSineIndex, Float4::zero());
-    }
+    store.forEach([](InsertLanes& lanes) { lanes.clear(); });
     if (relaxedLoad(menuType) != 0) {
         relaxedStore(menuType, 0);
         relaxedStore(type, internalTypeFor(0));
@@ -132,59 +102,28 @@ void SingleInsert::syncWorkingFromLive(bool audioSide) {
         reader.resetWorking(fill);
 }
 
+void SingleInsert::attachLanes(LaneView<InsertLanes> lanes) {
+    store = lanes;
+}
+
+float SingleInsert::voiceRate() const {
+    return engine && engine->filterRate > 0.0f ? engine->filterRate : sampleRate > 0.0f ? sampleRate : 1.0f;
+}
+
 void SingleInsert::reset() {
-    const int32_t t = coefficients.type;
-    for (int32_t lane = 0; lane < EngineContext::voiceLanes; ++lane)
-        clearLane(lane, t);
+    store.forEach([](InsertLanes& lanes) { lanes.clear(); });
 }
 
 void SingleInsert::setSampleRate() {
-    rebuildDelayBuffer();
-    coefficients.rate = sampleRate;
     applyType();
 }
 
 void SingleInsert::setLaneCount(int32_t count) {
-    const int32_t n = std::clamp((count + 3) & ~3, 4, EngineContext::voiceLanes);
-    if (n == lanes) return;
-    lanes = n;
-    rebuildDelayBuffer();
-    applyType();
+    lanes = std::clamp((count + 3) & ~3, 4, EngineContext::voiceLanes);
 }
 
 void SingleInsert::refreshRate() {
-    if (engine && engine->filterRate > 0.0f) coefficients.rate = engine->filterRate;
     applyType();
-}
-
-void SingleInsert::rebuildDelayBuffer() {
-    delayBuffer.release();
-    for (LaneGroup& group : groups)
-        std::fill(std::begin(group.delay), std::end(group.delay), nullptr);
-
-    // A quarter of a second of history per voice.
-    delaySize = DelayLineSize::forSeconds(sampleRate, 0.25f);
-    stride = delaySize.valid ? delaySize.footprint() : 0;
-    const size_t floats = static_cast<size_t>(lanes) * static_cast<size_t>(stride) + 3;
-    if (!delaySize.valid || !delayBuffer.allocate(floats)) {
-        // Without lines the insert stays silent (type "None") until a rate gives it a buffer.
-        delaySize = DelayLineSize{};
-        stride = 0;
-        delayLength = Int4(0);
-        delayReadLimit = Int4(0);
-        maxDelay = Float4::zero();
-        minDelay = Float4::zero();
-        return;
-    }
-    delayLength = Int4(delaySize.length);
-    delayReadLimit = Int4(delaySize.readLimit);
-    maxDelay = Float4(delaySize.maxDelay);
-    minDelay = Float4(4.0f);
-    // Four floats in, so that a four-sample read that starts at the line's start stays 16-byte
-    // aligned and never touches the buffer's first floats.
-    float* start = delayBuffer.data() + 4;
-    for (int32_t lane = 0; lane < lanes; ++lane)
-        groups[lane / 4].delay[lane % 4] = start + static_cast<size_t>(lane) * static_cast<size_t>(stride);
 }
 
 bool SingleInsert::setType(int32_t menuIndex, bool deferred) {
@@ -216,30 +155,15 @@ float SingleInsert::vibratoFollow() const {
 
 void SingleInsert::applyType() {
     const int32_t selected = selectedType();
-    const int32_t effective = (relaxedLoad(off) || delayBuffer.empty()) ? none : selected;
-    const float rate = coefficients.rate > 0.0f ? coefficients.rate : 1.0f;
-
-    switch (effective) {
-    case sampleAndHold:
-    case sineShaper:
-        // The 10 Hz DC blocker behind the sample-and-hold and the sine folder.
-        Float4(twoPi * 10.0f / rate).store(coefficients.vectors[0]);
-        break;
-    case frequencyShifter: {
-        const Float4 unit = 3.14159265f * 15.0f / rate;
-        for (int32_t k = 0; k < 3; ++k) {
-            const Float4 c = unit * Float4::loadUnaligned(allPassFactors[k]);
-            ((c - 1.0f) * OV::DSP::reciprocal(c + 1.0f)).store(coefficients.vectors[k]);
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    coefficients.type = effective;
-
-    for (int32_t lane = 0; lane < EngineContext::voiceLanes; ++lane)
-        clearLane(lane, effective);
+    // No kernel ever plays a delay without its lines (the store could not have them).
+    const int32_t effective =
+        relaxedLoad(off) || (selected == delay && !hasDelayLines()) ? static_cast<int32_t>(none) : selected;
+    const bool kindChanged = effective != setup.kind;
+    rate = voiceRate();
+    setup.configure(effective, rate);
+    // A new kind starts every lane afresh; the same kind at a new rate or from a reloaded state plays
+    // on without a click.
+    if (kindChanged) store.forEach([](InsertLanes& lanes) { lanes.clear(); });
 
     const TypeRanges ranges = rangesFor(effective);
     slot1.setRange(ranges.slot1);
@@ -247,19 +171,6 @@ void SingleInsert::applyType() {
     slot2.setOffsetInput(ranges.keyTracked && engine ? engine->sourceOutput(keyTrackingSource) : nullptr);
     slot1.setBaseValue(slot1.baseValue());
     slot2.setBaseValue(slot2.baseValue());
-}
-
-void SingleInsert::clearLane(int32_t lane, int32_t internalType) {
-    if (lane < 0 || lane >= EngineContext::voiceLanes || !validType(internalType)) return;
-    LaneGroup& group = groups[lane / 4];
-    const int32_t k = lane % 4;
-    const ValueRun run = clearedValues[internalType];
-    for (int32_t m = run.first; m < run.first + run.count; ++m)
-        group.values[m][k] = 0.0f;
-    if (internalType == frequencyShifter) {
-        group.values[phasorCosineIndex][k] = 1.0f;
-        group.values[phasorSineIndex][k] = 0.0f;
-    }
 }
 
 bool SingleInsert::controlUpdate() {
@@ -276,29 +187,18 @@ bool SingleInsert::controlUpdate() {
 }
 
 void SingleInsert::resetLane(int32_t lane) {
-    clearLane(lane, coefficients.type);
+    if (lane < 0 || lane >= 4 * store.groups()) return;
+    clearInsertLane(store[lane / 4], lane % 4);
 }
 
 void SingleInsert::setVoiceKey(int32_t lane, float value) {
-    if (lane < 0 || lane >= EngineContext::voiceLanes) return;
-    groups[lane / 4].values[keyValueIndex][lane % 4] = value;
+    if (lane < 0 || lane >= 4 * store.groups()) return;
+    setLane(store[lane / 4].referencePitch, lane % 4, value);
 }
 
 void SingleInsert::copyVoice(int32_t to, int32_t from) {
-    if (to == from || to < 0 || from < 0 || to >= EngineContext::voiceLanes ||
-        from >= EngineContext::voiceLanes)
-        return;
-    LaneGroup& target = groups[to / 4];
-    LaneGroup& source = groups[from / 4];
-    const int32_t t = to % 4;
-    const int32_t f = from % 4;
-    target.values[keyValueIndex][t] = source.values[keyValueIndex][f];
-    // The selected type's values, also while the insert is off, so that switching it on again
-    // finds the moved voice where it was.
-    const ValueRun run = copiedValues[selectedType()];
-    for (int32_t m = run.first; m < run.first + run.count; ++m)
-        target.values[m][t] = source.values[m][f];
-    std::swap(target.delay[t], source.delay[f]);
+    if (to == from || to < 0 || from < 0 || to >= 4 * store.groups() || from >= 4 * store.groups()) return;
+    moveInsertLane(store[to / 4], to % 4, store[from / 4], from % 4);
 }
 
 // Record -------------------------------------------------------------------------------------------------

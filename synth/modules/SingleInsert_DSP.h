@@ -1,18 +1,20 @@
 // One of the synth's two polyphonic insert effects: the selected type, the two modulated insert
-// parameters, the type's fixed coefficients, the per-voice memories and delay lines that the
-// engine's insert kernels work on, and the insert's record in the engine-state stream.
+// parameters, the kind's set-up the engine's insert kernels play (`InsertSetup`), and the insert's
+// record in the engine-state stream. The per-voice lanes (memories, coefficients, the voice's key
+// and the delay lines) live in the engine's lane store, the voice chain; the module sees them
+// through a view and clears, moves and keys them there.
 //
 // Threads: the editing side (user interface or a state load on another thread) only stores the type
 // and the off flag, raises `needsApply` and publishes slot blocks through the hand-over reader. The
-// audio thread applies them at its control tick (coefficients, ranges, memories) and runs the voice
-// operations. The delay buffer is (re)allocated only by setSampleRate and setLaneCount, which the
-// engine calls while the audio thread does not render.
+// audio thread applies them at its control tick (set-up, ranges, lanes) and runs the voice
+// operations. Nothing here allocates.
 #pragma once
 
+#include "platform/vector/Float4.h"
 #include "synth/modules/AtomicReader_DSP.h"
 #include "synth/modules/EngineContext_DSP.h"
-#include "platform/vector/Float4.h"
-#include "synth/modules/LaneDelayLine_DSP.h"
+#include "synth/modules/InsertKernels_DSP.h"
+#include "synth/modules/LaneView_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 
@@ -59,33 +61,6 @@ public:
     static constexpr int32_t keyTrackingSource = Source::firstKeyTracking + 4;
     static constexpr float keyTrackingScale = 32.0f / 3.0f;
 
-    // Per-lane values of a lane group: m0 is the voice's key in octaves (`setVoiceKey`), the others
-    // belong to the kernels (their coefficients and states).
-    static constexpr int32_t laneValueCount = 20;
-    static constexpr int32_t keyValueIndex = 0;
-    // The frequency shifter's quadrature oscillator, which a cleared lane restarts at (1, 0).
-    static constexpr int32_t phasorCosineIndex = 18;
-    static constexpr int32_t phasorSineIndex = 19;
-
-    struct LaneGroup {
-        alignas(16) float values[laneValueCount][4] = {};
-        // Each lane's own region of the delay buffer; null without a buffer.
-        float* delay[4] = {};
-
-        OV::DSP::Float4 value(int32_t k) const { return OV::DSP::Float4::load(values[k]); }
-        void setValue(int32_t k, OV::DSP::Float4 x) { x.store(values[k]); }
-    };
-
-    // What the kernels read of the type: three vectors of coefficients, the effective type and the
-    // rate they were computed for.
-    struct Coefficients {
-        alignas(16) float vectors[3][4] = {};
-        int32_t type = none;
-        float rate = 1.0f;
-
-        OV::DSP::Float4 vector(int32_t k) const { return OV::DSP::Float4::load(vectors[k]); }
-    };
-
     // Saturn range of one slot for one internal type.
     using SlotRange = SaturnRange;
     struct TypeRanges {
@@ -106,13 +81,15 @@ public:
     // Binds slot 1 and slot 2 to their parameters (two sub-slots each) and gives the hand-over
     // reader those settings as its newest ones.
     void bindSlots(int32_t slot1Parameter, int32_t slot2Parameter);
-    // Clears the memories of the effective type in every lane.
+    // The insert's lanes in the engine's lane store.
+    void attachLanes(LaneView<InsertLanes> lanes);
+    // Every lane starts afresh (states zeroed, lines restarted, the oscillator at (1, 0)).
     void reset() override;
-    // Rebuilds the delay buffer for the module rate, then applies the type.
+    // Applies the type at the rate the voices run at (the engine's filter rate, else `sampleRate`).
     void setSampleRate() override;
-    // Voice lanes, rounded up to a multiple of 4 (4 to 64); a change rebuilds the delay buffer.
+    // Voice lanes, rounded up to a multiple of 4 (4 to 64).
     void setLaneCount(int32_t count);
-    // The coefficients follow the engine's voice-chain rate.
+    // The set-up follows the engine's voice-chain rate.
     void refreshRate();
 
     bool readState(OV::GP::Stream& stream, int32_t origin) override;
@@ -138,20 +115,23 @@ public:
     // Takes `needsApply`; when it was set, applies the newest published slot block and the type.
     // Returns whether anything changed.
     bool controlUpdate();
-    // Computes the type's coefficients, clears every lane's memories for it and sets the ranges.
+    // Writes the effective kind's set-up (a new kind starts every lane afresh) and sets the ranges.
     void applyType();
+    // A voice starts in `lane`: its states are zeroed, its line restarts, its oscillator is at (1, 0).
     void resetLane(int32_t lane);
+    // The voice's key in octaves, the frequency shifter's reference pitch.
     void setVoiceKey(int32_t lane, float value);
-    // The engine moves a voice from lane `from` to lane `to`.
+    // The engine moves a voice from lane `from` to lane `to`: values, coefficients and states are
+    // copied and the delay lines exchanged, so the delayed signal moves with the voice.
     void copyVoice(int32_t to, int32_t from);
 
-    // The type the kernels see: "None" while off, and while there is no delay buffer.
-    int32_t effectiveType() const { return coefficients.type; }
+    // The type the kernels see: "None" while off, and a delay without lines in the lane store.
+    int32_t effectiveType() const { return setup.kind; }
     // How much of the vibrato the insert's second parameter follows: the sample-and-hold rate is a
     // pitch, so while that type is selected and the insert is on it moves with the vibrato like the
     // oscillators; every other type ignores it.
     float vibratoFollow() const;
-    bool hasDelayBuffer() const { return !delayBuffer.empty(); }
+    bool hasDelayLines() const { return !store.empty() && store[0].line.lanes[0] != nullptr; }
 
     // Fields -----------------------------------------------------------------------------------------
 
@@ -163,26 +143,19 @@ public:
 
     Saturn slot1;
     Saturn slot2;
-    Coefficients coefficients;
-    LaneGroup groups[EngineContext::laneGroups];
-
-    // The lines' common sizes (each lane's line is `delaySize.length` samples, `stride` apart).
-    DelayLineSize delaySize;
-    int32_t stride = 0;
-    OV::DSP::Int4 delayLength;
-    OV::DSP::Int4 delayReadLimit;
-    OV::DSP::Float4 maxDelay;
-    OV::DSP::Float4 minDelay;
+    // What the kernels play and the rate it is computed for.
+    InsertSetup setup;
+    float rate = 1.0f;
+    // The insert's lanes in the engine's lane store; empty until the engine attaches them.
+    LaneView<InsertLanes> store;
 
     int32_t lanes = EngineContext::voiceLanes;
-    DelayBuffer delayBuffer;
 
     EngineContext* engine = nullptr;
     AtomicReader<SingleInsert> reader;
 
 private:
-    void rebuildDelayBuffer();
-    void clearLane(int32_t lane, int32_t internalType);
+    float voiceRate() const;
     void refresh(uint32_t bits, int32_t origin) const;
     // The reader's newest settings become the live slots' (audio side: only when no producer holds
     // the reader).

@@ -4,6 +4,8 @@
 
 #include "synth/modules/tests/FakeInstrument.h"
 
+#include "synth/modules/ModuleMath_DSP.h"
+
 #include <gtest/gtest.h>
 
 namespace OV::HALVION {
@@ -27,12 +29,9 @@ TEST_F(EngineEffects, ModulesRunAtTheModuleRate) {
     for (SingleInsert& insert : engine.inserts) {
         EXPECT_EQ(insert.sampleRate, 22050.0f);
         EXPECT_EQ(insert.blockSize, 64);
-        EXPECT_EQ(insert.delaySize.samples, 5513);
-        EXPECT_EQ(insert.delaySize.length, 5520);
-        EXPECT_EQ(insert.stride, 5528);
-        EXPECT_TRUE(insert.hasDelayBuffer());
-        // Their coefficients follow the voice chain: quality mode 2 runs at 3 x 44100.
-        EXPECT_EQ(insert.coefficients.rate, 132300.0f);
+        EXPECT_TRUE(insert.hasDelayLines());
+        // Their set-ups follow the voice chain: quality mode 2 runs at 3 x 44100.
+        EXPECT_EQ(insert.rate, 132300.0f);
     }
     EXPECT_EQ(engine.filterRate, 132300.0f);
     EXPECT_EQ(engine.masterRate, 44100.0f);
@@ -48,7 +47,7 @@ TEST_F(EngineEffects, ModulesRunAtTheModuleRate) {
 
     engine.appliedQualityMode = 0;
     engine.applyQualityMode();
-    EXPECT_EQ(engine.inserts[0].coefficients.rate, 44100.0f);
+    EXPECT_EQ(engine.inserts[0].rate, 44100.0f);
     EXPECT_EQ(engine.masterEffects[1].state.filterRate, 44100.0f);
 }
 
@@ -118,10 +117,8 @@ TEST_F(EngineEffects, SmoothersFollowTheBlockAndTheVoices) {
 
 TEST_F(EngineEffects, MaximumVoicesResizeTheInserts) {
     engine.setMaxVoices(6);
-    for (SingleInsert& insert : engine.inserts) {
+    for (SingleInsert& insert : engine.inserts)
         EXPECT_EQ(insert.lanes, 8);
-        EXPECT_EQ(insert.delayBuffer.size(), 8u * 5528u + 3u);
-    }
     engine.setMaxVoices(64);
     EXPECT_EQ(engine.inserts[0].lanes, 64);
 }
@@ -130,12 +127,12 @@ TEST_F(EngineEffects, ResetClearsTheEffectMemories) {
     engine.masterEffects[0].setType(9, false);
     engine.masterEffects[0].state.memory[5] = 2.0f;
     engine.inserts[0].setType(1, false);
-    engine.inserts[0].groups[3].values[5][2] = 4.0f;
+    setLane(engine.chain.groups[3].inserts[0].s1, 2, 4.0f);
     engine.masterEQ.memory[7] = 1.0f;
     engine.reset();
     EXPECT_EQ(engine.masterEffects[0].state.memory[5], 0.0f);
     EXPECT_EQ(engine.masterEffects[0].state.memory[0], 3.0f);
-    EXPECT_EQ(engine.inserts[0].groups[3].values[5][2], 0.0f);
+    EXPECT_EQ(engine.chain.groups[3].inserts[0].s1.lane(2), 0.0f);
     EXPECT_EQ(engine.masterEQ.memory[7], 0.0f);
 }
 

@@ -165,7 +165,7 @@ TEST_F(Engine, ConstructionDefaults) {
     for (int32_t n = 0; n < Source::count; ++n)
         EXPECT_NE(engine.sources[n], nullptr) << n;
     ASSERT_NE(engine.voiceManager, nullptr);
-    EXPECT_EQ(engine.voiceManager->engine, &engine);
+    EXPECT_EQ(engine.voiceManager->host, static_cast<VoiceHost*>(&engine));
     // Engines draw different seeds.
     HalvionAudio other(&instrument);
     EXPECT_NE(other.randomSeed, engine.randomSeed);

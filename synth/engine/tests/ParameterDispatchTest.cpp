@@ -5,6 +5,7 @@
 
 #include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/tests/EngineInstrument.h"
+#include "synth/engine/tests/RenderPatch.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
@@ -51,14 +52,17 @@ TEST_F(Parameters, EveryIdReachesASetter) {
         EXPECT_EQ(HalvionAudio::parameterSetterName(id), nullptr) << id;
         EXPECT_FALSE(engine.dispatchParameter(id, 0.5f, originUserInterface)) << id;
     }
-    // Ranges belong to their dispatchers, the rest to a table row.
+    // Each row names its setter.
     EXPECT_STREQ(HalvionAudio::parameterSetterName(7), "setMacroValue");
     EXPECT_STREQ(HalvionAudio::parameterSetterName(22), "setOscillatorParameter");
     EXPECT_STREQ(HalvionAudio::parameterSetterName(148), "setMotionParameter");
     EXPECT_STREQ(HalvionAudio::parameterSetterName(125), "setEnvelopeParameter");
     EXPECT_STREQ(HalvionAudio::parameterSetterName(186), "setMaxVoicesParameter");
-    for (int32_t id : {0, 8, 58, 82, 137})
-        EXPECT_EQ(HalvionAudio::parameterRoute(id).setter, nullptr) << id;
+    EXPECT_STREQ(HalvionAudio::parameterSetterName(0), "setMacroValue");
+    EXPECT_STREQ(HalvionAudio::parameterSetterName(58), "setMotionParameter");
+    EXPECT_STREQ(HalvionAudio::parameterSetterName(82), "setEnvelopeParameter");
+    EXPECT_STREQ(HalvionAudio::parameterSetterName(137), "setMotionParameter");
+    EXPECT_STREQ(HalvionAudio::parameterSetterName(177), "setFilterTypeParameter");
 }
 
 TEST_F(Parameters, EachIdMovesOnlyTheGlobalSlotOrGainLanesItDrives) {
@@ -122,6 +126,126 @@ TEST_F(Parameters, EachIdMovesOnlyTheGlobalSlotOrGainLanesItDrives) {
         std::sort(movedLanes.begin(), movedLanes.end());
         EXPECT_EQ(movedSlots, expectedSlots);
         EXPECT_EQ(movedLanes, expectedLanes);
+    }
+}
+
+// What the kernels are given of each id: the Saturn slot whose base value it is, and the section
+// smoother output (the value the render loads into the lanes) that slot feeds, read from an engine
+// that renders one voice.
+TEST(ParameterRows, EachIdMovesItsSaturnSlotAndTheSectionOutputItFeeds) {
+    enum Smoother { amp, noise, osc, mod, filter, insert, master };
+    struct Feed {
+        int32_t id;
+        Smoother smoother;
+        std::vector<int32_t> outputs;
+    };
+    // The render's layout of the section outputs (the serial/parallel and crossfade slots each give two
+    // gains).
+    const std::vector<Feed> feeds = {
+        {8, osc, {0}},       {13, osc, {1}},      {18, osc, {2}},       {9, osc, {3}},     {14, osc, {4}},
+        {19, osc, {5}},      {10, osc, {6}},      {15, osc, {7}},       {20, osc, {8}},    {11, amp, {0}},
+        {16, amp, {1}},      {21, amp, {2}},      {24, amp, {3}},       {26, amp, {4}},    {23, noise, {0}},
+        {39, noise, {1, 2}}, {54, noise, {3, 4}}, {28, mod, {0}},       {29, mod, {1}},    {30, mod, {2}},
+        {31, mod, {3}},      {32, mod, {4}},      {33, filter, {0}},    {36, filter, {1}}, {34, filter, {2}},
+        {37, filter, {3}},   {35, filter, {4}},   {38, filter, {5}},    {40, insert, {0}}, {42, insert, {1}},
+        {41, insert, {2}},   {43, insert, {3}},   {56, master, {1, 2}},
+    };
+    EngineInstrument instrument;
+    auto engine = std::make_unique<HalvionAudio>(&instrument);
+    instrument.engine = engine.get();
+    TEST::startEngine(*engine, 44100.0f, 0);
+    engine->setMaxVoices(4);
+    engine->setVoiceCount(1, true);
+    // Filters and inserts that play, so that their sections run.
+    for (int32_t n = 0; n < 2; ++n) {
+        engine->voiceFilters.setType(n, 0, false);
+        engine->inserts[n].setType(2, false);
+    }
+    std::vector<float> left(128), right(128);
+    auto outputsOf = [&](Smoother which) {
+        std::vector<float> v;
+        auto read = [&](auto& smoother, int32_t count) {
+            for (int32_t k = 0; k < count; ++k)
+                v.push_back(smoother.output(0, k).currentValue().lane(0));
+        };
+        switch (which) {
+        case amp:
+            read(engine->ampSmoother, 6);
+            break;
+        case noise:
+            read(engine->noiseXFadesSmoother, 5);
+            break;
+        case osc:
+            read(engine->oscSmoother, 9);
+            break;
+        case mod:
+            read(engine->modSmoother, 5);
+            break;
+        case filter:
+            read(engine->filterSmoother, 6);
+            break;
+        case insert:
+            read(engine->insertSmoother, 4);
+            break;
+        case master:
+            read(engine->masterSmoother, 3);
+            break;
+        }
+        return v;
+    };
+    // The global controls ramp over 20 ms: what an id moves is looked at once the ramps are done.
+    auto settle = [&] {
+        for (int i = 0; i < 64; ++i)
+            engine->render(left.data(), right.data(), 128);
+    };
+    settle();
+    std::vector<Saturn*> slots = engine->saturnList;
+    slots.push_back(&engine->vibratoDepthSaturn());
+    slots.push_back(&engine->vibrato.rateSaturn);
+    for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id) {
+        SCOPED_TRACE(id);
+        const ParameterRow& row = parameterRow(id);
+        Saturn* owner = engine->saturnSlotOf(row);
+        if (owner) {
+            EXPECT_EQ(owner->parameterId, id) << "the slot is bound to its id";
+            EXPECT_EQ(owner->slotCount, static_cast<uint32_t>(row.subSlots));
+        }
+        // What moves between two values of the id (a first value lets what the id before left
+        // behind settle).
+        const float before = instrument.parameterValue(id);
+        instrument.setParameter(id, 0.2f, originUserInterface);
+        settle();
+        std::vector<float> bases, outputs[7];
+        for (Saturn* slot : slots)
+            bases.push_back(slot->base[0]);
+        for (int32_t k = 0; k < 7; ++k)
+            outputs[k] = outputsOf(static_cast<Smoother>(k));
+        instrument.setParameter(id, 0.8f, originUserInterface);
+        settle();
+        for (size_t k = 0; k < slots.size(); ++k)
+            if (slots[k]->base[0] != bases[k]) {
+                EXPECT_EQ(slots[k], owner)
+                    << "id " << id << " moved the base of slot " << slots[k]->parameterId;
+            }
+        for (int32_t k = 0; k < 7; ++k) {
+            const std::vector<float> now = outputsOf(static_cast<Smoother>(k));
+            std::vector<int32_t> moved;
+            for (size_t out = 0; out < now.size(); ++out)
+                if (now[out] != outputs[k][out]) moved.push_back(static_cast<int32_t>(out));
+            std::vector<int32_t> expected;
+            for (const Feed& f : feeds)
+                if (f.id == id && f.smoother == k) expected = f.outputs;
+            // Ids that reach the sections otherwise (envelopes, macros, voice settings, switches) may
+            // move outputs too; an id that feeds a section moves exactly its outputs there.
+            const bool feedsSomewhere =
+                std::any_of(feeds.begin(), feeds.end(), [&](const Feed& f) { return f.id == id; });
+            if (feedsSomewhere) {
+                EXPECT_EQ(moved, expected) << "smoother " << k;
+            }
+        }
+        // Back to the engine's state before this id, so the next id starts from the same sound.
+        instrument.setParameter(id, before, originUserInterface);
+        settle();
     }
 }
 
@@ -331,6 +455,43 @@ TEST_F(Parameters, StructuralChangesFromTheAudioThreadRunOnTheMainThread) {
     second.setMaxVoices(12, originAudio);
     second.runDeferredParameters();
     EXPECT_EQ(second.maxVoices, 12) << "the newest value wins";
+}
+
+// The ids that change a module's structure (a type, an oscillator mode, the voice count) wait for the
+// main thread when they arrive on the audio thread; from the main thread they apply at once.
+TEST_F(Parameters, StructuralIdsFromTheAudioThreadWaitForTheMainThread) {
+    struct Probe {
+        int32_t id;
+        std::function<int32_t(const HalvionAudio&)> read;
+    };
+    const std::vector<Probe> probes = {
+        {155, [](const HalvionAudio& e) { return e.masterEffects[0].menuType; }},
+        {157, [](const HalvionAudio& e) { return e.masterEffects[1].menuType; }},
+        {160, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].mode; }},
+        {163, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[1].mode; }},
+        {166, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].mode; }},
+        {177, [](const HalvionAudio& e) { return e.voiceFilters.filters[0].menuType; }},
+        {179, [](const HalvionAudio& e) { return e.voiceFilters.filters[1].menuType; }},
+        {181, [](const HalvionAudio& e) { return e.inserts[0].menuType; }},
+        {184, [](const HalvionAudio& e) { return e.inserts[1].menuType; }},
+        {186, [](const HalvionAudio& e) { return e.maxVoices; }},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.id);
+        bool moved = false;
+        for (float v : {0.0f, 1.0f, 0.5f}) {
+            const int32_t before = p.read(engine);
+            ASSERT_TRUE(engine.dispatchParameter(p.id, v, originAudio));
+            EXPECT_EQ(p.read(engine), before) << "not on the audio thread";
+            engine.runDeferredParameters();
+            moved |= p.read(engine) != before;
+        }
+        EXPECT_TRUE(moved) << "the main thread applies it";
+        const int32_t before = p.read(engine);
+        ASSERT_TRUE(engine.dispatchParameter(p.id, 0.0f, originUserInterface));
+        engine.controlUpdate();
+        EXPECT_NE(p.read(engine), before) << "from the main thread at once";
+    }
 }
 
 TEST_F(Parameters, MaxVoicesBelowTheUnisonCount) {

@@ -153,9 +153,10 @@ TEST_F(Render, OneBlockOf512EqualsEightBlocksOf64) {
             const std::vector<float> a = render(*whole, 512, 512, &wholeRight);
             const std::vector<float> b = render(*parts, 512, 64, &partsRight);
             // The kernels follow the modules' selections.
-            EXPECT_EQ(whole->chain.filters[0].kind, FilterKind::lowpass4);
-            EXPECT_EQ(whole->chain.filters[1].kind, heavy ? FilterKind::bandpass : FilterKind::none);
-            EXPECT_EQ(whole->chain.inserts[1].kind, heavy ? InsertKind::delay : InsertKind::none);
+            EXPECT_EQ(whole->voiceFilters.filters[0].setup.kind, FilterKind::lowpass4);
+            EXPECT_EQ(whole->voiceFilters.filters[1].setup.kind,
+                      heavy ? FilterKind::bandpass : FilterKind::none);
+            EXPECT_EQ(whole->inserts[1].setup.kind, heavy ? InsertKind::delay : InsertKind::none);
             EXPECT_EQ(whole->chain.oscillators[0].table, table->header());
             EXPECT_EQ(whole->chain.masterEffects[0].kind,
                       heavy ? MasterEffectKind::chorus : MasterEffectKind::none);

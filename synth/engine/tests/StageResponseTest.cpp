@@ -90,7 +90,7 @@ protected:
 TEST_F(StageResponse, TheFiltersDcBlockerHasItsCornerAt6Point5Hz) {
     auto engine = makeEngine();
     render(*engine, 1024);
-    const FilterSetup played = engine->chain.filters[0];
+    const FilterSetup played = engine->voiceFilters.filters[0].setup;
     ASSERT_EQ(played.kind, FilterKind::lowpass4);
     // The same filter without its blocker: the ratio of the two outputs is the blocker alone.
     FilterSetup unblocked = played;
@@ -100,8 +100,8 @@ TEST_F(StageResponse, TheFiltersDcBlockerHasItsCornerAt6Point5Hz) {
         lanes.cutoff = 10.0f;
         lanes.resonance = 0.0f;
         FilterKernel::updateCoefficients(lanes, setup, constants);
-        const std::vector<float> out = sineThrough(
-            [&](Float4 x) { return FilterKernel::process(lanes, setup, x); }, hz, framesFor(hz));
+        const std::vector<float> out =
+            sineThrough([&](Float4 x) { return FilterKernel::process(lanes, setup, x); }, hz, framesFor(hz));
         return std::abs(TEST::toneAt(out, hz, rate, 20));
     };
     struct Case {
@@ -166,12 +166,12 @@ TEST_F(StageResponse, TheFrequencyShifterShiftsByItsPitchAboveTheVoicesKey) {
         // The voice start gives the insert the voice's key value (the fifth pitch tracker's value
         // for the key, in octaves); the patch holds the shifter's pitch that far above it.
         engine->startVoice(0, 57, 100, 0, false, false);
-        const float keyValue = engine->inserts[0].groups[0].value(SingleInsert::keyValueIndex).lane(0);
+        const float keyValue = engine->chain.groups[0].inserts[0].referencePitch.lane(0);
         EXPECT_NEAR(keyValue, 57.0f / 12.0f, 0.1f);
         TEST::setSectionOutput(engine->insertSmoother, 0, 1.0f, 1);
         TEST::setSectionOutput(engine->insertSmoother, 2, keyValue + c.octavesAboveKey, 1);
         render(*engine, 8192);
-        ASSERT_EQ(engine->chain.inserts[0].kind, InsertKind::frequencyShift);
+        ASSERT_EQ(engine->inserts[0].setup.kind, InsertKind::frequencyShift);
         const std::vector<float> block = render(*engine, 32768);
         EXPECT_NEAR(TEST::fundamentalOf(block, rate), c.fundamental, c.fundamental * 2e-3)
             << c.octavesAboveKey;

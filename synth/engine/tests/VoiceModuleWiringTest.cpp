@@ -77,18 +77,23 @@ TEST_F(EngineModules, RatesBlocksAndTheFilterRate) {
     EXPECT_EQ(engine->feedbackSaturator.blockSize, 32);
     // round(22050 x 0.00066666666) - 1 control ticks.
     EXPECT_EQ(engine->wavetableOsc.driftPeriod, 14);
-    EXPECT_EQ(engine->voiceFilters.filters[0].delayLength, (static_cast<int32_t>(22050 / 8 + 1) + 7) & ~3);
 
     // The sound's quality mode 2 at 44100 Hz runs the filters at 3 x 44100.
     EXPECT_EQ(engine->appliedQualityMode, 2);
-    EXPECT_EQ(engine->voiceFilters.filters[1].coefficients.rate, 132300.0f);
+    EXPECT_EQ(engine->voiceFilters.filters[1].rate, 132300.0f);
+    EXPECT_EQ(engine->voiceFilters.filters[1].setup.dcCoefficient.lane(2),
+              FilterPack::dcBlockCoefficient(132300.0f));
+    // The comb lines of the lane store hold an eighth of a second at the fastest voice rate.
+    EXPECT_GE(engine->voiceFilters.filters[1].store[15].comb.maxDelay.lane(3), 132300.0f / 8.0f);
     const double w = 16568.746 / 132300.0;
     EXPECT_NEAR(engine->feedbackSaturator.coefficients.lane(0), w + w * w * w / 3 + 2 * std::pow(w, 5) / 15,
                 1e-6);
     engine->appliedQualityMode = 0;
     engine->wavetableOsc.driftCountdown = 7;
     engine->applyQualityMode();
-    EXPECT_EQ(engine->voiceFilters.filters[1].coefficients.rate, 44100.0f);
+    EXPECT_EQ(engine->voiceFilters.filters[1].rate, 44100.0f);
+    EXPECT_EQ(engine->voiceFilters.filters[1].setup.dcCoefficient.lane(0),
+              FilterPack::dcBlockCoefficient(44100.0f));
     EXPECT_EQ(engine->wavetableOsc.driftCountdown, 1);
 }
 
@@ -98,11 +103,9 @@ TEST_F(EngineModules, TheVoiceCapacitySizesTheFilterLanes) {
     ASSERT_TRUE(engine->init());
     EXPECT_EQ(engine->voiceFilters.lanes, 12);
     EXPECT_EQ(engine->feedbackSaturator.lanes, 12);
-    EXPECT_EQ(engine->voiceFilters.filters[0].delayBufferFloats,
-              static_cast<size_t>(12 * engine->voiceFilters.filters[0].delayStride + 8));
     engine->setMaxVoices(64);
     EXPECT_EQ(engine->voiceFilters.lanes, 64);
-    EXPECT_NE(engine->voiceFilters.filters[1].lanes[15].comb[3], nullptr);
+    EXPECT_NE(engine->voiceFilters.filters[1].store[15].comb.lanes[3], nullptr);
 }
 
 // Voice lanes of the kernels' state ------------------------------------------------------------------

@@ -1,6 +1,6 @@
-// Filter pack: the menu-to-type map, per-type lane values, coefficients of every type at two rates,
-// comb delay lines, type and off switches, voice moves, the record and a delay line that cannot be
-// allocated.
+// Filter pack: the menu-to-type map, the set-ups it writes for every type at two rates, type and off
+// switches, the lanes it clears and moves in the lane store, the record and comb lines that cannot be
+// had.
 #include "synth/modules/FilterPack_DSP.h"
 
 #include "VoiceModuleFixture.h"
@@ -48,40 +48,10 @@ TEST(FilterPackMaps, MenuIndexesSelectTypes) {
     }
 }
 
-TEST(FilterPackMaps, EachTypeOwnsItsLaneValues) {
-    auto values = [](std::initializer_list<int> ks) {
-        uint32_t m = 0;
-        for (int k : ks)
-            m |= 1u << k;
-        return m;
-    };
-    struct Case {
-        int32_t type;
-        uint32_t mask;
-    };
-    const uint32_t ladder = values({0, 1, 2, 3, 4, 5, 11, 12});
-    const Case cases[] = {
-        {0, ladder},
-        {1, ladder},
-        {2, ladder},
-        {3, ladder},
-        {4, ladder},
-        {5, ladder},
-        {6, values({3, 4, 5, 6, 7, 8, 11, 12})},
-        {7, values({3, 4, 5, 6, 7, 8, 11, 12})},
-        {8, values({0, 1, 2, 3, 4, 5, 6, 7, 8, 11, 12})},
-        {9, values({4, 5, 6, 7, 8, 11, 12})},
-        {10, values({2, 3, 4, 5, 6, 11, 12})},
-        {11, values({3, 4, 5, 6, 7, 8, 9, 10, 11, 12})},
-        {12, values({11, 12})},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(FilterPack::laneValueMask(c.type), c.mask) << c.type;
-}
-
 class Filters : public TEST::VoiceModuleTest {
 protected:
     Filters() {
+        store.attachTo(*pack);
         pack->attach(&engine);
         rate(44100.0f);
         pack->controlUpdate();
@@ -93,15 +63,26 @@ protected:
         pack->setSampleRate();
     }
     FilterPack::Filter& f(int32_t i) { return pack->filters[i]; }
-    FilterPack::LaneGroup& group(int32_t i, int32_t lane) { return f(i).lanes[lane / 4]; }
-    float value(int32_t i, int32_t lane, int32_t k) { return group(i, lane).m[k].lane(lane % 4); }
-    void setValue(int32_t i, int32_t lane, int32_t k, float x) { setLane(group(i, lane).m[k], lane % 4, x); }
-    void fillValues(int32_t i, float base) {
-        for (int32_t lane = 0; lane < 64; ++lane)
-            for (int32_t k = 0; k < FilterPack::memoryCount; ++k)
-                setValue(i, lane, k, base + static_cast<float>(lane) + static_cast<float>(k) / 16.0f);
-    }
+    FilterLanes& lanes(int32_t i, int32_t voice) { return store.lanes(i, voice); }
 
+    // The signal states of a filter lane that a clear zeroes and a move copies: the eight kernel
+    // states, the last output, the previous input and the DC blocker's state.
+    static constexpr int32_t stateCount = 11;
+    static Float4& state(FilterLanes& l, int32_t k) {
+        return k < 8 ? l.s[k] : k == 8 ? l.last : k == 9 ? l.previousInput : l.dc;
+    }
+    float value(int32_t i, int32_t voice, int32_t k) { return state(lanes(i, voice), k).lane(voice % 4); }
+    void fillValues(int32_t i, float base) {
+        for (int32_t voice = 0; voice < 64; ++voice) {
+            for (int32_t k = 0; k < stateCount; ++k)
+                setLane(state(lanes(i, voice), k), voice % 4,
+                        base + static_cast<float>(voice) + static_cast<float>(k) / 16.0f);
+            setLane(lanes(i, voice).cutoff, voice % 4, base + static_cast<float>(voice));
+        }
+    }
+    int32_t writeIndex(int32_t i, int32_t voice) { return lanes(i, voice).comb.writeIndex.lane(voice % 4); }
+
+    TEST::FilterLaneStore store;
     std::unique_ptr<FilterPack> pack = std::make_unique<FilterPack>();
 };
 
@@ -121,68 +102,51 @@ TEST_F(Filters, InitBindsTheSlotsAndTheKeyTracking) {
         EXPECT_FLOAT_EQ(trackingSource(30 + i).inverseScale.lane(3), 0.1f);
         EXPECT_FLOAT_EQ(trackingSource(32 + i).targetScale, 127.0f / 12.0f);
         EXPECT_EQ(f(i).menuType, 11);
-        EXPECT_EQ(f(i).coefficients.type, 12);
-        EXPECT_EQ(group(i, 17).cutoff.lane(1), 5.0f);
-        EXPECT_EQ(group(i, 17).m[3].lane(1), 0.0f);
+        EXPECT_EQ(f(i).setup.kind, FilterKind::none);
     }
+    fillValues(1, 1.0f);
     FilterPack fresh;
+    store.attachTo(fresh);
     fresh.attach(&engine);
     EXPECT_EQ(fresh.changed.load(), FilterPack::typeChanged(0) | FilterPack::typeChanged(1));
+    for (int32_t k = 0; k < stateCount; ++k)
+        EXPECT_EQ(value(1, 17, k), 0.0f) << "init starts the lanes afresh: " << k;
 }
 
-TEST_F(Filters, CoefficientsOfEveryTypeAtTwoRates) {
+// The set-up the kernels play, as the module writes it for every type at two rates.
+TEST_F(Filters, SetUpsOfEveryTypeAtTwoRates) {
     for (float r : {44100.0f, 96000.0f}) {
         rate(r);
         for (int32_t menu = 0; menu < FilterPack::menuEntries; ++menu) {
-            // Lowpass 4 first, so that what a type leaves alone is known.
             pack->setType(0, menu == 0 ? 1 : 0, false);
-            const Float4 beforeInput = f(0).coefficients.input;
-            const Float4 beforeMix = f(0).coefficients.stageMix;
             ASSERT_TRUE(pack->setType(0, menu, false)) << menu;
             const int32_t type = FilterPack::typeForMenuIndex(menu);
-            const FilterPack::Coefficients& c = f(0).coefficients;
+            const FilterSetup& c = f(0).setup;
             const auto near = [&](float got, double want, const char* what) {
                 EXPECT_NEAR(got, want, 1e-6 + 1e-5 * std::abs(want))
                     << what << " type " << type << " at " << r;
             };
-            EXPECT_EQ(c.type, type);
-            EXPECT_EQ(c.rate, r);
-            near(c.dcBlock.lane(2), twoPi * 6.5 / r, "dc");
-            if (type <= 5) {
-                const float(&w)[5] = FilterPack::ladderWeights(type);
-                near(c.input.lane(0), w[0], "mix");
-                near(c.input.lane(1), twoPi * 3 / r, "3 Hz");
-                near(c.input.lane(2), twoPi * 466 / r, "466 Hz");
-                near(c.input.lane(3), 0, "zero");
-                for (int32_t s = 0; s < 4; ++s)
-                    near(c.stageMix.lane(s), w[s + 1], "stage");
-                EXPECT_FLOAT_EQ(c.damping, 0.998f);
-            } else if (type == 8) {
-                double t[3];
-                const double hz[3] = {2125, 314, 60};
-                for (int k = 0; k < 3; ++k) {
-                    const double x = twoPi * hz[k] / r;
-                    t[k] = x + x * x * x / 3 + 2 * std::pow(x, 5) / 15;
-                }
-                const double want[8] = {t[0] - 1,       1 / (t[0] + 1),  t[0] * -0.0232457, t[1] - 1,
-                                        1 / (t[1] + 1), t[1] * 0.124678, t[2] - 1,          1 / (t[2] + 1)};
-                for (int k = 0; k < 4; ++k) {
-                    near(c.input.lane(k), want[k], "acid");
-                    near(c.stageMix.lane(k), want[4 + k], "acid");
-                }
-                EXPECT_EQ(c.damping, 1.0f);
-            } else if (type == 11) {
-                for (int k = 0; k < 4; ++k)
-                    near(c.input.lane(k), twoPi * 10 / r, "comb");
-                EXPECT_EQ(c.damping, 1.0f);
-            } else {
-                for (int k = 0; k < 4; ++k) {
-                    EXPECT_EQ(c.input.lane(k), beforeInput.lane(k)) << type;
-                    EXPECT_EQ(c.stageMix.lane(k), beforeMix.lane(k)) << type;
-                }
-                EXPECT_EQ(c.damping, 1.0f);
+            EXPECT_EQ(c.kind, type);
+            EXPECT_EQ(f(0).rate, r);
+            near(c.dcCoefficient.lane(2), twoPi * 6.5 / r, "dc");
+            near(c.feedbackHighpass.lane(1), twoPi * 3 / r, "3 Hz");
+            near(c.combPole.lane(3), twoPi * 10 / r, "comb");
+            double t[3];
+            const double hz[3] = {2125, 314, 60};
+            for (int k = 0; k < 3; ++k) {
+                const double x = twoPi * hz[k] / r;
+                t[k] = x + x * x * x / 3 + 2 * std::pow(x, 5) / 15;
             }
-            EXPECT_EQ(engine.filterDamping[0], c.damping);
+            const double acid[8] = {t[0] - 1,       1 / (t[0] + 1),  t[0] * -0.0232457, t[1] - 1,
+                                    1 / (t[1] + 1), t[1] * 0.124678, t[2] - 1,          1 / (t[2] + 1)};
+            for (int k = 0; k < 4; ++k) {
+                near(c.acidA.lane(k), acid[k], "acid");
+                near(c.acidB.lane(k), acid[4 + k], "acid");
+            }
+            for (int s = 0; s < 5; ++s)
+                near(c.weights[s].lane(0), type <= 5 ? FilterPack::ladderWeights(type)[s] : 0.0, "weight");
+            EXPECT_FLOAT_EQ(f(0).damping, type <= 5 ? 0.998f : 1.0f) << type;
+            EXPECT_EQ(engine.filterDamping[0], f(0).damping);
         }
     }
 }
@@ -194,73 +158,34 @@ TEST_F(Filters, TheAcidSeriesMatchesTheTangentItStandsFor) {
     EXPECT_NEAR(b.lane(2) + 1.0f, std::tan(twoPi * 60 / 44100), 1e-7);
 }
 
-TEST_F(Filters, RefreshRateUsesTheFilterRate) {
+TEST_F(Filters, TheSetUpsFollowTheFilterRate) {
     SampleRateConstants oversampled;
     oversampled.setRate(88200);
     engine.activeRate = &oversampled;
     engine.filterRate = 88200.0f;
     pack->setType(1, 10, false); // Comb
     pack->refreshRate();
-    EXPECT_EQ(f(1).coefficients.rate, 88200.0f);
-    EXPECT_NEAR(f(1).coefficients.input.lane(0), twoPi * 10 / 88200, 1e-8);
-    EXPECT_NEAR(f(0).coefficients.dcBlock.lane(0), twoPi * 6.5 / 88200, 1e-8);
-    EXPECT_EQ(f(1).delayLength, 5520) << "the delay lines keep the module rate";
+    EXPECT_EQ(f(1).rate, 88200.0f);
+    EXPECT_NEAR(f(1).setup.combPole.lane(0), twoPi * 10 / 88200, 1e-8);
+    EXPECT_NEAR(f(0).setup.dcCoefficient.lane(0), twoPi * 6.5 / 88200, 1e-8);
+    rate(22050.0f);
+    EXPECT_EQ(f(1).rate, 88200.0f) << "a new module rate leaves the voices' rate";
 }
 
-TEST_F(Filters, DelayLinesPerRate) {
-    struct Case {
-        float rate;
-        int32_t length, stride;
-        float maxDelay;
-    };
-    for (const Case& c : {Case{44100.0f, 5520, 5528, 5512.5f}, Case{48000.0f, 6008, 6016, 6000.0f},
-                          Case{22050.0f, 2764, 2772, 2756.25f}}) {
-        rate(c.rate);
-        for (int32_t i = 0; i < 2; ++i) {
-            const FilterPack::Filter& x = f(i);
-            EXPECT_EQ(x.delayLength, c.length) << c.rate;
-            EXPECT_EQ(x.delayStride, c.stride) << c.rate;
-            EXPECT_EQ(x.delayLengthLanes.lane(3), c.length);
-            EXPECT_EQ(x.delayReadLimit.lane(0), c.length - 4);
-            EXPECT_EQ(x.delayMinimum.lane(2), 4);
-            EXPECT_EQ(x.maxDelay.lane(1), c.maxDelay);
-            EXPECT_EQ(x.delayBufferFloats, static_cast<size_t>(64 * c.stride + 8));
-            const float* start = x.delayBuffer.get();
-            const float* first = x.lanes[0].comb[0];
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(first - 4) % 16, 0u);
-            EXPECT_LE(first - start, 7);
-            for (int32_t lane = 0; lane < 64; ++lane) {
-                const float* region = x.lanes[lane / 4].comb[lane % 4];
-                EXPECT_EQ(region - first, static_cast<ptrdiff_t>(lane) * c.stride);
-                EXPECT_LE(region + c.stride, start + x.delayBufferFloats);
-            }
-        }
-    }
-    // 44100 / 8 + 0.5 rounds to 5513 = c; 5513 + 3 bounds the delay.
-    rate(44100.0f);
-    EXPECT_EQ(f(0).delayMaximum.lane(0), 5516.0f);
-}
-
-TEST_F(Filters, RatesThatAreNoRatesGiveTheSmallestLines) {
+TEST_F(Filters, RatesThatAreNoRatesGiveRateOne) {
     for (float r : {std::nanf(""), -44100.0f, 0.0f}) {
         rate(r);
-        EXPECT_EQ(f(0).delayLength, 8) << r;
-        EXPECT_EQ(f(0).coefficients.rate, 1.0f) << r;
-        EXPECT_EQ(f(0).silent, 0);
+        EXPECT_EQ(f(0).rate, 1.0f) << r;
     }
-    rate(std::numeric_limits<float>::infinity());
-    EXPECT_EQ(f(1).delayLength, (125001 + 7) & ~3) << "sized for the ceiling rate";
 }
 
-TEST_F(Filters, TheLaneCountSizesTheDelayLines) {
+TEST_F(Filters, TheLaneCountIsAMultipleOfFour) {
     pack->setLaneCount(13);
     EXPECT_EQ(pack->lanes, 16);
-    EXPECT_EQ(f(0).delayBufferFloats, static_cast<size_t>(16 * 5528 + 8));
-    EXPECT_NE(f(0).lanes[3].comb[3], nullptr);
-    EXPECT_EQ(f(0).lanes[4].comb[0], nullptr);
     pack->setLaneCount(100);
     EXPECT_EQ(pack->lanes, 64);
-    EXPECT_NE(f(1).lanes[15].comb[3], nullptr);
+    pack->setLaneCount(-3);
+    EXPECT_EQ(pack->lanes, 4);
 }
 
 TEST_F(Filters, TypeSwitchesSetTheBandwidthRange) {
@@ -276,7 +201,7 @@ TEST_F(Filters, TypeSwitchesSetTheBandwidthRange) {
         EXPECT_EQ(f(1).menuType, c.menu);
         EXPECT_EQ(pack->changed.load(), FilterPack::typeChanged(1));
         EXPECT_TRUE(pack->controlUpdate());
-        EXPECT_EQ(f(1).coefficients.type, c.type);
+        EXPECT_EQ(f(1).setup.kind, c.type);
         EXPECT_EQ(rangeOf(f(1).bandwidth), c.bandwidth) << c.menu;
         EXPECT_EQ(trackingSource(33).targetScale, c.bandwidth.scale);
     }
@@ -297,68 +222,86 @@ TEST_F(Filters, SwitchingAFilterOffLetsTheKernelsSeeNone) {
     pack->setType(0, 2, false);
     pack->setOff(0, true);
     pack->controlUpdate();
-    EXPECT_EQ(f(0).coefficients.type, 12);
+    EXPECT_EQ(f(0).setup.kind, 12);
     EXPECT_EQ(pack->effectiveType(0), 12);
     EXPECT_EQ(f(0).menuType, 2);
     EXPECT_EQ(engine.filterDamping[0], 1.0f);
     pack->setOff(0, false);
     pack->controlUpdate();
-    EXPECT_EQ(f(0).coefficients.type, 2);
+    EXPECT_EQ(f(0).setup.kind, 2);
     EXPECT_EQ(engine.filterDamping[0], 0.998f);
 }
 
-TEST_F(Filters, AppliedTypesClearTheirLaneValues) {
-    fillValues(0, 1.0f);
-    pack->setType(0, 9, false); // Daft: m2-m6, m11, m12
-    for (int32_t k = 0; k < FilterPack::memoryCount; ++k) {
-        const bool owned = (FilterPack::laneValueMask(10) >> k) & 1;
-        EXPECT_EQ(value(0, 37, k) == 0.0f, owned) << k;
-    }
-}
-
-TEST_F(Filters, ResetsClearOnlyTheTypesValues) {
-    pack->setType(0, 10, false); // Comb
-    engine.voiceCount = 8;
+TEST_F(Filters, ANewKindStartsTheLanesAfreshTheSameKindPlaysOn) {
     fillValues(0, 1.0f);
     fillValues(1, 1.0f);
-    float* region = group(0, 6).comb[2];
-    region[0] = 0.5f;
-    region[5519] = 0.25f;
-    pack->resetLane(6);
-    for (int32_t k = 0; k < FilterPack::memoryCount; ++k) {
-        EXPECT_EQ(value(0, 6, k) == 0.0f, k >= 3) << k;
-        EXPECT_EQ(value(1, 6, k) == 0.0f, k >= 11) << k; // filter 2 plays none
-        EXPECT_NE(value(0, 7, k), 0.0f) << "the neighbour lane";
+    lanes(0, 37).comb.writeIndex = 12;
+    pack->setType(0, 9, false); // Daft
+    for (int32_t k = 0; k < stateCount; ++k) {
+        EXPECT_EQ(value(0, 37, k), 0.0f) << k;
+        EXPECT_EQ(value(1, 37, k), 38.0f + k / 16.0f) << "the other filter " << k;
     }
-    EXPECT_EQ(region[0], 0.0f);
-    EXPECT_EQ(region[5519], 0.0f);
-    group(0, 1).comb[1][10] = 1.0f;
-    pack->reset();
-    EXPECT_EQ(value(0, 40, 4), 0.0f);
-    EXPECT_EQ(value(0, 40, 2), 41.125f);
-    EXPECT_EQ(group(0, 1).comb[1][10], 0.0f) << "lanes in use lose their echoes";
+    EXPECT_EQ(writeIndex(0, 37), 0);
+    EXPECT_EQ(lanes(0, 37).cutoff.lane(1), 38.0f) << "inputs are the smoothers'";
+
+    fillValues(0, 1.0f);
+    pack->refreshRate();
+    pack->setOff(0, false); // no change
+    pack->controlUpdate();
+    engine.filterRate = 96000.0f;
+    pack->refreshRate();
+    EXPECT_EQ(value(0, 37, 3), 38.0f + 3 / 16.0f) << "a new rate of the same kind plays on";
 }
 
-TEST_F(Filters, MovingAVoiceOnACombCopiesValuesAndExchangesLines) {
+TEST_F(Filters, AStartingVoiceAndAResetClearTheirLanes) {
+    pack->setType(0, 10, false); // Comb
+    fillValues(0, 1.0f);
+    fillValues(1, 1.0f);
+    for (int32_t g = 0; g < 16; ++g)
+        store.groups[g].stages[0].comb.writeIndex = 40;
+    pack->resetLane(6);
+    for (int32_t k = 0; k < stateCount; ++k) {
+        EXPECT_EQ(value(0, 6, k), 0.0f) << k;
+        EXPECT_EQ(value(1, 6, k), 0.0f) << k;
+        EXPECT_NE(value(0, 7, k), 0.0f) << "the neighbour lane";
+        EXPECT_NE(value(0, 5, k), 0.0f) << "the neighbour lane";
+    }
+    EXPECT_EQ(writeIndex(0, 6), 0) << "a new voice never hears the lane's previous echo";
+    EXPECT_EQ(writeIndex(0, 7), 40);
+    pack->reset();
+    for (int32_t voice : {0, 40, 63}) {
+        EXPECT_EQ(value(0, voice, 4), 0.0f);
+        EXPECT_EQ(value(1, voice, 10), 0.0f);
+        EXPECT_EQ(writeIndex(0, voice), 0);
+    }
+}
+
+TEST_F(Filters, MovingAVoiceCopiesItsLanesAndExchangesTheCombLines) {
     pack->setType(0, 10, false);
     fillValues(0, 100.0f);
-    float* line9 = group(0, 9).comb[1];
-    float* line3 = group(0, 3).comb[3];
+    setLane(lanes(0, 9).c[2], 1, 0.5f);
+    setLane(lanes(0, 9).fm, 1, 0.25f);
+    float* line9 = lanes(0, 9).comb.lanes[1];
+    float* line3 = lanes(0, 3).comb.lanes[3];
     pack->copyVoice(3, 9);
-    for (int32_t k = 0; k < FilterPack::memoryCount; ++k)
-        EXPECT_EQ(value(0, 3, k), k >= 3 ? 109.0f + k / 16.0f : 103.0f + k / 16.0f) << k;
-    EXPECT_EQ(group(0, 3).comb[3], line9);
-    EXPECT_EQ(group(0, 9).comb[1], line3);
+    for (int32_t k = 0; k < stateCount; ++k)
+        EXPECT_EQ(value(0, 3, k), 109.0f + k / 16.0f) << k;
+    EXPECT_EQ(lanes(0, 3).cutoff.lane(3), 109.0f);
+    EXPECT_EQ(lanes(0, 3).c[2].lane(3), 0.5f);
+    EXPECT_EQ(lanes(0, 3).fm.lane(3), 0.25f);
+    EXPECT_EQ(lanes(0, 3).comb.lanes[3], line9);
+    EXPECT_EQ(lanes(0, 9).comb.lanes[1], line3);
     EXPECT_EQ(value(0, 9, 4), 109.25f) << "the moved-from lane keeps its values";
+    EXPECT_EQ(value(0, 2, 4), 102.25f) << "the target's neighbour";
 
     pack->setOff(0, true);
     pack->controlUpdate();
-    fillValues(0, 100.0f);
     pack->copyVoice(3, 9);
-    for (int32_t k = 0; k < FilterPack::memoryCount; ++k)
-        EXPECT_EQ(value(0, 3, k), k >= 11 ? 109.0f + k / 16.0f : 103.0f + k / 16.0f) << k;
-    EXPECT_EQ(group(0, 3).comb[3], line3) << "the lines are exchanged whatever the type";
-    EXPECT_EQ(group(0, 9).comb[1], line9);
+    EXPECT_EQ(lanes(0, 3).comb.lanes[3], line3) << "the lines are exchanged whatever the type";
+    EXPECT_EQ(lanes(0, 9).comb.lanes[1], line9);
+    pack->copyVoice(64, 3);
+    pack->copyVoice(3, -1);
+    pack->resetLane(64);
 }
 
 // Record ----------------------------------------------------------------------------------------------
@@ -403,8 +346,8 @@ TEST_F(FilterRecord, RoundTripOnTheAudioThread) {
     other.setSampleRate();
     TEST::ReadStream in(bytes);
     ASSERT_TRUE(other.readState(in.stream, originAudio));
-    EXPECT_EQ(other.filters[0].coefficients.type, 8);
-    EXPECT_EQ(other.filters[1].coefficients.type, 9);
+    EXPECT_EQ(other.filters[0].setup.kind, 8);
+    EXPECT_EQ(other.filters[1].setup.kind, 9);
     EXPECT_EQ(rangeOf(other.filters[1].bandwidth), (Range{0, 8.6f, 0, 8.6f}));
     EXPECT_EQ(other.changed.load(), 0u);
     EXPECT_EQ(written(other), bytes);
@@ -428,7 +371,7 @@ TEST_F(FilterRecord, LoadsFromAnotherThreadApplyOnlyTheNewest) {
     EXPECT_TRUE(other.controlUpdate());
     EXPECT_EQ(other.filters[0].cutoff.slotSource[0], 3);
     EXPECT_EQ(other.filters[1].cutoff.slotSource[2], -1);
-    EXPECT_EQ(other.filters[1].coefficients.type, 9);
+    EXPECT_EQ(other.filters[1].setup.kind, 9);
     EXPECT_EQ(written(other), newest);
     EXPECT_EQ(timers.tick(), static_cast<int>(timers.timers.size()));
 }
@@ -448,30 +391,31 @@ TEST_F(FilterRecord, ACutOffRecordFails) {
 
 // A delay line that cannot be had -------------------------------------------------------------------------
 
-class StarvedFilterPack : public FilterPack {
-protected:
-    float* allocateDelayBuffer(size_t) override { return nullptr; }
-};
-
-TEST_F(Filters, WithoutDelayLinesTheFilterIsSilentAndSafe) {
-    auto starved = std::make_unique<StarvedFilterPack>();
+TEST_F(Filters, WithoutCombLinesTheCombPlaysNoneAndTheLanesStaySafe) {
+    TEST::FilterLaneStore starvedStore(44100.0f, false);
+    auto starved = std::make_unique<FilterPack>();
+    starvedStore.attachTo(*starved);
     starved->attach(&engine);
     starved->sampleRate = 44100.0f;
     starved->setSampleRate();
-    for (int32_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(starved->filters[i].silent, 1);
-        EXPECT_EQ(starved->filters[i].delayBuffer.get(), nullptr);
-        EXPECT_EQ(starved->filters[i].lanes[7].comb[2], nullptr);
-    }
     EXPECT_TRUE(starved->setType(0, 10, false));
     EXPECT_EQ(starved->filters[0].type, 11);
     EXPECT_EQ(starved->effectiveType(0), 12);
-    EXPECT_EQ(starved->filters[0].coefficients.type, 12) << "no kernel ever sees a comb without lines";
+    EXPECT_EQ(starved->filters[0].setup.kind, 12) << "no kernel ever sees a comb without lines";
+    EXPECT_TRUE(starved->setType(0, 0, false));
+    EXPECT_EQ(starved->filters[0].setup.kind, 0) << "the other kinds need no line";
     starved->resetLane(5);
     starved->copyVoice(1, 5);
     starved->reset();
     starved->refreshRate();
-    EXPECT_EQ(starved->filters[0].coefficients.type, 12);
+
+    FilterPack unattached;
+    unattached.attach(&engine);
+    unattached.setType(1, 10, false);
+    EXPECT_EQ(unattached.filters[1].setup.kind, 12) << "nor without a lane store";
+    unattached.resetLane(5);
+    unattached.copyVoice(1, 5);
+    unattached.reset();
 }
 
 } // namespace

@@ -23,6 +23,7 @@ public:
         engine.filterPack = filters.get();
         engine.modulationOscillator = &mod;
         osc->attach(&engine);
+        store.attachTo(*filters);
         filters->attach(&engine);
         mod.init(&engine);
         instrument.clearRefresh();
@@ -39,6 +40,7 @@ public:
     WavetableOSC::LaneGroup& oscLanes(int32_t i, int32_t g) { return osc->oscillators[i].lanes[g]; }
 
     std::unique_ptr<WavetableOSC> osc = std::make_unique<WavetableOSC>();
+    TEST::FilterLaneStore store;
     std::unique_ptr<FilterPack> filters = std::make_unique<FilterPack>();
     ModulationOscillator mod;
 };
@@ -68,7 +70,7 @@ TEST_F(ModOsc, EachKindBindsToItsTargetsInput) {
         {ModulationOscillator::positionModulation, 0,
          [](ModOsc& t, int32_t s, int32_t g) { return &t.oscLanes(s, g).positionModInput; }},
         {ModulationOscillator::filterModulation, 1,
-         [](ModOsc& t, int32_t s, int32_t g) { return &t.filters->filters[s].lanes[g].m[11]; }},
+         [](ModOsc& t, int32_t s, int32_t g) { return &t.store.lanes(s, 4 * g).fm; }},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(mod.setSelection(c.kind, c.source));
@@ -99,7 +101,7 @@ TEST_F(ModOsc, MovingATargetReleasesTheFormerOne) {
     mod.setPositionSource(1);
     mod.controlUpdate();
     oscLanes(1, 3).positionModInput = 0.5f;
-    filters->filters[0].lanes[2].m[11] = 0.5f;
+    store.lanes(0, 4 * 2).fm = 0.5f;
     mod.setFilterFmTarget(0);
     mod.controlUpdate();
     mod.setPositionSource(2);
@@ -108,8 +110,8 @@ TEST_F(ModOsc, MovingATargetReleasesTheFormerOne) {
     EXPECT_EQ(oscLanes(1, 3).positionModInput.lane(2), 0.0f);
     EXPECT_EQ(osc->oscillators[1].positionModulated, 0);
     EXPECT_EQ(osc->oscillators[2].positionModulated, 1);
-    EXPECT_EQ(filters->filters[0].lanes[2].m[11].lane(0), 0.0f);
-    EXPECT_EQ(mod.lanes[5].filterFmTarget, &filters->filters[1].lanes[5].m[11]);
+    EXPECT_EQ(store.lanes(0, 4 * 2).fm.lane(0), 0.0f);
+    EXPECT_EQ(mod.lanes[5].filterFmTarget, &store.lanes(1, 4 * 5).fm);
 }
 
 TEST_F(ModOsc, SwitchingOffKeepsTheSelectionsAndOnRebindsThem) {
@@ -138,7 +140,7 @@ TEST_F(ModOsc, SwitchingOffKeepsTheSelectionsAndOnRebindsThem) {
     EXPECT_EQ(mod.bound[ModulationOscillator::phaseModulation], 1);
     EXPECT_EQ(mod.lanes[9].ringModTarget, &oscLanes(0, 9).ringModInput);
     EXPECT_EQ(mod.lanes[9].phaseTarget, &oscLanes(1, 9).phaseModInput);
-    EXPECT_EQ(mod.lanes[9].filterFmTarget, &filters->filters[1].lanes[9].m[11]);
+    EXPECT_EQ(mod.lanes[9].filterFmTarget, &store.lanes(1, 4 * 9).fm);
 }
 
 TEST_F(ModOsc, AKindWithoutPositionTakesNoPositionTarget) {

@@ -1,10 +1,12 @@
-// Inserts: the type menu, type-dependent ranges and key tracking, coefficients, the delay-line layout
-// and a delay buffer that cannot be had, lane resets and voice moves, the slot hand-over and the
-// record with its older versions.
+// Inserts: the type menu, type-dependent ranges and key tracking, the set-ups they write, delay lines
+// that cannot be had, lane resets, voice keys and voice moves in the lane store, the slot hand-over
+// and the record with its older versions.
 #include "synth/modules/SingleInsert_DSP.h"
 
 #include "FakeInstrument.h"
+#include "LaneStoreFixture.h"
 #include "RecordTestSupport.h"
+#include "synth/modules/ModuleMath_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 namespace OV::HALVION {
 namespace {
 
+using OV::DSP::Float4;
 using TEST::FakeInstrument;
 using TEST::ManualTimerService;
 using TEST::ReadStream;
@@ -26,6 +29,7 @@ using TEST::recordOf;
 class Insert : public ::testing::Test {
 protected:
     void SetUp() override {
+        insert.attachLanes(store.view(0));
         insert.attach(&engine);
         insert.bindSlots(40, 41);
         rate(insert, 44100.0f);
@@ -46,6 +50,7 @@ protected:
     ManualTimerService timers;
     FakeInstrument instrument;
     EngineContext engine{&instrument};
+    TEST::InsertLaneStore store;
     SingleInsert insert;
 };
 
@@ -133,91 +138,70 @@ TEST_F(Insert, KeyTrackingAddsTheTrackedKeyInOctaves) {
     engine.sources[SingleInsert::keyTrackingSource] = nullptr;
 }
 
-TEST_F(Insert, Coefficients) {
-    select(2);
-    for (float c : insert.coefficients.vectors[0])
-        EXPECT_FLOAT_EQ(c, 6.28318531f * 10.0f / 44100.0f);
-    select(6);
-    for (float c : insert.coefficients.vectors[0])
-        EXPECT_FLOAT_EQ(c, 6.28318531f * 10.0f / 44100.0f);
+TEST_F(Insert, SetUps) {
+    // The 10 Hz DC blocker behind the sample-and-hold and the sine shaper.
+    for (int32_t menu : {2, 6}) {
+        select(menu);
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(insert.setup.fixed[0].lane(k), 6.28318531 * 10.0 / 44100.0, 2e-9) << menu;
+    }
 
     select(4);
     const double factors[12] = {0.3609, 2.7412, 11.1573, 44.7581, 179.624, 798.458,
                                 1.2524, 5.5671, 22.3423, 89.6271, 364.791, 2770.1101};
     for (int32_t i = 0; i < 12; ++i) {
         const double c = 15.0 * 3.14159265358979 / 44100.0 * factors[i];
-        EXPECT_NEAR(insert.coefficients.vectors[i / 4][i % 4], (c - 1.0) / (c + 1.0), 2e-6) << i;
+        EXPECT_NEAR(insert.setup.fixed[i / 4].lane(i % 4), (c - 1.0) / (c + 1.0), 2e-6) << i;
     }
-    EXPECT_EQ(insert.coefficients.type, 3);
-    EXPECT_EQ(insert.coefficients.rate, 44100.0f);
+    EXPECT_EQ(insert.setup.kind, 3);
+    EXPECT_EQ(insert.rate, 44100.0f);
 
     // The voice chain's rate takes over at a quality change.
     engine.filterRate = 132300.0f;
     insert.refreshRate();
     const double c = 15.0 * 3.14159265358979 / 132300.0 * factors[0];
-    EXPECT_NEAR(insert.coefficients.vectors[0][0], (c - 1.0) / (c + 1.0), 2e-6);
+    EXPECT_NEAR(insert.setup.fixed[0].lane(0), (c - 1.0) / (c + 1.0), 2e-6);
+    EXPECT_EQ(insert.rate, 132300.0f);
 }
 
-TEST_F(Insert, DelayLinesAt44100) {
-    EXPECT_EQ(insert.delaySize.samples, 11026);
-    EXPECT_EQ(insert.delaySize.length, 11032);
-    EXPECT_EQ(insert.stride, 11040);
-    EXPECT_EQ(insert.delayLength.lane(1), 11032);
-    EXPECT_EQ(insert.delayReadLimit.lane(2), 11028);
-    EXPECT_EQ(insert.maxDelay.lane(3), 11029.0f);
-    EXPECT_EQ(insert.minDelay.lane(0), 4.0f);
-    ASSERT_TRUE(insert.hasDelayBuffer());
-    EXPECT_EQ(insert.delayBuffer.size(), 64u * 11040u + 3u);
-    const float* start = insert.delayBuffer.data() + 4;
-    for (int32_t lane = 0; lane < 64; ++lane) {
-        const float* line = insert.groups[lane / 4].delay[lane % 4];
-        EXPECT_EQ(line, start + lane * 11040) << lane;
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(line) % 16, 0u) << lane;
-    }
-    EXPECT_EQ(insert.delayBuffer.data()[64 * 11040 + 2], 0.0f);
-
-    // The engine runs its inserts at half its rate.
-    rate(insert, 22050.0f);
-    EXPECT_EQ(insert.delaySize.samples, 5513);
-    EXPECT_EQ(insert.delaySize.length, 5520);
-    EXPECT_EQ(insert.stride, 5528);
-}
-
-TEST_F(Insert, LaneCountRoundsUpAndRebuilds) {
+TEST_F(Insert, LaneCountRoundsUp) {
     insert.setLaneCount(5);
     EXPECT_EQ(insert.lanes, 8);
-    EXPECT_EQ(insert.delayBuffer.size(), 8u * 11040u + 3u);
-    EXPECT_NE(insert.groups[1].delay[3], nullptr);
-    EXPECT_EQ(insert.groups[2].delay[0], nullptr);
     insert.setLaneCount(0);
     EXPECT_EQ(insert.lanes, 4);
     insert.setLaneCount(200);
     EXPECT_EQ(insert.lanes, 64);
 }
 
-TEST_F(Insert, WithoutADelayBufferTheInsertIsSilentAndSafe) {
+TEST_F(Insert, WithoutDelayLinesTheDelayPlaysNoneAndTheLanesStaySafe) {
+    TEST::InsertLaneStore starvedStore(44100.0f, false);
+    SingleInsert starved;
+    starved.attachLanes(starvedStore.view(1));
+    starved.attach(&engine);
+    rate(starved, 44100.0f);
+    starved.setType(1, false);
+    EXPECT_FALSE(starved.hasDelayLines());
+    EXPECT_EQ(starved.effectiveType(), SingleInsert::none);
+    EXPECT_EQ(starved.menuType, 1) << "the selection is kept";
+    starved.copyVoice(3, 9);
+    starved.reset();
+    starved.resetLane(5);
+    starved.setVoiceKey(5, 1.0f);
+    starved.setType(2, false);
+    EXPECT_EQ(starved.effectiveType(), SingleInsert::sampleAndHold) << "the other kinds need no line";
+
+    SingleInsert unattached;
+    unattached.attach(&engine);
+    rate(unattached, 44100.0f);
+    unattached.setType(1, false);
+    EXPECT_EQ(unattached.effectiveType(), SingleInsert::none) << "nor without a lane store";
+    unattached.copyVoice(3, 9);
+    unattached.resetLane(5);
+    unattached.setVoiceKey(5, 1.0f);
+
     select(1);
-    // More history than any module may hold.
-    rate(insert, 1.0e7f);
-    EXPECT_FALSE(insert.hasDelayBuffer());
-    EXPECT_EQ(insert.effectiveType(), SingleInsert::none);
-    EXPECT_EQ(insert.menuType, 1) << "the selection is kept";
-    EXPECT_EQ(insert.groups[0].delay[0], nullptr);
-    EXPECT_EQ(insert.maxDelay.lane(0), 0.0f);
-    insert.copyVoice(3, 9);
-    insert.reset();
-    insert.resetLane(5);
-    EXPECT_FALSE(insert.controlUpdate());
-    insert.setType(2, true);
-    insert.controlUpdate();
-    EXPECT_EQ(insert.effectiveType(), SingleInsert::none);
-
-    rate(insert, std::nanf(""));
-    EXPECT_FALSE(insert.hasDelayBuffer());
-
-    rate(insert, 44100.0f);
-    EXPECT_TRUE(insert.hasDelayBuffer());
-    EXPECT_EQ(insert.effectiveType(), SingleInsert::sampleAndHold);
+    EXPECT_TRUE(insert.hasDelayLines());
+    EXPECT_EQ(insert.effectiveType(), SingleInsert::delay);
 }
 
 TEST_F(Insert, OffShowsNoneAndKeepsTheSelection) {
@@ -234,67 +218,77 @@ TEST_F(Insert, OffShowsNoneAndKeepsTheSelection) {
     EXPECT_EQ(insert.effectiveType(), 4);
 }
 
-TEST_F(Insert, LaneResetsClearTheTypesStates) {
-    auto fill = [&] {
-        for (auto& group : insert.groups)
-            for (auto& value : group.values)
-                for (float& lane : value)
-                    lane = 7.0f;
-    };
-    select(4); // frequency shifter
-    fill();
-    insert.resetLane(6);
-    const auto& group = insert.groups[1];
-    EXPECT_EQ(group.values[0][2], 7.0f) << "the key stays";
-    EXPECT_EQ(group.values[4][2], 7.0f);
-    for (int32_t m = 5; m <= 17; ++m)
-        EXPECT_EQ(group.values[m][2], 0.0f) << m;
-    EXPECT_EQ(group.values[18][2], 1.0f) << "the oscillator restarts at (1, 0)";
-    EXPECT_EQ(group.values[19][2], 0.0f);
-    EXPECT_EQ(group.values[5][1], 7.0f) << "other lanes keep their states";
-
-    select(1); // delay: two values
-    fill();
-    insert.reset();
-    EXPECT_EQ(insert.groups[15].values[5][3], 0.0f);
-    EXPECT_EQ(insert.groups[15].values[6][3], 0.0f);
-    EXPECT_EQ(insert.groups[15].values[7][3], 7.0f);
+// The signal states a voice start clears and a move copies, as pointers into one lane record.
+std::vector<Float4*> statesOf(InsertLanes& l) {
+    std::vector<Float4*> states = {&l.phase, &l.held, &l.s1, &l.s2, &l.previousInput, &l.cosine, &l.sine};
+    for (int32_t k = 0; k < 6; ++k) {
+        states.push_back(&l.chainA[k]);
+        states.push_back(&l.chainB[k]);
+    }
+    return states;
 }
 
-TEST_F(Insert, MovingAVoiceTakesTheSelectedTypesValues) {
-    struct Case {
-        int32_t menu;
-        bool off;
-        std::vector<int32_t> moved;
-    };
-    const Case cases[] = {
-        {1, true, {0, 5, 6}},     // delay, also while off
-        {0, false, {0}},          // none: only the key
-        {2, false, {0, 4, 5, 6}}, // sample and hold
-        {4, false, {0, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19}},
-        {5, false, {0, 8, 9}}, // filter
-        {6, false, {0, 4}},    // sine shaper
-        {8, false, {0, 8}},    // clipper
-        {3, false, {0}},       // bitcrusher
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.menu);
-        select(c.menu);
-        insert.setOff(c.off);
+TEST_F(Insert, AStartingVoiceAndAResetClearTheirLanes) {
+    select(4); // frequency shifter
+    for (auto& group : store.groups) {
+        for (Float4* state : statesOf(group.stages[0]))
+            *state = 7.0f;
+        group.stages[0].referencePitch = 7.0f;
+        group.stages[0].line.writeIndex = 12;
+    }
+    insert.resetLane(6);
+    InsertLanes& l = store.lanes(0, 6);
+    for (Float4* state : statesOf(l))
+        EXPECT_EQ(state->lane(2), state == &l.cosine ? 1.0f : 0.0f) << "the oscillator restarts at (1, 0)";
+    EXPECT_EQ(l.referencePitch.lane(2), 7.0f) << "the key stays";
+    EXPECT_EQ(l.line.writeIndex.lane(2), 0);
+    EXPECT_EQ(l.s1.lane(1), 7.0f) << "other lanes keep their states";
+    EXPECT_EQ(l.line.writeIndex.lane(3), 12);
+
+    insert.reset();
+    for (int32_t voice : {0, 33, 63}) {
+        EXPECT_EQ(store.lanes(0, voice).chainB[5].lane(voice % 4), 0.0f);
+        EXPECT_EQ(store.lanes(0, voice).cosine.lane(voice % 4), 1.0f);
+        EXPECT_EQ(store.lanes(0, voice).line.writeIndex.lane(voice % 4), 0);
+    }
+}
+
+TEST_F(Insert, ANewKindStartsTheLanesAfreshTheSameKindPlaysOn) {
+    select(2);
+    store.lanes(0, 21).held = 3.0f;
+    engine.filterRate = 96000.0f;
+    insert.refreshRate();
+    insert.setOff(false); // no change
+    insert.controlUpdate();
+    EXPECT_EQ(store.lanes(0, 21).held.lane(1), 3.0f) << "a new rate of the same kind plays on";
+    select(6);
+    EXPECT_EQ(store.lanes(0, 21).held.lane(1), 0.0f);
+}
+
+TEST_F(Insert, MovingAVoiceTakesItsLanesAlongAlsoWhileOff) {
+    for (bool off : {false, true}) {
+        SCOPED_TRACE(off);
+        select(1);
+        insert.setOff(off);
         insert.controlUpdate();
-        for (int32_t m = 0; m < SingleInsert::laneValueCount; ++m) {
-            insert.groups[2].values[m][1] = 100.0f + static_cast<float>(m); // lane 9
-            insert.groups[0].values[m][3] = -1.0f;                          // lane 3
-        }
-        float* from = insert.groups[2].delay[1];
-        float* to = insert.groups[0].delay[3];
+        InsertLanes& source = store.lanes(0, 9);
+        InsertLanes& target = store.lanes(0, 3);
+        std::vector<Float4*> fields = statesOf(source);
+        for (Float4* f : {&source.amount, &source.drive, &source.referencePitch, &source.c[0], &source.c[4]})
+            fields.push_back(f);
+        for (size_t k = 0; k < fields.size(); ++k)
+            setLane(*fields[k], 1, 100.0f + static_cast<float>(k));
+        float* from = source.line.lanes[1];
+        float* to = target.line.lanes[3];
         insert.copyVoice(3, 9);
-        for (int32_t m = 0; m < SingleInsert::laneValueCount; ++m) {
-            const bool moved = std::find(c.moved.begin(), c.moved.end(), m) != c.moved.end();
-            EXPECT_EQ(insert.groups[0].values[m][3], moved ? 100.0f + static_cast<float>(m) : -1.0f) << m;
-        }
-        EXPECT_EQ(insert.groups[0].delay[3], from) << "the delayed signal moves with the voice";
-        EXPECT_EQ(insert.groups[2].delay[1], to) << "the freed lane keeps a region of its own";
+        const std::vector<Float4*> moved = statesOf(target);
+        for (size_t k = 0; k < moved.size(); ++k)
+            EXPECT_EQ(moved[k]->lane(3), 100.0f + static_cast<float>(k)) << k;
+        EXPECT_EQ(target.referencePitch.lane(3), source.referencePitch.lane(1));
+        EXPECT_EQ(target.c[4].lane(3), source.c[4].lane(1));
+        EXPECT_EQ(target.line.lanes[3], from) << "the delayed signal moves with the voice";
+        EXPECT_EQ(source.line.lanes[1], to) << "the freed lane keeps a region of its own";
+        EXPECT_EQ(target.s1.lane(2), store.lanes(0, 2).s1.lane(2)) << "the neighbour";
         insert.setOff(false);
     }
     insert.copyVoice(3, 64);
@@ -303,7 +297,8 @@ TEST_F(Insert, MovingAVoiceTakesTheSelectedTypesValues) {
 
 TEST_F(Insert, VoiceKeyAndVibratoFollow) {
     insert.setVoiceKey(13, 0.75f);
-    EXPECT_EQ(insert.groups[3].values[SingleInsert::keyValueIndex][1], 0.75f);
+    EXPECT_EQ(store.lanes(0, 13).referencePitch.lane(1), 0.75f);
+    EXPECT_EQ(store.lanes(1, 13).referencePitch.lane(1), 0.0f) << "the other insert's lanes";
     insert.setVoiceKey(64, 1.0f);
     select(2);
     EXPECT_EQ(insert.vibratoFollow(), 1.0f);
@@ -346,6 +341,7 @@ TEST_F(Insert, RecordRoundTrip) {
     for (int32_t origin : {originAudio, originUserInterface, originAnyThread}) {
         SCOPED_TRACE(origin);
         SingleInsert other;
+        other.attachLanes(store.view(1));
         other.attach(&engine);
         other.bindSlots(40, 41);
         rate(other, 44100.0f);
@@ -390,6 +386,7 @@ TEST_F(Insert, OlderRecords) {
             SCOPED_TRACE(testing::Message()
                          << "origin " << origin << " version " << c.version << " stored " << c.stored);
             SingleInsert other;
+            other.attachLanes(store.view(1));
             other.attach(&engine);
             other.bindSlots(40, 41);
             rate(other, 44100.0f);

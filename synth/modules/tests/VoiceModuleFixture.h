@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FakeInstrument.h"
+#include "LaneStoreFixture.h"
 #include "gp/MemoryStream_GP.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/Glide_DSP.h"

@@ -1,0 +1,84 @@
+// The master section of the block render at the output rate: the two master effect slots follow
+// their modules (the applied kind, a fresh state on a change, the module's ramped and fixed
+// parameters over the kernels' defaults) and the equalizer its module; then per output sample the
+// decimated voices with the bypass taps go through effect 1 (unless it runs oversampled, before the
+// decimator), effect 2 and the equalizer, the master volume, the guard against a NaN and the peak
+// meters.
+//
+// Audio thread only: no allocation, no lock. Inline, so that the render's per-sample loop keeps it
+// in line.
+#pragma once
+
+#include "platform/vector/Float4.h"
+#include "synth/engine/VoiceChain_HALVION.h"
+#include "synth/modules/MasterEffectKernels_DSP.h"
+#include "synth/modules/SampleRateConstants_DSP.h"
+#include "synth/modules/SingleMasterEQ_DSP.h"
+#include "synth/modules/SingleMasterEffect_DSP.h"
+
+#include <algorithm>
+
+namespace OV::HALVION::MasterSection {
+
+using OV::DSP::Float4;
+
+// The kernels' parameters and the equalizer's state from the modules; `plainRate` is the output
+// rate the kernels' defaults are set for.
+inline void follow(const SingleMasterEffect (&effects)[2], const SingleMasterEQ& eq, float plainRate,
+                   VoiceChain& c) {
+    for (int32_t n = 0; n < 2; ++n) {
+        const SingleMasterEffect& effect = effects[n];
+        // The applied kind, not the selected one: the module's ramps belong to it.
+        const int32_t kind = effect.state.type;
+        MasterEffectParameters& p = c.masterEffects[n];
+        if (kind != p.kind) {
+            p.setDefaults(kind, plainRate);
+            c.masterEffectStates[n].clear();
+        }
+        effect.fillKernelParameters(p);
+    }
+    MasterEQState& state = c.equalizer;
+    state.on = eq.isActive() ? 1 : 0;
+    const RampVector& smoothed = eq.smoothed();
+    for (int32_t k = 0; k < 4; ++k) {
+        state.values[k] = smoothed.current[k];
+        state.coefficients[k] = eq.bandCoefficients[k];
+    }
+}
+
+// One output sample: `y` the decimated voices (left, right), `bypass` the bypass taps before
+// effect 1, effect 2 and the equalizer, `volume` the master volume in every lane. Effect 1 is
+// skipped here when it runs oversampled.
+inline Float4 process(VoiceChain& c, Float4 y, const Float4 (&bypass)[4], bool effect1Oversampled,
+                      const SampleRateConstants& outputRate, Float4 volume) {
+    const MasterEffectParameters& effect1 = c.masterEffects[0];
+    if (!effect1Oversampled) {
+        const Float4 in = y + bypass[1];
+        if (effect1.kind != MasterEffectKind::none)
+            y = MasterEffectKernel::process(effect1, c.masterEffectStates[0], in, outputRate);
+        else
+            y = in;
+    }
+    {
+        const Float4 in = y + bypass[2];
+        const MasterEffectParameters& effect2 = c.masterEffects[1];
+        y = effect2.kind != MasterEffectKind::none
+                ? MasterEffectKernel::process(effect2, c.masterEffectStates[1], in, outputRate)
+                : in;
+    }
+    y += bypass[3];
+    y = MasterEQKernel::process(c.equalizer, y);
+
+    Float4 out = volume * y;
+    // A NaN from a broken state never reaches the device.
+    return OV::DSP::onlyWhere(out == out, out);
+}
+
+// The meters keep the running maximum of the squared output; the slow tick reads and resets them.
+inline void meter(float& leftPeak, float& rightPeak, Float4 out) {
+    const Float4 squared = out * out;
+    leftPeak = std::max(leftPeak, squared.first());
+    rightPeak = std::max(rightPeak, OV::DSP::broadcastLane<1>(squared).first());
+}
+
+} // namespace OV::HALVION::MasterSection
