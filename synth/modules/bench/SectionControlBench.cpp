@@ -166,6 +166,10 @@ BENCHMARK(BM_MasterSectionTick);
 void BM_InsertVoiceStartAndMove(benchmark::State& state) {
     Sections sections;
     SingleInsert insert;
+    // The insert's lanes as the voice chain would hold them (here one record after the other, no delay
+    // lines: the kind measured needs none).
+    std::unique_ptr<InsertLanes[]> lanes(new InsertLanes[16]);
+    insert.attachLanes(LaneView<InsertLanes>(lanes.get(), sizeof(InsertLanes), 16));
     insert.attach(&sections.engine);
     insert.bindSlots(40, 41);
     insert.sampleRate = 22050.0f;
@@ -179,7 +183,7 @@ void BM_InsertVoiceStartAndMove(benchmark::State& state) {
         insert.setVoiceKey(lane, 0.5f);
         insert.copyVoice(lane, 63 - lane);
         lane = (lane + 1) % 64;
-        benchmark::DoNotOptimize(insert.groups[lane / 4].values[5][lane % 4]);
+        benchmark::DoNotOptimize(lanes[lane / 4].amount.lane(lane % 4));
     }
     state.counters["allocations"] = static_cast<double>(AllocationCounter::count() - before);
 }
