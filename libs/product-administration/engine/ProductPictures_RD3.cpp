@@ -26,14 +26,15 @@ namespace {
 // Numbers are never given twice in a process, whichever product database asks.
 std::atomic<uint32_t> nextPictureNumber{1};
 
-// The icon's file below the icons folder: a relative path without "." or ".." parts.
+// The icon's file below the icons folder: the name a relative path without "." or ".." parts.
 std::optional<std::filesystem::path> iconFileName(const std::string& name) {
-    if (name.empty()) return std::nullopt;
-    const std::filesystem::path path = GP::toPathString(name + ".png");
-    if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) return std::nullopt;
+    std::filesystem::path path = GP::toPathString(name);
+    if (path.empty() || path.is_absolute() || path.has_root_name() || path.has_root_directory() ||
+        !path.has_filename())
+        return std::nullopt;
     for (const auto& part : path)
         if (part == "." || part == "..") return std::nullopt;
-    return path;
+    return path += ".png";
 }
 
 } // namespace
@@ -77,6 +78,11 @@ uint32_t ProductDB::pictureNumberFor(const ImageRef& reference) {
 
 uint32_t ProductDB::pictureNumberForFile(const std::string& name) {
     if (const auto it = picturesByFile.find(name); it != picturesByFile.end()) return it->second;
+    // Nobody is asked to load a file outside the icons folder either.
+    if (!iconFileName(name)) {
+        log("Image name is not a file name below the icons folder: " + name, LogWarning);
+        return 0;
+    }
     auto picture = std::make_shared<UIA::Picture>();
     if (!loadIconFile(*picture, name)) {
         log("Could not load image from file " + name, LogResult);
