@@ -80,9 +80,10 @@ ProductDB::ProductPtr ProductDB::findProductBySNPID(PA::SNPID snpid) const {
 }
 
 ProductDB::ProductPtr ProductDB::findProductByDisplayName(const std::string& name) const {
+    // The first of equal names: find may answer any of them.
     const auto& index = products.get<ByDisplayName>();
-    const auto it = index.find(name);
-    return it != index.end() ? *it : nullptr;
+    const auto it = index.lower_bound(name);
+    return it != index.end() && (*it)->getDisplayName() == name ? *it : nullptr;
 }
 
 ProductDB::ProductPtr ProductDB::newProduct(ProductInfo* info) {

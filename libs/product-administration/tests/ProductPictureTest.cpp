@@ -136,7 +136,9 @@ TEST_F(ProductPictureTest, TheFirstFolderWithTheFileDecides) {
         UIA::Picture picture;
         const fs::path folders[] = {one, two};
         EXPECT_EQ(loadIconFileFrom(picture, "x", folders), c.loaded);
-        if (c.loaded) EXPECT_EQ(picture.width, 2);
+        if (c.loaded) {
+            EXPECT_EQ(picture.width, 2);
+        }
     }
     // Here both Regdesk folders are one: a file there that does not decode is the answer.
     writeFile(icon("junk"), "junk");
