@@ -2,9 +2,9 @@
 #include "product-administration/engine/Engine_RD3.h"
 
 #include "product-administration/client/Constants_PA.h"
+#include "product-administration/engine/ProductDB_RD3.h"
 #include "product-administration/engine/StandardLogger_RD3.h"
 #include "product-administration/engine/TaskScheduler_RD3.h"
-#include "product-administration/engine/ProductDB_RD3.h"
 #include "product-administration/engine/UnitTestMode_RD3.h"
 #include "product-administration/productinfo/ProductInfoDB_RD3.h"
 

@@ -408,8 +408,9 @@ bool Product::markSupersededProduct(Product* other) {
     other->superseded = true;
     log(fmt::format("Found supersession: installed product '{}' (version = {}, UPID = {}) is superseded by "
                     "installed product '{}' (version = {}, UPID = {})",
-                    other->getName(), other->getInstalledVersion(TargetAny).toText(4), toString(other->getUPID()),
-                    getName(), getInstalledVersion(TargetAny).toText(4), toString(getUPID())),
+                    other->getName(), other->getInstalledVersion(TargetAny).toText(4),
+                    toString(other->getUPID()), getName(), getInstalledVersion(TargetAny).toText(4),
+                    toString(getUPID())),
         LogSupersession);
     return true;
 }
