@@ -2,8 +2,10 @@
 #include "product-administration/engine/Engine_RD3.h"
 
 #include "product-administration/client/Constants_PA.h"
+#include "product-administration/engine/ProductDB_RD3.h"
 #include "product-administration/engine/StandardLogger_RD3.h"
 #include "product-administration/engine/TaskScheduler_RD3.h"
+#include "product-administration/engine/UnitTestMode_RD3.h"
 #include "product-administration/productinfo/ProductInfoDB_RD3.h"
 
 #include "abFramework/MakerRegistryKey_AB.h"
@@ -50,6 +52,11 @@ Engine::Engine() : version(GP::Version::fromInteger(kEngineVersionNumber)) {}
 
 Engine::~Engine() {
     tearDown();
+    {
+        std::lock_guard<std::recursive_mutex> guard(productDBMutex);
+        if (productDB) productDB->clear();
+        productDB.reset();
+    }
     if (productInfoDB) productInfoDB->clear();
     systemKey.reset();
     userKey.reset();
@@ -59,10 +66,15 @@ int Engine::init() {
     log("Engine::init", LogOperation);
     if (initialized.load()) return 0;
 
-    // The product database and the resource manager join here once they exist.
+    // The resource manager joins here once it exists.
     productInfoDB =
         std::make_shared<ProductInfoDB>(reinterpret_cast<const PA::ProductInfoFilter*>(initContext));
     engineDB = std::make_shared<EngineDB>(getEngineDBPath());
+    {
+        auto fresh = std::make_shared<ProductDB>(productInfoDB, engineDB);
+        std::lock_guard<std::recursive_mutex> guard(productDBMutex);
+        productDB.swap(fresh);
+    }
     setState(Initializing, true);
 
     std::vector<std::function<void()>> undo;
@@ -107,12 +119,22 @@ void Engine::tearDown() {
         scheduler.stop(true);
     }
     EngineBase::deInit();
-    // The product database is emptied here once it exists.
+    {
+        std::lock_guard<std::recursive_mutex> guard(productDBMutex);
+        if (productDB) productDB->clear();
+    }
     if (productInfoDB) productInfoDB->clear();
     state.store(NotInitialized);
     log("Engine de-initialized", LogResult);
     StandardLogger::defaultLogger().endLog();
     initialized.store(false);
+}
+
+void Engine::setUnitTestInstallDir(const std::string& folder) {
+    if (!unitTestsEnabled()) return;
+    std::lock_guard<std::recursive_mutex> guard(productDBMutex);
+    unitTestInstallDir = folder;
+    if (productDB) productDB->setUnitTestInstallDir(folder);
 }
 
 bool Engine::setState(int32_t newState, bool notify) {

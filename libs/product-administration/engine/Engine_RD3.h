@@ -24,6 +24,7 @@
 
 namespace OV::RD3 {
 
+class ProductDB;
 class ProductInfoDB;
 
 class Engine : public EngineBase, public OperationManager::Client {
@@ -84,6 +85,13 @@ public:
     std::shared_ptr<EngineDB> getEngineDB() const { return engineDB; }
     // Made by init with the product filter of the init context; emptied by deInit.
     std::shared_ptr<ProductInfoDB> getProductInfoDB() const { return productInfoDB; }
+    // Made by init after the store and the engine database; emptied by deInit. Callers hold the
+    // product-database mutex around every use of it.
+    std::shared_ptr<ProductDB> getProductDB() const { return productDB; }
+    std::recursive_mutex& getProductDBMutex() { return productDBMutex; }
+    // Unit-test mode only: every product of the product database takes the folder as its install folder.
+    void setUnitTestInstallDir(const std::string& folder);
+    const std::string& getUnitTestInstallDir() const { return unitTestInstallDir; }
 
     void onOperationMessage(Operation* operation, int32_t messageKind, PA::eError code,
                             PA::OperationData* data) override;
@@ -129,6 +137,9 @@ private:
     std::atomic<int32_t> resourceScanOperationId{0};
     std::shared_ptr<EngineDB> engineDB;
     std::shared_ptr<ProductInfoDB> productInfoDB;
+    std::recursive_mutex productDBMutex;
+    std::shared_ptr<ProductDB> productDB;
+    std::string unitTestInstallDir;
     SpinReadWriteLock dataLock;
     uintptr_t initContext = 0;
     // Locations are asked for from scan threads and the caller's thread alike; the key objects open lazily.

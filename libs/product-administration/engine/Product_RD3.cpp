@@ -398,17 +398,29 @@ bool Product::supersedes(const UPID& entry, const GP::Version& ownVersion,
 }
 
 bool Product::markSupersededProducts() {
-    for (Product* other : supersededProducts) {
-        if (other == nullptr) return false;
-        other->superseded = true;
-        log(fmt::format(
-                "Found supersession: installed product '{}' (version = {}, UPID = {}) is superseded by "
-                "installed product '{}' (version = {}, UPID = {})",
-                other->getName(), other->getInstalledVersion(TargetAny).toText(4), toString(other->getUPID()),
-                getName(), getInstalledVersion(TargetAny).toText(4), toString(getUPID())),
-            LogSupersession);
-    }
+    for (Product* other : supersededProducts)
+        if (!markSupersededProduct(other)) return false;
     return true;
+}
+
+bool Product::markSupersededProduct(Product* other) {
+    if (other == nullptr) return false;
+    other->superseded = true;
+    log(fmt::format("Found supersession: installed product '{}' (version = {}, UPID = {}) is superseded by "
+                    "installed product '{}' (version = {}, UPID = {})",
+                    other->getName(), other->getInstalledVersion(TargetAny).toText(4),
+                    toString(other->getUPID()), getName(), getInstalledVersion(TargetAny).toText(4),
+                    toString(getUPID())),
+        LogSupersession);
+    return true;
+}
+
+void Product::forgetProduct(const Product* other) {
+    Product* key = const_cast<Product*>(other);
+    bundleMembers.erase(key);
+    upgradeMembers.erase(key);
+    supersededProducts.erase(key);
+    if (bundleParent == other) bundleParent = nullptr;
 }
 
 } // namespace OV::RD3

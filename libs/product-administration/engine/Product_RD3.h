@@ -61,6 +61,8 @@ class Product : public SupportsLogging {
 public:
     // The information is not owned; a null one is logged as an error and the object is still built.
     explicit Product(ProductInfo* info);
+    // The product's own information (not a flavour's); not owned.
+    ProductInfo* getProductInfo() const { return m_pHint; }
     ~Product() override = default;
     Product(const Product&) = delete;
     Product& operator=(const Product&) = delete;
@@ -163,9 +165,19 @@ public:
 
     void addBundleMember(Product* member);
     void addUpgradeMember(Product* member);
+    // The member text under which the product was last assigned to a bundle; empty before.
+    const std::string& getMemberText() const { return memberText; }
+    void setMemberText(const std::string& text) { memberText = text; }
+    // Drops every link to the other product (bundle members, upgrade members, superseded products, the
+    // bundle parent), so that nothing points at it once it leaves the product database.
+    void forgetProduct(const Product* other);
     void addSupersededProduct(Product* other);
     bool supersedes(const UPID& entry, const GP::Version& ownVersion, const GP::Version& otherVersion) const;
+    // Marks and logs each superseded product; stops at the first refusal.
     bool markSupersededProducts();
+    // False for none; else sets the other's superseded flag and logs the supersession.
+    bool markSupersededProduct(Product* other);
+    const std::set<Product*>& getSupersededProducts() const { return supersededProducts; }
 
     // Reads the cache and the registry (machine, its 32-bit view, the user hive for "user" products), the
     // binary versions, and evaluates the installation state. Answers 0.
@@ -220,6 +232,7 @@ private:
     GP::Version contentVersion;
     std::set<Product*> supersededProducts;
     Product* bundleParent = nullptr;
+    std::string memberText;
     uint32_t imageHandles[3] = {0, 0, 0};
 };
 
