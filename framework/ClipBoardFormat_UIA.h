@@ -70,11 +70,6 @@ class ClipBoardFormat {
 public:
     virtual ~ClipBoardFormat() = default;
 
-    // The three queries nothing calls keep their fixed answers.
-    virtual bool firstQuery() const { return false; }
-    virtual bool secondQuery() const { return false; }
-    virtual bool isFileList() const { return false; }
-    virtual void afterWrite() {}
     virtual void fromMimeData(const QMimeData* data) = 0;
     // New MIME data holding the payload; the caller owns it.
     virtual QMimeData* toMimeData() const = 0;
@@ -136,7 +131,6 @@ public:
         paths_ = std::move(paths);
     }
 
-    bool isFileList() const override { return true; }
     // Only local-file URLs count; other URLs and empty paths are skipped.
     void fromMimeData(const QMimeData* data) override;
     QMimeData* toMimeData() const override;
