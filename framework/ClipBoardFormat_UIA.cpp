@@ -162,7 +162,8 @@ bool ClipBoardFormat::readFromClipBoard() {
 
 // --- Text ---------------------------------------------------------------------------------------------
 
-TextClipBoardFormat::TextClipBoardFormat() : RawDataClipBoardFormat(DETAIL::textFormatHandle(isQtInputActive())) {}
+TextClipBoardFormat::TextClipBoardFormat()
+    : RawDataClipBoardFormat(DETAIL::textFormatHandle(isQtInputActive())) {}
 
 void TextClipBoardFormat::setText(const std::string& utf8) {
     text_ = GP::toWide(utf8);
@@ -273,7 +274,8 @@ void InternalClipBoardFormat::writeRaw(uint8_t* block) const {
 void InternalClipBoardFormat::fromMimeData(const QMimeData* data) {
     const QByteArray bytes = data->data(handle().name());
     uint8_t raw[16] = {};
-    std::copy_n(reinterpret_cast<const uint8_t*>(bytes.constData()), std::min<qsizetype>(bytes.size(), 16), raw);
+    std::copy_n(reinterpret_cast<const uint8_t*>(bytes.constData()), std::min<qsizetype>(bytes.size(), 16),
+                raw);
     object_ = 0;
     sourceWindow_ = 0;
     for (int i = 0; i < 8; ++i) {

@@ -77,7 +77,8 @@ const TransferData* transferOf(const DragEventData* event) {
 } // namespace
 
 void DragOverEventData::chooseDropEffect(EventTarget* target, uint32_t targetEffects) {
-    const uint32_t both = allowedEffects & targetEffects & (DropEffect::copy | DropEffect::move | DropEffect::link);
+    const uint32_t both =
+        allowedEffects & targetEffects & (DropEffect::copy | DropEffect::move | DropEffect::link);
     if (both == 0) {
         effect = 0;
         return;
@@ -155,7 +156,8 @@ bool WindowingDragDropDelegate::hasFormat(const DragEventData* event, const Clip
     return transfer != nullptr && transfer->hasFormat(handle);
 }
 
-std::optional<std::vector<std::filesystem::path>> WindowingDragDropDelegate::getFileList(const DragEventData* event) {
+std::optional<std::vector<std::filesystem::path>>
+WindowingDragDropDelegate::getFileList(const DragEventData* event) {
     const TransferData* transfer = transferOf(event);
     FileListClipBoardFormat format;
     if (transfer == nullptr || !transfer->getData(format)) return {};
@@ -193,13 +195,14 @@ void WindowingDragDropDelegate::startTextDrag(std::string text, uint32_t effects
 }
 
 void WindowingDragDropDelegate::startObjectDrag(std::shared_ptr<DragDropData> object, uint32_t effects,
-                                                uint64_t sourceWindow, DragImagePtr image, DragCompletion done) {
+                                                uint64_t sourceWindow, DragImagePtr image,
+                                                DragCompletion done) {
     DETAIL::startObjectDrag(std::move(object), effects, sourceWindow, std::move(image), std::move(done));
 }
 
 void WindowingDragDropDelegate::startObjectDragFrom(EventTarget* source, std::shared_ptr<DragDropData> object,
-                                                    uint32_t effects, uint64_t sourceWindow, DragImagePtr image,
-                                                    DragCompletion done) {
+                                                    uint32_t effects, uint64_t sourceWindow,
+                                                    DragImagePtr image, DragCompletion done) {
     DETAIL::startObjectDragFrom(source, std::move(object), effects, sourceWindow, std::move(image),
                                 std::move(done));
 }

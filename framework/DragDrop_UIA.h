@@ -89,11 +89,13 @@ public:
     virtual bool hasText(const DragEventData* event) = 0;
     virtual bool hasFileList(const DragEventData* event) = 0;
     virtual uint64_t typeIdForName(const char* name) = 0;
-    virtual void startTextDrag(std::string text, uint32_t effects, DragImagePtr image, DragCompletion done) = 0;
-    virtual void startObjectDrag(std::shared_ptr<DragDropData> object, uint32_t effects, uint64_t sourceWindow,
-                                 DragImagePtr image, DragCompletion done) = 0;
-    virtual void startObjectDragFrom(EventTarget* source, std::shared_ptr<DragDropData> object, uint32_t effects,
-                                     uint64_t sourceWindow, DragImagePtr image, DragCompletion done) = 0;
+    virtual void startTextDrag(std::string text, uint32_t effects, DragImagePtr image,
+                               DragCompletion done) = 0;
+    virtual void startObjectDrag(std::shared_ptr<DragDropData> object, uint32_t effects,
+                                 uint64_t sourceWindow, DragImagePtr image, DragCompletion done) = 0;
+    virtual void startObjectDragFrom(EventTarget* source, std::shared_ptr<DragDropData> object,
+                                     uint32_t effects, uint64_t sourceWindow, DragImagePtr image,
+                                     DragCompletion done) = 0;
 };
 
 // Answers no to everything and starts nothing; completions it is given are dropped without a call.
@@ -103,14 +105,17 @@ public:
     bool getData(const DragEventData*, ClipBoardFormat&) override { return false; }
     bool hasDragObject(const DragEventData*, const uint64_t*) override { return false; }
     bool hasFormat(const DragEventData*, const ClipBoardFormatHandle&) override { return false; }
-    std::optional<std::vector<std::filesystem::path>> getFileList(const DragEventData*) override { return {}; }
+    std::optional<std::vector<std::filesystem::path>> getFileList(const DragEventData*) override {
+        return {};
+    }
     std::optional<std::string> getText(const DragEventData*) override { return {}; }
     uintptr_t getInternalObject(const DragEventData*) override { return 0; }
     bool hasText(const DragEventData*) override { return false; }
     bool hasFileList(const DragEventData*) override { return false; }
     uint64_t typeIdForName(const char*) override { return 0; }
     void startTextDrag(std::string, uint32_t, DragImagePtr, DragCompletion) override {}
-    void startObjectDrag(std::shared_ptr<DragDropData>, uint32_t, uint64_t, DragImagePtr, DragCompletion) override {}
+    void startObjectDrag(std::shared_ptr<DragDropData>, uint32_t, uint64_t, DragImagePtr,
+                         DragCompletion) override {}
     void startObjectDragFrom(EventTarget*, std::shared_ptr<DragDropData>, uint32_t, uint64_t, DragImagePtr,
                              DragCompletion) override {}
 };

@@ -59,7 +59,8 @@ int DropSource::trackDragGesture(uint32_t id, const MouseEventData* event) {
 
 namespace DETAIL {
 
-void startFormatDrag(const ClipBoardFormat& format, uint32_t effects, DragImagePtr image, DragCompletion done) {
+void startFormatDrag(const ClipBoardFormat& format, uint32_t effects, DragImagePtr image,
+                     DragCompletion done) {
     startDrag(nullptr, format, effects, std::move(image), std::move(done));
 }
 

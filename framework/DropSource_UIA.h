@@ -48,7 +48,8 @@ public:
 
 namespace DETAIL {
 // A drag of one format without a source.
-void startFormatDrag(const ClipBoardFormat& format, uint32_t effects, DragImagePtr image, DragCompletion done);
+void startFormatDrag(const ClipBoardFormat& format, uint32_t effects, DragImagePtr image,
+                     DragCompletion done);
 // The object becomes the current drag object, wrapped in the internal format.
 void startObjectDrag(std::shared_ptr<DragDropData> object, uint32_t effects, uint64_t sourceWindow,
                      DragImagePtr image, DragCompletion done);

@@ -37,7 +37,8 @@ TEST_F(ClipBoardFormatTest, TheSixHandlesNameTheirFormats) {
     const QString native = DETAIL::internalFormatHandle(false).name();
     EXPECT_TRUE(QRegularExpression("^raw/x-ov-internal-clipboard-" + uuid + "$").match(mime).hasMatch())
         << mime.toStdString();
-    EXPECT_TRUE(QRegularExpression("^orvalis\\." + uuid + "$").match(native).hasMatch()) << native.toStdString();
+    EXPECT_TRUE(QRegularExpression("^orvalis\\." + uuid + "$").match(native).hasMatch())
+        << native.toStdString();
     // Two draws, not one UUID used twice.
     EXPECT_NE(mime.right(36), native.right(36));
     const std::optional<uint16_t> id = DETAIL::internalFormatHandle(false).nativeId();
@@ -74,7 +75,8 @@ TEST_F(ClipBoardFormatTest, HandleEquality) {
         {&DETAIL::textFormatHandle(false), &DETAIL::fileListFormatHandle(false), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.a->equals(*c.b), c.equal) << c.a->name().toStdString() << " / " << c.b->name().toStdString();
+        EXPECT_EQ(c.a->equals(*c.b), c.equal)
+            << c.a->name().toStdString() << " / " << c.b->name().toStdString();
 }
 
 TEST_F(ClipBoardFormatTest, AFormatKeepsTheSideItWasBuiltOn) {
@@ -104,9 +106,9 @@ TEST_F(ClipBoardFormatTest, TextBlocksAreLittleEndianUnitsWithOneZeroUnit) {
         std::vector<uint8_t> bytes;
         std::string text;
     } cases[] = {
-        {{0x61, 0, 0x62, 0}, "ab"},           // no terminating unit: every unit of the block
-        {{0x61, 0, 0, 0, 0x62, 0}, "a"},      // up to the first 0 unit
-        {{0x61, 0, 0x62}, "a"},               // an odd byte is no unit
+        {{0x61, 0, 0x62, 0}, "ab"},      // no terminating unit: every unit of the block
+        {{0x61, 0, 0, 0, 0x62, 0}, "a"}, // up to the first 0 unit
+        {{0x61, 0, 0x62}, "a"},          // an odd byte is no unit
         {{0xE9, 0, 0x3D, 0xD8, 0x00, 0xDE}, "\xC3\xA9\xF0\x9F\x98\x80"}, // é and a surrogate pair
         {{}, ""},
     };
@@ -116,13 +118,17 @@ TEST_F(ClipBoardFormatTest, TextBlocksAreLittleEndianUnitsWithOneZeroUnit) {
         EXPECT_EQ(read.text(), c.text);
     }
     // Invalid UTF-8 is skipped, not kept.
-    EXPECT_EQ(TextClipBoardFormat("a\xFF" "b").text(), "ab");
+    EXPECT_EQ(TextClipBoardFormat("a\xFF"
+                                  "b")
+                  .text(),
+              "ab");
 }
 
 TEST_F(ClipBoardFormatTest, InternalBytesAreBigEndianInMimeDataAndLittleEndianNatively) {
     const QString name = DETAIL::internalFormatHandle(true).name();
     QMimeData mime;
-    mime.setData(name, QByteArray::fromHex("0000000000000001" "0000000000000002"));
+    mime.setData(name, QByteArray::fromHex("0000000000000001"
+                                           "0000000000000002"));
     InternalClipBoardFormat format;
     format.fromMimeData(&mime);
     EXPECT_EQ(format.object(), 1u);
@@ -143,7 +149,8 @@ TEST_F(ClipBoardFormatTest, InternalBytesAreBigEndianInMimeDataAndLittleEndianNa
     EXPECT_EQ(format.object(), 0x0102000000000000u);
     EXPECT_EQ(format.sourceWindow(), 0u);
     std::unique_ptr<QMimeData> out(format.toMimeData());
-    EXPECT_EQ(out->data(name).toHex(), "0102000000000000" "0000000000000000");
+    EXPECT_EQ(out->data(name).toHex(), "0102000000000000"
+                                       "0000000000000000");
 }
 
 TEST_F(ClipBoardFormatTest, FileListsTakeOnlyLocalFilesFromUrls) {
@@ -152,7 +159,8 @@ TEST_F(ClipBoardFormatTest, FileListsTakeOnlyLocalFilesFromUrls) {
                   QUrl("file:"), QUrl::fromLocalFile(QString::fromUtf8("/srv/\xC3\xBC.wav"))});
     FileListClipBoardFormat list({"/left/over"});
     list.fromMimeData(&mime);
-    EXPECT_EQ(list.paths(), (std::vector<std::filesystem::path>{"/srv/sounds/pad one.wav", "/srv/\xC3\xBC.wav"}));
+    EXPECT_EQ(list.paths(),
+              (std::vector<std::filesystem::path>{"/srv/sounds/pad one.wav", "/srv/\xC3\xBC.wav"}));
 
     std::unique_ptr<QMimeData> out(list.toMimeData());
     ASSERT_EQ(out->urls().size(), 2);
@@ -187,8 +195,7 @@ TEST_F(ClipBoardFormatTest, OutgoingDataHoldsEachFormatUnderItsName) {
         internal.fromMimeData(&seed);
         auto transfer = TransferData::fromFormat(internal);
         EXPECT_EQ(transfer->mimeData()->formats(), QStringList{name});
-        EXPECT_EQ(transfer->mimeData()->data(name).toHex(),
-                  "00000000000000050000000000000007");
+        EXPECT_EQ(transfer->mimeData()->data(name).toHex(), "00000000000000050000000000000007");
     }
     {
         // The received side keeps a copy of its own: the event's data may go.

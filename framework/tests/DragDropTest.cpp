@@ -42,7 +42,8 @@ constexpr uint32_t alt = Modifier::alt;
 // Records what it hears; on 1300 it accepts with `effects` (none: answers false) and may scroll.
 class Target : public EventTarget {
 public:
-    explicit Target(std::vector<std::string>* log = nullptr, const char* name = "") : log_(log), name_(name) {}
+    explicit Target(std::vector<std::string>* log = nullptr, const char* name = "")
+        : log_(log), name_(name) {}
     bool onEvent(uint32_t id, EventData* data) override {
         events.push_back(id);
         if (log_ != nullptr) log_->push_back(name_ + std::to_string(id));
@@ -198,7 +199,9 @@ TEST_F(DragDropTest, AnInternalDragFromAnotherWindowIsRefused) {
     RecordingWindow<Window> source, other;
     ASSERT_TRUE(source.createImpl(clientWindow(10, 10, 100, 80, StyleFlag::acceptsDrops)));
     ASSERT_TRUE(other.createImpl(clientWindow(200, 10, 100, 80, StyleFlag::acceptsDrops)));
-    const auto address = [](const Window& w) { return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&w)); };
+    const auto address = [](const Window& w) {
+        return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&w));
+    };
 
     struct Case {
         uint64_t sourceWindow;
@@ -247,7 +250,7 @@ TEST_F(DragDropTest, OnlyTheObjectOfTheDragInProgressIsFound) {
     } cases[] = {
         {rowAddress, 0x5000, presetType, true},
         {rowAddress, 0x5000, otherType, false},
-        {rowAddress, 0, presetType, false},        // another drag's window
+        {rowAddress, 0, presetType, false},          // another drag's window
         {rowAddress + 8, 0x5000, presetType, false}, // any other value is no object
         {1, 0x5000, presetType, false},
         {0, 0x5000, presetType, false},
@@ -334,7 +337,8 @@ bool sendQtDrag(QWindow* surface, QEvent::Type type, const QMimeData* data, Qt::
     }
     std::unique_ptr<QDragMoveEvent> event;
     if (type == QEvent::DragEnter)
-        event = std::make_unique<QDragEnterEvent>(at.toPoint(), actions, data, Qt::LeftButton, Qt::NoModifier);
+        event =
+            std::make_unique<QDragEnterEvent>(at.toPoint(), actions, data, Qt::LeftButton, Qt::NoModifier);
     else
         event = std::make_unique<QDragMoveEvent>(at.toPoint(), actions, data, Qt::LeftButton, Qt::NoModifier);
     event->setAccepted(false);
@@ -350,7 +354,7 @@ TEST_F(DragDropTest, WindowsThatAcceptDropsTakeQtsDragEvents) {
         bool scrolls;
         Qt::DropAction action;
     } cases[] = {
-        {move, true, Qt::MoveAction},        // the scroll bit is no action
+        {move, true, Qt::MoveAction},         // the scroll bit is no action
         {copy | move, false, Qt::MoveAction}, // chosen from copy|move without modifiers: move
         {copy, false, Qt::CopyAction},
     };
@@ -431,19 +435,23 @@ TEST(DropSourceGesture, ADragStartsFarEnoughFromThePressAndLateEnough) {
         std::vector<Step> steps;
     } cases[] = {
         {"squared distance 5 is not enough, 8 is",
-         {{press, mouse(10, 10, 1, 1), 1}, {moved, mouse(12, 11), 1}, {dragged, mouse(12, 12), 2},
+         {{press, mouse(10, 10, 1, 1), 1},
+          {moved, mouse(12, 11), 1},
+          {dragged, mouse(12, 12), 2},
           {moved, mouse(40, 40), 0}}},
         {"a double click records nothing and clears a pending press",
          {{press, mouse(10, 10, 1, 1), 1}, {press, mouse(10, 10, 1, 3), 0}, {moved, mouse(40, 40), 0}}},
         {"a right press records nothing and clears a pending press",
          {{press, mouse(10, 10, 1, 1), 1}, {press, mouse(10, 10, 2, 1), 0}, {moved, mouse(40, 40), 0}}},
-        {"a release forgets the press", {{press, mouse(10, 10, 1, 1), 1}, {press, mouse(10, 10, 1, 2), 0},
-                                         {moved, mouse(40, 40), 0}}},
+        {"a release forgets the press",
+         {{press, mouse(10, 10, 1, 1), 1}, {press, mouse(10, 10, 1, 2), 0}, {moved, mouse(40, 40), 0}}},
         {"leaving forgets the press",
          {{press, mouse(10, 10, 1, 1), 1}, {EventId::mouseLeave, mouse(0, 0), 0}, {moved, mouse(40, 40), 0}}},
         {"a press the control refuses", {{press, mouse(150, 10, 1, 1), 0}, {moved, mouse(190, 40), 0}}},
         {"other events change nothing",
-         {{press, mouse(10, 10, 1, 1), 1}, {EventId::mouseWheel, mouse(10, 10), 0}, {moved, mouse(13, 13), 2}}},
+         {{press, mouse(10, 10, 1, 1), 1},
+          {EventId::mouseWheel, mouse(10, 10), 0},
+          {moved, mouse(13, 13), 2}}},
     };
     for (const Case& c : cases) {
         Draggable source;
@@ -511,7 +519,8 @@ TEST_F(DragDropTest, ADragEndsWith1304ThenItsCompletionOnce) {
         DETAIL::startObjectDragFrom(&second, std::make_shared<PresetRow>(), copy, 0, nullptr,
                                     [&] { ++secondRuns; });
     };
-    DETAIL::startObjectDragFrom(&first, std::make_shared<PresetRow>(), copy, 0, nullptr, [&] { firstRan = true; });
+    DETAIL::startObjectDragFrom(&first, std::make_shared<PresetRow>(), copy, 0, nullptr,
+                                [&] { firstRan = true; });
     EXPECT_FALSE(firstRan);
     EXPECT_EQ(secondRuns, 1);
     EXPECT_EQ(log, (std::vector<std::string>{"F1304", "T1304"}));

@@ -790,7 +790,7 @@ TEST(WindowDensity, DISABLED_AHiDpiWindowMovedToADenserScreenHearsTheNewScale) {
 
 TEST(WindowScale, UnderQtScaleFactor15) {
     UiaTest::runInOwnProcess("WindowFixture.DISABLED_ScaledHiDpiWindowsScaleThemselvesOthersAreStretched",
-                    {{"QT_SCALE_FACTOR", "1.5"}});
+                             {{"QT_SCALE_FACTOR", "1.5"}});
 }
 
 TEST(WindowScale, MovingToAScreenOfTwiceTheDensity) {

@@ -89,7 +89,8 @@ TEST_F(ClipboardXcb, TextGoesToXclipAndBack) {
 
 TEST_F(ClipboardXcb, AFileListGoesThroughTheUriList) {
     FileListClipBoardFormat({"/srv/sounds/pad one.wav", "/srv/\xC3\xBC.wav"}).writeToClipBoard();
-    const QByteArray uriList = runWhileSpinning("xclip", {"-o", "-selection", "clipboard", "-t", "text/uri-list"});
+    const QByteArray uriList =
+        runWhileSpinning("xclip", {"-o", "-selection", "clipboard", "-t", "text/uri-list"});
     QList<QUrl> urls;
     for (const QByteArray& line : uriList.split('\n'))
         if (!line.trimmed().isEmpty()) urls.append(QUrl(QString::fromUtf8(line.trimmed())));
@@ -99,8 +100,7 @@ TEST_F(ClipboardXcb, AFileListGoesThroughTheUriList) {
 
     XclipOffer offer("text/uri-list", "https://example.org/sound.wav\r\nfile:///srv/other%20sound.wav\r\n");
     FileListClipBoardFormat read;
-    EXPECT_TRUE(processUntil(
-        [&] { return read.readFromClipBoard() && read.paths().size() == 1; }, 10000));
+    EXPECT_TRUE(processUntil([&] { return read.readFromClipBoard() && read.paths().size() == 1; }, 10000));
     EXPECT_EQ(read.paths(), std::vector<std::filesystem::path>{"/srv/other sound.wav"});
 }
 
@@ -155,7 +155,8 @@ TEST_F(DragXcb, ADragFromOneWindowToAnotherReachesBothEnds) {
     RecordingWindow<Window> source, target;
     source.onEventHook = [&](uint32_t id, EventData* data) {
         if (id == EventId::dragFinished)
-            log.push_back("source 1304 effect " + std::to_string(static_cast<DragFinishedEventData*>(data)->effect));
+            log.push_back("source 1304 effect " +
+                          std::to_string(static_cast<DragFinishedEventData*>(data)->effect));
         return -1;
     };
     target.onEventHook = [&](uint32_t id, EventData* data) {
@@ -190,7 +191,8 @@ TEST_F(DragXcb, ADragFromOneWindowToAnotherReachesBothEnds) {
         std::vector<std::string> log;
     } cases[] = {
         {0, {"target 1300", "target 1301", "target 1303", "source 1304 effect 2", "completion"}},
-        {reinterpret_cast<uintptr_t>(static_cast<Window*>(&source)), {"source 1304 effect 128", "completion"}},
+        {reinterpret_cast<uintptr_t>(static_cast<Window*>(&source)),
+         {"source 1304 effect 128", "completion"}},
     };
     for (const Case& c : cases) {
         log.clear();
@@ -199,21 +201,23 @@ TEST_F(DragXcb, ADragFromOneWindowToAnotherReachesBothEnds) {
         processFor(200);
         // The pointer travels while the drag's own loop runs: out of the source, over the target, released.
         QProcess pointer;
-        const QString script = QString("sleep 0.3; xdotool mousemove %1 %2; sleep 0.2; xdotool mousemove %3 %4; "
-                                       "sleep 0.3; xdotool mousemove %5 %6; sleep 0.3; xdotool mouseup 1")
-                                   .arg(start.x() + 20)
-                                   .arg(start.y())
-                                   .arg(end.x())
-                                   .arg(end.y())
-                                   .arg(end.x() + 3)
-                                   .arg(end.y() + 2);
+        const QString script =
+            QString("sleep 0.5; xdotool mousemove %1 %2; sleep 0.2; xdotool mousemove %3 %4; "
+                    "sleep 0.3; xdotool mousemove %5 %6; sleep 0.3; xdotool mouseup 1")
+                .arg(start.x() + 20)
+                .arg(start.y())
+                .arg(end.x())
+                .arg(end.y())
+                .arg(end.x() + 3)
+                .arg(end.y() + 2);
         pointer.start("sh", {"-c", script});
         ASSERT_TRUE(pointer.waitForStarted(10000));
         // Should Qt miss the release, Escape ends the drag instead of the test hanging.
         QTimer rescue;
         rescue.setSingleShot(true);
-        QObject::connect(&rescue, &QTimer::timeout,
-                         [] { QProcess::execute("xdotool", {"mouseup", "1", "key", "Escape"}); });
+        QObject::connect(&rescue, &QTimer::timeout, [] {
+            QProcess::execute("xdotool", {"mouseup", "1", "key", "Escape"});
+        });
         rescue.start(15000);
 
         Picture image;
@@ -225,8 +229,8 @@ TEST_F(DragXcb, ADragFromOneWindowToAnotherReachesBothEnds) {
         auto row = std::make_shared<Row>();
         std::weak_ptr<DragDropData> watch = row;
         int completions = 0;
-        DETAIL::startObjectDragFrom(&source, std::move(row), DropEffect::copy | DropEffect::move, c.sourceWindow,
-                                    std::move(dragImage), [&] {
+        DETAIL::startObjectDragFrom(&source, std::move(row), DropEffect::copy | DropEffect::move,
+                                    c.sourceWindow, std::move(dragImage), [&] {
                                         ++completions;
                                         log.push_back("completion");
                                     });
