@@ -1,5 +1,6 @@
 // The application object: its event handling, the quit command and the main loop over Qt's loop.
 #include "framework/Application_UIA.h"
+#include "framework/DragDrop_UIA.h"
 
 #include "framework/AppModule_UIA.h"
 #include "framework/ImplApplication_UIA.h"
@@ -21,6 +22,7 @@ const Application* runningApplication = nullptr;
 
 Application::Application() {
     impl_ = std::make_unique<DETAIL::ImplApplication>(this);
+    setDragDropDelegate(std::make_unique<WindowingDragDropDelegate>());
 }
 
 Application::~Application() {

@@ -1,6 +1,8 @@
 // Menus over QMenuBar, QMenu and QAction, and the events of a menu about to open.
 #include "framework/HMenu_UIA.h"
 
+#include "framework/ClipBoardFormat_UIA.h"
+
 #include "framework/Application_UIA.h"
 #include "framework/EventTarget_UIA.h"
 #include "framework/KeyCode_UIA.h"
@@ -111,6 +113,8 @@ int32_t HMenu::insertItem(int32_t position, const char* label, int32_t commandId
     }
     // The command reaches the main window, then the application, like any other command.
     QObject::connect(action, &QAction::triggered, action, [commandId] {
+        // A menu is Qt input too: a paste chosen from it reads Qt's clipboard.
+        markQtInput();
         if (Application* app = Application::instance()) {
             CommandEventData command;
             command.commandId = commandId;

@@ -3,12 +3,16 @@
 #include "framework/WindowImplQt_UIA.h"
 
 #include "framework/Application_UIA.h"
+#include "framework/ClipBoardFormat_UIA.h"
+#include "framework/DragDrop_UIA.h"
 #include "framework/Screen_UIA.h"
+#include "framework/TransferData_UIA.h"
 #include "framework/Window_UIA.h"
 #include "gp/DebugTrace_GP.h"
 #include "gp/FilePath_GP.h"
 
 #include <QBackingStore>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPainter>
@@ -57,6 +61,10 @@ std::vector<WindowImplQt*> childImplementations(QWindow* surface) {
 } // namespace
 
 bool SurfaceWindow::event(QEvent* event) {
+    // Every framework window is a Qt surface: its input makes clipboard and drags take Qt's side.
+    if (event->isInputEvent() || event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+        event->type() == QEvent::Drop)
+        markQtInput();
     if (impl_ != nullptr) {
         bool taken = false;
         {
@@ -721,9 +729,62 @@ bool WindowImplQt::handleQtEvent(QEvent* event) {
     case QEvent::WindowStateChange:
         sizeStateChanged();
         return false;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return acceptsDrops_ && handleDragEvent(event);
     default:
         return false;
     }
+}
+
+bool WindowImplQt::handleDragEvent(QEvent* event) {
+    Window* target = window();
+    if (event->type() == QEvent::DragLeave) {
+        DragEventData payload;
+        if (DETAIL::dispatchDragLeave(&payload)) event->accept();
+        return true;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    // Qt's units are the window's logical units: a window that scales itself is sized in them, one that
+    // does not has a scale of 1.
+    const QPointF position = drop->position();
+    TransferData transfer(drop->mimeData());
+    if (event->type() == QEvent::Drop) {
+        DragEventData payload;
+        payload.x = static_cast<int32_t>(std::lround(position.x()));
+        payload.y = static_cast<int32_t>(std::lround(position.y()));
+        payload.modifiers = modifiersFromQt(drop->modifiers());
+        payload.data = &transfer;
+        const bool taken = DETAIL::dispatchDrop(&payload);
+        drop->setDropAction(firstDropAction(payload.effect));
+        drop->setAccepted(taken);
+        return true;
+    }
+    DragOverEventData payload;
+    payload.x = static_cast<int32_t>(std::lround(position.x()));
+    payload.y = static_cast<int32_t>(std::lround(position.y()));
+    payload.modifiers = modifiersFromQt(drop->modifiers());
+    payload.data = &transfer;
+    payload.allowedEffects = static_cast<uint32_t>(drop->possibleActions().toInt()) & 7;
+    const bool accepted = DETAIL::dispatchDragOver(target, &payload, target);
+    if (accepted) {
+        drop->setDropAction(firstDropAction(payload.effect));
+        drop->accept();
+    } else {
+        drop->ignore();
+    }
+    // Enter is always accepted, so that Qt keeps sending moves.
+    if (event->type() == QEvent::DragEnter) drop->accept();
+    return true;
+}
+
+Qt::DropAction WindowImplQt::firstDropAction(uint32_t effect) {
+    if (effect & DropEffect::copy) return Qt::CopyAction;
+    if (effect & DropEffect::move) return Qt::MoveAction;
+    if (effect & DropEffect::link) return Qt::LinkAction;
+    return Qt::IgnoreAction;
 }
 
 void WindowImplQt::paint(const QRegion& region) {

@@ -142,6 +142,10 @@ protected:
 
 private:
     void paint(const QRegion& region);
+    // Qt's drag events for a window that accepts drops (style 0x400), as framework drag events to the
+    // window object.
+    bool handleDragEvent(QEvent* event);
+    static Qt::DropAction firstDropAction(uint32_t effect);
 
     // Shared with a paint in progress, which a paint handler that destroys the window must not pull away.
     std::shared_ptr<QBackingStore> backingStore_;

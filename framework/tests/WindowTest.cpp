@@ -788,26 +788,9 @@ TEST(WindowDensity, DISABLED_AHiDpiWindowMovedToADenserScreenHearsTheNewScale) {
     forgetScreens();
 }
 
-// Runs one of the disabled tests above in a process of its own, with the Qt environment it needs.
-void runInOwnProcess(const char* test, const std::vector<std::pair<QString, QString>>& environment) {
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    for (const auto& [name, value] : environment)
-        env.insert(name, value);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_also_run_disabled_tests", QString("--gtest_filter=") + test});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QByteArray output = child.readAll();
-    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
-}
-
 TEST(WindowScale, UnderQtScaleFactor15) {
-    runInOwnProcess("WindowFixture.DISABLED_ScaledHiDpiWindowsScaleThemselvesOthersAreStretched",
-                    {{"QT_SCALE_FACTOR", "1.5"}});
+    UiaTest::runInOwnProcess("WindowFixture.DISABLED_ScaledHiDpiWindowsScaleThemselvesOthersAreStretched",
+                             {{"QT_SCALE_FACTOR", "1.5"}});
 }
 
 TEST(WindowScale, MovingToAScreenOfTwiceTheDensity) {
@@ -817,7 +800,7 @@ TEST(WindowScale, MovingToAScreenOfTwiceTheDensity) {
         {"name": "Left", "x": 0, "y": 0, "width": 1000, "height": 800, "logicalDpi": 96, "logicalBaseDpi": 96},
         {"name": "Right", "x": 1000, "y": 0, "width": 1000, "height": 800, "logicalDpi": 192, "logicalBaseDpi": 96}
     ]})";
-    runInOwnProcess(
+    UiaTest::runInOwnProcess(
         "WindowDensity.DISABLED_AHiDpiWindowMovedToADenserScreenHearsTheNewScale",
         {{"QT_QPA_PLATFORM", QString("offscreen:configfile=") + QString::fromStdString(config.string())}});
 }

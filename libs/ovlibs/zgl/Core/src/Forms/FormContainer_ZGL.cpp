@@ -2,7 +2,7 @@
 // coordinates and the focus search; the form class registry.
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
-#include "framework/DragEventData_UIA.h"
+#include "framework/DragDrop_UIA.h"
 #include "gp/DebugTrace_GP.h"
 #include "zgl/Core/src/Forms/Frame_ZGL.h"
 

@@ -2,7 +2,7 @@
 // sizes and relayout, opening, closing, loading and the FRM record.
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 
-#include "framework/DragEventData_UIA.h"
+#include "framework/DragDrop_UIA.h"
 #include "gp/DebugTrace_GP.h"
 #include "gp/FatalError_GP.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
