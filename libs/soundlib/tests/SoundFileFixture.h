@@ -7,15 +7,28 @@
 #include "ov-sound/RepositoryFactory_SOUND.h"
 #include "ov-sound/RepositoryRoot_SOUND.h"
 #include "ov-sound/Repository_SOUND.h"
+#include "ov-sound/SoundInfoData_SOUND.h"
 
 namespace OV::SND::TESTS {
 
-// A sound container file with one preset, made by the container library.
-inline void writeSoundFile(const std::filesystem::path& file) {
+// A sound container file with one complete preset, made by the container library: its sound information
+// (named after the file unless the metadata has a name) and a 'prst' payload of one 32-bit value.
+inline void writeSoundFile(const std::filesystem::path& file, OV::SOUND::SoundMetadata metadata = {},
+                           uint32_t payload = 0x50525354) {
     std::filesystem::create_directories(file.parent_path());
-    OV::SOUND::Repository repository;
-    std::unique_ptr<OV::SOUND::Item> preset = std::make_unique<OV::SOUND::Preset>();
-    ASSERT_TRUE(repository.getRoot()->addChild(preset));
+    using OV::SOUND::Repository;
+    Repository repository;
+    const OV::SOUND::HPreset preset = Repository::addNewPreset(repository, Repository::getRoot(repository));
+    ASSERT_TRUE(preset.isValid());
+    if (metadata.name.empty()) metadata.name = file.stem().string();
+    Repository::setPresetSoundInfo(repository, preset, metadata);
+    ASSERT_TRUE(Repository::writePresetChunk(
+        repository, preset,
+        [payload](OV::GP::Stream& stream) {
+            stream.writeUInt32(payload);
+            return true;
+        },
+        false));
     ASSERT_EQ(repository.writeToFile(file), 0u);
 }
 
