@@ -243,8 +243,8 @@ uint32_t DBSoundFile::readPreset(Repository& repository, int32_t kind, bool flag
     if (!getOrCreatePreset(repository, preset)) return FileNotAccepted;
     Repository::setPresetSubtreePacked(repository, preset, true);
     if (Repository::hasUnloadedItems(preset, true)) return FileNotAccepted;
-    const bool chunks = Repository::readPresetChunk(
-        repository, preset, [this, kind](OV::GP::Stream& stream, uint64_t size) {
+    const bool chunks =
+        Repository::readPresetChunk(repository, preset, [this, kind](OV::GP::Stream& stream, uint64_t size) {
             return readPresetChunks(stream, size, kind);
         });
     if (!chunks) return FileNotAccepted;
@@ -407,7 +407,9 @@ bool DBSoundFile::getSoundInfoData(SoundInfoData& record) {
     }
     std::vector<std::string> kinds;
     if (getList("DeviceType", kinds)) {
-        const auto has = [&](const char* name) { return std::find(kinds.begin(), kinds.end(), name) != kinds.end(); };
+        const auto has = [&](const char* name) {
+            return std::find(kinds.begin(), kinds.end(), name) != kinds.end();
+        };
         record.deviceKind = has("Instrument") ? 1 : has("Effect") ? 2 : 0;
     }
     return true;

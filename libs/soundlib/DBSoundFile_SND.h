@@ -40,13 +40,13 @@ public:
     // Answers of the load and save operations.
     enum FileResult : uint32_t {
         FileDone = 0,
-        FileNotADocument = 1,     // cannot be opened as an older sound document
-        FileNewerDocument = 2,    // an older sound document of a newer version than this one reads
-        FileOtherDocument = 3,    // another kind of document, or a required chunk is missing
-        FileCannotWrite = 4,      // the file cannot be opened for writing
-        FileNotAccepted = 6,      // cannot be read, or is not accepted
-        FileNothingWritten = 7,   // empty file name, no container or preset, a write step failed
-        FileRowNotWritten = 8,    // the file was written but its row was not
+        FileNotADocument = 1,   // cannot be opened as an older sound document
+        FileNewerDocument = 2,  // an older sound document of a newer version than this one reads
+        FileOtherDocument = 3,  // another kind of document, or a required chunk is missing
+        FileCannotWrite = 4,    // the file cannot be opened for writing
+        FileNotAccepted = 6,    // cannot be read, or is not accepted
+        FileNothingWritten = 7, // empty file name, no container or preset, a write step failed
+        FileRowNotWritten = 8,  // the file was written but its row was not
     };
 
     static constexpr uint32_t kDocumentVersion = 305;

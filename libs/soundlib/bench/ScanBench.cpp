@@ -47,7 +47,8 @@ struct ScanLibrary {
             // A complete preset, so that every file gives a row with its sound information.
             using OV::SOUND::Repository;
             Repository repository;
-            const OV::SOUND::HPreset preset = Repository::addNewPreset(repository, Repository::getRoot(repository));
+            const OV::SOUND::HPreset preset =
+                Repository::addNewPreset(repository, Repository::getRoot(repository));
             OV::SOUND::SoundMetadata metadata;
             metadata.name = "Bench Sound";
             metadata.author = "Bench";
