@@ -1,4 +1,5 @@
-// The sound document of the sound library: one sound file's metadata held as the values of one row of the
+// The sound document of the sound library: one sound file loaded from and saved to a sound container (its
+// first preset's state chunks and sound information), its metadata held as the values of one row of the
 // database's main table, the row read and written by the file's path, the modification-time check that
 // lets the scans pass over unchanged files, the container read for a file's metadata, and the list of
 // state chunks inside a preset's payload. One thread at a time: the user-interface thread for the
