@@ -3,6 +3,9 @@
 
 #include "framework/AppModule_UIA.h"
 #include "framework/ImplApplication_UIA.h"
+#include "framework/Screen_UIA.h"
+#include "framework/WindowImpl_UIA.h"
+#include "framework/Window_UIA.h"
 #include "gp/DebugTrace_GP.h"
 
 #include <QCoreApplication>
@@ -32,8 +35,7 @@ Application* Application::instance() {
 
 bool Application::handleEvent(uint32_t id, EventData* data, int64_t extra) {
     (void)extra;
-    // The main window is not known here as a framework window yet, so the source names none.
-    EventSource source;
+    EventSource source{mainWindow_};
     return dispatchEvent(id, data, &source);
 }
 
@@ -56,8 +58,16 @@ void Application::runQuitCommand() {
     // Virtual: the product's override answers first.
     onEvent(EventId::mayQuit, &confirm);
     if (!confirm.allow) return;
+    MainWindow* window = mainWindow_;
     mainWindow_ = nullptr;
+    // Quitting before the window goes, so that its end does not ask a second time.
     requestQuit();
+    if (window != nullptr && window->implementation() != nullptr) window->implementation()->destroyWindow();
+}
+
+void Application::mainWindowDestroyed(MainWindow* window) {
+    if (mainWindow_ == window) mainWindow_ = nullptr;
+    if (!quitRequested_) requestQuit();
 }
 
 void Application::requestQuit() {
@@ -98,6 +108,16 @@ void Application::setMenuBar(const HMenuBar& bar) {
             if (accelerator != 0) accelerators_.add(accelerator, menu.itemId(position));
         }
     }
+}
+
+bool Application::init() {
+    enumerateScreens();
+    return true;
+}
+
+void Application::exit(bool initSucceeded) {
+    (void)initSucceeded;
+    if (screensBuilt()) forgetScreens();
 }
 
 void Application::quit() {

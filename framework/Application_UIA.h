@@ -55,8 +55,10 @@ public:
     // IApplication
     void setAppModule(AppModule* module) override { appModule_ = module; }
     int run() override;
-    bool init() override { return true; }
-    void exit(bool initSucceeded) override { (void)initSucceeded; }
+    // Builds the screen list once for the process.
+    bool init() override;
+    // Forgets the screen list when one was built.
+    void exit(bool initSucceeded) override;
     void quit() override;
     void executeAsync(std::function<void()> callable) override;
     void setTimerResolution(int milliseconds) override;
@@ -71,6 +73,9 @@ public:
     // The standalone main window stores itself here when its native window is made.
     void setMainWindow(MainWindow* window) { mainWindow_ = window; }
     bool quitRequested() const { return quitRequested_; }
+    // The main window's native window is gone: the program ends without asking again (its close query
+    // asked already).
+    void mainWindowDestroyed(MainWindow* window);
     EventTimerManager& timers() { return timers_; }
 
     // Makes the bar the application's menu bar and rebuilds the accelerator map from its items: every plain

@@ -4,6 +4,8 @@
 #include "framework/Application_UIA.h"
 #include "framework/EventTarget_UIA.h"
 #include "framework/KeyCode_UIA.h"
+#include "framework/WindowImpl_UIA.h"
+#include "framework/Window_UIA.h"
 
 #include <QAction>
 #include <QMenu>
@@ -36,7 +38,20 @@ int32_t insertResult(QWidget* menu, int32_t position, QAction* before) {
     return before == nullptr ? static_cast<int32_t>(actionsOf(menu).size()) : position;
 }
 
-// Tells the application that the menu opens, then asks it to prepare every plain item.
+// The main window that shows the menus, when it has a native window.
+DETAIL::WindowImpl* menuWindow(Application* app) {
+    MainWindow* window = app->mainWindow();
+    return window != nullptr ? window->implementation() : nullptr;
+}
+
+// A menu's events go to the main window first, then to the application, as window commands do.
+bool sendMenuEvent(Application* app, uint32_t id, EventData* data) {
+    if (DETAIL::WindowImpl* impl = menuWindow(app)) return impl->sendEvent(id, data, true);
+    return app->handleEvent(id, data, 0);
+}
+
+// Tells the window and the application that the menu opens, then asks them to prepare every plain item;
+// the zoom item nobody prepares is enabled only while the main window is neither maximised nor minimised.
 void sendMenuEvents(QMenu* menu) {
     Application* app = Application::instance();
     if (app == nullptr) return;
@@ -44,14 +59,17 @@ void sendMenuEvents(QMenu* menu) {
     MenuEventData open;
     open.commandId = -1;
     open.menu = &wrapper;
-    if (app->handleEvent(EventId::menuOpen, &open, 0)) return;
+    if (sendMenuEvent(app, EventId::menuOpen, &open)) return;
     const QList<QAction*> actions = menu->actions();
     for (QAction* action : actions) {
         if (action->isSeparator() || action->menu() != nullptr) continue;
         MenuEventData prepare;
         prepare.commandId = action->property(commandProperty).toInt();
         prepare.menu = &wrapper;
-        app->handleEvent(EventId::menuItemPrepare, &prepare, 0);
+        const bool taken = sendMenuEvent(app, EventId::menuItemPrepare, &prepare);
+        if (!taken && prepare.commandId == CommandId::zoomWindow) {
+            if (DETAIL::WindowImpl* impl = menuWindow(app)) action->setEnabled(impl->isNormal());
+        }
     }
 }
 
@@ -91,12 +109,12 @@ int32_t HMenu::insertItem(int32_t position, const char* label, int32_t commandId
     if ((flags & defaultItem) != 0) {
         if (auto* menu = qobject_cast<QMenu*>(handle_)) menu->setDefaultAction(action);
     }
-    // The command reaches the application like any other command.
+    // The command reaches the main window, then the application, like any other command.
     QObject::connect(action, &QAction::triggered, action, [commandId] {
         if (Application* app = Application::instance()) {
             CommandEventData command;
             command.commandId = commandId;
-            app->handleEvent(EventId::command, &command, 0);
+            sendMenuEvent(app, EventId::command, &command);
         }
     });
     return insertResult(handle_, position, before);

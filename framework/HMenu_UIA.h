@@ -1,8 +1,9 @@
 // Thin handles of the program's menus: the menu bar (a QMenuBar) and pop-up menus (QMenu), whose items are
 // QActions carrying their command id and, as their data, the accelerator key code. A handle does not own
 // its menu: a submenu belongs to the menu it is inserted into, the bar to the window that shows it. When a
-// pop-up menu is about to open, the application gets event 1202 for it, then (unless that was taken)
-// event 1201 for every item that is neither a submenu nor a separator. Main thread.
+// pop-up menu is about to open, the main window (then the application) gets event 1202 for it, then
+// (unless that was taken) event 1201 for every item that is neither a submenu nor a separator; a chosen
+// item's command 1200 takes the same way. Main thread.
 #pragma once
 
 #include <cstdint>

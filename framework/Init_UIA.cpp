@@ -3,6 +3,7 @@
 
 #include "framework/AsyncEventTarget_UIA.h"
 #include "framework/KeyCode_UIA.h"
+#include "framework/Screen_UIA.h"
 #include "gp/DebugTrace_GP.h"
 
 #include <QCoreApplication>
@@ -51,11 +52,13 @@ bool Init_UIA() {
         Exit_UIA();
         return false;
     }
+    DETAIL::startScreenWatch();
     initialised = true;
     return true;
 }
 
 void Exit_UIA() {
+    DETAIL::stopScreenWatch();
     destroyAsyncEventWindow();
     deleteCursors();
     initialised = false;

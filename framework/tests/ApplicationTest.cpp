@@ -1,6 +1,7 @@
 #include "framework/Application_UIA.h"
 
 #include "framework/AppModule_UIA.h"
+#include "framework/Window_UIA.h"
 #include "framework/tests/UiaTestSupport.h"
 
 #include <QEventLoop>
@@ -176,9 +177,9 @@ TEST(ApplicationQuit, AVetoKeepsTheLoopRunningAndAnAllowedQuitEndsIt) {
     app.vetoes = 1;
     bool stillRunning = false;
     bool windowKept = false;
-    // Only the address matters here: the quit command keeps or forgets it.
-    alignas(8) char window[8];
-    app.setMainWindow(reinterpret_cast<OV::UIA::MainWindow*>(window));
+    // A main window without native window: the quit command keeps or forgets it.
+    OV::UIA::MainWindow window;
+    app.setMainWindow(&window);
     app.quit(); // vetoed
     app.executeAfter(50'000, [&] {
         stillRunning = !app.quitRequested();

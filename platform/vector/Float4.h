@@ -270,10 +270,37 @@ inline Int4 loadInt8Widened(const void* p) {
     std::memcpy(&bytes, p, 4);
     return Int4(_mm_cvtepi8_epi32(_mm_cvtsi32_si128(bytes)));
 }
-// Eight 16-bit integers at `p` (no alignment needed): the lanes of `low`, then those of `high`, each
-// saturated to -32768 .. 32767.
-inline void storeInt16Saturated(void* p, Int4 low, Int4 high) {
-    _mm_storeu_si128(static_cast<__m128i*>(p), _mm_packs_epi32(low.v, high.v));
+// The eight signed 16-bit values that `x` holds, widened: the first four into `low`, the last four
+// into `high`.
+inline void widenInt16(Int4 x, Int4& low, Int4& high) {
+    low = Int4(_mm_unpacklo_epi16(x.v, x.v)) >> 16;
+    high = Int4(_mm_unpackhi_epi16(x.v, x.v)) >> 16;
+}
+// Eight 16-bit values: the lanes of `a`, then those of `b`, each saturated to -32768 .. 32767.
+inline Int4 packInt16Saturated(Int4 a, Int4 b) {
+    return Int4(_mm_packs_epi32(a.v, b.v));
+}
+// Eight 16-bit values alternating x0 y0 x1 y1 x2 y2 x3 y3, each saturated.
+inline Int4 packInt16Interleaved(Int4 x, Int4 y) {
+    return Int4(_mm_unpacklo_epi16(_mm_packs_epi32(x.v, x.v), _mm_packs_epi32(y.v, y.v)));
+}
+// Interleaved pairs a = (x0 y0 x1 y1), b = (x2 y2 x3 y3) split into x and y.
+inline void deinterleavePairs(Float4 a, Float4 b, Float4& x, Float4& y) {
+    x = Float4(_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(2, 0, 2, 0)));
+    y = Float4(_mm_shuffle_ps(a.v, b.v, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+// x and y merged into pairs: low = (x0 y0 x1 y1), high = (x2 y2 x3 y3).
+inline void interleavePairs(Float4 x, Float4 y, Float4& low, Float4& high) {
+    low = Float4(_mm_unpacklo_ps(x.v, y.v));
+    high = Float4(_mm_unpackhi_ps(x.v, y.v));
+}
+// A store that bypasses the caches; `p` must be 16-byte aligned. storeFence() makes such stores
+// visible before any later store.
+inline void storeNonTemporal(float* p, Float4 a) {
+    _mm_stream_ps(p, a.v);
+}
+inline void storeFence() {
+    _mm_sfence();
 }
 
 } // namespace OV::DSP

@@ -189,7 +189,7 @@ template <Fmt S, Fmt D> void convertContiguous(const uint8_t* s, uint8_t* d, std
             for (; i + 8 <= n; i += 8) {
                 const Int4 v0 = low16(truncateToInt(loadFloats(s + 4 * i) * scale));
                 const Int4 v1 = low16(truncateToInt(loadFloats(s + 4 * i + 16) * scale));
-                storeInt16Saturated(d + 2 * i, v0, v1);
+                packInt16Saturated(v0, v1).storeUnaligned(int32At(d + 2 * i));
             }
         } else if constexpr (S == Fmt::F32 && D == Fmt::I24) {
             const Float4 scale(int32Scale);
@@ -244,7 +244,7 @@ template <Fmt S, Fmt D> void convertContiguous(const uint8_t* s, uint8_t* d, std
             for (; i + 8 <= n; i += 8) {
                 const Int4 x0 = Int4::loadUnaligned(int32At(s + 4 * i));
                 const Int4 x1 = Int4::loadUnaligned(int32At(s + 4 * i + 16));
-                storeInt16Saturated(d + 2 * i, divide(x0), divide(x1));
+                packInt16Saturated(divide(x0), divide(x1)).storeUnaligned(int32At(d + 2 * i));
             }
         }
         for (; i < n; ++i)

@@ -4,6 +4,7 @@
 
 #include "product-administration/client/NameTables_RD3.h"
 #include "product-administration/engine/Engine_RD3.h"
+#include "product-administration/engine/FileNames_RD3.h"
 #include "product-administration/engine/UnitTestMode_RD3.h"
 #include "product-administration/productinfo/EnumNameMap_RD3.h"
 
@@ -45,12 +46,6 @@ std::optional<int64_t> lastWriteMicroseconds(const std::filesystem::path& file) 
     if (error) return std::nullopt;
     const auto system = std::chrono::file_clock::to_sys(time);
     return std::chrono::duration_cast<std::chrono::microseconds>(system.time_since_epoch()).count();
-}
-
-// A name that stays one entry of its folder: not empty, no separator, not "." or "..".
-bool isPlainFileName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 const char* platformName(PlatformKind kind) {

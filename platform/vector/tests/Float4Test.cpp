@@ -98,7 +98,7 @@ TEST(Int4, ArithmeticShiftsAndConversions) {
     EXPECT_EQ(bitsAsFloat(Int4(0x40000000)).lane(3), 2.0f);
 }
 
-TEST(Int4, NarrowLoadsWidenWithTheirSignAndPackedStoresSaturate) {
+TEST(Int4, NarrowLoadsWidenWithTheirSignAndPacksSaturate) {
     const int16_t words[5] = {-32768, -1, 1, 32767, 99}; // the fifth is not read
     const Int4 w = loadInt16Widened(words);
     EXPECT_EQ(w.first(), -32768);
@@ -111,12 +111,32 @@ TEST(Int4, NarrowLoadsWidenWithTheirSignAndPackedStoresSaturate) {
     EXPECT_EQ(b.lane(1), -1);
     EXPECT_EQ(b.lane(3), 127);
 
-    int16_t out[9];
-    out[8] = 77;
-    storeInt16Saturated(out, Int4(40000, -40000, 5, -5), Int4(32767, -32768, 0, 1));
-    const int16_t expected[9] = {32767, -32768, 5, -5, 32767, -32768, 0, 1, 77};
-    for (int i = 0; i < 9; ++i)
+    alignas(16) int16_t out[8];
+    const Int4 packed = packInt16Saturated(Int4(40000, -40000, 5, -5), Int4(32767, -32768, 0, 1));
+    packed.store(reinterpret_cast<int32_t*>(out));
+    const int16_t expected[8] = {32767, -32768, 5, -5, 32767, -32768, 0, 1};
+    for (int i = 0; i < 8; ++i)
         EXPECT_EQ(out[i], expected[i]) << "word " << i;
+    Int4 low, high;
+    widenInt16(packed, low, high);
+    EXPECT_EQ(low.lane(1), -32768);
+    EXPECT_EQ(high.lane(0), 32767);
+    EXPECT_EQ(high.lane(3), 1);
+
+    packInt16Interleaved(Int4(1, 2, 3, 4), Int4(-1, -2, -3, 99999)).store(reinterpret_cast<int32_t*>(out));
+    const int16_t pairs[8] = {1, -1, 2, -2, 3, -3, 4, 32767};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(out[i], pairs[i]) << "word " << i;
+}
+
+TEST(Float4, PairsSplitAndMergeBackInOrder) {
+    Float4 x, y, low, high;
+    deinterleavePairs(Float4(0, 10, 1, 11), Float4(2, 12, 3, 13), x, y);
+    expectLanes(x, 0, 1, 2, 3);
+    expectLanes(y, 10, 11, 12, 13);
+    interleavePairs(x, y, low, high);
+    expectLanes(low, 0, 10, 1, 11);
+    expectLanes(high, 2, 12, 3, 13);
 }
 
 } // namespace

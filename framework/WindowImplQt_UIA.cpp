@@ -1,0 +1,796 @@
+// Framework windows as QWindows with a backing store: creation from the record, geometry in logical
+// and physical units, painting through the device context and the window's life.
+#include "framework/WindowImplQt_UIA.h"
+
+#include "framework/Application_UIA.h"
+#include "framework/Screen_UIA.h"
+#include "framework/Window_UIA.h"
+#include "gp/DebugTrace_GP.h"
+#include "gp/FilePath_GP.h"
+
+#include <QBackingStore>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QPainter>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSurfaceFormat>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace OV::UIA::DETAIL {
+
+namespace {
+
+int32_t roundToInt(double value) {
+    return static_cast<int32_t>(std::lround(value));
+}
+
+GP::Rect scaleRect(const GP::Rect& r, double factor) {
+    return GP::Rect{roundToInt(r.left * factor), roundToInt(r.top * factor), roundToInt(r.right * factor),
+                    roundToInt(r.bottom * factor)};
+}
+
+qreal primaryRatio() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return 1.0;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    return primary != nullptr ? primary->devicePixelRatio() : 1.0;
+}
+
+// Marks a surface with the implementation it shows; cleared when the implementation lets it go.
+constexpr const char* implementationProperty = "_ov_impl";
+
+// The framework windows whose surfaces are children of this surface.
+std::vector<WindowImplQt*> childImplementations(QWindow* surface) {
+    std::vector<WindowImplQt*> out;
+    if (surface == nullptr) return out;
+    for (QObject* child : surface->children())
+        if (WindowImplQt* impl = WindowImplQt::of(dynamic_cast<QWindow*>(child))) out.push_back(impl);
+    return out;
+}
+
+} // namespace
+
+bool SurfaceWindow::event(QEvent* event) {
+    if (impl_ != nullptr) {
+        bool taken = false;
+        {
+            WindowImpl::NestingGuard guard(impl_);
+            taken = impl_->handleQtEvent(event);
+        }
+        if (taken) return true;
+    }
+    return QWindow::event(event);
+}
+
+WindowImplQt* WindowImplQt::of(const QWindow* surface) {
+    if (surface == nullptr) return nullptr;
+    const QVariant impl = surface->property(implementationProperty);
+    return impl.isValid() ? static_cast<WindowImplQt*>(impl.value<void*>()) : nullptr;
+}
+
+std::string programIconPath() {
+    return (GP::getProgramFilesCommonMakerFolder() / "Halvion" / "gui" / "halvion-icon-256.png").string();
+}
+
+WindowImplQt::WindowImplQt(Window* window) : WindowImpl(window) {
+    if (window != nullptr) window->attachImplementation(this);
+}
+
+WindowImplQt::~WindowImplQt() {
+    deviceContext_.reset();
+    backingStore_.reset();
+    WindowImplQt::releaseSurface();
+}
+
+Qt::WindowFlags WindowImplQt::windowFlags(const WindowCreationInfo& info, Kind kind) const {
+    const uint32_t style = info.styleFlags;
+    if (kind == Kind::child || kind == Kind::plugInChild) return Qt::Widget;
+    Qt::WindowFlags flags = Qt::Window;
+    const bool resizable = (style & StyleFlag::resizable) != 0;
+    if ((style & StyleFlag::noActivate) != 0) {
+        // Never activated, and nothing else: no tool window, never top-most.
+        flags |= Qt::WindowDoesNotAcceptFocus;
+    } else {
+        if (!resizable && (style & StyleFlag::notToolWindow) == 0) flags = Qt::Tool;
+        if ((style & (StyleFlag::topMost | StyleFlag::topMostToo)) != 0) flags |= Qt::WindowStaysOnTopHint;
+    }
+    if (kind == Kind::frameless || (style & StyleFlag::frameless) != 0 || (style & StyleFlag::layered) != 0)
+        return flags | Qt::FramelessWindowHint;
+    flags |= Qt::CustomizeWindowHint;
+    if ((style & StyleFlag::noCaption) == 0) flags |= Qt::WindowTitleHint;
+    if ((style & StyleFlag::noSystemMenu) == 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    return flags;
+}
+
+bool WindowImplQt::create(const WindowCreationInfo& info, Kind kind) {
+    Window* window = this->window();
+    if (surface_ != nullptr) {
+        GP::debugTrace("+uia", "window not created: it already has a surface");
+        return false;
+    }
+    kind_ = kind;
+    wholeScale_ = info.wholeScale;
+    layered_ = (info.styleFlags & StyleFlag::layered) != 0;
+    if (window != nullptr) window->setLayered(layered_);
+    deferErase_ = (info.styleFlags & StyleFlag::deferErase) != 0;
+    acceptsDrops_ = (info.styleFlags & StyleFlag::acceptsDrops) != 0;
+    if (window != nullptr && window->autoDeleteSet()) autoDelete = true;
+
+    if ((info.contentFlags & ContentFlag::background) != 0) {
+        background_ = info.backgroundColour != 0 ? QColor::fromRgb(info.backgroundColour & 0xFFFFFFu)
+                                                 : QGuiApplication::palette().color(QPalette::Window);
+    }
+
+    // The owner: a window whose surface is gone cannot own a new one.
+    WindowImpl* ownerImpl = nullptr;
+    if ((info.contentFlags & ContentFlag::owner) != 0) {
+        if (window != nullptr) window->setOwner(info.owner);
+        if (info.owner != nullptr) {
+            ownerImpl = info.owner->implementation();
+            if (ownerImpl == nullptr || ownerImpl->nativeHandle() == nullptr) {
+                GP::debugTrace("+uia", "window not created: its owner's window is gone");
+                return false;
+            }
+        }
+    } else if (window != nullptr) {
+        window->setOwner(nullptr);
+    }
+    QWindow* ownerSurface = ownerImpl != nullptr ? ownerImpl->nativeHandle() : nullptr;
+    hasParentHandle_ = ownerSurface != nullptr;
+    ownerHiDpiScaled_ = ownerImpl != nullptr && ownerImpl->isHiDpiScaled();
+    const bool child = kind == Kind::child || kind == Kind::plugInChild;
+    if (child && ownerSurface == nullptr) {
+        GP::debugTrace("+uia", "child window not created: it has no owner window");
+        return false;
+    }
+
+    // The DPI choice.
+    mixedHosting_ = info.mixedHosting;
+    context_ = chooseDpiAwarenessContext(info.hiDpi, info.dpiFromOwner, ownerImpl, child);
+    hiDpiScaled_ = info.hiDpi && isHiDpiScalingContext(context_);
+    if (info.useProcessDpiContext) {
+        context_ = processDpiContext();
+        hiDpiScaled_ = isHiDpiScalingContext(context_);
+    }
+    chosenContext_ = context_;
+    // A window made without a context of its own runs in the thread's.
+    if (context_ == DpiAwarenessContext::none) context_ = threadDpiAwarenessContext();
+    const qreal systemRatio = primaryRatio();
+    const qreal ownerRatio = ownerSurface != nullptr ? ownerSurface->devicePixelRatio() : systemRatio;
+    creationScale_ = hiDpiScaled_ ? float(hasParentHandle_ ? ownerRatio : systemRatio) : 1.0f;
+
+    QWindow* surface = newSurface(info, kind, ownerSurface);
+    if (!makeSurface(info, kind, surface)) return false;
+    if (child) surface->setVisible(true);
+    return true;
+}
+
+QWindow* WindowImplQt::newSurface(const WindowCreationInfo& info, Kind kind, QWindow* ownerSurface) {
+    auto* surface = new SurfaceWindow(this);
+    surface->setProperty(implementationProperty, QVariant::fromValue(static_cast<void*>(this)));
+    surface->setFlags(windowFlags(info, kind));
+    // Shown without activating it, as every framework window is.
+    surface->setProperty("_q_showWithoutActivating", true);
+    if (layered_) {
+        QSurfaceFormat format = surface->format();
+        format.setAlphaBufferSize(8);
+        surface->setFormat(format);
+    }
+    if (kind == Kind::child || kind == Kind::plugInChild) surface->setParent(ownerSurface);
+    return surface;
+}
+
+bool WindowImplQt::makeSurface(const WindowCreationInfo& info, Kind kind, QWindow* surface) {
+    surface_ = surface;
+    const bool child = kind == Kind::child || kind == Kind::plugInChild;
+    const Window* owner = (info.contentFlags & ContentFlag::owner) != 0 ? info.owner : nullptr;
+    const WindowImpl* ownerImpl = owner != nullptr ? owner->implementation() : nullptr;
+    const QWindow* ownerSurface = ownerImpl != nullptr ? ownerImpl->nativeHandle() : nullptr;
+
+    // Physical size: a logical client size grows by the creation scale.
+    const bool sizeGiven = (info.contentFlags & ContentFlag::size) != 0;
+    int32_t width = 640, height = 480;
+    if (sizeGiven) {
+        width = info.rect.right - info.rect.left;
+        height = info.rect.bottom - info.rect.top;
+        if ((info.contentFlags & ContentFlag::clientSize) != 0 &&
+            (info.contentFlags & ContentFlag::physicalSize) == 0) {
+            width = roundToInt(width * double(creationScale_));
+            height = roundToInt(height * double(creationScale_));
+        }
+    }
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+
+    // Physical position, scaled by the owner's ratio and fitted onto the screens.
+    const bool positionGiven = (info.contentFlags & ContentFlag::position) != 0;
+    int32_t x = info.rect.left, y = info.rect.top;
+    if (positionGiven && owner != nullptr && (info.contentFlags & ContentFlag::physicalPosition) == 0) {
+        const qreal ratio = ownerSurface != nullptr
+                                ? (ownerImpl->isHiDpiScaled() ? ownerSurface->devicePixelRatio() : 1.0)
+                                : primaryRatio();
+        x = roundToInt(x * ratio);
+        y = roundToInt(y * ratio);
+    }
+    if (positionGiven && !child) fitPositionToScreens(x, y, width);
+
+    logWindowCreation(child ? "Child" : "Top Level", info, ownerImpl, chosenContext_, creationScale_, width,
+                      height);
+
+    if ((info.contentFlags & ContentFlag::title) != 0) title_ = info.titleText();
+    applyTitle(QString::fromStdString(title_));
+
+    const qreal ratio = pixelRatio();
+    surface->create();
+    // A size given without the client flag is the outer size: the frame comes off it.
+    int32_t clientW = width, clientH = height;
+    if (sizeGiven && (info.contentFlags & ContentFlag::clientSize) == 0) {
+        const QMargins m = frameMarginsPhysical();
+        clientW = std::max(1, width - m.left() - m.right());
+        clientH = std::max(1, height - m.top() - m.bottom());
+    }
+    const QSize clientDip(std::max(1, roundToInt(clientW / ratio)), std::max(1, roundToInt(clientH / ratio)));
+    if (child) {
+        const qreal parentRatio =
+            ownerImpl != nullptr && ownerImpl->isHiDpiScaled() && ownerSurface != nullptr
+                ? ownerSurface->devicePixelRatio()
+                : 1.0;
+        const QPoint at =
+            positionGiven ? QPoint(roundToInt(x / parentRatio), roundToInt(y / parentRatio)) : QPoint();
+        surface->setGeometry(QRect(at, clientDip));
+    } else {
+        resizeClient(clientDip);
+        if (positionGiven) {
+            moveFrame(toDeviceIndependentDesktop(QPoint(x, y)).toPoint());
+        }
+    }
+    // A window of a fixed size keeps it.
+    if (!child && (info.styleFlags & StyleFlag::resizable) == 0 && kind != Kind::frameless &&
+        dynamic_cast<SurfaceWindow*>(surface) != nullptr) {
+        surface->setMinimumSize(clientDip);
+        surface->setMaximumSize(clientDip);
+    }
+    if (dynamic_cast<SurfaceWindow*>(surface) != nullptr) {
+        backingStore_ = std::make_shared<QBackingStore>(surface);
+        deviceContext_ = std::make_shared<DeviceContextImpl>();
+    }
+
+    // The window exists: the report of its context, then the creation event.
+    if (hiDpiLogAttached())
+        logHiDpi({"---------- Window Created ----------",
+                  std::string("DPI awareness: ") + dpiAwarenessContextName(context_),
+                  std::string("DPI mixed hosting behavior: ") + (mixedHosting_ ? "true" : "false"),
+                  std::string("Is HiDPI supported (enables scaling): ") + (hiDpiScaled_ ? "true" : "false")});
+    lastRatio_ = surface->devicePixelRatio();
+    lastDipSize_ = surface->size();
+    const std::weak_ptr<void> alive = aliveToken();
+    EventData none;
+    sendEvent(EventId::windowCreated, &none, false);
+    return !alive.expired() && surface_ != nullptr;
+}
+
+qreal WindowImplQt::pixelRatio() const {
+    QWindow* w = geometryWindow();
+    if (!hiDpiScaled_) return 1.0;
+    return w != nullptr ? w->devicePixelRatio() : creationScale_;
+}
+
+QMargins WindowImplQt::frameMarginsPhysical() const {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return {};
+    const QMargins m = w->frameMargins();
+    const qreal r = pixelRatio();
+    return QMargins(roundToInt(m.left() * r), roundToInt(m.top() * r), roundToInt(m.right() * r),
+                    roundToInt(m.bottom() * r));
+}
+
+bool WindowImplQt::drawLayered(const Picture& picture) {
+    if (!layered_ || surface_ == nullptr) return false;
+    QImage image = premultipliedImage(picture);
+    if (image.isNull()) return false;
+    layeredImage_ = std::move(image);
+    const qreal r = pixelRatio();
+    resizeClient(QSize(std::max(1, roundToInt(layeredImage_.width() / r)),
+                       std::max(1, roundToInt(layeredImage_.height() / r))));
+    invalidate();
+    return true;
+}
+
+bool WindowImplQt::isVisible() const {
+    QWindow* w = geometryWindow();
+    return w != nullptr && w->isVisible();
+}
+
+void WindowImplQt::setTitle(const char* title) {
+    title_ = title != nullptr ? title : "";
+    applyTitle(QString::fromStdString(title_ + (modified_ ? "*" : "")));
+}
+
+void WindowImplQt::setModified(bool modified) {
+    if (modified == modified_) return;
+    modified_ = modified;
+    if (title_.empty() && geometryWindow() != nullptr) title_ = geometryWindow()->title().toStdString();
+    applyTitle(QString::fromStdString(title_ + (modified_ ? "*" : "")));
+}
+
+void WindowImplQt::applyTitle(const QString& text) {
+    if (surface_ != nullptr) surface_->setTitle(text);
+}
+
+void WindowImplQt::setIcon(uint16_t resourceId) {
+    // The program has one icon, its own.
+    if (resourceId != 1 || geometryWindow() == nullptr) return;
+    const std::string path = programIconPath();
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    const QIcon icon(QString::fromStdString(path));
+    if (!icon.isNull()) applyIcon(icon);
+}
+
+void WindowImplQt::applyIcon(const QIcon& icon) {
+    if (surface_ != nullptr) surface_->setIcon(icon);
+}
+
+void WindowImplQt::show(bool visible) {
+    applyVisible(visible);
+}
+
+void WindowImplQt::applyVisible(bool visible) {
+    if (surface_ != nullptr) surface_->setVisible(visible);
+}
+
+void WindowImplQt::resizeClient(const QSize& size) {
+    if (surface_ == nullptr) return;
+    if (surface_->minimumSize() == surface_->maximumSize() && kind_ != Kind::child) {
+        surface_->setMinimumSize(size);
+        surface_->setMaximumSize(size);
+    }
+    surface_->resize(size);
+}
+
+void WindowImplQt::bringToTop() {
+    if (QWindow* w = geometryWindow()) w->raise();
+}
+
+void WindowImplQt::maximize() {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    w->showMaximized();
+    // Not every platform reports the change back; a repeated report changes nothing.
+    sizeStateChanged();
+}
+
+void WindowImplQt::minimize() {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    w->showMinimized();
+    // Not every platform reports the change back; a repeated report changes nothing.
+    sizeStateChanged();
+}
+
+void WindowImplQt::restore() {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    w->showNormal();
+    // Not every platform reports the change back; a repeated report changes nothing.
+    sizeStateChanged();
+}
+
+bool WindowImplQt::isMaximized() const {
+    QWindow* w = geometryWindow();
+    return w != nullptr && (w->windowStates() & Qt::WindowMaximized) != 0;
+}
+
+bool WindowImplQt::isMinimized() const {
+    QWindow* w = geometryWindow();
+    return w != nullptr && (w->windowStates() & Qt::WindowMinimized) != 0;
+}
+
+void WindowImplQt::invalidate() {
+    if (surface_ == nullptr) return;
+    dirty_ += QRect(QPoint(), surface_->size());
+    surface_->requestUpdate();
+}
+
+void WindowImplQt::invalidateRect(const GP::Rect& rect) {
+    if (surface_ == nullptr || rect.isEmpty()) return;
+    // Logical units to Qt's: a window that scales itself has scaleFactor pixels per unit, and Qt's units
+    // are its pixels divided by the same ratio.
+    dirty_ += QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    surface_->requestUpdate();
+}
+
+void WindowImplQt::updateNow() {
+    if (surface_ == nullptr || dirty_.isEmpty()) return;
+    const QRegion region = dirty_;
+    dirty_ = QRegion();
+    paint(region);
+}
+
+void WindowImplQt::setParent(Window* parent) {
+    hasParentHandle_ = true;
+    QWindow* parentSurface = parent != nullptr && parent->implementation() != nullptr
+                                 ? parent->implementation()->nativeHandle()
+                                 : nullptr;
+    if (surface_ != nullptr) surface_->setParent(parentSurface);
+}
+
+void WindowImplQt::getRect(GP::Rect& out, bool client, bool physical) const {
+    out = GP::Rect{};
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    const qreal r = pixelRatio();
+    const bool child = w->parent() != nullptr;
+    const qreal pr = child ? r : (w->screen() != nullptr ? w->screen()->devicePixelRatio() : 1.0);
+    // The client rectangle: top-left in screen pixels for top-level windows, in the parent's pixels for
+    // children; the frame adds its physical margins edge by edge, as setRect takes them off.
+    const QPoint at = child ? QPoint(roundToInt(w->x() * r), roundToInt(w->y() * r))
+                            : toPhysicalDesktop(QPointF(w->position()));
+    out = GP::Rect{at.x(), at.y(), at.x() + roundToInt(w->width() * r), at.y() + roundToInt(w->height() * r)};
+    if (!client && !child) {
+        const QMargins m = frameMarginsPhysical();
+        out.left -= m.left();
+        out.top -= m.top();
+        out.right += m.right();
+        out.bottom += m.bottom();
+    }
+    if (physical) return;
+    if (hiDpiScaled_) {
+        const double scale = client ? scaleFactor() : (hasParentHandle_ && ownerHiDpiScaled_ ? pr : 1.0);
+        out = scaleRect(out, 1.0 / scale);
+        return;
+    }
+    if (!client && hasParentHandle_ && ownerHiDpiScaled_) {
+        const int32_t w0 = out.right - out.left, h0 = out.bottom - out.top;
+        out.left = roundToInt(out.left / pr);
+        out.top = roundToInt(out.top / pr);
+        out.right = out.left + w0;
+        out.bottom = out.top + h0;
+    }
+}
+
+void WindowImplQt::setRect(const GP::Rect& rect, bool client, bool physical) {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    GP::Rect p = rect;
+    if (!physical && hiDpiScaled_) p = scaleRect(rect, client ? scaleFactor() : 1.0);
+    const QMargins m = frameMarginsPhysical();
+    if (!client) {
+        p.left += m.left();
+        p.top += m.top();
+        p.right -= m.right();
+        p.bottom -= m.bottom();
+    }
+    // p is now the physical client rectangle.
+    const qreal r = pixelRatio();
+    const QSize size(std::max(1, roundToInt((p.right - p.left) / r)),
+                     std::max(1, roundToInt((p.bottom - p.top) / r)));
+    if (w->parent() != nullptr) {
+        w->setGeometry(QRect(QPoint(roundToInt(p.left / r), roundToInt(p.top / r)), size));
+        return;
+    }
+    resizeClient(size);
+    const QPoint clientAt = toDeviceIndependentDesktop(QPoint(p.left, p.top)).toPoint();
+    const QMargins dm = w->frameMargins();
+    moveFrame(QPoint(clientAt.x() - dm.left(), clientAt.y() - dm.top()));
+}
+
+void WindowImplQt::setPosition(Point point, bool client) {
+    if (hiDpiScaled_ && client) {
+        const float s = scaleFactor();
+        point = Point{roundToInt(point.x * double(s)), roundToInt(point.y * double(s))};
+    }
+    setPositionPhysical(point, client);
+}
+
+void WindowImplQt::setPositionPhysical(Point point, bool client) {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    if (w->parent() != nullptr) {
+        const qreal r = pixelRatio();
+        w->setPosition(QPoint(roundToInt(point.x / r), roundToInt(point.y / r)));
+        return;
+    }
+    const QMargins m = frameMarginsPhysical();
+    if (client) {
+        point.x -= m.left();
+        point.y -= m.top();
+    }
+    const Size outer = getSizePhysical(false);
+    fitPositionToScreens(point.x, point.y, std::max(outer.width, 250));
+    moveFrame(toDeviceIndependentDesktop(QPoint(point.x, point.y)).toPoint());
+}
+
+void WindowImplQt::moveFrame(const QPoint& position) {
+    if (surface_ != nullptr) surface_->setFramePosition(position);
+}
+
+void WindowImplQt::surfaceDeleted() {
+    deviceContext_.reset();
+    backingStore_.reset();
+    surface_ = nullptr;
+}
+
+SurfaceWindow::~SurfaceWindow() {
+    // Deleted with a parent surface: the implementation keeps no pointer to it.
+    if (impl_ != nullptr) impl_->surfaceDeleted();
+}
+
+void WindowImplQt::setSize(Size size, bool client) {
+    if (hiDpiScaled_) {
+        const double s = client ? scaleFactor() : 1.0;
+        size = Size{roundToInt(size.width * s), roundToInt(size.height * s)};
+    }
+    setSizePhysical(size, client);
+}
+
+void WindowImplQt::setSizePhysical(Size size, bool client) {
+    if (geometryWindow() == nullptr) return;
+    if (!client) {
+        const QMargins m = frameMarginsPhysical();
+        size.width -= m.left() + m.right();
+        size.height -= m.top() + m.bottom();
+    }
+    const qreal r = pixelRatio();
+    resizeClient(QSize(std::max(1, roundToInt(size.width / r)), std::max(1, roundToInt(size.height / r))));
+}
+
+float WindowImplQt::scaleFactor() const {
+    QWindow* w = geometryWindow();
+    if (!hiDpiScaled_ || w == nullptr) return hiDpiScaled_ ? creationScale_ : 1.0f;
+    return float(w->devicePixelRatio());
+}
+
+float WindowImplQt::wholeScaleFactor() const {
+    return wholeScale_ ? std::ceil(scaleFactor()) : 1.0f;
+}
+
+uint32_t WindowImplQt::getDpi() const {
+    QWindow* w = geometryWindow();
+    return static_cast<uint32_t>(std::lround(96.0 * (w != nullptr ? w->devicePixelRatio() : 1.0)));
+}
+
+GP::Rect WindowImplQt::clientRectToScreen(const GP::Rect& rect) const {
+    const Point a = clientPointToScreen(Point{rect.left, rect.top});
+    const Point b = clientPointToScreen(Point{rect.right, rect.bottom});
+    return GP::Rect{a.x, a.y, b.x, b.y};
+}
+
+Point WindowImplQt::clientPointToScreen(Point point) const {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return point;
+    const double s = hiDpiScaled_ ? scaleFactor() : 1.0;
+    const qreal r = pixelRatio();
+    // Logical → the window's pixels → Qt's units → global → screen pixels.
+    const QPointF local(point.x * s / r, point.y * s / r);
+    const QPointF global = w->mapToGlobal(local);
+    const QPoint onScreen = toPhysicalDesktop(global);
+    return Point{onScreen.x(), onScreen.y()};
+}
+
+Point WindowImplQt::screenPointToClient(Point point) const {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return point;
+    const QPointF local = w->mapFromGlobal(toDeviceIndependentDesktop(QPoint(point.x, point.y)));
+    const double s = hiDpiScaled_ ? scaleFactor() : 1.0;
+    const qreal r = pixelRatio();
+    return Point{roundToInt(local.x() * r / s), roundToInt(local.y() * r / s)};
+}
+
+void WindowImplQt::setFocus() {
+    if (QWindow* w = geometryWindow()) w->requestActivate();
+}
+
+bool WindowImplQt::focusTopLevel() {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return true;
+    while (w->parent() != nullptr)
+        w = w->parent();
+    w->requestActivate();
+    return true;
+}
+
+QWindow* WindowImplQt::nativeHandle() const {
+    return geometryWindow();
+}
+
+void WindowImplQt::destroyWindow() {
+    if (surface_ == nullptr || destroyed_) return;
+    NestingGuard guard(this);
+    const std::weak_ptr<void> alive = aliveToken();
+    EventData none;
+    sendEvent(EventId::windowDestroyed, &none, false);
+    if (alive.expired() || surface_ == nullptr) return;
+    // Child windows end before their parent, each with its own events.
+    for (WindowImplQt* child : childImplementations(surface_))
+        child->destroyWindow();
+    surfaceDestroyed();
+}
+
+void WindowImplQt::surfaceDestroyed() {
+    deviceContext_.reset();
+    backingStore_.reset();
+    layeredImage_ = QImage();
+    dirty_ = QRegion();
+    releaseSurface();
+    surface_ = nullptr;
+    nativeWindowDestroyed();
+}
+
+void WindowImplQt::releaseSurface() {
+    if (surface_ != nullptr && ownsSurface_) {
+        surface_->setProperty(implementationProperty, QVariant());
+        if (auto* s = dynamic_cast<SurfaceWindow*>(surface_)) s->detach();
+        surface_->destroy();
+        // Qt may be inside one of the surface's own event handlers.
+        surface_->deleteLater();
+    }
+    surface_ = nullptr;
+}
+
+void WindowImplQt::closeRequested(QEvent* event) {
+    const std::weak_ptr<void> alive = aliveToken();
+    ConfirmEventData confirm;
+    sendEvent(EventId::mayClose, &confirm, false);
+    if (alive.expired()) return;
+    if (!confirm.allow) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    destroyWindow();
+}
+
+void WindowImplQt::sizeStateChanged() {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    const Qt::WindowStates states = w->windowStates();
+    const int32_t state = (states & Qt::WindowMinimized) ? 2 : (states & Qt::WindowMaximized) ? 1 : 0;
+    if (state == sizeState_) return;
+    SizeStateEventData data;
+    data.newState = state;
+    data.previousState = sizeState_;
+    sizeState_ = state;
+    sendEvent(EventId::sizeState, &data, false);
+}
+
+bool WindowImplQt::runSystemCommand(int32_t command) {
+    if (command == CommandId::zoomWindow) {
+        if (isNormal()) fitToPreferredSize();
+        return true;
+    }
+    if (command == CommandId::showToolbar) {
+        CommandEventData data;
+        data.commandId = command;
+        sendEvent(EventId::command, &data, false);
+        return true;
+    }
+    return false;
+}
+
+void WindowImplQt::checkScaleChange() {
+    if (!hiDpiScaled_ || surface_ == nullptr) return;
+    const qreal ratio = surface_->devicePixelRatio();
+    if (ratio == lastRatio_) return;
+    lastRatio_ = ratio;
+    // The suggested rectangle of a density change: the same logical size in the new pixels.
+    if (lastDipSize_.isValid() && surface_->size() != lastDipSize_) resizeClient(lastDipSize_);
+    if (hiDpiLogAttached())
+        logHiDpi({fmt::format("DPI changed event: {}", scaleFactor()),
+                  fmt::format("New DPI applied: {}", getDpi())});
+    ScaleEventData data;
+    data.scale = wholeScaleFactor();
+    const std::weak_ptr<void> alive = aliveToken();
+    sendEvent(EventId::scaleChanged, &data, false);
+    if (!alive.expired()) invalidate();
+}
+
+bool WindowImplQt::handleQtEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+        checkScaleChange();
+        return false;
+    case QEvent::Expose:
+        checkScaleChange();
+        if (surface_ != nullptr && surface_->isExposed()) paint(QRect(QPoint(), surface_->size()));
+        return true;
+    case QEvent::UpdateRequest: {
+        QRegion region = dirty_;
+        dirty_ = QRegion();
+        if (region.isEmpty() && surface_ != nullptr) region = QRect(QPoint(), surface_->size());
+        paint(region);
+        return true;
+    }
+    case QEvent::Resize:
+        checkScaleChange();
+        if (surface_ != nullptr) {
+            lastDipSize_ = surface_->size();
+            dirty_ += QRect(QPoint(), surface_->size());
+            if (surface_->isExposed()) surface_->requestUpdate();
+        }
+        return false;
+    case QEvent::Close:
+        closeRequested(event);
+        return true;
+    case QEvent::WindowStateChange:
+        sizeStateChanged();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void WindowImplQt::paint(const QRegion& region) {
+    if (surface_ == nullptr || backingStore_ == nullptr || !surface_->isExposed()) return;
+    const QSize size = surface_->size();
+    if (backingStore_->size() != size) backingStore_->resize(size);
+    const QRegion area = region.intersected(QRect(QPoint(), size));
+    if (area.isEmpty()) return;
+    // A paint handler may destroy the window: the backing store and device context stay alive until the
+    // paint is finished, and nothing of the implementation is touched once it is gone.
+    const std::weak_ptr<void> alive = aliveToken();
+    const std::shared_ptr<QBackingStore> store = backingStore_;
+    const std::shared_ptr<DeviceContextImpl> context = deviceContext_;
+    store->beginPaint(area);
+    QPaintDevice* device = store->paintDevice();
+    {
+        QPainter painter;
+        QImage view;
+        // A window that scales itself paints in its pixels: the picture lands one to one on the device.
+        const bool devicePixels = hiDpiScaled_ && device->devType() == QInternal::Image;
+        const qreal dpr = devicePixels ? device->devicePixelRatioF() : 1.0;
+        if (devicePixels) {
+            auto* image = static_cast<QImage*>(device);
+            view = QImage(image->bits(), image->width(), image->height(), image->bytesPerLine(),
+                          image->format());
+            painter.begin(&view);
+        } else {
+            painter.begin(device);
+        }
+        const QRect bounds = area.boundingRect();
+        const GP::Rect rc{static_cast<int32_t>(std::floor(bounds.left() * dpr)),
+                          static_cast<int32_t>(std::floor(bounds.top() * dpr)),
+                          static_cast<int32_t>(std::ceil((bounds.left() + bounds.width()) * dpr)),
+                          static_cast<int32_t>(std::ceil((bounds.top() + bounds.height()) * dpr))};
+        const QRect target(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top);
+        painter.setClipRect(target);
+        bool handled = false;
+        if (layered_) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(target, Qt::transparent);
+            if (!layeredImage_.isNull())
+                painter.drawImage(QRect(QPoint(), layeredImage_.size() / (devicePixels ? 1.0 : pixelRatio())),
+                                  layeredImage_);
+            handled = true;
+        } else if (context != nullptr) {
+            PaintStructure paintStructure{rc};
+            context->beginPaint(&painter, &paintStructure, wholeScaleFactor(),
+                                devicePixels ? scaleFactor() : 1.0f);
+            PaintEventData data;
+            data.deviceContext = context.get();
+            handled = sendEvent(EventId::paint, &data, false);
+            if (alive.expired()) {
+                painter.end();
+                store->endPaint();
+                return;
+            }
+            context->endPaint();
+        }
+        if (!handled) {
+            const QColor fill =
+                background_.isValid() ? background_ : QGuiApplication::palette().color(QPalette::Window);
+            painter.fillRect(target, fill);
+        }
+        painter.end();
+    }
+    store->endPaint();
+    if (surface_ != nullptr) store->flush(area);
+}
+
+} // namespace OV::UIA::DETAIL

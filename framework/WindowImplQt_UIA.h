@@ -1,0 +1,184 @@
+// The Qt implementation of framework windows: one QWindow painted in software through a QBackingStore,
+// made from the creation record (window kind, flags, logical or physical geometry with the creation
+// scale, fitted onto the screens). It turns Qt's events into framework events: expose and update
+// requests paint through the device context (1000002), a close request asks the window (1000012), the
+// end of the surface tells it (1000001). Main thread.
+#pragma once
+
+#include "framework/DeviceContext_UIA.h"
+#include "framework/WindowImpl_UIA.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRegion>
+#include <QWindow>
+
+#include <memory>
+#include <string>
+
+class QBackingStore;
+
+namespace OV::UIA::DETAIL {
+
+class WindowImplQt;
+
+// The QWindow of a framework window; every event goes to its implementation first.
+class SurfaceWindow : public QWindow {
+public:
+    explicit SurfaceWindow(WindowImplQt* impl) : impl_(impl) {}
+    ~SurfaceWindow() override;
+    void detach() { impl_ = nullptr; }
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    WindowImplQt* impl_;
+};
+
+class WindowImplQt : public WindowImpl {
+public:
+    // The window kinds, as the creation operations choose them.
+    enum class Kind { normal = 0, frameless = 1, child = 2, plugInChild = 3, overlay = 4 };
+
+    explicit WindowImplQt(Window* window);
+    // Closes the surface without telling the window object.
+    ~WindowImplQt() override;
+
+    // Makes the surface. False, with a trace line, when the owner's window is gone or a surface exists.
+    bool create(const WindowCreationInfo& info, Kind kind);
+
+    bool drawLayered(const Picture& picture) override;
+    bool isVisible() const override;
+    void setTitle(const char* title) override;
+    void setIcon(uint16_t resourceId) override;
+    void show(bool visible) override;
+    void bringToTop() override;
+    void destroyWindow() override;
+    void maximize() override;
+    void minimize() override;
+    void restore() override;
+    bool isMaximized() const override;
+    bool isMinimized() const override;
+    void invalidate() override;
+    void invalidateRect(const GP::Rect& rect) override;
+    void updateNow() override;
+    void setParent(Window* parent) override;
+    void getRect(GP::Rect& out, bool client, bool physical) const override;
+    void setRect(const GP::Rect& rect, bool client, bool physical) override;
+    void setPosition(Point point, bool client) override;
+    void setPositionPhysical(Point point, bool client) override;
+    void setSize(Size size, bool client) override;
+    void setSizePhysical(Size size, bool client) override;
+    float wholeScaleFactor() const override;
+    float scaleFactor() const override;
+    GP::Rect clientRectToScreen(const GP::Rect& rect) const override;
+    Point clientPointToScreen(Point point) const override;
+    Point screenPointToClient(Point point) const override;
+    void setFocus() override;
+    bool focusTopLevel() override;
+    void setReportNonClientClicks(bool report) override { reportNonClientClicks_ = report; }
+    void setAltKeyAccelerators(bool enable) override { altKeyAccelerators_ = enable; }
+    bool isHiDpiScaled() const override { return hiDpiScaled_; }
+    bool isDpiAware() const override { return isHiDpiScalingContext(context_); }
+    bool isMixedHosting() const override { return mixedHosting_; }
+    uint32_t getDpi() const override;
+    DpiAwarenessContext dpiAwarenessContext() const override { return context_; }
+    void setModified(bool modified) override;
+    QWindow* nativeHandle() const override;
+
+    // The implementation that shows itself in the QWindow, or null.
+    static WindowImplQt* of(const QWindow* surface);
+    // The surface was deleted by Qt (with its parent); nothing is sent.
+    void surfaceDeleted();
+    // The system menu's two commands, which have no menu of their own here (accelerators reach them):
+    // 30301 fits a window that is neither maximised nor minimised to its preferred size, 30311 goes to the
+    // window alone as command 1200. False for any other command.
+    bool runSystemCommand(int32_t command);
+    // A window that scales itself and finds a new pixel ratio (moved to another screen) tells its window
+    // object the new whole-number scale (1000015) and repaints everything.
+    void checkScaleChange();
+    // What Qt's events do; true when the event is taken.
+    bool handleQtEvent(QEvent* event);
+
+    QBackingStore* backingStore() const { return backingStore_.get(); }
+    DeviceContextImpl* deviceContext() const { return deviceContext_.get(); }
+    bool acceptsDrops() const { return acceptsDrops_; }
+    Kind kind() const { return kind_; }
+    const std::string& title() const { return title_; }
+    // The margins the window system adds around the client area, physical.
+    QMargins frameMarginsPhysical() const;
+
+protected:
+    // The QWindow whose geometry the operations read and change; the standalone frame's is its widget's.
+    virtual QWindow* geometryWindow() const { return surface_; }
+    // Shows the window's title (with "*" while modified) on the surface.
+    virtual void applyTitle(const QString& text);
+    virtual void applyIcon(const QIcon& icon);
+    // Resizes the client area to a size in Qt's device-independent units.
+    virtual void resizeClient(const QSize& size);
+    virtual void applyVisible(bool visible);
+    // Moves the outer top-left corner, in Qt's units.
+    virtual void moveFrame(const QPoint& position);
+    // Qt's flags for the kind and style flags.
+    Qt::WindowFlags windowFlags(const WindowCreationInfo& info, Kind kind) const;
+    // Physical pixels of the window per device-independent unit: Qt's ratio when the window scales itself,
+    // else 1 (Qt stretches it).
+    qreal pixelRatio() const;
+    // Sends the event to the window and ends the surface when it allows it.
+    void closeRequested(QEvent* event);
+    // The part of the window system's destruction that follows the surface: 1000001, then the clean-up.
+    void surfaceDestroyed();
+    // After the surface exists: geometry, the creation event and the report of its context.
+    bool makeSurface(const WindowCreationInfo& info, Kind kind, QWindow* surface);
+    // Makes the QWindow the window is shown in (not yet created); ownerSurface is the parent of a child.
+    virtual QWindow* newSurface(const WindowCreationInfo& info, Kind kind, QWindow* ownerSurface);
+    // Gives up the surface when the window ends.
+    virtual void releaseSurface();
+    void sizeStateChanged();
+
+    QWindow* surface_ = nullptr;
+    bool ownsSurface_ = true;
+
+private:
+    void paint(const QRegion& region);
+
+    // Shared with a paint in progress, which a paint handler that destroys the window must not pull away.
+    std::shared_ptr<QBackingStore> backingStore_;
+    std::shared_ptr<DeviceContextImpl> deviceContext_;
+    QRegion dirty_;
+    QImage layeredImage_;
+    QColor background_;
+    std::string title_;
+    Kind kind_ = Kind::normal;
+    DpiAwarenessContext context_ = DpiAwarenessContext::none;
+    // As chosen, before a window without context of its own takes the thread's.
+    DpiAwarenessContext chosenContext_ = DpiAwarenessContext::none;
+    float creationScale_ = 1.0f;
+    qreal lastRatio_ = 1.0;
+    // The client size in Qt's units at the last ratio: a window that scales itself keeps its logical size
+    // on a screen of another density.
+    QSize lastDipSize_;
+    int32_t sizeState_ = 0;
+    bool modified_ = false;
+    bool deferErase_ = false;
+    bool hasParentHandle_ = false;
+    bool wholeScale_ = false;
+    bool hiDpiScaled_ = false;
+    bool ownerHiDpiScaled_ = false;
+    bool mixedHosting_ = false;
+    bool acceptsDrops_ = false;
+    bool layered_ = false;
+    bool reportNonClientClicks_ = false;
+    bool altKeyAccelerators_ = false;
+};
+
+class MainWindowImplQt : public WindowImplQt {
+public:
+    using WindowImplQt::WindowImplQt;
+};
+
+// The application's program icon (resource id 1): the GUI art's 256 x 256 icon in the share folder.
+std::string programIconPath();
+
+} // namespace OV::UIA::DETAIL

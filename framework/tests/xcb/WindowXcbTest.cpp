@@ -1,0 +1,228 @@
+// Framework windows on a real X server: what reaches the screen, read back by X's own tools
+// (ImageMagick's import, xprop).
+#include "framework/Init_UIA.h"
+#include "framework/Picture_UIA.h"
+#include "framework/Screen_UIA.h"
+#include "framework/StandaloneWindowImpl_UIA.h"
+#include "framework/WindowImplQt_UIA.h"
+#include "framework/Window_UIA.h"
+#include "framework/tests/UiaTestSupport.h"
+#include "framework/tests/WindowTestSupport.h"
+#include "gp/MemoryStream_GP.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QSet>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace OV::UIA;
+using UiaTest::processFor;
+using UiaTest::processUntil;
+using UiaTest::RecordingWindow;
+
+// Where the grabbed pictures stay for a look: $OV_TEST_TMP/uia-xcb-<pid>, else the temporary folder.
+QString outputFolder() {
+    const QByteArray base = qgetenv("OV_TEST_TMP");
+    const QString folder = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) +
+                           QString("/uia-xcb-%1").arg(::getpid());
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000)) return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+TEST(WindowXcb, TheScreensAreTheServersScreen) {
+    const std::vector<ScreenRecord> records = qtScreens();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].monitor, (OV::GP::Rect{0, 0, 1280, 1024}));
+    // No window manager reserves anything.
+    EXPECT_EQ(records[0].work, records[0].monitor);
+}
+
+TEST(WindowXcb, APaintedPictureReachesTheScreenPixelForPixel) {
+    ASSERT_TRUE(Init_UIA());
+    Picture picture;
+    UiaTest::makeTestPicture(picture, 160, 120);
+    RecordingWindow<Window> window;
+    window.picture = &picture;
+    WindowCreationInfo info = UiaTest::clientWindow(0, 0, 160, 120);
+    info.setTitle("Halvion Test");
+    ASSERT_TRUE(window.createImpl(info));
+    DETAIL::WindowImpl* impl = window.implementation();
+    impl->setModified(true);
+    window.setIcon(1);
+    window.show(true);
+    QWindow* surface = impl->nativeHandle();
+    ASSERT_TRUE(processUntil([&] { return surface->isExposed() && window.paints > 0; }));
+    // Let the server take the last request.
+    processFor(200);
+
+    const QString id = QString::number(surface->winId());
+    const QString file = outputFolder() + "/window.png";
+    run("import", {"-window", id, file});
+    QImage grabbed(file);
+    ASSERT_FALSE(grabbed.isNull()) << file.toStdString();
+    ASSERT_EQ(grabbed.size(), QSize(160, 120));
+    int differing = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            differing += (grabbed.pixel(x, y) & 0xFFFFFFu) != (*picture.pixelAt(x, y) & 0xFFFFFFu);
+    EXPECT_EQ(differing, 0) << "grabbed picture: " << file.toStdString();
+
+    EXPECT_EQ(run("xprop", {"-id", id, "-notype", "WM_NAME"}).trimmed(), "WM_NAME = \"Halvion Test*\"");
+    // The program icon, the GUI art's 256 x 256 picture.
+    const QString icon = run("xprop", {"-id", id, "-notype", "-len", "8", "_NET_WM_ICON"});
+    EXPECT_TRUE(icon.contains("Icon (256 x 256)")) << icon.toStdString();
+
+    // Closing it through the server ends the window.
+    surface->close();
+    EXPECT_EQ(window.implementation(), nullptr);
+    EXPECT_EQ(window.count(EventId::windowDestroyed), 1);
+    Exit_UIA();
+}
+
+// A panel of the GUI art, as the editor will show one.
+bool loadArt(Picture& picture, const char* name) {
+    QFile file(QString::fromStdString(DETAIL::programIconPath()).section('/', 0, -2) + "/" + name);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    OV::GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead,
+                                    reinterpret_cast<const uint8_t*>(bytes.data()), size_t(bytes.size()));
+    return picture.loadFromStream(stream, true);
+}
+
+TEST(WindowXcb, TheStandaloneFrameShowsItsMenuBarAboveTheContentWindow) {
+    ASSERT_TRUE(Init_UIA());
+    {
+        UiaTest::ApplicationScope scope;
+        HMenuBar bar;
+        bar.create();
+        HMenu fileMenu, view;
+        fileMenu.create();
+        fileMenu.insertItem(-1, "&Open...", 101, 0, 0);
+        fileMenu.insertItem(-1, "E&xit", CommandId::quit, 0, 0);
+        view.create();
+        view.insertItem(-1, "&Zoom Window", CommandId::zoomWindow, 0, 0);
+        bar.insertSubmenu(-1, "&File", fileMenu);
+        bar.insertSubmenu(-1, "&View", view);
+        scope.app->setMenuBar(bar);
+
+        Picture panel;
+        ASSERT_TRUE(loadArt(panel, "18-IDP_T4_BG_OSC1.png"));
+        const int w = panel.width, h = panel.height;
+        RecordingWindow<StandaloneWindow> frame;
+        WindowCreationInfo info = UiaTest::clientWindow(0, 0, w, h, StyleFlag::resizable);
+        info.setTitle("Halvion");
+        ASSERT_TRUE(frame.createImpl(info));
+        frame.setIcon(1);
+        RecordingWindow<Window> content;
+        content.picture = &panel;
+        ASSERT_TRUE(content.createImpl(UiaTest::clientWindow(0, 0, w, h)));
+        frame.setContentWindow(&content);
+        frame.show(true);
+        auto* impl = dynamic_cast<DETAIL::StandaloneWindowImpl*>(frame.implementation());
+        ASSERT_TRUE(processUntil([&] { return content.paints > 0 && impl->frame()->isVisible(); }));
+        processFor(300);
+
+        const int menuHeight = impl->menuBar()->height();
+        EXPECT_GT(menuHeight, 0);
+        const QString id = QString::number(impl->frame()->winId());
+        const QString file = outputFolder() + "/frame.png";
+        run("import", {"-window", id, file});
+        QImage grabbed(file);
+        ASSERT_FALSE(grabbed.isNull()) << file.toStdString();
+        ASSERT_EQ(grabbed.size(), QSize(w, h + menuHeight));
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                differing +=
+                    (grabbed.pixel(x, y + menuHeight) & 0xFFFFFFu) != (*panel.pixelAt(x, y) & 0xFFFFFFu);
+        EXPECT_EQ(differing, 0) << "grabbed frame: " << file.toStdString();
+        // The bar carries its labels: more than one colour in it.
+        QSet<QRgb> colours;
+        for (int y = 0; y < menuHeight; ++y)
+            for (int x = 0; x < w; ++x)
+                colours.insert(grabbed.pixel(x, y));
+        EXPECT_GT(colours.size(), 4);
+        EXPECT_EQ(run("xprop", {"-id", id, "-notype", "WM_NAME"}).trimmed(), "WM_NAME = \"Halvion\"");
+    }
+    Exit_UIA();
+}
+
+// Disabled in the normal run: it needs QT_SCALE_FACTOR=2, which the test below sets for a run of its own.
+TEST(WindowXcb, DISABLED_AtTwiceTheDensityAHiDpiWindowShowsItsPictureOneToOne) {
+    ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    ASSERT_TRUE(Init_UIA());
+    Picture picture;
+    UiaTest::makeTestPicture(picture, 200, 160);
+    RecordingWindow<Window> sharp;
+    sharp.picture = &picture;
+    WindowCreationInfo info = UiaTest::clientWindow(0, 0, 100, 80);
+    info.hiDpi = true;
+    info.wholeScale = true;
+    ASSERT_TRUE(sharp.createImpl(info));
+    // A window that lets Qt stretch it: a flat picture of its logical size covers twice as many pixels.
+    Picture flat;
+    flat.resize(100, 80, false);
+    flat.setHasAlpha(false);
+    flat.fill(0xFF2A6FB0u);
+    RecordingWindow<Window> stretched;
+    stretched.picture = &flat;
+    ASSERT_TRUE(stretched.createImpl(UiaTest::clientWindow(400, 0, 100, 80)));
+    sharp.show(true);
+    stretched.show(true);
+    ASSERT_TRUE(processUntil([&] { return sharp.paints > 0 && stretched.paints > 0; }));
+    processFor(200);
+
+    const QString sharpFile = outputFolder() + "/hidpi-200.png";
+    run("import", {"-window", QString::number(sharp.implementation()->nativeHandle()->winId()), sharpFile});
+    const QImage grabbed(sharpFile);
+    ASSERT_EQ(grabbed.size(), QSize(200, 160)) << sharpFile.toStdString();
+    int differing = 0;
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 200; ++x)
+            differing += (grabbed.pixel(x, y) & 0xFFFFFFu) != (*picture.pixelAt(x, y) & 0xFFFFFFu);
+    EXPECT_EQ(differing, 0) << "grabbed: " << sharpFile.toStdString();
+
+    const QString stretchedFile = outputFolder() + "/stretched-200.png";
+    run("import",
+        {"-window", QString::number(stretched.implementation()->nativeHandle()->winId()), stretchedFile});
+    const QImage wide(stretchedFile);
+    ASSERT_EQ(wide.size(), QSize(200, 160)) << stretchedFile.toStdString();
+    for (const QPoint p : {QPoint(0, 0), QPoint(199, 159), QPoint(100, 80)})
+        EXPECT_EQ(wide.pixel(p) & 0xFFFFFFu, 0x2A6FB0u) << p.x() << "," << p.y();
+    Exit_UIA();
+}
+
+TEST(WindowXcb, AtTwiceTheDensity) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=WindowXcb.DISABLED_AtTwiceTheDensityAHiDpiWindowShowsItsPictureOneToOne"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+} // namespace
