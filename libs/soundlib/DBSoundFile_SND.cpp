@@ -16,17 +16,24 @@
 #include "ov-sound/Repository_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
 #include "ov-sound/SoundInfoData_SOUND.h"
+#include "ov-sound/tools/SoundConverter/AttributeTaxonomy_SND.h"
+#include "ov-sound/tools/SoundConverter/SoundInfoConversion_SND.h"
+#include "ov-sound/tools/SoundConverter/SoundInfo_SND.h"
 #include "soundlib/DBPresetMaster_SND.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 namespace OV::SND {
 
 namespace {
 
 constexpr uint32_t kPresetChunkId = fourCC("prst");
+constexpr uint32_t kOpeningChunkId = fourCC("ssnd");
+constexpr uint32_t kInfoChunkId = fourCC("info");
+constexpr uint32_t kClosingChunkId = fourCC("SSND");
 
 std::mutex codesMutex;
 uint32_t productTypeCode = 0x4F764861; // 'OvHa'
@@ -53,6 +60,16 @@ std::filesystem::path documentStem(const std::filesystem::path& file) {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos || name == "..") return name;
     return name.substr(0, dot);
+}
+
+// Puts an older document's storage behind the chunk that began at `start` with `size` bytes, whatever its
+// reader took of it; false when the reader went beyond the chunk or the storage failed.
+bool finishChunk(OV::GP::CompressedStorage& storage, OV::GP::Stream& stream, int64_t start, uint32_t size) {
+    const int64_t at = storage.tell64();
+    if (at < start || at > start + static_cast<int64_t>(size)) return false;
+    // A chunk read to its end is closed by the read itself; an empty one is still open.
+    if (at < start + static_cast<int64_t>(size) || size == 0) storage.skipChunk();
+    return stream.getState() != OV::GP::IStorage::StateError;
 }
 
 bool streamGood(OV::GP::Stream& stream) {
@@ -256,6 +273,98 @@ uint32_t DBSoundFile::readPreset(Repository& repository, int32_t kind, bool flag
     return FileDone;
 }
 
+uint32_t DBSoundFile::loadSupportedFile(const std::filesystem::path& file, bool resetFirst) {
+    try {
+        if (isSoundContainerFile(file)) return loadFromFile(file, resetFirst);
+        {
+            OV::GP::CompressedFileStream stream;
+            const uint32_t opened = openSoundDocument(file, stream);
+            if (opened != FileDone) return opened;
+            if (resetFirst) clearValues();
+            setText("DocPath", "");
+            setText("doc_name", OV::GP::fromPathString(documentStem(file)));
+            if (resetFirst) loadRow();
+            const uint32_t read = readSoundDocument(stream.compressedStorage, stream, 0, resetFirst);
+            if (read != FileDone) return read;
+        }
+        std::vector<std::unique_ptr<SoundInfoData>> records;
+        if (!readSoundInfoDataFromFile(file, records).isOk()) return FileNotAccepted;
+        if (records.empty()) return FileDone;
+        return setSoundInfoData(*records.front()) ? FileDone : FileNotAccepted;
+    } catch (const std::exception&) {
+        return FileNotAccepted;
+    }
+}
+
+bool DBSoundFile::readDocumentCodes(OV::GP::Stream& stream, uint32_t& creatorCode, uint32_t& typeCode,
+                                    uint32_t& extra) {
+    const uint32_t version = stream.readUInt32();
+    if (version > 2) return false;
+    creatorCode = stream.readUInt32();
+    typeCode = stream.readUInt32();
+    extra = version == 2 ? stream.readUInt32() : 0;
+    if (stream.hasFailed() || stream.isAtEnd()) return false;
+    return checkDocumentCodes(creatorCode, typeCode, extra);
+}
+
+uint32_t DBSoundFile::readSoundDocument(OV::GP::CompressedStorage& storage, OV::GP::Stream& stream,
+                                        int32_t kind, bool readInfo) {
+    if (storage.getChunkTag() != kOpeningChunkId) return FileOtherDocument;
+    uint32_t creatorCode = 0;
+    uint32_t typeCode = 0;
+    uint32_t extra = 0;
+    if (!readDocumentCodes(stream, creatorCode, typeCode, extra)) return FileNotAccepted;
+    if (storage.getChunkTag() != kInfoChunkId) return FileOtherDocument;
+    if (readInfo) {
+        const int64_t start = storage.tell64();
+        const uint32_t size = storage.getChunkSize();
+        if (!readInfoChunk(stream) || !finishChunk(storage, stream, start, size)) return FileOtherDocument;
+    } else {
+        storage.skipChunk();
+    }
+    onOlderDocumentLoading(creatorCode, typeCode, kind);
+    uint32_t result = FileDone;
+    for (;;) {
+        const uint32_t id = storage.getChunkTag();
+        // A damaged chunk header is a failed read, not the end of the sound.
+        if (stream.getState() == OV::GP::IStorage::StateError) {
+            result = FileNotAccepted;
+            break;
+        }
+        if (stream.hasFailed() || stream.isAtEnd() || id == OV::GP::CompressedStorage::methodNone) break;
+        if (id == kClosingChunkId) {
+            storage.skipChunk();
+            break;
+        }
+        const int64_t start = storage.tell64();
+        const uint32_t size = storage.getChunkSize();
+        // The next chunk starts where this one ends, whatever its reader took.
+        if (!readStateChunk(id, stream, kind, size) || !finishChunk(storage, stream, start, size)) {
+            result = FileNotAccepted;
+            break;
+        }
+    }
+    onOlderDocumentLoaded(creatorCode, typeCode, kind);
+    clearModified();
+    return result;
+}
+
+bool DBSoundFile::readInfoChunk(OV::GP::Stream& stream) {
+    // An info chunk never reaches beyond the document chunk that holds it.
+    std::optional<uint64_t> bytesLeft;
+    if (auto* storage = dynamic_cast<OV::GP::CompressedStorage*>(stream.storage))
+        if (storage->getChunkSize() > 0) bytesLeft = storage->getChunkSize();
+    SoundInfo info;
+    if (!info.readInfoChunk(stream, std::nullopt, bytesLeft)) return false;
+    SoundInfoData record;
+    if (!convertSoundInfoToData(info, record).isOk()) return false;
+    return setSoundInfoData(record);
+}
+
+void DBSoundFile::onOlderDocumentLoading(uint32_t, uint32_t, int32_t) {}
+
+void DBSoundFile::onOlderDocumentLoaded(uint32_t, uint32_t, int32_t) {}
+
 void DBSoundFile::onDocumentLoading(Repository&, int32_t, bool) {}
 
 void DBSoundFile::onDocumentLoaded(Repository&) {}
@@ -399,6 +508,15 @@ bool DBSoundFile::getSoundInfoData(SoundInfoData& record) {
         0, getProductTypeInfo(static_cast<int32_t>(OV::SOUND::getHostIdentity().productId)).name);
     if (getText("Bankname", text)) record.setBankPathItem(1, text);
     record.clearProperties();
+    // The taxonomy columns are the only source of taxonomy values; other attributes stay.
+    for (const int side : {kInstrumentSide, kEffectSide}) {
+        const std::set<std::string>* categories = getCategoryNames(kDatabaseTaxonomy, side);
+        if (categories == nullptr) continue;
+        for (const std::string& category : *categories)
+            if (const std::vector<std::string>* values = getCategoryValues(kDatabaseTaxonomy, side, category))
+                for (const std::string& value : *values)
+                    record.eraseAttribute(value);
+    }
     for (const char* column : kTaxonomyColumns) {
         std::vector<std::string> names;
         if (getList(column, names))
@@ -481,8 +599,8 @@ bool DBSoundFile::updateFromFile(const std::filesystem::path& file) {
         std::string fileTime;
         formatFileTime(database, file, fileTime);
         if (stored == fileTime) return true;
-        // Older sound documents are not read here yet: only sound containers give rows.
-        if (!isSoundContainerFile(file) || !readContainerInfo(file)) return false;
+        const bool read = isSoundContainerFile(file) ? readContainerInfo(file) : readSoundDocumentInfo(file);
+        if (!read) return false;
         return writeRow();
     } catch (...) {
         return false;
@@ -504,6 +622,19 @@ bool DBSoundFile::readContainerInfo(const std::filesystem::path& file) {
     SoundInfoData record;
     if (!preset.isValid() || !readPresetSoundInfo(local, preset, record)) return false;
     return setSoundInfoData(record);
+}
+
+bool DBSoundFile::readSoundDocumentInfo(const std::filesystem::path& file) {
+    OV::GP::CompressedFileStream stream;
+    if (openSoundDocument(file, stream) != FileDone) return false;
+    OV::GP::CompressedStorage& storage = stream.compressedStorage;
+    if (storage.getChunkTag() != kOpeningChunkId) return false;
+    uint32_t creatorCode = 0;
+    uint32_t typeCode = 0;
+    uint32_t extra = 0;
+    if (!readDocumentCodes(stream, creatorCode, typeCode, extra)) return false;
+    setInt("GeneralDocType", 0);
+    return storage.getChunkTag() == kInfoChunkId && readInfoChunk(stream);
 }
 
 bool DBSoundFile::isSoundContainerFile(const std::filesystem::path& file) {

@@ -18,6 +18,7 @@
 
 namespace OV::GP {
 class CompressedFileStream;
+class CompressedStorage;
 class Stream;
 } // namespace OV::GP
 namespace OV::SOUND {
@@ -96,6 +97,17 @@ public:
     // Puts the sound into a preset: its state chunks now, its columns as the sound information.
     virtual uint32_t writePreset(OV::SOUND::Repository& repository, const OV::SOUND::HPreset& preset,
                                  int32_t kind);
+    // A sound container file as loadFromFile does, anything else as an older sound document; a sound read
+    // from an older document has no file of its own (DocPath empty) until it is saved.
+    virtual uint32_t loadSupportedFile(const std::filesystem::path& path, bool resetFirst);
+    // An older sound document from its opening chunk 'ssnd': the codes, the 'info' chunk (read into the
+    // columns with readInfo, else skipped), then every state chunk to readStateChunk until 'SSND'.
+    virtual uint32_t readSoundDocument(OV::GP::CompressedStorage& storage, OV::GP::Stream& stream,
+                                       int32_t kind, bool readInfo);
+    // The sound information of an older sound document's info chunk into the columns.
+    virtual bool readInfoChunk(OV::GP::Stream& stream);
+    virtual void onOlderDocumentLoading(uint32_t creatorCode, uint32_t typeCode, int32_t kind);
+    virtual void onOlderDocumentLoaded(uint32_t creatorCode, uint32_t typeCode, int32_t kind);
     virtual void onDocumentLoading(OV::SOUND::Repository& repository, int32_t kind, bool flag);
     virtual void onDocumentLoaded(OV::SOUND::Repository& repository);
 
@@ -135,6 +147,8 @@ public:
     virtual bool updateFromFile(const std::filesystem::path& path);
     // Only the metadata of a sound container file into the columns.
     bool readContainerInfo(const std::filesystem::path& path);
+    // Only the metadata of an older sound document into the columns.
+    bool readSoundDocumentInfo(const std::filesystem::path& path);
 
     static bool isSoundContainerFile(const std::filesystem::path& path);
     // Opens an older sound document for reading: 0 done, 1 it cannot be opened as a compressed document, 2
@@ -154,6 +168,10 @@ private:
     // The first steps of every save: a container with a preset, fully loaded, holding the sound.
     uint32_t preparePresetForWrite(int32_t kind);
     void setPathColumns(const std::filesystem::path& path);
+    // The values of the opening chunk 'ssnd'; false for a version above 2, a short chunk or codes that are
+    // not accepted.
+    bool readDocumentCodes(OV::GP::Stream& stream, uint32_t& creatorCode, uint32_t& typeCode,
+                           uint32_t& extra);
 
     std::unique_ptr<OV::SOUND::Repository> container;
     PresetManagerDB* database = nullptr;

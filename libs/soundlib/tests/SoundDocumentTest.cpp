@@ -1,8 +1,10 @@
 // The sound document's files: saving a sound as a sound container and loading it back (columns, state
 // chunk, row, bytes), what the row cannot hold carried through the preset's sound information, the mapping
-// between the flat sound-information record and the columns, and the answers of failed loads and saves.
+// between the flat sound-information record and the columns, the answers of failed loads and saves, and
+// older sound documents (loaded, imported and scanned).
 #include "SoundFileFixture.h"
 
+#include "gp/CompressedStream_GP.h"
 #include "gp/FileStream_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "ov-sound/ClassId_SOUND.h"
@@ -10,11 +12,15 @@
 #include "ov-sound/ItemIterator_SOUND.h"
 #include "ov-sound/ReadContext_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
+#include "ov-sound/tools/SoundConverter/AttributeTaxonomy_SND.h"
+#include "ov-sound/tools/SoundConverter/Init_SOUNDCONVERTER.h"
+#include "ovxml/v1/Init_OVXML.h"
+#include "ovxml/v1/XmlDocument_OVXML.h"
 #include "soundlib/DBSoundFile_SND.h"
 
 #include <fstream>
+#include <functional>
 #include <iterator>
-#include <sys/stat.h>
 
 namespace OV::SND::TESTS {
 
@@ -34,7 +40,7 @@ public:
         return true;
     }
     bool readStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t, uint64_t size) override {
-        if (id != fourCC("prst") || size != 4) return false;
+        if (id != fourCC("prst") || size < 4) return false;
         state = stream.readUInt32();
         return true;
     }
@@ -42,6 +48,12 @@ public:
         events.push_back("loading " + std::to_string(kind));
     }
     void onDocumentLoaded(Repository&) override { events.push_back("loaded"); }
+    void onOlderDocumentLoading(uint32_t creatorCode, uint32_t, int32_t) override {
+        events.push_back("older loading " + std::to_string(creatorCode == fourCC("-OV-")));
+    }
+    void onOlderDocumentLoaded(uint32_t, uint32_t typeCode, int32_t) override {
+        events.push_back("older loaded " + std::to_string(typeCode == fourCC("OvHa")));
+    }
 
     uint32_t state = 0;
     bool failWrite = false;
@@ -64,14 +76,78 @@ SoundMetadata presetMetadata(const std::filesystem::path& file) {
     return metadata != nullptr ? *metadata : SoundMetadata{};
 }
 
+// An older sound document: the opening chunk's values, the info chunk's XML in its frame, the state
+// chunks, and the closing chunk; each part can be changed to damage it.
+struct OlderDocument {
+    std::string type = "#OV#ToneCasing#Sound#";
+    uint32_t version = 305;
+    uint32_t firstChunk = fourCC("ssnd");
+    std::vector<uint32_t> opening = {1, fourCC("-OV-"), fourCC("OvHa")};
+    bool info = true;
+    std::string xml = infoXml("Glass Keys", "Ann");
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> chunks = {{fourCC("prst"), {0x1234}}};
+    bool closing = true;
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> afterClosing;
+
+    static std::string infoXml(const std::string& name, const std::string& author) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OV_DOC_HEADER doc_version=\"305\" "
+               "doc_platform=\"1\" "
+               "doc_writeprotected=\"0\"><doc_name>" +
+               name +
+               "</doc_name><doc_type>com.orvalis.ToneCasing.sound</doc_type><doc_category>document</"
+               "doc_category>"
+               "<info><commonAttr><DisplayName>" +
+               name + "</DisplayName><Author>" + author +
+               "</Author><Vendor>Orvalis</Vendor><Bankname>Older Bank</Bankname><Comment>glassy</Comment>"
+               "<Icon/><Prop Rating=\"2\"/><Color A=\"Blue\"/></commonAttr><TechnicalAttr><DeviceType "
+               "A=\"Instrument\"/><KeyLayout/><TechnicalProperties NumInputs=\"0\" NumOutputs=\"2\" "
+               "CPUUsage=\"1\" MemUsage=\"2\" LoadTime=\"3\"/><Plugins/></TechnicalAttr><MusicalAttr "
+               "Tempo=\"1000\"><Instrument "
+               "A=\"Bass\"/><Type/><Timbre/><Articulation/><Genre/><TimeSignature/>"
+               "<Key/><Chord/><Scale/><Tuning/></MusicalAttr></info></OV_DOC_HEADER>\n";
+    }
+    void write(const std::filesystem::path& file) const {
+        OV::GP::CompressedFileStream out;
+        ASSERT_TRUE(out.create(file, OV::GP::IStorage::ModeWrite, type, version));
+        auto chunk = [&](uint32_t id, const std::vector<uint32_t>& values) {
+            out.compressedStorage.setChunkTag(id);
+            for (uint32_t value : values)
+                out.writeUInt32(value);
+        };
+        chunk(firstChunk, opening);
+        if (info) {
+            out.compressedStorage.setChunkTag(fourCC("info"));
+            out.writeUInt32(OV::OVXML::kBlobTag);
+            out.writeUInt32(OV::OVXML::kBlobVersion);
+            out.writeUInt32(static_cast<uint32_t>(xml.size()));
+            out.write(xml.data(), xml.size());
+        }
+        for (const auto& [id, values] : chunks)
+            chunk(id, values);
+        if (closing) chunk(fourCC("SSND"), {0});
+        for (const auto& [id, values] : afterClosing)
+            chunk(id, values);
+    }
+};
+
 class SoundDocument : public DatabaseFile {
 protected:
     std::filesystem::path content = folder / "content";
     PresetManagerDB* db = nullptr;
     RecordingListener listener;
+    bool startedTaxonomy = false;
 
     void SetUp() override {
         DatabaseFile::SetUp();
+        // The application's start: the XML layer and the attribute vocabulary (once; another suite of the
+        // program may have started it already).
+        if (!OV::OVXML::isInitialized()) OV::OVXML::initialize();
+        if (getCategoryNames(kDatabaseTaxonomy, kInstrumentSide) == nullptr) {
+            buildAttributeValueSets();
+            startedTaxonomy = Init_SOUNDCONVERTER();
+        }
+        DBSoundFile::setProductTypeCode(fourCC("OvHa"));
+        DBSoundFile::addAcceptedCreatorCode(fourCC("OVHa"));
         OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
         ASSERT_EQ(master.openDatabase(false), 3);
         db = master.getDatabase();
@@ -81,6 +157,7 @@ protected:
     }
     void TearDown() override {
         db->removeListener(&listener);
+        if (startedTaxonomy) Exit_SOUNDCONVERTER();
         DatabaseFile::TearDown();
     }
     std::string text(DBSoundFile& document, const char* column) {
@@ -322,7 +399,9 @@ TEST_F(SoundDocument, ColumnsToRecord) {
         SoundInfoData record;
         record.icon = "keep.png";
         record.author = "kept when the column has no value";
-        record.attributes = {"Outside Word"};
+        // "Synth Lead" and "Plates" are database taxonomy values (instrument and effect side) the row does
+        // not hold.
+        record.attributes = {"Outside Word", "Synth Lead", "Plates"};
         record.properties = {{"key", "value"}};
         record.deviceKind = 4;
         EXPECT_TRUE(document.getSoundInfoData(record));
@@ -471,6 +550,127 @@ TEST_F(SoundDocument, FailedLoadsAnswerNotAccepted) {
     EXPECT_EQ(plain.loadFromFile(good, true), 6u);
     StateDocument document(db);
     EXPECT_EQ(document.loadFromFile(good, true), 0u);
+}
+
+TEST_F(SoundDocument, OlderDocumentsLoadAsTheirSound) {
+    const auto file = content / "Glass Keys.vsd";
+    OlderDocument older;
+    older.opening = {2, fourCC("-OV-"), fourCC("OvHa"), 99};
+    older.write(file);
+    sqlite3("INSERT INTO OVPresetMgrTable (DocPath, Rating) VALUES ('', 5);");
+    StateDocument document(db);
+    ASSERT_EQ(document.loadSupportedFile(file, true), 0u);
+    EXPECT_EQ(document.state, 0x1234u);
+    EXPECT_EQ(document.events, (Texts{"older loading 1", "older loaded 1"}));
+    // No file of its own until it is saved, and no row to take values from.
+    EXPECT_EQ(text(document, "DocPath"), "");
+    EXPECT_EQ(text(document, "doc_name"), "Glass Keys");
+    EXPECT_EQ(text(document, "Author"), "Ann");
+    EXPECT_EQ(text(document, "Comment"), "glassy");
+    EXPECT_EQ(number(document, "NumOutputs"), 2);
+    EXPECT_EQ(list(document, "DeviceType"), Texts{"Instrument"});
+    EXPECT_EQ(list(document, "VP_Type"), Texts{"Bass"});
+    int32_t rating = 0;
+    document.getInt("Rating", rating);
+    EXPECT_NE(rating, 5);
+
+    // Saved, it becomes a sound container with the same sound.
+    const auto saved = content / "Glass Keys.ohsv";
+    ASSERT_EQ(document.saveToFile(saved), 0u);
+    StateDocument reloaded(db);
+    ASSERT_EQ(reloaded.loadSupportedFile(saved, true), 0u);
+    EXPECT_EQ(reloaded.state, 0x1234u);
+    EXPECT_EQ(text(reloaded, "Author"), "Ann");
+    EXPECT_EQ(list(reloaded, "VP_Type"), Texts{"Bass"});
+    EXPECT_EQ(sqlite3("SELECT doc_name, Author FROM OVPresetMgrTable WHERE DocPath <> '';"),
+              "Glass Keys|Ann");
+}
+
+TEST_F(SoundDocument, OlderDocumentsThatAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(OlderDocument&)> change;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"creator 'OVHa' with any creator",
+         [](OlderDocument& d) {
+             d.opening = {1, fourCC("XXXX"), fourCC("OVHa")};
+         },
+         0},
+        {"no closing chunk", [](OlderDocument& d) { d.closing = false; }, 0},
+        {"chunks after the closing one are not read",
+         [](OlderDocument& d) {
+             d.afterClosing = {{fourCC("xxxx"), {1}}};
+         },
+         0},
+        {"a state chunk longer than its reader takes",
+         [](OlderDocument& d) {
+             d.chunks = {{fourCC("prst"), {0x1234, 7, 8}}};
+         },
+         0},
+        {"a newer version", [](OlderDocument& d) { d.version = 306; }, 2},
+        {"a performance document", [](OlderDocument& d) { d.type = "#OV#ToneCasing#Performance#"; }, 3},
+        {"info first", [](OlderDocument& d) { d.firstChunk = fourCC("info"); }, 3},
+        {"no info chunk", [](OlderDocument& d) { d.info = false; }, 3},
+        {"unreadable info", [](OlderDocument& d) { d.xml = "<OV_DOC_HEADER><doc_name>"; }, 3},
+        {"opening chunk version 3",
+         [](OlderDocument& d) {
+             d.opening = {3, fourCC("-OV-"), fourCC("OvHa")};
+         },
+         6},
+        {"another type code",
+         [](OlderDocument& d) {
+             d.opening = {1, fourCC("-OV-"), fourCC("Othr")};
+         },
+         6},
+        {"opening chunk cut short",
+         [](OlderDocument& d) {
+             d.opening = {1, fourCC("-OV-")};
+         },
+         6},
+        {"a state chunk nobody reads",
+         [](OlderDocument& d) {
+             d.chunks.push_back({fourCC("xxxx"), {1}});
+         },
+         6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = content / "older.vsd";
+        OlderDocument older;
+        c.change(older);
+        older.write(file);
+        StateDocument document(db);
+        EXPECT_EQ(document.loadSupportedFile(file, true), c.expected);
+        if (c.expected == 0) {
+            EXPECT_EQ(document.state, 0x1234u);
+        }
+    }
+    std::ofstream(content / "plain.vsd") << "plain text";
+    StateDocument document(db);
+    EXPECT_EQ(document.loadSupportedFile(content / "plain.vsd", true), 1u);
+    EXPECT_EQ(document.loadSupportedFile(content / "missing.vsd", true), 1u);
+}
+
+TEST_F(SoundDocument, OlderDocumentsGiveRows) {
+    const auto file = content / "older.vsd";
+    OlderDocument older;
+    older.write(file);
+    shell("touch -d '2019-03-04 05:06:07 UTC' '" + file.string() + "'");
+    DBSoundFile document(db);
+    ASSERT_TRUE(document.addOrUpdateFile(file));
+    EXPECT_EQ(
+        sqlite3(
+            "SELECT DocPath, doc_name, Author, Comment, GeneralDocType, ModifyDate FROM OVPresetMgrTable;"),
+        file.string() + "|Glass Keys|Ann|glassy|0|2019-03-04 05:06:07");
+
+    const auto refused = content / "refused.vsd";
+    older.opening = {1, fourCC("-OV-"), fourCC("Othr")};
+    older.write(refused);
+    EXPECT_FALSE(document.addOrUpdateFile(refused));
+    EXPECT_FALSE(document.readSoundDocumentInfo(content / "missing.vsd"));
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable;"), "1");
 }
 
 } // namespace
