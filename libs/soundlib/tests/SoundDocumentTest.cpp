@@ -4,7 +4,6 @@
 // older sound documents (loaded, imported and scanned).
 #include "SoundFileFixture.h"
 
-#include "gp/CompressedStream_GP.h"
 #include "gp/FileStream_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "ov-sound/ClassId_SOUND.h"
@@ -12,10 +11,6 @@
 #include "ov-sound/ItemIterator_SOUND.h"
 #include "ov-sound/ReadContext_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
-#include "ov-sound/tools/SoundConverter/AttributeTaxonomy_SND.h"
-#include "ov-sound/tools/SoundConverter/Init_SOUNDCONVERTER.h"
-#include "ovxml/v1/Init_OVXML.h"
-#include "ovxml/v1/XmlDocument_OVXML.h"
 #include "soundlib/DBSoundFile_SND.h"
 
 #include <fstream>
@@ -76,76 +71,15 @@ SoundMetadata presetMetadata(const std::filesystem::path& file) {
     return metadata != nullptr ? *metadata : SoundMetadata{};
 }
 
-// An older sound document: the opening chunk's values, the info chunk's XML in its frame, the state
-// chunks, and the closing chunk; each part can be changed to damage it.
-struct OlderDocument {
-    std::string type = "#OV#ToneCasing#Sound#";
-    uint32_t version = 305;
-    uint32_t firstChunk = fourCC("ssnd");
-    std::vector<uint32_t> opening = {1, fourCC("-OV-"), fourCC("OvHa")};
-    bool info = true;
-    std::string xml = infoXml("Glass Keys", "Ann");
-    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> chunks = {{fourCC("prst"), {0x1234}}};
-    bool closing = true;
-    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> afterClosing;
-
-    static std::string infoXml(const std::string& name, const std::string& author) {
-        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OV_DOC_HEADER doc_version=\"305\" "
-               "doc_platform=\"1\" "
-               "doc_writeprotected=\"0\"><doc_name>" +
-               name +
-               "</doc_name><doc_type>com.orvalis.ToneCasing.sound</doc_type><doc_category>document</"
-               "doc_category>"
-               "<info><commonAttr><DisplayName>" +
-               name + "</DisplayName><Author>" + author +
-               "</Author><Vendor>Orvalis</Vendor><Bankname>Older Bank</Bankname><Comment>glassy</Comment>"
-               "<Icon/><Prop Rating=\"2\"/><Color A=\"Blue\"/></commonAttr><TechnicalAttr><DeviceType "
-               "A=\"Instrument\"/><KeyLayout/><TechnicalProperties NumInputs=\"0\" NumOutputs=\"2\" "
-               "CPUUsage=\"1\" MemUsage=\"2\" LoadTime=\"3\"/><Plugins/></TechnicalAttr><MusicalAttr "
-               "Tempo=\"1000\"><Instrument "
-               "A=\"Bass\"/><Type/><Timbre/><Articulation/><Genre/><TimeSignature/>"
-               "<Key/><Chord/><Scale/><Tuning/></MusicalAttr></info></OV_DOC_HEADER>\n";
-    }
-    void write(const std::filesystem::path& file) const {
-        OV::GP::CompressedFileStream out;
-        ASSERT_TRUE(out.create(file, OV::GP::IStorage::ModeWrite, type, version));
-        auto chunk = [&](uint32_t id, const std::vector<uint32_t>& values) {
-            out.compressedStorage.setChunkTag(id);
-            for (uint32_t value : values)
-                out.writeUInt32(value);
-        };
-        chunk(firstChunk, opening);
-        if (info) {
-            out.compressedStorage.setChunkTag(fourCC("info"));
-            out.writeUInt32(OV::OVXML::kBlobTag);
-            out.writeUInt32(OV::OVXML::kBlobVersion);
-            out.writeUInt32(static_cast<uint32_t>(xml.size()));
-            out.write(xml.data(), xml.size());
-        }
-        for (const auto& [id, values] : chunks)
-            chunk(id, values);
-        if (closing) chunk(fourCC("SSND"), {0});
-        for (const auto& [id, values] : afterClosing)
-            chunk(id, values);
-    }
-};
-
 class SoundDocument : public DatabaseFile {
 protected:
     std::filesystem::path content = folder / "content";
     PresetManagerDB* db = nullptr;
     RecordingListener listener;
-    bool startedTaxonomy = false;
+    SoundConverterStart soundConverter;
 
     void SetUp() override {
         DatabaseFile::SetUp();
-        // The application's start: the XML layer and the attribute vocabulary (once; another suite of the
-        // program may have started it already).
-        if (!OV::OVXML::isInitialized()) OV::OVXML::initialize();
-        if (getCategoryNames(kDatabaseTaxonomy, kInstrumentSide) == nullptr) {
-            buildAttributeValueSets();
-            startedTaxonomy = Init_SOUNDCONVERTER();
-        }
         DBSoundFile::setProductTypeCode(fourCC("OvHa"));
         DBSoundFile::addAcceptedCreatorCode(fourCC("OVHa"));
         OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
@@ -157,7 +91,6 @@ protected:
     }
     void TearDown() override {
         db->removeListener(&listener);
-        if (startedTaxonomy) Exit_SOUNDCONVERTER();
         DatabaseFile::TearDown();
     }
     std::string text(DBSoundFile& document, const char* column) {
