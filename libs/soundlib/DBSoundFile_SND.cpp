@@ -331,7 +331,12 @@ uint32_t DBSoundFile::readSoundDocument(OV::GP::CompressedStorage& storage, OV::
             result = FileNotAccepted;
             break;
         }
-        if (stream.hasFailed() || stream.isAtEnd() || id == OV::GP::CompressedStorage::methodNone) break;
+        // A sound ends with its closing chunk: a document that stops before it was cut short, and its
+        // state may be missing chunks.
+        if (stream.hasFailed() || stream.isAtEnd() || id == OV::GP::CompressedStorage::methodNone) {
+            result = FileNotAccepted;
+            break;
+        }
         if (id == kClosingChunkId) {
             storage.skipChunk();
             break;

@@ -531,7 +531,7 @@ TEST_F(SoundDocument, OlderDocumentsThatAreRefused) {
              d.opening = {1, fourCC("XXXX"), fourCC("OVHa")};
          },
          0},
-        {"no closing chunk", [](OlderDocument& d) { d.closing = false; }, 0},
+
         {"chunks after the closing one are not read",
          [](OlderDocument& d) {
              d.afterClosing = {{fourCC("xxxx"), {1}}};
@@ -562,6 +562,7 @@ TEST_F(SoundDocument, OlderDocumentsThatAreRefused) {
              d.opening = {1, fourCC("-OV-")};
          },
          6},
+        {"no closing chunk", [](OlderDocument& d) { d.closing = false; }, 6},
         {"a state chunk nobody reads",
          [](OlderDocument& d) {
              d.chunks.push_back({fourCC("xxxx"), {1}});
@@ -584,6 +585,32 @@ TEST_F(SoundDocument, OlderDocumentsThatAreRefused) {
     StateDocument document(db);
     EXPECT_EQ(document.loadSupportedFile(content / "plain.vsd", true), 1u);
     EXPECT_EQ(document.loadSupportedFile(content / "missing.vsd", true), 1u);
+}
+
+TEST_F(SoundDocument, EveryCutOfAnOlderDocumentIsRefusedOrWhole) {
+    const auto whole = content / "whole.vsd";
+    OlderDocument older;
+    older.chunks = {{fourCC("prst"), {0x1234, 5, 6, 7}}};
+    older.write(whole);
+    const std::string bytes = fileBytes(whole);
+    const auto cut = content / "cut.vsd";
+    for (size_t size = 0; size < bytes.size(); ++size) {
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes.substr(0, size);
+        StateDocument document(db);
+        const uint32_t code = document.loadSupportedFile(cut, true);
+        EXPECT_TRUE(code == 0 || code == 1 || code == 3 || code == 6) << size << ": " << code;
+        // Only a document that reaches its closing chunk holds the whole sound (that chunk's content is
+        // not read).
+        if (code == 0) {
+            EXPECT_EQ(document.state, 0x1234u) << size;
+            EXPECT_GT(size, bytes.size() - 16) << size;
+        }
+        // The metadata alone is read only from a whole info chunk.
+        DBSoundFile reader(db);
+        if (reader.readSoundDocumentInfo(cut)) {
+            EXPECT_EQ(text(reader, "doc_name"), "Glass Keys") << size;
+        }
+    }
 }
 
 TEST_F(SoundDocument, OlderDocumentsGiveRows) {
