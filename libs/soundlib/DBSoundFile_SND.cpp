@@ -1,4 +1,5 @@
-// The sound document's rows, file times, container metadata and preset chunk lists.
+// The sound document: loading and saving sound container files, the mapping between a preset's sound
+// information and the columns, the rows, file times, container metadata and preset chunk lists.
 #include "soundlib/DBSoundFile_SND.h"
 
 #include "gp/CompressedStream_GP.h"
@@ -6,34 +7,69 @@
 #include "gp/FileStream_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "ov-sound/ClassId_SOUND.h"
+#include "ov-sound/Init_SOUND.h"
+#include "ov-sound/ItemIterator_SOUND.h"
 #include "ov-sound/ItemReader_SOUND.h"
 #include "ov-sound/ReadContext_SOUND.h"
 #include "ov-sound/RepositoryFactory_SOUND.h"
 #include "ov-sound/RepositoryRoot_SOUND.h"
 #include "ov-sound/Repository_SOUND.h"
 #include "ov-sound/ResultCode_SOUND.h"
+#include "ov-sound/SoundInfoData_SOUND.h"
+#include "ov-sound/tools/SoundConverter/AttributeTaxonomy_SND.h"
+#include "ov-sound/tools/SoundConverter/SoundInfoConversion_SND.h"
+#include "ov-sound/tools/SoundConverter/SoundInfo_SND.h"
+#include "soundlib/DBPresetMaster_SND.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 
 namespace OV::SND {
 
 namespace {
 
 constexpr uint32_t kPresetChunkId = fourCC("prst");
+constexpr uint32_t kOpeningChunkId = fourCC("ssnd");
+constexpr uint32_t kInfoChunkId = fourCC("info");
+constexpr uint32_t kClosingChunkId = fourCC("SSND");
 
 std::mutex codesMutex;
 uint32_t productTypeCode = 0x4F764861; // 'OvHa'
 std::vector<uint32_t> acceptedTypeCodes;
 
-// The first preset in depth-first child order.
-OV::SOUND::Item* findFirstPreset(OV::SOUND::Item* item) {
-    if (item == nullptr) return nullptr;
-    if (item->isClass(OV::SOUND::ClassPreset, OV::SOUND::kItemMagic)) return item;
-    for (auto& entry : item->getChildren())
-        if (OV::SOUND::Item* found = findFirstPreset(entry.item.get())) return found;
-    return nullptr;
+using OV::SOUND::HPreset;
+using OV::SOUND::Repository;
+using OV::SOUND::SoundInfoData;
+using OV::SOUND::SoundMetadata;
+
+// The columns that hold the record's attributes, each limited to its own values.
+constexpr const char* kTaxonomyColumns[] = {"VP_Type", "VP_SubType", "VP_Mode"};
+
+HPreset firstPreset(const Repository& repository) {
+    OV::SOUND::ItemIterator<HPreset> presets(Repository::getRoot(repository),
+                                             OV::SOUND::ItemIterator<HPreset>::kNoDepthLimit);
+    return presets.current;
+}
+
+// The file name up to its last dot: a name that is only an extension (".ohsv", the save dialog's
+// answer to an empty name) has no stem, as the documents' other platform names it.
+std::filesystem::path documentStem(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || name == "..") return name;
+    return name.substr(0, dot);
+}
+
+// Puts an older document's storage behind the chunk that began at `start` with `size` bytes, whatever its
+// reader took of it; false when the reader went beyond the chunk or the storage failed.
+bool finishChunk(OV::GP::CompressedStorage& storage, OV::GP::Stream& stream, int64_t start, uint32_t size) {
+    const int64_t at = storage.tell64();
+    if (at < start || at > start + static_cast<int64_t>(size)) return false;
+    // A chunk read to its end is closed by the read itself; an empty one is still open.
+    if (at < start + static_cast<int64_t>(size) || size == 0) storage.skipChunk();
+    return stream.getState() != OV::GP::IStorage::StateError;
 }
 
 bool streamGood(OV::GP::Stream& stream) {
@@ -194,7 +230,312 @@ VeskSQLite* DBSoundFile::rowConnection() const {
 
 void DBSoundFile::setPathColumns(const std::filesystem::path& file) {
     setText("DocPath", OV::GP::fromPathString(file));
-    setText("doc_name", OV::GP::fromPathString(file.stem()));
+    setText("doc_name", OV::GP::fromPathString(documentStem(file)));
+}
+
+uint32_t DBSoundFile::loadFromFile(const std::filesystem::path& file, bool resetFirst) {
+    try {
+        if (!isSoundContainerFile(file)) return FileNotAccepted;
+        if (resetFirst) clearValues();
+        setPathColumns(file);
+        OV::GP::FileStream stream;
+        if (!stream.fileStorage.open(file, OV::GP::IStorage::ModeRead) || !container) return FileNotAccepted;
+        OV::SOUND::ReadContext context;
+        if (!OV::SOUND::isSuccessCode(container->readBuffered(stream, context))) {
+            closeContainer();
+            return FileNotAccepted;
+        }
+        // The row's own values (rating, play count) first; the file's metadata then overrides them.
+        if (resetFirst) loadRow();
+        return readPreset(*container, 0, false);
+    } catch (const std::exception&) {
+        closeContainer();
+        return FileNotAccepted;
+    }
+}
+
+uint32_t DBSoundFile::readPreset(Repository& repository, int32_t kind, bool flag) {
+    onDocumentLoading(repository, kind, flag);
+    HPreset preset;
+    if (!getOrCreatePreset(repository, preset)) return FileNotAccepted;
+    Repository::setPresetSubtreePacked(repository, preset, true);
+    if (Repository::hasUnloadedItems(preset, true)) return FileNotAccepted;
+    const bool chunks =
+        Repository::readPresetChunk(repository, preset, [this, kind](OV::GP::Stream& stream, uint64_t size) {
+            return readPresetChunks(stream, size, kind);
+        });
+    if (!chunks) return FileNotAccepted;
+    SoundInfoData record;
+    if (!readPresetSoundInfo(repository, preset, record) || !setSoundInfoData(record) ||
+        !keepTypeTree(repository, preset))
+        return FileNotAccepted;
+    onDocumentLoaded(repository);
+    return FileDone;
+}
+
+uint32_t DBSoundFile::loadSupportedFile(const std::filesystem::path& file, bool resetFirst) {
+    try {
+        if (isSoundContainerFile(file)) return loadFromFile(file, resetFirst);
+        {
+            OV::GP::CompressedFileStream stream;
+            const uint32_t opened = openSoundDocument(file, stream);
+            if (opened != FileDone) return opened;
+            if (resetFirst) clearValues();
+            setText("DocPath", "");
+            setText("doc_name", OV::GP::fromPathString(documentStem(file)));
+            if (resetFirst) loadRow();
+            const uint32_t read = readSoundDocument(stream.compressedStorage, stream, 0, resetFirst);
+            if (read != FileDone) return read;
+        }
+        std::vector<std::unique_ptr<SoundInfoData>> records;
+        if (!readSoundInfoDataFromFile(file, records).isOk()) return FileNotAccepted;
+        if (records.empty()) return FileDone;
+        return setSoundInfoData(*records.front()) ? FileDone : FileNotAccepted;
+    } catch (const std::exception&) {
+        return FileNotAccepted;
+    }
+}
+
+bool DBSoundFile::readDocumentCodes(OV::GP::Stream& stream, uint32_t& creatorCode, uint32_t& typeCode,
+                                    uint32_t& extra) {
+    const uint32_t version = stream.readUInt32();
+    if (version > 2) return false;
+    creatorCode = stream.readUInt32();
+    typeCode = stream.readUInt32();
+    extra = version == 2 ? stream.readUInt32() : 0;
+    if (stream.hasFailed() || stream.isAtEnd()) return false;
+    return checkDocumentCodes(creatorCode, typeCode, extra);
+}
+
+uint32_t DBSoundFile::readSoundDocument(OV::GP::CompressedStorage& storage, OV::GP::Stream& stream,
+                                        int32_t kind, bool readInfo) {
+    if (storage.getChunkTag() != kOpeningChunkId) return FileOtherDocument;
+    uint32_t creatorCode = 0;
+    uint32_t typeCode = 0;
+    uint32_t extra = 0;
+    if (!readDocumentCodes(stream, creatorCode, typeCode, extra)) return FileNotAccepted;
+    if (storage.getChunkTag() != kInfoChunkId) return FileOtherDocument;
+    if (readInfo) {
+        const int64_t start = storage.tell64();
+        const uint32_t size = storage.getChunkSize();
+        if (!readInfoChunk(stream) || !finishChunk(storage, stream, start, size)) return FileOtherDocument;
+    } else {
+        storage.skipChunk();
+    }
+    onOlderDocumentLoading(creatorCode, typeCode, kind);
+    uint32_t result = FileDone;
+    for (;;) {
+        const uint32_t id = storage.getChunkTag();
+        // A damaged chunk header is a failed read, not the end of the sound.
+        if (stream.getState() == OV::GP::IStorage::StateError) {
+            result = FileNotAccepted;
+            break;
+        }
+        // A sound ends with its closing chunk: a document that stops before it was cut short, and its
+        // state may be missing chunks.
+        if (stream.hasFailed() || stream.isAtEnd() || id == OV::GP::CompressedStorage::methodNone) {
+            result = FileNotAccepted;
+            break;
+        }
+        if (id == kClosingChunkId) {
+            storage.skipChunk();
+            break;
+        }
+        const int64_t start = storage.tell64();
+        const uint32_t size = storage.getChunkSize();
+        // The next chunk starts where this one ends, whatever its reader took.
+        if (!readStateChunk(id, stream, kind, size) || !finishChunk(storage, stream, start, size)) {
+            result = FileNotAccepted;
+            break;
+        }
+    }
+    onOlderDocumentLoaded(creatorCode, typeCode, kind);
+    clearModified();
+    return result;
+}
+
+bool DBSoundFile::readInfoChunk(OV::GP::Stream& stream) {
+    // An info chunk never reaches beyond the document chunk that holds it.
+    std::optional<uint64_t> bytesLeft;
+    if (auto* storage = dynamic_cast<OV::GP::CompressedStorage*>(stream.storage))
+        if (storage->getChunkSize() > 0) bytesLeft = storage->getChunkSize();
+    SoundInfo info;
+    if (!info.readInfoChunk(stream, std::nullopt, bytesLeft)) return false;
+    SoundInfoData record;
+    if (!convertSoundInfoToData(info, record).isOk()) return false;
+    return setSoundInfoData(record);
+}
+
+void DBSoundFile::onOlderDocumentLoading(uint32_t, uint32_t, int32_t) {}
+
+void DBSoundFile::onOlderDocumentLoaded(uint32_t, uint32_t, int32_t) {}
+
+void DBSoundFile::onDocumentLoading(Repository&, int32_t, bool) {}
+
+void DBSoundFile::onDocumentLoaded(Repository&) {}
+
+uint32_t DBSoundFile::preparePresetForWrite(int32_t kind) {
+    if (!container) openContainer();
+    if (!container) return FileNothingWritten;
+    HPreset preset;
+    if (!getOrCreatePreset(*container, preset)) return FileNothingWritten;
+    Repository::setPresetSubtreePacked(*container, preset, true);
+    // A container that was read only in part is never written back.
+    if (Repository::hasUnloadedItems(preset, true)) return FileNothingWritten;
+    return writePreset(*container, preset, kind);
+}
+
+uint32_t DBSoundFile::saveToStream(OV::GP::Stream& stream, int32_t kind) {
+    try {
+        const uint32_t code = preparePresetForWrite(kind);
+        if (code != FileDone) return code;
+        return OV::SOUND::isSuccessCode(container->writeToStream(stream)) ? FileDone : FileNothingWritten;
+    } catch (const std::exception&) {
+        return FileNothingWritten;
+    }
+}
+
+uint32_t DBSoundFile::saveToFile(const std::filesystem::path& file) {
+    try {
+        if (documentStem(file).empty()) return FileNothingWritten;
+        setPathColumns(file);
+        const uint32_t code = preparePresetForWrite(0);
+        if (code != FileDone) return code;
+        // The container goes to a new file beside the old one, which it replaces only when complete.
+        const uint32_t written = container->writeToFile(file);
+        if (!OV::SOUND::isSuccessCode(written))
+            return written == OV::SOUND::ResultCannotOpen ? FileCannotWrite : FileNothingWritten;
+        if (!writeRow()) return FileRowNotWritten;
+        // The row is written: what the listeners answer does not undo that.
+        database->notifyListeners(4);
+        return FileDone;
+    } catch (const std::exception&) {
+        return FileNothingWritten;
+    }
+}
+
+uint32_t DBSoundFile::writePreset(Repository& repository, const HPreset& preset, int32_t kind) {
+    if (kind > 1) return FileNothingWritten;
+    setInt("doc_version", static_cast<int32_t>(getDocumentVersion()));
+    setInt("GeneralDocType", 0);
+    const bool chunks = Repository::writePresetChunk(
+        repository, preset, [this, kind](OV::GP::Stream& stream) { return writePresetChunks(stream, kind); },
+        false);
+    if (!chunks) return FileNothingWritten;
+    SoundInfoData record;
+    if (!getSoundInfoData(record)) return FileNothingWritten;
+    SoundMetadata metadata;
+    record.assignToMetadata(metadata);
+    for (const std::string& mode : keptModes)
+        metadata.addMode(mode);
+    for (const auto& [type, subTypes] : keptTypes) {
+        metadata.addType(type);
+        for (const std::string& subType : subTypes)
+            metadata.addSubType(type, subType);
+    }
+    Repository::setPresetSoundInfo(repository, preset, metadata);
+    return FileDone;
+}
+
+bool DBSoundFile::getOrCreatePreset(Repository& repository, HPreset& out) {
+    out = firstPreset(repository);
+    if (!out.isValid()) out = Repository::addNewPreset(repository, Repository::getRoot(repository));
+    return out.isValid();
+}
+
+bool DBSoundFile::readPresetSoundInfo(Repository& repository, const HPreset& preset, SoundInfoData& out) {
+    const SoundMetadata* metadata = Repository::getPresetSoundInfo(repository, preset);
+    if (metadata == nullptr) return false;
+    out.assignFromItem(*metadata);
+    return true;
+}
+
+bool DBSoundFile::keepTypeTree(Repository& repository, const HPreset& preset) {
+    const SoundMetadata* metadata = Repository::getPresetSoundInfo(repository, preset);
+    if (metadata == nullptr) return false;
+    metadata->getModes(keptModes);
+    SoundMetadata::TextSet types;
+    metadata->getTypes(types);
+    for (const std::string& type : types)
+        metadata->getSubTypes(type, keptTypes[type]);
+    return true;
+}
+
+bool DBSoundFile::setSoundInfoData(const SoundInfoData& record) {
+    setText("doc_name", record.name);
+    setText("Author", record.author);
+    setText("Vendor", record.vendor);
+    setText("Comment", record.comment);
+    setText("Icon", record.icon); // no such column: kept only in the file
+    setInt("Tempo", static_cast<int32_t>(record.tempoTimes10));
+    setInt("NumInputs", record.numInputs);
+    setInt("NumOutputs", record.numOutputs);
+    setInt("CPUUsage", static_cast<int32_t>(record.cpuUsage));
+    setInt("MemUsage", static_cast<int32_t>(record.memUsage));
+    setInt("LoadTime", static_cast<int32_t>(record.loadTime));
+    std::string bank;
+    if (record.getBankPathItem(1, bank)) setText("Bankname", bank);
+    for (const char* column : kTaxonomyColumns)
+        setTaxonomyColumn(record, column);
+    if (record.deviceKind == 1)
+        setList("DeviceType", {"Instrument"});
+    else if (record.deviceKind == 2)
+        setList("DeviceType", {"Effect"});
+    else
+        setList("DeviceType", {});
+    std::vector<std::string> color;
+    if (getList("Color", color) && color.empty()) setList("Color", {"White"});
+    return true;
+}
+
+bool DBSoundFile::setTaxonomyColumn(const SoundInfoData& record, const std::string& column) {
+    std::vector<std::string> values;
+    for (const std::string& value : allowedColumnValues(column))
+        if (record.attributes.count(value) != 0) values.push_back(value);
+    setList(column, values);
+    return !values.empty();
+}
+
+bool DBSoundFile::getSoundInfoData(SoundInfoData& record) {
+    std::string text;
+    if (getText("doc_name", text)) record.name = text;
+    if (getText("Author", text)) record.author = text;
+    if (getText("Vendor", text)) record.vendor = text;
+    if (getText("Comment", text)) record.comment = text;
+    int32_t n = 0;
+    if (getInt("NumInputs", n)) record.numInputs = n;
+    if (getInt("NumOutputs", n)) record.numOutputs = n;
+    if (getInt("CPUUsage", n)) record.cpuUsage = static_cast<uint32_t>(n);
+    if (getInt("MemUsage", n)) record.memUsage = static_cast<uint32_t>(n);
+    if (getInt("LoadTime", n)) record.loadTime = static_cast<uint32_t>(n);
+    if (getInt("Tempo", n)) record.tempoTimes10 = static_cast<uint32_t>(n);
+    record.setBankPathItem(
+        0, getProductTypeInfo(static_cast<int32_t>(OV::SOUND::getHostIdentity().productId)).name);
+    if (getText("Bankname", text)) record.setBankPathItem(1, text);
+    record.clearProperties();
+    // The taxonomy columns are the only source of taxonomy values; other attributes stay.
+    for (const int side : {kInstrumentSide, kEffectSide}) {
+        const std::set<std::string>* categories = getCategoryNames(kDatabaseTaxonomy, side);
+        if (categories == nullptr) continue;
+        for (const std::string& category : *categories)
+            if (const std::vector<std::string>* values = getCategoryValues(kDatabaseTaxonomy, side, category))
+                for (const std::string& value : *values)
+                    record.eraseAttribute(value);
+    }
+    for (const char* column : kTaxonomyColumns) {
+        std::vector<std::string> names;
+        if (getList(column, names))
+            for (const std::string& name : names)
+                record.addAttribute(name);
+    }
+    std::vector<std::string> kinds;
+    if (getList("DeviceType", kinds)) {
+        const auto has = [&](const char* name) {
+            return std::find(kinds.begin(), kinds.end(), name) != kinds.end();
+        };
+        record.deviceKind = has("Instrument") ? 1 : has("Effect") ? 2 : 0;
+    }
+    return true;
 }
 
 bool DBSoundFile::loadRow() {
@@ -263,8 +604,8 @@ bool DBSoundFile::updateFromFile(const std::filesystem::path& file) {
         std::string fileTime;
         formatFileTime(database, file, fileTime);
         if (stored == fileTime) return true;
-        // Older sound documents are not read here yet: only sound containers give rows.
-        if (!isSoundContainerFile(file) || !readContainerInfo(file)) return false;
+        const bool read = isSoundContainerFile(file) ? readContainerInfo(file) : readSoundDocumentInfo(file);
+        if (!read) return false;
         return writeRow();
     } catch (...) {
         return false;
@@ -282,11 +623,23 @@ bool DBSoundFile::readContainerInfo(const std::filesystem::path& file) {
     context.addWantedClass(OV::SOUND::ClassSoundInfoItem, OV::SOUND::kItemMagic);
     context.addWantedClass(OV::SOUND::ClassPreset, OV::SOUND::kItemMagic);
     if (!OV::SOUND::isSuccessCode(local.readBuffered(stream, context))) return false;
-    if (findFirstPreset(local.getRoot()) == nullptr) return false;
-    // The sound-information item is not part of the container library yet, so the row keeps the name
-    // taken from the file and the values of a new sound.
-    setText("doc_name", OV::GP::fromPathString(file.stem()));
-    return true;
+    const HPreset preset = firstPreset(local);
+    SoundInfoData record;
+    if (!preset.isValid() || !readPresetSoundInfo(local, preset, record)) return false;
+    return setSoundInfoData(record);
+}
+
+bool DBSoundFile::readSoundDocumentInfo(const std::filesystem::path& file) {
+    OV::GP::CompressedFileStream stream;
+    if (openSoundDocument(file, stream) != FileDone) return false;
+    OV::GP::CompressedStorage& storage = stream.compressedStorage;
+    if (storage.getChunkTag() != kOpeningChunkId) return false;
+    uint32_t creatorCode = 0;
+    uint32_t typeCode = 0;
+    uint32_t extra = 0;
+    if (!readDocumentCodes(stream, creatorCode, typeCode, extra)) return false;
+    setInt("GeneralDocType", 0);
+    return storage.getChunkTag() == kInfoChunkId && readInfoChunk(stream);
 }
 
 bool DBSoundFile::isSoundContainerFile(const std::filesystem::path& file) {

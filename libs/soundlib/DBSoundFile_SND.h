@@ -1,4 +1,5 @@
-// The sound document of the sound library: one sound file's metadata held as the values of one row of the
+// The sound document of the sound library: one sound file loaded from and saved to a sound container (its
+// first preset's state chunks and sound information), its metadata held as the values of one row of the
 // database's main table, the row read and written by the file's path, the modification-time check that
 // lets the scans pass over unchanged files, the container read for a file's metadata, and the list of
 // state chunks inside a preset's payload. One thread at a time: the user-interface thread for the
@@ -17,11 +18,14 @@
 
 namespace OV::GP {
 class CompressedFileStream;
+class CompressedStorage;
 class Stream;
 } // namespace OV::GP
 namespace OV::SOUND {
+class HPreset;
 class Repository;
-}
+class SoundInfoData;
+} // namespace OV::SOUND
 
 namespace OV::SND {
 
@@ -35,6 +39,18 @@ constexpr uint32_t fourCC(const char (&text)[5]) {
 
 class DBSoundFile : public DBPresetQueryBase {
 public:
+    // Answers of the load and save operations.
+    enum FileResult : uint32_t {
+        FileDone = 0,
+        FileNotADocument = 1,   // cannot be opened as an older sound document
+        FileNewerDocument = 2,  // an older sound document of a newer version than this one reads
+        FileOtherDocument = 3,  // another kind of document, or a required chunk is missing
+        FileCannotWrite = 4,    // the file cannot be opened for writing
+        FileNotAccepted = 6,    // cannot be read, or is not accepted
+        FileNothingWritten = 7, // empty file name, no container or preset, a write step failed
+        FileRowNotWritten = 8,  // the file was written but its row was not
+    };
+
     static constexpr uint32_t kDocumentVersion = 305;
     static constexpr uint32_t kCreatorCode = 0x2D4F562D;      // "-OV-"
     static constexpr uint32_t kChunkCompression = 0x7A6C6962; // 'zlib'
@@ -68,6 +84,50 @@ public:
     // Whether an older sound document with these codes may be read.
     virtual bool checkDocumentCodes(uint32_t creatorCode, uint32_t typeCode, uint32_t extra) const;
 
+    // Reads a sound container file and takes the sound out of its first preset. With resetFirst the
+    // document starts empty and the file's row comes in before the file's own metadata overrides it.
+    virtual uint32_t loadFromFile(const std::filesystem::path& path, bool resetFirst);
+    // Writes the sound as a sound container file (the old file is replaced only once the new one is
+    // complete), then its row.
+    virtual uint32_t saveToFile(const std::filesystem::path& path);
+    // Writes the container with the sound put into its first preset (made when there is none).
+    virtual uint32_t saveToStream(OV::GP::Stream& stream, int32_t kind);
+    // Takes the sound out of a loaded container: state chunks, columns, kept modes and type tree.
+    virtual uint32_t readPreset(OV::SOUND::Repository& repository, int32_t kind, bool flag);
+    // Puts the sound into a preset: its state chunks now, its columns as the sound information.
+    virtual uint32_t writePreset(OV::SOUND::Repository& repository, const OV::SOUND::HPreset& preset,
+                                 int32_t kind);
+    // A sound container file as loadFromFile does, anything else as an older sound document; a sound read
+    // from an older document has no file of its own (DocPath empty) until it is saved.
+    virtual uint32_t loadSupportedFile(const std::filesystem::path& path, bool resetFirst);
+    // An older sound document from its opening chunk 'ssnd': the codes, the 'info' chunk (read into the
+    // columns with readInfo, else skipped), then every state chunk to readStateChunk until 'SSND'.
+    virtual uint32_t readSoundDocument(OV::GP::CompressedStorage& storage, OV::GP::Stream& stream,
+                                       int32_t kind, bool readInfo);
+    // The sound information of an older sound document's info chunk into the columns.
+    virtual bool readInfoChunk(OV::GP::Stream& stream);
+    virtual void onOlderDocumentLoading(uint32_t creatorCode, uint32_t typeCode, int32_t kind);
+    virtual void onOlderDocumentLoaded(uint32_t creatorCode, uint32_t typeCode, int32_t kind);
+    virtual void onDocumentLoading(OV::SOUND::Repository& repository, int32_t kind, bool flag);
+    virtual void onDocumentLoaded(OV::SOUND::Repository& repository);
+
+    // The columns into a flat sound-information record (fields without a column keep their value).
+    virtual bool getSoundInfoData(OV::SOUND::SoundInfoData& record);
+    // The columns from a flat sound-information record.
+    virtual bool setSoundInfoData(const OV::SOUND::SoundInfoData& record);
+    // An enum-set column gets the record's attributes that are among its values; whether there were any.
+    bool setTaxonomyColumn(const OV::SOUND::SoundInfoData& record, const std::string& column);
+
+    // The first preset of the container, or a new one under its root.
+    bool getOrCreatePreset(OV::SOUND::Repository& repository, OV::SOUND::HPreset& out);
+    static bool readPresetSoundInfo(OV::SOUND::Repository& repository, const OV::SOUND::HPreset& preset,
+                                    OV::SOUND::SoundInfoData& out);
+    // Keeps the preset's modes and Type > SubType tree, which the row cannot hold, for the next save.
+    bool keepTypeTree(OV::SOUND::Repository& repository, const OV::SOUND::HPreset& preset);
+    const std::set<std::string>& getKeptModes() const { return keptModes; }
+    const std::map<std::string, std::set<std::string>>& getKeptTypes() const { return keptTypes; }
+    uint32_t getChunkCompression() const { return chunkCompression; }
+
     // The state chunks of the preset payload for a kind (0 the sound, 1 the instrument's whole state).
     virtual void getStateChunkIds(std::vector<uint32_t>& ids, int32_t kind);
     virtual bool writeStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t kind);
@@ -87,6 +147,8 @@ public:
     virtual bool updateFromFile(const std::filesystem::path& path);
     // Only the metadata of a sound container file into the columns.
     bool readContainerInfo(const std::filesystem::path& path);
+    // Only the metadata of an older sound document into the columns.
+    bool readSoundDocumentInfo(const std::filesystem::path& path);
 
     static bool isSoundContainerFile(const std::filesystem::path& path);
     // Opens an older sound document for reading: 0 done, 1 it cannot be opened as a compressed document, 2
@@ -103,7 +165,13 @@ public:
 
 private:
     VeskSQLite* rowConnection() const;
+    // The first steps of every save: a container with a preset, fully loaded, holding the sound.
+    uint32_t preparePresetForWrite(int32_t kind);
     void setPathColumns(const std::filesystem::path& path);
+    // The values of the opening chunk 'ssnd'; false for a version above 2, a short chunk or codes that are
+    // not accepted.
+    bool readDocumentCodes(OV::GP::Stream& stream, uint32_t& creatorCode, uint32_t& typeCode,
+                           uint32_t& extra);
 
     std::unique_ptr<OV::SOUND::Repository> container;
     PresetManagerDB* database = nullptr;

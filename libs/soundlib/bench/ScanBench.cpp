@@ -5,6 +5,7 @@
 #include "ov-sound/RepositoryFactory_SOUND.h"
 #include "ov-sound/RepositoryRoot_SOUND.h"
 #include "ov-sound/Repository_SOUND.h"
+#include "ov-sound/SoundInfoData_SOUND.h"
 #include "soundlib/DBPresetMaster_SND.h"
 #include "soundlib/DBSoundFile_SND.h"
 #include "testing/TempFolder.h"
@@ -43,9 +44,16 @@ struct ScanLibrary {
         const auto content = folder / "content";
         const auto model = folder / "model.ohsv";
         {
-            OV::SOUND::Repository repository;
-            std::unique_ptr<OV::SOUND::Item> preset = std::make_unique<OV::SOUND::Preset>();
-            repository.getRoot()->addChild(preset);
+            // A complete preset, so that every file gives a row with its sound information.
+            using OV::SOUND::Repository;
+            Repository repository;
+            const OV::SOUND::HPreset preset =
+                Repository::addNewPreset(repository, Repository::getRoot(repository));
+            OV::SOUND::SoundMetadata metadata;
+            metadata.name = "Bench Sound";
+            metadata.author = "Bench";
+            metadata.addType("Bass");
+            Repository::setPresetSoundInfo(repository, preset, metadata);
             repository.writeToFile(model);
         }
         std::ifstream in(model, std::ios::binary);

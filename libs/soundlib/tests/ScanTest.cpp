@@ -59,6 +59,21 @@ protected:
     std::string rows() const { return sqlite3("SELECT count(*) FROM OVPresetMgrTable;"); }
 };
 
+TEST_F(Scans, OlderSoundDocumentsAreScannedBesideContainers) {
+    SoundConverterStart soundConverter;
+    DBSoundFile::setProductTypeCode(fourCC("OvHa"));
+    db->setAcceptedFileTypes({"ohsv", "vsd"});
+    writeSoundFile(content / "Modern.ohsv");
+    std::filesystem::create_directories(content / "Older");
+    OlderDocument older;
+    older.write(content / "Older" / "Glass Keys.vsd");
+    older.opening = {1, fourCC("-OV-"), fourCC("Othr")};
+    older.write(content / "Older" / "Refused.vsd");
+    scan(2);
+    EXPECT_EQ(sqlite3("SELECT doc_name, Author FROM OVPresetMgrTable ORDER BY doc_name;"),
+              "Glass Keys|Ann\nModern|");
+}
+
 // 200 sound files: 5 folders (two of them nested) of 40 each.
 const std::vector<std::string> kFolders = {"Bass", "Bass Line", "B_ss", "50%", "Pads/Warm"};
 

@@ -80,6 +80,39 @@ TEST_F(SoundFile, RowFollowsTheFilesModificationTime) {
               "1|2022-01-01 00:00:00|4");
 }
 
+TEST_F(SoundFile, RowCarriesThePresetsSoundInformation) {
+    OV::SOUND::SoundMetadata metadata;
+    metadata.name = "Hall Verb";
+    metadata.author = "Ann";
+    metadata.bankPath = {"Halvion", "Spaces"};
+    metadata.setDeviceTypeFlags(OV::SOUND::SoundMetadata::kEffectFlag);
+    metadata.addSubType("Reverb", "Halls");
+    metadata.numInputs = 2;
+    metadata.numOutputs = 6;
+    const auto file = content / "verb.ohsv";
+    writeSoundFile(file, metadata);
+    DBSoundFile document(db);
+    ASSERT_TRUE(document.addOrUpdateFile(file));
+    EXPECT_EQ(sqlite3("SELECT doc_name, Author, Bankname, NumInputs, NumOutputs, GeneralDocType FROM "
+                      "OVPresetMgrTable;"),
+              "Hall Verb|Ann|Spaces|2|6|0");
+    std::vector<std::string> type, subType, device;
+    EXPECT_TRUE(document.getList("VP_Type", type));
+    EXPECT_TRUE(document.getList("VP_SubType", subType));
+    EXPECT_TRUE(document.getList("DeviceType", device));
+    EXPECT_EQ(type, std::vector<std::string>{"Reverb"});
+    EXPECT_EQ(subType, std::vector<std::string>{"Halls"});
+    EXPECT_EQ(device, std::vector<std::string>{"Effect"});
+
+    // A container without a preset gives no row.
+    {
+        OV::SOUND::Repository repository;
+        ASSERT_EQ(repository.writeToFile(content / "bare.ohsv"), 0u);
+    }
+    EXPECT_FALSE(document.addOrUpdateFile(content / "bare.ohsv"));
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable;"), "1");
+}
+
 TEST_F(SoundFile, NoRowOutsideTheContentFoldersOrForBrokenFiles) {
     const auto outside = folder / "elsewhere" / "a.ohsv";
     writeSoundFile(outside);
