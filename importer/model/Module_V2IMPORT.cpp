@@ -44,4 +44,8 @@ void DefaultModule::build() {
     connectViews(parent_->inside(), outside());
 }
 
+void Module::registerParameters() {
+    if (auto* parentOwner = dynamic_cast<ParameterOwner*>(parent())) ParameterOwner::addSearchedOwner(parentOwner);
+}
+
 } // namespace OV::V2IMPORT::DESC

@@ -57,6 +57,10 @@ public:
     void wirePassThrough();
     void disconnectInside();
 
+protected:
+    void registerParameters() override;
+    void registerProperties() override;
+
 private:
     friend bool linkSlot(SlotBase* slot, SlotBase* master, std::uint64_t offset);
     template <class Apply> void applyToLinkGroup(Apply apply);

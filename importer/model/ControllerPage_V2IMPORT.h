@@ -1,0 +1,65 @@
+// A controller page: sixteen controller assignments (its parameters 0..15, knobs 0..7 and buttons
+// 8..15) and the page's own switches (its properties 1..7). Pages of containers 1 and 2 are fixed
+// pages: some of their variables are not the user's to store. Owner thread.
+#pragma once
+
+#include "importer/framework/DefaultPublisher_V2IMPORT.h"
+#include "importer/framework/FlagOwner_V2IMPORT.h"
+#include "importer/framework/TreePathSection_V2IMPORT.h"
+
+#include <cstdint>
+#include <string>
+
+namespace OV::V2IMPORT::DESC {
+
+class ControllerAssignment;
+class ControllerPageOwner;
+
+enum ePageFlags : std::uint32_t {
+    // The page lives in container 1 or 2.
+    ePageFixed = 0x1,
+};
+
+class ControllerPage : public DefaultPublisher,
+                       public TOOLS::FlagOwner<ePageFlags>,
+                       public Subscriber,
+                       public TreePathSection {
+public:
+    static constexpr std::int32_t assignmentCount = 16;
+
+    ControllerPage(ControllerPageOwner* owner, std::int32_t containerIndex);
+
+    // "Page" until the page belongs to a container of an owner.
+    void getDefaultName(std::string& text) const override;
+    Engine* engine() override { return engineLink_; }
+    // The engine the page's variables release through, given by whoever holds the page.
+    void setEngineLink(Engine* engine) { engineLink_ = engine; }
+    TreePathSection* pathSection() override { return this; }
+    bool read(GP::Stream& stream, std::uint32_t flags) override { return DefaultPublisher::read(stream, flags); }
+
+    bool isFixedPage() const { return hasFlag(ePageFixed); }
+    std::int32_t containerIndex() const { return containerIndex_; }
+    ControllerPageOwner* owner() const { return owner_; }
+    // The assignment with id 0..15; null before registration or for another id.
+    ControllerAssignment* assignment(std::int32_t id) const;
+
+    std::int32_t sectionKind() const override { return eSectionControllerPage; }
+    TreePathSection* parentSection() const override { return nullptr; }
+    std::uint64_t indexOfChild(const TreePathSection* child) const override;
+    TreePathSection* childSection(std::int32_t kind, std::uint64_t index) const override;
+
+protected:
+    void registerParameters() override;
+    void registerProperties() override;
+
+private:
+    ControllerPageOwner* owner_;
+    std::int32_t count_ = assignmentCount;
+    std::int32_t containerIndex_;
+    float values_[3] = {-1.0f, -1.0f, -1.0f};
+    std::uint8_t flagA_ = 0;
+    std::uint8_t flagB_ = 0;
+    Engine* engineLink_ = nullptr;
+};
+
+} // namespace OV::V2IMPORT::DESC
