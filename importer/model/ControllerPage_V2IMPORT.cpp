@@ -1,8 +1,14 @@
 // Controller pages: the sixteen assignments are made by the page's parameter registration.
 #include "importer/model/ControllerPage_V2IMPORT.h"
 
+#include "gp/Stream_GP.h"
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
+#include "importer/model/ControllerPageOwner_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
 
 namespace OV::V2IMPORT::DESC {
 
@@ -15,7 +21,48 @@ ControllerPage::ControllerPage(ControllerPageOwner* owner, std::int32_t containe
     if (containerIndex == 1 || containerIndex == 2) setFlag(ePageFixed);
 }
 
-void ControllerPage::getDefaultName(std::string& text) const { text = "Page"; }
+void ControllerPage::getDefaultName(std::string& text) const {
+    if (ControllerPageContainer* container = owner_ ? owner_->container(containerIndex_) : nullptr) {
+        const auto& pages = container->pages();
+        const auto at = std::find(pages.begin(), pages.end(), this);
+        if (at != pages.end()) {
+            const auto position = at - pages.begin() + 1;
+            text = containerIndex_ == 0 ? fmt::format("User Page {}", position) : fmt::format("Page {}", position);
+            return;
+        }
+    }
+    text = "Page";
+}
+
+void ControllerPage::setName(const std::string& text) {
+    std::string name = text;
+    if (name.empty()) getDefaultName(name);
+    std::string current;
+    getName(current);
+    if (name == current) {
+        publish(this, eMessageNameChanged, nullptr, AB::eThreadCurrent);
+        return;
+    }
+    DefaultPublisher::setName(name);
+}
+
+Engine* ControllerPage::engine() {
+    if (owner_ && owner_->engine()) return owner_->engine();
+    return engineLink_;
+}
+
+bool ControllerPage::read(GP::Stream& stream, std::uint32_t flags) {
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != controllerPageChunkTag || version > 1) return false;
+    return DefaultPublisher::read(stream, flags);
+}
+
+void ControllerPage::write(GP::Stream& stream, std::uint32_t flags) {
+    stream.writeUInt32(controllerPageChunkTag);
+    stream.writeUInt32(1);
+    DefaultPublisher::write(stream, flags);
+}
 
 ControllerAssignment* ControllerPage::assignment(std::int32_t id) const {
     if (id < 0 || id >= assignmentCount) return nullptr;

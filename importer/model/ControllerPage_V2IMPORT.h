@@ -29,13 +29,18 @@ public:
 
     ControllerPage(ControllerPageOwner* owner, std::int32_t containerIndex);
 
-    // "Page" until the page belongs to a container of an owner.
+    // "User Page N" in container 0, "Page N" in the others (N its position from 1); "Page" for
+    // a page that no owner's container holds.
     void getDefaultName(std::string& text) const override;
-    Engine* engine() override { return engineLink_; }
-    // The engine the page's variables release through, given by whoever holds the page.
+    // An empty name is the default name; the same name again only announces message 13.
+    void setName(const std::string& text) override;
+    // The owner's module's engine; a page of no owner releases through the engine given here.
+    Engine* engine() override;
     void setEngineLink(Engine* engine) { engineLink_ = engine; }
     TreePathSection* pathSection() override { return this; }
-    bool read(GP::Stream& stream, std::uint32_t flags) override { return DefaultPublisher::read(stream, flags); }
+    // 'ctpg' version 1: the page's 'Defp'.
+    bool read(GP::Stream& stream, std::uint32_t flags) override;
+    void write(GP::Stream& stream, std::uint32_t flags) override;
 
     bool isFixedPage() const { return hasFlag(ePageFixed); }
     std::int32_t containerIndex() const { return containerIndex_; }
