@@ -228,6 +228,11 @@ void DefaultSlot::attach(Structure* parent, std::int32_t kind) {
 
 bool linkSlot(SlotBase* slot, SlotBase* master, std::uint64_t offset) {
     if (!slot || !master || slot == master) return false;
+    // A master whose own masters lead back to the slot would close a ring of links.
+    for (SlotBase* up = master; up->linkMaster_ && up->linkMaster_ != up;) {
+        up = up->linkMaster_;
+        if (up == slot) return false;
+    }
     if (slot->module_ != master->module()) slot->removeModule();
     slot->linkMaster_ = master;
     slot->setModule(master->module());

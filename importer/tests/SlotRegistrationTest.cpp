@@ -56,14 +56,17 @@ TEST_F(SlotRegistration, BypassParameterSpreadsOverTheLinkGroup) {
     }
 }
 
-TEST_F(SlotRegistration, ALinkRingFromADamagedDocumentEnds) {
+TEST_F(SlotRegistration, LinksNeverCloseARing) {
     SlotBase* a = addSlot(new TESTING::TestModule);
     SlotBase* b = addSlot(new TESTING::TestModule);
     ASSERT_TRUE(linkSlot(a, b, 0));
-    ASSERT_TRUE(linkSlot(b, a, 0)); // each the other's master
+    EXPECT_FALSE(linkSlot(b, a, 0)); // each the other's master
+    EXPECT_EQ(b->linkMaster(), b);
+    EXPECT_EQ(a->linkMaster(), b);
+    // Set on the member, the bypass reaches its master.
     a->setBypass(true);
-    EXPECT_TRUE(a->isBypassed());
     EXPECT_TRUE(b->isBypassed());
+    EXPECT_TRUE(a->isBypassed());
 }
 
 TEST_F(SlotRegistration, AModuleSearchesItsOwnParametersBeforeItsSlots) {
