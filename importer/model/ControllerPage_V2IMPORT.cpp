@@ -69,6 +69,20 @@ ControllerAssignment* ControllerPage::assignment(std::int32_t id) const {
     return dynamic_cast<ControllerAssignment*>(findParameter(static_cast<std::uint32_t>(id)));
 }
 
+std::vector<ControllerAssignment*> ControllerPage::assignmentsTargeting(const VariableBase* target) const {
+    std::vector<ControllerAssignment*> found;
+    for (std::int32_t id = 0; id < assignmentCount; ++id) {
+        ControllerAssignment* a = assignment(id);
+        if (!a) continue;
+        for (const ControllerAssignment::Destination* d : a->destinations())
+            if (d->target() == target) {
+                found.push_back(a);
+                break;
+            }
+    }
+    return found;
+}
+
 void ControllerPage::registerParameters() {
     for (std::int32_t i = 0; i < assignmentCount; ++i) {
         auto* assignment = new ControllerAssignment(i, this);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace OV::V2IMPORT::DESC {
 
@@ -47,6 +48,8 @@ public:
     ControllerPageOwner* owner() const { return owner_; }
     // The assignment with id 0..15; null before registration or for another id.
     ControllerAssignment* assignment(std::int32_t id) const;
+    // The assignments (ids 0..15, in order) with a destination on target.
+    std::vector<ControllerAssignment*> assignmentsTargeting(const VariableBase* target) const;
 
     std::int32_t sectionKind() const override { return eSectionControllerPage; }
     TreePathSection* parentSection() const override { return nullptr; }

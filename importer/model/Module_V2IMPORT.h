@@ -38,6 +38,8 @@ protected:
     // The module's own parameters are searched first, then its parent's: the parent's parameter
     // owner is linked after the module's own.
     void registerParameters() override;
+    // A module with a sound-module part registers that part's properties; others none.
+    void registerProperties() override;
 
 private:
     std::uint32_t objectCode_ = 0;

@@ -123,6 +123,7 @@ TEST_F(AssignmentFixture, DestinationsTakeTheTargetsNamesAndKnobDefault) {
     EXPECT_EQ(dynamic_cast<Property<std::string>*>(a.findProperty(6))->getValue(), "Filter Cutoff, Filter Cutoff");
     EXPECT_EQ(dynamic_cast<Property<std::string>*>(a.findProperty(5))->getValue(), "FltCtf,FltCtf");
     EXPECT_FLOAT_EQ(a.defaultValue, 0.5f);
+    EXPECT_EQ(page.assignmentsTargeting(target), std::vector<ControllerAssignment*>{&a});
 }
 
 TEST_F(AssignmentFixture, ValuesMapIntoTheWindow) {

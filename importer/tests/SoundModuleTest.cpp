@@ -26,7 +26,8 @@ using GP::IStorage;
 using GP::MemoryStream;
 
 // A module with a sound-module part and one standard parameter of its own ('gain', registered
-// the standard way: flag 2, added, initialised, then 0x400).
+// the standard way: flag 2, added, initialised, then 0x400). Its properties are the part's, by
+// the modules' default property registration.
 class TestSoundModule : public Module, public SoundModule {
 public:
     void attach(ThroughputLayer* parentSlot) override {
@@ -56,7 +57,6 @@ protected:
         parameter->initialise();
         parameter->setFlag(eVariableHookOnPostedSets);
     }
-    void registerProperties() override { SoundModule::registerProperties(); }
 };
 
 class SoundModuleFixture : public TESTING::GraphFixture {
@@ -147,6 +147,31 @@ TEST_F(SoundModuleFixture, TwoModulesShareEachStaticDescriptor) {
     EXPECT_NE(&first->getDescriptor(), &other->getDescriptor());
 }
 
+TEST_F(SoundModuleFixture, TheDefaultPropertyRegistrationIsThePartsAndSoundInfoIsAnnounced) {
+    const std::vector<std::uint32_t> ids = {1001200, 1001201, 1001203, 1001204, 1001205,
+                                            1001207, 1001208, 1001209, 1001210, 1001211, 1001212};
+    std::vector<std::uint32_t> found;
+    for (std::size_t i = 0; i < properties().propertyCount(); ++i)
+        found.push_back(properties().propertyAt(i)->id());
+    EXPECT_EQ(found, ids);
+    EXPECT_EQ(properties().findProperty(1001200)->flags() & 0x2002u, 0x2002u);
+    EXPECT_TRUE(properties().findProperty(1001211)->hasFlag(eVariableTransient));
+    EXPECT_TRUE(properties().findProperty(1001212)->hasFlag(eVariableTransient));
+    property<bool>(1001201)->setValue(false, eThreadImmediate);
+    property<unsigned int>(1001203)->setValue(0u, eThreadImmediate);
+    module->setVariationFlag(3, true);
+    EXPECT_EQ(property<unsigned int>(1001203)->getValue(), 8u);
+
+    TESTING::RecordingSubscriber seen;
+    static_cast<Module*>(module)->subscribe(&seen, 0);
+    SND::SoundInfo info;
+    info.name = "Warm Pad";
+    module->setSoundInfo(info);
+    EXPECT_EQ(module->soundInfo().name, "Warm Pad");
+    EXPECT_EQ(seen.messages(), std::vector<int>{eMessageNameChanged});
+    static_cast<Module*>(module)->unsubscribe(&seen);
+}
+
 TEST_F(SoundModuleFixture, PagesAreNamedByContainerAndPosition) {
     addPages(0, {"", "", ""});
     addPages(2, {"", ""});
@@ -176,6 +201,10 @@ TEST_F(SoundModuleFixture, TheSelectedPageStaysSelectedWhenPagesMove) {
     // The container's descriptor follows its pages: 0..3.
     EXPECT_EQ(module->container(0)->min, 0);
     EXPECT_EQ(module->container(0)->max, 3);
+    // A renamed page is found under its new name.
+    module->container(0)->pages()[3]->setName("Drums");
+    EXPECT_EQ(module->container(0)->nameIndex().count("C"), 0u);
+    EXPECT_EQ(module->container(0)->nameIndex().at("Drums").first, 3);
 
     // The selected page removed: the lowest index is selected.
     auto& pages = module->container(0)->pages();
