@@ -1,6 +1,7 @@
 // Page containers and their owner: name index, selection table, page chunk reading.
 #include "importer/model/ControllerPageOwner_V2IMPORT.h"
 
+#include "gp/IStorage_GP.h"
 #include "gp/Stream_GP.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
@@ -200,6 +201,29 @@ bool ControllerPageOwner::readContainerPages(GP::Stream& stream, std::int32_t in
         pagesDidChange(index);
         if (!page->read(stream, 2)) return false;
     }
+    return true;
+}
+
+bool ControllerPageOwner::readPagesOrVesk1(GP::Stream& stream, std::uint32_t chunkLength) {
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(containerCount); ++k)
+        clearContainer(k);
+    if (!stream.storage) return false;
+    const std::int64_t start = stream.storage->tell64();
+    const std::uint32_t tag = stream.readUInt32();
+    std::uint32_t length = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    if (tag == controllerPageOwnerChunkTag || tag == controllerPageOwnerFlippedChunkTag) {
+        stream.storage->seek64(start, 0);
+        if (!readPages(stream)) return false;
+    } else {
+        if (tag != 0)
+            length = (length >> 24) | ((length >> 8) & 0xff00u) | ((length << 8) & 0xff0000u) | (length << 24);
+        if (chunkLength < 8 || chunkLength - 8 < length) return true;
+        // The version-1 page container and its conversion are not built: the block is passed over
+        // so that what follows it is read from the right place.
+        if (length != 0) stream.storage->seek64(start + 8 + static_cast<std::int64_t>(length), 0);
+    }
+    updateAllVariationFlags();
     return true;
 }
 

@@ -105,6 +105,10 @@ public:
     // The page chunk: 'cpou' (or 'uopc', read with the other byte order), then containers 0, 1
     // and 2 by version. False for another tag, a version above 4 or a page that fails to read.
     bool readPages(GP::Stream& stream);
+    // The page chunk, or the version-1 page block older single sounds keep in its place (a
+    // byte-order marker, a byte length N, N bytes). A block longer than the chunk is not read.
+    // False only when a page chunk fails.
+    bool readPagesOrVesk1(GP::Stream& stream, std::uint32_t chunkLength);
     void clearContainer(std::int32_t container);
     bool readContainerPages(GP::Stream& stream, std::int32_t container);
     // Position below 0 appends.

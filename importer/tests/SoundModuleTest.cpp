@@ -297,6 +297,40 @@ TEST_F(PageChunkFixture, AFlippedTagReadsInTheOtherByteOrderAndRestoresIt) {
     EXPECT_EQ(stream.getByteOrder(), GP::Stream::AsStored);
 }
 
+TEST_F(PageChunkFixture, APageChunkOrAVersion1BlockInItsPlace) {
+    // The page chunk itself.
+    stream.writeUInt32(controllerPageOwnerChunkTag);
+    stream.writeInt32(1);
+    writeContainer({"p"}, 0);
+    const std::uint32_t chunkLength = static_cast<std::uint32_t>(stream.memoryStorage.tell64());
+    rewind();
+    EXPECT_TRUE(module->readPagesOrVesk1(stream, chunkLength));
+    EXPECT_EQ(pageNames(0), std::vector<std::string>{"p"});
+
+    struct Case {
+        std::uint32_t marker, length, chunkLength;
+        std::int64_t endsAt; // where the stream is left
+    };
+    const Case cases[] = {
+        {0, 4, 12, 12},                // passed over
+        {1, 0x04000000, 12, 12},       // its integers swapped: 4 bytes
+        {0, 5, 12, 8},                 // longer than the chunk: not read
+        {0, 0, 8, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        addPages(0, {"old"});
+        stream.memoryStorage.seek64(0, 0);
+        stream.writeUInt32(c.marker);
+        stream.writeUInt32(c.length);
+        stream.writeUInt32(0xdeadbeef);
+        rewind();
+        EXPECT_TRUE(module->readPagesOrVesk1(stream, c.chunkLength));
+        EXPECT_TRUE(pageNames(0).empty());
+        EXPECT_EQ(stream.memoryStorage.tell64(), c.endsAt);
+    }
+}
+
 TEST_F(PageChunkFixture, UnknownTagsAndBrokenPagesFail) {
     stream.writeUInt32(GP::fourCC("nope"));
     rewind();
