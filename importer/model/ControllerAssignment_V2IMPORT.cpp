@@ -17,9 +17,13 @@ constexpr float windowMin = -1.0f;
 constexpr float windowMax = 2.0f;
 constexpr float rangeLimit = 2.0f;
 
-float limit(float value, float low, float high) { return std::min(std::max(value, low), high); }
+float limit(float value, float low, float high) {
+    return std::min(std::max(value, low), high);
+}
 
-std::string percentText(float value) { return fmt::format("{}%", static_cast<int>(std::lround(value * 100.0f))); }
+std::string percentText(float value) {
+    return fmt::format("{}%", static_cast<int>(std::lround(value * 100.0f)));
+}
 
 } // namespace
 
@@ -40,7 +44,9 @@ void ControllerAssignment::Destination::init() {
     if (state() == StateNew) PropertyOwner::init();
 }
 
-Engine* ControllerAssignment::Destination::engine() { return assignment_ ? assignment_->engine() : nullptr; }
+Engine* ControllerAssignment::Destination::engine() {
+    return assignment_ ? assignment_->engine() : nullptr;
+}
 
 void ControllerAssignment::Destination::registerProperties() {
     REGISTRATIONS::registerProperties(*this, *this);
@@ -85,7 +91,8 @@ std::uint64_t ControllerAssignment::Destination::indexOfChild(const TreePathSect
         if (findProperty(property->id()) == property) return property->id();
     return 0;
 }
-TreePathSection* ControllerAssignment::Destination::childSection(std::int32_t kind, std::uint64_t index) const {
+TreePathSection* ControllerAssignment::Destination::childSection(std::int32_t kind,
+                                                                 std::uint64_t index) const {
     if (kind != eSectionProperty || index > 0xffffffffu) return nullptr;
     return findProperty(static_cast<std::uint32_t>(index));
 }
@@ -94,8 +101,8 @@ TreePathSection* ControllerAssignment::Destination::childSection(std::int32_t ki
 
 ControllerAssignment::ControllerAssignment(std::int32_t id, ControllerPage* page)
     : FloatVariablePropertiesMinMaxDef(0.0f, 1.0f, id <= 7 ? 0.5f : 0.0f),
-      ParameterValue<float>(static_cast<const FloatVariablePropertiesMinMaxDef&>(*this)), id_(id), page_(page),
-      lastApplied_(storedValue()) {
+      ParameterValue<float>(static_cast<const FloatVariablePropertiesMinMaxDef&>(*this)), id_(id),
+      page_(page), lastApplied_(storedValue()) {
     if (id <= 7) unit = "%";
     format = "%.1f";
     FloatVariablePropertiesMinMaxDef::setFlag(PUBLIC::eVariableInfoChangeable);
@@ -124,11 +131,17 @@ void ControllerAssignment::deinit() {
     ParameterValue<float>::deinit();
 }
 
-void ControllerAssignment::registerProperties() { REGISTRATIONS::registerProperties(*this, *this); }
+void ControllerAssignment::registerProperties() {
+    REGISTRATIONS::registerProperties(*this, *this);
+}
 
-bool ControllerAssignment::onFixedPage() const { return !page_ || page_->isFixedPage(); }
+bool ControllerAssignment::onFixedPage() const {
+    return !page_ || page_->isFixedPage();
+}
 
-TreePathSection* ControllerAssignment::parentSection() const { return page_; }
+TreePathSection* ControllerAssignment::parentSection() const {
+    return page_;
+}
 
 bool ControllerAssignment::triggerCase() const {
     if (buttonBehavior_ == eButtonTrigger) return true;
@@ -148,8 +161,9 @@ float ControllerAssignment::getValue() {
 
 void ControllerAssignment::setValue(float value, AB::eThread mode) {
     assertVariableThread();
-    const bool applyAllowed = !((ParameterBase::hasFlag(eVariableHookOnPostedSets) && mode != AB::eThreadPosted) ||
-                                (ParameterBase::hasFlag(eVariableHookOnImmediateSets) && mode != AB::eThreadImmediate));
+    const bool applyAllowed =
+        !((ParameterBase::hasFlag(eVariableHookOnPostedSets) && mode != AB::eThreadPosted) ||
+          (ParameterBase::hasFlag(eVariableHookOnImmediateSets) && mode != AB::eThreadImmediate));
     if (triggerCase()) {
         if (value < 0.5f) return;
         if (applyAllowed) apply(mode);
@@ -157,7 +171,8 @@ void ControllerAssignment::setValue(float value, AB::eThread mode) {
         return;
     }
     const float clamped = clamp(value);
-    if (std::fabs(clamped - storedValue()) < 1e-20f && !ParameterBase::hasFlag(eVariableAlwaysChanged)) return;
+    if (std::fabs(clamped - storedValue()) < 1e-20f && !ParameterBase::hasFlag(eVariableAlwaysChanged))
+        return;
     storedValue() = clamped;
     if (applyAllowed) apply(mode);
     publish(static_cast<ParameterBase*>(this), eMessageValueChanged, nullptr, mode);
@@ -176,7 +191,8 @@ void ControllerAssignment::apply(AB::eThread mode) {
     // Destinations may be removed by a target's reaction: walk a copy.
     const std::vector<Destination*> current = destinations_;
     for (Destination* destination : current) {
-        if (std::find(destinations_.begin(), destinations_.end(), destination) == destinations_.end()) continue;
+        if (std::find(destinations_.begin(), destinations_.end(), destination) == destinations_.end())
+            continue;
         const float m = destination->minimum();
         const float r = destination->range();
         float g = 0.0f;
@@ -270,8 +286,10 @@ void ControllerAssignment::rebuildNames() {
         longNames += longName;
         shortNames += shortName;
     }
-    if (auto* p = dynamic_cast<Property<std::string>*>(findProperty(6))) p->setValue(longNames, AB::eThreadImmediate);
-    if (auto* p = dynamic_cast<Property<std::string>*>(findProperty(5))) p->setValue(shortNames, AB::eThreadImmediate);
+    if (auto* p = dynamic_cast<Property<std::string>*>(findProperty(6)))
+        p->setValue(longNames, AB::eThreadImmediate);
+    if (auto* p = dynamic_cast<Property<std::string>*>(findProperty(5)))
+        p->setValue(shortNames, AB::eThreadImmediate);
     publish(static_cast<ParameterBase*>(this), eMessageNameChanged, nullptr, AB::eThreadCurrent);
     if (id_ <= 7) {
         defaultValue = withTarget == 1 && single->target() ? single->target()->getDefaultNormalized() : 0.5f;
@@ -304,7 +322,9 @@ bool ControllerAssignment::getNameForLength(std::size_t maxLength, std::string& 
     return true;
 }
 
-void ControllerAssignment::getDefaultName(std::string& text) const { getNameForLength(1024, text, false); }
+void ControllerAssignment::getDefaultName(std::string& text) const {
+    getNameForLength(1024, text, false);
+}
 
 bool ControllerAssignment::getValueText(std::string& text, bool withUnit) {
     if (Destination* d = singleTargetDestination()) {
@@ -409,7 +429,8 @@ void ControllerAssignment::clear() {
     for (std::uint32_t id : {8u, 9u, 1u, 2u, 7u, 0u, 14u, 3u, 4u, 10u, 11u, 12u, 13u})
         if (PropertyBase* property = findProperty(id)) property->resetToDefault(AB::eThreadImmediate);
     for (std::uint32_t id : {5u, 6u})
-        if (auto* p = dynamic_cast<Property<std::string>*>(findProperty(id))) p->setValue(std::string(), AB::eThreadImmediate);
+        if (auto* p = dynamic_cast<Property<std::string>*>(findProperty(id)))
+            p->setValue(std::string(), AB::eThreadImmediate);
 }
 
 void ControllerAssignment::storeKnobRange(std::int32_t value) {

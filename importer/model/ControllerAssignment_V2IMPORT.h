@@ -53,7 +53,9 @@ public:
         Engine* engine() override;
         TreePathSection* pathSection() override { return this; }
         void write(GP::Stream& stream, std::uint32_t flags) override { PropertyOwner::write(stream, flags); }
-        bool read(GP::Stream& stream, std::uint32_t flags) override { return PropertyOwner::read(stream, flags); }
+        bool read(GP::Stream& stream, std::uint32_t flags) override {
+            return PropertyOwner::read(stream, flags);
+        }
 
         // Places the window, clamped to the target's resolution and to the descriptors' ranges.
         void setRange(float minimum, float range);
@@ -113,7 +115,9 @@ public:
     void markReleased() override {}
     Engine* engine() override { return VariableBase::engine(); }
     TreePathSection* pathSection() override { return static_cast<ParameterBase*>(this); }
-    void write(GP::Stream& stream, std::uint32_t flags) override { ParameterValue<float>::write(stream, flags); }
+    void write(GP::Stream& stream, std::uint32_t flags) override {
+        ParameterValue<float>::write(stream, flags);
+    }
     bool read(GP::Stream& stream, std::uint32_t flags) override {
         return ParameterValue<float>::read(stream, flags);
     }
@@ -146,7 +150,9 @@ public:
     std::int32_t assignmentId() const { return id_; }
     ControllerPage* page() const { return page_; }
     std::uint32_t assignmentFlags() const { return TOOLS::FlagOwner<eAssignemtFlags>::flags(); }
-    void setAssignmentFlag(eAssignemtFlags flag, bool on) { TOOLS::FlagOwner<eAssignemtFlags>::setFlag(flag, on); }
+    void setAssignmentFlag(eAssignemtFlags flag, bool on) {
+        TOOLS::FlagOwner<eAssignemtFlags>::setFlag(flag, on);
+    }
     bool hasAssignmentFlag(eAssignemtFlags flag) const {
         return TOOLS::FlagOwner<eAssignemtFlags>::hasFlag(flag);
     }

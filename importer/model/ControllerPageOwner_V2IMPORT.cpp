@@ -27,7 +27,8 @@ ControllerPageContainer::~ControllerPageContainer() {
 
 void ControllerPageContainer::init() {
     if (Publisher::state() == StateNew) Publisher::init();
-    if (IndexSelectingTypeVariableProperties::state() == StateNew) IndexSelectingTypeVariableProperties::init();
+    if (IndexSelectingTypeVariableProperties::state() == StateNew)
+        IndexSelectingTypeVariableProperties::init();
 }
 
 void ControllerPageContainer::deinit() {
@@ -122,7 +123,9 @@ ControllerPageOwner::~ControllerPageOwner() {
         delete c;
 }
 
-void ControllerPageOwner::init() { TOOLS::InitDeInitObject<ControllerPageOwner>::init(); }
+void ControllerPageOwner::init() {
+    TOOLS::InitDeInitObject<ControllerPageOwner>::init();
+}
 
 void ControllerPageOwner::deinit() {
     for (ControllerPageContainer* c : containers_)
@@ -137,7 +140,9 @@ ControllerPageContainer* ControllerPageOwner::container(std::int32_t index) cons
     return containers_[index];
 }
 
-Engine* ControllerPageOwner::engine() const { return module_ ? module_->engine() : nullptr; }
+Engine* ControllerPageOwner::engine() const {
+    return module_ ? module_->engine() : nullptr;
+}
 
 void ControllerPageOwner::releasePage(ControllerPageContainer& container, ControllerPage* page) {
     page->unsubscribe(&container);
@@ -217,7 +222,8 @@ bool ControllerPageOwner::readPagesOrVesk1(GP::Stream& stream, std::uint32_t chu
         if (!readPages(stream)) return false;
     } else {
         if (tag != 0)
-            length = (length >> 24) | ((length >> 8) & 0xff00u) | ((length << 8) & 0xff0000u) | (length << 24);
+            length =
+                (length >> 24) | ((length >> 8) & 0xff00u) | ((length << 8) & 0xff0000u) | (length << 24);
         if (chunkLength < 8 || chunkLength - 8 < length) return true;
         // The version-1 page container and its conversion are not built: the block is passed over
         // so that what follows it is read from the right place.

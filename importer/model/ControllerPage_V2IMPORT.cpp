@@ -14,10 +14,6 @@ namespace OV::V2IMPORT::DESC {
 
 ControllerPage::ControllerPage(ControllerPageOwner* owner, std::int32_t containerIndex)
     : owner_(owner), containerIndex_(containerIndex) {
-    (void)count_;
-    (void)values_;
-    (void)flagA_;
-    (void)flagB_;
     if (containerIndex == 1 || containerIndex == 2) setFlag(ePageFixed);
 }
 
@@ -27,7 +23,8 @@ void ControllerPage::getDefaultName(std::string& text) const {
         const auto at = std::find(pages.begin(), pages.end(), this);
         if (at != pages.end()) {
             const auto position = at - pages.begin() + 1;
-            text = containerIndex_ == 0 ? fmt::format("User Page {}", position) : fmt::format("Page {}", position);
+            text = containerIndex_ == 0 ? fmt::format("User Page {}", position)
+                                        : fmt::format("Page {}", position);
             return;
         }
     }

@@ -39,7 +39,9 @@ void Engine::setUp() {
     mainModule_->resizeMainPins(startPinCount, startPinCount, startPinCount, startPinCount);
 }
 
-void Engine::registerProperties() { REGISTRATIONS::registerProperties(*this, *this); }
+void Engine::registerProperties() {
+    REGISTRATIONS::registerProperties(*this, *this);
+}
 
 void Engine::release(TOOLS::InitDeInitObjectBase* object) {
     if (!object) return;

@@ -50,7 +50,8 @@ void Module::registerProperties() {
 }
 
 void Module::registerParameters() {
-    if (auto* parentOwner = dynamic_cast<ParameterOwner*>(parent())) ParameterOwner::addSearchedOwner(parentOwner);
+    if (auto* parentOwner = dynamic_cast<ParameterOwner*>(parent()))
+        ParameterOwner::addSearchedOwner(parentOwner);
 }
 
 } // namespace OV::V2IMPORT::DESC

@@ -25,11 +25,13 @@ const CharacterSets& sets() {
     return instance;
 }
 
-bool inSet(const std::string& set, char c) { return set.find(c) != std::string::npos; }
+bool inSet(const std::string& set, char c) {
+    return set.find(c) != std::string::npos;
+}
 
 // One removal pass over the words: set null removes any character. Answers the kept count.
-std::size_t removalPass(std::array<std::string, maxWords>& words, std::size_t lastWord, const std::string* set,
-                        std::size_t count, std::size_t maxLength) {
+std::size_t removalPass(std::array<std::string, maxWords>& words, std::size_t lastWord,
+                        const std::string* set, std::size_t count, std::size_t maxLength) {
     std::size_t excess = count - maxLength;
     std::size_t longest = 0;
     for (std::size_t w = 0; w <= lastWord; ++w)

@@ -242,8 +242,12 @@ bool linkSlot(SlotBase* slot, SlotBase* master, std::uint64_t offset) {
     return true;
 }
 
-void SlotBase::registerParameters() { REGISTRATIONS::registerParameters(*this, static_cast<ParameterOwner&>(*this)); }
+void SlotBase::registerParameters() {
+    REGISTRATIONS::registerParameters(*this, static_cast<ParameterOwner&>(*this));
+}
 
-void SlotBase::registerProperties() { REGISTRATIONS::registerProperties(*this, static_cast<PropertyOwner&>(*this)); }
+void SlotBase::registerProperties() {
+    REGISTRATIONS::registerProperties(*this, static_cast<PropertyOwner&>(*this));
+}
 
 } // namespace OV::V2IMPORT::DESC

@@ -18,11 +18,15 @@ constexpr std::uint32_t soundModulePresetsChunkTag = 0x534d5050; // 'SMPP'
 SoundModule::SoundModule()
     : morphX_(DETAIL::MorphXVariableProperties::instance().defaultValue),
       morphY_(DETAIL::MorphYVariableProperties::instance().defaultValue),
-      variationGridSize_(static_cast<std::int32_t>(DETAIL::VariationGridSizeVariableProperties::instance().defaultValue)),
-      selectedVariation_(static_cast<std::int32_t>(DETAIL::SlotSelectionVariableProperties::instance().defaultValue)),
+      variationGridSize_(
+          static_cast<std::int32_t>(DETAIL::VariationGridSizeVariableProperties::instance().defaultValue)),
+      selectedVariation_(
+          static_cast<std::int32_t>(DETAIL::SlotSelectionVariableProperties::instance().defaultValue)),
       morphEnabled_(DETAIL::MorphByAutomationVariableProperties::instance().defaultValue ? 1 : 0) {}
 
-SoundModule::~SoundModule() { delete morphWeights_; }
+SoundModule::~SoundModule() {
+    delete morphWeights_;
+}
 
 void SoundModule::attachModule(Module* module) {
     delete morphWeights_;
@@ -107,7 +111,8 @@ bool SoundModule::readPresetExtension(GP::Stream& stream) {
 
 void SoundModule::setVariationFlag(std::int32_t variation, bool set) {
     PropertyOwner* properties = moduleProperties();
-    auto* flags = properties ? dynamic_cast<Property<unsigned int>*>(properties->findProperty(1001203)) : nullptr;
+    auto* flags =
+        properties ? dynamic_cast<Property<unsigned int>*>(properties->findProperty(1001203)) : nullptr;
     if (!flags || variation < 0 || variation > 7) return;
     unsigned int value = flags->getValue();
     if (set)

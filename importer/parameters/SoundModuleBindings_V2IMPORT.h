@@ -37,7 +37,8 @@ template <> struct RegistrationBindings<SoundModule> {
         };
     }
     static auto gridSize(SoundModule& self) {
-        return [&self](auto size) { self.storeGridSize(static_cast<std::int32_t>(size), AB::eThreadImmediate); };
+        return
+            [&self](auto size) { self.storeGridSize(static_cast<std::int32_t>(size), AB::eThreadImmediate); };
     }
     static auto morphEnabled(SoundModule& self) {
         return [&self](bool on) { self.storeMorphEnabled(on); };

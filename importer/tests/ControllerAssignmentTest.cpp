@@ -99,8 +99,15 @@ TEST_F(AssignmentFixture, PageRegistersSixteenAssignmentsKnobsThenButtons) {
 
 TEST_F(AssignmentFixture, NamesWithoutDestinationsFollowTheLength) {
     const std::pair<std::size_t, const char*> cases[] = {
-        {3, ""}, {4, "----"}, {5, "Empty"}, {8, "Empty"}, {11, "Empty"}, {12, "Empty Assign"},
-        {16, "Empty Assignment"}, {26, "Empty Assignment"}, {27, "Empty Controller Assignment"},
+        {3, ""},
+        {4, "----"},
+        {5, "Empty"},
+        {8, "Empty"},
+        {11, "Empty"},
+        {12, "Empty Assign"},
+        {16, "Empty Assignment"},
+        {26, "Empty Assignment"},
+        {27, "Empty Controller Assignment"},
         {40, "Empty Controller Assignment"},
     };
     for (const auto& [length, expected] : cases)
@@ -120,7 +127,8 @@ TEST_F(AssignmentFixture, DestinationsTakeTheTargetsNamesAndKnobDefault) {
     // A knob's default becomes its single target's default position.
     EXPECT_FLOAT_EQ(a.defaultValue, 0.25f);
     addDestination(2, 0.0f, 1.0f);
-    EXPECT_EQ(dynamic_cast<Property<std::string>*>(a.findProperty(6))->getValue(), "Filter Cutoff, Filter Cutoff");
+    EXPECT_EQ(dynamic_cast<Property<std::string>*>(a.findProperty(6))->getValue(),
+              "Filter Cutoff, Filter Cutoff");
     EXPECT_EQ(dynamic_cast<Property<std::string>*>(a.findProperty(5))->getValue(), "FltCtf,FltCtf");
     EXPECT_FLOAT_EQ(a.defaultValue, 0.5f);
     EXPECT_EQ(page.assignmentsTargeting(target), std::vector<ControllerAssignment*>{&a});
@@ -131,7 +139,7 @@ TEST_F(AssignmentFixture, ValuesMapIntoTheWindow) {
         float minimum, range, value, sent;
     };
     const Case cases[] = {
-        {0.2f, 0.5f, 0.4f, 0.4f},  // 0.2 + 0.5 x 0.4
+        {0.2f, 0.5f, 0.4f, 0.4f}, // 0.2 + 0.5 x 0.4
         {0.0f, 1.0f, 0.7f, 0.7f},
         {1.0f, -1.0f, 0.3f, 0.7f}, // a negative range reverses the window
     };
@@ -214,9 +222,7 @@ TEST_F(AssignmentFixture, SetRangeHoldsTheTargetsResolutionAndTheLimits) {
     const Case cases[] = {
         {0.5f, 0.001f, 0.5f, 0.1f}, // below one of the target's 10 steps
         {0.5f, 1.8f, 0.2f, 1.8f},   // the far end is held at 2.0
-        {-1.5f, 1.0f, -1.0f, 1.0f},
-        {0.5f, -0.001f, 0.5f, -0.1f},
-        {3.0f, 5.0f, 2.0f, 2.0f},
+        {-1.5f, 1.0f, -1.0f, 1.0f}, {0.5f, -0.001f, 0.5f, -0.1f}, {3.0f, 5.0f, 2.0f, 2.0f},
     };
     Destination* d = addDestination(5, 0.0f, 1.0f);
     for (const Case& c : cases) {
@@ -249,8 +255,8 @@ TEST_F(AssignmentFixture, SwitchPropertiesAreBitsOfTheFlagWord) {
         eAssignemtFlags bit;
     };
     const Case cases[] = {
-        {0, eAssignmentFootPedal1}, {14, eAssignmentFootPedal2},  {1, eAssignmentFootSwitch1},
-        {2, eAssignmentFootSwitch2}, {3, eAssignmentMidiReceive}, {4, eAssignmentMidiSend},
+        {0, eAssignmentFootPedal1},    {14, eAssignmentFootPedal2}, {1, eAssignmentFootSwitch1},
+        {2, eAssignmentFootSwitch2},   {3, eAssignmentMidiReceive}, {4, eAssignmentMidiSend},
         {12, eAssignmentRelativeMode},
     };
     ControllerAssignment& a = assignment(7);
@@ -275,7 +281,8 @@ TEST_F(AssignmentFixture, KnobRangeAndButtonSettingsAnnounceARangeChange) {
     setProperty(a, 7, 900);
     setProperty(a, 9, static_cast<PUBLIC::CONTROLLERASSIGNMENT_PROPERTIES::eButtonReaction>(1));
     setProperty(a, 8, static_cast<PUBLIC::CONTROLLERASSIGNMENT_PROPERTIES::eButtonBehavior>(eButtonGate));
-    EXPECT_EQ(seen.messages(), (std::vector<int>{eMessageRangeChanged, eMessageRangeChanged, eMessageRangeChanged}));
+    EXPECT_EQ(seen.messages(),
+              (std::vector<int>{eMessageRangeChanged, eMessageRangeChanged, eMessageRangeChanged}));
     EXPECT_EQ(a.knobRange(), 900);
     a.getPublisher()->unsubscribe(&seen);
 }
@@ -329,7 +336,9 @@ TEST(ControllerPageRegistration, FixedPagesWithholdFlag2AndDescriptorsAreBuiltOn
     }
     EXPECT_FALSE(user.isFixedPage());
     EXPECT_TRUE(fixed.isFixedPage());
-    auto flagsOf = [](const VariableOwner& owner, std::uint32_t id) { return owner.findVariable(id)->flags(); };
+    auto flagsOf = [](const VariableOwner& owner, std::uint32_t id) {
+        return owner.findVariable(id)->flags();
+    };
     for (std::uint32_t id : {1u, 2u, 3u}) {
         EXPECT_TRUE(flagsOf(static_cast<PropertyOwner&>(user), id) & eVariableRegistered) << id;
         EXPECT_FALSE(flagsOf(static_cast<PropertyOwner&>(fixed), id) & eVariableRegistered) << id;
@@ -351,7 +360,8 @@ TEST(ControllerPageRegistration, FixedPagesWithholdFlag2AndDescriptorsAreBuiltOn
     auto descriptorOf = [](const VariableOwner& owner, std::uint32_t id) {
         return &dynamic_cast<const Property<bool>*>(owner.findVariable(id))->getDescriptor();
     };
-    EXPECT_EQ(descriptorOf(static_cast<PropertyOwner&>(user), 1), descriptorOf(static_cast<PropertyOwner&>(fixed), 1));
+    EXPECT_EQ(descriptorOf(static_cast<PropertyOwner&>(user), 1),
+              descriptorOf(static_cast<PropertyOwner&>(fixed), 1));
     EXPECT_EQ(descriptorOf(onUser, 14), descriptorOf(onFixed, 14));
     for (ControllerPage* page : {&user, &fixed})
         page->deinit();

@@ -31,8 +31,10 @@ protected:
     // The generator's exit status; its error text in `errors`. With registrations, the
     // registration rows are read instead of the descriptor rows.
     int run(bool registrations = false) {
-        const std::string command = std::string("'") + OV_DESCGEN + "' " + (registrations ? "--registrations '" : "'") + (dir_ / "in").string() + "' '" +
-                                    (dir_ / "out").string() + "' 2>'" + (dir_ / "errors").string() + "'";
+        const std::string command = std::string("'") + OV_DESCGEN + "' " +
+                                    (registrations ? "--registrations '" : "'") + (dir_ / "in").string() +
+                                    "' '" + (dir_ / "out").string() + "' 2>'" + (dir_ / "errors").string() +
+                                    "'";
         const int status = std::system(command.c_str());
         std::ifstream in(dir_ / "errors");
         errors.assign(std::istreambuf_iterator<char>(in), {});
@@ -40,7 +42,9 @@ protected:
     }
 
     fs::path header() const { return dir_ / "out/importer/descriptors/GeneratedDescriptors_V2IMPORT.h"; }
-    fs::path registrations() const { return dir_ / "out/importer/parameters/GeneratedRegistrations_V2IMPORT.cpp"; }
+    fs::path registrations() const {
+        return dir_ / "out/importer/parameters/GeneratedRegistrations_V2IMPORT.cpp";
+    }
 
     fs::path dir_;
     std::string errors;
@@ -108,7 +112,8 @@ TEST_F(DescriptorGenerator, BadRegistrationRowsNameFileLineAndFault) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"X.registerProperties | 1 | 0 | K | static D | - | - | - | -\n", "a.registrations:1: expected 10 columns"},
+        {"X.registerProperties | 1 | 0 | K | static D | - | - | - | -\n",
+         "a.registrations:1: expected 10 columns"},
         {"X.init | 1 | 0 | K | static D | - | - | - | - | -\n", "CLASS.registerParameters or"},
         {"X.registerProperties | 2 | 0 | K | static D | - | - | - | - | -\n", "position 2 out of order"},
         {"X.registerProperties | 1 | 'abc' | K | static D | - | - | - | - | -\n", "bad id: 'abc'"},
@@ -120,7 +125,8 @@ TEST_F(DescriptorGenerator, BadRegistrationRowsNameFileLineAndFault) {
         {"X.registerProperties | 1 | 0 | K | static D | a::b | - | - | - | -\n", "bad role name"},
         {"X.registerProperties | 1 | 0 | K | static D | - | - | - | yes | -\n", "first or -"},
         {"X.registerProperties | 1 | 0 | K | static D | - | - | - | - | -\n"
-         "X.registerProperties | 2 | 0 | K | static D | - | - | - | - | -\n", "a.registrations:2: id 0u twice"},
+         "X.registerProperties | 2 | 0 | K | static D | - | - | - | - | -\n",
+         "a.registrations:2: id 0u twice"},
         {"include nothing\n", "expected a quoted text"},
     };
     for (const auto& c : cases) {
@@ -135,12 +141,13 @@ TEST_F(DescriptorGenerator, BadRegistrationRowsNameFileLineAndFault) {
 }
 
 TEST_F(DescriptorGenerator, RegistrationRowsBecomeTheStepsInOrder) {
-    write("a.registrations",
-          "include \"x/X.h\"\n"
-          "X.registerParameters | 1 | 'byps' | InParameterFinal<bool> | static DETAIL::B | get,set | 0x1 0x2 | "
-          "+0x1000 -0x2?fixed | first | -\n"
-          "X.registerParameters | 2 | 7 | SimpleParameter<float> | shared S | - | 0x2002?!fixed | noinit | - | "
-          "wanted\n");
+    write(
+        "a.registrations",
+        "include \"x/X.h\"\n"
+        "X.registerParameters | 1 | 'byps' | InParameterFinal<bool> | static DETAIL::B | get,set | 0x1 0x2 | "
+        "+0x1000 -0x2?fixed | first | -\n"
+        "X.registerParameters | 2 | 7 | SimpleParameter<float> | shared S | - | 0x2002?!fixed | noinit | - | "
+        "wanted\n");
     ASSERT_EQ(run(true), 0) << errors;
     std::ifstream in(registrations());
     const std::string text(std::istreambuf_iterator<char>(in), {});
@@ -149,7 +156,8 @@ TEST_F(DescriptorGenerator, RegistrationRowsBecomeTheStepsInOrder) {
     const char* const steps[] = {
         "void registerParameters(X& self, VariableOwner& owner) {",
         "static DETAIL::B descriptor;",
-        "new InParameterFinal<bool>(descriptor, RegistrationBindings<X>::get(self), RegistrationBindings<X>::set(self));",
+        "new InParameterFinal<bool>(descriptor, RegistrationBindings<X>::get(self), "
+        "RegistrationBindings<X>::set(self));",
         "variable->setFlags(variable->flags() | 0x1u);",
         "variable->setFlags(variable->flags() | 0x2u);",
         "variable->setId(1652125811u);", // 'byps'

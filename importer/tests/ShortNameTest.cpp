@@ -16,16 +16,16 @@ TEST(ShortName, ShortensByVowelsThenWordEnds) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Low Cut", 6, true, "LowCut"},             // fits once the blank is gone
-        {"Filter Cutoff", 6, true, "FltCtf"},       // e, o, u, i first, then the last letters
-        {"Filter Cutoff", 6, false, "FltrCtff"},    // no hard cuts: only vowels go, first letters stay
-        {"Env(Amp).Attack", 6, true, "EnAmAt"},     // brackets and full stop separate words
-        {"LowPassFilter", 6, true, "LwPsFl"},       // camel case splits, its capitals survive
-        {"MAIN OUT", 5, true, "MANOT"},             // upper-case vowels go after lower-case ones
+        {"Low Cut", 6, true, "LowCut"},          // fits once the blank is gone
+        {"Filter Cutoff", 6, true, "FltCtf"},    // e, o, u, i first, then the last letters
+        {"Filter Cutoff", 6, false, "FltrCtff"}, // no hard cuts: only vowels go, first letters stay
+        {"Env(Amp).Attack", 6, true, "EnAmAt"},  // brackets and full stop separate words
+        {"LowPassFilter", 6, true, "LwPsFl"},    // camel case splits, its capitals survive
+        {"MAIN OUT", 5, true, "MANOT"},          // upper-case vowels go after lower-case ones
         {"OSC Out", 4, true, "OSOt"},
         {"Gain", 10, true, "Gain"},
         {"", 6, true, ""},
-        {"Q2 Level", 4, true, "Q2Lv"},              // digits are kept like letters
+        {"Q2 Level", 4, true, "Q2Lv"}, // digits are kept like letters
     };
     for (const Case& c : cases) {
         std::string text = c.text;

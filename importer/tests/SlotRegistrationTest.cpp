@@ -21,7 +21,8 @@ constexpr std::uint32_t slotBypassId = 0x62797073; // 'byps'
 class SlotRegistration : public TESTING::GraphFixture {
 protected:
     static Parameter<bool>* bypassOf(SlotBase* slot) {
-        return dynamic_cast<Parameter<bool>*>(static_cast<ParameterOwner*>(slot)->findParameter(slotBypassId));
+        return dynamic_cast<Parameter<bool>*>(
+            static_cast<ParameterOwner*>(slot)->findParameter(slotBypassId));
     }
 };
 

@@ -97,8 +97,8 @@ protected:
 };
 
 TEST_F(SoundModuleFixture, ModuleParametersComeBeforeTheSlotsAndBypassReachesTheSlot) {
-    const std::vector<std::uint32_t> expected = {1001200, 1001201, 1001202, GP::fourCC("bYps"), GP::fourCC("gain"),
-                                                 GP::fourCC("byps")};
+    const std::vector<std::uint32_t> expected = {
+        1001200, 1001201, 1001202, GP::fourCC("bYps"), GP::fourCC("gain"), GP::fourCC("byps")};
     // The module's own parameters (its map is ordered by id), then its slot's.
     std::vector<std::uint32_t> order;
     for (std::size_t i = 0; i < parameters().parameterCount(); ++i)
@@ -114,7 +114,8 @@ TEST_F(SoundModuleFixture, ModuleParametersComeBeforeTheSlotsAndBypassReachesThe
     slot->setBypass(false);
     EXPECT_FALSE(bypass->getValue()); // read from the slot
     // The slot's path step 'bYps' leads to the module's parameter until the module goes.
-    EXPECT_EQ(slot->childSection(eSectionParameter, GP::fourCC("bYps")), static_cast<TreePathSection*>(bypass));
+    EXPECT_EQ(slot->childSection(eSectionParameter, GP::fourCC("bYps")),
+              static_cast<TreePathSection*>(bypass));
     slot->removeModule();
     EXPECT_EQ(slot->childSection(eSectionParameter, GP::fourCC("bYps")), nullptr);
 }
@@ -148,8 +149,8 @@ TEST_F(SoundModuleFixture, TwoModulesShareEachStaticDescriptor) {
 }
 
 TEST_F(SoundModuleFixture, TheDefaultPropertyRegistrationIsThePartsAndSoundInfoIsAnnounced) {
-    const std::vector<std::uint32_t> ids = {1001200, 1001201, 1001203, 1001204, 1001205,
-                                            1001207, 1001208, 1001209, 1001210, 1001211, 1001212};
+    const std::vector<std::uint32_t> ids = {1001200, 1001201, 1001203, 1001204, 1001205, 1001207,
+                                            1001208, 1001209, 1001210, 1001211, 1001212};
     std::vector<std::uint32_t> found;
     for (std::size_t i = 0; i < properties().propertyCount(); ++i)
         found.push_back(properties().propertyAt(i)->id());
@@ -247,17 +248,15 @@ protected:
 
 TEST_F(PageChunkFixture, VersionsDecideWhichContainersAreRead) {
     struct Case {
-        std::int32_t first;     // 1: the oldest form (container 0 only); else the word before the version
+        std::int32_t first; // 1: the oldest form (container 0 only); else the word before the version
         std::int32_t version;
         bool more;
         bool expected;
         std::vector<std::string> c0, c1, c2;
     };
     const Case cases[] = {
-        {1, 0, false, true, {"a", "b"}, {}, {}},
-        {2, 2, false, true, {"a"}, {}, {}},
-        {2, 3, false, true, {"a"}, {}, {}},
-        {2, 3, true, true, {"a"}, {"b"}, {"c", "d"}},
+        {1, 0, false, true, {"a", "b"}, {}, {}}, {2, 2, false, true, {"a"}, {}, {}},
+        {2, 3, false, true, {"a"}, {}, {}},      {2, 3, true, true, {"a"}, {"b"}, {"c", "d"}},
         {2, 5, false, false, {}, {}, {}},
     };
     for (const Case& c : cases) {
@@ -312,9 +311,9 @@ TEST_F(PageChunkFixture, APageChunkOrAVersion1BlockInItsPlace) {
         std::int64_t endsAt; // where the stream is left
     };
     const Case cases[] = {
-        {0, 4, 12, 12},                // passed over
-        {1, 0x04000000, 12, 12},       // its integers swapped: 4 bytes
-        {0, 5, 12, 8},                 // longer than the chunk: not read
+        {0, 4, 12, 12},          // passed over
+        {1, 0x04000000, 12, 12}, // its integers swapped: 4 bytes
+        {0, 5, 12, 8},           // longer than the chunk: not read
         {0, 0, 8, 8},
     };
     for (const Case& c : cases) {

@@ -4,7 +4,8 @@
 // and then the row's extras; the value-table classes; the shared-instance accessors; and the
 // catalogue (name, family, expected values, factory) that the tests walk. Standard library only,
 // so it builds before everything it feeds. With --registrations it reads the registration rows
-// (*.registrations) instead and writes the registration functions of the importer's objects. Files are rewritten only when their text changes.
+// (*.registrations) instead and writes the registration functions of the importer's objects. Files are
+// rewritten only when their text changes.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -383,7 +384,6 @@ std::string rowKey(const Row& r) {
     return r.set.empty() ? fq(r.cls) : r.set;
 }
 
-
 // ---- Registration rows ----
 
 struct RegistrationRow {
@@ -396,7 +396,7 @@ struct RegistrationRow {
     bool staticDescriptor = false;
     std::string staticClass;
     std::vector<std::string> bindings;
-    std::vector<std::pair<std::string, std::string>> before; // flags, condition
+    std::vector<std::pair<std::string, std::string>> before;       // flags, condition
     std::vector<std::tuple<char, std::string, std::string>> after; // + or -, flags, condition
     bool noInit = false;
     bool writtenFirst = false;
@@ -404,7 +404,8 @@ struct RegistrationRow {
 };
 
 std::string bindingCall(const std::string& cls, const std::string& role) {
-    if (!isIdentifierPath(role) || role.find(':') != std::string::npos) throw InputError("bad role name: " + role);
+    if (!isIdentifierPath(role) || role.find(':') != std::string::npos)
+        throw InputError("bad role name: " + role);
     return "RegistrationBindings<" + cls + ">::" + role + "(self)";
 }
 
@@ -460,7 +461,8 @@ RegistrationRow parseRegistration(const std::string& line, const std::string& wh
     if (dot == std::string::npos) throw InputError("owner must be CLASS.function");
     r.cls = cols[0].substr(0, dot);
     r.function = cols[0].substr(dot + 1);
-    if (!isIdentifierPath(r.cls) || (r.function != "registerParameters" && r.function != "registerProperties"))
+    if (!isIdentifierPath(r.cls) ||
+        (r.function != "registerParameters" && r.function != "registerProperties"))
         throw InputError("owner must be CLASS.registerParameters or CLASS.registerProperties");
     try {
         r.position = std::stoi(cols[1]);
@@ -496,7 +498,8 @@ RegistrationRow parseRegistration(const std::string& line, const std::string& wh
         for (const auto& item : split(cols[6], ' ')) {
             if (item.empty()) continue;
             auto [flags, cond] = splitCondition(item);
-            r.before.emplace_back(flagNumber(flags), cond.empty() ? std::string() : conditionCall(r.cls, cond));
+            r.before.emplace_back(flagNumber(flags),
+                                  cond.empty() ? std::string() : conditionCall(r.cls, cond));
         }
     if (cols[7] != "-")
         for (const auto& item : split(cols[7], ' ')) {
@@ -508,7 +511,8 @@ RegistrationRow parseRegistration(const std::string& line, const std::string& wh
             if (item.empty() || (item[0] != '+' && item[0] != '-'))
                 throw InputError("after flags must be +FLAGS or -FLAGS (or noinit): " + item);
             auto [flags, cond] = splitCondition(item.substr(1));
-            r.after.emplace_back(item[0], flagNumber(flags), cond.empty() ? std::string() : conditionCall(r.cls, cond));
+            r.after.emplace_back(item[0], flagNumber(flags),
+                                 cond.empty() ? std::string() : conditionCall(r.cls, cond));
         }
     if (cols[8] == "first")
         r.writtenFirst = true;
@@ -643,7 +647,8 @@ int generateRegistrations(const fs::path& inDir, const fs::path& outDir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--registrations") return generateRegistrations(argv[2], argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--registrations")
+        return generateRegistrations(argv[2], argv[3]);
     if (argc != 3) {
         std::cerr << "usage: descgen <descriptor folder> <output folder>\n"
                      "       descgen --registrations <registration folder> <output folder>\n";
