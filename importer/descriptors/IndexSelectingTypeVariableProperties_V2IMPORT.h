@@ -20,6 +20,8 @@ public:
     void init() override;
     // Removes every value, then enters -1 "None" as the default.
     virtual void reset();
+    // Removes every value, for an owner that enters its own list at once.
+    void clearEntries() { clearValues(); }
 
     std::int32_t withNone() const { return withNone_; }
 

@@ -7,6 +7,7 @@
 #include "importer/framework/TouchedParameterInfo_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/ObjectRecordTable_V2IMPORT.h"
+#include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
 
@@ -39,12 +40,7 @@ void Engine::setUp() {
 }
 
 void Engine::registerProperties() {
-    auto* property =
-        new DETAIL::TouchedParamProperty(sharedInstance<DETAIL::TouchedParamVariableProperties>());
-    property->setFlag(eVariableRegistered);
-    property->setId(touchedParameterPropertyId);
-    addVariable(property);
-    property->initialise();
+    REGISTRATIONS::registerProperties(*this, *this);
 }
 
 void Engine::release(TOOLS::InitDeInitObjectBase* object) {

@@ -5,6 +5,7 @@
 #include "importer/model/Connections_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
+#include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
 #include <algorithm>
 #include <vector>
@@ -113,6 +114,15 @@ void MainModuleStructure::build() {
     // A default slot holds the mixer until the mixer brings a slot class of its own.
     if (Module* mixer = factory ? factory->create(mixerTypeId) : nullptr)
         insertSlot(childCount(), nullptr, eSlotOrdinary, mixer);
+}
+
+void MainModule::registerParameters() {
+    Module::registerParameters();
+    REGISTRATIONS::registerParameters(*this, static_cast<ParameterOwner&>(*this));
+}
+
+void MainModule::registerProperties() {
+    REGISTRATIONS::registerProperties(*this, static_cast<PropertyOwner&>(*this));
 }
 
 } // namespace OV::V2IMPORT::DESC

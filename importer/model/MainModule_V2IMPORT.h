@@ -37,6 +37,8 @@ public:
 
 protected:
     Structure* createStructure() override;
+    void registerParameters() override;
+    void registerProperties() override;
 
 private:
     Transport* transport_ = nullptr;

@@ -2,6 +2,7 @@
 #include "importer/model/Module_V2IMPORT.h"
 
 #include "importer/model/Connections_V2IMPORT.h"
+#include "importer/model/SoundModule_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
 
@@ -42,6 +43,15 @@ void DefaultModule::build() {
     if (!parent_) return;
     connectViews(outside(), parent_->inside());
     connectViews(parent_->inside(), outside());
+}
+
+void Module::registerProperties() {
+    if (SoundModule* part = soundModule()) part->registerProperties();
+}
+
+void Module::registerParameters() {
+    if (auto* parentOwner = dynamic_cast<ParameterOwner*>(parent()))
+        ParameterOwner::addSearchedOwner(parentOwner);
 }
 
 } // namespace OV::V2IMPORT::DESC

@@ -34,6 +34,13 @@ public:
     virtual bool addPin(std::uint32_t pinType) { return (void)pinType, false; }
     virtual bool pinsRemovable(std::uint32_t pinType) const { return (void)pinType, false; }
 
+protected:
+    // The module's own parameters are searched first, then its parent's: the parent's parameter
+    // owner is linked after the module's own.
+    void registerParameters() override;
+    // A module with a sound-module part registers that part's properties; others none.
+    void registerProperties() override;
+
 private:
     std::uint32_t objectCode_ = 0;
     std::uint32_t groupCode_ = 0;

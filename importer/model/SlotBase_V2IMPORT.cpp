@@ -6,6 +6,7 @@
 #include "importer/framework/RecursiveWalk_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
+#include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
 #include <algorithm>
 
@@ -120,7 +121,15 @@ void SlotBase::removeLinkedSlot(SlotBase* slot) {
 }
 
 template <class Apply> void SlotBase::applyToLinkGroup(Apply apply) {
-    SlotBase* master = linkMaster_ ? linkMaster_ : this;
+    // Up to the group's master; a damaged document can link masters in a ring, so the walk stops
+    // at a slot it has already passed.
+    SlotBase* master = this;
+    std::vector<SlotBase*> passed{this};
+    while (master->linkMaster_ && master->linkMaster_ != master &&
+           std::find(passed.begin(), passed.end(), master->linkMaster_) == passed.end()) {
+        master = master->linkMaster_;
+        passed.push_back(master);
+    }
     apply(*master);
     // A member's reaction never changes the set, but copy it: rewiring may notify subscribers.
     const std::vector<SlotBase*> members = master->linkedSlots_;
@@ -219,6 +228,11 @@ void DefaultSlot::attach(Structure* parent, std::int32_t kind) {
 
 bool linkSlot(SlotBase* slot, SlotBase* master, std::uint64_t offset) {
     if (!slot || !master || slot == master) return false;
+    // A master whose own masters lead back to the slot would close a ring of links.
+    for (SlotBase* up = master; up->linkMaster_ && up->linkMaster_ != up;) {
+        up = up->linkMaster_;
+        if (up == slot) return false;
+    }
     if (slot->module_ != master->module()) slot->removeModule();
     slot->linkMaster_ = master;
     slot->setModule(master->module());
@@ -226,6 +240,14 @@ bool linkSlot(SlotBase* slot, SlotBase* master, std::uint64_t offset) {
     master->addLinkedSlot(slot);
     slot->wireModule();
     return true;
+}
+
+void SlotBase::registerParameters() {
+    REGISTRATIONS::registerParameters(*this, static_cast<ParameterOwner&>(*this));
+}
+
+void SlotBase::registerProperties() {
+    REGISTRATIONS::registerProperties(*this, static_cast<PropertyOwner&>(*this));
 }
 
 } // namespace OV::V2IMPORT::DESC

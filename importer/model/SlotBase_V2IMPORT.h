@@ -57,6 +57,10 @@ public:
     void wirePassThrough();
     void disconnectInside();
 
+protected:
+    void registerParameters() override;
+    void registerProperties() override;
+
 private:
     friend bool linkSlot(SlotBase* slot, SlotBase* master, std::uint64_t offset);
     template <class Apply> void applyToLinkGroup(Apply apply);
@@ -78,6 +82,7 @@ public:
 };
 
 // Makes slot a member of master's link group, using the master's module from audio pin offset on.
+// False when master is slot, or is linked (through its masters) to slot: links never form a ring.
 bool linkSlot(SlotBase* slot, SlotBase* master, std::uint64_t offset);
 
 } // namespace OV::V2IMPORT::DESC

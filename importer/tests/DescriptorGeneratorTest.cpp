@@ -28,10 +28,13 @@ protected:
         std::ofstream(dir_ / "in" / file) << text;
     }
 
-    // The generator's exit status; its error text in `errors`.
-    int run() {
-        const std::string command = std::string("'") + OV_DESCGEN + "' '" + (dir_ / "in").string() + "' '" +
-                                    (dir_ / "out").string() + "' 2>'" + (dir_ / "errors").string() + "'";
+    // The generator's exit status; its error text in `errors`. With registrations, the
+    // registration rows are read instead of the descriptor rows.
+    int run(bool registrations = false) {
+        const std::string command = std::string("'") + OV_DESCGEN + "' " +
+                                    (registrations ? "--registrations '" : "'") + (dir_ / "in").string() +
+                                    "' '" + (dir_ / "out").string() + "' 2>'" + (dir_ / "errors").string() +
+                                    "'";
         const int status = std::system(command.c_str());
         std::ifstream in(dir_ / "errors");
         errors.assign(std::istreambuf_iterator<char>(in), {});
@@ -39,6 +42,9 @@ protected:
     }
 
     fs::path header() const { return dir_ / "out/importer/descriptors/GeneratedDescriptors_V2IMPORT.h"; }
+    fs::path registrations() const {
+        return dir_ / "out/importer/parameters/GeneratedRegistrations_V2IMPORT.cpp";
+    }
 
     fs::path dir_;
     std::string errors;
@@ -99,6 +105,84 @@ TEST_F(DescriptorGenerator, OutputIsRewrittenOnlyWhenItChanges) {
     EXPECT_NE(text.find("class XVariableProperties : public BoolVariablePropertiesBase<0>"),
               std::string::npos);
     EXPECT_NE(text.find("class YVariableProperties : public TriggerVariableProperties"), std::string::npos);
+}
+
+TEST_F(DescriptorGenerator, BadRegistrationRowsNameFileLineAndFault) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"X.registerProperties | 1 | 0 | K | static D | - | - | - | -\n",
+         "a.registrations:1: expected 10 columns"},
+        {"X.init | 1 | 0 | K | static D | - | - | - | - | -\n", "CLASS.registerParameters or"},
+        {"X.registerProperties | 2 | 0 | K | static D | - | - | - | - | -\n", "position 2 out of order"},
+        {"X.registerProperties | 1 | 'abc' | K | static D | - | - | - | - | -\n", "bad id: 'abc'"},
+        {"X.registerProperties | 1 | 4294967296 | K | static D | - | - | - | - | -\n", "bad id"},
+        {"X.registerProperties | 1 | 0 | K | global D | - | - | - | - | -\n", "descriptor must be"},
+        {"X.registerProperties | 1 | 0 | K | set D | - | - | - | - | -\n", "SET.member"},
+        {"X.registerProperties | 1 | 0 | K | static D | - | 0x2z | - | - | -\n", "bad flags: 0x2z"},
+        {"X.registerProperties | 1 | 0 | K | static D | - | - | 0x4000 | - | -\n", "+FLAGS or -FLAGS"},
+        {"X.registerProperties | 1 | 0 | K | static D | a::b | - | - | - | -\n", "bad role name"},
+        {"X.registerProperties | 1 | 0 | K | static D | - | - | - | yes | -\n", "first or -"},
+        {"X.registerProperties | 1 | 0 | K | static D | - | - | - | - | -\n"
+         "X.registerProperties | 2 | 0 | K | static D | - | - | - | - | -\n",
+         "a.registrations:2: id 0u twice"},
+        {"include nothing\n", "expected a quoted text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        fs::remove_all(dir_ / "in");
+        fs::create_directories(dir_ / "in");
+        write("a.registrations", c.text);
+        EXPECT_EQ(run(true), 1);
+        EXPECT_NE(errors.find(c.expected), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(registrations()));
+    }
+}
+
+TEST_F(DescriptorGenerator, RegistrationRowsBecomeTheStepsInOrder) {
+    write(
+        "a.registrations",
+        "include \"x/X.h\"\n"
+        "X.registerParameters | 1 | 'byps' | InParameterFinal<bool> | static DETAIL::B | get,set | 0x1 0x2 | "
+        "+0x1000 -0x2?fixed | first | -\n"
+        "X.registerParameters | 2 | 7 | SimpleParameter<float> | shared S | - | 0x2002?!fixed | noinit | - | "
+        "wanted\n");
+    ASSERT_EQ(run(true), 0) << errors;
+    std::ifstream in(registrations());
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    // Row 1: descriptor, variable with its bindings, flags before, id, add, written first,
+    // initialise (a parameter), then the flags after.
+    const char* const steps[] = {
+        "void registerParameters(X& self, VariableOwner& owner) {",
+        "static DETAIL::B descriptor;",
+        "new InParameterFinal<bool>(descriptor, RegistrationBindings<X>::get(self), "
+        "RegistrationBindings<X>::set(self));",
+        "variable->setFlags(variable->flags() | 0x1u);",
+        "variable->setFlags(variable->flags() | 0x2u);",
+        "variable->setId(1652125811u);", // 'byps'
+        "owner.addVariable(variable);",
+        "owner.addWriteOrderId(1652125811u);",
+        "variable->initialise();",
+        "variable->setFlags(variable->flags() | 0x1000u);",
+        "if (RegistrationBindings<X>::fixed(self)) variable->setFlags(variable->flags() & ~0x2u);",
+        // Row 2: only when its condition holds, a shared descriptor, no initialise.
+        "if (RegistrationBindings<X>::wanted(self)) {",
+        "auto& descriptor = S::instance();",
+        "if (!RegistrationBindings<X>::fixed(self)) variable->setFlags(variable->flags() | 0x2002u);",
+        "variable->setId(7u);",
+        "owner.addVariable(variable);",
+    };
+    std::size_t at = 0;
+    for (const char* step : steps) {
+        const std::size_t found = text.find(step, at);
+        ASSERT_NE(found, std::string::npos) << step << "\n" << text;
+        at = found;
+    }
+    EXPECT_EQ(text.find("variable->initialise();", at), std::string::npos);
+    std::ifstream h(dir_ / "out/importer/parameters/GeneratedRegistrations_V2IMPORT.h");
+    const std::string header(std::istreambuf_iterator<char>(h), {});
+    EXPECT_NE(header.find("#include \"x/X.h\""), std::string::npos);
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 // per row whose constructor runs the family constructor, enters the names, sets unit and format
 // and then the row's extras; the value-table classes; the shared-instance accessors; and the
 // catalogue (name, family, expected values, factory) that the tests walk. Standard library only,
-// so it builds before everything it feeds. Files are rewritten only when their text changes.
+// so it builds before everything it feeds. With --registrations it reads the registration rows
+// (*.registrations) instead and writes the registration functions of the importer's objects. Files are
+// rewritten only when their text changes.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -380,11 +384,274 @@ std::string rowKey(const Row& r) {
     return r.set.empty() ? fq(r.cls) : r.set;
 }
 
+// ---- Registration rows ----
+
+struct RegistrationRow {
+    std::string where;
+    std::string cls, function;
+    int position = 0;
+    std::string id; // a C++ number literal
+    std::string kind;
+    std::string descriptor; // C++ expression
+    bool staticDescriptor = false;
+    std::string staticClass;
+    std::vector<std::string> bindings;
+    std::vector<std::pair<std::string, std::string>> before;       // flags, condition
+    std::vector<std::tuple<char, std::string, std::string>> after; // + or -, flags, condition
+    bool noInit = false;
+    bool writtenFirst = false;
+    std::string condition;
+};
+
+std::string bindingCall(const std::string& cls, const std::string& role) {
+    if (!isIdentifierPath(role) || role.find(':') != std::string::npos)
+        throw InputError("bad role name: " + role);
+    return "RegistrationBindings<" + cls + ">::" + role + "(self)";
+}
+
+// A condition: ROLE or !ROLE, answered by the class's bindings.
+std::string conditionCall(const std::string& cls, const std::string& c) {
+    if (!c.empty() && c[0] == '!') return "!" + bindingCall(cls, c.substr(1));
+    return bindingCall(cls, c);
+}
+
+std::string flagNumber(const std::string& s) {
+    if (s.empty()) throw InputError("empty flags");
+    std::size_t used = 0;
+    unsigned long v = 0;
+    try {
+        v = std::stoul(s, &used, 0);
+    } catch (const std::exception&) {
+        throw InputError("bad flags: " + s);
+    }
+    if (used != s.size() || v > 0xffffffffUL) throw InputError("bad flags: " + s);
+    return "0x" + [&] {
+        std::ostringstream o;
+        o << std::hex << v;
+        return o.str();
+    }() + "u";
+}
+
+// 'abcd' (most significant byte first) or a decimal number.
+std::string idNumber(const std::string& s) {
+    if (s.size() == 6 && s.front() == '\'' && s.back() == '\'') {
+        std::uint32_t v = 0;
+        for (int i = 1; i <= 4; ++i)
+            v = (v << 8) | static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
+        return std::to_string(v) + "u";
+    }
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 10 ||
+        std::stoull(s) > 0xffffffffULL)
+        throw InputError("bad id: " + s);
+    return s + "u";
+}
+
+std::pair<std::string, std::string> splitCondition(const std::string& item) {
+    const auto q = item.find('?');
+    if (q == std::string::npos) return {item, {}};
+    return {item.substr(0, q), item.substr(q + 1)};
+}
+
+RegistrationRow parseRegistration(const std::string& line, const std::string& where) {
+    const auto cols = split(line, '|');
+    if (cols.size() != 10) throw InputError("expected 10 columns, found " + std::to_string(cols.size()));
+    RegistrationRow r;
+    r.where = where;
+    const auto dot = cols[0].rfind('.');
+    if (dot == std::string::npos) throw InputError("owner must be CLASS.function");
+    r.cls = cols[0].substr(0, dot);
+    r.function = cols[0].substr(dot + 1);
+    if (!isIdentifierPath(r.cls) ||
+        (r.function != "registerParameters" && r.function != "registerProperties"))
+        throw InputError("owner must be CLASS.registerParameters or CLASS.registerProperties");
+    try {
+        r.position = std::stoi(cols[1]);
+    } catch (const std::exception&) {
+        throw InputError("bad position: " + cols[1]);
+    }
+    r.id = idNumber(cols[2]);
+    r.kind = cols[3];
+    if (r.kind.empty()) throw InputError("no kind");
+    std::vector<std::string> d;
+    for (const auto& part : split(cols[4], ' '))
+        if (!part.empty()) d.push_back(part);
+    if (d.size() != 2) throw InputError("descriptor must be: static|shared|set|member NAME");
+    if (d[0] == "static") {
+        if (!isIdentifierPath(d[1])) throw InputError("bad descriptor class: " + d[1]);
+        r.staticDescriptor = true;
+        r.staticClass = d[1];
+    } else if (d[0] == "shared") {
+        if (!isIdentifierPath(d[1])) throw InputError("bad descriptor class: " + d[1]);
+        r.descriptor = d[1] + "::instance()";
+    } else if (d[0] == "set") {
+        const auto m = d[1].rfind('.');
+        if (m == std::string::npos) throw InputError("set descriptor must be SET.member");
+        r.descriptor = d[1].substr(0, m) + "::instance()." + d[1].substr(m + 1);
+    } else if (d[0] == "member") {
+        r.descriptor = bindingCall(r.cls, d[1]);
+    } else
+        throw InputError("descriptor must be: static|shared|set|member NAME");
+    if (cols[5] != "-")
+        for (const auto& b : split(cols[5], ','))
+            r.bindings.push_back(bindingCall(r.cls, b));
+    if (cols[6] != "-")
+        for (const auto& item : split(cols[6], ' ')) {
+            if (item.empty()) continue;
+            auto [flags, cond] = splitCondition(item);
+            r.before.emplace_back(flagNumber(flags),
+                                  cond.empty() ? std::string() : conditionCall(r.cls, cond));
+        }
+    if (cols[7] != "-")
+        for (const auto& item : split(cols[7], ' ')) {
+            if (item.empty()) continue;
+            if (item == "noinit") {
+                r.noInit = true;
+                continue;
+            }
+            if (item.empty() || (item[0] != '+' && item[0] != '-'))
+                throw InputError("after flags must be +FLAGS or -FLAGS (or noinit): " + item);
+            auto [flags, cond] = splitCondition(item.substr(1));
+            r.after.emplace_back(item[0], flagNumber(flags),
+                                 cond.empty() ? std::string() : conditionCall(r.cls, cond));
+        }
+    if (cols[8] == "first")
+        r.writtenFirst = true;
+    else if (cols[8] != "-")
+        throw InputError("written-first column must be first or -");
+    if (cols[9] != "-") r.condition = conditionCall(r.cls, cols[9]);
+    return r;
+}
+
+std::string registrationBody(const RegistrationRow& r) {
+    const bool parameter = r.kind.find("Parameter") != std::string::npos;
+    std::string b = "    { // " + std::to_string(r.position) + "\n";
+    std::string in = "        ";
+    if (!r.condition.empty()) {
+        b += in + "if (" + r.condition + ") {\n";
+        in += "    ";
+    }
+    if (r.staticDescriptor)
+        b += in + "static " + r.staticClass + " descriptor;\n";
+    else
+        b += in + "auto& descriptor = " + r.descriptor + ";\n";
+    b += in + "auto* variable = new " + r.kind + "(descriptor";
+    for (const auto& x : r.bindings)
+        b += ", " + x;
+    b += ");\n";
+    for (const auto& [flags, cond] : r.before) {
+        const std::string set = "variable->setFlags(variable->flags() | " + flags + ");\n";
+        b += in + (cond.empty() ? set : "if (" + cond + ") " + set);
+    }
+    b += in + "variable->setId(" + r.id + ");\n";
+    b += in + "owner.addVariable(variable);\n";
+    if (r.writtenFirst) b += in + "owner.addWriteOrderId(" + r.id + ");\n";
+    if (!r.noInit) b += in + (parameter ? "variable->initialise();\n" : "variable->refresh();\n");
+    for (const auto& [op, flags, cond] : r.after) {
+        const std::string set = op == '+' ? "variable->setFlags(variable->flags() | " + flags + ");\n"
+                                          : "variable->setFlags(variable->flags() & ~" + flags + ");\n";
+        b += in + (cond.empty() ? set : "if (" + cond + ") " + set);
+    }
+    if (!r.condition.empty()) b += "        }\n";
+    b += "    }\n";
+    return b;
+}
+
+int generateRegistrations(const fs::path& inDir, const fs::path& outDir) {
+    std::vector<fs::path> files;
+    try {
+        for (const auto& e : fs::directory_iterator(inDir))
+            if (e.path().extension() == ".registrations") files.push_back(e.path());
+    } catch (const std::exception& e) {
+        std::cerr << "descgen: " << e.what() << "\n";
+        return 1;
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> includes;
+    std::vector<std::pair<std::string, std::string>> functions; // class, function, in first-row order
+    std::map<std::pair<std::string, std::string>, std::vector<RegistrationRow>> rows;
+    std::string current = "?";
+    try {
+        for (const auto& f : files) {
+            std::ifstream in(f);
+            if (!in) throw InputError("cannot read");
+            int lineNo = 0;
+            for (std::string line; std::getline(in, line);) {
+                ++lineNo;
+                current = f.filename().string() + ":" + std::to_string(lineNo);
+                const std::string t = trim(line);
+                if (t.empty() || t[0] == '#') continue;
+                if (t.rfind("include ", 0) == 0) {
+                    includes.push_back(literal(trim(t.substr(8))));
+                    continue;
+                }
+                RegistrationRow r = parseRegistration(t, current);
+                const auto key = std::make_pair(r.cls, r.function);
+                auto& list = rows[key];
+                if (list.empty()) functions.push_back(key);
+                if (r.position != static_cast<int>(list.size()) + 1)
+                    throw InputError("position " + std::to_string(r.position) + " out of order (expected " +
+                                     std::to_string(list.size() + 1) + ")");
+                for (const auto& other : list)
+                    if (other.id == r.id && other.condition.empty() && r.condition.empty())
+                        throw InputError("id " + r.id + " twice in " + r.cls + "." + r.function);
+                list.push_back(std::move(r));
+            }
+        }
+    } catch (const InputError& e) {
+        std::cerr << current << ": " << e.what() << "\n";
+        return 1;
+    }
+    std::ostringstream h;
+    h << "// Generated by descgen from resources/importer/registrations: do not edit.\n"
+         "// The registration functions of the importer's objects, one per owner and table.\n#pragma once\n\n"
+         "#include \"importer/parameters/RegistrationBindings_V2IMPORT.h\"\n";
+    for (const auto& i : includes)
+        h << "#include " << i << "\n";
+    h << "\nnamespace OV::V2IMPORT::DESC::REGISTRATIONS {\n\n";
+    for (const auto& [cls, fn] : functions)
+        h << "void " << fn << "(" << cls << "& self, VariableOwner& owner);\n";
+    h << "\n} // namespace OV::V2IMPORT::DESC::REGISTRATIONS\n";
+    std::ostringstream c;
+    c << "// Generated by descgen from resources/importer/registrations: do not edit.\n"
+         "#include \"importer/parameters/GeneratedRegistrations_V2IMPORT.h\"\n"
+         "#include \"importer/descriptors/GeneratedDescriptors_V2IMPORT.h\"\n"
+         "#include \"importer/framework/VariableFinals_V2IMPORT.h\"\n\n"
+         "namespace OV::V2IMPORT::DESC::REGISTRATIONS {\n\n";
+    for (const auto& key : functions) {
+        c << "void " << key.second << "(" << key.first << "& self, VariableOwner& owner) {\n";
+        bool usesSelf = false;
+        for (const auto& r : rows[key]) {
+            usesSelf = usesSelf || !r.bindings.empty() || !r.condition.empty() ||
+                       r.descriptor.find("(self)") != std::string::npos;
+            for (const auto& b : r.before)
+                usesSelf = usesSelf || !b.second.empty();
+            for (const auto& a : r.after)
+                usesSelf = usesSelf || !std::get<2>(a).empty();
+        }
+        if (!usesSelf) c << "    (void)self;\n";
+        for (const auto& r : rows[key])
+            c << registrationBody(r);
+        c << "}\n\n";
+    }
+    c << "} // namespace OV::V2IMPORT::DESC::REGISTRATIONS\n";
+    try {
+        writeIfChanged(outDir / "importer/parameters/GeneratedRegistrations_V2IMPORT.h", h.str());
+        writeIfChanged(outDir / "importer/parameters/GeneratedRegistrations_V2IMPORT.cpp", c.str());
+    } catch (const std::exception& e) {
+        std::cerr << "descgen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--registrations")
+        return generateRegistrations(argv[2], argv[3]);
     if (argc != 3) {
-        std::cerr << "usage: descgen <descriptor folder> <output folder>\n";
+        std::cerr << "usage: descgen <descriptor folder> <output folder>\n"
+                     "       descgen --registrations <registration folder> <output folder>\n";
         return 2;
     }
     const fs::path inDir = argv[1], outDir = argv[2];

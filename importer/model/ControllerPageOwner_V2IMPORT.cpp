@@ -1,0 +1,273 @@
+// Page containers and their owner: name index, selection table, page chunk reading.
+#include "importer/model/ControllerPageOwner_V2IMPORT.h"
+
+#include "gp/IStorage_GP.h"
+#include "gp/Stream_GP.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/Module_V2IMPORT.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace OV::V2IMPORT::DESC {
+
+// ---- ControllerPageContainer ----
+
+ControllerPageContainer::ControllerPageContainer(ControllerPageOwner* owner, std::int32_t index)
+    : IndexSelectingTypeVariableProperties(1), owner_(owner), index_(index) {}
+
+ControllerPageContainer::~ControllerPageContainer() {
+    // Pages never handed to an engine (an owner that was never attached) go with the container.
+    for (ControllerPage* page : pages_) {
+        page->unsubscribe(this);
+        releaseGraphObject(nullptr, static_cast<Publisher*>(page));
+    }
+}
+
+void ControllerPageContainer::init() {
+    if (Publisher::state() == StateNew) Publisher::init();
+    if (IndexSelectingTypeVariableProperties::state() == StateNew)
+        IndexSelectingTypeVariableProperties::init();
+}
+
+void ControllerPageContainer::deinit() {
+    while (!pages_.empty()) {
+        ControllerPage* page = pages_.back();
+        pages_.pop_back();
+        page->unsubscribe(this);
+        releaseGraphObject(owner_ ? owner_->engine() : nullptr, static_cast<Publisher*>(page));
+    }
+    nameIndex_.clear();
+    if (IndexSelectingTypeVariableProperties::state() == StateInitialised)
+        IndexSelectingTypeVariableProperties::deinit();
+    if (Publisher::state() == StateInitialised) Publisher::deinit();
+}
+
+void ControllerPageContainer::rebuildIndex() {
+    nameIndex_.clear();
+    lowest_ = INT32_MAX;
+    highest_ = INT32_MIN;
+    for (std::size_t i = 0; i < pages_.size(); ++i) {
+        std::string name;
+        pages_[i]->getName(name);
+        if (name.empty()) pages_[i]->getDefaultName(name);
+        const auto position = static_cast<std::int32_t>(i);
+        // A later page of the same name takes the name.
+        nameIndex_[name] = {position, pages_[i]};
+    }
+    for (const auto& [name, entry] : nameIndex_) {
+        lowest_ = std::min(lowest_, entry.first);
+        highest_ = std::max(highest_, entry.first);
+    }
+    if (nameIndex_.empty()) lowest_ = highest_ = -1;
+}
+
+void ControllerPageContainer::refillTable() {
+    IndexSelectingType& t = table();
+    if (nameIndex_.empty()) {
+        t.reset();
+    } else {
+        t.clearEntries();
+        for (const auto& [name, entry] : nameIndex_)
+            t.addValue(entry.first, name, entry.first == lowest_, entry.second);
+    }
+    tableChanged();
+}
+
+ControllerPage* ControllerPageContainer::indexedPage(std::int32_t position) const {
+    for (const auto& [name, entry] : nameIndex_)
+        if (entry.first == position) return entry.second;
+    return nullptr;
+}
+
+std::int32_t ControllerPageContainer::indexedPosition(const ControllerPage* page) const {
+    for (const auto& [name, entry] : nameIndex_)
+        if (entry.second == page) return entry.first;
+    return -1;
+}
+
+int ControllerPageContainer::receive(std::uint64_t cookie, int message, const MessageData* data) {
+    (void)cookie;
+    (void)data;
+    if (message != eMessageNameChanged) return 0;
+    if (owner_)
+        owner_->rebuildPageIndex(index_);
+    else {
+        rebuildIndex();
+        refillTable();
+    }
+    return 2;
+}
+
+std::uint64_t ControllerPageContainer::indexOfChild(const TreePathSection* child) const {
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        if (static_cast<const TreePathSection*>(pages_[i]) == child) return i;
+    return 0;
+}
+
+TreePathSection* ControllerPageContainer::childSection(std::int32_t kind, std::uint64_t index) const {
+    if (kind != eSectionControllerPage || index >= pages_.size()) return nullptr;
+    return pages_[index];
+}
+
+// ---- ControllerPageOwner ----
+
+ControllerPageOwner::ControllerPageOwner() {
+    for (std::size_t k = 0; k < containerCount; ++k)
+        containers_[k] = new ControllerPageContainer(this, static_cast<std::int32_t>(k));
+}
+
+ControllerPageOwner::~ControllerPageOwner() {
+    for (ControllerPageContainer* c : containers_)
+        delete c;
+}
+
+void ControllerPageOwner::init() {
+    TOOLS::InitDeInitObject<ControllerPageOwner>::init();
+}
+
+void ControllerPageOwner::deinit() {
+    for (ControllerPageContainer* c : containers_)
+        c->deinit();
+    TOOLS::InitDeInitObject<ControllerPageOwner>::deinit();
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(containerCount); ++k)
+        clearContainer(k);
+}
+
+ControllerPageContainer* ControllerPageOwner::container(std::int32_t index) const {
+    if (index < 0 || index >= static_cast<std::int32_t>(containerCount)) return nullptr;
+    return containers_[index];
+}
+
+Engine* ControllerPageOwner::engine() const {
+    return module_ ? module_->engine() : nullptr;
+}
+
+void ControllerPageOwner::releasePage(ControllerPageContainer& container, ControllerPage* page) {
+    page->unsubscribe(&container);
+    releaseGraphObject(engine(), static_cast<Publisher*>(page));
+}
+
+void ControllerPageOwner::rebuildPageIndex(std::int32_t index) {
+    ControllerPageContainer* c = container(index);
+    if (!c) return;
+    c->rebuildIndex();
+    c->refillTable();
+}
+
+void ControllerPageOwner::updateAllVariationFlags() {
+    for (std::int32_t variation = 0; variation < 8; ++variation)
+        updateVariationFlags(variation);
+}
+
+void ControllerPageOwner::clearContainer(std::int32_t index) {
+    ControllerPageContainer* c = container(index);
+    if (!c) return;
+    const bool live = state() == StateInitialised;
+    if (live) pagesWillChange(index);
+    while (!c->pages().empty()) {
+        ControllerPage* page = c->pages().front();
+        c->pages().erase(c->pages().begin());
+        releasePage(*c, page);
+    }
+    if (live) {
+        pagesDidChange(index);
+        updateAllVariationFlags();
+    }
+}
+
+void ControllerPageOwner::insertPage(ControllerPage* page, std::int32_t position) {
+    if (!page) return;
+    ControllerPageContainer* c = container(page->containerIndex());
+    if (!c) return;
+    pagesWillChange(c->index());
+    auto& pages = c->pages();
+    if (position < 0 || static_cast<std::size_t>(position) > pages.size())
+        pages.push_back(page);
+    else
+        pages.insert(pages.begin() + position, page);
+    page->init();
+    page->subscribe(c, 0);
+    pagesDidChange(c->index());
+}
+
+bool ControllerPageOwner::readContainerPages(GP::Stream& stream, std::int32_t index) {
+    ControllerPageContainer* c = container(index);
+    if (!c) return false;
+    const std::uint32_t count = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto* page = new ControllerPage(this, index);
+        pagesWillChange(index);
+        c->pages().push_back(page);
+        page->init();
+        page->subscribe(c, 0);
+        pagesDidChange(index);
+        if (!page->read(stream, 2)) return false;
+    }
+    return true;
+}
+
+bool ControllerPageOwner::readPagesOrVesk1(GP::Stream& stream, std::uint32_t chunkLength) {
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(containerCount); ++k)
+        clearContainer(k);
+    if (!stream.storage) return false;
+    const std::int64_t start = stream.storage->tell64();
+    const std::uint32_t tag = stream.readUInt32();
+    std::uint32_t length = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    if (tag == controllerPageOwnerChunkTag || tag == controllerPageOwnerFlippedChunkTag) {
+        stream.storage->seek64(start, 0);
+        if (!readPages(stream)) return false;
+    } else {
+        if (tag != 0)
+            length =
+                (length >> 24) | ((length >> 8) & 0xff00u) | ((length << 8) & 0xff0000u) | (length << 24);
+        if (chunkLength < 8 || chunkLength - 8 < length) return true;
+        // The version-1 page container and its conversion are not built: the block is passed over
+        // so that what follows it is read from the right place.
+        if (length != 0) stream.storage->seek64(start + 8 + static_cast<std::int64_t>(length), 0);
+    }
+    updateAllVariationFlags();
+    return true;
+}
+
+bool ControllerPageOwner::readPages(GP::Stream& stream) {
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(containerCount); ++k)
+        clearContainer(k);
+    const std::uint32_t tag = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    const std::int32_t order = stream.getByteOrder();
+    if (tag == controllerPageOwnerFlippedChunkTag)
+        stream.setByteOrder(order == GP::Stream::AsStored ? GP::Stream::Reversed : GP::Stream::AsStored);
+    else if (tag != controllerPageOwnerChunkTag)
+        return false;
+    bool result = false;
+    const std::int32_t first = stream.readInt32();
+    if (!stream.hasFailed()) {
+        if (first == 1) {
+            result = readContainerPages(stream, 0);
+        } else {
+            const std::int32_t version = stream.readInt32();
+            if (!stream.hasFailed() && version <= 4) {
+                result = readContainerPages(stream, 0);
+                if (result && version >= 3) {
+                    const bool more = stream.readUInt8() != 0;
+                    result = !stream.hasFailed();
+                    if (result && more) {
+                        clearContainer(1);
+                        clearContainer(2);
+                        result = readContainerPages(stream, 1) && readContainerPages(stream, 2);
+                    }
+                }
+                if (result && version == 4) result = readPresetExtension(stream);
+            }
+        }
+    }
+    stream.setByteOrder(order);
+    updateAllVariationFlags();
+    return result;
+}
+
+} // namespace OV::V2IMPORT::DESC

@@ -1,0 +1,134 @@
+// The controller pages of a sound-module part: three page containers (0 the user's pages, 1 and
+// 2 fixed pages), each an ordered list of pages that is also the descriptor of a selected-page
+// property whose values are its pages, and the page chunk ('cpou') that fills them. Owner thread.
+#pragma once
+
+#include "importer/descriptors/IndexSelectingTypeVariableProperties_V2IMPORT.h"
+#include "importer/framework/InitDeInitObject_V2IMPORT.h"
+#include "importer/framework/Publisher_V2IMPORT.h"
+#include "importer/framework/StreamableObject_V2IMPORT.h"
+#include "importer/framework/TreePathSection_V2IMPORT.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace OV::GP {
+class Stream;
+}
+
+namespace OV::V2IMPORT::DESC {
+
+class ControllerPage;
+class ControllerPageOwner;
+class Engine;
+class Module;
+
+inline constexpr std::uint32_t controllerPageOwnerChunkTag = 0x63706f75;        // 'cpou'
+inline constexpr std::uint32_t controllerPageOwnerFlippedChunkTag = 0x756f7063; // 'uopc'
+inline constexpr std::uint32_t controllerPageChunkTag = 0x63747067;             // 'ctpg'
+
+class ControllerPageContainer : public Publisher,
+                                public IndexSelectingTypeVariableProperties,
+                                public Subscriber,
+                                public TreePathSection {
+public:
+    // A page by its display name: its position in the container and the page.
+    using NameIndex = std::map<std::string, std::pair<std::int32_t, ControllerPage*>>;
+
+    ControllerPageContainer(ControllerPageOwner* owner, std::int32_t index);
+    ~ControllerPageContainer() override;
+
+    void getDefaultName(std::string& text) const override { text = "Controller Pages"; }
+    void markReleased() override {}
+    // The publisher part; the descriptor part is initialised by the owner's page index.
+    void init() override;
+    // The pages from the back (each unsubscribed and released), the descriptor part, then the
+    // publisher (message 3).
+    void deinit() override;
+
+    void rebuildIndex();
+    // Refills the selection table from the name index (-1 "None" when empty) and follows it.
+    void refillTable();
+    int receive(std::uint64_t cookie, int message, const MessageData* data) override;
+
+    std::int32_t index() const { return index_; }
+    ControllerPageOwner* owner() const { return owner_; }
+    std::vector<ControllerPage*>& pages() { return pages_; }
+    const std::vector<ControllerPage*>& pages() const { return pages_; }
+    const NameIndex& nameIndex() const { return nameIndex_; }
+    // The page the name index holds under a position; null when none.
+    ControllerPage* indexedPage(std::int32_t position) const;
+    // The position of a page in the name index; -1 when it is not there.
+    std::int32_t indexedPosition(const ControllerPage* page) const;
+    bool indexEmpty() const { return nameIndex_.empty(); }
+    std::int32_t lowestIndex() const { return lowest_; }
+    std::int32_t highestIndex() const { return highest_; }
+
+    std::int32_t sectionKind() const override { return eSectionPageContainer; }
+    TreePathSection* parentSection() const override { return nullptr; }
+    std::uint64_t indexOfChild(const TreePathSection* child) const override;
+    TreePathSection* childSection(std::int32_t kind, std::uint64_t index) const override;
+
+private:
+    ControllerPageOwner* owner_;
+    std::int32_t index_;
+    std::vector<ControllerPage*> pages_;
+    NameIndex nameIndex_;
+    std::int32_t lowest_ = 0;
+    std::int32_t highest_ = 0;
+};
+
+class ControllerPageOwner : public TOOLS::InitDeInitObject<ControllerPageOwner>,
+                            public virtual TOOLS::StreamableObject {
+public:
+    static constexpr std::size_t containerCount = 3;
+
+    ControllerPageOwner();
+    ~ControllerPageOwner() override;
+    ControllerPageOwner(const ControllerPageOwner&) = delete;
+    ControllerPageOwner& operator=(const ControllerPageOwner&) = delete;
+
+    // Deinitialises the containers (each releases its pages), sets state 3, then releases what
+    // is left in the page lists.
+    void deinit() override;
+    void init() override;
+    // Variations: nothing to refresh until the variation model exists.
+    virtual void updateVariationFlags(std::int32_t variation) { (void)variation; }
+    virtual void pagesWillChange(std::int32_t container) { (void)container; }
+    virtual void pagesDidChange(std::int32_t container) { rebuildPageIndex(container); }
+    virtual void rebuildPageIndex(std::int32_t container);
+    virtual bool readPresetExtension(GP::Stream& stream) = 0;
+
+    // The page chunk: 'cpou' (or 'uopc', read with the other byte order), then containers 0, 1
+    // and 2 by version. False for another tag, a version above 4 or a page that fails to read.
+    bool readPages(GP::Stream& stream);
+    // The page chunk, or the version-1 page block older single sounds keep in its place (a
+    // byte-order marker, a byte length N, N bytes). A block longer than the chunk is not read.
+    // False only when a page chunk fails.
+    bool readPagesOrVesk1(GP::Stream& stream, std::uint32_t chunkLength);
+    void clearContainer(std::int32_t container);
+    bool readContainerPages(GP::Stream& stream, std::int32_t container);
+    // Position below 0 appends.
+    void insertPage(ControllerPage* page, std::int32_t position);
+
+    ControllerPageContainer* container(std::int32_t index) const;
+    // The engine the pages release through: the module's.
+    Engine* engine() const;
+    Module* ownerModule() const { return module_; }
+
+protected:
+    void setOwnerModule(Module* module) { module_ = module; }
+    // Hands a page to the engine's release after the container left it.
+    void releasePage(ControllerPageContainer& container, ControllerPage* page);
+
+private:
+    void updateAllVariationFlags();
+
+    ControllerPageContainer* containers_[containerCount];
+    Module* module_ = nullptr;
+};
+
+} // namespace OV::V2IMPORT::DESC

@@ -1,0 +1,89 @@
+// The sound-module part of a module: its controller pages with the selected page of containers 0
+// and 2 kept across page changes, the sound information, the morph and variation state, and the
+// sound-level variables it registers on its module. A module class combines a module base with
+// this part and calls attachModule from its attach. Owner thread.
+#pragma once
+
+#include "importer/model/ControllerPageOwner_V2IMPORT.h"
+#include "ov-sound/tools/SoundConverter/SoundInfo_SND.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace OV::V2IMPORT::DESC {
+
+class ControllerPage;
+class Module;
+class PropertyOwner;
+class VariableBase;
+
+class SoundModule : public ControllerPageOwner {
+public:
+    static constexpr std::uint32_t morphXId = 1001200;
+    static constexpr std::uint32_t morphYId = 1001201;
+    static constexpr std::uint32_t variationRecallId = 1001202;
+    static constexpr std::uint32_t showUserPagesId = 1001204;
+    static constexpr std::uint32_t userPageSelectionId = 1001205;
+    static constexpr std::uint32_t fixedPageSelectionId = 1001207;
+
+    struct MorphWeights {
+        std::array<std::pair<std::int32_t, float>, 4> entries{};
+        std::int32_t count = 0;
+    };
+
+    SoundModule();
+    ~SoundModule() override;
+
+    // A fresh morph record, the module kept, the three containers initialised, state 2.
+    void attachModule(Module* module);
+    // The page selected by 1001205 in container 0 when 1001204 reads 1, else by 1001207 in
+    // container 2; false (and null) when the position is outside the container.
+    virtual bool currentPage(ControllerPage*& page);
+    virtual Module* module() = 0;
+    void setSoundInfo(const SND::SoundInfo& info);
+    const SND::SoundInfo& soundInfo() const { return soundInfo_; }
+
+    // The four sound-level parameters, on the module's parameter owner.
+    void registerParameters();
+    // The sound-level properties, on the module's property owner.
+    void registerProperties();
+
+    // Keep the selection of containers 0 and 2 on the same page when pages move.
+    void pagesWillChange(std::int32_t container) override;
+    void pagesDidChange(std::int32_t container) override;
+    // 'SMPP' version 1: the two page selections.
+    bool readPresetExtension(GP::Stream& stream) override;
+    void setVariationFlag(std::int32_t variation, bool set);
+
+    // Bindings of the registrations.
+    void storeMorph(bool y, float value, AB::eThread mode);
+    void selectVariation(std::int32_t slot, AB::eThread mode);
+    void storeGridSize(std::int32_t size, AB::eThread mode);
+    void storeMorphEnabled(bool enabled) { morphEnabled_ = enabled ? 1 : 0; }
+    float morphX() const { return morphX_; }
+    float morphY() const { return morphY_; }
+    std::int32_t variationGridSize() const { return variationGridSize_; }
+    std::int32_t selectedVariation() const { return selectedVariation_; }
+    bool variationLocked() const { return variationLock_ != 0; }
+    void setVariationLock(bool locked) { variationLock_ = locked ? 1 : 0; }
+
+private:
+    PropertyOwner* moduleProperties() const;
+    // The selection property of a container (0 and 2), null for container 1.
+    VariableBase* selectionOf(std::int32_t container) const;
+    std::int32_t selectionValue(std::int32_t container) const;
+
+    SND::SoundInfo soundInfo_;
+    float morphX_;
+    float morphY_;
+    std::int32_t variationGridSize_;
+    MorphWeights* morphWeights_ = nullptr;
+    std::int32_t selectedVariation_;
+    std::uint8_t morphEnabled_;
+    std::uint8_t variationLock_ = 0;
+    // The page each container's selection pointed at before the change.
+    ControllerPage* rememberedPage_[containerCount] = {};
+};
+
+} // namespace OV::V2IMPORT::DESC
