@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -698,6 +701,99 @@ TEST_F(ResourceSetsTest, AnIndependentReaderAgreesWithTheManifests) {
     while (fgets(buffer, sizeof buffer, pipe) != nullptr)
         said += buffer;
     EXPECT_EQ(pclose(pipe), 0) << said;
+}
+
+// Faults in the sources stop the build at the tool, naming the file and line.
+TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-faults";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "forms");
+    std::filesystem::create_directories(dir / "art");
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    write("art/1-IDP_A.png", "png");
+    write("forms/records.txt", "record Control 7\nfield i32 left\n");
+    const std::string art = write("art.txt", "main 1 IDP_A frame 4 4 1 0 0 0 0 0\n");
+    const std::string recipes = write("fonts.txt", "strip main 2 IDP_FNT DejaVuSans 10 book #ffffff none\n");
+    const std::string head = "set main 1 registerMainResourceSet PMT FMT\nPM 1 PMT table\n";
+    const std::string form = "form 5 IDF_X\nsize 10 10\nresizable no\n";
+    struct Case {
+        const char* what;
+        std::string tool;
+        std::string manifest, formText, recipeText;
+        std::string said;
+    } cases[] = {
+        {"duplicate name", OV_RESCOMP, head + "PICTURE 1 IDP_A art:1-IDP_A.png\nFM 1 IDP_A table\n", "", "",
+         "manifest.txt:4: name IDP_A already used at line 3"},
+        {"duplicate type and id", OV_RESCOMP,
+         head + "PICTURE 1 IDP_A art:1-IDP_A.png\nPICTURE 1 IDP_B art:1-IDP_A.png\n", "", "",
+         "manifest.txt:4: PICTURE 1 already used at line 3"},
+        {"missing source", OV_RESCOMP,
+         head + "PICTURE 1 IDP_A art:1-IDP_A.png\nFRM 5 IDF_X forms:5-IDF_X.frm\n", "", "",
+         "manifest.txt:4: missing source"},
+        {"unknown picture", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "background picture IDP_NONE\n", "", "IDF_X.txt:4: picture IDP_NONE is not in set main"},
+        {"unknown control type", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "background none\ncontrol Knob\n", "",
+         "IDF_X.txt:5: control type Knob has no record in records.txt"},
+        {"form that differs from the manifest", OV_FORMC, head + "FRM 6 IDF_X forms:6-IDF_X.frm\n", form, "",
+         "IDF_X.txt:1: form 5 IDF_X, the manifest says 6 IDF_X"},
+        {"duplicate font name", OV_FONTGEN, "", "",
+         "strip main 2 IDP_F DejaVuSans 10 book #ffffff none\nfont main 2 IDP_F 2 #ffffff #000000\n",
+         "fonts.txt:2: duplicate name IDP_F"},
+        {"font without its strip", OV_FONTGEN, "", "", "font main 3 IDFNT_F 9 #ffffff #000000\n",
+         "fonts.txt:1: font IDFNT_F names strip 9, which set main does not make"},
+    };
+    for (const Case& c : cases) {
+        const std::string manifest = write("manifest.txt", c.manifest);
+        write("forms/IDF_X.txt", c.formText);
+        std::string command;
+        if (c.tool == OV_RESCOMP)
+            command = c.tool + " " + manifest + " " + art + " " + recipes + " " + (dir / "art").string() +
+                      " " + dir.string() + " " + (dir / "forms").string() + " " + (dir / "out").string();
+        else if (c.tool == OV_FORMC)
+            command = c.tool + " " + manifest + " " + (dir / "forms").string() + " " + (dir / "out").string();
+        else
+            command = c.tool + " " + write("fonts.txt", c.recipeText) + " " + (dir / "out").string();
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string said;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            said += buffer;
+        EXPECT_NE(pclose(pipe), 0) << c.what;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+    }
+}
+
+// Fonts and forms come out byte for byte the same on every run.
+TEST(ResourceToolsTest, ASecondRunGivesTheBuildsBytes) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-again";
+    std::filesystem::remove_all(dir);
+    const std::string fonts =
+        std::string(OV_FONTGEN) + " " OV_GUI_FONTS "/fonts.txt " + (dir / "fonts").string();
+    const std::string forms = std::string(OV_FORMC) + " " OV_GUI_SETS " " +
+                              std::filesystem::path(OV_GUI_FONTS).parent_path().append("forms").string() +
+                              " " + (dir / "forms").string();
+    ASSERT_EQ(std::system(fonts.c_str()), 0);
+    ASSERT_EQ(std::system(forms.c_str()), 0);
+    auto bytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    int compared = 0;
+    for (const char* folder : {"fonts", "forms"})
+        for (const auto& file : std::filesystem::directory_iterator(dir / folder)) {
+            ++compared;
+            EXPECT_EQ(bytes(file.path()),
+                      bytes(std::filesystem::path(OV_GUI_GEN) / folder / file.path().filename()))
+                << file.path();
+        }
+    EXPECT_EQ(compared, 39 + 43 + 84) << "strips, font records and forms";
 }
 
 } // namespace
