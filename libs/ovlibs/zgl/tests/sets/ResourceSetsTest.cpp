@@ -703,6 +703,36 @@ TEST_F(ResourceSetsTest, AnIndependentReaderAgreesWithTheManifests) {
     EXPECT_EQ(pclose(pipe), 0) << said;
 }
 
+// Runs in a fresh process (the registry keeps entries for good): a name of the last set taken beforehand
+// makes the registration throw there; the sets before it stay registered and the guard stays unset, so the
+// next call runs the registrars again and throws at the main set's first entry.
+bool failedRegistrationLeavesTheGuardUnset() {
+    static const uint8_t byte = 0;
+    GP::registerResource(GP::internName("PICTURE"), GP::internName("IDP_SND_T4_FNT_BIG"), 30000, {&byte, 1});
+    auto failure = [] {
+        try {
+            registerAllResourceSets();
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no failure");
+    };
+    if (failure() != "resource already registered") return false;
+    if (byId("PM", 1000).size == 0 || byId("PICTURE", 6066).size == 0) return false;
+    if (byId("PICTURE", 30000).data != &byte) return false;
+    try {
+        byId("PICTURE", 6068);
+        return false; // registered after the failing entry
+    } catch (const std::runtime_error&) {
+    }
+    return failure() == "resource already registered";
+}
+
+TEST(ResourceSetsGuardTest, AFailedRegistrationKeepsItsExceptionAndLeavesTheGuardUnset) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(failedRegistrationLeavesTheGuardUnset() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
 // Faults in the sources stop the build at the tool, naming the file and line.
 TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
     const char* tmp = std::getenv("OV_TEST_TMP");
