@@ -152,6 +152,9 @@ void makeStrip(FT_Library library, const Strip& s, const std::filesystem::path& 
         const int percent = std::stoi(s.effect.substr(5));
         colour = (colour & 0xFFFFFF) | static_cast<uint32_t>(percent * 255 / 100) << 24;
     }
+    const uint32_t luma =
+        ((s.colour >> 16 & 0xFF) * 299 + (s.colour >> 8 & 0xFF) * 587 + (s.colour & 0xFF) * 114) / 1000;
+    const uint32_t shadowColour = luma < 128 ? 0x73FFFFFFu : 0x73000000u;
     Canvas canvas;
     canvas.width = width;
     canvas.height = lineHeight + 1;
@@ -164,7 +167,8 @@ void makeStrip(FT_Library library, const Strip& s, const std::filesystem::path& 
         const int y0 = 1 + ascender - g.top;
         for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
             const int d = pass == 0 ? 1 : 0;
-            const uint32_t c = pass == 0 ? 0x73000000u : colour; // the style's shadow: black at 45 %
+            // The style's shadow at 45 %: black under light text, white under dark text (an engraved look).
+            const uint32_t c = pass == 0 ? shadowColour : colour;
             for (int y = 0; y < g.rows; ++y)
                 for (int x = 0; x < g.width; ++x) {
                     const int py = y0 + y + d;

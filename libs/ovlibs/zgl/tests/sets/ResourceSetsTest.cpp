@@ -8,6 +8,7 @@
 #include "zgl/Resource/src/PictureManager_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
+#include "zgl/tests/ZglTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -701,6 +704,58 @@ TEST_F(ResourceSetsTest, AnIndependentReaderAgreesWithTheManifests) {
     while (fgets(buffer, sizeof buffer, pipe) != nullptr)
         said += buffer;
     EXPECT_EQ(pclose(pipe), 0) << said;
+}
+
+// A proof sheet to look at: one line in every font of the four sets on the panel colour (light text) or a
+// light plate (dark text), written to $OV_TEST_TMP/zgl-sets-proof/fonts.png and fonts-200.png (scaled 2x).
+TEST_F(ResourceSetsTest, ProofSheetOfEveryFont) {
+    constexpr int32_t width = 900, rowGap = 4;
+    struct Row {
+        Font* font;
+        const char* name;
+    };
+    std::vector<std::unique_ptr<ResourceManager>> managers;
+    std::vector<Row> rows;
+    int32_t height = rowGap;
+    for (const SetCase& s : sets) {
+        managers.push_back(std::make_unique<ResourceManager>());
+        ASSERT_TRUE(managers.back()->open(s.managerId, s.managerId));
+        for (const Named& n : s.fonts) {
+            Font* font = managers.back()->fontManager()->acquire(static_cast<uint32_t>(n.id), 0);
+            ASSERT_NE(font, nullptr) << n.name;
+            rows.push_back({font, n.name});
+            height += font->lineHeight() + rowGap;
+        }
+    }
+    UIA::Picture sheet;
+    TESTS::makePicture(sheet, width, height, 0xFF2B2F36, true);
+    int32_t y = rowGap;
+    for (const Row& r : rows) {
+        const int32_t h = r.font->lineHeight();
+        // Dark text goes on a light plate so that it can be judged at all.
+        const bool dark = std::string_view(r.name).find("BLACK") != std::string_view::npos ||
+                          std::string_view(r.name).find("_B_") != std::string_view::npos ||
+                          std::string_view(r.name).find("BIG_B") != std::string_view::npos;
+        if (dark) sheet.fillRect(0, y, width, h, 0xFFC4C9D2);
+        const std::string line = std::string(r.name) +
+                                 "  Halvion 1.0 \xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC "
+                                 "\xC3\x9F \xC2\xBD \xC2\xA9 -12.5 dB  Cutoff";
+        r.font->drawText(sheet, 4, y, width - 8, h, line);
+        y += h + rowGap;
+    }
+    UIA::Picture doubled;
+    doubled.resize(width * 2, height * 2, true);
+    doubled.setOpaque(true);
+    for (int32_t yy = 0; yy < height * 2; ++yy)
+        for (int32_t xx = 0; xx < width * 2; ++xx)
+            reinterpret_cast<uint32_t*>(doubled.pixels)[yy * width * 2 + xx] =
+                TESTS::pixel(sheet, xx / 2, yy / 2);
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-proof";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(TESTS::savePng(sheet, folder / "fonts.png"));
+    ASSERT_TRUE(TESTS::savePng(doubled, folder / "fonts-200.png"));
+    std::cout << "proof sheet: " << (folder / "fonts.png").string() << std::endl;
 }
 
 // Runs in a fresh process (the registry keeps entries for good): a name of the last set taken beforehand
