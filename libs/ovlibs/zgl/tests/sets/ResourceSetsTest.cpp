@@ -3,6 +3,8 @@
 // written back by the library, the glyph strips, and an independent reader of the tables in Python.
 #include "gp/EmbeddedResource_GP.h"
 #include "gp/MemoryStream_GP.h"
+#include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+#include "zgl/Core/src/Controls/Control_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
 #include "zgl/Resource/src/PictureManager_ZGL.h"
@@ -800,7 +802,10 @@ TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
         return (dir / name).string();
     };
     write("art/1-IDP_A.png", "png");
-    write("forms/records.txt", "record Control 7\nfield i32 left\n");
+    // The real layouts and one type of the test's own over them.
+    std::ifstream real(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt");
+    write("forms/records.txt", std::string(std::istreambuf_iterator<char>(real), {}) +
+                                   "record Knob 2 after Control\nfield picture strip\nfield u8 steps 7\n");
     const std::string art = write("art.txt", "main 1 IDP_A frame 4 4 1 0 0 0 0 0\n");
     const std::string recipes = write("fonts.txt", "strip main 2 IDP_FNT DejaVuSans 10 book #ffffff none\n");
     const std::string head = "set main 1 registerMainResourceSet PMT FMT\nPM 1 PMT table\n";
@@ -822,8 +827,25 @@ TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
         {"unknown picture", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
          form + "background picture IDP_NONE\n", "", "IDF_X.txt:4: picture IDP_NONE is not in set main"},
         {"unknown control type", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
-         form + "background none\ncontrol Knob\n", "",
-         "IDF_X.txt:5: control type Knob has no record in records.txt"},
+         form + "background none\ncontrol Slider - 7 0 0 10 10 layer 3 sizing 0\n", "",
+         "IDF_X.txt:5: control type Slider has no record in records.txt"},
+        {"control id twice", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Control - 7 0 0 10 10 layer 3 sizing 0\ncontrol Control - 7 0 0 10 10 layer 3 "
+                "sizing 0\n",
+         "", "IDF_X.txt:5: control id 7 twice"},
+        {"field missing from records.txt", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Control - 7 0 0 10 10 layer 3 sizing 0\n  colour #ffffff\n", "",
+         "IDF_X.txt:5: Control has no field colour in records.txt"},
+        {"control that misses a field", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Knob - 7 0 0 10 10 layer 3 sizing 0\n", "",
+         "IDF_X.txt:4: control 7 (Knob) misses field strip"},
+        {"field naming an unknown picture", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Knob - 7 0 0 10 10 layer 3 sizing 0\n  strip IDP_NONE\n", "",
+         "IDF_X.txt:5: picture IDP_NONE is not in set main"},
+        {"field out of range", OV_FORMC,
+         head + "PICTURE 1 IDP_A art:1-IDP_A.png\nFRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Knob - 7 0 0 10 10 layer 3 sizing 0\n  strip IDP_A\n  steps 256\n", "",
+         "IDF_X.txt:6: \"256\" is not a number in 0..255"},
         {"form that differs from the manifest", OV_FORMC, head + "FRM 6 IDF_X forms:6-IDF_X.frm\n", form, "",
          "IDF_X.txt:1: form 5 IDF_X, the manifest says 6 IDF_X"},
         {"duplicate font name", OV_FONTGEN, "", "",
@@ -852,6 +874,55 @@ TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
         EXPECT_NE(pclose(pipe), 0) << c.what;
         EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
     }
+}
+
+// Controls compiled by the layouts of records.txt read back through the library's control reader and write
+// back to the same bytes.
+TEST(ResourceToolsTest, CompiledControlsMatchTheLibrarysReaders) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-controls";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "forms");
+    std::filesystem::copy_file(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt",
+                               dir / "forms" / "records.txt");
+    std::ofstream(dir / "manifest.txt")
+        << "set main 1 registerMainResourceSet PMT FMT\nFRM 5 IDF_X forms:5-IDF_X.frm\n";
+    std::ofstream(dir / "forms" / "IDF_X.txt")
+        << "form 5 IDF_X\nsize 200 100\nresizable 100 50\nbackground none\n"
+           "control Control - 7 1 2 30 40 layer 4 sizing 0\n"
+           "control Control Control 9 40 2 90 40 layer 2 sizing 5\n"
+           "  transparent 0\n  hint Cutoff frequency\n";
+    const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
+                                (dir / "forms").string() + " " + (dir / "out").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "out" / "5-IDF_X.frm", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+
+    registerControlType("Control", [] { return new Control; });
+    Form form;
+    GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    ASSERT_TRUE(form.readFromResource(stream));
+    EXPECT_EQ(form.name, "IDF_X");
+    EXPECT_TRUE(form.resizable);
+    EXPECT_EQ(form.minimumSize.width, 100);
+    const Control* first = form.findControl(7);
+    const Control* second = form.findControl(9);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->rect, (GP::Rect{1, 2, 30, 40}));
+    EXPECT_EQ(first->layer, 4u);
+    EXPECT_TRUE(first->transparent) << "the layout's default";
+    EXPECT_EQ(second->sizingFlags, 5u);
+    EXPECT_FALSE(second->transparent);
+    EXPECT_EQ(second->hintText, "Cutoff frequency");
+    EXPECT_EQ(second->className, "Control");
+    GP::MemoryStream out;
+    out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
+    ASSERT_TRUE(form.writeToResource(out));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.memoryStorage.data()),
+                          static_cast<size_t>(out.memoryStorage.getPosition())),
+              bytes);
 }
 
 // Fonts and forms come out byte for byte the same on every run.
