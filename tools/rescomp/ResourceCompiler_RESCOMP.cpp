@@ -128,6 +128,20 @@ std::vector<Set> readSets(const fs::path& path, const std::map<std::string, fs::
             e.file = root->second / source.substr(colon + 1);
             if (!fs::is_regular_file(e.file)) throw Failure{at + ": missing source " + e.file.string()};
         }
+        // A set registers its picture table, its pictures by ascending id, its font table, its fonts by
+        // ascending id, then its forms in the manifest's order.
+        static const std::map<std::string, int> rank{
+            {"PM", 0}, {"PICTURE", 1}, {"FM", 2}, {"FNT", 3}, {"FRM", 4}};
+        const auto& before = sets.back().entries;
+        if (!before.empty()) {
+            const Entry& last = before.back();
+            if (rank.at(type) < rank.at(last.type) ||
+                (type == last.type && (type == "PICTURE" || type == "FNT") && e.id <= last.id) ||
+                (type == last.type && (type == "PM" || type == "FM")))
+                throw Failure{at + ": " + type + " " + std::to_string(e.id) +
+                              " out of order (PM, PICTUREs by id, FM, FNTs by id, FRMs)"};
+        }
+        if (before.empty() && type != "PM") throw Failure{at + ": a set starts with its PM table"};
         sets.back().entries.push_back(e);
     }
     return sets;
