@@ -682,8 +682,9 @@ TEST_F(ResourceSetsTest, CentrePagesAndTheMainFormHaveTheirSizes) {
     struct Case {
         int32_t managerId, id, width, height;
         bool resizable;
-    } cases[] = {{1, 53, 958, 619, false}, {1, 22, 619, 195, false}, {1, 24, 619, 195, true},
-                 {1, 16, 641, 23, true},   {1, 3, 313, 123, false},  {1000, 1000, 242, 258, false}};
+    } cases[] = {{1, 53, 958, 619, false},     {1, 22, 619, 195, false},   {1, 24, 619, 195, true},
+                 {1, 16, 641, 23, true},       {1, 3, 313, 123, false},    {1000, 1000, 242, 258, false},
+                 {6000, 6001, 958, 373, true}, {6000, 6003, 13, 270, true}};
     for (const Case& c : cases) {
         ResourceManager manager;
         ASSERT_TRUE(manager.open(uint32_t(c.managerId), uint32_t(c.managerId)));
