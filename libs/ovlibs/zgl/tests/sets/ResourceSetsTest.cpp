@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace OV::ZGL {
 namespace {
@@ -707,6 +709,31 @@ TEST_F(ResourceSetsTest, AnIndependentReaderAgreesWithTheManifests) {
     while (fgets(buffer, sizeof buffer, pipe) != nullptr)
         said += buffer;
     EXPECT_EQ(pclose(pipe), 0) << said;
+}
+
+// Runs in a fresh process: threads that call at once all get true, none of them registers a second time
+// (which would throw), and every set is there afterwards.
+bool concurrentCallsWaitForTheFirst() {
+    std::atomic<int> ready{0}, good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            ++ready;
+            while (ready.load() < 4) {
+            }
+            try {
+                if (registerAllResourceSets()) ++good;
+            } catch (const std::exception&) {
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    return good == 4 && byId("FRM", 6007).size > 0;
+}
+
+TEST(ResourceSetsGuardTest, ConcurrentCallsWaitForTheFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(concurrentCallsWaitForTheFirst() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 // A proof sheet to look at: one line in every font of the four sets on the panel colour (light text) or a
