@@ -1,6 +1,7 @@
 // Fonts: FNT records, picture glyph strips, TrueType faces over DejaVu Sans checked against FreeType asked
 // directly, the glyph cache and its "?" fallback, measuring, fitting, drawing and the two glyph blends.
 #include "ZglTestSupport.h"
+#include "gp/MemoryStream_GP.h"
 
 #include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
 #include "zgl/Resource/src/PictureManager_ZGL.h"
@@ -83,6 +84,17 @@ TEST_F(FontTest, RecordsOfEveryVersionAndKind) {
         EXPECT_EQ(font->primaryFont->glyphMode, 3u) << "glyph sources keep their own mode";
         // Every record cut short fails.
         EXPECT_EQ(acquire(c.record.substr(0, c.size - 1)), nullptr) << c.what;
+        // The writer gives a current record back byte for byte, and an older one in the current version.
+        GP::MemoryStream out;
+        out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 128);
+        ASSERT_TRUE(font->writeToResource(out)) << c.what;
+        const std::string written(reinterpret_cast<const char*>(out.memoryStorage.data()),
+                                  static_cast<size_t>(out.memoryStorage.getPosition()));
+        if (c.record[0] == 3) {
+            EXPECT_EQ(written, c.record) << c.what;
+        }
+        EXPECT_EQ(written.size(), c.kind == Font::TrueTypeKind ? 64u : 48u) << c.what;
+        EXPECT_EQ(acquire(written)->glyphMode, c.mode) << c.what;
     }
     EXPECT_EQ(manager.fontManager()->acquire(39997, 0), nullptr) << "missing";
     EXPECT_EQ(acquire("\xFF\xFF"), nullptr) << "a version cut short is no newer version";

@@ -36,6 +36,25 @@ bool Font::readFromResource(GP::Stream& stream) {
     return !stream.hasFailed();
 }
 
+bool Font::writeToResource(GP::Stream& stream) const {
+    stream.writeUInt32(recordVersion);
+    stream.writeUInt32(kind);
+    glyphPicture.write(stream);
+    highlightGlyphPicture.write(stream);
+    caretPicture.write(stream);
+    stream.writeUInt32(highlightBackgroundColour);
+    stream.writeUInt32(caretColour);
+    if (kind == TrueTypeKind) {
+        stream.writeUInt32(trueTypeDataId);
+        stream.writeInt32(pixelSize);
+        stream.writeUInt32(textColour);
+        stream.writeUInt32(highlightTextColour);
+    }
+    stream.writeUInt32(advanceRounding);
+    stream.writeUInt32(glyphMode);
+    return !stream.hasFailed();
+}
+
 bool Font::attach(PictureManager* pictures, FontManager* fonts) {
     const bool wasAttached = pictureManager != nullptr || fontManager != nullptr;
     detach();

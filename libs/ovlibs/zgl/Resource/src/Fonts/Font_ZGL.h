@@ -31,6 +31,9 @@ public:
     // The FNT record; a version above 3 ends the process ("Invalid Font resource version!"). True when the
     // stream holds the whole record.
     bool readFromResource(GP::Stream& stream);
+    // The record as the current version (48 bytes for a picture font, 64 for TrueType); the build's font
+    // generator writes the fonts of the resource sets with it.
+    bool writeToResource(GP::Stream& stream) const;
 
     // Builds the glyph sources from the managers' pictures and faces; false when a source the kind needs
     // cannot be had (the font then keeps its managers only when it was attached before).

@@ -1,0 +1,17 @@
+// The registrars of the embedded resource sets (pictures, font records, forms and their tables of the editor,
+// the about and splash screens, the options dialogs and the sound browser). Their definitions are generated
+// at build time by ov_rescomp into the ov_zgl_sets library. Main thread, during start-up.
+#pragma once
+
+namespace OV::ZGL {
+
+// Runs the four registrars once per process; always true. A registrar that throws ("resource already
+// registered") leaves the guard unset, and a later call tries again.
+bool registerAllResourceSets();
+
+void registerMainResourceSet();
+void registerAboutResourceSet();
+void registerDialogsResourceSet();
+void registerSoundBrowserResourceSet();
+
+} // namespace OV::ZGL

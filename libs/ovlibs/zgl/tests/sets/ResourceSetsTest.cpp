@@ -1,0 +1,990 @@
+// The embedded resource sets as the program registers them: registration and its guard, what each set's
+// resource manager finds, the names and ids of every entry against the lists of the sets, the forms read and
+// written back by the library, the glyph strips, and an independent reader of the tables in Python.
+#include "gp/EmbeddedResource_GP.h"
+#include "gp/MemoryStream_GP.h"
+#include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+#include "zgl/Core/src/Controls/Control_ZGL.h"
+#include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
+#include "zgl/Resource/src/PictureManager_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+#include "zgl/Resource/src/ResourceSets_ZGL.h"
+#include "zgl/tests/ZglTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace OV::ZGL {
+namespace {
+
+struct Named {
+    int32_t id;
+    const char* name;
+};
+
+// Written from the lists of the four sets (FRM entries in registration order).
+const Named mainPicture[] = {{1, "IDP_T4_BG_DSP_02"},
+                             {2, "IDP_T4_ROUTING_BTN_MIX_IN"},
+                             {3, "IDP_T4_GRF_TRIANGLE_R"},
+                             {4, "IDP_T4_GRF_BYP_CABEL_CROSSING"},
+                             {5, "IDP_KEYBOARD"},
+                             {6, "IDP_T4_BG_AMP"},
+                             {7, "IDP_T4_BG_FEEDBACK"},
+                             {8, "IDP_T4_FNT_W_0_5_1"},
+                             {9, "IDP_T4_BG_FX1"},
+                             {10, "IDP_T4_GRF_ROUTING"},
+                             {11, "IDP_T4_BG_INSERT1"},
+                             {12, "IDP_T4_BG_INSERT2"},
+                             {13, "IDP_T4_BG_MACROCONTROL"},
+                             {14, "IDP_BUTTON"},
+                             {15, "IDP_T4_BG_MASTER"},
+                             {16, "IDP_T4_BG_MODOSC"},
+                             {17, "IDP_T4_BG_NOISE"},
+                             {18, "IDP_T4_BG_OSC1"},
+                             {19, "IDP_T4_BG_OSC2"},
+                             {20, "IDP_T4_BG_OSC3"},
+                             {21, "IDP_T4_BTN_MNU"},
+                             {22, "IDP_T4_BTN_SIDECHAIN"},
+                             {23, "IDP_T4_BTN_SIDECHAIN_ENABLE"},
+                             {24, "IDP_T4_FDR_03"},
+                             {25, "IDP_T4_FDR_BG"},
+                             {26, "IDP_T4_BG_FILTER_1"},
+                             {27, "IDP_T4_FDR_BG_MOD"},
+                             {28, "IDP_T4_FDR_SCALE"},
+                             {29, "IDP_T4_FDR_SCALE_DSP"},
+                             {30, "IDP_T4_FDR_SCALE_FILTER_XFADE"},
+                             {31, "IDP_T4_FNT_B_SHADOW"},
+                             {32, "IDP_T4_BG_FILTER_2"},
+                             {33, "IDP_T4_FNT_BIG_B"},
+                             {34, "IDP_T4_FNT_BIG_W"},
+                             {35, "IDP_T4_FNT_W_0_5"},
+                             {36, "IDP_T4_FDR_DSP_GREY_H"},
+                             {37, "IDP_T4_GRF_ARROW_V"},
+                             {38, "IDP_T4_GRF_POINTLINE_H"},
+                             {39, "IDP_T4_GRF_POINTLINE_V"},
+                             {40, "IDP_T4_GRF_TRENNER_MNU"},
+                             {41, "IDP_T4_GRF_LFO_ARROW"},
+                             {42, "IDP_T4_KNB_26A"},
+                             {43, "IDP_T4_KNB_BG_2MOD"},
+                             {44, "IDP_T4_FNT_W_0_5_2"},
+                             {45, "IDP_T4_KNB_BG_3MOD"},
+                             {46, "IDP_T4_KNB_BLACK"},
+                             {47, "IDP_T4_KNB_MODIND_39"},
+                             {48, "IDP_T4_KNB_MODIND_39_MASK"},
+                             {49, "IDP_T4_KNB_MODIND_47"},
+                             {50, "IDP_T4_KNB_MODIND_47_MASK"},
+                             {51, "IDP_T4_KNB_MODIND_55"},
+                             {52, "IDP_T4_KNB_MODIND_55_MASK"},
+                             {53, "IDP_T4_MOD_BG"},
+                             {54, "IDP_T4_MTR"},
+                             {55, "IDP_T4_MTR_BG"},
+                             {56, "IDP_T4_VAL_PITCH_BG"},
+                             {57, "IDP_T4_FNT_W_0_5_3"},
+                             {58, "IDP_T4_FNT_W_0_5_4"},
+                             {59, "IDP_T4_KNB_MODIND_39_1"},
+                             {60, "IDP_T4_KNB_MODIND_39_2"},
+                             {61, "IDP_T4_KNB_MODIND_39_3"},
+                             {62, "IDP_T4_KNB_MODIND_39_4"},
+                             {63, "IDP_T4_KNB_MODIND_47_1"},
+                             {64, "IDP_T4_KNB_MODIND_47_2"},
+                             {65, "IDP_T4_KNB_MODIND_47_3"},
+                             {66, "IDP_T4_KNB_MODIND_47_4"},
+                             {67, "IDP_T4_KNB_MODIND_55_1"},
+                             {68, "IDP_T4_KNB_MODIND_55_2"},
+                             {69, "IDP_T4_KNB_MODIND_55_3"},
+                             {70, "IDP_T4_KNB_MODIND_55_4"},
+                             {71, "IDP_T4_GRF_ARROW_L"},
+                             {72, "IDP_T4_BTN_OFF"},
+                             {73, "IDP_T4_BTN_OSC1"},
+                             {74, "IDP_T4_BTN_OSC2"},
+                             {75, "IDP_T4_BTN_MODOSC_FOCUS"},
+                             {76, "IDP_T4_BTN_OSC3"},
+                             {77, "IDP_T4_KNB2D_BG_1MOD"},
+                             {78, "IDP_T4_BTN_DSP_HEADER_SWITCH_TRIG"},
+                             {79, "IDP_T4_BTN_DSP_SWITCH_19_TRIG"},
+                             {80, "IDP_T4_BTN_DSP_SWITCH_TRIG"},
+                             {81, "IDP_T4_FNT_W_0_5_DSP_HEADER_230"},
+                             {82, "IDP_ARROW_LBL"},
+                             {83, "IDP_BATCHCONV_BG"},
+                             {84, "IDP_T4_KNB_MODIND_PEAKMAX"},
+                             {85, "IDP_T4_KNB_MODIND_PEAKMAX_1"},
+                             {86, "IDP_T4_KNB_MODIND_PEAKMAX_2"},
+                             {87, "IDP_T4_KNB_MODIND_PEAKMAX_3"},
+                             {88, "IDP_T4_GRF_UPDATE_ANIM_GREY"},
+                             {89, "IDP_T4_KNB_MODIND_PEAKMAX_4"},
+                             {90, "IDP_T4_KNB_MODIND_PEAKMIN"},
+                             {91, "IDP_T4_KNB_MODIND_PEAKMIN_1"},
+                             {92, "IDP_T4_KNB_MODIND_PEAKMIN_2"},
+                             {93, "IDP_T4_KNB_MODIND_PEAKMIN_3"},
+                             {94, "IDP_T4_FDR_MODIND_PEAK"},
+                             {95, "IDP_T4_KNB_MODIND_PEAKMIN_4"},
+                             {96, "IDP_T4_FDR_MODIND_PEAK_1"},
+                             {97, "IDP_T4_FDR_MODIND_PEAK_2"},
+                             {98, "IDP_T4_FDR_MODIND_PEAK_3"},
+                             {99, "IDP_T4_FDR_MODIND_PEAK_4"},
+                             {100, "IDP_T4_KNB_MACRO"},
+                             {101, "IDP_T4_KNB_DSP"},
+                             {102, "IDP_T4_FDR_DSP_H"},
+                             {103, "IDP_T4_FDR_DSP_V"},
+                             {104, "IDP_T4_KNB_DSP_MODIND"},
+                             {105, "IDP_T4_KNB_DSP_MODIND_MASK"},
+                             {106, "IDP_T4_BG_DSP"},
+                             {107, "IDP_T4_BG_DSP_GROUP"},
+                             {108, "IDP_T4_BG_DSP_TABLEHEAD"},
+                             {109, "IDP_T4_BG_DSP_TABLEHEAD_BUTTON"},
+                             {110, "IDP_T4_BG_DSP_GROUP_CUTL"},
+                             {111, "IDP_T4_BG_DSP_GROUP_CUTR"},
+                             {112, "IDP_T4_BG_DSP_TABLEHEAD_BUTTON_CUTL"},
+                             {113, "IDP_T4_BG_DSP_TABLEHEAD_BUTTON_CUTR"},
+                             {114, "IDP_T4_BG_DSP_TABLEHEAD_CUTL"},
+                             {115, "IDP_T4_BG_DSP_TABLEHEAD_CUTR"},
+                             {116, "IDP_T4_GRF_UPDATE_ANIM_WHITE"},
+                             {117, "IDP_T4_GRF_PIANO"},
+                             {118, "IDP_T4_GRF_PIANO_POINTLINE"},
+                             {119, "IDP_T4_GRF_CURSOR_MACRO"},
+                             {120, "IDP_T4_BTN_DSP_HEADERPULLDOWN_BLANK"},
+                             {121, "IDP_T4_FNT_W_0_5_DSP"},
+                             {122, "IDP_T4_FNT_W_0_5_DSP_HEADER"},
+                             {123, "IDP_T4_FNT_W_0_5_DSP_HEADER_BRIGHT"},
+                             {124, "IDP_T4_BTN_DSP_SWITCH"},
+                             {125, "IDP_T4_BG_DSP_DISPLAYBORDER"},
+                             {126, "IDP_T4_BG_DSP_DISPLAYBORDER_END"},
+                             {127, "IDP_T4_BTN_HEADER_VIEW_CANCEL_BATCHC"},
+                             {128, "IDP_T4_BG_DSP_DISPLAYBORDER_LINEV"},
+                             {129, "IDP_T4_BTN_HEADER_VIEW_OK_BATCHCONV"},
+                             {130, "IDP_T4_DSP_HEADER_CVX"},
+                             {131, "IDP_T4_GRF_DSP_PHASEARROW"},
+                             {132, "IDP_T4_BG_HEADER_CVX"},
+                             {133, "IDP_T4_BG_DSP_LFO_DISPLAY"},
+                             {134, "IDP_T4_BTN_DSP_PULLDOWN"},
+                             {135, "IDP_T4_BTN_DSP_CURVE1"},
+                             {136, "IDP_T4_BTN_DSP_CURVE2"},
+                             {137, "IDP_T4_BTN_DSP_CURVE3"},
+                             {138, "IDP_T4_BTN_DSP_CURVE4"},
+                             {139, "IDP_T4_BTN_DSP_HEADER_SWITCH"},
+                             {140, "IDP_HALVION_CVX_MACRO_BG"},
+                             {141, "IDP_T4_KNB_DSP_MODIND_1"},
+                             {142, "IDP_T4_KNB_DSP_MODIND_2"},
+                             {143, "IDP_T4_KNB_DSP_MODIND_3"},
+                             {144, "IDP_T4_KNB_DSP_MODIND_4"},
+                             {145, "IDP_T4_BG_DSP_RAND_L"},
+                             {146, "IDP_T4_BG_DSP_RAND_R"},
+                             {147, "IDP_T4_BG_DSP_RAND_BOTTOM"},
+                             {148, "IDP_T4_BG_DSP_PERF_AMPFADE"},
+                             {149, "IDP_T4_BG_DSP_PERF"},
+                             {150, "IDP_HALVION_CVX_KNB"},
+                             {151, "IDP_T4_BTN_DSP_STEPTABLEHEAD"},
+                             {152, "IDP_T4_FNT_W_0_5_DSP_OFF"},
+                             {153, "IDP_T4_BTN_DSP_STEP_SWITCH"},
+                             {154, "IDP_HALVION_CVX_MAIN_SUB_BG"},
+                             {155, "IDP_T4_FDR_SCALE_DSP_PERF"},
+                             {156, "IDP_FONT_BLACK"},
+                             {157, "IDP_T4_BG_DSP_PERF_CRVSEL"},
+                             {158, "IDP_T4_BG_FLOW_DUMMY"},
+                             {159, "IDP_T4_BTN_ARROW_R"},
+                             {160, "IDP_FONT_BLACK_SMALL"},
+                             {161, "IDP_DIALOG_BACKGROUND"},
+                             {162, "IDP_T4_BG_DSP_DSP_BG"},
+                             {163, "IDP_T4_BTN_DSP_OFFON_BIG"},
+                             {164, "IDP_T4_GRF_DSP_TRENNER_H"},
+                             {165, "IDP_T4_FNT_W_0_5_DSP_DISPLAY"},
+                             {166, "IDP_T4_BG_DSP_SOFTLABEL"},
+                             {167, "IDP_T4_FDR_DSP_BG_H"},
+                             {168, "IDP_T4_FNT_BIG_B_DISPLAY"},
+                             {169, "IDP_T4_BG_CW_TAB1"},
+                             {170, "IDP_T4_BG_CW_TAB2"},
+                             {171, "IDP_T4_BG_CW_TAB3"},
+                             {172, "IDP_T4_BG_CW_TAB4"},
+                             {173, "IDP_T4_BG_CW_TAB5"},
+                             {174, "IDP_T4_BG_CW_TAB6"},
+                             {175, "IDP_HALVION_CVX_KNB_UNASSIGNED"},
+                             {176, "IDP_T4_BG_CW_TAB_BOTTOM"},
+                             {177, "IDP_T4_BG_CW_TAB_EXT"},
+                             {178, "IDP_T4_BTN_MOD_SOURCE_AT"},
+                             {179, "IDP_T4_BTN_MOD_SOURCE_AT_CRS"},
+                             {180, "IDP_T4_BTN_MOD_SOURCE_BLUE"},
+                             {181, "IDP_T4_BTN_MOD_SOURCE_BLUE_CRS"},
+                             {182, "IDP_T4_BTN_MOD_SOURCE_GREEN"},
+                             {183, "IDP_T4_BTN_MOD_SOURCE_GREEN_CRS"},
+                             {184, "IDP_T4_BTN_MOD_SOURCE_KTR"},
+                             {185, "IDP_T4_BTN_MOD_SOURCE_KTR_CRS"},
+                             {186, "IDP_T4_BTN_MOD_SOURCE_TRR"},
+                             {187, "IDP_T4_BTN_MOD_SOURCE_TRR_CRS"},
+                             {188, "IDP_T4_BTN_MOD_SOURCE_VEL"},
+                             {189, "IDP_T4_BTN_MOD_SOURCE_VEL_CRS"},
+                             {190, "IDP_T4_MOD_PITCH_BG"},
+                             {191, "IDP_T4_FNT_W_0_5_0"},
+                             {192, "IDP_T4_FDR_PITCH_MODIND_PEAK"},
+                             {193, "IDP_T4_FDR_PITCH_MODIND_PEAK_1"},
+                             {194, "IDP_T4_FDR_PITCH_MODIND_PEAK_2"},
+                             {195, "IDP_T4_FDR_PITCH_MODIND_PEAK_3"},
+                             {196, "IDP_T4_FDR_PITCH_MODIND_PEAK_4"},
+                             {197, "IDP_T4_BTN_MODUL_BYPASS"},
+                             {198, "IDP_HALVION_LOGO"},
+                             {199, "IDP_T4_BG_MACROCONTROL_BIG"},
+                             {200, "IDP_T4_FNT_MOD_TAB_DISABLED"},
+                             {201, "IDP_T4_BG_DSP_STEP_LINIE"},
+                             {202, "IDP_T4_BG_DSP_STEP"},
+                             {203, "IDP_T4_BG_DSP_PERF_STEP2_SEP"},
+                             {204, "IDP_T4_BG_DSP_PERF_STEP2_SEP_SOLID"},
+                             {205, "IDP_T4_GRF_MACRO_NO1"},
+                             {213, "IDP_T4_BTN_DSP_SWITCH_19"},
+                             {214, "IDP_T4_BTN_DSP_LOOPMARKER"},
+                             {215, "IDP_T4_BTN_DSP_PULLDOWN_15"},
+                             {218, "IDP_T4_BG_DSP_PITCH_DISPLAY"},
+                             {219, "IDP_T4_FDR_DSP_PLAIN_H"},
+                             {220, "IDP_T4_BTN_DSP_ENV_DRAG"},
+                             {221, "IDP_T4_GRF_DSP_HEAD_INTERN_ENV"},
+                             {223, "IDP_T4_BG_DSP_KTR"},
+                             {224, "IDP_T4_FNT_W_0_5_DSP_BLACK"},
+                             {225, "IDP_T4_BTN_WT"},
+                             {227, "IDP_T4_BTN_KTR_SET"},
+                             {229, "IDP_T4_KNB_MACRO_UNASSIGNED"},
+                             {231, "IDP_T4_BG_FX"},
+                             {232, "IDP_T4_BG_HEADER"},
+                             {233, "IDP_T4_DSP_HEADER_BG"},
+                             {234, "IDP_T4_DSP_HEADER"},
+                             {236, "IDP_T4_BTN_ARROW_L"},
+                             {237, "IDP_T4_BTN_HEADER_NEXT"},
+                             {238, "IDP_T4_BTN_HEADER_PREV"},
+                             {239, "IDP_T4_BTN_HEADER_SAVE"},
+                             {240, "IDP_T4_BTN_HEADER_SAVE_AS"},
+                             {241, "IDP_T4_BTN_HEADER_VIEW_BROWSER"},
+                             {242, "IDP_T4_BTN_HEADER_VIEW_ATTRIBUTES"},
+                             {243, "IDP_T4_BTN_HEADER_VIEW_SYNTH"},
+                             {244, "IDP_T4_LOGO_OV"},
+                             {245, "IDP_T4_BTN_HEADER_LIST_SELECT"},
+                             {246, "IDP_T4_BTN_HEADER_PANIC"},
+                             {247, "IDP_T4_KTR_HANDLE_BRIGHT"},
+                             {248, "IDP_T4_KNB_26BIG"},
+                             {250, "IDP_T4_MACRO_KNB_LABELBG"},
+                             {251, "IDP_T4_BTN_TAB_FX1"},
+                             {252, "IDP_T4_KNB_26BIG_SCALE"},
+                             {253, "IDP_T4_BTN_TAB_EQ"},
+                             {254, "IDP_T4_BG_MACRO_ASSIGN_BIG_L"},
+                             {255, "IDP_T4_KTR_HANDLE_DARK"},
+                             {256, "IDP_T4_FNT_W_0_5_HEADER"},
+                             {257, "IDP_T4_KTR_HANDLE_FADER_BRIGHT"},
+                             {258, "IDP_T4_KTR_HANDLE_FADER_DARK"},
+                             {259, "IDP_T4_BG_MACRO_ASSIGN_BIG_R"},
+                             {260, "IDP_T4_KNB_BLACK_SCALE"},
+                             {261, "IDP_T4_KNB_26BIGUNASSIGNED"},
+                             {263, "IDP_T4_BTN_TAB_FX2"},
+                             {264, "IDP_T4_FDR_DSP_V_67"},
+                             {265, "IDP_T4_FDR_DSP_H_91"},
+                             {266, "IDP_DIALOGBUTTONTAB_ARROWTOP"},
+                             {267, "IDP_HELP_BTN_48"},
+                             {268, "IDP_FONT_TG_BC20_2"},
+                             {269, "IDP_OVERLAY_BG"}};
+
+const Named mainFonts[] = {{1, "IDFNT_FONT_BLACK_SMALL"},
+                           {2, "IDFNT_FNT_BIG_B"},
+                           {3, "IDFNT_FNT_B_SHADOW"},
+                           {4, "IDFNT_FNT_W_0_5"},
+                           {5, "IDFNT_FNT_W_0_5_1"},
+                           {6, "IDFNT_FNT_W_0_5_2"},
+                           {7, "IDFNT_FNT_W_0_5_3"},
+                           {8, "IDFNT_FNT_W_0_5_4"},
+                           {9, "IDFNT_FNT_BIG_W"},
+                           {10, "IDFNT_FNT_W_0_5_DSP"},
+                           {11, "IDFNT_FNT_W_0_5_DSP_HEADER_BRIGHT"},
+                           {12, "IDFNT_FNT_W_0_5_DSP_HEADER"},
+                           {13, "IDFNT_T4_FNT_W_0_5_DSP_OFF"},
+                           {14, "IDFNT_FNT_W_0_5_DSP_DISPLAY"},
+                           {15, "IDFNT_FNT_BIG_B_DISPLAY"},
+                           {16, "IDFNT_FNT_W_0_5_0"},
+                           {17, "IDFNT_T4_FNT_DSP_HEADER_230"},
+                           {18, "IDFNT_FNT_W_0_5_5"},
+                           {19, "IDFNT_FNT_W_0_5_DSP_BLACK"},
+                           {20, "IDFNT_T4_FNT_W_0_5_HEADER"},
+                           {21, "IDFNT_T4_FNT_MOD_TAB_DISABLED"},
+                           {156, "IDFNT_FONT_BLACK"},
+                           {157, "IDFNT_FONT_OVERLAY_48"}};
+
+const Named mainFrm[] = {{3, "IDF_WT_OSC_SUB"},
+                         {4, "IDF_FILTERMODUL_SUB"},
+                         {5, "IDF_FILTERS_SUB"},
+                         {6, "IDF_FX_SUB"},
+                         {7, "IDF_AMP_SUB"},
+                         {9, "IDF_BYPASS_SUB"},
+                         {10, "IDF_MASTER_SUB"},
+                         {11, "IDF_INSERT_SUB"},
+                         {12, "IDF_NOISE_SUB"},
+                         {13, "IDF_FEEDBACK_SUB"},
+                         {14, "IDF_MODULATION_OSC_SUB"},
+                         {15, "IDF_OSCPITCH_SUB"},
+                         {1, "IDF_FLOW_SUB"},
+                         {16, "IDF_STACKSELECTOR_SUB"},
+                         {18, "IDF_MIX2_F1_SUB"},
+                         {19, "IDF_SATURN_SUB"},
+                         {20, "IDF_OSCILLOSCOPE_SUB"},
+                         {17, "IDF_VOICE_SUB"},
+                         {22, "IDF_GLOBAL_SUB"},
+                         {23, "IDF_PERFORMER_SUB"},
+                         {24, "IDF_STACK_SUB"},
+                         {25, "IDF_KTR_SUB"},
+                         {26, "IDF_SATURN1_SUB"},
+                         {27, "IDF_SATURN2_SUB"},
+                         {28, "IDF_PERF_ELEMENT_SUB"},
+                         {29, "IDF_PERFORMER_SHAPE_SUB"},
+                         {30, "IDF_MOTION_SPEED_SYNC_SUB"},
+                         {32, "IDF_LFO_SUB"},
+                         {33, "IDF_STEPPER_SUB"},
+                         {34, "IDF_STEPPER_SHAPE_SUB"},
+                         {35, "IDF_STEPPER_ELEMENT_SUB"},
+                         {31, "IDF_MOTION_SWITCH_SUB"},
+                         {36, "IDF_SELECT_SRC_SUB"},
+                         {37, "IDF_PERFORMER_DRAGSHAPES_SUB"},
+                         {39, "IDF_PERF_DRAGELEMENT_SUB"},
+                         {40, "IDF_LFO_SHAPE_SUB"},
+                         {41, "IDF_AD_SHAPE_SUB"},
+                         {42, "IDF_SELECT_MODULATOR_SUB"},
+                         {2, "IDF_CENTER_SUB"},
+                         {45, "IDF_ENVELOPE_SUB"},
+                         {46, "IDF_PERFORMER_SPEED_DRAG_SUB"},
+                         {47, "IDF_SATURNOR_SUB"},
+                         {48, "IDF_MACRO_CONTROL_SUB"},
+                         {8, "IDF_KTR_SOURCE_SUB"},
+                         {49, "IDF_OSC_PHASE_SUB"},
+                         {50, "IDF_SATURN_FADER_SUB"},
+                         {51, "IDF_MODULATOR_ONLY_SUB"},
+                         {52, "IDF_HALVION_HEADER_SUB"},
+                         {53, "IDF_HALVION_MAIN_FORM"},
+                         {38, "IDF_FADER_SUB_DSP"},
+                         {54, "IDF_PERFORMER_MOTION_SUB"},
+                         {55, "IDF_FADER_SUB_DSP_121"},
+                         {21, "IDF_MOTION_STACK_SUB"},
+                         {43, "IDF_MOTION_SPEED_SUB"},
+                         {44, "IDF_MOTION_SYNC_SUB"},
+                         {56, "IDF_MACRO_SELECTOR_SUB"},
+                         {57, "IDF_MACRO_CONTROL_WIDE_SUB"},
+                         {58, "IDF_FX_PARAM4_STACK_SUB"},
+                         {59, "IDF_DELAY_SYNC_SUB"},
+                         {60, "IDF_MACRO_SELECTOR_BIG_SUB"},
+                         {62, "IDF_MACRO_PLUS_MASTER_SUB"},
+                         {61, "IDF_MASTER_SUB2"},
+                         {63, "IDF_MOD_IO_SUB"},
+                         {65, "IDF_CVX_MACRO_SUB"},
+                         {66, "IDF_CVX_MAIN_SUB"},
+                         {67, "IDF_CVX_HEADER_SUB"},
+                         {68, "IDF_CVX_MACRO_CONTROL_SUB"},
+                         {69, "IDF_CVX_MACRO_KNOB_SUB"},
+                         {70, "IDF_MESSAGE_OVERLAY_SUB"}};
+
+const Named aboutPicture[] = {{10000, "IDP_ABOUT_FONT"},
+                              {10001, "IDP_SPLASH_BG"},
+                              {10002, "IDP_ABOUT_BG"},
+                              {10003, "IDP_ABOUT_FONT_SECONDARY"},
+                              {10004, "IDP_ABOUT_FONT_VERSIONNUMBER"}};
+
+const Named aboutFonts[] = {{10000, "IDFNT_FONT_ABOUT"},
+                            {10001, "IDFNT_FONT_ABOUT_SECONDARY"},
+                            {10002, "IDFNT_FONT_ABOUT_VERSIONNO"}};
+
+const Named aboutFrm[] = {{10001, "IDF_SPLASH_SCREEN"}, {10000, "IDF_ABOUT_SCREEN"}};
+
+const Named dialogsPicture[] = {{1000, "IDP_DIALOGS_T4_FNT_DSP_OFF"},
+                                {1001, "IDP_DIALOGS_T4_FNT_B_SHADOW"},
+                                {1002, "IDP_DIALOGS_T4_BTN_DSP_SWITCH"},
+                                {1003, "IDP_DIALOGS_T4_BTN_MNU"},
+                                {1004, "IDP_DIALOGS_T4_DSP_HEADER_BG"},
+                                {1005, "IDP_DIALOGS_T4_FNT_W_0_5_DSP_HEADER_BRIGHT"},
+                                {1006, "IDP_DIALOGS_T4_DSP_HEADER"},
+                                {1007, "IDP_DIALOGS_FONT_BLACK"},
+                                {1008, "IDP_DIALOGS_FONT_BLACK_SMALL"},
+                                {1009, "IDP_DIALOGS_T4_BTN_HEADER_VIEW_BROWSER"},
+                                {1010, "IDP_DIALOGS_T4_BTN_HEADER_VIEW_GENERAL"},
+                                {1011, "IDP_DIALOGS_T4_BTN_HEADER_VIEW_MIDI"},
+                                {1012, "IDP_DIALOGS_T4_BTN_HEADER_VIEW_CANCEL"},
+                                {1013, "IDP_DIALOGS_T4_BTN_HEADER_VIEW_OK"},
+                                {1014, "IDP_DIALOGS_OPTIONS_BG"},
+                                {1015, "IDP_DIALOGS_BTN_DELETE"},
+                                {1016, "IDP_DIALOGS_BTN_LOAD"},
+                                {1017, "IDP_DIALOGS_BTN_NEW"},
+                                {1018, "IDP_DIALOGS_BTN_SAVE"},
+                                {1019, "IDP_DIALOGS_T4_BG_BROWSER_SECTION"},
+                                {1020, "IDP_DIALOGS_T4_FNT_HEADER"},
+                                {1021, "IDP_DIALOGS_T4_FNT_WHITE"},
+                                {1022, "IDP_DIALOGS_BTN_REBUILD_DB"},
+                                {1023, "IDP_DIALOGS_BTN_SET"},
+                                {1024, "IDP_DIALOGS_BTN_ADD"},
+                                {1025, "IDP_DIALOGS_OPTIONS_MESSAGE_BG"}};
+
+const Named dialogsFonts[] = {
+    {1000, "IDFNT_DIALOGS_T4_FNT_OFF"},   {1001, "IDFNT_DIALOGS_FONT_BLACK_SMALL"},
+    {1002, "IDFNT_DIALOGS_FNT_B_SHADOW"}, {1003, "IDFNT_DIALOGS_T4_FNT_HEADER"},
+    {1004, "IDFNT_DIALOGS_T4_FNT_WHITE"}, {1005, "IDFNT_DIALOGS_FNT_W_0_5_DSP_HEADER_BRIGHT"},
+    {1009, "IDFNT_DIALOGS_FONT_BLACK"}};
+
+const Named dialogsFrm[] = {{1000, "IDF_DIALOGS_OPTIONS_DIALOG_FORM"},
+                            {1002, "IDF_DIALOGS_GENERAL_SUB"},
+                            {1003, "IDF_DIALOGS_MIDI_SUB"},
+                            {1004, "IDF_DIALOGS_BROWSER_SUB"},
+                            {1001, "IDF_DIALOGS_ENTER_STRING_FORM"}};
+
+const Named browserPicture[] = {{6000, "IDP_SND_BUTTON_24X24_5S_A"},
+                                {6001, "IDP_SND_TEXTEDIT_BG"},
+                                {6002, "IDP_SND_BROWSER_BG"},
+                                {6003, "IDP_SND_BROWSER_BUTTON_ARROW"},
+                                {6004, "IDP_SND_BROWSER_BUTTON_BASIC"},
+                                {6005, "IDP_SND_BROWSER_BUTTON_DIVIDER"},
+                                {6006, "IDP_SND_BROWSER_NEST_BG"},
+                                {6007, "IDP_SND_BROWSER_NEST_BUTTON_REFRESH"},
+                                {6008, "IDP_SND_BROWSER_NEST_BUTTON_SEARCHFIELD"},
+                                {6009, "IDP_SND_BROWSER_NEST_BUTTON_TOGGLE_LEFT"},
+                                {6010, "IDP_SND_BROWSER_NEST_BUTTON_TOGGLE_RIGHT"},
+                                {6011, "IDP_SND_BROWSER_PANERESIZE"},
+                                {6012, "IDP_SND_BROWSER_SCRBAR_GREY_CORNER"},
+                                {6013, "IDP_SND_BROWSER_SCRBAR_GREY_H"},
+                                {6014, "IDP_SND_BROWSER_SCRBAR_GREY_HBG"},
+                                {6015, "IDP_SND_BROWSER_SCRBAR_GREY_V"},
+                                {6016, "IDP_SND_BROWSER_SCRBAR_GREY_VBG"},
+                                {6017, "IDP_SND_BROWSER_SCRBAR_WHITE_CORNER"},
+                                {6018, "IDP_SND_BROWSER_SCRBAR_WHITE_H"},
+                                {6019, "IDP_SND_BROWSER_SCRBAR_WHITE_HBG"},
+                                {6020, "IDP_SND_BROWSER_SCRBAR_WHITE_V"},
+                                {6021, "IDP_SND_BROWSER_SCRBAR_WHITE_VBG"},
+                                {6022, "IDP_SND_BROWSER_SOUNDLISTBUTTON"},
+                                {6023, "IDP_SND_BROWSER_SOUNDLISTBUTTON_BOTTOM"},
+                                {6024, "IDP_SND_BROWSER_SOUNDLISTBUTTON_TOP"},
+                                {6025, "IDP_SND_BROWSER_NEST_BUTTON_SEARCHICON"},
+                                {6026, "IDP_SND_FONT_BLACK"},
+                                {6027, "IDP_SND_FONT_PX_BLACK_SMOOTH"},
+                                {6028, "IDP_SND_SCROLL_HANDLE"},
+                                {6029, "IDP_SND_BROWSER_PREHEARBUTTON"},
+                                {6030, "IDP_SND_ATTRIBUTES_BG"},
+                                {6031, "IDP_SND_ATTRIBUTES_RATING"},
+                                {6032, "IDP_SND_ATTRIBUTES_REFRESH"},
+                                {6033, "IDP_SND_ATTRIBUTES_MENU"},
+                                {6034, "IDP_SND_ATTRIBUTE_FIELD"},
+                                {6035, "IDP_SND_BUTTON_CLOSE"},
+                                {6036, "IDP_SND_BROWSER_SEARCH_CLEAR"},
+                                {6037, "IDP_SND_BROWSER_BUTTON_TOGGLELEFT_DARK"},
+                                {6038, "IDP_SND_BROWSER_BUTTON_TOGGLERIGHT_DARK"},
+                                {6039, "IDP_SND_MENU_PULLDOWN_TRANSPWHITE"},
+                                {6040, "IDP_SND_SOUNDBUTTON_LEFT"},
+                                {6041, "IDP_SND_SOUNDBUTTON_RIGHT"},
+                                {6042, "IDP_SND_VENDORICON"},
+                                {6043, "IDP_SND_BROWSERICONS_MAC"},
+                                {6044, "IDP_SND_BROWSERLIST_BG"},
+                                {6045, "IDP_SND_T4_BG_BROWSER"},
+                                {6046, "IDP_SND_T4_BTN_BROWSER_SEARCH_CLEAR"},
+                                {6047, "IDP_SND_T4_BG_BROWSER_SECTION"},
+                                {6048, "IDP_SND_T4_BTN_BROWSER_SOUNDS_LEFT"},
+                                {6049, "IDP_SND_T4_BTN_BROWSER_SOUNDS_RIGHT"},
+                                {6050, "IDP_SND_T4_BTN_BROWSER_PC_ON"},
+                                {6051, "IDP_SND_T4_BTN_BROWSER_RESET"},
+                                {6052, "IDP_SND_T4_BTN_BROWSER_PROGRAMS"},
+                                {6053, "IDP_SND_T4_BTN_BROWSER_EXPORT"},
+                                {6054, "IDP_SND_T4_BTN_BROWSER_IMPORT"},
+                                {6055, "IDP_SND_T4_GRF_BROWSER_TRENNER"},
+                                {6056, "IDP_SND_T4_BTN_CLOSE"},
+                                {6058, "IDP_SND_T4_BG_BROWSER_SECTION_M"},
+                                {6059, "IDP_SND_T4_BG_BROWSER_SECTION_R"},
+                                {6060, "IDP_SND_T4_BG_BROWSER_SCROLLBAR"},
+                                {6061, "IDP_SND_T4_SCROLLBAR_BROWSER"},
+                                {6062, "IDP_SND_T4_BG_ATB_META_INFO"},
+                                {6063, "IDP_SND_T4_FNT_CONTRAST"},
+                                {6064, "IDP_SND_T4_FNT_HEADER"},
+                                {6065, "IDP_SND_T4_FNT_WHITE"},
+                                {6066, "IDP_SND_T4_BG_SCROLL_CORNER"},
+                                {6067, "IDP_SND_T4_FNT_BIG"},
+                                {6068, "IDP_SND_T4_FNT_WHITE_35ALPHA"}};
+
+const Named browserFonts[] = {{6000, "IDFNT_SND_HELV_10_BLACK"},    {6002, "IDFNT_SND_HELV_10_WHITE"},
+                              {6003, "IDFNT_SND_HELV_10_GREY165"},  {6004, "IDFNT_SND_HELV_12_BLACK"},
+                              {6005, "IDFNT_SND_HELV_12_WHITE"},    {6006, "IDFNT_SND_HELV_13_WHITE"},
+                              {6007, "IDFNT_SND_PXL_SMOOTH_BLACK"}, {6009, "IDFNT_SND_FONT_BLACK"},
+                              {6011, "IDFNT_SND_FONT_BIG"},         {6012, "IDFNT_SND_HELV_10_WHITE_TRANS"}};
+
+const Named browserFrm[] = {{6001, "IDF_SND_BROWSER"},        {6003, "IDF_SND_BROWSER_MOVER"},
+                            {6000, "IDF_SND_ATTRIBUTES"},     {6002, "IDF_SND_BROWSER_TREE"},
+                            {6004, "IDF_SND_BROWSER_SEARCH"}, {6005, "IDF_SND_RESOURCE_CONTAINER"},
+                            {6006, "IDF_SND_PROGRAMS"},       {6007, "IDF_SND_NEWFAVOURITEFOLDER"}};
+
+struct SetCase {
+    const char* what;
+    uint32_t managerId;
+    const char* pictureTable;
+    const char* fontTable;
+    std::span<const Named> pictures, fonts, forms;
+};
+
+const SetCase sets[] = {
+    {"main", 1, "THE_PICTURE_MANAGER", "THE_FONT_MANAGER", mainPicture, mainFonts, mainFrm},
+    {"about", 10000, "THE_ABOUT_PICTURE_MANAGER", "THE_ABOUT_FONT_MANAGER", aboutPicture, aboutFonts,
+     aboutFrm},
+    {"dialogs", 1000, "THE_DIALOGS_PICTURE_MANAGER", "THE_DIALOGS_FONT_MANAGER", dialogsPicture, dialogsFonts,
+     dialogsFrm},
+    {"sound browser", 6000, "THE_SND_PICTURE_MANAGER", "THE_SND_FONT_MANAGER", browserPicture, browserFonts,
+     browserFrm},
+};
+
+GP::EmbeddedResource byId(const char* type, int32_t id) {
+    return GP::findResourceById(GP::internName(type), id);
+}
+GP::EmbeddedResource byName(const char* name) {
+    return GP::findResourceByName(GP::internName(name));
+}
+
+bool isGlyphStrip(std::string_view name) {
+    return name.find("FNT") != std::string_view::npos || name.find("FONT") != std::string_view::npos;
+}
+
+class ResourceSetsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(registerAllResourceSets()); }
+};
+
+TEST_F(ResourceSetsTest, RegistersOnceAndASecondRegistrationOfASetFailsAtItsFirstEntry) {
+    // Every entry is taken already: a second run of any registrar would throw, so a quiet true proves that
+    // nothing was registered again.
+    EXPECT_NO_THROW(EXPECT_TRUE(registerAllResourceSets()));
+    try {
+        registerMainResourceSet();
+        FAIL() << "registered the main set twice";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "resource already registered");
+    }
+    EXPECT_NO_THROW(EXPECT_TRUE(registerAllResourceSets())) << "the guard stays set";
+}
+
+TEST_F(ResourceSetsTest, EveryEntryHasItsNameAndIdAndUnassignedIdsStayFree) {
+    for (const SetCase& s : sets) {
+        EXPECT_EQ(byName(s.pictureTable).data, byId("PM", static_cast<int32_t>(s.managerId)).data) << s.what;
+        EXPECT_EQ(byName(s.fontTable).data, byId("FM", static_cast<int32_t>(s.managerId)).data) << s.what;
+        EXPECT_EQ(byId("PM", static_cast<int32_t>(s.managerId)).size, 8 + 37 * s.pictures.size()) << s.what;
+        EXPECT_EQ(byId("FM", static_cast<int32_t>(s.managerId)).size, 8 + 8 * s.fonts.size()) << s.what;
+        const std::pair<const char*, std::span<const Named>> lists[] = {
+            {"PICTURE", s.pictures}, {"FNT", s.fonts}, {"FRM", s.forms}};
+        for (const auto& [type, list] : lists)
+            for (const Named& n : list) {
+                const GP::EmbeddedResource r = byName(n.name);
+                EXPECT_EQ(r.data, byId(type, n.id).data) << type << " " << n.id << " " << n.name;
+                EXPECT_GT(r.size, 0u) << n.name;
+                if (std::string_view(type) == "FNT") {
+                    EXPECT_EQ(r.size, 48u) << n.name;
+                }
+            }
+    }
+    for (const auto& [type, id] : {std::pair{"FRM", 64}, std::pair{"PICTURE", 6057}}) {
+        EXPECT_THROW(byId(type, id), std::runtime_error) << type << " " << id;
+        ResourceManager manager;
+        EXPECT_EQ(manager.openResource(static_cast<uint32_t>(id), type), nullptr) << type << " " << id;
+    }
+}
+
+TEST_F(ResourceSetsTest, EachSetsManagersFindItsPicturesAndFontsAndLoadThem) {
+    for (const SetCase& s : sets) {
+        ResourceManager manager;
+        ASSERT_TRUE(manager.open(s.managerId, s.managerId)) << s.what;
+        EXPECT_EQ(manager.pictureManager()->entries.size(), s.pictures.size()) << s.what;
+        EXPECT_EQ(manager.fontManager()->entries.size(), s.fonts.size()) << s.what;
+        for (const Named& n : s.pictures) {
+            const UIA::Picture* p = manager.pictureManager()->acquire(static_cast<uint32_t>(n.id), 0);
+            ASSERT_NE(p, nullptr) << n.name << " decodes";
+            const auto* entry = manager.pictureManager()->findEntry(static_cast<uint32_t>(n.id));
+            EXPECT_EQ(p->height % static_cast<int32_t>(entry->frames()), 0) << n.name;
+            manager.pictureManager()->release(static_cast<uint32_t>(n.id));
+        }
+        for (const Named& n : s.fonts) {
+            Font* font = manager.fontManager()->acquire(static_cast<uint32_t>(n.id), 0);
+            ASSERT_NE(font, nullptr) << n.name;
+            EXPECT_EQ(font->kind, Font::PictureKind) << n.name;
+            ASSERT_NE(font->primaryFont, nullptr) << n.name << " has its glyphs";
+            EXPECT_FALSE(font->primaryFont->monospaced) << n.name << ": a proportional strip of 256 markers";
+            const auto strip = std::find_if(s.pictures.begin(), s.pictures.end(), [&](const Named& p) {
+                return p.id == int32_t(font->glyphPicture.id);
+            });
+            ASSERT_NE(strip, s.pictures.end()) << n.name << " names a picture of its own set";
+            EXPECT_TRUE(isGlyphStrip(strip->name)) << n.name << " draws from " << strip->name;
+            EXPECT_GT(font->textWidth("Halvion", 7), 20) << n.name;
+            manager.fontManager()->release(static_cast<uint32_t>(n.id));
+        }
+    }
+}
+
+// Markers: exactly one non-zero pixel of the top row per cell; ink: a visible pixel below it in every
+// printable Latin-1 cell (the spaces excepted).
+TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyph) {
+    int strips = 0;
+    for (const SetCase& s : sets) {
+        ResourceManager manager;
+        ASSERT_TRUE(manager.open(s.managerId, s.managerId));
+        for (const Named& n : s.pictures) {
+            if (!isGlyphStrip(n.name)) continue;
+            ++strips;
+            const UIA::Picture* p = manager.pictureManager()->acquire(static_cast<uint32_t>(n.id), 0);
+            ASSERT_NE(p, nullptr) << n.name;
+            const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
+            std::vector<int32_t> starts;
+            for (int32_t x = 0; x < p->width; ++x)
+                if (px[x] != 0) starts.push_back(x);
+            ASSERT_EQ(starts.size(), 256u) << n.name;
+            starts.push_back(p->width);
+            for (uint32_t code = 0; code < 256; ++code) {
+                const bool printable = (code > 0x20 && code < 0x7F) || code > 0xA0;
+                if (!printable) continue;
+                bool ink = false;
+                for (int32_t y = 1; y < p->height && !ink; ++y)
+                    for (int32_t x = starts[code]; x < starts[code + 1] && !ink; ++x)
+                        ink = (px[y * p->width + x] >> 24) != 0;
+                EXPECT_TRUE(ink) << n.name << " glyph " << code;
+            }
+            manager.pictureManager()->release(static_cast<uint32_t>(n.id));
+        }
+    }
+    EXPECT_EQ(strips, 39) << "every strip of the four sets was looked at";
+    const std::string command = "pngcheck -q " OV_GUI_GEN "/fonts/*.png 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        said += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << said;
+}
+
+TEST_F(ResourceSetsTest, EveryFormLoadsAndWritesBackTheSameBytes) {
+    for (const SetCase& s : sets) {
+        ResourceManager manager;
+        ASSERT_TRUE(manager.open(s.managerId, s.managerId));
+        for (const Named& n : s.forms) {
+            Form form;
+            form.setResourceManager(&manager);
+            ASSERT_TRUE(form.loadFromResource(n.id)) << n.name;
+            EXPECT_EQ(form.name, n.name);
+            EXPECT_GT(form.size.width, 0) << n.name;
+            GP::MemoryStream out;
+            out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
+            ASSERT_TRUE(form.writeToResource(out)) << n.name;
+            const GP::EmbeddedResource r = byId("FRM", n.id);
+            const std::string_view stored(reinterpret_cast<const char*>(r.data), r.size);
+            const std::string_view written(reinterpret_cast<const char*>(out.memoryStorage.data()),
+                                           static_cast<size_t>(out.memoryStorage.getPosition()));
+            EXPECT_EQ(written, stored) << n.name;
+        }
+    }
+}
+
+TEST_F(ResourceSetsTest, CentrePagesAndTheMainFormHaveTheirSizes) {
+    struct Case {
+        int32_t managerId, id, width, height;
+        bool resizable;
+    } cases[] = {{1, 53, 958, 619, false},     {1, 22, 619, 195, false},   {1, 24, 619, 195, true},
+                 {1, 16, 641, 23, true},       {1, 3, 313, 123, false},    {1000, 1000, 242, 258, false},
+                 {6000, 6001, 958, 373, true}, {6000, 6003, 13, 270, true}};
+    for (const Case& c : cases) {
+        ResourceManager manager;
+        ASSERT_TRUE(manager.open(uint32_t(c.managerId), uint32_t(c.managerId)));
+        Form form;
+        form.setResourceManager(&manager);
+        ASSERT_TRUE(form.loadFromResource(c.id)) << c.id;
+        EXPECT_EQ(form.size.width, c.width) << c.id;
+        EXPECT_EQ(form.size.height, c.height) << c.id;
+        EXPECT_EQ(form.resizable, c.resizable) << c.id;
+    }
+}
+
+TEST_F(ResourceSetsTest, AnIndependentReaderAgreesWithTheManifests) {
+    const std::string command = "python3 " OV_SETS_READER " " OV_GUI_SETS " " OV_ART_MANIFEST " " OV_GUI_FONTS
+                                "/fonts.txt " OV_GUI_GEN " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string said;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+        said += buffer;
+    EXPECT_EQ(pclose(pipe), 0) << said;
+}
+
+// Runs in a fresh process: threads that call at once all get true, none of them registers a second time
+// (which would throw), and every set is there afterwards.
+bool concurrentCallsWaitForTheFirst() {
+    std::atomic<int> ready{0}, good{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            ++ready;
+            while (ready.load() < 4) {
+            }
+            try {
+                if (registerAllResourceSets()) ++good;
+            } catch (const std::exception&) {
+            }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    return good == 4 && byId("FRM", 6007).size > 0;
+}
+
+TEST(ResourceSetsGuardTest, ConcurrentCallsWaitForTheFirst) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(concurrentCallsWaitForTheFirst() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// A proof sheet to look at: one line in every font of the four sets on the panel colour (light text) or a
+// light plate (dark text), written to $OV_TEST_TMP/zgl-sets-proof/fonts.png and fonts-200.png (scaled 2x).
+TEST_F(ResourceSetsTest, ProofSheetOfEveryFont) {
+    constexpr int32_t width = 900, rowGap = 4;
+    struct Row {
+        Font* font;
+        const char* name;
+    };
+    std::vector<std::unique_ptr<ResourceManager>> managers;
+    std::vector<Row> rows;
+    int32_t height = rowGap;
+    for (const SetCase& s : sets) {
+        managers.push_back(std::make_unique<ResourceManager>());
+        ASSERT_TRUE(managers.back()->open(s.managerId, s.managerId));
+        for (const Named& n : s.fonts) {
+            Font* font = managers.back()->fontManager()->acquire(static_cast<uint32_t>(n.id), 0);
+            ASSERT_NE(font, nullptr) << n.name;
+            rows.push_back({font, n.name});
+            height += font->lineHeight() + rowGap;
+        }
+    }
+    UIA::Picture sheet;
+    TESTS::makePicture(sheet, width, height, 0xFF2B2F36, true);
+    int32_t y = rowGap;
+    for (const Row& r : rows) {
+        const int32_t h = r.font->lineHeight();
+        // Dark text goes on a light plate so that it can be judged at all.
+        const bool dark = std::string_view(r.name).find("BLACK") != std::string_view::npos ||
+                          std::string_view(r.name).find("_B_") != std::string_view::npos ||
+                          std::string_view(r.name).find("BIG_B") != std::string_view::npos;
+        if (dark) sheet.fillRect(0, y, width, h, 0xFFC4C9D2);
+        const std::string line = std::string(r.name) +
+                                 "  Halvion 1.0 \xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC "
+                                 "\xC3\x9F \xC2\xBD \xC2\xA9 -12.5 dB  Cutoff";
+        r.font->drawText(sheet, 4, y, width - 8, h, line);
+        y += h + rowGap;
+    }
+    UIA::Picture doubled;
+    doubled.resize(width * 2, height * 2, true);
+    doubled.setOpaque(true);
+    for (int32_t yy = 0; yy < height * 2; ++yy)
+        for (int32_t xx = 0; xx < width * 2; ++xx)
+            reinterpret_cast<uint32_t*>(doubled.pixels)[yy * width * 2 + xx] =
+                TESTS::pixel(sheet, xx / 2, yy / 2);
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-proof";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(TESTS::savePng(sheet, folder / "fonts.png"));
+    ASSERT_TRUE(TESTS::savePng(doubled, folder / "fonts-200.png"));
+    std::cout << "proof sheet: " << (folder / "fonts.png").string() << std::endl;
+}
+
+// Runs in a fresh process (the registry keeps entries for good): a name of the last set taken beforehand
+// makes the registration throw there; the sets before it stay registered and the guard stays unset, so the
+// next call runs the registrars again and throws at the main set's first entry.
+bool failedRegistrationLeavesTheGuardUnset() {
+    static const uint8_t byte = 0;
+    GP::registerResource(GP::internName("PICTURE"), GP::internName("IDP_SND_T4_FNT_BIG"), 30000, {&byte, 1});
+    auto failure = [] {
+        try {
+            registerAllResourceSets();
+        } catch (const std::runtime_error& e) {
+            return std::string(e.what());
+        }
+        return std::string("no failure");
+    };
+    if (failure() != "resource already registered") return false;
+    if (byId("PM", 1000).size == 0 || byId("PICTURE", 6066).size == 0) return false;
+    if (byId("PICTURE", 30000).data != &byte) return false;
+    try {
+        byId("PICTURE", 6068);
+        return false; // registered after the failing entry
+    } catch (const std::runtime_error&) {
+    }
+    return failure() == "resource already registered";
+}
+
+TEST(ResourceSetsGuardTest, AFailedRegistrationKeepsItsExceptionAndLeavesTheGuardUnset) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(failedRegistrationLeavesTheGuardUnset() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+}
+
+// Faults in the sources stop the build at the tool, naming the file and line.
+TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-faults";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "forms");
+    std::filesystem::create_directories(dir / "art");
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    write("art/1-IDP_A.png", "png");
+    // The real layouts and one type of the test's own over them.
+    std::ifstream real(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt");
+    write("forms/records.txt", std::string(std::istreambuf_iterator<char>(real), {}) +
+                                   "record Knob 2 after Control\nfield picture strip\nfield u8 steps 7\n");
+    const std::string art = write("art.txt", "main 1 IDP_A frame 4 4 1 0 0 0 0 0\n");
+    const std::string recipes = write("fonts.txt", "strip main 2 IDP_FNT DejaVuSans 10 book #ffffff none\n");
+    const std::string head = "set main 1 registerMainResourceSet PMT FMT\nPM 1 PMT table\n";
+    const std::string form = "form 5 IDF_X\nsize 10 10\nresizable no\n";
+    struct Case {
+        const char* what;
+        std::string tool;
+        std::string manifest, formText, recipeText;
+        std::string said;
+    } cases[] = {
+        {"duplicate name", OV_RESCOMP, head + "PICTURE 1 IDP_A art:1-IDP_A.png\nFM 1 IDP_A table\n", "", "",
+         "manifest.txt:4: name IDP_A already used at line 3"},
+        {"duplicate type and id", OV_RESCOMP,
+         head + "PICTURE 1 IDP_A art:1-IDP_A.png\nPICTURE 1 IDP_B art:1-IDP_A.png\n", "", "",
+         "manifest.txt:4: PICTURE 1 already used at line 3"},
+        {"pictures out of order", OV_RESCOMP,
+         head + "PICTURE 2 IDP_B art:1-IDP_A.png\nPICTURE 1 IDP_A art:1-IDP_A.png\n", "", "",
+         "manifest.txt:4: PICTURE 1 out of order"},
+        {"font table before the pictures", OV_RESCOMP,
+         head + "FM 1 FMT table\nPICTURE 1 IDP_A art:1-IDP_A.png\n", "", "",
+         "manifest.txt:4: PICTURE 1 out of order"},
+        {"missing source", OV_RESCOMP,
+         head + "PICTURE 1 IDP_A art:1-IDP_A.png\nFRM 5 IDF_X forms:5-IDF_X.frm\n", "", "",
+         "manifest.txt:4: missing source"},
+        {"unknown picture", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "background picture IDP_NONE\n", "", "IDF_X.txt:4: picture IDP_NONE is not in set main"},
+        {"unknown control type", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "background none\ncontrol Slider - 7 0 0 10 10 layer 3 sizing 0\n", "",
+         "IDF_X.txt:5: control type Slider has no record in records.txt"},
+        {"control id twice", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Control - 7 0 0 10 10 layer 3 sizing 0\ncontrol Control - 7 0 0 10 10 layer 3 "
+                "sizing 0\n",
+         "", "IDF_X.txt:5: control id 7 twice"},
+        {"field missing from records.txt", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Control - 7 0 0 10 10 layer 3 sizing 0\n  colour #ffffff\n", "",
+         "IDF_X.txt:5: Control has no field colour in records.txt"},
+        {"control that misses a field", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Knob - 7 0 0 10 10 layer 3 sizing 0\n", "",
+         "IDF_X.txt:4: control 7 (Knob) misses field strip"},
+        {"field naming an unknown picture", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Knob - 7 0 0 10 10 layer 3 sizing 0\n  strip IDP_NONE\n", "",
+         "IDF_X.txt:5: picture IDP_NONE is not in set main"},
+        {"field out of range", OV_FORMC,
+         head + "PICTURE 1 IDP_A art:1-IDP_A.png\nFRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Knob - 7 0 0 10 10 layer 3 sizing 0\n  strip IDP_A\n  steps 256\n", "",
+         "IDF_X.txt:6: \"256\" is not a number in 0..255"},
+        {"form that differs from the manifest", OV_FORMC, head + "FRM 6 IDF_X forms:6-IDF_X.frm\n", form, "",
+         "IDF_X.txt:1: form 5 IDF_X, the manifest says 6 IDF_X"},
+        {"duplicate font name", OV_FONTGEN, "", "",
+         "strip main 2 IDP_F DejaVuSans 10 book #ffffff none\nfont main 2 IDP_F 2 #ffffff #000000\n",
+         "fonts.txt:2: duplicate name IDP_F"},
+        {"font without its strip", OV_FONTGEN, "", "", "font main 3 IDFNT_F 9 #ffffff #000000\n",
+         "fonts.txt:1: font IDFNT_F names strip 9, which set main does not make"},
+    };
+    for (const Case& c : cases) {
+        const std::string manifest = write("manifest.txt", c.manifest);
+        write("forms/IDF_X.txt", c.formText);
+        std::string command;
+        if (c.tool == OV_RESCOMP)
+            command = c.tool + " " + manifest + " " + art + " " + recipes + " " + (dir / "art").string() +
+                      " " + dir.string() + " " + (dir / "forms").string() + " " + (dir / "out").string();
+        else if (c.tool == OV_FORMC)
+            command = c.tool + " " + manifest + " " + (dir / "forms").string() + " " + (dir / "out").string();
+        else
+            command = c.tool + " " + write("fonts.txt", c.recipeText) + " " + (dir / "out").string();
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string said;
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            said += buffer;
+        EXPECT_NE(pclose(pipe), 0) << c.what;
+        EXPECT_NE(said.find(c.said), std::string::npos) << c.what << ": " << said;
+    }
+}
+
+// Controls compiled by the layouts of records.txt read back through the library's control reader and write
+// back to the same bytes.
+TEST(ResourceToolsTest, CompiledControlsMatchTheLibrarysReaders) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-controls";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "forms");
+    std::filesystem::copy_file(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt",
+                               dir / "forms" / "records.txt");
+    std::ofstream(dir / "manifest.txt")
+        << "set main 1 registerMainResourceSet PMT FMT\nFRM 5 IDF_X forms:5-IDF_X.frm\n";
+    std::ofstream(dir / "forms" / "IDF_X.txt")
+        << "form 5 IDF_X\nsize 200 100\nresizable 100 50\nbackground none\n"
+           "control Control - 7 1 2 30 40 layer 4 sizing 0\n"
+           "control Control Control 9 40 2 90 40 layer 2 sizing 5\n"
+           "  transparent 0\n  hint Cutoff frequency\n";
+    const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
+                                (dir / "forms").string() + " " + (dir / "out").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "out" / "5-IDF_X.frm", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+
+    registerControlType("Control", [] { return new Control; });
+    Form form;
+    GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    ASSERT_TRUE(form.readFromResource(stream));
+    EXPECT_EQ(form.name, "IDF_X");
+    EXPECT_TRUE(form.resizable);
+    EXPECT_EQ(form.minimumSize.width, 100);
+    const Control* first = form.findControl(7);
+    const Control* second = form.findControl(9);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->rect, (GP::Rect{1, 2, 30, 40}));
+    EXPECT_EQ(first->layer, 4u);
+    EXPECT_TRUE(first->transparent) << "the layout's default";
+    EXPECT_EQ(second->sizingFlags, 5u);
+    EXPECT_FALSE(second->transparent);
+    EXPECT_EQ(second->hintText, "Cutoff frequency");
+    EXPECT_EQ(second->className, "Control");
+    GP::MemoryStream out;
+    out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
+    ASSERT_TRUE(form.writeToResource(out));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.memoryStorage.data()),
+                          static_cast<size_t>(out.memoryStorage.getPosition())),
+              bytes);
+}
+
+// Fonts and forms come out byte for byte the same on every run.
+TEST(ResourceToolsTest, ASecondRunGivesTheBuildsBytes) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-again";
+    std::filesystem::remove_all(dir);
+    const std::string fonts =
+        std::string(OV_FONTGEN) + " " OV_GUI_FONTS "/fonts.txt " + (dir / "fonts").string();
+    const std::string forms = std::string(OV_FORMC) + " " OV_GUI_SETS " " +
+                              std::filesystem::path(OV_GUI_FONTS).parent_path().append("forms").string() +
+                              " " + (dir / "forms").string();
+    ASSERT_EQ(std::system(fonts.c_str()), 0);
+    ASSERT_EQ(std::system(forms.c_str()), 0);
+    auto bytes = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    int compared = 0;
+    for (const char* folder : {"fonts", "forms"})
+        for (const auto& file : std::filesystem::directory_iterator(dir / folder)) {
+            ++compared;
+            EXPECT_EQ(bytes(file.path()),
+                      bytes(std::filesystem::path(OV_GUI_GEN) / folder / file.path().filename()))
+                << file.path();
+        }
+    EXPECT_EQ(compared, 39 + 43 + 84) << "strips, font records and forms";
+}
+
+} // namespace
+} // namespace OV::ZGL
