@@ -50,9 +50,10 @@ public:
     // Makes this server the default of the program's JACK clients.
     void makeDefault() const { setenv("JACK_DEFAULT_SERVER", name.c_str(), 1); }
 
-    // A JACK tool against this server, e.g. "jack_lsp"; its exit status, and its output in `out`.
+    // A JACK tool against this server, e.g. "jack_lsp"; its exit status, and its output in `out`. A tool
+    // that hangs is killed after 30 s.
     int run(const std::string& tool, std::string* out = nullptr) const {
-        const std::string command = "JACK_DEFAULT_SERVER='" + name + "' " + tool + " 2>/dev/null";
+        const std::string command = "JACK_DEFAULT_SERVER='" + name + "' timeout -k 2 30 " + tool + " 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1;
         std::string text;

@@ -91,6 +91,8 @@ public:
     void closeClient();
     jack_client_t* client() const { return client_; }
     const JackApi& api() const { return *api_; }
+    // Tests wrap single functions of the table.
+    JackApi& api() { return *api_; }
 
     void setClock(std::shared_ptr<OV::AB::MasterClock> clock);
     // A copy of the held clock; any thread.

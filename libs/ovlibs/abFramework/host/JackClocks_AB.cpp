@@ -5,6 +5,7 @@
 #include "abFramework/InterfaceBase_AB.h"
 #include "gp/AtomicRegularAllocator_GP.h"
 
+#include <atomic>
 #include <cmath>
 #include <memory>
 
@@ -20,6 +21,15 @@ struct TimebaseState {
     GP::Atomic::RegularAllocator pool{InterfaceBase::MidiEventList::nodeSize, poolNodes, 0, 0};
     InterfaceBase::MidiEventList events{pool};
     ClockEventListView<InterfaceBase::MidiEventList> view{events};
+    // Raised by every timebase callback; the master clock compares it block by block.
+    std::atomic<uint64_t> callbacks{0};
+    uint64_t callbacksSeen = 0;
+
+    // The replaced clock's step of one cycle: whatever it appends goes back to the pool.
+    void step(MasterClock& clock, int32_t frames) {
+        clock.processBlock(view, view, view, 0, frames, 0);
+        events.clear();
+    }
 };
 
 std::shared_ptr<void> makeTimebaseState() {
@@ -129,10 +139,18 @@ double JackSyncedMasterClock::getTicksPerSample() const {
     return previous ? previous->getTicksPerSample() : 0.0;
 }
 
-void JackSyncedMasterClock::processBlock(ClockEventList&, ClockEventList&, ClockEventList&, uint32_t, int32_t,
-                                         uint64_t) {
+void JackSyncedMasterClock::processBlock(ClockEventList&, ClockEventList&, ClockEventList&, uint32_t,
+                                         int32_t deviceFrames, uint64_t) {
     std::shared_ptr<MasterClock> previous = library->previousClock();
     if (!previous) return;
+    // JACK calls the timebase callback only while its transport rolls or moves. When the last cycle had
+    // none, the replaced clock is stepped here, so that what was asked of it meanwhile (a stop, a tempo,
+    // a position) still takes effect; with the transport stopped it does not advance.
+    if (auto* scratch = static_cast<TimebaseState*>(library->timebaseState())) {
+        const uint64_t callbacks = scratch->callbacks.load(std::memory_order_relaxed);
+        if (callbacks == scratch->callbacksSeen) scratch->step(*previous, deviceFrames);
+        scratch->callbacksSeen = callbacks;
+    }
     playing = previous->playing;
     if (playing) {
         blockFrames = previous->blockFrames;
@@ -160,8 +178,8 @@ void jackTimebaseCallback(jack_transport_state_t state, jack_nframes_t frames, j
         previous->start();
         if (previous->playing && state == JackTransportStopped) previous->stop(false);
     }
-    previous->processBlock(scratch->view, scratch->view, scratch->view, 0, int32_t(frames), 0);
-    scratch->events.clear();
+    scratch->step(*previous, int32_t(frames));
+    scratch->callbacks.fetch_add(1, std::memory_order_relaxed);
 
     const int32_t beatsPerBar = previous->numerator > 0 ? previous->numerator : 1;
     const int32_t beat = previous->blockStart.beat;
