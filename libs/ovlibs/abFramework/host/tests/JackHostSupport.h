@@ -51,7 +51,7 @@ protected:
         drainDeviceEvents();
         ASSERT_TRUE(server.ready) << "jackd " << server.name << " did not start";
         server.makeDefault();
-        makeInstrument();
+        prepareHost();
         ASSERT_TRUE(host.init());
         drainDeviceEvents();
         for (ZSA::AudioDevice* device : host.audioDevices)
@@ -64,7 +64,8 @@ protected:
         drainDeviceEvents();
         setenv("JACK_DEFAULT_SERVER", ("halvion-no-server-" + std::to_string(getpid())).c_str(), 1);
     }
-    virtual void makeInstrument() {
+    // Before the host starts: its instrument, and whatever else a test's host needs.
+    virtual void prepareHost() {
         recorder = new RecordingInstrument(&host, 0);
         host.instrument = recorder;
     }
