@@ -6,9 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <thread>
 
@@ -32,7 +32,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const char* argv[] = {"jackd", "-n", name.c_str(), "-d", "dummy", "-r", "48000", "-p", "256", nullptr};
+        const char* argv[] = {"jackd", "-n",    name.c_str(), "-d",  "dummy",
+                              "-r",    "48000", "-p",         "256", nullptr};
         if (posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         std::remove(log.c_str());
@@ -53,7 +54,8 @@ public:
     // A JACK tool against this server, e.g. "jack_lsp"; its exit status, and its output in `out`. A tool
     // that hangs is killed after 30 s.
     int run(const std::string& tool, std::string* out = nullptr) const {
-        const std::string command = "JACK_DEFAULT_SERVER='" + name + "' timeout -k 2 30 " + tool + " 2>/dev/null";
+        const std::string command =
+            "JACK_DEFAULT_SERVER='" + name + "' timeout -k 2 30 " + tool + " 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1;
         std::string text;

@@ -165,8 +165,8 @@ bool JackAudioDevice::setChannelEnabled(unsigned index, bool enabled, bool outpu
     const std::string number = std::to_string(index + 1);
     const std::string name = named ? std::string(output ? "Out " : "In ") + number + " - " + engineName
                                    : std::string(output ? "Output " : "Input ") + number;
-    jack_port_t* port = api().portRegister(client(), name.c_str(), portType,
-                                           output ? JackPortIsOutput : JackPortIsInput, 0);
+    jack_port_t* port =
+        api().portRegister(client(), name.c_str(), portType, output ? JackPortIsOutput : JackPortIsInput, 0);
     if (!port) {
         // The channel stays disabled.
         if (output)
@@ -325,9 +325,9 @@ int JackAudioDevice::process(jack_nframes_t frames) {
     jack_nframes_t currentFrames = 0;
     jack_time_t currentUs = 0, nextUs = 0;
     float periodUs = 0.0f;
-    const int64_t time =
-        api().getCycleTimes(client(), &currentFrames, &currentUs, &nextUs, &periodUs) == 0 ? int64_t(currentUs)
-                                                                                           : 0;
+    const int64_t time = api().getCycleTimes(client(), &currentFrames, &currentUs, &nextUs, &periodUs) == 0
+                             ? int64_t(currentUs)
+                             : 0;
     deliverBlock(time, time);
 
     const uint32_t outputs = std::min<uint32_t>(outputBlock.channelCount(), uint32_t(outputPorts.size()));

@@ -10,13 +10,26 @@
 namespace OV::ZSA {
 
 const char* const JackApi::functionNames[JackApi::functionCount] = {
-    "jack_client_open",           "jack_client_close",          "jack_set_process_callback",
-    "jack_set_sample_rate_callback", "jack_on_shutdown",         "jack_activate",
-    "jack_deactivate",            "jack_port_register",         "jack_port_unregister",
-    "jack_port_get_buffer",       "jack_port_get_connections",  "jack_get_sample_rate",
-    "jack_get_buffer_size",       "jack_port_get_total_latency", "jack_get_cycle_times",
-    "jack_transport_query",       "jack_transport_start",       "jack_transport_stop",
-    "jack_set_timebase_callback", "jack_release_timebase",
+    "jack_client_open",
+    "jack_client_close",
+    "jack_set_process_callback",
+    "jack_set_sample_rate_callback",
+    "jack_on_shutdown",
+    "jack_activate",
+    "jack_deactivate",
+    "jack_port_register",
+    "jack_port_unregister",
+    "jack_port_get_buffer",
+    "jack_port_get_connections",
+    "jack_get_sample_rate",
+    "jack_get_buffer_size",
+    "jack_port_get_total_latency",
+    "jack_get_cycle_times",
+    "jack_transport_query",
+    "jack_transport_start",
+    "jack_transport_stop",
+    "jack_set_timebase_callback",
+    "jack_release_timebase",
 };
 
 namespace {
@@ -48,15 +61,16 @@ bool bindApi(JackModule& module, JackApi& api) {
     const char* const* name = JackApi::functionNames;
     const bool bound =
         module && bindOne(module, name[0], api.clientOpen) && bindOne(module, name[1], api.clientClose) &&
-        bindOne(module, name[2], api.setProcessCallback) && bindOne(module, name[3], api.setSampleRateCallback) &&
-        bindOne(module, name[4], api.onShutdown) && bindOne(module, name[5], api.activate) &&
-        bindOne(module, name[6], api.deactivate) && bindOne(module, name[7], api.portRegister) &&
-        bindOne(module, name[8], api.portUnregister) && bindOne(module, name[9], api.portGetBuffer) &&
-        bindOne(module, name[10], api.portGetConnections) && bindOne(module, name[11], api.getSampleRate) &&
-        bindOne(module, name[12], api.getBufferSize) && bindOne(module, name[13], api.portGetTotalLatency) &&
-        bindOne(module, name[14], api.getCycleTimes) && bindOne(module, name[15], api.transportQuery) &&
-        bindOne(module, name[16], api.transportStart) && bindOne(module, name[17], api.transportStop) &&
-        bindOne(module, name[18], api.setTimebaseCallback) && bindOne(module, name[19], api.releaseTimebase);
+        bindOne(module, name[2], api.setProcessCallback) &&
+        bindOne(module, name[3], api.setSampleRateCallback) && bindOne(module, name[4], api.onShutdown) &&
+        bindOne(module, name[5], api.activate) && bindOne(module, name[6], api.deactivate) &&
+        bindOne(module, name[7], api.portRegister) && bindOne(module, name[8], api.portUnregister) &&
+        bindOne(module, name[9], api.portGetBuffer) && bindOne(module, name[10], api.portGetConnections) &&
+        bindOne(module, name[11], api.getSampleRate) && bindOne(module, name[12], api.getBufferSize) &&
+        bindOne(module, name[13], api.portGetTotalLatency) && bindOne(module, name[14], api.getCycleTimes) &&
+        bindOne(module, name[15], api.transportQuery) && bindOne(module, name[16], api.transportStart) &&
+        bindOne(module, name[17], api.transportStop) && bindOne(module, name[18], api.setTimebaseCallback) &&
+        bindOne(module, name[19], api.releaseTimebase);
     if (!bound && module) {
         UIA::freeLibrary(module);
         module = nullptr;

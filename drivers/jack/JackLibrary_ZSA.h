@@ -60,9 +60,9 @@ struct JackApi {
 // master clock's timebase callback with the state it keeps between calls. Installed once at start-up.
 struct JackClockHooks {
     std::shared_ptr<OV::AB::MasterClock> (*makeMasterClock)(OV::AB::InterfaceBase* host,
-                                                             JackLibrary* library) = nullptr;
-    std::shared_ptr<OV::AB::MasterClock> (*makeSlaveClock)(OV::AB::InterfaceBase* host,
                                                             JackLibrary* library) = nullptr;
+    std::shared_ptr<OV::AB::MasterClock> (*makeSlaveClock)(OV::AB::InterfaceBase* host,
+                                                           JackLibrary* library) = nullptr;
     JackTimebaseCallback timebaseCallback = nullptr;
     // The timebase callback's lasting state (an empty event list and its pool), made on the main thread.
     std::shared_ptr<void> (*makeTimebaseState)() = nullptr;

@@ -15,8 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +36,8 @@ const bool noDefaultServer = [] {
 class LevelEngine : public AudioEngine {
 public:
     ~LevelEngine() override { destroyDrivers(); }
-    void processAudio(AudioDevice*, const AB::AudioBlock&, int64_t, AB::AudioBlock& output, int64_t) override {
+    void processAudio(AudioDevice*, const AB::AudioBlock&, int64_t, AB::AudioBlock& output,
+                      int64_t) override {
         lastFrames.store(output.frameCount());
         for (uint32_t c = 0; c < output.channelCount(); ++c)
             if (float* samples = output.channel(c))
@@ -162,7 +163,8 @@ TEST(JackDriver, WithoutAServerNoDeviceIsListedAndNoServerStarts) {
 
 TEST(JackDriver, TheDefaultServerOfTheTestServicesIsFound) {
     const char* services = std::getenv("OV_TEST_JACK_SERVER");
-    if (!services || !*services) GTEST_SKIP() << "OV_TEST_JACK_SERVER is not set (scripts/services not running)";
+    if (!services || !*services)
+        GTEST_SKIP() << "OV_TEST_JACK_SERVER is not set (scripts/services not running)";
     setenv("JACK_DEFAULT_SERVER", services, 1);
     LevelEngine engine;
     JackDriver driver(&engine);
@@ -222,7 +224,8 @@ TEST_F(JackDevices, AHostWithoutAClockSeesOnlyThePlainDevice) {
     const Case cases[] = {
         {false, {"Audio only (no timeline sync)"}},
         {true,
-         {"Audio only (no timeline sync)", "Slave timeline synchronization", "Timebase master (try, fallback: slave)"}},
+         {"Audio only (no timeline sync)", "Slave timeline synchronization",
+          "Timebase master (try, fallback: slave)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.withClock);

@@ -164,8 +164,8 @@ void JackSyncedMasterClock::processBlock(ClockEventList&, ClockEventList&, Clock
     storeRelaxed(denominator, previous->denominator);
 }
 
-void jackTimebaseCallback(jack_transport_state_t state, jack_nframes_t frames, jack_position_t* position,
-                          int, void* arg) {
+void jackTimebaseCallback(jack_transport_state_t state, jack_nframes_t frames, jack_position_t* position, int,
+                          void* arg) {
     auto* library = static_cast<ZSA::JackLibrary*>(arg);
     if (!library || !position) return;
     std::shared_ptr<MasterClock> previous = library->previousClock();
@@ -230,15 +230,16 @@ void JackSyncedSlaveClock::follow(const jack_position_t& position, bool rolling)
     const double bpm = position.beats_per_minute;
     storeRelaxed(tempo, bpm > 0.0 ? float(bpm) : 0.0001f);
 
-    const int64_t ticks = std::llround(position.tick * (double(BeatTickTime::ticksPerBeat) / jackTicksPerBeat));
+    const int64_t ticks =
+        std::llround(position.tick * (double(BeatTickTime::ticksPerBeat) / jackTicksPerBeat));
     const int64_t beat = std::llround((position.bar - 1) * double(jackBeatsPerBar)) + position.beat - 1;
     // fromTicks carries a tick count of a beat or more into the beat.
     blockStart = BeatTickTime::fromTicks(beat * BeatTickTime::ticksPerBeat + ticks);
 
     double rate = position.frame_rate;
     if (rate <= 0.0) rate = engineSampleRate();
-    storeRelaxed(ticksPerSample, rate > 0.0 ? double(loadRelaxed(tempo)) * BeatTickTime::ticksPerBeat / 60.0 / rate
-                                            : 0.0);
+    storeRelaxed(ticksPerSample,
+                 rate > 0.0 ? double(loadRelaxed(tempo)) * BeatTickTime::ticksPerBeat / 60.0 / rate : 0.0);
     blockEnd = blockStart;
     if (rolling) blockEnd.addTicks(uint64_t(std::llround(blockFrames * ticksPerSample)));
 }

@@ -27,7 +27,8 @@ inline bool waitFor(const std::function<bool()>& done) {
 class TransportTool {
 public:
     explicit TransportTool(const TESTING::JackTestServer& server) {
-        const std::string command = "JACK_DEFAULT_SERVER='" + server.name + "' jack_transport >/dev/null 2>&1";
+        const std::string command =
+            "JACK_DEFAULT_SERVER='" + server.name + "' jack_transport >/dev/null 2>&1";
         pipe = popen(command.c_str(), "w");
     }
     ~TransportTool() {

@@ -158,7 +158,8 @@ TEST_F(JackLivePlay, ANotePlayedOnTheStoredPortSoundsAtItsPitchOnBothPorts) {
         ASSERT_GT(std::sqrt(energy / double(x.size())), 0.01) << "silent";
 
         // sox: a steep low-pass below the second harmonic, then its rough frequency.
-        const std::string command = "sox '" + wav + "' -n remix " + std::to_string(channel) + " sinc -660 stat 2>&1";
+        const std::string command =
+            "sox '" + wav + "' -n remix " + std::to_string(channel) + " sinc -660 stat 2>&1";
         std::string text;
         if (FILE* pipe = popen(command.c_str(), "r")) {
             char buffer[4096];
