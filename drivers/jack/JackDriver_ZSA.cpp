@@ -3,6 +3,7 @@
 
 #include "drivers/AudioEngine_ZSA.h"
 #include "framework/AppModule_UIA.h"
+#include "platform/dynlib/DynamicLibrary.h"
 
 namespace OV::ZSA {
 
@@ -30,6 +31,9 @@ bool JackDriver::initialize() {
     if (!module) return false;
     auto table = std::make_unique<JackApi>();
     if (!bindApi(module, *table)) return false;
+    // libjack frees its static objects at exit, not when it is unloaded: once bound it stays mapped, and
+    // freeing the module only drops our reference.
+    PLATFORM::keepLibraryMapped(module);
     library = std::make_unique<JackLibrary>(std::move(table));
     if (!library->openClient()) {
         releaseLibrary();
