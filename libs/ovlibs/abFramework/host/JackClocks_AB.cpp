@@ -5,8 +5,10 @@
 #include "abFramework/InterfaceBase_AB.h"
 #include "gp/AtomicRegularAllocator_GP.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace OV::AB {
@@ -45,6 +47,23 @@ std::shared_ptr<MasterClock> makeSlaveClock(InterfaceBase* host, ZSA::JackLibrar
 }
 
 constexpr float startTempo = 120.0f;
+
+// A transport field that can be used: positive and finite. JACK leaves the fields of a position without a
+// timebase master as they were, so anything can stand there.
+bool usable(double value) {
+    return value > 0.0 && std::isfinite(value);
+}
+
+int32_t toInt32(double value) {
+    return int32_t(std::clamp(std::round(value), 1.0, double(std::numeric_limits<int32_t>::max())));
+}
+
+// A tick count within what a position can hold (fromTicks limits it further); NaN counts as 0.
+int64_t toTicks(double ticks) {
+    constexpr double limit = double(std::numeric_limits<int32_t>::max()) * BeatTickTime::ticksPerBeat * 2.0;
+    if (!(ticks == ticks)) return 0;
+    return int64_t(std::clamp(ticks, -limit, limit));
+}
 
 } // namespace
 
@@ -222,26 +241,30 @@ void JackSyncedSlaveClock::follow(const jack_position_t& position, bool rolling)
     blockFrames = int32_t(library->blockSize());
     // JACK's fields are taken whether or not it marks them valid; only values that would divide by zero
     // (or make no signature) keep the last usable ones.
-    if (position.ticks_per_beat > 0.0) jackTicksPerBeat = position.ticks_per_beat;
-    if (position.beats_per_bar > 0.0f) jackBeatsPerBar = position.beats_per_bar;
-    if (position.beat_type > 0.0f) jackBeatType = position.beat_type;
-    storeRelaxed(numerator, int32_t(std::lround(jackBeatsPerBar)));
-    storeRelaxed(denominator, int32_t(std::lround(jackBeatType)));
+    if (usable(position.ticks_per_beat)) jackTicksPerBeat = position.ticks_per_beat;
+    if (usable(position.beats_per_bar)) jackBeatsPerBar = position.beats_per_bar;
+    if (usable(position.beat_type)) jackBeatType = position.beat_type;
+    storeRelaxed(numerator, toInt32(jackBeatsPerBar));
+    storeRelaxed(denominator, toInt32(jackBeatType));
     const double bpm = position.beats_per_minute;
-    storeRelaxed(tempo, bpm > 0.0 ? float(bpm) : 0.0001f);
+    storeRelaxed(tempo,
+                 usable(bpm) ? float(std::min(bpm, double(std::numeric_limits<float>::max()))) : 0.0001f);
 
-    const int64_t ticks =
-        std::llround(position.tick * (double(BeatTickTime::ticksPerBeat) / jackTicksPerBeat));
-    const int64_t beat = std::llround((position.bar - 1) * double(jackBeatsPerBar)) + position.beat - 1;
-    // fromTicks carries a tick count of a beat or more into the beat.
-    blockStart = BeatTickTime::fromTicks(beat * BeatTickTime::ticksPerBeat + ticks);
+    // In doubles, so that fields far out of range cannot overflow; fromTicks limits the result and carries
+    // a tick count of a beat or more into the beat.
+    const double ticks = std::round(position.tick * (double(BeatTickTime::ticksPerBeat) / jackTicksPerBeat));
+    const double beat = std::round((double(position.bar) - 1.0) * jackBeatsPerBar) + position.beat - 1.0;
+    blockStart = BeatTickTime::fromTicks(toTicks(beat * BeatTickTime::ticksPerBeat + ticks));
 
     double rate = position.frame_rate;
     if (rate <= 0.0) rate = engineSampleRate();
     storeRelaxed(ticksPerSample,
                  rate > 0.0 ? double(loadRelaxed(tempo)) * BeatTickTime::ticksPerBeat / 60.0 / rate : 0.0);
     blockEnd = blockStart;
-    if (rolling) blockEnd.addTicks(uint64_t(std::llround(blockFrames * ticksPerSample)));
+    if (rolling) {
+        const double span = std::round(blockFrames * ticksPerSample);
+        blockEnd = BeatTickTime::fromTicks(toTicks(double(blockStart.totalTicks()) + span));
+    }
 }
 
 } // namespace OV::AB
