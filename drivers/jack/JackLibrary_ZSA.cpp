@@ -109,6 +109,7 @@ void JackLibrary::install(AudioEngine* engine, bool master) {
     auto make = master ? hooks.makeMasterClock : hooks.makeSlaveClock;
     if (!host || !make) return;
     if (master && !timebaseState_ && hooks.makeTimebaseState) timebaseState_ = hooks.makeTimebaseState();
+    host_.store(host, std::memory_order_release);
     std::shared_ptr<OV::AB::MasterClock> replaced = engine->replaceClock(make(host, this));
     // A second install keeps the clock that was there before the first JACK clock.
     if (!previousClock()) setClock(std::move(replaced));

@@ -106,6 +106,9 @@ public:
     // Gives the held clock back to the host (the JACK clock goes) and forgets it; nothing without one.
     void restoreClock(AudioEngine* engine);
 
+    // The host whose clock a JACK clock replaced; null before the first install.
+    OV::AB::InterfaceBase* host() const { return host_.load(std::memory_order_acquire); }
+
     // State of the timebase callback, made with the master clock; null until then.
     void* timebaseState() const { return timebaseState_.get(); }
 
@@ -120,6 +123,7 @@ private:
     std::atomic<std::shared_ptr<OV::AB::MasterClock>> previousClock_;
     std::atomic<uint32_t> blockSize_{0};
     std::shared_ptr<void> timebaseState_;
+    std::atomic<OV::AB::InterfaceBase*> host_{nullptr};
 };
 
 } // namespace OV::ZSA

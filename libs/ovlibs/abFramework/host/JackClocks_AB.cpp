@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <mutex>
 
 namespace OV::AB {
 
@@ -197,8 +198,16 @@ void jackTimebaseCallback(jack_transport_state_t state, jack_nframes_t frames, j
         previous->start();
         if (previous->playing && state == JackTransportStopped) previous->stop(false);
     }
-    scratch->step(*previous, int32_t(frames));
-    scratch->callbacks.fetch_add(1, std::memory_order_relaxed);
+    // The step reads the host's engine rate, which the main thread changes under the engine mutex: like
+    // the audio callback, the step only runs when that mutex can be had at once. A skipped cycle is made
+    // up by the master clock's own block step.
+    if (InterfaceBase* host = library->host()) {
+        std::unique_lock<std::recursive_mutex> engine(host->mutex, std::try_to_lock);
+        if (engine.owns_lock()) {
+            scratch->step(*previous, int32_t(frames));
+            scratch->callbacks.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
 
     const int32_t beatsPerBar = previous->numerator > 0 ? previous->numerator : 1;
     const int32_t beat = previous->blockStart.beat;
