@@ -115,6 +115,31 @@ TEST(JackSlaveClock, MapsJacksFieldsAndNeverDividesByZero) {
     EXPECT_EQ(clock.blockEnd, BeatTickTime(0, 2560));
 }
 
+TEST(JackLibraryClock, InstallsKeepTheHostsOwnClockAndRestoreGivesItBack) {
+    InterfaceZSA host{0, 2};
+    ZSA::JackLibrary library(std::make_unique<ZSA::JackApi>());
+    const std::shared_ptr<MasterClock> own = host.currentClock;
+    // Nothing held: nothing changes.
+    library.restoreClock(&host);
+    EXPECT_EQ(host.currentClock, own);
+
+    library.installSlaveClock(&host);
+    EXPECT_NE(dynamic_cast<JackSyncedSlaveClock*>(host.getClock()), nullptr);
+    EXPECT_EQ(library.previousClock(), own);
+    EXPECT_EQ(library.host(), &host);
+    // A second JACK clock replaces the first, but the clock to give back stays the host's own.
+    library.installMasterClock(&host);
+    EXPECT_NE(dynamic_cast<JackSyncedMasterClock*>(host.getClock()), nullptr);
+    EXPECT_EQ(library.previousClock(), own);
+    EXPECT_NE(library.timebaseState(), nullptr);
+
+    library.restoreClock(&host);
+    EXPECT_EQ(host.currentClock, own);
+    EXPECT_EQ(library.previousClock(), nullptr);
+    library.restoreClock(&host);
+    EXPECT_EQ(host.currentClock, own);
+}
+
 using JackClocks = JackHostFixture;
 
 TEST_F(JackClocks, TheTimebaseCallbackReportsBarAndBeat) {
