@@ -8,14 +8,17 @@
 namespace {
 
 std::atomic<long> allocations{0};
+thread_local long threadAllocations = 0;
 
 void* counted(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
     return std::malloc(size ? size : 1);
 }
 
 void* countedAligned(std::size_t size, std::align_val_t align) {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    ++threadAllocations;
     const auto a = static_cast<std::size_t>(align);
     return std::aligned_alloc(a, (size + a - 1) / a * a);
 }
@@ -29,6 +32,10 @@ void* countedAligned(std::size_t size, std::align_val_t align) {
 
 long AllocationCounter::count() {
     return allocations.load(std::memory_order_relaxed);
+}
+
+long AllocationCounter::threadCount() {
+    return threadAllocations;
 }
 
 void* operator new(std::size_t size) {

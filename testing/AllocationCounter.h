@@ -7,5 +7,7 @@ namespace AllocationCounter {
 
 // Allocations since the program started.
 long count();
+// Allocations made by the calling thread since it started.
+long threadCount();
 
 } // namespace AllocationCounter

@@ -2,6 +2,7 @@
 #include "platform/dynlib/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 namespace OV::PLATFORM {
 
@@ -34,6 +35,23 @@ void* findLibrarySymbol(LibraryHandle library, const char* name) {
     void* address = dlsym(library, name);
     if (address == nullptr) keepLoaderError();
     return address;
+}
+
+bool keepLibraryMapped(LibraryHandle library) {
+    if (library == nullptr) return false;
+    link_map* map = nullptr;
+    if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
+        keepLoaderError();
+        return false;
+    }
+    // Opening it again with RTLD_NODELETE marks the loaded object; the extra reference goes at once.
+    void* again = dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    if (again == nullptr) {
+        keepLoaderError();
+        return false;
+    }
+    dlclose(again);
+    return true;
 }
 
 bool closeLibrary(LibraryHandle library) {

@@ -14,6 +14,9 @@ using LibraryHandle = void*;
 LibraryHandle openLibrary(const char* path);
 // The address of the named symbol, or null (also for a null handle or name).
 void* findLibrarySymbol(LibraryHandle library, const char* name);
+// Marks a loaded library to stay mapped until the program ends, whatever references are dropped later
+// (for libraries that do not clean up when unloaded). False for a null handle or when the loader refused.
+bool keepLibraryMapped(LibraryHandle library);
 // Drops one reference taken by openLibrary; a null handle is ignored. False when the loader refused.
 bool closeLibrary(LibraryHandle library);
 // The loader's text for the latest failure on this thread; empty when there was none.

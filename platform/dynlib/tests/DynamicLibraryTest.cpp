@@ -1,7 +1,10 @@
-// Loading the JACK client library by soname and binding a function, and the failure paths.
+// Loading the JACK client library by soname and binding a function, keeping a library mapped, and the
+// failure paths.
 #include "platform/dynlib/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 namespace OV::PLATFORM {
 namespace {
@@ -20,6 +23,32 @@ TEST(DynamicLibrary, CloseDropsTheReference) {
     ASSERT_NE(zlib, nullptr) << lastLibraryError();
     EXPECT_NE(findLibrarySymbol(zlib, "zlibVersion"), nullptr);
     EXPECT_TRUE(closeLibrary(zlib));
+}
+
+bool isLoaded(const char* name) {
+    void* handle = dlopen(name, RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return false;
+    dlclose(handle);
+    return true;
+}
+
+TEST(DynamicLibrary, AKeptLibraryStaysMappedAfterItsLastReference) {
+    // Two libraries the test program does not use otherwise: one closed plainly, one kept.
+    struct Case {
+        const char* name;
+        bool keep;
+    };
+    for (const Case c : {Case{"libz.so.1", false}, Case{"libsqlite3.so.0", true}}) {
+        SCOPED_TRACE(c.name);
+        LibraryHandle library = openLibrary(c.name);
+        ASSERT_NE(library, nullptr) << lastLibraryError();
+        if (c.keep) {
+            EXPECT_TRUE(keepLibraryMapped(library));
+        }
+        EXPECT_TRUE(closeLibrary(library));
+        EXPECT_EQ(isLoaded(c.name), c.keep);
+    }
+    EXPECT_FALSE(keepLibraryMapped(nullptr));
 }
 
 TEST(DynamicLibrary, FailuresAnswerNullWithAReason) {

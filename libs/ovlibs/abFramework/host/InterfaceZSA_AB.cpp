@@ -5,6 +5,7 @@
 #include "abFramework/MasterClockLink_AB.h"
 #include "abFramework/MasterClockMidi_AB.h"
 #include "abFramework/MasterClock_AB.h"
+#include "abFramework/host/JackClocks_AB.h"
 
 #include <algorithm>
 
@@ -22,6 +23,8 @@ InterfaceZSA::InterfaceZSA(int32_t inputCount, int32_t outputCount)
     currentClock = midiClock;
     clock = currentClock;
     setOutputClipping(true);
+    // The JACK driver makes its clocks through these.
+    installJackClockHooks();
 }
 
 InterfaceZSA::~InterfaceZSA() {

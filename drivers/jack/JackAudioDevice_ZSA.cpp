@@ -1,0 +1,386 @@
+// The JACK audio devices and their process callback.
+// Main thread, except process (JACK's process thread: try-locks only, no allocation, no exception).
+#include "drivers/jack/JackAudioDevice_ZSA.h"
+
+#include "drivers/AudioEngine_ZSA.h"
+#include "gp/RealtimeSection_GP.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+namespace OV::ZSA {
+
+namespace {
+struct RealtimeSection {
+    RealtimeSection() { GP::enterRealtimeSection(); }
+    ~RealtimeSection() { GP::leaveRealtimeSection(); }
+};
+
+void zero(void* buffer, jack_nframes_t frames) {
+    if (buffer) std::memset(buffer, 0, std::size_t(frames) * sizeof(float));
+}
+
+// Holds the spin flag for the main thread; the process callback never waits for it.
+struct MirrorHold {
+    explicit MirrorHold(std::atomic_flag& f) : flag(f) {
+        while (flag.test_and_set(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    ~MirrorHold() { flag.clear(std::memory_order_release); }
+    std::atomic_flag& flag;
+};
+} // namespace
+
+JackAudioDevice::JackAudioDevice(BaseDriver* owner, JackLibrary* holder, int k)
+    : AudioDeviceOS<int>(owner), library(holder), key(k) {}
+
+JackAudioDevice::~JackAudioDevice() = default;
+
+std::string JackAudioDevice::getName() {
+    return "Audio only (no timeline sync)";
+}
+
+std::string JackSlaveClockAudioDevice::getName() {
+    return "Slave timeline synchronization";
+}
+
+std::string JackMasterClockAudioDevice::getName() {
+    return "Timebase master (try, fallback: slave)";
+}
+
+bool JackAudioDevice::open() {
+    if (openFlag || !library || !client()) return false;
+    AudioEngine* engine = driver ? driver->engine() : nullptr;
+    if (!engine) return false;
+    int outputs = 0, inputs = 0;
+    if (!engine->getNumOutputChannels(outputs) || outputs < 0) return false;
+    if (!engine->getNumInputChannels(inputs) || inputs < 0) return false;
+    outputCount = uint32_t(outputs);
+    inputCount = uint32_t(inputs);
+    outputPorts.assign(outputCount, nullptr);
+    inputPorts.assign(inputCount, nullptr);
+    blockSize.store(api().getBufferSize(client()));
+    {
+        std::lock_guard<std::recursive_mutex> hold(deviceLock);
+        // No cycle runs before the client is activated, so the mirror may be remade here.
+        outputMirror = std::make_unique<std::atomic<jack_port_t*>[]>(outputCount);
+        for (uint32_t c = 0; c < outputCount; ++c)
+            outputMirror[c].store(nullptr);
+        if (api().setProcessCallback(client(), &JackAudioDevice::processCallback, this) == 0) {
+            connectTimeline();
+            if (api().activate(client()) == 0) openFlag = true;
+        }
+    }
+    return openFlag;
+}
+
+void JackAudioDevice::close() {
+    if (!openFlag || isRunning()) return;
+    {
+        std::lock_guard<std::recursive_mutex> hold(deviceLock);
+        releaseTimebase();
+        api().deactivate(client());
+        unregisterPorts(inputPorts);
+        {
+            MirrorHold mirror(outputMirrorBusy);
+            for (uint32_t c = 0; c < outputCount; ++c)
+                outputMirror[c].store(nullptr);
+            unregisterPorts(outputPorts);
+        }
+        disconnectTimeline();
+    }
+    openFlag = false;
+}
+
+void JackAudioDevice::unregisterPorts(std::vector<jack_port_t*>& ports) {
+    for (jack_port_t*& port : ports) {
+        if (!port) continue;
+        api().portUnregister(client(), port);
+        port = nullptr;
+    }
+}
+
+bool JackAudioDevice::start() {
+    if (!openFlag || isRunning()) return false;
+    std::lock_guard<std::recursive_mutex> hold(deviceLock);
+    if (!prepareBuffers()) return false;
+    running.store(true);
+    return true;
+}
+
+void JackAudioDevice::stop() {
+    if (!isRunning()) return;
+    std::lock_guard<std::recursive_mutex> hold(deviceLock);
+    running.store(false);
+}
+
+bool JackAudioDevice::getNumOutputChannels(unsigned& n) {
+    n = 0;
+    if (!openFlag) return false;
+    n = outputCount;
+    return true;
+}
+
+bool JackAudioDevice::getNumInputChannels(unsigned& n) {
+    n = 0;
+    if (!openFlag) return false;
+    n = inputCount;
+    return true;
+}
+
+bool JackAudioDevice::setOutputChannelEnabled(unsigned index, bool enabled) {
+    return setChannelEnabled(index, enabled, true);
+}
+
+bool JackAudioDevice::setInputChannelEnabled(unsigned index, bool enabled) {
+    return setChannelEnabled(index, enabled, false);
+}
+
+bool JackAudioDevice::setChannelEnabled(unsigned index, bool enabled, bool output) {
+    if (!openFlag) return false;
+    std::lock_guard<std::recursive_mutex> hold(deviceLock);
+    const bool done = output ? AudioDevice::setOutputChannelEnabled(index, enabled)
+                             : AudioDevice::setInputChannelEnabled(index, enabled);
+    if (!done) return false;
+    std::vector<jack_port_t*>& ports = output ? outputPorts : inputPorts;
+    if (index >= ports.size()) return false;
+    if (ports[index]) {
+        if (output) {
+            MirrorHold mirror(outputMirrorBusy);
+            outputMirror[index].store(nullptr);
+            api().portUnregister(client(), ports[index]);
+        } else {
+            api().portUnregister(client(), ports[index]);
+        }
+        ports[index] = nullptr;
+    }
+    if (!enabled) return true;
+    AudioEngine* engine = driver ? driver->engine() : nullptr;
+    std::string engineName;
+    const bool named = engine && (output ? engine->getOutputChannelName(index, engineName)
+                                         : engine->getInputChannelName(index, engineName));
+    const std::string number = std::to_string(index + 1);
+    const std::string name = named ? std::string(output ? "Out " : "In ") + number + " - " + engineName
+                                   : std::string(output ? "Output " : "Input ") + number;
+    jack_port_t* port =
+        api().portRegister(client(), name.c_str(), portType, output ? JackPortIsOutput : JackPortIsInput, 0);
+    if (!port) {
+        // The channel stays disabled.
+        if (output)
+            AudioDevice::setOutputChannelEnabled(index, false);
+        else
+            AudioDevice::setInputChannelEnabled(index, false);
+        return false;
+    }
+    ports[index] = port;
+    if (output) {
+        MirrorHold mirror(outputMirrorBusy);
+        outputMirror[index].store(port);
+    }
+    return true;
+}
+
+bool JackAudioDevice::getOutputChannelName(unsigned index, std::string& name) {
+    if (!openFlag) return false;
+    std::lock_guard<std::recursive_mutex> hold(deviceLock);
+    name = "Output " + std::to_string(index + 1);
+    if (index >= outputPorts.size() || !outputPorts[index]) return true;
+    const char** connections = api().portGetConnections(outputPorts[index]);
+    if (!connections) return true;
+    std::string list;
+    for (const char** peer = connections; *peer; ++peer) {
+        if (!list.empty()) list += ", ";
+        list += *peer;
+    }
+    // JACK makes the list with malloc (jack_free is free on this system), and jack_free is not bound.
+    std::free(connections);
+    if (!list.empty()) name += " (" + list + ")";
+    return true;
+}
+
+bool JackAudioDevice::getInputChannelName(unsigned index, std::string& name) {
+    if (!openFlag) return false;
+    name = "Port " + std::to_string(index + 1);
+    return true;
+}
+
+bool JackAudioDevice::getSupportedSampleRates(std::vector<unsigned>& rates) {
+    rates.clear();
+    unsigned rate = 0;
+    if (!openFlag || !getSampleRate(rate)) return false;
+    rates.push_back(rate);
+    return true;
+}
+
+bool JackAudioDevice::getSampleRate(unsigned& rate) {
+    rate = 48000;
+    if (!openFlag) return false;
+    rate = api().getSampleRate(client());
+    return true;
+}
+
+bool JackAudioDevice::setSampleRate(unsigned rate) {
+    unsigned current = 0;
+    return openFlag && !isRunning() && rate != 0 && getSampleRate(current) && rate == current;
+}
+
+bool JackAudioDevice::getBlockSize(unsigned& frames) {
+    frames = 0;
+    if (!openFlag) return false;
+    frames = blockSize.load();
+    return true;
+}
+
+bool JackAudioDevice::setBlockSize(unsigned& frames) {
+    return openFlag && !isRunning() && frames == blockSize.load();
+}
+
+bool JackAudioDevice::getBlockSizeRange(unsigned& minimum, unsigned& maximum) {
+    minimum = maximum = 0;
+    if (!openFlag) return false;
+    minimum = maximum = blockSize.load();
+    return true;
+}
+
+unsigned JackAudioDevice::largestLatency(const std::vector<jack_port_t*>& ports) {
+    unsigned largest = 0;
+    for (jack_port_t* port : ports)
+        if (port) largest = std::max<unsigned>(largest, api().portGetTotalLatency(client(), port));
+    return largest;
+}
+
+bool JackAudioDevice::getLatencies(unsigned& input, unsigned& output) {
+    input = output = 0;
+    if (!openFlag) return false;
+    std::lock_guard<std::recursive_mutex> hold(deviceLock);
+    input = largestLatency(inputPorts);
+    output = largestLatency(outputPorts);
+    return true;
+}
+
+bool JackAudioDevice::getOutputLatency(unsigned& output) {
+    unsigned input = 0;
+    return getLatencies(input, output);
+}
+
+void JackAudioDevice::silenceOutputs(jack_nframes_t frames) {
+    for (jack_port_t* port : outputPorts)
+        if (port) zero(api().portGetBuffer(port, frames), frames);
+    silentCycles.fetch_add(1, std::memory_order_relaxed);
+}
+
+int JackAudioDevice::processCallback(jack_nframes_t frames, void* arg) {
+    static_cast<JackAudioDevice*>(arg)->process(frames);
+    return 0;
+}
+
+int JackAudioDevice::process(jack_nframes_t frames) {
+    RealtimeSection realtime;
+    std::unique_lock<std::recursive_mutex> hold(deviceLock, std::try_to_lock);
+    if (!hold.owns_lock()) {
+        // The ports may be changing: only the mirror is read, and only when nobody is changing it.
+        if (outputMirror && !outputMirrorBusy.test_and_set(std::memory_order_acquire)) {
+            for (uint32_t c = 0; c < outputCount; ++c)
+                if (jack_port_t* port = outputMirror[c].load(std::memory_order_relaxed))
+                    zero(api().portGetBuffer(port, frames), frames);
+            outputMirrorBusy.clear(std::memory_order_release);
+        }
+        silentCycles.fetch_add(1, std::memory_order_relaxed);
+        return 0;
+    }
+    blockSize.store(frames, std::memory_order_relaxed);
+    library->setBlockSize(frames);
+    // The buffers were sized at start; a longer cycle (the server's buffer size grew) is not copied
+    // beyond them and plays silence.
+    if (!isRunning() || frames > inputBlock.capacity() || frames > outputBlock.capacity()) {
+        silenceOutputs(frames);
+        return 0;
+    }
+    inputBlock.setFrameCount(frames);
+    outputBlock.setFrameCount(frames);
+
+    const uint32_t inputs = std::min<uint32_t>(inputBlock.channelCount(), uint32_t(inputPorts.size()));
+    for (uint32_t c = 0; c < inputBlock.channelCount(); ++c)
+        inputBlock.beginWrite(c);
+    int result = 0;
+    for (uint32_t c = 0; c < inputs && result == 0; ++c) {
+        if (!inputPorts[c]) continue;
+        const void* source = api().portGetBuffer(inputPorts[c], frames);
+        float* target = inputBlock.channel(c);
+        if (!source)
+            result = missingBuffer;
+        else if (target)
+            std::memcpy(target, source, std::size_t(frames) * sizeof(float));
+    }
+    for (uint32_t c = 0; c < inputBlock.channelCount(); ++c)
+        inputBlock.endWrite(c);
+    if (result != 0) {
+        silenceOutputs(frames);
+        return result;
+    }
+
+    jack_nframes_t currentFrames = 0;
+    jack_time_t currentUs = 0, nextUs = 0;
+    float periodUs = 0.0f;
+    const int64_t time = api().getCycleTimes(client(), &currentFrames, &currentUs, &nextUs, &periodUs) == 0
+                             ? int64_t(currentUs)
+                             : 0;
+    deliverBlock(time, time);
+
+    const uint32_t outputs = std::min<uint32_t>(outputBlock.channelCount(), uint32_t(outputPorts.size()));
+    for (uint32_t c = 0; c < outputs; ++c) {
+        if (!outputPorts[c]) continue;
+        if (!api().portGetBuffer(outputPorts[c], frames)) result = missingBuffer;
+    }
+    if (result != 0) {
+        silenceOutputs(frames);
+        return result;
+    }
+    for (uint32_t c = 0; c < outputs; ++c) {
+        if (!outputPorts[c]) continue;
+        void* target = api().portGetBuffer(outputPorts[c], frames);
+        const float* source = outputBlock.channel(c);
+        if (source)
+            std::memcpy(target, source, std::size_t(frames) * sizeof(float));
+        else
+            zero(target, frames);
+    }
+    deliveredCycles.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+int JackSlaveClockAudioDevice::connectTimeline() {
+    library->installSlaveClock(driver ? driver->engine() : nullptr);
+    return 0;
+}
+
+void JackSlaveClockAudioDevice::disconnectTimeline() {
+    library->restoreClock(driver ? driver->engine() : nullptr);
+}
+
+int JackMasterClockAudioDevice::connectTimeline() {
+    AudioEngine* engine = driver ? driver->engine() : nullptr;
+    const JackTimebaseCallback callback = JackLibrary::clockHooks().timebaseCallback;
+    if (!callback) return -1;
+    const int result = api().setTimebaseCallback(client(), 1, callback, library);
+    if (result == 0)
+        library->installMasterClock(engine);
+    else if (result == EBUSY)
+        library->installSlaveClock(engine);
+    else
+        return result;
+    return 0;
+}
+
+void JackMasterClockAudioDevice::disconnectTimeline() {
+    library->restoreClock(driver ? driver->engine() : nullptr);
+}
+
+void JackMasterClockAudioDevice::releaseTimebase() {
+    api().releaseTimebase(client());
+}
+
+} // namespace OV::ZSA

@@ -1,0 +1,142 @@
+// Loading and binding the JACK client library, and the client and clock holder.
+// Main thread, except setBlockSize and previousClock (JACK's threads).
+#include "drivers/jack/JackLibrary_ZSA.h"
+
+#include "abFramework/InterfaceBase_AB.h"
+#include "abFramework/MasterClock_AB.h"
+#include "drivers/AudioEngine_ZSA.h"
+#include "framework/AppModule_UIA.h"
+
+namespace OV::ZSA {
+
+const char* const JackApi::functionNames[JackApi::functionCount] = {
+    "jack_client_open",
+    "jack_client_close",
+    "jack_set_process_callback",
+    "jack_set_sample_rate_callback",
+    "jack_on_shutdown",
+    "jack_activate",
+    "jack_deactivate",
+    "jack_port_register",
+    "jack_port_unregister",
+    "jack_port_get_buffer",
+    "jack_port_get_connections",
+    "jack_get_sample_rate",
+    "jack_get_buffer_size",
+    "jack_port_get_total_latency",
+    "jack_get_cycle_times",
+    "jack_transport_query",
+    "jack_transport_start",
+    "jack_transport_stop",
+    "jack_set_timebase_callback",
+    "jack_release_timebase",
+};
+
+namespace {
+JackClockHooks installedHooks;
+
+// The JACK server may go away; the client then stays until the driver shuts down.
+void ignoreShutdown(void*) {}
+
+template <class Function> bool bindOne(JackModule module, const char* name, Function& slot) {
+    void* address = UIA::getProcAddress(module, name);
+    if (!address) return false;
+    slot = reinterpret_cast<Function>(address);
+    return true;
+}
+} // namespace
+
+std::vector<std::string>& jackLibraryNames() {
+    static std::vector<std::string> names{"libjack.so.0", "libjack.so"};
+    return names;
+}
+
+JackModule loadJackLibrary() {
+    for (const std::string& name : jackLibraryNames())
+        if (JackModule module = UIA::loadLibrary(name.c_str())) return module;
+    return nullptr;
+}
+
+bool bindApi(JackModule& module, JackApi& api) {
+    const char* const* name = JackApi::functionNames;
+    const bool bound =
+        module && bindOne(module, name[0], api.clientOpen) && bindOne(module, name[1], api.clientClose) &&
+        bindOne(module, name[2], api.setProcessCallback) &&
+        bindOne(module, name[3], api.setSampleRateCallback) && bindOne(module, name[4], api.onShutdown) &&
+        bindOne(module, name[5], api.activate) && bindOne(module, name[6], api.deactivate) &&
+        bindOne(module, name[7], api.portRegister) && bindOne(module, name[8], api.portUnregister) &&
+        bindOne(module, name[9], api.portGetBuffer) && bindOne(module, name[10], api.portGetConnections) &&
+        bindOne(module, name[11], api.getSampleRate) && bindOne(module, name[12], api.getBufferSize) &&
+        bindOne(module, name[13], api.portGetTotalLatency) && bindOne(module, name[14], api.getCycleTimes) &&
+        bindOne(module, name[15], api.transportQuery) && bindOne(module, name[16], api.transportStart) &&
+        bindOne(module, name[17], api.transportStop) && bindOne(module, name[18], api.setTimebaseCallback) &&
+        bindOne(module, name[19], api.releaseTimebase);
+    if (!bound && module) {
+        UIA::freeLibrary(module);
+        module = nullptr;
+    }
+    return bound;
+}
+
+JackLibrary::JackLibrary(std::unique_ptr<JackApi> table) : api_(std::move(table)) {}
+
+JackLibrary::~JackLibrary() {
+    previousClock_.store(nullptr);
+    timebaseState_.reset();
+    api_.reset();
+}
+
+bool JackLibrary::openClient() {
+    client_ = api_->clientOpen(clientName, JackNoStartServer, nullptr);
+    if (!client_) return false;
+    api_->onShutdown(client_, &ignoreShutdown, this);
+    return true;
+}
+
+void JackLibrary::closeClient() {
+    if (!client_) return;
+    api_->clientClose(client_);
+    client_ = nullptr;
+}
+
+void JackLibrary::setClock(std::shared_ptr<OV::AB::MasterClock> clock) {
+    previousClock_.store(std::move(clock));
+}
+
+void JackLibrary::install(AudioEngine* engine, bool master) {
+    auto* host = dynamic_cast<OV::AB::InterfaceBase*>(engine);
+    const JackClockHooks& hooks = installedHooks;
+    auto make = master ? hooks.makeMasterClock : hooks.makeSlaveClock;
+    if (!host || !make) return;
+    if (master && !timebaseState_ && hooks.makeTimebaseState) timebaseState_ = hooks.makeTimebaseState();
+    host_.store(host, std::memory_order_release);
+    std::shared_ptr<OV::AB::MasterClock> replaced = engine->replaceClock(make(host, this));
+    // A second install keeps the clock that was there before the first JACK clock.
+    if (!previousClock()) setClock(std::move(replaced));
+}
+
+void JackLibrary::installMasterClock(AudioEngine* engine) {
+    install(engine, true);
+}
+
+void JackLibrary::installSlaveClock(AudioEngine* engine) {
+    install(engine, false);
+}
+
+void JackLibrary::restoreClock(AudioEngine* engine) {
+    std::shared_ptr<OV::AB::MasterClock> previous = previousClock();
+    if (!previous || !engine) return;
+    // The JACK clock it displaces goes here, on the calling thread.
+    engine->replaceClock(previous);
+    setClock(nullptr);
+}
+
+void JackLibrary::setClockHooks(const JackClockHooks& hooks) {
+    installedHooks = hooks;
+}
+
+const JackClockHooks& JackLibrary::clockHooks() {
+    return installedHooks;
+}
+
+} // namespace OV::ZSA

@@ -1,0 +1,378 @@
+// The JACK driver against real servers (each test starts its own jackd with the dummy backend): loading
+// and binding the client library, the devices a host sees, port names and connections as jack_lsp and
+// jack_connect see them, and what the process callback leaves in the ports when it does not deliver.
+#include "abFramework/MasterClockMidi_AB.h"
+#include "drivers/AudioEngine_ZSA.h"
+#include "drivers/jack/JackDriver_ZSA.h"
+#include "testing/JackTestServer.h"
+#include "testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace OV::ZSA {
+namespace {
+
+using OV::TESTING::JackTestServer;
+
+// Every test of this program sees no JACK server unless it makes its own the default, whatever server the
+// environment names.
+const bool noDefaultServer = [] {
+    return setenv("JACK_DEFAULT_SERVER", ("halvion-no-server-" + std::to_string(getpid())).c_str(), 1) == 0;
+}();
+
+// An engine of `outputs` output channels that writes `level` into every enabled output of each block.
+class LevelEngine : public AudioEngine {
+public:
+    ~LevelEngine() override { destroyDrivers(); }
+    void processAudio(AudioDevice*, const AB::AudioBlock&, int64_t, AB::AudioBlock& output,
+                      int64_t) override {
+        lastFrames.store(output.frameCount());
+        for (uint32_t c = 0; c < output.channelCount(); ++c)
+            if (float* samples = output.channel(c))
+                std::fill(samples, samples + output.frameCount(), level.load());
+        blocks.fetch_add(1);
+    }
+    void sysExReceived(MidiDevice*, const AB::MidiSysExEventPtr&) override {}
+    void midiEventReceived(MidiDevice*, const AB::MidiEvent&) override {}
+    void sampleRateChanged(AudioDevice*, unsigned) override {}
+    void blockSizeChanged(AudioDevice*, unsigned) override {}
+    void audioDeviceAdded(AudioDevice* d) override { added.push_back(d->getName()); }
+    void audioDeviceRemoved(AudioDevice* d) override { removed.push_back(d->getName()); }
+    void midiDeviceAdded(MidiDevice*) override {}
+    void midiDeviceRemoved(MidiDevice*) override {}
+    bool getNumOutputChannels(int& n) override { return n = outputs, true; }
+    bool getNumInputChannels(int& n) override { return n = 0, true; }
+    bool getOutputChannelName(unsigned index, std::string& name) override {
+        if (index >= names.size() || names[index].empty()) return false;
+        name = names[index];
+        return true;
+    }
+    bool getInputChannelName(unsigned, std::string&) override { return false; }
+    AB::MasterClock* getClock() override { return withClock ? &clock : nullptr; }
+
+    int outputs = 2;
+    std::vector<std::string> names;
+    bool withClock = false;
+    AB::MasterClockMidi clock{nullptr, 120.0f};
+    std::atomic<float> level{0.25f};
+    std::atomic<int> blocks{0};
+    std::atomic<uint32_t> lastFrames{0};
+    std::vector<std::string> added;
+    std::vector<std::string> removed;
+};
+
+std::vector<std::string> driverNames(const std::vector<std::unique_ptr<BaseDriver>>& drivers) {
+    std::vector<std::string> names;
+    for (const auto& driver : drivers)
+        names.push_back(driver->getName());
+    return names;
+}
+
+// The library list the driver tries, put back after each test.
+class JackLibraryNames : public ::testing::Test {
+protected:
+    void TearDown() override { jackLibraryNames() = saved; }
+    std::vector<std::string> saved = jackLibraryNames();
+};
+
+bool isLoaded(const std::string& path) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (!handle) return false;
+    dlclose(handle);
+    return true;
+}
+
+// A shared library with every function the driver binds but the named one, built by the C compiler.
+std::string buildLibraryWithout(const std::filesystem::path& folder, const std::string& missing) {
+    const auto source = folder / "jack-stub.c";
+    {
+        std::ofstream out(source);
+        for (const char* name : JackApi::functionNames)
+            if (missing != name) out << "void " << name << "(void) {}\n";
+    }
+    const auto library = folder / "libjack-stub.so";
+    const std::string command =
+        "cc -shared -fPIC -o '" + library.string() + "' '" + source.string() + "' 2>&1";
+    return std::system(command.c_str()) == 0 ? library.string() : std::string();
+}
+
+TEST_F(JackLibraryNames, TheSecondNameLoadsWhenTheFirstIsMissing) {
+    jackLibraryNames() = {"libjack-not-here-halvion.so.0", "libjack.so.0"};
+    JackModule module = loadJackLibrary();
+    ASSERT_NE(module, nullptr);
+    JackApi api;
+    ASSERT_TRUE(bindApi(module, api));
+    EXPECT_NE(api.clientOpen, nullptr);
+    EXPECT_NE(api.releaseTimebase, nullptr);
+    jackLibraryNames() = {"libjack-not-here-halvion.so.0"};
+    EXPECT_EQ(loadJackLibrary(), nullptr);
+}
+
+TEST_F(JackLibraryNames, ALibraryWithoutTheLastFunctionIsRefusedAndFreed) {
+    OV::TESTING::TempFolder folder;
+    const std::string stub = buildLibraryWithout(folder.path(), "jack_release_timebase");
+    ASSERT_FALSE(stub.empty()) << "the C compiler could not build the test library";
+    jackLibraryNames() = {stub};
+
+    JackModule module = loadJackLibrary();
+    ASSERT_NE(module, nullptr);
+    EXPECT_TRUE(isLoaded(stub));
+    JackApi api;
+    EXPECT_FALSE(bindApi(module, api));
+    EXPECT_EQ(module, nullptr);
+    EXPECT_FALSE(isLoaded(stub));
+
+    LevelEngine engine;
+    JackDriver driver(&engine);
+    EXPECT_FALSE(driver.initialize());
+    EXPECT_EQ(driver.module, nullptr);
+    EXPECT_EQ(driver.deviceCount(), 0u);
+    EXPECT_FALSE(isLoaded(stub));
+}
+
+TEST(JackDriver, WithoutAServerNoDeviceIsListedAndNoServerStarts) {
+    LevelEngine engine;
+    engine.withClock = true;
+    engine.createDrivers();
+    // Jack keeps its place in the driver list whether or not it finds a server.
+    EXPECT_EQ(driverNames(engine.audioDrivers), (std::vector<std::string>{"Jack"}));
+    auto* driver = dynamic_cast<JackDriver*>(engine.audioDrivers[0].get());
+    ASSERT_NE(driver, nullptr);
+    const char* name = std::getenv("JACK_DEFAULT_SERVER");
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(driver->initialize());
+    EXPECT_EQ(driver->deviceCount(), 0u);
+    EXPECT_TRUE(engine.added.empty());
+    // A server of that name would have left its files in /dev/shm.
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm"))
+        EXPECT_EQ(entry.path().filename().string().find(name), std::string::npos) << entry.path();
+    driver->shutdown();
+}
+
+TEST(JackDriver, TheDefaultServerOfTheTestServicesIsFound) {
+    const char* services = std::getenv("OV_TEST_JACK_SERVER");
+    if (!services || !*services)
+        GTEST_SKIP() << "OV_TEST_JACK_SERVER is not set (scripts/services not running)";
+    setenv("JACK_DEFAULT_SERVER", services, 1);
+    LevelEngine engine;
+    JackDriver driver(&engine);
+    EXPECT_TRUE(driver.initialize());
+    EXPECT_EQ(engine.added, (std::vector<std::string>{"Audio only (no timeline sync)"}));
+    driver.shutdown();
+    setenv("JACK_DEFAULT_SERVER", ("halvion-no-server-" + std::to_string(getpid())).c_str(), 1);
+}
+
+class JackServerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.ready) << "jackd " << server.name << " did not start";
+        server.makeDefault();
+    }
+    void TearDown() override {
+        driver.shutdown();
+        setenv("JACK_DEFAULT_SERVER", ("halvion-no-server-" + std::to_string(getpid())).c_str(), 1);
+    }
+    std::string ports() const {
+        std::string text;
+        server.run("jack_lsp", &text);
+        return text;
+    }
+    // Waits (up to 5 s) until `done` holds.
+    template <class Condition> static bool waitFor(Condition done) {
+        for (int i = 0; i < 500 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return done();
+    }
+    // `port` recorded by jack_rec for whole `seconds`, as floats (sox converts the file).
+    std::vector<float> record(const std::string& port, int seconds = 1) const {
+        const std::string wav = (folder / "rec.wav").string(), raw = (folder / "rec.f32").string();
+        server.run("jack_rec -f '" + wav + "' -d " + std::to_string(seconds) + " -b 32 '" + port + "'");
+        std::system(("sox '" + wav + "' -t f32 '" + raw + "' 2>/dev/null").c_str());
+        std::ifstream in(raw, std::ios::binary);
+        std::vector<float> samples;
+        float value;
+        while (in.read(reinterpret_cast<char*>(&value), sizeof value))
+            samples.push_back(value);
+        return samples;
+    }
+
+    JackTestServer server{"drivers"};
+    OV::TESTING::TempFolder folder;
+    LevelEngine engine;
+    JackDriver driver{&engine};
+};
+
+using JackDevices = JackServerFixture;
+
+TEST_F(JackDevices, AHostWithoutAClockSeesOnlyThePlainDevice) {
+    struct Case {
+        bool withClock;
+        std::vector<std::string> devices;
+    };
+    const Case cases[] = {
+        {false, {"Audio only (no timeline sync)"}},
+        {true,
+         {"Audio only (no timeline sync)", "Slave timeline synchronization",
+          "Timebase master (try, fallback: slave)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.withClock);
+        engine.withClock = c.withClock;
+        engine.added.clear();
+        ASSERT_TRUE(driver.initialize());
+        EXPECT_EQ(engine.added, c.devices);
+        EXPECT_EQ(driver.deviceCount(), c.devices.size());
+        driver.shutdown();
+        EXPECT_EQ(engine.removed, c.devices);
+        engine.removed.clear();
+        EXPECT_EQ(driver.deviceCount(), 0u);
+    }
+}
+
+TEST_F(JackDevices, OutputPortsAreNamedAfterTheEnginesChannels) {
+    struct Case {
+        std::vector<std::string> names;
+        const char* port;
+    };
+    const Case cases[] = {
+        {{"", "", "Lead"}, "Orvalis:Out 3 - Lead"},
+        {{}, "Orvalis:Output 3"},
+    };
+    engine.outputs = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port);
+        engine.names = c.names;
+        ASSERT_TRUE(driver.initialize());
+        JackAudioDevice* device = driver.plainDevice;
+        ASSERT_TRUE(device->open());
+        unsigned rate = 0, frames = 0;
+        ASSERT_TRUE(device->getSampleRate(rate));
+        EXPECT_EQ(rate, 48000u);
+        ASSERT_TRUE(device->getBlockSize(frames));
+        EXPECT_EQ(frames, 256u);
+        ASSERT_TRUE(device->setOutputChannelEnabled(2, true));
+        std::string listed = ports();
+        EXPECT_NE(listed.find(std::string(c.port) + "\n"), std::string::npos) << listed;
+        // Disabling takes the port away again.
+        ASSERT_TRUE(device->setOutputChannelEnabled(2, false));
+        listed = ports();
+        EXPECT_EQ(listed.find(c.port), std::string::npos) << listed;
+        EXPECT_FALSE(device->setOutputChannelEnabled(4, true));
+        device->close();
+        driver.shutdown();
+    }
+}
+
+TEST_F(JackDevices, AnOutputsNameListsItsConnections) {
+    ASSERT_TRUE(driver.initialize());
+    JackAudioDevice* device = driver.plainDevice;
+    std::string name;
+    EXPECT_FALSE(device->getOutputChannelName(0, name)); // closed
+    ASSERT_TRUE(device->open());
+    ASSERT_TRUE(device->getOutputChannelName(0, name));
+    EXPECT_EQ(name, "Output 1"); // no port
+    ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
+    ASSERT_TRUE(device->getOutputChannelName(0, name));
+    EXPECT_EQ(name, "Output 1");
+    for (const char* peer : {"system:playback_1", "system:playback_2"})
+        ASSERT_EQ(server.run(std::string("jack_connect 'Orvalis:Output 1' ") + peer), 0) << peer;
+    ASSERT_TRUE(device->getOutputChannelName(0, name));
+    EXPECT_EQ(name, "Output 1 (system:playback_1, system:playback_2)");
+    device->close();
+}
+
+using JackProcessCallback = JackServerFixture;
+
+TEST_F(JackProcessCallback, WhenItDoesNotDeliverItsPortsAreSilentNotStale) {
+    ASSERT_TRUE(driver.initialize());
+    JackAudioDevice* device = driver.plainDevice;
+    ASSERT_TRUE(device->open());
+    ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
+    ASSERT_TRUE(device->start());
+    ASSERT_TRUE(waitFor([&] { return engine.blocks.load() > 4; }));
+
+    // Playing: every recorded sample is the engine's level.
+    std::vector<float> played = record("Orvalis:Output 1");
+    ASSERT_GT(played.size(), 4096u);
+    EXPECT_EQ(std::count(played.begin(), played.end(), 0.25f), std::ptrdiff_t(played.size()));
+
+    struct Case {
+        const char* what;
+        std::function<void()> begin;
+        std::function<void()> end;
+    };
+    std::unique_lock<std::recursive_mutex> busy(device->deviceLock, std::defer_lock);
+    const Case cases[] = {
+        {"stopped", [&] { device->stop(); }, [&] { ASSERT_TRUE(device->start()); }},
+        {"lock busy", [&] { busy.lock(); }, [&] { busy.unlock(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.begin();
+        const int blocks = engine.blocks.load();
+        const uint64_t silent = device->silentCycles.load();
+        const std::vector<float> recorded = record("Orvalis:Output 1");
+        ASSERT_GT(recorded.size(), 4096u);
+        // The cycle that was running when the state changed may still have delivered.
+        EXPECT_LE(engine.blocks.load(), blocks + 1);
+        EXPECT_GT(device->silentCycles.load(), silent + 20);
+        // Skip the first cycles, recorded before the change reached JACK.
+        const auto tail = recorded.begin() + 2048;
+        EXPECT_EQ(std::count(tail, recorded.end(), 0.0f), recorded.end() - tail);
+        c.end();
+        ASSERT_TRUE(waitFor([&] { return engine.blocks.load() > blocks + 4; }));
+    }
+    device->stop();
+    device->close();
+}
+
+TEST_F(JackProcessCallback, ALongerServerBufferPlaysSilenceAndAShorterOnePlays) {
+    ASSERT_TRUE(driver.initialize());
+    JackAudioDevice* device = driver.plainDevice;
+    ASSERT_TRUE(device->open());
+    ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
+    ASSERT_TRUE(device->start());
+    ASSERT_TRUE(waitFor([&] { return engine.blocks.load() > 4; }));
+    EXPECT_EQ(engine.lastFrames.load(), 256u);
+
+    struct Case {
+        unsigned frames;
+        bool plays;
+    };
+    for (const Case c : {Case{512, false}, Case{128, true}, Case{256, true}}) {
+        SCOPED_TRACE(c.frames);
+        ASSERT_EQ(server.run("jack_bufsize " + std::to_string(c.frames)), 0);
+        ASSERT_TRUE(waitFor([&] { return driver.library->blockSize() == c.frames; }));
+        // Settle: the cycles after the change use the new size.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const int blocks = engine.blocks.load();
+        const std::vector<float> recorded = record("Orvalis:Output 1");
+        ASSERT_GT(recorded.size(), 4096u);
+        const auto tail = recorded.begin() + 2048;
+        const float expected = c.plays ? 0.25f : 0.0f;
+        EXPECT_EQ(std::count(tail, recorded.end(), expected), recorded.end() - tail);
+        if (c.plays) {
+            EXPECT_GT(engine.blocks.load(), blocks + 20);
+            EXPECT_EQ(engine.lastFrames.load(), c.frames);
+        } else {
+            EXPECT_EQ(engine.blocks.load(), blocks);
+        }
+    }
+    device->stop();
+    device->close();
+}
+
+} // namespace
+} // namespace OV::ZSA

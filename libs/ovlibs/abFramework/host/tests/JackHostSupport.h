@@ -1,0 +1,94 @@
+// Test support for the audio host over JACK: a jackd of the test's own made the default server before the
+// host starts, so the host's Jack driver lists its devices; the devices found by name; jack_transport kept
+// running with commands fed to its standard input.
+#pragma once
+
+#include "HostTestSupport.h"
+
+#include "drivers/jack/JackDriver_ZSA.h"
+#include "testing/JackTestServer.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace OV::AB::TEST {
+
+// Waits (up to 5 s) until `done` holds.
+inline bool waitFor(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+// jack_transport against `server`, reading its commands from a pipe; quits when destroyed.
+class TransportTool {
+public:
+    explicit TransportTool(const TESTING::JackTestServer& server) {
+        const std::string command =
+            "JACK_DEFAULT_SERVER='" + server.name + "' jack_transport >/dev/null 2>&1";
+        pipe = popen(command.c_str(), "w");
+    }
+    ~TransportTool() {
+        if (!pipe) return;
+        send("quit");
+        pclose(pipe);
+    }
+    TransportTool(const TransportTool&) = delete;
+    TransportTool& operator=(const TransportTool&) = delete;
+    void send(const std::string& line) {
+        if (!pipe) return;
+        std::fputs((line + "\n").c_str(), pipe);
+        std::fflush(pipe);
+    }
+    FILE* pipe = nullptr;
+};
+
+class JackHostFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        drainDeviceEvents();
+        ASSERT_TRUE(server.ready) << "jackd " << server.name << " did not start";
+        server.makeDefault();
+        prepareHost();
+        ASSERT_TRUE(host.init());
+        drainDeviceEvents();
+        for (ZSA::AudioDevice* device : host.audioDevices)
+            if (device->getDriver() && device->getDriver()->getName() == "Jack")
+                jackDevices.push_back(static_cast<ZSA::JackAudioDevice*>(device));
+        ASSERT_EQ(jackDevices.size(), 3u);
+    }
+    void TearDown() override {
+        host.exit();
+        drainDeviceEvents();
+        setenv("JACK_DEFAULT_SERVER", ("halvion-no-server-" + std::to_string(getpid())).c_str(), 1);
+    }
+    // Before the host starts: its instrument, and whatever else a test's host needs.
+    virtual void prepareHost() {
+        recorder = new RecordingInstrument(&host, 0);
+        host.instrument = recorder;
+    }
+    ZSA::JackAudioDevice* device(const std::string& name) const {
+        for (ZSA::JackAudioDevice* d : jackDevices)
+            if (d->getName() == name) return d;
+        return nullptr;
+    }
+    void closeDevice() {
+        host.currentDevice->stop();
+        host.currentDevice->close();
+    }
+    ZSA::JackLibrary& library() const { return *jackDevices.front()->library; }
+
+    static constexpr const char* plainName = "Audio only (no timeline sync)";
+    static constexpr const char* slaveName = "Slave timeline synchronization";
+    static constexpr const char* masterName = "Timebase master (try, fallback: slave)";
+
+    TESTING::JackTestServer server{"host"};
+    InterfaceZSA host{0, 2};
+    RecordingInstrument* recorder = nullptr;
+    std::vector<ZSA::JackAudioDevice*> jackDevices;
+};
+
+} // namespace OV::AB::TEST

@@ -1,0 +1,183 @@
+// Live play through JACK as a user would hear it: the stored settings name the JACK device and a scripted
+// MIDI input, loading them opens and starts the device, and a note played on that input sounds on the
+// host's two JACK ports. Recorded with jack_rec; the pitch measured per channel by sox and by our own
+// windowed DFT; the process thread allocates nothing while it plays.
+#include "JackHostSupport.h"
+
+#include "testing/AllocationCounter.h"
+#include "testing/SynthTestInstrument.h"
+#include "testing/TempFolder.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <numbers>
+#include <regex>
+#include <thread>
+
+namespace OV::AB::TEST {
+namespace {
+
+// The synth instrument, counting the allocations of the thread that runs it while `armed` is set.
+class CountingInstrument : public HALVION::TEST::SynthTestInstrument {
+public:
+    using SynthTestInstrument::SynthTestInstrument;
+    void process() override {
+        if (armed.load()) {
+            const long n = AllocationCounter::threadCount();
+            if (blocks.load() == 0) {
+                firstCount = n;
+                thread = std::this_thread::get_id();
+            } else if (std::this_thread::get_id() != thread) {
+                otherThread.store(true);
+            }
+            lastCount = n;
+            blocks.fetch_add(1);
+        }
+        SynthTestInstrument::process();
+    }
+    std::atomic<bool> armed{false};
+    std::atomic<int> blocks{0};
+    std::atomic<bool> otherThread{false};
+    std::thread::id thread;
+    std::atomic<long> firstCount{0};
+    std::atomic<long> lastCount{0};
+};
+
+// |X(f)| of the Hann-windowed samples.
+double magnitudeAt(const std::vector<float>& x, double frequency, double rate) {
+    const double step = 2.0 * std::numbers::pi * frequency / rate;
+    const std::size_t n = x.size();
+    double re = 0.0, im = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(n - 1));
+        re += w * x[i] * std::cos(step * double(i));
+        im -= w * x[i] * std::sin(step * double(i));
+    }
+    return std::hypot(re, im);
+}
+
+// The strongest frequency in [low, high]: a scan, then a golden-section search around its best point.
+double peakFrequency(const std::vector<float>& x, double rate, double low, double high) {
+    double best = low, bestMagnitude = -1.0;
+    for (double f = low; f <= high; f += 0.5) {
+        const double m = magnitudeAt(x, f, rate);
+        if (m > bestMagnitude) bestMagnitude = m, best = f;
+    }
+    double a = best - 0.5, b = best + 0.5;
+    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
+    while (b - a > 0.001) {
+        const double c = b - g * (b - a), d = a + g * (b - a);
+        if (magnitudeAt(x, c, rate) > magnitudeAt(x, d, rate))
+            b = d;
+        else
+            a = c;
+    }
+    return (a + b) / 2.0;
+}
+
+class JackLivePlay : public JackHostFixture {
+protected:
+    void prepareHost() override {
+        ASSERT_TRUE(GP::Registry::init("Halvion"));
+        GP::Registry::writeString("AB2 AudioDevice", "Jack Audio only (no timeline sync)", 0);
+        GP::Registry::writeString("AB2 MidiDevice0 Name", "Keys", 0);
+        GP::Registry::writeString("AB2 MidiDevice0 UID", "WinMidi Input Keys", 0);
+        GP::Registry::writeUInt("AB2 MidiDevice0 PortID", 1, 0);
+        GP::Registry::writeInt("AB2 MidiDevice0 Type", LockedMidiDevice::typeInput, 0);
+        ports = std::make_shared<PLATFORM::ScriptedMidiPorts>();
+        ports->addPort(PLATFORM::MidiDirection::input, "Keys");
+        host.midiDrivers.push_back(std::make_unique<ZSA::WinMidiDriver>(&host, ports));
+        synth = new CountingInstrument(&host);
+        host.instrument = synth;
+    }
+    void TearDown() override {
+        JackHostFixture::TearDown();
+        GP::Registry::terminate();
+    }
+
+    RegistryTestTools::TestHives hives;
+    TESTING::TempFolder folder{"jack-live"};
+    std::shared_ptr<PLATFORM::ScriptedMidiPorts> ports;
+    CountingInstrument* synth = nullptr;
+};
+
+TEST_F(JackLivePlay, ANotePlayedOnTheStoredPortSoundsAtItsPitchOnBothPorts) {
+    ASSERT_TRUE(host.loadAudioSettings());
+    ZSA::AudioDevice* current = host.currentDevice->getDevice();
+    ASSERT_EQ(current, device(plainName));
+    EXPECT_TRUE(current->isRunning());
+    // The stored port is the host's MIDI port, running.
+    LockedMidiDevice* record = host.midiPorts.load();
+    while (record && record->getDisplayName() != "WinMidi Input Keys")
+        record = record->next.load();
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->getDevice(), nullptr);
+    EXPECT_TRUE(record->getDevice()->isStarted());
+    EXPECT_EQ(record->getPortId(), 1);
+
+    const std::string left = "Orvalis:Out 1 - Halvion 1 L", right = "Orvalis:Out 2 - Halvion 1 R";
+    std::string listed;
+    server.run("jack_lsp", &listed);
+    ASSERT_NE(listed.find(left + "\n"), std::string::npos) << listed;
+    ASSERT_NE(listed.find(right + "\n"), std::string::npos) << listed;
+
+    // A4 (key 69), held while both ports are recorded for 2 s.
+    ports->sendShort(0, 0x7F4590);
+    ports->flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    synth->armed.store(true);
+    const std::string wav = (folder / "live.wav").string(), raw = (folder / "live.f32").string();
+    ASSERT_EQ(server.run("jack_rec -f '" + wav + "' -d 2 -b 32 '" + left + "' '" + right + "'"), 0);
+    synth->armed.store(false);
+    ports->sendShort(0, 0x004580);
+    ports->flush();
+
+    // The process thread allocated nothing while it played (2 s is about 375 blocks).
+    EXPECT_GT(synth->blocks.load(), 300);
+    EXPECT_FALSE(synth->otherThread.load());
+    EXPECT_EQ(synth->lastCount.load(), synth->firstCount.load());
+
+    ASSERT_EQ(std::system(("sox '" + wav + "' -t f32 '" + raw + "'").c_str()), 0);
+    std::vector<float> interleaved;
+    {
+        std::ifstream in(raw, std::ios::binary);
+        float v;
+        while (in.read(reinterpret_cast<char*>(&v), sizeof v))
+            interleaved.push_back(v);
+    }
+    ASSERT_GE(interleaved.size(), 2u * 90000u);
+    for (int channel = 1; channel <= 2; ++channel) {
+        SCOPED_TRACE(channel);
+        std::vector<float> x;
+        double energy = 0.0;
+        for (std::size_t i = std::size_t(channel - 1); i < interleaved.size(); i += 2) {
+            x.push_back(interleaved[i]);
+            energy += double(interleaved[i]) * interleaved[i];
+        }
+        ASSERT_GT(std::sqrt(energy / double(x.size())), 0.01) << "silent";
+
+        // sox: a steep low-pass below the second harmonic, then its rough frequency.
+        const std::string command =
+            "sox '" + wav + "' -n remix " + std::to_string(channel) + " sinc -660 stat 2>&1";
+        std::string text;
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            char buffer[4096];
+            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+                text.append(buffer, n);
+            pclose(pipe);
+        }
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Rough\s+frequency:\s+(\d+))"))) << text;
+        EXPECT_NEAR(std::stod(match[1]), 440.0, 440.0 * 0.015) << text;
+
+        const double measured = peakFrequency(x, 48000.0, 400.0, 480.0);
+        EXPECT_NEAR(measured, 440.0, 0.44);
+        std::printf("channel %d: sox rough frequency %s Hz, DFT peak %.3f Hz, rms %.3f\n", channel,
+                    match[1].str().c_str(), measured, std::sqrt(energy / double(x.size())));
+    }
+    host.currentDevice->stop();
+}
+
+} // namespace
+} // namespace OV::AB::TEST

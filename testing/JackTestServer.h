@@ -1,0 +1,75 @@
+// A JACK server of the test's own (the dummy backend at 48 kHz, 256 frames) under a name no other test
+// uses, started in the constructor and stopped by its pid in the destructor; the JACK command-line tools
+// run against it. Tests only.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace OV::TESTING {
+
+class JackTestServer {
+public:
+    // `tag` tells the tests apart in the server name.
+    explicit JackTestServer(const std::string& tag) {
+        static std::atomic<int> serial{0};
+        name = "halvion-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+        setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        const std::string log = "/tmp/" + name + ".log";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const char* argv[] = {"jackd", "-n",    name.c_str(), "-d",  "dummy",
+                              "-r",    "48000", "-p",         "256", nullptr};
+        if (posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        std::remove(log.c_str());
+        if (pid > 0) ready = run("jack_wait -w -t 10") == 0;
+    }
+    ~JackTestServer() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+    }
+    JackTestServer(const JackTestServer&) = delete;
+    JackTestServer& operator=(const JackTestServer&) = delete;
+
+    // Makes this server the default of the program's JACK clients.
+    void makeDefault() const { setenv("JACK_DEFAULT_SERVER", name.c_str(), 1); }
+
+    // A JACK tool against this server, e.g. "jack_lsp"; its exit status, and its output in `out`. A tool
+    // that hangs is killed after 30 s.
+    int run(const std::string& tool, std::string* out = nullptr) const {
+        const std::string command =
+            "JACK_DEFAULT_SERVER='" + name + "' timeout -k 2 30 " + tool + " 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return -1;
+        std::string text;
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            text.append(buffer, n);
+        const int status = pclose(pipe);
+        if (out) *out = text;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string name;
+    pid_t pid = -1;
+    bool ready = false;
+};
+
+} // namespace OV::TESTING
