@@ -354,6 +354,48 @@ TEST(WASAPIDevice, OpenFailsWithoutAnyFormat) {
     EXPECT_FALSE(twice.device->renderEndpoints[0].event);
 }
 
+WaveFormatExtensible pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
+    return makeExtensibleFormat(channels, rate, bits, bits, defaultChannelMask(channels), KSDATAFORMAT_SUBTYPE_PCM);
+}
+
+TEST(WASAPIDevice, OpenAlignsTheSampleFormatsOfBothDirections) {
+    struct Case {
+        const char* what;
+        bool renderTakes16;
+        bool captureTakes32;
+        uint16_t renderBits;
+        uint16_t captureBits;
+    };
+    // Render 32-bit, capture 16-bit: render moves to 16 bits when it can, else capture to 32.
+    const Case cases[] = {
+        {"render follows", true, true, 16, 16},
+        {"capture follows", false, true, 32, 32},
+        {"neither can", false, false, 32, 16},
+    };
+    for (const Case& c : cases) {
+        DeviceRig rig(true, {capture("Microphone"), render("Speakers")});
+        ScriptedEndpointScript& mic = rig.scripted[0]->script;
+        ScriptedEndpointScript& speakers = rig.scripted[1]->script;
+        mic.deviceFormat = pcm(2, 48000, 16);
+        mic.supportedFormats = {pcm(2, 48000, 16)};
+        if (c.captureTakes32) mic.supportedFormats.push_back(pcm(2, 48000, 32));
+        speakers.deviceFormat = pcm(2, 48000, 32);
+        speakers.supportedFormats = {pcm(2, 48000, 32), pcm(2, 96000, 32)};
+        if (c.renderTakes16) speakers.supportedFormats.push_back(pcm(2, 48000, 16));
+        ASSERT_TRUE(rig.device->open()) << c.what;
+        const WASAPIEndpoint& out = rig.device->renderEndpoints[0];
+        const WASAPIEndpoint& in = rig.device->captureEndpoints[0];
+        EXPECT_EQ(out.format.bitsPerSample, c.renderBits) << c.what;
+        EXPECT_EQ(in.format.bitsPerSample, c.captureBits) << c.what;
+        // The candidates follow the new format: 16 bits only at 48 kHz.
+        ASSERT_FALSE(out.candidateFormats.empty());
+        EXPECT_EQ(out.candidateFormats.front().bitsPerSample, c.renderBits);
+        EXPECT_EQ(out.candidateFormats.size(), c.renderBits == 16 ? 1u : 2u) << c.what;
+        EXPECT_FALSE(out.audioClient);
+        EXPECT_FALSE(in.audioClient);
+    }
+}
+
 TEST(WASAPIDevice, BlockSizeRangeAndSetters) {
     struct Case {
         bool exclusive;
@@ -633,6 +675,32 @@ TEST_F(WASAPIThread, StopReturnsWithinOneTimeOutAfterEveryEndpointWasUnplugged) 
     // One time-out, with room for a loaded machine; a stop that never returned would hang here.
     EXPECT_LT(took, 210ms + 2s);
     EXPECT_EQ(rig.engine.blockCount(), 1);
+}
+
+TEST_F(WASAPIThread, SharedStartAdoptsTheStreamPeriodAndRestartsForALongerOne) {
+    EndpointSpec headphones = render("Headphones");
+    DeviceRig rig(false, {render("Speakers"), headphones});
+    rig.scripted[1]->script.defaultPeriod = 200000; // 960 frames at 48 kHz
+    ASSERT_TRUE(rig.device->open());
+    ASSERT_TRUE(rig.device->setOutputChannelEnabled(0, true));
+    ASSERT_TRUE(rig.device->start());
+    unsigned block = 0;
+    rig.device->getBlockSize(block);
+    EXPECT_EQ(block, period);
+    EXPECT_EQ(rig.device->threadContext.waitTimeoutMs, 100u);
+    ASSERT_TRUE(rig.engine.waitForBlocks(1));
+    // A running shared device whose new stream has another period starts again with the longest one.
+    ASSERT_TRUE(rig.device->setOutputChannelEnabled(2, true));
+    EXPECT_TRUE(rig.device->isRunning());
+    rig.device->getBlockSize(block);
+    EXPECT_EQ(block, 960u);
+    EXPECT_EQ(rig.device->threadContext.waitTimeoutMs, 200u);
+    EXPECT_TRUE(rig.device->renderEndpoints[1].started);
+    const int before = rig.engine.blockCount();
+    rig.pace();
+    ASSERT_TRUE(rig.engine.waitForBlocks(before + 1));
+    rig.device->stop();
+    EXPECT_EQ(rig.engine.threads, 2);
 }
 
 TEST_F(WASAPIThread, LifecycleCallsInTheWrongStateDoNothing) {
