@@ -6,7 +6,9 @@
 #include "drivers/wasapi/WASAPIDevice_ZSA.h"
 
 #include "drivers/AudioEngine_ZSA.h"
+#include "platform/audio/AlsaAudioEndpoints.h"
 #include "platform/audio/ScriptedAudioEndpoints.h"
+#include "testing/AlsaFilePcm.h"
 
 #include <gtest/gtest.h>
 
@@ -45,8 +47,14 @@ ScriptedPacket packet(uint16_t channels, float first) {
     return p;
 }
 
+// The value of a ramp at a frame.
+float rampAt(uint64_t frame) {
+    return float(frame % 4001) / 2000.0f - 1.0f;
+}
+
 // The engine's side of a block: the first sample of every input channel is kept, every output channel
-// c is filled with (c + 1) / 8, and the block's thread, scheduling policy and name are noted.
+// c is filled with (c + 1) / 8 (or, with `ramp`, channel 0 with a ramp that runs on over the blocks and
+// channel 1 with -1/2 of it), and the block's thread, scheduling policy and name are noted.
 class BlockEngine : public AudioEngine {
 public:
     void processAudio(AudioDevice*, const AB::AudioBlock& input, int64_t, AB::AudioBlock& output,
@@ -62,6 +70,13 @@ public:
             if (input.channel(c)) inputs[c] = input.channel(c)[0];
         for (uint32_t c = 0; c < output.channelCount(); ++c)
             if (output.channel(c)) std::fill_n(output.channel(c), output.frameCount(), float(c + 1) / 8.0f);
+        if (ramp && output.channelCount() >= 2) {
+            for (uint32_t f = 0; f < output.frameCount(); ++f) {
+                output.channel(0)[f] = rampAt(rampFrame + f);
+                output.channel(1)[f] = -0.5f * rampAt(rampFrame + f);
+            }
+            rampFrame += output.frameCount();
+        }
         policy = sched_getscheduler(0);
         char name[32] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
@@ -93,6 +108,8 @@ public:
         return blocks;
     }
 
+    bool ramp = false;
+    uint64_t rampFrame = 0;
     std::mutex mutex;
     std::condition_variable changed;
     int blocks = 0;
@@ -727,6 +744,58 @@ TEST_F(WASAPIThread, LifecycleCallsInTheWrongStateDoNothing) {
     rig.device->close();
     EXPECT_FALSE(rig.device->isOpen());
     EXPECT_EQ(rig.scripted[0]->record.count(ScriptedCall::stop), 1u);
+}
+
+// The device over the ALSA provider's shared `default`, here the file plug-in over null: the ramp the
+// engine writes block after block reaches the file whole, after the silent start.
+TEST_F(WASAPIThread, ARampPlaysThroughAlsaDefaultWithoutAGap) {
+    TESTING::AlsaFilePcm config;
+    auto provider = std::make_shared<AlsaAudioEndpoints>(false);
+    std::vector<WASAPIEndpoint> group;
+    for (const auto& e : provider->endpoints(DEVICE_STATE_ACTIVE))
+        if (e->flow() == AudioFlow::render)
+            group.emplace_back(e, e->adapterName(), e->endpointName(), false, false, e->id(), int(e->state()));
+    ASSERT_EQ(group.size(), 1u);
+    BlockEngine engine;
+    engine.ramp = true;
+    EndpointDriver driver(&engine);
+    std::vector<float> played;
+    {
+        WASAPIDevice device(&driver, std::move(group), provider);
+        ASSERT_TRUE(device.open());
+        EXPECT_EQ(device.getName(), "ALSA Default");
+        std::vector<unsigned> rates;
+        ASSERT_TRUE(device.getSupportedSampleRates(rates));
+        EXPECT_EQ(rates, (std::vector<unsigned>{48000}));
+        std::string left;
+        ASSERT_TRUE(device.getOutputChannelName(0, left));
+        EXPECT_EQ(left, "Output L");
+        ASSERT_TRUE(device.setOutputChannelEnabled(0, true));
+        ASSERT_TRUE(device.setOutputChannelEnabled(1, true));
+        ASSERT_TRUE(device.start());
+        unsigned block = 0;
+        device.getBlockSize(block);
+        ASSERT_EQ(block, period);
+        ASSERT_TRUE(engine.waitForBlocks(40));
+        device.stop();
+        device.close();
+    }
+    const std::vector<uint8_t> bytes = config.played();
+    played.resize(bytes.size() / sizeof(float));
+    std::memcpy(played.data(), bytes.data(), played.size() * sizeof(float));
+    ASSERT_EQ(played.size() % (period * 2), 0u);
+    // Silent periods first (the one every stream starts with and the block rendered before the engine's
+    // first), then the ramp from its first frame with no period lost or repeated.
+    std::size_t frame = 0;
+    while (frame * 2 < played.size() && played[frame * 2] == 0.0f && played[frame * 2 + 1] == 0.0f)
+        ++frame;
+    EXPECT_EQ(frame, std::size_t(period) * 2);
+    const std::size_t ramped = played.size() / 2 - frame;
+    EXPECT_GE(ramped, std::size_t(period) * 30);
+    std::size_t wrong = 0;
+    for (std::size_t f = 0; f < ramped; ++f)
+        if (played[(frame + f) * 2] != rampAt(f) || played[(frame + f) * 2 + 1] != -0.5f * rampAt(f)) ++wrong;
+    EXPECT_EQ(wrong, 0u);
 }
 
 } // namespace
