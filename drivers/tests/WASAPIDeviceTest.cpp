@@ -8,6 +8,7 @@
 #include "drivers/AudioEngine_ZSA.h"
 #include "platform/audio/AlsaAudioEndpoints.h"
 #include "platform/audio/ScriptedAudioEndpoints.h"
+#include "testing/AllocationCounter.h"
 #include "testing/AlsaFilePcm.h"
 
 #include <gtest/gtest.h>
@@ -614,6 +615,32 @@ TEST_F(WASAPIThread, CaptureAndRenderMoveEachEndpointsChannels) {
         EXPECT_FALSE(e.started);
         EXPECT_FALSE(e.audioClient);
     }
+}
+
+TEST_F(WASAPIThread, WarmedUpPassesAllocateNothing) {
+    DeviceRig rig(true, {capture("Microphone"), render("Speakers"), unplugged(render("Line Out"))});
+    for (const auto& s : rig.scripted)
+        s->script.keepRendered = false;
+    ASSERT_TRUE(rig.device->open());
+    unsigned frames = period;
+    ASSERT_TRUE(rig.device->setBlockSize(frames));
+    rig.enableAll();
+    ASSERT_TRUE(rig.device->start());
+    for (int block = 1; block <= 3; ++block) {
+        ASSERT_TRUE(rig.engine.waitForBlocks(block));
+        rig.pace();
+    }
+    ASSERT_TRUE(rig.engine.waitForBlocks(4));
+    // Nothing else runs now: the test thread only signals and waits.
+    const long before = AllocationCounter::count();
+    for (int block = 5; block <= 12; ++block) {
+        rig.pace();
+        if (!rig.engine.waitForBlocks(block)) break;
+    }
+    const long after = AllocationCounter::count();
+    EXPECT_EQ(rig.engine.blockCount(), 12);
+    EXPECT_EQ(after, before);
+    rig.device->stop();
 }
 
 TEST_F(WASAPIThread, AnUnpluggedEndpointShiftsTheOffsetAndIsSignalledEveryPass) {
