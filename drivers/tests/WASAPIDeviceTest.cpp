@@ -6,6 +6,7 @@
 #include "drivers/wasapi/WASAPIDevice_ZSA.h"
 
 #include "drivers/AudioEngine_ZSA.h"
+#include "gp/RealtimeSection_GP.h"
 #include "platform/audio/AlsaAudioEndpoints.h"
 #include "platform/audio/ScriptedAudioEndpoints.h"
 #include "testing/AllocationCounter.h"
@@ -55,7 +56,8 @@ float rampAt(uint64_t frame) {
 
 // The engine's side of a block: the first sample of every input channel is kept, every output channel
 // c is filled with (c + 1) / 8 (or, with `ramp`, channel 0 with a ramp that runs on over the blocks and
-// channel 1 with -1/2 of it), and the block's thread, scheduling policy and name are noted.
+// channel 1 with -1/2 of it), and the block's thread, scheduling policy, real-time section and name
+// are noted.
 class BlockEngine : public AudioEngine {
 public:
     void processAudio(AudioDevice*, const AB::AudioBlock& input, int64_t, AB::AudioBlock& output,
@@ -79,6 +81,7 @@ public:
             rampFrame += output.frameCount();
         }
         policy = sched_getscheduler(0);
+        realtimeSection = GP::isInRealtimeSection();
         char name[32] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
         threadName = name;
@@ -117,6 +120,7 @@ public:
     int threads = 0;
     std::vector<float> inputs;
     int policy = -1;
+    bool realtimeSection = false;
     std::string threadName;
     int64_t lastOutputTime = 0;
 };
@@ -180,7 +184,8 @@ struct DeviceRig {
         std::vector<std::string> out;
         for (unsigned i = 0; i < count; ++i) {
             std::string name;
-            EXPECT_TRUE(output ? device->getOutputChannelName(i, name) : device->getInputChannelName(i, name));
+            EXPECT_TRUE(output ? device->getOutputChannelName(i, name)
+                               : device->getInputChannelName(i, name));
             out.push_back(name);
         }
         return out;
@@ -275,7 +280,8 @@ TEST(WASAPIDevice, ChannelNamesFollowTheEndpointLayout) {
         std::vector<std::string> outputs;
     };
     const Case cases[] = {
-        {"two stereo", {render("Speakers"), render("Headphones")},
+        {"two stereo",
+         {render("Speakers"), render("Headphones")},
          {"Speakers L", "Speakers R", "Headphones L", "Headphones R"}},
         {"six and two",
          {render("Surround", 6), render("Headphones")},
@@ -298,8 +304,8 @@ TEST(WASAPIDevice, ChannelNamesFollowTheEndpointLayout) {
     }
     DeviceRig inputs(false, {capture("Line In", 4)});
     ASSERT_TRUE(inputs.device->open());
-    EXPECT_EQ(inputs.names(false), (std::vector<std::string>{"Line In In 0", "Line In In 1", "Line In In 2",
-                                                             "Line In In 3"}));
+    EXPECT_EQ(inputs.names(false),
+              (std::vector<std::string>{"Line In In 0", "Line In In 1", "Line In In 2", "Line In In 3"}));
     inputs.device->close();
     std::string name;
     EXPECT_FALSE(inputs.device->getInputChannelName(0, name));
@@ -345,8 +351,8 @@ TEST(WASAPIDevice, SharedInputAtAnotherRateStaysStopped) {
     const WASAPIEndpoint& mic = rig.device->captureEndpoints[0];
     EXPECT_FALSE(mic.started);
     EXPECT_EQ(mic.status, WASAPIEndpoint::statusRateUnavailable);
-    EXPECT_EQ(rig.names(false), (std::vector<std::string>{"Stopped 44.1kHz: Microphone L",
-                                                          "Stopped 44.1kHz: Microphone R"}));
+    EXPECT_EQ(rig.names(false),
+              (std::vector<std::string>{"Stopped 44.1kHz: Microphone L", "Stopped 44.1kHz: Microphone R"}));
     // The device block records the enable even though the endpoint does not stream.
     bool enabled = false;
     EXPECT_TRUE(rig.device->isInputChannelEnabled(0, enabled));
@@ -373,7 +379,8 @@ TEST(WASAPIDevice, OpenFailsWithoutAnyFormat) {
 }
 
 WaveFormatExtensible pcm(uint16_t channels, uint32_t rate, uint16_t bits) {
-    return makeExtensibleFormat(channels, rate, bits, bits, defaultChannelMask(channels), KSDATAFORMAT_SUBTYPE_PCM);
+    return makeExtensibleFormat(channels, rate, bits, bits, defaultChannelMask(channels),
+                                KSDATAFORMAT_SUBTYPE_PCM);
 }
 
 TEST(WASAPIDevice, OpenAlignsTheSampleFormatsOfBothDirections) {
@@ -491,8 +498,8 @@ TEST(WASAPIDevice, ChannelEnablesMapToTheirEndpoint) {
         bool answer;
     };
     // Beyond the direction's count nothing changes and the answer is false.
-    const Case cases[] = {{true, 3, true}, {true, 4, false}, {true, 100, false}, {false, 1, true},
-                          {false, 2, false}};
+    const Case cases[] = {
+        {true, 3, true}, {true, 4, false}, {true, 100, false}, {false, 1, true}, {false, 2, false}};
     for (const Case& c : cases)
         EXPECT_EQ(c.output ? rig.device->setOutputChannelEnabled(c.index, true)
                            : rig.device->setInputChannelEnabled(c.index, true),
@@ -572,10 +579,11 @@ TEST(WASAPIDevice, WaitTimeOutsAreTenBlockPeriodsAndAtLeastOneMillisecond) {
         uint32_t rate;
         uint64_t timeoutMs;
     };
-    const Case cases[] = {{1024, 48000, 210}, {64, 44100, 10}, {16, 48000, 1}, {480, 48000, 100},
-                          {2048, 44100, 460}};
+    const Case cases[] = {
+        {1024, 48000, 210}, {64, 44100, 10}, {16, 48000, 1}, {480, 48000, 100}, {2048, 44100, 460}};
     for (const Case& c : cases)
-        EXPECT_EQ(WASAPIThreadContext::waitTimeoutFor(c.block, c.rate), c.timeoutMs) << c.block << " " << c.rate;
+        EXPECT_EQ(WASAPIThreadContext::waitTimeoutFor(c.block, c.rate), c.timeoutMs)
+            << c.block << " " << c.rate;
 }
 
 // The threaded cases: the audio thread runs at normal priority, as under the test script.
@@ -607,6 +615,7 @@ TEST_F(WASAPIThread, CaptureAndRenderMoveEachEndpointsChannels) {
     EXPECT_EQ(rig.lastRendered(2, 2), (std::vector<float>{0.375f, 0.5f}));
     EXPECT_EQ(rig.engine.threads, 1);
     EXPECT_EQ(rig.engine.policy, SCHED_OTHER);
+    EXPECT_TRUE(rig.engine.realtimeSection);
     // "WASAPI Studio Interface 24" cut to 15 bytes.
     EXPECT_EQ(rig.engine.threadName, "WASAPI Studio I");
     EXPECT_GT(rig.engine.lastOutputTime, 0);
@@ -781,7 +790,8 @@ TEST_F(WASAPIThread, ARampPlaysThroughAlsaDefaultWithoutAGap) {
     std::vector<WASAPIEndpoint> group;
     for (const auto& e : provider->endpoints(DEVICE_STATE_ACTIVE))
         if (e->flow() == AudioFlow::render)
-            group.emplace_back(e, e->adapterName(), e->endpointName(), false, false, e->id(), int(e->state()));
+            group.emplace_back(e, e->adapterName(), e->endpointName(), false, false, e->id(),
+                               int(e->state()));
     ASSERT_EQ(group.size(), 1u);
     BlockEngine engine;
     engine.ramp = true;

@@ -401,13 +401,15 @@ void WASAPIDevice::adoptStreamValues() {
         for (const WASAPIEndpoint& e : *endpoints) {
             if (!e.activeForStreaming() || !e.started) continue;
             period = std::max(period, e.periodFrames);
-            (e.isCapture ? captureRate : renderRate) = std::max(e.isCapture ? captureRate : renderRate, e.actualRate);
+            (e.isCapture ? captureRate : renderRate) =
+                std::max(e.isCapture ? captureRate : renderRate, e.actualRate);
         }
     if (period != 0) {
         unsigned frames = period;
         (void)setBlockSize(frames);
     }
-    if (const uint32_t rate = renderRate != 0 ? renderRate : captureRate; rate != 0) (void)setSampleRate(rate);
+    if (const uint32_t rate = renderRate != 0 ? renderRate : captureRate; rate != 0)
+        (void)setSampleRate(rate);
 }
 
 bool WASAPIDevice::reconfigureEndpoints(uint32_t rate, uint32_t block) {
@@ -566,6 +568,7 @@ bool WASAPIDevice::nameChannel(bool output, unsigned index, std::string& channel
     if (!isDeviceOpen) return false;
     const std::vector<WASAPIEndpoint>& endpoints = output ? renderEndpoints : captureEndpoints;
     const char* direction = output ? " Out " : " In ";
+    // No adapter here is one of the maker's own controllers, so none gets fixed channel names.
     unsigned count = 0;
     (void)channelCount(endpoints, count);
     if (index >= count || endpoints.empty()) {

@@ -98,7 +98,8 @@ private:
     void closeEvents();
     bool channelCount(const std::vector<WASAPIEndpoint>& endpoints, unsigned& n) const;
     // The endpoint holding device channel `index`, and the index within it; null beyond the count.
-    WASAPIEndpoint* endpointOfChannel(std::vector<WASAPIEndpoint>& endpoints, unsigned index, uint32_t& local);
+    WASAPIEndpoint* endpointOfChannel(std::vector<WASAPIEndpoint>& endpoints, unsigned index,
+                                      uint32_t& local);
     bool setChannelEnabled(bool output, unsigned index, bool enabled);
     bool nameChannel(bool output, unsigned index, std::string& channelName);
     bool hasDefaultEndpoint(bool render);

@@ -28,8 +28,8 @@ uint32_t layoutChannels(const WASAPIEndpoint& endpoint) {
 }
 
 bool idle(const WASAPIEndpoint& endpoint) {
-    return endpoint.state == int(DEVICE_STATE_UNPLUGGED) || endpoint.status != WASAPIEndpoint::statusRunning ||
-           endpoint.enabledChannels.empty();
+    return endpoint.state == int(DEVICE_STATE_UNPLUGGED) ||
+           endpoint.status != WASAPIEndpoint::statusRunning || endpoint.enabledChannels.empty();
 }
 
 using Step = uint32_t (*)(WASAPIThreadContext&, WASAPIEndpoint&, uint32_t, uint32_t, AudioResult&);
