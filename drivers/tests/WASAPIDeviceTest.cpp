@@ -670,6 +670,27 @@ TEST_F(WASAPIThread, AnUnpluggedEndpointShiftsTheOffsetAndIsSignalledEveryPass) 
     EXPECT_TRUE(rig.scripted[0]->record.rendered.empty());
 }
 
+TEST_F(WASAPIThread, AnEndpointDisabledWhileStreamingDoesNotHoldUpTheOthers) {
+    for (uint32_t gone : {DEVICE_STATE_DISABLED, DEVICE_STATE_NOTPRESENT, DEVICE_STATE_UNPLUGGED}) {
+        DeviceRig rig(true, {capture("Microphone"), render("Speakers")});
+        ASSERT_TRUE(rig.device->open());
+        unsigned frames = period;
+        ASSERT_TRUE(rig.device->setBlockSize(frames));
+        rig.enableAll();
+        ASSERT_TRUE(rig.device->start());
+        ASSERT_TRUE(rig.engine.waitForBlocks(1));
+        rig.device->onEndpointStateChanged(rig.device->captureEndpoints[0].id, int(gone));
+        EXPECT_FALSE(rig.device->captureEndpoints[0].started);
+        // Only the speakers signal from now on.
+        for (int block = 2; block <= 4; ++block) {
+            rig.device->renderEndpoints[0].event->set();
+            ASSERT_TRUE(rig.engine.waitForBlocks(block)) << gone << " " << block;
+        }
+        rig.device->stop();
+        EXPECT_EQ(rig.engine.inputs, (std::vector<float>{0.0f, 0.0f})) << gone;
+    }
+}
+
 TEST_F(WASAPIThread, InvalidatedEndpointsStopTheDeviceAndARestartRunsANewThread) {
     DeviceRig rig(true, {capture("Microphone"), render("Speakers")});
     ASSERT_TRUE(rig.device->open());

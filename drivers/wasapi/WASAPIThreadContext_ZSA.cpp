@@ -27,9 +27,12 @@ uint32_t layoutChannels(const WASAPIEndpoint& endpoint) {
     return count == 0 && endpoint.state == int(DEVICE_STATE_UNPLUGGED) ? 2u : count;
 }
 
-bool idle(const WASAPIEndpoint& endpoint) {
-    return endpoint.state == int(DEVICE_STATE_UNPLUGGED) ||
-           endpoint.status != WASAPIEndpoint::statusRunning || endpoint.enabledChannels.empty();
+// Whether the endpoint takes part in a pass; every other one is signalled instead, so that no endpoint
+// holds up the wait for all events (one disabled or gone while it streamed is not started any more but
+// keeps its status and channels).
+bool takesPart(const WASAPIEndpoint& endpoint) {
+    return endpoint.activated && endpoint.started && endpoint.state != int(DEVICE_STATE_UNPLUGGED) &&
+           endpoint.status == WASAPIEndpoint::statusRunning && !endpoint.enabledChannels.empty();
 }
 
 using Step = uint32_t (*)(WASAPIThreadContext&, WASAPIEndpoint&, uint32_t, uint32_t, AudioResult&);
@@ -41,7 +44,7 @@ void runPass(WASAPIThreadContext& context, std::vector<WASAPIEndpoint>& endpoint
     uint32_t offset = 0;
     for (WASAPIEndpoint& e : endpoints) {
         const uint32_t count = layoutChannels(e);
-        if (e.activated && e.started && !idle(e)) {
+        if (takesPart(e)) {
             AudioResult result = S_OK;
             step(context, e, offset, count, result);
             if (result == S_OK) {
@@ -55,7 +58,7 @@ void runPass(WASAPIThreadContext& context, std::vector<WASAPIEndpoint>& endpoint
         offset += count;
     }
     for (WASAPIEndpoint& e : endpoints)
-        if (idle(e)) e.signalEvent();
+        if (!takesPart(e)) e.signalEvent();
 }
 
 } // namespace
