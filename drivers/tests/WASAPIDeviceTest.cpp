@@ -856,5 +856,39 @@ TEST_F(WASAPIThread, ARampPlaysThroughAlsaDefaultWithoutAGap) {
     EXPECT_EQ(wrong, 0u);
 }
 
+// Channels switched off and on while the thread runs flat out over ALSA: each change waits until no pass is
+// under way, and the stream comes back every time.
+TEST_F(WASAPIThread, ChannelEnablesWhileTheThreadRuns) {
+    TESTING::AlsaFilePcm config;
+    auto provider = std::make_shared<AlsaAudioEndpoints>(false);
+    std::vector<WASAPIEndpoint> group;
+    for (const auto& e : provider->endpoints(DEVICE_STATE_ACTIVE))
+        if (e->flow() == AudioFlow::render)
+            group.emplace_back(e, e->adapterName(), e->endpointName(), false, false, e->id(),
+                               int(e->state()));
+    ASSERT_EQ(group.size(), 1u);
+    BlockEngine engine;
+    EndpointDriver driver(&engine);
+    WASAPIDevice device(&driver, std::move(group), provider);
+    ASSERT_TRUE(device.open());
+    ASSERT_TRUE(device.setOutputChannelEnabled(0, true));
+    ASSERT_TRUE(device.setOutputChannelEnabled(1, true));
+    ASSERT_TRUE(device.start());
+    for (int round = 0; round < 10; ++round) {
+        ASSERT_TRUE(engine.waitForBlocks(engine.blockCount() + 2)) << round;
+        ASSERT_TRUE(device.setOutputChannelEnabled(0, false));
+        ASSERT_TRUE(device.setOutputChannelEnabled(1, false));
+        EXPECT_FALSE(device.renderEndpoints[0].started);
+        ASSERT_TRUE(device.setOutputChannelEnabled(1, true));
+        ASSERT_TRUE(device.setOutputChannelEnabled(0, true));
+        EXPECT_TRUE(device.renderEndpoints[0].started);
+        EXPECT_TRUE(device.isRunning());
+    }
+    ASSERT_TRUE(engine.waitForBlocks(engine.blockCount() + 2));
+    device.stop();
+    device.close();
+    EXPECT_EQ(engine.threads, 1);
+}
+
 } // namespace
 } // namespace OV::ZSA

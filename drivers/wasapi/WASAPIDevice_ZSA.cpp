@@ -57,6 +57,25 @@ private:
     WASAPIDevice& device_;
 };
 
+// Keeps the audio thread out of its passes while endpoint records change; afterwards every endpoint is
+// signalled, so the waits the thread completed meanwhile (and skipped) cannot leave it waiting for an
+// idle endpoint.
+class WASAPIDevice::PassFence {
+public:
+    explicit PassFence(WASAPIDevice& device) : device_(device) { device_.threadContext.pausePasses(); }
+    ~PassFence() {
+        device_.threadContext.resumePasses();
+        for (std::vector<WASAPIEndpoint>* endpoints : {&device_.captureEndpoints, &device_.renderEndpoints})
+            for (WASAPIEndpoint& e : *endpoints)
+                e.signalEvent();
+    }
+    PassFence(const PassFence&) = delete;
+    PassFence& operator=(const PassFence&) = delete;
+
+private:
+    WASAPIDevice& device_;
+};
+
 void WASAPIDevice::releaseHold() {
     if (holdDepth > 1) {
         --holdDepth;
@@ -541,6 +560,7 @@ void WASAPIDevice::close() {
 
 bool WASAPIDevice::setChannelEnabled(bool output, unsigned index, bool enabled) {
     if (!isDeviceOpen) return false;
+    PassFence fence(*this);
     uint32_t local = 0;
     WASAPIEndpoint* e = endpointOfChannel(output ? renderEndpoints : captureEndpoints, index, local);
     if (!e) return false;
@@ -621,6 +641,7 @@ void WASAPIDevice::onEndpointStateChanged(const std::u16string& endpointId, int 
         if (e) break;
     }
     if (!e) return;
+    PassFence fence(*this);
     if (!isDeviceOpen) {
         e->setState(newState);
         return;

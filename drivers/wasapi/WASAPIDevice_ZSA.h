@@ -87,6 +87,7 @@ public:
 
 private:
     class Hold;
+    class PassFence;
 
     void stopLocked();
     void releaseHold();

@@ -101,6 +101,13 @@ bool WASAPIThreadContext::join() {
     return true;
 }
 
+void WASAPIThreadContext::pausePasses() {
+    pauseCount.fetch_add(1);
+    // A pass takes one period's conversions at most; it never waits for anything.
+    while (inPass.load())
+        std::this_thread::yield();
+}
+
 void wasapiAudioThread(WASAPIThreadContext& context) {
     context.discontinuityCount = 0;
     if (!context.captureEndpoints || !context.renderEndpoints || !context.deviceEvent) return;
@@ -138,8 +145,16 @@ void wasapiAudioThread(WASAPIThreadContext& context) {
             break;
         }
         if (waited != WaitResult::completed) break;
+        context.inPass.store(true);
+        // The records are being changed: the pass is skipped, and whoever changes them signals every
+        // endpoint when done.
+        if (context.pauseCount.load() != 0) {
+            context.inPass.store(false);
+            continue;
+        }
         runPass(context, *context.captureEndpoints, &captureEndpoint, processed, failures);
         runPass(context, *context.renderEndpoints, &renderEndpoint, processed, failures);
+        context.inPass.store(false);
         // The count is never reset: once an endpoint was lost, the first pass that yields nothing ends it.
         if (!processed && failures != 0) {
             stopSelf = true;

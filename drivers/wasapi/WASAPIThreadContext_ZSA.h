@@ -5,12 +5,14 @@
 // hands the block to the engine.
 // Threads: the device starts and joins the thread from the thread that drives it; the audio thread reads
 // the context without a lock (the device fixes the callables and pointers at construction) and neither
-// allocates nor locks inside its loop.
+// allocates nor locks inside its loop. Other threads change endpoint records only between passes
+// (pausePasses), since a halted stream's clients go away under the thread otherwise.
 #pragma once
 
 #include "abFramework/AudioBlock_AB.h"
 #include "platform/audio/Event.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -41,6 +43,10 @@ struct WASAPIThreadContext {
     // Resets the device event so no pass can start, then waits for the thread to end. False, without
     // waiting, when called on the audio thread itself.
     bool join();
+    // Brackets a change of endpoint records while the thread may run: no pass is under way once
+    // pausePasses returns, and none begins before the last resumePasses. Nests; never on the audio thread.
+    void pausePasses();
+    void resumePasses() { pauseCount.fetch_sub(1); }
     // Whether the calling thread is this context's audio thread.
     bool onAudioThread() const { return thread.joinable() && thread.get_id() == std::this_thread::get_id(); }
 
@@ -60,6 +66,9 @@ struct WASAPIThreadContext {
     std::vector<WASAPIEndpoint>* renderEndpoints = nullptr;
     // The system keeps 15 bytes of it.
     std::string threadName = "WASAPI";
+    std::atomic<int> pauseCount{0};
+    // Set by the audio thread from the end of a completed wait to the end of its passes.
+    std::atomic<bool> inPass{false};
 };
 
 // The audio thread's body; it ends when the device stops, a wait fails or the endpoints are lost.
