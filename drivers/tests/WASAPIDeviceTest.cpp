@@ -729,6 +729,32 @@ TEST_F(WASAPIThread, InvalidatedEndpointsStopTheDeviceAndARestartRunsANewThread)
     EXPECT_EQ(rig.names(true)[0], "Speakers L");
 }
 
+// The thread loses its endpoints just as a state change ends: it stops itself when it can take the device,
+// or leaves the stop to the state change still holding it. Either way the device ends stopped.
+TEST_F(WASAPIThread, ASelfStopDuringAStateChangeStillStopsTheDevice) {
+    for (int round = 0; round < 10; ++round) {
+        DeviceRig rig(true, {capture("Microphone"), render("Speakers")});
+        ASSERT_TRUE(rig.device->open());
+        unsigned frames = period;
+        ASSERT_TRUE(rig.device->setBlockSize(frames));
+        rig.enableAll();
+        ASSERT_TRUE(rig.device->start());
+        ASSERT_TRUE(rig.engine.waitForBlocks(1));
+        rig.scripted[0]->script.result(ScriptedCall::captureGetBuffer) = AUDCLNT_E_DEVICE_INVALIDATED;
+        rig.scripted[1]->script.result(ScriptedCall::renderGetBuffer) = AUDCLNT_E_DEVICE_INVALIDATED;
+        // The microphone comes back as active once more: its stream restarts, the passes resume when the
+        // change is done (every endpoint signalled), and the first of them finds both endpoints gone.
+        rig.device->onEndpointStateChanged(rig.device->captureEndpoints[0].id, int(DEVICE_STATE_ACTIVE));
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (rig.device->isRunning() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(1ms);
+        ASSERT_FALSE(rig.device->isRunning()) << round;
+        rig.device->threadContext.joinEndedThread();
+        EXPECT_FALSE(rig.device->renderEndpoints[0].started);
+        EXPECT_FALSE(rig.device->captureEndpoints[0].started);
+    }
+}
+
 TEST_F(WASAPIThread, StopReturnsWithinOneTimeOutAfterEveryEndpointWasUnplugged) {
     DeviceRig rig(true, {capture("Microphone"), render("Speakers")});
     ASSERT_TRUE(rig.device->open());
