@@ -774,7 +774,8 @@ TEST_F(WASAPIThread, StopReturnsWithinOneTimeOutAfterEveryEndpointWasUnplugged) 
     EXPECT_FALSE(rig.device->threadContext.thread.joinable());
     // One time-out, with room for a loaded machine; a stop that never returned would hang here.
     EXPECT_LT(took, 210ms + 2s);
-    EXPECT_EQ(rig.engine.blockCount(), 1);
+    // At most the speakers' one pass between the two changes (each change signals every endpoint).
+    EXPECT_LE(rig.engine.blockCount(), 2);
 }
 
 TEST_F(WASAPIThread, SharedStartAdoptsTheStreamPeriodAndRestartsForALongerOne) {

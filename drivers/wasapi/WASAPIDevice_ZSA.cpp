@@ -420,8 +420,8 @@ void WASAPIDevice::adoptStreamValues() {
         for (const WASAPIEndpoint& e : *endpoints) {
             if (!e.activeForStreaming() || !e.started) continue;
             period = std::max(period, e.periodFrames);
-            (e.isCapture ? captureRate : renderRate) =
-                std::max(e.isCapture ? captureRate : renderRate, e.actualRate);
+            uint32_t& rate = e.isCapture ? captureRate : renderRate;
+            rate = std::max(rate, e.actualRate);
         }
     if (period != 0) {
         unsigned frames = period;
