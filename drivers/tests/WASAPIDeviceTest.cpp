@@ -9,6 +9,7 @@
 #include "gp/RealtimeSection_GP.h"
 #include "platform/audio/AlsaAudioEndpoints.h"
 #include "platform/audio/ScriptedAudioEndpoints.h"
+#include "platform/threads/ThreadControl.h"
 #include "testing/AllocationCounter.h"
 #include "testing/AlsaFilePcm.h"
 
@@ -624,6 +625,26 @@ TEST_F(WASAPIThread, CaptureAndRenderMoveEachEndpointsChannels) {
         EXPECT_FALSE(e.started);
         EXPECT_FALSE(e.audioClient);
     }
+}
+
+TEST_F(WASAPIThread, WithoutTheSwitchTheThreadAsksForRealTimeScheduling) {
+    unsetenv("OV_NO_REALTIME");
+    // Whether this process may have it at all.
+    bool granted = false;
+    std::thread([&] {
+        int error = 0;
+        granted = PLATFORM::requestRealtimeScheduling(error);
+    }).join();
+    {
+        DeviceRig rig(true, {render("Speakers")});
+        ASSERT_TRUE(rig.device->open());
+        rig.enableAll();
+        ASSERT_TRUE(rig.device->start());
+        EXPECT_TRUE(rig.engine.waitForBlocks(1));
+        rig.device->stop();
+        EXPECT_EQ(rig.engine.policy, granted ? SCHED_FIFO : SCHED_OTHER);
+    }
+    setenv("OV_NO_REALTIME", "1", 1);
 }
 
 TEST_F(WASAPIThread, WarmedUpPassesAllocateNothing) {
