@@ -132,7 +132,7 @@ public:
     std::string getName() override { return "WASAPI (Shared Mode)"; }
 };
 
-struct EndpointSpec {
+struct EndpointPlan {
     bool capture = false;
     std::string name;
     uint16_t channels = 2;
@@ -144,33 +144,33 @@ struct EndpointSpec {
 
 // One adapter's endpoints on a scripted provider and the device made from them.
 struct DeviceRig {
-    DeviceRig(bool exclusive, std::vector<EndpointSpec> specs, std::string adapter = "Studio Interface 24")
+    DeviceRig(bool exclusive, std::vector<EndpointPlan> plans, std::string adapter = "Studio Interface 24")
         : provider(std::make_shared<ScriptedAudioEndpoints>()), driver(&engine) {
         std::vector<WASAPIEndpoint> group;
         int n = 0;
-        for (const EndpointSpec& spec : specs) {
+        for (const EndpointPlan& plan : plans) {
             ScriptedEndpointScript s;
             s.id = u"{endpoint-" + std::u16string(1, char16_t(u'a' + n++)) + u"}";
             s.adapterName = adapter;
-            s.endpointName = spec.name;
-            s.flow = spec.capture ? AudioFlow::capture : AudioFlow::render;
-            s.state = spec.state;
-            s.minimumPeriod = spec.minimumPeriod;
+            s.endpointName = plan.name;
+            s.flow = plan.capture ? AudioFlow::capture : AudioFlow::render;
+            s.state = plan.state;
+            s.minimumPeriod = plan.minimumPeriod;
             s.keepRendered = true;
-            if (spec.channels != 0) {
-                s.deviceFormat = floats(spec.channels, spec.rates.empty() ? 48000 : spec.rates.front());
+            if (plan.channels != 0) {
+                s.deviceFormat = floats(plan.channels, plan.rates.empty() ? 48000 : plan.rates.front());
                 s.mixFormat = s.deviceFormat;
-                for (uint32_t rate : spec.rates)
-                    s.supportedFormats.push_back(floats(spec.channels, rate));
+                for (uint32_t rate : plan.rates)
+                    s.supportedFormats.push_back(floats(plan.channels, rate));
             }
-            if (spec.capture && spec.channels != 0) {
-                s.packets = {packet(spec.channels, float(n) / 8.0f)};
+            if (plan.capture && plan.channels != 0) {
+                s.packets = {packet(plan.channels, float(n) / 8.0f)};
                 s.waiting = 1u << 30;
             }
             scripted.push_back(provider->add(std::move(s)));
             const ScriptedEndpointScript& added = scripted.back()->script;
-            group.emplace_back(scripted.back(), adapter, spec.name, exclusive, spec.capture, added.id,
-                               int(spec.state));
+            group.emplace_back(scripted.back(), adapter, plan.name, exclusive, plan.capture, added.id,
+                               int(plan.state));
         }
         device = std::make_unique<WASAPIDevice>(&driver, std::move(group), provider);
     }
@@ -227,21 +227,21 @@ struct DeviceRig {
     std::unique_ptr<WASAPIDevice> device;
 };
 
-EndpointSpec render(std::string name, uint16_t channels = 2, std::vector<uint32_t> rates = {48000}) {
-    EndpointSpec s;
+EndpointPlan render(std::string name, uint16_t channels = 2, std::vector<uint32_t> rates = {48000}) {
+    EndpointPlan s;
     s.name = std::move(name);
     s.channels = channels;
     s.rates = std::move(rates);
     return s;
 }
 
-EndpointSpec capture(std::string name, uint16_t channels = 2, std::vector<uint32_t> rates = {48000}) {
-    EndpointSpec s = render(std::move(name), channels, std::move(rates));
+EndpointPlan capture(std::string name, uint16_t channels = 2, std::vector<uint32_t> rates = {48000}) {
+    EndpointPlan s = render(std::move(name), channels, std::move(rates));
     s.capture = true;
     return s;
 }
 
-EndpointSpec unplugged(EndpointSpec s) {
+EndpointPlan unplugged(EndpointPlan s) {
     s.state = DEVICE_STATE_UNPLUGGED;
     s.channels = 0;
     return s;
@@ -268,7 +268,7 @@ TEST(WASAPIDevice, ConstructionSortsTheGroupByDirection) {
     EXPECT_FALSE(d.getNumOutputChannels(n));
     EXPECT_EQ(n, 0u);
 
-    EndpointSpec absent = render("Line");
+    EndpointPlan absent = render("Line");
     absent.state = DEVICE_STATE_NOTPRESENT;
     DeviceRig partial(true, {render("Speakers"), absent});
     EXPECT_FALSE(partial.device->isUsable());
@@ -277,7 +277,7 @@ TEST(WASAPIDevice, ConstructionSortsTheGroupByDirection) {
 TEST(WASAPIDevice, ChannelNamesFollowTheEndpointLayout) {
     struct Case {
         const char* what;
-        std::vector<EndpointSpec> endpoints;
+        std::vector<EndpointPlan> endpoints;
         std::vector<std::string> outputs;
     };
     const Case cases[] = {
@@ -330,7 +330,7 @@ TEST(WASAPIDevice, SupportedRatesAndTheRateOpenPicks) {
         {"shared mix rates agree", false, {44100}, {44100}, {44100}, 44100},
     };
     for (const Case& c : cases) {
-        EndpointSpec out = render("Speakers", 2, c.renderRates);
+        EndpointPlan out = render("Speakers", 2, c.renderRates);
         DeviceRig rig(c.exclusive, {capture("Microphone", 2, c.captureRates), out});
         ASSERT_TRUE(rig.device->open()) << c.what;
         EXPECT_EQ(rig.rates(), c.expected) << c.what;
@@ -436,9 +436,9 @@ TEST(WASAPIDevice, BlockSizeRangeAndSetters) {
         {false, 10000, 64, true},
     };
     for (const Case& c : cases) {
-        EndpointSpec a = render("Speakers");
+        EndpointPlan a = render("Speakers");
         a.minimumPeriod = 10000;
-        EndpointSpec b = capture("Microphone");
+        EndpointPlan b = capture("Microphone");
         b.minimumPeriod = c.minimumPeriod;
         DeviceRig rig(c.exclusive, {a, b});
         ASSERT_TRUE(rig.device->open());
@@ -800,7 +800,7 @@ TEST_F(WASAPIThread, StopReturnsWithinOneTimeOutAfterEveryEndpointWasUnplugged) 
 }
 
 TEST_F(WASAPIThread, SharedStartAdoptsTheStreamPeriodAndRestartsForALongerOne) {
-    EndpointSpec headphones = render("Headphones");
+    EndpointPlan headphones = render("Headphones");
     DeviceRig rig(false, {render("Speakers"), headphones});
     rig.scripted[1]->script.defaultPeriod = 200000; // 960 frames at 48 kHz
     ASSERT_TRUE(rig.device->open());
