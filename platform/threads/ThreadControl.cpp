@@ -1,9 +1,13 @@
-// Linux side of thread descriptions and priorities: pthread_setname_np and per-thread nice values.
+// Linux side of thread descriptions and priorities: pthread_setname_np, per-thread nice values and
+// SCHED_FIFO for audio threads.
 #include "platform/threads/ThreadControl.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 #include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -13,6 +17,9 @@ namespace OV::PLATFORM {
 namespace {
 // Linux keeps nice values per thread, so PRIO_PROCESS with a thread id changes only that thread.
 constexpr int lowestNice = 19;
+// JACK's own clients run near 70-80; an audio thread of ours sits with them, not above the system's
+// watchdogs at the top of the range.
+constexpr int realtimePriority = 70;
 } // namespace
 
 ThreadHandle currentThreadHandle() {
@@ -46,6 +53,30 @@ bool setThreadPriorityLowest(ThreadHandle thread, int& error) {
     }
     error = 0;
     return true;
+}
+
+bool realtimeSchedulingSwitchedOff() {
+    const char* value = std::getenv("OV_NO_REALTIME");
+    return value != nullptr && value[0] != '\0' && !(value[0] == '0' && value[1] == '\0');
+}
+
+bool requestRealtimeScheduling(int& error) {
+    if (realtimeSchedulingSwitchedOff()) {
+        error = ECANCELED;
+        return false;
+    }
+    const int lowest = sched_get_priority_min(SCHED_FIFO);
+    const int highest = sched_get_priority_max(SCHED_FIFO);
+    int priority = std::clamp(realtimePriority, lowest, highest);
+    // An unprivileged user may still hold a real-time limit (the audio group's limits.conf entry).
+    if (rlimit limit{}; getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+                        rlim_t(priority) > limit.rlim_cur && limit.rlim_cur >= rlim_t(lowest))
+        priority = int(limit.rlim_cur);
+    sched_param param{};
+    param.sched_priority = priority;
+    // Per thread: pthread_setschedparam changes the calling thread only.
+    error = pthread_setschedparam(pthread_self(), SCHED_FIFO, &param);
+    return error == 0;
 }
 
 } // namespace OV::PLATFORM

@@ -1,5 +1,5 @@
 // Thread descriptions and scheduling priority for the calling thread or a given one, on Linux
-// through pthread_setname_np and setpriority. Any thread may call these.
+// through pthread_setname_np, setpriority and sched_setscheduler. Any thread may call these.
 #pragma once
 
 #include <cstdint>
@@ -25,5 +25,15 @@ bool setCurrentThreadDescription(std::string_view name, int& error);
 // The lowest scheduling priority a thread can have here (nice 19); best effort. False (with the
 // errno code in error) when the system refuses.
 bool setThreadPriorityLowest(ThreadHandle thread, int& error);
+
+// Asks for real-time scheduling (SCHED_FIFO) of the calling thread, the audio threads' request; best
+// effort. The priority is high but below the top of the range and within RLIMIT_RTPRIO where that is
+// lower. OV_NO_REALTIME set to anything but "" or "0" turns the request off (answers false with
+// ECANCELED): a test stream that never paces would otherwise spin at real-time priority. False (with the
+// errno code in error) when the system refuses.
+bool requestRealtimeScheduling(int& error);
+
+// Whether OV_NO_REALTIME turns the real-time request off.
+bool realtimeSchedulingSwitchedOff();
 
 } // namespace OV::PLATFORM
