@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -171,50 +172,6 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     }
 }
 
-void drawFrame(const Painter& p, const PictureEntry& e, bool opaque) {
-    cairo_t* cr = p.cr;
-    if (opaque) {
-        p.set("panel");
-        cairo_paint(cr);
-        p.bevelFace(0, 0, e.width, e.height, 0, "panel-light", false);
-    } else {
-        p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"), "panel-light", false);
-    }
-}
-
-void drawPanel(const Painter& p, const PictureEntry& e) {
-    cairo_t* cr = p.cr;
-    double top[3], bottom[3];
-    p.style.colour("panel-light", top);
-    p.style.colour("panel", bottom);
-    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, e.height);
-    cairo_pattern_add_color_stop_rgb(g, 0, top[0], top[1], top[2]);
-    cairo_pattern_add_color_stop_rgb(g, 1, bottom[0], bottom[1], bottom[2]);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
-    cairo_set_line_width(cr, 1);
-    cairo_rectangle(cr, 0.5, 0.5, e.width - 1, e.height - 1);
-    p.set("bevel-dark");
-    cairo_stroke(cr);
-    cairo_move_to(cr, 1, 1.5);
-    cairo_line_to(cr, e.width - 1, 1.5);
-    p.set("bevel-light");
-    cairo_stroke(cr);
-    if (e.family == "panel") {
-        // The module's title band (its label is written by the form), closed by a groove.
-        cairo_rectangle(cr, 1, 2, e.width - 2, 14);
-        p.set("panel-dark", 0.6);
-        cairo_fill(cr);
-        cairo_rectangle(cr, 1, 16, e.width - 2, 1);
-        p.set("bevel-dark");
-        cairo_fill(cr);
-        cairo_rectangle(cr, 1, 17, e.width - 2, 1);
-        p.set("bevel-light");
-        cairo_fill(cr);
-    }
-}
-
 void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
               double width, const std::string& colour) {
     cairo_t* cr = p.cr;
@@ -268,6 +225,404 @@ bool drawSvg(const Painter& p, const std::string& name, double w, double h) {
 // Set when a piece could not be drawn; the generator then fails.
 bool drawingFailed = false;
 
+bool has(const PictureEntry& e, const char* word) { return e.name.find(word) != std::string::npos; }
+
+void fillRect(const Painter& p, double x, double y, double w, double h, const std::string& key,
+              double alpha = 1.0) {
+    cairo_rectangle(p.cr, x, y, w, h);
+    p.set(key, alpha);
+    cairo_fill(p.cr);
+}
+
+// A plate on whole pixels with the light from the top left: a dark outline, then a light edge on the
+// top and left and a dark one on the bottom and right when raised (the other way round when sunk).
+void plate(const Painter& p, double x, double y, double w, double h, double r, const std::string& face,
+           bool sunk) {
+    p.roundedRect(x, y, w, h, r);
+    p.set("bevel-dark");
+    cairo_fill(p.cr);
+    const double ri = std::max(r - 1, 0.0);
+    p.roundedRect(x + 1, y + 1, w - 2, h - 2, ri);
+    p.set(sunk ? "bevel-light" : "panel-dark");
+    cairo_fill(p.cr);
+    p.roundedRect(x + 1, y + 1, w - 3, h - 3, ri);
+    p.set(sunk ? "slot" : "bevel-light");
+    cairo_fill(p.cr);
+    p.roundedRect(x + 2, y + 2, w - 4, h - 4, std::max(r - 2, 0.0));
+    p.set(face);
+    cairo_fill(p.cr);
+}
+
+// A panel at its form's size: the light falls on it from above (gradient), a dark outline and a
+// highlight along the top and left edges; module panels carry the title band their label sits on.
+void drawPanel(const Painter& p, double w, double h, bool titleBand) {
+    cairo_t* cr = p.cr;
+    double top[3], bottom[3];
+    p.style.colour("panel-light", top);
+    p.style.colour("panel", bottom);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
+    cairo_pattern_add_color_stop_rgb(g, 0, top[0], top[1], top[2]);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom[0], bottom[1], bottom[2]);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_set_line_width(cr, 1);
+    cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
+    p.set("bevel-dark");
+    cairo_stroke(cr);
+    fillRect(p, 1, 1, w - 2, 1, "bevel-light");
+    fillRect(p, 1, 2, 1, h - 3, "bevel-light", 0.6);
+    if (titleBand) {
+        // The module's title band (its label is written by the form), closed by a groove.
+        fillRect(p, 2, 2, w - 3, 14, "panel-dark", 0.6);
+        fillRect(p, 1, 16, w - 2, 1, "bevel-dark");
+        fillRect(p, 1, 17, w - 2, 1, "bevel-light");
+    }
+}
+
+// What a nine-part or panel background shows, from its name.
+enum class FrameKind { Panel, ModulePanel, Plate, Header, Well, Track, Thumb, Corner, Flat };
+
+FrameKind frameKind(const PictureEntry& e) {
+    if (has(e, "SCRBAR") || has(e, "SCROLL")) {
+        if (has(e, "CORNER")) return FrameKind::Corner;
+        if (has(e, "BG")) return FrameKind::Track;
+        return FrameKind::Thumb;
+    }
+    // Backgrounds drawn at their form's size; the synth's module panels carry a title band.
+    if (e.width > 48 || e.height > 48)
+        return e.name.rfind("IDP_T4_BG_", 0) == 0 && e.name != "IDP_T4_BG_DSP" ? FrameKind::ModulePanel
+                                                                                 : FrameKind::Panel;
+    if (has(e, "DUMMY")) return FrameKind::Flat;
+    if (has(e, "HEADER") || has(e, "TABLEHEAD")) return FrameKind::Header;
+    if (has(e, "DISPLAY") || has(e, "TEXTEDIT") || has(e, "FIELD") || has(e, "SOFTLABEL") ||
+        has(e, "VAL_PITCH") || has(e, "BROWSERLIST") || has(e, "MESSAGE") || has(e, "META_INFO"))
+        return FrameKind::Well;
+    return FrameKind::Plate;
+}
+
+// Nine-part frames keep every edge inside their insets, so the middle stretches without seams.
+// The cut pieces (no insets) are the ends of a plate joined to a stretched middle: open on one side.
+void drawFrame(const Painter& p, const PictureEntry& e) {
+    cairo_t* cr = p.cr;
+    const double w = e.width, h = e.height, r = p.style.number("radius");
+    if (!e.alpha) {
+        p.set("panel");
+        cairo_paint(cr);
+    }
+    double x = 0, width = w;
+    if (has(e, "CUTL")) width = w + 8;
+    if (has(e, "CUTR") || has(e, "_END")) x = -8, width = w + 8;
+    switch (frameKind(e)) {
+    case FrameKind::Panel:
+    case FrameKind::ModulePanel:
+        drawPanel(p, w, h, frameKind(e) == FrameKind::ModulePanel);
+        break;
+    case FrameKind::Flat:
+        break;
+    case FrameKind::Plate:
+        plate(p, x, 0, width, h, r, "panel-light", false);
+        break;
+    case FrameKind::Header: {
+        plate(p, x, 0, width, h, r, "panel-dark", false);
+        // The accent under a header marks it as the head of what follows.
+        fillRect(p, std::max(x + 2, 0.0), h - 3, std::min(width - 4, w), 1, "accent", 0.8);
+        break;
+    }
+    case FrameKind::Well:
+        plate(p, x, 0, width, h, r, "panel-dark", true);
+        break;
+    case FrameKind::Track:
+        // A scroll bar's groove: sunk, as wide as the picture.
+        p.roundedRect(0, 0, w, h, 3);
+        p.set("slot");
+        cairo_fill(cr);
+        fillRect(p, 2, 1, w - 4, 1, "bevel-dark");
+        fillRect(p, 1, 2, 1, h - 4, "bevel-dark");
+        break;
+    case FrameKind::Thumb: {
+        const bool white = has(e, "WHITE");
+        plate(p, 1, 1, w - 2, h - 2, 2, white ? "text-dim" : "knob", false);
+        break;
+    }
+    case FrameKind::Corner:
+        p.roundedRect(0, 0, w, h, 2);
+        p.set(has(e, "WHITE") ? "bevel-light" : "panel-dark");
+        cairo_fill(cr);
+        break;
+    }
+}
+
+// A fader's slot: a sunk groove along the travel on the panel colour; the modulated one shows
+// a faint line of the modulation colour along its floor.
+void drawFaderSlot(const Painter& p, const PictureEntry& e) {
+    const double w = e.width, h = e.height;
+    const bool across = w > h;
+    const double length = across ? w : h, thickness = across ? h : w;
+    const double g0 = std::floor(thickness / 2) - 3; // the groove is 6 pixels wide, centred
+    auto rect = [&](double along, double at, double l, double t, const char* key, double alpha = 1.0) {
+        if (across)
+            fillRect(p, along, at, l, t, key, alpha);
+        else
+            fillRect(p, at, along, t, l, key, alpha);
+    };
+    rect(3, g0, length - 6, 6, "bevel-light");
+    rect(3, g0, length - 7, 5, "bevel-dark");
+    rect(4, g0 + 1, length - 8, 4, "slot");
+    if (has(e, "MOD")) rect(4, g0 + 2, length - 8, 2, "accent", 0.45);
+}
+
+void drawMeterWell(const Painter& p, const PictureEntry& e) {
+    const double w = e.width, h = e.height;
+    plate(p, 0, 0, w, h, 2, "slot", true);
+    // Segment lines every 4 pixels, so the lit column reads as a row of lamps.
+    for (int y = 5; y < h - 2; y += 4)
+        fillRect(p, 2, y, w - 4, 1, "panel-dark", 0.8);
+}
+
+// Tick marks: long and brighter at the ends and the middle. A fader's scale lies on both sides of
+// its 12-pixel slot, each tick level with the middle of the 12-pixel cap at that value.
+void drawScale(const Painter& p, const PictureEntry& e) {
+    cairo_t* cr = p.cr;
+    const double w = e.width, h = e.height;
+    if (has(e, "KNB")) {
+        // Slanted ticks cannot sit on the pixel grid: they are drawn wider than one pixel so the
+        // smoothing does not wash them out.
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        const double c = w / 2, r = w / 2 - 1;
+        for (int i = 0; i <= 10; ++i) {
+            const bool major = i % 5 == 0;
+            const double a = sweepStart + sweepRange * i / 10.0, inner = r - (major ? 5 : 3);
+            cairo_set_line_width(cr, major ? 2 : 1.5);
+            cairo_move_to(cr, c + std::cos(a) * inner, c + std::sin(a) * inner);
+            cairo_line_to(cr, c + std::cos(a) * r, c + std::sin(a) * r);
+            p.set("text-dim", major ? 1.0 : 0.75);
+            cairo_stroke(cr);
+        }
+        return;
+    }
+    const double gap = 12, side = std::floor((w - gap) / 2);
+    for (int i = 0; i <= 10; ++i) {
+        const bool major = i % 5 == 0;
+        const double y = std::round(6 + (h - 12) * i / 10.0) - (i == 10 ? 1 : 0);
+        const double len = major ? side : std::floor(side / 2);
+        const char* key = major ? "text-dim" : "bevel-light";
+        fillRect(p, side - len, y, len, 1, key);
+        fillRect(p, w - side, y, len, 1, key);
+    }
+}
+
+// A solid triangle on whole pixels (columns of odd height), pointing right, left or down, with a
+// shadow one pixel down and right: the light comes from the top left.
+void pixelTriangle(const Painter& p, double x0, double y0, int size, char direction, const std::string& key,
+                   bool shadow) {
+    const int depth = (size + 1) / 2;
+    for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
+        const double d = pass == 0 ? 1 : 0;
+        for (int i = 0; i < depth; ++i) {
+            const int span = size - 2 * i;
+            if (direction == 'R')
+                cairo_rectangle(p.cr, x0 + i + d, y0 + i + d, 1, span);
+            else if (direction == 'L')
+                cairo_rectangle(p.cr, x0 + depth - 1 - i + d, y0 + i + d, 1, span);
+            else
+                cairo_rectangle(p.cr, x0 + i + d, y0 + i + d, span, 1);
+        }
+        if (pass == 0)
+            cairo_set_source_rgba(p.cr, 0, 0, 0, p.style.number("shadow-alpha"));
+        else
+            p.set(key);
+        cairo_fill(p.cr);
+    }
+}
+
+void drawArrow(const Painter& p, const PictureEntry& e) {
+    const bool left = has(e, "_L") && !has(e, "_LBL");
+    const bool down = has(e, "_V") || has(e, "LFO");
+    const int size = e.width - 2 - (e.width % 2 == 0 ? 1 : 0); // odd, so the tip is one pixel
+    const double depth = (size + 1) / 2;
+    if (down)
+        pixelTriangle(p, 1, std::floor((e.height - depth) / 2), size, 'D', "text", true);
+    else
+        pixelTriangle(p, std::floor((e.width - depth) / 2), 1, size, left ? 'L' : 'R', "text", true);
+}
+
+// A modulation peak: a notch on the knob's ring at the top (the control turns the picture's
+// position, not the picture), or a small arrow beside a fader; filled for the maximum, open for the minimum.
+void drawPeak(const Painter& p, const PictureEntry& e) {
+    cairo_t* cr = p.cr;
+    const std::string colour = sourceKey(e.name);
+    if (e.width > 8) {
+        const double c = std::floor(e.width / 2.0);
+        cairo_move_to(cr, c - 3.5, 0.5);
+        cairo_line_to(cr, c + 4.5, 0.5);
+        cairo_line_to(cr, c + 0.5, 5.5);
+        cairo_close_path(cr);
+        if (!has(e, "PEAKMIN")) {
+            p.set(colour);
+            cairo_fill_preserve(cr);
+        }
+        cairo_set_line_width(cr, 1);
+        p.set(has(e, "PEAKMIN") ? colour : "bevel-dark");
+        cairo_stroke(cr);
+        return;
+    }
+    pixelTriangle(p, 1, 0, 7, 'R', colour, true);
+}
+
+void drawSeparator(const Painter& p, const PictureEntry& e) {
+    const double h = e.height;
+    if (has(e, "CABEL")) {
+        // One cable passes over another: the line breaks where the crossing one runs through.
+        const double gap = std::floor(h / 2) - 3;
+        fillRect(p, 0, 0, 2, gap, "text-dim");
+        fillRect(p, 0, gap + 6, 2, h - gap - 6, "text-dim");
+        return;
+    }
+    // A groove (dark left, light right), fading out at the ends; a solid divider softens only its end pixels.
+    const bool solid = has(e, "SOLID");
+    for (int y = 0; y < int(h); ++y) {
+        const int fromEnd = std::min(y, int(h) - 1 - y);
+        const double alpha = solid ? (fromEnd == 0 ? 0.6 : 1.0) : std::min(1.0, 0.25 + fromEnd * 0.25);
+        fillRect(p, 0, y, 1, 1, "bevel-dark", alpha);
+        fillRect(p, 1, y, 1, 1, "bevel-light", alpha);
+    }
+}
+
+void drawDottedLine(const Painter& p, const PictureEntry& e) {
+    const bool across = e.width > e.height;
+    const int length = std::max(e.width, e.height);
+    const bool solid = has(e, "DISPLAYBORDER");
+    for (int i = 0; i < length; i += solid ? 1 : 2) {
+        // A solid border line fades at its ends so it meets the border's corners softly.
+        const double alpha = solid ? std::min(1.0, 0.3 + std::min(i, length - 1 - i) * 0.2) : 1.0;
+        fillRect(p, across ? i : 0, across ? 0 : i, 1, 1, solid ? "bevel-dark" : "text-dim", alpha);
+    }
+}
+
+// The company mark: a ring broken by the accent, and the name beside it.
+void drawCompanyLogo(const Painter& p, const PictureEntry& e) {
+    cairo_t* cr = p.cr;
+    const double h = e.height, r = std::floor(h / 2) - 3, c = std::floor(h / 2);
+    cairo_set_line_width(cr, 2);
+    cairo_arc(cr, c, c, r, 0, 2 * pi);
+    p.set("text");
+    cairo_stroke(cr);
+    cairo_arc(cr, c, c, r, -0.5 * pi, 0.1 * pi);
+    p.set("accent");
+    cairo_stroke(cr);
+    const double size = std::floor(h * 0.45);
+    drawText(p, "ORVALIS", size, h, std::floor(h / 2 + size * 0.36), true, e.width - h);
+}
+
+// The small icons: a glyph of whole-pixel strokes in the text colour, with the common shadow.
+void drawIcon(const Painter& p, const PictureEntry& e) {
+    cairo_t* cr = p.cr;
+    const double w = e.width, h = e.height;
+    const std::string colour = has(e, "TRANSPWHITE") ? "pointer" : "text";
+    cairo_set_line_width(cr, 1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    // Each glyph is a path; drawn once as shadow (one pixel lower) and once in its colour.
+    auto glyph = [&](const std::function<void()>& path, bool fill) {
+        for (int pass = 0; pass < 2; ++pass) {
+            cairo_save(cr);
+            if (pass == 0) {
+                cairo_translate(cr, 0, 1);
+                cairo_set_source_rgba(cr, 0, 0, 0, p.style.number("shadow-alpha"));
+            } else {
+                p.set(colour);
+            }
+            cairo_new_path(cr);
+            path();
+            fill ? cairo_fill(cr) : cairo_stroke(cr);
+            cairo_restore(cr);
+        }
+    };
+    if (has(e, "KEYBOARD") || (has(e, "PIANO") && !has(e, "POINTLINE"))) {
+        glyph([&] { cairo_rectangle(cr, 1.5, 3.5, 13, 9); }, false);
+        glyph([&] {
+            for (double x : {4.0, 7.0, 10.0})
+                cairo_rectangle(cr, x, 4, 2, 5);
+        }, true);
+    } else if (has(e, "POINTLINE")) {
+        glyph([&] {
+            for (double y = 1; y < h - 1; y += 2)
+                cairo_rectangle(cr, 7, y, 2, 1);
+        }, true);
+    } else if (has(e, "ROUTING")) {
+        glyph([&] {
+            cairo_move_to(cr, 3.5, 4.5), cairo_line_to(cr, 8.5, 4.5), cairo_line_to(cr, 8.5, 11.5),
+                cairo_line_to(cr, 12.5, 11.5);
+            cairo_move_to(cr, 8.5, 4.5), cairo_line_to(cr, 12.5, 4.5);
+        }, false);
+        glyph([&] {
+            cairo_rectangle(cr, 1, 3, 3, 3);
+            cairo_rectangle(cr, 12, 3, 3, 3);
+            cairo_rectangle(cr, 12, 10, 3, 3);
+        }, true);
+    } else if (has(e, "CURSOR")) {
+        glyph([&] {
+            cairo_move_to(cr, 4, 1), cairo_line_to(cr, 4, 13), cairo_line_to(cr, 7, 10), cairo_line_to(cr, 9, 14),
+                cairo_line_to(cr, 11, 13), cairo_line_to(cr, 9, 9), cairo_line_to(cr, 13, 9);
+            cairo_close_path(cr);
+        }, true);
+    } else if (has(e, "MACRO_NO1")) {
+        glyph([&] { cairo_arc(cr, 8, 8, 6.5, 0, 2 * pi); }, false);
+        drawText(p, "1", 9, 0, 11.5, true, w);
+    } else if (has(e, "ENV")) {
+        glyph([&] {
+            cairo_move_to(cr, 1.5, 13.5), cairo_line_to(cr, 4.5, 2.5), cairo_line_to(cr, 7.5, 7.5),
+                cairo_line_to(cr, 11.5, 7.5), cairo_line_to(cr, 14.5, 13.5);
+        }, false);
+    } else if (has(e, "HEADER") || has(e, "ATTRIBUTES_MENU")) {
+        glyph([&] {
+            for (double y : {4.0, 7.0, 10.0})
+                cairo_rectangle(cr, 3, y, 10, 2);
+        }, true);
+    } else if (has(e, "PANERESIZE")) {
+        glyph([&] {
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j <= i; ++j)
+                    cairo_rectangle(cr, 12 - 4 * j, 4 + 4 * i, 2, 2);
+        }, true);
+    } else if (has(e, "RATING")) {
+        glyph([&] {
+            for (int i = 0; i < 10; ++i) {
+                const double a = -pi / 2 + i * pi / 5, r = i % 2 == 0 ? 7 : 3;
+                cairo_line_to(cr, 8 + std::cos(a) * r, 8.5 + std::sin(a) * r);
+            }
+            cairo_close_path(cr);
+        }, true);
+    } else if (has(e, "REFRESH")) {
+        glyph([&] { cairo_arc(cr, 8, 8.5, 5, -0.25 * pi, 1.5 * pi); }, false);
+        glyph([&] {
+            cairo_move_to(cr, 8, 0.5), cairo_line_to(cr, 12, 3.5), cairo_line_to(cr, 8, 6.5);
+            cairo_close_path(cr);
+        }, true);
+    } else if (has(e, "SEARCH_CLEAR")) {
+        glyph([&] { cairo_arc(cr, 8, 8, 6.5, 0, 2 * pi); }, false);
+        glyph([&] {
+            cairo_move_to(cr, 5.5, 5.5), cairo_line_to(cr, 10.5, 10.5);
+            cairo_move_to(cr, 10.5, 5.5), cairo_line_to(cr, 5.5, 10.5);
+        }, false);
+    } else if (has(e, "PULLDOWN")) {
+        pixelTriangle(p, 4, 6, 7, 'D', colour, true);
+    } else if (has(e, "VENDOR")) {
+        glyph([&] { cairo_arc(cr, 8, 8, 5.5, 0, 2 * pi); }, false);
+        cairo_set_line_width(cr, 2);
+        cairo_arc(cr, 8, 8, 5.5, -0.5 * pi, 0.1 * pi);
+        p.set("accent");
+        cairo_stroke(cr);
+    } else { // a folder, the browser's own entries
+        glyph([&] {
+            cairo_move_to(cr, 1.5, 3.5), cairo_line_to(cr, 6.5, 3.5), cairo_line_to(cr, 7.5, 5.5),
+                cairo_line_to(cr, 14.5, 5.5), cairo_line_to(cr, 14.5, 12.5), cairo_line_to(cr, 1.5, 12.5);
+            cairo_close_path(cr);
+        }, false);
+    }
+}
+
 void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
     cairo_t* cr = p.cr;
     const std::string& f = e.family;
@@ -318,21 +673,20 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
             drawText(p, buttonLabel(e), size, 0, std::floor(h / 2.0 + size * 0.42), true, w,
                      active ? "text" : "text-dim");
         }
-    } else if (f == "frame" || f == "faderbg" || f == "meterbg") {
-        drawFrame(p, e, !e.alpha);
-        if (f != "frame") {
-            p.roundedRect(2, 2, w - 4, h - 4, 1);
-            p.set("slot");
-            cairo_fill(cr);
-        }
+    } else if (f == "frame") {
+        drawFrame(p, e);
+    } else if (f == "faderbg") {
+        drawFaderSlot(p, e);
+    } else if (f == "meterbg") {
+        drawMeterWell(p, e);
     } else if (f == "panel") {
-        drawPanel(p, e);
+        drawPanel(p, w, h, true);
     } else if (f == "splash" || f == "about") {
         drawingFailed = !drawSvg(p, f, w, h) || drawingFailed;
     } else if (f == "logo" && e.name.find("HALVION") != std::string::npos) {
         drawingFailed = !drawSvg(p, "logo", w, h) || drawingFailed;
     } else if (f == "logo") {
-        drawText(p, "ORVALIS", p.style.number("type-size-large") * (h / 28.0), 0, h * 0.8, true, w);
+        drawCompanyLogo(p, e);
     } else if (f == "fader") {
         // A bevelled cap with grip grooves across its travel and a bright index line in the middle.
         const bool across = w > h; // a vertical fader's cap is wider than tall
@@ -370,52 +724,15 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
             cairo_fill(cr);
         }
     } else if (f == "arrow") {
-        const bool left = e.name.find("_L") != std::string::npos && e.name.find("_LBL") == std::string::npos;
-        const bool vertical =
-            e.name.find("_V") != std::string::npos || e.name.find("LFO") != std::string::npos;
-        if (vertical) {
-            cairo_move_to(cr, 1, 2), cairo_line_to(cr, w - 1, 2), cairo_line_to(cr, w / 2, h - 2);
-        } else if (left) {
-            cairo_move_to(cr, w - 2, 1), cairo_line_to(cr, w - 2, h - 1), cairo_line_to(cr, 2, h / 2);
-        } else {
-            cairo_move_to(cr, 2, 1), cairo_line_to(cr, 2, h - 1), cairo_line_to(cr, w - 2, h / 2);
-        }
-        cairo_close_path(cr);
-        p.set("text");
-        cairo_fill(cr);
+        drawArrow(p, e);
     } else if (f == "line") {
-        for (int i = 0; i < std::max(e.width, e.height); i += 2) {
-            cairo_rectangle(cr, w > h ? i : 0, w > h ? 0 : i, 1, 1);
-        }
-        p.set("text-dim");
-        cairo_fill(cr);
+        drawDottedLine(p, e);
     } else if (f == "separator") {
-        cairo_rectangle(cr, 0, 1, 1, h - 2);
-        p.set("bevel-dark");
-        cairo_fill(cr);
-        cairo_rectangle(cr, 1, 1, 1, h - 2);
-        p.set("bevel-light");
-        cairo_fill(cr);
+        drawSeparator(p, e);
     } else if (f == "scale") {
-        cairo_set_line_width(cr, 1);
-        p.set("text-dim");
-        if (e.name.find("KNB") != std::string::npos) {
-            for (int i = 0; i <= 10; ++i) {
-                const double a = sweepStart + sweepRange * i / 10.0, r = w / 2 - 1;
-                cairo_move_to(cr, w / 2 + std::cos(a) * (r - 3), h / 2 + std::sin(a) * (r - 3));
-                cairo_line_to(cr, w / 2 + std::cos(a) * r, h / 2 + std::sin(a) * r);
-            }
-            cairo_stroke(cr);
-        } else {
-            for (int i = 0; i <= 10; ++i)
-                cairo_rectangle(cr, i % 5 == 0 ? 0 : w / 3, std::round(1 + (h - 3) * i / 10.0),
-                                i % 5 == 0 ? w : w / 3, 1);
-            cairo_fill(cr);
-        }
+        drawScale(p, e);
     } else if (f == "peak") {
-        cairo_arc(cr, w / 2, e.width > 8 ? 3 : h / 2, e.width > 8 ? 2 : 3, 0, 2 * pi);
-        p.set(sourceKey(e.name));
-        cairo_fill(cr);
+        drawPeak(p, e);
     } else if (f == "knobbg") {
         // A recessed well (dark edge up-left, light edge down-right: the light comes from the top left).
         const bool plate = e.name.find("LABEL") != std::string::npos;
@@ -447,11 +764,7 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
             cairo_fill(cr);
         }
     } else {
-        // Small pieces and icons: a bevelled plate with a mark.
-        p.bevelFace(0, 0, w, h, p.style.number("radius"), "knob", false);
-        cairo_rectangle(cr, std::floor(w / 3), std::floor(h / 3), std::ceil(w / 3), std::ceil(h / 3));
-        p.set("pointer");
-        cairo_fill(cr);
+        drawIcon(p, e);
     }
 }
 
@@ -486,7 +799,11 @@ bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entri
     for (const PictureEntry& e : entries)
         sets[e.set].push_back(&e);
     for (const auto& [set, list] : sets) {
-        constexpr int sheetWidth = 1200, gap = 6;
+        constexpr int gap = 6;
+        // Wide enough for the widest picture, so a panel is never cut at the sheet's edge.
+        int sheetWidth = 1200;
+        for (const PictureEntry* e : list)
+            sheetWidth = std::max(sheetWidth, e->width * scale + 2 * gap);
         // Lay out rows first to know the height.
         struct Place {
             const PictureEntry* e;

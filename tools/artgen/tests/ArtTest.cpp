@@ -170,6 +170,69 @@ double luminance(const double rgb[3]) {
     return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
 }
 
+// A nine-part picture is stretched by repeating its middle: every edge, corner and gradient step
+// across the stretch must lie inside the insets, or the stretched picture shows seams.
+TEST(Art, NinePartMiddlesRepeatWithoutSeams) {
+    int checked = 0;
+    for (const PictureEntry& e : manifest()) {
+        if ((e.family != "frame" && e.family != "faderbg") || e.insets[0] + e.insets[1] == 0) continue;
+        SCOPED_TRACE(e.name);
+        ++checked;
+        OV::UIA::Picture p;
+        ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())));
+        const int x0 = e.insets[0], x1 = e.width - e.insets[2], y0 = e.insets[1], y1 = e.height - e.insets[3];
+        // Slots stretch along their travel; frames the size of a form only across (their light
+        // falls from above); the small frames both ways.
+        const bool slot = e.family == "faderbg", vertical = e.height > e.width;
+        const bool acrossSafe = slot ? !vertical : true;
+        const bool downSafe = slot ? vertical : e.height <= 48;
+        int seams = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                if (acrossSafe && *p.pixelAt(x, y) != *p.pixelAt(x0, y)) ++seams;
+                if (downSafe && *p.pixelAt(x, y) != *p.pixelAt(x, y0)) ++seams;
+            }
+        EXPECT_EQ(seams, 0);
+    }
+    EXPECT_GT(checked, 0);
+}
+
+double luminance(const double rgb[3]);
+
+// Marks that must read on the panel: icons and arrows as text does, markers and ticks as graphics
+// (3:1). Each picture's strongest pixel, laid over the panel colour, is measured.
+TEST(Art, MarksStandOutFromThePanel) {
+    OV::ARTGEN::Style style;
+    std::string error;
+    ASSERT_TRUE(style.read(std::string(OV_ART_SOURCES) + "/style.txt", error)) << error;
+    double panel[3];
+    style.colour("panel", panel);
+    const double lp = luminance(panel);
+    const struct {
+        const char* family;
+        double contrast;
+    } wanted[] = {{"icon", 4.5}, {"arrow", 4.5}, {"logo", 4.5}, {"peak", 3.0}, {"scale", 3.0}};
+    for (const PictureEntry& e : manifest())
+        for (const auto& w : wanted) {
+            if (e.family != w.family) continue;
+            SCOPED_TRACE(e.name);
+            OV::UIA::Picture p;
+            ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())));
+            double best = 1;
+            for (int y = 0; y < e.height; ++y)
+                for (int x = 0; x < e.width; ++x) {
+                    const uint32_t v = *p.pixelAt(x, y);
+                    const double a = (v >> 24) / 255.0;
+                    double c[3];
+                    for (int i = 0; i < 3; ++i)
+                        c[i] = a * ((v >> (16 - 8 * i)) & 0xff) / 255.0 + (1 - a) * panel[i];
+                    const double l = luminance(c);
+                    best = std::max(best, (std::max(l, lp) + 0.05) / (std::min(l, lp) + 0.05));
+                }
+            EXPECT_GE(best, w.contrast);
+        }
+}
+
 TEST(Art, TextContrastOnEveryBackground) {
     OV::ARTGEN::Style style;
     std::string error;
