@@ -1,115 +1,34 @@
 // Values no sound can hold, met in an engine state, through the parameter path and through the
 // option setters: each is refused (a refused state leaves the engine as it was) or lands in its
-// range, and the note played afterwards gives finite samples. The engine plays the saw table on all
-// three oscillators with their phases reset at every note, so that a start phase reaches the
-// wavetable read at once.
-#include "synth/engine/tests/EngineInstrument.h"
-#include "synth/engine/tests/RenderPatch.h"
+// range (an option then plays and is kept exactly like the value it is limited to), and the note
+// played afterwards gives finite samples. The engine plays the saw table on all three oscillators
+// with their phases reset at every note, so that a start phase reaches the wavetable read at once.
+#include "synth/engine/tests/EnginePlayer.h"
 
-#include "gp/AtomicRegularAllocator_GP.h"
-#include "gp/MemoryStream_GP.h"
 #include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/OversamplingTables_DSP.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace OV::HALVION {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-using OV::AB::MidiEvent;
+using TEST::Bytes;
+using TEST::Player;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
-
-// The instrument's state tag is the version of the read under way.
-class PlayerInstrument : public TEST::EngineInstrument {
-public:
-    int32_t currentStateTag() const override { return holder ? *holder : -1; }
-    const int32_t* holder = nullptr;
-};
-
-// An engine as a host plays it: the initial sound, three oscillators on the saw table, phase
-// reset on, and a host event list for notes.
-class Player {
-public:
-    explicit Player(const Wavetable& table) {
-        instrument.engine = &engine;
-        instrument.holder = &readVersion;
-        TEST::startEngine(engine, 44100.0f, 2);
-        engine.initEffectDefaults();
-        engine.initRoutingDefaults();
-        engine.initMotionDefaults();
-        engine.initSourceDefaults();
-        engine.bindEvents(&list, &cursor);
-        for (int32_t n = 0; n < 3; ++n) {
-            engine.wavetableOsc.oscillators[n].table = table.header();
-            engine.chain.oscillators[n].mode = OscillatorShape::modeWavetable;
-        }
-        const std::pair<int32_t, float> settings[] = {
-            {158, 1.0f}, {161, 1.0f}, {164, 1.0f}, {167, 0.0f}, {172, 0.0f}, {174, 0.0f},
-            {8, 0.5f},   {13, 0.5f},  {18, 0.5f},  {11, 1.0f},  {16, 1.0f},  {21, 1.0f},
-            {12, 1.0f},  {17, 1.0f},  {22, 1.0f},  {24, 0.0f},  {26, 0.0f},  {52, 1.0f},
-            {53, 0.0f},  {54, 1.0f},  {56, 0.5f},  {57, 1.0f},  {149, 1.0f}, {151, 0.0f}};
-        for (const auto& [id, value] : settings)
-            instrument.setParameter(id, value, originUserInterface);
-        engine.setPhaseReset(true);
-        engine.controlUpdate();
-    }
-    Player(const Player&) = delete;
-    Player& operator=(const Player&) = delete;
-    ~Player() {
-        engine.bindEvents(nullptr, nullptr);
-        list.clear();
-    }
-
-    Bytes state() {
-        OV::GP::MemoryStream stream;
-        stream.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 0, 4096);
-        EXPECT_TRUE(engine.writeEngineState(stream));
-        return Bytes(stream.memoryStorage.data(),
-                     stream.memoryStorage.data() + stream.memoryStorage.getPosition());
-    }
-    bool read(const Bytes& bytes, int32_t origin) {
-        OV::GP::MemoryStream stream;
-        stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size());
-        return engine.readEngineState(readVersion, stream, origin);
-    }
-    // A note held over a few blocks; answers the loudest sample, or NaN at the first sample that is
-    // not finite.
-    float playNote() {
-        std::vector<float> left(256), right(256);
-        EXPECT_NE(list.insertCopy(0, MidiEvent::midiMessage(0x90, 60, 100)), nullptr);
-        float peak = 0.0f;
-        for (int32_t block = 0; block < 12; ++block) {
-            engine.render(left.data(), right.data(), 256);
-            if (block == 0) {
-                list.clear();
-                cursor = nullptr;
-            }
-            for (size_t i = 0; i < left.size(); ++i) {
-                if (!std::isfinite(left[i]) || !std::isfinite(right[i])) return nan;
-                peak = std::max({peak, std::fabs(left[i]), std::fabs(right[i])});
-            }
-        }
-        return peak;
-    }
-
-    OV::GP::Atomic::RegularAllocator pool{HalvionAudio::MidiEventList::nodeSize, 64, 64, 0};
-    HalvionAudio::MidiEventList list{pool};
-    HalvionAudio::MidiEventList::Node* cursor = nullptr;
-    PlayerInstrument instrument;
-    HalvionAudio engine{&instrument};
-    int32_t readVersion = -1;
-};
 
 class Limits : public ::testing::Test {
 protected:
@@ -293,59 +212,147 @@ TEST_F(Limits, EveryParameterTakesAnyFloat) {
     }
 }
 
-TEST_F(Limits, OptionSettersKeepTheirRanges) {
-    for (int32_t v : {INT_MIN, INT_MAX, -1}) {
-        SCOPED_TRACE(v);
-        Player p(*table);
-        HalvionAudio& e = p.engine;
-        e.setNoiseType(v);
-        e.setFeedbackPosition(v == -1 ? -2 : v);
-        e.setBypassSource(v);
-        e.setBypassTarget(v);
-        for (int32_t slot = 0; slot < 4; ++slot)
-            e.setMotionSlotType(slot, v, originUserInterface);
-        e.setGlobalQualityMode(v);
-        e.setSoundQualityMode(v);
-        e.setMaxVoices(v);
-        e.setChannelPressure(v);
-        e.filterKeyTrackers[0].setEditedMode(v);
-        e.wavetableOsc.setMode(0, v, false);
-        e.setMotionRangeStart(0, v);
-        e.setMotionRangeEnd(1, v);
-        e.moveMotionRange(2, v);
-        e.setChainPosition(3, v);
-        e.setInsert1Position(v);
+// An option setter given values beyond its range, and the value it limits each to (none: the value
+// is refused and the option keeps what it held); what makes the option heard runs after it either way.
+struct OptionSetter {
+    const char* name;
+    std::vector<double> beyond;
+    std::function<void(HalvionAudio&, double)> set;
+    std::function<std::optional<double>(const HalvionAudio&, double)> limit;
+    std::function<void(HalvionAudio&)> heard = nullptr;
+};
 
-        EXPECT_TRUE(within(e.noiseTableIndex, 0, 11));
-        EXPECT_TRUE(within(e.feedbackPosition, -1, 3));
-        EXPECT_TRUE(within(e.bypassSource, 0, 3));
-        EXPECT_TRUE(within(e.bypassTarget, 0, 2));
-        for (int32_t type : e.motionSlotTypes)
-            EXPECT_TRUE(within(type, MotionType::lfo, MotionType::stepper));
-        EXPECT_TRUE(within(e.globalQualityMode, 0, 3));
-        EXPECT_TRUE(within(e.soundQualityMode, 0, 2));
-        EXPECT_TRUE(within(e.maxVoices, 1, 64));
-        EXPECT_TRUE(KeyTracker::validMode(e.filterKeyTrackers[0].mode()));
-        EXPECT_TRUE(WavetableOSC::validMode(e.wavetableOsc.oscillators[0].mode));
-        for (int32_t entry : e.insertChain)
-            EXPECT_TRUE(within(entry, -1, 1));
-        EXPECT_TRUE(std::isfinite(p.playNote()));
-    }
-    for (float v : {nan, inf, -inf, -1e30f, 1e30f}) {
-        SCOPED_TRACE(v);
-        Player p(*table);
-        HalvionAudio& e = p.engine;
-        e.setGlobalTune(v);
-        e.setTempo(v, true);
-        e.setBendRangeDown(v);
-        e.setBendRangeUp(v);
-        e.setPitchBend(v);
-        e.setChannelPressureValue(v);
-        EXPECT_TRUE(within(e.globalTune, -24.0f, 24.0f));
-        EXPECT_TRUE(std::isfinite(e.internalTempo));
-        EXPECT_TRUE(within(e.pitchBendDownSemitones, -24.0f, 24.0f));
-        EXPECT_TRUE(within(e.pitchBendUpSemitones, -24.0f, 24.0f));
-        EXPECT_TRUE(std::isfinite(p.playNote()));
+std::vector<OptionSetter> optionSetters() {
+    const auto i32 = [](double v) { return static_cast<int32_t>(v); };
+    const auto f32 = [](double v) { return static_cast<float>(v); };
+    const auto refused = [](const HalvionAudio&, double) { return std::optional<double>(); };
+    const auto clampedTo = [](double first, double last) {
+        return [first, last](const HalvionAudio&, double v) {
+            return std::optional<double>(std::clamp(v, first, last));
+        };
+    };
+    // Values that are not finite are refused; finite ones are limited to the range.
+    const auto finiteClampedTo = [](double first, double last) {
+        return [first, last](const HalvionAudio&, double v) {
+            return std::isfinite(v) ? std::optional<double>(std::clamp(v, first, last)) : std::nullopt;
+        };
+    };
+    const std::vector<double> ints = {INT_MIN, INT_MAX, -1};
+    const std::vector<double> floats = {nan, inf, -inf, -1e30, 1e30, -25.0, 25.0};
+    std::vector<OptionSetter> s = {
+        {"setNoiseType",
+         {INT_MIN, INT_MAX, -1, 12},
+         [i32](HalvionAudio& e, double v) { e.setNoiseType(i32(v)); },
+         refused},
+        {"setFeedbackPosition",
+         {INT_MIN, INT_MAX, -2, 4},
+         [i32](HalvionAudio& e, double v) { e.setFeedbackPosition(i32(v)); },
+         refused},
+        {"setBypassSource",
+         {INT_MIN, INT_MAX, -1, 4},
+         [i32](HalvionAudio& e, double v) { e.setBypassSource(i32(v)); },
+         refused},
+        {"setBypassTarget",
+         {INT_MIN, INT_MAX, -1, 3},
+         [i32](HalvionAudio& e, double v) { e.setBypassTarget(i32(v)); },
+         refused},
+        {"setGlobalQualityMode", ints, [i32](HalvionAudio& e, double v) { e.setGlobalQualityMode(i32(v)); },
+         clampedTo(0, 3)},
+        {"setSoundQualityMode", ints, [i32](HalvionAudio& e, double v) { e.setSoundQualityMode(i32(v)); },
+         clampedTo(0, 2)},
+        {"setMaxVoices",
+         {INT_MIN, INT_MAX, -1, 0, 65},
+         [i32](HalvionAudio& e, double v) { e.setMaxVoices(i32(v)); },
+         clampedTo(1, 64)},
+        {"setChannelPressure",
+         {INT_MIN, INT_MAX, -1, 128},
+         [i32](HalvionAudio& e, double v) { e.setChannelPressure(i32(v)); },
+         clampedTo(0, 127)},
+        {"filter key tracker setEditedMode", ints,
+         [i32](HalvionAudio& e, double v) { e.filterKeyTrackers[0].setEditedMode(i32(v)); }, refused},
+        {"oscillator setMode", ints,
+         [i32](HalvionAudio& e, double v) { e.wavetableOsc.setMode(0, i32(v), false); }, refused},
+        {"setMotionRangeStart", ints, [i32](HalvionAudio& e, double v) { e.setMotionRangeStart(0, i32(v)); },
+         [](const HalvionAudio& e, double v) {
+             return std::optional<double>(std::clamp(v, 0.0, double(e.motionRange(0).second)));
+         }},
+        {"setMotionRangeEnd", ints, [i32](HalvionAudio& e, double v) { e.setMotionRangeEnd(1, i32(v)); },
+         [](const HalvionAudio& e, double v) {
+             return std::optional<double>(
+                 std::clamp(v, double(e.motionRange(1).first), double(e.motionSlot(1).maxStep)));
+         }},
+        {"moveMotionRange", ints, [i32](HalvionAudio& e, double v) { e.moveMotionRange(2, i32(v)); },
+         [](const HalvionAudio& e, double v) {
+             const auto [first, last] = e.motionRange(2);
+             return std::optional<double>(
+                 std::clamp(v, 0.0, double(e.motionSlot(2).maxStep - (last - first))));
+         }},
+        {"setChainPosition",
+         {INT_MIN, INT_MAX, -2, 2},
+         [i32](HalvionAudio& e, double v) { e.setChainPosition(3, i32(v)); },
+         refused},
+        {"setInsert1Position",
+         {INT_MIN, INT_MAX, -1, HalvionAudio::insertChainLength + 1},
+         [i32](HalvionAudio& e, double v) { e.setInsert1Position(i32(v)); },
+         refused},
+        {"setGlobalTune", floats, [f32](HalvionAudio& e, double v) { e.setGlobalTune(f32(v)); },
+         finiteClampedTo(-24, 24), [](HalvionAudio& e) { e.slowUpdate(); }},
+        // The bend ranges are heard through a full bend.
+        {"setBendRangeDown", floats, [f32](HalvionAudio& e, double v) { e.setBendRangeDown(f32(v)); },
+         finiteClampedTo(-24, 24),
+         [](HalvionAudio& e) {
+             e.slowUpdate();
+             e.setPitchBend(-1.0f);
+         }},
+        {"setBendRangeUp", floats, [f32](HalvionAudio& e, double v) { e.setBendRangeUp(f32(v)); },
+         finiteClampedTo(-24, 24),
+         [](HalvionAudio& e) {
+             e.slowUpdate();
+             e.setPitchBend(1.0f);
+         }},
+        {"setPitchBend", floats, [f32](HalvionAudio& e, double v) { e.setPitchBend(f32(v)); },
+         [](const HalvionAudio&, double v) {
+             return std::isnan(v) ? std::nullopt : std::optional<double>(std::clamp(v, -1.0, 1.0));
+         }},
+        {"setChannelPressureValue", floats,
+         [f32](HalvionAudio& e, double v) { e.setChannelPressureValue(f32(v)); },
+         [](const HalvionAudio&, double v) {
+             return std::isnan(v) ? std::nullopt : std::optional<double>(std::clamp(v, 0.0, 1.0));
+         }},
+        {"setTempo",
+         {nan, inf, -inf, -1e30, -1.0, 0.0},
+         [f32](HalvionAudio& e, double v) { e.setTempo(f32(v), true); },
+         [](const HalvionAudio&, double v) {
+             return std::isfinite(v) ? std::optional<double>(std::max(v, 1.0)) : std::nullopt;
+         }},
+    };
+    for (int32_t slot = 0; slot < 4; ++slot)
+        s.push_back({"setMotionSlotType",
+                     {INT_MIN, INT_MAX, MotionType::lfo - 1.0, MotionType::stepper + 1.0},
+                     [slot, i32](HalvionAudio& e, double v) {
+                         e.setMotionSlotType(slot, i32(v), originUserInterface);
+                     },
+                     refused});
+    return s;
+}
+
+TEST_F(Limits, AnOptionBeyondItsRangePlaysAndKeepsLikeTheValueItIsLimitedTo) {
+    for (const OptionSetter& setter : optionSetters()) {
+        for (double value : setter.beyond) {
+            SCOPED_TRACE(std::string(setter.name) + "(" + std::to_string(value) + ")");
+            Player given(*table), limited(*table);
+            const std::optional<double> limit = setter.limit(limited.engine, value);
+            setter.set(given.engine, value);
+            if (limit) setter.set(limited.engine, *limit);
+            if (setter.heard) {
+                setter.heard(given.engine);
+                setter.heard(limited.engine);
+            }
+            EXPECT_TRUE(given.state() == limited.state());
+            const std::vector<float> played = given.renderNote();
+            EXPECT_TRUE(std::all_of(played.begin(), played.end(), [](float x) { return std::isfinite(x); }));
+            EXPECT_TRUE(played == limited.renderNote()) << "the note differs from the limited value's";
+        }
     }
 }
 

@@ -1,20 +1,25 @@
-// The parameter path into the engine: every id 0-201 reaches a setter, what the setters store and
-// mark, the hand-over of structural changes from the audio thread to the main thread, the motion
-// step ranges, the insert chain, the macros and the initial-sound routines.
+// The parameter path into the engine: every id 0-201 changes what the engine keeps (others are
+// refused), what the setters store and mark, the hand-over of structural changes from the audio
+// thread to the main thread, the motion step ranges, the insert chain, the macros and the
+// initial-sound routines.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/tests/EngineInstrument.h"
+#include "synth/engine/tests/EnginePlayer.h"
 #include "synth/engine/tests/RenderPatch.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/OversamplingTables_DSP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,27 +47,77 @@ protected:
     HalvionAudio engine{&instrument};
 };
 
-TEST_F(Parameters, EveryIdReachesASetter) {
-    for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id) {
-        EXPECT_NE(HalvionAudio::parameterSetterName(id), nullptr) << id;
-        EXPECT_TRUE(engine.dispatchParameter(id, 0.5f, originUserInterface)) << id;
-        EXPECT_TRUE(engine.dispatchParameter(id, 0.5f, originAudio)) << id;
+// What an engine keeps and what its render reads of the parameters: the engine state, the base values
+// of the Saturn slots, the global control targets, the gain lanes, the bypass level, the voice limit
+// and the envelopes' first voice (once the main thread has taken over what the audio thread deferred).
+struct Kept {
+    TEST::Bytes state;
+    std::vector<float> targets;
+    bool operator==(const Kept&) const = default;
+};
+
+Kept keptBy(TEST::Player& p) {
+    p.engine.runDeferredParameters();
+    Kept kept{p.state(), {}};
+    std::vector<Saturn*> slots = p.engine.saturnList;
+    slots.push_back(&p.engine.vibratoDepthSaturn());
+    slots.push_back(&p.engine.vibratoRateSaturn());
+    for (const Saturn* slot : slots)
+        kept.targets.push_back(slot->base[0]);
+    for (int32_t s = 0; s < GlobalControlVector::entryCount * 4; ++s)
+        kept.targets.push_back(p.engine.globalControls.target(s));
+    for (int32_t lane = 0; lane < 16; ++lane)
+        kept.targets.push_back(p.engine.gainSmoother.target(lane));
+    kept.targets.push_back(p.engine.bypassLevel);
+    kept.targets.push_back(static_cast<float>(p.engine.maxVoices));
+    for (int32_t e = 0; e < 4; ++e) {
+        kept.targets.push_back(static_cast<float>(p.engine.envelope(e).stage[0]));
+        kept.targets.push_back(static_cast<float>(p.engine.envelope(e).releasePending[0]));
     }
-    for (int32_t id : {-1, 202, 1000, 1003}) {
-        EXPECT_EQ(HalvionAudio::parameterSetterName(id), nullptr) << id;
-        EXPECT_FALSE(engine.dispatchParameter(id, 0.5f, originUserInterface)) << id;
+    return kept;
+}
+
+TEST(ParameterPath, EveryIdChangesWhatTheEngineKeepsAndNoOtherIsTaken) {
+    buildOversamplingTables();
+    buildWavetableOrder();
+    const std::unique_ptr<Wavetable> table = TEST::makeSawTable();
+    ASSERT_NE(table, nullptr);
+    // Where the top of the range is refused in the initial sound (insert 1 may not take the place
+    // insert 2 holds, trigger mode 2 needs a mono voice mode), the middle is sent instead.
+    auto valuesFor = [](int32_t id) {
+        if (id == 182) return std::pair(0.0f, 3.0f / 7.0f);
+        if (id == 192) return std::pair(0.0f, 0.5f);
+        return std::pair(0.0f, 1.0f);
+    };
+    for (int32_t origin : {originUserInterface, originAudio}) {
+        SCOPED_TRACE(origin == originAudio ? "from the audio thread" : "from the user interface");
+        TEST::Player p(*table);
+        for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id) {
+            SCOPED_TRACE(id);
+            const float before = p.instrument.parameterValue(id);
+            // Two values, each stored in the instrument before it reaches the engine.
+            std::vector<Kept> ends;
+            const auto [low, high] = valuesFor(id);
+            for (float v : {low, high}) {
+                // The hold reset acts on what the envelopes hold back: a voice whose release waits.
+                if (id == 136) {
+                    p.engine.setVoiceCount(1, true);
+                    p.engine.envelope(0).releasePending[0] = 1;
+                }
+                p.instrument.values[id] = v;
+                EXPECT_TRUE(p.engine.dispatchParameter(id, v, origin));
+                ends.push_back(keptBy(p));
+            }
+            EXPECT_FALSE(ends[0] == ends[1]) << "two values of id " << id << " leave the engine alike";
+            // Back to the initial sound, so that the next id starts from it.
+            p.instrument.setParameter(id, before, originUserInterface);
+        }
+        const Kept kept = keptBy(p);
+        for (int32_t id : {-1, 202, 1000, 1003}) {
+            EXPECT_FALSE(p.engine.dispatchParameter(id, 0.5f, origin)) << id;
+            EXPECT_TRUE(keptBy(p) == kept) << "refused id " << id << " changed the engine";
+        }
     }
-    // Each row names its setter.
-    EXPECT_STREQ(HalvionAudio::parameterSetterName(7), "setMacroValue");
-    EXPECT_STREQ(HalvionAudio::parameterSetterName(22), "setOscillatorParameter");
-    EXPECT_STREQ(HalvionAudio::parameterSetterName(148), "setMotionParameter");
-    EXPECT_STREQ(HalvionAudio::parameterSetterName(125), "setEnvelopeParameter");
-    EXPECT_STREQ(HalvionAudio::parameterSetterName(186), "setMaxVoicesParameter");
-    EXPECT_STREQ(HalvionAudio::parameterSetterName(0), "setMacroValue");
-    EXPECT_STREQ(HalvionAudio::parameterSetterName(58), "setMotionParameter");
-    EXPECT_STREQ(HalvionAudio::parameterSetterName(82), "setEnvelopeParameter");
-    EXPECT_STREQ(HalvionAudio::parameterSetterName(137), "setMotionParameter");
-    EXPECT_STREQ(HalvionAudio::parameterSetterName(177), "setFilterTypeParameter");
 }
 
 TEST_F(Parameters, EachIdMovesOnlyTheGlobalSlotOrGainLanesItDrives) {
