@@ -29,7 +29,8 @@ std::string randomUuidText() {
 
 bool readUserString(const std::string& subKey, const std::string& valueName, std::string& text) {
     OV::GP::RegistryKey key;
-    return key.open(productRegistryPath(subKey), OV::GP::RegistryKey::kRead | OV::GP::RegistryKey::kUserRoot) &&
+    return key.open(productRegistryPath(subKey),
+                    OV::GP::RegistryKey::kRead | OV::GP::RegistryKey::kUserRoot) &&
            key.readString(valueName, text);
 }
 
@@ -60,10 +61,9 @@ std::string storedIdentifier(const std::string& valueName) {
     if (text.empty()) text = valueName == kMachineIdValue ? machineIdFromHardware() : randomUuidText();
     if (!inShared) {
         OV::GP::RegistryKey key;
-        if (!key.open(productRegistryPath(kSharedKey), OV::GP::RegistryKey::kRead |
-                                                           OV::GP::RegistryKey::kReadWrite |
-                                                           OV::GP::RegistryKey::kCreate |
-                                                           OV::GP::RegistryKey::kUserRoot) ||
+        if (!key.open(productRegistryPath(kSharedKey),
+                      OV::GP::RegistryKey::kRead | OV::GP::RegistryKey::kReadWrite |
+                          OV::GP::RegistryKey::kCreate | OV::GP::RegistryKey::kUserRoot) ||
             !key.writeString(valueName, text))
             return {};
     }
@@ -81,12 +81,11 @@ std::string machineIdFromHardware() {
 
 std::string nativeHardwareId() {
     OV::GP::SystemInfo::detectDeviceType();
-    const std::string text =
-        OV::GP::SystemInfo::modelIdentifier() + "; HD:" + primaryDiskSerialNumber();
+    const std::string text = OV::GP::SystemInfo::modelIdentifier() + "; HD:" + primaryDiskSerialNumber();
     const std::string hex = OV::GP::hashToHex(text, OV::GP::kDigestMd5);
     if (hex.size() != 32) return {};
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) + "-" +
-           hex.substr(20);
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+           "-" + hex.substr(20);
 }
 
 std::string primaryDiskSerialNumber() {

@@ -35,18 +35,20 @@ void init(OV::UIA::IApplication* application, StartupMode mode) {
     ov::uret::Client::setDataFile(path, kMaxSavedEvents);
     setSuperProperties(ov::uret::makeApplicationProperties(application));
     setSuperProperties(OV::PA::formatProductIdsForAnalytics(OV::PA::SNPID(std::string("140"))));
-    ov::uret::Client::registerPropertyProvider(ov::uret::kPropInstanceCount, [](void*) -> ov::uret::PropertyValue {
-        return static_cast<uint64_t>(OV::AB::IInstrument::liveInstrumentCount());
-    });
-    ov::uret::Client::registerPropertyProvider(ov::uret::kPropEditorsOpenCount, [](void*) -> ov::uret::PropertyValue {
-        return OV::UIA::openEditorCount.load(std::memory_order_relaxed);
-    });
-    ov::uret::Client::registerPropertyProvider(ov::uret::kPropSampleRate, [](void*) -> ov::uret::PropertyValue {
-        return sampleRate.load(std::memory_order_relaxed);
-    });
-    ov::uret::Client::registerPropertyProvider(ov::uret::kPropBufferSize, [](void*) -> ov::uret::PropertyValue {
-        return blockSize.load(std::memory_order_relaxed);
-    });
+    ov::uret::Client::registerPropertyProvider(
+        ov::uret::kPropInstanceCount, [](void*) -> ov::uret::PropertyValue {
+            return static_cast<uint64_t>(OV::AB::IInstrument::liveInstrumentCount());
+        });
+    ov::uret::Client::registerPropertyProvider(
+        ov::uret::kPropEditorsOpenCount, [](void*) -> ov::uret::PropertyValue {
+            return OV::UIA::openEditorCount.load(std::memory_order_relaxed);
+        });
+    ov::uret::Client::registerPropertyProvider(
+        ov::uret::kPropSampleRate,
+        [](void*) -> ov::uret::PropertyValue { return sampleRate.load(std::memory_order_relaxed); });
+    ov::uret::Client::registerPropertyProvider(
+        ov::uret::kPropBufferSize,
+        [](void*) -> ov::uret::PropertyValue { return blockSize.load(std::memory_order_relaxed); });
     auto* windowed = dynamic_cast<OV::UIA::Application*>(application);
     if (mode == StartupNormal && windowed != nullptr) {
         ov::uret::Client::setSuperProperty(ov::uret::kPropHostName, windowed->hostName());
@@ -82,7 +84,8 @@ void setBufferSize(uint32_t frames) {
 }
 
 std::wstring userDataPath() {
-    return (OV::GP::getLocalAppDataMakerFolder() / OV::GP::toPathString("Halvion") / "UserData.json").wstring();
+    return (OV::GP::getLocalAppDataMakerFolder() / OV::GP::toPathString("Halvion") / "UserData.json")
+        .wstring();
 }
 
 void setSuperProperties(const ov::uret::PropertyMap& map) {

@@ -97,7 +97,7 @@ std::string readNativeId() {
 }
 
 std::vector<std::pair<std::string, PropertyValue>> superPropertyRows(const OV::GP::Version& version,
-                                                                      int32_t mode) {
+                                                                     int32_t mode) {
     namespace SI = OV::GP::SystemInfo;
     if (SI::osVersion().isEmpty()) SI::refreshOsVersion();
     const OV::GP::Version os = SI::osVersion();

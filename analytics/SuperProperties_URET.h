@@ -19,7 +19,7 @@ void collectSuperProperties(Tracker& tracker, const OV::GP::Version& version, in
 
 // The fixed properties (all but "time") in the order they are installed, with the values of this moment.
 std::vector<std::pair<std::string, PropertyValue>> superPropertyRows(const OV::GP::Version& version,
-                                                                      int32_t mode);
+                                                                     int32_t mode);
 
 // "native-id" of the maker's shared "tracking.json" in Public Documents; empty when the file is missing,
 // empty or unreadable, or the member is missing or not a string.

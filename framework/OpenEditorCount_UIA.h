@@ -16,7 +16,8 @@ inline void editorOpened() {
 // Never below 0: a close without its open changes nothing.
 inline void editorClosed() {
     uint64_t count = openEditorCount.load(std::memory_order_relaxed);
-    while (count != 0 && !openEditorCount.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
+    while (count != 0 &&
+           !openEditorCount.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
     }
 }
 

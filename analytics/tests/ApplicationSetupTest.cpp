@@ -44,7 +44,7 @@ protected:
         std::filesystem::create_directories(folder.path() / "local" / "Orvalis" / "Halvion");
         OV::UIA::setScreenSource([] {
             return std::vector<OV::UIA::ScreenRecord>{{{0, 0, 2560, 1440}, {0, 0, 2560, 1400}},
-                                                     {{2560, 0, 4480, 1080}, {2560, 0, 4480, 1040}}};
+                                                      {{2560, 0, 4480, 1080}, {2560, 0, 4480, 1040}}};
         });
         OV::UIA::enumerateScreens();
         savedPlugInType = OV::UIA::AppModule::plugInType();
@@ -126,7 +126,8 @@ TEST_F(ApplicationSetup, OnlyANormalStartSendsTheStartEventAndOnlyOncePerProcess
     ASSERT_TRUE(eventually([&] { return !posted("Probe").empty(); }));
     EXPECT_TRUE(posted(kEventApplicationStart).empty());
     EXPECT_FALSE(posted("Probe")[0].at("properties").has_field("Host name"));
-    EXPECT_EQ(posted("Probe")[0].at("properties").at("App flavour").as_string(), "Productive"); // client mode 0
+    EXPECT_EQ(posted("Probe")[0].at("properties").at("App flavour").as_string(),
+              "Productive"); // client mode 0
     mixpanel::shutdown();
 
     // Whether or not an earlier test of this process sent it, after one normal start no other follows.
@@ -160,7 +161,7 @@ TEST_F(ApplicationSetup, ScreenPropertiesDependOnTheKindOfApplication) {
     // A screen whose right or bottom edge lies before its left or top counts 0 on that side.
     OV::UIA::setScreenSource([] {
         return std::vector<OV::UIA::ScreenRecord>{{{100, 50, 40, 850}, {100, 50, 40, 850}},
-                                                 {{INT32_MIN, 0, INT32_MAX, -5}, {0, 0, 1, 1}}};
+                                                  {{INT32_MIN, 0, INT32_MAX, -5}, {0, 0, 1, 1}}};
     });
     OV::UIA::forgetScreens();
     const PropertyMap map = makeScreenProperties();

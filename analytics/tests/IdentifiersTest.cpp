@@ -31,23 +31,24 @@ protected:
 
     static bool put(const std::string& subKey, const std::string& name, const std::string& value) {
         OV::GP::RegistryKey key;
-        return key.open("Software\\Orvalis\\" + subKey, OV::GP::RegistryKey::kRead |
-                                                             OV::GP::RegistryKey::kReadWrite |
-                                                             OV::GP::RegistryKey::kCreate |
-                                                             OV::GP::RegistryKey::kUserRoot) &&
+        return key.open("Software\\Orvalis\\" + subKey,
+                        OV::GP::RegistryKey::kRead | OV::GP::RegistryKey::kReadWrite |
+                            OV::GP::RegistryKey::kCreate | OV::GP::RegistryKey::kUserRoot) &&
                key.writeString(name, value);
     }
     static std::string get(const std::string& subKey, const std::string& name) {
         OV::GP::RegistryKey key;
         std::string text;
-        if (!key.open("Software\\Orvalis\\" + subKey, OV::GP::RegistryKey::kRead | OV::GP::RegistryKey::kUserRoot))
+        if (!key.open("Software\\Orvalis\\" + subKey,
+                      OV::GP::RegistryKey::kRead | OV::GP::RegistryKey::kUserRoot))
             return "<no key>";
         return key.readString(name, text) ? text : "<no value>";
     }
     // The digest of the text by the coreutils tool ("md5sum", "sha256sum").
     std::string tool(const std::string& program, const std::string& text) const {
         const auto file = scratch.write("digest-input", text);
-        std::string hex = RegistryTestTools::commandOutput(program + " '" + file.string() + "' | cut -d' ' -f1");
+        std::string hex =
+            RegistryTestTools::commandOutput(program + " '" + file.string() + "' | cut -d' ' -f1");
         while (!hex.empty() && hex.back() == '\n')
             hex.pop_back();
         return hex;
@@ -75,7 +76,8 @@ TEST_F(Identifiers, StoredValuesLiveInShared) {
     EXPECT_EQ(storedIdentifier("uret-machine-id"), "11111111-2222-3333-4444-555555555555");
     // Any other name is created as a random lower-case UUID, stored, and kept.
     const std::string made = storedIdentifier("uret-distinct-id");
-    EXPECT_TRUE(std::regex_match(made, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
+    EXPECT_TRUE(std::regex_match(
+        made, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
         << made;
     EXPECT_EQ(get("Shared", "uret-distinct-id"), made);
     EXPECT_EQ(storedIdentifier("uret-distinct-id"), made);

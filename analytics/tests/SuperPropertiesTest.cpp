@@ -20,14 +20,42 @@ using namespace ov::uret;
 using namespace AnalyticsTest;
 
 // The 36 names in the order they are installed ("time" is the provider, first).
-const std::vector<std::string> kNames = {
-    "time", "Hashing", "distinct_id", "URET native id", "Session ID", "URET version", "URET machine id",
-    "App name", "App version major", "App version minor", "App version micro", "App version build",
-    "App flavour", "OS name", "OS version major", "OS version minor", "OS version micro", "OS version build",
-    "Device type", "Model identifier", "OS architecture", "App architecture", "CPU name", "CPU speed (MHz)",
-    "CPU packs", "CPU physical cores", "CPU logical cores", "RAM size (MiB)", "GPU count", "GPU names",
-    "GPU memory sizes (MiB)", "OpenGL version major", "OpenGL version minor", "Disk count", "Disk free (GiB)",
-    "Disk total (GiB)"};
+const std::vector<std::string> kNames = {"time",
+                                         "Hashing",
+                                         "distinct_id",
+                                         "URET native id",
+                                         "Session ID",
+                                         "URET version",
+                                         "URET machine id",
+                                         "App name",
+                                         "App version major",
+                                         "App version minor",
+                                         "App version micro",
+                                         "App version build",
+                                         "App flavour",
+                                         "OS name",
+                                         "OS version major",
+                                         "OS version minor",
+                                         "OS version micro",
+                                         "OS version build",
+                                         "Device type",
+                                         "Model identifier",
+                                         "OS architecture",
+                                         "App architecture",
+                                         "CPU name",
+                                         "CPU speed (MHz)",
+                                         "CPU packs",
+                                         "CPU physical cores",
+                                         "CPU logical cores",
+                                         "RAM size (MiB)",
+                                         "GPU count",
+                                         "GPU names",
+                                         "GPU memory sizes (MiB)",
+                                         "OpenGL version major",
+                                         "OpenGL version minor",
+                                         "Disk count",
+                                         "Disk free (GiB)",
+                                         "Disk total (GiB)"};
 
 const PropertyValue& rowValue(const std::vector<std::pair<std::string, PropertyValue>>& rows,
                               const std::string& name) {
@@ -38,7 +66,8 @@ const PropertyValue& rowValue(const std::vector<std::pair<std::string, PropertyV
     return none;
 }
 
-template <typename T> T rowAs(const std::vector<std::pair<std::string, PropertyValue>>& rows, const std::string& name) {
+template <typename T>
+T rowAs(const std::vector<std::pair<std::string, PropertyValue>>& rows, const std::string& name) {
     const T* value = boost::get<T>(&rowValue(rows, name));
     EXPECT_NE(value, nullptr) << name << " has another kind";
     return value ? *value : T{};
@@ -94,7 +123,8 @@ TEST_F(SuperProperties, SystemValuesAgreeWithTheSystem) {
                                std::to_string(rowAs<int64_t>(rows, "OS version micro"));
     EXPECT_EQ(release.rfind(stated, 0), 0u) << release << " vs " << stated;
     EXPECT_EQ(rowAs<int64_t>(rows, "OS version build"), 0);
-    const std::string ram = RegistryTestTools::commandOutput("awk '/^MemTotal:/ {print int($2 / 1024)}' /proc/meminfo");
+    const std::string ram =
+        RegistryTestTools::commandOutput("awk '/^MemTotal:/ {print int($2 / 1024)}' /proc/meminfo");
     EXPECT_EQ(std::to_string(rowAs<int64_t>(rows, "RAM size (MiB)")) + "\n", ram);
     EXPECT_EQ(std::to_string(rowAs<int64_t>(rows, "CPU logical cores")) + "\n",
               RegistryTestTools::commandOutput("getconf _NPROCESSORS_ONLN"));
@@ -148,16 +178,25 @@ TEST_F(SuperProperties, OnlyFixedDrivesCountTowardsTheDisks) {
         double freeGiB, totalGiB;
     } cases[] = {
         // 10^12 free bytes are 976,562,500 KiB.
-        {"one fixed drive", {{DriveInfo::kindFixed, 976562500, 1953125000}}, 1, 931.32257461547852, 1862.6451492309570},
+        {"one fixed drive",
+         {{DriveInfo::kindFixed, 976562500, 1953125000}},
+         1,
+         931.32257461547852,
+         1862.6451492309570},
         {"optical, removable, network and floppy",
          {{DriveInfo::kindOptical, 0, 700000},
           {DriveInfo::kindRemovable, 1000, 2000},
           {DriveInfo::kindNetwork, 0, 1 << 30},
           {DriveInfo::kindFloppy, 1, 1440},
           {DriveInfo::kindFixed | DriveInfo::kindRemovable, 5, 5}},
-         0, 0.0, 0.0},
-        {"two fixed drives", {{DriveInfo::kindFixed, 1 << 20, 2 << 20}, {DriveInfo::kindFixed, 1 << 19, 1 << 20}},
-         2, 1.5, 3.0},
+         0,
+         0.0,
+         0.0},
+        {"two fixed drives",
+         {{DriveInfo::kindFixed, 1 << 20, 2 << 20}, {DriveInfo::kindFixed, 1 << 19, 1 << 20}},
+         2,
+         1.5,
+         3.0},
     };
     for (const auto& c : cases) {
         DiskTotals totals;
@@ -183,7 +222,7 @@ TEST_F(SuperProperties, TheDriveListGivesTheDiskRows) {
             OV::GP::scanDrives();
         }
         const auto rows = superPropertyRows(OV::GP::Version(), 0);
-        struct statvfs fs{};
+        struct statvfs fs {};
         ASSERT_EQ(statvfs(data.c_str(), &fs), 0);
         EXPECT_EQ(rowAs<int64_t>(rows, "Disk count"), 1);
         const double total = std::ldexp(static_cast<double>(uint64_t{fs.f_blocks} * fs.f_frsize / 1024), -20);
@@ -211,7 +250,8 @@ TEST_F(SuperProperties, OneUploadCarriesThemAll) {
     EXPECT_EQ(properties.at("App version minor").as_number().to_int64(), 7);
     EXPECT_EQ(properties.at("OS name").as_string(), "linux");
     EXPECT_EQ(properties.at("GPU names").is_array(), true);
-    EXPECT_NEAR(static_cast<double>(properties.at("time").as_number().to_int64()), static_cast<double>(std::time(nullptr)), 60.0);
+    EXPECT_NEAR(static_cast<double>(properties.at("time").as_number().to_int64()),
+                static_cast<double>(std::time(nullptr)), 60.0);
 }
 
 } // namespace

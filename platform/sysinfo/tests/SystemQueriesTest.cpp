@@ -10,10 +10,10 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <utility>
-#include <vector>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -204,7 +204,8 @@ TEST(MachineIdentity, TheFirstWholeDiskGivesTheSerial) {
         {"no disks", {}, ""},
         {"virtual devices only", {{"loop0/size", "0"}, {"zram0/size", "0"}}, ""},
         {"nvme serial on the device",
-         {{"loop0/size", "0"}, {"nvme0n1/device/serial", "  S4EWNX0R123456  \n"}}, "S4EWNX0R123456"},
+         {{"loop0/size", "0"}, {"nvme0n1/device/serial", "  S4EWNX0R123456  \n"}},
+         "S4EWNX0R123456"},
         {"name order decides", {{"sdb/device/serial", "B"}, {"sda/device/serial", "A"}}, "A"},
         {"serial on the block device", {{"sda/device/model", "X"}, {"sda/serial", "WD-123\n"}}, "WD-123"},
         {"first disk without serial", {{"sda/device/model", "X"}, {"sdb/device/serial", "B"}}, ""},

@@ -1,0 +1,23 @@
+// Cost of the block-size report that the instrument makes from the audio thread for every block: it must
+// stay one store, with no lock and no allocation (the "allocations" counter must read 0).
+#include "analytics/Mixpanel_HALVION.h"
+#include "testing/AllocationCounter.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void SetBufferSize(benchmark::State& state) {
+    uint32_t frames = 64;
+    const long before = AllocationCounter::count();
+    for (auto _ : state) {
+        OV::HALVION::mixpanel::setBufferSize(frames);
+        frames = frames == 64 ? 128 : 64;
+        benchmark::ClobberMemory();
+    }
+    state.counters["allocations"] = double(AllocationCounter::count() - before);
+    if (AllocationCounter::count() != before) state.SkipWithError("setBufferSize allocated");
+}
+BENCHMARK(SetBufferSize);
+
+} // namespace
