@@ -9,14 +9,17 @@ namespace {
 
 void SetBufferSize(benchmark::State& state) {
     uint32_t frames = 64;
-    const long before = AllocationCounter::count();
+    long allocations = 0;
     for (auto _ : state) {
+        // Counted around the call alone: the benchmark's own loop start may allocate.
+        const long before = AllocationCounter::count();
         OV::HALVION::mixpanel::setBufferSize(frames);
+        allocations += AllocationCounter::count() - before;
         frames = frames == 64 ? 128 : 64;
         benchmark::ClobberMemory();
     }
-    state.counters["allocations"] = double(AllocationCounter::count() - before);
-    if (AllocationCounter::count() != before) state.SkipWithError("setBufferSize allocated");
+    state.counters["allocations"] = double(allocations);
+    if (allocations != 0) state.SkipWithError("setBufferSize allocated");
 }
 BENCHMARK(SetBufferSize);
 
