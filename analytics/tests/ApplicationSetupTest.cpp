@@ -130,14 +130,18 @@ TEST_F(ApplicationSetup, OnlyANormalStartSendsTheStartEventAndOnlyOncePerProcess
               "Productive"); // client mode 0
     mixpanel::shutdown();
 
-    // Whether or not an earlier test of this process sent it, after one normal start no other follows.
+    // Whether or not an earlier test of this process sent it, after one normal start no other follows. (A
+    // start event still queued at a shutdown is saved and sent by the next session; it keeps its own session
+    // id.)
     mixpanel::init(&application, mixpanel::StartupNormal);
     mixpanel::shutdown();
-    const size_t startsSoFar = posted(kEventApplicationStart).size();
     mixpanel::init(&application, mixpanel::StartupNormal);
     Client::track(Event("Second probe", false), nullptr);
     ASSERT_TRUE(eventually([&] { return !posted("Second probe").empty(); }));
-    EXPECT_EQ(posted(kEventApplicationStart).size(), startsSoFar);
+    const auto session = posted("Second probe")[0].at("properties").at(kPropSessionId);
+    mixpanel::shutdown();
+    for (const auto& start : posted(kEventApplicationStart))
+        EXPECT_NE(start.at("properties").at(kPropSessionId), session) << start.serialize();
 }
 
 TEST_F(ApplicationSetup, ScreenPropertiesDependOnTheKindOfApplication) {
