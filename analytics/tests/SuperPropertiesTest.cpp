@@ -8,6 +8,7 @@
 #include "libs/ovlibs/gp/tests/DriveTestSupport.h"
 
 #include "gp/DriveInfo_GP.h"
+#include "gp/SystemInfo_GP.h"
 
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -72,6 +73,21 @@ T rowAs(const std::vector<std::pair<std::string, PropertyValue>>& rows, const st
     EXPECT_NE(value, nullptr) << name << " has another kind";
     return value ? *value : T{};
 }
+
+// The system information is detected once per process; detecting it before any test points OV_SYSFS at a
+// fixture keeps the running machine's values, whatever order the tests run in.
+class RealSystemInformation : public ::testing::Environment {
+public:
+    void SetUp() override {
+        namespace SI = OV::GP::SystemInfo;
+        SI::refreshOsVersion();
+        SI::detectProcessors();
+        SI::detectMemory();
+        SI::detectDeviceType();
+        if (SI::gpuNames().empty()) SI::detectGraphicsAdapters();
+    }
+};
+const auto* const realSystemInformation = ::testing::AddGlobalTestEnvironment(new RealSystemInformation);
 
 class SuperProperties : public ClientSessionTest {
 protected:
