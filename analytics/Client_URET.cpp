@@ -5,6 +5,7 @@
 #include "analytics/ClientSettings_URET.h"
 #include "analytics/ClientTiming_URET.h"
 #include "analytics/Names_URET.h"
+#include "analytics/SuperProperties_URET.h"
 #include "analytics/SessionMarker_URET.h"
 #include "analytics/TrackingConfiguration_URET.h"
 #include "analytics/TransferSetting_URET.h"
@@ -79,10 +80,13 @@ void Client::initialize(std::string appName, OV::GP::Version version, int32_t mo
     instance().start(version, mode, collectDefaults);
 }
 
-void Client::start(const OV::GP::Version&, int32_t mode, bool collectDefaults) {
+void Client::start(const OV::GP::Version& version, int32_t mode, bool collectDefaults) {
     startTime = steadyNow();
     tracker.loadSavedEvents();
-    if (collectDefaults) tracker.addPropertyProvider(kPropTimeSinceAppStart, uptimeProvider);
+    if (collectDefaults) {
+        collectSuperProperties(tracker, version, mode);
+        tracker.addPropertyProvider(kPropTimeSinceAppStart, uptimeProvider);
+    }
     if (sendStartEvent) enqueue(makeApplicationStartEvent(), nullptr, {});
     if (mode == 1 || mode == 2) projectTokenOverride = testProjectToken;
     if (readTransferSetting() != TransferState::Denied) startWorkerAfterDownload();

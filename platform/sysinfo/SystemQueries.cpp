@@ -229,6 +229,26 @@ bool readProductNames(const std::filesystem::path& sysfs, std::string& vendor, s
     return true;
 }
 
+std::string readSystemUuid(const std::filesystem::path& sysfs) {
+    return attribute(sysfs / "class" / "dmi" / "id" / "product_uuid");
+}
+
+std::string readFirstDiskSerial(const std::filesystem::path& sysfs) {
+    std::vector<std::filesystem::path> disks = folderEntries(sysfs / "block");
+    std::sort(disks.begin(), disks.end());
+    std::error_code error;
+    for (const std::filesystem::path& disk : disks) {
+        // Only real disks have a device behind them; virtual block devices are skipped.
+        if (!std::filesystem::exists(disk / "device", error)) continue;
+        // NVMe and most USB bridges state the serial on the device; SCSI and SATA disks on the block
+        // device's own "serial" file when the driver offers one.
+        std::string serial = attribute(disk / "device" / "serial");
+        if (serial.empty()) serial = attribute(disk / "serial");
+        return serial;
+    }
+    return {};
+}
+
 std::vector<std::filesystem::path> defaultPciIdFiles() {
     return {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"};
 }

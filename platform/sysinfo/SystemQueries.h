@@ -73,6 +73,15 @@ std::vector<GraphicsDevice> readGraphicsDevices(const std::filesystem::path& sys
                                                 const std::vector<std::filesystem::path>& pciIdFiles);
 std::vector<std::filesystem::path> defaultPciIdFiles();
 
+// The firmware's system UUID (DMI product_uuid) as the file states it; empty when it cannot be read, which
+// is usual: the kernel lets only root read it.
+std::string readSystemUuid(const std::filesystem::path& sysfs);
+
+// The serial number of the first whole disk (the first entry of <sysfs>/block, in name order, that is
+// backed by a device: partitions, loop, RAM, zram, device-mapper and RAID devices have none), trimmed;
+// empty when that disk states none or there is no disk.
+std::string readFirstDiskSerial(const std::filesystem::path& sysfs);
+
 // True when the process runs with the effective user id of root.
 bool processIsPrivileged();
 

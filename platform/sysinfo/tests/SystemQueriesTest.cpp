@@ -12,6 +12,8 @@
 #include <memory>
 #include <sys/utsname.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -183,6 +185,38 @@ TEST(ProductNames, ReadsTheFirmwareNames) {
     sys.write("class/dmi/id/sys_vendor", "LENOVO\n");
     EXPECT_TRUE(readProductNames(sys.path(), vendor, name));
     EXPECT_EQ(vendor, "LENOVO");
+}
+
+TEST(MachineIdentity, ReadsTheSystemUuid) {
+    TempFolder sys;
+    EXPECT_EQ(readSystemUuid(sys.path()), "");
+    sys.write("class/dmi/id/product_uuid", "4C4C4544-0042-3510-8052-B4C04F4E3732\n");
+    EXPECT_EQ(readSystemUuid(sys.path()), "4C4C4544-0042-3510-8052-B4C04F4E3732");
+}
+
+TEST(MachineIdentity, TheFirstWholeDiskGivesTheSerial) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> files; // relative to block/, content
+        const char* serial;
+    };
+    const Case cases[] = {
+        {"no disks", {}, ""},
+        {"virtual devices only", {{"loop0/size", "0"}, {"zram0/size", "0"}}, ""},
+        {"nvme serial on the device",
+         {{"loop0/size", "0"}, {"nvme0n1/device/serial", "  S4EWNX0R123456  \n"}},
+         "S4EWNX0R123456"},
+        {"name order decides", {{"sdb/device/serial", "B"}, {"sda/device/serial", "A"}}, "A"},
+        {"serial on the block device", {{"sda/device/model", "X"}, {"sda/serial", "WD-123\n"}}, "WD-123"},
+        {"first disk without serial", {{"sda/device/model", "X"}, {"sdb/device/serial", "B"}}, ""},
+    };
+    for (const Case& c : cases) {
+        TempFolder sys;
+        std::filesystem::create_directories(sys.path() / "block");
+        for (const auto& [file, content] : c.files)
+            sys.write(std::string("block/") + file, content);
+        EXPECT_EQ(readFirstDiskSerial(sys.path()), c.serial) << c.name;
+    }
 }
 
 TEST(GraphicsDevices, NamesCardsFromThePciDatabase) {
