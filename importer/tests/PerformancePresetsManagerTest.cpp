@@ -1,0 +1,158 @@
+// The engine's performance presets manager: what its set-up builds, the recall parameter, the
+// rows of preset slots and page entries, and its tear-down.
+#include "VariableTestSupport.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/PerformancePresetSlot_V2IMPORT.h"
+#include "importer/model/PerformancePresetsManager_V2IMPORT.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace OV::V2IMPORT {
+namespace {
+
+using namespace DESC;
+using AB::eThreadImmediate;
+using TESTING::RecordingSubscriber;
+
+class PresetsManagerFixture : public ::testing::Test {
+protected:
+    PerformancePresetsManager& manager() { return *scope.engine.presetsManager(); }
+    // The rows a list announced as changed (message 16), in order.
+    static std::vector<std::int64_t> changedRows(const RecordingSubscriber& seen) {
+        std::vector<std::int64_t> rows;
+        for (const auto& r : seen.received)
+            if (r.message == eMessageRowChanged) rows.push_back(static_cast<std::int64_t>(r.cookie));
+        return rows;
+    }
+
+    TESTING::OwnerThreadScope thread;
+    TESTING::EngineScope scope;
+};
+
+TEST_F(PresetsManagerFixture, SetUpBuildsSlotsLayersAndEmptyPageRows) {
+    ASSERT_NE(scope.engine.presetsManager(), nullptr);
+    PerformancePresetsManager& m = manager();
+    EXPECT_EQ(m.presetSlotCount(), 128u);
+    EXPECT_EQ(m.presetList().size(), 128u);
+    ASSERT_EQ(m.layers().size(), 16u);
+    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(m.layers().entry(i), nullptr);
+    ASSERT_EQ(m.pageList().size(), 64u);
+    for (std::size_t i = 0; i < 64; ++i) {
+        EXPECT_EQ(m.pageList().row(i), (PerformancePresetsManager::PageRow{"", false}));
+        EXPECT_EQ(m.page(i), nullptr);
+    }
+    EXPECT_EQ(m.pageContainer().state(), TOOLS::InitDeInitObjectBase::StateInitialised);
+    EXPECT_EQ(m.presetMap().outsideOf(7), 7);
+    EXPECT_EQ(m.pageMap().insideOf(63), 63u);
+    EXPECT_EQ(m.sectionKind(), eSectionPerformancePresetsManager);
+    EXPECT_EQ(m.parentSection(), static_cast<TreePathSection*>(scope.engine.mainModule()));
+    EXPECT_EQ(m.presetSlot(3)->sectionKind(), eSectionPerformancePresetSlot);
+    EXPECT_EQ(m.childSection(eSectionPerformancePresetSlot, 3), m.presetSlot(3));
+
+    // Its variables: the recall parameter; the recall settings, sixteen bank names and the
+    // visible preset (no 19).
+    EXPECT_NE(m.findParameter(2), nullptr);
+    for (std::uint32_t id = 0; id <= 20; ++id) EXPECT_EQ(m.findProperty(id) != nullptr, id != 19) << id;
+    std::string name;
+    m.findProperty(5)->getNameForLength(1024, name, false);
+    EXPECT_EQ(name, "Bank Name");
+    for (std::uint32_t id = 0; id <= 2; ++id) EXPECT_NE(m.presetSlot(0)->findProperty(id), nullptr) << id;
+}
+
+TEST_F(PresetsManagerFixture, RecallPresetBecomesTheVisiblePreset) {
+    PerformancePresetsManager& m = manager();
+    auto* recall = dynamic_cast<Parameter<unsigned int>*>(m.findParameter(2));
+    auto* visible = dynamic_cast<Property<int>*>(m.findProperty(20));
+    ASSERT_NE(recall, nullptr);
+    ASSERT_NE(visible, nullptr);
+    RecordingSubscriber seen;
+    visible->subscribe(&seen, 0);
+    recall->setValue(5, eThreadImmediate);
+    EXPECT_EQ(visible->getValue(), 5);
+    // Mode 0 on the owner thread delivers at once.
+    EXPECT_EQ(seen.messages(), std::vector<int>{eMessageValueChanged});
+    std::string text;
+    recall->getValueText(text, false);
+    EXPECT_EQ(text, "6");
+    visible->unsubscribe(&seen);
+}
+
+TEST_F(PresetsManagerFixture, NameAndStoredFlagRefreshTheSlotsRowButTheCommentDoesNot) {
+    PerformancePresetsManager& m = manager();
+    PerformancePresetSlot* slot = m.presetSlot(7);
+    RecordingSubscriber seen;
+    seen.onReceive = [&](std::uint64_t, int message, const MessageData* data) {
+        if (message == eMessageRowChanged)
+            seen.received.back().cookie = static_cast<std::uint64_t>(
+                static_cast<const PerformancePresetsManager::PresetPublishingList::RowChangedData*>(data)->index);
+    };
+    const_cast<PerformancePresetsManager::PresetPublishingList&>(m.presetList()).subscribe(&seen, 0);
+
+    dynamic_cast<Property<std::string>*>(slot->findProperty(PerformancePresetSlot::nameId))
+        ->setValue("Verse", eThreadImmediate);
+    dynamic_cast<Property<bool>*>(slot->findProperty(PerformancePresetSlot::storedId))
+        ->setValue(true, eThreadImmediate);
+    dynamic_cast<Property<std::string>*>(slot->findProperty(PerformancePresetSlot::commentId))
+        ->setValue("soft", eThreadImmediate);
+    const auto row = static_cast<std::int64_t>(m.presetMap().outsideOf(7));
+    EXPECT_EQ(changedRows(seen), (std::vector<std::int64_t>{row, row}));
+    EXPECT_EQ(m.presetList().row(static_cast<std::size_t>(row)), (PerformancePresetsManager::PresetRow{"Verse", true}));
+    const_cast<PerformancePresetsManager::PresetPublishingList&>(m.presetList()).unsubscribe(&seen);
+}
+
+TEST_F(PresetsManagerFixture, APageEntryFollowsItsPageUntilThePageGoes) {
+    PerformancePresetsManager& m = manager();
+    ControllerPage page(nullptr, 0);
+    page.setEngineLink(&scope.engine);
+    page.init();
+    page.setName("Drums");
+    RecordingSubscriber seen;
+    seen.onReceive = [&](std::uint64_t, int message, const MessageData* data) {
+        if (message == eMessageRowChanged)
+            seen.received.back().cookie = static_cast<std::uint64_t>(
+                static_cast<const PerformancePresetsManager::ControllerPagesPublishingList::RowChangedData*>(data)
+                    ->index);
+    };
+    const_cast<PerformancePresetsManager::ControllerPagesPublishingList&>(m.pageList()).subscribe(&seen, 0);
+
+    m.setPage(12, &page);
+    EXPECT_EQ(m.pageList().row(12), (PerformancePresetsManager::PageRow{" / Drums", true}));
+    page.setName("Bass");
+    EXPECT_EQ(m.pageList().row(12), (PerformancePresetsManager::PageRow{" / Bass", true}));
+    page.deinit();
+    EXPECT_EQ(m.page(12), nullptr);
+    EXPECT_EQ(m.pageList().row(12), (PerformancePresetsManager::PageRow{"", false}));
+    EXPECT_EQ(changedRows(seen), (std::vector<std::int64_t>{12, 12, 12}));
+    const_cast<PerformancePresetsManager::ControllerPagesPublishingList&>(m.pageList()).unsubscribe(&seen);
+}
+
+TEST_F(PresetsManagerFixture, DeinitLeavesEveryPartDeinitialised) {
+    PerformancePresetsManager m;
+    m.setUp(&scope.engine);
+    ControllerPage page(nullptr, 0);
+    page.setEngineLink(&scope.engine);
+    page.init();
+    m.setPage(0, &page);
+    m.deinit();
+    using State = TOOLS::InitDeInitObjectBase;
+    EXPECT_EQ(m.presetSlotCount(), 0u);
+    EXPECT_EQ(m.pageContainer().state(), State::StateDeinitialising);
+    EXPECT_EQ(m.page(0), nullptr);
+    EXPECT_FALSE(page.isSubscribed(&m));
+    EXPECT_EQ(m.presetList().state(), State::StateDeinitialising);
+    EXPECT_EQ(m.pageList().state(), State::StateDeinitialising);
+    EXPECT_EQ(m.layers().state(), State::StateDeinitialising);
+    EXPECT_EQ(static_cast<const ParameterOwner&>(m).state(), State::StateDeinitialising);
+    EXPECT_EQ(static_cast<const PropertyOwner&>(m).state(), State::StateDeinitialising);
+    EXPECT_EQ(static_cast<const Publisher&>(m).state(), State::StateDeinitialising);
+    page.deinit();
+}
+
+} // namespace
+} // namespace OV::V2IMPORT
