@@ -2,6 +2,8 @@
 // subscriptions, the layers' monitor and the tear-down.
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 
+#include "gp/Stream_GP.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 #include "importer/model/ControllerPageOwner_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
@@ -10,6 +12,8 @@
 #include "importer/model/Module_V2IMPORT.h"
 #include "importer/model/PerformancePresetSlot_V2IMPORT.h"
 #include "importer/model/SoundModule_V2IMPORT.h"
+#include "importer/model/ThroughputLayer_V2IMPORT.h"
+#include "importer/model/ThroughputPin_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
@@ -188,6 +192,39 @@ void PerformancePresetsManager::deinit() {
     for (std::size_t i = 0; i < layers_.size(); ++i) setLayer(i, nullptr);
     layers_.deinit();
     DefaultPublisher::deinit();
+}
+
+void PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,
+                                                  std::vector<std::vector<TreePathNode*>>& lists,
+                                                  std::map<std::int32_t, std::int32_t>& map, bool outputs) {
+    if (!layer) return;
+    ThroughputLayer::InsideView& view = layer->inside();
+    const TreePathSection* root = static_cast<const TreePathSection*>(layer);
+    const std::size_t pins = outputs ? view.midiOutputCount() : view.midiInputCount();
+    for (std::size_t i = 0; i < pins; ++i) {
+        std::vector<TreePathNode*>& paths = lists.emplace_back();
+        if (outputs) {
+            OutputPin* pin = view.midiOutput(i);
+            if (!pin) continue;
+            for (const Wire* wire : pin->wires()) paths.push_back(makeTreePath(wire->destination(), root));
+            while (!pin->wires().empty()) {
+                Wire* wire = pin->wires().front();
+                if (!wire->destination() || !wire->destination()->disconnect(wire)) break;
+            }
+        } else {
+            InputPin* pin = view.midiInput(i);
+            if (!pin) continue;
+            for (const Wire* wire : pin->wires()) paths.push_back(makeTreePath(wire->source(), root));
+            pin->disconnectAll();
+        }
+    }
+    const std::uint32_t count = stream.readUInt32();
+    for (std::uint32_t i = 0; i < count && !stream.hasFailed(); ++i) {
+        const auto key = static_cast<std::int32_t>(i);
+        map[key] = -1;
+        (void)stream.readWideString();
+        if (engine_ && engine_->midiPortManager().marksCollectedPorts()) map[key] = -2;
+    }
 }
 
 TreePathSection* PerformancePresetsManager::parentSection() const {

@@ -13,14 +13,18 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace OV::V2IMPORT::DESC {
 
 class ControllerPage;
 class PerformancePresetSlot;
 class SoundModule;
+class ThroughputLayer;
+class TreePathNode;
 
 // The 64 controller-page entries of the presets manager; all null until pages are put in.
 class PerformancePresetsControllerPageContainer
@@ -96,6 +100,13 @@ public:
     pageMap() const {
         return pageMap_;
     }
+
+    // For a layer being read from a performance: per MIDI output pin (outputs) or input pin of its
+    // inside view, a list of the paths (from the layer) of the pins its wires join, then the
+    // pin's wires removed; then the stream's port entries, each mapped to -1 (-2 when the MIDI
+    // port manager marks collected ports), their names dropped.
+    void collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream, std::vector<std::vector<TreePathNode*>>& lists,
+                           std::map<std::int32_t, std::int32_t>& map, bool outputs);
 
     // The recall parameter's setter: the value becomes the visible preset (notify mode 0).
     void recallPreset(unsigned int preset);

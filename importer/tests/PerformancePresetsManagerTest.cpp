@@ -1,6 +1,13 @@
 // The engine's performance presets manager: what its set-up builds, the recall parameter, the
 // rows of preset slots and page entries, and its tear-down.
+#include "SignalGraphTestSupport.h"
 #include "VariableTestSupport.h"
+#include "gp/IStorage_GP.h"
+#include "gp/MemoryStream_GP.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
+#include "importer/model/SlotBase_V2IMPORT.h"
+#include "importer/model/Structure_V2IMPORT.h"
+#include "importer/model/ThroughputPin_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
@@ -9,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -152,6 +160,68 @@ TEST_F(PresetsManagerFixture, DeinitLeavesEveryPartDeinitialised) {
     EXPECT_EQ(static_cast<const PropertyOwner&>(m).state(), State::StateDeinitialising);
     EXPECT_EQ(static_cast<const Publisher&>(m).state(), State::StateDeinitialising);
     page.deinit();
+}
+
+// A layer with MIDI pins on both sides of its inside view, wired to modules in its slots.
+class LayerPathsFixture : public TESTING::GraphFixture {
+protected:
+    void SetUp() override {
+        GraphFixture::SetUp();
+        createPathRegistry();
+        structure->resizePins(1, 1, 2, 2);
+        a = addSlot(new TESTING::TestModule);
+        b = addSlot(new TESTING::TestModule);
+        ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256));
+    }
+    void TearDown() override {
+        GraphFixture::TearDown();
+        destroyPathRegistry();
+    }
+    std::vector<TreePathSection*> resolved(const std::vector<TreePathNode*>& paths) {
+        std::vector<TreePathSection*> sections;
+        for (TreePathNode* path : paths) sections.push_back(TreePath::resolve(structure, path));
+        return sections;
+    }
+    void writePorts(const std::vector<std::string>& names) {
+        stream.writeUInt32(static_cast<std::uint32_t>(names.size()));
+        for (const std::string& name : names) stream.writeWideString(name);
+        stream.memoryStorage.seek64(0, 0);
+    }
+
+    TESTING::EngineScope scope;
+    SlotBase* a = nullptr;
+    SlotBase* b = nullptr;
+    GP::MemoryStream stream;
+    std::vector<std::vector<TreePathNode*>> lists;
+    std::map<std::int32_t, std::int32_t> map;
+};
+
+TEST_F(LayerPathsFixture, OutputPinsGiveThePathsTheirWiresReachAndLoseTheWires) {
+    OutputPin* out = structure->inside().midiOutput(0);
+    ASSERT_TRUE(b->outside().midiInput(0)->connect(out));
+    ASSERT_TRUE(a->outside().midiInput(0)->connect(out));
+    writePorts({"Port A", "Port B"});
+    map[1] = 7;
+    scope.engine.presetsManager()->collectLayerPaths(structure, stream, lists, map, true);
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_EQ(resolved(lists[0]), (std::vector<TreePathSection*>{b->outside().midiInput(0), a->outside().midiInput(0)}));
+    EXPECT_TRUE(lists[1].empty());
+    EXPECT_TRUE(out->wires().empty());
+    EXPECT_TRUE(a->outside().midiInput(0)->wires().empty());
+    EXPECT_EQ(map, (std::map<std::int32_t, std::int32_t>{{0, -1}, {1, -1}}));
+    EXPECT_FALSE(stream.hasFailed());
+}
+
+TEST_F(LayerPathsFixture, InputPinsGiveTheirSourcesAndLoseTheirWires) {
+    InputPin* in = structure->inside().midiInput(1);
+    ASSERT_TRUE(in->connect(a->outside().midiOutput(0)));
+    writePorts({});
+    scope.engine.presetsManager()->collectLayerPaths(structure, stream, lists, map, false);
+    ASSERT_EQ(lists.size(), 2u);
+    EXPECT_TRUE(lists[0].empty());
+    EXPECT_EQ(resolved(lists[1]), (std::vector<TreePathSection*>{a->outside().midiOutput(0)}));
+    EXPECT_TRUE(in->wires().empty());
+    EXPECT_TRUE(map.empty());
 }
 
 } // namespace
