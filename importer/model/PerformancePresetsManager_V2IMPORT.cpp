@@ -149,7 +149,8 @@ void PerformancePresetsManager::setLayer(std::size_t index, SoundModule* module)
     layers_.setEntry(index, module);
     if (module && module->module()) {
         auto* publisher = static_cast<Publisher*>(module->module());
-        if (!publisher->isSubscribed(&monitor_)) publisher->subscribe(&monitor_, 0);
+        if (!publisher->isSubscribed(&monitor_))
+            publisher->subscribe(&monitor_, reinterpret_cast<std::uintptr_t>(module));
     }
 }
 
@@ -161,15 +162,13 @@ void PerformancePresetsManager::leaveLayer(SoundModule* module) {
 
 int PerformancePresetsManager::SoundModuleMonitor::receive(std::uint64_t cookie, int message,
                                                            const MessageData* data) {
-    (void)cookie;
     (void)data;
     if (message != eMessageDeinitializing) return 0;
+    // The cookie is the layer's sound module.
+    auto* module = reinterpret_cast<SoundModule*>(static_cast<std::uintptr_t>(cookie));
     for (std::size_t i = 0; i < manager_->layers_.size(); ++i) {
-        SoundModule* module = manager_->layers_.entry(i);
-        if (!module || !module->module()) continue;
-        auto* publisher = static_cast<Publisher*>(module->module());
-        if (!publisher->isSubscribed(this) || publisher->state() != StateDeinitialising) continue;
-        publisher->unsubscribe(this);
+        if (manager_->layers_.entry(i) != module) continue;
+        if (Module* m = module->module()) static_cast<Publisher*>(m)->unsubscribe(this);
         manager_->leaveLayer(module);
         break;
     }

@@ -6,6 +6,7 @@
 #include "gp/MemoryStream_GP.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
+#include "importer/model/SoundModule_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
 #include "importer/model/ThroughputPin_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
@@ -222,6 +223,34 @@ TEST_F(LayerPathsFixture, InputPinsGiveTheirSourcesAndLoseTheirWires) {
     EXPECT_EQ(resolved(lists[1]), (std::vector<TreePathSection*>{a->outside().midiOutput(0)}));
     EXPECT_TRUE(in->wires().empty());
     EXPECT_TRUE(map.empty());
+}
+
+class LayerModule : public Module, public SoundModule {
+public:
+    void attach(ThroughputLayer* parentSlot) override {
+        attachModule(this);
+        Module::attach(parentSlot);
+    }
+    void deinit() override {
+        SoundModule::deinit();
+        Module::deinit();
+    }
+    Module* module() override { return this; }
+    SoundModule* soundModule() override { return this; }
+};
+
+TEST_F(LayerPathsFixture, ALayerWhoseSoundModuleGoesIsEmptied) {
+    auto* module = new LayerModule;
+    SlotBase* held = structure->slotAt(structure->insertSlot(99, nullptr, eSlotOrdinary, module));
+    ASSERT_NE(held, nullptr);
+    PerformancePresetsManager& m = *scope.engine.presetsManager();
+    m.setLayer(2, module);
+    m.setLayer(5, module);
+    EXPECT_EQ(m.layers().entry(2), module);
+    structure->removeSlot(structure->childCount() - 1);
+    EXPECT_EQ(m.layers().entry(2), nullptr);
+    EXPECT_EQ(m.layers().entry(5), nullptr);
+    EXPECT_EQ(m.layers().size(), 16u);
 }
 
 } // namespace
