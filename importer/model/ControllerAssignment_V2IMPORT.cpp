@@ -34,7 +34,8 @@ ControllerAssignment::Destination::Destination(ControllerAssignment* assignment,
     PropertyOwner::init();
     createVariation();
     createPerformancePreset();
-    for (std::int32_t n = 0; n < 8; ++n) variation_->setUsed(n, false);
+    for (std::int32_t n = 0; n < 8; ++n)
+        variation_->setUsed(n, false);
 }
 
 void ControllerAssignment::Destination::createVariation() {
@@ -42,7 +43,8 @@ void ControllerAssignment::Destination::createVariation() {
 }
 
 void ControllerAssignment::Destination::createPerformancePreset() {
-    if (!performancePreset_) performancePreset_ = std::make_unique<PerformancePreset<Destination>>(this, this);
+    if (!performancePreset_)
+        performancePreset_ = std::make_unique<PerformancePreset<Destination>>(this, this);
 }
 
 ControllerAssignment::Destination::~Destination() {
@@ -126,8 +128,8 @@ ControllerAssignment::ControllerAssignment(std::int32_t id, ControllerPage* page
 
 void ControllerAssignment::createPresets() {
     if (!performancePreset_)
-        performancePreset_ =
-            std::make_unique<PerformancePreset<ControllerAssignment>>(this, static_cast<ParameterBase*>(this));
+        performancePreset_ = std::make_unique<PerformancePreset<ControllerAssignment>>(
+            this, static_cast<ParameterBase*>(this));
     if (!presetManager_) presetManager_ = std::make_unique<DestinationPresetManager>(this);
 }
 

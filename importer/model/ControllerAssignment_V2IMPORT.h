@@ -98,7 +98,8 @@ public:
         std::unique_ptr<PerformancePreset<Destination>> performancePreset_;
     };
 
-    using DestinationVariationManager = PresetManager<ControllerAssignment, Variation<Destination>, 8, eVariationSlot>;
+    using DestinationVariationManager =
+        PresetManager<ControllerAssignment, Variation<Destination>, 8, eVariationSlot>;
     using DestinationPresetManager =
         PresetManager<ControllerAssignment, PerformancePreset<Destination>, 128, SlotIdentifier>;
 

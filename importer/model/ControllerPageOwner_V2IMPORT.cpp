@@ -46,7 +46,8 @@ template <class Side> bool refreshFlags(ControllerPageOwner& owner, std::int32_t
                 ControllerAssignment* a = page->assignment(id);
                 if (!a) continue;
                 bool used = false;
-                for (Destination* d : a->destinations()) used = used || Side::set(*d).used(n);
+                for (Destination* d : a->destinations())
+                    used = used || Side::set(*d).used(n);
                 auto& manager = Side::manager(*a);
                 manager.setFlag(n, manager.enabled() && used);
                 anyAssignment = anyAssignment || manager.flag(n);
@@ -63,8 +64,7 @@ template <class Side> bool refreshFlags(ControllerPageOwner& owner, std::int32_t
 }
 
 // Calls f for every assignment of every enabled page of every enabled container, ids first..last.
-template <class Side, class F>
-void forEachAssignment(ControllerPageOwner& owner, std::int32_t last, F&& f) {
+template <class Side, class F> void forEachAssignment(ControllerPageOwner& owner, std::int32_t last, F&& f) {
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(ControllerPageOwner::containerCount); ++k) {
         ControllerPageContainer* c = owner.container(k);
         if (!c || !Side::manager(*c).enabled()) continue;
@@ -89,7 +89,8 @@ template <class Side> void recallSlot(ControllerPageOwner& owner, std::int32_t n
                 d->setLast(value);
             }
         }
-        if (a.destinations().size() >= 2 && Side::set(a).used(n)) a.takeSnapshotValue(Side::set(a).value(n), mode);
+        if (a.destinations().size() >= 2 && Side::set(a).used(n))
+            a.takeSnapshotValue(Side::set(a).value(n), mode);
     });
 }
 
@@ -97,7 +98,8 @@ template <class Side> void recallSlot(ControllerPageOwner& owner, std::int32_t n
 template <class Set> bool blendOf(const Set& set, const MorphWeights& weights, float& mean) {
     float s = 0.0f;
     float t = 0.0f;
-    for (std::int32_t j = 0; j < weights.count && j < static_cast<std::int32_t>(weights.entries.size()); ++j) {
+    for (std::int32_t j = 0; j < weights.count && j < static_cast<std::int32_t>(weights.entries.size());
+         ++j) {
         const auto& [index, weight] = weights.entries[static_cast<std::size_t>(j)];
         if (!set.used(index)) continue;
         s += weight * set.value(index);
@@ -108,7 +110,8 @@ template <class Set> bool blendOf(const Set& set, const MorphWeights& weights, f
     return true;
 }
 
-template <class Side> void blendSlots(ControllerPageOwner& owner, const MorphWeights& weights, AB::eThread mode) {
+template <class Side>
+void blendSlots(ControllerPageOwner& owner, const MorphWeights& weights, AB::eThread mode) {
     // Only the knobs blend: buttons keep their state.
     forEachAssignment<Side>(owner, 7, [&](ControllerAssignment& a) {
         float mean = 0.0f;
@@ -120,7 +123,8 @@ template <class Side> void blendSlots(ControllerPageOwner& owner, const MorphWei
                 d->setLast(mean);
             }
         }
-        if (a.destinations().size() >= 2 && blendOf(Side::set(a), weights, mean)) a.takeSnapshotValue(mean, mode);
+        if (a.destinations().size() >= 2 && blendOf(Side::set(a), weights, mean))
+            a.takeSnapshotValue(mean, mode);
     });
 }
 

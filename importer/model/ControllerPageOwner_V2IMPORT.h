@@ -39,7 +39,8 @@ public:
     // A page by its display name: its position in the container and the page.
     using NameIndex = std::map<std::string, std::pair<std::int32_t, ControllerPage*>>;
     using VariationManager = PresetManager<ControllerPageContainer, ControllerPage, 8, eVariationSlot>;
-    using PerformancePresetManager = PresetManager<ControllerPageContainer, ControllerPage, 128, SlotIdentifier>;
+    using PerformancePresetManager =
+        PresetManager<ControllerPageContainer, ControllerPage, 128, SlotIdentifier>;
 
     ControllerPageContainer(ControllerPageOwner* owner, std::int32_t index);
     ~ControllerPageContainer() override;
@@ -92,7 +93,8 @@ class ControllerPageOwner : public TOOLS::InitDeInitObject<ControllerPageOwner>,
                             public virtual TOOLS::StreamableObject {
 public:
     static constexpr std::size_t containerCount = 3;
-    using PerformancePresetManager = PresetManager<ControllerPageOwner, ControllerPageContainer, 128, SlotIdentifier>;
+    using PerformancePresetManager =
+        PresetManager<ControllerPageOwner, ControllerPageContainer, 128, SlotIdentifier>;
 
     ControllerPageOwner();
     ~ControllerPageOwner() override;

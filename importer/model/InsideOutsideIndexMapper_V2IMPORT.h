@@ -20,8 +20,12 @@ public:
     }
 
     // An index outside 0..N-1 maps to itself.
-    T outsideOf(T inside) const { return inRange(inside) ? insideToOutside_[static_cast<std::size_t>(inside)] : inside; }
-    T insideOf(T outside) const { return inRange(outside) ? outsideToInside_[static_cast<std::size_t>(outside)] : outside; }
+    T outsideOf(T inside) const {
+        return inRange(inside) ? insideToOutside_[static_cast<std::size_t>(inside)] : inside;
+    }
+    T insideOf(T outside) const {
+        return inRange(outside) ? outsideToInside_[static_cast<std::size_t>(outside)] : outside;
+    }
     std::uint64_t word() const { return word_; }
     // The map's chunk is read by the reader of the performance document.
     bool read(GP::Stream&, std::uint32_t) override { return false; }

@@ -77,7 +77,8 @@ PerformancePresetSlot* PerformancePresetsManager::presetSlot(std::size_t index) 
 
 std::size_t PerformancePresetsManager::presetSlotCount() const {
     std::size_t count = 0;
-    for (const PerformancePresetSlot* slot : slots_) count += slot ? 1 : 0;
+    for (const PerformancePresetSlot* slot : slots_)
+        count += slot ? 1 : 0;
     return count;
 }
 
@@ -100,7 +101,8 @@ void PerformancePresetsManager::refreshPageRow(std::size_t entry) {
     PageRow row{std::string(), false};
     if (ControllerPage* page = pages_.entry(entry)) {
         std::string moduleName;
-        if (page->owner() && page->owner()->ownerModule()) page->owner()->ownerModule()->getDisplayName(moduleName);
+        if (page->owner() && page->owner()->ownerModule())
+            page->owner()->ownerModule()->getDisplayName(moduleName);
         std::string pageName;
         page->getDisplayName(pageName);
         row = PageRow{moduleName + " / " + pageName, true};
@@ -143,7 +145,8 @@ void PerformancePresetsManager::setLayer(std::size_t index, SoundModule* module)
     if (old == module) return;
     if (old && old->module()) {
         bool stillLayer = false;
-        for (std::size_t i = 0; i < layers_.size(); ++i) stillLayer = stillLayer || (i != index && layers_.entry(i) == old);
+        for (std::size_t i = 0; i < layers_.size(); ++i)
+            stillLayer = stillLayer || (i != index && layers_.entry(i) == old);
         if (!stillLayer) static_cast<Publisher*>(old->module())->unsubscribe(&monitor_);
     }
     layers_.setEntry(index, module);
@@ -178,7 +181,8 @@ int PerformancePresetsManager::SoundModuleMonitor::receive(std::uint64_t cookie,
 void PerformancePresetsManager::deinit() {
     if (Publisher::state() != StateInitialised) return;
     // The pages are left while their rows can still be announced.
-    for (std::size_t i = 0; i < PerformancePresetsControllerPageContainer::entryCount; ++i) setPage(i, nullptr);
+    for (std::size_t i = 0; i < PerformancePresetsControllerPageContainer::entryCount; ++i)
+        setPage(i, nullptr);
     pageList_.deinit();
     presetList_.deinit();
     for (PerformancePresetSlot*& slot : slots_) {
@@ -188,7 +192,8 @@ void PerformancePresetsManager::deinit() {
         slot = nullptr;
     }
     pages_.deinit();
-    for (std::size_t i = 0; i < layers_.size(); ++i) setLayer(i, nullptr);
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        setLayer(i, nullptr);
     layers_.deinit();
     DefaultPublisher::deinit();
 }
@@ -205,7 +210,8 @@ void PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::St
         if (outputs) {
             OutputPin* pin = view.midiOutput(i);
             if (!pin) continue;
-            for (const Wire* wire : pin->wires()) paths.push_back(makeTreePath(wire->destination(), root));
+            for (const Wire* wire : pin->wires())
+                paths.push_back(makeTreePath(wire->destination(), root));
             while (!pin->wires().empty()) {
                 Wire* wire = pin->wires().front();
                 if (!wire->destination() || !wire->destination()->disconnect(wire)) break;
@@ -213,7 +219,8 @@ void PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::St
         } else {
             InputPin* pin = view.midiInput(i);
             if (!pin) continue;
-            for (const Wire* wire : pin->wires()) paths.push_back(makeTreePath(wire->source(), root));
+            for (const Wire* wire : pin->wires())
+                paths.push_back(makeTreePath(wire->source(), root));
             pin->disconnectAll();
         }
     }

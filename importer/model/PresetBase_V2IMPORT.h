@@ -47,7 +47,9 @@ public:
 
     static bool inRange(std::int32_t n) { return n >= 0 && static_cast<std::size_t>(n) < N; }
     bool used(std::int32_t n) const { return inRange(n) && slots_[static_cast<std::size_t>(n)].used != 0; }
-    float value(std::int32_t n) const { return inRange(n) ? slots_[static_cast<std::size_t>(n)].value : 0.0f; }
+    float value(std::int32_t n) const {
+        return inRange(n) ? slots_[static_cast<std::size_t>(n)].value : 0.0f;
+    }
     void store(std::int32_t n, float value) {
         if (!inRange(n)) return;
         slots_[static_cast<std::size_t>(n)] = Slot{1, value};
@@ -70,8 +72,7 @@ private:
     TreePathSection* ownerSection_;
 };
 
-template <class Owner>
-class Variation : public PresetBase<Owner, 8, eVariationSlot, eSectionVariationSet> {
+template <class Owner> class Variation : public PresetBase<Owner, 8, eVariationSlot, eSectionVariationSet> {
 public:
     using PresetBase<Owner, 8, eVariationSlot, eSectionVariationSet>::PresetBase;
 };

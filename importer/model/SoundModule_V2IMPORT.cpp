@@ -114,8 +114,9 @@ bool SoundModule::readPresetExtension(GP::Stream& stream) {
 
 void SoundModule::setVariationFlag(std::int32_t variation, bool set) {
     PropertyOwner* properties = moduleProperties();
-    auto* flags = properties ? dynamic_cast<Property<unsigned int>*>(properties->findProperty(variationFlagsId))
-                             : nullptr;
+    auto* flags = properties
+                      ? dynamic_cast<Property<unsigned int>*>(properties->findProperty(variationFlagsId))
+                      : nullptr;
     if (!flags || variation < 0 || variation > 7) return;
     unsigned int value = flags->getValue();
     if (set)
@@ -127,8 +128,9 @@ void SoundModule::setVariationFlag(std::int32_t variation, bool set) {
 
 bool SoundModule::variationHasValues(std::int32_t variation) const {
     PropertyOwner* properties = moduleProperties();
-    auto* flags = properties ? dynamic_cast<Property<unsigned int>*>(properties->findProperty(variationFlagsId))
-                             : nullptr;
+    auto* flags = properties
+                      ? dynamic_cast<Property<unsigned int>*>(properties->findProperty(variationFlagsId))
+                      : nullptr;
     if (!flags || variation < 0 || variation > 31) return false;
     return (flags->getValue() >> variation) & 1u;
 }
@@ -177,8 +179,10 @@ void SoundModule::updateVariationMorph(AB::eThread mode) {
         }
         if (weights.count > 0) {
             float sum = 0.0f;
-            for (std::int32_t j = 0; j < weights.count; ++j) sum += weights.entries[static_cast<std::size_t>(j)].second;
-            for (std::int32_t j = 0; j < weights.count; ++j) weights.entries[static_cast<std::size_t>(j)].second /= sum;
+            for (std::int32_t j = 0; j < weights.count; ++j)
+                sum += weights.entries[static_cast<std::size_t>(j)].second;
+            for (std::int32_t j = 0; j < weights.count; ++j)
+                weights.entries[static_cast<std::size_t>(j)].second /= sum;
             if (!variationLock_) blendVariations(weights, mode);
         }
     }

@@ -5,15 +5,15 @@
 #include "gp/IStorage_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
-#include "importer/model/SlotBase_V2IMPORT.h"
-#include "importer/model/SoundModule_V2IMPORT.h"
-#include "importer/model/Structure_V2IMPORT.h"
-#include "importer/model/ThroughputPin_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/PerformancePresetSlot_V2IMPORT.h"
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
+#include "importer/model/SlotBase_V2IMPORT.h"
+#include "importer/model/SoundModule_V2IMPORT.h"
+#include "importer/model/Structure_V2IMPORT.h"
+#include "importer/model/ThroughputPin_V2IMPORT.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,8 @@ TEST_F(PresetsManagerFixture, SetUpBuildsSlotsLayersAndEmptyPageRows) {
     EXPECT_EQ(m.presetSlotCount(), 128u);
     EXPECT_EQ(m.presetList().size(), 128u);
     ASSERT_EQ(m.layers().size(), 16u);
-    for (std::size_t i = 0; i < 16; ++i) EXPECT_EQ(m.layers().entry(i), nullptr);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(m.layers().entry(i), nullptr);
     ASSERT_EQ(m.pageList().size(), 64u);
     for (std::size_t i = 0; i < 64; ++i) {
         EXPECT_EQ(m.pageList().row(i), (PerformancePresetsManager::PageRow{"", false}));
@@ -67,11 +68,13 @@ TEST_F(PresetsManagerFixture, SetUpBuildsSlotsLayersAndEmptyPageRows) {
     // Its variables: the recall parameter; the recall settings, sixteen bank names and the
     // visible preset (no 19).
     EXPECT_NE(m.findParameter(2), nullptr);
-    for (std::uint32_t id = 0; id <= 20; ++id) EXPECT_EQ(m.findProperty(id) != nullptr, id != 19) << id;
+    for (std::uint32_t id = 0; id <= 20; ++id)
+        EXPECT_EQ(m.findProperty(id) != nullptr, id != 19) << id;
     std::string name;
     m.findProperty(5)->getNameForLength(1024, name, false);
     EXPECT_EQ(name, "Bank Name");
-    for (std::uint32_t id = 0; id <= 2; ++id) EXPECT_NE(m.presetSlot(0)->findProperty(id), nullptr) << id;
+    for (std::uint32_t id = 0; id <= 2; ++id)
+        EXPECT_NE(m.presetSlot(0)->findProperty(id), nullptr) << id;
 }
 
 TEST_F(PresetsManagerFixture, RecallPresetBecomesTheVisiblePreset) {
@@ -99,7 +102,8 @@ TEST_F(PresetsManagerFixture, NameAndStoredFlagRefreshTheSlotsRowButTheCommentDo
     seen.onReceive = [&](std::uint64_t, int message, const MessageData* data) {
         if (message == eMessageRowChanged)
             seen.received.back().cookie = static_cast<std::uint64_t>(
-                static_cast<const PerformancePresetsManager::PresetPublishingList::RowChangedData*>(data)->index);
+                static_cast<const PerformancePresetsManager::PresetPublishingList::RowChangedData*>(data)
+                    ->index);
     };
     const_cast<PerformancePresetsManager::PresetPublishingList&>(m.presetList()).subscribe(&seen, 0);
 
@@ -111,7 +115,8 @@ TEST_F(PresetsManagerFixture, NameAndStoredFlagRefreshTheSlotsRowButTheCommentDo
         ->setValue("soft", eThreadImmediate);
     const auto row = static_cast<std::int64_t>(m.presetMap().outsideOf(7));
     EXPECT_EQ(changedRows(seen), (std::vector<std::int64_t>{row, row}));
-    EXPECT_EQ(m.presetList().row(static_cast<std::size_t>(row)), (PerformancePresetsManager::PresetRow{"Verse", true}));
+    EXPECT_EQ(m.presetList().row(static_cast<std::size_t>(row)),
+              (PerformancePresetsManager::PresetRow{"Verse", true}));
     const_cast<PerformancePresetsManager::PresetPublishingList&>(m.presetList()).unsubscribe(&seen);
 }
 
@@ -125,7 +130,8 @@ TEST_F(PresetsManagerFixture, APageEntryFollowsItsPageUntilThePageGoes) {
     seen.onReceive = [&](std::uint64_t, int message, const MessageData* data) {
         if (message == eMessageRowChanged)
             seen.received.back().cookie = static_cast<std::uint64_t>(
-                static_cast<const PerformancePresetsManager::ControllerPagesPublishingList::RowChangedData*>(data)
+                static_cast<const PerformancePresetsManager::ControllerPagesPublishingList::RowChangedData*>(
+                    data)
                     ->index);
     };
     const_cast<PerformancePresetsManager::ControllerPagesPublishingList&>(m.pageList()).subscribe(&seen, 0);
@@ -180,12 +186,14 @@ protected:
     }
     std::vector<TreePathSection*> resolved(const std::vector<TreePathNode*>& paths) {
         std::vector<TreePathSection*> sections;
-        for (TreePathNode* path : paths) sections.push_back(TreePath::resolve(structure, path));
+        for (TreePathNode* path : paths)
+            sections.push_back(TreePath::resolve(structure, path));
         return sections;
     }
     void writePorts(const std::vector<std::string>& names) {
         stream.writeUInt32(static_cast<std::uint32_t>(names.size()));
-        for (const std::string& name : names) stream.writeWideString(name);
+        for (const std::string& name : names)
+            stream.writeWideString(name);
         stream.memoryStorage.seek64(0, 0);
     }
 
@@ -205,7 +213,8 @@ TEST_F(LayerPathsFixture, OutputPinsGiveThePathsTheirWiresReachAndLoseTheWires) 
     map[1] = 7;
     scope.engine.presetsManager()->collectLayerPaths(structure, stream, lists, map, true);
     ASSERT_EQ(lists.size(), 2u);
-    EXPECT_EQ(resolved(lists[0]), (std::vector<TreePathSection*>{b->outside().midiInput(0), a->outside().midiInput(0)}));
+    EXPECT_EQ(resolved(lists[0]),
+              (std::vector<TreePathSection*>{b->outside().midiInput(0), a->outside().midiInput(0)}));
     EXPECT_TRUE(lists[1].empty());
     EXPECT_TRUE(out->wires().empty());
     EXPECT_TRUE(a->outside().midiInput(0)->wires().empty());

@@ -385,7 +385,8 @@ protected:
     }
     unsigned int variationBits() { return property<unsigned int>(SoundModule::variationFlagsId)->getValue(); }
     void updateAllFlags() {
-        for (std::int32_t n = 0; n < 8; ++n) module->updateVariationFlags(n);
+        for (std::int32_t n = 0; n < 8; ++n)
+            module->updateVariationFlags(n);
     }
     Parameter<float>* morph(std::uint32_t id) {
         return dynamic_cast<Parameter<float>*>(parameters().findParameter(id));
@@ -398,7 +399,8 @@ protected:
     }
     static MorphWeights weightsOf(std::vector<std::pair<std::int32_t, float>> pairs) {
         MorphWeights w;
-        for (const auto& pair : pairs) w.entries[static_cast<std::size_t>(w.count++)] = pair;
+        for (const auto& pair : pairs)
+            w.entries[static_cast<std::size_t>(w.count++)] = pair;
         return w;
     }
     static std::vector<std::pair<std::int32_t, float>> pairsOf(const MorphWeights& w) {
@@ -453,7 +455,8 @@ TEST_F(SnapshotFixture, RecallSetsStoredDestinationsAndAssignmentsOfSeveralDesti
     EXPECT_FLOAT_EQ(targets[1]->getValue(), 0.7f);
     EXPECT_FLOAT_EQ(assignment(2).ParameterValue<float>::getValue(), 1.0f);
     EXPECT_FLOAT_EQ(assignment(2).lastApplied(), 1.0f);
-    EXPECT_NE(std::find(seen.messages().begin(), seen.messages().end(), eMessageValueChanged), seen.messages().end());
+    EXPECT_NE(std::find(seen.messages().begin(), seen.messages().end(), eMessageValueChanged),
+              seen.messages().end());
     // Its destinations are not driven by the recalled value.
     EXPECT_FLOAT_EQ(targets[2]->getValue(), 0.7f);
     assignment(2).unsubscribe(&seen);
@@ -570,7 +573,8 @@ TEST_F(SnapshotFixture, ReadingAPageRecomputesItsVariationFlagsFromItsAssignment
     page->variationManager().setFlag(5, true);
     assignment(4).variationManager().setFlag(2, true);
     ASSERT_TRUE(page->read(stream, 2));
-    for (std::int32_t n = 0; n < 8; ++n) EXPECT_EQ(page->variationManager().flag(n), n == 2) << n;
+    for (std::int32_t n = 0; n < 8; ++n)
+        EXPECT_EQ(page->variationManager().flag(n), n == 2) << n;
 }
 
 TEST_F(SnapshotFixture, TheMorphPositionWeighsTheVariationsHoldingValues) {
