@@ -32,6 +32,19 @@ std::string percentText(float value) {
 ControllerAssignment::Destination::Destination(ControllerAssignment* assignment, VariableBase* target)
     : target_(target), assignment_(assignment) {
     PropertyOwner::init();
+    createVariation();
+    createPerformancePreset();
+    for (std::int32_t n = 0; n < 8; ++n)
+        variation_->setUsed(n, false);
+}
+
+void ControllerAssignment::Destination::createVariation() {
+    if (!variation_) variation_ = std::make_unique<Variation<Destination>>(this, this);
+}
+
+void ControllerAssignment::Destination::createPerformancePreset() {
+    if (!performancePreset_)
+        performancePreset_ = std::make_unique<PerformancePreset<Destination>>(this, this);
 }
 
 ControllerAssignment::Destination::~Destination() {
@@ -108,6 +121,23 @@ ControllerAssignment::ControllerAssignment(std::int32_t id, ControllerPage* page
     FloatVariablePropertiesMinMaxDef::setFlag(PUBLIC::eVariableInfoChangeable);
     createPublisher();
     setId(static_cast<std::uint32_t>(id));
+    variation_ = std::make_unique<Variation<ControllerAssignment>>(this, static_cast<ParameterBase*>(this));
+    variationManager_ = std::make_unique<DestinationVariationManager>(this);
+    createPresets();
+}
+
+void ControllerAssignment::createPresets() {
+    if (!performancePreset_)
+        performancePreset_ = std::make_unique<PerformancePreset<ControllerAssignment>>(
+            this, static_cast<ParameterBase*>(this));
+    if (!presetManager_) presetManager_ = std::make_unique<DestinationPresetManager>(this);
+}
+
+void ControllerAssignment::takeSnapshotValue(float value, AB::eThread mode) {
+    const float clamped = clamp(value);
+    storedValue() = clamped;
+    lastApplied_ = toNormalized(clamped);
+    publish(static_cast<ParameterBase*>(this), eMessageValueChanged, nullptr, mode);
 }
 
 ControllerAssignment::~ControllerAssignment() {

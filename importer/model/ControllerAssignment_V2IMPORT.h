@@ -12,8 +12,10 @@
 #include "importer/framework/PublishingList_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 #include "importer/framework/VariableOwner_V2IMPORT.h"
+#include "importer/model/PresetBase_V2IMPORT.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +79,12 @@ public:
         void storeMinimum(float minimum) { minimum_ = minimum; }
         void storeRange(float range) { range_ = range; }
 
+        // The snapshot sets, each made only when missing.
+        void createVariation();
+        void createPerformancePreset();
+        Variation<Destination>& variation() { return *variation_; }
+        PerformancePreset<Destination>& performancePreset() { return *performancePreset_; }
+
     protected:
         void registerProperties() override;
 
@@ -86,7 +94,14 @@ public:
         float range_ = 1.0f;
         float last_ = 0.0f;
         ControllerAssignment* assignment_;
+        std::unique_ptr<Variation<Destination>> variation_;
+        std::unique_ptr<PerformancePreset<Destination>> performancePreset_;
     };
+
+    using DestinationVariationManager =
+        PresetManager<ControllerAssignment, Variation<Destination>, 8, eVariationSlot>;
+    using DestinationPresetManager =
+        PresetManager<ControllerAssignment, PerformancePreset<Destination>, 128, SlotIdentifier>;
 
     // One row per destination; the texts are the values as whole percentages.
     struct DestinationRow {
@@ -144,6 +159,15 @@ public:
     void rebuildNames();
     void followTarget();
     void clear();
+    // The performance-preset set and its manager, when missing.
+    void createPresets();
+    // A recalled or blended snapshot value: clamped, stored as the value and the last applied
+    // value, and announced (message 11) without applying it to the destinations.
+    void takeSnapshotValue(float value, AB::eThread mode);
+    Variation<ControllerAssignment>& variation() { return *variation_; }
+    DestinationVariationManager& variationManager() { return *variationManager_; }
+    PerformancePreset<ControllerAssignment>& performancePreset() { return *performancePreset_; }
+    DestinationPresetManager& presetManager() { return *presetManager_; }
 
     int receive(std::uint64_t cookie, int message, const MessageData* data) override;
 
@@ -196,6 +220,10 @@ private:
     ControllerPage* page_;
     DestinationPublishingList destinationList_;
     float lastApplied_;
+    std::unique_ptr<Variation<ControllerAssignment>> variation_;
+    std::unique_ptr<DestinationVariationManager> variationManager_;
+    std::unique_ptr<PerformancePreset<ControllerAssignment>> performancePreset_;
+    std::unique_ptr<DestinationPresetManager> presetManager_;
 };
 
 } // namespace OV::V2IMPORT::DESC

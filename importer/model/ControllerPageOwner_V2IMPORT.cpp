@@ -3,6 +3,7 @@
 
 #include "gp/IStorage_GP.h"
 #include "gp/Stream_GP.h"
+#include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/Module_V2IMPORT.h"
@@ -11,6 +12,148 @@
 #include <climits>
 
 namespace OV::V2IMPORT::DESC {
+
+namespace {
+
+using Destination = ControllerAssignment::Destination;
+
+// Which sets and managers a snapshot operation walks: variations or performance presets.
+struct VariationSide {
+    static auto& set(Destination& d) { return d.variation(); }
+    static auto& set(ControllerAssignment& a) { return a.variation(); }
+    static auto& manager(ControllerAssignment& a) { return a.variationManager(); }
+    static auto& manager(ControllerPage& p) { return p.variationManager(); }
+    static auto& manager(ControllerPageContainer& c) { return c.variationManager(); }
+};
+struct PresetSide {
+    static auto& set(Destination& d) { return d.performancePreset(); }
+    static auto& set(ControllerAssignment& a) { return a.performancePreset(); }
+    static auto& manager(ControllerAssignment& a) { return a.presetManager(); }
+    static auto& manager(ControllerPage& p) { return p.presetManager(); }
+    static auto& manager(ControllerPageContainer& c) { return c.presetManager(); }
+};
+
+// Flag n of every assignment, page and container; true when any container has it.
+template <class Side> bool refreshFlags(ControllerPageOwner& owner, std::int32_t n) {
+    bool anyContainer = false;
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(ControllerPageOwner::containerCount); ++k) {
+        ControllerPageContainer* c = owner.container(k);
+        if (!c) continue;
+        bool anyPage = false;
+        for (ControllerPage* page : c->pages()) {
+            bool anyAssignment = false;
+            for (std::int32_t id = 0; id < ControllerPage::assignmentCount; ++id) {
+                ControllerAssignment* a = page->assignment(id);
+                if (!a) continue;
+                bool used = false;
+                for (Destination* d : a->destinations())
+                    used = used || Side::set(*d).used(n);
+                auto& manager = Side::manager(*a);
+                manager.setFlag(n, manager.enabled() && used);
+                anyAssignment = anyAssignment || manager.flag(n);
+            }
+            auto& pageManager = Side::manager(*page);
+            pageManager.setFlag(n, pageManager.enabled() && anyAssignment);
+            anyPage = anyPage || pageManager.flag(n);
+        }
+        auto& containerManager = Side::manager(*c);
+        containerManager.setFlag(n, containerManager.enabled() && anyPage);
+        anyContainer = anyContainer || containerManager.flag(n);
+    }
+    return anyContainer;
+}
+
+// Calls f for every assignment of every enabled page of every enabled container, ids first..last.
+template <class Side, class F> void forEachAssignment(ControllerPageOwner& owner, std::int32_t last, F&& f) {
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(ControllerPageOwner::containerCount); ++k) {
+        ControllerPageContainer* c = owner.container(k);
+        if (!c || !Side::manager(*c).enabled()) continue;
+        // A target's reaction may change the page list: walk a copy.
+        const std::vector<ControllerPage*> pages = c->pages();
+        for (ControllerPage* page : pages) {
+            if (!Side::manager(*page).enabled()) continue;
+            for (std::int32_t id = 0; id <= last; ++id)
+                if (ControllerAssignment* a = page->assignment(id)) f(*a);
+        }
+    }
+}
+
+template <class Side> void recallSlot(ControllerPageOwner& owner, std::int32_t n, AB::eThread mode) {
+    forEachAssignment<Side>(owner, ControllerPage::assignmentCount - 1, [&](ControllerAssignment& a) {
+        if (Side::manager(a).enabled()) {
+            const std::vector<Destination*> destinations = a.destinations();
+            for (Destination* d : destinations) {
+                if (!Side::set(*d).used(n) || d->targetIsTrigger()) continue;
+                const float value = Side::set(*d).value(n);
+                if (VariableBase* target = d->target()) target->setNormalized(value, mode);
+                d->setLast(value);
+            }
+        }
+        if (a.destinations().size() >= 2 && Side::set(a).used(n))
+            a.takeSnapshotValue(Side::set(a).value(n), mode);
+    });
+}
+
+// The weighted mean of the used slots of a set; false when none of the weights' slots is used.
+template <class Set> bool blendOf(const Set& set, const MorphWeights& weights, float& mean) {
+    float s = 0.0f;
+    float t = 0.0f;
+    for (std::int32_t j = 0; j < weights.count && j < static_cast<std::int32_t>(weights.entries.size());
+         ++j) {
+        const auto& [index, weight] = weights.entries[static_cast<std::size_t>(j)];
+        if (!set.used(index)) continue;
+        s += weight * set.value(index);
+        t += weight;
+    }
+    if (!(t > 0.0f)) return false;
+    mean = s / t;
+    return true;
+}
+
+template <class Side>
+void blendSlots(ControllerPageOwner& owner, const MorphWeights& weights, AB::eThread mode) {
+    // Only the knobs blend: buttons keep their state.
+    forEachAssignment<Side>(owner, 7, [&](ControllerAssignment& a) {
+        float mean = 0.0f;
+        if (Side::manager(a).enabled()) {
+            const std::vector<Destination*> destinations = a.destinations();
+            for (Destination* d : destinations) {
+                if (!blendOf(Side::set(*d), weights, mean) || d->targetIsTrigger()) continue;
+                if (VariableBase* target = d->target()) target->setNormalized(mean, mode);
+                d->setLast(mean);
+            }
+        }
+        if (a.destinations().size() >= 2 && blendOf(Side::set(a), weights, mean))
+            a.takeSnapshotValue(mean, mode);
+    });
+}
+
+} // namespace
+
+void ControllerPageOwner::updateVariationFlags(std::int32_t variation) {
+    setVariationFlag(variation, refreshFlags<VariationSide>(*this, variation));
+}
+
+void ControllerPageOwner::recallVariation(std::int32_t variation, AB::eThread mode) {
+    recallSlot<VariationSide>(*this, variation, mode);
+}
+
+void ControllerPageOwner::blendVariations(const MorphWeights& weights, AB::eThread mode) {
+    blendSlots<VariationSide>(*this, weights, mode);
+}
+
+void ControllerPageOwner::updatePresetFlagsBelow(SlotIdentifier preset) {
+    const bool any = refreshFlags<PresetSide>(*this, preset);
+    presetManager_.setFlag(preset, presetManager_.enabled() && any);
+}
+
+void ControllerPageOwner::recallPresetBelow(SlotIdentifier preset, AB::eThread mode) {
+    if (presetManager_.enabled()) recallSlot<PresetSide>(*this, preset, mode);
+}
+
+void ControllerPageOwner::blendPresetsBelow(const MorphWeights& weights, AB::eThread mode) {
+    if (presetManager_.enabled()) blendSlots<PresetSide>(*this, weights, mode);
+}
 
 // ---- ControllerPageContainer ----
 

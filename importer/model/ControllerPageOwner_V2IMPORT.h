@@ -8,6 +8,7 @@
 #include "importer/framework/Publisher_V2IMPORT.h"
 #include "importer/framework/StreamableObject_V2IMPORT.h"
 #include "importer/framework/TreePathSection_V2IMPORT.h"
+#include "importer/model/PresetBase_V2IMPORT.h"
 
 #include <cstdint>
 #include <map>
@@ -37,6 +38,9 @@ class ControllerPageContainer : public Publisher,
 public:
     // A page by its display name: its position in the container and the page.
     using NameIndex = std::map<std::string, std::pair<std::int32_t, ControllerPage*>>;
+    using VariationManager = PresetManager<ControllerPageContainer, ControllerPage, 8, eVariationSlot>;
+    using PerformancePresetManager =
+        PresetManager<ControllerPageContainer, ControllerPage, 128, SlotIdentifier>;
 
     ControllerPageContainer(ControllerPageOwner* owner, std::int32_t index);
     ~ControllerPageContainer() override;
@@ -66,6 +70,8 @@ public:
     bool indexEmpty() const { return nameIndex_.empty(); }
     std::int32_t lowestIndex() const { return lowest_; }
     std::int32_t highestIndex() const { return highest_; }
+    VariationManager& variationManager() { return variationManager_; }
+    PerformancePresetManager& presetManager() { return presetManager_; }
 
     std::int32_t sectionKind() const override { return eSectionPageContainer; }
     TreePathSection* parentSection() const override { return nullptr; }
@@ -79,12 +85,16 @@ private:
     NameIndex nameIndex_;
     std::int32_t lowest_ = 0;
     std::int32_t highest_ = 0;
+    VariationManager variationManager_{this};
+    PerformancePresetManager presetManager_{this};
 };
 
 class ControllerPageOwner : public TOOLS::InitDeInitObject<ControllerPageOwner>,
                             public virtual TOOLS::StreamableObject {
 public:
     static constexpr std::size_t containerCount = 3;
+    using PerformancePresetManager =
+        PresetManager<ControllerPageOwner, ControllerPageContainer, 128, SlotIdentifier>;
 
     ControllerPageOwner();
     ~ControllerPageOwner() override;
@@ -95,8 +105,18 @@ public:
     // is left in the page lists.
     void deinit() override;
     void init() override;
-    // Variations: nothing to refresh until the variation model exists.
-    virtual void updateVariationFlags(std::int32_t variation) { (void)variation; }
+    // Recomputes flag n of every assignment, page and container from the destinations up; for
+    // variations the result becomes the owner's variation flag n.
+    virtual void updateVariationFlags(std::int32_t variation);
+    virtual void setVariationFlag(std::int32_t variation, bool set) {
+        (void)variation;
+        (void)set;
+    }
+    // Sets every destination holding snapshot n to its value (targets that trigger are left).
+    void recallVariation(std::int32_t variation, AB::eThread mode);
+    // The weighted mean of the used slots among the weights, for the knobs (ids 0..7) only.
+    void blendVariations(const MorphWeights& weights, AB::eThread mode);
+    PerformancePresetManager& presetManager() { return presetManager_; }
     virtual void pagesWillChange(std::int32_t container) { (void)container; }
     virtual void pagesDidChange(std::int32_t container) { rebuildPageIndex(container); }
     virtual void rebuildPageIndex(std::int32_t container);
@@ -120,6 +140,10 @@ public:
     Module* ownerModule() const { return module_; }
 
 protected:
+    // The preset forms of the three operations above; the preset flag n of the owner is set here.
+    void updatePresetFlagsBelow(SlotIdentifier preset);
+    void recallPresetBelow(SlotIdentifier preset, AB::eThread mode);
+    void blendPresetsBelow(const MorphWeights& weights, AB::eThread mode);
     void setOwnerModule(Module* module) { module_ = module; }
     // Hands a page to the engine's release after the container left it.
     void releasePage(ControllerPageContainer& container, ControllerPage* page);
@@ -129,6 +153,7 @@ private:
 
     ControllerPageContainer* containers_[containerCount];
     Module* module_ = nullptr;
+    PerformancePresetManager presetManager_{this};
 };
 
 } // namespace OV::V2IMPORT::DESC

@@ -52,7 +52,16 @@ bool ControllerPage::read(GP::Stream& stream, std::uint32_t flags) {
     const std::uint32_t tag = stream.readUInt32();
     const std::uint32_t version = stream.readUInt32();
     if (stream.hasFailed() || tag != controllerPageChunkTag || version > 1) return false;
-    return DefaultPublisher::read(stream, flags);
+    for (std::int32_t n = 0; n < 8; ++n)
+        variationManager_.setFlag(n, false);
+    const bool read = DefaultPublisher::read(stream, flags);
+    for (std::int32_t n = 0; n < 8; ++n) {
+        bool any = false;
+        for (std::int32_t id = 0; id < assignmentCount && !any; ++id)
+            if (ControllerAssignment* a = assignment(id)) any = a->variationManager().flag(n);
+        variationManager_.setFlag(n, variationManager_.enabled() && any);
+    }
+    return read;
 }
 
 void ControllerPage::write(GP::Stream& stream, std::uint32_t flags) {

@@ -6,6 +6,7 @@
 #include "importer/framework/DefaultPublisher_V2IMPORT.h"
 #include "importer/framework/FlagOwner_V2IMPORT.h"
 #include "importer/framework/TreePathSection_V2IMPORT.h"
+#include "importer/model/PresetBase_V2IMPORT.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,8 @@ class ControllerPage : public DefaultPublisher,
                        public TreePathSection {
 public:
     static constexpr std::int32_t assignmentCount = 16;
+    using VariationManager = PresetManager<ControllerPage, ControllerAssignment, 8, eVariationSlot>;
+    using PerformancePresetManager = PresetManager<ControllerPage, ControllerAssignment, 128, SlotIdentifier>;
 
     ControllerPage(ControllerPageOwner* owner, std::int32_t containerIndex);
 
@@ -39,7 +42,8 @@ public:
     Engine* engine() override;
     void setEngineLink(Engine* engine) { engineLink_ = engine; }
     TreePathSection* pathSection() override { return this; }
-    // 'ctpg' version 1: the page's 'Defp'.
+    // 'ctpg' version 1: the page's 'Defp'. The eight variation flags are cleared first and
+    // recomputed from the assignments once the variables are read.
     bool read(GP::Stream& stream, std::uint32_t flags) override;
     void write(GP::Stream& stream, std::uint32_t flags) override;
 
@@ -50,6 +54,8 @@ public:
     ControllerAssignment* assignment(std::int32_t id) const;
     // The assignments (ids 0..15, in order) with a destination on target.
     std::vector<ControllerAssignment*> assignmentsTargeting(const VariableBase* target) const;
+    VariationManager& variationManager() { return variationManager_; }
+    PerformancePresetManager& presetManager() { return presetManager_; }
 
     std::int32_t sectionKind() const override { return eSectionControllerPage; }
     TreePathSection* parentSection() const override { return nullptr; }
@@ -68,6 +74,8 @@ private:
     std::uint8_t flagA_ = 0;
     std::uint8_t flagB_ = 0;
     Engine* engineLink_ = nullptr;
+    VariationManager variationManager_{this};
+    PerformancePresetManager presetManager_{this};
 };
 
 } // namespace OV::V2IMPORT::DESC

@@ -7,6 +7,7 @@
 #include "importer/framework/TouchedParameterInfo_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/ObjectRecordTable_V2IMPORT.h"
+#include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
@@ -19,6 +20,10 @@ constexpr std::size_t startPinCount = 16;
 Engine::Engine(void* owner) : midiPortManager_(new MidiPortManager(owner)), owner_(owner) {}
 
 Engine::~Engine() {
+    if (presetsManager_) {
+        presetsManager_->deinit();
+        delete presetsManager_;
+    }
     midiPortManager_->deinit();
     delete midiPortManager_;
     delete factory_;
@@ -37,6 +42,8 @@ void Engine::setUp() {
     mainModule_->attach(nullptr);
     mainModule_->build();
     mainModule_->resizeMainPins(startPinCount, startPinCount, startPinCount, startPinCount);
+    presetsManager_ = new PerformancePresetsManager;
+    presetsManager_->setUp(this);
 }
 
 void Engine::registerProperties() {
@@ -63,6 +70,12 @@ void releaseGraphObject(Engine* engine, TOOLS::InitDeInitObjectBase* object) {
 }
 
 void Engine::deinit() {
+    // The presets manager leaves the graph's pages before the graph goes.
+    if (presetsManager_) {
+        presetsManager_->deinit();
+        delete presetsManager_;
+        presetsManager_ = nullptr;
+    }
     if (mainModule_) release(static_cast<Publisher*>(mainModule_));
     if (factory_) factory_->flushReleased(true);
     mainModule_ = nullptr;

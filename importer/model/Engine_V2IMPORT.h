@@ -31,7 +31,8 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     // Engine link to itself, properties registered, factory made and filled, main module made,
-    // attached, built and given 16 pins of each kind. Nothing on an engine already set up.
+    // attached, built and given 16 pins of each kind, the presets manager made and set up. Nothing on an
+    // engine already set up.
     void setUp();
     // The main module released and the factory flushed, the properties released, then every
     // retired object destroyed in release order and the factory deleted.
@@ -66,7 +67,7 @@ private:
     ObjectFactory* factory_ = nullptr;
     MainModule* mainModule_ = nullptr;
     Engine* engineLink_ = nullptr;
-    // Filled by the performance presets when they are built.
+    // Made and set up by setUp, gone at deinit.
     PerformancePresetsManager* presetsManager_ = nullptr;
 };
 

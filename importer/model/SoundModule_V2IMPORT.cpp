@@ -7,7 +7,10 @@
 #include "importer/model/Module_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <iterator>
 
 namespace OV::V2IMPORT::DESC {
 
@@ -111,8 +114,9 @@ bool SoundModule::readPresetExtension(GP::Stream& stream) {
 
 void SoundModule::setVariationFlag(std::int32_t variation, bool set) {
     PropertyOwner* properties = moduleProperties();
-    auto* flags =
-        properties ? dynamic_cast<Property<unsigned int>*>(properties->findProperty(1001203)) : nullptr;
+    auto* flags = properties
+                      ? dynamic_cast<Property<unsigned int>*>(properties->findProperty(variationFlagsId))
+                      : nullptr;
     if (!flags || variation < 0 || variation > 7) return;
     unsigned int value = flags->getValue();
     if (set)
@@ -122,21 +126,99 @@ void SoundModule::setVariationFlag(std::int32_t variation, bool set) {
     flags->setValue(value, AB::eThreadImmediate);
 }
 
+bool SoundModule::variationHasValues(std::int32_t variation) const {
+    PropertyOwner* properties = moduleProperties();
+    auto* flags = properties
+                      ? dynamic_cast<Property<unsigned int>*>(properties->findProperty(variationFlagsId))
+                      : nullptr;
+    if (!flags || variation < 0 || variation > 31) return false;
+    return (flags->getValue() >> variation) & 1u;
+}
+
+namespace {
+
+// Per grid size: the largest column and row, and the variations of rows 0 and 1 (9: none).
+struct MorphGrid {
+    std::int32_t xMax;
+    std::int32_t yMax;
+    std::int32_t columns;
+    std::array<std::int32_t, 8> rows[2];
+};
+constexpr MorphGrid morphGrids[] = {
+    {1, 0, 2, {{0, 1, 2, 3, 4, 5, 6, 7}, {4, 5, 6, 7, 9, 9, 9, 9}}},
+    {3, 0, 4, {{0, 1, 2, 3, 4, 5, 6, 7}, {4, 5, 6, 7, 9, 9, 9, 9}}},
+    {7, 0, 8, {{0, 1, 2, 3, 4, 5, 6, 7}, {4, 5, 6, 7, 9, 9, 9, 9}}},
+    {1, 1, 2, {{0, 1, 2, 3, 4, 5, 6, 7}, {2, 3, 6, 7, 9, 9, 9, 9}}},
+    {3, 1, 4, {{0, 1, 2, 3, 4, 5, 6, 7}, {4, 5, 6, 7, 9, 9, 9, 9}}},
+};
+
+const MorphGrid* gridOf(std::int32_t size) {
+    if (size < 0 || size >= static_cast<std::int32_t>(std::size(morphGrids))) return nullptr;
+    return &morphGrids[size];
+}
+
+} // namespace
+
+void SoundModule::updateVariationMorph(AB::eThread mode) {
+    MorphWeights weights;
+    if (const MorphGrid* grid = gridOf(variationGridSize_)) {
+        const float xs = static_cast<float>(grid->xMax) * morphX_;
+        const float ys = static_cast<float>(grid->yMax) * morphY_;
+        const std::int32_t ix = std::clamp(static_cast<std::int32_t>(xs), 0, grid->xMax);
+        const float fx = xs - static_cast<float>(ix);
+        auto take = [&](std::int32_t row, std::int32_t column, float weight) {
+            const std::int32_t variation = grid->rows[row][static_cast<std::size_t>(column)];
+            if (weight > 0.0f && variationHasValues(variation) && weights.count < 4)
+                weights.entries[static_cast<std::size_t>(weights.count++)] = {variation, weight};
+        };
+        take(0, ix, (1.0f - fx) * (1.0f - ys));
+        if (ix < grid->xMax) take(0, ix + 1, fx * (1.0f - ys));
+        if (ys != 0.0f) {
+            take(1, ix, (1.0f - fx) * ys);
+            if (ix < grid->xMax) take(1, ix + 1, fx * ys);
+        }
+        if (weights.count > 0) {
+            float sum = 0.0f;
+            for (std::int32_t j = 0; j < weights.count; ++j)
+                sum += weights.entries[static_cast<std::size_t>(j)].second;
+            for (std::int32_t j = 0; j < weights.count; ++j)
+                weights.entries[static_cast<std::size_t>(j)].second /= sum;
+            if (!variationLock_) blendVariations(weights, mode);
+        }
+    }
+    if (morphWeights_) *morphWeights_ = weights;
+}
+
 void SoundModule::storeMorph(bool y, float value, AB::eThread mode) {
-    (void)mode; // the morph between variations comes with the variation model
     float& stored = y ? morphY_ : morphX_;
-    if (std::fabs(value - stored) >= 1e-20f) stored = value;
+    if (std::fabs(value - stored) < 1e-20f) return;
+    stored = value;
+    updateVariationMorph(mode);
 }
 
 void SoundModule::selectVariation(std::int32_t slot, AB::eThread mode) {
-    (void)mode;
-    if (variationLock_) return;
+    if (variationLock_ || !variationHasValues(slot)) return;
     selectedVariation_ = slot;
+    recallVariation(slot, mode);
+    if (morphWeights_) {
+        *morphWeights_ = MorphWeights{};
+        morphWeights_->entries[0] = {slot, 1.0f};
+        morphWeights_->count = 1;
+    }
+    const MorphGrid* grid = gridOf(variationGridSize_);
+    Module* m = module();
+    if (!grid || !m) return;
+    auto* x = dynamic_cast<Parameter<float>*>(static_cast<ParameterOwner&>(*m).findParameter(morphXId));
+    auto* y = dynamic_cast<Parameter<float>*>(static_cast<ParameterOwner&>(*m).findParameter(morphYId));
+    if (!x || !y) return;
+    x->setValue(static_cast<float>(slot % grid->columns) / static_cast<float>(grid->columns - 1), mode);
+    y->setValue(static_cast<float>(slot / grid->columns), mode);
 }
 
 void SoundModule::storeGridSize(std::int32_t size, AB::eThread mode) {
-    (void)mode;
-    if (size != variationGridSize_) variationGridSize_ = size;
+    if (size == variationGridSize_) return;
+    variationGridSize_ = size;
+    updateVariationMorph(mode);
 }
 
 void SoundModule::registerParameters() {

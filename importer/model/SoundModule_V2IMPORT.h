@@ -27,10 +27,7 @@ public:
     static constexpr std::uint32_t userPageSelectionId = 1001205;
     static constexpr std::uint32_t fixedPageSelectionId = 1001207;
 
-    struct MorphWeights {
-        std::array<std::pair<std::int32_t, float>, 4> entries{};
-        std::int32_t count = 0;
-    };
+    static constexpr std::uint32_t variationFlagsId = 1001203;
 
     SoundModule();
     ~SoundModule() override;
@@ -54,9 +51,26 @@ public:
     void pagesDidChange(std::int32_t container) override;
     // 'SMPP' version 1: the two page selections.
     bool readPresetExtension(GP::Stream& stream) override;
-    void setVariationFlag(std::int32_t variation, bool set);
+    // Bit n of 1001203, set with notify mode 1; nothing when the module has no such property.
+    void setVariationFlag(std::int32_t variation, bool set) override;
+    bool variationHasValues(std::int32_t variation) const;
 
-    // Bindings of the registrations.
+    void updatePresetFlags(SlotIdentifier preset) { updatePresetFlagsBelow(preset); }
+    // Nothing while the module's preset manager is disabled.
+    void recallPerformancePreset(SlotIdentifier preset, AB::eThread mode) { recallPresetBelow(preset, mode); }
+    void blendPerformancePresets(const MorphWeights& weights, AB::eThread mode) {
+        blendPresetsBelow(weights, mode);
+    }
+    // The weights of the morph position on the grid; blended unless the variations are locked.
+    void updateVariationMorph(AB::eThread mode);
+    // Empty before attachModule.
+    const MorphWeights& morphWeights() const {
+        static const MorphWeights none;
+        return morphWeights_ ? *morphWeights_ : none;
+    }
+
+    // Bindings of the registrations. A changed morph position or grid size updates the morph;
+    // selectVariation recalls variation n and moves the morph position onto it.
     void storeMorph(bool y, float value, AB::eThread mode);
     void selectVariation(std::int32_t slot, AB::eThread mode);
     void storeGridSize(std::int32_t size, AB::eThread mode);

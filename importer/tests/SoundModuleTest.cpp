@@ -1,10 +1,12 @@
 // The sound-module part of a module in a slot: its controller pages (reading the page chunk,
-// names, the selected page across changes, the current page) and the variables it registers on
-// its module.
+// names, the selected page across changes, the current page), the variables it registers on its
+// module, and the snapshots of its assignments (flags, recall, blend, the morph grid).
 #include "SignalGraphTestSupport.h"
+#include "VariableTestSupport.h"
 #include "gp/IStorage_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "importer/descriptors/FloatFamilies_V2IMPORT.h"
+#include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
@@ -12,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,8 @@ using AB::eThreadImmediate;
 using AB::eThreadPosted;
 using GP::IStorage;
 using GP::MemoryStream;
+using TESTING::RecordingSubscriber;
+using Destination = ControllerAssignment::Destination;
 
 // A module with a sound-module part and one standard parameter of its own ('gain', registered
 // the standard way: flag 2, added, initialised, then 0x400). Its properties are the part's, by
@@ -347,6 +353,307 @@ TEST_F(PageChunkFixture, UnknownTagsAndBrokenPagesFail) {
     rewind();
     EXPECT_FALSE(module->readPages(stream));
     EXPECT_EQ(module->container(0)->pages().size(), 1u);
+}
+
+// A page of container 0 whose assignments get destinations on test parameters of an owner of
+// their own; the targets go before the graph, which removes their destinations.
+class SnapshotFixture : public SoundModuleFixture {
+protected:
+    void SetUp() override {
+        SoundModuleFixture::SetUp();
+        addPages(0, {"Snapshots"});
+        page = module->container(0)->pages().front();
+        targetOwner.link = &scope.engine;
+        targetOwner.init();
+        for (std::uint32_t id = 0; id < 4; ++id) {
+            auto* target = new SimpleParameter<float>(targetDescriptor);
+            target->setId(id);
+            targetOwner.ParameterOwner::addVariable(target);
+            target->initialise();
+            targets.push_back(target);
+        }
+    }
+    void TearDown() override {
+        targetOwner.deinit();
+        SoundModuleFixture::TearDown();
+    }
+    ControllerAssignment& assignment(std::int32_t id) { return *page->assignment(id); }
+    Destination* addDestination(std::int32_t id, std::size_t target) {
+        auto* destination = new Destination(&assignment(id), targets[target]);
+        assignment(id).insertDestination(destination, assignment(id).destinations().size());
+        return destination;
+    }
+    unsigned int variationBits() { return property<unsigned int>(SoundModule::variationFlagsId)->getValue(); }
+    void updateAllFlags() {
+        for (std::int32_t n = 0; n < 8; ++n)
+            module->updateVariationFlags(n);
+    }
+    Parameter<float>* morph(std::uint32_t id) {
+        return dynamic_cast<Parameter<float>*>(parameters().findParameter(id));
+    }
+    void setGridSize(std::int32_t size) {
+        using Size = PUBLIC::SOUND_MODULE_PROPERTIES::VARIATION::eVariationGridSize;
+        auto* grid = property<Size>(1001200);
+        ASSERT_NE(grid, nullptr);
+        grid->setValue(static_cast<Size>(size), eThreadImmediate);
+    }
+    static MorphWeights weightsOf(std::vector<std::pair<std::int32_t, float>> pairs) {
+        MorphWeights w;
+        for (const auto& pair : pairs)
+            w.entries[static_cast<std::size_t>(w.count++)] = pair;
+        return w;
+    }
+    static std::vector<std::pair<std::int32_t, float>> pairsOf(const MorphWeights& w) {
+        return {w.entries.begin(), w.entries.begin() + w.count};
+    }
+
+    FloatVariablePropertiesMinMaxDef targetDescriptor{0.0f, 1.0f, 0.7f};
+    TESTING::EngineScope scope;
+    TESTING::TestOwner targetOwner;
+    std::vector<SimpleParameter<float>*> targets;
+    ControllerPage* page = nullptr;
+};
+
+TEST_F(SnapshotFixture, EverySnapshotSetStartsEmptyUnderItsOwner) {
+    Destination* d = addDestination(0, 0);
+    ControllerAssignment& a = assignment(0);
+    EXPECT_EQ(d->variation().sectionKind(), eSectionVariationSet);
+    EXPECT_EQ(d->performancePreset().sectionKind(), eSectionPerformancePresetSet);
+    EXPECT_EQ(d->variation().parentSection(), static_cast<TreePathSection*>(d));
+    EXPECT_EQ(a.variation().parentSection(), static_cast<TreePathSection*>(static_cast<ParameterBase*>(&a)));
+    EXPECT_EQ(a.performancePreset().slotCount, 128u);
+    for (std::int32_t n = 0; n < 128; ++n) {
+        EXPECT_FALSE(d->performancePreset().used(n));
+        EXPECT_FALSE(a.performancePreset().used(n));
+    }
+    EXPECT_FALSE(d->variation().used(8)); // outside the set
+    EXPECT_TRUE(a.variationManager().enabled());
+    EXPECT_TRUE(module->presetManager().enabled());
+}
+
+TEST_F(SnapshotFixture, RecallSetsStoredDestinationsAndAssignmentsOfSeveralDestinations) {
+    Destination* stored = addDestination(0, 0);
+    stored->variation().store(3, 0.25f);
+    // One destination: the assignment's own slot is not used.
+    addDestination(1, 1);
+    assignment(1).variation().store(3, 0.9f);
+    // Two destinations: the own slot, clamped, becomes the value and is announced.
+    addDestination(2, 2);
+    addDestination(2, 3);
+    assignment(2).variation().store(3, 1.7f);
+    RecordingSubscriber seen;
+    assignment(2).subscribe(&seen, 0);
+
+    module->recallVariation(4, eThreadImmediate); // used nowhere
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.7f);
+    EXPECT_TRUE(seen.messages().empty());
+
+    module->recallVariation(3, eThreadImmediate);
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ(stored->last(), 0.25f);
+    EXPECT_FLOAT_EQ(assignment(1).ParameterValue<float>::getValue(), 0.5f);
+    EXPECT_FLOAT_EQ(targets[1]->getValue(), 0.7f);
+    EXPECT_FLOAT_EQ(assignment(2).ParameterValue<float>::getValue(), 1.0f);
+    EXPECT_FLOAT_EQ(assignment(2).lastApplied(), 1.0f);
+    EXPECT_NE(std::find(seen.messages().begin(), seen.messages().end(), eMessageValueChanged),
+              seen.messages().end());
+    // Its destinations are not driven by the recalled value.
+    EXPECT_FLOAT_EQ(targets[2]->getValue(), 0.7f);
+    assignment(2).unsubscribe(&seen);
+}
+
+TEST_F(SnapshotFixture, DisabledManagersAndTriggerTargetsAreLeftOut) {
+    struct Case {
+        const char* what;
+        std::function<void()> disable;
+    };
+    const Case cases[] = {
+        {"container", [this] { module->container(0)->variationManager().setEnabled(false); }},
+        {"page", [this] { page->variationManager().setEnabled(false); }},
+        {"assignment", [this] { assignment(0).variationManager().setEnabled(false); }},
+        {"trigger target", [this] { targets[0]->ParameterBase::setFlag(eVariableTriggered); }},
+    };
+    Destination* d = addDestination(0, 0);
+    d->variation().store(2, 0.1f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.disable();
+        module->recallVariation(2, eThreadImmediate);
+        module->blendVariations(weightsOf({{2, 1.0f}}), eThreadImmediate);
+        EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.7f);
+        module->container(0)->variationManager().setEnabled(true);
+        page->variationManager().setEnabled(true);
+        assignment(0).variationManager().setEnabled(true);
+        targets[0]->ParameterBase::clearFlag(eVariableTriggered);
+    }
+    module->recallVariation(2, eThreadImmediate);
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.1f);
+}
+
+TEST_F(SnapshotFixture, PresetsRecallAndBlendOnlyWhileTheModuleTakesPart) {
+    Destination* d = addDestination(0, 0);
+    d->performancePreset().store(100, 0.4f);
+    d->performancePreset().store(101, 0.8f);
+    module->presetManager().setEnabled(false);
+    module->recallPerformancePreset(100, eThreadImmediate);
+    module->blendPerformancePresets(weightsOf({{100, 1.0f}}), eThreadImmediate);
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.7f);
+    module->presetManager().setEnabled(true);
+    module->recallPerformancePreset(100, eThreadImmediate);
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.4f);
+    module->blendPerformancePresets(weightsOf({{100, 0.25f}, {101, 0.75f}}), eThreadImmediate);
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.7f);
+
+    module->updatePresetFlags(101);
+    EXPECT_TRUE(module->presetManager().flag(101));
+    EXPECT_TRUE(page->presetManager().flag(101));
+    d->performancePreset().setUsed(101, false);
+    module->updatePresetFlags(101);
+    EXPECT_FALSE(module->presetManager().flag(101));
+    EXPECT_FALSE(module->container(0)->presetManager().flag(101));
+}
+
+TEST_F(SnapshotFixture, BlendDividesByTheWeightsOfUsedSlotsAndLeavesButtons) {
+    Destination* knob = addDestination(0, 0);
+    knob->variation().store(0, 0.2f);
+    Destination* button = addDestination(8, 1);
+    button->variation().store(0, 0.9f);
+    addDestination(9, 2);
+    addDestination(9, 3);
+    assignment(9).variation().store(0, 0.9f);
+    // Two destinations: the blended own value is the knob's value.
+    addDestination(3, 2);
+    addDestination(3, 3);
+    assignment(3).variation().store(0, 0.3f);
+    assignment(3).variation().store(1, 0.5f);
+
+    module->blendVariations(weightsOf({{0, 0.5f}, {1, 0.5f}}), eThreadImmediate);
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.2f);
+    EXPECT_FLOAT_EQ(knob->last(), 0.2f);
+    EXPECT_FLOAT_EQ(targets[1]->getValue(), 0.7f);
+    EXPECT_FLOAT_EQ(assignment(9).ParameterValue<float>::getValue(), 0.0f);
+    EXPECT_FLOAT_EQ(assignment(3).ParameterValue<float>::getValue(), 0.4f);
+    // No used slot among the weights: nothing moves.
+    module->blendVariations(weightsOf({{5, 1.0f}}), eThreadImmediate);
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.2f);
+}
+
+TEST_F(SnapshotFixture, FlagsFollowTheLastUsedSlotUpToTheModule) {
+    Destination* first = addDestination(0, 0);
+    Destination* second = addDestination(15, 1);
+    first->variation().store(6, 0.5f);
+    second->variation().store(6, 0.6f);
+    second->variation().store(1, 0.6f);
+    updateAllFlags();
+    EXPECT_EQ(variationBits(), (1u << 6) | (1u << 1));
+    EXPECT_TRUE(assignment(15).variationManager().flag(1));
+    EXPECT_TRUE(page->variationManager().flag(6));
+    EXPECT_TRUE(module->container(0)->variationManager().flag(6));
+
+    first->variation().setUsed(6, false);
+    module->updateVariationFlags(6);
+    EXPECT_EQ(variationBits(), (1u << 6) | (1u << 1)); // still used by the button
+    second->variation().setUsed(6, false);
+    EXPECT_EQ(variationBits(), (1u << 6) | (1u << 1)); // until the next update
+    module->updateVariationFlags(6);
+    EXPECT_EQ(variationBits(), 1u << 1);
+    EXPECT_FALSE(page->variationManager().flag(6));
+
+    // A disabled manager holds no flags and passes none up.
+    page->variationManager().setEnabled(false);
+    module->updateVariationFlags(1);
+    EXPECT_EQ(variationBits(), 0u);
+}
+
+TEST_F(SnapshotFixture, ReadingAPageRecomputesItsVariationFlagsFromItsAssignments) {
+    MemoryStream stream;
+    ASSERT_TRUE(stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 256));
+    page->write(stream, 2);
+    stream.memoryStorage.seek64(0, 0);
+    page->variationManager().setFlag(5, true);
+    assignment(4).variationManager().setFlag(2, true);
+    ASSERT_TRUE(page->read(stream, 2));
+    for (std::int32_t n = 0; n < 8; ++n)
+        EXPECT_EQ(page->variationManager().flag(n), n == 2) << n;
+}
+
+TEST_F(SnapshotFixture, TheMorphPositionWeighsTheVariationsHoldingValues) {
+    Destination* d = addDestination(0, 0);
+    struct Case {
+        const char* what;
+        std::vector<std::int32_t> holding;
+        std::int32_t grid;
+        float x, y;
+        std::vector<std::pair<std::int32_t, float>> weights;
+    };
+    const Case cases[] = {
+        {"2 x 1, both ends", {0, 1}, 0, 0.5f, 0.0f, {{0, 0.5f}, {1, 0.5f}}},
+        {"2 x 1, only 1", {1}, 0, 0.5f, 0.0f, {{1, 1.0f}}},
+        {"2 x 1, none", {}, 0, 0.5f, 0.0f, {}},
+        {"8 x 1 at the end", {6, 7}, 2, 1.0f, 0.0f, {{7, 1.0f}}},
+        {"2 X 2, second row", {0, 1, 2, 3}, 3, 0.5f, 0.5f, {{0, 0.25f}, {1, 0.25f}, {2, 0.25f}, {3, 0.25f}}},
+        {"4 X 2, lower right", {3, 7}, 4, 1.0f, 1.0f, {{7, 1.0f}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::int32_t n = 0; n < 8; ++n) {
+            d->variation().setUsed(n, false);
+            for (std::int32_t h : c.holding)
+                if (h == n) d->variation().store(n, 0.1f * static_cast<float>(n));
+        }
+        updateAllFlags();
+        setGridSize(c.grid);
+        // Moving away and back runs the morph at the position of the case.
+        morph(SoundModule::morphYId)->setValue(c.y == 0.0f ? 0.5f : 0.0f, eThreadImmediate);
+        morph(SoundModule::morphXId)->setValue(c.x == 0.0f ? 0.5f : 0.0f, eThreadImmediate);
+        morph(SoundModule::morphYId)->setValue(c.y, eThreadImmediate);
+        morph(SoundModule::morphXId)->setValue(c.x, eThreadImmediate);
+        const auto got = pairsOf(module->morphWeights());
+        ASSERT_EQ(got.size(), c.weights.size());
+        float expected = 0.0f;
+        for (std::size_t j = 0; j < got.size(); ++j) {
+            EXPECT_EQ(got[j].first, c.weights[j].first);
+            EXPECT_FLOAT_EQ(got[j].second, c.weights[j].second);
+            expected += c.weights[j].second * 0.1f * static_cast<float>(c.weights[j].first);
+        }
+        if (!got.empty()) {
+            EXPECT_NEAR(targets[0]->getValue(), expected, 1e-6f);
+        }
+    }
+}
+
+TEST_F(SnapshotFixture, SelectingAVariationRecallsItAndMovesTheMorphOntoIt) {
+    Destination* d = addDestination(0, 0);
+    d->variation().store(5, 0.35f);
+    updateAllFlags();
+    setGridSize(4); // "4 X 2"
+    auto* recall = dynamic_cast<Parameter<int>*>(parameters().findParameter(SoundModule::variationRecallId));
+    ASSERT_NE(recall, nullptr);
+
+    module->setVariationLock(true);
+    recall->setValue(5, eThreadImmediate);
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.7f);
+    EXPECT_FLOAT_EQ(module->morphX(), 0.0f);
+    module->setVariationLock(false);
+
+    recall->setValue(4, eThreadImmediate); // holds no values
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.7f);
+
+    recall->setValue(5, eThreadImmediate);
+    EXPECT_EQ(module->selectedVariation(), 5);
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.35f);
+    EXPECT_FLOAT_EQ(module->morphX(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(module->morphY(), 1.0f);
+    EXPECT_FLOAT_EQ(morph(SoundModule::morphXId)->getValue(), 1.0f / 3.0f);
+    EXPECT_EQ(pairsOf(module->morphWeights()), (std::vector<std::pair<std::int32_t, float>>{{5, 1.0f}}));
+
+    // Locked, a morph move computes the weights but blends nothing.
+    d->variation().store(4, 0.05f);
+    updateAllFlags();
+    module->setVariationLock(true);
+    morph(SoundModule::morphXId)->setValue(0.0f, eThreadImmediate);
+    EXPECT_FLOAT_EQ(targets[0]->getValue(), 0.35f);
+    EXPECT_EQ(pairsOf(module->morphWeights()), (std::vector<std::pair<std::int32_t, float>>{{4, 1.0f}}));
 }
 
 } // namespace

@@ -1,0 +1,253 @@
+// The engine's performance presets: set-up, the list rows of presets and pages, the page entries'
+// subscriptions, the layers' monitor and the tear-down.
+#include "importer/model/PerformancePresetsManager_V2IMPORT.h"
+
+#include "gp/Stream_GP.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
+#include "importer/framework/VariableFinals_V2IMPORT.h"
+#include "importer/model/ControllerPageOwner_V2IMPORT.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/Module_V2IMPORT.h"
+#include "importer/model/PerformancePresetSlot_V2IMPORT.h"
+#include "importer/model/SoundModule_V2IMPORT.h"
+#include "importer/model/ThroughputLayer_V2IMPORT.h"
+#include "importer/model/ThroughputPin_V2IMPORT.h"
+#include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
+
+namespace OV::V2IMPORT::DESC {
+
+void PerformancePresetsControllerPageContainer::deinit() {
+    entries_.fill(nullptr);
+    InitDeInitObject::deinit();
+}
+
+PerformancePresetsManager::PerformancePresetsManager() = default;
+
+PerformancePresetsManager::~PerformancePresetsManager() {
+    for (PerformancePresetSlot*& slot : slots_) {
+        delete slot;
+        slot = nullptr;
+    }
+}
+
+void PerformancePresetsManager::setUp(Engine* engine) {
+    engine_ = engine;
+    DefaultPublisher::init();
+    layers_.init();
+    pages_.init();
+    for (PerformancePresetSlot*& slot : slots_) {
+        slot = new PerformancePresetSlot(this);
+        slot->setEngine(engine);
+        slot->init();
+    }
+    for (std::size_t i = 0; i < layerCount; ++i) {
+        layers_.insertRow(0);
+        layers_.setEntry(0, nullptr);
+    }
+    presetList_.init();
+    for (std::size_t row = 0; row < presetCount; ++row) {
+        const auto slot = static_cast<std::size_t>(presetMap_.insideOf(static_cast<SlotIdentifier>(row)));
+        presetList_.insertRow(PresetRow{slots_[slot]->presetName(), slots_[slot]->presetStored()}, row);
+    }
+    pageList_.init();
+    pageList_.resize(PerformancePresetsControllerPageContainer::entryCount);
+    for (std::size_t row = 0; row < PerformancePresetsControllerPageContainer::entryCount; ++row)
+        refreshPageRow(static_cast<std::size_t>(pageMap_.insideOf(row)));
+}
+
+void PerformancePresetsManager::registerParameters() {
+    REGISTRATIONS::registerParameters(*this, static_cast<ParameterOwner&>(*this));
+}
+
+void PerformancePresetsManager::registerProperties() {
+    REGISTRATIONS::registerProperties(*this, static_cast<PropertyOwner&>(*this));
+}
+
+void PerformancePresetsManager::recallPreset(unsigned int preset) {
+    // Recalling a preset makes it the visible one.
+    if (auto* visible = dynamic_cast<Property<int>*>(findProperty(visiblePresetId)))
+        visible->setValue(static_cast<int>(preset), AB::eThreadCurrent);
+}
+
+PerformancePresetSlot* PerformancePresetsManager::presetSlot(std::size_t index) const {
+    return index < slots_.size() ? slots_[index] : nullptr;
+}
+
+std::size_t PerformancePresetsManager::presetSlotCount() const {
+    std::size_t count = 0;
+    for (const PerformancePresetSlot* slot : slots_)
+        count += slot ? 1 : 0;
+    return count;
+}
+
+void PerformancePresetsManager::presetSlotChanged(const PerformancePresetSlot* slot) {
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i] == slot) {
+            refreshPresetRow(i);
+            return;
+        }
+}
+
+void PerformancePresetsManager::refreshPresetRow(std::size_t slot) {
+    if (presetList_.state() != StateInitialised || !slots_[slot]) return;
+    const auto row = static_cast<std::size_t>(presetMap_.outsideOf(static_cast<SlotIdentifier>(slot)));
+    presetList_.setRow(row, PresetRow{slots_[slot]->presetName(), slots_[slot]->presetStored()});
+}
+
+void PerformancePresetsManager::refreshPageRow(std::size_t entry) {
+    if (pageList_.state() != StateInitialised) return;
+    PageRow row{std::string(), false};
+    if (ControllerPage* page = pages_.entry(entry)) {
+        std::string moduleName;
+        if (page->owner() && page->owner()->ownerModule())
+            page->owner()->ownerModule()->getDisplayName(moduleName);
+        std::string pageName;
+        page->getDisplayName(pageName);
+        row = PageRow{moduleName + " / " + pageName, true};
+    }
+    pageList_.setRow(static_cast<std::size_t>(pageMap_.outsideOf(entry)), row);
+}
+
+void PerformancePresetsManager::setPage(std::size_t index, ControllerPage* page) {
+    if (index >= PerformancePresetsControllerPageContainer::entryCount) return;
+    ControllerPage*& entry = pages_.entry(index);
+    if (entry == page) return;
+    if (entry) entry->unsubscribe(this);
+    entry = page;
+    if (page) page->subscribe(this, index);
+    refreshPageRow(index);
+}
+
+int PerformancePresetsManager::receive(std::uint64_t cookie, int message, const MessageData* data) {
+    (void)data;
+    if (cookie >= PerformancePresetsControllerPageContainer::entryCount) return 0;
+    const auto index = static_cast<std::size_t>(cookie);
+    if (message == eMessageDeinitializing) {
+        if (ControllerPage*& entry = pages_.entry(index)) {
+            entry->unsubscribe(this);
+            entry = nullptr;
+        }
+        refreshPageRow(index);
+        return 2;
+    }
+    if (message == eMessageNameChanged) {
+        refreshPageRow(index);
+        return 2;
+    }
+    return 0;
+}
+
+void PerformancePresetsManager::setLayer(std::size_t index, SoundModule* module) {
+    if (index >= layers_.size()) return;
+    SoundModule* old = layers_.entry(index);
+    if (old == module) return;
+    if (old && old->module()) {
+        bool stillLayer = false;
+        for (std::size_t i = 0; i < layers_.size(); ++i)
+            stillLayer = stillLayer || (i != index && layers_.entry(i) == old);
+        if (!stillLayer) static_cast<Publisher*>(old->module())->unsubscribe(&monitor_);
+    }
+    layers_.setEntry(index, module);
+    if (module && module->module()) {
+        auto* publisher = static_cast<Publisher*>(module->module());
+        if (!publisher->isSubscribed(&monitor_))
+            publisher->subscribe(&monitor_, reinterpret_cast<std::uintptr_t>(module));
+    }
+}
+
+void PerformancePresetsManager::leaveLayer(SoundModule* module) {
+    // The module goes: no layer may keep pointing at it.
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        if (layers_.entry(i) == module) layers_.setEntry(i, nullptr);
+}
+
+int PerformancePresetsManager::SoundModuleMonitor::receive(std::uint64_t cookie, int message,
+                                                           const MessageData* data) {
+    (void)data;
+    if (message != eMessageDeinitializing) return 0;
+    // The cookie is the layer's sound module.
+    auto* module = reinterpret_cast<SoundModule*>(static_cast<std::uintptr_t>(cookie));
+    for (std::size_t i = 0; i < manager_->layers_.size(); ++i) {
+        if (manager_->layers_.entry(i) != module) continue;
+        if (Module* m = module->module()) static_cast<Publisher*>(m)->unsubscribe(this);
+        manager_->leaveLayer(module);
+        break;
+    }
+    return 2;
+}
+
+void PerformancePresetsManager::deinit() {
+    if (Publisher::state() != StateInitialised) return;
+    // The pages are left while their rows can still be announced.
+    for (std::size_t i = 0; i < PerformancePresetsControllerPageContainer::entryCount; ++i)
+        setPage(i, nullptr);
+    pageList_.deinit();
+    presetList_.deinit();
+    for (PerformancePresetSlot*& slot : slots_) {
+        if (!slot) continue;
+        slot->deinit();
+        delete slot;
+        slot = nullptr;
+    }
+    pages_.deinit();
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        setLayer(i, nullptr);
+    layers_.deinit();
+    DefaultPublisher::deinit();
+}
+
+void PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,
+                                                  std::vector<std::vector<TreePathNode*>>& lists,
+                                                  std::map<std::int32_t, std::int32_t>& map, bool outputs) {
+    if (!layer) return;
+    ThroughputLayer::InsideView& view = layer->inside();
+    const TreePathSection* root = static_cast<const TreePathSection*>(layer);
+    const std::size_t pins = outputs ? view.midiOutputCount() : view.midiInputCount();
+    for (std::size_t i = 0; i < pins; ++i) {
+        std::vector<TreePathNode*>& paths = lists.emplace_back();
+        if (outputs) {
+            OutputPin* pin = view.midiOutput(i);
+            if (!pin) continue;
+            for (const Wire* wire : pin->wires())
+                paths.push_back(makeTreePath(wire->destination(), root));
+            while (!pin->wires().empty()) {
+                Wire* wire = pin->wires().front();
+                if (!wire->destination() || !wire->destination()->disconnect(wire)) break;
+            }
+        } else {
+            InputPin* pin = view.midiInput(i);
+            if (!pin) continue;
+            for (const Wire* wire : pin->wires())
+                paths.push_back(makeTreePath(wire->source(), root));
+            pin->disconnectAll();
+        }
+    }
+    const std::uint32_t count = stream.readUInt32();
+    for (std::uint32_t i = 0; i < count && !stream.hasFailed(); ++i) {
+        const auto key = static_cast<std::int32_t>(i);
+        map[key] = -1;
+        (void)stream.readWideString();
+        if (engine_ && engine_->midiPortManager().marksCollectedPorts()) map[key] = -2;
+    }
+}
+
+TreePathSection* PerformancePresetsManager::parentSection() const {
+    MainModule* main = engine_ ? engine_->mainModule() : nullptr;
+    return main ? static_cast<TreePathSection*>(main) : nullptr;
+}
+
+std::uint64_t PerformancePresetsManager::indexOfChild(const TreePathSection* child) const {
+    if (child && child->sectionKind() == eSectionPerformancePresetSlot)
+        for (std::size_t i = 0; i < slots_.size(); ++i)
+            if (slots_[i] == child) return i;
+    return variableIndexOfChild(child);
+}
+
+TreePathSection* PerformancePresetsManager::childSection(std::int32_t kind, std::uint64_t index) const {
+    if (kind == eSectionPerformancePresetSlot) return index < slots_.size() ? slots_[index] : nullptr;
+    return variableChildSection(kind, index);
+}
+
+} // namespace OV::V2IMPORT::DESC
