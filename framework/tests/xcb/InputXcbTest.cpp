@@ -1,6 +1,7 @@
 // A user's pointer and keys through the X server (XTEST) reach a framework window as its mouse, wheel, key
 // and modifier events.
 #include "framework/Init_UIA.h"
+#include "framework/Picture_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "framework/Screen_UIA.h"
 #include "framework/WindowImplQt_UIA.h"
@@ -10,6 +11,7 @@
 #include "testing/GuiTestHarness.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -174,6 +176,22 @@ TEST_F(InputXcb, ShiftAloneAndTheTwoEnterKeys) {
     EXPECT_EQ(downs[0].code, KeyCode::enter);
     EXPECT_EQ(downs[1].code, Modifier::keypad | KeyCode::enter);
     EXPECT_EQ(downs[0].b, 1);
+}
+
+TEST_F(InputXcb, TheHarnessReadsBackWhatTheWindowPainted) {
+    Picture picture;
+    UiaTest::makeTestPicture(picture, 300, 200);
+    window.picture = &picture;
+    window.implementation()->updateNow();
+    ASSERT_TRUE(processUntil([&] { return window.paints > 0; }));
+    processFor(150);
+    const QImage grabbed = OV::TESTING::grabWindow(surface->winId());
+    ASSERT_EQ(grabbed.size(), QSize(300, 200));
+    int differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x)
+            differing += (grabbed.pixel(x, y) & 0xFFFFFFu) != (*picture.pixelAt(x, y) & 0xFFFFFFu);
+    EXPECT_EQ(differing, 0);
 }
 
 // Run in a process of its own at QT_SCALE_FACTOR=1.5 by the test below.
