@@ -3,6 +3,7 @@
 #include "framework/Init_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "framework/Screen_UIA.h"
+#include "framework/SystemEvents_UIA.h"
 #include "framework/WindowImplQt_UIA.h"
 #include "framework/tests/WindowTestSupport.h"
 #include "platform/ui/KeyMap.h"
@@ -381,6 +382,39 @@ TEST(WindowSizeLimits, TheWindowsLimitsBecomeQtsMinimumAndMaximumAtMost16000) {
         if (window.implementation() != nullptr) window.implementation()->destroyWindow();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+namespace {
+
+using namespace OV::UIA;
+
+struct SleepyApplication : UiaTest::RecordingApplication {
+    void onSuspend() override { order.push_back("suspend"); }
+    void onResume() override { order.push_back("resume"); }
+    std::vector<std::string> order;
+};
+
+TEST(SystemEvents, ActivationChangesAndSleepReachTheApplication) {
+    UiaTest::ApplicationScope::Module module;
+    auto* app = new SleepyApplication;
+    module.setApplication(app);
+    // From a known state: whatever the program was, it is now not active.
+    DETAIL::applicationStateChanged(Qt::ApplicationInactive);
+    app->events.clear();
+    DETAIL::applicationStateChanged(Qt::ApplicationActive);
+    DETAIL::applicationStateChanged(Qt::ApplicationActive);
+    DETAIL::applicationStateChanged(Qt::ApplicationInactive);
+    DETAIL::applicationStateChanged(Qt::ApplicationHidden);
+    DETAIL::applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_EQ(app->events, (std::vector<uint32_t>{EventId::appActivated, EventId::appDeactivated,
+                                                  EventId::appActivated}));
+    DETAIL::sleepStateChanged(true);
+    DETAIL::sleepStateChanged(false);
+    EXPECT_EQ(app->order, (std::vector<std::string>{"suspend", "resume"}));
+    DETAIL::applicationStateChanged(Qt::ApplicationInactive);
+    module.releaseApplication();
 }
 
 } // namespace
