@@ -249,6 +249,20 @@ uint32_t modifierBits(bool shift, bool ctrl, bool alt, bool windowsKey, bool cap
     return bits;
 }
 
+namespace {
+
+// Latin-1 keysyms are their characters; others of the Unicode range carry 0x01000000.
+uint32_t lowerCaseKeysym(uint32_t keysym) {
+    if (keysym >= 0x41 && keysym <= 0xDE) return QChar::toLower(keysym);
+    if ((keysym & 0xFF000000u) == 0x01000000u) {
+        const char32_t cp = keysym & 0x00FFFFFFu;
+        if (cp <= 0xFFFF) return 0x01000000u | QChar::toLower(cp);
+    }
+    return keysym;
+}
+
+} // namespace
+
 KeyPress keyPressCodes(uint32_t xKeycode, uint32_t keysym, uint32_t qtKey, bool keypad) {
     KeyPress out;
     if (isModifierKey(qtKey)) return out;
@@ -256,12 +270,17 @@ KeyPress keyPressCodes(uint32_t xKeycode, uint32_t keysym, uint32_t qtKey, bool 
     int32_t part = -1;
     // Keys with a code of their own follow the keysym (the keypad's digits depend on Num Lock); the others
     // take the character of the unmodified key, so that Shift+1 is still '1'.
+    // The server's layout may differ from the one the tables were built from: its keysym, in lower case
+    // when Shift or Caps Lock made it upper case, names the character first.
+    const uint32_t lower = lowerCaseKeysym(keysym);
     if (const auto special = t.defaults.find(keysym); special != t.defaults.end()) {
         part = special->second;
-    } else if (const auto key = t.characterOfKey.find(xKeycode); key != t.characterOfKey.end()) {
-        part = key->second;
     } else if (const auto current = t.current.find(keysym); current != t.current.end()) {
         part = current->second;
+    } else if (const auto lowered = t.current.find(lower); lowered != t.current.end()) {
+        part = lowered->second;
+    } else if (const auto key = t.characterOfKey.find(xKeycode); key != t.characterOfKey.end()) {
+        part = key->second;
     } else if (qtKey >= 0x20 && qtKey <= 0xFFFF && qtKey != 0x7F) {
         // Keys without X keycode (synthesised input): Qt's key is the character for printable keys.
         part = static_cast<int32_t>(QChar::toUpper(static_cast<char32_t>(qtKey)));

@@ -12,6 +12,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QProcess>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -176,6 +177,24 @@ TEST_F(InputXcb, ShiftAloneAndTheTwoEnterKeys) {
     EXPECT_EQ(downs[0].code, KeyCode::enter);
     EXPECT_EQ(downs[1].code, Modifier::keypad | KeyCode::enter);
     EXPECT_EQ(downs[0].b, 1);
+}
+
+TEST_F(InputXcb, AfterSwitchingToAGermanLayoutTheYPositionTypesZ) {
+    const auto setLayout = [](const char* layout) {
+        return QProcess::execute("setxkbmap", {"-display", qEnvironmentVariable("DISPLAY"), layout});
+    };
+    ASSERT_EQ(setLayout("de"), 0);
+    processFor(200);
+    constexpr unsigned yPosition = 21 + 8; // evdev KEY_Y
+    input.key(yPosition, true);
+    input.key(yPosition, false);
+    settle();
+    EXPECT_EQ(setLayout("us"), 0);
+    processFor(200);
+    const auto downs = only(EventId::keyDown);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].code, uint32_t('Z'));
+    EXPECT_EQ(downs[0].a, 'Y');
 }
 
 TEST_F(InputXcb, TheHarnessReadsBackWhatTheWindowPainted) {
