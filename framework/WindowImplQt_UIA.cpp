@@ -15,6 +15,7 @@
 #include "platform/ui/KeyMap.h"
 
 #include <QBackingStore>
+#include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -864,6 +865,7 @@ MouseEventData WindowImplQt::mouseData(const QPointF& position, Qt::KeyboardModi
 bool WindowImplQt::handleMouseButton(QMouseEvent* event) {
     MouseEventData data = mouseData(event->position(), event->modifiers());
     data.buttonOrDelta = mouseButtonOf(event->button());
+    dragOffset_ = QPoint();
     if (event->type() == QEvent::MouseButtonRelease) {
         data.actionOrVertical = 2;
         // Qt's implicit grab holds while any button is down.
@@ -885,7 +887,27 @@ bool WindowImplQt::handleMouseMove(QMouseEvent* event) {
         if (alive.expired()) return true;
     }
     const bool held = captured_ && event->buttons() != Qt::NoButton;
+    data.x += dragOffset_.x();
+    data.y += dragOffset_.y();
+    if (held) continueEndlessDrag();
     return sendEvent(held ? EventId::mouseCaptureMove : EventId::mouseMove, &data, false);
+}
+
+void WindowImplQt::continueEndlessDrag() {
+    // Only a drag whose control hid the cursor goes on past the screen's edge.
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    if (shown == nullptr || shown->shape() != Qt::BlankCursor) return;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr) return;
+    const QRect desktop = primary->virtualGeometry();
+    const QPoint at = QCursor::pos(primary);
+    if (at.x() > desktop.left() + 1 && at.y() > desktop.top() + 1 && at.x() < desktop.right() &&
+        at.y() < desktop.bottom())
+        return;
+    const QPoint centre = primary->geometry().center();
+    QCursor::setPos(primary, centre);
+    // Later positions carry the jump, so the drag goes on as if the cursor had moved on.
+    dragOffset_ += at - centre;
 }
 
 bool WindowImplQt::handleWheel(QWheelEvent* event) {

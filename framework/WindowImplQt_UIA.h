@@ -154,6 +154,9 @@ private:
     bool handleMouseButton(QMouseEvent* event);
     bool handleMouseMove(QMouseEvent* event);
     bool handleWheel(QWheelEvent* event);
+    // While a button is held and the cursor hidden: a cursor at the desktop's edge goes back to the
+    // primary screen's centre, and the jump joins the drag offset.
+    void continueEndlessDrag();
     bool handleKey(QKeyEvent* event);
     bool handleKeyRelease(QKeyEvent* event);
     void handleFocus(bool gained);
@@ -199,6 +202,8 @@ private:
     bool captured_ = false;
     uint32_t pendingKeyCode_ = 0;
     uint32_t lastModifiers_ = 0;
+    // Added to reported positions during an endless drag; reset at every press and release.
+    QPoint dragOffset_;
 };
 
 class MainWindowImplQt : public WindowImplQt {

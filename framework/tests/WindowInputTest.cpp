@@ -9,6 +9,9 @@
 #include "platform/ui/KeyMap.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -415,6 +418,43 @@ TEST(SystemEvents, ActivationChangesAndSleepReachTheApplication) {
     EXPECT_EQ(app->order, (std::vector<std::string>{"suspend", "resume"}));
     DETAIL::applicationStateChanged(Qt::ApplicationInactive);
     module.releaseApplication();
+}
+
+} // namespace
+
+namespace {
+
+using namespace OV::UIA;
+
+// A control that hides the cursor while dragging can drag on past the screen's edge: the cursor goes back
+// to the centre and the positions carry the jump.
+TEST_F(WindowInput, AnEndlessDragMovesTheHiddenCursorBackAndKeepsCounting) {
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QPoint centre = primary->geometry().center();
+    const QRect desktop = primary->virtualGeometry();
+    const QCursor blank(Qt::BlankCursor);
+    window.implementation()->setCursor(&blank);
+    mouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    const QPoint edge(desktop.left(), centre.y());
+    QCursor::setPos(primary, edge);
+    const QPoint local = surface->mapFromGlobal(edge);
+    mouse(QEvent::MouseMove, local, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(QCursor::pos(primary), centre);
+    // The next move from the centre is reported where the cursor would be without the jump.
+    mouse(QEvent::MouseMove, surface->mapFromGlobal(centre - QPoint(5, 0)), Qt::NoButton, Qt::LeftButton);
+    ASSERT_FALSE(window.seen.empty());
+    EXPECT_EQ(window.seen.back().id, EventId::mouseCaptureMove);
+    EXPECT_EQ(window.seen.back().a, local.x() - 5);
+    EXPECT_EQ(window.seen.back().b, local.y());
+    // The release ends the offset; a visible cursor is never moved.
+    mouse(QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
+    window.implementation()->restoreCursor();
+    mouse(QEvent::MouseButtonPress, {10, 10}, Qt::LeftButton, Qt::LeftButton);
+    QCursor::setPos(primary, edge);
+    mouse(QEvent::MouseMove, local, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(QCursor::pos(primary), edge);
+    EXPECT_EQ(window.seen.back().a, local.x());
+    mouse(QEvent::MouseButtonRelease, {10, 10}, Qt::LeftButton, Qt::NoButton);
 }
 
 } // namespace
