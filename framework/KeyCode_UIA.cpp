@@ -6,8 +6,8 @@
 #include "platform/ui/KeyMap.h"
 
 #include <QChar>
-#include <Qt>
 #include <QString>
+#include <Qt>
 
 #include <array>
 #include <unordered_map>

@@ -17,16 +17,16 @@
 #include <QBackingStore>
 #include <QCursor>
 #include <QDropEvent>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QWheelEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 
 #include <fmt/format.h>
 
@@ -822,8 +822,8 @@ bool WindowImplQt::handleQtEvent(QEvent* event) {
         return handleWheel(static_cast<QWheelEvent*>(event));
     case QEvent::Enter: {
         tracking_ = true;
-        MouseEventData data = mouseData(static_cast<QEnterEvent*>(event)->position(),
-                                        QGuiApplication::keyboardModifiers());
+        MouseEventData data =
+            mouseData(static_cast<QEnterEvent*>(event)->position(), QGuiApplication::keyboardModifiers());
         return sendEvent(EventId::mouseEnter, &data, false);
     }
     case QEvent::Leave: {
@@ -964,7 +964,8 @@ bool WindowImplQt::runAccelerator(uint32_t keyCode) {
 }
 
 bool WindowImplQt::handleKey(QKeyEvent* event) {
-    if (window() != nullptr && window()->filterKeyMessage(event->nativeVirtualKey(), event->nativeScanCode())) return false;
+    if (window() != nullptr && window()->filterKeyMessage(event->nativeVirtualKey(), event->nativeScanCode()))
+        return false;
     if (event->nativeScanCode() != 0) capsLockOn = (event->nativeModifiers() & xLockMask) != 0;
     const std::weak_ptr<void> alive = aliveToken();
     const uint32_t modifiers = modifiersOf(event->modifiers());
@@ -980,9 +981,9 @@ bool WindowImplQt::handleKey(QKeyEvent* event) {
     }
 
     pendingKeyCode_ = 0;
-    const KeyPress press = keyPressCodes(event->nativeScanCode(), event->nativeVirtualKey(),
-                                         static_cast<uint32_t>(key),
-                                         event->modifiers().testFlag(Qt::KeypadModifier));
+    const KeyPress press =
+        keyPressCodes(event->nativeScanCode(), event->nativeVirtualKey(), static_cast<uint32_t>(key),
+                      event->modifiers().testFlag(Qt::KeypadModifier));
     const uint32_t keyCode = press.keyCode | modifiers;
     const bool firstPress = !event->isAutoRepeat();
     bool taken = false;
@@ -1023,7 +1024,8 @@ bool WindowImplQt::handleKey(QKeyEvent* event) {
 }
 
 bool WindowImplQt::handleKeyRelease(QKeyEvent* event) {
-    if (window() != nullptr && window()->filterKeyMessage(event->nativeVirtualKey(), event->nativeScanCode())) return false;
+    if (window() != nullptr && window()->filterKeyMessage(event->nativeVirtualKey(), event->nativeScanCode()))
+        return false;
     // X repeats a held key as release and press pairs; only the last release ends the key.
     if (event->isAutoRepeat()) return true;
     if (event->nativeScanCode() != 0) capsLockOn = (event->nativeModifiers() & xLockMask) != 0;
@@ -1032,9 +1034,9 @@ bool WindowImplQt::handleKeyRelease(QKeyEvent* event) {
     const int key = event->key();
     bool taken = false;
     if (!(key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay)) {
-        const KeyPress press = keyPressCodes(event->nativeScanCode(), event->nativeVirtualKey(),
-                                             static_cast<uint32_t>(key),
-                                             event->modifiers().testFlag(Qt::KeypadModifier));
+        const KeyPress press =
+            keyPressCodes(event->nativeScanCode(), event->nativeVirtualKey(), static_cast<uint32_t>(key),
+                          event->modifiers().testFlag(Qt::KeypadModifier));
         const uint32_t keyCode = press.keyCode | modifiers;
         if (keyCode != 0 || press.positionCode != -1 || isModifierKey(static_cast<uint32_t>(key))) {
             KeyEventData data;

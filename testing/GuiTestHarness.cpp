@@ -113,7 +113,8 @@ int runGuiTests(int argc, char** argv) {
     } else if (server.start()) {
         display = server.display();
     } else {
-        skipReason() = "no X display: OV_TEST_DISPLAY is not set and Xvfb (Debian package xvfb) did not start";
+        skipReason() =
+            "no X display: OV_TEST_DISPLAY is not set and Xvfb (Debian package xvfb) did not start";
     }
     if (display.empty()) {
         std::fprintf(stderr, "GUI tests skipped: %s\n", skipReason().c_str());

@@ -11,9 +11,9 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -210,8 +210,8 @@ TEST_F(WindowInput, FocusActivationCaptureLossAndRaising) {
     QCoreApplication::sendEvent(surface, &in);
     QCoreApplication::sendEvent(surface, &out);
     window.implementation()->bringToTop();
-    const std::vector<uint32_t> expected = {1000007, 1000006, 1000009, 1000005, 1000008,
-                                            1000006, 1000009, 1000004};
+    const std::vector<uint32_t> expected = {1000007, 1000006, 1000009, 1000005,
+                                            1000008, 1000006, 1000009, 1000004};
     EXPECT_EQ(window.events, expected);
 }
 
@@ -249,8 +249,8 @@ TEST_F(WindowInput, KeyCodesOfEnterKeypadAndLayouts) {
         int32_t position;
     } cases[] = {
         {"main Enter", Qt::Key_Return, {}, xReturn, symReturn, KeyCode::enter, positionCode(28)},
-        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, xKpEnter, symKpEnter, Modifier::keypad | KeyCode::enter,
-         positionCode(28 + 0x80)},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, xKpEnter, symKpEnter,
+         Modifier::keypad | KeyCode::enter, positionCode(28 + 0x80)},
         {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, xS, symS, Modifier::ctrl | 'S', positionCode(31)},
         {"Shift+S keeps the key's character", Qt::Key_S, Qt::ShiftModifier, xS, 0x53, Modifier::shift | 'S',
          positionCode(31)},
@@ -317,8 +317,16 @@ TEST_F(WindowInput, AcceleratorsAtKeyDownWithCtrlAndAfterUnhandledTextForPlainKe
         std::vector<uint32_t> ids;
         int32_t command;
     } cases[] = {
-        {"Ctrl+S at key-down", Qt::Key_S, Qt::ControlModifier, xS, symS, QString(QChar(0x13)), {}, false,
-         {1103, 1100, 1200}, 501},
+        {"Ctrl+S at key-down",
+         Qt::Key_S,
+         Qt::ControlModifier,
+         xS,
+         symS,
+         QString(QChar(0x13)),
+         {},
+         false,
+         {1103, 1100, 1200},
+         501},
         {"plain letter after its text", Qt::Key_A, {}, xA, symA, "a", {}, false, {1100, 1102, 1200}, 502},
         {"taken text runs no accelerator", Qt::Key_A, {}, xA, symA, "a", {1102}, false, {1100, 1102}, 0},
         {"taken key runs no accelerator", Qt::Key_A, {}, xA, symA, "a", {1100}, false, {1100, 1102}, 0},
@@ -411,8 +419,8 @@ TEST(SystemEvents, ActivationChangesAndSleepReachTheApplication) {
     DETAIL::applicationStateChanged(Qt::ApplicationInactive);
     DETAIL::applicationStateChanged(Qt::ApplicationHidden);
     DETAIL::applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_EQ(app->events, (std::vector<uint32_t>{EventId::appActivated, EventId::appDeactivated,
-                                                  EventId::appActivated}));
+    EXPECT_EQ(app->events,
+              (std::vector<uint32_t>{EventId::appActivated, EventId::appDeactivated, EventId::appActivated}));
     DETAIL::sleepStateChanged(true);
     DETAIL::sleepStateChanged(false);
     EXPECT_EQ(app->order, (std::vector<std::string>{"suspend", "resume"}));

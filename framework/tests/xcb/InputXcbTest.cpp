@@ -1,8 +1,8 @@
 // A user's pointer and keys through the X server (XTEST) reach a framework window as its mouse, wheel, key
 // and modifier events.
 #include "framework/Init_UIA.h"
-#include "framework/Picture_UIA.h"
 #include "framework/KeyCode_UIA.h"
+#include "framework/Picture_UIA.h"
 #include "framework/Screen_UIA.h"
 #include "framework/WindowImplQt_UIA.h"
 #include "framework/Window_UIA.h"
@@ -122,10 +122,16 @@ TEST_F(InputXcb, ClicksReleasesOutsideAndDoubleClicks) {
     for (const Seen& s : only(EventId::mouseButton))
         buttons.push_back({s.a, s.b, s.c, s.d});
     const std::vector<std::vector<int32_t>> expected = {
-        {40, 30, 1, 1}, {40, 30, 1, 2}, {50, 50, 1, 1}, {-60, 250, 1, 2},
-        {20, 20, 2, 1}, {20, 20, 2, 2},
+        {40, 30, 1, 1},
+        {40, 30, 1, 2},
+        {50, 50, 1, 1},
+        {-60, 250, 1, 2},
+        {20, 20, 2, 1},
+        {20, 20, 2, 2},
         // Qt reports the second press of a double click as a press, then the double click.
-        {20, 20, 2, 1}, {20, 20, 2, 3}, {20, 20, 2, 2},
+        {20, 20, 2, 1},
+        {20, 20, 2, 3},
+        {20, 20, 2, 2},
     };
     EXPECT_EQ(buttons, expected);
     // The drag outside moved under the grab.
