@@ -4,6 +4,7 @@
 #include "framework/AsyncEventTarget_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "framework/Screen_UIA.h"
+#include "framework/SystemEvents_UIA.h"
 #include "gp/DebugTrace_GP.h"
 
 #include <QCoreApplication>
@@ -53,11 +54,13 @@ bool Init_UIA() {
         return false;
     }
     DETAIL::startScreenWatch();
+    DETAIL::startSystemWatch();
     initialised = true;
     return true;
 }
 
 void Exit_UIA() {
+    DETAIL::stopSystemWatch();
     DETAIL::stopScreenWatch();
     destroyAsyncEventWindow();
     deleteCursors();

@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <Qt>
 
 #include <array>
 #include <unordered_map>
@@ -127,6 +128,8 @@ struct KeyTables {
     std::array<int32_t, 256> position{};
     std::unordered_map<uint32_t, int32_t> defaults;
     std::unordered_map<uint32_t, int32_t> current;
+    // X keycode -> the upper-cased character its key types without modifiers.
+    std::unordered_map<uint32_t, int32_t> characterOfKey;
 };
 
 KeyTables& tables() {
@@ -226,12 +229,84 @@ bool keyTablesBuilt() {
 void rebuildKeyCharacterCache(const PLATFORM::KeyMap& layout) {
     KeyTables& t = tables();
     t.current = t.defaults;
-    layout.forEachKey([&t](uint32_t, uint32_t keysym, uint32_t character) {
+    t.characterOfKey.clear();
+    layout.forEachKey([&t](uint32_t keycode, uint32_t keysym, uint32_t character) {
         // Control characters come from keys of the default table (Enter, Tab, Esc, ...).
         if (character < 0x20 || character == 0x7F || character > 0xFFFF) return;
         const auto upper = static_cast<int32_t>(QChar::toUpper(character));
         t.current.emplace(keysym, upper);
+        t.characterOfKey.emplace(keycode, upper);
     });
+}
+
+uint32_t modifierBits(bool shift, bool ctrl, bool alt, bool windowsKey, bool capsLockOn) {
+    uint32_t bits = 0;
+    if (shift) bits |= Modifier::shift;
+    if (ctrl) bits |= Modifier::ctrl;
+    if (alt) bits |= Modifier::alt;
+    if (capsLockOn) bits |= Modifier::capsLock;
+    if (windowsKey && bits != 0) bits |= Modifier::windowsKey;
+    return bits;
+}
+
+namespace {
+
+// Latin-1 keysyms are their characters; others of the Unicode range carry 0x01000000.
+uint32_t lowerCaseKeysym(uint32_t keysym) {
+    if (keysym >= 0x41 && keysym <= 0xDE) return QChar::toLower(keysym);
+    if ((keysym & 0xFF000000u) == 0x01000000u) {
+        const char32_t cp = keysym & 0x00FFFFFFu;
+        if (cp <= 0xFFFF) return 0x01000000u | QChar::toLower(cp);
+    }
+    return keysym;
+}
+
+} // namespace
+
+KeyPress keyPressCodes(uint32_t xKeycode, uint32_t keysym, uint32_t qtKey, bool keypad) {
+    KeyPress out;
+    if (isModifierKey(qtKey)) return out;
+    const KeyTables& t = tables();
+    int32_t part = -1;
+    // Keys with a code of their own follow the keysym (the keypad's digits depend on Num Lock); the others
+    // take the character of the unmodified key, so that Shift+1 is still '1'.
+    // The server's layout may differ from the one the tables were built from: its keysym, in lower case
+    // when Shift or Caps Lock made it upper case, names the character first.
+    const uint32_t lower = lowerCaseKeysym(keysym);
+    if (const auto special = t.defaults.find(keysym); special != t.defaults.end()) {
+        part = special->second;
+    } else if (const auto current = t.current.find(keysym); current != t.current.end()) {
+        part = current->second;
+    } else if (const auto lowered = t.current.find(lower); lowered != t.current.end()) {
+        part = lowered->second;
+    } else if (const auto key = t.characterOfKey.find(xKeycode); key != t.characterOfKey.end()) {
+        part = key->second;
+    } else if (qtKey >= 0x20 && qtKey <= 0xFFFF && qtKey != 0x7F) {
+        // Keys without X keycode (synthesised input): Qt's key is the character for printable keys.
+        part = static_cast<int32_t>(QChar::toUpper(static_cast<char32_t>(qtKey)));
+    }
+    out.keyCode = part > 0 ? static_cast<uint32_t>(part) : 0;
+    if (keypad && out.keyCode != 0) out.keyCode |= Modifier::keypad;
+    out.positionCode = positionCode(PLATFORM::KeyMap::scanCode(xKeycode));
+    return out;
+}
+
+bool isModifierKey(uint32_t qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int32_t positionCode(int32_t scanCode) {

@@ -72,6 +72,20 @@ int32_t positionCode(int32_t scanCode);
 int32_t defaultKeyCode(uint32_t keysym);
 int32_t currentKeyCode(uint32_t keysym);
 
+// The modifier bits of a key press or mouse event. The Windows-key bit only comes with another modifier.
+uint32_t modifierBits(bool shift, bool ctrl, bool alt, bool windowsKey, bool capsLockOn);
+
+// The key part (with the keypad bit, no modifiers) and the position code of one key press.
+struct KeyPress {
+    uint32_t keyCode = 0;
+    int32_t positionCode = -1;
+};
+// From the X keycode (0 when unknown), the keysym and Qt's key of the event, and whether Qt marks the key
+// as a keypad key. Modifier keys (Shift, Ctrl, Alt, Win, Caps Lock) have neither part nor position.
+KeyPress keyPressCodes(uint32_t xKeycode, uint32_t keysym, uint32_t qtKey, bool keypad);
+// Qt's keys that only change modifiers.
+bool isModifierKey(uint32_t qtKey);
+
 namespace DETAIL {
 // The two name tables translated through the given strings (the shared tables use the "keys" table).
 std::vector<KeyNameEntry> makeKeyNameTable(const GP::LocalizedStrings* strings);

@@ -2,24 +2,31 @@
 // and physical units, painting through the device context and the window's life.
 #include "framework/WindowImplQt_UIA.h"
 
+#include "framework/AppModule_UIA.h"
 #include "framework/Application_UIA.h"
 #include "framework/ClipBoardFormat_UIA.h"
 #include "framework/DragDrop_UIA.h"
+#include "framework/KeyCode_UIA.h"
 #include "framework/Screen_UIA.h"
 #include "framework/TransferData_UIA.h"
 #include "framework/Window_UIA.h"
 #include "gp/DebugTrace_GP.h"
 #include "gp/FilePath_GP.h"
+#include "platform/ui/KeyMap.h"
 
 #include <QBackingStore>
+#include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <QWheelEvent>
 
 #include <fmt/format.h>
 
@@ -56,6 +63,54 @@ std::vector<WindowImplQt*> childImplementations(QWindow* surface) {
     for (QObject* child : surface->children())
         if (WindowImplQt* impl = WindowImplQt::of(dynamic_cast<QWindow*>(child))) out.push_back(impl);
     return out;
+}
+
+// Qt reports no Caps Lock state: X key events carry it in their state mask (LockMask), so the last key
+// event's state stands for it.
+bool capsLockOn = false;
+constexpr quint32 xLockMask = 0x2;
+
+uint32_t modifiersOf(Qt::KeyboardModifiers m) {
+    return modifierBits(m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier),
+                        m.testFlag(Qt::AltModifier), m.testFlag(Qt::MetaModifier), capsLockOn);
+}
+
+int32_t mouseButtonOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
+// Standalone programs run accelerators from their windows; a plug-in's host has its own.
+bool runsAccelerators() {
+    return AppModule::plugInType() == 1;
+}
+
+// The spacing form of a dead key, for keys whose event carries no text.
+std::string deadKeyText(int key) {
+    switch (key) {
+    case Qt::Key_Dead_Grave:
+        return "`";
+    case Qt::Key_Dead_Acute:
+        return "\u00B4";
+    case Qt::Key_Dead_Circumflex:
+        return "^";
+    case Qt::Key_Dead_Tilde:
+        return "~";
+    case Qt::Key_Dead_Diaeresis:
+        return "\u00A8";
+    case Qt::Key_Dead_Abovering:
+        return "\u02DA";
+    case Qt::Key_Dead_Cedilla:
+        return "\u00B8";
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -280,7 +335,26 @@ bool WindowImplQt::makeSurface(const WindowCreationInfo& info, Kind kind, QWindo
     const std::weak_ptr<void> alive = aliveToken();
     EventData none;
     sendEvent(EventId::windowCreated, &none, false);
+    if (alive.expired() || surface_ == nullptr) return false;
+    applySizeLimits();
     return !alive.expired() && surface_ != nullptr;
+}
+
+void WindowImplQt::applySizeLimits() {
+    // Children follow their owner, a fixed window keeps its size.
+    if (surface_ == nullptr || kind_ == Kind::child || dynamic_cast<SurfaceWindow*>(surface_) == nullptr ||
+        surface_->minimumSize() == surface_->maximumSize())
+        return;
+    SizeLimitsEventData data;
+    if (!sendEvent(EventId::sizeLimits, &data, false) || surface_ == nullptr) return;
+    // The limits are logical client sizes; the window system takes at most 16000 pixels a side.
+    const qreal ratio = pixelRatio() > 0 ? pixelRatio() : 1.0;
+    const int limit = static_cast<int>(std::floor(16000.0 / ratio));
+    const auto clampSide = [limit](int32_t v) { return std::clamp<int>(v, 0, limit); };
+    if ((data.flags & SizeLimitsEventData::hasMaximum) != 0)
+        surface_->setMaximumSize(QSize(clampSide(data.maxWidth), clampSide(data.maxHeight)));
+    if ((data.flags & SizeLimitsEventData::hasMinimum) != 0)
+        surface_->setMinimumSize(QSize(clampSide(data.minWidth), clampSide(data.minHeight)));
 }
 
 qreal WindowImplQt::pixelRatio() const {
@@ -363,7 +437,11 @@ void WindowImplQt::resizeClient(const QSize& size) {
 }
 
 void WindowImplQt::bringToTop() {
-    if (QWindow* w = geometryWindow()) w->raise();
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    w->raise();
+    EventData none;
+    sendEvent(EventId::broughtToTop, &none, false);
 }
 
 void WindowImplQt::maximize() {
@@ -734,9 +812,242 @@ bool WindowImplQt::handleQtEvent(QEvent* event) {
     case QEvent::DragLeave:
     case QEvent::Drop:
         return acceptsDrops_ && handleDragEvent(event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        return handleMouseButton(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove:
+        return handleMouseMove(static_cast<QMouseEvent*>(event));
+    case QEvent::Wheel:
+        return handleWheel(static_cast<QWheelEvent*>(event));
+    case QEvent::Enter: {
+        tracking_ = true;
+        MouseEventData data =
+            mouseData(static_cast<QEnterEvent*>(event)->position(), QGuiApplication::keyboardModifiers());
+        return sendEvent(EventId::mouseEnter, &data, false);
+    }
+    case QEvent::Leave: {
+        tracking_ = false;
+        MouseEventData data = mouseData(QPointF(), QGuiApplication::keyboardModifiers());
+        data.x = data.y = 0;
+        return sendEvent(EventId::mouseLeave, &data, false);
+    }
+    case QEvent::KeyPress:
+        return handleKey(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease:
+        return handleKeyRelease(static_cast<QKeyEvent*>(event));
+    case QEvent::FocusIn:
+        handleFocus(true);
+        return false;
+    case QEvent::FocusOut:
+        handleFocus(false);
+        return false;
+    case QEvent::KeyboardLayoutChange: {
+        PLATFORM::KeyMap layout;
+        if (layout.load()) rebuildKeyCharacterCache(layout);
+        return false;
+    }
     default:
         return false;
     }
+}
+
+MouseEventData WindowImplQt::mouseData(const QPointF& position, Qt::KeyboardModifiers modifiers) const {
+    // Qt's positions are in the window's device-independent units, which are its logical units: a window
+    // that scales itself has a scale of Qt's ratio, any other one is stretched by Qt at scale 1.
+    MouseEventData data;
+    data.x = roundToInt(position.x());
+    data.y = roundToInt(position.y());
+    data.modifiers = modifiersOf(modifiers);
+    return data;
+}
+
+bool WindowImplQt::handleMouseButton(QMouseEvent* event) {
+    MouseEventData data = mouseData(event->position(), event->modifiers());
+    data.buttonOrDelta = mouseButtonOf(event->button());
+    dragOffset_ = QPoint();
+    if (event->type() == QEvent::MouseButtonRelease) {
+        data.actionOrVertical = 2;
+        // Qt's implicit grab holds while any button is down.
+        if (event->buttons() == Qt::NoButton) captured_ = false;
+    } else {
+        data.actionOrVertical = event->type() == QEvent::MouseButtonDblClick ? 3 : 1;
+        captured_ = true;
+    }
+    return sendEvent(EventId::mouseButton, &data, false);
+}
+
+bool WindowImplQt::handleMouseMove(QMouseEvent* event) {
+    MouseEventData data = mouseData(event->position(), event->modifiers());
+    const std::weak_ptr<void> alive = aliveToken();
+    if (!tracking_) {
+        tracking_ = true;
+        MouseEventData enter = data;
+        sendEvent(EventId::mouseEnter, &enter, false);
+        if (alive.expired()) return true;
+    }
+    const bool held = captured_ && event->buttons() != Qt::NoButton;
+    data.x += dragOffset_.x();
+    data.y += dragOffset_.y();
+    if (held) continueEndlessDrag();
+    return sendEvent(held ? EventId::mouseCaptureMove : EventId::mouseMove, &data, false);
+}
+
+void WindowImplQt::continueEndlessDrag() {
+    // Only a drag whose control hid the cursor goes on past the screen's edge.
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    if (shown == nullptr || shown->shape() != Qt::BlankCursor) return;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary == nullptr) return;
+    const QRect desktop = primary->virtualGeometry();
+    const QPoint at = QCursor::pos(primary);
+    if (at.x() > desktop.left() + 1 && at.y() > desktop.top() + 1 && at.x() < desktop.right() &&
+        at.y() < desktop.bottom())
+        return;
+    const QPoint centre = primary->geometry().center();
+    QCursor::setPos(primary, centre);
+    // Later positions carry the jump, so the drag goes on as if the cursor had moved on.
+    dragOffset_ += at - centre;
+}
+
+bool WindowImplQt::handleWheel(QWheelEvent* event) {
+    MouseEventData data = mouseData(event->position(), event->modifiers());
+    const QPoint angle = event->angleDelta();
+    // Qt's angle is in eighths of a degree: 120 a notch, as the events count it.
+    data.buttonOrDelta = angle.y() != 0 ? angle.y() : angle.x();
+    data.actionOrVertical = event->modifiers().testFlag(Qt::ShiftModifier) ? 0 : 1;
+    return sendEvent(EventId::mouseWheel, &data, false);
+}
+
+void WindowImplQt::handleFocus(bool gained) {
+    const std::weak_ptr<void> alive = aliveToken();
+    EventData none;
+    if (gained) {
+        sendEvent(EventId::windowActivated, &none, false);
+        if (!alive.expired()) sendEvent(EventId::focusGained, &none, false);
+        return;
+    }
+    if (captured_) {
+        // Another window took the input: the grab is gone.
+        captured_ = false;
+        sendEvent(EventId::captureLost, &none, false);
+        if (alive.expired()) return;
+    }
+    sendEvent(EventId::windowDeactivated, &none, false);
+    if (!alive.expired()) sendEvent(EventId::focusLost, &none, false);
+}
+
+void WindowImplQt::checkModifiers(uint32_t modifiers) {
+    if (modifiers == lastModifiers_) return;
+    lastModifiers_ = modifiers;
+    ModifierEventData data;
+    data.modifiers = modifiers;
+    sendEvent(EventId::modifiersChanged, &data, true);
+}
+
+bool WindowImplQt::runAccelerator(uint32_t keyCode) {
+    Application* application = Application::instance();
+    if (application == nullptr) return false;
+    const int32_t command = application->accelerators().find(keyCode);
+    if (command == CommandId::zoomWindow) {
+        if (isNormal()) fitToPreferredSize();
+        pendingKeyCode_ = 0;
+        return true;
+    }
+    if (command <= 0) return false;
+    CommandEventData data;
+    data.commandId = command;
+    const std::weak_ptr<void> alive = aliveToken();
+    const bool taken = sendEvent(EventId::command, &data, true);
+    if (taken && !alive.expired()) pendingKeyCode_ = 0;
+    return taken;
+}
+
+bool WindowImplQt::handleKey(QKeyEvent* event) {
+    if (window() != nullptr && window()->filterKeyMessage(event->nativeVirtualKey(), event->nativeScanCode()))
+        return false;
+    if (event->nativeScanCode() != 0) capsLockOn = (event->nativeModifiers() & xLockMask) != 0;
+    const std::weak_ptr<void> alive = aliveToken();
+    const uint32_t modifiers = modifiersOf(event->modifiers());
+    checkModifiers(modifiers);
+    if (alive.expired()) return true;
+
+    const int key = event->key();
+    if (key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay) {
+        TextEventData data;
+        data.text = event->text().isEmpty() ? deadKeyText(key) : event->text().toStdString();
+        if (data.text.empty()) return false;
+        return sendEvent(EventId::deadKey, &data, true);
+    }
+
+    pendingKeyCode_ = 0;
+    const KeyPress press =
+        keyPressCodes(event->nativeScanCode(), event->nativeVirtualKey(), static_cast<uint32_t>(key),
+                      event->modifiers().testFlag(Qt::KeypadModifier));
+    const uint32_t keyCode = press.keyCode | modifiers;
+    const bool firstPress = !event->isAutoRepeat();
+    bool taken = false;
+    // A key with neither character, position nor modifier says nothing worth an event.
+    if (keyCode != 0 || press.positionCode != -1) {
+        KeyEventData data;
+        data.keyCode = keyCode;
+        data.positionCode = press.positionCode;
+        data.firstPress = firstPress;
+        taken = sendEvent(EventId::keyDown, &data, true);
+        if (alive.expired()) return true;
+    }
+    if (!taken && runsAccelerators() && firstPress) pendingKeyCode_ = keyCode;
+
+    if (!taken && runsAccelerators() && pendingKeyCode_ != 0 &&
+        ((pendingKeyCode_ & KeyCode::functionKey) != 0 || (lastModifiers_ & Modifier::ctrl) != 0)) {
+        if (runAccelerator(pendingKeyCode_)) return true;
+        if (alive.expired()) return true;
+    }
+
+    // The typed character: Qt gives it with the key press.
+    const uint32_t pending = pendingKeyCode_;
+    pendingKeyCode_ = 0;
+    const QString text = event->text();
+    bool textTaken = false;
+    if (!text.isEmpty() && text.front().unicode() >= 0x20 && text.front().unicode() != 0x7F) {
+        TextEventData data;
+        data.text = text.toStdString();
+        textTaken = sendEvent(EventId::text, &data, true);
+        if (alive.expired()) return true;
+    }
+    const bool altCharacter = (modifiers & Modifier::alt) != 0;
+    if (!textTaken && runsAccelerators() && pending != 0 && (modifiers & Modifier::ctrl) == 0 &&
+        (!altCharacter || altKeyAccelerators_) && !text.isEmpty()) {
+        if (runAccelerator(pending)) return true;
+    }
+    return taken || textTaken;
+}
+
+bool WindowImplQt::handleKeyRelease(QKeyEvent* event) {
+    if (window() != nullptr && window()->filterKeyMessage(event->nativeVirtualKey(), event->nativeScanCode()))
+        return false;
+    // X repeats a held key as release and press pairs; only the last release ends the key.
+    if (event->isAutoRepeat()) return true;
+    if (event->nativeScanCode() != 0) capsLockOn = (event->nativeModifiers() & xLockMask) != 0;
+    const std::weak_ptr<void> alive = aliveToken();
+    const uint32_t modifiers = modifiersOf(event->modifiers());
+    const int key = event->key();
+    bool taken = false;
+    if (!(key >= Qt::Key_Dead_Grave && key <= Qt::Key_Dead_Longsolidusoverlay)) {
+        const KeyPress press =
+            keyPressCodes(event->nativeScanCode(), event->nativeVirtualKey(), static_cast<uint32_t>(key),
+                          event->modifiers().testFlag(Qt::KeypadModifier));
+        const uint32_t keyCode = press.keyCode | modifiers;
+        if (keyCode != 0 || press.positionCode != -1 || isModifierKey(static_cast<uint32_t>(key))) {
+            KeyEventData data;
+            data.keyCode = keyCode;
+            data.positionCode = press.positionCode;
+            taken = sendEvent(EventId::keyUp, &data, true);
+            if (alive.expired()) return true;
+        }
+    }
+    checkModifiers(modifiers);
+    return taken;
 }
 
 bool WindowImplQt::handleDragEvent(QEvent* event) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/DeviceContext_UIA.h"
+#include "framework/EventTarget_UIA.h"
 #include "framework/WindowImpl_UIA.h"
 
 #include <QColor>
@@ -17,6 +18,9 @@
 #include <string>
 
 class QBackingStore;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 
 namespace OV::UIA::DETAIL {
 
@@ -146,6 +150,24 @@ private:
     // window object.
     bool handleDragEvent(QEvent* event);
     static Qt::DropAction firstDropAction(uint32_t effect);
+    // Input: mouse, wheel, keys, typed text, focus and activation, as framework events.
+    bool handleMouseButton(QMouseEvent* event);
+    bool handleMouseMove(QMouseEvent* event);
+    bool handleWheel(QWheelEvent* event);
+    // While a button is held and the cursor hidden: a cursor at the desktop's edge goes back to the
+    // primary screen's centre, and the jump joins the drag offset.
+    void continueEndlessDrag();
+    bool handleKey(QKeyEvent* event);
+    bool handleKeyRelease(QKeyEvent* event);
+    void handleFocus(bool gained);
+    // Asks the window for its size limits (1000010) and gives them to Qt as minimum and maximum sizes.
+    void applySizeLimits();
+    // Sends 1103 when the modifiers differ from the last ones reported.
+    void checkModifiers(uint32_t modifiers);
+    // The accelerator map's command for the key code: 30301 fits the window, others go out as 1200.
+    // True when the key was used.
+    bool runAccelerator(uint32_t keyCode);
+    MouseEventData mouseData(const QPointF& position, Qt::KeyboardModifiers modifiers) const;
 
     // Shared with a paint in progress, which a paint handler that destroys the window must not pull away.
     std::shared_ptr<QBackingStore> backingStore_;
@@ -175,6 +197,13 @@ private:
     bool layered_ = false;
     bool reportNonClientClicks_ = false;
     bool altKeyAccelerators_ = false;
+    // Input state.
+    bool tracking_ = false;
+    bool captured_ = false;
+    uint32_t pendingKeyCode_ = 0;
+    uint32_t lastModifiers_ = 0;
+    // Added to reported positions during an endless drag; reset at every press and release.
+    QPoint dragOffset_;
 };
 
 class MainWindowImplQt : public WindowImplQt {

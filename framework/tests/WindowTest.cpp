@@ -367,7 +367,8 @@ TEST_F(WindowFixture, AutoDeleteDeletesTheWindowAfterTheOutermostHandler) {
     ASSERT_TRUE(kept.createImpl(clientWindow(0, 0, 80, 60)));
     kept.implementation()->destroyWindow();
     EXPECT_EQ(kept.implementation(), nullptr);
-    EXPECT_EQ(kept.events, (std::vector<uint32_t>{EventId::windowCreated, EventId::windowDestroyed}));
+    EXPECT_EQ(kept.events,
+              (std::vector<uint32_t>{EventId::windowCreated, EventId::sizeLimits, EventId::windowDestroyed}));
 }
 
 TEST_F(WindowFixture, CreationIsReentrantAndAGoneOwnerFailsIt) {

@@ -1,0 +1,67 @@
+// The harness of the GUI tests that need a real X server: the display they run on (the one given in
+// OV_TEST_DISPLAY, else an Xvfb of its own on a free display number), input through the XTEST extension
+// and pixels read back from the server. Test main thread only.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+#include <sys/types.h>
+
+struct _XDisplay;
+
+namespace OV::TESTING {
+
+// An Xvfb on a display number taken from the pid (the next one when that is in use), 24 bits deep so that
+// pixels compare exactly; stopped by its pid.
+class XvfbServer {
+public:
+    ~XvfbServer() { stop(); }
+    // Displays 200 to 5199, starting from the pid's own.
+    bool start();
+    bool startOn(int displayNumber);
+    void stop();
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The whole run of a GUI test program: picks the display, points Qt's xcb platform at it, makes the
+// QApplication and runs the tests. Without a display every test is skipped with the reason.
+int runGuiTests(int argc, char** argv);
+// Empty while a display is in use, else why the GUI tests are skipped.
+const std::string& guiSkipReason();
+
+// Pointer and keys as the X server sees a user's: XTEST fake input on the test display.
+class XTestInput {
+public:
+    XTestInput();
+    ~XTestInput();
+    XTestInput(const XTestInput&) = delete;
+    XTestInput& operator=(const XTestInput&) = delete;
+    bool isOpen() const { return display_ != nullptr; }
+
+    // Screen pixels.
+    void moveTo(int x, int y);
+    // 1 left, 2 middle, 3 right, 4/5 wheel up/down, 6/7 wheel left/right.
+    void button(unsigned button, bool down);
+    void click(unsigned button);
+    // An X keycode (evdev code + 8).
+    void key(unsigned keycode, bool down);
+    // The keycode of a keysym in the server's current map, 0 when none.
+    unsigned keycodeOf(unsigned long keysym) const;
+    // Sends what is queued and waits until the server has it.
+    void sync();
+
+private:
+    _XDisplay* display_ = nullptr;
+};
+
+// The pixels of an X window as the server holds them (XGetImage), opaque; null when it cannot be read.
+QImage grabWindow(unsigned long windowId);
+
+} // namespace OV::TESTING
