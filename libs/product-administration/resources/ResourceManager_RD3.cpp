@@ -3,7 +3,9 @@
 
 #include "product-administration/client/Constants_PA.h"
 #include "product-administration/engine/EngineDB_RD3.h"
+#include "product-administration/engine/FileNames_RD3.h"
 #include "product-administration/resources/ResourceFinder_RD3.h"
+#include "product-administration/resources/ResourcePackageFiles_RD3.h"
 
 #include "gp/FilePath_GP.h"
 #include "gp/TextConversion_GP.h"
@@ -106,6 +108,105 @@ void ResourceManager::loadResourceCacheLocked() {
         for (auto& [key, text] : finder->getPreloadedResources())
             cache.emplace(key, text);
     cacheLoaded = true;
+}
+
+namespace {
+
+std::vector<std::filesystem::path> subFolders(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code statusError;
+        if (it->is_directory(statusError)) folders.push_back(it->path());
+    }
+    return folders;
+}
+
+} // namespace
+
+bool ResourceManager::scanPackage(const std::filesystem::path& folder, const std::string& vendor,
+                                  const std::string& name, const std::string& type, bool& failed) {
+    const std::optional<std::filesystem::path> meta = findMetaFile(folder);
+    if (!meta) return false;
+    ResourcePackageInfo package("0.0.0.0", vendor, name, type);
+    if (readNewerResourceDescriptor(*meta, package) && !updateResources(folder, package)) failed = true;
+    return true;
+}
+
+bool ResourceManager::scan(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error)) return true;
+    log(fmt::format("ResourceManager::scan : {} ", folder.string()), LogStep);
+    if (findOvcntFile(folder))
+        log("ResourceManager::scan : monolith containers are not scanned yet: " + folder.string(),
+            LogWarning);
+    const std::filesystem::path resources = folder / "PAResources";
+    if (!std::filesystem::is_directory(resources, error)) return true;
+    bool failed = false;
+    for (const auto& typeFolder : subFolders(resources)) {
+        const std::string type = typeFolder.filename().string();
+        for (const auto& named : subFolders(typeFolder)) {
+            const std::string name = named.filename().string();
+            if (scanPackage(named, "", name, type, failed)) {
+                if (failed) return false;
+                continue;
+            }
+            for (const auto& product : subFolders(named)) {
+                scanPackage(product, name, product.filename().string(), type, failed);
+                if (failed) return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ResourceManager::updateResources(const std::filesystem::path& sourceFolder,
+                                      const ResourcePackageInfo& package) {
+    const std::string level1 = package.makeLevel1Key();
+    const std::string version = package.version.toText(4);
+    if (engineDB && engineDB->isResourceUpToDate(package)) {
+        log(fmt::format("ResourceManager::updateResources : {}({}) resources already up-to-date (v.{})",
+                        level1, package.type, version),
+            LogStep);
+        return true;
+    }
+    // The type names a folder of the base folder; safe names hold no separator, "." or "..".
+    std::filesystem::path target;
+    if (isValidResourceTypeName(package.type) && !package.product.empty()) {
+        target = baseFolder / package.type;
+        if (!package.vendor.empty()) target /= makeSafeFileName(package.vendor);
+        target /= makeSafeFileName(package.product);
+    }
+    if (target.empty() || !installResourceFolder(sourceFolder, target, package)) {
+        log(fmt::format("ResourceManager::updateResources : ERROR - could not update resources for {}({})",
+                        level1, package.type),
+            LogError);
+        return false;
+    }
+    log(fmt::format("ResourceManager::updateResources : updating {}({}) to v{}", level1, package.type,
+                    version),
+        LogStep);
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        std::string prefix = package.type + "|" + level1 + "|";
+        GP::toLowerUtf8(prefix);
+        bool removed = false;
+        for (auto it = cache.lower_bound(prefix);
+             it != cache.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+            it = cache.erase(it);
+            removed = true;
+        }
+        if (removed) cacheLoaded = false;
+    }
+    if (!engineDB || engineDB->setResourceVersion(package) != 0) {
+        log(fmt::format(
+                "ResourceManager::updateResources : ERROR - could not update engine database for {}({})",
+                level1, package.type),
+            LogError);
+        return false;
+    }
+    return true;
 }
 
 } // namespace OV::RD3

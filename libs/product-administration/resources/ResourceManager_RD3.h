@@ -7,6 +7,7 @@
 
 #include "product-administration/client/ResourceTypeDescriptor_PA.h"
 #include "product-administration/engine/SupportsLogging_RD3.h"
+#include "product-administration/resources/ResourcePackageInfo_RD3.h"
 
 #include <filesystem>
 #include <map>
@@ -34,6 +35,14 @@ public:
     // Adds every finder's preloaded entries that the cache lacks, once until the cache is invalidated.
     void loadResourceCache();
 
+    // The packages below <folder>/PAResources (<type>/<name> or <type>/<vendor>/<name>, each with a ".meta"
+    // file) whose descriptors are newer than known are copied into the base folder; false at the first
+    // package that fails. A folder that does not exist scans as success.
+    bool scan(const std::filesystem::path& folder);
+    // Copies the package into <base>/<type>/<safe vendor>/<safe product> unless the engine database holds
+    // a version at least as new, records its version and drops the package's cached answers.
+    bool updateResources(const std::filesystem::path& sourceFolder, const ResourcePackageInfo& package);
+
     const std::filesystem::path& getBaseFolder() const { return baseFolder; }
     const std::filesystem::path& getSharedFolder() const { return sharedFolder; }
     std::shared_ptr<EngineDB> getEngineDB() const { return engineDB; }
@@ -46,6 +55,8 @@ public:
 
 private:
     void loadResourceCacheLocked();
+    bool scanPackage(const std::filesystem::path& folder, const std::string& vendor, const std::string& name,
+                     const std::string& type, bool& failed);
 
     std::shared_ptr<EngineDB> engineDB;
     std::map<std::string, std::shared_ptr<ResourceFinder>> finders;

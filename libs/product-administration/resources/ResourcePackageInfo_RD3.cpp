@@ -59,6 +59,22 @@ bool ResourcePackageInfo::write(OVXML::Document& document) const {
     return true;
 }
 
+bool ResourcePackageInfo::read(const OVXML::Document& document) {
+    OVXML::Element root;
+    std::string versionText;
+    if (!document.getRootElement(root) || OVXML::getElementName(root) != "resource" ||
+        !OVXML::getAttribute(root, "version", versionText))
+        return false;
+    const std::optional<std::string> foundName = admittedText(root, "name");
+    const std::optional<std::string> foundType = admittedText(root, "type");
+    if (!foundName || !foundType) return false;
+    version = GP::parseVersionString(GP::asciiOrEmpty(versionText));
+    vendor = admittedText(root, "vendor").value_or(std::string());
+    product = *foundName;
+    type = *foundType;
+    return true;
+}
+
 bool ResourcePackageInfo::matches(const OVXML::Document& document) {
     OVXML::Element root;
     if (!document.getRootElement(root) || OVXML::getElementName(root) != "resource") return false;

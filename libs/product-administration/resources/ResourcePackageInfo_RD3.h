@@ -30,6 +30,9 @@ public:
     // passing; name lower-cased; type lower-cased against this type trimmed); of repeated children the last
     // that applies to the running system counts. Takes the document's version into this record on the way.
     bool matches(const OVXML::Document& document);
+    // The document's version, vendor, name and type into this record (the last admitted child of each name);
+    // false, with the record unchanged, without a "resource" root, a version, a name or a type.
+    bool read(const OVXML::Document& document);
 
     GP::Version version;
     std::string vendor; // empty for the maker's own products
