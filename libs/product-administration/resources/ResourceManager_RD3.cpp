@@ -7,10 +7,14 @@
 #include "product-administration/resources/ResourceFinder_RD3.h"
 #include "product-administration/resources/ResourcePackageFiles_RD3.h"
 
+#include "gp/FileContainerStorage_GP.h"
 #include "gp/FilePath_GP.h"
 #include "gp/TextConversion_GP.h"
 
 #include <fmt/format.h>
+
+#include <cstdlib>
+#include <unistd.h>
 
 namespace OV::RD3 {
 
@@ -123,7 +127,95 @@ std::vector<std::filesystem::path> subFolders(const std::filesystem::path& folde
     return folders;
 }
 
+// Item names of every table of contents of the opened container, in stored order.
+std::vector<std::string> containerItemNames(GP::FileContainerStorage& storage) {
+    std::vector<std::string> names;
+    if (storage.tables.empty() && !storage.readTables()) return names;
+    if (storage.tables.empty()) return names;
+    const uint32_t recordSize = GP::FileContainerStorage::recordSizeOf(storage.tables.front().format);
+    std::vector<uint8_t> record(recordSize);
+    for (const auto& table : storage.tables) {
+        for (uint32_t i = 0; i < table.count; ++i) {
+            storage.seek64(static_cast<int64_t>(table.entriesStart(recordSize) + uint64_t(i) * recordSize),
+                           GP::IStorage::FromStart);
+            if (!storage.isUsable() || storage.read64(record.data(), recordSize) != recordSize) return names;
+            names.push_back(GP::DETAIL::decodeUtf16Le(record.data() + 0x20, (recordSize - 0x20) / 2));
+        }
+    }
+    return names;
+}
+
+// The item's path below the extraction folder: its name without the leading ".", bars as separators; nothing
+// when a part is empty, "." or "..".
+std::optional<std::filesystem::path> extractionPath(const std::string& itemName) {
+    std::filesystem::path relative;
+    std::string part;
+    const std::string text = itemName.substr(1) + "|";
+    for (char c : text) {
+        if (c != '|') {
+            part += c;
+            continue;
+        }
+        if (part.empty() || part == "." || part == ".." || part.find('/') != std::string::npos)
+            return std::nullopt;
+        relative /= part;
+        part.clear();
+    }
+    return relative;
+}
+
 } // namespace
+
+bool ResourceManager::scanMonolithFile(const std::filesystem::path& folder) {
+    const std::optional<std::filesystem::path> container = findOvcntFile(folder);
+    return !container || scanMonolith(*container);
+}
+
+bool ResourceManager::scanMonolith(const std::filesystem::path& container) {
+    log(fmt::format("ResourceManager::scanMonolith : {} ", container.string()), LogStep);
+    std::error_code error;
+    std::string pattern = (std::filesystem::temp_directory_path(error) / "ov-resources-XXXXXX").string();
+    if (error || ::mkdtemp(pattern.data()) == nullptr) {
+        log("ResourceManager::scanMonolith : Unable to extract part of the content of " + container.string() +
+                " ",
+            LogError);
+        return false;
+    }
+    const std::filesystem::path target = pattern;
+    uint32_t found = 0;
+    uint32_t extracted = 0;
+    std::vector<std::string> names;
+    {
+        GP::FileContainerStorage storage;
+        if (storage.open(container, std::string(), GP::IStorage::ModeRead))
+            names = containerItemNames(storage);
+    }
+    const std::string_view marker = ".PAResources";
+    for (const std::string& name : names) {
+        if (name.size() < marker.size() || name.compare(0, marker.size(), marker) != 0) continue;
+        ++found;
+        const std::optional<std::filesystem::path> relative = extractionPath(name);
+        if (!relative) continue;
+        std::filesystem::create_directories((target / *relative).parent_path(), error);
+        if (error) continue;
+        GP::FileContainerStorage item;
+        if (item.open(container, "<" + name, GP::IStorage::ModeRead) &&
+            item.extractTo(target, nullptr, relative->string()))
+            ++extracted;
+    }
+    log(fmt::format("ResourceManager::scanMonolith : {} out of {} resource files extracted from {}",
+                    extracted, found, container.string()),
+        LogStep);
+    bool result = false;
+    if (extracted == found)
+        result = scan(target);
+    else
+        log("ResourceManager::scanMonolith : Unable to extract part of the content of " + container.string() +
+                " ",
+            LogError);
+    std::filesystem::remove_all(target, error);
+    return result;
+}
 
 bool ResourceManager::scanPackage(const std::filesystem::path& folder, const std::string& vendor,
                                   const std::string& name, const std::string& type, bool& failed) {
@@ -138,9 +230,7 @@ bool ResourceManager::scan(const std::filesystem::path& folder) {
     std::error_code error;
     if (!std::filesystem::exists(folder, error)) return true;
     log(fmt::format("ResourceManager::scan : {} ", folder.string()), LogStep);
-    if (findOvcntFile(folder))
-        log("ResourceManager::scan : monolith containers are not scanned yet: " + folder.string(),
-            LogWarning);
+    if (!scanMonolithFile(folder)) return false;
     const std::filesystem::path resources = folder / "PAResources";
     if (!std::filesystem::is_directory(resources, error)) return true;
     bool failed = false;

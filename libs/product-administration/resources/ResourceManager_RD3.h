@@ -39,6 +39,12 @@ public:
     // file) whose descriptors are newer than known are copied into the base folder; false at the first
     // package that fails. A folder that does not exist scans as success.
     bool scan(const std::filesystem::path& folder);
+    // The folder's first ".ovcnt" container scanned with scanMonolith; true when there is none.
+    bool scanMonolithFile(const std::filesystem::path& folder);
+    // The container's ".PAResources|<type>|...|<file>" items extracted into a fresh private folder, which is
+    // scanned when every such item was extracted and removed either way. An item whose path has an empty,
+    // ".", ".." or absolute part is not extracted, so the scan fails.
+    bool scanMonolith(const std::filesystem::path& container);
     // Copies the package into <base>/<type>/<safe vendor>/<safe product> unless the engine database holds
     // a version at least as new, records its version and drops the package's cached answers.
     bool updateResources(const std::filesystem::path& sourceFolder, const ResourcePackageInfo& package);

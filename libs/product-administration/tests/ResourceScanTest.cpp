@@ -4,6 +4,7 @@
 #include "product-administration/engine/EngineDB_RD3.h"
 #include "product-administration/resources/ResourceManager_RD3.h"
 #include "product-administration/resources/ResourcePackageFiles_RD3.h"
+#include "testing/ContainerFixture.h"
 #include "testing/TempFolder.h"
 
 #include "ovxml/v1/XmlDocument_OVXML.h"
@@ -99,6 +100,54 @@ TEST_F(ResourceScanTest, AFailedCopyEndsTheScan) {
     EXPECT_EQ(rsrcRows(), "");
     EXPECT_FALSE(OV::RD3::installResourceFolder(folder / "nothing", base() / "t",
                                                 ResourcePackageInfo("1", "", "t", "x")));
+}
+
+class MonolithScanTest : public ResourceScanTest {
+protected:
+    void SetUp() override {
+        ResourceScanTest::SetUp();
+        fs::create_directories(folder / "tmp");
+        setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("TMPDIR");
+        ResourceScanTest::TearDown();
+    }
+    // A monolith container beside nothing else in the product folder.
+    void writeMonolith(std::vector<OvGpContainerTests::Entry> entries) const {
+        namespace C = OvGpContainerTests;
+        fs::create_directories(product());
+        C::writeFile(product() / "Library.ovcnt",
+                     C::headerRecord(2, 0, 1, 0) + C::tocBlock({0, false, false, entries}));
+    }
+};
+
+TEST_F(MonolithScanTest, ResourceItemsAreExtractedScannedAndTheirFolderRemoved) {
+    writeMonolith({{".PAResources|image|Synth|s.meta", 1, 1, meta("4", "", "Synth", "image")},
+                   {".PAResources|image|Synth|logo.png", 2, 1, "png"},
+                   {".paresources|image|Other|o.meta", 3, 1, meta("4", "", "Other", "image")},
+                   {"Sound", 4, 1, "sound"}});
+    OV::RD3::ResourceManager manager(engineDB, base());
+    ASSERT_TRUE(manager.scan(product()));
+    EXPECT_EQ(OvGpContainerTests::readFile(base() / "image/synth/logo.png"), "png");
+    EXPECT_FALSE(fs::exists(base() / "image/other"));
+    EXPECT_EQ(rsrcRows(), "Synth|image|4.0.0.0\n");
+    EXPECT_TRUE(fs::is_empty(folder / "tmp"));
+}
+
+TEST_F(MonolithScanTest, ItemsLeavingTheirFolderFailTheScanAndWriteNothing) {
+    for (const std::string bad : {".PAResources|..|..|x", ".PAResources|image||x", ".PAResources|/x"}) {
+        writeMonolith({{".PAResources|image|Synth|s.meta", 1, 1, meta("4", "", "Synth", "image")},
+                       {".PAResources|image|Synth|logo.png", 2, 1, "png"},
+                       {bad, 3, 1, "outside"}});
+        OV::RD3::ResourceManager manager(engineDB, base());
+        EXPECT_FALSE(manager.scan(product())) << bad;
+        EXPECT_FALSE(fs::exists(base())) << bad;
+        EXPECT_FALSE(fs::exists(folder / "x")) << bad;
+        EXPECT_FALSE(fs::exists("/x")) << bad;
+        EXPECT_TRUE(fs::is_empty(folder / "tmp")) << bad;
+        EXPECT_EQ(rsrcRows(), "") << bad;
+    }
 }
 
 TEST_F(ResourceScanTest, DescriptorsAndMetaFiles) {
