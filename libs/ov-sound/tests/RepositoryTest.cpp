@@ -6,7 +6,7 @@
 #include "ov-sound/ResultCode_SOUND.h"
 
 #include "gp/FileStream_GP.h"
-#include "ovlibs/gp/tests/ContainerFixture.h"
+#include "testing/ContainerFixture.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>

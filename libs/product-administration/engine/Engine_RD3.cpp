@@ -7,6 +7,7 @@
 #include "product-administration/engine/TaskScheduler_RD3.h"
 #include "product-administration/engine/UnitTestMode_RD3.h"
 #include "product-administration/productinfo/ProductInfoDB_RD3.h"
+#include "product-administration/resources/ResourceManager_RD3.h"
 
 #include "abFramework/MakerRegistryKey_AB.h"
 #include "gp/FilePath_GP.h"
@@ -57,6 +58,7 @@ Engine::~Engine() {
         if (productDB) productDB->clear();
         productDB.reset();
     }
+    resourceManager.reset();
     if (productInfoDB) productInfoDB->clear();
     systemKey.reset();
     userKey.reset();
@@ -66,10 +68,10 @@ int Engine::init() {
     log("Engine::init", LogOperation);
     if (initialized.load()) return 0;
 
-    // The resource manager joins here once it exists.
     productInfoDB =
         std::make_shared<ProductInfoDB>(reinterpret_cast<const PA::ProductInfoFilter*>(initContext));
     engineDB = std::make_shared<EngineDB>(getEngineDBPath());
+    resourceManager = std::make_shared<ResourceManager>(engineDB, std::filesystem::path());
     {
         auto fresh = std::make_shared<ProductDB>(productInfoDB, engineDB);
         std::lock_guard<std::recursive_mutex> guard(productDBMutex);
@@ -97,10 +99,24 @@ int Engine::init() {
     if (!manager.registerClient(this)) return fail();
     undo.emplace_back([&manager] { manager.shutdown(); });
 
+    addDefaultResourceTypes();
     log("Engine initialized", LogResult);
     initialized.store(true);
     setState(Ready, true);
     return 0;
+}
+
+void Engine::addDefaultResourceTypes() {
+    using Descriptor = PA::ResourceTypeDescriptor;
+    resourceManager->addResourceTypeFromDescriptor(
+        Descriptor(Descriptor::StorageFiles, "image", {"png", "jpg", "webp"}));
+    resourceManager->addResourceTypeFromDescriptor(Descriptor(Descriptor::StorageFiles, "database", {"db"}));
+    resourceManager->addResourceTypeFromDescriptor(
+        Descriptor(Descriptor::StorageFiles, "dist_database", {"json"}));
+    resourceManager->addResourceTypeFromDescriptor(
+        Descriptor(Descriptor::StorageDistributionDatabase, "color"));
+    resourceManager->addResourceTypeFromDescriptor(
+        Descriptor(Descriptor::StorageDistributionDatabase, "shortname"));
 }
 
 void Engine::deInit() {

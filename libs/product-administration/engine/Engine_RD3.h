@@ -25,6 +25,7 @@
 namespace OV::RD3 {
 
 class ProductDB;
+class ResourceManager;
 class ProductInfoDB;
 
 class Engine : public EngineBase, public OperationManager::Client {
@@ -89,6 +90,9 @@ public:
     // product-database mutex around every use of it.
     std::shared_ptr<ProductDB> getProductDB() const { return productDB; }
     std::recursive_mutex& getProductDBMutex() { return productDBMutex; }
+    std::shared_ptr<ResourceManager> getResourceManager() const { return resourceManager; }
+    // image, database, dist_database (files); color and shortname (distributed databases).
+    void addDefaultResourceTypes();
     // Unit-test mode only: every product of the product database takes the folder as its install folder.
     void setUnitTestInstallDir(const std::string& folder);
     const std::string& getUnitTestInstallDir() const { return unitTestInstallDir; }
@@ -139,6 +143,7 @@ private:
     std::shared_ptr<ProductInfoDB> productInfoDB;
     std::recursive_mutex productDBMutex;
     std::shared_ptr<ProductDB> productDB;
+    std::shared_ptr<ResourceManager> resourceManager;
     std::string unitTestInstallDir;
     SpinReadWriteLock dataLock;
     uintptr_t initContext = 0;

@@ -3,7 +3,8 @@
 #include "gp/FileContainerItemStorage_GP.h"
 #include "gp/FileContainerStorage_GP.h"
 
-#include "../tests/ContainerFixture.h"
+#include "../tests/StorageTestSupport.h"
+#include "testing/ContainerFixture.h"
 
 #include <benchmark/benchmark.h>
 

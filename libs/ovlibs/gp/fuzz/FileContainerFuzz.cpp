@@ -4,7 +4,7 @@
 // builder (nothing in the library writes a table of contents).
 #include "gp/FileContainerItemStorage_GP.h"
 #include "gp/FileContainerStorage_GP.h"
-#include "gp/tests/ContainerFixture.h"
+#include "testing/ContainerFixture.h"
 
 #include <cstddef>
 #include <cstdint>

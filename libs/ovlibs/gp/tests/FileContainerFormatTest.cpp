@@ -4,7 +4,7 @@
 #include "gp/FileContainerStorage_GP.h"
 #include "gp/MemoryStorage_GP.h"
 
-#include "ContainerFixture.h"
+#include "testing/ContainerFixture.h"
 #include "StorageTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "gp/FileContainerItemStorage_GP.h"
 #include "gp/FileContainerStorage_GP.h"
 
-#include "ContainerFixture.h"
+#include "testing/ContainerFixture.h"
 #include "StorageTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
-// Builds container bytes for the container tests: TOC blocks and header records laid out field by
-// field from the format's tables, independently of the library's own record code.
+// Builds container bytes for the tests of the foundation's containers and of their users: TOC blocks and
+// header records laid out field by field from the format's tables, independently of the library's own
+// record code. Header-only, for test programs, fuzz entries and benchmarks.
 #pragma once
-
-#include "StorageTestSupport.h"
 
 #include "gp/TextConversion_GP.h"
 
