@@ -4,6 +4,7 @@
 
 #include "gp/FilePath_GP.h"
 #include "gp/Registry_GP.h"
+#include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 
 #include <algorithm>
@@ -336,6 +337,7 @@ void initContentFolders() {
     uint32_t displayKind = 1;
     OV::GP::Registry::readUInt("DisplayQueryNumKind", 1, displayKind, 0);
     s.displayQueryNumKind = displayKind;
+    getBrowserLayout().load("Browser");
 }
 
 void clearContentFolders() { state() = ContentState{}; }

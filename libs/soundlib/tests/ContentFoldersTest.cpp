@@ -1,6 +1,7 @@
 // The content start on temporary settings stores and known folders: the folders it makes, the extra paths it
 // reads back from the settings and the limits of each kind's list.
 #include "gp/Registry_GP.h"
+#include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 #include "soundlib/SoundContent_SND.h"
 #include "testing/TempFolder.h"
@@ -31,6 +32,7 @@ protected:
         ::setenv("OV_FOLDER_PROGRAM_FILES_COMMON", common.c_str(), 1);
         PresetManagerDB::setProductName("Halvion");
         clearContentFolders();
+        getBrowserLayout() = BrowserLayout{};
         ASSERT_TRUE(Registry::init("Halvion"));
     }
     void TearDown() override {
@@ -50,6 +52,7 @@ protected:
     void restart() {
         Registry::terminate();
         clearContentFolders();
+        getBrowserLayout() = BrowserLayout{};
         ASSERT_TRUE(Registry::init("Halvion"));
     }
     static uint32_t readUInt(const char* name, uint32_t fallback = 999) {
@@ -172,6 +175,69 @@ TEST_F(ContentFolders, OnlyTheFirstStartReadsTheSettings) {
     initContentFolders();
     EXPECT_EQ(getContentPathCount(kContentSounds), 0);
     EXPECT_EQ(getDisplayQueryNumKind(), 3u);
+}
+
+TEST_F(ContentFolders, BrowserSettingsSurviveARestart) {
+    initContentFolders();
+    const BrowserLayout& layout = getBrowserLayout();
+    EXPECT_EQ(layout.splitterPosition, 222);
+    EXPECT_EQ(layout.view, 1);
+    EXPECT_EQ(layout.programListMode, 0);
+    EXPECT_EQ(layout.columnSetTexts, std::vector<std::string>(6));
+    EXPECT_EQ(layout.columnSetSortOrders, std::vector<int32_t>(6));
+    EXPECT_EQ(layout.columnSetChecksums, std::vector<int32_t>(6));
+
+    ASSERT_TRUE(registerContentPath(makeFolder("a"), kContentSounds));
+    ASSERT_TRUE(registerContentPath(makeFolder("b"), kContentSounds));
+    setWorkFolder(kContentSounds, folder / "work");
+    fs::create_directories(folder / "work");
+    setDisplayQueryNumKind(4);
+    BrowserLayout& changed = getBrowserLayout();
+    changed.splitterPosition = 300;
+    changed.programListMode = 1;
+    changed.paths[2] = "/Sounds/Bässe";
+    changed.columnSetTexts = {"7 0 152 1 135 "};
+    changed.columnSetSortOrders = {0, 3};
+    changed.columnSetChecksums = {-5};
+    saveBrowserSettings();
+
+    EXPECT_EQ(readUInt("SNDNumSoundPaths"), 2u);
+    std::string text;
+    ASSERT_TRUE(Registry::readString("SNDSoundPath 2", "", text, 0));
+    EXPECT_EQ(text, (folder / "extra" / "b").string());
+    ASSERT_TRUE(Registry::readString("Browser ColumSet Name 6", "x", text, 0));
+    EXPECT_EQ(text, "");
+    int32_t checksum = 1;
+    ASSERT_TRUE(Registry::readInt("Browser ColumSet CheckSum 1", 0, checksum, 0));
+    EXPECT_EQ(checksum, -5);
+
+    restart();
+    initContentFolders();
+    EXPECT_EQ(getContentPathCount(kContentSounds), 2);
+    EXPECT_EQ(getWorkFolder(kContentSounds), folder / "work");
+    EXPECT_EQ(getDisplayQueryNumKind(), 4u);
+    EXPECT_EQ(layout.splitterPosition, 300);
+    EXPECT_EQ(layout.programListMode, 1);
+    EXPECT_EQ(layout.paths[2], "/Sounds/Bässe");
+    EXPECT_EQ(layout.columnSetTexts, (std::vector<std::string>{"7 0 152 1 135 ", "", "", "", "", ""}));
+    EXPECT_EQ(layout.columnSetSortOrders, (std::vector<int32_t>{0, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(layout.columnSetChecksums, (std::vector<int32_t>{-5, 0, 0, 0, 0, 0}));
+
+    // Every content start loads the record again and appends six more column sets.
+    initContentFolders();
+    EXPECT_EQ(layout.columnSetTexts.size(), 12u);
+    EXPECT_EQ(layout.columnSetTexts[0], "7 0 152 1 135 ");
+    EXPECT_EQ(layout.columnSetTexts[6], "7 0 152 1 135 ");
+}
+
+TEST(ColumnSetChecksum, SumsEachColumnWeightedByItsPosition) {
+    EXPECT_EQ(computeColumnSetChecksum(0, nullptr), 65536u);
+    const BrowserColumn columns[] = {{"Name", "doc_name", 152, 1}, {"Rating", nullptr, 56, 1}};
+    // 1 x (8 + 608 + 5 + 24) + 2 x (12 + 224 + 5 + 0)
+    EXPECT_EQ(computeColumnSetChecksum(1, columns), 65536u + 645u);
+    EXPECT_EQ(computeColumnSetChecksum(2, columns), 65536u + 645u + 482u);
+    const BrowserColumn wide[] = {{nullptr, nullptr, 0x40000000u, 0}};
+    EXPECT_EQ(computeColumnSetChecksum(1, wide), 65536u);
 }
 
 } // namespace
