@@ -233,7 +233,21 @@ bool DBPresetMaster::getTemplateSound(std::filesystem::path& path) {
     return std::filesystem::exists(path, ec);
 }
 
-bool DBPresetMaster::isValidSaveFolder(const std::filesystem::path&) { return true; }
+bool DBPresetMaster::isValidSaveFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::is_directory(path, ec) ? path : path.parent_path();
+    if (folder.empty() || !std::filesystem::exists(folder, ec)) return false;
+    // The database's own folder and the factory content are no places for the user's sounds, nor is any
+    // folder below them.
+    try {
+        if (OV::GP::containsPath(PresetManagerDB::getLibraryFolder(), folder)) return false;
+    } catch (const std::filesystem::filesystem_error&) {
+    }
+    std::filesystem::path factoryRoot;
+    if (SoundContent* factory = findContent(nullptr); factory && factory->getRoot(factoryRoot))
+        if (OV::GP::containsPath(factoryRoot, folder)) return false;
+    return true;
+}
 
 int32_t DBPresetMaster::locateSoundFile(std::filesystem::path& path) {
     if (OV::SND::isSoundContainerPath(path)) return 0;

@@ -62,6 +62,8 @@ public:
     virtual bool openSoundFile(const std::filesystem::path& path);
     // The product's "NewSound" template below the install folder; false when it is not there.
     virtual bool getTemplateSound(std::filesystem::path& path);
+    // False for a missing folder and for any folder inside the database's library folder or the factory
+    // content (the path's own folder when it is a file).
     virtual bool isValidSaveFolder(const std::filesystem::path& path);
 
     // 0 the file is where it says, 1 it moved and the path was replaced, 2 it is nowhere to be found.

@@ -176,6 +176,23 @@ TEST_F(PresetMaster, ContentPathsAddedAndRemovedFollowTheScanRoots) {
     EXPECT_EQ(roots().size(), 4u);
 }
 
+TEST_F(PresetMaster, SaveFoldersOutsideTheFactoryContentAndTheLibraryFolder) {
+    const fs::path library = PresetManagerDB::getLibraryFolder();
+    fs::create_directories(library / "sub");
+    fs::create_directories(factorySounds / "Bass");
+    struct Case {
+        fs::path path;
+        bool valid;
+    };
+    for (const Case& c : {Case{userSounds, true}, Case{userSounds / "New.ohsv", true}, Case{extra, true},
+                          Case{folder / "missing" / "New.ohsv", false}, Case{library, false}, Case{library / "sub", false},
+                          Case{common / "Orvalis" / "Halvion", false}, Case{factorySounds / "Bass", false},
+                          Case{factorySounds / "Bass" / "New.ohsv", false}}) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(master.isValidSaveFolder(c.path), c.valid);
+    }
+}
+
 TEST_F(PresetMaster, ColourTableAndTemplate) {
     const auto& colours = master.getColourTable();
     EXPECT_EQ(colours.size(), 10u);
