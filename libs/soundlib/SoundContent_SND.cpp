@@ -4,6 +4,8 @@
 
 #include "gp/FilePath_GP.h"
 #include "gp/Registry_GP.h"
+#include "ov-sound/Init_SOUND.h"
+#include "product-administration/client/ProductHandle_PA.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 
@@ -223,8 +225,25 @@ bool getOwnProductFolders(fs::path& install, fs::path& content) {
 }
 
 std::vector<std::pair<std::string, fs::path>> collectContentProducts() {
-    // No installed product can be asked for its content folder until product administration can list them.
-    return {};
+    // Product administration cannot list the products relevant to the host yet, so no other product's
+    // content is known.
+    return collectContentProducts({});
+}
+
+std::vector<std::pair<std::string, fs::path>>
+collectContentProducts(const std::vector<OV::PA::ProductHandle>& relevant) {
+    const OV::SOUND::HostIdentity& host = OV::SOUND::getHostIdentity();
+    std::vector<std::pair<std::string, fs::path>> products;
+    for (const OV::PA::ProductHandle& handle : relevant) {
+        if (!handle.isValid()) continue;
+        bool hasContent = false;
+        if (handle.hasNativeContent(host.productId, host.version, hasContent) != 0 || !hasContent) continue;
+        std::string name;
+        fs::path folder;
+        if (handle.getProductName(name) == 0 && handle.getContentDir(folder) == 0)
+            products.emplace_back(std::move(name), std::move(folder));
+    }
+    return products;
 }
 
 void setUseCommonProgramFiles64(bool on) { state().useCommonProgramFiles64 = on; }

@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+namespace OV::PA {
+class ProductHandle;
+}
+
 namespace OV::SND {
 
 // Kinds of content; each has its folder inside a content root.
@@ -77,6 +81,10 @@ void setDisplayQueryNumKind(uint32_t kind);
 bool getOwnProductFolders(std::filesystem::path& install, std::filesystem::path& content);
 // The relevant installed products that have a content folder: {product name, content folder}.
 std::vector<std::pair<std::string, std::filesystem::path>> collectContentProducts();
+// Of the given relevant products, in order, those with native content for the host whose name and content
+// folder can be read.
+std::vector<std::pair<std::string, std::filesystem::path>>
+collectContentProducts(const std::vector<OV::PA::ProductHandle>& relevant);
 
 // Chooses the 64-bit common program files folder over the 32-bit one.
 void setUseCommonProgramFiles64(bool on);

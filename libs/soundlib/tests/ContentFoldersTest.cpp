@@ -1,6 +1,7 @@
 // The content start on temporary settings stores and known folders: the folders it makes, the extra paths it
 // reads back from the settings and the limits of each kind's list.
 #include "gp/Registry_GP.h"
+#include "product-administration/client/ProductHandle_PA.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 #include "soundlib/SoundContent_SND.h"
@@ -228,6 +229,16 @@ TEST_F(ContentFolders, BrowserSettingsSurviveARestart) {
     EXPECT_EQ(layout.columnSetTexts.size(), 12u);
     EXPECT_EQ(layout.columnSetTexts[0], "7 0 152 1 135 ");
     EXPECT_EQ(layout.columnSetTexts[6], "7 0 152 1 135 ");
+}
+
+TEST_F(ContentFolders, ProductsThatCannotBeAskedGiveNoContent) {
+    // Handles without a communicator or product id are skipped, as is one whose questions fail.
+    EXPECT_TRUE(collectContentProducts({OV::PA::ProductHandle{}, OV::PA::ProductHandle{nullptr, {}}}).empty());
+    initContentFolders();
+    EXPECT_TRUE(getOtherProductNames().empty());
+    EXPECT_EQ(contentAt(1), nullptr);
+    // Without product administration's answer the install folder stays unknown.
+    EXPECT_TRUE(getProductInstallFolder().empty());
 }
 
 TEST(ColumnSetChecksum, SumsEachColumnWeightedByItsPosition) {
