@@ -32,7 +32,6 @@ struct LibraryState {
     OV::GP::FileTypeGroup* soundFiles = nullptr;
     OV::GP::FileTypeGroup* vsdSoundFiles = nullptr;
     OV::GP::FileTypeGroup* programListFiles = nullptr;
-    std::vector<uint32_t> acceptedCreatorCodes;
     std::array<uint32_t, 4> listColours{};
     bool listColourFlag = false;
     std::array<int32_t, 2> treeMetrics{};
@@ -114,8 +113,6 @@ OV::GP::FileTypeGroup* getProgramListFilesGroup() { return lib().programListFile
 uint64_t getVeskSoundDragType() { return lib().veskSoundDragType; }
 uint64_t getPresetDragType() { return lib().presetDragType; }
 
-void addAcceptedCreatorCode(uint32_t code) { lib().acceptedCreatorCodes.push_back(code); }
-const std::vector<uint32_t>& getAcceptedCreatorCodes() { return lib().acceptedCreatorCodes; }
 
 void setBrowserColour(int32_t kind, int32_t slot, uint32_t argb) {
     auto& colours = lib().colours;

@@ -31,10 +31,6 @@ OV::GP::FileTypeGroup* getProgramListFilesGroup();
 uint64_t getVeskSoundDragType();
 uint64_t getPresetDragType();
 
-// Document type codes accepted from older sound documents whatever their creator code.
-void addAcceptedCreatorCode(uint32_t code);
-const std::vector<uint32_t>& getAcceptedCreatorCodes();
-
 // The browser lists' look: 4 kinds (0 folder tree, 1 result list, 2 attribute lists, 3 program list) of
 // 6 colours and a row height each.
 inline constexpr int kBrowserStyleKinds = 4;
