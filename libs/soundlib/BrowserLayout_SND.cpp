@@ -5,8 +5,8 @@
 #include "gp/Registry_GP.h"
 #include "soundlib/SoundContent_SND.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -76,10 +76,9 @@ void BrowserLayout::save(const std::string& name) const {
         const int n = static_cast<int>(j);
         Registry::writeString(formatted("%s Name %d", prefix, n).c_str(),
                               j <= columnSetTexts.size() ? columnSetTexts[j - 1] : std::string(), 0);
-        Registry::writeUInt(formatted("%s SortOrder %d", prefix, n).c_str(),
-                            j <= columnSetSortOrders.size() ? static_cast<uint32_t>(columnSetSortOrders[j - 1])
-                                                            : 0u,
-                            0);
+        Registry::writeUInt(
+            formatted("%s SortOrder %d", prefix, n).c_str(),
+            j <= columnSetSortOrders.size() ? static_cast<uint32_t>(columnSetSortOrders[j - 1]) : 0u, 0);
         Registry::writeInt(formatted("%s CheckSum %d", prefix, n).c_str(),
                            j <= columnSetChecksums.size() ? columnSetChecksums[j - 1] : 0, 0);
     }

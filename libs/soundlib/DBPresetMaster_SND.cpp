@@ -138,9 +138,10 @@ std::vector<std::filesystem::path> DBPresetMaster::findSoundFilesByName(const st
 }
 
 DBPresetMaster::DBPresetMaster()
-    : colourTable{{"Blue", 0xFF0000FF},   {"Red", 0xFFFF0000},      {"Yellow", 0xFFFFFF00}, {"Orange", 0xFFFF9400},
-                  {"Green", 0xFF00FF00},  {"Purple", 0xFFFF00FF},   {"Turquois", 0xFF4DC2C6}, {"Pink", 0xFFFFC4B8},
-                  {"Grey", 0xFF969696},   {"White", 0xFFFFFFFF}} {}
+    : colourTable{{"Blue", 0xFF0000FF},     {"Red", 0xFFFF0000},   {"Yellow", 0xFFFFFF00},
+                  {"Orange", 0xFFFF9400},   {"Green", 0xFF00FF00}, {"Purple", 0xFFFF00FF},
+                  {"Turquois", 0xFF4DC2C6}, {"Pink", 0xFFFFC4B8},  {"Grey", 0xFF969696},
+                  {"White", 0xFFFFFFFF}} {}
 
 DBPresetMaster::~DBPresetMaster() {
     // The scan thread may still use the scan document; it ends before either goes.
@@ -224,7 +225,9 @@ bool DBPresetMaster::openSoundFileIfSupported(const std::filesystem::path& path)
     return group && OV::GP::fileTypeGroupContainsPath(path, group) && openSoundFile(path);
 }
 
-bool DBPresetMaster::openSoundFile(const std::filesystem::path&) { return false; }
+bool DBPresetMaster::openSoundFile(const std::filesystem::path&) {
+    return false;
+}
 
 bool DBPresetMaster::getTemplateSound(std::filesystem::path& path) {
     path = getProductInstallFolder() / "NewSound";

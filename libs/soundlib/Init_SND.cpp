@@ -104,23 +104,36 @@ void Exit_SND() {
     s.initialised = false;
 }
 
-bool isInitialised_SND() { return lib().initialised; }
+bool isInitialised_SND() {
+    return lib().initialised;
+}
 
-OV::GP::FileTypeGroup* getSoundFilesGroup() { return lib().soundFiles; }
-OV::GP::FileTypeGroup* getVsdSoundFilesGroup() { return lib().vsdSoundFiles; }
-OV::GP::FileTypeGroup* getProgramListFilesGroup() { return lib().programListFiles; }
+OV::GP::FileTypeGroup* getSoundFilesGroup() {
+    return lib().soundFiles;
+}
+OV::GP::FileTypeGroup* getVsdSoundFilesGroup() {
+    return lib().vsdSoundFiles;
+}
+OV::GP::FileTypeGroup* getProgramListFilesGroup() {
+    return lib().programListFiles;
+}
 
-uint64_t getVeskSoundDragType() { return lib().veskSoundDragType; }
-uint64_t getPresetDragType() { return lib().presetDragType; }
-
+uint64_t getVeskSoundDragType() {
+    return lib().veskSoundDragType;
+}
+uint64_t getPresetDragType() {
+    return lib().presetDragType;
+}
 
 void setBrowserColour(int32_t kind, int32_t slot, uint32_t argb) {
     auto& colours = lib().colours;
     if (slot < 0 || kind < 0) return;
     if (slot >= kBrowserStyleSlots) {
-        for (auto& row : colours) row.fill(argb);
+        for (auto& row : colours)
+            row.fill(argb);
     } else if (kind >= kBrowserStyleKinds) {
-        for (auto& row : colours) row[slot] = argb;
+        for (auto& row : colours)
+            row[slot] = argb;
     } else {
         colours[kind][slot] = argb;
     }
@@ -147,17 +160,22 @@ int32_t getListRowHeight(int32_t index) {
 void setAttributeListFonts(int32_t normal, int32_t disabled, int32_t selected) {
     lib().attributeFonts = {normal, disabled, selected};
 }
-std::array<int32_t, 3> getAttributeListFonts() { return lib().attributeFonts; }
+std::array<int32_t, 3> getAttributeListFonts() {
+    return lib().attributeFonts;
+}
 
 void setListColours(uint32_t a, uint32_t b, uint32_t c, uint32_t d, bool flag) {
     lib().listColours = {a, b, c, d};
     lib().listColourFlag = flag;
 }
-void setTreeMetrics(int32_t a, int32_t b) { lib().treeMetrics = {a, b}; }
+void setTreeMetrics(int32_t a, int32_t b) {
+    lib().treeMetrics = {a, b};
+}
 
 std::filesystem::path pathFromUtf8(const std::string& text) {
     std::string trimmed = text;
-    while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
     return OV::GP::toPathString(trimmed);
 }
 

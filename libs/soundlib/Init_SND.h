@@ -16,8 +16,8 @@ struct FileTypeGroup;
 
 namespace OV::SND {
 
-// True when the library is ready; false (after undoing what it did) when a registration failed. A second start
-// without Exit_SND is a fatal error.
+// True when the library is ready; false (after undoing what it did) when a registration failed. A second
+// start without Exit_SND is a fatal error.
 bool Init_SND();
 void Exit_SND();
 bool isInitialised_SND();

@@ -61,7 +61,7 @@ constexpr PathSettingRow kPathSettings[] = {
 };
 
 const char* const kWorkFolderSettings[] = {"SND_PerformanceWorkDir", "SND_SoundWorkDir", "SND_MidiWorkDir",
-                                           "SND_PageWorkDir", "SND_SongWorkDir", "SND_UnknownDir"};
+                                           "SND_PageWorkDir",        "SND_SongWorkDir",  "SND_UnknownDir"};
 
 fs::path withoutTrailingSeparator(fs::path path) {
     std::string text = path.string();
@@ -83,15 +83,15 @@ void registerDescriptor(const std::string& key, const fs::path& root, const std:
     state().registry.insert_or_assign(key, SoundContent(root, {}, name, true));
 }
 
-bool isExtraKind(int32_t kind) { return kind >= 0 && kind <= 4 && state().extra[kind].capacity > 0; }
+bool isExtraKind(int32_t kind) {
+    return kind >= 0 && kind <= 4 && state().extra[kind].capacity > 0;
+}
 
 } // namespace
 
 bool SoundContent::ensureFolder(const fs::path& path) const {
-    if (pathExists(path))
-        return true;
-    if (!createMissing || path.empty())
-        return false;
+    if (pathExists(path)) return true;
+    if (!createMissing || path.empty()) return false;
     std::error_code ec;
     fs::create_directories(path, ec);
     return !ec && pathExists(path);
@@ -105,45 +105,52 @@ bool SoundContent::getRoot(fs::path& out) const {
 bool SoundContent::getKindFolder(int32_t kind, fs::path& out) const {
     uint32_t bit = 0;
     switch (kind) {
-    case kContentPerformances: bit = 4; break;
-    case kContentSounds: bit = 1; break;
-    case kContentMidiFiles: bit = 2; break;
-    case kContentControllerPages: bit = 0; break;
-    case kContentPerformanceList: bit = 8; break;
-    default: return false;
+    case kContentPerformances:
+        bit = 4;
+        break;
+    case kContentSounds:
+        bit = 1;
+        break;
+    case kContentMidiFiles:
+        bit = 2;
+        break;
+    case kContentControllerPages:
+        bit = 0;
+        break;
+    case kContentPerformanceList:
+        bit = 8;
+        break;
+    default:
+        return false;
     }
-    if (bit != 0 && (contentMask & bit) == 0)
-        return false;
+    if (bit != 0 && (contentMask & bit) == 0) return false;
     fs::path rootFolder;
-    if (!getRoot(rootFolder))
-        return false;
+    if (!getRoot(rootFolder)) return false;
     out = rootFolder / kKindFolderNames[kind];
     return ensureFolder(out);
 }
 
 SoundContent* findContent(const char* name) {
     std::string key = name ? name : "FactorySoundContent";
-    if (key == PresetManagerDB::getProductName())
-        key = "FactorySoundContent";
+    if (key == PresetManagerDB::getProductName()) key = "FactorySoundContent";
     auto it = state().registry.find(key);
     return it == state().registry.end() ? nullptr : &it->second;
 }
 
 SoundContent* contentAt(int32_t n) {
-    if (n == 0)
-        return findContent(nullptr);
+    if (n == 0) return findContent(nullptr);
     const auto& names = state().otherProductNames;
-    if (n < 1 || static_cast<size_t>(n - 1) >= names.size())
-        return nullptr;
+    if (n < 1 || static_cast<size_t>(n - 1) >= names.size()) return nullptr;
     return findContent(names[n - 1].c_str());
 }
 
-const std::vector<std::string>& getOtherProductNames() { return state().otherProductNames; }
+const std::vector<std::string>& getOtherProductNames() {
+    return state().otherProductNames;
+}
 
 bool getFavoritesFolder(fs::path& out) {
     auto it = state().registry.find("UserSoundContent");
-    if (it == state().registry.end() || (contentMask & 16) == 0)
-        return false;
+    if (it == state().registry.end() || (contentMask & 16) == 0) return false;
     fs::path rootFolder;
     if (it->second.getRoot(rootFolder))
         out = rootFolder / "Favorites";
@@ -158,15 +165,13 @@ bool getContentKindFolder(fs::path& out, int32_t kind, const char* contentName) 
 }
 
 bool getContentFolderPath(int32_t n, fs::path& out, int32_t kind) {
-    if (n < 0)
-        return false;
+    if (n < 0) return false;
     int32_t upper = 0;
     if (kind >= 0 && kind <= 2)
         upper = static_cast<int32_t>(state().extra[kind].paths.size());
     else if (kind == 4)
         upper = 1;
-    if (n > upper)
-        return false;
+    if (n > upper) return false;
     if (n == 0 || kind == 4) {
         auto it = state().registry.find("UserSoundContent");
         return it != state().registry.end() && it->second.getKindFolder(kind, out);
@@ -176,24 +181,19 @@ bool getContentFolderPath(int32_t n, fs::path& out, int32_t kind) {
 }
 
 bool registerContentPath(const fs::path& path, int32_t kind) {
-    if (!isExtraKind(kind) || !pathExists(path))
-        return false;
+    if (!isExtraKind(kind) || !pathExists(path)) return false;
     ExtraPaths& list = state().extra[kind];
     for (const auto& listed : list.paths)
-        if (samePath(listed, path))
-            return false;
-    if (static_cast<int32_t>(list.paths.size()) >= list.capacity)
-        return false;
+        if (samePath(listed, path)) return false;
+    if (static_cast<int32_t>(list.paths.size()) >= list.capacity) return false;
     list.paths.push_back(path);
     return true;
 }
 
 bool unregisterContentPath(int32_t n, int32_t kind) {
-    if (!isExtraKind(kind))
-        return false;
+    if (!isExtraKind(kind)) return false;
     ExtraPaths& list = state().extra[kind];
-    if (n < 1 || n > static_cast<int32_t>(list.paths.size()))
-        return false;
+    if (n < 1 || n > static_cast<int32_t>(list.paths.size())) return false;
     list.paths.erase(list.paths.begin() + (n - 1));
     return true;
 }
@@ -202,19 +202,28 @@ int32_t getContentPathCount(int32_t kind) {
     return isExtraKind(kind) ? static_cast<int32_t>(state().extra[kind].paths.size()) : 0;
 }
 
-int32_t getContentPathCapacity(int32_t kind) { return isExtraKind(kind) ? state().extra[kind].capacity : 0; }
-
-fs::path getWorkFolder(int32_t kind) { return kind >= 0 && kind <= 4 ? state().workFolders[kind] : fs::path(); }
-
-void setWorkFolder(int32_t kind, const fs::path& folder) {
-    if (kind >= 0 && kind <= 4)
-        state().workFolders[kind] = folder;
+int32_t getContentPathCapacity(int32_t kind) {
+    return isExtraKind(kind) ? state().extra[kind].capacity : 0;
 }
 
-fs::path getProductInstallFolder() { return state().productInstallFolder; }
+fs::path getWorkFolder(int32_t kind) {
+    return kind >= 0 && kind <= 4 ? state().workFolders[kind] : fs::path();
+}
 
-uint32_t getDisplayQueryNumKind() { return state().displayQueryNumKind; }
-void setDisplayQueryNumKind(uint32_t kind) { state().displayQueryNumKind = kind; }
+void setWorkFolder(int32_t kind, const fs::path& folder) {
+    if (kind >= 0 && kind <= 4) state().workFolders[kind] = folder;
+}
+
+fs::path getProductInstallFolder() {
+    return state().productInstallFolder;
+}
+
+uint32_t getDisplayQueryNumKind() {
+    return state().displayQueryNumKind;
+}
+void setDisplayQueryNumKind(uint32_t kind) {
+    state().displayQueryNumKind = kind;
+}
 
 bool getOwnProductFolders(fs::path& install, fs::path& content) {
     // Product administration cannot yet look a product up by its number, so the program's own product is
@@ -246,7 +255,9 @@ collectContentProducts(const std::vector<OV::PA::ProductHandle>& relevant) {
     return products;
 }
 
-void setUseCommonProgramFiles64(bool on) { state().useCommonProgramFiles64 = on; }
+void setUseCommonProgramFiles64(bool on) {
+    state().useCommonProgramFiles64 = on;
+}
 
 fs::path getCommonProgramFilesMakerFolder() {
     return state().useCommonProgramFiles64 ? OV::GP::getProgramFilesCommonMakerFolder()
@@ -255,15 +266,13 @@ fs::path getCommonProgramFilesMakerFolder() {
 
 const char* contentPathCountSetting(int32_t kind) {
     for (const auto& row : kPathSettings)
-        if (row.kind == kind)
-            return row.countName;
+        if (row.kind == kind) return row.countName;
     return nullptr;
 }
 
 const char* contentPathSetting(int32_t kind) {
     for (const auto& row : kPathSettings)
-        if (row.kind == kind)
-            return row.pathName;
+        if (row.kind == kind) return row.pathName;
     return nullptr;
 }
 
@@ -291,25 +300,21 @@ void initContentFolders() {
 
     for (const auto& [name, folder] : collectContentProducts()) {
         // A product without a name could not be found again by name, and would overwrite another entry.
-        if (name.empty() || samePath(folder, factoryRoot))
-            continue;
+        if (name.empty() || samePath(folder, factoryRoot)) continue;
         if (name != productName) {
             bool listed = false;
             for (const auto& other : s.otherProductNames)
                 listed = listed || other == name;
-            if (!listed)
-                s.otherProductNames.push_back(name);
+            if (!listed) s.otherProductNames.push_back(name);
         }
         registerDescriptor(name, folder, name);
     }
     for (const auto& name : s.otherProductNames)
-        if (s.registry.find(name) == s.registry.end())
-            registerDescriptor(name, factoryRoot, name);
+        if (s.registry.find(name) == s.registry.end()) registerDescriptor(name, factoryRoot, name);
 
     if (firstRun) {
         for (const auto& row : kPathSettings) {
-            if ((contentMask & row.mask) == 0)
-                continue;
+            if ((contentMask & row.mask) == 0) continue;
             uint32_t count = 0;
             OV::GP::Registry::readUInt(row.countName, 0, count, 0);
             count = std::min<uint32_t>(count, kMaxExtraPaths);
@@ -317,14 +322,11 @@ void initContentFolders() {
                 char settingName[256];
                 std::snprintf(settingName, sizeof settingName, "%s %u", row.pathName, k);
                 std::string text;
-                if (!OV::GP::Registry::readString(settingName, "", text, 0) || text.empty())
-                    continue;
+                if (!OV::GP::Registry::readString(settingName, "", text, 0) || text.empty()) continue;
                 const fs::path path = withoutTrailingSeparator(OV::GP::toPathString(text));
                 // A folder that is missing now (an unplugged drive) keeps its setting for the next start.
-                if (!pathExists(path))
-                    continue;
-                if (!registerContentPath(path, row.kind))
-                    OV::GP::Registry::deleteValue(settingName, 0);
+                if (!pathExists(path)) continue;
+                if (!registerContentPath(path, row.kind)) OV::GP::Registry::deleteValue(settingName, 0);
             }
         }
 
@@ -341,10 +343,10 @@ void initContentFolders() {
         const SoundContent& user = s.registry.at("UserSoundContent");
         for (int32_t kind = 0; kind <= 4; ++kind) {
             fs::path folder;
-            if (!user.getKindFolder(kind, folder))
-                folder.clear();
+            if (!user.getKindFolder(kind, folder)) folder.clear();
             std::string text;
-            if (OV::GP::Registry::readString(kWorkFolderSettings[kind], OV::GP::fromPathString(folder), text, 2) &&
+            if (OV::GP::Registry::readString(kWorkFolderSettings[kind], OV::GP::fromPathString(folder), text,
+                                             2) &&
                 !text.empty())
                 s.workFolders[kind] = withoutTrailingSeparator(OV::GP::toPathString(text));
             else
@@ -359,6 +361,8 @@ void initContentFolders() {
     getBrowserLayout().load("Browser");
 }
 
-void clearContentFolders() { state() = ContentState{}; }
+void clearContentFolders() {
+    state() = ContentState{};
+}
 
 } // namespace OV::SND

@@ -32,8 +32,10 @@ inline constexpr uint32_t contentMask = 0x11;
 class SoundContent {
 public:
     SoundContent() = default;
-    SoundContent(std::filesystem::path root, std::filesystem::path second, std::string name, bool createMissing)
-        : root(std::move(root)), second(std::move(second)), name(std::move(name)), createMissing(createMissing) {}
+    SoundContent(std::filesystem::path root, std::filesystem::path second, std::string name,
+                 bool createMissing)
+        : root(std::move(root)), second(std::move(second)), name(std::move(name)),
+          createMissing(createMissing) {}
     virtual ~SoundContent() = default;
 
     // True when the path exists or, for a descriptor that creates missing folders, could be created.

@@ -233,7 +233,8 @@ TEST_F(ContentFolders, BrowserSettingsSurviveARestart) {
 
 TEST_F(ContentFolders, ProductsThatCannotBeAskedGiveNoContent) {
     // Handles without a communicator or product id are skipped, as is one whose questions fail.
-    EXPECT_TRUE(collectContentProducts({OV::PA::ProductHandle{}, OV::PA::ProductHandle{nullptr, {}}}).empty());
+    EXPECT_TRUE(
+        collectContentProducts({OV::PA::ProductHandle{}, OV::PA::ProductHandle{nullptr, {}}}).empty());
     initContentFolders();
     EXPECT_TRUE(getOtherProductNames().empty());
     EXPECT_EQ(contentAt(1), nullptr);

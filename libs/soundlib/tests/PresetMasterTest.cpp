@@ -184,10 +184,11 @@ TEST_F(PresetMaster, SaveFoldersOutsideTheFactoryContentAndTheLibraryFolder) {
         fs::path path;
         bool valid;
     };
-    for (const Case& c : {Case{userSounds, true}, Case{userSounds / "New.ohsv", true}, Case{extra, true},
-                          Case{folder / "missing" / "New.ohsv", false}, Case{library, false}, Case{library / "sub", false},
-                          Case{common / "Orvalis" / "Halvion", false}, Case{factorySounds / "Bass", false},
-                          Case{factorySounds / "Bass" / "New.ohsv", false}}) {
+    for (const Case& c :
+         {Case{userSounds, true}, Case{userSounds / "New.ohsv", true}, Case{extra, true},
+          Case{folder / "missing" / "New.ohsv", false}, Case{library, false}, Case{library / "sub", false},
+          Case{common / "Orvalis" / "Halvion", false}, Case{factorySounds / "Bass", false},
+          Case{factorySounds / "Bass" / "New.ohsv", false}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(master.isValidSaveFolder(c.path), c.valid);
     }
