@@ -2,6 +2,13 @@
 #include "soundlib/DBPresetMaster_SND.h"
 
 #include "gp/FilePath_GP.h"
+#include "gp/FileType_GP.h"
+#include "gp/MessageBox_GP.h"
+#include "ov-sound/Init_SOUND.h"
+#include "ov-sound/tools/SoundConverter/SoundInfoConversion_SND.h"
+#include "soundlib/DBSoundFile_SND.h"
+#include "soundlib/Init_SND.h"
+#include "soundlib/SoundContent_SND.h"
 
 #include <sqlite3.h>
 
@@ -45,6 +52,10 @@ ProductTypeInfo getProductTypeInfo(int32_t id) {
     return {0, "Unknown", "ovs"};
 }
 
+ProductTypeInfo getHostProductTypeInfo() {
+    return getProductTypeInfo(static_cast<int32_t>(OV::SOUND::getHostIdentity().productId));
+}
+
 bool addContentFolder(PresetManagerDB& database, const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::is_regular_file(path, ec) ? path.parent_path() : path;
@@ -65,7 +76,10 @@ bool addContentFolder(PresetManagerDB& database, const std::filesystem::path& pa
 }
 
 int32_t DBPresetMaster::openDatabase(bool startTimer, int busyTimeoutMs) {
+    if (database) database->stopScan(false);
+    scanSoundFile.reset();
     database.reset();
+    unreportedOpenCode = 0;
     std::unique_ptr<PresetManagerDB> db;
     try {
         db = std::make_unique<PresetManagerDB>(PresetManagerDB::getDatabaseFileName(true));
@@ -81,7 +95,8 @@ int32_t DBPresetMaster::openDatabase(bool startTimer, int busyTimeoutMs) {
     }
     if (!mayRebuild(rc) || db->rebuildDatabase() != 0) return 6;
     database = std::move(db);
-    return rc == PresetManagerDB::kMissing ? 3 : rc == PresetManagerDB::kOutOfDate ? 4 : 0;
+    unreportedOpenCode = rc == PresetManagerDB::kMissing ? 3 : rc == PresetManagerDB::kOutOfDate ? 4 : 0;
+    return unreportedOpenCode;
 }
 
 std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const std::string& text) {
@@ -120,6 +135,172 @@ std::vector<std::filesystem::path> DBPresetMaster::findSoundFilesByName(const st
         if (storedPath.filename().string() == fileName) found.push_back(std::move(storedPath));
     }
     return found;
+}
+
+DBPresetMaster::DBPresetMaster()
+    : colourTable{{"Blue", 0xFF0000FF},     {"Red", 0xFFFF0000},   {"Yellow", 0xFFFFFF00},
+                  {"Orange", 0xFFFF9400},   {"Green", 0xFF00FF00}, {"Purple", 0xFFFF00FF},
+                  {"Turquois", 0xFF4DC2C6}, {"Pink", 0xFFFFC4B8},  {"Grey", 0xFF969696},
+                  {"White", 0xFFFFFFFF}} {}
+
+DBPresetMaster::~DBPresetMaster() {
+    // The scan thread may still use the scan document; it ends before either goes.
+    if (database) database->stopScan(false);
+}
+
+void DBPresetMaster::attachScanSoundFile() {
+    if (!database) return;
+    database->stopScan(false);
+    database->setScanSoundFile(nullptr);
+    scanSoundFile = std::make_unique<DBSoundFile>(database.get());
+    database->setScanSoundFile(scanSoundFile.get());
+    std::set<std::string> extensions;
+    if (OV::GP::FileTypeGroup* group = getSoundFilesGroup())
+        for (const OV::GP::FileType* type : group->members)
+            extensions.insert(type->extensions.begin(), type->extensions.end());
+    database->setAcceptedFileTypes(std::move(extensions));
+}
+
+bool DBPresetMaster::setCurrentInt(const std::string& column, int32_t value) {
+    DBPresetQueryBase* document = getSoundFile();
+    return document && document->setInt(column, value);
+}
+
+bool DBPresetMaster::setCurrentText(const std::string& column, const std::string& text) {
+    DBPresetQueryBase* document = getSoundFile();
+    return document && document->setText(column, text);
+}
+
+bool DBPresetMaster::setCurrentList(const std::string& column, const std::vector<std::string>& list) {
+    DBPresetQueryBase* document = getSoundFile();
+    return document && document->setList(column, list);
+}
+
+int32_t DBPresetMaster::open(bool startTimer) {
+    int32_t code = 0;
+    if (!database) {
+        code = openDatabase(startTimer);
+        if (!database) return code;
+    } else {
+        code = unreportedOpenCode;
+    }
+    unreportedOpenCode = 0;
+    attachScanSoundFile();
+    std::filesystem::path folder;
+    for (int32_t n = 0; SoundContent* content = contentAt(n); ++n)
+        if (content->getKindFolder(kContentSounds, folder)) addContentFolder(*database, folder);
+    if (getContentFolderPath(0, folder, kContentSounds)) addContentFolder(*database, folder);
+    for (int32_t n = 1; n <= getContentPathCount(kContentSounds); ++n)
+        if (getContentFolderPath(n, folder, kContentSounds)) addContentFolder(*database, folder);
+    return code;
+}
+
+int32_t DBPresetMaster::rescanDatabase() {
+    if (!database) return 1;
+    if (database->isFullScanRunning()) return 5;
+    database->stopScan(false);
+    if (database->rebuildDatabase() != 0) return 6;
+    return database->startRescan(2) ? 7 : 8;
+}
+
+bool DBPresetMaster::askStopRescan() {
+    if (!database || !database->isFullScanRunning()) return true;
+    const int32_t answer = OV::GP::showMessageBox(
+        "The Process to rescan the Sound-Database is still running.\nDo you want to stop?", 2, 3, 0, nullptr);
+    return answer == OV::GP::kAnswerYes;
+}
+
+void DBPresetMaster::close() {
+    if (!database) return;
+    database->setUpdateTimer(false);
+    database->stopScan(false);
+    database->setScanSoundFile(nullptr);
+    database.reset();
+    scanSoundFile.reset();
+    unreportedOpenCode = 0;
+}
+
+bool DBPresetMaster::openSoundFileIfSupported(const std::filesystem::path& path) {
+    OV::GP::FileTypeGroup* group = getSoundFilesGroup();
+    return group && OV::GP::fileTypeGroupContainsPath(path, group) && openSoundFile(path);
+}
+
+bool DBPresetMaster::openSoundFile(const std::filesystem::path&) {
+    return false;
+}
+
+bool DBPresetMaster::getTemplateSound(std::filesystem::path& path) {
+    path = getProductInstallFolder() / "NewSound";
+    path.replace_extension(getHostProductTypeInfo().extension);
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+bool DBPresetMaster::isValidSaveFolder(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::is_directory(path, ec) ? path : path.parent_path();
+    if (folder.empty() || !std::filesystem::exists(folder, ec)) return false;
+    // The database's own folder and the factory content are no places for the user's sounds, nor is any
+    // folder below them.
+    try {
+        if (OV::GP::containsPath(PresetManagerDB::getLibraryFolder(), folder)) return false;
+    } catch (const std::filesystem::filesystem_error&) {
+    }
+    std::filesystem::path factoryRoot;
+    if (SoundContent* factory = findContent(nullptr); factory && factory->getRoot(factoryRoot))
+        if (OV::GP::containsPath(factoryRoot, folder)) return false;
+    return true;
+}
+
+int32_t DBPresetMaster::locateSoundFile(std::filesystem::path& path) {
+    if (OV::SND::isSoundContainerPath(path)) return 0;
+    std::filesystem::path relocated = relocateSoundFile(path);
+    if (relocated.empty()) return 2;
+    path = std::move(relocated);
+    return 1;
+}
+
+std::filesystem::path DBPresetMaster::relocateSoundFile(const std::filesystem::path& original) {
+    std::filesystem::path path = original;
+    path.replace_extension(getHostProductTypeInfo().extension);
+    if (OV::SND::isSoundContainerPath(path)) return path;
+    const std::filesystem::path product = OV::GP::toPathString(PresetManagerDB::getProductName());
+    try {
+        const std::filesystem::path maker = OV::GP::getDocumentsMakerFolder();
+        const std::filesystem::path shared = maker / "Shared Content" / "Sounds" / product;
+        if (OV::GP::containsParentOf(shared, path)) {
+            const std::filesystem::path candidate =
+                maker / product / "Sounds" / path.lexically_relative(shared);
+            if (OV::SND::isSoundContainerPath(candidate)) return candidate;
+        }
+    } catch (const std::filesystem::filesystem_error&) {
+        // Without a Documents folder there is no shared content to look in.
+    }
+    const std::vector<std::filesystem::path> named = findSoundFilesByName(path);
+    if (!named.empty()) {
+        try {
+            const std::filesystem::path factory = getCommonProgramFilesMakerFolder() / product / "Sounds";
+            for (const std::filesystem::path& candidate : named)
+                if (OV::GP::containsParentOf(factory, candidate) && OV::SND::isSoundContainerPath(candidate))
+                    return candidate;
+        } catch (const std::filesystem::filesystem_error&) {
+        }
+    }
+    return {};
+}
+
+bool DBPresetMaster::addContentPath(const std::filesystem::path& path, int32_t kind) {
+    const bool added = registerContentPath(path, kind);
+    if (added && kind == kContentSounds && database) addContentFolder(*database, path);
+    return added;
+}
+
+bool DBPresetMaster::removeContentPath(int32_t n, int32_t kind) {
+    std::filesystem::path path;
+    if (n < 1 || n > getContentPathCount(kind) || !getContentFolderPath(n, path, kind)) return false;
+    unregisterContentPath(n, kind);
+    if (kind == kContentSounds && database) database->removeContentFolder(path);
+    return true;
 }
 
 } // namespace OV::SND

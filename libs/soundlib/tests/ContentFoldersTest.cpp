@@ -1,0 +1,256 @@
+// The content start on temporary settings stores and known folders: the folders it makes, the extra paths it
+// reads back from the settings and the limits of each kind's list.
+#include "gp/Registry_GP.h"
+#include "product-administration/client/ProductHandle_PA.h"
+#include "soundlib/BrowserLayout_SND.h"
+#include "soundlib/PresetManagerDB_SND.h"
+#include "soundlib/SoundContent_SND.h"
+#include "testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace OV::SND::TESTS {
+namespace {
+
+namespace fs = std::filesystem;
+namespace Registry = OV::GP::Registry;
+
+class ContentFolders : public ::testing::Test {
+protected:
+    OV::TESTING::TempFolder folder{"soundlib-content"};
+    fs::path documents = folder / "documents";
+    fs::path common = folder / "common";
+    fs::path userRoot = documents / "Orvalis" / "Halvion";
+
+    void SetUp() override {
+        ::setenv("OV_REGISTRY_USER", (folder / "user" / "registry.db").c_str(), 1);
+        ::setenv("OV_REGISTRY_MACHINE", (folder / "machine" / "registry.db").c_str(), 1);
+        ::setenv("OV_FOLDER_DOCUMENTS", documents.c_str(), 1);
+        ::setenv("OV_FOLDER_PROGRAM_FILES_COMMON_X86", common.c_str(), 1);
+        ::setenv("OV_FOLDER_PROGRAM_FILES_COMMON", common.c_str(), 1);
+        PresetManagerDB::setProductName("Halvion");
+        clearContentFolders();
+        getBrowserLayout() = BrowserLayout{};
+        ASSERT_TRUE(Registry::init("Halvion"));
+    }
+    void TearDown() override {
+        Registry::terminate();
+        clearContentFolders();
+        for (const char* name : {"OV_REGISTRY_USER", "OV_REGISTRY_MACHINE", "OV_FOLDER_DOCUMENTS",
+                                 "OV_FOLDER_PROGRAM_FILES_COMMON_X86", "OV_FOLDER_PROGRAM_FILES_COMMON"})
+            ::unsetenv(name);
+    }
+
+    fs::path makeFolder(const std::string& name) {
+        fs::path path = folder / "extra" / name;
+        fs::create_directories(path);
+        return path;
+    }
+    // A new process: the registry forgotten, the settings store opened again.
+    void restart() {
+        Registry::terminate();
+        clearContentFolders();
+        getBrowserLayout() = BrowserLayout{};
+        ASSERT_TRUE(Registry::init("Halvion"));
+    }
+    static uint32_t readUInt(const char* name, uint32_t fallback = 999) {
+        uint32_t value = 0;
+        Registry::readUInt(name, fallback, value, 0);
+        return value;
+    }
+};
+
+TEST_F(ContentFolders, FirstStartMakesTheUserContentAndFindsTheFactoryContent) {
+    initContentFolders();
+    EXPECT_EQ(readUInt("UserContentPathsCreated"), 1u);
+    EXPECT_TRUE(fs::is_directory(userRoot / "Sounds"));
+    EXPECT_TRUE(fs::is_directory(userRoot / "Controller Pages"));
+    EXPECT_FALSE(fs::exists(userRoot / "Midi Files"));
+    EXPECT_FALSE(fs::exists(userRoot / "Performances"));
+    EXPECT_EQ(getWorkFolder(kContentSounds), userRoot / "Sounds");
+    EXPECT_EQ(getWorkFolder(kContentControllerPages), userRoot / "Controller Pages");
+    EXPECT_TRUE(getWorkFolder(kContentMidiFiles).empty());
+    EXPECT_EQ(getDisplayQueryNumKind(), 1u);
+
+    // No name and the product's name both mean the factory content, rooted below common program files.
+    SoundContent* factory = findContent(nullptr);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(findContent("Halvion"), factory);
+    EXPECT_EQ(contentAt(0), factory);
+    EXPECT_EQ(contentAt(1), nullptr);
+    EXPECT_EQ(factory->root, common / "Orvalis" / "Halvion");
+    EXPECT_EQ(factory->name, "Halvion");
+
+    fs::path out;
+    EXPECT_FALSE(factory->getKindFolder(kContentMidiFiles, out));
+    EXPECT_FALSE(factory->getKindFolder(kContentPerformanceList, out));
+    EXPECT_FALSE(factory->getKindFolder(7, out));
+    ASSERT_TRUE(getFavoritesFolder(out));
+    EXPECT_EQ(out, userRoot / "Favorites");
+    EXPECT_TRUE(fs::is_directory(out));
+    ASSERT_TRUE(getContentFolderPath(0, out, kContentSounds));
+    EXPECT_EQ(out, userRoot / "Sounds");
+}
+
+TEST_F(ContentFolders, WorkingFolderSettingsOverrideTheDefaults) {
+    ASSERT_TRUE(Registry::writeString("SND_SoundWorkDir", (folder / "work" / "").string(), 0));
+    initContentFolders();
+    EXPECT_EQ(getWorkFolder(kContentSounds), folder / "work");
+}
+
+TEST_F(ContentFolders, EachKindRefusesMissingListedAndSurplusPaths) {
+    initContentFolders();
+    struct Case {
+        int32_t kind;
+        int32_t capacity;
+    };
+    for (const Case c : {Case{kContentSounds, 63}, Case{kContentPerformances, 7}, Case{kContentMidiFiles, 7},
+                         Case{kContentPerformanceList, 7}}) {
+        SCOPED_TRACE(c.kind);
+        for (int32_t i = 1; i <= c.capacity; ++i)
+            ASSERT_TRUE(registerContentPath(makeFolder(std::to_string(i)), c.kind)) << i;
+        EXPECT_FALSE(registerContentPath(makeFolder("surplus"), c.kind));
+        EXPECT_EQ(getContentPathCount(c.kind), c.capacity);
+    }
+    EXPECT_FALSE(registerContentPath(makeFolder("pages"), kContentControllerPages));
+    EXPECT_FALSE(registerContentPath(makeFolder("bad"), 5));
+    EXPECT_FALSE(registerContentPath(makeFolder("bad"), -1));
+}
+
+TEST_F(ContentFolders, ListedMissingPathsAndTheFolderGettersBounds) {
+    initContentFolders();
+    const fs::path a = makeFolder("a");
+    const fs::path b = makeFolder("b");
+    EXPECT_TRUE(registerContentPath(a, kContentSounds));
+    EXPECT_FALSE(registerContentPath(a.string() + "/", kContentSounds));
+    EXPECT_FALSE(registerContentPath(folder / "missing", kContentSounds));
+    EXPECT_TRUE(registerContentPath(b, kContentSounds));
+
+    fs::path out;
+    ASSERT_TRUE(getContentFolderPath(2, out, kContentSounds));
+    EXPECT_EQ(out, b);
+    EXPECT_FALSE(getContentFolderPath(3, out, kContentSounds));
+    EXPECT_FALSE(getContentFolderPath(-1, out, kContentSounds));
+    EXPECT_FALSE(getContentFolderPath(1, out, kContentControllerPages));
+
+    EXPECT_TRUE(unregisterContentPath(1, kContentSounds));
+    ASSERT_TRUE(getContentFolderPath(1, out, kContentSounds));
+    EXPECT_EQ(out, b);
+    EXPECT_FALSE(unregisterContentPath(2, kContentSounds));
+}
+
+TEST_F(ContentFolders, SavedExtraPathsComeBackAtTheNextStart) {
+    const fs::path a = makeFolder("a");
+    const fs::path b = makeFolder("b");
+    ASSERT_TRUE(Registry::writeUInt("SNDNumSoundPaths", 4, 0));
+    ASSERT_TRUE(Registry::writeString("SNDSoundPath 1", a.string() + "/", 0));
+    ASSERT_TRUE(Registry::writeString("SNDSoundPath 2", a.string(), 0));
+    ASSERT_TRUE(Registry::writeString("SNDSoundPath 3", (folder / "unplugged").string(), 0));
+    ASSERT_TRUE(Registry::writeString("SNDSoundPath 4", b.string(), 0));
+    restart();
+    initContentFolders();
+
+    ASSERT_EQ(getContentPathCount(kContentSounds), 2);
+    fs::path out;
+    ASSERT_TRUE(getContentFolderPath(1, out, kContentSounds));
+    EXPECT_EQ(out, a);
+    ASSERT_TRUE(getContentFolderPath(2, out, kContentSounds));
+    EXPECT_EQ(out, b);
+
+    std::string text;
+    // The repeated path is dropped from the settings; the missing drive keeps its setting for the next start.
+    EXPECT_FALSE(Registry::readString("SNDSoundPath 2", "", text, 0) && !text.empty());
+    ASSERT_TRUE(Registry::readString("SNDSoundPath 3", "", text, 0));
+    EXPECT_EQ(text, (folder / "unplugged").string());
+}
+
+TEST_F(ContentFolders, OnlyTheFirstStartReadsTheSettings) {
+    initContentFolders();
+    const fs::path a = makeFolder("a");
+    ASSERT_TRUE(Registry::writeUInt("SNDNumSoundPaths", 1, 0));
+    ASSERT_TRUE(Registry::writeString("SNDSoundPath 1", a.string(), 0));
+    ASSERT_TRUE(Registry::writeUInt("DisplayQueryNumKind", 3, 0));
+    initContentFolders();
+    EXPECT_EQ(getContentPathCount(kContentSounds), 0);
+    EXPECT_EQ(getDisplayQueryNumKind(), 3u);
+}
+
+TEST_F(ContentFolders, BrowserSettingsSurviveARestart) {
+    initContentFolders();
+    const BrowserLayout& layout = getBrowserLayout();
+    EXPECT_EQ(layout.splitterPosition, 222);
+    EXPECT_EQ(layout.view, 1);
+    EXPECT_EQ(layout.programListMode, 0);
+    EXPECT_EQ(layout.columnSetTexts, std::vector<std::string>(6));
+    EXPECT_EQ(layout.columnSetSortOrders, std::vector<int32_t>(6));
+    EXPECT_EQ(layout.columnSetChecksums, std::vector<int32_t>(6));
+
+    ASSERT_TRUE(registerContentPath(makeFolder("a"), kContentSounds));
+    ASSERT_TRUE(registerContentPath(makeFolder("b"), kContentSounds));
+    setWorkFolder(kContentSounds, folder / "work");
+    fs::create_directories(folder / "work");
+    setDisplayQueryNumKind(4);
+    BrowserLayout& changed = getBrowserLayout();
+    changed.splitterPosition = 300;
+    changed.programListMode = 1;
+    changed.paths[2] = "/Sounds/Bässe";
+    changed.columnSetTexts = {"7 0 152 1 135 "};
+    changed.columnSetSortOrders = {0, 3};
+    changed.columnSetChecksums = {-5};
+    saveBrowserSettings();
+
+    EXPECT_EQ(readUInt("SNDNumSoundPaths"), 2u);
+    std::string text;
+    ASSERT_TRUE(Registry::readString("SNDSoundPath 2", "", text, 0));
+    EXPECT_EQ(text, (folder / "extra" / "b").string());
+    ASSERT_TRUE(Registry::readString("Browser ColumSet Name 6", "x", text, 0));
+    EXPECT_EQ(text, "");
+    int32_t checksum = 1;
+    ASSERT_TRUE(Registry::readInt("Browser ColumSet CheckSum 1", 0, checksum, 0));
+    EXPECT_EQ(checksum, -5);
+
+    restart();
+    initContentFolders();
+    EXPECT_EQ(getContentPathCount(kContentSounds), 2);
+    EXPECT_EQ(getWorkFolder(kContentSounds), folder / "work");
+    EXPECT_EQ(getDisplayQueryNumKind(), 4u);
+    EXPECT_EQ(layout.splitterPosition, 300);
+    EXPECT_EQ(layout.programListMode, 1);
+    EXPECT_EQ(layout.paths[2], "/Sounds/Bässe");
+    EXPECT_EQ(layout.columnSetTexts, (std::vector<std::string>{"7 0 152 1 135 ", "", "", "", "", ""}));
+    EXPECT_EQ(layout.columnSetSortOrders, (std::vector<int32_t>{0, 3, 0, 0, 0, 0}));
+    EXPECT_EQ(layout.columnSetChecksums, (std::vector<int32_t>{-5, 0, 0, 0, 0, 0}));
+
+    // Every content start loads the record again and appends six more column sets.
+    initContentFolders();
+    EXPECT_EQ(layout.columnSetTexts.size(), 12u);
+    EXPECT_EQ(layout.columnSetTexts[0], "7 0 152 1 135 ");
+    EXPECT_EQ(layout.columnSetTexts[6], "7 0 152 1 135 ");
+}
+
+TEST_F(ContentFolders, ProductsThatCannotBeAskedGiveNoContent) {
+    // Handles without a communicator or product id are skipped, as is one whose questions fail.
+    EXPECT_TRUE(
+        collectContentProducts({OV::PA::ProductHandle{}, OV::PA::ProductHandle{nullptr, {}}}).empty());
+    initContentFolders();
+    EXPECT_TRUE(getOtherProductNames().empty());
+    EXPECT_EQ(contentAt(1), nullptr);
+    // Without product administration's answer the install folder stays unknown.
+    EXPECT_TRUE(getProductInstallFolder().empty());
+}
+
+TEST(ColumnSetChecksum, SumsEachColumnWeightedByItsPosition) {
+    EXPECT_EQ(computeColumnSetChecksum(0, nullptr), 65536u);
+    const BrowserColumn columns[] = {{"Name", "doc_name", 152, 1}, {"Rating", nullptr, 56, 1}};
+    // 1 x (8 + 608 + 5 + 24) + 2 x (12 + 224 + 5 + 0)
+    EXPECT_EQ(computeColumnSetChecksum(1, columns), 65536u + 645u);
+    EXPECT_EQ(computeColumnSetChecksum(2, columns), 65536u + 645u + 482u);
+    const BrowserColumn wide[] = {{nullptr, nullptr, 0x40000000u, 0}};
+    EXPECT_EQ(computeColumnSetChecksum(1, wide), 65536u);
+}
+
+} // namespace
+} // namespace OV::SND::TESTS
