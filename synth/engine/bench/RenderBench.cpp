@@ -1,4 +1,4 @@
-// Real-time factor of the block render for 1, 16 and 64 held voices, every quality mode, at 44.1, 48
+// Real-time factor of the block render for 1, 16, 32 and 64 held voices, every quality mode, at 44.1, 48
 // and 96 kHz, with a light patch (one oscillator, one filter) and a heavy one (three oscillators, both
 // filters, both inserts, feedback, both master effects), in blocks of 512 frames. Counters:
 // "realtime" is seconds of audio per second of CPU, "ms_per_voice_s" the CPU milliseconds one voice
@@ -61,7 +61,7 @@ void RenderBlock(benchmark::State& state) {
 }
 BENCHMARK(RenderBlock)
     ->ArgNames({"voices", "quality", "rate", "heavy"})
-    ->ArgsProduct({{1, 16, 64}, {0, 1, 2}, {44100, 48000, 96000}, {0, 1}})
+    ->ArgsProduct({{1, 16, 32, 64}, {0, 1, 2}, {44100, 48000, 96000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 void RenderAllocations(benchmark::State& state) {
