@@ -1,9 +1,11 @@
 // The installed ASIO drivers from the registry store, and the trusted-folder check of their modules.
 #include "drivers/asio/ASIORegistryList_ZSA.h"
 
+#include "drivers/asio/ASIODriverInterface_ZSA.h"
 #include "gp/RegistryKey_GP.h"
 #include "gp/TextConversion_GP.h"
 #include "platform/folders/KnownFolders.h"
+#include "platform/dynlib/DynamicLibrary.h"
 #include "platform/registry/RegistryStore.h"
 
 #include <algorithm>
@@ -136,11 +138,15 @@ bool isTrustedDriverModule(const std::filesystem::path& file, const std::filesys
     return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-ASIORegistryList::ASIORegistryList() { read(asioDriverFolder()); }
+ASIORegistryList::ASIORegistryList() : trustedFolder_(asioDriverFolder()) { read(trustedFolder_); }
 
-ASIORegistryList::ASIORegistryList(const std::filesystem::path& trustedFolder) { read(trustedFolder); }
+ASIORegistryList::ASIORegistryList(const std::filesystem::path& trustedFolder) : trustedFolder_(trustedFolder) {
+    read(trustedFolder_);
+}
 
 ASIORegistryList::~ASIORegistryList() {
+    for (auto* e = entries_.get(); e; e = e->next.get())
+        releaseDriver(e->id);
     // Unlinked one by one so a long list does not recurse through the owned next pointers.
     while (entries_)
         entries_ = std::move(entries_->next);
@@ -183,7 +189,9 @@ void ASIORegistryList::read(const std::filesystem::path& trustedFolder) {
     }
 }
 
-const ASIORegistryEntry* ASIORegistryList::entry(int32_t id) const {
+const ASIORegistryEntry* ASIORegistryList::entry(int32_t id) const { return findEntry(id); }
+
+ASIORegistryEntry* ASIORegistryList::findEntry(int32_t id) const {
     for (auto* e = entries_.get(); e; e = e->next.get())
         if (e->id == id) return e;
     return nullptr;
@@ -206,6 +214,43 @@ int32_t ASIORegistryList::getDriverName(int32_t id, char* buffer, int32_t size) 
     const size_t dots = std::min<size_t>(3, room - 1 - keep);
     std::memset(buffer + keep, '.', dots);
     buffer[keep + dots] = '\0';
+    return 0;
+}
+
+int32_t ASIORegistryList::createDriver(int32_t id, ASIODriverInterface** out) {
+    if (!out) return kInvalidArgument;
+    auto* e = findEntry(id);
+    if (!e) return kNoEntry;
+    if (e->driver) return kAlreadyCreated;
+    *out = nullptr;
+    // The module may have been replaced since the list was read; the real path checked is the one loaded.
+    std::error_code error;
+    const auto realPath = std::filesystem::canonical(e->modulePath, error);
+    if (error || !isTrustedDriverModule(realPath, trustedFolder_)) return kASIONotPresent;
+    auto* library = OV::PLATFORM::openLibrary(realPath.c_str());
+    if (!library) return kASIONotPresent;
+    auto create =
+        reinterpret_cast<ASIOCreateFunction>(OV::PLATFORM::findLibrarySymbol(library, kASIOCreateFunctionName));
+    ASIODriverInterface* driver = nullptr;
+    const int32_t result = create ? create(&e->classId, &driver) : kASIONotPresent;
+    if (result != kASIOOk || !driver) {
+        if (driver) driver->release();
+        OV::PLATFORM::closeLibrary(library);
+        return result != kASIOOk ? result : kASIONotPresent;
+    }
+    e->library = library;
+    e->driver = driver;
+    *out = driver;
+    return 0;
+}
+
+int32_t ASIORegistryList::releaseDriver(int32_t id) {
+    auto* e = findEntry(id);
+    if (!e) return 0;
+    if (e->driver) e->driver->release();
+    e->driver = nullptr;
+    if (e->library) OV::PLATFORM::closeLibrary(e->library);
+    e->library = nullptr;
     return 0;
 }
 

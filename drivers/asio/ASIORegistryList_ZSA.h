@@ -32,6 +32,8 @@ std::filesystem::path asioDriverFolder();
 // owned by root or by this process's user, and neither its group nor others may write it.
 bool isTrustedDriverModule(const std::filesystem::path& file, const std::filesystem::path& folder);
 
+class ASIODriverInterface;
+
 struct ASIORegistryEntry {
     int32_t id = 0;
     ASIOClassId classId;
@@ -39,6 +41,9 @@ struct ASIORegistryEntry {
     std::string name;
     // The module's path as registered; kept so the module can be loaded when the driver is created.
     std::filesystem::path modulePath;
+    // From createDriver to releaseDriver: the loaded module and the driver object's reference.
+    void* library = nullptr;
+    ASIODriverInterface* driver = nullptr;
     std::unique_ptr<ASIORegistryEntry> next;
 };
 
@@ -65,9 +70,19 @@ public:
     // an unknown id, else 0.
     int32_t getDriverName(int32_t id, char* buffer, int32_t size) const;
 
+    // Loads the entry's module (checked against the trusted folder once more, then loaded by its real
+    // path) and creates the driver object: 0 with the object in *out, -5001 for a null out, -5003 for an
+    // unknown id, -5002 while the entry holds an object, kASIONotPresent for a module that is no longer
+    // trusted, does not load or lacks the creation function, or the creation function's own error.
+    int32_t createDriver(int32_t id, ASIODriverInterface** out);
+    // Drops the entry's object (one release) and unloads its module; an id without either does nothing.
+    int32_t releaseDriver(int32_t id);
+
 private:
     void read(const std::filesystem::path& trustedFolder);
+    ASIORegistryEntry* findEntry(int32_t id) const;
 
+    std::filesystem::path trustedFolder_;
     std::unique_ptr<ASIORegistryEntry> entries_;
     int32_t count_ = 0;
 };
