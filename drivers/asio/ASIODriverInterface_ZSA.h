@@ -23,8 +23,8 @@ constexpr ASIOError kASIONoClock = -995;
 constexpr ASIOError kASIONoMemory = -994;
 
 struct ASIOChannelInfo {
-    int32_t channel = 0;    // set by the host
-    ASIOBool isInput = 0;   // set by the host
+    int32_t channel = 0;  // set by the host
+    ASIOBool isInput = 0; // set by the host
     ASIOBool isActive = 0;
     int32_t channelGroup = 0;
     ASIOSampleType type = 0;

@@ -4,8 +4,8 @@
 #include "drivers/asio/ASIODriverInterface_ZSA.h"
 #include "gp/RegistryKey_GP.h"
 #include "gp/TextConversion_GP.h"
-#include "platform/folders/KnownFolders.h"
 #include "platform/dynlib/DynamicLibrary.h"
+#include "platform/folders/KnownFolders.h"
 #include "platform/registry/RegistryStore.h"
 
 #include <algorithm>
@@ -33,9 +33,8 @@ constexpr size_t kMaxClassIdChars = 100;
 constexpr size_t kMaxModulePathChars = 511;
 
 size_t characterCount(std::string_view text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // The text cut to at most `bytes` bytes without splitting a character.
@@ -75,8 +74,8 @@ bool readText(const std::string& path, const char* name, std::string& out) {
 // The sub-key of the class table whose lower-cased name equals the lower-cased class id; empty when none.
 std::string findClassKey(const std::string& classIdLower) {
     RegistryKeyHandle classes;
-    if (RegistryKeyHandle::open(RegistryHive::Machine, kClassesKey, RegistryView::Bits64, RegistryAccess::Read,
-                                classes) != RegistryStatus::Ok)
+    if (RegistryKeyHandle::open(RegistryHive::Machine, kClassesKey, RegistryView::Bits64,
+                                RegistryAccess::Read, classes) != RegistryStatus::Ok)
         return {};
     std::vector<std::string> names;
     if (classes.subKeyNames(names) != RegistryStatus::Ok) return {};
@@ -138,9 +137,12 @@ bool isTrustedDriverModule(const std::filesystem::path& file, const std::filesys
     return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-ASIORegistryList::ASIORegistryList() : trustedFolder_(asioDriverFolder()) { read(trustedFolder_); }
+ASIORegistryList::ASIORegistryList() : trustedFolder_(asioDriverFolder()) {
+    read(trustedFolder_);
+}
 
-ASIORegistryList::ASIORegistryList(const std::filesystem::path& trustedFolder) : trustedFolder_(trustedFolder) {
+ASIORegistryList::ASIORegistryList(const std::filesystem::path& trustedFolder)
+    : trustedFolder_(trustedFolder) {
     read(trustedFolder_);
 }
 
@@ -154,8 +156,8 @@ ASIORegistryList::~ASIORegistryList() {
 
 void ASIORegistryList::read(const std::filesystem::path& trustedFolder) {
     RegistryKeyHandle drivers;
-    if (RegistryKeyHandle::open(RegistryHive::Machine, kDriversKey, RegistryView::Bits64, RegistryAccess::Read,
-                                drivers) != RegistryStatus::Ok)
+    if (RegistryKeyHandle::open(RegistryHive::Machine, kDriversKey, RegistryView::Bits64,
+                                RegistryAccess::Read, drivers) != RegistryStatus::Ok)
         return;
     std::vector<std::string> names;
     if (drivers.subKeyNames(names) != RegistryStatus::Ok) return;
@@ -189,7 +191,9 @@ void ASIORegistryList::read(const std::filesystem::path& trustedFolder) {
     }
 }
 
-const ASIORegistryEntry* ASIORegistryList::entry(int32_t id) const { return findEntry(id); }
+const ASIORegistryEntry* ASIORegistryList::entry(int32_t id) const {
+    return findEntry(id);
+}
 
 ASIORegistryEntry* ASIORegistryList::findEntry(int32_t id) const {
     for (auto* e = entries_.get(); e; e = e->next.get())
@@ -229,8 +233,8 @@ int32_t ASIORegistryList::createDriver(int32_t id, ASIODriverInterface** out) {
     if (error || !isTrustedDriverModule(realPath, trustedFolder_)) return kASIONotPresent;
     auto* library = OV::PLATFORM::openLibrary(realPath.c_str());
     if (!library) return kASIONotPresent;
-    auto create =
-        reinterpret_cast<ASIOCreateFunction>(OV::PLATFORM::findLibrarySymbol(library, kASIOCreateFunctionName));
+    auto create = reinterpret_cast<ASIOCreateFunction>(
+        OV::PLATFORM::findLibrarySymbol(library, kASIOCreateFunctionName));
     ASIODriverInterface* driver = nullptr;
     const int32_t result = create ? create(&e->classId, &driver) : kASIONotPresent;
     if (result != kASIOOk || !driver) {

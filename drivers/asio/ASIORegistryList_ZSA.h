@@ -21,7 +21,8 @@ struct ASIOClassId {
 
     bool operator==(const ASIOClassId&) const = default;
     bool isNull() const { return *this == ASIOClassId{}; }
-    // Parses "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" in either case; false (out unchanged) for anything else.
+    // Parses "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}" in either case; false (out unchanged) for anything
+    // else.
     static bool parse(std::string_view text, ASIOClassId& out);
 };
 

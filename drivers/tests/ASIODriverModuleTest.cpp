@@ -38,7 +38,8 @@ protected:
         ASSERT_TRUE(k.open(key, OV::GP::RegistryKey::kCreate | OV::GP::RegistryKey::kMachineRoot)) << key;
         ASSERT_TRUE(k.writeString(name, value));
     }
-    static void registerDriver(const std::string& subKey, const std::string& classId, const fs::path& module) {
+    static void registerDriver(const std::string& subKey, const std::string& classId,
+                               const fs::path& module) {
         write("SOFTWARE\\ASIO\\" + subKey, "CLSID", classId);
         write("SOFTWARE\\ASIO\\" + subKey, "Description", subKey);
         write("Software\\Classes\\CLSID\\" + classId + "\\InprocServer32", "", module.string());

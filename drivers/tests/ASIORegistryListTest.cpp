@@ -38,8 +38,9 @@ protected:
         ASSERT_TRUE(k.writeString(name, value));
     }
     // A module file in the trusted folder, readable by all and writable by its owner only.
-    fs::path module(const std::string& name, fs::perms perms = fs::perms::owner_read | fs::perms::owner_write |
-                                                                 fs::perms::group_read | fs::perms::others_read) {
+    fs::path module(const std::string& name,
+                    fs::perms perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::others_read) {
         const auto path = modules_.path() / name;
         std::ofstream(path) << "module";
         fs::permissions(path, perms);
@@ -78,8 +79,9 @@ TEST(ASIOClassIdTest, ParsesTheRegistryFormInEitherCaseAndRefusesEverythingElse)
     EXPECT_EQ(upper.data2, 0x5E6Fu);
     EXPECT_EQ(upper.data3, 0x7081u);
     EXPECT_EQ(upper.data4, (std::array<uint8_t, 8>{0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8, 0x09}));
-    for (const char* bad : {"", "1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f809", "{1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f80}",
-                            "{1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f80g}", "{1a2b3c4d+5e6f-7081-92a3-b4c5d6e7f809}"}) {
+    for (const char* bad :
+         {"", "1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f809", "{1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f80}",
+          "{1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f80g}", "{1a2b3c4d+5e6f-7081-92a3-b4c5d6e7f809}"}) {
         ASIOClassId id;
         EXPECT_FALSE(ASIOClassId::parse(bad, id)) << bad;
         EXPECT_TRUE(id.isNull()) << bad;
@@ -187,8 +189,13 @@ TEST_F(ASIORegistryListTest, NamesAreCutToTheBufferWithDots) {
     struct Case {
         int32_t size;
         const char* expected;
-    } cases[] = {{128, "Fourteen chars"}, {15, "Fourteen chars"}, {14, "Fourteen c..."}, {8, "Four..."},
-                 {4, "..."},             {3, ".."},               {1, ""}};
+    } cases[] = {{128, "Fourteen chars"},
+                 {15, "Fourteen chars"},
+                 {14, "Fourteen c..."},
+                 {8, "Four..."},
+                 {4, "..."},
+                 {3, ".."},
+                 {1, ""}};
     for (const auto& c : cases) {
         char buffer[32];
         std::memset(buffer, 'x', sizeof buffer);

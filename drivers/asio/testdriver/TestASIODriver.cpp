@@ -18,10 +18,17 @@ Config config;
 
 size_t bytesPerSample(ASIOSampleType type) {
     switch (type) {
-    case 0: case 16: return 2;
-    case 1: case 17: return 3;
-    case 4: case 20: return 8;
-    default: return 4;
+    case 0:
+    case 16:
+        return 2;
+    case 1:
+    case 17:
+        return 3;
+    case 4:
+    case 20:
+        return 8;
+    default:
+        return 4;
     }
 }
 
@@ -48,7 +55,8 @@ public:
         *output = config.outputLatency;
         return config.latenciesAnswer;
     }
-    ASIOError getBufferSize(int32_t* minSize, int32_t* maxSize, int32_t* preferred, int32_t* granularity) override {
+    ASIOError getBufferSize(int32_t* minSize, int32_t* maxSize, int32_t* preferred,
+                            int32_t* granularity) override {
         *minSize = *maxSize = *preferred = config.preferredBlock;
         *granularity = 0;
         return kASIOOk;
@@ -91,8 +99,11 @@ public:
         info->isActive = 0;
         info->channelGroup = 0;
         const auto& names = info->isInput ? config.inputNames : config.outputNames;
-        if (info->channel < 4) std::memcpy(info->name, names[info->channel], sizeof info->name);
-        else std::snprintf(info->name, sizeof info->name, "%s %d", info->isInput ? "In" : "Out", info->channel);
+        if (info->channel < 4)
+            std::memcpy(info->name, names[info->channel], sizeof info->name);
+        else
+            std::snprintf(info->name, sizeof info->name, "%s %d", info->isInput ? "In" : "Out",
+                          info->channel);
         return kASIOOk;
     }
     ASIOError createBuffers(ASIOBufferInfo* infos, int32_t count, int32_t block,
@@ -177,7 +188,7 @@ constexpr ASIOClassId kClassId{0x0DD5A510, 0x7E57, 0x4A51, {0x80, 0x00, 0x00, 0x
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int32_t OVCreateASIODriver(const ASIOClassId* classId,
-                                                                              ASIODriverInterface** out) {
+                                                                             ASIODriverInterface** out) {
     if (!out) return kASIOInvalidParameter;
     *out = nullptr;
     if (!classId || !(*classId == kClassId)) return kASIOInvalidParameter;
@@ -185,4 +196,6 @@ extern "C" __attribute__((visibility("default"))) int32_t OVCreateASIODriver(con
     return kASIOOk;
 }
 
-extern "C" __attribute__((visibility("default"))) Config* ovTestASIODriverConfig() { return &config; }
+extern "C" __attribute__((visibility("default"))) Config* ovTestASIODriverConfig() {
+    return &config;
+}
