@@ -6,6 +6,7 @@
 #include "drivers/AudioDevice_ZSA.h"
 #include "drivers/MidiDevice_ZSA.h"
 #include "drivers/WinMidiDriver_ZSA.h"
+#include "drivers/asio/ASIODriver_ZSA.h"
 #include "drivers/jack/JackDriver_ZSA.h"
 
 namespace OV::ZSA {
@@ -42,6 +43,7 @@ AudioEngine::replaceClock(std::shared_ptr<OV::AB::MasterClock> newClock) {
 void AudioEngine::createDrivers() {
     // ASIO and the two WASAPI modes take their places around Jack (ASIO before it, WASAPI after it) as they
     // are built.
+    audioDrivers.push_back(std::make_unique<ASIODriver>(this));
     audioDrivers.push_back(std::make_unique<JackDriver>(this));
     midiDrivers.push_back(std::make_unique<WinMidiDriver>(this, OV::PLATFORM::createMidiPortProvider()));
 }

@@ -147,8 +147,8 @@ TEST(JackDriver, WithoutAServerNoDeviceIsListedAndNoServerStarts) {
     engine.withClock = true;
     engine.createDrivers();
     // Jack keeps its place in the driver list whether or not it finds a server.
-    EXPECT_EQ(driverNames(engine.audioDrivers), (std::vector<std::string>{"Jack"}));
-    auto* driver = dynamic_cast<JackDriver*>(engine.audioDrivers[0].get());
+    EXPECT_EQ(driverNames(engine.audioDrivers), (std::vector<std::string>{"ASIO", "Jack"}));
+    auto* driver = dynamic_cast<JackDriver*>(engine.audioDrivers[1].get());
     ASSERT_NE(driver, nullptr);
     const char* name = std::getenv("JACK_DEFAULT_SERVER");
     ASSERT_NE(name, nullptr);

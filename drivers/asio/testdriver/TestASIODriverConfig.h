@@ -1,0 +1,47 @@
+// What a test sets up in the test driver module before creating its driver, and what the module reports
+// back. The module exports ovTestASIODriverConfig() for it. Set up on the test's thread before the driver
+// is created; the counters are read while it runs.
+#pragma once
+
+#include "drivers/asio/ASIODriverInterface_ZSA.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace OV::ZSA::TESTDRIVER {
+
+struct Config {
+    ASIOBool initAnswer = 1;
+    int32_t inputs = 2;
+    int32_t outputs = 2;
+    ASIOError channelsAnswer = kASIOOk;
+    ASIOSampleType inputType = 18;  // 32-bit integers
+    ASIOSampleType outputType = 19; // 32-bit floats
+    char inputNames[4][32] = {"In L", "In R", "", ""};
+    char outputNames[4][32] = {"Out L", "Out R", "", ""};
+    ASIOSampleRate rate = 48000;
+    ASIOSampleRate supportedRates[8] = {44100, 48000};
+    int32_t inputLatency = 64;
+    int32_t outputLatency = 300;
+    ASIOError latenciesAnswer = kASIOOk;
+    int32_t preferredBlock = 256;
+    int32_t clockSources = 1;
+    int32_t currentClock = 0;
+    char clockNames[4][32] = {"Internal", "S/PDIF", "Word clock", ""};
+    // With a valid rate in the time record; 0 sends the plain buffer switch.
+    bool timeInfo = true;
+    ASIOSampleRate timeInfoRate = 0;
+    uint32_t timeInfoFlags = 0;
+
+    // Reported by the module.
+    std::atomic<int32_t> liveObjects{0};
+    std::atomic<int32_t> setSampleRateCalls{0};
+    std::atomic<int32_t> bufferSwitches{0};
+    std::atomic<int32_t> outputReadyCalls{0};
+    std::atomic<int32_t> createBuffersCalls{0};
+};
+
+using ConfigFunction = Config* (*)();
+inline constexpr const char* kConfigFunctionName = "ovTestASIODriverConfig";
+
+} // namespace OV::ZSA::TESTDRIVER

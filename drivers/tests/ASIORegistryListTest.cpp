@@ -1,0 +1,212 @@
+// The installed ASIO drivers as the list reads them from a machine hive written by each test, and the
+// trusted-folder check of their modules.
+#include "drivers/asio/ASIORegistryList_ZSA.h"
+#include "gp/RegistryKey_GP.h"
+#include "platform/folders/KnownFolders.h"
+#include "testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using OV::ZSA::ASIOClassId;
+using OV::ZSA::ASIORegistryList;
+namespace fs = std::filesystem;
+
+class ASIORegistryListTest : public ::testing::Test {
+protected:
+    ASIORegistryListTest() : hives_("asio-hive"), modules_("asio-modules") {
+        setenv("OV_REGISTRY_MACHINE", (hives_.path() / "machine.db").c_str(), 1);
+        setenv("OV_REGISTRY_USER", (hives_.path() / "user.db").c_str(), 1);
+    }
+    ~ASIORegistryListTest() override {
+        unsetenv("OV_REGISTRY_MACHINE");
+        unsetenv("OV_REGISTRY_USER");
+    }
+
+    static void write(const std::string& key, const std::string& name, const std::string& value) {
+        OV::GP::RegistryKey k;
+        ASSERT_TRUE(k.open(key, OV::GP::RegistryKey::kCreate | OV::GP::RegistryKey::kMachineRoot)) << key;
+        ASSERT_TRUE(k.writeString(name, value));
+    }
+    // A module file in the trusted folder, readable by all and writable by its owner only.
+    fs::path module(const std::string& name,
+                    fs::perms perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                      fs::perms::others_read) {
+        const auto path = modules_.path() / name;
+        std::ofstream(path) << "module";
+        fs::permissions(path, perms);
+        return path;
+    }
+    // Registers a driver: its sub-key under "software\asio" with the class id as written there, and the
+    // class key (spelt as given) naming the module.
+    static void registerDriver(const std::string& subKey, const std::string& classIdText,
+                               const std::string& classKey, const fs::path& modulePath,
+                               const char* description = nullptr) {
+        write("SOFTWARE\\ASIO\\" + subKey, "CLSID", classIdText);
+        if (description) write("SOFTWARE\\ASIO\\" + subKey, "Description", description);
+        write("Software\\Classes\\CLSID\\" + classKey + "\\InprocServer32", "", modulePath.string());
+    }
+    std::string name(const ASIORegistryList& list, int32_t id, int32_t size = 128) {
+        char buffer[128] = {};
+        EXPECT_EQ(list.getDriverName(id, buffer, size), 0);
+        return buffer;
+    }
+
+    OV::TESTING::TempFolder hives_;
+    OV::TESTING::TempFolder modules_;
+};
+
+constexpr const char* kIdA = "{1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F809}";
+constexpr const char* kIdALower = "{1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f809}";
+constexpr const char* kIdB = "{00000000-0000-0000-0000-0000000000B2}";
+constexpr const char* kIdC = "{00000000-0000-0000-0000-0000000000C3}";
+
+TEST(ASIOClassIdTest, ParsesTheRegistryFormInEitherCaseAndRefusesEverythingElse) {
+    ASIOClassId upper, lower;
+    ASSERT_TRUE(ASIOClassId::parse(kIdA, upper));
+    ASSERT_TRUE(ASIOClassId::parse(kIdALower, lower));
+    EXPECT_EQ(upper, lower);
+    EXPECT_EQ(upper.data1, 0x1A2B3C4Du);
+    EXPECT_EQ(upper.data2, 0x5E6Fu);
+    EXPECT_EQ(upper.data3, 0x7081u);
+    EXPECT_EQ(upper.data4, (std::array<uint8_t, 8>{0x92, 0xA3, 0xB4, 0xC5, 0xD6, 0xE7, 0xF8, 0x09}));
+    for (const char* bad :
+         {"", "1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f809", "{1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f80}",
+          "{1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f80g}", "{1a2b3c4d+5e6f-7081-92a3-b4c5d6e7f809}"}) {
+        ASIOClassId id;
+        EXPECT_FALSE(ASIOClassId::parse(bad, id)) << bad;
+        EXPECT_TRUE(id.isNull()) << bad;
+    }
+}
+
+TEST_F(ASIORegistryListTest, NoDriversKeyGivesAnEmptyList) {
+    ASIORegistryList list(modules_.path());
+    EXPECT_EQ(list.count(), 0);
+    char buffer[8];
+    EXPECT_EQ(list.getDriverName(0, buffer, 8), ASIORegistryList::kNoEntry);
+}
+
+TEST_F(ASIORegistryListTest, ClassIdsMatchInEitherCaseAndMissingModulesTakeNoId) {
+    // Sub-keys enumerate by their case-folded names: Alpha, Bravo, Charlie.
+    registerDriver("Alpha", kIdA, kIdALower, module("alpha.so"), "Alpha Card");
+    registerDriver("Bravo", kIdB, kIdB, modules_.path() / "deleted.so", "Bravo Card");
+    registerDriver("Charlie", "{00000000-0000-0000-0000-0000000000c3}", kIdC, module("charlie.so"));
+    ASIORegistryList list(modules_.path());
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(name(list, 0), "Alpha Card");
+    EXPECT_EQ(name(list, 1), "Charlie"); // no description: the sub-key name
+    ASIOClassId a, c;
+    ASIOClassId::parse(kIdA, a);
+    ASIOClassId::parse(kIdC, c);
+    EXPECT_EQ(list.entry(0)->classId, a);
+    EXPECT_EQ(list.entry(1)->classId, c);
+    EXPECT_EQ(list.entry(1)->modulePath, modules_.path() / "charlie.so");
+    EXPECT_EQ(list.entry(2), nullptr);
+}
+
+TEST_F(ASIORegistryListTest, ADriverWithoutClassOrModuleEntryIsLeftOut) {
+    write("SOFTWARE\\ASIO\\NoClsid", "Description", "x");
+    write("SOFTWARE\\ASIO\\Unregistered", "CLSID", kIdB);
+    write("SOFTWARE\\ASIO\\NoServer", "CLSID", kIdC);
+    write("Software\\Classes\\CLSID\\" + std::string(kIdC), "", "no server key");
+    registerDriver("Works", "not a class id", "not a class id", module("works.so"));
+    ASIORegistryList list(modules_.path());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(name(list, 0), "Works");
+    EXPECT_TRUE(list.entry(0)->classId.isNull()); // listed, but its text does not parse
+}
+
+TEST_F(ASIORegistryListTest, OnlyModulesInsideTheTrustedFolderOwnedAndWritableByTheUserAreListed) {
+    OV::TESTING::TempFolder outside("asio-outside");
+    const auto outsideModule = outside.path() / "outside.so";
+    std::ofstream(outsideModule) << "module";
+    fs::permissions(outsideModule, fs::perms::owner_read | fs::perms::owner_write);
+    const auto linkedOut = modules_.path() / "linked.so";
+    fs::create_symlink(outsideModule, linkedOut);
+    // A sibling folder whose name starts with the trusted folder's name is not inside it.
+    const fs::path sibling = modules_.path().string() + "-evil";
+    fs::create_directory(sibling);
+    std::ofstream(sibling / "s.so") << "module";
+    fs::permissions(sibling / "s.so", fs::perms::owner_read | fs::perms::owner_write);
+
+    const fs::perms rw = fs::perms::owner_read | fs::perms::owner_write;
+    struct Case {
+        const char* what;
+        fs::path module;
+        bool trusted;
+    } cases[] = {
+        {"plain module", module("good.so"), true},
+        {"through a dot-dot path", modules_.path() / ".." / modules_.path().filename() / "good.so", true},
+        {"group-writable", module("gw.so", rw | fs::perms::group_write), false},
+        {"writable by others", module("ow.so", rw | fs::perms::others_write), false},
+        {"outside the folder", outsideModule, false},
+        {"linked out of the folder", linkedOut, false},
+        {"in a look-alike sibling folder", sibling / "s.so", false},
+        {"the folder itself", modules_.path(), false},
+        {"missing", modules_.path() / "missing.so", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OV::ZSA::isTrustedDriverModule(c.module, modules_.path()), c.trusted) << c.what;
+    // A module of another user (only root can make one).
+    if (::geteuid() == 0) {
+        const auto foreign = module("foreign.so");
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(foreign, modules_.path()));
+    }
+
+    // The list applies the same check: only the good module's driver is listed, and takes id 0.
+    registerDriver("A", kIdA, kIdA, cases[2].module);
+    registerDriver("B", kIdB, kIdB, linkedOut);
+    registerDriver("C", kIdC, kIdC, cases[0].module, "Good");
+    ASIORegistryList list(modules_.path());
+    ASSERT_EQ(list.count(), 1);
+    EXPECT_EQ(name(list, 0), "Good");
+    fs::remove_all(sibling);
+}
+
+TEST_F(ASIORegistryListTest, TheDefaultTrustedFolderIsBesideTheExecutablesFolder) {
+    fs::path exe;
+    ASSERT_TRUE(OV::PLATFORM::executablePath(exe));
+    EXPECT_EQ(OV::ZSA::asioDriverFolder(), exe.parent_path() / ".." / "lib" / "Orvalis" / "ASIO");
+}
+
+TEST_F(ASIORegistryListTest, NamesAreCutToTheBufferWithDots) {
+    registerDriver("Long", kIdA, kIdA, module("long.so"), "Fourteen chars");
+    registerDriver("Huge", kIdB, kIdB, module("huge.so"), std::string(200, 'n').c_str());
+    ASIORegistryList list(modules_.path());
+    ASSERT_EQ(list.count(), 2);
+    // Enumeration order: Huge, Long.
+    EXPECT_EQ(name(list, 0).size(), ASIORegistryList::kMaxNameBytes);
+    struct Case {
+        int32_t size;
+        const char* expected;
+    } cases[] = {{128, "Fourteen chars"},
+                 {15, "Fourteen chars"},
+                 {14, "Fourteen c..."},
+                 {8, "Four..."},
+                 {4, "..."},
+                 {3, ".."},
+                 {1, ""}};
+    for (const auto& c : cases) {
+        char buffer[32];
+        std::memset(buffer, 'x', sizeof buffer);
+        ASSERT_EQ(list.getDriverName(1, buffer, c.size), 0) << c.size;
+        EXPECT_STREQ(buffer, c.expected) << c.size;
+        for (size_t i = static_cast<size_t>(c.size); i < sizeof buffer; ++i)
+            ASSERT_EQ(buffer[i], 'x') << "written past a buffer of " << c.size;
+    }
+    char buffer[8];
+    EXPECT_EQ(list.getDriverName(0, nullptr, 8), ASIORegistryList::kInvalidArgument);
+    EXPECT_EQ(list.getDriverName(2, buffer, 8), ASIORegistryList::kNoEntry);
+}
+
+} // namespace
