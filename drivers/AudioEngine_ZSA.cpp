@@ -7,6 +7,7 @@
 #include "drivers/MidiDevice_ZSA.h"
 #include "drivers/WinMidiDriver_ZSA.h"
 #include "drivers/jack/JackDriver_ZSA.h"
+#include "drivers/wasapi/WASAPIDriver_ZSA.h"
 
 namespace OV::ZSA {
 
@@ -40,9 +41,10 @@ AudioEngine::replaceClock(std::shared_ptr<OV::AB::MasterClock> newClock) {
 }
 
 void AudioEngine::createDrivers() {
-    // ASIO and the two WASAPI modes take their places around Jack (ASIO before it, WASAPI after it) as they
-    // are built.
+    // ASIO takes its place before Jack when it is built.
     audioDrivers.push_back(std::make_unique<JackDriver>(this));
+    audioDrivers.push_back(std::make_unique<WASAPIDriver>(this, false));
+    audioDrivers.push_back(std::make_unique<WASAPIDriver>(this, true));
     midiDrivers.push_back(std::make_unique<WinMidiDriver>(this, OV::PLATFORM::createMidiPortProvider()));
 }
 

@@ -111,6 +111,9 @@ public:
     virtual std::vector<std::shared_ptr<AudioEndpoint>> endpoints(uint32_t stateMask) = 0;
     // The id of the default endpoint of the flow; E_NOTFOUND when there is none.
     virtual AudioResult defaultEndpointId(AudioFlow flow, std::u16string& id) = 0;
+    // The ids of the device interfaces of the flow that the system knows: the endpoints present (active,
+    // disabled or unplugged), whose hardware is there even when the endpoint is not in use.
+    virtual std::vector<std::u16string> interfaceIds(AudioFlow flow);
 };
 
 // The provider for a driver mode: the ALSA PCM provider, shared on `default` or exclusive on the cards'
