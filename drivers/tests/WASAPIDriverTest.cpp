@@ -1,6 +1,7 @@
 // The WASAPI drivers over scripted endpoints: grouping by adapter and endpoint name, not-present
 // endpoints with and without a device interface, the listed devices and what the engine hears, default
-// reports, and the two drivers' shutdowns.
+// reports, and the two drivers' shutdowns; the notification sink with the test driving its timer: arrivals
+// settled after the countdown, devices unlisted and relisted by state changes, default changes.
 #include "drivers/wasapi/WASAPIDriver_ZSA.h"
 
 #include "drivers/AudioEngine_ZSA.h"
@@ -214,6 +215,128 @@ TEST(WASAPIDriver, OneShutdownAfterTheOthersDeletesOnlyItsOwnDevices) {
     EXPECT_FALSE(WASAPIDriver::IMMNotificationCatcher::instance().isShutDown());
     EXPECT_EQ(again.deviceCount(), 1u);
     again.shutdown();
+}
+
+// A shared driver over a scripted provider that starts empty; the test adds endpoints, sends the
+// notifications a hot-plug brings and drives the timer.
+class WASAPINotifications : public ::testing::Test {
+protected:
+    using Sink = WASAPIDriver::IMMNotificationCatcher;
+    void SetUp() override { ASSERT_TRUE(driver.initialize()); }
+    void TearDown() override { driver.shutdown(); }
+    // An adapter with speakers, headphones and a microphone arrives, each endpoint with its two
+    // notifications.
+    void plugHeadset() {
+        for (const Endpoint& e : {Endpoint{u"hs-spk", "USB Headset", "Speakers", R, A},
+                                  Endpoint{u"hs-hp", "USB Headset", "Headphones", R, A},
+                                  Endpoint{u"hs-mic", "USB Headset", "Microphone", C, A}}) {
+            ScriptedEndpointScript script;
+            script.id = e.id;
+            script.adapterName = e.adapter;
+            script.endpointName = e.name;
+            script.flow = e.flow;
+            endpoints.push_back(p->add(script));
+            sink().onDeviceAdded(e.id);
+            sink().onDeviceStateChanged(e.id, A);
+        }
+        sink().flush();
+    }
+    void tick() {
+        sink().timerTick();
+        sink().flush();
+    }
+    void setState(std::size_t endpoint, uint32_t state) {
+        endpoints[endpoint]->script.state = state;
+        sink().onDeviceStateChanged(endpoints[endpoint]->script.id, state);
+        sink().flush();
+    }
+    static Sink& sink() { return Sink::instance(); }
+
+    LoggingEngine engine;
+    std::shared_ptr<ScriptedAudioEndpoints> p = std::make_shared<ScriptedAudioEndpoints>();
+    WASAPIDriver driver{&engine, false, giving(p)};
+    std::vector<std::shared_ptr<ScriptedAudioEndpoint>> endpoints;
+};
+
+TEST_F(WASAPINotifications, ArrivingEndpointsBecomeOneDeviceAtTheFourthTickAfterTheLast) {
+    plugHeadset();
+    for (int t = 1; t <= 3; ++t) {
+        tick();
+        EXPECT_EQ(driver.deviceCount(), 0u) << "tick " << t;
+    }
+    tick();
+    EXPECT_EQ(layout(driver), (std::vector<std::string>{"USB Headset: Headphones Speakers | Microphone"}));
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"+USB Headset"}));
+    tick();
+    tick();
+    EXPECT_EQ(driver.deviceCount(), 1u);
+    // A hardware change alone (the /dev/snd watch) also leads to one rescan, which finds nothing new.
+    sink().onDeviceChange();
+    for (int t = 0; t < 4; ++t)
+        tick();
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"+USB Headset"}));
+}
+
+TEST_F(WASAPINotifications, RemovalUnlistsTheDeviceAndItsReturnRelistsTheSameObject) {
+    plugHeadset();
+    for (int t = 0; t < 4; ++t)
+        tick();
+    AudioDevice* listed = driver.findDevice(u"hs-mic");
+    ASSERT_NE(listed, nullptr);
+    // A jack pulled: the device stays listed.
+    setState(1, U);
+    EXPECT_EQ(driver.findDevice(u"hs-hp"), listed);
+    setState(1, A);
+    // The adapter removed: every endpoint not present.
+    for (std::size_t e = 0; e < 3; ++e)
+        setState(e, N);
+    EXPECT_EQ(driver.deviceCount(), 0u);
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"+USB Headset", "-USB Headset"}));
+    // Back again: the same device object, listed once.
+    for (std::size_t e = 0; e < 3; ++e)
+        setState(e, A);
+    EXPECT_EQ(driver.findDevice(u"hs-spk"), listed);
+    EXPECT_EQ(driver.deviceCount(), 1u);
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"+USB Headset", "-USB Headset", "+USB Headset"}));
+}
+
+TEST_F(WASAPINotifications, DefaultChanges) {
+    plugHeadset();
+    // To a render endpoint of a device not yet built: reported after the rescan built it.
+    sink().onDefaultDeviceChanged(R, 1, u"hs-hp");
+    // Other roles and empty ids are dropped.
+    sink().onDefaultDeviceChanged(R, 0, u"hs-spk");
+    sink().onDefaultDeviceChanged(R, 1, u"");
+    sink().flush();
+    tick();
+    EXPECT_TRUE(engine.log.empty());
+    for (int t = 0; t < 3; ++t)
+        tick();
+    tick(); // the rescan's own default-changed task
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"+USB Headset", "default USB Headset"}));
+    // To a capture endpoint no device holds: forgotten, never reported.
+    sink().onDefaultDeviceChanged(C, 1, u"unknown-mic");
+    sink().onDeviceChange();
+    for (int t = 0; t < 5; ++t)
+        tick();
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"+USB Headset", "default USB Headset"}));
+    // To an endpoint of a listed device: at once.
+    sink().onDefaultDeviceChanged(C, 1, u"hs-mic");
+    sink().flush();
+    EXPECT_EQ(engine.log.back(), "default USB Headset");
+    EXPECT_EQ(engine.log.size(), 3u);
+}
+
+TEST_F(WASAPINotifications, DisablingAnEndpointChangesNothing) {
+    plugHeadset();
+    for (int t = 0; t < 4; ++t)
+        tick();
+    AudioDevice* listed = driver.findDevice(u"hs-spk");
+    setState(0, D);
+    EXPECT_EQ(driver.findDevice(u"hs-spk"), listed);
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"+USB Headset"}));
+    auto* device = static_cast<WASAPIDevice*>(listed);
+    EXPECT_EQ(device->renderEndpoints[1].state, int(A));
 }
 
 } // namespace

@@ -29,7 +29,10 @@ bool WASAPIDriver::initialize() {
         factory ? factory(exclusive) : std::shared_ptr<AudioEndpointProvider>(createAudioEndpointProvider(exclusive));
     if (!provider) return false;
     enumerator = std::move(provider);
-    IMMNotificationCatcher::instance().refreshInterfaceIds(*enumerator);
+    IMMNotificationCatcher& sink = IMMNotificationCatcher::instance();
+    sink.refreshInterfaceIds(*enumerator);
+    // Attached even without a device, so an adapter plugged in later is still seen.
+    sink.attach(this);
     std::vector<WASAPIEndpoint> main;
     std::vector<WASAPIEndpoint> notPresent;
     for (uint32_t state : {DEVICE_STATE_ACTIVE, DEVICE_STATE_UNPLUGGED, DEVICE_STATE_NOTPRESENT})
@@ -98,6 +101,16 @@ bool WASAPIDriver::containsDevice(const WASAPIDevice* device) {
 
 void WASAPIDriver::addDevice(WASAPIDevice* device) { listDevice(device); }
 
+void WASAPIDriver::unlistDevice(WASAPIDevice* device) {
+    std::lock_guard<std::recursive_mutex> hold(deviceListLock);
+    for (auto item = devices.begin(); item != devices.end(); ++item)
+        if ((*item)->device() == device) {
+            devices.erase(item);
+            if (engine()) engine()->audioDeviceRemoved(device);
+            return;
+        }
+}
+
 void WASAPIDriver::reportDefaultDevice(const std::u16string& endpointId) {
     std::lock_guard<std::recursive_mutex> hold(deviceListLock);
     AudioDevice* device = findDevice(endpointId);
@@ -105,12 +118,7 @@ void WASAPIDriver::reportDefaultDevice(const std::u16string& endpointId) {
 }
 
 void WASAPIDriver::shutdown() {
-    if (enumerator) {
-        IMMNotificationCatcher& sink = IMMNotificationCatcher::instance();
-        std::lock_guard<std::recursive_mutex> hold(sink.mutex);
-        sink.registered = false;
-        sink.cleanUp();
-    }
+    if (enumerator) IMMNotificationCatcher::instance().cleanUp();
     AudioDriver<std::u16string>::shutdown();
 }
 

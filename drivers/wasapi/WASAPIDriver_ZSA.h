@@ -41,6 +41,8 @@ public:
     bool containsEndpoint(const std::u16string& endpointId);
     bool containsDevice(const WASAPIDevice* device);
     void addDevice(WASAPIDevice* device);
+    // Takes the device off the list (the engine told); it is not deleted, the sink keeps it.
+    void unlistDevice(WASAPIDevice* device);
     // The first listed device holding the endpoint becomes the engine's default; nothing when none does.
     void reportDefaultDevice(const std::u16string& endpointId);
 

@@ -1,11 +1,18 @@
 // The process-wide endpoint-notification sink of the two WASAPI drivers: the device-interface id lists
-// that decide which not-present endpoints count, every device each driver built (listed or not) and the
-// clean-up at the first driver shutdown, which deletes the devices no driver lists.
-// Threads: the drivers call it on the main thread; its lists are guarded by its own mutex.
+// that decide which not-present endpoints count, every device each driver built (listed or not), the
+// endpoints that arrived and wait for their siblings, and the clean-up at the first driver shutdown,
+// which deletes the devices no driver lists.
+// Threads: notifications (any thread) only copy their arguments and post a task; the timer tick and the
+// device-change notice only touch the atomic countdown. Every task runs on the sink's one worker thread,
+// in posting order. The drivers call it on the main thread; its lists are guarded by its own mutex.
 #pragma once
 
 #include "drivers/wasapi/WASAPIDriver_ZSA.h"
 
+#include "gp/ThreadPool_GP.h"
+
+#include <atomic>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -28,6 +35,21 @@ public:
     // the drivers. Later calls do nothing.
     void cleanUp();
     bool isShutDown();
+    // A driver that enumerated: the one its mode's notifications are applied to.
+    void attach(WASAPIDriver* driver);
+
+    // Notifications. Empty ids are dropped; default changes only for role 1 and flow render or capture.
+    void onDeviceAdded(const std::u16string& endpointId);
+    void onDeviceStateChanged(const std::u16string& endpointId, uint32_t newState);
+    void onDefaultDeviceChanged(PLATFORM::AudioFlow flow, int role, const std::u16string& endpointId);
+    // Hardware came or went (the /dev/snd watch): a rescan after the countdown.
+    void onDeviceChange();
+    // The 667 ms timer: counts the countdown down and posts the rescan when it was 0.
+    void timerTick();
+    // Waits until every task posted so far has run.
+    void flush();
+
+    static constexpr int rescanTimerPeriodMs = 667;
 
     std::vector<std::u16string> renderInterfaceIds;
     std::vector<std::u16string> captureInterfaceIds;
@@ -36,6 +58,12 @@ public:
     WASAPIDriver* exclusiveDriver = nullptr;
     std::vector<WASAPIDevice*> sharedDevices;
     WASAPIDriver* sharedDriver = nullptr;
+    std::atomic<int> rescanCountdown{-1};
+    std::u16string pendingDefaultId;
+    int pendingDefaultFlow = 0;
+    int pendingDefaultRole = 0;
+    std::vector<WASAPIEndpoint> exclusivePending;
+    std::vector<WASAPIEndpoint> sharedPending;
     bool shutDown = false;
     // Registered with the provider's endpoint notifications (one registration for the process).
     bool registered = false;
@@ -43,6 +71,20 @@ public:
 
 private:
     IMMNotificationCatcher() = default;
+    void post(std::function<void()> task);
+    // Ends the worker after the tasks queued so far.
+    void stopWorker();
+    void addedTask(const std::u16string& endpointId);
+    void stateChangedTask(const std::u16string& endpointId, uint32_t newState);
+    bool applyStateChange(WASAPIDriver* driver, std::vector<WASAPIDevice*> recorded,
+                          const std::u16string& endpointId, uint32_t newState);
+    void defaultChangedTask(PLATFORM::AudioFlow flow, int role, const std::u16string& endpointId);
+    void rescanTask();
+    void settlePending(WASAPIDriver* driver, std::vector<WASAPIEndpoint>& pending);
+    void buildPresent(WASAPIDriver* driver, std::vector<WASAPIEndpoint> records);
+
+    std::unique_ptr<GP::ThreadPool> worker;
+    std::mutex workerMutex;
 };
 
 } // namespace OV::ZSA
