@@ -8,7 +8,13 @@
 #include "drivers/wasapi/WASAPINotificationCatcher_ZSA.h"
 #include "platform/audio/ScriptedAudioEndpoints.h"
 
+#include "testing/TempFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 namespace OV::ZSA {
 namespace {
@@ -222,8 +228,15 @@ TEST(WASAPIDriver, OneShutdownAfterTheOthersDeletesOnlyItsOwnDevices) {
 class WASAPINotifications : public ::testing::Test {
 protected:
     using Sink = WASAPIDriver::IMMNotificationCatcher;
-    void SetUp() override { ASSERT_TRUE(driver.initialize()); }
-    void TearDown() override { driver.shutdown(); }
+    void SetUp() override {
+        // The device-node watch follows the test's own folder in place of /dev/snd.
+        sink().watchFolder = nodes.path().string();
+        ASSERT_TRUE(driver.initialize());
+    }
+    void TearDown() override {
+        driver.shutdown();
+        sink().watchFolder = "/dev/snd";
+    }
     // An adapter with speakers, headphones and a microphone arrives, each endpoint with its two
     // notifications.
     void plugHeadset() {
@@ -252,6 +265,7 @@ protected:
     }
     static Sink& sink() { return Sink::instance(); }
 
+    TESTING::TempFolder nodes{"ov-snd"};
     LoggingEngine engine;
     std::shared_ptr<ScriptedAudioEndpoints> p = std::make_shared<ScriptedAudioEndpoints>();
     WASAPIDriver driver{&engine, false, giving(p)};
@@ -325,6 +339,38 @@ TEST_F(WASAPINotifications, DefaultChanges) {
     sink().flush();
     EXPECT_EQ(engine.log.back(), "default USB Headset");
     EXPECT_EQ(engine.log.size(), 3u);
+}
+
+// Cards seen through the device-node watch: the provider's endpoints compared with what the sink knows.
+TEST_F(WASAPINotifications, CardsThatComeAndGoAreSeenThroughTheDeviceNodes) {
+    auto pendingCount = [] {
+        std::lock_guard<std::recursive_mutex> hold(sink().mutex);
+        return sink().sharedPending.size();
+    };
+    auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 500 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sink().flush();
+        return done();
+    };
+    for (const Endpoint& e : {Endpoint{u"c1-out", "USB Card", "Out", R, A}, Endpoint{u"c1-in", "USB Card", "In", C, A}}) {
+        ScriptedEndpointScript script;
+        script.id = e.id;
+        script.adapterName = e.adapter;
+        script.endpointName = e.name;
+        script.flow = e.flow;
+        p->add(script);
+    }
+    std::ofstream(nodes / "pcmC1D0p").put('x');
+    ASSERT_TRUE(waitUntil([&] { return pendingCount() == 2; }));
+    for (int t = 0; t < 4; ++t)
+        tick();
+    EXPECT_EQ(layout(driver), (std::vector<std::string>{"USB Card: Out | In"}));
+    // The card goes: its endpoints leave the provider's list.
+    p->all.clear();
+    std::filesystem::remove(nodes / "pcmC1D0p");
+    ASSERT_TRUE(waitUntil([&] { return driver.deviceCount() == 0; }));
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"+USB Card", "-USB Card"}));
 }
 
 TEST_F(WASAPINotifications, DisablingAnEndpointChangesNothing) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <future>
+#include <tuple>
 
 namespace OV::ZSA {
 
@@ -30,6 +31,55 @@ void WASAPIDriver::IMMNotificationCatcher::refreshInterfaceIds(PLATFORM::AudioEn
 void WASAPIDriver::IMMNotificationCatcher::attach(WASAPIDriver* driver) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     (driver->exclusive ? exclusiveDriver : sharedDriver) = driver;
+    if (!rescanTimer && UIA::EventTimerManager::current())
+        rescanTimer = UIA::EventTimerManager::addTimer(this, rescanTimerPeriodMs, 0);
+    if (!watch) watch = PLATFORM::DeviceNodeWatch::start(watchFolder, [this] { onDeviceNodesChanged(); });
+}
+
+bool WASAPIDriver::IMMNotificationCatcher::onEvent(uint32_t id, UIA::EventData*) {
+    if (id == 2) timerTick();
+    return false;
+}
+
+void WASAPIDriver::IMMNotificationCatcher::onDeviceNodesChanged() {
+    onDeviceChange();
+    post([this] { nodesChangedTask(); });
+}
+
+void WASAPIDriver::IMMNotificationCatcher::nodesChangedTask() {
+    std::lock_guard<std::recursive_mutex> hold(mutex);
+    for (auto [driver, devices, pending] : {std::tuple{sharedDriver, &sharedDevices, &sharedPending},
+                                            std::tuple{exclusiveDriver, &exclusiveDevices, &exclusivePending}}) {
+        if (!driver || !driver->enumerator) continue;
+        const std::vector<std::shared_ptr<PLATFORM::AudioEndpoint>> now =
+            driver->enumerator->endpoints(DEVICE_STATEMASK_ALL);
+        auto knownState = [&](const std::u16string& id, int& state) {
+            for (WASAPIDevice* device : *devices)
+                for (const std::vector<WASAPIEndpoint>* list : {&device->captureEndpoints, &device->renderEndpoints})
+                    for (const WASAPIEndpoint& e : *list)
+                        if (e.id == id) return state = e.state, true;
+            for (const WASAPIEndpoint& e : *pending)
+                if (e.id == id) return state = e.state, true;
+            return false;
+        };
+        std::vector<std::u16string> gone;
+        for (WASAPIDevice* device : *devices)
+            for (const std::vector<WASAPIEndpoint>* list : {&device->captureEndpoints, &device->renderEndpoints})
+                for (const WASAPIEndpoint& e : *list)
+                    if (e.state != int(DEVICE_STATE_NOTPRESENT) &&
+                        std::none_of(now.begin(), now.end(), [&](const auto& n) { return n->id() == e.id; }))
+                        gone.push_back(e.id);
+        for (const std::shared_ptr<PLATFORM::AudioEndpoint>& endpoint : now) {
+            int state = 0;
+            if (!knownState(endpoint->id(), state))
+                addedTask(endpoint->id());
+            else if (state != int(endpoint->state()))
+                stateChangedTask(endpoint->id(), endpoint->state());
+        }
+        for (const std::u16string& id : gone)
+            stateChangedTask(id, DEVICE_STATE_NOTPRESENT);
+    }
+    rescanCountdown.store(3);
 }
 
 bool WASAPIDriver::IMMNotificationCatcher::isInterfacePresent(AudioFlow flow, const std::u16string& endpointId) {
@@ -55,7 +105,9 @@ bool WASAPIDriver::IMMNotificationCatcher::isShutDown() {
 }
 
 void WASAPIDriver::IMMNotificationCatcher::cleanUp() {
-    // The worker finishes what is queued before any device goes, so no task runs on a deleted device.
+    // The watch goes first (it posts tasks); the worker finishes what is queued before any device goes,
+    // so no task runs on a deleted device.
+    watch.reset();
     stopWorker();
     std::lock_guard<std::recursive_mutex> hold(mutex);
     registered = false;
@@ -69,6 +121,8 @@ void WASAPIDriver::IMMNotificationCatcher::cleanUp() {
     }
     exclusiveDriver = nullptr;
     sharedDriver = nullptr;
+    if (rescanTimer) UIA::EventTimerManager::removeTimer(this, rescanTimer);
+    rescanTimer = nullptr;
     exclusivePending.clear();
     sharedPending.clear();
     pendingDefaultId.clear();

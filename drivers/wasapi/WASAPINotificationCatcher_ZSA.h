@@ -9,7 +9,10 @@
 
 #include "drivers/wasapi/WASAPIDriver_ZSA.h"
 
+#include "framework/EventTarget_UIA.h"
+#include "framework/EventTimerManager_UIA.h"
 #include "gp/ThreadPool_GP.h"
+#include "platform/audio/DeviceNodeWatch.h"
 
 #include <atomic>
 #include <functional>
@@ -20,7 +23,7 @@
 
 namespace OV::ZSA {
 
-class WASAPIDriver::IMMNotificationCatcher {
+class WASAPIDriver::IMMNotificationCatcher : public UIA::EventTarget {
 public:
     // The one sink of the process, made on first use.
     static IMMNotificationCatcher& instance();
@@ -42,14 +45,25 @@ public:
     void onDeviceAdded(const std::u16string& endpointId);
     void onDeviceStateChanged(const std::u16string& endpointId, uint32_t newState);
     void onDefaultDeviceChanged(PLATFORM::AudioFlow flow, int role, const std::u16string& endpointId);
-    // Hardware came or went (the /dev/snd watch): a rescan after the countdown.
+    // Hardware came or went: a rescan after the countdown.
     void onDeviceChange();
+    // The device-node watch saw cards come or go: the providers' endpoints are compared with what the
+    // sink knows, and what differs is handled as arrivals and state changes.
+    void onDeviceNodesChanged();
     // The 667 ms timer: counts the countdown down and posts the rescan when it was 0.
     void timerTick();
     // Waits until every task posted so far has run.
     void flush();
 
     static constexpr int rescanTimerPeriodMs = 667;
+    // The folder the device-node watch follows.
+    std::string watchFolder = "/dev/snd";
+
+protected:
+    // Event 2, the rescan timer's tick (main thread).
+    bool onEvent(uint32_t id, UIA::EventData* data) override;
+
+public:
 
     std::vector<std::u16string> renderInterfaceIds;
     std::vector<std::u16string> captureInterfaceIds;
@@ -82,6 +96,10 @@ private:
     void rescanTask();
     void settlePending(WASAPIDriver* driver, std::vector<WASAPIEndpoint>& pending);
     void buildPresent(WASAPIDriver* driver, std::vector<WASAPIEndpoint> records);
+    void nodesChangedTask();
+
+    UIA::EventTimerManager::Node* rescanTimer = nullptr;
+    std::unique_ptr<PLATFORM::DeviceNodeWatch> watch;
 
     std::unique_ptr<GP::ThreadPool> worker;
     std::mutex workerMutex;
