@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         drainDeviceEvents();
         ASSERT_TRUE(GP::Registry::init("Halvion"));
-        GP::Registry::writeString("AB2 AudioDevice", "WASAPI (Shared Mode) ALSA Default", 0);
+        GP::Registry::writeString("AB2 AudioDevice", "WASAPI (Shared Mode) Halvion Test File", 0);
         GP::Registry::writeUInt("AB2 AudioSampleRate", 48000, 0);
         GP::Registry::writeString("AB2 MidiDevice0 Name", "Keys", 0);
         GP::Registry::writeString("AB2 MidiDevice0 UID", "WinMidi Input Keys", 0);
@@ -51,7 +51,7 @@ protected:
         return error ? 0 : std::size_t(size);
     }
 
-    TESTING::AlsaFilePcm pcm;
+    TESTING::AlsaFilePcm pcm{{}, "Halvion Test File"};
     RegistryTestTools::TestHives hives;
     TESTING::TempFolder folder{"alsa-live"};
     InterfaceZSA host{0, 2};
@@ -63,7 +63,7 @@ TEST_F(AlsaLivePlay, ANotePlayedOnTheStoredPortSoundsAtItsPitchInWhatDefaultPlay
     ASSERT_TRUE(host.loadAudioSettings());
     ZSA::AudioDevice* current = host.currentDevice->getDevice();
     ASSERT_NE(current, nullptr);
-    EXPECT_EQ(current->getName(), "ALSA Default");
+    EXPECT_EQ(current->getName(), "Halvion Test File");
     ASSERT_NE(dynamic_cast<ZSA::WASAPIDevice*>(current), nullptr);
     EXPECT_EQ(current->getDriver()->getName(), "WASAPI (Shared Mode)");
     EXPECT_TRUE(current->isRunning());
