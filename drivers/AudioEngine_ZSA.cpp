@@ -8,6 +8,7 @@
 #include "drivers/WinMidiDriver_ZSA.h"
 #include "drivers/asio/ASIODriver_ZSA.h"
 #include "drivers/jack/JackDriver_ZSA.h"
+#include "drivers/wasapi/WASAPIDriver_ZSA.h"
 
 namespace OV::ZSA {
 
@@ -41,10 +42,11 @@ AudioEngine::replaceClock(std::shared_ptr<OV::AB::MasterClock> newClock) {
 }
 
 void AudioEngine::createDrivers() {
-    // ASIO and the two WASAPI modes take their places around Jack (ASIO before it, WASAPI after it) as they
-    // are built.
+    // The driver engine's order: ASIO, Jack, the two WASAPI modes.
     audioDrivers.push_back(std::make_unique<ASIODriver>(this));
     audioDrivers.push_back(std::make_unique<JackDriver>(this));
+    audioDrivers.push_back(std::make_unique<WASAPIDriver>(this, false));
+    audioDrivers.push_back(std::make_unique<WASAPIDriver>(this, true));
     midiDrivers.push_back(std::make_unique<WinMidiDriver>(this, OV::PLATFORM::createMidiPortProvider()));
 }
 

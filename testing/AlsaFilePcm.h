@@ -20,8 +20,10 @@ namespace OV::TESTING {
 
 class AlsaFilePcm {
 public:
-    // With `captured`, capture from `default` reads those bytes (the plug-in's input file).
-    explicit AlsaFilePcm(const std::vector<uint8_t>& captured = {}) : folder_("ov-alsa") {
+    // With `captured`, capture from `default` reads those bytes (the plug-in's input file); with a
+    // `description`, `default` carries it as its hint.
+    explicit AlsaFilePcm(const std::vector<uint8_t>& captured = {}, const std::string& description = {})
+        : folder_("ov-alsa") {
         if (const char* old = std::getenv("XDG_CONFIG_HOME")) previous_ = old;
         std::filesystem::create_directories(folder_ / "alsa");
         output_ = folder_ / "played.raw";
@@ -37,6 +39,7 @@ public:
                 .write(reinterpret_cast<const char*>(captured.data()), std::streamsize(captured.size()));
             rc << "    infile \"" << input.string() << "\"\n";
         }
+        if (!description.empty()) rc << "    hint.description \"" << description << "\"\n";
         rc << "}\n";
         rc.close();
         ::setenv("XDG_CONFIG_HOME", folder_.path().c_str(), 1);

@@ -147,7 +147,9 @@ TEST(JackDriver, WithoutAServerNoDeviceIsListedAndNoServerStarts) {
     engine.withClock = true;
     engine.createDrivers();
     // Jack keeps its place in the driver list whether or not it finds a server.
-    EXPECT_EQ(driverNames(engine.audioDrivers), (std::vector<std::string>{"ASIO", "Jack"}));
+    EXPECT_EQ(driverNames(engine.audioDrivers),
+              (std::vector<std::string>{"ASIO", "Jack", "WASAPI (Shared Mode)", "WASAPI (Exclusive Mode)"}));
+    EXPECT_EQ(driverNames(engine.midiDrivers), (std::vector<std::string>{"WinMidi"}));
     auto* driver = dynamic_cast<JackDriver*>(engine.audioDrivers[1].get());
     ASSERT_NE(driver, nullptr);
     const char* name = std::getenv("JACK_DEFAULT_SERVER");

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <poll.h>
@@ -653,14 +654,41 @@ const char* AlsaAudioEndpoints::sharedDevice() {
     return "default";
 }
 
+namespace {
+
+// The description the configuration gives `default` (its first line), or "ALSA Default" without one.
+std::string sharedAdapterName() {
+    std::string name = "ALSA Default";
+    void** hints = nullptr;
+    if (snd_device_name_hint(-1, "pcm", &hints) < 0 || hints == nullptr) return name;
+    for (void** hint = hints; *hint != nullptr; ++hint) {
+        char* pcm = snd_device_name_get_hint(*hint, "NAME");
+        const bool isDefault = pcm != nullptr && std::string(pcm) == "default";
+        std::free(pcm);
+        if (!isDefault) continue;
+        if (char* description = snd_device_name_get_hint(*hint, "DESC")) {
+            std::string text(description);
+            std::free(description);
+            text = text.substr(0, text.find('\n'));
+            if (!text.empty()) name = text;
+        }
+        break;
+    }
+    snd_device_name_free_hint(hints);
+    return name;
+}
+
+} // namespace
+
 std::vector<std::shared_ptr<AudioEndpoint>> AlsaAudioEndpoints::endpoints(uint32_t stateMask) {
     std::vector<std::shared_ptr<AudioEndpoint>> out;
     if ((stateMask & DEVICE_STATE_ACTIVE) == 0) return out;
     if (!exclusive_) {
+        const std::string adapter = sharedAdapterName();
         for (AudioFlow flow : {AudioFlow::render, AudioFlow::capture}) {
             Pcm probe(sharedDevice(), flow);
             if (probe.handle == nullptr) continue;
-            out.push_back(std::make_shared<AlsaEndpoint>(sharedDevice(), sharedId(flow), "ALSA Default",
+            out.push_back(std::make_shared<AlsaEndpoint>(sharedDevice(), sharedId(flow), adapter,
                                                          flow == AudioFlow::render ? "Output" : "Input", flow,
                                                          false));
         }

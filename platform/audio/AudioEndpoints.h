@@ -111,6 +111,13 @@ public:
     virtual std::vector<std::shared_ptr<AudioEndpoint>> endpoints(uint32_t stateMask) = 0;
     // The id of the default endpoint of the flow; E_NOTFOUND when there is none.
     virtual AudioResult defaultEndpointId(AudioFlow flow, std::u16string& id) = 0;
+    // The ids of the device interfaces of the flow that the system knows: the endpoints present (active,
+    // disabled or unplugged), whose hardware is there even when the endpoint is not in use.
+    virtual std::vector<std::u16string> interfaceIds(AudioFlow flow);
+    // The ids of the endpoints of the same hardware as `id` (a card's other endpoints), present or not.
+    virtual std::vector<std::u16string> siblingIds(const std::u16string& id);
+    // The endpoint of that id in any state, or none.
+    virtual std::shared_ptr<AudioEndpoint> endpointById(const std::u16string& id);
 };
 
 // The provider for a driver mode: the ALSA PCM provider, shared on `default` or exclusive on the cards'

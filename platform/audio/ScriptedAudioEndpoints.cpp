@@ -312,3 +312,12 @@ AudioResult ScriptedAudioEndpoints::defaultEndpointId(AudioFlow flow, std::u16st
 }
 
 } // namespace OV::PLATFORM
+
+namespace OV::PLATFORM {
+
+std::vector<std::u16string> ScriptedAudioEndpoints::interfaceIds(AudioFlow flow) {
+    if (!scriptInterfaces) return AudioEndpointProvider::interfaceIds(flow);
+    return flow == AudioFlow::capture ? captureInterfaces : renderInterfaces;
+}
+
+} // namespace OV::PLATFORM

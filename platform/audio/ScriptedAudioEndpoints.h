@@ -132,6 +132,11 @@ public:
 
     std::vector<std::shared_ptr<AudioEndpoint>> endpoints(uint32_t stateMask) override;
     AudioResult defaultEndpointId(AudioFlow flow, std::u16string& id) override;
+    // The scripted interface lists when `scriptInterfaces` is set, else the endpoints present.
+    std::vector<std::u16string> interfaceIds(AudioFlow flow) override;
+    bool scriptInterfaces = false;
+    std::vector<std::u16string> renderInterfaces;
+    std::vector<std::u16string> captureInterfaces;
 
     std::vector<std::shared_ptr<ScriptedAudioEndpoint>> all;
     std::u16string defaultRender;

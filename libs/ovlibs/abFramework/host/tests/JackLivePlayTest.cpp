@@ -3,9 +3,8 @@
 // host's two JACK ports. Recorded with jack_rec; the pitch measured per channel by sox and by our own
 // windowed DFT; the process thread allocates nothing while it plays.
 #include "JackHostSupport.h"
+#include "LivePlaySupport.h"
 
-#include "testing/AllocationCounter.h"
-#include "testing/SynthTestInstrument.h"
 #include "testing/TempFolder.h"
 
 #include <cmath>
@@ -17,64 +16,6 @@
 
 namespace OV::AB::TEST {
 namespace {
-
-// The synth instrument, counting the allocations of the thread that runs it while `armed` is set.
-class CountingInstrument : public HALVION::TEST::SynthTestInstrument {
-public:
-    using SynthTestInstrument::SynthTestInstrument;
-    void process() override {
-        if (armed.load()) {
-            const long n = AllocationCounter::threadCount();
-            if (blocks.load() == 0) {
-                firstCount = n;
-                thread = std::this_thread::get_id();
-            } else if (std::this_thread::get_id() != thread) {
-                otherThread.store(true);
-            }
-            lastCount = n;
-            blocks.fetch_add(1);
-        }
-        SynthTestInstrument::process();
-    }
-    std::atomic<bool> armed{false};
-    std::atomic<int> blocks{0};
-    std::atomic<bool> otherThread{false};
-    std::thread::id thread;
-    std::atomic<long> firstCount{0};
-    std::atomic<long> lastCount{0};
-};
-
-// |X(f)| of the Hann-windowed samples.
-double magnitudeAt(const std::vector<float>& x, double frequency, double rate) {
-    const double step = 2.0 * std::numbers::pi * frequency / rate;
-    const std::size_t n = x.size();
-    double re = 0.0, im = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * double(i) / double(n - 1));
-        re += w * x[i] * std::cos(step * double(i));
-        im -= w * x[i] * std::sin(step * double(i));
-    }
-    return std::hypot(re, im);
-}
-
-// The strongest frequency in [low, high]: a scan, then a golden-section search around its best point.
-double peakFrequency(const std::vector<float>& x, double rate, double low, double high) {
-    double best = low, bestMagnitude = -1.0;
-    for (double f = low; f <= high; f += 0.5) {
-        const double m = magnitudeAt(x, f, rate);
-        if (m > bestMagnitude) bestMagnitude = m, best = f;
-    }
-    double a = best - 0.5, b = best + 0.5;
-    const double g = (std::sqrt(5.0) - 1.0) / 2.0;
-    while (b - a > 0.001) {
-        const double c = b - g * (b - a), d = a + g * (b - a);
-        if (magnitudeAt(x, c, rate) > magnitudeAt(x, d, rate))
-            b = d;
-        else
-            a = c;
-    }
-    return (a + b) / 2.0;
-}
 
 class JackLivePlay : public JackHostFixture {
 protected:
@@ -158,17 +99,9 @@ TEST_F(JackLivePlay, ANotePlayedOnTheStoredPortSoundsAtItsPitchOnBothPorts) {
         ASSERT_GT(std::sqrt(energy / double(x.size())), 0.01) << "silent";
 
         // sox: a steep low-pass below the second harmonic, then its rough frequency.
-        const std::string command =
-            "sox '" + wav + "' -n remix " + std::to_string(channel) + " sinc -660 stat 2>&1";
         std::string text;
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-                text.append(buffer, n);
-            pclose(pipe);
-        }
         std::smatch match;
-        ASSERT_TRUE(std::regex_search(text, match, std::regex(R"(Rough\s+frequency:\s+(\d+))"))) << text;
+        ASSERT_TRUE(soxRoughFrequency("'" + wav + "'", channel, text, match)) << text;
         EXPECT_NEAR(std::stod(match[1]), 440.0, 440.0 * 0.015) << text;
 
         const double measured = peakFrequency(x, 48000.0, 400.0, 480.0);
