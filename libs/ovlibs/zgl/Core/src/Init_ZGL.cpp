@@ -5,6 +5,7 @@
 #include "gp/RegularAllocator_GP.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
+#include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
 #include <cstdint>
@@ -26,6 +27,8 @@ struct LibraryControlType {
 // classes land.
 const LibraryControlType libraryControlTypes[] = {
     {"Generic", &GenericControl::create},
+    {"StackedSubForm", &StackedSubFormControl::create},
+    {"SubForm", &SubFormControl::create},
 };
 
 } // namespace
