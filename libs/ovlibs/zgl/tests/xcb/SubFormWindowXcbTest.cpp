@@ -7,6 +7,7 @@
 #include "testing/GuiFormWindow.h"
 #include "testing/GuiTestHarness.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
+#include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 
 #include <QCoreApplication>
@@ -45,6 +46,17 @@ public:
 
     const UIA::Picture* strip = nullptr;
     uint32_t frame = 0;
+};
+
+// Text on an opaque panel.
+class TextControl : public Control {
+public:
+    void draw(UIA::Picture& picture) override {
+        picture.fillRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, 0xFF2B2F36);
+        font->drawText(picture, rect.left + 2, rect.top, rect.right - rect.left - 4, rect.bottom - rect.top,
+                       "Halvion 0.5 dB");
+    }
+    Font* font = nullptr;
 };
 
 // Pixels of the server's window against the back buffer, as RGB.
@@ -91,6 +103,15 @@ TEST(SubFormWindowXcb, InputReachesTheEmbeddedControlAndTheScreenShowsTheBackBuf
     frames->rect = {150, 100, 180, 120};
     form.addControl(frames);
 
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFFE8EAEE));
+    Font* font = resources.fontManager()->acquire(fontId, 0);
+    ASSERT_NE(font, nullptr);
+    auto* text = new TextControl;
+    text->font = font;
+    text->rect = {10, 100, 140, 120};
+    form.addControl(text);
+
     window.tick();
     QWindow* surface = window.implementation()->nativeHandle();
     TESTING::XTestInput input;
@@ -125,7 +146,13 @@ TEST(SubFormWindowXcb, InputReachesTheEmbeddedControlAndTheScreenShowsTheBackBuf
         EXPECT_EQ(grabbed.pixel(160, 110) & 0xFFFFFFu, colours[expected]) << "the frame shown";
         EXPECT_EQ(grabbed.pixel(35, 45) & 0xFFFFFFu, 0x336699u) << "the embedded control";
     }
+    int inked = 0;
+    for (int32_t y = 100; y < 120; ++y)
+        for (int32_t x = 10; x < 140; ++x)
+            inked += (*window.backBuffer.pixelAt(x, y) & 0xFFFFFFu) != 0x2B2F36u;
+    EXPECT_GT(inked, 50) << "the text was drawn, and the screen showed it with the rest";
     window.forms.clear();
+    resources.fontManager()->release(fontId);
 }
 
 } // namespace
