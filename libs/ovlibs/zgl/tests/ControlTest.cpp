@@ -65,6 +65,19 @@ TEST(ControlTest, BaseRecordOfEveryVersion) {
     }
 }
 
+TEST(ControlTest, BaseRecordIsWrittenInTheCurrentLayout) {
+    TestControl written;
+    written.rect = {-1, 0, 8, 9};
+    written.transparent = true;
+    written.sizingFlags = 0x12;
+    written.layer = 2;
+    written.hintText = "Tip";
+    WriteStream out;
+    ASSERT_TRUE(written.writeToResource(out));
+    EXPECT_EQ(out.bytes(),
+              Bytes{}.u32(7).i32(-1).i32(0).i32(8).i32(9).u8(1).u32(0x12).u32(2).text("Tip").data);
+}
+
 TEST(ControlDeathTest, ANewerBaseRecordEndsTheProcess) {
     Bytes b;
     b.u32(8).i32(0).i32(0).i32(1).i32(1);
@@ -247,11 +260,8 @@ TEST(ControlTest, LibraryTypesAndApplicationClasses) {
         const char* typeName; // null: no control
     };
     const Case cases[] = {
-        {"Generic", "Generic"},
-        {"generic", nullptr},
-        {"TreeView", nullptr},
-        {"switch", nullptr},
-        {"Generic ", nullptr},
+        {"Generic", "Generic"}, {"generic", nullptr},  {"TreeView", nullptr},
+        {"switch", nullptr},    {"Generic ", nullptr},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Control> control(createControl(c.name));
@@ -272,9 +282,9 @@ TEST(ControlTest, FormRecordsTakeTheClassNameFirst) {
     struct Case {
         const char* type;
         const char* className;
-        const char* typeName;  // of the created control
-        const char* kept;      // className afterwards
-        bool test;             // an application TestControl rather than a generic one
+        const char* typeName; // of the created control
+        const char* kept;     // className afterwards
+        bool test;            // an application TestControl rather than a generic one
     };
     const Case cases[] = {
         {"Generic", "TestControl", "TestControl", "TestControl", true},

@@ -136,7 +136,8 @@ TEST(SubFormWindowXcb, InputReachesTheEmbeddedControlAndTheScreenShowsTheBackBuf
         ASSERT_FALSE(grabbed.isNull());
         // Kept for a look: $OV_TEST_TMP/zgl-xcb/subform-<frame>.png.
         const QByteArray base = qgetenv("OV_TEST_TMP");
-        const QString folder = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/zgl-xcb";
+        const QString folder =
+            (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/zgl-xcb";
         QDir().mkpath(folder);
         grabbed.save(folder + QString("/subform-%1.png").arg(expected));
         ASSERT_GE(grabbed.width(), 200);

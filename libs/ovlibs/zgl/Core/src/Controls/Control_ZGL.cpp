@@ -4,9 +4,9 @@
 #include "framework/PictureCombiner_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "zgl/Core/src/Detail/TextPanelItem_ZGL.h"
+#include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
 #include "zgl/Resource/src/PictureManager_ZGL.h"
-#include "zgl/Core/src/Forms/Form_ZGL.h"
 
 #include <algorithm>
 
@@ -274,7 +274,8 @@ bool Control::loadItemResources(DETAIL::TextPanelItem& item) {
 
 void Control::releasePicture(int32_t pictureId) {
     if (owner == nullptr) return;
-    if (PictureManager* pictures = owner->pictureManager()) pictures->release(static_cast<uint32_t>(pictureId));
+    if (PictureManager* pictures = owner->pictureManager())
+        pictures->release(static_cast<uint32_t>(pictureId));
 }
 
 void Control::mapPointToScreen(Point& p) {
