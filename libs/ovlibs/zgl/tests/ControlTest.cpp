@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "zgl/Core/src/Init_ZGL.h"
+
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 namespace OV::ZGL {
@@ -12,6 +16,7 @@ namespace {
 using TESTS::Bytes;
 using TESTS::ReadStream;
 using TESTS::TestControl;
+using TESTS::WriteStream;
 
 TEST(ControlTest, BaseRecordOfEveryVersion) {
     struct Case {
@@ -58,6 +63,19 @@ TEST(ControlTest, BaseRecordOfEveryVersion) {
         TestControl shortRecord;
         EXPECT_FALSE(shortRecord.readFromResource(cut)) << c.version;
     }
+}
+
+TEST(ControlTest, BaseRecordIsWrittenInTheCurrentLayout) {
+    TestControl written;
+    written.rect = {-1, 0, 8, 9};
+    written.transparent = true;
+    written.sizingFlags = 0x12;
+    written.layer = 2;
+    written.hintText = "Tip";
+    WriteStream out;
+    ASSERT_TRUE(written.writeToResource(out));
+    EXPECT_EQ(out.bytes(),
+              Bytes{}.u32(7).i32(-1).i32(0).i32(8).i32(9).u8(1).u32(0x12).u32(2).text("Tip").data);
 }
 
 TEST(ControlDeathTest, ANewerBaseRecordEndsTheProcess) {
@@ -128,6 +146,189 @@ TEST(ControlTest, LayersInvalidationAndListeners) {
     c.removeListener(&late);
     c.removeListener(&late);
     EXPECT_EQ(c.listeners.size(), 1u) << "removing an absent listener does nothing";
+}
+
+// Records which notifications reach it.
+struct RecordingListener : ControlListener {
+    std::vector<uint32_t> events;
+    std::vector<int32_t> codes;
+    bool answer = false;
+    bool onControlEvent(uint32_t, uint32_t eventId, ControlEventData* data) override {
+        events.push_back(eventId);
+        codes.push_back(data != nullptr ? data->code : -1);
+        return answer;
+    }
+    size_t count(uint32_t eventId) const {
+        return static_cast<size_t>(std::count(events.begin(), events.end(), eventId));
+    }
+};
+
+TEST(ControlTest, EditGesturesNotifyOnlyTheOutermostBeginAndEnd) {
+    enum Op { Begin, End, EndAll };
+    struct Case {
+        const char* name;
+        std::vector<Op> ops;
+        size_t began, ended;
+        int32_t depth;
+    };
+    const Case cases[] = {
+        {"end without begin", {End, EndAll}, 0, 0, 0},
+        {"two begins, two ends", {Begin, Begin, End, End}, 1, 1, 0},
+        {"two begins, one end", {Begin, Begin, End}, 1, 0, 1},
+        {"two begins, end all, then more ends", {Begin, Begin, EndAll, End, EndAll}, 1, 1, 0},
+        {"a second gesture after the first", {Begin, End, Begin, EndAll}, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        TestControl control;
+        RecordingListener first, second;
+        first.answer = true;
+        control.addListener(&first);
+        control.addListener(&second);
+        int32_t code = 10;
+        for (Op op : c.ops) {
+            if (op == Begin) control.beginEdit(code, nullptr);
+            if (op == End) control.endEdit(code, nullptr);
+            if (op == EndAll) control.endAllEdits(code, nullptr);
+            ++code;
+        }
+        for (const RecordingListener* l : {&first, &second}) {
+            EXPECT_EQ(l->count(ControlEvent::focusMoved), c.began) << c.name << ": every listener hears it";
+            EXPECT_EQ(l->count(ControlEvent::editEnded), c.ended) << c.name;
+        }
+        EXPECT_EQ(control.editDepth, c.depth) << c.name;
+    }
+    TestControl control;
+    RecordingListener taker;
+    taker.answer = true;
+    control.addListener(&taker);
+    EXPECT_FALSE(control.endAllEdits(5, nullptr)) << "nothing open";
+    control.beginEdit(1, nullptr);
+    EXPECT_TRUE(control.endAllEdits(5, nullptr)) << "the listeners' answer";
+    EXPECT_EQ(taker.codes.back(), 5) << "the caller's code";
+}
+
+TEST(ControlTest, MovingAndHidingDirtyTheUncoveredArea) {
+    struct Case {
+        const char* name;
+        GP::Rect to;
+        bool hide;
+        GP::Rect ownerDirty; // empty: nothing added to the owner
+    };
+    const Case cases[] = {
+        {"moved right by 5", {5, 0, 15, 10}, false, {0, 0, 5, 10}},
+        {"same rectangle", {0, 0, 10, 10}, false, {}},
+        {"moved inside itself", {0, 0, 10, 12}, false, {}},
+        {"hidden", {0, 0, 10, 10}, true, {0, 0, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        Form form;
+        form.setSize(40, 30);
+        auto* control = new TestControl(1, {0, 0, 10, 10});
+        form.addControl(control);
+        form.open();
+        form.clearDirty();
+        control->clearDirty();
+        control->setRect(c.to);
+        if (c.hide) control->setVisible(false);
+        GP::Region out;
+        const bool any = form.dirtyRegion.getBounds().isEmpty() == false;
+        EXPECT_EQ(any, !c.ownerDirty.isEmpty()) << c.name;
+        if (any) {
+            EXPECT_EQ(TESTS::rasterize(form.dirtyRegion, 40, 30), [&] {
+                GP::Region expected;
+                setRegionToRect(expected, c.ownerDirty);
+                return TESTS::rasterize(expected, 40, 30);
+            }()) << c.name;
+        }
+        const bool moved = !(c.to == GP::Rect{0, 0, 10, 10});
+        EXPECT_EQ(control->dirtyFlags, moved ? 0xFFFFu : 0u) << c.name << ": a moved control redraws itself";
+        (void)out;
+    }
+}
+
+// The library's own control types, registered once for this test program.
+void registerLibraryTypesOnce() {
+    static const bool done = registerControlTypes();
+    ASSERT_TRUE(done);
+}
+
+TEST(ControlTest, LibraryTypesAndApplicationClasses) {
+    registerLibraryTypesOnce();
+    ASSERT_TRUE(controlTypesRegistered());
+    struct Case {
+        const char* name;
+        const char* typeName; // null: no control
+    };
+    const Case cases[] = {
+        {"Generic", "Generic"}, {"generic", nullptr},  {"TreeView", nullptr},
+        {"switch", nullptr},    {"Generic ", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<Control> control(createControl(c.name));
+        if (c.typeName == nullptr) {
+            EXPECT_EQ(control, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(control->typeName, c.typeName);
+        EXPECT_NE(dynamic_cast<GenericControl*>(control.get()), nullptr) << c.name;
+    }
+}
+
+// A control record as a form holds it: class name, type name, base record.
+TEST(ControlTest, FormRecordsTakeTheClassNameFirst) {
+    registerLibraryTypesOnce();
+    TestControl::registerOnce();
+    struct Case {
+        const char* type;
+        const char* className;
+        const char* typeName; // of the created control
+        const char* kept;     // className afterwards
+        bool test;            // an application TestControl rather than a generic one
+    };
+    const Case cases[] = {
+        {"Generic", "TestControl", "TestControl", "TestControl", true},
+        {"Generic", "NoSuchClass", "Generic", "NoSuchClass", false},
+        {"Generic", "", "Generic", "", false},
+    };
+    for (const Case& c : cases) {
+        WriteStream out;
+        Form source;
+        source.setSize(50, 40);
+        Control* control = createControl(c.type);
+        control->className = c.className;
+        control->id = 4;
+        control->rect = {1, 2, 11, 12};
+        source.addControl(control);
+        ASSERT_TRUE(source.writeToResource(out));
+        ReadStream in(out.bytes());
+        Form read;
+        ASSERT_TRUE(read.readFromResource(in)) << c.className;
+        Control* got = read.findControl(4);
+        ASSERT_NE(got, nullptr) << c.className;
+        EXPECT_EQ(got->typeName, c.typeName) << c.className;
+        EXPECT_EQ(got->className, c.kept) << c.className;
+        EXPECT_EQ(dynamic_cast<TestControl*>(got) != nullptr, c.test) << c.className;
+        EXPECT_EQ(got->rect, (GP::Rect{1, 2, 11, 12}));
+    }
+}
+
+TEST(ControlDeathTest, LibraryTypesRegisterOnceUntilUnregistered) {
+    // In a process of its own: the tables are emptied there.
+    EXPECT_EXIT(
+        {
+            if (!controlTypesRegistered() && !registerControlTypes()) std::exit(3);
+            registerFormType("SomeForm", [] { return new Form; });
+            unregisterControlTypes();
+            if (controlTypesRegistered() || createControl("Generic") != nullptr ||
+                createForm("SomeForm") != nullptr)
+                std::exit(4);
+            if (!registerControlTypes()) std::exit(5);
+            std::unique_ptr<Control> again(createControl("Generic"));
+            if (again == nullptr) std::exit(6);
+            registerControlTypes();
+        },
+        ::testing::ExitedWithCode(1), "Init_ZGL");
 }
 
 } // namespace

@@ -40,4 +40,8 @@ Control* createControl(const std::string& name) {
     return nullptr;
 }
 
+void clearControlTypes() {
+    std::vector<ControlTypeEntry>().swap(controlTypes());
+}
+
 } // namespace OV::ZGL

@@ -17,5 +17,7 @@ void registerControlType(const std::string& name, ControlCreateFunction create);
 void registerControlClass(ControlTypeNameFunction typeName, ControlCreateFunction create);
 // A new control of the first entry with exactly that name, its type name set to it; null when none has it.
 Control* createControl(const std::string& name);
+// Destroys every entry and gives the table's storage back (the library's shutdown).
+void clearControlTypes();
 
 } // namespace OV::ZGL

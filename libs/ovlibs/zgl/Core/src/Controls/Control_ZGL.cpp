@@ -3,7 +3,10 @@
 
 #include "framework/PictureCombiner_UIA.h"
 #include "gp/FatalError_GP.h"
+#include "zgl/Core/src/Detail/TextPanelItem_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
+#include "zgl/Resource/src/PictureManager_ZGL.h"
 
 #include <algorithm>
 
@@ -237,6 +240,46 @@ void Control::subscribeTimer(int32_t timerId, int32_t skip) {
 
 void Control::unsubscribeTimer(int32_t timerId) {
     if (owner != nullptr) owner->unsubscribeTimer(this, timerId);
+}
+
+void Control::beginEdit(int32_t code, void* data) {
+    if (++editDepth != 1) return;
+    ControlEventData record(code, data);
+    notifyListeners(ControlEvent::focusMoved, &record, false);
+}
+
+void Control::endEdit(int32_t code, void* data) {
+    if (editDepth == 0) return;
+    if (--editDepth != 0) return;
+    ControlEventData record(code, data);
+    notifyListeners(ControlEvent::editEnded, &record, false);
+}
+
+bool Control::endAllEdits(int32_t code, void* data) {
+    if (editDepth == 0) return false;
+    editDepth = 0;
+    ControlEventData record(code, data);
+    return notifyListeners(ControlEvent::editEnded, &record, false);
+}
+
+bool Control::setFontId(DETAIL::FontRef& font, int32_t fontId) {
+    FontManager* fonts = owner != nullptr ? owner->fontManager() : nullptr;
+    return font.setResourceId(static_cast<uint32_t>(fontId), fonts, 0);
+}
+
+bool Control::loadItemResources(DETAIL::TextPanelItem& item) {
+    if (owner == nullptr) return false;
+    return item.loadResources(owner->pictureManager(), owner->fontManager(), 0);
+}
+
+void Control::releasePicture(int32_t pictureId) {
+    if (owner == nullptr) return;
+    if (PictureManager* pictures = owner->pictureManager())
+        pictures->release(static_cast<uint32_t>(pictureId));
+}
+
+void Control::mapPointToScreen(Point& p) {
+    if (owner != nullptr) owner->pointToScreen(p);
 }
 
 } // namespace OV::ZGL

@@ -8,6 +8,7 @@
 #include "gp/Rect_GP.h"
 #include "gp/Region_GP.h"
 #include "gp/Stream_GP.h"
+#include "zgl/Core/src/Detail/TextItem_ZGL.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,11 @@ namespace OV::ZGL {
 class Control;
 class Form;
 class FormContainer;
+struct Point;
+
+namespace DETAIL {
+class TextPanelItem;
+}
 
 // The record a control passes with a notification.
 struct ControlEventData {
@@ -129,6 +135,19 @@ public:
     }
     void subscribeTimer(int32_t timerId, int32_t skip);
     void unsubscribeTimer(int32_t timerId);
+    // Edit gestures nest: listeners hear 100004 when the outermost begins and 100005 when it ends.
+    void beginEdit(int32_t code, void* data);
+    void endEdit(int32_t code, void* data);
+    // Ends every open gesture at once; false (and nothing sent) when none is open.
+    bool endAllEdits(int32_t code, void* data);
+    // Points a font reference at another font of the owner form's font manager; true when the caller
+    // should redraw.
+    bool setFontId(DETAIL::FontRef& font, int32_t fontId);
+    // The item's picture and font from the owner form's managers; true when both could be had.
+    bool loadItemResources(DETAIL::TextPanelItem& item);
+    void releasePicture(int32_t pictureId);
+    // Owner-form coordinates to screen coordinates, in place; nothing without an owner.
+    void mapPointToScreen(Point& p);
 
     std::string typeName;
     std::string className;
@@ -148,6 +167,13 @@ public:
     int32_t editDepth = 0;
     Form* owner = nullptr;
     std::vector<ControlListener*> listeners;
+};
+
+// A control with no behaviour of its own.
+class GenericControl : public Control {
+public:
+    static const char* typeName() { return "Generic"; }
+    static Control* create() { return new GenericControl; }
 };
 
 // Calls `f` with every rectangle of the region: its list, or its bounds when it holds no list.

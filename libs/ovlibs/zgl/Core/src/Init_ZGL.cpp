@@ -1,0 +1,65 @@
+// The library's control-type table (in the order lookups rely on) and its start and end.
+#include "zgl/Core/src/Init_ZGL.h"
+
+#include "gp/FatalError_GP.h"
+#include "gp/RegularAllocator_GP.h"
+#include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+#include "zgl/Core/src/Controls/Control_ZGL.h"
+#include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
+#include "zgl/Core/src/Forms/FormContainer_ZGL.h"
+
+#include <cstdint>
+#include <exception>
+
+namespace OV::ZGL {
+
+namespace {
+
+uint8_t initialised = 0;
+bool holdsPool = false;
+
+struct LibraryControlType {
+    const char* name;
+    ControlCreateFunction create;
+};
+
+// Older form resources name some controls by their former names; each name keeps its place here as the
+// classes land.
+const LibraryControlType libraryControlTypes[] = {
+    {"Generic", &GenericControl::create},
+    {"StackedSubForm", &StackedSubFormControl::create},
+    {"SubForm", &SubFormControl::create},
+};
+
+} // namespace
+
+bool registerControlTypes() {
+    if (initialised != 0) GP::reportFatalError(__FILE__, __LINE__, nullptr);
+    try {
+        GP::DA::RegularAllocator::regionNodePool().acquirePool();
+        holdsPool = true;
+    } catch (const std::exception&) {
+        unregisterControlTypes();
+        return false;
+    }
+    for (const LibraryControlType& type : libraryControlTypes)
+        registerControlType(type.name, type.create);
+    initialised = 1;
+    return true;
+}
+
+void unregisterControlTypes() {
+    unregisterFormTypes();
+    clearControlTypes();
+    if (holdsPool) {
+        GP::DA::RegularAllocator::regionNodePool().releasePool();
+        holdsPool = false;
+    }
+    initialised = 0;
+}
+
+bool controlTypesRegistered() {
+    return initialised != 0;
+}
+
+} // namespace OV::ZGL
