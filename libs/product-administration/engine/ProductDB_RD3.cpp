@@ -207,6 +207,7 @@ void ProductDB::addFactoryLibraryProduct(const ProductPtr& parent) {
     info->upid = parent->getFactoryLibraryUPID();
     info->parentUpid = parent->getUPID();
     info->detected = true;
+    info->factoryLibrary = true;
     info->regKey.setValue(parentInfo != nullptr ? parentInfo->getRegKey() : std::string());
     info->type = ProductTypeContent;
     info->name = name;

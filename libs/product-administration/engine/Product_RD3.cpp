@@ -138,6 +138,9 @@ uint32_t Product::getHostMode() const {
 uint32_t Product::getApplicationId() const {
     return m_pHint != nullptr ? m_pHint->getAuthAppId() : 0;
 }
+bool Product::isFactoryLibraryProduct() const {
+    return m_pHint != nullptr && m_pHint->factoryLibrary;
+}
 bool Product::hasGeneratedUPID() const {
     return m_pHint != nullptr && m_pHint->isUPIDProvisional();
 }

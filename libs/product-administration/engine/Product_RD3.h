@@ -108,6 +108,7 @@ public:
     uint32_t getHostMode() const;
     uint32_t getApplicationId() const;
     bool hasGeneratedUPID() const;
+    bool isFactoryLibraryProduct() const;
     const std::set<BundleMemberEntry>& getBundleMemberMap() const;
     const std::set<BundleMember>& getPartsOfBundle() const;
     void getApplications(std::vector<PA::ApplicationRelevance>& out) const;

@@ -110,6 +110,7 @@ public:
 struct ProductInfoFields {
     uint32_t formatVersion = 0;
     bool detected = false;
+    bool factoryLibrary = false; // made by the product set for an application's factory library
     uint32_t type = 0;
     UPID upid{};
     uint32_t upidTag = 0;

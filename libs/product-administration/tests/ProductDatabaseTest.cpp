@@ -214,6 +214,8 @@ TEST_F(FactoryLibraryTest, SubdirectoriesStayBelowTheContentFolder) {
         EXPECT_EQ(library->getInstallationState(), FactoryLibraryOfApplication);
         EXPECT_EQ(library->getProductType(), ProductTypeContent);
         EXPECT_EQ(library->getParentUPID(), upid(1));
+        EXPECT_TRUE(library->isFactoryLibraryProduct());
+        EXPECT_FALSE(parent->isFactoryLibraryProduct());
         EXPECT_EQ(library->getInstalledVersion(TargetAny).toText(3), "2.1.0");
         EXPECT_EQ(library->getContentVersion().toText(3), "2.1.0");
         EXPECT_EQ(library->getSNPID(), PA::SNPID::fromString("151"));
