@@ -1154,7 +1154,7 @@ void WindowImplQt::handleFocus(bool gained) {
         sendEvent(EventId::captureLost, &none, false);
         if (alive.expired()) return;
     }
-    sendEvent(EventId::windowDeactivated, &none, false);
+    if (reportsDeactivation_) sendEvent(EventId::windowDeactivated, &none, false);
     if (!alive.expired()) sendEvent(EventId::focusLost, &none, false);
 }
 

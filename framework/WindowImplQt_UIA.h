@@ -113,7 +113,7 @@ public:
     // object the new whole-number scale (1000015) and repaints everything.
     void checkScaleChange();
     // What Qt's events do; true when the event is taken.
-    bool handleQtEvent(QEvent* event);
+    virtual bool handleQtEvent(QEvent* event);
 
     QBackingStore* backingStore() const { return backingStore_.get(); }
     DeviceContextImpl* deviceContext() const { return deviceContext_.get(); }
@@ -153,6 +153,8 @@ protected:
 
     QWindow* surface_ = nullptr;
     bool ownsSurface_ = true;
+    // A window told of its deactivation (1000006); a dialog is told only of its activation.
+    bool reportsDeactivation_ = true;
 
 private:
     void paint(const QRegion& region);
