@@ -447,6 +447,7 @@ void WindowImplQt::bringToTop() {
 void WindowImplQt::maximize() {
     QWindow* w = geometryWindow();
     if (w == nullptr) return;
+    rememberNormalGeometry();
     w->showMaximized();
     // Not every platform reports the change back; a repeated report changes nothing.
     sizeStateChanged();
@@ -455,6 +456,7 @@ void WindowImplQt::maximize() {
 void WindowImplQt::minimize() {
     QWindow* w = geometryWindow();
     if (w == nullptr) return;
+    rememberNormalGeometry();
     w->showMinimized();
     // Not every platform reports the change back; a repeated report changes nothing.
     sizeStateChanged();
@@ -464,6 +466,7 @@ void WindowImplQt::restore() {
     QWindow* w = geometryWindow();
     if (w == nullptr) return;
     w->showNormal();
+    applyPendingNormalGeometry();
     // Not every platform reports the change back; a repeated report changes nothing.
     sizeStateChanged();
 }
@@ -546,6 +549,10 @@ void WindowImplQt::setRect(const GP::Rect& rect, bool client, bool physical) {
     if (w == nullptr) return;
     GP::Rect p = rect;
     if (!physical && hiDpiScaled_) p = scaleRect(rect, client ? scaleFactor() : 1.0);
+    if (w->parent() == nullptr && !isNormal()) {
+        setRestoredRectPhysical(p, client);
+        return;
+    }
     const QMargins m = frameMarginsPhysical();
     if (!client) {
         p.left += m.left();
@@ -588,8 +595,15 @@ void WindowImplQt::setPositionPhysical(Point point, bool client) {
         point.x -= m.left();
         point.y -= m.top();
     }
-    const Size outer = getSizePhysical(false);
-    fitPositionToScreens(point.x, point.y, std::max(outer.width, 250));
+    GP::Rect restored;
+    getRestoredRectPhysical(restored, false);
+    fitPositionToScreens(point.x, point.y, std::max(restored.right - restored.left, 250));
+    if (!isNormal()) {
+        setRestoredRectPhysical(GP::Rect{point.x, point.y, point.x + (restored.right - restored.left),
+                                         point.y + (restored.bottom - restored.top)},
+                                false);
+        return;
+    }
     moveFrame(toDeviceIndependentDesktop(QPoint(point.x, point.y)).toPoint());
 }
 
@@ -617,7 +631,16 @@ void WindowImplQt::setSize(Size size, bool client) {
 }
 
 void WindowImplQt::setSizePhysical(Size size, bool client) {
-    if (geometryWindow() == nullptr) return;
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    if (w->parent() == nullptr && !isNormal()) {
+        GP::Rect restored;
+        getRestoredRectPhysical(restored, client);
+        restored.right = restored.left + size.width;
+        restored.bottom = restored.top + size.height;
+        setRestoredRectPhysical(restored, client);
+        return;
+    }
     if (!client) {
         const QMargins m = frameMarginsPhysical();
         size.width -= m.left() + m.right();
@@ -625,6 +648,199 @@ void WindowImplQt::setSizePhysical(Size size, bool client) {
     }
     const qreal r = pixelRatio();
     resizeClient(QSize(std::max(1, roundToInt(size.width / r)), std::max(1, roundToInt(size.height / r))));
+}
+
+bool WindowImplQt::isNormalTopLevel() const {
+    QWindow* w = geometryWindow();
+    return w != nullptr && w->parent() == nullptr &&
+           (w->windowStates() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)) == 0;
+}
+
+void WindowImplQt::rememberNormalGeometry() {
+    if (!isNormalTopLevel()) return;
+    QWindow* w = geometryWindow();
+    normal_ = NormalGeometry{w->framePosition(), w->size(), true};
+}
+
+WindowImplQt::NormalGeometry WindowImplQt::normalGeometry() const {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return {};
+    if (isNormalTopLevel() || !normal_.valid) return NormalGeometry{w->framePosition(), w->size(), true};
+    return normal_;
+}
+
+void WindowImplQt::setNormalGeometry(const NormalGeometry& geometry) {
+    normal_ = geometry;
+    normal_.valid = true;
+    if (!isNormalTopLevel()) {
+        normalPending_ = true;
+        return;
+    }
+    normalPending_ = false;
+    resizeClient(geometry.clientSize);
+    moveFrame(geometry.framePosition);
+}
+
+void WindowImplQt::applyPendingNormalGeometry() {
+    if (!normalPending_ || !isNormalTopLevel()) return;
+    normalPending_ = false;
+    resizeClient(normal_.clientSize);
+    moveFrame(normal_.framePosition);
+}
+
+void WindowImplQt::getRestoredRectPhysical(GP::Rect& out, bool client) const {
+    QWindow* w = geometryWindow();
+    if (w == nullptr || w->parent() != nullptr) {
+        getRect(out, client, true);
+        return;
+    }
+    const NormalGeometry g = normalGeometry();
+    const QMargins dm = w->frameMargins();
+    const QPoint at =
+        toPhysicalDesktop(QPointF(g.framePosition.x() + dm.left(), g.framePosition.y() + dm.top()));
+    const qreal r = pixelRatio();
+    out = GP::Rect{at.x(), at.y(), at.x() + roundToInt(g.clientSize.width() * r),
+                   at.y() + roundToInt(g.clientSize.height() * r)};
+    if (!client) {
+        const QMargins m = frameMarginsPhysical();
+        out.left -= m.left();
+        out.top -= m.top();
+        out.right += m.right();
+        out.bottom += m.bottom();
+    }
+}
+
+void WindowImplQt::getRestoredRect(GP::Rect& out, bool client) const {
+    QWindow* w = geometryWindow();
+    if (w != nullptr && w->parent() != nullptr) {
+        getRect(out, client, false);
+        return;
+    }
+    getRestoredRectPhysical(out, client);
+    // The window rectangle of a top-level window stays in screen pixels.
+    if (hiDpiScaled_ && client) out = scaleRect(out, 1.0 / scaleFactor());
+}
+
+void WindowImplQt::setRestoredRectPhysical(const GP::Rect& rect, bool client) {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    if (w->parent() != nullptr || isNormalTopLevel()) {
+        setRect(rect, client, true);
+        return;
+    }
+    GP::Rect p = rect;
+    if (!client) {
+        const QMargins m = frameMarginsPhysical();
+        p.left += m.left();
+        p.top += m.top();
+        p.right -= m.right();
+        p.bottom -= m.bottom();
+    }
+    const qreal r = pixelRatio();
+    const QPoint clientAt = toDeviceIndependentDesktop(QPoint(p.left, p.top)).toPoint();
+    const QMargins dm = w->frameMargins();
+    setNormalGeometry(NormalGeometry{QPoint(clientAt.x() - dm.left(), clientAt.y() - dm.top()),
+                                     QSize(std::max(1, roundToInt((p.right - p.left) / r)),
+                                           std::max(1, roundToInt((p.bottom - p.top) / r))),
+                                     true});
+}
+
+void WindowImplQt::setRestoredRect(const GP::Rect& rect, bool client) {
+    QWindow* w = geometryWindow();
+    if (w != nullptr && w->parent() != nullptr) {
+        setRect(rect, client, false);
+        return;
+    }
+    setRestoredRectPhysical(hiDpiScaled_ && client ? scaleRect(rect, scaleFactor()) : rect, client);
+}
+
+int32_t WindowImplQt::layerKind() const {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return 0;
+    const Qt::WindowFlags flags = w->flags();
+    const Qt::WindowType type = w->type();
+    if (type == Qt::Tool || type == Qt::Popup) return (flags & Qt::WindowDoesNotAcceptFocus) != 0 ? 10 : 5;
+    if ((flags & Qt::WindowStaysOnTopHint) != 0) return 4;
+    return 0;
+}
+
+void WindowImplQt::getPlacement(WindowPlacement& out) const {
+    out = WindowPlacement{};
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    out.state = !w->isVisible() ? 0 : isMaximized() ? 3 : isMinimized() ? 2 : 1;
+    const NormalGeometry g = normalGeometry();
+    out.x = g.framePosition.x();
+    out.y = g.framePosition.y();
+    out.width = g.clientSize.width();
+    out.height = g.clientSize.height();
+    // Qt knows no position of a minimised window: the minimised x and y stay not given.
+    out.layerKind = layerKind();
+    out.layerCount = 0;
+}
+
+void WindowImplQt::setPlacement(const WindowPlacement& placement) {
+    QWindow* w = geometryWindow();
+    if (w == nullptr) return;
+    const bool topLevel = w->parent() == nullptr;
+    NormalGeometry g = normalGeometry();
+    const bool positionGiven =
+        placement.x >= WindowPlacement::notGiven && placement.y >= WindowPlacement::notGiven;
+    // The desktop's bounds are in pixels: the record's units times the ratio of the screen it lands on.
+    QScreen* screen = positionGiven && topLevel
+                          ? qtScreenAtPhysical(toPhysicalDesktop(QPointF(placement.x, placement.y)))
+                          : w->screen();
+    const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+    WindowPlacement inPixels = placement;
+    inPixels.width = roundToInt(placement.width * ratio);
+    inPixels.height = roundToInt(placement.height * ratio);
+    const WindowPlacement clamped = clampPlacementSize(inPixels);
+    const bool sizeKept = clamped.width == inPixels.width && clamped.height == inPixels.height;
+    const int32_t width = sizeKept ? placement.width : 0;
+    const int32_t height = sizeKept ? placement.height : 0;
+
+    if (positionGiven) {
+        QPoint position(placement.x, placement.y);
+        if (topLevel) {
+            const QPoint at = toPhysicalDesktop(QPointF(position));
+            const int32_t right = int32_t(
+                std::clamp<int64_t>(int64_t(at.x()) + roundToInt(width * ratio), INT32_MIN, INT32_MAX));
+            if (!findScreenAt(at.x(), at.y()).valid && !findScreenAt(right, at.y()).valid) {
+                const Screen nearest = findNearestScreen(at.x(), at.y());
+                position = toDeviceIndependentDesktop(QPoint(nearest.work.left, nearest.work.top)).toPoint();
+            }
+        }
+        g.framePosition = position;
+    }
+    if (width > 0 || height > 0)
+        g.clientSize =
+            QSize(width > 0 ? width : g.clientSize.width(), height > 0 ? height : g.clientSize.height());
+
+    if (!topLevel) {
+        const QMargins dm = w->frameMargins();
+        w->setGeometry(QRect(g.framePosition + QPoint(dm.left(), dm.top()), g.clientSize));
+    } else {
+        setNormalGeometry(g);
+    }
+    switch (placement.state) {
+    case 0:
+        show(false);
+        break;
+    case 1:
+        if (!isNormal()) restore();
+        show(true);
+        break;
+    case 2:
+        if (!w->isVisible()) show(true);
+        minimize();
+        break;
+    case 3:
+        if (!w->isVisible()) show(true);
+        maximize();
+        break;
+    default:
+        break;
+    }
 }
 
 float WindowImplQt::scaleFactor() const {
@@ -793,8 +1009,12 @@ bool WindowImplQt::handleQtEvent(QEvent* event) {
         paint(region);
         return true;
     }
+    case QEvent::Move:
+        rememberNormalGeometry();
+        return false;
     case QEvent::Resize:
         checkScaleChange();
+        rememberNormalGeometry();
         if (surface_ != nullptr) {
             lastDipSize_ = surface_->size();
             dirty_ += QRect(QPoint(), surface_->size());
@@ -805,6 +1025,7 @@ bool WindowImplQt::handleQtEvent(QEvent* event) {
         closeRequested(event);
         return true;
     case QEvent::WindowStateChange:
+        applyPendingNormalGeometry();
         sizeStateChanged();
         return false;
     case QEvent::DragEnter:
@@ -933,7 +1154,7 @@ void WindowImplQt::handleFocus(bool gained) {
         sendEvent(EventId::captureLost, &none, false);
         if (alive.expired()) return;
     }
-    sendEvent(EventId::windowDeactivated, &none, false);
+    if (reportsDeactivation_) sendEvent(EventId::windowDeactivated, &none, false);
     if (!alive.expired()) sendEvent(EventId::focusLost, &none, false);
 }
 

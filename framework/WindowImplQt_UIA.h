@@ -74,6 +74,16 @@ public:
     void setPositionPhysical(Point point, bool client) override;
     void setSize(Size size, bool client) override;
     void setSizePhysical(Size size, bool client) override;
+    void getRestoredRect(GP::Rect& out, bool client) const override;
+    void getRestoredRectPhysical(GP::Rect& out, bool client) const override;
+    void setRestoredRect(const GP::Rect& rect, bool client) override;
+    void setRestoredRectPhysical(const GP::Rect& rect, bool client) override;
+    // In Qt's device-independent units (96 per inch): the frame's top-left corner and the client size of
+    // the restored geometry. The layer count stays 0: X11 tells a client nothing of the stacking order.
+    void getPlacement(WindowPlacement& out) const override;
+    // Brings a position that lies on no screen to the nearest work area and drops a size that cannot fit
+    // the desktop before it applies the placement.
+    void setPlacement(const WindowPlacement& placement) override;
     float wholeScaleFactor() const override;
     float scaleFactor() const override;
     GP::Rect clientRectToScreen(const GP::Rect& rect) const override;
@@ -103,7 +113,7 @@ public:
     // object the new whole-number scale (1000015) and repaints everything.
     void checkScaleChange();
     // What Qt's events do; true when the event is taken.
-    bool handleQtEvent(QEvent* event);
+    virtual bool handleQtEvent(QEvent* event);
 
     QBackingStore* backingStore() const { return backingStore_.get(); }
     DeviceContextImpl* deviceContext() const { return deviceContext_.get(); }
@@ -143,6 +153,8 @@ protected:
 
     QWindow* surface_ = nullptr;
     bool ownsSurface_ = true;
+    // A window told of its deactivation (1000006); a dialog is told only of its activation.
+    bool reportsDeactivation_ = true;
 
 private:
     void paint(const QRegion& region);
@@ -168,6 +180,22 @@ private:
     // True when the key was used.
     bool runAccelerator(uint32_t keyCode);
     MouseEventData mouseData(const QPointF& position, Qt::KeyboardModifiers modifiers) const;
+    // The geometry a maximised or minimised top-level window returns to, in Qt's units. Qt keeps none for
+    // a QWindow, so the last normal geometry is remembered as it changes.
+    struct NormalGeometry {
+        QPoint framePosition;
+        QSize clientSize;
+        bool valid = false;
+    };
+    bool isNormalTopLevel() const;
+    void rememberNormalGeometry();
+    // The live geometry while the window is normal, else the remembered one.
+    NormalGeometry normalGeometry() const;
+    // Makes it the geometry of a normal window now, or the one it returns to.
+    void setNormalGeometry(const NormalGeometry& geometry);
+    // A restored geometry set while the window was not normal, applied once it is normal again.
+    void applyPendingNormalGeometry();
+    int32_t layerKind() const;
 
     // Shared with a paint in progress, which a paint handler that destroys the window must not pull away.
     std::shared_ptr<QBackingStore> backingStore_;
@@ -204,6 +232,8 @@ private:
     uint32_t lastModifiers_ = 0;
     // Added to reported positions during an endless drag; reset at every press and release.
     QPoint dragOffset_;
+    NormalGeometry normal_;
+    bool normalPending_ = false;
 };
 
 class MainWindowImplQt : public WindowImplQt {

@@ -26,11 +26,7 @@ void Window::restoreCursor() {
     if (implementation_ != nullptr) implementation_->restoreCursor();
 }
 
-namespace {
-
-// A window has one native window: a second creation is refused; the implementation a failed creation
-// left behind makes room for the new one.
-bool readyForCreation(WindowBase& window) {
+bool DETAIL::readyForCreation(WindowBase& window) {
     DETAIL::WindowImpl* impl = window.implementation();
     if (impl == nullptr) return true;
     if (impl->nativeHandle() != nullptr) {
@@ -43,10 +39,8 @@ bool readyForCreation(WindowBase& window) {
     return true;
 }
 
-} // namespace
-
 bool Window::createImpl(const WindowCreationInfo& info) {
-    if (!readyForCreation(*this)) return false;
+    if (!DETAIL::readyForCreation(*this)) return false;
     auto* impl = new DETAIL::WindowImplQt(this);
     return impl->create(info, DETAIL::WindowImplQt::Kind::normal);
 }
@@ -60,7 +54,7 @@ bool ChildWindow::createImpl(const WindowCreationInfo& info) {
         record.contentFlags = (record.contentFlags | both) & ~(ContentFlag::clientSize | 0x8u);
     }
     record.contentFlags |= ContentFlag::owner;
-    if (!readyForCreation(*this)) return false;
+    if (!DETAIL::readyForCreation(*this)) return false;
     auto* impl = new DETAIL::WindowImplQt(this);
     const bool made = impl->create(record, DETAIL::WindowImplQt::Kind::child);
     setOwner(record.owner);
@@ -68,7 +62,7 @@ bool ChildWindow::createImpl(const WindowCreationInfo& info) {
 }
 
 bool StandaloneWindow::createImpl(const WindowCreationInfo& info) {
-    if (!readyForCreation(*this)) return false;
+    if (!DETAIL::readyForCreation(*this)) return false;
     auto* impl = new DETAIL::StandaloneWindowImpl(this);
     if (!impl->create(info)) return false;
     if (Application* application = Application::instance()) {

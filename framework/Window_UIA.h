@@ -19,9 +19,14 @@ namespace OV::UIA {
 
 class Picture;
 
+class WindowBase;
+
 namespace DETAIL {
 class WindowImpl;
-}
+// A window has one native window: false, with a trace line, when it has one already; the implementation
+// a failed creation left behind is deleted to make room for the new one.
+bool readyForCreation(WindowBase& window);
+} // namespace DETAIL
 
 class WindowBase : public EventTarget {
 public:

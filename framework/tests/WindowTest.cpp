@@ -691,6 +691,24 @@ TEST_F(WindowFixture, DISABLED_ScaledHiDpiWindowsScaleThemselvesOthersAreStretch
     EXPECT_EQ(impl->getDpi(), 144u);
     EXPECT_EQ(scaled.getSize(true), (Size{400, 300}));
     EXPECT_EQ(scaled.getSizePhysical(true), (Size{600, 450}));
+    // The client rectangle is logical; the window rectangle of a top-level window stays in screen pixels.
+    Rect client, windowLogical, windowPhysical;
+    impl->getRect(client, true, false);
+    EXPECT_EQ((Size{client.right - client.left, client.bottom - client.top}), (Size{400, 300}));
+    impl->getRect(windowLogical, false, false);
+    impl->getRect(windowPhysical, false, true);
+    EXPECT_EQ(windowLogical, windowPhysical);
+    EXPECT_GE(windowPhysical.right - windowPhysical.left, 600);
+    // A placement is in 96-per-inch units, as Qt's device-independent ones.
+    WindowPlacement placement;
+    impl->getPlacement(placement);
+    EXPECT_EQ((Size{placement.width, placement.height}), (Size{400, 300}));
+    placement.state = 1;
+    placement.width = 200;
+    placement.height = 100;
+    impl->setPlacement(placement);
+    EXPECT_EQ(scaled.getSizePhysical(true), (Size{300, 150}));
+    impl->setPlacement(WindowPlacement{1, placement.x, placement.y, 400, 300});
     scaled.show(true);
     ASSERT_TRUE(processUntil([&] { return scaled.paints > 0; }));
     const QImage shown = backingImage(scaled);
