@@ -1,5 +1,6 @@
 // The engine's locations, Regdesk keys and log set-up.
 #include "product-administration/engine/Engine_RD3.h"
+#include "product-administration/engine/ProductScan_RD3.h"
 
 #include "product-administration/client/Constants_PA.h"
 #include "product-administration/engine/ProductDB_RD3.h"
@@ -143,6 +144,9 @@ void Engine::tearDown() {
     state.store(NotInitialized);
     log("Engine de-initialized", LogResult);
     StandardLogger::defaultLogger().endLog();
+    // The store and the product database were emptied above: nothing is loaded for the next init.
+    productInfoLoaded.store(false);
+    productDatabaseReady.store(false);
     initialized.store(false);
 }
 
@@ -166,6 +170,62 @@ bool Engine::setState(int32_t newState, bool notify) {
         notifyClients(PA::NotificationStateChanged, &data);
     }
     return true;
+}
+
+int Engine::startScan(const char* name, bool needsProductInfos, PA::ClientBase* client, int& id, bool wait,
+                      const std::function<Operation*()>& create) {
+    log(name, LogOperation);
+    if (!initialized.load()) return PA::ErrorNotInitialized;
+    if (needsProductInfos && !productInfoLoaded.load()) return PA::ErrorPrecondition;
+    if (!lockExclusive(false)) return PA::ErrorBusy;
+    const int32_t resourceScan = resourceScanOperationId.load();
+    if (resourceScan > 0 &&
+        OperationManager::instance().cancelOperation(this, static_cast<uint32_t>(resourceScan), true) == 0)
+        log("ResourceScan aborted", LogResult);
+    // From here the lock belongs to the scan, released by its completion message; a start that did not
+    // happen (21, a thread that could not be created) gives it back here.
+    int started = 0;
+    int code = PA::ErrorFailed;
+    try {
+        code = startOperation(client, started, create(), wait);
+    } catch (const std::exception& error) {
+        log(std::string(name) + " - could not start: " + error.what(), LogError);
+        started = 0;
+        code = PA::ErrorFailed;
+    }
+    if (started == 0) {
+        unlockExclusive();
+        return code;
+    }
+    id = started;
+    return code;
+}
+
+int Engine::startLoadProductInfos(PA::ClientBase* client, int& id, const std::string& folder, bool wait) {
+    return startScan("Engine::startLoadProductInfos", false, client, id, wait, [&]() -> Operation* {
+        return new ProductScan(this, productInfoDB, productDB, &productDBMutex, folder);
+    });
+}
+
+int Engine::startProductScan(PA::ClientBase* client, int& id, const UPID& upid, int32_t flag,
+                             const std::string& text, bool wait) {
+    return startScan("Engine::startProductScan", true, client, id, wait, [&]() -> Operation* {
+        return new ProductScan(this, productInfoDB, productDB, &productDBMutex, upid, flag, text);
+    });
+}
+
+int Engine::startProductScan(PA::ClientBase* client, int& id, PA::SNPID snpid, int32_t flag,
+                             const std::string& text, bool wait) {
+    return startScan("Engine::startProductScan", true, client, id, wait, [&]() -> Operation* {
+        return new ProductScan(this, productInfoDB, productDB, &productDBMutex, snpid, flag, text);
+    });
+}
+
+int Engine::startCompleteScan(PA::ClientBase* client, int& id, bool wait) {
+    return startScan("Engine::startCompleteScan", false, client, id, wait, [&]() -> Operation* {
+        return new ProductScan(this, productInfoDB, productDB, &productDBMutex, PA::OperationCompleteScan, {},
+                               PA::SNPID(), {});
+    });
 }
 
 void Engine::onOperationMessage(Operation* operation, int32_t messageKind, PA::eError code,
