@@ -1,5 +1,6 @@
 // The engine's locations, Regdesk keys and log set-up.
 #include "product-administration/engine/Engine_RD3.h"
+#include "product-administration/engine/ProductResourceScan_RD3.h"
 #include "product-administration/engine/ProductScan_RD3.h"
 
 #include "product-administration/client/Constants_PA.h"
@@ -147,6 +148,7 @@ void Engine::tearDown() {
     // The store and the product database were emptied above: nothing is loaded for the next init.
     productInfoLoaded.store(false);
     productDatabaseReady.store(false);
+    resourceScanOperationId.store(0);
     initialized.store(false);
 }
 
@@ -228,6 +230,38 @@ int Engine::startCompleteScan(PA::ClientBase* client, int& id, bool wait) {
     });
 }
 
+int Engine::startResourceScan() {
+    log("Engine::startResourceScan", LogOperation);
+    if (!initialized.load()) return PA::ErrorNotInitialized;
+    if (!productDatabaseReady.load()) return PA::ErrorPrecondition;
+    std::vector<ProductResourceScan::ProductPtr> installed;
+    {
+        std::lock_guard<std::recursive_mutex> guard(productDBMutex);
+        if (productDB)
+            for (const auto& product : productDB->getProducts().get<ProductDB::ByUPID>())
+                if (product->isInstalled(true)) installed.push_back(product);
+    }
+    ProductResourceScanDef definition(&installed, engineDB, resourceManager);
+    int started = 0;
+    const int code = OperationManager::instance().startOperation(this, definition, started);
+    resourceScanOperationId.store(started);
+    switch (code) {
+    case 0:
+        return PA::ErrorNone;
+    case 2:
+        return PA::ErrorNotApplicable;
+    case 3:
+    case 4:
+        return PA::ErrorPrecondition;
+    case 5:
+        return PA::ErrorAlreadyRunning;
+    case 6:
+        return PA::ErrorStartRefused;
+    default:
+        return PA::ErrorFailed;
+    }
+}
+
 void Engine::onOperationMessage(Operation* operation, int32_t messageKind, PA::eError code,
                                 PA::OperationData* data) {
     const int kind = operation->getKind();
@@ -246,10 +280,14 @@ void Engine::onOperationCompleted(Operation* operation, PA::eError, PA::Operatio
         break;
     case PA::OperationProductScan:
         productDatabaseReady.store(true);
+        if (const auto* scan = dynamic_cast<ProductScan*>(operation);
+            scan && scan->getStartResourceScanAfter())
+            startResourceScan();
         break;
     case PA::OperationCompleteScan:
         productInfoLoaded.store(true);
         productDatabaseReady.store(true);
+        startResourceScan();
         break;
     default:
         return;

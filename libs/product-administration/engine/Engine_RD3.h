@@ -109,6 +109,9 @@ public:
     int startProductScan(PA::ClientBase* client, int& id, PA::SNPID snpid, int32_t flag,
                          const std::string& text, bool wait);
     int startCompleteScan(PA::ClientBase* client, int& id, bool wait);
+    // The resource scan of every installed product (3 before init, 13 before the product database is
+    // ready); its id becomes the resource-scan id. Started by the engine when a scan completes.
+    int startResourceScan();
 
     void onOperationMessage(Operation* operation, int32_t messageKind, PA::eError code,
                             PA::OperationData* data) override;
