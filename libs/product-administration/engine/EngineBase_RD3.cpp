@@ -45,7 +45,7 @@ size_t EngineBase::clientCount() {
 }
 
 size_t EngineBase::operationCount() {
-    std::lock_guard<std::mutex> guard(operationMutex);
+    std::lock_guard<std::recursive_mutex> guard(operationMutex);
     return operations.size();
 }
 
@@ -55,7 +55,7 @@ void EngineBase::onOperationMessage(Operation* operation, int32_t messageKind, P
                                     PA::OperationData* data) {
     // Declared before the lock, so the previous completed operation is freed after it is released.
     std::shared_ptr<Operation> previous;
-    std::lock_guard<std::mutex> guard(operationMutex);
+    std::lock_guard<std::recursive_mutex> guard(operationMutex);
     const auto found = operations.find(operation);
     if (found == operations.end()) return;
     const PA::OperationRef reference{static_cast<uint32_t>(operation->getId()), operation->getKind(),
@@ -75,14 +75,14 @@ Operation* EngineBase::findOperationLocked(int kind) {
 }
 
 Operation* EngineBase::findOperation(int kind) {
-    std::lock_guard<std::mutex> guard(operationMutex);
+    std::lock_guard<std::recursive_mutex> guard(operationMutex);
     return findOperationLocked(kind);
 }
 
 int EngineBase::startOperation(PA::ClientBase* client, int& id, Operation* operation, bool wait) {
     std::shared_ptr<Operation> held;
     {
-        std::lock_guard<std::mutex> guard(operationMutex);
+        std::lock_guard<std::recursive_mutex> guard(operationMutex);
         if (findOperationLocked(operation->getKind())) {
             delete operation;
             return PA::ErrorAlreadyRunning;
@@ -93,7 +93,7 @@ int EngineBase::startOperation(PA::ClientBase* client, int& id, Operation* opera
         operations.emplace(operation, RegisteredOperation{client, held});
     }
     auto unregister = [&] {
-        std::lock_guard<std::mutex> guard(operationMutex);
+        std::lock_guard<std::recursive_mutex> guard(operationMutex);
         operations.erase(operation);
     };
     operation->resetEvent();
@@ -123,7 +123,7 @@ PA::eError EngineBase::cancelOperation(int kind, bool wait) {
     if (kind == 0) {
         std::shared_ptr<Operation> forgotten;
         {
-            std::lock_guard<std::mutex> guard(operationMutex);
+            std::lock_guard<std::recursive_mutex> guard(operationMutex);
             for (const auto& [operation, registered] : operations)
                 operation->abort();
             forgotten = std::move(lastCompleted);
@@ -134,7 +134,7 @@ PA::eError EngineBase::cancelOperation(int kind, bool wait) {
     if (!operation) return PA::ErrorNone;
     std::shared_ptr<Operation> held;
     {
-        std::lock_guard<std::mutex> guard(operationMutex);
+        std::lock_guard<std::recursive_mutex> guard(operationMutex);
         const auto found = operations.find(operation);
         if (found == operations.end()) return PA::ErrorNotApplicable;
         held = found->second.operation;
@@ -148,7 +148,7 @@ void EngineBase::deInit() {
     std::vector<std::shared_ptr<Operation>> aborted;
     std::shared_ptr<Operation> forgotten;
     {
-        std::lock_guard<std::mutex> guard(operationMutex);
+        std::lock_guard<std::recursive_mutex> guard(operationMutex);
         while (!operations.empty()) {
             const auto first = operations.begin();
             first->first->abort();
@@ -160,7 +160,7 @@ void EngineBase::deInit() {
         operation->wait();
     aborted.clear();
     {
-        std::lock_guard<std::mutex> guard(operationMutex);
+        std::lock_guard<std::recursive_mutex> guard(operationMutex);
         forgotten = std::move(lastCompleted);
     }
 }

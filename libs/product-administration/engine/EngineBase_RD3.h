@@ -61,7 +61,8 @@ protected:
     std::mutex clientMutex;
     std::map<Operation*, RegisteredOperation> operations;
     std::shared_ptr<Operation> lastCompleted;
-    std::mutex operationMutex;
+    // Recursive: a client may start an operation from its completion call, which runs under it.
+    std::recursive_mutex operationMutex;
 
 private:
     Operation* findOperationLocked(int kind);

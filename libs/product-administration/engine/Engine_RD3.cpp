@@ -1,5 +1,7 @@
 // The engine's locations, Regdesk keys and log set-up.
 #include "product-administration/engine/Engine_RD3.h"
+#include "product-administration/engine/ProductResourceScan_RD3.h"
+#include "product-administration/engine/ProductScan_RD3.h"
 
 #include "product-administration/client/Constants_PA.h"
 #include "product-administration/engine/ProductDB_RD3.h"
@@ -143,6 +145,10 @@ void Engine::tearDown() {
     state.store(NotInitialized);
     log("Engine de-initialized", LogResult);
     StandardLogger::defaultLogger().endLog();
+    // The store and the product database were emptied above: nothing is loaded for the next init.
+    productInfoLoaded.store(false);
+    productDatabaseReady.store(false);
+    resourceScanOperationId.store(0);
     initialized.store(false);
 }
 
@@ -168,6 +174,94 @@ bool Engine::setState(int32_t newState, bool notify) {
     return true;
 }
 
+int Engine::startScan(const char* name, bool needsProductInfos, PA::ClientBase* client, int& id, bool wait,
+                      const std::function<Operation*()>& create) {
+    log(name, LogOperation);
+    if (!initialized.load()) return PA::ErrorNotInitialized;
+    if (needsProductInfos && !productInfoLoaded.load()) return PA::ErrorPrecondition;
+    if (!lockExclusive(false)) return PA::ErrorBusy;
+    const int32_t resourceScan = resourceScanOperationId.load();
+    if (resourceScan > 0 &&
+        OperationManager::instance().cancelOperation(this, static_cast<uint32_t>(resourceScan), true) == 0)
+        log("ResourceScan aborted", LogResult);
+    // From here the lock belongs to the scan, released by its completion message; a start that did not
+    // happen (21, a thread that could not be created) gives it back here.
+    int started = 0;
+    int code = PA::ErrorFailed;
+    try {
+        code = startOperation(client, started, create(), wait);
+    } catch (const std::exception& error) {
+        log(std::string(name) + " - could not start: " + error.what(), LogError);
+        started = 0;
+        code = PA::ErrorFailed;
+    }
+    if (started == 0) {
+        unlockExclusive();
+        return code;
+    }
+    id = started;
+    return code;
+}
+
+int Engine::startLoadProductInfos(PA::ClientBase* client, int& id, const std::string& folder, bool wait) {
+    return startScan("Engine::startLoadProductInfos", false, client, id, wait, [&]() -> Operation* {
+        return new ProductScan(this, productInfoDB, productDB, &productDBMutex, folder);
+    });
+}
+
+int Engine::startProductScan(PA::ClientBase* client, int& id, const UPID& upid, int32_t flag,
+                             const std::string& text, bool wait) {
+    return startScan("Engine::startProductScan", true, client, id, wait, [&]() -> Operation* {
+        return new ProductScan(this, productInfoDB, productDB, &productDBMutex, upid, flag, text);
+    });
+}
+
+int Engine::startProductScan(PA::ClientBase* client, int& id, PA::SNPID snpid, int32_t flag,
+                             const std::string& text, bool wait) {
+    return startScan("Engine::startProductScan", true, client, id, wait, [&]() -> Operation* {
+        return new ProductScan(this, productInfoDB, productDB, &productDBMutex, snpid, flag, text);
+    });
+}
+
+int Engine::startCompleteScan(PA::ClientBase* client, int& id, bool wait) {
+    return startScan("Engine::startCompleteScan", false, client, id, wait, [&]() -> Operation* {
+        return new ProductScan(this, productInfoDB, productDB, &productDBMutex, PA::OperationCompleteScan, {},
+                               PA::SNPID(), {});
+    });
+}
+
+int Engine::startResourceScan() {
+    log("Engine::startResourceScan", LogOperation);
+    if (!initialized.load()) return PA::ErrorNotInitialized;
+    if (!productDatabaseReady.load()) return PA::ErrorPrecondition;
+    std::vector<ProductResourceScan::ProductPtr> installed;
+    {
+        std::lock_guard<std::recursive_mutex> guard(productDBMutex);
+        if (productDB)
+            for (const auto& product : productDB->getProducts().get<ProductDB::ByUPID>())
+                if (product->isInstalled(true)) installed.push_back(product);
+    }
+    ProductResourceScanDef definition(&installed, engineDB, resourceManager);
+    int started = 0;
+    const int code = OperationManager::instance().startOperation(this, definition, started);
+    resourceScanOperationId.store(started);
+    switch (code) {
+    case 0:
+        return PA::ErrorNone;
+    case 2:
+        return PA::ErrorNotApplicable;
+    case 3:
+    case 4:
+        return PA::ErrorPrecondition;
+    case 5:
+        return PA::ErrorAlreadyRunning;
+    case 6:
+        return PA::ErrorStartRefused;
+    default:
+        return PA::ErrorFailed;
+    }
+}
+
 void Engine::onOperationMessage(Operation* operation, int32_t messageKind, PA::eError code,
                                 PA::OperationData* data) {
     const int kind = operation->getKind();
@@ -186,10 +280,14 @@ void Engine::onOperationCompleted(Operation* operation, PA::eError, PA::Operatio
         break;
     case PA::OperationProductScan:
         productDatabaseReady.store(true);
+        if (const auto* scan = dynamic_cast<ProductScan*>(operation);
+            scan && scan->getStartResourceScanAfter())
+            startResourceScan();
         break;
     case PA::OperationCompleteScan:
         productInfoLoaded.store(true);
         productDatabaseReady.store(true);
+        startResourceScan();
         break;
     default:
         return;

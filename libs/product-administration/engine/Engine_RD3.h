@@ -6,6 +6,8 @@
 // Regdesk values; operation messages arrive on the operations' threads.
 #pragma once
 
+#include "product-administration/client/SNPID_PA.h"
+#include "product-administration/client/UPID_RD3.h"
 #include "product-administration/engine/EngineBase_RD3.h"
 #include "product-administration/engine/EngineDB_RD3.h"
 #include "product-administration/engine/OperationManager_RD3.h"
@@ -17,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -97,6 +100,19 @@ public:
     void setUnitTestInstallDir(const std::string& folder);
     const std::string& getUnitTestInstallDir() const { return unitTestInstallDir; }
 
+    // The scans' starts: 3 before init, 13 for a product scan before product informations were loaded,
+    // 11 while the data lock is held; else what the operation's start answers (21 while a scan of the same
+    // kind is registered). A started scan holds the data lock exclusively until its completion message.
+    int startLoadProductInfos(PA::ClientBase* client, int& id, const std::string& folder, bool wait);
+    int startProductScan(PA::ClientBase* client, int& id, const UPID& upid, int32_t flag,
+                         const std::string& text, bool wait);
+    int startProductScan(PA::ClientBase* client, int& id, PA::SNPID snpid, int32_t flag,
+                         const std::string& text, bool wait);
+    int startCompleteScan(PA::ClientBase* client, int& id, bool wait);
+    // The resource scan of every installed product (3 before init, 13 before the product database is
+    // ready); its id becomes the resource-scan id. Started by the engine when a scan completes.
+    int startResourceScan();
+
     void onOperationMessage(Operation* operation, int32_t messageKind, PA::eError code,
                             PA::OperationData* data) override;
     void onOperationCompleted(Operation* operation, PA::eError code, PA::OperationData* data) override;
@@ -128,15 +144,17 @@ private:
     Engine& operator=(const Engine&) = delete;
 
     bool openRegdeskKeyLocked(bool system);
+    int startScan(const char* name, bool needsProductInfos, PA::ClientBase* client, int& id, bool wait,
+                  const std::function<Operation*()>& create);
     void tearDown();
     std::optional<std::filesystem::path> resolveLocation(int32_t kind);
 
     std::atomic<int32_t> state{NotInitialized};
     GP::Version version;
     std::atomic<bool> initialized{false};
-    // Set when a product-information load or a complete scan completes; never cleared.
+    // Set when a product-information load or a complete scan completes; cleared by deInit.
     std::atomic<bool> productInfoLoaded{false};
-    // Set when a product scan or a complete scan completes; never cleared.
+    // Set when a product scan or a complete scan completes; cleared by deInit.
     std::atomic<bool> productDatabaseReady{false};
     std::atomic<int32_t> resourceScanOperationId{0};
     std::shared_ptr<EngineDB> engineDB;

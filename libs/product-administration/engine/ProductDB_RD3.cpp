@@ -363,11 +363,13 @@ bool ProductDB::detectProduct(ProductInfo* info, const VST3BundleMap& context) {
     return true;
 }
 
-void ProductDB::scanInstalledProducts(const VST3BundleMap& context, const ProgressCallback& progress) {
+void ProductDB::scanInstalledProducts(const VST3BundleMap& context, const ProgressCallback& progress,
+                                      const std::function<bool()>& stopRequested) {
     log("ProductDB::scanInstalledProducts", LogStep);
     const std::vector<ProductInfo*> infos =
         productInfoDB ? productInfoDB->productInfosByInternalName() : std::vector<ProductInfo*>();
     for (size_t i = 0; i < infos.size(); ++i) {
+        if (stopRequested && stopRequested()) return;
         detectProduct(infos[i], context);
         if (progress) {
             PA::tProgressData data;

@@ -119,7 +119,9 @@ public:
     // Rescans the product of the information, or makes one; false when a new one is not installed.
     bool detectProduct(ProductInfo* info, const VST3BundleMap& context);
     // The complete scan of an emptied product database.
-    void scanInstalledProducts(const VST3BundleMap& context, const ProgressCallback& progress);
+    // stopRequested, when given, is asked between products; a true answer ends the scan there.
+    void scanInstalledProducts(const VST3BundleMap& context, const ProgressCallback& progress,
+                               const std::function<bool()>& stopRequested = {});
 
     // Unit-test mode only: the registry folder given to new products.
     void setUnitTestRegistryFolder(const std::string& folder);

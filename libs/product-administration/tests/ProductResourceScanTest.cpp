@@ -1,0 +1,141 @@
+// The product resource scan: which products it takes, the folders it scans, the versions it records in
+// inst_state (read back with the sqlite3 tool), and its start through the operation manager.
+#include "OperationTestSupport.h"
+#include "ProductDatabaseTestSupport.h"
+
+#include "product-administration/client/OperationRef_PA.h"
+#include "product-administration/engine/Engine_RD3.h"
+#include "product-administration/engine/OperationManager_RD3.h"
+#include "product-administration/engine/ProductResourceScan_RD3.h"
+#include "product-administration/engine/TaskScheduler_RD3.h"
+#include "product-administration/resources/ResourceManager_RD3.h"
+
+#include <gtest/gtest.h>
+
+using namespace ProductDatabaseTestSupport;
+using OV::RD3::Engine;
+using OV::RD3::OperationManager;
+using OV::RD3::ProductResourceScan;
+using OV::RD3::ProductResourceScanDef;
+
+namespace {
+
+class ProductResourceScanTest : public ProductDatabaseFixture {
+protected:
+    void SetUp() override {
+        ProductDatabaseFixture::SetUp();
+        ASSERT_EQ(Engine::instance().init(), 0);
+        manager = std::make_shared<OV::RD3::ResourceManager>(engineDB, baseFolder());
+    }
+    void TearDown() override {
+        manager.reset();
+        Engine::instance().deInit();
+        OV::RD3::TaskScheduler::instance().stop(true);
+        ProductDatabaseFixture::TearDown();
+    }
+    fs::path baseFolder() const { return folder.path() / "OV Resources"; }
+    fs::path makerFolder() const { return programFilesCommon() / "Orvalis"; }
+
+    // A content product n with content version 1.n and the given installation change.
+    ProductDB::ProductPtr contentProduct(int n, uint32_t change, const std::string& more = {}) {
+        auto p = product(storedInfo(productXml(n, "Lib" + std::to_string(n), "content", more)), 3);
+        p->setInstallationChange(change);
+        p->setContentVersion(OV::GP::Version(1, n, 0, 0));
+        return p;
+    }
+    // Starts the scan through the manager and waits for its end; the client's messages.
+    std::vector<OperationTestSupport::RecordingManagerClient::Message>
+    run(const std::vector<ProductDB::ProductPtr>& products) {
+        ProductResourceScanDef definition(&products, engineDB, manager);
+        int id = 0;
+        EXPECT_EQ(OperationManager::instance().startOperation(&client, definition, id), 0);
+        EXPECT_TRUE(
+            OperationTestSupport::eventually([&] { return OperationManager::instance().hasEnded(id); }));
+        return client.received();
+    }
+    std::string recorded() { return sqlite("SELECT upid, version FROM inst_state ORDER BY upid;"); }
+
+    std::shared_ptr<OV::RD3::ResourceManager> manager;
+    OperationTestSupport::RecordingManagerClient client;
+};
+
+TEST_F(ProductResourceScanTest, OnlyNewAndUpdatedProductsAreScannedAndRecorded) {
+    fs::create_directories(baseFolder());
+    for (int n : {1, 2, 3})
+        fs::create_directories(makerFolder() / ("Lib" + std::to_string(n)));
+    const std::vector<ProductDB::ProductPtr> products{contentProduct(1, 1), contentProduct(2, 2),
+                                                      contentProduct(3, 3)};
+    ProductResourceScan scan(products, engineDB, manager);
+    ASSERT_EQ(scan.getProducts().size(), 2u);
+    EXPECT_EQ(scan.getProducts()[0], products[1]);
+    EXPECT_EQ(scan.getProducts()[1], products[2]);
+
+    const auto messages = run(products);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const auto& m) { return m.message == OV::RD3::Operation2::succeeded; }));
+    EXPECT_EQ(recorded(), upidText(2) + "|1.2.0.0\n" + upidText(3) + "|1.3.0.0\n");
+}
+
+TEST_F(ProductResourceScanTest, AMissingBaseFolderEmptiesTheCacheAndTakesEveryProduct) {
+    ASSERT_EQ(sqlite("INSERT INTO rsrc_cache (level_1, type, version) VALUES ('x', 'image', '1');"), "");
+    LogCapture log(logFile());
+    const std::vector<ProductDB::ProductPtr> products{contentProduct(1, 1), contentProduct(2, 2)};
+    ProductResourceScan scan(products, engineDB, manager);
+    EXPECT_EQ(scan.getProducts().size(), 2u);
+    EXPECT_EQ(sqlite("SELECT count(*) FROM rsrc_cache;"), "0\n");
+    EXPECT_EQ(countOf(log.text(), "ProductResourceScan::ProductResourceScan : 2 products need rescan"), 1u);
+}
+
+TEST_F(ProductResourceScanTest, TheProductFolderIsLookedForUnderItsNames) {
+    fs::create_directories(baseFolder());
+    fs::create_directories(makerFolder() / "Inner");
+    LogCapture log(logFile());
+    const std::vector<ProductDB::ProductPtr> products{
+        contentProduct(1, 2, "<InternalName>Inner</InternalName>"), contentProduct(2, 2)};
+    run(products);
+    const std::string text = log.text();
+    EXPECT_EQ(countOf(text, "ProductResourceScan::perform : " + (makerFolder() / "Lib1").string() +
+                                " does not exist"),
+              1u);
+    EXPECT_EQ(countOf(text, "ProductResourceScan::perform : " + (makerFolder() / "Inner").string()), 1u);
+    // No folder at all: the three names and the maker's folder, and the version is still recorded.
+    EXPECT_EQ(countOf(text, (makerFolder() / "Lib2").string() + " does not exist"), 3u) << text;
+    EXPECT_EQ(countOf(text, "ProductResourceScan::perform : " + makerFolder().string() + " does not exist"),
+              1u);
+    EXPECT_EQ(recorded(), upidText(1) + "|1.1.0.0\n" + upidText(2) + "|1.2.0.0\n");
+}
+
+TEST_F(ProductResourceScanTest, StartsForOneListMergeAndAnEmptyListSucceeds) {
+    fs::create_directories(baseFolder());
+    const std::vector<ProductDB::ProductPtr> none;
+    const auto messages = run(none);
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const auto& m) { return m.message == OV::RD3::Operation2::succeeded; }));
+
+    // Equivalence is the list and the database: a scan over the same products matches, another does not.
+    const std::vector<ProductDB::ProductPtr> products{contentProduct(1, 2)};
+    ProductResourceScan a(products, engineDB, manager), b(products, engineDB, manager);
+    ProductResourceScan other({contentProduct(2, 3)}, engineDB, manager);
+    EXPECT_TRUE(a.isEquivalent(b));
+    EXPECT_FALSE(a.isEquivalent(other));
+}
+
+TEST_F(ProductResourceScanTest, TheEngineStartsItAfterAScanWhenAsked) {
+    Engine& engine = Engine::instance();
+    EXPECT_EQ(engine.startResourceScan(), OV::PA::ErrorPrecondition)
+        << "before the product database is ready";
+    OperationTestSupport::RecordingClient engineClient;
+    ASSERT_EQ(engine.addClient(&engineClient), 0);
+    int id = 0;
+    ASSERT_EQ(engine.startLoadProductInfos(&engineClient, id, folder.path().string(), true), 0);
+    const OV::PA::SNPID unknown(77u);
+    ASSERT_EQ(engine.startProductScan(&engineClient, id, unknown, 0, "", true), 0);
+    EXPECT_EQ(engine.getResourceScanOperationId(), 0) << "flag 0 starts none";
+    ASSERT_EQ(engine.startProductScan(&engineClient, id, unknown, 1, "", true), 0);
+    EXPECT_GT(engine.getResourceScanOperationId(), 0) << "flag 1 starts one";
+    EXPECT_TRUE(OperationTestSupport::eventually([&] { return engineClient.countOf(8) == 1; }));
+    engine.removeClient(&engineClient);
+}
+
+} // namespace
