@@ -27,24 +27,19 @@ public:
         static std::atomic<int> serial{0};
         name = "halvion-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-        const std::string log = "/tmp/" + name + ".log";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const char* argv[] = {"jackd", "-n",    name.c_str(), "-d",  "dummy",
-                              "-r",    "48000", "-p",         "256", nullptr};
-        if (posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        std::remove(log.c_str());
-        if (pid > 0) ready = run("jack_wait -w -t 10") == 0;
+        // JACK allows only a few servers per user at a time ("Too many servers already active"), and tests
+        // run side by side: a server that did not come up is started again once others have ended.
+        for (int attempt = 0; attempt < 60 && !ready; ++attempt) {
+            if (attempt > 0) {
+                stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(500 + 97 * ((getpid() + attempt) % 7)));
+            }
+            start();
+            if (pid > 0) ready = run("jack_wait -w -t 30") == 0;
+        }
     }
-    ~JackTestServer() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }
+
+    ~JackTestServer() { stop(); }
     JackTestServer(const JackTestServer&) = delete;
     JackTestServer& operator=(const JackTestServer&) = delete;
 
@@ -70,6 +65,27 @@ public:
     std::string name;
     pid_t pid = -1;
     bool ready = false;
+
+private:
+    void start() {
+        const std::string log = "/tmp/" + name + ".log";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        const char* argv[] = {"jackd", "-n",    name.c_str(), "-d",  "dummy",
+                              "-r",    "48000", "-p",         "256", nullptr};
+        if (posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        std::remove(log.c_str());
+    }
+    void stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+    }
 };
 
 } // namespace OV::TESTING
