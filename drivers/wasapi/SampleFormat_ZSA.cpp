@@ -82,21 +82,6 @@ struct Float32CopyCodec : Float32Codec {
     static float read(const uint8_t* p) { return std::bit_cast<float>(load32(p)); }
 };
 
-// ---- the sample bytes seen as lanes (unaligned loads and stores copy bytes) ----
-
-inline Float4 loadFloats(const uint8_t* p) {
-    return Float4::loadUnaligned(reinterpret_cast<const float*>(p));
-}
-inline void storeFloats(uint8_t* p, Float4 v) {
-    v.storeUnaligned(reinterpret_cast<float*>(p));
-}
-inline Int4 loadInts(const uint8_t* p) {
-    return Int4::loadUnaligned(reinterpret_cast<const int32_t*>(p));
-}
-inline void storeInts(uint8_t* p, Int4 v) {
-    v.storeUnaligned(reinterpret_cast<int32_t*>(p));
-}
-
 // Stores four values of a channel: non-temporal into 16-byte aligned buffers, plainly otherwise.
 class ChannelStores {
 public:
@@ -210,7 +195,7 @@ void deinterleaveStereoInt16(float* const* channels, const uint8_t* device, uint
         const ChannelStores out(channels, 2);
         for (uint32_t g = 0; g < groups; ++g) {
             Int4 a, b;
-            widenInt16(loadInts(device + g * 16), a, b);
+            widenInt16(Int4::loadBytes(device + g * 16), a, b);
             Float4 l, r;
             deinterleavePairs(DSP::toFloat(a), DSP::toFloat(b), l, r);
             out.put(channels[0] + 4 * g, l * int16Scale);
@@ -226,7 +211,8 @@ void deinterleaveStereoFloat32(float* const* channels, const uint8_t* device, ui
         const ChannelStores out(channels, 2);
         for (uint32_t g = 0; g < groups; ++g) {
             Float4 l, r;
-            deinterleavePairs(loadFloats(device + g * 32), loadFloats(device + g * 32 + 16), l, r);
+            deinterleavePairs(Float4::loadBytes(device + g * 32), Float4::loadBytes(device + g * 32 + 16), l,
+                              r);
             out.put(channels[0] + 4 * g, l);
             out.put(channels[1] + 4 * g, r);
         }
@@ -347,8 +333,8 @@ void deinterleaveStereoInt24In32(float* const* channels, const uint8_t* device, 
     {
         const ChannelStores out(channels, 2);
         for (uint32_t g = 0; g < groups; ++g) {
-            const Float4 a = DSP::toFloat(loadInts(device + g * 32) >> 8);
-            const Float4 b = DSP::toFloat(loadInts(device + g * 32 + 16) >> 8);
+            const Float4 a = DSP::toFloat(Int4::loadBytes(device + g * 32) >> 8);
+            const Float4 b = DSP::toFloat(Int4::loadBytes(device + g * 32 + 16) >> 8);
             Float4 l, r;
             deinterleavePairs(a, b, l, r);
             out.put(channels[0] + 4 * g, l * int24Scale);
@@ -364,8 +350,8 @@ void deinterleaveQuadInt16(float* const* channels, const uint8_t* device, uint32
         const ChannelStores out(channels, 4);
         for (uint32_t g = 0; g < groups; ++g) {
             Int4 f0, f1, f2, f3;
-            widenInt16(loadInts(device + g * 32), f0, f1);
-            widenInt16(loadInts(device + g * 32 + 16), f2, f3);
+            widenInt16(Int4::loadBytes(device + g * 32), f0, f1);
+            widenInt16(Int4::loadBytes(device + g * 32 + 16), f2, f3);
             putQuad(out, channels, g, DSP::toFloat(f0) * int16Scale, DSP::toFloat(f1) * int16Scale,
                     DSP::toFloat(f2) * int16Scale, DSP::toFloat(f3) * int16Scale);
         }
@@ -397,10 +383,10 @@ void deinterleaveQuadInt24In32(float* const* channels, const uint8_t* device, ui
         const ChannelStores out(channels, 4);
         for (uint32_t g = 0; g < groups; ++g) {
             const uint8_t* p = device + std::size_t(g) * 64;
-            putQuad(out, channels, g, DSP::toFloat(loadInts(p) >> 8) * int24Scale,
-                    DSP::toFloat(loadInts(p + 16) >> 8) * int24Scale,
-                    DSP::toFloat(loadInts(p + 32) >> 8) * int24Scale,
-                    DSP::toFloat(loadInts(p + 48) >> 8) * int24Scale);
+            putQuad(out, channels, g, DSP::toFloat(Int4::loadBytes(p) >> 8) * int24Scale,
+                    DSP::toFloat(Int4::loadBytes(p + 16) >> 8) * int24Scale,
+                    DSP::toFloat(Int4::loadBytes(p + 32) >> 8) * int24Scale,
+                    DSP::toFloat(Int4::loadBytes(p + 48) >> 8) * int24Scale);
         }
     }
     deinterleaveTail<Int24In32Codec, 4>(channels, device, groups * 4, frames);
@@ -412,8 +398,8 @@ void deinterleaveQuadFloat32(float* const* channels, const uint8_t* device, uint
         const ChannelStores out(channels, 4);
         for (uint32_t g = 0; g < groups; ++g) {
             const uint8_t* p = device + std::size_t(g) * 64;
-            putQuad(out, channels, g, loadFloats(p), loadFloats(p + 16), loadFloats(p + 32),
-                    loadFloats(p + 48));
+            putQuad(out, channels, g, Float4::loadBytes(p), Float4::loadBytes(p + 16),
+                    Float4::loadBytes(p + 32), Float4::loadBytes(p + 48));
         }
     }
     deinterleaveTail<Float32CopyCodec, 4>(channels, device, groups * 4, frames);
@@ -424,7 +410,7 @@ void interleaveStereoInt16(const float* const* channels, uint8_t* device, uint32
     for (uint32_t g = 0; g < groups; ++g) {
         const Int4 l = DSP::truncateToInt(clip(Float4::loadUnaligned(channels[0] + 4 * g)) * int16Full);
         const Int4 r = DSP::truncateToInt(clip(Float4::loadUnaligned(channels[1] + 4 * g)) * int16Full);
-        storeInts(device + g * 16, packInt16Interleaved(l, r));
+        (packInt16Interleaved(l, r)).storeBytes(device + g * 16);
     }
     interleaveTail<Int16Codec, 2>(channels, device, groups * 4, frames);
 }
@@ -434,10 +420,10 @@ void interleaveQuadInt16(const float* const* channels, uint8_t* device, uint32_t
     for (uint32_t g = 0; g < groups; ++g) {
         Float4 f0, f1, f2, f3;
         loadQuad(channels, 4 * g, f0, f1, f2, f3);
-        storeInts(device + g * 32,
-                  packInt16Saturated(DSP::truncateToInt(f0 * int16Full), DSP::truncateToInt(f1 * int16Full)));
-        storeInts(device + g * 32 + 16,
-                  packInt16Saturated(DSP::truncateToInt(f2 * int16Full), DSP::truncateToInt(f3 * int16Full)));
+        (packInt16Saturated(DSP::truncateToInt(f0 * int16Full), DSP::truncateToInt(f1 * int16Full)))
+            .storeBytes(device + g * 32);
+        (packInt16Saturated(DSP::truncateToInt(f2 * int16Full), DSP::truncateToInt(f3 * int16Full)))
+            .storeBytes(device + g * 32 + 16);
     }
     interleaveTail<Int16Codec, 4>(channels, device, groups * 4, frames);
 }
@@ -483,8 +469,8 @@ void interleaveStereoInt24In32(const float* const* channels, uint8_t* device, ui
         const Int4 r = DSP::roundToInt(clip(Float4::loadUnaligned(channels[1] + 4 * g)) * int24Full) << 8;
         Float4 low, high;
         interleavePairs(DSP::bitsAsFloat(l), DSP::bitsAsFloat(r), low, high);
-        storeFloats(device + g * 32, low);
-        storeFloats(device + g * 32 + 16, high);
+        low.storeBytes(device + g * 32);
+        high.storeBytes(device + g * 32 + 16);
     }
     interleaveTail<Int24In32Codec, 2>(channels, device, groups * 4, frames);
 }
@@ -495,10 +481,10 @@ void interleaveQuadInt24In32(const float* const* channels, uint8_t* device, uint
         Float4 f0, f1, f2, f3;
         loadQuad(channels, 4 * g, f0, f1, f2, f3);
         uint8_t* p = device + std::size_t(g) * 64;
-        storeInts(p, DSP::roundToInt(f0 * int24Full) << 8);
-        storeInts(p + 16, DSP::roundToInt(f1 * int24Full) << 8);
-        storeInts(p + 32, DSP::roundToInt(f2 * int24Full) << 8);
-        storeInts(p + 48, DSP::roundToInt(f3 * int24Full) << 8);
+        (DSP::roundToInt(f0 * int24Full) << 8).storeBytes(p);
+        (DSP::roundToInt(f1 * int24Full) << 8).storeBytes(p + 16);
+        (DSP::roundToInt(f2 * int24Full) << 8).storeBytes(p + 32);
+        (DSP::roundToInt(f3 * int24Full) << 8).storeBytes(p + 48);
     }
     interleaveTail<Int24In32Codec, 4>(channels, device, groups * 4, frames);
 }
@@ -509,8 +495,8 @@ void interleaveStereoFloat32(const float* const* channels, uint8_t* device, uint
         Float4 low, high;
         interleavePairs(clip(Float4::loadUnaligned(channels[0] + 4 * g)),
                         clip(Float4::loadUnaligned(channels[1] + 4 * g)), low, high);
-        storeFloats(device + g * 32, low);
-        storeFloats(device + g * 32 + 16, high);
+        low.storeBytes(device + g * 32);
+        high.storeBytes(device + g * 32 + 16);
     }
     interleaveTail<Float32Codec, 2>(channels, device, groups * 4, frames);
 }
@@ -521,10 +507,10 @@ void interleaveQuadFloat32(const float* const* channels, uint8_t* device, uint32
         Float4 f0, f1, f2, f3;
         loadQuad(channels, 4 * g, f0, f1, f2, f3);
         uint8_t* p = device + std::size_t(g) * 64;
-        storeFloats(p, f0);
-        storeFloats(p + 16, f1);
-        storeFloats(p + 32, f2);
-        storeFloats(p + 48, f3);
+        f0.storeBytes(p);
+        f1.storeBytes(p + 16);
+        f2.storeBytes(p + 32);
+        f3.storeBytes(p + 48);
     }
     interleaveTail<Float32Codec, 4>(channels, device, groups * 4, frames);
 }

@@ -56,6 +56,9 @@ struct Float4 {
     // `p` must be 16-byte aligned.
     void store(float* p) const { _mm_store_ps(p, v); }
     void storeUnaligned(float* p) const { _mm_storeu_ps(p, v); }
+    // Four floats at any byte address (sample buffers of mixed formats).
+    static Float4 loadBytes(const void* p) { return Float4(_mm_loadu_ps(static_cast<const float*>(p))); }
+    void storeBytes(void* p) const { _mm_storeu_ps(static_cast<float*>(p), v); }
 
     float lane(int i) const {
         alignas(16) float x[4];
@@ -188,6 +191,9 @@ struct Int4 {
     }
     void store(int32_t* p) const { _mm_store_si128(reinterpret_cast<__m128i*>(p), v); }
     void storeUnaligned(int32_t* p) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    // Four 32-bit integers (or eight 16-bit ones) at any byte address.
+    static Int4 loadBytes(const void* p) { return Int4(_mm_loadu_si128(static_cast<const __m128i*>(p))); }
+    void storeBytes(void* p) const { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
     int32_t lane(int i) const {
         alignas(16) int32_t x[4];

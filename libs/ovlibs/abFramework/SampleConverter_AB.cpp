@@ -85,20 +85,6 @@ inline int32_t truncToInt(float x) {
     return truncateToInt(Float4(x)).first();
 }
 
-// Sample bytes seen as the lanes' element types (the unaligned loads and stores copy bytes).
-inline Float4 loadFloats(const uint8_t* p) {
-    return Float4::loadUnaligned(reinterpret_cast<const float*>(p));
-}
-inline float* floatAt(uint8_t* p) {
-    return reinterpret_cast<float*>(p);
-}
-inline int32_t* int32At(uint8_t* p) {
-    return reinterpret_cast<int32_t*>(p);
-}
-inline const int32_t* int32At(const uint8_t* p) {
-    return reinterpret_cast<const int32_t*>(p);
-}
-
 // 2^31 - 256: the largest float below 2^31, so full scale stays within int32.
 constexpr float int32Scale = 2147483392.0f;
 constexpr float int16Scale = 32767.0f;
@@ -181,20 +167,20 @@ template <Fmt S, Fmt D> void convertContiguous(const uint8_t* s, uint8_t* d, std
         if constexpr (S == Fmt::F32 && D == Fmt::I32) {
             const Float4 scale(int32Scale);
             for (; i + 4 <= n; i += 4)
-                truncateToInt(loadFloats(s + 4 * i) * scale).storeUnaligned(int32At(d + 4 * i));
+                truncateToInt(Float4::loadBytes(s + 4 * i) * scale).storeBytes(d + 4 * i);
         } else if constexpr (S == Fmt::F32 && D == Fmt::I16) {
             const Float4 scale(int16Scale);
             // Keep the low 16 bits of each int32 (sign-extended), so the pack never saturates.
             auto low16 = [](Int4 v) { return (v << 16) >> 16; };
             for (; i + 8 <= n; i += 8) {
-                const Int4 v0 = low16(truncateToInt(loadFloats(s + 4 * i) * scale));
-                const Int4 v1 = low16(truncateToInt(loadFloats(s + 4 * i + 16) * scale));
-                packInt16Saturated(v0, v1).storeUnaligned(int32At(d + 2 * i));
+                const Int4 v0 = low16(truncateToInt(Float4::loadBytes(s + 4 * i) * scale));
+                const Int4 v1 = low16(truncateToInt(Float4::loadBytes(s + 4 * i + 16) * scale));
+                packInt16Saturated(v0, v1).storeBytes(d + 2 * i);
             }
         } else if constexpr (S == Fmt::F32 && D == Fmt::I24) {
             const Float4 scale(int32Scale);
             for (; i + 4 <= n; i += 4) {
-                const Int4 v = truncateToInt(loadFloats(s + 4 * i) * scale) >> 8;
+                const Int4 v = truncateToInt(Float4::loadBytes(s + 4 * i) * scale) >> 8;
                 // Four-byte stores that the next sample overwrites; the last sample of the group is
                 // stored in three bytes so nothing is written beyond it.
                 uint8_t* out = d + 3 * i;
@@ -207,11 +193,11 @@ template <Fmt S, Fmt D> void convertContiguous(const uint8_t* s, uint8_t* d, std
         } else if constexpr (S == Fmt::I16 && D == Fmt::F32) {
             const Float4 scale(0x1p-15f);
             for (; i + 4 <= n; i += 4)
-                (toFloat(loadInt16Widened(s + 2 * i)) * scale).storeUnaligned(floatAt(d + 4 * i));
+                (toFloat(loadInt16Widened(s + 2 * i)) * scale).storeBytes(d + 4 * i);
         } else if constexpr (S == Fmt::I32 && D == Fmt::F32) {
             const Float4 scale(0x1p-31f);
             for (; i + 4 <= n; i += 4)
-                (toFloat(Int4::loadUnaligned(int32At(s + 4 * i))) * scale).storeUnaligned(floatAt(d + 4 * i));
+                (toFloat(Int4::loadBytes(s + 4 * i)) * scale).storeBytes(d + 4 * i);
         } else if constexpr (S == Fmt::I24 && D == Fmt::F32) {
             const Float4 scale(0x1p-31f);
             // Each sample is read as four bytes and shifted into the top three bytes of an int32; the
@@ -226,25 +212,25 @@ template <Fmt S, Fmt D> void convertContiguous(const uint8_t* s, uint8_t* d, std
                 const int32_t last =
                     int32_t(uint32_t(in[9]) << 8 | uint32_t(in[10]) << 16 | uint32_t(in[11]) << 24);
                 const Int4 x(high(in), high(in + 3), high(in + 6), last);
-                (toFloat(x) * scale).storeUnaligned(floatAt(d + 4 * i));
+                (toFloat(x) * scale).storeBytes(d + 4 * i);
             }
         } else if constexpr (S == Fmt::I8 && D == Fmt::F32) {
             const Float4 scale(0x1p-31f);
             // Each byte moves to the top of an int32, which is x * 2^24.
             for (; i + 4 <= n; i += 4)
-                (toFloat(loadInt8Widened(s + i) << 24) * scale).storeUnaligned(floatAt(d + 4 * i));
+                (toFloat(loadInt8Widened(s + i) << 24) * scale).storeBytes(d + 4 * i);
         } else if constexpr (S == Fmt::I16 && D == Fmt::I32) {
             // The multiplication by 65536.
             for (; i + 4 <= n; i += 4)
-                (loadInt16Widened(s + 2 * i) << 16).storeUnaligned(int32At(d + 4 * i));
+                (loadInt16Widened(s + 2 * i) << 16).storeBytes(d + 4 * i);
         } else if constexpr (S == Fmt::I32 && D == Fmt::I16) {
             const Int4 bias(0xFFFF);
             // Division by 65536 toward zero: negative values are biased by 65535 before the shift.
             auto divide = [&](Int4 v) { return (v + ((v >> 31) & bias)) >> 16; };
             for (; i + 8 <= n; i += 8) {
-                const Int4 x0 = Int4::loadUnaligned(int32At(s + 4 * i));
-                const Int4 x1 = Int4::loadUnaligned(int32At(s + 4 * i + 16));
-                packInt16Saturated(divide(x0), divide(x1)).storeUnaligned(int32At(d + 2 * i));
+                const Int4 x0 = Int4::loadBytes(s + 4 * i);
+                const Int4 x1 = Int4::loadBytes(s + 4 * i + 16);
+                packInt16Saturated(divide(x0), divide(x1)).storeBytes(d + 2 * i);
             }
         }
         for (; i < n; ++i)
