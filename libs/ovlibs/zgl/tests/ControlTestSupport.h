@@ -28,24 +28,34 @@ inline int32_t frameOf(uint32_t rgb) {
     return (rgb & 0xFFFFu) == 0xA050u ? static_cast<int32_t>((rgb >> 16) & 0xFF) : -1;
 }
 
-// A strip of `frames` frames of frameColour(i), listed under a fresh id with its frame count; with
-// alpha it is a strip of a picture with the alpha flag set (its pixels stay opaque). The id.
-inline uint32_t addStrip(PictureManager& pictures, int32_t frameWidth, int32_t frameHeight, uint32_t frames,
-                         bool alpha = false) {
+// Lists the picture under a fresh id with its frame count and alpha flag, held as if loaded; the id.
+inline uint32_t addPicture(PictureManager& pictures, std::unique_ptr<UIA::Picture> picture, bool alpha) {
     static uint32_t nextId = 61000;
     const uint32_t id = nextId++;
+    auto entry = pictures.createEntry();
+    entry->alphaFromImage = false;
+    entry->setFrameCount(picture->frameCount);
+    entry->setHasAlpha(alpha);
+    entry->setResource(std::move(picture));
+    pictures.entries.emplace(id, std::move(entry));
+    return id;
+}
+
+// `frames` frames, frame i filled with frameColour(i).
+inline std::unique_ptr<UIA::Picture> colourStrip(int32_t frameWidth, int32_t frameHeight, uint32_t frames) {
     std::vector<uint32_t> colours;
     for (uint32_t i = 0; i < frames; ++i)
         colours.push_back(frameColour(i));
     auto strip = std::make_unique<UIA::Picture>();
     TESTING::makeColourStrip(*strip, frameWidth, frameHeight, colours);
-    auto entry = pictures.createEntry();
-    entry->alphaFromImage = false;
-    entry->setFrameCount(frames);
-    entry->setHasAlpha(alpha);
-    entry->setResource(std::move(strip));
-    pictures.entries.emplace(id, std::move(entry));
-    return id;
+    return strip;
+}
+
+// A colour strip listed in the manager; with alpha its picture has the alpha flag (its pixels stay
+// opaque). The id.
+inline uint32_t addStrip(PictureManager& pictures, int32_t frameWidth, int32_t frameHeight, uint32_t frames,
+                         bool alpha = false) {
+    return addPicture(pictures, colourStrip(frameWidth, frameHeight, frames), alpha);
 }
 
 // What a listener heard: the event, the record's code and, for 100001, the value in its row field.
