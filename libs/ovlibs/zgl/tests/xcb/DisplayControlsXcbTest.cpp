@@ -143,6 +143,41 @@ TEST_F(DisplayControlsXcb, ScopesDrawTheirSamples) {
         EXPECT_EQ(x, 10);
     EXPECT_EQ(whitePixels(image, narrow->rect), (std::vector<std::pair<int32_t, int32_t>>{{0, 39}}));
 
+    // Centre bars: above the middle row up to just above it, below it from the middle row down; then
+    // the line in the second colour over them.
+    fresh->mode = ScopeControl::CentreBarsAndLineMode;
+    fresh->secondColour = 0xFFFF0000;
+    for (int32_t& s : fresh->samples())
+        s = 25;
+    fresh->samples()[20] = 40;
+    fresh->samples()[60] = 10;
+    fresh->invalidate(0);
+    const QImage centre = shot("scope-centre");
+    // The rows of a column that are drawn, and whether the line crossed it.
+    auto drawnRows = [&](int32_t column) {
+        std::vector<int32_t> rows;
+        for (int32_t y = fresh->rect.top; y < fresh->rect.bottom; ++y)
+            if (rgb(centre, fresh->rect.left + column, y) != backgroundRgb) rows.push_back(y - fresh->rect.top);
+        return rows;
+    };
+    auto span = [](int32_t from, int32_t to) {
+        std::vector<int32_t> rows;
+        for (int32_t y = from; y <= to; ++y)
+            rows.push_back(y);
+        return rows;
+    };
+    auto red = [&](int32_t column, int32_t row) {
+        return rgb(centre, fresh->rect.left + column, fresh->rect.top + row) == 0xFF0000u;
+    };
+    // Sample 40 of height 50: the bar from row 9 to just above the middle row 25; the line climbs to it
+    // and back down inside the bar. Sample 10: from the middle row down to row 39.
+    EXPECT_EQ(drawnRows(20), span(9, 24));
+    EXPECT_TRUE(red(20, 9) && rgb(centre, fresh->rect.left + 20, fresh->rect.top + 24) == 0xFFFFFFu);
+    EXPECT_EQ(drawnRows(60), span(25, 39));
+    EXPECT_TRUE(red(60, 39) && rgb(centre, fresh->rect.left + 60, fresh->rect.top + 25) == 0xFFFFFFu);
+    EXPECT_EQ(drawnRows(40), std::vector<int32_t>{24}) << "a sample of half the height: no bar, only the line";
+    EXPECT_TRUE(red(40, 24));
+
     // Widened, the row has a sample for every new column, and every one of them is drawn.
     narrow->setRect({250, 70, 310, 120});
     const std::span<int32_t> row = narrow->samples();

@@ -106,6 +106,40 @@ TEST_F(SwitchWindowXcb, EachStateShowsItsFrame) {
     EXPECT_EQ(frameOf(rgb(shot("switch-left"), 30, 112)), 1);
 }
 
+TEST_F(SwitchWindowXcb, ThePressedTextMovesByItsOffsets) {
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFFE8EAEE));
+    auto* control = new SwitchControl;
+    control->rect = {20, 20, 120, 50};
+    control->item.colour = 0xFF2B2F36;
+    control->pressedTextOffsetX = 3;
+    control->pressedTextOffsetY = 2;
+    form.addControl(control);
+    control->setFontId(fontId);
+    ASSERT_NE(control->textFont(), nullptr);
+    control->setText("Play");
+    EXPECT_FALSE(control->isTransparent()) << "an opaque colour";
+    // The ink's top-left corner inside the switch.
+    auto inkCorner = [&](const QImage& image) {
+        int32_t left = 1000, top = 1000;
+        for (int32_t y = 20; y < 50; ++y)
+            for (int32_t x = 20; x < 120; ++x)
+                if (rgb(image, x, y) != 0x2B2F36u) left = std::min(left, x), top = std::min(top, y);
+        return std::pair<int32_t, int32_t>{left, top};
+    };
+    const auto normal = inkCorner(shot("switch-text"));
+    ASSERT_LT(normal.first, 120) << "text was drawn";
+    control->setPressed(true);
+    const auto pressed = inkCorner(shot("switch-text-pressed"));
+    EXPECT_EQ(pressed, (std::pair<int32_t, int32_t>{normal.first + 3, normal.second + 2}));
+    control->setPressed(false);
+    control->setPressed(false);
+    EXPECT_EQ(control->pressedCount, 0) << "never below 0";
+    EXPECT_EQ(inkCorner(shot("switch-text-released")), normal);
+    EXPECT_EQ(control->leftTextMargin(), 1);
+    EXPECT_EQ(control->text(), "Play");
+}
+
 // Input steps of a click script; ticks and disabling are program steps between them.
 enum class Step { PressLeft, ReleaseLeft, PressRight, ReleaseRight, DoubleLeft, DoubleRight, MoveOut, Tick, Disable };
 
@@ -163,6 +197,11 @@ TEST_F(SwitchWindowXcb, ClicksInEveryModeSendTheirNotifications) {
          {S::PressLeft, S::ReleaseLeft},
          {pressBegan, releaseEnded},
          0},
+        {"auto-repeat disabled while pressed: the repeats stop with the gesture",
+         2, false, false, true,
+         {S::PressLeft, S::Tick, S::Tick, S::Disable, S::Tick, S::Tick, S::ReleaseLeft},
+         {pressBegan, {changed, 1000, 1}, {changed, 2, 1}, {ended, static_cast<int32_t>(changed), -1}},
+         1},
         {"disabled while pressed: the release changes nothing",
          1, true, false, true,
          {S::PressLeft, S::Disable, S::ReleaseLeft},
