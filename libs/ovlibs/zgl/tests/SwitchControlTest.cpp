@@ -165,6 +165,11 @@ TEST(SwitchControlTest, StatesFollowTheStripAndItsFrameSets) {
     }
 }
 
+// Keeps a press that could not capture the mouse until its release, as button menus do.
+struct KeepingSwitch : SwitchControl {
+    bool endsPressWithoutCapture() override { return false; }
+};
+
 TEST(SwitchControlTest, PressesThatCannotCaptureEndAtOnce) {
     struct Case {
         const char* name;
@@ -194,10 +199,23 @@ TEST(SwitchControlTest, PressesThatCannotCaptureEndAtOnce) {
         EXPECT_EQ(control.editDepth, 0) << c.name;
     }
 
+    // A double click that follows the press it belongs to (as Qt sends it) is not pressed a second time.
+    KeepingSwitch second;
+    second.setMode(SwitchControl::Momentary);
+    second.setPushFrames(true);
+    RecordingListener heard;
+    second.addListener(&heard);
+    UIA::MouseEventData down = TESTS::mouseAt(1, 1), twice = TESTS::mouseAt(1, 1, 1, 3),
+                        up = TESTS::mouseAt(1, 1, 1, 2);
+    second.handleEvent(UIA::EventId::mouseButton, &down);
+    EXPECT_TRUE(second.handleEvent(UIA::EventId::mouseButton, &twice));
+    second.handleEvent(UIA::EventId::mouseButton, &up);
+    EXPECT_EQ(heard.notes, (std::vector<Note>{{began, 1000, -1}, {changed, 1000, 1}, {changed, 1000, 0},
+                                              {ended, 1000, -1}}));
+    EXPECT_EQ(second.value, 0u);
+
     // A switch that keeps presses without capture (as button menus do) ends them at the release.
-    struct Keeping : SwitchControl {
-        bool endsPressWithoutCapture() override { return false; }
-    } keeping;
+    KeepingSwitch keeping;
     RecordingListener listener;
     keeping.addListener(&listener);
     UIA::MouseEventData press = TESTS::mouseAt(1, 1), release = TESTS::mouseAt(1, 1, 1, 2);

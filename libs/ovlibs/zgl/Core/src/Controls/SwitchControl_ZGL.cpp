@@ -168,6 +168,9 @@ bool SwitchControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
         case UIA::EventId::mouseButton:
             if (mouse == nullptr) return false;
             if (doubleClickAsPress && mouse->actionOrVertical == 3) {
+                // Qt sends a double click after the second press it belongs to, which has already pressed
+                // the switch: handled again it would toggle twice and leave a momentary switch on.
+                if (mode != NotifyOnly && mousePressed) return true;
                 UIA::MouseEventData asPress = *mouse;
                 asPress.actionOrVertical = 1;
                 return handleEvent(eventId, &asPress);
