@@ -108,7 +108,8 @@ TEST(DisplayControlsTest, LabelsFitTheirPictureAndKeepTheirRecord) {
     EXPECT_EQ(read.frame, 3u);
     EXPECT_EQ(read.item.text, "Volume");
     // A version-1 record holds no frame: frame 0.
-    const std::string item = bytes.substr(baseRecord(label->rect).size() + 4, bytes.size() - baseRecord().size() - 8);
+    const std::string item =
+        bytes.substr(baseRecord(label->rect).size() + 4, bytes.size() - baseRecord().size() - 8);
     LabelControl old;
     old.frame = 7;
     ReadStream in(Bytes{}.raw(baseRecord()).u32(1).raw(item).data);
@@ -189,7 +190,8 @@ TEST(DisplayControlsTest, LevelMonitorFramesFollowLevelPeakAndRange) {
 
 TEST(DisplayControlsTest, LevelMonitorRecordsOfBothLayouts) {
     LevelMonitorControl v2;
-    ReadStream in2(Bytes{}.raw(baseRecord()).u32(2).u32(9).u32(77).u32(9).u32(9).u32(9).u32(31).u32(200).u32(9).data);
+    ReadStream in2(
+        Bytes{}.raw(baseRecord()).u32(2).u32(9).u32(77).u32(9).u32(9).u32(9).u32(31).u32(200).u32(9).data);
     ASSERT_TRUE(v2.readFromResource(in2));
     EXPECT_EQ(v2.picture.id, 77u);
     EXPECT_EQ(v2.peakFrames, 31u);
@@ -218,7 +220,8 @@ TEST(DisplayControlsTest, ScopeRecordsOfEveryLayout) {
         {"1: the defaults", Bytes{}.u32(1).data, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0},
         {"2: one colour", Bytes{}.u32(2).u32(0xFF00FF00).data, 0xFF00FF00, 0xFF00FF00, 0, 0},
         {"3: bars", Bytes{}.u32(3).u32(0xFF00FF00).u8(7).raw(panel).data, 0xFF00FF00, 0xFFFFFFFF, 1, 1},
-        {"4", Bytes{}.u32(4).u32(0xFF00FF00).u32(0xFF0000FF).u32(3).raw(panel).data, 0xFF00FF00, 0xFF0000FF, 3, 1},
+        {"4", Bytes{}.u32(4).u32(0xFF00FF00).u32(0xFF0000FF).u32(3).raw(panel).data, 0xFF00FF00, 0xFF0000FF,
+         3, 1},
     };
     for (const Case& c : cases) {
         ScopeControl scope;

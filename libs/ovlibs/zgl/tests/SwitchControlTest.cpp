@@ -78,7 +78,7 @@ std::string olderRecord(uint32_t version) {
     if (version <= 6) {
         b.u32(9).u32(9).u32(9).u32(9);
         b.u32(0).u32(0).u32(1).u32(1).u32(9).u32(0); // toggle, hover, push, disabled, skipped, left only
-        b.u32(4).u32(2).u32(3);                       // mode, period, delay
+        b.u32(4).u32(2).u32(3);                      // mode, period, delay
         return b.data;
     }
     if (version == 7) b.u32(9).u32(9).u32(9).u8(9);
@@ -145,7 +145,7 @@ TEST(SwitchControlTest, StatesFollowTheStripAndItsFrameSets) {
         uint32_t states;
     };
     const Case cases[] = {
-        {7, true, false, true, 3}, {1, true, true, true, 1}, {2, false, false, false, 2},
+        {7, true, false, true, 3}, {1, true, true, true, 1},  {2, false, false, false, 2},
         {9, true, true, false, 3}, {10, true, true, true, 3}, {4, true, false, true, 1},
     };
     for (const Case& c : cases) {
@@ -179,10 +179,11 @@ TEST(SwitchControlTest, PressesThatCannotCaptureEndAtOnce) {
         std::vector<Note> notes;
         uint32_t value;
     };
+    const std::vector<Note> wholeClick{{began, 1000, -1}, {changed, 1000, 1}, {ended, 1000, -1}};
     const Case cases[] = {
-        {"a left press ends at once", 1, 1, true, true, {{began, 1000, -1}, {changed, 1000, 1}, {ended, 1000, -1}}, 1},
+        {"a left press ends at once", 1, 1, true, true, wholeClick, 1},
         {"a right press with left only", 2, 1, true, false, {}, 0},
-        {"a double click as a press", 1, 3, true, true, {{began, 1000, -1}, {changed, 1000, 1}, {ended, 1000, -1}}, 1},
+        {"a double click as a press", 1, 3, true, true, wholeClick, 1},
         {"a double click that is no press", 1, 3, false, false, {}, 0},
         {"a release without a press", 1, 2, true, false, {}, 0},
     };
@@ -210,8 +211,9 @@ TEST(SwitchControlTest, PressesThatCannotCaptureEndAtOnce) {
     second.handleEvent(UIA::EventId::mouseButton, &down);
     EXPECT_TRUE(second.handleEvent(UIA::EventId::mouseButton, &twice));
     second.handleEvent(UIA::EventId::mouseButton, &up);
-    EXPECT_EQ(heard.notes, (std::vector<Note>{{began, 1000, -1}, {changed, 1000, 1}, {changed, 1000, 0},
-                                              {ended, 1000, -1}}));
+    EXPECT_EQ(
+        heard.notes,
+        (std::vector<Note>{{began, 1000, -1}, {changed, 1000, 1}, {changed, 1000, 0}, {ended, 1000, -1}}));
     EXPECT_EQ(second.value, 0u);
 
     // A switch that keeps presses without capture (as button menus do) ends them at the release.

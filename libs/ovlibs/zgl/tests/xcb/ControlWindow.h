@@ -83,7 +83,8 @@ protected:
         processFor(50);
         const QImage grabbed = TESTING::grabWindow(window->windowId());
         const QByteArray base = qgetenv("OV_TEST_TMP");
-        const QString folder = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/zgl-xcb";
+        const QString folder =
+            (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/zgl-xcb";
         QDir().mkpath(folder);
         grabbed.save(folder + "/" + QString::fromStdString(name) + ".png");
         return grabbed;

@@ -40,7 +40,8 @@ TEST_F(DisplayControlsXcb, LabelsShowTheirFrameAndShadeAreasTheirColour) {
     const int32_t expected[] = {3, 44, 44, 44};
     for (size_t i = 0; i < labels.size(); ++i) {
         EXPECT_EQ(labels[i]->rect.right - labels[i]->rect.left, 30) << i;
-        EXPECT_EQ(frameOf(rgb(image, labels[i]->rect.left + 15, 20)), expected[i]) << "frame " << labels[i]->frame;
+        EXPECT_EQ(frameOf(rgb(image, labels[i]->rect.left + 15, 20)), expected[i])
+            << "frame " << labels[i]->frame;
     }
     EXPECT_TRUE(translucent->isTransparent());
     EXPECT_FALSE(opaque->isTransparent());
@@ -157,7 +158,8 @@ TEST_F(DisplayControlsXcb, ScopesDrawTheirSamples) {
     auto drawnRows = [&](int32_t column) {
         std::vector<int32_t> rows;
         for (int32_t y = fresh->rect.top; y < fresh->rect.bottom; ++y)
-            if (rgb(centre, fresh->rect.left + column, y) != backgroundRgb) rows.push_back(y - fresh->rect.top);
+            if (rgb(centre, fresh->rect.left + column, y) != backgroundRgb)
+                rows.push_back(y - fresh->rect.top);
         return rows;
     };
     auto span = [](int32_t from, int32_t to) {
@@ -175,7 +177,8 @@ TEST_F(DisplayControlsXcb, ScopesDrawTheirSamples) {
     EXPECT_TRUE(red(20, 9) && rgb(centre, fresh->rect.left + 20, fresh->rect.top + 24) == 0xFFFFFFu);
     EXPECT_EQ(drawnRows(60), span(25, 39));
     EXPECT_TRUE(red(60, 39) && rgb(centre, fresh->rect.left + 60, fresh->rect.top + 25) == 0xFFFFFFu);
-    EXPECT_EQ(drawnRows(40), std::vector<int32_t>{24}) << "a sample of half the height: no bar, only the line";
+    EXPECT_EQ(drawnRows(40), std::vector<int32_t>{24})
+        << "a sample of half the height: no bar, only the line";
     EXPECT_TRUE(red(40, 24));
 
     // Widened, the row has a sample for every new column, and every one of them is drawn.

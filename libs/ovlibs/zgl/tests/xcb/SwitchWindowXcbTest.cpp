@@ -29,9 +29,9 @@ namespace OV::ZGL {
 namespace {
 
 using TESTS::frameOf;
-using TESTS::UrlCatcher;
 using TESTS::Note;
 using TESTS::RecordingListener;
+using TESTS::UrlCatcher;
 
 constexpr uint32_t changed = ControlEvent::changed, began = ControlEvent::focusMoved,
                    ended = ControlEvent::editEnded;
@@ -141,7 +141,17 @@ TEST_F(SwitchWindowXcb, ThePressedTextMovesByItsOffsets) {
 }
 
 // Input steps of a click script; ticks and disabling are program steps between them.
-enum class Step { PressLeft, ReleaseLeft, PressRight, ReleaseRight, DoubleLeft, DoubleRight, MoveOut, Tick, Disable };
+enum class Step {
+    PressLeft,
+    ReleaseLeft,
+    PressRight,
+    ReleaseRight,
+    DoubleLeft,
+    DoubleRight,
+    MoveOut,
+    Tick,
+    Disable
+};
 
 TEST_F(SwitchWindowXcb, ClicksInEveryModeSendTheirNotifications) {
     struct Case {
@@ -154,6 +164,7 @@ TEST_F(SwitchWindowXcb, ClicksInEveryModeSendTheirNotifications) {
     };
     using S = Step;
     const Note pressBegan{began, 1000, -1}, releaseEnded{ended, 1000, -1};
+    // clang-format off
     const std::vector<Case> cases = {
         {"latch: each click toggles once",
          0, false, false, true,
@@ -219,6 +230,7 @@ TEST_F(SwitchWindowXcb, ClicksInEveryModeSendTheirNotifications) {
          {pressBegan, {changed, 1000, 1}, {ended, static_cast<int32_t>(changed), -1}},
          1},
     };
+    // clang-format on
     const int settle = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100;
     for (size_t n = 0; n < cases.size(); ++n) {
         const Case& c = cases[n];
@@ -315,7 +327,8 @@ TEST_F(SwitchWindowXcb, LinksOpenThroughTheDesktopOrExplainWhyNot) {
         bool box;
     };
     const Case cases[] = {
-        {"a web page", "https://example.com/halvion?help=1", false, "https://example.com/halvion?help=1", false},
+        {"a web page", "https://example.com/halvion?help=1", false, "https://example.com/halvion?help=1",
+         false},
         {"http too", "HTTP://example.com/", false, "http://example.com/", false},
         {"a listener that handles the click", "https://example.com/", true, nullptr, false},
         {"a local file is no web page", "file:///etc/passwd", false, nullptr, true},
@@ -346,8 +359,9 @@ TEST_F(SwitchWindowXcb, LinksOpenThroughTheDesktopOrExplainWhyNot) {
         } else {
             EXPECT_TRUE(catcher.urls.empty()) << c.name;
         }
-        EXPECT_EQ(boxTexts(), c.box ? std::vector<std::string>{"Problems while starting the Internet browser!"}
-                                    : std::vector<std::string>{})
+        EXPECT_EQ(boxTexts(), c.box
+                                  ? std::vector<std::string>{"Problems while starting the Internet browser!"}
+                                  : std::vector<std::string>{})
             << c.name;
         EXPECT_EQ(listener.notes.size(), 4u) << c.name << ": begin, press, release, end";
         form.deleteAllControls();
@@ -373,9 +387,9 @@ TEST_F(SwitchWindowXcb, LinksOpenThroughTheDesktopOrExplainWhyNot) {
     EXPECT_EQ(form.captureControl, nullptr);
     ASSERT_EQ(catcher.urls.size(), 1u);
     EXPECT_EQ(catcher.urls[0], QUrl("https://example.com/lost"));
-    EXPECT_EQ(listener.notes, (std::vector<Note>{{began, 1000, -1},
-                                                 {changed, 1000, 1},
-                                                 {ended, static_cast<int32_t>(changed), -1}}));
+    EXPECT_EQ(listener.notes,
+              (std::vector<Note>{
+                  {began, 1000, -1}, {changed, 1000, 1}, {ended, static_cast<int32_t>(changed), -1}}));
     button(1, false);
     TESTS::processFor(100);
     EXPECT_EQ(catcher.urls.size(), 1u) << "the release after it opens nothing more";

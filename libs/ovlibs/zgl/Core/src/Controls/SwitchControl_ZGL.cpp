@@ -220,7 +220,8 @@ bool SwitchControl::press(UIA::MouseEventData& mouse) {
             if (owner != nullptr) owner->setMouseCapture(this);
         }
         if (mode != ClickOnRelease && !silent) notifyValue(code, &mouse);
-        if (tracked && (owner == nullptr || owner->captureControl != this)) endNow = endsPressWithoutCapture();
+        if (tracked && (owner == nullptr || owner->captureControl != this))
+            endNow = endsPressWithoutCapture();
         invalidate(0);
     }
     if (mouse.actionOrVertical == 2 || endNow) {

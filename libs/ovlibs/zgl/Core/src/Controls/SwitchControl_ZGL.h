@@ -25,7 +25,14 @@ class SwitchControl : public Control {
 public:
     static constexpr uint32_t switchRecordVersion = 11;
     // What a press does (`mode`).
-    enum Mode : uint32_t { Latch = 0, Momentary = 1, AutoRepeat = 2, NotifyOnly = 3, ClickOnRelease = 4, Link = 5 };
+    enum Mode : uint32_t {
+        Latch = 0,
+        Momentary = 1,
+        AutoRepeat = 2,
+        NotifyOnly = 3,
+        ClickOnRelease = 4,
+        Link = 5
+    };
 
     static const char* typeName() { return "Switch"; }
     static Control* create() { return new SwitchControl; }
