@@ -150,7 +150,8 @@ enum class Step {
     DoubleRight,
     MoveOut,
     Tick,
-    Disable
+    Disable,
+    Hide
 };
 
 TEST_F(SwitchWindowXcb, ClicksInEveryModeSendTheirNotifications) {
@@ -224,6 +225,11 @@ TEST_F(SwitchWindowXcb, ClicksInEveryModeSendTheirNotifications) {
          {S::PressLeft, S::Tick, S::Tick, S::Disable, S::Tick, S::Tick, S::ReleaseLeft},
          {pressBegan, {changed, 1000, 1}, {changed, 2, 1}, {ended, static_cast<int32_t>(changed), -1}},
          1},
+        {"hidden while pressed: the gesture ends there",
+         1, true, false, true,
+         {S::PressLeft, S::Hide, S::ReleaseLeft},
+         {pressBegan, {changed, 1000, 1}, {ended, static_cast<int32_t>(changed), -1}},
+         1},
         {"disabled while pressed: the release changes nothing",
          1, true, false, true,
          {S::PressLeft, S::Disable, S::ReleaseLeft},
@@ -262,7 +268,7 @@ TEST_F(SwitchWindowXcb, ClicksInEveryModeSendTheirNotifications) {
             case S::ReleaseLeft:
             case S::ReleaseRight:
                 button(step == S::ReleaseLeft ? 1 : 3, false);
-                if (control->enabled) {
+                if (control->enabled && control->visible) {
                     EXPECT_TRUE(arrived(1)) << c.name;
                 }
                 TESTS::processFor(50);
@@ -288,6 +294,9 @@ TEST_F(SwitchWindowXcb, ClicksInEveryModeSendTheirNotifications) {
                 break;
             case S::Disable:
                 control->setEnabled(false);
+                break;
+            case S::Hide:
+                control->setVisible(false);
                 break;
             }
         }
