@@ -30,7 +30,8 @@ ParameterBase* ExternalPlugInModule::findParameter(std::uint32_t id) const {
     return parameter;
 }
 
-bool ExternalPlugInModule::readUnknownParameter(std::uint32_t id, VariableBase* variable, GP::Stream& stream) {
+bool ExternalPlugInModule::readUnknownParameter(std::uint32_t id, VariableBase* variable,
+                                                GP::Stream& stream) {
     if (variable) return false;
     PlugInParameter skipped(id);
     skipped.attach(static_cast<ParameterOwner*>(this), engine());

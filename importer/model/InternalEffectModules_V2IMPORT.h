@@ -18,7 +18,8 @@ namespace OV::V2IMPORT::DESC {
 template <std::int32_t TypeId> class InternalEffect : public InternalFXModule {
 public:
     static constexpr std::int32_t effectTypeId = TypeId;
-    static_assert(internalEffectRow(TypeId) != nullptr, "every effect has a row in the effect table");
+    static_assert(internalEffectIndex(TypeId) < internalEffectCount,
+                  "every effect has a row in the effect table");
 
     InternalEffect() : InternalFXModule(TypeId) {}
 };

@@ -37,7 +37,9 @@ struct InternalEffectRow {
 
     constexpr std::uint32_t objectCodeValue() const { return fourCharacterId(objectCode); }
     constexpr std::size_t idCount() const { return publicOrder.size() / 4; }
-    constexpr std::uint32_t idAt(std::size_t index) const { return fourCharacterId(publicOrder.substr(index * 4, 4)); }
+    constexpr std::uint32_t idAt(std::size_t index) const {
+        return fourCharacterId(publicOrder.substr(index * 4, 4));
+    }
 };
 
 // clang-format off
@@ -79,11 +81,21 @@ inline constexpr InternalEffectRow internalEffects[] = {
 };
 // clang-format on
 
+inline constexpr std::size_t internalEffectCount = sizeof(internalEffects) / sizeof(internalEffects[0]);
+
+// The position of an effect type in the table; internalEffectCount for a type that is no
+// internal effect.
+constexpr std::size_t internalEffectIndex(std::int32_t typeId) {
+    std::size_t index = 0;
+    while (index < internalEffectCount && internalEffects[index].typeId != typeId)
+        ++index;
+    return index;
+}
+
 // The row of an effect type; null for a type that is no internal effect.
 constexpr const InternalEffectRow* internalEffectRow(std::int32_t typeId) {
-    for (const InternalEffectRow& row : internalEffects)
-        if (row.typeId == typeId) return &row;
-    return nullptr;
+    const std::size_t index = internalEffectIndex(typeId);
+    return index < internalEffectCount ? &internalEffects[index] : nullptr;
 }
 
 } // namespace OV::V2IMPORT::DESC

@@ -1,6 +1,8 @@
 // The internal effect base.
 #include "importer/model/InternalFXModule_V2IMPORT.h"
 
+#include "importer/descriptors/ValuePolicies_V2IMPORT.h"
+#include "importer/framework/ParameterValue_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
@@ -22,9 +24,21 @@ bool InternalFXModule::applyFixedValues(AB::eThread mode) {
     for (const InternalEffectFixedValue& fixed : row_->fixedValues) {
         if (fixed.id.empty()) break;
         ParameterBase* parameter = findParameter(fourCharacterId(fixed.id));
-        result = parameter && parameter->setValueFromText(fixed.text, mode);
+        result = parameter && applyFixedValue(*parameter, fixed.text, mode);
     }
     return result;
+}
+
+bool InternalFXModule::applyFixedValue(ParameterBase& parameter, const char* text, AB::eThread mode) {
+    if (parameter.setValueFromText(text, mode)) return true;
+    // The table writes switches as "On" and "Off", words the bool descriptors do not read (theirs
+    // are "triggering" and "triggered"): a switch takes them as a trigger's words.
+    auto* toggle = dynamic_cast<Parameter<bool>*>(&parameter);
+    bool on = false;
+    if (!toggle || !TriggerValueStringizer::instance.stringToValue(toggle->getDescriptor(), text, on))
+        return false;
+    toggle->setValue(on, mode);
+    return true;
 }
 
 void InternalFXModule::beginContent() {

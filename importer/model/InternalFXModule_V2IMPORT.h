@@ -37,6 +37,8 @@ public:
     const InternalEffectRow* effectRow() const { return row_; }
 
 private:
+    static bool applyFixedValue(ParameterBase& parameter, const char* text, AB::eThread mode);
+
     const InternalEffectRow* row_ = nullptr;
     std::int32_t readerVersion_ = 1;
 };

@@ -26,9 +26,10 @@ template <class... Rows> struct ObjectRecordRows {
 
 // An internal effect's row: its codes come from the effect table.
 template <class Effect>
-using EffectRecord = NoRTObjectRecordImpl<Effect::effectTypeId, Effect,
-                                          internalEffectRow(Effect::effectTypeId)->objectCodeValue(),
-                                          internalEffectGroupCode>;
+using EffectRecord =
+    NoRTObjectRecordImpl<Effect::effectTypeId, Effect,
+                         internalEffects[internalEffectIndex(Effect::effectTypeId)].objectCodeValue(),
+                         internalEffectGroupCode>;
 
 using RecordTable = ObjectRecordRows<
     // Without codes.

@@ -64,9 +64,9 @@ TEST_F(FactoryFixture, ThePlugInAndEveryEffectOfTheEffectTableAreMadeWithTheirCo
         std::int32_t typeId;
         const char* className;
     };
-    for (const Case& c : {Case{18, "Easy Chorus"}, Case{26, "Multi Compressor"}, Case{33, "Frequency Shifter"},
-                          Case{35, "Lo-Fi"}, Case{44, "Amplitude Mod"}, Case{49, "Mic Conditioner"},
-                          Case{1000, "Inverter"}}) {
+    for (const Case& c : {Case{18, "Easy Chorus"}, Case{26, "Multi Compressor"},
+                          Case{33, "Frequency Shifter"}, Case{35, "Lo-Fi"}, Case{44, "Amplitude Mod"},
+                          Case{49, "Mic Conditioner"}, Case{1000, "Inverter"}}) {
         std::unique_ptr<Module> module(factory.create(c.typeId));
         ASSERT_NE(module, nullptr) << c.typeId;
         EXPECT_EQ(module->className(), c.className);
