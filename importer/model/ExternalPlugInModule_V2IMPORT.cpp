@@ -22,6 +22,8 @@ void ExternalPlugInModule::deinit() {
 
 ParameterBase* ExternalPlugInModule::findParameter(std::uint32_t id) const {
     if (ParameterBase* found = PlugInModule::findParameter(id)) return found;
+    // Once the owner has released its variables nothing may join it: it would never be released.
+    if (static_cast<const ParameterOwner&>(*this).state() >= StateDeinitialising) return nullptr;
     auto* self = const_cast<ExternalPlugInModule*>(this);
     auto* parameter = new PlugInParameter(id);
     self->ParameterOwner::addVariable(parameter);

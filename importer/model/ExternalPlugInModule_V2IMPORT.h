@@ -27,7 +27,8 @@ public:
     // layer's deinit; then the sound-module part.
     void deinit() override;
 
-    // Never fails: an id without a parameter gets a new plug-in parameter, added and initialised.
+    // An id without a parameter gets a new plug-in parameter, added and initialised; only a
+    // module whose parameters are already released answers null.
     ParameterBase* findParameter(std::uint32_t id) const override;
     // A stored value whose id has no parameter is read into a throw-away plug-in parameter.
     bool readUnknownParameter(std::uint32_t id, VariableBase* variable, GP::Stream& stream) override;

@@ -412,6 +412,22 @@ TEST_F(EffectFixture, RangesDefaultsAndValueTextsFollowTheRows) {
         EXPECT_EQ(text, c.text) << c.typeId << " '" << c.id << "' " << c.value;
     }
 
+    // A unit or format of the row replaces the family's; the rest stays the family's.
+    struct Texts {
+        std::int32_t typeId;
+        const char* id;
+        const char* unit;
+        const char* format;
+    };
+    for (const Texts& c :
+         {Texts{25, "atck", "ms", "%.1f"}, Texts{27, "rlse", "ms", "%.0f"}, Texts{39, "drve", "db", "%.1f"},
+          Texts{38, "drve", "dB", "%.1f"}, Texts{35, "bdpt", "Bit", "%.1f"}, Texts{44, "rate", "", "%.2f"},
+          Texts{19, "dlay", "Hz", "%.0f"}, Texts{26, "rtl ", "", "%.0f"}}) {
+        const auto& descriptor = floatParameter(make(c.typeId), c.id).getDescriptor();
+        EXPECT_EQ(descriptor.unit, c.unit) << c.typeId << " '" << c.id << "'";
+        EXPECT_EQ(descriptor.format, c.format) << c.typeId << " '" << c.id << "'";
+    }
+
     auto* mode = dynamic_cast<Parameter<PUBLIC::eCH1ModeEnum>*>(own(make(18), "mode"));
     ASSERT_NE(mode, nullptr);
     const auto& modes = mode->getDescriptor();

@@ -94,6 +94,17 @@ TEST_F(PlugInFixture, AParameterAskedForTwiceIsMadeOnceAsParamIndexPlusOne) {
     EXPECT_EQ(module->plugInParameters().size(), 1u);
 }
 
+TEST(ExternalPlugInModule, ADeinitialisedModuleMakesNoMoreParameters) {
+    TESTING::OwnerThreadScope owner;
+    auto* module = new ExternalPlugInModule;
+    module->attach(nullptr);
+    ASSERT_NE(module->findParameter(3), nullptr);
+    module->deinit();
+    EXPECT_EQ(module->findParameter(4), nullptr) << "it would never be released";
+    EXPECT_TRUE(module->plugInParameters().empty());
+    delete module;
+}
+
 TEST(PlugInParameterProperties, AResetDropsNamesAndUnitAndAnnouncesTheRange) {
     TESTING::OwnerThreadScope owner;
     PlugInParameterProperties descriptor;
