@@ -24,10 +24,6 @@ public:
     InternalEffect() : InternalFXModule(TypeId) {}
 };
 
-// A modulation rate in Hz that may follow the tempo.
-using HertzRateVariableProperties = DETAIL::LFORateSyncVariableProperties<HertzVariablePropertiesBase>;
-using LinearRateVariableProperties = DETAIL::LFORateSyncVariableProperties<FloatVariablePropertiesMinMaxDef>;
-
 class Chorus1Module : public InternalEffect<18> {
 public:
     using Chorus1ModeType = TABLES::Chorus1Module::Chorus1ModeType;
@@ -39,7 +35,7 @@ protected:
 
 class Chorus2Module : public InternalEffect<19> {
 public:
-    LinearRateVariableProperties rate{0.0f, 10.0f, 0.5f};
+    DETAIL::LFORateSyncVariableProperties<FloatVariablePropertiesMinMaxDef> rate{0.0f, 10.0f, 0.5f};
 
 protected:
     void registerParameters() override;
@@ -110,7 +106,7 @@ class PatternDelayModule : public InternalEffect<40> {};
 
 class PhaserModule : public InternalEffect<41> {
 public:
-    HertzRateVariableProperties rate{0.04f, 25.0f, 1.0f};
+    DETAIL::LFORateSyncVariableProperties<HertzVariablePropertiesBase> rate{0.04f, 25.0f, 1.0f};
 
 protected:
     void registerParameters() override;
@@ -118,7 +114,7 @@ protected:
 
 class FlangerModule : public InternalEffect<42> {
 public:
-    HertzRateVariableProperties rate{0.04f, 25.0f, 1.0f};
+    DETAIL::LFORateSyncVariableProperties<HertzVariablePropertiesBase> rate{0.04f, 25.0f, 1.0f};
 
 protected:
     void registerParameters() override;
@@ -131,7 +127,7 @@ protected:
 
 class AMModulatorModule : public InternalEffect<44> {
 public:
-    HertzRateVariableProperties rate{0.1f, 10000.0f, 0.1f};
+    DETAIL::LFORateSyncVariableProperties<HertzVariablePropertiesBase> rate{0.1f, 10000.0f, 0.1f};
 
 protected:
     void registerParameters() override;

@@ -8,22 +8,22 @@
 namespace OV::V2IMPORT::DESC {
 
 template <> struct RegistrationBindings<AMModulatorModule> {
-    static const HertzRateVariableProperties& rate(AMModulatorModule& self) { return self.rate; }
+    static const auto& rate(AMModulatorModule& self) { return self.rate; }
 };
 template <> struct RegistrationBindings<Chorus1Module> {
-    static const DETAIL::Chorus1RateSyncVariableProperties& rate(Chorus1Module& self) { return self.rate; }
+    static const auto& rate(Chorus1Module& self) { return self.rate; }
 };
 template <> struct RegistrationBindings<Chorus2Module> {
-    static const LinearRateVariableProperties& rate(Chorus2Module& self) { return self.rate; }
+    static const auto& rate(Chorus2Module& self) { return self.rate; }
 };
 template <> struct RegistrationBindings<FlangerModule> {
-    static const HertzRateVariableProperties& rate(FlangerModule& self) { return self.rate; }
+    static const auto& rate(FlangerModule& self) { return self.rate; }
 };
 template <> struct RegistrationBindings<PhaserModule> {
-    static const HertzRateVariableProperties& rate(PhaserModule& self) { return self.rate; }
+    static const auto& rate(PhaserModule& self) { return self.rate; }
 };
 template <> struct RegistrationBindings<FreqShifterModule> {
-    static const DETAIL::FsAmountVariableProperties& amount(FreqShifterModule& self) { return self.amount; }
+    static const auto& amount(FreqShifterModule& self) { return self.amount; }
 };
 
 } // namespace OV::V2IMPORT::DESC
