@@ -405,6 +405,7 @@ TEST_F(EffectFixture, RangesDefaultsAndValueTextsFollowTheRows) {
     };
     for (const Case& c : {Case{18, "lfoR", 5.0f, "5.00 Hz"}, Case{41, "rate", 0.04f, "0.04 Hz"},
                           Case{25, "rtio", 0.5f, "2.00"}, Case{26, "rtl ", 0.5f, "2.00"},
+                          Case{25, "rtio", 0.0f, "1.00"}, Case{26, "rth ", 1.0f, "inf"},
                           Case{33, "shft", 10000.0f, "1.00"}, Case{33, "shft", -10000.0f, "-1.00"},
                           Case{33, "shft", 5000.0f, "0.50"}, Case{33, "shft", 0.0f, "0.00"}}) {
         std::string text;
@@ -426,6 +427,24 @@ TEST_F(EffectFixture, RangesDefaultsAndValueTextsFollowTheRows) {
         const auto& descriptor = floatParameter(make(c.typeId), c.id).getDescriptor();
         EXPECT_EQ(descriptor.unit, c.unit) << c.typeId << " '" << c.id << "'";
         EXPECT_EQ(descriptor.format, c.format) << c.typeId << " '" << c.id << "'";
+    }
+
+    // Exponential, cubic and square rows normalise through their converters, the others linearly.
+    struct Normalisation {
+        std::int32_t typeId;
+        const char* id;
+        bool nonLinear;
+        float halfway; // the value at the normalised 0.5
+    };
+    for (const Normalisation& c :
+         {Normalisation{47, "atck", true, 7.0711f}, Normalisation{46, "atck", true, 25.0f},
+          Normalisation{46, "rels", true, 500.0f}, Normalisation{46, "hold", false, 500.0f},
+          Normalisation{25, "rlse", true, 100.0f}, Normalisation{45, "mix ", false, 50.0f},
+          Normalisation{33, "shft", false, 0.0f}}) {
+        const auto& descriptor = floatParameter(make(c.typeId), c.id).getDescriptor();
+        EXPECT_EQ(descriptor.hasFlag(PUBLIC::eVariableInfoNonLinear), c.nonLinear)
+            << c.typeId << " '" << c.id << "'";
+        EXPECT_NEAR(descriptor.fromNormalized(0.5f), c.halfway, 1e-3f) << c.typeId << " '" << c.id << "'";
     }
 
     auto* mode = dynamic_cast<Parameter<PUBLIC::eCH1ModeEnum>*>(own(make(18), "mode"));
