@@ -20,7 +20,8 @@ public:
         return formatWith("%.2f", value * displayScale, text);
     }
 
-    float displayScale = 0.0001f;
+    // Nothing changes the range or the scale after construction.
+    const float displayScale = 0.0001f;
 };
 
 } // namespace OV::V2IMPORT::DESC::DETAIL

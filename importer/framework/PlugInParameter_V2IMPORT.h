@@ -6,23 +6,42 @@
 #include "importer/framework/ParameterValue_V2IMPORT.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace OV::V2IMPORT::DESC {
 
+// The descriptor a plug-in parameter carries: until the plug-in says more, a continuous 0..1
+// value named after its position.
+class PlugInParameterProperties : public NumericVariablePropertiesBase<float> {
+public:
+    PlugInParameterProperties() : NumericVariablePropertiesBase<float>(0.0f, 1.0f, 0.0f) {}
+
+    // Names and unit cleared, range 0..1 (announced when there is a publisher), default 0.5,
+    // continuous, and the one name "Param <index + 1>" under its own length.
+    void resetToIndex(std::uint32_t index);
+};
+
 namespace VARIABLE_DETAIL {
 // Holds the plug-in parameter's descriptor so that it exists before the parameter's bases.
 struct PlugInDescriptorHolder {
-    NumericVariablePropertiesBase<float> ownDescriptor{0.0f, 1.0f, 0.0f};
+    PlugInParameterProperties ownDescriptor;
 };
 } // namespace VARIABLE_DETAIL
 
 class PlugInParameter : private VARIABLE_DETAIL::PlugInDescriptorHolder, public ParameterValueBase<float> {
 public:
     PlugInParameter() : ParameterValueBase<float>(ownDescriptor) { setFlag(eVariableTransient); }
+    // The parameter the plug-in knows under id: value -1 (nothing heard from the plug-in yet)
+    // on a descriptor reset to that index.
+    explicit PlugInParameter(std::uint32_t id) : PlugInParameter() {
+        ownDescriptor.resetToIndex(id);
+        setId(id);
+        normalized_ = -1.0f;
+    }
 
     // Names, unit and format come from the plug-in.
-    NumericVariablePropertiesBase<float>& descriptor() { return ownDescriptor; }
+    PlugInParameterProperties& descriptor() { return ownDescriptor; }
 
     float getNormalized() override { return normalized_; }
     // Announced as mode 0 whatever mode is given.

@@ -5,6 +5,8 @@
 #include "importer/model/ObjectRecordTable_V2IMPORT.h"
 
 #include "importer/framework/ObjectRecordImpl_V2IMPORT.h"
+#include "importer/model/ExternalPlugInModule_V2IMPORT.h"
+#include "importer/model/InternalEffectModules_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
@@ -22,11 +24,30 @@ template <class... Rows> struct ObjectRecordRows {
     }
 };
 
+// An internal effect's row: its codes come from the effect table.
+template <class Effect>
+using EffectRecord =
+    NoRTObjectRecordImpl<Effect::effectTypeId, Effect,
+                         internalEffects[internalEffectIndex(Effect::effectTypeId)].objectCodeValue(),
+                         internalEffectGroupCode>;
+
 using RecordTable = ObjectRecordRows<
     // Without codes.
-    SimplestObjectRecordImpl<1, MainModule>
+    SimplestObjectRecordImpl<1, MainModule>,
     // With codes.
-    >;
+    NoRTObjectRecordImpl<ExternalPlugInModule::factoryTypeId, ExternalPlugInModule,
+                         ExternalPlugInModule::plugInObjectCode, ExternalPlugInModule::plugInObjectCode>,
+    EffectRecord<Chorus1Module>, EffectRecord<Chorus2Module>, EffectRecord<Delay1Module>,
+    EffectRecord<Delay2Module>, EffectRecord<EarlyReflectionsModule>, EffectRecord<Reverb1Module>,
+    EffectRecord<Reverb2Module>, EffectRecord<EasyCompressorModule>, EffectRecord<MultiCompressorModule>,
+    EffectRecord<LimiterModule>, EffectRecord<GraphicEQModule>, EffectRecord<ParamEQModule>,
+    EffectRecord<MultimodeFilterModule>, EffectRecord<FilterbankModule>, EffectRecord<EnsembleModule>,
+    EffectRecord<FreqShifterModule>, EffectRecord<StereoMixModule>, EffectRecord<LoFiModule>,
+    EffectRecord<VitaVerbModule>, EffectRecord<CabinetSatModule>, EffectRecord<DistortionModule>,
+    EffectRecord<HarmonicShaperModule>, EffectRecord<PatternDelayModule>, EffectRecord<PhaserModule>,
+    EffectRecord<FlangerModule>, EffectRecord<RotorModule>, EffectRecord<AMModulatorModule>,
+    EffectRecord<GrainShifterModule>, EffectRecord<GateModule>, EffectRecord<ExpanderModule>,
+    EffectRecord<AutoFilterModule>, EffectRecord<MicConditionerModule>, EffectRecord<InverterModule>>;
 
 } // namespace
 

@@ -7,6 +7,8 @@
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/ObjectRecordImpl_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/ExternalPlugInModule_V2IMPORT.h"
+#include "importer/model/InternalEffectModules_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/ObjectRecordTable_V2IMPORT.h"
 
@@ -54,7 +56,41 @@ TEST_F(FactoryFixture, TypeOneIsTheMainModuleWithoutCodesOrName) {
     EXPECT_EQ(module->groupCode(), 0u);
     EXPECT_EQ(module->className(), "");
     EXPECT_EQ(module->transport(), nullptr) << "the transport comes with attach";
-    EXPECT_TRUE(factory.recordsByObjectCode().empty()) << "a record without codes is kept by type id only";
+    EXPECT_EQ(factory.recordsByObjectCode().count(0), 0u) << "a record without codes is kept by type id only";
+}
+
+TEST_F(FactoryFixture, ThePlugInAndEveryEffectOfTheEffectTableAreMadeWithTheirCodes) {
+    struct Case {
+        std::int32_t typeId;
+        const char* className;
+    };
+    for (const Case& c : {Case{18, "Easy Chorus"}, Case{26, "Multi Compressor"},
+                          Case{33, "Frequency Shifter"}, Case{35, "Lo-Fi"}, Case{44, "Amplitude Mod"},
+                          Case{49, "Mic Conditioner"}, Case{1000, "Inverter"}}) {
+        std::unique_ptr<Module> module(factory.create(c.typeId));
+        ASSERT_NE(module, nullptr) << c.typeId;
+        EXPECT_EQ(module->className(), c.className);
+    }
+    std::unique_ptr<Module> plugIn(factory.create(10));
+    ASSERT_NE(dynamic_cast<ExternalPlugInModule*>(plugIn.get()), nullptr);
+    EXPECT_EQ(plugIn->objectCode(), fourCC("ssnd"));
+    EXPECT_EQ(plugIn->groupCode(), fourCC("ssnd"));
+    EXPECT_EQ(plugIn->className(), "Single Sound");
+
+    for (const InternalEffectRow& row : internalEffects) {
+        std::unique_ptr<Module> module(factory.create(row.typeId));
+        auto* effect = dynamic_cast<InternalFXModule*>(module.get());
+        ASSERT_NE(effect, nullptr) << row.typeId;
+        EXPECT_EQ(effect->effectRow(), &row) << row.typeId;
+        EXPECT_EQ(module->objectTypeId(), row.typeId);
+        EXPECT_EQ(module->objectCode(), fourCharacterId(row.objectCode)) << row.typeId;
+        EXPECT_EQ(module->groupCode(), fourCC("vifx")) << row.typeId;
+        EXPECT_NE(module->className(), "?Unknown?") << row.typeId;
+        EXPECT_EQ(factory.recordsByObjectCode().at(static_cast<std::int32_t>(module->objectCode())),
+                  factory.record(row.typeId));
+    }
+    EXPECT_NE(dynamic_cast<LimiterModule*>(std::unique_ptr<Module>(factory.create(27)).get()), nullptr);
+    EXPECT_NE(dynamic_cast<FreqShifterModule*>(std::unique_ptr<Module>(factory.create(33)).get()), nullptr);
 }
 
 TEST_F(FactoryFixture, CodedRecordsAreStampedAndNamedFromTheModuleTypeNames) {
