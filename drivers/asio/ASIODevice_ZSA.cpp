@@ -270,9 +270,9 @@ bool ASIODevice::start() {
 
 void ASIODevice::stop() {
     if (!running) return;
-    clearOutputBuffers(blockSize, sampleBytes);
     {
-        // Waits for a buffer switch in progress; the next one sees processing disabled.
+        // Waits for a buffer switch in progress; the next one sees processing disabled. The halves are
+        // cleared only here: a switch in progress is writing them until it lets the lock go.
         std::lock_guard<std::recursive_mutex> hold(deviceLock);
         clearOutputBuffers(blockSize, sampleBytes);
         processingEnabled = false;

@@ -170,6 +170,7 @@ private:
     }
 
     void record(int32_t half) {
+        if (!config.recording.load()) return;
         size_t output = 0;
         for (const Record& r : records_) {
             if (r.input) continue;

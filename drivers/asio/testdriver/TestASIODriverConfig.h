@@ -41,6 +41,9 @@ struct Config {
     // After each buffer switch of its thread the driver appends the output half just filled, per output
     // buffer record in record order, while the reserved capacity lasts (so it never allocates).
     std::vector<uint8_t> played[4];
+    // Cleared by the test before it stops the device: once two more switches have passed, the driver
+    // reads no half that the device's stop may clear.
+    std::atomic<bool> recording{true};
 
     // Reported by the module.
     std::atomic<int32_t> liveObjects{0};

@@ -103,6 +103,10 @@ TEST_F(AsioLivePlay, ANotePlayedOnTheStoredPortSoundsAtItsPitchInTheDriversOutpu
     while (config->bufferSwitches.load() < first + twoSeconds && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     synth->armed.store(false);
+    config->recording.store(false);
+    const int last = config->bufferSwitches.load();
+    while (config->bufferSwitches.load() < last + 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     host.currentDevice->stop();
     host.currentDevice->close();
     ports->sendShort(0, 0x004580);
