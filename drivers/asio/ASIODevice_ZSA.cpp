@@ -54,11 +54,13 @@ template <int32_t Slot> struct SlotCallbacks {
         if (ASIODevice* device = ASIODevice::slotDevice(Slot)) device->onBufferSwitch(time, halfIndex);
         return nullptr;
     }
-    static constexpr ASIOCallbacks table{&bufferSwitch, &sampleRateDidChange, &asioMessage, &bufferSwitchTimeInfo};
+    static constexpr ASIOCallbacks table{&bufferSwitch, &sampleRateDidChange, &asioMessage,
+                                         &bufferSwitchTimeInfo};
 };
 
 template <int32_t... Slots>
-constexpr std::array<ASIOCallbacks, sizeof...(Slots)> makeCallbackTables(std::integer_sequence<int32_t, Slots...>) {
+constexpr std::array<ASIOCallbacks, sizeof...(Slots)>
+makeCallbackTables(std::integer_sequence<int32_t, Slots...>) {
     return {SlotCallbacks<Slots>::table...};
 }
 
@@ -215,9 +217,11 @@ void ASIODevice::disposeDriverBuffers() {
 bool ASIODevice::createDriverBuffers(uint32_t frames) {
     bufferInfos.clear();
     for (unsigned c = 0; c < outputBlock.channelCount(); ++c)
-        if (!outputBlock.isChannelDisabled(c)) bufferInfos.push_back({0, static_cast<int32_t>(c), {nullptr, nullptr}});
+        if (!outputBlock.isChannelDisabled(c))
+            bufferInfos.push_back({0, static_cast<int32_t>(c), {nullptr, nullptr}});
     for (unsigned c = 0; c < inputBlock.channelCount(); ++c)
-        if (!inputBlock.isChannelDisabled(c)) bufferInfos.push_back({1, static_cast<int32_t>(c), {nullptr, nullptr}});
+        if (!inputBlock.isChannelDisabled(c))
+            bufferInfos.push_back({1, static_cast<int32_t>(c), {nullptr, nullptr}});
     if (bufferInfos.empty() ||
         driver->createBuffers(bufferInfos.data(), static_cast<int32_t>(bufferInfos.size()),
                               static_cast<int32_t>(frames), callbackTable(callbackSlot)) != kASIOOk) {
@@ -304,16 +308,19 @@ ASIOTimeInfo* ASIODevice::onBufferSwitch(const ASIOTimeInfo* time, int32_t halfI
     if (rate == 0 && (!getSampleRate(rate) || rate == 0)) rate = kDefaultRate;
     const int64_t span = static_cast<int64_t>(frames) * 1000000 / static_cast<int64_t>(rate);
     deliverBlock(now - span, now + span);
-    for (const ASIOBufferInfo& info : bufferInfos) {
-        if (info.isInput || static_cast<uint32_t>(info.channelNum) >= outputBufferCount) continue;
-        const void* source = outputBuffers[info.channelNum];
-        void* destination = info.buffers[half];
-        if (outputConverter)
-            (*outputConverter)(&source, 0, &destination, 0, frames);
-    }
-    if (!outputConverter)
+    if (outputConverter) {
+        for (const ASIOBufferInfo& info : bufferInfos)
+            if (!info.isInput && static_cast<uint32_t>(info.channelNum) < outputBufferCount) {
+                const void* source = outputBuffers[info.channelNum];
+                void* destination = info.buffers[half];
+                (*outputConverter)(&source, 0, &destination, 0, frames);
+            }
+    } else {
+        // Nothing to convert into: the engine's output is dropped as the buffer preparation clears it.
         for (uint32_t c = 0; c < outputBufferCount; ++c)
-            if (outputBuffers[c]) std::memset(outputBuffers[c], 0, static_cast<size_t>(frames) * sizeof(float));
+            if (outputBuffers[c])
+                std::memset(outputBuffers[c], 0, static_cast<size_t>(frames) * sizeof(float));
+    }
     object->outputReady();
     return nullptr;
 }

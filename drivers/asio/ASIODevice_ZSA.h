@@ -6,10 +6,10 @@
 // come on any thread; what it asks of the device is posted to the main thread.
 #pragma once
 
+#include "abFramework/SampleConverter_AB.h"
 #include "drivers/AudioDevice_ZSA.h"
 #include "drivers/asio/ASIODriverInterface_ZSA.h"
 #include "drivers/asio/ASIORegistryList_ZSA.h"
-#include "abFramework/SampleConverter_AB.h"
 #include "framework/AsyncEventTarget_UIA.h"
 
 #include <array>

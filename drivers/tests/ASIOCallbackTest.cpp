@@ -15,8 +15,8 @@ namespace {
 
 using OV::ZSA::ASIODevice;
 using OV::ZSA::ASIOTimeInfo;
-using OV::ZSA::TESTDRIVER::Config;
 using OV::ZSA::TEST::ListingEngine;
+using OV::ZSA::TESTDRIVER::Config;
 
 class ASIOCallback : public OV::ZSA::TEST::ASIORig {
 protected:
@@ -79,7 +79,8 @@ TEST_F(ASIOCallback, ABlockIsStampedHalfItsLengthEitherSideOfNow) {
         {"a valid rate of 0: the device's rate", true, ASIOTimeInfo::kSampleRateValid, 0, 96000, 2666},
         {"a rate not marked valid: the device's", true, 0, 44100, 96000, 2666},
         {"no valid rate, the device's unreadable: 48000", true, ASIOTimeInfo::kSampleRateValid, 0, 0, 5333},
-        {"a record rate that is not a number", true, ASIOTimeInfo::kSampleRateValid, std::nan(""), 96000, 2666},
+        {"a record rate that is not a number", true, ASIOTimeInfo::kSampleRateValid, std::nan(""), 96000,
+         2666},
         {"the plain switch: the device's rate", false, 0, 0, 96000, 2666},
         {"the plain switch, rate unreadable", false, 0, 0, 0, 5333},
     };
@@ -105,7 +106,7 @@ TEST_F(ASIOCallback, ABlockIsStampedHalfItsLengthEitherSideOfNow) {
 }
 
 TEST_F(ASIOCallback, InputsAreConvertedBeforeTheEngineAndOutputsAfterIntoTheHalfSwitched) {
-    config->inputType = 18;  // 32-bit integers
+    config->inputType = 18; // 32-bit integers
     config->outputType = 18;
     ASIODevice& device = startDevice(2, 2);
     ASSERT_EQ(device.bufferInfos.size(), 4u);
@@ -115,7 +116,9 @@ TEST_F(ASIOCallback, InputsAreConvertedBeforeTheEngineAndOutputsAfterIntoTheHalf
     const auto& in1 = device.bufferInfos[3];
     ASSERT_EQ(in0.isInput, 1);
     // Frame 1 of each input half: half 0 holds a quarter and minus a half, half 1 other values.
-    auto put = [](void* half, unsigned frame, int32_t v) { std::memcpy(static_cast<uint8_t*>(half) + 4 * frame, &v, 4); };
+    auto put = [](void* half, unsigned frame, int32_t v) {
+        std::memcpy(static_cast<uint8_t*>(half) + 4 * frame, &v, 4);
+    };
     put(in0.buffers[0], 1, 1 << 29);
     put(in1.buffers[0], 1, -(1 << 30));
     put(in0.buffers[1], 1, 1 << 28);
@@ -191,10 +194,10 @@ TEST_F(ASIOCallback, MessagesAreAnsweredAsTheirSelectorsSay) {
     struct Case {
         int32_t selector, value, answer;
     } cases[] = {
-        {1, 8, 1}, {8, 0, 0}, {1, 9, 0}, {1, 2, 1}, {1, 3, 1}, {1, 4, 1},  {1, 5, 1},  {1, 6, 1},
-        {1, 7, 1}, {1, 10, 1}, {1, 15, 1}, {1, 1, 0}, {1, 11, 0}, {1, 14, 0}, {1, 99, 0}, {2, 0, 2},
-        {5, 0, 1}, {7, 0, 1}, {9, 0, 0}, {10, 0, 1}, {11, 0, 0}, {12, 0, 0}, {13, 0, 0}, {14, 0, 0},
-        {15, 0, 1}, {0, 0, 0}, {16, 0, 0}, {-1, 0, 0},
+        {1, 8, 1},  {8, 0, 0},  {1, 9, 0},  {1, 2, 1},  {1, 3, 1}, {1, 4, 1},  {1, 5, 1},
+        {1, 6, 1},  {1, 7, 1},  {1, 10, 1}, {1, 15, 1}, {1, 1, 0}, {1, 11, 0}, {1, 14, 0},
+        {1, 99, 0}, {2, 0, 2},  {5, 0, 1},  {7, 0, 1},  {9, 0, 0}, {10, 0, 1}, {11, 0, 0},
+        {12, 0, 0}, {13, 0, 0}, {14, 0, 0}, {15, 0, 1}, {0, 0, 0}, {16, 0, 0}, {-1, 0, 0},
     };
     ASIODevice& device = openDevice();
     const auto* table = ASIODevice::callbackTable(device.callbackSlot);

@@ -11,8 +11,8 @@ namespace {
 
 using OV::ZSA::ASIODevice;
 using OV::ZSA::ASIODriver;
-using OV::ZSA::TESTDRIVER::Config;
 using OV::ZSA::TEST::ListingEngine;
+using OV::ZSA::TESTDRIVER::Config;
 
 class ASIODeviceTest : public OV::ZSA::TEST::ASIORig {};
 

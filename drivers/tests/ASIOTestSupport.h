@@ -34,8 +34,8 @@ public:
         return (channel == 0 ? 1.0f : -1.0f) * float(frame % 64) / 128.0f;
     }
     ~ListingEngine() override { destroyDrivers(); }
-    void processAudio(AudioDevice*, const OV::AB::AudioBlock& input, int64_t inputTimeUs, OV::AB::AudioBlock& output,
-                      int64_t outputTimeUs) override {
+    void processAudio(AudioDevice*, const OV::AB::AudioBlock& input, int64_t inputTimeUs,
+                      OV::AB::AudioBlock& output, int64_t outputTimeUs) override {
         ++blocks;
         inputTime = inputTimeUs;
         outputTime = outputTimeUs;

@@ -529,7 +529,8 @@ TEST(WASAPIDevice, DefaultEndpointsAreAnsweredByTheProvider) {
         DeviceRig rig(exclusive, {render("Speakers"), render("Headphones"), capture("Microphone")});
         EXPECT_FALSE(rig.device->hasDefaultOutputEndpoint());
         rig.provider->setDefaultEndpoint(AudioFlow::render, u"{endpoint-b}");
-        rig.provider->setDefaultEndpoint(AudioFlow::capture, u"{endpoint-a}"); // a render endpoint: not this direction
+        rig.provider->setDefaultEndpoint(AudioFlow::capture,
+                                         u"{endpoint-a}"); // a render endpoint: not this direction
         EXPECT_EQ(rig.device->hasDefaultOutputEndpoint(), !exclusive);
         EXPECT_FALSE(rig.device->hasDefaultInputEndpoint());
         rig.provider->setDefaultEndpoint(AudioFlow::capture, u"{endpoint-c}");

@@ -301,7 +301,8 @@ std::shared_ptr<ScriptedAudioEndpoint> ScriptedAudioEndpoints::add(ScriptedEndpo
 
 bool ScriptedAudioEndpoints::remove(const std::u16string& id) {
     std::lock_guard<std::mutex> hold(mutex);
-    const auto it = std::find_if(endpoints_.begin(), endpoints_.end(), [&](const auto& e) { return e->id() == id; });
+    const auto it =
+        std::find_if(endpoints_.begin(), endpoints_.end(), [&](const auto& e) { return e->id() == id; });
     if (it == endpoints_.end()) return false;
     endpoints_.erase(it);
     return true;
@@ -347,7 +348,8 @@ std::vector<std::u16string> ScriptedAudioEndpoints::interfaceIds(AudioFlow flow)
     return AudioEndpointProvider::interfaceIds(flow);
 }
 
-void ScriptedAudioEndpoints::scriptInterfaces(std::vector<std::u16string> render, std::vector<std::u16string> capture) {
+void ScriptedAudioEndpoints::scriptInterfaces(std::vector<std::u16string> render,
+                                              std::vector<std::u16string> capture) {
     std::lock_guard<std::mutex> hold(mutex);
     interfacesScripted = true;
     renderInterfaces = std::move(render);

@@ -177,7 +177,8 @@ private:
             if (output < 4) {
                 std::vector<uint8_t>& played = config.played[output];
                 const auto* bytes = static_cast<const uint8_t*>(r.halves[half]);
-                if (played.size() + r.bytes <= played.capacity()) played.insert(played.end(), bytes, bytes + r.bytes);
+                if (played.size() + r.bytes <= played.capacity())
+                    played.insert(played.end(), bytes, bytes + r.bytes);
             }
             ++output;
         }

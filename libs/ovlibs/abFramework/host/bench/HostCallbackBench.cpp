@@ -9,10 +9,10 @@
 #include "drivers/wasapi/WASAPIEndpoint_ZSA.h"
 #include "drivers/wasapi/WASAPIThreadContext_ZSA.h"
 #include "drivers/wasapi/WASAPITransfer_ZSA.h"
+#include "framework/AsyncEventTarget_UIA.h"
 #include "gp/SystemInfo_GP.h"
 #include "platform/audio/Event.h"
 #include "platform/audio/ScriptedAudioEndpoints.h"
-#include "framework/AsyncEventTarget_UIA.h"
 #include "testing/AllocationCounter.h"
 #include "testing/ScriptedDriver.h"
 #include "testing/SynthTestInstrument.h"
@@ -160,8 +160,8 @@ struct WasapiSteps {
             s.packets = {p};
             scripted[capture] = provider.add(std::move(s));
             auto& endpoint = capture ? captureEndpoint : renderEndpoint;
-            endpoint = std::make_unique<OV::ZSA::WASAPIEndpoint>(scripted[capture], "Adapter", "Line", false, capture,
-                                                                 capture ? u"capture" : u"render",
+            endpoint = std::make_unique<OV::ZSA::WASAPIEndpoint>(scripted[capture], "Adapter", "Line", false,
+                                                                 capture, capture ? u"capture" : u"render",
                                                                  int(DEVICE_STATE_ACTIVE));
             endpoint->event = std::make_shared<Event>(false, true);
             endpoint->requestedBlock = period;

@@ -50,7 +50,8 @@ protected:
         ASSERT_TRUE(entry.writeString("CLSID", classId));
         ASSERT_TRUE(entry.writeString("Description", "Halvion Test ASIO"));
         GP::RegistryKey server;
-        ASSERT_TRUE(server.open("Software\\Classes\\CLSID\\" + std::string(classId) + "\\InprocServer32", flags));
+        ASSERT_TRUE(
+            server.open("Software\\Classes\\CLSID\\" + std::string(classId) + "\\InprocServer32", flags));
         ASSERT_TRUE(server.writeString("", OV_TEST_ASIO_DRIVER));
 
         ASSERT_TRUE(GP::Registry::init("Halvion"));
@@ -134,7 +135,8 @@ TEST_F(AsioLivePlay, ANotePlayedOnTheStoredPortSoundsAtItsPitchInTheDriversOutpu
         }
     const std::string raw = (folder / "last-second.f32").string();
     std::ofstream(raw, std::ios::binary)
-        .write(reinterpret_cast<const char*>(interleaved.data()), std::streamsize(interleaved.size() * sizeof(float)));
+        .write(reinterpret_cast<const char*>(interleaved.data()),
+               std::streamsize(interleaved.size() * sizeof(float)));
     for (int channel = 1; channel <= 2; ++channel) {
         SCOPED_TRACE(channel);
         double energy = 0.0;
@@ -143,8 +145,8 @@ TEST_F(AsioLivePlay, ANotePlayedOnTheStoredPortSoundsAtItsPitchInTheDriversOutpu
         ASSERT_GT(std::sqrt(energy / double(rate)), 0.01) << "silent";
         std::string text;
         std::smatch match;
-        ASSERT_TRUE(soxRoughFrequency("-t raw -e floating-point -b 32 -c 2 -r 48000 '" + raw + "'", channel, text,
-                                      match))
+        ASSERT_TRUE(soxRoughFrequency("-t raw -e floating-point -b 32 -c 2 -r 48000 '" + raw + "'", channel,
+                                      text, match))
             << text;
         EXPECT_NEAR(std::stod(match[1]), 440.0, 440.0 * 0.015) << text;
         const double measured = peakFrequency(x[channel - 1], 48000.0, 400.0, 480.0);
