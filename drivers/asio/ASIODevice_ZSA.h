@@ -1,27 +1,38 @@
-// The audio device of one installed ASIO driver: creates the driver object when opened and asks it for
-// channels, names, rates, clock sources, block size and latencies. Main thread.
+// The audio device of one installed ASIO driver: creates the driver object when opened, asks it for
+// channels, names, rates, clock sources, block size and latencies, makes the driver's double buffers when
+// started and moves samples between them and the device's float blocks in the buffer switch.
+// Threads: everything runs on the main thread except the callbacks. The buffer switch runs on the
+// driver's audio thread: it only tries the device lock and allocates nothing. The message callback may
+// come on any thread; what it asks of the device is posted to the main thread.
 #pragma once
 
+#include "abFramework/SampleConverter_AB.h"
 #include "drivers/AudioDevice_ZSA.h"
 #include "drivers/asio/ASIODriverInterface_ZSA.h"
 #include "drivers/asio/ASIORegistryList_ZSA.h"
+#include "framework/AsyncEventTarget_UIA.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace OV::ZSA {
 
-class ASIODevice : public AudioDeviceOS<int> {
+class ASIODevice : public AudioDeviceOS<int>, public UIA::AsyncEventTarget<UIA::EventTarget> {
 public:
     // Drivers call back through plain functions without context, so an open device holds one of a fixed
     // number of slots; a device beyond them cannot be opened.
     static constexpr int32_t kCallbackSlots = 16;
     static constexpr unsigned kMaxChannels = 512;
     static constexpr unsigned kDefaultRate = 48000;
+    // Posted to the device's own target by the driver's messages; handled on the main thread.
+    static constexpr uint32_t kEventBufferSizeChanged = 10997;
+    static constexpr uint32_t kEventLatenciesChanged = 10998;
+    static constexpr uint32_t kEventResetRequest = 10999;
 
     ASIODevice(BaseDriver* owner, ASIORegistryList* list, int32_t driverIndex);
     ~ASIODevice() override;
@@ -31,7 +42,8 @@ public:
     std::string getName() override;
     bool open() override;
     void close() override;
-    // Buffer creation and the buffer switch are not there yet: start fails.
+    // Fails unless the driver's buffers can be made and both directions' sample types are ones the
+    // converters read: 16-, 24- or 32-bit integers or 32-bit floats, least significant byte first.
     bool start() override;
     void stop() override;
     bool isOpen() override { return driver != nullptr; }
@@ -61,6 +73,21 @@ public:
 
     // The device that holds a callback slot, or null.
     static ASIODevice* slotDevice(int32_t slot);
+    // The four callbacks of a slot, which forward to the device holding it; null beyond the slots.
+    static const ASIOCallbacks* callbackTable(int32_t slot);
+
+    // Driver's audio thread. Both answer no time record (null).
+    ASIOTimeInfo* onBufferSwitch(const ASIOTimeInfo* time, int32_t halfIndex);
+    void onPlainBufferSwitch(int32_t halfIndex);
+    // Any thread.
+    int32_t onAsioMessage(int32_t selector, int32_t value);
+    void onSampleRateDidChange(ASIOSampleRate rate);
+    // Main thread: the events the messages posted.
+    bool onEvent(uint32_t id, UIA::EventData* data) override;
+
+    // The driver's sample format of a type code, with its bytes per sample; false for a type that is
+    // not read or written as it is.
+    static bool sampleFormatOf(ASIOSampleType type, OV::AB::SampleFormat& format, uint32_t& bytes);
 
     ASIODriverInterface* driver = nullptr;
     int32_t driverIndex;
@@ -73,8 +100,14 @@ public:
     std::atomic<bool> controlPanelOpen{false};
     uint32_t blockSize = 0;
     uint32_t sampleBytes = 0;
+    std::unique_ptr<OV::AB::SampleConverter> inputConverter;
+    std::unique_ptr<OV::AB::SampleConverter> outputConverter;
 
 private:
+    bool createDriverBuffers(uint32_t frames);
+    std::unique_ptr<OV::AB::SampleConverter> createConverter(bool input, uint32_t& bytes);
+    void clearOutputBuffers(uint32_t frames, uint32_t bytes);
+    void disposeDriverBuffers();
     bool channelCounts(int32_t& inputs, int32_t& outputs);
     bool channelName(unsigned index, bool input, std::string& name);
     bool clockSources(std::array<ASIOClockSource, 32>& table, int32_t& count);

@@ -1,19 +1,9 @@
 // The ASIO driver and its devices over the test driver module: the devices listed, the slots taken by open
-// devices, and what the device makes of the driver's channels, rates, clock sources and latencies.
-#include "drivers/AudioEngine_ZSA.h"
-#include "drivers/asio/ASIODevice_ZSA.h"
-#include "drivers/asio/ASIODriver_ZSA.h"
-#include "drivers/asio/testdriver/TestASIODriverConfig.h"
-#include "gp/RegistryKey_GP.h"
-#include "platform/dynlib/DynamicLibrary.h"
-#include "testing/TempFolder.h"
+// devices, what the device makes of the driver's channels, rates, clock sources and latencies, and its
+// driver buffers from start to stop.
+#include "ASIOTestSupport.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -21,79 +11,10 @@ namespace {
 
 using OV::ZSA::ASIODevice;
 using OV::ZSA::ASIODriver;
+using OV::ZSA::TEST::ListingEngine;
 using OV::ZSA::TESTDRIVER::Config;
 
-constexpr const char* kTestClassId = "{0dd5a510-7e57-4a51-8000-000000000001}";
-
-class ListingEngine : public OV::ZSA::AudioEngine {
-public:
-    ~ListingEngine() override { destroyDrivers(); }
-    void processAudio(OV::ZSA::AudioDevice*, const OV::AB::AudioBlock&, int64_t, OV::AB::AudioBlock&,
-                      int64_t) override {}
-    void sysExReceived(OV::ZSA::MidiDevice*, const OV::AB::MidiSysExEventPtr&) override {}
-    void midiEventReceived(OV::ZSA::MidiDevice*, const OV::AB::MidiEvent&) override {}
-    void sampleRateChanged(OV::ZSA::AudioDevice*, unsigned) override {}
-    void blockSizeChanged(OV::ZSA::AudioDevice*, unsigned) override {}
-    void audioDeviceAdded(OV::ZSA::AudioDevice* d) override { added.push_back(d->getName()); }
-    void audioDeviceRemoved(OV::ZSA::AudioDevice*) override {}
-    void midiDeviceAdded(OV::ZSA::MidiDevice*) override {}
-    void midiDeviceRemoved(OV::ZSA::MidiDevice*) override {}
-    bool getNumOutputChannels(int& n) override { return n = 2, true; }
-    bool getNumInputChannels(int& n) override { return n = 0, true; }
-    bool getOutputChannelName(unsigned, std::string&) override { return false; }
-    bool getInputChannelName(unsigned, std::string&) override { return false; }
-    std::vector<std::string> added;
-};
-
-class ASIODeviceTest : public ::testing::Test {
-protected:
-    ASIODeviceTest() : hives_("asio-device-hive"), library_(OV::PLATFORM::openLibrary(OV_TEST_ASIO_DRIVER)) {
-        setenv("OV_REGISTRY_MACHINE", (hives_.path() / "machine.db").c_str(), 1);
-        setenv("OV_REGISTRY_USER", (hives_.path() / "user.db").c_str(), 1);
-        auto get = reinterpret_cast<OV::ZSA::TESTDRIVER::ConfigFunction>(
-            OV::PLATFORM::findLibrarySymbol(library_, OV::ZSA::TESTDRIVER::kConfigFunctionName));
-        config = get();
-        // The module's configuration outlives a test when the tests share a process: back to its defaults.
-        config->~Config();
-        new (config) Config;
-    }
-    ~ASIODeviceTest() override {
-        driver.reset();
-        OV::PLATFORM::closeLibrary(library_);
-        unsetenv("OV_REGISTRY_MACHINE");
-        unsetenv("OV_REGISTRY_USER");
-    }
-    static void registerDriver(const std::string& subKey, const std::string& description = {}) {
-        OV::GP::RegistryKey k;
-        const int32_t flags = OV::GP::RegistryKey::kCreate | OV::GP::RegistryKey::kMachineRoot;
-        ASSERT_TRUE(k.open("SOFTWARE\\ASIO\\" + subKey, flags));
-        ASSERT_TRUE(k.writeString("CLSID", kTestClassId));
-        ASSERT_TRUE(k.writeString("Description", description.empty() ? subKey : description));
-        OV::GP::RegistryKey c;
-        ASSERT_TRUE(
-            c.open("Software\\Classes\\CLSID\\" + std::string(kTestClassId) + "\\InprocServer32", flags));
-        ASSERT_TRUE(c.writeString("", OV_TEST_ASIO_DRIVER));
-    }
-    // The driver over what is registered, with its devices listed.
-    ASIODriver& makeDriver() {
-        driver = std::make_unique<ASIODriver>(&engine);
-        EXPECT_TRUE(driver->initialize());
-        return *driver;
-    }
-    ASIODevice& openDevice() {
-        registerDriver("Card");
-        auto* device = static_cast<ASIODevice*>(makeDriver().findDevice(0));
-        EXPECT_NE(device, nullptr);
-        EXPECT_TRUE(device->open());
-        return *device;
-    }
-
-    OV::TESTING::TempFolder hives_;
-    OV::PLATFORM::LibraryHandle library_;
-    Config* config = nullptr;
-    ListingEngine engine;
-    std::unique_ptr<ASIODriver> driver;
-};
+class ASIODeviceTest : public OV::ZSA::TEST::ASIORig {};
 
 TEST_F(ASIODeviceTest, TheEngineCreatesASIOFirst) {
     ListingEngine withDrivers;
@@ -309,6 +230,154 @@ TEST_F(ASIODeviceTest, TheBlockSizeIsTheDriversAndTheControlPanelReopensTheDevic
     EXPECT_TRUE(device.showControlPanel());
     EXPECT_TRUE(device.isOpen());
     EXPECT_EQ(config->liveObjects, 1);
+}
+
+// Which driver sample types a device starts with: the types the converters read as they are, and
+// nothing that would play as byte-swapped noise, at a wrong level or as silence.
+TEST_F(ASIODeviceTest, StartTakesOnlySampleTypesTheConvertersReadAsTheyAre) {
+    struct Case {
+        int32_t type;
+        bool starts;
+        uint32_t bytes;
+    } cases[] = {
+        {16, true, 2},  {17, true, 3},  {18, true, 4},  {19, true, 4},  // least significant byte first
+        {0, false, 0},  {1, false, 0},  {2, false, 0},  {3, false, 0},  // most significant byte first
+        {4, false, 0},  {20, false, 0},                                 // 64-bit floats
+        {8, false, 0},  {9, false, 0},  {10, false, 0}, {11, false, 0}, // 16-24 bits in 32, big-endian
+        {24, false, 0}, {25, false, 0}, {26, false, 0}, {27, false, 0}, // 16-24 bits in 32
+        {5, false, 0},  {21, false, 0}, {-1, false, 0},
+    };
+    ASIODevice& device = openDevice();
+    ASSERT_TRUE(device.setOutputChannelEnabled(0, true));
+    ASSERT_TRUE(device.setInputChannelEnabled(0, true));
+    for (bool input : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << (input ? "input " : "output ") << c.type);
+            config->outputType = input ? 19 : c.type;
+            config->inputType = input ? c.type : 18;
+            const int disposed = config->disposeBuffersCalls;
+            EXPECT_EQ(device.start(), c.starts);
+            EXPECT_EQ(device.isRunning(), c.starts);
+            EXPECT_TRUE(device.isOpen());
+            if (c.starts) {
+                EXPECT_EQ(device.sampleBytes, input ? 4u : c.bytes);
+                EXPECT_EQ(device.blockSize, 256u);
+                ASSERT_EQ(device.bufferInfos.size(), 2u);
+                EXPECT_EQ(device.bufferInfos[0].isInput, 0); // outputs first
+                EXPECT_EQ(device.bufferInfos[1].isInput, 1);
+                device.stop();
+                EXPECT_FALSE(device.isRunning());
+            } else {
+                // Refused: the driver's buffers are given back and nothing is left bound.
+                EXPECT_EQ(config->disposeBuffersCalls, disposed + 1);
+                EXPECT_TRUE(device.bufferInfos.empty());
+                EXPECT_EQ(device.blockSize, 0u);
+                EXPECT_EQ(device.sampleBytes, 0u);
+                EXPECT_EQ(device.outputConverter, nullptr);
+            }
+        }
+    // An input type the converters cannot read does not matter while no input is enabled.
+    config->outputType = 19;
+    config->inputType = 20;
+    ASSERT_TRUE(device.setInputChannelEnabled(0, false));
+    EXPECT_TRUE(device.start());
+    EXPECT_EQ(device.inputConverter, nullptr);
+    device.stop();
+    EXPECT_EQ(config->liveObjects, 1);
+}
+
+TEST_F(ASIODeviceTest, AStartThatFailsLeavesTheDeviceOpenAndStopped) {
+    ASIODevice& device = openDevice();
+    // No channel enabled: no buffers to make.
+    EXPECT_FALSE(device.start());
+    ASSERT_TRUE(device.setOutputChannelEnabled(0, true));
+    config->startAnswer = OV::ZSA::kASIONotPresent;
+    EXPECT_FALSE(device.start());
+    EXPECT_EQ(config->disposeBuffersCalls, 1);
+    EXPECT_TRUE(device.isOpen());
+    EXPECT_FALSE(device.isRunning());
+    EXPECT_FALSE(device.processingEnabled);
+    EXPECT_TRUE(device.bufferInfos.empty());
+    config->startAnswer = OV::ZSA::kASIOOk;
+    config->outputs = 0;
+    config->inputs = 0;
+    EXPECT_FALSE(device.start()); // no channels at all
+    config->outputs = 2;
+    EXPECT_TRUE(device.start());
+    EXPECT_FALSE(device.start()); // already running
+    device.stop();
+    device.stop(); // not running: nothing
+    EXPECT_EQ(config->stopCalls, 1);
+}
+
+TEST_F(ASIODeviceTest, TheBufferSizeStaysWhileTheBuffersExist) {
+    ASIODevice& device = startDevice();
+    EXPECT_EQ(config->bufferFrames, 256);
+    config->preferredBlock = 512;
+    unsigned block = 0;
+    ASSERT_TRUE(device.getBlockSize(block));
+    EXPECT_EQ(block, 256u);
+    unsigned input = 0, output = 0;
+    ASSERT_TRUE(device.getLatencies(input, output));
+    EXPECT_EQ(output, 44u); // 300 less the block in use
+    device.stop();
+    ASSERT_TRUE(device.getBlockSize(block));
+    EXPECT_EQ(block, 512u);
+}
+
+TEST_F(ASIODeviceTest, NoRateOrClockIsSetWhileRunningAndTheDriverIsNotAsked) {
+    ASIODevice& device = startDevice();
+    EXPECT_FALSE(device.setSampleRate(44100));
+    EXPECT_FALSE(device.setClockSource(0));
+    EXPECT_EQ(config->setSampleRateCalls, 0);
+    EXPECT_EQ(config->rate, 48000);
+    device.stop();
+    EXPECT_TRUE(device.setSampleRate(44100));
+    EXPECT_EQ(config->setSampleRateCalls, 1);
+}
+
+TEST_F(ASIODeviceTest, ChangingAChannelOfARunningDeviceRebuildsItsBuffers) {
+    config->outputs = 4;
+    ASIODevice& device = startDevice(3, 2);
+    EXPECT_EQ(config->bufferRecords, 5);
+    ASSERT_TRUE(device.setOutputChannelEnabled(1, false));
+    EXPECT_TRUE(device.isRunning());
+    EXPECT_EQ(config->createBuffersCalls, 2);
+    EXPECT_EQ(config->startCalls, 2);
+    std::vector<std::pair<int, int>> records;
+    for (const auto& info : device.bufferInfos)
+        records.emplace_back(info.isInput, info.channelNum);
+    EXPECT_EQ(records, (std::vector<std::pair<int, int>>{{0, 0}, {0, 2}, {1, 0}, {1, 1}}));
+    ASSERT_TRUE(device.setInputChannelEnabled(0, false));
+    EXPECT_EQ(config->bufferRecords, 3);
+    // A channel beyond the device's: refused, and the device stays stopped.
+    EXPECT_FALSE(device.setOutputChannelEnabled(9, true));
+    EXPECT_FALSE(device.isRunning());
+    EXPECT_TRUE(device.isOpen());
+    // close is ignored while running, but here the device is stopped.
+    device.close();
+    EXPECT_FALSE(device.isOpen());
+}
+
+TEST_F(ASIODeviceTest, CloseIsIgnoredWhileRunning) {
+    ASIODevice& device = startDevice();
+    device.close();
+    EXPECT_TRUE(device.isOpen());
+    device.stop();
+    device.close();
+    EXPECT_FALSE(device.isOpen());
+    EXPECT_EQ(config->liveObjects, 0);
+}
+
+TEST_F(ASIODeviceTest, TheControlPanelReportsARateItChanged) {
+    ASIODevice& device = startDevice();
+    EXPECT_TRUE(device.showControlPanel());
+    EXPECT_TRUE(engine.rateChanges.empty());
+    EXPECT_TRUE(device.isRunning()); // reopened and started again
+    config->controlPanelHook = [](Config& c) { c.rate = 96000; };
+    EXPECT_TRUE(device.showControlPanel());
+    EXPECT_EQ(engine.rateChanges, (std::vector<unsigned>{96000}));
+    device.stop();
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // A shared WASAPI render endpoint on ALSA's `default`, here the file plug-in over null (no sound card):
 // a ramp fed through the render step leaves exactly its float bytes in the file, after the one silent
-// period every render stream starts with.
+// period every render stream starts with. The exclusive endpoint logic on the same PCM, and on the
+// machine's own card where it has one.
 #include "drivers/wasapi/SampleFormat_ZSA.h"
+#include "drivers/wasapi/WASAPIEndpoint_ZSA.h"
+#include "drivers/wasapi/WASAPIThreadContext_ZSA.h"
 #include "drivers/wasapi/WASAPITransfer_ZSA.h"
 
 #include "gp/SystemInfo_GP.h"
@@ -13,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace OV::ZSA {
 namespace {
@@ -180,6 +184,46 @@ TEST_F(WASAPIAlsaExclusive, CapturedSamplesReachTheInputBlock) {
     EXPECT_EQ(sample, captured.size() / 4);
     EXPECT_EQ(context.discontinuityCount, 0);
     endpoint->stopStream(true);
+}
+
+// Exclusive mode on the machine's own card, where it has one: a stream on the first hw: render device of
+// the exclusive provider, given a few periods of silence and stopped. Skipped, saying why, where no card
+// offers one (build machines usually have no /dev/snd) or the card is held by another program.
+TEST_F(WASAPIAlsaExclusive, ARealCardTakesAStreamInExclusiveMode) {
+    std::unique_ptr<AudioEndpointProvider> provider = createAudioEndpointProvider(true);
+    std::shared_ptr<AudioEndpoint> card;
+    for (const std::shared_ptr<AudioEndpoint>& e : provider->endpoints(DEVICE_STATE_ACTIVE))
+        if (e->flow() == AudioFlow::render) {
+            card = e;
+            break;
+        }
+    if (!card) GTEST_SKIP() << "exclusive mode on a real card not tested: no card offers a hw: render device";
+    WASAPIEndpoint endpoint(card, card->adapterName(), card->endpointName(), true, false, card->id(),
+                            int(DEVICE_STATE_ACTIVE));
+    endpoint.event = std::make_shared<Event>(false, true);
+    endpoint.requestedRate = 48000;
+    endpoint.requestedBlock = 480;
+    if (!endpoint.activateIfActive() || !endpoint.queryFormat())
+        GTEST_SKIP() << "exclusive mode on a real card not tested: " << card->endpointName()
+                     << " cannot be opened (held by another program?)";
+    ASSERT_TRUE(endpoint.setChannelEnabled(0, true));
+    ASSERT_TRUE(endpoint.started);
+    ASSERT_GT(endpoint.periodFrames, 0u);
+    AB::AudioBlock block;
+    block.allocateChannels(2, endpoint.periodFrames);
+    WASAPIThreadContext context;
+    context.outputBlock = &block;
+    uint32_t written = 0;
+    for (int wakeups = 0; written < 4 && wakeups < 100; ++wakeups) {
+        Event* list[] = {endpoint.event.get()};
+        ASSERT_EQ(Event::waitAll(list, 1, 2000), WaitResult::completed);
+        AudioResult result = E_FAIL;
+        const uint32_t frames = renderEndpoint(context, endpoint, 0, 2, result);
+        ASSERT_EQ(result, S_OK);
+        if (frames != 0) ++written;
+    }
+    EXPECT_EQ(written, 4u);
+    EXPECT_TRUE(endpoint.stopStream(true));
 }
 
 } // namespace

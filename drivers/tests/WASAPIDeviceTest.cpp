@@ -528,13 +528,14 @@ TEST(WASAPIDevice, DefaultEndpointsAreAnsweredByTheProvider) {
     for (bool exclusive : {false, true}) {
         DeviceRig rig(exclusive, {render("Speakers"), render("Headphones"), capture("Microphone")});
         EXPECT_FALSE(rig.device->hasDefaultOutputEndpoint());
-        rig.provider->defaultRender = u"{endpoint-b}";
-        rig.provider->defaultCapture = u"{endpoint-a}"; // a render endpoint: not this direction
+        rig.provider->setDefaultEndpoint(AudioFlow::render, u"{endpoint-b}");
+        rig.provider->setDefaultEndpoint(AudioFlow::capture,
+                                         u"{endpoint-a}"); // a render endpoint: not this direction
         EXPECT_EQ(rig.device->hasDefaultOutputEndpoint(), !exclusive);
         EXPECT_FALSE(rig.device->hasDefaultInputEndpoint());
-        rig.provider->defaultCapture = u"{endpoint-c}";
+        rig.provider->setDefaultEndpoint(AudioFlow::capture, u"{endpoint-c}");
         EXPECT_EQ(rig.device->hasDefaultInputEndpoint(), !exclusive);
-        rig.provider->defaultRender = u"{endpoint-z}";
+        rig.provider->setDefaultEndpoint(AudioFlow::render, u"{endpoint-z}");
         EXPECT_FALSE(rig.device->hasDefaultOutputEndpoint());
     }
 }

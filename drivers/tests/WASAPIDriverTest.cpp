@@ -143,9 +143,8 @@ TEST(WASAPIDriver, NotPresentEndpointsCountOnlyWithADeviceInterface) {
                        {u"gone", "Card", "Headphones", R, N},
                        {u"back", "Card", "Line In", C, N},
                        {u"ghost", "Old Card", "Speakers", R, N}});
-    p->scriptInterfaces = true;
-    p->renderInterfaces = {u"live"};
-    p->captureInterfaces = {u"back", u"gone"}; // "gone" is a render endpoint: the capture list does not hold it
+    // "gone" is a render endpoint: the capture list does not hold it.
+    p->scriptInterfaces({u"live"}, {u"back", u"gone"});
     WASAPIDriver driver(&engine, true, giving(p));
     ASSERT_TRUE(driver.initialize());
     EXPECT_EQ(layout(driver), (std::vector<std::string>{"Card: Speakers |"}));
@@ -198,8 +197,7 @@ TEST(WASAPIDriver, WithoutAProviderNothingIsCreated) {
 TEST(WASAPIDriver, OneShutdownAfterTheOthersDeletesOnlyItsOwnDevices) {
     LoggingEngine engine;
     auto shared = provider({{u"d", "ALSA Default", "Output", R, A}, {u"n", "ALSA Default", "Input", C, N}});
-    shared->scriptInterfaces = true;
-    shared->captureInterfaces = {u"n"};
+    shared->scriptInterfaces({}, {u"n"});
     auto exclusive = provider({{u"hw0", "HDA Intel", "ALC892 Analog", R, A}, {u"hw1", "USB", "Out", R, A}});
     WASAPIDriver sharedDriver(&engine, false, giving(shared));
     WASAPIDriver exclusiveDriver(&engine, true, giving(exclusive));
@@ -259,7 +257,7 @@ protected:
         sink().flush();
     }
     void setState(std::size_t endpoint, uint32_t state) {
-        endpoints[endpoint]->script.state = state;
+        endpoints[endpoint]->setState(state);
         sink().onDeviceStateChanged(endpoints[endpoint]->script.id, state);
         sink().flush();
     }
@@ -367,7 +365,7 @@ TEST_F(WASAPINotifications, CardsThatComeAndGoAreSeenThroughTheDeviceNodes) {
         tick();
     EXPECT_EQ(layout(driver), (std::vector<std::string>{"USB Card: Out | In"}));
     // The card goes: its endpoints leave the provider's list.
-    p->all.clear();
+    p->clear();
     std::filesystem::remove(nodes / "pcmC1D0p");
     ASSERT_TRUE(waitUntil([&] { return driver.deviceCount() == 0; }));
     EXPECT_EQ(engine.log, (std::vector<std::string>{"+USB Card", "-USB Card"}));

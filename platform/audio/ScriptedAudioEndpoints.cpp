@@ -293,31 +293,67 @@ AudioResult ScriptedAudioEndpoint::activate(AudioClientKind kind, std::shared_pt
 }
 
 std::shared_ptr<ScriptedAudioEndpoint> ScriptedAudioEndpoints::add(ScriptedEndpointScript script) {
-    all.push_back(std::make_shared<ScriptedAudioEndpoint>(std::move(script)));
-    return all.back();
+    auto endpoint = std::make_shared<ScriptedAudioEndpoint>(std::move(script));
+    std::lock_guard<std::mutex> hold(mutex);
+    endpoints_.push_back(endpoint);
+    return endpoint;
+}
+
+bool ScriptedAudioEndpoints::remove(const std::u16string& id) {
+    std::lock_guard<std::mutex> hold(mutex);
+    const auto it =
+        std::find_if(endpoints_.begin(), endpoints_.end(), [&](const auto& e) { return e->id() == id; });
+    if (it == endpoints_.end()) return false;
+    endpoints_.erase(it);
+    return true;
+}
+
+void ScriptedAudioEndpoints::clear() {
+    std::lock_guard<std::mutex> hold(mutex);
+    endpoints_.clear();
+}
+
+std::vector<std::shared_ptr<ScriptedAudioEndpoint>> ScriptedAudioEndpoints::all() const {
+    std::lock_guard<std::mutex> hold(mutex);
+    return endpoints_;
 }
 
 std::vector<std::shared_ptr<AudioEndpoint>> ScriptedAudioEndpoints::endpoints(uint32_t stateMask) {
     std::vector<std::shared_ptr<AudioEndpoint>> out;
-    for (const auto& e : all)
-        if ((e->script.state & stateMask) != 0) out.push_back(e);
+    std::lock_guard<std::mutex> hold(mutex);
+    for (const auto& e : endpoints_)
+        if ((e->state() & stateMask) != 0) out.push_back(e);
     return out;
 }
 
 AudioResult ScriptedAudioEndpoints::defaultEndpointId(AudioFlow flow, std::u16string& id) {
+    std::lock_guard<std::mutex> hold(mutex);
     const std::u16string& d = flow == AudioFlow::render ? defaultRender : defaultCapture;
     if (d.empty()) return E_NOTFOUND;
     id = d;
     return S_OK;
 }
 
-} // namespace OV::PLATFORM
-
-namespace OV::PLATFORM {
+void ScriptedAudioEndpoints::setDefaultEndpoint(AudioFlow flow, std::u16string id) {
+    std::lock_guard<std::mutex> hold(mutex);
+    (flow == AudioFlow::render ? defaultRender : defaultCapture) = std::move(id);
+}
 
 std::vector<std::u16string> ScriptedAudioEndpoints::interfaceIds(AudioFlow flow) {
-    if (!scriptInterfaces) return AudioEndpointProvider::interfaceIds(flow);
-    return flow == AudioFlow::capture ? captureInterfaces : renderInterfaces;
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        if (interfacesScripted) return flow == AudioFlow::capture ? captureInterfaces : renderInterfaces;
+    }
+    // The base lists the endpoints through endpoints(), which takes the lock itself.
+    return AudioEndpointProvider::interfaceIds(flow);
+}
+
+void ScriptedAudioEndpoints::scriptInterfaces(std::vector<std::u16string> render,
+                                              std::vector<std::u16string> capture) {
+    std::lock_guard<std::mutex> hold(mutex);
+    interfacesScripted = true;
+    renderInterfaces = std::move(render);
+    captureInterfaces = std::move(capture);
 }
 
 } // namespace OV::PLATFORM

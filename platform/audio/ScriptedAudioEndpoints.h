@@ -1,15 +1,20 @@
 // An endpoint provider whose endpoints follow a script that a test sets: formats, device and engine
 // periods, padding, capture packets and the answer of every call. Every call is counted; the last
 // initialisation's arguments and, when asked, every rendered byte are recorded.
-// Threads: the script is plain data, set by the test while no stream call runs. The buffer calls
-// allocate only when a buffer must grow (the first period), so a warmed-up stream runs without
-// allocating.
+// Threads: an endpoint's script is plain data, set before the endpoint is added and changed by the test
+// only while no stream call runs. What a notification worker reads while the test plugs and unplugs
+// endpoints — the endpoint list, each endpoint's state, the default ids and the interface lists — is
+// guarded by the provider's lock (the state is atomic), so the test may change it from its own thread at
+// any time. The buffer calls allocate only when a buffer must grow (the first period), so a warmed-up
+// stream runs without allocating.
 #pragma once
 
 #include "platform/audio/AudioEndpoints.h"
 
 #include <array>
+#include <atomic>
 #include <deque>
+#include <mutex>
 
 namespace OV::PLATFORM {
 
@@ -51,6 +56,7 @@ struct ScriptedEndpointScript {
     std::string adapterName;
     std::string endpointName;
     AudioFlow flow = AudioFlow::render;
+    // The state the endpoint is added in; `ScriptedAudioEndpoint::setState` changes it later.
     uint32_t state = DEVICE_STATE_ACTIVE;
 
     WaveFormatExtensible deviceFormat;
@@ -112,35 +118,53 @@ struct ScriptedEndpointRecord {
 class ScriptedAudioEndpoint : public AudioEndpoint,
                               public std::enable_shared_from_this<ScriptedAudioEndpoint> {
 public:
-    explicit ScriptedAudioEndpoint(ScriptedEndpointScript script) : script(std::move(script)) {}
+    explicit ScriptedAudioEndpoint(ScriptedEndpointScript script)
+        : script(std::move(script)), currentState(this->script.state) {}
 
     std::u16string id() const override { return script.id; }
     std::string adapterName() const override { return script.adapterName; }
     std::string endpointName() const override { return script.endpointName; }
     AudioFlow flow() const override { return script.flow; }
-    uint32_t state() const override { return script.state; }
+    uint32_t state() const override { return currentState.load(); }
+    // Any thread: the state a reader sees from now on (a plug, an unplug, a disable).
+    void setState(uint32_t state) { currentState.store(state); }
     AudioResult deviceFormat(WaveFormatExtensible& format) override;
     AudioResult activate(AudioClientKind kind, std::shared_ptr<AudioClient>& client) override;
 
     ScriptedEndpointScript script;
     ScriptedEndpointRecord record;
+
+private:
+    std::atomic<uint32_t> currentState;
 };
 
+// Every call takes the provider's lock; the lists it answers are copies, so a reader never sees a list
+// that the test changes under it.
 class ScriptedAudioEndpoints : public AudioEndpointProvider {
 public:
     std::shared_ptr<ScriptedAudioEndpoint> add(ScriptedEndpointScript script);
+    // The endpoint leaves the list (its hardware went); false when no endpoint has the id.
+    bool remove(const std::u16string& id);
+    void clear();
+    // The endpoints added, in order.
+    std::vector<std::shared_ptr<ScriptedAudioEndpoint>> all() const;
 
     std::vector<std::shared_ptr<AudioEndpoint>> endpoints(uint32_t stateMask) override;
     AudioResult defaultEndpointId(AudioFlow flow, std::u16string& id) override;
-    // The scripted interface lists when `scriptInterfaces` is set, else the endpoints present.
+    // An empty id: the flow has no default.
+    void setDefaultEndpoint(AudioFlow flow, std::u16string id);
+    // The scripted interface lists once set here, else the endpoints present.
     std::vector<std::u16string> interfaceIds(AudioFlow flow) override;
-    bool scriptInterfaces = false;
-    std::vector<std::u16string> renderInterfaces;
-    std::vector<std::u16string> captureInterfaces;
+    void scriptInterfaces(std::vector<std::u16string> render, std::vector<std::u16string> capture);
 
-    std::vector<std::shared_ptr<ScriptedAudioEndpoint>> all;
+private:
+    mutable std::mutex mutex;
+    std::vector<std::shared_ptr<ScriptedAudioEndpoint>> endpoints_;
     std::u16string defaultRender;
     std::u16string defaultCapture;
+    bool interfacesScripted = false;
+    std::vector<std::u16string> renderInterfaces;
+    std::vector<std::u16string> captureInterfaces;
 };
 
 } // namespace OV::PLATFORM

@@ -111,6 +111,7 @@ public:
         ++config.createBuffersCalls;
         if (!infos || count <= 0 || block <= 0 || !callbacks || running_) return kASIOInvalidMode;
         buffers_.clear();
+        records_.clear();
         for (int32_t i = 0; i < count; ++i) {
             const auto type = infos[i].isInput ? config.inputType : config.outputType;
             const size_t bytes = static_cast<size_t>(block) * bytesPerSample(type);
@@ -118,29 +119,40 @@ public:
                 buffers_.emplace_back(bytes, uint8_t{0});
                 half = buffers_.back().data();
             }
+            records_.push_back({infos[i].isInput != 0, bytes, {infos[i].buffers[0], infos[i].buffers[1]}});
         }
         block_ = block;
         callbacks_ = *callbacks;
+        config.callbacks = *callbacks;
+        config.bufferRecords = count;
+        config.bufferFrames = block;
         return kASIOOk;
     }
     ASIOError disposeBuffers() override {
-        stop();
+        ++config.disposeBuffersCalls;
+        halt();
         buffers_.clear();
+        records_.clear();
         block_ = 0;
         return kASIOOk;
     }
     ASIOError start() override {
+        ++config.startCalls;
         if (block_ == 0 || running_) return kASIOInvalidMode;
+        if (config.startAnswer != kASIOOk) return config.startAnswer;
         running_ = true;
-        thread_ = std::thread([this] { run(); });
+        if (config.ownThread) thread_ = std::thread([this] { run(); });
         return kASIOOk;
     }
     ASIOError stop() override {
-        running_ = false;
-        if (thread_.joinable()) thread_.join();
+        ++config.stopCalls;
+        halt();
         return kASIOOk;
     }
-    ASIOError controlPanel() override { return kASIOOk; }
+    ASIOError controlPanel() override {
+        if (config.controlPanelHook) config.controlPanelHook(config);
+        return kASIOOk;
+    }
     ASIOError outputReady() override {
         ++config.outputReadyCalls;
         return kASIOOk;
@@ -148,8 +160,28 @@ public:
 
 private:
     ~TestDriver() override {
-        stop();
+        halt();
         --config.liveObjects;
+    }
+
+    void halt() {
+        running_ = false;
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void record(int32_t half) {
+        if (!config.recording.load()) return;
+        size_t output = 0;
+        for (const Record& r : records_) {
+            if (r.input) continue;
+            if (output < 4) {
+                std::vector<uint8_t>& played = config.played[output];
+                const auto* bytes = static_cast<const uint8_t*>(r.halves[half]);
+                if (played.size() + r.bytes <= played.capacity())
+                    played.insert(played.end(), bytes, bytes + r.bytes);
+            }
+            ++output;
+        }
     }
 
     void run() {
@@ -169,13 +201,21 @@ private:
             } else {
                 callbacks_.bufferSwitch(half, 1);
             }
+            record(half);
             ++config.bufferSwitches;
             half ^= 1;
         }
     }
 
+    struct Record {
+        bool input;
+        size_t bytes;
+        void* halves[2];
+    };
+
     std::atomic<uint32_t> references_{1};
     std::vector<std::vector<uint8_t>> buffers_;
+    std::vector<Record> records_;
     int32_t block_ = 0;
     ASIOCallbacks callbacks_{};
     std::atomic<bool> running_{false};
