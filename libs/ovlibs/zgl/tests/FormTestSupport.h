@@ -110,7 +110,8 @@ public:
 // Without `surface` it has nothing to draw on, as a window frame before its window is made.
 class TestFrame : public WindowingFrame {
 public:
-    explicit TestFrame(FormManager* manager = nullptr) : WindowingFrame(nullptr, manager, false) {}
+    explicit TestFrame(FormManager* manager = nullptr, bool create = false)
+        : WindowingFrame(nullptr, manager, create) {}
 
     UIA::WindowBase* window() override { return nullptr; }
     UIA::WindowBase* ownerWindow() override { return nullptr; }
