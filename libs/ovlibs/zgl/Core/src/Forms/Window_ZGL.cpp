@@ -48,6 +48,8 @@ template <typename T> void Window<T>::stopTimer() {
 }
 
 template <typename T> void Window<T>::repaintAll(bool resize) {
+    // Nothing to draw on yet.
+    if (hasNoSurface()) return;
     const Size client = clientSize();
     if (resize) {
         backBuffer.resize(client.width, client.height, false);
