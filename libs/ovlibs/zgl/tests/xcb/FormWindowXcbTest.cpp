@@ -53,6 +53,21 @@ QImage grabShowing(TESTING::FormWindow& window) {
     return grabbed;
 }
 
+// Waits until the window has stopped painting (exposes after mapping repaint the whole window).
+void settle(TESTING::FormWindow& window) {
+    QElapsedTimer quiet, total;
+    quiet.start();
+    total.start();
+    int paints = window.paints;
+    while (quiet.elapsed() < 200 && total.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (window.paints != paints) {
+            paints = window.paints;
+            quiet.restart();
+        }
+    }
+}
+
 class FormWindowXcb : public testing::Test {
 protected:
     void SetUp() override {
@@ -134,13 +149,16 @@ TEST_F(FormWindowXcb, PointerInputReachesTheControlInFormCoordinatesAndTheFrameS
 
 TEST_F(FormWindowXcb, AnInvalidationChangesOnlyItsRegionOnScreen) {
     window.tick();
+    settle(window);
     const QImage before = grabShowing(window);
     ASSERT_FALSE(before.isNull());
     // A mark in the back buffer outside the invalidated area must not reach the screen.
     *window.backBuffer.pixelAt(200, 5) = 0xFFFF00FFu;
     button->colour = 0xFFD04040;
     button->invalidate(0);
+    const int paintsBefore = window.paints;
     ASSERT_TRUE(window.tick());
+    EXPECT_EQ(window.paints, paintsBefore + 1) << "one paint, of the invalidated region";
     QImage after;
     processUntil([&] {
         after = TESTING::grabWindow(window.windowId());

@@ -36,6 +36,8 @@ FormManager::~FormManager() {
     emptyOverlay();
     overlay.setHost(nullptr);
     FormManager::clear();
+    // A frame that outlives its manager must not reach it.
+    if (frame != nullptr && frame->formManager == this) frame->formManager = nullptr;
 }
 
 bool FormManager::holdsForm(const Form* form) const {
