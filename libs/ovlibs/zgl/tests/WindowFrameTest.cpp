@@ -307,6 +307,31 @@ TEST_F(WindowFrameTest, ADialogIsResizableOnlyForOneResizableFormThatFollowsIt) 
     }
 }
 
+TEST_F(WindowFrameTest, AResizedDialogResizesItsChildFrameAndItsResizableFormFollows) {
+    EndingDialog dialog(nullptr, nullptr, true);
+    Form form;
+    sized(form, 160, 60, 0xFF304050);
+    form.setResizable(true, {80, 30});
+    dialog.formManager->addFormBelow(&form, true);
+    QSize minimum;
+    Size childSize, formSize;
+    int32_t bufferWidth = 0;
+    dialog.during = [&] {
+        QWindow* surface = dialog.implementation()->nativeHandle();
+        minimum = surface->minimumSize();
+        surface->resize(220, 100);
+        processUntil([&] { return form.getSize() == Size{220, 100} && dialog.frame.backBuffer.width == 220; });
+        childSize = dialog.frame.clientSize();
+        formSize = form.getSize();
+        bufferWidth = dialog.frame.backBuffer.width;
+    };
+    dialog.runModal(UIA::WindowCreationInfo{});
+    EXPECT_EQ(minimum, QSize(80, 30)) << "the dialog's minimum is its form's";
+    EXPECT_EQ(childSize, (Size{220, 100})) << "the child frame covers the dialog";
+    EXPECT_EQ(formSize, (Size{220, 100})) << "the form follows";
+    EXPECT_EQ(bufferWidth, 220);
+}
+
 TEST_F(WindowFrameTest, ADialogWithoutOwnerInItsRecordIsOwnedByItsOwnerContainersWindow) {
     FormManager ownerForms;
     ZGL::Window<UIA::PopupWindow> ownerFrame(nullptr, &ownerForms, false);
