@@ -4,6 +4,8 @@
 #include "FormTestSupport.h"
 #include "framework/EventTimerManager_UIA.h"
 #include "framework/ClipBoardFormat_UIA.h"
+#include "framework/DialogImplQt_UIA.h"
+#include "framework/KeyCode_UIA.h"
 #include "framework/Init_UIA.h"
 #include "framework/Screen_UIA.h"
 #include "framework/WindowImpl_UIA.h"
@@ -330,6 +332,41 @@ TEST_F(WindowFrameTest, AResizedDialogResizesItsChildFrameAndItsResizableFormFol
     EXPECT_EQ(childSize, (Size{220, 100})) << "the child frame covers the dialog";
     EXPECT_EQ(formSize, (Size{220, 100})) << "the form follows";
     EXPECT_EQ(bufferWidth, 220);
+}
+
+TEST_F(WindowFrameTest, EscapeInTheChildFrameCancelsTheDialogUnlessAFormTakesIt) {
+    struct Case {
+        const char* what;
+        bool controlTakesEscape;
+        uint32_t flags;
+        bool ends;
+    };
+    const Case cases[] = {
+        {"nobody takes it", false, UIA::Dialog::closeEnds | UIA::Dialog::cancelEnds, true},
+        {"a control takes it", true, UIA::Dialog::closeEnds | UIA::Dialog::cancelEnds, false},
+        {"the dialog may not be cancelled", false, UIA::Dialog::closeEnds, false},
+    };
+    for (const Case& c : cases) {
+        EndingDialog dialog(nullptr, nullptr, true);
+        dialog.setFlags(c.flags);
+        Form form;
+        sized(form, 100, 50, 0xFF304050);
+        auto* edit = new TestControl(1, {0, 0, 50, 50});
+        edit->hook = [&](uint32_t id, UIA::EventData*) { return id == UIA::EventId::keyDown && c.controlTakesEscape; };
+        form.addControl(edit);
+        dialog.formManager->addFormBelow(&form, true);
+        bool ended = false;
+        dialog.during = [&] {
+            UIA::KeyEventData escape;
+            escape.keyCode = UIA::KeyCode::escape;
+            escape.firstPress = true;
+            dialog.frame.handleEvent(UIA::EventId::keyDown, &escape, 0);
+            ended = dynamic_cast<UIA::DETAIL::DialogImplQt*>(dialog.implementation())->endRequested();
+        };
+        dialog.runModal(UIA::WindowCreationInfo{});
+        EXPECT_EQ(ended, c.ends) << c.what;
+        EXPECT_EQ(edit->count(UIA::EventId::keyDown), 1u) << c.what << ": the forms are asked first";
+    }
 }
 
 TEST_F(WindowFrameTest, ADialogWithoutOwnerInItsRecordIsOwnedByItsOwnerContainersWindow) {

@@ -2,12 +2,26 @@
 #include "zgl/Core/src/Forms/Dialog_ZGL.h"
 
 #include "framework/EventTarget_UIA.h"
+#include "framework/KeyCode_UIA.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 
 namespace OV::ZGL {
 
+DialogFrame::DialogFrame(Dialog& dialog, FormManager* manager)
+    : ZGL::Window<UIA::ChildWindow>(&dialog, manager, false), dialog_(dialog) {}
+
+bool DialogFrame::onEvent(uint32_t id, UIA::EventData* data) {
+    const auto* key = static_cast<const UIA::KeyEventData*>(data);
+    const bool escape = (id == UIA::EventId::keyDown || id == UIA::EventId::keyUp) && key != nullptr &&
+                        (key->keyCode & UIA::KeyCode::keyPartMask) == UIA::KeyCode::escape;
+    if (!escape) return ZGL::Window<UIA::ChildWindow>::onEvent(id, data);
+    if (ZGL::Window<UIA::ChildWindow>::onEvent(id, data)) return true;
+    if (id == UIA::EventId::keyDown && key->firstPress) dialog_.cancel();
+    return true;
+}
+
 Dialog::Dialog(ManagerContainer* ownerContainer, FormManager* manager, bool create)
-    : ManagerContainer(ownerContainer, manager, create), frame(this, formManager, false) {
+    : ManagerContainer(ownerContainer, manager, create), frame(*this, formManager) {
     backBuffer.setOpaque(true);
 }
 

@@ -12,6 +12,19 @@
 
 namespace OV::ZGL {
 
+class Dialog;
+
+// The dialog's client area. Escape typed into it asks the dialog to cancel, as Escape typed into the
+// dialog's own window does, unless the forms take the key (an open popup, an edit).
+class DialogFrame : public ZGL::Window<UIA::ChildWindow> {
+public:
+    DialogFrame(Dialog& dialog, FormManager* manager);
+    bool onEvent(uint32_t id, UIA::EventData* data) override;
+
+private:
+    Dialog& dialog_;
+};
+
 class Dialog : public UIA::Dialog, public ManagerContainer {
 public:
     // The dialog, its manager container and the child-window frame over the same manager (not owned by
@@ -35,7 +48,7 @@ public:
     // result code's low 8 bits; -1 when the dialog could not be made.
     int32_t runModal(const UIA::WindowCreationInfo& record);
 
-    ZGL::Window<UIA::ChildWindow> frame;
+    DialogFrame frame;
     UIA::Picture backBuffer;
 };
 
