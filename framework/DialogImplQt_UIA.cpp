@@ -36,6 +36,7 @@ WindowImplQt* frameworkWindowOf(QWindow* topLevel) {
 
 DialogImplQt::DialogImplQt(Dialog* dialog) : WindowImplQt(dialog) {
     reportsDeactivation_ = false;
+    reportsResize_ = false;
 }
 
 DialogImplQt::~DialogImplQt() {

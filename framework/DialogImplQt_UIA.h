@@ -3,6 +3,7 @@
 // operations (show, raise, maximise, minimise, restore, destroy) do nothing for a dialog. Main thread.
 #pragma once
 
+#include "framework/EventTarget_UIA.h"
 #include "framework/WindowImplQt_UIA.h"
 
 class QEventLoop;
@@ -25,6 +26,8 @@ public:
     bool running() const { return loop_ != nullptr; }
     // True once the dialog was asked to end (its run may still be returning).
     bool endRequested() const { return ended_; }
+    // Asks the dialog as Escape does (1000014); ends it when allowed.
+    void askToCancel() { askToEnd(EventId::mayCancel); }
 
     // The top-level framework window that owns a dialog given none: the first that is not a pop-up
     // (frameless), else the last pop-up one; null when there is none.

@@ -16,6 +16,10 @@ void Dialog::end() {
     if (auto* impl = dynamic_cast<DETAIL::DialogImplQt*>(implementation_)) impl->endDialog();
 }
 
+void Dialog::cancel() {
+    if (auto* impl = dynamic_cast<DETAIL::DialogImplQt*>(implementation_)) impl->askToCancel();
+}
+
 bool Dialog::onEvent(uint32_t id, EventData* data) {
     if (id == EventId::mayClose) {
         static_cast<ConfirmEventData*>(data)->allow = (flags_ & closeEnds) != 0;

@@ -22,6 +22,9 @@ public:
     bool createImpl(const WindowCreationInfo& info);
     // Ends a running dialog; nothing without implementation.
     void end();
+    // What Escape typed into the dialog's own window does, for Escape typed into one of its child windows:
+    // asks 1000014 and ends the dialog when the answer allows it.
+    void cancel();
     // 1000012 (close) and 1000014 (cancel) are answered from the flags; everything else is the default.
     bool onEvent(uint32_t id, EventData* data) override;
 

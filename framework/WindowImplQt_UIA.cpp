@@ -1016,9 +1016,17 @@ bool WindowImplQt::handleQtEvent(QEvent* event) {
         checkScaleChange();
         rememberNormalGeometry();
         if (surface_ != nullptr) {
+            const bool resized = lastDipSize_.isValid() && surface_->size() != lastDipSize_;
             lastDipSize_ = surface_->size();
             dirty_ += QRect(QPoint(), surface_->size());
             if (surface_->isExposed()) surface_->requestUpdate();
+            // Frames follow their window's size from this event (the handler may end the window).
+            if (resized && reportsResize_) {
+                SizeStateEventData data;
+                data.newState = sizeState_;
+                data.previousState = sizeState_;
+                sendEvent(EventId::sizeState, &data, false);
+            }
         }
         return false;
     case QEvent::Close:

@@ -155,6 +155,8 @@ protected:
     bool ownsSurface_ = true;
     // A window told of its deactivation (1000006); a dialog is told only of its activation.
     bool reportsDeactivation_ = true;
+    // A new client size is reported as 1000003 with the unchanged size state (dialogs report their own).
+    bool reportsResize_ = true;
 
 private:
     void paint(const QRegion& region);

@@ -1,16 +1,16 @@
-// The test window's forms: mouse input routed to them, dirty areas painted on each stepped tick.
+// The test window's frame: a host window, the frame over it and stepped repaint ticks.
 #include "testing/GuiFormWindow.h"
 
-#include "framework/DeviceContext_UIA.h"
 #include "framework/EventTarget_UIA.h"
-#include "framework/PictureCombiner_UIA.h"
 #include "framework/WindowCreationInfo_UIA.h"
 #include "framework/WindowImpl_UIA.h"
-#include "zgl/Core/src/Forms/Form_ZGL.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QWindow>
+
+#include <functional>
+#include <memory>
 
 namespace OV::TESTING {
 
@@ -26,48 +26,39 @@ bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) 
     return true;
 }
 
+// The timers tick only when the test says so.
+class SteppedBridge : public UIA::AbstractEventTimerManagerOsBridge {
+public:
+    void start(int32_t) override {}
+    void stop() override {}
+    void* captureThreadDpiContext() override { return nullptr; }
+};
+
 } // namespace
 
-void WindowFormManager::onControlEnabledChanged(ZGL::Control* control) {
-    if (control == focusControl && !control->enabled) focusControl = nullptr;
-}
-
-void WindowFormManager::onControlVisibilityChanged(ZGL::Control* control) {
-    if (control == focusControl && !control->visible) focusControl = nullptr;
-}
-
-void WindowFormManager::setFocusControl(ZGL::Control* control, ZGL::Form* form, bool focused) {
-    (void)form;
-    if (focused)
-        focusControl = control;
-    else if (control == focusControl)
-        focusControl = nullptr;
-}
-
-bool WindowFormManager::rectToFrame(ZGL::Form* form, GP::Rect& r) {
-    rectToContainer(form, r);
-    return true;
-}
-
-bool WindowFormManager::pointToFrame(ZGL::Form* form, ZGL::Point& p) {
-    pointToContainer(form, p);
-    return true;
+FormWindow::FormWindow()
+    : ZGL::Window<UIA::ChildWindow>(nullptr, nullptr, false),
+      timers(std::make_unique<SteppedBridge>(), [] { return int64_t{0}; }) {
+    // The manager is a member: it exists only now.
+    setFormManager(&forms, false);
 }
 
 FormWindow::~FormWindow() {
+    if (UIA::DETAIL::WindowImpl* impl = implementation()) impl->destroyWindow();
     forms.clear();
+    setFormManager(nullptr, false);
 }
 
 bool FormWindow::open(int32_t x, int32_t y, int32_t width, int32_t height) {
     UIA::WindowCreationInfo info;
     info.contentFlags = UIA::ContentFlag::size | UIA::ContentFlag::position | UIA::ContentFlag::clientSize;
-    info.styleFlags = 0;
     info.rect = {x, y, x + width, y + height};
-    backBuffer.resize(width, height, false);
-    backBuffer.setHasAlpha(false);
-    backBuffer.fill(0xFF000000);
-    if (!createImpl(info)) return false;
+    if (!host.createImpl(info)) return false;
+    UIA::WindowCreationInfo child;
+    child.owner = &host;
+    if (!createImpl(child)) return false;
     show(true);
+    host.show(true);
     QWindow* surface = implementation()->nativeHandle();
     return processUntil([&] { return surface->isExposed() && paints > 0; });
 }
@@ -77,38 +68,18 @@ unsigned long FormWindow::windowId() const {
 }
 
 bool FormWindow::onEvent(uint32_t id, UIA::EventData* data) {
-    if (id == UIA::EventId::paint) {
-        ++paints;
-        static_cast<UIA::PaintEventData*>(data)->deviceContext->drawPicture(backBuffer);
-        return true;
-    }
-    if (id >= 1000 && id <= 1099 && data != nullptr)
-        if (forms.handleMouseEvent(id, static_cast<UIA::MouseEventData*>(data))) return true;
-    return Window::onEvent(id, data);
+    if (id == UIA::EventId::paint) ++paints;
+    return ZGL::Window<UIA::ChildWindow>::onEvent(id, data);
 }
 
-void FormWindow::tick() {
-    UIA::EventData tickData;
-    forms.onTimerTick(&tickData);
-    GP::Region all;
-    for (uint32_t i = 0; i < forms.count; ++i) {
-        const ZGL::FormContainer::Entry& e = forms.entries[i];
-        if (!e.form->shown) continue;
-        GP::Region dirty;
-        if (!e.form->getDirtyRegion(dirty)) continue;
-        {
-            UIA::ScopedPictureClip keep(backBuffer, e.rect);
-            backBuffer.setOrigin({backBuffer.origin.x + e.rect.left, backBuffer.origin.y + e.rect.top});
-            e.form->paint(backBuffer, dirty);
-        }
-        dirty.translate(e.rect.left, e.rect.top);
-        all.unite(all, dirty);
-    }
-    if (all.isEmpty()) return;
+bool FormWindow::tick() {
     const int before = paints;
-    invalidateRegion(all);
-    update();
-    processUntil([&] { return paints > before; });
+    timers.tickAll();
+    updateNow();
+    if (paints == before) return false;
+    // Let the server take what the window flushed.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return true;
 }
 
 void makeColourStrip(UIA::Picture& picture, int32_t frameWidth, int32_t frameHeight,

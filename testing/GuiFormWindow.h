@@ -1,57 +1,41 @@
-// The form side of the GUI test harness: a framework window on the test display whose forms sit in a
-// form manager, painted into a back-buffer picture that the window shows; form ticks are stepped by the
-// test, so a test decides when dirty areas reach the screen. Also picture strips with one solid colour
-// per frame, so that a screenshot tells which frame is shown. Test main thread only.
+// The form side of the GUI test harness: a window frame (the library's Window<ChildWindow>) covering a
+// top-level framework window on the test display, with its form manager. The frame's repaint timer runs
+// on a timer manager of the harness's own whose ticks the test steps, so a test decides when dirty areas
+// reach the screen. Also picture strips with one solid colour per frame, so that a screenshot tells
+// which frame is shown. Test main thread only.
 #pragma once
 
+#include "framework/EventTimerManager_UIA.h"
 #include "framework/Picture_UIA.h"
 #include "framework/Window_UIA.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
+#include "zgl/Core/src/Forms/Window_ZGL.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace OV::TESTING {
 
-// Forms at their entries' places in the window; the keyboard focus is the last control given it.
-class WindowFormManager : public ZGL::FormManager {
+class FormWindow : public ZGL::Window<UIA::ChildWindow> {
 public:
-    void onControlEnabledChanged(ZGL::Control* control) override;
-    void onControlVisibilityChanged(ZGL::Control* control) override;
-    void setFocusControl(ZGL::Control* control, ZGL::Form* form, bool focused) override;
-    void setPopupControl(ZGL::Control* control, bool shown) override { (void)control, (void)shown; }
-    void setPopupControlReleasingFocus(ZGL::Control* control, bool shown) override {
-        (void)control, (void)shown;
-    }
-    void rectToScreen(ZGL::Form* form, GP::Rect& r) override { rectToContainer(form, r); }
-    void rectToWindow(ZGL::Form* form, GP::Rect& r) override { rectToContainer(form, r); }
-    bool rectToFrame(ZGL::Form* form, GP::Rect& r) override;
-    void pointToScreen(ZGL::Form* form, ZGL::Point& p) override { pointToContainer(form, p); }
-    void pointToWindow(ZGL::Form* form, ZGL::Point& p) override { pointToContainer(form, p); }
-    bool pointToFrame(ZGL::Form* form, ZGL::Point& p) override;
-    void pointToOverlay(ZGL::Form* form, ZGL::Point& p) override { pointToContainer(form, p); }
-    void rectToOverlay(ZGL::Form* form, GP::Rect& r) override { rectToContainer(form, r); }
-
-    ZGL::Control* focusControl = nullptr;
-};
-
-class FormWindow : public UIA::Window {
-public:
-    FormWindow() = default;
+    FormWindow();
+    // The window goes before the manager and the timers it uses.
     ~FormWindow() override;
 
-    // A client window of that size at that screen place, shown and exposed; false when it could not be.
+    // The host window with that client size at that screen place and the frame over all of it, shown
+    // and exposed; false when they could not be made.
     bool open(int32_t x, int32_t y, int32_t width, int32_t height);
-    // One form tick: the timer to the shown forms, their dirty areas painted into the back buffer and the
-    // window asked to show them; waits until the window has painted.
-    void tick();
-    // The X window id, for grabWindow.
+    // One stepped tick of the frame's timer; when it painted anything, waits until the window has shown
+    // it. True when something was painted.
+    bool tick();
+    // The X window id of the frame, for grabWindow.
     unsigned long windowId() const;
 
     bool onEvent(uint32_t id, UIA::EventData* data) override;
 
-    WindowFormManager forms;
-    UIA::Picture backBuffer;
+    UIA::EventTimerManager timers;
+    UIA::Window host;
+    ZGL::FormManager forms;
     int paints = 0;
 };
 

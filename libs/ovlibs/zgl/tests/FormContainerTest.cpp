@@ -257,12 +257,12 @@ TEST(FormContainerTest, ManagerContainersShareTheOwnersResourcesAndDeleteOwnedMa
     Child child(base);
     EXPECT_EQ(child.resourceManager, &resources);
     // An owned manager is cleared and deleted; under ASan a leak or a double delete shows.
-    auto* manager = new TestHost;
+    auto* manager = new FormManager;
     Form form;
     manager->addForm(&form, {0, 0, 10, 10}, true);
     child.setFormManager(manager, true);
-    child.setFormManager(new TestHost, true);
-    TestHost kept;
+    child.setFormManager(new FormManager, true);
+    FormManager kept;
     child.setFormManager(&kept, false);
     EXPECT_EQ(child.formManager, &kept);
 }

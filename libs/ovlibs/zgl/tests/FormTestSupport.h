@@ -12,6 +12,7 @@
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Forms/Frame_ZGL.h"
+#include "zgl/Core/src/Forms/WindowingFrame_ZGL.h"
 
 #include <functional>
 #include <string>
@@ -66,8 +67,8 @@ public:
     int32_t ownerCalls = 0;
 };
 
-// A container without window: coordinates stay as they are and every request is recorded.
-class TestHost : public FormManager {
+// A plain container without window: coordinates stay as they are and every request is recorded.
+class TestHost : public FormContainer {
 public:
     void onControlEnabledChanged(Control*) override { ++enabledChanges; }
     void onControlVisibilityChanged(Control*) override { ++visibilityChanges; }
@@ -105,10 +106,46 @@ public:
     Frame* frame = nullptr;
 };
 
-class TestFrame : public Frame {
+// A frame without window: its client size is a field, and what the manager asks of it is recorded.
+// Without `surface` it has nothing to draw on, as a window frame before its window is made.
+class TestFrame : public WindowingFrame {
 public:
+    explicit TestFrame(FormManager* manager = nullptr, bool create = false)
+        : WindowingFrame(nullptr, manager, create) {}
+
     UIA::WindowBase* window() override { return nullptr; }
     UIA::WindowBase* ownerWindow() override { return nullptr; }
+    bool hasNoSurface() override { return !surface; }
+    void takeFocus() override { ++focusTaken; }
+    void giveFocusBack() override { ++focusGivenBack; }
+    Size clientSize() override { return client; }
+    void setClientSize(int32_t width, int32_t height) override {
+        client = {width, height};
+        sizesSet.push_back(client);
+    }
+    Point clientPointToWindow(Point p) override { return {p.x + windowOffset.x, p.y + windowOffset.y}; }
+    Point clientPointToScreen(Point p) override { return {p.x + screenOffset.x, p.y + screenOffset.y}; }
+    void invalidate() override { ++invalidations; }
+    void invalidateRect(const GP::Rect&) override { ++invalidations; }
+    void setCursor(const QCursor* c) override { cursor = c; }
+    void restoreCursor() override {
+        cursor = nullptr;
+        ++cursorRestores;
+    }
+    void placeOverlay(GP::Rect& r) override {
+        r.left += overlayShift.x, r.right += overlayShift.x;
+        r.top += overlayShift.y, r.bottom += overlayShift.y;
+        ++overlaysPlaced;
+    }
+    void removeOverlay() override { ++overlaysRemoved; }
+
+    bool surface = false;
+    Size client;
+    std::vector<Size> sizesSet;
+    Point windowOffset, screenOffset, overlayShift;
+    int32_t focusTaken = 0, focusGivenBack = 0, invalidations = 0, cursorRestores = 0;
+    int32_t overlaysPlaced = 0, overlaysRemoved = 0;
+    const QCursor* cursor = nullptr;
 };
 
 inline UIA::MouseEventData mouseAt(int32_t x, int32_t y, int32_t button = 1, int32_t action = 1) {

@@ -5,8 +5,13 @@
 
 namespace OV::ZGL {
 
-ManagerContainer::ManagerContainer(ManagerContainer* ownerContainer) : owner(ownerContainer) {
+ManagerContainer::ManagerContainer(ManagerContainer* ownerContainer, FormManager* manager, bool create)
+    : owner(ownerContainer), formManager(manager) {
     if (owner != nullptr) resourceManager = owner->resourceManager;
+    if (formManager == nullptr && create) {
+        formManager = new FormManager;
+        ownsManager = true;
+    }
 }
 
 ManagerContainer::~ManagerContainer() {

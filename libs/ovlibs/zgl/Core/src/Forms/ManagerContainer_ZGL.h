@@ -14,8 +14,10 @@ class FormManager;
 
 class ManagerContainer {
 public:
-    // A new container takes its owner's resource manager.
-    explicit ManagerContainer(ManagerContainer* ownerContainer = nullptr);
+    // A new container takes its owner's resource manager. With create and no manager it makes a form
+    // manager of its own and owns it; a given manager is not owned.
+    explicit ManagerContainer(ManagerContainer* ownerContainer = nullptr, FormManager* manager = nullptr,
+                              bool create = false);
     ManagerContainer(const ManagerContainer&) = delete;
     ManagerContainer& operator=(const ManagerContainer&) = delete;
     // An owned form manager clears itself and is deleted.
