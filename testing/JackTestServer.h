@@ -73,8 +73,10 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        const char* argv[] = {"jackd", "-n",    name.c_str(), "-d",  "dummy",
-                              "-r",    "48000", "-p",         "256", nullptr};
+        // A long client time-out: on a loaded machine (or under a sanitizer) a client that misses a few
+        // cycles must not be thrown out of the graph or fail to open.
+        const char* argv[] = {"jackd", "-n", name.c_str(), "-t",    "10000", "-d",
+                              "dummy", "-r", "48000",      "-p",    "256",   nullptr};
         if (posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         std::remove(log.c_str());
