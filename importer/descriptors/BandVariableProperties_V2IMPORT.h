@@ -22,7 +22,8 @@ inline void nameBand(PUBLIC::MultiNameProperties& descriptor, const char* prefix
 class FBKBandRangeVariableProperties : public FloatVariablePropertiesMinMaxDef {
 public:
     // Without a band (the catalogue's probe): band 1.
-    explicit FBKBandRangeVariableProperties(std::int32_t band = 1) : FloatVariablePropertiesMinMaxDef(0.0f, 0.0f, 0.0f) {
+    explicit FBKBandRangeVariableProperties(std::int32_t band = 1)
+        : FloatVariablePropertiesMinMaxDef(0.0f, 0.0f, 0.0f) {
         createPublisher();
         nameBand(*this, "Band ", band);
         unit = "Hz";
@@ -33,7 +34,8 @@ public:
 // A factor 0..1 shown in decibels.
 class FBKBandValueVariableProperties : public DBFloatVariableProperties {
 public:
-    explicit FBKBandValueVariableProperties(std::int32_t band = 1) : DBFloatVariableProperties(0.0f, 1.0f, 1.0f) {
+    explicit FBKBandValueVariableProperties(std::int32_t band = 1)
+        : DBFloatVariableProperties(0.0f, 1.0f, 1.0f) {
         createPublisher();
         nameBand(*this, "Band ", band);
         unit = "dB";
@@ -43,7 +45,8 @@ public:
 
 class GEQBandRangeVariableProperties : public FloatVariablePropertiesMinMaxDef {
 public:
-    explicit GEQBandRangeVariableProperties(std::int32_t band = 1) : FloatVariablePropertiesMinMaxDef(0.0f, 0.0f, 0.0f) {
+    explicit GEQBandRangeVariableProperties(std::int32_t band = 1)
+        : FloatVariablePropertiesMinMaxDef(0.0f, 0.0f, 0.0f) {
         createPublisher();
         nameBand(*this, "Band", band);
         unit = "Hz";
@@ -53,7 +56,8 @@ public:
 
 class GEQBandValueVariableProperties : public FloatVariablePropertiesMinMaxDef {
 public:
-    explicit GEQBandValueVariableProperties(std::int32_t band = 1) : FloatVariablePropertiesMinMaxDef(-20.0f, 20.0f, 0.0f) {
+    explicit GEQBandValueVariableProperties(std::int32_t band = 1)
+        : FloatVariablePropertiesMinMaxDef(-20.0f, 20.0f, 0.0f) {
         createPublisher();
         nameBand(*this, "Gain", band);
         unit = "dB";

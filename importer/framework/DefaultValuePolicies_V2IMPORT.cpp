@@ -35,7 +35,8 @@ char conversionOf(const std::string& format) {
             continue;
         }
         std::size_t j = i + 1;
-        while (j < format.size() && std::string_view("-+ #0123456789.*hlLjzt").find(format[j]) != std::string_view::npos)
+        while (j < format.size() &&
+               std::string_view("-+ #0123456789.*hlLjzt").find(format[j]) != std::string_view::npos)
             ++j;
         return j < format.size() ? format[j] : '\0';
     }

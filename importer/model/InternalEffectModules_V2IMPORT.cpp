@@ -112,6 +112,12 @@ Delay1Module::Delay1Module() {
     denominatorRight.setOwner(this);
 }
 
+void Delay1Module::deinit() {
+    PlugInModule::deinit();
+    numeratorRightParameter = nullptr;
+    denominatorRightParameter = nullptr;
+}
+
 void Delay1Module::registerParameters() {
     PlugInModule::registerParameters();
     numeratorRightParameter = nullptr;
@@ -126,11 +132,21 @@ void Delay1Module::registerParameters() {
         owner.addWriteOrderId(fourCharacterId(code));
 }
 
+void FilterbankModule::deinit() {
+    PlugInModule::deinit();
+    triggerUpdateParameter = nullptr;
+}
+
 void FilterbankModule::registerParameters() {
     PlugInModule::registerParameters();
     auto& owner = static_cast<ParameterOwner&>(*this);
     REGISTRATIONS::registerParameters(*this, owner);
     triggerUpdateParameter = ownParameter<bool>(owner, "tuvp");
+}
+
+void GraphicEQModule::deinit() {
+    PlugInModule::deinit();
+    triggerUpdateParameter = nullptr;
 }
 
 void GraphicEQModule::registerParameters() {

@@ -53,13 +53,15 @@ template <class T> class SimpleParameter;
 class Delay1Module : public InternalEffect<20> {
 public:
     Delay1Module();
+    // The module's variables are released here: it forgets the two it kept.
+    void deinit() override;
 
     DETAIL::Delay1NumVariableProperties numeratorLeft{1};
     DETAIL::Delay1NumVariableProperties denominatorLeft{3};
     DETAIL::Delay1NumVariableProperties numeratorRight{2};
     DETAIL::Delay1NumVariableProperties denominatorRight{4};
 
-    // The right-hand time variables, from the registration on (null before).
+    // The right-hand time variables, from the registration until the deinit (null outside).
     SimpleParameter<std::int32_t>* numeratorRightParameter = nullptr;
     SimpleParameter<std::int32_t>* denominatorRightParameter = nullptr;
     // What was read for the right-hand times, and whether anything was.
@@ -113,11 +115,15 @@ protected:
 // Each graphic equaliser has its own eight bands and trigger-update switch.
 class GraphicEQModule : public InternalEffect<28> {
 public:
-    std::array<DETAIL::GEQBandRangeVariableProperties, 8> bandRanges = DETAIL::eightBands<DETAIL::GEQBandRangeVariableProperties>();
-    std::array<DETAIL::GEQBandValueVariableProperties, 8> bandValues = DETAIL::eightBands<DETAIL::GEQBandValueVariableProperties>();
+    std::array<DETAIL::GEQBandRangeVariableProperties, 8> bandRanges =
+        DETAIL::eightBands<DETAIL::GEQBandRangeVariableProperties>();
+    std::array<DETAIL::GEQBandValueVariableProperties, 8> bandValues =
+        DETAIL::eightBands<DETAIL::GEQBandValueVariableProperties>();
     DETAIL::TriggerUpdateVariablePropertiesVariableProperties triggerUpdate;
-    // The 'tuvp' variable, from the registration on (null before).
+    // The 'tuvp' variable, from the registration until the module's deinit (null outside).
     SimpleParameter<bool>* triggerUpdateParameter = nullptr;
+
+    void deinit() override;
 
 protected:
     void registerParameters() override;
@@ -136,11 +142,15 @@ protected:
 // Each filterbank has its own eight bands and trigger-update switch.
 class FilterbankModule : public InternalEffect<31> {
 public:
-    std::array<DETAIL::FBKBandRangeVariableProperties, 8> bandRanges = DETAIL::eightBands<DETAIL::FBKBandRangeVariableProperties>();
-    std::array<DETAIL::FBKBandValueVariableProperties, 8> bandValues = DETAIL::eightBands<DETAIL::FBKBandValueVariableProperties>();
+    std::array<DETAIL::FBKBandRangeVariableProperties, 8> bandRanges =
+        DETAIL::eightBands<DETAIL::FBKBandRangeVariableProperties>();
+    std::array<DETAIL::FBKBandValueVariableProperties, 8> bandValues =
+        DETAIL::eightBands<DETAIL::FBKBandValueVariableProperties>();
     DETAIL::FBKTriggerUpdateVariablePropertiesVariableProperties triggerUpdate;
-    // The 'tuvp' variable, from the registration on (null before).
+    // The 'tuvp' variable, from the registration until the module's deinit (null outside).
     SimpleParameter<bool>* triggerUpdateParameter = nullptr;
+
+    void deinit() override;
 
 protected:
     void registerParameters() override;

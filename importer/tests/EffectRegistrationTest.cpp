@@ -256,14 +256,16 @@ template <class T> bool inspectAs(VariableBase* variable, Seen& seen, std::uint3
 
 Seen inspect(VariableBase* variable) {
     Seen seen;
-    inspectAs<float>(variable, seen, eVariableTypeFloat) || inspectAs<bool>(variable, seen, eVariableTypeBool) ||
+    inspectAs<float>(variable, seen, eVariableTypeFloat) ||
+        inspectAs<bool>(variable, seen, eVariableTypeBool) ||
         inspectAs<std::int32_t>(variable, seen, eVariableTypeInt) ||
         inspectAs<std::uint32_t>(variable, seen, eVariableTypeUnsigned);
     return seen;
 }
 
 // One stored value chunk as a parameter writes it: 'varv', the nested 'var ', the value.
-template <class V> void storeValue(GP::MemoryStream& stream, std::uint32_t version, std::uint32_t code, V value) {
+template <class V>
+void storeValue(GP::MemoryStream& stream, std::uint32_t version, std::uint32_t code, V value) {
     ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256));
     stream.writeUInt32(fourCC("varv"));
     stream.writeUInt32(version);
@@ -394,7 +396,9 @@ TEST_F(EffectRegistrationFixture, OwnDescriptorsPerModuleAndSharedOnesPerKind) {
              auto& d = dynamic_cast<Delay1Module&>(*m);
              return {&d.numeratorLeft, &d.numeratorRight, &d.denominatorLeft, &d.denominatorRight};
          }},
-        {21, {"lfo "}, [](Module* m) -> std::vector<const void*> { return {&dynamic_cast<Delay2Module&>(*m).rate}; }},
+        {21,
+         {"lfo "},
+         [](Module* m) -> std::vector<const void*> { return {&dynamic_cast<Delay2Module&>(*m).rate}; }},
         {31,
          {"tuvp", "a1  ", "a2  ", "a3  ", "a4  ", "a5  ", "a6  ", "a7  ", "a8  "},
          [](Module* m) -> std::vector<const void*> {
@@ -441,8 +445,10 @@ TEST_F(EffectRegistrationFixture, OwnDescriptorsPerModuleAndSharedOnesPerKind) {
     }
     // Delay1's placeholders share one descriptor; both bandwidths the one shared instance.
     Module* delay = make(20);
-    EXPECT_EQ(inspect(own(delay, "dulb")).descriptor, &DETAIL::DummyLockLinkWhileReadingVariableProperties::instance());
-    EXPECT_EQ(inspect(own(delay, "dule")).descriptor, &DETAIL::DummyLockLinkWhileReadingVariableProperties::instance());
+    EXPECT_EQ(inspect(own(delay, "dulb")).descriptor,
+              &DETAIL::DummyLockLinkWhileReadingVariableProperties::instance());
+    EXPECT_EQ(inspect(own(delay, "dule")).descriptor,
+              &DETAIL::DummyLockLinkWhileReadingVariableProperties::instance());
     Module* eq = make(29);
     EXPECT_EQ(inspect(own(eq, "m1bw")).descriptor, &PEQMid2BWVariableProperties::instance());
     EXPECT_EQ(inspect(own(eq, "m2bw")).descriptor, &PEQMid2BWVariableProperties::instance());
@@ -459,9 +465,12 @@ TEST_F(EffectRegistrationFixture, Delay1BuildsItsTimesInOrderAndWritesLinkAndTim
     auto* delay = makeAs<Delay1Module>(20);
     ASSERT_NE(delay, nullptr);
     // Built numerator left, denominator left, numerator right, denominator right.
-    EXPECT_LT(static_cast<const void*>(&delay->numeratorLeft), static_cast<const void*>(&delay->denominatorLeft));
-    EXPECT_LT(static_cast<const void*>(&delay->denominatorLeft), static_cast<const void*>(&delay->numeratorRight));
-    EXPECT_LT(static_cast<const void*>(&delay->numeratorRight), static_cast<const void*>(&delay->denominatorRight));
+    EXPECT_LT(static_cast<const void*>(&delay->numeratorLeft),
+              static_cast<const void*>(&delay->denominatorLeft));
+    EXPECT_LT(static_cast<const void*>(&delay->denominatorLeft),
+              static_cast<const void*>(&delay->numeratorRight));
+    EXPECT_LT(static_cast<const void*>(&delay->numeratorRight),
+              static_cast<const void*>(&delay->denominatorRight));
     EXPECT_EQ(delay->numeratorLeft.index(), 1);
     EXPECT_EQ(delay->denominatorLeft.index(), 3);
     EXPECT_EQ(delay->numeratorRight.index(), 2);
@@ -483,7 +492,8 @@ TEST_F(EffectRegistrationFixture, Delay1BuildsItsTimesInOrderAndWritesLinkAndTim
     // others keep the id order.
     EXPECT_EQ(writtenIds(make(31)).front(), id("shft"));
     const std::vector<std::uint32_t> eq = writtenIds(make(28));
-    EXPECT_EQ(std::vector<std::uint32_t>(eq.begin(), eq.begin() + 2), (std::vector<std::uint32_t>{id("lend"), id("wdth")}));
+    EXPECT_EQ(std::vector<std::uint32_t>(eq.begin(), eq.begin() + 2),
+              (std::vector<std::uint32_t>{id("lend"), id("wdth")}));
     const std::vector<std::uint32_t> mix = writtenIds(make(34));
     EXPECT_TRUE(std::is_sorted(mix.begin(), mix.end()));
 }
@@ -538,17 +548,70 @@ TEST_F(EffectRegistrationFixture, TheTriggerUpdateVariableIsKeptByItsModule) {
     EXPECT_EQ(unregistered.triggerUpdateParameter, nullptr);
 }
 
+TEST(EffectMemberDescriptors, ADeinitialisedModuleForgetsTheVariablesItKept) {
+    TESTING::OwnerThreadScope owner;
+    auto* delay = new Delay1Module;
+    auto* bank = new FilterbankModule;
+    auto* eq = new GraphicEQModule;
+    for (Module* m : std::initializer_list<Module*>{delay, bank, eq})
+        m->attach(nullptr);
+    EXPECT_NE(delay->numeratorRightParameter, nullptr);
+    EXPECT_NE(delay->denominatorRightParameter, nullptr);
+    EXPECT_NE(bank->triggerUpdateParameter, nullptr);
+    EXPECT_NE(eq->triggerUpdateParameter, nullptr);
+    for (Module* m : std::initializer_list<Module*>{delay, bank, eq})
+        m->deinit();
+    // The variables are gone with the owner's release.
+    EXPECT_TRUE(static_cast<ParameterOwner&>(*delay).variables().empty());
+    EXPECT_EQ(delay->numeratorRightParameter, nullptr);
+    EXPECT_EQ(delay->denominatorRightParameter, nullptr);
+    EXPECT_EQ(bank->triggerUpdateParameter, nullptr);
+    EXPECT_EQ(eq->triggerUpdateParameter, nullptr);
+    delete delay;
+    delete bank;
+    delete eq;
+}
+
+TEST(EffectMemberDescriptors, WholeNumbersTakeFloatingPointFormatsAsTheirDoubles) {
+    IntTypeVariableProperties<std::uint32_t, 0, 16, 0> whole;
+    IntTypeVariableProperties<std::int32_t, -8, 8, 0> signedWhole;
+    struct Case {
+        const char* format;
+        std::int32_t value;
+        const char* text;
+    };
+    for (const Case& c : {Case{"%.0f", 4, "4"}, Case{"%.1f", 3, "3.0"}, Case{"%d", 7, "7"},
+                          Case{"%.0f %%", 5, "5 %"}, Case{"%% %.2f", 2, "% 2.00"}, Case{"%5.1f", 1, "  1.0"},
+                          Case{"%g", 16, "16"}, Case{"%e", 1, "1.000000e+00"}}) {
+        whole.format = c.format;
+        signedWhole.format = c.format;
+        std::string text;
+        EXPECT_TRUE(whole.valueToString(static_cast<std::uint32_t>(c.value), text)) << c.format;
+        EXPECT_EQ(text, c.text) << c.format;
+        EXPECT_TRUE(signedWhole.valueToString(c.value, text)) << c.format;
+        EXPECT_EQ(text, c.text) << c.format;
+    }
+    signedWhole.format = "%.0f";
+    std::string text;
+    EXPECT_TRUE(signedWhole.valueToString(-8, text));
+    EXPECT_EQ(text, "-8");
+    // A format that fits no number still fails.
+    signedWhole.format = "%s";
+    text = "kept";
+    EXPECT_FALSE(signedWhole.valueToString(1, text));
+    EXPECT_EQ(text, "kept");
+}
+
 TEST(EffectMemberDescriptors, Delay1TimesByIndex) {
     struct Case {
         std::int32_t index;
         std::vector<std::pair<std::size_t, const char*>> names;
     };
-    for (const Case& c : {Case{0, {}},
-                          Case{1, {{4, "NumL"}, {6, "NumerL"}, {8, "Numer. L"}, {14, "Numerator Left"}}},
-                          Case{2, {{4, "NumR"}, {6, "NumerR"}, {8, "Numer. R"}, {15, "Numerator Right"}}},
-                          Case{3, {{4, "DenL"}, {6, "DenomL"}, {8, "Denom. L"}, {16, "Denominator Left"}}},
-                          Case{4, {{4, "DenR"}, {6, "DenomR"}, {8, "Denom. R"}, {17, "Denominator Right"}}},
-                          Case{5, {}}}) {
+    for (const Case& c :
+         {Case{0, {}}, Case{1, {{4, "NumL"}, {6, "NumerL"}, {8, "Numer. L"}, {14, "Numerator Left"}}},
+          Case{2, {{4, "NumR"}, {6, "NumerR"}, {8, "Numer. R"}, {15, "Numerator Right"}}},
+          Case{3, {{4, "DenL"}, {6, "DenomL"}, {8, "Denom. L"}, {16, "Denominator Left"}}},
+          Case{4, {{4, "DenR"}, {6, "DenomR"}, {8, "Denom. R"}, {17, "Denominator Right"}}}, Case{5, {}}}) {
         SCOPED_TRACE(c.index);
         const DETAIL::Delay1NumVariableProperties d(c.index);
         EXPECT_EQ(d.index(), c.index);
@@ -641,15 +704,16 @@ TEST_F(EffectRegistrationFixture, TapsAndUnitReadBothStoredForms) {
     struct Case {
         const char* id;
         std::uint32_t version;
-        float stored; // version 1
+        float stored;              // version 1
         std::uint32_t storedWhole; // version 2
         std::uint32_t expected;
     };
-    for (const Case& c : {Case{"dly1", 1, 2.5f, 0, 2}, Case{"dly2", 1, 3.5f, 0, 4}, Case{"dly3", 1, 15.7f, 0, 16},
-                          Case{"dly4", 1, nan, 0, 0}, Case{"dly1", 1, inf, 0, 0}, Case{"dly1", 1, -inf, 0, 0},
-                          Case{"dly1", 1, -3.0f, 0, 0}, Case{"dly2", 1, 99.0f, 0, 16}, Case{"dly3", 1, 0.5f, 0, 0},
-                          Case{"dly1", 2, 0, 7, 7}, Case{"dly4", 2, 0, 12, 12}, Case{"dlyu", 1, 5.5f, 0, 6},
-                          Case{"dlyu", 1, 8.0f, 0, 6}, Case{"dlyu", 2, 0, 3, 3}}) {
+    for (const Case& c :
+         {Case{"dly1", 1, 2.5f, 0, 2}, Case{"dly2", 1, 3.5f, 0, 4}, Case{"dly3", 1, 15.7f, 0, 16},
+          Case{"dly4", 1, nan, 0, 0}, Case{"dly1", 1, inf, 0, 0}, Case{"dly1", 1, -inf, 0, 0},
+          Case{"dly1", 1, -3.0f, 0, 0}, Case{"dly2", 1, 99.0f, 0, 16}, Case{"dly3", 1, 0.5f, 0, 0},
+          Case{"dly1", 2, 0, 7, 7}, Case{"dly4", 2, 0, 12, 12}, Case{"dlyu", 1, 5.5f, 0, 6},
+          Case{"dlyu", 1, 8.0f, 0, 6}, Case{"dlyu", 2, 0, 3, 3}}) {
         SCOPED_TRACE(std::string(c.id) + " v" + std::to_string(c.version) + " " + std::to_string(c.stored));
         Module* delay = make(40);
         auto& tap = parameter<std::uint32_t>(delay, c.id);
@@ -697,9 +761,10 @@ TEST_F(EffectRegistrationFixture, ValuesNamesAndTextsFollowTheRows) {
         const char* id;
         bool on;
     };
-    for (const Switch& c : {Switch{20, "inpt", true}, Switch{40, "fxin", true}, Switch{20, "link", false},
-                            Switch{21, "finv", false}, Switch{21, "sync", false}, Switch{49, "invl", false},
-                            Switch{49, "hpor", false}, Switch{49, "mslr", false}, Switch{34, "lrsw", false}}) {
+    for (const Switch& c :
+         {Switch{20, "inpt", true}, Switch{40, "fxin", true}, Switch{20, "link", false},
+          Switch{21, "finv", false}, Switch{21, "sync", false}, Switch{49, "invl", false},
+          Switch{49, "hpor", false}, Switch{49, "mslr", false}, Switch{34, "lrsw", false}}) {
         auto& p = parameter<bool>(make(c.typeId), c.id);
         EXPECT_EQ(p.getDescriptor().defaultValue, c.on) << c.typeId << " '" << c.id << "'";
         EXPECT_EQ(p.getDescriptor().steps, 1);
@@ -712,11 +777,11 @@ TEST_F(EffectRegistrationFixture, ValuesNamesAndTextsFollowTheRows) {
         float value;
         float normalised;
     };
-    for (const Normalised& c : {Normalised{21, "dlay", 375, 0.5f}, Normalised{23, "size", 49.5f, 0.5f},
-                                Normalised{23, "size", 99, 1}, Normalised{23, "damp", 1, 0},
-                                Normalised{22, "size", 1, 0}, Normalised{36, "pred", 1, 0},
-                                Normalised{40, "fb1 ", -30, 0.5f}, Normalised{36, "lcut", 15, 0},
-                                Normalised{36, "hcut", 25000, 1}}) {
+    for (const Normalised& c :
+         {Normalised{21, "dlay", 375, 0.5f}, Normalised{23, "size", 49.5f, 0.5f},
+          Normalised{23, "size", 99, 1}, Normalised{23, "damp", 1, 0}, Normalised{22, "size", 1, 0},
+          Normalised{36, "pred", 1, 0}, Normalised{40, "fb1 ", -30, 0.5f}, Normalised{36, "lcut", 15, 0},
+          Normalised{36, "hcut", 25000, 1}}) {
         const auto& d = parameter<float>(make(c.typeId), c.id).getDescriptor();
         EXPECT_NEAR(d.toNormalized(c.value), c.normalised, 1e-6f) << c.typeId << " '" << c.id << "'";
     }
@@ -730,11 +795,13 @@ TEST_F(EffectRegistrationFixture, ValuesNamesAndTextsFollowTheRows) {
         std::size_t length;
         const char* name;
     };
-    for (const Name& c : {Name{37, "hres", 7, "LP Resp"}, Name{37, "lres", 7, "HP Reso"}, Name{37, "tilt", 4, "Tilt"},
-                          Name{37, "tilt", 40, "Tilt"}, Name{37, "lcut", 9, "HP Cutoff"}, Name{23, "wet ", 100, "Mix"},
-                          Name{20, "numr", 15, "Numerator Right"}, Name{20, "dnml", 8, "Denom. L"},
-                          Name{31, "a5  ", 10, "Band 5"}, Name{28, "gn8 ", 10, "Gain8"}, Name{21, "lfo ", 15, "Modulation Rate"},
-                          Name{40, "dlyu", 10, "Delay Unit"}, Name{49, "mslr", 6, "MS->LR"}}) {
+    for (const Name& c :
+         {Name{37, "hres", 7, "LP Resp"}, Name{37, "lres", 7, "HP Reso"}, Name{37, "tilt", 4, "Tilt"},
+          Name{37, "tilt", 40, "Tilt"}, Name{37, "lcut", 9, "HP Cutoff"}, Name{23, "wet ", 100, "Mix"},
+          Name{20, "numr", 15, "Numerator Right"}, Name{20, "dnml", 8, "Denom. L"},
+          Name{31, "a5  ", 10, "Band 5"}, Name{28, "gn8 ", 10, "Gain8"},
+          Name{21, "lfo ", 15, "Modulation Rate"}, Name{40, "dlyu", 10, "Delay Unit"},
+          Name{49, "mslr", 6, "MS->LR"}}) {
         std::string name;
         own(make(c.typeId), c.id)->getNameForLength(c.length, name, false);
         EXPECT_EQ(name, c.name) << c.typeId << " '" << c.id << "' " << c.length;
@@ -746,9 +813,10 @@ TEST_F(EffectRegistrationFixture, ValuesNamesAndTextsFollowTheRows) {
         float value;
         const char* text;
     };
-    for (const Text& c : {Text{49, "samt", -12.4f, "-12"}, Text{49, "finl", 1.234f, "1.23"}, Text{49, "dlyl", 12.6f, "13"},
-                          Text{21, "dlay", 375, "375.0"}, Text{31, "a1  ", 0.1f, "-20.0"}, Text{34, "hipn", -0.5f, "-0.50"},
-                          Text{21, "lfo ", 2.5f, "2.50 Hz"}}) {
+    for (const Text& c :
+         {Text{49, "samt", -12.4f, "-12"}, Text{49, "finl", 1.234f, "1.23"}, Text{49, "dlyl", 12.6f, "13"},
+          Text{21, "dlay", 375, "375.0"}, Text{31, "a1  ", 0.1f, "-20.0"}, Text{34, "hipn", -0.5f, "-0.50"},
+          Text{21, "lfo ", 2.5f, "2.50 Hz"}}) {
         std::string text;
         EXPECT_TRUE(parameter<float>(make(c.typeId), c.id).valueToString(c.value, text));
         EXPECT_EQ(text, c.text) << c.typeId << " '" << c.id << "' " << c.value;
@@ -758,10 +826,11 @@ TEST_F(EffectRegistrationFixture, ValuesNamesAndTextsFollowTheRows) {
         const char* id;
         const char* unit;
     };
-    for (const Unit& c : {Unit{22, "size", ""}, Unit{23, "size", ""}, Unit{24, "size", ""}, Unit{36, "size", "%"},
-                          Unit{31, "splt", "st"}, Unit{28, "wdth", "Oct"}, Unit{49, "hppl", "Poles"},
-                          Unit{21, "lfo ", ""}, Unit{21, "phsl", "deg"}}) {
-        EXPECT_EQ(parameter<float>(make(c.typeId), c.id).getDescriptor().unit, c.unit) << c.typeId << " '" << c.id << "'";
+    for (const Unit& c : {Unit{22, "size", ""}, Unit{23, "size", ""}, Unit{24, "size", ""},
+                          Unit{36, "size", "%"}, Unit{31, "splt", "st"}, Unit{28, "wdth", "Oct"},
+                          Unit{49, "hppl", "Poles"}, Unit{21, "lfo ", ""}, Unit{21, "phsl", "deg"}}) {
+        EXPECT_EQ(parameter<float>(make(c.typeId), c.id).getDescriptor().unit, c.unit)
+            << c.typeId << " '" << c.id << "'";
     }
 }
 
@@ -776,18 +845,50 @@ TEST(DescriptorCatalogue, HoldsEveryDescriptorClassByFamily) {
         int classes;
         int setMembers;
     };
-    for (const Case& c : {Case{"PercentVariablePropertiesBase", 62, 0}, Case{"BoolVariablePropertiesBase<0>", 69, 1},
-                          Case{"BoolVariablePropertiesBase<1>", 10, 0}, Case{"TriggerVariableProperties", 6, 0},
-                          Case{"FloatVariablePropertiesMinMaxDef", 125, 2}, Case{"HertzVariablePropertiesBase", 36, 0},
-                          Case{"PanVariablePropertiesBase", 4, 0}, Case{"WidthVariablePropertiesBase", 2, 0},
-                          Case{"SquareFloatVariableProperties", 2, 0}, Case{"DBFloatVariableProperties", 1, 0},
-                          Case{"DETAIL::PatternDelayDelayXVariableProperties", 4, 0}}) {
+    for (const Case& c :
+         {Case{"PercentVariablePropertiesBase", 62, 0}, Case{"BoolVariablePropertiesBase<0>", 69, 1},
+          Case{"BoolVariablePropertiesBase<1>", 10, 0}, Case{"TriggerVariableProperties", 6, 0},
+          Case{"FloatVariablePropertiesMinMaxDef", 125, 2}, Case{"HertzVariablePropertiesBase", 36, 0},
+          Case{"PanVariablePropertiesBase", 4, 0}, Case{"WidthVariablePropertiesBase", 2, 0},
+          Case{"SquareFloatVariableProperties", 2, 0}, Case{"DBFloatVariableProperties", 1, 0},
+          Case{"DETAIL::PatternDelayDelayXVariableProperties", 4, 0}}) {
         EXPECT_EQ(classes[c.family], c.classes) << c.family;
         EXPECT_EQ(setMembers[c.family], c.setMembers) << c.family;
     }
     // With the modulation rates of Chorus2 and Delay2 (members over the linear family, not rows)
     // the linear family describes 129 parameters' worth of descriptors.
-    EXPECT_EQ(classes["FloatVariablePropertiesMinMaxDef"] + setMembers["FloatVariablePropertiesMinMaxDef"] + 2, 129);
+    EXPECT_EQ(classes["FloatVariablePropertiesMinMaxDef"] + setMembers["FloatVariablePropertiesMinMaxDef"] +
+                  2,
+              129);
+}
+
+TEST_F(EffectRegistrationFixture, PublicOrderAndFixedValuesFindTheirParameters) {
+    for (const Effect& e : effects()) {
+        SCOPED_TRACE(e.name);
+        auto& module = dynamic_cast<InternalFXModule&>(*make(e.typeId));
+        std::vector<std::uint32_t> ids;
+        module.listParameterIds(ids);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_NE(parameterAtPublicIndex(module, i), nullptr) << i;
+            EXPECT_EQ(parameterAtPublicIndex(module, i), module.findParameter(ids[i])) << i;
+        }
+        EXPECT_TRUE(module.applyFixedValues(AB::eThreadImmediate));
+    }
+    // Delay1's link is switched off, Delay2's left phase and sync reset, the filterbank's mix full.
+    Module* delay1 = make(20);
+    parameter<bool>(delay1, "link").setValue(true, AB::eThreadImmediate);
+    EXPECT_TRUE(dynamic_cast<InternalFXModule&>(*delay1).applyFixedValues(AB::eThreadImmediate));
+    EXPECT_FALSE(parameter<bool>(delay1, "link").getValue());
+    Module* delay2 = make(21);
+    parameter<float>(delay2, "phsl").setValue(45.0f, AB::eThreadImmediate);
+    parameter<bool>(delay2, "sync").setValue(true, AB::eThreadImmediate);
+    EXPECT_TRUE(dynamic_cast<InternalFXModule&>(*delay2).applyFixedValues(AB::eThreadImmediate));
+    EXPECT_EQ(parameter<float>(delay2, "phsl").getValue(), 0.0f);
+    EXPECT_FALSE(parameter<bool>(delay2, "sync").getValue());
+    Module* bank = make(31);
+    parameter<float>(bank, "mix ").setValue(20.0f, AB::eThreadImmediate);
+    EXPECT_TRUE(dynamic_cast<InternalFXModule&>(*bank).applyFixedValues(AB::eThreadImmediate));
+    EXPECT_EQ(parameter<float>(bank, "mix ").getValue(), 100.0f);
 }
 
 TEST_F(EffectRegistrationFixture, TheRegisteringEffectsHoldAllTheirParameters) {
