@@ -7,6 +7,9 @@
 
 #include <fmt/printf.h>
 
+#include <string_view>
+#include <type_traits>
+
 namespace OV::V2IMPORT::DESC {
 
 void StreamValueHelper::write(GP::Stream& stream, const AB::BeatTickTime& value) {
@@ -23,9 +26,36 @@ void StreamValueHelper::read(GP::Stream& stream, AB::BeatTickTime& value) {
 
 namespace {
 
+// The conversion letter of the format's first conversion, '\0' when it has none.
+char conversionOf(const std::string& format) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (i + 1 < format.size() && format[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        while (j < format.size() &&
+               std::string_view("-+ #0123456789.*hlLjzt").find(format[j]) != std::string_view::npos)
+            ++j;
+        return j < format.size() ? format[j] : '\0';
+    }
+    return '\0';
+}
+
 template <class V> bool formatValue(const std::string& format, V value, std::string& text) {
     try {
-        std::string formatted = fmt::sprintf(format, value);
+        std::string formatted;
+        // Whole-number descriptors may carry a floating-point format ("%.0f"): the number is
+        // then formatted as the double it equals.
+        if constexpr (std::is_integral_v<V> && !std::is_same_v<V, bool>) {
+            if (std::string_view("fFeEgGaA").find(conversionOf(format)) != std::string_view::npos)
+                formatted = fmt::sprintf(format, static_cast<double>(value));
+            else
+                formatted = fmt::sprintf(format, value);
+        } else {
+            formatted = fmt::sprintf(format, value);
+        }
         if (formatted.empty()) return false;
         text = std::move(formatted);
         return true;
