@@ -15,10 +15,21 @@
 
 namespace ov::qt {
 
+namespace {
+
+// "qrc:///a" and "qrc:/a" name the same resource; QUrl tells them apart by the empty authority.
+QUrl withoutEmptyAuthority(QUrl url) {
+    if (url.authority().isEmpty()) url.setAuthority(QString());
+    return url;
+}
+
+} // namespace
+
 // Resource URL → local file URL, sorted by QUrl's order.
 class LocalQmlModuleUrlInterceptor : public QQmlAbstractUrlInterceptor {
 public:
-    void insert(const QUrl& from, const QUrl& to) {
+    void insert(const QUrl& resource, const QUrl& to) {
+        const QUrl from = withoutEmptyAuthority(resource);
         const auto at = lowerBound(from);
         if (at != map_.end() && at->first == from)
             at->second = to;
@@ -28,8 +39,9 @@ public:
 
     QUrl intercept(const QUrl& url, DataType type) override {
         if (type != QmlFile) return url;
-        const auto at = lowerBound(url);
-        return at != map_.end() && at->first == url ? at->second : url;
+        const QUrl key = withoutEmptyAuthority(url);
+        const auto at = lowerBound(key);
+        return at != map_.end() && at->first == key ? at->second : url;
     }
 
 private:

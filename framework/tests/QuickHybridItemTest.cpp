@@ -144,7 +144,8 @@ TEST(HybridItemInput, WheelDeltas) {
 }
 
 TEST_F(HybridItemFixture, MouseThroughTheWindowADoubleClickSendsNoSecondPress) {
-    QTest::mouseDClick(&window, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 40));
+    // Without modifiers: Qt would keep them as the application's state for the tests that follow.
+    QTest::mouseDClick(&window, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
     UiaTest::processFor(20);
     std::vector<std::pair<uint32_t, int32_t>> seen;
     for (const RecordedEvent& e : item->events)
@@ -156,7 +157,7 @@ TEST_F(HybridItemFixture, MouseThroughTheWindowADoubleClickSendsNoSecondPress) {
         EXPECT_EQ(e.mouse.x, 30);
         EXPECT_EQ(e.mouse.y, 40);
         EXPECT_EQ(e.mouse.buttonOrDelta, 1);
-        EXPECT_EQ(e.mouse.modifiers, Modifier::shift);
+        EXPECT_EQ(e.mouse.modifiers, 0u);
     }
     EXPECT_FALSE(item->buttonPressed());
     EXPECT_TRUE(isQtInputActive());
