@@ -10,6 +10,12 @@
 
 namespace OV::UIA {
 
+HybridContentManager::~HybridContentManager() {
+    for (QuickHybridItem* item : items_)
+        item->manager_ = nullptr;
+    if (host_ != nullptr && host_->manager_ == this) host_->manager_ = nullptr;
+}
+
 void HybridContentManager::addItem(QuickHybridItem* item) {
     if (item == nullptr || item->manager() != nullptr) return;
     item->manager_ = this;

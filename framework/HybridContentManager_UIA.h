@@ -20,8 +20,9 @@ class WindowBase;
 class HybridContentManager {
 public:
     HybridContentManager() = default;
-    // Leaves the items alone: their owners remove them before they go.
-    virtual ~HybridContentManager() = default;
+    // Calls nobody: the items and the host only forget it, so that none of them is left pointing at a
+    // manager that is gone.
+    virtual ~HybridContentManager();
     HybridContentManager(const HybridContentManager&) = delete;
     HybridContentManager& operator=(const HybridContentManager&) = delete;
 
@@ -47,6 +48,7 @@ public:
 
 private:
     friend class HybridContentHost;
+    friend class QuickHybridItem;
 
     HybridContentHost* host_ = nullptr;
     QSizeF size_{0.0, 0.0};
@@ -83,6 +85,7 @@ protected:
     HybridContentHost() = default;
 
 private:
+    friend class HybridContentManager;
     HybridContentManager* manager_ = nullptr;
 };
 

@@ -82,7 +82,11 @@ QuickHybridItem::QuickHybridItem(QQuickItem* parent)
     constructing_ = false;
 }
 
-QuickHybridItem::~QuickHybridItem() = default;
+QuickHybridItem::~QuickHybridItem() {
+    if (manager_ == nullptr) return;
+    std::vector<QuickHybridItem*>& items = manager_->items_;
+    items.erase(std::remove(items.begin(), items.end(), this), items.end());
+}
 
 void QuickHybridItem::paint(QPainter* painter) {
     if (fullRepaint_) {

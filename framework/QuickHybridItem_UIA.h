@@ -34,7 +34,8 @@ public:
     };
 
     explicit QuickHybridItem(QQuickItem* parent = nullptr);
-    // Does not leave the manager: the owner removes the item first.
+    // Owners remove the item from its manager first; an item that is still registered only leaves the
+    // manager's list (no hook runs: the subclass is gone), so that the manager never calls a deleted item.
     ~QuickHybridItem() override;
 
     void paint(QPainter* painter) override;

@@ -430,6 +430,36 @@ TEST(HybridContentManager, AHostDoesNotTakeAnotherHostsManager) {
     one.setManager(nullptr);
 }
 
+TEST(HybridContentManager, NobodyIsLeftPointingAtAnItemOrManagerThatIsGone) {
+    HybridContentManager manager;
+    TestHybridItem kept;
+    manager.addItem(&kept);
+    {
+        // QML may destroy an item that is still registered.
+        TestHybridItem dropped;
+        manager.addItem(&dropped);
+    }
+    EXPECT_EQ(manager.items(), std::vector<QuickHybridItem*>{&kept});
+    manager.invalidateAllItems();
+    EXPECT_TRUE(kept.fullRepaintPending());
+
+    TestHost host;
+    TestHybridItem orphan;
+    {
+        HybridContentManager shortLived;
+        host.setManager(&shortLived);
+        shortLived.addItem(&orphan);
+    }
+    EXPECT_EQ(orphan.manager(), nullptr);
+    EXPECT_EQ(orphan.hostWindow(), nullptr);
+    EXPECT_EQ(host.manager(), nullptr);
+    // The orphan can join another manager.
+    manager.addItem(&orphan);
+    EXPECT_EQ(orphan.manager(), &manager);
+    manager.removeItem(&orphan);
+    manager.removeItem(&kept);
+}
+
 TEST(HybridContentManager, ThePropertyCarriesTheManagerToQml) {
     ASSERT_TRUE(Init_UIA());
     QObject window;
