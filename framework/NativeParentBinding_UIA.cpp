@@ -28,10 +28,12 @@ int nearest(qreal value) {
 NativeParentBinding::~NativeParentBinding() {
     disconnectChild();
     // The child belongs to its owner: it must not go down with a wrapper or placeholder of ours.
-    if (child_ != nullptr && child_->parent() != nullptr &&
-        (child_->parent() == foreignParent_.get() || child_->parent() == placeholderParent_.get())) {
-        child_->hide();
-        child_->setParent(nullptr);
+    for (QWindow* child : {child_.data(), detachedChild_.data()}) {
+        if (child != nullptr && child->parent() != nullptr &&
+            (child->parent() == foreignParent_.get() || child->parent() == placeholderParent_.get())) {
+            child->hide();
+            child->setParent(nullptr);
+        }
     }
 }
 
@@ -43,6 +45,7 @@ void NativeParentBinding::disconnectChild() {
 void NativeParentBinding::attach(WId parent, QWindow* child, bool resizeParent) {
     disconnectChild();
     child_ = child;
+    detachedChild_ = nullptr;
     QWindow* own = ownWindowOf(parent);
     std::unique_ptr<QWindow> previous = std::move(foreignParent_);
     if (own == nullptr) foreignParent_.reset(QWindow::fromWinId(parent));
@@ -81,6 +84,7 @@ void NativeParentBinding::detach() {
         placeholder->create();
         child_->setParent(placeholder.get());
         placeholderParent_ = std::move(placeholder);
+        detachedChild_ = child_;
     }
     child_ = nullptr;
     parent_ = nullptr;

@@ -22,7 +22,8 @@ public:
     // The child becomes the parent's child; with resizeParent the parent's client area follows the
     // child's size in pixels.
     void attach(WId parent, QWindow* child, bool resizeParent);
-    // The child leaves the parent for a parentless placeholder window, without being destroyed.
+    // The child leaves the parent for a parentless placeholder window, without being destroyed. The
+    // binding's end leaves the child (hidden, without parent) to its owner.
     void detach();
 
     QWindow* parentWindow() const { return parent_; }
@@ -35,6 +36,8 @@ private:
     std::unique_ptr<QWindow> placeholderParent_;
     std::unique_ptr<QWindow> foreignParent_;
     QPointer<QWindow> child_;
+    // The child last moved into the placeholder.
+    QPointer<QWindow> detachedChild_;
     // The window the child lives in: one of ours, or foreignParent_.
     QPointer<QWindow> parent_;
     QMetaObject::Connection widthConnection_;

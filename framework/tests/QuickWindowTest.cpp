@@ -313,7 +313,7 @@ TEST(DeferredDeletes, DISABLED_FlushedWhenIdle) {
     EXPECT_TRUE(early.isNull());
 }
 
-TEST(DeferredDeletes, FlushedWhenIdle) {
+TEST(DeferredDeletes, FlushedWhenIdleInAProcessOfItsOwn) {
     UiaTest::runInOwnProcess("DeferredDeletes.DISABLED_FlushedWhenIdle", {});
 }
 
@@ -362,7 +362,7 @@ TEST(NativeParentBinding, DISABLED_TheParentFollowsTheChildInPixels) {
     delete child;
 }
 
-TEST(NativeParentBinding, TheParentFollowsTheChildInPixels) {
+TEST(NativeParentBinding, TheParentFollowsTheChildInPixelsAtScale1_5) {
     UiaTest::runInOwnProcess("NativeParentBinding.DISABLED_TheParentFollowsTheChildInPixels",
                              {{"QT_SCALE_FACTOR", "1.5"}});
 }

@@ -119,4 +119,57 @@ TEST(QuickHybridXcb, TheViewInsideAFrameworkWindowSizesItAndShowsTheItem) {
     delete view;
 }
 
+// Another program's window as the parent: xev's, found by its name.
+TEST(QuickHybridXcb, AnotherProgramsWindowIsWrappedAndFollowsTheView) {
+    ASSERT_TRUE(Init_UIA());
+    QProcess xev;
+    xev.setStandardOutputFile(QProcess::nullDevice());
+    // Only key events: xev's default mask redirects its window's resizes and its children's geometry to itself.
+    xev.start("xev", {"-geometry", "64x64+300+300", "-bw", "0", "-name", "HalvionForeignParent", "-event", "keyboard"});
+    ASSERT_TRUE(xev.waitForStarted());
+    QProcess search;
+    search.start("xdotool", {"search", "--sync", "--name", "HalvionForeignParent"});
+    ASSERT_TRUE(search.waitForFinished(10000));
+    const QString found = QString::fromLocal8Bit(search.readAllStandardOutput()).trimmed().section('\n', 0, 0);
+    bool ok = false;
+    const WId foreign = found.toULongLong(&ok);
+    ASSERT_TRUE(ok) << found.toStdString();
+
+    QPointer<ov::qt::QuickWindow> view = new ov::qt::QuickWindow;
+    auto* item = new TestHybridItem(view->contentItem());
+    item->setSize(QSizeF(120, 90));
+    item->backBuffer().resize(120, 90, false);
+    UiaTest::makeTestPicture(item->backBuffer(), 120, 90);
+    {
+        ov::qt::NativeParentBinding binding;
+        binding.attach(foreign, view, true);
+        EXPECT_TRUE(binding.parentIsForeign());
+        view->resize(120, 90);
+        auto geometry = [&] {
+            QProcess info;
+            info.start("xwininfo", {"-id", QString::number(foreign)});
+            info.waitForFinished(10000);
+            const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+            return text.contains("Width: 120") && text.contains("Height: 90");
+        };
+        EXPECT_TRUE(processUntil(geometry, 5000));
+        ASSERT_TRUE(processUntil([&] { return view->isExposed() && !item->clips.empty(); }));
+        processFor(300);
+        QProcess grab;
+        const QString file = outputFolder() + "/hybrid-in-foreign.png";
+        grab.start("import", {"-window", QString::number(foreign), file});
+        ASSERT_TRUE(grab.waitForFinished(30000));
+        const QImage picture = QImage(file).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(picture.size(), QSize(120, 90));
+        EXPECT_EQ(differingFromBuffer(picture, item->backBuffer()), 0);
+        // The wrapper goes with the binding; the view stays ours.
+        binding.detach();
+    }
+    EXPECT_FALSE(view.isNull());
+    delete item;
+    delete view;
+    xev.kill();
+    xev.waitForFinished(5000);
+}
+
 } // namespace
