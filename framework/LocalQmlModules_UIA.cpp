@@ -46,8 +46,9 @@ public:
 
 private:
     std::vector<std::pair<QUrl, QUrl>>::iterator lowerBound(const QUrl& url) {
-        return std::lower_bound(map_.begin(), map_.end(), url,
-                                [](const std::pair<QUrl, QUrl>& entry, const QUrl& key) { return entry.first < key; });
+        return std::lower_bound(
+            map_.begin(), map_.end(), url,
+            [](const std::pair<QUrl, QUrl>& entry, const QUrl& key) { return entry.first < key; });
     }
     std::vector<std::pair<QUrl, QUrl>> map_;
 };

@@ -56,7 +56,8 @@ void NativeParentBinding::attach(WId parent, QWindow* child, bool resizeParent) 
     previous.reset();
     if (resizeParent) {
         widthConnection_ = QObject::connect(child, &QWindow::widthChanged, [this] { this->resizeParent(); });
-        heightConnection_ = QObject::connect(child, &QWindow::heightChanged, [this] { this->resizeParent(); });
+        heightConnection_ =
+            QObject::connect(child, &QWindow::heightChanged, [this] { this->resizeParent(); });
     }
     // Mixed DPI hosting has nothing to switch here: Qt scales the child with its parent's screen.
     child->show();
@@ -73,8 +74,10 @@ void NativeParentBinding::resizeParent() {
         return;
     }
     const qreal parentRatio = parent_->devicePixelRatio();
-    const OV::UIA::Size current{nearest(parent_->width() * parentRatio), nearest(parent_->height() * parentRatio)};
-    if (current != wanted) parent_->resize(nearest(wanted.width / parentRatio), nearest(wanted.height / parentRatio));
+    const OV::UIA::Size current{nearest(parent_->width() * parentRatio),
+                                nearest(parent_->height() * parentRatio)};
+    if (current != wanted)
+        parent_->resize(nearest(wanted.width / parentRatio), nearest(wanted.height / parentRatio));
 }
 
 void NativeParentBinding::detach() {

@@ -136,7 +136,8 @@ void QuickHybridItem::updateFromContent() {
     auto schedule = [&](const GP::Rect& r) {
         const int32_t w = r.right - r.left, h = r.bottom - r.top;
         update(QRect(std::max(r.left - 1, 0), std::max(r.top - 1, 0),
-                     (r.left >= 1 && w < bufferWidth) ? w + 1 : w, (r.top >= 1 && h < bufferHeight) ? h + 1 : h));
+                     (r.left >= 1 && w < bufferWidth) ? w + 1 : w,
+                     (r.top >= 1 && h < bufferHeight) ? h + 1 : h));
     };
     if (fresh.getHead() == nullptr) {
         schedule(fresh.getBounds());

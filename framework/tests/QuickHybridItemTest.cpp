@@ -190,8 +190,8 @@ TEST(HybridItemInput, MovesWithAButtonHeldAndHover) {
     EXPECT_FALSE(leave.isAccepted());
 }
 
-QKeyEvent keyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, quint32 scanCode, quint32 keysym,
-                   const QString& text, bool autoRepeat = false) {
+QKeyEvent keyEvent(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
+                   quint32 keysym, const QString& text, bool autoRepeat = false) {
     return QKeyEvent(type, key, modifiers, scanCode, keysym, 0, text, autoRepeat);
 }
 
@@ -205,14 +205,40 @@ TEST(HybridItemInput, KeysModifierKeysAndText) {
         bool accepted;
     };
     Case cases[] = {
-        {"Alt", keyEvent(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, 64, 0xffe9, {}), false, {1103}, false},
-        {"Shift", keyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, 50, 0xffe1, {}), true, {1103}, true},
-        {"letter", keyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, 38, 0x41, "A"), false, {1100, 1102}, false},
-        {"taken letter", keyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0x61, "a"), true, {1100}, true},
-        {"control text", keyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 9, 0xff1b, "\x1b"), false, {1100},
+        {"Alt",
+         keyEvent(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, 64, 0xffe9, {}),
+         false,
+         {1103},
          false},
-        {"release", keyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0x61, "a"), false, {1101}, false},
-        {"repeat release", keyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0x61, "a", true), false, {},
+        {"Shift",
+         keyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, 50, 0xffe1, {}),
+         true,
+         {1103},
+         true},
+        {"letter",
+         keyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, 38, 0x41, "A"),
+         false,
+         {1100, 1102},
+         false},
+        {"taken letter",
+         keyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0x61, "a"),
+         true,
+         {1100},
+         true},
+        {"control text",
+         keyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, 9, 0xff1b, "\x1b"),
+         false,
+         {1100},
+         false},
+        {"release",
+         keyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0x61, "a"),
+         false,
+         {1101},
+         false},
+        {"repeat release",
+         keyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0x61, "a", true),
+         false,
+         {},
          true},
     };
     for (Case& c : cases) {
@@ -284,8 +310,8 @@ TEST(HybridItemActivation, ARequestWhileAButtonIsHeldWaitsForTheRelease) {
     item.requestActivation(false);
     EXPECT_TRUE(host.calls.empty());
     EXPECT_TRUE(item.activationPending());
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
     item.mouseReleaseEvent(&release);
     EXPECT_EQ(host.calls, std::vector<std::string>{"activate"});
     EXPECT_FALSE(item.activationPending());
@@ -301,12 +327,14 @@ TEST(HybridItemDrag, ADragOverTheItemReachesItsTargetAndDrops) {
     item.handled = [](uint32_t id) { return id == EventId::dragOver || id == EventId::drop; };
     QMimeData mime;
     mime.setText("osc");
-    QDragEnterEvent enter(QPoint(13, 3), Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(QPoint(13, 3), Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                          Qt::NoModifier);
     item.dragEnterEvent(&enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
     EXPECT_EQ(DETAIL::currentDropTarget(), item.dragTarget());
-    QDropEvent drop(QPointF(12.6, 3.2), Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(12.6, 3.2), Qt::MoveAction | Qt::LinkAction, &mime, Qt::LeftButton,
+                    Qt::NoModifier);
     item.dropEvent(&drop);
     EXPECT_TRUE(drop.isAccepted());
     const std::vector<uint32_t> expected{1300, 1301, 1303};

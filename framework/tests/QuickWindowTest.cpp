@@ -14,8 +14,8 @@
 #include "framework/tests/WindowTestSupport.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QQmlAbstractUrlInterceptor>
@@ -216,9 +216,9 @@ protected:
 };
 
 TEST_F(LocalModulesFixture, TheInterceptorMapsResourceFilesToLocalFiles) {
-    write(root + "/ov_local_qml_module_metadata",
-          ("Short qml/short\n\nEditor qml/editor " + local + " extra\r\n   \nOther /qml/other/ " + local + "\n")
-              .toUtf8());
+    write(root + "/ov_local_qml_module_metadata", ("Short qml/short\n\nEditor qml/editor " + local +
+                                                   " extra\r\n   \nOther /qml/other/ " + local + "\n")
+                                                      .toUtf8());
     write(root + "/qml_files/Editor", "Main.qml\n  \nviews/A.qml A.qml\n");
     write(root + "/qml_files/Other", "Main.qml\n");
     ov::qt::LocalQmlModules modules;

@@ -105,7 +105,9 @@ TEST(QuickHybridXcb, TheViewInsideAFrameworkWindowSizesItAndShowsTheItem) {
     binding.attach(surface->winId(), view, true);
     EXPECT_FALSE(binding.parentIsForeign());
     view->resize(160, 120);
-    ASSERT_TRUE(processUntil([&] { return parent.implementation()->getSizePhysical(true) == Size{160, 120}; }));
+    ASSERT_TRUE(processUntil([&] {
+        return parent.implementation()->getSizePhysical(true) == Size{160, 120};
+    }));
     ASSERT_TRUE(processUntil([&] { return view->isExposed() && !item->clips.empty(); }));
     processFor(300);
     // The framework window's own pixels now hold the view: X composes the child into its parent.
@@ -124,13 +126,16 @@ TEST(QuickHybridXcb, AnotherProgramsWindowIsWrappedAndFollowsTheView) {
     ASSERT_TRUE(Init_UIA());
     QProcess xev;
     xev.setStandardOutputFile(QProcess::nullDevice());
-    // Only key events: xev's default mask redirects its window's resizes and its children's geometry to itself.
-    xev.start("xev", {"-geometry", "64x64+300+300", "-bw", "0", "-name", "HalvionForeignParent", "-event", "keyboard"});
+    // Only key events: xev's default mask redirects its window's resizes and its children's geometry to
+    // itself.
+    xev.start("xev", {"-geometry", "64x64+300+300", "-bw", "0", "-name", "HalvionForeignParent", "-event",
+                      "keyboard"});
     ASSERT_TRUE(xev.waitForStarted());
     QProcess search;
     search.start("xdotool", {"search", "--sync", "--name", "HalvionForeignParent"});
     ASSERT_TRUE(search.waitForFinished(10000));
-    const QString found = QString::fromLocal8Bit(search.readAllStandardOutput()).trimmed().section('\n', 0, 0);
+    const QString found =
+        QString::fromLocal8Bit(search.readAllStandardOutput()).trimmed().section('\n', 0, 0);
     bool ok = false;
     const WId foreign = found.toULongLong(&ok);
     ASSERT_TRUE(ok) << found.toStdString();
