@@ -2,6 +2,7 @@
 #include "framework/Init_UIA.h"
 
 #include "framework/AsyncEventTarget_UIA.h"
+#include "framework/DeferredDeletes_UIA.h"
 #include "framework/HybridContentManager_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "framework/QuickWindow_UIA.h"
@@ -54,6 +55,8 @@ bool Init_UIA() {
     // QML finds the content manager and the transform listener by these type names.
     qRegisterMetaType<HybridContentManager*>("OV::UIA::HybridContentManager*");
     qRegisterMetaType<ov::qt::GlobalTransformListener*>();
+    // A plug-in's host drives Qt's events without Qt's loop, where Qt would never delete deferred objects.
+    ov::qt::flushDeferredDeletesWhenIdle();
     if (!createAsyncEventWindow(false)) {
         Exit_UIA();
         return false;

@@ -305,7 +305,8 @@ TEST(DeferredDeletes, DISABLED_FlushedWhenIdle) {
     early->deleteLater();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_FALSE(early.isNull()) << "Qt deleted it without the flush";
-    ov::qt::flushDeferredDeletesWhenIdle();
+    // The framework's start connects it; a second call adds nothing.
+    ASSERT_TRUE(Init_UIA());
     ov::qt::flushDeferredDeletesWhenIdle();
     // The flush runs when the thread is about to wait: a timer wakes it again.
     QTimer::singleShot(20, [] {});
