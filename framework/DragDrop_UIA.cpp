@@ -65,7 +65,7 @@ QWindow* surfaceOfWindowValue(uint64_t value) {
     return nullptr;
 }
 
-QWindow* surfaceOf(Window* window) {
+QWindow* surfaceOf(WindowBase* window) {
     if (window == nullptr || window->implementation() == nullptr) return nullptr;
     return window->implementation()->nativeHandle();
 }
@@ -239,7 +239,7 @@ void startTextDrag(std::string text, uint32_t effects, DragImagePtr image, DragC
 
 namespace DETAIL {
 
-bool dispatchDragOver(Window* window, DragOverEventData* payload, EventTarget* target) {
+bool dispatchDragOver(WindowBase* window, DragOverEventData* payload, EventTarget* target) {
     DropState& state = dropState();
     EventTarget* previous = state.target;
     state.target = nullptr;
@@ -269,6 +269,13 @@ bool dispatchDragOver(Window* window, DragOverEventData* payload, EventTarget* t
     }
     if (!refused) mergeScrollTargets(payload->scrollTargets);
     return result;
+}
+
+Qt::DropAction firstDropAction(uint32_t effect) {
+    if (effect & DropEffect::copy) return Qt::CopyAction;
+    if (effect & DropEffect::move) return Qt::MoveAction;
+    if (effect & DropEffect::link) return Qt::LinkAction;
+    return Qt::IgnoreAction;
 }
 
 bool dispatchDrop(DragEventData* payload) {

@@ -23,6 +23,7 @@ class ClipBoardFormatHandle;
 class DragDropData;
 class TransferData;
 class Window;
+class WindowBase;
 
 namespace DragDropSupport {
 struct DragImage;
@@ -161,11 +162,13 @@ uint32_t modifiersFromQt(Qt::KeyboardModifiers modifiers);
 namespace DETAIL {
 // Offers 1300 to the target over the receiving window (null allowed). An internal drag that names a
 // source window other than this one is refused without the target seeing it.
-bool dispatchDragOver(Window* window, DragOverEventData* payload, EventTarget* target);
+bool dispatchDragOver(WindowBase* window, DragOverEventData* payload, EventTarget* target);
 // Delivers 1301 to the target that accepted (when it chose an effect), then 1303.
 bool dispatchDrop(DragEventData* payload);
 // 1303 to the target that accepted.
 bool dispatchDragLeave(DragEventData* payload);
+// Qt's drop action for an effect: the first of copy, move and link it holds.
+Qt::DropAction firstDropAction(uint32_t effect);
 
 // The process-wide drop-target state.
 EventTarget* currentDropTarget();

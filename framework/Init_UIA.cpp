@@ -2,7 +2,10 @@
 #include "framework/Init_UIA.h"
 
 #include "framework/AsyncEventTarget_UIA.h"
+#include "framework/DeferredDeletes_UIA.h"
+#include "framework/HybridContentManager_UIA.h"
 #include "framework/KeyCode_UIA.h"
+#include "framework/QuickWindow_UIA.h"
 #include "framework/Screen_UIA.h"
 #include "framework/SystemEvents_UIA.h"
 #include "gp/DebugTrace_GP.h"
@@ -49,6 +52,11 @@ bool Init_UIA() {
         cursors[i] = std::make_unique<QCursor>(cursorShapes[i]);
     // Once per process, from the system's keyboard layout.
     buildKeyTables(nullptr);
+    // QML finds the content manager and the transform listener by these type names.
+    qRegisterMetaType<HybridContentManager*>("OV::UIA::HybridContentManager*");
+    qRegisterMetaType<ov::qt::GlobalTransformListener*>();
+    // A plug-in's host drives Qt's events without Qt's loop, where Qt would never delete deferred objects.
+    ov::qt::flushDeferredDeletesWhenIdle();
     if (!createAsyncEventWindow(false)) {
         Exit_UIA();
         return false;

@@ -1298,7 +1298,7 @@ bool WindowImplQt::handleDragEvent(QEvent* event) {
         payload.modifiers = modifiersFromQt(drop->modifiers());
         payload.data = &transfer;
         const bool taken = DETAIL::dispatchDrop(&payload);
-        drop->setDropAction(firstDropAction(payload.effect));
+        drop->setDropAction(DETAIL::firstDropAction(payload.effect));
         drop->setAccepted(taken);
         return true;
     }
@@ -1310,7 +1310,7 @@ bool WindowImplQt::handleDragEvent(QEvent* event) {
     payload.allowedEffects = static_cast<uint32_t>(drop->possibleActions().toInt()) & 7;
     const bool accepted = DETAIL::dispatchDragOver(target, &payload, target);
     if (accepted) {
-        drop->setDropAction(firstDropAction(payload.effect));
+        drop->setDropAction(DETAIL::firstDropAction(payload.effect));
         drop->accept();
     } else {
         drop->ignore();
@@ -1318,13 +1318,6 @@ bool WindowImplQt::handleDragEvent(QEvent* event) {
     // Enter is always accepted, so that Qt keeps sending moves.
     if (event->type() == QEvent::DragEnter) drop->accept();
     return true;
-}
-
-Qt::DropAction WindowImplQt::firstDropAction(uint32_t effect) {
-    if (effect & DropEffect::copy) return Qt::CopyAction;
-    if (effect & DropEffect::move) return Qt::MoveAction;
-    if (effect & DropEffect::link) return Qt::LinkAction;
-    return Qt::IgnoreAction;
 }
 
 void WindowImplQt::paint(const QRegion& region) {

@@ -163,7 +163,6 @@ private:
     // Qt's drag events for a window that accepts drops (style 0x400), as framework drag events to the
     // window object.
     bool handleDragEvent(QEvent* event);
-    static Qt::DropAction firstDropAction(uint32_t effect);
     // Input: mouse, wheel, keys, typed text, focus and activation, as framework events.
     bool handleMouseButton(QMouseEvent* event);
     bool handleMouseMove(QMouseEvent* event);

@@ -1,5 +1,6 @@
 // The test program's entry: a QApplication on the offscreen platform unless the caller chose another,
-// as the framework needs the Qt application object that the program's main makes.
+// as the framework needs the Qt application object that the program's main makes. Qt Quick draws with
+// its software renderer, so no GPU is needed.
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ extern "C" const char* __tsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND")) qputenv("QT_QUICK_BACKEND", "software");
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
