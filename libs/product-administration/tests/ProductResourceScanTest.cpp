@@ -16,7 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace ProductDatabaseTestSupport;
@@ -28,38 +29,50 @@ using OV::RD3::ProductResourceScanDef;
 namespace {
 
 // Occupies every worker of the task scheduler until released, so an operation started meanwhile stays queued
-// (registered with the manager, not yet run).
+// (registered with the manager, not yet run). It ends only after every blocking handler has left.
 class SchedulerBlocker {
 public:
-    SchedulerBlocker() : open(gate.get_future().share()) {
+    SchedulerBlocker() {
         for (int i = 0; i < 4; ++i) {
             auto holder = std::make_unique<Holder>();
             EXPECT_TRUE(holder->attach());
             holder->post([this] {
+                std::unique_lock<std::mutex> lock(mutex);
                 ++busy;
-                open.wait();
+                changed.notify_all();
+                changed.wait(lock, [this] { return released; });
+                ++left;
+                changed.notify_all();
             });
             holders.push_back(std::move(holder));
         }
-        EXPECT_TRUE(OperationTestSupport::eventually([&] { return busy.load() == 4; }));
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [this] { return busy == 4; }));
     }
     ~SchedulerBlocker() {
         release();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return left == holders.size(); });
+        }
         for (auto& holder : holders)
             holder->detach();
     }
     void release() {
-        if (!released.exchange(true)) gate.set_value();
+        std::lock_guard<std::mutex> guard(mutex);
+        released = true;
+        changed.notify_all();
     }
 
 private:
     struct Holder : OV::RD3::Task {
         using Task::post;
     };
-    std::promise<void> gate;
-    std::shared_future<void> open;
-    std::atomic<int> busy{0};
-    std::atomic<bool> released{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int busy = 0;
+    size_t left = 0;
+    bool released = false;
     std::vector<std::unique_ptr<Holder>> holders;
 };
 
@@ -260,7 +273,9 @@ TEST_F(ProductResourceScanTest, EngineRunsOverOnePalDbTellNewFromKnownFromUpdate
         SCOPED_TRACE(run.version);
         InstalledProductTestSupport::putText(RegistryHive::Machine, makerKey("PaLib"), "ContentVersion",
                                              run.version);
-        if (!engine.isInitialized()) ASSERT_EQ(engine.init(), 0);
+        if (!engine.isInitialized()) {
+            ASSERT_EQ(engine.init(), 0);
+        }
         OperationTestSupport::RecordingClient runClient;
         ASSERT_EQ(engine.addClient(&runClient), 0);
         int id = 0;
