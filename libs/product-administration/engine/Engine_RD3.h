@@ -35,6 +35,7 @@ class Picture;
 
 namespace OV::RD3 {
 
+class JSONDistDBCategoryCache;
 class Product;
 class ProductDB;
 class ResourceManager;
@@ -243,7 +244,23 @@ public:
     // 12 when the first UPID is not a bundle, 20 when no member matches.
     int productGetBundleMemberFlavourName(const UPID& bundle, const UPID& member, std::string& out);
 
+    // --- Category lists (EngineCategories_RD3.cpp) ------------------------------------------------------
+    // The category cache is built on the first category query from the "database" resource
+    // "pal"/"categories" and kept for the engine's lifetime; false while that resource cannot be found.
+    bool createCategoryCache();
+    bool hasCategoryCache();
+    // 3 before init; 22 while there is no cache; 12 for a device type outside 0 to 7; 25 when the query
+    // failed; 18 when nothing matched (getCategories: 0 with an empty list).
+    int getCategories(uint32_t deviceType, std::vector<std::string>& out);
+    int getCategoriesForProduct(const std::string& product, uint32_t deviceType, std::vector<std::string>& out);
+    int getVendorProducts(uint32_t deviceType, std::vector<std::string>& out, bool withVendor);
+    int getProductsInCategory(const std::string& category, uint32_t deviceType, std::vector<std::string>& out,
+                              bool withVendor);
+
 private:
+    // The cache under the category mutex (made when missing), or 3 / 22.
+    int withCategoryCache(const std::function<int(JSONDistDBCategoryCache&)>& work);
+
     // The common sequence of the product members: the entry line (none when empty), the gates, the reader
     // side held while work reads the product under the product-database mutex.
     int readProduct(const std::string& entry, const UPID& upid, bool wait,
@@ -282,6 +299,10 @@ private:
     std::string unitTestInstallDir;
     SpinReadWriteLock dataLock;
     uintptr_t initContext = 0;
+    // Made lazily by the first category query on the caller's thread; its SQLite connections serve one
+    // caller at a time, so creation and every query hold the mutex.
+    std::mutex categoryMutex;
+    std::shared_ptr<JSONDistDBCategoryCache> categoryCache;
     // Locations are asked for from scan threads and the caller's thread alike; the key objects open lazily.
     std::mutex regdeskMutex;
     GP::RegistryKey systemKey;
