@@ -65,6 +65,7 @@ bool CategoryDB::checkConsistency() {
 }
 
 void CategoryDB::loadItemNames() {
+    if (itemNamesLoaded) return;
     for (uint32_t type = 0; type < kDeviceTypes; ++type) {
         std::vector<SQLiteConnection::IntTextRow> rows;
         if (!connection.queryIntTextRows(fmt::format("SELECT Item, seqidx FROM [{0}] WHERE seqidx > 0;", *tableName(type)),
@@ -89,14 +90,33 @@ void CategoryDB::resolveItemNames(std::vector<std::string>& items) {
     items.erase(std::unique(items.begin(), items.end()), items.end());
 }
 
+std::vector<std::string> CategoryDB::candidatesOf(const std::string& item) const {
+    std::vector<std::string> candidates{item};
+    const auto range = itemNames.get<ByPlain>().equal_range(item);
+    for (auto it = range.first; it != range.second; ++it)
+        candidates.push_back(it->stored);
+    return candidates;
+}
+
+bool CategoryDB::readItemCategories(uint32_t deviceType, std::map<std::string, std::set<std::string>>& out) {
+    const std::optional<std::string> table = tableName(deviceType);
+    if (!table) return false;
+    std::vector<SQLiteConnection::Row> rows;
+    if (!connection.queryRows(fmt::format("SELECT [{0}].Item, Categories.CategoryName, '', 0 FROM Categories, [{0}] "
+                                          "WHERE Categories.CategoryID = [{0}].CategoryID;",
+                                          *table),
+                              rows))
+        return false;
+    for (const auto& row : rows)
+        out[row.first].insert(row.second);
+    return true;
+}
+
 int CategoryDB::getItemCategories(const std::string& item, uint32_t deviceType, std::vector<std::string>& out) {
     const std::optional<std::string> table = tableName(deviceType);
     if (!table) return PA::ErrorNotApplicable;
     if (!itemNamesLoaded) loadItemNames();
-    SQLiteConnection::Parameters candidates{item};
-    const auto range = itemNames.get<ByPlain>().equal_range(item);
-    for (auto it = range.first; it != range.second; ++it)
-        candidates.push_back(it->stored);
+    const SQLiteConnection::Parameters candidates = candidatesOf(item);
     // The candidates are bound: item texts come from content databases and files.
     std::string placeholders;
     for (size_t i = 1; i <= candidates.size(); ++i)

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -56,6 +58,12 @@ public:
     // The distinct categories of the item (under its plain name and every stored text that deciphers to
     // it), ascending: 0, 18 without any, 25 when the query failed, 12 for a device type outside the table.
     int getItemCategories(const std::string& item, uint32_t deviceType, std::vector<std::string>& out);
+
+    // The item itself, then every stored text that deciphers to it, in the lookup's order.
+    std::vector<std::string> candidatesOf(const std::string& item) const;
+    // Every stored item of the device type with its category names (byte order); false when the query
+    // failed or the type is outside the table.
+    bool readItemCategories(uint32_t deviceType, std::map<std::string, std::set<std::string>>& out);
 
     const ItemNames& getItemNames() const { return itemNames; }
 

@@ -10,6 +10,8 @@
 
 #include <cctype>
 #include <locale>
+#include <map>
+#include <set>
 #include <system_error>
 
 namespace OV::RD3 {
@@ -91,12 +93,21 @@ bool JSONDistDBCategoryCache::importCategoryDB() {
         if (!categoryDB.getConnection().queryTexts(sql, items) || items.empty()) continue;
         categoryDB.loadItemNames();
         categoryDB.resolveItemNames(items);
+        // The item tables have no index on Item: one query per item would scan the table once per item.
+        // The categories of every stored item are read at once instead, and each item takes those of its
+        // candidates as getItemCategories would.
+        std::map<std::string, std::set<std::string>> byStored;
+        if (!categoryDB.readItemCategories(type, byStored)) continue;
+        memory.execute("BEGIN");
         for (const std::string& item : items) {
-            std::vector<std::string> categories;
-            if (categoryDB.getItemCategories(item, type, categories) != PA::ErrorNone) continue;
+            std::set<std::string> categories;
+            for (const std::string& candidate : categoryDB.candidatesOf(item))
+                if (const auto found = byStored.find(candidate); found != byStored.end())
+                    categories.insert(found->second.begin(), found->second.end());
             for (const std::string& category : categories)
                 addCategory(makerCompanyName, item, table, category);
         }
+        memory.execute("COMMIT");
     }
     return true;
 }
