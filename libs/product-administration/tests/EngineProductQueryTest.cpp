@@ -30,7 +30,8 @@ protected:
         ProductDatabaseFixture::SetUp();
         // 1 a host application (plug-in version set below), 2 an application installed only standalone,
         // 3 a content library relevant to the host from 1.0, 4 a bundle of 3 and of a member no document
-        // describes, 5 and 6 two products of one number (5 not installed), 7 an untyped product.
+        // describes, 5 and 6 two products of one number (5 not installed), 7 an untyped product, and the
+        // synthesizer itself under its fixed UPID.
         writeInfos({
             productXml(1, "Host", "app",
                        "<SNPID>151</SNPID><RegKey>PaApp</RegKey><AuthAppID>7</AuthAppID>"
@@ -46,6 +47,8 @@ protected:
                        "<Members><Member>154</Member><Member>1ZZ</Member></Members>"),
             productXml(5, "Early", "content", "<SNPID>157</SNPID>"),
             productXml(6, "Late", "content", "<SNPID>157</SNPID><RegKey>PaThing</RegKey>"),
+            "<Name>Halvion</Name><Type>app</Type><UPID>569049f8-b2dc-477f-973a-8c8c7a95a43e</UPID>"
+            "<SNPID>159</SNPID><RegKey>PaSystem</RegKey>",
             productXml(7, "Plain", "",
                        "<SNPID>158</SNPID><RegKey>PaDriver</RegKey>"
                        "<Relevance><Application nativeContent=\"true\">7</Application></Relevance>"),
@@ -56,6 +59,7 @@ protected:
         putText(RegistryHive::Machine, makerKey("PaLib"), "ContentVersion", "1.5.0");
         putText(RegistryHive::Machine, makerKey("PaThing"), "ContentDir", (folder.path() / "late").string());
         putText(RegistryHive::Machine, makerKey("PaDriver"), "ContentDir", (folder.path() / "plain").string());
+        putText(RegistryHive::Machine, makerKey("PaSystem"), "InstallDir", (folder.path() / "halvion").string());
         ASSERT_EQ(engine.init(), 0);
         ASSERT_EQ(engine.addClient(&client), 0);
     }
@@ -195,7 +199,14 @@ TEST_F(EngineProductQueryTest, CountsListsAndHostApplications) {
     EXPECT_EQ(list, std::vector<OV::PA::UPID>{upid(3)});
     ASSERT_EQ(engine.getRelevantProducts(kHostApp, Version(0, 9, 0, 0), list, false), OV::PA::ErrorNone);
     EXPECT_TRUE(list.empty()) << "below the library's entry minimum";
-    // Application 11 answers only its own fixed product, which is not installed here.
+    // Application 11 answers only its own fixed product, and only while its state is exactly 3.
+    const OV::PA::UPID halvion = OV::RD3::toUPID("569049f8-b2dc-477f-973a-8c8c7a95a43e");
+    ASSERT_EQ(engine.getRelevantProducts(11, Version(), list, true), OV::PA::ErrorNone);
+    EXPECT_EQ(list, std::vector<OV::PA::UPID>{halvion});
+    {
+        std::lock_guard<std::recursive_mutex> guard(engine.getProductDBMutex());
+        engine.getProductDB()->findProductByUPID(halvion)->setInstallationState(OV::RD3::FactoryLibraryOfApplication);
+    }
     ASSERT_EQ(engine.getRelevantProducts(11, Version(), list, true), OV::PA::ErrorNone);
     EXPECT_TRUE(list.empty());
 
@@ -296,6 +307,9 @@ TEST_F(EngineProductQueryTest, MembersReadTheProductItsInformationAndTheRegistry
     EXPECT_TRUE(flag);
     EXPECT_EQ(engine.productHasNativeContent(upid(7), kHostApp, Version(), flag), OV::PA::ErrorNone);
     EXPECT_FALSE(flag) << "an untyped product has no native content";
+    std::shared_ptr<OV::UIA::Picture> picture;
+    EXPECT_EQ(engine.productGetImage(upid(3), 0, picture, false), OV::PA::ErrorValueNotFound);
+    EXPECT_EQ(picture, nullptr);
     OV::PA::ApplicationRelevance relevance;
     EXPECT_EQ(engine.productGetApplicationRelevance(upid(3), Version(1, 5, 0, 0), relevance), OV::PA::ErrorNone);
     ASSERT_EQ(relevance.entries.size(), 1u);
