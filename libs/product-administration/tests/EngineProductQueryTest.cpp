@@ -41,7 +41,8 @@ protected:
                        "<SNPID>154</SNPID><RegKey>PaLib</RegKey>"
                        "<Relevance><Application nativeContent=\"true\" minVersion=\"1.0\">7</Application>"
                        "</Relevance>"
-                       "<ProductSpecific><Colour>red</Colour><Size type=\"Number\">12</Size></ProductSpecific>"),
+                       "<ProductSpecific><Colour>red</Colour><Size type=\"Number\">12</Size></ProductSpecific>",
+                       "LibInternal"),
             productXml(4, "Set", "bundle",
                        "<SNPID>155</SNPID><RegKey>PaBundle</RegKey>"
                        "<Members><Member>154</Member><Member>1ZZ</Member></Members>"),
@@ -307,6 +308,19 @@ TEST_F(EngineProductQueryTest, MembersReadTheProductItsInformationAndTheRegistry
     EXPECT_TRUE(flag);
     EXPECT_EQ(engine.productHasNativeContent(upid(7), kHostApp, Version(), flag), OV::PA::ErrorNone);
     EXPECT_FALSE(flag) << "an untyped product has no native content";
+    // A number the information lists names it by its own name, even under a display-name conflict; without
+    // a number the conflict gives the internal name.
+    {
+        std::lock_guard<std::recursive_mutex> guard(engine.getProductDBMutex());
+        engine.getProductDB()->setDisplayNameConflict(engine.getProductDB()->findProductByUPID(upid(3)));
+    }
+    EXPECT_EQ(engine.productGetFlavourName(upid(3), SNPID::fromString("154"), text, false), OV::PA::ErrorNone);
+    EXPECT_EQ(text, "Library");
+    EXPECT_EQ(engine.productGetFlavourName(upid(3), SNPID(), text, false), OV::PA::ErrorNone);
+    EXPECT_EQ(text, "LibInternal");
+    EXPECT_EQ(engine.productGetDisplayName(upid(3), text, false), OV::PA::ErrorNone);
+    EXPECT_EQ(text, "LibInternal");
+
     std::shared_ptr<OV::UIA::Picture> picture;
     EXPECT_EQ(engine.productGetImage(upid(3), 0, picture, false), OV::PA::ErrorValueNotFound);
     EXPECT_EQ(picture, nullptr);
