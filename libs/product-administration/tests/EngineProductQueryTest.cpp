@@ -76,9 +76,13 @@ protected:
             text += "<Product version=\"1\">" + body + "</Product>";
         writeFile(localAppData() / "Orvalis" / "Portalis" / "Products.xml", text + "</ProductHints>\n");
     }
+    // A complete scan, and the resource scan after it, which reads the products without a lock: the test
+    // changes them only once it has ended.
     void scan() {
         int id = 0;
+        const size_t ended = client.countOf(8);
         ASSERT_EQ(engine.startCompleteScan(&client, id, true), OV::PA::ErrorNone);
+        ASSERT_TRUE(OperationTestSupport::eventually([&] { return client.countOf(8) == ended + 1; }));
         std::lock_guard<std::recursive_mutex> guard(engine.getProductDBMutex());
         if (const ProductPtr host = engine.getProductDB()->findProductByUPID(upid(1)))
             host->setTargetVersion(OV::RD3::TargetVST64, Version(1, 2, 3, 1));
