@@ -59,12 +59,9 @@ public:
 private:
     static constexpr uint32_t kRegSz = 1;
     static inline const std::vector<std::pair<const char*, const char*>> kFolders{
-        {"OV_REGISTRY_USER", "user.hive"},
-        {"OV_REGISTRY_MACHINE", "machine.hive"},
-        {"OV_FOLDER_DOCUMENTS", "Documents"},
-        {"OV_FOLDER_LOCAL_APPDATA", "LocalAppData"},
-        {"OV_FOLDER_PROGRAM_FILES_COMMON", "share"},
-        {"OV_FOLDER_PUBLIC_DOCUMENTS", "Public"}};
+        {"OV_REGISTRY_USER", "user.hive"},           {"OV_REGISTRY_MACHINE", "machine.hive"},
+        {"OV_FOLDER_DOCUMENTS", "Documents"},        {"OV_FOLDER_LOCAL_APPDATA", "LocalAppData"},
+        {"OV_FOLDER_PROGRAM_FILES_COMMON", "share"}, {"OV_FOLDER_PUBLIC_DOCUMENTS", "Public"}};
     static std::vector<uint8_t> utf16z(const std::string& text) {
         std::vector<uint8_t> data;
         for (const char c : text) { // ASCII texts

@@ -76,11 +76,13 @@ std::filesystem::path writeCategoryDatabase(const std::filesystem::path& folder)
     OV::RD3::SQLiteConnection db;
     db.open(file, OV::RD3::SQLiteConnection::kReadWrite | OV::RD3::SQLiteConnection::kCreate);
     db.execute("CREATE TABLE Categories (CategoryID INTEGER, CategoryName TEXT)");
-    for (const char* table : {"Projects", "Groups", "Instruments", "FX", "Sounds", "Samples", "Loops", "Oneshots"})
+    for (const char* table :
+         {"Projects", "Groups", "Instruments", "FX", "Sounds", "Samples", "Loops", "Oneshots"})
         db.execute(fmt::format("CREATE TABLE [{}] (Item TEXT, CategoryID INTEGER, seqidx INTEGER)", table));
     db.execute("BEGIN");
     for (int c = 0; c < 20; ++c)
-        db.execute("INSERT INTO Categories VALUES (?1, ?2)", {std::to_string(c), fmt::format("Category {}", c)});
+        db.execute("INSERT INTO Categories VALUES (?1, ?2)",
+                   {std::to_string(c), fmt::format("Category {}", c)});
     for (int i = 0; i < kItems; ++i) {
         const std::string name = fmt::format("Item {:05}", i);
         const int seqidx = i % 2 == 0 ? 0 : i;
@@ -88,8 +90,8 @@ std::filesystem::path writeCategoryDatabase(const std::filesystem::path& folder)
             seqidx == 0 ? name
                         : OV::RD3::cipherTextWithKey(
                               name,
-                              std::to_string(*OV::RD3::randomSequenceValue(OV::RD3::categoryItemPosition(seqidx),
-                                                                           OV::RD3::resourceCipherSeed)),
+                              std::to_string(*OV::RD3::randomSequenceValue(
+                                  OV::RD3::categoryItemPosition(seqidx), OV::RD3::resourceCipherSeed)),
                               false);
         db.execute("INSERT INTO Instruments VALUES (?1, ?2, ?3)",
                    {stored, std::to_string(i % 20), std::to_string(seqidx)});

@@ -34,7 +34,8 @@ void completeScans(benchmark::State& state, bool first) {
     }
     for (auto _ : state) {
         const int ended = client.resourceScansEnded.load();
-        if (engine.startCompleteScan(&client, id, true) != OV::PA::ErrorNone) state.SkipWithError("scan failed");
+        if (engine.startCompleteScan(&client, id, true) != OV::PA::ErrorNone)
+            state.SkipWithError("scan failed");
         state.PauseTiming();
         client.waitForResourceScans(ended + 1);
         state.ResumeTiming();

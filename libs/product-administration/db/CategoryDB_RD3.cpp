@@ -36,16 +36,18 @@ std::optional<std::string> CategoryDB::tableName(uint32_t deviceType) {
 bool CategoryDB::checkConsistency() {
     std::vector<std::string> rows;
     for (uint32_t type = 0; type < kDeviceTypes; ++type) {
-        const std::string sql = fmt::format("\n    SELECT DISTINCT Categories.CategoryName\n    FROM Categories, [{0}]\n"
-                                            "    WHERE Categories.CategoryID = [{0}].CategoryID\n"
-                                            "    ORDER BY Categories.CategoryName ASC;\n    ",
-                                            *tableName(type));
+        const std::string sql =
+            fmt::format("\n    SELECT DISTINCT Categories.CategoryName\n    FROM Categories, [{0}]\n"
+                        "    WHERE Categories.CategoryID = [{0}].CategoryID\n"
+                        "    ORDER BY Categories.CategoryName ASC;\n    ",
+                        *tableName(type));
         if (!connection.queryTexts(sql, rows)) return false;
     }
     int32_t all = 0;
     int32_t distinct = 0;
     if (!connection.queryInt("SELECT COUNT(CategoryID) from Categories", all) ||
-        !connection.queryInt("SELECT COUNT(DISTINCT CategoryID) from Categories", distinct) || all != distinct)
+        !connection.queryInt("SELECT COUNT(DISTINCT CategoryID) from Categories", distinct) ||
+        all != distinct)
         return false;
     for (uint32_t type = 0; type < kDeviceTypes; ++type) {
         const std::string name = *tableName(type);
@@ -68,12 +70,13 @@ void CategoryDB::loadItemNames() {
     if (itemNamesLoaded) return;
     for (uint32_t type = 0; type < kDeviceTypes; ++type) {
         std::vector<SQLiteConnection::IntTextRow> rows;
-        if (!connection.queryIntTextRows(fmt::format("SELECT Item, seqidx FROM [{0}] WHERE seqidx > 0;", *tableName(type)),
-                                         rows))
+        if (!connection.queryIntTextRows(
+                fmt::format("SELECT Item, seqidx FROM [{0}] WHERE seqidx > 0;", *tableName(type)), rows))
             continue;
         for (const auto& row : rows) {
             if (itemNames.get<ByStored>().count(row.text)) continue;
-            const std::optional<std::string> plain = decipherStoredText(row.text, categoryItemPosition(row.number));
+            const std::optional<std::string> plain =
+                decipherStoredText(row.text, categoryItemPosition(row.number));
             if (!plain) continue;
             itemNames.insert({row.text, GP::sanitizeUtf8(*plain)});
         }
@@ -102,17 +105,19 @@ bool CategoryDB::readItemCategories(uint32_t deviceType, std::map<std::string, s
     const std::optional<std::string> table = tableName(deviceType);
     if (!table) return false;
     std::vector<SQLiteConnection::Row> rows;
-    if (!connection.queryRows(fmt::format("SELECT [{0}].Item, Categories.CategoryName, '', 0 FROM Categories, [{0}] "
-                                          "WHERE Categories.CategoryID = [{0}].CategoryID;",
-                                          *table),
-                              rows))
+    if (!connection.queryRows(
+            fmt::format("SELECT [{0}].Item, Categories.CategoryName, '', 0 FROM Categories, [{0}] "
+                        "WHERE Categories.CategoryID = [{0}].CategoryID;",
+                        *table),
+            rows))
         return false;
     for (const auto& row : rows)
         out[row.first].insert(row.second);
     return true;
 }
 
-int CategoryDB::getItemCategories(const std::string& item, uint32_t deviceType, std::vector<std::string>& out) {
+int CategoryDB::getItemCategories(const std::string& item, uint32_t deviceType,
+                                  std::vector<std::string>& out) {
     const std::optional<std::string> table = tableName(deviceType);
     if (!table) return PA::ErrorNotApplicable;
     if (!itemNamesLoaded) loadItemNames();
@@ -121,10 +126,11 @@ int CategoryDB::getItemCategories(const std::string& item, uint32_t deviceType, 
     std::string placeholders;
     for (size_t i = 1; i <= candidates.size(); ++i)
         placeholders += fmt::format("{}?{}", i == 1 ? "" : ", ", i);
-    const std::string sql = fmt::format("SELECT DISTINCT Categories.CategoryName FROM Categories, [{0}] "
-                                        "WHERE Categories.CategoryID = [{0}].CategoryID AND [{0}].Item IN ({1}) "
-                                        "ORDER BY Categories.CategoryName ASC;",
-                                        *table, placeholders);
+    const std::string sql =
+        fmt::format("SELECT DISTINCT Categories.CategoryName FROM Categories, [{0}] "
+                    "WHERE Categories.CategoryID = [{0}].CategoryID AND [{0}].Item IN ({1}) "
+                    "ORDER BY Categories.CategoryName ASC;",
+                    *table, placeholders);
     std::vector<std::string> names;
     if (!connection.queryTexts(sql, names, candidates)) return PA::ErrorQueryFailed;
     if (names.empty()) return PA::ErrorValueNotFound;

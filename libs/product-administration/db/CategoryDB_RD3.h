@@ -32,12 +32,13 @@ public:
     struct ByPlain {};
     // Unique by stored text; several stored texts may decipher to one plain name.
     using ItemNames = boost::multi_index_container<
-        ItemName,
-        boost::multi_index::indexed_by<
-            boost::multi_index::ordered_unique<boost::multi_index::tag<ByStored>,
-                                               boost::multi_index::member<ItemName, std::string, &ItemName::stored>>,
-            boost::multi_index::ordered_non_unique<
-                boost::multi_index::tag<ByPlain>, boost::multi_index::member<ItemName, std::string, &ItemName::plain>>>>;
+        ItemName, boost::multi_index::indexed_by<
+                      boost::multi_index::ordered_unique<
+                          boost::multi_index::tag<ByStored>,
+                          boost::multi_index::member<ItemName, std::string, &ItemName::stored>>,
+                      boost::multi_index::ordered_non_unique<
+                          boost::multi_index::tag<ByPlain>,
+                          boost::multi_index::member<ItemName, std::string, &ItemName::plain>>>>;
 
     // Opens the file read-only; it must exist.
     explicit CategoryDB(const std::filesystem::path& path);

@@ -39,15 +39,17 @@ JSONDistDBCategoryCache::~JSONDistDBCategoryCache() {
 
 bool JSONDistDBCategoryCache::createTables() {
     if (!memory.isOpen()) return false;
-    return memory.execute("CREATE TABLE categories(vendor TEXT COLLATE NOCASE, product TEXT COLLATE NOCASE,"
-                          "                                      device_type TEXT COLLATE NOCASE, category TEXT)") &&
+    return memory.execute(
+               "CREATE TABLE categories(vendor TEXT COLLATE NOCASE, product TEXT COLLATE NOCASE,"
+               "                                      device_type TEXT COLLATE NOCASE, category TEXT)") &&
            memory.execute("CREATE INDEX categories_1 ON categories(device_type, category)");
 }
 
 bool JSONDistDBCategoryCache::addCategory(const std::string& vendor, const std::string& product,
                                           const std::string& deviceType, const std::string& category) {
     if (!memory.isOpen()) return false;
-    return memory.execute("INSERT INTO categories VALUES (?1, ?2, ?3, ?4)", {vendor, product, deviceType, category});
+    return memory.execute("INSERT INTO categories VALUES (?1, ?2, ?3, ?4)",
+                          {vendor, product, deviceType, category});
 }
 
 void JSONDistDBCategoryCache::addCategoriesFromJsonFile(const fs::path& path) {
@@ -58,15 +60,16 @@ void JSONDistDBCategoryCache::addCategoriesFromJsonFile(const fs::path& path) {
     std::string vendor;
     std::string product;
     std::shared_ptr<JSON::Array> list;
-    if (!object->get("Vendor", vendor) || !object->get("Product", product) || !object->get("CategoryDB", list) ||
-        !list)
+    if (!object->get("Vendor", vendor) || !object->get("Product", product) ||
+        !object->get("CategoryDB", list) || !list)
         return;
     for (const JSON::Value& element : list->elements) {
         const std::shared_ptr<JSON::Object> entry = element.object();
         if (!entry) continue;
         std::string fileType;
         std::shared_ptr<JSON::Array> categories;
-        if (!entry->get("FileType", fileType) || !entry->get("Categories", categories) || !categories) continue;
+        if (!entry->get("FileType", fileType) || !entry->get("Categories", categories) || !categories)
+            continue;
         for (const JSON::Value& category : categories->elements)
             if (const std::string* text = category.text()) addCategory(vendor, product, fileType, *text);
     }
@@ -88,8 +91,8 @@ bool JSONDistDBCategoryCache::importCategoryDB() {
     for (uint32_t type = 0; type < kImportedDeviceTypes; ++type) {
         const std::string table = *CategoryDB::tableName(type);
         std::vector<std::string> items;
-        const std::string sql = fmt::format("\n    SELECT DISTINCT [{0}].Item\n    FROM [{0}]\n    ORDER BY [{0}].Item ASC;\n    ",
-                                            table);
+        const std::string sql = fmt::format(
+            "\n    SELECT DISTINCT [{0}].Item\n    FROM [{0}]\n    ORDER BY [{0}].Item ASC;\n    ", table);
         if (!categoryDB.getConnection().queryTexts(sql, items) || items.empty()) continue;
         categoryDB.loadItemNames();
         categoryDB.resolveItemNames(items);
@@ -120,7 +123,8 @@ void JSONDistDBCategoryCache::readDistributedCategories(const fs::path& folder) 
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
             if (isCategoriesJsonFile(entry)) addCategoriesFromJsonFile(entry.path());
     } catch (const fs::filesystem_error& walkError) {
-        log(fmt::format("Error while retrieving distributed JSON categories: {}", walkError.what()), LogError);
+        log(fmt::format("Error while retrieving distributed JSON categories: {}", walkError.what()),
+            LogError);
     }
 }
 
@@ -143,16 +147,20 @@ int JSONDistDBCategoryCache::getCategoriesForProduct(const std::string& product,
                                                      std::vector<std::string>& out) {
     const auto type = CategoryDB::tableName(deviceType);
     if (!type) return PA::ErrorNotApplicable;
-    return query("SELECT DISTINCT category FROM categories WHERE device_type == ?1 AND product == ?2 AND vendor == ?3",
-                 {*type, product, makerCompanyName}, false, out);
+    return query(
+        "SELECT DISTINCT category FROM categories WHERE device_type == ?1 AND product == ?2 AND vendor == ?3",
+        {*type, product, makerCompanyName}, false, out);
 }
 
-int JSONDistDBCategoryCache::getVendorProducts(uint32_t deviceType, std::vector<std::string>& out, bool withVendor) {
+int JSONDistDBCategoryCache::getVendorProducts(uint32_t deviceType, std::vector<std::string>& out,
+                                               bool withVendor) {
     const auto type = CategoryDB::tableName(deviceType);
     if (!type) return PA::ErrorNotApplicable;
-    const char* select = withVendor ? "SELECT DISTINCT ('|' || vendor || '|' || product)" : "SELECT DISTINCT product";
-    return query(fmt::format(" {0} FROM categories WHERE device_type == ?1 ORDER BY vendor, product ASC", select),
-                 {*type}, false, out);
+    const char* select =
+        withVendor ? "SELECT DISTINCT ('|' || vendor || '|' || product)" : "SELECT DISTINCT product";
+    return query(
+        fmt::format(" {0} FROM categories WHERE device_type == ?1 ORDER BY vendor, product ASC", select),
+        {*type}, false, out);
 }
 
 int JSONDistDBCategoryCache::getProductsInCategory(const std::string& category, uint32_t deviceType,

@@ -19,7 +19,8 @@ class JSONDistDBCategoryCache : public SupportsLogging {
 public:
     // Failures leave an empty or partial table: a category database that fails its consistency check is
     // closed and neither source is added.
-    JSONDistDBCategoryCache(const std::filesystem::path& baseFolder, const std::filesystem::path& categoryDBPath);
+    JSONDistDBCategoryCache(const std::filesystem::path& baseFolder,
+                            const std::filesystem::path& categoryDBPath);
     ~JSONDistDBCategoryCache() override;
 
     bool createTables();
@@ -39,7 +40,8 @@ public:
     // 0 with the list (possibly empty), 25 when the query failed, 12 for a device type outside 0 to 7.
     int getCategories(uint32_t deviceType, std::vector<std::string>& out);
     // The maker's own product's categories. As the others below: 18 when nothing matched.
-    int getCategoriesForProduct(const std::string& product, uint32_t deviceType, std::vector<std::string>& out);
+    int getCategoriesForProduct(const std::string& product, uint32_t deviceType,
+                                std::vector<std::string>& out);
     // With the vendor, each answer is "|" vendor "|" product.
     int getVendorProducts(uint32_t deviceType, std::vector<std::string>& out, bool withVendor);
     int getProductsInCategory(const std::string& category, uint32_t deviceType, std::vector<std::string>& out,

@@ -15,8 +15,8 @@ bool Engine::createCategoryCache() {
     std::string value;
     if (resourceManager->queryResources("database", "pal", "categories", value, false) != PA::ErrorNone)
         return false;
-    categoryCache = std::make_shared<JSONDistDBCategoryCache>(resourceManager->getBaseFolder(),
-                                                              std::filesystem::path(std::u8string(value.begin(), value.end())));
+    categoryCache = std::make_shared<JSONDistDBCategoryCache>(
+        resourceManager->getBaseFolder(), std::filesystem::path(std::u8string(value.begin(), value.end())));
     return true;
 }
 
@@ -33,12 +33,15 @@ int Engine::withCategoryCache(const std::function<int(JSONDistDBCategoryCache&)>
 }
 
 int Engine::getCategories(uint32_t deviceType, std::vector<std::string>& out) {
-    return withCategoryCache([&](JSONDistDBCategoryCache& cache) { return cache.getCategories(deviceType, out); });
+    return withCategoryCache(
+        [&](JSONDistDBCategoryCache& cache) { return cache.getCategories(deviceType, out); });
 }
 
-int Engine::getCategoriesForProduct(const std::string& product, uint32_t deviceType, std::vector<std::string>& out) {
-    return withCategoryCache(
-        [&](JSONDistDBCategoryCache& cache) { return cache.getCategoriesForProduct(product, deviceType, out); });
+int Engine::getCategoriesForProduct(const std::string& product, uint32_t deviceType,
+                                    std::vector<std::string>& out) {
+    return withCategoryCache([&](JSONDistDBCategoryCache& cache) {
+        return cache.getCategoriesForProduct(product, deviceType, out);
+    });
 }
 
 int Engine::getVendorProducts(uint32_t deviceType, std::vector<std::string>& out, bool withVendor) {
@@ -46,8 +49,8 @@ int Engine::getVendorProducts(uint32_t deviceType, std::vector<std::string>& out
         [&](JSONDistDBCategoryCache& cache) { return cache.getVendorProducts(deviceType, out, withVendor); });
 }
 
-int Engine::getProductsInCategory(const std::string& category, uint32_t deviceType, std::vector<std::string>& out,
-                                  bool withVendor) {
+int Engine::getProductsInCategory(const std::string& category, uint32_t deviceType,
+                                  std::vector<std::string>& out, bool withVendor) {
     return withCategoryCache([&](JSONDistDBCategoryCache& cache) {
         return cache.getProductsInCategory(category, deviceType, out, withVendor);
     });

@@ -152,7 +152,8 @@ int Engine::productIsCompatible(const UPID& upid, uint32_t application, bool& ou
         std::shared_ptr<Product> host;
         if (const int code = getInstalledAuthApp(application, host, GP::Version(), true))
             return static_cast<PA::eError>(code);
-        out = product.isCompatible(static_cast<int>(application), host->getInstalledVersion(TargetStandalone));
+        out =
+            product.isCompatible(static_cast<int>(application), host->getInstalledVersion(TargetStandalone));
         log(std::string("productIsCompatible: ") + boolText(out), LogDetail);
         return PA::ErrorNone;
     });
@@ -161,8 +162,8 @@ int Engine::productIsCompatible(const UPID& upid, uint32_t application, bool& ou
 int Engine::productHasNativeContent(const UPID& upid, uint32_t application, const GP::Version& version,
                                     bool& out) {
     out = false;
-    const std::string entry = fmt::format("Engine::productHasNativeContent (UPID={0}, AuthAppID={1})",
-                                          toString(upid), application);
+    const std::string entry =
+        fmt::format("Engine::productHasNativeContent (UPID={0}, AuthAppID={1})", toString(upid), application);
     return readProduct(entry, upid, true, [&](Product& product) {
         out = product.hasNativeContent(static_cast<int>(application), version);
         log(std::string("productHasNativeContent: ") + boolText(out), LogDetail);
@@ -174,8 +175,8 @@ int Engine::productHasNativeContentForVersionsFrom(const UPID& upid, uint32_t ap
                                                    const GP::Version& version, bool& out) {
     out = false;
     const std::string entry =
-        fmt::format("Engine::productHasNativeContentForVersionsFrom (UPID={0}, AuthAppID={1})", toString(upid),
-                    application);
+        fmt::format("Engine::productHasNativeContentForVersionsFrom (UPID={0}, AuthAppID={1})",
+                    toString(upid), application);
     return readProduct(entry, upid, true, [&](Product& product) {
         out = product.hasNativeContentForVersionsFrom(static_cast<int>(application), version);
         log(std::string("productHasNativeContentForVersionsFrom: ") + boolText(out), LogDetail);
@@ -324,8 +325,10 @@ int Engine::setProductFolder(const UPID& upid, bool wait, const std::function<in
 int Engine::productSetInstallDir(const UPID& upid, int target, const std::filesystem::path& path, bool wait) {
     log(entryLine("productSetInstallDir", upid), LogOperation);
     if (!initialized.load()) return PA::ErrorNotInitialized;
-    if (target != TargetStandalone && target != TargetVST && target != TargetVST64) return PA::ErrorNotApplicable;
-    return setProductFolder(upid, wait, [&](Product& product) { return product.setInstallDir(target, path, false); });
+    if (target != TargetStandalone && target != TargetVST && target != TargetVST64)
+        return PA::ErrorNotApplicable;
+    return setProductFolder(upid, wait,
+                            [&](Product& product) { return product.setInstallDir(target, path, false); });
 }
 
 int Engine::productSetContentDir(const UPID& upid, const std::filesystem::path& path, bool wait) {
@@ -335,7 +338,8 @@ int Engine::productSetContentDir(const UPID& upid, const std::filesystem::path& 
 
 // --- Product-specific values --------------------------------------------------------------------------
 
-int Engine::productGetProductSpecificValue(const UPID& upid, const std::string& key, int32_t& out, bool wait) {
+int Engine::productGetProductSpecificValue(const UPID& upid, const std::string& key, int32_t& out,
+                                           bool wait) {
     return readProduct(entryLine("productGetProductSpecificValue", upid), upid, wait, [&](Product& product) {
         int value = 0;
         if (!product.getProductSpecificIntValue(key, value)) return PA::ErrorValueNotFound;
@@ -386,11 +390,12 @@ int Engine::productGetProductSpecificKeyAndIntValue(const UPID& upid, uint32_t i
 }
 
 int Engine::productGetNumProductSpecificValue(const UPID& upid, uint32_t& out, bool wait) {
-    return readProduct(entryLine("productGetNumProductSpecificValue", upid), upid, wait, [&](Product& product) {
-        const ProductInfo* info = product.getProductInfo();
-        out = info != nullptr ? static_cast<uint32_t>(info->getNumProductSpecificValues()) : 0;
-        return PA::ErrorNone;
-    });
+    return readProduct(
+        entryLine("productGetNumProductSpecificValue", upid), upid, wait, [&](Product& product) {
+            const ProductInfo* info = product.getProductInfo();
+            out = info != nullptr ? static_cast<uint32_t>(info->getNumProductSpecificValues()) : 0;
+            return PA::ErrorNone;
+        });
 }
 
 // --- Hosts and pictures -------------------------------------------------------------------------------
@@ -419,10 +424,11 @@ int Engine::productGetImage(const UPID& upid, int kind, std::shared_ptr<UIA::Pic
 // --- Bundles ------------------------------------------------------------------------------------------
 
 int Engine::productIsInstalledAsBundleMember(const UPID& upid, bool& out, bool wait) {
-    return readProduct(entryLine("productIsInstalledAsBundleMember", upid), upid, wait, [&](Product& product) {
-        out = product.getBundleParent() != nullptr;
-        return PA::ErrorNone;
-    });
+    return readProduct(entryLine("productIsInstalledAsBundleMember", upid), upid, wait,
+                       [&](Product& product) {
+                           out = product.getBundleParent() != nullptr;
+                           return PA::ErrorNone;
+                       });
 }
 
 int Engine::productIsPartOfBundle(const UPID& upid, PA::SNPID bundle, bool& out, bool wait) {

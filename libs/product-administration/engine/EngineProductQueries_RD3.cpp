@@ -83,7 +83,8 @@ int Engine::getProduct(PA::SNPID snpid, std::shared_ptr<Product>& product, bool 
 }
 
 int Engine::getNumInstalledProducts(uint64_t& count, bool getSuperseded, bool wait) {
-    log(fmt::format("Engine::getNumInstalledProducts (getSuperseded={})", boolText(getSuperseded)), LogOperation);
+    log(fmt::format("Engine::getNumInstalledProducts (getSuperseded={})", boolText(getSuperseded)),
+        LogOperation);
     if (const int code = passReadGate(wait)) return code;
     std::lock_guard<std::recursive_mutex> guard(productDBMutex);
     uint64_t installed = 0;
@@ -110,7 +111,8 @@ int Engine::getRelevantProducts(uint32_t application, const GP::Version& version
 
 int Engine::getInstalledAuthApp(uint32_t application, std::shared_ptr<Product>& product,
                                 const GP::Version& minimum, bool wait) {
-    log(fmt::format("Engine::getInstalledAuthApp (appID={0}; min-version={1})", application, minimum.toText(4)),
+    log(fmt::format("Engine::getInstalledAuthApp (appID={0}; min-version={1})", application,
+                    minimum.toText(4)),
         LogOperation);
     if (const int code = passReadGate(wait)) return code;
     std::lock_guard<std::recursive_mutex> guard(productDBMutex);
@@ -121,7 +123,8 @@ int Engine::getInstalledAuthApp(uint32_t application, std::shared_ptr<Product>& 
 }
 
 int Engine::getInstalledAuthApps(uint32_t application, const GP::Version& minimum, std::vector<UPID>& upids) {
-    log(fmt::format("Engine::getInstalledAuthApps (appID={0}; min-version={1})", application, minimum.toText(4)),
+    log(fmt::format("Engine::getInstalledAuthApps (appID={0}; min-version={1})", application,
+                    minimum.toText(4)),
         LogOperation);
     if (const int code = passReadGate(true)) return code;
     // Every fourth number of the same major, minor and patch qualifies.

@@ -160,8 +160,8 @@ public:
     int getNumInstalledProducts(uint64_t& count, bool getSuperseded, bool wait);
     int getRelevantProducts(uint32_t application, const GP::Version& version, std::vector<UPID>& upids,
                             bool getSuperseded);
-    int getInstalledAuthApp(uint32_t application, std::shared_ptr<Product>& product, const GP::Version& minimum,
-                            bool wait);
+    int getInstalledAuthApp(uint32_t application, std::shared_ptr<Product>& product,
+                            const GP::Version& minimum, bool wait);
     int getInstalledAuthApps(uint32_t application, const GP::Version& minimum, std::vector<UPID>& upids);
 
     // --- Members about one product (EngineProductMembers_RD3.cpp) ----------------------------------------
@@ -188,7 +188,8 @@ public:
     // The three write false first, so a failed call leaves false behind. The native-content pair always
     // waits.
     int productIsCompatible(const UPID& upid, uint32_t application, bool& out, bool wait);
-    int productHasNativeContent(const UPID& upid, uint32_t application, const GP::Version& version, bool& out);
+    int productHasNativeContent(const UPID& upid, uint32_t application, const GP::Version& version,
+                                bool& out);
     int productHasNativeContentForVersionsFrom(const UPID& upid, uint32_t application,
                                                const GP::Version& version, bool& out);
     int productGetApplicationRelevance(const UPID& upid, const GP::Version& version,
@@ -252,7 +253,8 @@ public:
     // 3 before init; 22 while there is no cache; 12 for a device type outside 0 to 7; 25 when the query
     // failed; 18 when nothing matched (getCategories: 0 with an empty list).
     int getCategories(uint32_t deviceType, std::vector<std::string>& out);
-    int getCategoriesForProduct(const std::string& product, uint32_t deviceType, std::vector<std::string>& out);
+    int getCategoriesForProduct(const std::string& product, uint32_t deviceType,
+                                std::vector<std::string>& out);
     int getVendorProducts(uint32_t deviceType, std::vector<std::string>& out, bool withVendor);
     int getProductsInCategory(const std::string& category, uint32_t deviceType, std::vector<std::string>& out,
                               bool withVendor);
@@ -266,7 +268,8 @@ private:
     int readProduct(const std::string& entry, const UPID& upid, bool wait,
                     const std::function<int(Product&)>& work);
     int setProductFolder(const UPID& upid, bool wait, const std::function<int(Product&)>& set);
-    int gatherBundleMembers(const char* member, const UPID& upid, std::vector<BundleMemberId>& out, bool wait);
+    int gatherBundleMembers(const char* member, const UPID& upid, std::vector<BundleMemberId>& out,
+                            bool wait);
 
     // The common entry of the queries: 3, 7, or 11 when the gate cannot be passed without waiting.
     int passReadGate(bool wait);

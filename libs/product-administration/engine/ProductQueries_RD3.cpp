@@ -25,7 +25,8 @@ bool inRange(const VersionRange& range, const GP::Version& version) {
 
 } // namespace
 
-std::vector<ProductDB::AuthApp> ProductDB::findAuthApps(uint32_t application, const VersionRange& range) const {
+std::vector<ProductDB::AuthApp> ProductDB::findAuthApps(uint32_t application,
+                                                        const VersionRange& range) const {
     std::vector<AuthApp> found;
     for (const ProductPtr& product : products.get<ByUPID>()) {
         if (product->getApplicationId() != application) continue;
@@ -40,7 +41,8 @@ std::vector<ProductDB::AuthApp> ProductDB::findAuthApps(uint32_t application, co
     return found;
 }
 
-ProductDB::ProductPtr ProductDB::findBestInstalledAuthApp(uint32_t application, const GP::Version& minimum) const {
+ProductDB::ProductPtr ProductDB::findBestInstalledAuthApp(uint32_t application,
+                                                          const GP::Version& minimum) const {
     if (application == 0) return nullptr;
     ProductPtr best;
     GP::Version bestVersion;

@@ -28,7 +28,8 @@ constexpr uint32_t kInstruments = 2;
 constexpr uint32_t kSounds = 4;
 constexpr uint32_t kOneshots = 7;
 
-const char* const kTables[] = {"Projects", "Groups", "Instruments", "FX", "Sounds", "Samples", "Loops", "Oneshots"};
+const char* const kTables[] = {"Projects", "Groups",  "Instruments", "FX",
+                               "Sounds",   "Samples", "Loops",       "Oneshots"};
 
 Texts sorted(Texts texts) {
     std::sort(texts.begin(), texts.end());
@@ -49,19 +50,23 @@ protected:
     // An item as the content tool stores it: Blowfish (ECB) under the decimal generator output of the row's
     // position and a zero byte, padded with 1 to 8 zero bytes, base64.
     std::string enciphered(const std::string& text, int64_t seqidx) const {
-        const uint32_t key = *OV::RD3::randomSequenceValue(OV::RD3::categoryItemPosition(seqidx),
-                                                           OV::RD3::resourceCipherSeed);
+        const uint32_t key =
+            *OV::RD3::randomSequenceValue(OV::RD3::categoryItemPosition(seqidx), OV::RD3::resourceCipherSeed);
         std::string hex;
         for (unsigned char c : text)
             hex += fmt::format("{:02x}", c);
-        std::string out = run("python3", "import base64, sys\n"
-                                         "from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish\n"
-                                         "from cryptography.hazmat.primitives.ciphers import Cipher, modes\n"
-                                         "data = bytes.fromhex('" + hex + "')\n"
-                                         "data += b'\\0' * (8 - len(data) % 8)\n"
-                                         "e = Cipher(Blowfish(b'" + std::to_string(key) +
-                                             "\\0'), modes.ECB()).encryptor()\n"
-                                         "sys.stdout.write(base64.b64encode(e.update(data) + e.finalize()).decode())\n");
+        std::string out = run(
+            "python3", "import base64, sys\n"
+                       "from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish\n"
+                       "from cryptography.hazmat.primitives.ciphers import Cipher, modes\n"
+                       "data = bytes.fromhex('" +
+                           hex +
+                           "')\n"
+                           "data += b'\\0' * (8 - len(data) % 8)\n"
+                           "e = Cipher(Blowfish(b'" +
+                           std::to_string(key) +
+                           "\\0'), modes.ECB()).encryptor()\n"
+                           "sys.stdout.write(base64.b64encode(e.update(data) + e.finalize()).decode())\n");
         return out;
     }
     // Every device type's item table, the Categories table and the given rows.
@@ -69,16 +74,19 @@ protected:
         fs::create_directories(databaseFile().parent_path());
         std::string script = "CREATE TABLE Categories (CategoryID INTEGER, CategoryName TEXT);\n";
         for (const char* table : kTables)
-            script += fmt::format("CREATE TABLE [{}] (Item TEXT, CategoryID INTEGER, seqidx INTEGER);\n", table);
+            script +=
+                fmt::format("CREATE TABLE [{}] (Item TEXT, CategoryID INTEGER, seqidx INTEGER);\n", table);
         ASSERT_EQ(run("sqlite3 '" + databaseFile().string() + "'", script + rows), "");
     }
     // The usual database: plain and enciphered items, one deciphering to a plain item's name, quotes.
     void writeUsualDatabase() const {
-        writeDatabase("INSERT INTO Categories VALUES (1, 'Bass'), (2, 'Keys'), (3, 'Pad'), (4, 'Rock''n''Roll');\n"
-                      "INSERT INTO Instruments VALUES ('River Keys', 2, 0), ('Deep Bass', 3, 0), ('" +
-                      enciphered("Deep Bass", 5) + "', 1, 5);\n"
-                      "INSERT INTO Sounds VALUES ('O''Brien Pad', 4, 0), ('" + enciphered("Warm Pad", 9) +
-                      "', 3, 9);\n");
+        writeDatabase(
+            "INSERT INTO Categories VALUES (1, 'Bass'), (2, 'Keys'), (3, 'Pad'), (4, 'Rock''n''Roll');\n"
+            "INSERT INTO Instruments VALUES ('River Keys', 2, 0), ('Deep Bass', 3, 0), ('" +
+            enciphered("Deep Bass", 5) +
+            "', 1, 5);\n"
+            "INSERT INTO Sounds VALUES ('O''Brien Pad', 4, 0), ('" +
+            enciphered("Warm Pad", 9) + "', 3, 9);\n");
     }
     void writeJson(const fs::path& relative, const std::string& text) const {
         InstalledProductTestSupport::writeFile(base() / "dist_database" / relative, text);
@@ -114,8 +122,9 @@ TEST_F(CategoryCacheTest, TheCacheJoinsTheDatabaseAndTheDistributedFiles) {
     writeJson("Zed/deep/categories.json",
               R"({"Vendor": "Zed", "Product": "Bob's Kit", "CategoryDB": [
                    {"FileType": "instruments", "Categories": ["Keys"]}]})");
-    writeJson("Old/categories.json.bak",
-              R"({"Vendor": "Old", "Product": "Old", "CategoryDB": [{"FileType": "Instruments", "Categories": ["Old"]}]})");
+    writeJson(
+        "Old/categories.json.bak",
+        R"({"Vendor": "Old", "Product": "Old", "CategoryDB": [{"FileType": "Instruments", "Categories": ["Old"]}]})");
     writeJson("Broken/categories.json", R"({"Vendor": "Broken", "Product": )");
     JSONDistDBCategoryCache cache(base(), databaseFile());
 
@@ -172,8 +181,9 @@ TEST_F(CategoryCacheTest, ADatabaseFailingItsChecksLeavesTheTableEmpty) {
          "INSERT INTO Categories VALUES (1, 'Bass');\nINSERT INTO Instruments VALUES ('A', 2, 0);\n"},
         {"an item table is missing", "DROP TABLE Loops;\n"},
     };
-    writeJson("Acme/categories.json",
-              R"({"Vendor": "Acme", "Product": "Grand", "CategoryDB": [{"FileType": "Instruments", "Categories": ["Keys"]}]})");
+    writeJson(
+        "Acme/categories.json",
+        R"({"Vendor": "Acme", "Product": "Grand", "CategoryDB": [{"FileType": "Instruments", "Categories": ["Keys"]}]})");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(databaseFile());
@@ -197,7 +207,8 @@ TEST_F(CategoryCacheTest, TheEngineBuildsItsCacheOnTheFirstQueryOnceTheDatabaseE
     if (!engine.hasCategoryCache()) {
         for (int attempt = 0; attempt < 2; ++attempt) {
             EXPECT_EQ(engine.getCategories(kInstruments, out), OV::PA::ErrorStoreFailed);
-            EXPECT_EQ(engine.getProductsInCategory("Keys", kInstruments, out, false), OV::PA::ErrorStoreFailed);
+            EXPECT_EQ(engine.getProductsInCategory("Keys", kInstruments, out, false),
+                      OV::PA::ErrorStoreFailed);
         }
         writeUsualDatabase();
     }

@@ -36,13 +36,15 @@ protected:
             productXml(1, "Host", "app",
                        "<SNPID>151</SNPID><RegKey>PaApp</RegKey><AuthAppID>7</AuthAppID>"
                        "<PluginID>1234</PluginID><BinName>Host</BinName>"),
-            productXml(2, "Solo", "app", "<SNPID>152</SNPID><RegKey>PaPlugin</RegKey><AuthAppID>8</AuthAppID>"),
-            productXml(3, "Library", "content",
-                       "<SNPID>154</SNPID><RegKey>PaLib</RegKey>"
-                       "<Relevance><Application nativeContent=\"true\" minVersion=\"1.0\">7</Application>"
-                       "</Relevance>"
-                       "<ProductSpecific><Colour>red</Colour><Size type=\"Number\">12</Size></ProductSpecific>",
-                       "LibInternal"),
+            productXml(2, "Solo", "app",
+                       "<SNPID>152</SNPID><RegKey>PaPlugin</RegKey><AuthAppID>8</AuthAppID>"),
+            productXml(
+                3, "Library", "content",
+                "<SNPID>154</SNPID><RegKey>PaLib</RegKey>"
+                "<Relevance><Application nativeContent=\"true\" minVersion=\"1.0\">7</Application>"
+                "</Relevance>"
+                "<ProductSpecific><Colour>red</Colour><Size type=\"Number\">12</Size></ProductSpecific>",
+                "LibInternal"),
             productXml(4, "Set", "bundle",
                        "<SNPID>155</SNPID><RegKey>PaBundle</RegKey>"
                        "<Members><Member>154</Member><Member>1ZZ</Member></Members>"),
@@ -59,8 +61,10 @@ protected:
         putText(RegistryHive::Machine, makerKey("PaLib"), "ContentDir", (folder.path() / "lib").string());
         putText(RegistryHive::Machine, makerKey("PaLib"), "ContentVersion", "1.5.0");
         putText(RegistryHive::Machine, makerKey("PaThing"), "ContentDir", (folder.path() / "late").string());
-        putText(RegistryHive::Machine, makerKey("PaDriver"), "ContentDir", (folder.path() / "plain").string());
-        putText(RegistryHive::Machine, makerKey("PaSystem"), "InstallDir", (folder.path() / "halvion").string());
+        putText(RegistryHive::Machine, makerKey("PaDriver"), "ContentDir",
+                (folder.path() / "plain").string());
+        putText(RegistryHive::Machine, makerKey("PaSystem"), "InstallDir",
+                (folder.path() / "halvion").string());
         ASSERT_EQ(engine.init(), 0);
         ASSERT_EQ(engine.addClient(&client), 0);
     }
@@ -71,7 +75,8 @@ protected:
         ProductDatabaseFixture::TearDown();
     }
     void writeInfos(const std::vector<std::string>& bodies) {
-        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductHints version=\"1\" spec=\"1.0\">";
+        std::string text =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductHints version=\"1\" spec=\"1.0\">";
         for (const std::string& body : bodies)
             text += "<Product version=\"1\">" + body + "</Product>";
         writeFile(localAppData() / "Orvalis" / "Portalis" / "Products.xml", text + "</ProductHints>\n");
@@ -151,7 +156,8 @@ TEST_F(EngineProductQueryTest, ProductsByNumberAndByUPID) {
     ProductPtr made;
     ASSERT_EQ(engine.getProduct(upid(5), made, false), OV::PA::ErrorNone);
     EXPECT_EQ(made->getInstallationState(), OV::RD3::NotInstalled);
-    EXPECT_EQ(engine.getInstalledProduct(SNPID::fromString("157"), product, false), OV::PA::ErrorProductNotFound);
+    EXPECT_EQ(engine.getInstalledProduct(SNPID::fromString("157"), product, false),
+              OV::PA::ErrorProductNotFound);
     EXPECT_EQ(product, nullptr);
     EXPECT_EQ(engine.getDetectedProduct(SNPID::fromString("157"), product, false), OV::PA::ErrorNone);
     EXPECT_EQ(product, made);
@@ -159,7 +165,8 @@ TEST_F(EngineProductQueryTest, ProductsByNumberAndByUPID) {
     EXPECT_EQ(product, made) << "made once";
 
     EXPECT_EQ(engine.getDetectedProduct(upid(40), product, false), OV::PA::ErrorProductNotFound);
-    EXPECT_EQ(engine.getProduct(upid(40), product, false), OV::PA::ErrorProductNotFound) << "the store has none";
+    EXPECT_EQ(engine.getProduct(upid(40), product, false), OV::PA::ErrorProductNotFound)
+        << "the store has none";
     LogCapture log(logFile());
     EXPECT_EQ(engine.getProduct(SNPID::fromString("1ZZ"), product, false), OV::PA::ErrorFailed);
     EXPECT_EQ(product, nullptr);
@@ -210,7 +217,8 @@ TEST_F(EngineProductQueryTest, CountsListsAndHostApplications) {
     EXPECT_EQ(list, std::vector<OV::PA::UPID>{halvion});
     {
         std::lock_guard<std::recursive_mutex> guard(engine.getProductDBMutex());
-        engine.getProductDB()->findProductByUPID(halvion)->setInstallationState(OV::RD3::FactoryLibraryOfApplication);
+        engine.getProductDB()->findProductByUPID(halvion)->setInstallationState(
+            OV::RD3::FactoryLibraryOfApplication);
     }
     ASSERT_EQ(engine.getRelevantProducts(11, Version(), list, true), OV::PA::ErrorNone);
     EXPECT_TRUE(list.empty());
@@ -221,7 +229,8 @@ TEST_F(EngineProductQueryTest, CountsListsAndHostApplications) {
         << "installed standalone only: no plug-in version, no host";
     ASSERT_EQ(engine.getInstalledAuthApp(kHostApp, host, Version(), false), OV::PA::ErrorNone);
     EXPECT_EQ(host->getUPID(), upid(1));
-    EXPECT_EQ(engine.getInstalledAuthApp(kHostApp, host, Version(1, 2, 3, 7), false), OV::PA::ErrorProductNotFound);
+    EXPECT_EQ(engine.getInstalledAuthApp(kHostApp, host, Version(1, 2, 3, 7), false),
+              OV::PA::ErrorProductNotFound);
     // The list form drops the fourth number: 1.2.3.1 is accepted for 1.2.3.7.
     ASSERT_EQ(engine.getInstalledAuthApps(kHostApp, Version(1, 2, 3, 7), list), OV::PA::ErrorNone);
     EXPECT_EQ(list, std::vector<OV::PA::UPID>{upid(1)});
@@ -286,7 +295,8 @@ TEST_F(EngineProductQueryTest, MembersReadTheProductItsInformationAndTheRegistry
               OV::PA::ErrorValueNotFound);
     EXPECT_EQ(key, "Colour") << "the key is written for a value of the other kind";
     EXPECT_EQ(value, -1);
-    EXPECT_EQ(engine.productGetProductSpecificKeyAndIntValue(upid(3), 1, key, value, false), OV::PA::ErrorNone);
+    EXPECT_EQ(engine.productGetProductSpecificKeyAndIntValue(upid(3), 1, key, value, false),
+              OV::PA::ErrorNone);
     EXPECT_EQ(value, 12);
     key = "none";
     EXPECT_EQ(engine.productGetProductSpecificKeyAndStringValue(upid(3), 2, key, text, false),
@@ -298,10 +308,12 @@ TEST_F(EngineProductQueryTest, MembersReadTheProductItsInformationAndTheRegistry
     putText(RegistryHive::Machine, makerKey("PaLib"), "Colour", "blue");
     EXPECT_EQ(engine.productGetProductSpecificValue(upid(3), "Colour", text, false), OV::PA::ErrorNone);
     EXPECT_EQ(text, "blue");
-    EXPECT_EQ(engine.productGetProductSpecificValue(upid(3), "Missing", value, false), OV::PA::ErrorValueNotFound);
+    EXPECT_EQ(engine.productGetProductSpecificValue(upid(3), "Missing", value, false),
+              OV::PA::ErrorValueNotFound);
 
     // Native content needs the type content itself; compatibility accepts an untyped product.
-    EXPECT_EQ(engine.productHasNativeContent(upid(3), kHostApp, Version(1, 2, 0, 0), flag), OV::PA::ErrorNone);
+    EXPECT_EQ(engine.productHasNativeContent(upid(3), kHostApp, Version(1, 2, 0, 0), flag),
+              OV::PA::ErrorNone);
     EXPECT_TRUE(flag);
     EXPECT_EQ(engine.productIsCompatible(upid(3), kHostApp, flag, false), OV::PA::ErrorNone);
     EXPECT_TRUE(flag);
@@ -318,7 +330,8 @@ TEST_F(EngineProductQueryTest, MembersReadTheProductItsInformationAndTheRegistry
         std::lock_guard<std::recursive_mutex> guard(engine.getProductDBMutex());
         engine.getProductDB()->setDisplayNameConflict(engine.getProductDB()->findProductByUPID(upid(3)));
     }
-    EXPECT_EQ(engine.productGetFlavourName(upid(3), SNPID::fromString("154"), text, false), OV::PA::ErrorNone);
+    EXPECT_EQ(engine.productGetFlavourName(upid(3), SNPID::fromString("154"), text, false),
+              OV::PA::ErrorNone);
     EXPECT_EQ(text, "Library");
     EXPECT_EQ(engine.productGetFlavourName(upid(3), SNPID(), text, false), OV::PA::ErrorNone);
     EXPECT_EQ(text, "LibInternal");
@@ -329,7 +342,8 @@ TEST_F(EngineProductQueryTest, MembersReadTheProductItsInformationAndTheRegistry
     EXPECT_EQ(engine.productGetImage(upid(3), 0, picture, false), OV::PA::ErrorValueNotFound);
     EXPECT_EQ(picture, nullptr);
     OV::PA::ApplicationRelevance relevance;
-    EXPECT_EQ(engine.productGetApplicationRelevance(upid(3), Version(1, 5, 0, 0), relevance), OV::PA::ErrorNone);
+    EXPECT_EQ(engine.productGetApplicationRelevance(upid(3), Version(1, 5, 0, 0), relevance),
+              OV::PA::ErrorNone);
     ASSERT_EQ(relevance.entries.size(), 1u);
     EXPECT_EQ(relevance.entries[0].application, kHostApp);
 }

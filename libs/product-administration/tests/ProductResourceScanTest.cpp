@@ -221,7 +221,8 @@ TEST_F(ResourceScanStartTest, ASecondStartForTheSameListGives13AndKeepsTheRunnin
     EXPECT_EQ(engine.getResourceScanOperationId(), first) << "the refused start keeps the running scan's id";
     EXPECT_TRUE(OperationManager::instance().isRunning(first));
     blocker.release();
-    EXPECT_TRUE(OperationTestSupport::eventually([&] { return OperationManager::instance().hasEnded(first); }));
+    EXPECT_TRUE(
+        OperationTestSupport::eventually([&] { return OperationManager::instance().hasEnded(first); }));
     EXPECT_TRUE(OperationTestSupport::eventually([&] { return engineClient.countOf(8) == 1; }))
         << "one operation, so one end";
 }
@@ -263,7 +264,8 @@ TEST_F(ProductResourceScanTest, EngineRunsOverOnePalDbTellNewFromKnownFromUpdate
             "</Product></ProductHints>\n");
     using InstalledProductTestSupport::makerKey;
     using OV::PLATFORM::RegistryHive;
-    InstalledProductTestSupport::putText(RegistryHive::Machine, makerKey("PaLib"), "ContentDir", content.string());
+    InstalledProductTestSupport::putText(RegistryHive::Machine, makerKey("PaLib"), "ContentDir",
+                                         content.string());
     const fs::path enginePalDb = regdeskFolder() / "pal.db";
     const struct {
         const char* version;
