@@ -48,6 +48,7 @@ public:
                               bool withVendor);
 
     CategoryDB& getCategoryDB() { return categoryDB; }
+    SQLiteConnection& getMemoryDB() { return memory; }
 
 private:
     int query(const std::string& sql, const SQLiteConnection::Parameters& parameters, bool emptyIsFound,

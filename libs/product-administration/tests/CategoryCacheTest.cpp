@@ -128,6 +128,14 @@ TEST_F(CategoryCacheTest, TheCacheJoinsTheDatabaseAndTheDistributedFiles) {
     writeJson("Broken/categories.json", R"({"Vendor": "Broken", "Product": )");
     JSONDistDBCategoryCache cache(base(), databaseFile());
 
+    // The table and its index as created, text for text.
+    Texts schema;
+    ASSERT_TRUE(cache.getMemoryDB().queryTexts("SELECT sql FROM sqlite_master ORDER BY name", schema));
+    EXPECT_EQ(schema,
+              (Texts{"CREATE TABLE categories(vendor TEXT COLLATE NOCASE, product TEXT COLLATE NOCASE," +
+                         std::string(38, ' ') + "device_type TEXT COLLATE NOCASE, category TEXT)",
+                     "CREATE INDEX categories_1 ON categories(device_type, category)"}));
+
     Texts out;
     ASSERT_EQ(cache.getCategories(kInstruments, out), OV::PA::ErrorNone);
     EXPECT_EQ(sorted(out), (Texts{"Bass", "Keys", "Pad", "Piano"})) << "no number, no .bak, nothing broken";
