@@ -348,7 +348,7 @@ TEST_F(EngineProductQueryTest, MembersReadTheProductItsInformationAndTheRegistry
     EXPECT_EQ(relevance.entries[0].application, kHostApp);
 }
 
-TEST_F(EngineProductQueryTest, SettingAnInstallFolder) {
+TEST_F(EngineProductQueryTest, SettingTheInstallAndContentFolders) {
     scan();
     ProductPtr made;
     ASSERT_EQ(engine.getProduct(upid(5), made, false), OV::PA::ErrorNone);
@@ -369,6 +369,19 @@ TEST_F(EngineProductQueryTest, SettingAnInstallFolder) {
     std::filesystem::path dir;
     EXPECT_EQ(engine.productGetInstallDir(upid(1), OV::RD3::TargetVST64, dir, false), OV::PA::ErrorNone);
     EXPECT_EQ(dir, std::filesystem::path(moved));
+
+    // The content folder likewise, into "ContentDir" and the library's cache entry.
+    const std::string content = (folder.path() / "new content").string();
+    EXPECT_EQ(engine.productSetContentDir(upid(5), content, false), OV::PA::ErrorProductNotFound);
+    ASSERT_EQ(engine.productSetContentDir(upid(3), content, false), OV::PA::ErrorNone);
+    EXPECT_EQ(registryText(RegistryHive::Machine, makerKey("PaLib"), "ContentDir"), content);
+    EXPECT_NE(fileText(cacheFile("PaLib")).find("new content"), std::string::npos);
+    EXPECT_EQ(engine.productGetContentDir(upid(3), dir, false), OV::PA::ErrorNone);
+    EXPECT_EQ(dir, std::filesystem::path(content));
+    EXPECT_TRUE(engine.lockExclusive(false)) << "the setters gave the lock back";
+    engine.unlockExclusive();
+    engine.deInit();
+    EXPECT_EQ(engine.productSetContentDir(upid(3), content, false), OV::PA::ErrorNotInitialized);
 }
 
 TEST_F(EngineProductQueryTest, BundleMembersAndParts) {
