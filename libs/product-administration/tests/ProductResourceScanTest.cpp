@@ -13,6 +13,8 @@
 
 #include "product-administration/engine/Task_RD3.h"
 
+#include <boost/asio/post.hpp>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -29,14 +31,20 @@ using OV::RD3::ProductResourceScanDef;
 namespace {
 
 // Occupies every worker of the task scheduler until released, so an operation started meanwhile stays queued
-// (registered with the manager, not yet run). It ends only after every blocking handler has left.
+// (registered with the manager, not yet run). Each registration adds a worker up to four; the blocking
+// handlers go to the io_context itself, since two strands may share one implementation and run one after
+// the other. It ends only after every blocking handler has left.
 class SchedulerBlocker {
 public:
     SchedulerBlocker() {
-        for (int i = 0; i < 4; ++i) {
-            auto holder = std::make_unique<Holder>();
-            EXPECT_TRUE(holder->attach());
-            holder->post([this] {
+        boost::asio::io_context* io = nullptr;
+        for (auto& anchor : anchors)
+            io = OV::RD3::TaskScheduler::instance().registerTask(&anchor);
+        EXPECT_NE(io, nullptr);
+        EXPECT_EQ(OV::RD3::TaskScheduler::instance().workerCount(), kWorkers);
+        if (io == nullptr) return;
+        for (size_t i = 0; i < kWorkers; ++i) {
+            boost::asio::post(*io, [this] {
                 std::unique_lock<std::mutex> lock(mutex);
                 ++busy;
                 changed.notify_all();
@@ -44,19 +52,19 @@ public:
                 ++left;
                 changed.notify_all();
             });
-            holders.push_back(std::move(holder));
+            ++posted;
         }
         std::unique_lock<std::mutex> lock(mutex);
-        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [this] { return busy == 4; }));
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [this] { return busy == kWorkers; }));
     }
     ~SchedulerBlocker() {
         release();
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this] { return left == holders.size(); });
+            changed.wait(lock, [this] { return left == posted; });
         }
-        for (auto& holder : holders)
-            holder->detach();
+        for (auto& anchor : anchors)
+            OV::RD3::TaskScheduler::instance().unregisterTask(&anchor);
     }
     void release() {
         std::lock_guard<std::mutex> guard(mutex);
@@ -65,15 +73,14 @@ public:
     }
 
 private:
-    struct Holder : OV::RD3::Task {
-        using Task::post;
-    };
+    static constexpr size_t kWorkers = 4;
+    OV::RD3::Task anchors[kWorkers];
     std::mutex mutex;
     std::condition_variable changed;
-    int busy = 0;
+    size_t busy = 0;
     size_t left = 0;
+    size_t posted = 0;
     bool released = false;
-    std::vector<std::unique_ptr<Holder>> holders;
 };
 
 class ProductResourceScanTest : public ProductDatabaseFixture {
