@@ -242,7 +242,9 @@ int Engine::startResourceScan() {
                 if (product->isInstalled(true)) installed.push_back(product);
     }
     ProductResourceScanDef definition(&installed, engineDB, resourceManager);
-    int started = 0;
+    // The id is an out value of the manager: a refused start (the engine already on an equivalent scan)
+    // leaves the running scan's id in place, so the next scan start still cancels that one.
+    int started = resourceScanOperationId.load();
     const int code = OperationManager::instance().startOperation(this, definition, started);
     resourceScanOperationId.store(started);
     switch (code) {

@@ -24,9 +24,19 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
+
+namespace OV::PA {
+struct ApplicationRelevance;
+}
+namespace OV::UIA {
+class Picture;
+}
 
 namespace OV::RD3 {
 
+class JSONDistDBCategoryCache;
+class Product;
 class ProductDB;
 class ResourceManager;
 class ProductInfoDB;
@@ -137,7 +147,134 @@ public:
     // A string value of Regdesk's machine or user key.
     bool readRegdeskValue(const std::string& name, std::string& out, bool system);
 
+    // --- Product queries (EngineProductQueries_RD3.cpp) ---------------------------------------------------
+    // 3 before init, 7 before the first scan filled the product database, 11 while a scan holds the data
+    // lock and the caller does not wait (with wait they poll every 10 ms); the work runs under the
+    // product-database mutex. Products are shared: one a later scan drops stays valid for its holder.
+    int getDetectedProduct(const UPID& upid, std::shared_ptr<Product>& product, bool wait);
+    int getDetectedProduct(PA::SNPID snpid, std::shared_ptr<Product>& product, bool wait);
+    int getInstalledProduct(PA::SNPID snpid, std::shared_ptr<Product>& product, bool wait);
+    // Makes a product known only to the product-information store (UPID: state 0, the full add path).
+    int getProduct(const UPID& upid, std::shared_ptr<Product>& product, bool wait);
+    int getProduct(PA::SNPID snpid, std::shared_ptr<Product>& product, bool wait);
+    int getNumInstalledProducts(uint64_t& count, bool getSuperseded, bool wait);
+    int getRelevantProducts(uint32_t application, const GP::Version& version, std::vector<UPID>& upids,
+                            bool getSuperseded);
+    int getInstalledAuthApp(uint32_t application, std::shared_ptr<Product>& product,
+                            const GP::Version& minimum, bool wait);
+    int getInstalledAuthApps(uint32_t application, const GP::Version& minimum, std::vector<UPID>& upids);
+
+    // --- Members about one product (EngineProductMembers_RD3.cpp) ----------------------------------------
+    // Each logs "Engine::<member> (UPID=...)", answers 3 or 7 like the queries above, holds the reader side
+    // of the data lock (11 without wait while a scan holds it) while it reads, and answers 20 for a UPID
+    // the product database does not hold. Out values are written only with 0 unless said otherwise.
+    int productGetProductName(const UPID& upid, std::string& out, bool wait);
+    int productGetFlavourName(const UPID& upid, PA::SNPID snpid, std::string& out, bool wait);
+    int productGetDisplayName(const UPID& upid, std::string& out, bool wait);
+    int productGetInternalName(const UPID& upid, std::string& out, bool wait);
+    int productGetFamilyName(const UPID& upid, std::string& out, bool wait);
+    int productGetType(const UPID& upid, uint32_t& out, bool wait);
+    // 0 for products other than content and untyped ones.
+    int productGetPoweredBy(const UPID& upid, uint32_t& out, bool wait);
+    int productGetSNPID(const UPID& upid, PA::SNPID& out, bool wait);
+    int productGetProductValue(const UPID& upid, uint32_t& out, bool wait);
+    int productGetRegistryKey(const UPID& upid, std::string& out, bool wait);
+    // 18 when the information has no identifier of that kind (1 the effects variant).
+    int productGetVST3ID(const UPID& upid, UPID& out, uint8_t kind, bool wait);
+    // 0 (answer 0) when the information has no identifier of that kind.
+    int productGetPluginID(const UPID& upid, uint32_t& out, uint8_t kind, bool wait);
+    int productIsBundle(const UPID& upid, bool& out, bool wait);
+    // 12 for products other than content and untyped ones; the host's absence (20) is the answer too.
+    // The three write false first, so a failed call leaves false behind. The native-content pair always
+    // waits.
+    int productIsCompatible(const UPID& upid, uint32_t application, bool& out, bool wait);
+    int productHasNativeContent(const UPID& upid, uint32_t application, const GP::Version& version,
+                                bool& out);
+    int productHasNativeContentForVersionsFrom(const UPID& upid, uint32_t application,
+                                               const GP::Version& version, bool& out);
+    int productGetApplicationRelevance(const UPID& upid, const GP::Version& version,
+                                       PA::ApplicationRelevance& out);
+    int productGetApplications(const UPID& upid, std::vector<PA::ApplicationRelevance>& out);
+    int productGetCompany(const UPID& upid, std::string& out, bool wait);
+    int productGetVendor(const UPID& upid, std::string& out, bool wait);
+    int productGetWebsite(const UPID& upid, std::string& out, bool wait);
+    int productGetShopLink(const UPID& upid, std::string& out, bool wait);
+    // Empty (answer 0) for targets without a binary of their own (AU, all, any).
+    int productGetBinaryName(const UPID& upid, int target, std::string& out, bool wait);
+    int productIsQBXEnabled(const UPID& upid, bool& out, bool wait);
+    int productIsFactoryLibrary(const UPID& upid, bool& out, bool wait);
+    int productGetParentUPID(const UPID& upid, UPID& out, bool wait);
+    int productGetInstallName(const UPID& upid, std::string& out, bool wait);
+    int productGetFlavourValue(const UPID& upid, uint32_t& out, bool wait);
+    int productGetInstallDir(const UPID& upid, int target, std::filesystem::path& out, bool wait);
+    int productGetContentDir(const UPID& upid, std::filesystem::path& out, bool wait);
+    int productGetInstalledVersion(const UPID& upid, int target, GP::Version& out, bool wait);
+    // The setters take the exclusive side; 12 for an install target other than 1, 2 and 4 (before the
+    // lock), 20 for a product that is not installed, 22 when the registry or the cache write failed.
+    int productSetInstallDir(const UPID& upid, int target, const std::filesystem::path& path, bool wait);
+    int productSetContentDir(const UPID& upid, const std::filesystem::path& path, bool wait);
+    // The machine key's value, its 32-bit view's, then the information's; 18 when none has it.
+    int productGetProductSpecificValue(const UPID& upid, const std::string& key, int32_t& out, bool wait);
+    int productGetProductSpecificValue(const UPID& upid, const std::string& key, std::string& out, bool wait);
+    // By index in key order, from the information only: 18 out of range (nothing written) or for a value
+    // of the other kind (the key is written all the same).
+    int productGetProductSpecificKeyAndStringValue(const UPID& upid, uint32_t index, std::string& key,
+                                                   std::string& out, bool wait);
+    int productGetProductSpecificKeyAndIntValue(const UPID& upid, uint32_t index, std::string& key,
+                                                int32_t& out, bool wait);
+    int productGetNumProductSpecificValue(const UPID& upid, uint32_t& out, bool wait);
+    // Not gated by the data lock; under the product-database mutex.
+    int productGetInstalledAuthApps(const UPID& upid, std::vector<UPID>& out);
+    // Kinds 0 icon, 1 header, 2 logo; 18 (and a null picture) when there is none. The picture is shared
+    // with the product database's cache.
+    int productGetImage(const UPID& upid, int kind, std::shared_ptr<UIA::Picture>& out, bool wait);
+    int productIsInstalledAsBundleMember(const UPID& upid, bool& out, bool wait);
+    int productIsPartOfBundle(const UPID& upid, PA::SNPID bundle, bool& out, bool wait);
+    // 12 without a bundle parent.
+    int productGetBundleParentID(const UPID& upid, PA::SNPID& out, bool wait);
+    // The members of a bundle information that the store knows, with the time each was added; a product is
+    // made for each (1 when that fails, with what was gathered).
+    struct BundleMemberId {
+        UPID upid;
+        std::optional<int64_t> addedAt;
+    };
+    int productGetBundleMembers(const UPID& upid, std::vector<BundleMemberId>& out, bool wait);
+    int productGetBundleMemberIds(const UPID& upid, std::vector<UPID>& out, bool wait);
+    // The installed members of the current flavour's member map.
+    int productGetPartsOfBundle(const UPID& upid, std::vector<UPID>& out, bool wait);
+    // 12 when the first UPID is not a bundle, 20 when no member matches.
+    int productGetBundleMemberFlavourName(const UPID& bundle, const UPID& member, std::string& out);
+
+    // --- Category lists (EngineCategories_RD3.cpp) ------------------------------------------------------
+    // The category cache is built on the first category query from the "database" resource
+    // "pal"/"categories" and kept for the engine's lifetime; false while that resource cannot be found.
+    bool createCategoryCache();
+    bool hasCategoryCache();
+    // 3 before init; 22 while there is no cache; 12 for a device type outside 0 to 7; 25 when the query
+    // failed; 18 when nothing matched (getCategories: 0 with an empty list).
+    int getCategories(uint32_t deviceType, std::vector<std::string>& out);
+    int getCategoriesForProduct(const std::string& product, uint32_t deviceType,
+                                std::vector<std::string>& out);
+    int getVendorProducts(uint32_t deviceType, std::vector<std::string>& out, bool withVendor);
+    int getProductsInCategory(const std::string& category, uint32_t deviceType, std::vector<std::string>& out,
+                              bool withVendor);
+
 private:
+    // The cache under the category mutex (made when missing), or 3 / 22.
+    int withCategoryCache(const std::function<int(JSONDistDBCategoryCache&)>& work);
+
+    // The common sequence of the product members: the entry line (none when empty), the gates, the reader
+    // side held while work reads the product under the product-database mutex.
+    int readProduct(const std::string& entry, const UPID& upid, bool wait,
+                    const std::function<int(Product&)>& work);
+    int setProductFolder(const UPID& upid, bool wait, const std::function<int(Product&)>& set);
+    int gatherBundleMembers(const char* member, const UPID& upid, std::vector<BundleMemberId>& out,
+                            bool wait);
+
+    // The common entry of the queries: 3, 7, or 11 when the gate cannot be passed without waiting.
+    int passReadGate(bool wait);
+    int passExclusiveGate(bool wait);
+
     Engine();
     ~Engine() override;
     Engine(const Engine&) = delete;
@@ -165,6 +302,10 @@ private:
     std::string unitTestInstallDir;
     SpinReadWriteLock dataLock;
     uintptr_t initContext = 0;
+    // Made lazily by the first category query on the caller's thread; its SQLite connections serve one
+    // caller at a time, so creation and every query hold the mutex.
+    std::mutex categoryMutex;
+    std::shared_ptr<JSONDistDBCategoryCache> categoryCache;
     // Locations are asked for from scan threads and the caller's thread alike; the key objects open lazily.
     std::mutex regdeskMutex;
     GP::RegistryKey systemKey;

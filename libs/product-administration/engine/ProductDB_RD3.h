@@ -123,6 +123,24 @@ public:
     void scanInstalledProducts(const VST3BundleMap& context, const ProgressCallback& progress,
                                const std::function<bool()>& stopRequested = {});
 
+    // Queries (ProductQueries_RD3.cpp). Installed products whose information carries the application
+    // number, each with the first plug-in target (VST64, VST, AU, VST3) whose installed version is set and
+    // lies in the range.
+    struct AuthApp {
+        ProductPtr product;
+        int target = 0;
+    };
+    std::vector<AuthApp> findAuthApps(uint32_t application, const VersionRange& range) const;
+    // The greatest installed version of findAuthApps (minimum, no maximum); the first of equals. None for 0.
+    ProductPtr findBestInstalledAuthApp(uint32_t application, const GP::Version& minimum) const;
+    // Content (or, for application 11, any) installed products relevant to the application, in
+    // display-name order.
+    void getRelevantProducts(uint32_t application, const GP::Version& version, std::vector<UPID>& out,
+                             bool getSuperseded);
+    void getInstalledAuthApps(uint32_t application, const GP::Version& minimum, std::vector<UPID>& out);
+    // The auth apps for which the content product is relevant; 12 for a product not found or not content.
+    int getInstalledAuthAppsForProduct(const UPID& upid, std::vector<UPID>& out);
+
     // Unit-test mode only: the registry folder given to new products.
     void setUnitTestRegistryFolder(const std::string& folder);
     // Every product takes the folder as its install folder (unit-test mode only).

@@ -52,7 +52,18 @@ void ProductScanContext::scanBySNPID(PA::SNPID snpid) {
     productDatabase->scanInstalledProducts(
         *vst3Bundles,
         [this](const std::string& text, const PA::tProgressData& data) {
-            if (progress) progress(text, &data);
+            if (!progress) return;
+            // Routing the message takes the engine's operation mutex, under which clients and completions
+            // take this mutex: the report runs with it released, between two products. Only this thread
+            // holds it here (once), and the data lock keeps every other scan out meanwhile.
+            const std::string name = text;
+            const PA::tProgressData copy = data;
+            productDatabaseMutex->unlock();
+            struct Relock {
+                std::recursive_mutex* mutex;
+                ~Relock() { mutex->lock(); }
+            } relock{productDatabaseMutex};
+            progress(name, &copy);
         },
         stopRequested);
 }

@@ -250,15 +250,10 @@ std::string Product::getDisplayName() const {
 }
 
 std::string Product::getFlavourName(PA::SNPID snpid) const {
+    // A flavour listing the number, else the information itself when it lists it, names the product as is.
+    if (snpid.isValid() && m_pHint != nullptr)
+        if (const ProductInfoBase* matched = m_pHint->findFlavourOrSelf(snpid)) return matched->getName();
     const ProductInfoBase* taken = activeInfo;
-    if (snpid.isValid() && m_pHint != nullptr) {
-        for (const ProductFlavour& flavour : m_pHint->flavours) {
-            if (flavour.hasSNPID(snpid)) {
-                taken = &flavour;
-                break;
-            }
-        }
-    }
     if (taken == nullptr) return {};
     if (taken == m_pHint && displayNameConflict) return m_pHint->getInternalName();
     return taken->getName();

@@ -1,5 +1,6 @@
 // The product resource scan: which products it takes, the folders it scans, the versions it records in
-// inst_state (read back with the sqlite3 tool), and its start through the operation manager.
+// inst_state (read back with the sqlite3 tool), its start through the operation manager, a second start for
+// the same list, its cancellation by a new scan, and engine runs one after the other over one pal.db.
 #include "OperationTestSupport.h"
 #include "ProductDatabaseTestSupport.h"
 
@@ -10,7 +11,16 @@
 #include "product-administration/engine/TaskScheduler_RD3.h"
 #include "product-administration/resources/ResourceManager_RD3.h"
 
+#include "product-administration/engine/Task_RD3.h"
+
+#include <boost/asio/post.hpp>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace ProductDatabaseTestSupport;
 using OV::RD3::Engine;
@@ -19,6 +29,59 @@ using OV::RD3::ProductResourceScan;
 using OV::RD3::ProductResourceScanDef;
 
 namespace {
+
+// Occupies every worker of the task scheduler until released, so an operation started meanwhile stays queued
+// (registered with the manager, not yet run). Each registration adds a worker up to four; the blocking
+// handlers go to the io_context itself, since two strands may share one implementation and run one after
+// the other. It ends only after every blocking handler has left.
+class SchedulerBlocker {
+public:
+    SchedulerBlocker() {
+        boost::asio::io_context* io = nullptr;
+        for (auto& anchor : anchors)
+            io = OV::RD3::TaskScheduler::instance().registerTask(&anchor);
+        EXPECT_NE(io, nullptr);
+        EXPECT_EQ(OV::RD3::TaskScheduler::instance().workerCount(), kWorkers);
+        if (io == nullptr) return;
+        for (size_t i = 0; i < kWorkers; ++i) {
+            boost::asio::post(*io, [this] {
+                std::unique_lock<std::mutex> lock(mutex);
+                ++busy;
+                changed.notify_all();
+                changed.wait(lock, [this] { return released; });
+                ++left;
+                changed.notify_all();
+            });
+            ++posted;
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [this] { return busy == kWorkers; }));
+    }
+    ~SchedulerBlocker() {
+        release();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this] { return left == posted; });
+        }
+        for (auto& anchor : anchors)
+            OV::RD3::TaskScheduler::instance().unregisterTask(&anchor);
+    }
+    void release() {
+        std::lock_guard<std::mutex> guard(mutex);
+        released = true;
+        changed.notify_all();
+    }
+
+private:
+    static constexpr size_t kWorkers = 4;
+    OV::RD3::Task anchors[kWorkers];
+    std::mutex mutex;
+    std::condition_variable changed;
+    size_t busy = 0;
+    size_t left = 0;
+    size_t posted = 0;
+    bool released = false;
+};
 
 class ProductResourceScanTest : public ProductDatabaseFixture {
 protected:
@@ -136,6 +199,109 @@ TEST_F(ProductResourceScanTest, TheEngineStartsItAfterAScanWhenAsked) {
     EXPECT_GT(engine.getResourceScanOperationId(), 0) << "flag 1 starts one";
     EXPECT_TRUE(OperationTestSupport::eventually([&] { return engineClient.countOf(8) == 1; }));
     engine.removeClient(&engineClient);
+}
+
+// Readies the engine's product database without products: a load, then a scan of an unknown product.
+class ResourceScanStartTest : public ProductResourceScanTest {
+protected:
+    void SetUp() override {
+        ProductResourceScanTest::SetUp();
+        ASSERT_EQ(engine.addClient(&engineClient), 0);
+        int id = 0;
+        ASSERT_EQ(engine.startLoadProductInfos(&engineClient, id, folder.path().string(), true), 0);
+        ASSERT_EQ(engine.startProductScan(&engineClient, id, OV::PA::SNPID(77u), 0, "", true), 0);
+    }
+    void TearDown() override {
+        engine.removeClient(&engineClient);
+        ProductResourceScanTest::TearDown();
+    }
+    Engine& engine = Engine::instance();
+    OperationTestSupport::RecordingClient engineClient;
+};
+
+TEST_F(ResourceScanStartTest, ASecondStartForTheSameListGives13AndKeepsTheRunningScan) {
+    SchedulerBlocker blocker;
+    ASSERT_EQ(engine.startResourceScan(), OV::PA::ErrorNone);
+    const int first = engine.getResourceScanOperationId();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(engine.startResourceScan(), OV::PA::ErrorPrecondition) << "the engine is on that scan already";
+    EXPECT_EQ(engine.getResourceScanOperationId(), first) << "the refused start keeps the running scan's id";
+    EXPECT_TRUE(OperationManager::instance().isRunning(first));
+    blocker.release();
+    EXPECT_TRUE(
+        OperationTestSupport::eventually([&] { return OperationManager::instance().hasEnded(first); }));
+    EXPECT_TRUE(OperationTestSupport::eventually([&] { return engineClient.countOf(8) == 1; }))
+        << "one operation, so one end";
+}
+
+TEST_F(ResourceScanStartTest, ANewScanCancelsTheRunningResourceScanAndWaitsForIt) {
+    LogCapture log(folder.path() / "cancel.log");
+    SchedulerBlocker blocker;
+    ASSERT_EQ(engine.startResourceScan(), OV::PA::ErrorNone);
+    const auto first = static_cast<uint32_t>(engine.getResourceScanOperationId());
+    std::atomic<bool> returned{false};
+    int code = -1;
+    std::thread starter([&] {
+        int id = 0;
+        code = engine.startCompleteScan(&engineClient, id, true);
+        returned.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(returned.load()) << "the start waits while the resource scan has not ended";
+    EXPECT_TRUE(OperationManager::instance().isRunning(first));
+    blocker.release();
+    starter.join();
+    EXPECT_EQ(code, OV::PA::ErrorNone);
+    EXPECT_TRUE(OperationManager::instance().hasEnded(first));
+    EXPECT_EQ(countOf(log.text(), "ResourceScan aborted"), 1u);
+}
+
+// Each run of the engine compares the installed version with what the last resource scan recorded in its
+// pal.db: new, then unchanged, then updated once the registry names a higher version.
+TEST_F(ProductResourceScanTest, EngineRunsOverOnePalDbTellNewFromKnownFromUpdated) {
+    Engine& engine = Engine::instance();
+    fs::create_directories(publicDocuments() / "OV Resources");
+    const fs::path content = folder.path() / "content" / "Lib1";
+    fs::create_directories(content);
+    InstalledProductTestSupport::writeFile(
+        localAppData() / "Orvalis" / "Portalis" / "Lib1.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ProductHints version=\"1\" spec=\"1.0\"><Product "
+        "version=\"1\">" +
+            productXml(1, "Lib1", "content", "<SNPID>154</SNPID><RegKey>PaLib</RegKey>") +
+            "</Product></ProductHints>\n");
+    using InstalledProductTestSupport::makerKey;
+    using OV::PLATFORM::RegistryHive;
+    InstalledProductTestSupport::putText(RegistryHive::Machine, makerKey("PaLib"), "ContentDir",
+                                         content.string());
+    const fs::path enginePalDb = regdeskFolder() / "pal.db";
+    const struct {
+        const char* version;
+        uint32_t change;
+    } runs[] = {{"1.0.0", 2}, {"1.0.0", 1}, {"1.1.0", 3}};
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.version);
+        InstalledProductTestSupport::putText(RegistryHive::Machine, makerKey("PaLib"), "ContentVersion",
+                                             run.version);
+        if (!engine.isInitialized()) {
+            ASSERT_EQ(engine.init(), 0);
+        }
+        OperationTestSupport::RecordingClient runClient;
+        ASSERT_EQ(engine.addClient(&runClient), 0);
+        int id = 0;
+        ASSERT_EQ(engine.startCompleteScan(&runClient, id, true), OV::PA::ErrorNone);
+        {
+            std::lock_guard<std::recursive_mutex> guard(engine.getProductDBMutex());
+            const auto found = engine.getProductDB()->findProductByUPID(upid(1));
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->getInstallationChange(), run.change);
+        }
+        EXPECT_TRUE(OperationTestSupport::eventually([&] { return runClient.countOf(8) == 1; }));
+        engine.removeClient(&runClient);
+        engine.deInit();
+        const std::string recorded = RegistryTestTools::commandOutput(
+            "sqlite3 '" + enginePalDb.string() + "' 'SELECT upid, version FROM inst_state;'");
+        EXPECT_EQ(recorded, upidText(1) + "|" + run.version + ".0\n");
+    }
 }
 
 } // namespace
