@@ -41,10 +41,9 @@ void CommunicationLayer::onNotification(uint32_t kind, NotificationData* data) {
 }
 
 void CommunicationLayer::onOperationMessage(const OperationRef& reference, eError code, OperationData* data) {
-    // The copy is made before the lock is taken: cloning a payload may take a while.
-    auto copy = std::make_shared<OperationData>(data != nullptr ? *data : OperationData());
     std::lock_guard<std::mutex> guard(queueMutex);
-    pending.push_back({reference, code, std::move(copy)});
+    pending.push_back(
+        {reference, code, std::make_shared<OperationData>(data != nullptr ? *data : OperationData())});
 }
 
 void CommunicationLayer::dispatchPendingMessages() {
