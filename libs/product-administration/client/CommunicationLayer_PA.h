@@ -100,7 +100,8 @@ public:
                                                           bool& hasContent) = 0;
     virtual eError productGetApplicationRelevance(const UPID& upid, const GP::Version& productVersion,
                                                   ApplicationRelevance& relevance) = 0;
-    virtual eError productGetApplications(const UPID& upid, std::vector<ApplicationRelevance>& applications) = 0;
+    virtual eError productGetApplications(const UPID& upid,
+                                          std::vector<ApplicationRelevance>& applications) = 0;
     virtual eError reservedOperation() = 0;
     virtual eError productGetCompany(const UPID& upid, std::string& company) = 0;
     virtual eError productGetVendor(const UPID& upid, std::string& vendor) = 0;
@@ -129,9 +130,11 @@ public:
     virtual eError productGetProductSpecificKeyAndIntValue(const UPID& upid, uint32_t index, std::string& key,
                                                            int32_t& value) = 0;
     virtual eError productGetNumProductSpecificValue(const UPID& upid, uint32_t& count) = 0;
-    virtual eError productGetInstalledAuthApps(const UPID& upid, std::vector<ProductHandle>& applications) = 0;
+    virtual eError productGetInstalledAuthApps(const UPID& upid,
+                                               std::vector<ProductHandle>& applications) = 0;
     // Kinds 0 icon, 1 header, 2 logo. The picture stays valid for as long as the caller holds it.
-    virtual eError productGetImage(const UPID& upid, int32_t kind, std::shared_ptr<UIA::Picture>& picture) = 0;
+    virtual eError productGetImage(const UPID& upid, int32_t kind,
+                                   std::shared_ptr<UIA::Picture>& picture) = 0;
     virtual eError productIsInstalledAsBundleMember(const UPID& upid, bool& member) = 0;
     virtual eError productIsPartOfBundle(const UPID& upid, SNPID bundle, bool& part) = 0;
     virtual eError productGetBundleParentID(const UPID& upid, SNPID& parent) = 0;
@@ -144,8 +147,8 @@ public:
 
     // The requesting client does not select the operation; kind 0 stops every running operation.
     virtual eError cancelOperation(ClientBase* client, uint32_t kind, bool wait) = 0;
-    virtual eError queryResources(const std::string& type, const std::string& location, const std::string& name,
-                                  std::string& value, bool withFallbacks) = 0;
+    virtual eError queryResources(const std::string& type, const std::string& location,
+                                  const std::string& name, std::string& value, bool withFallbacks) = 0;
     virtual eError addResourceTypeFromDescriptor(const ResourceTypeDescriptor& descriptor) = 0;
     // Device types 0 to 7 ("Projects" ... "Oneshots").
     virtual eError getCategoriesForProduct(const std::string& product, uint32_t deviceType,
@@ -160,7 +163,8 @@ public:
     virtual eError startLoadProductInfosFrom(uint32_t& operationId, const std::string& path, bool wait) = 0;
     // resourceScan 1: the engine starts a resource scan when the product scan completes.
     virtual eError startProductScan(uint32_t& operationId, SNPID& snpid, int32_t resourceScan, bool wait) = 0;
-    virtual eError startProductScanAlt(uint32_t& operationId, UPID& upid, int32_t resourceScan, bool wait) = 0;
+    virtual eError startProductScanAlt(uint32_t& operationId, UPID& upid, int32_t resourceScan,
+                                       bool wait) = 0;
     virtual void reservedTrailingOperation() = 0;
 
     // Delivers the queued messages, in arrival order, on the calling thread. Returns at once, delivering

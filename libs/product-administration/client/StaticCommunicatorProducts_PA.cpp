@@ -30,11 +30,11 @@ template <typename Call> eError forwardToEngine(Call&& call) {
 } // namespace
 
 // The engine call as a generic callable whose type tells whether the engine offers it.
-#define OV_PA_ENGINE_CALL(...)                                                                                 \
+#define OV_PA_ENGINE_CALL(...)                                                                               \
     [&](auto& engine) -> decltype(engine.__VA_ARGS__) { return engine.__VA_ARGS__; }
 
 // The communicator's own gate.
-#define OV_PA_GUARD                                                                                            \
+#define OV_PA_GUARD                                                                                          \
     if (!engineInitialized) return ErrorCommunicatorNotInitialized
 
 eError StaticCommunicator::getNumInstalledProducts(uint64_t& count, bool withSuperseded) {
@@ -63,7 +63,8 @@ eError StaticCommunicator::getProductBySNPID(SNPID snpid, ProductHandle& product
     return fillHandle(result, found ? found->getUPID() : UPID{}, product);
 }
 
-eError StaticCommunicator::getInstalledOrDetectedProduct(SNPID snpid, ProductHandle& product, bool installed) {
+eError StaticCommunicator::getInstalledOrDetectedProduct(SNPID snpid, ProductHandle& product,
+                                                         bool installed) {
     OV_PA_GUARD;
     return getProductBySNPID(snpid, product, installed ? 0 : 1);
 }
@@ -109,8 +110,8 @@ eError StaticCommunicator::getRelevantProducts(uint32_t application, const GP::V
 }
 
 // Product queries that answer one value.
-#define OV_PA_FORWARD(...)                                                                                     \
-    OV_PA_GUARD;                                                                                               \
+#define OV_PA_FORWARD(...)                                                                                   \
+    OV_PA_GUARD;                                                                                             \
     return forwardToEngine(OV_PA_ENGINE_CALL(__VA_ARGS__))
 
 eError StaticCommunicator::productGetProductName(const UPID& upid, std::string& name) {
@@ -226,7 +227,8 @@ eError StaticCommunicator::productGetContentDirAlt(const UPID& upid, std::filesy
 eError StaticCommunicator::productSetContentDir(const UPID& upid, const std::filesystem::path& folder) {
     OV_PA_FORWARD(productSetContentDir(upid, folder, true));
 }
-eError StaticCommunicator::productGetInstalledVersion(const UPID& upid, uint32_t target, GP::Version& version) {
+eError StaticCommunicator::productGetInstalledVersion(const UPID& upid, uint32_t target,
+                                                      GP::Version& version) {
     OV_PA_FORWARD(productGetInstalledVersion(upid, static_cast<int>(target), version, true));
 }
 eError StaticCommunicator::productGetProductSpecificIntValue(const UPID& upid, const std::string& key,
@@ -278,17 +280,20 @@ eError StaticCommunicator::productGetNotInstalledBundleParentSNPID(const UPID& u
 
 eError StaticCommunicator::productGetBundleMembers(const UPID& upid, std::vector<BundleMember>& members) {
     OV_PA_GUARD;
-    return forwardToEngine([&](auto& engine) -> decltype(engine.productGetBundleMembers(
-                                                 upid, std::declval<std::vector<typename std::remove_reference_t<
-                                                           decltype(engine)>::BundleMemberId>&>(),
-                                                 true)) {
-        std::vector<typename std::remove_reference_t<decltype(engine)>::BundleMemberId> found;
-        const auto result = engine.productGetBundleMembers(upid, found, true);
-        if (result == 0)
-            for (const auto& entry : found)
-                members.emplace_back(ProductHandle(this, entry.upid), entry.addedAt);
-        return result;
-    });
+    return forwardToEngine(
+        [&](auto& engine)
+            -> decltype(engine.productGetBundleMembers(
+                upid,
+                std::declval<
+                    std::vector<typename std::remove_reference_t<decltype(engine)>::BundleMemberId>&>(),
+                true)) {
+            std::vector<typename std::remove_reference_t<decltype(engine)>::BundleMemberId> found;
+            const auto result = engine.productGetBundleMembers(upid, found, true);
+            if (result == 0)
+                for (const auto& entry : found)
+                    members.emplace_back(ProductHandle(this, entry.upid), entry.addedAt);
+            return result;
+        });
 }
 
 eError StaticCommunicator::productGetBundleMemberIds(const UPID& upid, std::vector<ProductHandle>& members) {

@@ -21,8 +21,10 @@ void StaticCommunicator::onOperationMessage(const OperationRef& reference, eErro
 
 void StaticCommunicator::onOperationManagerMessage(uint64_t reference, RD3::Operation2::eMessage message,
                                                    uint32_t value, std::shared_ptr<MessageData> data) {
-    std::optional<ClientMessage> translated = translateOperationManagerMessage(reference, message, value, data);
-    if (translated) CommunicationLayer::onOperationMessage(translated->reference, translated->code, &translated->data);
+    std::optional<ClientMessage> translated =
+        translateOperationManagerMessage(reference, message, value, data);
+    if (translated)
+        CommunicationLayer::onOperationMessage(translated->reference, translated->code, &translated->data);
 }
 
 eError StaticCommunicator::connect() {
@@ -147,7 +149,8 @@ eError StaticCommunicator::startLoadProductInfos(uint32_t& operationId, bool wai
     return startLoadProductInfosFrom(operationId, std::string(), wait);
 }
 
-eError StaticCommunicator::startLoadProductInfosFrom(uint32_t& operationId, const std::string& path, bool wait) {
+eError StaticCommunicator::startLoadProductInfosFrom(uint32_t& operationId, const std::string& path,
+                                                     bool wait) {
     if (!engineInitialized) return ErrorCommunicatorNotInitialized;
     int id = 0;
     const auto result = static_cast<eError>(Engine::instance().startLoadProductInfos(this, id, path, wait));

@@ -44,11 +44,14 @@ public:
     eError getProductBySNPID(SNPID snpid, ProductHandle& product, uint32_t lookupKind) override;
     eError getInstalledOrDetectedProduct(SNPID snpid, ProductHandle& product, bool installed) override;
     eError getProductByUPID(const UPID& upid, ProductHandle& product) override;
-    eError getInstalledAuthApps(uint32_t application, const GP::Version& minimumVersion, std::vector<ProductHandle>& products) override;
-    eError getRelevantProducts(uint32_t application, const GP::Version& applicationVersion, std::vector<ProductHandle>& products, bool withSuperseded) override;
+    eError getInstalledAuthApps(uint32_t application, const GP::Version& minimumVersion,
+                                std::vector<ProductHandle>& products) override;
+    eError getRelevantProducts(uint32_t application, const GP::Version& applicationVersion,
+                               std::vector<ProductHandle>& products, bool withSuperseded) override;
     eError checkProductLocation(SNPID& snpid, const std::string& path, int32_t& result) override;
     eError checkProductLocationAlt(UPID& upid, const std::string& path, int32_t& result) override;
-    eError readProductInfoFromContainer(const std::filesystem::path& container, ProductHandle& product) override;
+    eError readProductInfoFromContainer(const std::filesystem::path& container,
+                                        ProductHandle& product) override;
     eError addProducts(const std::filesystem::path& container, std::vector<ProductHandle>& added) override;
     eError productGetProductName(const UPID& upid, std::string& name) override;
     eError productGetFlavourName(const UPID& upid, SNPID snpid, std::string& name) override;
@@ -64,9 +67,13 @@ public:
     eError productGetPluginID(const UPID& upid, uint32_t& id, uint8_t kind) override;
     eError productIsBundle(const UPID& upid, bool& bundle) override;
     eError productIsCompatible(const UPID& upid, uint32_t application, bool& compatible) override;
-    eError productHasNativeContent(const UPID& upid, uint32_t application, const GP::Version& applicationVersion, bool& hasContent) override;
-    eError productHasNativeContentForVersionsFrom(const UPID& upid, uint32_t application, const GP::Version& applicationVersion, bool& hasContent) override;
-    eError productGetApplicationRelevance(const UPID& upid, const GP::Version& productVersion, ApplicationRelevance& relevance) override;
+    eError productHasNativeContent(const UPID& upid, uint32_t application,
+                                   const GP::Version& applicationVersion, bool& hasContent) override;
+    eError productHasNativeContentForVersionsFrom(const UPID& upid, uint32_t application,
+                                                  const GP::Version& applicationVersion,
+                                                  bool& hasContent) override;
+    eError productGetApplicationRelevance(const UPID& upid, const GP::Version& productVersion,
+                                          ApplicationRelevance& relevance) override;
     eError productGetApplications(const UPID& upid, std::vector<ApplicationRelevance>& applications) override;
     eError reservedOperation() override;
     eError productGetCompany(const UPID& upid, std::string& company) override;
@@ -80,15 +87,20 @@ public:
     eError productGetInstallName(const UPID& upid, std::string& name) override;
     eError productGetFlavourValue(const UPID& upid, uint32_t& value) override;
     eError productGetInstallDir(const UPID& upid, uint32_t target, std::filesystem::path& folder) override;
-    eError productSetInstallDir(const UPID& upid, uint32_t target, const std::filesystem::path& folder) override;
+    eError productSetInstallDir(const UPID& upid, uint32_t target,
+                                const std::filesystem::path& folder) override;
     eError productGetContentDir(const UPID& upid, std::filesystem::path& folder) override;
     eError productGetContentDirAlt(const UPID& upid, std::filesystem::path& folder) override;
     eError productSetContentDir(const UPID& upid, const std::filesystem::path& folder) override;
     eError productGetInstalledVersion(const UPID& upid, uint32_t target, GP::Version& version) override;
-    eError productGetProductSpecificIntValue(const UPID& upid, const std::string& key, int32_t& value) override;
-    eError productGetProductSpecificStringValue(const UPID& upid, const std::string& key, std::string& value) override;
-    eError productGetProductSpecificKeyAndStringValue(const UPID& upid, uint32_t index, std::string& key, std::string& value) override;
-    eError productGetProductSpecificKeyAndIntValue(const UPID& upid, uint32_t index, std::string& key, int32_t& value) override;
+    eError productGetProductSpecificIntValue(const UPID& upid, const std::string& key,
+                                             int32_t& value) override;
+    eError productGetProductSpecificStringValue(const UPID& upid, const std::string& key,
+                                                std::string& value) override;
+    eError productGetProductSpecificKeyAndStringValue(const UPID& upid, uint32_t index, std::string& key,
+                                                      std::string& value) override;
+    eError productGetProductSpecificKeyAndIntValue(const UPID& upid, uint32_t index, std::string& key,
+                                                   int32_t& value) override;
     eError productGetNumProductSpecificValue(const UPID& upid, uint32_t& count) override;
     eError productGetInstalledAuthApps(const UPID& upid, std::vector<ProductHandle>& applications) override;
     eError productGetImage(const UPID& upid, int32_t kind, std::shared_ptr<UIA::Picture>& picture) override;
@@ -99,14 +111,19 @@ public:
     eError productGetBundleMembers(const UPID& upid, std::vector<BundleMember>& members) override;
     eError productGetBundleMemberIds(const UPID& upid, std::vector<ProductHandle>& members) override;
     eError productGetPartsOfBundle(const UPID& upid, std::vector<ProductHandle>& parts) override;
-    eError productGetBundleMemberFlavourName(const UPID& bundle, const UPID& member, std::string& name) override;
+    eError productGetBundleMemberFlavourName(const UPID& bundle, const UPID& member,
+                                             std::string& name) override;
     eError cancelOperation(ClientBase* client, uint32_t kind, bool wait) override;
-    eError queryResources(const std::string& type, const std::string& location, const std::string& name, std::string& value, bool withFallbacks) override;
+    eError queryResources(const std::string& type, const std::string& location, const std::string& name,
+                          std::string& value, bool withFallbacks) override;
     eError addResourceTypeFromDescriptor(const ResourceTypeDescriptor& descriptor) override;
-    eError getCategoriesForProduct(const std::string& product, uint32_t deviceType, std::vector<std::string>& categories) override;
+    eError getCategoriesForProduct(const std::string& product, uint32_t deviceType,
+                                   std::vector<std::string>& categories) override;
     eError getCategories(uint32_t deviceType, std::vector<std::string>& categories) override;
-    eError getVendorProducts(uint32_t deviceType, std::vector<std::string>& products, bool withVendor) override;
-    eError getProductsInCategory(const std::string& category, uint32_t deviceType, std::vector<std::string>& products, bool withVendor) override;
+    eError getVendorProducts(uint32_t deviceType, std::vector<std::string>& products,
+                             bool withVendor) override;
+    eError getProductsInCategory(const std::string& category, uint32_t deviceType,
+                                 std::vector<std::string>& products, bool withVendor) override;
     eError startCompleteScan(uint32_t& operationId, bool wait) override;
     eError startLoadProductInfos(uint32_t& operationId, bool wait) override;
     eError startLoadProductInfosFrom(uint32_t& operationId, const std::string& path, bool wait) override;

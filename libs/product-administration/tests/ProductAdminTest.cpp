@@ -28,6 +28,7 @@
 namespace fs = std::filesystem;
 namespace C = OvGpContainerTests;
 using namespace OV::PA;
+using OV::PLATFORM::RegistryHive;
 using OV::RD3::Engine;
 using pa51test::hints;
 using pa51test::kUpidA;
@@ -35,22 +36,24 @@ using pa51test::kUpidB;
 using pa51test::kUpidC;
 using pa51test::Product;
 using pa51test::upid;
-using OV::PLATFORM::RegistryHive;
 
 namespace {
 
 // Whether the engine in this build answers product queries (they are built in a step of their own).
-template <typename E> constexpr bool engineAnswersProductQueries = requires { &E::productGetContentDir; };
+template <typename E> constexpr bool engineAnswersProductQueries = requires {
+    &E::productGetContentDir;
+};
 
 // A three-part version, as version texts give them.
 OV::GP::Version version(uint32_t major, uint32_t minor, uint32_t patch) {
     return OV::GP::Version(major, minor, patch, {}, {});
 }
 
-C::Bytes monolith(const std::string& info, const std::string& version) {
+C::Bytes monolith(const std::string& info, const std::string& version,
+                  std::vector<C::Entry> entries = {{"Sound", 1, 1, "sound bytes"}}) {
     const auto size = static_cast<uint32_t>(info.size());
     return C::headerRecord(1, 0, size, size, version) + info +
-           C::tocBlock({0, false, false, {{"Sound", 1, 1, "sound bytes"}}});
+           C::tocBlock({0, false, false, std::move(entries)});
 }
 
 // A client as the sound database's: it starts the product scan from the load's completion call and keeps
@@ -159,6 +162,9 @@ TEST_F(ProductAdminTest, ASecondInitChangesNothingAndANewInitAdoptsANewCommunica
     productAdminGetProductBySNPID(SNPID(0x140u), handle, true);
     EXPECT_EQ(adopted->lookups, 1);
     EXPECT_EQ(ignored.lookups, 0);
+    // Cancelling when nothing runs: every kind answers 0.
+    for (const uint32_t kind : {0u, 1u, 2u, 3u})
+        EXPECT_EQ(productAdminCancelOperation(nullptr, kind, true), ErrorNone) << kind;
 
     ASSERT_EQ(productAdminShutdown(), ErrorNone); // deletes `adopted`
     EXPECT_EQ(productAdminGetProductBySNPID(SNPID(0x140u), handle, true), ErrorNotInitialized);
@@ -203,6 +209,14 @@ TEST_F(ProductAdminTest, TheCommunicatorsOwnLifecycle) {
     EXPECT_EQ(communicator.getProductBySNPID(SNPID(0x140u), handle, 3), ErrorFailed);
     EXPECT_EQ(handle, ProductHandle()) << "an unknown lookup kind empties the handle";
     EXPECT_EQ(communicator.reservedOperation(), ErrorNotSupported);
+    EXPECT_EQ(communicator.addResourceTypeFromDescriptor(ResourceTypeDescriptor(0, "pictures")),
+              ErrorNotApplicable)
+        << "a file type without extensions";
+    EXPECT_EQ(communicator.addResourceTypeFromDescriptor(ResourceTypeDescriptor(0, "pictures", {"png"})),
+              ErrorNone);
+    std::string value = "untouched";
+    EXPECT_EQ(communicator.queryResources("nosuchtype", "A|B", "logo", value, true), ErrorValueNotFound);
+    EXPECT_EQ(value, "untouched");
 
     EXPECT_EQ(communicator.disconnect(), ErrorNone);
     EXPECT_FALSE(engine.isInitialized());
@@ -237,8 +251,10 @@ TEST_F(ProductAdminTest, EveryForwardingOperationAnswers4UntilTheEngineIsInitial
         {"getRelevantProducts",
          [&] { return communicator.getRelevantProducts(7, OV::GP::Version(), handles, false); }},
         {"checkProductLocation", [&] { return communicator.checkProductLocation(snpid, "/x", result); }},
-        {"checkProductLocationAlt", [&] { return communicator.checkProductLocationAlt(upidOut, "/x", result); }},
-        {"readProductInfoFromContainer", [&] { return communicator.readProductInfoFromContainer("/x", handle); }},
+        {"checkProductLocationAlt",
+         [&] { return communicator.checkProductLocationAlt(upidOut, "/x", result); }},
+        {"readProductInfoFromContainer",
+         [&] { return communicator.readProductInfoFromContainer("/x", handle); }},
         {"addProducts", [&] { return communicator.addProducts("/x", handles); }},
         {"productGetProductName", [&] { return communicator.productGetProductName(someone, text); }},
         {"productGetDisplayName", [&] { return communicator.productGetDisplayName(someone, text); }},
@@ -255,12 +271,15 @@ TEST_F(ProductAdminTest, EveryForwardingOperationAnswers4UntilTheEngineIsInitial
         {"productGetBundleParentID", [&] { return communicator.productGetBundleParentID(someone, snpid); }},
         {"productGetNotInstalledBundleParentSNPID",
          [&] { return communicator.productGetNotInstalledBundleParentSNPID(someone, snpid); }},
-        {"productGetBundleMemberIds", [&] { return communicator.productGetBundleMemberIds(someone, handles); }},
+        {"productGetBundleMemberIds",
+         [&] { return communicator.productGetBundleMemberIds(someone, handles); }},
         {"reservedOperation", [&] { return communicator.reservedOperation(); }},
         {"cancelOperation", [&] { return communicator.cancelOperation(nullptr, 0, true); }},
         {"queryResources", [&] { return communicator.queryResources("image", "A|B", "logo", text, true); }},
         {"addResourceTypeFromDescriptor",
-         [&] { return communicator.addResourceTypeFromDescriptor(ResourceTypeDescriptor(0, "image", {"png"})); }},
+         [&] {
+             return communicator.addResourceTypeFromDescriptor(ResourceTypeDescriptor(0, "image", {"png"}));
+         }},
         {"getCategories", [&] { return communicator.getCategories(2, texts); }},
         {"startCompleteScan", [&] { return communicator.startCompleteScan(id, true); }},
         {"startLoadProductInfos", [&] { return communicator.startLoadProductInfos(id, true); }},
@@ -287,10 +306,11 @@ TEST_F(ProductAdminTest, EveryForwardingOperationAnswers4UntilTheEngineIsInitial
 // client as the sound database does it: the load from the facade, the scan from the load's completion call,
 // messages only from the dispatch on this thread.
 void ProductAdminTest::loadAndScanAsTheSoundDatabase(SoundDatabaseLikeClient& client) {
-    InstalledProductTestSupport::putText(RegistryHive::Machine, InstalledProductTestSupport::makerKey("PaLib"),
-                                         "ContentDir", "/content/PaLib");
-    InstalledProductTestSupport::putText(RegistryHive::Machine, InstalledProductTestSupport::makerKey("PaLib"),
-                                         "ContentVersion", "1.2.0");
+    InstalledProductTestSupport::putText(RegistryHive::Machine,
+                                         InstalledProductTestSupport::makerKey("PaLib"), "ContentDir",
+                                         "/content/PaLib");
+    InstalledProductTestSupport::putText(
+        RegistryHive::Machine, InstalledProductTestSupport::makerKey("PaLib"), "ContentVersion", "1.2.0");
     pa51test::writeText(installerFolder() / "Lib.xml",
                         hints({Product().name("Lib").upid(kUpidA).snpid("123").regKey("PaLib")}));
     pa51test::writeText(installerFolder() / "Thing.xml",
@@ -352,9 +372,11 @@ TEST_F(ProductAdminTest, HandlesOfScannedProducts) {
 TEST_F(ProductAdminTest, StartsRefusedByTheEngineRecordNoListener) {
     // A long load holds the engine's data: a second start through the facade is refused with 11.
     for (int n = 0; n < 1500; ++n)
-        pa51test::writeText(scratch() / fmt::format("P{:04}.xml", n),
-                            hints({Product().name(fmt::format("P{:04}", n))
-                                       .upid(fmt::format("d0000000-0000-4000-8000-0000000000{:02x}", n % 250))}));
+        pa51test::writeText(
+            scratch() / fmt::format("P{:04}.xml", n),
+            hints({Product()
+                       .name(fmt::format("P{:04}", n))
+                       .upid(fmt::format("d0000000-0000-4000-8000-0000000000{:02x}", n % 250))}));
     ASSERT_EQ(productAdminInit(nullptr, nullptr), ErrorNone);
     SoundDatabaseLikeClient running, refused;
     // A second communicator on the same engine starts a load from a folder of the test's.
@@ -364,7 +386,7 @@ TEST_F(ProductAdminTest, StartsRefusedByTheEngineRecordNoListener) {
     ASSERT_EQ(own.startOperationForClient(&running,
                                           [&](uint32_t& operationId) {
                                               return own.startLoadProductInfosFrom(operationId,
-                                                                                  scratch().string(), false);
+                                                                                   scratch().string(), false);
                                           }),
               ErrorNone);
     EXPECT_EQ(productAdminStartLoadProductInfos(&refused, false), ErrorBusy);
@@ -381,9 +403,11 @@ TEST_F(ProductAdminTest, StartsRefusedByTheEngineRecordNoListener) {
 
 TEST_F(ProductAdminTest, ShutdownDuringALoadWaitsForItBeforeTheProductDataGoes) {
     for (int n = 0; n < 1500; ++n)
-        pa51test::writeText(installerFolder() / fmt::format("P{:04}.xml", n),
-                            hints({Product().name(fmt::format("P{:04}", n))
-                                       .upid(fmt::format("d0000000-0000-4000-8000-0000000000{:02x}", n % 250))}));
+        pa51test::writeText(
+            installerFolder() / fmt::format("P{:04}.xml", n),
+            hints({Product()
+                       .name(fmt::format("P{:04}", n))
+                       .upid(fmt::format("d0000000-0000-4000-8000-0000000000{:02x}", n % 250))}));
     ASSERT_EQ(productAdminInit(nullptr, nullptr), ErrorNone);
     SoundDatabaseLikeClient client;
     ASSERT_EQ(productAdminStartLoadProductInfos(&client, false), ErrorNone);
@@ -399,11 +423,10 @@ TEST_F(ProductAdminTest, ShutdownDuringALoadWaitsForItBeforeTheProductDataGoes) 
 }
 
 TEST_F(ProductAdminTest, LocationChecksOfContainers) {
-    const fs::path own = writeContainer("Lib.ovcnt",
-                                        hints({Product().name("Lib").upid(kUpidA).snpid("123").regKey("PaLib")}),
-                                        "1.2.0");
-    const fs::path other = writeContainer("Other.ovcnt", hints({Product().name("Other").upid(kUpidB).snpid("456")}),
-                                          "2.0.0");
+    const fs::path own = writeContainer(
+        "Lib.ovcnt", hints({Product().name("Lib").upid(kUpidA).snpid("123").regKey("PaLib")}), "1.2.0");
+    const fs::path other =
+        writeContainer("Other.ovcnt", hints({Product().name("Other").upid(kUpidB).snpid("456")}), "2.0.0");
     fs::create_directories(scratch() / "folder.ovcnt");
     initAndScan();
     ProductDatabaseTestSupport::LogCapture log(folder / "rd3.log");
@@ -433,7 +456,8 @@ TEST_F(ProductAdminTest, LocationChecksOfContainers) {
     int32_t result = -1;
     ASSERT_EQ(communicator->checkProductLocationAlt(expected, other.string(), result), ErrorNone);
     EXPECT_EQ(result, 1);
-    EXPECT_NE(store.findProductInfoByUPID(upid(kUpidB)), nullptr) << "the other product's info is stored anyway";
+    EXPECT_NE(store.findProductInfoByUPID(upid(kUpidB)), nullptr)
+        << "the other product's info is stored anyway";
     ASSERT_EQ(communicator->checkProductLocationAlt(expected, own.string(), result), ErrorNone);
     EXPECT_EQ(result, 0);
 
@@ -466,7 +490,8 @@ TEST_F(ProductAdminTest, ContentLibrariesAreFoundByTheirFileNames) {
         SCOPED_TRACE(c.name);
         SNPID expected = c.expected;
         int32_t result = -1;
-        ASSERT_EQ(communicator->checkProductLocation(expected, (scratch() / c.name).string(), result), ErrorNone);
+        ASSERT_EQ(communicator->checkProductLocation(expected, (scratch() / c.name).string(), result),
+                  ErrorNone);
         EXPECT_EQ(result, c.result);
         ProductHandle handle;
         const eError read = communicator->readProductInfoFromContainer(scratch() / c.name, handle);
@@ -480,13 +505,37 @@ TEST_F(ProductAdminTest, ContentLibrariesAreFoundByTheirFileNames) {
     }
 }
 
+TEST_F(ProductAdminTest, ReadingAContainerStoresItsInformationAndExtractsItsResources) {
+    fs::create_directories(folder / "tmp");
+    setenv("TMPDIR", (folder / "tmp").c_str(), 1);
+    const std::string meta = R"(<resource version="2"><name>Lib</name><type>image</type></resource>)";
+    fs::create_directories(scratch());
+    C::writeFile(scratch() / "Lib.ovcnt",
+                 monolith(hints({Product().name("Lib").upid(kUpidA).snpid("123")}), "1.2.0",
+                          {{".PAResources|image|Lib|lib.meta", 1, 1, meta},
+                           {".PAResources|image|Lib|logo.png", 2, 1, "png bytes"},
+                           {"Sound", 3, 1, "sound bytes"}}));
+    initAndScan();
+    ProductHandle handle;
+    ASSERT_EQ(communicator->readProductInfoFromContainer(scratch() / "Lib.ovcnt", handle), ErrorNone);
+    EXPECT_EQ(handle, ProductHandle(communicator, upid(kUpidA)));
+    EXPECT_NE(engine.getProductInfoDB()->findProductInfoByUPID(upid(kUpidA)), nullptr);
+    EXPECT_EQ(InstalledProductTestSupport::fileText(publicDocuments() / "OV Resources/image/lib/logo.png"),
+              "png bytes");
+    EXPECT_TRUE(fs::is_empty(folder / "tmp")) << "the extraction folder went";
+    EXPECT_TRUE(engine.lockExclusive(false)) << "the data lock was given back";
+    engine.unlockExclusive();
+    unsetenv("TMPDIR");
+}
+
 TEST_F(ProductAdminTest, AddProductsRegistersContentContainers) {
     const fs::path library = writeContainer(
         "Lib.ovcnt", hints({Product().name("Lib").upid(kUpidA).snpid("123").regKey("PaLib")}), "1.2.0");
     // A container's own information is read only when it is content; an application's product is reached
     // through the container-name lookup of a library container.
     const fs::path applicationMonolith = writeContainer(
-        "App.ovcnt", hints({Product().name("App").type("app").upid(kUpidB).snpid("124").regKey("PaApp")}), "1.0");
+        "App.ovcnt", hints({Product().name("App").type("app").upid(kUpidB).snpid("124").regKey("PaApp")}),
+        "1.0");
     pa51test::writeText(installerFolder() / "App.xml",
                         hints({Product().name("App").type("app").upid(kUpidB).snpid("124").regKey("PaApp")}));
     const fs::path application = scratch() / "PaApp_info.qbr";
@@ -502,9 +551,8 @@ TEST_F(ProductAdminTest, AddProductsRegistersContentContainers) {
         << "no content information in the container";
     EXPECT_EQ(communicator->addProducts(application, added), ErrorPrecondition) << "not content";
     EXPECT_EQ(engine.getProductDB()->size(), before);
-    EXPECT_EQ(InstalledProductTestSupport::registryText(RegistryHive::Machine,
-                                                        InstalledProductTestSupport::makerKey("PaApp"),
-                                                        "ContentDir"),
+    EXPECT_EQ(InstalledProductTestSupport::registryText(
+                  RegistryHive::Machine, InstalledProductTestSupport::makerKey("PaApp"), "ContentDir"),
               "");
 
     ASSERT_EQ(communicator->addProducts(library, added), ErrorNone);
@@ -514,7 +562,8 @@ TEST_F(ProductAdminTest, AddProductsRegistersContentContainers) {
     const std::string key = InstalledProductTestSupport::makerKey("PaLib");
     EXPECT_EQ(InstalledProductTestSupport::registryText(RegistryHive::Machine, key, "ContentDir"),
               scratch().string());
-    EXPECT_EQ(InstalledProductTestSupport::registryText(RegistryHive::Machine, key, "ContentVersion"), "1.2.0");
+    EXPECT_EQ(InstalledProductTestSupport::registryText(RegistryHive::Machine, key, "ContentVersion"),
+              "1.2.0");
     const auto stored = engine.getProductDB()->findProductByUPID(upid(kUpidA));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->getContentDir(), scratch());

@@ -47,7 +47,8 @@ TEST_F(ProductContainerTest, MonolithInformationAndItsFailures) {
          "could not read info part of monolith file!", 1, "0.0.0.0"},
         {"notxml.ovcnt", monolith("<ProductHints><Product>", "1.0"), false,
          "error parsing info part of monolith file!", 1, "0.0.0.0"},
-        {"noversion.ovcnt", monolith(info, ""), true, "no valid version info in monolith file!", 2, "0.0.0.0"},
+        {"noversion.ovcnt", monolith(info, ""), true, "no valid version info in monolith file!", 2,
+         "0.0.0.0"},
         {"version.ovcnt", monolith(info, "1.2.3"), true, nullptr, 0, "1.2.3.0"},
         {"nonascii.ovcnt", monolith(info, "1.2\xC3\xA9"), true, "no valid version info in monolith file!", 2,
          "0.0.0.0"},
@@ -79,10 +80,8 @@ TEST_F(ProductContainerTest, LibraryContainersByFileName) {
     ASSERT_TRUE(store.readText(hints({Product().name("Bass").upid(kUpidA).snpid("0a1").regKey("Bass Name"),
                                       Product().name("Other").upid(kUpidB).regKey("Bass").snpid("0b1"),
                                       Product().name("A_info.qbr").upid(kUpidC).snpid("0c1")})));
-    ASSERT_TRUE(store.readText(hints({Product()
-                                          .name("Test Content")
-                                          .upid("d0000000-0000-4000-8000-000000000004")
-                                          .snpid("710")})));
+    ASSERT_TRUE(store.readText(
+        hints({Product().name("Test Content").upid("d0000000-0000-4000-8000-000000000004").snpid("710")})));
     const struct {
         const char* name;
         const char* upid; // null: none found
@@ -99,7 +98,8 @@ TEST_F(ProductContainerTest, LibraryContainersByFileName) {
         {"Unlisted_part1.qbx", nullptr, nullptr},
         {"Bass_info.xml", nullptr, nullptr},
     };
-    ASSERT_EQ(OV::RD3::libraryContainerNames().snpidOf("Halvion Test Content_part1.qbx"), OV::PA::SNPID(0x710u))
+    ASSERT_EQ(OV::RD3::libraryContainerNames().snpidOf("Halvion Test Content_part1.qbx"),
+              OV::PA::SNPID(0x710u))
         << "the installed table lists the test library";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
