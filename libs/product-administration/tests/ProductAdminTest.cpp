@@ -369,6 +369,30 @@ TEST_F(ProductAdminTest, HandlesOfScannedProducts) {
     }
 }
 
+// A communicator whose bundle-parent query names a product number that no installed product has.
+class ParentNotInstalledCommunicator : public StaticCommunicator {
+public:
+    eError productGetBundleParentID(const UPID&, SNPID& parent) override {
+        parent = SNPID(0x0a5u);
+        return ErrorNone;
+    }
+};
+
+TEST_F(ProductAdminTest, ABundleParentThatIsNotInstalledGives20AndADefaultHandle) {
+    if constexpr (!engineAnswersProductQueries<Engine>) {
+        GTEST_SKIP() << "the engine of this build answers no product queries yet";
+    } else {
+        auto* parentQuery = new ParentNotInstalledCommunicator;
+        ASSERT_EQ(productAdminInit(parentQuery, nullptr), ErrorNone);
+        uint32_t id = 0;
+        ASSERT_EQ(parentQuery->startCompleteScan(id, true), ErrorNone);
+        const ProductHandle member(parentQuery, upid(kUpidA));
+        ProductHandle parent(parentQuery, upid(kUpidB));
+        EXPECT_EQ(member.getBundleParent(parent), ErrorProductNotFound);
+        EXPECT_EQ(parent, ProductHandle());
+    }
+}
+
 TEST_F(ProductAdminTest, StartsRefusedByTheEngineRecordNoListener) {
     // A long load holds the engine's data: a second start through the facade is refused with 11.
     for (int n = 0; n < 1500; ++n)
