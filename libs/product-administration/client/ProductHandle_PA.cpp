@@ -1,6 +1,7 @@
 // Product-handle queries: a null check, then the communicator.
 #include "product-administration/client/ProductHandle_PA.h"
 
+#include "product-administration/client/ProductAdmin_PA.h"
 #include "product-administration/client/StaticCommunicator_PA.h"
 
 namespace OV::PA {
@@ -42,12 +43,12 @@ eError ProductHandle::getNotInstalledBundleParentSNPID(SNPID& parent) const {
                         : ErrorNoCommunicator;
 }
 
-eError ProductHandle::getBundleParent(ProductHandle&) const {
+eError ProductHandle::getBundleParent(ProductHandle& parent) const {
     if (!communicator) return ErrorNoCommunicator;
     SNPID parentNumber;
     if (const eError result = communicator->productGetBundleParentID(upid, parentNumber); result != ErrorNone)
         return result;
-    return ErrorNotInitialized;
+    return productAdminGetProductBySNPID(parentNumber, parent, true);
 }
 
 } // namespace OV::PA

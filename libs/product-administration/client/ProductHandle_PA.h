@@ -40,8 +40,9 @@ public:
     eError getProductSpecificStringValue(const std::string& key, std::string& value) const;
     eError getNotInstalledBundleParentSNPID(SNPID& parent) const;
     // The installed bundle this product belongs to. The parent's number comes from the communicator (its
-    // code answered, the out handle untouched, when that fails); the parent itself is looked up through
-    // product administration's facade, which is not initialised in this build: 3, out handle untouched.
+    // code answered, the out handle untouched, when that fails: 12 for a product in no bundle); the parent
+    // itself is looked up as an installed product through the facade (3 when it is not initialised, 20 and
+    // a default handle when the parent is not installed).
     eError getBundleParent(ProductHandle& parent) const;
 
 private:

@@ -123,6 +123,18 @@ public:
     // ready); its id becomes the resource-scan id. Started by the engine when a scan completes.
     int startResourceScan();
 
+    // Content containers; each answers 3 before init. The location check (7 before the first product scan)
+    // writes 0 (the expected product), 1 (another product) or 2 (no product information, not a file) into
+    // result. Reading a container's information (7 before the first product scan, 22 when it holds none)
+    // adds it to the store and extracts the container's resources, holding the data lock to its end.
+    // addProducts registers a content container as an installed product and appends its UPID: 11 busy
+    // without wait, 2 for a path that is not a regular file, 12 no product information or a product known
+    // already, 13 not content, 22 a failed write.
+    int checkProductLocationImpl(PA::SNPID expected, const std::string& path, int32_t& result);
+    int checkProductLocationImpl(const UPID& expected, const std::string& path, int32_t& result);
+    int readProductInfoFromContainer(const std::filesystem::path& container, UPID& upid);
+    int addProducts(const std::filesystem::path& container, std::vector<UPID>& added, bool wait);
+
     void onOperationMessage(Operation* operation, int32_t messageKind, PA::eError code,
                             PA::OperationData* data) override;
     void onOperationCompleted(Operation* operation, PA::eError code, PA::OperationData* data) override;
@@ -281,6 +293,8 @@ private:
     Engine& operator=(const Engine&) = delete;
 
     bool openRegdeskKeyLocked(bool system);
+    template <typename Expected>
+    int checkProductLocation(const Expected& expected, const std::string& path, int32_t& result);
     int startScan(const char* name, bool needsProductInfos, PA::ClientBase* client, int& id, bool wait,
                   const std::function<Operation*()>& create);
     void tearDown();

@@ -13,6 +13,8 @@
 #include "product-administration/engine/SupportsLogging_RD3.h"
 #include "product-administration/productinfo/ProductInfo_RD3.h"
 
+#include "gp/Version_GP.h"
+
 #include <boost/multi_index/ordered_index.hpp>
 #include <boost/multi_index/tag.hpp>
 #include <boost/multi_index_container.hpp>
@@ -140,6 +142,24 @@ public:
     void getInstalledAuthApps(uint32_t application, const GP::Version& minimum, std::vector<UPID>& out);
     // The auth apps for which the content product is relevant; 12 for a product not found or not content.
     int getInstalledAuthAppsForProduct(const UPID& upid, std::vector<UPID>& out);
+
+    // Content containers. The container's own product-information part (the info is added to the store and
+    // the container's resources are extracted), else the stored info of a content library by the file's
+    // name (version 1.0.0.0); null when neither gives one.
+    ProductInfo* readProductInfoFromContainer(const std::filesystem::path& container, GP::Version& version);
+    // 0 the regular file holds the expected product's information (an empty SNPID expects any product),
+    // 1 another product's, 2 none or not a regular file. The info and the version are handed out on 0.
+    int checkProductLocationImpl(PA::SNPID expected, const std::filesystem::path& path, ProductInfo*& info,
+                                 GP::Version& version);
+    int checkProductLocationImpl(const UPID& expected, const std::filesystem::path& path, ProductInfo*& info,
+                                 GP::Version& version);
+    int checkProductLocationImpl(PA::SNPID expected, const std::filesystem::path& path);
+    int checkProductLocationImpl(const UPID& expected, const std::filesystem::path& path);
+    // Registers a content container as an installed product (its folder and version into the registry and
+    // the installed-products cache), replacing the product that held its product number. 0 with the product
+    // (none when it could not be stored); 12 when the container holds no product information or its product
+    // is in the set already, 13 when it is not content, 22 when a write failed.
+    int addProduct(const std::filesystem::path& container, ProductPtr& product);
 
     // Unit-test mode only: the registry folder given to new products.
     void setUnitTestRegistryFolder(const std::string& folder);

@@ -14,6 +14,8 @@
 #include "product-administration/productinfo/MemoryPool_RD3.h"
 #include "product-administration/productinfo/ProductInfo_RD3.h"
 
+#include "gp/Version_GP.h"
+
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/ordered_index.hpp>
@@ -110,6 +112,15 @@ public:
     // A product-hints document with one Product element that reads back with the same checksum.
     bool writeProductInfoFile(const std::filesystem::path& path, const ProductInfo& info);
 
+    // The product-information part of a monolith container as a document, and the container's version
+    // (empty, with a warning, when it has none that reads). False, logged, when the file is no container,
+    // has no information part or the part is not XML.
+    bool readMonolithInfo(const std::filesystem::path& container, pugi::xml_document& document,
+                          GP::Version& version);
+    // The stored info of a content-library container by its file name: "<library>_info.qbr" by registry key,
+    // else by name; a ".qbx" name of the library-container table by its product number. Extensions are
+    // compared exactly.
+    bool findProductInfoForLibrary(const std::filesystem::path& container, ProductInfo*& out);
     ProductInfo* findProductInfoByUPID(const UPID& upid) const;
     // The first info in UPID order that lists the number.
     ProductInfo* findProductInfoBySNPID(PA::SNPID snpid) const;
