@@ -120,7 +120,7 @@ void BM_HandleContentDir(benchmark::State& state) {
     }
     OV::PA::ProductHandle library;
     if (OV::PA::productAdminGetProductBySNPID(OV::PA::SNPID(0x123u), library, true) != OV::PA::ErrorNone) {
-        state.SkipWithError("no installed library (the engine answers no product queries in this build)");
+        state.SkipWithError("the library was not found after the scan");
     } else {
         std::filesystem::path folder;
         for (auto _ : state) {

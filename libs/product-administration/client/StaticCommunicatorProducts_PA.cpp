@@ -1,16 +1,10 @@
 // The communicator's lookups, product queries and category lists: each answers 4 until this communicator
 // has initialised the engine, then forwards to the engine's member of the same name with the wait flag set
 // and answers its code. Products come back as handles of this communicator.
-//
-// The engine's product queries and category lists are built in their own step. A query whose engine member
-// is not there yet answers 2 (not supported); each forwarding below names the engine call it makes, so the
-// forwarding takes effect as soon as the engine offers that call.
 #include "product-administration/client/StaticCommunicator_PA.h"
 
 #include "product-administration/engine/Engine_RD3.h"
 #include "product-administration/engine/Product_RD3.h"
-
-#include <type_traits>
 
 namespace OV::PA {
 
@@ -19,19 +13,14 @@ using ProductPtr = std::shared_ptr<RD3::Product>;
 
 namespace {
 
-// Calls `call` with the engine when the engine has the call it makes; 2 otherwise.
 template <typename Call> eError forwardToEngine(Call&& call) {
-    if constexpr (std::is_invocable_v<Call&, Engine&>)
-        return static_cast<eError>(call(Engine::instance()));
-    else
-        return ErrorNotSupported;
+    return static_cast<eError>(call(Engine::instance()));
 }
 
 } // namespace
 
-// The engine call as a generic callable whose type tells whether the engine offers it.
-#define OV_PA_ENGINE_CALL(...)                                                                               \
-    [&](auto& engine) -> decltype(engine.__VA_ARGS__) { return engine.__VA_ARGS__; }
+// The engine call, made on the process's engine.
+#define OV_PA_ENGINE_CALL(...) [&](Engine& engine) { return engine.__VA_ARGS__; }
 
 // The communicator's own gate.
 #define OV_PA_GUARD                                                                                          \
@@ -274,26 +263,19 @@ eError StaticCommunicator::productIsPartOfBundle(const UPID& upid, SNPID bundle,
 eError StaticCommunicator::productGetBundleParentID(const UPID& upid, SNPID& parent) {
     OV_PA_FORWARD(productGetBundleParentID(upid, parent, true));
 }
-eError StaticCommunicator::productGetNotInstalledBundleParentSNPID(const UPID& upid, SNPID& parent) {
-    OV_PA_FORWARD(productGetNotInstalledBundleParentSNPID(upid, parent, true));
+// The engine keeps no number for a bundle parent that is not installed: not supported.
+eError StaticCommunicator::productGetNotInstalledBundleParentSNPID(const UPID&, SNPID&) {
+    OV_PA_GUARD;
+    return ErrorNotSupported;
 }
 
 eError StaticCommunicator::productGetBundleMembers(const UPID& upid, std::vector<BundleMember>& members) {
     OV_PA_GUARD;
-    return forwardToEngine(
-        [&](auto& engine)
-            -> decltype(engine.productGetBundleMembers(
-                upid,
-                std::declval<
-                    std::vector<typename std::remove_reference_t<decltype(engine)>::BundleMemberId>&>(),
-                true)) {
-            std::vector<typename std::remove_reference_t<decltype(engine)>::BundleMemberId> found;
-            const auto result = engine.productGetBundleMembers(upid, found, true);
-            if (result == 0)
-                for (const auto& entry : found)
-                    members.emplace_back(ProductHandle(this, entry.upid), entry.addedAt);
-            return result;
-        });
+    std::vector<Engine::BundleMemberId> found;
+    const auto result = static_cast<eError>(Engine::instance().productGetBundleMembers(upid, found, true));
+    if (result == ErrorNone)
+        for (const auto& entry : found) members.emplace_back(ProductHandle(this, entry.upid), entry.addedAt);
+    return result;
 }
 
 eError StaticCommunicator::productGetBundleMemberIds(const UPID& upid, std::vector<ProductHandle>& members) {

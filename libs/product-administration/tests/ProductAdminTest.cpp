@@ -39,11 +39,6 @@ using pa51test::upid;
 
 namespace {
 
-// Whether the engine in this build answers product queries (they are built in a step of their own).
-template <typename E> constexpr bool engineAnswersProductQueries = requires {
-    &E::productGetContentDir;
-};
-
 // A three-part version, as version texts give them.
 OV::GP::Version version(uint32_t major, uint32_t minor, uint32_t patch) {
     return OV::GP::Version(major, minor, patch, {}, {});
@@ -347,26 +342,22 @@ TEST_F(ProductAdminTest, AClientLoadsAndScansThroughTheDispatchOnItsOwnThread) {
 }
 
 TEST_F(ProductAdminTest, HandlesOfScannedProducts) {
-    if constexpr (!engineAnswersProductQueries<Engine>) {
-        GTEST_SKIP() << "the engine of this build answers no product queries yet";
-    } else {
-        SoundDatabaseLikeClient client;
-        loadAndScanAsTheSoundDatabase(client);
-        ProductHandle library;
-        ASSERT_EQ(productAdminGetProductBySNPID(SNPID(0x123u), library, true), ErrorNone);
-        EXPECT_TRUE(library.isValid());
-        std::filesystem::path content;
-        EXPECT_EQ(library.getContentDir(content), ErrorNone);
-        EXPECT_EQ(content, std::filesystem::path("/content/PaLib")) << "the registry's value";
+    SoundDatabaseLikeClient client;
+    loadAndScanAsTheSoundDatabase(client);
+    ProductHandle library;
+    ASSERT_EQ(productAdminGetProductBySNPID(SNPID(0x123u), library, true), ErrorNone);
+    EXPECT_TRUE(library.isValid());
+    std::filesystem::path content;
+    EXPECT_EQ(library.getContentDir(content), ErrorNone);
+    EXPECT_EQ(content, std::filesystem::path("/content/PaLib")) << "the registry's value";
 
-        ProductHandle thing(library.getCommunicator(), upid(kUpidC));
-        EXPECT_EQ(productAdminGetProductBySNPID(SNPID(0x124u), thing, true), ErrorProductNotFound);
-        EXPECT_EQ(thing, ProductHandle()) << "a failed lookup leaves a default handle";
+    ProductHandle thing(library.getCommunicator(), upid(kUpidC));
+    EXPECT_EQ(productAdminGetProductBySNPID(SNPID(0x124u), thing, true), ErrorProductNotFound);
+    EXPECT_EQ(thing, ProductHandle()) << "a failed lookup leaves a default handle";
 
-        ProductHandle parent(library.getCommunicator(), upid(kUpidC));
-        EXPECT_EQ(library.getBundleParent(parent), ErrorNotApplicable) << "in no bundle";
-        EXPECT_EQ(parent, ProductHandle(library.getCommunicator(), upid(kUpidC))) << "left as it was";
-    }
+    ProductHandle parent(library.getCommunicator(), upid(kUpidC));
+    EXPECT_EQ(library.getBundleParent(parent), ErrorNotApplicable) << "in no bundle";
+    EXPECT_EQ(parent, ProductHandle(library.getCommunicator(), upid(kUpidC))) << "left as it was";
 }
 
 // A communicator whose bundle-parent query names a product number that no installed product has.
@@ -379,18 +370,14 @@ public:
 };
 
 TEST_F(ProductAdminTest, ABundleParentThatIsNotInstalledGives20AndADefaultHandle) {
-    if constexpr (!engineAnswersProductQueries<Engine>) {
-        GTEST_SKIP() << "the engine of this build answers no product queries yet";
-    } else {
-        auto* parentQuery = new ParentNotInstalledCommunicator;
-        ASSERT_EQ(productAdminInit(parentQuery, nullptr), ErrorNone);
-        uint32_t id = 0;
-        ASSERT_EQ(parentQuery->startCompleteScan(id, true), ErrorNone);
-        const ProductHandle member(parentQuery, upid(kUpidA));
-        ProductHandle parent(parentQuery, upid(kUpidB));
-        EXPECT_EQ(member.getBundleParent(parent), ErrorProductNotFound);
-        EXPECT_EQ(parent, ProductHandle());
-    }
+    auto* parentQuery = new ParentNotInstalledCommunicator;
+    ASSERT_EQ(productAdminInit(parentQuery, nullptr), ErrorNone);
+    uint32_t id = 0;
+    ASSERT_EQ(parentQuery->startCompleteScan(id, true), ErrorNone);
+    const ProductHandle member(parentQuery, upid(kUpidA));
+    ProductHandle parent(parentQuery, upid(kUpidB));
+    EXPECT_EQ(member.getBundleParent(parent), ErrorProductNotFound);
+    EXPECT_EQ(parent, ProductHandle());
 }
 
 TEST_F(ProductAdminTest, StartsRefusedByTheEngineRecordNoListener) {
