@@ -246,9 +246,9 @@ TEST(ControlTest, MovingAndHidingDirtyTheUncoveredArea) {
     }
 }
 
-// The library's own control types, registered once for this test program.
+// The library's own control types, registered once for this test program (other suites may have).
 void registerLibraryTypesOnce() {
-    static const bool done = registerControlTypes();
+    static const bool done = controlTypesRegistered() || registerControlTypes();
     ASSERT_TRUE(done);
 }
 

@@ -5,7 +5,12 @@
 #include "gp/RegularAllocator_GP.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
+#include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
+#include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
 #include <cstdint>
@@ -27,8 +32,17 @@ struct LibraryControlType {
 // classes land.
 const LibraryControlType libraryControlTypes[] = {
     {"Generic", &GenericControl::create},
+    {"Label", &LabelControl::create},
+    {"LevelMonitor", &LevelMonitorControl::create},
+    {"levelMonitor.dll", &LevelMonitorControl::create},
+    {"Scope", &ScopeControl::create},
+    {"scope.dll", &ScopeControl::create},
+    {"ShadeArea", &ShadeAreaControl::create},
+    {"Shade Area", &ShadeAreaControl::create},
     {"StackedSubForm", &StackedSubFormControl::create},
     {"SubForm", &SubFormControl::create},
+    {"Switch", &SwitchControl::create},
+    {"switch.dll", &SwitchControl::create},
 };
 
 } // namespace

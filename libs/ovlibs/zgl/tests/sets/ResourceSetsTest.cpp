@@ -5,7 +5,13 @@
 #include "gp/MemoryStream_GP.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
+#include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
+#include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
 #include "zgl/Resource/src/PictureManager_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
@@ -925,7 +931,13 @@ TEST(ResourceToolsTest, CompiledControlsMatchTheLibrarysReaders) {
         << "form 5 IDF_X\nsize 200 100\nresizable 100 50\nbackground none\n"
            "control Control - 7 1 2 30 40 layer 4 sizing 0\n"
            "control Control Control 9 40 2 90 40 layer 2 sizing 5\n"
-           "  transparent 0\n  hint Cutoff frequency\n";
+           "  transparent 0\n  hint Cutoff frequency\n"
+           "control Switch - 11 0 50 40 70 layer 3 sizing 0\n  mode 4\n  text Play\n  pushFrames 1\n"
+           "  pressedOffsetY 2\n  link https://example.com/\n"
+           "control Label - 12 50 50 90 70 layer 0 sizing 0\n  text Volume\n  hAlign 1\n  frame 2\n"
+           "control ShadeArea - 13 0 80 20 90 layer 4 sizing 0\n  colour 0x80FF0000\n"
+           "control LevelMonitor - 14 30 80 40 99 layer 3 sizing 0\n  peakFrames 31\n  range 200\n"
+           "control Scope - 15 50 80 150 99 layer 3 sizing 0\n  traceColour 0xFF00FF00\n  mode 3\n";
     const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
                                 (dir / "forms").string() + " " + (dir / "out").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -933,6 +945,9 @@ TEST(ResourceToolsTest, CompiledControlsMatchTheLibrarysReaders) {
     const std::string bytes(std::istreambuf_iterator<char>(in), {});
 
     registerControlType("Control", [] { return new Control; });
+    if (!controlTypesRegistered()) {
+        ASSERT_TRUE(registerControlTypes());
+    }
     Form form;
     GP::MemoryStream stream;
     stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
@@ -951,6 +966,33 @@ TEST(ResourceToolsTest, CompiledControlsMatchTheLibrarysReaders) {
     EXPECT_FALSE(second->transparent);
     EXPECT_EQ(second->hintText, "Cutoff frequency");
     EXPECT_EQ(second->className, "Control");
+    const auto* button = dynamic_cast<const SwitchControl*>(form.findControl(11));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->mode, SwitchControl::ClickOnRelease);
+    EXPECT_EQ(button->item.text, "Play");
+    EXPECT_EQ(button->item.kind, 1u);
+    EXPECT_TRUE(button->pushFrames);
+    EXPECT_TRUE(button->toggle) << "the layout's default";
+    EXPECT_EQ(button->pressedTextOffsetY, 2);
+    EXPECT_EQ(button->link, "https://example.com/");
+    const auto* label = dynamic_cast<const LabelControl*>(form.findControl(12));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->item.text, "Volume");
+    EXPECT_EQ(label->item.hAlign, 1u);
+    EXPECT_EQ(label->frame, 2u);
+    EXPECT_EQ(label->item.colour, 0xFFB0B0B0u);
+    const auto* shade = dynamic_cast<const ShadeAreaControl*>(form.findControl(13));
+    ASSERT_NE(shade, nullptr);
+    EXPECT_EQ(shade->colour, 0x80FF0000u);
+    const auto* meter = dynamic_cast<const LevelMonitorControl*>(form.findControl(14));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->peakFrames, 31u);
+    EXPECT_EQ(meter->range, 200u);
+    const auto* scope = dynamic_cast<const ScopeControl*>(form.findControl(15));
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->traceColour, 0xFF00FF00u);
+    EXPECT_EQ(scope->mode, 3u);
+    EXPECT_EQ(scope->background.kind, 0u);
     GP::MemoryStream out;
     out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
     ASSERT_TRUE(form.writeToResource(out));
