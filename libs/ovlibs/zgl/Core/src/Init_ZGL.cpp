@@ -8,6 +8,7 @@
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -37,6 +38,8 @@ const LibraryControlType libraryControlTypes[] = {
     {"levelMonitor.dll", &LevelMonitorControl::create},
     {"Scope", &ScopeControl::create},
     {"scope.dll", &ScopeControl::create},
+    {"Selector", &SelectorControl::create},
+    {"selector.dll", &SelectorControl::create},
     {"ShadeArea", &ShadeAreaControl::create},
     {"Shade Area", &ShadeAreaControl::create},
     {"StackedSubForm", &StackedSubFormControl::create},
