@@ -5,6 +5,7 @@
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
@@ -58,6 +59,8 @@ TEST(DisplayControlsTest, TheFactoryKnowsEveryNameOfTheseControls) {
         {"levelMonitor.dll", &typeid(LevelMonitorControl), 3},
         {"Scope", &typeid(ScopeControl), 3},
         {"scope.dll", &typeid(ScopeControl), 3},
+        {"Selector", &typeid(SelectorControl), 3},
+        {"selector.dll", &typeid(SelectorControl), 3},
         {"ShadeArea", &typeid(ShadeAreaControl), 4},
         {"Shade Area", &typeid(ShadeAreaControl), 4},
         {"Switch", &typeid(SwitchControl), 3},
