@@ -8,6 +8,7 @@
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ TEST(DisplayControlsTest, TheFactoryKnowsEveryNameOfTheseControls) {
         {"Shade Area", &typeid(ShadeAreaControl), 4},
         {"Switch", &typeid(SwitchControl), 3},
         {"switch.dll", &typeid(SwitchControl), 3},
+        {"ValueEdit", &typeid(ValueEditControl), 3},
         {"Levelmonitor", nullptr, 0},
         {"Shadearea", nullptr, 0},
     };
@@ -82,6 +84,8 @@ TEST(DisplayControlsTest, TheFactoryKnowsEveryNameOfTheseControls) {
     EXPECT_STREQ(LabelControl::typeName(), "Label");
     EXPECT_STREQ(LevelMonitorControl::typeName(), "LevelMonitor");
     EXPECT_STREQ(SwitchControl::typeName(), "Switch");
+    EXPECT_STREQ(SelectorControl::typeName(), "Selector");
+    EXPECT_STREQ(ValueEditControl::typeName(), "ValueEdit");
 }
 
 TEST(DisplayControlsTest, LabelsFitTheirPictureAndKeepTheirRecord) {

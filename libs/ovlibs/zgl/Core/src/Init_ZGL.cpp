@@ -12,6 +12,7 @@
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
 #include <cstdint>
@@ -46,6 +47,7 @@ const LibraryControlType libraryControlTypes[] = {
     {"SubForm", &SubFormControl::create},
     {"Switch", &SwitchControl::create},
     {"switch.dll", &SwitchControl::create},
+    {"ValueEdit", &ValueEditControl::create},
 };
 
 } // namespace
