@@ -455,6 +455,29 @@ TEST(SelectorControlTest, LosingTheCaptureEndsTheDrag) {
     EXPECT_EQ(f.listener.told.back(), (Told{ended, static_cast<int32_t>(changed)}));
 }
 
+TEST(SelectorControlTest, DisabledOrHiddenWhileDraggingEndsTheDrag) {
+    for (bool hide : {false, true}) {
+        OnForm f;
+        f.button(20, 60, 1, 1);
+        ASSERT_TRUE(f.capturing());
+        if (hide)
+            f.selector->setVisible(false);
+        else
+            f.selector->setEnabled(false);
+        EXPECT_FALSE(f.capturing()) << hide;
+        EXPECT_EQ(f.selector->editDepth, 0) << hide;
+        EXPECT_EQ(f.listener.told.back(), (Told{ended, static_cast<int32_t>(changed)})) << hide;
+        // The next gesture begins again with 100004.
+        f.selector->setVisible(true);
+        f.selector->setEnabled(true);
+        f.listener.told.clear();
+        f.button(20, 60, 1, 1);
+        EXPECT_EQ(f.listener.told.front(), (Told{began, 1000})) << hide;
+        f.button(20, 60, 1, 2);
+        EXPECT_EQ(f.listener.told.back(), (Told{ended, 1000})) << hide;
+    }
+}
+
 TEST(SelectorControlTest, ASliderRedrawsOnlyThePathOfItsHandle) {
     OnForm f({20, 30, 21, 131}); // 101 high
     const uint32_t handle = TESTS::addStrip(f.owner.pictures(), 16, 11, 2);

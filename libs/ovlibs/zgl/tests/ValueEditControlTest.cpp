@@ -350,6 +350,27 @@ TEST(ValueEditControlTest, DragsChangeTheValueLinearlyOrLogarithmically) {
     }
 }
 
+TEST(ValueEditControlTest, HiddenOrDisabledWhileDraggingEndsTheGesture) {
+    for (bool hide : {false, true}) {
+        OnForm f;
+        ValueEditControl& e = *f.edit;
+        e.setMaximum(Value::fromFloat(100.0f));
+        e.setValue(Value::fromFloat(50.0f), false, 0, nullptr, true);
+        f.button(1, 1, 20);
+        f.move(30);
+        if (hide)
+            e.setVisible(false);
+        else
+            e.setEnabled(false);
+        EXPECT_FALSE(f.capturing());
+        EXPECT_EQ(e.editState, ValueEditControl::Idle) << hide;
+        EXPECT_EQ(e.editDepth, 0) << hide;
+        ASSERT_GE(f.listener.told.size(), 2u);
+        EXPECT_EQ(f.listener.told[f.listener.told.size() - 2], (Told{changed, 100001, 48, true})) << hide;
+        EXPECT_EQ(f.listener.told.back(), (Told{ended, 100001})) << hide;
+    }
+}
+
 TEST(ValueEditControlTest, ADoubleClickResetsARangeAcrossZero) {
     for (float minimum : {-24.0f, 0.0f}) {
         OnForm f;

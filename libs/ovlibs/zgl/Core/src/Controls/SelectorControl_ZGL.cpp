@@ -435,6 +435,25 @@ bool SelectorControl::getOpaqueRegion(GP::Region& out) const {
     return true;
 }
 
+void SelectorControl::endAbandonedDrag(bool wasDragging) {
+    if (!wasDragging || hasMouseCapture() || editDepth == 0) return;
+    editDepth = 0;
+    ControlEventData note(static_cast<int32_t>(ControlEvent::changed), nullptr);
+    notifyListeners(ControlEvent::editEnded, &note, false);
+}
+
+void SelectorControl::setEnabled(bool v) {
+    const bool dragging = hasMouseCapture();
+    Control::setEnabled(v);
+    endAbandonedDrag(dragging);
+}
+
+void SelectorControl::setVisible(bool v) {
+    const bool dragging = hasMouseCapture();
+    Control::setVisible(v);
+    endAbandonedDrag(dragging);
+}
+
 void SelectorControl::setOwner(Form* form) {
     Control::setOwner(form);
     PictureManager* pictures = form != nullptr ? form->pictureManager() : nullptr;

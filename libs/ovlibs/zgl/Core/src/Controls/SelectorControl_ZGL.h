@@ -53,6 +53,9 @@ public:
     bool handleEvent(uint32_t eventId, UIA::EventData* data) override;
     bool isTransparent() const override;
     bool getOpaqueRegion(GP::Region& out) const override;
+    // Disabled or hidden while dragging: the form drops the capture without telling, so the drag ends here.
+    void setEnabled(bool value) override;
+    void setVisible(bool value) override;
     void setOwner(Form* form) override;
     void clearOwner() override;
     void draw(UIA::Picture& picture) override;
@@ -119,6 +122,9 @@ protected:
     void notifyPosition(int32_t code, UIA::EventData* record);
     // Stores p as the position when it differs by more than a rounding error; true when it did.
     bool movePosition(double p);
+
+    // Ends a drag whose capture the owner form has dropped (100005 as for a lost capture).
+    void endAbandonedDrag(bool wasDragging);
 
 private:
     bool onButton(UIA::MouseEventData& mouse);

@@ -313,10 +313,38 @@ bool ValueEditControl::isTransparent() const {
     return isPanelTransparent(item);
 }
 
+void ValueEditControl::endAbandonedGesture(bool wasCapturing) {
+    if (!wasCapturing || hasMouseCapture()) return;
+    if (editState == DraggingValue) {
+        editState = Idle;
+        ValueEditEventData note(static_cast<int32_t>(ControlEvent::changed), nullptr, value, true);
+        notifyListeners(ControlEvent::changed, &note, false);
+        endEdit(static_cast<int32_t>(ControlEvent::changed), nullptr);
+    } else if (editState == SelectingText) {
+        // A selection that began an edit goes back to it; one that did not leaves nothing behind.
+        if (editDepth != 0) {
+            editState = EditingText;
+        } else {
+            editState = Idle;
+            caret = -1;
+            clearSelection();
+        }
+        invalidate(0);
+    }
+}
+
 void ValueEditControl::setEnabled(bool v) {
     if (v == enabled) return;
+    const bool capturing = hasMouseCapture();
     Control::setEnabled(v);
+    endAbandonedGesture(capturing);
     if (disabledFrame) invalidate(0);
+}
+
+void ValueEditControl::setVisible(bool v) {
+    const bool capturing = hasMouseCapture();
+    Control::setVisible(v);
+    endAbandonedGesture(capturing);
 }
 
 void ValueEditControl::setOwner(Form* form) {

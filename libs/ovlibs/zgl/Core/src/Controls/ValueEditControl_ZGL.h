@@ -55,6 +55,9 @@ public:
     bool handleEvent(uint32_t eventId, UIA::EventData* data) override;
     bool isTransparent() const override;
     void setEnabled(bool value) override;
+    // Hidden (or disabled) while dragging or selecting: the form drops the capture without telling, so
+    // the gesture ends here.
+    void setVisible(bool value) override;
     void setOwner(Form* form) override;
     void clearOwner() override;
     void draw(UIA::Picture& picture) override;
@@ -122,6 +125,7 @@ private:
     // Left of the text box and its width while editing; the alignment offset applies at scroll 0.
     int32_t textBoxLeft();
     void fitAndRedraw();
+    void endAbandonedGesture(bool wasCapturing);
 };
 
 // Byte steps over one UTF-8 character of the text; malformed text raises the conversion error.
