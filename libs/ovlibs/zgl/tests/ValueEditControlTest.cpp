@@ -3,6 +3,7 @@
 // (Typing, clipboard and drags on a real window are in the xcb tests.)
 #include "ControlTestSupport.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <gtest/gtest.h>
 
@@ -459,6 +460,62 @@ TEST(ValueEditControlTest, EditingKeysMoveOverWholeCharacters) {
     f.type("9");
     EXPECT_EQ(e.text(), "98") << "typing replaces the selection";
     EXPECT_EQ(e.caret, 1);
+}
+
+TEST(ValueEditControlTest, TheMouseSelectsAndTheCaretStaysInView) {
+    OnForm f;
+    ValueEditControl& e = *f.edit;
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFFE8EAEE));
+    e.dragScaling = 0;
+    e.textEditable = true;
+    e.setFontId(fontId);
+    Font* font = e.item.fontRef().get();
+    ASSERT_NE(font, nullptr);
+    e.setTextCString("1234567890");
+    auto width = [&](const char* text) { return font->textWidth(text, -1); };
+    const int32_t x0 = e.rect.left + e.item.marginLeft;
+    // A press and a move select the characters between the two boundaries nearest the pointer.
+    auto press = mouseAt(x0 + width("12") + 1, 20, 1, 1);
+    e.handleEvent(UIA::EventId::mouseButton, &press);
+    EXPECT_EQ(e.editState, ValueEditControl::SelectingText);
+    EXPECT_EQ(e.caret, 2);
+    auto move = mouseAt(x0 + width("12345") - 1, 20, 0, 0);
+    EXPECT_TRUE(e.handleEvent(UIA::EventId::mouseMove, &move));
+    auto release = mouseAt(move.x, 20, 1, 2);
+    e.handleEvent(UIA::EventId::mouseButton, &release);
+    EXPECT_EQ(e.editState, ValueEditControl::EditingText);
+    EXPECT_EQ(e.selectionAnchor, 2);
+    EXPECT_EQ(e.selectionEnd, 5);
+    EXPECT_FALSE(f.capturing());
+    EXPECT_EQ(f.listener.told, (std::vector<Told>{{began, 1000}}));
+    // The selection is drawn in the font's highlight background.
+    UIA::Picture target;
+    TESTS::makePicture(target, 200, 60, 0xFF000000, true);
+    e.draw(target);
+    EXPECT_EQ(TESTS::pixel(target, x0 + width("123") + 1, e.rect.top + 2), 0xFF3050A0u);
+    EXPECT_NE(TESTS::pixel(target, x0 + width("123456") + 1, e.rect.top + 2), 0xFF3050A0u);
+
+    // In a narrow field the text scrolls so that the caret stays left of the right edge.
+    e.setRect({10, 10, 40, 30});
+    const int32_t w = 30 - e.item.marginLeft - e.item.marginRight;
+    f.key(11);
+    e.draw(target);
+    EXPECT_GT(e.scrollOffset, 0);
+    EXPECT_LT(font->textWidth(e.text().data() + e.scrollOffset, 10 - e.scrollOffset), w);
+    // Pressing left of the visible text scrolls back one character.
+    const int32_t scrolled = e.scrollOffset;
+    auto left = mouseAt(x0 - 3, 20, 1, 1);
+    e.handleEvent(UIA::EventId::mouseButton, &left);
+    EXPECT_EQ(e.caret, scrolled - 1);
+    auto up = mouseAt(x0 - 3, 20, 1, 2);
+    e.handleEvent(UIA::EventId::mouseButton, &up);
+    f.key(10);
+    e.draw(target);
+    EXPECT_EQ(e.scrollOffset, 0);
+    f.key(5);
+    EXPECT_EQ(e.scrollOffset, 0);
+    EXPECT_EQ(e.editState, ValueEditControl::Idle);
 }
 
 TEST(ValueEditControlTest, TheStrictWalkerAndTheRepair) {

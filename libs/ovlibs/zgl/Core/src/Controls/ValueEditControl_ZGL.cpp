@@ -824,7 +824,8 @@ void ValueEditControl::draw(UIA::Picture& picture) {
         const std::string_view part =
             std::string_view(text).substr(static_cast<size_t>(from), static_cast<size_t>(to - from));
         if (highlighted)
-            f->drawTextHighlighted(picture, x, y0, boxRight - x, h, part);
+            // The highlight fills the width it is given: only the selected characters' width.
+            f->drawTextHighlighted(picture, x, y0, std::min(boxRight - x, widthOf(from, to)), h, part);
         else
             f->drawText(picture, x, y0, boxRight - x, h, part);
         return x;
