@@ -142,7 +142,21 @@ TEST_F(ValueEditWindowXcb, TypingAndTheClipboard) {
     tap(edit, XK_4);
     tap(edit, XK_0);
     EXPECT_EQ(edit->text(), "40");
-    EXPECT_GT(inkColumns(shot("value-edit-typing")), shownSeven) << "two digits";
+    const int typedColumns = inkColumns(shot("value-edit-typing"));
+    EXPECT_GT(typedColumns, shownSeven) << "two digits";
+    // The caret blinks on the timer's events, every 11th tick: one column right of the text.
+    auto tickUntilCaret = [&](bool visible) {
+        int ticks = 0;
+        while (edit->caretVisible != visible && ticks < 12) {
+            window->tick();
+            ++ticks;
+        }
+        return ticks;
+    };
+    EXPECT_LE(tickUntilCaret(true), 11);
+    EXPECT_EQ(inkColumns(shot("value-edit-caret")), typedColumns + 1) << "one column of caret";
+    EXPECT_EQ(tickUntilCaret(false), 10) << "the shot's tick was the first of 11";
+    EXPECT_EQ(inkColumns(shot("value-edit-no-caret")), typedColumns);
     tap(edit, XK_Return);
     EXPECT_EQ(edit->value.toInt(), 32);
     EXPECT_EQ(edit->text(), "32");
