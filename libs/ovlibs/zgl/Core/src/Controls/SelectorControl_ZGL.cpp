@@ -46,7 +46,8 @@ SelectorControl::~SelectorControl() {
 
 uint32_t SelectorControl::stepIndex() const {
     const double index = static_cast<double>(stepCount()) * position + 0.5;
-    return index <= 0.0 ? 0 : static_cast<uint32_t>(index);
+    if (!(index > 0.0)) return 0;
+    return index >= 4294967295.0 ? 4294967295u : static_cast<uint32_t>(index);
 }
 
 float SelectorControl::value() const {
@@ -207,18 +208,20 @@ float SelectorControl::dragRelative(int32_t x, int32_t y, bool begin, float scal
 float SelectorControl::positionFromTrack(int32_t x, int32_t y, bool begin) {
     if (begin) grabOffset = static_cast<int32_t>(endMargin);
     const int32_t length = vertical ? heightOf(rect) : widthOf(rect);
-    const auto divisor =
-        static_cast<float>(static_cast<uint32_t>(length - 2 * static_cast<int32_t>(endMargin) - 1));
-    const float p = vertical ? 1.0f - static_cast<float>(y - rect.top - grabOffset) / divisor
-                             : static_cast<float>(x - grabOffset - rect.left) / divisor;
+    // Unsigned arithmetic, as the record's margin is: a margin too wide for the track wraps, not overflows.
+    const auto divisor = static_cast<float>(static_cast<uint32_t>(length) - 2u * endMargin - 1u);
+    const double along = vertical ? static_cast<double>(y) - rect.top - grabOffset
+                                  : static_cast<double>(x) - grabOffset - rect.left;
+    const double p = vertical ? 1.0 - along / divisor : along / divisor;
     if (std::isnan(p)) return position;
     return clamp01(p);
 }
 
 float SelectorControl::positionFromAngle(int32_t x, int32_t y) {
-    const int32_t dx = x - rect.left + centreOffsetX, dy = y - rect.top + centreOffsetY;
-    const double X = dx < 0 ? widthOf(rect) - dx : dx;
-    const double Y = dy < 0 ? heightOf(rect) - dy : dy;
+    // In 64 bits: the centre offsets come from the record.
+    const int64_t dx = int64_t{x} - rect.left + centreOffsetX, dy = int64_t{y} - rect.top + centreOffsetY;
+    const auto X = static_cast<double>(dx < 0 ? widthOf(rect) - dx : dx);
+    const auto Y = static_cast<double>(dy < 0 ? heightOf(rect) - dy : dy);
     const double h = 1.0 - Y / 16.0, o = X / 16.0 - 1.0;
     double u = 0.0;
     if (h != 0.0 || o != 0.0) {
