@@ -138,6 +138,7 @@ TEST_F(ValueEditWindowXcb, TypingAndTheClipboard) {
     doubleClick(edit);
     ASSERT_EQ(edit->editState, ValueEditControl::EditingText);
     EXPECT_EQ(form.captureControl, nullptr);
+    EXPECT_TRUE(UIA::isKeyboardCaptured()) << "typing holds the keyboard";
     listener.heard.clear();
     tap(edit, XK_4);
     tap(edit, XK_0);
@@ -167,6 +168,7 @@ TEST_F(ValueEditWindowXcb, TypingAndTheClipboard) {
     EXPECT_TRUE(listener.heard[0].final);
     EXPECT_EQ(listener.heard[1].event, ended);
     EXPECT_EQ(edit->editDepth, 0);
+    EXPECT_FALSE(UIA::isKeyboardCaptured());
 
     // Ctrl+C of the whole text, read by xclip.
     doubleClick(edit);
@@ -199,6 +201,12 @@ TEST_F(ValueEditWindowXcb, TypingAndTheClipboard) {
     EXPECT_EQ(listener.heard[0].event, ended);
     EXPECT_EQ(listener.heard[0].code, 1100);
     EXPECT_EQ(inkColumns(shot("value-edit-17")), inkColumns(shot("value-edit-17-again")));
+
+    // A field taken away while typing gives the keyboard back.
+    doubleClick(edit);
+    ASSERT_TRUE(UIA::isKeyboardCaptured());
+    form.deleteControl(edit->id);
+    EXPECT_FALSE(UIA::isKeyboardCaptured());
 }
 
 TEST_F(ValueEditWindowXcb, DragsAndTheDoubleClickReset) {

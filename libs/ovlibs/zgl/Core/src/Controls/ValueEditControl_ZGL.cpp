@@ -358,6 +358,9 @@ void ValueEditControl::setOwner(Form* form) {
 
 void ValueEditControl::clearOwner() {
     if (owner == nullptr) return;
+    // The keyboard grab is the window's: a field taken away while typing must not keep it.
+    if (editState == EditingText || editState == SelectingText)
+        if (Frame* frame = owner->frame()) frame->setKeyboardCaptured(false);
     if (timerOn) {
         unsubscribeTimer(0);
         timerOn = false;
