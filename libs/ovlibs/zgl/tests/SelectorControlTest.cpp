@@ -262,6 +262,27 @@ TEST(SelectorControlTest, TrackDragsExcludeTheEndMargins) {
     }
 }
 
+TEST(SelectorControlTest, RecordValuesAtTheirLimitsGiveAPositionInRange) {
+    // Margins and centre offsets come from records: the geometry must neither overflow nor leave 0..1.
+    for (uint32_t margin : {0xFFFFFFFFu, 0x80000000u, 58u, 59u})
+        for (int32_t offset : {INT32_MIN, INT32_MAX}) {
+            SelectorControl s;
+            s.rect = {-20, 10, 100, 127};
+            s.endMargin = margin;
+            s.centreOffsetX = s.centreOffsetY = offset;
+            for (int32_t at : {-30000, 0, 60, 30000}) {
+                const float track = s.positionFromTrack(at, at, true);
+                const float angle = s.positionFromAngle(at, at);
+                EXPECT_TRUE(track >= 0.0f && track <= 1.0f) << margin << " " << offset << " " << at;
+                EXPECT_TRUE(angle >= 0.0f && angle <= 1.0f) << margin << " " << offset << " " << at;
+            }
+        }
+    SelectorControl many;
+    many.steps = 0xFFFFFFFFu;
+    many.position = 1.0f;
+    EXPECT_EQ(many.stepIndex(), 0xFFFFFFFFu);
+}
+
 TEST(SelectorControlTest, CircularDragsGoClockwiseFromTheBottom) {
     struct Case {
         const char* where;
