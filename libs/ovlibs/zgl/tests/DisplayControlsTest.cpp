@@ -5,8 +5,10 @@
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 
 #include <gtest/gtest.h>
@@ -58,10 +60,13 @@ TEST(DisplayControlsTest, TheFactoryKnowsEveryNameOfTheseControls) {
         {"levelMonitor.dll", &typeid(LevelMonitorControl), 3},
         {"Scope", &typeid(ScopeControl), 3},
         {"scope.dll", &typeid(ScopeControl), 3},
+        {"Selector", &typeid(SelectorControl), 3},
+        {"selector.dll", &typeid(SelectorControl), 3},
         {"ShadeArea", &typeid(ShadeAreaControl), 4},
         {"Shade Area", &typeid(ShadeAreaControl), 4},
         {"Switch", &typeid(SwitchControl), 3},
         {"switch.dll", &typeid(SwitchControl), 3},
+        {"ValueEdit", &typeid(ValueEditControl), 3},
         {"Levelmonitor", nullptr, 0},
         {"Shadearea", nullptr, 0},
     };
@@ -79,6 +84,8 @@ TEST(DisplayControlsTest, TheFactoryKnowsEveryNameOfTheseControls) {
     EXPECT_STREQ(LabelControl::typeName(), "Label");
     EXPECT_STREQ(LevelMonitorControl::typeName(), "LevelMonitor");
     EXPECT_STREQ(SwitchControl::typeName(), "Switch");
+    EXPECT_STREQ(SelectorControl::typeName(), "Selector");
+    EXPECT_STREQ(ValueEditControl::typeName(), "ValueEdit");
 }
 
 TEST(DisplayControlsTest, LabelsFitTheirPictureAndKeepTheirRecord) {

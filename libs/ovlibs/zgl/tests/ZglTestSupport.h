@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include <bit>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -31,6 +32,11 @@ struct Bytes {
         return *this;
     }
     Bytes& i32(int32_t v) { return u32(static_cast<uint32_t>(v)); }
+    Bytes& f32(float v) { return u32(std::bit_cast<uint32_t>(v)); }
+    Bytes& f64(double v) {
+        const auto bits = std::bit_cast<uint64_t>(v);
+        return u32(static_cast<uint32_t>(bits)).u32(static_cast<uint32_t>(bits >> 32));
+    }
     Bytes& text(const std::string& s) {
         u32(static_cast<uint32_t>(s.size()));
         data += s;

@@ -8,9 +8,11 @@
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
 #include <cstdint>
@@ -37,12 +39,15 @@ const LibraryControlType libraryControlTypes[] = {
     {"levelMonitor.dll", &LevelMonitorControl::create},
     {"Scope", &ScopeControl::create},
     {"scope.dll", &ScopeControl::create},
+    {"Selector", &SelectorControl::create},
+    {"selector.dll", &SelectorControl::create},
     {"ShadeArea", &ShadeAreaControl::create},
     {"Shade Area", &ShadeAreaControl::create},
     {"StackedSubForm", &StackedSubFormControl::create},
     {"SubForm", &SubFormControl::create},
     {"Switch", &SwitchControl::create},
     {"switch.dll", &SwitchControl::create},
+    {"ValueEdit", &ValueEditControl::create},
 };
 
 } // namespace

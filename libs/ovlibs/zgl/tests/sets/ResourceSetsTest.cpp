@@ -8,8 +8,10 @@
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
@@ -937,7 +939,11 @@ TEST(ResourceToolsTest, CompiledControlsMatchTheLibrarysReaders) {
            "control Label - 12 50 50 90 70 layer 0 sizing 0\n  text Volume\n  hAlign 1\n  frame 2\n"
            "control ShadeArea - 13 0 80 20 90 layer 4 sizing 0\n  colour 0x80FF0000\n"
            "control LevelMonitor - 14 30 80 40 99 layer 3 sizing 0\n  peakFrames 31\n  range 200\n"
-           "control Scope - 15 50 80 150 99 layer 3 sizing 0\n  traceColour 0xFF00FF00\n  mode 3\n";
+           "control Scope - 15 50 80 150 99 layer 3 sizing 0\n  traceColour 0xFF00FF00\n  mode 3\n"
+           "control Selector - 16 160 10 191 111 layer 3 sizing 0\n  minimum 0xBF800000\n  steps 1024\n"
+           "  stripKnob 1\n  resetGesture 2\n  defaultValue 0x3F000000\n"
+           "control ValueEdit - 17 160 120 200 136 layer 3 sizing 0\n  valueType 1\n  minimum 1\n"
+           "  maximum 32\n  numberFormat %d ms\n  textEditable 1\n";
     const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
                                 (dir / "forms").string() + " " + (dir / "out").string();
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -993,6 +999,26 @@ TEST(ResourceToolsTest, CompiledControlsMatchTheLibrarysReaders) {
     EXPECT_EQ(scope->traceColour, 0xFF00FF00u);
     EXPECT_EQ(scope->mode, 3u);
     EXPECT_EQ(scope->background.kind, 0u);
+    const auto* knob = dynamic_cast<const SelectorControl*>(form.findControl(16));
+    ASSERT_NE(knob, nullptr);
+    EXPECT_FLOAT_EQ(knob->minimum, -1.0f);
+    EXPECT_FLOAT_EQ(knob->maximum, 1.0f) << "the layout's default";
+    EXPECT_EQ(knob->steps, 1024u);
+    EXPECT_TRUE(knob->stripKnob && knob->vertical);
+    EXPECT_FLOAT_EQ(knob->fineFactor, 0.2f);
+    EXPECT_FLOAT_EQ(knob->defaultValue(), 0.5f);
+    EXPECT_EQ(knob->resetGesture, 2u);
+    EXPECT_EQ(knob->endMargin, 8u);
+    const auto* field = dynamic_cast<const ValueEditControl*>(form.findControl(17));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->valueType, 1u);
+    EXPECT_EQ(field->minimum.type, 1);
+    EXPECT_EQ(field->minimum.toInt(), 1);
+    EXPECT_EQ(field->maximum.toInt(), 32);
+    EXPECT_EQ(field->numberFormat, "%d ms");
+    EXPECT_TRUE(field->textEditable);
+    EXPECT_EQ(field->dragScaling, 1);
+    EXPECT_FLOAT_EQ(field->dragSensitivity, 0.2f);
     GP::MemoryStream out;
     out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
     ASSERT_TRUE(form.writeToResource(out));
