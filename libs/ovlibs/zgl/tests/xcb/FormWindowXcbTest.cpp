@@ -53,13 +53,14 @@ QImage grabShowing(TESTING::FormWindow& window) {
     return grabbed;
 }
 
-// Waits until the window has stopped painting (exposes after mapping repaint the whole window).
+// Waits until the window has stopped painting (exposes after mapping repaint the whole window): half a
+// second without a paint, since on a loaded machine the server's last exposes can come late.
 void settle(TESTING::FormWindow& window) {
     QElapsedTimer quiet, total;
     quiet.start();
     total.start();
     int paints = window.paints;
-    while (quiet.elapsed() < 200 && total.elapsed() < 3000) {
+    while (quiet.elapsed() < 500 && total.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         if (window.paints != paints) {
             paints = window.paints;
