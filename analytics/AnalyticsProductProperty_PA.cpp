@@ -2,6 +2,7 @@
 #include "analytics/AnalyticsProductProperty_PA.h"
 
 #include "analytics/Names_URET.h"
+#include "product-administration/client/ProductAdmin_PA.h"
 
 namespace OV::PA {
 
@@ -20,9 +21,10 @@ ov::uret::PropertyMap bundleSnpidProperty(const ProductHandle& product) {
 } // namespace DETAIL
 
 ov::uret::PropertyMap formatProductIdsForAnalytics(const SNPID& product) {
-    if (product == SNPID()) return {};
-    // Without the facade product administration is never initialised, so no product can be looked up.
-    return {};
+    if (product == SNPID() || !productAdminIsInitialized()) return {};
+    ProductHandle found;
+    if (productAdminGetProductBySNPID(product, found, true) != ErrorNone) return {};
+    return DETAIL::bundleSnpidProperty(found);
 }
 
 } // namespace OV::PA

@@ -9,8 +9,8 @@
 namespace OV::PA {
 
 // {"Bundle SNPID": the installed bundle parent's number text, "000" without one}, or the empty map when
-// the number is 0 or the product is not installed. Products are found through product administration's
-// facade, which this build does not have yet, so every lookup fails and the answer is the empty map.
+// the number is 0, product administration is not initialised or the product is not installed. Products
+// are found through product administration's facade.
 ov::uret::PropertyMap formatProductIdsForAnalytics(const SNPID& product);
 
 namespace DETAIL {

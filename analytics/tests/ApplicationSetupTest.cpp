@@ -1,6 +1,6 @@
 // Tests of the synthesizer's analytics set-up: the data file, the application's properties and providers
 // as uploaded to the test's own recording server, the start event per mode and per process, the screens
-// from a replaced screen source, and the "Bundle SNPID" property so far as product administration has it.
+// from a replaced screen source, and the "Bundle SNPID" property through product administration's facade.
 #include "analytics/AnalyticsProductProperty_PA.h"
 #include "analytics/ApplicationProperties_URET.h"
 #include "analytics/Mixpanel_HALVION.h"
@@ -13,6 +13,9 @@
 #include "framework/Application_UIA.h"
 #include "framework/OpenEditorCount_UIA.h"
 #include "framework/Screen_UIA.h"
+#include "product-administration/client/ProductAdmin_PA.h"
+#include "product-administration/client/StaticCommunicator_PA.h"
+#include "product-administration/client/UPID_RD3.h"
 
 #include <QGuiApplication>
 
@@ -197,6 +200,84 @@ TEST(AnalyticsProductProperty, AnswersTheEmptyMapWithoutAnInitialisedAdministrat
     const ov::uret::PropertyMap map = OV::PA::DETAIL::bundleSnpidProperty(OV::PA::ProductHandle());
     ASSERT_EQ(map.size(), 1u);
     EXPECT_EQ(boost::get<std::string>(map.at(kPropBundleSnpid)), "000");
+}
+
+// A communicator that answers from a table of installed products (number -> identifier) and bundle parents
+// (identifier -> parent number) without an engine behind it.
+class InstalledProductsCommunicator : public OV::PA::StaticCommunicator {
+public:
+    struct Entry {
+        OV::PA::SNPID number;
+        OV::PA::UPID id;
+        OV::PA::SNPID parent; // 0: in no bundle
+    };
+    explicit InstalledProductsCommunicator(std::vector<Entry> installed) : installed(std::move(installed)) {}
+
+    OV::PA::eError connect() override { return OV::PA::ErrorNone; }
+    OV::PA::eError disconnect() override { return OV::PA::ErrorNone; }
+    OV::PA::eError initEngine() override { return OV::PA::ErrorNone; }
+    OV::PA::eError checkEngineVersion(const OV::GP::Version&) override { return OV::PA::ErrorNone; }
+    OV::PA::eError getInstalledOrDetectedProduct(OV::PA::SNPID number, OV::PA::ProductHandle& product,
+                                                 bool) override {
+        for (const Entry& entry : installed)
+            if (entry.number == number) {
+                product = OV::PA::ProductHandle(this, entry.id);
+                return OV::PA::ErrorNone;
+            }
+        product = OV::PA::ProductHandle();
+        return OV::PA::ErrorProductNotFound;
+    }
+    OV::PA::eError productGetSNPID(const OV::PA::UPID& id, OV::PA::SNPID& number) override {
+        for (const Entry& entry : installed)
+            if (entry.id == id) {
+                number = entry.number;
+                return OV::PA::ErrorNone;
+            }
+        return OV::PA::ErrorProductNotFound;
+    }
+    OV::PA::eError productGetBundleParentID(const OV::PA::UPID& id, OV::PA::SNPID& parent) override {
+        for (const Entry& entry : installed)
+            if (entry.id == id && entry.parent != OV::PA::SNPID()) {
+                parent = entry.parent;
+                return OV::PA::ErrorNone;
+            }
+        return OV::PA::ErrorNotApplicable;
+    }
+
+private:
+    std::vector<Entry> installed;
+};
+
+TEST(AnalyticsProductProperty, NamesTheInstalledBundleParentThroughTheFacade) {
+    using OV::PA::SNPID;
+    const auto id = [](const char* text) { return OV::RD3::toUPID(text); };
+    struct Case {
+        std::vector<InstalledProductsCommunicator::Entry> installed;
+        const char* expected; // nullptr: the empty map
+    };
+    const Case cases[] = {
+        {{}, nullptr}, // the product is not installed
+        {{{SNPID(0x140u), id("a0000000-0000-4000-8000-000000000140"), SNPID()}}, "000"},
+        {{{SNPID(0x140u), id("a0000000-0000-4000-8000-000000000140"), SNPID(0x0a5u)},
+          {SNPID(0x0a5u), id("a0000000-0000-4000-8000-0000000000a5"), SNPID()}},
+         "0a5"},
+        // A parent number that no installed product has counts as no bundle.
+        {{{SNPID(0x140u), id("a0000000-0000-4000-8000-000000000140"), SNPID(0x0a6u)}}, "000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected ? c.expected : "empty");
+        ASSERT_EQ(OV::PA::productAdminInit(new InstalledProductsCommunicator(c.installed), nullptr),
+                  OV::PA::ErrorNone);
+        const ov::uret::PropertyMap map = OV::PA::formatProductIdsForAnalytics(SNPID(std::string("140")));
+        if (!c.expected) {
+            EXPECT_TRUE(map.empty());
+        } else {
+            ASSERT_EQ(map.size(), 1u);
+            EXPECT_EQ(boost::get<std::string>(map.at(kPropBundleSnpid)), c.expected);
+        }
+        EXPECT_TRUE(OV::PA::formatProductIdsForAnalytics(SNPID()).empty()) << "number 0";
+        ASSERT_EQ(OV::PA::productAdminShutdown(), OV::PA::ErrorNone);
+    }
 }
 
 TEST(OpenEditorCount, NeverFallsBelowZero) {
