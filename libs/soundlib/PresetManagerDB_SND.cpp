@@ -24,6 +24,10 @@ std::string& productNameStore() {
     static std::string name;
     return name;
 }
+std::string& productSnpidTextStore() {
+    static std::string text;
+    return text;
+}
 
 // Identifiers read back from the file are quoted, never pasted as they are.
 std::string quotedIdentifier(const std::string& name) {
@@ -107,6 +111,16 @@ void PresetManagerDB::setProductName(const std::string& name) {
 std::string PresetManagerDB::getProductName() {
     std::lock_guard lock(productNameMutex);
     return productNameStore();
+}
+
+void PresetManagerDB::setProductSnpidText(const std::string& text) {
+    std::lock_guard lock(productNameMutex);
+    productSnpidTextStore() = text;
+}
+
+std::string PresetManagerDB::getProductSnpidText() {
+    std::lock_guard lock(productNameMutex);
+    return productSnpidTextStore();
 }
 
 std::filesystem::path PresetManagerDB::getLibraryFolder() {

@@ -56,6 +56,10 @@ public:
     // The product name the library folder and the file name are made of ("Halvion" here).
     static void setProductName(const std::string& name);
     static std::string getProductName();
+    // The product's number as text ("140" here), as the application start-up stores it; product
+    // administration is asked for the program's own product under it.
+    static void setProductSnpidText(const std::string& text);
+    static std::string getProductSnpidText();
     // The Local Application Data maker folder joined with the product name, created when missing.
     static std::filesystem::path getLibraryFolder();
     static std::filesystem::path getDatabaseFileName(bool withVersionSuffix);

@@ -5,6 +5,7 @@
 #include "gp/FilePath_GP.h"
 #include "gp/Registry_GP.h"
 #include "ov-sound/Init_SOUND.h"
+#include "product-administration/client/ProductAdmin_PA.h"
 #include "product-administration/client/ProductHandle_PA.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
@@ -226,17 +227,28 @@ void setDisplayQueryNumKind(uint32_t kind) {
 }
 
 bool getOwnProductFolders(fs::path& install, fs::path& content) {
-    // Product administration cannot yet look a product up by its number, so the program's own product is
-    // unknown: the factory content goes below the common program files folder.
-    (void)install;
-    (void)content;
-    return false;
+    OV::PA::ProductHandle product;
+    if (OV::PA::productAdminGetProductBySNPID(OV::PA::SNPID(PresetManagerDB::getProductSnpidText()), product,
+                                              true) != OV::PA::ErrorNone)
+        return false;
+    fs::path installFolder;
+    fs::path contentFolder;
+    if (product.getInstallDir(1, installFolder) != OV::PA::ErrorNone ||
+        product.getContentDir(contentFolder) != OV::PA::ErrorNone || installFolder.empty() ||
+        contentFolder.empty())
+        return false;
+    install = std::move(installFolder);
+    content = std::move(contentFolder);
+    return true;
 }
 
 std::vector<std::pair<std::string, fs::path>> collectContentProducts() {
-    // Product administration cannot list the products relevant to the host yet, so no other product's
-    // content is known.
-    return collectContentProducts({});
+    const OV::SOUND::HostIdentity& host = OV::SOUND::getHostIdentity();
+    std::vector<OV::PA::ProductHandle> relevant;
+    if (OV::PA::productAdminGetRelevantProducts(host.productId, host.version, relevant, false) !=
+        OV::PA::ErrorNone)
+        return {};
+    return collectContentProducts(relevant);
 }
 
 std::vector<std::pair<std::string, fs::path>>

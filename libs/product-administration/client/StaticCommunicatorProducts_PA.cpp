@@ -274,7 +274,8 @@ eError StaticCommunicator::productGetBundleMembers(const UPID& upid, std::vector
     std::vector<Engine::BundleMemberId> found;
     const auto result = static_cast<eError>(Engine::instance().productGetBundleMembers(upid, found, true));
     if (result == ErrorNone)
-        for (const auto& entry : found) members.emplace_back(ProductHandle(this, entry.upid), entry.addedAt);
+        for (const auto& entry : found)
+            members.emplace_back(ProductHandle(this, entry.upid), entry.addedAt);
     return result;
 }
 

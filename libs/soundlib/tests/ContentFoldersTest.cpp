@@ -1,7 +1,10 @@
 // The content start on temporary settings stores and known folders: the folders it makes, the extra paths it
 // reads back from the settings and the limits of each kind's list.
 #include "gp/Registry_GP.h"
+#include "product-administration/client/ProductAdmin_PA.h"
 #include "product-administration/client/ProductHandle_PA.h"
+#include "product-administration/client/StaticCommunicator_PA.h"
+#include "product-administration/client/UPID_RD3.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 #include "soundlib/SoundContent_SND.h"
@@ -240,6 +243,117 @@ TEST_F(ContentFolders, ProductsThatCannotBeAskedGiveNoContent) {
     EXPECT_EQ(contentAt(1), nullptr);
     // Without product administration's answer the install folder stays unknown.
     EXPECT_TRUE(getProductInstallFolder().empty());
+}
+
+// Product administration as a table: the program's own product and two content products, without an
+// engine behind it.
+class ContentProductsCommunicator : public OV::PA::StaticCommunicator {
+public:
+    struct Product {
+        OV::PA::SNPID number;
+        std::string id;
+        std::string name;
+        fs::path install, content;
+        bool nativeContent;
+    };
+    std::vector<Product> products;
+
+    OV::PA::eError connect() override { return OV::PA::ErrorNone; }
+    OV::PA::eError disconnect() override { return OV::PA::ErrorNone; }
+    OV::PA::eError initEngine() override { return OV::PA::ErrorNone; }
+    OV::PA::eError checkEngineVersion(const OV::GP::Version&) override { return OV::PA::ErrorNone; }
+    OV::PA::eError getInstalledOrDetectedProduct(OV::PA::SNPID number, OV::PA::ProductHandle& product,
+                                                 bool) override {
+        for (const Product& p : products)
+            if (p.number == number) {
+                product = OV::PA::ProductHandle(this, OV::RD3::toUPID(p.id));
+                return OV::PA::ErrorNone;
+            }
+        return OV::PA::ErrorProductNotFound;
+    }
+    OV::PA::eError getRelevantProducts(uint32_t, const OV::GP::Version&,
+                                       std::vector<OV::PA::ProductHandle>& out, bool) override {
+        out.clear();
+        for (const Product& p : products)
+            if (p.number != OV::PA::SNPID(std::string("140"))) out.emplace_back(this, OV::RD3::toUPID(p.id));
+        return OV::PA::ErrorNone;
+    }
+    const Product* find(const OV::PA::UPID& id) const {
+        for (const Product& p : products)
+            if (OV::RD3::toUPID(p.id) == id) return &p;
+        return nullptr;
+    }
+    OV::PA::eError productGetInstallDir(const OV::PA::UPID& id, uint32_t, fs::path& folder) override {
+        const Product* p = find(id);
+        if (!p) return OV::PA::ErrorProductNotFound;
+        folder = p->install;
+        return OV::PA::ErrorNone;
+    }
+    OV::PA::eError productGetContentDir(const OV::PA::UPID& id, fs::path& folder) override {
+        const Product* p = find(id);
+        if (!p || p->content.empty()) return OV::PA::ErrorProductNotFound;
+        folder = p->content;
+        return OV::PA::ErrorNone;
+    }
+    OV::PA::eError productGetProductName(const OV::PA::UPID& id, std::string& name) override {
+        const Product* p = find(id);
+        if (!p) return OV::PA::ErrorProductNotFound;
+        name = p->name;
+        return OV::PA::ErrorNone;
+    }
+    OV::PA::eError productHasNativeContent(const OV::PA::UPID& id, uint32_t, const OV::GP::Version&,
+                                           bool& has) override {
+        const Product* p = find(id);
+        if (!p) return OV::PA::ErrorProductNotFound;
+        has = p->nativeContent;
+        return OV::PA::ErrorNone;
+    }
+};
+
+TEST_F(ContentFolders, ProductAdministrationGivesTheOwnFoldersAndOtherProductsContent) {
+    auto* communicator = new ContentProductsCommunicator;
+    const fs::path own = makeFolder("own-content");
+    const fs::path bass = makeFolder("bass-content");
+    communicator->products = {
+        {OV::PA::SNPID(std::string("140")), "a0000000-0000-4000-8000-000000000140", "Halvion",
+         folder / "programs", own, true},
+        {OV::PA::SNPID(0x0a5u), "a0000000-0000-4000-8000-0000000000a5", "Bass Library", {}, bass, true},
+        // Content of another kind, and a product whose content folder cannot be read: neither is listed.
+        {OV::PA::SNPID(0x0a6u),
+         "a0000000-0000-4000-8000-0000000000a6",
+         "Drum Loops",
+         {},
+         makeFolder("d"),
+         false},
+        {OV::PA::SNPID(0x0a7u), "a0000000-0000-4000-8000-0000000000a7", "Lost Pads", {}, {}, true},
+    };
+    ASSERT_EQ(OV::PA::productAdminInit(communicator, nullptr), OV::PA::ErrorNone);
+    PresetManagerDB::setProductSnpidText("140");
+
+    fs::path install, content;
+    EXPECT_TRUE(getOwnProductFolders(install, content));
+    EXPECT_EQ(install, folder / "programs");
+    EXPECT_EQ(content, own);
+    EXPECT_EQ(collectContentProducts(),
+              (std::vector<std::pair<std::string, fs::path>>{{"Bass Library", bass}}));
+
+    initContentFolders();
+    EXPECT_EQ(getProductInstallFolder(), folder / "programs");
+    fs::path root;
+    ASSERT_NE(findContent("FactorySoundContent"), nullptr);
+    ASSERT_TRUE(findContent("FactorySoundContent")->getRoot(root));
+    EXPECT_EQ(root, own) << "the factory content is the product's own content folder";
+    EXPECT_EQ(getOtherProductNames(), std::vector<std::string>{"Bass Library"});
+    ASSERT_NE(contentAt(1), nullptr);
+    ASSERT_TRUE(contentAt(1)->getRoot(root));
+    EXPECT_EQ(root, bass);
+
+    // A product number product administration does not know: the own folders stay unknown.
+    PresetManagerDB::setProductSnpidText("141");
+    EXPECT_FALSE(getOwnProductFolders(install, content));
+    EXPECT_EQ(install, folder / "programs") << "outputs untouched";
+    EXPECT_EQ(OV::PA::productAdminShutdown(), OV::PA::ErrorNone);
+    PresetManagerDB::setProductSnpidText("");
 }
 
 TEST(ColumnSetChecksum, SumsEachColumnWeightedByItsPosition) {
