@@ -6,7 +6,6 @@
 #include "synth/modules/SectionMath_DSP.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace OV::HALVION {
 
@@ -40,7 +39,17 @@ bool SingleMasterEQ::init() {
 }
 
 void SingleMasterEQ::reset() {
-    std::memset(memory, 0, sizeof(memory));
+    if (kernel) kernel->clear();
+}
+
+void SingleMasterEQ::followKernel() {
+    if (!kernel) return;
+    kernel->on = isActive() ? 1 : 0;
+    const RampVector& values = smoothed();
+    for (int32_t k = 0; k < 4; ++k) {
+        kernel->values[k] = values.current[k];
+        kernel->coefficients[k] = bandCoefficients[k];
+    }
 }
 
 float SingleMasterEQ::masterRate() const {
