@@ -114,7 +114,7 @@ void loadSectionInputs(HalvionAudio& engine, int32_t g) {
         // synced shapes take it as the sync amount and their kind's fixed threshold.
         o.shape = value(engine.oscSmoother, 6 + n);
         o.intensity = engine.chain.oscillators[n].mode == OscillatorShape::modeSynced
-                          ? Float4(engine.wavetableOsc.oscillators[n].kindThreshold)
+                          ? engine.wavetableOsc.oscillators[n].kindThreshold
                           : o.shape;
     }
     for (int32_t n = 0; n < 4; ++n)
@@ -440,7 +440,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         if (selectedBypassTarget) *selectedBypassTarget = Float4(decimated[2]);
 
         // The master section at the output rate.
-        MasterSection::follow(masterEffects, masterEQ, rateRecords[ratePlain].rate.first());
+        MasterSection::follow(masterEffects, masterEQ, rateRecords[ratePlain].rate.first(), c);
         const Float4 out = MasterSection::process(c, Float4(decimated[0], decimated[1], 0.0f, 0.0f),
                                                   bypassTargets, effect1Oversampled, outputRate,
                                                   broadcastLane<0>(gainSmoother.entries[3].value));

@@ -22,12 +22,13 @@ namespace OV::HALVION::MasterSection {
 
 using OV::DSP::Float4;
 
-// The modules write the kernels' parameters and the equalizer's values; `plainRate` is the output
-// rate the kernels' defaults are set for.
-inline void follow(SingleMasterEffect (&effects)[2], SingleMasterEQ& eq, float plainRate) {
-    for (SingleMasterEffect& effect : effects)
-        effect.followKernel(plainRate);
-    eq.followKernel();
+// The modules write the kernels' parameters and the equalizer's values into the section's records
+// (the ones they are attached to); `plainRate` is the output rate the kernels' defaults are set for.
+inline void follow(SingleMasterEffect (&effects)[2], const SingleMasterEQ& eq, float plainRate,
+                   VoiceChain& c) {
+    for (int32_t n = 0; n < 2; ++n)
+        effects[n].followKernel(c.masterEffects[n], plainRate);
+    eq.followKernel(c.equalizer);
 }
 
 // One output sample: `y` the decimated voices (left, right), `bypass` the bypass taps before

@@ -145,14 +145,8 @@ void ModulationOscillator::attachTarget(int32_t kind, int32_t source) {
     if (kind == positionModulation) engine->oscillators->oscillators[source].positionModulated = 1;
 }
 
-ModulationRouting ModulationOscillator::routing() const {
-    return {bound[phaseModulation], bound[positionModulation], bound[ringModulation],
-            bound[filterModulation]};
-}
-
-void ModulationOscillator::routeLanes() {
+void ModulationOscillator::pointLanes() {
     const ModulationRouting want = routing();
-    if (want == routed) return;
     const ModulationRouting& old = routed;
     const auto oscillatorLanes = [this](int32_t n, int32_t g) -> OscillatorLanes* {
         if (!isOscillator(n) || !engine || !engine->oscillators) return nullptr;

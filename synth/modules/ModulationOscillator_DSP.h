@@ -112,7 +112,10 @@ public:
     // At the coefficient stage, before the voices render: points every group's destinations by
     // `bound` (scratch vectors for none). An input that loses its destination returns to its
     // unmodulated value (the phase input without a jump the analog shapes would hear). No allocation.
-    void routeLanes();
+    // (The test for a change is inline: the render runs it every step.)
+    void routeLanes() {
+        if (!(routing() == routed)) pointLanes();
+    }
 
     // U4 version 1, then the four selections (S4 each).
     bool writeState(OV::GP::Stream& stream) const;
@@ -121,7 +124,10 @@ public:
     // The per-lane input a target kind's selection points at in lane group g, or null for none.
     OV::DSP::Float4* targetInput(int32_t kind, int32_t selection, int32_t group) const;
     // The routing `bound` stands for, and the one the lanes point by now.
-    ModulationRouting routing() const;
+    ModulationRouting routing() const {
+        return {bound[phaseModulation], bound[positionModulation], bound[ringModulation],
+                bound[filterModulation]};
+    }
     const ModulationRouting& routedLanes() const { return routed; }
 
     EngineContext* engine = nullptr;
@@ -147,6 +153,7 @@ private:
     void markForRefresh(uint32_t bits, int32_t origin) const;
     // The random draw into lanes `sounding` and up (restartPhases).
     void drawPhases(int32_t sounding);
+    void pointLanes();
 
     ModulationRouting routed;
 };

@@ -42,16 +42,6 @@ void SingleMasterEQ::reset() {
     if (kernel) kernel->clear();
 }
 
-void SingleMasterEQ::followKernel() {
-    if (!kernel) return;
-    kernel->on = isActive() ? 1 : 0;
-    const RampVector& values = smoothed();
-    for (int32_t k = 0; k < 4; ++k) {
-        kernel->values[k] = values.current[k];
-        kernel->coefficients[k] = bandCoefficients[k];
-    }
-}
-
 float SingleMasterEQ::masterRate() const {
     if (engine && engine->masterRate > 0.0f) return engine->masterRate;
     return sampleRate > 0.0f ? sampleRate : 1.0f;

@@ -76,8 +76,16 @@ public:
     // The smoothed values the kernel reads.
     const RampVector& smoothed() const { return ramp.vectors[0]; }
     // Per output sample, before the kernel runs: the switch, the smoothed values and the band
-    // coefficients into the kernel's state. Audio thread.
-    void followKernel();
+    // coefficients into the kernel's state `s` (the attached one, which the render passes). Audio
+    // thread. (Inline: the render runs it per sample.)
+    void followKernel(MasterEQState& s) const {
+        s.on = isActive() ? 1 : 0;
+        const RampVector& values = smoothed();
+        for (int32_t k = 0; k < 4; ++k) {
+            s.values[k] = values.current[k];
+            s.coefficients[k] = bandCoefficients[k];
+        }
+    }
 
     Saturn slots[slotCount];
     uint8_t on = 0;

@@ -557,14 +557,9 @@ void SingleMasterEffect::fillKernelParameters(MasterEffectParameters& p) const {
     }
 }
 
-void SingleMasterEffect::followKernel(float plainRate) {
-    if (!kernel) return;
-    // The applied kind, not the selected one: the ramps belong to it.
-    if (state.type != kernel->kind) {
-        kernel->setDefaults(state.type, plainRate);
-        if (kernelState) kernelState->clear();
-    }
-    fillKernelParameters(*kernel);
+void SingleMasterEffect::startKernel(MasterEffectParameters& p, float plainRate) {
+    p.setDefaults(state.type, plainRate);
+    if (kernelState) kernelState->clear();
 }
 
 // Record -------------------------------------------------------------------------------------------------

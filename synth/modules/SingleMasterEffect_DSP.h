@@ -185,10 +185,15 @@ public:
     // ramps' current values, the unramped mapped values and the type's fixed coefficients. Fields
     // the type does not supply, and `p.kind`, are left as they are. Audio thread.
     void fillKernelParameters(MasterEffectParameters& p) const;
-    // Per output sample, before the kernels run: writes the kernels' parameters of the applied type
-    // (a new type starts from the kernels' defaults at `plainRate`, the output rate, with their
-    // memories cleared). Audio thread.
-    void followKernel(float plainRate);
+    // Per output sample, before the kernels run: writes the kernels' parameters `p` of this slot (the
+    // attached ones, which the render passes) for the applied type; a new type starts from the
+    // kernels' defaults at `plainRate`, the output rate, with their memories cleared. Audio thread.
+    // (Inline: the render runs it per sample.)
+    void followKernel(MasterEffectParameters& p, float plainRate) {
+        // The applied kind, not the selected one: the ramps belong to it.
+        if (state.type != p.kind) startKernel(p, plainRate);
+        fillKernelParameters(p);
+    }
 
     // The type the kernels should see now: "None" while off and while the kernels have no delay
     // lines.
@@ -218,6 +223,8 @@ public:
     MasterEffectState* kernelState = nullptr;
 
 private:
+    // The kernels take up the applied type: their defaults and fresh memories.
+    void startKernel(MasterEffectParameters& p, float plainRate);
     void computeCoefficients(int32_t t);
     void mapReverb(int32_t t, float p2, float p3, float p4, float w);
     void mapDelay(int32_t t, float p2, float p3, float p4, float w);

@@ -119,7 +119,7 @@ bool WavetableOSC::init() {
         o.specialClass = 0;
         o.ignoreCoarseTune = 0;
         o.analogPhases = 0;
-        o.kindThreshold = 0.0f;
+        o.kindThreshold = OV::DSP::Float4::zero();
         o.store.forEach([](OscillatorLanes& lanes) { lanes = OscillatorLanes{}; });
     }
     std::fill(std::begin(laneStarted), std::end(laneStarted), uint8_t{0});
@@ -216,7 +216,7 @@ bool WavetableOSC::applyWavetable(int32_t i) {
     o.appliedWavetableId = relaxedLoad(o.wavetableId);
     o.specialClass = specialClassFor(o.appliedWavetableId);
     // (The phases move into the special kinds' range when the kernels change mode, setPhaseRange.)
-    if (o.specialClass != 0) o.kindThreshold = kindThresholdFor(o.appliedWavetableId);
+    if (o.specialClass != 0) o.kindThreshold = OV::DSP::Float4(kindThresholdFor(o.appliedWavetableId));
 
     // Every lane in use is looked at by the next preparation; lanes past the last one never are.
     const int32_t inUse = engine ? std::clamp(engine->voiceCount, 0, voiceLanes - 1) : voiceLanes - 1;
@@ -349,8 +349,7 @@ void WavetableOSC::startVoice(int32_t lane, bool stolen) {
     }
 }
 
-void WavetableOSC::prepareStartedLanes() {
-    if (lastStartedLane < 0) return;
+void WavetableOSC::restartStartedLanes() {
     const int32_t first = std::max(firstStartedLane, 0);
     const int32_t last = std::min(lastStartedLane, voiceLanes - 1);
     for (int32_t lane = first; lane <= last; ++lane) {
@@ -365,8 +364,7 @@ void WavetableOSC::prepareStartedLanes() {
     lastStartedLane = -1;
 }
 
-void WavetableOSC::refreshDrift() {
-    if (driftOff || randomizePending) return;
+void WavetableOSC::stepDrift() {
     if (--driftCountdown > 0) return;
     driftCountdown = driftPeriod > 0 ? driftPeriod : 1;
     const int32_t groups = engine ? std::clamp(engine->voiceGroupCount, 0, laneGroups) : laneGroups;

@@ -88,8 +88,9 @@ public:
         // Set while the lanes' phases lie in [-0.5, 0.5), the range of the analog shapes (the special
         // kinds); clear while they lie in [0, 1).
         uint8_t analogPhases = 0;
-        // The synced shapes' fixed threshold: the constant of special kinds -8 to -4, 0 for -3.
-        float kindThreshold = 0.0f;
+        // The synced shapes' fixed threshold in every lane: the constant of special kinds -8 to -4, 0
+        // for -3.
+        OV::DSP::Float4 kindThreshold;
         const WavetableHeader* table = nullptr;
         // The voices' lanes in the engine's lane store.
         LaneView<OscillatorLanes> store;
@@ -141,8 +142,13 @@ public:
     bool controlUpdate();
     // Coefficient stage: the drift generators of the oscillators that are on (unless the drift is
     // off or in restart mode), and the analog restart of the lanes started since the previous step.
-    void refreshDrift();
-    void prepareStartedLanes();
+    // (The tests of whether there is anything to do are inline: the render runs them every step.)
+    void refreshDrift() {
+        if (!driftOff && !randomizePending) stepDrift();
+    }
+    void prepareStartedLanes() {
+        if (lastStartedLane >= 0) restartStartedLanes();
+    }
 
     // The oscillator section of the engine-state stream: for each oscillator its three slot
     // records, the record of its amplitude slot (the engine's, passed in), mode and wavetable id.
@@ -191,6 +197,8 @@ private:
     void applyRanges(int32_t i);
     // The random draw into lanes `sounding` and up (restartPhases).
     void drawPhases(int32_t sounding);
+    void stepDrift();
+    void restartStartedLanes();
     // Stores a mode and an id read from a stream; answers the changed bits they need.
     uint32_t storeSelection(int32_t i, int32_t mode, int32_t id);
     void fillFromLive(ReadData& data) const;

@@ -149,7 +149,7 @@ TEST_F(MasterEQ, TheModuleWritesTheKernelsValuesAndClearsItsMemories) {
     eq.setOn(true);
     eq.controlUpdate(false);
     kernel.peak[0] = OV::DSP::Float4(0.25f);
-    eq.followKernel();
+    eq.followKernel(kernel);
     EXPECT_EQ(kernel.on, 1);
     for (int32_t k = 0; k < 4; ++k) {
         EXPECT_EQ(kernel.values[k], eq.smoothed().current[k]) << k;
@@ -161,7 +161,7 @@ TEST_F(MasterEQ, TheModuleWritesTheKernelsValuesAndClearsItsMemories) {
     EXPECT_EQ(kernel.peak[0].lane(0), 0.0f);
     eq.setOn(false);
     eq.controlUpdate(false);
-    eq.followKernel();
+    eq.followKernel(kernel);
     EXPECT_EQ(kernel.on, 0);
 }
 

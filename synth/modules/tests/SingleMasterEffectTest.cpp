@@ -357,7 +357,7 @@ TEST_F(MasterEffect, KernelsWithoutDelayLinesPlayNone) {
     effect.controlUpdate();
     EXPECT_EQ(effect.state.type, SingleMasterEffect::none);
     EXPECT_EQ(effect.menuType, 12);
-    effect.followKernel(44100.0f);
+    effect.followKernel(kernel, 44100.0f);
     EXPECT_EQ(kernel.kind, MasterEffectKind::none);
     effect.reset();
 
@@ -371,7 +371,7 @@ TEST_F(MasterEffect, TheModuleWritesTheKernelsParametersAndStartsTheirMemoriesWi
     select(11); // delay
     parameter(0, 0.75f);
     effect.controlUpdate();
-    effect.followKernel(44100.0f);
+    effect.followKernel(kernel, 44100.0f);
     EXPECT_EQ(kernel.kind, MasterEffectKind::delay);
     const float r = 44100.0f;
     const double t28 = tanSeriesOf(pi * 28.0 / r);
@@ -381,7 +381,7 @@ TEST_F(MasterEffect, TheModuleWritesTheKernelsParametersAndStartsTheirMemoriesWi
     const float mixBefore = kernel.mix.lane(0);
     for (int32_t n = 0; n < 8; ++n)
         effect.stepRamps();
-    effect.followKernel(44100.0f);
+    effect.followKernel(kernel, 44100.0f);
     EXPECT_EQ(kernel.mix.lane(0), current(0)[3]);
     EXPECT_NE(kernel.mix.lane(0), mixBefore) << "the dry/wet ramps towards 0.75";
 
@@ -389,11 +389,11 @@ TEST_F(MasterEffect, TheModuleWritesTheKernelsParametersAndStartsTheirMemoriesWi
     kernelState.previousWet = OV::DSP::Float4(0.5f);
     effect.editSlots([](SingleMasterEffect::ReadData& data) { data.slots[1].setSlotAmount(0, 0.25f); });
     effect.controlUpdate();
-    effect.followKernel(44100.0f);
+    effect.followKernel(kernel, 44100.0f);
     EXPECT_EQ(kernelState.previousWet.lane(0), 0.5f);
     select(6); // chorus
     EXPECT_EQ(kernelState.previousWet.lane(0), 0.5f) << "until the kernels take the type up";
-    effect.followKernel(44100.0f);
+    effect.followKernel(kernel, 44100.0f);
     EXPECT_EQ(kernel.kind, MasterEffectKind::chorus);
     EXPECT_EQ(kernelState.previousWet.lane(0), 0.0f);
     kernelState.previousWet = OV::DSP::Float4(0.5f);

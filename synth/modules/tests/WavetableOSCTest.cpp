@@ -193,7 +193,7 @@ TEST_F(Oscillators, TheAnalogShapesPlayEveryLanesPhaseAroundZero) {
     setPhase(0, 1, 0.25f);
     setPhase(0, 60, 0.75f); // a group no voice sounds in
     select(0, 90);          // -7
-    EXPECT_FLOAT_EQ(o(0).kindThreshold, -0.4f);
+    EXPECT_FLOAT_EQ(o(0).kindThreshold.lane(3), -0.4f);
     EXPECT_FLOAT_EQ(phase(0, 0), 0.75f) << "the phases move with the kernels' mode";
     osc->setPhaseRange(0, true);
     EXPECT_FLOAT_EQ(phase(0, 0), -0.25f);
@@ -203,11 +203,11 @@ TEST_F(Oscillators, TheAnalogShapesPlayEveryLanesPhaseAroundZero) {
     osc->setPhaseRange(0, true);
     EXPECT_FLOAT_EQ(phase(0, 0), -0.25f) << "already there";
     select(0, 85); // -2: no threshold of its own
-    EXPECT_EQ(o(0).kindThreshold, 0.0f);
+    EXPECT_EQ(o(0).kindThreshold.lane(0), 0.0f);
     select(0, 88); // -5
-    EXPECT_FLOAT_EQ(o(0).kindThreshold, -1.0f / 6.0f);
+    EXPECT_FLOAT_EQ(o(0).kindThreshold.lane(1), -1.0f / 6.0f);
     select(0, 2);
-    EXPECT_FLOAT_EQ(o(0).kindThreshold, -1.0f / 6.0f) << "a wavetable has no threshold to set";
+    EXPECT_FLOAT_EQ(o(0).kindThreshold.lane(2), -1.0f / 6.0f) << "a wavetable has no threshold to set";
     osc->setPhaseRange(0, false);
     EXPECT_FLOAT_EQ(phase(0, 0), 0.75f);
     EXPECT_FLOAT_EQ(phase(0, 1), 0.25f);
