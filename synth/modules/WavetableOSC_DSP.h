@@ -130,6 +130,10 @@ public:
     void startVoice(int32_t lane, bool stolen);
     // Adds a lane to the started-lane range.
     void requestRestart(int32_t lane);
+    // Whether the lane restarts its analog state at the next coefficient step.
+    bool restartRequested(int32_t lane) const {
+        return lane >= 0 && lane < voiceLanes && lastStartedLane >= 0 && laneStarted[lane] != 0;
+    }
     // Voice `from` moves into lane `to` (the voices' lanes exchange phases and drift generators).
     void copyVoice(int32_t to, int32_t from);
     // The first lane of a group comes into use: the group's signal memories start afresh (the
@@ -182,15 +186,16 @@ public:
     int32_t driftCountdown = 1;
     int32_t driftPeriod = 0;
     uint8_t randomizePending = 0;
-    // Voice lanes started since the last control tick; empty while lastStartedLane is negative.
-    int32_t firstStartedLane = 0;
-    int32_t lastStartedLane = -1;
-    uint8_t laneStarted[voiceLanes] = {};
     std::atomic<uint32_t> changed{0};
     uint32_t seed = 0;
     AtomicReader<WavetableOSC> reader;
 
 private:
+    // Voice lanes started since the last coefficient step; empty while lastStartedLane is negative.
+    int32_t firstStartedLane = 0;
+    int32_t lastStartedLane = -1;
+    uint8_t laneStarted[voiceLanes] = {};
+
     bool validOscillator(int32_t i) const { return i >= 0 && i < oscillatorCount; }
     bool applyWavetable(int32_t i);
     void applyMode(int32_t i);

@@ -338,8 +338,8 @@ TEST_F(PhaseReset, OnStartsEveryNewVoiceAtTheStartPhases) {
         EXPECT_EQ(phase(0, 6), 0.7f);
         EXPECT_EQ(phase(3, 7), 0.3f);
         // Every started lane restarts its analog state at the next coefficient stage.
-        EXPECT_EQ(engine->wavetableOsc.firstStartedLane, 0);
-        EXPECT_EQ(engine->wavetableOsc.lastStartedLane, 5);
+        for (int32_t v = 0; v < 8; ++v)
+            EXPECT_EQ(engine->wavetableOsc.restartRequested(v), v < 6) << v;
         setPhaseReset(false);
     }
 }

@@ -183,7 +183,8 @@ TEST_F(Oscillators, InitGivesEveryLaneItsStartingState) {
     EXPECT_NE(phase(0, 0), phase(0, 1));
     EXPECT_NE(generator(1, 2, 0), generator(1, 2, 1));
     EXPECT_EQ(osc->randomizePending, 0);
-    EXPECT_EQ(osc->lastStartedLane, -1);
+    for (int32_t lane = 0; lane < 64; ++lane)
+        EXPECT_FALSE(osc->restartRequested(lane)) << lane;
     EXPECT_EQ(osc->driftOff, 1);
     EXPECT_EQ(store.groups[7].other.lane(0), 0.0f) << "only the oscillators' records are written";
 }
@@ -233,8 +234,9 @@ TEST_F(Oscillators, VoicesStartedInOneStepRestartTheirAnalogShapesAtTheNext) {
     setPhase(0, 2, 0.25f);
     osc->startVoice(9, false);
     osc->startVoice(2, false);
-    EXPECT_EQ(osc->firstStartedLane, 2);
-    EXPECT_EQ(osc->lastStartedLane, 9);
+    EXPECT_TRUE(osc->restartRequested(2));
+    EXPECT_TRUE(osc->restartRequested(9));
+    EXPECT_FALSE(osc->restartRequested(5)) << "a lane between them that did not start";
     osc->prepareStartedLanes();
     EXPECT_FLOAT_EQ(group(0, 9).previousOutput.lane(1), -0.6f);
     EXPECT_FLOAT_EQ(group(0, 9).slavePhase.lane(1), -0.3f);
@@ -243,17 +245,14 @@ TEST_F(Oscillators, VoicesStartedInOneStepRestartTheirAnalogShapesAtTheNext) {
     EXPECT_EQ(group(0, 3).previousOutput.lane(3), 7.0f) << "a lane that did not start";
     EXPECT_EQ(group(0, 9).previousOutput.lane(0), 7.0f) << "the group's other lanes";
     EXPECT_EQ(group(1, 2).previousOutput.lane(2), 7.0f) << "oscillator 2 plays a wavetable";
-    EXPECT_EQ(osc->laneStarted[9], 0);
-    EXPECT_EQ(osc->laneStarted[2], 0);
-    EXPECT_EQ(osc->firstStartedLane, 0);
-    EXPECT_EQ(osc->lastStartedLane, -1);
+    EXPECT_FALSE(osc->restartRequested(9));
+    EXPECT_FALSE(osc->restartRequested(2));
 }
 
 TEST_F(Oscillators, AStolenLaneOutsideRestartModeKeepsRunning) {
     setPhase(0, 5, 0.4f);
     osc->startVoice(5, true);
-    EXPECT_EQ(osc->lastStartedLane, -1);
-    EXPECT_EQ(osc->laneStarted[5], 0);
+    EXPECT_FALSE(osc->restartRequested(5));
     EXPECT_FLOAT_EQ(phase(0, 5), 0.4f);
 }
 
@@ -270,7 +269,7 @@ TEST_F(Oscillators, RestartModeStartsVoicesAtTheStartPhase) {
         osc->startVoice(lane, true);
         EXPECT_FLOAT_EQ(phase(0, lane), -0.25f) << lane;
         EXPECT_FLOAT_EQ(phase(1, lane), 0.75f) << lane;
-        EXPECT_EQ(osc->laneStarted[lane], 1) << "restart mode takes stolen lanes too";
+        EXPECT_TRUE(osc->restartRequested(lane)) << "restart mode takes stolen lanes too";
     }
 }
 
@@ -412,8 +411,7 @@ TEST_F(Oscillators, AGroupComingIntoUseAndAResetClearTheSignalMemoriesButKeepThe
     EXPECT_EQ(group(0, 12).previousOutput.lane(0), 0.5f) << "another group";
     osc->requestRestart(13);
     osc->reset();
-    EXPECT_EQ(osc->lastStartedLane, -1);
-    EXPECT_EQ(osc->laneStarted[13], 0);
+    EXPECT_FALSE(osc->restartRequested(13));
     for (int32_t lane : {12, 40}) {
         EXPECT_EQ(group(2, lane).previousOutput.lane(0), 0.0f) << lane;
         EXPECT_EQ(group(2, lane).slavePhase.lane(0), 0.0f) << lane;
