@@ -241,9 +241,13 @@ void HalvionAudio::slowUpdate() {
             markForRefresh(refreshVoices, originAnyThread);
         }
     }
-    if (sourceOffChanged.exchange(0, std::memory_order_acq_rel) != 0)
+    if (sourceOffChanged.exchange(0, std::memory_order_acq_rel) != 0) {
         for (int32_t n = 0; n < 4; ++n)
             sourceOff[n] = relaxedLoad(pendingSourceOff[n]);
+        // The oscillator module's drift skips the oscillators that are off.
+        for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n)
+            EngineContext::oscillatorOff[n] = sourceOff[n];
+    }
     if (phaseResetChanged.exchange(0, std::memory_order_acq_rel) != 0) applyPhaseReset();
 
     gainSmoother.slowStep();
@@ -293,14 +297,10 @@ void HalvionAudio::stepRamps() {
 
 void HalvionAudio::applyPhaseReset() {
     const bool on = relaxedLoad(phaseReset) != 0;
-    // Leaving restart mode draws random phases once; the lanes of sounding voices keep theirs, so
-    // that turning the switch off does not make every held note jump.
-    const bool oscillatorsDraw = !on && wavetableOsc.randomizePending != 0;
-    const bool modulationDraws = !on && modOsc.restartPending != 0;
+    // Leaving restart mode draws random phases once, into the lanes above the sounding voices: turning
+    // the switch off does not make a held note jump.
     wavetableOsc.restartPhases(on);
     modOsc.restartPhases(on);
-    chain.takePhases(oscillatorsDraw ? &wavetableOsc : nullptr, modulationDraws ? &modOsc : nullptr,
-                     voiceCount, voiceLanes - 1);
 }
 
 int32_t HalvionAudio::countUiTick() {

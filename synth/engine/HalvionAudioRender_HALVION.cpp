@@ -75,29 +75,17 @@ int32_t oscillatorMode(const WavetableOSC::Oscillator& module) {
 // between the two ranges ([0, 1) and [-0.5, 0.5)); into an analog shape the lanes in use restart
 // their analog state (output, slave phase) from their phases.
 void changeOscillatorMode(HalvionAudio& engine, int32_t n, int32_t mode) {
-    VoiceChain& c = engine.chain;
-    const bool wasAnalog = c.oscillators[n].mode != OscillatorShape::modeWavetable;
     const bool analog = mode != OscillatorShape::modeWavetable;
-    c.oscillators[n].mode = mode;
-    if (analog != wasAnalog) {
-        for (VoiceGroup& group : c.groups) {
-            OscillatorLanes& o = group.oscillators[n];
-            if (analog) {
-                o.phase = wrapHalf(o.phase);
-            } else {
-                const Float4 x = o.phase + 1.0f;
-                o.phase = x - OV::DSP::floor(x);
-            }
-        }
-    }
+    engine.chain.oscillators[n].mode = mode;
+    engine.wavetableOsc.setPhaseRange(n, analog);
     if (analog)
         for (int32_t v = 0; v < std::min(engine.voiceCount, 64); ++v)
-            c.requestRestart(v);
+            engine.wavetableOsc.requestRestart(v);
 }
 
 // The module selections the kernels follow: each oscillator's table, kernel flags and mode, and the
-// modulation oscillator's routing. (The filters and inserts need nothing here: their modules write
-// the set-ups the kernels play.)
+// modulation oscillator's routing of the lanes. (The filters and inserts need nothing here: their
+// modules write the set-ups the kernels play.)
 void followModules(HalvionAudio& engine) {
     VoiceChain& c = engine.chain;
     for (int32_t n = 0; n < 3; ++n) {
@@ -111,12 +99,7 @@ void followModules(HalvionAudio& engine) {
         const int32_t mode = oscillatorMode(module);
         if (mode != shape.mode) changeOscillatorMode(engine, n, mode);
     }
-    const ModulationOscillator& modulation = engine.modOsc;
-    const ModulationRouting routing{modulation.bound[ModulationOscillator::phaseModulation],
-                                    modulation.bound[ModulationOscillator::positionModulation],
-                                    modulation.bound[ModulationOscillator::ringModulation],
-                                    modulation.bound[ModulationOscillator::filterModulation]};
-    if (routing != c.modulationRouting) c.routeModulation(routing);
+    engine.modOsc.routeLanes();
 }
 
 // Copies the section smoothers' current values of group g into the kernels' lane records.
@@ -131,7 +114,7 @@ void loadSectionInputs(HalvionAudio& engine, int32_t g) {
         // synced shapes take it as the sync amount and their kind's fixed threshold.
         o.shape = value(engine.oscSmoother, 6 + n);
         o.intensity = engine.chain.oscillators[n].mode == OscillatorShape::modeSynced
-                          ? engine.wavetableOsc.oscillators[n].lanes[g].kindThreshold
+                          ? engine.wavetableOsc.oscillators[n].kindThreshold
                           : o.shape;
     }
     for (int32_t n = 0; n < 4; ++n)
@@ -380,13 +363,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         }
         const int32_t groups = std::min(voiceGroupCount, VoiceChain::groupCount);
         if (coefficients) {
-            if (!c.driftOff && --c.driftCountdown <= 0) {
-                c.driftCountdown = c.driftPeriod > 0 ? c.driftPeriod : 1;
-                for (int32_t n = 0; n < 3; ++n)
-                    if (!sourceOff[n])
-                        for (int32_t g = 0; g < groups; ++g)
-                            OscillatorKernel::advanceDrift(c.groups[g].oscillators[n]);
-            }
+            wavetableOsc.refreshDrift();
             followModules(*this);
             for (int32_t g = 0; g < groups; ++g) {
                 VoiceGroup& group = c.groups[g];
@@ -409,17 +386,8 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     if (inserts[n].setup.kind != InsertKind::none)
                         InsertKernel::updateCoefficients(group.inserts[n], inserts[n].setup, rate);
             }
-            if (c.restartLast >= c.restartFirst) {
-                for (int32_t v = c.restartFirst; v <= c.restartLast; ++v) {
-                    if (!c.restartFlags[v]) continue;
-                    c.restartFlags[v] = 0;
-                    for (int32_t n = 0; n < 3; ++n)
-                        OscillatorKernel::restartLane(c.groups[v / 4].oscillators[n], c.oscillators[n],
-                                                      v % 4);
-                }
-                c.restartFirst = 0;
-                c.restartLast = -1;
-            }
+            // The lanes started since the last step restart their analog shapes from their phases.
+            wavetableOsc.prepareStartedLanes();
         }
 
         // The voices at the oversampled rate, into the ring. Nothing between two outputs changes what

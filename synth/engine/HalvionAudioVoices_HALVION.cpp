@@ -117,16 +117,10 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
         if (retrigger || !motion.mono) motion.startVoice(voice, leader >= 0 ? leader : voice);
     }
     // In restart mode the modules put the lane on its start phases, which the kernels then play from;
-    // otherwise a lane keeps running from its random draw or from the voice it last held.
-    const bool oscillatorsRestart = wavetableOsc.randomizePending != 0;
-    const bool modulationRestarts = modOsc.restartPending != 0;
+    // otherwise a lane keeps running from its random draw or from the voice it last held. A lane the
+    // oscillators count as started restarts its analog shape state from the phase.
     wavetableOsc.startVoice(voice, stolen);
     modOsc.startVoice(voice);
-    chain.takePhases(oscillatorsRestart ? &wavetableOsc : nullptr, modulationRestarts ? &modOsc : nullptr,
-                     voice, voice);
-    // The lanes the oscillators count as started: in the analog modes the kernels start their shape
-    // state from the phase.
-    if (!stolen || oscillatorsRestart) chain.requestRestart(voice);
 }
 
 VoiceHost::VoiceSettings HalvionAudio::voiceSettings() const {
@@ -170,7 +164,7 @@ void HalvionAudio::clearVoice(int32_t voice) {
     feedbackSaturator.resetLane(voice);
     // A group coming into use: the lanes above the new voice are not in use, and start afresh too.
     if (laneIndexOf(voice) == 0) {
-        chain.clearOscillatorGroup(laneGroupOf(voice));
+        wavetableOsc.startGroup(laneGroupOf(voice));
         for (int32_t lane = voice + 1; lane < groupEnd; ++lane) {
             oscSmoother.resetVoice(lane);
             noiseXFadesSmoother.resetVoice(lane);
@@ -204,7 +198,6 @@ void HalvionAudio::copyVoice(int32_t a, int32_t b) {
     feedbackSaturator.copyVoice(a, b);
     for (SingleInsert& insert : inserts)
         insert.copyVoice(a, b);
-    chain.copyVoice(a, b);
     for (auto& tap : feedbackTaps)
         tap[a] = tap[b];
     forEachSmoother([a, b](auto& smoother) { smoother.copyVoice(a, b); });

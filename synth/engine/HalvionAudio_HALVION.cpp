@@ -177,13 +177,23 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     activeRate = &rateRecords[rateHighQuality];
     oscillators = &wavetableOsc;
     filterPack = &voiceFilters;
-    // The filters' and inserts' lanes are the voice chain's; the modules work on them through views.
+    // The oscillators', modulation oscillator's, filters' and inserts' lanes are the voice chain's;
+    // the modules work on them through views.
+    for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n)
+        wavetableOsc.attachLanes(n, LaneView<OscillatorLanes>(&chain.groups[0].oscillators[n],
+                                                              sizeof(VoiceGroup), VoiceChain::groupCount));
+    modOsc.attachLanes(LaneView<ModulationOscillatorLanes>(&chain.groups[0].modulation, sizeof(VoiceGroup),
+                                                           VoiceChain::groupCount));
     for (int32_t n = 0; n < 2; ++n) {
         voiceFilters.attachLanes(n, LaneView<FilterLanes>(&chain.groups[0].filters[n], sizeof(VoiceGroup),
                                                           VoiceChain::groupCount));
         inserts[n].attachLanes(
             LaneView<InsertLanes>(&chain.groups[0].inserts[n], sizeof(VoiceGroup), VoiceChain::groupCount));
     }
+    // The master effects write the kernels' parameters and clear the kernels' memories there too.
+    for (int32_t n = 0; n < 2; ++n)
+        masterEffects[n].attachKernel(&chain.masterEffects[n], &chain.masterEffectStates[n]);
+    masterEQ.attachKernel(&chain.equalizer);
     modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
@@ -537,8 +547,6 @@ bool HalvionAudio::init() {
     voiceFilters.attach(this);
     feedbackSaturator.attach(this);
     modOsc.init(this);
-    // The modules drew their lanes' random start phases; the kernels play from them.
-    chain.takePhases(&wavetableOsc, &modOsc, 0, voiceLanes - 1);
 
     for (SaturnModulator* source : sources)
         if (source) source->init();
@@ -720,9 +728,8 @@ void HalvionAudio::reset() {
         keyTrackingSource(n).glide.setPitch(5.0f);
     std::fill(std::begin(voiceState), std::end(voiceState), 0);
     pitchBendOffset = 0.0f;
+    // (The lanes keep their phases: a voice started later plays on from its lane's phase.)
     chain.clear();
-    // The kernels' lanes start again from the phases the modules hold.
-    chain.takePhases(&wavetableOsc, &modOsc, 0, voiceLanes - 1);
 }
 
 void HalvionAudio::suspend() {
@@ -832,8 +839,10 @@ void HalvionAudio::setSampleRate() {
         rerate(noiseOsc, 64);
         rerate(feedbackSaturator, 32);
     }
-    // Control ticks between drift refreshes.
-    wavetableOsc.driftPeriod = std::max(0, nearestInt(moduleSampleRate * 0.00066666666) - 1);
+    // Coefficient steps (every second output sample) between drift steps: about two thirds of a
+    // millisecond.
+    wavetableOsc.driftPeriod =
+        std::max(static_cast<int32_t>(std::lround(static_cast<float>(ri) / 2.0f * 0.00066666666f)) - 1, 0);
 
     // Every source, the vibrato and the shared glide run at the engine rate and block.
     auto passRate = [&](OV::DSP::OldEffectBase* module) {
@@ -856,11 +865,12 @@ void HalvionAudio::setSampleRate() {
     for (const SampleRateConstants& record : rateRecords)
         fastest = std::max(fastest, record.rate.first());
     chain.prepare(fastest, static_cast<float>(ri));
-    // New delay lines: the filters' and inserts' lanes start afresh with them.
+    // New delay lines: the filters' and inserts' lanes start afresh with them, the oscillators'
+    // signal memories too (their phases play on).
     voiceFilters.reset();
     for (SingleInsert& insert : inserts)
         insert.reset();
-    chain.takePhases(&wavetableOsc, &modOsc, 0, voiceLanes - 1);
+    wavetableOsc.reset();
     applyQualityMode();
 }
 

@@ -1,9 +1,9 @@
-// The master section of the block render at the output rate: the two master effect slots follow
-// their modules (the applied kind, a fresh state on a change, the module's ramped and fixed
-// parameters over the kernels' defaults) and the equalizer its module; then per output sample the
-// decimated voices with the bypass taps go through effect 1 (unless it runs oversampled, before the
-// decimator), effect 2 and the equalizer, the master volume, the guard against a NaN and the peak
-// meters.
+// The master section of the block render at the output rate: the two master effect modules write
+// their kernels' parameters (the applied kind, a fresh state on a change, the module's ramped and
+// fixed parameters over the kernels' defaults) and the equalizer module its kernel's values; then
+// per output sample the decimated voices with the bypass taps go through effect 1 (unless it runs
+// oversampled, before the decimator), effect 2 and the equalizer, the master volume, the guard
+// against a NaN and the peak meters.
 //
 // Audio thread only: no allocation, no lock. Inline, so that the render's per-sample loop keeps it
 // in line.
@@ -22,28 +22,13 @@ namespace OV::HALVION::MasterSection {
 
 using OV::DSP::Float4;
 
-// The kernels' parameters and the equalizer's state from the modules; `plainRate` is the output
-// rate the kernels' defaults are set for.
-inline void follow(const SingleMasterEffect (&effects)[2], const SingleMasterEQ& eq, float plainRate,
+// The modules write the kernels' parameters and the equalizer's values into the section's records
+// (the ones they are attached to); `plainRate` is the output rate the kernels' defaults are set for.
+inline void follow(SingleMasterEffect (&effects)[2], const SingleMasterEQ& eq, float plainRate,
                    VoiceChain& c) {
-    for (int32_t n = 0; n < 2; ++n) {
-        const SingleMasterEffect& effect = effects[n];
-        // The applied kind, not the selected one: the module's ramps belong to it.
-        const int32_t kind = effect.state.type;
-        MasterEffectParameters& p = c.masterEffects[n];
-        if (kind != p.kind) {
-            p.setDefaults(kind, plainRate);
-            c.masterEffectStates[n].clear();
-        }
-        effect.fillKernelParameters(p);
-    }
-    MasterEQState& state = c.equalizer;
-    state.on = eq.isActive() ? 1 : 0;
-    const RampVector& smoothed = eq.smoothed();
-    for (int32_t k = 0; k < 4; ++k) {
-        state.values[k] = smoothed.current[k];
-        state.coefficients[k] = eq.bandCoefficients[k];
-    }
+    for (int32_t n = 0; n < 2; ++n)
+        effects[n].followKernel(c.masterEffects[n], plainRate);
+    eq.followKernel(c.equalizer);
 }
 
 // One output sample: `y` the decimated voices (left, right), `bypass` the bypass taps before

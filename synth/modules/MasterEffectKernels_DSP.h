@@ -115,6 +115,8 @@ struct MasterEffectState {
     // Makes room for `seconds` of delay per lane at `rate`; false when the storage is refused. Not for
     // the audio thread.
     bool prepare(float rate, float seconds);
+    // Whether prepare gave the lines their storage.
+    bool hasLines() const { return !buffer.empty(); }
     void clear();
 
 private:

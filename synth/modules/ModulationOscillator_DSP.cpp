@@ -1,16 +1,19 @@
-// Modulation oscillator: routing of its four targets, start phases, voices and its record.
+// Modulation oscillator: routing of its four targets onto the lane store, start phases, voices and
+// its record.
 #include "synth/modules/ModulationOscillator_DSP.h"
 
 #include "gp/Stream_GP.h"
 #include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
+#include "synth/modules/OscillatorKernels_DSP.h"
 #include "synth/modules/Random_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/WavetableOSC_DSP.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace OV::HALVION {
 
@@ -23,9 +26,19 @@ namespace {
 // Each draw of start phases begins this many generator steps past the seed.
 constexpr uint64_t randomJump = 65536;
 
-// The per-lane value a released target input returns to.
-float neutralValue(int32_t kind) {
-    return kind == ModulationOscillator::ringModulation ? 1.0f : 0.0f;
+// The phase input takes `value` without the analog shapes seeing a jump: they follow only its change
+// from one sample to the next. (The modulation arrives with an offset of +2, so 2 is no modulation.)
+void setPhaseInput(OscillatorLanes& o, float value) {
+    o.previousPhaseModulation += Float4(value) - o.phaseModulation;
+    o.phaseModulation = value;
+}
+
+bool isOscillator(int32_t n) {
+    return n >= 0 && n < WavetableOSC::oscillatorCount;
+}
+
+bool isFilter(int32_t n) {
+    return n >= 0 && n < FilterPack::filterCount;
 }
 
 int32_t selectionLimit(int32_t kind) {
@@ -41,14 +54,22 @@ void ModulationOscillator::markForRefresh(uint32_t bits, int32_t origin) const {
     if (engine && engine->instrument) engine->instrument->markForRefresh(bits, origin);
 }
 
+void ModulationOscillator::attachLanes(LaneView<ModulationOscillatorLanes> lanes) {
+    store = lanes;
+    store.forEach([](ModulationOscillatorLanes& m) {
+        for (int32_t d = 0; d < 4; ++d)
+            m.destination[d] = &m.scratch[d];
+    });
+    routed = ModulationRouting{};
+}
+
 bool ModulationOscillator::init(EngineContext* owner) {
     engine = owner;
-    for (LaneGroup& g : lanes)
-        g = LaneGroup{};
     for (int32_t kind = 0; kind < targetKinds; ++kind)
-        pointAtDummy(kind);
+        bound[kind] = -1;
+    // Every lane starts afresh: all of them take the draw.
     restartPending = 1;
-    restartPhases(false);
+    drawPhases(0);
     return true;
 }
 
@@ -64,12 +85,16 @@ void ModulationOscillator::restartPhases(bool arm) {
         return;
     }
     if (!restartPending) return;
+    drawPhases(engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0);
+}
+
+void ModulationOscillator::drawPhases(int32_t sounding) {
     uint32_t x = Lcg::advance(seed, randomJump);
-    for (LaneGroup& g : lanes) {
-        for (int32_t k = 0; k < 4; ++k) {
-            x = Lcg::step(Lcg::step(x));
-            setLane(g.phase, k, Lcg::unit(x));
-        }
+    // Every lane's draw is taken in turn, so a lane's phase does not depend on the voice count.
+    for (int32_t lane = 0; lane < voiceLanes; ++lane) {
+        x = Lcg::step(Lcg::step(x));
+        if (lane >= sounding && laneGroupOf(lane) < store.groups())
+            setLane(store[laneGroupOf(lane)].phase, laneIndexOf(lane), Lcg::unit(x));
     }
     seed = x;
     restartPending = 0;
@@ -82,65 +107,75 @@ Float4* ModulationOscillator::targetInput(int32_t kind, int32_t source, int32_t 
         return nullptr;
     if (kind == filterModulation) {
         if (!engine->filterPack) return nullptr;
-        const LaneView<FilterLanes>& store = engine->filterPack->filters[source].store;
-        return group < store.groups() ? &store[group].fm : nullptr;
+        const LaneView<FilterLanes>& lanes = engine->filterPack->filters[source].store;
+        return group < lanes.groups() ? &lanes[group].fm : nullptr;
     }
     if (!engine->oscillators) return nullptr;
-    WavetableOSC::LaneGroup& lane = engine->oscillators->oscillators[source].lanes[group];
+    const LaneView<OscillatorLanes>& lanes = engine->oscillators->oscillators[source].store;
+    if (group >= lanes.groups()) return nullptr;
+    OscillatorLanes& o = lanes[group];
     switch (kind) {
     case ringModulation:
-        return &lane.ringModInput;
+        return &o.amplitude;
     case phaseModulation:
-        return &lane.phaseModInput;
+        return &o.phaseModulation;
     case positionModulation:
-        return &lane.positionModInput;
+        return &o.positionModulation;
     default:
         return nullptr;
     }
 }
 
-Float4*& ModulationOscillator::targetPointer(int32_t kind, int32_t group) {
-    LaneGroup& g = lanes[group];
-    switch (kind) {
-    case ringModulation:
-        return g.ringModTarget;
-    case phaseModulation:
-        return g.phaseTarget;
-    case positionModulation:
-        return g.positionTarget;
-    default:
-        return g.filterFmTarget;
-    }
-}
-
-void ModulationOscillator::pointAtDummy(int32_t kind) {
-    for (int32_t g = 0; g < laneGroups; ++g)
-        targetPointer(kind, g) = &dummyTarget;
-    bound[kind] = -1;
-}
-
 void ModulationOscillator::releaseTarget(int32_t kind, int32_t source) {
-    for (int32_t g = 0; g < laneGroups; ++g)
-        if (Float4* input = targetInput(kind, source, g)) *input = neutralValue(kind);
-    if (kind == positionModulation && engine && engine->oscillators && source >= 0 &&
-        source < WavetableOSC::oscillatorCount)
+    if (kind == positionModulation && engine && engine->oscillators && isOscillator(source))
         engine->oscillators->oscillators[source].positionModulated = 0;
+    bound[kind] = -1;
 }
 
 void ModulationOscillator::attachTarget(int32_t kind, int32_t source) {
     // An oscillator playing special kind -3 has no position to modulate.
-    if (kind == positionModulation && engine && engine->oscillators && source >= 0 &&
-        source < WavetableOSC::oscillatorCount &&
+    if (kind == positionModulation && engine && engine->oscillators && isOscillator(source) &&
         engine->oscillators->oscillators[source].appliedWavetableId == -3)
         source = -1;
     if (!targetInput(kind, source, 0)) {
-        pointAtDummy(kind);
+        bound[kind] = -1;
         return;
     }
-    for (int32_t g = 0; g < laneGroups; ++g)
-        targetPointer(kind, g) = targetInput(kind, source, g);
     bound[kind] = source;
     if (kind == positionModulation) engine->oscillators->oscillators[source].positionModulated = 1;
+}
+
+void ModulationOscillator::pointLanes() {
+    const ModulationRouting want = routing();
+    const ModulationRouting& old = routed;
+    const auto oscillatorLanes = [this](int32_t n, int32_t g) -> OscillatorLanes* {
+        if (!isOscillator(n) || !engine || !engine->oscillators) return nullptr;
+        const LaneView<OscillatorLanes>& lanes = engine->oscillators->oscillators[n].store;
+        return g < lanes.groups() ? &lanes[g] : nullptr;
+    };
+    for (int32_t g = 0; g < store.groups(); ++g) {
+        ModulationOscillatorLanes& m = store[g];
+        if (want.phase != old.phase) {
+            if (OscillatorLanes* o = oscillatorLanes(old.phase, g)) setPhaseInput(*o, 2.0f);
+            if (OscillatorLanes* o = oscillatorLanes(want.phase, g)) setPhaseInput(*o, 2.0f);
+        }
+        if (want.position != old.position)
+            if (OscillatorLanes* o = oscillatorLanes(old.position, g)) o->positionModulation = Float4::zero();
+        if (want.ring != old.ring)
+            if (OscillatorLanes* o = oscillatorLanes(old.ring, g)) o->amplitude = 1.0f;
+        if (want.filter != old.filter && isFilter(old.filter))
+            if (Float4* fm = targetInput(filterModulation, old.filter, g)) *fm = Float4::zero();
+
+        const auto point = [&](int32_t d, int32_t kind, int32_t source) {
+            Float4* input = targetInput(kind, source, g);
+            m.destination[d] = input ? input : &m.scratch[d];
+        };
+        point(0, phaseModulation, want.phase);
+        point(1, positionModulation, want.position);
+        point(2, ringModulation, want.ring);
+        point(3, filterModulation, want.filter);
+    }
+    routed = want;
 }
 
 void ModulationOscillator::bind(int32_t kind) {
@@ -210,23 +245,29 @@ bool ModulationOscillator::controlUpdate() {
             if (applied[kind] != -1) attachTarget(kind, applied[kind]);
         return true;
     }
-    for (int32_t kind = 0; kind < targetKinds; ++kind) {
-        if (applied[kind] == -1) continue;
-        releaseTarget(kind, applied[kind]);
-        pointAtDummy(kind);
-    }
+    for (int32_t kind = 0; kind < targetKinds; ++kind)
+        if (applied[kind] != -1) releaseTarget(kind, applied[kind]);
     return false;
 }
 
 void ModulationOscillator::startVoice(int32_t lane) {
-    if (lane < 0 || lane >= voiceLanes || !restartPending) return;
-    setLane(lanes[laneGroupOf(lane)].phase, laneIndexOf(lane), relaxedLoad(phaseOffset));
+    if (lane < 0 || lane >= voiceLanes || !restartPending || laneGroupOf(lane) >= store.groups()) return;
+    setLane(store[laneGroupOf(lane)].phase, laneIndexOf(lane), relaxedLoad(phaseOffset));
 }
 
 void ModulationOscillator::copyVoice(int32_t to, int32_t from) {
     if (to < 0 || to >= voiceLanes || from < 0 || from >= voiceLanes || to == from) return;
-    exchangeLanes(lanes[laneGroupOf(to)].phase, laneIndexOf(to), lanes[laneGroupOf(from)].phase,
-                  laneIndexOf(from));
+    if (laneGroupOf(to) >= store.groups() || laneGroupOf(from) >= store.groups()) return;
+    ModulationOscillatorLanes& m = store[laneGroupOf(to)];
+    ModulationOscillatorLanes& s = store[laneGroupOf(from)];
+    const int32_t kt = laneIndexOf(to), kf = laneIndexOf(from);
+    exchangeLanes(m.phase, kt, s.phase, kf);
+    for (Float4 ModulationOscillatorLanes::*field :
+         {&ModulationOscillatorLanes::increment, &ModulationOscillatorLanes::pitch,
+          &ModulationOscillatorLanes::phaseAmount, &ModulationOscillatorLanes::positionAmount,
+          &ModulationOscillatorLanes::ringAmount, &ModulationOscillatorLanes::fmAmount,
+          &ModulationOscillatorLanes::fmDepth})
+        copyLane(m.*field, kt, s.*field, kf);
 }
 
 // Record ----------------------------------------------------------------------------------------------

@@ -1,15 +1,17 @@
-// The modulation oscillator: a plain record inside the engine whose per-voice signal (an engine
-// kernel) drives four targets at once: ring modulation, phase and wavetable-position modulation of
-// one wavetable oscillator each, and frequency modulation of one filter. The record keeps, per lane
-// group, a pointer per target into the target's per-lane input; this module binds and releases
-// those pointers when the routing changes and keeps the lanes' phases.
+// The modulation oscillator: a sine per voice (an engine kernel) that drives four targets at once:
+// ring modulation, phase and wavetable-position modulation of one wavetable oscillator each, and
+// frequency modulation of one filter. Its lanes are the engine's (the voice chain's lane store,
+// seen through a view): the module keeps their phases (start phases, random draws, voice moves)
+// and points each group's four destinations at the routed inputs of the oscillators' and filters'
+// lanes in the same store.
 //
 // Threads: the selection setters, setPhase, setOffRequest and setEditorPage run on the editing
-// thread and only store values and set bits of `pendingFlags`; the control update, the voice
-// operations and restartPhases run on the audio thread.
+// thread and only store values and set bits of `pendingFlags`; the control update, routeLanes, the
+// voice operations and restartPhases run on the audio thread.
 #pragma once
 
 #include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/LaneView_DSP.h"
 #include "platform/vector/Float4.h"
 
 #include <atomic>
@@ -20,6 +22,35 @@ class Stream;
 }
 
 namespace OV::HALVION {
+
+// The modulation oscillator of one lane group: a sine whose four destinations are the routed
+// oscillator's phase, position and amplitude inputs and the routed filter's FM input (scratch
+// vectors when a destination has no target).
+struct ModulationOscillatorLanes {
+    OV::DSP::Float4 phase;
+    OV::DSP::Float4 increment;
+    // Smoothed inputs: pitch (octaves), the three destination amounts and the filter-FM amount.
+    OV::DSP::Float4 pitch;
+    OV::DSP::Float4 phaseAmount;
+    OV::DSP::Float4 positionAmount;
+    OV::DSP::Float4 ringAmount;
+    OV::DSP::Float4 fmAmount;
+    OV::DSP::Float4 fmDepth;
+    // Phase, position, ring and filter-FM destination (the render's order).
+    OV::DSP::Float4* destination[4] = {};
+    OV::DSP::Float4 scratch[4];
+};
+
+// Where the destinations point: an oscillator 0-2 for the phase, position and ring-modulation
+// destinations, a filter 0-1 for the FM destination; -1 (or anything else) for none.
+struct ModulationRouting {
+    int32_t phase = -1;
+    int32_t position = -1;
+    int32_t ring = -1;
+    int32_t filter = -1;
+
+    bool operator==(const ModulationRouting&) const = default;
+};
 
 class ModulationOscillator {
 public:
@@ -40,30 +71,22 @@ public:
     // The modulation panel's page of the editor.
     static constexpr uint32_t refreshEditorPage = 8208;
 
-    struct LaneGroup {
-        OV::DSP::Float4 phase;
-        OV::DSP::Float4 pitch{5.0f};
-        OV::DSP::Float4 increment;
-        OV::DSP::Float4 output;
-        // Where the kernel writes, in four lanes; the dummy target while unbound.
-        OV::DSP::Float4* phaseTarget = nullptr;
-        OV::DSP::Float4* positionTarget = nullptr;
-        OV::DSP::Float4* ringModTarget = nullptr;
-        OV::DSP::Float4* filterFmTarget = nullptr;
-    };
-
     ModulationOscillator();
     ModulationOscillator(const ModulationOscillator&) = delete;
     ModulationOscillator& operator=(const ModulationOscillator&) = delete;
 
-    // Binds to the engine (whose oscillators and filter pack the targets point into), clears the
-    // lanes, points every target at the dummy and draws the start phases.
+    // The lanes this module works on: group g's record `stride` bytes after group g-1's. Every
+    // destination points at its group's scratch vector until routeLanes binds it.
+    void attachLanes(LaneView<ModulationOscillatorLanes> lanes);
+    // Binds to the engine (whose oscillators and filter pack the targets point into), leaves every
+    // target unbound and draws the start phases.
     bool init(EngineContext* owner);
 
     // x > 0.5 is stored as x - 1; a phase that is not finite is ignored.
     void setPhase(float x);
     // arm: voices start at the phase offset from now on; otherwise, once after arming, random
-    // start phases for every lane.
+    // start phases for the lanes no voice sounds in (the engine's voice count and up), so that no
+    // sounding voice jumps; a voice started later plays on from its lane's phase.
     void restartPhases(bool arm);
     // Called when an oscillator's wavetable changed: a kind -3 oscillator takes no position target.
     void refreshPositionTarget();
@@ -80,9 +103,19 @@ public:
     void setEditorPage(int32_t value);
 
     void startVoice(int32_t lane);
+    // Voice `from` moves into lane `to`: the phase goes with the voice and the lane left behind keeps
+    // one of its own; the smoothed inputs are copied.
     void copyVoice(int32_t to, int32_t from);
-    // The control tick: applies routing and on/off changes; answers true when it switched on.
+    // The control tick: applies routing and on/off changes to `bound`; answers true when it switched
+    // on.
     bool controlUpdate();
+    // At the coefficient stage, before the voices render: points every group's destinations by
+    // `bound` (scratch vectors for none). An input that loses its destination returns to its
+    // unmodulated value (the phase input without a jump the analog shapes would hear). No allocation.
+    // (The test for a change is inline: the render runs it every step.)
+    void routeLanes() {
+        if (!(routing() == routed)) pointLanes();
+    }
 
     // U4 version 1, then the four selections (S4 each).
     bool writeState(OV::GP::Stream& stream) const;
@@ -90,11 +123,15 @@ public:
 
     // The per-lane input a target kind's selection points at in lane group g, or null for none.
     OV::DSP::Float4* targetInput(int32_t kind, int32_t selection, int32_t group) const;
-    OV::DSP::Float4*& targetPointer(int32_t kind, int32_t group);
+    // The routing `bound` stands for, and the one the lanes point by now.
+    ModulationRouting routing() const {
+        return {bound[phaseModulation], bound[positionModulation], bound[ringModulation],
+                bound[filterModulation]};
+    }
+    const ModulationRouting& routedLanes() const { return routed; }
 
     EngineContext* engine = nullptr;
-    LaneGroup lanes[laneGroups];
-    OV::DSP::Float4 dummyTarget;
+    LaneView<ModulationOscillatorLanes> store;
     // Stored selections and the ones the pointers were last bound for.
     int32_t selection[targetKinds] = {-1, -1, -1, -1};
     int32_t applied[targetKinds] = {-1, -1, -1, -1};
@@ -113,8 +150,12 @@ private:
     void bind(int32_t kind);
     void attachTarget(int32_t kind, int32_t source);
     void releaseTarget(int32_t kind, int32_t source);
-    void pointAtDummy(int32_t kind);
     void markForRefresh(uint32_t bits, int32_t origin) const;
+    // The random draw into lanes `sounding` and up (restartPhases).
+    void drawPhases(int32_t sounding);
+    void pointLanes();
+
+    ModulationRouting routed;
 };
 
 } // namespace OV::HALVION

@@ -81,8 +81,8 @@ void advanceDrift(OscillatorLanes& o) {
     o.driftTarget = target;
 }
 
-void restartLane(OscillatorLanes& o, const OscillatorShape& shape, int32_t lane) {
-    if (shape.mode == OscillatorShape::modeWavetable || lane < 0 || lane > 3) return;
+void restartLane(OscillatorLanes& o, int32_t lane) {
+    if (lane < 0 || lane > 3) return;
     alignas(16) float phase[4], slave[4], output[4], lastInput[4], input[4];
     o.phase.store(phase);
     o.slavePhase.store(slave);

@@ -106,8 +106,9 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body);
 // Draws new drift targets (about +-0.005 octave) and keeps the pitch continuous at the change.
 void advanceDrift(OscillatorLanes& o);
-// Starts the analog state of one lane from its current phase (nothing to do in wavetable mode).
-void restartLane(OscillatorLanes& o, const OscillatorShape& shape, int32_t lane);
+// Starts the analog state of one lane from its current phase (for the analog modes only: wavetable
+// mode keeps no such state).
+void restartLane(OscillatorLanes& o, int32_t lane);
 
 // The per-sample kernel is defined here so that the render loop can inline it.
 

@@ -6,7 +6,6 @@
 #include "synth/modules/SectionMath_DSP.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace OV::HALVION {
 
@@ -40,7 +39,7 @@ bool SingleMasterEQ::init() {
 }
 
 void SingleMasterEQ::reset() {
-    std::memset(memory, 0, sizeof(memory));
+    if (kernel) kernel->clear();
 }
 
 float SingleMasterEQ::masterRate() const {

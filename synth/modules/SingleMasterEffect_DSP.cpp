@@ -23,7 +23,6 @@ using OV::DSP::relaxedStore;
 namespace {
 
 constexpr float pi = 3.14159265f;
-constexpr float maxMasterRate = 1.0e7f;
 
 // 1 / 8.175799: 2^x times this is the exponential of the pitch table without its note-0 factor,
 // which the reverb's line times are built from.
@@ -48,82 +47,11 @@ constexpr ReverbConstants reverbConstants[2] = {
     {{-0.25f, -11.0f / 3.0f, 4.0f, 1.0f}, {1.0f / 6.0f, 43.0f / 12.0f, -35.0f / 12.0f, 55.0f}, 0.68f, 0.16f},
 };
 
-// Memory floats each type's kernel keeps, cleared by reset and type changes.
-int32_t memoryFloatsOf(int32_t t) {
-    switch (t) {
-    case SingleMasterEffect::reverb:
-    case SingleMasterEffect::smallReverb:
-        return 72;
-    case SingleMasterEffect::phaser:
-    case SingleMasterEffect::phaserMono:
-        return 28;
-    case SingleMasterEffect::delay:
-    case SingleMasterEffect::syncedDelay:
-        return 16;
-    case SingleMasterEffect::dimensionExpander:
-        return 3;
-    case SingleMasterEffect::classicTube:
-    case SingleMasterEffect::teleTube:
-    case SingleMasterEffect::braunerTube:
-        return 12;
-    case SingleMasterEffect::none:
-        return 0;
-    default: // flangers and choruses
-        return 20;
-    }
-}
-
 // floor((n + 1) x) clamped to 0 .. n: a normalised choice parameter as an index.
 int32_t choiceIndex(float x, int32_t n) {
     const float scaled = std::floor(static_cast<float>(n + 1) * x);
     if (!(scaled >= 0.0f)) return 0;
     return scaled >= static_cast<float>(n) ? n : static_cast<int32_t>(scaled);
-}
-
-// Lays one family's lines out one after another, starting four floats into the buffer.
-class FamilyCursor {
-public:
-    explicit FamilyCursor(float* base) : base(base) {}
-
-    // The start of a line of `size` (null without a buffer), moving the cursor past it.
-    float* take(const DelayLineSize& size) {
-        if (!size.valid) {
-            failed = true;
-            return nullptr;
-        }
-        float* start = base ? base + cursor : nullptr;
-        cursor += static_cast<size_t>(size.footprint());
-        return start;
-    }
-    float* takeFloats(size_t floats) {
-        float* start = base ? base + cursor : nullptr;
-        cursor += floats;
-        return start;
-    }
-    size_t end() const { return cursor; }
-
-    bool failed = false;
-
-private:
-    float* base;
-    size_t cursor = 4;
-};
-
-// The reverb's four long lines: 0.021 * 1.1469 * b + the taps' offsets, from the size scale b.
-void longReverbTimes(float times[4]) {
-    const float octaves[4] = {6.6666665f, 7.3333335f, 5.7999997f, 5.2f};
-    float x[4];
-    for (int32_t j = 0; j < 4; ++j)
-        x[j] = pitchTableScale * std::exp2(octaves[j]);
-    const float b[4] = {x[0], std::max(x[0], x[1]), x[2], x[3]};
-    const float offsets[4] = {0.06f, 0.0726f, 0.07986f, 0.066f};
-    for (int32_t j = 0; j < 4; ++j)
-        times[j] = 0.021f * 1.1469f * b[j] + offsets[j];
-}
-
-// The longest base time of reverb bank line j (the largest size), plus room for the modulation.
-float bankLineTime(float octaves, int32_t j) {
-    return pitchTableScale * std::exp2(octaves - 0.25f * static_cast<float>(j)) + 0.00051f;
 }
 
 } // namespace
@@ -164,11 +92,16 @@ int32_t SingleMasterEffect::selectedType() const {
 }
 
 int32_t SingleMasterEffect::effectiveType() const {
-    if (relaxedLoad(off) || state.buffer.empty()) return none;
+    if (relaxedLoad(off) || (kernelState && !kernelState->hasLines())) return none;
     return selectedType();
 }
 
 // Binding and life cycle ---------------------------------------------------------------------------------
+
+void SingleMasterEffect::attachKernel(MasterEffectParameters* parameters, MasterEffectState* memories) {
+    kernel = parameters;
+    kernelState = memories;
+}
 
 void SingleMasterEffect::attach(EngineContext* owner, int32_t slotIndex) {
     engine = owner;
@@ -206,7 +139,7 @@ void SingleMasterEffect::syncWorkingFromLive(bool audioSide) {
 }
 
 void SingleMasterEffect::reset() {
-    clearMemories(state.type);
+    if (kernelState) kernelState->clear();
 }
 
 void SingleMasterEffect::setSampleRate() {
@@ -224,107 +157,10 @@ void SingleMasterEffect::refreshRate() {
     if (state.type == classicTube) computeCoefficients(state.type);
 }
 
-void SingleMasterEffect::DelayLayout::detach() {
-    preDelay = nullptr;
-    preDelayFrames = 0;
-    preDelayTaps[0] = preDelayTaps[1] = 0;
-    for (LaneDelayGroup* group :
-         {&reverbLines, &reverbBankA, &reverbBankB, &delayLines, &modulatedLines, &dimensionLine})
-        group->detach();
-    bufferFloats = 0;
-    restart();
-}
-
-void SingleMasterEffect::DelayLayout::restart() {
-    preDelayWrite = 0;
-    for (LaneDelayGroup* group :
-         {&reverbLines, &reverbBankA, &reverbBankB, &delayLines, &modulatedLines, &dimensionLine})
-        group->restart();
-}
-
 void SingleMasterEffect::configure(float masterRate, float filterRate) {
     const float r = masterRate > 0.0f ? masterRate : 1.0f;
     state.masterRate = r;
     state.filterRate = filterRate > 0.0f ? filterRate : r;
-
-    DelayLayout& lines = state.lines;
-    state.buffer.release();
-    lines.detach();
-    // No audio interface runs this fast; such a rate (or NaN) leaves the slot without lines.
-    if (!(r <= maxMasterRate)) return;
-
-    // Two passes over the same layout: the first measures the families, the second hands out the
-    // lines of the allocated buffer.
-    const auto layOut = [&](float* base) {
-        size_t largest = 0;
-        bool failed = false;
-
-        FamilyCursor reverbs(base);
-        lines.preDelayTaps[0] = static_cast<int32_t>(std::lround(r * 0.0202f)) + 3;
-        lines.preDelayTaps[1] = static_cast<int32_t>(std::lround(r * 0.0198f)) + 3;
-        lines.preDelayFrames = (std::max(lines.preDelayTaps[0], lines.preDelayTaps[1]) & ~1) + 2;
-        // Stereo frames, so two floats a frame, with the guard every line has.
-        lines.preDelay = reverbs.takeFloats(2 * static_cast<size_t>(lines.preDelayFrames) + 8);
-        float longTimes[4];
-        longReverbTimes(longTimes);
-        for (int32_t j = 0; j < 4; ++j) {
-            const DelayLineSize size = DelayLineSize::forSeconds(r, longTimes[j]);
-            lines.reverbLines.setLane(j, size, reverbs.take(size), 4.0f);
-        }
-        for (int32_t j = 0; j < 4; ++j) {
-            const DelayLineSize size = DelayLineSize::forSeconds(r, bankLineTime(0.0375f, j));
-            lines.reverbBankA.setLane(j, size, reverbs.take(size), 4.0f);
-        }
-        for (int32_t j = 0; j < 4; ++j) {
-            const DelayLineSize size = DelayLineSize::forSeconds(r, bankLineTime(0.12916666f, j));
-            lines.reverbBankB.setLane(j, size, reverbs.take(size), 4.0f);
-        }
-        largest = std::max(largest, reverbs.end());
-        failed = failed || reverbs.failed;
-
-        FamilyCursor delays(base);
-        for (int32_t side = 0; side < 2; ++side) {
-            const DelayLineSize size = DelayLineSize::forSeconds(r, delayLineSeconds[side]);
-            lines.delayLines.setLane(side, size, delays.take(size), 4.0f);
-        }
-        largest = std::max(largest, delays.end());
-        failed = failed || delays.failed;
-
-        FamilyCursor modulated(base);
-        const DelayLineSize shortSize = DelayLineSize::forSeconds(r, 0.014f);
-        for (int32_t j = 0; j < 4; ++j)
-            lines.modulatedLines.setLane(j, shortSize, modulated.take(shortSize), 4.0f);
-        largest = std::max(largest, modulated.end());
-        failed = failed || modulated.failed;
-
-        // The dimension expander reads whole samples, one past the newest at least, so its line
-        // keeps one sample of slack where the fractional lines keep three.
-        FamilyCursor dimension(base);
-        const long taps = std::lround(r * 0.18894845f);
-        DelayLineSize dimensionSize;
-        if (taps >= 1 && taps <= DelayLineSize::maxSamples) {
-            const auto m = static_cast<int32_t>(taps);
-            dimensionSize.samples = m;
-            dimensionSize.length = (m + 5) & ~3;
-            dimensionSize.readLimit = dimensionSize.length - 4;
-            dimensionSize.maxDelay = static_cast<float>(m + 1);
-            dimensionSize.valid = true;
-        }
-        lines.dimensionLine.setLane(0, dimensionSize, dimension.take(dimensionSize), 1.0f);
-        largest = std::max(largest, dimension.end());
-        failed = failed || dimension.failed;
-
-        return failed ? size_t{0} : largest + 3;
-    };
-
-    const size_t floats = layOut(nullptr);
-    if (floats == 0 || !state.buffer.allocate(floats)) {
-        // Without a buffer the slot stays silent (type "None") until a rate gives it one.
-        lines.detach();
-        return;
-    }
-    layOut(state.buffer.data());
-    lines.bufferFloats = floats;
 }
 
 // Editing side -------------------------------------------------------------------------------------------
@@ -338,7 +174,6 @@ bool SingleMasterEffect::setType(int32_t menuIndex, bool deferred) {
         changed.store(1, std::memory_order_release);
     } else {
         applyType(effectiveType());
-        reset();
         restartRamps = 1;
     }
     return true;
@@ -406,7 +241,6 @@ void SingleMasterEffect::controlUpdate() {
             refresh(refreshModulation, originAnyThread);
         }
         applyType(effectiveType());
-        reset();
         restartRamps = 1;
     }
     mapParameters(restartRamps != 0);
@@ -423,7 +257,7 @@ void SingleMasterEffect::applyType(int32_t effectiveType) {
         ramp = RampVector{};
     state.directInput = OV::DSP::Mask4::none();
     computeCoefficients(t);
-    clearMemories(t);
+    // (The kernels start the type with fresh memories when they take it up, followKernel.)
     state.type = t;
 }
 
@@ -439,12 +273,12 @@ void SingleMasterEffect::computeCoefficients(int32_t t) {
         set(2, Float4::loadUnaligned(k.v));
         set(3, Float4(k.c, k.d, 0.0f, 0.0f));
         if (t == smallReverb) {
-            state.lines.preDelayTaps[0] = 2;
-            state.lines.preDelayTaps[1] = 2;
+            state.preDelayTaps[0] = 2;
+            state.preDelayTaps[1] = 2;
             state.directInput = OV::DSP::Mask4::all();
         } else {
-            state.lines.preDelayTaps[0] = static_cast<int32_t>(std::lround(r * 0.0202f)) + 3;
-            state.lines.preDelayTaps[1] = static_cast<int32_t>(std::lround(r * 0.0198f)) + 3;
+            state.preDelayTaps[0] = static_cast<int32_t>(std::lround(r * 0.0202f)) + 3;
+            state.preDelayTaps[1] = static_cast<int32_t>(std::lround(r * 0.0198f)) + 3;
             state.directInput = OV::DSP::Mask4::none();
         }
         break;
@@ -507,26 +341,6 @@ void SingleMasterEffect::computeCoefficients(int32_t t) {
     default:
         break;
     }
-}
-
-void SingleMasterEffect::clearMemories(int32_t t) {
-    const int32_t n = memoryFloatsOf(t);
-    std::fill(state.memory, state.memory + n, 0.0f);
-    switch (t) {
-    case phaser:
-    case phaserMono:
-        // The phaser's LFO starts from its restart value.
-        state.memory[0] = 3.0f;
-        break;
-    case classicTube:
-        // The tube's bias followers start at the curve's resting point.
-        std::fill(state.memory, state.memory + 4, -1.1455f);
-        std::fill(state.memory + 4, state.memory + 6, 117.146f);
-        break;
-    default:
-        break;
-    }
-    state.lines.restart();
 }
 
 float SingleMasterEffect::frequencyFactor() const {
@@ -663,8 +477,8 @@ void SingleMasterEffect::fillKernelParameters(MasterEffectParameters& p) const {
     case smallReverb: {
         const Float4 r3 = ramps[3].currentValue();
         p.rate = hz(state.coefficients[0][0]);
-        p.preDelay = OV::DSP::Int4(state.lines.preDelayTaps[0], state.lines.preDelayTaps[1],
-                                   state.lines.preDelayTaps[0], state.lines.preDelayTaps[1]);
+        p.preDelay = OV::DSP::Int4(state.preDelayTaps[0], state.preDelayTaps[1], state.preDelayTaps[0],
+                                   state.preDelayTaps[1]);
         p.usePreDelayed = ~state.directInput;
         p.bankDelay[0] = r0;
         p.bankDelay[1] = r0 * reverbBankRatio;
@@ -741,6 +555,11 @@ void SingleMasterEffect::fillKernelParameters(MasterEffectParameters& p) const {
         }
         break;
     }
+}
+
+void SingleMasterEffect::startKernel(MasterEffectParameters& p, float plainRate) {
+    p.setDefaults(state.type, plainRate);
+    if (kernelState) kernelState->clear();
 }
 
 // Record -------------------------------------------------------------------------------------------------
@@ -842,7 +661,6 @@ bool SingleMasterEffect::readState(OV::GP::Stream& stream, int32_t origin) {
 
     if (onAudioThread) {
         applyType(effectiveType());
-        reset();
         restartRamps = 1;
     }
     return true;

@@ -1,18 +1,18 @@
 // One of the two master effect slots ("FX 1", "FX 2"): the selected effect type, the dry/wet and
-// three effect parameters as Saturn slots, the tempo sync of the synced delay, and the state record
-// the engine's master-effect kernels read: the type's fixed coefficients, the parameters mapped and
-// ramped over 20 ms at every control tick, and the delay lines laid out in one buffer.
+// three effect parameters as Saturn slots, the tempo sync of the synced delay, the type's fixed
+// coefficients and the parameters mapped and ramped over 20 ms at every control tick. The module
+// writes what the engine's master-effect kernels play, the kernels' parameters of its slot, and
+// clears their memories and delay lines (the engine's master section holds both; the module works
+// on them through pointers).
 //
 // Threads: the editing side stores the type, the off flag and the sync settings, raises `changed`
 // and publishes slot blocks through the hand-over reader; the audio thread applies them at its
-// control tick and maps the parameters. The delay buffer is sized for every type at once, so a type
-// switch never allocates: only setSampleRate does, while the audio thread does not render.
+// control tick, maps the parameters and writes the kernels' parameters. Nothing here allocates.
 #pragma once
 
 #include "synth/modules/AtomicReader_DSP.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "platform/vector/Float4.h"
-#include "synth/modules/LaneDelayLine_DSP.h"
 #include "synth/modules/MasterEffectKernels_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/ParameterRamp_DSP.h"
@@ -89,33 +89,8 @@ public:
     // The delay lines of the delay types hold this long a history (seconds), left and right.
     static constexpr float delayLineSeconds[2] = {1.5f, 1.5008f};
 
-    // Where the delay lines of each type family lie in the one buffer. Every line starts four floats
-    // into its family's region past the buffer's aligned start plus the lines before it.
-    struct DelayLayout {
-        // Reverbs: the pre-delay of stereo frames (two taps, left and right), four long lines and the
-        // two banks of four lines the network reads with modulation.
-        int32_t preDelayTaps[2] = {};
-        int32_t preDelayFrames = 0;
-        float* preDelay = nullptr;
-        int32_t preDelayWrite = 0;
-        LaneDelayGroup reverbLines;
-        LaneDelayGroup reverbBankA;
-        LaneDelayGroup reverbBankB;
-        // Delays: lanes 0 and 1 are left and right.
-        LaneDelayGroup delayLines;
-        // Flangers and choruses: four short modulated lines.
-        LaneDelayGroup modulatedLines;
-        // Dimension expander: lane 0.
-        LaneDelayGroup dimensionLine;
-        // Floats the buffer needs (the largest family plus three for the alignment).
-        size_t bufferFloats = 0;
-
-        void detach();
-        void restart();
-    };
-
-    // The record the kernels read. Coefficients by type (R the master rate, R2 the filter rate,
-    // t(w) the tangent series, rcp a refined reciprocal):
+    // The applied type's record the kernels' parameters are written from. Coefficients by type (R
+    // the master rate, R2 the filter rate, t(w) the tangent series, rcp a refined reciprocal):
     // - reverbs: c0 = (0.5/R, pi*130.81/R, pi*3520/R or pi*1174.7/R, 0), c1 = U, c2 = V, c3 = (c, d);
     //   `preDelayTaps` the taps into the pre-delay and `directInput` the lanes that feed the network
     //   the direct signal instead of the pre-delayed one (all for the small reverb);
@@ -133,19 +108,16 @@ public:
     // damping gains and dry/wet).
     struct State {
         static constexpr int32_t coefficientVectors = 4;
-        static constexpr int32_t memoryFloats = 72;
 
         int32_t type = none;
         uint8_t tube = 0;
         float masterRate = 1.0f;
         float filterRate = 1.0f;
         alignas(16) float coefficients[coefficientVectors][4] = {};
+        int32_t preDelayTaps[2] = {};
         OV::DSP::Mask4 directInput;
         alignas(16) float mapped[4] = {};
         RampSet<4> ramps;
-        alignas(16) float memory[memoryFloats] = {};
-        DelayLayout lines;
-        DelayBuffer buffer;
 
         OV::DSP::Float4 coefficient(int32_t k) const { return OV::DSP::Float4::load(coefficients[k]); }
     };
@@ -155,17 +127,19 @@ public:
 
     // Binding and life cycle -------------------------------------------------------------------------
 
+    // The kernels' parameters and memories of this slot (the engine's master section).
+    void attachKernel(MasterEffectParameters* parameters, MasterEffectState* memories);
     // Stores the engine and the slot index (0 "FX 1", 1 "FX 2"), then init.
     void attach(EngineContext* owner, int32_t slotIndex);
     bool init() override;
     // Binds the four slots to parameters first .. first + 3 (two sub-slots each) and gives the
     // hand-over reader those settings as its newest ones.
     void bindSlots(int32_t firstParameter);
-    // Clears the effect memories and restarts the delay lines of the current type.
+    // Clears the kernels' memories and restarts their delay lines.
     void reset() override;
-    // Ramp timing, delay layout and buffer, then the effective type.
+    // Ramp timing and rates, then the effective type; the kernels' memories start afresh.
     void setSampleRate() override;
-    // Lays the delay lines out for master rate R and filter rate R2 and allocates the buffer.
+    // The master rate R and the filter rate R2 the coefficients are computed for.
     void configure(float masterRate, float filterRate);
     // The tube coefficients follow the engine's current filter rate (after a quality-mode change).
     void refreshRate();
@@ -211,8 +185,18 @@ public:
     // ramps' current values, the unramped mapped values and the type's fixed coefficients. Fields
     // the type does not supply, and `p.kind`, are left as they are. Audio thread.
     void fillKernelParameters(MasterEffectParameters& p) const;
+    // Per output sample, before the kernels run: writes the kernels' parameters `p` of this slot (the
+    // attached ones, which the render passes) for the applied type; a new type starts from the
+    // kernels' defaults at `plainRate`, the output rate, with their memories cleared. Audio thread.
+    // (Inline: the render runs it per sample.)
+    void followKernel(MasterEffectParameters& p, float plainRate) {
+        // The applied kind, not the selected one: the ramps belong to it.
+        if (state.type != p.kind) startKernel(p, plainRate);
+        fillKernelParameters(p);
+    }
 
-    // The type the kernels should see now: "None" while off and while there is no delay buffer.
+    // The type the kernels should see now: "None" while off and while the kernels have no delay
+    // lines.
     int32_t effectiveType() const;
     int32_t rampTicks() const { return state.ramps.holdTicks; }
     // The synced delay's times (seconds) at tempo `bpm`, each held within its line.
@@ -234,10 +218,14 @@ public:
     EngineContext* engine = nullptr;
     int32_t index = 0;
     AtomicReader<SingleMasterEffect> reader;
+    // What the kernels play, or null before the engine attaches them.
+    MasterEffectParameters* kernel = nullptr;
+    MasterEffectState* kernelState = nullptr;
 
 private:
+    // The kernels take up the applied type: their defaults and fresh memories.
+    void startKernel(MasterEffectParameters& p, float plainRate);
     void computeCoefficients(int32_t t);
-    void clearMemories(int32_t t);
     void mapReverb(int32_t t, float p2, float p3, float p4, float w);
     void mapDelay(int32_t t, float p2, float p3, float p4, float w);
     float frequencyFactor() const;

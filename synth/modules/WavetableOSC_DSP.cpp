@@ -1,4 +1,5 @@
-// Wavetable oscillators: selections, ranges, lane preparation, random phases, drift and records.
+// Wavetable oscillators: selections, ranges, the lanes' phases, drift and restarts in the engine's
+// lane store, and records.
 #include "synth/modules/WavetableOSC_DSP.h"
 
 #include "gp/Stream_GP.h"
@@ -16,8 +17,6 @@
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::Int4;
-using OV::DSP::Mask4;
 using OV::DSP::relaxedLoad;
 using OV::DSP::relaxedStore;
 
@@ -95,10 +94,8 @@ void WavetableOSC::markForRefresh(uint32_t bits, int32_t origin) const {
     if (engine && engine->instrument) engine->instrument->markForRefresh(bits, origin);
 }
 
-void WavetableOSC::clearLanes() {
-    for (Oscillator& o : oscillators)
-        for (LaneGroup& g : o.lanes)
-            g = LaneGroup{};
+void WavetableOSC::attachLanes(int32_t oscillator, LaneView<OscillatorLanes> lanes) {
+    if (validOscillator(oscillator)) oscillators[oscillator].store = lanes;
 }
 
 void WavetableOSC::fillFromLive(ReadData& data) const {
@@ -121,11 +118,17 @@ bool WavetableOSC::init() {
         o.appliedWavetableId = noWavetable;
         o.specialClass = 0;
         o.ignoreCoarseTune = 0;
+        o.analogPhases = 0;
+        o.kindThreshold = OV::DSP::Float4::zero();
+        o.store.forEach([](OscillatorLanes& lanes) { lanes = OscillatorLanes{}; });
     }
-    clearLanes();
     std::fill(std::begin(laneStarted), std::end(laneStarted), uint8_t{0});
-    restartPhases(true);
-    restartPhases(false);
+    firstStartedLane = 0;
+    lastStartedLane = -1;
+    driftOff = 1;
+    // Every lane starts afresh: all of them take the draw.
+    randomizePending = 1;
+    drawPhases(0);
     reader.resetWorking([&](ReadData& data) { fillFromLive(data); });
     return true;
 }
@@ -133,6 +136,12 @@ bool WavetableOSC::init() {
 void WavetableOSC::reset() {
     firstStartedLane = 0;
     lastStartedLane = -1;
+    std::fill(std::begin(laneStarted), std::end(laneStarted), uint8_t{0});
+    for (Oscillator& o : oscillators)
+        o.store.forEach([](OscillatorLanes& lanes) {
+            lanes.previousOutput = lanes.previousPhaseModulation = lanes.slavePhase = Float4::zero();
+            lanes.driftGlide = Float4::zero();
+        });
 }
 
 void WavetableOSC::setSampleRate() {
@@ -180,20 +189,19 @@ void WavetableOSC::setStartPhase(int32_t oscillator, float x) {
 
 // Selection on the audio side ---------------------------------------------------------------------------
 
-void WavetableOSC::applySpecialPhase(Oscillator& o, int32_t group) {
-    LaneGroup& g = o.lanes[group];
-    if (o.specialClass != 0) {
-        if (!g.specialPhase) {
-            g.phase = g.phase - OV::DSP::toFloat(OV::DSP::roundToInt(g.phase));
-            g.specialPhase = 1;
+void WavetableOSC::setPhaseRange(int32_t i, bool analog) {
+    if (!validOscillator(i)) return;
+    Oscillator& o = oscillators[i];
+    if ((o.analogPhases != 0) == analog) return;
+    o.analogPhases = analog ? 1 : 0;
+    o.store.forEach([analog](OscillatorLanes& lanes) {
+        if (analog) {
+            lanes.phase = wrapHalf(lanes.phase);
+        } else {
+            const Float4 x = lanes.phase + 1.0f;
+            lanes.phase = x - OV::DSP::floor(x);
         }
-        g.kindSlope = Float4::zero();
-        g.kindThreshold = kindThresholdFor(o.appliedWavetableId);
-    } else if (g.specialPhase) {
-        const Float4 x = g.phase + 1.0f;
-        g.phase = x - OV::DSP::floor(x);
-        g.specialPhase = 0;
-    }
+    });
 }
 
 void WavetableOSC::applyRanges(int32_t i) {
@@ -207,9 +215,8 @@ bool WavetableOSC::applyWavetable(int32_t i) {
     Oscillator& o = oscillators[i];
     o.appliedWavetableId = relaxedLoad(o.wavetableId);
     o.specialClass = specialClassFor(o.appliedWavetableId);
-    const int32_t groups = engine ? std::clamp(engine->voiceGroupCount, 0, laneGroups) : laneGroups;
-    for (int32_t g = 0; g < groups; ++g)
-        applySpecialPhase(o, g);
+    // (The phases move into the special kinds' range when the kernels change mode, setPhaseRange.)
+    if (o.specialClass != 0) o.kindThreshold = OV::DSP::Float4(kindThresholdFor(o.appliedWavetableId));
 
     // Every lane in use is looked at by the next preparation; lanes past the last one never are.
     const int32_t inUse = engine ? std::clamp(engine->voiceCount, 0, voiceLanes - 1) : voiceLanes - 1;
@@ -232,13 +239,7 @@ void WavetableOSC::applyMode(int32_t i) {
     Oscillator& o = oscillators[i];
     o.appliedMode = relaxedLoad(o.mode);
     o.intensity.setRange(intensityRange(o.appliedWavetableId, o.appliedMode));
-    const int32_t previous = o.appliedKernelKind;
-    for (LaneGroup& g : o.lanes) {
-        if (previous & kernelFormant) std::fill(std::begin(g.formantState), std::end(g.formantState), 0.0f);
-        if (previous & kernelBend) std::fill(std::begin(g.bendState), std::end(g.bendState), 0.0f);
-        if (previous & kernelSpectrum)
-            std::fill(std::begin(g.spectrumState), std::end(g.spectrumState), 1.0f);
-    }
+    // (The kernels keep no state of their own per kind: nothing of the lanes to clear.)
     o.appliedKernelKind = relaxedLoad(o.kernelKind);
     o.modeOffsetPosition = 0;
     o.modeOffset = modeOffsetForKind(o.appliedKernelKind);
@@ -285,32 +286,36 @@ bool WavetableOSC::controlUpdate() {
 
 void WavetableOSC::restartPhases(bool zeroPhases) {
     if (zeroPhases) {
-        for (Oscillator& o : oscillators) {
-            for (LaneGroup& g : o.lanes) {
-                g.driftA = Float4::zero();
-                g.driftB = Float4::zero();
-            }
-        }
         randomizePending = 1;
         return;
     }
     if (!randomizePending) return;
+    drawPhases(engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0);
+}
+
+void WavetableOSC::drawPhases(int32_t sounding) {
+    // Every lane's draw is taken in turn, so a lane's phase does not depend on the voice count.
     uint32_t x = Lcg::advance(seed, randomJump);
     for (Oscillator& o : oscillators) {
-        for (LaneGroup& g : o.lanes) {
+        for (int32_t g = 0; g < laneGroups; ++g) {
+            float phase[4];
+            uint32_t a[4], b[4];
             for (int32_t k = 0; k < 4; ++k) {
                 x = Lcg::step(x);
-                float v = Lcg::unit(x);
-                if (g.specialPhase && v > 0.5f) v -= 1.0f;
-                setLane(g.phase, k, v);
+                phase[k] = Lcg::unit(x);
+                if (o.analogPhases && phase[k] > 0.5f) phase[k] -= 1.0f;
             }
             for (int32_t k = 0; k < 4; ++k) {
-                const uint32_t a = x = Lcg::step(x);
-                const uint32_t b = x = Lcg::step(x);
-                setLane(g.generatorA, k, static_cast<int32_t>(a));
-                setLane(g.generatorB, k, static_cast<int32_t>(b));
-                setLane(g.driftA, k, Lcg::asSigned(a) * driftScale);
-                setLane(g.driftB, k, Lcg::asSigned(b) * driftScale);
+                a[k] = x = Lcg::step(x);
+                b[k] = x = Lcg::step(x);
+            }
+            if (g >= o.store.groups()) continue;
+            OscillatorLanes& lanes = o.store[g];
+            for (int32_t k = 0; k < 4; ++k) {
+                if (4 * g + k < sounding) continue;
+                setLane(lanes.phase, k, phase[k]);
+                setLane(lanes.drift[0], k, static_cast<int32_t>(a[k]));
+                setLane(lanes.drift[1], k, static_cast<int32_t>(b[k]));
             }
         }
     }
@@ -318,106 +323,76 @@ void WavetableOSC::restartPhases(bool zeroPhases) {
     randomizePending = 0;
 }
 
+void WavetableOSC::requestRestart(int32_t lane) {
+    if (lane < 0 || lane >= voiceLanes) return;
+    if (lastStartedLane < 0) {
+        firstStartedLane = lane;
+        lastStartedLane = lane;
+    } else {
+        firstStartedLane = std::min(firstStartedLane, lane);
+        lastStartedLane = std::max(lastStartedLane, lane);
+    }
+    laneStarted[lane] = 1;
+}
+
 void WavetableOSC::startVoice(int32_t lane, bool stolen) {
     if (lane < 0 || lane >= voiceLanes) return;
-    if (!stolen || randomizePending) {
-        if (lastStartedLane < 0) {
-            firstStartedLane = lane;
-            lastStartedLane = lane;
-        } else {
-            firstStartedLane = std::min(firstStartedLane, lane);
-            lastStartedLane = std::max(lastStartedLane, lane);
-        }
-        laneStarted[lane] = 1;
-    }
+    if (!stolen || randomizePending) requestRestart(lane);
     if (randomizePending) {
         const int32_t k = laneIndexOf(lane);
         for (Oscillator& o : oscillators) {
-            LaneGroup& g = o.lanes[laneGroupOf(lane)];
+            if (laneGroupOf(lane) >= o.store.groups()) continue;
             float v = relaxedLoad(o.startPhase);
-            if (g.specialPhase && v > 0.5f) v -= 1.0f;
-            setLane(g.phase, k, v);
+            if (o.analogPhases && v > 0.5f) v -= 1.0f;
+            setLane(o.store[laneGroupOf(lane)].phase, k, v);
         }
     }
 }
 
-void WavetableOSC::prepareSpecialLane(int32_t oscillator, int32_t lane) {
-    if (!validOscillator(oscillator) || lane < 0 || lane >= voiceLanes) return;
-    Oscillator& o = oscillators[oscillator];
-    if (o.specialClass == 0) return;
-    LaneGroup& g = o.lanes[laneGroupOf(lane)];
-    const Mask4 only = Mask4::fromBits(1 << laneIndexOf(lane));
-
-    Float4 p = (g.phase + 0.5f) * g.phaseScale - 0.5f;
-    p = p - OV::DSP::toFloat(OV::DSP::roundToInt(p)); // nearest, ties to even: p in [-0.5, 0.5]
-    const Float4 b = g.kindSlope;
-    const Float4 slopeLess = b - 1.0f;
-    const Mask4 below = p < g.kindThreshold;
-    const Float4 twoPB = 2.0f * p * b;
-
-    g.special[0] = select(only, slopeLess, g.special[0]);
-    g.special[1] = select(only, select(below, twoPB + slopeLess, twoPB - slopeLess), g.special[1]);
-    g.special[2] = select(only, OV::DSP::bitsAsFloat(OV::DSP::bitsAsInt(below)), g.special[2]);
-    g.special[3] = select(only, p, g.special[3]);
-    g.special[4] = select(only, Float4::zero(), g.special[4]);
-}
-
-void WavetableOSC::prepareStartedLanes() {
-    if (lastStartedLane < 0) return;
+void WavetableOSC::restartStartedLanes() {
     const int32_t first = std::max(firstStartedLane, 0);
     const int32_t last = std::min(lastStartedLane, voiceLanes - 1);
     for (int32_t lane = first; lane <= last; ++lane) {
         if (!laneStarted[lane]) continue;
-        for (int32_t i = 0; i < oscillatorCount; ++i)
-            prepareSpecialLane(i, lane);
         laneStarted[lane] = 0;
+        // The analog shapes start their output and slave phase from the lane's phase.
+        for (Oscillator& o : oscillators)
+            if (o.analogPhases && laneGroupOf(lane) < o.store.groups())
+                OscillatorKernel::restartLane(o.store[laneGroupOf(lane)], laneIndexOf(lane));
     }
     firstStartedLane = 0;
     lastStartedLane = -1;
 }
 
-void WavetableOSC::refreshDrift() {
-    if (randomizePending) return;
-    if (driftCountdown != 0) {
-        --driftCountdown;
-        return;
-    }
-    driftCountdown = driftPeriod;
+void WavetableOSC::stepDrift() {
+    if (--driftCountdown > 0) return;
+    driftCountdown = driftPeriod > 0 ? driftPeriod : 1;
     const int32_t groups = engine ? std::clamp(engine->voiceGroupCount, 0, laneGroups) : laneGroups;
     for (int32_t i = 0; i < oscillatorCount; ++i) {
         if (engine && engine->oscillatorOff[i]) continue;
-        for (int32_t n = 0; n < groups; ++n) {
-            LaneGroup& g = oscillators[i].lanes[n];
-            g.generatorA = Lcg::step(g.generatorA);
-            g.generatorB = Lcg::step(g.generatorB);
-            const Float4 s = (OV::DSP::toFloat(g.generatorA) + OV::DSP::toFloat(g.generatorB)) * driftScale;
-            // The sum of the two offsets stays, so the pitch glides from where it was.
-            g.driftB = g.driftA + g.driftB - s;
-            g.driftA = s;
-        }
+        Oscillator& o = oscillators[i];
+        for (int32_t g = 0; g < groups && g < o.store.groups(); ++g)
+            OscillatorKernel::advanceDrift(o.store[g]);
     }
 }
 
 void WavetableOSC::copyVoice(int32_t to, int32_t from) {
     if (to < 0 || to >= voiceLanes || from < 0 || from >= voiceLanes || to == from) return;
-    const int32_t kt = laneIndexOf(to), kf = laneIndexOf(from);
     for (Oscillator& o : oscillators) {
-        LaneGroup& t = o.lanes[laneGroupOf(to)];
-        LaneGroup& f = o.lanes[laneGroupOf(from)];
-        exchangeLanes(t.phase, kt, f.phase, kf);
-        exchangeLanes(t.generatorA, kt, f.generatorA, kf);
-        exchangeLanes(t.generatorB, kt, f.generatorB, kf);
-        for (int32_t s = 0; s < 5; ++s)
-            exchangeLanes(t.special[s], kt, f.special[s], kf);
-        copyLane(t.phaseModInput, kt, f.phaseModInput, kf);
-        copyLane(t.ringModInput, kt, f.ringModInput, kf);
+        if (laneGroupOf(to) >= o.store.groups() || laneGroupOf(from) >= o.store.groups()) continue;
+        moveOscillatorLane(o.store[laneGroupOf(to)], laneIndexOf(to), o.store[laneGroupOf(from)],
+                           laneIndexOf(from));
     }
 }
 
-void WavetableOSC::resetLane(int32_t lane) {
-    if (lane < 0 || lane >= voiceLanes) return;
-    for (Oscillator& o : oscillators)
-        applySpecialPhase(o, laneGroupOf(lane));
+void WavetableOSC::startGroup(int32_t group) {
+    if (group < 0 || group >= laneGroups) return;
+    for (Oscillator& o : oscillators) {
+        if (group >= o.store.groups()) continue;
+        OscillatorLanes& lanes = o.store[group];
+        lanes.previousOutput = lanes.previousPhaseModulation = lanes.slavePhase = Float4::zero();
+        lanes.driftGlide = Float4::zero();
+    }
 }
 
 // Records ---------------------------------------------------------------------------------------------

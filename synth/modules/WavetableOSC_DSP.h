@@ -1,7 +1,9 @@
 // The synth's three wavetable oscillators as one module: per oscillator the selected wavetable (or a
-// built-in special kind), the mode, the pitch, position and intensity slots, and the per-voice lane
-// state the engine's oscillator kernels read and advance. Everything here is decided at control
-// rate; the per-sample reading of the wavetable levels is the engine's.
+// built-in special kind), the mode, the pitch, position and intensity slots, and the voices' lanes
+// the engine's oscillator kernels play, which the module works on in the engine's lane store through
+// a view (start and random phases, the phase range of the analog shapes, drift, the lanes started
+// since the last coefficient step, voice moves). Everything here is decided at control rate; the
+// per-sample reading of the wavetable levels is the engine's.
 //
 // Threads: setMode, setWavetable, setStartPhase and section reads with an origin other than 2 run on
 // editing or loading threads and touch only the stored selections, the changed word and the
@@ -11,8 +13,9 @@
 
 #include "synth/modules/AtomicReader_DSP.h"
 #include "synth/modules/EngineContext_DSP.h"
-#include "platform/vector/Float4.h"
+#include "synth/modules/LaneView_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
+#include "synth/modules/OscillatorKernels_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 
 #include <atomic>
@@ -56,44 +59,10 @@ public:
     static constexpr uint32_t modeChanged(int32_t oscillator) { return 2u << oscillator; }
     static constexpr uint32_t idChanged(int32_t oscillator) { return 16u << oscillator; }
 
-    // The phase offsets of the drift: a signed 32-bit generator state times this stays below 0.0025.
-    static constexpr float driftScale = 1.164e-12f;
-
     // Hand-over block: pitch 1-3, position 1-3, intensity 1-3.
     using ReadData = SaturnReadData<9>;
 
     using Range = SaturnRange;
-
-    // The per-voice state of one oscillator for one group of four voice lanes. The named fields are
-    // what the module prepares and moves; the kernels own the meaning of the rest.
-    struct LaneGroup {
-        OV::DSP::Float4 phase;
-        OV::DSP::Float4 phaseModInput; // written by the modulation oscillator's phase target
-        OV::DSP::Float4 pitch{5.0f};
-        OV::DSP::Float4 driftA;
-        OV::DSP::Float4 driftB;
-        OV::DSP::Float4 kindSlope;
-        OV::DSP::Float4 kindThreshold;
-        OV::DSP::Float4 position;
-        OV::DSP::Float4 intensity;
-        OV::DSP::Float4 ringModInput{1.0f}; // written by the modulation oscillator's ring target
-        // s1-s5, the special kinds' start values of a lane (prepareSpecialLane); s3 is a lane mask.
-        OV::DSP::Float4 special[5];
-        OV::DSP::Float4 increment;
-        OV::DSP::Float4 secondIncrement;
-        OV::DSP::Float4 previousOutput;
-        OV::DSP::Float4 phaseScale{1.0f};
-        // The values only one kernel kind uses; a mode change resets those of the kind it leaves.
-        OV::DSP::Float4 formantState[4];
-        OV::DSP::Float4 bendState[4];
-        OV::DSP::Float4 spectrumState[4]{1.0f, 1.0f, 1.0f, 1.0f};
-        OV::DSP::Float4 positionModInput; // written by the modulation oscillator's position target
-        // Two random-generator states per lane: the drift and the kernels' own noise.
-        OV::DSP::Int4 generatorA;
-        OV::DSP::Int4 generatorB;
-        // Set while the group's phases lie in [-0.5, 0.5) (a special kind is selected).
-        uint8_t specialPhase = 0;
-    };
 
     struct Oscillator {
         Saturn pitch;
@@ -116,19 +85,30 @@ public:
         int32_t ignoreCoarseTune = 0;
         // Set while the modulation oscillator's position target points at this oscillator.
         uint8_t positionModulated = 0;
+        // Set while the lanes' phases lie in [-0.5, 0.5), the range of the analog shapes (the special
+        // kinds); clear while they lie in [0, 1).
+        uint8_t analogPhases = 0;
+        // The synced shapes' fixed threshold in every lane: the constant of special kinds -8 to -4, 0
+        // for -3.
+        OV::DSP::Float4 kindThreshold;
         const WavetableHeader* table = nullptr;
-        LaneGroup lanes[laneGroups];
+        // The voices' lanes in the engine's lane store.
+        LaneView<OscillatorLanes> store;
     };
 
     WavetableOSC();
     ~WavetableOSC() override = default;
 
+    // The lanes oscillator `oscillator` works on: group g's record `stride` bytes after group g-1's.
+    void attachLanes(int32_t oscillator, LaneView<OscillatorLanes> lanes);
     // Stores the engine, then init.
     void attach(EngineContext* owner);
+    // Starts every lane afresh and draws the random start phases (drift off).
     bool init() override;
-    // Empties the started-lane range.
+    // Empties the started-lane range and clears the lanes' signal memories; the phases stay, so a
+    // voice started later plays on from its lane's phase.
     void reset() override;
-    // Restarts the drift countdown, so that the offsets next change at the second control tick.
+    // Restarts the drift countdown: the generators next step at the first coefficient step after it.
     void setSampleRate() override;
 
     // Editing side. Each answers whether something was stored for the audio thread.
@@ -140,20 +120,39 @@ public:
 
     // Audio side.
     // zeroPhases: restart mode (voices start at the start phases, the drift stands still);
-    // otherwise, once after restart mode, random start phases and drift for every lane.
+    // otherwise, once after restart mode, random start phases and drift generator states for the
+    // lanes no voice sounds in (the engine's voice count and up): a sounding voice never jumps, a
+    // voice started later takes its lane's phase.
     void restartPhases(bool zeroPhases);
-    // At the end of a voice start; `stolen`: the lane was taken from a sounding voice.
+    // At the end of a voice start; `stolen`: the lane was taken from a sounding voice. In restart
+    // mode the lane takes the start phases; a lane not stolen (or any in restart mode) restarts its
+    // analog state at the next coefficient step.
     void startVoice(int32_t lane, bool stolen);
-    void prepareSpecialLane(int32_t oscillator, int32_t lane);
+    // Adds a lane to the started-lane range.
+    void requestRestart(int32_t lane);
+    // Whether the lane restarts its analog state at the next coefficient step.
+    bool restartRequested(int32_t lane) const {
+        return lane >= 0 && lane < voiceLanes && lastStartedLane >= 0 && laneStarted[lane] != 0;
+    }
+    // Voice `from` moves into lane `to` (the voices' lanes exchange phases and drift generators).
     void copyVoice(int32_t to, int32_t from);
-    // At a voice start: the special-phase handling of the lane's group for the current selection.
-    void resetLane(int32_t lane);
+    // The first lane of a group comes into use: the group's signal memories start afresh (the
+    // phases stay: they carry the start phases).
+    void startGroup(int32_t group);
+    // Moves oscillator i's phases into the range of its kernel mode (analog: [-0.5, 0.5)), when they
+    // are not there yet.
+    void setPhaseRange(int32_t i, bool analog);
     // The control tick's update; answers whether anything changed.
     bool controlUpdate();
-    // The control tick's drift refresh (while not in restart mode) and the preparation of the lanes
-    // started since the previous tick.
-    void refreshDrift();
-    void prepareStartedLanes();
+    // Coefficient stage: the drift generators of the oscillators that are on (unless the drift is
+    // off or in restart mode), and the analog restart of the lanes started since the previous step.
+    // (The tests of whether there is anything to do are inline: the render runs them every step.)
+    void refreshDrift() {
+        if (!driftOff && !randomizePending) stepDrift();
+    }
+    void prepareStartedLanes() {
+        if (lastStartedLane >= 0) restartStartedLanes();
+    }
 
     // The oscillator section of the engine-state stream: for each oscillator its three slot
     // records, the record of its amplitude slot (the engine's, passed in), mode and wavetable id.
@@ -181,25 +180,30 @@ public:
 
     EngineContext* engine = nullptr;
     Oscillator oscillators[oscillatorCount];
-    // Control ticks left before the next drift refresh, and the count it reloads (the engine's).
+    // The drift generators stand still while this is set (init sets it).
+    uint8_t driftOff = 1;
+    // Coefficient steps left before the next drift step, and the count it reloads (the engine's).
     int32_t driftCountdown = 1;
     int32_t driftPeriod = 0;
     uint8_t randomizePending = 0;
-    // Voice lanes started since the last control tick; empty while lastStartedLane is negative.
-    int32_t firstStartedLane = 0;
-    int32_t lastStartedLane = -1;
-    uint8_t laneStarted[voiceLanes] = {};
     std::atomic<uint32_t> changed{0};
     uint32_t seed = 0;
     AtomicReader<WavetableOSC> reader;
 
 private:
+    // Voice lanes started since the last coefficient step; empty while lastStartedLane is negative.
+    int32_t firstStartedLane = 0;
+    int32_t lastStartedLane = -1;
+    uint8_t laneStarted[voiceLanes] = {};
+
     bool validOscillator(int32_t i) const { return i >= 0 && i < oscillatorCount; }
     bool applyWavetable(int32_t i);
     void applyMode(int32_t i);
-    void applySpecialPhase(Oscillator& o, int32_t group);
     void applyRanges(int32_t i);
-    void clearLanes();
+    // The random draw into lanes `sounding` and up (restartPhases).
+    void drawPhases(int32_t sounding);
+    void stepDrift();
+    void restartStartedLanes();
     // Stores a mode and an id read from a stream; answers the changed bits they need.
     uint32_t storeSelection(int32_t i, int32_t mode, int32_t id);
     void fillFromLive(ReadData& data) const;

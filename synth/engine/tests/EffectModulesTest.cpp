@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace OV::HALVION {
 namespace {
 
@@ -35,14 +37,28 @@ TEST_F(EngineEffects, ModulesRunAtTheModuleRate) {
     }
     EXPECT_EQ(engine.filterRate, 132300.0f);
     EXPECT_EQ(engine.masterRate, 44100.0f);
-    for (SingleMasterEffect& effect : engine.masterEffects) {
+    for (int32_t n = 0; n < 2; ++n) {
+        const SingleMasterEffect& effect = engine.masterEffects[n];
         EXPECT_EQ(effect.sampleRate, 22050.0f);
         EXPECT_EQ(effect.rampTicks(), 7);
         EXPECT_EQ(effect.state.masterRate, 44100.0f);
         EXPECT_EQ(effect.state.filterRate, 132300.0f);
-        EXPECT_FALSE(effect.state.buffer.empty());
+        // The module writes the master section's kernels, whose lines exist.
+        EXPECT_EQ(effect.kernel, &engine.chain.masterEffects[n]);
+        ASSERT_EQ(effect.kernelState, &engine.chain.masterEffectStates[n]);
+        EXPECT_TRUE(effect.kernelState->hasLines());
+        // The kernels' lines hold the longest delay the module asks for: the synced delay's right side
+        // at its limit, as the kernel reads it (three samples of interpolation past the delay).
+        float leftSeconds = 0.0f, rightSeconds = 0.0f;
+        SingleMasterEffect longest;
+        longest.setSyncNumerator(SingleMasterEffect::right, 32);
+        longest.setSyncDenominator(SingleMasterEffect::right, 0);
+        longest.syncedDelayTimes(20.0f, leftSeconds, rightSeconds);
+        EXPECT_EQ(rightSeconds, 1.5008f);
+        EXPECT_GE(effect.kernelState->lines[0].maxDelay.lane(1), rightSeconds * 44100.0f + 3.0f);
     }
     EXPECT_EQ(engine.masterEQ.rampTicks(), 7);
+    EXPECT_EQ(engine.masterEQ.kernel, &engine.chain.equalizer);
     EXPECT_NEAR(engine.masterEQ.bandCoefficients[1], 3.14159265 * 400.0 / 44100.0, 1e-3);
 
     engine.appliedQualityMode = 0;
@@ -125,15 +141,39 @@ TEST_F(EngineEffects, MaximumVoicesResizeTheInserts) {
 
 TEST_F(EngineEffects, ResetClearsTheEffectMemories) {
     engine.masterEffects[0].setType(9, false);
-    engine.masterEffects[0].state.memory[5] = 2.0f;
+    engine.chain.masterEffectStates[0].s[5] = OV::DSP::Float4(2.0f);
+    engine.chain.masterEffectStates[0].phaserValue = 0.5f;
     engine.inserts[0].setType(1, false);
     setLane(engine.chain.groups[3].inserts[0].s1, 2, 4.0f);
-    engine.masterEQ.memory[7] = 1.0f;
+    engine.chain.equalizer.peak[1] = OV::DSP::Float4(1.0f);
     engine.reset();
-    EXPECT_EQ(engine.masterEffects[0].state.memory[5], 0.0f);
-    EXPECT_EQ(engine.masterEffects[0].state.memory[0], 3.0f);
+    EXPECT_EQ(engine.chain.masterEffectStates[0].s[5].lane(1), 0.0f);
+    EXPECT_EQ(engine.chain.masterEffectStates[0].phaserValue, 0.0f);
     EXPECT_EQ(engine.chain.groups[3].inserts[0].s1.lane(2), 0.0f);
-    EXPECT_EQ(engine.masterEQ.memory[7], 0.0f);
+    EXPECT_EQ(engine.chain.equalizer.peak[1].lane(3), 0.0f);
+}
+
+TEST_F(EngineEffects, TheLongestSyncedDelayPlaysAtItsTime) {
+    // A step into the second slot's kernel with the synced delay's longest times (1.5 s left, 1.5008 s
+    // right), wet only: each side's output rises when the step comes out of its line.
+    MasterEffectParameters p;
+    p.setDefaults(MasterEffectKind::delay, 44100.0f);
+    p.time = OV::DSP::Float4(1.5f, 1.5008f, 0.0f, 0.0f);
+    p.feedback = OV::DSP::Float4::zero();
+    p.mix = OV::DSP::Float4(1.0f);
+    MasterEffectState& state = engine.chain.masterEffectStates[1];
+    state.clear();
+    const SampleRateConstants& rate = engine.rateRecords[HalvionAudio::ratePlain];
+    int32_t arrival[2] = {-1, -1};
+    for (int32_t n = 0; n < 66400; ++n) {
+        const OV::DSP::Float4 y =
+            MasterEffectKernel::process(p, state, OV::DSP::Float4(1.0f, 1.0f, 0.0f, 0.0f), rate);
+        for (int32_t side = 0; side < 2; ++side)
+            if (arrival[side] < 0 && std::fabs(y.lane(side)) > 0.25f) arrival[side] = n;
+    }
+    // The kernel reads three samples past the delay (its four-point read).
+    EXPECT_NEAR(arrival[0], 1.5 * 44100.0 + 3.0, 2.0);
+    EXPECT_NEAR(arrival[1], 1.5008 * 44100.0 + 3.0, 2.0);
 }
 
 } // namespace

@@ -324,7 +324,7 @@ TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     // Ring modulation of oscillator 1: the carrier gives way to the sidebands at 1046.5 -+ 220 Hz.
     engine->modOsc.setRingModSource(0);
     render(*engine, 256, 256);
-    EXPECT_EQ(c.modulationRouting.ring, 0);
+    EXPECT_EQ(engine->modOsc.routedLanes().ring, 0);
     for (const VoiceGroup& group : c.groups)
         EXPECT_EQ(group.modulation.destination[2], &group.oscillators[0].amplitude);
     EXPECT_LT(levels(carrier), 0.05 * plain);
@@ -336,7 +336,7 @@ TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     engine->modOsc.setPositionSource(2);
     engine->modOsc.setFilterFmTarget(1);
     render(*engine, 256, 256);
-    EXPECT_EQ(c.modulationRouting, (ModulationRouting{1, 2, 0, 1}));
+    EXPECT_EQ(engine->modOsc.routedLanes(), (ModulationRouting{1, 2, 0, 1}));
     for (const VoiceGroup& group : c.groups) {
         EXPECT_EQ(group.modulation.destination[0], &group.oscillators[1].phaseModulation);
         EXPECT_EQ(group.modulation.destination[1], &group.oscillators[2].positionModulation);
@@ -348,7 +348,7 @@ TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     // Switched off, every destination lets go and its input is unmodulated again.
     engine->setModOscillatorOff(true);
     render(*engine, 256, 256);
-    EXPECT_EQ(c.modulationRouting, ModulationRouting{});
+    EXPECT_EQ(engine->modOsc.routedLanes(), ModulationRouting{});
     EXPECT_EQ(c.oscillators[2].audioRatePosition, 0);
     for (VoiceGroup& group : c.groups) {
         for (int32_t d = 0; d < 4; ++d)

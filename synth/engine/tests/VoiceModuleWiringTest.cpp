@@ -53,7 +53,9 @@ TEST_F(EngineModules, InitAttachesEveryVoiceModule) {
     EXPECT_EQ(engine->modOsc.engine, engine.get());
     EXPECT_EQ(engine->wavetableOsc.oscillators[1].pitch.parameterId, 13);
     EXPECT_EQ(engine->voiceFilters.filters[1].cutoff.parameterId, 36);
-    EXPECT_EQ(engine->modOsc.lanes[3].ringModTarget, &engine->modOsc.dummyTarget);
+    // The modulation oscillator's lanes are the voice chain's, every destination unbound.
+    EXPECT_EQ(engine->modOsc.store[3].destination[2], &engine->chain.groups[3].modulation.scratch[2]);
+    EXPECT_EQ(&engine->wavetableOsc.oscillators[2].store[5], &engine->chain.groups[5].oscillators[2]);
     // The key-tracking sources know the scales of the slots they feed.
     for (int32_t n = 0; n < 3; ++n)
         EXPECT_FLOAT_EQ(engine->keyTrackingSource(n).targetScale, 127.0f / 12.0f) << n;
@@ -75,7 +77,7 @@ TEST_F(EngineModules, RatesBlocksAndTheFilterRate) {
     }
     EXPECT_EQ(engine->feedbackSaturator.sampleRate, 22050.0f);
     EXPECT_EQ(engine->feedbackSaturator.blockSize, 32);
-    // round(22050 x 0.00066666666) - 1 control ticks.
+    // round(44100 / 2 x 0.00066666666) - 1 coefficient steps.
     EXPECT_EQ(engine->wavetableOsc.driftPeriod, 14);
 
     // The sound's quality mode 2 at 44100 Hz runs the filters at 3 x 44100.
@@ -336,8 +338,8 @@ TEST_F(PhaseReset, OnStartsEveryNewVoiceAtTheStartPhases) {
         EXPECT_EQ(phase(0, 6), 0.7f);
         EXPECT_EQ(phase(3, 7), 0.3f);
         // Every started lane restarts its analog state at the next coefficient stage.
-        EXPECT_EQ(engine->chain.restartFirst, 0);
-        EXPECT_EQ(engine->chain.restartLast, 5);
+        for (int32_t v = 0; v < 8; ++v)
+            EXPECT_EQ(engine->wavetableOsc.restartRequested(v), v < 6) << v;
         setPhaseReset(false);
     }
 }
@@ -380,6 +382,66 @@ TEST_F(PhaseReset, AResetKeepsTheRandomDraw) {
     engine->reset();
     EXPECT_EQ(phase(0, 0), first);
     EXPECT_EQ(phase(0, 1), second);
+}
+
+TEST_F(PhaseReset, AVoiceStartedAfterAResetOrARateChangePlaysOnFromItsLanesPhase) {
+    // Leaving restart mode with voices sounding draws only above them; nothing copies a draw into
+    // a lane later.
+    setPhaseReset(true);
+    start(0);
+    start(1);
+    setPhaseReset(false);
+    for (int32_t n = 0; n < 4; ++n)
+        EXPECT_EQ(phase(n, 0), 0.0f) << "the sounding voice did not jump";
+    // The lanes run on as the kernels play them.
+    for (VoiceGroup& g : engine->chain.groups) {
+        for (OscillatorLanes& o : g.oscillators)
+            o.phase = Float4(0.3f, 0.2f, 0.1f, 0.4f);
+        g.modulation.phase = Float4(-0.125f);
+    }
+    engine->reset();
+    rate(48000.0f, 16);
+    for (int32_t v = 0; v < 6; ++v)
+        start(v);
+    for (int32_t v = 0; v < 6; ++v) {
+        EXPECT_EQ(phase(1, v), (Float4(0.3f, 0.2f, 0.1f, 0.4f)).lane(v % 4)) << v;
+        EXPECT_EQ(phase(3, v), -0.125f) << v;
+    }
+}
+
+TEST_F(PhaseReset, ASpecialKindStartsEveryNewVoiceAtTheStartPhaseInItsRange) {
+    // A start phase above one half plays as the same phase one cycle earlier in the analog shapes,
+    // also in lane groups no voice sounded in when the kind was selected: the lanes' state after the
+    // first output sample (the shape's restart and its first steps) is the same for 0.75 and -0.25.
+    auto playFrom = [&](float startPhase) {
+        auto e = std::make_unique<HalvionAudio>(&instrument);
+        e->sampleRate = 44100.0f;
+        e->blockSize = 16;
+        EXPECT_TRUE(e->init());
+        e->setSampleRate();
+        e->setPhaseReset(true);
+        e->setOscillatorOff(0, false);
+        e->setOscillatorPhase(0, startPhase);
+        e->wavetableOsc.setWavetable(0, WavetableOSC::firstSpecialKind, false, false);
+        e->render(nullptr, nullptr, 64);
+        EXPECT_EQ(e->chain.oscillators[0].mode, OscillatorShape::modePulseSaw);
+        e->startVoice(0, 60, 100, 0, false, false);
+        e->startVoice(1, 60, 100, 0, false, false);
+        for (int32_t v = 2; v < 6; ++v)
+            e->startVoice(v, 64, 100, 0, false, false);
+        e->render(nullptr, nullptr, 1);
+        return e;
+    };
+    const auto above = playFrom(0.75f);
+    const auto within = playFrom(-0.25f);
+    for (int32_t v : {0, 5}) {
+        const OscillatorLanes& a = above->chain.groups[v / 4].oscillators[0];
+        const OscillatorLanes& b = within->chain.groups[v / 4].oscillators[0];
+        EXPECT_EQ(a.phase.lane(v % 4), b.phase.lane(v % 4)) << v;
+        EXPECT_EQ(a.previousOutput.lane(v % 4), b.previousOutput.lane(v % 4)) << v;
+        EXPECT_EQ(a.slavePhase.lane(v % 4), b.slavePhase.lane(v % 4)) << v;
+        EXPECT_NE(a.increment.lane(v % 4), 0.0f) << "the voice plays";
+    }
 }
 
 } // namespace

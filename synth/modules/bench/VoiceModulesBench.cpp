@@ -1,7 +1,8 @@
 // Cost of the voice modules' audio-side work at 64 voices: the oscillators' control tick (a
-// wavetable switch, voice starts, the drift refresh and the started-lane preparation), filter type
-// switches with voice starts and moves, and the modulation oscillator re-routing its targets. Each
-// benchmark counts the allocations inside its timed loop and fails when there is one.
+// wavetable switch with the phases moved into the kind's range, voice starts, the drift step and the
+// restart of the started lanes, on a lane store of their own), filter type switches with voice starts
+// and moves, and the modulation oscillator re-routing its destinations. Each benchmark counts the
+// allocations inside its timed loop and fails when there is one.
 #include "testing/AllocationCounter.h"
 
 #include "synth/modules/EngineContext_DSP.h"
@@ -18,6 +19,12 @@ namespace {
 
 using namespace OV::HALVION;
 
+// The oscillators' lanes of 16 groups, kept group by group as the engine's voice chain keeps them.
+struct LaneGroup {
+    OscillatorLanes oscillators[3];
+    ModulationOscillatorLanes modulation;
+};
+
 struct VoiceModules {
     VoiceModules() {
         engine.voiceCount = 64;
@@ -25,14 +32,22 @@ struct VoiceModules {
         engine.oscillators = oscillators.get();
         engine.filterPack = filters.get();
         engine.modulationOscillator = &modulation;
+        for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i)
+            oscillators->attachLanes(
+                i, LaneView<OscillatorLanes>(&lanes[0].oscillators[i], sizeof(LaneGroup), 16));
+        modulation.attachLanes(
+            LaneView<ModulationOscillatorLanes>(&lanes[0].modulation, sizeof(LaneGroup), 16));
         oscillators->attach(&engine);
         filters->attach(&engine);
         modulation.init(&engine);
         filters->sampleRate = 24000.0f;
         filters->setSampleRate();
         oscillators->driftPeriod = 0;
+        oscillators->driftOff = 0;
     }
 
+    std::unique_ptr<LaneGroup[]> laneStore = std::make_unique<LaneGroup[]>(16);
+    LaneGroup* lanes = laneStore.get();
     OV::HALVION::TEST::FakeInstrument instrument;
     EngineContext engine{&instrument};
     std::unique_ptr<WavetableOSC> oscillators = std::make_unique<WavetableOSC>();
@@ -56,6 +71,7 @@ void BM_OscillatorControlTick(benchmark::State& state) {
         for (int32_t k = 0; k < 8; ++k)
             m.oscillators->startVoice((n * 8 + k) % 64, false);
         m.oscillators->controlUpdate();
+        m.oscillators->setPhaseRange(n % 3, (n & 1) != 0);
         m.oscillators->refreshDrift();
         m.oscillators->prepareStartedLanes();
         ++n;
@@ -87,6 +103,7 @@ void BM_ModulationRouting(benchmark::State& state) {
         m.modulation.setFilterFmTarget(n & 1);
         m.modulation.setOffRequest((n % 8) == 7);
         benchmark::DoNotOptimize(m.modulation.controlUpdate());
+        m.modulation.routeLanes();
         ++n;
     }
     finish(state, before, "re-routing the modulation oscillator allocated");

@@ -1,11 +1,13 @@
-// The engine's lane store as the filter pack and the inserts see it in their tests: two stages' lanes
-// of 16 lane groups, kept group by group as the voice chain keeps them (with something else between
-// two groups' records, so that a view that got the stride wrong shows), each lane with a delay line
-// of `seconds` at `rate`, or without lines.
+// The engine's lane store as the voice modules see it in their tests: a stage's lanes of 16 lane
+// groups, kept group by group as the voice chain keeps them (with something else between two groups'
+// records, so that a view that got the stride wrong shows); for the filter pack and the inserts two
+// stages whose lanes each have a delay line of `seconds` at `rate`, or none.
 #pragma once
 
 #include "synth/modules/FilterPack_DSP.h"
+#include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/SingleInsert_DSP.h"
+#include "synth/modules/WavetableOSC_DSP.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +58,30 @@ struct FilterLaneStore : LaneStore<FilterLanes, &FilterLanes::comb> {
 struct InsertLaneStore : LaneStore<InsertLanes, &InsertLanes::line> {
     explicit InsertLaneStore(float rate = 44100.0f, bool withLines = true)
         : LaneStore(rate, 0.1f, withLines) {}
+};
+
+// The three oscillators' and the modulation oscillator's lanes.
+struct OscillatorLaneStore {
+    struct Group {
+        OscillatorLanes oscillators[3];
+        OV::DSP::Float4 other;
+        ModulationOscillatorLanes modulation;
+    };
+
+    void attachTo(WavetableOSC& oscillators) {
+        for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i)
+            oscillators.attachLanes(i,
+                                    LaneView<OscillatorLanes>(&groups[0].oscillators[i], sizeof(Group), 16));
+    }
+    void attachTo(ModulationOscillator& modulation) {
+        modulation.attachLanes(LaneView<ModulationOscillatorLanes>(&groups[0].modulation, sizeof(Group), 16));
+    }
+    OscillatorLanes& lanes(int32_t oscillator, int32_t voice) {
+        return groups[voice / 4].oscillators[oscillator];
+    }
+    ModulationOscillatorLanes& modulation(int32_t voice) { return groups[voice / 4].modulation; }
+
+    Group groups[16];
 };
 
 } // namespace OV::HALVION::TEST

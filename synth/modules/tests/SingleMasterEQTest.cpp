@@ -1,5 +1,5 @@
 // Master equalizer: slot bindings and ranges, the decibel law, band and peak pre-warps, the 20 ms
-// ramp, the on switch and the record.
+// ramp, the on switch, the kernel state the module writes and clears, and the record.
 #include "synth/modules/SingleMasterEQ_DSP.h"
 
 #include "FakeInstrument.h"
@@ -140,6 +140,29 @@ TEST_F(MasterEQ, TargetsFollowTheSlotsWhileOn) {
     eq.controlUpdate(false);
     EXPECT_FALSE(eq.isActive());
     EXPECT_EQ(eq.smoothed().target[1], 1.0f);
+}
+
+TEST_F(MasterEQ, TheModuleWritesTheKernelsValuesAndClearsItsMemories) {
+    MasterEQState kernel;
+    eq.attachKernel(&kernel);
+    parameter(SingleMasterEQ::peakBoost, 1.0f);
+    eq.setOn(true);
+    eq.controlUpdate(false);
+    kernel.peak[0] = OV::DSP::Float4(0.25f);
+    eq.followKernel(kernel);
+    EXPECT_EQ(kernel.on, 1);
+    for (int32_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(kernel.values[k], eq.smoothed().current[k]) << k;
+        EXPECT_EQ(kernel.coefficients[k], eq.bandCoefficients[k]) << k;
+    }
+    EXPECT_NEAR(kernel.values[0], std::pow(10.0, 6.0 / 20.0), 1e-5);
+    EXPECT_EQ(kernel.peak[0].lane(0), 0.25f) << "following leaves the memories alone";
+    eq.reset();
+    EXPECT_EQ(kernel.peak[0].lane(0), 0.0f);
+    eq.setOn(false);
+    eq.controlUpdate(false);
+    eq.followKernel(kernel);
+    EXPECT_EQ(kernel.on, 0);
 }
 
 TEST_F(MasterEQ, RecordRoundTrip) {

@@ -1,6 +1,7 @@
-// Master effects: the type menu and the second slot's exclusions, coefficients and memories by type,
-// the parameter mapping with its 20 ms ramps, tempo sync of the synced delay and its parameters, the
-// delay-line layout and a buffer that cannot be had, the slot hand-over and the record.
+// Master effects: the type menu and the second slot's exclusions, coefficients by type, the
+// parameter mapping with its 20 ms ramps, tempo sync of the synced delay and its parameters, the
+// kernels' parameters and memories the module writes (and kernels without delay lines), the slot
+// hand-over and the record.
 #include "synth/modules/SingleMasterEffect_DSP.h"
 
 #include "FakeInstrument.h"
@@ -34,6 +35,9 @@ protected:
         engine.masterFrequencyFactor = 3.14159265f / 44100.0f;
         engine.filterRate = 132300.0f;
         engine.tempo = 120.0f;
+        // The kernels' memories as the engine's master section prepares them.
+        ASSERT_TRUE(kernelState.prepare(44100.0f, SingleMasterEffect::delayLineSeconds[1]));
+        effect.attachKernel(&kernel, &kernelState);
         prepare(effect, 0);
     }
     void prepare(SingleMasterEffect& module, int32_t index) {
@@ -63,6 +67,8 @@ protected:
     ManualTimerService timers;
     FakeInstrument instrument;
     EngineContext engine{&instrument};
+    MasterEffectParameters kernel;
+    MasterEffectState kernelState;
     SingleMasterEffect effect;
 };
 
@@ -152,7 +158,6 @@ TEST_F(MasterEffect, CoefficientsByType) {
     expectVector(1, {140.08333 * e, -2.75 * e, 315.41666 * e, -140.08333 * e}, 1e-8);
     const double tp = tanSeriesOf(1681.0 * e);
     expectVector(2, {1.0, tp - 1.0, 1.0 / (tp + 1.0), 0.0}, 1e-6);
-    EXPECT_EQ(effect.state.memory[0], 3.0f) << "the phaser's LFO starts from its restart value";
 
     select(14); // dimension expander
     expectVector(0, {0.455 / r, 0, 0, 0}, 1e-10);
@@ -161,11 +166,6 @@ TEST_F(MasterEffect, CoefficientsByType) {
     const double c = 2.0 * pi / 132300.0;
     expectVector(0, {14.57 * c, 14.57 * c, 16.3543 * c, 16.3543 * c}, 1e-7);
     expectVector(1, {16.3543 * c, 16.3543 * c, std::min(13289.4 * c, 1.0), std::min(13289.4 * c, 1.0)}, 1e-6);
-    EXPECT_EQ(effect.state.memory[0], -1.1455f);
-    EXPECT_EQ(effect.state.memory[3], -1.1455f);
-    EXPECT_EQ(effect.state.memory[4], 117.146f);
-    EXPECT_EQ(effect.state.memory[5], 117.146f);
-    EXPECT_EQ(effect.state.memory[6], 0.0f);
     engine.filterRate = 44100.0f;
     effect.refreshRate();
     EXPECT_NEAR(effect.state.coefficients[0][0], 14.57 * 2.0 * pi / 44100.0, 1e-6);
@@ -176,14 +176,14 @@ TEST_F(MasterEffect, CoefficientsByType) {
     expectVector(2, {1.0 / 6, 0.5, -49.0 / 12, 73}, 1e-6);
     expectVector(3, {0.92, 0.2, 0, 0}, 1e-7);
     EXPECT_FALSE(effect.state.directInput.any());
-    EXPECT_EQ(effect.state.lines.preDelayTaps[0], 894);
-    EXPECT_EQ(effect.state.lines.preDelayTaps[1], 876);
+    EXPECT_EQ(effect.state.preDelayTaps[0], 894);
+    EXPECT_EQ(effect.state.preDelayTaps[1], 876);
     select(1);
     expectVector(0, {0.5 / r, pi * 130.81 / r, pi * 1174.7 / r, 0}, 1e-8);
     expectVector(3, {0.68, 0.16, 0, 0}, 1e-7);
     EXPECT_TRUE(effect.state.directInput.allSet());
-    EXPECT_EQ(effect.state.lines.preDelayTaps[0], 2);
-    EXPECT_EQ(effect.state.lines.preDelayTaps[1], 2);
+    EXPECT_EQ(effect.state.preDelayTaps[0], 2);
+    EXPECT_EQ(effect.state.preDelayTaps[1], 2);
 }
 
 TEST_F(MasterEffect, RampTiming) {
@@ -304,10 +304,9 @@ TEST_F(MasterEffect, ASyncedDelayLongerThanItsLineIsHeldAtTheLine) {
     effect.syncedDelayTimes(20.0f, leftSeconds, rightSeconds);
     EXPECT_EQ(leftSeconds, 1.5f);
     EXPECT_EQ(rightSeconds, 1.5008f);
-    // The line can be read that far back.
-    const SingleMasterEffect::DelayLayout& lines = effect.state.lines;
-    EXPECT_GE(lines.delayLines.maxDelay.lane(0), leftSeconds * 44100.0f + 3.0f);
-    EXPECT_GE(lines.delayLines.maxDelay.lane(1), 1.5008f * 44100.0f + 3.0f);
+    // The kernel's line can be read that far back.
+    EXPECT_GE(kernelState.lines[0].maxDelay.lane(0), leftSeconds * 44100.0f + 3.0f);
+    EXPECT_GE(kernelState.lines[0].maxDelay.lane(1), 1.5008f * 44100.0f + 3.0f);
     effect.syncedDelayTimes(0.0f, leftSeconds, rightSeconds);
     EXPECT_EQ(leftSeconds, 1.5f) << "a tempo below 1 bpm counts as 1";
     effect.syncedDelayTimes(std::nanf(""), leftSeconds, rightSeconds);
@@ -348,72 +347,58 @@ TEST_F(MasterEffect, SyncParameterIds) {
     EXPECT_FLOAT_EQ(second.syncParameterValue(200), 3.0f / 31.0f);
 }
 
-TEST_F(MasterEffect, DelayLineLayoutAt44100) {
-    const SingleMasterEffect::DelayLayout& lines = effect.state.lines;
-    ASSERT_FALSE(effect.state.buffer.empty());
-    EXPECT_EQ(lines.delayLines.length.lane(0), 66156); // n = 66151
-    EXPECT_EQ(lines.delayLines.maxDelay.lane(0), 66154.0f);
-    EXPECT_EQ(lines.delayLines.length.lane(1), 66192); // n = 66186
-    EXPECT_EQ(lines.delayLines.readLimit.lane(1), 66188);
-    EXPECT_EQ(lines.modulatedLines.length.lane(3), 624); // n = 618
-    EXPECT_EQ(lines.modulatedLines.maxDelay.lane(3), 621.0f);
-    EXPECT_EQ(lines.dimensionLine.length.lane(0), 8336); // m = 8333
-    EXPECT_EQ(lines.dimensionLine.maxDelay.lane(0), 8334.0f);
-    EXPECT_EQ(lines.preDelayFrames, 896);
-
-    // The reverb lines hold the times their sizes ask for at the largest size.
-    const double longTimes[4] = {0.3593, 0.5477, 0.2440, 0.1743};
-    for (int32_t j = 0; j < 4; ++j) {
-        const double bankA = 0.122312196 * std::pow(2.0, 0.0375 - j / 4.0) + 0.00051;
-        const double bankB = 0.122312196 * std::pow(2.0, 0.12916666 - j / 4.0) + 0.00051;
-        EXPECT_NEAR(lines.reverbBankA.maxDelay.lane(j), std::floor(44100.0 * bankA + 1.0) + 3.0, 1.0) << j;
-        EXPECT_NEAR(lines.reverbBankB.maxDelay.lane(j), std::floor(44100.0 * bankB + 1.0) + 3.0, 1.0) << j;
-        EXPECT_NEAR(lines.reverbLines.maxDelay.lane(j), 44100.0 * longTimes[j], 10.0) << j;
-    }
-
-    // One buffer: every line starts 16-byte aligned, four floats into its family, and stays inside.
-    const float* begin = effect.state.buffer.data();
-    const float* end = begin + effect.state.buffer.size();
-    EXPECT_EQ(lines.bufferFloats, effect.state.buffer.size());
-    EXPECT_EQ(lines.preDelay, begin + 4);
-    EXPECT_EQ(lines.delayLines.lanes[0], begin + 4);
-    EXPECT_EQ(lines.delayLines.lanes[1], begin + 4 + 66156 + 8);
-    auto check = [&](const LaneDelayGroup& group, int32_t count) {
-        for (int32_t lane = 0; lane < count; ++lane) {
-            const float* line = group.lanes[lane];
-            ASSERT_NE(line, nullptr);
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(line) % 16, 0u);
-            EXPECT_LE(line + group.length.lane(lane), end);
-        }
-    };
-    check(lines.reverbLines, 4);
-    check(lines.reverbBankA, 4);
-    check(lines.reverbBankB, 4);
-    check(lines.delayLines, 2);
-    check(lines.modulatedLines, 4);
-    check(lines.dimensionLine, 1);
-    EXPECT_EQ(lines.reverbBankA.lanes[0], lines.reverbLines.lanes[3] + lines.reverbLines.length.lane(3) + 8);
-    // The largest family, the delays, sets the size.
-    EXPECT_EQ(effect.state.buffer.size(), size_t{4 + 66164 + 66200 + 3});
-}
-
-TEST_F(MasterEffect, WithoutADelayBufferTheSlotIsSilent) {
+TEST_F(MasterEffect, KernelsWithoutDelayLinesPlayNone) {
     select(12);
-    effect.configure(2.0e7f, 44100.0f);
-    EXPECT_TRUE(effect.state.buffer.empty());
+    MasterEffectState refused;
+    EXPECT_FALSE(refused.prepare(2.0e7f, 1.5f));
+    effect.attachKernel(&kernel, &refused);
     effect.setOff(false);
     effect.changed.store(1);
     effect.controlUpdate();
     EXPECT_EQ(effect.state.type, SingleMasterEffect::none);
     EXPECT_EQ(effect.menuType, 12);
-    EXPECT_EQ(effect.state.lines.delayLines.lanes[0], nullptr);
-    EXPECT_EQ(effect.state.lines.delayLines.maxDelay.lane(0), 0.0f);
+    effect.followKernel(kernel, 44100.0f);
+    EXPECT_EQ(kernel.kind, MasterEffectKind::none);
     effect.reset();
 
-    effect.setSampleRate();
+    effect.attachKernel(&kernel, &kernelState);
+    effect.changed.store(1);
     effect.controlUpdate();
-    EXPECT_FALSE(effect.state.buffer.empty());
     EXPECT_EQ(effect.state.type, SingleMasterEffect::syncedDelay);
+}
+
+TEST_F(MasterEffect, TheModuleWritesTheKernelsParametersAndStartsTheirMemoriesWithANewType) {
+    select(11); // delay
+    parameter(0, 0.75f);
+    effect.controlUpdate();
+    effect.followKernel(kernel, 44100.0f);
+    EXPECT_EQ(kernel.kind, MasterEffectKind::delay);
+    const float r = 44100.0f;
+    const double t28 = tanSeriesOf(pi * 28.0 / r);
+    EXPECT_NEAR(kernel.highpassA.lane(0), t28 - 1.0, 1e-6);
+    EXPECT_NEAR(kernel.highpassB.lane(1), 1.0 / (t28 + 1.0), 1e-6);
+    // The ramped values go over sample by sample.
+    const float mixBefore = kernel.mix.lane(0);
+    for (int32_t n = 0; n < 8; ++n)
+        effect.stepRamps();
+    effect.followKernel(kernel, 44100.0f);
+    EXPECT_EQ(kernel.mix.lane(0), current(0)[3]);
+    EXPECT_NE(kernel.mix.lane(0), mixBefore) << "the dry/wet ramps towards 0.75";
+
+    // A slot edit keeps the kernels' memories; a new type or a reset starts them afresh.
+    kernelState.previousWet = OV::DSP::Float4(0.5f);
+    effect.editSlots([](SingleMasterEffect::ReadData& data) { data.slots[1].setSlotAmount(0, 0.25f); });
+    effect.controlUpdate();
+    effect.followKernel(kernel, 44100.0f);
+    EXPECT_EQ(kernelState.previousWet.lane(0), 0.5f);
+    select(6); // chorus
+    EXPECT_EQ(kernelState.previousWet.lane(0), 0.5f) << "until the kernels take the type up";
+    effect.followKernel(kernel, 44100.0f);
+    EXPECT_EQ(kernel.kind, MasterEffectKind::chorus);
+    EXPECT_EQ(kernelState.previousWet.lane(0), 0.0f);
+    kernelState.previousWet = OV::DSP::Float4(0.5f);
+    effect.reset();
+    EXPECT_EQ(kernelState.previousWet.lane(0), 0.0f);
 }
 
 TEST_F(MasterEffect, ReverbMapping) {
@@ -423,14 +408,13 @@ TEST_F(MasterEffect, ReverbMapping) {
     parameter(3, 1.0f);
     effect.controlUpdate();
     const RampVector* ramps = effect.state.ramps.vectors;
-    const SingleMasterEffect::DelayLayout& lines = effect.state.lines;
     for (int32_t j = 0; j < 4; ++j) {
-        // The bank reads at its base time plus at most 0.5 ms of modulation, within the line.
+        // The bank reads at its base time plus at most 0.5 ms of modulation, within the kernel's lines.
         const float time = ramps[0].target[j];
         EXPECT_NEAR(time, 0.122312196 * std::pow(2.0, 0.0375 - j / 4.0), 1e-5) << j;
-        EXPECT_LE((time + 0.0005f) * 44100.0f + 3.0f, lines.reverbBankA.maxDelay.lane(j)) << j;
+        EXPECT_LE((time + 0.0005f) * 44100.0f + 3.0f, kernelState.lines[1].maxDelay.lane(j)) << j;
         EXPECT_LE((time * std::exp2(0.091666668f) + 0.0005f) * 44100.0f + 3.0f,
-                  lines.reverbBankB.maxDelay.lane(j));
+                  kernelState.lines[2].maxDelay.lane(j));
         EXPECT_GT(ramps[1].target[j], 0.0f);
         EXPECT_LE(ramps[1].target[j], 1.0f);
         EXPECT_LT(ramps[2].target[j], ramps[1].target[j]) << "the longer bank loses more per pass";

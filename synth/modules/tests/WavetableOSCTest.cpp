@@ -1,5 +1,6 @@
-// Wavetable oscillators: the mode and kind maps, the ranges each selection gives, special phases,
-// started-lane preparation, restart and random phases, drift, voice moves and the section records.
+// Wavetable oscillators: the mode and kind maps, the ranges each selection gives, the phase range of
+// the special kinds, the restart of started lanes, restart and random phases, drift and voice moves
+// on the lane store, and the section records.
 #include "synth/modules/WavetableOSC_DSP.h"
 
 #include "VoiceModuleFixture.h"
@@ -19,12 +20,6 @@ using Range = WavetableOSC::Range;
 
 Range rangeOf(const SaturnData& slot) {
     return {slot.offset, slot.scale, slot.lower, slot.upper};
-}
-
-uint32_t bitsOf(float x) {
-    uint32_t b;
-    std::memcpy(&b, &x, 4);
-    return b;
 }
 
 TEST(WavetableOscillatorMaps, ModesGiveKernelKindsAndOffsets) {
@@ -59,20 +54,25 @@ TEST(WavetableOscillatorMaps, IdsGiveClassesAndThresholds) {
 class Oscillators : public TEST::VoiceModuleTest {
 protected:
     Oscillators() {
+        store.attachTo(*osc);
         osc->attach(&engine);
         instrument.clearRefresh();
     }
 
     WavetableOSC::Oscillator& o(int32_t i) { return osc->oscillators[i]; }
-    WavetableOSC::LaneGroup& group(int32_t i, int32_t lane) { return o(i).lanes[lane / 4]; }
+    OscillatorLanes& group(int32_t i, int32_t lane) { return store.lanes(i, lane); }
     float phase(int32_t i, int32_t lane) { return group(i, lane).phase.lane(lane % 4); }
     void setPhase(int32_t i, int32_t lane, float x) { setLane(group(i, lane).phase, lane % 4, x); }
+    uint32_t generator(int32_t i, int32_t lane, int32_t k) {
+        return static_cast<uint32_t>(group(i, lane).drift[k].lane(lane % 4));
+    }
     // Selects through the parameter path and lets the audio side apply it.
     void select(int32_t i, int32_t value) {
         osc->setWavetable(i, value, false, true);
         osc->controlUpdate();
     }
 
+    TEST::OscillatorLaneStore store;
     std::unique_ptr<WavetableOSC> osc = std::make_unique<WavetableOSC>();
 };
 
@@ -166,227 +166,257 @@ TEST_F(Oscillators, InitGivesEveryLaneItsStartingState) {
         EXPECT_EQ(o(i).table, TEST::FakeTables::wavetables[0]->header());
         EXPECT_EQ(o(i).appliedWavetableId, -1);
         EXPECT_EQ(o(i).specialClass, 0);
+        EXPECT_EQ(o(i).analogPhases, 0);
         for (int32_t lane = 0; lane < 64; ++lane) {
-            const WavetableOSC::LaneGroup& g = group(i, lane);
+            const OscillatorLanes& g = group(i, lane);
             const int32_t k = lane % 4;
             EXPECT_GE(g.phase.lane(k), 0.0f);
             EXPECT_LT(g.phase.lane(k), 1.0f);
-            EXPECT_EQ(g.phaseModInput.lane(k), 0.0f);
-            EXPECT_EQ(g.pitch.lane(k), 5.0f);
-            EXPECT_EQ(g.ringModInput.lane(k), 1.0f);
-            EXPECT_EQ(g.phaseScale.lane(k), 1.0f);
-            EXPECT_EQ(g.positionModInput.lane(k), 0.0f);
-            EXPECT_EQ(g.spectrumState[0].lane(k), 1.0f);
-            EXPECT_EQ(g.bendState[0].lane(k), 0.0f);
-            EXPECT_LT(std::abs(g.driftA.lane(k)), 0.0025f);
-            EXPECT_LT(std::abs(g.driftB.lane(k)), 0.0025f);
-            EXPECT_EQ(g.driftA.lane(k),
-                      Lcg::asSigned(static_cast<uint32_t>(g.generatorA.lane(k))) * 1.164e-12f);
-            EXPECT_EQ(g.specialPhase, 0);
+            EXPECT_EQ(g.phaseModulation.lane(k), 0.0f);
+            EXPECT_EQ(g.amplitude.lane(k), 1.0f);
+            EXPECT_EQ(g.positionModulation.lane(k), 0.0f);
+            EXPECT_EQ(g.driftTarget.lane(k), 0.0f);
+            EXPECT_EQ(g.driftGlide.lane(k), 0.0f);
         }
     }
+    // Every lane took the draw, also those below the engine's voice count.
+    EXPECT_NE(phase(0, 0), phase(0, 1));
+    EXPECT_NE(generator(1, 2, 0), generator(1, 2, 1));
     EXPECT_EQ(osc->randomizePending, 0);
-    EXPECT_EQ(osc->lastStartedLane, -1);
+    for (int32_t lane = 0; lane < 64; ++lane)
+        EXPECT_FALSE(osc->restartRequested(lane)) << lane;
+    EXPECT_EQ(osc->driftOff, 1);
+    EXPECT_EQ(store.groups[7].other.lane(0), 0.0f) << "only the oscillators' records are written";
 }
 
-TEST_F(Oscillators, SpecialKindsMoveTheActiveGroupsPhasesAroundZero) {
+TEST_F(Oscillators, TheAnalogShapesPlayEveryLanesPhaseAroundZero) {
     setPhase(0, 0, 0.75f);
     setPhase(0, 1, 0.25f);
-    setPhase(0, 60, 0.75f); // beyond the active groups
+    setPhase(0, 60, 0.75f); // a group no voice sounds in
     select(0, 90);          // -7
+    EXPECT_FLOAT_EQ(o(0).kindThreshold.lane(3), -0.4f);
+    EXPECT_FLOAT_EQ(phase(0, 0), 0.75f) << "the phases move with the kernels' mode";
+    osc->setPhaseRange(0, true);
     EXPECT_FLOAT_EQ(phase(0, 0), -0.25f);
     EXPECT_FLOAT_EQ(phase(0, 1), 0.25f);
-    EXPECT_FLOAT_EQ(phase(0, 60), 0.75f);
-    EXPECT_EQ(group(0, 0).specialPhase, 1);
-    EXPECT_EQ(group(0, 60).specialPhase, 0);
-    EXPECT_FLOAT_EQ(group(0, 15).kindThreshold.lane(3), -0.4f);
-    EXPECT_EQ(group(0, 15).kindSlope.lane(3), 0.0f);
-    select(0, 85); // -2: still special, no threshold
-    EXPECT_FLOAT_EQ(phase(0, 0), -0.25f);
-    EXPECT_EQ(group(0, 0).kindThreshold.lane(0), 0.0f);
+    EXPECT_FLOAT_EQ(phase(0, 60), -0.25f);
+    EXPECT_GE(phase(1, 0), 0.0f) << "another oscillator's phases stay";
+    osc->setPhaseRange(0, true);
+    EXPECT_FLOAT_EQ(phase(0, 0), -0.25f) << "already there";
+    select(0, 85); // -2: no threshold of its own
+    EXPECT_EQ(o(0).kindThreshold.lane(0), 0.0f);
+    select(0, 88); // -5
+    EXPECT_FLOAT_EQ(o(0).kindThreshold.lane(1), -1.0f / 6.0f);
     select(0, 2);
+    EXPECT_FLOAT_EQ(o(0).kindThreshold.lane(2), -1.0f / 6.0f) << "a wavetable has no threshold to set";
+    osc->setPhaseRange(0, false);
     EXPECT_FLOAT_EQ(phase(0, 0), 0.75f);
     EXPECT_FLOAT_EQ(phase(0, 1), 0.25f);
-    EXPECT_EQ(group(0, 0).specialPhase, 0);
-    // A voice starting on a group the selection did not reach gets it at its start.
-    select(0, 86);
-    EXPECT_EQ(group(0, 60).specialPhase, 0);
-    osc->resetLane(61);
-    EXPECT_EQ(group(0, 60).specialPhase, 1);
-    EXPECT_FLOAT_EQ(phase(0, 60), -0.25f);
+    EXPECT_FLOAT_EQ(phase(0, 60), 0.75f);
+    EXPECT_EQ(o(0).analogPhases, 0);
 }
 
-TEST_F(Oscillators, VoicesStartedInOneTickAreAllPreparedAtTheNext) {
-    select(0, 87); // -4: threshold 0
-    osc->prepareStartedLanes();
+TEST_F(Oscillators, VoicesStartedInOneStepRestartTheirAnalogShapesAtTheNext) {
+    select(0, 87); // -4
+    osc->setPhaseRange(0, true);
+    osc->prepareStartedLanes(); // the selection's own look at the lanes in use
+    for (int32_t lane = 0; lane < 16; ++lane)
+        for (int32_t i = 0; i < 3; ++i) {
+            OscillatorLanes& g = group(i, lane);
+            // A saw (shape morph 1) without offset: the shape's value at phase p is 2p.
+            g.position = 1.0f;
+            g.intensity = 0.0f;
+            g.dcOffset = 0.0f;
+            g.previousOutput = 7.0f;
+            g.slavePhase = 7.0f;
+        }
     setPhase(0, 9, -0.3f);
     setPhase(0, 2, 0.25f);
     osc->startVoice(9, false);
     osc->startVoice(2, false);
-    EXPECT_EQ(osc->firstStartedLane, 2);
-    EXPECT_EQ(osc->lastStartedLane, 9);
+    EXPECT_TRUE(osc->restartRequested(2));
+    EXPECT_TRUE(osc->restartRequested(9));
+    EXPECT_FALSE(osc->restartRequested(5)) << "a lane between them that did not start";
     osc->prepareStartedLanes();
-    EXPECT_FLOAT_EQ(group(0, 9).special[3].lane(1), -0.3f);
-    EXPECT_EQ(bitsOf(group(0, 9).special[2].lane(1)), 0xFFFFFFFFu) << "below the threshold";
-    EXPECT_FLOAT_EQ(group(0, 2).special[3].lane(2), 0.25f);
-    EXPECT_EQ(bitsOf(group(0, 2).special[2].lane(2)), 0u);
-    EXPECT_EQ(group(0, 3).special[3].lane(3), 0.0f) << "a lane that did not start";
-    EXPECT_EQ(group(1, 2).special[3].lane(2), 0.0f) << "oscillator 2 plays a wavetable";
-    EXPECT_EQ(osc->laneStarted[9], 0);
-    EXPECT_EQ(osc->laneStarted[2], 0);
-    EXPECT_EQ(osc->firstStartedLane, 0);
-    EXPECT_EQ(osc->lastStartedLane, -1);
+    EXPECT_FLOAT_EQ(group(0, 9).previousOutput.lane(1), -0.6f);
+    EXPECT_FLOAT_EQ(group(0, 9).slavePhase.lane(1), -0.3f);
+    EXPECT_FLOAT_EQ(group(0, 2).previousOutput.lane(2), 0.5f);
+    EXPECT_FLOAT_EQ(group(0, 2).slavePhase.lane(2), 0.25f);
+    EXPECT_EQ(group(0, 3).previousOutput.lane(3), 7.0f) << "a lane that did not start";
+    EXPECT_EQ(group(0, 9).previousOutput.lane(0), 7.0f) << "the group's other lanes";
+    EXPECT_EQ(group(1, 2).previousOutput.lane(2), 7.0f) << "oscillator 2 plays a wavetable";
+    EXPECT_FALSE(osc->restartRequested(9));
+    EXPECT_FALSE(osc->restartRequested(2));
 }
 
 TEST_F(Oscillators, AStolenLaneOutsideRestartModeKeepsRunning) {
     setPhase(0, 5, 0.4f);
     osc->startVoice(5, true);
-    EXPECT_EQ(osc->lastStartedLane, -1);
-    EXPECT_EQ(osc->laneStarted[5], 0);
+    EXPECT_FALSE(osc->restartRequested(5));
     EXPECT_FLOAT_EQ(phase(0, 5), 0.4f);
 }
 
 TEST_F(Oscillators, RestartModeStartsVoicesAtTheStartPhase) {
     select(0, 85);
+    osc->setPhaseRange(0, true);
     select(1, 2);
     osc->restartPhases(true);
     EXPECT_EQ(osc->randomizePending, 1);
     for (int32_t i = 0; i < 3; ++i)
         osc->setStartPhase(i, 0.75f);
-    osc->startVoice(6, true);
-    EXPECT_FLOAT_EQ(phase(0, 6), -0.25f);
-    EXPECT_FLOAT_EQ(phase(1, 6), 0.75f);
-    EXPECT_EQ(osc->laneStarted[6], 1) << "restart mode takes stolen lanes too";
-    EXPECT_EQ(group(0, 6).driftA.lane(2), 0.0f);
+    // Lane 62 lies in a group no voice sounded in when the kind was selected.
+    for (int32_t lane : {6, 62}) {
+        osc->startVoice(lane, true);
+        EXPECT_FLOAT_EQ(phase(0, lane), -0.25f) << lane;
+        EXPECT_FLOAT_EQ(phase(1, lane), 0.75f) << lane;
+        EXPECT_TRUE(osc->restartRequested(lane)) << "restart mode takes stolen lanes too";
+    }
 }
 
-TEST_F(Oscillators, RandomPhasesAreDrawnOnceAfterRestartMode) {
+TEST_F(Oscillators, RandomPhasesAreDrawnOnceAfterRestartModeIntoTheLanesAboveTheSoundingVoices) {
     select(0, 85);
+    osc->setPhaseRange(0, true);
     osc->restartPhases(false);
     const float before = phase(1, 3);
     EXPECT_FLOAT_EQ(phase(1, 3), before) << "nothing pending: nothing drawn";
-    osc->restartPhases(true);
-    const uint32_t seed = osc->seed;
+    // Two modules with one seed, five voices sounding in one of them.
+    auto twin = std::make_unique<WavetableOSC>();
+    TEST::OscillatorLaneStore twinStore;
+    twinStore.attachTo(*twin);
+    twin->attach(&engine);
+    twin->setWavetable(0, 85, false, true);
+    twin->controlUpdate();
+    twin->setPhaseRange(0, true);
+    for (WavetableOSC* m : {osc.get(), twin.get()}) {
+        m->restartPhases(true);
+        m->seed = 12345;
+    }
+    float held[3][5];
+    uint32_t heldGenerator[5];
+    for (int32_t lane = 0; lane < 5; ++lane) {
+        for (int32_t i = 0; i < 3; ++i)
+            held[i][lane] = phase(i, lane);
+        heldGenerator[lane] = generator(2, lane, 1);
+    }
+    engine.voiceCount = 5;
     osc->restartPhases(false);
-    EXPECT_NE(osc->seed, seed) << "the seed moves on";
+    engine.voiceCount = 0;
+    twin->restartPhases(false);
+    EXPECT_NE(osc->seed, 12345u) << "the seed moves on";
     EXPECT_EQ(osc->randomizePending, 0);
     bool anyDifferent = false;
     for (int32_t lane = 0; lane < 64; ++lane) {
+        for (int32_t i = 0; i < 3; ++i) {
+            const float drawn = twinStore.lanes(i, lane).phase.lane(lane % 4);
+            if (lane < 5) {
+                EXPECT_EQ(phase(i, lane), held[i][lane]) << "a sounding voice does not jump: " << lane;
+            } else {
+                EXPECT_EQ(phase(i, lane), drawn) << "the draw does not depend on the voice count: " << lane;
+            }
+        }
+        if (lane < 5) {
+            EXPECT_EQ(generator(2, lane, 1), heldGenerator[lane]);
+        }
         anyDifferent = anyDifferent || phase(2, lane) != phase(2, (lane + 1) % 64);
         EXPECT_GE(phase(1, lane), 0.0f);
         EXPECT_LT(phase(1, lane), 1.0f);
-        if (group(0, lane).specialPhase) {
-            EXPECT_GE(phase(0, lane), -0.5f);
-            EXPECT_LE(phase(0, lane), 0.5f);
-        }
-        const auto& g = group(2, lane);
-        EXPECT_LT(std::abs(g.driftA.lane(lane % 4)), 0.0025f);
-        EXPECT_EQ(g.driftB.lane(lane % 4), Lcg::asSigned(static_cast<uint32_t>(g.generatorB.lane(lane % 4))) *
-                                               WavetableOSC::driftScale);
+        EXPECT_GE(phase(0, lane), -0.5f);
+        EXPECT_LE(phase(0, lane), 0.5f);
     }
     EXPECT_TRUE(anyDifferent);
 }
 
-TEST_F(Oscillators, DriftRefreshesAtTheSecondTickAfterARateChange) {
+TEST_F(Oscillators, DriftStepsTheGeneratorsOfTheOnOscillatorsInUse) {
+    osc->driftOff = 0;
     osc->driftPeriod = 3;
-    osc->setSampleRate();
-    const WavetableOSC::LaneGroup before = group(0, 5);
-    const float sum = before.driftA.lane(1) + before.driftB.lane(1);
-    osc->refreshDrift();
-    EXPECT_EQ(group(0, 5).driftA.lane(1), before.driftA.lane(1)) << "first tick";
-    osc->refreshDrift();
-    const WavetableOSC::LaneGroup& after = group(0, 5);
-    const uint32_t a = Lcg::step(static_cast<uint32_t>(before.generatorA.lane(1)));
-    const uint32_t b = Lcg::step(static_cast<uint32_t>(before.generatorB.lane(1)));
-    EXPECT_EQ(static_cast<uint32_t>(after.generatorA.lane(1)), a);
-    EXPECT_EQ(static_cast<uint32_t>(after.generatorB.lane(1)), b);
-    EXPECT_FLOAT_EQ(after.driftA.lane(1), (Lcg::asSigned(a) + Lcg::asSigned(b)) * 1.164e-12f);
-    EXPECT_NEAR(after.driftA.lane(1) + after.driftB.lane(1), sum, 1e-9f);
-    EXPECT_EQ(osc->driftCountdown, 3);
-}
-
-TEST_F(Oscillators, DriftSkipsInactiveGroupsAndSwitchedOffOscillators) {
-    osc->driftCountdown = 0;
     engine.oscillatorOff[1] = 1;
-    const float inactive = group(0, 40).driftA.lane(0);
-    const float off = group(1, 0).driftA.lane(0);
-    const uint32_t on = static_cast<uint32_t>(group(2, 15).generatorA.lane(3));
-    osc->refreshDrift();
-    EXPECT_EQ(group(0, 40).driftA.lane(0), inactive);
-    EXPECT_EQ(group(1, 0).driftA.lane(0), off);
-    EXPECT_EQ(static_cast<uint32_t>(group(2, 15).generatorA.lane(3)), Lcg::step(on));
-}
-
-TEST_F(Oscillators, InRestartModeTheDriftStandsStill) {
-    osc->restartPhases(true);
     osc->setSampleRate();
-    for (int tick = 0; tick < 5; ++tick)
-        osc->refreshDrift();
-    EXPECT_EQ(group(2, 7).driftA.lane(3), 0.0f);
-    EXPECT_EQ(group(2, 7).driftB.lane(3), 0.0f);
-    EXPECT_EQ(osc->driftCountdown, 1);
+    const OscillatorLanes before = group(0, 5);
+    const uint32_t inactive = generator(0, 40, 0);
+    const uint32_t off = generator(1, 0, 0);
+    const float sum = before.driftTarget.lane(1) + before.driftGlide.lane(1);
+    osc->refreshDrift();
+    const uint32_t a = Lcg::step(static_cast<uint32_t>(before.drift[0].lane(1)));
+    const uint32_t b = Lcg::step(static_cast<uint32_t>(before.drift[1].lane(1)));
+    EXPECT_EQ(generator(0, 5, 0), a) << "the first step after a rate change";
+    EXPECT_EQ(generator(0, 5, 1), b);
+    EXPECT_FLOAT_EQ(group(0, 5).driftTarget.lane(1), (static_cast<float>(static_cast<int32_t>(a)) +
+                                                      static_cast<float>(static_cast<int32_t>(b))) *
+                                                         1.164e-12f);
+    EXPECT_NEAR(group(0, 5).driftTarget.lane(1) + group(0, 5).driftGlide.lane(1), sum, 1e-9f)
+        << "the pitch is continuous at the step";
+    EXPECT_EQ(generator(0, 40, 0), inactive) << "a group no voice sounds in";
+    EXPECT_EQ(generator(1, 0, 0), off) << "an oscillator that is off";
+    EXPECT_EQ(osc->driftCountdown, 3);
+    osc->refreshDrift();
+    osc->refreshDrift();
+    EXPECT_EQ(generator(0, 5, 0), a);
+    osc->refreshDrift();
+    EXPECT_EQ(generator(0, 5, 0), Lcg::step(a)) << "a period later";
 }
 
-TEST_F(Oscillators, MovingAVoiceExchangesPhasesAndCopiesInputs) {
+TEST_F(Oscillators, TheDriftStandsStillWhileOffOrInRestartMode) {
+    osc->driftPeriod = 1;
+    const uint32_t state = generator(2, 7, 0);
+    for (int tick = 0; tick < 3; ++tick)
+        osc->refreshDrift();
+    EXPECT_EQ(generator(2, 7, 0), state) << "off since init";
+    osc->driftOff = 0;
+    osc->restartPhases(true);
+    for (int tick = 0; tick < 3; ++tick)
+        osc->refreshDrift();
+    EXPECT_EQ(generator(2, 7, 0), state);
+    EXPECT_EQ(group(2, 7).driftTarget.lane(3), 0.0f);
+}
+
+TEST_F(Oscillators, MovingAVoiceTakesItsLaneAlong) {
     for (int32_t i = 0; i < 3; ++i) {
         setPhase(i, 2, 0.2f + i);
         setPhase(i, 5, 0.5f + i);
-        setLane(group(i, 2).phaseModInput, 2, 7.0f);
-        setLane(group(i, 5).phaseModInput, 1, 9.0f);
-        setLane(group(i, 5).ringModInput, 1, 0.5f);
-        setLane(group(i, 2).special[3], 2, 0.125f);
+        setLane(group(i, 2).phaseModulation, 2, 7.0f);
+        setLane(group(i, 5).phaseModulation, 1, 9.0f);
+        setLane(group(i, 5).amplitude, 1, 0.5f);
+        setLane(group(i, 5).previousOutput, 1, 0.125f);
     }
-    const int32_t stateOf2 = group(0, 2).generatorA.lane(2);
+    const uint32_t stateOf2 = generator(0, 2, 0);
+    const uint32_t stateOf5 = generator(0, 5, 0);
     osc->copyVoice(2, 5);
     for (int32_t i = 0; i < 3; ++i) {
-        EXPECT_FLOAT_EQ(phase(i, 5), 0.2f + i);
         EXPECT_FLOAT_EQ(phase(i, 2), 0.5f + i);
-        EXPECT_EQ(group(i, 2).phaseModInput.lane(2), 9.0f);
-        EXPECT_EQ(group(i, 2).ringModInput.lane(2), 0.5f);
-        EXPECT_EQ(group(i, 5).phaseModInput.lane(1), 9.0f) << "the moved-from lane keeps its inputs";
-        EXPECT_EQ(group(i, 5).special[3].lane(1), 0.125f);
+        EXPECT_FLOAT_EQ(phase(i, 5), 0.2f + i) << "the lane left behind keeps a phase of its own";
+        EXPECT_EQ(group(i, 2).phaseModulation.lane(2), 9.0f);
+        EXPECT_EQ(group(i, 2).amplitude.lane(2), 0.5f);
+        EXPECT_EQ(group(i, 2).previousOutput.lane(2), 0.125f);
+        EXPECT_EQ(group(i, 5).phaseModulation.lane(1), 9.0f) << "the moved-from lane keeps its inputs";
     }
-    EXPECT_EQ(group(0, 5).generatorA.lane(1), stateOf2);
+    EXPECT_EQ(generator(0, 2, 0), stateOf5);
+    EXPECT_EQ(generator(0, 5, 0), stateOf2);
 }
 
-TEST_F(Oscillators, PreparingASpecialLane) {
-    struct Case {
-        float phase, slope, threshold, scale;
-    };
-    select(0, 85);
-    const Case cases[] = {
-        {0.25f, 0.0f, 0.0f, 1.0f}, {-0.4f, 0.5f, -0.25f, 1.0f}, {0.3f, 0.2f, 0.1f, 2.0f},
-        {0.5f, 0.0f, 0.0f, 1.0f},  {1.0f, 0.3f, 0.2f, 1.0f},    {-0.45f, 1.0f, -0.4f, 3.0f},
-    };
-    int32_t lane = 0;
-    for (const Case& c : cases) {
-        WavetableOSC::LaneGroup& g = group(0, lane);
-        const int32_t k = lane % 4;
-        setLane(g.phase, k, c.phase);
-        setLane(g.kindSlope, k, c.slope);
-        setLane(g.kindThreshold, k, c.threshold);
-        setLane(g.phaseScale, k, c.scale);
-        osc->prepareSpecialLane(0, lane);
-        float p = (c.phase + 0.5f) * c.scale - 0.5f;
-        p -= std::nearbyint(p);
-        const bool below = p < c.threshold;
-        EXPECT_FLOAT_EQ(g.special[3].lane(k), p) << lane;
-        EXPECT_FLOAT_EQ(g.special[0].lane(k), c.slope - 1.0f) << lane;
-        EXPECT_EQ(g.special[4].lane(k), 0.0f) << lane;
-        EXPECT_EQ(bitsOf(g.special[2].lane(k)), below ? 0xFFFFFFFFu : 0u) << lane;
-        EXPECT_FLOAT_EQ(g.special[1].lane(k),
-                        below ? 2 * p * c.slope + (c.slope - 1) : 2 * p * c.slope - (c.slope - 1))
-            << lane;
-        ++lane;
+TEST_F(Oscillators, AGroupComingIntoUseAndAResetClearTheSignalMemoriesButKeepThePhases) {
+    for (int32_t lane : {8, 12, 40})
+        for (int32_t i = 0; i < 3; ++i) {
+            setPhase(i, lane, 0.375f);
+            group(i, lane).previousOutput = 0.5f;
+            group(i, lane).slavePhase = 0.25f;
+            group(i, lane).previousPhaseModulation = 2.5f;
+            group(i, lane).driftGlide = 0.001f;
+        }
+    osc->startGroup(2);
+    EXPECT_EQ(group(1, 8).previousOutput.lane(3), 0.0f);
+    EXPECT_EQ(group(1, 8).slavePhase.lane(0), 0.0f);
+    EXPECT_EQ(group(2, 8).previousPhaseModulation.lane(1), 0.0f);
+    EXPECT_EQ(group(0, 8).driftGlide.lane(2), 0.0f);
+    EXPECT_EQ(phase(0, 8), 0.375f);
+    EXPECT_EQ(group(0, 12).previousOutput.lane(0), 0.5f) << "another group";
+    osc->requestRestart(13);
+    osc->reset();
+    EXPECT_FALSE(osc->restartRequested(13));
+    for (int32_t lane : {12, 40}) {
+        EXPECT_EQ(group(2, lane).previousOutput.lane(0), 0.0f) << lane;
+        EXPECT_EQ(group(2, lane).slavePhase.lane(0), 0.0f) << lane;
+        EXPECT_EQ(phase(2, lane), 0.375f) << lane;
     }
-    // The first case as the numbers to expect.
-    EXPECT_FLOAT_EQ(group(0, 0).special[3].lane(0), 0.25f);
-    EXPECT_FLOAT_EQ(group(0, 0).special[1].lane(0), 1.0f);
-    EXPECT_FLOAT_EQ(group(0, 3).special[3].lane(3), 0.5f) << "0.5 rounds to 0, the even neighbour";
-    // A wavetable leaves the values alone.
-    setLane(group(1, 0).phase, 0, 0.25f);
-    osc->prepareSpecialLane(1, 0);
-    EXPECT_EQ(group(1, 0).special[0].lane(0), 0.0f);
 }
 
 TEST_F(Oscillators, AWavetableSetsTheTableAndTheTuning) {
@@ -401,23 +431,15 @@ TEST_F(Oscillators, AWavetableSetsTheTableAndTheTuning) {
     EXPECT_EQ(engine.oscillatorTuning[1].lane(0), 0.0f);
 }
 
-TEST_F(Oscillators, AModeChangeResetsTheValuesOfTheKindItLeaves) {
+TEST_F(Oscillators, AModeChangeSetsTheKernelKindAndItsOffsets) {
     select(0, 2);
     struct Case {
         int32_t mode, kind, offset;
     };
     for (const Case& c : {Case{1, 1, -16}, Case{5, 4, 0}, Case{2, 2, -32}, Case{3, 2, -32}}) {
-        for (WavetableOSC::LaneGroup& g : o(0).lanes)
-            for (int32_t v = 0; v < 4; ++v)
-                g.formantState[v] = g.bendState[v] = g.spectrumState[v] = 0.5f;
-        const int32_t previous = o(0).appliedKernelKind;
         o(0).modeOffsetPosition = 9;
         osc->setMode(0, c.mode, false);
         osc->controlUpdate();
-        const WavetableOSC::LaneGroup& g = o(0).lanes[11];
-        EXPECT_EQ(g.formantState[3].lane(1), previous == 1 ? 0.0f : 0.5f) << c.mode;
-        EXPECT_EQ(g.bendState[0].lane(0), previous == 2 ? 0.0f : 0.5f) << c.mode;
-        EXPECT_EQ(g.spectrumState[2].lane(3), previous == 4 ? 1.0f : 0.5f) << c.mode;
         EXPECT_EQ(o(0).appliedKernelKind, c.kind);
         EXPECT_EQ(o(0).modeOffset, c.offset);
         EXPECT_EQ(o(0).modeOffsetPosition, 0);
