@@ -129,8 +129,9 @@ protected:
 
     UIA::EventTimerManager timers{std::make_unique<SilentBridge>(), [] { return int64_t{0}; }};
     QQuickWindow view;
-    UIA::HybridContentManager contentManager;
+    // The host outlives the manager, whose end detaches it.
     TestHost contentHost;
+    UIA::HybridContentManager contentManager;
 };
 
 TEST_F(QuickFrameTest, TheClientSizeIsTheItemsSizeRaisedToWholeUnits) {
