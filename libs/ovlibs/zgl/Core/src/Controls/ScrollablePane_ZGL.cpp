@@ -1,0 +1,233 @@
+// The scroll pane's layout (view and bars from the insets, margins and content size), clamped scrolling,
+// the thumbs' placement and the drawing of bars and corner.
+#include "zgl/Core/src/Controls/ScrollablePane_ZGL.h"
+
+#include "framework/PictureCombiner_UIA.h"
+#include "zgl/Core/src/Controls/Control_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+
+#include <algorithm>
+
+namespace OV::ZGL::DETAIL {
+
+namespace {
+int32_t width(const GP::Rect& r) {
+    return r.right - r.left;
+}
+int32_t height(const GP::Rect& r) {
+    return r.bottom - r.top;
+}
+// A panel item fills the clip rectangle it is given: it must be the part cut to the drawing limit.
+void drawPart(UIA::Picture& picture, ScrollBarPart& part) {
+    const GP::Rect limit = picture.drawLimit();
+    const GP::Rect c{std::max(part.rect.left, limit.left), std::max(part.rect.top, limit.top),
+                     std::min(part.rect.right, limit.right), std::min(part.rect.bottom, limit.bottom)};
+    if (!c.isEmpty()) part.item.draw(picture, part.rect, 0, c);
+}
+} // namespace
+
+ScrollablePane::ScrollablePane(GP::Rect& owner) : ownerRect(owner) {
+    for (uint32_t i = 0; i < partCount; ++i) {
+        parts[i].item.kind = (i == HorizontalTrack || i == VerticalTrack) ? PanelItem::NoPanel
+                                                                           : PanelItem::SolidPanel;
+        if (i != Corner && i != HorizontalTrack && i != VerticalTrack) parts[i].item.colour = 0xff516861;
+    }
+    setBarThickness(12);
+}
+
+void ScrollablePane::setBarThickness(int32_t value) {
+    auto& p = parts;
+    for (uint32_t i : {HorizontalThumb, HorizontalTrack}) p[i].rect.bottom = p[i].rect.top + value;
+    for (uint32_t i : {VerticalThumb, VerticalTrack}) p[i].rect.right = p[i].rect.left + value;
+    for (uint32_t i : {LeftButton, RightButton, UpButton, DownButton, Corner, SecondLeftButton,
+                       SecondRightButton, SecondUpButton, SecondDownButton}) {
+        p[i].rect.right = p[i].rect.left + value;
+        p[i].rect.bottom = p[i].rect.top + value;
+    }
+}
+
+void ScrollablePane::setPartsColour(uint32_t argb) {
+    for (uint32_t i = 0; i < partCount; ++i)
+        if (i != Corner && i != HorizontalTrack && i != VerticalTrack) parts[i].item.colour = argb;
+}
+
+void ScrollablePane::setVerticalScrollBarMode(uint32_t mode) {
+    if (mode == verticalBarMode) return;
+    verticalBarMode = mode;
+    updateScroll();
+    redraw();
+}
+
+void ScrollablePane::setHorizontalScrollBarMode(uint32_t mode) {
+    if (mode == horizontalBarMode) return;
+    horizontalBarMode = mode;
+    updateScroll();
+    redraw();
+}
+
+void ScrollablePane::setBarMargins(int32_t horizontalLeft, int32_t verticalTop, int32_t horizontalRight,
+                                   int32_t verticalBottom) {
+    if (marginHorizontalLeft == horizontalLeft && marginVerticalTop == verticalTop &&
+        marginHorizontalRight == horizontalRight && marginVerticalBottom == verticalBottom)
+        return;
+    marginHorizontalLeft = horizontalLeft;
+    marginVerticalTop = verticalTop;
+    marginHorizontalRight = horizontalRight;
+    marginVerticalBottom = verticalBottom;
+    updateScroll();
+    redraw();
+}
+
+void ScrollablePane::scrollTo(int32_t x, int32_t y, bool unclamped) {
+    if (!unclamped) {
+        int32_t cw = 0, ch = 0;
+        getContentSize(cw, ch);
+        x = std::clamp(x, std::min(0, width(view) - cw), 0);
+        y = std::clamp(y, std::min(0, height(view) - ch), 0);
+    }
+    if (x == scrollX && y == scrollY) return;
+    scrollX = x;
+    scrollY = y;
+    updateThumbs();
+    redraw();
+}
+
+void ScrollablePane::updateScroll() {
+    const GP::Rect& R = ownerRect;
+    const int32_t T = topInset(), B = bottomInset(), L = leftInset(), Rt = rightInset();
+    verticalShown = verticalBarMode == 2;
+    horizontalShown = horizontalBarMode == 2;
+    const int32_t barWidth = width(parts[VerticalTrack].rect);
+    const int32_t barHeight = height(parts[HorizontalTrack].rect);
+    int32_t vLength = height(R) - marginVerticalTop - marginVerticalBottom - T - B;
+    int32_t hLength = width(R) - marginHorizontalLeft - marginHorizontalRight - L - Rt;
+    int32_t viewW = width(R) - contentInsets.left - contentInsets.right - L - Rt;
+    int32_t viewH = height(R) - contentInsets.top - contentInsets.bottom - T - B;
+    int32_t cw = 0, ch = 0;
+    getContentSize(cw, ch);
+    if (verticalBarMode == 1 && ch > viewH) verticalShown = true;
+    if (verticalShown) {
+        hLength -= barWidth;
+        viewW -= barWidth;
+    }
+    if (horizontalBarMode == 1 && cw > viewW) horizontalShown = true;
+    if (horizontalShown) {
+        vLength -= barHeight;
+        viewH -= barHeight;
+    }
+    if (verticalBarMode != 0 && horizontalShown && !verticalShown && ch > viewH) {
+        verticalShown = true;
+        hLength -= barWidth;
+        viewW -= barWidth;
+    }
+    if (cornerMode == 2 && verticalShown != horizontalShown) {
+        if (verticalShown) vLength -= barHeight;
+        if (horizontalShown) hLength -= barWidth;
+    }
+    view.left = R.left + L + contentInsets.left;
+    view.top = R.top + T + contentInsets.top;
+    view.right = view.left + std::max(0, viewW);
+    view.bottom = view.top + std::max(0, viewH);
+    if (verticalShown) {
+        GP::Rect& t = parts[VerticalTrack].rect;
+        t = {R.right - Rt - barWidth, R.top + T + marginVerticalTop, R.right - Rt,
+             R.top + T + marginVerticalTop + vLength};
+    }
+    if (horizontalShown) {
+        GP::Rect& t = parts[HorizontalTrack].rect;
+        t = {R.left + L + marginHorizontalLeft, R.bottom - B - barHeight, R.left + L + marginHorizontalLeft + hLength,
+             R.bottom - B};
+    }
+    GP::Rect& corner = parts[Corner].rect;
+    corner.left = R.right - barWidth - Rt;
+    corner.top = R.bottom - barHeight - B;
+    corner.right = corner.left + barWidth;
+    corner.bottom = corner.top + barHeight;
+    if (verticalShown || horizontalShown) {
+        getContentSize(cw, ch);
+        scrollX = std::max(scrollX, std::min(0, width(view) - cw));
+        scrollY = std::max(scrollY, std::min(0, height(view) - ch));
+        scrollX = std::min(scrollX, 0);
+        scrollY = std::min(scrollY, 0);
+    }
+    updateThumbs();
+}
+
+void ScrollablePane::updateThumbs() {
+    int32_t cw = 0, ch = 0;
+    getContentSize(cw, ch);
+    auto place = [&](bool vertical) {
+        const GP::Rect& track = parts[vertical ? VerticalTrack : HorizontalTrack].rect;
+        GP::Rect& thumb = parts[vertical ? VerticalThumb : HorizontalThumb].rect;
+        thumb = track;
+        if (vertical) {
+            thumb.left += thumbInsetAcross;
+            thumb.right -= thumbInsetAcross;
+            thumb.top += thumbInsetAlong;
+            thumb.bottom -= thumbInsetAlong;
+        } else {
+            thumb.top += thumbInsetAcross;
+            thumb.bottom -= thumbInsetAcross;
+            thumb.left += thumbInsetAlong;
+            thumb.right -= thumbInsetAlong;
+        }
+        const int32_t viewSize = vertical ? height(view) : width(view);
+        const int32_t content = vertical ? ch : cw;
+        const int32_t minimum = vertical ? minimumThumbHeight : minimumThumbWidth;
+        const int32_t range = std::max(0, vertical ? height(thumb) : width(thumb));
+        if (viewSize <= 0) return;
+        const double ratio = content > 0 ? static_cast<double>(viewSize) / content : 1.0;
+        int32_t length = minimum > range ? 0 : std::min(range, std::max(static_cast<int32_t>(range * ratio), minimum));
+        int32_t start = 0;
+        if (content > viewSize)
+            start = static_cast<int32_t>((int64_t{range - length} * -(vertical ? scrollY : scrollX)) /
+                                         (content - viewSize));
+        if (vertical) {
+            thumb.top += start;
+            thumb.bottom = thumb.top + length;
+        } else {
+            thumb.left += start;
+            thumb.right = thumb.left + length;
+        }
+    };
+    if (verticalShown) place(true);
+    if (horizontalShown) place(false);
+}
+
+void ScrollablePane::drawBar(UIA::Picture& picture, bool vertical) {
+    ScrollBarPart& track = parts[vertical ? VerticalTrack : HorizontalTrack];
+    ScrollBarPart& thumb = parts[vertical ? VerticalThumb : HorizontalThumb];
+    drawPart(picture, track);
+    drawPart(picture, thumb);
+}
+
+void ScrollablePane::drawCorner(UIA::Picture& picture) {
+    drawPart(picture, parts[Corner]);
+}
+
+void ScrollablePane::draw(UIA::Picture& picture, const GP::Region& region) {
+    forEachRect(region, [&](const GP::Rect& r) {
+        UIA::ScopedPictureClip clip(picture, r);
+        if (verticalShown) drawBar(picture, true);
+        if (horizontalShown) drawBar(picture, false);
+        if (verticalShown && horizontalShown) drawCorner(picture);
+    });
+}
+
+void ScrollablePane::loadPictures(ResourceManager* manager) {
+    PictureManager* pictures = manager != nullptr ? manager->pictureManager() : nullptr;
+    for (ScrollBarPart& part : parts) {
+        if (part.item.picture.id == 0 || part.item.picture.get() != nullptr) continue;
+        if (pictures == nullptr) continue;
+        part.item.loadPicture(pictures, 0);
+        part.item.fitRectToPicture(part.rect);
+    }
+    updateScroll();
+}
+
+void ScrollablePane::releasePictures(ResourceManager* manager) {
+    PictureManager* pictures = manager != nullptr ? manager->pictureManager() : nullptr;
+    for (ScrollBarPart& part : parts) part.item.releasePicture(pictures);
+}
+
+} // namespace OV::ZGL::DETAIL

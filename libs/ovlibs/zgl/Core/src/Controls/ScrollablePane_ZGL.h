@@ -1,0 +1,109 @@
+// The scrolling engine of the controls that show more content than fits (the lists first): the view
+// rectangle inside the frame insets and the bars, the scroll offset of the content, the bars' layout and
+// their drawing. The embedding class answers the pure operations (content size, capture, timers, redraws).
+// This is the part the lists need; button layouts, thumb dragging, paging and the wheel come with the
+// pane's own controls. Main thread.
+#pragma once
+
+#include "framework/Picture_UIA.h"
+#include "gp/Rect_GP.h"
+#include "gp/Region_GP.h"
+#include "zgl/Core/src/Detail/PanelItem_ZGL.h"
+
+#include <cstdint>
+
+namespace OV::ZGL {
+class ResourceManager;
+}
+
+namespace OV::ZGL::DETAIL {
+
+struct ScrollBarPart {
+    PanelItem item;
+    GP::Rect rect;
+};
+
+class ScrollablePane {
+public:
+    enum Part : uint32_t {
+        HorizontalThumb,
+        HorizontalTrack,
+        VerticalThumb,
+        VerticalTrack,
+        LeftButton,
+        RightButton,
+        UpButton,
+        DownButton,
+        Corner,
+        SecondLeftButton,
+        SecondRightButton,
+        SecondUpButton,
+        SecondDownButton,
+        partCount
+    };
+
+    explicit ScrollablePane(GP::Rect& ownerRect);
+    ScrollablePane(const ScrollablePane&) = delete;
+    ScrollablePane& operator=(const ScrollablePane&) = delete;
+    virtual ~ScrollablePane() = default;
+
+    virtual int32_t topInset() const { return frameInsets.top; }
+    virtual int32_t bottomInset() const { return frameInsets.bottom; }
+    virtual int32_t leftInset() const { return frameInsets.left; }
+    virtual int32_t rightInset() const { return frameInsets.right; }
+    // Clamped to [view size - content size, 0] (0 when the content fits) unless unclamped.
+    virtual void scrollTo(int32_t x, int32_t y, bool unclamped);
+    virtual void captureMouse() = 0;
+    virtual bool hasMouseCapture() const = 0;
+    virtual bool releaseMouse() = 0;
+    virtual void startTimer(int32_t timerId, int32_t skip) = 0;
+    virtual void stopTimer(int32_t timerId) = 0;
+    virtual void getContentSize(int32_t& width, int32_t& height) = 0;
+    virtual int32_t verticalLineStep() const { return 10; }
+    virtual int32_t horizontalLineStep() const { return 10; }
+    virtual void updateScroll();
+    virtual void updateThumbs();
+    virtual void redraw() = 0;
+    virtual bool setPartPicture(ResourceRef<UIA::Picture, PictureManager>& ref, int32_t pictureId) = 0;
+    virtual void drawBar(UIA::Picture& picture, bool vertical);
+    virtual void drawCorner(UIA::Picture& picture);
+    virtual void loadPictures(ResourceManager* manager);
+    virtual void releasePictures(ResourceManager* manager);
+
+    // The bars, region by region.
+    void draw(UIA::Picture& picture, const GP::Region& region);
+    void setBarThickness(int32_t value);
+    void setPartsColour(uint32_t argb);
+    void setVerticalScrollBarMode(uint32_t mode);
+    void setHorizontalScrollBarMode(uint32_t mode);
+    void setBarMargins(int32_t horizontalLeft, int32_t verticalTop, int32_t horizontalRight,
+                       int32_t verticalBottom);
+    int32_t barThickness() const { return parts[VerticalTrack].rect.right - parts[VerticalTrack].rect.left; }
+    int32_t horizontalBarHeight() const {
+        return parts[HorizontalTrack].rect.bottom - parts[HorizontalTrack].rect.top;
+    }
+
+    GP::Rect& ownerRect;
+    ScrollBarPart parts[partCount];
+    int32_t buttonSpacing = 3;
+    int32_t thumbInsetAlong = 2;
+    int32_t thumbInsetAcross = 2;
+    // Left and right margin of the horizontal bar, top and bottom margin of the vertical bar.
+    int32_t marginHorizontalLeft = 3, marginVerticalTop = 3, marginHorizontalRight = 3, marginVerticalBottom = 3;
+    GP::Rect frameInsets{0, 0, 0, 0};
+    GP::Rect contentInsets{0, 0, 0, 0};
+    uint32_t buttonMode = 0;
+    uint32_t verticalBarMode = 1;
+    uint32_t horizontalBarMode = 1;
+    uint32_t cornerMode = 1;
+    int32_t minimumThumbWidth = 4;
+    int32_t minimumThumbHeight = 4;
+
+    GP::Rect view{0, 0, 0, 0};
+    int32_t scrollX = 0;
+    int32_t scrollY = 0;
+    bool horizontalShown = false;
+    bool verticalShown = false;
+};
+
+} // namespace OV::ZGL::DETAIL
