@@ -1,0 +1,134 @@
+// Lists on a real window: selection by XTEST clicks with Shift and Ctrl held on the keyboard, Return and Up
+// from the keyboard, and the rows as the server shows them.
+#include "../ListControlTestSupport.h"
+#include "ControlWindow.h"
+
+#include <X11/keysym.h>
+
+#include <vector>
+
+namespace OV::ZGL {
+namespace {
+
+using TESTS::GridList;
+namespace LE = DETAIL::ListEvent;
+
+// Counts the button and key events that reach it, so that a test knows when its input has arrived.
+class CountingList : public GridList {
+public:
+    CountingList(int32_t columns, int32_t rows) : GridList(columns, rows) {}
+    bool handleEvent(uint32_t eventId, UIA::EventData* data) override {
+        if (eventId == UIA::EventId::mouseButton) ++buttonEvents;
+        if (eventId == UIA::EventId::keyDown) ++keyEvents;
+        return GridList::handleEvent(eventId, data);
+    }
+    int buttonEvents = 0;
+    int keyEvents = 0;
+};
+
+class ListWindowXcb : public TESTS::ControlWindow {
+protected:
+    // The list at (10, 10) - (230, 190): the header takes 25 pixels, row r starts at 35 + 25 r.
+    CountingList* addList(bool multi) {
+        auto* list = new CountingList(2, 6);
+        list->multi = multi;
+        list->rect = {10, 10, 230, 190};
+        form.addControl(list);
+        list->addListener(&recorder);
+        return list;
+    }
+    static int32_t rowY(int32_t row) { return 35 + 25 * row + 10; }
+
+    void holdKey(unsigned long keysym, bool down) {
+        const unsigned code = input.keycodeOf(keysym);
+        ASSERT_NE(code, 0u);
+        input.key(code, down);
+        input.sync();
+    }
+
+    // A click at the row with the modifiers held on the keyboard; waits for press and release.
+    void click(CountingList& list, int32_t row, uint32_t modifiers) {
+        // Successive clicks alternate between the columns, further apart than a double click may be.
+        x = x == 60 ? 160 : 60;
+        moveTo(x, rowY(row));
+        if ((modifiers & DETAIL::ListControlBase::shiftBit) != 0) holdKey(XK_Shift_L, true);
+        if ((modifiers & DETAIL::ListControlBase::ctrlBit) != 0) holdKey(XK_Control_L, true);
+        const int before = list.buttonEvents;
+        input.click(1);
+        input.sync();
+        EXPECT_TRUE(TESTS::processUntil([&] { return list.buttonEvents >= before + 2; }));
+        if ((modifiers & DETAIL::ListControlBase::ctrlBit) != 0) holdKey(XK_Control_L, false);
+        if ((modifiers & DETAIL::ListControlBase::shiftBit) != 0) holdKey(XK_Shift_L, false);
+        TESTS::processFor(30);
+    }
+
+    void press(CountingList& list, unsigned long keysym) {
+        const int before = list.keyEvents;
+        holdKey(keysym, true);
+        holdKey(keysym, false);
+        EXPECT_TRUE(TESTS::processUntil([&] { return list.keyEvents >= before + 1; }));
+    }
+
+    TESTS::ListRecorder recorder;
+    int32_t x = 60;
+};
+
+TEST_F(ListWindowXcb, ModifiedClicksSelectRangesAndToggle) {
+    constexpr uint32_t shift = DETAIL::ListControlBase::shiftBit, ctrl = DETAIL::ListControlBase::ctrlBit;
+    struct Click {
+        int32_t row;
+        uint32_t modifiers;
+    };
+    struct Case {
+        const char* name;
+        bool multi;
+        std::vector<Click> clicks;
+        std::vector<int32_t> selected;
+    };
+    const Case cases[] = {
+        {"Shift-click selects the range and drops the rest", true, {{5, 0}, {1, 0}, {3, shift}}, {1, 2, 3}},
+        {"Ctrl-Shift-click adds the range", true, {{0, 0}, {4, ctrl}, {2, ctrl | shift}}, {0, 2, 3, 4}},
+        {"Ctrl-click toggles", true, {{1, 0}, {3, ctrl}, {1, ctrl}}, {3}},
+        {"single selection ignores Shift", false, {{1, 0}, {3, shift}}, {3}},
+        {"single selection ignores Ctrl", false, {{1, 0}, {4, ctrl}}, {4}},
+    };
+    for (const Case& c : cases) {
+        CountingList* list = addList(c.multi);
+        for (const Click& k : c.clicks) click(*list, k.row, k.modifiers);
+        EXPECT_EQ(list->selectedRows(), c.selected) << c.name;
+        EXPECT_TRUE(list->edits.empty()) << c.name;
+        form.deleteAllControls();
+        recorder.notes.clear();
+    }
+}
+
+TEST_F(ListWindowXcb, ReturnEditsOneOfSeveralRowsAndUpStopsAtTheTop) {
+    CountingList* list = addList(true);
+    click(*list, 0, 0);
+    click(*list, 2, DETAIL::ListControlBase::shiftBit);
+    ASSERT_EQ(list->selectedRows(), (std::vector<int32_t>{0, 1, 2}));
+    // The press gave the list the keyboard focus through its form.
+    ASSERT_TRUE(TESTS::processUntil([&] { return list->hasFocus; }));
+    recorder.notes.clear();
+    press(*list, XK_Return);
+    EXPECT_EQ(list->selectedRows(), (std::vector<int32_t>{2}));
+    EXPECT_EQ(recorder.events(LE::editRequested).size(), 1u);
+    EXPECT_EQ(list->edits, (std::vector<DETAIL::ListCell>{{2, list->currentColumn}}));
+
+    click(*list, 0, 0);
+    ASSERT_EQ(list->selectedRows(), (std::vector<int32_t>{0}));
+    recorder.notes.clear();
+    press(*list, XK_Up);
+    EXPECT_TRUE(recorder.notes.empty());
+    EXPECT_EQ(list->selectedRows(), (std::vector<int32_t>{0}));
+    EXPECT_EQ(list->currentRow, 0);
+
+    // The server shows the rows' cells below the header.
+    const QImage image = shot("list-rows");
+    EXPECT_EQ(rgb(image, 20, rowY(3)), TESTS::cellColour(3, 0) & 0xFFFFFFu);
+    EXPECT_EQ(rgb(image, 130, rowY(5)), TESTS::cellColour(5, 1) & 0xFFFFFFu);
+    EXPECT_EQ(rgb(image, 130, 20), 0x00FF01u);
+}
+
+} // namespace
+} // namespace OV::ZGL
