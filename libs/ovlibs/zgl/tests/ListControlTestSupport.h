@@ -98,7 +98,7 @@ public:
 
 // An open owner form holding the list at `r`; the list belongs to the form.
 struct ListForm {
-    ListForm(GridList* list, const GP::Rect& r, int32_t w = 500, int32_t h = 400) : list(*list) {
+    ListForm(DETAIL::ListControlBase* list, const GP::Rect& r, int32_t w = 500, int32_t h = 400) : list(*list) {
         EXPECT_TRUE(resources.open(0, 0));
         form.setResourceManager(&resources);
         form.setSize(w, h);
@@ -134,7 +134,7 @@ struct ListForm {
     ResourceManager resources;
     CursorHost host;
     Form form;
-    GridList& list;
+    DETAIL::ListControlBase& list;
     ListRecorder recorder;
 };
 

@@ -214,6 +214,57 @@ void ScrollablePane::draw(UIA::Picture& picture, const GP::Region& region) {
     });
 }
 
+bool ScrollablePane::readFromResource(GP::Stream& stream) {
+    if (stream.readUInt32() != 1 || stream.hasFailed()) return false;
+    for (uint32_t i = 0; i <= Corner; ++i)
+        if (!parts[i].item.readFromResource(stream)) return false;
+    const int32_t thickness = stream.readInt32();
+    buttonSpacing = stream.readInt32();
+    thumbInsetAlong = stream.readInt32();
+    thumbInsetAcross = stream.readInt32();
+    marginHorizontalLeft = stream.readInt32();
+    marginVerticalTop = stream.readInt32();
+    marginHorizontalRight = stream.readInt32();
+    marginVerticalBottom = stream.readInt32();
+    for (GP::Rect* r : {&frameInsets, &contentInsets}) {
+        r->left = stream.readInt32();
+        r->top = stream.readInt32();
+        r->right = stream.readInt32();
+        r->bottom = stream.readInt32();
+    }
+    buttonMode = stream.readUInt32();
+    verticalBarMode = stream.readUInt32();
+    horizontalBarMode = stream.readUInt32();
+    cornerMode = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    setBarThickness(thickness);
+    return true;
+}
+
+bool ScrollablePane::writeToResource(GP::Stream& stream) {
+    stream.writeUInt32(1);
+    for (uint32_t i = 0; i <= Corner; ++i) parts[i].item.writeToResource(stream);
+    stream.writeInt32(barThickness());
+    stream.writeInt32(buttonSpacing);
+    stream.writeInt32(thumbInsetAlong);
+    stream.writeInt32(thumbInsetAcross);
+    stream.writeInt32(marginHorizontalLeft);
+    stream.writeInt32(marginVerticalTop);
+    stream.writeInt32(marginHorizontalRight);
+    stream.writeInt32(marginVerticalBottom);
+    for (const GP::Rect* r : {&frameInsets, &contentInsets}) {
+        stream.writeInt32(r->left);
+        stream.writeInt32(r->top);
+        stream.writeInt32(r->right);
+        stream.writeInt32(r->bottom);
+    }
+    stream.writeUInt32(buttonMode);
+    stream.writeUInt32(verticalBarMode);
+    stream.writeUInt32(horizontalBarMode);
+    stream.writeUInt32(cornerMode);
+    return !stream.hasFailed();
+}
+
 void ScrollablePane::loadPictures(ResourceManager* manager) {
     PictureManager* pictures = manager != nullptr ? manager->pictureManager() : nullptr;
     for (ScrollBarPart& part : parts) {

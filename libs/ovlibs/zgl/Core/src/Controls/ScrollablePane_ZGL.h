@@ -8,6 +8,7 @@
 #include "framework/Picture_UIA.h"
 #include "gp/Rect_GP.h"
 #include "gp/Region_GP.h"
+#include "gp/Stream_GP.h"
 #include "zgl/Core/src/Detail/PanelItem_ZGL.h"
 
 #include <cstdint>
@@ -70,6 +71,10 @@ public:
     virtual void loadPictures(ResourceManager* manager);
     virtual void releasePictures(ResourceManager* manager);
 
+    // The pane record: version 1, the nine first parts' panel items, thickness, spacing, insets, margins and
+    // modes. Any other version answers false at once; true when the stream is still good after the last field.
+    bool readFromResource(GP::Stream& stream);
+    bool writeToResource(GP::Stream& stream);
     // The bars, region by region.
     void draw(UIA::Picture& picture, const GP::Region& region);
     void setBarThickness(int32_t value);
