@@ -30,7 +30,8 @@ public:
 
 std::vector<std::string> column0(const ListControl2& list) {
     std::vector<std::string> out;
-    for (int32_t r = 0; r < list.rowCount(); ++r) out.push_back(list.cellText(r, 0));
+    for (int32_t r = 0; r < list.rowCount(); ++r)
+        out.push_back(list.cellText(r, 0));
     return out;
 }
 
@@ -146,7 +147,8 @@ TEST(ListControl2Test, NumbersSortByValueAndKeysAfterThePrimaryDecideTies) {
     list.setSortKey(0, 1); // primary: numbers descending; then names ascending
     EXPECT_EQ(list.sortKeys, (std::vector<SortKey>{{0, 1}, {1, 0}}));
     std::vector<std::string> order;
-    for (int32_t r = 0; r < 4; ++r) order.push_back(list.cellText(r, 0) + list.cellText(r, 1));
+    for (int32_t r = 0; r < 4; ++r)
+        order.push_back(list.cellText(r, 0) + list.cellText(r, 1));
     EXPECT_EQ(order, (std::vector<std::string>{"10a", "10b", "2y", "-3x"}));
 }
 
@@ -175,7 +177,8 @@ TEST(ListControl2Test, ChangesCommitTheEditOnceAndCommitsHoldBackStopAndChange) 
             ++commits;
             list->removeRow(0);
             ControlEventData note;
-            held = !list->sendNotification(LE::editStopped, &note) && !list->sendNotification(ControlEvent::changed, &note);
+            held = !list->sendNotification(LE::editStopped, &note) &&
+                   !list->sendNotification(ControlEvent::changed, &note);
             return true;
         }
         ListControl2* list = nullptr;

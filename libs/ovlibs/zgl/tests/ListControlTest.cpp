@@ -32,11 +32,22 @@ TEST(ListControlTest, IndexAtOffsetWalksStoredSizes) {
     };
     // Size 20 with gap 5: a pitch of 25.
     const Case cases[] = {
-        {{}, 0, 0},           {{}, 24, 0},          {{}, 25, 1},          {{}, 99, 3},
-        {{}, -5, 0},          {{{1, 50}}, 79, 1},   {{{1, 50}}, 80, 2},   {{{1, 50}}, 105, 3},
-        {{{0, 10}}, 14, 0},   {{{0, 10}}, 15, 1},   {{{2, 5}, {3, 40}}, 59, 2},
-        {{{2, 5}, {3, 40}}, 60, 3}, {{{2, 5}, {3, 40}}, 104, 3}, {{{2, 5}, {3, 40}}, 105, 4},
-        {{{2, 5}, {3, 40}}, 130, 5}, {{{500, 5}}, 30, 1},
+        {{}, 0, 0},
+        {{}, 24, 0},
+        {{}, 25, 1},
+        {{}, 99, 3},
+        {{}, -5, 0},
+        {{{1, 50}}, 79, 1},
+        {{{1, 50}}, 80, 2},
+        {{{1, 50}}, 105, 3},
+        {{{0, 10}}, 14, 0},
+        {{{0, 10}}, 15, 1},
+        {{{2, 5}, {3, 40}}, 59, 2},
+        {{{2, 5}, {3, 40}}, 60, 3},
+        {{{2, 5}, {3, 40}}, 104, 3},
+        {{{2, 5}, {3, 40}}, 105, 4},
+        {{{2, 5}, {3, 40}}, 130, 5},
+        {{{500, 5}}, 30, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(indexAtOffset(c.offset, c.stored, 20, 5), c.expected) << "offset " << c.offset;
@@ -115,12 +126,9 @@ TEST(ListControlTest, SortKeysKeepThePrimaryInFrontAndNeverOutnumberColumns) {
         std::vector<SortKey> keys;
     };
     const Step steps[] = {
-        {0, 0, {{0, 0}}},
-        {1, 1, {{1, 1}, {0, 0}}},
-        {0, 1, {{0, 1}, {1, 1}}},
-        {5, 0, {{5, 0}, {0, 1}}}, // a third key on two columns drops the last
-        {1, 2, {{5, 0}, {0, 1}}},
-        {5, 2, {{0, 1}}},
+        {0, 0, {{0, 0}}},         {1, 1, {{1, 1}, {0, 0}}},
+        {0, 1, {{0, 1}, {1, 1}}}, {5, 0, {{5, 0}, {0, 1}}}, // a third key on two columns drops the last
+        {1, 2, {{5, 0}, {0, 1}}}, {5, 2, {{0, 1}}},
     };
     for (const Step& s : steps) {
         list.setSortKey(s.column, s.direction);
@@ -182,7 +190,7 @@ TEST(ListControlTest, PaintDrawsOnlyTheRowsMeetingTheRegion) {
     EXPECT_EQ(picture.pixelAt(15, 45)[0], cellColour(100, 0));
     EXPECT_EQ(picture.pixelAt(10 + 110, 45 + 5 * 25 + 3)[0], cellColour(105, 1));
     EXPECT_EQ(picture.pixelAt(10 + 110, 45 + 5 * 25 + 22)[0], 0xFF000000u); // the gap
-    EXPECT_EQ(picture.pixelAt(10 + 210, 25)[0], 0xFF00FF02u);              // header of column 2
+    EXPECT_EQ(picture.pixelAt(10 + 210, 25)[0], 0xFF00FF02u);               // header of column 2
 
     // One pixel row inside row 105 draws that row alone.
     GP::Region line;
@@ -192,7 +200,8 @@ TEST(ListControlTest, PaintDrawsOnlyTheRowsMeetingTheRegion) {
     EXPECT_EQ(list->drawnRows, (std::vector<int32_t>{105}));
 
     // With 1,000 stored heights before the view the same rows are found.
-    for (int32_t r = 0; r < 1000; r += 1) list->rowHeights[r] = 20 + (r % 2);
+    for (int32_t r = 0; r < 1000; r += 1)
+        list->rowHeights[r] = 20 + (r % 2);
     list->invalidate(0);
     const int32_t top = list->rowStart(1500);
     list->scrollTo(0, -top, false);
@@ -257,7 +266,8 @@ TEST(ListControlTest, ClicksSelectToggleAndExtend) {
         auto* list = new GridList(3, 6);
         list->multi = c.multi;
         ListForm f(list, listRect);
-        for (const ClickStep& s : c.clicks) f.click(60, rowY(s.row), s.modifiers);
+        for (const ClickStep& s : c.clicks)
+            f.click(60, rowY(s.row), s.modifiers);
         EXPECT_EQ(list->selectedRows(), c.selected) << c.name;
         EXPECT_TRUE(list->edits.empty()) << c.name;
     }
@@ -270,8 +280,8 @@ TEST(ListControlTest, SelectionNotifiesInRowOrderAndMovesTheCurrentCell) {
     f.recorder.notes.clear();
     f.click(160, rowY(1), shift);
     const std::vector<ListNote> expected = {
-        {LE::cellPressed, 1, 1},     {LE::rowSelected, 1, 0},        {LE::rowSelected, 2, 0},
-        {LE::rowSelected, 3, 0},     {LE::currentCellChanged, 1, 1},
+        {LE::cellPressed, 1, 1}, {LE::rowSelected, 1, 0},        {LE::rowSelected, 2, 0},
+        {LE::rowSelected, 3, 0}, {LE::currentCellChanged, 1, 1},
     };
     EXPECT_EQ(f.recorder.notes, expected);
     EXPECT_EQ(list->anchorRow, 4);
@@ -317,7 +327,7 @@ TEST(ListControlTest, KeysMoveTheSelectionAndReturnEditsOneRow) {
     EXPECT_TRUE(f.key(11)); // End
     EXPECT_FALSE(list->isEditing());
     EXPECT_EQ(list->currentRow, 29);
-    EXPECT_TRUE(f.key(12)); // Page Up: about one view height
+    EXPECT_TRUE(f.key(12));          // Page Up: about one view height
     EXPECT_EQ(list->currentRow, 18); // 725 + 20 - 275 = 470: row 18
     EXPECT_TRUE(f.key(13));          // Page Down: 450 + 275 = 725, row 29
     EXPECT_EQ(list->currentRow, 29);
@@ -332,8 +342,7 @@ TEST(ListControlTest, HeaderClicksAlternateTheSortAndEdgesResize) {
     auto* list = new GridList(3, 4);
     list->headerSorting = true;
     ListForm f(list, listRect);
-    const std::vector<std::vector<SortKey>> expected = {
-        {{0, 0}}, {{0, 1}}, {{0, 0}}, {{1, 0}, {0, 0}}};
+    const std::vector<std::vector<SortKey>> expected = {{{0, 0}}, {{0, 1}}, {{0, 0}}, {{1, 0}, {0, 0}}};
     const int32_t columnX[] = {60, 60, 60, 160};
     for (size_t i = 0; i < expected.size(); ++i) {
         f.click(columnX[i], 25);
@@ -387,6 +396,36 @@ TEST(ListControlTest, ADoubleClickAfterItsPressIsNotASecondPress) {
     EXPECT_EQ(list->edits, (std::vector<ListCell>{{2, 0}}));
     EXPECT_EQ(f.recorder.events(LE::editRequested).size(), 1u);
     EXPECT_EQ(f.recorder.events(LE::cellPressed).size(), 2u);
+}
+
+TEST(ListControlTest, ADoubleClickOnAColumnEdgeFitsTheColumn) {
+    auto* list = new GridList(3, 4);
+    ListForm f(list, listRect);
+    ASSERT_TRUE(list->setColumnWidth(0, 50));
+    f.mouse(UIA::EventId::mouseMove, 10 + 50 + 1, 30);
+    ASSERT_EQ(list->resizeMode, 1);
+    for (int32_t action : {1, 2, 1, 3, 2})
+        f.mouse(UIA::EventId::mouseButton, 10 + 50 + 1, 30, action);
+    EXPECT_EQ(list->columnWidth(0), list->fittingColumnWidth(0));
+    EXPECT_TRUE(list->columnWidths.empty());
+}
+
+TEST(ListControlTest, ADragFromARowAsksTheListenersFirst) {
+    auto* list = new GridList(3, 4);
+    ListForm f(list, listRect);
+    f.recorder.answer = true;
+    f.mouse(UIA::EventId::mouseButton, 60, rowY(2), 1);
+    f.recorder.notes.clear();
+    f.mouse(UIA::EventId::mouseMove, 61, rowY(2) + 1); // within the start distance
+    EXPECT_TRUE(f.recorder.notes.empty());
+    EXPECT_TRUE(f.mouse(UIA::EventId::mouseMove, 60, rowY(2) + 6));
+    EXPECT_EQ(f.recorder.notes, (std::vector<ListNote>{{LE::dragBegins, 2, 0}}));
+    // No drag starts from the header or while a column edge is under the pointer.
+    f.mouse(UIA::EventId::mouseButton, 60, rowY(2) + 6, 2);
+    f.recorder.notes.clear();
+    f.mouse(UIA::EventId::mouseButton, 60, 30, 1);
+    f.mouse(UIA::EventId::mouseMove, 60, 40);
+    EXPECT_TRUE(f.recorder.events(LE::dragBegins).empty());
 }
 
 TEST(ListControlTest, EditsStopAndCommitWithoutRecursion) {

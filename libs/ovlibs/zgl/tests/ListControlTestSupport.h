@@ -35,7 +35,8 @@ public:
         picture.fillRect(r.left, r.top, r.right - r.left, r.bottom - r.top, cellColour(row, column));
     }
     void drawHeaderCell(UIA::Picture& picture, int32_t column, const GP::Rect& r) override {
-        picture.fillRect(r.left, r.top, r.right - r.left, r.bottom - r.top, 0xFF00FF00u | static_cast<uint32_t>(column));
+        picture.fillRect(r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         0xFF00FF00u | static_cast<uint32_t>(column));
     }
     bool startCellEdit(int32_t row, int32_t column) override {
         const bool started = ListControlBase::startCellEdit(row, column);
@@ -98,7 +99,8 @@ public:
 
 // An open owner form holding the list at `r`; the list belongs to the form.
 struct ListForm {
-    ListForm(DETAIL::ListControlBase* list, const GP::Rect& r, int32_t w = 500, int32_t h = 400) : list(*list) {
+    ListForm(DETAIL::ListControlBase* list, const GP::Rect& r, int32_t w = 500, int32_t h = 400)
+        : list(*list) {
         EXPECT_TRUE(resources.open(0, 0));
         form.setResourceManager(&resources);
         form.setSize(w, h);

@@ -127,11 +127,11 @@ std::string olderRecord(uint32_t version, uint32_t background) {
     b.u32(version).raw(itemRecord(header));
     DETAIL::TextPanelItem plainCell;
     b.raw(version == 11 ? itemRecord(cell) : itemRecord(plainCell));
-    b.i32(2).i32(3).i32(4).i32(5);       // selection mode, column gap, row gap, icon gap
-    b.u32(background).u32(0xFF123456);  // grid colour, scroll bar colour
-    b.u32(0xFF654321).u32(7).u32(8);    // selection colour, two ignored words
+    b.i32(2).i32(3).i32(4).i32(5);         // selection mode, column gap, row gap, icon gap
+    b.u32(background).u32(0xFF123456);     // grid colour, scroll bar colour
+    b.u32(0xFF654321).u32(7).u32(8);       // selection colour, two ignored words
     b.u8(1).u32(0xFFABCDEF).u32(0).u32(0); // kept flag and colour, icon strips
-    b.u8(0).u8(1);                      // sort on header click, selection over text
+    b.u8(0).u8(1);                         // sort on header click, selection over text
     return b.data;
 }
 

@@ -94,7 +94,8 @@ TEST_F(ListWindowXcb, ModifiedClicksSelectRangesAndToggle) {
     };
     for (const Case& c : cases) {
         CountingList* list = addList(c.multi);
-        for (const Click& k : c.clicks) click(*list, k.row, k.modifiers);
+        for (const Click& k : c.clicks)
+            click(*list, k.row, k.modifiers);
         EXPECT_EQ(list->selectedRows(), c.selected) << c.name;
         EXPECT_TRUE(list->edits.empty()) << c.name;
         form.deleteAllControls();

@@ -27,7 +27,8 @@ GP::Rect intersection(const GP::Rect& a, const GP::Rect& b) {
 // Start of index i on a pitch with sparse sizes: the sum runs over the stored entries below i only.
 int32_t startOf(int32_t i, const std::map<int32_t, int32_t>& stored, int32_t defaultSize, int32_t gap) {
     int64_t start = int64_t{i} * (defaultSize + gap);
-    for (auto it = stored.begin(); it != stored.end() && it->first < i; ++it) start += it->second - defaultSize;
+    for (auto it = stored.begin(); it != stored.end() && it->first < i; ++it)
+        start += it->second - defaultSize;
     return static_cast<int32_t>(start);
 }
 int32_t extentOf(int32_t count, const std::map<int32_t, int32_t>& stored, int32_t defaultSize, int32_t gap) {
@@ -236,7 +237,8 @@ bool ListControlBase::handleDragEvent(uint32_t, UIA::EventData*) {
     return false;
 }
 
-// ---- geometry ----------------------------------------------------------------------------------------------
+// ---- geometry
+// ----------------------------------------------------------------------------------------------
 
 int32_t ListControlBase::columnStart(int32_t column) const {
     return startOf(column, columnWidths, defaultColumnWidth, columnGap());
@@ -289,9 +291,9 @@ GP::Rect ListControlBase::cellRect(int32_t row, int32_t column) const {
 
 ListCell ListControlBase::cellAtPoint(const Point& p) const {
     ListCell cell;
-    cell.column = columnCount() > 0
-                      ? indexAtOffset(p.x - scrollX - view.left, columnWidths, defaultColumnWidth, columnGap())
-                      : -1;
+    cell.column = columnCount() > 0 ? indexAtOffset(p.x - scrollX - view.left, columnWidths,
+                                                    defaultColumnWidth, columnGap())
+                                    : -1;
     const bool insideX = p.x >= view.left && p.x < view.right;
     if (isHeaderShown() && !view.isEmpty() && insideX) {
         const int32_t top = Control::rect.top + ScrollablePane::topInset();
@@ -382,13 +384,15 @@ void ListControlBase::pruneRowHeights() {
         rowHeights.erase(std::prev(rowHeights.end()));
 }
 
-// ---- sort keys and fitting ---------------------------------------------------------------------------------
+// ---- sort keys and fitting
+// ---------------------------------------------------------------------------------
 
 void ListControlBase::setSortKey(int32_t column, int32_t direction) {
     stopCellEdit(false);
     std::erase_if(sortKeys, [&](const SortKey& k) { return k.column == column; });
     if (direction == 0 || direction == 1) sortKeys.insert(sortKeys.begin(), {column, direction});
-    while (static_cast<int32_t>(sortKeys.size()) > std::max(0, columnCount())) sortKeys.pop_back();
+    while (static_cast<int32_t>(sortKeys.size()) > std::max(0, columnCount()))
+        sortKeys.pop_back();
     sortRows(sortKeys);
 }
 
@@ -403,7 +407,8 @@ int32_t ListControlBase::sortIndicator(int32_t column) const {
 }
 
 void ListControlBase::fitToContent(int32_t W, int32_t H) {
-    for (int32_t k = 0; k < columnCount(); ++k) setColumnWidth(k, fittingColumnWidth(k));
+    for (int32_t k = 0; k < columnCount(); ++k)
+        setColumnWidth(k, fittingColumnWidth(k));
     int32_t w = leftInset() + rightInset() + contentWidth();
     int32_t h = topInset() + bottomInset() + contentHeight();
     if (fitContentInsets) {
@@ -432,7 +437,8 @@ void ListControlBase::fitToContent(int32_t W, int32_t H) {
     }
 }
 
-// ---- selection ---------------------------------------------------------------------------------------------
+// ---- selection
+// ---------------------------------------------------------------------------------------------
 
 int32_t ListControlBase::selectedRowCount() const {
     int32_t count = 0;
@@ -512,7 +518,8 @@ bool ListControlBase::selectCell(int32_t row, int32_t column, bool toggle, bool 
     return true;
 }
 
-// ---- editing -------------------------------------------------------------------------------------------------
+// ---- editing
+// -------------------------------------------------------------------------------------------------
 
 bool ListControlBase::startCellEdit(int32_t row, int32_t column) {
     if (editing) stopCellEdit(false);
@@ -559,13 +566,15 @@ bool ListControlBase::onControlEvent(uint32_t, uint32_t eventId, ControlEventDat
             auto* mouse = static_cast<UIA::MouseEventData*>(sourceData);
             giveFocus = mouse->buttonOrDelta == 1 && mouse->actionOrVertical == 2;
         }
-        if (giveFocus && Control::enabled && Control::visible && owner != nullptr) owner->setControlFocus(this, true);
+        if (giveFocus && Control::enabled && Control::visible && owner != nullptr)
+            owner->setControlFocus(this, true);
         return true;
     }
     return false;
 }
 
-// ---- the control ---------------------------------------------------------------------------------------------
+// ---- the control
+// ---------------------------------------------------------------------------------------------
 
 void ListControlBase::setRect(const GP::Rect& r) {
     if (r == Control::rect) return;
@@ -640,7 +649,8 @@ void ListControlBase::drawVisibleRows(UIA::Picture& picture, const GP::Rect& r) 
         if (row != dropMarkerRow) continue;
         const GP::Rect cell = cellRect(row, a);
         if (dropMarkerMode == 1) bar(cell.top - 2);
-        if (dropMarkerMode == 2) picture.fillRect(left, cell.top, right - left, height(cell), dropMarkerColour);
+        if (dropMarkerMode == 2)
+            picture.fillRect(left, cell.top, right - left, height(cell), dropMarkerColour);
     }
     if (dropMarkerMode != 0 && dropMarkerRow == rows && rows >= 1 && dropMarkerRow != last)
         bar(cellRect(rows - 1, a).bottom - 2);
@@ -687,7 +697,8 @@ bool ListControlBase::paint(UIA::Picture& picture, const GP::Region& region) {
     return true;
 }
 
-// ---- input -------------------------------------------------------------------------------------------------------
+// ---- input
+// -------------------------------------------------------------------------------------------------------
 
 bool ListControlBase::canStartDrag(const UIA::MouseEventData* press) {
     if (resizeMode == 1 || resizeMode == 2 || press == nullptr) return false;
@@ -836,7 +847,8 @@ bool ListControlBase::handleRelease(UIA::MouseEventData* mouse) {
     }
     if (!inGrid(cell.row, cell.column)) return false;
     const uint32_t m = mouse->modifiers;
-    return selectCell(cell.row, cell.column, (m & ctrlBit) != 0, (m & shiftBit) != 0, isRowSelected(cell.row));
+    return selectCell(cell.row, cell.column, (m & ctrlBit) != 0, (m & shiftBit) != 0,
+                      isRowSelected(cell.row));
 }
 
 bool ListControlBase::handleMove(UIA::MouseEventData* mouse) {
@@ -853,7 +865,8 @@ bool ListControlBase::handleMove(UIA::MouseEventData* mouse) {
     }
     if (!buttonHeld && isHeaderShown() && columnCount() > 0) {
         const int32_t top = cr.top + ScrollablePane::topInset();
-        if (mouse->x >= view.left && mouse->x < view.right && mouse->y >= top && mouse->y < top + headerHeight()) {
+        if (mouse->x >= view.left && mouse->x < view.right && mouse->y >= top &&
+            mouse->y < top + headerHeight()) {
             const int32_t k = clampColumn(columnAtX(mouse->x - cr.left - scrollX));
             const int32_t x = mouse->x - cr.left;
             const GP::Rect cell = cellRect(-1, k);

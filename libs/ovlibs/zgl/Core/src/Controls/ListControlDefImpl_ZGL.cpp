@@ -5,8 +5,8 @@
 #include "framework/DragDrop_UIA.h"
 #include "framework/PictureCombiner_UIA.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
-#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 #include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 #include "zgl/Resource/src/PictureManager_ZGL.h"
 
 #include <algorithm>
@@ -26,7 +26,8 @@ void fillPanel(UIA::Picture& picture, PanelItem& item, const GP::Rect& r) {
 } // namespace
 
 ListControlDefImpl::ListControlDefImpl() {
-    for (PanelItem* item : {static_cast<PanelItem*>(&headerItem), static_cast<PanelItem*>(&cellItem), &backgroundItem})
+    for (PanelItem* item :
+         {static_cast<PanelItem*>(&headerItem), static_cast<PanelItem*>(&cellItem), &backgroundItem})
         if (item->setKind(PanelItem::SolidPanel)) redraw();
     frameInsets = {3, 3, 3, 3};
     updateScroll();
@@ -93,14 +94,15 @@ void ListControlDefImpl::drawCell(UIA::Picture& picture, int32_t row, int32_t co
     std::string text;
     if (!showIcons) getCellText(row, dataColumnOf(column), text);
     const bool enabledRow = isRowEnabled(row);
-    cellItemOf(column).draw(picture, r, r, std::string_view(text), isRowSelected(row) && enabledRow, !enabledRow);
+    cellItemOf(column).draw(picture, r, r, std::string_view(text), isRowSelected(row) && enabledRow,
+                            !enabledRow);
     if (!showIcons) return;
     const int32_t first = rowIcon(row), second = rowSecondIcon(row);
     if (first != -1 && iconStrip != nullptr)
         UIA::drawFrame(picture, r.left, r.top, *iconStrip, static_cast<uint32_t>(first));
     if (second != -1 && secondIconStrip != nullptr)
-        UIA::drawFrame(picture, r.left + iconGap + (iconStrip != nullptr ? iconStrip->frameWidth() : 0), r.top,
-                       *secondIconStrip, static_cast<uint32_t>(second));
+        UIA::drawFrame(picture, r.left + iconGap + (iconStrip != nullptr ? iconStrip->frameWidth() : 0),
+                       r.top, *secondIconStrip, static_cast<uint32_t>(second));
 }
 
 void ListControlDefImpl::drawHeaderCell(UIA::Picture& picture, int32_t column, const GP::Rect& r) {

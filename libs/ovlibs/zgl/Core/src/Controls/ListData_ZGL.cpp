@@ -45,7 +45,8 @@ std::shared_ptr<ListRow> ListData::makeRow() const {
 }
 
 void ListData::fitCells() {
-    for (auto& row : rows) row->cells.resize(static_cast<size_t>(std::max(0, columns)));
+    for (auto& row : rows)
+        row->cells.resize(static_cast<size_t>(std::max(0, columns)));
 }
 
 bool ListData::isCell(int32_t row, int32_t column) const {
@@ -71,10 +72,12 @@ void ListData::setRowCount(int32_t count, bool keep) {
             rows.resize(static_cast<size_t>(count));
         } else {
             rows.clear();
-            for (int32_t i = 0; i < count; ++i) rows.push_back(makeRow());
+            for (int32_t i = 0; i < count; ++i)
+                rows.push_back(makeRow());
         }
     } else if (!keep) {
-        while (rowCount() < count) rows.push_back(makeRow());
+        while (rowCount() < count)
+            rows.push_back(makeRow());
     } else {
         while (rowCount() < count) {
             aboutToChange(true);
@@ -135,9 +138,10 @@ bool ListData::setCellText(int32_t row, int32_t column, const std::string& text)
 void ListData::sortRows(const std::vector<SortKey>& keys) {
     aboutToChange(true);
     try {
-        std::sort(rows.begin(), rows.end(), [&](const std::shared_ptr<ListRow>& a, const std::shared_ptr<ListRow>& b) {
-            return compareRows(*a, *b, keys);
-        });
+        std::sort(rows.begin(), rows.end(),
+                  [&](const std::shared_ptr<ListRow>& a, const std::shared_ptr<ListRow>& b) {
+                      return compareRows(*a, *b, keys);
+                  });
     } catch (const std::out_of_range&) {
         // A cell holding malformed text cannot be ordered: the rows stay as far as the sort got (every row
         // is still there once), rather than the error leaving the event handling that asked for the sort.

@@ -11,7 +11,8 @@ class OriginForm : public Form {
 public:
     // All three belong to the owning list, which outlives the form. The view is in the list's owner-form
     // coordinates, the offsets are 0 or negative, the control rectangle is the list's place in its owner.
-    OriginForm(const GP::Rect& view, const int32_t& scrollX, const int32_t& scrollY, const GP::Rect& controlRect)
+    OriginForm(const GP::Rect& view, const int32_t& scrollX, const int32_t& scrollY,
+               const GP::Rect& controlRect)
         : view_(view), scrollX_(scrollX), scrollY_(scrollY), controlRect_(controlRect) {}
 
     bool onEvent(uint32_t id, UIA::EventData* data) override;

@@ -28,8 +28,8 @@ void drawPart(UIA::Picture& picture, ScrollBarPart& part) {
 
 ScrollablePane::ScrollablePane(GP::Rect& owner) : ownerRect(owner) {
     for (uint32_t i = 0; i < partCount; ++i) {
-        parts[i].item.kind = (i == HorizontalTrack || i == VerticalTrack) ? PanelItem::NoPanel
-                                                                           : PanelItem::SolidPanel;
+        parts[i].item.kind =
+            (i == HorizontalTrack || i == VerticalTrack) ? PanelItem::NoPanel : PanelItem::SolidPanel;
         if (i != Corner && i != HorizontalTrack && i != VerticalTrack) parts[i].item.colour = 0xff516861;
     }
     setBarThickness(12);
@@ -37,8 +37,10 @@ ScrollablePane::ScrollablePane(GP::Rect& owner) : ownerRect(owner) {
 
 void ScrollablePane::setBarThickness(int32_t value) {
     auto& p = parts;
-    for (uint32_t i : {HorizontalThumb, HorizontalTrack}) p[i].rect.bottom = p[i].rect.top + value;
-    for (uint32_t i : {VerticalThumb, VerticalTrack}) p[i].rect.right = p[i].rect.left + value;
+    for (uint32_t i : {HorizontalThumb, HorizontalTrack})
+        p[i].rect.bottom = p[i].rect.top + value;
+    for (uint32_t i : {VerticalThumb, VerticalTrack})
+        p[i].rect.right = p[i].rect.left + value;
     for (uint32_t i : {LeftButton, RightButton, UpButton, DownButton, Corner, SecondLeftButton,
                        SecondRightButton, SecondUpButton, SecondDownButton}) {
         p[i].rect.right = p[i].rect.left + value;
@@ -135,8 +137,8 @@ void ScrollablePane::updateScroll() {
     }
     if (horizontalShown) {
         GP::Rect& t = parts[HorizontalTrack].rect;
-        t = {R.left + L + marginHorizontalLeft, R.bottom - B - barHeight, R.left + L + marginHorizontalLeft + hLength,
-             R.bottom - B};
+        t = {R.left + L + marginHorizontalLeft, R.bottom - B - barHeight,
+             R.left + L + marginHorizontalLeft + hLength, R.bottom - B};
     }
     GP::Rect& corner = parts[Corner].rect;
     corner.left = R.right - barWidth - Rt;
@@ -177,7 +179,8 @@ void ScrollablePane::updateThumbs() {
         const int32_t range = std::max(0, vertical ? height(thumb) : width(thumb));
         if (viewSize <= 0) return;
         const double ratio = content > 0 ? static_cast<double>(viewSize) / content : 1.0;
-        int32_t length = minimum > range ? 0 : std::min(range, std::max(static_cast<int32_t>(range * ratio), minimum));
+        int32_t length =
+            minimum > range ? 0 : std::min(range, std::max(static_cast<int32_t>(range * ratio), minimum));
         int32_t start = 0;
         if (content > viewSize)
             start = static_cast<int32_t>((int64_t{range - length} * -(vertical ? scrollY : scrollX)) /
@@ -243,7 +246,8 @@ bool ScrollablePane::readFromResource(GP::Stream& stream) {
 
 bool ScrollablePane::writeToResource(GP::Stream& stream) {
     stream.writeUInt32(1);
-    for (uint32_t i = 0; i <= Corner; ++i) parts[i].item.writeToResource(stream);
+    for (uint32_t i = 0; i <= Corner; ++i)
+        parts[i].item.writeToResource(stream);
     stream.writeInt32(barThickness());
     stream.writeInt32(buttonSpacing);
     stream.writeInt32(thumbInsetAlong);
@@ -278,7 +282,8 @@ void ScrollablePane::loadPictures(ResourceManager* manager) {
 
 void ScrollablePane::releasePictures(ResourceManager* manager) {
     PictureManager* pictures = manager != nullptr ? manager->pictureManager() : nullptr;
-    for (ScrollBarPart& part : parts) part.item.releasePicture(pictures);
+    for (ScrollBarPart& part : parts)
+        part.item.releasePicture(pictures);
 }
 
 } // namespace OV::ZGL::DETAIL

@@ -72,7 +72,8 @@ public:
     virtual void releasePictures(ResourceManager* manager);
 
     // The pane record: version 1, the nine first parts' panel items, thickness, spacing, insets, margins and
-    // modes. Any other version answers false at once; true when the stream is still good after the last field.
+    // modes. Any other version answers false at once; true when the stream is still good after the last
+    // field.
     bool readFromResource(GP::Stream& stream);
     bool writeToResource(GP::Stream& stream);
     // The bars, region by region.
@@ -94,7 +95,8 @@ public:
     int32_t thumbInsetAlong = 2;
     int32_t thumbInsetAcross = 2;
     // Left and right margin of the horizontal bar, top and bottom margin of the vertical bar.
-    int32_t marginHorizontalLeft = 3, marginVerticalTop = 3, marginHorizontalRight = 3, marginVerticalBottom = 3;
+    int32_t marginHorizontalLeft = 3, marginVerticalTop = 3, marginHorizontalRight = 3,
+            marginVerticalBottom = 3;
     GP::Rect frameInsets{0, 0, 0, 0};
     GP::Rect contentInsets{0, 0, 0, 0};
     uint32_t buttonMode = 0;
