@@ -3,6 +3,9 @@
 #include "../ListControlTestSupport.h"
 #include "ControlWindow.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+
 #include <X11/keysym.h>
 
 #include <vector>
@@ -20,10 +23,12 @@ public:
     bool handleEvent(uint32_t eventId, UIA::EventData* data) override {
         if (eventId == UIA::EventId::mouseButton) ++buttonEvents;
         if (eventId == UIA::EventId::keyDown) ++keyEvents;
+        if (eventId == UIA::EventId::mouseMove) ++moveEvents;
         return GridList::handleEvent(eventId, data);
     }
     int buttonEvents = 0;
     int keyEvents = 0;
+    int moveEvents = 0;
 };
 
 class ListWindowXcb : public TESTS::ControlWindow {
@@ -129,6 +134,52 @@ TEST_F(ListWindowXcb, ReturnEditsOneOfSeveralRowsAndUpStopsAtTheTop) {
     EXPECT_EQ(rgb(image, 20, rowY(3)), TESTS::cellColour(3, 0) & 0xFFFFFFu);
     EXPECT_EQ(rgb(image, 130, rowY(5)), TESTS::cellColour(5, 1) & 0xFFFFFFu);
     EXPECT_EQ(rgb(image, 130, 20), 0x00FF01u);
+}
+
+TEST_F(ListWindowXcb, HeaderEdgesShowTheResizeCursorAndHeaderClicksSort) {
+    CountingList* list = addList(true);
+    list->headerSorting = true;
+    // Windows show their cursors as the application's override cursor.
+    auto shape = [] {
+        const QCursor* shown = QGuiApplication::overrideCursor();
+        return shown != nullptr ? shown->shape() : Qt::ArrowCursor;
+    };
+    auto moveAndWait = [&](int32_t px, int32_t py) {
+        const int before = list->moveEvents;
+        moveTo(px, py);
+        EXPECT_TRUE(TESTS::processUntil([&] { return list->moveEvents > before; }));
+    };
+    // Column 0's right edge is at window x 110; the header runs from y 10 to 30.
+    moveAndWait(60, 20);
+    EXPECT_EQ(shape(), Qt::ArrowCursor);
+    moveAndWait(111, 20);
+    EXPECT_EQ(list->resizeMode, 1);
+    EXPECT_EQ(shape(), Qt::SizeHorCursor);
+    // Dragged to the column's start, the column keeps 10 pixels.
+    button(1, true);
+    EXPECT_TRUE(TESTS::processUntil([&] { return list->buttonEvents >= 1; }));
+    moveAndWait(150, 20);
+    EXPECT_EQ(list->columnWidth(0), 140);
+    moveAndWait(12, 20);
+    EXPECT_EQ(list->columnWidth(0), 10);
+    button(1, false);
+    EXPECT_TRUE(TESTS::processUntil([&] { return list->buttonEvents >= 2; }));
+    moveAndWait(170, 20);
+    EXPECT_EQ(list->resizeMode, 0);
+    EXPECT_EQ(shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(list->sortKeys.empty()) << "the edge drag's release did not sort";
+
+    // Column 1 now spans window x 25 to 125: clicks alternate its direction.
+    for (const int32_t direction : {0, 1, 0}) {
+        const int before = list->buttonEvents;
+        moveTo(x = x == 60 ? 90 : 60, 20);
+        input.click(1);
+        input.sync();
+        EXPECT_TRUE(TESTS::processUntil([&] { return list->buttonEvents >= before + 2; }));
+        EXPECT_EQ(list->sortKeys, (std::vector<DETAIL::SortKey>{{1, direction}}));
+        TESTS::processFor(30);
+    }
+    EXPECT_EQ(recorder.events(LE::headerClicked).size(), 3u);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "framework/PictureCombiner_UIA.h"
 #include "zgl/Core/src/Controls/OriginForm_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "zgl/Core/src/Forms/Frame_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 
 #include <algorithm>
@@ -727,10 +728,15 @@ bool ListControlBase::handleEvent(uint32_t id, UIA::EventData* data) {
             if (sendNotification(ListEvent::dragBegins, &note)) return true;
         }
     }
-    // The left button's state as the list last saw it; the release may arrive after the capture ended.
+    // The left button's state from the host window; without one (no frame), as the list's own presses and
+    // releases left it. heldBefore is the state the previous event left.
     const bool heldBefore = buttonHeld;
-    if (mouse != nullptr && id == UIA::EventId::mouseButton && mouse->buttonOrDelta == 1)
-        buttonHeld = mouse->actionOrVertical != 2;
+    if (mouse != nullptr) {
+        if (Frame* frame = owner != nullptr ? owner->frame() : nullptr)
+            buttonHeld = (frame->currentMouseButtons() & 1) != 0;
+        else if (id == UIA::EventId::mouseButton && mouse->buttonOrDelta == 1)
+            buttonHeld = mouse->actionOrVertical != 2;
+    }
     switch (id) {
     case UIA::EventId::mouseWheel:
         if (editing) return true;
