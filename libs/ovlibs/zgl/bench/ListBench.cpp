@@ -1,15 +1,18 @@
 // List benchmarks: one view of a List2 of 100 or 10,000 rows painted (goal: under 2 ms whatever the row
 // count, also with 1,000 stored row heights), and 10,000 text rows sorted by a column (goal: under 20 ms).
-// The cells are drawn without a font (fills only): the text itself costs the same per visible cell.
+// Cells and header draw their texts in DejaVu Sans at 12 pixels.
 #include "framework/Picture_UIA.h"
 #include "gp/Region_GP.h"
 #include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+#include "zgl/tests/ZglTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -19,12 +22,17 @@ using namespace OV;
 
 struct ListView {
     static constexpr int32_t width = 600, height = 400;
+    ZGL::ResourceManager resources;
     ZGL::Form form;
     ZGL::ListControl2* list = new ZGL::ListControl2;
     UIA::Picture picture;
     GP::Region region;
 
     ListView(int32_t rows, int32_t storedHeights) {
+        static const uint32_t fontId = ZGL::TESTS::registerBytes(
+            "FNT", ZGL::TESTS::trueTypeFontRecord(ZGL::TESTS::dejaVuData(), 12, 0xFF101010));
+        resources.open(0, 0);
+        form.setResourceManager(&resources);
         form.setSize(width, height);
         list->rect = {0, 0, width, height};
         list->setColumnCount(3);
@@ -34,8 +42,13 @@ struct ListView {
                 list->setCellText(r, c, "Row " + std::to_string(r) + " col " + std::to_string(c));
         for (int32_t r = 0; r < storedHeights; ++r)
             list->setRowHeightOf(r * (rows / std::max(1, storedHeights)), 14 + r % 5);
-        form.addControl(list);
         form.open();
+        form.addControl(list);
+        if (!list->setCellFont(static_cast<int32_t>(fontId)) ||
+            !list->setFontId(list->headerItem.font, static_cast<int32_t>(fontId)))
+            std::abort();
+        list->headerItem.loadResources(nullptr, form.fontManager(), 0);
+        list->setColumn(0, "Name", 180);
         // The view in the middle of the rows.
         list->scrollTo(0, -list->rowStart(rows / 2), false);
         picture.resize(width, height, true);

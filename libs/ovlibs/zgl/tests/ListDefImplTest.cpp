@@ -5,6 +5,7 @@
 #include "ZglTestSupport.h"
 
 #include "framework/DragDrop_UIA.h"
+#include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 #include "zgl/Core/src/Controls/ListControlDefImpl_ZGL.h"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,48 @@ TEST(ListDefImplTest, HeaderAndSelectionFollowTheSettings) {
     list->setSelectionMode(1);
     EXPECT_FALSE(list->startCellEdit(0, 0));
     EXPECT_EQ(f.recorder.events(LE::editRequested).size(), 1u);
+}
+
+TEST(ListDefImplTest, TextsDrawInTheirCellsAndLongOnesAreShortened) {
+    auto* list = new ListControl2;
+    ListForm f(list, {0, 0, 300, 120}, 300, 120);
+    const uint32_t fontId = registerBytes("FNT", trueTypeFontRecord(dejaVuData(), 12, 0xFF000000));
+    ASSERT_TRUE(list->setCellFont(static_cast<int32_t>(fontId)));
+    ASSERT_TRUE(list->setFontId(list->headerItem.font, static_cast<int32_t>(fontId)));
+    // The rows take the font's line height.
+    EXPECT_EQ(list->defaultRowHeight, list->cellFont()->lineHeight() + 2);
+    EXPECT_GT(list->defaultRowHeight, 12);
+    list->setCellColour(0xFFFFFFFF);
+    list->setColumn(0, "Name", 60);
+    list->setColumn(1, "Value", 120);
+    list->addRow();
+    list->setCellText(0, 0, "A rather long name that cannot fit");
+    list->setCellText(0, 1, "short");
+    EXPECT_EQ(list->cellItem.ellipsis, "~");
+    EXPECT_TRUE(list->cellItem.elide);
+    EXPECT_GT(list->fittingColumnWidth(0), 60);
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.resize(300, 120, false));
+    picture.fill(0xFF808080);
+    picture.setOpaque(true);
+    GP::Region whole;
+    setRegionToRect(whole, list->rect);
+    list->paint(picture, whole);
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    savePng(picture, std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-list-text.png");
+    // Dark ink inside each cell; none in the gap right of the first cell (the text stops at its cell).
+    auto inkIn = [&](const GP::Rect& r) {
+        int count = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x)
+                if ((pixel(picture, x, y) & 0xFF) < 0x60) ++count;
+        return count;
+    };
+    const GP::Rect first = list->cellRect(0, 0), second = list->cellRect(0, 1);
+    EXPECT_GT(inkIn(first), 10);
+    EXPECT_GT(inkIn(second), 10);
+    EXPECT_EQ(inkIn({first.right, first.top, second.left, first.bottom}), 0);
+    EXPECT_GT(inkIn(list->cellRect(-1, 0)), 10) << "the header title";
 }
 
 } // namespace

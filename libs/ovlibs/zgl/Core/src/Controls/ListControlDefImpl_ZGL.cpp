@@ -232,6 +232,9 @@ void ListControlDefImpl::setCellFillKind(uint32_t kind) {
 
 bool ListControlDefImpl::setCellFont(int32_t fontId) {
     if (!setFontId(cellItem.drawFontRef(), fontId)) return false;
+    // The rows follow the new font's line height, as they do when the list is attached with it.
+    defaultRowHeight = verticalLineStep() - rowGap_;
+    updateScroll();
     redraw();
     return true;
 }
