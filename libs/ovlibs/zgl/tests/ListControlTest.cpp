@@ -506,9 +506,12 @@ TEST(ListControlTest, TheOriginFormFollowsTheScrollAndTheView) {
     f.mouse(UIA::EventId::mouseButton, 20, 45, 1);
     ASSERT_EQ(target->presses.size(), 2u);
     EXPECT_EQ(target->presses[1], (Point{10, 25 + 40}));
-    // Outside the view without capture: a leave.
+    // Outside the view without capture a press reaches the form as a leave: the hovered editor hears it.
+    UIA::MouseEventData inside;
+    inside.x = 10;
+    inside.y = 25 + 2; // over the target's visible part, in the list's coordinates
+    inner->onEvent(UIA::EventId::mouseMove, &inside);
     const int leaves = target->leaves;
-    inner->onEvent(UIA::EventId::mouseMove, nullptr);
     UIA::MouseEventData outside;
     outside.x = 5;
     outside.y = 5;
@@ -516,7 +519,8 @@ TEST(ListControlTest, TheOriginFormFollowsTheScrollAndTheView) {
     outside.buttonOrDelta = 1;
     inner->onEvent(UIA::EventId::mouseButton, &outside);
     EXPECT_EQ(target->presses.size(), 2u);
-    EXPECT_GE(target->leaves, leaves);
+    EXPECT_EQ(target->leaves, leaves + 1);
+    EXPECT_EQ(outside.x, 5) << "the point is not translated";
 
     // Points go out with the scroll offset added back.
     Point p{10, 65};
