@@ -428,6 +428,47 @@ TEST(ListControlTest, ADragFromARowAsksTheListenersFirst) {
     EXPECT_TRUE(f.recorder.events(LE::dragBegins).empty());
 }
 
+TEST(ListControlTest, TheWheelTheThumbAndTheTrackScrollTheRows) {
+    auto* list = new GridList(3, 40); // 995 pixels of rows in a 275-pixel view
+    ListForm f(list, listRect);
+    ASSERT_TRUE(list->verticalShown);
+    EXPECT_EQ(list->parts[DETAIL::ScrollablePane::VerticalTrack].rect, (GP::Rect{398, 45, 410, 320}));
+    auto wheel = [&](int32_t delta) {
+        UIA::MouseEventData m;
+        m.x = 60;
+        m.y = 100;
+        m.buttonOrDelta = delta;
+        m.actionOrVertical = 1;
+        return list->handleEvent(UIA::EventId::mouseWheel, &m);
+    };
+    EXPECT_TRUE(wheel(-120));
+    EXPECT_EQ(list->scrollY, -10);
+    // Deltas below a notch add up without losing the remainder.
+    for (int i = 0; i < 4; ++i)
+        wheel(-30);
+    EXPECT_EQ(list->scrollY, -20);
+    EXPECT_TRUE(wheel(240));
+    EXPECT_EQ(list->scrollY, 0);
+
+    // The thumb is dragged: 27 pixels of thumb move 27 * 995 / 275 pixels of rows.
+    const GP::Rect thumb = list->parts[DETAIL::ScrollablePane::VerticalThumb].rect;
+    ASSERT_EQ(thumb.top, 47);
+    EXPECT_TRUE(f.mouse(UIA::EventId::mouseButton, 404, 60, 1));
+    EXPECT_TRUE(list->hasMouseCapture());
+    EXPECT_TRUE(f.mouse(UIA::EventId::mouseMove, 404, 87));
+    EXPECT_EQ(list->scrollY, -97);
+    EXPECT_GT(list->parts[DETAIL::ScrollablePane::VerticalThumb].rect.top, thumb.top);
+    EXPECT_TRUE(f.mouse(UIA::EventId::mouseButton, 404, 87, 2));
+    EXPECT_FALSE(list->hasMouseCapture());
+    EXPECT_TRUE(list->selectedRows().empty()) << "presses on the bar select nothing";
+    // A press on the track below the thumb pages by one view.
+    EXPECT_TRUE(f.mouse(UIA::EventId::mouseButton, 404, 310, 1));
+    EXPECT_EQ(list->scrollY, -97 - 275);
+    f.mouse(UIA::EventId::mouseButton, 404, 310, 2);
+    EXPECT_TRUE(f.mouse(UIA::EventId::mouseButton, 404, 50, 1));
+    EXPECT_EQ(list->scrollY, -97);
+}
+
 TEST(ListControlTest, EditsStopAndCommitWithoutRecursion) {
     auto* list = new GridList(3, 4);
     ListForm f(list, listRect);

@@ -754,11 +754,11 @@ bool ListControlBase::handleEvent(uint32_t id, UIA::EventData* data) {
     default:
         break;
     }
+    // The wheel while editing was taken above; a timer tick is never the pane's to keep.
+    const bool paneUsed = ScrollablePane::handleEvent(id, data) && id != UIA::EventId::timer;
     bool subUsed = false;
-    if (passEventToSubForm(id, data)) {
-        subUsed = SubFormControl::handleEvent(id, data);
-        if (subUsed && stopAfterSubForm(id, data)) return true;
-    }
+    if (passEventToSubForm(id, data)) subUsed = SubFormControl::handleEvent(id, data);
+    if ((paneUsed || subUsed) && stopAfterSubForm(id, data)) return true;
     switch (id) {
     case UIA::EventId::mouseButton: {
         if (mouse == nullptr) return subUsed;

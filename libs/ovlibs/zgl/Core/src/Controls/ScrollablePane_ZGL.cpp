@@ -7,6 +7,8 @@
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace OV::ZGL::DETAIL {
 
@@ -284,6 +286,192 @@ void ScrollablePane::releasePictures(ResourceManager* manager) {
     PictureManager* pictures = manager != nullptr ? manager->pictureManager() : nullptr;
     for (ScrollBarPart& part : parts)
         part.item.releasePicture(pictures);
+}
+
+// ---- input -----------------------------------------------------------------------------------------------
+
+namespace {
+constexpr uint32_t shiftBit = 1u << 28, ctrlBit = 1u << 29;
+bool inside(const GP::Rect& r, int32_t x, int32_t y) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+// A thumb shorter than 16 pixels is still grabbed within 16 pixels around its centre.
+GP::Rect thumbHitRect(GP::Rect r, bool vertical) {
+    if (vertical && r.bottom - r.top < 16) {
+        const int32_t c = (r.top + r.bottom) / 2;
+        r.top = c - 8;
+        r.bottom = c + 8;
+    } else if (!vertical && r.right - r.left < 16) {
+        const int32_t c = (r.left + r.right) / 2;
+        r.left = c - 8;
+        r.right = c + 8;
+    }
+    return r;
+}
+int32_t nearest(float v) {
+    return static_cast<int32_t>(std::lround(v));
+}
+} // namespace
+
+void ScrollablePane::setStepPart(uint32_t part) {
+    switch (part) {
+    case 3:
+        stepX = horizontalLineStep(), stepY = 0;
+        break;
+    case 4:
+        stepX = -horizontalLineStep(), stepY = 0;
+        break;
+    case 5:
+        stepX = 0, stepY = verticalLineStep();
+        break;
+    case 6:
+        stepX = 0, stepY = -verticalLineStep();
+        break;
+    case 7:
+        stepX = width(view), stepY = 0;
+        break;
+    case 8:
+        stepX = -width(view), stepY = 0;
+        break;
+    case 9:
+        stepX = 0, stepY = height(view);
+        break;
+    case 10:
+        stepX = 0, stepY = -height(view);
+        break;
+    default:
+        return;
+    }
+    stepPart = part;
+}
+
+bool ScrollablePane::handleEvent(uint32_t id, UIA::EventData* data) {
+    switch (id) {
+    case UIA::EventId::mouseButton: {
+        auto* m = static_cast<UIA::MouseEventData*>(data);
+        if (m == nullptr || m->buttonOrDelta != 1) return false;
+        if (m->actionOrVertical == 2) return endTracking();
+        return press(m->x, m->y, m->modifiers);
+    }
+    case UIA::EventId::mouseMove: {
+        auto* m = static_cast<UIA::MouseEventData*>(data);
+        if (m == nullptr || (pressedPart != 1 && pressedPart != 2)) return false;
+        dragStep(m->x, m->y, m->modifiers);
+        return true;
+    }
+    case UIA::EventId::mouseWheel: {
+        auto* m = static_cast<UIA::MouseEventData*>(data);
+        return m != nullptr && wheel(m->buttonOrDelta, m->actionOrVertical == 1, m->modifiers);
+    }
+    case 100001:
+        return endTracking();
+    default:
+        return false;
+    }
+}
+
+bool ScrollablePane::press(int32_t x, int32_t y, uint32_t modifiers) {
+    auto grabThumb = [&](uint32_t part, int32_t position) {
+        pressedPart = part;
+        anchorPosition = position;
+        anchorScrollX = scrollX;
+        anchorScrollY = scrollY;
+        captureMouse();
+        fineDragActive = (modifiers & ctrlBit) != 0;
+        if (!fineDragActive) onPartPressed(part);
+        shiftState = (modifiers & shiftBit) != 0;
+    };
+    // A press on the track beside the thumb pages once towards the press point.
+    auto page = [&](uint32_t part) {
+        setStepPart(part);
+        onPartPressed(part);
+        scrollTo(scrollX + stepX, scrollY + stepY, false);
+        onScrollEnd();
+    };
+    if (verticalShown && inside(parts[VerticalTrack].rect, x, y)) {
+        const GP::Rect hit = thumbHitRect(parts[VerticalThumb].rect, true);
+        if (inside(hit, x, y))
+            grabThumb(2, y);
+        else
+            page(y >= hit.bottom ? 10 : 9);
+        return true;
+    }
+    if (horizontalShown && inside(parts[HorizontalTrack].rect, x, y)) {
+        const GP::Rect hit = thumbHitRect(parts[HorizontalThumb].rect, false);
+        if (inside(hit, x, y))
+            grabThumb(1, x);
+        else
+            page(x >= hit.right ? 8 : 7);
+        return true;
+    }
+    return verticalShown && horizontalShown && inside(parts[Corner].rect, x, y);
+}
+
+void ScrollablePane::dragStep(int32_t x, int32_t y, uint32_t modifiers) {
+    const bool vertical = pressedPart == 2;
+    const bool shift = (modifiers & shiftBit) != 0;
+    const int32_t position = vertical ? y : x;
+    if (shift != shiftState && !fineDragActive) {
+        anchorPosition = position;
+        anchorScrollX = scrollX;
+        anchorScrollY = scrollY;
+    }
+    shiftState = shift;
+    const float e = shift ? (vertical ? fineDragFactorY : fineDragFactorX) : 1.0f;
+    const int32_t d = anchorPosition - position;
+    const int32_t viewSize = vertical ? height(view) : width(view);
+    if (fineDragActive) {
+        const float fraction =
+            viewSize > 0 ? static_cast<float>(d) / viewSize * (shift ? 0.05f : 1.0f) : 0.0f;
+        if (vertical ? onFineDragVertical(fraction, pressedPart)
+                     : onFineDragHorizontal(fraction, pressedPart))
+            redraw();
+        return;
+    }
+    int32_t cw = 0, ch = 0;
+    getContentSize(cw, ch);
+    const int32_t content = vertical ? ch : cw;
+    const double ratio = content <= viewSize || content <= 0 ? 1.0 : static_cast<double>(viewSize) / content;
+    const auto moved = static_cast<int32_t>(d / ratio * e);
+    if (vertical)
+        scrollTo(anchorScrollX, anchorScrollY + moved, false);
+    else
+        scrollTo(anchorScrollX + moved, anchorScrollY, false);
+}
+
+bool ScrollablePane::endTracking() {
+    if (pressedPart == 0) return false;
+    if (hasMouseCapture()) releaseMouse();
+    if (fineDragActive) {
+        onFineDragEnd();
+        fineDragActive = false;
+    } else {
+        onScrollEnd();
+    }
+    pressedPart = 0;
+    updateThumbs();
+    redraw();
+    return true;
+}
+
+bool ScrollablePane::wheel(int32_t delta, bool verticalAxis, uint32_t modifiers) {
+    if (wheelMode == 0) return false;
+    const bool vertical = (wheelMode == 1) == verticalAxis;
+    const bool page = (modifiers & ctrlBit) != 0;
+    const bool positive = delta > 0;
+    uint32_t part;
+    if (vertical)
+        part = page ? (positive ? 9 : 10) : (positive ? 5 : 6);
+    else
+        part = page ? (positive ? 7 : 8) : (positive ? 3 : 4);
+    setStepPart(part);
+    const float n = static_cast<float>(std::abs(delta)) / 120.0f;
+    const float x = static_cast<float>(stepX) * n + wheelRemainderX;
+    const float y = static_cast<float>(stepY) * n + wheelRemainderY;
+    wheelRemainderX = x - static_cast<float>(nearest(x));
+    wheelRemainderY = y - static_cast<float>(nearest(y));
+    scrollTo(scrollX + nearest(x), scrollY + nearest(y), false);
+    return true;
 }
 
 } // namespace OV::ZGL::DETAIL

@@ -1,10 +1,11 @@
 // The scrolling engine of the controls that show more content than fits (the lists first): the view
 // rectangle inside the frame insets and the bars, the scroll offset of the content, the bars' layout and
 // their drawing. The embedding class answers the pure operations (content size, capture, timers, redraws).
-// This is the part the lists need; button layouts, thumb dragging, paging and the wheel come with the
-// pane's own controls. Main thread.
+// This is the part the lists need: thumb dragging, a page step per track press and the wheel; button
+// layouts, auto-repeat and fine dragging come with the pane's own controls. Main thread.
 #pragma once
 
+#include "framework/EventTarget_UIA.h"
 #include "framework/Picture_UIA.h"
 #include "gp/Rect_GP.h"
 #include "gp/Region_GP.h"
@@ -71,6 +72,17 @@ public:
     virtual void loadPictures(ResourceManager* manager);
     virtual void releasePictures(ResourceManager* manager);
 
+    // The pane's share of event handling (mouse press, move and release, wheel, capture end); true when
+    // the pane used the event. Points are in the owner rectangle's coordinates.
+    bool handleEvent(uint32_t id, UIA::EventData* data);
+    virtual bool onFineDragHorizontal(float, uint32_t) { return false; }
+    virtual bool onFineDragVertical(float, uint32_t) { return false; }
+    virtual void onFineDragEnd() {}
+    virtual void onPartPressed(uint32_t) {}
+    virtual void onScrollEnd() {}
+    // The step of a part: 3/4 a line left/right, 5/6 a line up/down, 7/8 a view left/right, 9/10 up/down.
+    void setStepPart(uint32_t part);
+
     // The pane record: version 1, the nine first parts' panel items, thickness, spacing, insets, margins and
     // modes. Any other version answers false at once; true when the stream is still good after the last
     // field.
@@ -111,6 +123,21 @@ public:
     int32_t scrollY = 0;
     bool horizontalShown = false;
     bool verticalShown = false;
+    uint32_t wheelMode = 1;
+    float fineDragFactorX = 0.1f, fineDragFactorY = 0.1f;
+    uint32_t pressedPart = 0;
+    uint32_t stepPart = 15;
+    int32_t stepX = 0, stepY = 0;
+    int32_t anchorPosition = 0, anchorScrollX = 0, anchorScrollY = 0;
+    bool fineDragActive = false;
+    bool shiftState = false;
+    float wheelRemainderX = 0.0f, wheelRemainderY = 0.0f;
+
+private:
+    bool press(int32_t x, int32_t y, uint32_t modifiers);
+    void dragStep(int32_t x, int32_t y, uint32_t modifiers);
+    bool endTracking();
+    bool wheel(int32_t delta, bool verticalAxis, uint32_t modifiers);
 };
 
 } // namespace OV::ZGL::DETAIL
