@@ -333,7 +333,17 @@ TEST(ListControlTest, KeysMoveTheSelectionAndReturnEditsOneRow) {
     EXPECT_EQ(list->currentRow, 29);
     EXPECT_TRUE(f.key(10)); // Home
     EXPECT_EQ(list->currentRow, 0);
+    EXPECT_TRUE(f.key(16)); // Left to column 0, then Left again: taken, nothing changes
+    EXPECT_EQ(list->currentColumn, 0);
+    f.recorder.notes.clear();
+    EXPECT_TRUE(f.key(16));
+    EXPECT_TRUE(f.recorder.notes.empty());
+    EXPECT_EQ(list->currentColumn, 0);
     EXPECT_FALSE(f.key(0x41));
+    // A press right of the last column is not taken, one on the header is taken; neither changes anything.
+    EXPECT_FALSE(f.mouse(UIA::EventId::mouseButton, 10 + 3 * 105 + 20, rowY(1), 1));
+    EXPECT_TRUE(f.mouse(UIA::EventId::mouseButton, 60, 30, 1));
+    EXPECT_TRUE(f.recorder.notes.empty());
     list->hasFocus = false;
     EXPECT_FALSE(f.key(15));
 }
