@@ -186,10 +186,10 @@ struct DragFixture {
 };
 
 TEST(ListDefImplTest, DragsOverRowsPlaceTheInsertionLine) {
-    // Frame insets 3, header 8 + 2 margins, row gap 2: rows start at y 20 + 3 + 10 + 2 = 35, pitch 12.
+    // No frame insets (the default style's), header 8 + 2 margins, row gap 2: rows start at y 20 + 10 + 2.
     DragFixture with(true);
     TableList& list = *with.list;
-    ASSERT_EQ(list.view.top, 35);
+    ASSERT_EQ(list.view.top, 32);
     const int32_t pitch = list.defaultRowHeight + list.rowGap();
     const int32_t row3 = list.view.top + 3 * pitch;
     struct Case {
@@ -215,7 +215,7 @@ TEST(ListDefImplTest, DragsOverRowsPlaceTheInsertionLine) {
     EXPECT_TRUE(without.form.recorder.notes.empty());
     EXPECT_TRUE(without.over(60, plain.view.top + 6 * pitch + 3)) << "below the last row";
     EXPECT_EQ(plain.dropMarkerRow, 6);
-    EXPECT_TRUE(without.over(10 + 3 + 2 * (100 + 2) + 20, row3 + 1)) << "right of the last column";
+    EXPECT_TRUE(without.over(10 + 2 * (100 + 2) + 20, row3 + 1)) << "right of the last column";
     EXPECT_EQ(without.form.recorder.notes.back(), (ListNote{LE::dragOver, 3, 2}));
 
     // A drop answers with the listeners, at the drop position.
@@ -282,9 +282,9 @@ TEST(ListDefImplTest, HeaderAndSelectionFollowTheSettings) {
     auto* list = new TableList(3, 4);
     ListForm f(list, {0, 0, 400, 300});
     EXPECT_EQ(list->headerHeight(), 8 + 2);
-    EXPECT_EQ(list->topInset(), 3 + 10 + 2);
+    EXPECT_EQ(list->topInset(), 10 + 2);
     list->setHeaderHidden(true);
-    EXPECT_EQ(list->topInset(), 3);
+    EXPECT_EQ(list->topInset(), 0);
     EXPECT_EQ(list->cellAtPoint({10, 5}), (ListCell{0, 0}));
     // Selection mode 1 (the default) is single, 0 refuses, 2 extends.
     EXPECT_TRUE(list->selectCell(0, 0, false, false, false));

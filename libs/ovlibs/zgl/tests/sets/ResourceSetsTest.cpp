@@ -1066,7 +1066,8 @@ TEST(ResourceToolsTest, CompiledListsMatchTheListsRecord) {
     EXPECT_EQ(list->defaultColumnWidth, 80);
     EXPECT_EQ(list->rowGap(), 1);
     EXPECT_EQ(list->verticalBarMode, 2u);
-    EXPECT_EQ(list->frameInsets, (GP::Rect{3, 3, 3, 3}));
+    EXPECT_EQ(list->frameInsets, (GP::Rect{0, 0, 0, 0})) << "the default style pane's";
+    EXPECT_EQ(list->marginVerticalTop, 3);
     GP::MemoryStream out;
     out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
     ASSERT_TRUE(form.writeToResource(out));

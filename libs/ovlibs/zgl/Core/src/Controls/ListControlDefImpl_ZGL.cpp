@@ -32,6 +32,10 @@ ListControlDefImpl::ListControlDefImpl() {
     frameInsets = {3, 3, 3, 3};
     updateScroll();
     redraw();
+    // The default style pane's look and insets replace the values above; a list's own come from its record
+    // or from code.
+    applyDefaultStyle();
+    updateScroll();
 }
 
 ListControlDefImpl::~ListControlDefImpl() = default;

@@ -37,6 +37,49 @@ ScrollablePane::ScrollablePane(GP::Rect& owner) : ownerRect(owner) {
     setBarThickness(12);
 }
 
+ScrollablePane& defaultScrollablePane() {
+    static GP::Rect empty{0, 0, 0, 0};
+    static StaticScrollablePaneInitializer pane(empty);
+    return pane;
+}
+
+namespace {
+// Made during static initialisation, before main, as the style every list copies.
+[[maybe_unused]] const ScrollablePane& defaultPaneAtStart = defaultScrollablePane();
+} // namespace
+
+void ScrollablePane::applyDefaultStyle() {
+    const ScrollablePane& d = defaultScrollablePane();
+    if (&d == this) return;
+    buttonSpacing = d.buttonSpacing;
+    buttonMode = d.buttonMode;
+    verticalBarMode = d.verticalBarMode;
+    horizontalBarMode = d.horizontalBarMode;
+    cornerMode = d.cornerMode;
+    wheelMode = d.wheelMode;
+    fineDragFactorX = d.fineDragFactorX;
+    fineDragFactorY = d.fineDragFactorY;
+    for (uint32_t i = 0; i < partCount; ++i) {
+        parts[i].item.picture.id = d.parts[i].item.picture.id;
+        parts[i].item.kind = d.parts[i].item.kind;
+        parts[i].item.colour = d.parts[i].item.colour;
+    }
+    marginHorizontalLeft = d.marginHorizontalLeft;
+    marginVerticalTop = d.marginVerticalTop;
+    marginHorizontalRight = d.marginHorizontalRight;
+    marginVerticalBottom = d.marginVerticalBottom;
+    setBarThickness(d.barThickness());
+    setPartsColour(d.parts[VerticalThumb].item.colour);
+    if (thumbInsetAlong != d.thumbInsetAlong || thumbInsetAcross != d.thumbInsetAcross) {
+        thumbInsetAlong = d.thumbInsetAlong;
+        thumbInsetAcross = d.thumbInsetAcross;
+        updateThumbs();
+        redraw();
+    }
+    frameInsets = d.frameInsets;
+    contentInsets = d.contentInsets;
+}
+
 void ScrollablePane::setBarThickness(int32_t value) {
     auto& p = parts;
     for (uint32_t i : {HorizontalThumb, HorizontalTrack})

@@ -80,6 +80,8 @@ public:
     virtual void onFineDragEnd() {}
     virtual void onPartPressed(uint32_t) {}
     virtual void onScrollEnd() {}
+    // Copies the default style pane's look and modes over this pane (nothing for the default pane itself).
+    void applyDefaultStyle();
     // The step of a part: 3/4 a line left/right, 5/6 a line up/down, 7/8 a view left/right, 9/10 up/down.
     void setStepPart(uint32_t part);
 
@@ -139,5 +141,26 @@ private:
     bool endTracking();
     bool wheel(int32_t delta, bool verticalAxis, uint32_t modifiers);
 };
+
+// A pane whose capture, timer and redraw operations do nothing: the default style pane.
+class StaticScrollablePaneInitializer : public ScrollablePane {
+public:
+    explicit StaticScrollablePaneInitializer(GP::Rect& r) : ScrollablePane(r) {}
+    void captureMouse() override {}
+    bool hasMouseCapture() const override { return false; }
+    bool releaseMouse() override { return true; }
+    void startTimer(int32_t, int32_t) override {}
+    void stopTimer(int32_t) override {}
+    void getContentSize(int32_t&, int32_t&) override {}
+    void redraw() override {}
+    bool setPartPicture(ResourceRef<UIA::Picture, PictureManager>& ref, int32_t pictureId) override {
+        ref.id = static_cast<uint32_t>(pictureId);
+        return false;
+    }
+};
+
+// The default style pane, over a fixed empty rectangle, with the construction defaults; lists copy their
+// scroll bar style from it. Built before main; nothing in the program changes it.
+ScrollablePane& defaultScrollablePane();
 
 } // namespace OV::ZGL::DETAIL
