@@ -24,11 +24,13 @@ public:
         if (eventId == UIA::EventId::mouseButton) ++buttonEvents;
         if (eventId == UIA::EventId::keyDown) ++keyEvents;
         if (eventId == UIA::EventId::mouseMove) ++moveEvents;
+        if (eventId == UIA::EventId::mouseWheel) ++wheelEvents;
         return GridList::handleEvent(eventId, data);
     }
     int buttonEvents = 0;
     int keyEvents = 0;
     int moveEvents = 0;
+    int wheelEvents = 0;
 };
 
 class ListWindowXcb : public TESTS::ControlWindow {
@@ -180,6 +182,25 @@ TEST_F(ListWindowXcb, HeaderEdgesShowTheResizeCursorAndHeaderClicksSort) {
         TESTS::processFor(30);
     }
     EXPECT_EQ(recorder.events(LE::headerClicked).size(), 3u);
+}
+
+TEST_F(ListWindowXcb, TheWheelScrollsTheRowsOnScreen) {
+    auto* list = new CountingList(2, 30);
+    list->rect = {10, 10, 230, 190};
+    form.addControl(list);
+    ASSERT_TRUE(list->verticalShown);
+    moveTo(60, 100);
+    // Three notches down: 30 pixels at the pane's line step of 10.
+    for (int i = 0; i < 3; ++i)
+        input.click(5);
+    input.sync();
+    ASSERT_TRUE(TESTS::processUntil([&] { return list->wheelEvents >= 3; }));
+    EXPECT_EQ(list->scrollY, -30);
+    // Row 1 now starts 5 pixels above the view's top (row pitch 25), row 2 at y 35 + 20.
+    const QImage image = shot("list-scrolled");
+    EXPECT_EQ(rgb(image, 20, 35 + 2), TESTS::cellColour(1, 0) & 0xFFFFFFu);
+    EXPECT_EQ(rgb(image, 20, 35 + 22), TESTS::cellColour(2, 0) & 0xFFFFFFu);
+    EXPECT_EQ(rgb(image, 130, 20), 0x00FF01u) << "the header stays";
 }
 
 } // namespace
