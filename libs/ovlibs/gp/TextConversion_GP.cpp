@@ -1,6 +1,7 @@
 // UTF-8/UTF-16 conversions (Boost.Locale in its skip mode), code pages through glibc's iconv (Mac OS
 // Roman through a table of our own), and the strict code-point walker.
 #include "gp/TextConversion_GP.h"
+#include "gp/CompareUtf8Strings_GP.h"
 
 #include "gp/InvalidUtf8_GP.h"
 #include "platform/folders/CaseFolding.h"
@@ -282,6 +283,28 @@ uint32_t lowerCase(uint32_t cp) {
 }
 
 } // namespace
+
+// Declared in CompareUtf8Strings_GP.h; defined here to walk with the strict decoder.
+int compareUtf8Strings(std::string_view a, std::string_view b, bool caseSensitive) {
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const Decoded x = decodeStrict(a.data(), i, a.size());
+        const Decoded y = decodeStrict(b.data(), j, b.size());
+        i += x.length;
+        j += y.length;
+        if (x.codePoint == y.codePoint) continue;
+        uint32_t u = x.codePoint, v = y.codePoint;
+        if (!caseSensitive) {
+            u = upperCase(u);
+            v = upperCase(v);
+            if (u == v) continue;
+        }
+        return u < v ? -1 : 1;
+    }
+    if (i < a.size()) return 1;
+    if (j < b.size()) return -1;
+    return 0;
+}
 
 void appendUtf8(std::string& out, uint32_t v) {
     if (v > 0x10FFFF) {

@@ -7,6 +7,7 @@
 #include "zgl/Core/src/Controls/Control_ZGL.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
+#include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 #include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
@@ -37,6 +38,7 @@ const LibraryControlType libraryControlTypes[] = {
     {"Label", &LabelControl::create},
     {"LevelMonitor", &LevelMonitorControl::create},
     {"levelMonitor.dll", &LevelMonitorControl::create},
+    {"List2", &ListControl2::create},
     {"Scope", &ScopeControl::create},
     {"scope.dll", &ScopeControl::create},
     {"Selector", &SelectorControl::create},

@@ -6,6 +6,7 @@
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
@@ -1052,6 +1053,67 @@ TEST(ResourceToolsTest, ASecondRunGivesTheBuildsBytes) {
                 << file.path();
         }
     EXPECT_EQ(compared, 39 + 43 + 84) << "strips, font records and forms";
+}
+
+// A list in a form file: the compiler's layout of the list record against the list's own reader and
+// writer, with the defaults of a new list where the form says nothing.
+TEST(ResourceToolsTest, CompiledListsMatchTheListsRecord) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-lists";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "forms");
+    std::filesystem::copy_file(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt",
+                               dir / "forms" / "records.txt");
+    std::ofstream(dir / "manifest.txt")
+        << "set main 1 registerMainResourceSet PMT FMT\nFRM 6 IDF_L forms:6-IDF_L.frm\n";
+    std::ofstream(dir / "forms" / "IDF_L.txt")
+        << "form 6 IDF_L\nsize 200 100\nbackground none\n"
+           "control List2 - 21 5 5 195 95 layer 3 sizing 0\n  transparent 0\n  headerText Name\n"
+           "  selectionMode 2\n  cellSelectionColour 0xFF3050A0\n  defaultColumnWidth 80\n  rowGap 1\n"
+           "  verticalBarMode 2\n"
+           "control List2 - 22 5 5 195 95 layer 3 sizing 0\n  transparent 0\n";
+    const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
+                                (dir / "forms").string() + " " + (dir / "out").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "out" / "6-IDF_L.frm", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (!controlTypesRegistered()) {
+        ASSERT_TRUE(registerControlTypes());
+    }
+    Form form;
+    GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    ASSERT_TRUE(form.readFromResource(stream));
+    auto* list = dynamic_cast<ListControl2*>(form.findControl(21));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->headerItem.text, "Name");
+    EXPECT_EQ(list->selectionMode, 2);
+    EXPECT_EQ(list->cellItem.selectionColour, 0xFF3050A0u);
+    EXPECT_EQ(list->defaultColumnWidth, 80);
+    EXPECT_EQ(list->rowGap(), 1);
+    EXPECT_EQ(list->verticalBarMode, 2u);
+    EXPECT_EQ(list->frameInsets, (GP::Rect{0, 0, 0, 0})) << "the default style pane's";
+    EXPECT_EQ(list->marginVerticalTop, 3);
+    GP::MemoryStream out;
+    out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
+    ASSERT_TRUE(form.writeToResource(out));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.memoryStorage.data()),
+                          static_cast<size_t>(out.memoryStorage.getPosition())),
+              bytes);
+    // A list the form says nothing about holds exactly what a new list writes.
+    auto written = [](Control& c) {
+        GP::MemoryStream s;
+        s.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
+        EXPECT_TRUE(c.writeToResource(s));
+        return std::string(reinterpret_cast<const char*>(s.memoryStorage.data()),
+                           static_cast<size_t>(s.memoryStorage.getPosition()));
+    };
+    Control* plain = form.findControl(22);
+    ASSERT_NE(plain, nullptr);
+    ListControl2 fresh;
+    fresh.rect = {5, 5, 195, 95};
+    fresh.setId(22);
+    EXPECT_EQ(written(*plain), written(fresh));
 }
 
 } // namespace
