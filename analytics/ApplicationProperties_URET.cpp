@@ -3,6 +3,7 @@
 
 #include "analytics/Names_URET.h"
 #include "framework/AppModule_UIA.h"
+#include "framework/ApplicationHeadless_UIA.h"
 #include "framework/Application_UIA.h"
 #include "framework/Screen_UIA.h"
 
@@ -33,6 +34,11 @@ PropertyMap makeScreenProperties() {
 
 PropertyMap makeApplicationProperties(OV::UIA::IApplication* application) {
     if (dynamic_cast<OV::UIA::Application*>(application) != nullptr) return makeScreenProperties();
+    if (dynamic_cast<OV::UIA::ApplicationHeadless*>(application) != nullptr) {
+        PropertyMap map;
+        map.emplace(kPropPlugInType, OV::UIA::getPlugInTypeName(OV::UIA::AppModule::plugInType()));
+        return map;
+    }
     return {};
 }
 

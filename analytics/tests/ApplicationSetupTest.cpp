@@ -10,6 +10,7 @@
 
 #include "abFramework/IInstrument_AB.h"
 #include "framework/AppModule_UIA.h"
+#include "framework/ApplicationHeadless_UIA.h"
 #include "framework/Application_UIA.h"
 #include "framework/OpenEditorCount_UIA.h"
 #include "framework/Screen_UIA.h"
@@ -164,6 +165,11 @@ TEST_F(ApplicationSetup, ScreenPropertiesDependOnTheKindOfApplication) {
     } other;
     EXPECT_TRUE(makeApplicationProperties(&other).empty());
     EXPECT_TRUE(makeApplicationProperties(nullptr).empty());
+    // An application without windows: only its plug-in type.
+    OV::UIA::ApplicationHeadless headless;
+    const PropertyMap plain = makeApplicationProperties(&headless);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_EQ(boost::get<std::string>(plain.at(kPropPlugInType)), "Standalone");
 
     // A screen whose right or bottom edge lies before its left or top counts 0 on that side.
     OV::UIA::setScreenSource([] {
