@@ -71,4 +71,9 @@ void ExternalPlugInModule::registerProperties() {
     REGISTRATIONS::registerProperties(*this, static_cast<PropertyOwner&>(*this));
 }
 
+bool ExternalPlugInModule::readFromDocument(SoundFile& context) {
+    PlugInModule::readFromDocument(context);
+    return true;
+}
+
 } // namespace OV::V2IMPORT::DESC

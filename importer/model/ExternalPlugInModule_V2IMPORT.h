@@ -6,6 +6,7 @@
 
 #include "gp/FourCC_GP.h"
 #include "importer/model/PlugInModule_V2IMPORT.h"
+#include "importer/model/SingleSoundReader_V2IMPORT.h"
 
 #include <cstdint>
 #include <string>
@@ -42,6 +43,11 @@ public:
     bool addPin(std::uint32_t pinType) override;
     bool pinsRemovable(std::uint32_t pinType) const override;
 
+    ISoundFileReader* documentReader() override { return &rewriter_; }
+    const SingleSoundRewriter& rewriter() const { return rewriter_; }
+    // Its document is read as far as it goes: true always.
+    bool readFromDocument(SoundFile& context) override;
+
     // The parameters made so far, in the order they were asked for.
     const std::vector<PlugInParameter*>& plugInParameters() const { return plugInParameters_; }
 
@@ -52,6 +58,7 @@ protected:
 private:
     // Lookups make parameters, so the const lookup grows the list.
     mutable std::vector<PlugInParameter*> plugInParameters_;
+    SingleSoundRewriter rewriter_{*this};
 };
 
 } // namespace OV::V2IMPORT::DESC

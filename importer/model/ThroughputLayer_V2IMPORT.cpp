@@ -167,6 +167,22 @@ bool ThroughputLayer::readLayout(GP::Stream& stream) {
     return true;
 }
 
+bool ThroughputLayer::readLayerState(GP::Stream& stream, std::uint32_t flags) {
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != layerChunkTag || version != 1) return false;
+    if (!DefaultPublisher::read(stream, flags)) return false;
+    if (flags & TOOLS::eStreamStructure) {
+        if (!readStructure(stream)) return false;
+        for (std::size_t i = 0; i < childCount(); ++i) {
+            ThroughputLayer* layer = child(i);
+            if (layer && layer->recursionKind() != eRecursionModule && !layer->read(stream, flags)) return false;
+        }
+    }
+    if ((flags & TOOLS::eStreamConnections) && !readConnections(stream)) return false;
+    return !stream.hasFailed();
+}
+
 void ThroughputLayer::resizePins(std::size_t audioInputs, std::size_t audioOutputs, std::size_t midiInputs,
                                  std::size_t midiOutputs) {
     audioInputs_.resize(audioInputs, this);

@@ -19,6 +19,7 @@ class ThroughputLayer;
 class Transport;
 
 inline constexpr std::uint32_t layoutChunkTag = 0x6C617973; // 'lays'
+inline constexpr std::uint32_t layerChunkTag = 0x6C617972;  // 'layr'
 
 enum eRecursionKind : std::int32_t {
     eRecursionModule = 1,
@@ -116,6 +117,13 @@ public:
     virtual void writeLayout(GP::Stream& stream);
     // Only tag 'lays' with version 1 resizes the pins; false for anything else or a bad count.
     virtual bool readLayout(GP::Stream& stream);
+    // 'layr': the publisher's 'Defp', with flag 1 the structure and every child that is not a
+    // module, with flag 4 the connections. False at the first part that fails.
+    bool readLayerState(GP::Stream& stream, std::uint32_t flags);
+    // The structure part of 'layr' ('lays' here; mixer structures and slots read their own).
+    virtual bool readStructure(GP::Stream& stream) { return readLayout(stream); }
+    // The connection part of 'layr': nothing for the layers that store none.
+    virtual bool readConnections(GP::Stream& stream) { return (void)stream, true; }
 
     void resizePins(std::size_t audioInputs, std::size_t audioOutputs, std::size_t midiInputs,
                     std::size_t midiOutputs);

@@ -1,0 +1,467 @@
+// Reading the older host's documents: the builder's documents as an independent reader sees them,
+// the document loop (results, nesting, closing tags, bounds), the effect, MIDI-module and
+// single-sound readers, and damaged documents.
+#include "DocumentBuilder.h"
+#include "ImporterTestSupport.h"
+#include "gp/FourCC_GP.h"
+#include "gp/IStorage_GP.h"
+#include "gp/MemoryStream_GP.h"
+#include "importer/framework/ObjectFactory_V2IMPORT.h"
+#include "importer/framework/ParameterValue_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/ExternalPlugInModule_V2IMPORT.h"
+#include "importer/model/InternalEffectModules_V2IMPORT.h"
+#include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/ModuleSoundReaders_V2IMPORT.h"
+#include "importer/model/SingleSoundReader_V2IMPORT.h"
+#include "importer/model/Structure_V2IMPORT.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace OV::V2IMPORT {
+namespace {
+
+using namespace DESC;
+using AB::eThreadImmediate;
+using GP::fourCC;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t allFlags = TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections;
+
+std::string tagText(std::uint32_t tag) {
+    std::string text;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += static_cast<char>((tag >> shift) & 0xFF);
+    return text;
+}
+
+// Loads the bytes with the reader as the load operations do.
+std::int32_t load(const Bytes& bytes, ISoundFileReader& reader) {
+    GP::MemoryStream source;
+    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    return loadDocument(source, reader);
+}
+
+std::int32_t loadInto(const Bytes& bytes, SoundModule& module) {
+    GP::MemoryStream source;
+    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    return module.loadFromStream(source);
+}
+
+// A reader that takes any opening tag and records what the loop hands it.
+class RecordingReader : public ISoundFileReader {
+public:
+    bool beginDocument(std::uint32_t tag, GP::Stream& stream, std::uint32_t version) override {
+        opening = tag;
+        seenVersion = version;
+        if (tag != infoChunkTag) stream.readUInt32();
+        return accept;
+    }
+    void beginContent(std::uint32_t) override { ++contents; }
+    std::int32_t readChunk(std::uint32_t tag, GP::Stream& stream, std::uint32_t length) override {
+        chunks.push_back(tagText(tag));
+        lengths.push_back(length);
+        auto answer = answers.find(tagText(tag));
+        if (answer != answers.end()) return answer->second;
+        std::vector<std::uint8_t> payload(length);
+        stream.read(payload.data(), length);
+        return eChunkContinue;
+    }
+    void endDocument(bool succeeded) override { ended.push_back(succeeded); }
+
+    bool accept = true;
+    std::map<std::string, std::int32_t> answers;
+    std::uint32_t opening = 0;
+    std::uint32_t seenVersion = 0;
+    int contents = 0;
+    std::vector<std::string> chunks;
+    std::vector<std::uint32_t> lengths;
+    std::vector<bool> ended;
+};
+
+// Document of the given chunk tags: the first is the opening chunk (one header word), every
+// other holds one word, its position.
+Bytes tagDocument(const std::vector<const char*>& tags, std::uint32_t version = 320,
+                  std::int32_t order = GP::Stream::AsStored, const char* type = soundDocumentTypeName) {
+    TESTING::DocumentBuilder document(version, order, false, type);
+    std::uint32_t n = 0;
+    for (const char* tag : tags) {
+        std::uint32_t code = 0;
+        for (int i = 0; i < 4; ++i)
+            code = (code << 8) | static_cast<std::uint8_t>(tag[i]);
+        document.chunk(code).writeUInt32(n++);
+    }
+    return document.finish();
+}
+
+class DocumentOrder : public ::testing::TestWithParam<std::tuple<std::int32_t, bool>> {};
+
+// Python's zlib and struct read the framing of the builder's documents on their own: the header's
+// byte order, type and version, every chunk's tag, method, sizes and first payload word.
+TEST_P(DocumentOrder, AnIndependentReaderSeesTheBuildersChunks) {
+    const auto [order, compressed] = GetParam();
+    TESTING::DocumentBuilder document(317, order, compressed);
+    TESTING::writeEffectHeader(document.chunk(fourCC("vifx")), fourCC("chr1"));
+    TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Checked");
+    document.chunk(fourCC("abcd")).writeUInt32(0x01020304u);
+    document.mark(fourCC("VIFX"));
+    const Bytes bytes = document.finish();
+
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("ov-importer-document-" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(order) + (compressed ? "z" : "r") + ".bin");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string command =
+        "python3 " OV_IMPORTER_TESTS_DIR "/document_chunks.py " + file.string() + " > " + file.string() + ".txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream listing(file.string() + ".txt");
+    std::stringstream text;
+    text << listing.rdbuf();
+    std::filesystem::remove(file);
+    std::filesystem::remove(file.string() + ".txt");
+
+    const std::string method = compressed ? "zlib" : "none";
+    const std::uint32_t infoLength = 12 + static_cast<std::uint32_t>(TESTING::soundInfoXml("Checked").size());
+    std::ostringstream expected;
+    expected << "order " << (order == GP::Stream::AsStored ? "little" : "big") << "\n"
+             << "type #OV#ToneCasing#Sound# version 317\n"
+             << "vifx " << method << " 8 first 1\n"
+             << "info " << method << " " << infoLength << " first " << fourCC("XML ") << "\n"
+             << "abcd " << method << " 4 first " << 0x01020304u << "\n"
+             << "VIFX " << method << " 4 first 0\n";
+    EXPECT_EQ(text.str(), expected.str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, DocumentOrder,
+                         ::testing::Combine(::testing::Values(GP::Stream::AsStored, GP::Stream::Reversed),
+                                            ::testing::Bool()));
+
+struct LoopCase {
+    const char* name;
+    std::vector<const char*> tags;
+    std::uint32_t version;
+    const char* type;
+    std::map<std::string, std::int32_t> answers;
+    std::int32_t result;
+    std::vector<std::string> handed;
+    // Whether endDocument ran, and with what.
+    std::vector<bool> ended;
+};
+
+TEST(DocumentLoop, ResultsNestingAndClosingTags) {
+    const char* sound = soundDocumentTypeName;
+    const std::vector<LoopCase> cases = {
+        {"read to its closing chunk", {"vifx", "info", "aaaa", "VIFX", "late"}, 320, sound, {}, 0,
+         {"info", "aaaa"}, {true}},
+        {"newer than supported, before any chunk", {"vifx", "info", "VIFX"}, 325, sound, {}, 2, {}, {}},
+        {"another document type", {"vifx", "info", "VIFX"}, 320, "#OV#ToneCasing#Performance#", {}, 3, {}, {}},
+        {"no 'info' after the opening chunk", {"vifx", "aaaa", "VIFX"}, 320, sound, {}, 3, {}, {}},
+        {"no closing tag: ends with the data", {"info", "aaaa", "bbbb"}, 300, sound, {}, 0,
+         {"info", "aaaa", "bbbb"}, {true}},
+        {"closing chunk missing", {"vifx", "info", "aaaa"}, 320, sound, {}, 0, {"info", "aaaa"}, {true}},
+        {"a nested same tag ends at the outer closing chunk",
+         {"vifx", "info", "vifx", "aaaa", "VIFX", "bbbb", "VIFX", "late"}, 320, sound, {}, 0,
+         {"info", "vifx", "aaaa", "VIFX", "bbbb"}, {true}},
+        {"eight levels are read",
+         {"vifx", "info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "VIFX", "VIFX", "VIFX", "VIFX",
+          "VIFX", "VIFX", "VIFX", "VIFX"},
+         320, sound, {}, 0, {"info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "VIFX", "VIFX", "VIFX",
+                             "VIFX", "VIFX", "VIFX", "VIFX"},
+         {true}},
+        {"a ninth level fails",
+         {"vifx", "info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "VIFX"}, 320, sound, {},
+         4, {"info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx"}, {false}},
+        {"a chunk answering done ends the read", {"vifx", "info", "gnrc", "aaaa", "VIFX"}, 320, sound,
+         {{"gnrc", eChunkDone}}, 0, {"info", "gnrc"}, {true}},
+        {"a failing chunk fails the read", {"vifx", "info", "prst", "aaaa", "VIFX"}, 320, sound,
+         {{"prst", eChunkError}}, 4, {"info", "prst"}, {false}},
+        {"an answer outside the four fails", {"vifx", "info", "prst", "VIFX"}, 320, sound, {{"prst", 7}}, 4,
+         {"info", "prst"}, {false}},
+        {"skipped chunks are passed over whole", {"vifx", "info", "guis", "aaaa", "VIFX"}, 320, sound,
+         {{"guis", eChunkSkip}}, 0, {"info", "guis", "aaaa"}, {true}},
+        {"a chunk taken without reading is passed over", {"vifx", "info", "ctpg", "aaaa", "VIFX"}, 320, sound,
+         {{"ctpg", eChunkContinue}}, 0, {"info", "ctpg", "aaaa"}, {true}},
+    };
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
+        for (const LoopCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (order == GP::Stream::AsStored ? "" : ", other byte order"));
+            RecordingReader reader;
+            reader.answers = c.answers;
+            EXPECT_EQ(load(tagDocument(c.tags, c.version, order, c.type), reader), c.result);
+            EXPECT_EQ(reader.chunks, c.handed);
+            EXPECT_EQ(reader.ended, c.ended);
+            EXPECT_EQ(reader.context(), nullptr);
+            if (!c.handed.empty()) {
+                EXPECT_EQ(reader.seenVersion, c.version);
+            }
+        }
+    }
+}
+
+TEST(DocumentLoop, ARefusedOpeningChunkFailsWithoutEndingTheDocument) {
+    RecordingReader reader;
+    reader.accept = false;
+    EXPECT_EQ(load(tagDocument({"vifx", "info", "VIFX"}), reader), eLoadFailed);
+    EXPECT_EQ(reader.opening, fourCC("vifx"));
+    EXPECT_EQ(reader.contents, 0);
+    EXPECT_TRUE(reader.ended.empty());
+}
+
+TEST(DocumentLoop, BytesThatAreNoDocumentCannotBeOpenedOrAreRefused) {
+    RecordingReader reader;
+    const Bytes empty;
+    const Bytes noise(100, 0x5A);
+    EXPECT_EQ(load(empty, reader), eLoadCannotOpen);
+    EXPECT_EQ(load(noise, reader), eLoadCannotOpen);
+    EXPECT_EQ(loadDocumentFile("/nonexistent/ov-importer/none.snd", reader), eLoadCannotOpen);
+    EXPECT_TRUE(reader.chunks.empty());
+}
+
+TEST(DocumentLoop, ClosingTags) {
+    const std::vector<std::pair<const char*, const char*>> table = {
+        {"vsnd", "VSND"}, {"ssnd", "SSND"}, {"vmid", "VMID"}, {"vifx", "VIFX"}, {"slot", "SLOT"},
+        {"chan", "CHAN"}, {"clbd", "CLBD"}, {"vsp ", "VSP "}, {"info", ""},     {"prst", ""}};
+    for (const auto& [opening, closing] : table) {
+        std::uint32_t code = 0;
+        for (int i = 0; i < 4; ++i)
+            code = (code << 8) | static_cast<std::uint8_t>(opening[i]);
+        const std::uint32_t found = closingTagOf(code);
+        EXPECT_EQ(found == 0 ? std::string() : tagText(found), closing) << opening;
+    }
+}
+
+// Effects made by the factory in slots of a set-up engine.
+class EffectDocumentFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TESTING::startXmlLayer();
+        engine.setUp();
+    }
+    void TearDown() override { engine.deinit(); }
+
+    template <class M = Module> M* make(std::int32_t typeId) {
+        Module* module = engine.factory()->create(typeId);
+        EXPECT_NE(module, nullptr) << typeId;
+        engine.mainModule()->structure()->insertSlot(99, nullptr, eSlotOrdinary, module);
+        return dynamic_cast<M*>(module);
+    }
+    static Parameter<float>& floatParameter(Module& module, const char* code) {
+        auto* parameter = dynamic_cast<Parameter<float>*>(module.findParameter(fourCharacterId(code)));
+        EXPECT_NE(parameter, nullptr) << code;
+        return *parameter;
+    }
+    // A chorus holding values of its own.
+    Chorus1Module* storedChorus() {
+        auto* chorus = make<Chorus1Module>(18);
+        chorus->setName("Stored Chorus");
+        floatParameter(*chorus, "wdth").setValue(0.25f, eThreadImmediate);
+        floatParameter(*chorus, "itsy").setValue(0.625f, eThreadImmediate);
+        dynamic_cast<Parameter<float>*>(chorus->findParameter(SoundModule::morphXId))->setValue(0.75f, eThreadImmediate);
+        return chorus;
+    }
+
+    TESTING::OwnerThreadScope owner;
+    Engine engine;
+};
+
+TEST_F(EffectDocumentFixture, AnEffectDocumentReadsBackInEitherByteOrder) {
+    Chorus1Module* stored = storedChorus();
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
+        for (const bool compressed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "order " << order << (compressed ? ", zlib" : ""));
+            auto* read = make<Chorus1Module>(18);
+            TESTING::RecordingSubscriber subscriber;
+            read->subscribe(&subscriber, 1);
+            EXPECT_EQ(loadInto(TESTING::effectDocument(*stored, 317, order, compressed), *read), eLoadRead);
+            EXPECT_EQ(floatParameter(*read, "wdth").getValue(), 0.25f);
+            EXPECT_EQ(floatParameter(*read, "itsy").getValue(), 0.625f);
+            EXPECT_EQ(dynamic_cast<Parameter<float>*>(read->findParameter(SoundModule::morphXId))->getValue(), 0.75f);
+            // The information's name, then the publisher's name of the module's state.
+            EXPECT_EQ(read->soundInfo().name, "Stored Chorus");
+            EXPECT_EQ(read->audioInputs().count(), 1u);
+            EXPECT_EQ(read->midiInputs().count(), 0u);
+            // The read document is announced once it ends.
+            const std::vector<int> messages = subscriber.messages();
+            EXPECT_NE(std::find(messages.begin(), messages.end(), eMessageNameChanged), messages.end());
+            read->unsubscribe(&subscriber);
+        }
+    }
+}
+
+TEST_F(EffectDocumentFixture, EffectDocumentsByVersionAndObjectCode) {
+    Chorus1Module* stored = storedChorus();
+    struct Case {
+        std::uint32_t version;
+        std::int32_t readerType;
+        std::int32_t result;
+    };
+    // 18 is the chorus written; 19 another effect.
+    const Case cases[] = {{305, 18, eLoadFailed}, {306, 18, eLoadRead}, {324, 18, eLoadRead},
+                          {325, 18, eLoadNewerDocument}, {317, 19, eLoadFailed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "version " << c.version << ", type " << c.readerType);
+        auto* read = make<InternalFXModule>(c.readerType);
+        EXPECT_EQ(loadInto(TESTING::effectDocument(*stored, c.version, GP::Stream::AsStored), *read), c.result);
+    }
+}
+
+TEST_F(EffectDocumentFixture, AMidiModuleDocumentOfAnotherObjectCodeIsRefused) {
+    auto* module = make<Chorus1Module>(18);
+    for (const auto& [code, result] :
+         std::vector<std::pair<std::uint32_t, std::int32_t>>{{fourCC("mply"), eLoadRead}, {fourCC("marp"), eLoadFailed}}) {
+        MidiSoundReader reader(*module, fourCC("mply"));
+        TESTING::DocumentBuilder document(317);
+        TESTING::writeEffectHeader(document.chunk(fourCC("vmid")), code, 2);
+        TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Midi");
+        document.mark(fourCC("VMID"));
+        EXPECT_EQ(load(document.finish(), reader), result) << tagText(code);
+        EXPECT_EQ(reader.headerObjectCode(), code);
+        EXPECT_EQ(reader.headerVersion(), 2u);
+    }
+}
+
+TEST_F(EffectDocumentFixture, DamagedStateFailsTheLoadWithoutLargeAllocations) {
+    Chorus1Module* stored = storedChorus();
+    // The state chunk of a document, written by the given writer in place of the module's.
+    auto damaged = [&](const std::function<void(GP::Stream&)>& state) {
+        TESTING::DocumentBuilder document(317);
+        TESTING::writeEffectHeader(document.chunk(fourCC("vifx")), stored->objectCode());
+        TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Damaged");
+        state(document.chunk(fourCC("prst")));
+        document.mark(fourCC("VIFX"));
+        return document.finish();
+    };
+    auto layerHeader = [](GP::Stream& s) {
+        s.writeUInt32(fourCC("plmd"));
+        s.writeUInt32(2);
+        s.writeUInt32(layerChunkTag);
+        s.writeUInt32(1);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(GP::Stream&)> state;
+    };
+    const std::vector<Case> cases = {
+        {"a 'varo' with 2^31 entries",
+         [&](GP::Stream& s) {
+             layerHeader(s);
+             for (const char* tag : {"Defp", "paro", "varo"}) {
+                 s.writeUInt32(fourCC(tag[0] == 'D' ? "Defp" : tag[0] == 'p' ? "paro" : "varo"));
+                 s.writeUInt32(tag[0] == 'D' ? 2 : 1);
+             }
+             s.writeUInt32(0x80000000u);
+             s.writeUInt32(fourCC("wdth"));
+         }},
+        {"a 'lays' claiming 2^32 pins",
+         [&](GP::Stream& s) {
+             layerHeader(s);
+             stored->DefaultPublisher::write(s, TOOLS::eStreamVariables);
+             s.writeUInt32(layoutChunkTag);
+             s.writeUInt32(1);
+             for (int i = 0; i < 4; ++i)
+                 s.writeUInt32(0xFFFFFFFFu);
+         }},
+        {"a 'plmd' of version 3", [&](GP::Stream& s) {
+             s.writeUInt32(fourCC("plmd"));
+             s.writeUInt32(3);
+         }},
+        {"a state cut short", [&](GP::Stream& s) { layerHeader(s); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* read = make<Chorus1Module>(18);
+        EXPECT_EQ(loadInto(damaged(c.state), *read), eLoadFailed);
+        EXPECT_EQ(read->audioInputs().count(), 1u);
+    }
+}
+
+TEST_F(EffectDocumentFixture, PagesAboveTheCapFailTheLoad) {
+    auto* read = make<Chorus1Module>(18);
+    for (const auto& [count, result] :
+         std::vector<std::pair<std::uint32_t, std::int32_t>>{{0, eLoadRead}, {65, eLoadFailed}, {0x7FFFFFFF, eLoadFailed}}) {
+        TESTING::DocumentBuilder document(317);
+        TESTING::writeEffectHeader(document.chunk(fourCC("vifx")), read->objectCode());
+        TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Pages");
+        GP::Stream& pages = document.chunk(fourCC("ctpg"));
+        pages.writeUInt32(fourCC("cpou"));
+        pages.writeInt32(1);
+        pages.writeUInt32(count);
+        document.mark(fourCC("VIFX"));
+        EXPECT_EQ(loadInto(document.finish(), *read), result) << count;
+    }
+}
+
+// Every prefix of a document and every single-byte change of it answers a result.
+TEST_F(EffectDocumentFixture, EveryPrefixAndFlippedByteAnswersAResult) {
+    Chorus1Module* stored = storedChorus();
+    auto* read = make<Chorus1Module>(18);
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
+        const Bytes bytes = TESTING::effectDocument(*stored, 317, order);
+        for (std::size_t size = 0; size < bytes.size(); ++size) {
+            const std::int32_t result = loadInto(Bytes(bytes.begin(), bytes.begin() + size), *read);
+            EXPECT_TRUE(result >= 0 && result <= 4) << size;
+        }
+        for (std::size_t at = 0; at < bytes.size(); at += 3) {
+            Bytes flipped = bytes;
+            flipped[at] ^= 0xA5;
+            const std::int32_t result = loadInto(flipped, *read);
+            EXPECT_TRUE(result >= 0 && result <= 4) << at;
+        }
+    }
+}
+
+TEST(SingleSoundDocument, HeaderVersionsAndStoredChunks) {
+    TESTING::OwnerThreadScope owner;
+    TESTING::startXmlLayer();
+    for (const auto& [version, result] :
+         std::vector<std::pair<std::uint32_t, std::int32_t>>{{0, eLoadRead}, {2, eLoadRead}, {3, eLoadFailed}}) {
+        SingleSoundRewriter rewriter;
+        TESTING::DocumentBuilder document(317);
+        TESTING::writeSingleSoundHeader(document.chunk(fourCC("ssnd")), version, 0);
+        TESTING::writeRawInfo(document.chunk(infoChunkTag), "Single");
+        document.chunk(fourCC("abcd")).writeUInt32(1);
+        document.chunk(fourCC("guis")).writeUInt32(2);
+        document.chunk(fourCC("wxyz")).writeUInt32(3);
+        GP::Stream& later = document.chunk(fourCC("abcd"));
+        later.writeUInt32(4);
+        later.writeUInt32(5);
+        document.mark(fourCC("SSND"));
+        EXPECT_EQ(load(document.finish(), rewriter), result) << version;
+        if (result != eLoadRead) continue;
+        EXPECT_EQ(rewriter.headerVersion(), version);
+        EXPECT_EQ(rewriter.documentVersion(), 317u);
+        // 'info' is kept too (the rewriter on its own reads nothing into a module); 'guis' is not;
+        // the later 'abcd' sits at the earlier one's place.
+        const auto& kept = rewriter.storedChunks();
+        ASSERT_EQ(kept.size(), 3u);
+        EXPECT_EQ(tagText(kept[0].tag), "info");
+        EXPECT_EQ(tagText(kept[1].tag), "abcd");
+        EXPECT_EQ(kept[1].bytes, (Bytes{4, 0, 0, 0, 5, 0, 0, 0}));
+        EXPECT_EQ(tagText(kept[2].tag), "wxyz");
+    }
+}
+
+TEST_F(EffectDocumentFixture, AnExternalPlugInKeepsItsUnknownChunksAndReadsItsInformation) {
+    auto* plugIn = make<ExternalPlugInModule>(ExternalPlugInModule::factoryTypeId);
+    TESTING::DocumentBuilder document(317);
+    TESTING::writeSingleSoundHeader(document.chunk(fourCC("ssnd")), 2, 0);
+    TESTING::writeRawInfo(document.chunk(infoChunkTag), "Outside Synth");
+    document.chunk(fourCC("plug")).writeUInt32(7);
+    document.chunk(fourCC("bank")).writeUInt32(8);
+    document.mark(fourCC("SSND"));
+    EXPECT_EQ(loadInto(document.finish(), *plugIn), eLoadRead);
+    EXPECT_EQ(plugIn->soundInfo().name, "Outside Synth");
+    ASSERT_EQ(plugIn->rewriter().storedChunks().size(), 1u);
+    EXPECT_EQ(tagText(plugIn->rewriter().storedChunks()[0].tag), "plug");
+}
+
+} // namespace
+} // namespace OV::V2IMPORT
