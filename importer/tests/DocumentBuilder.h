@@ -11,8 +11,10 @@
 #include "gp/MemoryStream_GP.h"
 #include "importer/framework/SoundFile_V2IMPORT.h"
 #include "importer/framework/StreamableObject_V2IMPORT.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/framework/VariableBase_V2IMPORT.h"
 #include "importer/model/PlugInModule_V2IMPORT.h"
+#include "importer/model/SlotBase_V2IMPORT.h"
 #include "importer/model/SoundModule_V2IMPORT.h"
 #include "ovxml/v1/Init_OVXML.h"
 
@@ -27,6 +29,11 @@ namespace OV::V2IMPORT::TESTING {
 // does (and left running to the end of the program).
 inline void startXmlLayer() {
     if (!OVXML::isInitialized()) OVXML::initialize();
+}
+
+// The object-path registry link paths are read into (the start-up makes it).
+inline void createPathRegistryOnce() {
+    DESC::createPathRegistry();
 }
 
 class DocumentBuilder {
@@ -144,15 +151,56 @@ inline void writeModuleState(GP::Stream& stream, DESC::PlugInModule& module, std
     }
 }
 
-// A whole effect document: 'vifx' header, 'info', 'prst' with the module's state, closing chunk.
-inline std::vector<std::uint8_t> effectDocument(DESC::PlugInModule& module, std::uint32_t version,
-                                                std::int32_t byteOrder, bool compressed = false) {
-    DocumentBuilder document(version, byteOrder, compressed);
-    writeEffectHeader(document.chunk(GP::fourCC("vifx")), module.objectCode());
+// The chunks of an effect document, from its opening chunk to its closing chunk.
+inline void addEffectDocument(DocumentBuilder& document, DESC::PlugInModule& module,
+                              std::uint32_t objectCode) {
+    writeEffectHeader(document.chunk(GP::fourCC("vifx")), objectCode);
     writeFramedInfo(document.chunk(infoChunkTag), module.soundInfo().name);
     writeModuleState(document.chunk(GP::fourCC("prst")), module,
                      TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections);
     document.mark(GP::fourCC("VIFX"));
+}
+
+// A slot's state for the flags: 'layr' with the slot's 'Defp' and its 'slos'.
+inline void writeSlotState(GP::Stream& stream, DESC::SlotBase& slot, std::uint32_t flags) {
+    stream.writeUInt32(DESC::layerChunkTag);
+    stream.writeUInt32(1);
+    slot.DefaultPublisher::write(stream, flags);
+    if (flags & TOOLS::eStreamStructure) slot.writeStructure(stream);
+}
+
+// A whole effect document: 'vifx' header, 'info', 'prst' with the module's state, closing chunk.
+inline std::vector<std::uint8_t> effectDocument(DESC::PlugInModule& module, std::uint32_t version,
+                                                std::int32_t byteOrder, bool compressed = false) {
+    DocumentBuilder document(version, byteOrder, compressed);
+    addEffectDocument(document, module, module.objectCode());
+    return document.finish();
+}
+
+// A slot document ('slot' ... 'SLOT') of the slot and, when it holds a plug-in module (or one is
+// given), that module's own effect document. `moduleByte` is what the document claims.
+inline std::vector<std::uint8_t> slotDocument(DESC::SlotBase& slot, std::int32_t byteOrder, bool moduleByte,
+                                              std::uint32_t effectCode = 0) {
+    DocumentBuilder document(317, byteOrder);
+    GP::Stream& head = document.chunk(GP::fourCC("slot"));
+    head.writeUInt32(GP::fourCC("slot"));
+    head.writeUInt32(1);
+    head.writeUInt32(0);
+    head.writeUInt32(0);
+    writeSlotState(head, slot, TOOLS::eStreamStructure);
+    head.writeUInt8(moduleByte ? 1 : 0);
+    auto* module = dynamic_cast<DESC::PlugInModule*>(slot.module());
+    if (moduleByte && module) addEffectDocument(document, *module, effectCode ? effectCode : module->objectCode());
+    GP::Stream& part = document.chunk(GP::fourCC("slpr"));
+    part.writeUInt32(GP::fourCC("slpr"));
+    part.writeUInt32(3);
+    writeSlotState(part, slot, TOOLS::eStreamVariables);
+    writeSlotState(part, slot, TOOLS::eStreamConnections);
+    part.writeUInt8(1);
+    part.writeUInt8(7);
+    GP::Stream& end = document.chunk(GP::fourCC("SLOT"));
+    end.writeUInt32(GP::fourCC("slte"));
+    end.writeUInt32(1);
     return document.finish();
 }
 

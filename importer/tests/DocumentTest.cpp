@@ -243,6 +243,7 @@ class EffectDocumentFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         TESTING::startXmlLayer();
+        TESTING::createPathRegistryOnce();
         engine.setUp();
     }
     void TearDown() override { engine.deinit(); }
@@ -415,6 +416,132 @@ TEST_F(EffectDocumentFixture, EveryPrefixAndFlippedByteAnswersAResult) {
             const std::int32_t result = loadInto(flipped, *read);
             EXPECT_TRUE(result >= 0 && result <= 4) << at;
         }
+    }
+}
+
+// A slot document read from its own compressed document, as a channel's document hands it on.
+bool readSlotDocument(const Bytes& bytes, SlotBase& slot) {
+    GP::MemoryStream source;
+    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    GP::CompressedStream document;
+    if (!document.create(source, soundDocumentTypeName, highestDocumentVersion)) return false;
+    std::uint32_t version = 0;
+    if (document.compressedStorage.checkDocumentHeader(version) != 1) return false;
+    document.setByteOrder(document.compressedStorage.getByteOrder());
+    SoundFile context;
+    context.version = version;
+    context.storage = &document.compressedStorage;
+    context.stream = &document;
+    return slot.readFromDocument(context);
+}
+
+class SlotDocumentFixture : public EffectDocumentFixture {
+protected:
+    SlotBase& slotOf(Module* module) { return *dynamic_cast<SlotBase*>(module->parent()); }
+    SlotBase& emptySlot() {
+        Structure& structure = *engine.mainModule()->structure();
+        return *structure.slotAt(structure.insertSlot(99, nullptr, eSlotOrdinary, nullptr));
+    }
+    static bool bypassOf(SlotBase& slot) {
+        return dynamic_cast<Parameter<bool>*>(slot.findParameter(fourCC("byps")))->getValue();
+    }
+};
+
+TEST_F(SlotDocumentFixture, ASlotDocumentFillsTheSlotAndItsModuleInEitherByteOrder) {
+    Chorus1Module* stored = storedChorus();
+    SlotBase& storedSlot = slotOf(stored);
+    dynamic_cast<Parameter<bool>*>(storedSlot.findParameter(fourCC("byps")))->setValue(true, eThreadImmediate);
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
+        SCOPED_TRACE(order);
+        // Into a slot holding a chorus, and into an empty slot, which the stored type fills.
+        for (const bool holding : {true, false}) {
+            SlotBase& slot = holding ? slotOf(make<Chorus1Module>(18)) : emptySlot();
+            ASSERT_TRUE(readSlotDocument(TESTING::slotDocument(storedSlot, order, true), slot));
+            auto* chorus = dynamic_cast<Chorus1Module*>(slot.module());
+            ASSERT_NE(chorus, nullptr);
+            EXPECT_EQ(floatParameter(*chorus, "wdth").getValue(), 0.25f);
+            EXPECT_EQ(floatParameter(*chorus, "itsy").getValue(), 0.625f);
+            EXPECT_EQ(chorus->soundInfo().name, "Stored Chorus");
+            EXPECT_TRUE(bypassOf(slot));
+            EXPECT_EQ(slot.firstStoredFlag(), 1);
+            EXPECT_EQ(slot.secondStoredFlag(), 7);
+        }
+    }
+}
+
+TEST_F(SlotDocumentFixture, BrokenSlotDocumentsFail) {
+    Chorus1Module* stored = storedChorus();
+    SlotBase& storedSlot = slotOf(stored);
+    SlotBase& empty = emptySlot();
+    // A module byte on a slot stored empty: no module can read what follows.
+    EXPECT_FALSE(readSlotDocument(TESTING::slotDocument(empty, GP::Stream::AsStored, true), emptySlot()));
+    // The module's own document refused (another effect's object code).
+    SlotBase& target = slotOf(make<Chorus1Module>(18));
+    EXPECT_FALSE(readSlotDocument(TESTING::slotDocument(storedSlot, GP::Stream::AsStored, true, fourCC("xxxx")), target));
+    // Without the module's document the rest reads: the slot keeps its module.
+    EXPECT_TRUE(readSlotDocument(TESTING::slotDocument(storedSlot, GP::Stream::AsStored, false), target));
+    EXPECT_NE(target.module(), nullptr);
+    // Cut before its closing chunk.
+    Bytes cut = TESTING::slotDocument(storedSlot, GP::Stream::AsStored, true);
+    cut.resize(cut.size() - 32);
+    EXPECT_FALSE(readSlotDocument(cut, slotOf(make<Chorus1Module>(18))));
+}
+
+TEST_F(SlotDocumentFixture, SlotStructureChunks) {
+    auto* chorus = make<Chorus1Module>(18);
+    SlotBase& slot = slotOf(chorus);
+    TESTING::createPathRegistryOnce();
+    GP::MemoryStream stream;
+    ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256));
+    slot.writeStructure(stream);
+    const std::uint64_t written = stream.memoryStorage.getPosition();
+    stream.memoryStorage.seek64(0, 0);
+    EXPECT_EQ(stream.readUInt32(), slotStructureChunkTag);
+    EXPECT_EQ(stream.readUInt32(), 2u);
+    EXPECT_EQ(stream.readUInt32(), layoutChunkTag);
+    EXPECT_EQ(stream.readUInt32(), 1u);
+    for (int i = 0; i < 4; ++i)
+        stream.readUInt32();
+    EXPECT_EQ(stream.readUInt32(), 18u);
+    EXPECT_EQ(stream.readUInt32(), 0u);
+    EXPECT_EQ(stream.readUInt8(), 0);
+    EXPECT_EQ(stream.memoryStorage.getPosition(), written);
+
+    // Version 0 reads nothing more; version 1 stops after the module type; a link path from a slot
+    // fewer than four levels deep is passed over; a type the factory lacks fails.
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> words;
+        bool withPath;
+        bool result;
+        std::size_t left;
+    };
+    const std::vector<Case> cases = {
+        {"version 0", {slotStructureChunkTag, 0, 99}, false, true, 4},
+        {"version 1", {slotStructureChunkTag, 1, layoutChunkTag, 1, 1, 1, 1, 1, 18, 99}, false, true, 4},
+        {"version 2 with a path", {slotStructureChunkTag, 2, layoutChunkTag, 1, 1, 1, 1, 1, 18, 0}, true, true, 0},
+        {"unknown type", {slotStructureChunkTag, 1, layoutChunkTag, 1, 1, 1, 1, 1, 9999}, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GP::MemoryStream in;
+        ASSERT_TRUE(in.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256));
+        for (const std::uint32_t word : c.words)
+            in.writeUInt32(word);
+        if (c.withPath) {
+            in.writeUInt8(1);
+            in.writeUInt32(1);
+            in.writeInt32(0);
+            in.writeUInt32(0);
+        }
+        const std::uint64_t end = in.memoryStorage.getPosition();
+        in.memoryStorage.seek64(0, 0);
+        EXPECT_EQ(slot.readStructure(in), c.result);
+        if (c.result) {
+            EXPECT_EQ(end - in.memoryStorage.getPosition(), c.left);
+        }
+        EXPECT_EQ(slot.module(), chorus);
+        EXPECT_EQ(slot.linkMaster(), &slot);
     }
 }
 
