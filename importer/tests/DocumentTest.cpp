@@ -9,6 +9,8 @@
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/ParameterValue_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/PerformancePresetSlot_V2IMPORT.h"
+#include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
@@ -543,6 +545,107 @@ TEST_F(SlotDocumentFixture, SlotStructureChunks) {
         EXPECT_EQ(slot.module(), chorus);
         EXPECT_EQ(slot.linkMaster(), &slot);
     }
+}
+
+// The presets manager written into a document chunk and read back from the document.
+class PresetsManagerChunkFixture : public EffectDocumentFixture {
+protected:
+    PerformancePresetsManager& manager() { return *engine.presetsManager(); }
+    Bytes written(std::int32_t order) {
+        TESTING::DocumentBuilder document(317, order);
+        manager().write(document.chunk(fourCC("PfPs")), allFlags);
+        return document.finish();
+    }
+    bool readBack(const Bytes& bytes) {
+        GP::MemoryStream source;
+        source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+        GP::CompressedStream document;
+        if (!document.create(source, soundDocumentTypeName, highestDocumentVersion)) return false;
+        std::uint32_t version = 0;
+        if (document.compressedStorage.checkDocumentHeader(version) != 1) return false;
+        document.setByteOrder(document.compressedStorage.getByteOrder());
+        if (document.compressedStorage.getChunkTag() != fourCC("PfPs")) return false;
+        return manager().read(document, allFlags);
+    }
+    Property<std::string>& slotName(std::size_t slot) {
+        return *dynamic_cast<Property<std::string>*>(manager().presetSlot(slot)->findProperty(PerformancePresetSlot::nameId));
+    }
+};
+
+TEST_F(PresetsManagerChunkFixture, TheManagerReadsBackWhatItWritesInEitherByteOrder) {
+    auto* chorus = make<Chorus1Module>(18);
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
+        SCOPED_TRACE(order);
+        slotName(7).setValue("Verse", eThreadImmediate);
+        manager().setLayer(2, chorus);
+        const Bytes bytes = written(order);
+        slotName(7).setValue("Changed", eThreadImmediate);
+        manager().setLayer(2, nullptr);
+        manager().setLayer(5, chorus);
+        ASSERT_TRUE(readBack(bytes));
+        EXPECT_EQ(slotName(7).getValue(), "Verse");
+        EXPECT_EQ(manager().layers().entry(2), chorus);
+        EXPECT_EQ(manager().layers().entry(5), nullptr);
+        // What was read writes the same bytes again.
+        EXPECT_EQ(written(order), bytes);
+    }
+}
+
+TEST_F(PresetsManagerChunkFixture, EntriesWithoutPageWriteOneZeroByteEach) {
+    GP::MemoryStream stream;
+    ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 4096));
+    manager().write(stream, allFlags);
+    stream.memoryStorage.seek64(0, 0);
+    EXPECT_EQ(stream.readUInt32(), fourCC("ppm "));
+    EXPECT_EQ(stream.readUInt32(), 5u);
+    for (const std::uint32_t entries : {128u, 64u}) {
+        EXPECT_EQ(stream.readUInt32(), fourCC("IOim"));
+        EXPECT_EQ(stream.readUInt32(), 1u);
+        for (int map = 0; map < 2; ++map) {
+            ASSERT_EQ(stream.readUInt32(), entries);
+            for (std::uint32_t i = 0; i < entries; ++i)
+                EXPECT_EQ(stream.readUInt32(), i);
+        }
+    }
+    ASSERT_EQ(stream.readUInt32(), 64u);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_EQ(stream.readUInt8(), 0);
+    EXPECT_EQ(stream.readUInt32(), 128u);
+    EXPECT_EQ(stream.readUInt32(), propertyOwnerChunkTag);
+}
+
+TEST_F(PresetsManagerChunkFixture, DamagedCountsAndMapsFailTheRead) {
+    // Offsets of the words in a written block: after 'ppm ' 5 and 'IOim' 1 the first map's count.
+    const std::size_t firstMapCount = 16;
+    const std::size_t firstEntry = firstMapCount + 4;
+    const std::size_t pageCount = 8 + (8 + 2 * (4 + 128 * 4)) + (8 + 2 * (4 + 64 * 4));
+    const std::size_t presetCountAt = pageCount + 4 + 64;
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::uint32_t word;
+    };
+    const Case cases[] = {{"a map of 129 entries", firstMapCount, 129},
+                          {"a map entry outside the map", firstEntry, 128},
+                          {"65 page entries", pageCount, 65},
+                          {"129 presets", presetCountAt, 129},
+                          {"version 7", 4, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GP::MemoryStream stream;
+        ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 4096));
+        manager().write(stream, allFlags);
+        stream.memoryStorage.seek64(static_cast<std::int64_t>(c.at), 0);
+        stream.writeUInt32(c.word);
+        stream.memoryStorage.seek64(0, 0);
+        EXPECT_FALSE(manager().read(stream, allFlags));
+    }
+    // Unchanged, the block reads.
+    GP::MemoryStream stream;
+    ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 4096));
+    manager().write(stream, allFlags);
+    stream.memoryStorage.seek64(0, 0);
+    EXPECT_TRUE(manager().read(stream, allFlags));
 }
 
 TEST(SingleSoundDocument, HeaderVersionsAndStoredChunks) {
