@@ -13,6 +13,8 @@
 #include "importer/framework/StreamableObject_V2IMPORT.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/framework/VariableBase_V2IMPORT.h"
+#include "importer/model/ControllerPageOwner_V2IMPORT.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/PlugInModule_V2IMPORT.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
 #include "importer/model/SoundModule_V2IMPORT.h"
@@ -169,11 +171,34 @@ inline void writeSlotState(GP::Stream& stream, DESC::SlotBase& slot, std::uint32
     if (flags & TOOLS::eStreamStructure) slot.writeStructure(stream);
 }
 
+// The module's pages of container 0 as a 'ctpg' chunk ('cpou' in its oldest form: container 0
+// only), each page with its 'ctpg' object chunk.
+inline void writePages(GP::Stream& stream, DESC::SoundModule& module) {
+    stream.writeUInt32(GP::fourCC("cpou"));
+    stream.writeInt32(1);
+    const auto& pages = module.container(0)->pages();
+    stream.writeUInt32(static_cast<std::uint32_t>(pages.size()));
+    for (DESC::ControllerPage* page : pages)
+        page->write(stream, TOOLS::eStreamVariables);
+}
+
 // A whole effect document: 'vifx' header, 'info', 'prst' with the module's state, closing chunk.
 inline std::vector<std::uint8_t> effectDocument(DESC::PlugInModule& module, std::uint32_t version,
                                                 std::int32_t byteOrder, bool compressed = false) {
     DocumentBuilder document(version, byteOrder, compressed);
     addEffectDocument(document, module, module.objectCode());
+    return document.finish();
+}
+
+// An effect document whose pages follow its state.
+inline std::vector<std::uint8_t> effectDocumentWithPages(DESC::PlugInModule& module, std::int32_t byteOrder) {
+    DocumentBuilder document(317, byteOrder);
+    writeEffectHeader(document.chunk(GP::fourCC("vifx")), module.objectCode());
+    writeFramedInfo(document.chunk(infoChunkTag), module.soundInfo().name);
+    writeModuleState(document.chunk(GP::fourCC("prst")), module,
+                     TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections);
+    writePages(document.chunk(GP::fourCC("ctpg")), module);
+    document.mark(GP::fourCC("VIFX"));
     return document.finish();
 }
 

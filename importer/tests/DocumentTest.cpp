@@ -8,6 +8,8 @@
 #include "gp/MemoryStream_GP.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/ParameterValue_V2IMPORT.h"
+#include "importer/model/ControllerAssignment_V2IMPORT.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/PerformancePresetSlot_V2IMPORT.h"
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
@@ -21,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -296,6 +299,87 @@ TEST_F(EffectDocumentFixture, AnEffectDocumentReadsBackInEitherByteOrder) {
             EXPECT_NE(std::find(messages.begin(), messages.end(), eMessageNameChanged), messages.end());
             read->unsubscribe(&subscriber);
         }
+    }
+}
+
+// A page whose assignment 3 drives two of the chorus's parameters, through a whole document.
+TEST_F(EffectDocumentFixture, APageWithTwoDestinationsReadsBackOntoTheNewModulesParameters) {
+    using Destination = ControllerAssignment::Destination;
+    Chorus1Module* stored = storedChorus();
+    auto* page = new ControllerPage(stored, 0);
+    stored->insertPage(page, -1);
+    page->setName("Motion");
+    ControllerAssignment& knob = *page->assignment(3);
+    for (const char* code : {"wdth", "itsy"}) {
+        auto* destination = new Destination(&knob, &floatParameter(*stored, code));
+        knob.insertDestination(destination, knob.destinations().size());
+        destination->setRange(0.25f, 0.5f);
+    }
+    knob.destinations()[1]->variation().store(4, 0.75f);
+    knob.setValue(0.8f, eThreadImmediate);
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
+        SCOPED_TRACE(order);
+        const Bytes bytes = TESTING::effectDocumentWithPages(*stored, order);
+        auto* read = make<Chorus1Module>(18);
+        ASSERT_EQ(loadInto(bytes, *read), eLoadRead);
+        ASSERT_EQ(read->container(0)->pages().size(), 1u);
+        ControllerPage& readPage = *read->container(0)->pages().front();
+        std::string name;
+        readPage.getName(name);
+        EXPECT_EQ(name, "Motion");
+        ControllerAssignment& readKnob = *readPage.assignment(3);
+        ASSERT_EQ(readKnob.destinations().size(), 2u);
+        EXPECT_EQ(readKnob.destinations()[0]->target(), &floatParameter(*read, "wdth"));
+        EXPECT_EQ(readKnob.destinations()[1]->target(), &floatParameter(*read, "itsy"));
+        for (const Destination* destination : readKnob.destinations()) {
+            EXPECT_FLOAT_EQ(destination->minimum(), knob.destinations()[0]->minimum());
+            EXPECT_FLOAT_EQ(destination->range(), knob.destinations()[0]->range());
+        }
+        EXPECT_FLOAT_EQ(readKnob.getValue(), 0.8f);
+        EXPECT_TRUE(readKnob.destinations()[1]->variation().used(4));
+        EXPECT_FLOAT_EQ(readKnob.destinations()[1]->variation().value(4), 0.75f);
+        EXPECT_TRUE(readKnob.variationManager().flag(4));
+        EXPECT_FALSE(readKnob.variationManager().flag(3));
+        EXPECT_EQ(readPage.assignment(2)->destinations().size(), 0u);
+        // The page's own chunk written again equals what the document held.
+        GP::MemoryStream first;
+        GP::MemoryStream again;
+        ASSERT_TRUE(first.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 1024));
+        ASSERT_TRUE(again.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 1024));
+        page->write(first, TOOLS::eStreamVariables);
+        readPage.write(again, TOOLS::eStreamVariables);
+        ASSERT_EQ(first.memoryStorage.getPosition(), again.memoryStorage.getPosition());
+        EXPECT_EQ(std::memcmp(first.memoryStorage.data(), again.memoryStorage.data(), first.memoryStorage.getPosition()), 0);
+    }
+}
+
+TEST_F(EffectDocumentFixture, AssignmentsWithoutStoredVariations) {
+    // An assignment stored without variations fails only where the assignment holds some.
+    auto* chorus = make<Chorus1Module>(18);
+    auto* page = new ControllerPage(chorus, 0);
+    chorus->insertPage(page, -1);
+    ControllerAssignment& knob = *page->assignment(0);
+    for (const bool holding : {false, true}) {
+        SCOPED_TRACE(holding);
+        knob.variation().clearSlots();
+        if (holding) knob.variation().store(1, 0.5f);
+        GP::MemoryStream stream;
+        ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 1024));
+        knob.write(stream, TOOLS::eStreamVariables);
+        // Version 5 ends with the variations byte and its 'vari' block, then the presets byte and
+        // its 'aspp' block: the same chunk with both bytes 0 and no blocks.
+        const std::uint64_t size = stream.memoryStorage.getPosition();
+        const std::uint64_t presetsTail = 1 + 8 + 1 + (8 + 128 * 5);
+        const std::uint64_t variationsAt = size - presetsTail - (8 + 8 * 5) - 1;
+        const std::uint8_t* data = stream.memoryStorage.data();
+        ASSERT_EQ(data[variationsAt], 1);
+        ASSERT_EQ(data[size - presetsTail], 1);
+        Bytes bytes(data, data + variationsAt);
+        bytes.push_back(0);
+        bytes.push_back(0);
+        GP::MemoryStream in;
+        in.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+        EXPECT_EQ(knob.read(in, TOOLS::eStreamVariables), !holding);
     }
 }
 
