@@ -1,12 +1,13 @@
 // Fuzz entry: arbitrary bytes loaded as an older host's document into a single sound (the external
-// plug-in module) and into an internal effect, each in a slot of a freshly set-up engine (the
-// performance's mixer module is not part of the importer yet). Any crash, leak or unbounded
+// plug-in module) and into an internal effect, each a fresh module in a slot of a set-up engine
+// (the performance's mixer module is not part of the importer yet). Any crash, leak or unbounded
 // allocation is a finding; every load must answer one of its five results. Seeds are the test
-// builder's documents in both byte orders, raw and compressed.
+// builder's documents in both byte orders, raw and compressed. Owner thread: the calling one.
 #include "gp/MemoryStream_GP.h"
 #include "importer/framework/ImporterGlobals_V2IMPORT.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/ParameterValue_V2IMPORT.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
@@ -40,34 +41,48 @@ private:
     std::int32_t previous_;
 };
 
-// A set-up engine with one module of the type in a slot.
-class ModuleInEngine {
-public:
-    explicit ModuleInEngine(std::int32_t typeId) {
-        engine.setUp();
-        module = engine.factory()->create(typeId);
-        if (module) engine.mainModule()->structure()->insertSlot(99, nullptr, eSlotOrdinary, module);
+// An engine shared by many inputs: setting one up per input would cost more than the loads. The
+// engine keeps what is released until it is shut down, so it is replaced after a number of uses;
+// the one in use stays reachable (no leak) when the process ends.
+Engine& sharedEngine() {
+    constexpr int usesPerEngine = 256;
+    static Engine* engine = nullptr;
+    static int uses = 0;
+    if (engine && ++uses >= usesPerEngine) {
+        engine->deinit();
+        delete engine;
+        engine = nullptr;
     }
-    ~ModuleInEngine() { engine.deinit(); }
+    if (!engine) {
+        engine = new Engine;
+        engine->setUp();
+        uses = 0;
+    }
+    return *engine;
+}
 
-    Engine engine;
-    Module* module = nullptr;
-};
-
+// A fresh module of the type in a new slot of the shared engine, removed and released after the
+// load.
 void loadInto(std::int32_t typeId, const uint8_t* data, size_t size) {
-    ModuleInEngine holder(typeId);
-    SoundModule* sound = holder.module ? holder.module->soundModule() : nullptr;
+    Engine& engine = sharedEngine();
+    Module* module = engine.factory()->create(typeId);
+    SoundModule* sound = module ? module->soundModule() : nullptr;
     if (!sound) std::abort();
+    Structure& structure = *engine.mainModule()->structure();
+    const std::size_t slot = structure.insertSlot(99, nullptr, eSlotOrdinary, module);
     GP::MemoryStream source;
     source.memoryStorage.openBuffer(GP::IStorage::ModeRead, data, size);
     const std::int32_t result = sound->loadFromStream(source);
     if (result < eLoadRead || result > eLoadFailed) std::abort();
+    structure.removeSlot(slot);
+    engine.factory()->flushReleased(true);
 }
 
 } // namespace
 
 int fuzzOne(const uint8_t* data, size_t size) {
     TESTING::startXmlLayer();
+    DESC::createPathRegistry();
     OwnerThread owner;
     loadInto(ExternalPlugInModule::factoryTypeId, data, size);
     loadInto(chorusTypeId, data, size);
@@ -76,16 +91,22 @@ int fuzzOne(const uint8_t* data, size_t size) {
 
 std::vector<std::vector<uint8_t>> seeds() {
     TESTING::startXmlLayer();
+    DESC::createPathRegistry();
     OwnerThread owner;
     std::vector<std::vector<uint8_t>> out;
-    ModuleInEngine holder(chorusTypeId);
-    auto* chorus = dynamic_cast<PlugInModule*>(holder.module);
+    Engine& engine = sharedEngine();
+    Structure& structure = *engine.mainModule()->structure();
+    auto* chorus = dynamic_cast<PlugInModule*>(engine.factory()->create(chorusTypeId));
     if (!chorus) return out;
-    if (auto* width = dynamic_cast<Parameter<float>*>(chorus->findParameter(fourCharacterId("wdth"))))
-        width->setValue(0.25f, AB::eThreadImmediate);
+    const std::size_t slot = structure.insertSlot(99, nullptr, eSlotOrdinary, chorus);
+    auto* width = dynamic_cast<Parameter<float>*>(chorus->findParameter(fourCharacterId("wdth")));
+    if (!width) return out;
+    width->setValue(0.25f, AB::eThreadImmediate);
     for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
-        for (const bool compressed : {false, true})
-            out.push_back(TESTING::effectDocument(*chorus, 317, order, compressed));
+        // The replay runs every prefix of every seed: one effect document per byte order (raw, then
+        // compressed) keeps the run short. Documents with pages are the unit tests' (sixteen
+        // assignments make them long).
+        out.push_back(TESTING::effectDocument(*chorus, 317, order, order != GP::Stream::AsStored));
         TESTING::DocumentBuilder single(317, order);
         TESTING::writeSingleSoundHeader(single.chunk(GP::fourCC("ssnd")), 2, 0);
         TESTING::writeRawInfo(single.chunk(infoChunkTag), "Single");
@@ -94,6 +115,8 @@ std::vector<std::vector<uint8_t>> seeds() {
         single.mark(GP::fourCC("SSND"));
         out.push_back(single.finish());
     }
+    structure.removeSlot(slot);
+    engine.factory()->flushReleased(true);
     return out;
 }
 
