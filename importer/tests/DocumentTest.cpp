@@ -777,5 +777,38 @@ TEST_F(EffectDocumentFixture, AnExternalPlugInKeepsItsUnknownChunksAndReadsItsIn
     EXPECT_EQ(tagText(plugIn->rewriter().storedChunks()[0].tag), "plug");
 }
 
+TEST_F(EffectDocumentFixture, AnExternalPlugInReadsItsConfigurationAndPassesShortPageChunks) {
+    auto* stored = make<ExternalPlugInModule>(ExternalPlugInModule::factoryTypeId);
+    stored->resizePins(2, 3, 1, 2);
+    stored->setName("Outside Synth");
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
+        SCOPED_TRACE(order);
+        TESTING::DocumentBuilder document(317, order);
+        TESTING::writeSingleSoundHeader(document.chunk(fourCC("ssnd")), 2, 1);
+        TESTING::writeRawInfo(document.chunk(infoChunkTag), "Information Name");
+        // A page chunk too short to hold pages is passed over.
+        document.chunk(fourCC("ctpg")).writeUInt32(0);
+        GP::Stream& configuration = document.chunk(fourCC("vcfg"));
+        for (const std::uint32_t flags :
+             {TOOLS::eStreamStructure, TOOLS::eStreamVariables, TOOLS::eStreamConnections})
+            TESTING::writeModuleState(configuration, *stored, flags);
+        // With the configuration flag set only 'prst' is kept.
+        document.chunk(fourCC("plug")).writeUInt32(7);
+        document.chunk(fourCC("prst")).writeUInt32(8);
+        document.mark(fourCC("SSND"));
+        auto* read = make<ExternalPlugInModule>(ExternalPlugInModule::factoryTypeId);
+        ASSERT_EQ(loadInto(document.finish(), *read), eLoadRead);
+        EXPECT_TRUE(read->rewriter().hasConfiguration());
+        EXPECT_EQ(read->audioInputs().count(), 2u);
+        EXPECT_EQ(read->audioOutputs().count(), 3u);
+        EXPECT_EQ(read->midiInputs().count(), 1u);
+        EXPECT_EQ(read->midiOutputs().count(), 2u);
+        // The configuration's publisher name follows the information's.
+        EXPECT_EQ(read->soundInfo().name, "Outside Synth");
+        ASSERT_EQ(read->rewriter().storedChunks().size(), 1u);
+        EXPECT_EQ(tagText(read->rewriter().storedChunks()[0].tag), "prst");
+    }
+}
+
 } // namespace
 } // namespace OV::V2IMPORT
