@@ -383,6 +383,19 @@ TEST_F(EffectDocumentFixture, AssignmentsWithoutStoredVariations) {
     }
 }
 
+TEST_F(EffectDocumentFixture, TheFileLoadReadsTheSameDocument) {
+    Chorus1Module* stored = storedChorus();
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ov-importer-effect-" + std::to_string(::getpid()) + ".snd");
+    const Bytes bytes = TESTING::effectDocument(*stored, 317, GP::Stream::Reversed, true);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    auto* read = make<Chorus1Module>(18);
+    EXPECT_EQ(read->loadFromFile(file), eLoadRead);
+    std::filesystem::remove(file);
+    EXPECT_EQ(floatParameter(*read, "itsy").getValue(), 0.625f);
+    EXPECT_EQ(read->loadFromFile(file), eLoadCannotOpen);
+}
+
 TEST_F(EffectDocumentFixture, EffectDocumentsByVersionAndObjectCode) {
     Chorus1Module* stored = storedChorus();
     struct Case {
