@@ -12,6 +12,7 @@
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/PerformancePresetSlot_V2IMPORT.h"
+#include "importer/model/ThroughputPin_V2IMPORT.h"
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
@@ -743,6 +744,58 @@ TEST_F(PresetsManagerChunkFixture, DamagedCountsAndMapsFailTheRead) {
     manager().write(stream, allFlags);
     stream.memoryStorage.seek64(0, 0);
     EXPECT_TRUE(manager().read(stream, allFlags));
+}
+
+TEST_F(SlotDocumentFixture, LayerConnectionsReadBackTheWiresFromInside) {
+    auto* chorus = make<Chorus1Module>(18);
+    SlotBase& slot = slotOf(chorus);
+    const std::vector<InputPin*> pins = slot.innerDestinationPins();
+    ASSERT_EQ(pins.size(), slot.audioOutputs().count() + slot.midiOutputs().count());
+    auto sourcesOf = [&] {
+        std::vector<std::vector<OutputPin*>> sources;
+        for (InputPin* pin : pins) {
+            sources.emplace_back();
+            for (Wire* wire : pin->wires())
+                sources.back().push_back(wire->source());
+        }
+        return sources;
+    };
+    auto chunk = [&] {
+        GP::MemoryStream stream;
+        EXPECT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256));
+        slot.writeLayerConnections(stream, pins);
+        return Bytes(stream.memoryStorage.data(), stream.memoryStorage.data() + stream.memoryStorage.getPosition());
+    };
+    const auto wired = sourcesOf();
+    // The module's audio output feeds the slot's; MIDI passes the slot by.
+    EXPECT_EQ(wired.front(), std::vector<OutputPin*>{chorus->audioOutputs().outputAt(0)});
+    const Bytes written = chunk();
+    for (InputPin* pin : pins)
+        pin->disconnectAll();
+
+    // No wires: the tag, the version and one zero count per pin.
+    const Bytes empty = chunk();
+    GP::MemoryStream words;
+    words.memoryStorage.openBuffer(GP::IStorage::ModeRead, empty.data(), empty.size());
+    EXPECT_EQ(words.readUInt32(), connectionsChunkTag);
+    EXPECT_EQ(words.readUInt32(), 1u);
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        EXPECT_EQ(words.readUInt32(), 0u);
+    EXPECT_EQ(empty.size(), 8 + 4 * pins.size());
+
+    GP::MemoryStream in;
+    in.memoryStorage.openBuffer(GP::IStorage::ModeRead, written.data(), written.size());
+    ASSERT_TRUE(slot.readLayerConnections(in, pins));
+    EXPECT_EQ(sourcesOf(), wired);
+    EXPECT_EQ(chunk(), written);
+
+    // A count the chunk cannot hold fails before anything is wired.
+    Bytes damaged = written;
+    damaged[8] = damaged[9] = damaged[10] = 0xFF;
+    damaged[11] = 0x7F;
+    GP::MemoryStream broken;
+    broken.memoryStorage.openBuffer(GP::IStorage::ModeRead, damaged.data(), damaged.size());
+    EXPECT_FALSE(slot.readLayerConnections(broken, pins));
 }
 
 TEST(SingleSoundDocument, HeaderVersionsAndStoredChunks) {
