@@ -45,7 +45,7 @@ private:
 // engine keeps what is released until it is shut down, so it is replaced after a number of uses;
 // the one in use stays reachable (no leak) when the process ends.
 Engine& sharedEngine() {
-    constexpr int usesPerEngine = 256;
+    constexpr int usesPerEngine = 64;
     static Engine* engine = nullptr;
     static int uses = 0;
     if (engine && ++uses >= usesPerEngine) {
@@ -102,19 +102,18 @@ std::vector<std::vector<uint8_t>> seeds() {
     auto* width = dynamic_cast<Parameter<float>*>(chorus->findParameter(fourCharacterId("wdth")));
     if (!width) return out;
     width->setValue(0.25f, AB::eThreadImmediate);
-    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
-        // The replay runs every prefix of every seed: one effect document per byte order (raw, then
-        // compressed) keeps the run short. Documents with pages are the unit tests' (sixteen
-        // assignments make them long).
+    // The replay runs every prefix of every seed and a few thousand flips of each: an effect
+    // document in each byte order (raw, then compressed) and one single sound keep the run short.
+    // Documents with pages are the unit tests' (sixteen assignments make them long).
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed})
         out.push_back(TESTING::effectDocument(*chorus, 317, order, order != GP::Stream::AsStored));
-        TESTING::DocumentBuilder single(317, order);
-        TESTING::writeSingleSoundHeader(single.chunk(GP::fourCC("ssnd")), 2, 0);
-        TESTING::writeRawInfo(single.chunk(infoChunkTag), "Single");
-        single.chunk(GP::fourCC("plug")).writeUInt32(7);
-        single.chunk(GP::fourCC("ctpg")).writeUInt32(0);
-        single.mark(GP::fourCC("SSND"));
-        out.push_back(single.finish());
-    }
+    TESTING::DocumentBuilder single(317, GP::Stream::Reversed);
+    TESTING::writeSingleSoundHeader(single.chunk(GP::fourCC("ssnd")), 2, 0);
+    TESTING::writeRawInfo(single.chunk(infoChunkTag), "Single");
+    single.chunk(GP::fourCC("plug")).writeUInt32(7);
+    single.chunk(GP::fourCC("ctpg")).writeUInt32(0);
+    single.mark(GP::fourCC("SSND"));
+    out.push_back(single.finish());
     structure.removeSlot(slot);
     engine.factory()->flushReleased(true);
     return out;
