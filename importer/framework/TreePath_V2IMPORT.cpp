@@ -1,9 +1,8 @@
 // Interning, building, resolving and the stream form of object paths.
 #include "importer/framework/TreePath_V2IMPORT.h"
 
-#include "importer/framework/ChunkBounds_V2IMPORT.h"
-
 #include "gp/Stream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
 
 #include <vector>
 

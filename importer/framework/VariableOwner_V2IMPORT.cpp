@@ -1,9 +1,8 @@
 // Variable owners: the id map, searched owners, release and the 'varo' chunk.
 #include "importer/framework/VariableOwner_V2IMPORT.h"
 
-#include "importer/framework/ChunkBounds_V2IMPORT.h"
-
 #include "gp/Stream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 
 #include <algorithm>

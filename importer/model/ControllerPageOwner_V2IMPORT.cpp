@@ -1,10 +1,9 @@
 // Page containers and their owner: name index, selection table, page chunk reading.
 #include "importer/model/ControllerPageOwner_V2IMPORT.h"
 
-#include "importer/framework/ChunkBounds_V2IMPORT.h"
-
 #include "gp/IStorage_GP.h"
 #include "gp/Stream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"

@@ -273,8 +273,11 @@ bool SlotBase::readStructure(GP::Stream& stream) {
     if (!readLayout(stream)) return false;
     const std::uint32_t typeId = stream.readUInt32();
     if (stream.hasFailed()) return false;
-    // A slot stored empty stays empty.
+    // A slot stored empty stays empty. A new module's bypass parameter starts cleared and takes the
+    // slot with it: the slot's own bypass, read before its structure, is kept.
+    const bool bypass = bypass_;
     if (!(typeId == 0 && !module_) && !replaceModule(static_cast<std::int32_t>(typeId))) return false;
+    if (bypass_ != bypass) setBypass(bypass);
     if (version < 2) return true;
     const std::uint32_t linkValue = stream.readUInt32();
     const bool hasPath = stream.readUInt8() != 0;

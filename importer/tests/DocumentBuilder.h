@@ -17,6 +17,7 @@
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/PlugInModule_V2IMPORT.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
+#include "importer/model/Structure_V2IMPORT.h"
 #include "importer/model/SoundModule_V2IMPORT.h"
 #include "ovxml/v1/Init_OVXML.h"
 
@@ -180,6 +181,25 @@ inline void writePages(GP::Stream& stream, DESC::SoundModule& module) {
     stream.writeUInt32(static_cast<std::uint32_t>(pages.size()));
     for (DESC::ControllerPage* page : pages)
         page->write(stream, TOOLS::eStreamVariables);
+}
+
+// A layer's state ('layr', 'stru' first for a structure) with its 'Defp' and, with flag 1, its
+// pins ('slos' for a slot) and the children that are not modules, as the layers read them.
+inline void writeLayerTree(GP::Stream& stream, DESC::ThroughputLayer& layer, std::uint32_t flags) {
+    if (dynamic_cast<DESC::Structure*>(&layer)) {
+        stream.writeUInt32(GP::fourCC("stru"));
+        stream.writeUInt32(1);
+    }
+    stream.writeUInt32(DESC::layerChunkTag);
+    stream.writeUInt32(1);
+    layer.DefaultPublisher::write(stream, flags);
+    if ((flags & TOOLS::eStreamStructure) == 0) return;
+    if (auto* slot = dynamic_cast<DESC::SlotBase*>(&layer)) slot->writeStructure(stream);
+    else layer.writeLayout(stream);
+    for (std::size_t i = 0; i < layer.childCount(); ++i) {
+        DESC::ThroughputLayer* child = layer.child(i);
+        if (child && child->recursionKind() != DESC::eRecursionModule) writeLayerTree(stream, *child, flags);
+    }
 }
 
 // A whole effect document: 'vifx' header, 'info', 'prst' with the module's state, closing chunk.

@@ -798,6 +798,61 @@ TEST_F(SlotDocumentFixture, LayerConnectionsReadBackTheWiresFromInside) {
     EXPECT_FALSE(slot.readLayerConnections(broken, pins));
 }
 
+// The main module's document part: the whole graph's structure and variables below it, then the
+// presets manager, from one engine into another whose main structure has empty slots.
+TEST_F(PresetsManagerChunkFixture, TheMainModulesPartFillsTheSlotsOfAnotherEngine) {
+    auto* chorus = make<Chorus1Module>(18);
+    make<Module>(44);
+    dynamic_cast<Parameter<bool>*>(dynamic_cast<SlotBase*>(chorus->parent())->findParameter(fourCC("byps")))
+        ->setValue(true, eThreadImmediate);
+    slotName(3).setValue("Chorus", eThreadImmediate);
+    MainModule& main = *engine.mainModule();
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
+        SCOPED_TRACE(order);
+        TESTING::DocumentBuilder document(317, order);
+        GP::Stream& part = document.chunk(fourCC("mmod"));
+        part.writeUInt32(0);
+        part.writeUInt32(0);
+        TESTING::writeLayerTree(part, main, allFlags);
+        manager().write(part, allFlags);
+        const Bytes bytes = document.finish();
+
+        Engine other;
+        other.setUp();
+        Structure& structure = *other.mainModule()->structure();
+        const std::size_t before = structure.childCount();
+        for (int i = 0; i < 2; ++i)
+            structure.insertSlot(99, nullptr, eSlotOrdinary, nullptr);
+        ASSERT_EQ(structure.childCount(), engine.mainModule()->structure()->childCount());
+
+        GP::MemoryStream source;
+        source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+        GP::CompressedStream stream;
+        ASSERT_TRUE(stream.create(source, soundDocumentTypeName, highestDocumentVersion));
+        std::uint32_t version = 0;
+        ASSERT_EQ(stream.compressedStorage.checkDocumentHeader(version), 1);
+        stream.setByteOrder(stream.compressedStorage.getByteOrder());
+        ASSERT_EQ(stream.compressedStorage.getChunkTag(), fourCC("mmod"));
+        SoundFile context;
+        context.version = version;
+        context.storage = &stream.compressedStorage;
+        context.stream = &stream;
+        EXPECT_TRUE(other.mainModule()->readFromDocument(context));
+        SlotBase& first = *structure.slotAt(before);
+        SlotBase& second = *structure.slotAt(before + 1);
+        ASSERT_NE(first.module(), nullptr);
+        ASSERT_NE(second.module(), nullptr);
+        EXPECT_EQ(first.module()->objectTypeId(), 18);
+        EXPECT_EQ(second.module()->objectTypeId(), 44);
+        EXPECT_TRUE(dynamic_cast<Parameter<bool>*>(first.findParameter(fourCC("byps")))->getValue());
+        EXPECT_FALSE(dynamic_cast<Parameter<bool>*>(second.findParameter(fourCC("byps")))->getValue());
+        auto* name = dynamic_cast<Property<std::string>*>(
+            other.presetsManager()->presetSlot(3)->findProperty(PerformancePresetSlot::nameId));
+        EXPECT_EQ(name->getValue(), "Chorus");
+        other.deinit();
+    }
+}
+
 TEST(SingleSoundDocument, HeaderVersionsAndStoredChunks) {
     TESTING::OwnerThreadScope owner;
     TESTING::startXmlLayer();
