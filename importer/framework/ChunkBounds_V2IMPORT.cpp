@@ -38,10 +38,13 @@ std::uint64_t bytesLeft(GP::Stream& stream) {
         if (at->storage != storage) continue;
         const std::int64_t position = storage->tell64();
         if (position < 0) return 0;
-        return static_cast<std::uint64_t>(position) >= at->end ? 0 : at->end - static_cast<std::uint64_t>(position);
+        return static_cast<std::uint64_t>(position) >= at->end
+                   ? 0
+                   : at->end - static_cast<std::uint64_t>(position);
     }
     if (auto* memory = dynamic_cast<GP::MemoryStorage*>(storage))
-        return memory->getPosition() >= memory->getCapacity() ? 0 : memory->getCapacity() - memory->getPosition();
+        return memory->getPosition() >= memory->getCapacity() ? 0
+                                                              : memory->getCapacity() - memory->getPosition();
     return unknownBytesLeft;
 }
 

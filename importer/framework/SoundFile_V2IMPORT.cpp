@@ -65,8 +65,10 @@ std::int32_t walkDocument(SoundFile& context, GP::CompressedStorage& storage, GP
         if (answer == eChunkContinue) {
             // The rest of a chunk its reader left is offered again; one it took nothing of is
             // passed over, so that every turn of the loop moves on.
-            if (streamUsable(stream) && storage.tell64() == start) answer = eChunkSkip;
-            else continue;
+            if (streamUsable(stream) && storage.tell64() == start)
+                answer = eChunkSkip;
+            else
+                continue;
         }
         if (answer == eChunkSkip) {
             storage.skipChunk();

@@ -10,8 +10,8 @@
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/Module_V2IMPORT.h"
-#include "importer/model/SoundModule_V2IMPORT.h"
 #include "importer/model/ShortName_V2IMPORT.h"
+#include "importer/model/SoundModule_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
 #include <fmt/format.h>
@@ -572,14 +572,16 @@ bool ControllerAssignment::Destination::read(GP::Stream& stream, std::uint32_t f
         const bool presets = stream.readUInt8() != 0;
         if (stream.hasFailed()) return false;
         // A preset block that does not read fails the destination: the rest would be misread.
-        if (presets && !readPresetsBlock(stream, GP::fourCC("depp"), [this] { createPerformancePreset(); },
-                                         [this]() -> PerformancePreset<Destination>& { return *performancePreset_; }))
+        if (presets && !readPresetsBlock(
+                           stream, GP::fourCC("depp"), [this] { createPerformancePreset(); },
+                           [this]() -> PerformancePreset<Destination>& { return *performancePreset_; }))
             return false;
     }
     if (assignment_ && assignment_->destinationList_.state() == StateInitialised) {
         const auto& list = assignment_->destinations_;
         auto at = std::find(list.begin(), list.end(), this);
-        if (at != list.end()) assignment_->announceDestinationRow(static_cast<std::size_t>(at - list.begin()));
+        if (at != list.end())
+            assignment_->announceDestinationRow(static_cast<std::size_t>(at - list.begin()));
     }
     return !stream.hasFailed();
 }
@@ -621,7 +623,8 @@ bool ControllerAssignment::read(GP::Stream& stream, std::uint32_t flags) {
     if (stream.hasFailed() || tag != assignmentChunkTag || version < 1 || version > writtenAssignmentVersion)
         return false;
     clear();
-    if (!ParameterValue<float>::read(stream, flags) || !readWrapped(stream, TOOLS::eStreamVariables)) return false;
+    if (!ParameterValue<float>::read(stream, flags) || !readWrapped(stream, TOOLS::eStreamVariables))
+        return false;
     TreePathNode* base = nullptr;
     if (version >= 4 && !(base = readTreePath(stream))) return false;
     const std::uint32_t count = stream.readUInt32();
@@ -668,11 +671,13 @@ bool ControllerAssignment::read(GP::Stream& stream, std::uint32_t flags) {
         const bool presets = stream.readUInt8() != 0;
         if (stream.hasFailed()) return false;
         if (presets) {
-            const bool read = version == 5 ? readPresetsBlock(stream, GP::fourCC("aspp"), [this] { createPresets(); },
-                                                              [this]() -> PerformancePreset<ControllerAssignment>& {
-                                                                  return *performancePreset_;
-                                                              })
-                                           : (createPresets(), performancePreset_->read(stream, TOOLS::eStreamVariables));
+            const bool read =
+                version == 5 ? readPresetsBlock(
+                                   stream, GP::fourCC("aspp"), [this] { createPresets(); },
+                                   [this]() -> PerformancePreset<ControllerAssignment>& {
+                                       return *performancePreset_;
+                                   })
+                             : (createPresets(), performancePreset_->read(stream, TOOLS::eStreamVariables));
             if (!read) return false;
         }
     }

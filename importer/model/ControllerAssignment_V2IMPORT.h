@@ -137,9 +137,7 @@ public:
     void write(GP::Stream& stream, std::uint32_t flags) override;
     // 'assi' versions 1 to 5; destinations whose target is not found are read and dropped.
     bool read(GP::Stream& stream, std::uint32_t flags) override;
-    void writeValue(GP::Stream& stream, std::uint32_t flags) {
-        ParameterValue<float>::write(stream, flags);
-    }
+    void writeValue(GP::Stream& stream, std::uint32_t flags) { ParameterValue<float>::write(stream, flags); }
     bool readValue(GP::Stream& stream, std::uint32_t flags) {
         return ParameterValue<float>::read(stream, flags);
     }

@@ -36,7 +36,7 @@ std::int32_t readSoundModuleChunk(DESC::SoundModule& module, std::uint32_t tag, 
     if (tag == presetChunkTag) {
         DESC::Module* owner = module.module();
         return answerOf(owner && owner->read(stream, TOOLS::eStreamStructure | TOOLS::eStreamVariables |
-                                                          TOOLS::eStreamConnections));
+                                                         TOOLS::eStreamConnections));
     }
     return eChunkSkip;
 }

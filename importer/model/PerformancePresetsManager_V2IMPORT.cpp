@@ -254,11 +254,13 @@ void PerformancePresetsManager::write(GP::Stream& stream, std::uint32_t flags) {
     }
     for (std::size_t i = 0; i < layers_.size(); ++i) {
         SoundModule* module = layers_.entry(i);
-        TreePathNode* path = module && module->module() && main ? makeTreePath(module->module(), main) : nullptr;
+        TreePathNode* path =
+            module && module->module() && main ? makeTreePath(module->module(), main) : nullptr;
         stream.writeUInt8(path ? 1 : 0);
         if (path) writeTreePath(stream, path);
     }
-    DefaultPublisher::write(stream, TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections);
+    DefaultPublisher::write(stream,
+                            TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections);
 }
 
 bool PerformancePresetsManager::readPageEntry(GP::Stream& stream, std::size_t index, std::uint32_t version) {
@@ -296,7 +298,8 @@ bool PerformancePresetsManager::read(GP::Stream& stream, std::uint32_t flags) {
     (void)flags;
     const std::uint32_t tag = stream.readUInt32();
     const std::uint32_t version = stream.readUInt32();
-    if (stream.hasFailed() || tag != managerChunkTag || version < 1 || version > newestManagerVersion) return false;
+    if (stream.hasFailed() || tag != managerChunkTag || version < 1 || version > newestManagerVersion)
+        return false;
     for (std::size_t i = 0; i < PerformancePresetsControllerPageContainer::entryCount; ++i)
         setPage(i, nullptr);
     for (std::size_t i = 0; i < layers_.size(); ++i)
@@ -312,7 +315,8 @@ bool PerformancePresetsManager::read(GP::Stream& stream, std::uint32_t flags) {
         if (!readPageEntry(stream, i, version)) return false;
     const std::uint32_t storedPresets = stream.readUInt32();
     // Each slot's 'prpo' takes at least its two headers and a count.
-    if (stream.hasFailed() || storedPresets > presetCount || !countFits(stream, storedPresets, 20)) return false;
+    if (stream.hasFailed() || storedPresets > presetCount || !countFits(stream, storedPresets, 20))
+        return false;
     for (std::uint32_t i = 0; i < storedPresets; ++i)
         if (!slots_[i] || !slots_[i]->readWrapped(stream, TOOLS::eStreamVariables)) return false;
     if (version >= 5) {
@@ -327,8 +331,8 @@ bool PerformancePresetsManager::read(GP::Stream& stream, std::uint32_t flags) {
             setLayer(i, module ? module->soundModule() : nullptr);
         }
     }
-    if (version >= 3 &&
-        !DefaultPublisher::read(stream, TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections))
+    if (version >= 3 && !DefaultPublisher::read(stream, TOOLS::eStreamStructure | TOOLS::eStreamVariables |
+                                                            TOOLS::eStreamConnections))
         return false;
     return !stream.hasFailed();
 }

@@ -55,12 +55,15 @@ bool SingleSoundRewriter::storeChunk(std::uint32_t tag, GP::Stream& stream, std:
     }
     auto earlier = std::find_if(stored_.begin(), stored_.end(),
                                 [tag](const StoredChunk& kept) { return kept.tag == tag; });
-    if (earlier != stored_.end()) *earlier = std::move(chunk);
-    else stored_.push_back(std::move(chunk));
+    if (earlier != stored_.end())
+        *earlier = std::move(chunk);
+    else
+        stored_.push_back(std::move(chunk));
     return true;
 }
 
-std::int32_t SingleSoundRewriter::readModuleChunk(std::uint32_t tag, GP::Stream& stream, std::uint32_t length) {
+std::int32_t SingleSoundRewriter::readModuleChunk(std::uint32_t tag, GP::Stream& stream,
+                                                  std::uint32_t length) {
     DESC::ExternalPlugInModule& module = *module_;
     if (tag == GP::fourCC("ctpg")) {
         if (length < smallestPagesChunk) return eChunkSkip;
@@ -76,7 +79,8 @@ std::int32_t SingleSoundRewriter::readModuleChunk(std::uint32_t tag, GP::Stream&
         return eChunkContinue;
     }
     if (tag == GP::fourCC("vcfg")) {
-        for (const std::uint32_t flags : {TOOLS::eStreamStructure, TOOLS::eStreamVariables, TOOLS::eStreamConnections})
+        for (const std::uint32_t flags :
+             {TOOLS::eStreamStructure, TOOLS::eStreamVariables, TOOLS::eStreamConnections})
             if (!module.read(stream, flags)) return eChunkSkip;
         return eChunkContinue;
     }

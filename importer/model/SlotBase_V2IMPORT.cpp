@@ -6,9 +6,9 @@
 #include "gp/FourCC_GP.h"
 #include "gp/Stream_GP.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
+#include "importer/framework/RecursiveWalk_V2IMPORT.h"
 #include "importer/framework/SoundFile_V2IMPORT.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
-#include "importer/framework/RecursiveWalk_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
@@ -302,7 +302,8 @@ void SlotBase::writeStructure(GP::Stream& stream) {
     stream.writeUInt32(module_ ? static_cast<std::uint32_t>(module_->objectTypeId()) : 0);
     stream.writeUInt32(static_cast<std::uint32_t>(pinOffset_));
     TreePathSection* root = linkRoot(*this);
-    TreePathNode* path = linkMaster_ && linkMaster_ != this && root ? makeTreePath(linkMaster_, root) : nullptr;
+    TreePathNode* path =
+        linkMaster_ && linkMaster_ != this && root ? makeTreePath(linkMaster_, root) : nullptr;
     stream.writeUInt8(path ? 1 : 0);
     if (path) writeTreePath(stream, path);
 }

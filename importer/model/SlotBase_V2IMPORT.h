@@ -12,7 +12,7 @@ namespace OV::V2IMPORT::DESC {
 
 class Structure;
 
-inline constexpr std::uint32_t bypassParameterId = 0x62597073; // 'bYps'
+inline constexpr std::uint32_t bypassParameterId = 0x62597073;     // 'bYps'
 inline constexpr std::uint32_t slotStructureChunkTag = 0x736C6F73; // 'slos'
 
 class SlotBase : public ThroughputLayer {

@@ -3,9 +3,9 @@
 
 #include "gp/FourCC_GP.h"
 #include "gp/Stream_GP.h"
+#include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
 #include "importer/framework/AutomaticAction_V2IMPORT.h"
 #include "importer/framework/SoundFile_V2IMPORT.h"
-#include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Module_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
@@ -118,7 +118,8 @@ bool SoundModule::readControls(GP::Stream& stream, std::uint32_t flags) {
     if (stream.hasFailed() || tag != GP::fourCC("SMCT") || version > 1) return false;
     Module* owner = module();
     if (!owner) return false;
-    const TOOLS::AutomaticAction marker([this] { readingControls_ = true; }, [this] { readingControls_ = false; });
+    const TOOLS::AutomaticAction marker([this] { readingControls_ = true; },
+                                        [this] { readingControls_ = false; });
     for (const std::uint32_t id : {morphXId, morphYId, variationRecallId}) {
         VariableBase* variable = owner->findParameter(id);
         if (!variable || !variable->read(stream, TOOLS::eStreamVariables)) return false;

@@ -178,7 +178,8 @@ bool ThroughputLayer::readLayerState(GP::Stream& stream, std::uint32_t flags) {
         if (!readStructure(stream)) return false;
         for (std::size_t i = 0; i < childCount(); ++i) {
             ThroughputLayer* layer = child(i);
-            if (layer && layer->recursionKind() != eRecursionModule && !layer->read(stream, flags)) return false;
+            if (layer && layer->recursionKind() != eRecursionModule && !layer->read(stream, flags))
+                return false;
         }
     }
     if ((flags & TOOLS::eStreamConnections) && !readConnections(stream)) return false;
@@ -187,8 +188,8 @@ bool ThroughputLayer::readLayerState(GP::Stream& stream, std::uint32_t flags) {
 
 std::vector<InputPin*> ThroughputLayer::innerDestinationPins() const {
     std::vector<InputPin*> pins;
-    for (const PinListBase* list : {static_cast<const PinListBase*>(&audioOutputs_),
-                                    static_cast<const PinListBase*>(&midiOutputs_)})
+    for (const PinListBase* list :
+         {static_cast<const PinListBase*>(&audioOutputs_), static_cast<const PinListBase*>(&midiOutputs_)})
         for (std::size_t i = 0; i < list->count(); ++i)
             pins.push_back(list->inputAt(i));
     return pins;

@@ -10,8 +10,8 @@
 
 #include <cstdint>
 #include <list>
-#include <vector>
 #include <string>
+#include <vector>
 
 namespace OV::V2IMPORT::DESC {
 
@@ -19,8 +19,8 @@ class RecursiveWalk;
 class ThroughputLayer;
 class Transport;
 
-inline constexpr std::uint32_t layoutChunkTag = 0x6C617973; // 'lays'
-inline constexpr std::uint32_t layerChunkTag = 0x6C617972;  // 'layr'
+inline constexpr std::uint32_t layoutChunkTag = 0x6C617973;      // 'lays'
+inline constexpr std::uint32_t layerChunkTag = 0x6C617972;       // 'layr'
 inline constexpr std::uint32_t connectionsChunkTag = 0x6C617963; // 'layc'
 
 enum eRecursionKind : std::int32_t {

@@ -17,8 +17,8 @@
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/PlugInModule_V2IMPORT.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
-#include "importer/model/Structure_V2IMPORT.h"
 #include "importer/model/SoundModule_V2IMPORT.h"
+#include "importer/model/Structure_V2IMPORT.h"
 #include "ovxml/v1/Init_OVXML.h"
 
 #include <cstdint>
@@ -110,7 +110,8 @@ inline void writeEffectHeader(GP::Stream& stream, std::uint32_t objectCode, std:
     stream.writeUInt32(headerVersion);
     stream.writeUInt32(objectCode);
 }
-inline void writeSingleSoundHeader(GP::Stream& stream, std::uint32_t headerVersion, std::uint32_t configuration = 0) {
+inline void writeSingleSoundHeader(GP::Stream& stream, std::uint32_t headerVersion,
+                                   std::uint32_t configuration = 0) {
     stream.writeUInt32(headerVersion);
     stream.writeUInt32(GP::fourCC("-OV-"));
     stream.writeUInt32(GP::fourCC("OvHa"));
@@ -194,8 +195,10 @@ inline void writeLayerTree(GP::Stream& stream, DESC::ThroughputLayer& layer, std
     stream.writeUInt32(1);
     layer.DefaultPublisher::write(stream, flags);
     if ((flags & TOOLS::eStreamStructure) == 0) return;
-    if (auto* slot = dynamic_cast<DESC::SlotBase*>(&layer)) slot->writeStructure(stream);
-    else layer.writeLayout(stream);
+    if (auto* slot = dynamic_cast<DESC::SlotBase*>(&layer))
+        slot->writeStructure(stream);
+    else
+        layer.writeLayout(stream);
     for (std::size_t i = 0; i < layer.childCount(); ++i) {
         DESC::ThroughputLayer* child = layer.child(i);
         if (child && child->recursionKind() != DESC::eRecursionModule) writeLayerTree(stream, *child, flags);
@@ -235,7 +238,8 @@ inline std::vector<std::uint8_t> slotDocument(DESC::SlotBase& slot, std::int32_t
     writeSlotState(head, slot, TOOLS::eStreamStructure);
     head.writeUInt8(moduleByte ? 1 : 0);
     auto* module = dynamic_cast<DESC::PlugInModule*>(slot.module());
-    if (moduleByte && module) addEffectDocument(document, *module, effectCode ? effectCode : module->objectCode());
+    if (moduleByte && module)
+        addEffectDocument(document, *module, effectCode ? effectCode : module->objectCode());
     GP::Stream& part = document.chunk(GP::fourCC("slpr"));
     part.writeUInt32(GP::fourCC("slpr"));
     part.writeUInt32(3);

@@ -11,21 +11,21 @@
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
-#include "importer/model/PerformancePresetSlot_V2IMPORT.h"
-#include "importer/model/ThroughputPin_V2IMPORT.h"
-#include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/ModuleSoundReaders_V2IMPORT.h"
+#include "importer/model/PerformancePresetSlot_V2IMPORT.h"
+#include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/model/SingleSoundReader_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
+#include "importer/model/ThroughputPin_V2IMPORT.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -40,7 +40,8 @@ using AB::eThreadImmediate;
 using GP::fourCC;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::uint32_t allFlags = TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections;
+constexpr std::uint32_t allFlags =
+    TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections;
 
 std::string tagText(std::uint32_t tag) {
     std::string text;
@@ -121,12 +122,12 @@ TEST_P(DocumentOrder, AnIndependentReaderSeesTheBuildersChunks) {
     document.mark(fourCC("VIFX"));
     const Bytes bytes = document.finish();
 
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("ov-importer-document-" + std::to_string(::getpid()) + "-" +
-                                        std::to_string(order) + (compressed ? "z" : "r") + ".bin");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ov-importer-document-" + std::to_string(::getpid()) + "-" +
+                                                  std::to_string(order) + (compressed ? "z" : "r") + ".bin");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::string command =
-        "python3 " OV_IMPORTER_TESTS_DIR "/document_chunks.py " + file.string() + " > " + file.string() + ".txt";
+    const std::string command = "python3 " OV_IMPORTER_TESTS_DIR "/document_chunks.py " + file.string() +
+                                " > " + file.string() + ".txt";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream listing(file.string() + ".txt");
     std::stringstream text;
@@ -165,36 +166,99 @@ struct LoopCase {
 TEST(DocumentLoop, ResultsNestingAndClosingTags) {
     const char* sound = soundDocumentTypeName;
     const std::vector<LoopCase> cases = {
-        {"read to its closing chunk", {"vifx", "info", "aaaa", "VIFX", "late"}, 320, sound, {}, 0,
-         {"info", "aaaa"}, {true}},
+        {"read to its closing chunk",
+         {"vifx", "info", "aaaa", "VIFX", "late"},
+         320,
+         sound,
+         {},
+         0,
+         {"info", "aaaa"},
+         {true}},
         {"newer than supported, before any chunk", {"vifx", "info", "VIFX"}, 325, sound, {}, 2, {}, {}},
-        {"another document type", {"vifx", "info", "VIFX"}, 320, "#OV#ToneCasing#Performance#", {}, 3, {}, {}},
+        {"another document type",
+         {"vifx", "info", "VIFX"},
+         320,
+         "#OV#ToneCasing#Performance#",
+         {},
+         3,
+         {},
+         {}},
         {"no 'info' after the opening chunk", {"vifx", "aaaa", "VIFX"}, 320, sound, {}, 3, {}, {}},
-        {"no closing tag: ends with the data", {"info", "aaaa", "bbbb"}, 300, sound, {}, 0,
-         {"info", "aaaa", "bbbb"}, {true}},
+        {"no closing tag: ends with the data",
+         {"info", "aaaa", "bbbb"},
+         300,
+         sound,
+         {},
+         0,
+         {"info", "aaaa", "bbbb"},
+         {true}},
         {"closing chunk missing", {"vifx", "info", "aaaa"}, 320, sound, {}, 0, {"info", "aaaa"}, {true}},
         {"a nested same tag ends at the outer closing chunk",
-         {"vifx", "info", "vifx", "aaaa", "VIFX", "bbbb", "VIFX", "late"}, 320, sound, {}, 0,
-         {"info", "vifx", "aaaa", "VIFX", "bbbb"}, {true}},
+         {"vifx", "info", "vifx", "aaaa", "VIFX", "bbbb", "VIFX", "late"},
+         320,
+         sound,
+         {},
+         0,
+         {"info", "vifx", "aaaa", "VIFX", "bbbb"},
+         {true}},
         {"eight levels are read",
-         {"vifx", "info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "VIFX", "VIFX", "VIFX", "VIFX",
-          "VIFX", "VIFX", "VIFX", "VIFX"},
-         320, sound, {}, 0, {"info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "VIFX", "VIFX", "VIFX",
-                             "VIFX", "VIFX", "VIFX", "VIFX"},
+         {"vifx", "info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "VIFX", "VIFX", "VIFX",
+          "VIFX", "VIFX", "VIFX", "VIFX", "VIFX"},
+         320,
+         sound,
+         {},
+         0,
+         {"info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "VIFX", "VIFX", "VIFX", "VIFX",
+          "VIFX", "VIFX", "VIFX"},
          {true}},
         {"a ninth level fails",
-         {"vifx", "info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "VIFX"}, 320, sound, {},
-         4, {"info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx"}, {false}},
-        {"a chunk answering done ends the read", {"vifx", "info", "gnrc", "aaaa", "VIFX"}, 320, sound,
-         {{"gnrc", eChunkDone}}, 0, {"info", "gnrc"}, {true}},
-        {"a failing chunk fails the read", {"vifx", "info", "prst", "aaaa", "VIFX"}, 320, sound,
-         {{"prst", eChunkError}}, 4, {"info", "prst"}, {false}},
-        {"an answer outside the four fails", {"vifx", "info", "prst", "VIFX"}, 320, sound, {{"prst", 7}}, 4,
-         {"info", "prst"}, {false}},
-        {"skipped chunks are passed over whole", {"vifx", "info", "guis", "aaaa", "VIFX"}, 320, sound,
-         {{"guis", eChunkSkip}}, 0, {"info", "guis", "aaaa"}, {true}},
-        {"a chunk taken without reading is passed over", {"vifx", "info", "ctpg", "aaaa", "VIFX"}, 320, sound,
-         {{"ctpg", eChunkContinue}}, 0, {"info", "ctpg", "aaaa"}, {true}},
+         {"vifx", "info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "VIFX"},
+         320,
+         sound,
+         {},
+         4,
+         {"info", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx", "vifx"},
+         {false}},
+        {"a chunk answering done ends the read",
+         {"vifx", "info", "gnrc", "aaaa", "VIFX"},
+         320,
+         sound,
+         {{"gnrc", eChunkDone}},
+         0,
+         {"info", "gnrc"},
+         {true}},
+        {"a failing chunk fails the read",
+         {"vifx", "info", "prst", "aaaa", "VIFX"},
+         320,
+         sound,
+         {{"prst", eChunkError}},
+         4,
+         {"info", "prst"},
+         {false}},
+        {"an answer outside the four fails",
+         {"vifx", "info", "prst", "VIFX"},
+         320,
+         sound,
+         {{"prst", 7}},
+         4,
+         {"info", "prst"},
+         {false}},
+        {"skipped chunks are passed over whole",
+         {"vifx", "info", "guis", "aaaa", "VIFX"},
+         320,
+         sound,
+         {{"guis", eChunkSkip}},
+         0,
+         {"info", "guis", "aaaa"},
+         {true}},
+        {"a chunk taken without reading is passed over",
+         {"vifx", "info", "ctpg", "aaaa", "VIFX"},
+         320,
+         sound,
+         {{"ctpg", eChunkContinue}},
+         0,
+         {"info", "ctpg", "aaaa"},
+         {true}},
     };
     for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
         for (const LoopCase& c : cases) {
@@ -271,7 +335,8 @@ protected:
         chorus->setName("Stored Chorus");
         floatParameter(*chorus, "wdth").setValue(0.25f, eThreadImmediate);
         floatParameter(*chorus, "itsy").setValue(0.625f, eThreadImmediate);
-        dynamic_cast<Parameter<float>*>(chorus->findParameter(SoundModule::morphXId))->setValue(0.75f, eThreadImmediate);
+        dynamic_cast<Parameter<float>*>(chorus->findParameter(SoundModule::morphXId))
+            ->setValue(0.75f, eThreadImmediate);
         return chorus;
     }
 
@@ -290,7 +355,8 @@ TEST_F(EffectDocumentFixture, AnEffectDocumentReadsBackInEitherByteOrder) {
             EXPECT_EQ(loadInto(TESTING::effectDocument(*stored, 317, order, compressed), *read), eLoadRead);
             EXPECT_EQ(floatParameter(*read, "wdth").getValue(), 0.25f);
             EXPECT_EQ(floatParameter(*read, "itsy").getValue(), 0.625f);
-            EXPECT_EQ(dynamic_cast<Parameter<float>*>(read->findParameter(SoundModule::morphXId))->getValue(), 0.75f);
+            EXPECT_EQ(dynamic_cast<Parameter<float>*>(read->findParameter(SoundModule::morphXId))->getValue(),
+                      0.75f);
             // The information's name, then the publisher's name of the module's state.
             EXPECT_EQ(read->soundInfo().name, "Stored Chorus");
             EXPECT_EQ(read->audioInputs().count(), 1u);
@@ -350,7 +416,9 @@ TEST_F(EffectDocumentFixture, APageWithTwoDestinationsReadsBackOntoTheNewModules
         page->write(first, TOOLS::eStreamVariables);
         readPage.write(again, TOOLS::eStreamVariables);
         ASSERT_EQ(first.memoryStorage.getPosition(), again.memoryStorage.getPosition());
-        EXPECT_EQ(std::memcmp(first.memoryStorage.data(), again.memoryStorage.data(), first.memoryStorage.getPosition()), 0);
+        EXPECT_EQ(std::memcmp(first.memoryStorage.data(), again.memoryStorage.data(),
+                              first.memoryStorage.getPosition()),
+                  0);
     }
 }
 
@@ -386,8 +454,8 @@ TEST_F(EffectDocumentFixture, AssignmentsWithoutStoredVariations) {
 
 TEST_F(EffectDocumentFixture, TheFileLoadReadsTheSameDocument) {
     Chorus1Module* stored = storedChorus();
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("ov-importer-effect-" + std::to_string(::getpid()) + ".snd");
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("ov-importer-effect-" + std::to_string(::getpid()) + ".snd");
     const Bytes bytes = TESTING::effectDocument(*stored, 317, GP::Stream::Reversed, true);
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     auto* read = make<Chorus1Module>(18);
@@ -405,19 +473,23 @@ TEST_F(EffectDocumentFixture, EffectDocumentsByVersionAndObjectCode) {
         std::int32_t result;
     };
     // 18 is the chorus written; 19 another effect.
-    const Case cases[] = {{305, 18, eLoadFailed}, {306, 18, eLoadRead}, {324, 18, eLoadRead},
-                          {325, 18, eLoadNewerDocument}, {317, 19, eLoadFailed}};
+    const Case cases[] = {{305, 18, eLoadFailed},
+                          {306, 18, eLoadRead},
+                          {324, 18, eLoadRead},
+                          {325, 18, eLoadNewerDocument},
+                          {317, 19, eLoadFailed}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "version " << c.version << ", type " << c.readerType);
         auto* read = make<InternalFXModule>(c.readerType);
-        EXPECT_EQ(loadInto(TESTING::effectDocument(*stored, c.version, GP::Stream::AsStored), *read), c.result);
+        EXPECT_EQ(loadInto(TESTING::effectDocument(*stored, c.version, GP::Stream::AsStored), *read),
+                  c.result);
     }
 }
 
 TEST_F(EffectDocumentFixture, AMidiModuleDocumentOfAnotherObjectCodeIsRefused) {
     auto* module = make<Chorus1Module>(18);
-    for (const auto& [code, result] :
-         std::vector<std::pair<std::uint32_t, std::int32_t>>{{fourCC("mply"), eLoadRead}, {fourCC("marp"), eLoadFailed}}) {
+    for (const auto& [code, result] : std::vector<std::pair<std::uint32_t, std::int32_t>>{
+             {fourCC("mply"), eLoadRead}, {fourCC("marp"), eLoadFailed}}) {
         MidiSoundReader reader(*module, fourCC("mply"));
         TESTING::DocumentBuilder document(317);
         TESTING::writeEffectHeader(document.chunk(fourCC("vmid")), code, 2);
@@ -470,7 +542,8 @@ TEST_F(EffectDocumentFixture, DamagedStateFailsTheLoadWithoutLargeAllocations) {
              for (int i = 0; i < 4; ++i)
                  s.writeUInt32(0xFFFFFFFFu);
          }},
-        {"a 'plmd' of version 3", [&](GP::Stream& s) {
+        {"a 'plmd' of version 3",
+         [&](GP::Stream& s) {
              s.writeUInt32(fourCC("plmd"));
              s.writeUInt32(3);
          }},
@@ -486,8 +559,8 @@ TEST_F(EffectDocumentFixture, DamagedStateFailsTheLoadWithoutLargeAllocations) {
 
 TEST_F(EffectDocumentFixture, PagesAboveTheCapFailTheLoad) {
     auto* read = make<Chorus1Module>(18);
-    for (const auto& [count, result] :
-         std::vector<std::pair<std::uint32_t, std::int32_t>>{{0, eLoadRead}, {65, eLoadFailed}, {0x7FFFFFFF, eLoadFailed}}) {
+    for (const auto& [count, result] : std::vector<std::pair<std::uint32_t, std::int32_t>>{
+             {0, eLoadRead}, {65, eLoadFailed}, {0x7FFFFFFF, eLoadFailed}}) {
         TESTING::DocumentBuilder document(317);
         TESTING::writeEffectHeader(document.chunk(fourCC("vifx")), read->objectCode());
         TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Pages");
@@ -550,7 +623,8 @@ protected:
 TEST_F(SlotDocumentFixture, ASlotDocumentFillsTheSlotAndItsModuleInEitherByteOrder) {
     Chorus1Module* stored = storedChorus();
     SlotBase& storedSlot = slotOf(stored);
-    dynamic_cast<Parameter<bool>*>(storedSlot.findParameter(fourCC("byps")))->setValue(true, eThreadImmediate);
+    dynamic_cast<Parameter<bool>*>(storedSlot.findParameter(fourCC("byps")))
+        ->setValue(true, eThreadImmediate);
     for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
         SCOPED_TRACE(order);
         // Into a slot holding a chorus, and into an empty slot, which the stored type fills.
@@ -577,7 +651,8 @@ TEST_F(SlotDocumentFixture, BrokenSlotDocumentsFail) {
     EXPECT_FALSE(readSlotDocument(TESTING::slotDocument(empty, GP::Stream::AsStored, true), emptySlot()));
     // The module's own document refused (another effect's object code).
     SlotBase& target = slotOf(make<Chorus1Module>(18));
-    EXPECT_FALSE(readSlotDocument(TESTING::slotDocument(storedSlot, GP::Stream::AsStored, true, fourCC("xxxx")), target));
+    EXPECT_FALSE(readSlotDocument(
+        TESTING::slotDocument(storedSlot, GP::Stream::AsStored, true, fourCC("xxxx")), target));
     // Without the module's document the rest reads: the slot keeps its module.
     EXPECT_TRUE(readSlotDocument(TESTING::slotDocument(storedSlot, GP::Stream::AsStored, false), target));
     EXPECT_NE(target.module(), nullptr);
@@ -619,7 +694,11 @@ TEST_F(SlotDocumentFixture, SlotStructureChunks) {
     const std::vector<Case> cases = {
         {"version 0", {slotStructureChunkTag, 0, 99}, false, true, 4},
         {"version 1", {slotStructureChunkTag, 1, layoutChunkTag, 1, 1, 1, 1, 1, 18, 99}, false, true, 4},
-        {"version 2 with a path", {slotStructureChunkTag, 2, layoutChunkTag, 1, 1, 1, 1, 1, 18, 0}, true, true, 0},
+        {"version 2 with a path",
+         {slotStructureChunkTag, 2, layoutChunkTag, 1, 1, 1, 1, 1, 18, 0},
+         true,
+         true,
+         0},
         {"unknown type", {slotStructureChunkTag, 1, layoutChunkTag, 1, 1, 1, 1, 1, 9999}, false, false, 0},
     };
     for (const Case& c : cases) {
@@ -666,7 +745,8 @@ protected:
         return manager().read(document, allFlags);
     }
     Property<std::string>& slotName(std::size_t slot) {
-        return *dynamic_cast<Property<std::string>*>(manager().presetSlot(slot)->findProperty(PerformancePresetSlot::nameId));
+        return *dynamic_cast<Property<std::string>*>(
+            manager().presetSlot(slot)->findProperty(PerformancePresetSlot::nameId));
     }
 };
 
@@ -764,7 +844,8 @@ TEST_F(SlotDocumentFixture, LayerConnectionsReadBackTheWiresFromInside) {
         GP::MemoryStream stream;
         EXPECT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256));
         slot.writeLayerConnections(stream, pins);
-        return Bytes(stream.memoryStorage.data(), stream.memoryStorage.data() + stream.memoryStorage.getPosition());
+        return Bytes(stream.memoryStorage.data(),
+                     stream.memoryStorage.data() + stream.memoryStorage.getPosition());
     };
     const auto wired = sourcesOf();
     // The module's audio output feeds the slot's; MIDI passes the slot by.
@@ -856,8 +937,8 @@ TEST_F(PresetsManagerChunkFixture, TheMainModulesPartFillsTheSlotsOfAnotherEngin
 TEST(SingleSoundDocument, HeaderVersionsAndStoredChunks) {
     TESTING::OwnerThreadScope owner;
     TESTING::startXmlLayer();
-    for (const auto& [version, result] :
-         std::vector<std::pair<std::uint32_t, std::int32_t>>{{0, eLoadRead}, {2, eLoadRead}, {3, eLoadFailed}}) {
+    for (const auto& [version, result] : std::vector<std::pair<std::uint32_t, std::int32_t>>{
+             {0, eLoadRead}, {2, eLoadRead}, {3, eLoadFailed}}) {
         SingleSoundRewriter rewriter;
         TESTING::DocumentBuilder document(317);
         TESTING::writeSingleSoundHeader(document.chunk(fourCC("ssnd")), version, 0);
