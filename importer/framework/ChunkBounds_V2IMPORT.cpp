@@ -38,9 +38,11 @@ std::uint64_t bytesLeft(GP::Stream& stream) {
         if (at->storage != storage) continue;
         const std::int64_t position = storage->tell64();
         if (position < 0) return 0;
-        return static_cast<std::uint64_t>(position) >= at->end
-                   ? 0
-                   : at->end - static_cast<std::uint64_t>(position);
+        const auto here = static_cast<std::uint64_t>(position);
+        // Past the end the reader has gone on into later document chunks (readers whose data
+        // spans several, or that read a nested document): this chunk no longer bounds it.
+        if (here > at->end) continue;
+        return at->end - here;
     }
     if (auto* memory = dynamic_cast<GP::MemoryStorage*>(storage))
         return memory->getPosition() >= memory->getCapacity() ? 0

@@ -26,7 +26,8 @@ public:
     ChunkBoundScope& operator=(const ChunkBoundScope&) = delete;
 };
 
-// unknownBytesLeft when the stream's storage is neither bounded nor a memory storage.
+// unknownBytesLeft when the stream's storage is neither bounded nor a memory storage, or when the
+// reads have gone on past the recorded chunk.
 std::uint64_t bytesLeft(GP::Stream& stream);
 // Whether `count` records of at least `smallestRecord` bytes each can still be in the stream.
 bool countFits(GP::Stream& stream, std::uint64_t count, std::uint64_t smallestRecord);

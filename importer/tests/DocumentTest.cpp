@@ -6,6 +6,7 @@
 #include "gp/FourCC_GP.h"
 #include "gp/IStorage_GP.h"
 #include "gp/MemoryStream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/ParameterValue_V2IMPORT.h"
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
@@ -28,6 +29,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +78,7 @@ public:
     std::int32_t readChunk(std::uint32_t tag, GP::Stream& stream, std::uint32_t length) override {
         chunks.push_back(tagText(tag));
         lengths.push_back(length);
+        if (onChunk) return onChunk(tag, stream, length);
         auto answer = answers.find(tagText(tag));
         if (answer != answers.end()) return answer->second;
         std::vector<std::uint8_t> payload(length);
@@ -85,6 +88,7 @@ public:
     void endDocument(bool succeeded) override { ended.push_back(succeeded); }
 
     bool accept = true;
+    std::function<std::int32_t(std::uint32_t, GP::Stream&, std::uint32_t)> onChunk;
     std::map<std::string, std::int32_t> answers;
     std::uint32_t opening = 0;
     std::uint32_t seenVersion = 0;
@@ -293,6 +297,27 @@ TEST(DocumentLoop, BytesThatAreNoDocumentCannotBeOpenedOrAreRefused) {
     EXPECT_EQ(load(noise, reader), eLoadCannotOpen);
     EXPECT_EQ(loadDocumentFile("/nonexistent/ov-importer/none.snd", reader), eLoadCannotOpen);
     EXPECT_TRUE(reader.chunks.empty());
+}
+
+// What a reader may still take: the rest of the chunk while it reads inside it; once it goes on
+// into the next document chunk (as multi-chunk readers do) that chunk no longer bounds it.
+TEST(DocumentLoop, TheBytesLeftFollowTheChunkBeingRead) {
+    RecordingReader reader;
+    std::vector<std::uint64_t> seen;
+    reader.onChunk = [&](std::uint32_t tag, GP::Stream& stream, std::uint32_t length) {
+        if (tag != fourCC("aaaa")) return static_cast<std::int32_t>(eChunkSkip);
+        seen.push_back(bytesLeft(stream));
+        EXPECT_TRUE(countFits(stream, 1, length));
+        EXPECT_FALSE(countFits(stream, 2, length));
+        stream.readUInt32();
+        seen.push_back(bytesLeft(stream));
+        // Into the next chunk.
+        stream.readUInt32();
+        seen.push_back(bytesLeft(stream));
+        return static_cast<std::int32_t>(eChunkContinue);
+    };
+    EXPECT_EQ(load(tagDocument({"vifx", "info", "aaaa", "bbbb", "VIFX"}), reader), eLoadRead);
+    EXPECT_EQ(seen, (std::vector<std::uint64_t>{4, 0, unknownBytesLeft}));
 }
 
 TEST(DocumentLoop, ClosingTags) {
