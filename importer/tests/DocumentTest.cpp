@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -445,6 +446,33 @@ TEST_F(EffectDocumentFixture, APageWithTwoDestinationsReadsBackOntoTheNewModules
                               first.memoryStorage.getPosition()),
                   0);
     }
+}
+
+// A destination whose target the reading module lacks is read and dropped; the rest of the page
+// reads on.
+TEST_F(EffectDocumentFixture, ADestinationWithoutTargetIsReadAndDropped) {
+    using Destination = ControllerAssignment::Destination;
+    Chorus1Module* stored = storedChorus();
+    auto* page = new ControllerPage(stored, 0);
+    stored->insertPage(page, -1);
+    ControllerAssignment& knob = *page->assignment(5);
+    for (const char* code : {"wdth", "itsy"})
+        knob.insertDestination(new Destination(&knob, &floatParameter(*stored, code)),
+                               knob.destinations().size());
+    Bytes bytes = TESTING::effectDocumentWithPages(*stored, GP::Stream::AsStored);
+    // The path of the first target (depth 1, kind 4, its id) names an id no chorus has.
+    const std::uint32_t path[] = {1, 4, fourCharacterId("wdth")};
+    Bytes pattern(reinterpret_cast<const std::uint8_t*>(path),
+                  reinterpret_cast<const std::uint8_t*>(path) + 12);
+    auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    ASSERT_NE(at, bytes.end());
+    const std::uint32_t missing = fourCharacterId("zzzz");
+    std::memcpy(&*(at + 8), &missing, 4);
+    auto* read = make<Chorus1Module>(18);
+    ASSERT_EQ(loadInto(bytes, *read), eLoadRead);
+    ControllerAssignment& readKnob = *read->container(0)->pages().front()->assignment(5);
+    ASSERT_EQ(readKnob.destinations().size(), 1u);
+    EXPECT_EQ(readKnob.destinations()[0]->target(), &floatParameter(*read, "itsy"));
 }
 
 TEST_F(EffectDocumentFixture, AssignmentsWithoutStoredVariations) {
