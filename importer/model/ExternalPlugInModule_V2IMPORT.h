@@ -33,6 +33,9 @@ public:
     ParameterBase* findParameter(std::uint32_t id) const override;
     // A stored value whose id has no parameter is read into a throw-away plug-in parameter.
     bool readUnknownParameter(std::uint32_t id, VariableBase* variable, GP::Stream& stream) override;
+    // 'SMPP' versions 0 to 2: the two page selections; version 2 wraps them in a second 'SMPP'
+    // (version 1) and adds the module's variables ('plmd').
+    bool readPresetExtension(GP::Stream& stream) override;
     // The name, or "<untitled>".
     void getDefaultName(std::string& text) const override;
 

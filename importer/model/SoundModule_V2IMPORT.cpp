@@ -17,10 +17,6 @@
 
 namespace OV::V2IMPORT::DESC {
 
-namespace {
-constexpr std::uint32_t soundModulePresetsChunkTag = 0x534d5050; // 'SMPP'
-}
-
 SoundModule::SoundModule()
     : morphX_(DETAIL::MorphXVariableProperties::instance().defaultValue),
       morphY_(DETAIL::MorphYVariableProperties::instance().defaultValue),
@@ -132,6 +128,10 @@ bool SoundModule::readPresetExtension(GP::Stream& stream) {
     const std::int32_t version = stream.readInt32();
     if (stream.hasFailed() || static_cast<std::uint32_t>(tag) != soundModulePresetsChunkTag || version != 1)
         return false;
+    return readPageSelections(stream);
+}
+
+bool SoundModule::readPageSelections(GP::Stream& stream) {
     PropertyOwner* properties = moduleProperties();
     if (!properties) return false;
     VariableBase* user = properties->findProperty(userPageSelectionId);

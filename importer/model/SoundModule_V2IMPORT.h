@@ -18,6 +18,8 @@ class ISoundFileReader;
 
 namespace OV::V2IMPORT::DESC {
 
+inline constexpr std::uint32_t soundModulePresetsChunkTag = 0x534d5050; // 'SMPP'
+
 class ControllerPage;
 class Module;
 class PropertyOwner;
@@ -67,6 +69,9 @@ public:
     bool readingControls() const { return readingControls_; }
     // 'SMPP' version 1: the two page selections.
     bool readPresetExtension(GP::Stream& stream) override;
+    // The two page selections of an 'SMPP' chunk, each a stored property; the result is the
+    // second read's.
+    bool readPageSelections(GP::Stream& stream);
     // Bit n of 1001203, set with notify mode 1; nothing when the module has no such property.
     void setVariationFlag(std::int32_t variation, bool set) override;
     bool variationHasValues(std::int32_t variation) const;

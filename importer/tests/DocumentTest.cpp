@@ -987,6 +987,44 @@ TEST_F(PresetsManagerChunkFixture, TheMainModulesPartFillsTheSlotsOfAnotherEngin
     }
 }
 
+// A single sound's pages of version 4 end with its page selections; version 2 of that chunk wraps
+// them in a second header and adds the module's variables.
+TEST_F(EffectDocumentFixture, AnExternalPlugInReadsItsPresetExtension) {
+    auto* stored = make<ExternalPlugInModule>(ExternalPlugInModule::factoryTypeId);
+    stored->setName("Named In Presets");
+    auto* selection = dynamic_cast<Property<int>*>(stored->findProperty(SoundModule::fixedPageSelectionId));
+    ASSERT_NE(selection, nullptr);
+    for (const std::uint32_t version : {1u, 2u, 3u}) {
+        SCOPED_TRACE(version);
+        TESTING::DocumentBuilder document(317);
+        TESTING::writeSingleSoundHeader(document.chunk(fourCC("ssnd")), 2, 0);
+        TESTING::writeRawInfo(document.chunk(infoChunkTag), "Information Name");
+        GP::Stream& pages = document.chunk(fourCC("ctpg"));
+        pages.writeUInt32(fourCC("cpou"));
+        pages.writeInt32(0);
+        pages.writeInt32(4);
+        pages.writeUInt32(0);
+        pages.writeUInt8(0);
+        pages.writeUInt32(soundModulePresetsChunkTag);
+        pages.writeUInt32(version);
+        if (version == 2) {
+            pages.writeUInt32(soundModulePresetsChunkTag);
+            pages.writeUInt32(1);
+        }
+        stored->findProperty(SoundModule::userPageSelectionId)->write(pages, TOOLS::eStreamVariables);
+        selection->write(pages, TOOLS::eStreamVariables);
+        if (version == 2) TESTING::writeModuleState(pages, *stored, TOOLS::eStreamVariables);
+        document.mark(fourCC("SSND"));
+        auto* read = make<ExternalPlugInModule>(ExternalPlugInModule::factoryTypeId);
+        EXPECT_EQ(loadInto(document.finish(), *read), version <= 2 ? eLoadRead : eLoadFailed);
+        if (version == 2) {
+            EXPECT_EQ(read->soundInfo().name, "Named In Presets");
+        } else {
+            EXPECT_EQ(read->soundInfo().name, "Information Name");
+        }
+    }
+}
+
 TEST(SingleSoundDocument, HeaderVersionsAndStoredChunks) {
     TESTING::OwnerThreadScope owner;
     TESTING::startXmlLayer();
