@@ -10,6 +10,10 @@ namespace OV::GP {
 class Stream;
 }
 
+namespace OV::V2IMPORT {
+struct SoundFile;
+}
+
 namespace OV::V2IMPORT::TOOLS {
 
 enum eStreamFlags : std::uint32_t {
@@ -26,6 +30,12 @@ public:
     virtual void write(GP::Stream& stream, std::uint32_t flags) {
         (void)stream;
         (void)flags;
+    }
+    // Reads the object's own document from the context's current chunk; objects without one
+    // answer false.
+    virtual bool readFromDocument(SoundFile& context) {
+        (void)context;
+        return false;
     }
     // False at the first wrong tag, unsupported version or failed read.
     virtual bool read(GP::Stream& stream, std::uint32_t flags) = 0;

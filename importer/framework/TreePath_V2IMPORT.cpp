@@ -2,6 +2,7 @@
 #include "importer/framework/TreePath_V2IMPORT.h"
 
 #include "gp/Stream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
 
 #include <vector>
 
@@ -132,7 +133,8 @@ bool writeTreePath(GP::Stream& stream, const TreePathNode* node) {
 TreePathNode* readTreePath(GP::Stream& stream) {
     TreePathNode* node = registryRoot.load(std::memory_order_acquire);
     const std::uint32_t depth = stream.readUInt32();
-    if (!node || stream.hasFailed()) return nullptr;
+    // Nodes stay for the process: a depth the stream cannot hold must not intern anything.
+    if (!node || stream.hasFailed() || !countFits(stream, depth, 8)) return nullptr;
     for (std::uint32_t i = 0; i < depth; ++i) {
         const std::int32_t kind = stream.readInt32();
         const std::uint32_t index = stream.readUInt32();

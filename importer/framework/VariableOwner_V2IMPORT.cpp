@@ -2,6 +2,7 @@
 #include "importer/framework/VariableOwner_V2IMPORT.h"
 
 #include "gp/Stream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 
 #include <algorithm>
@@ -117,6 +118,8 @@ bool VariableOwner::read(GP::Stream& stream, std::uint32_t flags) {
     const std::uint32_t version = stream.readUInt32();
     const std::uint32_t count = stream.readUInt32();
     if (stream.hasFailed() || tag != variableOwnerChunkTag || version != 1) return false;
+    // Every entry takes its id and at least a 'var ' chunk (12 bytes).
+    if (!countFits(stream, count, 16)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint32_t id = stream.readUInt32();
         if (stream.hasFailed()) return false;

@@ -1,8 +1,17 @@
 // Controller assignments and their destinations: mapping, following, names and clearing.
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
 
+#include "gp/FourCC_GP.h"
+#include "gp/Stream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
+#include "importer/framework/VariableFinals_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/Module_V2IMPORT.h"
 #include "importer/model/ShortName_V2IMPORT.h"
+#include "importer/model/SoundModule_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
 #include <fmt/format.h>
@@ -474,6 +483,216 @@ void ControllerAssignment::storeButtonBehavior(std::int32_t value) {
 void ControllerAssignment::storeButtonReaction(std::int32_t value) {
     buttonReaction_ = value;
     announce(eMessageRangeChanged, AB::eThreadCurrent);
+}
+
+namespace {
+
+constexpr std::uint32_t assignmentChunkTag = GP::fourCC("assi");
+constexpr std::uint32_t destinationChunkTag = GP::fourCC("dest");
+constexpr std::uint32_t writtenAssignmentVersion = 5;
+constexpr std::uint32_t writtenDestinationVersion = 4;
+
+// 'aspp' / 'depp' versions 0 and 1: version 1 with its byte set holds the 128 preset values.
+template <class Make, class Presets>
+bool readPresetsBlock(GP::Stream& stream, std::uint32_t tag, Make make, Presets presets) {
+    const std::uint32_t stored = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || stored != tag || version > 1) return false;
+    if (version == 0) return true;
+    const bool present = stream.readUInt8() != 0;
+    if (stream.hasFailed()) return false;
+    if (!present) return true;
+    make();
+    return presets().read(stream, TOOLS::eStreamVariables);
+}
+
+template <class Presets> void writePresetsBlock(GP::Stream& stream, std::uint32_t tag, Presets& presets) {
+    stream.writeUInt32(tag);
+    stream.writeUInt32(1);
+    stream.writeUInt8(1);
+    presets.write(stream, TOOLS::eStreamVariables);
+}
+
+// The descriptor of the parameters that destinations of missing targets are read onto.
+FloatVariablePropertiesMinMaxDef& throwAwayTargetDescriptor() {
+    static FloatVariablePropertiesMinMaxDef descriptor(0.0f, 1.0f, 0.5f);
+    return descriptor;
+}
+
+} // namespace
+
+void ControllerAssignment::Destination::write(GP::Stream& stream, std::uint32_t flags) {
+    (void)flags;
+    stream.writeUInt32(destinationChunkTag);
+    stream.writeUInt32(writtenDestinationVersion);
+    writeWrapped(stream, TOOLS::eStreamVariables);
+    stream.writeFloat(last_);
+    stream.writeUInt8(variation_ ? 1 : 0);
+    if (variation_) variation_->write(stream, TOOLS::eStreamVariables);
+    stream.writeUInt8(performancePreset_ ? 1 : 0);
+    if (performancePreset_) writePresetsBlock(stream, GP::fourCC("depp"), *performancePreset_);
+}
+
+bool ControllerAssignment::Destination::read(GP::Stream& stream, std::uint32_t flags) {
+    (void)flags;
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != destinationChunkTag || version > writtenDestinationVersion) return false;
+    if (version == 0) return true;
+    if (version == 1) {
+        const float first = stream.readFloat();
+        const float second = stream.readFloat();
+        storeMinimum(first);
+        storeRange(second);
+    } else if (!readWrapped(stream, TOOLS::eStreamVariables)) {
+        return false;
+    }
+    const float value = stream.readFloat();
+    if (!target_ || !target_->hasFlag(eVariableTriggered)) last_ = value;
+    const bool variations = stream.readUInt8() != 0;
+    if (stream.hasFailed()) return false;
+    // Sets that are "deleted" stay as empty sets: the flag updates walk every destination's set.
+    createVariation();
+    if (variations) {
+        if (!variation_->read(stream, TOOLS::eStreamVariables)) return false;
+    } else {
+        variation_->clearSlots();
+    }
+    if (version == 3) {
+        const bool presets = stream.readUInt8() != 0;
+        if (stream.hasFailed()) return false;
+        createPerformancePreset();
+        if (presets) {
+            if (!performancePreset_->read(stream, TOOLS::eStreamVariables)) return false;
+        } else {
+            performancePreset_->clearSlots();
+        }
+    }
+    if (version == 4) {
+        const bool presets = stream.readUInt8() != 0;
+        if (stream.hasFailed()) return false;
+        // A preset block that does not read fails the destination: the rest would be misread.
+        if (presets && !readPresetsBlock(
+                           stream, GP::fourCC("depp"), [this] { createPerformancePreset(); },
+                           [this]() -> PerformancePreset<Destination>& { return *performancePreset_; }))
+            return false;
+    }
+    if (assignment_ && assignment_->destinationList_.state() == StateInitialised) {
+        const auto& list = assignment_->destinations_;
+        auto at = std::find(list.begin(), list.end(), this);
+        if (at != list.end())
+            assignment_->announceDestinationRow(static_cast<std::size_t>(at - list.begin()));
+    }
+    return !stream.hasFailed();
+}
+
+Module* ControllerAssignment::pathRootModule() const {
+    auto* sound = page_ ? dynamic_cast<SoundModule*>(page_->owner()) : nullptr;
+    return sound ? sound->module() : nullptr;
+}
+
+void ControllerAssignment::write(GP::Stream& stream, std::uint32_t flags) {
+    stream.writeUInt32(assignmentChunkTag);
+    stream.writeUInt32(writtenAssignmentVersion);
+    ParameterValue<float>::write(stream, flags);
+    writeWrapped(stream, TOOLS::eStreamVariables);
+    // The base path is the module itself.
+    stream.writeUInt32(0);
+    Module* root = pathRootModule();
+    std::vector<std::pair<TreePathNode*, Destination*>> stored;
+    for (Destination* destination : destinations_) {
+        // A target with no path from the module could not be found again.
+        auto* section = dynamic_cast<const TreePathSection*>(destination->target());
+        TreePathNode* path = root && section ? makeTreePath(section, root) : nullptr;
+        if (path) stored.emplace_back(path, destination);
+    }
+    stream.writeUInt32(static_cast<std::uint32_t>(stored.size()));
+    for (const auto& [path, destination] : stored) {
+        writeTreePath(stream, path);
+        destination->write(stream, flags);
+    }
+    stream.writeUInt8(1);
+    variation_->write(stream, TOOLS::eStreamVariables);
+    stream.writeUInt8(performancePreset_ ? 1 : 0);
+    if (performancePreset_) writePresetsBlock(stream, GP::fourCC("aspp"), *performancePreset_);
+}
+
+bool ControllerAssignment::read(GP::Stream& stream, std::uint32_t flags) {
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != assignmentChunkTag || version < 1 || version > writtenAssignmentVersion)
+        return false;
+    clear();
+    if (!ParameterValue<float>::read(stream, flags) || !readWrapped(stream, TOOLS::eStreamVariables))
+        return false;
+    TreePathNode* base = nullptr;
+    if (version >= 4 && !(base = readTreePath(stream))) return false;
+    const std::uint32_t count = stream.readUInt32();
+    // Each destination takes at least an empty path and a 'dest' header.
+    if (stream.hasFailed() || !countFits(stream, count, 12)) return false;
+
+    Module* module = pathRootModule();
+    TreePathSection* root = module;
+    if (module && version >= 4 && module->objectCode() != GP::fourCC("ssnd"))
+        root = TreePath::resolve(module, base);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        TreePathNode* path = readTreePath(stream);
+        if (!path) return false;
+        TreePathSection* from = root;
+        if (version < 4 && module && (module->objectCode() == GP::fourCC("vsnd") || path->depth() == 0)) {
+            Engine* engine = module->engine();
+            from = engine ? engine->mainModule() : nullptr;
+        }
+        auto* target = from ? dynamic_cast<VariableBase*>(TreePath::resolve(from, path)) : nullptr;
+        if (target) {
+            auto* destination = new Destination(this, target);
+            if (!destination->read(stream, flags)) {
+                delete destination;
+                return false;
+            }
+            insertDestination(destination, destinations_.size());
+        } else {
+            SimpleParameter<float> stand(throwAwayTargetDescriptor());
+            Destination dropped(this, &stand);
+            if (!dropped.read(stream, flags)) return false;
+        }
+    }
+    if (version >= 2) {
+        const bool variations = stream.readUInt8() != 0;
+        if (stream.hasFailed()) return false;
+        if (variations) {
+            if (!variation_->read(stream, TOOLS::eStreamVariables)) return false;
+        } else if (variation_->anyUsed()) {
+            // Only an assignment whose variations hold values cannot take a document without them.
+            return false;
+        }
+    }
+    if (version >= 3) {
+        const bool presets = stream.readUInt8() != 0;
+        if (stream.hasFailed()) return false;
+        if (presets) {
+            const bool read =
+                version == 5 ? readPresetsBlock(
+                                   stream, GP::fourCC("aspp"), [this] { createPresets(); },
+                                   [this]() -> PerformancePreset<ControllerAssignment>& {
+                                       return *performancePreset_;
+                                   })
+                             : (createPresets(), performancePreset_->read(stream, TOOLS::eStreamVariables));
+            if (!read) return false;
+        }
+    }
+    for (std::int32_t n = 0; n < 8; ++n) {
+        bool used = false;
+        for (Destination* destination : destinations_)
+            used = used || destination->variation().used(n);
+        variationManager_->setFlag(n, used);
+    }
+    // The engine keeps no performance presets of a main mixer (there is none yet): the presets
+    // read go, as they do in a performance that does not keep them.
+    if (performancePreset_) performancePreset_->clearSlots();
+    for (Destination* destination : destinations_)
+        destination->performancePreset().clearSlots();
+    return !stream.hasFailed();
 }
 
 } // namespace OV::V2IMPORT::DESC

@@ -23,6 +23,7 @@
 namespace OV::V2IMPORT::DESC {
 
 class ControllerPage;
+class Module;
 
 enum eAssignemtFlags : std::uint32_t {
     eAssignmentButton = 0x01,
@@ -54,10 +55,11 @@ public:
         void init() override;
         Engine* engine() override;
         TreePathSection* pathSection() override { return this; }
-        void write(GP::Stream& stream, std::uint32_t flags) override { PropertyOwner::write(stream, flags); }
-        bool read(GP::Stream& stream, std::uint32_t flags) override {
-            return PropertyOwner::read(stream, flags);
-        }
+        // 'dest' version 4: the window properties, the last value, the variations and the
+        // performance presets.
+        void write(GP::Stream& stream, std::uint32_t flags) override;
+        // 'dest' versions 0 to 4.
+        bool read(GP::Stream& stream, std::uint32_t flags) override;
 
         // Places the window, clamped to the target's resolution and to the descriptors' ranges.
         void setRange(float minimum, float range);
@@ -130,10 +132,13 @@ public:
     void markReleased() override {}
     Engine* engine() override { return VariableBase::engine(); }
     TreePathSection* pathSection() override { return static_cast<ParameterBase*>(this); }
-    void write(GP::Stream& stream, std::uint32_t flags) override {
-        ParameterValue<float>::write(stream, flags);
-    }
-    bool read(GP::Stream& stream, std::uint32_t flags) override {
+    // 'assi' version 5: the value, the properties, the destinations (each as its target's path from
+    // the assignment's module and its 'dest'), the variations and the performance presets.
+    void write(GP::Stream& stream, std::uint32_t flags) override;
+    // 'assi' versions 1 to 5; destinations whose target is not found are read and dropped.
+    bool read(GP::Stream& stream, std::uint32_t flags) override;
+    void writeValue(GP::Stream& stream, std::uint32_t flags) { ParameterValue<float>::write(stream, flags); }
+    bool readValue(GP::Stream& stream, std::uint32_t flags) {
         return ParameterValue<float>::read(stream, flags);
     }
 
@@ -201,6 +206,8 @@ protected:
 
 private:
     bool triggerCase() const;
+    // The module the destinations' paths start from: the module of the page's owner.
+    Module* pathRootModule() const;
     // The single destination with a target whose texts a single-target assignment shows.
     Destination* singleTargetDestination() const;
     void announceDestinationRow(std::size_t index);

@@ -3,6 +3,7 @@
 
 #include "gp/IStorage_GP.h"
 #include "gp/Stream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
@@ -339,7 +340,8 @@ bool ControllerPageOwner::readContainerPages(GP::Stream& stream, std::int32_t in
     ControllerPageContainer* c = container(index);
     if (!c) return false;
     const std::uint32_t count = stream.readUInt32();
-    if (stream.hasFailed()) return false;
+    // Each page takes at least its chunk's tag and version.
+    if (stream.hasFailed() || count > maximumStoredPages || !countFits(stream, count, 8)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         auto* page = new ControllerPage(this, index);
         pagesWillChange(index);

@@ -130,6 +130,8 @@ public:
     // False only when a page chunk fails.
     bool readPagesOrVesk1(GP::Stream& stream, std::uint32_t chunkLength);
     void clearContainer(std::int32_t container);
+    // A stored container holds at most this many pages; a larger count is damage.
+    static constexpr std::uint32_t maximumStoredPages = 64;
     bool readContainerPages(GP::Stream& stream, std::int32_t container);
     // Position below 0 appends.
     void insertPage(ControllerPage* page, std::int32_t position);

@@ -1,6 +1,7 @@
 // The external plug-in module.
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 
+#include "gp/Stream_GP.h"
 #include "importer/framework/PlugInParameter_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
@@ -69,6 +70,25 @@ bool ExternalPlugInModule::pinsRemovable(std::uint32_t) const {
 void ExternalPlugInModule::registerProperties() {
     Module::registerProperties();
     REGISTRATIONS::registerProperties(*this, static_cast<PropertyOwner&>(*this));
+}
+
+bool ExternalPlugInModule::readPresetExtension(GP::Stream& stream) {
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != soundModulePresetsChunkTag || version > 2) return false;
+    if (version == 2) {
+        const std::uint32_t innerTag = stream.readUInt32();
+        const std::uint32_t innerVersion = stream.readUInt32();
+        if (stream.hasFailed() || innerTag != soundModulePresetsChunkTag || innerVersion != 1) return false;
+    }
+    const bool read = readPageSelections(stream);
+    if (version < 2) return read;
+    return read && PlugInModule::read(stream, TOOLS::eStreamVariables);
+}
+
+bool ExternalPlugInModule::readFromDocument(SoundFile& context) {
+    PlugInModule::readFromDocument(context);
+    return true;
 }
 
 } // namespace OV::V2IMPORT::DESC

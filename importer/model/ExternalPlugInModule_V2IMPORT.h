@@ -6,6 +6,7 @@
 
 #include "gp/FourCC_GP.h"
 #include "importer/model/PlugInModule_V2IMPORT.h"
+#include "importer/model/SingleSoundReader_V2IMPORT.h"
 
 #include <cstdint>
 #include <string>
@@ -32,6 +33,9 @@ public:
     ParameterBase* findParameter(std::uint32_t id) const override;
     // A stored value whose id has no parameter is read into a throw-away plug-in parameter.
     bool readUnknownParameter(std::uint32_t id, VariableBase* variable, GP::Stream& stream) override;
+    // 'SMPP' versions 0 to 2: the two page selections; version 2 wraps them in a second 'SMPP'
+    // (version 1) and adds the module's variables ('plmd').
+    bool readPresetExtension(GP::Stream& stream) override;
     // The name, or "<untitled>".
     void getDefaultName(std::string& text) const override;
 
@@ -41,6 +45,11 @@ public:
     // The plug-in decides its pins: nothing changes here.
     bool addPin(std::uint32_t pinType) override;
     bool pinsRemovable(std::uint32_t pinType) const override;
+
+    ISoundFileReader* documentReader() override { return &rewriter_; }
+    const SingleSoundRewriter& rewriter() const { return rewriter_; }
+    // Its document is read as far as it goes: true always.
+    bool readFromDocument(SoundFile& context) override;
 
     // The parameters made so far, in the order they were asked for.
     const std::vector<PlugInParameter*>& plugInParameters() const { return plugInParameters_; }
@@ -52,6 +61,7 @@ protected:
 private:
     // Lookups make parameters, so the const lookup grows the list.
     mutable std::vector<PlugInParameter*> plugInParameters_;
+    SingleSoundRewriter rewriter_{*this};
 };
 
 } // namespace OV::V2IMPORT::DESC

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "importer/model/InternalEffectTable_V2IMPORT.h"
+#include "importer/model/ModuleSoundReaders_V2IMPORT.h"
 #include "importer/model/PlugInModule_V2IMPORT.h"
 
 #include <cstddef>
@@ -33,6 +34,7 @@ public:
     void beginContent();
     void endOfDocument(bool succeeded);
     std::int32_t readerVersion() const { return readerVersion_; }
+    ISoundFileReader* documentReader() override { return &reader_; }
 
     const InternalEffectRow* effectRow() const { return row_; }
 
@@ -41,6 +43,7 @@ private:
 
     const InternalEffectRow* row_ = nullptr;
     std::int32_t readerVersion_ = 1;
+    InternalFXSoundReader reader_{*this};
 };
 
 // The parameter the host addresses by index: for an internal effect the one whose id stands at

@@ -1,9 +1,12 @@
 // The main module, its structure and the main module's pin resizing.
 #include "importer/model/MainModule_V2IMPORT.h"
 
+#include "gp/Stream_GP.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
+#include "importer/framework/SoundFile_V2IMPORT.h"
 #include "importer/model/Connections_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
@@ -123,6 +126,22 @@ void MainModule::registerParameters() {
 
 void MainModule::registerProperties() {
     REGISTRATIONS::registerProperties(*this, static_cast<PropertyOwner&>(*this));
+}
+
+bool MainModule::read(GP::Stream& stream, std::uint32_t flags) {
+    return readLayerState(stream, flags);
+}
+
+bool MainModule::readFromDocument(SoundFile& context) {
+    if (!context.stream) return false;
+    GP::Stream& stream = *context.stream;
+    stream.readUInt32();
+    stream.readUInt32();
+    if (stream.hasFailed() ||
+        !read(stream, TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections))
+        return false;
+    PerformancePresetsManager* presets = engine_ ? engine_->presetsManager() : nullptr;
+    return presets && presets->read(stream, TOOLS::eStreamVariables);
 }
 
 } // namespace OV::V2IMPORT::DESC

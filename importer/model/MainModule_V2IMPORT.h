@@ -23,6 +23,11 @@ public:
     // The transport made, both views to this module, publisher and owners initialised; the engine
     // link given at set-up stays (there is no parent to take one from). Makes no pins.
     void attach(ThroughputLayer* parentSlot) override;
+    // The main module's state: its 'layr' (the structure and the slots below it).
+    bool read(GP::Stream& stream, std::uint32_t flags) override;
+    // Its document part: two words passed over, its whole state, then the engine's presets
+    // manager ('ppm '). True when both read.
+    bool readFromDocument(SoundFile& context) override;
     // Set-up gives the module its engine before it is attached.
     void setEngineLink(Engine* engine) { engine_ = engine; }
     // The engine is the main module's path parent.

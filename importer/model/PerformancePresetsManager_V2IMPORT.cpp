@@ -2,7 +2,10 @@
 // subscriptions, the layers' monitor and the tear-down.
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 
+#include "gp/CompressedStorage_GP.h"
+#include "gp/FourCC_GP.h"
 #include "gp/Stream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 #include "importer/model/ControllerPageOwner_V2IMPORT.h"
@@ -196,6 +199,142 @@ void PerformancePresetsManager::deinit() {
         setLayer(i, nullptr);
     layers_.deinit();
     DefaultPublisher::deinit();
+}
+
+namespace {
+
+constexpr std::uint32_t managerChunkTag = GP::fourCC("ppm ");
+constexpr std::uint32_t writtenManagerVersion = 5;
+constexpr std::uint32_t newestManagerVersion = 6;
+constexpr std::uint32_t pageBlockTag = GP::fourCC("ppmp");
+constexpr std::uint32_t pageBlockEndTag = GP::fourCC("PPMP");
+// The page block version that says no assignment data follows.
+constexpr std::uint32_t emptyPageBlockVersion = 2;
+
+GP::CompressedStorage* documentStorage(GP::Stream& stream) {
+    return dynamic_cast<GP::CompressedStorage*>(stream.storage);
+}
+
+} // namespace
+
+void PerformancePresetsManager::write(GP::Stream& stream, std::uint32_t flags) {
+    (void)flags;
+    MainModule* main = engine_ ? engine_->mainModule() : nullptr;
+    stream.writeUInt32(managerChunkTag);
+    stream.writeUInt32(writtenManagerVersion);
+    presetMap_.write(stream, TOOLS::eStreamVariables);
+    pageMap_.write(stream, TOOLS::eStreamVariables);
+    stream.writeUInt32(static_cast<std::uint32_t>(PerformancePresetsControllerPageContainer::entryCount));
+    for (std::size_t i = 0; i < PerformancePresetsControllerPageContainer::entryCount; ++i) {
+        // A page with no path from the main module could not be found again: it is written absent.
+        TreePathNode* path = pages_.entry(i) && main ? makeTreePath(pages_.entry(i), main) : nullptr;
+        stream.writeUInt8(path ? 1 : 0);
+        if (!path) continue;
+        writeTreePath(stream, path);
+        GP::CompressedStorage* storage = documentStorage(stream);
+        if (storage) storage->setChunkTag(pageBlockTag);
+        stream.writeUInt32(0xFFFFFFFFu);
+        stream.writeUInt32(emptyPageBlockVersion);
+        if (storage) storage->setChunkTag(pageBlockEndTag);
+        stream.writeUInt32(0xFFFFFFFFu);
+        stream.writeUInt32(1);
+    }
+    stream.writeUInt32(static_cast<std::uint32_t>(presetCount));
+    for (PerformancePresetSlot* slot : slots_) {
+        if (slot) {
+            slot->writeWrapped(stream, TOOLS::eStreamVariables);
+        } else {
+            // A slot not set up stores an empty property list.
+            stream.writeUInt32(propertyOwnerChunkTag);
+            stream.writeUInt32(1);
+            stream.writeUInt32(variableOwnerChunkTag);
+            stream.writeUInt32(1);
+            stream.writeUInt32(0);
+        }
+    }
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+        SoundModule* module = layers_.entry(i);
+        TreePathNode* path =
+            module && module->module() && main ? makeTreePath(module->module(), main) : nullptr;
+        stream.writeUInt8(path ? 1 : 0);
+        if (path) writeTreePath(stream, path);
+    }
+    DefaultPublisher::write(stream,
+                            TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections);
+}
+
+bool PerformancePresetsManager::readPageEntry(GP::Stream& stream, std::size_t index, std::uint32_t version) {
+    const bool present = stream.readUInt8() != 0;
+    if (stream.hasFailed()) return false;
+    ControllerPage* found = nullptr;
+    if (present) {
+        TreePathNode* path = readTreePath(stream);
+        if (!path) return false;
+        MainModule* main = engine_ ? engine_->mainModule() : nullptr;
+        found = main ? dynamic_cast<ControllerPage*>(TreePath::resolve(main, path)) : nullptr;
+        if (version >= 2) {
+            GP::CompressedStorage* storage = documentStorage(stream);
+            stream.readUInt32();
+            const std::uint32_t blockVersion = stream.readUInt32();
+            if (stream.hasFailed()) return false;
+            if (blockVersion < emptyPageBlockVersion) {
+                // The assignments' preset blocks of older documents are not taken over: the rest
+                // of the block is passed over and the entry stays empty.
+                if (!storage) return false;
+                storage->skipChunk();
+                found = nullptr;
+            }
+            if (storage && storage->getChunkTag() != pageBlockEndTag) return false;
+            stream.readUInt32();
+            const std::uint32_t endVersion = stream.readUInt32();
+            if (stream.hasFailed() || endVersion != 1) return false;
+        }
+    }
+    setPage(index, found);
+    return true;
+}
+
+bool PerformancePresetsManager::read(GP::Stream& stream, std::uint32_t flags) {
+    (void)flags;
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != managerChunkTag || version < 1 || version > newestManagerVersion)
+        return false;
+    for (std::size_t i = 0; i < PerformancePresetsControllerPageContainer::entryCount; ++i)
+        setPage(i, nullptr);
+    for (std::size_t i = 0; i < layers_.size(); ++i)
+        setLayer(i, nullptr);
+    // A damaged map would leave the rest to be read from the wrong place.
+    if (!presetMap_.read(stream, TOOLS::eStreamVariables) || !pageMap_.read(stream, TOOLS::eStreamVariables))
+        return false;
+    const std::uint32_t pageCount = stream.readUInt32();
+    if (stream.hasFailed() || pageCount > PerformancePresetsControllerPageContainer::entryCount ||
+        !countFits(stream, pageCount, 1))
+        return false;
+    for (std::uint32_t i = 0; i < pageCount; ++i)
+        if (!readPageEntry(stream, i, version)) return false;
+    const std::uint32_t storedPresets = stream.readUInt32();
+    // Each slot's 'prpo' takes at least its two headers and a count.
+    if (stream.hasFailed() || storedPresets > presetCount || !countFits(stream, storedPresets, 20))
+        return false;
+    for (std::uint32_t i = 0; i < storedPresets; ++i)
+        if (!slots_[i] || !slots_[i]->readWrapped(stream, TOOLS::eStreamVariables)) return false;
+    if (version >= 5) {
+        MainModule* main = engine_ ? engine_->mainModule() : nullptr;
+        for (std::size_t i = 0; i < layers_.size(); ++i) {
+            const bool present = stream.readUInt8() != 0;
+            if (stream.hasFailed()) return false;
+            if (!present) continue;
+            TreePathNode* path = readTreePath(stream);
+            if (!path) return false;
+            auto* module = main ? dynamic_cast<Module*>(TreePath::resolve(main, path)) : nullptr;
+            setLayer(i, module ? module->soundModule() : nullptr);
+        }
+    }
+    if (version >= 3 && !DefaultPublisher::read(stream, TOOLS::eStreamStructure | TOOLS::eStreamVariables |
+                                                            TOOLS::eStreamConnections))
+        return false;
+    return !stream.hasFailed();
 }
 
 void PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,

@@ -109,6 +109,14 @@ public:
                            std::vector<std::vector<TreePathNode*>>& lists,
                            std::map<std::int32_t, std::int32_t>& map, bool outputs);
 
+    // The 'ppm ' block (version 5): both maps, the page entries (a page as its path from the main
+    // module and an empty page block in the document chunks 'ppmp' and 'PPMP'), the preset slots'
+    // properties, the layers' module paths and the manager's own variables.
+    void write(GP::Stream& stream, std::uint32_t flags) override;
+    // 'ppm ' versions 1 to 6, as write writes it and as older versions lay it out. The manager is
+    // cleared first. Counts above the entries there are (64 pages, 128 presets) are damage.
+    bool read(GP::Stream& stream, std::uint32_t flags) override;
+
     // The recall parameter's setter: the value becomes the visible preset (notify mode 0).
     void recallPreset(unsigned int preset);
     // A slot's name or stored flag changed: the slot's row is refreshed.
@@ -127,6 +135,8 @@ private:
     void refreshPresetRow(std::size_t slot);
     void refreshPageRow(std::size_t entry);
     void leaveLayer(SoundModule* module);
+    // One page entry of a 'ppm ' of the given version: false when the read must stop.
+    bool readPageEntry(GP::Stream& stream, std::size_t index, std::uint32_t version);
 
     PerformancePresetsControllerPageContainer pages_;
     Engine* engine_ = nullptr;

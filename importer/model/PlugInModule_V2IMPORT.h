@@ -29,6 +29,11 @@ public:
     SoundModule* controllerPageOwner() override { return this; }
     // Every plug-in module can be stored as a sound of its own.
     bool isStreamable() const override { return true; }
+    // 'plmd' versions 0 to 2: the layer's 'layr'; version 2 also the sound-module controls.
+    bool read(GP::Stream& stream, std::uint32_t flags) override;
+    // The module's own document from the context, with its reader: true when it read; false
+    // without a reader.
+    bool readFromDocument(SoundFile& context) override;
 
 protected:
     // What every module and every sound module registers.

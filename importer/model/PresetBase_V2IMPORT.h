@@ -4,6 +4,8 @@
 // and sound modules say which snapshots hold any value below them. Owner thread.
 #pragma once
 
+#include "gp/FourCC_GP.h"
+#include "gp/Stream_GP.h"
 #include "importer/framework/StreamableObject_V2IMPORT.h"
 #include "importer/framework/TreePathSection_V2IMPORT.h"
 
@@ -63,8 +65,34 @@ public:
     TreePathSection* parentSection() const override { return ownerSection_; }
     std::uint64_t indexOfChild(const TreePathSection*) const override { return 0; }
     TreePathSection* childSection(std::int32_t, std::uint64_t) const override { return nullptr; }
-    // The set's chunks are read by the reader of its owner's chunk.
-    bool read(GP::Stream&, std::uint32_t) override { return false; }
+    void clearSlots() { slots_ = {}; }
+    bool anyUsed() const {
+        for (const Slot& slot : slots_)
+            if (slot.used) return true;
+        return false;
+    }
+
+    // 'vari' version 1: per slot the used byte and the value.
+    void write(GP::Stream& stream, std::uint32_t flags) override {
+        (void)flags;
+        stream.writeUInt32(GP::fourCC("vari"));
+        stream.writeUInt32(1);
+        for (const Slot& slot : slots_) {
+            stream.writeUInt8(slot.used);
+            stream.writeFloat(slot.value);
+        }
+    }
+    bool read(GP::Stream& stream, std::uint32_t flags) override {
+        (void)flags;
+        const std::uint32_t tag = stream.readUInt32();
+        const std::uint32_t version = stream.readUInt32();
+        if (stream.hasFailed() || tag != GP::fourCC("vari") || version != 1) return false;
+        for (Slot& slot : slots_) {
+            slot.used = stream.readUInt8() != 0 ? 1 : 0;
+            slot.value = stream.readFloat();
+        }
+        return !stream.hasFailed();
+    }
 
 private:
     std::array<Slot, N> slots_{};

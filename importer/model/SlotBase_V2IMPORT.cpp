@@ -2,8 +2,13 @@
 // inside and its module.
 #include "importer/model/SlotBase_V2IMPORT.h"
 
+#include "gp/CompressedStorage_GP.h"
+#include "gp/FourCC_GP.h"
+#include "gp/Stream_GP.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/RecursiveWalk_V2IMPORT.h"
+#include "importer/framework/SoundFile_V2IMPORT.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
@@ -224,6 +229,123 @@ void SlotBase::rewire() {
 void DefaultSlot::attach(Structure* parent, std::int32_t kind) {
     SlotBase::attach(parent, kind);
     resizePins(1, 1, 1, 1);
+}
+
+namespace {
+
+constexpr std::uint32_t newestSlotStructureVersion = 3;
+// Link paths of older documents start this many parents above the slot.
+constexpr int linkRootDistance = 4;
+constexpr std::uint32_t linkPathSteps = 4;
+
+// The object the link paths start from: four parents up, or none when the graph ends earlier.
+TreePathSection* linkRoot(SlotBase& slot) {
+    TreePathSection* section = &slot;
+    for (int i = 0; i < linkRootDistance && section; ++i)
+        section = section->parentSection();
+    return section;
+}
+
+// The path's last `keep` steps as a path of its own.
+TreePathNode* lastSteps(TreePathNode* node, std::uint32_t keep) {
+    std::vector<TreePathNode*> chain;
+    for (TreePathNode* step = node; step && step->parent; step = step->parent)
+        chain.push_back(step);
+    if (chain.size() <= keep) return node;
+    TreePathNode* cut = registryRoot.load(std::memory_order_acquire);
+    for (std::size_t i = keep; i-- > 0;)
+        cut = cut->child(chain[i]->kind, chain[i]->index);
+    return cut;
+}
+
+} // namespace
+
+bool SlotBase::read(GP::Stream& stream, std::uint32_t flags) {
+    return readLayerState(stream, flags);
+}
+
+bool SlotBase::readStructure(GP::Stream& stream) {
+    const std::uint32_t tag = stream.readUInt32();
+    std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    if (tag != slotStructureChunkTag) version = newestSlotStructureVersion;
+    if (version == 0) return true;
+    if (!readLayout(stream)) return false;
+    const std::uint32_t typeId = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    // A slot stored empty stays empty. A new module's bypass parameter starts cleared and takes the
+    // slot with it: the slot's own bypass, read before its structure, is kept.
+    const bool bypass = bypass_;
+    if (!(typeId == 0 && !module_) && !replaceModule(static_cast<std::int32_t>(typeId))) return false;
+    if (bypass_ != bypass) setBypass(bypass);
+    if (version < 2) return true;
+    const std::uint32_t linkValue = stream.readUInt32();
+    const bool hasPath = stream.readUInt8() != 0;
+    if (stream.hasFailed()) return false;
+    if (!hasPath) return true;
+    TreePathNode* path = readTreePath(stream);
+    if (!path) return false;
+    if (version <= 2) path = lastSteps(path, linkPathSteps);
+    // A slot fewer than four levels deep has no object its link could be named from: the link is
+    // passed over.
+    if (TreePathSection* root = linkRoot(*this)) {
+        if (auto* master = dynamic_cast<SlotBase*>(TreePath::resolve(root, path)))
+            linkSlot(this, master, linkValue);
+    }
+    return true;
+}
+
+void SlotBase::writeStructure(GP::Stream& stream) {
+    stream.writeUInt32(slotStructureChunkTag);
+    stream.writeUInt32(2);
+    writeLayout(stream);
+    stream.writeUInt32(module_ ? static_cast<std::uint32_t>(module_->objectTypeId()) : 0);
+    stream.writeUInt32(static_cast<std::uint32_t>(pinOffset_));
+    TreePathSection* root = linkRoot(*this);
+    TreePathNode* path =
+        linkMaster_ && linkMaster_ != this && root ? makeTreePath(linkMaster_, root) : nullptr;
+    stream.writeUInt8(path ? 1 : 0);
+    if (path) writeTreePath(stream, path);
+}
+
+bool SlotBase::readFromDocument(SoundFile& context) {
+    GP::CompressedStorage* storage = context.storage;
+    GP::Stream* in = context.stream;
+    if (!storage || !in || storage->getChunkTag() != GP::fourCC("slot")) return false;
+    GP::Stream& stream = *in;
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    stream.readUInt32();
+    stream.readUInt32();
+    if (stream.hasFailed() || tag != GP::fourCC("slot") || version != 1) return false;
+    if (!read(stream, TOOLS::eStreamStructure)) return false;
+    const bool hasModule = stream.readUInt8() != 0;
+    if (stream.hasFailed()) return false;
+    if (hasModule) {
+        // A module byte on an empty slot names a document no object here can read.
+        if (!module_) return false;
+        bool documentFollows = true;
+        if (module_->objectCode() == GP::fourCC("ssnd")) {
+            stream.readUInt32();
+            stream.readUInt32();
+            documentFollows = stream.readUInt8() != 0;
+            if (stream.hasFailed()) return false;
+        }
+        if (documentFollows && !module_->readFromDocument(context)) return false;
+    }
+    const std::uint32_t partTag = stream.readUInt32();
+    const std::uint32_t partVersion = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    if (!read(stream, TOOLS::eStreamVariables) || !read(stream, TOOLS::eStreamConnections)) return false;
+    if (partTag == GP::fourCC("slpr") && partVersion >= 2) {
+        firstStoredFlag_ = stream.readUInt8();
+        if (partVersion >= 3) secondStoredFlag_ = stream.readUInt8();
+        if (stream.hasFailed()) return false;
+    }
+    if (storage->getChunkTag() != GP::fourCC("SLOT")) return false;
+    const std::uint32_t endTag = stream.readUInt32();
+    const std::uint32_t endVersion = stream.readUInt32();
+    return !stream.hasFailed() && endTag == GP::fourCC("slte") && endVersion == 1;
 }
 
 bool linkSlot(SlotBase* slot, SlotBase* master, std::uint64_t offset) {

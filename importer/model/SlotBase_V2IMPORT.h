@@ -12,7 +12,8 @@ namespace OV::V2IMPORT::DESC {
 
 class Structure;
 
-inline constexpr std::uint32_t bypassParameterId = 0x62597073; // 'bYps'
+inline constexpr std::uint32_t bypassParameterId = 0x62597073;     // 'bYps'
+inline constexpr std::uint32_t slotStructureChunkTag = 0x736C6F73; // 'slos'
 
 class SlotBase : public ThroughputLayer {
 public:
@@ -27,6 +28,22 @@ public:
     void setStreamed(bool streamed) { streamed_ = streamed; }
 
     virtual void attach(Structure* parent, std::int32_t kind);
+
+    // The slot's state: its 'layr', whose structure part is 'slos'.
+    bool read(GP::Stream& stream, std::uint32_t flags) override;
+    // 'slos': versions 0 to 3 (another tag is read as the newest). The pins, the module's type
+    // (a module of another type is replaced), from version 2 the link to a master named by a
+    // path below the slot's fourth ancestor.
+    bool readStructure(GP::Stream& stream) override;
+    // 'slos' version 2, as readStructure reads it.
+    void writeStructure(GP::Stream& stream);
+    // The 'slot' document: the slot's structure, the module's own document, the slot's variables
+    // and connections, closed by the 'SLOT' chunk. False at the first part that fails, also when
+    // it claims a module the slot does not hold or the module's document fails.
+    bool readFromDocument(SoundFile& context) override;
+    // The two slot flags of a 'slpr' header of version 2 and 3.
+    std::uint8_t firstStoredFlag() const { return firstStoredFlag_; }
+    std::uint8_t secondStoredFlag() const { return secondStoredFlag_; }
     // The other members of the slot's link group: signal entering any of them reaches the shared
     // module and so every member's outputs.
     void linkRegistration(RecursiveWalk& walk) override;
@@ -73,6 +90,8 @@ private:
     bool muted_ = false;
     bool bypass_ = false;
     bool streamed_ = false;
+    std::uint8_t firstStoredFlag_ = 0;
+    std::uint8_t secondStoredFlag_ = 0;
 };
 
 // The slot made when none is given: one pin of each kind.

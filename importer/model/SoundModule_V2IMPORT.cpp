@@ -1,8 +1,11 @@
 // The sound-module part: page selection, sound information and the sound-level variables.
 #include "importer/model/SoundModule_V2IMPORT.h"
 
+#include "gp/FourCC_GP.h"
 #include "gp/Stream_GP.h"
 #include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
+#include "importer/framework/AutomaticAction_V2IMPORT.h"
+#include "importer/framework/SoundFile_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Module_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
@@ -13,10 +16,6 @@
 #include <iterator>
 
 namespace OV::V2IMPORT::DESC {
-
-namespace {
-constexpr std::uint32_t soundModulePresetsChunkTag = 0x534d5050; // 'SMPP'
-}
 
 SoundModule::SoundModule()
     : morphX_(DETAIL::MorphXVariableProperties::instance().defaultValue),
@@ -98,11 +97,41 @@ void SoundModule::setSoundInfo(const SND::SoundInfo& info) {
     if (Module* m = module()) m->publish(m, eMessageNameChanged, nullptr, AB::eThreadCurrent);
 }
 
+std::int32_t SoundModule::loadFromStream(GP::Stream& stream) {
+    ISoundFileReader* reader = documentReader();
+    return reader ? loadDocument(stream, *reader) : eLoadWrongKind;
+}
+
+std::int32_t SoundModule::loadFromFile(const std::filesystem::path& path) {
+    ISoundFileReader* reader = documentReader();
+    return reader ? loadDocumentFile(path, *reader) : eLoadWrongKind;
+}
+
+bool SoundModule::readControls(GP::Stream& stream, std::uint32_t flags) {
+    if ((flags & TOOLS::eStreamVariables) == 0) return true;
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != GP::fourCC("SMCT") || version > 1) return false;
+    Module* owner = module();
+    if (!owner) return false;
+    const TOOLS::AutomaticAction marker([this] { readingControls_ = true; },
+                                        [this] { readingControls_ = false; });
+    for (const std::uint32_t id : {morphXId, morphYId, variationRecallId}) {
+        VariableBase* variable = owner->findParameter(id);
+        if (!variable || !variable->read(stream, TOOLS::eStreamVariables)) return false;
+    }
+    return true;
+}
+
 bool SoundModule::readPresetExtension(GP::Stream& stream) {
     const std::int32_t tag = stream.readInt32();
     const std::int32_t version = stream.readInt32();
     if (stream.hasFailed() || static_cast<std::uint32_t>(tag) != soundModulePresetsChunkTag || version != 1)
         return false;
+    return readPageSelections(stream);
+}
+
+bool SoundModule::readPageSelections(GP::Stream& stream) {
     PropertyOwner* properties = moduleProperties();
     if (!properties) return false;
     VariableBase* user = properties->findProperty(userPageSelectionId);

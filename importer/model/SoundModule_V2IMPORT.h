@@ -9,9 +9,16 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 
+namespace OV::V2IMPORT {
+class ISoundFileReader;
+}
+
 namespace OV::V2IMPORT::DESC {
+
+inline constexpr std::uint32_t soundModulePresetsChunkTag = 0x534d5050; // 'SMPP'
 
 class ControllerPage;
 class Module;
@@ -49,8 +56,22 @@ public:
     // Keep the selection of containers 0 and 2 on the same page when pages move.
     void pagesWillChange(std::int32_t container) override;
     void pagesDidChange(std::int32_t container) override;
+    // The reader of the module's own document; none for modules that keep no document.
+    virtual ISoundFileReader* documentReader() { return nullptr; }
+    // A document of the older host read into the module with its reader: an eLoadResult
+    // (eLoadWrongKind for a module without a reader).
+    std::int32_t loadFromStream(GP::Stream& stream);
+    std::int32_t loadFromFile(const std::filesystem::path& path);
+
+    // 'SMCT' versions 0 and 1 (only with the variables flag): morph X, morph Y and the variation
+    // recall, each read as a stored variable. False when one is missing or fails.
+    bool readControls(GP::Stream& stream, std::uint32_t flags);
+    bool readingControls() const { return readingControls_; }
     // 'SMPP' version 1: the two page selections.
     bool readPresetExtension(GP::Stream& stream) override;
+    // The two page selections of an 'SMPP' chunk, each a stored property; the result is the
+    // second read's.
+    bool readPageSelections(GP::Stream& stream);
     // Bit n of 1001203, set with notify mode 1; nothing when the module has no such property.
     void setVariationFlag(std::int32_t variation, bool set) override;
     bool variationHasValues(std::int32_t variation) const;
@@ -95,6 +116,7 @@ private:
     MorphWeights* morphWeights_ = nullptr;
     std::int32_t selectedVariation_;
     std::uint8_t morphEnabled_;
+    bool readingControls_ = false;
     std::uint8_t variationLock_ = 0;
     // The page each container's selection pointed at before the change.
     ControllerPage* rememberedPage_[containerCount] = {};

@@ -1,6 +1,8 @@
 // Structures and structure modules: slot order by kind, insertion, removal, reordering and moves.
 #include "importer/model/Structure_V2IMPORT.h"
 
+#include "gp/FourCC_GP.h"
+#include "gp/Stream_GP.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
 
 #include <algorithm>
@@ -285,6 +287,13 @@ void Structure::collectLinkedStructures(std::set<Structure*>& structures) {
                     home->collectLinkedStructures(structures);
         }
     }
+}
+
+bool Structure::read(GP::Stream& stream, std::uint32_t flags) {
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != GP::fourCC("stru") || version != 1) return false;
+    return readLayerState(stream, flags);
 }
 
 } // namespace OV::V2IMPORT::DESC

@@ -22,6 +22,8 @@ class Structure : public ThroughputLayer {
 public:
     // Every slot removed, then the layer's deinit.
     void deinit() override;
+    // 'stru' version 1: the structure's 'layr' (its slots read their own).
+    bool read(GP::Stream& stream, std::uint32_t flags) override;
     std::size_t childCount() const override { return children_.size(); }
     void setChildCount(std::size_t count) override;
     // Ignored past the end.

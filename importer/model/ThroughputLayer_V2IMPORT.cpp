@@ -2,6 +2,8 @@
 #include "importer/model/ThroughputLayer_V2IMPORT.h"
 
 #include "gp/Stream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
@@ -164,6 +166,69 @@ bool ThroughputLayer::readLayout(GP::Stream& stream) {
     for (std::uint32_t count : counts)
         if (count > maximumLayoutPins) return false;
     resizePins(counts[0], counts[1], counts[2], counts[3]);
+    return true;
+}
+
+bool ThroughputLayer::readLayerState(GP::Stream& stream, std::uint32_t flags) {
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != layerChunkTag || version != 1) return false;
+    if (!DefaultPublisher::read(stream, flags)) return false;
+    if (flags & TOOLS::eStreamStructure) {
+        if (!readStructure(stream)) return false;
+        for (std::size_t i = 0; i < childCount(); ++i) {
+            ThroughputLayer* layer = child(i);
+            if (layer && layer->recursionKind() != eRecursionModule && !layer->read(stream, flags))
+                return false;
+        }
+    }
+    if ((flags & TOOLS::eStreamConnections) && !readConnections(stream)) return false;
+    return !stream.hasFailed();
+}
+
+std::vector<InputPin*> ThroughputLayer::innerDestinationPins() const {
+    std::vector<InputPin*> pins;
+    for (const PinListBase* list :
+         {static_cast<const PinListBase*>(&audioOutputs_), static_cast<const PinListBase*>(&midiOutputs_)})
+        for (std::size_t i = 0; i < list->count(); ++i)
+            pins.push_back(list->inputAt(i));
+    return pins;
+}
+
+void ThroughputLayer::writeLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins) {
+    stream.writeUInt32(connectionsChunkTag);
+    stream.writeUInt32(1);
+    for (InputPin* pin : pins) {
+        std::vector<TreePathNode*> sources;
+        if (pin)
+            for (Wire* wire : pin->wires())
+                if (TreePathNode* path = wire->source() ? makeTreePath(wire->source(), this) : nullptr)
+                    sources.push_back(path);
+        stream.writeUInt32(static_cast<std::uint32_t>(sources.size()));
+        for (TreePathNode* path : sources) {
+            writeTreePath(stream, path);
+            stream.writeUInt8(0);
+        }
+    }
+}
+
+bool ThroughputLayer::readLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins) {
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != connectionsChunkTag || version != 1) return false;
+    for (InputPin* pin : pins) {
+        if (pin) pin->disconnectAll();
+        const std::uint32_t count = stream.readUInt32();
+        // Each entry takes at least a path depth and the flag byte.
+        if (stream.hasFailed() || !countFits(stream, count, 5)) return false;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            TreePathNode* path = readTreePath(stream);
+            stream.readUInt8();
+            if (!path || stream.hasFailed()) return false;
+            auto* source = dynamic_cast<OutputPin*>(TreePath::resolve(this, path));
+            if (pin && source) pin->connect(source);
+        }
+    }
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 namespace OV::V2IMPORT::DESC {
 
@@ -18,7 +19,9 @@ class RecursiveWalk;
 class ThroughputLayer;
 class Transport;
 
-inline constexpr std::uint32_t layoutChunkTag = 0x6C617973; // 'lays'
+inline constexpr std::uint32_t layoutChunkTag = 0x6C617973;      // 'lays'
+inline constexpr std::uint32_t layerChunkTag = 0x6C617972;       // 'layr'
+inline constexpr std::uint32_t connectionsChunkTag = 0x6C617963; // 'layc'
 
 enum eRecursionKind : std::int32_t {
     eRecursionModule = 1,
@@ -116,6 +119,23 @@ public:
     virtual void writeLayout(GP::Stream& stream);
     // Only tag 'lays' with version 1 resizes the pins; false for anything else or a bad count.
     virtual bool readLayout(GP::Stream& stream);
+    // 'layr': the publisher's 'Defp', with flag 1 the structure and every child that is not a
+    // module, with flag 4 the connections. False at the first part that fails.
+    bool readLayerState(GP::Stream& stream, std::uint32_t flags);
+    // The structure part of 'layr' ('lays' here; mixer structures and slots read their own).
+    virtual bool readStructure(GP::Stream& stream) { return readLayout(stream); }
+    // The pins whose wires come from inside the layer: its audio outputs' inner halves, then its
+    // MIDI outputs' (the two groups of 'layc').
+    std::vector<InputPin*> innerDestinationPins() const;
+    // 'layc' version 1: per pin the wires ending there, each as its source's path from this layer
+    // (a source outside the layer cannot be named and is left out) and a flag byte 0.
+    void writeLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins);
+    // Reads what writeLayerConnections wrote: each pin loses its wires and is wired to the sources
+    // the paths name below this layer. False for another tag or version, a count the chunk cannot
+    // hold or a broken path.
+    bool readLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins);
+    // The connection part of 'layr': nothing for the layers that store none.
+    virtual bool readConnections(GP::Stream& stream) { return (void)stream, true; }
 
     void resizePins(std::size_t audioInputs, std::size_t audioOutputs, std::size_t midiInputs,
                     std::size_t midiOutputs);

@@ -7,6 +7,7 @@
 #include "gp/MemoryStream_GP.h"
 #include "importer/descriptors/FloatFamilies_V2IMPORT.h"
 #include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
@@ -69,6 +70,8 @@ class SoundModuleFixture : public TESTING::GraphFixture {
 protected:
     void SetUp() override {
         GraphFixture::SetUp();
+        // Stored assignments name their destinations by object paths.
+        createPathRegistry();
         module = new TestSoundModule;
         slot = addModule(module);
     }
@@ -568,11 +571,19 @@ TEST_F(SnapshotFixture, FlagsFollowTheLastUsedSlotUpToTheModule) {
 TEST_F(SnapshotFixture, ReadingAPageRecomputesItsVariationFlagsFromItsAssignments) {
     MemoryStream stream;
     ASSERT_TRUE(stream.memoryStorage.open(IStorage::ModeReadWrite, 0, 256));
+    // A destination on a parameter of the module itself (so that it is stored) holding variation 2.
+    auto* gain = dynamic_cast<Parameter<float>*>(parameters().findParameter(GP::fourCC("gain")));
+    ASSERT_NE(gain, nullptr);
+    auto* destination = new Destination(&assignment(4), gain);
+    assignment(4).insertDestination(destination, 0);
+    destination->variation().store(2, 0.5f);
     page->write(stream, 2);
     stream.memoryStorage.seek64(0, 0);
     page->variationManager().setFlag(5, true);
-    assignment(4).variationManager().setFlag(2, true);
+    assignment(4).variationManager().setFlag(6, true);
     ASSERT_TRUE(page->read(stream, 2));
+    ASSERT_EQ(assignment(4).destinations().size(), 1u);
+    EXPECT_EQ(assignment(4).destinations()[0]->target(), gain);
     for (std::int32_t n = 0; n < 8; ++n)
         EXPECT_EQ(page->variationManager().flag(n), n == 2) << n;
 }

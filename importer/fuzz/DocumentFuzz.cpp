@@ -1,0 +1,122 @@
+// Fuzz entry: arbitrary bytes loaded as an older host's document into a single sound (the external
+// plug-in module) and into an internal effect, each a fresh module in a slot of a set-up engine
+// (the performance's mixer module is not part of the importer yet). Any crash, leak or unbounded
+// allocation is a finding; every load must answer one of its five results. Seeds are the test
+// builder's documents in both byte orders, raw and compressed. Owner thread: the calling one.
+#include "gp/MemoryStream_GP.h"
+#include "importer/framework/ImporterGlobals_V2IMPORT.h"
+#include "importer/framework/ObjectFactory_V2IMPORT.h"
+#include "importer/framework/ParameterValue_V2IMPORT.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/ExternalPlugInModule_V2IMPORT.h"
+#include "importer/model/InternalEffectModules_V2IMPORT.h"
+#include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/Structure_V2IMPORT.h"
+#include "importer/tests/DocumentBuilder.h"
+#include "platform/threads/ThreadControl.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace OV::FUZZ::DocumentFuzz {
+
+namespace {
+
+using namespace OV::V2IMPORT;
+using namespace OV::V2IMPORT::DESC;
+
+constexpr std::int32_t chorusTypeId = 18;
+
+// The calling thread as the importer's owner thread for the scope.
+class OwnerThread {
+public:
+    OwnerThread()
+        : previous_(ownerThreadId.exchange(static_cast<std::int32_t>(PLATFORM::currentThreadHandle()))) {}
+    ~OwnerThread() { ownerThreadId.store(previous_); }
+
+private:
+    std::int32_t previous_;
+};
+
+// An engine shared by many inputs: setting one up per input would cost more than the loads. The
+// engine keeps what is released until it is shut down, so it is replaced after a number of uses;
+// the one in use stays reachable (no leak) when the process ends.
+Engine& sharedEngine() {
+    constexpr int usesPerEngine = 64;
+    static Engine* engine = nullptr;
+    static int uses = 0;
+    if (engine && ++uses >= usesPerEngine) {
+        engine->deinit();
+        delete engine;
+        engine = nullptr;
+    }
+    if (!engine) {
+        engine = new Engine;
+        engine->setUp();
+        uses = 0;
+    }
+    return *engine;
+}
+
+// A fresh module of the type in a new slot of the shared engine, removed and released after the
+// load.
+void loadInto(std::int32_t typeId, const uint8_t* data, size_t size) {
+    Engine& engine = sharedEngine();
+    Module* module = engine.factory()->create(typeId);
+    SoundModule* sound = module ? module->soundModule() : nullptr;
+    if (!sound) std::abort();
+    Structure& structure = *engine.mainModule()->structure();
+    const std::size_t slot = structure.insertSlot(99, nullptr, eSlotOrdinary, module);
+    GP::MemoryStream source;
+    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, data, size);
+    const std::int32_t result = sound->loadFromStream(source);
+    if (result < eLoadRead || result > eLoadFailed) std::abort();
+    structure.removeSlot(slot);
+    engine.factory()->flushReleased(true);
+}
+
+} // namespace
+
+int fuzzOne(const uint8_t* data, size_t size) {
+    TESTING::startXmlLayer();
+    DESC::createPathRegistry();
+    OwnerThread owner;
+    loadInto(ExternalPlugInModule::factoryTypeId, data, size);
+    loadInto(chorusTypeId, data, size);
+    return 0;
+}
+
+std::vector<std::vector<uint8_t>> seeds() {
+    TESTING::startXmlLayer();
+    DESC::createPathRegistry();
+    OwnerThread owner;
+    std::vector<std::vector<uint8_t>> out;
+    Engine& engine = sharedEngine();
+    Structure& structure = *engine.mainModule()->structure();
+    auto* chorus = dynamic_cast<PlugInModule*>(engine.factory()->create(chorusTypeId));
+    if (!chorus) return out;
+    const std::size_t slot = structure.insertSlot(99, nullptr, eSlotOrdinary, chorus);
+    auto* width = dynamic_cast<Parameter<float>*>(chorus->findParameter(fourCharacterId("wdth")));
+    if (!width) return out;
+    width->setValue(0.25f, AB::eThreadImmediate);
+    // The replay runs every prefix of every seed and a few thousand flips of each: an effect
+    // document in each byte order (raw, then compressed) and one single sound keep the run short.
+    // Documents with pages are the unit tests' (sixteen assignments make them long).
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed})
+        out.push_back(TESTING::effectDocument(*chorus, 317, order, order != GP::Stream::AsStored));
+    TESTING::DocumentBuilder single(317, GP::Stream::Reversed);
+    TESTING::writeSingleSoundHeader(single.chunk(GP::fourCC("ssnd")), 2, 0);
+    TESTING::writeRawInfo(single.chunk(infoChunkTag), "Single");
+    single.chunk(GP::fourCC("plug")).writeUInt32(7);
+    single.chunk(GP::fourCC("ctpg")).writeUInt32(0);
+    single.mark(GP::fourCC("SSND"));
+    out.push_back(single.finish());
+    structure.removeSlot(slot);
+    engine.factory()->flushReleased(true);
+    return out;
+}
+
+} // namespace OV::FUZZ::DocumentFuzz
