@@ -147,8 +147,13 @@ ${rows}    };
   add_executable(ov_fuzz_replay ${PROJECT_SOURCE_DIR}/testing/fuzz/FuzzReplay.cpp ${table} ${sources})
   target_include_directories(ov_fuzz_replay PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(ov_fuzz_replay PRIVATE ${libraries})
-  add_test(NAME FuzzReplay COMMAND ov_fuzz_replay)
-  set_tests_properties(FuzzReplay PROPERTIES TIMEOUT 120
-    ENVIRONMENT "OV_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp")
+  # One test per entry, so that the entries replay side by side and each has its own time limit (a
+  # sanitizer tree replays an entry many times slower).
+  foreach(source IN LISTS sources)
+    get_filename_component(entry ${source} NAME_WE)
+    add_test(NAME FuzzReplay.${entry} COMMAND ov_fuzz_replay --entry ${entry})
+    set_tests_properties(FuzzReplay.${entry} PROPERTIES TIMEOUT 300
+      ENVIRONMENT "OV_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp")
+  endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ov_fuzz_replay_program)
