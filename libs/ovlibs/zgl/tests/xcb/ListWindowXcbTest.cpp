@@ -1,7 +1,9 @@
 // Lists on a real window: selection by XTEST clicks with Shift and Ctrl held on the keyboard, Return and Up
-// from the keyboard, and the rows as the server shows them.
+// from the keyboard, the rows as the server shows them, and a value cell typed into through its editor.
 #include "../ListControlTestSupport.h"
 #include "ControlWindow.h"
+#include "zgl/Core/src/Controls/ListControl2_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -31,6 +33,18 @@ public:
     int keyEvents = 0;
     int moveEvents = 0;
     int wheelEvents = 0;
+};
+
+// A list over row data counting the button and key events that reach it.
+class CountingRowList : public ListControl2 {
+public:
+    bool handleEvent(uint32_t eventId, UIA::EventData* data) override {
+        if (eventId == UIA::EventId::mouseButton) ++buttonEvents;
+        if (eventId == UIA::EventId::keyDown) ++keyEvents;
+        return ListControl2::handleEvent(eventId, data);
+    }
+    int buttonEvents = 0;
+    int keyEvents = 0;
 };
 
 class ListWindowXcb : public TESTS::ControlWindow {
@@ -201,6 +215,73 @@ TEST_F(ListWindowXcb, TheWheelScrollsTheRowsOnScreen) {
     EXPECT_EQ(rgb(image, 20, 35 + 2), TESTS::cellColour(1, 0) & 0xFFFFFFu);
     EXPECT_EQ(rgb(image, 20, 35 + 22), TESTS::cellColour(2, 0) & 0xFFFFFFu);
     EXPECT_EQ(rgb(image, 130, 20), 0x00FF01u) << "the header stays";
+}
+
+TEST_F(ListWindowXcb, AValueCellOpensItsEditorOnASecondClickAndTakesATypedValue) {
+    auto* list = new CountingRowList;
+    list->rect = {10, 10, 230, 190};
+    form.addControl(list);
+    list->addListener(&recorder);
+    list->setCellFont(static_cast<int32_t>(
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 12, 0xFF000000))));
+    list->setColumnCount(2);
+    list->setRowCount(4, false);
+    list->setColumnKind(1, 3);
+    for (int32_t r = 0; r < 4; ++r)
+        list->getRow(r)->cellValue(1) = AlphaNumericalValue(Value::fromFloat(0.25f + static_cast<float>(r)));
+    auto* editor = dynamic_cast<ValueEditControl*>(list->embeddedForm()->findControl(124));
+    ASSERT_NE(editor, nullptr);
+    const GP::Rect cell = list->cellRect(1, 1);
+    const int32_t cx = list->rect.left + (cell.left + cell.right) / 2;
+    const int32_t cy = list->rect.top + (cell.top + cell.bottom) / 2;
+    auto clicks = [&](int32_t px, int count) {
+        const int before = list->buttonEvents;
+        moveTo(px, cy);
+        for (int i = 0; i < count; ++i)
+            input.click(1);
+        input.sync();
+        // A double click arrives as press, release, press, double click, release.
+        EXPECT_TRUE(TESTS::processUntil([&] { return list->buttonEvents >= before + (count == 2 ? 5 : 2); }));
+        TESTS::processFor(30);
+    };
+    auto tap = [&](unsigned long keysym) {
+        const int before = list->keyEvents;
+        const unsigned code = input.keycodeOf(keysym);
+        ASSERT_NE(code, 0u) << keysym;
+        input.key(code, true);
+        input.key(code, false);
+        input.sync();
+        EXPECT_TRUE(TESTS::processUntil([&] { return list->keyEvents > before; })) << keysym;
+        TESTS::processFor(30);
+    };
+    // The first click selects; the second, away from the first so that it is no double click, opens the
+    // editor over the cell, waiting for a drag: the value stays.
+    clicks(cx - 30, 1);
+    EXPECT_TRUE(list->isRowSelected(1));
+    EXPECT_FALSE(list->isEditing());
+    clicks(cx + 30, 1);
+    ASSERT_TRUE(list->isEditing());
+    EXPECT_TRUE(editor->visible);
+    EXPECT_EQ(editor->editState, ValueEditControl::Idle);
+    EXPECT_FLOAT_EQ(list->getRow(1)->cellValue(1).toFloat(), 1.25f);
+    // A double click on the editor begins typing; the typed value and Return go into the cell.
+    clicks(cx - 30, 2);
+    ASSERT_EQ(editor->editState, ValueEditControl::EditingText);
+    recorder.notes.clear();
+    tap(XK_minus);
+    tap(XK_2);
+    EXPECT_EQ(editor->text(), "-2");
+    shot("list-value-typing");
+    tap(XK_Return);
+    EXPECT_FLOAT_EQ(list->getRow(1)->cellValue(1).toFloat(), -2.0f);
+    EXPECT_FALSE(list->isEditing());
+    EXPECT_FALSE(editor->visible);
+    // The change, the end of the edit, then the keyboard focus back on the list (the edit ended by a key).
+    EXPECT_EQ(recorder.notes,
+              (std::vector<TESTS::ListNote>{
+                  {ControlEvent::changed, 1, 1}, {LE::editStopped, 1, 1}, {ControlEvent::focus, 1, -1}}));
+    EXPECT_TRUE(list->hasFocus);
+    shot("list-value-edited");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // held back while an edit is committed.
 #include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
+
 namespace OV::ZGL {
 
 void ListControl2::endCellEdit(bool commit) {
@@ -29,14 +31,27 @@ bool ListControl2::canEditCell(int32_t, int32_t column) {
 }
 
 bool ListControl2::sendNotification(uint32_t eventId, ControlEventData* data) {
-    if (committing && (eventId == DETAIL::ListEvent::editStopped || eventId == ControlEvent::changed))
-        return false;
+    // The cell takes the editor's value before anything is held back: a commit that ends the editor's
+    // typing must not lose what was typed.
     if (eventId == ControlEvent::changed && data != nullptr) {
-        // The editors' values are written back by the editors' own kinds; lists without editors change
-        // nothing here and only redraw.
+        writeEditorValue();
         redraw();
     }
+    if (committing && (eventId == DETAIL::ListEvent::editStopped || eventId == ControlEvent::changed))
+        return false;
     return notifyListeners(eventId, data, false);
+}
+
+void ListControl2::writeEditorValue() {
+    if (!editing) return;
+    const int32_t column = dataColumnOf(editColumn);
+    if (!isCell(editRow, column) || columnKind(column) != 3) return;
+    const auto* valueEditor = dynamic_cast<const ValueEditControl*>(editor(valueEditorId));
+    if (valueEditor == nullptr) return;
+    DETAIL::ListRow::Cell& cell = rows[static_cast<size_t>(editRow)]->cells[static_cast<size_t>(column)];
+    AlphaNumericalValue source(valueEditor->value);
+    cell.value.assignConverted(source);
+    cell.kind = 3;
 }
 
 void ListControl2::setRowSelected(int32_t row, bool selected) {

@@ -40,6 +40,10 @@ public:
     void setColumn(int32_t column, const std::string& title, int32_t width);
 
     bool committing = false;
+
+private:
+    // The value editor's value into the edited cell of a value column, converted to the cell's type.
+    void writeEditorValue();
 };
 
 } // namespace OV::ZGL

@@ -1,6 +1,9 @@
-// The default list: attaching its items and strips, drawing cells, headers and icons, fitting columns to
-// their texts, the record (versions 9 to 12), and the list as a drag-and-drop target.
+// The default list: attaching its items, strips and value editor, drawing cells, headers and icons, fitting
+// columns to their texts, opening and hiding the value editor over a cell, the record (versions 9 to 12),
+// and the list as a drag-and-drop target.
 #include "zgl/Core/src/Controls/ListControlDefImpl_ZGL.h"
+
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 
 #include "framework/DragDrop_UIA.h"
 #include "framework/PictureCombiner_UIA.h"
@@ -67,8 +70,11 @@ bool ListControlDefImpl::cellShowsText(int32_t row, int32_t column) const {
 
 bool ListControlDefImpl::isCellClickEditable(int32_t, int32_t column) {
     // Value cells are edited by dragging their editor (the list sets linear dragging at attach), so a click
-    // on them only selects; without a value editor the same holds.
-    if (columnKind(dataColumnOf(column)) == 3) return false;
+    // on them only selects; an editor without dragging opens on a click; without a value editor none does.
+    if (columnKind(dataColumnOf(column)) == 3) {
+        const auto* valueEditor = dynamic_cast<const ValueEditControl*>(editor(valueEditorId));
+        return valueEditor != nullptr && valueEditor->dragScaling == 0;
+    }
     return cellsClickEditable;
 }
 
@@ -129,6 +135,13 @@ bool ListControlDefImpl::startCellEdit(int32_t row, int32_t column) {
     note.column = column;
     note.editor = used;
     sendNotification(ListEvent::editStarted, &note);
+    // A value editor that drags waits for the user; one that cannot drag begins typing at once.
+    if (auto* valueEditor = dynamic_cast<ValueEditControl*>(used);
+        valueEditor != nullptr && editing && valueEditor->dragScaling == 0) {
+        const GP::Rect r = valueEditor->rect;
+        if (!r.isEmpty() && valueEditor->editState != ValueEditControl::EditingText)
+            valueEditor->beginTextEdit(0, nullptr);
+    }
     return true;
 }
 
@@ -138,21 +151,56 @@ void ListControlDefImpl::prepareTextEditor(Control* control, int32_t row, int32_
 
 void ListControlDefImpl::prepareValueEditor(Control* control, int32_t row, int32_t column) {
     placeEditor(control, row, column);
+    auto* valueEditor = dynamic_cast<ValueEditControl*>(control);
+    if (valueEditor == nullptr) return;
+    Form* form = valueEditor->owner;
+    PictureManager* pictures = form != nullptr ? form->pictureManager() : nullptr;
+    FontManager* fonts = form != nullptr ? form->fontManager() : nullptr;
+    valueEditor->item.releaseResources(pictures, fonts);
+    valueEditor->item.copySettings(editorItem(column));
+    valueEditor->item.loadResources(pictures, fonts, 0);
+    valueEditor->textEditable = true;
+    AlphaNumericalValue cell;
+    getCellValue(row, dataColumnOf(column), cell);
+    // A text in a value column is edited as the whole number it starts with.
+    const Value v = cell.type == Value::TextType ? Value(cell.toInt(), Value::IntType) : Value(cell);
+    valueEditor->valueType = static_cast<uint32_t>(v.type);
+    valueEditor->minimum = Value::minimumOf(v.type);
+    valueEditor->setValue(valueEditor->value, false, 0, nullptr, true);
+    valueEditor->maximum = Value::maximumOf(v.type);
+    valueEditor->setValue(valueEditor->value, false, 0, nullptr, true);
+    valueEditor->setValue(v, false, 0, nullptr, true);
+    valueEditor->invalidate(0);
 }
 
 void ListControlDefImpl::stopCellEdit(bool notify, int32_t sourceEventId, void* sourceEventData) {
     if (!editing) return;
+    // Hiding a value editor ends its drag, and typing is ended here: their changes still reach the cell
+    // (the edit is running), while the editor's end of edit is this stop's, not a second one.
+    const bool wasHiding = hidingEditors;
+    hidingEditors = true;
     for (int32_t editorId : {textEditorId, valueEditorId}) {
         Control* c = editor(editorId);
         if (c == nullptr) continue;
         c->removeListener(this);
         c->addListener(this);
+        if (auto* valueEditor = dynamic_cast<ValueEditControl*>(c)) valueEditor->commitEdit();
         const GP::Rect r = c->rect;
         c->setRect({0, 0, r.right - r.left, r.bottom - r.top});
         c->setVisible(false);
         c->setEnabled(false);
     }
+    hidingEditors = wasHiding;
     ListControlBase::stopCellEdit(notify, sourceEventId, sourceEventData);
+}
+
+bool ListControlDefImpl::onControlEvent(uint32_t controlId, uint32_t eventId, ControlEventData* data) {
+    if (hidingEditors && eventId == ControlEvent::editEnded) return true;
+    return ListControlBase::onControlEvent(controlId, eventId, data);
+}
+
+Control* ListControlDefImpl::createValueEditor() {
+    return new ValueEditControl;
 }
 
 // ---- attaching and painting ------------------------------------------------------------------------------
@@ -179,6 +227,11 @@ void ListControlDefImpl::setOwner(Form* form) {
         embedded->addControl(c);
         c->setVisible(false);
         c->addListener(this);
+        if (auto* valueEditor = dynamic_cast<ValueEditControl*>(c)) {
+            // Linear dragging, typing after a double click.
+            valueEditor->dragScaling = 1;
+            valueEditor->textEditable = true;
+        }
     }
     if (pictures != nullptr) {
         if (iconStripId != 0 && iconStrip == nullptr) iconStrip = pictures->acquire(iconStripId, 0);

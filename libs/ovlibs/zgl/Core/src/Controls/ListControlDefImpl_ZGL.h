@@ -60,15 +60,17 @@ public:
     virtual bool setRowSecondIcon(int32_t, int32_t) { return false; }
     virtual TextPanelItem& headerItemOf(int32_t) { return headerItem; }
     virtual SelectableTextPanelItem& cellItemOf(int32_t) { return cellItem; }
-    // The cell editors. The text and value edit controls they are made of are not part of the library yet,
-    // so both answer null: edits start without an editor, as for the kinds that have none.
+    // The cell editors. The text edit control is not part of the library yet, so the text editor answers
+    // null: text edits start without an editor, as for the kinds that have none.
     virtual Control* createTextEditor() { return nullptr; }
-    virtual Control* createValueEditor() { return nullptr; }
+    virtual Control* createValueEditor();
     virtual SelectableTextPanelItem& editorItem(int32_t) { return cellItem; }
 
     // ---- the control ----
     void setOwner(Form* form) override;
     void clearOwner() override;
+    // An editor's end of edit heard while this list hides its editors belongs to the stop under way.
+    bool onControlEvent(uint32_t controlId, uint32_t eventId, ControlEventData* data) override;
     bool paint(UIA::Picture& picture, const GP::Region& region) override;
     bool readFromResource(GP::Stream& stream) override;
     bool writeToResource(GP::Stream& stream) override;
@@ -119,6 +121,8 @@ public:
     uint32_t secondIconStripId = 0;
 
 protected:
+    bool hidingEditors = false;
+
     bool handleDragEvent(uint32_t id, UIA::EventData* data) override;
     Control* editor(int32_t id) const;
     bool readOlderRecord(GP::Stream& stream, uint32_t version);
