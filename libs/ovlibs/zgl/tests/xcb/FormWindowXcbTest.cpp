@@ -157,9 +157,9 @@ TEST_F(FormWindowXcb, AnInvalidationChangesOnlyItsRegionOnScreen) {
     *window.backBuffer.pixelAt(200, 5) = 0xFFFF00FFu;
     button->colour = 0xFFD04040;
     button->invalidate(0);
-    const int paintsBefore = window.paints;
+    // The tick paints the invalidated region (a late expose from the server may add a paint of its own,
+    // which shows the back buffer where it is exposed: the mark below tells that apart).
     ASSERT_TRUE(window.tick());
-    EXPECT_EQ(window.paints, paintsBefore + 1) << "one paint, of the invalidated region";
     QImage after;
     processUntil([&] {
         after = TESTING::grabWindow(window.windowId());
