@@ -33,6 +33,8 @@ TimerHandle ApplicationHeadless::executeAfter(int64_t delayMicroseconds, std::fu
     const int64_t id = nextTimer_++;
     auto timer = std::make_unique<QTimer>();
     timer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early; the delay is a lower bound.
+    timer->setTimerType(Qt::PreciseTimer);
     const int64_t milliseconds = delayMicroseconds > 0 ? delayMicroseconds / 1000 : 0;
     timer->setInterval(static_cast<int>(std::min<int64_t>(milliseconds, INT32_MAX)));
     QObject::connect(timer.get(), &QTimer::timeout, context_.get(), [this, id, call = std::move(callable)] {
