@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +28,7 @@ public:
         static std::atomic<int> serial{0};
         name = "halvion-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        takeSlot();
         // JACK allows only a few servers per user at a time ("Too many servers already active"), and tests
         // run side by side: a server that did not come up is started again once others have ended.
         for (int attempt = 0; attempt < 60 && !ready; ++attempt) {
@@ -39,7 +41,10 @@ public:
         }
     }
 
-    ~JackTestServer() { stop(); }
+    ~JackTestServer() {
+        stop();
+        if (slot >= 0) close(slot);
+    }
     JackTestServer(const JackTestServer&) = delete;
     JackTestServer& operator=(const JackTestServer&) = delete;
 
@@ -67,6 +72,27 @@ public:
     bool ready = false;
 
 private:
+    // At most kSlots test servers of this user run at once, across all test processes: each holds the lock
+    // of one slot file while it lives. With more at once, clients on a loaded machine were refused by
+    // servers that had come up.
+    static constexpr int kSlots = 4;
+    int slot = -1;
+    void takeSlot() {
+        for (int round = 0; slot < 0 && round < 6000; ++round) {
+            for (int k = 0; k < kSlots && slot < 0; ++k) {
+                const std::string path = "/tmp/halvion-jack-test-" + std::to_string(getuid()) + "-" +
+                                         std::to_string(k) + ".lock";
+                const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                if (fd < 0) continue;
+                if (flock(fd, LOCK_EX | LOCK_NB) == 0)
+                    slot = fd;
+                else
+                    close(fd);
+            }
+            if (slot < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
     void start() {
         const std::string log = "/tmp/" + name + ".log";
         posix_spawn_file_actions_t actions;
