@@ -26,17 +26,7 @@ protected:
     void SetUp() override {
         drainDeviceEvents();
         ASSERT_TRUE(GP::Registry::init("Halvion"));
-        GP::Registry::writeString("AB2 AudioDevice", "WASAPI (Shared Mode) Halvion Test File", 0);
-        GP::Registry::writeUInt("AB2 AudioSampleRate", 48000, 0);
-        GP::Registry::writeString("AB2 MidiDevice0 Name", "Keys", 0);
-        GP::Registry::writeString("AB2 MidiDevice0 UID", "WinMidi Input Keys", 0);
-        GP::Registry::writeUInt("AB2 MidiDevice0 PortID", 1, 0);
-        GP::Registry::writeInt("AB2 MidiDevice0 Type", LockedMidiDevice::typeInput, 0);
-        ports = std::make_shared<PLATFORM::ScriptedMidiPorts>();
-        ports->addPort(PLATFORM::MidiDirection::input, "Keys");
-        host.midiDrivers.push_back(std::make_unique<ZSA::WinMidiDriver>(&host, ports));
-        synth = new CountingInstrument(&host);
-        host.instrument = synth;
+        ports = prepareLivePlayHost(host, "WASAPI (Shared Mode) Halvion Test File", 48000, synth);
         ASSERT_TRUE(host.init());
         drainDeviceEvents();
     }

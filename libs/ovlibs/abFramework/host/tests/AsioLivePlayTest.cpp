@@ -55,17 +55,7 @@ protected:
         ASSERT_TRUE(server.writeString("", OV_TEST_ASIO_DRIVER));
 
         ASSERT_TRUE(GP::Registry::init("Halvion"));
-        GP::Registry::writeString("AB2 AudioDevice", "ASIO Halvion Test ASIO", 0);
-        GP::Registry::writeUInt("AB2 AudioSampleRate", 48000, 0);
-        GP::Registry::writeString("AB2 MidiDevice0 Name", "Keys", 0);
-        GP::Registry::writeString("AB2 MidiDevice0 UID", "WinMidi Input Keys", 0);
-        GP::Registry::writeUInt("AB2 MidiDevice0 PortID", 1, 0);
-        GP::Registry::writeInt("AB2 MidiDevice0 Type", LockedMidiDevice::typeInput, 0);
-        ports = std::make_shared<PLATFORM::ScriptedMidiPorts>();
-        ports->addPort(PLATFORM::MidiDirection::input, "Keys");
-        host.midiDrivers.push_back(std::make_unique<ZSA::WinMidiDriver>(&host, ports));
-        synth = new CountingInstrument(&host);
-        host.instrument = synth;
+        ports = prepareLivePlayHost(host, "ASIO Halvion Test ASIO", 48000, synth);
         ASSERT_TRUE(host.init());
         drainDeviceEvents();
     }

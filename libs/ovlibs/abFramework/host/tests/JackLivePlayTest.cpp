@@ -21,16 +21,7 @@ class JackLivePlay : public JackHostFixture {
 protected:
     void prepareHost() override {
         ASSERT_TRUE(GP::Registry::init("Halvion"));
-        GP::Registry::writeString("AB2 AudioDevice", "Jack Audio only (no timeline sync)", 0);
-        GP::Registry::writeString("AB2 MidiDevice0 Name", "Keys", 0);
-        GP::Registry::writeString("AB2 MidiDevice0 UID", "WinMidi Input Keys", 0);
-        GP::Registry::writeUInt("AB2 MidiDevice0 PortID", 1, 0);
-        GP::Registry::writeInt("AB2 MidiDevice0 Type", LockedMidiDevice::typeInput, 0);
-        ports = std::make_shared<PLATFORM::ScriptedMidiPorts>();
-        ports->addPort(PLATFORM::MidiDirection::input, "Keys");
-        host.midiDrivers.push_back(std::make_unique<ZSA::WinMidiDriver>(&host, ports));
-        synth = new CountingInstrument(&host);
-        host.instrument = synth;
+        ports = prepareLivePlayHost(host, "Jack Audio only (no timeline sync)", 0, synth);
     }
     void TearDown() override {
         JackHostFixture::TearDown();

@@ -2,6 +2,11 @@
 // recorded samples by a Hann-windowed DFT, and sox's rough frequency of one channel below 660 Hz.
 #pragma once
 
+#include "abFramework/host/InterfaceZSA_AB.h"
+#include "abFramework/host/LockedMidiDevice_AB.h"
+#include "drivers/WinMidiDriver_ZSA.h"
+#include "gp/Registry_GP.h"
+#include "platform/midi/ScriptedMidiPorts.h"
 #include "testing/AllocationCounter.h"
 #include "testing/SynthTestInstrument.h"
 
@@ -41,6 +46,27 @@ public:
     std::atomic<long> firstCount{0};
     std::atomic<long> lastCount{0};
 };
+
+// The stored settings of a live-play test (the audio device to open, the rate when not 0, the scripted
+// "Keys" MIDI input), that input on the host's WinMidi driver and a counting synth as the host's
+// instrument. The registry must be started.
+inline std::shared_ptr<PLATFORM::ScriptedMidiPorts> prepareLivePlayHost(InterfaceZSA& host,
+                                                                        const std::string& audioDevice,
+                                                                        uint32_t sampleRate,
+                                                                        CountingInstrument*& synth) {
+    GP::Registry::writeString("AB2 AudioDevice", audioDevice, 0);
+    if (sampleRate != 0) GP::Registry::writeUInt("AB2 AudioSampleRate", sampleRate, 0);
+    GP::Registry::writeString("AB2 MidiDevice0 Name", "Keys", 0);
+    GP::Registry::writeString("AB2 MidiDevice0 UID", "WinMidi Input Keys", 0);
+    GP::Registry::writeUInt("AB2 MidiDevice0 PortID", 1, 0);
+    GP::Registry::writeInt("AB2 MidiDevice0 Type", LockedMidiDevice::typeInput, 0);
+    auto ports = std::make_shared<PLATFORM::ScriptedMidiPorts>();
+    ports->addPort(PLATFORM::MidiDirection::input, "Keys");
+    host.midiDrivers.push_back(std::make_unique<ZSA::WinMidiDriver>(&host, ports));
+    synth = new CountingInstrument(&host);
+    host.instrument = synth;
+    return ports;
+}
 
 // |X(f)| of the Hann-windowed samples.
 inline double magnitudeAt(const std::vector<float>& x, double frequency, double rate) {
