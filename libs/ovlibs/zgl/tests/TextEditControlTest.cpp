@@ -2,6 +2,7 @@
 // notifications, commit and cancel, malformed outside text, the caret blink beside the pane's
 // auto-repeat, and the record. (Typing and the clipboard on a real window are in the xcb tests.)
 #include "ControlTestSupport.h"
+#include "framework/DragDrop_UIA.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
@@ -274,6 +275,40 @@ TEST(TextEditControlTest, RecordRoundTripsAndMarginsBecomeFrameInsets) {
     std::unique_ptr<Control> made(createControl("TextEdit"));
     ASSERT_NE(made, nullptr);
     EXPECT_NE(dynamic_cast<TextEditControl*>(made.get()), nullptr);
+}
+
+// Drags that carry a text, as the framework's delegate answers them.
+struct TextDrags : UIA::NOPDragDropDelegate {
+    explicit TextDrags(std::string t) : text(std::move(t)) {}
+    std::optional<std::string> getText(const UIA::DragEventData*) override { return text; }
+    bool hasText(const UIA::DragEventData*) override { return true; }
+    std::string text;
+};
+
+TEST(TextEditControlTest, DropsInsertTheirTextUnlessTheFieldIsReadOnly) {
+    const bool windowing = dynamic_cast<UIA::WindowingDragDropDelegate*>(&UIA::dragDropDelegate()) != nullptr;
+    UIA::setDragDropDelegate(std::make_unique<TextDrags>("two\nlines \xC3\x28"));
+    Field f;
+    f.edit->setText("x");
+    UIA::DragOverEventData over;
+    over.allowedEffects = UIA::DropEffect::copy;
+    EXPECT_TRUE(f.edit->handleEvent(UIA::EventId::dragOver, &over));
+    EXPECT_EQ(over.effect, UIA::DropEffect::copy);
+    UIA::DragEventData drop;
+    EXPECT_TRUE(f.edit->handleEvent(UIA::EventId::drop, &drop));
+    EXPECT_EQ(f.edit->text(), "xtwo\nlines \xEF\xBF\xBD(") << "line breaks kept, malformed bytes replaced";
+    EXPECT_EQ(f.edit->state, TextEditControl::Idle) << "a drop starts no edit";
+    EXPECT_EQ(f.count(textChanged), 1);
+
+    f.edit->readOnly = 1;
+    UIA::DragOverEventData refused;
+    refused.allowedEffects = UIA::DropEffect::copy;
+    EXPECT_FALSE(f.edit->handleEvent(UIA::EventId::dragOver, &refused));
+    EXPECT_EQ(refused.effect, 0u);
+    EXPECT_FALSE(f.edit->handleEvent(UIA::EventId::drop, &drop));
+    EXPECT_EQ(f.edit->text(), "xtwo\nlines \xEF\xBF\xBD(");
+    // The delegate of the same kind goes back for the tests that follow.
+    UIA::setDragDropDelegate(windowing ? std::make_unique<UIA::WindowingDragDropDelegate>() : nullptr);
 }
 
 } // namespace

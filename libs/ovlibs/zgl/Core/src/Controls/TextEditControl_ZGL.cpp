@@ -2,6 +2,7 @@
 // caret blink's timer entry and the record. Main thread.
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 
+#include "framework/DragDrop_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -350,6 +351,24 @@ bool TextEditControl::handleEvent(uint32_t id, UIA::EventData* data) {
     }
     if (id >= 1000 && id <= 1099) return onMouse(id, static_cast<UIA::MouseEventData*>(data));
     if (id >= 1100 && id <= 1199) return onKey(id, data);
+    if (id == UIA::EventId::dragOver) {
+        auto* over = static_cast<UIA::DragOverEventData*>(data);
+        if (readOnly != 0 || over == nullptr || !UIA::hasDragText(over)) return false;
+        over->chooseDropEffect(this, UIA::DropEffect::copy);
+        return true;
+    }
+    if (id == UIA::EventId::drop) {
+        auto* drop = static_cast<UIA::DragEventData*>(data);
+        if (readOnly != 0 || drop == nullptr) return false;
+        const std::optional<std::string> dropped = UIA::getDragText(drop);
+        if (!dropped) return true;
+        clearSelection();
+        caret = indexAtPoint(drop->x, drop->y, caretTrailing);
+        // Dropped text keeps its line breaks; malformed sequences become U+FFFD.
+        caret = insertText(item.text, repairedUtf8(*dropped), caret);
+        redraw();
+        return true;
+    }
     return false;
 }
 
