@@ -6,6 +6,7 @@
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +310,50 @@ TEST(TextEditControlTest, DropsInsertTheirTextUnlessTheFieldIsReadOnly) {
     EXPECT_EQ(f.edit->text(), "xtwo\nlines \xEF\xBF\xBD(");
     // The delegate of the same kind goes back for the tests that follow.
     UIA::setDragDropDelegate(windowing ? std::make_unique<UIA::WindowingDragDropDelegate>() : nullptr);
+}
+
+// DejaVu Sans 14: asterisks and letters have widths of their own, so the nearest boundary is measured.
+TEST(TextEditControlTest, APressLandsOnTheNearestBoundaryAndBetweenAsterisks) {
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFF000000));
+    for (bool password : {false, true}) {
+        Field f;
+        ASSERT_TRUE(f.edit->setFontId(f.edit->item.font, static_cast<int32_t>(fontId)));
+        Font* font = f.edit->item.fontRef().get();
+        ASSERT_NE(font, nullptr);
+        font->highlightBackgroundColour = 0xFF3050A0;
+        f.edit->password = password;
+        f.edit->setText("ab\xE2\x82\xAC"
+                        "cd");
+        f.edit->updateScroll();
+        const std::string shown = password ? "*****"
+                                           : "ab\xE2\x82\xAC"
+                                             "cd";
+        // Just past the third character's middle: the boundary after it, byte 5.
+        const int32_t third = password ? 3 : 5;
+        const int32_t x = f.edit->view.left + font->textWidth(shown.data(), third) - 1;
+        bool trailing = true;
+        EXPECT_EQ(f.edit->indexAtPoint(x, 20, trailing), 5) << password;
+        EXPECT_FALSE(trailing);
+        EXPECT_EQ(f.edit->indexAtPoint(f.edit->view.left + 1, 20, trailing), 0) << password;
+        EXPECT_EQ(f.edit->indexAtPoint(f.edit->view.right + 50, 20, trailing), 7) << password;
+
+        UIA::Picture picture;
+        ASSERT_TRUE(picture.resize(300, 200, false));
+        picture.fill(0xFFFFFFFF);
+        f.click();
+        f.key('A' | ctrlBit);
+        f.edit->draw(picture);
+        int ink = 0, highlighted = 0;
+        for (int32_t y = 10; y < 34; ++y)
+            for (int32_t px = 10; px < 210; ++px) {
+                const uint32_t c = TESTS::pixel(picture, px, y) & 0xFFFFFF;
+                if (c != 0xFFFFFF) ++ink;
+                if (c == (font->highlightBackgroundColour & 0xFFFFFF)) ++highlighted;
+            }
+        EXPECT_GT(ink, 20) << password;
+        EXPECT_GT(highlighted, 20) << "the selection is drawn " << password;
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 
 #include "framework/DragDrop_UIA.h"
+#include "framework/PictureCombiner_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -10,6 +11,8 @@
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace OV::ZGL {
 
@@ -102,9 +105,98 @@ int32_t TextEditControl::insertText(std::string& target, std::string_view insert
     return index + static_cast<int32_t>(inserted.size());
 }
 
-int32_t TextEditControl::indexAtPoint(int32_t, int32_t, bool& trailing) {
+std::string TextEditControl::shownText(std::vector<int32_t>& bounds) const {
+    const std::string& t = item.text;
+    bounds.clear();
+    for (int32_t i = 0; i < static_cast<int32_t>(t.size()); i = nextCharacter(t, i))
+        bounds.push_back(i);
+    bounds.push_back(static_cast<int32_t>(t.size()));
+    return password ? std::string(bounds.size() - 1, '*') : t;
+}
+
+int32_t TextEditControl::shownOffset(const std::vector<int32_t>& bounds, int32_t index, bool asterisks) {
+    if (!asterisks) return index;
+    return static_cast<int32_t>(std::lower_bound(bounds.begin(), bounds.end(), index) - bounds.begin());
+}
+
+// The boundary nearest to the point along the single line.
+int32_t TextEditControl::indexAtPoint(int32_t x, int32_t, bool& trailing) {
     trailing = false;
-    return static_cast<int32_t>(item.text.size());
+    Font* f = item.fontRef().get();
+    if (f == nullptr) return static_cast<int32_t>(item.text.size());
+    std::vector<int32_t> bounds;
+    const std::string shown = shownText(bounds);
+    const int32_t from =
+        shownOffset(bounds, std::clamp(firstVisible, 0, static_cast<int32_t>(item.text.size())), password);
+    const int32_t dx = x - view.left;
+    int32_t best = bounds.back(), bestDistance = INT32_MAX;
+    for (int32_t b : bounds) {
+        const int32_t s = shownOffset(bounds, b, password);
+        if (s < from) continue;
+        const int32_t w = s > from ? f->textWidth(shown.data() + from, s - from) : 0;
+        if (std::abs(w - dx) < bestDistance) {
+            bestDistance = std::abs(w - dx);
+            best = b;
+        }
+    }
+    return best;
+}
+
+void TextEditControl::draw(UIA::Picture& picture) {
+    uint32_t frame = 0;
+    const UIA::Picture* p = item.picture.get();
+    if (!enabled && disabledFrame && p != nullptr && p->frames() >= 2) frame = p->frames() - 1;
+    updateScroll();
+    item.PanelItem::draw(picture, rect, frame, rect);
+    Font* f = item.fontRef().get();
+    if (f == nullptr) return;
+    std::vector<int32_t> bounds;
+    const std::string shown = shownText(bounds);
+    const auto length = static_cast<int32_t>(item.text.size());
+    const int32_t w = view.right - view.left, h = view.bottom - view.top;
+    auto widthOf = [&](int32_t from, int32_t to) {
+        const int32_t a = shownOffset(bounds, from, password), b = shownOffset(bounds, to, password);
+        return b > a ? f->textWidth(shown.data() + a, b - a) : 0;
+    };
+    firstVisible = std::clamp(firstVisible, 0, length);
+    const int32_t at = state != Idle ? std::clamp(caret, 0, length) : 0;
+    if (state != Idle) {
+        // The caret stays in view: the first shown character follows it.
+        if (at < firstVisible) firstVisible = at;
+        while (firstVisible < at && widthOf(firstVisible, at) >= w)
+            firstVisible = nextCharacter(item.text, firstVisible);
+    }
+    int32_t x0 = view.left;
+    if (firstVisible == 0 && widthOf(0, length) < w) {
+        if (item.hAlign == DETAIL::TextItem::AlignCentre) x0 += (w - widthOf(0, length)) / 2;
+        if (item.hAlign == DETAIL::TextItem::AlignEnd) x0 += w - widthOf(0, length);
+    }
+    int32_t y0 = view.top;
+    if (item.vAlign == DETAIL::TextItem::AlignCentre) y0 += (h - f->lineHeight()) / 2;
+    if (item.vAlign == DETAIL::TextItem::AlignEnd) y0 += h - f->lineHeight();
+    UIA::ScopedPictureClip clip(picture, view);
+    const int32_t right = view.right;
+    auto drawRun = [&](int32_t from, int32_t to, bool highlighted) {
+        const int32_t x = x0 + widthOf(firstVisible, from);
+        if (to <= from || x >= right) return;
+        const int32_t a = shownOffset(bounds, from, password), b = shownOffset(bounds, to, password);
+        const std::string_view run =
+            std::string_view(shown).substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
+        if (highlighted)
+            f->drawTextHighlighted(picture, x, y0, std::min(right - x, widthOf(from, to)), h, run);
+        else
+            f->drawText(picture, x, y0, right - x, h, run);
+    };
+    if (!hasSelection()) {
+        drawRun(firstVisible, length, false);
+    } else {
+        const int32_t lo = std::max(selectionMin(), firstVisible),
+                      hi = std::max(selectionMax(), firstVisible);
+        drawRun(firstVisible, lo, false);
+        drawRun(lo, hi, true);
+        drawRun(hi, length, false);
+    }
+    if (state != Idle && caretOn) f->drawCaret(picture, x0 + widthOf(firstVisible, at), y0);
 }
 
 void TextEditControl::selectAll() {

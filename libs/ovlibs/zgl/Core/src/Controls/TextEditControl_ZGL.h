@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace OV::ZGL {
 
@@ -46,6 +47,8 @@ public:
     bool readFromResource(GP::Stream& stream) override;
     bool writeToResource(GP::Stream& stream) override;
     void getContentSize(int32_t& width, int32_t& height) override;
+    // One line in the view: background, text (asterisks in a password field), selection, caret.
+    void draw(UIA::Picture& picture) override;
 
     virtual bool onMouse(uint32_t id, UIA::MouseEventData* mouse);
     virtual bool onKey(uint32_t id, UIA::EventData* data);
@@ -100,6 +103,10 @@ private:
     void cancelEditing(int32_t code, UIA::EventData* record);
     bool onKeyDown(UIA::KeyEventData& key);
     void zeroMargins();
+    // The character boundaries of the text, and the shown text (asterisks for a password).
+    std::string shownText(std::vector<int32_t>& bounds) const;
+    // Shown byte offset of a text byte index on a boundary.
+    static int32_t shownOffset(const std::vector<int32_t>& bounds, int32_t index, bool asterisks);
 };
 
 } // namespace OV::ZGL
