@@ -361,10 +361,11 @@ void TextEditControl::commitEditing(int32_t code, UIA::EventData* record) {
         cancelComposition();
     };
     auto send = [&] {
+        const std::string committed = item.text;
         TextCommitData note;
         note.code = code;
         note.data = record;
-        note.text = item.text.c_str();
+        note.text = committed.c_str();
         notifyListeners(ControlEvent::changed, &note, false);
     };
     auto finish = [&] {
