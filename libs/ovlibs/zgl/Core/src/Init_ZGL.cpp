@@ -13,6 +13,7 @@
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
@@ -49,6 +50,7 @@ const LibraryControlType libraryControlTypes[] = {
     {"SubForm", &SubFormControl::create},
     {"Switch", &SwitchControl::create},
     {"switch.dll", &SwitchControl::create},
+    {"TextEdit", &TextEditControl::create},
     {"ValueEdit", &ValueEditControl::create},
 };
 

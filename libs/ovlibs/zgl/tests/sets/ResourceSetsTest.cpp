@@ -6,12 +6,13 @@
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
-#include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
+#include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 #include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
@@ -1113,6 +1114,53 @@ TEST(ResourceToolsTest, CompiledListsMatchTheListsRecord) {
     ListControl2 fresh;
     fresh.rect = {5, 5, 195, 95};
     fresh.setId(22);
+    EXPECT_EQ(written(*plain), written(fresh));
+}
+
+TEST(ResourceToolsTest, CompiledTextEditsMatchTheTextEditRecord) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-textedit";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "forms");
+    std::filesystem::copy_file(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt",
+                               dir / "forms" / "records.txt");
+    std::ofstream(dir / "manifest.txt")
+        << "set main 1 registerMainResourceSet PMT FMT\nFRM 7 IDF_T forms:7-IDF_T.frm\n";
+    std::ofstream(dir / "forms" / "IDF_T.txt")
+        << "form 7 IDF_T\nsize 200 100\nbackground none\n"
+           "control TextEdit - 31 5 5 195 29 layer 3 sizing 0\n  transparent 0\n  text Name\n"
+           "  marginLeft 4\n  multiLine 1\n  password 1\n"
+           "control TextEdit - 32 5 35 195 59 layer 3 sizing 0\n";
+    const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
+                                (dir / "forms").string() + " " + (dir / "out").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "out" / "7-IDF_T.frm", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (!controlTypesRegistered()) {
+        ASSERT_TRUE(registerControlTypes());
+    }
+    Form form;
+    GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    ASSERT_TRUE(form.readFromResource(stream));
+    auto* edit = dynamic_cast<TextEditControl*>(form.findControl(31));
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), "Name");
+    EXPECT_EQ(edit->frameInsets, (GP::Rect{4, 0, 0, 0})) << "the item's margins";
+    EXPECT_TRUE(edit->password);
+    EXPECT_FALSE(edit->multiLine) << "a password field has one line";
+    auto written = [](Control& c) {
+        GP::MemoryStream s;
+        s.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
+        EXPECT_TRUE(c.writeToResource(s));
+        return std::string(reinterpret_cast<const char*>(s.memoryStorage.data()),
+                           static_cast<size_t>(s.memoryStorage.getPosition()));
+    };
+    Control* plain = form.findControl(32);
+    ASSERT_NE(plain, nullptr);
+    TextEditControl fresh;
+    fresh.rect = {5, 35, 195, 59};
+    fresh.setId(32);
     EXPECT_EQ(written(*plain), written(fresh));
 }
 

@@ -1,9 +1,10 @@
-// The scroll pane's layout (view and bars from the insets, margins and content size), clamped scrolling,
-// the thumbs' placement and the drawing of bars and corner.
+// The scroll pane's layout (view, bars and buttons from the insets, margins and content size), clamped
+// scrolling, the thumbs' placement, input (thumb drags, auto-repeated steps, action buttons, the wheel),
+// the drawing of bars, buttons and corner, and the control that hosts a pane. Main thread.
 #include "zgl/Core/src/Controls/ScrollablePane_ZGL.h"
 
 #include "framework/PictureCombiner_UIA.h"
-#include "zgl/Core/src/Controls/Control_ZGL.h"
+#include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 
 #include <algorithm>
@@ -25,6 +26,24 @@ void drawPart(UIA::Picture& picture, ScrollBarPart& part) {
     const GP::Rect c{std::max(part.rect.left, limit.left), std::max(part.rect.top, limit.top),
                      std::min(part.rect.right, limit.right), std::min(part.rect.bottom, limit.bottom)};
     if (!c.isEmpty()) part.item.draw(picture, part.rect, 0, c);
+}
+void drawPartFrame(UIA::Picture& picture, ScrollBarPart& part, uint32_t frame) {
+    const GP::Rect limit = picture.drawLimit();
+    const GP::Rect c{std::max(part.rect.left, limit.left), std::max(part.rect.top, limit.top),
+                     std::min(part.rect.right, limit.right), std::min(part.rect.bottom, limit.bottom)};
+    if (!c.isEmpty()) part.item.draw(picture, part.rect, frame, c);
+}
+bool meets(const GP::Rect& a, const GP::Rect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+// A one-pixel frame just inside r whose corners stay open.
+void drawInnerBorder(UIA::Picture& picture, const GP::Rect& r, uint32_t colour) {
+    const int32_t w = width(r), h = height(r);
+    if (w < 2 || h < 2) return;
+    picture.drawHorizontalLine(r.left + 1, r.top, w - 2, colour);
+    picture.drawHorizontalLine(r.left + 1, r.bottom - 1, w - 2, colour);
+    picture.drawVerticalLine(r.left, r.top + 1, h - 2, colour);
+    picture.drawVerticalLine(r.right - 1, r.top + 1, h - 2, colour);
 }
 } // namespace
 
@@ -185,13 +204,34 @@ void ScrollablePane::updateScroll() {
         t = {R.left + L + marginHorizontalLeft, R.bottom - B - barHeight,
              R.left + L + marginHorizontalLeft + hLength, R.bottom - B};
     }
+    if ((verticalShown || horizontalShown) && buttonMode != 0) {
+        if (sizeButtonsToPictures) {
+            for (uint32_t i : {LeftButton, RightButton, UpButton, DownButton, SecondLeftButton,
+                               SecondRightButton, SecondUpButton, SecondDownButton}) {
+                PanelItem& item = parts[i].item;
+                if ((item.kind != 2 && item.kind != 3) || item.picture.get() == nullptr) continue;
+                GP::Rect fitted = parts[i].rect;
+                item.fitRectToPicture(fitted);
+                const bool vertical =
+                    i == UpButton || i == DownButton || i == SecondUpButton || i == SecondDownButton;
+                if (vertical)
+                    parts[i].rect.bottom = parts[i].rect.top + height(fitted);
+                else
+                    parts[i].rect.right = parts[i].rect.left + width(fitted);
+            }
+        }
+        if (verticalShown) layoutButtons(true);
+        if (horizontalShown) layoutButtons(false);
+    }
     GP::Rect& corner = parts[Corner].rect;
     corner.left = R.right - barWidth - Rt;
     corner.top = R.bottom - barHeight - B;
     corner.right = corner.left + barWidth;
     corner.bottom = corner.top + barHeight;
-    if (verticalShown || horizontalShown) {
-        getContentSize(cw, ch);
+    // The offsets are brought into range even with no bar shown: content that shrank to fit would
+    // otherwise stay scrolled with no bar to scroll it back.
+    {
+        if (verticalShown || horizontalShown) getContentSize(cw, ch);
         scrollX = std::max(scrollX, std::min(0, width(view) - cw));
         scrollY = std::max(scrollY, std::min(0, height(view) - ch));
         scrollX = std::min(scrollX, 0);
@@ -242,11 +282,121 @@ void ScrollablePane::updateThumbs() {
     if (horizontalShown) place(false);
 }
 
+// Places the bar's buttons along its track, the track shrinking to make room.
+void ScrollablePane::layoutButtons(bool vertical) {
+    GP::Rect& track = parts[vertical ? VerticalTrack : HorizontalTrack].rect;
+    int32_t start = vertical ? track.top : track.left;
+    int32_t end = vertical ? track.bottom : track.right;
+    const int32_t S = buttonSpacing;
+    auto length = [&](uint32_t part) {
+        return vertical ? height(parts[part].rect) : width(parts[part].rect);
+    };
+    auto place = [&](uint32_t part, int32_t at) {
+        GP::Rect& b = parts[part].rect;
+        const int32_t w = width(b), h = height(b);
+        if (vertical)
+            b = {track.left, at, track.left + w, at + h};
+        else
+            b = {at, track.top, at + w, track.top + h};
+    };
+    const uint32_t b1 = vertical ? UpButton : LeftButton;
+    const uint32_t b2 = vertical ? DownButton : RightButton;
+    const uint32_t layout = arrowLayout == 0 ? defaultArrowLayout : arrowLayout;
+    if (buttonMode == 1 && layout == 1) {
+        place(b1, start);
+        place(b2, start + length(b1) + S);
+        start += length(b1) + S + length(b2) + S;
+    } else if (buttonMode == 1 && layout != 2) {
+        place(b1, start);
+        start += length(b1) + S;
+        place(b2, end - length(b2));
+        end -= length(b2) + S;
+    } else {
+        place(b2, end - length(b2));
+        const int32_t b1Start = end - length(b2) - S - length(b1);
+        place(b1, b1Start);
+        end = b1Start - S;
+        if (buttonMode == 3) {
+            const uint32_t s1 = vertical ? SecondUpButton : SecondLeftButton;
+            const uint32_t s2 = vertical ? SecondDownButton : SecondRightButton;
+            place(s1, start);
+            start += length(s1) + S;
+            place(s2, b1Start - length(s2));
+            end = b1Start - length(s2) - S;
+        }
+    }
+    if (vertical) {
+        track.top = start;
+        track.bottom = std::max(start, end);
+    } else {
+        track.left = start;
+        track.right = std::max(start, end);
+    }
+}
+
 void ScrollablePane::drawBar(UIA::Picture& picture, bool vertical) {
     ScrollBarPart& track = parts[vertical ? VerticalTrack : HorizontalTrack];
     ScrollBarPart& thumb = parts[vertical ? VerticalThumb : HorizontalThumb];
     drawPart(picture, track);
-    drawPart(picture, thumb);
+    if (thumb.item.kind == PanelItem::SolidPanel) {
+        const GP::Rect& t = thumb.rect;
+        if (!t.isEmpty()) picture.fillRect(t.left, t.top, width(t), height(t), thumb.item.colour);
+        drawInnerBorder(picture, track.rect, thumb.item.colour);
+    } else {
+        drawPart(picture, thumb);
+    }
+}
+
+void ScrollablePane::drawArrowBox(UIA::Picture& picture, uint32_t part, uint32_t trackPart, bool pressed) {
+    const GP::Rect& r = parts[part].rect;
+    const PanelItem& track = parts[trackPart].item;
+    uint32_t fill = track.kind == PanelItem::SolidPanel ? track.colour : 0;
+    uint32_t line = parts[part].item.colour;
+    if (pressed) std::swap(fill, line);
+    if (fill != 0 && !r.isEmpty()) picture.fillRect(r.left, r.top, width(r), height(r), fill);
+    if (line != 0) drawInnerBorder(picture, r, line);
+}
+
+void ScrollablePane::drawSignButton(UIA::Picture& picture, uint32_t part, bool plus, bool pressed) {
+    const GP::Rect& r = parts[part].rect;
+    const PanelItem& track = parts[HorizontalTrack].item;
+    uint32_t fill = track.kind == PanelItem::SolidPanel ? track.colour : 0;
+    uint32_t glyph = parts[part].item.colour;
+    if (pressed) std::swap(fill, glyph);
+    const int32_t w = width(r), h = height(r);
+    if (fill != 0 && !r.isEmpty()) picture.fillRect(r.left, r.top, w, h, fill);
+    if (glyph == 0) return;
+    drawInnerBorder(picture, r, glyph);
+    if (w > 6) picture.fillRect(r.left + 3, r.top + h / 2 - 1, w - 6, 2, glyph);
+    if (plus && h > 6) picture.fillRect(r.left + w / 2 - 1, r.top + 3, 2, h - 6, glyph);
+}
+
+void ScrollablePane::drawButtons(UIA::Picture& picture, bool vertical) {
+    const uint32_t b1 = vertical ? UpButton : LeftButton;
+    const uint32_t b2 = vertical ? DownButton : RightButton;
+    const uint32_t s1 = vertical ? SecondUpButton : SecondLeftButton;
+    const uint32_t s2 = vertical ? SecondDownButton : SecondRightButton;
+    const uint32_t arrow1 = vertical ? 5 : 3, arrow2 = vertical ? 6 : 4;
+    const uint32_t action1 = vertical ? 13 : 11, action2 = vertical ? 14 : 12;
+    if (parts[b1].item.kind != PanelItem::SolidPanel) {
+        const bool p1 = pressedPart == action1 || (buttonMode != 3 && pressedPart == arrow1);
+        const bool p2 = pressedPart == action2 || (buttonMode != 3 && pressedPart == arrow2);
+        drawPartFrame(picture, parts[b1], p1 ? 1 : 0);
+        drawPartFrame(picture, parts[b2], p2 ? 1 : 0);
+        if (buttonMode == 3) {
+            drawPartFrame(picture, parts[s1], pressedPart == arrow1 ? 1 : 0);
+            drawPartFrame(picture, parts[s2], pressedPart == arrow2 ? 1 : 0);
+        }
+        return;
+    }
+    if (buttonMode == 2) {
+        drawSignButton(picture, b1, true, pressedPart == action1);
+        drawSignButton(picture, b2, false, pressedPart == action2);
+    } else if (buttonMode == 1) {
+        const uint32_t track = vertical ? VerticalTrack : HorizontalTrack;
+        drawArrowBox(picture, b1, track, pressedPart == arrow1);
+        drawArrowBox(picture, b2, track, pressedPart == arrow2);
+    }
 }
 
 void ScrollablePane::drawCorner(UIA::Picture& picture) {
@@ -256,9 +406,19 @@ void ScrollablePane::drawCorner(UIA::Picture& picture) {
 void ScrollablePane::draw(UIA::Picture& picture, const GP::Region& region) {
     forEachRect(region, [&](const GP::Rect& r) {
         UIA::ScopedPictureClip clip(picture, r);
-        if (verticalShown) drawBar(picture, true);
-        if (horizontalShown) drawBar(picture, false);
-        if (verticalShown && horizontalShown) drawCorner(picture);
+        const GP::Rect limit = picture.drawLimit();
+        auto bar = [&](bool vertical) {
+            if (meets(parts[vertical ? VerticalTrack : HorizontalTrack].rect, limit))
+                drawBar(picture, vertical);
+            if (buttonMode != 0 && (meets(parts[vertical ? UpButton : LeftButton].rect, limit) ||
+                                    meets(parts[vertical ? DownButton : RightButton].rect, limit)))
+                drawButtons(picture, vertical);
+        };
+        if (verticalShown) bar(true);
+        if (horizontalShown) bar(false);
+        if (meets(parts[Corner].rect, limit) &&
+            ((verticalShown && horizontalShown) || (cornerMode == 2 && (verticalShown || horizontalShown))))
+            drawCorner(picture);
     });
 }
 
@@ -406,6 +566,13 @@ bool ScrollablePane::handleEvent(uint32_t id, UIA::EventData* data) {
         auto* m = static_cast<UIA::MouseEventData*>(data);
         return m != nullptr && wheel(m->buttonOrDelta, m->actionOrVertical == 1, m->modifiers);
     }
+    case UIA::EventId::timer:
+        if (pressedPart < 3 || pressedPart > 10) return false;
+        if (--autoRepeatCountdown <= 0) {
+            repeatStep();
+            autoRepeatCountdown = 1;
+        }
+        return true;
     case 100001:
         return endTracking();
     default:
@@ -424,12 +591,39 @@ bool ScrollablePane::press(int32_t x, int32_t y, uint32_t modifiers) {
         if (!fineDragActive) onPartPressed(part);
         shiftState = (modifiers & shiftBit) != 0;
     };
-    // A press on the track beside the thumb pages once towards the press point.
+    // A press on the track beside the thumb pages towards the press point until the thumb covers it.
     auto page = [&](uint32_t part) {
-        setStepPart(part);
-        onPartPressed(part);
-        scrollTo(scrollX + stepX, scrollY + stepY, false);
-        onScrollEnd();
+        trackPressX = x;
+        trackPressY = y;
+        startAutoRepeat(part);
+    };
+    auto actionButton = [&](uint32_t part) {
+        pressedPart = part;
+        captureMouse();
+        redraw();
+    };
+    // Button 1 or 2 of a bar: an arrow repeats, an action button waits for the release.
+    auto buttons = [&](bool vertical) {
+        if (buttonMode == 0) return false;
+        const uint32_t b1 = vertical ? UpButton : LeftButton, b2 = vertical ? DownButton : RightButton;
+        const uint32_t arrow1 = vertical ? 5 : 3, arrow2 = vertical ? 6 : 4;
+        if (inside(parts[b2].rect, x, y)) {
+            buttonMode == 1 ? startAutoRepeat(arrow2) : actionButton(arrow2 + 8);
+            return true;
+        }
+        if (buttonMode == 3 && inside(parts[vertical ? SecondDownButton : SecondRightButton].rect, x, y)) {
+            startAutoRepeat(arrow2);
+            return true;
+        }
+        if (inside(parts[b1].rect, x, y)) {
+            buttonMode == 1 ? startAutoRepeat(arrow1) : actionButton(arrow1 + 8);
+            return true;
+        }
+        if (buttonMode == 3 && inside(parts[vertical ? SecondUpButton : SecondLeftButton].rect, x, y)) {
+            startAutoRepeat(arrow1);
+            return true;
+        }
+        return false;
     };
     if (verticalShown && inside(parts[VerticalTrack].rect, x, y)) {
         const GP::Rect hit = thumbHitRect(parts[VerticalThumb].rect, true);
@@ -439,6 +633,7 @@ bool ScrollablePane::press(int32_t x, int32_t y, uint32_t modifiers) {
             page(y >= hit.bottom ? 10 : 9);
         return true;
     }
+    if (verticalShown && buttons(true)) return true;
     if (horizontalShown && inside(parts[HorizontalTrack].rect, x, y)) {
         const GP::Rect hit = thumbHitRect(parts[HorizontalThumb].rect, false);
         if (inside(hit, x, y))
@@ -447,6 +642,7 @@ bool ScrollablePane::press(int32_t x, int32_t y, uint32_t modifiers) {
             page(x >= hit.right ? 8 : 7);
         return true;
     }
+    if (horizontalShown && buttons(false)) return true;
     return verticalShown && horizontalShown && inside(parts[Corner].rect, x, y);
 }
 
@@ -482,14 +678,72 @@ void ScrollablePane::dragStep(int32_t x, int32_t y, uint32_t modifiers) {
         scrollTo(anchorScrollX + moved, anchorScrollY, false);
 }
 
+void ScrollablePane::startAutoRepeat(uint32_t part) {
+    pressedPart = part;
+    setStepPart(part);
+    onPartPressed(part);
+    const auto [dx, dy] = scrollStep(part);
+    scrollTo(scrollX + dx, scrollY + dy, false);
+    captureMouse();
+    autoRepeatCountdown = 10;
+    startTimer(autoRepeatTimerId, 1);
+}
+
+// Page parts stop once the thumb covers the press point; arrows always step.
+void ScrollablePane::repeatStep() {
+    const GP::Rect& h = parts[HorizontalThumb].rect;
+    const GP::Rect& v = parts[VerticalThumb].rect;
+    switch (pressedPart) {
+    case 7:
+        if (trackPressX >= h.left) return;
+        break;
+    case 8:
+        if (trackPressX <= h.right) return;
+        break;
+    case 9:
+        if (trackPressY >= v.top) return;
+        break;
+    case 10:
+        if (trackPressY <= v.bottom) return;
+        break;
+    default:
+        break;
+    }
+    const auto [dx, dy] = scrollStep(pressedPart);
+    scrollTo(scrollX + dx, scrollY + dy, false);
+}
+
 bool ScrollablePane::endTracking() {
     if (pressedPart == 0) return false;
     if (hasMouseCapture()) releaseMouse();
-    if (fineDragActive) {
-        onFineDragEnd();
-        fineDragActive = false;
-    } else {
+    const uint32_t part = pressedPart;
+    if (part == 1 || part == 2) {
+        if (fineDragActive) {
+            onFineDragEnd();
+            fineDragActive = false;
+        } else {
+            onScrollEnd();
+        }
+        pressedPart = 0;
+        return true;
+    }
+    switch (part) {
+    case 11:
+        onLeftButtonAction();
+        break;
+    case 12:
+        onRightButtonAction();
+        break;
+    case 13:
+        onUpButtonAction();
+        break;
+    case 14:
+        onDownButtonAction();
+        break;
+    default:
+        stopTimer(autoRepeatTimerId);
         onScrollEnd();
+        break;
     }
     pressedPart = 0;
     updateThumbs();
@@ -515,6 +769,75 @@ bool ScrollablePane::wheel(int32_t delta, bool verticalAxis, uint32_t modifiers)
     wheelRemainderY = y - static_cast<float>(nearest(y));
     scrollTo(scrollX + nearest(x), scrollY + nearest(y), false);
     return true;
+}
+
+// ---- the hosting control ---------------------------------------------------------------------------------
+
+bool ScrollablePaneControl::handleEvent(uint32_t id, UIA::EventData* data) {
+    if (ScrollablePane::handleEvent(id, data) && id != UIA::EventId::timer) return true;
+    return Control::handleEvent(id, data);
+}
+
+void ScrollablePaneControl::setRect(const GP::Rect& r) {
+    if (r.left == rect.left && r.top == rect.top && r.right == rect.right && r.bottom == rect.bottom) return;
+    Control::setRect(r);
+    updateScroll();
+}
+
+void ScrollablePaneControl::setOwner(Form* form) {
+    Control::setOwner(form);
+    loadPictures(form != nullptr ? form->resourceManager : nullptr);
+}
+
+void ScrollablePaneControl::clearOwner() {
+    releasePictures(owner != nullptr ? owner->resourceManager : nullptr);
+    Control::clearOwner();
+}
+
+void ScrollablePaneControl::draw(UIA::Picture& picture) {
+    updateScroll();
+    UIA::ScopedPictureClip clip(picture, rect);
+    GP::Region region;
+    region.addRect(rect);
+    ScrollablePane::draw(picture, region);
+}
+
+void ScrollablePaneControl::captureMouse() {
+    if (owner != nullptr) owner->setMouseCapture(this);
+}
+
+bool ScrollablePaneControl::hasMouseCapture() const {
+    return owner != nullptr && owner->captureControl == this;
+}
+
+bool ScrollablePaneControl::releaseMouse() {
+    if (!hasMouseCapture()) return false;
+    owner->releaseMouseCapture();
+    return true;
+}
+
+void ScrollablePaneControl::startTimer(int32_t timerId, int32_t skip) {
+    subscribeTimer(timerId, skip);
+}
+
+void ScrollablePaneControl::stopTimer(int32_t timerId) {
+    unsubscribeTimer(timerId);
+}
+
+void ScrollablePaneControl::redraw() {
+    dirtyFlags |= defaultDirtyFlags;
+}
+
+bool ScrollablePaneControl::setPartPicture(ResourceRef<UIA::Picture, PictureManager>& ref,
+                                           int32_t pictureId) {
+    PictureManager* pictures = owner != nullptr ? owner->pictureManager() : nullptr;
+    if (static_cast<uint32_t>(pictureId) != ref.id) {
+        ref.release(pictures);
+        ref.id = static_cast<uint32_t>(pictureId);
+    }
+    if (ref.get() != nullptr || pictures == nullptr || pictureId == 0) return false;
+    ref.resource = pictures->acquire(ref.id, 0);
+    return ref.get() != nullptr;
 }
 
 } // namespace OV::ZGL::DETAIL

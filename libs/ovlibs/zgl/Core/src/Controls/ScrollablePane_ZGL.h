@@ -1,8 +1,9 @@
 // The scrolling engine of the controls that show more content than fits (the lists first): the view
 // rectangle inside the frame insets and the bars, the scroll offset of the content, the bars' layout and
 // their drawing. The embedding class answers the pure operations (content size, capture, timers, redraws).
-// This is the part the lists need: thumb dragging, a page step per track press and the wheel; button
-// layouts, auto-repeat and fine dragging come with the pane's own controls. Main thread.
+// Thumb dragging (with the Shift restart and the fine-drag hooks), the buttons in their four modes,
+// auto-repeated line and page steps and the wheel. ScrollablePaneControl hosts a pane in a control.
+// Main thread.
 #pragma once
 
 #include "framework/EventTarget_UIA.h"
@@ -10,9 +11,11 @@
 #include "gp/Rect_GP.h"
 #include "gp/Region_GP.h"
 #include "gp/Stream_GP.h"
+#include "zgl/Core/src/Controls/Control_ZGL.h"
 #include "zgl/Core/src/Detail/PanelItem_ZGL.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace OV::ZGL {
 class ResourceManager;
@@ -44,6 +47,12 @@ public:
         partCount
     };
 
+    // The pane's auto-repeat timer entry. Derived controls use other ids for their own timers (the sub-form
+    // control holds entry 0, the text edit's caret blink its own), so ending one never ends another.
+    static constexpr int32_t autoRepeatTimerId = 0x5350;
+    // The arrow layout an arrow layout of 0 stands for: one button at each end.
+    static inline uint32_t defaultArrowLayout = 3;
+
     explicit ScrollablePane(GP::Rect& ownerRect);
     ScrollablePane(const ScrollablePane&) = delete;
     ScrollablePane& operator=(const ScrollablePane&) = delete;
@@ -68,6 +77,7 @@ public:
     virtual void redraw() = 0;
     virtual bool setPartPicture(ResourceRef<UIA::Picture, PictureManager>& ref, int32_t pictureId) = 0;
     virtual void drawBar(UIA::Picture& picture, bool vertical);
+    virtual void drawButtons(UIA::Picture& picture, bool vertical);
     virtual void drawCorner(UIA::Picture& picture);
     virtual void loadPictures(ResourceManager* manager);
     virtual void releasePictures(ResourceManager* manager);
@@ -77,7 +87,16 @@ public:
     bool handleEvent(uint32_t id, UIA::EventData* data);
     virtual bool onFineDragHorizontal(float, uint32_t) { return false; }
     virtual bool onFineDragVertical(float, uint32_t) { return false; }
+    virtual void onLeftButtonAction() {}
+    virtual void onRightButtonAction() {}
+    virtual void onUpButtonAction() {}
+    virtual void onDownButtonAction() {}
     virtual void onFineDragEnd() {}
+    // The cached step (dx, dy) of setStepPart.
+    virtual std::pair<int32_t, int32_t> scrollStep(uint32_t part) {
+        (void)part;
+        return {stepX, stepY};
+    }
     virtual void onPartPressed(uint32_t) {}
     virtual void onScrollEnd() {}
     // Copies the default style pane's look and modes over this pane (nothing for the default pane itself).
@@ -117,6 +136,9 @@ public:
     uint32_t verticalBarMode = 1;
     uint32_t horizontalBarMode = 1;
     uint32_t cornerMode = 1;
+    // Button mode 1 only: 1 both buttons at the start, 2 both at the end, 3 one at each end, 0 the default.
+    uint32_t arrowLayout = 0;
+    bool sizeButtonsToPictures = false;
     int32_t minimumThumbWidth = 4;
     int32_t minimumThumbHeight = 4;
 
@@ -134,8 +156,15 @@ public:
     bool fineDragActive = false;
     bool shiftState = false;
     float wheelRemainderX = 0.0f, wheelRemainderY = 0.0f;
+    int32_t autoRepeatCountdown = 0;
+    int32_t trackPressX = 0, trackPressY = 0;
 
 private:
+    void layoutButtons(bool vertical);
+    void startAutoRepeat(uint32_t part);
+    void repeatStep();
+    void drawArrowBox(UIA::Picture& picture, uint32_t part, uint32_t trackPart, bool pressed);
+    void drawSignButton(UIA::Picture& picture, uint32_t part, bool plus, bool pressed);
     bool press(int32_t x, int32_t y, uint32_t modifiers);
     void dragStep(int32_t x, int32_t y, uint32_t modifiers);
     bool endTracking();
@@ -157,6 +186,29 @@ public:
         ref.id = static_cast<uint32_t>(pictureId);
         return false;
     }
+};
+
+// A control hosting a pane in its rectangle; the pane's operations go through the owner form.
+class ScrollablePaneControl : public Control, public ScrollablePane {
+public:
+    ScrollablePaneControl() : ScrollablePane(Control::rect) {}
+    // The hosting control adds no record: a derived control reads the pane record itself.
+    using Control::readFromResource;
+    using Control::writeToResource;
+
+    bool handleEvent(uint32_t id, UIA::EventData* data) override;
+    void setRect(const GP::Rect& r) override;
+    void setOwner(Form* form) override;
+    void clearOwner() override;
+    void draw(UIA::Picture& picture) override;
+
+    void captureMouse() override;
+    bool hasMouseCapture() const override;
+    bool releaseMouse() override;
+    void startTimer(int32_t timerId, int32_t skip) override;
+    void stopTimer(int32_t timerId) override;
+    void redraw() override;
+    bool setPartPicture(ResourceRef<UIA::Picture, PictureManager>& ref, int32_t pictureId) override;
 };
 
 // The default style pane, over a fixed empty rectangle, with the construction defaults; lists copy their
