@@ -7,6 +7,9 @@
 #include "drivers/AudioEngine_ZSA.h"
 #include "framework/AppModule_UIA.h"
 
+#include <chrono>
+#include <thread>
+
 namespace OV::ZSA {
 
 const char* const JackApi::functionNames[JackApi::functionCount] = {
@@ -87,7 +90,12 @@ JackLibrary::~JackLibrary() {
 }
 
 bool JackLibrary::openClient() {
-    client_ = api_->clientOpen(clientName, JackNoStartServer, nullptr);
+    // A server that is running but busy (a loaded machine, a server that has just started) can refuse an
+    // open now and then, with the same status as a server that is not there: ask up to three times.
+    for (int attempt = 0; attempt < 3 && !client_; ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        client_ = api_->clientOpen(clientName, JackNoStartServer, nullptr);
+    }
     if (!client_) return false;
     api_->onShutdown(client_, &ignoreShutdown, this);
     return true;
