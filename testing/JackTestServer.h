@@ -43,6 +43,7 @@ public:
 
     ~JackTestServer() {
         stop();
+        std::remove(logPath().c_str());
         if (slot >= 0) close(slot);
     }
     JackTestServer(const JackTestServer&) = delete;
@@ -65,6 +66,18 @@ public:
         const int status = pclose(pipe);
         if (out) *out = text;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // What the server printed so far (kept until the server object goes, for a failing test to show).
+    std::string log() const {
+        std::string text;
+        if (FILE* file = std::fopen(logPath().c_str(), "r")) {
+            char buffer[4096];
+            while (std::size_t n = std::fread(buffer, 1, sizeof buffer, file))
+                text.append(buffer, n);
+            std::fclose(file);
+        }
+        return text;
     }
 
     std::string name;
@@ -93,8 +106,10 @@ private:
         }
     }
 
+    std::string logPath() const { return "/tmp/" + name + ".log"; }
+
     void start() {
-        const std::string log = "/tmp/" + name + ".log";
+        const std::string log = logPath();
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -105,7 +120,6 @@ private:
                               "dummy", "-r", "48000",      "-p",    "256",   nullptr};
         if (posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-        std::remove(log.c_str());
     }
     void stop() {
         if (pid <= 0) return;

@@ -18,16 +18,24 @@ using namespace AnalyticsTest;
 using ov::uret::AsyncHttpResult;
 using ov::uret::Client;
 
+// The chain's last step runs on a pool thread just after the completion: it is waited for too, so no
+// request is still running when the test program exits (LeakSanitizer would report its tasks).
+Outcome settled(CompletionProbe& probe) {
+    const Outcome outcome = probe.wait();
+    if (outcome.text != "no completion") Client::instance().latestRequest().wait();
+    return outcome;
+}
+
 Outcome get(const std::string& url) {
     CompletionProbe probe;
     Client::instance().httpGet(url, probe.completion());
-    return probe.wait();
+    return settled(probe);
 }
 
 Outcome post(const std::string& url, const std::string& body) {
     CompletionProbe probe;
     Client::instance().httpPost(url, body, probe.completion());
-    return probe.wait();
+    return settled(probe);
 }
 
 TEST(HttpRequest, OnlyA2xxStatusSucceeds) {

@@ -142,24 +142,38 @@ TEST(JackLibraryClock, InstallsKeepTheHostsOwnClockAndRestoreGivesItBack) {
 
 using JackClocks = JackHostFixture;
 
+// Runs jack_showtime for 0.3 s at a time, for about 10 s at most, until its output holds `needle`; the
+// last output in `shown`.
+bool showtimeShows(const TESTING::JackTestServer& server, const std::string& needle, std::string& shown) {
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        server.run("timeout -k 1 0.3 jack_showtime", &shown);
+        if (shown.find(needle) != std::string::npos) return true;
+    }
+    return false;
+}
+
 TEST_F(JackClocks, TheTimebaseCallbackReportsBarAndBeat) {
     host.midiClock->setPosition(BeatTickTime(9, 0));
     ASSERT_TRUE(host.selectAndStartDevice(device(masterName)));
     ASSERT_NE(dynamic_cast<JackSyncedMasterClock*>(host.getClock()), nullptr);
     EXPECT_EQ(host.getClock()->getSyncMode(), MasterClock::syncMaster);
-    std::string shown;
+    // The MIDI clock takes the position at its next step.
     ASSERT_TRUE(waitFor([&] {
-        server.run("timeout -k 1 0.3 jack_showtime", &shown);
-        return shown.find("BBT:   3|2|0000") != std::string::npos;
-    })) << shown;
-    EXPECT_NE(shown.find("state: Stopped"), std::string::npos) << shown;
+        std::lock_guard<std::recursive_mutex> hold(host.mutex);
+        return host.midiClock->blockStart == BeatTickTime(9, 0);
+    }));
+    // While the transport is stopped, JACK asks its timebase master for the position only after a
+    // relocation (and once when it became master, which may have been during the device start, while the
+    // host was busy and before the MIDI clock's step): a relocation makes it ask now.
+    TransportTool transport(server);
+    transport.send("locate 0");
+    std::string shown;
+    ASSERT_TRUE(showtimeShows(server, "BBT:   3|2|0000", shown)) << shown.substr(0, 400);
+    EXPECT_NE(shown.find("state: Stopped"), std::string::npos) << shown.substr(0, 400);
     // Forwarded to the replaced clock: the host's tempo is the MIDI clock's.
     host.getClock()->setTempo(90.0f);
     ASSERT_TRUE(waitFor([&] { return host.midiClock->getTempo() == 90.0f; }));
-    ASSERT_TRUE(waitFor([&] {
-        server.run("timeout -k 1 0.3 jack_showtime", &shown);
-        return shown.find("BBT:   3|2|0000") != std::string::npos;
-    }));
+    ASSERT_TRUE(showtimeShows(server, "BBT:   3|2|0000", shown)) << shown.substr(0, 400);
     // Playing through the master clock starts JACK's transport, and the MIDI clock with it.
     host.getClock()->start();
     ASSERT_TRUE(waitFor([&] { return host.midiClock->isPlaying(); }));
@@ -180,17 +194,15 @@ TEST_F(JackClocks, TheMasterDeviceFallsBackToFollowingAndAlwaysReleasesTheTimeba
         bool otherMaster;
         int32_t syncMode;
     };
-    for (const Case c : {Case{true, MasterClock::syncFollow}, Case{false, MasterClock::syncMaster}}) {
+    // Without another master first: a master that has just left may still hold the timebase for a moment.
+    for (const Case c : {Case{false, MasterClock::syncMaster}, Case{true, MasterClock::syncFollow}}) {
         SCOPED_TRACE(c.otherMaster);
         std::unique_ptr<TransportTool> other;
         if (c.otherMaster) {
             other = std::make_unique<TransportTool>(server);
             other->send("master");
             std::string shown;
-            ASSERT_TRUE(waitFor([&] {
-                server.run("timeout -k 1 0.3 jack_showtime", &shown);
-                return shown.find("BBT:") != std::string::npos;
-            }));
+            ASSERT_TRUE(showtimeShows(server, "BBT:", shown)) << shown.substr(0, 400);
         }
         ZSA::JackAudioDevice* master = device(masterName);
         realRelease = library().api().releaseTimebase;
