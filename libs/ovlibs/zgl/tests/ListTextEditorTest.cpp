@@ -83,15 +83,18 @@ struct TextList {
 
 TEST(ListTextEditorTest, ADoubleClickedTextCellOpensEditor123OverTheCellWithItsTextSelected) {
     // Qt follows the second press with a double click of its own; other systems send the double click in
-    // place of the second press.
+    // place of the second press. Cells that are edited by a click open on the second click's release.
     const struct {
         const char* name;
         std::vector<int32_t> actions;
-    } cases[] = {{"press, release, press, double click, release", {1, 2, 1, 3, 2}},
-                 {"press, release, double click, release", {1, 2, 3, 2}}};
+        bool clickEditable;
+    } cases[] = {{"press, release, press, double click, release", {1, 2, 1, 3, 2}, false},
+                 {"press, release, double click, release", {1, 2, 3, 2}, false},
+                 {"two clicks on a click-edited cell", {1, 2, 1, 2}, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TextList f;
+        f.list->setCellEditingEnabled(c.clickEditable);
         f.list->setCellColour(0xFF123456);
         ListTextEditControl* e = f.editor();
         ASSERT_NE(e, nullptr);

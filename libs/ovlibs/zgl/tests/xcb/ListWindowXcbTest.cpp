@@ -320,6 +320,7 @@ TEST_F(ListWindowXcb, ADoubleClickedTextCellOpensItsEditorAndTypingWithEnterWrit
     EXPECT_EQ(editor->state, TextEditControl::Editing);
     EXPECT_EQ(editor->anchor, 0);
     EXPECT_EQ(editor->activeEnd, 9) << "the whole text is selected, not the word under the pointer";
+    shot("list-text-opened");
     recorder.notes.clear();
     auto tap = [&](unsigned long keysym, const std::function<bool()>& arrived) {
         const unsigned code = input.keycodeOf(keysym);
