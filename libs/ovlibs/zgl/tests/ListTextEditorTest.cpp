@@ -164,17 +164,25 @@ TEST(ListTextEditorTest, AnEditStoppedFromOutsideKeepsTheTypedText) {
         const char* name;
         std::function<void(TextList&)> stop;
         std::vector<uint32_t> told;
+        int32_t rowAfter; // where the edited row stands afterwards
     } cases[] = {
         // A data change commits: 100111 is told, the editor's change is held back.
-        {"a row added", [](TextList& f) { f.list->addRow(); }, {LE::editCommitted}},
+        {"a row added", [](TextList& f) { f.list->addRow(); }, {LE::editCommitted}, 1},
         {"another cell selected",
          [](TextList& f) { f.list->selectCell(0, 0, false, false, false); },
-         {ControlEvent::changed, LE::rowDeselected, LE::rowSelected, LE::currentCellChanged}},
+         {ControlEvent::changed, LE::rowDeselected, LE::rowSelected, LE::currentCellChanged},
+         1},
         {"a new rectangle",
          [](TextList& f) {
              f.list->setRect({10, 20, 400, 300});
          },
-         {ControlEvent::changed}},
+         {ControlEvent::changed},
+         1},
+        // The typed text is in the cell before the rows are sorted by it.
+        {"sorted by the edited column",
+         [](TextList& f) { f.list->setSortKey(1, 0); },
+         {ControlEvent::changed},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,15 +190,15 @@ TEST(ListTextEditorTest, AnEditStoppedFromOutsideKeepsTheTypedText) {
         f.openAndType("typed");
         f.form.recorder.notes.clear();
         c.stop(f);
-        EXPECT_EQ(f.list->cellText(1, 1), "typed");
-        EXPECT_EQ(f.list->getRow(1)->cells[1].kind, 2);
+        EXPECT_EQ(f.list->cellText(c.rowAfter, 1), "typed");
+        EXPECT_EQ(f.list->getRow(c.rowAfter)->cells[1].kind, 2);
+        EXPECT_EQ(f.list->cellText(c.rowAfter, 0), "row 1");
         EXPECT_EQ(f.form.recorder.events(), c.told);
         EXPECT_FALSE(f.list->isEditing());
         EXPECT_FALSE(f.editor()->visible);
         EXPECT_FALSE(f.editor()->enabled);
         EXPECT_EQ(f.editor()->state, TextEditControl::Idle);
         EXPECT_EQ(f.editor()->editDepth, 0);
-        EXPECT_EQ(f.list->cellText(1, 0), "row 1");
     }
 }
 
