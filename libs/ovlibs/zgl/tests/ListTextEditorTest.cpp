@@ -1,6 +1,7 @@
 // The text editor of a list over row data: opened by a double click over a text cell with the cell's look
-// and its whole text selected, typed text written back on Enter, Escape restoring the cell, and edits
-// stopped from outside (another cell, a data change, a new rectangle) keeping what was typed.
+// and its whole text selected, typed text written back on Enter, Escape restoring the cell, clicks inside
+// the open editor, and edits stopped from outside (another cell, a data change, a new rectangle, a sort)
+// keeping what was typed.
 #include "ListControlTestSupport.h"
 
 #include "zgl/Core/src/Controls/ListControl2_ZGL.h"
@@ -16,6 +17,7 @@ namespace {
 namespace LE = DETAIL::ListEvent;
 constexpr uint32_t returnKey = 5;
 constexpr uint32_t escapeKey = 1;
+constexpr uint32_t leftKey = 16;
 
 // Three rows of two text columns: "row N" and "left N right".
 struct TextList {
@@ -157,6 +159,27 @@ TEST(ListTextEditorTest, TypingAndEnterWriteTheCellAndEscapeLeavesIt) {
     EXPECT_FALSE(f.list->isEditing());
     EXPECT_EQ(f.editor()->state, TextEditControl::Idle);
     EXPECT_EQ(f.editor()->text(), "new text") << "the editor is back at its snapshot";
+}
+
+TEST(ListTextEditorTest, AClickInsideTheOpenEditorReachesTheEditorNotTheList) {
+    TextList f;
+    f.openAndType("abc");
+    f.form.recorder.notes.clear();
+    // Without a font every press stands for the end of the text: the caret goes there, nothing is selected.
+    ASSERT_TRUE(f.editorKey(leftKey)); // the caret before "c"
+    ASSERT_EQ(f.editor()->caret, 2);
+    f.mouse(f.at(1, 1), 1);
+    f.mouse(f.at(1, 1), 2);
+    EXPECT_TRUE(f.list->isEditing());
+    EXPECT_EQ(f.editor()->state, TextEditControl::Editing);
+    EXPECT_EQ(f.editor()->caret, 3) << "the press placed the caret";
+    EXPECT_FALSE(f.editor()->hasSelection());
+    EXPECT_TRUE(f.form.recorder.notes.empty()) << "no cell press, no selection change, no stop";
+    EXPECT_TRUE(f.editorKey(returnKey));
+    EXPECT_EQ(f.list->cellText(1, 1), "abc");
+    EXPECT_EQ(f.form.recorder.notes,
+              (std::vector<ListNote>{{ControlEvent::changed, 1, 1}, {LE::editStopped, 1, 1}}));
+    EXPECT_EQ(f.editor()->editDepth, 0);
 }
 
 TEST(ListTextEditorTest, AnEditStoppedFromOutsideKeepsTheTypedText) {
