@@ -479,6 +479,43 @@ TEST(ListControlTest, TheWheelTheThumbAndTheTrackScrollTheRows) {
     EXPECT_EQ(list->scrollY, -97);
 }
 
+TEST(ListControlTest, AHeldArrowRepeatsAtThePanesRateFromTheFormsTicks) {
+    auto* list = new GridList(3, 40); // 720 pixels to scroll, 10 per line
+    ListForm f(list, listRect);
+    list->buttonMode = 1;
+    list->updateScroll();
+    // A control of the embedded form (where the editors live) ticking with the form.
+    struct Ticking : Control {
+        bool handleEvent(uint32_t id, UIA::EventData* data) override {
+            if (id == UIA::EventId::timer) ++ticks;
+            return Control::handleEvent(id, data);
+        }
+        int ticks = 0;
+    };
+    auto* inner = new Ticking;
+    list->embeddedForm()->addControl(inner);
+    inner->subscribeTimer(1, 0);
+    const GP::Rect down = list->parts[DETAIL::ScrollablePane::DownButton].rect;
+    ASSERT_FALSE(down.isEmpty());
+    ASSERT_TRUE(f.mouse(UIA::EventId::mouseButton, down.left + 2, down.top + 2, 1));
+    EXPECT_EQ(list->scrollY, -10) << "one line at once";
+    // The pane's entry comes every other form tick; after ten of them of delay it steps at each.
+    auto ticks = [&](int n) {
+        for (int i = 0; i < n; ++i)
+            f.form.onEvent(UIA::EventId::timer, nullptr);
+    };
+    ticks(19);
+    EXPECT_EQ(list->scrollY, -10);
+    ticks(1);
+    EXPECT_EQ(list->scrollY, -20);
+    ticks(20);
+    EXPECT_EQ(list->scrollY, -120);
+    EXPECT_EQ(inner->ticks, 40) << "the repeat adds no ticks inside the list";
+    f.mouse(UIA::EventId::mouseButton, down.left + 2, down.top + 2, 2);
+    ticks(20);
+    EXPECT_EQ(list->scrollY, -120) << "no step after the release";
+}
+
 TEST(ListControlTest, EditsStopAndCommitWithoutRecursion) {
     auto* list = new GridList(3, 4);
     ListForm f(list, listRect);

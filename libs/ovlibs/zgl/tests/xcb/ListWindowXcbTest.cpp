@@ -1,8 +1,10 @@
 // Lists on a real window: selection by XTEST clicks with Shift and Ctrl held on the keyboard, Return and Up
-// from the keyboard, the rows as the server shows them, and a value cell typed into through its editor.
+// from the keyboard, the rows as the server shows them, and value and text cells typed into through their
+// editors.
 #include "../ListControlTestSupport.h"
 #include "ControlWindow.h"
 #include "zgl/Core/src/Controls/ListControl2_ZGL.h"
+#include "zgl/Core/src/Controls/ListTextEditControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 
 #include <QCursor>
@@ -10,6 +12,7 @@
 
 #include <X11/keysym.h>
 
+#include <functional>
 #include <vector>
 
 namespace OV::ZGL {
@@ -282,6 +285,64 @@ TEST_F(ListWindowXcb, AValueCellOpensItsEditorOnASecondClickAndTakesATypedValue)
                   {ControlEvent::changed, 1, 1}, {LE::editStopped, 1, 1}, {ControlEvent::focus, 1, -1}}));
     EXPECT_TRUE(list->hasFocus);
     shot("list-value-edited");
+}
+
+TEST_F(ListWindowXcb, ADoubleClickedTextCellOpensItsEditorAndTypingWithEnterWritesTheCell) {
+    auto* list = new CountingRowList;
+    list->rect = {10, 10, 230, 190};
+    form.addControl(list);
+    list->addListener(&recorder);
+    list->setCellFont(static_cast<int32_t>(
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 12, 0xFF000000))));
+    list->setColumnCount(2);
+    list->setRowCount(4, false);
+    list->setColumnKind(0, 2);
+    list->setColumnKind(1, 2);
+    for (int32_t r = 0; r < 4; ++r) {
+        list->setCellText(r, 0, "name " + std::to_string(r));
+        list->setCellText(r, 1, "two words");
+    }
+    auto* editor = dynamic_cast<ListTextEditControl*>(list->embeddedForm()->findControl(123));
+    ASSERT_NE(editor, nullptr);
+    const GP::Rect cell = list->cellRect(1, 1);
+    const int32_t cx = list->rect.left + (cell.left + cell.right) / 2;
+    const int32_t cy = list->rect.top + (cell.top + cell.bottom) / 2;
+    moveTo(cx, cy);
+    const int before = list->buttonEvents;
+    input.click(1);
+    input.click(1);
+    input.sync();
+    // Press, release, press, double click, release; the last two reach the editor through the list.
+    ASSERT_TRUE(TESTS::processUntil([&] { return list->buttonEvents >= before + 5; }));
+    TESTS::processFor(30);
+    ASSERT_TRUE(list->isEditing());
+    EXPECT_TRUE(editor->visible);
+    EXPECT_EQ(editor->state, TextEditControl::Editing);
+    EXPECT_EQ(editor->anchor, 0);
+    EXPECT_EQ(editor->activeEnd, 9) << "the whole text is selected, not the word under the pointer";
+    shot("list-text-opened");
+    recorder.notes.clear();
+    auto tap = [&](unsigned long keysym, const std::function<bool()>& arrived) {
+        const unsigned code = input.keycodeOf(keysym);
+        ASSERT_NE(code, 0u) << keysym;
+        input.key(code, true);
+        input.key(code, false);
+        input.sync();
+        EXPECT_TRUE(TESTS::processUntil(arrived)) << keysym;
+        TESTS::processFor(30);
+    };
+    tap(XK_o, [&] { return editor->text() == "o"; });
+    tap(XK_k, [&] { return editor->text() == "ok"; });
+    shot("list-text-typing");
+    tap(XK_Return, [&] { return !list->isEditing(); });
+    EXPECT_EQ(list->cellText(1, 1), "ok");
+    EXPECT_EQ(list->cellText(0, 1), "two words");
+    EXPECT_FALSE(editor->visible);
+    EXPECT_EQ(recorder.notes,
+              (std::vector<TESTS::ListNote>{
+                  {ControlEvent::changed, 1, 1}, {LE::editStopped, 1, 1}, {ControlEvent::focus, 1, -1}}));
+    EXPECT_TRUE(list->hasFocus);
+    shot("list-text-edited");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // held back while an edit is committed.
 #include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 
 namespace OV::ZGL {
@@ -45,10 +46,20 @@ bool ListControl2::sendNotification(uint32_t eventId, ControlEventData* data) {
 void ListControl2::writeEditorValue() {
     if (!editing) return;
     const int32_t column = dataColumnOf(editColumn);
-    if (!isCell(editRow, column) || columnKind(column) != 3) return;
+    if (!isCell(editRow, column)) return;
+    DETAIL::ListRow::Cell& cell = rows[static_cast<size_t>(editRow)]->cells[static_cast<size_t>(column)];
+    const int32_t kind = columnKind(column);
+    if (kind == 2) {
+        const auto* textEditor = dynamic_cast<const TextEditControl*>(editor(textEditorId));
+        if (textEditor == nullptr) return;
+        cell.value.type = Value::TextType;
+        cell.value.text = textEditor->text();
+        cell.kind = 2;
+        return;
+    }
+    if (kind != 3) return;
     const auto* valueEditor = dynamic_cast<const ValueEditControl*>(editor(valueEditorId));
     if (valueEditor == nullptr) return;
-    DETAIL::ListRow::Cell& cell = rows[static_cast<size_t>(editRow)]->cells[static_cast<size_t>(column)];
     AlphaNumericalValue source(valueEditor->value);
     cell.value.assignConverted(source);
     cell.kind = 3;

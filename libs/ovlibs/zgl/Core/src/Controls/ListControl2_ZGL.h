@@ -42,7 +42,8 @@ public:
     bool committing = false;
 
 private:
-    // The value editor's value into the edited cell of a value column, converted to the cell's type.
+    // The editor's result into the edited cell: the text editor's text into a text column, the value
+    // editor's value into a value column, converted to the cell's type.
     void writeEditorValue();
 };
 

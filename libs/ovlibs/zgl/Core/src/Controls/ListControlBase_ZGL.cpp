@@ -92,12 +92,33 @@ bool ListControlBase::releaseMouse() {
     return true;
 }
 
+// The list hears every tick of the form through the entry its embedded form needs, and a tick does not say
+// which entry it belongs to: a second entry for the pane would give the pane, the list and the editors in the
+// embedded form extra ticks. The pane's entry is therefore kept here and counted on those ticks.
 void ListControlBase::startTimer(int32_t timerId, int32_t skip) {
-    subscribeTimer(timerId, skip);
+    if (timerId != autoRepeatTimerId) {
+        subscribeTimer(timerId, skip);
+        return;
+    }
+    paneTimerOn = true;
+    paneTimerPeriod = paneTimerCountdown = std::max(skip, 0);
 }
 
 void ListControlBase::stopTimer(int32_t timerId) {
-    unsubscribeTimer(timerId);
+    if (timerId == autoRepeatTimerId)
+        paneTimerOn = false;
+    else
+        unsubscribeTimer(timerId);
+}
+
+bool ListControlBase::paneTimerDue() {
+    if (!paneTimerOn) return false;
+    if (paneTimerCountdown > 0) {
+        --paneTimerCountdown;
+        return false;
+    }
+    paneTimerCountdown = paneTimerPeriod;
+    return true;
 }
 
 void ListControlBase::getContentSize(int32_t& w, int32_t& h) {
@@ -620,6 +641,8 @@ void ListControlBase::setOwner(Form* form) {
 void ListControlBase::clearOwner() {
     releasePictures(owner != nullptr ? owner->resourceManager : nullptr);
     frameInsets = {0, 0, 0, 0};
+    // The form drops a detached control's timer entries; the pane's goes with them.
+    paneTimerOn = false;
     SubFormControl::clearOwner();
 }
 
@@ -755,7 +778,8 @@ bool ListControlBase::handleEvent(uint32_t id, UIA::EventData* data) {
         break;
     }
     // The wheel while editing was taken above; a timer tick is never the pane's to keep.
-    const bool paneUsed = ScrollablePane::handleEvent(id, data) && id != UIA::EventId::timer;
+    if (id == UIA::EventId::timer && paneTimerDue()) ScrollablePane::handleEvent(id, data);
+    const bool paneUsed = id != UIA::EventId::timer && ScrollablePane::handleEvent(id, data);
     bool subUsed = false;
     if (passEventToSubForm(id, data)) subUsed = SubFormControl::handleEvent(id, data);
     if ((paneUsed || subUsed) && stopAfterSubForm(id, data)) return true;

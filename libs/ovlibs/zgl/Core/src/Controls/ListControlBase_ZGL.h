@@ -193,6 +193,10 @@ public:
     bool drawEmptyRows = false;
     bool fitContentInsets = false;
     uint32_t dropMarkerColour = 0x80ff0000;
+    // The pane's timer entry, counted on the ticks of the embedded form's entry.
+    bool paneTimerOn = false;
+    int32_t paneTimerPeriod = 0;
+    int32_t paneTimerCountdown = 0;
 
 protected:
     bool handlePress(UIA::MouseEventData* mouse);
@@ -203,6 +207,8 @@ protected:
     virtual bool handleDragEvent(uint32_t id, UIA::EventData* data);
     void endResize();
     void setCursorTo(int32_t cursor);
+    // Whether this tick is one of the pane's timer entry (see startTimer).
+    bool paneTimerDue();
     bool inGrid(int32_t row, int32_t column) const;
 };
 

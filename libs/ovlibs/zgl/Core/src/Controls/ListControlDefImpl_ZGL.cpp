@@ -1,8 +1,9 @@
-// The default list: attaching its items, strips and value editor, drawing cells, headers and icons, fitting
-// columns to their texts, opening and hiding the value editor over a cell, the record (versions 9 to 12),
-// and the list as a drag-and-drop target.
+// The default list: attaching its items, strips and editors, drawing cells, headers and icons, fitting
+// columns to their texts, opening and hiding the text and value editors over a cell, the record (versions 9
+// to 12), and the list as a drag-and-drop target.
 #include "zgl/Core/src/Controls/ListControlDefImpl_ZGL.h"
 
+#include "zgl/Core/src/Controls/ListTextEditControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 
 #include "framework/DragDrop_UIA.h"
@@ -142,11 +143,37 @@ bool ListControlDefImpl::startCellEdit(int32_t row, int32_t column) {
         if (!r.isEmpty() && valueEditor->editState != ValueEditControl::EditingText)
             valueEditor->beginTextEdit(0, nullptr);
     }
+    // The text editor is activated as a press in its middle would: Esc restores the cell's text, and the
+    // whole text is selected so that typing replaces it. The press's own release must not move the caret.
+    if (auto* textEditor = dynamic_cast<TextEditControl*>(used); textEditor != nullptr && editing) {
+        if (textEditor->state == TextEditControl::Idle) {
+            textEditor->snapshot = textEditor->text();
+            textEditor->caretTrailing = false;
+            textEditor->beginEdit(0, nullptr);
+        }
+        if (textEditor->state != TextEditControl::Editing) {
+            textEditor->selectAll();
+            textEditor->beginEditing();
+            textEditor->redraw();
+        }
+        textEditor->swallowRelease = true;
+    }
     return true;
 }
 
 void ListControlDefImpl::prepareTextEditor(Control* control, int32_t row, int32_t column) {
     placeEditor(control, row, column);
+    auto* textEditor = dynamic_cast<TextEditControl*>(control);
+    if (textEditor == nullptr) return;
+    Form* form = textEditor->owner;
+    PictureManager* pictures = form != nullptr ? form->pictureManager() : nullptr;
+    FontManager* fonts = form != nullptr ? form->fontManager() : nullptr;
+    textEditor->item.releaseResources(pictures, fonts);
+    textEditor->item.copySettings(editorItem(column));
+    textEditor->item.loadResources(pictures, fonts, 0);
+    AlphaNumericalValue cell;
+    getCellValue(row, dataColumnOf(column), cell);
+    textEditor->setText(cell.formatText());
 }
 
 void ListControlDefImpl::prepareValueEditor(Control* control, int32_t row, int32_t column) {
@@ -184,7 +211,9 @@ void ListControlDefImpl::stopCellEdit(bool notify, int32_t sourceEventId, void* 
         if (c == nullptr) continue;
         c->removeListener(this);
         c->addListener(this);
-        if (auto* valueEditor = dynamic_cast<ValueEditControl*>(c)) valueEditor->commitEdit();
+        // Stopped from outside, the editor's typing goes into the cell; an editor that ended the edit
+        // itself has already committed or cancelled.
+        if (!editorEnding) c->commitEdit();
         const GP::Rect r = c->rect;
         c->setRect({0, 0, r.right - r.left, r.bottom - r.top});
         c->setVisible(false);
@@ -195,8 +224,38 @@ void ListControlDefImpl::stopCellEdit(bool notify, int32_t sourceEventId, void* 
 }
 
 bool ListControlDefImpl::onControlEvent(uint32_t controlId, uint32_t eventId, ControlEventData* data) {
-    if (hidingEditors && eventId == ControlEvent::editEnded) return true;
-    return ListControlBase::onControlEvent(controlId, eventId, data);
+    if (eventId != ControlEvent::editEnded) return ListControlBase::onControlEvent(controlId, eventId, data);
+    if (hidingEditors) return true;
+    const bool wasEnding = editorEnding;
+    editorEnding = true;
+    const bool taken = ListControlBase::onControlEvent(controlId, eventId, data);
+    editorEnding = wasEnding;
+    return taken;
+}
+
+bool ListControlDefImpl::handleEvent(uint32_t id, UIA::EventData* data) {
+    const bool wasEditing = editing;
+    const bool taken = ListControlBase::handleEvent(id, data);
+    if (id != UIA::EventId::mouseButton || data == nullptr) return taken;
+    const auto* mouse = static_cast<const UIA::MouseEventData*>(data);
+    const int32_t action = mouse->actionOrVertical;
+    if (mouse->buttonOrDelta != 1 || action == 2) {
+        pressStartedEdit = false;
+        return taken;
+    }
+    // Qt follows the second press of a double click with a double click of its own, which reaches the
+    // editor the press opened and selects one word there: the edit counts as started by it too.
+    const bool started = editing && (!wasEditing || (action == 3 && pressStartedEdit));
+    pressStartedEdit = editing && !wasEditing && action == 1;
+    auto* textEditor = dynamic_cast<TextEditControl*>(editor(textEditorId));
+    if (started && textEditor != nullptr && textEditor->enabled && textEditor->visible &&
+        textEditor->state != TextEditControl::Idle)
+        textEditor->selectAll();
+    return taken;
+}
+
+Control* ListControlDefImpl::createTextEditor() {
+    return new ListTextEditControl;
 }
 
 Control* ListControlDefImpl::createValueEditor() {

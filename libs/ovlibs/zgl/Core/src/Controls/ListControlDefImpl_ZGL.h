@@ -60,13 +60,14 @@ public:
     virtual bool setRowSecondIcon(int32_t, int32_t) { return false; }
     virtual TextPanelItem& headerItemOf(int32_t) { return headerItem; }
     virtual SelectableTextPanelItem& cellItemOf(int32_t) { return cellItem; }
-    // The cell editors. The text edit control is not part of the library yet, so the text editor answers
-    // null: text edits start without an editor, as for the kinds that have none.
-    virtual Control* createTextEditor() { return nullptr; }
+    // The cell editors, made at attach.
+    virtual Control* createTextEditor();
     virtual Control* createValueEditor();
     virtual SelectableTextPanelItem& editorItem(int32_t) { return cellItem; }
 
     // ---- the control ----
+    // A press that opened the text editor leaves its whole text selected.
+    bool handleEvent(uint32_t id, UIA::EventData* data) override;
     void setOwner(Form* form) override;
     void clearOwner() override;
     // An editor's end of edit heard while this list hides its editors belongs to the stop under way.
@@ -122,6 +123,10 @@ public:
 
 protected:
     bool hidingEditors = false;
+    // The edit being stopped was ended by its editor, which has committed or cancelled by itself.
+    bool editorEnding = false;
+    // The last left press opened an edit: Qt's double click that follows it belongs to the same press.
+    bool pressStartedEdit = false;
 
     bool handleDragEvent(uint32_t id, UIA::EventData* data) override;
     Control* editor(int32_t id) const;
