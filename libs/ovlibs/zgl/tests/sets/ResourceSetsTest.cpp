@@ -669,6 +669,10 @@ TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyph) {
 }
 
 TEST_F(ResourceSetsTest, EveryFormLoadsAndWritesBackTheSameBytes) {
+    // The forms with controls read them through the factory.
+    if (!controlTypesRegistered()) {
+        ASSERT_TRUE(registerControlTypes());
+    }
     for (const SetCase& s : sets) {
         ResourceManager manager;
         ASSERT_TRUE(manager.open(s.managerId, s.managerId));

@@ -1,0 +1,254 @@
+// The about dialog and the splash screen with the program's about set on a real X server: the about form
+// on screen over its background, its labels, Ctrl+Shift+I typed on the server, Escape and the OK switch
+// ending it; the splash centred on the work area with its status and progress.
+#include "framework/AppModule_UIA.h"
+#include "framework/DialogImplQt_UIA.h"
+#include "framework/EventTimerManager_UIA.h"
+#include "framework/Init_UIA.h"
+#include "framework/Screen_UIA.h"
+#include "framework/WindowImpl_UIA.h"
+#include "gp/SystemInfo_GP.h"
+#include "testing/GuiTestHarness.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
+#include "zgl/Core/src/Forms/AboutDialog2_ZGL.h"
+#include "zgl/Core/src/Forms/FormManager_ZGL.h"
+#include "zgl/Core/src/Forms/SplashDialog2_ZGL.h"
+#include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Resource/src/PictureManager_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+#include "zgl/Resource/src/ResourceSets_ZGL.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>
+
+#include <functional>
+
+namespace OV::ZGL {
+namespace {
+
+bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+QString shotFolder() {
+    const QByteArray base = qgetenv("OV_TEST_TMP");
+    const QString folder = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/zgl-xcb";
+    QDir().mkpath(folder);
+    return folder;
+}
+
+std::string labelText(Form& form, int32_t id) {
+    LabelControl* label = nullptr;
+    return form.findControlOfType(label, id) && label != nullptr ? label->item.text : "<no label>";
+}
+
+// The ids the program's own about dialog uses in the about set's form.
+class TestAbout : public StandardAboutDialog2 {
+public:
+    int32_t okButtonId() const override { return 3; }
+    bool onEvent(uint32_t id, UIA::EventData* data) override {
+        const bool answer = StandardAboutDialog2::onEvent(id, data);
+        if (id == UIA::EventId::windowCreated) QTimer::singleShot(0, [this] { during(); });
+        return answer;
+    }
+    std::function<void()> during;
+
+protected:
+    int32_t aboutFormId() const override { return 10000; }
+    int32_t versionLabelId() const override { return 4; }
+    int32_t processorLabelId() const override { return 9; }
+    int32_t infoLabelId() const override { return 5; }
+    std::string infoText() const override { return "Registered to: Test User"; }
+    void customizeForm(Form& form) override { customized = &form; }
+
+public:
+    Form* customized = nullptr;
+};
+
+class AboutSplashXcb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TESTING::guiSkipReason().empty()) GTEST_SKIP() << TESTING::guiSkipReason();
+        ASSERT_TRUE(UIA::Init_UIA());
+        GP::SystemInfo::initialize();
+        registerAboutResourceSet();
+        if (!controlTypesRegistered()) {
+            ASSERT_TRUE(registerControlTypes());
+        }
+        ASSERT_TRUE(input.isOpen());
+    }
+    // Presses the keys down in order and lets them go in reverse.
+    void chord(const std::vector<unsigned long>& keysyms) {
+        for (unsigned long k : keysyms)
+            input.key(input.keycodeOf(k), true);
+        for (auto k = keysyms.rbegin(); k != keysyms.rend(); ++k)
+            input.key(input.keycodeOf(*k), false);
+        input.sync();
+    }
+    TESTING::XTestInput input;
+    // The frames' repaint ticks, as the application's timer manager gives them.
+    UIA::EventTimerManager timers;
+};
+
+TEST_F(AboutSplashXcb, TheAboutFormShowsItsLabelsTakesCtrlShiftIAndEndsByEscapeOrOk) {
+    ResourceManager resources;
+    ASSERT_TRUE(resources.open(10000, 10000));
+    const UIA::Picture* background = resources.pictureManager()->acquire(10002, 0);
+    ASSERT_NE(background, nullptr);
+
+    for (const bool byEscape : {true, false}) {
+        SCOPED_TRACE(byEscape ? "Escape" : "OK");
+        TestAbout about;
+        about.setUp(&resources);
+        EXPECT_EQ(about.customized, &about.aboutForm);
+        std::string version;
+        UIA::AppModule::productVersion(version);
+        EXPECT_EQ(labelText(about.aboutForm, 4), version);
+        EXPECT_EQ(labelText(about.aboutForm, 9),
+                  StandardAboutDialog2::processorText(GP::SystemInfo::cpuFeatures()));
+        EXPECT_EQ(labelText(about.aboutForm, 5), "Registered to: Test User");
+
+        bool shown = false, ended = false, secretShown = false;
+        std::string afterAlt, afterSecret;
+        QImage grabbed;
+        about.during = [&] {
+            QWindow* child = about.frame.implementation()->nativeHandle();
+            shown =
+                processUntil([&] { return child->isExposed() && about.frame.backBuffer.pixels != nullptr; });
+            processUntil([&] { return about.implementation()->nativeHandle()->isActive(); }, 2000);
+            if (byEscape) {
+                chord({XK_Control_L, XK_Alt_L, XK_Shift_L, XK_i});
+                processUntil([] { return false; }, 300);
+                afterAlt = labelText(about.aboutForm, 5);
+                const QImage before = TESTING::grabWindow(child->winId());
+                chord({XK_Control_L, XK_Shift_L, XK_i});
+                processUntil([&] { return labelText(about.aboutForm, 5) == "42,42"; }, 3000);
+                afterSecret = labelText(about.aboutForm, 5);
+                // On screen once the frame's tick has painted it: the label's area as the back buffer has it.
+                secretShown = processUntil(
+                    [&] {
+                        grabbed = TESTING::grabWindow(child->winId());
+                        if (grabbed.width() != 400 || grabbed.height() != 300) return false;
+                        bool changed = false;
+                        for (int32_t y = 180; y < 196; ++y)
+                            for (int32_t x = 40; x < 360; ++x) {
+                                const uint32_t shown = grabbed.pixel(x, y) & 0xFFFFFFu;
+                                if (shown != (*about.frame.backBuffer.pixelAt(x, y) & 0xFFFFFFu))
+                                    return false;
+                                changed = changed || shown != (before.pixel(x, y) & 0xFFFFFFu);
+                            }
+                        return changed;
+                    },
+                    3000);
+                chord({XK_Escape});
+            } else {
+                const QPoint at = child->mapToGlobal(QPoint(328, 255));
+                input.moveTo(at.x(), at.y());
+                input.click(1);
+                input.sync();
+            }
+            auto* impl = dynamic_cast<UIA::DETAIL::DialogImplQt*>(about.implementation());
+            ended = impl != nullptr && processUntil([&] { return impl->endRequested(); }, 3000);
+            if (!ended) about.end();
+        };
+        UIA::WindowCreationInfo record;
+        record.styleFlags = UIA::StyleFlag::frameless | UIA::StyleFlag::noCaption;
+        about.runModal(record);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(ended);
+        if (!byEscape) continue;
+        EXPECT_EQ(afterAlt, "Registered to: Test User") << "Ctrl+Alt+Shift+I is no secret";
+        EXPECT_EQ(afterSecret, "42,42");
+        EXPECT_TRUE(secretShown) << "the window shows what the back buffer holds";
+        ASSERT_FALSE(grabbed.isNull());
+        grabbed.save(shotFolder() + "/about.png");
+        ASSERT_EQ(grabbed.width(), 400);
+        ASSERT_EQ(grabbed.height(), 300);
+        // Outside the labels and the switch the window shows the decoded background.
+        for (const QPoint p :
+             {QPoint(5, 5), QPoint(60, 60), QPoint(200, 100), QPoint(30, 260), QPoint(390, 290)})
+            EXPECT_EQ(grabbed.pixel(p) & 0xFFFFFFu, *background->pixelAt(p.x(), p.y()) & 0xFFFFFFu)
+                << p.x() << "," << p.y();
+        // The switch is drawn in its colour.
+        EXPECT_EQ(grabbed.pixel(300, 262) & 0xFFFFFFu, 0x3A4F6Au);
+    }
+    resources.pictureManager()->release(10002);
+}
+
+// The status label's area of the splash form.
+std::vector<uint32_t> statusPixels(const UIA::Picture& picture) {
+    std::vector<uint32_t> out;
+    for (int32_t y = 244; y < 260; ++y)
+        for (int32_t x = 40; x < 440; ++x)
+            out.push_back(*picture.pixelAt(x, y));
+    return out;
+}
+
+class TestSplash : public SplashDialog2 {
+protected:
+    uint32_t pictureManagerId() const override { return 10000; }
+    uint32_t fontManagerId() const override { return 10000; }
+    int32_t splashFormId() const override { return 10001; }
+    int32_t versionLabelId() const override { return 4; }
+    int32_t statusLabelId() const override { return 7; }
+    int32_t progressControlId() const override { return 8; }
+};
+
+TEST_F(AboutSplashXcb, TheSplashIsCentredOnTheWorkAreaAndShowsItsProgress) {
+    TestSplash splash;
+    splash.show(nullptr);
+    ASSERT_TRUE(splash.isShown());
+    SplashWindow2* window = splash.window();
+    ASSERT_NE(window->implementation(), nullptr);
+    QWindow* native = window->implementation()->nativeHandle();
+    ASSERT_TRUE(processUntil([&] { return native->isExposed(); }));
+    EXPECT_EQ(window->clientSize(), (Size{480, 270}));
+    const GP::Rect area = UIA::getWorkArea();
+    const UIA::Point at = window->getPosition(false);
+    EXPECT_EQ(at.x, (area.left + area.right) / 2 - 240);
+    EXPECT_EQ(at.y, (area.top + area.bottom) / 2 - 135);
+    EXPECT_TRUE(native->flags().testFlag(Qt::FramelessWindowHint));
+
+    std::string version;
+    UIA::AppModule::productVersion(version);
+    EXPECT_EQ(labelText(*window->form, 4), version);
+
+    splash.setProgress(50, "Loading sounds");
+    EXPECT_EQ(labelText(*window->form, 7), "Loading sounds");
+    LevelMonitorControl* progress = nullptr;
+    ASSERT_TRUE(window->form->findControlOfType(progress, 8));
+    EXPECT_EQ(progress->level, progress->range / 2);
+    // Painted at once, without the event loop: the back buffer already holds the status text.
+    const std::vector<uint32_t> withText = statusPixels(window->backBuffer);
+    splash.setProgress(100, "");
+    EXPECT_EQ(progress->level, progress->range);
+    EXPECT_NE(statusPixels(window->backBuffer), withText) << "the status text is gone from the picture";
+    splash.setProgress(-5, "Back");
+    EXPECT_EQ(progress->level, 0u);
+
+    processUntil([] { return false; }, 200);
+    const QImage grabbed = TESTING::grabWindow(native->winId());
+    ASSERT_FALSE(grabbed.isNull());
+    grabbed.save(shotFolder() + "/splash.png");
+
+    splash.close();
+    EXPECT_FALSE(splash.isShown());
+    splash.close();
+}
+
+} // namespace
+} // namespace OV::ZGL
