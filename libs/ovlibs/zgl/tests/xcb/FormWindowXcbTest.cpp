@@ -149,36 +149,44 @@ TEST_F(FormWindowXcb, PointerInputReachesTheControlInFormCoordinatesAndTheFrameS
 }
 
 TEST_F(FormWindowXcb, AnInvalidationChangesOnlyItsRegionOnScreen) {
-    window.tick();
-    settle(window);
-    const QImage before = grabShowing(window);
-    ASSERT_FALSE(before.isNull());
-    // A mark in the back buffer outside the invalidated area must not reach the screen.
-    *window.backBuffer.pixelAt(200, 5) = 0xFFFF00FFu;
-    button->colour = 0xFFD04040;
-    button->invalidate(0);
-    // The tick paints the invalidated region (a late expose from the server may add a paint of its own,
-    // which shows the back buffer where it is exposed: the mark below tells that apart).
-    ASSERT_TRUE(window.tick());
-    QImage after;
-    processUntil([&] {
-        after = TESTING::grabWindow(window.windowId());
-        return !after.isNull() && (after.pixel(120, 90) & 0xFFFFFFu) == 0xD04040u;
-    }, 2000);
-    keep(after, "frame-after-invalidation");
-    ASSERT_EQ(after.size(), before.size());
-    GP::Rect changed{after.width(), after.height(), 0, 0};
-    int count = 0;
-    for (int y = 0; y < after.height(); ++y)
-        for (int x = 0; x < after.width(); ++x)
-            if (after.pixel(x, y) != before.pixel(x, y)) {
-                ++count;
-                changed = {std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, x + 1),
-                           std::max(changed.bottom, y + 1)};
-            }
-    EXPECT_EQ(changed, (GP::Rect{100, 80, 160, 110})) << "the control's rectangle in the window";
-    EXPECT_EQ(count, 60 * 30);
-    EXPECT_EQ(after.pixel(200, 5), before.pixel(200, 5)) << "the mark outside stayed off screen";
+    // A late expose from a loaded server adds a paint of its own, which shows the whole back buffer: such
+    // a round proves nothing and is run again with the next colour.
+    const uint32_t colours[] = {0xFFD04040, 0xFF40D040, 0xFF4040D0};
+    for (int round = 0; round < 3; ++round) {
+        window.tick();
+        settle(window);
+        const QImage before = grabShowing(window);
+        ASSERT_FALSE(before.isNull());
+        const int paintsBefore = window.paints;
+        // A mark in the back buffer outside the invalidated area must not reach the screen.
+        const uint32_t unmarked = *window.backBuffer.pixelAt(200, 5);
+        *window.backBuffer.pixelAt(200, 5) = 0xFFFF00FFu;
+        button->colour = colours[round];
+        button->invalidate(0);
+        ASSERT_TRUE(window.tick());
+        QImage after;
+        processUntil([&] {
+            after = TESTING::grabWindow(window.windowId());
+            return !after.isNull() && (after.pixel(120, 90) & 0xFFFFFFu) == (colours[round] & 0xFFFFFFu);
+        }, 2000);
+        *window.backBuffer.pixelAt(200, 5) = unmarked;
+        if (window.paints > paintsBefore + 1 && round < 2) continue;
+        keep(after, "frame-after-invalidation");
+        ASSERT_EQ(after.size(), before.size());
+        GP::Rect changed{after.width(), after.height(), 0, 0};
+        int count = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x)
+                if (after.pixel(x, y) != before.pixel(x, y)) {
+                    ++count;
+                    changed = {std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, x + 1),
+                               std::max(changed.bottom, y + 1)};
+                }
+        EXPECT_EQ(changed, (GP::Rect{100, 80, 160, 110})) << "the control's rectangle in the window";
+        EXPECT_EQ(count, 60 * 30);
+        EXPECT_EQ(after.pixel(200, 5), before.pixel(200, 5)) << "the mark outside stayed off screen";
+        return;
+    }
 }
 
 } // namespace
