@@ -354,7 +354,8 @@ TEST_F(HostFixture, ABlockTakingItsRealTimeMeasuresLoad110) {
     // machine), so the lower bound is the measurement; the upper one only catches a wrong scale.
     EXPECT_GE(host.instantaneousLoad, 110.0f);
     EXPECT_LT(host.instantaneousLoad, 1100.0f);
-    EXPECT_FLOAT_EQ(host.processingLoad, 0.3f * host.instantaneousLoad);
+    // Smoothed from 0, held at the ceiling of 100 (a block preempted to more than 33 ms reaches it).
+    EXPECT_FLOAT_EQ(host.processingLoad, std::min(100.0f, 0.3f * host.instantaneousLoad));
     instrument->busyNanoseconds = 100'000'000;
     for (int i = 0; i < 3; ++i)
         host.processBlock();
