@@ -133,9 +133,9 @@ public:
     virtual void getStateChunkIds(std::vector<uint32_t>& ids, int32_t kind);
     virtual bool writeStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t kind);
     virtual bool readStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t kind, uint64_t size);
-    // The payload's chunk list: kind 0 is the one 'prst' chunk; kinds 1 and 2 a count, then per chunk its 64-bit
-    // length, its id and its bytes. Reading moves to every chunk's end by its length, so a chunk that is
-    // not understood is skipped; a length beyond the payload or a failed stream ends the list with false.
+    // The payload's chunk list: kind 0 is the one 'prst' chunk; kinds 1 and 2 a count, then per chunk its
+    // 64-bit length, its id and its bytes. Reading moves to every chunk's end by its length, so a chunk that
+    // is not understood is skipped; a length beyond the payload or a failed stream ends the list with false.
     bool readPresetChunks(OV::GP::Stream& stream, uint64_t size, int32_t kind);
     bool writePresetChunks(OV::GP::Stream& stream, int32_t kind);
 

@@ -28,7 +28,8 @@ std::string recentFileSetting(size_t index) {
 void writeRecentFileSettings() {
     for (size_t i = 0; i < Instrument::kMaxRecentFiles; ++i)
         OV::GP::Registry::writeString(recentFileSetting(i).c_str(),
-                                      i < recentFiles.size() ? OV::GP::fromPathString(recentFiles[i]) : "", 0);
+                                      i < recentFiles.size() ? OV::GP::fromPathString(recentFiles[i]) : "",
+                                      0);
 }
 
 void showOkMessage(const char* text) {
@@ -141,7 +142,8 @@ void Instrument::saveAs() {
     getText("doc_name", name);
     // The extension is added to the whole name: a name with a dot of its own ("Pad 2.0") keeps it.
     const std::string extension = std::string(".") + getHostProductTypeInfo().extension;
-    if (name.size() < extension.size() || name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+    if (name.size() < extension.size() ||
+        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
         name += extension;
     const std::filesystem::path initial = getWorkFolder(kContentSounds) / OV::GP::toPathString(name);
     const std::filesystem::path chosen = askSavePath(OV::GP::fromPathString(initial));

@@ -128,9 +128,10 @@ bool Instrument::readControllerPagesChunk(OV::GP::Stream& stream, uint64_t size)
     }
     if (size == 4) {
         const uint8_t* b = block->data();
-        const uint32_t value = stream.getByteOrder() == OV::GP::Stream::AsStored
-                                   ? (uint32_t(b[3]) << 24) | (uint32_t(b[2]) << 16) | (uint32_t(b[1]) << 8) | b[0]
-                                   : (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
+        const uint32_t value =
+            stream.getByteOrder() == OV::GP::Stream::AsStored
+                ? (uint32_t(b[3]) << 24) | (uint32_t(b[2]) << 16) | (uint32_t(b[1]) << 8) | b[0]
+                : (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | b[3];
         if (value == kEmptyMark) return streamGood(stream);
     }
     controllerPages = std::move(block);

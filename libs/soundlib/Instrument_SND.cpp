@@ -36,7 +36,8 @@ constexpr uint32_t kPresetChunkId = fourCC("prst");
 
 OV::SOUND::HPreset firstPreset(const OV::SOUND::Repository& repository) {
     OV::SOUND::ItemIterator<OV::SOUND::HPreset> presets(
-        OV::SOUND::Repository::getRoot(repository), OV::SOUND::ItemIterator<OV::SOUND::HPreset>::kNoDepthLimit);
+        OV::SOUND::Repository::getRoot(repository),
+        OV::SOUND::ItemIterator<OV::SOUND::HPreset>::kNoDepthLimit);
     return presets.current;
 }
 
@@ -269,13 +270,14 @@ uint32_t Instrument::loadPresetFromFile(const std::filesystem::path& path, const
         if (!preset.isValid()) return FileNotAccepted;
         OV::SOUND::Repository::setPresetSubtreePacked(repository, preset, true);
         return OV::SOUND::Repository::readPresetChunk(repository, preset, callback) ? FileDone
-                                                                                   : FileNotAccepted;
+                                                                                    : FileNotAccepted;
     } catch (const std::exception&) {
         return FileNotAccepted;
     }
 }
 
-uint32_t Instrument::loadOlderFormatPreset(const std::filesystem::path& path, const PayloadCallback& callback) {
+uint32_t Instrument::loadOlderFormatPreset(const std::filesystem::path& path,
+                                           const PayloadCallback& callback) {
     try {
         OV::GP::CompressedFileStream stream;
         const uint32_t opened = openSoundDocument(path, stream);
@@ -293,7 +295,8 @@ uint32_t Instrument::loadOlderFormatPreset(const std::filesystem::path& path, co
             if (stream.getState() == OV::GP::IStorage::StateError || stream.hasFailed() ||
                 id == OV::GP::CompressedStorage::methodNone)
                 return FileNotAccepted;
-            if (id == kPresetChunkId) return callback(stream, storage.getChunkSize()) ? FileDone : FileNotAccepted;
+            if (id == kPresetChunkId)
+                return callback(stream, storage.getChunkSize()) ? FileDone : FileNotAccepted;
             storage.skipChunk();
         }
     } catch (const std::exception&) {

@@ -259,8 +259,8 @@ public:
 class ReadStream : public OV::GP::MemoryStream {
 public:
     explicit ReadStream(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {
-        static_cast<OV::GP::MemoryStorage*>(storage)->openBuffer(OV::GP::IStorage::ModeRead, this->bytes.data(),
-                                                                 this->bytes.size());
+        static_cast<OV::GP::MemoryStorage*>(storage)->openBuffer(OV::GP::IStorage::ModeRead,
+                                                                 this->bytes.data(), this->bytes.size());
     }
 
 private:

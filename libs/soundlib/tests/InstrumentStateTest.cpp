@@ -47,8 +47,8 @@ std::vector<uint8_t> presetPayload(const std::vector<uint8_t>& container) {
     ReadStream stream(container);
     Repository repository;
     EXPECT_TRUE(OV::SOUND::isSuccessCode(repository.readFromStream(stream)));
-    OV::SOUND::ItemIterator<OV::SOUND::HPreset> presets(Repository::getRoot(repository),
-                                                        OV::SOUND::ItemIterator<OV::SOUND::HPreset>::kNoDepthLimit);
+    OV::SOUND::ItemIterator<OV::SOUND::HPreset> presets(
+        Repository::getRoot(repository), OV::SOUND::ItemIterator<OV::SOUND::HPreset>::kNoDepthLimit);
     std::vector<uint8_t> payload;
     Repository::setPresetSubtreePacked(repository, presets.current, true);
     EXPECT_TRUE(Repository::readPresetChunk(repository, presets.current, [&](OV::GP::Stream& s, uint64_t n) {
@@ -150,7 +150,8 @@ TEST_F(InstrumentState, ABankChunkThatFailsLeavesWhatItMust) {
         bool listKept; // a failed version check leaves the list as it was
         std::string entry0;
     } cases[] = {
-        {"version 4", Bytes().u32(4).u32(1).u32(0).u32(128).u8(1).entry("New", "/n").u8(0).data, true, "Kept"},
+        {"version 4", Bytes().u32(4).u32(1).u32(0).u32(128).u8(1).entry("New", "/n").u8(0).data, true,
+         "Kept"},
         {"entry of version 4", Bytes().u32(3).u32(1).u32(0).u32(128).u8(1).u32(4).data, false, ""},
         {"cut short", Bytes().u32(3).u32(1).u32(0).u32(128).u8(1).entry("New", "/n").data, false, "New"},
         {"empty", {}, true, "Kept"},
@@ -188,7 +189,12 @@ TEST_F(InstrumentState, ControllerPagesAreKeptByteForByteOrEmpty) {
         {"EMTY", Bytes().u32(fourCC("EMTY")).data, 4, true, false, Bytes().u32(fourCC("EMTY")).data},
         {"ten bytes", {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}, 10, true, true, {9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
         {"four other bytes", {1, 2, 3, 4}, 4, true, true, {1, 2, 3, 4}},
-        {"a length past the bytes left", {1, 2, 3}, uint64_t{1} << 40, false, false, Bytes().u32(fourCC("EMTY")).data},
+        {"a length past the bytes left",
+         {1, 2, 3},
+         uint64_t{1} << 40,
+         false,
+         false,
+         Bytes().u32(fourCC("EMTY")).data},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -301,21 +307,26 @@ TEST_F(InstrumentState, ProgramStates) {
     } cases[] = {
         {"second word 2", Bytes().u32(0).u32(2).u32(0).data, 6},
         {"reference of version 3", Bytes().u32(0).u32(1).u32(3).data, 2},
-        {"cut short before the item id", Bytes().u32(0).u32(1).u32(0).u32(uint32_t(soundText.size())).data, 2},
-        {"a file that does not exist", [] {
+        {"cut short before the item id", Bytes().u32(0).u32(1).u32(0).u32(uint32_t(soundText.size())).data,
+         2},
+        {"a file that does not exist",
+         [] {
              Bytes b;
              b.u32(0).u32(1).u32(0).u32(9);
              for (char c : std::string("/no/x.ohs"))
                  b.u8(uint8_t(c));
              return b.raw(std::vector<uint8_t>(16, 0)).data;
-         }(), 2},
-        {"a sound file", [&] {
+         }(),
+         2},
+        {"a sound file",
+         [&] {
              Bytes b;
              b.u32(0).u32(1).u32(2).u32(uint32_t(soundText.size()));
              for (char c : soundText)
                  b.u8(uint8_t(c));
              return b.raw(std::vector<uint8_t>(16, 0)).data;
-         }(), 1},
+         }(),
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
