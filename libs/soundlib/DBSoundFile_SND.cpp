@@ -123,6 +123,11 @@ bool DBSoundFile::closeContainer() {
     return true;
 }
 
+void DBSoundFile::adoptContainer(std::unique_ptr<OV::SOUND::Repository> repository) {
+    closeContainer();
+    container = std::move(repository);
+}
+
 void DBSoundFile::clearValues() {
     closeContainer();
     openContainer();

@@ -71,6 +71,8 @@ public:
     bool openContainer();
     bool closeContainer();
     OV::SOUND::Repository* getContainer() const { return container.get(); }
+    // Makes a container read elsewhere the document's own.
+    void adoptContainer(std::unique_ptr<OV::SOUND::Repository> repository);
 
     // A fresh, empty sound: a new container and every column value cleared.
     void clearValues() override;

@@ -64,10 +64,8 @@ void Instrument::selectProgram(int32_t index, int32_t mode) {
     currentProgramIndex = static_cast<uint32_t>(index);
     ProgramListEntry& entry = programList[index];
     if (entry.payload != nullptr) {
-        if (mode == 2)
-            OV::UIA::postAsyncEvent(asyncTargetId, kEventResetDocument);
-        else
-            resetDocument();
+        // A reset that cannot be posted (no event queue, or a full one) is done now rather than never.
+        if (mode != 2 || !OV::UIA::postAsyncEvent(asyncTargetId, kEventResetDocument)) resetDocument();
         applyEntryPayload(entry.payload, mode);
         loadedProgramIndex = -1;
     }

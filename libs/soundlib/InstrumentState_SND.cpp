@@ -169,10 +169,12 @@ bool Instrument::loadState(OV::GP::Stream& stream) {
     bool loaded = false;
     try {
         if (stream.storage != nullptr && OV::SOUND::peekItemUuid(stream)) {
-            openContainer();
-            OV::SOUND::Repository* repository = getContainer();
-            loaded = repository != nullptr && OV::SOUND::isSuccessCode(repository->readFromStream(stream)) &&
-                     readPreset(*repository, 1, false) == FileDone;
+            // The current sound keeps its container unless the state's container can be read.
+            auto repository = std::make_unique<OV::SOUND::Repository>();
+            if (OV::SOUND::isSuccessCode(repository->readFromStream(stream))) {
+                adoptContainer(std::move(repository));
+                loaded = readPreset(*getContainer(), 1, false) == FileDone;
+            }
         } else if (stream.storage != nullptr && stream.storage->isUsable()) {
             const int64_t start = stream.storage->tell64();
             uint8_t first = 0;

@@ -115,6 +115,9 @@ void Instrument::exit() {
     clearProgramList();
     programList.clear();
     if (PresetManagerDB* db = getDatabase()) db->removeListener(this);
+    // The document lets go of the database and its connection before they are closed.
+    DBPresetQueryBase::setDatabase(nullptr);
+    attachDatabase(nullptr);
     close();
     controllerPages.reset();
     productScanClient->removeWaiter(this);

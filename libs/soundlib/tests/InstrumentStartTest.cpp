@@ -211,6 +211,10 @@ TEST_F(InstrumentStart, ExitLeavesNothingBehind) {
     EXPECT_EQ(instrument->uiTimer, nullptr);
     EXPECT_EQ(instrument->host, nullptr);
     EXPECT_FALSE(timers->hasTimers());
+    EXPECT_EQ(instrument->getDatabaseObject(), nullptr);
+    // The document still writes its file; it has no row to write any more.
+    EXPECT_EQ(instrument->saveToFile(userSounds / "After.ohsv"), DBSoundFile::FileRowNotWritten);
+    EXPECT_TRUE(fs::exists(userSounds / "After.ohsv"));
 }
 
 TEST_F(InstrumentStart, TheDefaultProgramListLoadsAtTheContentStartUnlessAStateCameFirst) {

@@ -296,6 +296,31 @@ TEST_F(InstrumentState, StreamsThatAreNoStateAreLeftToTheProduct) {
     }
 }
 
+TEST_F(InstrumentState, ADamagedStateKeepsTheCurrentSound) {
+    WriteStream saved;
+    ASSERT_TRUE(instrument.saveState(saved));
+    std::vector<uint8_t> bytes = saved.bytes();
+    bytes.resize(bytes.size() / 2);
+    const fs::path sound = userSounds / "Kept Sound.ohsv";
+    writeSoundFile(sound);
+    ASSERT_TRUE(instrument.openSoundFile(sound));
+    auto presetName = [&] {
+        OV::SOUND::ItemIterator<OV::SOUND::HPreset> presets(
+            Repository::getRoot(*instrument.getContainer()),
+            OV::SOUND::ItemIterator<OV::SOUND::HPreset>::kNoDepthLimit);
+        const OV::SOUND::SoundMetadata* info =
+            presets.current.isValid()
+                ? Repository::getPresetSoundInfo(*instrument.getContainer(), presets.current)
+                : nullptr;
+        return info != nullptr ? info->name : std::string("no preset");
+    };
+    ASSERT_EQ(presetName(), "Kept Sound");
+    ReadStream stream(bytes);
+    EXPECT_FALSE(instrument.loadState(stream));
+    EXPECT_EQ(presetName(), "Kept Sound");
+    EXPECT_FALSE(instrument.pendingLoadBlock.stateLoaded);
+}
+
 TEST_F(InstrumentState, ProgramStates) {
     const fs::path sound = userSounds / "Keys.ohsv";
     writeSoundFile(sound, {}, 0x4B455953);

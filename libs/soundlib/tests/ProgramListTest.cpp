@@ -221,6 +221,12 @@ TEST_F(ProgramLists, SelectingWaitsForTheProductScanAndDefersOnlyTheReset) {
     EXPECT_EQ(host.refreshes, refreshesAtStart + 3);
     instrument.selectProgram(128, 0);
     EXPECT_EQ(instrument.getProgram(), 4);
+
+    // Without an event queue the deferred reset is done at once.
+    OV::UIA::destroyAsyncEventWindow();
+    instrument.setText("doc_name", "Before");
+    instrument.selectProgram(3, 2);
+    EXPECT_NE(text(instrument, "doc_name"), "Before");
 }
 
 TEST_F(ProgramLists, AssigningAFileNamesTheEntryAfterIt) {
