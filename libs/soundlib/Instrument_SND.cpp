@@ -252,7 +252,10 @@ uint32_t Instrument::fillProgramListEntry(ProgramListEntry& entry) {
     if (entry.path.empty()) return 1;
     std::filesystem::path path = entry.path;
     const int32_t located = locateSoundFile(path);
-    if (located == 2) return 1;
+    // Only sound containers count as found where they are; an older sound document that is there is read
+    // there (its reader below would be unreachable otherwise).
+    std::error_code ec;
+    if (located == 2 && !std::filesystem::is_regular_file(path, ec)) return 1;
     if (located == 1) entry.path = path;
     const PayloadCallback callback = [this, &entry](OV::GP::Stream& stream, uint64_t size) {
         void* payload = makeEntryPayload(stream, size);

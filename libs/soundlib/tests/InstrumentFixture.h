@@ -88,6 +88,10 @@ public:
         ++freed;
     }
     void onSoundChanged() override { ++soundChanges; }
+    bool loadProductState(OV::GP::Stream&) override {
+        ++productStateLoads;
+        return false;
+    }
     void initContent() override {
         ++contentStarts;
         Instrument::initContent();
@@ -100,6 +104,7 @@ public:
     int freed = 0;
     int soundChanges = 0;
     int contentStarts = 0;
+    int productStateLoads = 0;
 
 private:
     uint32_t* productValue(uint32_t id) {

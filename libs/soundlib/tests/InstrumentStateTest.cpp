@@ -3,6 +3,9 @@
 // save and load through a whole sound container.
 #include "InstrumentFixture.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace OV::SND::TESTS {
 namespace {
 
@@ -289,10 +292,45 @@ TEST_F(InstrumentState, StreamsThatAreNoStateAreLeftToTheProduct) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        instrument.productStateLoads = 0;
         ReadStream stream(c.bytes);
         EXPECT_FALSE(instrument.loadState(stream));
+        EXPECT_EQ(instrument.productStateLoads, 1) << "the product is asked";
         EXPECT_FALSE(instrument.pendingLoadBlock.stateLoaded);
         EXPECT_EQ(host.refreshes, 0);
+    }
+}
+
+TEST_F(InstrumentState, AnOlderSoundDocumentIsAState) {
+    const struct {
+        const char* what;
+        uint32_t version;
+        bool loaded;
+        int productAsked;
+    } cases[] = {
+        {"this version", 305, true, 0},
+        {"a newer document", 306, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OlderDocument document;
+        document.version = c.version;
+        document.chunks = {{kPrst, {0x1234}}, {kBatc, {1}}};
+        const fs::path file = folder / "older.vsd";
+        document.write(file);
+        std::ifstream in(file, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                         std::istreambuf_iterator<char>()};
+        instrument.engineState = 0;
+        instrument.batchFlag = false;
+        instrument.productStateLoads = 0;
+        instrument.pendingLoadBlock.stateLoaded = false;
+        ReadStream stream(bytes);
+        EXPECT_EQ(instrument.loadState(stream), c.loaded);
+        EXPECT_EQ(instrument.engineState, c.loaded ? 0x1234u : 0u);
+        EXPECT_EQ(instrument.batchFlag, c.loaded);
+        EXPECT_EQ(instrument.productStateLoads, c.productAsked);
+        EXPECT_EQ(instrument.pendingLoadBlock.stateLoaded, c.loaded);
     }
 }
 

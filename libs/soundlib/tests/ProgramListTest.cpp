@@ -257,5 +257,81 @@ TEST_F(ProgramLists, AssigningAFileNamesTheEntryAfterIt) {
     EXPECT_EQ(instrument.fillProgramListEntry(empty), 1u);
 }
 
+TEST_F(ProgramLists, EntriesAreFilledFromSoundsOfBothFormats) {
+    TestInstrument instrument(&host, 0);
+    const fs::path container = userSounds / "Modern.ohsv";
+    writeSoundFile(container, {}, 0xC0FFEE01);
+    const fs::path older = userSounds / "Older.vsd";
+    OlderDocument document;
+    document.chunks = {{fourCC("tnrs"), {7, 7}}, {fourCC("prst"), {0x1234, 0x5678}}};
+    document.write(older);
+    OlderDocument withoutState;
+    withoutState.chunks = {};
+    withoutState.write(userSounds / "Stateless.vsd");
+    OlderDocument otherKind;
+    otherKind.firstChunk = fourCC("perf");
+    otherKind.write(userSounds / "Performance.vsd");
+    const struct {
+        fs::path path;
+        uint32_t result;
+        std::vector<uint8_t> payload;
+    } cases[] = {
+        {container, 0, Bytes().u32(0xC0FFEE01).data}, {older, 0, Bytes().u32(0x1234).u32(0x5678).data},
+        {userSounds / "Stateless.vsd", 6, {}},        {userSounds / "Performance.vsd", 3, {}},
+        {userSounds / "Missing.vsd", 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.filename().string());
+        ProgramListEntry entry{"Entry", c.path, nullptr};
+        EXPECT_EQ(instrument.fillProgramListEntry(entry), c.result);
+        if (c.payload.empty()) {
+            EXPECT_EQ(entry.payload, nullptr);
+        } else {
+            ASSERT_NE(entry.payload, nullptr);
+            EXPECT_EQ(*static_cast<TestInstrument::Payload*>(entry.payload), c.payload);
+            instrument.freeEntryPayload(entry.payload);
+        }
+    }
+}
+
+TEST_F(ProgramLists, MakingAnEntryCurrentAndFollowingTheHostsProgram) {
+    auto started = this->started();
+    TestInstrument& instrument = *started;
+    const fs::path sound = userSounds / "Warm Pad.ohsv";
+    writeSoundFile(sound, {}, 0x77);
+    instrument.programList[6] = {"Warm Pad", sound, nullptr};
+
+    // With the list off the entry's file becomes the current sound.
+    instrument.loadProgramListEntry(6, 0);
+    EXPECT_EQ(instrument.getProgram(), 6);
+    EXPECT_EQ(text(instrument, "DocPath"), sound.string());
+    EXPECT_EQ(instrument.engineState, 0x77u);
+    const int changes = instrument.soundChanges;
+
+    // With it on only a payload is applied.
+    instrument.programListEnabled = true;
+    auto* payload = new TestInstrument::Payload{6};
+    instrument.programList[6].payload = payload;
+    instrument.loadProgramListEntry(6, 1);
+    ASSERT_EQ(instrument.applied.size(), 1u);
+    EXPECT_EQ(instrument.applied[0], std::make_pair(static_cast<void*>(payload), 1));
+    EXPECT_EQ(instrument.loadedProgramIndex, -1);
+    EXPECT_EQ(text(instrument, "DocPath"), "") << "the document was reset";
+
+    // The header follows the host's program: the entry's row comes into the document once.
+    const int refreshes = host.refreshes;
+    instrument.syncCurrentProgram();
+    EXPECT_EQ(instrument.loadedProgramIndex, 6);
+    EXPECT_EQ(text(instrument, "DocPath"), sound.string());
+    EXPECT_EQ(instrument.soundChanges, changes + 1);
+    EXPECT_EQ(host.refreshes, refreshes + 1);
+    instrument.syncCurrentProgram();
+    EXPECT_EQ(host.refreshes, refreshes + 1) << "nothing new to show";
+    instrument.currentProgramIndex = 2;
+    instrument.programChanged = true;
+    instrument.syncCurrentProgram();
+    EXPECT_EQ(instrument.loadedProgramIndex, 6) << "a loaded state is not replaced";
+}
+
 } // namespace
 } // namespace OV::SND::TESTS
