@@ -222,6 +222,20 @@ TEST_F(ProgramLists, SelectingWaitsForTheProductScanAndDefersOnlyTheReset) {
     instrument.selectProgram(128, 0);
     EXPECT_EQ(instrument.getProgram(), 4);
 
+    // Right after a state load the current entry is not selected again; others are.
+    instrument.pendingLoadBlock.state->store(OneShotTimerBlock::Pending);
+    instrument.pendingLoadBlock.startTimerIfPending(); // no application object: stays pending
+    EXPECT_TRUE(instrument.pendingLoadBlock.isBlocking());
+    const size_t appliedBefore = instrument.applied.size();
+    instrument.programList[4].payload = new TestInstrument::Payload{4};
+    instrument.selectProgram(4, 0);
+    EXPECT_EQ(instrument.applied.size(), appliedBefore);
+    instrument.selectProgram(3, 0);
+    EXPECT_EQ(instrument.applied.size(), appliedBefore + 1);
+    instrument.pendingLoadBlock.state->store(OneShotTimerBlock::Elapsed);
+    instrument.selectProgram(3, 0);
+    EXPECT_EQ(instrument.applied.size(), appliedBefore + 2);
+
     // Without an event queue the deferred reset is done at once.
     OV::UIA::destroyAsyncEventWindow();
     instrument.setText("doc_name", "Before");

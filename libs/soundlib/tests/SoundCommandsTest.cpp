@@ -224,13 +224,25 @@ TEST_F(SoundCommands, OpeningASoundCountsItAndHandsTheHostItsAssignments) {
     EXPECT_EQ(host.dataCalls, 1);
     EXPECT_EQ(host.data, expected.bytes());
 
+    // The count starts from the row's value, and the row itself is not written by an open.
+    instrument->setText("doc_name", "Bright Keys");
+    Dialogs::answers = {sound.string()};
+    instrument->saveAs();
+    const std::string where = " WHERE DocPath = '" + sound.string() + "';";
+    EXPECT_EQ(sqlite3("UPDATE OVPresetMgrTable SET Playcount = 5" + where), "");
+    ASSERT_TRUE(instrument->openSoundFile(sound));
+    ASSERT_TRUE(instrument->getInt("Playcount", playCount));
+    EXPECT_EQ(playCount, 6);
+    EXPECT_FALSE(instrument->isModified());
+    EXPECT_EQ(sqlite3("SELECT Playcount FROM OVPresetMgrTable" + where), "5");
+
     // A sound whose assignments are empty hands over their empty form.
     const fs::path plain = userSounds / "Plain.ohsv";
     writeSoundFile(plain);
     ASSERT_TRUE(instrument->openSoundFile(plain));
     WriteStream none;
     ASSERT_TRUE(OV::SOUND::ControllerAssignmentData{}.write(none));
-    EXPECT_EQ(host.dataCalls, 2);
+    EXPECT_EQ(host.dataCalls, 3);
     EXPECT_EQ(host.data, none.bytes());
 }
 
