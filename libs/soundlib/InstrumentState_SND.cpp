@@ -23,9 +23,9 @@ constexpr uint32_t kControllerPagesChunkId = fourCC("ctpg");
 constexpr uint32_t kSettingsChunkId = fourCC("intc");
 constexpr uint32_t kGuiChunkId = fourCC("guis");
 constexpr uint32_t kEmptyMark = fourCC("EMTY");
-// The controller pages are read in pieces of this size, so a length the stream cannot hold takes no
+// The controller pages are read in steps of this size, so a length the stream cannot hold takes no
 // memory beyond the bytes that do arrive.
-constexpr uint64_t kReadPiece = 65536;
+constexpr uint64_t kReadStep = 65536;
 
 bool streamGood(const OV::GP::Stream& stream) {
     return stream.storage != nullptr && stream.storage->isUsable();
@@ -121,10 +121,10 @@ bool Instrument::readControllerPagesChunk(OV::GP::Stream& stream, uint64_t size)
     dropControllerPages();
     auto block = std::make_unique<std::vector<uint8_t>>();
     while (block->size() < size) {
-        const uint64_t piece = std::min<uint64_t>(kReadPiece, size - block->size());
+        const uint64_t step = std::min<uint64_t>(kReadStep, size - block->size());
         const size_t at = block->size();
-        block->resize(at + piece);
-        if (stream.read(block->data() + at, piece) != piece || !streamGood(stream)) return false;
+        block->resize(at + step);
+        if (stream.read(block->data() + at, step) != step || !streamGood(stream)) return false;
     }
     if (size == 4) {
         const uint8_t* b = block->data();
