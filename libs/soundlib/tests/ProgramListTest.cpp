@@ -308,6 +308,20 @@ TEST_F(ProgramLists, EntriesAreFilledFromSoundsOfBothFormats) {
     }
 }
 
+TEST_F(ProgramLists, AnEntryWhoseFileMovedToTheProductFolderFollowsIt) {
+    TestInstrument instrument(&host, 0);
+    const fs::path moved = userSounds / "Bass" / "Deep.ohsv";
+    writeSoundFile(moved, {}, 0xBA55);
+    ProgramListEntry entry{
+        "Deep", documents / "Orvalis" / "Shared Content" / "Sounds" / "Halvion" / "Bass" / "Deep.ohsv",
+        nullptr};
+    EXPECT_EQ(instrument.fillProgramListEntry(entry), 0u);
+    EXPECT_EQ(entry.path, moved);
+    ASSERT_NE(entry.payload, nullptr);
+    EXPECT_EQ(*static_cast<TestInstrument::Payload*>(entry.payload), Bytes().u32(0xBA55).data);
+    instrument.freeEntryPayload(entry.payload);
+}
+
 TEST_F(ProgramLists, MakingAnEntryCurrentAndFollowingTheHostsProgram) {
     auto started = this->started();
     TestInstrument& instrument = *started;
