@@ -22,13 +22,9 @@
 #include "soundlib/PAClient_SND.h"
 #include "soundlib/SoundContent_SND.h"
 
-#include <atomic>
-
 namespace OV::SND {
 
 namespace {
-
-std::atomic<float> smoothedHostLoad{0.0f};
 
 constexpr uint32_t kOpeningChunkId = fourCC("ssnd");
 constexpr uint32_t kInfoChunkId = fourCC("info");
@@ -217,20 +213,17 @@ bool Instrument::handleAsyncEvent(uint32_t id, OV::UIA::EventData* data, int64_t
 
 bool Instrument::onDatabaseEvent(int32_t kind) {
     if (kind == ScanStep && getDatabase() != nullptr && host != nullptr) {
+        // The database's scans pace themselves by this value.
         const float load = host->processingLoad;
-        smoothedHostLoad.store(load * 0.33333334f + smoothedHostLoad.load() * 0.6666667f);
+        PresetManagerDB::setPacingValue(load * 0.33333334f + PresetManagerDB::getPacingValue() * 0.6666667f);
     }
     return true;
-}
-
-float Instrument::getSmoothedHostLoad() {
-    return smoothedHostLoad.load();
 }
 
 void Instrument::startOverAsNewProcess() {
     forgetRecentFiles();
     PAClient::instance().restart();
-    smoothedHostLoad.store(0.0f);
+    PresetManagerDB::setPacingValue(0.0f);
 }
 
 bool Instrument::openSoundFile(const std::filesystem::path& path) {

@@ -4,7 +4,8 @@
 // knows the installed products, shows the database's messages, opens sound files, keeps the program list
 // of 128 entries and the recent files, saves and loads the instrument's state as chunks inside a sound
 // container, and runs the new, open, save, save-as and import commands.
-// Threads: everything on the main thread, except onDatabaseEvent, which the scan thread calls.
+// Threads: everything on the main thread, except onDatabaseEvent, which the scan thread calls (it only folds
+// the host's load into the scans' pacing value).
 #pragma once
 
 #include "abFramework/IInstrument_AB.h"
@@ -164,10 +165,8 @@ public:
     // The product records its editor window, the parent of the file dialogs; null when it closes.
     void setEditorWindow(OV::UIA::WindowBase* window) { editorWindow = window; }
 
-    // The smoothed processing load the database's update scan paces itself by.
-    static float getSmoothedHostLoad();
-    // Forgets the recent files, the product scan and the smoothed load, as at the start of a process (tests
-    // start over with it).
+    // Forgets the recent files, the product scan and the scans' pacing value, as at the start of a process
+    // (tests start over with it).
     static void startOverAsNewProcess();
 
     uint32_t asyncTargetId = 0;

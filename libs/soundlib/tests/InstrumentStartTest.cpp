@@ -191,12 +191,12 @@ TEST_F(InstrumentStart, ScanStepsSmoothTheHostLoad) {
     auto instrument = started();
     host.processingLoad = 30.0f;
     EXPECT_TRUE(instrument->onDatabaseEvent(NotifyDataBaseEvent::RowsChanged));
-    EXPECT_EQ(Instrument::getSmoothedHostLoad(), 0.0f);
+    EXPECT_EQ(PresetManagerDB::getPacingValue(), 0.0f);
     EXPECT_TRUE(instrument->onDatabaseEvent(NotifyDataBaseEvent::ScanStep));
-    EXPECT_FLOAT_EQ(Instrument::getSmoothedHostLoad(), 10.0f);
+    EXPECT_FLOAT_EQ(PresetManagerDB::getPacingValue(), 10.0f);
     host.processingLoad = 0.0f;
     EXPECT_TRUE(instrument->onDatabaseEvent(NotifyDataBaseEvent::ScanStep));
-    EXPECT_FLOAT_EQ(Instrument::getSmoothedHostLoad(), 10.0f * 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(PresetManagerDB::getPacingValue(), 10.0f * 2.0f / 3.0f);
 }
 
 TEST_F(InstrumentStart, ExitLeavesNothingBehind) {
