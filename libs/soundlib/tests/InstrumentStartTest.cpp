@@ -192,7 +192,9 @@ TEST_F(InstrumentStart, ScanStepsSmoothTheHostLoad) {
     host.processingLoad = 30.0f;
     EXPECT_TRUE(instrument->onDatabaseEvent(NotifyDataBaseEvent::RowsChanged));
     EXPECT_EQ(PresetManagerDB::getPacingValue(), 0.0f);
-    EXPECT_TRUE(instrument->onDatabaseEvent(NotifyDataBaseEvent::ScanStep));
+    // The database's own notification reaches it: init registered the instrument as a listener.
+    ASSERT_NE(instrument->getDatabase(), nullptr);
+    EXPECT_TRUE(instrument->getDatabase()->notifyListeners(NotifyDataBaseEvent::ScanStep));
     EXPECT_FLOAT_EQ(PresetManagerDB::getPacingValue(), 10.0f);
     host.processingLoad = 0.0f;
     EXPECT_TRUE(instrument->onDatabaseEvent(NotifyDataBaseEvent::ScanStep));
