@@ -123,6 +123,11 @@ bool DBSoundFile::closeContainer() {
     return true;
 }
 
+void DBSoundFile::adoptContainer(std::unique_ptr<OV::SOUND::Repository> repository) {
+    closeContainer();
+    container = std::move(repository);
+}
+
 void DBSoundFile::clearValues() {
     closeContainer();
     openContainer();
@@ -204,16 +209,17 @@ bool DBSoundFile::readPresetChunks(OV::GP::Stream& stream, uint64_t size, int32_
 
 bool DBSoundFile::writePresetChunks(OV::GP::Stream& stream, int32_t kind) {
     if (kind == 0) return writeStateChunk(kPresetChunkId, stream, 0);
-    if (kind != 1) return false;
+    // Kind 2 (the host's save in save mode) is a chunk list too, of its own chunk set.
+    if (kind != 1 && kind != 2) return false;
     std::vector<uint32_t> ids;
-    getStateChunkIds(ids, 1);
+    getStateChunkIds(ids, kind);
     stream.writeUInt32(static_cast<uint32_t>(ids.size()));
     bool all = true;
     for (uint32_t id : ids) {
         OV::GP::MemoryStream chunk;
         static_cast<OV::GP::MemoryStorage*>(chunk.storage)->open(OV::GP::IStorage::ModeReadWrite, 8192, 8192);
         chunk.setByteOrder(stream.getByteOrder());
-        all = writeStateChunk(id, chunk, 1) && all;
+        all = writeStateChunk(id, chunk, kind) && all;
         const int64_t length = std::max<int64_t>(0, chunk.storage->tell64());
         stream.writeUInt64(static_cast<uint64_t>(length));
         stream.writeUInt32(id);
@@ -415,7 +421,7 @@ uint32_t DBSoundFile::saveToFile(const std::filesystem::path& file) {
 }
 
 uint32_t DBSoundFile::writePreset(Repository& repository, const HPreset& preset, int32_t kind) {
-    if (kind > 1) return FileNothingWritten;
+    if (kind < 0 || kind > 2) return FileNothingWritten;
     setInt("doc_version", static_cast<int32_t>(getDocumentVersion()));
     setInt("GeneralDocType", 0);
     const bool chunks = Repository::writePresetChunk(

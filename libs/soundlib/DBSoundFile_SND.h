@@ -71,6 +71,8 @@ public:
     bool openContainer();
     bool closeContainer();
     OV::SOUND::Repository* getContainer() const { return container.get(); }
+    // Makes a container read elsewhere the document's own.
+    void adoptContainer(std::unique_ptr<OV::SOUND::Repository> repository);
 
     // A fresh, empty sound: a new container and every column value cleared.
     void clearValues() override;
@@ -128,13 +130,14 @@ public:
     const std::map<std::string, std::set<std::string>>& getKeptTypes() const { return keptTypes; }
     uint32_t getChunkCompression() const { return chunkCompression; }
 
-    // The state chunks of the preset payload for a kind (0 the sound, 1 the instrument's whole state).
+    // The state chunks of the preset payload for a kind (0 the sound, 1 the instrument's whole state, 2 the
+    // host's save in save mode).
     virtual void getStateChunkIds(std::vector<uint32_t>& ids, int32_t kind);
     virtual bool writeStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t kind);
     virtual bool readStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t kind, uint64_t size);
-    // The payload's chunk list: kind 0 is the one 'prst' chunk; kind 1 a count, then per chunk its 64-bit
-    // length, its id and its bytes. Reading moves to every chunk's end by its length, so a chunk that is
-    // not understood is skipped; a length beyond the payload or a failed stream ends the list with false.
+    // The payload's chunk list: kind 0 is the one 'prst' chunk; kinds 1 and 2 a count, then per chunk its
+    // 64-bit length, its id and its bytes. Reading moves to every chunk's end by its length, so a chunk that
+    // is not understood is skipped; a length beyond the payload or a failed stream ends the list with false.
     bool readPresetChunks(OV::GP::Stream& stream, uint64_t size, int32_t kind);
     bool writePresetChunks(OV::GP::Stream& stream, int32_t kind);
 
@@ -163,15 +166,17 @@ public:
     static void setProductTypeCode(uint32_t code);
     static void addAcceptedCreatorCode(uint32_t typeCode);
 
+protected:
+    // The values of the opening chunk 'ssnd'; false for a version above 2, a short chunk or codes that are
+    // not accepted.
+    bool readDocumentCodes(OV::GP::Stream& stream, uint32_t& creatorCode, uint32_t& typeCode,
+                           uint32_t& extra);
+
 private:
     VeskSQLite* rowConnection() const;
     // The first steps of every save: a container with a preset, fully loaded, holding the sound.
     uint32_t preparePresetForWrite(int32_t kind);
     void setPathColumns(const std::filesystem::path& path);
-    // The values of the opening chunk 'ssnd'; false for a version above 2, a short chunk or codes that are
-    // not accepted.
-    bool readDocumentCodes(OV::GP::Stream& stream, uint32_t& creatorCode, uint32_t& typeCode,
-                           uint32_t& extra);
 
     std::unique_ptr<OV::SOUND::Repository> container;
     PresetManagerDB* database = nullptr;

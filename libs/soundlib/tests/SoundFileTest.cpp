@@ -240,7 +240,7 @@ TEST(PresetChunks, ListIsReadByTheLengthOfEveryChunk) {
     ASSERT_TRUE(writer.writePresetChunks(out, 1));
     std::vector<uint8_t> bytes = bytesOf(out);
     ASSERT_EQ(bytes.size(), 4u + 3 * 12 + 4 + 8 + 4);
-    EXPECT_FALSE(writer.writePresetChunks(out, 2));
+    EXPECT_FALSE(writer.writePresetChunks(out, 3)); // only kinds 0, 1 and 2 have a layout
 
     auto read = [](std::vector<uint8_t> data, int32_t order, ChunkDocument& reader) {
         OV::GP::MemoryStream in;
