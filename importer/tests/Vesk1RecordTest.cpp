@@ -809,9 +809,28 @@ TEST(Vesk1Mixer, DocumentsReadThroughTheDocumentLoop) {
             expectEveryKind(mixer, true);
         }
     }
-    // Newer than the model: the 'vsnd' opening is refused; a record above 306 fails the document.
-    ImportSoundMixer newer;
-    EXPECT_EQ(loadInto(mixerDocument(false, false, everyKind(false), 307), newer), eLoadFailed);
+    // The openings it takes: 'info' up to 304, 'vsnd' up to 306.
+    struct Opening {
+        std::uint32_t tag;
+        std::uint32_t version;
+        std::int32_t result;
+    };
+    const std::uint32_t info = infoChunkTag, vsnd = GP::fourCC("vsnd"), ssnd = GP::fourCC("ssnd");
+    const Opening openings[] = {{info, 300, eLoadRead}, {info, 304, eLoadRead}, {info, 305, eLoadFailed},
+                                {vsnd, 288, eLoadRead}, {vsnd, 306, eLoadRead}, {vsnd, 307, eLoadFailed},
+                                {ssnd, 300, eLoadFailed}};
+    for (const Opening& o : openings) {
+        SCOPED_TRACE(testing::Message() << std::hex << o.tag << std::dec << " " << o.version);
+        DocumentBuilder document(o.version);
+        if (o.tag != info) document.chunk(o.tag).writeUInt32(1);
+        writeFramedInfo(document.chunk(infoChunkTag), "Opened");
+        const std::string record = mixerRecord(false, everyKind(false));
+        document.chunk(GP::fourCC("gnrc")).write(record.data(), record.size());
+        ImportSoundMixer mixer;
+        EXPECT_EQ(loadInto(document.finish(), mixer), o.result);
+        EXPECT_EQ(mixer.channels().size(), o.result == eLoadRead ? 6u : 0u);
+    }
+    // A record above 306 fails the document.
     MixerSpec future = everyKind(false);
     future.version = 307;
     ImportSoundMixer refused;

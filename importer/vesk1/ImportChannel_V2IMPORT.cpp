@@ -318,10 +318,6 @@ MasterChannel::MasterChannel(std::int32_t serialNumber, ImportAudioBus* masterBu
     inputBus_ = masterBus;
 }
 
-void MasterChannel::readRecord(GP::Stream& stream, ImportMixer* owner) {
-    ImportChannelBase::readRecord(stream, owner);
-}
-
 SlaveChannel::SlaveChannel(std::int32_t serialNumber) : ImportChannelBase(eSlaveChannel, "Slave", -1, serialNumber) {}
 
 void SlaveChannel::readRecord(GP::Stream& stream, ImportMixer* owner) {

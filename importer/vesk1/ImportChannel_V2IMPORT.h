@@ -198,9 +198,6 @@ protected:
 class MasterChannel : public ImportChannelBase {
 public:
     MasterChannel(std::int32_t serialNumber, ImportAudioBus* masterBus);
-
-protected:
-    void readRecord(GP::Stream& stream, ImportMixer* owner) override;
 };
 
 class SlaveChannel : public ImportChannelBase {
