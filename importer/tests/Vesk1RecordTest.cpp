@@ -126,8 +126,12 @@ TEST(Vesk1ChannelRecord, LayoutFlagsInsertsAndPresetsFollowTheRecordVersion) {
                 ASSERT_NE(slot.plugInState, nullptr);
                 EXPECT_EQ(slot.plugInState->memoryStorage.getCapacity(), 7u);
             }
-            EXPECT_EQ(ch.presets[3].used, c.presetBlock ? 1 : 0);
-            EXPECT_EQ(ch.presets[3].name, c.presetBlock ? "Preset 3" : "");
+            ASSERT_EQ(ch.presets.size(), c.presetBlock ? 129u : 0u);
+            if (c.presetBlock) {
+                EXPECT_EQ(ch.presets[3].used, 1);
+                EXPECT_EQ(ch.presets[3].name, "Preset 3");
+                EXPECT_EQ(ch.presets[4].used, 0);
+            }
             EXPECT_EQ(ch.pageValues().size(), c.presetBlock ? 1u : 0u);
             ASSERT_NE(ch.presetContent(), nullptr);
             EXPECT_EQ(ch.presetContent()->memoryStorage.getCapacity(), 4u);
@@ -686,8 +690,9 @@ TEST(Vesk1Presets, MixerPresetsAndEveryChannelsBlock) {
         EXPECT_EQ(p.inUse, c.read ? 1 : 0);
         EXPECT_EQ(p.one, 1);
         EXPECT_EQ(mixer.pageValues().size(), c.pages ? 1u : 0u);
+        ASSERT_EQ(first->presets.size(), 129u);
         EXPECT_EQ(first->presets[3].used, 1);
-        EXPECT_EQ(second->presets[3].used, 0);
+        EXPECT_TRUE(second->presets.empty()) << "an empty block reads no table";
     }
 }
 

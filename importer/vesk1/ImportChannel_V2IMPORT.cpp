@@ -80,7 +80,7 @@ void ImportMainSlot::readRecord(GP::Stream& stream, ImportMixer* owner) {
 
 ImportChannelBase::ImportChannelBase(std::uint32_t kind, std::string name, std::int32_t index,
                                      std::int32_t serialNumber)
-    : name(std::move(name)), presets(presetCount), kind_(kind), index_(index), serialNumber_(serialNumber) {}
+    : name(std::move(name)), kind_(kind), index_(index), serialNumber_(serialNumber) {}
 
 ImportChannelBase::~ImportChannelBase() = default;
 
@@ -183,6 +183,7 @@ void ImportChannelBase::readPresets(GP::Stream& block) {
 
 void ImportChannelBase::readChannelPresetTable(GP::Stream& stream) {
     const std::int32_t a = readInteger(stream);
+    if (presets.empty()) presets.resize(presetCount);
     for (std::size_t i = 0; i < presetCount; ++i) {
         ImportChannelPreset& entry = presets[i];
         for (std::size_t k = 0; k < 7; ++k)

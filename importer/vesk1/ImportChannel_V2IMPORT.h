@@ -134,6 +134,8 @@ public:
     std::array<ImportSendRecord, sendCount> sends;
     ImportMainSlot mainSlot;
     std::array<ImportInsertSlot, insertCount> inserts;
+    // The 129 entries once a preset table was read; empty (every entry at its defaults) before,
+    // so that channels without one take little memory.
     std::vector<ImportChannelPreset> presets;
     // Four blocks of 129 x 16 values after the table (empty until a table was read).
     std::vector<std::array<std::array<float, 16>, presetCount>> valueBlocks;

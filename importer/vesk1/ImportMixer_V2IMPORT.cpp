@@ -51,9 +51,15 @@ bool readSoundInfoPayload(SND::SoundInfo& info, GP::Stream& stream) {
                               left == unknownBytesLeft ? std::nullopt : std::optional<std::uint64_t>(left));
 }
 
-ImportMixer::ImportMixer() {
-    for (std::size_t i = 0; i < presetCount; ++i)
-        presets_[i].index = static_cast<std::int32_t>(i);
+ImportMixer::ImportMixer() = default;
+
+std::vector<ImportMixerPreset>& ImportMixer::presets() {
+    if (presets_.empty()) {
+        presets_.resize(presetCount);
+        for (std::size_t i = 0; i < presetCount; ++i)
+            presets_[i].index = static_cast<std::int32_t>(i);
+    }
+    return presets_;
 }
 
 ImportMixer::~ImportMixer() = default;
@@ -109,7 +115,7 @@ void ImportMixer::readPresets(GP::Stream& stream) {
     ImportPageContainerOwner* pages = pageOwner();
     ImportPageContainerOwner discarded;
     for (std::size_t i = 0; i < presetCount; ++i) {
-        ImportMixerPreset& preset = presets_[i];
+        ImportMixerPreset& preset = presets()[i];
         preset.index = readInteger(stream);
         preset.name = readText(stream);
         preset.u1 = readWord(stream);

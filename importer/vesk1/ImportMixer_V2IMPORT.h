@@ -77,7 +77,9 @@ public:
     // The mixer's presets (version, then per preset its fields and, from 291, its page values).
     virtual void readPresets(GP::Stream& stream);
 
-    std::array<ImportMixerPreset, presetCount>& presets() { return presets_; }
+    // The 129 presets; made at their defaults on first use (page holders and nested sounds that
+    // never store presets keep none, so a forged run of small records cannot multiply memory).
+    std::vector<ImportMixerPreset>& presets();
     // Every channel made while reading, in creation order (the buses own them).
     const std::vector<ImportChannelBase*>& channels() const { return channels_; }
     void addChannel(ImportChannelBase* channel) { channels_.push_back(channel); }
@@ -99,7 +101,7 @@ protected:
     void readRecord(GP::Stream& stream, ImportMixer* owner) override;
     virtual void readPagesBlock(GP::Stream& block) { (void)block; }
 
-    std::array<ImportMixerPreset, presetCount> presets_;
+    std::vector<ImportMixerPreset> presets_;
     std::vector<ImportChannelBase*> channels_;
     ImportBusTable buses_;
     SND::SoundInfo soundInfo_;
