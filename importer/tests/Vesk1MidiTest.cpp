@@ -99,9 +99,9 @@ TEST(Vesk1MidiObjects, MadeByKindWithTheirNames) {
         std::uint32_t kind;
         const char* name;
     };
-    const Case cases[] = {{1, "<no name>"},   {2, "<no name>"},   {4, "Track"},       {12, "Midi Out"},
-                          {15, "Midi In"},    {16, "Midi Filter"}, {17, "Midi Modifier"}, {18, "Midi Mapper"},
-                          {19, "Midi Gate"},  {3, "<no name>"},   {99, "<no name>"}};
+    const Case cases[] = {{1, "<no name>"},  {2, "<no name>"},    {4, "Track"},          {12, "Midi Out"},
+                          {15, "Midi In"},   {16, "Midi Filter"}, {17, "Midi Modifier"}, {18, "Midi Mapper"},
+                          {19, "Midi Gate"}, {3, "<no name>"},    {99, "<no name>"}};
     for (const Case& c : cases) {
         std::unique_ptr<SEQ::Object> object = SEQ::createObject(c.kind);
         EXPECT_EQ(object->kind, c.kind);
@@ -138,7 +138,14 @@ TEST(Vesk1MidiObjects, EventRecordsOfBothLayouts) {
         {"type 7 float", 4, {7.0f}, {}, 0xF0, 0, 0, SEQ::eSystemMessage},
         {"type 15 float", 3, {15.0f}, {}, 0xF0, 0, 0, SEQ::eSystemMessage},
         {"clamped first data", 4, {3.0f, 300.0f, 1.0f}, {}, 0xB0, 127, 127, SEQ::eChannelMessage},
-        {"values that are no numbers", 4, {std::nanf(""), std::nanf(""), std::numeric_limits<float>::infinity()}, {}, 0x80, 0, 0, SEQ::eChannelMessage},
+        {"values that are no numbers",
+         4,
+         {std::nanf(""), std::nanf(""), std::numeric_limits<float>::infinity()},
+         {},
+         0x80,
+         0,
+         0,
+         SEQ::eChannelMessage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,7 +191,8 @@ TEST(Vesk1MidiObjects, OldTimesCountTwentyFourthsOfABeat) {
         double stored;
         AB::BeatTickTime time;
     };
-    for (const Case& c : {Case{96.0, {4, 0}}, Case{0.0, {0, 0}}, Case{36.0, {1, 120000}}, Case{1.0, {0, 10000}}}) {
+    for (const Case& c :
+         {Case{96.0, {4, 0}}, Case{0.0, {0, 0}}, Case{36.0, {1, 120000}}, Case{1.0, {0, 10000}}}) {
         Source source(Vesk1Bytes().f64(c.stored).bytes());
         AB::BeatTickTime time;
         ASSERT_TRUE(SEQ::readOldTime(source.stream, time));
@@ -202,7 +210,7 @@ TEST(Vesk1MidiObjects, TracksByVersion) {
     };
     // Stored: A 1, B 2, C 8 beats, T 60, F 1.
     const Case cases[] = {
-        {6, 1, {8, 0}, -1, 0}, {6, 0, {0, 0}, -1, 0}, {8, 0, {0, 0}, -1, 0},  {9, 0, {0, 0}, 60, 0},
+        {6, 1, {8, 0}, -1, 0}, {6, 0, {0, 0}, -1, 0},  {8, 0, {0, 0}, -1, 0},  {9, 0, {0, 0}, 60, 0},
         {9, 1, {8, 0}, 60, 0}, {10, 0, {8, 0}, 60, 0}, {11, 0, {8, 0}, 60, 1},
     };
     for (const Case& c : cases) {
@@ -271,7 +279,8 @@ TEST(Vesk1MidiObjects, FilterModifierMapperAndInputRecords) {
     EXPECT_EQ(older.values, (std::array<std::int32_t, 4>{1, 127, 1, 127}));
     SEQ::MidiMapper mapper;
     ASSERT_TRUE(mapper.read(source.stream));
-    EXPECT_EQ((std::array<std::int32_t, 3>{mapper.v1, mapper.v2, mapper.v3}), (std::array<std::int32_t, 3>{1, 2, 3}));
+    EXPECT_EQ((std::array<std::int32_t, 3>{mapper.v1, mapper.v2, mapper.v3}),
+              (std::array<std::int32_t, 3>{1, 2, 3}));
     SEQ::MidiIn in;
     ASSERT_TRUE(in.read(source.stream));
     EXPECT_EQ(in.value, 7);
@@ -337,7 +346,10 @@ TEST(Vesk1MidiPart, DirectRecordsNumberTracksByVersion) {
         std::uint32_t counter;
     };
     const Case cases[] = {
-        {7, {}, {1, 2, 3}, 3}, {10, {}, {1, 2, 3}, 3}, {11, {7, 3, 9}, {7, 3, 9}, 40}, {13, {5, 5, 6}, {5, 0, 6}, 40},
+        {7, {}, {1, 2, 3}, 3},
+        {10, {}, {1, 2, 3}, 3},
+        {11, {7, 3, 9}, {7, 3, 9}, 40},
+        {13, {5, 5, 6}, {5, 0, 6}, 40},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
@@ -401,8 +413,9 @@ TEST(Vesk1MidiCopies, FilterChannelsKeysAndSwitches) {
         std::uint32_t channel;
         std::uint32_t mask;
     };
-    for (const ChannelCase& c : {ChannelCase{1, 0xFFFE}, ChannelCase{16, 0x7FFF}, ChannelCase{5, 0xFFEF},
-                                 ChannelCase{0, 0x1234}, ChannelCase{17, 0x1234}, ChannelCase{0xFFFFFFFF, 0x1234}}) {
+    for (const ChannelCase& c :
+         {ChannelCase{1, 0xFFFE}, ChannelCase{16, 0x7FFF}, ChannelCase{5, 0xFFEF}, ChannelCase{0, 0x1234},
+          ChannelCase{17, 0x1234}, ChannelCase{0xFFFFFFFF, 0x1234}}) {
         ImportChannelBaseMidi midi;
         midi.filter.channelMask = 0x1234;
         SEQ::MidiFilter stored;
@@ -415,8 +428,9 @@ TEST(Vesk1MidiCopies, FilterChannelsKeysAndSwitches) {
         std::int32_t previousHigh;
         std::int32_t keyLow, keyHigh;
     };
-    for (const KeyCase& c : {KeyCase{200, 100, 127, 100, 127}, KeyCase{60, 72, 50, 60, 72}, KeyCase{72, 60, 127, 60, 72},
-                             KeyCase{300, 400, 127, 127, 127}, KeyCase{0, 127, 10, 0, 127}}) {
+    for (const KeyCase& c :
+         {KeyCase{200, 100, 127, 100, 127}, KeyCase{60, 72, 50, 60, 72}, KeyCase{72, 60, 127, 60, 72},
+          KeyCase{300, 400, 127, 127, 127}, KeyCase{0, 127, 10, 0, 127}}) {
         ImportChannelBaseMidi midi;
         midi.filter.keyHigh = c.previousHigh;
         SEQ::MidiFilter stored;
@@ -516,7 +530,9 @@ TEST(Vesk1MidiCopies, TrackNamesAreWindows1252) {
         std::string stored;
         std::string expected;
     };
-    const Case cases[] = {{"\x80", "\xE2\x82\xAC"}, {"\xE9", "\xC3\xA9"}, {"Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
+    const Case cases[] = {{"\x80", "\xE2\x82\xAC"},
+                          {"\xE9", "\xC3\xA9"},
+                          {"Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},
                           {"plain", "plain"}};
     for (const Case& c : cases) {
         ImportChannelBaseMidi midi;

@@ -144,7 +144,8 @@ TEST(Vesk1ChannelRecord, InsertSlotsByKind) {
         ChannelSpec spec;
         spec.inserts[0] = Vesk1Bytes(big).u32(1).block("plug").bytes();
         spec.inserts[1] = Vesk1Bytes(big).u32(1).block("").bytes();
-        spec.inserts[2] = Vesk1Bytes(big).u32(2).raw(internalEffect(big, 22, "Chorus", {0.5f, 0.25f})).bytes();
+        spec.inserts[2] =
+            Vesk1Bytes(big).u32(2).raw(internalEffect(big, 22, "Chorus", {0.5f, 0.25f})).bytes();
         spec.inserts[3] = Vesk1Bytes(big).u32(9).bytes();
         ChannelUnderTest t(eSoundChannel, 0, soundChannel(big, spec), big);
         ASSERT_TRUE(t.read);
@@ -277,9 +278,9 @@ TEST(Vesk1ChannelRecord, InputBusesByName) {
         std::string name;
         std::string expected; // empty: none
     };
-    const Case cases[] = {{"Main Out", "Main Out"}, {"Main In", "In 1"},  {"In 1", "In 1"},
-                          {"PFL Out", "PFL Out"},   {"Master Bus", "Master Bus"},
-                          {"Monitor 1 Out", ""},    {"Nowhere", ""},      {"", ""}};
+    const Case cases[] = {
+        {"Main Out", "Main Out"},     {"Main In", "In 1"},   {"In 1", "In 1"}, {"PFL Out", "PFL Out"},
+        {"Master Bus", "Master Bus"}, {"Monitor 1 Out", ""}, {"Nowhere", ""},  {"", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChannelSpec spec;
@@ -314,7 +315,8 @@ TEST(Vesk1ChannelRecord, GroupChannelInputBuses) {
         ImportSoundMixer mixer;
         ImportChannelBase* channel = mixer.buses().mainOut->createChannel(&mixer, eGroupChannel, c.index);
         Source source(channelRecord(false, spec), false);
-        ASSERT_TRUE(channel->read(source.stream, &mixer)) << (channel->lastFailure() ? channel->lastFailure() : "");
+        ASSERT_TRUE(channel->read(source.stream, &mixer))
+            << (channel->lastFailure() ? channel->lastFailure() : "");
         EXPECT_TRUE(source.stream.isAtEnd());
         if (c.busId < 0) {
             EXPECT_EQ(channel->inputBus(), nullptr);
@@ -365,8 +367,8 @@ TEST(Vesk1Bus, RecordChecks) {
         {"another version", Vesk1Bytes().u32(289).u32(0).str("b").u16(0).bytes(), true, streamFalseMessage},
         {"a kind without a class", Vesk1Bytes().u32(288).u32(0).str("b").u16(1).u32(5).u32(0).bytes(), true,
          streamNilMessage},
-        {"a channel that fails", Vesk1Bytes().u32(288).u32(0).str("b").u16(1).u32(7).u32(0).u32(306).bytes(), true,
-         streamFalseMessage},
+        {"a channel that fails", Vesk1Bytes().u32(288).u32(0).str("b").u16(1).u32(7).u32(0).u32(306).bytes(),
+         true, streamFalseMessage},
         {"a count beyond the bytes", Vesk1Bytes().u32(288).u32(0).str("b").u16(60000).bytes(), true,
          streamFalseMessage},
         {"cut short in its name", good.substr(0, 10), true, streamIsBadMessage},
@@ -396,9 +398,12 @@ TEST(Vesk1Bus, FixedBusesGroupBusesAndNames) {
     ImportSoundMixer mixer;
     ImportBusTable& b = mixer.buses();
     const std::pair<ImportAudioBus*, std::pair<std::int32_t, const char*>> fixed[] = {
-        {b.masterBus.get(), {0, "Master Bus"}},    {b.mainOut.get(), {1, "Main Out"}},
-        {b.in1.get(), {2, "In 1"}},                {b.pflOut.get(), {27, "PFL Out"}},
-        {b.monitor1Out.get(), {3, "Monitor 1 Out"}}, {b.monitor2Out.get(), {4, "Monitor 2 Out"}},
+        {b.masterBus.get(), {0, "Master Bus"}},
+        {b.mainOut.get(), {1, "Main Out"}},
+        {b.in1.get(), {2, "In 1"}},
+        {b.pflOut.get(), {27, "PFL Out"}},
+        {b.monitor1Out.get(), {3, "Monitor 1 Out"}},
+        {b.monitor2Out.get(), {4, "Monitor 2 Out"}},
     };
     for (const auto& [bus, expected] : fixed) {
         ASSERT_NE(bus, nullptr);
@@ -560,7 +565,15 @@ TEST(Vesk1Pages, ForgedCountsAndBadStreamsThrowTheirTexts) {
     const Case cases[] = {
         {"2^31 pages", Vesk1Bytes().u32(0x80000000u).bytes(), streamFalseMessage},
         {"a destination count beyond the bytes",
-         Vesk1Bytes().u32(1).u16(2).str("p").u16(2).str("a").u32(0x40000000u).raw(std::string(300, '\0')).bytes(),
+         Vesk1Bytes()
+             .u32(1)
+             .u16(2)
+             .str("p")
+             .u16(2)
+             .str("a")
+             .u32(0x40000000u)
+             .raw(std::string(300, '\0'))
+             .bytes(),
          streamFalseMessage},
         {"cut short", pageContainer(false, {"One"}).substr(0, 500), streamIsBadMessage},
     };
@@ -583,8 +596,8 @@ TEST(Vesk1Pages, PageValueCountsAreCheckedBeforeAnythingGrows) {
         std::int32_t count;
         bool reads;
     };
-    for (const Case& c : {Case{0, true}, Case{-5, true}, Case{64, false}, Case{65, false},
-                          Case{0x7FFFFFFF, false}}) {
+    for (const Case& c :
+         {Case{0, true}, Case{-5, true}, Case{64, false}, Case{65, false}, Case{0x7FFFFFFF, false}}) {
         SCOPED_TRACE(c.count);
         // Only the first preset's count is forged; the bytes hold no page for it.
         Vesk1Bytes w;
@@ -607,13 +620,13 @@ TEST(Vesk1Pages, PageValueCountsAreCheckedBeforeAnythingGrows) {
 TEST(Vesk1Presets, ChannelPresetTableByVersion) {
     struct Case {
         std::int32_t a;
-        std::int32_t six1;    // -10 unset below 2
-        std::string name;     // from 3
-        std::int32_t link0;   // from 4
-        std::int32_t last;    // from 5
+        std::int32_t six1;  // -10 unset below 2
+        std::string name;   // from 3
+        std::int32_t link0; // from 4
+        std::int32_t last;  // from 5
     };
     const Case cases[] = {
-        {1, -10, "", -10, -10}, {2, 101, "", -10, -10}, {3, 101, "Preset 7", -10, -10},
+        {1, -10, "", -10, -10},        {2, 101, "", -10, -10},      {3, 101, "Preset 7", -10, -10},
         {4, 101, "Preset 7", 11, -10}, {5, 101, "Preset 7", 11, 9},
     };
     for (const Case& c : cases) {
@@ -646,9 +659,9 @@ TEST(Vesk1Presets, ChannelPresetTableByVersion) {
 TEST(Vesk1Presets, MixerPresetsAndEveryChannelsBlock) {
     struct Case {
         std::uint32_t r;
-        bool read;      // from 290
-        bool strings;   // from 306, when the byte c is 0
-        bool pages;     // from 291
+        bool read;    // from 290
+        bool strings; // from 306, when the byte c is 0
+        bool pages;   // from 291
     };
     for (const Case& c : {Case{289, false, false, false}, Case{291, true, false, true},
                           Case{305, true, false, true}, Case{306, true, true, true}}) {
@@ -717,7 +730,8 @@ MixerSpec everyKind(bool big) {
     const std::string slaveRecord = channelRecord(big, slave, true);
     ChannelSpec instrument;
     instrument.name = "Keys";
-    instrument.mainSlot = Vesk1Bytes(big).u32(0).u32(2).u32(0).raw(slaveRecord).u32(1).raw(slaveRecord).bytes();
+    instrument.mainSlot =
+        Vesk1Bytes(big).u32(0).u32(2).u32(0).raw(slaveRecord).u32(1).raw(slaveRecord).bytes();
     instrument.tail = Vesk1Bytes(big).str("In 1").raw(busRecord(big, {})).bytes();
     m.mainOut.push_back({eInstrumentChannel, 0, channelRecord(big, instrument)});
     ChannelSpec send;
@@ -793,7 +807,8 @@ TEST(Vesk1Mixer, RecordOfEveryChannelKind) {
             SCOPED_TRACE(testing::Message() << (big ? "big" : "little") << (groups ? " with groups" : ""));
             ImportSoundMixer mixer;
             Source source(mixerRecord(big, groups ? withGroups(big) : everyKind(big)), big);
-            ASSERT_TRUE(mixer.read(source.stream, &mixer)) << (mixer.lastFailure() ? mixer.lastFailure() : "");
+            ASSERT_TRUE(mixer.read(source.stream, &mixer))
+                << (mixer.lastFailure() ? mixer.lastFailure() : "");
             EXPECT_TRUE(source.stream.isAtEnd());
             EXPECT_EQ(mixer.recordVersion(), 306u);
             expectEveryKind(mixer, groups);
@@ -821,8 +836,8 @@ TEST(Vesk1Mixer, DocumentsReadThroughTheDocumentLoop) {
         std::int32_t result;
     };
     const std::uint32_t info = infoChunkTag, vsnd = GP::fourCC("vsnd"), ssnd = GP::fourCC("ssnd");
-    const Opening openings[] = {{info, 300, eLoadRead}, {info, 304, eLoadRead}, {info, 305, eLoadFailed},
-                                {vsnd, 288, eLoadRead}, {vsnd, 306, eLoadRead}, {vsnd, 307, eLoadFailed},
+    const Opening openings[] = {{info, 300, eLoadRead},  {info, 304, eLoadRead}, {info, 305, eLoadFailed},
+                                {vsnd, 288, eLoadRead},  {vsnd, 306, eLoadRead}, {vsnd, 307, eLoadFailed},
                                 {ssnd, 300, eLoadFailed}};
     for (const Opening& o : openings) {
         SCOPED_TRACE(testing::Message() << std::hex << o.tag << std::dec << " " << o.version);

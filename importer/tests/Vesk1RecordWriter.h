@@ -65,7 +65,8 @@ private:
 
 // --- Pieces ---------------------------------------------------------------------------------------
 
-inline std::string internalEffect(bool big, std::uint32_t id, const std::string& name, const std::vector<float>& values) {
+inline std::string internalEffect(bool big, std::uint32_t id, const std::string& name,
+                                  const std::vector<float>& values) {
     Vesk1Bytes w(big);
     w.u32(id).str(name).u32(static_cast<std::uint32_t>(values.size()));
     for (float v : values)
@@ -80,8 +81,10 @@ struct DestinationSpec {
 };
 
 // An assignment of version 11 (every field stored).
-inline void assignment(Vesk1Bytes& w, const std::string& name, const std::vector<DestinationSpec>& destinations) {
-    w.u16(11).i32(5).i32(6).i32(7).i32(8).str("second").u8(1).u8(2).i32(180).u8(4).u8(5).u8(3).u8(6).str(name);
+inline void assignment(Vesk1Bytes& w, const std::string& name,
+                       const std::vector<DestinationSpec>& destinations) {
+    w.u16(11).i32(5).i32(6).i32(7).i32(8).str("second").u8(1).u8(2).i32(180).u8(4).u8(5).u8(3).u8(6).str(
+        name);
     w.u32(static_cast<std::uint32_t>(destinations.size()));
     for (const DestinationSpec& d : destinations)
         w.u32(d.a).u32(d.b).u32(d.c).f32(d.minimum).f32(d.maximum);
@@ -89,7 +92,8 @@ inline void assignment(Vesk1Bytes& w, const std::string& name, const std::vector
 
 // A page container of `names.size()` pages of version 6; slot j of every page is named
 // "<page>/<j>" and has one destination whose word b is `buttonWord` (for slots 8..15) or 2.
-inline std::string pageContainer(bool big, const std::vector<std::string>& names, std::uint32_t buttonWord = 2) {
+inline std::string pageContainer(bool big, const std::vector<std::string>& names,
+                                 std::uint32_t buttonWord = 2) {
     Vesk1Bytes w(big);
     w.u32(static_cast<std::uint32_t>(names.size()));
     for (const std::string& page : names) {
@@ -243,7 +247,8 @@ struct ChannelEntry {
     std::string record;
 };
 
-inline std::string busRecord(bool big, const std::vector<ChannelEntry>& channels, const std::string& name = "bus") {
+inline std::string busRecord(bool big, const std::vector<ChannelEntry>& channels,
+                             const std::string& name = "bus") {
     Vesk1Bytes w(big);
     w.u32(288).u32(0).str(name).u16(static_cast<std::uint16_t>(channels.size()));
     for (const ChannelEntry& e : channels)
@@ -269,7 +274,9 @@ struct MixerSpec {
 
 inline std::string mixerRecord(bool big, const MixerSpec& m) {
     Vesk1Bytes w(big);
-    w.u32(m.version).raw(busRecord(big, m.mainOut, "Main Out")).raw(busRecord(big, m.monitor1, "Monitor 1 Out"));
+    w.u32(m.version)
+        .raw(busRecord(big, m.mainOut, "Main Out"))
+        .raw(busRecord(big, m.monitor1, "Monitor 1 Out"));
     w.raw(busRecord(big, m.monitor2, "Monitor 2 Out"));
     w.block("").block(m.pages);
     if (m.version > 288) w.u32(0);
@@ -283,7 +290,8 @@ inline std::string mixerRecord(bool big, const MixerSpec& m) {
 // --- MIDI -----------------------------------------------------------------------------------------
 
 // An event record of version 5 (bytes) or 4 (floats, time record) or 3 (floats, old time).
-inline void midiEventBytes(Vesk1Bytes& w, std::int32_t beats, std::uint32_t ticks, const std::vector<std::uint8_t>& items) {
+inline void midiEventBytes(Vesk1Bytes& w, std::int32_t beats, std::uint32_t ticks,
+                           const std::vector<std::uint8_t>& items) {
     w.u32(5).u32(1).i32(beats).u32(ticks).u32(static_cast<std::uint32_t>(items.size()));
     for (std::uint8_t d : items)
         w.u8(d);
@@ -345,7 +353,8 @@ inline void trackObject(Vesk1Bytes& w, const TrackSpec& t) {
         midiEventBytes(w, static_cast<std::int32_t>(e), 0, t.events[e]);
     if (t.version > 6) {
         for (double beats : {t.a, t.b, t.c})
-            w.i32(static_cast<std::int32_t>(beats)).u32(static_cast<std::uint32_t>((beats - static_cast<std::int32_t>(beats)) * 240000));
+            w.i32(static_cast<std::int32_t>(beats))
+                .u32(static_cast<std::uint32_t>((beats - static_cast<std::int32_t>(beats)) * 240000));
     } else {
         w.f64(t.a * 24).f64(t.b * 24).f64(0).f64(t.c * 24);
     }

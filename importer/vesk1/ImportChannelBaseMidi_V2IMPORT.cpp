@@ -31,7 +31,8 @@ void ImportChannelBaseMidi::applyMidiFilter(const SEQ::MidiFilter& stored) {
     for (std::size_t i = 0; i < switchBits.size(); ++i)
         if (stored.switches[i] != 0) filter.statusMask = (filter.statusMask | switchBits[i]) & 0xFFu;
     // A channel outside 1..16 names no bit of the mask (and the shift would be undefined).
-    if (stored.channel >= 1 && stored.channel <= 16) filter.channelMask = ~(1u << (stored.channel - 1)) & 0xFFFFu;
+    if (stored.channel >= 1 && stored.channel <= 16)
+        filter.channelMask = ~(1u << (stored.channel - 1)) & 0xFFFFu;
     // Both keys limited to 127, the smaller one low: the channel's previous keys take no part.
     const auto low = static_cast<std::int32_t>(std::min(stored.low, highestKey));
     const auto high = static_cast<std::int32_t>(std::min(stored.high, highestKey));
@@ -42,8 +43,8 @@ void ImportChannelBaseMidi::applyMidiFilter(const SEQ::MidiFilter& stored) {
 void ImportChannelBaseMidi::applyMidiModifier(const SEQ::MidiModifier& stored) {
     modifier.offset = stored.offset;
     if (modifier.linked)
-        modifier.linkedValue = static_cast<std::int32_t>(static_cast<float>(stored.offset) +
-                                                         static_cast<float>(modifier.value));
+        modifier.linkedValue =
+            static_cast<std::int32_t>(static_cast<float>(stored.offset) + static_cast<float>(modifier.value));
     const auto curve = static_cast<MEDIA::MidiModifier::eCurveType>(stored.curveType);
     if (curve != modifier.curveType) {
         modifier.curveType = curve;

@@ -284,7 +284,8 @@ void InstrumentChannel::readMainSlot(GP::Stream& stream, ImportMixer* owner) {
 }
 
 GroupChannel::GroupChannel(std::int32_t index, std::int32_t serialNumber)
-    : ImportChannelBase(eGroupChannel, "Group " + std::to_string(std::int64_t(index) + 1), index, serialNumber) {}
+    : ImportChannelBase(eGroupChannel, "Group " + std::to_string(std::int64_t(index) + 1), index,
+                        serialNumber) {}
 
 bool GroupChannel::acceptsBus(const ImportAudioBus* bus) const {
     return bus && bus->id() == static_cast<std::int32_t>(static_cast<std::uint32_t>(index_) + 5);
@@ -319,7 +320,8 @@ MasterChannel::MasterChannel(std::int32_t serialNumber, ImportAudioBus* masterBu
     inputBus_ = masterBus;
 }
 
-SlaveChannel::SlaveChannel(std::int32_t serialNumber) : ImportChannelBase(eSlaveChannel, "Slave", -1, serialNumber) {}
+SlaveChannel::SlaveChannel(std::int32_t serialNumber)
+    : ImportChannelBase(eSlaveChannel, "Slave", -1, serialNumber) {}
 
 void SlaveChannel::readRecord(GP::Stream& stream, ImportMixer* owner) {
     ImportChannelBase::readRecord(stream, owner);

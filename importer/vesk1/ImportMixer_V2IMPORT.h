@@ -4,11 +4,11 @@
 // a mixer of its own. Owner thread.
 #pragma once
 
-#include "ov-sound/tools/SoundConverter/SoundInfo_SND.h"
 #include "importer/framework/SoundFile_V2IMPORT.h"
 #include "importer/vesk1/ImportAudioBus_V2IMPORT.h"
 #include "importer/vesk1/ImportPageContainer_V2IMPORT.h"
 #include "importer/vesk1/PresetContentStorage_V2IMPORT.h"
+#include "ov-sound/tools/SoundConverter/SoundInfo_SND.h"
 
 #include <array>
 #include <cstdint>

@@ -100,8 +100,8 @@ void ImportPageContainerOwner::growPageValues(std::uint32_t count) {
         values_.push_back(std::make_unique<PageValueBlock>());
 }
 
-void ImportPageContainerOwner::readPresetPageValues(GP::Stream& stream, std::size_t preset, std::int32_t count,
-                                                    bool withExtra) {
+void ImportPageContainerOwner::readPresetPageValues(GP::Stream& stream, std::size_t preset,
+                                                    std::int32_t count, bool withExtra) {
     if (count <= 0) return;
     const auto pages = static_cast<std::uint32_t>(count);
     // Checked before the blocks grow: a forged count must not allocate 49 KB a page.
