@@ -351,31 +351,32 @@ TEST(Vesk1MidiPart, DirectRecordsNumberTracksByVersion) {
         {11, {7, 3, 9}, {7, 3, 9}, 40},
         {13, {5, 5, 6}, {5, 0, 6}, 40},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.version);
-        DirectMidiSpec spec;
-        spec.version = c.version;
-        spec.tracks.resize(3);
-        spec.numbers = c.stored;
-        spec.counter = 40;
-        spec.selected = static_cast<std::int32_t>(c.numbers[2]);
-        MidiChannel t(directMidi(false, spec));
-        ASSERT_TRUE(t.read) << (t.channel->lastFailure() ? t.channel->lastFailure() : "");
-        const ImportTrackContainer& container = t.midi().trackContainer;
-        ASSERT_EQ(container.tracks.size(), 3u);
-        for (std::size_t i = 0; i < 3; ++i) {
-            if (c.numbers[i] == 0) continue; // a taken number enters nothing
-            EXPECT_EQ(container.numbers.at(c.numbers[i]), container.tracks[i].get()) << i;
+    for (bool big : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.version << (big ? " big" : " little"));
+            DirectMidiSpec spec;
+            spec.version = c.version;
+            spec.tracks.resize(3);
+            spec.numbers = c.stored;
+            spec.counter = 40;
+            spec.selected = static_cast<std::int32_t>(c.numbers[2]);
+            MidiChannel t(directMidi(big, spec), big);
+            ASSERT_TRUE(t.read) << (t.channel->lastFailure() ? t.channel->lastFailure() : "");
+            const ImportTrackContainer& container = t.midi().trackContainer;
+            ASSERT_EQ(container.tracks.size(), 3u);
+            for (std::size_t i = 0; i < 3; ++i) {
+                if (c.numbers[i] == 0) continue; // a taken number enters nothing
+                EXPECT_EQ(container.numbers.at(c.numbers[i]), container.tracks[i].get()) << i;
+            }
+            EXPECT_EQ(container.numbers.size(), c.version > 12 ? 2u : 3u);
+            EXPECT_EQ(container.counter, c.counter);
+            EXPECT_EQ(t.midi().selectedTrack, static_cast<std::int32_t>(c.numbers[2]));
+            const ImportChannelBaseMidi& m = t.midi();
+            EXPECT_EQ(m.playerSetting1, c.version > 8 ? 21 : 0);
+            EXPECT_EQ(m.playerSetting3, c.version > 9 ? 23u : 0u);
+            EXPECT_EQ(m.playerSetting4, c.version > 11 ? 24 : -1);
+            EXPECT_EQ(m.playerSetting5, c.version > 12 ? 25 : 0);
         }
-        EXPECT_EQ(container.numbers.size(), c.version > 12 ? 2u : 3u);
-        EXPECT_EQ(container.counter, c.counter);
-        EXPECT_EQ(t.midi().selectedTrack, static_cast<std::int32_t>(c.numbers[2]));
-        const ImportChannelBaseMidi& m = t.midi();
-        EXPECT_EQ(m.playerSetting1, c.version > 8 ? 21 : 0);
-        EXPECT_EQ(m.playerSetting3, c.version > 9 ? 23u : 0u);
-        EXPECT_EQ(m.playerSetting4, c.version > 11 ? 24 : -1);
-        EXPECT_EQ(m.playerSetting5, c.version > 12 ? 25 : 0);
-    }
 }
 
 TEST(Vesk1MidiPart, SelectedTracksAndFailures) {
