@@ -781,11 +781,14 @@ void expectEveryKind(ImportSoundMixer& mixer, bool groups) {
 }
 
 std::vector<std::uint8_t> mixerDocument(bool big, bool compressed, const MixerSpec& spec,
-                                        std::uint32_t version = 306) {
+                                        std::uint32_t version = 306, bool framedInfo = true) {
     DocumentBuilder document(version, big ? GP::Stream::Reversed : GP::Stream::AsStored, compressed);
     document.chunk(GP::fourCC("vsnd")).writeUInt32(2);
     document.stream().writeUInt32(0);
-    writeFramedInfo(document.chunk(infoChunkTag), "Old Performance");
+    if (framedInfo)
+        writeFramedInfo(document.chunk(infoChunkTag), "Old Performance");
+    else
+        writeRawInfo(document.chunk(infoChunkTag), "Old Performance");
     const std::string record = mixerRecord(big, spec);
     document.chunk(GP::fourCC("gnrc")).write(record.data(), record.size());
     document.mark(GP::fourCC("VSND"));
@@ -821,12 +824,16 @@ TEST(Vesk1Mixer, DocumentsReadThroughTheDocumentLoop) {
     for (bool big : {false, true}) {
         for (bool compressed : {false, true}) {
             SCOPED_TRACE(testing::Message() << (big ? "big" : "little") << (compressed ? " zlib" : " raw"));
-            ImportSoundMixer mixer;
-            EXPECT_TRUE(mixer.isSoundSource());
-            EXPECT_FALSE(mixer.isPerformanceSource());
-            EXPECT_EQ(loadInto(mixerDocument(big, compressed, withGroups(big)), mixer), eLoadRead);
-            EXPECT_EQ(mixer.soundInfo().name, "Old Performance");
-            expectEveryKind(mixer, true);
+            for (bool framed : {true, false}) {
+                ImportSoundMixer mixer;
+                EXPECT_TRUE(mixer.isSoundSource());
+                EXPECT_FALSE(mixer.isPerformanceSource());
+                EXPECT_EQ(loadInto(mixerDocument(big, compressed, withGroups(big), 306, framed), mixer),
+                          eLoadRead);
+                EXPECT_EQ(mixer.soundInfo().name, "Old Performance")
+                    << (framed ? "framed" : "bare") << " XML";
+                expectEveryKind(mixer, true);
+            }
         }
     }
     // The openings it takes: 'info' up to 304, 'vsnd' up to 306.

@@ -17,6 +17,7 @@ constexpr std::uint32_t generalChunkTag = GP::fourCC("gnrc");
 constexpr std::uint32_t presetChunkTag = GP::fourCC("prst");
 constexpr std::uint32_t soundChunkTag = GP::fourCC("vsnd");
 constexpr std::uint32_t groupChannelMark = 2;
+constexpr std::uint32_t xmlFrameTag = GP::fourCC("XML ");
 // Newest version an 'info' opening and a 'vsnd' opening of this model may carry.
 constexpr std::uint32_t newestInfoOpening = 304;
 constexpr std::uint32_t newestSoundOpening = 306;
@@ -73,11 +74,24 @@ bool ImportMixer::beginDocument(std::uint32_t tag, GP::Stream& stream, std::uint
 }
 
 std::int32_t ImportMixer::readChunk(std::uint32_t tag, GP::Stream& stream, std::uint32_t length) {
-    (void)length;
     if (tag == generalChunkTag) return read(stream, this) ? eChunkDone : eChunkError;
-    if (tag == infoChunkTag) return readSoundInfoPayload(soundInfo_, stream) ? eChunkContinue : eChunkError;
+    if (tag == infoChunkTag) return readInfoChunk(stream, length) ? eChunkContinue : eChunkError;
     if (tag == presetChunkTag) return read(stream, this) ? eChunkContinue : eChunkError;
     return eChunkSkip;
+}
+
+bool ImportMixer::readInfoChunk(GP::Stream& stream, std::uint32_t length) {
+    // Documents keep the sound information in its "XML " frame or, as newer single sounds do, as the
+    // chunk's bare XML: the frame's tag tells them apart.
+    if (!stream.storage) return false;
+    const std::int64_t start = stream.storage->tell64();
+    const std::uint32_t first = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    stream.storage->seek64(start, GP::IStorage::FromStart);
+    if (first == xmlFrameTag) return readSoundInfoPayload(soundInfo_, stream);
+    const std::uint64_t left = bytesLeft(stream);
+    return soundInfo_.readInfoChunk(
+        stream, length, left == unknownBytesLeft ? std::nullopt : std::optional<std::uint64_t>(left));
 }
 
 ImportAudioBus* ImportMixer::groupBus(std::uint32_t group) {

@@ -100,6 +100,8 @@ public:
 protected:
     void readRecord(GP::Stream& stream, ImportMixer* owner) override;
     virtual void readPagesBlock(GP::Stream& block) { (void)block; }
+    // An 'info' chunk of `length` bytes: framed or bare XML.
+    bool readInfoChunk(GP::Stream& stream, std::uint32_t length);
 
     std::vector<ImportMixerPreset> presets_;
     std::vector<ImportChannelBase*> channels_;
