@@ -63,7 +63,7 @@ private:
     std::string bytes_;
 };
 
-// --- Pieces ---------------------------------------------------------------------------------------
+// --- Record fragments ------------------------------------------------------------------------------
 
 inline std::string internalEffect(bool big, std::uint32_t id, const std::string& name,
                                   const std::vector<float>& values) {

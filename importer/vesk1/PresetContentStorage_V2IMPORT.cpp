@@ -65,12 +65,12 @@ std::unique_ptr<GP::MemoryStream> copyBlock(GP::Stream& stream) {
     if (length == 0) return nullptr;
     const std::uint64_t left = bytesLeft(stream);
     if (left != unknownBytesLeft && length > left) throw streamIsBadMessage;
-    // Read in pieces that grow with what arrives: a length the storage cannot back takes no more
-    // memory than the bytes that are really there.
+    // Read in 64 KiB steps, the buffer growing with what arrives: a length the storage cannot back takes no
+    // more memory than the bytes that are really there.
     std::string bytes;
-    constexpr std::uint32_t piece = 64 * 1024;
+    constexpr std::uint32_t step = 64 * 1024;
     while (bytes.size() < length) {
-        const std::size_t want = std::min<std::size_t>(piece, length - bytes.size());
+        const std::size_t want = std::min<std::size_t>(step, length - bytes.size());
         const std::size_t at = bytes.size();
         bytes.resize(at + want);
         if (stream.read(bytes.data() + at, want) != want) throw streamIsBadMessage;
