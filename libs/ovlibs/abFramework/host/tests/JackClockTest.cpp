@@ -142,10 +142,11 @@ TEST(JackLibraryClock, InstallsKeepTheHostsOwnClockAndRestoreGivesItBack) {
 
 using JackClocks = JackHostFixture;
 
-// Runs jack_showtime for 0.3 s at a time, for about 10 s at most, until its output holds `needle`; the
-// last output in `shown`.
-bool showtimeShows(const TESTING::JackTestServer& server, const std::string& needle, std::string& shown) {
-    for (int attempt = 0; attempt < 30; ++attempt) {
+// Runs jack_showtime for 0.3 s at a time, `attempts` times at most (about 10 s for 30), until its output
+// holds `needle`; the last output in `shown`.
+bool showtimeShows(const TESTING::JackTestServer& server, const std::string& needle, std::string& shown,
+                   int attempts = 30) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
         server.run("timeout -k 1 0.3 jack_showtime", &shown);
         if (shown.find(needle) != std::string::npos) return true;
     }
@@ -166,9 +167,13 @@ TEST_F(JackClocks, TheTimebaseCallbackReportsBarAndBeat) {
     // relocation (and once when it became master, which may have been during the device start, while the
     // host was busy and before the MIDI clock's step): a relocation makes it ask now.
     TransportTool transport(server);
-    transport.send("locate 0");
     std::string shown;
-    ASSERT_TRUE(showtimeShows(server, "BBT:   3|2|0000", shown)) << shown.substr(0, 400);
+    bool reported = false;
+    for (int relocation = 0; relocation < 3 && !reported; ++relocation) {
+        transport.send("locate 0");
+        reported = showtimeShows(server, "BBT:   3|2|0000", shown, 10);
+    }
+    ASSERT_TRUE(reported) << shown.substr(0, 400);
     EXPECT_NE(shown.find("state: Stopped"), std::string::npos) << shown.substr(0, 400);
     // Forwarded to the replaced clock: the host's tempo is the MIDI clock's.
     host.getClock()->setTempo(90.0f);
