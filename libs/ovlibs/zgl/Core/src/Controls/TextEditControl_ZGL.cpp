@@ -68,11 +68,6 @@ void TextEditControl::clearOwner() {
     ScrollablePaneControl::clearOwner();
 }
 
-void TextEditControl::getContentSize(int32_t& width, int32_t& height) {
-    width = view.right - view.left;
-    height = item.lineHeight();
-}
-
 // ---- text ------------------------------------------------------------------------------------------------
 
 void TextEditControl::setText(std::string_view value) {
@@ -117,86 +112,6 @@ std::string TextEditControl::shownText(std::vector<int32_t>& bounds) const {
 int32_t TextEditControl::shownOffset(const std::vector<int32_t>& bounds, int32_t index, bool asterisks) {
     if (!asterisks) return index;
     return static_cast<int32_t>(std::lower_bound(bounds.begin(), bounds.end(), index) - bounds.begin());
-}
-
-// The boundary nearest to the point along the single line.
-int32_t TextEditControl::indexAtPoint(int32_t x, int32_t, bool& trailing) {
-    trailing = false;
-    Font* f = item.fontRef().get();
-    if (f == nullptr) return static_cast<int32_t>(item.text.size());
-    std::vector<int32_t> bounds;
-    const std::string shown = shownText(bounds);
-    const int32_t from =
-        shownOffset(bounds, std::clamp(firstVisible, 0, static_cast<int32_t>(item.text.size())), password);
-    const int32_t dx = x - view.left;
-    int32_t best = bounds.back(), bestDistance = INT32_MAX;
-    for (int32_t b : bounds) {
-        const int32_t s = shownOffset(bounds, b, password);
-        if (s < from) continue;
-        const int32_t w = s > from ? f->textWidth(shown.data() + from, s - from) : 0;
-        if (std::abs(w - dx) < bestDistance) {
-            bestDistance = std::abs(w - dx);
-            best = b;
-        }
-    }
-    return best;
-}
-
-void TextEditControl::draw(UIA::Picture& picture) {
-    uint32_t frame = 0;
-    const UIA::Picture* p = item.picture.get();
-    if (!enabled && disabledFrame && p != nullptr && p->frames() >= 2) frame = p->frames() - 1;
-    updateScroll();
-    item.PanelItem::draw(picture, rect, frame, rect);
-    Font* f = item.fontRef().get();
-    if (f == nullptr) return;
-    std::vector<int32_t> bounds;
-    const std::string shown = shownText(bounds);
-    const auto length = static_cast<int32_t>(item.text.size());
-    const int32_t w = view.right - view.left, h = view.bottom - view.top;
-    auto widthOf = [&](int32_t from, int32_t to) {
-        const int32_t a = shownOffset(bounds, from, password), b = shownOffset(bounds, to, password);
-        return b > a ? f->textWidth(shown.data() + a, b - a) : 0;
-    };
-    firstVisible = std::clamp(firstVisible, 0, length);
-    const int32_t at = state != Idle ? std::clamp(caret, 0, length) : 0;
-    if (state != Idle) {
-        // The caret stays in view: the first shown character follows it.
-        if (at < firstVisible) firstVisible = at;
-        while (firstVisible < at && widthOf(firstVisible, at) >= w)
-            firstVisible = nextCharacter(item.text, firstVisible);
-    }
-    int32_t x0 = view.left;
-    if (firstVisible == 0 && widthOf(0, length) < w) {
-        if (item.hAlign == DETAIL::TextItem::AlignCentre) x0 += (w - widthOf(0, length)) / 2;
-        if (item.hAlign == DETAIL::TextItem::AlignEnd) x0 += w - widthOf(0, length);
-    }
-    int32_t y0 = view.top;
-    if (item.vAlign == DETAIL::TextItem::AlignCentre) y0 += (h - f->lineHeight()) / 2;
-    if (item.vAlign == DETAIL::TextItem::AlignEnd) y0 += h - f->lineHeight();
-    UIA::ScopedPictureClip clip(picture, view);
-    const int32_t right = view.right;
-    auto drawRun = [&](int32_t from, int32_t to, bool highlighted) {
-        const int32_t x = x0 + widthOf(firstVisible, from);
-        if (to <= from || x >= right) return;
-        const int32_t a = shownOffset(bounds, from, password), b = shownOffset(bounds, to, password);
-        const std::string_view run =
-            std::string_view(shown).substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
-        if (highlighted)
-            f->drawTextHighlighted(picture, x, y0, std::min(right - x, widthOf(from, to)), h, run);
-        else
-            f->drawText(picture, x, y0, right - x, h, run);
-    };
-    if (!hasSelection()) {
-        drawRun(firstVisible, length, false);
-    } else {
-        const int32_t lo = std::max(selectionMin(), firstVisible),
-                      hi = std::max(selectionMax(), firstVisible);
-        drawRun(firstVisible, lo, false);
-        drawRun(lo, hi, true);
-        drawRun(hi, length, false);
-    }
-    if (state != Idle && caretOn) f->drawCaret(picture, x0 + widthOf(firstVisible, at), y0);
 }
 
 void TextEditControl::selectAll() {
@@ -257,10 +172,6 @@ void TextEditControl::insertTypedText(std::string_view typed, bool composing) {
     std::string copy(typed);
     std::replace(copy.begin(), copy.end(), '\r', '\n');
     if (!multiLine) copy = copy.substr(0, copy.find('\n'));
-    const auto n = static_cast<int32_t>(item.text.size());
-    const bool afterLineFeed = multiLine && copy.find('\n') != std::string::npos && caret > 0 &&
-                               (caret == n || caretTrailing) &&
-                               item.text[static_cast<size_t>(caret - 1)] == '\n';
     for (size_t i = 0; i < copy.size(); ++i) {
         const auto b = static_cast<unsigned char>(copy[i]);
         if (b < 32 && !(multiLine && b == '\n')) {
@@ -310,7 +221,7 @@ void TextEditControl::insertTypedText(std::string_view typed, bool composing) {
     }
     redraw();
     caretTrailing = false;
-    if (afterLineFeed) caret = previousCharacter(item.text, caret);
+    scrollCaretIntoView();
 }
 
 void TextEditControl::copySelection() {
@@ -523,7 +434,10 @@ bool TextEditControl::onMouse(uint32_t id, UIA::MouseEventData* m) {
         updateSelectionForMove(true);
         const int32_t before = caret;
         caret = activeEnd = indexAtPoint(m->x, m->y, caretTrailing);
-        if (caret != before) redraw();
+        if (caret != before) {
+            scrollCaretIntoView();
+            redraw();
+        }
         return true;
     }
     return false;
@@ -577,12 +491,8 @@ bool TextEditControl::onKeyDown(UIA::KeyEventData& key) {
         if (shift) activeEnd = caret;
         redraw();
     };
-    auto atLimit = [&] {
-        if (!shift && hasSelection()) {
-            clearSelection();
-            redraw();
-        }
-    };
+    auto atLimit = [&] { stopAtLimit(shift); };
+    if (multiLine && moveCaretOnLines(code, shift, ctrl)) return true;
     switch (code) {
     case keyEsc:
         if (key.firstPress) cancelEditing(eventKeyDown, &key);
@@ -601,6 +511,7 @@ bool TextEditControl::onKeyDown(UIA::KeyEventData& key) {
         }
         if (hasSelection()) deleteSelection();
         clearSelection();
+        scrollCaretIntoView();
         notifyTextChanged();
         redraw();
         return true;
@@ -637,6 +548,13 @@ bool TextEditControl::onKeyDown(UIA::KeyEventData& key) {
         return true;
     default:
         return false;
+    }
+}
+
+void TextEditControl::stopAtLimit(bool shift) {
+    if (!shift && hasSelection()) {
+        clearSelection();
+        redraw();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "zgl/Core/src/Detail/TextPanelItem_ZGL.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,8 +47,12 @@ public:
     void commitEdit() override;
     bool readFromResource(GP::Stream& stream) override;
     bool writeToResource(GP::Stream& stream) override;
+    // Width 1 (wrapped text never scrolls sideways); the lines' height when there is more than one line.
     void getContentSize(int32_t& width, int32_t& height) override;
-    // One line in the view: background, text (asterisks in a password field), selection, caret.
+    // The line pitch: max(h * 12 / 10, h + 2) for a font line height h, 8 without a font.
+    int32_t verticalLineStep() const override;
+    // Background, the bars of a multi-line field, then its lines or the one scrolling line (asterisks in a
+    // password field), the selection in up to three runs per line, and the caret while editing.
     void draw(UIA::Picture& picture) override;
 
     virtual bool onMouse(uint32_t id, UIA::MouseEventData* mouse);
@@ -55,8 +60,29 @@ public:
     virtual void notifyTextChanged();
     // Inserts at the index clamped to the text; the index behind the insertion.
     virtual int32_t insertText(std::string& target, std::string_view inserted, int32_t index);
-    // The byte index a point stands for. Until the line layout exists: the end of the text.
+    // The byte index a point stands for, in nearest mode; trailing is set when the point lies past the end
+    // of a wrapped line (the caret is then shown at that line's end).
     virtual int32_t indexAtPoint(int32_t x, int32_t y, bool& trailing);
+
+    // A line of the wrapped text: its length holds the line feed or space that ended it, its width does not.
+    struct Line {
+        int32_t start = 0;
+        int32_t length = 0;
+        int32_t width = 0;
+        int32_t end() const { return start + length; }
+    };
+    // One step of line breaking from a line start: length and width out; the next line's start, or -1
+    // after the last line. The available width defaults to the view's (less the text part's margins).
+    int32_t nextLine(int32_t start, int32_t& length, int32_t& width,
+                     std::optional<int32_t> availableWidth = std::nullopt) const;
+    // The lines of the text for the current view width (at least one). A text that ends in a line feed
+    // has an empty last line after it, where the caret stands after that line feed.
+    const std::vector<Line>& lines() const;
+    int32_t lineCount() const { return static_cast<int32_t>(lines().size()); }
+    // The line an index lies on; with trailing, an index at a wrapped line's end belongs to that line.
+    int32_t lineOfIndex(int32_t index, bool trailing) const;
+    void scrollLineIntoView(int32_t line);
+    void scrollCaretIntoView();
 
     const std::string& text() const { return item.text; }
     TextPanelItem& panelItem() { return item; }
@@ -90,6 +116,27 @@ public:
     bool commitOnlyWhileEditing = defaultCommitOnlyWhileEditing;
 
 private:
+    struct LayoutCache {
+        std::string text;
+        int32_t width = -1;
+        const Font* font = nullptr;
+        int32_t fontLineHeight = 0;
+        bool trim = false;
+        int32_t margins = 0;
+        std::vector<Line> lines;
+    };
+    Font* textFont() const { return const_cast<TextPanelItem&>(item).fontRef().get(); }
+    int32_t availableWidth() const;
+    // Offset of a line of the given width for the horizontal alignment, inside the view.
+    int32_t alignmentOffset(int32_t lineWidth) const;
+    int32_t lineWidth(int32_t start, int32_t end) const;
+    void drawMultiLine(UIA::Picture& picture, Font& font);
+    void drawSingleLine(UIA::Picture& picture, Font& font);
+    int32_t multiLineIndexAtPoint(int32_t x, int32_t y, bool& trailing);
+    // Multi-line caret moves: false when the key is not one of them.
+    bool moveCaretOnLines(uint32_t code, bool shift, bool ctrl);
+    // A move key at the text's limit: without Shift it only clears the selection.
+    void stopAtLimit(bool shift);
     void clearSelection() { anchor = activeEnd = -1; }
     int32_t selectionMin() const;
     int32_t selectionMax() const;
@@ -107,6 +154,8 @@ private:
     std::string shownText(std::vector<int32_t>& bounds) const;
     // Shown byte offset of a text byte index on a boundary.
     static int32_t shownOffset(const std::vector<int32_t>& bounds, int32_t index, bool asterisks);
+
+    mutable LayoutCache layoutCache;
 };
 
 } // namespace OV::ZGL
