@@ -356,7 +356,7 @@ bool TextEditControl::moveCaretOnLines(uint32_t code, bool shift, bool ctrl) {
 void TextEditControl::draw(UIA::Picture& picture) {
     uint32_t frame = 0;
     const UIA::Picture* p = item.picture.get();
-    if (!enabled && disabledFrame && p != nullptr && p->frames() >= 2) frame = p->frames() - 1;
+    if (!Control::enabled && disabledFrame && p != nullptr && p->frames() >= 2) frame = p->frames() - 1;
     updateScroll();
     item.PanelItem::draw(picture, rect, frame, rect);
     if (multiLine) {

@@ -27,6 +27,7 @@ constexpr uint32_t eventTextChanged = 100006;
 TextEditControl::TextEditControl() {
     Control::typeName = typeName();
     acceptsFocus = true;
+    setDragDelay(dragDelayMilliseconds);
 }
 
 TextEditControl::~TextEditControl() {
@@ -48,6 +49,7 @@ int32_t TextEditControl::selectionMax() const {
 void TextEditControl::setOwner(Form* form) {
     ScrollablePaneControl::setOwner(form);
     loadItemResources(item);
+    applyPendingFontSettings();
     if (!blinkTimerOn) {
         subscribeTimer(caretTimerId, 10);
         blinkTimerOn = true;
@@ -68,6 +70,47 @@ void TextEditControl::clearOwner() {
     ScrollablePaneControl::clearOwner();
 }
 
+void TextEditControl::applyPendingFontSettings() {
+    Font* f = item.fontRef().get();
+    if (!pendingFontSettings.pending || f == nullptr) return;
+    // The font is shared by everything that uses its id: the old record's look becomes that font's.
+    f->setHighlightGlyphPicture(pendingFontSettings.highlightGlyphPictureId);
+    f->setCaretPicture(pendingFontSettings.caretPictureId);
+    f->highlightBackgroundColour = 0xFF000000u | (pendingFontSettings.colour & 0xFFFFFFu);
+    f->caretColour = f->highlightBackgroundColour;
+    pendingFontSettings.pending = false;
+}
+
+void TextEditControl::setEnabled(bool value) {
+    if (value == Control::enabled) return;
+    Control::setEnabled(value);
+    if (disabledFrame) redraw();
+}
+
+bool TextEditControl::setFontId(int32_t fontId) {
+    if (!Control::setFontId(item.font, fontId)) return false;
+    fitToBackground();
+    clearSelection();
+    redraw();
+    return true;
+}
+
+void TextEditControl::setBackgroundColour(uint32_t argb) {
+    if (!item.setColour(argb)) return;
+    fitToBackground();
+    clearSelection();
+    redraw();
+}
+
+void TextEditControl::fitToBackground() {
+    if (item.kind != DETAIL::PanelItem::PicturePanel && item.kind != DETAIL::PanelItem::StretchedPanel)
+        return;
+    GP::Rect fitted = rect;
+    item.fitRectToPicture(fitted);
+    setRect(fitted);
+    updateScroll();
+}
+
 // ---- text ------------------------------------------------------------------------------------------------
 
 void TextEditControl::setText(std::string_view value) {
@@ -79,6 +122,7 @@ void TextEditControl::setText(std::string_view value) {
         caret = std::min(caret, n);
         if (compositionStart >= n) cancelComposition();
     }
+    fitToBackground();
     clearSelection();
     redraw();
 }
@@ -222,6 +266,39 @@ void TextEditControl::insertTypedText(std::string_view typed, bool composing) {
     redraw();
     caretTrailing = false;
     scrollCaretIntoView();
+}
+
+bool TextEditControl::canStartDrag(const UIA::MouseEventData* press) {
+    if (!dragEnabled || password || readOnly != 0 || state != Editing || !hasSelection() || press == nullptr)
+        return false;
+    bool trailing = false;
+    const int32_t at = indexAtPoint(press->x, press->y, trailing);
+    return at >= selectionMin() && at < selectionMax();
+}
+
+bool TextEditControl::startDrag() {
+    if (!hasSelection()) return false;
+    const int32_t lo = selectionMin(), hi = selectionMax();
+    std::string copy = item.text.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
+    std::erase(copy, '\n');
+    if (copy.empty()) return false;
+    const Font* f = item.fontRef().get();
+    const int32_t w = std::max(1, f != nullptr ? f->textWidth(copy.data(), static_cast<int32_t>(copy.size()))
+                                               : 8 * static_cast<int32_t>(copy.size()));
+    const int32_t h = std::max(1, verticalLineStep());
+    auto picture = std::make_unique<UIA::Picture>();
+    if (!picture->resize(w, h, false)) return false;
+    picture->setOpaque(false);
+    picture->fill(0);
+    item.DETAIL::TextItem::draw(*picture, GP::Rect{0, 0, w, h}, copy, false);
+    auto image = std::make_shared<UIA::DragDropSupport::DragImage>();
+    image->picture = picture.get();
+    image->hotSpotX = w / 2;
+    image->hotSpotY = h / 2;
+    dragPicture = std::move(picture);
+    // The field's own text never changes by the drag: it is offered as a copy only.
+    UIA::startTextDrag(std::move(copy), UIA::DropEffect::copy, std::move(image), {});
+    return true;
 }
 
 void TextEditControl::copySelection() {
@@ -378,6 +455,9 @@ bool TextEditControl::handleEvent(uint32_t id, UIA::EventData* data) {
 
 bool TextEditControl::onMouse(uint32_t id, UIA::MouseEventData* m) {
     if (m == nullptr) return false;
+    // A press inside the selection is held back until it is known whether it drags the selection out.
+    const int gesture = trackDragGesture(id, m);
+    if (gesture == 1 || (gesture == 2 && startDrag())) return true;
     if (id == UIA::EventId::mouseButton) {
         if (readOnly != 0 || m->buttonOrDelta != 1) return false;
         if (m->actionOrVertical == 1) {
@@ -580,9 +660,10 @@ bool TextEditControl::readFromResource(GP::Stream& stream) {
         if (version == 3) stream.readUInt32();
         fontId = stream.readUInt32();
         if (version == 2) {
-            stream.readUInt32();
-            stream.readUInt32();
-            stream.readUInt32();
+            pendingFontSettings.highlightGlyphPictureId = stream.readUInt32();
+            pendingFontSettings.colour = stream.readUInt32();
+            pendingFontSettings.caretPictureId = stream.readUInt32();
+            pendingFontSettings.pending = true;
         }
         oldText = stream.readString();
         hAlign = stream.readUInt8();
@@ -621,6 +702,7 @@ bool TextEditControl::readFromResource(GP::Stream& stream) {
         // Outside text becomes strict UTF-8 before the caret ever steps over it.
         item.text = repairedUtf8(oldText);
         setFontId(item.font, static_cast<int32_t>(fontId));
+        applyPendingFontSettings();
         item.hAlign = hAlign;
         item.vAlign = vAlign;
     } else {

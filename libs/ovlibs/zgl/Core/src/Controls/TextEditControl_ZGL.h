@@ -4,10 +4,12 @@
 // error can leave an event handler. Main thread.
 #pragma once
 
+#include "framework/DropSource_UIA.h"
 #include "zgl/Core/src/Controls/ScrollablePane_ZGL.h"
 #include "zgl/Core/src/Detail/TextPanelItem_ZGL.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +22,7 @@ struct TextCommitData : ControlEventData {
     const char* text = nullptr;
 };
 
-class TextEditControl : public DETAIL::ScrollablePaneControl {
+class TextEditControl : public DETAIL::ScrollablePaneControl, public UIA::DropSource {
 public:
     // The item the control shows and edits; it knows its control.
     class TextPanelItem : public DETAIL::TextPanelItem {
@@ -34,6 +36,8 @@ public:
     static constexpr int32_t caretTimerId = 0;
     static inline bool defaultDragEnabled = true;
     static inline bool defaultCommitOnlyWhileEditing = true;
+    // How long a press inside the selection waits before a move drags the selection out.
+    static constexpr uint32_t dragDelayMilliseconds = 200;
 
     static const char* typeName() { return "TextEdit"; }
     static Control* create() { return new TextEditControl; }
@@ -45,6 +49,12 @@ public:
     void setOwner(Form* form) override;
     void clearOwner() override;
     void commitEdit() override;
+    // Enabling or disabling redraws a field whose background shows a disabled frame.
+    void setEnabled(bool value) override;
+    // The drag gesture starts only on a press inside the selection of an editing field that may give it.
+    bool canStartDrag(const UIA::MouseEventData* press) override;
+    // Drags the selection (without its line breaks) out as a copy; false when there is nothing to drag.
+    virtual bool startDrag();
     bool readFromResource(GP::Stream& stream) override;
     bool writeToResource(GP::Stream& stream) override;
     // Width 1 (wrapped text never scrolls sideways); the lines' height when there is more than one line.
@@ -89,12 +99,29 @@ public:
     void setText(std::string_view value);
     void setTextCString(const char* value) { setText(value != nullptr ? value : ""); }
     void setMultiLine(bool value);
+    using Control::setFontId;
+    // Points the text at another font; when that loaded one, the field fits its background and redraws.
+    bool setFontId(int32_t fontId);
+    void setBackgroundColour(uint32_t argb);
+    // A picture background gives the field its frame's size (a stretched one in the axes it keeps).
+    void fitToBackground();
     bool hasSelection() const { return anchor >= 0 && anchor != activeEnd; }
     void commit() { commitEditing(0, nullptr); }
     void selectAll();
     void selectWordAt(int32_t index);
     // Editing from code (the list cell editor): the keyboard goes to the field.
     void beginEditing();
+
+    // Control's flag, not the drag gesture's.
+    using Control::enabled;
+
+    // The font overrides of an old record, applied to the font once it is loaded.
+    struct PendingFontSettings {
+        bool pending = false;
+        uint32_t highlightGlyphPictureId = 0;
+        uint32_t colour = 0;
+        uint32_t caretPictureId = 0;
+    };
 
     TextPanelItem item{this};
     uint32_t readOnly = 0;
@@ -114,6 +141,7 @@ public:
     bool swallowRelease = false;
     bool trimWrappedSpaces = false;
     bool commitOnlyWhileEditing = defaultCommitOnlyWhileEditing;
+    PendingFontSettings pendingFontSettings;
 
 private:
     struct LayoutCache {
@@ -155,7 +183,11 @@ private:
     // Shown byte offset of a text byte index on a boundary.
     static int32_t shownOffset(const std::vector<int32_t>& bounds, int32_t index, bool asterisks);
 
+    void applyPendingFontSettings();
+
     mutable LayoutCache layoutCache;
+    // The drag image's picture lives until the next drag.
+    std::unique_ptr<UIA::Picture> dragPicture;
 };
 
 } // namespace OV::ZGL
