@@ -1,11 +1,18 @@
 // Text edits on a real window: XTEST keys type, Shift+Home and Ctrl+C put the text on the X clipboard
 // (read with xclip), text set with xclip arrives with Ctrl+V (line breaks and malformed bytes included),
-// Esc restores the text, a held Tab commits once, a password field copies nothing and still pastes.
+// Esc restores the text, a held Tab commits once, a password field copies nothing and still pastes, and a
+// selection dragged into a second field is copied there (a read-only field refuses it).
 #include "ControlWindow.h"
+#include "framework/DragDrop_UIA.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QTimer>
 
+#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <string>
@@ -19,9 +26,17 @@ public:
     bool handleEvent(uint32_t eventId, UIA::EventData* data) override {
         if (eventId == UIA::EventId::mouseButton) ++buttons;
         if (eventId == UIA::EventId::keyDown) ++keys;
-        return TextEditControl::handleEvent(eventId, data);
+        if (eventId == UIA::EventId::dragOver) ++dragOvers;
+        if (eventId == UIA::EventId::drop) ++drops;
+        if (eventId == UIA::EventId::mouseMove) ++moves;
+        const bool r = TextEditControl::handleEvent(eventId, data);
+        return r;
     }
-    int buttons = 0, keys = 0;
+    bool startDrag() override {
+        ++drags;
+        return TextEditControl::startDrag();
+    }
+    int buttons = 0, keys = 0, drags = 0, dragOvers = 0, drops = 0, moves = 0;
 };
 
 struct Listener : ControlListener {
@@ -88,7 +103,16 @@ protected:
         return process.readAllStandardOutput().toStdString();
     }
     std::string clipboard() { return xclip({"-o", "-selection", "clipboard"}); }
-    void setClipboard(const QByteArray& bytes) { xclip({"-i", "-selection", "clipboard"}, bytes); }
+    // Waits until this process sees the new owner's text: Qt answers from its cache until it has heard of
+    // the change.
+    void setClipboard(const QByteArray& bytes) {
+        bool changed = false;
+        const QMetaObject::Connection c =
+            QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [&] { changed = true; });
+        xclip({"-i", "-selection", "clipboard"}, bytes);
+        TESTS::processUntil([&] { return changed; }, 2000);
+        QObject::disconnect(c);
+    }
     Listener listener;
 };
 
@@ -157,6 +181,70 @@ TEST_F(TextEditWindowXcb, APasswordFieldCopiesNothingAndStillPastes) {
     EXPECT_EQ(edit->text(), "secret") << "Ctrl+X does nothing";
     tap(edit, XK_v, {XK_Control_L});
     EXPECT_EQ(edit->text(), "before");
+}
+
+// The drag runs Qt's own loop until the drop, so the pointer's path after the drag start is queued on
+// timers that fire inside that loop.
+TEST_F(TextEditWindowXcb, ASelectionDraggedIntoASecondFieldIsCopiedThere) {
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFF000000));
+    UIA::setDragDropDelegate(std::make_unique<UIA::WindowingDragDropDelegate>());
+    CountingEdit* source = addField(20);
+    CountingEdit* target = addField(80);
+    CountingEdit* locked = addField(140);
+    for (CountingEdit* e : {source, target, locked})
+        ASSERT_TRUE(e->setFontId(static_cast<int32_t>(fontId)));
+    source->setText("drag me");
+    target->setText("into: ");
+    locked->setText("locked");
+    locked->readOnly = 1;
+    click(source);
+    tap(source, XK_a, {XK_Control_L});
+    ASSERT_TRUE(source->hasSelection());
+    // The drag looks for the outermost window that takes drops; the forms' window is the host's child,
+    // so the host stops advertising drops and the child below it is found.
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    XDeleteProperty(x, window->host.implementation()->nativeHandle()->winId(),
+                    XInternAtom(x, "XdndAware", False));
+    XSync(x, False);
+    XCloseDisplay(x);
+
+    auto dragTo = [&](CountingEdit* onto) {
+        const int32_t y = source->rect.top + 12;
+        const int before = source->buttons;
+        moveTo(30, y);
+        button(1, true);
+        ASSERT_TRUE(TESTS::processUntil([&] { return source->buttons > before; }));
+        TESTS::processFor(260);
+        // Qt reports a drag over a child window in screen coordinates less the child's place in its parent
+        // (0, 0 here): the pointer goes to the screen point that names the target field's point.
+        const QPoint from = window->implementation()->nativeHandle()->mapToGlobal(QPoint(36, y));
+        const QPoint to(100, onto->rect.top + 12);
+        for (int step = 1; step <= 8; ++step)
+            QTimer::singleShot(100 + 40 * step, [this, step, from, to] {
+                input.moveTo(from.x() + (to.x() - from.x()) * step / 8,
+                             from.y() + (to.y() - from.y()) * step / 8);
+                input.sync();
+            });
+        QTimer::singleShot(500, [this] { button(1, false); });
+        moveTo(36, y);
+        TESTS::processFor(900);
+    };
+    dragTo(target);
+    EXPECT_EQ(source->drags, 1);
+    EXPECT_GT(target->dragOvers, 0);
+    EXPECT_EQ(target->drops, 1);
+    ASSERT_TRUE(TESTS::processUntil([&] { return target->text() != "into: "; }, 3000)) << source->moves;
+    EXPECT_EQ(target->text(), "into: drag me") << "dropped at the end of the target's text";
+    EXPECT_EQ(source->text(), "drag me") << "the source keeps its text";
+    shot("text-edit-drag");
+
+    click(source);
+    tap(source, XK_a, {XK_Control_L});
+    dragTo(locked);
+    EXPECT_EQ(locked->text(), "locked") << "a read-only field refuses the drop";
+    UIA::setDragDropDelegate(nullptr);
 }
 
 } // namespace
