@@ -521,5 +521,30 @@ TEST(TextEditControlTest, AnOldRecordsFontSettingsReachTheFontOnceItIsLoaded) {
     EXPECT_EQ(font->caretColour, 0xFFA0B0C0u);
 }
 
+TEST(TextEditControlTest, TheTextInputTargetAnswersRangesAndWhereInputWindowsGo) {
+    Field f;
+    f.edit->setText("h\xC3\xA9llo");
+    f.click();
+    f.edit->setSelectedRange({1, 3});
+    EXPECT_EQ(f.edit->anchor, 1);
+    EXPECT_EQ(f.edit->activeEnd, 4);
+    f.edit->anchor = 5;
+    f.edit->activeEnd = 2;
+    EXPECT_EQ(f.edit->selectedRange(), (UIA::TextRange{2, 3})) << "from the smaller end";
+    EXPECT_EQ(f.edit->compositionRange().length, UIA::TextRange::none) << "no composition";
+    f.edit->setCompositionRange({1, 2});
+    EXPECT_EQ(f.edit->compositionStart, 1);
+    EXPECT_EQ(f.edit->compositionEnd, 3);
+    EXPECT_EQ(f.edit->compositionRange(), (UIA::TextRange{1, 2}));
+    f.edit->selectAll();
+    EXPECT_EQ(f.edit->selectedRange(), (UIA::TextRange{0, 6}));
+    EXPECT_EQ(f.edit->compositionRange().length, UIA::TextRange::none)
+        << "selecting all drops the composition";
+    // The form fills its host from (0, 0): the rectangle starts at the field's bottom-left corner.
+    EXPECT_EQ(f.edit->inputRect(), (GP::Rect{10, 34, 310, 234}));
+    TextEditControl alone;
+    EXPECT_EQ(alone.inputRect(), (GP::Rect{0, 0, 0, 0}));
+}
+
 } // namespace
 } // namespace OV::ZGL

@@ -5,6 +5,7 @@
 #include "ControlWindow.h"
 #include "framework/DragDrop_UIA.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
+#include "zgl/Core/src/Forms/Frame_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <QClipboard>
@@ -121,6 +122,8 @@ TEST_F(TextEditWindowXcb, TypingSelectingAndTheClipboard) {
     click(edit);
     ASSERT_EQ(edit->state, TextEditControl::Editing);
     EXPECT_TRUE(UIA::isKeyboardCaptured());
+    ASSERT_NE(form.frame(), nullptr);
+    EXPECT_EQ(form.frame()->textInput(), edit) << "the editing field is the frame's text-input target";
     tap(edit, XK_s);
     tap(edit, XK_a);
     tap(edit, XK_w, {XK_Shift_L});
@@ -154,6 +157,7 @@ TEST_F(TextEditWindowXcb, TypingSelectingAndTheClipboard) {
     EXPECT_EQ(listener.count(ControlEvent::changed), 0);
     EXPECT_EQ(edit->state, TextEditControl::Idle);
     EXPECT_FALSE(UIA::isKeyboardCaptured());
+    EXPECT_EQ(form.frame()->textInput(), nullptr);
 }
 
 TEST_F(TextEditWindowXcb, AHeldTabCommitsOnce) {
@@ -164,6 +168,7 @@ TEST_F(TextEditWindowXcb, AHeldTabCommitsOnce) {
     tap(edit, XK_Tab, {}, 3);
     EXPECT_GE(edit->keys - before, 2) << "the repeats reach the field";
     EXPECT_EQ(listener.committed, std::vector<std::string>{"k"});
+    EXPECT_EQ(form.frame()->textInput(), nullptr) << "a commit ends the registration";
     EXPECT_EQ(listener.count(ControlEvent::editEnded), 1);
     EXPECT_EQ(edit->state, TextEditControl::Idle);
 }

@@ -61,6 +61,8 @@ void TextEditControl::clearOwner() {
     // The keyboard grab is the window's: a field taken away while typing must not keep it.
     if (state != Idle)
         if (Frame* frame = owner->frame()) frame->setKeyboardCaptured(false);
+    // The frame must not keep a target that is going away.
+    detachTextInput();
     if (blinkTimerOn) {
         unsubscribeTimer(caretTimerId);
         blinkTimerOn = false;
@@ -156,6 +158,46 @@ std::string TextEditControl::shownText(std::vector<int32_t>& bounds) const {
 int32_t TextEditControl::shownOffset(const std::vector<int32_t>& bounds, int32_t index, bool asterisks) {
     if (!asterisks) return index;
     return static_cast<int32_t>(std::lower_bound(bounds.begin(), bounds.end(), index) - bounds.begin());
+}
+
+void TextEditControl::setSelectedRange(UIA::TextRange range) {
+    anchor = static_cast<int32_t>(range.start);
+    activeEnd = static_cast<int32_t>(range.start + range.length);
+}
+
+UIA::TextRange TextEditControl::selectedRange() const {
+    const int32_t lo = std::min(anchor, activeEnd), hi = std::max(anchor, activeEnd);
+    return {static_cast<size_t>(std::max(lo, 0)), static_cast<size_t>(std::max(hi - std::max(lo, 0), 0))};
+}
+
+GP::Rect TextEditControl::inputRect() {
+    if (owner == nullptr) return {0, 0, 0, 0};
+    GP::Rect r{0, 0, owner->size.width, owner->size.height};
+    owner->rectToScreen(r);
+    return {r.left + rect.left, r.top + rect.bottom, r.right + rect.left, r.bottom + rect.bottom};
+}
+
+void TextEditControl::setCompositionRange(UIA::TextRange range) {
+    compositionStart = static_cast<int32_t>(range.start);
+    compositionEnd = static_cast<int32_t>(range.start + range.length);
+}
+
+UIA::TextRange TextEditControl::compositionRange() const {
+    if (compositionStart >= compositionEnd)
+        return {static_cast<size_t>(std::max(compositionStart, 0)), UIA::TextRange::none};
+    return {static_cast<size_t>(compositionStart), static_cast<size_t>(compositionEnd - compositionStart)};
+}
+
+void TextEditControl::cancelComposition() {
+    if (compositionStart >= compositionEnd) return;
+    compositionStart = compositionEnd = 0;
+    if (owner != nullptr)
+        if (Frame* frame = owner->frame()) frame->resetInputComposition();
+}
+
+void TextEditControl::detachTextInput() {
+    if (owner != nullptr)
+        if (Frame* frame = owner->frame()) frame->detachTextInput(this);
 }
 
 void TextEditControl::selectAll() {
@@ -334,7 +376,10 @@ void TextEditControl::beginEditing() {
     state = Editing;
     if (owner != nullptr) {
         owner->setControlFocus(this, true);
-        if (Frame* frame = owner->frame()) frame->setKeyboardCaptured(true);
+        if (Frame* frame = owner->frame()) {
+            frame->setKeyboardCaptured(true);
+            frame->attachTextInput(this);
+        }
     }
 }
 
@@ -365,7 +410,7 @@ void TextEditControl::commitEditing(int32_t code, UIA::EventData* record) {
         redraw();
     };
     if (commitOnlyWhileEditing) {
-        if (state == Idle) return;
+        if (state == Idle) return detachTextInput();
         state = Idle;
         if (owner != nullptr)
             if (Frame* frame = owner->frame()) frame->setKeyboardCaptured(false);
@@ -378,6 +423,7 @@ void TextEditControl::commitEditing(int32_t code, UIA::EventData* record) {
         notifyListeners(ControlEvent::changed, &note, false);
         reset();
         finish();
+        detachTextInput();
         return;
     }
     send();
@@ -389,6 +435,7 @@ void TextEditControl::commitEditing(int32_t code, UIA::EventData* record) {
     } else {
         redraw();
     }
+    detachTextInput();
 }
 
 void TextEditControl::commitEdit() {
@@ -411,6 +458,7 @@ void TextEditControl::cancelEditing(int32_t code, UIA::EventData* record) {
     cancelComposition();
     state = Idle;
     redraw();
+    detachTextInput();
 }
 
 // ---- events ----------------------------------------------------------------------------------------------

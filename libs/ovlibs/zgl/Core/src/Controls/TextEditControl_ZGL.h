@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/DropSource_UIA.h"
+#include "framework/TextInputBase_UIA.h"
 #include "zgl/Core/src/Controls/ScrollablePane_ZGL.h"
 #include "zgl/Core/src/Detail/TextPanelItem_ZGL.h"
 
@@ -22,7 +23,9 @@ struct TextCommitData : ControlEventData {
     const char* text = nullptr;
 };
 
-class TextEditControl : public DETAIL::ScrollablePaneControl, public UIA::DropSource {
+class TextEditControl : public DETAIL::ScrollablePaneControl,
+                        public UIA::TextInputBase,
+                        public UIA::DropSource {
 public:
     // The item the control shows and edits; it knows its control.
     class TextPanelItem : public DETAIL::TextPanelItem {
@@ -53,6 +56,16 @@ public:
     void setEnabled(bool value) override;
     // The drag gesture starts only on a press inside the selection of an editing field that may give it.
     bool canStartDrag(const UIA::MouseEventData* press) override;
+
+    // The text-input target's answers (byte ranges of the text).
+    void setSelectedRange(UIA::TextRange range) override;
+    UIA::TextRange selectedRange() const override;
+    void selectAll() override;
+    // The owner form's screen rectangle moved by the field's left and bottom edges: its top-left corner is
+    // the field's bottom-left corner on screen. Empty without an owner.
+    GP::Rect inputRect() override;
+    void setCompositionRange(UIA::TextRange range) override;
+    UIA::TextRange compositionRange() const override;
     // Drags the selection (without its line breaks) out as a copy; false when there is nothing to drag.
     virtual bool startDrag();
     bool readFromResource(GP::Stream& stream) override;
@@ -107,7 +120,6 @@ public:
     void fitToBackground();
     bool hasSelection() const { return anchor >= 0 && anchor != activeEnd; }
     void commit() { commitEditing(0, nullptr); }
-    void selectAll();
     void selectWordAt(int32_t index);
     // Editing from code (the list cell editor): the keyboard goes to the field.
     void beginEditing();
@@ -170,7 +182,9 @@ private:
     int32_t selectionMax() const;
     void updateSelectionForMove(bool extend);
     void insertTypedText(std::string_view typed, bool composing);
-    void cancelComposition() { compositionStart = compositionEnd = 0; }
+    // Drops a pending composition, and the frame's.
+    void cancelComposition();
+    void detachTextInput();
     void copySelection();
     void paste();
     void deleteSelection();
