@@ -132,21 +132,28 @@ int32_t TextEditControl::nextLine(int32_t p, int32_t& length, int32_t& lineWidth
 }
 
 const std::vector<TextEditControl::Line>& TextEditControl::lines() const {
-    LayoutCache& c = layoutCache;
     const Font* f = textFont();
     const int32_t w = availableWidth();
     const int32_t fontHeight = f != nullptr ? f->lineHeight() : 0;
     const bool trim = readOnly != 0 && multiLine && trimWrappedSpaces;
-    if (!c.lines.empty() && c.width == w && c.font == f && c.fontLineHeight == fontHeight && c.trim == trim &&
-        c.margins == item.leftMargin() + item.rightMargin() && c.text == item.text)
-        return c.lines;
+    const int32_t margins = item.leftMargin() + item.rightMargin();
+    for (size_t k : {lastLayout, 1 - lastLayout}) {
+        const LayoutCache& c = layoutCache[k];
+        if (!c.lines.empty() && c.width == w && c.font == f && c.fontLineHeight == fontHeight &&
+            c.trim == trim && c.margins == margins && c.text == item.text) {
+            lastLayout = k;
+            return c.lines;
+        }
+    }
+    lastLayout = 1 - lastLayout;
+    LayoutCache& c = layoutCache[lastLayout];
     c.lines.clear();
     c.text = item.text;
     c.width = w;
     c.font = f;
     c.fontLineHeight = fontHeight;
     c.trim = trim;
-    c.margins = item.leftMargin() + item.rightMargin();
+    c.margins = margins;
     int32_t p = 0;
     while (true) {
         Line line;

@@ -199,7 +199,10 @@ private:
 
     void applyPendingFontSettings();
 
-    mutable LayoutCache layoutCache;
+    // Two layouts: the pane measures the content at the width without the bar before it places the view
+    // at the width with it, so a field with a bar asks for both on every layout pass.
+    mutable LayoutCache layoutCache[2];
+    mutable size_t lastLayout = 0;
     // The drag image's picture lives until the next drag.
     std::unique_ptr<UIA::Picture> dragPicture;
 };
