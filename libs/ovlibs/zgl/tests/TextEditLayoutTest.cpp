@@ -278,6 +278,47 @@ TEST(TextEditLayoutTest, TheCaretsLineIsScrolledIntoView) {
     EXPECT_EQ(f.edit->scrollY, -d);
 }
 
+TEST(TextEditLayoutTest, SingleLineClicksFollowTheAlignmentAndStepBackLeftOfAScrolledField) {
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFF000000));
+    struct Case {
+        const char* name;
+        uint32_t align;
+        int32_t firstVisible;
+        int32_t characters; // the click lands this many characters of "abcdef" past the text's start
+        int32_t dx;         // pixels added to that
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"left aligned", DETAIL::TextItem::AlignStart, 0, 1, 1, 1},
+        {"right aligned: the text hugs the right edge", DETAIL::TextItem::AlignEnd, 0, 1, 1, 1},
+        {"centred", DETAIL::TextItem::AlignCentre, 0, 2, 1, 2},
+        {"left of an unscrolled field", DETAIL::TextItem::AlignStart, 0, 0, -6, 0},
+        {"left of a scrolled field steps back one more", DETAIL::TextItem::AlignStart, 2, 0, -6, 1},
+        {"inside a scrolled field", DETAIL::TextItem::AlignStart, 2, 1, 1, 3},
+    };
+    for (const Case& c : cases) {
+        Wrapped f(200, 24);
+        f.edit->multiLine = false;
+        ASSERT_TRUE(f.edit->setFontId(f.edit->item.font, static_cast<int32_t>(fontId)));
+        const Font* font = f.edit->item.fontRef().get();
+        f.setText("abcdef");
+        f.edit->item.hAlign = c.align;
+        f.edit->firstVisible = c.firstVisible;
+        const int32_t w = f.edit->view.right - f.edit->view.left;
+        int32_t start = f.edit->view.left;
+        if (c.firstVisible == 0 && c.align == DETAIL::TextItem::AlignEnd)
+            start += w - font->textWidth("abcdef", 6);
+        if (c.firstVisible == 0 && c.align == DETAIL::TextItem::AlignCentre)
+            start += (w - font->textWidth("abcdef", 6)) / 2;
+        const char* from = "abcdef" + c.firstVisible;
+        const int32_t x = start + font->textWidth(from, c.characters) + c.dx;
+        bool trailing = true;
+        EXPECT_EQ(f.edit->indexAtPoint(x, 10, trailing), c.expected) << c.name;
+        EXPECT_FALSE(trailing) << c.name;
+    }
+}
+
 // Rows of the picture holding a colour inside the field (returns the first and last, -1 when none).
 std::pair<int32_t, int32_t> rowsWith(const UIA::Picture& p, const GP::Rect& r, uint32_t rgb) {
     int32_t first = -1, last = -1;
