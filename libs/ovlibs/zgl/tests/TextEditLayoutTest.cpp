@@ -319,6 +319,58 @@ TEST(TextEditLayoutTest, SingleLineClicksFollowTheAlignmentAndStepBackLeftOfAScr
     }
 }
 
+// Line k holds k + 1 letters, so the width of the ink in a row band tells which line it shows.
+TEST(TextEditLayoutTest, AScrolledFieldDrawsTheLinesInViewWithItsBar) {
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFF000000));
+    Wrapped f(200, 60);
+    f.edit->rect = {10, 10, 210, 70};
+    ASSERT_TRUE(f.edit->setFontId(f.edit->item.font, static_cast<int32_t>(fontId)));
+    Font* font = f.edit->item.fontRef().get();
+    font->caretColour = 0xFFD02020;
+    std::string text;
+    for (int k = 0; k < 10; ++k)
+        text += std::string(static_cast<size_t>(k + 1), 'H') + (k < 9 ? "\n" : "");
+    f.setText(text);
+    const int32_t d = f.edit->verticalLineStep();
+    ASSERT_TRUE(f.edit->verticalShown) << "ten lines do not fit: the bar shows";
+    const int32_t h = f.edit->view.bottom - f.edit->view.top;
+    const int32_t shown = h / d;
+    ASSERT_GE(shown, 2);
+    // The caret on line 6: lines 7 - shown .. 6 are in view, the last one at the bottom.
+    f.beginEditing(f.edit->lines()[6].start + 2);
+    f.edit->caretOn = true;
+    f.edit->scrollCaretIntoView();
+    EXPECT_EQ(f.edit->scrollY, h - 7 * d);
+
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.resize(220, 80, false));
+    picture.fill(0xFFFFFFFF);
+    f.edit->draw(picture);
+    const std::filesystem::path shot =
+        std::filesystem::path(std::getenv("OV_TEST_TMP") != nullptr ? std::getenv("OV_TEST_TMP") : "/tmp") /
+        "text-edit-scrolled.png";
+    TESTS::savePng(picture, shot);
+    const GP::Rect v = f.edit->view;
+    for (int32_t line = 7 - shown; line < 7; ++line) {
+        const int32_t top = v.top + line * d + f.edit->scrollY;
+        int32_t right = -1;
+        for (int32_t y = std::max(top, v.top); y < std::min(top + d, v.bottom); ++y)
+            for (int32_t x = v.left; x < v.right; ++x)
+                if ((TESTS::pixel(picture, x, y) & 0xFFFFFF) == 0) right = std::max(right, x);
+        const std::string letters(static_cast<size_t>(line + 1), 'H');
+        const int32_t expected = v.left + font->textWidth(letters.data(), line + 1);
+        EXPECT_NEAR(right, expected, 3) << "the band of line " << line;
+    }
+    // The caret stands two letters into line 6, in its band.
+    const int32_t caretX = v.left + font->textWidth("HH", 2);
+    EXPECT_EQ(TESTS::pixel(picture, caretX, v.top + 6 * d + f.edit->scrollY + 2) & 0xFFFFFF, 0xD02020u);
+    // Nothing is drawn over the bar.
+    const GP::Rect track = f.edit->parts[DETAIL::ScrollablePane::VerticalTrack].rect;
+    for (int32_t y = track.top; y < track.bottom; ++y)
+        EXPECT_NE(TESTS::pixel(picture, track.left + 1, y) & 0xFFFFFF, 0u) << y;
+}
+
 // Rows of the picture holding a colour inside the field (returns the first and last, -1 when none).
 std::pair<int32_t, int32_t> rowsWith(const UIA::Picture& p, const GP::Rect& r, uint32_t rgb) {
     int32_t first = -1, last = -1;
