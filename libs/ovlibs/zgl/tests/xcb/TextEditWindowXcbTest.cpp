@@ -252,5 +252,34 @@ TEST_F(TextEditWindowXcb, ASelectionDraggedIntoASecondFieldIsCopiedThere) {
     UIA::setDragDropDelegate(nullptr);
 }
 
+TEST_F(TextEditWindowXcb, AMultiLineFieldTakesEnterAndMovesBetweenLines) {
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFF000000));
+    CountingEdit* edit = addField(20);
+    edit->setRect({20, 20, 200, 120});
+    edit->setMultiLine(true);
+    ASSERT_TRUE(edit->setFontId(static_cast<int32_t>(fontId)));
+    click(edit);
+    tap(edit, XK_o);
+    tap(edit, XK_n);
+    tap(edit, XK_e);
+    tap(edit, XK_Return);
+    EXPECT_EQ(edit->state, TextEditControl::Editing) << "Enter breaks the line instead of committing";
+    EXPECT_EQ(edit->lineOfIndex(edit->caret, edit->caretTrailing), 1) << "the caret shows on the new line";
+    tap(edit, XK_t);
+    tap(edit, XK_w);
+    tap(edit, XK_o);
+    EXPECT_EQ(edit->text(), "one\ntwo");
+    tap(edit, XK_Up);
+    EXPECT_EQ(edit->lineOfIndex(edit->caret, edit->caretTrailing), 0);
+    tap(edit, XK_X, {XK_Shift_L});
+    EXPECT_LT(edit->text().find('X'), edit->text().find('\n')) << edit->text();
+    tap(edit, XK_Down);
+    tap(edit, XK_End);
+    tap(edit, XK_exclam, {XK_Shift_L});
+    EXPECT_EQ(edit->text().back(), '!');
+    shot("text-edit-multi-line");
+}
+
 } // namespace
 } // namespace OV::ZGL
