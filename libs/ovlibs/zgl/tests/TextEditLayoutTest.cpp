@@ -371,6 +371,81 @@ TEST(TextEditLayoutTest, AScrolledFieldDrawsTheLinesInViewWithItsBar) {
         EXPECT_NE(TESTS::pixel(picture, track.left + 1, y) & 0xFFFFFF, 0u) << y;
 }
 
+// Mixed texts (Latin, kana, ideographs, line feeds, runs of spaces) at many widths, with DejaVu Sans: the
+// lines cover the text without gaps and fit the view, and no key sequence puts the caret off a character
+// boundary or its line out of view.
+TEST(TextEditLayoutTest, LinesCoverTheTextAndCaretMovesStayOnCharacters) {
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 13, 0xFF000000));
+    const char* pieces[] = {"word",
+                            " ",
+                            "  ",
+                            "\n",
+                            "longerword",
+                            "\xE3\x81\x82\xE3\x81\x84",
+                            "\xE4\xB8\x80",
+                            "\xC3\xA9t\xC3\xA9",
+                            "x"};
+    const uint32_t keys[] = {keyUp,
+                             keyDown,
+                             keyLeft,
+                             keyRight,
+                             keyHome,
+                             keyEnd,
+                             keyUp | shiftBit,
+                             keyDown | shiftBit,
+                             keyRight | shiftBit,
+                             keyEnd | ctrlBit};
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 40; ++round) {
+        Wrapped f(20 + static_cast<int32_t>(next() % 160), 60);
+        ASSERT_TRUE(f.edit->setFontId(f.edit->item.font, static_cast<int32_t>(fontId)));
+        std::string text;
+        const int parts = static_cast<int>(next() % 30);
+        for (int i = 0; i < parts; ++i)
+            text += pieces[next() % std::size(pieces)];
+        f.setText(text);
+        const std::vector<TextEditControl::Line> ls = f.edit->lines();
+        const int32_t available =
+            f.edit->rect.right - f.edit->rect.left - (f.edit->verticalShown ? f.edit->barThickness() : 0);
+        int32_t at = 0;
+        for (size_t k = 0; k < ls.size(); ++k) {
+            const TextEditControl::Line& l = ls[k];
+            ASSERT_EQ(l.start, at) << round << " line " << k << " of \"" << text << "\"";
+            const bool last = k + 1 == ls.size();
+            if (!last) {
+                EXPECT_GT(l.length, 0) << round;
+            }
+            EXPECT_LE(l.width, available) << round << " line " << k;
+            at = l.end();
+        }
+        EXPECT_EQ(at, static_cast<int32_t>(text.size())) << round;
+
+        auto onBoundary = [&](int32_t i) {
+            return i >= 0 && i <= static_cast<int32_t>(text.size()) &&
+                   (i == static_cast<int32_t>(text.size()) ||
+                    (static_cast<unsigned char>(text[static_cast<size_t>(i)]) & 0xC0) != 0x80);
+        };
+        f.beginEditing(0);
+        for (int step = 0; step < 60; ++step) {
+            f.key(keys[next() % std::size(keys)]);
+            ASSERT_TRUE(onBoundary(f.edit->caret)) << round << " step " << step << " caret " << f.edit->caret;
+            if (f.edit->hasSelection()) {
+                ASSERT_TRUE(onBoundary(f.edit->activeEnd)) << round;
+            }
+            const int32_t line = f.edit->lineOfIndex(f.edit->caret, f.edit->caretTrailing);
+            const int32_t d = f.edit->verticalLineStep();
+            EXPECT_GE(line * d + f.edit->scrollY, 0) << round << " step " << step;
+            EXPECT_LE((line + 1) * d + f.edit->scrollY, f.edit->view.bottom - f.edit->view.top)
+                << round << " step " << step;
+        }
+    }
+}
+
 // Rows of the picture holding a colour inside the field (returns the first and last, -1 when none).
 std::pair<int32_t, int32_t> rowsWith(const UIA::Picture& p, const GP::Rect& r, uint32_t rgb) {
     int32_t first = -1, last = -1;
