@@ -1,9 +1,9 @@
-// Text edit: event routing, mouse states, keys and typed text, the clipboard, commit and cancel, the
-// caret blink's timer entry and the record. Main thread.
+// Text edit: event routing, mouse states, keys and typed text, the clipboard, dragging the selection out,
+// the text-input target's answers, commit and cancel, the caret blink's timer entry and the record. Main
+// thread.
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 
 #include "framework/DragDrop_UIA.h"
-#include "framework/PictureCombiner_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -11,8 +11,7 @@
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <memory>
 
 namespace OV::ZGL {
 

@@ -1,6 +1,7 @@
-// The library's text field: typing, the caret and the selection (keyboard, word selection), the frame's
-// clipboard, dead-key composition, commit and cancel with their notifications, password mode and the
-// record. Text from outside (paste, drop, setText) is repaired to strict UTF-8 first, so no conversion
+// The library's text field, one scrolling line or wrapped lines under a vertical bar: typing, the caret and
+// the selection (keyboard, word selection, moves between lines), the frame's clipboard, dead-key
+// composition, the selection dragged out, the frame's text-input target, commit and cancel with their
+// notifications, password mode and the record. Text from outside (paste, drop, setText) is repaired to strict UTF-8 first, so no conversion
 // error can leave an event handler. Main thread.
 #pragma once
 
