@@ -401,6 +401,7 @@ struct DragField : Field {
 };
 
 TEST(TextEditControlTest, TheSelectionIsDraggedOutAsACopyAfterTheDelayAndDistance) {
+    const bool windowing = dynamic_cast<UIA::WindowingDragDropDelegate*>(&UIA::dragDropDelegate()) != nullptr;
     auto recorder = std::make_unique<RecordingDrags>();
     RecordingDrags* drags = recorder.get();
     UIA::setDragDropDelegate(std::move(recorder));
@@ -431,7 +432,7 @@ TEST(TextEditControlTest, TheSelectionIsDraggedOutAsACopyAfterTheDelayAndDistanc
     EXPECT_FALSE(g.edit->hasSelection());
     bool trailing = false;
     EXPECT_EQ(g.edit->caret, g.edit->indexAtPoint(x, y, trailing));
-    UIA::setDragDropDelegate(nullptr);
+    UIA::setDragDropDelegate(windowing ? std::make_unique<UIA::WindowingDragDropDelegate>() : nullptr);
 }
 
 TEST(TextEditControlTest, FieldsThatMayNotGiveTheirSelectionStartNoDrag) {

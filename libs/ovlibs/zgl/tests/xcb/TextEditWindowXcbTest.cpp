@@ -193,6 +193,7 @@ TEST_F(TextEditWindowXcb, APasswordFieldCopiesNothingAndStillPastes) {
 TEST_F(TextEditWindowXcb, ASelectionDraggedIntoASecondFieldIsCopiedThere) {
     const uint32_t fontId =
         TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFF000000));
+    const bool windowing = dynamic_cast<UIA::WindowingDragDropDelegate*>(&UIA::dragDropDelegate()) != nullptr;
     UIA::setDragDropDelegate(std::make_unique<UIA::WindowingDragDropDelegate>());
     CountingEdit* source = addField(20);
     CountingEdit* target = addField(80);
@@ -249,7 +250,7 @@ TEST_F(TextEditWindowXcb, ASelectionDraggedIntoASecondFieldIsCopiedThere) {
     tap(source, XK_a, {XK_Control_L});
     dragTo(locked);
     EXPECT_EQ(locked->text(), "locked") << "a read-only field refuses the drop";
-    UIA::setDragDropDelegate(nullptr);
+    if (!windowing) UIA::setDragDropDelegate(nullptr);
 }
 
 TEST_F(TextEditWindowXcb, AMultiLineFieldTakesEnterAndMovesBetweenLines) {
