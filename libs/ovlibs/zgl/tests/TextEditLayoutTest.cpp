@@ -446,6 +446,41 @@ TEST(TextEditLayoutTest, LinesCoverTheTextAndCaretMovesStayOnCharacters) {
     }
 }
 
+TEST(TextEditLayoutTest, VerticalAlignmentMovesLinesThatFitAndClicksFollowThem) {
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFF000000));
+    std::string many;
+    for (int k = 0; k < 20; ++k)
+        many += "line\n";
+    struct Case {
+        const char* name;
+        uint32_t align;
+        std::string text;
+        int32_t line; // the line clicked at its left end, counted in drawn bands from the block top
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"bottom: the second line", DETAIL::TextItem::AlignEnd, "ab\ncd", 1, 3},
+        {"centre: the first line", DETAIL::TextItem::AlignCentre, "ab\ncd", 0, 0},
+        {"overflowing lines start at the top", DETAIL::TextItem::AlignEnd, many, 0, 0},
+        {"overflowing, centred", DETAIL::TextItem::AlignCentre, many, 1, 5},
+    };
+    for (const Case& c : cases) {
+        Wrapped f(120, 100);
+        ASSERT_TRUE(f.edit->setFontId(f.edit->item.font, static_cast<int32_t>(fontId)));
+        f.edit->item.vAlign = c.align;
+        f.setText(c.text);
+        const Font* font = f.edit->item.fontRef().get();
+        const int32_t d = f.edit->verticalLineStep();
+        const int32_t h = f.edit->view.bottom - f.edit->view.top;
+        const int32_t spare = std::max(0, h - d * (f.edit->lineCount() - 1) - font->lineHeight());
+        const int32_t top = f.edit->view.top + (c.align == DETAIL::TextItem::AlignCentre ? spare / 2 : spare);
+        bool trailing = false;
+        EXPECT_EQ(f.edit->indexAtPoint(f.edit->view.left, top + c.line * d + d / 2, trailing), c.expected)
+            << c.name;
+    }
+}
+
 // Rows of the picture holding a colour inside the field (returns the first and last, -1 when none).
 std::pair<int32_t, int32_t> rowsWith(const UIA::Picture& p, const GP::Rect& r, uint32_t rgb) {
     int32_t first = -1, last = -1;

@@ -183,6 +183,15 @@ int32_t TextEditControl::lineOfIndex(int32_t index, bool trailing) const {
     return static_cast<int32_t>(ls.size()) - 1;
 }
 
+int32_t TextEditControl::blockOffset() const {
+    const Font* f = textFont();
+    if (f == nullptr || item.vAlign == DETAIL::TextItem::AlignStart) return 0;
+    const int32_t spare = height(view) - verticalLineStep() * (lineCount() - 1) - f->lineHeight();
+    // Lines that overflow the view start at its top, where scrolling reaches them.
+    if (spare <= 0) return 0;
+    return item.vAlign == DETAIL::TextItem::AlignCentre ? spare / 2 : spare;
+}
+
 void TextEditControl::getContentSize(int32_t& contentWidth, int32_t& contentHeight) {
     contentWidth = 1;
     contentHeight = 1;
@@ -248,7 +257,7 @@ int32_t TextEditControl::multiLineIndexAtPoint(int32_t x, int32_t y, bool& trail
     const std::vector<Line>& ls = lines();
     const std::string& t = item.text;
     const int32_t d = verticalLineStep();
-    const int32_t py = y - scrollY - view.top;
+    const int32_t py = y - scrollY - view.top - blockOffset();
     const Font* f = textFont();
     for (size_t k = 0; k < ls.size(); ++k) {
         if (static_cast<int32_t>(k + 1) * d <= py) continue;
@@ -386,11 +395,7 @@ void TextEditControl::drawMultiLine(UIA::Picture& picture, Font& f) {
     const auto n = static_cast<int32_t>(t.size());
     const int32_t d = verticalLineStep();
     const auto count = static_cast<int32_t>(ls.size());
-    int32_t top = view.top;
-    if (item.vAlign == DETAIL::TextItem::AlignCentre)
-        top = view.top + (height(view) - d * (count - 1) - f.lineHeight()) / 2;
-    else if (item.vAlign == DETAIL::TextItem::AlignEnd)
-        top = view.bottom - d * (count - 1) - f.lineHeight();
+    const int32_t top = view.top + blockOffset();
     const bool showCaret = state != Idle && caret >= 0 && caretOn;
     int32_t caretX = 0, caretY = 0;
     if (showCaret) {

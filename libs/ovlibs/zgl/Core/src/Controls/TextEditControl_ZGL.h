@@ -1,8 +1,8 @@
 // The library's text field, one scrolling line or wrapped lines under a vertical bar: typing, the caret and
 // the selection (keyboard, word selection, moves between lines), the frame's clipboard, dead-key
 // composition, the selection dragged out, the frame's text-input target, commit and cancel with their
-// notifications, password mode and the record. Text from outside (paste, drop, setText) is repaired to strict UTF-8 first, so no conversion
-// error can leave an event handler. Main thread.
+// notifications, password mode and the record. Text from outside (paste, drop, setText) is repaired to strict
+// UTF-8 first, so no conversion error can leave an event handler. Main thread.
 #pragma once
 
 #include "framework/DropSource_UIA.h"
@@ -171,6 +171,8 @@ private:
     // Offset of a line of the given width for the horizontal alignment, inside the view.
     int32_t alignmentOffset(int32_t lineWidth) const;
     int32_t lineWidth(int32_t start, int32_t end) const;
+    // How far the vertical alignment moves the lines down in the view (0 once they overflow it).
+    int32_t blockOffset() const;
     void drawMultiLine(UIA::Picture& picture, Font& font);
     void drawSingleLine(UIA::Picture& picture, Font& font);
     int32_t multiLineIndexAtPoint(int32_t x, int32_t y, bool& trailing);
