@@ -56,6 +56,8 @@ bool FormWindow::open(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!host.createImpl(info)) return false;
     UIA::WindowCreationInfo child;
     child.owner = &host;
+    // Drops reach the forms, so drags between controls of the window can be tried.
+    child.styleFlags |= UIA::StyleFlag::acceptsDrops;
     if (!createImpl(child)) return false;
     show(true);
     host.show(true);

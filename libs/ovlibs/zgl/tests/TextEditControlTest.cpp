@@ -3,6 +3,8 @@
 // auto-repeat, and the record. (Typing and the clipboard on a real window are in the xcb tests.)
 #include "ControlTestSupport.h"
 #include "framework/DragDrop_UIA.h"
+#include "framework/DropSource_UIA.h"
+#include "gp/FilePath_GP.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
@@ -354,6 +356,195 @@ TEST(TextEditControlTest, APressLandsOnTheNearestBoundaryAndBetweenAsterisks) {
         EXPECT_GT(ink, 20) << password;
         EXPECT_GT(highlighted, 20) << "the selection is drawn " << password;
     }
+}
+
+// Drag starts as the framework's delegate receives them.
+struct RecordingDrags : UIA::NOPDragDropDelegate {
+    void startTextDrag(std::string text, uint32_t allowed, UIA::DragImagePtr image,
+                       UIA::DragCompletion) override {
+        texts.push_back(text);
+        effects = allowed;
+        if (image != nullptr && image->picture != nullptr) {
+            imageWidth = image->picture->width;
+            imageHeight = image->picture->height;
+            hotSpotX = image->hotSpotX;
+            hotSpotY = image->hotSpotY;
+            inked = false;
+            for (int32_t y = 0; y < imageHeight; ++y)
+                for (int32_t x = 0; x < imageWidth; ++x)
+                    if ((TESTS::pixel(*image->picture, x, y) >> 24) != 0) inked = true;
+        }
+    }
+    std::vector<std::string> texts;
+    uint32_t effects = 0;
+    int32_t imageWidth = 0, imageHeight = 0, hotSpotX = 0, hotSpotY = 0;
+    bool inked = false;
+};
+
+// A multi-line field editing "one\ntwo three" with "one\ntwo" selected, in DejaVu Sans.
+struct DragField : Field {
+    DragField() {
+        fontId = TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 14, 0xFF000000));
+        EXPECT_TRUE(edit->setFontId(edit->item.font, static_cast<int32_t>(fontId)));
+        edit->setRect({10, 10, 210, 110});
+        edit->setMultiLine(true);
+        edit->setText("one\ntwo three");
+        click();
+        edit->anchor = 0;
+        edit->activeEnd = edit->caret = 7;
+    }
+    bool mouse(int32_t x, int32_t y, uint32_t id = UIA::EventId::mouseMove, int32_t action = 1) {
+        auto m = mouseAt(x, y, 1, action);
+        return edit->handleEvent(id, &m);
+    }
+    uint32_t fontId = 0;
+};
+
+TEST(TextEditControlTest, TheSelectionIsDraggedOutAsACopyAfterTheDelayAndDistance) {
+    const bool windowing = dynamic_cast<UIA::WindowingDragDropDelegate*>(&UIA::dragDropDelegate()) != nullptr;
+    auto recorder = std::make_unique<RecordingDrags>();
+    RecordingDrags* drags = recorder.get();
+    UIA::setDragDropDelegate(std::move(recorder));
+    DragField f;
+    const int32_t x = f.edit->view.left + 6, y = f.edit->view.top + 4;
+    EXPECT_TRUE(f.mouse(x, y, UIA::EventId::mouseButton)) << "a press inside the selection is held back";
+    EXPECT_EQ(f.edit->state, TextEditControl::Editing);
+    EXPECT_TRUE(f.edit->hasSelection());
+    EXPECT_TRUE(f.mouse(x + 2, y)) << "within the start distance";
+    EXPECT_TRUE(f.mouse(x + 5, y)) << "far enough, but before the delay";
+    EXPECT_TRUE(drags->texts.empty());
+    f.edit->pressTime -= 250'000'000;
+    EXPECT_TRUE(f.mouse(x + 5, y));
+    ASSERT_EQ(drags->texts, std::vector<std::string>{"onetwo"}) << "line breaks are left out of the drag";
+    EXPECT_EQ(drags->effects, UIA::DropEffect::copy);
+    Font* font = f.edit->item.fontRef().get();
+    EXPECT_EQ(drags->imageWidth, font->textWidth("onetwo", 6));
+    EXPECT_EQ(drags->imageHeight, f.edit->verticalLineStep());
+    EXPECT_EQ(drags->hotSpotX, drags->imageWidth / 2);
+    EXPECT_EQ(drags->hotSpotY, drags->imageHeight / 2);
+    EXPECT_TRUE(drags->inked);
+    EXPECT_EQ(f.edit->text(), "one\ntwo three") << "the source keeps its text";
+
+    // A held press released without moving puts the caret at the release and clears the selection.
+    DragField g;
+    EXPECT_TRUE(g.mouse(x, y, UIA::EventId::mouseButton));
+    EXPECT_TRUE(g.mouse(x, y, UIA::EventId::mouseButton, 2));
+    EXPECT_FALSE(g.edit->hasSelection());
+    bool trailing = false;
+    EXPECT_EQ(g.edit->caret, g.edit->indexAtPoint(x, y, trailing));
+    UIA::setDragDropDelegate(windowing ? std::make_unique<UIA::WindowingDragDropDelegate>() : nullptr);
+}
+
+TEST(TextEditControlTest, FieldsThatMayNotGiveTheirSelectionStartNoDrag) {
+    struct Case {
+        const char* name;
+        void (*change)(TextEditControl&);
+        bool outside;
+    };
+    const Case cases[] = {
+        {"a press outside the selection", [](TextEditControl&) {}, true},
+        {"dragging turned off", [](TextEditControl& e) { e.dragEnabled = false; }, false},
+        {"a password field", [](TextEditControl& e) { e.password = true; }, false},
+        {"an idle field", [](TextEditControl& e) { e.state = TextEditControl::Idle; }, false},
+    };
+    for (const Case& c : cases) {
+        DragField f;
+        c.change(*f.edit);
+        // Outside: the end of the second line, past "two".
+        const int32_t y = f.edit->view.top + 4 + (c.outside ? f.edit->verticalLineStep() : 0);
+        const int32_t x = c.outside ? f.edit->view.right - 20 : f.edit->view.left + 6;
+        auto press = mouseAt(x, y);
+        EXPECT_FALSE(f.edit->canStartDrag(&press)) << c.name;
+    }
+    DragField f;
+    f.edit->readOnly = 1;
+    auto press = mouseAt(f.edit->view.left + 6, f.edit->view.top + 4);
+    EXPECT_FALSE(f.edit->canStartDrag(&press)) << "a read-only field";
+    f.edit->readOnly = 0;
+    f.edit->anchor = f.edit->activeEnd = -1;
+    EXPECT_FALSE(f.edit->startDrag()) << "nothing selected";
+    f.edit->anchor = 3;
+    f.edit->activeEnd = 4;
+    EXPECT_FALSE(f.edit->startDrag()) << "only a line break selected";
+}
+
+TEST(TextEditControlTest, APictureBackgroundSizesTheFieldAndShowsItsDisabledFrame) {
+    struct {
+        OwnerForm owner;
+        TextEditControl* edit = new TextEditControl;
+    } f;
+    f.edit->rect = {10, 10, 210, 34};
+    f.edit->item.kind = DETAIL::PanelItem::PicturePanel;
+    f.edit->item.picture.id = TESTS::addStrip(f.owner.pictures(), 60, 20, 3);
+    f.edit->disabledFrame = true;
+    f.owner.form.addControl(f.edit);
+    f.edit->setEnabled(true);
+    f.edit->setText("x");
+    EXPECT_EQ(f.edit->rect, (GP::Rect{10, 10, 70, 30})) << "the field took its background's frame size";
+    const int before = f.owner.host.enabledChanges;
+    f.edit->setEnabled(false);
+    EXPECT_EQ(f.owner.host.enabledChanges, before + 1);
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.resize(100, 60, false));
+    f.edit->draw(picture);
+    EXPECT_EQ(TESTS::pixel(picture, 40, 20), TESTS::frameColour(2))
+        << "a disabled field shows the last frame";
+    f.edit->setEnabled(true);
+    f.edit->draw(picture);
+    EXPECT_EQ(TESTS::pixel(picture, 40, 20), TESTS::frameColour(0));
+    // A colour changes only the colour; the picture still sizes the field.
+    f.edit->setRect({10, 10, 200, 50});
+    f.edit->setBackgroundColour(0xFF112233);
+    EXPECT_EQ(f.edit->item.colour, 0xFF112233u);
+    EXPECT_EQ(f.edit->rect, (GP::Rect{10, 10, 70, 30}));
+}
+
+TEST(TextEditControlTest, AnOldRecordsFontSettingsReachTheFontOnceItIsLoaded) {
+    const uint32_t fontId =
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 12, 0xFF000000));
+    WriteStream out;
+    Control base;
+    ASSERT_TRUE(base.writeToResource(out));
+    std::string bytes = out.bytes();
+    bytes += TESTS::Bytes{}.u32(2).u32(fontId).u32(0).u32(0x00A0B0C0).u32(0).text("Old").u8(1).u8(0).data;
+    auto* edit = new TextEditControl;
+    ReadStream in(bytes);
+    ASSERT_TRUE(edit->readFromResource(in));
+    EXPECT_EQ(edit->text(), "Old");
+    EXPECT_EQ(edit->item.hAlign, 1u);
+    EXPECT_TRUE(edit->pendingFontSettings.pending);
+    OwnerForm owner;
+    owner.form.addControl(edit);
+    Font* font = edit->item.fontRef().get();
+    ASSERT_NE(font, nullptr);
+    EXPECT_FALSE(edit->pendingFontSettings.pending);
+    EXPECT_EQ(font->highlightBackgroundColour, 0xFFA0B0C0u);
+    EXPECT_EQ(font->caretColour, 0xFFA0B0C0u);
+}
+
+TEST(TextEditControlTest, TheTextInputTargetAnswersRangesAndWhereInputWindowsGo) {
+    Field f;
+    f.edit->setText("h\xC3\xA9llo");
+    f.click();
+    f.edit->setSelectedRange({1, 3});
+    EXPECT_EQ(f.edit->anchor, 1);
+    EXPECT_EQ(f.edit->activeEnd, 4);
+    f.edit->anchor = 5;
+    f.edit->activeEnd = 2;
+    EXPECT_EQ(f.edit->selectedRange(), (UIA::TextRange{2, 3})) << "from the smaller end";
+    EXPECT_EQ(f.edit->compositionRange().length, UIA::TextRange::none) << "no composition";
+    f.edit->setCompositionRange({1, 2});
+    EXPECT_EQ(f.edit->compositionStart, 1);
+    EXPECT_EQ(f.edit->compositionEnd, 3);
+    EXPECT_EQ(f.edit->compositionRange(), (UIA::TextRange{1, 2}));
+    f.edit->selectAll();
+    EXPECT_EQ(f.edit->selectedRange(), (UIA::TextRange{0, 6}));
+    EXPECT_EQ(f.edit->compositionRange().length, UIA::TextRange::none)
+        << "selecting all drops the composition";
+    // The form fills its host from (0, 0): the rectangle starts at the field's bottom-left corner.
+    EXPECT_EQ(f.edit->inputRect(), (GP::Rect{10, 34, 310, 234}));
+    TextEditControl alone;
+    EXPECT_EQ(alone.inputRect(), (GP::Rect{0, 0, 0, 0}));
 }
 
 } // namespace

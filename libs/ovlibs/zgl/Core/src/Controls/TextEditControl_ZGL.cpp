@@ -1,9 +1,9 @@
-// Text edit: event routing, mouse states, keys and typed text, the clipboard, commit and cancel, the
-// caret blink's timer entry and the record. Main thread.
+// Text edit: event routing, mouse states, keys and typed text, the clipboard, dragging the selection out,
+// the text-input target's answers, commit and cancel, the caret blink's timer entry and the record. Main
+// thread.
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 
 #include "framework/DragDrop_UIA.h"
-#include "framework/PictureCombiner_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -11,8 +11,7 @@
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
+#include <memory>
 
 namespace OV::ZGL {
 
@@ -27,6 +26,7 @@ constexpr uint32_t eventTextChanged = 100006;
 TextEditControl::TextEditControl() {
     Control::typeName = typeName();
     acceptsFocus = true;
+    setDragDelay(dragDelayMilliseconds);
 }
 
 TextEditControl::~TextEditControl() {
@@ -48,6 +48,7 @@ int32_t TextEditControl::selectionMax() const {
 void TextEditControl::setOwner(Form* form) {
     ScrollablePaneControl::setOwner(form);
     loadItemResources(item);
+    applyPendingFontSettings();
     if (!blinkTimerOn) {
         subscribeTimer(caretTimerId, 10);
         blinkTimerOn = true;
@@ -59,6 +60,8 @@ void TextEditControl::clearOwner() {
     // The keyboard grab is the window's: a field taken away while typing must not keep it.
     if (state != Idle)
         if (Frame* frame = owner->frame()) frame->setKeyboardCaptured(false);
+    // The frame must not keep a target that is going away.
+    detachTextInput();
     if (blinkTimerOn) {
         unsubscribeTimer(caretTimerId);
         blinkTimerOn = false;
@@ -68,9 +71,45 @@ void TextEditControl::clearOwner() {
     ScrollablePaneControl::clearOwner();
 }
 
-void TextEditControl::getContentSize(int32_t& width, int32_t& height) {
-    width = view.right - view.left;
-    height = item.lineHeight();
+void TextEditControl::applyPendingFontSettings() {
+    Font* f = item.fontRef().get();
+    if (!pendingFontSettings.pending || f == nullptr) return;
+    // The font is shared by everything that uses its id: the old record's look becomes that font's.
+    f->setHighlightGlyphPicture(pendingFontSettings.highlightGlyphPictureId);
+    f->setCaretPicture(pendingFontSettings.caretPictureId);
+    f->highlightBackgroundColour = 0xFF000000u | (pendingFontSettings.colour & 0xFFFFFFu);
+    f->caretColour = f->highlightBackgroundColour;
+    pendingFontSettings.pending = false;
+}
+
+void TextEditControl::setEnabled(bool value) {
+    if (value == Control::enabled) return;
+    Control::setEnabled(value);
+    if (disabledFrame) redraw();
+}
+
+bool TextEditControl::setFontId(int32_t fontId) {
+    if (!Control::setFontId(item.font, fontId)) return false;
+    fitToBackground();
+    clearSelection();
+    redraw();
+    return true;
+}
+
+void TextEditControl::setBackgroundColour(uint32_t argb) {
+    if (!item.setColour(argb)) return;
+    fitToBackground();
+    clearSelection();
+    redraw();
+}
+
+void TextEditControl::fitToBackground() {
+    if (item.kind != DETAIL::PanelItem::PicturePanel && item.kind != DETAIL::PanelItem::StretchedPanel)
+        return;
+    GP::Rect fitted = rect;
+    item.fitRectToPicture(fitted);
+    setRect(fitted);
+    updateScroll();
 }
 
 // ---- text ------------------------------------------------------------------------------------------------
@@ -84,6 +123,7 @@ void TextEditControl::setText(std::string_view value) {
         caret = std::min(caret, n);
         if (compositionStart >= n) cancelComposition();
     }
+    fitToBackground();
     clearSelection();
     redraw();
 }
@@ -119,84 +159,44 @@ int32_t TextEditControl::shownOffset(const std::vector<int32_t>& bounds, int32_t
     return static_cast<int32_t>(std::lower_bound(bounds.begin(), bounds.end(), index) - bounds.begin());
 }
 
-// The boundary nearest to the point along the single line.
-int32_t TextEditControl::indexAtPoint(int32_t x, int32_t, bool& trailing) {
-    trailing = false;
-    Font* f = item.fontRef().get();
-    if (f == nullptr) return static_cast<int32_t>(item.text.size());
-    std::vector<int32_t> bounds;
-    const std::string shown = shownText(bounds);
-    const int32_t from =
-        shownOffset(bounds, std::clamp(firstVisible, 0, static_cast<int32_t>(item.text.size())), password);
-    const int32_t dx = x - view.left;
-    int32_t best = bounds.back(), bestDistance = INT32_MAX;
-    for (int32_t b : bounds) {
-        const int32_t s = shownOffset(bounds, b, password);
-        if (s < from) continue;
-        const int32_t w = s > from ? f->textWidth(shown.data() + from, s - from) : 0;
-        if (std::abs(w - dx) < bestDistance) {
-            bestDistance = std::abs(w - dx);
-            best = b;
-        }
-    }
-    return best;
+void TextEditControl::setSelectedRange(UIA::TextRange range) {
+    anchor = static_cast<int32_t>(range.start);
+    activeEnd = static_cast<int32_t>(range.start + range.length);
 }
 
-void TextEditControl::draw(UIA::Picture& picture) {
-    uint32_t frame = 0;
-    const UIA::Picture* p = item.picture.get();
-    if (!enabled && disabledFrame && p != nullptr && p->frames() >= 2) frame = p->frames() - 1;
-    updateScroll();
-    item.PanelItem::draw(picture, rect, frame, rect);
-    Font* f = item.fontRef().get();
-    if (f == nullptr) return;
-    std::vector<int32_t> bounds;
-    const std::string shown = shownText(bounds);
-    const auto length = static_cast<int32_t>(item.text.size());
-    const int32_t w = view.right - view.left, h = view.bottom - view.top;
-    auto widthOf = [&](int32_t from, int32_t to) {
-        const int32_t a = shownOffset(bounds, from, password), b = shownOffset(bounds, to, password);
-        return b > a ? f->textWidth(shown.data() + a, b - a) : 0;
-    };
-    firstVisible = std::clamp(firstVisible, 0, length);
-    const int32_t at = state != Idle ? std::clamp(caret, 0, length) : 0;
-    if (state != Idle) {
-        // The caret stays in view: the first shown character follows it.
-        if (at < firstVisible) firstVisible = at;
-        while (firstVisible < at && widthOf(firstVisible, at) >= w)
-            firstVisible = nextCharacter(item.text, firstVisible);
-    }
-    int32_t x0 = view.left;
-    if (firstVisible == 0 && widthOf(0, length) < w) {
-        if (item.hAlign == DETAIL::TextItem::AlignCentre) x0 += (w - widthOf(0, length)) / 2;
-        if (item.hAlign == DETAIL::TextItem::AlignEnd) x0 += w - widthOf(0, length);
-    }
-    int32_t y0 = view.top;
-    if (item.vAlign == DETAIL::TextItem::AlignCentre) y0 += (h - f->lineHeight()) / 2;
-    if (item.vAlign == DETAIL::TextItem::AlignEnd) y0 += h - f->lineHeight();
-    UIA::ScopedPictureClip clip(picture, view);
-    const int32_t right = view.right;
-    auto drawRun = [&](int32_t from, int32_t to, bool highlighted) {
-        const int32_t x = x0 + widthOf(firstVisible, from);
-        if (to <= from || x >= right) return;
-        const int32_t a = shownOffset(bounds, from, password), b = shownOffset(bounds, to, password);
-        const std::string_view run =
-            std::string_view(shown).substr(static_cast<size_t>(a), static_cast<size_t>(b - a));
-        if (highlighted)
-            f->drawTextHighlighted(picture, x, y0, std::min(right - x, widthOf(from, to)), h, run);
-        else
-            f->drawText(picture, x, y0, right - x, h, run);
-    };
-    if (!hasSelection()) {
-        drawRun(firstVisible, length, false);
-    } else {
-        const int32_t lo = std::max(selectionMin(), firstVisible),
-                      hi = std::max(selectionMax(), firstVisible);
-        drawRun(firstVisible, lo, false);
-        drawRun(lo, hi, true);
-        drawRun(hi, length, false);
-    }
-    if (state != Idle && caretOn) f->drawCaret(picture, x0 + widthOf(firstVisible, at), y0);
+UIA::TextRange TextEditControl::selectedRange() const {
+    const int32_t lo = std::min(anchor, activeEnd), hi = std::max(anchor, activeEnd);
+    return {static_cast<size_t>(std::max(lo, 0)), static_cast<size_t>(std::max(hi - std::max(lo, 0), 0))};
+}
+
+GP::Rect TextEditControl::inputRect() {
+    if (owner == nullptr) return {0, 0, 0, 0};
+    GP::Rect r{0, 0, owner->size.width, owner->size.height};
+    owner->rectToScreen(r);
+    return {r.left + rect.left, r.top + rect.bottom, r.right + rect.left, r.bottom + rect.bottom};
+}
+
+void TextEditControl::setCompositionRange(UIA::TextRange range) {
+    compositionStart = static_cast<int32_t>(range.start);
+    compositionEnd = static_cast<int32_t>(range.start + range.length);
+}
+
+UIA::TextRange TextEditControl::compositionRange() const {
+    if (compositionStart >= compositionEnd)
+        return {static_cast<size_t>(std::max(compositionStart, 0)), UIA::TextRange::none};
+    return {static_cast<size_t>(compositionStart), static_cast<size_t>(compositionEnd - compositionStart)};
+}
+
+void TextEditControl::cancelComposition() {
+    if (compositionStart >= compositionEnd) return;
+    compositionStart = compositionEnd = 0;
+    if (owner != nullptr)
+        if (Frame* frame = owner->frame()) frame->resetInputComposition();
+}
+
+void TextEditControl::detachTextInput() {
+    if (owner != nullptr)
+        if (Frame* frame = owner->frame()) frame->detachTextInput(this);
 }
 
 void TextEditControl::selectAll() {
@@ -257,10 +257,6 @@ void TextEditControl::insertTypedText(std::string_view typed, bool composing) {
     std::string copy(typed);
     std::replace(copy.begin(), copy.end(), '\r', '\n');
     if (!multiLine) copy = copy.substr(0, copy.find('\n'));
-    const auto n = static_cast<int32_t>(item.text.size());
-    const bool afterLineFeed = multiLine && copy.find('\n') != std::string::npos && caret > 0 &&
-                               (caret == n || caretTrailing) &&
-                               item.text[static_cast<size_t>(caret - 1)] == '\n';
     for (size_t i = 0; i < copy.size(); ++i) {
         const auto b = static_cast<unsigned char>(copy[i]);
         if (b < 32 && !(multiLine && b == '\n')) {
@@ -310,7 +306,40 @@ void TextEditControl::insertTypedText(std::string_view typed, bool composing) {
     }
     redraw();
     caretTrailing = false;
-    if (afterLineFeed) caret = previousCharacter(item.text, caret);
+    scrollCaretIntoView();
+}
+
+bool TextEditControl::canStartDrag(const UIA::MouseEventData* press) {
+    if (!dragEnabled || password || readOnly != 0 || state != Editing || !hasSelection() || press == nullptr)
+        return false;
+    bool trailing = false;
+    const int32_t at = indexAtPoint(press->x, press->y, trailing);
+    return at >= selectionMin() && at < selectionMax();
+}
+
+bool TextEditControl::startDrag() {
+    if (!hasSelection()) return false;
+    const int32_t lo = selectionMin(), hi = selectionMax();
+    std::string copy = item.text.substr(static_cast<size_t>(lo), static_cast<size_t>(hi - lo));
+    std::erase(copy, '\n');
+    if (copy.empty()) return false;
+    const Font* f = item.fontRef().get();
+    const int32_t w = std::max(1, f != nullptr ? f->textWidth(copy.data(), static_cast<int32_t>(copy.size()))
+                                               : 8 * static_cast<int32_t>(copy.size()));
+    const int32_t h = std::max(1, verticalLineStep());
+    auto picture = std::make_unique<UIA::Picture>();
+    if (!picture->resize(w, h, false)) return false;
+    picture->setOpaque(false);
+    picture->fill(0);
+    item.DETAIL::TextItem::draw(*picture, GP::Rect{0, 0, w, h}, copy, false);
+    auto image = std::make_shared<UIA::DragDropSupport::DragImage>();
+    image->picture = picture.get();
+    image->hotSpotX = w / 2;
+    image->hotSpotY = h / 2;
+    dragPicture = std::move(picture);
+    // The field's own text never changes by the drag: it is offered as a copy only.
+    UIA::startTextDrag(std::move(copy), UIA::DropEffect::copy, std::move(image), {});
+    return true;
 }
 
 void TextEditControl::copySelection() {
@@ -346,7 +375,10 @@ void TextEditControl::beginEditing() {
     state = Editing;
     if (owner != nullptr) {
         owner->setControlFocus(this, true);
-        if (Frame* frame = owner->frame()) frame->setKeyboardCaptured(true);
+        if (Frame* frame = owner->frame()) {
+            frame->setKeyboardCaptured(true);
+            frame->attachTextInput(this);
+        }
     }
 }
 
@@ -377,7 +409,7 @@ void TextEditControl::commitEditing(int32_t code, UIA::EventData* record) {
         redraw();
     };
     if (commitOnlyWhileEditing) {
-        if (state == Idle) return;
+        if (state == Idle) return detachTextInput();
         state = Idle;
         if (owner != nullptr)
             if (Frame* frame = owner->frame()) frame->setKeyboardCaptured(false);
@@ -390,6 +422,7 @@ void TextEditControl::commitEditing(int32_t code, UIA::EventData* record) {
         notifyListeners(ControlEvent::changed, &note, false);
         reset();
         finish();
+        detachTextInput();
         return;
     }
     send();
@@ -401,6 +434,7 @@ void TextEditControl::commitEditing(int32_t code, UIA::EventData* record) {
     } else {
         redraw();
     }
+    detachTextInput();
 }
 
 void TextEditControl::commitEdit() {
@@ -423,6 +457,7 @@ void TextEditControl::cancelEditing(int32_t code, UIA::EventData* record) {
     cancelComposition();
     state = Idle;
     redraw();
+    detachTextInput();
 }
 
 // ---- events ----------------------------------------------------------------------------------------------
@@ -467,6 +502,9 @@ bool TextEditControl::handleEvent(uint32_t id, UIA::EventData* data) {
 
 bool TextEditControl::onMouse(uint32_t id, UIA::MouseEventData* m) {
     if (m == nullptr) return false;
+    // A press inside the selection is held back until it is known whether it drags the selection out.
+    const int gesture = trackDragGesture(id, m);
+    if (gesture == 1 || (gesture == 2 && startDrag())) return true;
     if (id == UIA::EventId::mouseButton) {
         if (readOnly != 0 || m->buttonOrDelta != 1) return false;
         if (m->actionOrVertical == 1) {
@@ -523,7 +561,10 @@ bool TextEditControl::onMouse(uint32_t id, UIA::MouseEventData* m) {
         updateSelectionForMove(true);
         const int32_t before = caret;
         caret = activeEnd = indexAtPoint(m->x, m->y, caretTrailing);
-        if (caret != before) redraw();
+        if (caret != before) {
+            scrollCaretIntoView();
+            redraw();
+        }
         return true;
     }
     return false;
@@ -577,12 +618,8 @@ bool TextEditControl::onKeyDown(UIA::KeyEventData& key) {
         if (shift) activeEnd = caret;
         redraw();
     };
-    auto atLimit = [&] {
-        if (!shift && hasSelection()) {
-            clearSelection();
-            redraw();
-        }
-    };
+    auto atLimit = [&] { stopAtLimit(shift); };
+    if (multiLine && moveCaretOnLines(code, shift, ctrl)) return true;
     switch (code) {
     case keyEsc:
         if (key.firstPress) cancelEditing(eventKeyDown, &key);
@@ -601,6 +638,7 @@ bool TextEditControl::onKeyDown(UIA::KeyEventData& key) {
         }
         if (hasSelection()) deleteSelection();
         clearSelection();
+        scrollCaretIntoView();
         notifyTextChanged();
         redraw();
         return true;
@@ -640,6 +678,13 @@ bool TextEditControl::onKeyDown(UIA::KeyEventData& key) {
     }
 }
 
+void TextEditControl::stopAtLimit(bool shift) {
+    if (!shift && hasSelection()) {
+        clearSelection();
+        redraw();
+    }
+}
+
 void TextEditControl::zeroMargins() {
     item.setLeftMargin(0);
     item.setTopMargin(0);
@@ -662,9 +707,10 @@ bool TextEditControl::readFromResource(GP::Stream& stream) {
         if (version == 3) stream.readUInt32();
         fontId = stream.readUInt32();
         if (version == 2) {
-            stream.readUInt32();
-            stream.readUInt32();
-            stream.readUInt32();
+            pendingFontSettings.highlightGlyphPictureId = stream.readUInt32();
+            pendingFontSettings.colour = stream.readUInt32();
+            pendingFontSettings.caretPictureId = stream.readUInt32();
+            pendingFontSettings.pending = true;
         }
         oldText = stream.readString();
         hAlign = stream.readUInt8();
@@ -703,6 +749,7 @@ bool TextEditControl::readFromResource(GP::Stream& stream) {
         // Outside text becomes strict UTF-8 before the caret ever steps over it.
         item.text = repairedUtf8(oldText);
         setFontId(item.font, static_cast<int32_t>(fontId));
+        applyPendingFontSettings();
         item.hAlign = hAlign;
         item.vAlign = vAlign;
     } else {

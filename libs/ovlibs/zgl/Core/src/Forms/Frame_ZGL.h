@@ -15,7 +15,8 @@ class QCursor;
 
 namespace OV::UIA {
 struct EventData;
-}
+class TextInputBase;
+} // namespace OV::UIA
 
 namespace OV::ZGL {
 
@@ -65,6 +66,19 @@ public:
     virtual std::optional<uint32_t> translateWindowEvent(uint32_t id) = 0;
     // Window events 1000000..1000999 for the form manager; other ids are not handled.
     virtual WindowEventResult handleWindowEvent(uint32_t id, UIA::EventData* data) = 0;
+
+    // The target of text input while a text control edits. Detaching names the target, so a control that
+    // lost the registration to another one cannot end the other's.
+    virtual void attachTextInput(UIA::TextInputBase* target) { textInputTarget = target; }
+    virtual void detachTextInput(UIA::TextInputBase* target) {
+        if (textInputTarget == target) textInputTarget = nullptr;
+    }
+    // Drops the input method's pending composition; the windowing frame has none of its own to drop.
+    virtual void resetInputComposition() {}
+    UIA::TextInputBase* textInput() const { return textInputTarget; }
+
+private:
+    UIA::TextInputBase* textInputTarget = nullptr;
 };
 
 } // namespace OV::ZGL
