@@ -31,10 +31,12 @@ uint32_t benchFont() {
 
 // Preset-like names: a category word, a character word and a number.
 std::vector<std::string> presetNames(size_t count) {
-    static const char* const first[] = {"Bass", "Lead", "Pad", "Pluck", "Keys", "Brass", "Strings", "Arp",
-                                        "Drum", "Synth", "Organ", "Bell", "Choir", "Sweep", "Noise", "Wobble"};
-    static const char* const second[] = {"Warm", "Dark", "Bright", "Soft", "Hard", "Wide", "Deep", "Glass",
-                                         "Vintage", "Modern", "Analog", "Digital", "Airy", "Dirty", "Clean"};
+    static const char* const first[] = {"Bass",    "Lead",  "Pad",   "Pluck", "Keys",  "Brass",
+                                        "Strings", "Arp",   "Drum",  "Synth", "Organ", "Bell",
+                                        "Choir",   "Sweep", "Noise", "Wobble"};
+    static const char* const second[] = {"Warm",   "Dark",    "Bright", "Soft",    "Hard",
+                                         "Wide",   "Deep",    "Glass",  "Vintage", "Modern",
+                                         "Analog", "Digital", "Airy",   "Dirty",   "Clean"};
     std::mt19937 random(7);
     std::vector<std::string> names;
     names.reserve(count);

@@ -454,7 +454,8 @@ TEST(StandardMenuControlTest, TheTriangleIsOddInvertedAndCentredInTheMargin) {
         int32_t height;
     };
     // s = min(cell height - 2, margin - 2); h = s - 2 when s is odd, else s - 3.
-    const Case cases[] = {{20, 21, 15}, {16, 21, 11}, {17, 21, 13}, {20, 9, 5}, {6, 21, 1}, {5, 21, 1}, {4, 21, 0}};
+    const Case cases[] = {{20, 21, 15}, {16, 21, 11}, {17, 21, 13}, {20, 9, 5},
+                          {6, 21, 1},   {5, 21, 1},   {4, 21, 0}};
     for (const Case& c : cases) {
         UIA::Picture picture;
         ASSERT_TRUE(picture.resize(60, 30, false));

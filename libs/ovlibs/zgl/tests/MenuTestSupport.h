@@ -31,7 +31,8 @@ inline std::ostream& operator<<(std::ostream& out, const MenuNote& n) {
 struct MenuRecorder : ControlListener {
     bool onControlEvent(uint32_t, uint32_t eventId, ControlEventData* data) override {
         const auto* note = static_cast<MenuEventData*>(data);
-        notes.push_back({eventId, note != nullptr && note->path != nullptr ? *note->path : DETAIL::IndexPath{}});
+        notes.push_back(
+            {eventId, note != nullptr && note->path != nullptr ? *note->path : DETAIL::IndexPath{}});
         if (eventId == PopupMenuEvent::levelOpened && note != nullptr) openedLevels.push_back(note->level);
         return false;
     }
@@ -103,7 +104,8 @@ inline GP::Rect levelRect(const PopupMenuControlBase& popup, uint32_t levelIndex
     const DETAIL::MenuList* l = popup.level(levelIndex);
     if (l == nullptr) return {};
     const GP::Rect& r = l->Control::rect;
-    return {r.left + popup.rect.left, r.top + popup.rect.top, r.right + popup.rect.left, r.bottom + popup.rect.top};
+    return {r.left + popup.rect.left, r.top + popup.rect.top, r.right + popup.rect.left,
+            r.bottom + popup.rect.top};
 }
 
 } // namespace OV::ZGL::TESTS

@@ -70,21 +70,50 @@ TEST(ObjectBoxTest, MatchingPicksTheBestMatchByTheRules) {
         std::string best;
     };
     const Case cases[] = {
-        {"a prefix matches, never inside without substring matching", {"Synth", "Bass Synth", "Pad"}, "syn",
-         false, {"Synth"}, "Synth"},
+        {"a prefix matches, never inside without substring matching",
+         {"Synth", "Bass Synth", "Pad"},
+         "syn",
+         false,
+         {"Synth"},
+         "Synth"},
         {"with substring matching the inner match is listed, the prefix stays best",
-         {"Synth", "Bass Synth", "Pad"}, "syn", true, {"Bass Synth", "Synth"}, "Synth"},
-        {"an exact name beats a prefix", {"Padding", "Pad", "Pads"}, "pad", false, {"Pad", "Padding", "Pads"}, "Pad"},
+         {"Synth", "Bass Synth", "Pad"},
+         "syn",
+         true,
+         {"Bass Synth", "Synth"},
+         "Synth"},
+        {"an exact name beats a prefix",
+         {"Padding", "Pad", "Pads"},
+         "pad",
+         false,
+         {"Pad", "Padding", "Pads"},
+         "Pad"},
         {"one character matches only as a prefix", {"Bass", "Arp", "Flat"}, "a", true, {"Arp"}, "Arp"},
         {"two characters match inside", {"Bass", "Arp", "Flat"}, "as", true, {"Bass"}, "Bass"},
-        {"a quoted text is one term with its space", {"Warm Pad", "Pad Warm", "Warm Lead"}, "\"warm pad\"",
-         false, {"Warm Pad"}, "Warm Pad"},
-        {"two words need both", {"Warm Pad", "Pad Warm", "Warm Lead"}, "warm pad", false,
-         {"Pad Warm", "Warm Pad"}, "Warm Pad"},
-        {"two words: the earlier term found at the start wins", {"Lead Warm", "Warm Lead"}, "warm lead", false,
-         {"Lead Warm", "Warm Lead"}, "Warm Lead"},
+        {"a quoted text is one term with its space",
+         {"Warm Pad", "Pad Warm", "Warm Lead"},
+         "\"warm pad\"",
+         false,
+         {"Warm Pad"},
+         "Warm Pad"},
+        {"two words need both",
+         {"Warm Pad", "Pad Warm", "Warm Lead"},
+         "warm pad",
+         false,
+         {"Pad Warm", "Warm Pad"},
+         "Warm Pad"},
+        {"two words: the earlier term found at the start wins",
+         {"Lead Warm", "Warm Lead"},
+         "warm lead",
+         false,
+         {"Lead Warm", "Warm Lead"},
+         "Warm Lead"},
         {"no match", {"Synth"}, "xyz", true, {}, ""},
-        {"equal but for case: the earlier stays best", {"synth", "Synth"}, "syn", false, {"synth", "Synth"},
+        {"equal but for case: the earlier stays best",
+         {"synth", "Synth"},
+         "syn",
+         false,
+         {"synth", "Synth"},
          "synth"},
     };
     for (const Case& c : cases) {
@@ -109,7 +138,8 @@ TEST(ObjectBoxTest, RanksBreakTiesAndKeptOrderIsNotSorted) {
     EXPECT_EQ(matchedNames(box, ranked), (Names{"Pad A", "Pad B", "Pad C"}));
     ranked.ranks = {-1, 3, -1};
     box.filter();
-    EXPECT_EQ(ranked.text(static_cast<uint32_t>(box.bestMatchObject())), "Pad A") << "a missing rank: by name";
+    EXPECT_EQ(ranked.text(static_cast<uint32_t>(box.bestMatchObject())), "Pad A")
+        << "a missing rank: by name";
     ranked.keep = 1;
     box.filter();
     EXPECT_EQ(matchedNames(box, ranked), (Names{"Pad B", "Pad A", "Pad C"}));
@@ -260,7 +290,9 @@ TEST_F(ObjectBoxInForm, TheDropDownGoesAboveTheBoxOrMovesLeftToFit) {
         } else {
             EXPECT_EQ(r.top, c.box.bottom) << c.name;
         }
-        if (c.right != 0) EXPECT_EQ(r.right, c.right) << c.name;
+        if (c.right != 0) {
+            EXPECT_EQ(r.right, c.right) << c.name;
+        }
         EXPECT_LE(r.right, 300) << c.name;
         EXPECT_LE(r.bottom, 200) << c.name;
         EXPECT_EQ(TESTS::levelRect(box->dropDown, 0), r) << c.name << ": the list fills the drop-down";

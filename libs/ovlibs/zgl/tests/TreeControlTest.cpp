@@ -104,7 +104,8 @@ TEST(TreeControlTest, SortedInsertionPlacesNamesWithoutRegardToCase) {
     tree.addNode(tree.root(), "front", nullptr, false, tree.root());
     TreeControl other;
     tree.addNode(tree.root(), "not a child: end", nullptr, false, other.root());
-    EXPECT_EQ(childNames(*tree.root()), (std::vector<std::string>{"front", "a", "after a", "b", "not a child: end"}));
+    EXPECT_EQ(childNames(*tree.root()),
+              (std::vector<std::string>{"front", "a", "after a", "b", "not a child: end"}));
     Node* child = tree.addNode(a, "deep", 42, false);
     EXPECT_EQ(child->depth, 2);
     EXPECT_EQ(child->parent, a);
@@ -127,7 +128,8 @@ TEST(TreeControlTest, ExpandAndCollapseReportEveryChangeInOrder) {
 
     f.tree->expandNode(top);
     f.tree->expandNode(top);
-    EXPECT_EQ(f.recorder.heard, expected({{TE::expanded, "top"}})) << "expanding an expanded node sends nothing";
+    EXPECT_EQ(f.recorder.heard, expected({{TE::expanded, "top"}}))
+        << "expanding an expanded node sends nothing";
 
     f.recorder.heard.clear();
     f.tree->collapseSubtree(second);
@@ -170,9 +172,14 @@ TEST(TreeControlTest, TheHitTestWalksTheShownRowsAndFindsTheIcon) {
         bool onIcon;
     };
     const Case cases[] = {
-        {0, 0, f.tree->root(), true},  {0, 12, f.tree->root(), true}, {0, 13, nullptr, false},
-        {1, 4, a, true},               {1, 3, nullptr, false},        {2, 8, a1, true},
-        {3, 4, b, true},               {4, 4, nullptr, false},
+        {0, 0, f.tree->root(), true},
+        {0, 12, f.tree->root(), true},
+        {0, 13, nullptr, false},
+        {1, 4, a, true},
+        {1, 3, nullptr, false},
+        {2, 8, a1, true},
+        {3, 4, b, true},
+        {4, 4, nullptr, false},
     };
     for (const Case& c : cases) {
         const TreeControl::Hit hit = f.tree->nodeAtPoint(f.rowAt(c.row, c.x));
@@ -213,14 +220,30 @@ TEST(TreeControlTest, ClicksSelectAndReportOnlyChanges) {
     };
     const Case cases[] = {
         {"a click selects", false, {{1, 0}}, {"a"}, {{TE::selected, "a"}}},
-        {"another click moves the selection", false, {{1, 0}, {2, 0}}, {"b"},
+        {"another click moves the selection",
+         false,
+         {{1, 0}, {2, 0}},
+         {"b"},
          {{TE::selected, "a"}, {TE::deselected, "a"}, {TE::selected, "b"}}},
-        {"a selected node clicked again sends nothing", false, {{1, 0}, {1, 0}}, {"a"}, {{TE::selected, "a"}}},
-        {"Shift toggles in a multiple selection", true, {{1, 0}, {3, shift}, {1, shift}}, {"c"},
+        {"a selected node clicked again sends nothing",
+         false,
+         {{1, 0}, {1, 0}},
+         {"a"},
+         {{TE::selected, "a"}}},
+        {"Shift toggles in a multiple selection",
+         true,
+         {{1, 0}, {3, shift}, {1, shift}},
+         {"c"},
          {{TE::selected, "a"}, {TE::selected, "c"}, {TE::deselected, "a"}}},
-        {"Shift in a single selection is a plain click", false, {{1, 0}, {3, shift}}, {"c"},
+        {"Shift in a single selection is a plain click",
+         false,
+         {{1, 0}, {3, shift}},
+         {"c"},
          {{TE::selected, "a"}, {TE::deselected, "a"}, {TE::selected, "c"}}},
-        {"the root's row clears the selection", true, {{1, 0}, {2, shift}, {0, 0}}, {},
+        {"the root's row clears the selection",
+         true,
+         {{1, 0}, {2, shift}, {0, 0}},
+         {},
          {{TE::selected, "a"}, {TE::selected, "b"}, {TE::deselected, "a"}, {TE::deselected, "b"}}},
     };
     for (const Case& c : cases) {
@@ -476,7 +499,8 @@ TEST(TreeControlTest, OlderRecordsColourTheItemsAndVersionSixRoundTrips) {
     EXPECT_EQ(older.rowItem.colour, 0xFF405060u);
     EXPECT_EQ(older.rowItem.font.id, 77u);
     EXPECT_EQ(older.rowHeight, 0) << "automatic";
-    ReadStream clear(baseRecord().u32(2).u8(0).i32(1).i32(3).i32(4).u32(0).u32(0x00FFFFFF).u32(0).u32(0).u32(0).data);
+    ReadStream clear(
+        baseRecord().u32(2).u8(0).i32(1).i32(3).i32(4).u32(0).u32(0x00FFFFFF).u32(0).u32(0).u32(0).data);
     TreeControl transparentBackground;
     ASSERT_TRUE(transparentBackground.readFromResource(clear));
     EXPECT_EQ(transparentBackground.backgroundItem.kind, DETAIL::PanelItem::NoPanel);

@@ -72,7 +72,9 @@ protected:
         const Point at = overlayToForm(p);
         const int before = menu.moves;
         moveTo(at.x, at.y);
-        if (reachesMenu) EXPECT_TRUE(TESTS::processUntil([&] { return menu.moves > before; }));
+        if (reachesMenu) {
+            EXPECT_TRUE(TESTS::processUntil([&] { return menu.moves > before; }));
+        }
         TESTS::processFor(10);
     }
     void clickHere() {
@@ -249,7 +251,9 @@ TEST_F(MenuWindowXcb, SeparatorsAreOnePixelAndTheTriangleIsInvertedOddColumns) {
     EXPECT_EQ(heights.back(), 1) << "the tip";
     for (size_t i = 0; i < heights.size(); ++i) {
         EXPECT_EQ(heights[i] % 2, 1) << i;
-        if (i > 0) EXPECT_EQ(heights[i], heights[i - 1] - 2) << i;
+        if (i > 0) {
+            EXPECT_EQ(heights[i], heights[i - 1] - 2) << i;
+        }
     }
     // The rows show the font's text: dark ink in the "File" row.
     const GP::Rect file = list->cellRect(0, 0);

@@ -138,7 +138,8 @@ void MenuControl<ListControlDefImpl>::stepHighlight(int32_t step) {
     auto take = [&](int32_t row) {
         highlightRow(row);
         const GP::Rect cell = cellRect(row, 0);
-        const int32_t top = cell.top + Control::rect.top + scrollY, bottom = cell.bottom + Control::rect.top + scrollY;
+        const int32_t top = cell.top + Control::rect.top + scrollY,
+                      bottom = cell.bottom + Control::rect.top + scrollY;
         if (top < view.top || bottom > view.bottom) scrollRowIntoView(row);
     };
     if (menuRow < 0 || menuRow >= n) {

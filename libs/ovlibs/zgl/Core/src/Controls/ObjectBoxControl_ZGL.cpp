@@ -166,7 +166,9 @@ void ObjectBoxControl::filterTerms(const std::vector<std::string>& terms) {
     size_t decidingTerm = none;
     int32_t best = -1, prefix = -1;
     std::vector<std::string> names;
-    auto nameOf = [&](int32_t matchIndex) -> const std::string& { return names[static_cast<size_t>(matchIndex)]; };
+    auto nameOf = [&](int32_t matchIndex) -> const std::string& {
+        return names[static_cast<size_t>(matchIndex)];
+    };
     const uint32_t count = provider->count();
     for (uint32_t object = 0; object < count; ++object) {
         std::string name = provider->text(object);
@@ -209,7 +211,8 @@ void ObjectBoxControl::filterOneTerm(const std::string& term) {
     const bool inside = substringMatching && codePoints(term) >= substringSearchLength;
     int32_t exact = -1, prefix = -1, substring = -1;
     std::string exactName, prefixName, substringName;
-    auto better = [&](uint32_t object, const std::string& name, int32_t current, const std::string& currentName) {
+    auto better = [&](uint32_t object, const std::string& name, int32_t current,
+                      const std::string& currentName) {
         if (current < 0) return true;
         const int32_t a = provider->rank(object), b = provider->rank(matches[static_cast<size_t>(current)]);
         if (a != -1 && b != -1 && a != b) return a < b;
@@ -275,8 +278,9 @@ void ObjectBoxControl::filter() {
         named.reserve(matches.size());
         for (const uint32_t object : matches)
             named.emplace_back(provider->text(object), object);
-        std::stable_sort(named.begin(), named.end(),
-                         [](const auto& a, const auto& b) { return compareNames(a.first, b.first, false) < 0; });
+        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
+            return compareNames(a.first, b.first, false) < 0;
+        });
         for (size_t i = 0; i < named.size(); ++i) {
             matches[i] = named[i].second;
             if (named[i].second == bestObject) bestMatch = static_cast<int32_t>(i);
@@ -359,7 +363,8 @@ void ObjectBoxControl::showBestMatch() {
 // ---- events ----------------------------------------------------------------------------------------------
 
 bool ObjectBoxControl::onControlEvent(uint32_t controlId, uint32_t eventId, ControlEventData* data) {
-    const bool fromDropDown = controlId == static_cast<uint32_t>(dropDown.id) && controlId != static_cast<uint32_t>(id);
+    const bool fromDropDown =
+        controlId == static_cast<uint32_t>(dropDown.id) && controlId != static_cast<uint32_t>(id);
     if (!fromDropDown) {
         if (eventId == ControlEvent::changed && dropDown.hasEntries()) closeDropDown();
         return false;
@@ -375,7 +380,8 @@ bool ObjectBoxControl::onControlEvent(uint32_t controlId, uint32_t eventId, Cont
             dropDown.addMenuEntry(dropDown.entryPath, entry);
             if (dropDown.currentList != nullptr) {
                 dropDown.currentList->setRowIcon(static_cast<int32_t>(i), provider->firstRowIcon(matches[i]));
-                dropDown.currentList->setRowSecondIcon(static_cast<int32_t>(i), provider->secondRowIcon(matches[i]));
+                dropDown.currentList->setRowSecondIcon(static_cast<int32_t>(i),
+                                                       provider->secondRowIcon(matches[i]));
             }
         }
         return false;

@@ -129,8 +129,8 @@ void PopupMenuControlBase::placeLevel(MenuList& list, GP::Rect r) {
             auto insets = [](const MenuList& l) {
                 return l.leftInset() + l.rightInset() + (l.verticalShown ? l.buttonSpacing : 0);
             };
-            const int32_t flip = -(widthOf(r) + 2 * submenuOffsetX + widthOf(parent->Control::rect) - insets(list) -
-                                   insets(*parent));
+            const int32_t flip = -(widthOf(r) + 2 * submenuOffsetX + widthOf(parent->Control::rect) -
+                                   insets(list) - insets(*parent));
             const MenuList* grandparent = n > 1 ? level(static_cast<uint32_t>(n - 2)) : nullptr;
             const bool parentFlipped =
                 grandparent != nullptr && parent->Control::rect.left < grandparent->Control::rect.left;
@@ -165,7 +165,8 @@ void PopupMenuControlBase::fitToLevels() {
     if (box.left != 0 || box.top != 0)
         for (uint32_t i = 0; i < levelCount; ++i)
             if (MenuList* l = level(i)) l->setRect(moved(l->Control::rect, -box.left, -box.top));
-    const GP::Rect target{rect.left + box.left, rect.top + box.top, rect.left + box.right, rect.top + box.bottom};
+    const GP::Rect target{rect.left + box.left, rect.top + box.top, rect.left + box.right,
+                          rect.top + box.bottom};
     if (!(target == rect)) SubFormControl::setRect(target);
 }
 

@@ -22,9 +22,9 @@ using MenuList = MenuControl<ListControlDefImpl>;
 } // namespace DETAIL
 
 namespace PopupMenuEvent {
-inline constexpr uint32_t chosen = 100001;       // before the entry's action runs
-inline constexpr uint32_t levelOpened = 100101;  // before the new level is placed and shown
-inline constexpr uint32_t levelClosed = 100102;  // the level's list is being destroyed
+inline constexpr uint32_t chosen = 100001;      // before the entry's action runs
+inline constexpr uint32_t levelOpened = 100101; // before the new level is placed and shown
+inline constexpr uint32_t levelClosed = 100102; // the level's list is being destroyed
 inline constexpr uint32_t highlighted = 100103;
 } // namespace PopupMenuEvent
 

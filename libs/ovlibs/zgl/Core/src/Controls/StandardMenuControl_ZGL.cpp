@@ -82,7 +82,10 @@ void StandardMenuControl::layoutRows() {
     }
     if (hasSubmenuEntries) {
         const UIA::Picture* arrow = arrowPicture.get();
-        cellItem.setRightMargin(arrowRightOffset + cellItem.rightMargin() + (arrow != nullptr ? arrow->frameWidth() : 20));
+        // From the item's own margin, so that attaching again does not widen the room once more.
+        if (plainRightMargin < 0) plainRightMargin = cellItem.rightMargin();
+        cellItem.setRightMargin(arrowRightOffset + plainRightMargin +
+                                (arrow != nullptr ? arrow->frameWidth() : 20));
     }
     minColumnWidths[0] = 20;
     updateScroll();
@@ -117,16 +120,16 @@ void StandardMenuControl::drawCell(UIA::Picture& picture, int32_t row, int32_t c
     const MenuEntry* entry = entryForRow(row);
     if (entry != nullptr && entry->kind() == MenuEntry::Separator) {
         const GP::Rect limit = picture.drawLimit();
-        const GP::Rect c{std::max(r.left, limit.left), std::max(r.top, limit.top), std::min(r.right, limit.right),
-                         std::min(r.bottom, limit.bottom)};
+        const GP::Rect c{std::max(r.left, limit.left), std::max(r.top, limit.top),
+                         std::min(r.right, limit.right), std::min(r.bottom, limit.bottom)};
         if (!c.isEmpty()) separatorItem.draw(picture, r, 0, c);
         return;
     }
     MenuControl<ListControlDefImpl>::drawCell(picture, row, column, r);
     if (entry == nullptr || entry->kind() != MenuEntry::SubMenu) return;
     if (const UIA::Picture* arrow = arrowPicture.get()) {
-        UIA::drawFrame(picture, r.right - arrowRightOffset - arrow->frameWidth(), r.top + arrowTopOffset, *arrow,
-                       entry->enabled ? 0u : 1u);
+        UIA::drawFrame(picture, r.right - arrowRightOffset - arrow->frameWidth(), r.top + arrowTopOffset,
+                       *arrow, entry->enabled ? 0u : 1u);
         return;
     }
     invertTriangle(picture, r, cellItem.rightMargin());

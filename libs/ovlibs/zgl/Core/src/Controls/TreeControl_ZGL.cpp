@@ -100,7 +100,8 @@ Node* TreeControl::addNode(Node* parent, const std::string& name, void* userData
     return added;
 }
 
-Node* TreeControl::addNode(Node* parent, const std::string& name, int32_t userValue, bool sorted, Node* after) {
+Node* TreeControl::addNode(Node* parent, const std::string& name, int32_t userValue, bool sorted,
+                           Node* after) {
     const auto bits = static_cast<uintptr_t>(static_cast<uint32_t>(userValue));
     return addNode(parent, name, reinterpret_cast<void*>(bits), sorted, after);
 }
@@ -144,7 +145,8 @@ void TreeControl::deleteChildren(Node* node) {
     redraw();
 }
 
-bool TreeControl::notify(uint32_t eventId, uint32_t sourceId, void* sourceData, int32_t x, int32_t y, Node* node) {
+bool TreeControl::notify(uint32_t eventId, uint32_t sourceId, void* sourceData, int32_t x, int32_t y,
+                         Node* node) {
     EventData note;
     note.code = static_cast<int32_t>(sourceId);
     note.data = sourceData;
@@ -328,10 +330,11 @@ int32_t TreeControl::drawNode(UIA::Picture& picture, Node& node, int32_t y, cons
             int32_t x = view.left + scrollX + indent * node.depth;
             const int32_t frame = iconFrame(node);
             if (frame == -1) {
-                rowItem.drawText(picture, {x, y, x + iconWidth() + iconGap, y + rowHeight}, c, std::string_view("+"),
-                                 false, 0);
+                rowItem.drawText(picture, {x, y, x + iconWidth() + iconGap, y + rowHeight}, c,
+                                 std::string_view("+"), false, 0);
             } else if (iconPicture != nullptr) {
-                UIA::drawFrame(picture, x + iconOffset.x, y + iconOffset.y, *iconPicture, static_cast<uint32_t>(frame));
+                UIA::drawFrame(picture, x + iconOffset.x, y + iconOffset.y, *iconPicture,
+                               static_cast<uint32_t>(frame));
             }
             x += iconWidth() + iconGap;
             const std::string& text = node.shownText();
@@ -339,8 +342,8 @@ int32_t TreeControl::drawNode(UIA::Picture& picture, Node& node, int32_t y, cons
                 const int32_t w = rowItem.marginLeft + textWidth(node) + rowItem.marginRight;
                 const GP::Rect behind = intersection({x, y, x + w, y + rowHeight}, c);
                 if (!behind.isEmpty())
-                    picture.fillRect(behind.left, behind.top, behind.right - behind.left, behind.bottom - behind.top,
-                                     rowItem.selectionColour);
+                    picture.fillRect(behind.left, behind.top, behind.right - behind.left,
+                                     behind.bottom - behind.top, rowItem.selectionColour);
             }
             rowItem.drawText(picture, {x, y, view.right, y + rowHeight}, c, std::string_view(text), false, 0);
         }
@@ -420,8 +423,8 @@ bool TreeControl::handleClick(UIA::MouseEventData& mouse) {
         }
         currentNode = node;
         if (node->selected != before)
-            notify(node->selected ? TreeEvent::selected : TreeEvent::deselected, UIA::EventId::mouseButton, &mouse,
-                   mouse.x, mouse.y, node);
+            notify(node->selected ? TreeEvent::selected : TreeEvent::deselected, UIA::EventId::mouseButton,
+                   &mouse, mouse.x, mouse.y, node);
     }
     if (dragSource) {
         dragArmed = true;
@@ -581,7 +584,8 @@ bool TreeControl::readFromResource(GP::Stream& stream) {
     if (version >= 2 && version <= 4) {
         const uint32_t background = stream.readUInt32();
         backgroundItem.setColour(background);
-        backgroundItem.setKind(background > 0x00FFFFFFu ? DETAIL::PanelItem::SolidPanel : DETAIL::PanelItem::NoPanel);
+        backgroundItem.setKind(background > 0x00FFFFFFu ? DETAIL::PanelItem::SolidPanel
+                                                        : DETAIL::PanelItem::NoPanel);
         const uint32_t rowColour = stream.readUInt32();
         rowItem.setColour(rowColour);
         setPartsColour(rowColour);

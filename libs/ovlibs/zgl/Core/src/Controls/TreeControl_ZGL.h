@@ -95,7 +95,8 @@ public:
     // ---- nodes ----
     Node* root() { return &rootNode; }
     Node* addNode(Node* parent, const std::string& name, void* userData, bool sorted, Node* after = nullptr);
-    Node* addNode(Node* parent, const std::string& name, int32_t userValue, bool sorted, Node* after = nullptr);
+    Node* addNode(Node* parent, const std::string& name, int32_t userValue, bool sorted,
+                  Node* after = nullptr);
     void insertNode(Node* parent, std::unique_ptr<Node> node, bool sorted, Node* after);
     void deleteChildren(Node* node);
     void expandNode(Node* node);
