@@ -259,7 +259,10 @@ TEST_F(ObjectBoxInForm, ChoosingAnEntryMakesItTheBestMatchAndCommits) {
     host.move(row.x, row.y);
     host.move(row.x + 6, row.y);
     EXPECT_EQ(best(), "Synth Pad") << "the highlight is the best match";
+    ASSERT_EQ(host.manager.focusControl, box);
     host.click(row.x + 6, row.y);
+    EXPECT_EQ(host.manager.focusControl, box) << "the press on the list left the focus with the box";
+    EXPECT_TRUE(box->hasFocus);
     EXPECT_FALSE(box->isDropDownOpen());
     EXPECT_EQ(best(), "Synth Pad");
     EXPECT_EQ(commits(), 1);

@@ -213,6 +213,11 @@ void PopupMenuControlBase::setOwner(Form* form) {
     if (embedded != nullptr) embedded->setBackgroundKind(0);
 }
 
+void PopupMenuControlBase::setFocusControl(Control* control, Form* form, bool focused) {
+    if (focused && form == embedded) return;
+    SubFormControl::setFocusControl(control, form, focused);
+}
+
 void PopupMenuControlBase::clearOwner() {
     deleteLevels();
     SubFormControl::clearOwner();

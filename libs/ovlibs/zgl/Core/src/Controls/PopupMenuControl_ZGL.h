@@ -48,6 +48,9 @@ public:
     // Only the levels paint; the rest of the bounding box shows what lies below.
     bool isTransparent() const override { return true; }
     bool getOpaqueRegion(GP::Region&) const override { return false; }
+    // Levels get their keys through the overlay: a press on one leaves the keyboard focus where it was, so a
+    // text box typing into its drop-down keeps it.
+    void setFocusControl(Control* control, Form* form, bool focused) override;
 
     virtual uint32_t childCount(const DETAIL::IndexPath& path) const = 0;
     // 0 when the path leads to no entry.
