@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -499,6 +500,24 @@ TEST(TreeControlTest, OlderRecordsColourTheItemsAndVersionSixRoundTrips) {
     EXPECT_EQ(older.rowItem.colour, 0xFF405060u);
     EXPECT_EQ(older.rowItem.font.id, 77u);
     EXPECT_EQ(older.rowHeight, 0) << "automatic";
+    // Sizes from the record are bounded: no row arithmetic can overflow.
+    TreeControl extreme;
+    ReadStream huge(baseRecord()
+                        .u32(2)
+                        .u8(0)
+                        .i32(INT32_MIN)
+                        .i32(INT32_MAX)
+                        .i32(INT32_MIN)
+                        .u32(0)
+                        .u32(0)
+                        .u32(0)
+                        .u32(0)
+                        .u32(0)
+                        .data);
+    ASSERT_TRUE(extreme.readFromResource(huge));
+    EXPECT_EQ(extreme.rowSpacing, 0);
+    EXPECT_EQ(extreme.iconGap, TreeControl::maxRecordSize);
+    EXPECT_EQ(extreme.indent, 0);
     ReadStream clear(
         baseRecord().u32(2).u8(0).i32(1).i32(3).i32(4).u32(0).u32(0x00FFFFFF).u32(0).u32(0).u32(0).data);
     TreeControl transparentBackground;

@@ -605,6 +605,9 @@ bool TreeControl::readFromResource(GP::Stream& stream) {
         if (!backgroundItem.readFromResource(stream)) return false;
     }
     if (version == 6 && !ScrollablePane::readFromResource(stream)) return false;
+    // Sizes from outside bytes stay within what a screen can show, so that no row arithmetic overflows.
+    for (int32_t* size : {&rowSpacing, &iconGap, &indent, &rowHeight})
+        *size = std::clamp(*size, 0, maxRecordSize);
     return !stream.hasFailed();
 }
 

@@ -33,6 +33,8 @@ public:
     static constexpr int32_t autoScrollTimerId = 0x5452;
     // The width an icon takes when there is no icon strip.
     static constexpr int32_t plainIconWidth = 10;
+    // The largest spacing, gap, indent or row height a record may set.
+    static constexpr int32_t maxRecordSize = 4096;
 
     struct Node {
         // The text drawn and measured.
