@@ -364,6 +364,49 @@ TEST_F(MenuTest, LevelsAreKeptInsideTheFormVertically) {
     }
 }
 
+TEST_F(MenuTest, DraggingALevelsScrollBarClosesDeeperLevelsAndGivesTheMouseBack) {
+    addEntries(menu, {}, "s" + std::string(39, 'c'));
+    addEntries(menu, {0}, "cc");
+    menu.open({20, 0}, &host.manager);
+    host.key(UIA::KeyCode::down);
+    host.key(UIA::KeyCode::right);
+    host.tick();
+    ASSERT_EQ(menu.openLevelCount(), 2u);
+    DETAIL::MenuList* top = menu.level(0);
+    ASSERT_TRUE(top->verticalShown) << "40 rows do not fit 200 pixels";
+    const GP::Rect thumb = top->parts[DETAIL::ScrollablePane::VerticalThumb].rect;
+    const Point at{menu.rect.left + (thumb.left + thumb.right) / 2,
+                   menu.rect.top + (thumb.top + thumb.bottom) / 2};
+    EXPECT_TRUE(host.mouse(UIA::EventId::mouseButton, at.x, at.y, 1));
+    EXPECT_TRUE(top->capturing);
+    EXPECT_EQ(menu.openLevelCount(), 1u) << "the deeper level closed when the list took the mouse";
+    host.mouse(UIA::EventId::mouseMove, at.x, at.y + 40);
+    EXPECT_LT(top->scrollY, 0);
+    EXPECT_EQ(top->menuRow, 0) << "no highlight while the bar is dragged";
+    host.mouse(UIA::EventId::mouseButton, at.x, at.y + 40, 2);
+    EXPECT_FALSE(top->capturing);
+    EXPECT_EQ(host.manager.overlay.captureControl, &menu) << "the popup receives the mouse again";
+    EXPECT_EQ(menu.openLevelCount(), 1u);
+}
+
+TEST_F(MenuTest, AnEntrysHintAnswersTheHintQueryOverItsRow) {
+    addEntries(menu, {}, "cc");
+    menu.entryAt({1})->hint = "Second entry";
+    menu.open({20, 20}, &host.manager);
+    struct Case {
+        int32_t row;
+        bool answered;
+    };
+    for (const Case& c : {Case{1, true}, Case{0, false}}) {
+        const Point p = rowPoint(menu, 0, c.row);
+        HintQueryEventData query;
+        query.x = p.x;
+        query.y = p.y;
+        EXPECT_EQ(menu.handleEvent(ControlEvent::hintQuery, &query), c.answered) << c.row;
+        EXPECT_EQ(query.text, c.answered ? "Second entry" : "") << c.row;
+    }
+}
+
 TEST_F(MenuTest, ClosingAClosedPopupLeavesTheHostAlone) {
     struct CountingManager : FormManager {
         bool hideOverlayControl() override {
