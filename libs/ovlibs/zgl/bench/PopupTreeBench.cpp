@@ -103,16 +103,15 @@ BENCHMARK(BM_ObjectBoxRefilter)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // One keystroke in a box with 10,000 names: the text changes, the names are refiltered and the drop-down
 // reopens with the matches; the next iteration takes the character back.
+// Arg 0: "dark p" + "l" (a narrow result); arg 1: "a" + "r" (thousands of matches in the drop-down).
 void BM_ObjectBoxKeystroke(benchmark::State& state) {
     BoxInForms f;
-    f.type("d");
-    f.type("a");
-    f.type("r");
-    f.type("k");
-    f.type(" ");
-    f.type("p");
+    const bool broad = state.range(0) == 1;
+    for (const char* c :
+         broad ? std::vector<const char*>{"a"} : std::vector<const char*>{"d", "a", "r", "k", " ", "p"})
+        f.type(c);
     for (auto _ : state) {
-        f.type("l");
+        f.type(broad ? "r" : "l");
         benchmark::DoNotOptimize(f.box->bestMatch);
         state.PauseTiming();
         f.backspace();
@@ -121,7 +120,7 @@ void BM_ObjectBoxKeystroke(benchmark::State& state) {
     if (!f.box->isDropDownOpen()) state.SkipWithError("the drop-down did not open");
     state.counters["matches"] = static_cast<double>(f.box->matches.size());
 }
-BENCHMARK(BM_ObjectBoxKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectBoxKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 struct TreeView {
     ZGL::ResourceManager resources;

@@ -5,9 +5,11 @@
 #include "zgl/Core/src/Controls/ObjectBoxControl_ZGL.h"
 
 #include "framework/KeyCode_UIA.h"
+#include "gp/CompareUtf8Strings_GP.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,6 +161,23 @@ TEST(ObjectBoxTest, RanksBreakTiesAndKeptOrderIsNotSorted) {
     EXPECT_TRUE(box.refreshPending);
     // The list provider answers an empty name past its end.
     EXPECT_EQ(box.embeddedProvider.text(2), "");
+}
+
+TEST(ObjectBoxTest, MatchesSortLikeTheUtf8ComparisonWithoutCase) {
+    // ASCII and non-ASCII names, case pairs, prefixes: the listed order is the sound database's order.
+    const Names names{"xb2",       "xB1", "xa", "xA", "x\xC3\x89mile", "xab", "xAb",
+                      "x\xC3\xA9", "x",   "xZ", "x_", "xa\xC3\xA9"};
+    ObjectBoxControl box;
+    box.setNames(&names);
+    box.setText("x");
+    box.filter();
+    Names expected = names;
+    std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return GP::compareUtf8Strings(a, b, false) < 0;
+    });
+    EXPECT_EQ(matchedNames(box, *box.provider), expected);
+    EXPECT_EQ(names[static_cast<size_t>(box.bestMatchObject())], "x") << "the exact name";
+    EXPECT_EQ(box.matches[static_cast<size_t>(box.bestMatch)], 8u) << "the best match follows its object";
 }
 
 class ObjectBoxInForm : public testing::Test {

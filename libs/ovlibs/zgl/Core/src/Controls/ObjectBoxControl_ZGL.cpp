@@ -18,6 +18,31 @@ using DETAIL::MenuEntry;
 namespace {
 
 int32_t compareNames(const std::string& a, const std::string& b, bool caseSensitive) {
+    // ASCII texts (most names) give the same order without decoding: code points are bytes and the simple
+    // upper-case mapping is the ASCII one.
+    const size_t n = std::min(a.size(), b.size());
+    bool ascii = true;
+    for (size_t i = 0; i < n && ascii; ++i) {
+        const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 0x80 || cb >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (ca == cb) continue;
+        if (!caseSensitive) {
+            const int ua = ca >= 'a' && ca <= 'z' ? ca - 32 : ca, ub = cb >= 'a' && cb <= 'z' ? cb - 32 : cb;
+            if (ua == ub) continue;
+            return ua < ub ? -1 : 1;
+        }
+        return ca < cb ? -1 : 1;
+    }
+    if (ascii) {
+        const std::string& longer = a.size() > b.size() ? a : b;
+        bool restAscii = true;
+        for (size_t i = n; i < longer.size() && restAscii; ++i)
+            restAscii = static_cast<unsigned char>(longer[i]) < 0x80;
+        if (restAscii) return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+    }
     try {
         return GP::compareUtf8Strings(a, b, caseSensitive);
     } catch (const std::exception&) {
@@ -165,9 +190,8 @@ void ObjectBoxControl::filterTerms(const std::vector<std::string>& terms) {
     const size_t none = terms.size();
     size_t decidingTerm = none;
     int32_t best = -1, prefix = -1;
-    std::vector<std::string> names;
     auto nameOf = [&](int32_t matchIndex) -> const std::string& {
-        return names[static_cast<size_t>(matchIndex)];
+        return matchNames[static_cast<size_t>(matchIndex)];
     };
     const uint32_t count = provider->count();
     for (uint32_t object = 0; object < count; ++object) {
@@ -188,7 +212,7 @@ void ObjectBoxControl::filterTerms(const std::vector<std::string>& terms) {
         }
         if (!all) continue;
         matches.push_back(object);
-        names.push_back(std::move(name));
+        matchNames.push_back(std::move(name));
         const auto m = static_cast<int32_t>(matches.size() - 1);
         if (k < decidingTerm) {
             decidingTerm = k;
@@ -210,13 +234,11 @@ void ObjectBoxControl::filterOneTerm(const std::string& term) {
     const std::string key = caseSensitive ? term : folded(term);
     const bool inside = substringMatching && codePoints(term) >= substringSearchLength;
     int32_t exact = -1, prefix = -1, substring = -1;
-    std::string exactName, prefixName, substringName;
-    auto better = [&](uint32_t object, const std::string& name, int32_t current,
-                      const std::string& currentName) {
+    auto better = [&](uint32_t object, const std::string& name, int32_t current) {
         if (current < 0) return true;
         const int32_t a = provider->rank(object), b = provider->rank(matches[static_cast<size_t>(current)]);
         if (a != -1 && b != -1 && a != b) return a < b;
-        return compareNames(name, currentName, caseSensitive) < 0;
+        return compareNames(name, matchNames[static_cast<size_t>(current)], caseSensitive) < 0;
     };
     const uint32_t count = provider->count();
     for (uint32_t object = 0; object < count; ++object) {
@@ -226,24 +248,16 @@ void ObjectBoxControl::filterOneTerm(const std::string& term) {
         size_t pos = haystack.compare(0, key.size(), key) == 0 ? 0 : std::string::npos;
         if (pos == std::string::npos && inside) pos = haystack.find(key);
         if (pos == std::string::npos) continue;
-        matches.push_back(object);
-        const auto m = static_cast<int32_t>(matches.size() - 1);
+        const auto m = static_cast<int32_t>(matches.size());
         if (compareNames(name, term, caseSensitive) == 0) {
-            if (better(object, name, exact, exactName)) {
-                exact = m;
-                exactName = std::move(name);
-            }
+            if (better(object, name, exact)) exact = m;
         } else if (pos == 0) {
-            if (better(object, name, prefix, prefixName)) {
-                prefix = m;
-                prefixName = std::move(name);
-            }
+            if (better(object, name, prefix)) prefix = m;
         } else if (exact < 0 && prefix < 0) {
-            if (better(object, name, substring, substringName)) {
-                substring = m;
-                substringName = std::move(name);
-            }
+            if (better(object, name, substring)) substring = m;
         }
+        matches.push_back(object);
+        matchNames.push_back(std::move(name));
     }
     exactMatch = exact;
     prefixMatch = prefix;
@@ -255,6 +269,7 @@ void ObjectBoxControl::filter() {
     refreshPending = false;
     bestMatch = -1;
     matches.clear();
+    matchNames.clear();
     if (provider == nullptr || provider->count() == 0) {
         presetMatches.clear();
         return;
@@ -263,6 +278,8 @@ void ObjectBoxControl::filter() {
     bool usedPresets = false;
     if (!presetMatches.empty()) {
         matches = presetMatches;
+        for (const uint32_t object : matches)
+            matchNames.push_back(provider->text(object));
         refreshPending = true;
         usedPresets = true;
     } else if (!typed.empty()) {
@@ -273,18 +290,24 @@ void ObjectBoxControl::filter() {
             filterOneTerm(searchTerms.front());
     }
     if (bestMatch >= 0 && provider->keepsOrder() == 0) {
-        const uint32_t bestObject = matches[static_cast<size_t>(bestMatch)];
-        std::vector<std::pair<std::string, uint32_t>> named;
-        named.reserve(matches.size());
-        for (const uint32_t object : matches)
-            named.emplace_back(provider->text(object), object);
-        std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) {
-            return compareNames(a.first, b.first, false) < 0;
+        // The names sort through an index order; the best match follows its own entry.
+        std::vector<uint32_t> order(matches.size());
+        for (uint32_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+            return compareNames(matchNames[a], matchNames[b], false) < 0;
         });
-        for (size_t i = 0; i < named.size(); ++i) {
-            matches[i] = named[i].second;
-            if (named[i].second == bestObject) bestMatch = static_cast<int32_t>(i);
+        std::vector<uint32_t> sorted(order.size());
+        std::vector<std::string> sortedNames(order.size());
+        int32_t best = bestMatch;
+        for (size_t i = 0; i < order.size(); ++i) {
+            sorted[i] = matches[order[i]];
+            sortedNames[i] = std::move(matchNames[order[i]]);
+            if (static_cast<int32_t>(order[i]) == bestMatch) best = static_cast<int32_t>(i);
         }
+        matches = std::move(sorted);
+        matchNames = std::move(sortedNames);
+        bestMatch = best;
     }
     if (usedPresets) {
         presetMatches.clear();
@@ -375,7 +398,8 @@ bool ObjectBoxControl::onControlEvent(uint32_t controlId, uint32_t eventId, Cont
     case PopupMenuEvent::levelOpened: {
         dropDown.currentList = note != nullptr ? note->level : nullptr;
         for (size_t i = 0; i < matches.size(); ++i) {
-            auto* entry = new DETAIL::CommonMenuEntry(provider->text(matches[i]));
+            auto* entry = new DETAIL::CommonMenuEntry(i < matchNames.size() ? matchNames[i]
+                                                                            : provider->text(matches[i]));
             entry->tag = 1;
             dropDown.addMenuEntry(dropDown.entryPath, entry);
             if (dropDown.currentList != nullptr) {

@@ -124,6 +124,8 @@ public:
     int32_t aboveAdjustment = 0;
 
 private:
+    // The names of the matches, in the same order.
+    std::vector<std::string> matchNames;
     // Copy the text, cancel editing, put the copy back.
     void endEditingKeepingText();
     void closeDropDown();
