@@ -8,12 +8,14 @@
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ListControl2_ZGL.h"
+#include "zgl/Core/src/Controls/ObjectBoxControl_ZGL.h"
 #include "zgl/Core/src/Controls/ScopeControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
+#include "zgl/Core/src/Controls/TreeControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
@@ -40,6 +42,7 @@ const LibraryControlType libraryControlTypes[] = {
     {"LevelMonitor", &LevelMonitorControl::create},
     {"levelMonitor.dll", &LevelMonitorControl::create},
     {"List2", &ListControl2::create},
+    {"ObjectBoxControl", &ObjectBoxControl::create},
     {"Scope", &ScopeControl::create},
     {"scope.dll", &ScopeControl::create},
     {"Selector", &SelectorControl::create},
@@ -51,6 +54,7 @@ const LibraryControlType libraryControlTypes[] = {
     {"Switch", &SwitchControl::create},
     {"switch.dll", &SwitchControl::create},
     {"TextEdit", &TextEditControl::create},
+    {"Tree View", &TreeControl::create},
     {"ValueEdit", &ValueEditControl::create},
 };
 
