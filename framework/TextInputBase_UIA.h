@@ -30,4 +30,10 @@ public:
     virtual TextRange compositionRange() const = 0;
 };
 
+// The focused window's text-input target came or went, or its selection or place changed: the input method
+// asks again.
+void textInputChanged();
+// Drops the input method's pending composition.
+void resetTextInputComposition();
+
 } // namespace OV::UIA

@@ -2,6 +2,8 @@
 // and physical units, painting through the device context and the window's life.
 #include "framework/WindowImplQt_UIA.h"
 
+#include "framework/TextInputBase_UIA.h"
+
 #include "framework/AppModule_UIA.h"
 #include "framework/Application_UIA.h"
 #include "framework/ClipBoardFormat_UIA.h"
@@ -18,6 +20,8 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -1065,6 +1069,10 @@ bool WindowImplQt::handleQtEvent(QEvent* event) {
         return handleKey(static_cast<QKeyEvent*>(event));
     case QEvent::KeyRelease:
         return handleKeyRelease(static_cast<QKeyEvent*>(event));
+    case QEvent::InputMethodQuery:
+        return answerInputMethodQuery(static_cast<QInputMethodQueryEvent*>(event));
+    case QEvent::InputMethod:
+        return handleInputMethod(static_cast<QInputMethodEvent*>(event));
     case QEvent::FocusIn:
         handleFocus(true);
         return false;
@@ -1190,6 +1198,41 @@ bool WindowImplQt::runAccelerator(uint32_t keyCode) {
     const bool taken = sendEvent(EventId::command, &data, true);
     if (taken && !alive.expired()) pendingKeyCode_ = 0;
     return taken;
+}
+
+bool WindowImplQt::answerInputMethodQuery(QInputMethodQueryEvent* event) {
+    TextInputBase* target = window() != nullptr ? window()->textInputTarget() : nullptr;
+    const Qt::InputMethodQueries asked = event->queries();
+    if (asked.testFlag(Qt::ImEnabled)) event->setValue(Qt::ImEnabled, target != nullptr);
+    if (target == nullptr || surface_ == nullptr) {
+        event->accept();
+        return true;
+    }
+    const TextRange selection = target->selectedRange();
+    const auto start = static_cast<int>(selection.length == TextRange::none ? 0 : selection.start);
+    const auto end = static_cast<int>(selection.length == TextRange::none ? 0 : selection.start + selection.length);
+    if (asked.testFlag(Qt::ImCursorRectangle)) {
+        // The target names, in screen pixels, the corner where the input method's windows go; Qt places
+        // them below the rectangle it is given, in the window's own units.
+        const GP::Rect r = target->inputRect();
+        const QPointF corner = surface_->mapFromGlobal(toDeviceIndependentDesktop(QPoint(r.left, r.top)));
+        event->setValue(Qt::ImCursorRectangle, QRectF(corner.x(), corner.y() - 1, 1, 1));
+    }
+    if (asked.testFlag(Qt::ImCursorPosition)) event->setValue(Qt::ImCursorPosition, end);
+    if (asked.testFlag(Qt::ImAnchorPosition)) event->setValue(Qt::ImAnchorPosition, start);
+    if (asked.testFlag(Qt::ImHints)) event->setValue(Qt::ImHints, int(Qt::ImhNone));
+    event->accept();
+    return true;
+}
+
+bool WindowImplQt::handleInputMethod(QInputMethodEvent* event) {
+    // What the input method composed arrives as typed text; its pending text is left in its own window.
+    event->accept();
+    if (event->commitString().isEmpty()) return true;
+    TextEventData data;
+    data.text = event->commitString().toStdString();
+    sendEvent(EventId::text, &data, true);
+    return true;
 }
 
 bool WindowImplQt::handleKey(QKeyEvent* event) {

@@ -18,6 +18,8 @@
 #include <string>
 
 class QBackingStore;
+class QInputMethodEvent;
+class QInputMethodQueryEvent;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
@@ -171,6 +173,9 @@ private:
     // primary screen's centre, and the jump joins the drag offset.
     void continueEndlessDrag();
     bool handleKey(QKeyEvent* event);
+    // The input method's questions about the window's text-input target, and the text it commits (1102).
+    bool answerInputMethodQuery(QInputMethodQueryEvent* event);
+    bool handleInputMethod(QInputMethodEvent* event);
     bool handleKeyRelease(QKeyEvent* event);
     void handleFocus(bool gained);
     // Asks the window for its size limits (1000010) and gives them to Qt as minimum and maximum sizes.

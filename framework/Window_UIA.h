@@ -18,6 +18,7 @@ class Region;
 namespace OV::UIA {
 
 class Picture;
+class TextInputBase;
 
 class WindowBase;
 
@@ -59,6 +60,9 @@ public:
     bool onEvent(uint32_t id, EventData* data) override { return defaultOnEvent(id, data); }
     virtual void setCursor(const QCursor* cursor);
     virtual void restoreCursor();
+    // The target of the input method's questions and committed text while a text control of this window
+    // edits; null when none (the input method is then off for the window).
+    virtual TextInputBase* textInputTarget() { return nullptr; }
     // Asked before any key is handled; true leaves the key to Qt untouched.
     virtual bool filterKeyMessage(uint64_t wparam, int64_t lparam) {
         (void)wparam;

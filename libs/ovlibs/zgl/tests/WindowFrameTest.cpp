@@ -9,6 +9,7 @@
 #include "framework/Init_UIA.h"
 #include "framework/Screen_UIA.h"
 #include "framework/WindowImpl_UIA.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Dialog_ZGL.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 #include "zgl/Core/src/Forms/Window_ZGL.h"
@@ -17,6 +18,8 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -386,6 +389,55 @@ TEST_F(WindowFrameTest, ADialogWithoutOwnerInItsRecordIsOwnedByItsOwnerContainer
     dialog.during = [&] { transientParent = dialog.implementation()->nativeHandle()->transientParent(); };
     EXPECT_EQ(dialog.runModal(UIA::WindowCreationInfo{}), 0xFF) << "never given a result: -1";
     EXPECT_EQ(transientParent, ownerFrame.implementation()->nativeHandle());
+}
+
+TEST_F(WindowFrameTest, AnEditingTextFieldAnswersTheInputMethodAndTakesWhatItCommits) {
+    ASSERT_TRUE(openHost(200, 100));
+    FormManager m;
+    ZGL::Window<UIA::ChildWindow> frame(nullptr, &m, false);
+    Form form;
+    sized(form, 200, 100, 0xFF202020);
+    auto* edit = new TextEditControl;
+    edit->setId(1);
+    edit->setRect({10, 10, 150, 30});
+    form.addControl(edit);
+    m.addFormBelow(&form, true);
+    UIA::WindowCreationInfo info;
+    info.owner = &host;
+    ASSERT_TRUE(frame.createImpl(info));
+    frame.show(true);
+    QWindow* surface = frame.implementation()->nativeHandle();
+    ASSERT_NE(surface, nullptr);
+    auto ask = [&](Qt::InputMethodQuery query) {
+        QInputMethodQueryEvent event(query);
+        QCoreApplication::sendEvent(surface, &event);
+        return event.value(query);
+    };
+
+    EXPECT_FALSE(ask(Qt::ImEnabled).toBool()) << "no field edits: the input method stays off";
+    edit->setText("ab");
+    edit->beginEditing();
+    edit->selectAll();
+    EXPECT_TRUE(ask(Qt::ImEnabled).toBool());
+    EXPECT_EQ(ask(Qt::ImAnchorPosition).toInt(), 0);
+    EXPECT_EQ(ask(Qt::ImCursorPosition).toInt(), 2);
+    // Its windows go below the field's bottom-left corner.
+    const QRectF corner = ask(Qt::ImCursorRectangle).toRectF();
+    EXPECT_DOUBLE_EQ(corner.left(), 10.0);
+    EXPECT_DOUBLE_EQ(corner.bottom(), 30.0);
+
+    // Committed text replaces the selection as typed text does; pending text changes nothing.
+    QInputMethodEvent pending(QStringLiteral("e"), {});
+    QCoreApplication::sendEvent(surface, &pending);
+    EXPECT_EQ(edit->item.text, "ab");
+    QInputMethodEvent committed;
+    committed.setCommitString(QString::fromUtf8("\xC3\xA9t\xC3\xA9"));
+    QCoreApplication::sendEvent(surface, &committed);
+    EXPECT_EQ(edit->item.text, "\xC3\xA9t\xC3\xA9");
+
+    edit->commit();
+    EXPECT_FALSE(ask(Qt::ImEnabled).toBool()) << "the field that ended its edit is no target";
+    m.removeForm(&form);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "framework/DeviceContext_UIA.h"
 #include "framework/EventTarget_UIA.h"
+#include "framework/TextInputBase_UIA.h"
 #include "framework/WindowImpl_UIA.h"
 #include "gp/Region_GP.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
@@ -39,6 +40,21 @@ template <typename T> void Window<T>::setClientSize(int32_t width, int32_t heigh
 template <typename T> Point Window<T>::clientPointToScreen(Point p) {
     const UIA::Point s = T::clientPointToScreen(UIA::Point{p.x, p.y});
     return {s.x, s.y};
+}
+
+template <typename T> void Window<T>::attachTextInput(UIA::TextInputBase* target) {
+    WindowingFrame::attachTextInput(target);
+    UIA::textInputChanged();
+}
+
+template <typename T> void Window<T>::detachTextInput(UIA::TextInputBase* target) {
+    const bool was = textInput() == target;
+    WindowingFrame::detachTextInput(target);
+    if (was) UIA::textInputChanged();
+}
+
+template <typename T> void Window<T>::resetInputComposition() {
+    UIA::resetTextInputComposition();
 }
 
 template <typename T> void Window<T>::stopTimer() {

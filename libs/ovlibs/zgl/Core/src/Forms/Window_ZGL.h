@@ -43,6 +43,12 @@ public:
 
     bool onEvent(uint32_t id, UIA::EventData* data) override;
 
+    // The text control that edits in this frame answers the input method; Qt is told when it changes.
+    UIA::TextInputBase* textInputTarget() override { return textInput(); }
+    void attachTextInput(UIA::TextInputBase* target) override;
+    void detachTextInput(UIA::TextInputBase* target) override;
+    void resetInputComposition() override;
+
     // Paints every shown form and the overlay into the back buffer (sized to the client area first when
     // resize) and invalidates the window.
     void repaintAll(bool resize);
