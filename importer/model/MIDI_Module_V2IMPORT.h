@@ -5,8 +5,8 @@
 #pragma once
 
 #include "importer/framework/SoundFile_V2IMPORT.h"
-#include "importer/model/Module_V2IMPORT.h"
 #include "importer/model/ModuleSoundReaders_V2IMPORT.h"
+#include "importer/model/Module_V2IMPORT.h"
 #include "importer/model/SoundModule_V2IMPORT.h"
 
 #include <cstdint>

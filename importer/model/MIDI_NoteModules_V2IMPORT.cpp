@@ -17,8 +17,10 @@ void MIDI_ArpeggiatorModule::registerParameters() {
     REGISTRATIONS::registerParameters(*this, static_cast<ParameterOwner&>(*this));
 }
 
-bool MIDI_ArpeggiatorModule::readUnknownParameter(std::uint32_t id, VariableBase* variable, GP::Stream& stream) {
-    if (variable || id != legacyStartModeId) return MIDISoundModule::readUnknownParameter(id, variable, stream);
+bool MIDI_ArpeggiatorModule::readUnknownParameter(std::uint32_t id, VariableBase* variable,
+                                                  GP::Stream& stream) {
+    if (variable || id != legacyStartModeId)
+        return MIDISoundModule::readUnknownParameter(id, variable, stream);
     using StartMode = PUBLIC::MIDI_ARPEGGIATOR::ePlayQuantisationWithStep;
     SimpleParameter<StartMode> stored(DETAIL::StartmodeVariableProperties::instance());
     stored.setId(id);

@@ -57,7 +57,8 @@ public:
     static constexpr std::uint32_t objectCodeValue = 0x73736571; // 'sseq'
 
     // One row per step: two flags and three numbers, stored as the document gives them.
-    class StepPublishingList : public PublishingList<std::tuple<bool, bool, std::int32_t, std::int32_t, std::int32_t>> {
+    class StepPublishingList
+        : public PublishingList<std::tuple<bool, bool, std::int32_t, std::int32_t, std::int32_t>> {
     public:
         MIDI_StepSequencerModule* owner() const { return owner_; }
         void setOwner(MIDI_StepSequencerModule* owner) { owner_ = owner; }

@@ -57,7 +57,8 @@ std::uint64_t MIDI_PlayerModule::indexOfChild(const TreePathSection* child) cons
 }
 
 TreePathSection* MIDI_PlayerModule::childSection(std::int32_t kind, std::uint64_t index) const {
-    if (kind == eSectionTrack) return index < trackCount() ? trackAt(static_cast<std::size_t>(index)) : nullptr;
+    if (kind == eSectionTrack)
+        return index < trackCount() ? trackAt(static_cast<std::size_t>(index)) : nullptr;
     return MIDI_Module::childSection(kind, index);
 }
 

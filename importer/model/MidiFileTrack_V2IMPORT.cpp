@@ -1,12 +1,12 @@
 // MIDI files into player tracks.
 #include "importer/model/MidiFileTrack_V2IMPORT.h"
 
-#include <fmt/format.h>
 #include "gp/FilePath_GP.h"
 #include "gp/MessageBox_GP.h"
 #include "importer/model/TrackContainer_V2IMPORT.h"
 #include "media/MidiFile_MEDIA.h"
 #include "media/MidiFilter_MEDIA.h"
+#include <fmt/format.h>
 
 #include <string>
 #include <utility>
@@ -76,10 +76,14 @@ Vesk2Track* loadMidiFileTrack(TrackContainer& player, const std::filesystem::pat
     if (!readMidiFileIntoTrack(*track, path)) {
         track->PropertyOwner::deinit();
         delete track;
-        GP::showMessageBox(fmt::format("Error reading MIDI File\n{}.", GP::fromPathString(path)), 0, 7, 0, nullptr);
+        GP::showMessageBox(fmt::format("Error reading MIDI File\n{}.", GP::fromPathString(path)), 0, 7, 0,
+                           nullptr);
         return nullptr;
     }
-    track->setLoopLengthProperty(wholeBars(track->length()));
+    const AB::BeatTickTime loop = wholeBars(track->length());
+    track->setLoopLengthProperty(loop);
+    // The property announces only a change: a loop of the default length must be marked too.
+    track->setLoopLength(loop);
     track->setName(trackNameOf(path));
     return track;
 }

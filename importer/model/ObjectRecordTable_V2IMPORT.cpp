@@ -54,20 +54,21 @@ using RecordTable = ObjectRecordRows<
     // With codes.
     NoRTObjectRecordImpl<ExternalPlugInModule::factoryTypeId, ExternalPlugInModule,
                          ExternalPlugInModule::plugInObjectCode, ExternalPlugInModule::plugInObjectCode>,
-    MidiRecord<MIDI_PlayerStructureModule>, MidiRecord<MIDI_ArpeggiatorModule>, MidiRecord<MIDI_StepSequencerModule>,
-    MidiRecord<MIDI_MapperStructureModule>,
-    EffectRecord<Chorus1Module>, EffectRecord<Chorus2Module>, EffectRecord<Delay1Module>,
-    EffectRecord<Delay2Module>, EffectRecord<EarlyReflectionsModule>, EffectRecord<Reverb1Module>,
-    EffectRecord<Reverb2Module>, EffectRecord<EasyCompressorModule>, EffectRecord<MultiCompressorModule>,
-    EffectRecord<LimiterModule>, EffectRecord<GraphicEQModule>, EffectRecord<ParamEQModule>,
-    EffectRecord<MultimodeFilterModule>, EffectRecord<FilterbankModule>, EffectRecord<EnsembleModule>,
-    EffectRecord<FreqShifterModule>, EffectRecord<StereoMixModule>, EffectRecord<LoFiModule>,
-    EffectRecord<VitaVerbModule>, EffectRecord<CabinetSatModule>, EffectRecord<DistortionModule>,
-    EffectRecord<HarmonicShaperModule>, EffectRecord<PatternDelayModule>, EffectRecord<PhaserModule>,
-    EffectRecord<FlangerModule>, EffectRecord<RotorModule>, EffectRecord<AMModulatorModule>,
-    EffectRecord<GrainShifterModule>, EffectRecord<GateModule>, EffectRecord<ExpanderModule>,
-    EffectRecord<AutoFilterModule>, EffectRecord<MicConditionerModule>, MidiRecord<MIDI_FilterSoundModule>,
-    MidiRecord<MIDI_ModifierSoundModule>, MidiRecord<MIDI_ProgramChangeSoundModule>, EffectRecord<InverterModule>>;
+    MidiRecord<MIDI_PlayerStructureModule>, MidiRecord<MIDI_ArpeggiatorModule>,
+    MidiRecord<MIDI_StepSequencerModule>, MidiRecord<MIDI_MapperStructureModule>, EffectRecord<Chorus1Module>,
+    EffectRecord<Chorus2Module>, EffectRecord<Delay1Module>, EffectRecord<Delay2Module>,
+    EffectRecord<EarlyReflectionsModule>, EffectRecord<Reverb1Module>, EffectRecord<Reverb2Module>,
+    EffectRecord<EasyCompressorModule>, EffectRecord<MultiCompressorModule>, EffectRecord<LimiterModule>,
+    EffectRecord<GraphicEQModule>, EffectRecord<ParamEQModule>, EffectRecord<MultimodeFilterModule>,
+    EffectRecord<FilterbankModule>, EffectRecord<EnsembleModule>, EffectRecord<FreqShifterModule>,
+    EffectRecord<StereoMixModule>, EffectRecord<LoFiModule>, EffectRecord<VitaVerbModule>,
+    EffectRecord<CabinetSatModule>, EffectRecord<DistortionModule>, EffectRecord<HarmonicShaperModule>,
+    EffectRecord<PatternDelayModule>, EffectRecord<PhaserModule>, EffectRecord<FlangerModule>,
+    EffectRecord<RotorModule>, EffectRecord<AMModulatorModule>, EffectRecord<GrainShifterModule>,
+    EffectRecord<GateModule>, EffectRecord<ExpanderModule>, EffectRecord<AutoFilterModule>,
+    EffectRecord<MicConditionerModule>, MidiRecord<MIDI_FilterSoundModule>,
+    MidiRecord<MIDI_ModifierSoundModule>, MidiRecord<MIDI_ProgramChangeSoundModule>,
+    EffectRecord<InverterModule>>;
 
 } // namespace
 

@@ -55,8 +55,9 @@ AB::BeatTickTime Vesk2Track::length() const {
 }
 
 void Vesk2Track::insertEvent(const TrackEvent& event) {
-    const auto later = std::upper_bound(events_.begin(), events_.end(), event.time,
-                                        [](const AB::BeatTickTime& time, const TrackEvent& e) { return time < e.time; });
+    const auto later =
+        std::upper_bound(events_.begin(), events_.end(), event.time,
+                         [](const AB::BeatTickTime& time, const TrackEvent& e) { return time < e.time; });
     events_.insert(later, event);
 }
 
@@ -67,7 +68,8 @@ void Vesk2Track::mergeEvents(std::vector<TrackEvent>&& later) {
     merged.reserve(events_.size() + later.size());
     std::merge(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()),
                std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()),
-               std::back_inserter(merged), [](const TrackEvent& a, const TrackEvent& b) { return a.time < b.time; });
+               std::back_inserter(merged),
+               [](const TrackEvent& a, const TrackEvent& b) { return a.time < b.time; });
     events_ = std::move(merged);
 }
 
@@ -127,7 +129,8 @@ std::int32_t TrackContainer::insertTrack(std::int32_t position, std::int32_t id)
 namespace {
 
 void destroyTrack(Vesk2Track* track) {
-    if (track->PropertyOwner::state() == TOOLS::InitDeInitObjectBase::StateInitialised) track->PropertyOwner::deinit();
+    if (track->PropertyOwner::state() == TOOLS::InitDeInitObjectBase::StateInitialised)
+        track->PropertyOwner::deinit();
     delete track;
 }
 

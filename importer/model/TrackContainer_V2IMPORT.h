@@ -168,8 +168,8 @@ private:
 
 // The player's tracks as rows (name, length, loop length, selecting note, second flag, id).
 class MidiFileListPublisher
-    : public PublishingList<std::tuple<std::string, AB::BeatTickTime, AB::BeatTickTime, std::int32_t, bool,
-                                       std::int32_t>> {
+    : public PublishingList<
+          std::tuple<std::string, AB::BeatTickTime, AB::BeatTickTime, std::int32_t, bool, std::int32_t>> {
 public:
     // Disables reading the stored selection into the pending one.
     static constexpr std::int32_t selectionReadingOff = -1234;
