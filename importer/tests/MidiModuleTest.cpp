@@ -2,6 +2,7 @@
 // mapper's inner chain, the parents whose parameters they find, the arpeggiator's older start
 // mode, and the MIDI player's tracks: ids, selecting and stop notes, loop lengths and standard
 // MIDI files (written here byte by byte) loaded as tracks.
+#include "DocumentBuilder.h"
 #include "ImporterTestSupport.h"
 #include "SignalGraphTestSupport.h"
 #include "gp/FourCC_GP.h"
@@ -25,9 +26,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace OV::V2IMPORT {
@@ -416,6 +419,84 @@ TEST_F(MidiModuleFixture, ABrokenOlderStartModeStopsTheRead) {
     EXPECT_FALSE(parameters(arpeggiator).VariableOwner::read(unknown, TOOLS::eStreamVariables));
 }
 
+// A MIDI sound module's own document: its opening chunk with the object code, then 'info'.
+std::vector<std::uint8_t> midiDocument(std::uint32_t objectCode, const char* name) {
+    TESTING::DocumentBuilder document(317);
+    TESTING::writeEffectHeader(document.chunk(fourCC("vmid")), objectCode, 2);
+    if (name) TESTING::writeFramedInfo(document.chunk(infoChunkTag), name);
+    document.mark(fourCC("VMID"));
+    return document.finish();
+}
+
+std::int32_t loadInto(const std::vector<std::uint8_t>& bytes, SoundModule& module) {
+    GP::MemoryStream source;
+    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    return module.loadFromStream(source);
+}
+
+class MidiDocumentFixture : public MidiModuleFixture {
+protected:
+    void SetUp() override {
+        TESTING::startXmlLayer();
+        TESTING::createPathRegistryOnce();
+        MidiModuleFixture::SetUp();
+    }
+};
+
+TEST_F(MidiDocumentFixture, ADocumentReadToItsEndAnnouncesTheNameOnceMore) {
+    struct Case {
+        std::int32_t typeId;
+        const char* code;
+    };
+    auto nameMessages = [](const TESTING::RecordingSubscriber& subscriber) {
+        const std::vector<int> messages = subscriber.messages();
+        return std::count(messages.begin(), messages.end(), +eMessageNameChanged);
+    };
+    for (const Case& c : {Case{51, "mfil"}, Case{52, "mmod"}, Case{53, "mpch"}, Case{14, "aprg"},
+                          Case{15, "sseq"}, Case{13, "play"}, Case{16, "mmap"}}) {
+        SCOPED_TRACE(c.code);
+        Module* module = make(c.typeId);
+        SoundModule& part = *module->soundModule();
+        TESTING::RecordingSubscriber subscriber;
+        module->subscribe(&subscriber, 7);
+        // The sound information brings the name, the document's end announces it again.
+        EXPECT_EQ(loadInto(midiDocument(fourCharacterId(c.code), "Arp Lead"), part), eLoadRead);
+        EXPECT_EQ(nameMessages(subscriber), 2);
+        ASSERT_FALSE(subscriber.messages().empty());
+        EXPECT_EQ(subscriber.messages().back(), eMessageNameChanged);
+        std::string name;
+        module->getName(name);
+        EXPECT_EQ(name, "Arp Lead");
+        subscriber.received.clear();
+        // Another module's document is refused before anything is read: nothing is announced.
+        EXPECT_NE(loadInto(midiDocument(fourCC("zzzz"), "Other"), part), eLoadRead);
+        EXPECT_EQ(nameMessages(subscriber), 0);
+        module->getName(name);
+        EXPECT_EQ(name, "Arp Lead");
+        // A document that breaks after its sound information gets no announcement of its end.
+        TESTING::DocumentBuilder broken(317);
+        TESTING::writeEffectHeader(broken.chunk(fourCC("vmid")), fourCharacterId(c.code), 2);
+        TESTING::writeFramedInfo(broken.chunk(infoChunkTag), "Broken");
+        broken.chunk(fourCC("prst")).writeUInt32(fourCC("junk"));
+        broken.mark(fourCC("VMID"));
+        EXPECT_EQ(loadInto(broken.finish(), part), eLoadFailed);
+        EXPECT_EQ(nameMessages(subscriber), 1) << "only the sound information's own";
+        module->unsubscribe(&subscriber);
+    }
+}
+
+TEST_F(MidiDocumentFixture, NamesLiveInTheSoundInformation) {
+    Module* module = make(52);
+    TESTING::RecordingSubscriber subscriber;
+    module->subscribe(&subscriber, 1);
+    module->setName("Velocity");
+    module->setName("Velocity");
+    EXPECT_EQ(subscriber.messages(), std::vector<int>{eMessageNameChanged})
+        << "the same name again changes nothing";
+    EXPECT_EQ(module->soundModule()->soundInfo().name, "Velocity");
+    module->unsubscribe(&subscriber);
+}
+
 class PlayerFixture : public MidiModuleFixture {
 protected:
     void SetUp() override {
@@ -577,6 +658,64 @@ TEST_F(PlayerFixture, ReplacingATrackKeepsItsIdAndAnnouncesItsProperties) {
     EXPECT_EQ(std::get<2>(row), (BeatTickTime{8, 0}));
     EXPECT_EQ(std::get<3>(row), 64);
     EXPECT_EQ(std::get<5>(row), id);
+}
+
+TEST_F(PlayerFixture, TheStoredSelectedTrackBecomesThePendingSelection) {
+    for (int i = 0; i < 3; ++i)
+        player->insertTrack(-1, -1);
+    auto write = [](GP::Stream& stream, const VariablePropertiesBase<int>& descriptor, int value) {
+        SimpleParameter<int> selected(descriptor);
+        selected.setValue(value, eThreadImmediate);
+        stream.writeUInt32(variableOwnerChunkTag);
+        stream.writeUInt32(1);
+        stream.writeUInt32(1);
+        stream.writeUInt32(MIDI_PlayerModule::selectedTrackId);
+        selected.write(stream, TOOLS::eStreamVariables);
+    };
+    auto* selected =
+        dynamic_cast<Parameter<int>*>(own(parameters(player), MIDI_PlayerModule::selectedTrackId));
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(player->fileList().pendingSelection, -1);
+    for (const int stored : {2, 1}) {
+        GP::MemoryStream stream;
+        ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256));
+        write(stream, player->selectedTrackDescriptor(), stored);
+        stream.memoryStorage.seek64(0, 0);
+        ASSERT_TRUE(parameters(player).VariableOwner::read(stream, TOOLS::eStreamVariables));
+        EXPECT_EQ(player->fileList().pendingSelection, stored);
+        EXPECT_EQ(selected->getValue(), -1) << "kept aside, the selection itself is untouched";
+    }
+    // Switched off, the parameter reads the value itself.
+    player->fileList().pendingSelection = MidiFileListPublisher::selectionReadingOff;
+    GP::MemoryStream stream;
+    ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256));
+    write(stream, player->selectedTrackDescriptor(), 2);
+    stream.memoryStorage.seek64(0, 0);
+    ASSERT_TRUE(parameters(player).VariableOwner::read(stream, TOOLS::eStreamVariables));
+    EXPECT_EQ(player->fileList().pendingSelection, MidiFileListPublisher::selectionReadingOff);
+    EXPECT_EQ(selected->getValue(), 2);
+}
+
+// Track names are asked for by the index descriptors' texts while tracks come and go.
+class TrackNamesThreads : public PlayerFixture {};
+
+TEST_F(TrackNamesThreads, AreReadUnderTheContainersLock) {
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        std::string text;
+        while (!done.load()) {
+            for (int i = 0; i < 4; ++i)
+                player->selectedTrackDescriptor().valueToString(i, text);
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        player->insertTrack(0, -1);
+        player->insertTrack(-1, -1);
+        if (round % 10 == 9) player->removeAllTracks();
+    }
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(player->trackCount(), 0u);
 }
 
 // A standard MIDI file of format 1 at 480 ticks per quarter note.
