@@ -252,6 +252,13 @@ TEST_F(MidiModuleFixture, TheListsKeepTheirTypesAndTheModifierDefaults) {
     EXPECT_EQ(transpose->getDescriptor().max, 48);
     EXPECT_NE(dynamic_cast<Property<PUBLIC::MIDI_MODIFIER::eMapChannel>*>(own(properties(modifier), 1000206)),
               nullptr);
+    auto* curve =
+        dynamic_cast<Property<MEDIA::MidiModifier::eCurveType>*>(own(properties(modifier), 1000201));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->getValue(), MEDIA::MidiModifier::eCurveLinear);
+    std::string text;
+    ASSERT_TRUE(curve->getValueText(text, false));
+    EXPECT_EQ(text, "Linear");
 }
 
 TEST_F(MidiModuleFixture, TheProgramChangeModuleFindsItsParentsParametersAfterItsOwn) {
