@@ -24,7 +24,13 @@ Engine* Vesk2Track::engine() {
 }
 
 void Vesk2Track::setName(const std::string& text) {
-    name_ = text;
+    if (owner_) {
+        // The container's index texts read the name from other threads.
+        std::lock_guard lock(owner_->mutex());
+        name_ = text;
+    } else {
+        name_ = text;
+    }
     Publisher::setName(text);
 }
 

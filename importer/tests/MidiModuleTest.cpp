@@ -718,6 +718,7 @@ TEST_F(TrackNamesThreads, AreReadUnderTheContainersLock) {
     for (int round = 0; round < 200; ++round) {
         player->insertTrack(0, -1);
         player->insertTrack(-1, -1);
+        player->trackAt(0)->setName("Track " + std::to_string(round));
         if (round % 10 == 9) player->removeAllTracks();
     }
     done.store(true);
