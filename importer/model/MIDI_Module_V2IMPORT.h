@@ -5,6 +5,7 @@
 #pragma once
 
 #include "importer/framework/SoundFile_V2IMPORT.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/ModuleSoundReaders_V2IMPORT.h"
 #include "importer/model/Module_V2IMPORT.h"
 #include "importer/model/SoundModule_V2IMPORT.h"
@@ -61,6 +62,40 @@ public:
     bool readFromDocument(SoundFile& context) override {
         if (!context.storage || !context.stream) return false;
         return readDocument(context, *context.storage, *context.stream, reader_) == eLoadRead;
+    }
+
+    // Path steps: kind 6 a page numbered over the three page containers in order, kind 12 a
+    // page container; every other kind as the module class answers it.
+    std::uint64_t indexOfChild(const TreePathSection* child) const override {
+        if (child && child->sectionKind() == eSectionControllerPage) {
+            std::uint64_t number = 0;
+            for (std::int32_t k = 0; k < static_cast<std::int32_t>(containerCount); ++k)
+                for (const ControllerPage* page : container(k)->pages()) {
+                    if (static_cast<const TreePathSection*>(page) == child) return number;
+                    ++number;
+                }
+            return 0;
+        }
+        if (child && child->sectionKind() == eSectionPageContainer) {
+            for (std::int32_t k = 0; k < static_cast<std::int32_t>(containerCount); ++k)
+                if (static_cast<const TreePathSection*>(container(k)) == child)
+                    return static_cast<std::uint64_t>(k);
+            return 0;
+        }
+        return T::indexOfChild(child);
+    }
+    TreePathSection* childSection(std::int32_t kind, std::uint64_t index) const override {
+        if (kind == eSectionControllerPage) {
+            for (std::int32_t k = 0; k < static_cast<std::int32_t>(containerCount); ++k) {
+                const auto& pages = container(k)->pages();
+                if (index < pages.size()) return pages[static_cast<std::size_t>(index)];
+                index -= pages.size();
+            }
+            return nullptr;
+        }
+        if (kind == eSectionPageContainer)
+            return index < containerCount ? container(static_cast<std::int32_t>(index)) : nullptr;
+        return T::childSection(kind, index);
     }
 
 protected:

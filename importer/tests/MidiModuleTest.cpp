@@ -12,6 +12,7 @@
 #include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/InternalEffectTable_V2IMPORT.h"
 #include "importer/model/MIDI_FilterModules_V2IMPORT.h"
@@ -135,6 +136,37 @@ TEST_F(MidiModuleFixture, TheFactoryMakesEveryMidiModuleWithItsCodesAndOnlyMidiP
     EXPECT_NE(dynamic_cast<MIDI_FilterSoundModule*>(make(51)), nullptr);
     EXPECT_NE(dynamic_cast<MIDI_PlayerStructureModule*>(make(13)), nullptr);
     EXPECT_NE(dynamic_cast<MIDI_MapperStructureModule*>(make(16)), nullptr);
+}
+
+TEST_F(MidiModuleFixture, PagesAndPageContainersAreStepsBelowEveryMidiSoundModule) {
+    for (const std::int32_t typeId : {51, 52, 53, 14, 15, 13, 16}) {
+        SCOPED_TRACE(typeId);
+        Module* module = make(typeId);
+        SoundModule& part = *module->soundModule();
+        for (std::int32_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(module->childSection(eSectionPageContainer, static_cast<std::uint64_t>(k)),
+                      part.container(k));
+            EXPECT_EQ(module->indexOfChild(part.container(k)), static_cast<std::uint64_t>(k));
+        }
+        EXPECT_EQ(module->childSection(eSectionPageContainer, 3), nullptr);
+        EXPECT_EQ(module->childSection(eSectionControllerPage, 0), nullptr) << "no pages yet";
+        // Pages are numbered over the containers in order: container 0's first, then 2's.
+        auto* fixed = new ControllerPage(&part, 2);
+        auto* user = new ControllerPage(&part, 0);
+        auto* second = new ControllerPage(&part, 0);
+        part.insertPage(fixed, -1);
+        part.insertPage(user, -1);
+        part.insertPage(second, -1);
+        const std::vector<ControllerPage*> order = {user, second, fixed};
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            EXPECT_EQ(module->childSection(eSectionControllerPage, i), order[i]) << i;
+            EXPECT_EQ(module->indexOfChild(order[i]), i);
+        }
+        EXPECT_EQ(module->childSection(eSectionControllerPage, 3), nullptr);
+        // The other kinds stay the module's: its variables by id.
+        EXPECT_EQ(module->childSection(eSectionParameter, SoundModule::morphXId),
+                  dynamic_cast<TreePathSection*>(parameters(module).findParameter(SoundModule::morphXId)));
+    }
 }
 
 TEST_F(MidiModuleFixture, AFilterSoundModuleCarriesMidiThroughItsSlot) {
