@@ -74,7 +74,7 @@ Vesk2Track* loadMidiFileTrack(TrackContainer& player, const std::filesystem::pat
     auto* track = new Vesk2Track(&player);
     track->PropertyOwner::init();
     if (!readMidiFileIntoTrack(*track, path)) {
-        track->PropertyOwner::deinit();
+        track->deinit();
         delete track;
         GP::showMessageBox(fmt::format("Error reading MIDI File\n{}.", GP::fromPathString(path)), 0, 7, 0,
                            nullptr);

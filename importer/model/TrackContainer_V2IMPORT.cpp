@@ -135,8 +135,7 @@ std::int32_t TrackContainer::insertTrack(std::int32_t position, std::int32_t id)
 namespace {
 
 void destroyTrack(Vesk2Track* track) {
-    if (track->PropertyOwner::state() == TOOLS::InitDeInitObjectBase::StateInitialised)
-        track->PropertyOwner::deinit();
+    if (track->PropertyOwner::state() == TOOLS::InitDeInitObjectBase::StateInitialised) track->deinit();
     delete track;
 }
 
