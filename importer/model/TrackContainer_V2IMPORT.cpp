@@ -146,21 +146,24 @@ void TrackContainer::replaceTrack(std::int32_t position, Vesk2Track* track) {
     Vesk2Track* old = nullptr;
     {
         std::lock_guard lock(mutex_);
-        if (position < 0 || position >= static_cast<std::int32_t>(tracks_.size())) {
-            destroyTrack(track);
-            return;
+        if (position >= 0 && position < static_cast<std::int32_t>(tracks_.size())) {
+            old = tracks_[static_cast<std::size_t>(position)];
+            std::int32_t id = 0;
+            for (auto entry = ids_->tracks.begin(); entry != ids_->tracks.end(); ++entry)
+                if (entry->second == old) {
+                    id = entry->first;
+                    ids_->tracks.erase(entry);
+                    break;
+                }
+            track->setOwner(this);
+            tracks_[static_cast<std::size_t>(position)] = track;
+            ids_->tracks[id] = track;
         }
-        old = tracks_[static_cast<std::size_t>(position)];
-        std::int32_t id = 0;
-        for (auto entry = ids_->tracks.begin(); entry != ids_->tracks.end(); ++entry)
-            if (entry->second == old) {
-                id = entry->first;
-                ids_->tracks.erase(entry);
-                break;
-            }
-        track->setOwner(this);
-        tracks_[static_cast<std::size_t>(position)] = track;
-        ids_->tracks[id] = track;
+    }
+    // Torn down outside the lock (see removeAllTracks).
+    if (!old) {
+        destroyTrack(track);
+        return;
     }
     destroyTrack(old);
     // Set again so that they are announced.
@@ -175,17 +178,17 @@ void TrackContainer::replaceTrack(std::int32_t position, Vesk2Track* track) {
 }
 
 void TrackContainer::removeAllTracks() {
-    std::lock_guard lock(mutex_);
-    while (!tracks_.empty()) {
-        Vesk2Track* track = tracks_.back();
-        for (auto entry = ids_->tracks.begin(); entry != ids_->tracks.end(); ++entry)
-            if (entry->second == track) {
-                ids_->tracks.erase(entry);
-                break;
-            }
-        destroyTrack(track);
-        tracks_.pop_back();
+    // The tracks leave the vector under the lock but are torn down after it: their deinit takes
+    // the importer's global lock, which is held while released objects (this player among them)
+    // are deinitialised; holding both the other way round could deadlock.
+    std::vector<Vesk2Track*> removed;
+    {
+        std::lock_guard lock(mutex_);
+        removed.swap(tracks_);
+        ids_->tracks.clear();
     }
+    for (auto track = removed.rbegin(); track != removed.rend(); ++track)
+        destroyTrack(*track);
 }
 
 std::int32_t TrackContainer::trackIndexOfId(std::int32_t id) const {
