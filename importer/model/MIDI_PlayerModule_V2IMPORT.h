@@ -12,7 +12,7 @@
 namespace OV::V2IMPORT::DESC {
 
 class MIDI_Player : public TrackContainer {
-private:
+protected:
     // Nothing in the importer's model reads them.
     std::int32_t reserved_[3] = {0, 0, 0};
 };

@@ -68,6 +68,9 @@ public:
     const AB::BeatTickTime& contentLength() const { return contentLength_; }
     void setContentLength(const AB::BeatTickTime& length) { contentLength_ = length; }
     bool secondFlag() const { return secondFlag_ != 0; }
+    // Kept as stored; nothing in the importer's model changes them.
+    const AB::BeatTickTime& start() const { return start_; }
+    std::uint64_t furtherWord(std::size_t index) const { return index < 3 ? further_[index] : 0; }
     // The later of the last event's time and the content length (the last event's time when
     // they are equal; the content length without events).
     AB::BeatTickTime length() const;
