@@ -55,6 +55,12 @@ std::int32_t MidiSoundReader::readChunk(std::uint32_t tag, GP::Stream& stream, s
     return readSoundModuleChunk(module_, tag, stream);
 }
 
+void MidiSoundReader::endDocument(bool succeeded) {
+    if (!succeeded) return;
+    if (DESC::Module* owner = module_.module())
+        owner->publish(owner, DESC::eMessageNameChanged, nullptr, AB::eThreadImmediate);
+}
+
 bool InternalFXSoundReader::beginDocument(std::uint32_t tag, GP::Stream& stream, std::uint32_t version) {
     if (tag != GP::fourCC("vifx")) return false;
     headerVersion_ = stream.readUInt32();

@@ -25,9 +25,12 @@ public:
 
     bool beginDocument(std::uint32_t tag, GP::Stream& stream, std::uint32_t version) override;
     std::int32_t readChunk(std::uint32_t tag, GP::Stream& stream, std::uint32_t length) override;
+    // A document read to its end is announced on the module with message 13, at once.
+    void endDocument(bool succeeded) override;
 
     std::uint32_t headerVersion() const { return headerVersion_; }
     std::uint32_t headerObjectCode() const { return headerObjectCode_; }
+    std::uint32_t expectedObjectCode() const { return expectedObjectCode_; }
 
 private:
     DESC::SoundModule& module_;

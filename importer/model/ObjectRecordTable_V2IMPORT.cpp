@@ -7,6 +7,10 @@
 #include "importer/framework/ObjectRecordImpl_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
+#include "importer/model/MIDI_FilterModules_V2IMPORT.h"
+#include "importer/model/MIDI_MapperModule_V2IMPORT.h"
+#include "importer/model/MIDI_NoteModules_V2IMPORT.h"
+#include "importer/model/MIDI_PlayerModule_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
@@ -24,6 +28,11 @@ template <class... Rows> struct ObjectRecordRows {
     }
 };
 
+// A MIDI sound module's row: its object code is its reader's, its group 'midi'.
+template <class MidiModule>
+using MidiRecord = NoRTObjectRecordImpl<MidiModule::factoryTypeId, MidiModule, MidiModule::objectCodeValue,
+                                        midiModuleGroupCode>;
+
 // An internal effect's row: its codes come from the effect table.
 template <class Effect>
 using EffectRecord =
@@ -34,9 +43,17 @@ using EffectRecord =
 using RecordTable = ObjectRecordRows<
     // Without codes.
     SimplestObjectRecordImpl<1, MainModule>,
+    SimplestObjectRecordImpl<5, MIDI_FilterModuleVariablesAsParameters>,
+    SimplestObjectRecordImpl<6, MIDI_FilterModuleVariablesAsProperties>,
+    SimplestObjectRecordImpl<7, MIDI_ModifierModuleVariablesAsParameters>,
+    SimplestObjectRecordImpl<8, MIDI_ModifierModuleVariablesAsProperties>,
     // With codes.
     NoRTObjectRecordImpl<ExternalPlugInModule::factoryTypeId, ExternalPlugInModule,
                          ExternalPlugInModule::plugInObjectCode, ExternalPlugInModule::plugInObjectCode>,
+    MidiRecord<MIDI_PlayerStructureModule>,
+    MidiRecord<MIDI_ArpeggiatorModule>,
+    MidiRecord<MIDI_StepSequencerModule>,
+    MidiRecord<MIDI_MapperStructureModule>,
     EffectRecord<Chorus1Module>, EffectRecord<Chorus2Module>, EffectRecord<Delay1Module>,
     EffectRecord<Delay2Module>, EffectRecord<EarlyReflectionsModule>, EffectRecord<Reverb1Module>,
     EffectRecord<Reverb2Module>, EffectRecord<EasyCompressorModule>, EffectRecord<MultiCompressorModule>,
@@ -47,7 +64,11 @@ using RecordTable = ObjectRecordRows<
     EffectRecord<HarmonicShaperModule>, EffectRecord<PatternDelayModule>, EffectRecord<PhaserModule>,
     EffectRecord<FlangerModule>, EffectRecord<RotorModule>, EffectRecord<AMModulatorModule>,
     EffectRecord<GrainShifterModule>, EffectRecord<GateModule>, EffectRecord<ExpanderModule>,
-    EffectRecord<AutoFilterModule>, EffectRecord<MicConditionerModule>, EffectRecord<InverterModule>>;
+    EffectRecord<AutoFilterModule>, EffectRecord<MicConditionerModule>,
+    MidiRecord<MIDI_FilterSoundModule>,
+    MidiRecord<MIDI_ModifierSoundModule>,
+    MidiRecord<MIDI_ProgramChangeSoundModule>,
+    EffectRecord<InverterModule>>;
 
 } // namespace
 

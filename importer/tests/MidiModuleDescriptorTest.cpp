@@ -104,7 +104,7 @@ TEST(MidiModuleDescriptors, FilterModifierAndRecallChannels) {
     const DETAIL::VelocityCurveTypeVariableProperties curve;
     EXPECT_EQ(curve.defaultValue, 4);
     EXPECT_EQ(curve.steps, 8);
-    EXPECT_EQ(text(curve, 4), "Linear");
+    EXPECT_EQ(text(curve, MEDIA::MidiModifier::eCurveLinear), "Linear");
 
     std::string name;
     EXPECT_TRUE(DETAIL::FilterPitchbendVariableProperties().getName(1000, name, false));

@@ -1,0 +1,260 @@
+// MIDI player tracks, their container and the file list.
+#include "importer/model/TrackContainer_V2IMPORT.h"
+
+#include "importer/framework/VariableFinals_V2IMPORT.h"
+#include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace OV::V2IMPORT::DESC {
+
+void Vesk2Track::init() {
+    Publisher::init();
+    PropertyOwner::init();
+}
+
+void Vesk2Track::deinit() {
+    PropertyOwner::deinit();
+    Publisher::deinit();
+}
+
+Engine* Vesk2Track::engine() {
+    return owner_ ? owner_->trackEngine() : nullptr;
+}
+
+void Vesk2Track::setName(const std::string& text) {
+    if (owner_) {
+        // The container's index texts read the name from other threads.
+        std::lock_guard lock(owner_->mutex());
+        name_ = text;
+    } else {
+        name_ = text;
+    }
+    Publisher::setName(text);
+}
+
+void Vesk2Track::setLoopLength(const AB::BeatTickTime& length) {
+    loopLength_ = length;
+    loopOn_ = (length.beat != 0 || length.tick != 0) ? 1 : 0;
+}
+
+void Vesk2Track::setSelectingNoteProperty(std::int32_t note) {
+    if (auto* property = dynamic_cast<Property<int>*>(findProperty(selectingNoteId)))
+        property->setValue(note, AB::eThreadImmediate);
+}
+
+void Vesk2Track::setLoopLengthProperty(const AB::BeatTickTime& length) {
+    if (auto* property = dynamic_cast<Property<AB::BeatTickTime>*>(findProperty(loopLengthId)))
+        property->setValue(length, AB::eThreadImmediate);
+}
+
+void Vesk2Track::setNameProperty(const std::string& text) {
+    if (auto* property = dynamic_cast<Property<std::string>*>(findProperty(nameId)))
+        property->setValue(text, AB::eThreadImmediate);
+}
+
+AB::BeatTickTime Vesk2Track::length() const {
+    if (events_.empty()) return contentLength_;
+    const AB::BeatTickTime& last = events_.back().time;
+    return last >= contentLength_ ? last : contentLength_;
+}
+
+void Vesk2Track::insertEvent(const TrackEvent& event) {
+    const auto later =
+        std::upper_bound(events_.begin(), events_.end(), event.time,
+                         [](const AB::BeatTickTime& time, const TrackEvent& e) { return time < e.time; });
+    events_.insert(later, event);
+}
+
+void Vesk2Track::mergeEvents(std::vector<TrackEvent>&& later) {
+    // std::merge takes from the first range while the second's element is not earlier: events
+    // already in the track stay in front of later ones of the same time.
+    std::vector<TrackEvent> merged;
+    merged.reserve(events_.size() + later.size());
+    std::merge(std::make_move_iterator(events_.begin()), std::make_move_iterator(events_.end()),
+               std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()),
+               std::back_inserter(merged),
+               [](const TrackEvent& a, const TrackEvent& b) { return a.time < b.time; });
+    events_ = std::move(merged);
+}
+
+TreePathSection* Vesk2Track::parentSection() const {
+    return owner_ ? owner_->trackParentSection() : nullptr;
+}
+
+std::uint64_t Vesk2Track::indexOfChild(const TreePathSection* child) const {
+    for (const auto& [id, variable] : variables())
+        if (dynamic_cast<const TreePathSection*>(variable) == child) return id;
+    return 0;
+}
+
+TreePathSection* Vesk2Track::childSection(std::int32_t kind, std::uint64_t index) const {
+    if (kind != eSectionProperty || index > 0xFFFFFFFFu) return nullptr;
+    return dynamic_cast<TreePathSection*>(findProperty(static_cast<std::uint32_t>(index)));
+}
+
+void Vesk2Track::registerProperties() {
+    REGISTRATIONS::registerProperties(*this, static_cast<PropertyOwner&>(*this));
+}
+
+TrackContainer::TrackContainer() = default;
+
+TrackContainer::~TrackContainer() {
+    removeAllTracks();
+}
+
+std::size_t TrackContainer::trackCount() const {
+    std::lock_guard lock(mutex_);
+    return tracks_.size();
+}
+
+bool TrackContainer::trackName(std::size_t index, std::string& name) const {
+    std::lock_guard lock(mutex_);
+    if (index >= tracks_.size()) return false;
+    name = tracks_[index]->name();
+    return true;
+}
+
+std::int32_t TrackContainer::insertTrack(std::int32_t position, std::int32_t id) {
+    auto* track = new Vesk2Track(this);
+    track->PropertyOwner::init();
+    std::int32_t used;
+    {
+        std::lock_guard lock(mutex_);
+        const auto count = static_cast<std::int32_t>(tracks_.size());
+        used = (position < 0 || position > count) ? count : position;
+        tracks_.insert(tracks_.begin() + used, track);
+        if (id == -1) id = ++ids_->counter;
+        ids_->tracks[id] = track;
+    }
+    refreshTrackRanges();
+    return used;
+}
+
+namespace {
+
+void destroyTrack(Vesk2Track* track) {
+    if (track->PropertyOwner::state() == TOOLS::InitDeInitObjectBase::StateInitialised) track->deinit();
+    delete track;
+}
+
+} // namespace
+
+void TrackContainer::replaceTrack(std::int32_t position, Vesk2Track* track) {
+    if (!track) return;
+    Vesk2Track* old = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        if (position >= 0 && position < static_cast<std::int32_t>(tracks_.size())) {
+            old = tracks_[static_cast<std::size_t>(position)];
+            std::int32_t id = 0;
+            for (auto entry = ids_->tracks.begin(); entry != ids_->tracks.end(); ++entry)
+                if (entry->second == old) {
+                    id = entry->first;
+                    ids_->tracks.erase(entry);
+                    break;
+                }
+            track->setOwner(this);
+            tracks_[static_cast<std::size_t>(position)] = track;
+            ids_->tracks[id] = track;
+        }
+    }
+    // Torn down outside the lock (see removeAllTracks).
+    if (!old) {
+        destroyTrack(track);
+        return;
+    }
+    destroyTrack(old);
+    // Set again so that they are announced.
+    const std::string name = track->name();
+    const AB::BeatTickTime loop = track->loopLength();
+    const std::int32_t note = track->selectingNote();
+    track->setNameProperty(name);
+    track->setLoopLengthProperty(loop);
+    track->setSelectingNoteProperty(note);
+    trackRowChanged(static_cast<std::size_t>(position));
+    refreshTrackRanges();
+}
+
+void TrackContainer::removeAllTracks() {
+    // The tracks leave the vector under the lock but are torn down after it: their deinit takes
+    // the importer's global lock, which is held while released objects (this player among them)
+    // are deinitialised; holding both the other way round could deadlock.
+    std::vector<Vesk2Track*> removed;
+    {
+        std::lock_guard lock(mutex_);
+        removed.swap(tracks_);
+        ids_->tracks.clear();
+    }
+    for (auto track = removed.rbegin(); track != removed.rend(); ++track)
+        destroyTrack(*track);
+}
+
+std::int32_t TrackContainer::trackIndexOfId(std::int32_t id) const {
+    if (id < 0) return -1;
+    std::lock_guard lock(mutex_);
+    const auto entry = ids_->tracks.find(id);
+    if (entry == ids_->tracks.end() || tracks_.empty()) return -1;
+    const auto found = std::find(tracks_.begin(), tracks_.end(), entry->second);
+    return found == tracks_.end() ? -1 : static_cast<std::int32_t>(found - tracks_.begin());
+}
+
+std::int32_t TrackContainer::idOfTrack(const Vesk2Track* track) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& [id, held] : ids_->tracks)
+        if (held == track) return id;
+    return -1;
+}
+
+Vesk2Track* TrackContainer::trackAt(std::size_t index) const {
+    std::lock_guard lock(mutex_);
+    return index < tracks_.size() ? tracks_[index] : nullptr;
+}
+
+void TrackContainer::refreshTrackRanges() {
+    const std::size_t count = trackCount();
+    selectedTrack_.followTrackCount(count);
+    activeTrack_.followTrackCount(count);
+    nextActiveTrack_.followTrackCount(count);
+}
+
+void TrackContainer::rebuildSelectingNotes() {
+    selectingNotes_.clear();
+    const std::size_t count = trackCount();
+    for (std::size_t i = 0; i < count; ++i) {
+        Vesk2Track* track = trackAt(i);
+        const std::int32_t note = track->selectingNote();
+        if (note < 0) continue;
+        const std::int32_t id = idOfTrack(track);
+        if (note == stopNote_ || selectingNotes_.count(note) || id < 0) {
+            track->setSelectingNoteProperty(-1);
+            track->storeSelectingNote(-1);
+            continue;
+        }
+        selectingNotes_[note] = id;
+    }
+}
+
+void TrackContainer::setStopNote(std::int32_t note) {
+    if (note < -2 || note > 127) return;
+    if (selectingNotes_.count(note)) return;
+    stopNote_ = note;
+}
+
+void MidiFileListPublisher::refreshAll() {
+    const std::size_t count = owner_ ? owner_->trackCount() : 0;
+    resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        refreshRow(i);
+}
+
+void MidiFileListPublisher::refreshRow(std::size_t position) {
+    if (!owner_) return;
+    Vesk2Track* track = owner_->trackAt(position);
+    if (!track) return;
+    setRow(position, {track->name(), track->length(), track->loopLength(), track->selectingNote(),
+                      track->secondFlag(), owner_->idOfTrack(track)});
+}
+
+} // namespace OV::V2IMPORT::DESC
