@@ -14,9 +14,15 @@
 #include "testing/GuiTestHarness.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "testing/GuiFormWindow.h"
 #include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
+#include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+#include "zgl/Resource/src/ResourceSets_ZGL.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -75,15 +82,23 @@ protected:
         unsetenv("OV_REGISTRY_MACHINE");
     }
 
-    // A window whose editor shows one form of that size and colour, created and shown.
+    // A window whose editor shows one form of that size and colour.
     std::unique_ptr<HalvionWindow> open(int32_t width, int32_t height, uint32_t colour = 0xFF2B2F36) {
-        auto window = std::make_unique<HalvionWindow>(&instrument);
         auto form = std::make_unique<ZGL::Form>();
         form->setSize(width, height);
         form->setBackgroundColour(colour);
         form->open();
-        window->formManager()->addFormBelow(form.get(), true);
-        forms.push_back(std::move(form));
+        std::vector<std::unique_ptr<ZGL::Form>> shown;
+        shown.push_back(std::move(form));
+        return openWith(std::move(shown));
+    }
+    // A window whose editor shows the forms top to bottom, created and shown.
+    std::unique_ptr<HalvionWindow> openWith(std::vector<std::unique_ptr<ZGL::Form>> shown) {
+        auto window = std::make_unique<HalvionWindow>(&instrument);
+        for (auto& form : shown) {
+            window->formManager()->addFormBelow(form.get(), true);
+            forms.push_back(std::move(form));
+        }
         UIA::WindowCreationInfo info;
         info.setTitle("Halvion");
         if (!window->create(info)) return nullptr;
@@ -136,6 +151,30 @@ TEST_F(HalvionWindowXcb, TheFirstStartIsCentredByTheEditorsSize) {
     close(window);
 }
 
+// A panel along the top and one on the left, as a desktop announces them to Qt.
+TEST_F(HalvionWindowXcb, CentringKeepsClearOfTheScreensPanels) {
+    const auto setWorkArea = [](const QString& area) {
+        QProcess xprop;
+        xprop.start("xprop", {"-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", area});
+        return xprop.waitForFinished(10000) && xprop.exitCode() == 0;
+    };
+    ASSERT_TRUE(setWorkArea("100, 40, 1180, 984"));
+    struct Restore {
+        std::function<bool(const QString&)> set;
+        ~Restore() {
+            set("0, 0, 1280, 1024");
+            processUntil([] { return QGuiApplication::primaryScreen()->availableGeometry() == QRect(0, 0, 1280, 1024); });
+        }
+    } restore{setWorkArea};
+    if (!processUntil([] { return QGuiApplication::primaryScreen()->availableGeometry() == QRect(100, 40, 1180, 984); },
+                      3000))
+        GTEST_SKIP() << "Qt does not follow the desktop's work area here";
+    auto window = open(400, 300);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(placeOf(*window), QPoint(100 + (1180 - 400) / 2, 40 + (984 - 300) / 2));
+    close(window);
+}
+
 TEST_F(HalvionWindowXcb, ClosedAfterAMoveItOpensAgainAtTheSamePlace) {
     auto window = open(360, 240);
     ASSERT_NE(window, nullptr);
@@ -144,6 +183,9 @@ TEST_F(HalvionWindowXcb, ClosedAfterAMoveItOpensAgainAtTheSamePlace) {
     close(window);
     EXPECT_EQ(stored(HalvionWindow::xValue), 123u);
     EXPECT_EQ(stored(HalvionWindow::yValue), 87u);
+
+    // Closing the main window ends the program.
+    EXPECT_TRUE(scope.app->quitRequested());
 
     window = open(360, 240);
     ASSERT_NE(window, nullptr);
@@ -192,6 +234,101 @@ TEST_F(HalvionWindowXcb, StoredPositionsThatNoScreenShowsOrOnlyOneValueOpenOnThe
         }
         close(window);
     }
+}
+
+// Kept for a look: $OV_TEST_TMP/shell-xcb/<name>.png.
+void keep(const QImage& image, const char* name) {
+    const QByteArray base = qgetenv("OV_TEST_TMP");
+    const QString folder = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/shell-xcb";
+    QDir().mkpath(folder);
+    image.save(folder + "/" + name + ".png");
+}
+
+// The picture once the probe pixel has stopped changing.
+QImage settledGrab(unsigned long windowId, QRect area) {
+    QImage last;
+    processUntil(
+        [&] {
+            const QImage now = OV::TESTING::grabWindow(windowId);
+            const bool same = !last.isNull() && now == last && now.width() >= area.right() + 1 &&
+                              now.height() >= area.bottom() + 1;
+            last = now;
+            processFor(100);
+            return same;
+        },
+        5000);
+    return last.copy(area);
+}
+
+int differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += (a.pixel(x, y) & 0xFFFFFFu) != (b.pixel(x, y) & 0xFFFFFFu);
+    return count;
+}
+
+TEST_F(HalvionWindowXcb, TheHeaderFormDrawnByTheFrameworkShowsInsideTheQuickSceneAtItsPlace) {
+    ASSERT_TRUE(ZGL::registerAllResourceSets());
+    if (!ZGL::controlTypesRegistered()) {
+        ASSERT_TRUE(ZGL::registerControlTypes());
+    }
+    // The header on top of a form with a picture and labels, so that a form out of place shows.
+    ZGL::ResourceManager mainSet, splashSet;
+    ASSERT_TRUE(mainSet.open(1, 1));
+    ASSERT_TRUE(splashSet.open(10000, 10000));
+    const auto load = [](ZGL::ResourceManager& set, int32_t id) {
+        auto form = std::make_unique<ZGL::Form>();
+        form->setResourceManager(&set);
+        EXPECT_TRUE(form->loadFromResource(id)) << id;
+        form->open();
+        return form;
+    };
+    const auto headerAndSplash = [&] {
+        std::vector<std::unique_ptr<ZGL::Form>> shown;
+        shown.push_back(load(mainSet, 52));
+        shown.push_back(load(splashSet, 10001));
+        return shown;
+    };
+
+    // The same forms in a framework window frame: what the library draws.
+    QImage expected;
+    int32_t width = 0, height = 0;
+    {
+        OV::TESTING::FormWindow reference;
+        auto shown = headerAndSplash();
+        for (auto& form : shown)
+            reference.forms.addFormBelow(form.get(), true);
+        const ZGL::Size size = reference.forms.getShownFormsSize();
+        width = size.width;
+        height = size.height;
+        ASSERT_EQ(width, std::max(shown[0]->size.width, shown[1]->size.width));
+        ASSERT_EQ(height, shown[0]->size.height + shown[1]->size.height);
+        ASSERT_TRUE(reference.open(0, 0, width, height));
+        reference.tick();
+        expected = settledGrab(reference.windowId(), QRect(0, 0, width, height));
+        reference.forms.clear();
+        for (auto& form : shown)
+            form->close();
+    }
+    keep(expected, "header-in-frame");
+    // The reference's own timer manager has gone: the main window's editor timer needs one again.
+    timers.reset();
+    timers = std::make_unique<UIA::EventTimerManager>();
+
+    auto window = openWith(headerAndSplash());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->editor()->size(), (UIA::Size{width, height}));
+    HALVION::HalvionEditor* editor = window->halvionEditor();
+    ASSERT_NE(editor->quickWindow(), nullptr);
+    ASSERT_NE(editor->rootItem(), nullptr);
+    EXPECT_EQ(editor->hybridItem()->parentItem(), editor->rootItem());
+    ASSERT_TRUE(processUntil([&] { return editor->quickWindow()->isExposed(); }));
+    const QImage shown = settledGrab(frameOf(*window)->winId(), QRect(0, 0, width, height));
+    keep(shown, "header-in-main-window");
+    EXPECT_EQ(differing(shown, expected), 0);
+    close(window);
 }
 
 } // namespace
