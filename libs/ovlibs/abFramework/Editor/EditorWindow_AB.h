@@ -119,6 +119,10 @@ public:
         return T::onEvent(id, data);
     }
 
+    // The window's own focus and the editor's focus request.
+    using T::setFocus;
+    using EditorController::setFocus;
+
     UIA::EventTarget* hostWindow() override { return this; }
     void invalidateRect(const GP::Rect& rect) override { T::invalidateRect(rect); }
     void invalidateRegion(const GP::Region& region) override { T::invalidateRegion(region); }

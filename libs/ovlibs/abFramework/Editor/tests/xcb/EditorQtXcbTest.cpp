@@ -12,6 +12,7 @@
 #include "framework/tests/UiaTestSupport.h"
 #include "testing/GuiTestHarness.h"
 
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
 
@@ -139,6 +140,7 @@ TEST_F(EditorQtXcb, ABurstOfChangesToAWatchedFileReloadsOnce) {
     editor.open();
     ASSERT_EQ(loads.count(), 1);
     QPointer<QQuickItem> firstRoot = editor.rootItem();
+    QPointer<QQmlEngine> firstEngine = editor.engine();
 
     qml.write("Watched.qml", "import QtQuick\nItem { width: 120; height: 80 }\n");
     processFor(50);
@@ -150,8 +152,10 @@ TEST_F(EditorQtXcb, ABurstOfChangesToAWatchedFileReloadsOnce) {
     processFor(400);
     EXPECT_EQ(loads.count(), 2);
     EXPECT_EQ(editor.size(), (UIA::Size{140, 90}));
-    // The old root goes through the event loop.
-    EXPECT_TRUE(processUntil([&] { return firstRoot.isNull(); }));
+    // Every load has an engine of its own; the old root and engine go through the event loop.
+    EXPECT_NE(editor.engine(), nullptr);
+    EXPECT_NE(editor.engine(), firstEngine.data());
+    EXPECT_TRUE(processUntil([&] { return firstRoot.isNull() && firstEngine.isNull(); }));
 }
 
 QtMessageHandler previousHandler = nullptr;
@@ -239,6 +243,77 @@ TEST_F(EditorQtXcb, OnlyClientSizeChangesOfMoreThanOnePixelReachTheEditorAndASec
     EXPECT_EQ(editor->quickWindow(), nullptr);
     window.onEvent(UIA::EventId::windowDestroyed, &state);
     EXPECT_EQ(editor->closes, 1);
+}
+
+TEST_F(EditorQtXcb, TheQmlSideReachesTheEditorThroughItsInitialPropertyAndMetaObject) {
+    TestEditor editor(qml.write("Bound.qml", R"(import QtQuick
+Item {
+    property QtObject editor
+    width: 200; height: 100
+    property size seen: editor ? editor.size : Qt.size(0, 0)
+    property string kind: editor ? editor.toString() : ""
+}
+)"));
+    EXPECT_STREQ(editor.metaObject()->className(), "OV::AB::EditorQt");
+    EXPECT_EQ(editor.qt_metacast("Editor"), static_cast<AB::Editor*>(&editor));
+    editor.open();
+    ASSERT_NE(editor.rootItem(), nullptr);
+    EXPECT_EQ(editor.rootItem()->property("editor").value<QObject*>(), &editor);
+    EXPECT_EQ(editor.rootItem()->property("seen").toSize(), QSize(200, 100));
+    EXPECT_TRUE(editor.rootItem()->property("kind").toString().startsWith("OV::AB::EditorQt"));
+    // Writes from the QML side go through setSize.
+    QSignalSpy sizes(&editor, &AB::EditorQt::sizeChanged);
+    EXPECT_TRUE(editor.setProperty("size", QSize(250, 120)));
+    EXPECT_EQ(sizes.count(), 1);
+    EXPECT_EQ(editor.rootItem()->property("seen").toSize(), QSize(250, 120));
+}
+
+TEST_F(EditorQtXcb, ARootThatIsNoQuickItemLoadsButShowsNothing) {
+    TestEditor editor(qml.write("Object.qml", "import QtQml\nQtObject { property int answer: 42 }\n"));
+    QSignalSpy loads(&editor, &AB::EditorQt::onQMLLoadComplete);
+    editor.open();
+    EXPECT_EQ(loads.count(), 1);
+    EXPECT_EQ(editor.rootItem(), nullptr);
+    EXPECT_EQ(editor.parameterAt(0, 0), -1);
+    ASSERT_NE(editor.quickWindow(), nullptr);
+    EXPECT_TRUE(editor.quickWindow()->contentItem()->childItems().isEmpty());
+}
+
+TEST_F(EditorQtXcb, SizeQueriesAndTheKeyboardGrabWithAndWithoutAView) {
+    auto* editor = new TestEditor(qml.write("Root.qml", scaledRoot));
+    HostWindow window(editor);
+    // Before the view: the defaults, and no grab to turn on.
+    UIA::SizeLimitsEventData limits;
+    EXPECT_TRUE(window.onEvent(UIA::EventId::sizeLimits, &limits));
+    EXPECT_EQ(limits.flags, UIA::SizeLimitsEventData::hasMinimum | UIA::SizeLimitsEventData::hasMaximum);
+    EXPECT_EQ((UIA::Size{limits.minWidth, limits.minHeight}), (UIA::Size{10, 10}));
+    EXPECT_EQ((UIA::Size{limits.maxWidth, limits.maxHeight}), (UIA::Size{10000, 10000}));
+    QSignalSpy grabs(editor, &AB::EditorQt::keyboardGrabEnabledChanged);
+    window.setFocus(true);
+    EXPECT_EQ(grabs.count(), 0);
+    EXPECT_FALSE(editor->keyboardGrabEnabled());
+
+    ASSERT_TRUE(window.createImpl(EditorTest::positionOnly(10, 10)));
+    ASSERT_NE(editor->quickWindow(), nullptr);
+    editor->quickWindow()->setMinimumSize(QSize(120, 90));
+    editor->quickWindow()->setMaximumSize(QSize(1500, 1200));
+    limits = {};
+    EXPECT_TRUE(window.onEvent(UIA::EventId::sizeLimits, &limits));
+    EXPECT_EQ((UIA::Size{limits.minWidth, limits.minHeight}), (UIA::Size{120, 90}));
+    EXPECT_EQ((UIA::Size{limits.maxWidth, limits.maxHeight}), (UIA::Size{1500, 1200}));
+    UIA::SizeEventData preferred;
+    EXPECT_TRUE(window.onEvent(UIA::EventId::preferredSize, &preferred));
+    EXPECT_EQ((UIA::Size{preferred.width, preferred.height}), (UIA::Size{600, 450}));
+
+    // A focus request of the content turns the grab on; losing the focus leaves it.
+    window.setFocus(true);
+    ASSERT_EQ(grabs.count(), 1);
+    EXPECT_TRUE(grabs.front().front().toBool());
+    EXPECT_TRUE(editor->keyboardGrabEnabled());
+    EXPECT_TRUE(editor->property("keyboardGrabEnabled").toBool());
+    window.setFocus(false);
+    EXPECT_EQ(grabs.count(), 1);
+    window.implementation()->destroyWindow();
 }
 
 } // namespace
