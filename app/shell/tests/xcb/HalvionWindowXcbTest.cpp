@@ -20,6 +20,7 @@
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -76,6 +77,8 @@ protected:
         timers = std::make_unique<UIA::EventTimerManager>();
     }
     void TearDown() override {
+        // What the application's loop would delete later goes now: engines, roots and views.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         timers.reset();
         GP::Registry::terminate();
         unsetenv("OV_REGISTRY_USER");
@@ -124,6 +127,7 @@ protected:
         for (auto& form : forms)
             form->close();
         window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         forms.clear();
         processFor(50);
     }

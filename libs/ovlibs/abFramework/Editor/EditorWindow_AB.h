@@ -134,7 +134,9 @@ public:
         openEditor(editor_->size());
         (void)UIA::EventTimerManager::current();
         if (ov::qt::QuickWindow* view = quickWindow()) {
-            const UIA::Size size = editor_->size();
+            // An editor without a size yet (a load that failed) keeps the view's own.
+            UIA::Size size = editor_->size();
+            if (size == UIA::Size{}) size = {view->width(), view->height()};
             if (clientSize() != size) T::setSize(size, true);
             view->resize(size.width, size.height);
             auto* qt = static_cast<EditorQt*>(editor_.get());

@@ -13,6 +13,7 @@
 #include "testing/GuiTestHarness.h"
 
 #include <QQmlEngine>
+#include <QCoreApplication>
 #include <QQuickItem>
 #include <QSignalSpy>
 
@@ -37,7 +38,11 @@ protected:
         ASSERT_TRUE(UIA::Init_UIA());
         timers = std::make_unique<UIA::EventTimerManager>();
     }
-    void TearDown() override { timers.reset(); }
+    // What the application's loop would delete later goes now: engines, roots and views.
+    void TearDown() override {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        timers.reset();
+    }
     // The window's editor timer needs one.
     std::unique_ptr<UIA::EventTimerManager> timers;
     QmlFolder qml;
@@ -131,6 +136,18 @@ TEST_F(EditorQtXcb, AFileThatFailsGivesARedViewAndTheLoadError) {
         for (int x = 0; x < pixels.width(); x += 7)
             notRed += (pixels.pixel(x, y) & 0xFFFFFFu) != 0xFF0000u;
     EXPECT_EQ(notRed, 0);
+
+    // In a window the view keeps that size, and the window follows it.
+    auto* hosted = new TestEditor(QUrl::fromLocalFile(qml.path("Broken.qml")));
+    QSignalSpy hostedErrors(hosted, &AB::EditorQt::onQMLLoadError);
+    HostWindow window(hosted);
+    ASSERT_TRUE(window.createImpl(EditorTest::positionOnly(10, 10)));
+    window.show(true);
+    EXPECT_EQ(hostedErrors.count(), 1);
+    ASSERT_NE(hosted->quickWindow(), nullptr);
+    EXPECT_EQ(hosted->quickWindow()->size(), QSize(800, 600));
+    EXPECT_TRUE(processUntil([&] { return window.getSize(true) == UIA::Size{800, 600}; }));
+    window.implementation()->destroyWindow();
 }
 
 TEST_F(EditorQtXcb, ABurstOfChangesToAWatchedFileReloadsOnce) {
