@@ -332,6 +332,23 @@ TEST_F(HalvionWindowXcb, TheHeaderFormDrawnByTheFrameworkShowsInsideTheQuickScen
     const QImage shown = settledGrab(frameOf(*window)->winId(), QRect(0, 0, width, height));
     keep(shown, "header-in-main-window");
     EXPECT_EQ(differing(shown, expected), 0);
+
+    // A change of the form reaches the screen through the window's editor timer alone.
+    ZGL::Form& header = *forms.front();
+    header.setBackgroundColour(0xFFE0A020);
+    header.invalidateAll();
+    const unsigned long frameId = frameOf(*window)->winId();
+    EXPECT_TRUE(processUntil([&] {
+        const QImage now = OV::TESTING::grabWindow(frameId);
+        return now.width() > 150 && (now.pixel(150, 100) & 0xFFFFFFu) == 0xE0A020u;
+    }));
+    const QImage changed = settledGrab(frameId, QRect(0, 0, width, height));
+    keep(changed, "header-changed");
+    const int32_t headerHeight = header.size.height;
+    EXPECT_EQ(differing(changed.copy(0, headerHeight, width, height - headerHeight),
+                        expected.copy(0, headerHeight, width, height - headerHeight)),
+              0)
+        << "the form below stays as it was";
     close(window);
 }
 
