@@ -28,8 +28,7 @@ int32_t toInt(double v) {
 
 } // namespace
 
-HalvionWindow::HalvionWindow(AB::IInstrument* instrument)
-    : EditorWindow(new HalvionEditor(instrument)) {}
+HalvionWindow::HalvionWindow(AB::IInstrument* instrument) : EditorWindow(new HalvionEditor(instrument)) {}
 
 HalvionWindow::~HalvionWindow() = default;
 

@@ -54,7 +54,8 @@ void HalvionEditor::sizeFromForms() {
 void HalvionEditor::openQuickView() {
     setViewSize(viewSizePercent_);
     sizeFromForms();
-    openQuickViewWithUrlAndInitialProperties(QUrl(rootQml), {{"editor", QVariant::fromValue<QObject*>(this)}}, {});
+    openQuickViewWithUrlAndInitialProperties(QUrl(rootQml), {{"editor", QVariant::fromValue<QObject*>(this)}},
+                                             {});
     if (item_ != nullptr && rootItem() != nullptr) {
         // The item outlives every view: the root item only shows it.
         item_->setParentItem(rootItem());

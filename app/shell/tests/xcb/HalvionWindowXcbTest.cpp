@@ -11,10 +11,10 @@
 #include "framework/tests/WindowTestSupport.h"
 #include "gp/Registry_GP.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
+#include "testing/GuiFormWindow.h"
 #include "testing/GuiTestHarness.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
-#include "testing/GuiFormWindow.h"
 #include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
@@ -23,9 +23,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -152,6 +152,13 @@ TEST_F(HalvionWindowXcb, TheFirstStartIsCentredByTheEditorsSize) {
     const auto at = placeOf(*window);
     ASSERT_TRUE(at.has_value());
     EXPECT_EQ(*at, QPoint((1280 - 400) / 2, (1024 - 300) / 2));
+    // The program's icon, the GUI art's 256 x 256 picture, as the server has it.
+    QProcess xprop;
+    xprop.start("xprop",
+                {"-id", QString::number(frameOf(*window)->winId()), "-notype", "-len", "8", "_NET_WM_ICON"});
+    ASSERT_TRUE(xprop.waitForFinished(10000));
+    const QString icon = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    EXPECT_TRUE(icon.contains("Icon (256 x 256)")) << icon.toStdString();
     close(window);
 }
 
@@ -167,11 +174,14 @@ TEST_F(HalvionWindowXcb, CentringKeepsClearOfTheScreensPanels) {
         std::function<bool(const QString&)> set;
         ~Restore() {
             set("0, 0, 1280, 1024");
-            processUntil([] { return QGuiApplication::primaryScreen()->availableGeometry() == QRect(0, 0, 1280, 1024); });
+            processUntil([] {
+                return QGuiApplication::primaryScreen()->availableGeometry() == QRect(0, 0, 1280, 1024);
+            });
         }
     } restore{setWorkArea};
-    if (!processUntil([] { return QGuiApplication::primaryScreen()->availableGeometry() == QRect(100, 40, 1180, 984); },
-                      3000))
+    if (!processUntil(
+            [] { return QGuiApplication::primaryScreen()->availableGeometry() == QRect(100, 40, 1180, 984); },
+            3000))
         GTEST_SKIP() << "Qt does not follow the desktop's work area here";
     auto window = open(400, 300);
     ASSERT_NE(window, nullptr);

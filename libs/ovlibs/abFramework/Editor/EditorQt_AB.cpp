@@ -45,14 +45,14 @@ void EditorQtHybridContentHost::scaleChanged() {
 }
 
 void EditorQtHybridContentHost::managerChanged() {
-    if (editor_->quickWindow() != nullptr) UIA::setHybridContentManagerProperty(editor_->quickWindow(), manager());
+    if (editor_->quickWindow() != nullptr)
+        UIA::setHybridContentManagerProperty(editor_->quickWindow(), manager());
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // EditorQt
 
-EditorQt::EditorQt(void* owner)
-    : Editor(owner), watcher_(new QFileSystemWatcher), reloadTimer_(new QTimer) {}
+EditorQt::EditorQt(void* owner) : Editor(owner), watcher_(new QFileSystemWatcher), reloadTimer_(new QTimer) {}
 
 EditorQt::~EditorQt() {
     QObject::disconnect(widthConnection_);
@@ -174,7 +174,8 @@ void EditorQt::setSize(QSize size) {
 
 void EditorQt::applySize() {
     if (quickWindow_ == nullptr) return;
-    if (size_.width() >= 0 && size_.height() >= 0 && quickWindow_->size() != size_) quickWindow_->resize(size_);
+    if (size_.width() >= 0 && size_.height() >= 0 && quickWindow_->size() != size_)
+        quickWindow_->resize(size_);
     if (QQuickItem* root = rootItem()) {
         if (hybridContentManager() == nullptr) {
             const qreal scale = root->scale() != 0.0 ? root->scale() : 1.0;
@@ -197,10 +198,11 @@ void EditorQt::setViewScale(float scale) {
 }
 
 void EditorQt::openQuickViewWithUrlAndInitialProperties(const QUrl& url, const QVariantMap& properties,
-                                                       const QList<QUrl>& watchedUrls) {
+                                                        const QList<QUrl>& watchedUrls) {
     setQuickWindow(new ov::qt::QuickWindow);
     instantiateComponentWithInitialProperties(url, properties);
-    watchForReload(watchedUrls, [this, url, properties] { instantiateComponentWithInitialProperties(url, properties); });
+    watchForReload(watchedUrls,
+                   [this, url, properties] { instantiateComponentWithInitialProperties(url, properties); });
 }
 
 void EditorQt::checkControllerSize() {

@@ -120,8 +120,8 @@ public:
     }
 
     // The window's own focus and the editor's focus request.
-    using T::setFocus;
     using EditorController::setFocus;
+    using T::setFocus;
 
     UIA::EventTarget* hostWindow() override { return this; }
     void invalidateRect(const GP::Rect& rect) override { T::invalidateRect(rect); }

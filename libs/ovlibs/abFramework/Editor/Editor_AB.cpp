@@ -104,7 +104,8 @@ UIA::Size EditorController::contentSize() const {
 void EditorController::applyWindowSize() {
     if (isQtEditor()) {
         auto* editor = static_cast<EditorQt*>(editor_.get());
-        if (editor->quickWindow() != nullptr && editor->quickWindow()->handle() != nullptr) editor->applySize();
+        if (editor->quickWindow() != nullptr && editor->quickWindow()->handle() != nullptr)
+            editor->applySize();
     }
     const UIA::Size content = contentSize();
     if (nativeWindow() != nullptr && content != UIA::Size{}) resizeClient(content);

@@ -3,8 +3,8 @@
 // Main thread.
 #pragma once
 
-#include "framework/NativeParentBinding_UIA.h"
 #include "framework/EventTimerManager_UIA.h"
+#include "framework/NativeParentBinding_UIA.h"
 #include "framework/WindowCreationInfo_UIA.h"
 
 #include <cstdint>

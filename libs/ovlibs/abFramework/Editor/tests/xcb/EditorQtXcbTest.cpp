@@ -12,8 +12,8 @@
 #include "framework/tests/UiaTestSupport.h"
 #include "testing/GuiTestHarness.h"
 
-#include <QQmlEngine>
 #include <QCoreApplication>
+#include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
 
@@ -87,7 +87,9 @@ TEST_F(EditorQtXcb, WithAHybridContentManagerTheManagersSizeCountsAndTheRootsIsI
     EXPECT_EQ(editor->rootItem()->size(), QSizeF(400, 300));
     ASSERT_TRUE(processUntil([&] { return window.getSize(true) == UIA::Size{500, 400}; }));
     // The manager publishes itself on the view for the QML side.
-    EXPECT_EQ(editor->quickWindow()->property(UIA::hybridContentManagerProperty).value<UIA::HybridContentManager*>(),
+    EXPECT_EQ(editor->quickWindow()
+                  ->property(UIA::hybridContentManagerProperty)
+                  .value<UIA::HybridContentManager*>(),
               &manager);
 
     // The manager's logical size, rounded, becomes the editor's.
@@ -183,10 +185,11 @@ TEST_F(EditorQtXcb, AWatchedUrlThatIsNotALocalFileIsLoggedAndSkipped) {
     TestEditor editor(url, {QUrl("http://127.0.0.1:9/Plain.qml"), QUrl()});
     QStringList warnings;
     capturedWarnings = &warnings;
-    previousHandler = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
-        if (type == QtWarningMsg && capturedWarnings != nullptr)
-            capturedWarnings->append(QString("%1: %2").arg(context.category, text));
-    });
+    previousHandler =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type == QtWarningMsg && capturedWarnings != nullptr)
+                capturedWarnings->append(QString("%1: %2").arg(context.category, text));
+        });
     editor.open();
     qInstallMessageHandler(previousHandler);
     capturedWarnings = nullptr;
@@ -249,7 +252,8 @@ TEST_F(EditorQtXcb, OnlyClientSizeChangesOfMoreThanOnePixelReachTheEditorAndASec
         ASSERT_TRUE(processUntil([&] { return window.getSize(true) == step.client; }));
         editor->handedSizes.clear();
         window.onEvent(UIA::EventId::sizeState, &state);
-        EXPECT_EQ(!editor->handedSizes.empty(), step.reported) << step.client.width << " x " << step.client.height;
+        EXPECT_EQ(!editor->handedSizes.empty(), step.reported)
+            << step.client.width << " x " << step.client.height;
     }
 
     EXPECT_TRUE(window.editorIsShown());

@@ -17,9 +17,11 @@ namespace EditorTest {
 
 class TestEditor : public OV::AB::EditorQt {
 public:
-    explicit TestEditor(QUrl url, QList<QUrl> watched = {}) : EditorQt(nullptr), url_(std::move(url)), watched_(std::move(watched)) {}
+    explicit TestEditor(QUrl url, QList<QUrl> watched = {})
+        : EditorQt(nullptr), url_(std::move(url)), watched_(std::move(watched)) {}
     void openQuickView() override {
-        openQuickViewWithUrlAndInitialProperties(url_, {{"editor", QVariant::fromValue<QObject*>(this)}}, watched_);
+        openQuickViewWithUrlAndInitialProperties(url_, {{"editor", QVariant::fromValue<QObject*>(this)}},
+                                                 watched_);
     }
     void setSize(OV::UIA::Size size) override {
         handedSizes.push_back(size);
