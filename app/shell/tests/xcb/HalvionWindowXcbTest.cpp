@@ -162,6 +162,34 @@ TEST_F(HalvionWindowXcb, TheFirstStartIsCentredByTheEditorsSize) {
     close(window);
 }
 
+// The view's size in percent scales the scene through its root item (Qt 6.4 has no window scale).
+TEST_F(HalvionWindowXcb, AViewSizeOfTwiceTheFormsScalesTheEditorAndTheScene) {
+    auto window = std::make_unique<HalvionWindow>(&instrument);
+    auto form = std::make_unique<ZGL::Form>();
+    form->setSize(200, 100);
+    form->setBackgroundColour(0xFF3A4F6A);
+    form->open();
+    window->formManager()->addFormBelow(form.get(), true);
+    forms.push_back(std::move(form));
+    window->halvionEditor()->setViewSize(200);
+    UIA::WindowCreationInfo info;
+    ASSERT_TRUE(window->create(info));
+    window->show(true);
+    EXPECT_EQ(window->editor()->size(), (UIA::Size{400, 200}));
+    ASSERT_TRUE(processUntil([&] { return window->getSize(true) == UIA::Size{400, 200}; }));
+    HALVION::HalvionEditor* editor = window->halvionEditor();
+    ASSERT_NE(editor->rootItem(), nullptr);
+    EXPECT_DOUBLE_EQ(editor->rootItem()->scale(), 2.0);
+    EXPECT_EQ(editor->hybridItem()->size(), QSizeF(200, 100));
+    const unsigned long frameId = frameOf(*window)->winId();
+    EXPECT_TRUE(processUntil([&] {
+        const QImage now = OV::TESTING::grabWindow(frameId);
+        return now.width() >= 400 && now.height() >= 200 && (now.pixel(390, 190) & 0xFFFFFFu) == 0x3A4F6Au &&
+               (now.pixel(5, 5) & 0xFFFFFFu) == 0x3A4F6Au;
+    }));
+    close(window);
+}
+
 // A panel along the top and one on the left, as a desktop announces them to Qt.
 TEST_F(HalvionWindowXcb, CentringKeepsClearOfTheScreensPanels) {
     const auto setWorkArea = [](const QString& area) {
