@@ -132,7 +132,9 @@ public:
         lastKnownSize_ = {};
         if (editor_ == nullptr) return;
         openEditor(editor_->size());
-        (void)UIA::EventTimerManager::current();
+        // The timer bridge keeps the thread's DPI context for its ticks (none to keep under Qt).
+        if (UIA::EventTimerManager* timers = UIA::EventTimerManager::current())
+            (void)timers->captureThreadDpiContext();
         if (ov::qt::QuickWindow* view = quickWindow()) {
             // An editor without a size yet (a load that failed) keeps the view's own.
             UIA::Size size = editor_->size();
