@@ -162,6 +162,43 @@ TEST_F(HalvionWindowXcb, TheFirstStartIsCentredByTheEditorsSize) {
     close(window);
 }
 
+// Disabled in the normal run: it needs QT_SCALE_FACTOR=2, which the test below sets for a run of its own.
+TEST_F(HalvionWindowXcb, DISABLED_AtTwiceTheDensityPlacesAreDeviceIndependent) {
+    ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    // Centred on the 640 x 512 device-independent screen.
+    auto window = open(300, 200);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(placeOf(*window), QPoint(2 * ((640 - 300) / 2), 2 * ((512 - 200) / 2)));
+    close(window);
+    EXPECT_EQ(stored(HalvionWindow::xValue), uint32_t((640 - 300) / 2));
+    EXPECT_EQ(stored(HalvionWindow::yValue), uint32_t((512 - 200) / 2));
+
+    // A stored place is device-independent: twice as far on the server, and the same when closed again.
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionWindow::xValue, 100, 0));
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionWindow::yValue, 80, 0));
+    window = open(300, 200);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(placeOf(*window), QPoint(200, 160));
+    close(window);
+    EXPECT_EQ(stored(HalvionWindow::xValue), 100u);
+    EXPECT_EQ(stored(HalvionWindow::yValue), 80u);
+}
+
+TEST_F(HalvionWindowXcb, AtTwiceTheDensity) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=HalvionWindowXcb.DISABLED_AtTwiceTheDensityPlacesAreDeviceIndependent"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
 // The view's size in percent scales the scene through its root item (Qt 6.4 has no window scale).
 TEST_F(HalvionWindowXcb, AViewSizeOfTwiceTheFormsScalesTheEditorAndTheScene) {
     auto window = std::make_unique<HalvionWindow>(&instrument);
