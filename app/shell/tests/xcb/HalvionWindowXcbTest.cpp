@@ -31,7 +31,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -235,15 +234,17 @@ TEST_F(HalvionWindowXcb, CentringKeepsClearOfTheScreensPanels) {
         return xprop.waitForFinished(10000) && xprop.exitCode() == 0;
     };
     ASSERT_TRUE(setWorkArea("100, 40, 1180, 984"));
+    // The display may be shared with other test programs: the property goes again.
     struct Restore {
-        std::function<bool(const QString&)> set;
         ~Restore() {
-            set("0, 0, 1280, 1024");
+            QProcess xprop;
+            xprop.start("xprop", {"-root", "-remove", "_NET_WORKAREA"});
+            xprop.waitForFinished(10000);
             processUntil([] {
                 return QGuiApplication::primaryScreen()->availableGeometry() == QRect(0, 0, 1280, 1024);
             });
         }
-    } restore{setWorkArea};
+    } restore;
     if (!processUntil(
             [] { return QGuiApplication::primaryScreen()->availableGeometry() == QRect(100, 40, 1180, 984); },
             3000))
