@@ -1,0 +1,96 @@
+// The main window: placement from the registry, the editor's size, the icon, the position kept on close.
+#include "app/shell/HalvionWindow_HALVION.h"
+
+#include "framework/Screen_UIA.h"
+#include "gp/Registry_GP.h"
+#include "synth/panels/HalvionEditor_HALVION.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::HALVION {
+
+namespace {
+
+// Registry scopes: the user's key; the user's, then the machine's.
+constexpr int32_t userScope = 0;
+constexpr int32_t userThenMachine = 2;
+
+// A record flag of the main window's creation, as the framework knows it.
+constexpr uint32_t mainWindowRecordFlag = 0x8;
+
+int32_t toInt(double v) {
+    return int32_t(std::lround(v));
+}
+
+} // namespace
+
+HalvionWindow::HalvionWindow(AB::IInstrument* instrument) : EditorWindow(new HalvionEditor(instrument)) {}
+
+HalvionWindow::~HalvionWindow() = default;
+
+HalvionEditor* HalvionWindow::halvionEditor() const {
+    return static_cast<HalvionEditor*>(editor_.get());
+}
+
+ZGL::FormManager* HalvionWindow::formManager() const {
+    return editor_ != nullptr ? &halvionEditor()->formManager() : nullptr;
+}
+
+UIA::Point HalvionWindow::placement(UIA::Size size) {
+    uint32_t x = noPosition, y = noPosition;
+    GP::Registry::readUInt(xValue, noPosition, x, userThenMachine);
+    GP::Registry::readUInt(yValue, noPosition, y, userThenMachine);
+    // One value without the other is no position: the window would open at -1.
+    if (x == noPosition || y == noPosition) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect work = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 0, 0);
+        // The work area's origin counts: panels and docks stay uncovered.
+        return {work.x() + (work.width() - size.width) / 2, work.y() + (work.height() - size.height) / 2};
+    }
+    // A place stored on a screen that is gone is brought onto the nearest one (the lookups are physical).
+    const QPoint physical = UIA::DETAIL::toPhysicalDesktop(QPointF(int32_t(x), int32_t(y)));
+    int32_t px = physical.x(), py = physical.y();
+    UIA::fitPositionToScreens(px, py, std::max(size.width, 1));
+    if (px == physical.x() && py == physical.y()) return {int32_t(x), int32_t(y)};
+    const QPointF dip = UIA::DETAIL::toDeviceIndependentDesktop(QPoint(px, py));
+    return {toInt(dip.x()), toInt(dip.y())};
+}
+
+bool HalvionWindow::create(const UIA::WindowCreationInfo& info) {
+    HalvionEditor* editor = halvionEditor();
+    if (editor != nullptr) editor->sizeFromForms();
+    const UIA::Size size = editor != nullptr ? editor->size() : UIA::Size{};
+    const UIA::Point at = placement(size);
+
+    UIA::WindowCreationInfo record = info;
+    const int32_t width = record.rect.right - record.rect.left;
+    const int32_t height = record.rect.bottom - record.rect.top;
+    const QPoint physical = UIA::DETAIL::toPhysicalDesktop(QPointF(at.x, at.y));
+    record.rect = {physical.x(), physical.y(), physical.x() + width, physical.y() + height};
+    record.contentFlags |= UIA::ContentFlag::position | mainWindowRecordFlag;
+    if (!createImpl(record)) return false;
+    setIcon(1);
+    // Top-level positions of the framework's windows are physical.
+    setPosition(UIA::Point{physical.x(), physical.y()}, false);
+    return true;
+}
+
+bool HalvionWindow::onEvent(uint32_t id, UIA::EventData* data) {
+    if (id == UIA::EventId::windowDestroyed) {
+        UIA::Point at{-1, -1};
+        if (implementation() != nullptr) {
+            const UIA::Point physical = getPosition(false);
+            const QPointF dip = UIA::DETAIL::toDeviceIndependentDesktop(QPoint(physical.x, physical.y));
+            at = {toInt(dip.x()), toInt(dip.y())};
+        }
+        GP::Registry::writeUInt(xValue, uint32_t(at.x), userScope);
+        GP::Registry::writeUInt(yValue, uint32_t(at.y), userScope);
+    }
+    return EditorWindow::onEvent(id, data);
+}
+
+} // namespace OV::HALVION

@@ -1,0 +1,431 @@
+// The main window on a real X server: its first place centred by the editor's size, the place it keeps
+// in the registry between runs, a stored place that no screen shows, and the editor's forms inside the
+// Qt Quick scene.
+#include "abFramework/IInstrument_AB.h"
+#include "app/shell/HalvionWindow_HALVION.h"
+#include "framework/EventTimerManager_UIA.h"
+#include "framework/Init_UIA.h"
+#include "framework/QuickWindow_UIA.h"
+#include "framework/StandaloneWindowImpl_UIA.h"
+#include "framework/tests/UiaTestSupport.h"
+#include "framework/tests/WindowTestSupport.h"
+#include "gp/Registry_GP.h"
+#include "synth/panels/HalvionEditor_HALVION.h"
+#include "testing/GuiFormWindow.h"
+#include "testing/GuiTestHarness.h"
+#include "zgl/Core/src/Forms/FormManager_ZGL.h"
+#include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
+#include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+#include "zgl/Resource/src/ResourceSets_ZGL.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace OV;
+using HALVION::HalvionWindow;
+using UiaTest::processFor;
+using UiaTest::processUntil;
+
+// The instrument the editor sits on; the tests play nothing.
+class QuietInstrument : public AB::IInstrument {
+public:
+    QuietInstrument() : IInstrument(nullptr, 0) {}
+    void process() override {}
+    void activate() override {}
+    void channelEnablesChanged() override {}
+    void setSampleRate(uint32_t) override {}
+    void reset() override {}
+};
+
+// Where the X server has a window's top-left corner on the screen.
+std::optional<QPoint> serverPosition(unsigned long windowId) {
+    QProcess info;
+    info.start("xwininfo", {"-id", QString::number(windowId)});
+    if (!info.waitForFinished(10000)) return std::nullopt;
+    const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+    const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(text);
+    const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(text);
+    if (!x.hasMatch() || !y.hasMatch()) return std::nullopt;
+    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+}
+
+class HalvionWindowXcb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!OV::TESTING::guiSkipReason().empty()) GTEST_SKIP() << OV::TESTING::guiSkipReason();
+        ASSERT_TRUE(hives.isValid());
+        setenv("OV_REGISTRY_USER", hives.filePath("user.db").toLocal8Bit().constData(), 1);
+        setenv("OV_REGISTRY_MACHINE", hives.filePath("machine.db").toLocal8Bit().constData(), 1);
+        ASSERT_TRUE(GP::Registry::init("Halvion"));
+        ASSERT_TRUE(UIA::Init_UIA());
+        timers = std::make_unique<UIA::EventTimerManager>();
+    }
+    void TearDown() override {
+        // What the application's loop would delete later goes now: engines, roots and views.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        timers.reset();
+        GP::Registry::terminate();
+        unsetenv("OV_REGISTRY_USER");
+        unsetenv("OV_REGISTRY_MACHINE");
+    }
+
+    // A window whose editor shows one form of that size and colour.
+    std::unique_ptr<HalvionWindow> open(int32_t width, int32_t height, uint32_t colour = 0xFF2B2F36) {
+        auto form = std::make_unique<ZGL::Form>();
+        form->setSize(width, height);
+        form->setBackgroundColour(colour);
+        form->open();
+        std::vector<std::unique_ptr<ZGL::Form>> shown;
+        shown.push_back(std::move(form));
+        return openWith(std::move(shown));
+    }
+    // A window whose editor shows the forms top to bottom, created and shown.
+    std::unique_ptr<HalvionWindow> openWith(std::vector<std::unique_ptr<ZGL::Form>> shown) {
+        auto window = std::make_unique<HalvionWindow>(&instrument);
+        for (auto& form : shown) {
+            window->formManager()->addFormBelow(form.get(), true);
+            forms.push_back(std::move(form));
+        }
+        UIA::WindowCreationInfo info;
+        info.setTitle("Halvion");
+        if (!window->create(info)) return nullptr;
+        window->show(true);
+        processUntil([&] { return frameOf(*window) != nullptr && frameOf(*window)->isVisible(); });
+        return window;
+    }
+    static QWidget* frameOf(HalvionWindow& window) {
+        auto* impl = dynamic_cast<UIA::DETAIL::StandaloneWindowImpl*>(window.implementation());
+        return impl != nullptr ? impl->frame() : nullptr;
+    }
+    static std::optional<QPoint> placeOf(HalvionWindow& window) {
+        QWidget* frame = frameOf(window);
+        if (frame == nullptr) return std::nullopt;
+        std::optional<QPoint> at;
+        processUntil([&] { return (at = serverPosition(frame->winId())).has_value(); }, 3000);
+        return at;
+    }
+    // The user closes the window: the frame ends with the window's events.
+    void close(std::unique_ptr<HalvionWindow>& window) {
+        window->implementation()->destroyWindow();
+        processFor(50);
+        for (auto& form : forms)
+            form->close();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        forms.clear();
+        processFor(50);
+    }
+    static uint32_t stored(const char* name) {
+        uint32_t value = 0;
+        GP::Registry::readUInt(name, HalvionWindow::noPosition, value, 0);
+        return value;
+    }
+
+    QTemporaryDir hives;
+    QuietInstrument instrument;
+    std::unique_ptr<UIA::EventTimerManager> timers;
+    std::vector<std::unique_ptr<ZGL::Form>> forms;
+    UiaTest::ApplicationScope scope;
+};
+
+TEST_F(HalvionWindowXcb, TheFirstStartIsCentredByTheEditorsSize) {
+    auto window = open(400, 300);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->editor()->size(), (UIA::Size{400, 300}));
+    EXPECT_EQ(window->getSize(true), (UIA::Size{400, 300}));
+    const auto at = placeOf(*window);
+    ASSERT_TRUE(at.has_value());
+    EXPECT_EQ(*at, QPoint((1280 - 400) / 2, (1024 - 300) / 2));
+    // The program's icon, the GUI art's 256 x 256 picture, as the server has it.
+    QProcess xprop;
+    xprop.start("xprop",
+                {"-id", QString::number(frameOf(*window)->winId()), "-notype", "-len", "8", "_NET_WM_ICON"});
+    ASSERT_TRUE(xprop.waitForFinished(10000));
+    const QString icon = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    EXPECT_TRUE(icon.contains("Icon (256 x 256)")) << icon.toStdString();
+    close(window);
+}
+
+// Disabled in the normal run: it needs QT_SCALE_FACTOR=2, which the test below sets for a run of its own.
+TEST_F(HalvionWindowXcb, DISABLED_AtTwiceTheDensityPlacesAreDeviceIndependent) {
+    ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    // Centred on the 640 x 512 device-independent screen.
+    auto window = open(300, 200);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(placeOf(*window), QPoint(2 * ((640 - 300) / 2), 2 * ((512 - 200) / 2)));
+    close(window);
+    EXPECT_EQ(stored(HalvionWindow::xValue), uint32_t((640 - 300) / 2));
+    EXPECT_EQ(stored(HalvionWindow::yValue), uint32_t((512 - 200) / 2));
+
+    // A stored place is device-independent: twice as far on the server, and the same when closed again.
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionWindow::xValue, 100, 0));
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionWindow::yValue, 80, 0));
+    window = open(300, 200);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(placeOf(*window), QPoint(200, 160));
+    close(window);
+    EXPECT_EQ(stored(HalvionWindow::xValue), 100u);
+    EXPECT_EQ(stored(HalvionWindow::yValue), 80u);
+}
+
+TEST_F(HalvionWindowXcb, AtTwiceTheDensity) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_SCALE_FACTOR", "2");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=HalvionWindowXcb.DISABLED_AtTwiceTheDensityPlacesAreDeviceIndependent"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// The view's size in percent scales the scene through its root item (Qt 6.4 has no window scale).
+TEST_F(HalvionWindowXcb, AViewSizeOfTwiceTheFormsScalesTheEditorAndTheScene) {
+    auto window = std::make_unique<HalvionWindow>(&instrument);
+    auto form = std::make_unique<ZGL::Form>();
+    form->setSize(200, 100);
+    form->setBackgroundColour(0xFF3A4F6A);
+    form->open();
+    window->formManager()->addFormBelow(form.get(), true);
+    forms.push_back(std::move(form));
+    window->halvionEditor()->setViewSize(200);
+    UIA::WindowCreationInfo info;
+    ASSERT_TRUE(window->create(info));
+    window->show(true);
+    EXPECT_EQ(window->editor()->size(), (UIA::Size{400, 200}));
+    ASSERT_TRUE(processUntil([&] { return window->getSize(true) == UIA::Size{400, 200}; }));
+    HALVION::HalvionEditor* editor = window->halvionEditor();
+    ASSERT_NE(editor->rootItem(), nullptr);
+    EXPECT_DOUBLE_EQ(editor->rootItem()->scale(), 2.0);
+    EXPECT_EQ(editor->hybridItem()->size(), QSizeF(200, 100));
+    const unsigned long frameId = frameOf(*window)->winId();
+    EXPECT_TRUE(processUntil([&] {
+        const QImage now = OV::TESTING::grabWindow(frameId);
+        return now.width() >= 400 && now.height() >= 200 && (now.pixel(390, 190) & 0xFFFFFFu) == 0x3A4F6Au &&
+               (now.pixel(5, 5) & 0xFFFFFFu) == 0x3A4F6Au;
+    }));
+    close(window);
+}
+
+// A panel along the top and one on the left, as a desktop announces them to Qt.
+TEST_F(HalvionWindowXcb, CentringKeepsClearOfTheScreensPanels) {
+    const auto setWorkArea = [](const QString& area) {
+        QProcess xprop;
+        xprop.start("xprop", {"-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", area});
+        return xprop.waitForFinished(10000) && xprop.exitCode() == 0;
+    };
+    ASSERT_TRUE(setWorkArea("100, 40, 1180, 984"));
+    // The display may be shared with other test programs: the property goes again.
+    struct Restore {
+        ~Restore() {
+            QProcess xprop;
+            xprop.start("xprop", {"-root", "-remove", "_NET_WORKAREA"});
+            xprop.waitForFinished(10000);
+            processUntil([] {
+                return QGuiApplication::primaryScreen()->availableGeometry() == QRect(0, 0, 1280, 1024);
+            });
+        }
+    } restore;
+    if (!processUntil(
+            [] { return QGuiApplication::primaryScreen()->availableGeometry() == QRect(100, 40, 1180, 984); },
+            3000))
+        GTEST_SKIP() << "Qt does not follow the desktop's work area here";
+    auto window = open(400, 300);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(placeOf(*window), QPoint(100 + (1180 - 400) / 2, 40 + (984 - 300) / 2));
+    close(window);
+}
+
+TEST_F(HalvionWindowXcb, ClosedAfterAMoveItOpensAgainAtTheSamePlace) {
+    auto window = open(360, 240);
+    ASSERT_NE(window, nullptr);
+    window->setPosition(UIA::Point{123, 87}, false);
+    ASSERT_TRUE(processUntil([&] { return serverPosition(frameOf(*window)->winId()) == QPoint(123, 87); }));
+    close(window);
+    EXPECT_EQ(stored(HalvionWindow::xValue), 123u);
+    EXPECT_EQ(stored(HalvionWindow::yValue), 87u);
+
+    // Closing the main window ends the program.
+    EXPECT_TRUE(scope.app->quitRequested());
+
+    window = open(360, 240);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(placeOf(*window), QPoint(123, 87));
+    close(window);
+}
+
+TEST_F(HalvionWindowXcb, StoredPositionsThatNoScreenShowsOrOnlyOneValueOpenOnTheScreen) {
+    const QPoint centred((1280 - 300) / 2, (1024 - 200) / 2);
+    const struct {
+        const char* name;
+        std::optional<uint32_t> x, y;
+        int32_t scope;
+        std::optional<QPoint> expected; // none: anywhere on the screen
+    } cases[] = {
+        {"only x", 200u, std::nullopt, 0, centred},
+        {"only y", std::nullopt, 200u, 0, centred},
+        {"off every screen", 5000u, 4000u, 0, std::nullopt},
+        {"left of every screen", uint32_t(-2000), 100u, 0, std::nullopt},
+        {"in the machine's store", 40u, 60u, 1, QPoint(40, 60)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GP::Registry::deleteValue(HalvionWindow::xValue, 0);
+        GP::Registry::deleteValue(HalvionWindow::yValue, 0);
+        GP::Registry::deleteValue(HalvionWindow::xValue, 1);
+        GP::Registry::deleteValue(HalvionWindow::yValue, 1);
+        if (c.x) {
+            ASSERT_TRUE(GP::Registry::writeUInt(HalvionWindow::xValue, *c.x, c.scope));
+        }
+        if (c.y) {
+            ASSERT_TRUE(GP::Registry::writeUInt(HalvionWindow::yValue, *c.y, c.scope));
+        }
+        auto window = open(300, 200);
+        ASSERT_NE(window, nullptr);
+        const auto at = placeOf(*window);
+        ASSERT_TRUE(at.has_value());
+        if (c.expected) {
+            EXPECT_EQ(*at, *c.expected);
+        } else {
+            // Enough of the window to take hold of it is on the screen.
+            EXPECT_GE(at->x(), -300 + 250);
+            EXPECT_LE(at->x(), 1280 - 250);
+            EXPECT_GE(at->y(), 0);
+            EXPECT_LE(at->y(), 1024 - 50);
+        }
+        close(window);
+    }
+}
+
+// Kept for a look: $OV_TEST_TMP/shell-xcb/<name>.png.
+void keep(const QImage& image, const char* name) {
+    const QByteArray base = qgetenv("OV_TEST_TMP");
+    const QString folder = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/shell-xcb";
+    QDir().mkpath(folder);
+    image.save(folder + "/" + name + ".png");
+}
+
+// The picture once the probe pixel has stopped changing.
+QImage settledGrab(unsigned long windowId, QRect area) {
+    QImage last;
+    processUntil(
+        [&] {
+            const QImage now = OV::TESTING::grabWindow(windowId);
+            const bool same = !last.isNull() && now == last && now.width() >= area.right() + 1 &&
+                              now.height() >= area.bottom() + 1;
+            last = now;
+            processFor(100);
+            return same;
+        },
+        5000);
+    return last.copy(area);
+}
+
+int differing(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += (a.pixel(x, y) & 0xFFFFFFu) != (b.pixel(x, y) & 0xFFFFFFu);
+    return count;
+}
+
+TEST_F(HalvionWindowXcb, TheHeaderFormDrawnByTheFrameworkShowsInsideTheQuickSceneAtItsPlace) {
+    ASSERT_TRUE(ZGL::registerAllResourceSets());
+    if (!ZGL::controlTypesRegistered()) {
+        ASSERT_TRUE(ZGL::registerControlTypes());
+    }
+    // The header on top of a form with a picture and labels, so that a form out of place shows.
+    ZGL::ResourceManager mainSet, splashSet;
+    ASSERT_TRUE(mainSet.open(1, 1));
+    ASSERT_TRUE(splashSet.open(10000, 10000));
+    const auto load = [](ZGL::ResourceManager& set, int32_t id) {
+        auto form = std::make_unique<ZGL::Form>();
+        form->setResourceManager(&set);
+        EXPECT_TRUE(form->loadFromResource(id)) << id;
+        form->open();
+        return form;
+    };
+    const auto headerAndSplash = [&] {
+        std::vector<std::unique_ptr<ZGL::Form>> shown;
+        shown.push_back(load(mainSet, 52));
+        shown.push_back(load(splashSet, 10001));
+        return shown;
+    };
+
+    // The same forms in a framework window frame: what the library draws.
+    QImage expected;
+    int32_t width = 0, height = 0;
+    {
+        OV::TESTING::FormWindow reference;
+        auto shown = headerAndSplash();
+        for (auto& form : shown)
+            reference.forms.addFormBelow(form.get(), true);
+        const ZGL::Size size = reference.forms.getShownFormsSize();
+        width = size.width;
+        height = size.height;
+        ASSERT_EQ(width, std::max(shown[0]->size.width, shown[1]->size.width));
+        ASSERT_EQ(height, shown[0]->size.height + shown[1]->size.height);
+        ASSERT_TRUE(reference.open(0, 0, width, height));
+        reference.tick();
+        expected = settledGrab(reference.windowId(), QRect(0, 0, width, height));
+        reference.forms.clear();
+        for (auto& form : shown)
+            form->close();
+    }
+    keep(expected, "header-in-frame");
+    // The reference's own timer manager has gone: the main window's editor timer needs one again.
+    timers.reset();
+    timers = std::make_unique<UIA::EventTimerManager>();
+
+    auto window = openWith(headerAndSplash());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->editor()->size(), (UIA::Size{width, height}));
+    HALVION::HalvionEditor* editor = window->halvionEditor();
+    ASSERT_NE(editor->quickWindow(), nullptr);
+    ASSERT_NE(editor->rootItem(), nullptr);
+    EXPECT_EQ(editor->hybridItem()->parentItem(), editor->rootItem());
+    ASSERT_TRUE(processUntil([&] { return editor->quickWindow()->isExposed(); }));
+    const QImage shown = settledGrab(frameOf(*window)->winId(), QRect(0, 0, width, height));
+    keep(shown, "header-in-main-window");
+    EXPECT_EQ(differing(shown, expected), 0);
+
+    // A change of the form reaches the screen through the window's editor timer alone.
+    ZGL::Form& header = *forms.front();
+    header.setBackgroundColour(0xFFE0A020);
+    header.invalidateAll();
+    const unsigned long frameId = frameOf(*window)->winId();
+    EXPECT_TRUE(processUntil([&] {
+        const QImage now = OV::TESTING::grabWindow(frameId);
+        return now.width() > 150 && (now.pixel(150, 100) & 0xFFFFFFu) == 0xE0A020u;
+    }));
+    const QImage changed = settledGrab(frameId, QRect(0, 0, width, height));
+    keep(changed, "header-changed");
+    const int32_t headerHeight = header.size.height;
+    EXPECT_EQ(differing(changed.copy(0, headerHeight, width, height - headerHeight),
+                        expected.copy(0, headerHeight, width, height - headerHeight)),
+              0)
+        << "the form below stays as it was";
+    close(window);
+}
+
+} // namespace

@@ -1,0 +1,77 @@
+// The synthesizer's editor: its view, the item that shows the forms and the sizes between them.
+#include "synth/panels/HalvionEditor_HALVION.h"
+
+#include "zgl/Core/src/Forms/FormManager_ZGL.h"
+#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
+
+#include <QQuickItem>
+#include <QUrl>
+
+#include <cmath>
+
+namespace OV::HALVION {
+
+namespace {
+// Compiled into the framework.
+const char* const rootQml = "qrc:///Halvion/qml/Main.qml";
+} // namespace
+
+HalvionEditor::HalvionEditor(AB::IInstrument* instrument)
+    : EditorQt(instrument), instrument_(instrument), forms_(std::make_unique<ZGL::FormManager>()) {
+    // The item shows the forms at their own size; the view's scale is the root item's.
+    manager_.sizeRequestHandler = [](const QSizeF& size) { return size; };
+    item_ = new ZGL::QuickHybridItemFrame(forms_.get());
+    manager_.addItem(item_);
+    contentHost().setManager(&manager_);
+}
+
+HalvionEditor::~HalvionEditor() {
+    // The item goes before the view that may hold it and before the forms it shows.
+    if (item_ != nullptr) {
+        item_->setParentItem(nullptr);
+        delete item_;
+        item_ = nullptr;
+    }
+    detachQuickWindow();
+    contentHost().setManager(nullptr);
+    forms_->clear();
+}
+
+void HalvionEditor::setViewSize(int32_t percent) {
+    viewSizePercent_ = percent > 0 ? percent : 100;
+    const float scale = float(viewSizePercent_) / 100.0f;
+    manager_.setScale(scale);
+    setViewScale(scale);
+}
+
+void HalvionEditor::sizeFromForms() {
+    const ZGL::Size shown = forms_->getShownFormsSize();
+    const double scale = double(viewSizePercent_) / 100.0;
+    if (item_ != nullptr) item_->setSize(QSizeF(shown.width, shown.height));
+    setSize(QSize(int(std::lround(shown.width * scale)), int(std::lround(shown.height * scale))));
+}
+
+void HalvionEditor::openQuickView() {
+    setViewSize(viewSizePercent_);
+    sizeFromForms();
+    openQuickViewWithUrlAndInitialProperties(QUrl(rootQml), {{"editor", QVariant::fromValue<QObject*>(this)}},
+                                             {});
+    if (item_ != nullptr && rootItem() != nullptr) {
+        // The item outlives every view: the root item only shows it.
+        item_->setParentItem(rootItem());
+        setViewScale(viewScale());
+    }
+}
+
+void HalvionEditor::close() {
+    // The view and its root go through the event loop; the item stays with the editor.
+    if (item_ != nullptr) item_->setParentItem(nullptr);
+    EditorQt::close();
+}
+
+void HalvionEditor::onShown() {
+    if (item_ != nullptr) item_->invalidate();
+    EditorQt::onShown();
+}
+
+} // namespace OV::HALVION
