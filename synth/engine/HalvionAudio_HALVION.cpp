@@ -839,8 +839,8 @@ void HalvionAudio::setSampleRate() {
         rerate(noiseOsc, 64);
         rerate(feedbackSaturator, 32);
     }
-    // Coefficient steps (every second output sample) between drift steps: about two thirds of a
-    // millisecond.
+    // The drift steps once every driftPeriod + 1 coefficient steps (every second output sample):
+    // about two thirds of a millisecond.
     wavetableOsc.driftPeriod =
         std::max(static_cast<int32_t>(std::lround(static_cast<float>(ri) / 2.0f * 0.00066666666f)) - 1, 0);
 

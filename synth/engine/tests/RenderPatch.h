@@ -86,6 +86,12 @@ inline int32_t insertMenuIndex(int32_t type) {
 // Holds `voices` notes, a semitone apart from firstKey, in lanes 0 .. voices - 1: the modules get
 // their selections and the section smoothers their values, as the control tick would leave them.
 inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const PatchOptions& options) {
+    // Every lane drifts from one fixed draw (not the engine's own seed), so that two engines given the
+    // patch play alike; the draw reaches the lanes above the sounding voices, so it comes first.
+    engine.setVoiceCount(0, true);
+    engine.wavetableOsc.seed = 1;
+    engine.wavetableOsc.restartPhases(true);
+    engine.wavetableOsc.restartPhases(false);
     engine.setMaxVoices(64);
     engine.setVoiceCount(options.voices, true);
     const int32_t n = options.voices;
