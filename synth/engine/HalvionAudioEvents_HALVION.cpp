@@ -53,7 +53,7 @@ void HalvionAudio::deliverEvent(const MidiEvent& event) {
         if (status < 0xF0)
             voiceManager->onMidiEvent(event);
         else if ((status == 0xFA || status == 0xFF) && externalSync)
-            restartMotionClocks();
+            clockTransport.restartAtHost();
     } else if (event.kind == MidiEvent::kindParameter) {
         if (instrument) instrument->setParameter(event.port, event.parameterValue(), originAudio);
     }
@@ -62,7 +62,7 @@ void HalvionAudio::deliverEvent(const MidiEvent& event) {
 void HalvionAudio::controlUpdate() {
     const int32_t b = std::max(blockSize, 1);
     applyPostedPedals();
-    if (samplesSinceTick < b) advanceClocks(static_cast<uint32_t>(b - samplesSinceTick));
+    if (samplesSinceTick < b) clockTransport.advance(static_cast<uint32_t>(b - samplesSinceTick));
     samplesSinceTick = 0;
 
     if (instrument && instrument->applyPendingSoundLoad()) {

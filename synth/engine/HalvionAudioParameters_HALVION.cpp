@@ -536,7 +536,7 @@ void HalvionAudio::setExternalSync(bool on) {
         instrument->setExternalClockSync(on);
         instrument->storeExternalSync(on);
     }
-    resetClocks();
+    clockTransport.reset(on, tempo.first());
     tempoChanged.fetch_or(1, std::memory_order_release);
 }
 

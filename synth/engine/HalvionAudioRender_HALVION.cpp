@@ -152,7 +152,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
 
     runRequestedReset();
     const int32_t period = blockSize > 1 ? blockSize : 1;
-    updateTransport(frames);
+    clockTransport.update(frames, followsExternalSync(), sampleRate);
 
     const int32_t c0 = controlCounter.load(std::memory_order_acquire);
     if (c0 > 1) checkClockSync();

@@ -164,8 +164,7 @@ void GlobalControlVector::snap() {
 
 // Construction ----------------------------------------------------------------------------------------
 
-HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
-    engineClock = std::make_unique<MotionClock>(owner ? owner->hostInterface() : nullptr);
+HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner), clockTransport(owner) {
     for (auto& target : bypassTargets)
         target = Float4::zero();
     bypassGate = Float4::zero();
@@ -197,6 +196,10 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
+    MotionClock* slotClocks[motionSlots];
+    for (int32_t n = 0; n < motionSlots; ++n)
+        slotClocks[n] = static_cast<MotionBase*>(sources[Source::firstMotionSlot + n]);
+    clockTransport.attachSlotClocks(slotClocks);
     timerService = TimerService::current();
     if (timerService) deferredTimer = timerService->addTimer(this, 20, 0);
 }
@@ -525,7 +528,7 @@ void HalvionAudio::buildSaturnList() {
 
 bool HalvionAudio::init() {
     tempo = 120.0f;
-    engineClock->setTempo(120.0f);
+    clockTransport.setTempo(120.0f);
 
     pitchKeyCurve = std::make_unique<PiecewiseLinearCurve>(this);
     for (PitchKeyTracker& tracker : pitchKeyTrackers)
@@ -607,7 +610,7 @@ bool HalvionAudio::init() {
         externalSyncChanged.store(1, std::memory_order_relaxed);
         instrument->setExternalClockSync(externalSync != 0);
         instrument->storeExternalSync(externalSync != 0);
-        resetClocks();
+        clockTransport.reset(externalSync != 0, tempo.first());
         tempoChanged.fetch_or(1, std::memory_order_relaxed);
 
         const uint8_t holdRelease = instrument->readEnvelopeHoldRelease() ? 1 : 0;
@@ -699,7 +702,7 @@ void HalvionAudio::setVoiceCountOf(int32_t n) {
 
 void HalvionAudio::reset() {
     samplesSinceTick = 0;
-    engineClock->jumpTo(OV::AB::BeatTickTime());
+    clockTransport.rewind();
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
@@ -733,7 +736,7 @@ void HalvionAudio::reset() {
 }
 
 void HalvionAudio::suspend() {
-    engineClock->jumpTo(OV::AB::BeatTickTime());
+    clockTransport.rewind();
 }
 
 void HalvionAudio::requestReset() {

@@ -36,6 +36,7 @@
 #include "abFramework/MasterClock_AB.h"
 #include "abFramework/MidiEvent_AB.h"
 #include "synth/engine/EngineStateSnapshot_HALVION.h"
+#include "synth/engine/EngineTransport_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
 #include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
@@ -397,29 +398,14 @@ public:
     // Audio thread: renders `frames` output samples; a null channel is computed but not written.
     void render(float* left, float* right, uint32_t frames);
 
-    // Once per block before the sample loop: the span the clocks run through.
-    void updateTransport(uint32_t frames);
-    // Every control tick: the clocks move on by n engine samples.
-    void advanceClocks(uint32_t n);
-    // MIDI Start or Reset under external sync: every clock jumps to the host position.
-    void restartMotionClocks();
-    void resetClocks();
-    void resetAllClocks();
-    void restartClocksUnlessSynced();
-    void followHostLoop();
-    void followHostTempo();
+    // The engine's clocks: the engine clock and the motion slots' clocks, following the host's clock
+    // under external sync.
+    const EngineTransport& transport() const { return clockTransport; }
     // With the hold-release option on, turning external sync off releases every held envelope.
     void triggerHoldReset();
-    // The render's per-tick look at the host's sync flag.
+    // The render's per-tick look at the host's sync flag: a change restarts the clocks; under sync
+    // the engine follows the host's tempo.
     void checkClockSync();
-    // The host's current transport clock, or null.
-    OV::AB::SyncedClock* hostClock() const;
-    // False when the clock is not playing; else the span of its current block.
-    static bool readClockTransport(const OV::AB::SyncedClock& clock, OV::AB::ClockSpan& out);
-    // The clock follows the block of `span`; the position inside the block starts again.
-    static void setClockTransport(MotionClock& clock, const OV::AB::ClockSpan& span);
-    // The clock of motion slot 0-3, null while the slot has no motion object.
-    MotionClock* motionSlotClock(int32_t slot) const;
 
     // Settings chunk and engine-settings sections (user-interface thread) -------------------------
 
@@ -635,19 +621,6 @@ public:
     OV::DSP::Float4 smootherStepFraction;
     // Pitch offset in octaves (bend plus tune) that the voice kernels read.
     OV::DSP::Float4 pitchOffset;
-    // The engine's tempo clock; motion slots keep their own.
-    std::unique_ptr<MotionClock> engineClock;
-    // The span of the current block, as the engine clock runs through it.
-    OV::AB::ClockSpan blockTransport;
-    // A host block that crosses the loop end: the part up to the end, then the part from the
-    // loop start on.
-    struct LoopJump {
-        bool pending = false;
-        OV::AB::ClockSpan first;
-        OV::AB::ClockSpan second;
-    } loopJump;
-    // The host's external-sync flag as the last clock check saw it.
-    uint8_t hostSyncSeen = 0;
 
     // Modulation ------------------------------------------------------------------------------------
 
@@ -724,6 +697,9 @@ private:
     void deferParameter(int32_t id, float value);
     // The slow tick's tempo step: the host's tempo with external sync, else the internal tempo.
     void applyTempoChange(uint32_t bits);
+    // Under external sync: the host's tempo into the engine's tempo and every clock.
+    void followHostTempo();
+    bool followsExternalSync() const;
 
     // Per-id setters of the table.
     void setGlobalSlot(int32_t id, float value, int32_t origin);
@@ -762,6 +738,10 @@ private:
     EngineStateSnapshot stateSnapshot;
     const MidiEventList* events = nullptr;
     MidiEventList::Node** eventCursor = nullptr;
+    // The engine's tempo clock; motion slots keep their own, which it moves along.
+    EngineTransport clockTransport;
+    // The host's external-sync flag as the last clock check saw it.
+    uint8_t hostSyncSeen = 0;
 };
 
 } // namespace OV::HALVION
