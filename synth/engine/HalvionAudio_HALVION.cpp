@@ -717,10 +717,7 @@ void HalvionAudio::reset() {
     for (SingleMasterEffect& effect : masterEffects)
         effect.reset();
     masterEQ.reset();
-    rampCounter = 1;
-    controlCounter = 1;
-    slowOuterCounter = 1;
-    slowInnerCounter = 1;
+    ticks.rearm();
     meterFlag = 1;
     voiceKeys.clear();
     // Envelopes 1-4 and the motion slots.
@@ -767,13 +764,7 @@ void HalvionAudio::setSampleRate() {
     const int32_t b = std::max(blockSize, 1);
     const int32_t ri = std::max(static_cast<int32_t>(r), 1);
 
-    controlCounter = 1;
-    slowOuterReload = 2;
-    slowInnerCounter = 1;
-    // Above 64 samples per tick the division gives 0, which would stop the slow tick for good: the
-    // slow tick then runs every second control tick.
-    slowInnerReload = std::max(64 / b, 1);
-    slowOuterCounter = 1;
+    ticks.configure(b);
     for (PeakMeterChannel& channel : peakMeter) {
         channel.overCounter = 0;
         channel.holdCounter = 0;
@@ -791,8 +782,6 @@ void HalvionAudio::setSampleRate() {
     midQualityDown = mqDown;
     rateRecords[rateMidQuality].setRate(nearestInt(static_cast<double>(mqUp) / mqDown * r));
 
-    rampPeriod = 2;
-    rampCounter = 1;
     moduleSampleRate = static_cast<float>(ri >> 1);
     // The master section runs at the output rate.
     masterRate = static_cast<float>(ri);

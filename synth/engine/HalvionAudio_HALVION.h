@@ -35,6 +35,7 @@
 #include "abFramework/BeatTickTimeEventList_AB.h"
 #include "abFramework/MasterClock_AB.h"
 #include "abFramework/MidiEvent_AB.h"
+#include "synth/engine/ControlTick_HALVION.h"
 #include "synth/engine/EngineStateSnapshot_HALVION.h"
 #include "synth/engine/EngineTransport_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
@@ -387,6 +388,8 @@ public:
     // User-interface thread: counts the editor's ticks since the last slow tick.
     int32_t countUiTick();
     void forceFullUpdate();
+    // The control, ramp and slow ticks' counters.
+    const ControlTick& tickCounters() const { return ticks; }
     void snapGlobalControls();
     // Pedal changes posted from other threads.
     void applyPostedPedals();
@@ -458,7 +461,6 @@ public:
     PitchKeyTracker pitchKeyTrackers[pitchKeyTrackerCount];
     std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
     FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
-    int32_t samplesSinceTick = 0;
     // (voice, note / 127) of every sounding voice in start order.
     std::vector<std::pair<int32_t, float>> voiceKeys;
 
@@ -509,9 +511,6 @@ public:
 
     int32_t bypassSource = 0;
     int32_t bypassTarget = 0;
-    OV::DSP::Float4 bypassTargets[4];
-    OV::DSP::Float4* selectedBypassTarget = nullptr;
-    OV::DSP::Float4 bypassGate;
 
     int32_t feedbackPosition = -1;
     int32_t noiseTableIndex = 0;
@@ -519,13 +518,10 @@ public:
     int32_t insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
     uint8_t bypassOff = 0;
     uint8_t ampOff = 0;
-    // Oscillators 1-3 and noise: as set, and as the render applies them.
-    uint8_t pendingSourceOff[4] = {};
+    // Oscillators 1-3 and noise as the render applies them (the setters' values are private).
     uint8_t sourceOff[4] = {};
     uint8_t modOscOff = 0;
     uint8_t filterOffFlags[2] = {};
-    uint8_t insertOffFlags[2] = {};
-    uint8_t masterEffectOffFlags[2] = {};
     // Level of the bypass path (parameter 55) that the master section reads.
     float bypassLevel = 0.0f;
 
@@ -557,14 +553,6 @@ public:
     // Pitch, wavetable position, pan, spread on.
     uint8_t unisonSpread[4] = {};
 
-    // Samples to the next control tick; the render decrements it atomically.
-    std::atomic<int32_t> controlCounter{1};
-    int32_t rampCounter = 1;
-    int32_t rampPeriod = 2;
-    int32_t slowInnerCounter = 1;
-    int32_t slowInnerReload = 1;
-    int32_t slowOuterCounter = 1;
-    int32_t slowOuterReload = 1;
 
     // (up, down) of the high-quality and of the mid-quality family.
     int32_t highQualityUp = 1;
@@ -591,11 +579,6 @@ public:
     std::atomic<uint32_t> keyTrackersChanged{0};
     // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode.
     std::atomic<uint32_t> voiceSettingsChanged{0};
-    std::atomic<uint32_t> sourceOffChanged{0};
-    std::atomic<uint32_t> phaseResetChanged{0};
-    std::atomic<uint32_t> retriggerChanged{0};
-    std::atomic<uint32_t> bypassRoutingChanged{0};
-    std::atomic<uint32_t> feedbackTapChanged{0};
     // Refresh bits the slow tick passes to the editor.
     std::atomic<uint32_t> deferredRefresh{0};
     std::atomic<int32_t> uiTickCounter{0};
@@ -605,7 +588,6 @@ public:
     uint8_t envelopeHoldRelease = 1;
     // Per voice: bit 0 the amp path sounds, bit 1 the bypass path sounds.
     int32_t voiceState[voiceLanes] = {};
-    std::string macroNames[macroCount];
     // Every Saturn slot of the engine, in section order.
     std::vector<Saturn*> saturnList;
     uint32_t randomSeed = 0;
@@ -742,6 +724,25 @@ private:
     EngineTransport clockTransport;
     // The host's external-sync flag as the last clock check saw it.
     uint8_t hostSyncSeen = 0;
+
+    // Engine samples since the last control tick.
+    int32_t samplesSinceTick = 0;
+    ControlTick ticks;
+    // The bypass path's targets: the one the routing selects, and the gate of the direct target.
+    OV::DSP::Float4 bypassTargets[4];
+    OV::DSP::Float4* selectedBypassTarget = nullptr;
+    OV::DSP::Float4 bypassGate;
+    // Oscillators 1-3 and noise as set (sourceOff: as the render applies them).
+    uint8_t pendingSourceOff[4] = {};
+    uint8_t insertOffFlags[2] = {};
+    uint8_t masterEffectOffFlags[2] = {};
+    // Changed words of the switches and routings the slow tick applies.
+    std::atomic<uint32_t> sourceOffChanged{0};
+    std::atomic<uint32_t> phaseResetChanged{0};
+    std::atomic<uint32_t> retriggerChanged{0};
+    std::atomic<uint32_t> bypassRoutingChanged{0};
+    std::atomic<uint32_t> feedbackTapChanged{0};
+    std::string macroNames[macroCount];
 };
 
 } // namespace OV::HALVION

@@ -202,7 +202,7 @@ TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
     EXPECT_EQ(engine.gainSmoother.rampState, GainSmoother::stateSettled);
 
     engine.snapGlobalControls();
-    EXPECT_EQ(engine.controlCounter.load(), 1);
+    EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
     EXPECT_EQ(engine.deferredRefresh.load(), 28u);
 }
 
