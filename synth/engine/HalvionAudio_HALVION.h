@@ -36,6 +36,7 @@
 #include "abFramework/MasterClock_AB.h"
 #include "abFramework/MidiEvent_AB.h"
 #include "synth/engine/ControlTick_HALVION.h"
+#include "synth/engine/DeferredParameters_HALVION.h"
 #include "synth/engine/EngineStateSnapshot_HALVION.h"
 #include "synth/engine/EngineTransport_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
@@ -675,8 +676,6 @@ private:
     // The items after the version of an engine-state stream of `version`; false at the first record
     // that could not be read.
     bool readEngineStateItems(uint32_t version, OV::GP::Stream& stream, int32_t origin);
-    // Hands a structural change from the audio thread to the main thread (newest value wins).
-    void deferParameter(int32_t id, float value);
     // The slow tick's tempo step: the host's tempo with external sync, else the internal tempo.
     void applyTempoChange(uint32_t bits);
     // Under external sync: the host's tempo into the engine's tempo and every clock.
@@ -711,9 +710,8 @@ private:
     bool initialised = false;
     TimerService* timerService = nullptr;
     TimerHandle deferredTimer = nullptr;
-    // Ids handed to the main thread: bit id % 64 of word id / 64.
-    std::atomic<uint64_t> deferredIds[4] = {};
-    std::atomic<uint32_t> deferredValues[parameterCount] = {};
+    // Structural changes from the audio thread, waiting for the main thread.
+    DeferredParameters deferredParameters;
     // Posted pedals: bit 0 sustain posted, bit 1 its state, bit 2 sostenuto posted, bit 3 its state.
     std::atomic<uint32_t> postedPedals{0};
     // The engine's state as it was before a read, to go back to when the read fails.
