@@ -522,7 +522,6 @@ public:
     // Oscillators 1-3 and noise as the render applies them (the setters' values are private).
     uint8_t sourceOff[4] = {};
     uint8_t modOscOff = 0;
-    uint8_t filterOffFlags[2] = {};
     // Level of the bypass path (parameter 55) that the master section reads.
     float bypassLevel = 0.0f;
 
@@ -732,6 +731,7 @@ private:
     OV::DSP::Float4 bypassGate;
     // Oscillators 1-3 and noise as set (sourceOff: as the render applies them).
     uint8_t pendingSourceOff[4] = {};
+    uint8_t filterOffFlags[2] = {};
     uint8_t insertOffFlags[2] = {};
     uint8_t masterEffectOffFlags[2] = {};
     // Changed words of the switches and routings the slow tick applies.
