@@ -71,7 +71,7 @@ void GlobalControlVector::slowStep() {
     for (Entry& e : entries) {
         for (int32_t lane = 0; lane < 4; ++lane) {
             const float target = OV::DSP::relaxedLoad(e.target[lane]);
-            const float inc = (target - e.value[lane]) * stepFraction.lane(lane);
+            const float inc = (target - e.value[lane]) * fraction.lane(lane);
             if (inc * inc < 1e-15f) {
                 e.value[lane] = target;
                 e.increment[lane] = 0.0f;
@@ -81,7 +81,7 @@ void GlobalControlVector::slowStep() {
             }
         }
     }
-    if (moving) stepCounter = stepCount;
+    if (moving) stepCounter = steps;
     if (stepCounter == 0) snap();
     --stepCounter;
 }
@@ -150,6 +150,11 @@ void GainSmoother::slowStep() {
     } else if (rampState == stateStarted) {
         rampState = stateRamping;
     }
+}
+
+void GlobalControlVector::setStepCount(int32_t count) {
+    steps = std::max(count, 1);
+    fraction = 1.0f / (2.0f * static_cast<float>(steps));
 }
 
 void GlobalControlVector::snap() {
@@ -803,8 +808,7 @@ void HalvionAudio::setSampleRate() {
 
     // The global controls ramp over 20 ms of control ticks, one step every two ticks.
     const int32_t globalSteps = static_cast<int32_t>(static_cast<float>(ri / b) * 0.020000001f / 2.0f + 0.5f);
-    globalControls.stepCount = std::max(globalSteps, 1);
-    globalControls.stepFraction = 1.0f / (2.0f * static_cast<float>(globalControls.stepCount));
+    globalControls.setStepCount(globalSteps);
     const int32_t gainSteps = std::max(1, static_cast<int32_t>(moduleSampleRate * 0.00031250002f + 0.5f));
     gainSmoother.count = gainSteps;
     gainSmoother.stepFraction = 1.0f / (64.0f * static_cast<float>(gainSteps));

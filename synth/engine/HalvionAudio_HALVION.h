@@ -35,6 +35,7 @@
 #include "abFramework/BeatTickTimeEventList_AB.h"
 #include "abFramework/MasterClock_AB.h"
 #include "abFramework/MidiEvent_AB.h"
+#include "platform/vector/Float4.h"
 #include "synth/engine/ControlTick_HALVION.h"
 #include "synth/engine/DeferredParameters_HALVION.h"
 #include "synth/engine/EngineStateSnapshot_HALVION.h"
@@ -48,7 +49,6 @@
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/FBSaturator_DSP.h"
 #include "synth/modules/FilterPack_DSP.h"
-#include "platform/vector/Float4.h"
 #include "synth/modules/Glide_DSP.h"
 #include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"
@@ -102,13 +102,9 @@ struct OversamplerSetting {
 
 // Smoothed scalar settings: slot s lives in lane s % 4 of entry s / 4. Writers store targets; the
 // slow tick computes increments and the control tick adds them.
-struct GlobalControlVector {
+class GlobalControlVector {
+public:
     static constexpr int32_t entryCount = 10;
-    struct Entry {
-        alignas(16) float value[4] = {};
-        alignas(16) float increment[4] = {};
-        alignas(16) float target[4] = {};
-    };
 
     void setTarget(int32_t slot, float x);
     float target(int32_t slot) const;
@@ -119,11 +115,24 @@ struct GlobalControlVector {
     void addIncrements();
     // Slow tick: increments towards the targets over the step count.
     void slowStep();
+    // The rate code: the ramp's count of slow steps (at least 1); each slow step sets the increments
+    // to 1 / (2 x steps) of the distance left.
+    void setStepCount(int32_t steps);
+    int32_t stepCount() const { return steps; }
+    float stepFraction() const { return fraction.first(); }
+    // Slow steps left of the current ramp; -1 after a snap.
+    int32_t stepsLeft() const { return stepCounter; }
 
+private:
+    struct Entry {
+        alignas(16) float value[4] = {};
+        alignas(16) float increment[4] = {};
+        alignas(16) float target[4] = {};
+    };
     Entry entries[entryCount];
     int32_t stepCounter = 0;
-    int32_t stepCount = 0;
-    OV::DSP::Float4 stepFraction;
+    int32_t steps = 0;
+    OV::DSP::Float4 fraction;
 };
 
 // Output and routing gains (13 of the 16 target lanes are used).
@@ -552,7 +561,6 @@ public:
     float pitchBendOffset = 0.0f;
     // Pitch, wavetable position, pan, spread on.
     uint8_t unisonSpread[4] = {};
-
 
     // (up, down) of the high-quality and of the mid-quality family.
     int32_t highQualityUp = 1;

@@ -84,8 +84,8 @@ TEST_F(Engine, SampleRateAt44100Block16) {
     EXPECT_EQ(engine.rateRecords[HalvionAudio::rateMidQuality].rate.lane(3), 88200.0f);
     EXPECT_EQ(engine.rateRecords[HalvionAudio::ratePlain].rate.lane(1), 44100.0f);
     EXPECT_EQ(engine.moduleSampleRate, 22050.0f);
-    EXPECT_EQ(engine.globalControls.stepCount, 28);
-    EXPECT_FLOAT_EQ(engine.globalControls.stepFraction.lane(0), 1.0f / 56.0f);
+    EXPECT_EQ(engine.globalControls.stepCount(), 28);
+    EXPECT_FLOAT_EQ(engine.globalControls.stepFraction(), 1.0f / 56.0f);
     EXPECT_EQ(engine.smootherStepCount, 1);
     EXPECT_FLOAT_EQ(engine.smootherStepFraction.lane(2), 1.0f / 8.0f);
     EXPECT_EQ(engine.gainSmoother.count, 7);
@@ -403,8 +403,8 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
     EXPECT_EQ(engine.feedbackTaps[2][17], 0.0f);
     EXPECT_EQ(engine.voiceState[3], 0);
-    EXPECT_EQ(engine.globalControls.entries[7].value[1], 0.8f);
-    EXPECT_EQ(engine.globalControls.stepCounter, -1);
+    EXPECT_EQ(engine.globalControls.value(29), 0.8f);
+    EXPECT_EQ(engine.globalControls.stepsLeft(), -1);
     EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
     EXPECT_EQ(engine.pitchBendOffset, 0.0f);
 }
