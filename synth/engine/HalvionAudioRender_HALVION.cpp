@@ -180,9 +180,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
     // next group's. The groups are independent; the sums across groups and the master part of a frame
     // follow per frame, summed in group order.
     auto renderVoices = [&](int32_t groups, int32_t frameCount) {
-        const Float4 r0 = gainSmoother.entries[0].value;
-        const Float4 r1 = gainSmoother.entries[1].value;
-        const Float4 r2 = gainSmoother.entries[2].value;
+        const Float4 r0 = gainSmoother.gains(0);
+        const Float4 r1 = gainSmoother.gains(1);
+        const Float4 r2 = gainSmoother.gains(2);
         const Float4 toFilter1[4] = {broadcastLane<0>(r0), broadcastLane<2>(r0), broadcastLane<0>(r1),
                                      broadcastLane<2>(r1)};
         const Float4 toFilter2[4] = {broadcastLane<1>(r0), broadcastLane<3>(r0), broadcastLane<1>(r1),
@@ -440,9 +440,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
 
         // The master section at the output rate.
         MasterSection::follow(masterEffects, masterEQ, rateRecords[ratePlain].rate.first(), c);
-        const Float4 out = MasterSection::process(c, Float4(decimated[0], decimated[1], 0.0f, 0.0f),
-                                                  bypassTargets, effect1Oversampled, outputRate,
-                                                  broadcastLane<0>(gainSmoother.entries[3].value));
+        const Float4 out =
+            MasterSection::process(c, Float4(decimated[0], decimated[1], 0.0f, 0.0f), bypassTargets,
+                                   effect1Oversampled, outputRate, broadcastLane<0>(gainSmoother.gains(3)));
         MasterSection::meter(peakMeter[0].runningPeak, peakMeter[1].runningPeak, out);
         if (left) left[i] = out.lane(0);
         if (right) right[i] = out.lane(1);

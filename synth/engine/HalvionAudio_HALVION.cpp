@@ -101,6 +101,20 @@ float GainSmoother::target(int32_t lane) const {
     return OV::DSP::relaxedLoad(targets[lane % 4]);
 }
 
+void GainSmoother::snap(int32_t lane, float x) {
+    if (lane < 0 || lane >= 16) return;
+    setTarget(lane, x);
+    alignas(16) float v[4];
+    entries[lane / 4].value.store(v);
+    v[lane % 4] = x;
+    entries[lane / 4].value = Float4::load(v);
+}
+
+void GainSmoother::setStepCount(int32_t steps) {
+    count = std::max(steps, 1);
+    fraction = 1.0f / (64.0f * static_cast<float>(count));
+}
+
 void GainSmoother::addIncrements() {
     for (Entry& e : entries)
         e.value += e.increment;
@@ -108,14 +122,14 @@ void GainSmoother::addIncrements() {
 
 void GainSmoother::slowStep() {
     if (changed.exchange(0, std::memory_order_acq_rel) != 0) {
-        rampState = stateStarted;
+        state = stateStarted;
         bool moving = false;
         for (Entry& e : entries) {
             alignas(16) float value[4], target[4], inc[4];
             e.value.store(value);
             for (int32_t lane = 0; lane < 4; ++lane) {
                 target[lane] = OV::DSP::relaxedLoad(reinterpret_cast<const float*>(&e.target)[lane]);
-                inc[lane] = (target[lane] - value[lane]) * stepFraction.lane(lane);
+                inc[lane] = (target[lane] - value[lane]) * fraction.lane(lane);
                 if (inc[lane] * inc[lane] < 1e-15f) {
                     value[lane] = target[lane];
                     inc[lane] = 0.0f;
@@ -130,7 +144,7 @@ void GainSmoother::slowStep() {
             counter = count;
             ramping = 1;
         } else {
-            rampState = stateSettled;
+            state = stateSettled;
         }
         return;
     }
@@ -144,11 +158,11 @@ void GainSmoother::slowStep() {
         }
         counter = 0;
         ramping = 0;
-        rampState = stateSettled;
-    } else if (rampState == stateSettled) {
-        rampState = 0;
-    } else if (rampState == stateStarted) {
-        rampState = stateRamping;
+        state = stateSettled;
+    } else if (state == stateSettled) {
+        state = 0;
+    } else if (state == stateStarted) {
+        state = stateRamping;
     }
 }
 
@@ -809,9 +823,7 @@ void HalvionAudio::setSampleRate() {
     // The global controls ramp over 20 ms of control ticks, one step every two ticks.
     const int32_t globalSteps = static_cast<int32_t>(static_cast<float>(ri / b) * 0.020000001f / 2.0f + 0.5f);
     globalControls.setStepCount(globalSteps);
-    const int32_t gainSteps = std::max(1, static_cast<int32_t>(moduleSampleRate * 0.00031250002f + 0.5f));
-    gainSmoother.count = gainSteps;
-    gainSmoother.stepFraction = 1.0f / (64.0f * static_cast<float>(gainSteps));
+    gainSmoother.setStepCount(static_cast<int32_t>(moduleSampleRate * 0.00031250002f + 0.5f));
 
     // The section smoothers step every second sample of a tick.
     const int32_t halfBlock = std::max(b / 2, 1);

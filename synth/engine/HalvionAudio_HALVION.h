@@ -136,7 +136,8 @@ private:
 };
 
 // Output and routing gains (13 of the 16 target lanes are used).
-struct GainSmoother {
+class GainSmoother {
+public:
     // States the render reads: 2 ramping started, 3 ramping, 4 settled, 0 idle.
     static constexpr int32_t stateStarted = 2;
     static constexpr int32_t stateRamping = 3;
@@ -146,7 +147,18 @@ struct GainSmoother {
     float target(int32_t lane) const;
     void slowStep();
     void addIncrements();
+    // Lane `lane` takes `x` at once, as its value and its target.
+    void snap(int32_t lane, float x);
+    // The rate code: a ramp takes `count` slow steps (at least 1).
+    void setStepCount(int32_t count);
 
+    // The current gains of lanes 4k .. 4k + 3, as the render reads them.
+    const OV::DSP::Float4& gains(int32_t k) const { return entries[k].value; }
+    int32_t stepCount() const { return count; }
+    float stepFraction() const { return fraction.first(); }
+    int32_t rampState() const { return state; }
+
+private:
     struct Entry {
         OV::DSP::Float4 value;
         OV::DSP::Float4 increment;
@@ -158,8 +170,8 @@ struct GainSmoother {
     uint8_t ramping = 0;
     int32_t counter = 0;
     int32_t count = 0;
-    OV::DSP::Float4 stepFraction;
-    int32_t rampState = 0;
+    OV::DSP::Float4 fraction;
+    int32_t state = 0;
 };
 
 struct PeakMeterChannel {

@@ -198,8 +198,8 @@ TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
     }
     EXPECT_FLOAT_EQ(engine.globalControls.value(3), 0.8f);
     EXPECT_FLOAT_EQ(engine.noiseAmp.base[0], 0.8f);
-    EXPECT_FLOAT_EQ(engine.gainSmoother.entries[3].value.lane(0), 0.25f);
-    EXPECT_EQ(engine.gainSmoother.rampState, GainSmoother::stateSettled);
+    EXPECT_FLOAT_EQ(engine.gainSmoother.gains(3).lane(0), 0.25f);
+    EXPECT_EQ(engine.gainSmoother.rampState(), GainSmoother::stateSettled);
 
     engine.snapGlobalControls();
     EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);

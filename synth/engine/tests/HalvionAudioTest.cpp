@@ -88,8 +88,8 @@ TEST_F(Engine, SampleRateAt44100Block16) {
     EXPECT_FLOAT_EQ(engine.globalControls.stepFraction(), 1.0f / 56.0f);
     EXPECT_EQ(engine.smootherStepCount, 1);
     EXPECT_FLOAT_EQ(engine.smootherStepFraction.lane(2), 1.0f / 8.0f);
-    EXPECT_EQ(engine.gainSmoother.count, 7);
-    EXPECT_FLOAT_EQ(engine.gainSmoother.stepFraction.lane(0), 1.0f / 448.0f);
+    EXPECT_EQ(engine.gainSmoother.stepCount(), 7);
+    EXPECT_FLOAT_EQ(engine.gainSmoother.stepFraction(), 1.0f / 448.0f);
     EXPECT_EQ(engine.tickCounters().slowInnerPeriod(), 4);
     EXPECT_EQ(engine.tickCounters().slowOuterPeriod(), 2);
     EXPECT_EQ(engine.meterHoldTime, 241);

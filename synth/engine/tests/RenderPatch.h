@@ -50,11 +50,7 @@ inline void startEngine(HalvionAudio& engine, float rate, int32_t quality) {
 }
 
 inline void snapGain(HalvionAudio& engine, int32_t lane, float value) {
-    engine.gainSmoother.setTarget(lane, value);
-    alignas(16) float v[4];
-    engine.gainSmoother.entries[lane / 4].value.store(v);
-    v[lane % 4] = value;
-    engine.gainSmoother.entries[lane / 4].value = OV::DSP::Float4::load(v);
+    engine.gainSmoother.snap(lane, value);
 }
 
 // Output k of a section smoother: `value` in the lanes of voices below `voices`, 0 above.
