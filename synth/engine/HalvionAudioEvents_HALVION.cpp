@@ -53,7 +53,7 @@ void HalvionAudio::deliverEvent(const MidiEvent& event) {
         if (status < 0xF0)
             voiceManager->onMidiEvent(event);
         else if ((status == 0xFA || status == 0xFF) && externalSync)
-            restartMotionClocks();
+            clockTransport.restartAtHost();
     } else if (event.kind == MidiEvent::kindParameter) {
         if (instrument) instrument->setParameter(event.port, event.parameterValue(), originAudio);
     }
@@ -62,26 +62,17 @@ void HalvionAudio::deliverEvent(const MidiEvent& event) {
 void HalvionAudio::controlUpdate() {
     const int32_t b = std::max(blockSize, 1);
     applyPostedPedals();
-    if (samplesSinceTick < b) advanceClocks(static_cast<uint32_t>(b - samplesSinceTick));
+    if (samplesSinceTick < b) clockTransport.advance(static_cast<uint32_t>(b - samplesSinceTick));
     samplesSinceTick = 0;
 
-    if (instrument && instrument->applyPendingSoundLoad()) {
-        slowInnerCounter = 1;
-        slowOuterCounter = 1;
-    }
-    if (slowOuterCounter == 1 && resetRequest.load(std::memory_order_relaxed) != 0 &&
+    if (instrument && instrument->applyPendingSoundLoad()) ticks.slowNow();
+    if (ticks.inLastSlowRound() && resetRequest.load(std::memory_order_relaxed) != 0 &&
         resetRequest.exchange(0, std::memory_order_acq_rel) != 0) {
         reset();
-        controlCounter.store(b, std::memory_order_release);
+        ticks.scheduleControl(b);
     }
 
-    if (--slowInnerCounter <= 0) {
-        slowInnerCounter = std::max(slowInnerReload, 1);
-        if (--slowOuterCounter <= 0) {
-            slowOuterCounter = std::max(slowOuterReload, 1);
-            slowUpdate();
-        }
-    }
+    if (ticks.countSlow()) slowUpdate();
 
     globalControls.addIncrements();
     distributeGlobalControls();
@@ -124,7 +115,7 @@ void HalvionAudio::controlUpdate() {
     masterSmoother.updateTargets();
     masterSmoother.computeSteps();
 
-    rampCounter = 1;
+    ticks.rampNow();
 }
 
 void HalvionAudio::distributeGlobalControls() {
@@ -308,8 +299,7 @@ int32_t HalvionAudio::countUiTick() {
 }
 
 void HalvionAudio::forceFullUpdate() {
-    slowInnerCounter = 1;
-    slowOuterCounter = 1;
+    ticks.slowNow();
     coefficientRefresh = 1;
     tuneChanged.fetch_or(255, std::memory_order_release);
     controlUpdate();
@@ -317,7 +307,7 @@ void HalvionAudio::forceFullUpdate() {
 
 void HalvionAudio::snapGlobalControls() {
     globalControls.snap();
-    controlCounter.store(1, std::memory_order_release);
+    ticks.controlNow();
     deferredRefresh.store(28, std::memory_order_release);
 }
 

@@ -104,7 +104,7 @@ bool HalvionAudio::dispatchParameter(int32_t id, float value, int32_t origin) {
     value = clamp01(value);
     const ParameterRow& row = parameterRow(id);
     if (row.structural && origin == originAudio) {
-        deferParameter(id, value);
+        deferredParameters.defer(id, value);
         return true;
     }
     switch (row.setter) {
@@ -129,23 +129,9 @@ bool HalvionAudio::dispatchParameter(int32_t id, float value, int32_t origin) {
 
 // Hand-over of structural changes to the main thread -------------------------------------------------
 
-void HalvionAudio::deferParameter(int32_t id, float value) {
-    if (id < 0 || id >= parameterCount) return;
-    deferredValues[id].store(std::bit_cast<uint32_t>(value), std::memory_order_relaxed);
-    deferredIds[id / 64].fetch_or(uint64_t{1} << (id % 64), std::memory_order_release);
-}
-
 void HalvionAudio::runDeferredParameters() {
-    for (int32_t word = 0; word < 4; ++word) {
-        uint64_t bits = deferredIds[word].exchange(0, std::memory_order_acq_rel);
-        while (bits) {
-            const int32_t bit = std::countr_zero(bits);
-            bits &= bits - 1;
-            const int32_t id = word * 64 + bit;
-            const float value = std::bit_cast<float>(deferredValues[id].load(std::memory_order_relaxed));
-            dispatchParameter(id, value, originUserInterface);
-        }
-    }
+    deferredParameters.take(
+        [this](int32_t id, float value) { dispatchParameter(id, value, originUserInterface); });
 }
 
 bool HalvionAudio::onEvent(uint32_t id, const void* data) {
@@ -536,7 +522,7 @@ void HalvionAudio::setExternalSync(bool on) {
         instrument->setExternalClockSync(on);
         instrument->storeExternalSync(on);
     }
-    resetClocks();
+    clockTransport.reset(on, tempo.first());
     tempoChanged.fetch_or(1, std::memory_order_release);
 }
 

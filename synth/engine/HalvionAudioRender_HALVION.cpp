@@ -152,9 +152,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
 
     runRequestedReset();
     const int32_t period = blockSize > 1 ? blockSize : 1;
-    updateTransport(frames);
+    clockTransport.update(frames, followsExternalSync(), sampleRate);
 
-    const int32_t c0 = controlCounter.load(std::memory_order_acquire);
+    const int32_t c0 = ticks.samplesToControl();
     if (c0 > 1) checkClockSync();
     int64_t window = static_cast<int64_t>(c0) - 1;
     uint32_t cursor = 0;
@@ -180,9 +180,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
     // next group's. The groups are independent; the sums across groups and the master part of a frame
     // follow per frame, summed in group order.
     auto renderVoices = [&](int32_t groups, int32_t frameCount) {
-        const Float4 r0 = gainSmoother.entries[0].value;
-        const Float4 r1 = gainSmoother.entries[1].value;
-        const Float4 r2 = gainSmoother.entries[2].value;
+        const Float4 r0 = gainSmoother.gains(0);
+        const Float4 r1 = gainSmoother.gains(1);
+        const Float4 r2 = gainSmoother.gains(2);
         const Float4 toFilter1[4] = {broadcastLane<0>(r0), broadcastLane<2>(r0), broadcastLane<0>(r1),
                                      broadcastLane<2>(r1)};
         const Float4 toFilter2[4] = {broadcastLane<1>(r0), broadcastLane<3>(r0), broadcastLane<1>(r1),
@@ -340,7 +340,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
     int32_t runFrame = 0;
     for (uint32_t i = 0; i < frames; ++i) {
         // Control tick and the event window that ends here.
-        if (controlCounter.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        if (ticks.countControl()) {
             checkClockSync();
             const int64_t start = static_cast<int64_t>(i) - window;
             if (start >= 0 && static_cast<uint64_t>(start) >= cursor) {
@@ -348,7 +348,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                 lastTick = i;
             }
             window = period;
-            controlCounter.store(period, std::memory_order_release);
+            ticks.scheduleControl(period);
             controlUpdate();
         }
 
@@ -356,8 +356,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         const bool refresh = coefficientRefresh != 0;
         coefficientRefresh = 0;
         bool coefficients = refresh;
-        if (--rampCounter <= 0) {
-            rampCounter = rampPeriod;
+        if (ticks.countRamp()) {
             stepRamps();
             coefficients = true;
         }
@@ -401,9 +400,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             // The tick comes when the counter, read before its decrement, is 1; the ramp step when the
             // decremented ramp counter reaches 0.
             int32_t limit = static_cast<int32_t>(std::min<uint32_t>(frames - i, maxRunFrames));
-            const int32_t untilTick = controlCounter.load(std::memory_order_acquire);
+            const int32_t untilTick = ticks.samplesToControl();
             if (untilTick >= 1) limit = std::min(limit, untilTick);
-            limit = std::min(limit, std::max(rampCounter, 1));
+            limit = std::min(limit, ticks.samplesToRamp());
             if (coefficientRefresh != 0) limit = 1;
             int32_t outputs = 1;
             int32_t runFrames = framesDue;
@@ -441,9 +440,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
 
         // The master section at the output rate.
         MasterSection::follow(masterEffects, masterEQ, rateRecords[ratePlain].rate.first(), c);
-        const Float4 out = MasterSection::process(c, Float4(decimated[0], decimated[1], 0.0f, 0.0f),
-                                                  bypassTargets, effect1Oversampled, outputRate,
-                                                  broadcastLane<0>(gainSmoother.entries[3].value));
+        const Float4 out =
+            MasterSection::process(c, Float4(decimated[0], decimated[1], 0.0f, 0.0f), bypassTargets,
+                                   effect1Oversampled, outputRate, broadcastLane<0>(gainSmoother.gains(3)));
         MasterSection::meter(peakMeter[0].runningPeak, peakMeter[1].runningPeak, out);
         if (left) left[i] = out.lane(0);
         if (right) right[i] = out.lane(1);

@@ -71,7 +71,7 @@ void GlobalControlVector::slowStep() {
     for (Entry& e : entries) {
         for (int32_t lane = 0; lane < 4; ++lane) {
             const float target = OV::DSP::relaxedLoad(e.target[lane]);
-            const float inc = (target - e.value[lane]) * stepFraction.lane(lane);
+            const float inc = (target - e.value[lane]) * fraction.lane(lane);
             if (inc * inc < 1e-15f) {
                 e.value[lane] = target;
                 e.increment[lane] = 0.0f;
@@ -81,7 +81,7 @@ void GlobalControlVector::slowStep() {
             }
         }
     }
-    if (moving) stepCounter = stepCount;
+    if (moving) stepCounter = steps;
     if (stepCounter == 0) snap();
     --stepCounter;
 }
@@ -101,6 +101,20 @@ float GainSmoother::target(int32_t lane) const {
     return OV::DSP::relaxedLoad(targets[lane % 4]);
 }
 
+void GainSmoother::snap(int32_t lane, float x) {
+    if (lane < 0 || lane >= 16) return;
+    setTarget(lane, x);
+    alignas(16) float v[4];
+    entries[lane / 4].value.store(v);
+    v[lane % 4] = x;
+    entries[lane / 4].value = Float4::load(v);
+}
+
+void GainSmoother::setStepCount(int32_t steps) {
+    count = std::max(steps, 1);
+    fraction = 1.0f / (64.0f * static_cast<float>(count));
+}
+
 void GainSmoother::addIncrements() {
     for (Entry& e : entries)
         e.value += e.increment;
@@ -108,14 +122,14 @@ void GainSmoother::addIncrements() {
 
 void GainSmoother::slowStep() {
     if (changed.exchange(0, std::memory_order_acq_rel) != 0) {
-        rampState = stateStarted;
+        state = stateStarted;
         bool moving = false;
         for (Entry& e : entries) {
             alignas(16) float value[4], target[4], inc[4];
             e.value.store(value);
             for (int32_t lane = 0; lane < 4; ++lane) {
                 target[lane] = OV::DSP::relaxedLoad(reinterpret_cast<const float*>(&e.target)[lane]);
-                inc[lane] = (target[lane] - value[lane]) * stepFraction.lane(lane);
+                inc[lane] = (target[lane] - value[lane]) * fraction.lane(lane);
                 if (inc[lane] * inc[lane] < 1e-15f) {
                     value[lane] = target[lane];
                     inc[lane] = 0.0f;
@@ -130,7 +144,7 @@ void GainSmoother::slowStep() {
             counter = count;
             ramping = 1;
         } else {
-            rampState = stateSettled;
+            state = stateSettled;
         }
         return;
     }
@@ -144,12 +158,17 @@ void GainSmoother::slowStep() {
         }
         counter = 0;
         ramping = 0;
-        rampState = stateSettled;
-    } else if (rampState == stateSettled) {
-        rampState = 0;
-    } else if (rampState == stateStarted) {
-        rampState = stateRamping;
+        state = stateSettled;
+    } else if (state == stateSettled) {
+        state = 0;
+    } else if (state == stateStarted) {
+        state = stateRamping;
     }
+}
+
+void GlobalControlVector::setStepCount(int32_t count) {
+    steps = std::max(count, 1);
+    fraction = 1.0f / (2.0f * static_cast<float>(steps));
 }
 
 void GlobalControlVector::snap() {
@@ -164,8 +183,7 @@ void GlobalControlVector::snap() {
 
 // Construction ----------------------------------------------------------------------------------------
 
-HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
-    engineClock = std::make_unique<MotionClock>(owner ? owner->hostInterface() : nullptr);
+HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner), clockTransport(owner) {
     for (auto& target : bypassTargets)
         target = Float4::zero();
     bypassGate = Float4::zero();
@@ -197,6 +215,10 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner) {
     modulationOscillator = &modOsc;
     voiceManager = std::make_unique<VoiceManager>(this);
     createSources();
+    MotionClock* slotClocks[motionSlots];
+    for (int32_t n = 0; n < motionSlots; ++n)
+        slotClocks[n] = static_cast<MotionBase*>(sources[Source::firstMotionSlot + n]);
+    clockTransport.attachSlotClocks(slotClocks);
     timerService = TimerService::current();
     if (timerService) deferredTimer = timerService->addTimer(this, 20, 0);
 }
@@ -525,7 +547,7 @@ void HalvionAudio::buildSaturnList() {
 
 bool HalvionAudio::init() {
     tempo = 120.0f;
-    engineClock->setTempo(120.0f);
+    clockTransport.setTempo(120.0f);
 
     pitchKeyCurve = std::make_unique<PiecewiseLinearCurve>(this);
     for (PitchKeyTracker& tracker : pitchKeyTrackers)
@@ -607,7 +629,7 @@ bool HalvionAudio::init() {
         externalSyncChanged.store(1, std::memory_order_relaxed);
         instrument->setExternalClockSync(externalSync != 0);
         instrument->storeExternalSync(externalSync != 0);
-        resetClocks();
+        clockTransport.reset(externalSync != 0, tempo.first());
         tempoChanged.fetch_or(1, std::memory_order_relaxed);
 
         const uint8_t holdRelease = instrument->readEnvelopeHoldRelease() ? 1 : 0;
@@ -642,7 +664,7 @@ void HalvionAudio::exit() {
 void HalvionAudio::setMaxVoices(int32_t count, int32_t origin) {
     if (origin == originAudio) {
         // Resizing allocates and suspends the host: the main thread does it.
-        deferParameter(186, static_cast<float>(std::clamp(count, 1, voiceLanes) - 1) / 63.0f);
+        deferredParameters.defer(186, static_cast<float>(std::clamp(count, 1, voiceLanes) - 1) / 63.0f);
         return;
     }
     applyMaxVoices(count);
@@ -699,7 +721,7 @@ void HalvionAudio::setVoiceCountOf(int32_t n) {
 
 void HalvionAudio::reset() {
     samplesSinceTick = 0;
-    engineClock->jumpTo(OV::AB::BeatTickTime());
+    clockTransport.rewind();
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
@@ -714,10 +736,7 @@ void HalvionAudio::reset() {
     for (SingleMasterEffect& effect : masterEffects)
         effect.reset();
     masterEQ.reset();
-    rampCounter = 1;
-    controlCounter = 1;
-    slowOuterCounter = 1;
-    slowInnerCounter = 1;
+    ticks.rearm();
     meterFlag = 1;
     voiceKeys.clear();
     // Envelopes 1-4 and the motion slots.
@@ -733,7 +752,7 @@ void HalvionAudio::reset() {
 }
 
 void HalvionAudio::suspend() {
-    engineClock->jumpTo(OV::AB::BeatTickTime());
+    clockTransport.rewind();
 }
 
 void HalvionAudio::requestReset() {
@@ -764,13 +783,7 @@ void HalvionAudio::setSampleRate() {
     const int32_t b = std::max(blockSize, 1);
     const int32_t ri = std::max(static_cast<int32_t>(r), 1);
 
-    controlCounter = 1;
-    slowOuterReload = 2;
-    slowInnerCounter = 1;
-    // Above 64 samples per tick the division gives 0, which would stop the slow tick for good: the
-    // slow tick then runs every second control tick.
-    slowInnerReload = std::max(64 / b, 1);
-    slowOuterCounter = 1;
+    ticks.configure(b);
     for (PeakMeterChannel& channel : peakMeter) {
         channel.overCounter = 0;
         channel.holdCounter = 0;
@@ -788,8 +801,6 @@ void HalvionAudio::setSampleRate() {
     midQualityDown = mqDown;
     rateRecords[rateMidQuality].setRate(nearestInt(static_cast<double>(mqUp) / mqDown * r));
 
-    rampPeriod = 2;
-    rampCounter = 1;
     moduleSampleRate = static_cast<float>(ri >> 1);
     // The master section runs at the output rate.
     masterRate = static_cast<float>(ri);
@@ -811,11 +822,8 @@ void HalvionAudio::setSampleRate() {
 
     // The global controls ramp over 20 ms of control ticks, one step every two ticks.
     const int32_t globalSteps = static_cast<int32_t>(static_cast<float>(ri / b) * 0.020000001f / 2.0f + 0.5f);
-    globalControls.stepCount = std::max(globalSteps, 1);
-    globalControls.stepFraction = 1.0f / (2.0f * static_cast<float>(globalControls.stepCount));
-    const int32_t gainSteps = std::max(1, static_cast<int32_t>(moduleSampleRate * 0.00031250002f + 0.5f));
-    gainSmoother.count = gainSteps;
-    gainSmoother.stepFraction = 1.0f / (64.0f * static_cast<float>(gainSteps));
+    globalControls.setStepCount(globalSteps);
+    gainSmoother.setStepCount(static_cast<int32_t>(moduleSampleRate * 0.00031250002f + 0.5f));
 
     // The section smoothers step every second sample of a tick.
     const int32_t halfBlock = std::max(b / 2, 1);
@@ -839,8 +847,8 @@ void HalvionAudio::setSampleRate() {
         rerate(noiseOsc, 64);
         rerate(feedbackSaturator, 32);
     }
-    // Coefficient steps (every second output sample) between drift steps: about two thirds of a
-    // millisecond.
+    // The drift steps once every driftPeriod + 1 coefficient steps (every second output sample):
+    // about two thirds of a millisecond.
     wavetableOsc.driftPeriod =
         std::max(static_cast<int32_t>(std::lround(static_cast<float>(ri) / 2.0f * 0.00066666666f)) - 1, 0);
 

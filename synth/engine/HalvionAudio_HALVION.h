@@ -35,7 +35,11 @@
 #include "abFramework/BeatTickTimeEventList_AB.h"
 #include "abFramework/MasterClock_AB.h"
 #include "abFramework/MidiEvent_AB.h"
+#include "platform/vector/Float4.h"
+#include "synth/engine/ControlTick_HALVION.h"
+#include "synth/engine/DeferredParameters_HALVION.h"
 #include "synth/engine/EngineStateSnapshot_HALVION.h"
+#include "synth/engine/EngineTransport_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
 #include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
@@ -45,7 +49,6 @@
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/FBSaturator_DSP.h"
 #include "synth/modules/FilterPack_DSP.h"
-#include "platform/vector/Float4.h"
 #include "synth/modules/Glide_DSP.h"
 #include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"
@@ -99,13 +102,9 @@ struct OversamplerSetting {
 
 // Smoothed scalar settings: slot s lives in lane s % 4 of entry s / 4. Writers store targets; the
 // slow tick computes increments and the control tick adds them.
-struct GlobalControlVector {
+class GlobalControlVector {
+public:
     static constexpr int32_t entryCount = 10;
-    struct Entry {
-        alignas(16) float value[4] = {};
-        alignas(16) float increment[4] = {};
-        alignas(16) float target[4] = {};
-    };
 
     void setTarget(int32_t slot, float x);
     float target(int32_t slot) const;
@@ -116,15 +115,29 @@ struct GlobalControlVector {
     void addIncrements();
     // Slow tick: increments towards the targets over the step count.
     void slowStep();
+    // The rate code: the ramp's count of slow steps (at least 1); each slow step sets the increments
+    // to 1 / (2 x steps) of the distance left.
+    void setStepCount(int32_t steps);
+    int32_t stepCount() const { return steps; }
+    float stepFraction() const { return fraction.first(); }
+    // Slow steps left of the current ramp; -1 after a snap.
+    int32_t stepsLeft() const { return stepCounter; }
 
+private:
+    struct Entry {
+        alignas(16) float value[4] = {};
+        alignas(16) float increment[4] = {};
+        alignas(16) float target[4] = {};
+    };
     Entry entries[entryCount];
     int32_t stepCounter = 0;
-    int32_t stepCount = 0;
-    OV::DSP::Float4 stepFraction;
+    int32_t steps = 0;
+    OV::DSP::Float4 fraction;
 };
 
 // Output and routing gains (13 of the 16 target lanes are used).
-struct GainSmoother {
+class GainSmoother {
+public:
     // States the render reads: 2 ramping started, 3 ramping, 4 settled, 0 idle.
     static constexpr int32_t stateStarted = 2;
     static constexpr int32_t stateRamping = 3;
@@ -134,7 +147,18 @@ struct GainSmoother {
     float target(int32_t lane) const;
     void slowStep();
     void addIncrements();
+    // Lane `lane` takes `x` at once, as its value and its target.
+    void snap(int32_t lane, float x);
+    // The rate code: a ramp takes `count` slow steps (at least 1).
+    void setStepCount(int32_t count);
 
+    // The current gains of lanes 4k .. 4k + 3, as the render reads them.
+    const OV::DSP::Float4& gains(int32_t k) const { return entries[k].value; }
+    int32_t stepCount() const { return count; }
+    float stepFraction() const { return fraction.first(); }
+    int32_t rampState() const { return state; }
+
+private:
     struct Entry {
         OV::DSP::Float4 value;
         OV::DSP::Float4 increment;
@@ -146,8 +170,8 @@ struct GainSmoother {
     uint8_t ramping = 0;
     int32_t counter = 0;
     int32_t count = 0;
-    OV::DSP::Float4 stepFraction;
-    int32_t rampState = 0;
+    OV::DSP::Float4 fraction;
+    int32_t state = 0;
 };
 
 struct PeakMeterChannel {
@@ -386,6 +410,8 @@ public:
     // User-interface thread: counts the editor's ticks since the last slow tick.
     int32_t countUiTick();
     void forceFullUpdate();
+    // The control, ramp and slow ticks' counters.
+    const ControlTick& tickCounters() const { return ticks; }
     void snapGlobalControls();
     // Pedal changes posted from other threads.
     void applyPostedPedals();
@@ -397,29 +423,14 @@ public:
     // Audio thread: renders `frames` output samples; a null channel is computed but not written.
     void render(float* left, float* right, uint32_t frames);
 
-    // Once per block before the sample loop: the span the clocks run through.
-    void updateTransport(uint32_t frames);
-    // Every control tick: the clocks move on by n engine samples.
-    void advanceClocks(uint32_t n);
-    // MIDI Start or Reset under external sync: every clock jumps to the host position.
-    void restartMotionClocks();
-    void resetClocks();
-    void resetAllClocks();
-    void restartClocksUnlessSynced();
-    void followHostLoop();
-    void followHostTempo();
+    // The engine's clocks: the engine clock and the motion slots' clocks, following the host's clock
+    // under external sync.
+    const EngineTransport& transport() const { return clockTransport; }
     // With the hold-release option on, turning external sync off releases every held envelope.
     void triggerHoldReset();
-    // The render's per-tick look at the host's sync flag.
+    // The render's per-tick look at the host's sync flag: a change restarts the clocks; under sync
+    // the engine follows the host's tempo.
     void checkClockSync();
-    // The host's current transport clock, or null.
-    OV::AB::SyncedClock* hostClock() const;
-    // False when the clock is not playing; else the span of its current block.
-    static bool readClockTransport(const OV::AB::SyncedClock& clock, OV::AB::ClockSpan& out);
-    // The clock follows the block of `span`; the position inside the block starts again.
-    static void setClockTransport(MotionClock& clock, const OV::AB::ClockSpan& span);
-    // The clock of motion slot 0-3, null while the slot has no motion object.
-    MotionClock* motionSlotClock(int32_t slot) const;
 
     // Settings chunk and engine-settings sections (user-interface thread) -------------------------
 
@@ -472,7 +483,6 @@ public:
     PitchKeyTracker pitchKeyTrackers[pitchKeyTrackerCount];
     std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
     FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
-    int32_t samplesSinceTick = 0;
     // (voice, note / 127) of every sounding voice in start order.
     std::vector<std::pair<int32_t, float>> voiceKeys;
 
@@ -523,9 +533,6 @@ public:
 
     int32_t bypassSource = 0;
     int32_t bypassTarget = 0;
-    OV::DSP::Float4 bypassTargets[4];
-    OV::DSP::Float4* selectedBypassTarget = nullptr;
-    OV::DSP::Float4 bypassGate;
 
     int32_t feedbackPosition = -1;
     int32_t noiseTableIndex = 0;
@@ -533,13 +540,9 @@ public:
     int32_t insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
     uint8_t bypassOff = 0;
     uint8_t ampOff = 0;
-    // Oscillators 1-3 and noise: as set, and as the render applies them.
-    uint8_t pendingSourceOff[4] = {};
+    // Oscillators 1-3 and noise as the render applies them (the setters' values are private).
     uint8_t sourceOff[4] = {};
     uint8_t modOscOff = 0;
-    uint8_t filterOffFlags[2] = {};
-    uint8_t insertOffFlags[2] = {};
-    uint8_t masterEffectOffFlags[2] = {};
     // Level of the bypass path (parameter 55) that the master section reads.
     float bypassLevel = 0.0f;
 
@@ -571,15 +574,6 @@ public:
     // Pitch, wavetable position, pan, spread on.
     uint8_t unisonSpread[4] = {};
 
-    // Samples to the next control tick; the render decrements it atomically.
-    std::atomic<int32_t> controlCounter{1};
-    int32_t rampCounter = 1;
-    int32_t rampPeriod = 2;
-    int32_t slowInnerCounter = 1;
-    int32_t slowInnerReload = 1;
-    int32_t slowOuterCounter = 1;
-    int32_t slowOuterReload = 1;
-
     // (up, down) of the high-quality and of the mid-quality family.
     int32_t highQualityUp = 1;
     int32_t highQualityDown = 1;
@@ -605,11 +599,6 @@ public:
     std::atomic<uint32_t> keyTrackersChanged{0};
     // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode.
     std::atomic<uint32_t> voiceSettingsChanged{0};
-    std::atomic<uint32_t> sourceOffChanged{0};
-    std::atomic<uint32_t> phaseResetChanged{0};
-    std::atomic<uint32_t> retriggerChanged{0};
-    std::atomic<uint32_t> bypassRoutingChanged{0};
-    std::atomic<uint32_t> feedbackTapChanged{0};
     // Refresh bits the slow tick passes to the editor.
     std::atomic<uint32_t> deferredRefresh{0};
     std::atomic<int32_t> uiTickCounter{0};
@@ -619,7 +608,6 @@ public:
     uint8_t envelopeHoldRelease = 1;
     // Per voice: bit 0 the amp path sounds, bit 1 the bypass path sounds.
     int32_t voiceState[voiceLanes] = {};
-    std::string macroNames[macroCount];
     // Every Saturn slot of the engine, in section order.
     std::vector<Saturn*> saturnList;
     uint32_t randomSeed = 0;
@@ -635,19 +623,6 @@ public:
     OV::DSP::Float4 smootherStepFraction;
     // Pitch offset in octaves (bend plus tune) that the voice kernels read.
     OV::DSP::Float4 pitchOffset;
-    // The engine's tempo clock; motion slots keep their own.
-    std::unique_ptr<MotionClock> engineClock;
-    // The span of the current block, as the engine clock runs through it.
-    OV::AB::ClockSpan blockTransport;
-    // A host block that crosses the loop end: the part up to the end, then the part from the
-    // loop start on.
-    struct LoopJump {
-        bool pending = false;
-        OV::AB::ClockSpan first;
-        OV::AB::ClockSpan second;
-    } loopJump;
-    // The host's external-sync flag as the last clock check saw it.
-    uint8_t hostSyncSeen = 0;
 
     // Modulation ------------------------------------------------------------------------------------
 
@@ -720,10 +695,11 @@ private:
     // The items after the version of an engine-state stream of `version`; false at the first record
     // that could not be read.
     bool readEngineStateItems(uint32_t version, OV::GP::Stream& stream, int32_t origin);
-    // Hands a structural change from the audio thread to the main thread (newest value wins).
-    void deferParameter(int32_t id, float value);
     // The slow tick's tempo step: the host's tempo with external sync, else the internal tempo.
     void applyTempoChange(uint32_t bits);
+    // Under external sync: the host's tempo into the engine's tempo and every clock.
+    void followHostTempo();
+    bool followsExternalSync() const;
 
     // Per-id setters of the table.
     void setGlobalSlot(int32_t id, float value, int32_t origin);
@@ -753,15 +729,38 @@ private:
     bool initialised = false;
     TimerService* timerService = nullptr;
     TimerHandle deferredTimer = nullptr;
-    // Ids handed to the main thread: bit id % 64 of word id / 64.
-    std::atomic<uint64_t> deferredIds[4] = {};
-    std::atomic<uint32_t> deferredValues[parameterCount] = {};
+    // Structural changes from the audio thread, waiting for the main thread.
+    DeferredParameters deferredParameters;
     // Posted pedals: bit 0 sustain posted, bit 1 its state, bit 2 sostenuto posted, bit 3 its state.
     std::atomic<uint32_t> postedPedals{0};
     // The engine's state as it was before a read, to go back to when the read fails.
     EngineStateSnapshot stateSnapshot;
     const MidiEventList* events = nullptr;
     MidiEventList::Node** eventCursor = nullptr;
+    // The engine's tempo clock; motion slots keep their own, which it moves along.
+    EngineTransport clockTransport;
+    // The host's external-sync flag as the last clock check saw it.
+    uint8_t hostSyncSeen = 0;
+
+    // Engine samples since the last control tick.
+    int32_t samplesSinceTick = 0;
+    ControlTick ticks;
+    // The bypass path's targets: the one the routing selects, and the gate of the direct target.
+    OV::DSP::Float4 bypassTargets[4];
+    OV::DSP::Float4* selectedBypassTarget = nullptr;
+    OV::DSP::Float4 bypassGate;
+    // Oscillators 1-3 and noise as set (sourceOff: as the render applies them).
+    uint8_t pendingSourceOff[4] = {};
+    uint8_t filterOffFlags[2] = {};
+    uint8_t insertOffFlags[2] = {};
+    uint8_t masterEffectOffFlags[2] = {};
+    // Changed words of the switches and routings the slow tick applies.
+    std::atomic<uint32_t> sourceOffChanged{0};
+    std::atomic<uint32_t> phaseResetChanged{0};
+    std::atomic<uint32_t> retriggerChanged{0};
+    std::atomic<uint32_t> bypassRoutingChanged{0};
+    std::atomic<uint32_t> feedbackTapChanged{0};
+    std::string macroNames[macroCount];
 };
 
 } // namespace OV::HALVION

@@ -76,7 +76,7 @@ void advanceDrift(OscillatorLanes& o) {
     for (Int4& s : o.drift)
         s = s * Int4(1103515245) + Int4(12345);
     // Two signed 32-bit draws per lane, scaled to about +-0.005 octave in all.
-    const Float4 target = (OV::DSP::toFloat(o.drift[0]) + OV::DSP::toFloat(o.drift[1])) * 1.164e-12f;
+    const Float4 target = (OV::DSP::toFloat(o.drift[0]) + OV::DSP::toFloat(o.drift[1])) * driftScale;
     o.driftGlide = o.driftTarget + o.driftGlide - target;
     o.driftTarget = target;
 }

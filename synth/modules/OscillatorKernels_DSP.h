@@ -104,6 +104,9 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
 // Calls body(std::integral_constant<int32_t, v>{}) with v = variantOf(shape), so that a loop over lane
 // groups can run one variant with the tests of mode and flags outside it.
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body);
+// Octaves per unit of a drift generator state read as a signed 32-bit integer: two of them make a
+// target of about +-0.005 octave.
+constexpr float driftScale = 1.164e-12f;
 // Draws new drift targets (about +-0.005 octave) and keeps the pitch continuous at the change.
 void advanceDrift(OscillatorLanes& o);
 // Starts the analog state of one lane from its current phase (for the analog modes only: wavetable

@@ -125,7 +125,6 @@ bool WavetableOSC::init() {
     std::fill(std::begin(laneStarted), std::end(laneStarted), uint8_t{0});
     firstStartedLane = 0;
     lastStartedLane = -1;
-    driftOff = 1;
     // Every lane starts afresh: all of them take the draw.
     randomizePending = 1;
     drawPhases(0);
@@ -287,6 +286,9 @@ bool WavetableOSC::controlUpdate() {
 void WavetableOSC::restartPhases(bool zeroPhases) {
     if (zeroPhases) {
         randomizePending = 1;
+        for (Oscillator& o : oscillators)
+            o.store.forEach(
+                [](OscillatorLanes& lanes) { lanes.driftTarget = lanes.driftGlide = Float4::zero(); });
         return;
     }
     if (!randomizePending) return;
@@ -316,6 +318,12 @@ void WavetableOSC::drawPhases(int32_t sounding) {
                 setLane(lanes.phase, k, phase[k]);
                 setLane(lanes.drift[0], k, static_cast<int32_t>(a[k]));
                 setLane(lanes.drift[1], k, static_cast<int32_t>(b[k]));
+                // The generator states, each read as a signed draw, are the lane's first two drift
+                // offsets (each below 0.0025 octave).
+                setLane(lanes.driftTarget, k,
+                        static_cast<float>(static_cast<int32_t>(a[k])) * OscillatorKernel::driftScale);
+                setLane(lanes.driftGlide, k,
+                        static_cast<float>(static_cast<int32_t>(b[k])) * OscillatorKernel::driftScale);
             }
         }
     }
@@ -365,8 +373,6 @@ void WavetableOSC::restartStartedLanes() {
 }
 
 void WavetableOSC::stepDrift() {
-    if (--driftCountdown > 0) return;
-    driftCountdown = driftPeriod > 0 ? driftPeriod : 1;
     const int32_t groups = engine ? std::clamp(engine->voiceGroupCount, 0, laneGroups) : laneGroups;
     for (int32_t i = 0; i < oscillatorCount; ++i) {
         if (engine && engine->oscillatorOff[i]) continue;

@@ -103,12 +103,12 @@ public:
     void attachLanes(int32_t oscillator, LaneView<OscillatorLanes> lanes);
     // Stores the engine, then init.
     void attach(EngineContext* owner);
-    // Starts every lane afresh and draws the random start phases (drift off).
+    // Starts every lane afresh and draws the random start phases and drift offsets.
     bool init() override;
     // Empties the started-lane range and clears the lanes' signal memories; the phases stay, so a
     // voice started later plays on from its lane's phase.
     void reset() override;
-    // Restarts the drift countdown: the generators next step at the first coefficient step after it.
+    // Restarts the drift countdown: the generators next step at the second coefficient step after it.
     void setSampleRate() override;
 
     // Editing side. Each answers whether something was stored for the audio thread.
@@ -119,10 +119,11 @@ public:
     void setStartPhase(int32_t oscillator, float x);
 
     // Audio side.
-    // zeroPhases: restart mode (voices start at the start phases, the drift stands still);
-    // otherwise, once after restart mode, random start phases and drift generator states for the
-    // lanes no voice sounds in (the engine's voice count and up): a sounding voice never jumps, a
-    // voice started later takes its lane's phase.
+    // zeroPhases: restart mode (voices start at the start phases; every lane's drift offsets are
+    // cleared and stand still, so every voice plays in tune); otherwise, once after restart mode,
+    // random start phases, drift generator states and drift offsets for the lanes no voice sounds in
+    // (the engine's voice count and up): a sounding voice never jumps, a voice started later takes its
+    // lane's phase and drift.
     void restartPhases(bool zeroPhases);
     // At the end of a voice start; `stolen`: the lane was taken from a sounding voice. In restart
     // mode the lane takes the start phases; a lane not stolen (or any in restart mode) restarts its
@@ -144,11 +145,18 @@ public:
     void setPhaseRange(int32_t i, bool analog);
     // The control tick's update; answers whether anything changed.
     bool controlUpdate();
-    // Coefficient stage: the drift generators of the oscillators that are on (unless the drift is
-    // off or in restart mode), and the analog restart of the lanes started since the previous step.
-    // (The tests of whether there is anything to do are inline: the render runs them every step.)
+    // Coefficient stage: every driftPeriod + 1 steps (outside restart mode) the drift generators of
+    // the oscillators that are on draw new targets, and the analog restart of the lanes started
+    // since the previous step. (The tests of whether there is anything to do are inline: the render
+    // runs them every step.)
     void refreshDrift() {
-        if (!driftOff && !randomizePending) stepDrift();
+        if (randomizePending) return;
+        if (driftCountdown != 0) {
+            --driftCountdown;
+            return;
+        }
+        driftCountdown = driftPeriod;
+        stepDrift();
     }
     void prepareStartedLanes() {
         if (lastStartedLane >= 0) restartStartedLanes();
@@ -180,9 +188,8 @@ public:
 
     EngineContext* engine = nullptr;
     Oscillator oscillators[oscillatorCount];
-    // The drift generators stand still while this is set (init sets it).
-    uint8_t driftOff = 1;
-    // Coefficient steps left before the next drift step, and the count it reloads (the engine's).
+    // Coefficient steps still to wait before the next drift step, and the count it reloads (the
+    // engine's, from its rate): the generators step once every driftPeriod + 1 coefficient steps.
     int32_t driftCountdown = 1;
     int32_t driftPeriod = 0;
     uint8_t randomizePending = 0;

@@ -230,7 +230,7 @@ TEST(EngineState, AFullStateSurvivesAWriteAndARead) {
         EXPECT_EQ(e.motionSlot(2).currentNumerator(), 5);
         EXPECT_EQ(e.soundQualityMode, 1);
         EXPECT_FLOAT_EQ(e.internalTempo, 97.5f);
-        EXPECT_EQ(e.filterOffFlags[1], 1);
+        EXPECT_EQ(e.filterOff(1), 1);
         // The use counters follow the sources the slots now name.
         EXPECT_EQ(b.instrument.sourceUseCount(3), a.instrument.sourceUseCount(3));
         EXPECT_EQ(b.instrument.sourceUseCount(7), a.instrument.sourceUseCount(7));
@@ -429,8 +429,8 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     s.writeInt32(e.soundQualityMode);
     s.writeFloat(e.internalTempo);
     if (version >= 2) {
-        s.writeUInt8(e.filterOffFlags[0]);
-        s.writeUInt8(e.filterOffFlags[1]);
+        s.writeUInt8(e.filterOff(0));
+        s.writeUInt8(e.filterOff(1));
     }
     return Bytes(s.memoryStorage.data(), s.memoryStorage.data() + s.memoryStorage.getPosition());
 }
@@ -487,7 +487,7 @@ TEST(EngineState, EveryStoredVersionReads) {
 
         EXPECT_FLOAT_EQ(startPhase(e, 0), version >= 12 ? 0.25f : 0.0f);
         EXPECT_EQ(e.soundQualityMode, version >= 18 ? 1 : 2);
-        EXPECT_EQ(e.filterOffFlags[1], version >= 2 ? 1 : 0);
+        EXPECT_EQ(e.filterOff(1), version >= 2 ? 1 : 0);
 
         // What every version holds alike.
         EXPECT_EQ(e.insertChain[2], 1);

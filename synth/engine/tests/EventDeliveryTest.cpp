@@ -8,6 +8,7 @@
 #include "abFramework/InterfaceBase_AB.h"
 #include "gp/AtomicRegularAllocator_GP.h"
 #include "synth/engine/tests/EngineInstrument.h"
+#include "synth/modules/MotionBase_DSP.h"
 
 #include <gtest/gtest.h>
 
@@ -197,11 +198,11 @@ TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
     }
     EXPECT_FLOAT_EQ(engine.globalControls.value(3), 0.8f);
     EXPECT_FLOAT_EQ(engine.noiseAmp.base[0], 0.8f);
-    EXPECT_FLOAT_EQ(engine.gainSmoother.entries[3].value.lane(0), 0.25f);
-    EXPECT_EQ(engine.gainSmoother.rampState, GainSmoother::stateSettled);
+    EXPECT_FLOAT_EQ(engine.gainSmoother.gains(3).lane(0), 0.25f);
+    EXPECT_EQ(engine.gainSmoother.rampState(), GainSmoother::stateSettled);
 
     engine.snapGlobalControls();
-    EXPECT_EQ(engine.controlCounter.load(), 1);
+    EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
     EXPECT_EQ(engine.deferredRefresh.load(), 28u);
 }
 
@@ -311,17 +312,64 @@ public:
 TEST(EngineClock, FreeRunningAdvancesByTheTempo) {
     SyncedInstrument instrument;
     instrument.host.engineRate = 48000;
-    HalvionAudio engine(&instrument);
-    engine.sampleRate = 48000.0f;
-    engine.blockSize = 16;
-    ASSERT_TRUE(engine.init());
-    engine.updateTransport(16);
-    engine.advanceClocks(16);
-    EXPECT_NEAR(engine.engineClock->currentPosition.beats, 16.0 * 120.0 / (48000.0 * 60.0), 1e-9);
-    EXPECT_NEAR(engine.blockTransport.end.beats, 1.0 / 1500.0, 1e-9);
+    EngineTransport transport(&instrument);
+    MotionClock slot(&instrument.host);
+    MotionClock* slots[EngineTransport::slotClockCount] = {nullptr, &slot, nullptr, nullptr};
+    transport.attachSlotClocks(slots);
+    transport.update(16, false, 48000.0f);
+    transport.advance(16);
+    EXPECT_NEAR(transport.engineClock().currentPosition.beats, 16.0 * 120.0 / (48000.0 * 60.0), 1e-9);
+    EXPECT_NEAR(transport.blockSpan().end.beats, 1.0 / 1500.0, 1e-9);
+    EXPECT_EQ(slot.currentPosition, transport.engineClock().currentPosition) << "the slot's clock runs along";
+    transport.setTempo(60.0f);
+    EXPECT_EQ(slot.tempo, 60.0f);
+    transport.update(16, false, 48000.0f);
+    EXPECT_NEAR(transport.blockSpan().end.beats, 1.0 / 1500.0 + 1.0 / 3000.0, 1e-9) << "at the new tempo";
+
+    // Unsynced (or synced to a host that does not play) a restart takes every clock to the start.
+    transport.restartUnlessSynced(true);
+    EXPECT_EQ(transport.engineClock().currentPosition, OV::AB::BeatTickTime());
+    EXPECT_EQ(slot.currentPosition, OV::AB::BeatTickTime());
 }
 
 TEST(EngineClock, AHostLoopSplitsTheBlock) {
+    SyncedInstrument instrument;
+    instrument.host.engineRate = 48000;
+    EngineTransport transport(&instrument);
+    MotionClock slot(&instrument.host);
+    MotionClock* slots[EngineTransport::slotClockCount] = {&slot, nullptr, nullptr, nullptr};
+    transport.attachSlotClocks(slots);
+    OV::AB::SyncedClock& host = instrument.clock;
+    host.setLoopStart({4, 0});
+    host.setLoopEnd({8, 0});
+    host.setLoopEnabled(true);
+    // One beat is 24000 frames at 120 bpm: a block of 48000 frames from beat 7 crosses beat 8.
+    host.followBlock({7, 0}, 48000);
+    transport.update(48000, true, 48000.0f);
+    const EngineTransport::LoopJump& jump = transport.loopJump();
+    ASSERT_TRUE(jump.pending);
+    EXPECT_EQ(jump.first.frames, 24000);
+    EXPECT_EQ(jump.first.end, (OV::AB::BeatTickTime{8, 0}));
+    EXPECT_EQ(jump.second.start, (OV::AB::BeatTickTime{4, 0}));
+    EXPECT_EQ(jump.second.frames, 24000);
+    EXPECT_EQ(jump.second.end, (OV::AB::BeatTickTime{5, 0}));
+    EXPECT_TRUE(slot.loopEnabled) << "the slots follow the host's loop";
+    for (int i = 0; i < 1500; ++i)
+        transport.advance(16);
+    EXPECT_NEAR(transport.engineClock().currentPosition.beats, 4.0, 1e-3);
+    EXPECT_NEAR(slot.currentPosition.beats, 4.0, 1e-3);
+    for (int i = 0; i < 750; ++i)
+        transport.advance(16);
+    EXPECT_FALSE(jump.pending);
+    EXPECT_NEAR(transport.engineClock().currentPosition.beats, 4.5, 1e-3);
+
+    // Unsynced the clocks run freely and leave the host's loop.
+    transport.update(16, false, 48000.0f);
+    EXPECT_FALSE(slot.loopEnabled);
+    EXPECT_FALSE(transport.loopJump().pending);
+}
+
+TEST(EngineClock, MidiStartUnderSyncMovesTheEngineClockToTheHostPosition) {
     SyncedInstrument instrument;
     instrument.host.engineRate = 48000;
     instrument.externalSync = true;
@@ -330,31 +378,11 @@ TEST(EngineClock, AHostLoopSplitsTheBlock) {
     engine.blockSize = 16;
     ASSERT_TRUE(engine.init());
     OV::AB::SyncedClock& host = instrument.clock;
-    host.setLoopStart({4, 0});
-    host.setLoopEnd({8, 0});
-    host.setLoopEnabled(true);
-    // One beat is 24000 frames at 120 bpm: a block of 48000 frames from beat 7 crosses beat 8.
-    host.followBlock({7, 0}, 48000);
-    engine.updateTransport(48000);
-    ASSERT_TRUE(engine.loopJump.pending);
-    EXPECT_EQ(engine.loopJump.first.frames, 24000);
-    EXPECT_EQ(engine.loopJump.first.end, (OV::AB::BeatTickTime{8, 0}));
-    EXPECT_EQ(engine.loopJump.second.start, (OV::AB::BeatTickTime{4, 0}));
-    EXPECT_EQ(engine.loopJump.second.frames, 24000);
-    EXPECT_EQ(engine.loopJump.second.end, (OV::AB::BeatTickTime{5, 0}));
-    for (int i = 0; i < 1500; ++i)
-        engine.advanceClocks(16);
-    EXPECT_NEAR(engine.engineClock->currentPosition.beats, 4.0, 1e-3);
-    for (int i = 0; i < 750; ++i)
-        engine.advanceClocks(16);
-    EXPECT_FALSE(engine.loopJump.pending);
-    EXPECT_NEAR(engine.engineClock->currentPosition.beats, 4.5, 1e-3);
-
-    // MIDI Start under sync moves the clock to the host position at once.
     host.followBlock({2, 0}, 16);
     MidiEvent start = MidiEvent::midiMessage(0xFA, 0, 0);
     engine.deliverEvent(start);
-    EXPECT_EQ(engine.engineClock->currentPosition, (OV::AB::BeatTickTime{2, 0}));
+    EXPECT_EQ(engine.transport().engineClock().currentPosition, (OV::AB::BeatTickTime{2, 0}));
+    EXPECT_EQ(engine.motionSlot(2).currentPosition, (OV::AB::BeatTickTime{2, 0}));
 }
 
 } // namespace

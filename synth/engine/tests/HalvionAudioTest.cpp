@@ -84,16 +84,16 @@ TEST_F(Engine, SampleRateAt44100Block16) {
     EXPECT_EQ(engine.rateRecords[HalvionAudio::rateMidQuality].rate.lane(3), 88200.0f);
     EXPECT_EQ(engine.rateRecords[HalvionAudio::ratePlain].rate.lane(1), 44100.0f);
     EXPECT_EQ(engine.moduleSampleRate, 22050.0f);
-    EXPECT_EQ(engine.globalControls.stepCount, 28);
-    EXPECT_FLOAT_EQ(engine.globalControls.stepFraction.lane(0), 1.0f / 56.0f);
+    EXPECT_EQ(engine.globalControls.stepCount(), 28);
+    EXPECT_FLOAT_EQ(engine.globalControls.stepFraction(), 1.0f / 56.0f);
     EXPECT_EQ(engine.smootherStepCount, 1);
     EXPECT_FLOAT_EQ(engine.smootherStepFraction.lane(2), 1.0f / 8.0f);
-    EXPECT_EQ(engine.gainSmoother.count, 7);
-    EXPECT_FLOAT_EQ(engine.gainSmoother.stepFraction.lane(0), 1.0f / 448.0f);
-    EXPECT_EQ(engine.slowInnerReload, 4);
-    EXPECT_EQ(engine.slowOuterReload, 2);
+    EXPECT_EQ(engine.gainSmoother.stepCount(), 7);
+    EXPECT_FLOAT_EQ(engine.gainSmoother.stepFraction(), 1.0f / 448.0f);
+    EXPECT_EQ(engine.tickCounters().slowInnerPeriod(), 4);
+    EXPECT_EQ(engine.tickCounters().slowOuterPeriod(), 2);
     EXPECT_EQ(engine.meterHoldTime, 241);
-    EXPECT_EQ(engine.rampPeriod, 2);
+    EXPECT_EQ(engine.tickCounters().rampPeriod(), 2);
     // The rate record's derived constants.
     const SampleRateConstants& plain = engine.rateRecords[HalvionAudio::ratePlain];
     EXPECT_FLOAT_EQ(plain.inverseRate.lane(0), 1.0f / 44100.0f);
@@ -394,7 +394,8 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     engine.feedbackTaps[2][17] = 0.5f;
     engine.voiceState[3] = 3;
     engine.globalControls.setTarget(29, 0.8f);
-    engine.controlCounter = 7;
+    engine.render(nullptr, nullptr, 5);
+    ASSERT_GT(engine.tickCounters().samplesToControl(), 1);
     engine.pitchBendOffset = 0.2f;
     engine.reset();
     EXPECT_EQ(engine.voiceCount, 0);
@@ -402,9 +403,9 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
     EXPECT_EQ(engine.feedbackTaps[2][17], 0.0f);
     EXPECT_EQ(engine.voiceState[3], 0);
-    EXPECT_EQ(engine.globalControls.entries[7].value[1], 0.8f);
-    EXPECT_EQ(engine.globalControls.stepCounter, -1);
-    EXPECT_EQ(engine.controlCounter.load(), 1);
+    EXPECT_EQ(engine.globalControls.value(29), 0.8f);
+    EXPECT_EQ(engine.globalControls.stepsLeft(), -1);
+    EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
     EXPECT_EQ(engine.pitchBendOffset, 0.0f);
 }
 

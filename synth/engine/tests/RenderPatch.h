@@ -50,11 +50,7 @@ inline void startEngine(HalvionAudio& engine, float rate, int32_t quality) {
 }
 
 inline void snapGain(HalvionAudio& engine, int32_t lane, float value) {
-    engine.gainSmoother.setTarget(lane, value);
-    alignas(16) float v[4];
-    engine.gainSmoother.entries[lane / 4].value.store(v);
-    v[lane % 4] = value;
-    engine.gainSmoother.entries[lane / 4].value = OV::DSP::Float4::load(v);
+    engine.gainSmoother.snap(lane, value);
 }
 
 // Output k of a section smoother: `value` in the lanes of voices below `voices`, 0 above.
@@ -86,6 +82,12 @@ inline int32_t insertMenuIndex(int32_t type) {
 // Holds `voices` notes, a semitone apart from firstKey, in lanes 0 .. voices - 1: the modules get
 // their selections and the section smoothers their values, as the control tick would leave them.
 inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const PatchOptions& options) {
+    // Every lane drifts from one fixed draw (not the engine's own seed), so that two engines given the
+    // patch play alike; the draw reaches the lanes above the sounding voices, so it comes first.
+    engine.setVoiceCount(0, true);
+    engine.wavetableOsc.seed = 1;
+    engine.wavetableOsc.restartPhases(true);
+    engine.wavetableOsc.restartPhases(false);
     engine.setMaxVoices(64);
     engine.setVoiceCount(options.voices, true);
     const int32_t n = options.voices;

@@ -100,8 +100,18 @@ TEST_F(Render, HeldNoteFundamentalIsTheKeysFrequency) {
     for (const Case& c : cases) {
         auto engine = makeEngine(c.rate, c.quality, {false, 1, c.key});
         render(*engine, 2048, 256);
-        const std::vector<float> block = render(*engine, 32768, 256);
-        const double expected = noteFrequency(static_cast<float>(c.key));
+        // The voice drifts (a few thousandths of an octave): its mean offset over the block.
+        std::vector<float> block;
+        double drift = 0.0;
+        for (int32_t part = 0; part < 128; ++part) {
+            const std::vector<float> samples = render(*engine, 256, 256);
+            block.insert(block.end(), samples.begin(), samples.end());
+            const OscillatorLanes& lanes = engine->chain.groups[0].oscillators[0];
+            drift += (lanes.driftTarget.lane(0) + lanes.driftGlide.lane(0)) / 128.0;
+        }
+        EXPECT_NE(drift, 0.0);
+        EXPECT_LT(std::fabs(drift), 0.005);
+        const double expected = noteFrequency(static_cast<float>(c.key)) * std::exp2(drift);
         EXPECT_NEAR(fundamentalOf(block, c.rate), expected, expected * 5e-4)
             << c.rate << " Hz, quality " << c.quality << ", key " << c.key;
         float peak = 0.0f;

@@ -43,7 +43,6 @@ struct VoiceModules {
         filters->sampleRate = 24000.0f;
         filters->setSampleRate();
         oscillators->driftPeriod = 0;
-        oscillators->driftOff = 0;
     }
 
     std::unique_ptr<LaneGroup[]> laneStore = std::make_unique<LaneGroup[]>(16);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -65,6 +66,13 @@ protected:
     void setPhase(int32_t i, int32_t lane, float x) { setLane(group(i, lane).phase, lane % 4, x); }
     uint32_t generator(int32_t i, int32_t lane, int32_t k) {
         return static_cast<uint32_t>(group(i, lane).drift[k].lane(lane % 4));
+    }
+    // A drift offset in octaves from one generator state.
+    static float signedDraw(uint32_t state) {
+        return static_cast<float>(static_cast<int32_t>(state)) * 1.164e-12f;
+    }
+    float driftOf(int32_t i, int32_t lane) {
+        return group(i, lane).driftTarget.lane(lane % 4) + group(i, lane).driftGlide.lane(lane % 4);
     }
     // Selects through the parameter path and lets the audio side apply it.
     void select(int32_t i, int32_t value) {
@@ -175,8 +183,11 @@ TEST_F(Oscillators, InitGivesEveryLaneItsStartingState) {
             EXPECT_EQ(g.phaseModulation.lane(k), 0.0f);
             EXPECT_EQ(g.amplitude.lane(k), 1.0f);
             EXPECT_EQ(g.positionModulation.lane(k), 0.0f);
-            EXPECT_EQ(g.driftTarget.lane(k), 0.0f);
-            EXPECT_EQ(g.driftGlide.lane(k), 0.0f);
+            // The lane's first drift offsets are its two generator states read as signed draws.
+            EXPECT_EQ(g.driftTarget.lane(k), signedDraw(generator(i, lane, 0))) << lane;
+            EXPECT_EQ(g.driftGlide.lane(k), signedDraw(generator(i, lane, 1))) << lane;
+            EXPECT_LE(std::fabs(g.driftTarget.lane(k)), 0.0025f);
+            EXPECT_LE(std::fabs(g.driftGlide.lane(k)), 0.0025f);
         }
     }
     // Every lane took the draw, also those below the engine's voice count.
@@ -185,7 +196,6 @@ TEST_F(Oscillators, InitGivesEveryLaneItsStartingState) {
     EXPECT_EQ(osc->randomizePending, 0);
     for (int32_t lane = 0; lane < 64; ++lane)
         EXPECT_FALSE(osc->restartRequested(lane)) << lane;
-    EXPECT_EQ(osc->driftOff, 1);
     EXPECT_EQ(store.groups[7].other.lane(0), 0.0f) << "only the oscillators' records are written";
 }
 
@@ -327,7 +337,6 @@ TEST_F(Oscillators, RandomPhasesAreDrawnOnceAfterRestartModeIntoTheLanesAboveThe
 }
 
 TEST_F(Oscillators, DriftStepsTheGeneratorsOfTheOnOscillatorsInUse) {
-    osc->driftOff = 0;
     osc->driftPeriod = 3;
     engine.oscillatorOff[1] = 1;
     osc->setSampleRate();
@@ -336,37 +345,64 @@ TEST_F(Oscillators, DriftStepsTheGeneratorsOfTheOnOscillatorsInUse) {
     const uint32_t off = generator(1, 0, 0);
     const float sum = before.driftTarget.lane(1) + before.driftGlide.lane(1);
     osc->refreshDrift();
+    EXPECT_EQ(generator(0, 5, 0), static_cast<uint32_t>(before.drift[0].lane(1)))
+        << "not at the first step after a rate change";
+    osc->refreshDrift();
     const uint32_t a = Lcg::step(static_cast<uint32_t>(before.drift[0].lane(1)));
     const uint32_t b = Lcg::step(static_cast<uint32_t>(before.drift[1].lane(1)));
-    EXPECT_EQ(generator(0, 5, 0), a) << "the first step after a rate change";
+    EXPECT_EQ(generator(0, 5, 0), a) << "the second step after a rate change";
     EXPECT_EQ(generator(0, 5, 1), b);
     EXPECT_FLOAT_EQ(group(0, 5).driftTarget.lane(1), (static_cast<float>(static_cast<int32_t>(a)) +
                                                       static_cast<float>(static_cast<int32_t>(b))) *
                                                          1.164e-12f);
-    EXPECT_NEAR(group(0, 5).driftTarget.lane(1) + group(0, 5).driftGlide.lane(1), sum, 1e-9f)
-        << "the pitch is continuous at the step";
+    EXPECT_NEAR(driftOf(0, 5), sum, 1e-9f) << "the pitch is continuous at the step";
     EXPECT_EQ(generator(0, 40, 0), inactive) << "a group no voice sounds in";
     EXPECT_EQ(generator(1, 0, 0), off) << "an oscillator that is off";
     EXPECT_EQ(osc->driftCountdown, 3);
-    osc->refreshDrift();
-    osc->refreshDrift();
-    EXPECT_EQ(generator(0, 5, 0), a);
+    for (int step = 0; step < 3; ++step)
+        osc->refreshDrift();
+    EXPECT_EQ(generator(0, 5, 0), a) << "the period's steps wait";
     osc->refreshDrift();
     EXPECT_EQ(generator(0, 5, 0), Lcg::step(a)) << "a period later";
+    osc->driftPeriod = 0;
+    osc->setSampleRate();
+    for (int step = 0; step < 3; ++step)
+        osc->refreshDrift();
+    EXPECT_EQ(generator(0, 5, 0), Lcg::step(Lcg::step(Lcg::step(a)))) << "period 0: every step";
 }
 
-TEST_F(Oscillators, TheDriftStandsStillWhileOffOrInRestartMode) {
-    osc->driftPeriod = 1;
-    const uint32_t state = generator(2, 7, 0);
-    for (int tick = 0; tick < 3; ++tick)
-        osc->refreshDrift();
-    EXPECT_EQ(generator(2, 7, 0), state) << "off since init";
-    osc->driftOff = 0;
+TEST_F(Oscillators, RestartModeClearsEveryLanesDriftAndHoldsIt) {
+    osc->driftPeriod = 0;
+    osc->setSampleRate();
+    float anyOffset = 0.0f;
+    for (int32_t lane = 0; lane < 64; ++lane)
+        anyOffset = std::max(anyOffset, std::fabs(driftOf(2, lane)));
+    EXPECT_GT(anyOffset, 0.0f) << "outside restart mode every lane drifts";
     osc->restartPhases(true);
-    for (int tick = 0; tick < 3; ++tick)
+    const uint32_t state = generator(2, 7, 0);
+    for (int step = 0; step < 4; ++step)
         osc->refreshDrift();
-    EXPECT_EQ(generator(2, 7, 0), state);
-    EXPECT_EQ(group(2, 7).driftTarget.lane(3), 0.0f);
+    EXPECT_EQ(generator(2, 7, 0), state) << "the generators stand still";
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t lane = 0; lane < 64; ++lane) {
+            EXPECT_EQ(group(i, lane).driftTarget.lane(lane % 4), 0.0f) << i << " " << lane;
+            EXPECT_EQ(group(i, lane).driftGlide.lane(lane % 4), 0.0f) << i << " " << lane;
+        }
+    // Leaving restart mode with three voices sounding: they stay in tune, the lanes above them take
+    // the draw's offsets.
+    engine.voiceCount = 3;
+    osc->restartPhases(false);
+    for (int32_t lane = 0; lane < 64; ++lane) {
+        if (lane < 3) {
+            EXPECT_EQ(driftOf(1, lane), 0.0f) << lane;
+        } else {
+            EXPECT_EQ(group(1, lane).driftTarget.lane(lane % 4), signedDraw(generator(1, lane, 0))) << lane;
+            EXPECT_EQ(group(1, lane).driftGlide.lane(lane % 4), signedDraw(generator(1, lane, 1))) << lane;
+        }
+    }
+    osc->refreshDrift();
+    osc->refreshDrift();
+    EXPECT_NE(generator(2, 7, 0), state) << "and the drift runs again";
 }
 
 TEST_F(Oscillators, MovingAVoiceTakesItsLaneAlong) {
