@@ -4,10 +4,14 @@
 // stand here, the rows without codes first.
 #include "importer/model/ObjectRecordTable_V2IMPORT.h"
 
+#include "gp/FourCC_GP.h"
 #include "importer/framework/ObjectRecordImpl_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
+#include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/MixerChannel_V2IMPORT.h"
+#include "importer/model/MixerModule_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
 
@@ -33,10 +37,14 @@ using EffectRecord =
 
 using RecordTable = ObjectRecordRows<
     // Without codes.
-    SimplestObjectRecordImpl<1, MainModule>,
+    SimplestObjectRecordImpl<1, MainModule>, SimplestObjectRecordImpl<ChannelInputStage::factoryTypeId, ChannelInputStage>,
+    SimplestObjectRecordImpl<ChannelOutputStage::factoryTypeId, ChannelOutputStage>,
+    SimplestObjectRecordImpl<AuxStage::factoryTypeId, AuxStage>,
+    SimplestObjectRecordImpl<MixerChannelModule::factoryTypeId, MixerChannelModule>,
     // With codes.
     NoRTObjectRecordImpl<ExternalPlugInModule::factoryTypeId, ExternalPlugInModule,
                          ExternalPlugInModule::plugInObjectCode, ExternalPlugInModule::plugInObjectCode>,
+    NoRTObjectRecordImpl<MixerModule::factoryTypeId, MixerModule, GP::fourCC("vsnd"), GP::fourCC("vsnd")>,
     EffectRecord<Chorus1Module>, EffectRecord<Chorus2Module>, EffectRecord<Delay1Module>,
     EffectRecord<Delay2Module>, EffectRecord<EarlyReflectionsModule>, EffectRecord<Reverb1Module>,
     EffectRecord<Reverb2Module>, EffectRecord<EasyCompressorModule>, EffectRecord<MultiCompressorModule>,

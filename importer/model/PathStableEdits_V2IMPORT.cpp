@@ -1,0 +1,302 @@
+// The path-stable edits: slots, channel moves, wires, controller destinations and page places.
+#include "importer/model/PathStableEdits_V2IMPORT.h"
+
+#include "importer/framework/ObjectFactory_V2IMPORT.h"
+#include "importer/model/ControllerPageOwner_V2IMPORT.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/MixerChannel_V2IMPORT.h"
+#include "importer/model/MixerModule_V2IMPORT.h"
+
+#include <algorithm>
+
+namespace OV::V2IMPORT::DESC {
+
+namespace {
+
+// The page's "in the automation list" switch: on while the page has a place.
+constexpr std::uint32_t pagePlacedId = 5;
+constexpr std::uint32_t assignmentShortNameId = 5;
+constexpr std::uint32_t assignmentLongNameId = 6;
+// An assignment with this flag keeps its names when its last destination goes.
+constexpr auto keepNamesFlag = static_cast<eAssignemtFlags>(2);
+
+void setPagePlaced(ControllerPage& page, bool placed) {
+    if (auto* property = dynamic_cast<Property<bool>*>(page.findProperty(pagePlacedId)))
+        property->setValue(placed, AB::eThreadImmediate);
+}
+
+void collectVariables(const VariableOwner& owner, std::set<const void*>& objects) {
+    for (const auto& [id, variable] : owner.variables())
+        if (variable) objects.insert(variable);
+}
+
+void collectPages(ControllerPageOwner& owner, std::set<const void*>& objects) {
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(ControllerPageOwner::containerCount); ++k) {
+        ControllerPageContainer* container = owner.container(k);
+        if (!container) continue;
+        for (ControllerPage* page : container->pages()) {
+            objects.insert(page);
+            collectVariables(static_cast<const ParameterOwner&>(*page), objects);
+        }
+    }
+}
+
+// Every variable and page of the layer and of the layers below it.
+void collectLayer(ThroughputLayer& layer, std::set<const void*>& objects) {
+    objects.insert(&layer);
+    collectVariables(static_cast<const ParameterOwner&>(layer), objects);
+    collectVariables(static_cast<const PropertyOwner&>(layer), objects);
+    if (auto* pages = dynamic_cast<ControllerPageOwner*>(&layer)) collectPages(*pages, objects);
+    for (std::size_t i = 0; i < layer.childCount(); ++i)
+        if (ThroughputLayer* child = layer.child(i)) collectLayer(*child, objects);
+}
+
+void removeInto(ThroughputLayer& layer, const std::set<const void*>& objects, const std::set<const void*>& kept,
+                bool announce) {
+    if (auto* owner = dynamic_cast<ControllerPageOwner*>(&layer)) {
+        for (std::int32_t k = 0; k < static_cast<std::int32_t>(ControllerPageOwner::containerCount); ++k) {
+            ControllerPageContainer* container = owner->container(k);
+            if (!container) continue;
+            const std::vector<ControllerPage*> pages = container->pages();
+            for (ControllerPage* page : pages) {
+                if (objects.count(page)) continue;
+                for (std::int32_t id = 0; id < ControllerPage::assignmentCount; ++id) {
+                    ControllerAssignment* assignment = page->assignment(id);
+                    if (!assignment) continue;
+                    for (std::size_t d = assignment->destinations().size(); d-- > 0;) {
+                        const VariableBase* target = assignment->destinations()[d]->target();
+                        if (!objects.count(target) || kept.count(target)) continue;
+                        if (announce)
+                            removeAssignmentDestination(*assignment, d);
+                        else
+                            assignment->removeDestination(d);
+                    }
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < layer.childCount(); ++i)
+        if (ThroughputLayer* child = layer.child(i)) removeInto(*child, objects, kept, announce);
+}
+
+} // namespace
+
+TreePathSection* editRoot(TreePathSection* object, Engine* engine) {
+    (void)object;
+    return engine ? engine->mainModule() : nullptr;
+}
+
+std::pair<std::size_t, bool> insertModuleSlot(Structure& structure, std::size_t position, std::int32_t typeId) {
+    Engine* engine = structure.engine();
+    Module* module = nullptr;
+    if (typeId != 0) {
+        ObjectFactory* factory = engine ? engine->factory() : nullptr;
+        module = factory ? factory->create(typeId) : nullptr;
+        if (!module) return {0, false};
+    }
+    StablePath<Structure> path(&structure, engine);
+    Structure* target = path.get();
+    if (!target) {
+        releaseGraphObject(module);
+        return {0, false};
+    }
+    const std::size_t index =
+        target->insertSlot(target->leadingChildrenOfKind1() + position, nullptr, eSlotOrdinary, module);
+    return {index, true};
+}
+
+void emptySlot(SlotBase& slot) {
+    Module* module = slot.module();
+    if (!module) return;
+    StablePath<SlotBase> path(&slot, slot.engine());
+    // Only the group's master carries the module's destinations; a linked slot is only cut loose.
+    if (!isLinkedSlot(&slot)) detachModuleDestinations(*module, true, true);
+    if (SlotBase* still = path.get()) still->removeModule();
+}
+
+Module* replaceSlotModule(SlotBase& slot, std::int32_t typeId) {
+    if (slot.module() && slot.module()->objectTypeId() == typeId) return slot.module();
+    Engine* engine = slot.engine();
+    ObjectFactory* factory = engine ? engine->factory() : nullptr;
+    Module* module = factory ? factory->create(typeId) : nullptr;
+    if (!module) return nullptr;
+    StablePath<SlotBase> path(&slot, engine);
+    emptySlot(slot);
+    SlotBase* still = path.get();
+    if (!still) {
+        releaseGraphObject(module);
+        return nullptr;
+    }
+    still->setModule(module);
+    return module;
+}
+
+bool moveSlotContent(SlotBase& target, SlotBase& source, std::uint64_t pinOffset) {
+    Engine* engine = target.engine();
+    StablePath<SlotBase> targetPath(&target, engine);
+    StablePath<SlotBase> sourcePath(&source, engine);
+    emptySlot(target);
+    SlotBase* to = targetPath.get();
+    SlotBase* from = sourcePath.get();
+    return to && from && linkSlot(to, from, pinOffset);
+}
+
+bool removeStructureSlot(Structure& structure, std::size_t index) {
+    SlotBase* slot = structure.slotAt(index);
+    if (!slot) return false;
+    StablePath<Structure> path(&structure, structure.engine());
+    emptySlot(*slot);
+    Structure* still = path.get();
+    return still && still->removeSlot(index);
+}
+
+bool moveSlots(Structure& structure, const std::vector<std::size_t>& indices, std::size_t target) {
+    const std::size_t first = structure.leadingChildrenOfKind1();
+    const std::size_t ordinary = structure.countChildrenOfKind2();
+    if (target < first || target > first + ordinary) return false;
+    for (std::size_t index : indices)
+        if (index < first || index >= first + ordinary) return false;
+    StablePath<Structure> path(&structure, structure.engine());
+    Structure* still = path.get();
+    return still && still->moveSlots(indices, target);
+}
+
+bool moveChannels(MixerStructure& mixer, std::size_t channel, std::size_t target) {
+    const std::int32_t master = masterChannelIndex(mixer);
+    if (channel >= mixer.channelCount()) return false;
+    if (master >= 0) {
+        if (channel >= static_cast<std::size_t>(master)) return false;
+        target = std::min(target, static_cast<std::size_t>(master));
+    }
+    target = std::min(target, mixer.channelCount());
+    // The channels linked to the moved one go with it, as one group in mixer order.
+    std::vector<std::size_t> group;
+    if (MixerChannelStructure* strip = mixer.channelStructure(channel)) {
+        std::set<Structure*> linked;
+        strip->collectLinkedStructures(linked);
+        for (std::size_t n = 0; n < mixer.channelCount(); ++n)
+            if (linked.count(mixer.channelStructure(n))) group.push_back(mixer.leadingChildrenOfKind1() + n);
+    }
+    if (group.empty()) group.push_back(mixer.leadingChildrenOfKind1() + channel);
+    return moveSlots(mixer, group, mixer.leadingChildrenOfKind1() + target);
+}
+
+void disconnectInputPin(InputPin& pin) {
+    Engine* engine = pin.engine();
+    // Last wire first: removing it leaves the positions of those still to visit alone.
+    for (std::size_t i = pin.wires().size(); i-- > 0;) {
+        StablePath<InputPin> in(&pin, engine);
+        if (i >= pin.wires().size()) continue;
+        StablePath<OutputPin> out(pin.wires()[i]->source(), engine);
+        InputPin* input = in.get();
+        OutputPin* output = out.get();
+        if (input && output) input->disconnect(output);
+    }
+}
+
+void disconnectOutputPin(OutputPin& pin) {
+    while (pin.wireCount() > 0) {
+        Wire* wire = pin.wires().front();
+        InputPin* destination = wire->destination();
+        if (!destination || !destination->disconnect(wire)) break;
+    }
+}
+
+bool connectPins(InputPin& input, OutputPin& output) {
+    Engine* engine = input.engine();
+    StablePath<InputPin> in(&input, engine);
+    StablePath<OutputPin> out(&output, engine);
+    InputPin* to = in.get();
+    OutputPin* from = out.get();
+    return to && from && to->connect(from);
+}
+
+std::size_t addDestinationToAssignment(ControllerAssignment& assignment, VariableBase& target, std::int32_t flag) {
+    const auto& destinations = assignment.destinations();
+    for (std::size_t i = 0; i < destinations.size(); ++i)
+        if (destinations[i]->target() == &target) return i;
+    if (flag == 0) assignment.clear();
+    auto* destination = new ControllerAssignment::Destination(&assignment, &target);
+    destination->setRange(0.0f, 1.0f);
+    if (!target.hasFlag(eVariableTriggered)) destination->setLast(target.getNormalized());
+    const std::size_t index = assignment.destinations().size();
+    assignment.insertDestination(destination, index);
+    assignment.followTarget();
+    return index;
+}
+
+void removeAssignmentDestination(ControllerAssignment& assignment, std::size_t index) {
+    if (index >= assignment.destinations().size()) return;
+    assignment.apply(AB::eThreadCurrent);
+    assignment.removeDestination(index);
+    assignment.apply(AB::eThreadCurrent);
+    if (!assignment.destinations().empty() || assignment.hasAssignmentFlag(keepNamesFlag)) return;
+    for (std::uint32_t id : {assignmentShortNameId, assignmentLongNameId})
+        if (auto* name = dynamic_cast<Property<std::string>*>(assignment.findProperty(id)))
+            name->setValue(std::string(), AB::eThreadImmediate);
+}
+
+void removeDestinationsInto(ThroughputLayer& layer, const std::set<const void*>& objects, bool ownLayer,
+                            bool announce) {
+    std::set<const void*> kept;
+    if (!ownLayer) collectLayer(layer, kept);
+    removeInto(layer, objects, kept, announce);
+}
+
+void detachModuleDestinations(Module& module, bool ownLayer, bool announce) {
+    std::set<const void*> objects;
+    collectLayer(module, objects);
+    Engine* engine = module.engine();
+    MainModule* main = engine ? engine->mainModule() : nullptr;
+    ThroughputLayer* root = main;
+    if (main && main->structure() && main->structure()->slotAt(0) && main->structure()->slotAt(0)->module())
+        root = main->structure()->slotAt(0)->module();
+    if (!root) {
+        // A graph without an engine: the module's own top.
+        root = &module;
+        while (root->parent())
+            root = root->parent();
+    }
+    removeDestinationsInto(*root, objects, ownLayer, announce);
+}
+
+std::int32_t insertControllerPage(ControllerPageOwner& owner, std::int32_t containerIndex) {
+    ControllerPageContainer* container = owner.container(containerIndex);
+    if (!container) return -1;
+    const auto previous = static_cast<std::int32_t>(container->pages().size());
+    auto* page = new ControllerPage(&owner, containerIndex);
+    page->setEngineLink(owner.engine());
+    owner.insertPage(page, -1);
+    placeControllerPage(*container, *page, -1);
+    return previous;
+}
+
+bool placeControllerPage(ControllerPageContainer& container, ControllerPage& page, std::int32_t place) {
+    const auto& pages = container.pages();
+    if (std::find(pages.begin(), pages.end(), &page) == pages.end()) return false;
+    if (place == -1) {
+        for (std::size_t p = 0; p < ControllerPageContainer::placeCount && place < 0; ++p)
+            if (!container.pageAtPlace(p)) place = static_cast<std::int32_t>(p);
+        if (place < 0) return false;
+    }
+    if (place < 0 || static_cast<std::size_t>(place) >= ControllerPageContainer::placeCount) return false;
+    const std::int32_t current = container.placeOf(&page);
+    if (current == place) return true;
+    if (container.pageAtPlace(static_cast<std::size_t>(place))) clearControllerPagePlace(place, container);
+    if (current >= 0) container.setPageAtPlace(static_cast<std::size_t>(current), nullptr);
+    container.setPageAtPlace(static_cast<std::size_t>(place), &page);
+    setPagePlaced(page, true);
+    return true;
+}
+
+void clearControllerPagePlace(std::int32_t place, ControllerPageContainer& container) {
+    if (place < 0) return;
+    ControllerPage* page = container.pageAtPlace(static_cast<std::size_t>(place));
+    if (!page) return;
+    container.setPageAtPlace(static_cast<std::size_t>(place), nullptr);
+    setPagePlaced(*page, false);
+}
+
+} // namespace OV::V2IMPORT::DESC

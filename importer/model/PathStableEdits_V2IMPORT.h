@@ -1,0 +1,98 @@
+// Edits of the graph that reorganise containers (slots inserted, moved and emptied, wires removed,
+// controller destinations added and removed, pages placed). A step may move or delete objects and
+// run subscribers that edit further, so no edit keeps a raw pointer across one: it names each
+// object it needs afterwards by its path from the engine's main module, performs the step and
+// looks the object up again; an object gone by then ends that part of the edit. Owner thread.
+#pragma once
+
+#include "importer/framework/TreePath_V2IMPORT.h"
+#include "importer/model/ControllerAssignment_V2IMPORT.h"
+#include "importer/model/SlotBase_V2IMPORT.h"
+#include "importer/model/Structure_V2IMPORT.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace OV::V2IMPORT::DESC {
+
+class ControllerPage;
+class ControllerPageContainer;
+class ControllerPageOwner;
+class MixerStructure;
+
+// The root every edit's paths start from: the main module of the object's engine.
+TreePathSection* editRoot(TreePathSection* object, Engine* engine);
+
+// An object named by its path across a step. Without a path registry (a graph built on its own,
+// outside the running importer) the object itself is kept: nothing else can move it then.
+template <class T> class StablePath {
+public:
+    StablePath(T* object, Engine* engine) : object_(object) {
+        if (object && registryRoot.load(std::memory_order_acquire)) {
+            TreePathSection* root = editRoot(object, engine);
+            if (root) path_.assign(object, root);
+            named_ = root != nullptr;
+        }
+    }
+    // Null when the object is gone.
+    T* get() const { return named_ ? path_.get() : object_; }
+
+private:
+    T* object_;
+    AbsolutePath<T> path_;
+    bool named_ = false;
+};
+
+// The new module (type 0: none) in a new ordinary slot at the position; the slot's index and
+// whether it was made.
+std::pair<std::size_t, bool> insertModuleSlot(Structure& structure, std::size_t position, std::int32_t typeId);
+// The destinations into the slot's module removed, then the module taken out of the slot (a linked
+// slot is only cut from its group).
+void emptySlot(SlotBase& slot);
+// The slot's module when it has the type, else the slot emptied and a new module of the type in
+// it; null when the factory cannot make the type.
+Module* replaceSlotModule(SlotBase& slot, std::int32_t typeId);
+// The target emptied and made a member of the source's link group at the pin offset.
+bool moveSlotContent(SlotBase& target, SlotBase& source, std::uint64_t pinOffset);
+// The destinations into the slot's module removed, the slot emptied and removed.
+bool removeStructureSlot(Structure& structure, std::size_t index);
+// The listed ordinary slots moved to the target in one step; false (nothing changed) when an index
+// or the target lies outside the ordinary slots.
+bool moveSlots(Structure& structure, const std::vector<std::size_t>& indices, std::size_t target);
+// A channel (with the channels linked to it) moved to the target position; the master channel and
+// those after it stay, targets past the master are limited to it.
+bool moveChannels(MixerStructure& mixer, std::size_t channel, std::size_t target);
+
+// Every wire of the input, last first.
+void disconnectInputPin(InputPin& pin);
+// Every wire of the output.
+void disconnectOutputPin(OutputPin& pin);
+bool connectPins(InputPin& input, OutputPin& output);
+
+// The destination's index in the assignment; a new destination (window 0..1, holding the target's
+// normalised value unless the target is triggered) when the target is none yet; with flag 0 the
+// assignment is cleared first.
+std::size_t addDestinationToAssignment(ControllerAssignment& assignment, VariableBase& target, std::int32_t flag);
+// The destination removed with the assignment applied before and after; an assignment left
+// without destinations whose flag 2 is clear loses its two names.
+void removeAssignmentDestination(ControllerAssignment& assignment, std::size_t index);
+// On every page of the layer tree that is not in the set, each destination into the set removed;
+// without ownLayer, targets inside the walking layer stay.
+void removeDestinationsInto(ThroughputLayer& layer, const std::set<const void*>& objects, bool ownLayer,
+                            bool announce);
+// The module's variables and pages, then every destination into them removed, walking from the
+// engine's mixer (or the module's engine's main module).
+void detachModuleDestinations(Module& module, bool ownLayer, bool announce);
+
+// A new page at the end of the owner's container (0..2), placed at its first free place; the
+// page's position, -1 when the container does not exist.
+std::int32_t insertControllerPage(ControllerPageOwner& owner, std::int32_t container);
+// The page at the place (-1: the first free); false when every place is taken or the page is not
+// the container's.
+bool placeControllerPage(ControllerPageContainer& container, ControllerPage& page, std::int32_t place);
+void clearControllerPagePlace(std::int32_t place, ControllerPageContainer& container);
+
+} // namespace OV::V2IMPORT::DESC
