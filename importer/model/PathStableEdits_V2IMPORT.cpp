@@ -183,6 +183,61 @@ bool moveChannels(MixerStructure& mixer, std::size_t channel, std::size_t target
     return moveSlots(mixer, group, mixer.leadingChildrenOfKind1() + target);
 }
 
+namespace {
+
+// The slot of the module's row in each channel after its own, as long as they show the module;
+// then whether the first that does not lies in a channel the module's channel does not reach.
+bool followingChannelsAccept(MixerStructure& mixer, MixerChannelStructure& strip, const SlotBase& slot) {
+    const std::size_t row = strip.rowOf(&slot);
+    std::set<Structure*> reached;
+    strip.collectLinkedStructures(reached);
+    auto* channelSlot = dynamic_cast<SlotBase*>(strip.parent() ? strip.parent()->parent() : nullptr);
+    for (std::size_t n = mixer.channelNumberOf(channelSlot) + 1; n < mixer.channelCount(); ++n) {
+        MixerChannelStructure* next = mixer.channelStructure(n);
+        SlotBase* same = next && row < next->countChildrenOfKind2()
+                             ? next->slotAt(next->leadingChildrenOfKind1() + row)
+                             : nullptr;
+        if (same && same->module() == slot.module()) continue;
+        return next && !reached.count(next);
+    }
+    return true;
+}
+
+} // namespace
+
+bool addExtraPin(Module& module, std::uint32_t pinType) {
+    auto* slot = dynamic_cast<SlotBase*>(module.parent());
+    auto* strip = slot ? dynamic_cast<MixerChannelStructure*>(slot->parent()) : nullptr;
+    auto* channelSlot = strip && strip->parent() ? dynamic_cast<SlotBase*>(strip->parent()->parent()) : nullptr;
+    auto* mixer = channelSlot ? dynamic_cast<MixerStructure*>(channelSlot->parent()) : nullptr;
+    if (!mixer || !module.canAddPin(pinType) || strip->isMaster()) return false;
+    if (!followingChannelsAccept(*mixer, *strip, *slot)) return false;
+    if (!module.addPin(pinType)) return false;
+    if ((pinType & ePinOutput) == 0) return true;
+
+    // After the channel of the module's last linked slot (its own when it has none).
+    std::size_t after = mixer->channelNumberOf(channelSlot);
+    for (SlotBase* linked : slot->linkedSlots()) {
+        auto* home = dynamic_cast<Structure*>(linked->parent());
+        auto* homeSlot = home && home->parent() ? dynamic_cast<SlotBase*>(home->parent()->parent()) : nullptr;
+        if (homeSlot) after = std::max(after, mixer->channelNumberOf(homeSlot));
+    }
+    Engine* engine = module.engine();
+    StablePath<SlotBase> master(slot, engine);
+    StablePath<MixerStructure> mixerPath(mixer, engine);
+    const std::size_t row = strip->rowOf(slot);
+    const std::size_t channel = insertMixerChannel(*mixer, after + 1, eChannelAudioOut);
+    MixerStructure* structure = mixerPath.get();
+    MixerChannelStructure* added = structure ? structure->channelStructure(channel) : nullptr;
+    if (!added) return false;
+    while (added->countChildrenOfKind2() <= row)
+        insertModuleSlot(*added, added->countChildrenOfKind2(), 0);
+    SlotBase* target = added->slotAt(added->leadingChildrenOfKind1() + row);
+    SlotBase* source = master.get();
+    const std::size_t outputs = module.outside().audioOutputCount();
+    return target && source && moveSlotContent(*target, *source, outputs > 0 ? outputs - 1 : 0);
+}
+
 void disconnectInputPin(InputPin& pin) {
     Engine* engine = pin.engine();
     // Last wire first: removing it leaves the positions of those still to visit alone.

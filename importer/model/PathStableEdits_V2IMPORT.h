@@ -66,6 +66,12 @@ bool moveSlots(Structure& structure, const std::vector<std::size_t>& indices, st
 // those after it stay, targets past the master are limited to it.
 bool moveChannels(MixerStructure& mixer, std::size_t channel, std::size_t target);
 
+// One more pin of the type (5 audio input, 6 audio output) on a module in a channel, when the
+// module takes it, its channel is not the master and the channels after it can carry it; an
+// added output gets a new channel after the module's last linked slot whose slot in the module's
+// row is linked to the module at the new output.
+bool addExtraPin(Module& module, std::uint32_t pinType);
+
 // Every wire of the input, last first.
 void disconnectInputPin(InputPin& pin);
 // Every wire of the output.
