@@ -140,7 +140,10 @@ bool moveSlotContent(SlotBase& target, SlotBase& source, std::uint64_t pinOffset
     emptySlot(target);
     SlotBase* to = targetPath.get();
     SlotBase* from = sourcePath.get();
-    return to && from && linkSlot(to, from, pinOffset);
+    if (!to || !from || !linkSlot(to, from, pinOffset)) return false;
+    // A strip wires itself again after its slots change; a linked slot changes its channel's type.
+    if (auto* strip = dynamic_cast<MixerChannelStructure*>(to->parent())) strip->updateStageOrder();
+    return true;
 }
 
 bool removeStructureSlot(Structure& structure, std::size_t index) {

@@ -1,0 +1,252 @@
+// The mixer on the running importer's graph: channel insertion by position and mode with the master
+// kept last, channels an edit emptied removed at its end (or kept), the master flag and the master
+// volume, aux sends before and after the output stage, channel names, the channel's "Mixer" page,
+// and channel deletion.
+#include "ImporterTestSupport.h"
+#include "SignalGraphTestSupport.h"
+#include "importer/framework/ImporterGlobals_V2IMPORT.h"
+#include "importer/model/ChannelStages_V2IMPORT.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
+#include "importer/model/ImportEngine_V2IMPORT.h"
+#include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/PathStableEdits_V2IMPORT.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace OV::V2IMPORT {
+namespace {
+
+using namespace DESC;
+using TESTING::feeder;
+using TESTING::PinCounts;
+using TESTING::TestModule;
+
+class MixerFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(initImportEngine());
+        engine = importEngine.load()->object();
+        mixer = dynamic_cast<MixerModule*>(engine->mainModule()->structure()->slotAt(0)->module());
+        ASSERT_NE(mixer, nullptr);
+        structure = mixer->mixerStructure();
+    }
+    void TearDown() override { shutdownImportEngine(); }
+
+    MixerChannelStructure* strip(std::size_t n) { return structure->channelStructure(n); }
+    // The insert at row of channel n, made (empty) while the channel has fewer.
+    SlotBase* insert(std::size_t n, std::size_t row) {
+        MixerChannelStructure* s = strip(n);
+        while (s->countChildrenOfKind2() <= row)
+            insertModuleSlot(*s, s->countChildrenOfKind2(), 0);
+        return s->slotAt(s->leadingChildrenOfKind1() + row);
+    }
+    std::size_t addChannel(const std::string& name, std::size_t position = 99) {
+        const std::size_t n = insertMixerChannel(*structure, position, eChannelAudioIn | eChannelAudioOut);
+        structure->channelModule(n)->setName(name);
+        return n;
+    }
+    std::vector<std::string> channelNames() {
+        std::vector<std::string> names;
+        for (std::size_t n = 0; n < structure->channelCount(); ++n) {
+            std::string name;
+            structure->channelModule(n)->getName(name);
+            names.push_back(name);
+        }
+        return names;
+    }
+    Parameter<float>* outputVolume(std::size_t n) {
+        return dynamic_cast<Parameter<float>*>(strip(n)->outputStageSlot()->module()->findParameter(stageVolumeId));
+    }
+    // Channel b's first insert carries the second audio output of a module in channel a's first insert.
+    TestModule* linkAcross(std::size_t a, std::size_t b) {
+        auto* shared = new TestModule(PinCounts{2, 2, 0, 0});
+        insert(a, 0)->setModule(shared);
+        EXPECT_TRUE(moveSlotContent(*insert(b, 0), *insert(a, 0), 1));
+        return shared;
+    }
+
+    Engine* engine = nullptr;
+    MixerModule* mixer = nullptr;
+    MixerStructure* structure = nullptr;
+};
+
+TEST_F(MixerFixture, AChannelInsertedPastTheMasterLandsBeforeIt) {
+    structure->channelModule(0)->setName("A");
+    addChannel("B");
+    const std::size_t m = addChannel("M");
+    strip(m)->setUseAsMaster(true, AB::eThreadImmediate);
+    ASSERT_EQ(masterChannelIndex(*structure), 2);
+
+    const std::size_t added = insertMixerChannel(*structure, 5, eChannelAudioOut);
+    EXPECT_EQ(added, 2u);
+    structure->channelModule(added)->setName("new");
+    EXPECT_EQ(channelNames(), (std::vector<std::string>{"A", "B", "new", "M"}));
+    EXPECT_EQ(masterChannelIndex(*structure), 3);
+    // With a master, a channel's output goes into the master's input instead of the mixer's.
+    const std::vector<Wire*>& intoMaster = structure->channelSlot(3)->outside().audioInput(0)->wires();
+    ASSERT_FALSE(intoMaster.empty());
+    EXPECT_EQ(intoMaster.back()->source(), structure->channelSlot(added)->outside().audioOutput(0));
+}
+
+TEST_F(MixerFixture, TheModeBitsWireTheNewChannel) {
+    struct Case {
+        std::uint32_t mode;
+        bool audioIn, audioOut, midiIn;
+    };
+    for (const Case& c : {Case{0, false, false, false}, Case{1, true, false, false}, Case{2, false, true, false},
+                          Case{4, false, false, true}, Case{7, true, true, true}}) {
+        SCOPED_TRACE(c.mode);
+        const std::size_t n = insertMixerChannel(*structure, 0, c.mode);
+        ASSERT_EQ(n, 0u);
+        MixerChannelSlot* slot = structure->channelSlot(n);
+        ThroughputLayer::InsideView& inner = structure->inside();
+        EXPECT_EQ(feeder(slot->outside().audioInput(0)) == inner.audioOutput(0), c.audioIn);
+        EXPECT_EQ(slot->outside().audioInput(0)->wires().empty(), !c.audioIn);
+        const std::vector<Wire*>& sink = inner.audioInput(0)->wires();
+        const bool intoSink = !sink.empty() && sink.back()->source() == slot->outside().audioOutput(0);
+        EXPECT_EQ(intoSink, c.audioOut);
+        EXPECT_EQ(feeder(slot->outside().midiInput(0)) == inner.midiOutput(15), c.midiIn);
+        removeMixerChannel(*structure, n);
+    }
+}
+
+TEST_F(MixerFixture, AChannelAnEditEmptiedIsRemovedAtItsEndUnlessKept) {
+    for (const bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        const std::size_t b = addChannel("B");
+        linkAcross(0, b);
+        const std::size_t before = structure->channelCount();
+
+        mixer->beginEdit("Delete Module");
+        emptySlot(*insert(0, 0));
+        EXPECT_EQ(insert(b, 0)->module(), nullptr) << "the linked slot goes with the module";
+        EXPECT_EQ(structure->channelCount(), before) << "nothing is removed while the edit runs";
+        mixer->endEdit(keep);
+
+        EXPECT_EQ(structure->channelCount(), keep ? before : before - 1);
+        EXPECT_EQ(mixer->editNesting(), 0);
+        if (keep) removeMixerChannel(*structure, b);
+    }
+    // A channel that was empty when the edit began is no linked channel: it stays.
+    const std::size_t plain = addChannel("plain");
+    mixer->beginEdit("Nothing");
+    mixer->endEdit(false);
+    EXPECT_EQ(structure->channelCount(), plain + 1);
+}
+
+TEST_F(MixerFixture, AChannelWithALinkedSlotCannotBeTheMaster) {
+    const std::size_t b = addChannel("B");
+    linkAcross(0, b);
+    strip(b)->setUseAsMaster(true, AB::eThreadImmediate);
+    EXPECT_FALSE(strip(b)->isMaster());
+    EXPECT_EQ(masterChannelIndex(*structure), -1);
+    EXPECT_EQ(structure->channelModule(b)->channelType(), eChannelSource) << "a channel with linked slots is a source";
+}
+
+TEST_F(MixerFixture, ANewMasterTakesTheCurrentMasterVolume) {
+    const std::size_t m = addChannel("M");
+    EAL::Mixer handle(mixer);
+    handle.setMasterVolume(0.3f);
+    EXPECT_FLOAT_EQ(structure->cachedMasterVolume(), 0.3f);
+    ASSERT_NE(outputVolume(m), nullptr);
+    EXPECT_FLOAT_EQ(outputVolume(m)->getValue(), 0.75f) << "no master yet";
+
+    strip(m)->setUseAsMaster(true, AB::eThreadImmediate);
+    EXPECT_FLOAT_EQ(outputVolume(m)->getValue(), 0.3f);
+    EXPECT_FLOAT_EQ(outputVolume(0)->getValue(), 0.75f) << "other channels keep theirs";
+
+    // The master's volume is the mixer's from now on, both ways.
+    outputVolume(m)->setValue(0.6f, AB::eThreadImmediate);
+    EXPECT_FLOAT_EQ(structure->masterVolume(), 0.6f);
+    handle.setMasterVolume(0.2f);
+    EXPECT_FLOAT_EQ(outputVolume(m)->getValue(), 0.2f);
+}
+
+TEST_F(MixerFixture, APreFaderAuxSendIsFedBeforeTheOutputStage) {
+    MixerChannelStructure* s = strip(0);
+    ASSERT_TRUE(insertAuxSend(*s, 0, true));
+    ASSERT_EQ(s->auxSends().size(), 1u);
+    SlotBase* send = s->auxSends().front();
+    EXPECT_EQ(s->slotAt(s->childCount() - 1), send) << "after the output stage";
+    EXPECT_EQ(structure->channelSlot(0)->audioOutputs().count(), 2u) << "the channel has an output for the send";
+    EXPECT_EQ(feeder(s->inside().audioInput(1)), send->outside().audioOutput(0));
+
+    SlotBase* output = s->outputStageSlot();
+    OutputPin* beforeOutput = feeder(output->outside().audioInput(0));
+    ASSERT_NE(beforeOutput, nullptr);
+    EXPECT_EQ(feeder(send->outside().audioInput(0)), output->outside().audioOutput(0)) << "post-fader at first";
+
+    auto* preFader = dynamic_cast<Property<bool>*>(send->module()->findProperty(auxPreFaderId));
+    ASSERT_NE(preFader, nullptr);
+    preFader->setValue(true, AB::eThreadImmediate);
+    EXPECT_EQ(feeder(send->outside().audioInput(0)), beforeOutput);
+    preFader->setValue(false, AB::eThreadImmediate);
+    EXPECT_EQ(feeder(send->outside().audioInput(0)), output->outside().audioOutput(0));
+    // The output stage still feeds the strip's first output.
+    EXPECT_EQ(feeder(s->inside().audioInput(0)), output->outside().audioOutput(0));
+}
+
+TEST_F(MixerFixture, ChannelSlotsAreNamedByPositionAndType) {
+    addChannel("B");
+    const std::size_t third = addChannel("Bass");
+    std::string text;
+    MixerChannelSlot* slot = structure->channelSlot(third);
+    slot->outputPinName(*slot->outside().audioOutput(0), text);
+    EXPECT_EQ(text, "03. Bass");
+
+    struct Case {
+        std::int32_t type;
+        bool master;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, false, "Source"}, Case{1, false, "Input"}, Case{2, false, "Group"},
+                          Case{1, true, "Master"}}) {
+        structure->channelModule(third)->setChannelType(c.type, AB::eThreadImmediate);
+        strip(third)->setUseAsMaster(c.master, AB::eThreadImmediate);
+        slot->getDefaultName(text);
+        EXPECT_EQ(text, c.name) << c.type;
+    }
+}
+
+TEST_F(MixerFixture, AnEditGivesEachChannelOneMixerPage) {
+    MixerChannelModule* channel = structure->channelModule(0);
+    for (int round = 0; round < 2; ++round) {
+        mixer->beginEdit("Propagate");
+        mixer->endEdit(false);
+    }
+    ControllerPageContainer* fixed = channel->container(1);
+    ASSERT_EQ(fixed->pages().size(), 1u);
+    ControllerPage* page = fixed->pages().front();
+    std::string name;
+    page->getName(name);
+    EXPECT_EQ(name, "Mixer");
+    struct Case {
+        std::int32_t assignment;
+        std::uint32_t parameter;
+    };
+    for (const Case& c : {Case{0, stageVolumeId}, Case{1, stagePanId}, Case{2, stageInputVolumeId},
+                          Case{8, channelOnId}, Case{9, stageMuteId}, Case{10, channelSoloId}}) {
+        ControllerAssignment* assignment = page->assignment(c.assignment);
+        ASSERT_NE(assignment, nullptr);
+        ASSERT_EQ(assignment->destinations().size(), 1u) << c.assignment;
+        EXPECT_EQ(assignment->destinations().front()->target(), channel->findParameter(c.parameter)) << c.assignment;
+    }
+    EXPECT_TRUE(page->assignment(3)->destinations().empty());
+}
+
+TEST_F(MixerFixture, DeletingAChannelPastTheEndRemovesNothing) {
+    EAL::Mixer handle(mixer);
+    addChannel("B");
+    EXPECT_FALSE(handle.deleteChannel(2));
+    EXPECT_EQ(mixer->lastEditName(), "Delete Channel");
+    EXPECT_EQ(mixer->editNesting(), 0);
+    EXPECT_EQ(handle.channelCount(), 2u);
+    EXPECT_TRUE(handle.deleteChannel(0));
+    EXPECT_EQ(channelNames(), (std::vector<std::string>{"B"}));
+}
+
+} // namespace
+} // namespace OV::V2IMPORT
