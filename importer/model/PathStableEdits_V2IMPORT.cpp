@@ -107,13 +107,114 @@ std::pair<std::size_t, bool> insertModuleSlot(Structure& structure, std::size_t 
     return {index, true};
 }
 
+namespace {
+
+struct ChannelPlace {
+    MixerStructure* mixer = nullptr;
+    MixerChannelStructure* strip = nullptr;
+    std::size_t channel = 0;
+    std::size_t row = 0;
+};
+
+// Where a slot of a channel strip lies: its mixer, strip, channel number and row.
+ChannelPlace placeOf(const SlotBase& slot) {
+    ChannelPlace place;
+    place.strip = dynamic_cast<MixerChannelStructure*>(slot.parent());
+    ThroughputLayer* channel = place.strip ? place.strip->parent() : nullptr;
+    auto* channelSlot = channel ? dynamic_cast<SlotBase*>(channel->parent()) : nullptr;
+    place.mixer = channelSlot ? dynamic_cast<MixerStructure*>(channelSlot->parent()) : nullptr;
+    if (!place.mixer) return {};
+    place.channel = place.mixer->channelNumberOf(channelSlot);
+    place.row = place.strip->rowOf(&slot);
+    return place;
+}
+
+} // namespace
+
+SlotBase* findOrCreateChannelSlot(SlotBase& slot, bool create) {
+    ChannelPlace place = placeOf(slot);
+    if (!place.mixer || place.row >= place.strip->countChildrenOfKind2()) return nullptr;
+    const std::size_t next = place.channel + 1;
+    MixerChannelStructure* strip = next < place.mixer->channelCount() ? place.mixer->channelStructure(next) : nullptr;
+    if (strip && strip->isMaster()) strip = nullptr;
+    if (!strip) {
+        if (!create) return nullptr;
+        StablePath<MixerStructure> path(place.mixer, slot.engine());
+        const std::size_t made = insertMixerChannel(*place.mixer, next, eChannelAudioOut);
+        MixerStructure* mixer = path.get();
+        strip = mixer ? mixer->channelStructure(made) : nullptr;
+        if (!strip) return nullptr;
+    }
+    if (strip->countChildrenOfKind2() <= place.row && !create) return nullptr;
+    while (strip->countChildrenOfKind2() <= place.row)
+        if (!insertModuleSlot(*strip, strip->countChildrenOfKind2(), 0).second) return nullptr;
+    return strip->slotAt(strip->leadingChildrenOfKind1() + place.row);
+}
+
 void emptySlot(SlotBase& slot) {
     Module* module = slot.module();
     if (!module) return;
-    StablePath<SlotBase> path(&slot, slot.engine());
-    // Only the group's master carries the module's destinations; a linked slot is only cut loose.
+    Engine* engine = slot.engine();
+    StablePath<SlotBase> path(&slot, engine);
+    StablePath<Module> modulePath(module, engine);
+    // Only the group's master carries the module's destinations.
     if (!isLinkedSlot(&slot)) detachModuleDestinations(*module, true, true);
-    if (SlotBase* still = path.get()) still->removeModule();
+    if (SlotBase* next = findOrCreateChannelSlot(slot, false); next && next->module() == module) emptySlot(*next);
+    SlotBase* still = path.get();
+    if (!still || !still->module()) return;
+    Module* held = modulePath.get();
+    // Giving a pin pair up empties the farthest linked slot, which may be this one again: a slot
+    // already on its way out is simply emptied.
+    static thread_local std::set<const SlotBase*> emptying;
+    if (held && isLinkedSlot(still) && !emptying.count(still) &&
+        still->pinOffset() < std::max(held->outside().audioInputCount(), held->outside().audioOutputCount())) {
+        emptying.insert(still);
+        removeExtraPinPair(*held);
+        emptying.erase(still);
+        return;
+    }
+    still->removeModule();
+}
+
+bool removeExtraPin(Module& module, std::uint32_t pinType) {
+    if (!module.canRemovePin(pinType)) return false;
+    if (module.pinsRemovable(pinType) && (pinType & ePinAudio)) {
+        ThroughputLayer::OutsideView& pins = module.outside();
+        if ((pinType & ePinOutput) && pins.audioOutputCount() > 0) pins.removeAudioOutput(pins.audioOutputCount() - 1);
+        if ((pinType & ePinInput) && pins.audioInputCount() > 0) pins.removeAudioInput(pins.audioInputCount() - 1);
+    }
+    if ((pinType & ePinOutput) == 0) return true;
+    // The output's channel was the last one made for the module: its linked slot farthest down.
+    auto* home = dynamic_cast<SlotBase*>(module.parent());
+    SlotBase* master = home ? home->linkMaster() : nullptr;
+    SlotBase* farthest = nullptr;
+    std::size_t farthestChannel = 0;
+    for (SlotBase* linked : master ? master->linkedSlots() : std::vector<SlotBase*>{}) {
+        ChannelPlace place = placeOf(*linked);
+        if (place.mixer && (!farthest || place.channel > farthestChannel)) {
+            farthest = linked;
+            farthestChannel = place.channel;
+        }
+    }
+    if (farthest) emptySlot(*farthest);
+    return true;
+}
+
+bool removeExtraPinPair(Module& module) {
+    constexpr std::uint32_t input = ePinInput | ePinAudio;
+    constexpr std::uint32_t output = ePinOutput | ePinAudio;
+    auto inputs = [&module] { return module.outside().audioInputCount(); };
+    auto outputs = [&module] { return module.outside().audioOutputCount(); };
+    if (outputs() < inputs()) {
+        if (!removeExtraPin(module, input)) return false;
+        while (outputs() > inputs() && module.canRemovePin(output))
+            if (!removeExtraPin(module, output)) break;
+    } else {
+        if (!removeExtraPin(module, output)) return false;
+        while (inputs() > outputs() && module.canRemovePin(input))
+            if (!removeExtraPin(module, input)) break;
+    }
+    return true;
 }
 
 Module* replaceSlotModule(SlotBase& slot, std::int32_t typeId) {

@@ -49,9 +49,13 @@ private:
 // The new module (type 0: none) in a new ordinary slot at the position; the slot's index and
 // whether it was made.
 std::pair<std::size_t, bool> insertModuleSlot(Structure& structure, std::size_t position, std::int32_t typeId);
-// The destinations into the slot's module removed, then the module taken out of the slot (a linked
-// slot is only cut from its group).
+// The destinations into the slot's module removed (for a group's master); the slot of the same row
+// in the next channel emptied first when it shows the same module; a linked slot that still carries
+// one of the module's extra pin pairs gives that pair up instead; else the module taken out.
 void emptySlot(SlotBase& slot);
+// The slot of the same row in the next channel; a missing channel (never the master) or row is made
+// when create is set, else null.
+SlotBase* findOrCreateChannelSlot(SlotBase& slot, bool create);
 // The slot's module when it has the type, else the slot emptied and a new module of the type in
 // it; null when the factory cannot make the type.
 Module* replaceSlotModule(SlotBase& slot, std::int32_t typeId);
@@ -71,6 +75,12 @@ bool moveChannels(MixerStructure& mixer, std::size_t channel, std::size_t target
 // added output gets a new channel after the module's last linked slot whose slot in the module's
 // row is linked to the module at the new output.
 bool addExtraPin(Module& module, std::uint32_t pinType);
+
+// One extra pin of the type removed when the module agrees; removing an audio output empties the
+// module's linked slot in the channel farthest after its own.
+bool removeExtraPin(Module& module, std::uint32_t pinType);
+// Extra pins removed keeping audio inputs and outputs balanced; false when the first is refused.
+bool removeExtraPinPair(Module& module);
 
 // Every wire of the input, last first.
 void disconnectInputPin(InputPin& pin);

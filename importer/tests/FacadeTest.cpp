@@ -30,6 +30,11 @@ public:
             resizePins(audioInputs().count(), audioOutputs().count() + 1, 0, 0);
         return true;
     }
+    bool canRemovePin(std::uint32_t type) const override {
+        if (type == 5) return audioInputs().count() > 1;
+        return type == 6 && audioOutputs().count() > 1;
+    }
+    bool pinsRemovable(std::uint32_t) const override { return true; }
 };
 
 // An older document's effect as the facade reads it.
@@ -135,6 +140,37 @@ TEST_F(FacadeFixture, AnExtraOutputGetsALinkedChannelOfItsOwn) {
     EXPECT_FALSE(handle.addExtraOutput());
     EXPECT_EQ(module->outside().audioOutputCount(), 2u);
     EXPECT_EQ(structure->channelCount(), 2u);
+}
+
+TEST_F(FacadeFixture, AnExtraOutputGivenUpTakesItsChannelAlong) {
+    auto* module = new GrowingModule;
+    firstInsert(0)->setModule(module);
+    EAL::Module handle(module);
+    ASSERT_TRUE(handle.addExtraOutput());
+    ASSERT_TRUE(handle.addExtraOutput());
+    ASSERT_EQ(structure->channelCount(), 3u);
+    EXPECT_EQ(firstInsert(2)->pinOffset(), 2u);
+    EXPECT_EQ(module->outside().audioOutputCount(), 3u);
+
+    // Emptying the last channel's linked slot gives up one pin pair, and with it that slot; the
+    // edit then removes the channel it emptied.
+    mixer.object()->beginEdit("Remove Output");
+    emptySlot(*firstInsert(2));
+    EXPECT_EQ(module->outside().audioOutputCount(), 2u);
+    EXPECT_EQ(module->outside().audioInputCount(), 2u);
+    EXPECT_EQ(firstInsert(2)->module(), nullptr);
+    EXPECT_EQ(firstInsert(1)->module(), module) << "the slot at the remaining offset keeps its pair";
+    mixer.object()->endEdit(false);
+    EXPECT_EQ(structure->channelCount(), 2u);
+
+    // Emptying the module's own slot empties the next channel's slot first (its pair given up), then
+    // takes the module out; the emptied channel goes at the end of the edit.
+    mixer.object()->beginEdit("Delete Module");
+    emptySlot(*firstInsert(0));
+    mixer.object()->endEdit(false);
+    EXPECT_EQ(structure->channelCount(), 1u);
+    EXPECT_EQ(firstInsert(0)->module(), nullptr);
+    EXPECT_TRUE(module->isReleased());
 }
 
 TEST_F(FacadeFixture, AnEffectTakesAsManyValuesAsItHasPublicParameters) {
