@@ -1,6 +1,7 @@
 // The importer's part of the application's start-up and shutdown: initImportEngine builds the default
 // graph (goal under 10 ms) and shutdownImportEngine tears it down again (goal under 10 ms). Each is
 // timed alone, the other run outside the timing; "goal_ms" carries the goal beside the result.
+#include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/model/ImportEngine_V2IMPORT.h"
 
 #include <benchmark/benchmark.h>
