@@ -17,11 +17,19 @@ inline constexpr std::uint32_t stagePanId = 1000008;
 // The aux send's property: fed from the output stage's input instead of its output.
 inline constexpr std::uint32_t auxPreFaderId = 1000000;
 
+// Stored values of stage parameters the stages no longer have (1000005, 1000006, 1000009,
+// 1000010) are read and dropped; other unknown ids are not handled.
+bool readDroppedStageParameter(ParameterOwner& owner, Engine* engine, std::uint32_t id, VariableBase* variable,
+                               GP::Stream& stream);
+
 class ChannelInputStage : public Module {
 public:
     static constexpr std::int32_t factoryTypeId = 2;
 
     void attach(ThroughputLayer* parentSlot) override;
+    bool readUnknownParameter(std::uint32_t id, VariableBase* variable, GP::Stream& stream) override {
+        return readDroppedStageParameter(*this, engine(), id, variable, stream);
+    }
 
 protected:
     // Its own rows only: a stage's parameters are merged into its channel by the channel.
@@ -34,6 +42,9 @@ public:
     static constexpr std::int32_t factoryTypeId = 3;
 
     void attach(ThroughputLayer* parentSlot) override;
+    bool readUnknownParameter(std::uint32_t id, VariableBase* variable, GP::Stream& stream) override {
+        return readDroppedStageParameter(*this, engine(), id, variable, stream);
+    }
 
 protected:
     void registerParameters() override;

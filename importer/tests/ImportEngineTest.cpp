@@ -78,7 +78,9 @@ TEST_F(ImportEngineFixture, TheChainFromTheMainModuleToTheMixerStructureHasSixte
             EXPECT_EQ(feeder(inner.outside().audioInput(i)), outer.inside().audioOutput(i));
             EXPECT_EQ(feeder(outer.inside().audioInput(i)), inner.outside().audioOutput(i));
             EXPECT_EQ(feeder(outer.inside().midiInput(i)), inner.outside().midiOutput(i));
-            if (n != 1 || i != 15) EXPECT_EQ(feeder(inner.outside().midiInput(i)), outer.inside().midiOutput(i));
+            if (n != 1 || i != 15) {
+                EXPECT_EQ(feeder(inner.outside().midiInput(i)), outer.inside().midiOutput(i));
+            }
         }
     }
     const std::vector<Wire*>& merged = main->structure()->outside().midiInput(15)->wires();
@@ -174,7 +176,9 @@ TEST_F(ImportEngineFixture, EveryObjectRegistersItsVariablesWithTheirFlags) {
     }
     EXPECT_EQ(property(mixerProperties, 6), nullptr) << "the mixer has no property 6";
     for (std::uint32_t id = 1; id <= 11; ++id)
-        if (id != 6) EXPECT_NE(property(mixerProperties, id), nullptr) << id;
+        if (id != 6) {
+            EXPECT_NE(property(mixerProperties, id), nullptr) << id;
+        }
     EXPECT_EQ(output->ParameterOwner::variables().size(), 3u);
     EXPECT_EQ(input->ParameterOwner::variables().size(), 1u);
 

@@ -4,6 +4,8 @@
 // and channel deletion.
 #include "ImporterTestSupport.h"
 #include "SignalGraphTestSupport.h"
+#include "gp/FourCC_GP.h"
+#include "gp/MemoryStream_GP.h"
 #include "importer/framework/ImporterGlobals_V2IMPORT.h"
 #include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
@@ -187,6 +189,46 @@ TEST_F(MixerFixture, APreFaderAuxSendIsFedBeforeTheOutputStage) {
     EXPECT_EQ(feeder(send->outside().audioInput(0)), output->outside().audioOutput(0));
     // The output stage still feeds the strip's first output.
     EXPECT_EQ(feeder(s->inside().audioInput(0)), output->outside().audioOutput(0));
+}
+
+TEST_F(MixerFixture, StoredValuesOfRetiredStageParametersAreDropped) {
+    // A 'varo' of two entries, each a float 'varv' of version 0: the id given, then the volume.
+    auto entry = [](GP::Stream& stream, std::uint32_t id, float value) {
+        stream.writeUInt32(id);
+        stream.writeUInt32(GP::fourCC("varv"));
+        stream.writeUInt32(0);
+        stream.writeUInt32(GP::fourCC("var "));
+        stream.writeUInt32(0);
+        stream.writeUInt32(id);
+        stream.writeFloat(value);
+    };
+    struct Case {
+        std::uint32_t id;
+        bool read;
+    };
+    Module* output = strip(0)->outputStageSlot()->module();
+    Module* input = strip(0)->slotAt(0)->module();
+    for (const Case& c : {Case{1000005, true}, Case{1000006, true}, Case{1000009, true}, Case{1000010, true},
+                          Case{1000003, false}, Case{1000011, false}}) {
+        SCOPED_TRACE(c.id);
+        for (Module* stage : {output, input}) {
+            GP::MemoryStream stream;
+            ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256));
+            stream.writeUInt32(GP::fourCC("varo"));
+            stream.writeUInt32(1);
+            stream.writeUInt32(2);
+            entry(stream, c.id, 0.9f);
+            const std::uint32_t known = stage == output ? stageVolumeId : stageInputVolumeId;
+            entry(stream, known, 0.25f);
+            stream.memoryStorage.seek64(0, 0);
+            auto* parameter = dynamic_cast<Parameter<float>*>(stage->findParameter(known));
+            ASSERT_NE(parameter, nullptr);
+            parameter->resetToDefault(AB::eThreadImmediate);
+            EXPECT_EQ(stage->ParameterOwner::read(stream, TOOLS::eStreamVariables), c.read);
+            EXPECT_EQ(parameter->getValue() == 0.25f, c.read) << "the entry after a dropped one is read";
+            EXPECT_EQ(stage->findParameter(c.id), nullptr) << "nothing is added";
+        }
+    }
 }
 
 TEST_F(MixerFixture, ChannelSlotsAreNamedByPositionAndType) {
