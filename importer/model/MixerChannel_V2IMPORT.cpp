@@ -394,7 +394,24 @@ void MixerChannelModule::propagate() {
             ParameterBase* volume = send ? send->findParameter(stageVolumeId) : nullptr;
             ControllerAssignment* assignment = page->assignment(static_cast<std::int32_t>(k + 3));
             if (!volume || !assignment) continue;
-            addDestinationToAssignment(*assignment, *volume, 0);
+            // One other assignment driving the send already: this one takes its destinations over.
+            std::vector<ControllerAssignment*> others;
+            for (std::int32_t c = 0; c < static_cast<std::int32_t>(containerCount); ++c)
+                for (ControllerPage* other : container(c)->pages())
+                    for (ControllerAssignment* driving : other->assignmentsTargeting(volume))
+                        if (driving != assignment) others.push_back(driving);
+            if (others.size() == 1) {
+                ControllerAssignment& previous = *others.front();
+                assignment->clear();
+                while (!previous.destinations().empty()) {
+                    if (VariableBase* target = previous.destinations().front()->target())
+                        addDestinationToAssignment(*assignment, *target, 1);
+                    removeAssignmentDestination(previous, 0);
+                }
+                restreamParameterHeader(previous, *assignment);
+            } else {
+                addDestinationToAssignment(*assignment, *volume, 0);
+            }
             if (auto* shortName = dynamic_cast<Property<std::string>*>(assignment->findProperty(5)))
                 shortName->setValue(fmt::format("Aux {}", k + 1), AB::eThreadImmediate);
             if (auto* longName = dynamic_cast<Property<std::string>*>(assignment->findProperty(6)))

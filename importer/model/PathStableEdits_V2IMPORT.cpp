@@ -1,6 +1,7 @@
 // The path-stable edits: slots, channel moves, wires, controller destinations and page places.
 #include "importer/model/PathStableEdits_V2IMPORT.h"
 
+#include "gp/MemoryStream_GP.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/model/ControllerPageOwner_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
@@ -8,6 +9,7 @@
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/MixerChannel_V2IMPORT.h"
 #include "importer/model/MixerModule_V2IMPORT.h"
+#include "importer/model/SoundModule_V2IMPORT.h"
 
 #include <algorithm>
 
@@ -372,6 +374,122 @@ bool connectPins(InputPin& input, OutputPin& output) {
     return to && from && to->connect(from);
 }
 
+void clearWires(WireOwner& owner) {
+    owner.clearWires();
+    owner.setChanged(true);
+}
+
+bool disconnectEnclosingWires(WireOwner& owner) {
+    InputPin* pin = owner.ownerPin();
+    ThroughputLayer* layer = pin ? pin->layer() : nullptr;
+    ThroughputLayer* enclosing = layer ? layer->parent() : nullptr;
+    if (!enclosing) return true;
+    for (std::size_t i = owner.wires().size(); i-- > 0;) {
+        if (i >= owner.wires().size()) continue;
+        OutputPin* source = owner.wires()[i]->source();
+        if (source && source->layer() == enclosing) owner.disconnect(source);
+    }
+    return true;
+}
+
+void disconnectFromLayer(ThroughputLayerView& view, const ThroughputLayer& other) {
+    auto drop = [&other](InputPin* pin) {
+        for (std::size_t i = pin->wires().size(); i-- > 0;) {
+            OutputPin* source = pin->wires()[i]->source();
+            if (source && source->layer() == &other) pin->disconnect(source);
+        }
+    };
+    for (std::size_t i = 0; i < view.audioInputCount(); ++i)
+        drop(view.audioInput(i));
+    for (std::size_t i = 0; i < view.midiInputCount(); ++i)
+        drop(view.midiInput(i));
+}
+
+bool restreamParameterHeader(ParameterBase& source, ParameterBase& target) {
+    Engine* engine = source.engine();
+    StablePath<ParameterBase> from(&source, engine);
+    StablePath<ParameterBase> to(&target, engine);
+    ParameterBase* s = from.get();
+    ParameterBase* t = to.get();
+    if (!s || !t) return false;
+    GP::MemoryStream stream;
+    if (!stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 8192)) return false;
+    stream.writeUInt32(variableChunkTag);
+    stream.writeUInt32(static_cast<std::uint32_t>(s->streamVersion()));
+    stream.writeUInt32(s->id());
+    stream.memoryStorage.seek64(0, 0);
+    const std::uint32_t kept = t->id();
+    // Only the header is there to read: the target's value stays as it is.
+    const bool read = t->VariableBase::read(stream, 7);
+    t->setId(kept);
+    return read;
+}
+
+bool moveDestination(StablePath<ControllerAssignment>& assignment, const DestinationRecord& record) {
+    ControllerAssignment* owner = assignment.get();
+    ParameterBase* target = record.target.get();
+    if (!owner || !target) return false;
+    auto* destination = new ControllerAssignment::Destination(owner, target);
+    const auto position = static_cast<std::size_t>(std::min<std::uint64_t>(record.position, owner->destinations().size()));
+    owner->insertDestination(destination, position);
+    return true;
+}
+
+std::size_t addDestination(ControllerAssignment& assignment, ParameterBase& target) {
+    Engine* engine = assignment.engine();
+    DestinationRecord record{assignment.destinations().size(), StablePath<ParameterBase>(&target, engine)};
+    StablePath<ControllerAssignment> path(&assignment, engine);
+    assignment.apply(AB::eThreadCurrent);
+    if (!moveDestination(path, record)) return assignment.destinations().size();
+    ControllerAssignment* owner = path.get();
+    if (!owner) return static_cast<std::size_t>(record.position);
+    owner->followTarget();
+    owner->apply(AB::eThreadCurrent);
+    return static_cast<std::size_t>(record.position);
+}
+
+namespace {
+
+template <class Visit> void forEachAssignment(ThroughputLayer& layer, Visit visit) {
+    if (auto* owner = dynamic_cast<ControllerPageOwner*>(&layer)) {
+        for (std::int32_t k = 0; k < static_cast<std::int32_t>(ControllerPageOwner::containerCount); ++k) {
+            ControllerPageContainer* container = owner->container(k);
+            if (!container) continue;
+            const std::vector<ControllerPage*> pages = container->pages();
+            for (ControllerPage* page : pages)
+                for (std::int32_t id = 0; id < ControllerPage::assignmentCount; ++id)
+                    if (ControllerAssignment* assignment = page->assignment(id)) visit(*assignment);
+        }
+    }
+    for (std::size_t i = 0; i < layer.childCount(); ++i)
+        if (ThroughputLayer* child = layer.child(i)) forEachAssignment(*child, visit);
+}
+
+} // namespace
+
+void replaceDestinationTarget(ThroughputLayer& layer, VariableBase& oldTarget, VariableBase& newTarget) {
+    forEachAssignment(layer, [&](ControllerAssignment& assignment) {
+        const auto& destinations = assignment.destinations();
+        auto find = [&destinations](const VariableBase* target) {
+            for (std::size_t i = 0; i < destinations.size(); ++i)
+                if (destinations[i]->target() == target) return i;
+            return destinations.size();
+        };
+        const std::size_t old = find(&oldTarget);
+        if (old == destinations.size()) return;
+        if (find(&newTarget) != destinations.size()) {
+            assignment.removeDestination(old);
+            return;
+        }
+        const ControllerAssignment::Destination& previous = *destinations[old];
+        auto* replacement = new ControllerAssignment::Destination(&assignment, &newTarget);
+        replacement->setRange(previous.minimum(), previous.range());
+        replacement->setLast(previous.last());
+        assignment.removeDestination(old);
+        assignment.insertDestination(replacement, old);
+    });
+}
+
 std::size_t addDestinationToAssignment(ControllerAssignment& assignment, VariableBase& target, std::int32_t flag) {
     const auto& destinations = assignment.destinations();
     for (std::size_t i = 0; i < destinations.size(); ++i)
@@ -456,6 +574,29 @@ void clearControllerPagePlace(std::int32_t place, ControllerPageContainer& conta
     if (!page) return;
     container.setPageAtPlace(static_cast<std::size_t>(place), nullptr);
     setPagePlaced(*page, false);
+}
+
+bool addAndSelectPage(Module& module) {
+    SoundModule* owner = module.controllerPageOwner();
+    if (!owner) return false;
+    const std::int32_t position = insertControllerPage(*owner, 0);
+    if (position < 0) return false;
+    if (auto* selection = dynamic_cast<Property<int>*>(module.PropertyOwner::findProperty(SoundModule::userPageSelectionId)))
+        selection->setValue(position, AB::eThreadImmediate);
+    return true;
+}
+
+void walkControllerPages(ThroughputLayer& layer, bool place) {
+    if (auto* owner = dynamic_cast<ControllerPageOwner*>(&layer); owner && place) {
+        for (std::int32_t k = 0; k < static_cast<std::int32_t>(ControllerPageOwner::containerCount); ++k) {
+            ControllerPageContainer* container = owner->container(k);
+            if (!container) continue;
+            for (ControllerPage* page : container->pages())
+                if (container->placeOf(page) < 0) placeControllerPage(*container, *page, -1);
+        }
+    }
+    for (std::size_t i = 0; i < layer.childCount(); ++i)
+        if (ThroughputLayer* child = layer.child(i)) walkControllerPages(*child, place);
 }
 
 } // namespace OV::V2IMPORT::DESC

@@ -26,15 +26,17 @@ class MixerStructure;
 // The root every edit's paths start from: the main module of the object's engine.
 TreePathSection* editRoot(TreePathSection* object, Engine* engine);
 
-// An object named by its path across a step. Without a path registry (a graph built on its own,
-// outside the running importer) the object itself is kept: nothing else can move it then.
+// An object named by its path across a step. An object no path can name (a graph built on its own
+// outside the running importer, without a registry; an object whose owners are not all in the path
+// tree yet, such as a page's assignments) is kept as it is.
 template <class T> class StablePath {
 public:
     StablePath(T* object, Engine* engine) : object_(object) {
         if (object && registryRoot.load(std::memory_order_acquire)) {
-            TreePathSection* root = editRoot(object, engine);
-            if (root) path_.assign(object, root);
-            named_ = root != nullptr;
+            if (TreePathSection* root = editRoot(object, engine)) {
+                path_.assign(object, root);
+                named_ = path_.node != nullptr;
+            }
         }
     }
     // Null when the object is gone.
@@ -87,6 +89,14 @@ void disconnectInputPin(InputPin& pin);
 // Every wire of the output.
 void disconnectOutputPin(OutputPin& pin);
 bool connectPins(InputPin& input, OutputPin& output);
+// Every wire of the owner dropped at once; the owner is marked changed.
+void clearWires(WireOwner& owner);
+// The wires whose source lies in the layer around the owner's layer, last first; true.
+bool disconnectEnclosingWires(WireOwner& owner);
+// For every input of the view, the wires from the other layer.
+void disconnectFromLayer(ThroughputLayerView& view, const ThroughputLayer& other);
+// The source's 'var ' header read by the target, which keeps its own id.
+bool restreamParameterHeader(ParameterBase& source, ParameterBase& target);
 
 // The destination's index in the assignment; a new destination (window 0..1, holding the target's
 // normalised value unless the target is triggered) when the target is none yet; with flag 0 the
@@ -95,6 +105,21 @@ std::size_t addDestinationToAssignment(ControllerAssignment& assignment, Variabl
 // The destination removed with the assignment applied before and after; an assignment left
 // without destinations whose flag 2 is clear loses its two names.
 void removeAssignmentDestination(ControllerAssignment& assignment, std::size_t index);
+// A destination named across a step: its position and its target's path.
+struct DestinationRecord {
+    std::uint64_t position = 0;
+    StablePath<ParameterBase> target{nullptr, nullptr};
+};
+// The recorded destination made again in the assignment (both found again first); false when one
+// of them is gone.
+bool moveDestination(StablePath<ControllerAssignment>& assignment, const DestinationRecord& record);
+// A destination into the target at the end of the assignment, made between two applications of the
+// assignment's value; its position.
+std::size_t addDestination(ControllerAssignment& assignment, ParameterBase& target);
+// On every page of the layer tree: an assignment driving the old target drives the new one in its
+// place (window and position kept), or only loses the old one when it drives the new one already.
+void replaceDestinationTarget(ThroughputLayer& layer, VariableBase& oldTarget, VariableBase& newTarget);
+
 // On every page of the layer tree that is not in the set, each destination into the set removed;
 // without ownLayer, targets inside the walking layer stay.
 void removeDestinationsInto(ThroughputLayer& layer, const std::set<const void*>& objects, bool ownLayer,
@@ -110,5 +135,10 @@ std::int32_t insertControllerPage(ControllerPageOwner& owner, std::int32_t conta
 // the container's.
 bool placeControllerPage(ControllerPageContainer& container, ControllerPage& page, std::int32_t place);
 void clearControllerPagePlace(std::int32_t place, ControllerPageContainer& container);
+// A page added to the module's container 0 and selected (property 1001205); false for a module
+// without pages.
+bool addAndSelectPage(Module& module);
+// With place set, every page of every page owner in the layer tree placed at its first free place.
+void walkControllerPages(ThroughputLayer& layer, bool place);
 
 } // namespace OV::V2IMPORT::DESC

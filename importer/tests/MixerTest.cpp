@@ -279,6 +279,39 @@ TEST_F(MixerFixture, AnEditGivesEachChannelOneMixerPage) {
     EXPECT_TRUE(page->assignment(3)->destinations().empty());
 }
 
+TEST_F(MixerFixture, TheMixerPageTakesTheAuxSendsOver) {
+    MixerChannelModule* channel = structure->channelModule(0);
+    MixerChannelStructure* s = strip(0);
+    ASSERT_TRUE(insertAuxSend(*s, 0, true));
+    ASSERT_TRUE(insertAuxSend(*s, 1, true));
+    ParameterBase* first = s->auxSends()[0]->module()->findParameter(stageVolumeId);
+    ParameterBase* second = s->auxSends()[1]->module()->findParameter(stageVolumeId);
+    // A user page already drives the second send.
+    const std::int32_t position = insertControllerPage(*channel, 0);
+    ControllerAssignment& user = *channel->container(0)->pages()[static_cast<std::size_t>(position)]->assignment(5);
+    addDestinationToAssignment(user, *second, 1);
+
+    mixer->beginEdit("Propagate");
+    mixer->endEdit(false);
+    ControllerPage* page = channel->container(1)->pages().front();
+    struct Case {
+        std::int32_t assignment;
+        ParameterBase* send;
+        const char* shortName;
+        const char* longName;
+    };
+    for (const Case& c : {Case{3, first, "Aux 1", "Aux Volume 1"}, Case{4, second, "Aux 2", "Aux Volume 2"}}) {
+        SCOPED_TRACE(c.assignment);
+        ControllerAssignment& aux = *page->assignment(c.assignment);
+        ASSERT_EQ(aux.destinations().size(), 1u);
+        EXPECT_EQ(aux.destinations().front()->target(), c.send);
+        EXPECT_EQ(dynamic_cast<Property<std::string>*>(aux.findProperty(5))->getValue(), c.shortName);
+        EXPECT_EQ(dynamic_cast<Property<std::string>*>(aux.findProperty(6))->getValue(), c.longName);
+    }
+    EXPECT_TRUE(user.destinations().empty()) << "its destination moved to the Mixer page";
+    EXPECT_TRUE(page->assignment(5)->destinations().empty()) << "no third send";
+}
+
 TEST_F(MixerFixture, DeletingAChannelPastTheEndRemovesNothing) {
     EAL::Mixer handle(mixer);
     addChannel("B");

@@ -4,6 +4,7 @@
 // and the 64 page places of a container.
 #include "ImporterTestSupport.h"
 #include "SignalGraphTestSupport.h"
+#include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/ImportEngine_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
@@ -204,6 +205,84 @@ TEST_F(EditFixture, AFullContainerHasNoPlaceLeft) {
     EXPECT_EQ(container.pageAtPlace(3), nullptr);
     EXPECT_TRUE(placeControllerPage(container, *pages[3], -1));
     EXPECT_EQ(container.placeOf(pages[3]), 3);
+}
+
+TEST_F(EditFixture, WiresAreDroppedByTheLayerTheyComeFrom) {
+    insertMixerChannel(*structure, 1, eChannelAudioOut);
+    MixerChannelSlot* first = structure->channelSlot(0);
+    MixerChannelSlot* second = structure->channelSlot(1);
+    InputPin& sink = *structure->inside().audioInput(0);
+    ASSERT_EQ(sink.wires().size(), 2u);
+
+    // From one channel only.
+    disconnectFromLayer(structure->inside(), *second);
+    ASSERT_EQ(sink.wires().size(), 1u);
+    EXPECT_EQ(sink.wires().front()->source(), first->outside().audioOutput(0));
+
+    // A channel's input fed from the mixer structure around it and from another channel: only the
+    // enclosing structure's wire goes.
+    InputPin& input = *first->outside().audioInput(0);
+    ASSERT_TRUE(input.connect(second->outside().audioOutput(0)));
+    ASSERT_EQ(input.wires().size(), 2u);
+    EXPECT_TRUE(disconnectEnclosingWires(input.wireOwner()));
+    ASSERT_EQ(input.wires().size(), 1u);
+    EXPECT_EQ(input.wires().front()->source(), second->outside().audioOutput(0));
+
+    input.wireOwner().setChanged(false);
+    clearWires(input.wireOwner());
+    EXPECT_TRUE(input.wires().empty());
+    EXPECT_TRUE(input.wireOwner().changed());
+    EXPECT_EQ(second->outside().audioOutput(0)->wireCount(), 0u) << "the other end forgets the wire";
+}
+
+TEST_F(EditFixture, DestinationsMoveToANewTargetWithTheirWindow) {
+    ControllerPage* page = newPage(*mixer);
+    ASSERT_NE(page, nullptr);
+    MixerChannelModule* channel = structure->channelModule(0);
+    ParameterBase& volume = *channel->findParameter(stageVolumeId);
+    ParameterBase& pan = *channel->findParameter(stagePanId);
+    ParameterBase& solo = *channel->findParameter(channelSoloId);
+    ControllerAssignment& moving = *page->assignment(0);
+    ControllerAssignment& both = *page->assignment(1);
+
+    EXPECT_EQ(addDestination(moving, solo), 0u);
+    EXPECT_EQ(addDestination(moving, volume), 1u);
+    moving.destinations()[1]->setRange(0.25f, 0.5f);
+    addDestination(both, volume);
+    addDestination(both, pan);
+
+    replaceDestinationTarget(*mixer, volume, pan);
+    ASSERT_EQ(moving.destinations().size(), 2u);
+    EXPECT_EQ(moving.destinations()[1]->target(), &pan) << "at the same position";
+    EXPECT_FLOAT_EQ(moving.destinations()[1]->minimum(), 0.25f);
+    EXPECT_FLOAT_EQ(moving.destinations()[1]->range(), 0.5f);
+    ASSERT_EQ(both.destinations().size(), 1u) << "an assignment on both targets keeps one";
+    EXPECT_EQ(both.destinations().front()->target(), &pan);
+
+    // Re-streaming a header leaves the target's id.
+    EXPECT_TRUE(restreamParameterHeader(moving, both));
+    EXPECT_EQ(both.id(), 1u);
+}
+
+TEST_F(EditFixture, PagesAreAddedSelectedAndPlaced) {
+    Chorus1Module* chorus = addChorus();
+    ASSERT_NE(chorus, nullptr);
+    ASSERT_TRUE(addAndSelectPage(*chorus));
+    ASSERT_TRUE(addAndSelectPage(*chorus));
+    auto* selection = dynamic_cast<Property<int>*>(chorus->PropertyOwner::findProperty(SoundModule::userPageSelectionId));
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->getValue(), 1);
+    EXPECT_FALSE(addAndSelectPage(*structure->channelModule(0))) << "a channel is no sound module";
+
+    // Pages that have no place yet get the first free ones.
+    ControllerPageContainer& pages = *chorus->container(0);
+    for (ControllerPage* page : pages.pages())
+        clearControllerPagePlace(pages.placeOf(page), pages);
+    walkControllerPages(*mixer, false);
+    EXPECT_EQ(pages.placeOf(pages.pages()[0]), -1);
+    walkControllerPages(*mixer, true);
+    EXPECT_EQ(pages.placeOf(pages.pages()[0]), 0);
+    EXPECT_EQ(pages.placeOf(pages.pages()[1]), 1);
 }
 
 } // namespace
