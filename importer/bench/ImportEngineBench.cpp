@@ -28,7 +28,8 @@ void ShutdownImportEngine(benchmark::State& state) {
         state.ResumeTiming();
         shutdownImportEngine();
     }
-    if (DESC::importEngine.load() || DESC::registryRoot.load()) state.SkipWithError("the engine is left behind");
+    if (DESC::importEngine.load() || DESC::registryRoot.load())
+        state.SkipWithError("the engine is left behind");
     state.counters["goal_ms"] = 10;
 }
 BENCHMARK(ShutdownImportEngine)->Unit(benchmark::kMillisecond);

@@ -7,8 +7,8 @@
 
 namespace OV::V2IMPORT::DESC {
 
-bool readDroppedStageParameter(ParameterOwner& owner, Engine* engine, std::uint32_t id, VariableBase* variable,
-                               GP::Stream& stream) {
+bool readDroppedStageParameter(ParameterOwner& owner, Engine* engine, std::uint32_t id,
+                               VariableBase* variable, GP::Stream& stream) {
     if (variable) return false;
     if (id != 1000005 && id != 1000006 && id != 1000009 && id != 1000010) return false;
     static const FloatVariablePropertiesMinMaxDef dropped(0.0f, 1.0f, 0.5f);

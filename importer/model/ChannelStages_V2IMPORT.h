@@ -19,8 +19,8 @@ inline constexpr std::uint32_t auxPreFaderId = 1000000;
 
 // Stored values of stage parameters the stages no longer have (1000005, 1000006, 1000009,
 // 1000010) are read and dropped; other unknown ids are not handled.
-bool readDroppedStageParameter(ParameterOwner& owner, Engine* engine, std::uint32_t id, VariableBase* variable,
-                               GP::Stream& stream);
+bool readDroppedStageParameter(ParameterOwner& owner, Engine* engine, std::uint32_t id,
+                               VariableBase* variable, GP::Stream& stream);
 
 class ChannelInputStage : public Module {
 public:

@@ -77,7 +77,9 @@ public:
     // The places a container shows its pages at; each holds at most one page.
     static constexpr std::size_t placeCount = 64;
     // Null for a free place or one past the end.
-    ControllerPage* pageAtPlace(std::size_t place) const { return place < placeCount ? places_[place] : nullptr; }
+    ControllerPage* pageAtPlace(std::size_t place) const {
+        return place < placeCount ? places_[place] : nullptr;
+    }
     void setPageAtPlace(std::size_t place, ControllerPage* page) {
         if (place < placeCount) places_[place] = page;
     }

@@ -17,7 +17,8 @@ constexpr std::uint32_t audioOutputPin = DESC::ePinOutput | DESC::ePinAudio;
 
 DESC::MixerModule* enclosingMixer(const DESC::ThroughputLayer* layer) {
     for (const DESC::ThroughputLayer* up = layer ? layer->parent() : nullptr; up; up = up->parent())
-        if (auto* mixer = dynamic_cast<DESC::MixerModule*>(const_cast<DESC::ThroughputLayer*>(up))) return mixer;
+        if (auto* mixer = dynamic_cast<DESC::MixerModule*>(const_cast<DESC::ThroughputLayer*>(up)))
+            return mixer;
     return nullptr;
 }
 
@@ -194,7 +195,8 @@ bool Mixer::deleteChannel(std::size_t channel) const {
     if (!object_) return false;
     object_->beginEdit("Delete Channel");
     bool removed = false;
-    if (DESC::MixerStructure* structure = object_->mixerStructure(); structure && channel < structure->channelCount())
+    if (DESC::MixerStructure* structure = object_->mixerStructure();
+        structure && channel < structure->channelCount())
         removed = DESC::removeMixerChannel(*structure, channel);
     object_->endEdit(false);
     return removed;
@@ -219,7 +221,8 @@ void Mixer::selectChannel(std::size_t channel, bool extend, bool toggle, AB::eTh
     for (std::size_t n = 0; structure && n < structure->channelCount(); ++n) {
         DESC::MixerChannelStructure* strip = structure->channelStructure(n);
         auto* selected =
-            strip ? dynamic_cast<DESC::Property<bool>*>(strip->findProperty(DESC::channelSelectedId)) : nullptr;
+            strip ? dynamic_cast<DESC::Property<bool>*>(strip->findProperty(DESC::channelSelectedId))
+                  : nullptr;
         if (!selected) continue;
         if (n == channel)
             selected->setValue(toggle ? !selected->getValue() : true, mode);
@@ -231,19 +234,22 @@ void Mixer::selectChannel(std::size_t channel, bool extend, bool toggle, AB::eTh
 bool Mixer::connectBus(const AudioOutputBus& output, const AudioInputBus& input) const {
     if (!object_ || !output.object() || !input.object()) return false;
     std::string path;
-    if (DESC::findFeedback(object_, input.object(), output.object(), path) == DESC::eFeedbackMidiLoop) return false;
+    if (DESC::findFeedback(object_, input.object(), output.object(), path) == DESC::eFeedbackMidiLoop)
+        return false;
     return DESC::connectPins(*input.object(), *output.object());
 }
 
 bool Mixer::connectBus(const MidiOutputBus& output, const MidiInputBus& input) const {
     if (!object_ || !output.object() || !input.object()) return false;
     std::string path;
-    if (DESC::findFeedback(object_, input.object(), output.object(), path) == DESC::eFeedbackMidiLoop) return false;
+    if (DESC::findFeedback(object_, input.object(), output.object(), path) == DESC::eFeedbackMidiLoop)
+        return false;
     return DESC::connectPins(*input.object(), *output.object());
 }
 
 void Mixer::setMasterVolume(float volume) const {
-    auto* parameter = object_ ? dynamic_cast<DESC::Parameter<float>*>(object_->masterVolumeParameter()) : nullptr;
+    auto* parameter =
+        object_ ? dynamic_cast<DESC::Parameter<float>*>(object_->masterVolumeParameter()) : nullptr;
     if (parameter) parameter->setValue(volume, AB::eThreadCurrent);
 }
 
@@ -256,7 +262,8 @@ bool InternalPlugIn::importEffectValues(const std::string& name, const std::vect
     object_->listParameterIds(ids);
     object_->setName(name);
     for (std::size_t i = 0; i < std::min(values.size(), ids.size()); ++i)
-        if (DESC::ParameterBase* parameter = object_->findParameter(ids[i])) parameter->setNormalized(values[i], mode);
+        if (DESC::ParameterBase* parameter = object_->findParameter(ids[i]))
+            parameter->setNormalized(values[i], mode);
     return object_->applyFixedValues(mode);
 }
 

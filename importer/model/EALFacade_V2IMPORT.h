@@ -53,7 +53,8 @@ public:
 private:
     template <class P> P* findTyped(std::uint32_t id) const {
         D* object = static_cast<const X*>(this)->object();
-        return object ? dynamic_cast<P*>(static_cast<DESC::PropertyOwner*>(object)->findProperty(id)) : nullptr;
+        return object ? dynamic_cast<P*>(static_cast<DESC::PropertyOwner*>(object)->findProperty(id))
+                      : nullptr;
     }
 };
 
@@ -187,7 +188,8 @@ public:
     template <class Effect> bool importVesk1Effect(const Effect& effect, AB::eThread mode) const {
         return importEffectValues(effect.name(), effect.values(), mode);
     }
-    bool importEffectValues(const std::string& name, const std::vector<float>& values, AB::eThread mode) const;
+    bool importEffectValues(const std::string& name, const std::vector<float>& values,
+                            AB::eThread mode) const;
 };
 
 } // namespace OV::V2IMPORT::EAL

@@ -8,8 +8,8 @@
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/MixerChannel_V2IMPORT.h"
 #include "importer/model/MixerModule_V2IMPORT.h"
-#include "importer/model/PathStableEdits_V2IMPORT.h"
 #include "importer/model/ObjectRecordTable_V2IMPORT.h"
+#include "importer/model/PathStableEdits_V2IMPORT.h"
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 

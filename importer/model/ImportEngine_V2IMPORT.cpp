@@ -19,7 +19,8 @@ bool initImportEngine() {
     // A second start would orphan the running graph and its handles.
     if (importEngine.load(std::memory_order_acquire)) return false;
     createPathRegistry();
-    ownerThreadId.store(static_cast<std::int32_t>(PLATFORM::currentThreadHandle()), std::memory_order_release);
+    ownerThreadId.store(static_cast<std::int32_t>(PLATFORM::currentThreadHandle()),
+                        std::memory_order_release);
     std::lock_guard<std::recursive_mutex> lock(importerMutex);
     auto* engineHandle = new EAL::Engine;
     engineHandle->setObject(new Engine(nullptr));
@@ -27,7 +28,8 @@ bool initImportEngine() {
     engineHandle->object()->setUp();
     auto* slotHandle = new EAL::Slot;
     defaultSlot.store(slotHandle, std::memory_order_release);
-    if (Engine* engine = engineHandle->object()) slotHandle->setObject(engine->createDefaultSlot(true, true).second);
+    if (Engine* engine = engineHandle->object())
+        slotHandle->setObject(engine->createDefaultSlot(true, true).second);
     return slotHandle->object() != nullptr;
 }
 

@@ -30,7 +30,7 @@ struct PageRow {
     std::uint32_t parameter;
 };
 constexpr PageRow mixerPageRows[] = {
-    {0, stageVolumeId}, {1, stagePanId}, {2, stageInputVolumeId},
+    {0, stageVolumeId}, {1, stagePanId},  {2, stageInputVolumeId},
     {8, channelOnId},   {9, stageMuteId}, {10, channelSoloId},
 };
 
@@ -75,9 +75,15 @@ void MixerChannelSlot::getDefaultName(std::string& text) const {
         return;
     }
     switch (channel ? channel->channelType() : eChannelInput) {
-    case eChannelSource: text = "Source"; break;
-    case eChannelGroup: text = "Group"; break;
-    default: text = "Input"; break;
+    case eChannelSource:
+        text = "Source";
+        break;
+    case eChannelGroup:
+        text = "Group";
+        break;
+    default:
+        text = "Input";
+        break;
     }
 }
 
@@ -106,7 +112,8 @@ void MixerChannelStructure::attach(ThroughputLayer* parentModule) {
     Structure::attach(parentModule);
     if (!parentModule) return;
     resizePins(parentModule->audioInputs().count(), parentModule->audioOutputs().count(),
-               parentModule->midiInputs().count(), std::max<std::size_t>(parentModule->midiOutputs().count(), 1));
+               parentModule->midiInputs().count(),
+               std::max<std::size_t>(parentModule->midiOutputs().count(), 1));
 }
 
 void MixerChannelStructure::build() {
@@ -114,7 +121,8 @@ void MixerChannelStructure::build() {
     Engine* owner = engine();
     insertSlot(childCount(), nullptr, eSlotLeading, makeModule(owner, ChannelInputStage::factoryTypeId));
     midiFilterIndex_ = insertSlot(childCount(), nullptr, eSlotLeading, makeModule(owner, midiFilterTypeId));
-    midiModifierIndex_ = insertSlot(childCount(), nullptr, eSlotLeading, makeModule(owner, midiModifierTypeId));
+    midiModifierIndex_ =
+        insertSlot(childCount(), nullptr, eSlotLeading, makeModule(owner, midiModifierTypeId));
     insertSlot(childCount(), nullptr, eSlotTrailing, makeModule(owner, ChannelOutputStage::factoryTypeId));
     built_ = true;
     if (parent_) {
@@ -174,10 +182,12 @@ void MixerChannelStructure::beforeChange() {
     if (!owner || !parent_) return;
     auto* selected = dynamic_cast<Property<int>*>(owner->findProperty(mixerSelectedChannelId));
     auto* selectedSlot = dynamic_cast<Property<int>*>(owner->findProperty(mixerSelectedSlotId));
-    auto* mixerStructure = dynamic_cast<Structure*>(parent_->parent() ? parent_->parent()->parent() : nullptr);
+    auto* mixerStructure =
+        dynamic_cast<Structure*>(parent_->parent() ? parent_->parent()->parent() : nullptr);
     if (!selected || !selectedSlot || !mixerStructure) return;
     const std::int32_t channelIndex = selected->getValue();
-    if (channelIndex < 0 || mixerStructure->slotAt(static_cast<std::size_t>(channelIndex)) != parent_->parent())
+    if (channelIndex < 0 ||
+        mixerStructure->slotAt(static_cast<std::size_t>(channelIndex)) != parent_->parent())
         return;
     const std::int32_t row = selectedSlot->getValue();
     if (row >= 0) selectedSlot_ = slotAt(leadingChildrenOfKind1() + static_cast<std::size_t>(row));
@@ -202,7 +212,8 @@ void MixerChannelStructure::updateStageOrder() {
     std::vector<SlotBase*> chain;
     for (std::size_t i = 0; i < childCount(); ++i) {
         SlotBase* slot = slotAt(i);
-        if (slot && std::find(auxSends_.begin(), auxSends_.end(), slot) == auxSends_.end()) chain.push_back(slot);
+        if (slot && std::find(auxSends_.begin(), auxSends_.end(), slot) == auxSends_.end())
+            chain.push_back(slot);
     }
     OutputPin* audio = inside().audioOutput(0);
     OutputPin* midi = inside().midiOutput(0);
@@ -230,9 +241,11 @@ void MixerChannelStructure::updateStageOrder() {
         auto* stage = dynamic_cast<AuxStage*>(send->module());
         if (outputStage_) {
             InputPin* stageInput = outputStage_->outside().audioInput(0);
-            OutputPin* preFader = stageInput && stageInput->wires().size() == 1 ? stageInput->wires().front()->source()
-                                                                                  : nullptr;
-            OutputPin* source = stage && stage->isPreFader() ? preFader : outputStage_->outside().audioOutput(0);
+            OutputPin* preFader = stageInput && stageInput->wires().size() == 1
+                                      ? stageInput->wires().front()->source()
+                                      : nullptr;
+            OutputPin* source =
+                stage && stage->isPreFader() ? preFader : outputStage_->outside().audioOutput(0);
             if (source) input->connect(source);
         }
         feed(inside().audioInput(k + 1), send->outside().audioOutput(0));
@@ -243,7 +256,8 @@ void MixerChannelStructure::updateStageOrder() {
     if (selectedSlot_) {
         const std::size_t index = std::find(chain.begin(), chain.end(), selectedSlot_) - chain.begin();
         MixerModule* owner = mixer();
-        auto* selectedSlot = owner ? dynamic_cast<Property<int>*>(owner->findProperty(mixerSelectedSlotId)) : nullptr;
+        auto* selectedSlot =
+            owner ? dynamic_cast<Property<int>*>(owner->findProperty(mixerSelectedSlotId)) : nullptr;
         if (selectedSlot && index < chain.size() && index >= first)
             selectedSlot->setValue(static_cast<std::int32_t>(index - first), AB::eThreadImmediate);
     }
@@ -260,13 +274,15 @@ bool insertAuxSend(MixerChannelStructure& channel, std::size_t index, bool addOu
     MixerChannelModule* module = channel.channelModule();
     ThroughputLayer* slot = module ? module->parent() : nullptr;
     if (addOutput) {
-        for (ThroughputLayer* layer : {slot, static_cast<ThroughputLayer*>(module), static_cast<ThroughputLayer*>(&channel)})
+        for (ThroughputLayer* layer :
+             {slot, static_cast<ThroughputLayer*>(module), static_cast<ThroughputLayer*>(&channel)})
             if (layer) layer->outside().insertAudioOutput(std::min(index + 1, layer->audioOutputs().count()));
     }
     auto* sendSlot = new DefaultSlot;
     const std::size_t position = std::min(index, channel.auxSends_.size());
     channel.auxSends_.insert(channel.auxSends_.begin() + static_cast<std::ptrdiff_t>(position), sendSlot);
-    const std::size_t requested = channel.leadingChildrenOfKind1() + channel.countChildrenOfKind2() + position + 1;
+    const std::size_t requested =
+        channel.leadingChildrenOfKind1() + channel.countChildrenOfKind2() + position + 1;
     channel.insertSlot(requested, sendSlot, eSlotTrailing, owner->factory()->create(AuxStage::factoryTypeId));
     if (module) {
         connectViews(channel.outside(), module->inside());

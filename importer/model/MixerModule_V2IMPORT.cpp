@@ -79,7 +79,8 @@ float MixerStructure::masterVolume() {
     const std::size_t count = channelCount();
     MixerChannelStructure* last = count > 0 ? channelStructure(count - 1) : nullptr;
     if (last && last->isMaster() && last->outputStageSlot() && last->outputStageSlot()->module()) {
-        auto* volume = dynamic_cast<Parameter<float>*>(last->outputStageSlot()->module()->findParameter(stageVolumeId));
+        auto* volume =
+            dynamic_cast<Parameter<float>*>(last->outputStageSlot()->module()->findParameter(stageVolumeId));
         if (volume) cachedMasterVolume_ = volume->getValue();
     }
     return cachedMasterVolume_;
@@ -89,10 +90,11 @@ void MixerStructure::setMasterVolume(float volume) {
     for (std::size_t n = 0; n < channelCount(); ++n) {
         MixerChannelStructure* strip = channelStructure(n);
         if (!strip || !strip->isMaster()) continue;
-        for (std::size_t i = strip->leadingChildrenOfKind1() + strip->countChildrenOfKind2(); i < strip->childCount();
-             ++i) {
+        for (std::size_t i = strip->leadingChildrenOfKind1() + strip->countChildrenOfKind2();
+             i < strip->childCount(); ++i) {
             Module* stage = strip->slotAt(i)->module();
-            auto* parameter = stage ? dynamic_cast<Parameter<float>*>(stage->findParameter(stageVolumeId)) : nullptr;
+            auto* parameter =
+                stage ? dynamic_cast<Parameter<float>*>(stage->findParameter(stageVolumeId)) : nullptr;
             if (parameter) parameter->setValue(volume, AB::eThreadCurrent);
         }
     }
@@ -236,8 +238,10 @@ std::size_t insertMixerChannel(MixerStructure& mixer, std::size_t position, std:
         slot->outside().audioInput(0)->connect(inner.audioOutput(0));
     if ((mode & eChannelAudioOut) && slot->outside().audioOutput(0)) {
         const std::int32_t masterNow = masterChannelIndex(*structure);
-        SlotBase* masterSlot = masterNow >= 0 ? structure->channelSlot(static_cast<std::size_t>(masterNow)) : nullptr;
-        InputPin* sink = masterSlot && masterSlot != slot ? masterSlot->outside().audioInput(0) : inner.audioInput(0);
+        SlotBase* masterSlot =
+            masterNow >= 0 ? structure->channelSlot(static_cast<std::size_t>(masterNow)) : nullptr;
+        InputPin* sink =
+            masterSlot && masterSlot != slot ? masterSlot->outside().audioInput(0) : inner.audioInput(0);
         if (sink) sink->connect(slot->outside().audioOutput(0));
     }
     if ((mode & eChannelMidiIn) && slot->outside().midiInput(0) && inner.midiOutputCount() > 0)

@@ -6,9 +6,9 @@
 
 #include "gp/FourCC_GP.h"
 #include "importer/framework/ObjectRecordImpl_V2IMPORT.h"
+#include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
-#include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/MixerChannel_V2IMPORT.h"
 #include "importer/model/MixerModule_V2IMPORT.h"
@@ -37,7 +37,8 @@ using EffectRecord =
 
 using RecordTable = ObjectRecordRows<
     // Without codes.
-    SimplestObjectRecordImpl<1, MainModule>, SimplestObjectRecordImpl<ChannelInputStage::factoryTypeId, ChannelInputStage>,
+    SimplestObjectRecordImpl<1, MainModule>,
+    SimplestObjectRecordImpl<ChannelInputStage::factoryTypeId, ChannelInputStage>,
     SimplestObjectRecordImpl<ChannelOutputStage::factoryTypeId, ChannelOutputStage>,
     SimplestObjectRecordImpl<AuxStage::factoryTypeId, AuxStage>,
     SimplestObjectRecordImpl<MixerChannelModule::factoryTypeId, MixerChannelModule>,

@@ -55,8 +55,8 @@ void collectLayer(ThroughputLayer& layer, std::set<const void*>& objects) {
         if (ThroughputLayer* child = layer.child(i)) collectLayer(*child, objects);
 }
 
-void removeInto(ThroughputLayer& layer, const std::set<const void*>& objects, const std::set<const void*>& kept,
-                bool announce) {
+void removeInto(ThroughputLayer& layer, const std::set<const void*>& objects,
+                const std::set<const void*>& kept, bool announce) {
     if (auto* owner = dynamic_cast<ControllerPageOwner*>(&layer)) {
         for (std::int32_t k = 0; k < static_cast<std::int32_t>(ControllerPageOwner::containerCount); ++k) {
             ControllerPageContainer* container = owner->container(k);
@@ -90,7 +90,8 @@ TreePathSection* editRoot(TreePathSection* object, Engine* engine) {
     return engine ? engine->mainModule() : nullptr;
 }
 
-std::pair<std::size_t, bool> insertModuleSlot(Structure& structure, std::size_t position, std::int32_t typeId) {
+std::pair<std::size_t, bool> insertModuleSlot(Structure& structure, std::size_t position,
+                                              std::int32_t typeId) {
     Engine* engine = structure.engine();
     Module* module = nullptr;
     if (typeId != 0) {
@@ -137,7 +138,8 @@ SlotBase* findOrCreateChannelSlot(SlotBase& slot, bool create) {
     ChannelPlace place = placeOf(slot);
     if (!place.mixer || place.row >= place.strip->countChildrenOfKind2()) return nullptr;
     const std::size_t next = place.channel + 1;
-    MixerChannelStructure* strip = next < place.mixer->channelCount() ? place.mixer->channelStructure(next) : nullptr;
+    MixerChannelStructure* strip =
+        next < place.mixer->channelCount() ? place.mixer->channelStructure(next) : nullptr;
     if (strip && strip->isMaster()) strip = nullptr;
     if (!strip) {
         if (!create) return nullptr;
@@ -161,7 +163,8 @@ void emptySlot(SlotBase& slot) {
     StablePath<Module> modulePath(module, engine);
     // Only the group's master carries the module's destinations.
     if (!isLinkedSlot(&slot)) detachModuleDestinations(*module, true, true);
-    if (SlotBase* next = findOrCreateChannelSlot(slot, false); next && next->module() == module) emptySlot(*next);
+    if (SlotBase* next = findOrCreateChannelSlot(slot, false); next && next->module() == module)
+        emptySlot(*next);
     SlotBase* still = path.get();
     if (!still || !still->module()) return;
     Module* held = modulePath.get();
@@ -169,7 +172,8 @@ void emptySlot(SlotBase& slot) {
     // already on its way out is simply emptied.
     static thread_local std::set<const SlotBase*> emptying;
     if (held && isLinkedSlot(still) && !emptying.count(still) &&
-        still->pinOffset() < std::max(held->outside().audioInputCount(), held->outside().audioOutputCount())) {
+        still->pinOffset() <
+            std::max(held->outside().audioInputCount(), held->outside().audioOutputCount())) {
         emptying.insert(still);
         removeExtraPinPair(*held);
         emptying.erase(still);
@@ -182,8 +186,10 @@ bool removeExtraPin(Module& module, std::uint32_t pinType) {
     if (!module.canRemovePin(pinType)) return false;
     if (module.pinsRemovable(pinType) && (pinType & ePinAudio)) {
         ThroughputLayer::OutsideView& pins = module.outside();
-        if ((pinType & ePinOutput) && pins.audioOutputCount() > 0) pins.removeAudioOutput(pins.audioOutputCount() - 1);
-        if ((pinType & ePinInput) && pins.audioInputCount() > 0) pins.removeAudioInput(pins.audioInputCount() - 1);
+        if ((pinType & ePinOutput) && pins.audioOutputCount() > 0)
+            pins.removeAudioOutput(pins.audioOutputCount() - 1);
+        if ((pinType & ePinInput) && pins.audioInputCount() > 0)
+            pins.removeAudioInput(pins.audioInputCount() - 1);
     }
     if ((pinType & ePinOutput) == 0) return true;
     // The output's channel was the last one made for the module: its linked slot farthest down.
@@ -314,7 +320,8 @@ bool followingChannelsAccept(MixerStructure& mixer, MixerChannelStructure& strip
 bool addExtraPin(Module& module, std::uint32_t pinType) {
     auto* slot = dynamic_cast<SlotBase*>(module.parent());
     auto* strip = slot ? dynamic_cast<MixerChannelStructure*>(slot->parent()) : nullptr;
-    auto* channelSlot = strip && strip->parent() ? dynamic_cast<SlotBase*>(strip->parent()->parent()) : nullptr;
+    auto* channelSlot =
+        strip && strip->parent() ? dynamic_cast<SlotBase*>(strip->parent()->parent()) : nullptr;
     auto* mixer = channelSlot ? dynamic_cast<MixerStructure*>(channelSlot->parent()) : nullptr;
     if (!mixer || !module.canAddPin(pinType) || strip->isMaster()) return false;
     if (!followingChannelsAccept(*mixer, *strip, *slot)) return false;
@@ -430,7 +437,8 @@ bool moveDestination(StablePath<ControllerAssignment>& assignment, const Destina
     ParameterBase* target = record.target.get();
     if (!owner || !target) return false;
     auto* destination = new ControllerAssignment::Destination(owner, target);
-    const auto position = static_cast<std::size_t>(std::min<std::uint64_t>(record.position, owner->destinations().size()));
+    const auto position =
+        static_cast<std::size_t>(std::min<std::uint64_t>(record.position, owner->destinations().size()));
     owner->insertDestination(destination, position);
     return true;
 }
@@ -490,7 +498,8 @@ void replaceDestinationTarget(ThroughputLayer& layer, VariableBase& oldTarget, V
     });
 }
 
-std::size_t addDestinationToAssignment(ControllerAssignment& assignment, VariableBase& target, std::int32_t flag) {
+std::size_t addDestinationToAssignment(ControllerAssignment& assignment, VariableBase& target,
+                                       std::int32_t flag) {
     const auto& destinations = assignment.destinations();
     for (std::size_t i = 0; i < destinations.size(); ++i)
         if (destinations[i]->target() == &target) return i;
@@ -581,7 +590,8 @@ bool addAndSelectPage(Module& module) {
     if (!owner) return false;
     const std::int32_t position = insertControllerPage(*owner, 0);
     if (position < 0) return false;
-    if (auto* selection = dynamic_cast<Property<int>*>(module.PropertyOwner::findProperty(SoundModule::userPageSelectionId)))
+    if (auto* selection = dynamic_cast<Property<int>*>(
+            module.PropertyOwner::findProperty(SoundModule::userPageSelectionId)))
         selection->setValue(position, AB::eThreadImmediate);
     return true;
 }

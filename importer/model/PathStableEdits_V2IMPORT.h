@@ -50,7 +50,8 @@ private:
 
 // The new module (type 0: none) in a new ordinary slot at the position; the slot's index and
 // whether it was made.
-std::pair<std::size_t, bool> insertModuleSlot(Structure& structure, std::size_t position, std::int32_t typeId);
+std::pair<std::size_t, bool> insertModuleSlot(Structure& structure, std::size_t position,
+                                              std::int32_t typeId);
 // The destinations into the slot's module removed (for a group's master); the slot of the same row
 // in the next channel emptied first when it shows the same module; a linked slot that still carries
 // one of the module's extra pin pairs gives that pair up instead; else the module taken out.
@@ -101,7 +102,8 @@ bool restreamParameterHeader(ParameterBase& source, ParameterBase& target);
 // The destination's index in the assignment; a new destination (window 0..1, holding the target's
 // normalised value unless the target is triggered) when the target is none yet; with flag 0 the
 // assignment is cleared first.
-std::size_t addDestinationToAssignment(ControllerAssignment& assignment, VariableBase& target, std::int32_t flag);
+std::size_t addDestinationToAssignment(ControllerAssignment& assignment, VariableBase& target,
+                                       std::int32_t flag);
 // The destination removed with the assignment applied before and after; an assignment left
 // without destinations whose flag 2 is clear loses its two names.
 void removeAssignmentDestination(ControllerAssignment& assignment, std::size_t index);

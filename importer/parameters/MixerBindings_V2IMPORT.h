@@ -27,14 +27,18 @@ template <> struct RegistrationBindings<MixerChannelModule> {
             if (self.isOn() != on) self.setOn(on);
         };
     }
-    static const VariablePropertiesBase<int>& mergedPages(MixerChannelModule& self) { return self.mergedPages(); }
+    static const VariablePropertiesBase<int>& mergedPages(MixerChannelModule& self) {
+        return self.mergedPages();
+    }
 };
 
 template <> struct RegistrationBindings<MixerModule> {
     static auto ignoreFocus(MixerModule&) {
         return [](int) {};
     }
-    static const VariablePropertiesBase<int>& selectedChannel(MixerModule& self) { return self.selectedChannel(); }
+    static const VariablePropertiesBase<int>& selectedChannel(MixerModule& self) {
+        return self.selectedChannel();
+    }
 };
 
 } // namespace OV::V2IMPORT::DESC

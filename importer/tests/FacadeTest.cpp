@@ -50,7 +50,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(initImportEngine());
         engine = importEngine.load()->object();
-        mixer = EAL::Mixer(dynamic_cast<MixerModule*>(engine->mainModule()->structure()->slotAt(0)->module()));
+        mixer =
+            EAL::Mixer(dynamic_cast<MixerModule*>(engine->mainModule()->structure()->slotAt(0)->module()));
         ASSERT_TRUE(mixer);
         structure = mixer.object()->mixerStructure();
     }
@@ -230,7 +231,8 @@ TEST_F(FacadeFixture, TheNextFreeSlotIsTheOneAfterTheLastModule) {
     EAL::Slot slot;
     EAL::Module(other.channel.object()).nextFreeSlot(slot);
     auto selected = [this](std::size_t n) {
-        auto* property = dynamic_cast<Property<bool>*>(structure->channelStructure(n)->findProperty(channelSelectedId));
+        auto* property =
+            dynamic_cast<Property<bool>*>(structure->channelStructure(n)->findProperty(channelSelectedId));
         return property && property->getValue();
     };
     EXPECT_FALSE(selected(0));

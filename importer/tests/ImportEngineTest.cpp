@@ -119,7 +119,8 @@ TEST_F(ImportEngineFixture, TheMixerHasOneChannelWhoseFirstInsertIsTheEmptyDefau
     // Inside the strip, audio runs from the strip's input through every slot to its output.
     EXPECT_EQ(feeder(strip->slotAt(0)->outside().audioInput(0)), strip->inside().audioOutput(0));
     for (std::size_t i = 1; i < strip->childCount(); ++i)
-        EXPECT_EQ(feeder(strip->slotAt(i)->outside().audioInput(0)), strip->slotAt(i - 1)->outside().audioOutput(0))
+        EXPECT_EQ(feeder(strip->slotAt(i)->outside().audioInput(0)),
+                  strip->slotAt(i - 1)->outside().audioOutput(0))
             << i;
     EXPECT_EQ(feeder(strip->inside().audioInput(0)), strip->outputStageSlot()->outside().audioOutput(0));
 }

@@ -60,7 +60,8 @@ protected:
         return names;
     }
     Parameter<float>* outputVolume(std::size_t n) {
-        return dynamic_cast<Parameter<float>*>(strip(n)->outputStageSlot()->module()->findParameter(stageVolumeId));
+        return dynamic_cast<Parameter<float>*>(
+            strip(n)->outputStageSlot()->module()->findParameter(stageVolumeId));
     }
     // Channel b's first insert carries the second audio output of a module in channel a's first insert.
     TestModule* linkAcross(std::size_t a, std::size_t b) {
@@ -98,8 +99,9 @@ TEST_F(MixerFixture, TheModeBitsWireTheNewChannel) {
         std::uint32_t mode;
         bool audioIn, audioOut, midiIn;
     };
-    for (const Case& c : {Case{0, false, false, false}, Case{1, true, false, false}, Case{2, false, true, false},
-                          Case{4, false, false, true}, Case{7, true, true, true}}) {
+    for (const Case& c :
+         {Case{0, false, false, false}, Case{1, true, false, false}, Case{2, false, true, false},
+          Case{4, false, false, true}, Case{7, true, true, true}}) {
         SCOPED_TRACE(c.mode);
         const std::size_t n = insertMixerChannel(*structure, 0, c.mode);
         ASSERT_EQ(n, 0u);
@@ -145,7 +147,8 @@ TEST_F(MixerFixture, AChannelWithALinkedSlotCannotBeTheMaster) {
     strip(b)->setUseAsMaster(true, AB::eThreadImmediate);
     EXPECT_FALSE(strip(b)->isMaster());
     EXPECT_EQ(masterChannelIndex(*structure), -1);
-    EXPECT_EQ(structure->channelModule(b)->channelType(), eChannelSource) << "a channel with linked slots is a source";
+    EXPECT_EQ(structure->channelModule(b)->channelType(), eChannelSource)
+        << "a channel with linked slots is a source";
 }
 
 TEST_F(MixerFixture, ANewMasterTakesTheCurrentMasterVolume) {
@@ -173,13 +176,15 @@ TEST_F(MixerFixture, APreFaderAuxSendIsFedBeforeTheOutputStage) {
     ASSERT_EQ(s->auxSends().size(), 1u);
     SlotBase* send = s->auxSends().front();
     EXPECT_EQ(s->slotAt(s->childCount() - 1), send) << "after the output stage";
-    EXPECT_EQ(structure->channelSlot(0)->audioOutputs().count(), 2u) << "the channel has an output for the send";
+    EXPECT_EQ(structure->channelSlot(0)->audioOutputs().count(), 2u)
+        << "the channel has an output for the send";
     EXPECT_EQ(feeder(s->inside().audioInput(1)), send->outside().audioOutput(0));
 
     SlotBase* output = s->outputStageSlot();
     OutputPin* beforeOutput = feeder(output->outside().audioInput(0));
     ASSERT_NE(beforeOutput, nullptr);
-    EXPECT_EQ(feeder(send->outside().audioInput(0)), output->outside().audioOutput(0)) << "post-fader at first";
+    EXPECT_EQ(feeder(send->outside().audioInput(0)), output->outside().audioOutput(0))
+        << "post-fader at first";
 
     auto* preFader = dynamic_cast<Property<bool>*>(send->module()->findProperty(auxPreFaderId));
     ASSERT_NE(preFader, nullptr);
@@ -274,7 +279,8 @@ TEST_F(MixerFixture, AnEditGivesEachChannelOneMixerPage) {
         ControllerAssignment* assignment = page->assignment(c.assignment);
         ASSERT_NE(assignment, nullptr);
         ASSERT_EQ(assignment->destinations().size(), 1u) << c.assignment;
-        EXPECT_EQ(assignment->destinations().front()->target(), channel->findParameter(c.parameter)) << c.assignment;
+        EXPECT_EQ(assignment->destinations().front()->target(), channel->findParameter(c.parameter))
+            << c.assignment;
     }
     EXPECT_TRUE(page->assignment(3)->destinations().empty());
 }
@@ -288,7 +294,8 @@ TEST_F(MixerFixture, TheMixerPageTakesTheAuxSendsOver) {
     ParameterBase* second = s->auxSends()[1]->module()->findParameter(stageVolumeId);
     // A user page already drives the second send.
     const std::int32_t position = insertControllerPage(*channel, 0);
-    ControllerAssignment& user = *channel->container(0)->pages()[static_cast<std::size_t>(position)]->assignment(5);
+    ControllerAssignment& user =
+        *channel->container(0)->pages()[static_cast<std::size_t>(position)]->assignment(5);
     addDestinationToAssignment(user, *second, 1);
 
     mixer->beginEdit("Propagate");
@@ -300,7 +307,8 @@ TEST_F(MixerFixture, TheMixerPageTakesTheAuxSendsOver) {
         const char* shortName;
         const char* longName;
     };
-    for (const Case& c : {Case{3, first, "Aux 1", "Aux Volume 1"}, Case{4, second, "Aux 2", "Aux Volume 2"}}) {
+    for (const Case& c :
+         {Case{3, first, "Aux 1", "Aux Volume 1"}, Case{4, second, "Aux 2", "Aux Volume 2"}}) {
         SCOPED_TRACE(c.assignment);
         ControllerAssignment& aux = *page->assignment(c.assignment);
         ASSERT_EQ(aux.destinations().size(), 1u);

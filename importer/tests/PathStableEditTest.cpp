@@ -116,8 +116,8 @@ TEST_F(EditFixture, MovesOutsideTheOrdinarySlotsAreRefused) {
         std::size_t target;
     };
     const std::size_t tail = strip->childCount() - 1;
-    for (const Case& c : {Case{{0}, first + 1}, Case{{first}, 1}, Case{{first, 1}, first + 2}, Case{{tail}, first},
-                          Case{{first}, tail + 1}}) {
+    for (const Case& c : {Case{{0}, first + 1}, Case{{first}, 1}, Case{{first, 1}, first + 2},
+                          Case{{tail}, first}, Case{{first}, tail + 1}}) {
         SCOPED_TRACE(c.target);
         EXPECT_FALSE(moveSlots(*strip, c.indices, c.target));
         for (std::size_t i = 0; i < order.size(); ++i)
@@ -162,7 +162,8 @@ TEST_F(EditFixture, AnAssignmentTakesEachTargetOnce) {
     EXPECT_FLOAT_EQ(first.last(), volume.getNormalized());
 
     // Flag 0 clears the assignment first.
-    EXPECT_EQ(addDestinationToAssignment(assignment, solo, 0), 1u) << "an existing target is found before anything";
+    EXPECT_EQ(addDestinationToAssignment(assignment, solo, 0), 1u)
+        << "an existing target is found before anything";
     ParameterBase& on = *channel->findParameter(channelOnId);
     EXPECT_EQ(addDestinationToAssignment(assignment, on, 0), 0u);
     ASSERT_EQ(assignment.destinations().size(), 1u);
@@ -269,7 +270,8 @@ TEST_F(EditFixture, PagesAreAddedSelectedAndPlaced) {
     ASSERT_NE(chorus, nullptr);
     ASSERT_TRUE(addAndSelectPage(*chorus));
     ASSERT_TRUE(addAndSelectPage(*chorus));
-    auto* selection = dynamic_cast<Property<int>*>(chorus->PropertyOwner::findProperty(SoundModule::userPageSelectionId));
+    auto* selection =
+        dynamic_cast<Property<int>*>(chorus->PropertyOwner::findProperty(SoundModule::userPageSelectionId));
     ASSERT_NE(selection, nullptr);
     EXPECT_EQ(selection->getValue(), 1);
     EXPECT_FALSE(addAndSelectPage(*structure->channelModule(0))) << "a channel is no sound module";
