@@ -78,6 +78,67 @@ template <class H> void releaseHandle(H& handle) {
     handle.setObject(nullptr);
 }
 
+// A handle on any variable: its table answers the object pointer first, then destroys.
+class VariableInterfaceImpl {
+public:
+    virtual DESC::VariableBase* variableObject() const = 0;
+    virtual ~VariableInterfaceImpl() = default;
+};
+
+class Variable : public VariableInterfaceImpl, public InterfaceBase<Variable, DESC::VariableBase> {
+public:
+    using InterfaceBase::InterfaceBase;
+    DESC::VariableBase* variableObject() const override { return object_; }
+};
+
+// A typed variable handle: its one operation answers the object pointer. Writing through it is the
+// variable's set with a notify mode; an empty handle writes nothing.
+template <class T, class B> class _Variable {
+public:
+    using Object = DESC::Variable<T, B>;
+
+    _Variable() = default;
+    explicit _Variable(Object* object) : object_(object) {}
+    virtual Object* object() const { return object_; }
+    void setObject(Object* object) { object_ = object; }
+    explicit operator bool() const { return object_ != nullptr; }
+
+    bool set(T value, AB::eThread mode) const {
+        if (object_) object_->setValue(value, mode);
+        return object_ != nullptr;
+    }
+    T value(T fallback) const { return object_ ? static_cast<T>(object_->getValue()) : fallback; }
+
+protected:
+    Object* object_ = nullptr;
+};
+
+// Pointed at the parameter with the id that the owner's lookup finds; empty when it finds none of
+// type T.
+template <class T> class _Parameter : public _Variable<T, DESC::ParameterBase> {
+public:
+    using _Variable<T, DESC::ParameterBase>::_Variable;
+    bool find(const DESC::ParameterOwner& owner, std::uint32_t id) {
+        this->object_ = dynamic_cast<typename _Parameter::Object*>(owner.findParameter(id));
+        return this->object_ != nullptr;
+    }
+};
+
+// Pointed at the property with the id in the owner's map.
+template <class T> class _Property : public _Variable<T, DESC::PropertyBase> {
+public:
+    using _Variable<T, DESC::PropertyBase>::_Variable;
+    bool find(const DESC::PropertyOwner& owner, std::uint32_t id) {
+        this->object_ = dynamic_cast<typename _Property::Object*>(owner.findProperty(id));
+        return this->object_ != nullptr;
+    }
+};
+
+template <class E> class PropertyEnum : public _Property<E> {
+public:
+    using _Property<E>::_Property;
+};
+
 class Engine : public PropertyInterface<Engine, DESC::Engine>, public InterfaceBase<Engine, DESC::Engine> {
 public:
     using InterfaceBase::InterfaceBase;

@@ -3,6 +3,7 @@
 // effect values imported by public order, the next free insert, channels inserted and found.
 #include "ImporterTestSupport.h"
 #include "SignalGraphTestSupport.h"
+#include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/ImportEngine_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
@@ -253,6 +254,34 @@ TEST_F(FacadeFixture, ChannelsAreFoundByNameAndSlotsKnowTheirChannel) {
     EXPECT_FALSE(EAL::Channel(mixerSlot)) << "the main structure's slot is in no channel";
     EXPECT_EQ(mixerSlot.channelNumber(), -1);
     EXPECT_EQ(EAL::Module(mixer.object()).mixer(), nullptr);
+}
+
+TEST_F(FacadeFixture, TypedVariableHandlesWriteThroughTheVariable) {
+    MixerChannelModule* channel = structure->channelModule(0);
+    EAL::_Parameter<bool> solo;
+    ASSERT_TRUE(solo.find(*channel, channelSoloId));
+    EXPECT_TRUE(solo.set(true, AB::eThreadImmediate));
+    EXPECT_TRUE(solo.value(false));
+    EXPECT_TRUE(dynamic_cast<Parameter<bool>*>(channel->findParameter(channelSoloId))->getValue());
+
+    EAL::PropertyEnum<PUBLIC::CHANNEL_PROPERTIES::eChannelTypes> type;
+    ASSERT_TRUE(type.find(*channel, channelTypeId));
+    type.set(static_cast<PUBLIC::CHANNEL_PROPERTIES::eChannelTypes>(eChannelGroup), AB::eThreadImmediate);
+    EXPECT_EQ(channel->channelType(), eChannelGroup);
+
+    // A parameter of another type, or an id the owner lacks, leaves the handle empty.
+    EAL::_Parameter<float> wrongType;
+    EXPECT_FALSE(wrongType.find(*channel, channelSoloId));
+    EXPECT_FALSE(wrongType.set(0.5f, AB::eThreadImmediate));
+    EXPECT_FLOAT_EQ(wrongType.value(-1.0f), -1.0f);
+    EAL::_Property<int> missing;
+    EXPECT_FALSE(missing.find(*channel, 424242));
+
+    EAL::Variable any(channel->findParameter(stageVolumeId));
+    EXPECT_EQ(any.variableObject(), channel->findParameter(stageVolumeId));
+    EAL::releaseHandle(any);
+    EXPECT_EQ(any.variableObject(), nullptr);
+    EXPECT_NE(channel->findParameter(stageVolumeId), nullptr) << "the variable stays in the graph";
 }
 
 } // namespace
