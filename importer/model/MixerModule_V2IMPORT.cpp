@@ -148,6 +148,27 @@ void MixerModule::setName(const std::string& text) {
     StructureModule::setName(text);
 }
 
+bool MixerModule::currentPage(ControllerPage*& page) {
+    page = nullptr;
+    auto* userPages = dynamic_cast<Property<bool>*>(PropertyOwner::findProperty(showUserPagesId));
+    if (userPages && userPages->getValue()) return SoundModule::currentPage(page);
+    auto* selected = dynamic_cast<Property<int>*>(PropertyOwner::findProperty(mixerSelectedChannelId));
+    MixerStructure* mixer = mixerStructure();
+    if (!selected || !mixer || selected->getValue() < 0) return false;
+    auto* slot = dynamic_cast<MixerChannelSlot*>(mixer->slotAt(static_cast<std::size_t>(selected->getValue())));
+    MixerChannelModule* channel = slot ? slot->channelModule() : nullptr;
+    if (!channel) return false;
+    auto* shown = dynamic_cast<Property<int>*>(channel->PropertyOwner::findVariable(channelPagesId));
+    const std::size_t p = shown && shown->getValue() > 0 ? static_cast<std::size_t>(shown->getValue()) : 0;
+    const auto& fixed = channel->container(1)->pages();
+    const auto& user = channel->container(0)->pages();
+    if (p < fixed.size())
+        page = fixed[p];
+    else if (p - fixed.size() < user.size())
+        page = user[p - fixed.size()];
+    return page != nullptr;
+}
+
 MixerStructure* MixerModule::mixerStructure() const {
     return dynamic_cast<MixerStructure*>(structure());
 }

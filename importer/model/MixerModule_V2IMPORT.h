@@ -89,6 +89,9 @@ public:
     SoundModule* soundModule() override { return this; }
     SoundModule* controllerPageOwner() override { return this; }
     bool readPresetExtension(GP::Stream& stream) override { return SoundModule::readPresetExtension(stream); }
+    // The mixer's own page while it shows user pages (1001204); otherwise the page the selected
+    // channel (property 7) shows by its 1000003: its fixed pages, then its user pages.
+    bool currentPage(ControllerPage*& page) override;
 
     // Opens an edit (nested). At the outermost level the channels whose inserts are all empty or
     // linked, with at least one linked, are watched.

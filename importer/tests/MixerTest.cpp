@@ -320,6 +320,41 @@ TEST_F(MixerFixture, TheMixerPageTakesTheAuxSendsOver) {
     EXPECT_TRUE(page->assignment(5)->destinations().empty()) << "no third send";
 }
 
+TEST_F(MixerFixture, TheCurrentPageIsTheSelectedChannelsUnlessTheMixerShowsItsOwn) {
+    MixerChannelModule* channel = structure->channelModule(0);
+    mixer->beginEdit("Propagate");
+    mixer->endEdit(false);
+    ControllerPage* mixerPage = channel->container(1)->pages().front();
+    const std::int32_t userAt = insertControllerPage(*channel, 0);
+    ControllerPage* userPage = channel->container(0)->pages()[static_cast<std::size_t>(userAt)];
+    const std::int32_t ownAt = insertControllerPage(*mixer, 0);
+    ControllerPage* own = mixer->container(0)->pages()[static_cast<std::size_t>(ownAt)];
+
+    auto* selected = dynamic_cast<Property<int>*>(mixer->PropertyOwner::findProperty(mixerSelectedChannelId));
+    auto* shown = dynamic_cast<Property<int>*>(channel->PropertyOwner::findVariable(channelPagesId));
+    auto* showUser = dynamic_cast<Property<bool>*>(mixer->PropertyOwner::findProperty(SoundModule::showUserPagesId));
+    auto* userSelection = dynamic_cast<Property<int>*>(mixer->PropertyOwner::findProperty(SoundModule::userPageSelectionId));
+    ASSERT_TRUE(selected && shown && showUser && userSelection);
+    struct Case {
+        bool mixerPages;
+        std::int32_t channel;
+        std::int32_t position;
+        ControllerPage* expected;
+    };
+    for (const Case& c : {Case{false, -1, 0, nullptr}, Case{false, 0, 0, mixerPage}, Case{false, 0, -3, mixerPage},
+                          Case{false, 0, 1, userPage}, Case{false, 0, 2, nullptr}, Case{false, 5, 0, nullptr},
+                          Case{true, 0, 0, own}}) {
+        SCOPED_TRACE(testing::Message() << c.mixerPages << " " << c.channel << " " << c.position);
+        showUser->setValue(c.mixerPages, AB::eThreadImmediate);
+        userSelection->setValue(ownAt, AB::eThreadImmediate);
+        selected->setValue(c.channel, AB::eThreadImmediate);
+        shown->setValue(c.position, AB::eThreadImmediate);
+        ControllerPage* page = reinterpret_cast<ControllerPage*>(1);
+        EXPECT_EQ(mixer->currentPage(page), c.expected != nullptr);
+        EXPECT_EQ(page, c.expected);
+    }
+}
+
 TEST_F(MixerFixture, DeletingAChannelPastTheEndRemovesNothing) {
     EAL::Mixer handle(mixer);
     addChannel("B");
