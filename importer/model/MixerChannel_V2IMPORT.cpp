@@ -178,7 +178,8 @@ void MixerChannelStructure::setUseAsMaster(bool flag, AB::eThread mode) {
 
 void MixerChannelStructure::beforeChange() {
     selectedSlot_ = nullptr;
-    MixerModule* owner = mixer();
+    // Neither while the strip is set up nor while it is taken down: the mixer may be going too.
+    MixerModule* owner = built_ ? mixer() : nullptr;
     if (!owner || !parent_) return;
     auto* selected = dynamic_cast<Property<int>*>(owner->findProperty(mixerSelectedChannelId));
     auto* selectedSlot = dynamic_cast<Property<int>*>(owner->findProperty(mixerSelectedSlotId));
