@@ -256,6 +256,45 @@ TEST_F(FacadeFixture, ChannelsAreFoundByNameAndSlotsKnowTheirChannel) {
     EXPECT_EQ(EAL::Module(mixer.object()).mixer(), nullptr);
 }
 
+TEST_F(FacadeFixture, BusesAreConnectedUnlessTheyCloseAMidiLoop) {
+    auto* module = new TESTING::TestModule(TESTING::PinCounts{1, 1, 1, 1});
+    firstInsert(0)->setModule(module);
+    // Straight back into itself: a MIDI loop is refused, an audio loop is allowed.
+    EAL::MidiOutputBus midiOut(module->outside().midiOutput(0));
+    EAL::MidiInputBus midiIn(module->outside().midiInput(0));
+    const std::size_t midiWires = midiIn.object()->wires().size();
+    EXPECT_FALSE(mixer.connectBus(midiOut, midiIn));
+    EXPECT_EQ(midiIn.object()->wires().size(), midiWires);
+    EAL::AudioOutputBus audioOut(module->outside().audioOutput(0));
+    EAL::AudioInputBus audioIn(module->outside().audioInput(0));
+    EXPECT_TRUE(mixer.connectBus(audioOut, audioIn));
+    EXPECT_EQ(audioIn.object()->wires().back()->source(), audioOut.object());
+    EXPECT_FALSE(mixer.connectBus(EAL::AudioOutputBus(), audioIn)) << "an empty bus";
+}
+
+TEST_F(FacadeFixture, ChannelsAreSelectedAloneOrAlongsideOthers) {
+    addChannel("B");
+    addChannel("C");
+    auto selected = [this] {
+        std::vector<bool> flags;
+        for (std::size_t n = 0; n < structure->channelCount(); ++n)
+            flags.push_back(dynamic_cast<Property<bool>*>(structure->channelStructure(n)->findProperty(channelSelectedId))
+                                ->getValue());
+        return flags;
+    };
+    struct Case {
+        std::size_t channel;
+        bool extend, toggle;
+        std::vector<bool> expected;
+    };
+    for (const Case& c : {Case{1, false, false, {false, true, false}}, Case{2, true, false, {false, true, true}},
+                          Case{1, false, true, {false, false, true}}, Case{1, false, true, {false, true, true}},
+                          Case{0, false, false, {true, false, false}}}) {
+        mixer.selectChannel(c.channel, c.extend, c.toggle, AB::eThreadImmediate);
+        EXPECT_EQ(selected(), c.expected) << c.channel << c.extend << c.toggle;
+    }
+}
+
 TEST_F(FacadeFixture, TypedVariableHandlesWriteThroughTheVariable) {
     MixerChannelModule* channel = structure->channelModule(0);
     EAL::_Parameter<bool> solo;
