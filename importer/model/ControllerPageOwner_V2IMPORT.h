@@ -127,9 +127,9 @@ public:
         (void)set;
     }
     // Sets every destination holding snapshot n to its value (targets that trigger are left).
-    void recallVariation(std::int32_t variation, AB::eThread mode);
+    virtual void recallVariation(std::int32_t variation, AB::eThread mode);
     // The weighted mean of the used slots among the weights, for the knobs (ids 0..7) only.
-    void blendVariations(const MorphWeights& weights, AB::eThread mode);
+    virtual void blendVariations(const MorphWeights& weights, AB::eThread mode);
     PerformancePresetManager& presetManager() { return presetManager_; }
     virtual void pagesWillChange(std::int32_t container) { (void)container; }
     virtual void pagesDidChange(std::int32_t container) { rebuildPageIndex(container); }

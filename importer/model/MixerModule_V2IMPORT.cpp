@@ -155,7 +155,8 @@ bool MixerModule::currentPage(ControllerPage*& page) {
     auto* selected = dynamic_cast<Property<int>*>(PropertyOwner::findProperty(mixerSelectedChannelId));
     MixerStructure* mixer = mixerStructure();
     if (!selected || !mixer || selected->getValue() < 0) return false;
-    auto* slot = dynamic_cast<MixerChannelSlot*>(mixer->slotAt(static_cast<std::size_t>(selected->getValue())));
+    auto* slot =
+        dynamic_cast<MixerChannelSlot*>(mixer->slotAt(static_cast<std::size_t>(selected->getValue())));
     MixerChannelModule* channel = slot ? slot->channelModule() : nullptr;
     if (!channel) return false;
     auto* shown = dynamic_cast<Property<int>*>(channel->PropertyOwner::findVariable(channelPagesId));
@@ -167,6 +168,35 @@ bool MixerModule::currentPage(ControllerPage*& page) {
     else if (p - fixed.size() < user.size())
         page = user[p - fixed.size()];
     return page != nullptr;
+}
+
+void MixerModule::updateVariationFlags(std::int32_t variation) {
+    SoundModule::updateVariationFlags(variation);
+    bool any = false;
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(containerCount); ++k)
+        any = any || container(k)->variationManager().flag(variation);
+    MixerStructure* mixer = mixerStructure();
+    for (std::size_t n = 0; mixer && n < mixer->channelCount(); ++n) {
+        MixerChannelModule* channel = mixer->channelModule(n);
+        if (!channel) continue;
+        channel->updateVariationFlags(variation);
+        any = any || channel->container(1)->variationManager().flag(variation);
+    }
+    setVariationFlag(variation, any);
+}
+
+void MixerModule::recallVariation(std::int32_t variation, AB::eThread mode) {
+    SoundModule::recallVariation(variation, mode);
+    MixerStructure* mixer = mixerStructure();
+    for (std::size_t n = 0; mixer && n < mixer->channelCount(); ++n)
+        if (MixerChannelModule* channel = mixer->channelModule(n)) channel->recallVariation(variation, mode);
+}
+
+void MixerModule::blendVariations(const MorphWeights& weights, AB::eThread mode) {
+    SoundModule::blendVariations(weights, mode);
+    MixerStructure* mixer = mixerStructure();
+    for (std::size_t n = 0; mixer && n < mixer->channelCount(); ++n)
+        if (MixerChannelModule* channel = mixer->channelModule(n)) channel->blendVariations(weights, mode);
 }
 
 MixerStructure* MixerModule::mixerStructure() const {

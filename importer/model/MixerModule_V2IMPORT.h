@@ -92,6 +92,11 @@ public:
     // The mixer's own page while it shows user pages (1001204); otherwise the page the selected
     // channel (property 7) shows by its 1000003: its fixed pages, then its user pages.
     bool currentPage(ControllerPage*& page) override;
+    // The mixer's own pages first, then every channel's: a variation's flag is set when the mixer's
+    // containers or a channel's fixed pages hold it; recall and blend reach every channel.
+    void updateVariationFlags(std::int32_t variation) override;
+    void recallVariation(std::int32_t variation, AB::eThread mode) override;
+    void blendVariations(const MorphWeights& weights, AB::eThread mode) override;
 
     // Opens an edit (nested). At the outermost level the channels whose inserts are all empty or
     // linked, with at least one linked, are watched.

@@ -278,8 +278,9 @@ TEST_F(FacadeFixture, ChannelsAreSelectedAloneOrAlongsideOthers) {
     auto selected = [this] {
         std::vector<bool> flags;
         for (std::size_t n = 0; n < structure->channelCount(); ++n)
-            flags.push_back(dynamic_cast<Property<bool>*>(structure->channelStructure(n)->findProperty(channelSelectedId))
-                                ->getValue());
+            flags.push_back(
+                dynamic_cast<Property<bool>*>(structure->channelStructure(n)->findProperty(channelSelectedId))
+                    ->getValue());
         return flags;
     };
     struct Case {
@@ -287,9 +288,10 @@ TEST_F(FacadeFixture, ChannelsAreSelectedAloneOrAlongsideOthers) {
         bool extend, toggle;
         std::vector<bool> expected;
     };
-    for (const Case& c : {Case{1, false, false, {false, true, false}}, Case{2, true, false, {false, true, true}},
-                          Case{1, false, true, {false, false, true}}, Case{1, false, true, {false, true, true}},
-                          Case{0, false, false, {true, false, false}}}) {
+    for (const Case& c :
+         {Case{1, false, false, {false, true, false}}, Case{2, true, false, {false, true, true}},
+          Case{1, false, true, {false, false, true}}, Case{1, false, true, {false, true, true}},
+          Case{0, false, false, {true, false, false}}}) {
         mixer.selectChannel(c.channel, c.extend, c.toggle, AB::eThreadImmediate);
         EXPECT_EQ(selected(), c.expected) << c.channel << c.extend << c.toggle;
     }

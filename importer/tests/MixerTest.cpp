@@ -332,8 +332,10 @@ TEST_F(MixerFixture, TheCurrentPageIsTheSelectedChannelsUnlessTheMixerShowsItsOw
 
     auto* selected = dynamic_cast<Property<int>*>(mixer->PropertyOwner::findProperty(mixerSelectedChannelId));
     auto* shown = dynamic_cast<Property<int>*>(channel->PropertyOwner::findVariable(channelPagesId));
-    auto* showUser = dynamic_cast<Property<bool>*>(mixer->PropertyOwner::findProperty(SoundModule::showUserPagesId));
-    auto* userSelection = dynamic_cast<Property<int>*>(mixer->PropertyOwner::findProperty(SoundModule::userPageSelectionId));
+    auto* showUser =
+        dynamic_cast<Property<bool>*>(mixer->PropertyOwner::findProperty(SoundModule::showUserPagesId));
+    auto* userSelection =
+        dynamic_cast<Property<int>*>(mixer->PropertyOwner::findProperty(SoundModule::userPageSelectionId));
     ASSERT_TRUE(selected && shown && showUser && userSelection);
     struct Case {
         bool mixerPages;
@@ -341,9 +343,9 @@ TEST_F(MixerFixture, TheCurrentPageIsTheSelectedChannelsUnlessTheMixerShowsItsOw
         std::int32_t position;
         ControllerPage* expected;
     };
-    for (const Case& c : {Case{false, -1, 0, nullptr}, Case{false, 0, 0, mixerPage}, Case{false, 0, -3, mixerPage},
-                          Case{false, 0, 1, userPage}, Case{false, 0, 2, nullptr}, Case{false, 5, 0, nullptr},
-                          Case{true, 0, 0, own}}) {
+    for (const Case& c : {Case{false, -1, 0, nullptr}, Case{false, 0, 0, mixerPage},
+                          Case{false, 0, -3, mixerPage}, Case{false, 0, 1, userPage},
+                          Case{false, 0, 2, nullptr}, Case{false, 5, 0, nullptr}, Case{true, 0, 0, own}}) {
         SCOPED_TRACE(testing::Message() << c.mixerPages << " " << c.channel << " " << c.position);
         showUser->setValue(c.mixerPages, AB::eThreadImmediate);
         userSelection->setValue(ownAt, AB::eThreadImmediate);
@@ -353,6 +355,36 @@ TEST_F(MixerFixture, TheCurrentPageIsTheSelectedChannelsUnlessTheMixerShowsItsOw
         EXPECT_EQ(mixer->currentPage(page), c.expected != nullptr);
         EXPECT_EQ(page, c.expected);
     }
+}
+
+TEST_F(MixerFixture, VariationsReachEveryChannel) {
+    const std::size_t second = addChannel("B");
+    mixer->beginEdit("Propagate");
+    mixer->endEdit(false);
+    struct Case {
+        std::size_t channel;
+        float value;
+    };
+    for (const Case& c : {Case{0, 0.125f}, Case{second, 0.625f}}) {
+        ControllerPage* page = structure->channelModule(c.channel)->container(1)->pages().front();
+        ASSERT_EQ(page->assignment(0)->destinations().size(), 1u);
+        page->assignment(0)->destinations().front()->variation().store(2, c.value);
+    }
+    mixer->recallVariation(2, AB::eThreadImmediate);
+    for (const Case& c : {Case{0, 0.125f}, Case{second, 0.625f}})
+        EXPECT_FLOAT_EQ(outputVolume(c.channel)->getNormalized(), c.value) << c.channel;
+
+    // The mixer's flag follows the channels' fixed pages, not their user pages.
+    mixer->updateVariationFlags(2);
+    EXPECT_TRUE(mixer->variationHasValues(2));
+    EXPECT_FALSE(mixer->variationHasValues(3));
+    MixerChannelModule* channel = structure->channelModule(0);
+    const std::int32_t at = insertControllerPage(*channel, 0);
+    ControllerAssignment& user = *channel->container(0)->pages()[static_cast<std::size_t>(at)]->assignment(0);
+    addDestinationToAssignment(user, *channel->findParameter(stagePanId), 1);
+    user.destinations().front()->variation().store(3, 0.5f);
+    mixer->updateVariationFlags(3);
+    EXPECT_FALSE(mixer->variationHasValues(3));
 }
 
 TEST_F(MixerFixture, DeletingAChannelPastTheEndRemovesNothing) {
