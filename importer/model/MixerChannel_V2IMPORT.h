@@ -125,6 +125,12 @@ public:
     bool readPresetExtension(GP::Stream& stream) override { return (void)stream, true; }
 
     using ThroughputLayer::engine;
+    // The channel's own pages as a preset owner (the mixer reaches them).
+    void updatePresetFlagsOfPages(SlotIdentifier preset) { updatePresetFlagsBelow(preset); }
+    void recallPresetOfPages(SlotIdentifier preset, AB::eThread mode) { recallPresetBelow(preset, mode); }
+    void blendPresetsOfPages(const MorphWeights& weights, AB::eThread mode) {
+        blendPresetsBelow(weights, mode);
+    }
     MixerChannelStructure* channelStructure() const;
     MergedChannelPagesVariableProperties& mergedPages() { return mergedPages_; }
     std::int32_t channelType() const;

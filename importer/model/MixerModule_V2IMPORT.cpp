@@ -199,6 +199,64 @@ void MixerModule::blendVariations(const MorphWeights& weights, AB::eThread mode)
         if (MixerChannelModule* channel = mixer->channelModule(n)) channel->blendVariations(weights, mode);
 }
 
+namespace {
+
+// The sound parts of the modules in a channel's inserts.
+template <class Visit> void forEachChannelSound(MixerChannelModule& channel, Visit visit) {
+    MixerChannelStructure* strip = channel.channelStructure();
+    const std::size_t first = strip ? strip->leadingChildrenOfKind1() : 0;
+    for (std::size_t n = 0; strip && n < strip->countChildrenOfKind2(); ++n) {
+        Module* module = strip->slotAt(first + n)->module();
+        SoundModule* sound = module ? module->soundModule() : nullptr;
+        if (sound) visit(*sound);
+    }
+}
+
+} // namespace
+
+void MixerModule::updatePresetFlags(SlotIdentifier preset) {
+    SoundModule::updatePresetFlags(preset);
+    bool any = ControllerPageOwner::presetManager().flag(preset);
+    MixerStructure* mixer = mixerStructure();
+    for (std::size_t n = 0; mixer && n < mixer->channelCount(); ++n) {
+        MixerChannelModule* channel = mixer->channelModule(n);
+        if (!channel) continue;
+        channel->updatePresetFlagsOfPages(preset);
+        bool channelFlag = channel->presetManager().flag(preset);
+        forEachChannelSound(*channel, [&](SoundModule& sound) {
+            sound.updatePresetFlags(preset);
+            channelFlag = channelFlag || sound.presetManager().flag(preset);
+        });
+        channel->presetManager().setFlag(preset, channelFlag);
+        any = any || channelFlag;
+    }
+    ControllerPageOwner::presetManager().setFlag(preset, any);
+}
+
+void MixerModule::recallPerformancePreset(SlotIdentifier preset, AB::eThread mode) {
+    SoundModule::recallPerformancePreset(preset, mode);
+    MixerStructure* mixer = mixerStructure();
+    for (std::size_t n = 0; mixer && n < mixer->channelCount(); ++n) {
+        MixerChannelModule* channel = mixer->channelModule(n);
+        if (!channel) continue;
+        channel->recallPresetOfPages(preset, mode);
+        forEachChannelSound(*channel,
+                            [&](SoundModule& sound) { sound.recallPerformancePreset(preset, mode); });
+    }
+}
+
+void MixerModule::blendPerformancePresets(const MorphWeights& weights, AB::eThread mode) {
+    SoundModule::blendPerformancePresets(weights, mode);
+    MixerStructure* mixer = mixerStructure();
+    for (std::size_t n = 0; mixer && n < mixer->channelCount(); ++n) {
+        MixerChannelModule* channel = mixer->channelModule(n);
+        if (!channel) continue;
+        channel->blendPresetsOfPages(weights, mode);
+        forEachChannelSound(*channel,
+                            [&](SoundModule& sound) { sound.blendPerformancePresets(weights, mode); });
+    }
+}
+
 MixerStructure* MixerModule::mixerStructure() const {
     return dynamic_cast<MixerStructure*>(structure());
 }

@@ -97,6 +97,11 @@ public:
     void updateVariationFlags(std::int32_t variation) override;
     void recallVariation(std::int32_t variation, AB::eThread mode) override;
     void blendVariations(const MorphWeights& weights, AB::eThread mode) override;
+    // Performance presets likewise: each channel's pages and each module in each channel; a
+    // channel's flag is its pages' or any of its modules', and the mixer's takes every channel's.
+    void updatePresetFlags(SlotIdentifier preset) override;
+    void recallPerformancePreset(SlotIdentifier preset, AB::eThread mode) override;
+    void blendPerformancePresets(const MorphWeights& weights, AB::eThread mode) override;
 
     // Opens an edit (nested). At the outermost level the channels whose inserts are all empty or
     // linked, with at least one linked, are watched.

@@ -10,6 +10,7 @@
 #include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/ImportEngine_V2IMPORT.h"
+#include "importer/model/InternalFXModule_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/PathStableEdits_V2IMPORT.h"
 
@@ -385,6 +386,41 @@ TEST_F(MixerFixture, VariationsReachEveryChannel) {
     user.destinations().front()->variation().store(3, 0.5f);
     mixer->updateVariationFlags(3);
     EXPECT_FALSE(mixer->variationHasValues(3));
+}
+
+TEST_F(MixerFixture, PerformancePresetsReachEveryChannelAndItsModules) {
+    mixer->beginEdit("Propagate");
+    mixer->endEdit(false);
+    MixerChannelModule* channel = structure->channelModule(0);
+    auto* chorus = dynamic_cast<SoundModule*>(replaceSlotModule(*insert(0, 0), 18));
+    ASSERT_NE(chorus, nullptr);
+    const std::int32_t at = insertControllerPage(*chorus, 0);
+    ControllerAssignment& effect =
+        *chorus->container(0)->pages()[static_cast<std::size_t>(at)]->assignment(0);
+    std::vector<std::uint32_t> ids;
+    dynamic_cast<InternalFXModule*>(chorus->module())->listParameterIds(ids);
+    // A float parameter holds the value as it is.
+    ParameterBase* effectTarget = nullptr;
+    for (std::uint32_t id : ids)
+        if (ParameterBase* p = chorus->module()->findParameter(id);
+            p && !effectTarget && p->hasFlag(eVariableTypeFloat))
+            effectTarget = p;
+    ASSERT_NE(effectTarget, nullptr);
+    addDestinationToAssignment(effect, *effectTarget, 1);
+    effect.destinations().front()->performancePreset().store(5, 0.25f);
+    ControllerAssignment& volume = *channel->container(1)->pages().front()->assignment(0);
+    volume.destinations().front()->performancePreset().store(5, 0.5f);
+
+    mixer->recallPerformancePreset(5, AB::eThreadImmediate);
+    EXPECT_FLOAT_EQ(effectTarget->getNormalized(), 0.25f);
+    EXPECT_FLOAT_EQ(outputVolume(0)->getNormalized(), 0.5f);
+
+    mixer->updatePresetFlags(5);
+    mixer->updatePresetFlags(6);
+    EXPECT_TRUE(chorus->presetManager().flag(5));
+    EXPECT_TRUE(channel->presetManager().flag(5));
+    EXPECT_TRUE(mixer->ControllerPageOwner::presetManager().flag(5));
+    EXPECT_FALSE(mixer->ControllerPageOwner::presetManager().flag(6));
 }
 
 TEST_F(MixerFixture, DeletingAChannelPastTheEndRemovesNothing) {
