@@ -376,6 +376,24 @@ void MixerChannelModule::setChannelType(std::int32_t type, AB::eThread mode) {
         property->setValue(static_cast<PUBLIC::CHANNEL_PROPERTIES::eChannelTypes>(type), mode);
 }
 
+void MixerChannelModule::pagesDidChange(std::int32_t changed) {
+    ControllerPageOwner::pagesDidChange(changed);
+    if (mergedPages_.state() != StateInitialised) return;
+    IndexSelectingType& table = mergedPages_.table();
+    table.clearEntries();
+    int position = 0;
+    for (std::int32_t k : {1, 0})
+        for (ControllerPage* page : container(k)->pages()) {
+            std::string name;
+            page->getName(name);
+            if (name.empty()) page->getDefaultName(name);
+            table.addValue(position, name, position == 0, page);
+            ++position;
+        }
+    if (position == 0) table.reset();
+    mergedPages_.tableChanged();
+}
+
 void MixerChannelModule::propagate() {
     MixerChannelStructure* strip = channelStructure();
     // The slot carries every audio and MIDI input the module has, wired one to one.
@@ -398,6 +416,7 @@ void MixerChannelModule::propagate() {
         page->setEngineLink(engine());
         insertPage(page, -1);
         page->setName("Mixer");
+        pagesDidChange(1);
         for (const PageRow& row : mixerPageRows) {
             ControllerAssignment* assignment = page->assignment(row.assignment);
             ParameterBase* target = findParameter(row.parameter);

@@ -123,6 +123,9 @@ public:
     // the aux assignments, then the sub-layers.
     void propagate() override;
     bool readPresetExtension(GP::Stream& stream) override { return (void)stream, true; }
+    // The merged page table follows the pages: value the page's position in the fixed pages, then
+    // the user pages; name and object the page's.
+    void pagesDidChange(std::int32_t container) override;
 
     using ThroughputLayer::engine;
     // The channel's own pages as a preset owner (the mixer reaches them).

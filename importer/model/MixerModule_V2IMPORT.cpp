@@ -60,6 +60,10 @@ void MixerStructure::build() {
     connectViews(parent_->inside(), outside());
 }
 
+void MixerStructure::afterChange() {
+    if (auto* mixer = dynamic_cast<MixerModule*>(parent_)) mixer->rebuildChannelTable();
+}
+
 MixerChannelSlot* MixerStructure::channelSlot(std::size_t n) const {
     if (n >= channelCount()) return nullptr;
     return dynamic_cast<MixerChannelSlot*>(slotAt(leadingChildrenOfKind1() + n));
@@ -264,6 +268,26 @@ MixerStructure* MixerModule::mixerStructure() const {
 void MixerModule::applyMasterVolume(AB::eThread mode) {
     (void)mode;
     if (MixerStructure* mixer = mixerStructure()) mixer->setMasterVolume(mixer->cachedMasterVolume());
+}
+
+void MixerModule::rebuildChannelTable() {
+    MixerSoundModuleSelectedChannelVariableProperties& descriptor = selectedChannel();
+    if (descriptor.state() != StateInitialised) return;
+    MixerStructure* mixer = mixerStructure();
+    IndexSelectingType& table = descriptor.table();
+    table.clearEntries();
+    bool first = true;
+    const std::size_t leading = mixer ? mixer->leadingChildrenOfKind1() : 0;
+    for (std::size_t n = 0; mixer && n < mixer->channelCount(); ++n) {
+        Module* module = mixer->slotAt(leading + n)->module();
+        if (!module) continue;
+        std::string name;
+        module->getDisplayName(name);
+        table.addValue(static_cast<int>(leading + n), name, first, module);
+        first = false;
+    }
+    if (first) table.reset();
+    descriptor.tableChanged();
 }
 
 bool MixerModule::releasedUpToMain() const {

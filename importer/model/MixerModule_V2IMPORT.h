@@ -42,6 +42,8 @@ private:
 
 class MixerStructure : public Structure {
 public:
+    // The mixer's channel table follows every change of the channels.
+    void afterChange() override;
     // The owner's pin counts; no channels.
     void attach(ThroughputLayer* parentModule) override;
     // Wired to the mixer module both ways.
@@ -114,6 +116,9 @@ public:
     const std::string& lastEditName() const { return lastEditName_; }
     // Re-applies the master volume through its setter.
     void applyMasterVolume(AB::eThread mode);
+    // The selected-channel table from the channels: value the slot's position, name and object the
+    // held module's; "None" without channels.
+    void rebuildChannelTable();
 
     MixerStructure* mixerStructure() const;
     ParameterBase* masterVolumeParameter() const { return findParameter(masterVolumeId); }

@@ -423,6 +423,32 @@ TEST_F(MixerFixture, PerformancePresetsReachEveryChannelAndItsModules) {
     EXPECT_FALSE(mixer->ControllerPageOwner::presetManager().flag(6));
 }
 
+TEST_F(MixerFixture, TheSelectionTablesFollowTheChannelsAndThePages) {
+    auto names = [](const IndexSelectingType& table) {
+        std::vector<std::string> list;
+        for (const auto& [value, entry] : table.entries())
+            list.push_back(std::to_string(value) + " " + entry.name);
+        return list;
+    };
+    structure->channelModule(0)->setName("A");
+    addChannel("B");
+    addChannel("C");
+    EXPECT_EQ(names(mixer->selectedChannel().table()), (std::vector<std::string>{"0 A", "1 B", "2 Input"}))
+        << "the last channel was named after the table was made: its default name";
+    removeMixerChannel(*structure, 0);
+    EXPECT_EQ(names(mixer->selectedChannel().table()), (std::vector<std::string>{"0 B", "1 C"}));
+    removeMixerChannel(*structure, 0);
+    removeMixerChannel(*structure, 0);
+    EXPECT_EQ(names(mixer->selectedChannel().table()), (std::vector<std::string>{"-1 None"}));
+
+    insertMixerChannel(*structure, 0, eChannelAudioOut);
+    MixerChannelModule* channel = structure->channelModule(0);
+    mixer->beginEdit("Propagate");
+    mixer->endEdit(false);
+    insertControllerPage(*channel, 0);
+    EXPECT_EQ(names(channel->mergedPages().table()), (std::vector<std::string>{"0 Mixer", "1 User Page 1"}));
+}
+
 TEST_F(MixerFixture, DeletingAChannelPastTheEndRemovesNothing) {
     EAL::Mixer handle(mixer);
     addChannel("B");
