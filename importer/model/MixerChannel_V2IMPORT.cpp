@@ -3,6 +3,7 @@
 #include "importer/model/MixerChannel_V2IMPORT.h"
 
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
+#include "importer/framework/RecursiveWalk_V2IMPORT.h"
 #include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/Connections_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
@@ -261,6 +262,17 @@ void MixerChannelStructure::updateStageOrder() {
             owner ? dynamic_cast<Property<int>*>(owner->findProperty(mixerSelectedSlotId)) : nullptr;
         if (selectedSlot && index < chain.size() && index >= first)
             selectedSlot->setValue(static_cast<std::int32_t>(index - first), AB::eThreadImmediate);
+    }
+}
+
+void MixerChannelStructure::linkRegistration(RecursiveWalk& walk) {
+    Module* previous = nullptr;
+    for (std::size_t i = 0; i < childCount(); ++i) {
+        SlotBase* slot = slotAt(i);
+        if (!slot || !slot->module() || slot->isBypassed() || isLinkedSlot(slot)) continue;
+        if (std::find(auxSends_.begin(), auxSends_.end(), slot) != auxSends_.end()) continue;
+        if (previous) walk.recordSuccessor(slot->module(), previous);
+        previous = slot->module();
     }
 }
 

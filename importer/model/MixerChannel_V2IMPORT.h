@@ -79,6 +79,10 @@ public:
     void beginChange() { ++changeNesting_; }
     void endChange();
 
+    // The serial order of the strip for a walk: each module of a slot that is neither empty,
+    // bypassed, linked nor an aux send leads on to the module of the previous such slot.
+    void linkRegistration(RecursiveWalk& walk) override;
+
     SlotBase* outputStageSlot() const { return outputStage_; }
     const std::vector<SlotBase*>& auxSends() const { return auxSends_; }
     std::size_t midiFilterIndex() const { return midiFilterIndex_; }

@@ -7,6 +7,7 @@
 #include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "importer/framework/ImporterGlobals_V2IMPORT.h"
+#include "importer/framework/RecursiveWalk_V2IMPORT.h"
 #include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/ImportEngine_V2IMPORT.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -447,6 +449,35 @@ TEST_F(MixerFixture, TheSelectionTablesFollowTheChannelsAndThePages) {
     mixer->endEdit(false);
     insertControllerPage(*channel, 0);
     EXPECT_EQ(names(channel->mergedPages().table()), (std::vector<std::string>{"0 Mixer", "1 User Page 1"}));
+}
+
+TEST_F(MixerFixture, AWalkFollowsTheStripsSerialOrderWhereAWireIsMissing) {
+    class EnteringWalk : public RecursiveWalk {
+    public:
+        std::set<ThroughputLayer*> entered;
+
+    protected:
+        void enterLayer(ThroughputLayer* layer, RecursableObject*) override { entered.insert(layer); }
+    };
+    auto* first = new TestModule(PinCounts{1, 1, 0, 0});
+    auto* second = new TestModule(PinCounts{1, 1, 0, 0});
+    insert(0, 0)->setModule(first);
+    insert(0, 1)->setModule(second);
+    // The second insert no longer hears the first.
+    insert(0, 1)->outside().audioInput(0)->disconnectAll();
+    struct Case {
+        bool bypassFirst;
+        bool reached;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        SCOPED_TRACE(c.bypassFirst);
+        insert(0, 0)->setBypass(c.bypassFirst);
+        insert(0, 1)->outside().audioInput(0)->disconnectAll();
+        EnteringWalk walk;
+        walk.walkFromPin(strip(0)->outside().audioOutput(0), WalkOptions{1, 0, 0, 0, 0}, 0);
+        EXPECT_TRUE(walk.entered.count(second));
+        EXPECT_EQ(walk.entered.count(first) == 1, c.reached);
+    }
 }
 
 TEST_F(MixerFixture, DeletingAChannelPastTheEndRemovesNothing) {
