@@ -208,6 +208,30 @@ TEST_F(EditFixture, AFullContainerHasNoPlaceLeft) {
     EXPECT_EQ(container.placeOf(pages[3]), 3);
 }
 
+TEST_F(EditFixture, TheNextChannelsSlotOfARowIsFoundOrMade) {
+    insertModuleSlot(*strip, 1, 0);
+    SlotBase& second = *strip->slotAt(strip->leadingChildrenOfKind1() + 1);
+    EXPECT_EQ(findOrCreateChannelSlot(second, false), nullptr) << "no next channel";
+    EXPECT_EQ(structure->channelCount(), 1u);
+
+    SlotBase* made = findOrCreateChannelSlot(second, true);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(structure->channelCount(), 2u);
+    MixerChannelStructure* next = structure->channelStructure(1);
+    EXPECT_EQ(made->parent(), next);
+    EXPECT_EQ(next->rowOf(made), 1u) << "the rows up to the slot's were made";
+    EXPECT_EQ(findOrCreateChannelSlot(second, false), made);
+
+    // A master is never the next channel: a new one goes before it.
+    next->setUseAsMaster(true, AB::eThreadImmediate);
+    EXPECT_EQ(findOrCreateChannelSlot(second, false), nullptr);
+    SlotBase* beforeMaster = findOrCreateChannelSlot(second, true);
+    ASSERT_NE(beforeMaster, nullptr);
+    EXPECT_EQ(structure->channelCount(), 3u);
+    EXPECT_EQ(beforeMaster->parent(), structure->channelStructure(1));
+    EXPECT_TRUE(structure->channelStructure(2)->isMaster());
+}
+
 TEST_F(EditFixture, WiresAreDroppedByTheLayerTheyComeFrom) {
     insertMixerChannel(*structure, 1, eChannelAudioOut);
     MixerChannelSlot* first = structure->channelSlot(0);
