@@ -58,4 +58,16 @@ public:
     void resetTable();
 };
 
+// The mixer's selected channel: its values are the mixer's channels.
+class MixerSoundModuleSelectedChannelVariableProperties : public IndexSelectingTypeVariableProperties {
+public:
+    MixerSoundModuleSelectedChannelVariableProperties() : IndexSelectingTypeVariableProperties(0) {}
+};
+
+// A mixer channel's merged page selection: its values are the pages the channel shows.
+class MergedChannelPagesVariableProperties : public IndexSelectingTypeVariableProperties {
+public:
+    MergedChannelPagesVariableProperties() : IndexSelectingTypeVariableProperties(0) {}
+};
+
 } // namespace OV::V2IMPORT::DESC

@@ -183,9 +183,16 @@ void ControllerPageContainer::deinit() {
         releaseGraphObject(owner_ ? owner_->engine() : nullptr, static_cast<Publisher*>(page));
     }
     nameIndex_.clear();
+    places_.fill(nullptr);
     if (IndexSelectingTypeVariableProperties::state() == StateInitialised)
         IndexSelectingTypeVariableProperties::deinit();
     if (Publisher::state() == StateInitialised) Publisher::deinit();
+}
+
+std::int32_t ControllerPageContainer::placeOf(const ControllerPage* page) const {
+    for (std::size_t place = 0; place < placeCount; ++place)
+        if (page && places_[place] == page) return static_cast<std::int32_t>(place);
+    return -1;
 }
 
 void ControllerPageContainer::rebuildIndex() {
@@ -289,6 +296,9 @@ Engine* ControllerPageOwner::engine() const {
 }
 
 void ControllerPageOwner::releasePage(ControllerPageContainer& container, ControllerPage* page) {
+    // A page that leaves its container leaves its place too.
+    const std::int32_t place = container.placeOf(page);
+    if (place >= 0) container.setPageAtPlace(static_cast<std::size_t>(place), nullptr);
     page->unsubscribe(&container);
     releaseGraphObject(engine(), static_cast<Publisher*>(page));
 }

@@ -10,6 +10,7 @@
 #include "importer/framework/TreePathSection_V2IMPORT.h"
 #include "importer/model/PresetBase_V2IMPORT.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -73,6 +74,18 @@ public:
     VariationManager& variationManager() { return variationManager_; }
     PerformancePresetManager& presetManager() { return presetManager_; }
 
+    // The places a container shows its pages at; each holds at most one page.
+    static constexpr std::size_t placeCount = 64;
+    // Null for a free place or one past the end.
+    ControllerPage* pageAtPlace(std::size_t place) const {
+        return place < placeCount ? places_[place] : nullptr;
+    }
+    void setPageAtPlace(std::size_t place, ControllerPage* page) {
+        if (place < placeCount) places_[place] = page;
+    }
+    // The place of a page, -1 when it has none.
+    std::int32_t placeOf(const ControllerPage* page) const;
+
     std::int32_t sectionKind() const override { return eSectionPageContainer; }
     TreePathSection* parentSection() const override { return nullptr; }
     std::uint64_t indexOfChild(const TreePathSection* child) const override;
@@ -85,6 +98,7 @@ private:
     NameIndex nameIndex_;
     std::int32_t lowest_ = 0;
     std::int32_t highest_ = 0;
+    std::array<ControllerPage*, placeCount> places_{};
     VariationManager variationManager_{this};
     PerformancePresetManager presetManager_{this};
 };
@@ -113,9 +127,9 @@ public:
         (void)set;
     }
     // Sets every destination holding snapshot n to its value (targets that trigger are left).
-    void recallVariation(std::int32_t variation, AB::eThread mode);
+    virtual void recallVariation(std::int32_t variation, AB::eThread mode);
     // The weighted mean of the used slots among the weights, for the knobs (ids 0..7) only.
-    void blendVariations(const MorphWeights& weights, AB::eThread mode);
+    virtual void blendVariations(const MorphWeights& weights, AB::eThread mode);
     PerformancePresetManager& presetManager() { return presetManager_; }
     virtual void pagesWillChange(std::int32_t container) { (void)container; }
     virtual void pagesDidChange(std::int32_t container) { rebuildPageIndex(container); }

@@ -6,7 +6,10 @@
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/TouchedParameterInfo_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/MixerChannel_V2IMPORT.h"
+#include "importer/model/MixerModule_V2IMPORT.h"
 #include "importer/model/ObjectRecordTable_V2IMPORT.h"
+#include "importer/model/PathStableEdits_V2IMPORT.h"
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
@@ -37,13 +40,34 @@ void Engine::setUp() {
     factory_ = new ObjectFactory;
     registerObjectRecords(*factory_, this);
     mainModule_ = dynamic_cast<MainModule*>(factory_->create(MainModule::factoryTypeId));
+    if (mainModule_) mainModule_->setEngineLink(this);
+    presetsManager_ = new PerformancePresetsManager;
+    presetsManager_->setUp(this);
     if (!mainModule_) return;
-    mainModule_->setEngineLink(this);
     mainModule_->attach(nullptr);
     mainModule_->build();
     mainModule_->resizeMainPins(startPinCount, startPinCount, startPinCount, startPinCount);
-    presetsManager_ = new PerformancePresetsManager;
-    presetsManager_->setUp(this);
+}
+
+MixerStructure* Engine::mainMixerStructure() const {
+    Structure* main = mainModule_ ? mainModule_->structure() : nullptr;
+    SlotBase* slot = main ? main->slotAt(0) : nullptr;
+    auto* mixer = slot ? dynamic_cast<MixerModule*>(slot->module()) : nullptr;
+    return mixer ? mixer->mixerStructure() : nullptr;
+}
+
+std::pair<MixerChannelModule*, SlotBase*> Engine::createDefaultSlot(bool makeChannel, bool makeSlot) {
+    MixerStructure* mixer = mainMixerStructure();
+    if (!mixer || !makeChannel) return {nullptr, nullptr};
+    insertMixerChannel(*mixer, 0, eChannelAudioIn | eChannelAudioOut | eChannelMidiIn);
+    if (!makeSlot) return {nullptr, nullptr};
+    // Found again: the insertion may have moved the mixer's slots.
+    mixer = mainMixerStructure();
+    MixerChannelModule* channel = mixer ? mixer->channelModule(0) : nullptr;
+    MixerChannelStructure* strip = channel ? channel->channelStructure() : nullptr;
+    if (!strip) return {channel, nullptr};
+    if (strip->childCount() == 0 || strip->countChildrenOfKind2() == 0) insertModuleSlot(*strip, 0, 0);
+    return {channel, strip->slotAt(strip->leadingChildrenOfKind1())};
 }
 
 void Engine::registerProperties() {

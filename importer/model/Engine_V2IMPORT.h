@@ -12,11 +12,15 @@
 #include "importer/model/MidiPortManager_V2IMPORT.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace OV::V2IMPORT::DESC {
 
 class MainModule;
+class MixerChannelModule;
+class MixerStructure;
 class ObjectFactory;
+class SlotBase;
 class PerformancePresetsManager;
 
 class Engine : public PropertyOwner, public TreePathSection {
@@ -30,10 +34,15 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // Engine link to itself, properties registered, factory made and filled, main module made,
-    // attached, built and given 16 pins of each kind, the presets manager made and set up. Nothing on an
-    // engine already set up.
+    // Engine link to itself, properties registered, factory made and filled, main module made, the
+    // presets manager made and set up, the main module attached, built (main structure and mixer)
+    // and given 16 pins of each kind. Nothing on an engine already set up.
     void setUp();
+    // With makeChannel a channel inserted at 0 (audio in, audio out, MIDI in); with makeSlot as well
+    // the first channel's first insert, made empty when it has none: {channel module, slot}.
+    std::pair<MixerChannelModule*, SlotBase*> createDefaultSlot(bool makeChannel, bool makeSlot);
+    // The structure of the mixer in the main structure's first slot; null when there is none.
+    MixerStructure* mainMixerStructure() const;
     // The main module released and the factory flushed, the properties released, then every
     // retired object destroyed in release order and the factory deleted.
     void deinit() override;

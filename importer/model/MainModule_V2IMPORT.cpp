@@ -6,6 +6,7 @@
 #include "importer/framework/SoundFile_V2IMPORT.h"
 #include "importer/model/Connections_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/MixerModule_V2IMPORT.h"
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
@@ -114,9 +115,8 @@ void MainModuleStructure::build() {
     wireBothWays(*parent_, *this);
     Engine* owner = engine();
     ObjectFactory* factory = owner ? owner->factory() : nullptr;
-    // A default slot holds the mixer until the mixer brings a slot class of its own.
     if (Module* mixer = factory ? factory->create(mixerTypeId) : nullptr)
-        insertSlot(childCount(), nullptr, eSlotOrdinary, mixer);
+        insertSlot(childCount(), new MixerSlot, eSlotOrdinary, mixer);
 }
 
 void MainModule::registerParameters() {

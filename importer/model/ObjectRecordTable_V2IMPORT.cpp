@@ -4,7 +4,9 @@
 // stand here, the rows without codes first.
 #include "importer/model/ObjectRecordTable_V2IMPORT.h"
 
+#include "gp/FourCC_GP.h"
 #include "importer/framework/ObjectRecordImpl_V2IMPORT.h"
+#include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
 #include "importer/model/MIDI_FilterModules_V2IMPORT.h"
@@ -12,6 +14,8 @@
 #include "importer/model/MIDI_NoteModules_V2IMPORT.h"
 #include "importer/model/MIDI_PlayerModule_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/MixerChannel_V2IMPORT.h"
+#include "importer/model/MixerModule_V2IMPORT.h"
 
 namespace OV::V2IMPORT::DESC {
 
@@ -43,13 +47,18 @@ using EffectRecord =
 using RecordTable = ObjectRecordRows<
     // Without codes.
     SimplestObjectRecordImpl<1, MainModule>,
+    SimplestObjectRecordImpl<ChannelInputStage::factoryTypeId, ChannelInputStage>,
+    SimplestObjectRecordImpl<ChannelOutputStage::factoryTypeId, ChannelOutputStage>,
+    SimplestObjectRecordImpl<AuxStage::factoryTypeId, AuxStage>,
     SimplestObjectRecordImpl<5, MIDI_FilterModuleVariablesAsParameters>,
     SimplestObjectRecordImpl<6, MIDI_FilterModuleVariablesAsProperties>,
     SimplestObjectRecordImpl<7, MIDI_ModifierModuleVariablesAsParameters>,
     SimplestObjectRecordImpl<8, MIDI_ModifierModuleVariablesAsProperties>,
+    SimplestObjectRecordImpl<MixerChannelModule::factoryTypeId, MixerChannelModule>,
     // With codes.
     NoRTObjectRecordImpl<ExternalPlugInModule::factoryTypeId, ExternalPlugInModule,
                          ExternalPlugInModule::plugInObjectCode, ExternalPlugInModule::plugInObjectCode>,
+    NoRTObjectRecordImpl<MixerModule::factoryTypeId, MixerModule, GP::fourCC("vsnd"), GP::fourCC("vsnd")>,
     MidiRecord<MIDI_PlayerStructureModule>,
     MidiRecord<MIDI_ArpeggiatorModule>,
     MidiRecord<MIDI_StepSequencerModule>,

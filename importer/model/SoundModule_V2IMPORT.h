@@ -76,10 +76,12 @@ public:
     void setVariationFlag(std::int32_t variation, bool set) override;
     bool variationHasValues(std::int32_t variation) const;
 
-    void updatePresetFlags(SlotIdentifier preset) { updatePresetFlagsBelow(preset); }
+    virtual void updatePresetFlags(SlotIdentifier preset) { updatePresetFlagsBelow(preset); }
     // Nothing while the module's preset manager is disabled.
-    void recallPerformancePreset(SlotIdentifier preset, AB::eThread mode) { recallPresetBelow(preset, mode); }
-    void blendPerformancePresets(const MorphWeights& weights, AB::eThread mode) {
+    virtual void recallPerformancePreset(SlotIdentifier preset, AB::eThread mode) {
+        recallPresetBelow(preset, mode);
+    }
+    virtual void blendPerformancePresets(const MorphWeights& weights, AB::eThread mode) {
         blendPresetsBelow(weights, mode);
     }
     // The weights of the morph position on the grid; blended unless the variations are locked.

@@ -6,10 +6,13 @@
 #include "gp/FourCC_GP.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/ObjectRecordImpl_V2IMPORT.h"
+#include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/MixerChannel_V2IMPORT.h"
+#include "importer/model/MixerModule_V2IMPORT.h"
 #include "importer/model/ObjectRecordTable_V2IMPORT.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +60,31 @@ TEST_F(FactoryFixture, TypeOneIsTheMainModuleWithoutCodesOrName) {
     EXPECT_EQ(module->className(), "");
     EXPECT_EQ(module->transport(), nullptr) << "the transport comes with attach";
     EXPECT_EQ(factory.recordsByObjectCode().count(0), 0u) << "a record without codes is kept by type id only";
+}
+
+TEST_F(FactoryFixture, TheMixerRowsMakeTheStagesAndTheChannelWithoutCodes) {
+    struct Case {
+        std::int32_t typeId;
+        bool (*isClass)(Module*);
+    };
+    const Case cases[] = {
+        {2, [](Module* m) { return dynamic_cast<ChannelInputStage*>(m) != nullptr; }},
+        {3, [](Module* m) { return dynamic_cast<ChannelOutputStage*>(m) && !dynamic_cast<AuxStage*>(m); }},
+        {4, [](Module* m) { return dynamic_cast<AuxStage*>(m) != nullptr; }},
+        {12, [](Module* m) { return dynamic_cast<MixerChannelModule*>(m) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typeId);
+        std::unique_ptr<Module> module(factory.create(c.typeId));
+        ASSERT_NE(module, nullptr);
+        EXPECT_TRUE(c.isClass(module.get()));
+        EXPECT_EQ(module->objectTypeId(), c.typeId);
+        EXPECT_EQ(module->objectCode(), 0u);
+        EXPECT_EQ(module->className(), "");
+    }
+    std::unique_ptr<Module> mixer(factory.create(11));
+    ASSERT_NE(dynamic_cast<MixerModule*>(mixer.get()), nullptr);
+    EXPECT_EQ(factory.recordsByObjectCode().at(static_cast<std::int32_t>(fourCC("vsnd")))->typeId(), 11);
 }
 
 TEST_F(FactoryFixture, ThePlugInAndEveryEffectOfTheEffectTableAreMadeWithTheirCodes) {
