@@ -12,6 +12,7 @@
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/ImportEngine_V2IMPORT.h"
 #include "importer/model/InternalFXModule_V2IMPORT.h"
+#include "importer/model/MIDI_FilterModules_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/PathStableEdits_V2IMPORT.h"
 
@@ -171,6 +172,17 @@ TEST_F(MixerFixture, ANewMasterTakesTheCurrentMasterVolume) {
     EXPECT_FLOAT_EQ(structure->masterVolume(), 0.6f);
     handle.setMasterVolume(0.2f);
     EXPECT_FLOAT_EQ(outputVolume(m)->getValue(), 0.2f);
+}
+
+TEST_F(MixerFixture, TheStripsMidiFilterAndModifierAreTheMidiModulesWithTheirVariablesAsProperties) {
+    MixerChannelStructure* s = strip(0);
+    ASSERT_NE(s->slotAt(s->midiFilterIndex()), nullptr);
+    ASSERT_NE(s->slotAt(s->midiModifierIndex()), nullptr);
+    EXPECT_NE(dynamic_cast<MIDI_FilterModuleVariablesAsProperties*>(s->slotAt(s->midiFilterIndex())->module()),
+              nullptr);
+    EXPECT_NE(
+        dynamic_cast<MIDI_ModifierModuleVariablesAsProperties*>(s->slotAt(s->midiModifierIndex())->module()),
+        nullptr);
 }
 
 TEST_F(MixerFixture, APreFaderAuxSendIsFedBeforeTheOutputStage) {
