@@ -1,6 +1,6 @@
 // The instrument under load: editor edits on the main thread (with its timers and posted events) while
 // automation arrives on the audio thread. Through JACK (the test's own dummy server, 10 s) every block
-// of the server is rendered by the instrument; driven by a test thread the same load is the one
+// JACK's thread delivers is rendered by the instrument; driven by a test thread the same load is the one
 // ThreadSanitizer checks.
 #include "InstrumentFixture.h"
 
@@ -8,6 +8,7 @@
 #include "abFramework/host/InterfaceZSA_AB.h"
 #include "abFramework/host/LockedMidiDevice_AB.h"
 #include "drivers/WinMidiDriver_ZSA.h"
+#include "drivers/jack/JackAudioDevice_ZSA.h"
 #include "platform/midi/ScriptedMidiPorts.h"
 #include "testing/JackTestServer.h"
 
@@ -97,6 +98,8 @@ TEST_F(JackLoad, EditsAndAutomationForTenSecondsRenderEveryBlock) {
     ASSERT_TRUE(audioHost.loadAudioSettings());
     ASSERT_NE(audioHost.currentDevice->getDevice(), nullptr);
     ASSERT_TRUE(audioHost.currentDevice->getDevice()->isRunning());
+    auto* jack = dynamic_cast<OV::ZSA::JackAudioDevice*>(audioHost.currentDevice->getDevice());
+    ASSERT_NE(jack, nullptr);
     ports->sendShort(0, 0x7F4590);
     ports->flush();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -108,7 +111,9 @@ TEST_F(JackLoad, EditsAndAutomationForTenSecondsRenderEveryBlock) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
-    const int64_t framesBefore = synth->frames.load();
+    const int64_t blocksBefore = synth->blocks.load();
+    const uint64_t cyclesBefore = jack->deliveredCycles.load();
+    const uint64_t silentBefore = jack->silentCycles.load();
     const auto start = Clock::now();
     for (int step = 0; Clock::now() - start < std::chrono::seconds(10); ++step) {
         editorEdit(*synth, step);
@@ -116,19 +121,21 @@ TEST_F(JackLoad, EditsAndAutomationForTenSecondsRenderEveryBlock) {
         drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    const int64_t rendered = synth->frames.load() - framesBefore;
+    const int64_t rendered = synth->blocks.load() - blocksBefore;
+    const int64_t cycles = int64_t(jack->deliveredCycles.load() - cyclesBefore);
+    const uint64_t silent = jack->silentCycles.load() - silentBefore;
     running.store(false);
     automator.join();
     ports->sendShort(0, 0x004580);
     ports->flush();
     audioHost.currentDevice->stop();
 
-    // The dummy server runs in real time: every one of its blocks reached the instrument (a block that
-    // found the engine busy would have been silence from the host instead).
-    const double expected = seconds * 48000.0;
-    EXPECT_GT(double(rendered), 0.97 * expected) << rendered << " of " << expected << " frames";
-    EXPECT_LT(double(rendered), 1.03 * expected + 48000.0);
+    // Every cycle JACK's thread delivered was rendered by the instrument (a block that found the engine
+    // busy would have been silence from the host instead); a slower build delivers fewer cycles, not
+    // fewer rendered ones.
+    EXPECT_GT(cycles, 100);
+    EXPECT_NEAR(double(rendered), double(cycles), 2.0) << rendered << " blocks of " << cycles << " cycles";
+    EXPECT_EQ(silent, 0u);
 }
 
 using ConcurrentLoad = HalvionInstrumentFixture;
