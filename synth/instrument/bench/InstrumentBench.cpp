@@ -1,8 +1,9 @@
 // The instrument's share of the audio thread. "ProcessBlock" runs process (the channel walk, the
 // analytics frame count, the render and the channels given back) and "RenderBlock" the engine's
-// render alone on the same buffers: the difference is what the instrument adds per block (goal: under
-// 1 us). "ApplyPendingValues" hands all 202 values of a loaded sound to the engine (goal: under
-// 30 us). Each fails when operator new ran inside the measured calls.
+// render alone on the same buffers, four voices held. "ProcessWithoutRender" is process of a block of
+// no frames: everything process adds to the render (goal: under 1 us). "ApplyPendingValues" hands all
+// 202 values of a loaded sound to the engine (goal: under 30 us). Each fails when operator new ran
+// inside the measured calls.
 #include "testing/AllocationCounter.h"
 
 #include "abFramework/InterfaceBase_AB.h"
@@ -111,6 +112,13 @@ void RenderBlock(benchmark::State& state) {
     measure(state, [&] { rig().instrument->engine->render(block.channel(0), block.channel(1), blockFrames); });
 }
 
+void ProcessWithoutRender(benchmark::State& state) {
+    HalvionInstrument& instrument = *rig().instrument;
+    instrument.outputBlocks.setCurrentFrames(0);
+    measure(state, [&] { instrument.process(); });
+    instrument.outputBlocks.setCurrentFrames(blockFrames);
+}
+
 void ApplyPendingValues(benchmark::State& state) {
     HalvionInstrument& instrument = *rig().instrument;
     for (int32_t id = 0; id < HalvionInstrument::parameterTotal; ++id)
@@ -123,6 +131,7 @@ void ApplyPendingValues(benchmark::State& state) {
 
 BENCHMARK(ProcessBlock);
 BENCHMARK(RenderBlock);
+BENCHMARK(ProcessWithoutRender);
 BENCHMARK(ApplyPendingValues);
 
 } // namespace
