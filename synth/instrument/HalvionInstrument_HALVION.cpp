@@ -9,6 +9,7 @@
 #include "framework/EventTimerManager_UIA.h"
 #include "gp/FilePath_GP.h"
 #include "gp/MessageBox_GP.h"
+#include "gp/Registry_GP.h"
 #include "gp/Stream_GP.h"
 #include "synth/instrument/EventTimerService_HALVION.h"
 #include "synth/modules/StaticTables_DSP.h"
@@ -82,9 +83,14 @@ bool HalvionInstrument::init() {
         engine->init();
         if (host) engine->bindEvents(&host->midiEvents, &host->eventCursor);
         resetToInitialSound();
+        OV::GP::Registry::readBool("UseDefaultAuthorNameForNew", true, useDefaultAuthorForNew, 0);
+        OV::GP::Registry::readBool("UseDefaultAuthorNameForSaveAs", true, useDefaultAuthorForSaveAs, 0);
         setRecentFilesEnabled(true);
         engine->reset();
         uiRefreshFlags |= refreshEverything;
+        bool listEnabled = false;
+        OV::GP::Registry::readBool("Programlistenabled", false, listEnabled, 0);
+        programListEnabled = listEnabled;
     }
     // The UI timer runs in every case, so that the pending words are folded in.
     if (uiTimer == nullptr) uiTimer = OV::UIA::EventTimerManager::addTimer(this, uiTimerPeriodMs, 0);
@@ -94,6 +100,7 @@ bool HalvionInstrument::init() {
 void HalvionInstrument::exit() {
     OV::UIA::EventTimerManager::removeTimer(this, uiTimer);
     uiTimer = nullptr;
+    OV::GP::Registry::writeBool("Programlistenabled", programListEnabled, 0);
     if (engine) engine->bindEvents(nullptr, nullptr);
     OV::SND::Instrument::exit();
     engine->exit();

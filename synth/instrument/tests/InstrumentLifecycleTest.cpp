@@ -4,6 +4,7 @@
 
 #include "abFramework/MidiEvent_AB.h"
 #include "gp/FilePath_GP.h"
+#include "gp/Registry_GP.h"
 #include "synth/instrument/EventTimerService_HALVION.h"
 
 #include <bitset>
@@ -61,6 +62,25 @@ TEST_F(InstrumentLifecycle, InitRunsTheEngineAtItsStartRateAndRedrawsEverything)
     EXPECT_NE(instrument->uiTimer, nullptr);
     EXPECT_EQ(instrument->currentValues, instrument->values.get());
     EXPECT_EQ(instrument->currentStateTag(), -1);
+}
+
+TEST_F(InstrumentLifecycle, OptionsAreReadAtInitAndTheProgramListFlagStoredAtExit) {
+    instrument->exit();
+    instrument.reset();
+    ASSERT_TRUE(OV::GP::Registry::writeBool("UseDefaultAuthorNameForNew", false, 0));
+    ASSERT_TRUE(OV::GP::Registry::writeBool("Programlistenabled", true, 0));
+    instrument = std::make_unique<HalvionInstrument>(&parameterHost);
+    ASSERT_TRUE(instrument->init());
+    EXPECT_FALSE(instrument->useDefaultAuthorForNew);
+    EXPECT_TRUE(instrument->useDefaultAuthorForSaveAs);
+    EXPECT_TRUE(instrument->programListEnabled);
+
+    instrument->programListEnabled = false;
+    instrument->exit();
+    instrument.reset();
+    bool stored = true;
+    ASSERT_TRUE(OV::GP::Registry::readBool("Programlistenabled", true, stored, 0));
+    EXPECT_FALSE(stored);
 }
 
 TEST_F(InstrumentLifecycle, RatesBelow30000AreRefusedWithAMessageAndSilence) {
