@@ -25,10 +25,10 @@ bool isDependentReapply(int32_t outer, int32_t id) {
 
 // The initial sound's values after every parameter but the voice count went to 0, in this order.
 constexpr std::pair<int32_t, float> initialValues[] = {
-    {9, 0.5f},   {11, 1.0f},  {10, 1.0f},  {15, 1.0f},  {20, 1.0f},  {8, 0.5f},   {13, 0.5f},
-    {18, 0.5f},  {28, 0.5f},  {12, 0.5f},  {17, 0.5f},  {22, 0.5f},  {25, 0.5f},  {27, 0.5f},
-    {52, 0.8f},  {53, 0.8f},  {57, 0.5f},  {56, 0.5f},  {54, 0.5f},  {45, 0.5f},  {46, 0.5f},
-    {47, 0.5f},  {49, 0.5f},  {50, 0.5f},  {51, 0.5f}};
+    {9, 0.5f},  {11, 1.0f}, {10, 1.0f}, {15, 1.0f}, {20, 1.0f}, {8, 0.5f},  {13, 0.5f},
+    {18, 0.5f}, {28, 0.5f}, {12, 0.5f}, {17, 0.5f}, {22, 0.5f}, {25, 0.5f}, {27, 0.5f},
+    {52, 0.8f}, {53, 0.8f}, {57, 0.5f}, {56, 0.5f}, {54, 0.5f}, {45, 0.5f}, {46, 0.5f},
+    {47, 0.5f}, {49, 0.5f}, {50, 0.5f}, {51, 0.5f}};
 constexpr int32_t syncNumeratorIds[] = {194, 198, 196, 200};
 constexpr int32_t syncDenominatorIds[] = {195, 199, 197, 201};
 constexpr std::pair<int32_t, float> initialLevels[] = {
@@ -110,7 +110,8 @@ void HalvionInstrument::notifyAllParametersToHost() {
 }
 
 void HalvionInstrument::notifyHostParameterChanged(int32_t id) {
-    notifyParameterChanged(static_cast<uint32_t>(id), getParameter(static_cast<uint32_t>(id)), originUserInterface);
+    notifyParameterChanged(static_cast<uint32_t>(id), getParameter(static_cast<uint32_t>(id)),
+                           originUserInterface);
 }
 
 int32_t HalvionInstrument::currentStateTag() const {

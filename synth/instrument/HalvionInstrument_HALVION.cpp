@@ -54,7 +54,8 @@ void ensureProductFolders() {
 
 } // namespace
 
-HalvionInstrument::HalvionInstrument(OV::AB::InterfaceBase* owner) : OV::SND::Instrument(owner, parameterTotal) {
+HalvionInstrument::HalvionInstrument(OV::AB::InterfaceBase* owner)
+    : OV::SND::Instrument(owner, parameterTotal) {
     if (host) host->setOutputClipping(true);
     // The engine registers its main-thread timer while it is built.
     EventTimerService::installIfNone();
@@ -114,14 +115,16 @@ void HalvionInstrument::process() {
         OV::AB::AudioBlock& block = outputBlocks.block(b);
         if (block.isSilent() || !block.channels()) continue;
         for (uint32_t c = 0; c < 2; ++c) {
-            if (blocks[c] || block.channelCount() <= c || block.isChannelDisabled(c) || !block.channel(c)) continue;
+            if (blocks[c] || block.channelCount() <= c || block.isChannelDisabled(c) || !block.channel(c))
+                continue;
             block.beginWrite(c);
             blocks[c] = &block;
         }
     }
     const uint32_t frames = outputBlocks.currentFrames();
     mixpanel::setBufferSize(frames);
-    float* out[2] = {blocks[0] ? blocks[0]->channel(0) : nullptr, blocks[1] ? blocks[1]->channel(1) : nullptr};
+    float* out[2] = {blocks[0] ? blocks[0]->channel(0) : nullptr,
+                     blocks[1] ? blocks[1]->channel(1) : nullptr};
     if (sampleRateUnsupported.load(std::memory_order_relaxed)) {
         for (uint32_t c = 0; c < 2; ++c)
             if (out[c]) std::memset(out[c], 0, std::min(frames, blocks[c]->capacity()) * sizeof(float));
@@ -167,7 +170,8 @@ bool HalvionInstrument::getOutputPortInfo(uint32_t port, OV::AB::PortInfo& info)
     const auto fits = [&](const std::string& name) {
         return static_cast<int64_t>(name.size()) < static_cast<int64_t>(info.maxNameLength);
     };
-    for (const std::string& name : {fmt::format("Halvion {}", n), fmt::format("Hlvn{}", n), fmt::format("H{}", n)}) {
+    for (const std::string& name :
+         {fmt::format("Halvion {}", n), fmt::format("Hlvn{}", n), fmt::format("H{}", n)}) {
         if (fits(name)) {
             info.channelLayout = 2;
             info.name = name;

@@ -45,7 +45,8 @@ public:
 // temporary folder.
 struct Rig {
     Rig() {
-        folder = std::filesystem::temp_directory_path() / ("ov_instrument_bench_" + std::to_string(::getpid()));
+        folder =
+            std::filesystem::temp_directory_path() / ("ov_instrument_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         ::setenv("OV_REGISTRY_USER", (folder / "user.db").c_str(), 1);
         ::setenv("OV_REGISTRY_MACHINE", (folder / "machine.db").c_str(), 1);
@@ -109,7 +110,8 @@ void ProcessBlock(benchmark::State& state) {
 
 void RenderBlock(benchmark::State& state) {
     OV::AB::AudioBlock& block = rig().instrument->outputBlocks.block(0);
-    measure(state, [&] { rig().instrument->engine->render(block.channel(0), block.channel(1), blockFrames); });
+    measure(state,
+            [&] { rig().instrument->engine->render(block.channel(0), block.channel(1), blockFrames); });
 }
 
 void ProcessWithoutRender(benchmark::State& state) {

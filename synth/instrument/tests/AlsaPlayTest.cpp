@@ -24,7 +24,9 @@ constexpr std::size_t rate = 48000;
 
 class AlsaPlay : public OV::SND::TESTS::InstrumentFixture {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(loadStaticTables(buildShareFolder() / "Orvalis" / "Halvion")); }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(loadStaticTables(buildShareFolder() / "Orvalis" / "Halvion"));
+    }
 
     void SetUp() override {
         InstrumentFixture::SetUp();
@@ -101,8 +103,8 @@ TEST_F(AlsaPlay, A4OnTheStoredPortSoundsAt440HzInWhatDefaultPlays) {
         ASSERT_GT(std::sqrt(energy / double(rate)), 0.001) << "silent";
         std::string text;
         std::smatch match;
-        ASSERT_TRUE(OV::AB::TEST::soxRoughFrequency("-t raw -e floating-point -b 32 -c 2 -r 48000 '" + raw + "'",
-                                                    channel, text, match))
+        ASSERT_TRUE(OV::AB::TEST::soxRoughFrequency(
+            "-t raw -e floating-point -b 32 -c 2 -r 48000 '" + raw + "'", channel, text, match))
             << text;
         EXPECT_NEAR(std::stod(match[1]), 440.0, 440.0 * 0.02) << text;
         std::printf("channel %d: sox rough frequency %s Hz, rms %.4f\n", channel, match[1].str().c_str(),

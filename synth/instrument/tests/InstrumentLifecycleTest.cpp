@@ -153,7 +153,8 @@ TEST_F(InstrumentLifecycle, ChannelWalkTakesTheFirstEnabledLeftAndRight) {
         {"only a right channel", {{2, 0b01, false}}, {{0, 1}}},
         {"both disabled, nothing taken", {{2, 0b11, false}}, {}},
         {"third channel left alone", {{3, {}, false}}, {{0, 0}, {0, 1}}},
-        {"right disabled, a later block gives it", {{2, 0b10, false}, {1, {}, false}, {2, {}, false}},
+        {"right disabled, a later block gives it",
+         {{2, 0b10, false}, {1, {}, false}, {2, {}, false}},
          {{0, 0}, {2, 1}}},
     };
     for (const Case& c : cases) {
@@ -255,14 +256,17 @@ TEST_F(InstrumentLifecycle, StaticTablesLoadFromTheFactoryFolderAndTheFoldersAre
     HalvionInstrument::releaseStaticTables();
     std::future<bool> loading = HalvionInstrument::staticInitAudio();
     EXPECT_TRUE(loading.get());
-    EXPECT_EQ(HalvionInstrument::factoryProductFolder(), OV::GP::getProgramFilesCommonX86MakerFolder() / "Halvion");
+    EXPECT_EQ(HalvionInstrument::factoryProductFolder(),
+              OV::GP::getProgramFilesCommonX86MakerFolder() / "Halvion");
     EXPECT_TRUE(std::filesystem::is_directory(HalvionInstrument::userProductFolder()));
 
     // Computed once: a changed environment is seen only after a release.
     ::setenv("OV_FOLDER_PROGRAM_FILES_COMMON_X86", (folder / "elsewhere").c_str(), 1);
-    EXPECT_NE(HalvionInstrument::factoryProductFolder(), OV::GP::getProgramFilesCommonX86MakerFolder() / "Halvion");
+    EXPECT_NE(HalvionInstrument::factoryProductFolder(),
+              OV::GP::getProgramFilesCommonX86MakerFolder() / "Halvion");
     HalvionInstrument::releaseStaticTables();
-    EXPECT_EQ(HalvionInstrument::factoryProductFolder(), OV::GP::getProgramFilesCommonX86MakerFolder() / "Halvion");
+    EXPECT_EQ(HalvionInstrument::factoryProductFolder(),
+              OV::GP::getProgramFilesCommonX86MakerFolder() / "Halvion");
     std::future<bool> missing = HalvionInstrument::staticInitAudio();
     EXPECT_FALSE(missing.get());
 

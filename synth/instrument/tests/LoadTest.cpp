@@ -38,11 +38,21 @@ public:
 void editorEdit(HalvionInstrument& instrument, int step) {
     const float x = float(step % 100) / 100.0f;
     switch (step % 5) {
-    case 0: instrument.setParameterFromEditor(33, x); break;
-    case 1: instrument.setParameterFromEditor(57, 0.3f + 0.4f * x); break;
-    case 2: instrument.setParameterFromEditor(177, x); break;
-    case 3: instrument.setParameterFromEditor(155, x); break;
-    default: instrument.setParameterFromEditor(187, x * 0.1f); break;
+    case 0:
+        instrument.setParameterFromEditor(33, x);
+        break;
+    case 1:
+        instrument.setParameterFromEditor(57, 0.3f + 0.4f * x);
+        break;
+    case 2:
+        instrument.setParameterFromEditor(177, x);
+        break;
+    case 3:
+        instrument.setParameterFromEditor(155, x);
+        break;
+    default:
+        instrument.setParameterFromEditor(187, x * 0.1f);
+        break;
     }
 }
 
@@ -58,7 +68,9 @@ OV::AB::MidiEvent automation(int step) {
 
 class JackLoad : public OV::SND::TESTS::InstrumentFixture {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(loadStaticTables(buildShareFolder() / "Orvalis" / "Halvion")); }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(loadStaticTables(buildShareFolder() / "Orvalis" / "Halvion"));
+    }
 
     void SetUp() override {
         InstrumentFixture::SetUp();

@@ -20,9 +20,18 @@ TEST(ParameterChoices, NormalizedToIndex) {
         uint32_t index;
     };
     const Case cases[] = {
-        {1.0f, 3, 3},     {0.999f, 3, 3}, {0.25f, 3, 1},  {0.2499f, 3, 0},  {-0.1f, 3, 0},
-        {-1e30f, 63, 0},  {0.0f, 63, 0},  {1.0f, 63, 63}, {0.5f, 1, 1},     {2.0f, 7, 7},
-        {std::numeric_limits<float>::quiet_NaN(), 3, 0},  {-std::numeric_limits<float>::infinity(), 3, 0},
+        {1.0f, 3, 3},
+        {0.999f, 3, 3},
+        {0.25f, 3, 1},
+        {0.2499f, 3, 0},
+        {-0.1f, 3, 0},
+        {-1e30f, 63, 0},
+        {0.0f, 63, 0},
+        {1.0f, 63, 63},
+        {0.5f, 1, 1},
+        {2.0f, 7, 7},
+        {std::numeric_limits<float>::quiet_NaN(), 3, 0},
+        {-std::numeric_limits<float>::infinity(), 3, 0},
         {std::numeric_limits<float>::infinity(), 3, 3},
     };
     for (const Case& c : cases)
@@ -30,7 +39,9 @@ TEST(ParameterChoices, NormalizedToIndex) {
     // Every index goes back to a value that selects it.
     for (uint32_t n : {1u, 2u, 7u, 63u})
         for (uint32_t i = 0; i <= n; ++i)
-            EXPECT_EQ(HalvionInstrument::normalizedToIndex(HalvionInstrument::indexToNormalized(int32_t(i), int32_t(n)), n), i);
+            EXPECT_EQ(HalvionInstrument::normalizedToIndex(
+                          HalvionInstrument::indexToNormalized(int32_t(i), int32_t(n)), n),
+                      i);
 }
 
 using ParameterStore = HalvionInstrumentFixture;
@@ -114,7 +125,8 @@ TEST_F(ParameterStore, RefreshBitsAndHostNoticesFollowTheOrigin) {
 
     // The UI timer folds both in on the main thread, once.
     tick();
-    EXPECT_EQ(instrument->uiRefreshFlags & HalvionInstrument::refreshParameter, HalvionInstrument::refreshParameter);
+    EXPECT_EQ(instrument->uiRefreshFlags & HalvionInstrument::refreshParameter,
+              HalvionInstrument::refreshParameter);
     EXPECT_EQ(instrument->pendingRefreshFlags.load(), 0u);
     ASSERT_EQ(parameterHost.infoChanges.size(), 1u);
     EXPECT_EQ(parameterHost.infoChanges[0], std::make_pair(0, 1));
@@ -171,18 +183,53 @@ TEST_F(ParameterStore, InitialSoundKeepsTheVoiceCountAndSetsTheListedValues) {
     instrument->uiRefreshFlags = 0;
     instrument->resetToInitialSound();
     EXPECT_FLOAT_EQ(instrument->getParameter(186u), voices);
-    const std::pair<uint32_t, float> listed[] = {
-        {9, 0.5f},   {11, 1.0f},  {10, 1.0f},  {15, 1.0f},  {20, 1.0f},  {8, 0.5f},   {13, 0.5f},
-        {18, 0.5f},  {28, 0.5f},  {12, 0.5f},  {17, 0.5f},  {22, 0.5f},  {25, 0.5f},  {27, 0.5f},
-        {52, 0.8f},  {53, 0.8f},  {57, 0.5f},  {56, 0.5f},  {54, 0.5f},  {45, 0.5f},  {46, 0.5f},
-        {47, 0.5f},  {49, 0.5f},  {50, 0.5f},  {51, 0.5f},  {114, 1.0f}, {115, 1.0f}, {116, 1.0f},
-        {117, 1.0f}, {132, 0.5f}, {133, 0.5f},
-        {134, 0.5f}, {135, 0.5f}, {131, 0.5f},
-        {194, syncNumeratorToValue(1)},  {198, syncNumeratorToValue(1)},  {196, syncNumeratorToValue(1)},
-        {200, syncNumeratorToValue(1)},  {195, syncDenominatorToValue(2)}, {199, syncDenominatorToValue(2)},
-        {197, syncDenominatorToValue(2)}, {201, syncDenominatorToValue(2)},
-        // Not listed: back to 0.
-        {0, 0.0f},   {7, 0.0f},   {33, 0.0f},  {126, 0.0f}};
+    const std::pair<uint32_t, float> listed[] = {{9, 0.5f},
+                                                 {11, 1.0f},
+                                                 {10, 1.0f},
+                                                 {15, 1.0f},
+                                                 {20, 1.0f},
+                                                 {8, 0.5f},
+                                                 {13, 0.5f},
+                                                 {18, 0.5f},
+                                                 {28, 0.5f},
+                                                 {12, 0.5f},
+                                                 {17, 0.5f},
+                                                 {22, 0.5f},
+                                                 {25, 0.5f},
+                                                 {27, 0.5f},
+                                                 {52, 0.8f},
+                                                 {53, 0.8f},
+                                                 {57, 0.5f},
+                                                 {56, 0.5f},
+                                                 {54, 0.5f},
+                                                 {45, 0.5f},
+                                                 {46, 0.5f},
+                                                 {47, 0.5f},
+                                                 {49, 0.5f},
+                                                 {50, 0.5f},
+                                                 {51, 0.5f},
+                                                 {114, 1.0f},
+                                                 {115, 1.0f},
+                                                 {116, 1.0f},
+                                                 {117, 1.0f},
+                                                 {132, 0.5f},
+                                                 {133, 0.5f},
+                                                 {134, 0.5f},
+                                                 {135, 0.5f},
+                                                 {131, 0.5f},
+                                                 {194, syncNumeratorToValue(1)},
+                                                 {198, syncNumeratorToValue(1)},
+                                                 {196, syncNumeratorToValue(1)},
+                                                 {200, syncNumeratorToValue(1)},
+                                                 {195, syncDenominatorToValue(2)},
+                                                 {199, syncDenominatorToValue(2)},
+                                                 {197, syncDenominatorToValue(2)},
+                                                 {201, syncDenominatorToValue(2)},
+                                                 // Not listed: back to 0.
+                                                 {0, 0.0f},
+                                                 {7, 0.0f},
+                                                 {33, 0.0f},
+                                                 {126, 0.0f}};
     // 106-109 are listed as well, but the engine's section defaults that follow set them again.
     for (const auto& [id, value] : listed)
         EXPECT_FLOAT_EQ(instrument->getParameter(id), value) << id;
@@ -197,8 +244,10 @@ TEST_F(ParameterStore, PickedSourceAndEditorStateRaiseTheirBitsOnlyWhenChanged) 
         uint32_t bit;
     };
     const Case cases[] = {
-        {[](HalvionInstrument& i) { i.setPickedModulationSource(5); }, HalvionInstrument::refreshPickedSource},
-        {[](HalvionInstrument& i) { i.clearPickedModulationSource(); }, HalvionInstrument::refreshPickedSource},
+        {[](HalvionInstrument& i) { i.setPickedModulationSource(5); },
+         HalvionInstrument::refreshPickedSource},
+        {[](HalvionInstrument& i) { i.clearPickedModulationSource(); },
+         HalvionInstrument::refreshPickedSource},
         {[](HalvionInstrument& i) { i.setViewMode(2); }, HalvionInstrument::refreshViewMode},
         {[](HalvionInstrument& i) { i.setSelectedModulationPage(9); }, HalvionInstrument::refreshEditorPage},
         {[](HalvionInstrument& i) { i.setEditorToggle(true); }, HalvionInstrument::refreshEditorPage},
