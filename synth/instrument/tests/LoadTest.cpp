@@ -1,7 +1,7 @@
 // The instrument under load: editor edits on the main thread (with its timers and posted events) while
 // automation arrives on the audio thread. Through JACK (the test's own dummy server, 10 s) every block
-// JACK's thread delivers is rendered by the instrument; driven by a test thread the same load is the one
-// ThreadSanitizer checks.
+// JACK's thread delivers is rendered by the instrument; the same load is also driven by a test thread
+// that honours the host's engine mutex and suspension as the host's block does.
 #include "InstrumentFixture.h"
 
 #include "abFramework/MidiEvent_AB.h"
@@ -165,6 +165,13 @@ TEST_F(ConcurrentLoad, EditsAndAutomationOnTwoThreads) {
     std::atomic<int64_t> blocks{0};
     std::thread audio([&] {
         for (int step = 0; running.load(); ++step) {
+            // As the host's block: only with the engine mutex had at once and processing not suspended.
+            std::unique_lock<std::recursive_mutex> engineLock(parameterHost.mutex, std::try_to_lock);
+            if (!engineLock.owns_lock() || parameterHost.suspendCount.load() != 0) {
+                engineLock = {};
+                std::this_thread::yield();
+                continue;
+            }
             const OV::AB::MidiEvent event = automation(step);
             instrument->setParameter(uint32_t(event.port), event.parameterValue(), originAudio);
             instrument->applyPendingValues();
