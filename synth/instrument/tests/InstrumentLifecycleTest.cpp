@@ -19,22 +19,22 @@ using InstrumentLifecycle = HalvionInstrumentFixture;
 constexpr uint32_t frames = 256;
 
 // Output blocks of the given channel counts, every sample NaN so that a write shows.
-struct BlockSpec {
+struct BlockLayout {
     uint32_t channels;
     std::bitset<4> disabled;
     bool switchedOff;
 };
 
-void setOutputs(HalvionInstrument& instrument, std::initializer_list<BlockSpec> specs) {
+void setOutputs(HalvionInstrument& instrument, std::initializer_list<BlockLayout> layouts) {
     instrument.outputBlocks.clear();
-    for (const BlockSpec& spec : specs) {
+    for (const BlockLayout& layout : layouts) {
         auto block = std::make_unique<OV::AB::AudioBlock>();
-        ASSERT_TRUE(block->allocateChannels(spec.channels, frames));
-        for (uint32_t c = 0; c < spec.channels; ++c) {
-            block->setChannelDisabled(c, spec.disabled.test(c));
+        ASSERT_TRUE(block->allocateChannels(layout.channels, frames));
+        for (uint32_t c = 0; c < layout.channels; ++c) {
+            block->setChannelDisabled(c, layout.disabled.test(c));
             std::fill_n(block->channel(c), frames, std::nanf(""));
         }
-        block->setSilent(spec.switchedOff);
+        block->setSilent(layout.switchedOff);
         instrument.outputBlocks.add(std::move(block));
     }
     instrument.outputBlocks.setFrameCounts(frames);
@@ -142,7 +142,7 @@ TEST_F(InstrumentLifecycle, ChannelWalkTakesTheFirstEnabledLeftAndRight) {
     };
     struct Case {
         const char* name;
-        std::initializer_list<BlockSpec> blocks;
+        std::initializer_list<BlockLayout> blocks;
         std::vector<Taken> taken;
     };
     const Case cases[] = {
