@@ -108,7 +108,9 @@ void HalvionAudio::controlUpdate() {
     noiseXFadesSmoother.computeSteps();
     modSmoother.updateTargets();
     modSmoother.computeSteps();
-    filterSmoother.updateTargets(voiceFilters.filters[0].menuType, voiceFilters.filters[1].menuType);
+    // The filter types are set on the main thread while this runs on the audio thread.
+    filterSmoother.updateTargets(relaxedLoad(voiceFilters.filters[0].menuType),
+                                 relaxedLoad(voiceFilters.filters[1].menuType));
     filterSmoother.computeSteps();
     insertSmoother.updateTargets();
     insertSmoother.computeSteps();
@@ -267,7 +269,9 @@ void HalvionAudio::slowUpdate() {
         insertSmoother.snap();
     }
     if (voiceFilters.controlUpdate()) {
-        filterSmoother.updateTargets(voiceFilters.filters[0].menuType, voiceFilters.filters[1].menuType);
+        // The filter types are set on the main thread while this runs on the audio thread.
+    filterSmoother.updateTargets(relaxedLoad(voiceFilters.filters[0].menuType),
+                                 relaxedLoad(voiceFilters.filters[1].menuType));
         filterSmoother.snap();
     }
 

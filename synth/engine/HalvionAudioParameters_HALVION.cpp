@@ -384,7 +384,8 @@ void HalvionAudio::setVoiceParameter(int32_t id, float value, int32_t origin) {
     switch (id) {
     case 187: {
         const int32_t count = normalizedToIndex(value, 63) + 1;
-        if (count == pendingUnisonCount) return;
+        // 187 is set from the main thread and from the audio thread's hand-over.
+        if (count == OV::DSP::relaxedLoad(pendingUnisonCount)) return;
         OV::DSP::relaxedStore(pendingUnisonCount, count);
         voiceSettingsChanged.fetch_or(1, std::memory_order_release);
         return;

@@ -693,7 +693,7 @@ void HalvionAudio::applyMaxVoices(int32_t count) {
     voiceFilters.setLaneCount(n);
     feedbackSaturator.setLaneCount(n);
     if (unisonCount > n) unisonCount = n;
-    if (pendingUnisonCount > n) pendingUnisonCount = n;
+    if (OV::DSP::relaxedLoad(pendingUnisonCount) > n) OV::DSP::relaxedStore(pendingUnisonCount, n);
     if (instrument) instrument->suspendForRebuild(false);
     markForRefresh(refreshSettings, originUserInterface);
 }
