@@ -2,10 +2,12 @@
 // page steps, action buttons, the wheel, the pane record, drawing, and the hosting control's timer entry.
 #include "ControlTestSupport.h"
 #include "zgl/Core/src/Controls/ScrollablePane_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace OV::ZGL {
@@ -321,6 +323,63 @@ TEST(ScrollablePaneTest, EndingTheAutoRepeatLeavesTheHostsOwnTimerEntry) {
     ASSERT_EQ(owner.form.timerSubscriptions.size(), 1u);
     EXPECT_EQ(owner.form.timerSubscriptions[0].timerId, 0);
     EXPECT_EQ(owner.form.timerSubscriptions[0].control, pane);
+}
+
+// A picture of one colour with the given nine-part insets, added to the manager as an entry with them too.
+uint32_t insetPicture(PictureManager& pictures, int32_t w, int32_t h, int32_t top, int32_t bottom,
+                      int32_t left, int32_t right, uint32_t stretch) {
+    auto picture = std::make_unique<UIA::Picture>();
+    TESTS::makePicture(*picture, w, h, 0xFF808080, true);
+    const uint32_t id = TESTS::addPicture(pictures, std::move(picture), false);
+    auto& entry = *pictures.entries.at(id);
+    entry.setInsetTop(top);
+    entry.setInsetBottom(bottom);
+    entry.setInsetLeft(left);
+    entry.setInsetRight(right);
+    entry.setStretchVertical((stretch & UIA::PictureProperties::stretchVerticalBit) != 0);
+    entry.setStretchHorizontal((stretch & UIA::PictureProperties::stretchHorizontalBit) != 0);
+    return id;
+}
+
+TEST(ScrollablePaneTest, LoadedPicturesSizeTheCornerAndGiveTheThumbsTheirMinimumLengths) {
+    TestPane pane(4000, 3000);
+    ResourceManager resources;
+    ASSERT_TRUE(resources.open(0, 0));
+    PictureManager& pictures = *resources.pictureManager();
+    // Tracks stretched along their bar keep their picture's thickness: 16 wide, 10 tall.
+    auto& vTrack = pane.parts[ScrollablePane::VerticalTrack].item;
+    vTrack.kind = DETAIL::PanelItem::StretchedPanel;
+    vTrack.picture.id =
+        insetPicture(pictures, 16, 40, 3, 3, 0, 0, UIA::PictureProperties::stretchVerticalBit);
+    auto& hTrack = pane.parts[ScrollablePane::HorizontalTrack].item;
+    hTrack.kind = DETAIL::PanelItem::StretchedPanel;
+    hTrack.picture.id =
+        insetPicture(pictures, 40, 10, 0, 0, 3, 3, UIA::PictureProperties::stretchHorizontalBit);
+    auto& vThumb = pane.parts[ScrollablePane::VerticalThumb].item;
+    vThumb.picture.id =
+        insetPicture(pictures, 12, 30, 9, 8, 0, 0, UIA::PictureProperties::stretchVerticalBit);
+    auto& hThumb = pane.parts[ScrollablePane::HorizontalThumb].item;
+    hThumb.picture.id =
+        insetPicture(pictures, 30, 12, 0, 0, 1, 2, UIA::PictureProperties::stretchHorizontalBit);
+    auto& corner = pane.parts[ScrollablePane::Corner].item;
+    corner.picture.id = insetPicture(pictures, 30, 30, 0, 0, 0, 0, 0);
+
+    pane.loadPictures(&resources);
+    EXPECT_EQ(pane.minimumThumbHeight, 17) << "the vertical thumb picture's top and bottom insets";
+    EXPECT_EQ(pane.minimumThumbWidth, 4) << "at least 4";
+    const GP::Rect c = pane.parts[ScrollablePane::Corner].rect;
+    EXPECT_EQ(c.right - c.left, 16) << "as wide as the vertical track";
+    EXPECT_EQ(c.bottom - c.top, 10) << "as tall as the horizontal track";
+    // Content far larger than the view: the vertical thumb is still as long as its fixed ends.
+    const GP::Rect t = pane.parts[ScrollablePane::VerticalThumb].rect;
+    EXPECT_GE(t.bottom - t.top, 17);
+    pane.releasePictures(&resources);
+
+    // Without pictures the minimum is 4.
+    TestPane plain(4000, 3000);
+    plain.loadPictures(&resources);
+    EXPECT_EQ(plain.minimumThumbHeight, 4);
+    EXPECT_EQ(plain.minimumThumbWidth, 4);
 }
 
 } // namespace

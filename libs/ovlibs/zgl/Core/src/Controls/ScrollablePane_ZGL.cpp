@@ -476,12 +476,24 @@ bool ScrollablePane::writeToResource(GP::Stream& stream) {
 
 void ScrollablePane::loadPictures(ResourceManager* manager) {
     PictureManager* pictures = manager != nullptr ? manager->pictureManager() : nullptr;
-    for (ScrollBarPart& part : parts) {
+    for (uint32_t i = 0; i < partCount; ++i) {
+        ScrollBarPart& part = parts[i];
         if (part.item.picture.id == 0 || part.item.picture.get() != nullptr) continue;
         if (pictures == nullptr) continue;
         part.item.loadPicture(pictures, 0);
+        // The corner is as wide as the vertical track and as tall as the horizontal one, then fitted.
+        if (i == Corner) {
+            part.rect.right = part.rect.left + barThickness();
+            part.rect.bottom = part.rect.top + horizontalBarHeight();
+        }
         part.item.fitRectToPicture(part.rect);
     }
+    // A thumb is never shorter than its picture's fixed ends.
+    const UIA::Picture* vertical = parts[VerticalThumb].item.picture.get();
+    const UIA::Picture* horizontal = parts[HorizontalThumb].item.picture.get();
+    minimumThumbHeight = vertical != nullptr ? std::max(4, vertical->insetTop + vertical->insetBottom) : 4;
+    minimumThumbWidth =
+        horizontal != nullptr ? std::max(4, horizontal->insetLeft + horizontal->insetRight) : 4;
     updateScroll();
 }
 
