@@ -22,10 +22,10 @@ using namespace OV::V2IMPORT;
 using namespace OV::V2IMPORT::TESTING;
 
 std::string seedRecord(bool big) {
-    MixerSpec m;
+    MixerFields m;
     m.pages = pageContainer(big, {"P"});
-    ChannelSpec sound;
-    DirectMidiSpec midi;
+    ChannelFields sound;
+    DirectMidiFields midi;
     midi.tracks.resize(1);
     midi.numbers = {4};
     sound.midiBlock = directMidi(big, midi);
@@ -33,13 +33,13 @@ std::string seedRecord(bool big) {
     sound.mainSlot = Vesk1Bytes(big).u32(10).u32(1).block("state").u32(0).u32(289).bytes();
     sound.tail = Vesk1Bytes(big).str("Main Out").raw(busRecord(big, {})).bytes();
     m.mainOut.push_back({VESK1::eSoundChannel, 0, channelRecord(big, sound)});
-    ChannelSpec slave;
+    ChannelFields slave;
     slave.tail = Vesk1Bytes(big).str("x").bytes();
-    ChannelSpec instrument;
+    ChannelFields instrument;
     instrument.mainSlot = Vesk1Bytes(big).u32(0).u32(1).u32(0).raw(channelRecord(big, slave, true)).bytes();
     instrument.tail = Vesk1Bytes(big).str("").bytes();
     m.monitor1.push_back({VESK1::eInstrumentChannel, 0, channelRecord(big, instrument)});
-    ChannelSpec group;
+    ChannelFields group;
     group.version = 288;
     group.tail = Vesk1Bytes(big).u32(1).raw(busRecord(big, {})).bytes();
     m.groups.push_back({1, 1, channelRecord(big, group)});

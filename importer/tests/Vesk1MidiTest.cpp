@@ -43,11 +43,11 @@ struct MidiChannel {
     bool read = false;
 
     explicit MidiChannel(const std::string& block, bool big = false) {
-        ChannelSpec spec;
-        spec.midiBlock = block;
-        spec.tail = noBusName(big);
+        ChannelFields fields;
+        fields.midiBlock = block;
+        fields.tail = noBusName(big);
         channel = mixer.buses().mainOut->createChannel(&mixer, eSoundChannel, 0);
-        Source source(channelRecord(big, spec), big);
+        Source source(channelRecord(big, fields), big);
         read = channel->read(source.stream, &mixer);
     }
     ImportChannelBaseMidi& midi() { return channel->midi; }
@@ -63,7 +63,7 @@ std::string structureBlock(std::uint32_t version, const std::vector<std::string>
     return w.bytes();
 }
 
-std::string trackBytes(const TrackSpec& t) {
+std::string trackBytes(const TrackFields& t) {
     Vesk1Bytes w;
     trackObject(w, t);
     return w.bytes();
@@ -215,16 +215,16 @@ TEST(Vesk1MidiObjects, TracksByVersion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << " loop " << int(c.loop));
-        TrackSpec spec;
-        spec.version = c.version;
-        spec.loop = c.loop;
-        spec.a = 1.0;
-        spec.b = 2.0;
-        spec.c = 8.0;
-        spec.t = 60;
-        spec.flagF = 1;
-        spec.events = {{0x90, 60, 100}, {0x80, 60, 0}};
-        Source source(trackBytes(spec));
+        TrackFields fields;
+        fields.version = c.version;
+        fields.loop = c.loop;
+        fields.a = 1.0;
+        fields.b = 2.0;
+        fields.c = 8.0;
+        fields.t = 60;
+        fields.flagF = 1;
+        fields.events = {{0x90, 60, 100}, {0x80, 60, 0}};
+        Source source(trackBytes(fields));
         SEQ::Track track;
         ASSERT_TRUE(track.read(source.stream));
         EXPECT_TRUE(source.stream.isAtEnd());
@@ -247,15 +247,15 @@ TEST(Vesk1MidiObjects, TracksByVersion) {
 }
 
 TEST(Vesk1MidiObjects, FilterModifierMapperAndInputRecords) {
-    FilterSpec f;
+    FilterFields f;
     f.low = 20;
     f.high = 90;
     f.channel = 3;
     f.switches = {1, 0, 1, 0, 0, 1};
     Vesk1Bytes w;
     filterObject(w, 8, f);
-    modifierObject(w, 8, ModifierSpec{5, 2, {10, 100, 20, 110}});
-    modifierObject(w, 7, ModifierSpec{9, 9, {9, 9, 9, 9}});
+    modifierObject(w, 8, ModifierFields{5, 2, {10, 100, 20, 110}});
+    modifierObject(w, 7, ModifierFields{9, 9, {9, 9, 9, 9}});
     objectHeader(w, 8, 18, "Map");
     w.u32(1).u32(2).u32(3);
     objectHeader(w, 5, 15, "In");
@@ -305,18 +305,18 @@ TEST(Vesk1MidiPart, StructureBlocks) {
     for (std::uint32_t version : {4u, 5u, 6u}) {
         SCOPED_TRACE(version);
         Vesk1Bytes filter, modifier, in, other;
-        FilterSpec f;
+        FilterFields f;
         f.channel = 2;
         filterObject(filter, version, f);
-        modifierObject(modifier, version, ModifierSpec{});
+        modifierObject(modifier, version, ModifierFields{});
         objectHeader(in, version, 15, "In");
         in.u32(0).u8(1).u8(1);
         objectHeader(other, version, 3, "Three");
-        TrackSpec first;
+        TrackFields first;
         first.version = version;
         first.name = "First";
         first.loop = 0;
-        TrackSpec second = first;
+        TrackFields second = first;
         second.name = "Second";
         second.loop = 1;
         MidiChannel t(structureBlock(version, {filter.bytes(), trackBytes(first), in.bytes(), other.bytes(),
@@ -354,13 +354,13 @@ TEST(Vesk1MidiPart, DirectRecordsNumberTracksByVersion) {
     for (bool big : {false, true})
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << c.version << (big ? " big" : " little"));
-            DirectMidiSpec spec;
-            spec.version = c.version;
-            spec.tracks.resize(3);
-            spec.numbers = c.stored;
-            spec.counter = 40;
-            spec.selected = static_cast<std::int32_t>(c.numbers[2]);
-            MidiChannel t(directMidi(big, spec), big);
+            DirectMidiFields fields;
+            fields.version = c.version;
+            fields.tracks.resize(3);
+            fields.numbers = c.stored;
+            fields.counter = 40;
+            fields.selected = static_cast<std::int32_t>(c.numbers[2]);
+            MidiChannel t(directMidi(big, fields), big);
             ASSERT_TRUE(t.read) << (t.channel->lastFailure() ? t.channel->lastFailure() : "");
             const ImportTrackContainer& container = t.midi().trackContainer;
             ASSERT_EQ(container.tracks.size(), 3u);
@@ -385,22 +385,22 @@ TEST(Vesk1MidiPart, SelectedTracksAndFailures) {
         std::int32_t expected;
     };
     for (const Case& c : {Case{1, 1}, Case{2, 2}, Case{3, -1}, Case{0, -1}, Case{-1, -1}, Case{-7, -7}}) {
-        DirectMidiSpec spec;
-        spec.version = 10;
-        spec.tracks.resize(2);
-        spec.selected = c.selected;
-        MidiChannel t(directMidi(false, spec));
+        DirectMidiFields fields;
+        fields.version = 10;
+        fields.tracks.resize(2);
+        fields.selected = c.selected;
+        MidiChannel t(directMidi(false, fields));
         ASSERT_TRUE(t.read);
         EXPECT_EQ(t.midi().selectedTrack, c.expected) << c.selected;
     }
-    DirectMidiSpec newer;
+    DirectMidiFields newer;
     newer.version = 14;
     EXPECT_FALSE(MidiChannel(directMidi(false, newer)).read);
     // A track count no record could hold fails before any track is made.
     Vesk1Bytes forged;
     forged.u32(10);
-    filterObject(forged, 8, FilterSpec{});
-    modifierObject(forged, 8, ModifierSpec{});
+    filterObject(forged, 8, FilterFields{});
+    modifierObject(forged, 8, ModifierFields{});
     forged.i32(0x7FFFFFFF);
     MidiChannel t(forged.bytes());
     EXPECT_FALSE(t.read);

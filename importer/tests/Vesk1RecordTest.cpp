@@ -35,9 +35,9 @@ private:
     std::string bytes_;
 };
 
-std::string soundChannel(bool big, ChannelSpec spec = {}) {
-    spec.tail = noBusName(big);
-    return channelRecord(big, spec);
+std::string soundChannel(bool big, ChannelFields fields = {}) {
+    fields.tail = noBusName(big);
+    return channelRecord(big, fields);
 }
 
 std::string framedInfo(bool big, const std::string& name) {
@@ -47,8 +47,8 @@ std::string framedInfo(bool big, const std::string& name) {
 
 // A mixer whose Main Out holds one sound channel with a nested sound `depth` levels deep.
 std::string nestedMixer(bool big, int depth) {
-    MixerSpec mixer;
-    ChannelSpec channel;
+    MixerFields mixer;
+    ChannelFields channel;
     if (depth > 0) {
         channel.mainSlot =
             Vesk1Bytes(big).u32(2).raw(nestedMixer(big, depth - 1)).raw(framedInfo(big, "Level")).bytes();
@@ -90,17 +90,17 @@ TEST(Vesk1ChannelRecord, LayoutFlagsInsertsAndPresetsFollowTheRecordVersion) {
     for (bool big : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(testing::Message() << "version " << c.version << (big ? " big" : " little"));
-            ChannelSpec spec;
-            spec.version = c.version;
+            ChannelFields fields;
+            fields.version = c.version;
             for (int i = 0; i < 4; ++i) {
                 Vesk1Bytes insert(big);
                 if (c.insertKindWord) insert.u32(1);
                 insert.block("state " + std::to_string(i));
-                spec.inserts[i] = insert.bytes();
+                fields.inserts[i] = insert.bytes();
             }
-            if (c.presetBlock) spec.presets = channelPresets(big, 5, 1);
-            spec.presetContent = "kept";
-            ChannelUnderTest t(eSoundChannel, 0, soundChannel(big, spec), big);
+            if (c.presetBlock) fields.presets = channelPresets(big, 5, 1);
+            fields.presetContent = "kept";
+            ChannelUnderTest t(eSoundChannel, 0, soundChannel(big, fields), big);
             ASSERT_TRUE(t.read) << (t.channel->lastFailure() ? t.channel->lastFailure() : "");
             ImportChannelBase& ch = *t.channel;
             EXPECT_EQ(ch.version, c.version);
@@ -141,13 +141,13 @@ TEST(Vesk1ChannelRecord, LayoutFlagsInsertsAndPresetsFollowTheRecordVersion) {
 
 TEST(Vesk1ChannelRecord, InsertSlotsByKind) {
     for (bool big : {false, true}) {
-        ChannelSpec spec;
-        spec.inserts[0] = Vesk1Bytes(big).u32(1).block("plug").bytes();
-        spec.inserts[1] = Vesk1Bytes(big).u32(1).block("").bytes();
-        spec.inserts[2] =
+        ChannelFields fields;
+        fields.inserts[0] = Vesk1Bytes(big).u32(1).block("plug").bytes();
+        fields.inserts[1] = Vesk1Bytes(big).u32(1).block("").bytes();
+        fields.inserts[2] =
             Vesk1Bytes(big).u32(2).raw(internalEffect(big, 22, "Chorus", {0.5f, 0.25f})).bytes();
-        spec.inserts[3] = Vesk1Bytes(big).u32(9).bytes();
-        ChannelUnderTest t(eSoundChannel, 0, soundChannel(big, spec), big);
+        fields.inserts[3] = Vesk1Bytes(big).u32(9).bytes();
+        ChannelUnderTest t(eSoundChannel, 0, soundChannel(big, fields), big);
         ASSERT_TRUE(t.read);
         const auto& in = t.channel->inserts;
         EXPECT_EQ(in[0].kind, ImportInsertSlot::ePlugIn);
@@ -248,14 +248,14 @@ TEST(Vesk1ChannelRecord, KindsMadeByABus) {
 
 TEST(Vesk1ChannelRecord, KindFieldsAfterTheCommonRecord) {
     // Send channels: the send mode. Slave channels from 293: the target bus name.
-    ChannelSpec fx;
+    ChannelFields fx;
     fx.tail = Vesk1Bytes().u32(1).bytes();
     ChannelUnderTest send(eFXChannel, 0, channelRecord(false, fx), false);
     ASSERT_TRUE(send.read);
     EXPECT_EQ(dynamic_cast<FXChannel*>(send.channel)->sendMode, 1u);
 
     for (std::uint32_t version : {292u, 293u}) {
-        ChannelSpec slave;
+        ChannelFields slave;
         slave.version = version;
         if (version > 292) slave.tail = Vesk1Bytes().str("Main Out").bytes();
         ChannelUnderTest t(eSlaveChannel, 0, channelRecord(false, slave, true), false);
@@ -264,7 +264,7 @@ TEST(Vesk1ChannelRecord, KindFieldsAfterTheCommonRecord) {
     }
 
     // A master channel keeps its name and reads the Master Bus record.
-    ChannelSpec master;
+    ChannelFields master;
     master.name = "Big Master";
     master.tail = busRecord(false, {{eSoundChannel, 0, soundChannel(false)}});
     ChannelUnderTest m(eMasterChannel, 0, channelRecord(false, master), false);
@@ -283,13 +283,13 @@ TEST(Vesk1ChannelRecord, InputBusesByName) {
         {"Master Bus", "Master Bus"}, {"Monitor 1 Out", ""}, {"Nowhere", ""},  {"", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChannelSpec spec;
-        spec.tail = Vesk1Bytes().str(c.name).bytes();
+        ChannelFields fields;
+        fields.tail = Vesk1Bytes().str(c.name).bytes();
         // A bus that is found is read: an empty bus record follows.
-        if (!c.expected.empty()) spec.tail += busRecord(false, {});
+        if (!c.expected.empty()) fields.tail += busRecord(false, {});
         ImportSoundMixer mixer;
         ImportChannelBase* channel = mixer.buses().in1->createChannel(&mixer, eSoundChannel, 0);
-        Source source(channelRecord(false, spec), false);
+        Source source(channelRecord(false, fields), false);
         ASSERT_TRUE(channel->read(source.stream, &mixer));
         if (c.expected.empty())
             EXPECT_EQ(channel->inputBus(), nullptr);
@@ -309,12 +309,12 @@ TEST(Vesk1ChannelRecord, GroupChannelInputBuses) {
     const Case cases[] = {{0, 0, 5}, {3, 3, 8}, {20, 20, 25}, {3, 1, 8}, {21, 21, -1}, {400, 0, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "group " << c.group << " index " << c.index);
-        ChannelSpec spec;
-        spec.tail = Vesk1Bytes().u32(c.group).bytes();
-        if (c.busId >= 0) spec.tail += busRecord(false, {});
+        ChannelFields fields;
+        fields.tail = Vesk1Bytes().u32(c.group).bytes();
+        if (c.busId >= 0) fields.tail += busRecord(false, {});
         ImportSoundMixer mixer;
         ImportChannelBase* channel = mixer.buses().mainOut->createChannel(&mixer, eGroupChannel, c.index);
-        Source source(channelRecord(false, spec), false);
+        Source source(channelRecord(false, fields), false);
         ASSERT_TRUE(channel->read(source.stream, &mixer))
             << (channel->lastFailure() ? channel->lastFailure() : "");
         EXPECT_TRUE(source.stream.isAtEnd());
@@ -429,7 +429,7 @@ TEST(Vesk1Bus, FixedBusesGroupBusesAndNames) {
 TEST(Vesk1MainSlot, KindsAndPages) {
     for (bool big : {false, true}) {
         // A plug-in slot of a sound channel, record version 10: state, pages and page values.
-        ChannelSpec plugIn;
+        ChannelFields plugIn;
         plugIn.mainSlot = Vesk1Bytes(big)
                               .u32(10)
                               .u32(1)
@@ -490,10 +490,10 @@ TEST(Vesk1MainSlot, KindsAndPages) {
         {eSoundChannel, Vesk1Bytes().u32(3).bytes(), 3, false},
     };
     for (const Case& c : cases) {
-        ChannelSpec spec;
-        spec.mainSlot = c.slot;
-        spec.tail = c.channelKind == eSoundChannel ? noBusName(false) : Vesk1Bytes().u32(2).bytes();
-        ChannelUnderTest t(c.channelKind, 0, channelRecord(false, spec), false);
+        ChannelFields fields;
+        fields.mainSlot = c.slot;
+        fields.tail = c.channelKind == eSoundChannel ? noBusName(false) : Vesk1Bytes().u32(2).bytes();
+        ChannelUnderTest t(c.channelKind, 0, channelRecord(false, fields), false);
         ASSERT_TRUE(t.read);
         EXPECT_EQ(t.channel->mainSlot.kind, c.kind);
         EXPECT_EQ(t.channel->mainSlot.pageHolder != nullptr, c.holder);
@@ -528,11 +528,11 @@ TEST(Vesk1MainSlot, NestedSoundsReadEightDeepAndFailBeyond) {
 TEST(Vesk1MainSlot, InstrumentSlavesGoOnItsPrivateBus) {
     for (std::uint32_t count : {2u, 128u, 129u}) {
         SCOPED_TRACE(count);
-        ChannelSpec slave;
+        ChannelFields slave;
         slave.name = "Layer";
         slave.tail = Vesk1Bytes().str("Main Out").bytes();
         const std::string slaveRecord = channelRecord(false, slave, true);
-        ChannelSpec instrument;
+        ChannelFields instrument;
         Vesk1Bytes slot;
         slot.u32(0).u32(count);
         for (std::uint32_t i = 0; i < count; ++i)
@@ -715,39 +715,39 @@ namespace {
 
 // A mixer of every channel kind: a sound channel with a nested sound, an instrument with two
 // slaves, a send and a master on Main Out and the monitors, two group channels, mixer pages.
-MixerSpec everyKind(bool big) {
-    MixerSpec m;
+MixerFields everyKind(bool big) {
+    MixerFields m;
     m.pages = pageContainer(big, {"Mixer Page"});
     m.presetContent = "mixer content";
-    ChannelSpec sound;
+    ChannelFields sound;
     sound.name = "Pad";
     sound.key = 41;
     sound.mainSlot = Vesk1Bytes(big).u32(2).raw(nestedMixer(big, 1)).raw(framedInfo(big, "Inner")).bytes();
-    sound.midiBlock = directMidi(big, DirectMidiSpec{});
+    sound.midiBlock = directMidi(big, DirectMidiFields{});
     m.mainOut.push_back({eSoundChannel, 0, soundChannel(big, sound)});
-    ChannelSpec slave;
+    ChannelFields slave;
     slave.tail = Vesk1Bytes(big).str("Keys Out").bytes();
     const std::string slaveRecord = channelRecord(big, slave, true);
-    ChannelSpec instrument;
+    ChannelFields instrument;
     instrument.name = "Keys";
     instrument.mainSlot =
         Vesk1Bytes(big).u32(0).u32(2).u32(0).raw(slaveRecord).u32(1).raw(slaveRecord).bytes();
     instrument.tail = Vesk1Bytes(big).str("In 1").raw(busRecord(big, {})).bytes();
     m.mainOut.push_back({eInstrumentChannel, 0, channelRecord(big, instrument)});
-    ChannelSpec send;
+    ChannelFields send;
     send.name = "Echo";
     send.tail = Vesk1Bytes(big).u32(3).bytes();
     m.monitor1.push_back({eFXChannel, 1, channelRecord(big, send)});
-    ChannelSpec master;
+    ChannelFields master;
     master.tail = busRecord(big, {});
     m.monitor2.push_back({eMasterChannel, 0, channelRecord(big, master)});
     return m;
 }
 
-MixerSpec withGroups(bool big) {
-    MixerSpec m = everyKind(big);
+MixerFields withGroups(bool big) {
+    MixerFields m = everyKind(big);
     for (std::uint32_t g : {0u, 4u}) {
-        ChannelSpec group;
+        ChannelFields group;
         group.name = "Drums";
         group.tail = Vesk1Bytes(big).u32(g).raw(busRecord(big, {})).bytes();
         m.groups.push_back({g, g, channelRecord(big, group)});
@@ -780,7 +780,7 @@ void expectEveryKind(ImportSoundMixer& mixer, bool groups) {
     EXPECT_EQ(mixer.buses().groupBuses[0]->channels().size(), 1u);
 }
 
-std::vector<std::uint8_t> mixerDocument(bool big, bool compressed, const MixerSpec& spec,
+std::vector<std::uint8_t> mixerDocument(bool big, bool compressed, const MixerFields& fields,
                                         std::uint32_t version = 306, bool framedInfo = true) {
     DocumentBuilder document(version, big ? GP::Stream::Reversed : GP::Stream::AsStored, compressed);
     document.chunk(GP::fourCC("vsnd")).writeUInt32(2);
@@ -789,7 +789,7 @@ std::vector<std::uint8_t> mixerDocument(bool big, bool compressed, const MixerSp
         writeFramedInfo(document.chunk(infoChunkTag), "Old Performance");
     else
         writeRawInfo(document.chunk(infoChunkTag), "Old Performance");
-    const std::string record = mixerRecord(big, spec);
+    const std::string record = mixerRecord(big, fields);
     document.chunk(GP::fourCC("gnrc")).write(record.data(), record.size());
     document.mark(GP::fourCC("VSND"));
     return document.finish();
@@ -858,7 +858,7 @@ TEST(Vesk1Mixer, DocumentsReadThroughTheDocumentLoop) {
         EXPECT_EQ(mixer.channels().size(), o.result == eLoadRead ? 6u : 0u);
     }
     // A record above 306 fails the document.
-    MixerSpec future = everyKind(false);
+    MixerFields future = everyKind(false);
     future.version = 307;
     ImportSoundMixer refused;
     EXPECT_EQ(loadInto(mixerDocument(false, false, future), refused), eLoadFailed);
@@ -919,9 +919,9 @@ TEST(Vesk1Damage, BlockLengthsPastTheEndFailBeforeAnyByteIsTaken) {
         EXPECT_EQ(source.stream.memoryStorage.getPosition(), 4u) << "nothing read after the length";
     }
     // In a channel: its main slot's plug-in state claims more than the record holds.
-    ChannelSpec spec;
-    spec.mainSlot = Vesk1Bytes().u32(1).u32(0x7FFFFFF0u).bytes();
-    ChannelUnderTest t(eSoundChannel, 0, soundChannel(false, spec), false);
+    ChannelFields fields;
+    fields.mainSlot = Vesk1Bytes().u32(1).u32(0x7FFFFFF0u).bytes();
+    ChannelUnderTest t(eSoundChannel, 0, soundChannel(false, fields), false);
     EXPECT_FALSE(t.read);
     EXPECT_EQ(t.channel->mainSlot.plugInState, nullptr);
 }
@@ -935,7 +935,7 @@ TEST(Vesk1Damage, RecordsNestedWithoutEndFailAtTheirLimit) {
         SCOPED_TRACE(levels);
         std::string record = busRecord(false, {});
         for (int level = 0; level < levels; ++level) {
-            ChannelSpec sound;
+            ChannelFields sound;
             sound.tail = Vesk1Bytes().str(names[level % 4]).raw(record).bytes();
             record = busRecord(false, {{eSoundChannel, 0, channelRecord(false, sound)}});
         }

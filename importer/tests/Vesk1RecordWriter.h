@@ -75,18 +75,18 @@ inline std::string internalEffect(bool big, std::uint32_t id, const std::string&
     return w.bytes();
 }
 
-struct DestinationSpec {
+struct DestinationFields {
     std::uint32_t a = 1, b = 2, c = 3;
     float minimum = 0.0f, maximum = 1.0f;
 };
 
 // An assignment of version 11 (every field stored).
 inline void assignment(Vesk1Bytes& w, const std::string& name,
-                       const std::vector<DestinationSpec>& destinations) {
+                       const std::vector<DestinationFields>& destinations) {
     w.u16(11).i32(5).i32(6).i32(7).i32(8).str("second").u8(1).u8(2).i32(180).u8(4).u8(5).u8(3).u8(6).str(
         name);
     w.u32(static_cast<std::uint32_t>(destinations.size()));
-    for (const DestinationSpec& d : destinations)
+    for (const DestinationFields& d : destinations)
         w.u32(d.a).u32(d.b).u32(d.c).f32(d.minimum).f32(d.maximum);
 }
 
@@ -99,7 +99,7 @@ inline std::string pageContainer(bool big, const std::vector<std::string>& names
     for (const std::string& page : names) {
         w.u16(6).i32(1).u8(2).u32(3).u8(4).i32(5).u32(6).i32(7).i32(8).str(page);
         for (int j = 0; j < 19; ++j) {
-            DestinationSpec d;
+            DestinationFields d;
             d.b = j >= 8 && j <= 15 ? buttonWord : 2;
             assignment(w, page + "/" + std::to_string(j), {d});
         }
@@ -176,7 +176,7 @@ inline std::string channelPresets(bool big, std::int32_t a, std::int32_t pages =
 
 // --- Channels -------------------------------------------------------------------------------------
 
-struct ChannelSpec {
+struct ChannelFields {
     std::uint32_t version = 305;
     std::uint32_t key = 7;
     std::string name = "Lead";
@@ -199,7 +199,7 @@ struct ChannelSpec {
     std::string tail;
 };
 
-inline std::string channelRecord(bool big, const ChannelSpec& c, bool slave = false) {
+inline std::string channelRecord(bool big, const ChannelFields& c, bool slave = false) {
     Vesk1Bytes w(big);
     w.u32(c.version).u32(c.key).str(c.name).u8(0).u8(c.further);
     for (std::uint8_t s : c.state)
@@ -262,7 +262,7 @@ struct GroupEntry {
     std::string record;
 };
 
-struct MixerSpec {
+struct MixerFields {
     std::uint32_t version = 306;
     std::vector<ChannelEntry> mainOut;
     std::vector<ChannelEntry> monitor1;
@@ -272,7 +272,7 @@ struct MixerSpec {
     std::vector<GroupEntry> groups;
 };
 
-inline std::string mixerRecord(bool big, const MixerSpec& m) {
+inline std::string mixerRecord(bool big, const MixerFields& m) {
     Vesk1Bytes w(big);
     w.u32(m.version)
         .raw(busRecord(big, m.mainOut, "Main Out"))
@@ -307,24 +307,24 @@ inline void objectHeader(Vesk1Bytes& w, std::uint32_t version, std::uint32_t kin
     }
 }
 
-struct FilterSpec {
+struct FilterFields {
     std::uint32_t low = 0, high = 127, channel = 0;
     std::array<std::uint8_t, 6> switches{};
 };
 
-inline void filterObject(Vesk1Bytes& w, std::uint32_t version, const FilterSpec& f) {
+inline void filterObject(Vesk1Bytes& w, std::uint32_t version, const FilterFields& f) {
     objectHeader(w, version, 16, "Midi Filter");
     w.u32(f.low).u32(f.high).u32(0).u32(127).u32(f.channel);
     for (std::uint8_t s : f.switches)
         w.u8(s);
 }
 
-struct ModifierSpec {
+struct ModifierFields {
     std::int32_t offset = 0, curve = 4;
     std::array<std::int32_t, 4> values{1, 127, 1, 127};
 };
 
-inline void modifierObject(Vesk1Bytes& w, std::uint32_t version, const ModifierSpec& m) {
+inline void modifierObject(Vesk1Bytes& w, std::uint32_t version, const ModifierFields& m) {
     objectHeader(w, version, 17, "Midi Modifier");
     if (version > 7) {
         w.i32(m.offset).i32(m.curve);
@@ -335,7 +335,7 @@ inline void modifierObject(Vesk1Bytes& w, std::uint32_t version, const ModifierS
     }
 }
 
-struct TrackSpec {
+struct TrackFields {
     std::uint32_t version = 11;
     std::string name = "Track";
     // Per clip, its events as (beats, ticks, bytes).
@@ -346,7 +346,7 @@ struct TrackSpec {
     std::uint8_t flagF = 0;
 };
 
-inline void trackObject(Vesk1Bytes& w, const TrackSpec& t) {
+inline void trackObject(Vesk1Bytes& w, const TrackFields& t) {
     objectHeader(w, t.version, 4, t.name);
     w.u32(1).u32(static_cast<std::uint32_t>(t.events.size()));
     for (std::size_t e = 0; e < t.events.size(); ++e)
@@ -366,17 +366,17 @@ inline void trackObject(Vesk1Bytes& w, const TrackSpec& t) {
     if (t.version > 10) w.u8(t.flagF);
 }
 
-struct DirectMidiSpec {
+struct DirectMidiFields {
     std::uint32_t version = 13;
-    FilterSpec filter;
-    ModifierSpec modifier;
-    std::vector<TrackSpec> tracks;
+    FilterFields filter;
+    ModifierFields modifier;
+    std::vector<TrackFields> tracks;
     std::vector<std::uint32_t> numbers;
     std::int32_t selected = -1;
     std::uint32_t counter = 0;
 };
 
-inline std::string directMidi(bool big, const DirectMidiSpec& d) {
+inline std::string directMidi(bool big, const DirectMidiFields& d) {
     Vesk1Bytes w(big);
     w.u32(d.version);
     filterObject(w, 8, d.filter);
