@@ -37,46 +37,43 @@ struct AttributeRow {
 };
 
 constexpr AttributeRow attributeRows[] = {
-    {8, 8, Type::Bipolar, Style::Value, 0},       {13, 13, Type::Bipolar, Style::Value, 0},
-    {18, 18, Type::Bipolar, Style::Value, 0},     {28, 28, Type::Bipolar, Style::Value, 0},
-    {12, 12, Type::Bipolar, Style::Knob, 0},      {17, 17, Type::Bipolar, Style::Knob, 0},
-    {22, 22, Type::Bipolar, Style::Knob, 0},      {25, 25, Type::Bipolar, Style::Knob, 0},
-    {27, 27, Type::Bipolar, Style::Knob, 0},      {39, 39, Type::Bipolar, Style::Knob, 0},
-    {54, 54, Type::Bipolar, Style::Knob, 0},      {56, 56, Type::Bipolar, Style::Knob, 0},
-    {131, 135, Type::Bipolar, Style::Knob, 0},
-    {11, 11, Type::Continuous, Style::Value, 0},  {16, 16, Type::Continuous, Style::Value, 0},
-    {21, 21, Type::Continuous, Style::Value, 0},  {24, 24, Type::Continuous, Style::Value, 0},
-    {26, 26, Type::Continuous, Style::Value, 0},  {55, 55, Type::Continuous, Style::Value, 0},
-    {57, 57, Type::Continuous, Style::Value, 0},  {62, 65, Type::Continuous, Style::Value, 0},
-    {98, 101, Type::Continuous, Style::Value, 0}, {106, 109, Type::Continuous, Style::Value, 0},
-    {52, 53, Type::Continuous, Style::Default, 0}, {110, 121, Type::Continuous, Style::Default, 0},
-    {136, 136, Type::Continuous, Style::Default, 0},
-    {74, 81, Type::Toggle, Style::Value, 0},      {145, 148, Type::Toggle, Style::Value, 0},
-    {188, 190, Type::Toggle, Style::Value, 0},    {193, 193, Type::Toggle, Style::Value, 0},
-    {149, 151, Type::Toggle, Style::Power, 0},    {154, 154, Type::Toggle, Style::Power, 0},
-    {156, 156, Type::Toggle, Style::Power, 0},    {158, 158, Type::Toggle, Style::Power, 0},
-    {161, 161, Type::Toggle, Style::Power, 0},    {164, 164, Type::Toggle, Style::Power, 0},
-    {167, 167, Type::Toggle, Style::Power, 0},    {172, 172, Type::Toggle, Style::Power, 0},
-    {174, 174, Type::Toggle, Style::Power, 0},    {176, 176, Type::Toggle, Style::Power, 0},
-    {178, 178, Type::Toggle, Style::Power, 0},    {180, 180, Type::Toggle, Style::Power, 0},
-    {183, 183, Type::Toggle, Style::Power, 0},
-    {137, 140, Type::Discrete, Style::Value, 32}, {194, 194, Type::Discrete, Style::Value, 32},
-    {196, 196, Type::Discrete, Style::Value, 32}, {198, 198, Type::Discrete, Style::Value, 32},
-    {200, 200, Type::Discrete, Style::Value, 32},
-    {141, 144, Type::Discrete, Style::Value, 8},  {195, 195, Type::Discrete, Style::Value, 8},
-    {197, 197, Type::Discrete, Style::Value, 8},  {199, 199, Type::Discrete, Style::Value, 8},
-    {201, 201, Type::Discrete, Style::Value, 8},
-    {168, 170, Type::Discrete, Style::Value, 4},  {171, 171, Type::Discrete, Style::Value, 3},
-    {186, 187, Type::Discrete, Style::Value, 64},
-    {152, 152, Type::Discrete, Style::Menu, 4},   {153, 153, Type::Discrete, Style::Menu, 3},
-    {191, 192, Type::Discrete, Style::Menu, 3},   {155, 155, Type::Discrete, Style::Menu, 18},
-    {157, 157, Type::Discrete, Style::Menu, 15},  {159, 159, Type::Discrete, Style::Menu, 87},
-    {162, 162, Type::Discrete, Style::Menu, 87},  {165, 165, Type::Discrete, Style::Menu, 87},
-    {160, 160, Type::Discrete, Style::Menu, 5},   {163, 163, Type::Discrete, Style::Menu, 5},
-    {166, 166, Type::Discrete, Style::Menu, 5},   {175, 175, Type::Discrete, Style::Menu, 5},
-    {173, 173, Type::Discrete, Style::Menu, 12},  {177, 177, Type::Discrete, Style::Menu, 13},
-    {179, 179, Type::Discrete, Style::Menu, 13},  {181, 181, Type::Discrete, Style::Menu, 9},
-    {184, 184, Type::Discrete, Style::Menu, 9},   {182, 182, Type::Discrete, Style::Menu, 8},
+    {8, 8, Type::Bipolar, Style::Value, 0},          {13, 13, Type::Bipolar, Style::Value, 0},
+    {18, 18, Type::Bipolar, Style::Value, 0},        {28, 28, Type::Bipolar, Style::Value, 0},
+    {12, 12, Type::Bipolar, Style::Knob, 0},         {17, 17, Type::Bipolar, Style::Knob, 0},
+    {22, 22, Type::Bipolar, Style::Knob, 0},         {25, 25, Type::Bipolar, Style::Knob, 0},
+    {27, 27, Type::Bipolar, Style::Knob, 0},         {39, 39, Type::Bipolar, Style::Knob, 0},
+    {54, 54, Type::Bipolar, Style::Knob, 0},         {56, 56, Type::Bipolar, Style::Knob, 0},
+    {131, 135, Type::Bipolar, Style::Knob, 0},       {11, 11, Type::Continuous, Style::Value, 0},
+    {16, 16, Type::Continuous, Style::Value, 0},     {21, 21, Type::Continuous, Style::Value, 0},
+    {24, 24, Type::Continuous, Style::Value, 0},     {26, 26, Type::Continuous, Style::Value, 0},
+    {55, 55, Type::Continuous, Style::Value, 0},     {57, 57, Type::Continuous, Style::Value, 0},
+    {62, 65, Type::Continuous, Style::Value, 0},     {98, 101, Type::Continuous, Style::Value, 0},
+    {106, 109, Type::Continuous, Style::Value, 0},   {52, 53, Type::Continuous, Style::Default, 0},
+    {110, 121, Type::Continuous, Style::Default, 0}, {136, 136, Type::Continuous, Style::Default, 0},
+    {74, 81, Type::Toggle, Style::Value, 0},         {145, 148, Type::Toggle, Style::Value, 0},
+    {188, 190, Type::Toggle, Style::Value, 0},       {193, 193, Type::Toggle, Style::Value, 0},
+    {149, 151, Type::Toggle, Style::Power, 0},       {154, 154, Type::Toggle, Style::Power, 0},
+    {156, 156, Type::Toggle, Style::Power, 0},       {158, 158, Type::Toggle, Style::Power, 0},
+    {161, 161, Type::Toggle, Style::Power, 0},       {164, 164, Type::Toggle, Style::Power, 0},
+    {167, 167, Type::Toggle, Style::Power, 0},       {172, 172, Type::Toggle, Style::Power, 0},
+    {174, 174, Type::Toggle, Style::Power, 0},       {176, 176, Type::Toggle, Style::Power, 0},
+    {178, 178, Type::Toggle, Style::Power, 0},       {180, 180, Type::Toggle, Style::Power, 0},
+    {183, 183, Type::Toggle, Style::Power, 0},       {137, 140, Type::Discrete, Style::Value, 32},
+    {194, 194, Type::Discrete, Style::Value, 32},    {196, 196, Type::Discrete, Style::Value, 32},
+    {198, 198, Type::Discrete, Style::Value, 32},    {200, 200, Type::Discrete, Style::Value, 32},
+    {141, 144, Type::Discrete, Style::Value, 8},     {195, 195, Type::Discrete, Style::Value, 8},
+    {197, 197, Type::Discrete, Style::Value, 8},     {199, 199, Type::Discrete, Style::Value, 8},
+    {201, 201, Type::Discrete, Style::Value, 8},     {168, 170, Type::Discrete, Style::Value, 4},
+    {171, 171, Type::Discrete, Style::Value, 3},     {186, 187, Type::Discrete, Style::Value, 64},
+    {152, 152, Type::Discrete, Style::Menu, 4},      {153, 153, Type::Discrete, Style::Menu, 3},
+    {191, 192, Type::Discrete, Style::Menu, 3},      {155, 155, Type::Discrete, Style::Menu, 18},
+    {157, 157, Type::Discrete, Style::Menu, 15},     {159, 159, Type::Discrete, Style::Menu, 87},
+    {162, 162, Type::Discrete, Style::Menu, 87},     {165, 165, Type::Discrete, Style::Menu, 87},
+    {160, 160, Type::Discrete, Style::Menu, 5},      {163, 163, Type::Discrete, Style::Menu, 5},
+    {166, 166, Type::Discrete, Style::Menu, 5},      {175, 175, Type::Discrete, Style::Menu, 5},
+    {173, 173, Type::Discrete, Style::Menu, 12},     {177, 177, Type::Discrete, Style::Menu, 13},
+    {179, 179, Type::Discrete, Style::Menu, 13},     {181, 181, Type::Discrete, Style::Menu, 9},
+    {184, 184, Type::Discrete, Style::Menu, 9},      {182, 182, Type::Discrete, Style::Menu, 8},
     {185, 185, Type::Discrete, Style::Menu, 8},
 };
 
@@ -96,12 +93,12 @@ const Group& macrosGroup() {
 }
 
 const Group& outputGroup() {
-    static const Group group{"Output",
-                             {section("Master", {{57, "Volume"}}),
-                              section("Amp", {{149, "Off/On"}, {56, "Pan"}}),
-                              section("EQ", {{150, "Off/On"}, {132, "Lo Shelf"}, {133, "Boost"}, {134, "Freq"},
-                                             {135, "Hi Shelf"}}),
-                              section("Bypass", {{151, "Off/On"}, {152, "Source"}, {153, "Target"}, {55, "Level"}})}};
+    static const Group group{
+        "Output",
+        {section("Master", {{57, "Volume"}}), section("Amp", {{149, "Off/On"}, {56, "Pan"}}),
+         section("EQ",
+                 {{150, "Off/On"}, {132, "Lo Shelf"}, {133, "Boost"}, {134, "Freq"}, {135, "Hi Shelf"}}),
+         section("Bypass", {{151, "Off/On"}, {152, "Source"}, {153, "Target"}, {55, "Level"}})}};
     return group;
 }
 
@@ -119,8 +116,12 @@ const Group& modNoiseFeedbackGroup() {
                              {171, "Filter FM OSC"},
                              {32, "FM"}}),
          // The free place keeps the page's layout.
-         section("Noise",
-                 {{172, "Off/On"}, {173, "Type"}, {23, "Color"}, {24, "Amp"}, {25, "Filter Mix"}, {emptyPlace, ""}}),
+         section("Noise", {{172, "Off/On"},
+                           {173, "Type"},
+                           {23, "Color"},
+                           {24, "Amp"},
+                           {25, "Filter Mix"},
+                           {emptyPlace, ""}}),
          section("Feedback", {{174, "Off/On"}, {26, "Amp"}, {27, "Filter Mix"}, {175, "Position"}})}};
     return group;
 }
@@ -190,11 +191,24 @@ Section oscillatorSection(HalvionInstrument& instrument, uint32_t n) {
 
 std::array<const char*, 3> filterLabels(int32_t type) {
     switch (type) {
-    case 6: case 7: return {"Cutoff", "Bandwidth", "Resonance"};
-    case 8: return {"Cutoff", "Scream", "Resonance"};
-    case 10: return {"Pitch", "Damping", "Feedback"};
-    case 0: case 1: case 2: case 3: case 4: case 5: case 9: case 12: return {"Cutoff", "n.a.", "Resonance"};
-    default: return {"n.a.", "n.a.", "n.a."};
+    case 6:
+    case 7:
+        return {"Cutoff", "Bandwidth", "Resonance"};
+    case 8:
+        return {"Cutoff", "Scream", "Resonance"};
+    case 10:
+        return {"Pitch", "Damping", "Feedback"};
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 9:
+    case 12:
+        return {"Cutoff", "n.a.", "Resonance"};
+    default:
+        return {"n.a.", "n.a.", "n.a."};
     }
 }
 
@@ -211,19 +225,29 @@ Section filterSection(HalvionInstrument& instrument, uint32_t n) {
 
 std::array<const char*, 2> insertLabels(int32_t type) {
     switch (type) {
-    case 1: return {"Dry/Wet", "Time"};
-    case 2: case 4: return {"Dry/Wet", "Pitch"};
-    case 3: return {"Dry/Wet", "Crush"};
-    case 5: return {"Hp", "Lp"};
-    case 6: case 7: case 8: return {"Dry/Wet", "Drive"};
-    default: return {"n.a.", "n.a."};
+    case 1:
+        return {"Dry/Wet", "Time"};
+    case 2:
+    case 4:
+        return {"Dry/Wet", "Pitch"};
+    case 3:
+        return {"Dry/Wet", "Crush"};
+    case 5:
+        return {"Hp", "Lp"};
+    case 6:
+    case 7:
+    case 8:
+        return {"Dry/Wet", "Drive"};
+    default:
+        return {"n.a.", "n.a."};
     }
 }
 
 Section insertSection(HalvionInstrument& instrument, uint32_t n) {
     const uint32_t typeId = n == 0 ? 181 : 184;
     const uint32_t first = 40 + 2 * n;
-    const int32_t type = std::min(static_cast<int32_t>(std::floor(9.0f * bounded(instrument.getParameter(typeId)))), 8);
+    const int32_t type =
+        std::min(static_cast<int32_t>(std::floor(9.0f * bounded(instrument.getParameter(typeId)))), 8);
     const auto labels = insertLabels(type);
     return section(fmt::format("Insert {}", n + 1),
                    {{typeId - 1, "Off/On"}, {typeId, "Type"}, {first, labels[0]}, {first + 1, labels[1]}});
@@ -231,14 +255,32 @@ Section insertSection(HalvionInstrument& instrument, uint32_t n) {
 
 std::array<const char*, 3> effectLabels(int32_t type) {
     switch (type) {
-    case 0: case 1: return {"Size", "Density", "Color"};
-    case 2: case 3: case 4: case 5: case 9: case 10: return {"Rate", "Feedback", "Depth"};
-    case 6: case 7: case 8: return {"Rate", "Offset", "Depth"};
-    case 11: return {"Damp", "Time Left", "Time Right"};
-    case 12: return {"Damp", "Feedback", "L Num"};
-    case 13: case 15: case 16: return {"Drive", "n.a.", "n.a."};
-    case 14: return {"Size", "n.a.", "n.a."};
-    default: return {"n.a.", "n.a.", "n.a."};
+    case 0:
+    case 1:
+        return {"Size", "Density", "Color"};
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 9:
+    case 10:
+        return {"Rate", "Feedback", "Depth"};
+    case 6:
+    case 7:
+    case 8:
+        return {"Rate", "Offset", "Depth"};
+    case 11:
+        return {"Damp", "Time Left", "Time Right"};
+    case 12:
+        return {"Damp", "Feedback", "L Num"};
+    case 13:
+    case 15:
+    case 16:
+        return {"Drive", "n.a.", "n.a."};
+    case 14:
+        return {"Size", "n.a.", "n.a."};
+    default:
+        return {"n.a.", "n.a.", "n.a."};
     }
 }
 
@@ -274,7 +316,8 @@ Group motionGroup(HalvionInstrument& instrument) {
     Group g{"Mod 5-8", {}};
     for (int32_t n = 5; n <= 8; ++n) {
         const int32_t slot = n - 5;
-        const int32_t type = std::clamp(instrument.engine ? instrument.engine->motionSlotType(slot) : 0, 0, 2);
+        const int32_t type =
+            std::clamp(instrument.engine ? instrument.engine->motionSlotType(slot) : 0, 0, 2);
         const bool synced = instrument.getParameter(static_cast<uint32_t>(69 + n)) >= 0.5f;
         g.sections.push_back(section(fmt::format("{} {}", motionTypeNames()[static_cast<size_t>(type)], n),
                                      motionSlotSection(slot, synced, type)));
@@ -297,10 +340,12 @@ std::vector<Parameter> motionSlotSection(int32_t slot, bool synced, int32_t moti
     // The LFO's level label has always been "n.a" without the final point.
     switch (std::clamp(motionType, 0, 2)) {
     case 0:
-        entries.insert(entries.end(), {{70 + s, "n.a"}, {66 + s, "XFade"}, {78 + s, "Restart"}, {74 + s, "Sync"}});
+        entries.insert(entries.end(),
+                       {{70 + s, "n.a"}, {66 + s, "XFade"}, {78 + s, "Restart"}, {74 + s, "Sync"}});
         break;
     case 1:
-        entries.insert(entries.end(), {{70 + s, "Amp Mod"}, {66 + s, "XFade"}, {78 + s, "Restart"}, {74 + s, "Sync"}});
+        entries.insert(entries.end(),
+                       {{70 + s, "Amp Mod"}, {66 + s, "XFade"}, {78 + s, "Restart"}, {74 + s, "Sync"}});
         break;
     default:
         entries.insert(entries.end(),
@@ -310,8 +355,9 @@ std::vector<Parameter> motionSlotSection(int32_t slot, bool synced, int32_t moti
     if (synced)
         entries.insert(entries.end(), {{137 + s, "Num"}, {141 + s, "Den"}, {145 + s, "Pos"}});
     else
-        entries.insert(entries.end(),
-                       {{58 + s, "Rate"}, parameter_navigation::emptyParameter, parameter_navigation::emptyParameter});
+        entries.insert(
+            entries.end(),
+            {{58 + s, "Rate"}, parameter_navigation::emptyParameter, parameter_navigation::emptyParameter});
     return entries;
 }
 
@@ -321,12 +367,14 @@ parameter_navigation::Data buildControllerPageTree(HalvionInstrument& instrument
     tree.groups.reserve(10);
     tree.groups.push_back(macrosGroup());
     tree.groups.push_back(outputGroup());
-    tree.groups.push_back(
-        {"OSC 1-3", {oscillatorSection(instrument, 0), oscillatorSection(instrument, 1), oscillatorSection(instrument, 2)}});
+    tree.groups.push_back({"OSC 1-3",
+                           {oscillatorSection(instrument, 0), oscillatorSection(instrument, 1),
+                            oscillatorSection(instrument, 2)}});
     tree.groups.push_back(modNoiseFeedbackGroup());
-    tree.groups.push_back({"Filter 1-2",
-                           {filterSection(instrument, 0), section("Routing", {{39, "Ser/Par"}, {54, "Mix 1/2"}}),
-                            filterSection(instrument, 1)}});
+    tree.groups.push_back(
+        {"Filter 1-2",
+         {filterSection(instrument, 0), section("Routing", {{39, "Ser/Par"}, {54, "Mix 1/2"}}),
+          filterSection(instrument, 1)}});
     tree.groups.push_back({"Inserts",
                            {insertSection(instrument, 0), insertSection(instrument, 1),
                             section("Insert Routing", {{182, "Ins1Pos"}, {185, "Ins2Pos"}})}});
@@ -340,7 +388,8 @@ parameter_navigation::Data buildControllerPageTree(HalvionInstrument& instrument
 Metadata controllerMetadata(HalvionInstrument& instrument) {
     Metadata metadata;
     for (int32_t id = 0; id < instrument.parameterCount; ++id)
-        metadata.descriptive_info[static_cast<uint32_t>(id)] = parameterDescriptiveInfo(static_cast<uint32_t>(id));
+        metadata.descriptive_info[static_cast<uint32_t>(id)] =
+            parameterDescriptiveInfo(static_cast<uint32_t>(id));
     metadata.navigation = buildControllerPageTree(instrument);
     return metadata;
 }

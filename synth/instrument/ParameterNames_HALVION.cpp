@@ -151,7 +151,8 @@ struct SuffixPair {
 };
 
 constexpr SuffixPair oscillatorSuffixes[] = {
-    {"-PITCH", "-P"}, {"-POSITION", "-POS"}, {"-PARAM2", "-PRM2"}, {"-AMP", "-AMP"}, {"-FLT.ROUTING", "-F.RT"},
+    {"-PITCH", "-P"}, {"-POSITION", "-POS"},     {"-PARAM2", "-PRM2"},
+    {"-AMP", "-AMP"}, {"-FLT.ROUTING", "-F.RT"},
 };
 
 struct MotionRange {
@@ -163,19 +164,17 @@ struct MotionRange {
 
 // Four ids each, slots 5-8 in order.
 constexpr MotionRange motionRanges[] = {
-    {58, "-RATE", "-RTE", "-RTE"},          {62, "-AMP", "-AMP", "-AMP"},
-    {66, "-CROSSF./GLIDE", "-CF/G", "-CfG"}, {70, "-IND.LEV", "-I.LV", "-ILv"},
-    {74, "-SYNC", "-SNC", "-SC"},           {78, "-RESTART", "-RST", "-RST"},
-    {137, "-NUM", "-NUM", "-NUM"},          {141, "-DEN", "-DEN", "-DEN"},
-    {145, "-POS-SYNC", "-SCP", "-SCP"},
+    {58, "-RATE", "-RTE", "-RTE"},     {62, "-AMP", "-AMP", "-AMP"},  {66, "-CROSSF./GLIDE", "-CF/G", "-CfG"},
+    {70, "-IND.LEV", "-I.LV", "-ILv"}, {74, "-SYNC", "-SNC", "-SC"},  {78, "-RESTART", "-RST", "-RST"},
+    {137, "-NUM", "-NUM", "-NUM"},     {141, "-DEN", "-DEN", "-DEN"}, {145, "-POS-SYNC", "-SCP", "-SCP"},
 };
 
 // By (id - 82) / 4. From the attack on the short suffixes carry no hyphen, and the long release
 // suffix holds a blank: the names hosts have always shown.
 constexpr SuffixPair envelopeSuffixes[] = {
-    {"-VELOCITY", "-VEL"},    {"-KEYTRACKING", "-KTR"}, {"-DELAY", "-DLY"},     {"-ATT.TME", "ATT.T"},
-    {"-ATT.LEV", "ATT.L"},    {"-DEC.TME", "DEC.T"},    {"-DEC.LEV", "DEC.L"},  {"-SUST.TME", "SST.T"},
-    {"-SUST.LEV", "SST.L"},   {"-LOOP.MORPH", "MORPH"}, {"-REL. TME", "REL.T"},
+    {"-VELOCITY", "-VEL"},  {"-KEYTRACKING", "-KTR"}, {"-DELAY", "-DLY"},     {"-ATT.TME", "ATT.T"},
+    {"-ATT.LEV", "ATT.L"},  {"-DEC.TME", "DEC.T"},    {"-DEC.LEV", "DEC.L"},  {"-SUST.TME", "SST.T"},
+    {"-SUST.LEV", "SST.L"}, {"-LOOP.MORPH", "MORPH"}, {"-REL. TME", "REL.T"},
 };
 
 } // namespace
@@ -192,18 +191,22 @@ bool oscillatorParameterName(uint32_t id, int32_t maxLength, std::string& text) 
     int32_t oscillator = 0;
     int32_t kind = 0;
     if (!lookupOscillatorParameter(static_cast<int32_t>(id), oscillator, kind)) return false;
-    if (oscillator < 0 || oscillator > 2 || kind < 0 || kind >= static_cast<int32_t>(std::size(oscillatorSuffixes)))
+    if (oscillator < 0 || oscillator > 2 || kind < 0 ||
+        kind >= static_cast<int32_t>(std::size(oscillatorSuffixes)))
         return false;
     const bool wide = maxLength >= 16;
     const SuffixPair& suffix = oscillatorSuffixes[kind];
-    text = fmt::format("{}{}{}", wide ? "OSC" : "O", oscillator + 1, wide ? suffix.longSuffix : suffix.shortSuffix);
+    text = fmt::format("{}{}{}", wide ? "OSC" : "O", oscillator + 1,
+                       wide ? suffix.longSuffix : suffix.shortSuffix);
     return true;
 }
 
 bool motionParameterName(uint32_t id, int32_t maxLength, std::string& text) {
     for (const MotionRange& range : motionRanges) {
         if (id < range.first || id >= range.first + 4) continue;
-        const char* suffix = maxLength >= 25 ? range.longSuffix : maxLength >= 9 ? range.midSuffix : range.shortSuffix;
+        const char* suffix = maxLength >= 25  ? range.longSuffix
+                             : maxLength >= 9 ? range.midSuffix
+                                              : range.shortSuffix;
         text = fmt::format("{}{}{}", maxLength >= 8 ? "MOD" : "MD", id - range.first + 5, suffix);
         return true;
     }
@@ -214,7 +217,8 @@ bool envelopeParameterName(uint32_t id, int32_t maxLength, std::string& text) {
     if (id < 82 || id > 125) return false;
     const SuffixPair& suffix = envelopeSuffixes[(id - 82) / 4];
     const char* prefix = maxLength >= 22 ? "ENVELOPE" : maxLength >= 9 ? "ENV" : "E";
-    text = fmt::format("{}{}{}", prefix, (id - 82) % 4 + 1, maxLength >= 22 ? suffix.longSuffix : suffix.shortSuffix);
+    text = fmt::format("{}{}{}", prefix, (id - 82) % 4 + 1,
+                       maxLength >= 22 ? suffix.longSuffix : suffix.shortSuffix);
     return true;
 }
 
@@ -249,7 +253,8 @@ void registerParameterNameTable() {
         // Lives to the end of the process: hosts may ask for names until the last moment.
         static const NameTable table = [] {
             NameTable t;
-            for (const NameRow& row : nameRows) t.emplace(row.id, row.names);
+            for (const NameRow& row : nameRows)
+                t.emplace(row.id, row.names);
             return t;
         }();
         publishedNameTable.store(&table, std::memory_order_release);

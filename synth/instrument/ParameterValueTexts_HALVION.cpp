@@ -36,14 +36,12 @@ std::string onOff(float v) {
     return v > 0.5f ? "on" : "off";
 }
 
+// The on/off switches that hosts show as switches.
+constexpr uint32_t switchIds[] = {136, 149, 150, 151, 154, 156, 158, 161, 164, 167,
+                                  172, 174, 176, 178, 180, 183, 188, 189, 190, 193};
+
 bool isSwitch(uint32_t id) {
-    switch (id) {
-    case 136: case 149: case 150: case 151: case 154: case 156: case 158: case 161: case 164: case 167:
-    case 172: case 174: case 176: case 178: case 180: case 183: case 188: case 189: case 190: case 193:
-        return true;
-    default:
-        return false;
-    }
+    return std::find(std::begin(switchIds), std::end(switchIds), id) != std::end(switchIds);
 }
 
 // Filter types whose second parameter is not the frequency-modulation input.
@@ -112,13 +110,27 @@ std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float
     const HalvionAudio* engine = instrument.engine.get();
     if (isSwitch(id) || (id >= 74 && id <= 81) || (id >= 145 && id <= 148)) return onOff(v);
     switch (id) {
-    case 8: case 13: case 18: case 28:
+    case 8:
+    case 13:
+    case 18:
+    case 28:
         return formatParameterNumber(-64.0f, 64.0f, 2, v);
-    case 12: case 17: case 22: case 25: case 27: case 39: case 54: {
+    case 12:
+    case 17:
+    case 22:
+    case 25:
+    case 27:
+    case 39:
+    case 54: {
         const int32_t n = static_cast<int32_t>(std::trunc(100.0f * v + 0.5f));
         return fmt::format("{}/{}", 100 - n, n);
     }
-    case 56: case 131: case 132: case 133: case 134: case 135: {
+    case 56:
+    case 131:
+    case 132:
+    case 133:
+    case 134:
+    case 135: {
         const int32_t n = static_cast<int32_t>(std::trunc(200.0f * v + 0.5f)) - 100;
         return id == 131 && n == 0 ? "Mono" : fmt::format("{}", n);
     }
@@ -128,10 +140,17 @@ std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float
     case 130:
         if (engine) return unisonCrossfadeText(engine->unisonPositionCrossfade, 100.0f, 1, v);
         break;
-    case 137: case 138: case 139: case 140:
+    case 137:
+    case 138:
+    case 139:
+    case 140:
         return fmt::format("{}", std::clamp(1 + static_cast<int32_t>(std::floor(32.0f * v)), 1, 32));
-    case 141: case 142: case 143: case 144:
-        return fmt::format("{}", syncDivisors[static_cast<size_t>(std::clamp(static_cast<int32_t>(8.0f * v), 0, 7))]);
+    case 141:
+    case 142:
+    case 143:
+    case 144:
+        return fmt::format(
+            "{}", syncDivisors[static_cast<size_t>(std::clamp(static_cast<int32_t>(8.0f * v), 0, 7))]);
     case 152:
         return choice(bypassSourceNames, normalizedToIndex(v, 3));
     case 153:
@@ -140,11 +159,17 @@ std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float
         return choice(masterEffectTypeNames, masterEffect1TypeFromValue(v));
     case 157:
         return choice(masterEffectTypeNames, masterEffect2TypeFromValue(v));
-    case 159: case 162: case 165:
+    case 159:
+    case 162:
+    case 165:
         return choice(wavetableShortNames, normalizedToIndex(v, 86));
-    case 160: case 163: case 166:
+    case 160:
+    case 163:
+    case 166:
         return oscillatorModeText(instrument, static_cast<int32_t>(id - 160) / 3, v);
-    case 168: case 169: case 170:
+    case 168:
+    case 169:
+    case 170:
         return choice(modulationOscillatorSourceNames, normalizedToIndex(v, 3));
     case 171:
         return filterFmSourceText(engine, v);
@@ -155,11 +180,14 @@ std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float
     }
     case 175:
         return choice(feedbackPositionNames, normalizedToIndex(v, 4));
-    case 177: case 179:
+    case 177:
+    case 179:
         return choice(filterTypeNames, filterTypeFromValue(v));
-    case 181: case 184:
+    case 181:
+    case 184:
         return choice(insertTypeNames, normalizedToIndex(v, 8));
-    case 182: case 185:
+    case 182:
+    case 185:
         return insertPositionText(engine, id == 182, v);
     case 186:
         return fmt::format("{}", normalizedToIndex(v, 63) + 1);
@@ -172,10 +200,17 @@ std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float
         return choice(voiceModeNames, normalizedToIndex(v, 2));
     case 192:
         return triggerModeText(instrument, v);
-    case 194: case 196: case 198: case 200:
+    case 194:
+    case 196:
+    case 198:
+    case 200:
         return fmt::format("{}", normalizedToIndex(v, 31) + 1);
-    case 195: case 197: case 199: case 201:
-        return fmt::format("{}", syncDivisors[static_cast<size_t>(std::clamp(normalizedToIndex(v, 7), 0, 7))]);
+    case 195:
+    case 197:
+    case 199:
+    case 201:
+        return fmt::format("{}",
+                           syncDivisors[static_cast<size_t>(std::clamp(normalizedToIndex(v, 7), 0, 7))]);
     default:
         break;
     }
@@ -197,26 +232,64 @@ void fillParameterInfo(uint32_t id, OV::AB::ParameterInfo& info) {
         int32_t stepCount;
     };
     static constexpr Row rows[] = {
-        {8, 9, 0.5f, 0},     {12, 13, 0.5f, 0},   {17, 18, 0.5f, 0},   {22, 22, 0.5f, 0},
-        {25, 25, 0.5f, 0},   {27, 28, 0.5f, 0},   {45, 47, 0.5f, 0},   {49, 51, 0.5f, 0},
-        {54, 54, 0.5f, 0},   {56, 61, 0.5f, 0},   {102, 113, 0.5f, 0}, {131, 135, 0.5f, 0},
-        {52, 53, 0.8f, 0},   {94, 97, 0.05f, 0},  {122, 125, 0.1f, 0}, {10, 11, 1.0f, 0},
-        {15, 15, 1.0f, 0},   {20, 20, 1.0f, 0},   {62, 69, 1.0f, 0},   {78, 81, 1.0f, 0},
-        {98, 101, 1.0f, 0},  {114, 117, 1.0f, 0}, {145, 148, 1.0f, 0},
+        {8, 9, 0.5f, 0},
+        {12, 13, 0.5f, 0},
+        {17, 18, 0.5f, 0},
+        {22, 22, 0.5f, 0},
+        {25, 25, 0.5f, 0},
+        {27, 28, 0.5f, 0},
+        {45, 47, 0.5f, 0},
+        {49, 51, 0.5f, 0},
+        {54, 54, 0.5f, 0},
+        {56, 61, 0.5f, 0},
+        {102, 113, 0.5f, 0},
+        {131, 135, 0.5f, 0},
+        {52, 53, 0.8f, 0},
+        {94, 97, 0.05f, 0},
+        {122, 125, 0.1f, 0},
+        {10, 11, 1.0f, 0},
+        {15, 15, 1.0f, 0},
+        {20, 20, 1.0f, 0},
+        {62, 69, 1.0f, 0},
+        {78, 81, 1.0f, 0},
+        {98, 101, 1.0f, 0},
+        {114, 117, 1.0f, 0},
+        {145, 148, 1.0f, 0},
         // Motion sync numerators and divisors: the number of values, as hosts have always been told.
-        {137, 140, 0.0f, 32}, {141, 144, 0.0f, 8},
-        {155, 155, 0.0f, 17}, {157, 157, 0.0f, 14},
+        {137, 140, 0.0f, 32},
+        {141, 144, 0.0f, 8},
+        {155, 155, 0.0f, 17},
+        {157, 157, 0.0f, 14},
         // The third wavetable in parameter order.
-        {159, 159, 2.0f / 86.0f, 86}, {162, 162, 2.0f / 86.0f, 86}, {165, 165, 2.0f / 86.0f, 86},
-        {160, 160, 0.0f, 4}, {163, 163, 0.0f, 4}, {166, 166, 0.0f, 4}, {175, 175, 0.0f, 4},
-        {152, 152, 0.0f, 3}, {168, 170, 0.0f, 3},
-        {153, 153, 0.0f, 2}, {171, 171, 0.0f, 2}, {191, 192, 0.0f, 2},
-        {173, 173, 0.0f, 11}, {177, 177, 0.0f, 12}, {179, 179, 0.0f, 12},
-        {181, 181, 0.0f, 8},  {184, 184, 0.0f, 8},
-        {182, 182, 0.0f, 7},  {185, 185, 0.0f, 7},  {195, 195, 0.0f, 7}, {197, 197, 0.0f, 7},
-        {199, 199, 0.0f, 7},  {201, 201, 0.0f, 7},
-        {186, 186, 0.5f, 63}, {187, 187, 0.0f, 63},
-        {194, 194, 0.0f, 31}, {196, 196, 0.0f, 31}, {198, 198, 0.0f, 31}, {200, 200, 0.0f, 31},
+        {159, 159, 2.0f / 86.0f, 86},
+        {162, 162, 2.0f / 86.0f, 86},
+        {165, 165, 2.0f / 86.0f, 86},
+        {160, 160, 0.0f, 4},
+        {163, 163, 0.0f, 4},
+        {166, 166, 0.0f, 4},
+        {175, 175, 0.0f, 4},
+        {152, 152, 0.0f, 3},
+        {168, 170, 0.0f, 3},
+        {153, 153, 0.0f, 2},
+        {171, 171, 0.0f, 2},
+        {191, 192, 0.0f, 2},
+        {173, 173, 0.0f, 11},
+        {177, 177, 0.0f, 12},
+        {179, 179, 0.0f, 12},
+        {181, 181, 0.0f, 8},
+        {184, 184, 0.0f, 8},
+        {182, 182, 0.0f, 7},
+        {185, 185, 0.0f, 7},
+        {195, 195, 0.0f, 7},
+        {197, 197, 0.0f, 7},
+        {199, 199, 0.0f, 7},
+        {201, 201, 0.0f, 7},
+        {186, 186, 0.5f, 63},
+        {187, 187, 0.0f, 63},
+        {194, 194, 0.0f, 31},
+        {196, 196, 0.0f, 31},
+        {198, 198, 0.0f, 31},
+        {200, 200, 0.0f, 31},
     };
     for (const Row& row : rows) {
         if (id < row.first || id > row.last) continue;

@@ -23,33 +23,42 @@ class HalvionInstrument;
 
 // By filter type number 0-12 (11 is "None").
 inline constexpr std::array<std::string_view, 13> filterTypeNames = {
-    "Lowpass 4", "Lowpass 2", "Highpass 4", "Highpass 2", "Allpass", "Double Notch", "Bandpass",
-    "Bandreject", "Scream", "Daft", "Comb", "None", "Acid"};
+    "Lowpass 4",  "Lowpass 2", "Highpass 4", "Highpass 2", "Allpass", "Double Notch", "Bandpass",
+    "Bandreject", "Scream",    "Daft",       "Comb",       "None",    "Acid"};
 inline constexpr std::array<std::string_view, 9> insertTypeNames = {
     "None", "Delay", "S & H", "Bitcrush", "FrqShift", "Filter", "S Shaper", "P Shaper", "Clip"};
 // By effect type number 0-17 (17 is "None").
 inline constexpr std::array<std::string_view, 18> masterEffectTypeNames = {
-    "Reverb",   "Reverb Sm", "Flanger +", "Flanger +1", "Flanger -", "Flanger -1",
-    "Chorus",   "Chorus 1",  "Chorus E",  "Phaser",     "Phaser 1",  "Delay",
-    "Delay S",  "C Tube",    "Dim Exp",   "T Tube",     "B Tube",    "None"};
+    "Reverb",  "Reverb Sm", "Flanger +", "Flanger +1", "Flanger -", "Flanger -1",
+    "Chorus",  "Chorus 1",  "Chorus E",  "Phaser",     "Phaser 1",  "Delay",
+    "Delay S", "C Tube",    "Dim Exp",   "T Tube",     "B Tube",    "None"};
 struct NoiseTypeName {
     std::string_view longName;
     std::string_view shortName;
 };
 inline constexpr std::array<NoiseTypeName, 12> noiseTypeNames = {{
-    {"White Noise", "White"}, {"Bright Noise", "Bright"}, {"Brown Noise", "Brown"}, {"Tape Hiss", "Tape"},
-    {"Metallic", "Metal"},    {"Amp Noise", "Amp"},       {"Paper", "Paper"},        {"AC Power", "Power"},
-    {"Water Pipes", "Pipe"},  {"Hi-Metallic", "Hi-Met"},  {"Murmur", "Mur"},         {"Aluminium", "Alu"},
+    {"White Noise", "White"},
+    {"Bright Noise", "Bright"},
+    {"Brown Noise", "Brown"},
+    {"Tape Hiss", "Tape"},
+    {"Metallic", "Metal"},
+    {"Amp Noise", "Amp"},
+    {"Paper", "Paper"},
+    {"AC Power", "Power"},
+    {"Water Pipes", "Pipe"},
+    {"Hi-Metallic", "Hi-Met"},
+    {"Murmur", "Mur"},
+    {"Aluminium", "Alu"},
 }};
 inline constexpr std::array<std::string_view, 4> bypassSourceNames = {"Osc 1", "Osc 2", "Osc 3", "Noise"};
 inline constexpr std::array<std::string_view, 3> bypassTargetNames = {"FX 1", "FX 2", "EQ"};
-inline constexpr std::array<std::string_view, 5> feedbackPositionNames = {"Off", "Post F1", "Post F2", "Pre Amp",
-                                                                          "Post Amp"};
+inline constexpr std::array<std::string_view, 5> feedbackPositionNames = {"Off", "Post F1", "Post F2",
+                                                                          "Pre Amp", "Post Amp"};
 inline constexpr std::array<std::string_view, 4> modulationOscillatorSourceNames = {"off", "1", "2", "3"};
 inline constexpr std::array<std::string_view, 3> voiceModeNames = {"Polyphon", "Monophon", "Monorotate"};
 // By mode number 1-5 at index mode - 1.
-inline constexpr std::array<std::string_view, 5> oscillatorModeNames = {"Formant", "Bend +", "Bend -/+", "Bend -",
-                                                                        "Spectrum"};
+inline constexpr std::array<std::string_view, 5> oscillatorModeNames = {"Formant", "Bend +", "Bend -/+",
+                                                                        "Bend -", "Spectrum"};
 inline constexpr std::array<int32_t, 8> syncDivisors = {1, 2, 4, 8, 12, 16, 24, 32};
 inline constexpr std::array<std::string_view, 8> insertPositionNames = {
     "Off", "Pre F1", "Pre F2", "Post F1", "Serial F", "Post F2", "FB Loop", "Pre Amp"};

@@ -28,10 +28,11 @@ json decodeWithPython(const std::vector<uint8_t>& bytes) {
         std::ofstream out(base + ".bin", std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    const std::string command = "/usr/bin/python3 -c \"import msgpack, json, sys; "
-                                "d = msgpack.unpackb(open(sys.argv[1], 'rb').read(), raw=False, strict_map_key=False); "
-                                "json.dump(d, open(sys.argv[2], 'w'))\" " +
-                                base + ".bin " + base + ".json";
+    const std::string command =
+        "/usr/bin/python3 -c \"import msgpack, json, sys; "
+        "d = msgpack.unpackb(open(sys.argv[1], 'rb').read(), raw=False, strict_map_key=False); "
+        "json.dump(d, open(sys.argv[2], 'w'))\" " +
+        base + ".bin " + base + ".json";
     const int status = std::system(command.c_str());
     EXPECT_EQ(status, 0);
     std::ifstream in(base + ".json");
@@ -44,7 +45,8 @@ json decodeWithPython(const std::vector<uint8_t>& bytes) {
 
 json entries(std::initializer_list<std::pair<int64_t, const char*>> list) {
     json out = json::array();
-    for (const auto& [id, name] : list) out.push_back({{"id", id}, {"name", name}});
+    for (const auto& [id, name] : list)
+        out.push_back({{"id", id}, {"name", name}});
     return out;
 }
 
@@ -81,13 +83,16 @@ TEST_F(ControllerMetadata, PerformanceModeGroupsAndEveryParameter) {
                     {"parameters",
                      entries({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}, {7, ""}})}}));
     std::vector<std::string> names;
-    for (const json& g : navigation["groups"]) names.push_back(g["name"]);
+    for (const json& g : navigation["groups"])
+        names.push_back(g["name"]);
     EXPECT_EQ(names, (std::vector<std::string>{"Macros", "Output", "OSC 1-3", "Mod/Noise/FB", "Filter 1-2",
                                                "Inserts", "Effects", "Env 1-4", "Mod 5-8", "Voicing"}));
     EXPECT_EQ(section(m, "Output", "Bypass"),
               entries({{151, "Off/On"}, {152, "Source"}, {153, "Target"}, {55, "Level"}}));
-    EXPECT_EQ(section(m, "Mod/Noise/FB", "Noise"),
-              entries({{172, "Off/On"}, {173, "Type"}, {23, "Color"}, {24, "Amp"}, {25, "Filter Mix"}, {empty, ""}}));
+    EXPECT_EQ(
+        section(m, "Mod/Noise/FB", "Noise"),
+        entries(
+            {{172, "Off/On"}, {173, "Type"}, {23, "Color"}, {24, "Amp"}, {25, "Filter Mix"}, {empty, ""}}));
     EXPECT_EQ(section(m, "Env 1-4", "Env 3"), entries({{92, "Delay"},
                                                        {96, "Attack Time"},
                                                        {100, "Attack Level"},
@@ -105,9 +110,11 @@ TEST_F(ControllerMetadata, PerformanceModeGroupsAndEveryParameter) {
         int type, style, count;
     };
     for (const Case c : {Case{"8", 1, 2, 0}, Case{"30", 0, 1, 0}, Case{"52", 0, 0, 0}, Case{"149", 2, 3, 0},
-                         Case{"76", 2, 2, 0}, Case{"159", 3, 5, 87}, Case{"137", 3, 2, 32}, Case{"201", 3, 2, 8},
-                         Case{"186", 3, 2, 64}, Case{"185", 3, 5, 8}})
-        EXPECT_EQ(info[c.id], json({{"type", c.type}, {"style", c.style}, {"value_count", c.count},
+                         Case{"76", 2, 2, 0}, Case{"159", 3, 5, 87}, Case{"137", 3, 2, 32},
+                         Case{"201", 3, 2, 8}, Case{"186", 3, 2, 64}, Case{"185", 3, 5, 8}})
+        EXPECT_EQ(info[c.id], json({{"type", c.type},
+                                    {"style", c.style},
+                                    {"value_count", c.count},
                                     {"display_values", json::array()}}))
             << c.id;
 }
@@ -118,23 +125,23 @@ TEST_F(ControllerMetadata, OscillatorPagesFollowTheWavetable) {
     set(165, 2.0f / 86.0f);
     const json m = metadata();
     EXPECT_EQ(section(m, "OSC 1-3", "OSC 1"), entries({{158, "Off/On"},
-                                                      {8, "Pitch"},
-                                                      {159, "Type"},
-                                                      {empty, "n.a."},
-                                                      {9, "WT-Pos"},
-                                                      {10, "P-Width"},
-                                                      {11, "Amp"},
-                                                      {12, "Filter Mix"}}));
+                                                       {8, "Pitch"},
+                                                       {159, "Type"},
+                                                       {empty, "n.a."},
+                                                       {9, "WT-Pos"},
+                                                       {10, "P-Width"},
+                                                       {11, "Amp"},
+                                                       {12, "Filter Mix"}}));
     EXPECT_EQ(section(m, "OSC 1-3", "OSC 2")[5], entries({{15, "Sync"}})[0]);
     EXPECT_EQ(section(m, "OSC 1-3", "OSC 2")[3], entries({{empty, "n.a."}})[0]);
     EXPECT_EQ(section(m, "OSC 1-3", "OSC 3"), entries({{164, "Off/On"},
-                                                      {18, "Pitch"},
-                                                      {165, "Type"},
-                                                      {166, "Mode"},
-                                                      {19, "WT-Pos"},
-                                                      {20, "Intensity"},
-                                                      {21, "Amp"},
-                                                      {22, "Filter Mix"}}));
+                                                       {18, "Pitch"},
+                                                       {165, "Type"},
+                                                       {166, "Mode"},
+                                                       {19, "WT-Pos"},
+                                                       {20, "Intensity"},
+                                                       {21, "Amp"},
+                                                       {22, "Filter Mix"}}));
 }
 
 TEST_F(ControllerMetadata, FilterAndInsertLabelsFollowTheirTypes) {
@@ -142,14 +149,19 @@ TEST_F(ControllerMetadata, FilterAndInsertLabelsFollowTheirTypes) {
         int32_t type;
         std::array<const char*, 3> labels;
     };
-    for (const Case c : {Case{10, {"Pitch", "Damping", "Feedback"}}, Case{11, {"n.a.", "n.a.", "n.a."}},
-                         Case{6, {"Cutoff", "Bandwidth", "Resonance"}}, Case{8, {"Cutoff", "Scream", "Resonance"}},
-                         Case{12, {"Cutoff", "n.a.", "Resonance"}}}) {
+    for (const Case c :
+         {Case{10, {"Pitch", "Damping", "Feedback"}}, Case{11, {"n.a.", "n.a.", "n.a."}},
+          Case{6, {"Cutoff", "Bandwidth", "Resonance"}}, Case{8, {"Cutoff", "Scream", "Resonance"}},
+          Case{12, {"Cutoff", "n.a.", "Resonance"}}}) {
         set(177, filterTypeToValue(c.type));
         set(179, filterTypeToValue(c.type));
         const json m = metadata();
-        const json expected1 = entries({{176, "Off/On"}, {177, "Type"}, {33, c.labels[0]}, {34, c.labels[1]},
-                                        {35, c.labels[2]}, {52, "Gain"}});
+        const json expected1 = entries({{176, "Off/On"},
+                                        {177, "Type"},
+                                        {33, c.labels[0]},
+                                        {34, c.labels[1]},
+                                        {35, c.labels[2]},
+                                        {52, "Gain"}});
         EXPECT_EQ(section(m, "Filter 1-2", "Filter 1"), expected1) << c.type;
         EXPECT_EQ(section(m, "Filter 1-2", "Filter 2")[3], entries({{37, c.labels[1]}})[0]) << c.type;
     }
@@ -172,40 +184,37 @@ TEST_F(ControllerMetadata, SyncedDelayPagesHoldTheNoteValues) {
     set(157, masterEffect2TypeToValue(12));
     json m = metadata();
     EXPECT_EQ(section(m, "Effects", "FX 1"), entries({{154, "Off/On"},
-                                                     {155, "Type"},
-                                                     {44, "Dry/Wet"},
-                                                     {45, "Damp"},
-                                                     {46, "Feedback"},
-                                                     {194, "L Num"},
-                                                     {195, "L Denom"},
-                                                     {196, "R Num"},
-                                                     {197, "R Denom"}}));
+                                                      {155, "Type"},
+                                                      {44, "Dry/Wet"},
+                                                      {45, "Damp"},
+                                                      {46, "Feedback"},
+                                                      {194, "L Num"},
+                                                      {195, "L Denom"},
+                                                      {196, "R Num"},
+                                                      {197, "R Denom"}}));
     EXPECT_EQ(section(m, "Effects", "FX 2"), entries({{156, "Off/On"},
-                                                     {157, "Type"},
-                                                     {48, "Dry/Wet"},
-                                                     {49, "Damp"},
-                                                     {50, "Feedback"},
-                                                     {198, "L Num"},
-                                                     {199, "L Denom"},
-                                                     {200, "R Num"},
-                                                     {201, "R Denom"}}));
+                                                      {157, "Type"},
+                                                      {48, "Dry/Wet"},
+                                                      {49, "Damp"},
+                                                      {50, "Feedback"},
+                                                      {198, "L Num"},
+                                                      {199, "L Denom"},
+                                                      {200, "R Num"},
+                                                      {201, "R Denom"}}));
     set(155, masterEffect1TypeToValue(0));
     set(157, masterEffect2TypeToValue(17));
     m = metadata();
     EXPECT_EQ(section(m, "Effects", "FX 1"), entries({{154, "Off/On"},
-                                                     {155, "Type"},
-                                                     {44, "Dry/Wet"},
-                                                     {45, "Size"},
-                                                     {46, "Density"},
-                                                     {47, "Color"},
-                                                     {empty, ""},
-                                                     {empty, ""}}));
-    EXPECT_EQ(section(m, "Effects", "FX 2"), entries({{156, "Off/On"},
-                                                     {157, "Type"},
-                                                     {48, "Dry/Wet"},
-                                                     {49, "n.a."},
-                                                     {50, "n.a."},
-                                                     {51, "n.a."}}));
+                                                      {155, "Type"},
+                                                      {44, "Dry/Wet"},
+                                                      {45, "Size"},
+                                                      {46, "Density"},
+                                                      {47, "Color"},
+                                                      {empty, ""},
+                                                      {empty, ""}}));
+    EXPECT_EQ(
+        section(m, "Effects", "FX 2"),
+        entries({{156, "Off/On"}, {157, "Type"}, {48, "Dry/Wet"}, {49, "n.a."}, {50, "n.a."}, {51, "n.a."}}));
 }
 
 TEST_F(ControllerMetadata, MotionPagesByTypeAndSync) {
@@ -249,8 +258,8 @@ TEST(ControllerMetadataEncoding, FailuresLeaveTheBytesAndTolerateManyValues) {
 
     // More than 128 values is a warning only.
     Metadata many = good;
-    many.descriptive_info[1] = {parameter_descriptive_info::Type::Discrete, parameter_descriptive_info::Style::Menu,
-                                200, {}};
+    many.descriptive_info[1] = {
+        parameter_descriptive_info::Type::Discrete, parameter_descriptive_info::Style::Menu, 200, {}};
     EXPECT_TRUE(encodeControllerMetadata(many, bytes, result));
     EXPECT_NE(bytes, before);
 
@@ -259,8 +268,8 @@ TEST(ControllerMetadataEncoding, FailuresLeaveTheBytesAndTolerateManyValues) {
         int32_t code;
     };
     Metadata twoValues = good;
-    twoValues.descriptive_info[1] = {parameter_descriptive_info::Type::Discrete,
-                                     parameter_descriptive_info::Style::Value, 2, {}};
+    twoValues.descriptive_info[1] = {
+        parameter_descriptive_info::Type::Discrete, parameter_descriptive_info::Style::Value, 2, {}};
     Metadata noPerformance = good;
     noPerformance.navigation.performance_mode.clear();
     Metadata unencodable = good;

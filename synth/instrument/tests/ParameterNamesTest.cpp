@@ -68,7 +68,8 @@ TEST_F(ParameterNames, LengthsByFamilyAndTable) {
         {1003, 7, "untouched"},
         {0xFFFFFFFFu, 20, "untouched"},
     };
-    for (const Case& c : cases) EXPECT_EQ(name(c.id, c.maxLength), c.name) << c.id << " at " << c.maxLength;
+    for (const Case& c : cases)
+        EXPECT_EQ(name(c.id, c.maxLength), c.name) << c.id << " at " << c.maxLength;
 }
 
 TEST_F(ParameterNames, EveryParameterHasNamesThatFitTheirLength) {
@@ -84,7 +85,8 @@ TEST_F(ParameterNames, EveryParameterHasNamesThatFitTheirLength) {
 
 TEST_F(ParameterNames, UserMacroNameAtEveryLength) {
     instrument->engine->setMacroName(2, "Wobble Depth");
-    for (int32_t length : {-1, 0, 7, 16, 28}) EXPECT_EQ(name(2, length), "Wobble Depth") << length;
+    for (int32_t length : {-1, 0, 7, 16, 28})
+        EXPECT_EQ(name(2, length), "Wobble Depth") << length;
     EXPECT_EQ(name(3, 16), "MACRO 4");
     instrument->engine->clearMacroNames();
     EXPECT_EQ(name(2, 16), "MACRO 3");

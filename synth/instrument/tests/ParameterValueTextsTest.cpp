@@ -105,7 +105,8 @@ TEST_F(ParameterValueTexts, ByIdAndValue) {
         {186, nan, "1"},
         {149, nan, "off"},
     };
-    for (const Case& c : cases) EXPECT_EQ(valueText(c.id, c.v), c.text) << c.id << " at " << c.v;
+    for (const Case& c : cases)
+        EXPECT_EQ(valueText(c.id, c.v), c.text) << c.id << " at " << c.v;
 }
 
 TEST_F(ParameterValueTexts, EntriesTakenByEngineStateReadNotAvailable) {
@@ -160,7 +161,8 @@ TEST_F(ParameterValueTexts, EntriesTakenByEngineStateReadNotAvailable) {
 }
 
 // Python formats each number by the same rules from the three floats; the texts must agree.
-void expectPythonFormatsAlike(const std::vector<std::tuple<float, float, int32_t, float, std::string>>& cases) {
+void expectPythonFormatsAlike(
+    const std::vector<std::tuple<float, float, int32_t, float, std::string>>& cases) {
     const std::string path = testing::TempDir() + "value_text_check_" + std::to_string(getpid()) + ".py";
     {
         std::ofstream script(path);
@@ -173,8 +175,9 @@ void expectPythonFormatsAlike(const std::vector<std::tuple<float, float, int32_t
                   "bad = 0\n"
                   "for lo, hi, d, shown, got in [\n";
         for (const auto& [lo, hi, d, shown, got] : cases)
-            script << fmt::format("    (float.fromhex('{:a}'), float.fromhex('{:a}'), {}, float.fromhex('{:a}'), '{}'),\n",
-                                  double(lo), double(hi), d, double(shown), got);
+            script << fmt::format(
+                "    (float.fromhex('{:a}'), float.fromhex('{:a}'), {}, float.fromhex('{:a}'), '{}'),\n",
+                double(lo), double(hi), d, double(shown), got);
         script << "]:\n"
                   "    want = text(lo, hi, d, shown)\n"
                   "    if want != got:\n"
@@ -228,13 +231,26 @@ TEST_F(ParameterValueTexts, InfoDefaultsStepsAndSwitches) {
         bool isSwitch;
     };
     const Case cases[] = {
-        {159, 2.0f / 86.0f, 86, false}, {165, 2.0f / 86.0f, 86, false}, {137, 0.0f, 32, false},
-        {141, 0.0f, 8, false},          {155, 0.0f, 17, false},         {157, 0.0f, 14, false},
-        {186, 0.5f, 63, false},         {187, 0.0f, 63, false},         {149, 1.0f, 0, true},
-        {136, 1.0f, 0, true},           {193, 1.0f, 0, true},           {52, 0.8f, 0, false},
-        {94, 0.05f, 0, false},          {125, 0.1f, 0, false},          {8, 0.5f, 0, false},
-        {10, 1.0f, 0, false},           {145, 1.0f, 0, false},          {30, 0.0f, 0, false},
-        {0, 0.0f, 0, false},            {1000, 0.0f, 0, false},
+        {159, 2.0f / 86.0f, 86, false},
+        {165, 2.0f / 86.0f, 86, false},
+        {137, 0.0f, 32, false},
+        {141, 0.0f, 8, false},
+        {155, 0.0f, 17, false},
+        {157, 0.0f, 14, false},
+        {186, 0.5f, 63, false},
+        {187, 0.0f, 63, false},
+        {149, 1.0f, 0, true},
+        {136, 1.0f, 0, true},
+        {193, 1.0f, 0, true},
+        {52, 0.8f, 0, false},
+        {94, 0.05f, 0, false},
+        {125, 0.1f, 0, false},
+        {8, 0.5f, 0, false},
+        {10, 1.0f, 0, false},
+        {145, 1.0f, 0, false},
+        {30, 0.0f, 0, false},
+        {0, 0.0f, 0, false},
+        {1000, 0.0f, 0, false},
     };
     for (const Case& c : cases) {
         OV::AB::ParameterInfo info;

@@ -44,7 +44,8 @@ TEST(WavetableNames, CategoriesMatchTheEnginesGroups) {
     ASSERT_EQ(order.order.size(), wavetableShortNames.size());
     for (int32_t c = 0; c < wavetableCategoryCount; ++c) {
         int32_t filled = 0;
-        for (const WavetableName& slot : wavetableNames[static_cast<size_t>(c)]) filled += slot.longName.empty() ? 0 : 1;
+        for (const WavetableName& slot : wavetableNames[static_cast<size_t>(c)])
+            filled += slot.longName.empty() ? 0 : 1;
         EXPECT_EQ(filled, order.groupSizes[c]) << c;
     }
     // The virtual-analogue tables open the first category.
