@@ -8,9 +8,11 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace OV::HALVION::TESTS {
@@ -246,6 +248,37 @@ TEST_F(ControllerMetadata, MotionPagesByTypeAndSync) {
                                                   {146, "Pos"}}));
     EXPECT_EQ(motionSlotSection(2, false, 1)[1].name, "Amp Mod");
     EXPECT_EQ(motionSlotSection(2, false, 1)[2].name, "XFade");
+}
+
+// A host thread asks for names, texts and metadata while the editor changes the types the answers
+// depend on: every answer stays one the lists hold and every encoding succeeds.
+TEST_F(ControllerMetadata, HostThreadAsksWhileTheEditorEdits) {
+    std::atomic<bool> stop{false};
+    std::atomic<int32_t> failures{0};
+    std::atomic<int32_t> rounds{0};
+    std::thread host([&] {
+        while (!stop.load() || rounds.load() < 20) {
+            for (uint32_t id = 0; id <= 201; ++id) {
+                std::string text;
+                instrument->getParameterName(id, 16, text);
+                if (text.empty()) failures.fetch_add(1);
+                if (!instrument->getParameterValueText(id, 0.37f, text) || text.empty())
+                    failures.fetch_add(1);
+            }
+            std::vector<uint8_t> bytes;
+            if (!instrument->getControllerMetadata(bytes) || bytes.empty()) failures.fetch_add(1);
+            rounds.fetch_add(1);
+        }
+    });
+    const uint32_t edited[] = {155, 157, 177, 179, 181, 184, 159, 162, 165, 182, 185, 191, 192, 74, 75};
+    for (int32_t step = 0; step < 400; ++step) {
+        const uint32_t id = edited[static_cast<size_t>(step) % std::size(edited)];
+        set(id, static_cast<float>((step * 37) % 101) / 100.0f);
+    }
+    stop.store(true);
+    host.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GE(rounds.load(), 20);
 }
 
 TEST(ControllerMetadataEncoding, FailuresLeaveTheBytesAndTolerateManyValues) {
