@@ -219,7 +219,8 @@ std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float
 
 void fillParameterInfo(uint32_t id, OV::AB::ParameterInfo& info) {
     info.defaultValue = 0.0f;
-    info.flags[1] = 1;
+    // The record's automatable mark.
+    info.flags[3] = 1;
     if (isSwitch(id)) {
         info.defaultValue = 1.0f;
         info.kind = 2;

@@ -71,8 +71,8 @@ std::string formatParameterNumber(float lo, float hi, int32_t decimals, float v)
 // 0..1 as the nearer end, so every choice and every table read stays within its list.
 std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float v);
 
-// Steps 2 and 3 of the instrument's info: every id defaults to 0 and is marked as the instrument's,
-// then the id's default, step count and switch marks.
+// After the interface default: every id defaults to 0 and is marked automatable, then the id's
+// default, step count and switch marks.
 void fillParameterInfo(uint32_t id, OV::AB::ParameterInfo& info);
 
 // Sources 0-24: envelopes 1-4 (style 5), motion slots 5-8 (6), the AD motions (5), macros 1-8 (7),

@@ -264,7 +264,8 @@ TEST_F(ParameterValueTexts, InfoDefaultsStepsAndSwitches) {
         EXPECT_EQ(info.kind, c.isSwitch ? 2 : 7) << c.id;
         EXPECT_EQ(info.switchFlag, c.isSwitch ? 1 : 9) << c.id;
         EXPECT_EQ(info.flags[0], 1) << c.id;
-        EXPECT_EQ(info.flags[1], 1) << c.id;
+        EXPECT_EQ(info.flags[3], 1) << c.id;
+        EXPECT_EQ(info.flags[1], 0) << c.id;
         EXPECT_TRUE(info.unit.empty()) << c.id;
         EXPECT_EQ(info.minimum, 0.0f) << c.id;
         EXPECT_EQ(info.maximum, 1.0f) << c.id;
