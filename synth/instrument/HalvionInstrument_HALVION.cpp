@@ -12,6 +12,7 @@
 #include "gp/Registry_GP.h"
 #include "gp/Stream_GP.h"
 #include "synth/instrument/EventTimerService_HALVION.h"
+#include "synth/instrument/ParameterNames_HALVION.h"
 #include "synth/modules/StaticTables_DSP.h"
 
 #include <fmt/format.h>
@@ -280,6 +281,7 @@ void HalvionInstrument::setEditorToggle(bool on) {
 
 std::future<bool> HalvionInstrument::staticInitAudio() {
     ensureProductFolders();
+    registerParameterNameTable();
     return startStaticTableLoad(factoryProductFolder());
 }
 

@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace OV::HALVION {
 
@@ -58,6 +60,13 @@ public:
     void selectProgram(int32_t index, int32_t origin) override;
     float getParameter(uint32_t id) override;
     void setParameter(uint32_t id, float value, int32_t origin) override;
+    // Any thread: names, info, value texts and controller metadata only read tables that are
+    // complete before the instrument exists, the parameter store and plain engine states.
+    void getParameterName(uint32_t id, int32_t maxLength, std::string& text) override;
+    void getParameterInfo(uint32_t id, OV::AB::ParameterInfo& info) override;
+    bool getParameterValueText(uint32_t id, float v, std::string& text) override;
+    // False, with bytes untouched, when the metadata does not validate or cannot be encoded.
+    bool getControllerMetadata(std::vector<uint8_t>& bytes) override;
 
     // The browser-facing base -------------------------------------------------------------------
 
@@ -130,7 +139,8 @@ public:
 
     // Static tables ---------------------------------------------------------------------------------
 
-    // The content folders (computed once per process), then the tables loaded on a worker.
+    // The content folders (computed once per process), the parameter name table, then the tables
+    // loaded on a worker.
     static std::future<bool> staticInitAudio();
     // Frees the tables and forgets the folders, so that staticInitAudio computes them again.
     static void releaseStaticTables();
