@@ -49,6 +49,12 @@ void ButtonMenuControl::openMenu(UIA::MouseEventData& mouse) {
 bool ButtonMenuControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
     if (eventId == UIA::EventId::mouseButton && data != nullptr) {
         auto* mouse = static_cast<UIA::MouseEventData*>(data);
+        // The button still holds the mouse from the press that opened the menu (its release went to the
+        // menu): a click elsewhere belongs to the menu, which closes on it.
+        if (menu_.isOpen() && menu_.owner != nullptr && menu_.owner != owner) {
+            forwardToMenu(eventId, *mouse);
+            return true;
+        }
         const bool counts = !leftButtonOnly || mouse->buttonOrDelta == 1;
         const bool opens = counts && ((mouse->actionOrVertical == 1 && mode == Latch) ||
                                       (mouse->actionOrVertical == 2 && mode == ClickOnRelease));
@@ -64,14 +70,7 @@ bool ButtonMenuControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
         return answer || opens;
     }
     if (eventId == UIA::EventId::mouseMove && data != nullptr && menu_.isOpen()) {
-        endPress(0, nullptr);
-        if (menu_.owner != nullptr) menu_.owner->setMouseCapture(&menu_);
-        UIA::MouseEventData moved = *static_cast<UIA::MouseEventData*>(data);
-        Point p{moved.x, moved.y};
-        if (owner != nullptr && menu_.owner != owner) owner->pointToOverlay(p);
-        moved.x = p.x;
-        moved.y = p.y;
-        menu_.handleEvent(eventId, &moved);
+        forwardToMenu(eventId, *static_cast<UIA::MouseEventData*>(data));
         return true;
     }
     if (eventId == UIA::EventId::keyDown && data != nullptr && menu_.isOpen() &&
@@ -85,6 +84,17 @@ bool ButtonMenuControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
         return true;
     }
     return SwitchControl::handleEvent(eventId, data);
+}
+
+void ButtonMenuControl::forwardToMenu(uint32_t eventId, const UIA::MouseEventData& mouse) {
+    endPress(0, nullptr);
+    if (menu_.owner != nullptr) menu_.owner->setMouseCapture(&menu_);
+    UIA::MouseEventData moved = mouse;
+    Point p{moved.x, moved.y};
+    if (owner != nullptr && menu_.owner != owner) owner->pointToOverlay(p);
+    moved.x = p.x;
+    moved.y = p.y;
+    menu_.handleEvent(eventId, &moved);
 }
 
 bool ButtonMenuControl::onControlEvent(uint32_t controlId, uint32_t eventId, ControlEventData* data) {

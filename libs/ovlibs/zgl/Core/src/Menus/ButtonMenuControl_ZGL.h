@@ -60,6 +60,8 @@ public:
 private:
     void openMenu(UIA::MouseEventData& mouse);
     void closeMenu();
+    // The switch's press ends; the menu takes the mouse and the event, in its own form's coordinates.
+    void forwardToMenu(uint32_t eventId, const UIA::MouseEventData& mouse);
     // Switch mode 0 shows the pressed look while the menu is open.
     void releasePressedLook();
 };

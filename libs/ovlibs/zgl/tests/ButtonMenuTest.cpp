@@ -1,0 +1,233 @@
+// Button menus: the menu opening over or below the button in the overlay, press-drag-release choosing in
+// one gesture, sub-menu choices, Escape, the events the button sends, and the button menu record.
+#include "MenuTestSupport.h"
+#include "ZglTestSupport.h"
+#include "framework/KeyCode_UIA.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+
+#include <gtest/gtest.h>
+
+namespace OV::ZGL {
+namespace {
+
+using TESTS::Bytes;
+using TESTS::ReadStream;
+using TESTS::WriteStream;
+
+struct ButtonListener : ControlListener {
+    bool onControlEvent(uint32_t, uint32_t eventId, ControlEventData* data) override {
+        heard.push_back({eventId, data != nullptr ? data->row : -1});
+        if (eventId == 100101 && data != nullptr)
+            openingMenu = static_cast<ButtonMenuControl::OpeningData*>(data)->menu;
+        return false;
+    }
+    std::vector<std::pair<uint32_t, int32_t>> heard;
+    PopupMenu* openingMenu = nullptr;
+};
+
+struct ButtonForm {
+    ButtonForm() {
+        button = new ButtonMenuControl;
+        button->id = 12;
+        button->rect = {40, 20, 120, 40};
+        button->menu().setFontId(0);
+        button->menu().minimumWidth = 100;
+        button->menu().addItem("Saw", nullptr, 10);
+        button->menu().addItem("Square", "Sq", 11);
+        button->menu().addItem("Triangle", nullptr, 12);
+        button->addListener(&listener);
+        host.form.addControl(button);
+    }
+    ~ButtonForm() { PopupMenu::closeCurrentPopup(); }
+    PopupMenu& menu() { return button->menu(); }
+    Point rowCentre(int32_t row) {
+        const PopupMenu& m = menu();
+        return {(m.contentRect.left + m.contentRect.right) / 2,
+                m.contentRect.top + m.heightAbove(row) + m.entryHeight(row) / 2};
+    }
+    std::vector<uint32_t> events() const {
+        std::vector<uint32_t> out;
+        for (const auto& h : listener.heard)
+            out.push_back(h.first);
+        return out;
+    }
+
+    TESTS::MenuHost host;
+    ButtonMenuControl* button = nullptr;
+    ButtonListener listener;
+};
+
+TEST(ButtonMenuTest, APressDragAndReleaseChooseInOneGesture) {
+    ButtonForm f;
+    f.button->placement = ButtonMenuControl::BottomLeft;
+    f.host.mouse(UIA::EventId::mouseButton, 50, 25, 1);
+    ASSERT_TRUE(f.menu().isOpen());
+    EXPECT_EQ(f.listener.openingMenu, &f.menu());
+    EXPECT_EQ(f.events(), (std::vector<uint32_t>{100101, 100004}));
+    EXPECT_TRUE(f.host.manager.overlay.shown) << "the menu floats in the overlay";
+    EXPECT_EQ(f.menu().owner, &f.host.manager.overlay);
+    EXPECT_EQ(f.menu().popupRect.left, 40) << "placement 1: below the button";
+    EXPECT_EQ(f.menu().popupRect.top, 40);
+    EXPECT_EQ(f.button->pressedCount, 1) << "pressed look while the menu is open";
+
+    // The drag starts over the button, then runs onto the third entry.
+    f.host.move(52, 25);
+    EXPECT_EQ(f.host.manager.overlay.captureControl, &f.menu()) << "the menu took the mouse";
+    EXPECT_FALSE(f.button->mousePressed);
+    const Point third = f.rowCentre(2);
+    f.host.move(third.x, third.y);
+    EXPECT_EQ(f.menu().highlightedIndex, 2);
+    f.host.tick(2 * PopupMenu::releaseSuppressTicks);
+    f.host.mouse(UIA::EventId::mouseButton, third.x, third.y, 2);
+    EXPECT_FALSE(f.menu().isOpen());
+    EXPECT_FALSE(f.host.manager.overlay.shown);
+    EXPECT_EQ(f.button->value, 2u);
+    EXPECT_EQ(f.button->text(), "Triangle");
+    EXPECT_EQ(f.listener.heard, (std::vector<std::pair<uint32_t, int32_t>>{
+                                    {100101, -1}, {100004, -1}, {100001, 2}, {100005, -1}}));
+    EXPECT_EQ(f.button->pressedCount, 0);
+    EXPECT_EQ(f.host.form.captureControl, nullptr);
+
+    // The entry's button text is what the button shows when it has one.
+    f.button->setSelectedValue(1);
+    EXPECT_EQ(f.button->text(), "Sq");
+    EXPECT_EQ(f.menu().selectedIndex, 1);
+    f.button->setSelectedValue(7);
+    EXPECT_EQ(f.button->value, 1u) << "an index out of range changes nothing";
+    EXPECT_EQ(f.button->text(), "Sq");
+}
+
+TEST(ButtonMenuTest, AQuickClickLeavesTheMenuOpenAndAClickOnAnEntryChooses) {
+    ButtonForm f;
+    f.host.click(50, 25);
+    ASSERT_TRUE(f.menu().isOpen()) << "the menu over the button swallowed the release";
+    EXPECT_EQ(f.menu().popupRect.left, 40) << "placement 0: the button's top-left";
+    EXPECT_EQ(f.menu().popupRect.top, 20);
+    const Point first = f.rowCentre(0);
+    f.host.click(first.x, first.y);
+    EXPECT_FALSE(f.menu().isOpen());
+    EXPECT_EQ(f.button->value, 0u);
+    EXPECT_EQ(f.button->text(), "Saw");
+
+    // Opened again and dismissed by a click elsewhere: value and text stay.
+    f.listener.heard.clear();
+    f.host.click(50, 25);
+    ASSERT_TRUE(f.menu().isOpen());
+    f.host.tick(2 * PopupMenu::releaseSuppressTicks);
+    f.host.click(280, 180);
+    EXPECT_FALSE(f.menu().isOpen());
+    EXPECT_EQ(f.button->value, 0u);
+    EXPECT_EQ(f.button->text(), "Saw");
+    EXPECT_EQ(f.button->pressedCount, 0);
+    for (const auto& h : f.listener.heard)
+        EXPECT_NE(h.first, 100001u) << "no choice";
+}
+
+TEST(ButtonMenuTest, EscapeClosesWithoutAChoice) {
+    ButtonForm f;
+    f.button->setSelectedValue(1);
+    f.host.mouse(UIA::EventId::mouseButton, 50, 25, 1);
+    ASSERT_TRUE(f.menu().isOpen());
+    EXPECT_TRUE(f.host.key(UIA::KeyCode::escape));
+    EXPECT_FALSE(f.menu().isOpen());
+    EXPECT_EQ(PopupMenu::current, nullptr);
+    EXPECT_FALSE(f.host.manager.overlay.shown);
+    EXPECT_EQ(f.button->value, 1u);
+    EXPECT_EQ(f.button->text(), "Sq");
+    EXPECT_EQ(f.events(), (std::vector<uint32_t>{100101, 100004, 100005}));
+    EXPECT_EQ(f.button->pressedCount, 0);
+    EXPECT_EQ(f.host.form.captureControl, nullptr);
+    EXPECT_FALSE(f.host.key(UIA::KeyCode::escape)) << "a closed menu leaves Escape to others";
+}
+
+TEST(ButtonMenuTest, ASubMenuChoiceTakesTheSubMenusIndexAndButtonText) {
+    ButtonForm f;
+    auto* sub = new PopupMenu;
+    sub->addItem("Noise white", "White", 20);
+    sub->addItem("Noise pink", "Pink", 21);
+    const int32_t more = f.menu().addItem("Noise", nullptr, 13);
+    f.menu().attachSubMenu(more, sub);
+    f.host.mouse(UIA::EventId::mouseButton, 50, 25, 1);
+    const Point noise = f.rowCentre(more);
+    f.host.move(noise.x, noise.y);
+    ASSERT_TRUE(sub->isOpen());
+    const Point pink{(sub->contentRect.left + sub->contentRect.right) / 2,
+                     sub->contentRect.top + sub->entryHeight(0) + sub->entryHeight(1) / 2};
+    f.host.move(pink.x, pink.y);
+    f.host.tick(2 * PopupMenu::releaseSuppressTicks);
+    f.host.mouse(UIA::EventId::mouseButton, pink.x, pink.y, 2);
+    EXPECT_EQ(f.button->value, 1u) << "the index in the sub-menu";
+    EXPECT_EQ(f.button->text(), "Pink");
+    EXPECT_EQ(sub->selectedIndex, 1);
+    EXPECT_EQ(f.menu().selectedIndex, -1);
+}
+
+TEST(ButtonMenuTest, ClickOnReleaseModeOpensOnTheRelease) {
+    ButtonForm f;
+    f.button->mode = SwitchControl::ClickOnRelease;
+    f.host.mouse(UIA::EventId::mouseButton, 50, 25, 1);
+    EXPECT_FALSE(f.menu().isOpen());
+    f.host.mouse(UIA::EventId::mouseButton, 50, 25, 2);
+    ASSERT_TRUE(f.menu().isOpen());
+    EXPECT_EQ(f.host.manager.overlay.captureControl, &f.menu());
+    EXPECT_EQ(f.button->value, 0u) << "the switch's own press changes no value";
+}
+
+Bytes switchRecord() {
+    SwitchControl s;
+    s.rect = {1, 2, 81, 22};
+    WriteStream out;
+    EXPECT_TRUE(s.writeToResource(out));
+    return Bytes{}.raw(out.bytes());
+}
+
+Bytes menuRecord() {
+    PopupMenu m;
+    m.addItem("One", nullptr, 1);
+    m.addSeparator();
+    m.addItem("Two", nullptr, 2);
+    WriteStream out;
+    EXPECT_TRUE(m.writeToResource(out));
+    return Bytes{}.raw(out.bytes());
+}
+
+TEST(ButtonMenuTest, RecordsOfVersionOneKeepShowChosenTextAndVersionTwoRoundTrips) {
+    ButtonMenuControl one;
+    ReadStream v1(switchRecord().u32(1).raw(menuRecord().data).data);
+    ASSERT_TRUE(one.readFromResource(v1));
+    EXPECT_TRUE(one.showChosenText);
+    ASSERT_EQ(one.menu().itemCount(), 3);
+    EXPECT_EQ(one.menu().item(2)->text, "Two");
+
+    ButtonMenuControl two;
+    ReadStream v2(switchRecord().u32(2).u8(0).raw(menuRecord().data).data);
+    ASSERT_TRUE(two.readFromResource(v2));
+    EXPECT_FALSE(two.showChosenText);
+    WriteStream out;
+    ASSERT_TRUE(two.writeToResource(out));
+    ButtonMenuControl again;
+    ReadStream back(out.bytes());
+    ASSERT_TRUE(again.readFromResource(back));
+    EXPECT_FALSE(again.showChosenText);
+    ASSERT_EQ(again.menu().itemCount(), 3);
+    EXPECT_TRUE(again.menu().item(1)->separator);
+    EXPECT_EQ(again.menu().item(0)->value, 1);
+    EXPECT_EQ(again.rect, (GP::Rect{1, 2, 81, 22}));
+
+    ButtonMenuControl cut;
+    ReadStream part(switchRecord().u32(2).data);
+    EXPECT_FALSE(cut.readFromResource(part));
+}
+
+TEST(ButtonMenuDeathTest, AVersionThreeRecordEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            ButtonMenuControl b;
+            ReadStream in(switchRecord().u32(3).u8(1).data);
+            b.readFromResource(in);
+        },
+        ::testing::ExitedWithCode(1), "Invalid ButtonMenu control resource version!");
+}
+
+} // namespace
+} // namespace OV::ZGL
