@@ -3,6 +3,7 @@
 #include "MenuTestSupport.h"
 #include "ZglTestSupport.h"
 #include "framework/KeyCode_UIA.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl2_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <gtest/gtest.h>
@@ -227,6 +228,135 @@ TEST(ButtonMenuDeathTest, AVersionThreeRecordEndsTheProcess) {
             b.readFromResource(in);
         },
         ::testing::ExitedWithCode(1), "Invalid ButtonMenu control resource version!");
+}
+
+// ---- the second button menu -------------------------------------------------------------------------------
+
+struct Button2Form {
+    Button2Form() {
+        button = new ButtonMenuControl2;
+        button->id = 14;
+        button->rect = {40, 20, 120, 40};
+        button->showChosenText = true;
+        auto& menu = button->menuControl();
+        menu.addMenuEntry({}, new DETAIL::CommonMenuEntry("Lowpass", 1));
+        menu.addMenuEntry({}, new DETAIL::SeparatorMenuEntry);
+        menu.addMenuEntry({}, new DETAIL::CommonMenuEntry("Highpass", 2));
+        menu.addMenuEntry({}, new DETAIL::SubMenuMenuEntry("More", 3));
+        menu.addMenuEntry({3}, new DETAIL::CommonMenuEntry("Comb", 4));
+        button->addListener(&listener);
+        host.form.addControl(button);
+    }
+    std::vector<uint32_t> events() const {
+        std::vector<uint32_t> out;
+        for (const auto& h : listener.heard)
+            out.push_back(h.first);
+        return out;
+    }
+    TESTS::MenuHost host;
+    ButtonMenuControl2* button = nullptr;
+    ButtonListener listener;
+};
+
+TEST(ButtonMenu2Test, APressOpensTheCascadeBelowAndAReleaseOnAnEntryChoosesIt) {
+    Button2Form f;
+    f.button->offsetX = 3;
+    f.host.mouse(UIA::EventId::mouseButton, 50, 25, 1);
+    auto& menu = f.button->menuControl();
+    ASSERT_TRUE(menu.isOpen());
+    EXPECT_EQ(menu.owner, &f.host.manager.overlay);
+    EXPECT_EQ(TESTS::levelRect(menu, 0).left, 43) << "placement 1 by default, moved by the offset";
+    EXPECT_EQ(TESTS::levelRect(menu, 0).top, 40);
+    EXPECT_EQ(f.button->value, 1u) << "on while the menu is open";
+    EXPECT_EQ(f.events(), (std::vector<uint32_t>{100101, 100102, 100004}));
+
+    const Point high = TESTS::rowPoint(menu, 0, 2);
+    f.host.move(high.x, high.y);
+    f.host.move(high.x + 6, high.y);
+    f.host.mouse(UIA::EventId::mouseButton, high.x + 6, high.y, 2);
+    EXPECT_FALSE(menu.isOpen());
+    EXPECT_EQ(f.button->chosenPath, (DETAIL::IndexPath{2}));
+    EXPECT_EQ(f.button->text(), "Highpass");
+    ASSERT_NE(menu.currentEntry, nullptr);
+    EXPECT_EQ(menu.currentEntry->value, 2u);
+    const auto events = f.events();
+    EXPECT_NE(std::find(events.begin(), events.end(), 100001u), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), 100103u), events.end()) << "a choice is no dismissal";
+    EXPECT_EQ(f.host.form.captureControl, nullptr);
+}
+
+TEST(ButtonMenu2Test, EscapeAndAPressOutsideCloseWithoutAChoice) {
+    Button2Form f;
+    f.button->selectTopLevelEntry(2);
+    EXPECT_EQ(f.button->text(), "Highpass");
+    f.button->selectTopLevelEntry(9);
+    EXPECT_EQ(f.button->menuControl().currentEntry, nullptr) << "no such top-level entry";
+    EXPECT_EQ(f.button->text(), "Highpass");
+
+    f.host.mouse(UIA::EventId::mouseButton, 50, 25, 1);
+    f.host.mouse(UIA::EventId::mouseButton, 50, 25, 2);
+    ASSERT_TRUE(f.button->menuControl().isOpen());
+    f.listener.heard.clear();
+    EXPECT_TRUE(f.host.key(UIA::KeyCode::escape));
+    EXPECT_FALSE(f.button->menuControl().isOpen());
+    EXPECT_EQ(f.button->value, 0u);
+    EXPECT_EQ(f.button->text(), "Highpass");
+    EXPECT_EQ(f.events(), (std::vector<uint32_t>{100103}));
+
+    f.host.mouse(UIA::EventId::mouseButton, 50, 25, 1);
+    f.host.mouse(UIA::EventId::mouseButton, 50, 25, 2);
+    ASSERT_TRUE(f.button->menuControl().isOpen());
+    f.host.click(280, 180);
+    EXPECT_FALSE(f.button->menuControl().isOpen());
+    EXPECT_EQ(f.button->value, 0u);
+}
+
+TEST(ButtonMenu2Test, TheRecordRoundTripsTheTopLevel) {
+    ButtonMenuControl2 b;
+    b.showChosenText = true;
+    auto& menu = b.menuControl();
+    menu.addMenuEntry({}, new DETAIL::CommonMenuEntry("One", 1));
+    menu.addMenuEntry({}, new DETAIL::SeparatorMenuEntry);
+    menu.addMenuEntry({}, new DETAIL::SubMenuMenuEntry("Deeper", 7));
+    menu.addMenuEntry({2}, new DETAIL::CommonMenuEntry("not stored", 8));
+    WriteStream out;
+    ASSERT_TRUE(b.writeToResource(out));
+    ButtonMenuControl2 back;
+    ReadStream in(out.bytes());
+    ASSERT_TRUE(back.readFromResource(in));
+    EXPECT_TRUE(back.showChosenText);
+    auto& read = back.menuControl();
+    ASSERT_EQ(read.childCount({}), 3u);
+    EXPECT_EQ(read.entryKind({0}), DETAIL::MenuEntry::Common);
+    EXPECT_EQ(read.entryKind({1}), DETAIL::MenuEntry::Separator);
+    EXPECT_EQ(read.entryKind({2}), DETAIL::MenuEntry::Common) << "only the top level, as plain entries";
+    EXPECT_EQ(read.childCount({2}), 0u);
+    EXPECT_EQ(static_cast<DETAIL::CommonMenuEntry*>(read.entryAt({2}))->text, "Deeper");
+    EXPECT_EQ(read.entryAt({2})->value, 7u);
+    EXPECT_EQ(read.currentEntry, read.entryAt({0})) << "top-level entry 0 is selected after reading";
+    EXPECT_EQ(back.text(), "One");
+    EXPECT_EQ(back.value, 0u);
+
+    // Reading again replaces the entries; a record cut short fails.
+    ReadStream again(out.bytes());
+    ASSERT_TRUE(back.readFromResource(again));
+    EXPECT_EQ(read.childCount({}), 3u);
+    ButtonMenuControl2 cut;
+    ReadStream part(out.bytes().substr(0, out.bytes().size() - 3));
+    EXPECT_FALSE(cut.readFromResource(part));
+}
+
+TEST(ButtonMenu2DeathTest, AMenuVersionTwoEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            ButtonMenuControl2 b;
+            GenericControl base;
+            WriteStream baseOut;
+            base.Control::writeToResource(baseOut);
+            ReadStream in(switchRecord().u32(2).u8(0).raw(baseOut.bytes()).u32(2).u32(0).data);
+            b.readFromResource(in);
+        },
+        ::testing::ExitedWithCode(1), "Invalid PopupMenu control resource version!");
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "zgl/Core/src/Controls/TreeControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl2_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <cstdint>
@@ -39,6 +40,7 @@ struct LibraryControlType {
 // classes land.
 const LibraryControlType libraryControlTypes[] = {
     {"ButtonMenu", &ButtonMenuControl::create},
+    {"ButtonMenuControl2", &ButtonMenuControl2::create},
     {"Generic", &GenericControl::create},
     {"Label", &LabelControl::create},
     {"LevelMonitor", &LevelMonitorControl::create},
