@@ -3,6 +3,8 @@
 #include "MenuTestSupport.h"
 #include "ZglTestSupport.h"
 #include "framework/KeyCode_UIA.h"
+#include "zgl/Core/src/Controls/MenuControl_ZGL.h"
+#include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl2_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
@@ -174,6 +176,28 @@ TEST(ButtonMenuTest, ClickOnReleaseModeOpensOnTheRelease) {
     EXPECT_EQ(f.button->value, 0u) << "the switch's own press changes no value";
 }
 
+TEST(ButtonMenuTest, AButtonInsideASubFormOpensItsMenuInTheFramesOverlay) {
+    TESTS::MenuHost host;
+    auto* sub = new SubFormControl;
+    sub->id = 3;
+    sub->rect = {20, 10, 220, 110};
+    host.form.addControl(sub);
+    ASSERT_NE(sub->embeddedForm(), nullptr);
+    auto* button = new ButtonMenuControl;
+    button->id = 4;
+    button->rect = {10, 10, 90, 30};
+    button->placement = ButtonMenuControl::BottomLeft;
+    button->menu().setFontId(0);
+    button->menu().addItem("One", nullptr, 1);
+    sub->embeddedForm()->addControl(button);
+    host.mouse(UIA::EventId::mouseButton, 40, 30, 1);
+    ASSERT_TRUE(button->menu().isOpen());
+    EXPECT_EQ(button->menu().owner, &host.manager.overlay);
+    EXPECT_EQ(button->menu().popupRect.left, 30) << "the button's corner in the overlay";
+    EXPECT_EQ(button->menu().popupRect.top, 40);
+    PopupMenu::closeCurrentPopup();
+}
+
 Bytes switchRecord() {
     SwitchControl s;
     s.rect = {1, 2, 81, 22};
@@ -268,6 +292,8 @@ TEST(ButtonMenu2Test, APressOpensTheCascadeBelowAndAReleaseOnAnEntryChoosesIt) {
     EXPECT_EQ(TESTS::levelRect(menu, 0).left, 43) << "placement 1 by default, moved by the offset";
     EXPECT_EQ(TESTS::levelRect(menu, 0).top, 40);
     EXPECT_EQ(f.button->value, 1u) << "on while the menu is open";
+    ASSERT_NE(menu.level(0), nullptr);
+    EXPECT_TRUE(menu.level(0)->fitContentInsets) << "levels fit their frame margins";
     EXPECT_EQ(f.events(), (std::vector<uint32_t>{100101, 100102, 100004}));
 
     const Point high = TESTS::rowPoint(menu, 0, 2);

@@ -411,6 +411,65 @@ TEST(PopupMenuTest, TheScrollBarsThumbFollowsTheOffset) {
     EXPECT_EQ(f.menu->thumbRect.bottom, track.bottom - 2) << "at the end the thumb reaches the bottom";
 }
 
+TEST(PopupMenuTest, OpenModesChooseTheButtonThatOpens) {
+    struct Case {
+        int32_t mode;
+        int32_t button;
+        bool opens;
+    } cases[] = {
+        {0, 1, false}, {0, 2, false}, {1, 1, false}, {1, 2, true},
+        {2, 1, true},  {2, 2, false}, {3, 1, true},  {3, 2, true},
+    };
+    for (const Case& c : cases) {
+        MenuForm f;
+        f.fill(2);
+        f.menu->openMode = c.mode;
+        EXPECT_EQ(f.host.mouse(UIA::EventId::mouseButton, 30, 30, 1, c.button), c.opens)
+            << c.mode << " " << c.button;
+        EXPECT_EQ(f.menu->isOpen(), c.opens) << c.mode << " " << c.button;
+    }
+}
+
+TEST(PopupMenuTest, OpeningAndClosingRepaintOnlyThePopupArea) {
+    MenuForm f;
+    f.fill(3);
+    f.menu->minimumWidth = 50;
+    f.host.form.clearDirty();
+    f.menu->open({100, 80}, nullptr, false, false);
+    GP::Region dirty;
+    ASSERT_TRUE(f.host.form.getDirtyRegion(dirty));
+    const GP::Rect saved = f.menu->savedRect();
+    const GP::Rect& p = f.menu->popupRect;
+    const GP::Rect expected{std::min(saved.left, p.left), std::min(saved.top, p.top),
+                            std::max(saved.right, p.right), std::max(saved.bottom, p.bottom)};
+    EXPECT_EQ(dirty.getBounds(), expected);
+    f.host.form.clearDirty();
+    PopupMenu::closeCurrentPopup();
+    GP::Region after;
+    ASSERT_TRUE(f.host.form.getDirtyRegion(after));
+    EXPECT_EQ(after.getBounds(), expected);
+}
+
+TEST(PopupMenuTest, AMenuOpeningInAnotherWindowClosesTheOpenTreeWhenAsked) {
+    const PopupMenuDefaults kept = popupMenuDefaults();
+    for (const bool closeOthers : {false, true}) {
+        SCOPED_TRACE(closeOthers);
+        popupMenuDefaults().closePopupsOfOtherWindows = closeOthers;
+        MenuForm first, second;
+        first.fill(2);
+        second.fill(2);
+        first.menu->open({20, 20}, nullptr, false, true);
+        second.menu->open({20, 20}, nullptr, false, true);
+        EXPECT_EQ(first.menu->isOpen(), !closeOthers);
+        EXPECT_TRUE(second.menu->isOpen());
+        EXPECT_EQ(PopupMenu::current, closeOthers ? second.menu : first.menu)
+            << "without the flag the open tree stays the current one";
+        PopupMenu::closeCurrentPopup();
+        second.menu->close(true);
+    }
+    popupMenuDefaults() = kept;
+}
+
 Bytes baseRecord() {
     GenericControl control;
     control.rect = {1, 2, 101, 102};

@@ -37,7 +37,7 @@ void ButtonMenuControl2::openMenu(UIA::MouseEventData& mouse) {
     Point at = where == 1 ? Point{rect.left + offsetX, rect.bottom + offsetY} : Point{rect.left, rect.top};
     // The cascade lies in the overlay, which covers the frame's forms.
     owner->pointToOverlay(at);
-    menu_.open(at, dynamic_cast<FormManager*>(owner->host));
+    menu_.open(at, owner->formManager());
 }
 
 bool ButtonMenuControl2::handleEvent(uint32_t eventId, UIA::EventData* data) {

@@ -78,7 +78,6 @@ bool ButtonMenuControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
             UIA::KeyCode::escape) {
         endPress(0, nullptr);
         closeMenu();
-        PopupMenu::current = nullptr;
         releasePressedLook();
         endAllEdits(static_cast<int32_t>(eventId), data);
         return true;

@@ -71,6 +71,11 @@ PopupMenu::PopupMenu() {
 }
 
 PopupMenu::~PopupMenu() {
+    // An open root must leave the overlay, which would otherwise keep pointing at it.
+    if (open_ && parentMenu == nullptr) {
+        closeSubMenus();
+        close(current == this);
+    }
     if (owner != nullptr) PopupMenu::clearOwner();
     if (current == this) current = nullptr;
     if (hovered == this) hovered = nullptr;
@@ -353,7 +358,7 @@ void PopupMenu::open(Point at, Form* form, bool useOverlay, bool captureMouse) {
         overlayFlag = false;
         if (form != nullptr) hostSize = form->getSize();
     } else if (useOverlay) {
-        auto* manager = dynamic_cast<FormManager*>(form->host);
+        FormManager* manager = form->formManager();
         if (manager != nullptr) {
             form->pointToOverlay(at);
             manager->showOverlayControl(this);
@@ -406,7 +411,8 @@ void PopupMenu::close(bool forgetCurrent) {
         overlayFlag = false;
         FormManager* manager = overlayManager;
         overlayManager = nullptr;
-        manager->hideOverlayControl();
+        // Only while the overlay still shows this menu: it may have been emptied meanwhile.
+        if (manager->overlay.holdsControl(this)) manager->hideOverlayControl();
     }
     hovered = nullptr;
     if (forgetCurrent) current = nullptr;
