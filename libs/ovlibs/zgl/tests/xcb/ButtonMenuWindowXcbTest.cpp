@@ -1,8 +1,10 @@
 // Button menus on a real window: an XTEST press on the button, a drag onto the third entry and the release
 // choose in one gesture; the open menu on the server matches the menu's own drawing into a picture.
+#include "../MenuTestSupport.h"
 #include "../ZglTestSupport.h"
 #include "ControlWindow.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl2_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <string>
@@ -137,6 +139,43 @@ TEST_F(ButtonMenuWindowXcb, APressADragToTheThirdEntryAndTheReleaseChooseIt) {
     // The menu has left the screen.
     const QImage after = shot("button-menu-chosen");
     EXPECT_EQ(rgb(after, third.x, third.y), backgroundRgb);
+}
+
+TEST_F(ButtonMenuWindowXcb, TheSecondButtonMenuChoosesByPressDragAndRelease) {
+    auto* second = new ButtonMenuControl2;
+    second->id = 22;
+    second->rect = {180, 20, 280, 44};
+    second->showChosenText = true;
+    second->setText("Filter");
+    auto& menu = second->menuControl();
+    menu.setFontId(static_cast<int32_t>(
+        TESTS::registerBytes("FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 12, 0xFF000000))));
+    for (const char* name : {"Lowpass", "Bandpass", "Highpass"})
+        menu.addMenuEntry({}, new DETAIL::CommonMenuEntry(name));
+    second->addListener(&recorder);
+    form.addControl(second);
+
+    moveTo(200, 30);
+    TESTS::processFor(30);
+    input.button(1, true);
+    input.sync();
+    ASSERT_TRUE(TESTS::processUntil([&] { return menu.isOpen(); }));
+    const Point high = fromOverlay(TESTS::rowPoint(menu, 0, 2));
+    moveTo(high.x, high.y);
+    TESTS::processFor(30);
+    moveTo(high.x + 6, high.y);
+    ASSERT_TRUE(TESTS::processUntil([&] {
+        const DETAIL::MenuList* level = menu.level(0);
+        return level != nullptr && level->menuRow == 2;
+    }));
+    input.button(1, false);
+    input.sync();
+    ASSERT_TRUE(TESTS::processUntil([&] { return recorder.heardChoice(); }));
+    EXPECT_FALSE(menu.isOpen());
+    EXPECT_EQ(second->chosenPath, (DETAIL::IndexPath{2}));
+    EXPECT_EQ(second->text(), "Highpass");
+    const QImage after = shot("button-menu2-chosen");
+    EXPECT_EQ(rgb(after, high.x, high.y), backgroundRgb) << "the cascade left the screen";
 }
 
 } // namespace
