@@ -198,6 +198,24 @@ TEST(ButtonMenuTest, AButtonInsideASubFormOpensItsMenuInTheFramesOverlay) {
     PopupMenu::closeCurrentPopup();
 }
 
+TEST(ButtonMenuTest, OpeningASecondButtonsMenuClosesTheFirstOneInTheOverlay) {
+    ButtonForm f;
+    auto* other = new ButtonMenuControl;
+    other->id = 13;
+    other->rect = {160, 20, 240, 40};
+    other->menu().setFontId(0);
+    other->menu().addItem("Other", nullptr, 1);
+    f.host.form.addControl(other);
+    f.menu().open({40, 20}, &f.host.form, true, false);
+    ASSERT_EQ(PopupMenu::current, &f.menu());
+    other->menu().open({160, 20}, &f.host.form, true, false);
+    EXPECT_FALSE(f.menu().isOpen()) << "one menu at a time in the overlay";
+    EXPECT_EQ(PopupMenu::current, &other->menu());
+    EXPECT_EQ(other->menu().owner, &f.host.manager.overlay);
+    PopupMenu::closeCurrentPopup();
+    EXPECT_FALSE(f.host.manager.overlay.shown);
+}
+
 Bytes switchRecord() {
     SwitchControl s;
     s.rect = {1, 2, 81, 22};

@@ -360,6 +360,9 @@ void PopupMenu::open(Point at, Form* form, bool useOverlay, bool captureMouse) {
     } else if (useOverlay) {
         FormManager* manager = form->formManager();
         if (manager != nullptr) {
+            // The overlay shows one control: a tree open there closes before this menu takes its place.
+            if (current != nullptr && current != this && current->owner == &manager->overlay)
+                closeCurrentPopup();
             form->pointToOverlay(at);
             manager->showOverlayControl(this);
             overlayManager = manager;
