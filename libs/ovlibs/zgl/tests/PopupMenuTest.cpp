@@ -389,6 +389,55 @@ TEST(PopupMenuTest, DrawingPaintsFrameShadowRowsAndMarks) {
     EXPECT_EQ(at(c.left + 10, c.top + 1), 0xFF808080u);
 }
 
+TEST(PopupMenuTest, TheHighlightedRowUsesTheFontsHighlightedStyleOnlyWhenAsked) {
+    // Black text; the highlighted style: white text on 0xFF3050A0.
+    const uint32_t fontId = TESTS::registerBytes(
+        "FNT", TESTS::trueTypeFontRecord(TESTS::dejaVuData(), 12, 0xFF000000, 0xFFFFFFFF, 0xFF3050A0));
+    for (const bool styled : {false, true}) {
+        SCOPED_TRACE(styled);
+        MenuForm f;
+        f.menu->setFontId(static_cast<int32_t>(fontId));
+        f.menu->highlightColour = 0xFFC0C0C0;
+        f.menu->setHighlightTextStyle(styled);
+        f.menu->addItem("MMMM", nullptr, 0);
+        f.menu->addItem("MMMM", nullptr, 1);
+        f.menu->open({10, 10}, nullptr, false, false);
+        f.menu->highlightedIndex = 1;
+        UIA::Picture picture;
+        ASSERT_TRUE(picture.resize(300, 200, false));
+        picture.fill(0xFF0000FF);
+        f.menu->draw(picture);
+        // Pixels of a row whose channels all lie within 0x30 of the colour's (glyph edges are blended).
+        auto count = [&](int32_t row, uint32_t colour) {
+            auto near = [](uint32_t a, uint32_t b) {
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int d =
+                        static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+                    if (d < -0x30 || d > 0x30) return false;
+                }
+                return true;
+            };
+            int32_t n = 0;
+            const GP::Rect& c = f.menu->contentRect;
+            const int32_t top = c.top + f.menu->heightAbove(row);
+            for (int32_t y = top; y < top + f.menu->entryHeight(row); ++y)
+                for (int32_t x = c.left; x < c.right; ++x)
+                    if (near(TESTS::pixel(picture, x, y), colour)) ++n;
+            return n;
+        };
+        EXPECT_GT(count(0, 0xFF000000), 10) << "a plain row: dark ink";
+        EXPECT_EQ(count(0, 0xFFFFFFFF), 0);
+        if (styled) {
+            EXPECT_GT(count(1, 0xFFFFFFFF), 10) << "highlighted style: white ink";
+            EXPECT_GT(count(1, 0xFF3050A0), 10) << "on the style's background";
+            EXPECT_EQ(count(1, 0xFF000000), 0);
+        } else {
+            EXPECT_GT(count(1, 0xFF000000), 10) << "plain ink on the highlight colour";
+            EXPECT_EQ(count(1, 0xFFFFFFFF), 0);
+        }
+    }
+}
+
 TEST(PopupMenuTest, TheScrollBarsThumbFollowsTheOffset) {
     MenuForm f;
     f.fill(40);
