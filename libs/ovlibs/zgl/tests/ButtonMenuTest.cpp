@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace OV::ZGL {
 namespace {
 
@@ -326,6 +328,8 @@ TEST(ButtonMenu2Test, APressOpensTheCascadeBelowAndAReleaseOnAnEntryChoosesIt) {
     const auto events = f.events();
     EXPECT_NE(std::find(events.begin(), events.end(), 100001u), events.end());
     EXPECT_EQ(std::find(events.begin(), events.end(), 100103u), events.end()) << "a choice is no dismissal";
+    EXPECT_EQ(std::count(events.begin(), events.end(), 100005u), 1) << "the press's gesture ends once";
+    EXPECT_EQ(f.button->editDepth, 0);
     EXPECT_EQ(f.host.form.captureControl, nullptr);
 }
 

@@ -80,6 +80,8 @@ bool ButtonMenuControl2::onControlEvent(uint32_t controlId, uint32_t eventId, Co
         --nesting;
         if (!subMenu && mode == Latch && pressedCount > 0) setPressed(false);
         endPress(0, nullptr);
+        // The press's release went to the menu: the gesture the press began ends here.
+        endAllEdits(static_cast<int32_t>(eventId), data);
         return true;
     }
     case ControlEvent::editEnded:
@@ -93,6 +95,7 @@ bool ButtonMenuControl2::onControlEvent(uint32_t controlId, uint32_t eventId, Co
         if (chosenPath.empty()) {
             setValue(0);
             endPress(0, nullptr);
+            endAllEdits(static_cast<int32_t>(eventId), data);
             menu_.currentEntry = nullptr;
             notifyListeners(100103, data, false);
         }
