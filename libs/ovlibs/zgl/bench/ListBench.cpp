@@ -47,7 +47,7 @@ struct ListView {
         if (!list->setCellFont(static_cast<int32_t>(fontId)) ||
             !list->setFontId(list->headerItem.font, static_cast<int32_t>(fontId)))
             std::abort();
-        list->headerItem.loadResources(nullptr, form.fontManager(), 0);
+        list->headerItem.acquireResources(nullptr, form.fontManager(), 0);
         list->setColumn(0, "Name", 180);
         // The view in the middle of the rows.
         list->scrollTo(0, -list->rowStart(rows / 2), false);

@@ -14,6 +14,8 @@
 #include "zgl/Core/src/Controls/TreeControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl2_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,8 @@ TEST(ControlTypesTest, EveryLibraryNameCreatesItsClass) {
         const std::type_info* type; // null: no control
     };
     const Case cases[] = {
+        {"ButtonMenu", &typeid(ButtonMenuControl)},
+        {"ButtonMenuControl2", &typeid(ButtonMenuControl2)},
         {"Generic", &typeid(GenericControl)},
         {"Label", &typeid(LabelControl)},
         {"LevelMonitor", &typeid(LevelMonitorControl)},
@@ -55,6 +59,7 @@ TEST(ControlTypesTest, EveryLibraryNameCreatesItsClass) {
         {"Tree view", nullptr},
         {"ObjectBox", nullptr},
         {"switch", nullptr},
+        {"ButtonMenu2", nullptr},
     };
     for (const Case& c : cases) {
         std::unique_ptr<Control> control(createControl(c.name));

@@ -355,7 +355,7 @@ TEST_F(ItemsTest, SelectedAndDisabledLooks) {
         item.setText("ab");
         item.marginLeft = 20;
         item.marginTop = 0;
-        ASSERT_TRUE(item.loadResources(pictures(), fonts(), 0));
+        ASSERT_TRUE(item.acquireResources(pictures(), fonts(), 0));
         TESTS::makePicture(target, 80, 60, paper, true);
         item.draw(target, {0, 0, 40, 20}, {0, 0, 40, 20}, std::nullopt, c.selected, c.disabled);
         EXPECT_EQ(TESTS::pixel(target, 39, 19), c.corner) << c.what;
@@ -440,6 +440,46 @@ TEST_F(ItemsTest, RecordsRoundTripAndKeepWhatOlderVersionsLack) {
     panel.loadFont(fonts(), 0);
     EXPECT_EQ(panel.lineHeight(), lineHeight + panel.marginTop + panel.marginBottom);
     panel.releaseResources(pictures(), fonts());
+}
+
+TEST_F(ItemsTest, TextPanelResourcesAreAcquiredPartByPartAndReleasedByTheirManagers) {
+    struct Case {
+        const char* what;
+        uint32_t pictureId, fontId;
+        bool givePictures, giveFonts;
+        bool answer, pictureHeld, fontHeld;
+    };
+    const Case cases[] = {
+        {"nothing to load", 0, 0, false, false, true, false, false},
+        {"both from their managers", 0, 0, true, true, true, false, false},
+        {"picture and font", 1, 1, true, true, true, true, true},
+        {"no picture manager: false, the font still loads", 1, 1, false, true, false, false, true},
+        {"no font manager: false, the picture still loads", 1, 1, true, false, false, true, false},
+        {"an id the manager lacks is no failure", 99999, 1, true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        TextPanelItem item;
+        item.picture.id = c.pictureId == 1 ? stripId : c.pictureId;
+        item.font.id = c.fontId == 1 ? fontId : c.fontId;
+        EXPECT_EQ(
+            item.acquireResources(c.givePictures ? pictures() : nullptr, c.giveFonts ? fonts() : nullptr, 0),
+            c.answer)
+            << c.what;
+        EXPECT_EQ(item.picture.get() != nullptr, c.pictureHeld) << c.what;
+        EXPECT_EQ(item.font.get() != nullptr, c.fontHeld) << c.what;
+        // Releasing without a manager keeps what the item holds; with them it gives back and keeps the ids.
+        item.releaseResources(nullptr, nullptr);
+        EXPECT_EQ(item.font.get() != nullptr, c.fontHeld) << c.what;
+        item.releaseResources(pictures(), fonts());
+        EXPECT_EQ(item.picture.get(), nullptr) << c.what;
+        EXPECT_EQ(item.font.get(), nullptr) << c.what;
+        EXPECT_EQ(item.font.id, c.fontId == 1 ? fontId : c.fontId) << c.what;
+        if (c.fontHeld) {
+            EXPECT_TRUE(item.acquireResources(pictures(), fonts(), 0)) << c.what;
+            EXPECT_NE(item.font.get(), nullptr) << c.what << ": the same font again";
+            item.releaseResources(pictures(), fonts());
+        }
+    }
 }
 
 TEST_F(ItemsTest, CopySettingsReportsWhatChanged) {

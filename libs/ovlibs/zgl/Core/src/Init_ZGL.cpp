@@ -18,6 +18,8 @@
 #include "zgl/Core/src/Controls/TreeControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl2_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <cstdint>
 #include <exception>
@@ -37,6 +39,8 @@ struct LibraryControlType {
 // Older form resources name some controls by their former names; each name keeps its place here as the
 // classes land.
 const LibraryControlType libraryControlTypes[] = {
+    {"ButtonMenu", &ButtonMenuControl::create},
+    {"ButtonMenuControl2", &ButtonMenuControl2::create},
     {"Generic", &GenericControl::create},
     {"Label", &LabelControl::create},
     {"LevelMonitor", &LevelMonitorControl::create},

@@ -269,7 +269,7 @@ bool Control::setFontId(DETAIL::FontRef& font, int32_t fontId) {
 
 bool Control::loadItemResources(DETAIL::TextPanelItem& item) {
     if (owner == nullptr) return false;
-    return item.loadResources(owner->pictureManager(), owner->fontManager(), 0);
+    return item.acquireResources(owner->pictureManager(), owner->fontManager(), 0);
 }
 
 void Control::releasePicture(int32_t pictureId) {

@@ -170,7 +170,7 @@ void ListControlDefImpl::prepareTextEditor(Control* control, int32_t row, int32_
     FontManager* fonts = form != nullptr ? form->fontManager() : nullptr;
     textEditor->item.releaseResources(pictures, fonts);
     textEditor->item.copySettings(editorItem(column));
-    textEditor->item.loadResources(pictures, fonts, 0);
+    textEditor->item.acquireResources(pictures, fonts, 0);
     AlphaNumericalValue cell;
     getCellValue(row, dataColumnOf(column), cell);
     textEditor->setText(cell.formatText());
@@ -185,7 +185,7 @@ void ListControlDefImpl::prepareValueEditor(Control* control, int32_t row, int32
     FontManager* fonts = form != nullptr ? form->fontManager() : nullptr;
     valueEditor->item.releaseResources(pictures, fonts);
     valueEditor->item.copySettings(editorItem(column));
-    valueEditor->item.loadResources(pictures, fonts, 0);
+    valueEditor->item.acquireResources(pictures, fonts, 0);
     valueEditor->textEditable = true;
     AlphaNumericalValue cell;
     getCellValue(row, dataColumnOf(column), cell);
@@ -269,8 +269,8 @@ void ListControlDefImpl::setOwner(Form* form) {
     if (form == nullptr) return;
     PictureManager* pictures = form->pictureManager();
     FontManager* fonts = form->fontManager();
-    headerItem.loadResources(pictures, fonts, 0);
-    cellItem.loadResources(pictures, fonts, 0);
+    headerItem.acquireResources(pictures, fonts, 0);
+    cellItem.acquireResources(pictures, fonts, 0);
     backgroundItem.loadPicture(pictures, 0);
     for (TextItem* item : {static_cast<TextItem*>(&headerItem), static_cast<TextItem*>(&cellItem)}) {
         item->ellipsis.assign(1, '~');

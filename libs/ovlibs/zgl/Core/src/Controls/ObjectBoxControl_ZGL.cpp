@@ -321,9 +321,7 @@ void ObjectBoxControl::refilterAndShow() {
     if (dropDown.hasEntries() || dropDown.isOpen()) closeDropDown();
     filter();
     if (bestMatch < 0 || owner == nullptr) return;
-    FormManager* manager = nullptr;
-    for (FormContainer* c = owner->host; c != nullptr && manager == nullptr; c = c->parent)
-        manager = dynamic_cast<FormManager*>(c);
+    FormManager* manager = owner->formManager();
     if (manager == nullptr) return;
     Point anchor{rect.left + dropDownOffset.x, rect.bottom + dropDownOffset.y};
     owner->pointToOverlay(anchor);

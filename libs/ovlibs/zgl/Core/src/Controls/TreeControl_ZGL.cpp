@@ -543,7 +543,7 @@ void TreeControl::setOwner(Form* form) {
     ScrollablePaneControl::setOwner(form);
     if (form == nullptr) return;
     PictureManager* pictures = form->pictureManager();
-    rowItem.loadResources(pictures, form->fontManager(), 0);
+    rowItem.acquireResources(pictures, form->fontManager(), 0);
     backgroundItem.loadPicture(pictures, 0);
     if (iconPictureId != 0 && iconPicture == nullptr && pictures != nullptr)
         iconPicture = pictures->acquire(iconPictureId, 0);

@@ -35,7 +35,7 @@ bool TextPanelItem::writeToResource(GP::Stream& stream) {
     return !stream.hasFailed();
 }
 
-bool TextPanelItem::loadResources(PictureManager* pictures, FontManager* fonts, uint8_t option) {
+bool TextPanelItem::acquireResources(PictureManager* pictures, FontManager* fonts, uint8_t option) {
     const bool pictureLoaded = loadPicture(pictures, option);
     const bool fontLoaded = loadFont(fonts, option);
     return pictureLoaded && fontLoaded;

@@ -21,7 +21,7 @@ public:
     bool writeToResource(GP::Stream& stream) override;
 
     // The picture and the font (both are always tried); true only when both could be had.
-    bool loadResources(PictureManager* pictures, FontManager* fonts, uint8_t option);
+    bool acquireResources(PictureManager* pictures, FontManager* fonts, uint8_t option);
     // Gives the picture and the font back to the managers given; ids stay, so they load again later.
     void releaseResources(PictureManager* pictures, FontManager* fonts);
     // Text part, panel part and margins.

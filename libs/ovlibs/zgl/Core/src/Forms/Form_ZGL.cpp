@@ -7,6 +7,7 @@
 #include "gp/FatalError_GP.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
+#include "zgl/Core/src/Forms/FormManager_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 
 #include <algorithm>
@@ -279,6 +280,12 @@ void Form::unsubscribeTimer(Control* control, int32_t timerId) {
 
 Frame* Form::frame() const {
     return host != nullptr ? host->getFrame() : nullptr;
+}
+
+FormManager* Form::formManager() const {
+    for (FormContainer* c = host; c != nullptr; c = c->parent)
+        if (auto* manager = dynamic_cast<FormManager*>(c)) return manager;
+    return nullptr;
 }
 
 PictureManager* Form::pictureManager() const {

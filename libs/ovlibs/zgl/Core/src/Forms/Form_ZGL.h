@@ -22,6 +22,7 @@ namespace OV::ZGL {
 class Frame;
 class FormContainer;
 class FontManager;
+class FormManager;
 class PictureManager;
 class ResourceManager;
 
@@ -137,6 +138,8 @@ public:
     void subscribeTimer(Control* control, int32_t timerId, int32_t period);
     void unsubscribeTimer(Control* control, int32_t timerId);
     Frame* frame() const;
+    // The form manager of the frame this form is shown in, through any nested containers; null outside one.
+    FormManager* formManager() const;
     PictureManager* pictureManager() const;
     FontManager* fontManager() const;
     void setBackgroundKind(uint32_t kind);
