@@ -85,6 +85,8 @@ bool MIDI_PlayerModule::readPlayerModule(GP::Stream& stream, std::uint32_t flags
     fileList_.pendingSelection = -1;
     setSelectedTrackParameter(-1);
     removeAllTracks();
+    // The layer holds the stored selection, which names a track read only after it.
+    openTrackRanges();
     if (!readLayerState(stream, flags)) return false;
     if (!variables) return true;
     const std::int32_t before = playState();

@@ -386,6 +386,12 @@ void TrackContainer::refreshTrackRanges() {
     nextActiveTrack_.followTrackCount(count);
 }
 
+void TrackContainer::openTrackRanges() {
+    selectedTrack_.followTrackCount(maximumStoredTracks);
+    activeTrack_.followTrackCount(maximumStoredTracks);
+    nextActiveTrack_.followTrackCount(maximumStoredTracks);
+}
+
 void TrackContainer::rebuildSelectingNotes() {
     selectingNotes_.clear();
     const std::size_t count = trackCount();

@@ -162,6 +162,9 @@ public:
 
     // Selected and active -1..n-1, next active -2..n-1, each announced.
     void refreshTrackRanges();
+    // The widest ranges (as before the first track change), so that a selection stored ahead of
+    // the tracks is read whole.
+    void openTrackRanges();
     // A selecting note that is the stop note, already taken or on a track without id becomes -1.
     void rebuildSelectingNotes();
     // Ignored outside -2..127 and for a note that selects a track.
