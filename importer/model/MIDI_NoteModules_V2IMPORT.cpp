@@ -68,7 +68,8 @@ bool MIDI_StepSequencerModule::readSteps(GP::Stream& stream) {
     const std::uint32_t tag = stream.readUInt32();
     const std::uint32_t version = stream.readUInt32();
     const std::uint32_t count = stream.readUInt32();
-    if (stream.hasFailed() || tag != GP::fourCC("seqs") || version != 1 || !countFits(stream, count, storedStep))
+    if (stream.hasFailed() || tag != GP::fourCC("seqs") || version != 1 ||
+        !countFits(stream, count, storedStep))
         return false;
     steps_.resize(count);
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -43,7 +43,8 @@ Module* makeModule(Engine* engine, std::int32_t typeId) {
 
 // Each of the four lists of `layer` made at least as long as `counts` says, new pairs at the end.
 void growPins(ThroughputLayer& layer, const std::array<std::size_t, 4>& counts) {
-    PinListBase* lists[] = {&layer.audioInputs(), &layer.audioOutputs(), &layer.midiInputs(), &layer.midiOutputs()};
+    PinListBase* lists[] = {&layer.audioInputs(), &layer.audioOutputs(), &layer.midiInputs(),
+                            &layer.midiOutputs()};
     for (std::size_t k = 0; k < 4; ++k)
         if (lists[k]->count() < counts[k]) lists[k]->resize(counts[k], &layer);
 }

@@ -8,12 +8,12 @@
 #include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
+#include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/MIDI_NoteModules_V2IMPORT.h"
 #include "importer/model/MIDI_PlayerModule_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
-#include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
 #include "importer/model/TrackContainer_V2IMPORT.h"
 
@@ -21,10 +21,10 @@
 
 #include <algorithm>
 #include <array>
-#include <tuple>
-#include <utility>
 #include <cstdint>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 using namespace OV;
@@ -120,7 +120,8 @@ void writeTrackList(GP::Stream& out, const StoredList& list) {
 }
 
 // 'msmo' with the magic; `layer` writes the module's own part.
-template <class Layer> void writeMidiSoundModule(GP::Stream& out, Module& module, std::uint32_t flags, Layer layer) {
+template <class Layer>
+void writeMidiSoundModule(GP::Stream& out, Module& module, std::uint32_t flags, Layer layer) {
     out.writeUInt32(midiSoundModuleMagic);
     out.writeUInt32(fourCC("msmo"));
     out.writeUInt32(1);
@@ -128,14 +129,15 @@ template <class Layer> void writeMidiSoundModule(GP::Stream& out, Module& module
     if (flags & TOOLS::eStreamVariables) {
         out.writeUInt32(fourCC("SMCT"));
         out.writeUInt32(1);
-        for (const std::uint32_t id : {SoundModule::morphXId, SoundModule::morphYId, SoundModule::variationRecallId})
+        for (const std::uint32_t id :
+             {SoundModule::morphXId, SoundModule::morphYId, SoundModule::variationRecallId})
             module.findParameter(id)->write(out, TOOLS::eStreamVariables);
     }
 }
 
 // The player's 'mplm' in its newer form: the tracks (variables flag), then the layer.
-void writePlayerModule(GP::Stream& out, MIDI_PlayerModule& player, std::uint32_t flags, const StoredList& list,
-                       std::uint32_t version = 2) {
+void writePlayerModule(GP::Stream& out, MIDI_PlayerModule& player, std::uint32_t flags,
+                       const StoredList& list, std::uint32_t version = 2) {
     out.writeUInt32(midiPlayerModuleMagic);
     out.writeUInt32(fourCC("mplm"));
     out.writeUInt32(version);
@@ -171,10 +173,11 @@ std::uint32_t wordOf(const TrackEvent& e) {
     return e.event.messageWord();
 }
 
-std::vector<std::uint8_t> playerDocument(MIDI_PlayerModule& player, const StoredList& list, std::int32_t order,
-                                         bool compressed) {
+std::vector<std::uint8_t> playerDocument(MIDI_PlayerModule& player, const StoredList& list,
+                                         std::int32_t order, bool compressed) {
     TESTING::DocumentBuilder document(317, order, compressed);
-    TESTING::writeEffectHeader(document.chunk(fourCC("vmid")), MIDI_PlayerStructureModule::objectCodeValue, 2);
+    TESTING::writeEffectHeader(document.chunk(fourCC("vmid")), MIDI_PlayerStructureModule::objectCodeValue,
+                               2);
     TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Loops");
     GP::Stream& state = document.chunk(fourCC("prst"));
     const std::uint32_t all = TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections;
@@ -208,7 +211,8 @@ protected:
         return made;
     }
     static SimpleParameter<PlayState>& playState(MIDI_PlayerModule& player) {
-        return *dynamic_cast<SimpleParameter<PlayState>*>(player.findParameter(MIDI_PlayerModule::playStateId));
+        return *dynamic_cast<SimpleParameter<PlayState>*>(
+            player.findParameter(MIDI_PlayerModule::playStateId));
     }
     static SimpleParameter<int>& selectedTrack(MIDI_PlayerModule& player) {
         return *dynamic_cast<SimpleParameter<int>*>(player.findParameter(MIDI_PlayerModule::selectedTrackId));
@@ -291,7 +295,7 @@ TEST_F(MidiChunkFixture, TrackRecordsByVersion) {
     };
     // Versions 0 to 2 keep the bytes as they lay in memory: a leading 0 means the other way round.
     const Case cases[] = {
-        {3, {0xF8, 0, 0, 0}, 0x10F80000}, {3, {0x90, 0x3C, 0x64, 0x55}, 0x20903C64},
+        {3, {0xF8, 0, 0, 0}, 0x10F80000},       {3, {0x90, 0x3C, 0x64, 0x55}, 0x20903C64},
         {2, {0x90, 0x3C, 0x64, 0}, 0x20903C64}, {1, {0, 0x64, 0x3C, 0x90}, 0x20903C64},
         {0, {0, 0x40, 0x07, 0xB2}, 0x20B20740}, {3, {0, 0x64, 0x3C, 0x90}, 0x2000643C},
     };
@@ -522,7 +526,8 @@ TEST_F(MidiChunkFixture, DamagedPlayerDocumentsAnswerWithoutCrashing) {
     }
     // A track claiming 2^31 events fails the document with 4.
     TESTING::DocumentBuilder document(317);
-    TESTING::writeEffectHeader(document.chunk(fourCC("vmid")), MIDI_PlayerStructureModule::objectCodeValue, 2);
+    TESTING::writeEffectHeader(document.chunk(fourCC("vmid")), MIDI_PlayerStructureModule::objectCodeValue,
+                               2);
     TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Forged");
     GP::Stream& state = document.chunk(fourCC("prst"));
     const std::uint32_t all = TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections;

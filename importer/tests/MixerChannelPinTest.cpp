@@ -28,13 +28,15 @@ Counts countsOf(const ThroughputLayer& layer) {
 }
 
 PinListBase& list(ThroughputLayer& layer, std::size_t k) {
-    PinListBase* lists[] = {&layer.audioInputs(), &layer.audioOutputs(), &layer.midiInputs(), &layer.midiOutputs()};
+    PinListBase* lists[] = {&layer.audioInputs(), &layer.audioOutputs(), &layer.midiInputs(),
+                            &layer.midiOutputs()};
     return *lists[k];
 }
 
 // Every pin of `inner` fed one to one from `outer` across the boundary between them, in the
 // direction the views give: inputs from outside, outputs from inside.
-void expectWiredBothWays(ThroughputLayerView& innerOutside, ThroughputLayerView& outerInside, const Counts& counts) {
+void expectWiredBothWays(ThroughputLayerView& innerOutside, ThroughputLayerView& outerInside,
+                         const Counts& counts) {
     for (std::size_t i = 0; i < counts[0]; ++i)
         EXPECT_EQ(feeder(innerOutside.audioInput(i)), outerInside.audioOutput(i)) << "audio in " << i;
     for (std::size_t i = 0; i < counts[1]; ++i)
@@ -88,7 +90,7 @@ TEST_F(ChannelPinFixture, FurtherPinsOfAnyOfTheThreeReachTheOthers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         start();
-        ThroughputLayer* grown = c.grown == eSlot ? static_cast<ThroughputLayer*>(slot)
+        ThroughputLayer* grown = c.grown == eSlot     ? static_cast<ThroughputLayer*>(slot)
                                  : c.grown == eModule ? static_cast<ThroughputLayer*>(module)
                                                       : static_cast<ThroughputLayer*>(strip);
         if (list(*grown, c.list).count() < c.count) list(*grown, c.list).resize(c.count, grown);
