@@ -2,8 +2,8 @@
 // both forms with its track container ('mply'), track list ('mptc') and tracks ('mpkt' versions
 // 0 to 3), the step sequencer's 'sseq' and 'seqs'; read directly and through whole 'vmid'
 // documents in both byte orders, and damaged.
-#include "DocumentBuilder.h"
 #include "ImporterTestSupport.h"
+#include "MidiChunkWriter.h"
 
 #include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
@@ -31,119 +31,11 @@ using namespace OV;
 using namespace OV::V2IMPORT;
 using namespace OV::V2IMPORT::DESC;
 using GP::fourCC;
+using namespace OV::V2IMPORT::TESTING;
 
 namespace {
 
 using PlayState = PUBLIC::MIDI_PLAYER::ePlayState;
-
-// One stored event: its time and its four bytes as the track keeps them.
-struct StoredEvent {
-    std::int32_t beats;
-    std::uint32_t ticks;
-    std::array<std::uint8_t, 4> bytes;
-};
-
-// One stored track and the id it is listed under.
-struct StoredTrack {
-    std::uint32_t version = 3;
-    std::vector<StoredEvent> events;
-    AB::BeatTickTime start{0, 0};
-    AB::BeatTickTime content{4, 0};
-    std::uint8_t loopOn = 1;
-    std::uint8_t secondFlag = 0;
-    // Properties (versions 2 and 3) or the older record's own fields (versions 0 and 1).
-    std::string name = "Track";
-    AB::BeatTickTime loop{8, 0};
-    std::int32_t note = -1;
-    std::int32_t id = 1;
-};
-
-void writeTime(GP::Stream& out, const AB::BeatTickTime& time) {
-    out.writeInt32(time.beat);
-    out.writeUInt32(static_cast<std::uint32_t>(time.tick));
-}
-
-// 'mpkt' as the older host wrote it; the properties through a track's own 'prpo' writer.
-void writeTrack(GP::Stream& out, const StoredTrack& t) {
-    out.writeUInt32(fourCC("mpkt"));
-    out.writeUInt32(t.version);
-    if (t.version >= 2) {
-        TrackContainer holder;
-        auto* track = new Vesk2Track(&holder);
-        track->PropertyOwner::init();
-        holder.appendTrack(track);
-        track->setNameProperty(t.name);
-        track->setLoopLengthProperty(t.loop);
-        track->setSelectingNoteProperty(t.note);
-        track->PropertyOwner::writeWrapped(out, TOOLS::eStreamVariables);
-    }
-    out.writeInt32(static_cast<std::int32_t>(t.events.size()));
-    for (const StoredEvent& e : t.events) {
-        out.writeInt32(e.beats);
-        out.writeUInt32(e.ticks);
-        // Raw: these bytes take no byte order.
-        out.write(e.bytes.data(), 4);
-    }
-    writeTime(out, t.start);
-    writeTime(out, t.content);
-    if (t.version >= 2) {
-        out.writeUInt8(t.loopOn);
-        out.writeUInt8(t.secondFlag);
-        return;
-    }
-    writeTime(out, t.loop);
-    out.writeUInt8(t.loopOn);
-    out.writeInt32(t.note);
-    out.writeUInt8(t.secondFlag);
-    out.writeWideString(t.name);
-}
-
-struct StoredList {
-    std::vector<StoredTrack> tracks;
-    std::uint32_t counter = 9;
-    std::int32_t stopNote = 100;
-};
-
-void writeTrackList(GP::Stream& out, const StoredList& list) {
-    out.writeUInt32(fourCC("mply"));
-    out.writeUInt32(1);
-    out.writeUInt32(fourCC("mptc"));
-    out.writeUInt32(1);
-    out.writeUInt32(static_cast<std::uint32_t>(list.tracks.size()));
-    for (const StoredTrack& t : list.tracks) {
-        writeTrack(out, t);
-        out.writeInt32(t.id);
-    }
-    out.writeUInt32(0);
-    out.writeUInt32(list.counter);
-    out.writeInt32(list.stopNote);
-}
-
-// 'msmo' with the magic; `layer` writes the module's own part.
-template <class Layer>
-void writeMidiSoundModule(GP::Stream& out, Module& module, std::uint32_t flags, Layer layer) {
-    out.writeUInt32(midiSoundModuleMagic);
-    out.writeUInt32(fourCC("msmo"));
-    out.writeUInt32(1);
-    layer();
-    if (flags & TOOLS::eStreamVariables) {
-        out.writeUInt32(fourCC("SMCT"));
-        out.writeUInt32(1);
-        for (const std::uint32_t id :
-             {SoundModule::morphXId, SoundModule::morphYId, SoundModule::variationRecallId})
-            module.findParameter(id)->write(out, TOOLS::eStreamVariables);
-    }
-}
-
-// The player's 'mplm' in its newer form: the tracks (variables flag), then the layer.
-void writePlayerModule(GP::Stream& out, MIDI_PlayerModule& player, std::uint32_t flags,
-                       const StoredList& list, std::uint32_t version = 2) {
-    out.writeUInt32(midiPlayerModuleMagic);
-    out.writeUInt32(fourCC("mplm"));
-    out.writeUInt32(version);
-    if (flags & TOOLS::eStreamVariables) writeTrackList(out, list);
-    TESTING::writeLayerTree(out, player, flags);
-}
 
 // Bytes written to a stream of the byte order, handed back as a stream of exactly those bytes.
 class Scratch {
@@ -171,19 +63,6 @@ private:
 
 std::uint32_t wordOf(const TrackEvent& e) {
     return e.event.messageWord();
-}
-
-std::vector<std::uint8_t> playerDocument(MIDI_PlayerModule& player, const StoredList& list,
-                                         std::int32_t order, bool compressed) {
-    TESTING::DocumentBuilder document(317, order, compressed);
-    TESTING::writeEffectHeader(document.chunk(fourCC("vmid")), MIDI_PlayerStructureModule::objectCodeValue,
-                               2);
-    TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Loops");
-    GP::Stream& state = document.chunk(fourCC("prst"));
-    const std::uint32_t all = TOOLS::eStreamStructure | TOOLS::eStreamVariables | TOOLS::eStreamConnections;
-    writeMidiSoundModule(state, player, all, [&] { writePlayerModule(state, player, all, list); });
-    document.mark(fourCC("VMID"));
-    return document.finish();
 }
 
 std::int32_t loadInto(const std::vector<std::uint8_t>& bytes, SoundModule& module) {
@@ -220,29 +99,6 @@ protected:
 
     Engine engine;
 };
-
-// Two tracks of the newest record with a channel and a system message.
-StoredList twoTracks() {
-    StoredList list;
-    StoredTrack riff;
-    riff.name = "Riff";
-    riff.events = {{0, 10, {0x90, 60, 100, 0}}, {1, 0, {0xF8, 0, 0, 0}}};
-    riff.start = {1, 0};
-    riff.content = {6, 120000};
-    riff.loop = {8, 0};
-    riff.note = 36;
-    riff.secondFlag = 1;
-    riff.id = 4;
-    StoredTrack pad = riff;
-    pad.name = "Pad";
-    pad.version = 2;
-    pad.events = {{2, 0, {0x80, 0xBC, 0xFF, 0}}};
-    pad.note = 37;
-    pad.loop = {16, 0};
-    pad.id = 2;
-    list.tracks = {riff, pad};
-    return list;
-}
 
 } // namespace
 
