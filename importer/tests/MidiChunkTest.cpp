@@ -21,8 +21,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -406,4 +408,32 @@ TEST_F(MidiChunkFixture, DamagedPlayerDocumentsAnswerWithoutCrashing) {
     auto* player = make<MIDI_PlayerStructureModule>(13);
     EXPECT_EQ(loadInto(document.finish(), *player), eLoadFailed);
     EXPECT_EQ(player->trackCount(), 0u);
+}
+
+// Track names are asked for by the index descriptors' texts from another thread while stored track
+// lists replace the player's tracks.
+class TrackListThreads : public MidiChunkFixture {};
+
+TEST_F(TrackListThreads, ReadTracksWhileNamesAreAskedFor) {
+    auto* player = make<MIDI_PlayerStructureModule>(13);
+    StoredList list = twoTracks();
+    list.tracks[1].version = 1;
+    Scratch scratch;
+    writeTrackList(scratch.stream, list);
+    GP::MemoryStream& stored = scratch.rewound();
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        std::string text;
+        while (!done.load())
+            for (int i = 0; i < 3; ++i)
+                player->selectedTrackDescriptor().valueToString(i, text);
+    });
+    for (int round = 0; round < 100; ++round) {
+        stored.memoryStorage.seek64(0, GP::IStorage::FromStart);
+        ASSERT_TRUE(player->readTrackContainer(stored));
+    }
+    done.store(true);
+    reader.join();
+    ASSERT_EQ(player->trackCount(), 2u);
+    EXPECT_EQ(player->trackAt(1)->name(), "Pad");
 }
