@@ -114,7 +114,14 @@ TEST_F(MidiChunkFixture, PlayerDocumentsInBothByteOrders) {
 
             auto* player = make<MIDI_PlayerStructureModule>(13);
             player->insertTrack(-1, -1);
+            TESTING::RecordingSubscriber stateChanges;
+            playState(*player).subscribe(&stateChanges, 1);
             ASSERT_EQ(loadInto(bytes, *player), eLoadRead);
+            playState(*player).unsubscribe(&stateChanges);
+            // Read as running, then stopped and started again once the tracks are in.
+            const std::vector<int> changes = stateChanges.messages();
+            EXPECT_EQ(std::count(changes.begin(), changes.end(), +eMessageValueChanged), 3)
+                << testing::PrintToString(changes);
             ASSERT_EQ(player->trackCount(), 2u) << "the stored tracks replace the player's";
             const Vesk2Track& riff = *player->trackAt(0);
             const Vesk2Track& pad = *player->trackAt(1);
