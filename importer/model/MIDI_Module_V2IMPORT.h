@@ -11,6 +11,7 @@
 #include "importer/model/SoundModule_V2IMPORT.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace OV::V2IMPORT::DESC {
@@ -18,11 +19,20 @@ namespace OV::V2IMPORT::DESC {
 // The MIDI modules' group code.
 inline constexpr std::uint32_t midiModuleGroupCode = 0x6D696469; // 'midi'
 
+// 'msmo' starts with this word; older modules wrote their layer without it.
+inline constexpr std::uint32_t midiSoundModuleMagic = 0x04F40572;
+
 class MIDI_Module : public Module {
 public:
     // The module's attach, then one MIDI input and one MIDI output, no audio pins.
     void attach(ThroughputLayer* parentSlot) override;
 };
+
+// 'msmo': the magic word, 'msmo' and a version up to 1, the module's layer (`readLayer`) and the
+// sound-module controls; without the magic (older documents) only the layer, read from the same
+// place.
+bool readMidiSoundModule(GP::Stream& stream, std::uint32_t flags, const std::function<bool()>& readLayer,
+                         SoundModule& sound);
 
 template <class T> class MIDISoundModule : public T, public SoundModule {
 public:
@@ -57,6 +67,23 @@ public:
     ISoundFileReader* documentReader() override { return &reader_; }
     const MidiSoundReader& reader() const { return reader_; }
     std::uint32_t readerCode() const { return reader_.expectedObjectCode(); }
+
+    // 'msmo', then what the module keeps after it.
+    bool read(GP::Stream& stream, std::uint32_t flags) override {
+        return readMidiSoundModule(
+                   stream, flags, [&] { return readModuleLayer(stream, flags); }, *this) &&
+               readAfterSoundModule(stream, flags);
+    }
+    // The module's own part of 'msmo': its layer ('layr'; the player reads 'mplm').
+    virtual bool readModuleLayer(GP::Stream& stream, std::uint32_t flags) {
+        return this->readLayerState(stream, flags);
+    }
+    // What follows 'msmo' (the step sequencer's steps); nothing by default.
+    virtual bool readAfterSoundModule(GP::Stream& stream, std::uint32_t flags) {
+        (void)stream;
+        (void)flags;
+        return true;
+    }
 
     // The module's own document from the context: true when it read.
     bool readFromDocument(SoundFile& context) override {

@@ -1,7 +1,10 @@
 // The program-change module, the arpeggiator and the step sequencer.
 #include "importer/model/MIDI_NoteModules_V2IMPORT.h"
 
+#include "gp/FourCC_GP.h"
+#include "gp/Stream_GP.h"
 #include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
@@ -49,6 +52,36 @@ void MIDI_StepSequencerModule::deinit() {
     MIDISoundModule::deinit();
     steps_.setOwner(nullptr);
     steps_.deinit();
+}
+
+bool MIDI_StepSequencerModule::readAfterSoundModule(GP::Stream& stream, std::uint32_t flags) {
+    if ((flags & TOOLS::eStreamVariables) == 0) return true;
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != GP::fourCC("sseq") || version != 1) return false;
+    return readSteps(stream);
+}
+
+bool MIDI_StepSequencerModule::readSteps(GP::Stream& stream) {
+    // Two flag bytes and three int32.
+    constexpr std::uint64_t storedStep = 2 + 3 * 4;
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    const std::uint32_t count = stream.readUInt32();
+    if (stream.hasFailed() || tag != GP::fourCC("seqs") || version != 1 ||
+        !countFits(stream, count, storedStep))
+        return false;
+    steps_.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const bool first = stream.readUInt8() != 0;
+        const bool second = stream.readUInt8() != 0;
+        const std::int32_t a = stream.readInt32();
+        const std::int32_t b = stream.readInt32();
+        const std::int32_t c = stream.readInt32();
+        if (stream.hasFailed()) return false;
+        steps_.setRow(i, {first, second, a, b, c});
+    }
+    return true;
 }
 
 void MIDI_StepSequencerModule::registerParameters() {

@@ -76,6 +76,11 @@ public:
     void deinit() override;
     StepPublishingList& steps() { return steps_; }
 
+    // With the variables flag, 'sseq' version 1 and its step list ('seqs' version 1: the count,
+    // then per step two flag bytes and three int32, each row announced).
+    bool readAfterSoundModule(GP::Stream& stream, std::uint32_t flags) override;
+    bool readSteps(GP::Stream& stream);
+
 protected:
     void registerParameters() override;
 

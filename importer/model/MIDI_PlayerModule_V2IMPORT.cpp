@@ -1,6 +1,10 @@
 // The MIDI player module and its sound-module form.
 #include "importer/model/MIDI_PlayerModule_V2IMPORT.h"
 
+#include "gp/FourCC_GP.h"
+#include "gp/IStorage_GP.h"
+#include "gp/Stream_GP.h"
+#include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 #include "importer/model/MidiFileTrack_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
@@ -30,6 +34,72 @@ bool MIDI_PlayerModule::readUnknownParameter(std::uint32_t id, VariableBase* var
     stored.deinit();
     if (!read) return false;
     fileList_.pendingSelection = value;
+    return true;
+}
+
+std::int32_t MIDI_PlayerModule::playState() {
+    using State = PUBLIC::MIDI_PLAYER::ePlayState;
+    if (auto* state = dynamic_cast<SimpleParameter<State>*>(findParameter(playStateId)))
+        return static_cast<std::int32_t>(state->getValue());
+    return 0;
+}
+
+void MIDI_PlayerModule::restartPlayState(std::int32_t before) {
+    using State = PUBLIC::MIDI_PLAYER::ePlayState;
+    auto* state = dynamic_cast<SimpleParameter<State>*>(findParameter(playStateId));
+    if (!state || before == 0) return;
+    state->setValue(static_cast<State>(0), AB::eThreadImmediate);
+    state->setValue(static_cast<State>(before == 2 ? 1 : before), AB::eThreadImmediate);
+}
+
+void MIDI_PlayerModule::setSelectedTrackParameter(std::int32_t value) {
+    if (auto* selected = dynamic_cast<SimpleParameter<int>*>(findParameter(selectedTrackId)))
+        selected->setValue(value, AB::eThreadImmediate);
+}
+
+void MIDI_PlayerModule::refreshTrackView() {
+    fileList_.refreshAll();
+    refreshTrackRanges();
+}
+
+bool MIDI_PlayerModule::readPlayerModule(GP::Stream& stream, std::uint32_t flags) {
+    if (!stream.storage) return false;
+    const std::int64_t start = stream.storage->tell64();
+    const std::uint32_t magic = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    const bool variables = (flags & TOOLS::eStreamVariables) != 0;
+    if (magic == midiPlayerModuleMagic) {
+        fileList_.pendingSelection = MidiFileListPublisher::selectionReadingOff;
+        const std::uint32_t tag = stream.readUInt32();
+        const std::uint32_t version = stream.readUInt32();
+        if (stream.hasFailed() || tag != GP::fourCC("mplm") || version > 2) return false;
+        if (variables && !readTrackContainer(stream)) return false;
+        if (!readLayerState(stream, flags)) return false;
+        refreshTrackView();
+        restartPlayState(playState());
+        return true;
+    }
+    // The older form: the layer comes first and the tracks after a short 'mplm' of their own.
+    stream.storage->seek64(start, GP::IStorage::FromStart);
+    if (stream.hasFailed()) return false;
+    fileList_.pendingSelection = -1;
+    setSelectedTrackParameter(-1);
+    removeAllTracks();
+    // The layer holds the stored selection, which names a track read only after it.
+    openTrackRanges();
+    if (!readLayerState(stream, flags)) return false;
+    if (!variables) return true;
+    const std::int32_t before = playState();
+    setSelectedTrackParameter(-1);
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != GP::fourCC("mplm") || version != 1) return false;
+    if (!readTrackContainer(stream)) return false;
+    refreshTrackView();
+    setSelectedTrackParameter(fileList_.pendingSelection);
+    using State = PUBLIC::MIDI_PLAYER::ePlayState;
+    if (auto* state = dynamic_cast<SimpleParameter<State>*>(findParameter(playStateId)))
+        state->setValue(static_cast<State>(before == 2 ? 1 : before), AB::eThreadImmediate);
     return true;
 }
 

@@ -17,6 +17,9 @@ protected:
     std::int32_t reserved_[3] = {0, 0, 0};
 };
 
+// 'mplm' starts with this word in the newer form.
+inline constexpr std::uint32_t midiPlayerModuleMagic = 0x03F40572;
+
 class MIDI_PlayerModule : public MIDI_Player, public MIDI_Module {
 public:
     static constexpr std::uint32_t playStateId = 1000300;
@@ -34,6 +37,13 @@ public:
     // The stored selected track (1000301) is kept as the pending selection unless that reads
     // -1234; other ids without a parameter are refused.
     bool readUnknownParameter(std::uint32_t id, VariableBase* variable, GP::Stream& stream) override;
+
+    // 'mplm' (the magic word, 'mplm' up to version 2; with the variables flag its tracks
+    // ('mply'), then its layer), or the older form without the magic: the tracks cleared, the
+    // layer, then with the variables flag 'mplm' version 1 and the tracks.
+    bool readPlayerModule(GP::Stream& stream, std::uint32_t flags);
+    // The file list made again (rows of every track) and the index ranges.
+    void refreshTrackView() override;
 
     // A standard MIDI file as a new last track: 0 when it was added, 4 (nothing added, the
     // alert shown) when the file cannot be read.
@@ -55,6 +65,12 @@ protected:
     void registerProperties() override;
 
 private:
+    // The play state set to 0 and back to what it held (2, recording, comes back as 1, playing),
+    // so that its subscribers take the read tracks.
+    void restartPlayState(std::int32_t before);
+    std::int32_t playState();
+    void setSelectedTrackParameter(std::int32_t value);
+
     MidiFileListPublisher fileList_;
 };
 
@@ -67,6 +83,10 @@ public:
 
     // A path ending exactly in ".mid" loads as a track; any other as the module's document.
     std::int32_t loadFromPath(const std::filesystem::path& path);
+    // Its layer in 'msmo' is the player's 'mplm'.
+    bool readModuleLayer(GP::Stream& stream, std::uint32_t flags) override {
+        return readPlayerModule(stream, flags);
+    }
 
 protected:
     // The player's own properties, then the sound-module part's.

@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 namespace OV::V2IMPORT::DESC {
 
@@ -38,6 +39,19 @@ constexpr PageRow mixerPageRows[] = {
 Module* makeModule(Engine* engine, std::int32_t typeId) {
     ObjectFactory* factory = engine ? engine->factory() : nullptr;
     return factory ? factory->create(typeId) : nullptr;
+}
+
+// Each of the four lists of `layer` made at least as long as `counts` says, new pairs at the end.
+void growPins(ThroughputLayer& layer, const std::array<std::size_t, 4>& counts) {
+    PinListBase* lists[] = {&layer.audioInputs(), &layer.audioOutputs(), &layer.midiInputs(),
+                            &layer.midiOutputs()};
+    for (std::size_t k = 0; k < 4; ++k)
+        if (lists[k]->count() < counts[k]) lists[k]->resize(counts[k], &layer);
+}
+
+std::array<std::size_t, 4> pinCounts(const ThroughputLayer& layer) {
+    return {layer.audioInputs().count(), layer.audioOutputs().count(), layer.midiInputs().count(),
+            layer.midiOutputs().count()};
 }
 
 void feed(InputPin* input, OutputPin* source) {
@@ -278,6 +292,30 @@ void MixerChannelStructure::linkRegistration(RecursiveWalk& walk) {
 
 void MixerChannelStructure::registerProperties() {
     REGISTRATIONS::registerProperties(*this, static_cast<PropertyOwner&>(*this));
+}
+
+void MixerChannelModule::synchronisePins() {
+    auto withSlot = [this] {
+        if (!parent_) return;
+        const std::array<std::size_t, 4> mine = pinCounts(*this);
+        growPins(*this, pinCounts(*parent_));
+        growPins(*parent_, mine);
+        connectViews(outside(), parent_->inside());
+        connectViews(parent_->inside(), outside());
+    };
+    withSlot();
+    MixerChannelStructure* strip = channelStructure();
+    if (!strip) return;
+    const std::array<std::size_t, 4> before = pinCounts(*this);
+    std::array<std::size_t, 4> stripCounts = pinCounts(*strip);
+    // The strip keeps one MIDI output for its chain whatever the channel has.
+    if (stripCounts[3] == 1) stripCounts[3] = 0;
+    growPins(*strip, pinCounts(*this));
+    growPins(*this, stripCounts);
+    connectViews(strip->outside(), inside());
+    connectViews(inside(), strip->outside());
+    // Pins the strip gave the module reach the slot too.
+    if (pinCounts(*this) != before) withSlot();
 }
 
 bool insertAuxSend(MixerChannelStructure& channel, std::size_t index, bool addOutput) {

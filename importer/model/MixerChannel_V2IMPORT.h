@@ -126,6 +126,10 @@ public:
     // Pins of the strip mirrored onto the slot, the "Mixer" page made on a channel without one,
     // the aux assignments, then the sub-layers.
     void propagate() override;
+    // The module and its slot take each other's further pins (each list as long as the longer of
+    // the two) and are wired view to view both ways; then the strip and the module's inside
+    // likewise (the strip's one MIDI output of its own asks none of the module).
+    void synchronisePins();
     bool readPresetExtension(GP::Stream& stream) override { return (void)stream, true; }
     // The merged page table follows the pages: value the page's position in the fixed pages, then
     // the user pages; name and object the page's.

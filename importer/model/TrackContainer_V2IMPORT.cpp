@@ -1,11 +1,16 @@
 // MIDI player tracks, their container and the file list.
 #include "importer/model/TrackContainer_V2IMPORT.h"
 
+#include "gp/FourCC_GP.h"
+#include "gp/Stream_GP.h"
+#include "importer/framework/ChunkBounds_V2IMPORT.h"
+#include "importer/framework/StreamableObject_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 #include "importer/parameters/GeneratedRegistrations_V2IMPORT.h"
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace OV::V2IMPORT::DESC {
 
@@ -79,6 +84,84 @@ void Vesk2Track::mergeEvents(std::vector<TrackEvent>&& later) {
     events_ = std::move(merged);
 }
 
+namespace {
+
+// The packed word of a stored event: the message flag and status in the high half, the data
+// bytes (seven bits each) in the low half.
+std::uint32_t storedEventWord(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    const std::uint32_t flag = status < 0xF0 ? 0x2000u : 0x1000u;
+    return (flag | status) << 16 | std::uint32_t(data1 & 0x7Fu) << 8 | std::uint32_t(data2 & 0x7Fu);
+}
+
+bool readBeatTick(GP::Stream& stream, AB::BeatTickTime& time) {
+    const std::int32_t beats = stream.readInt32();
+    const std::uint32_t ticks = stream.readUInt32();
+    if (stream.hasFailed()) return false;
+    time = AB::BeatTickTime::fromTicks(std::int64_t(beats) * AB::BeatTickTime::ticksPerBeat + ticks);
+    return true;
+}
+
+// The smallest stored event (a time and four bytes) and track (its header, the event count, the
+// two times, the two flags and the id behind it in the list).
+constexpr std::uint64_t smallestStoredEvent = 12;
+constexpr std::uint64_t smallestStoredTrack = 8 + 4 + 16 + 2 + 4;
+
+} // namespace
+
+bool Vesk2Track::readPlayerTrack(GP::Stream& stream, std::uint32_t flags) {
+    if ((flags & TOOLS::eStreamVariables) == 0) return true;
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != GP::fourCC("mpkt") || version > 3) return false;
+    if (version >= 2 && !PropertyOwner::readWrapped(stream, TOOLS::eStreamVariables)) return false;
+    const std::int32_t count = stream.readInt32();
+    if (stream.hasFailed()) return false;
+    if (count > 0 && !countFits(stream, static_cast<std::uint64_t>(count), smallestStoredEvent)) return false;
+    std::vector<TrackEvent> read;
+    for (std::int32_t i = 0; i < count; ++i) {
+        TrackEvent entry;
+        if (!readBeatTick(stream, entry.time)) return false;
+        // Status, data 1, data 2 and a spare byte; older tracks kept the bytes as they lay in
+        // memory, so a first byte of 0 (no status) means they lie the other way round.
+        std::uint8_t bytes[4] = {0, 0, 0, 0};
+        for (std::uint8_t& byte : bytes)
+            byte = stream.readUInt8();
+        if (version < 3 && bytes[0] == 0) {
+            std::swap(bytes[0], bytes[3]);
+            std::swap(bytes[1], bytes[2]);
+        }
+        if (stream.hasFailed()) return false;
+        const std::uint32_t word = storedEventWord(bytes[0], bytes[1], bytes[2]);
+        for (std::size_t b = 0; b < 4; ++b)
+            entry.event.message[b] = static_cast<std::uint8_t>(word >> (8 * b));
+        read.push_back(entry);
+    }
+    events_.insert(events_.end(), read.begin(), read.end());
+    AB::BeatTickTime first, second;
+    if (!readBeatTick(stream, first) || !readBeatTick(stream, second)) return false;
+    start_ = first;
+    contentLength_ = second;
+    if (version >= 2) {
+        loopOn_ = stream.readUInt8();
+        secondFlag_ = stream.readUInt8();
+        return !stream.hasFailed();
+    }
+    AB::BeatTickTime loop;
+    if (!readBeatTick(stream, loop)) return false;
+    const std::uint8_t loopFlag = stream.readUInt8();
+    const std::int32_t note = stream.readInt32();
+    const std::uint8_t secondFlag = stream.readUInt8();
+    const std::string text = stream.readWideString();
+    if (stream.hasFailed()) return false;
+    loopLength_ = loop;
+    loopOn_ = loopFlag;
+    setSelectingNoteProperty(note);
+    selectingNote_ = note;
+    secondFlag_ = secondFlag;
+    setName(text);
+    return true;
+}
+
 TreePathSection* Vesk2Track::parentSection() const {
     return owner_ ? owner_->trackParentSection() : nullptr;
 }
@@ -125,7 +208,7 @@ std::int32_t TrackContainer::insertTrack(std::int32_t position, std::int32_t id)
         const auto count = static_cast<std::int32_t>(tracks_.size());
         used = (position < 0 || position > count) ? count : position;
         tracks_.insert(tracks_.begin() + used, track);
-        if (id == -1) id = ++ids_->counter;
+        if (id == -1) id = nextTrackId();
         ids_->tracks[id] = track;
     }
     refreshTrackRanges();
@@ -191,6 +274,90 @@ void TrackContainer::removeAllTracks() {
         destroyTrack(*track);
 }
 
+bool TrackContainer::readTrackContainer(GP::Stream& stream) {
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != GP::fourCC("mply") || version != 1) return false;
+    if (!readTrackList(stream)) return false;
+    refreshTrackView();
+    return true;
+}
+
+bool TrackContainer::readTrackList(GP::Stream& stream) {
+    const std::uint32_t tag = stream.readUInt32();
+    const std::uint32_t version = stream.readUInt32();
+    if (stream.hasFailed() || tag != GP::fourCC("mptc") || version != 1) return false;
+    // The tracks leave under the mutex and are torn down and read outside it (see removeAllTracks):
+    // reading a track announces its properties, which takes the importer's global lock.
+    removeAllTracks();
+    const std::uint32_t count = stream.readUInt32();
+    if (stream.hasFailed() || count > maximumStoredTracks || !countFits(stream, count, smallestStoredTrack))
+        return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        auto* track = new Vesk2Track(this);
+        track->PropertyOwner::init();
+        if (!track->readPlayerTrack(stream, TOOLS::eStreamVariables)) {
+            destroyTrack(track);
+            return false;
+        }
+        std::size_t position;
+        {
+            std::lock_guard lock(mutex_);
+            position = tracks_.size();
+            tracks_.push_back(track);
+        }
+        enterTrackId(stream.readInt32(), track);
+        if (stream.hasFailed()) return false;
+        trackRowChanged(position);
+    }
+    stream.readUInt32();
+    const std::uint32_t counter = stream.readUInt32();
+    const std::int32_t stop = stream.readInt32();
+    if (stream.hasFailed()) return false;
+    setTrackIdCounter(static_cast<std::int32_t>(counter));
+    setStopNote(stop);
+    refreshTrackView();
+    return true;
+}
+
+void TrackContainer::appendTrack(Vesk2Track* track) {
+    if (!track) return;
+    track->setOwner(this);
+    {
+        std::lock_guard lock(mutex_);
+        tracks_.push_back(track);
+    }
+    refreshTrackRanges();
+}
+
+bool TrackContainer::enterTrackId(std::int32_t id, Vesk2Track* track) {
+    if (id < 0 || !track) return false;
+    std::lock_guard lock(mutex_);
+    return ids_->tracks.emplace(id, track).second;
+}
+
+bool TrackContainer::holdsTrackId(std::int32_t id) const {
+    std::lock_guard lock(mutex_);
+    return id >= 0 && ids_->tracks.count(id) != 0;
+}
+
+std::int32_t TrackContainer::nextTrackId() {
+    std::lock_guard lock(mutex_);
+    // A stored counter can be anything: it wraps instead of overflowing.
+    ids_->counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(ids_->counter) + 1u);
+    return ids_->counter;
+}
+
+std::int32_t TrackContainer::trackIdCounter() const {
+    std::lock_guard lock(mutex_);
+    return ids_->counter;
+}
+
+void TrackContainer::setTrackIdCounter(std::int32_t counter) {
+    std::lock_guard lock(mutex_);
+    ids_->counter = counter;
+}
+
 std::int32_t TrackContainer::trackIndexOfId(std::int32_t id) const {
     if (id < 0) return -1;
     std::lock_guard lock(mutex_);
@@ -217,6 +384,12 @@ void TrackContainer::refreshTrackRanges() {
     selectedTrack_.followTrackCount(count);
     activeTrack_.followTrackCount(count);
     nextActiveTrack_.followTrackCount(count);
+}
+
+void TrackContainer::openTrackRanges() {
+    selectedTrack_.followTrackCount(maximumStoredTracks);
+    activeTrack_.followTrackCount(maximumStoredTracks);
+    nextActiveTrack_.followTrackCount(maximumStoredTracks);
 }
 
 void TrackContainer::rebuildSelectingNotes() {

@@ -23,6 +23,10 @@
 #include <tuple>
 #include <vector>
 
+namespace OV::GP {
+class Stream;
+}
+
 namespace OV::V2IMPORT::DESC {
 
 class TrackContainer;
@@ -68,8 +72,10 @@ public:
     const AB::BeatTickTime& contentLength() const { return contentLength_; }
     void setContentLength(const AB::BeatTickTime& length) { contentLength_ = length; }
     bool secondFlag() const { return secondFlag_ != 0; }
+    void setSecondFlag(bool on) { secondFlag_ = on ? 1 : 0; }
     // Kept as stored; nothing in the importer's model changes them.
     const AB::BeatTickTime& start() const { return start_; }
+    void setStart(const AB::BeatTickTime& time) { start_ = time; }
     std::uint64_t furtherWord(std::size_t index) const { return index < 3 ? further_[index] : 0; }
     // The later of the last event's time and the content length (the last event's time when
     // they are equal; the content length without events).
@@ -84,6 +90,12 @@ public:
 
     TrackContainer* owner() const { return owner_; }
     void setOwner(TrackContainer* owner) { owner_ = owner; }
+
+    // 'mpkt' version 0 to 3 (only with the variables flag; true without reading otherwise):
+    // from version 2 the properties, the events, the start and the content length, then in
+    // version 2 and later the two flags, in older versions the loop length, loop flag, selecting
+    // note, second flag and name.
+    bool readPlayerTrack(GP::Stream& stream, std::uint32_t flags);
 
     std::int32_t sectionKind() const override { return eSectionTrack; }
     TreePathSection* parentSection() const override;
@@ -132,6 +144,16 @@ public:
     // position outside the container (the track given is then destroyed).
     void replaceTrack(std::int32_t position, Vesk2Track* track);
     void removeAllTracks();
+    // The track (made by the caller) goes to the end of the list, owned by the container, without
+    // an id; the ranges are refreshed.
+    void appendTrack(Vesk2Track* track);
+    // Enters the track under the id unless the id is taken or negative (negative ids mean "none").
+    bool enterTrackId(std::int32_t id, Vesk2Track* track);
+    bool holdsTrackId(std::int32_t id) const;
+    // The id counter, raised by one: the id a new track gets.
+    std::int32_t nextTrackId();
+    std::int32_t trackIdCounter() const;
+    void setTrackIdCounter(std::int32_t counter);
     // -1 for a negative id, an unknown id or an empty container.
     std::int32_t trackIndexOfId(std::int32_t id) const;
     // -1 for a track without id.
@@ -140,6 +162,9 @@ public:
 
     // Selected and active -1..n-1, next active -2..n-1, each announced.
     void refreshTrackRanges();
+    // The widest ranges (as before the first track change), so that a selection stored ahead of
+    // the tracks is read whole.
+    void openTrackRanges();
     // A selecting note that is the stop note, already taken or on a track without id becomes -1.
     void rebuildSelectingNotes();
     // Ignored outside -2..127 and for a note that selects a track.
@@ -151,6 +176,17 @@ public:
     ActiveTrackIndexVariableProperties& activeTrackDescriptor() { return activeTrack_; }
     NextActiveTrackIndexVariableProperties& nextActiveTrackDescriptor() { return nextActiveTrack_; }
     std::recursive_mutex& mutex() const { return mutex_; }
+
+    // The most tracks a document may list.
+    static constexpr std::uint32_t maximumStoredTracks = 1024;
+
+    // 'mply' version 1 and its 'mptc': the stored tracks in place of the container's.
+    bool readTrackContainer(GP::Stream& stream);
+    // 'mptc' version 1: every track removed, then the stored ones with their ids, the id counter
+    // and the stop note.
+    bool readTrackList(GP::Stream& stream);
+    // After tracks were read: the index ranges (the player makes its file list again too).
+    virtual void refreshTrackView() { refreshTrackRanges(); }
 
     // What tracks ask of their player.
     virtual Engine* trackEngine() { return nullptr; }

@@ -295,7 +295,7 @@ TEST(Vesk1MidiPart, BlockVersionsBelowFourLeaveThePartEmpty) {
         SCOPED_TRACE(w);
         MidiChannel t(Vesk1Bytes().u32(w).u32(0xFFFFFFFF).u32(17).bytes());
         ASSERT_TRUE(t.read);
-        EXPECT_TRUE(t.midi().trackContainer.tracks.empty());
+        EXPECT_EQ(t.midi().trackContainer.trackCount(), 0u);
         EXPECT_EQ(t.midi().filter.channelMask, 0u);
         EXPECT_EQ(t.midi().selectedTrack, -1);
     }
@@ -322,15 +322,16 @@ TEST(Vesk1MidiPart, StructureBlocks) {
         MidiChannel t(structureBlock(version, {filter.bytes(), trackBytes(first), in.bytes(), other.bytes(),
                                                modifier.bytes(), trackBytes(second)}));
         ASSERT_TRUE(t.read) << (t.channel->lastFailure() ? t.channel->lastFailure() : "");
-        const ImportTrackContainer& c = t.midi().trackContainer;
-        ASSERT_EQ(c.tracks.size(), 2u);
-        EXPECT_EQ(c.tracks[0]->name, "First");
-        EXPECT_EQ(c.tracks[1]->name, "Second");
-        EXPECT_EQ(c.counter, 2u);
-        EXPECT_EQ(c.numbers.at(1), c.tracks[0].get());
-        EXPECT_EQ(c.numbers.at(2), c.tracks[1].get());
-        EXPECT_EQ(c.tracks[0]->loopOn, 0) << "old tracks without loop lose their loop length";
-        EXPECT_EQ(c.tracks[1]->loopLength, AB::BeatTickTime(8, 0));
+        const DESC::TrackContainer& c = t.midi().trackContainer;
+        ASSERT_EQ(c.trackCount(), 2u);
+        EXPECT_EQ(c.trackAt(0)->name(), "First");
+        EXPECT_EQ(c.trackAt(1)->name(), "Second");
+        EXPECT_EQ(c.trackIdCounter(), 2);
+        EXPECT_EQ(c.trackIndexOfId(1), 0);
+        EXPECT_EQ(c.trackIndexOfId(2), 1);
+        EXPECT_FALSE(c.trackAt(0)->loopOn()) << "old tracks without loop lose their loop length";
+        EXPECT_EQ(c.trackAt(1)->loopLength(), AB::BeatTickTime(8, 0));
+        EXPECT_TRUE(c.trackAt(1)->loopOn());
         EXPECT_EQ(t.midi().filter.channelMask, 0xFFFDu);
     }
     // A structure that does not read fails the channel.
@@ -362,14 +363,21 @@ TEST(Vesk1MidiPart, DirectRecordsNumberTracksByVersion) {
             fields.selected = static_cast<std::int32_t>(c.numbers[2]);
             MidiChannel t(directMidi(big, fields), big);
             ASSERT_TRUE(t.read) << (t.channel->lastFailure() ? t.channel->lastFailure() : "");
-            const ImportTrackContainer& container = t.midi().trackContainer;
-            ASSERT_EQ(container.tracks.size(), 3u);
+            const DESC::TrackContainer& container = t.midi().trackContainer;
+            ASSERT_EQ(container.trackCount(), 3u);
+            std::size_t numbered = 0;
             for (std::size_t i = 0; i < 3; ++i) {
-                if (c.numbers[i] == 0) continue; // a taken number enters nothing
-                EXPECT_EQ(container.numbers.at(c.numbers[i]), container.tracks[i].get()) << i;
+                const std::int32_t id = container.idOfTrack(container.trackAt(i));
+                if (id >= 0) ++numbered;
+                if (c.numbers[i] == 0) {
+                    EXPECT_EQ(id, -1) << "a taken number enters nothing";
+                    continue;
+                }
+                EXPECT_EQ(id, static_cast<std::int32_t>(c.numbers[i])) << i;
+                EXPECT_EQ(container.trackIndexOfId(id), static_cast<std::int32_t>(i));
             }
-            EXPECT_EQ(container.numbers.size(), c.version > 12 ? 2u : 3u);
-            EXPECT_EQ(container.counter, c.counter);
+            EXPECT_EQ(numbered, c.version > 12 ? 2u : 3u);
+            EXPECT_EQ(container.trackIdCounter(), static_cast<std::int32_t>(c.counter));
             EXPECT_EQ(t.midi().selectedTrack, static_cast<std::int32_t>(c.numbers[2]));
             const ImportChannelBaseMidi& m = t.midi();
             EXPECT_EQ(m.playerSetting1, c.version > 8 ? 21 : 0);
@@ -404,7 +412,7 @@ TEST(Vesk1MidiPart, SelectedTracksAndFailures) {
     forged.i32(0x7FFFFFFF);
     MidiChannel t(forged.bytes());
     EXPECT_FALSE(t.read);
-    EXPECT_TRUE(t.midi().trackContainer.tracks.empty());
+    EXPECT_EQ(t.midi().trackContainer.trackCount(), 0u);
 }
 
 // --- Copies into the channel ----------------------------------------------------------------------
@@ -494,36 +502,75 @@ TEST(Vesk1MidiCopies, Tracks) {
     stored.clips.resize(2);
     SEQ::Event on;
     on.packed = 0x20903C64;
-    on.word1 = 7;
+    on.word1 = 1;
+    on.word2 = 0xFFFFFFFF;
     on.time = {0, 10};
     SEQ::Event off = on;
     off.packed = 0x20803C00;
     off.time = {1, 0};
+    SEQ::Event clock = on;
+    clock.packed = 0x10F80000;
+    clock.word1 = 7;
+    clock.word2 = 3;
+    clock.time = {0, 10};
     stored.clips[0].events = {on};
-    stored.clips[1].events = {off, on};
+    stored.clips[1].events = {off, clock};
     struct Case {
         AB::BeatTickTime loop;
-        std::uint8_t looping;
+        bool looping;
     };
-    for (const Case& c : {Case{{0, 0}, 0}, Case{{4, 0}, 1}, Case{{0, 1}, 1}}) {
+    for (const Case& c : {Case{{0, 0}, false}, Case{{4, 0}, true}, Case{{0, 1}, true}}) {
         stored.positionC = c.loop;
         ImportChannelBaseMidi midi;
-        ImportMidiTrack* track = midi.addTrackFromVersion1(stored);
-        ASSERT_EQ(midi.trackContainer.tracks.size(), 1u);
-        EXPECT_EQ(midi.trackContainer.tracks[0].get(), track);
-        EXPECT_TRUE(midi.trackContainer.numbers.empty()) << "the caller numbers it";
-        EXPECT_EQ(track->loopLength, c.loop);
-        EXPECT_EQ(track->loopOn, c.looping);
-        EXPECT_EQ(track->start, AB::BeatTickTime(1, 5));
-        EXPECT_EQ(track->secondTime, AB::BeatTickTime(3, 0));
-        EXPECT_EQ(track->secondFlag, 1);
-        EXPECT_EQ(track->selectingNote, 64);
-        EXPECT_EQ(track->name, "Riff");
-        ASSERT_EQ(track->events.size(), 3u);
-        EXPECT_EQ(track->events[1].packed, 0x20803C00u);
-        EXPECT_EQ(track->events[2].time, AB::BeatTickTime(0, 10));
-        EXPECT_EQ(track->events[2].word1, 7u);
+        DESC::Vesk2Track* track = midi.addTrackFromVersion1(stored);
+        ASSERT_EQ(midi.trackContainer.trackCount(), 1u);
+        EXPECT_EQ(midi.trackContainer.trackAt(0), track);
+        EXPECT_EQ(track->owner(), &midi.trackContainer);
+        EXPECT_EQ(midi.trackContainer.idOfTrack(track), -1) << "the caller numbers it";
+        EXPECT_EQ(track->loopLength(), c.loop);
+        EXPECT_EQ(track->loopOn(), c.looping);
+        // A and B are the two times kept beside the loop length: start and the material's end.
+        EXPECT_EQ(track->start(), AB::BeatTickTime(1, 5));
+        EXPECT_EQ(track->contentLength(), AB::BeatTickTime(3, 0));
+        EXPECT_TRUE(track->secondFlag());
+        EXPECT_EQ(track->selectingNote(), 64);
+        EXPECT_EQ(track->name(), "Riff");
+        // In time order, an event after the earlier-stored ones of its time (clip order, then
+        // list order).
+        const std::vector<DESC::TrackEvent>& events = track->events();
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[0].time, AB::BeatTickTime(0, 10));
+        EXPECT_EQ(events[0].event.messageWord(), 0x20903C64u);
+        EXPECT_EQ(events[0].event.status(), 0x90);
+        EXPECT_EQ(events[0].event.data1(), 0x3C);
+        EXPECT_EQ(events[0].event.data2(), 0x64);
+        EXPECT_EQ(events[0].event.kind, AB::MidiEvent::kindMidi);
+        EXPECT_EQ(events[0].event.port, -1);
+        EXPECT_EQ(events[0].event.size, AB::MidiEvent::recordSize);
+        EXPECT_EQ(events[1].time, AB::BeatTickTime(0, 10));
+        EXPECT_EQ(events[1].event.messageWord(), 0x10F80000u);
+        EXPECT_EQ(events[1].event.kind, 7);
+        EXPECT_EQ(events[1].event.port, 3);
+        EXPECT_EQ(events[2].time, AB::BeatTickTime(1, 0));
+        EXPECT_EQ(events[2].event.messageWord(), 0x20803C00u);
     }
+}
+
+// The stored class bits are the player's message flags: a channel message read from a record
+// is marked as one, a system message as the other.
+TEST(Vesk1MidiCopies, ReadEventsKeepTheirMessageFlags) {
+    TrackFields fields;
+    fields.events = {{0x90, 60, 100}, {0xF8}};
+    Source source(trackBytes(fields));
+    SEQ::Track stored;
+    ASSERT_TRUE(stored.read(source.stream));
+    ImportChannelBaseMidi midi;
+    DESC::Vesk2Track* track = midi.addTrackFromVersion1(stored);
+    ASSERT_EQ(track->events().size(), 2u);
+    EXPECT_EQ(track->events()[0].event.message[3], AB::MidiEvent::channelMessageFlag);
+    EXPECT_EQ(track->events()[0].event.status(), 0x90);
+    EXPECT_EQ(track->events()[1].event.message[3], AB::MidiEvent::systemMessageFlag);
+    EXPECT_EQ(track->events()[1].event.status(), 0xF8);
 }
 
 TEST(Vesk1MidiCopies, TrackNamesAreWindows1252) {
@@ -539,7 +586,7 @@ TEST(Vesk1MidiCopies, TrackNamesAreWindows1252) {
         ImportChannelBaseMidi midi;
         SEQ::Track stored;
         stored.name = c.stored;
-        EXPECT_EQ(midi.addTrackFromVersion1(stored)->name, c.expected);
+        EXPECT_EQ(midi.addTrackFromVersion1(stored)->name(), c.expected);
         const std::string independent = iconvFromWindows1252(c.stored);
         if (!independent.empty()) {
             EXPECT_EQ(independent, c.expected) << "iconv agrees";

@@ -207,7 +207,7 @@ TEST(Vesk1ChannelRecord, SubBlocksOfLengthZeroCallNoReader) {
     // Through a channel: no MIDI block leaves the MIDI part as made.
     ChannelUnderTest t(eSoundChannel, 0, soundChannel(false), false);
     ASSERT_TRUE(t.read);
-    EXPECT_TRUE(t.channel->midi.trackContainer.tracks.empty());
+    EXPECT_EQ(t.channel->midi.trackContainer.trackCount(), 0u);
     EXPECT_EQ(t.channel->midi.selectedTrack, -1);
 }
 
@@ -761,7 +761,7 @@ void expectEveryKind(ImportSoundMixer& mixer, bool groups) {
     EXPECT_EQ(channels[0]->name, "Pad");
     EXPECT_EQ(channels[0]->channelKey, 41u);
     EXPECT_EQ(channels[0]->mainSlot.nestedSound->soundInfo().name, "Inner");
-    EXPECT_EQ(channels[0]->midi.trackContainer.tracks.size(), 0u);
+    EXPECT_EQ(channels[0]->midi.trackContainer.trackCount(), 0u);
     EXPECT_EQ(channels[1]->kind(), eInstrumentChannel);
     EXPECT_EQ(channels[1]->inputBus(), mixer.buses().in1.get());
     EXPECT_EQ(channels[2]->kind(), eSlaveChannel);

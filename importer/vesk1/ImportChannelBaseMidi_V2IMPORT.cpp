@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace OV::V2IMPORT::VESK1 {
 
@@ -22,10 +24,6 @@ constexpr std::array<std::uint32_t, 6> switchBits{0x02, 0x08, 0x20, 0x04, 0x40, 
 constexpr std::uint64_t smallestTrack = 4 + 4 + 4 + 4;
 
 } // namespace
-
-bool ImportTrackContainer::holds(std::int32_t number) const {
-    return number >= 0 && numbers.count(static_cast<std::uint32_t>(number)) != 0;
-}
 
 void ImportChannelBaseMidi::applyMidiFilter(const SEQ::MidiFilter& stored) {
     for (std::size_t i = 0; i < switchBits.size(); ++i)
@@ -56,20 +54,43 @@ void ImportChannelBaseMidi::applyMidiModifier(const SEQ::MidiModifier& stored) {
     modifier.setOutputHigh(stored.values[3]);
 }
 
-ImportMidiTrack* ImportChannelBaseMidi::addTrackFromVersion1(const SEQ::Track& stored) {
-    auto track = std::make_unique<ImportMidiTrack>();
+DESC::TrackEvent ImportChannelBaseMidi::trackEventOf(const SEQ::Event& stored) {
+    DESC::TrackEvent entry;
+    // The stored event is the player's event record with the time behind the four words; the
+    // track's entry puts the time first.
+    entry.time = stored.time;
+    entry.event.size = static_cast<std::int32_t>(stored.kind);
+    entry.event.kind = static_cast<std::int32_t>(stored.word1);
+    entry.event.port = static_cast<std::int32_t>(stored.word2);
+    for (std::size_t i = 0; i < 4; ++i)
+        entry.event.message[i] = static_cast<std::uint8_t>(stored.packed >> (8 * i));
+    return entry;
+}
+
+DESC::Vesk2Track* ImportChannelBaseMidi::addTrackFromVersion1(const SEQ::Track& stored) {
+    auto track = std::make_unique<DESC::Vesk2Track>(&trackContainer);
+    track->PropertyOwner::init();
+    std::vector<DESC::TrackEvent>& events = track->events();
+    std::size_t count = 0;
     for (const SEQ::Track::Clip& clip : stored.clips)
-        track->events.insert(track->events.end(), clip.events.begin(), clip.events.end());
-    track->start = stored.positionA;
-    track->secondTime = stored.positionB;
-    track->secondFlag = stored.flagF != 0 ? 1 : 0;
+        count += clip.events.size();
+    events.reserve(count);
+    for (const SEQ::Track::Clip& clip : stored.clips)
+        for (const SEQ::Event& event : clip.events)
+            events.push_back(trackEventOf(event));
+    // Each event goes after those of an equal or earlier time, as inserting them one by one
+    // would place them, without the quadratic cost of a forged track stored backwards.
+    std::stable_sort(events.begin(), events.end(),
+                     [](const DESC::TrackEvent& a, const DESC::TrackEvent& b) { return a.time < b.time; });
+    track->setStart(stored.positionA);
+    track->setContentLength(stored.positionB);
+    track->setSecondFlag(stored.flagF != 0);
     // Stored names are Windows-1252 text.
-    track->name = GP::multiByteToWide(stored.name, GP::kEncodingWindows1252);
-    track->loopLength = stored.positionC;
-    track->loopOn = stored.positionC.beat != 0 || stored.positionC.tick != 0 ? 1 : 0;
-    track->selectingNote = stored.t;
-    ImportMidiTrack* made = track.get();
-    trackContainer.tracks.push_back(std::move(track));
+    track->setName(GP::multiByteToWide(stored.name, GP::kEncodingWindows1252));
+    track->setLoopLength(stored.positionC);
+    track->storeSelectingNote(stored.t);
+    DESC::Vesk2Track* made = track.release();
+    trackContainer.appendTrack(made);
     return made;
 }
 
@@ -82,7 +103,7 @@ void ImportChannelBaseMidi::readStructure(GP::Stream& stream) {
     for (std::unique_ptr<SEQ::Object>& child : children) {
         if (child->kind == trackKind) {
             if (auto* track = dynamic_cast<SEQ::Track*>(child.get()))
-                trackContainer.enter(++trackContainer.counter, addTrackFromVersion1(*track));
+                trackContainer.enterTrackId(trackContainer.nextTrackId(), addTrackFromVersion1(*track));
         } else if (child->kind == filterKind) {
             if (auto* stored = dynamic_cast<SEQ::MidiFilter*>(child.get())) applyMidiFilter(*stored);
         } else if (child->kind == modifierKind) {
@@ -108,14 +129,16 @@ void ImportChannelBaseMidi::read(GP::Stream& stream) {
     for (std::int32_t i = 0; i < count; ++i) {
         std::unique_ptr<SEQ::Object> stored = SEQ::createObject(trackKind);
         if (!stored->read(stream)) throw streamFalseMessage;
-        ImportMidiTrack* track = addTrackFromVersion1(static_cast<SEQ::Track&>(*stored));
-        const std::uint32_t number = b > 10 ? readWord(stream) : ++trackContainer.counter;
-        trackContainer.enter(number, track);
+        DESC::Vesk2Track* track = addTrackFromVersion1(static_cast<SEQ::Track&>(*stored));
+        // Stored numbers are unsigned; one above the ids' range names no track and enters none.
+        const std::int32_t number =
+            b > 10 ? static_cast<std::int32_t>(readWord(stream)) : trackContainer.nextTrackId();
+        trackContainer.enterTrackId(number, track);
         stored->clearContent();
     }
     readByte(stream);
     selectedTrack = readInteger(stream);
-    if (selectedTrack >= 0 && !trackContainer.holds(selectedTrack)) selectedTrack = -1;
+    if (selectedTrack >= 0 && !trackContainer.holdsTrackId(selectedTrack)) selectedTrack = -1;
     if (b > 8) playerSetting1 = readInteger(stream);
     if (b > 9) {
         playerSetting2 = readWord(stream);
@@ -123,7 +146,7 @@ void ImportChannelBaseMidi::read(GP::Stream& stream) {
     }
     if (b > 10) {
         readWord(stream);
-        trackContainer.counter = readWord(stream);
+        trackContainer.setTrackIdCounter(static_cast<std::int32_t>(readWord(stream)));
     }
     if (b > 11) playerSetting4 = readInteger(stream);
     if (b > 12) playerSetting5 = readByte(stream);

@@ -4,45 +4,18 @@
 // from the MIDI objects by the three copy operations. Owner thread.
 #pragma once
 
-#include "abFramework/BeatTickTime_AB.h"
+#include "abFramework/MidiEvent_AB.h"
+#include "importer/model/TrackContainer_V2IMPORT.h"
 #include "importer/vesk1/SeqObjects_V2IMPORT.h"
 #include "media/MidiFilter_MEDIA.h"
 
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace OV::GP {
 class Stream;
 }
 
 namespace OV::V2IMPORT::VESK1 {
-
-// A player track made from a stored track: its events in clip and list order, its three times,
-// its name (UTF-8), and its flags. The conversion into the player's tracks takes it from here.
-struct ImportMidiTrack {
-    std::vector<SEQ::Event> events;
-    std::uint8_t loopOn = 0;
-    std::uint8_t secondFlag = 0;
-    AB::BeatTickTime start;
-    AB::BeatTickTime secondTime{4, 0};
-    AB::BeatTickTime loopLength{4, 0};
-    std::int32_t selectingNote = -1;
-    std::string name;
-};
-
-// The tracks in order and their stable numbers.
-struct ImportTrackContainer {
-    std::vector<std::unique_ptr<ImportMidiTrack>> tracks;
-    std::map<std::uint32_t, ImportMidiTrack*> numbers;
-    std::uint32_t counter = 0;
-
-    // Enters the track under the number unless the number is taken.
-    void enter(std::uint32_t number, ImportMidiTrack* track) { numbers.emplace(number, track); }
-    bool holds(std::int32_t number) const;
-};
 
 class ImportChannelBaseMidi {
 public:
@@ -57,10 +30,16 @@ public:
     void applyMidiFilter(const SEQ::MidiFilter& filter);
     // The transposition, curve and curve values of a stored modifier.
     void applyMidiModifier(const SEQ::MidiModifier& modifier);
-    // A new track made from a stored one, appended to the track list; the caller numbers it.
-    ImportMidiTrack* addTrackFromVersion1(const SEQ::Track& track);
+    // A new player track made from a stored one, appended to the container; the caller gives it
+    // its number.
+    DESC::Vesk2Track* addTrackFromVersion1(const SEQ::Track& track);
 
-    ImportTrackContainer trackContainer;
+    // A stored event as a player track's event: the kind word is the record size, word 1 the
+    // event kind, word 2 the port and the packed word the four message bytes.
+    static DESC::TrackEvent trackEventOf(const SEQ::Event& event);
+
+    // The tracks in order, numbered by the container's ids; the counter is its id counter.
+    DESC::TrackContainer trackContainer;
     MEDIA::MidiFilter filter;
     MEDIA::MidiModifier modifier;
     std::int32_t selectedTrack = -1;
