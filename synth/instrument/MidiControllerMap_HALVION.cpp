@@ -6,6 +6,7 @@
 #include "gp/MessageBox_GP.h"
 #include "gp/Registry_GP.h"
 #include "gp/Stream_GP.h"
+#include "ovxml/v1/Init_OVXML.h"
 #include "ovxml/v1/XmlDocument_OVXML.h"
 #include "ovxml/v1/XmlElement_OVXML.h"
 
@@ -304,6 +305,11 @@ void MidiControllerMap::loadDefaultMidiControllerMap() {
     if (readMidiControllerFile(defaultMapName, true)) return;
     clearTable();
     modified.store(true, std::memory_order_relaxed);
+    // Without the XML layer no file can be read, so none is taken for damaged.
+    if (!OV::OVXML::isInitialized()) {
+        changedOnMainThread();
+        return;
+    }
     const std::filesystem::path path = mapPath(defaultMapName, true);
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {

@@ -74,7 +74,7 @@ struct SettingsChunk {
 
 using Table = std::map<int32_t, int32_t>;
 
-class SoundDocument : public HalvionInstrumentFixture {
+class InstrumentDocument : public HalvionInstrumentFixture {
 protected:
     void SetUp() override {
         HalvionInstrumentFixture::SetUp();
@@ -104,7 +104,7 @@ protected:
 
 // Options ---------------------------------------------------------------------------------------------
 
-TEST_F(SoundDocument, OptionsReadTheirDefaultsAndStoredValuesNormalised) {
+TEST_F(InstrumentDocument, OptionsReadTheirDefaultsAndStoredValuesNormalised) {
     EXPECT_EQ(instrument->readGlobalQualityMode(), 3u);
     EXPECT_EQ(instrument->readMaxNumVoices(), 16);
     EXPECT_EQ(instrument->readGlobalTune(), 0.0f);
@@ -138,7 +138,7 @@ TEST_F(SoundDocument, OptionsReadTheirDefaultsAndStoredValuesNormalised) {
     }
 }
 
-TEST_F(SoundDocument, TheEngineStartsFromTheStoredOptions) {
+TEST_F(InstrumentDocument, TheEngineStartsFromTheStoredOptions) {
     OV::GP::Registry::writeInt("MaxNumVoices", 100, 0);
     OV::GP::Registry::writeFloat("GlobalTune", 30.0f, 0);
     OV::GP::Registry::writeUInt("GlobalQualityMode", 1, 0);
@@ -150,7 +150,7 @@ TEST_F(SoundDocument, TheEngineStartsFromTheStoredOptions) {
     EXPECT_EQ(instrument->engine->envelopeHoldRelease, 0);
 }
 
-TEST_F(SoundDocument, StoredOptionsAreTypedValuesInTheSettingsFile) {
+TEST_F(InstrumentDocument, StoredOptionsAreTypedValuesInTheSettingsFile) {
     // The engine stores what changes; the editor's options only when they change.
     instrument->setParameter(186, HalvionInstrument::indexToNormalized(23, 63), originUserInterface);
     instrument->engine->setGlobalTune(-2.0f);
@@ -181,7 +181,7 @@ TEST_F(SoundDocument, StoredOptionsAreTypedValuesInTheSettingsFile) {
 
 // Chunks ----------------------------------------------------------------------------------------------
 
-TEST_F(SoundDocument, TheDefaultSettingsChunkIsLittleEndianInEitherDocumentOrder) {
+TEST_F(InstrumentDocument, TheDefaultSettingsChunkIsLittleEndianInEitherDocumentOrder) {
     const std::vector<uint8_t> expected = Bytes()
                                               .u32(8)
                                               .u32(3)
@@ -205,7 +205,7 @@ TEST_F(SoundDocument, TheDefaultSettingsChunkIsLittleEndianInEitherDocumentOrder
     EXPECT_FALSE(readChunk(*instrument, fourCC("guis"), {1, 2}, OV::GP::Stream::AsStored));
 }
 
-TEST_F(SoundDocument, OlderSettingsChunksApplyWhatTheirVersionHolds) {
+TEST_F(InstrumentDocument, OlderSettingsChunksApplyWhatTheirVersionHolds) {
     struct Case {
         uint32_t version;
         uint32_t storedQuality;
@@ -247,7 +247,7 @@ TEST_F(SoundDocument, OlderSettingsChunksApplyWhatTheirVersionHolds) {
     }
 }
 
-TEST_F(SoundDocument, ANewerSettingsChunkIsRefusedBeforeAnythingIsApplied) {
+TEST_F(InstrumentDocument, ANewerSettingsChunkIsRefusedBeforeAnythingIsApplied) {
     SettingsChunk chunk;
     chunk.version = 9;
     chunk.voices = 3;
@@ -281,7 +281,7 @@ public:
     int whileRendering = 0;
 };
 
-TEST_F(SoundDocument, ASoundsStateChunkIsAppliedWhileTheHostRendersNothing) {
+TEST_F(InstrumentDocument, ASoundsStateChunkIsAppliedWhileTheHostRendersNothing) {
     instrument->exit();
     instrument = std::make_unique<SuspensionRecorder>(&parameterHost);
     ASSERT_TRUE(instrument->init());
@@ -317,7 +317,7 @@ TEST_F(SoundDocument, ASoundsStateChunkIsAppliedWhileTheHostRendersNothing) {
 
 // Sound commands --------------------------------------------------------------------------------------
 
-TEST_F(SoundDocument, ASavedSoundOpensWithItsParametersAndItsRowNamesItAndItsAuthor) {
+TEST_F(InstrumentDocument, ASavedSoundOpensWithItsParametersAndItsRowNamesItAndItsAuthor) {
     instrument->storeDefaultAuthorName("Ada Lovelace");
     instrument->setParameterFromEditor(33, 0.3f);
     instrument->setParameterFromEditor(57, 0.6f);
@@ -353,7 +353,7 @@ TEST_F(SoundDocument, ASavedSoundOpensWithItsParametersAndItsRowNamesItAndItsAut
     EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE doc_name = 'Warm Pad';"), "1");
 }
 
-TEST_F(SoundDocument, TheHostsSavedStateKeepsParametersOptionsAndMap) {
+TEST_F(InstrumentDocument, TheHostsSavedStateKeepsParametersOptionsAndMap) {
     instrument->setParameterFromEditor(33, 0.3f);
     instrument->controllerMap->assignController(33, 74);
     instrument->setMidiReceiveChannel(5);
@@ -388,7 +388,7 @@ TEST_F(SoundDocument, TheHostsSavedStateKeepsParametersOptionsAndMap) {
     EXPECT_EQ(parameterHost.suspendCount.load(), 0);
 }
 
-TEST_F(SoundDocument, NewSoundsAreUntitledAndTakeTheDefaultAuthorWhenAsked) {
+TEST_F(InstrumentDocument, NewSoundsAreUntitledAndTakeTheDefaultAuthorWhenAsked) {
     instrument->storeDefaultAuthorName("Ada");
     struct Case {
         bool authorForNew;
@@ -412,7 +412,7 @@ TEST_F(SoundDocument, NewSoundsAreUntitledAndTakeTheDefaultAuthorWhenAsked) {
     }
 }
 
-TEST_F(SoundDocument, TheOpenDialogReportsASoundItCannotOpen) {
+TEST_F(InstrumentDocument, TheOpenDialogReportsASoundItCannotOpen) {
     fs::create_directories(userSounds);
     const fs::path broken = userSounds / "Broken.ohsv";
     std::ofstream(broken) << "not a sound";
@@ -424,7 +424,7 @@ TEST_F(SoundDocument, TheOpenDialogReportsASoundItCannotOpen) {
     EXPECT_NE(instrument->uiRefreshFlags & HalvionInstrument::refreshDocument, 0u);
 }
 
-TEST_F(SoundDocument, QueriesOfTheShell) {
+TEST_F(InstrumentDocument, QueriesOfTheShell) {
     const OV::SND::SoundContent* factory = OV::SND::findContent("FactorySoundContent");
     ASSERT_NE(factory, nullptr);
     fs::path root;
