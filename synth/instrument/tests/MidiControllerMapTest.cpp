@@ -98,8 +98,9 @@ TEST_F(MidiMap, LearningBindsTheNextControllerAndSetsTheParameter) {
         uint8_t value;
         float expected;
     };
-    for (const Case& c : {Case{33, 74, 127, 1.0f}, Case{8, 20, 64, 0.5f}, Case{28, 21, 127, 127.0f / 128.0f},
-                          Case{57, 22, 0, 0.0f}}) {
+    for (const Case& c : {Case{33, 74, 127, 1.0f}, Case{8, 20, 64, 0.5f}, Case{13, 23, 32, 0.25f},
+                          Case{18, 24, 96, 0.75f}, Case{28, 21, 127, 127.0f / 128.0f}, Case{57, 22, 0, 0.0f},
+                          Case{12, 25, 127, 1.0f}}) {
         SCOPED_TRACE(c.id);
         EXPECT_TRUE(instrument->handleLearnCommand(0, uint32_t(c.id)));
         EXPECT_EQ(map->learnTarget(), c.id);
@@ -108,7 +109,7 @@ TEST_F(MidiMap, LearningBindsTheNextControllerAndSetsTheParameter) {
         EXPECT_EQ(map->parameterFor(c.cc), c.id);
         EXPECT_FLOAT_EQ(instrument->parameterValue(c.id), c.expected);
     }
-    EXPECT_EQ(table(), (Table{{20, 8}, {21, 28}, {22, 57}, {74, 33}}));
+    EXPECT_EQ(table(), (Table{{20, 8}, {21, 28}, {22, 57}, {23, 13}, {24, 18}, {25, 12}, {74, 33}}));
     EXPECT_TRUE(map->isModified());
     // A bound controller moves its parameter without learning.
     controlChange(74, 0);
