@@ -170,10 +170,7 @@ using JackSoundLoad = JackLoad;
 // Sounds opened one after another while JACK plays: each is applied while the host renders nothing, and
 // every other cycle JACK delivers is rendered.
 TEST_F(JackSoundLoad, SoundsOpenedDuringPlayAreAppliedBetweenBlocks) {
-    ASSERT_TRUE(audioHost.loadAudioSettings());
-    auto* jack = dynamic_cast<OV::ZSA::JackAudioDevice*>(audioHost.currentDevice->getDevice());
-    ASSERT_NE(jack, nullptr);
-    ASSERT_TRUE(jack->isRunning());
+    // Saved before JACK plays: the engine-state writer reads module state that the render also writes.
     const std::filesystem::path sounds[] = {userSounds / "Soft.ohsv", userSounds / "Bright.ohsv"};
     std::filesystem::create_directories(userSounds);
     for (int n = 0; n < 2; ++n) {
@@ -181,6 +178,10 @@ TEST_F(JackSoundLoad, SoundsOpenedDuringPlayAreAppliedBetweenBlocks) {
         synth->setParameterFromEditor(57, n == 0 ? 0.4f : 0.6f);
         ASSERT_EQ(synth->saveToFile(sounds[n]), 0u);
     }
+    ASSERT_TRUE(audioHost.loadAudioSettings());
+    auto* jack = dynamic_cast<OV::ZSA::JackAudioDevice*>(audioHost.currentDevice->getDevice());
+    ASSERT_NE(jack, nullptr);
+    ASSERT_TRUE(jack->isRunning());
     ports->sendShort(0, 0x7F4590);
     ports->flush();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
