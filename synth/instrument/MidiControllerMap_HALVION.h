@@ -101,7 +101,8 @@ private:
     int32_t findController(int32_t id) const;
     void changedOnMainThread();
     void changedOnAudioThread();
-    bool parseFile(const std::filesystem::path& path, int32_t (&scratch)[controllerCount], bool& rootFound) const;
+    bool parseFile(const std::filesystem::path& path, int32_t (&scratch)[controllerCount],
+                   bool& rootFound) const;
 
     InstrumentServices* instrument;
     std::atomic<int32_t> channel{-1};

@@ -91,8 +91,8 @@ protected:
     }
     fs::path registryFile() const { return folder / "user" / "registry.db"; }
     std::string registryValue(const std::string& name) const {
-        return shell("sqlite3 '" + registryFile().string() + "' \"SELECT type || ' ' || hex(data) FROM vals WHERE name = '" +
-                     name + "';\"");
+        return shell("sqlite3 '" + registryFile().string() +
+                     "' \"SELECT type || ' ' || hex(data) FROM vals WHERE name = '" + name + "';\"");
     }
     void restart() {
         instrument->exit();
@@ -165,10 +165,11 @@ TEST_F(InstrumentDocument, StoredOptionsAreTypedValuesInTheSettingsFile) {
         const char* name;
         const char* stored; // type, then the bytes in hex
     };
-    for (const Case& c : {Case{"MaxNumVoices", "4 18000000"}, Case{"ExternalSync", "4 01000000"},
-                          Case{"HitCountMode", "4 02000000"}, Case{"UseDefaultAuthorNameForSaveAs", "4 00000000"},
-                          // REG_SZ: UTF-16 with its terminator
-                          Case{"DefaultAuthorName", "1 4100640061000000"}}) {
+    for (const Case& c :
+         {Case{"MaxNumVoices", "4 18000000"}, Case{"ExternalSync", "4 01000000"},
+          Case{"HitCountMode", "4 02000000"}, Case{"UseDefaultAuthorNameForSaveAs", "4 00000000"},
+          // REG_SZ: UTF-16 with its terminator
+          Case{"DefaultAuthorName", "1 4100640061000000"}}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(registryValue(c.name), c.stored);
     }
@@ -182,17 +183,8 @@ TEST_F(InstrumentDocument, StoredOptionsAreTypedValuesInTheSettingsFile) {
 // Chunks ----------------------------------------------------------------------------------------------
 
 TEST_F(InstrumentDocument, TheDefaultSettingsChunkIsLittleEndianInEitherDocumentOrder) {
-    const std::vector<uint8_t> expected = Bytes()
-                                              .u32(8)
-                                              .u32(3)
-                                              .u32(16)
-                                              .u32(0)
-                                              .u8(0)
-                                              .u8(1)
-                                              .u32(1)
-                                              .u8(0)
-                                              .u32(0xFFFFFFFF)
-                                              .data;
+    const std::vector<uint8_t> expected =
+        Bytes().u32(8).u32(3).u32(16).u32(0).u8(0).u8(1).u32(1).u8(0).u32(0xFFFFFFFF).data;
     ASSERT_EQ(expected.size(), 27u);
     for (const int32_t order : {OV::GP::Stream::AsStored, OV::GP::Stream::Reversed}) {
         SCOPED_TRACE(order);

@@ -191,7 +191,12 @@ TEST_F(JackSoundLoad, SoundsOpenedDuringPlayAreAppliedBetweenBlocks) {
     const uint64_t cyclesBefore = jack->deliveredCycles.load();
     int loads = 0;
     const auto start = Clock::now();
-    for (int step = 0; Clock::now() - start < std::chrono::seconds(4); ++step) {
+    // At least 4 s and 30 loads: a slow build loads fewer sounds a second.
+    const auto running = [&] {
+        const auto elapsed = Clock::now() - start;
+        return (elapsed < std::chrono::seconds(4) || loads < 30) && elapsed < std::chrono::seconds(60);
+    };
+    for (int step = 0; running(); ++step) {
         ASSERT_TRUE(synth->openSoundFile(sounds[step % 2]));
         EXPECT_FLOAT_EQ(synth->parameterValue(33), step % 2 == 0 ? 0.2f : 0.8f);
         ++loads;
@@ -206,7 +211,7 @@ TEST_F(JackSoundLoad, SoundsOpenedDuringPlayAreAppliedBetweenBlocks) {
     ports->flush();
     audioHost.currentDevice->stop();
 
-    EXPECT_GT(loads, 20);
+    EXPECT_GE(loads, 30);
     EXPECT_GT(cycles, 100);
     EXPECT_NEAR(double(rendered + held), double(cycles), 2.0)
         << rendered << " rendered, " << held << " held, " << cycles << " cycles";

@@ -98,9 +98,9 @@ TEST_F(MidiMap, LearningBindsTheNextControllerAndSetsTheParameter) {
         uint8_t value;
         float expected;
     };
-    for (const Case& c : {Case{33, 74, 127, 1.0f}, Case{8, 20, 64, 0.5f}, Case{13, 23, 32, 0.25f},
-                          Case{18, 24, 96, 0.75f}, Case{28, 21, 127, 127.0f / 128.0f}, Case{57, 22, 0, 0.0f},
-                          Case{12, 25, 127, 1.0f}}) {
+    for (const Case& c :
+         {Case{33, 74, 127, 1.0f}, Case{8, 20, 64, 0.5f}, Case{13, 23, 32, 0.25f}, Case{18, 24, 96, 0.75f},
+          Case{28, 21, 127, 127.0f / 128.0f}, Case{57, 22, 0, 0.0f}, Case{12, 25, 127, 1.0f}}) {
         SCOPED_TRACE(c.id);
         EXPECT_TRUE(instrument->handleLearnCommand(0, uint32_t(c.id)));
         EXPECT_EQ(map->learnTarget(), c.id);
@@ -225,8 +225,8 @@ TEST_F(MidiMap, FilesThatAreNotMapsLeaveTheTable) {
         {"ControllerNegative", "<MidiCC><MCA CId=\"-1\" AId=\"2\"/></MidiCC>", false, true},
         {"OtherRoot", "<Map><MCA CId=\"1\" AId=\"2\"/></Map>", false, false},
         {"Broken", "<MidiCC><MCA CId=\"1\" AId=\"2\">", false, false},
-        {"Entity",
-         "<!DOCTYPE MidiCC [<!ENTITY n \"74\">]><MidiCC><MCA CId=\"&n;\" AId=\"2\"/></MidiCC>", false, false},
+        {"Entity", "<!DOCTYPE MidiCC [<!ENTITY n \"74\">]><MidiCC><MCA CId=\"&n;\" AId=\"2\"/></MidiCC>",
+         false, false},
         {"External",
          "<!DOCTYPE MidiCC SYSTEM \"file:///etc/passwd\"><MidiCC><MCA CId=\"1\" AId=\"2\"/></MidiCC>", false,
          false},
@@ -277,8 +277,8 @@ TEST_F(MidiMap, MapNamesStayInsideTheFolder) {
     writeText(userFile("MyMidiCC2"), "<MidiCC/>");
     EXPECT_EQ(map->newMidiControllerFileName(), "MyMidiCC3");
     writeText(map->userFolder.parent_path() / "x.mca", "<MidiCC/>");
-    for (const std::string& name : std::vector<std::string>{"../x", "..", "a/b", "a\\b", ".hidden", "",
-                                                             std::string("a\0b", 3)}) {
+    for (const std::string& name :
+         std::vector<std::string>{"../x", "..", "a/b", "a\\b", ".hidden", "", std::string("a\0b", 3)}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(MidiControllerMap::isValidMapName(name));
         EXPECT_FALSE(map->writeMidiControllerFile(name));
@@ -333,7 +333,8 @@ TEST_F(MidiMap, TheStoredTable) {
     OV::GP::MemoryStream out;
     ASSERT_TRUE(out.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 64, 64));
     map->writeState(out);
-    const std::vector<uint8_t> written(out.memoryStorage.data(), out.memoryStorage.data() + out.memoryStorage.tell64());
+    const std::vector<uint8_t> written(out.memoryStorage.data(),
+                                       out.memoryStorage.data() + out.memoryStorage.tell64());
     EXPECT_EQ(written, (Bytes().u32(1).u8(2).u8(1).u8(0xEB).u8(0x03).u8(74).u8(33).u8(0).data));
 
     struct Case {
@@ -347,7 +348,8 @@ TEST_F(MidiMap, TheStoredTable) {
         {"Two", Bytes().u32(1).u8(2).u8(3).u8(4).u8(0).u8(5).u8(6).u8(0).data, true, {{3, 4}, {5, 6}}},
         {"Version0", Bytes().u32(0).u8(1).u8(3).u8(4).u8(0).data, true, {{3, 4}}},
         {"Empty", Bytes().u32(1).u8(0).data, true, {}},
-        {"ControllerAbove127", Bytes().u32(1).u8(2).u8(3).u8(4).u8(0).u8(128).u8(6).u8(0).data, false, before},
+        {"ControllerAbove127", Bytes().u32(1).u8(2).u8(3).u8(4).u8(0).u8(128).u8(6).u8(0).data, false,
+         before},
         {"Cut", Bytes().u32(1).u8(2).u8(3).u8(4).u8(0).data, false, before},
         // A newer table is not understood: the default map (empty here) takes its place.
         {"Newer", Bytes().u32(2).u8(1).u8(3).u8(4).u8(0).data, false, {}},
