@@ -366,9 +366,8 @@ void MidiControllerMap::replaceBindings(const ControllerBinding* list, int32_t c
         loadDefaultMidiControllerMap();
         return;
     }
-    // Edits not saved yet go to their own map before the sound's table takes their place; the sound's
-    // table is then what plays, and is never saved over the map's file unless it is edited.
-    saveIfModified();
+    // The sound's table plays from now on; it is not the current map's, so it is saved over the map's
+    // file only once the user edits it and saves.
     int32_t scratch[controllerCount];
     for (int32_t& entry : scratch)
         entry = -1;

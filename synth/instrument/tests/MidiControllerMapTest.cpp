@@ -372,15 +372,20 @@ TEST_F(MidiMap, TheStoredTable) {
 }
 
 TEST_F(MidiMap, ASoundsTableKeepsTheUsersMapFile) {
-    // Learned but not saved: the edit goes to its own map before the sound's table plays.
+    // Learned but not saved: the sound's table takes its place, and no later save writes it to the file.
     instrument->handleLearnCommand(0, 33);
     controlChange(74, 10);
+    ASSERT_TRUE(map->isModified());
     const ControllerBinding sound[] = {{7, 12}};
     instrument->replaceControllerBindings(sound, 1);
     EXPECT_EQ(table(), (Table{{7, 12}}));
-    EXPECT_EQ(xpath(userFile("MyDefaultCC"), "string(/MidiCC/MCA[@CId=\"74\"]/@AId)"), "33");
+    EXPECT_FALSE(map->isModified());
     EXPECT_FALSE(map->saveIfModified());
-    EXPECT_EQ(xpath(userFile("MyDefaultCC"), "count(/MidiCC/*)"), "1");
+    EXPECT_EQ(xpath(userFile("MyDefaultCC"), "count(/MidiCC/*)"), "0");
+    // An edit of the sound's table is the user's: it is saved to the current map.
+    map->assignController(13, 8);
+    EXPECT_TRUE(map->saveIfModified());
+    EXPECT_EQ(xpath(userFile("MyDefaultCC"), "count(/MidiCC/*)"), "2");
     // An empty sound table is an empty table.
     instrument->replaceControllerBindings(sound, 0);
     EXPECT_TRUE(table().empty());
