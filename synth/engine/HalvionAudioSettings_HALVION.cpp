@@ -49,8 +49,8 @@ MapRead readControllerMap(OV::GP::Stream& stream, ControllerBinding* bindings, i
             return MapRead::refused;
         bindings[count++] = {controller, parameter};
     }
-    if (!streamGood(stream)) return MapRead::refused;
-    return count == 0 ? MapRead::fallBack : MapRead::applied;
+    // A sound that stores no bindings plays with none: it must not pick up the user's map instead.
+    return streamGood(stream) ? MapRead::applied : MapRead::refused;
 }
 
 } // namespace

@@ -60,6 +60,9 @@ HalvionInstrument::HalvionInstrument(OV::AB::InterfaceBase* owner)
     if (host) host->setOutputClipping(true);
     // The engine registers its main-thread timer while it is built.
     EventTimerService::installIfNone();
+    // Documents of other products are told apart by this code.
+    setProductTypeCode(productCode);
+    controllerMap = std::make_unique<MidiControllerMap>(this, userProductFolder(), factoryProductFolder());
     engine = std::make_unique<HalvionAudio>(this);
     values = std::make_unique<ParameterValueBlock>(this);
     currentValues = values.get();
@@ -90,6 +93,7 @@ bool HalvionInstrument::init() {
         setRecentFilesEnabled(true);
         engine->reset();
         uiRefreshFlags |= refreshEverything;
+        readMidiChannelOption();
         bool listEnabled = false;
         OV::GP::Registry::readBool("Programlistenabled", false, listEnabled, 0);
         programListEnabled = listEnabled;
@@ -204,6 +208,7 @@ bool HalvionInstrument::handleAsyncEvent(uint32_t id, OV::UIA::EventData* data, 
     const bool ownTick = OV::SND::Instrument::handleAsyncEvent(id, data, extra);
     if (!ownTick) return false;
     // The UI timer folds what other threads left for the main thread.
+    controllerMap->dispatchPendingChange();
     uiRefreshFlags |= pendingRefreshFlags.exchange(0, std::memory_order_acq_rel);
     if (pendingHostNotification.exchange(0, std::memory_order_acq_rel) != 0 && host)
         host->parameterInfoChanged(0, 1);
@@ -219,7 +224,11 @@ PendingPreset* HalvionInstrument::createStoredState(OV::GP::Stream& stream, uint
 void HalvionInstrument::applyStoredState(PendingPreset* state, int32_t origin) {
     if (state == nullptr || stateApplyDepth > 0) return;
     ++stateApplyDepth;
+    // Off the audio thread the engine is written while the host renders nothing.
+    const bool suspend = origin != originAudio && host != nullptr;
+    if (suspend) host->setProcessingSuspended(true);
     values->applyPendingPreset(*state, *engine, origin);
+    if (suspend) host->setProcessingSuspended(false);
     --stateApplyDepth;
 }
 

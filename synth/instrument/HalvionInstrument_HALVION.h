@@ -12,6 +12,7 @@
 #include "synth/engine/HalvionAudio_HALVION.h"
 #include "synth/engine/ParameterValueBlock_HALVION.h"
 #include "synth/engine/PendingPreset_HALVION.h"
+#include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 
 #include <atomic>
@@ -93,21 +94,71 @@ public:
     void notifyHostParameterInfoChanged(int32_t id) override;
     void notifyHostStateChanged(int32_t origin) override;
     int32_t currentStateTag() const override;
-    uint32_t readGlobalQualityMode() override { return globalQualityMode; }
-    int32_t readMaxNumVoices() override { return maxNumVoices; }
-    float readGlobalTune() override { return globalTune; }
-    bool readExternalSync() override { return externalSync; }
-    bool readEnvelopeHoldRelease() override { return envelopeHoldRelease; }
-    void storeGlobalQualityMode(uint32_t mode) override { globalQualityMode = mode; }
-    void storeMaxNumVoices(int32_t count) override { maxNumVoices = count; }
-    void storeGlobalTune(float tune) override { globalTune = tune; }
-    void storeExternalSync(bool on) override { externalSync = on; }
-    void storeEnvelopeHoldRelease(bool on) override { envelopeHoldRelease = on; }
+    // The options, read from and stored in the user's settings (HalvionInstrumentOptions).
+    uint32_t readGlobalQualityMode() override;
+    int32_t readMaxNumVoices() override;
+    float readGlobalTune() override;
+    bool readExternalSync() override;
+    bool readEnvelopeHoldRelease() override;
+    void storeGlobalQualityMode(uint32_t mode) override;
+    void storeMaxNumVoices(int32_t count) override;
+    void storeGlobalTune(float tune) override;
+    void storeExternalSync(bool on) override;
+    void storeEnvelopeHoldRelease(bool on) override;
     void suspendForRebuild(bool begin) override;
     void notifyHostParameterChanged(int32_t id) override;
     OV::AB::InterfaceBase* hostInterface() const override { return host; }
     OV::AB::SyncedClock* hostClock() const override;
     bool applyPendingSoundLoad() override { return applyPendingValues(); }
+    void setExternalClockSync(bool on) override;
+    // The controller map's side of the engine (audio thread: midiReceiveChannel, parameterForController).
+    int32_t midiReceiveChannel() const override { return controllerMap->midiChannel(); }
+    void setMidiReceiveChannel(int32_t channel) override { controllerMap->setMidiChannel(channel); }
+    int32_t parameterForController(int32_t controller) override;
+    int32_t controllerBindings(ControllerBinding* out, int32_t capacity) const override {
+        return controllerMap->bindings(out, capacity);
+    }
+    void replaceControllerBindings(const ControllerBinding* bindings, int32_t count) override {
+        controllerMap->replaceBindings(bindings, count);
+    }
+
+    // Options of the editor and the browser ------------------------------------------------------------
+
+    std::string defaultAuthorName();
+    void storeDefaultAuthorName(const std::string& name);
+    // 0-2; a stored value of 3 or more reads as 0.
+    uint32_t readHitCountMode();
+    void storeHitCountMode(uint32_t mode);
+    void setUseDefaultAuthorForNew(bool on);
+    void setUseDefaultAuthorForSaveAs(bool on);
+    // "MidiChannel" into the controller map; a value outside -1..15 is 0.
+    void readMidiChannelOption();
+
+    // The sound document (HalvionInstrumentDocument) ------------------------------------------------------
+
+    static constexpr uint32_t productCode = 0x4F764861; // 'OvHa'
+    static constexpr const char* untitledSoundName = "Untitled Sound";
+    uint32_t getTypeCode() const override { return productCode; }
+    // 'guis', 'intc' and 'prst'; the base's chunks otherwise.
+    bool writeStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t kind) override;
+    bool readStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t kind, uint64_t size) override;
+    uint32_t writePreset(OV::SOUND::Repository& repository, const OV::SOUND::HPreset& preset,
+                         int32_t kind) override;
+    // A sound read from a 'prst' chunk, applied on the main thread while the host renders nothing.
+    bool applyParkedPreset();
+    void newSound() override { newSound(true); }
+    void newSound(bool resetDocument);
+    void saveSound();
+    void saveSoundAs();
+    void openSoundFileDialog() override;
+    bool defaultSoundPath(std::filesystem::path& path);
+    std::string documentName();
+    bool programListEntryName(int32_t index, std::string& name);
+    float processingLoad() const;
+
+    // The editor's MIDI-learn and macro menus: 0 arm, 1 cancel, 2 unbind, 3 clear a macro's name,
+    // 4 swap the macros in the low and high 16 bits of value. False for any other command.
+    bool handleLearnCommand(int32_t command, uint32_t value);
 
     // The parameter store ---------------------------------------------------------------------------
 
@@ -149,6 +200,7 @@ public:
 
     // Members, in the order they are built -----------------------------------------------------------
 
+    std::unique_ptr<MidiControllerMap> controllerMap;
     std::unique_ptr<HalvionAudio> engine;
     std::unique_ptr<ParameterValueBlock> values;
     // The block being read: values, except while a stored state applies itself.
@@ -171,12 +223,8 @@ public:
     void* editorHost = nullptr;
     int32_t stateApplyDepth = 0;
 
-    // The engine's options as last read or stored.
-    uint32_t globalQualityMode = 3;
-    int32_t maxNumVoices = 16;
-    float globalTune = 0.0f;
-    bool externalSync = false;
-    bool envelopeHoldRelease = true;
+    // The last 'prst' chunk read, until it is applied.
+    std::unique_ptr<PendingPreset> parkedPreset;
 };
 
 } // namespace OV::HALVION

@@ -95,7 +95,8 @@ public:
         return 0;
     }
     // Replaces the table by a sound's bindings (every controller 0-127, checked by the caller);
-    // count 0 makes the map fall back to its default.
+    // a count of 0 is an empty table, null bindings (a table of a newer version) make the map fall
+    // back to its default.
     virtual void replaceControllerBindings(const ControllerBinding* bindings, int32_t count) {
         (void)bindings;
         (void)count;

@@ -28,7 +28,7 @@ public:
     }
     void replaceControllerBindings(const ControllerBinding* bindings, int32_t count) override {
         controllers.clear();
-        if (count == 0) fellBackToDefault = true;
+        if (bindings == nullptr) fellBackToDefault = true;
         for (int32_t i = 0; i < count; ++i)
             controllers[bindings[i].controller] = bindings[i].parameter;
     }

@@ -165,11 +165,18 @@ TEST_F(Settings, OlderVersions) {
 }
 
 TEST_F(Settings, ControllerMaps) {
+    // Count 0 is a sound without bindings: the table becomes empty, the default map stays out.
     instrument.controllers = {{1, 2}};
-    // Count 0: the map falls back to its default.
     instrument.fellBackToDefault = false;
     EXPECT_TRUE(
         readChunk(engine, Builder().u32(8).u32(3).u32(16).f32(0).u8(0).u8(1).u32(1).u8(0).u32(0).bytes));
+    EXPECT_FALSE(instrument.fellBackToDefault);
+    EXPECT_TRUE(instrument.controllers.empty());
+
+    // A table of a newer version makes the map fall back to its default.
+    instrument.controllers = {{1, 2}};
+    EXPECT_TRUE(
+        readChunk(engine, Builder().u32(8).u32(3).u32(16).f32(0).u8(0).u8(1).u32(2).u8(0).u32(0).bytes));
     EXPECT_TRUE(instrument.fellBackToDefault);
 
     // A controller number outside 0-127 refuses the record; the map keeps its bindings.

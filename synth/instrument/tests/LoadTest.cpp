@@ -1,7 +1,8 @@
 // The instrument under load: editor edits on the main thread (with its timers and posted events) while
 // automation arrives on the audio thread. Through JACK (the test's own dummy server, 10 s) every block
 // JACK's thread delivers is rendered by the instrument; the same load is also driven by a test thread
-// that honours the host's engine mutex and suspension as the host's block does.
+// that honours the host's engine mutex and suspension as the host's block does. Sounds opened while JACK
+// plays, and MIDI learn from the keyboard through the host.
 #include "InstrumentFixture.h"
 
 #include "abFramework/MidiEvent_AB.h"
@@ -20,6 +21,20 @@ namespace OV::HALVION::TESTS {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Counts the cycles in which the host could not render: processing suspended, or the engine mutex held
+// by the main thread at that moment. The host decides the same under the same (recursive) mutex.
+class CountingHost : public OV::AB::InterfaceZSA {
+public:
+    using InterfaceZSA::InterfaceZSA;
+    void processAudio(OV::ZSA::AudioDevice* device, const OV::AB::AudioBlock& input, int64_t inputTimeUs,
+                      OV::AB::AudioBlock& output, int64_t outputTimeUs) override {
+        std::unique_lock<std::recursive_mutex> engine(mutex, std::try_to_lock);
+        if (!engine.owns_lock() || suspendCount.load() > 0) held.fetch_add(1, std::memory_order_relaxed);
+        InterfaceZSA::processAudio(device, input, inputTimeUs, output, outputTimeUs);
+    }
+    std::atomic<int64_t> held{0};
+};
 
 // Counts the blocks and frames the host had the instrument render.
 class CountingInstrument : public HalvionInstrument {
@@ -101,7 +116,7 @@ protected:
     }
 
     OV::TESTING::JackTestServer server{"inst"};
-    OV::AB::InterfaceZSA audioHost{0, 2};
+    CountingHost audioHost{0, 2};
     std::shared_ptr<OV::PLATFORM::ScriptedMidiPorts> ports;
     CountingInstrument* synth = nullptr;
 };
@@ -148,6 +163,93 @@ TEST_F(JackLoad, EditsAndAutomationForTenSecondsRenderEveryBlock) {
     EXPECT_GT(cycles, 100);
     EXPECT_NEAR(double(rendered), double(cycles), 2.0) << rendered << " blocks of " << cycles << " cycles";
     EXPECT_EQ(silent, 0u);
+}
+
+using JackSoundLoad = JackLoad;
+
+// Sounds opened one after another while JACK plays: each is applied while the host renders nothing, and
+// every other cycle JACK delivers is rendered.
+TEST_F(JackSoundLoad, SoundsOpenedDuringPlayAreAppliedBetweenBlocks) {
+    // Saved before JACK plays: the engine-state writer reads module state that the render also writes.
+    const std::filesystem::path sounds[] = {userSounds / "Soft.ohsv", userSounds / "Bright.ohsv"};
+    std::filesystem::create_directories(userSounds);
+    for (int n = 0; n < 2; ++n) {
+        synth->setParameterFromEditor(33, n == 0 ? 0.2f : 0.8f);
+        synth->setParameterFromEditor(57, n == 0 ? 0.4f : 0.6f);
+        ASSERT_EQ(synth->saveToFile(sounds[n]), 0u);
+    }
+    ASSERT_TRUE(audioHost.loadAudioSettings());
+    auto* jack = dynamic_cast<OV::ZSA::JackAudioDevice*>(audioHost.currentDevice->getDevice());
+    ASSERT_NE(jack, nullptr);
+    ASSERT_TRUE(jack->isRunning());
+    ports->sendShort(0, 0x7F4590);
+    ports->flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const int64_t blocksBefore = synth->blocks.load();
+    const int64_t heldBefore = audioHost.held.load();
+    const uint64_t cyclesBefore = jack->deliveredCycles.load();
+    int loads = 0;
+    const auto start = Clock::now();
+    // At least 4 s and 30 loads: a slow build loads fewer sounds a second.
+    const auto running = [&] {
+        const auto elapsed = Clock::now() - start;
+        return (elapsed < std::chrono::seconds(4) || loads < 30) && elapsed < std::chrono::seconds(60);
+    };
+    for (int step = 0; running(); ++step) {
+        ASSERT_TRUE(synth->openSoundFile(sounds[step % 2]));
+        EXPECT_FLOAT_EQ(synth->parameterValue(33), step % 2 == 0 ? 0.2f : 0.8f);
+        ++loads;
+        timers->tickAll();
+        drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const int64_t rendered = synth->blocks.load() - blocksBefore;
+    const int64_t held = audioHost.held.load() - heldBefore;
+    const int64_t cycles = int64_t(jack->deliveredCycles.load() - cyclesBefore);
+    ports->sendShort(0, 0x004580);
+    ports->flush();
+    audioHost.currentDevice->stop();
+
+    EXPECT_GE(loads, 30);
+    EXPECT_GT(cycles, 100);
+    EXPECT_NEAR(double(rendered + held), double(cycles), 2.0)
+        << rendered << " rendered, " << held << " held, " << cycles << " cycles";
+    EXPECT_LT(held, cycles / 2) << "the host was held for most of the run";
+    EXPECT_EQ(audioHost.suspendCount.load(), 0);
+}
+
+// MIDI learn as a player does it: the editor arms a parameter, the next controller moved on the
+// keyboard binds to it and sets it.
+TEST_F(JackSoundLoad, LearningFromTheKeyboardBindsTheControllerItMoves) {
+    ASSERT_TRUE(audioHost.loadAudioSettings());
+    ASSERT_TRUE(audioHost.currentDevice->getDevice()->isRunning());
+    int changes = 0;
+    synth->controllerMap->onChanged = [&] { ++changes; };
+    synth->setParameterFromEditor(33, 0.1f);
+    ASSERT_TRUE(synth->handleLearnCommand(0, 33));
+    ports->sendShort(0, 0x7F4AB0);
+    ports->flush();
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (synth->controllerMap->parameterFor(74) != 33 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(synth->controllerMap->parameterFor(74), 33);
+    while (synth->parameterValue(33) != 1.0f && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(synth->parameterValue(33), 1.0f);
+    EXPECT_EQ(synth->controllerMap->learnTarget(), -1);
+    timers->tickAll();
+    drain();
+    EXPECT_GE(changes, 1);
+    EXPECT_NE(synth->uiRefreshFlags & MidiControllerMap::refreshMidiMap, 0u);
+    // Moved again, it sets the parameter without learning.
+    ports->sendShort(0, 0x004AB0);
+    ports->flush();
+    while (synth->parameterValue(33) != 0.0f && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(synth->parameterValue(33), 0.0f);
+    audioHost.currentDevice->stop();
+    synth->controllerMap->onChanged = nullptr;
 }
 
 using ConcurrentLoad = HalvionInstrumentFixture;
