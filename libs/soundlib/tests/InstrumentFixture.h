@@ -174,8 +174,6 @@ protected:
         ::setenv("OV_REGISTRY_MACHINE", (folder / "machine" / "registry.db").c_str(), 1);
         ::setenv("OV_FOLDER_DOCUMENTS", documents.c_str(), 1);
         ::setenv("OV_FOLDER_PROGRAM_FILES_COMMON_X86", common.c_str(), 1);
-        // The product's user folder (motions, settings files) is made at start-up: keep it in the test's folder.
-        ::setenv("OV_FOLDER_LOCAL_APPDATA", (folder / "local").c_str(), 1);
         hostProduct = OV::SOUND::getHostIdentity().productId;
         OV::SOUND::getHostIdentity().productId = 7;
         ASSERT_TRUE(OV::GP::Registry::init("Halvion"));
@@ -203,7 +201,7 @@ protected:
         OV::GP::Registry::terminate();
         OV::SOUND::getHostIdentity().productId = hostProduct;
         for (const char* name : {"OV_REGISTRY_USER", "OV_REGISTRY_MACHINE", "OV_FOLDER_DOCUMENTS",
-                                 "OV_FOLDER_PROGRAM_FILES_COMMON_X86", "OV_FOLDER_LOCAL_APPDATA"})
+                                 "OV_FOLDER_PROGRAM_FILES_COMMON_X86"})
             ::unsetenv(name);
         DatabaseFile::TearDown();
     }
