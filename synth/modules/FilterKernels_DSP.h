@@ -7,8 +7,8 @@
 // Audio thread: no locks, no allocation, no per-lane branches.
 #pragma once
 
-#include "synth/modules/ConstantTable_DSP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/LaneDelayKernels_DSP.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
@@ -73,6 +73,12 @@ struct FilterLanes {
     OV::DSP::Float4 dc;
     // The comb's lines; their limits bound the comb's delay.
     LaneDelayGroup comb;
+    // What c was last computed from: the bit patterns of the three inputs, and the kind and rate
+    // record (with the rate it held). A step that finds them all unchanged keeps c.
+    OV::DSP::Int4 coefficientInputs[3];
+    int32_t coefficientKind = -1;
+    const void* coefficientRate = nullptr;
+    float coefficientRateValue = 0.0f;
 
     // Zeros every signal state and restarts the comb line; inputs and coefficients stay.
     void clear();
