@@ -283,7 +283,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             MixGains gains = startGains;
             int32_t nextStep = 0;
             for (int32_t f = 0; f < frameCount; ++f) {
-                if (nextStep < runStepCount && runSteps[nextStep].frame == f) {
+                while (nextStep < runStepCount && runSteps[nextStep].frame == f) {
                     const RunRampStep& step = runSteps[nextStep++];
                     for (int32_t k = 0; k < count; ++k) {
                         stepVoiceRamps(g0 + k);

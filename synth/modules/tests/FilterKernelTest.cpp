@@ -262,5 +262,39 @@ TEST(FilterCoefficients, KeptCoefficientsEqualFreshOnes) {
     stepBoth(lanes, setup, "moved in and back");
 }
 
+// A ladder's per-sample values kept while c1 + fm holds its bits: the output equals, bit for bit, that
+// of a ladder that computes them every sample, while the filter FM moves single lanes now and then and
+// a coefficient step moves c1.
+TEST(FilterCoefficients, LadderValuesKeptWhileItsInputHolds) {
+    SampleRateConstants rate;
+    rate.setRate(88200);
+    for (int32_t kind : {FilterKind::lowpass4, FilterKind::highpass2, FilterKind::doubleNotch}) {
+        FilterSetup setup;
+        setup.configure(kind, 88200.0f);
+        FilterLanes kept;
+        kept.cutoff = Float4(6.0f, 7.0f, 8.0f, 9.0f);
+        kept.resonance = Float4(0.9f);
+        FilterKernel::updateCoefficients(kept, setup, rate);
+        FilterLanes fresh = kept;
+        for (int32_t i = 0; i < 400; ++i) {
+            if (i % 37 == 0) {
+                Float4 fm = kept.fm;
+                setLane(fm, (i / 37) % 4, 0.001f * static_cast<float>(i % 5));
+                kept.fm = fresh.fm = fm;
+            }
+            if (i == 200) {
+                kept.cutoff = fresh.cutoff = Float4(9.0f, 6.5f, 8.0f, 7.0f);
+                FilterKernel::updateCoefficients(kept, setup, rate);
+                FilterKernel::updateCoefficients(fresh, setup, rate);
+            }
+            fresh.ladderInput = OV::DSP::Int4(-1);
+            const Float4 x(std::sin(0.05f * static_cast<float>(i)));
+            const Float4 a = FilterKernel::process(kept, setup, x);
+            const Float4 b = FilterKernel::process(fresh, setup, x);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof(Float4)), 0) << kind << " sample " << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace OV::HALVION
