@@ -180,6 +180,29 @@ TEST_F(Render, OneBlockOf512EqualsEightBlocksOf64) {
     }
 }
 
+// The voices of one control tick are rendered in runs that end at the host block's end, so odd host
+// blocks start runs between ramp steps and at any phase of the oversampling: every split gives the
+// samples of one block of 1024, at each quality (2x, 3/2x, 3x).
+TEST_F(Render, HostBlockSplitsDoNotChangeTheOutput) {
+    for (int32_t quality : {0, 1, 2})
+        for (bool heavy : {false, true}) {
+            const TEST::PatchOptions options{heavy, heavy ? 9 : 2, 48};
+            auto whole = makeEngine(44100.0f, quality, options);
+            std::vector<float> wholeRight;
+            const std::vector<float> a = render(*whole, 1024, 1024, &wholeRight);
+            for (uint32_t block : {1u, 37u, 100u}) {
+                auto parts = makeEngine(44100.0f, quality, options);
+                std::vector<float> partsRight;
+                const std::vector<float> b = render(*parts, 1024, block, &partsRight);
+                for (size_t i = 0; i < a.size(); ++i) {
+                    ASSERT_EQ(a[i], b[i]) << quality << " " << heavy << " " << block << " " << i;
+                    ASSERT_EQ(wholeRight[i], partsRight[i])
+                        << quality << " " << heavy << " " << block << " " << i;
+                }
+            }
+        }
+}
+
 TEST_F(Render, NullChannelsAdvanceTheStateAsWrittenOnes) {
     auto written = makeEngine(44100.0f, 2, {true, 3, 60});
     auto skipped = makeEngine(44100.0f, 2, {true, 3, 60});
