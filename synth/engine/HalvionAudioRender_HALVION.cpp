@@ -24,9 +24,9 @@ using OV::DSP::Int4;
 
 namespace {
 
-// Oversampled frames per output at most (the largest factor the engine uses), the frames one run of
-// outputs may cover and its outputs (a run ends before the control tick, so 64 outputs hold a tick of
-// the longest engine block the voices are rendered in one run for).
+// Oversampled frames per output at most (the largest factor the engine uses), and the frames and
+// outputs one run of outputs may cover (a run also ends before the next control tick, so engine blocks
+// of up to 64 outputs render their voices in one run per tick).
 constexpr int32_t maxFramesPerOutput = 4;
 constexpr int32_t maxRunFrames = 256;
 constexpr int32_t maxRunOutputs = 64;
