@@ -280,11 +280,22 @@ void HalvionAudio::slowUpdate() {
 }
 
 void HalvionAudio::stepRamps() {
-    gainSmoother.addIncrements();
-    forEachSmoother([](auto& smoother) { smoother.stepRamp(); });
+    stepMasterRamps();
+    for (int32_t g = 0; g < EngineContext::laneGroups; ++g)
+        stepVoiceRamps(g);
+}
+
+void HalvionAudio::stepVoiceRamps(int32_t group) {
+    if (group < 0) return;
+    const auto g = static_cast<uint32_t>(group);
+    forEachSmoother([g](auto& smoother) { smoother.stepRamp(g); });
     // The noise module keeps its lanes' smoothed colour.
-    for (uint32_t g = 0; g < noiseXFadesSmoother.groupCount && g < NoiseOsc::laneGroups; ++g)
-        noiseOsc.lanes[g].colour = noiseXFadesSmoother.output(static_cast<int32_t>(g), 0).currentValue();
+    if (g < noiseXFadesSmoother.groupCount && g < NoiseOsc::laneGroups)
+        noiseOsc.lanes[g].colour = noiseXFadesSmoother.output(group, 0).currentValue();
+}
+
+void HalvionAudio::stepMasterRamps() {
+    gainSmoother.addIncrements();
     for (SingleMasterEffect& effect : masterEffects)
         effect.stepRamps();
     masterEQ.stepRamp();

@@ -24,10 +24,12 @@ using OV::DSP::Int4;
 
 namespace {
 
-// Oversampled frames per output at most (the largest factor the engine uses), and the frames one run
-// of outputs may cover.
+// Oversampled frames per output at most (the largest factor the engine uses), and the frames and
+// outputs one run of outputs may cover (a run also ends before the next control tick, so engine blocks
+// of up to 64 outputs render their voices in one run per tick).
 constexpr int32_t maxFramesPerOutput = 4;
-constexpr int32_t maxRunFrames = 8;
+constexpr int32_t maxRunFrames = 256;
+constexpr int32_t maxRunOutputs = 64;
 // Lane groups that go through the frames of a pass together.
 constexpr int32_t groupsPerPass = 4;
 
@@ -102,6 +104,26 @@ void followModules(HalvionAudio& engine) {
     engine.modOsc.routeLanes();
 }
 
+// The voice part of a ramp step inside a run of outputs: the first frame it comes before, whether the
+// drift draws at it, and the gains r0 .. r2 after it.
+struct RunRampStep {
+    int32_t frame;
+    bool drift;
+    Float4 gains[3];
+};
+
+// The routing gains the voice pass mixes with, from the gain ramps r0 .. r2.
+struct MixGains {
+    Float4 toFilter1[4], toFilter2[4];
+    Float4 feedbackTo1, feedbackTo2, mix1, mix2;
+
+    MixGains(const Float4& r0, const Float4& r1, const Float4& r2)
+        : toFilter1{broadcastLane<0>(r0), broadcastLane<2>(r0), broadcastLane<0>(r1), broadcastLane<2>(r1)},
+          toFilter2{broadcastLane<1>(r0), broadcastLane<3>(r0), broadcastLane<1>(r1), broadcastLane<3>(r1)},
+          feedbackTo1(broadcastLane<0>(r2)), feedbackTo2(broadcastLane<1>(r2)), mix1(broadcastLane<2>(r2)),
+          mix2(broadcastLane<3>(r2)) {}
+};
+
 // Copies the section smoothers' current values of group g into the kernels' lane records.
 void loadSectionInputs(HalvionAudio& engine, int32_t g) {
     VoiceGroup& group = engine.chain.groups[g];
@@ -171,24 +193,42 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         broadcastLane<2>(feedbackSaturator.coefficients), broadcastLane<3>(feedbackSaturator.coefficients)};
     const bool modulationOn = !modOscOff;
 
-    // The summed voice frames of a run of outputs, rendered ahead of the outputs' ring writes.
+    // The coefficient stage of one lane group.
+    auto groupCoefficients = [&](int32_t g) {
+        VoiceGroup& group = c.groups[g];
+        loadSectionInputs(*this, g);
+        for (int32_t n = 0; n < 2; ++n)
+            if (voiceFilters.filters[n].setup.kind != FilterKind::none)
+                FilterKernel::updateCoefficients(group.filters[n], voiceFilters.filters[n].setup, rate);
+        // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
+        if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
+        for (int32_t n = 0; n < 3; ++n)
+            if (!sourceOff[n]) OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate);
+        if (modulationOn) {
+            ModulationOscillatorLanes& m = group.modulation;
+            m.increment = exp2Pitch(m.pitch, rate.inverseRate);
+            m.fmDepth = m.fmAmount * m.fmAmount * rate.twoPiOverRate * 7500.0f;
+        }
+        for (int32_t n = 0; n < 2; ++n)
+            if (inserts[n].setup.kind != InsertKind::none)
+                InsertKernel::updateCoefficients(group.inserts[n], inserts[n].setup, rate);
+    };
+
+    // The summed voice frames of a run of outputs, rendered ahead of the outputs' ring writes, and the
+    // ramp steps that fall inside the run.
     Float4 leftSum[maxRunFrames], rightSum[maxRunFrames], bypassSum[maxRunFrames];
+    RunRampStep runSteps[maxRunOutputs];
+    int32_t runStepCount = 0;
     // `frameCount` oversampled frames of the first `groups` lane groups into the sums. A few lane
     // groups at a time go through all the frames of the run, stage by stage over those groups: their
     // lane records stay in the first-level cache across the frames (the records of all groups do not
     // fit), and the long dependency chains of one group's oscillators and filters overlap with the
     // next group's. The groups are independent; the sums across groups and the master part of a frame
-    // follow per frame, summed in group order.
+    // follow per frame, summed in group order. The ramp steps inside the run go with the groups: before
+    // the step's first frame each group of the pass takes its voice part of the step and its
+    // coefficient stage, so the records stay where the frames use them.
     auto renderVoices = [&](int32_t groups, int32_t frameCount) {
-        const Float4 r0 = gainSmoother.gains(0);
-        const Float4 r1 = gainSmoother.gains(1);
-        const Float4 r2 = gainSmoother.gains(2);
-        const Float4 toFilter1[4] = {broadcastLane<0>(r0), broadcastLane<2>(r0), broadcastLane<0>(r1),
-                                     broadcastLane<2>(r1)};
-        const Float4 toFilter2[4] = {broadcastLane<1>(r0), broadcastLane<3>(r0), broadcastLane<1>(r1),
-                                     broadcastLane<3>(r1)};
-        const Float4 feedbackTo1 = broadcastLane<0>(r2), feedbackTo2 = broadcastLane<1>(r2);
-        const Float4 mix1 = broadcastLane<2>(r2), mix2 = broadcastLane<3>(r2);
+        const MixGains startGains(gainSmoother.gains(0), gainSmoother.gains(1), gainSmoother.gains(2));
         for (int32_t f = 0; f < frameCount; ++f)
             leftSum[f] = rightSum[f] = bypassSum[f] = Float4::zero();
         // What the kernels do not change, in locals: the kernels' vector stores may alias any memory,
@@ -240,7 +280,22 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         // a full pass, so that the loops over its groups have a fixed length.
         auto renderPass = [&](int32_t g0, auto count) {
             VoiceGroup* const pass = voiceGroups + g0;
+            MixGains gains = startGains;
+            int32_t nextStep = 0;
             for (int32_t f = 0; f < frameCount; ++f) {
+                while (nextStep < runStepCount && runSteps[nextStep].frame == f) {
+                    const RunRampStep& step = runSteps[nextStep++];
+                    for (int32_t k = 0; k < count; ++k) {
+                        stepVoiceRamps(g0 + k);
+                        if (step.drift) wavetableOsc.stepDrift(g0 + k);
+                        groupCoefficients(g0 + k);
+                    }
+                    gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
+                }
+                const Float4* const toFilter1 = gains.toFilter1;
+                const Float4* const toFilter2 = gains.toFilter2;
+                const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
+                const Float4 mix1 = gains.mix1, mix2 = gains.mix2;
                 Float4 x1[groupsPerPass], x2[groupsPerPass], source[groupsPerPass][4];
                 if (modulationOn) {
                     for (int32_t k = 0; k < count; ++k) {
@@ -334,6 +389,12 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             else
                 renderPass(g0, count);
         }
+        // Groups the pass does not render still ramp.
+        for (int32_t b = 0; b < runStepCount; ++b)
+            for (int32_t g = groups; g < EngineContext::laneGroups; ++g) {
+                stepVoiceRamps(g);
+                if (runSteps[b].drift) wavetableOsc.stepDrift(g);
+            }
     };
     // Outputs of the current run still to be written to the ring, and the first of their frames.
     int32_t runOutputs = 0;
@@ -352,63 +413,61 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             controlUpdate();
         }
 
-        // Ramps every ramp period; coefficients then, or when a new voice slot asks for them.
-        const bool refresh = coefficientRefresh != 0;
-        coefficientRefresh = 0;
-        bool coefficients = refresh;
-        if (ticks.countRamp()) {
-            stepRamps();
-            coefficients = true;
-        }
+        // Ramps every ramp period, the master part at its output. The voice part and the coefficients
+        // (then, or when a new voice slot asks for them) run here at the start of a run; inside a run
+        // the voice pass runs them group by group.
+        const bool rampDue = ticks.countRamp();
+        if (rampDue) stepMasterRamps();
         const int32_t groups = std::min(voiceGroupCount, VoiceChain::groupCount);
-        if (coefficients) {
-            wavetableOsc.refreshDrift();
-            followModules(*this);
-            for (int32_t g = 0; g < groups; ++g) {
-                VoiceGroup& group = c.groups[g];
-                loadSectionInputs(*this, g);
-                for (int32_t n = 0; n < 2; ++n)
-                    if (voiceFilters.filters[n].setup.kind != FilterKind::none)
-                        FilterKernel::updateCoefficients(group.filters[n], voiceFilters.filters[n].setup,
-                                                         rate);
-                // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
-                if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
-                for (int32_t n = 0; n < 3; ++n)
-                    if (!sourceOff[n])
-                        OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate);
-                if (modulationOn) {
-                    ModulationOscillatorLanes& m = group.modulation;
-                    m.increment = exp2Pitch(m.pitch, rate.inverseRate);
-                    m.fmDepth = m.fmAmount * m.fmAmount * rate.twoPiOverRate * 7500.0f;
-                }
-                for (int32_t n = 0; n < 2; ++n)
-                    if (inserts[n].setup.kind != InsertKind::none)
-                        InsertKernel::updateCoefficients(group.inserts[n], inserts[n].setup, rate);
-            }
-            // The lanes started since the last step restart their analog shapes from their phases.
-            wavetableOsc.prepareStartedLanes();
-        }
-
-        // The voices at the oversampled rate, into the ring. Nothing between two outputs changes what
-        // the voices compute but the control tick, the ramp step and a coefficient refresh (the master
-        // section neither reads nor writes voice state), so the outputs up to the next of those are
-        // rendered in one run; their frames go into the ring output by output, as the decimator and the
-        // oversampled master effect expect. (The decimator's modes take at most four frames per
-        // output.)
         const int32_t framesDue = std::min(c.ring.framesPerOutput, maxFramesPerOutput);
         if (runOutputs == 0) {
-            // The tick comes when the counter, read before its decrement, is 1; the ramp step when the
-            // decremented ramp counter reaches 0.
-            int32_t limit = static_cast<int32_t>(std::min<uint32_t>(frames - i, maxRunFrames));
+            const bool refresh = coefficientRefresh != 0;
+            coefficientRefresh = 0;
+            if (rampDue)
+                for (int32_t g = 0; g < EngineContext::laneGroups; ++g)
+                    stepVoiceRamps(g);
+            if (rampDue || refresh) {
+                wavetableOsc.refreshDrift();
+                followModules(*this);
+                for (int32_t g = 0; g < groups; ++g)
+                    groupCoefficients(g);
+                // The lanes started since the last step restart their analog shapes from their phases.
+                wavetableOsc.prepareStartedLanes();
+            }
+
+            // The voices at the oversampled rate, into the ring. Nothing between two outputs changes
+            // what the voices compute but the control tick, the ramp step and a coefficient refresh
+            // (the master section neither reads nor writes voice state), so the outputs up to the next
+            // control tick are rendered in one run, their ramp steps inside it; their frames go into
+            // the ring output by output, as the decimator and the oversampled master effect expect.
+            // (The decimator's modes take at most four frames per output.) The tick comes when the
+            // counter, read before its decrement, is 1.
+            int32_t limit = static_cast<int32_t>(std::min<uint32_t>(frames - i, maxRunOutputs));
             const int32_t untilTick = ticks.samplesToControl();
             if (untilTick >= 1) limit = std::min(limit, untilTick);
-            limit = std::min(limit, ticks.samplesToRamp());
             if (coefficientRefresh != 0) limit = 1;
+            // Ramp steps fall `untilRamp` outputs on and every ramp period after.
+            int32_t nextRamp = ticks.samplesToRamp();
+            const int32_t rampPeriod = std::max(ticks.rampPeriod(), 1);
+            Float4 r0 = gainSmoother.gains(0), r1 = gainSmoother.gains(1), r2 = gainSmoother.gains(2);
+            runStepCount = 0;
             int32_t outputs = 1;
             int32_t runFrames = framesDue;
             while (outputs < limit) {
                 const int32_t next = std::min(c.ring.framesBeforeOutput(outputs), maxFramesPerOutput);
                 if (runFrames + next > maxRunFrames) break;
+                if (outputs == nextRamp) {
+                    RunRampStep& step = runSteps[runStepCount++];
+                    step.frame = runFrames;
+                    step.drift = wavetableOsc.countDrift();
+                    r0 += gainSmoother.increments(0);
+                    r1 += gainSmoother.increments(1);
+                    r2 += gainSmoother.increments(2);
+                    step.gains[0] = r0;
+                    step.gains[1] = r1;
+                    step.gains[2] = r2;
+                    nextRamp += rampPeriod;
+                }
                 runFrames += next;
                 ++outputs;
             }

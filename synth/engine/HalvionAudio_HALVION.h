@@ -154,6 +154,8 @@ public:
 
     // The current gains of lanes 4k .. 4k + 3, as the render reads them.
     const OV::DSP::Float4& gains(int32_t k) const { return entries[k].value; }
+    // What addIncrements adds to gains(k).
+    const OV::DSP::Float4& increments(int32_t k) const { return entries[k].increment; }
     int32_t stepCount() const { return count; }
     float stepFraction() const { return fraction.first(); }
     int32_t rampState() const { return state; }
@@ -407,6 +409,11 @@ public:
     void controlUpdate();
     void slowUpdate();
     void stepRamps();
+    // stepRamps in its two parts: the voice part of one lane group (its section smoothers and noise
+    // colour), which the render runs group by group inside a run of outputs, and the master part (the
+    // gain ramps, the master effects and the equalizer), which it runs at the output.
+    void stepVoiceRamps(int32_t group);
+    void stepMasterRamps();
     // User-interface thread: counts the editor's ticks since the last slow tick.
     int32_t countUiTick();
     void forceFullUpdate();

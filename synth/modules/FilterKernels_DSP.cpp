@@ -56,6 +56,19 @@ namespace FilterKernel {
 
 void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRateConstants& rate) {
     const Float4 d = f.cutoff, e = f.second, r = f.resonance;
+    // The coefficients are a function of the inputs, the kind and the rate alone (the comb's also of
+    // its lines' delay limits, which it is never kept for): unchanged bits give unchanged coefficients.
+    const OV::DSP::Int4 inputs[3] = {OV::DSP::bitsAsInt(d), OV::DSP::bitsAsInt(e), OV::DSP::bitsAsInt(r)};
+    const float rateValue = rate.rate.first();
+    if (setup.kind != FilterKind::comb && f.coefficientKind == setup.kind && f.coefficientRate == &rate &&
+        f.coefficientRateValue == rateValue && (inputs[0] == f.coefficientInputs[0]).allSet() &&
+        (inputs[1] == f.coefficientInputs[1]).allSet() && (inputs[2] == f.coefficientInputs[2]).allSet())
+        return;
+    f.coefficientKind = setup.kind;
+    f.coefficientRate = &rate;
+    f.coefficientRateValue = rateValue;
+    for (int32_t k = 0; k < 3; ++k)
+        f.coefficientInputs[k] = inputs[k];
     switch (setup.kind) {
     case FilterKind::lowpass4:
     case FilterKind::lowpass2:
@@ -159,6 +172,8 @@ void moveFilterLane(FilterLanes& target, int32_t to, FilterLanes& source, int32_
     move(target.previousInput, source.previousInput);
     move(target.dc, source.dc);
     exchangeDelayLanes(target.comb, to, source.comb, from);
+    // The target's lane holds coefficients of the source's inputs: it computes all lanes afresh.
+    target.coefficientKind = -1;
 }
 
 } // namespace OV::HALVION

@@ -7,8 +7,8 @@
 // Audio thread: no locks, no allocation, no per-lane branches.
 #pragma once
 
-#include "synth/modules/ConstantTable_DSP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/LaneDelayKernels_DSP.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
@@ -71,8 +71,19 @@ struct FilterLanes {
     OV::DSP::Float4 last;
     OV::DSP::Float4 previousInput;
     OV::DSP::Float4 dc;
+    // The ladders' per-sample values of g = clamp(c1 + fm) (g / 2, 1 - g, the compensation, the clip
+    // limit and 1 / (2 limit)) and the bits of the c1 + fm they were computed from: they change only
+    // with it, at the coefficient steps or, under filter FM, per sample.
+    OV::DSP::Float4 ladder[5];
+    OV::DSP::Int4 ladderInput = -1;
     // The comb's lines; their limits bound the comb's delay.
     LaneDelayGroup comb;
+    // What c was last computed from: the bit patterns of the three inputs, and the kind and rate
+    // record (with the rate it held). A step that finds them all unchanged keeps c.
+    OV::DSP::Int4 coefficientInputs[3];
+    int32_t coefficientKind = -1;
+    const void* coefficientRate = nullptr;
+    float coefficientRateValue = 0.0f;
 
     // Zeros every signal state and restarts the comb line; inputs and coefficients stay.
     void clear();
@@ -129,12 +140,22 @@ inline Float4 clippedStage(Float4 in, Float4 g, Float4 k, Float4& s1, Float4& s2
 }
 
 template <int32_t kind> Float4 processLadder(FilterLanes& f, const FilterSetup& setup, Float4 x) {
-    const Float4 g = clamp(f.c[0] + f.fm, 0.0f, 1.0f);
-    const Float4 h = g * 0.5f;
-    const Float4 oneMinusG = Float4(1.0f) - g;
-    const Float4 p = ladderCompensation(g);
-    const Float4 limit = max(p * p * 0.672643f, 2e-12f) * 2.0f;
-    const Float4 inverseTwoL = OV::DSP::reciprocal(limit * 2.0f);
+    const Float4 input = f.c[0] + f.fm;
+    if (!(OV::DSP::bitsAsInt(input) == f.ladderInput).allSet()) {
+        f.ladderInput = OV::DSP::bitsAsInt(input);
+        const Float4 g = clamp(input, 0.0f, 1.0f);
+        f.ladder[0] = g * 0.5f;
+        f.ladder[1] = Float4(1.0f) - g;
+        const Float4 p = ladderCompensation(g);
+        f.ladder[2] = p;
+        f.ladder[3] = max(p * p * 0.672643f, 2e-12f) * 2.0f;
+        f.ladder[4] = OV::DSP::reciprocal(f.ladder[3] * 2.0f);
+    }
+    const Float4 h = f.ladder[0];
+    const Float4 oneMinusG = f.ladder[1];
+    const Float4 p = f.ladder[2];
+    const Float4 limit = f.ladder[3];
+    const Float4 inverseTwoL = f.ladder[4];
 
     const Float4 u0 = x - p * f.resonance * f.last * 1.04f;
     Float4 y[5];

@@ -39,23 +39,32 @@ void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const Sampl
         const Float4 w = OV::DSP::clamp(OV::DSP::min(e, below + levelOffset), 0.0f, 13.0f);
         const Int4 m = OV::DSP::truncateToInt(w);
         o.levelFade = w - OV::DSP::toFloat(m);
-        alignas(16) int32_t level[4];
-        m.store(level);
-        alignas(16) int32_t offset[2][4];
-        alignas(16) float length[2][4];
-        alignas(16) int32_t end[2][4];
-        for (int32_t lane = 0; lane < 4; ++lane) {
-            for (int32_t k = 0; k < 2; ++k) {
-                const WavetableLevel& record = table.level(level[lane] + k);
-                offset[k][lane] = record.offset;
-                length[k][lane] = record.length;
-                end[k][lane] = static_cast<int32_t>(record.length);
+        // The level records (and with them the frame pointers) change only with a lane's level or the
+        // table's layout.
+        if (o.lookupTable != &table || o.lookupGeneration != table.generation ||
+            !(m == o.lookupLevel).allSet()) {
+            o.lookupTable = &table;
+            o.lookupGeneration = table.generation;
+            o.lookupLevel = m;
+            o.lookupFrame = Int4(-1);
+            alignas(16) int32_t level[4];
+            m.store(level);
+            alignas(16) int32_t offset[2][4];
+            alignas(16) float length[2][4];
+            alignas(16) int32_t end[2][4];
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                for (int32_t k = 0; k < 2; ++k) {
+                    const WavetableLevel& record = table.level(level[lane] + k);
+                    offset[k][lane] = record.offset;
+                    length[k][lane] = record.length;
+                    end[k][lane] = static_cast<int32_t>(record.length);
+                }
             }
-        }
-        for (int32_t k = 0; k < 2; ++k) {
-            o.levelOffset[k] = Int4::load(offset[k]);
-            o.levelLength[k] = Float4::load(length[k]);
-            o.levelEnd[k] = Int4::load(end[k]);
+            for (int32_t k = 0; k < 2; ++k) {
+                o.levelOffset[k] = Int4::load(offset[k]);
+                o.levelLength[k] = Float4::load(length[k]);
+                o.levelEnd[k] = Int4::load(end[k]);
+            }
         }
         if (!shape.audioRatePosition) storeFramePointers(o, table, morph(o, table, o.position));
         return;
@@ -128,6 +137,9 @@ void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& so
     }
     for (int32_t k = 0; k < 4; ++k)
         target.frames[k][to] = source.frames[k][from];
+    // The target's lane now holds look-ups made for the source's level and frame: the target looks
+    // all its lanes up again at its next step.
+    target.lookupTable = nullptr;
 }
 
 } // namespace OV::HALVION

@@ -78,6 +78,13 @@ struct OscillatorLanes {
     OV::DSP::Int4 levelEnd[2];
     // [frame k level m, frame k + 1 level m, frame k level m + 1, frame k + 1 level m + 1][lane]
     const float* frames[4][4] = {};
+    // What levelOffset, levelLength, levelEnd and frames were last looked up for: the mip level m and
+    // first frame k per lane, in the table at `lookupTable` with its generation. A step that finds
+    // them all unchanged leaves the look-ups as they are.
+    OV::DSP::Int4 lookupLevel = -1;
+    OV::DSP::Int4 lookupFrame = -1;
+    const WavetableHeader* lookupTable = nullptr;
+    uint32_t lookupGeneration = 0;
 
     // Eight linear congruential generators, two per lane.
     OV::DSP::Int4 drift[2];
@@ -122,7 +129,11 @@ using OV::DSP::Int4;
 using OV::DSP::Mask4;
 
 // The frames of a table are read at k and k + 1; the table keeps a copy of its last frame behind it.
+// The pointers depend on k and the levels' offsets alone: frames already at k (with the levels
+// unchanged since) are left as they are.
 inline void storeFramePointers(OscillatorLanes& o, const WavetableHeader& table, Int4 frame) {
+    if ((frame == o.lookupFrame).allSet()) return;
+    o.lookupFrame = frame;
     alignas(16) int32_t k[4], offsetLow[4], offsetHigh[4];
     frame.store(k);
     o.levelOffset[0].store(offsetLow);

@@ -84,6 +84,13 @@ public:
             for (RampVector& r : voices[g])
                 r.advance();
     }
+    // The ramp of one group (nothing for a group not in use): the groups step independently, so the
+    // render can step each group where it renders it.
+    void stepRamp(uint32_t group) {
+        if (group >= groupCount) return;
+        for (RampVector& r : voices[group])
+            r.advance();
+    }
     // Every output of the groups in use on its target.
     void snap() {
         for (uint32_t g = 0; g < groupCount; ++g)

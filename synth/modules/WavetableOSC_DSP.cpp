@@ -373,12 +373,17 @@ void WavetableOSC::restartStartedLanes() {
 }
 
 void WavetableOSC::stepDrift() {
+    for (int32_t g = 0; g < laneGroups; ++g)
+        stepDrift(g);
+}
+
+void WavetableOSC::stepDrift(int32_t group) {
     const int32_t groups = engine ? std::clamp(engine->voiceGroupCount, 0, laneGroups) : laneGroups;
+    if (group < 0 || group >= groups) return;
     for (int32_t i = 0; i < oscillatorCount; ++i) {
         if (engine && engine->oscillatorOff[i]) continue;
         Oscillator& o = oscillators[i];
-        for (int32_t g = 0; g < groups && g < o.store.groups(); ++g)
-            OscillatorKernel::advanceDrift(o.store[g]);
+        if (group < o.store.groups()) OscillatorKernel::advanceDrift(o.store[group]);
     }
 }
 

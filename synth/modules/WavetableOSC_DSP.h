@@ -150,14 +150,20 @@ public:
     // since the previous step. (The tests of whether there is anything to do are inline: the render
     // runs them every step.)
     void refreshDrift() {
-        if (randomizePending) return;
+        if (countDrift()) stepDrift();
+    }
+    // refreshDrift in two halves, for a render that runs the coefficient steps group by group: the
+    // count of one step (whether its drift draws), and the draw for one lane group.
+    bool countDrift() {
+        if (randomizePending) return false;
         if (driftCountdown != 0) {
             --driftCountdown;
-            return;
+            return false;
         }
         driftCountdown = driftPeriod;
-        stepDrift();
+        return true;
     }
+    void stepDrift(int32_t group);
     void prepareStartedLanes() {
         if (lastStartedLane >= 0) restartStartedLanes();
     }

@@ -6,6 +6,7 @@
 #include "synth/modules/RealFft_DSP.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -42,6 +43,9 @@ bool toSpectrum(float* frame, int32_t exponent) {
     frame[1] = 0.0f;
     return true;
 }
+
+// Layout stamps: 0 is never given, so a reader's zeroed stamp matches no table.
+std::atomic<uint32_t> nextGeneration{0};
 
 } // namespace
 
@@ -93,6 +97,9 @@ bool Wavetable::allocate(int32_t frames, int32_t maxSize, int32_t minSize, int32
     header_->linSlope = 0.0f;
     header_->linOffset = 1.0f;
     header_->singleSource = 1;
+    do
+        header_->generation = nextGeneration.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (header_->generation == 0);
 
     float** table = reinterpret_cast<float**>(header_ + 1);
     float* data = reinterpret_cast<float*>(table + frames + 1);

@@ -28,6 +28,11 @@ struct WavetableHeader {
     float linSlope;
     float linOffset;
     int32_t singleSource;
+    // Differs between any two layouts a process ever gives a table (every allocate() takes a new
+    // one), so a reader that keeps level offsets or frame pointers of a table can tell, by this and
+    // the header's address, that the block it looked them up in is the one it reads; a rebuild in
+    // place may land at the same address.
+    uint32_t generation;
     WavetableLevel levels[levelCount];
 
     const WavetableLevel& level(int32_t l) const { return levels[l + 1]; }

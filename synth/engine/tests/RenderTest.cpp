@@ -17,6 +17,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace OV::HALVION {
@@ -178,6 +179,37 @@ TEST_F(Render, OneBlockOf512EqualsEightBlocksOf64) {
             }
         }
     }
+}
+
+// The voices of one control tick are rendered in runs that end at the host block's end, so odd host
+// blocks start runs between ramp steps and at any phase of the oversampling: every split gives the
+// samples of one block of 1024, at each quality (2x, 3/2x, 3x), while routing gains ramp.
+TEST_F(Render, HostBlockSplitsDoNotChangeTheOutput) {
+    // Oscillator 1 to filter 1 and 2, oscillator 2 to filter 1, feedback to filter 1, filter 2 to the
+    // mix: each moves to a new target over the render.
+    auto startGainRamps = [](HalvionAudio& engine) {
+        for (auto [lane, target] : {std::pair{0, 0.3f}, {1, 0.8f}, {2, 0.6f}, {8, 0.5f}, {11, 0.2f}})
+            engine.gainSmoother.setTarget(lane, target);
+    };
+    for (int32_t quality : {0, 1, 2})
+        for (bool heavy : {false, true}) {
+            const TEST::PatchOptions options{heavy, heavy ? 9 : 2, 48};
+            auto whole = makeEngine(44100.0f, quality, options);
+            startGainRamps(*whole);
+            std::vector<float> wholeRight;
+            const std::vector<float> a = render(*whole, 1024, 1024, &wholeRight);
+            for (uint32_t block : {1u, 37u, 100u}) {
+                auto parts = makeEngine(44100.0f, quality, options);
+                startGainRamps(*parts);
+                std::vector<float> partsRight;
+                const std::vector<float> b = render(*parts, 1024, block, &partsRight);
+                for (size_t i = 0; i < a.size(); ++i) {
+                    ASSERT_EQ(a[i], b[i]) << quality << " " << heavy << " " << block << " " << i;
+                    ASSERT_EQ(wholeRight[i], partsRight[i])
+                        << quality << " " << heavy << " " << block << " " << i;
+                }
+            }
+        }
 }
 
 TEST_F(Render, NullChannelsAdvanceTheStateAsWrittenOnes) {

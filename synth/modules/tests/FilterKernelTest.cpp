@@ -1,11 +1,15 @@
 // Filter kernels: the response shape of every kind around its cutoff, measured with sines at the
 // oversampled rate; kind none passing its input; the comb's delay within its line whatever the
-// cutoff; a loud input staying finite in every kind; and the four lanes filtering independently.
+// cutoff; a loud input staying finite in every kind; the four lanes filtering independently; and the
+// coefficients a step keeps against fresh ones.
 #include "synth/modules/FilterKernels_DSP.h"
+
+#include "synth/modules/ModuleMath_DSP.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <vector>
 
@@ -194,6 +198,101 @@ TEST_F(FilterKernelTest, NonePassesAndLoudInputsStayFinite) {
             finite = finite && std::isfinite(out.lane(0)) && std::fabs(out.lane(0)) < 1e6f;
         }
         EXPECT_TRUE(finite) << kind;
+    }
+}
+
+// The coefficients kept from an earlier step equal, bit for bit, those of a record that computes them
+// afresh: after input changes in one lane or all, a change of sign of a zero input, a kind change, a
+// rate record rewritten in place and a lane move.
+TEST(FilterCoefficients, KeptCoefficientsEqualFreshOnes) {
+    SampleRateConstants rate;
+    rate.setRate(88200);
+    FilterLanes lanes, other;
+    auto compare = [](const FilterLanes& kept, const FilterLanes& fresh, const char* step) {
+        for (int32_t k = 0; k < 6; ++k)
+            EXPECT_EQ(std::memcmp(&kept.c[k], &fresh.c[k], sizeof(Float4)), 0) << step << " c" << k;
+    };
+    auto stepBoth = [&](FilterLanes& f, const FilterSetup& setup, const char* step) {
+        FilterLanes fresh = f;
+        fresh.coefficientKind = -1;
+        FilterKernel::updateCoefficients(f, setup, rate);
+        FilterKernel::updateCoefficients(fresh, setup, rate);
+        compare(f, fresh, step);
+    };
+    struct Step {
+        const char* name;
+        int32_t kind;
+        Float4 cutoff, second, resonance;
+        int32_t rateHz;
+    };
+    const Float4 c0(5.0f, 7.0f, 9.0f, 11.0f), s0(0.5f, 1.0f, 2.0f, 3.0f), r0(0.0f, 0.3f, 0.6f, 0.9f);
+    for (const Step& step : {
+             Step{"first", FilterKind::scream, c0, s0, r0, 88200},
+             Step{"unchanged", FilterKind::scream, c0, s0, r0, 88200},
+             Step{"one lane's cutoff", FilterKind::scream, Float4(5.0f, 7.25f, 9.0f, 11.0f), s0, r0, 88200},
+             Step{"a zero turned negative", FilterKind::scream, Float4(5.0f, 7.25f, 9.0f, 11.0f), s0,
+                  Float4(-0.0f, 0.3f, 0.6f, 0.9f), 88200},
+             Step{"another kind", FilterKind::bandpass, c0, s0, r0, 88200},
+             Step{"every input", FilterKind::bandpass, Float4(6.5f), Float4(1.5f), Float4(0.5f), 88200},
+             Step{"the rate record rewritten", FilterKind::bandpass, Float4(6.5f), Float4(1.5f), Float4(0.5f),
+                  132300},
+             Step{"a ladder", FilterKind::lowpass4, c0, s0, r0, 132300},
+         }) {
+        if (rate.rate.first() != static_cast<float>(step.rateHz)) rate.setRate(step.rateHz);
+        FilterSetup setup;
+        setup.configure(step.kind, static_cast<float>(step.rateHz));
+        lanes.cutoff = step.cutoff;
+        lanes.second = step.second;
+        lanes.resonance = step.resonance;
+        stepBoth(lanes, setup, step.name);
+    }
+    // A voice moves in and the lane's inputs return to those of the voice that played there before:
+    // the coefficients must be the inputs', not the moved voice's.
+    FilterSetup setup;
+    setup.configure(FilterKind::lowpass4, 132300.0f);
+    other.cutoff = Float4(3.0f);
+    other.second = Float4(2.5f);
+    other.resonance = Float4(0.95f);
+    FilterKernel::updateCoefficients(other, setup, rate);
+    const Float4 cutoff = lanes.cutoff, second = lanes.second, resonance = lanes.resonance;
+    moveFilterLane(lanes, 1, other, 2);
+    lanes.cutoff = cutoff;
+    lanes.second = second;
+    lanes.resonance = resonance;
+    stepBoth(lanes, setup, "moved in and back");
+}
+
+// A ladder's per-sample values kept while c1 + fm holds its bits: the output equals, bit for bit, that
+// of a ladder that computes them every sample, while the filter FM moves single lanes now and then and
+// a coefficient step moves c1.
+TEST(FilterCoefficients, LadderValuesKeptWhileItsInputHolds) {
+    SampleRateConstants rate;
+    rate.setRate(88200);
+    for (int32_t kind : {FilterKind::lowpass4, FilterKind::highpass2, FilterKind::doubleNotch}) {
+        FilterSetup setup;
+        setup.configure(kind, 88200.0f);
+        FilterLanes kept;
+        kept.cutoff = Float4(6.0f, 7.0f, 8.0f, 9.0f);
+        kept.resonance = Float4(0.9f);
+        FilterKernel::updateCoefficients(kept, setup, rate);
+        FilterLanes fresh = kept;
+        for (int32_t i = 0; i < 400; ++i) {
+            if (i % 37 == 0) {
+                Float4 fm = kept.fm;
+                setLane(fm, (i / 37) % 4, 0.001f * static_cast<float>(i % 5));
+                kept.fm = fresh.fm = fm;
+            }
+            if (i == 200) {
+                kept.cutoff = fresh.cutoff = Float4(9.0f, 6.5f, 8.0f, 7.0f);
+                FilterKernel::updateCoefficients(kept, setup, rate);
+                FilterKernel::updateCoefficients(fresh, setup, rate);
+            }
+            fresh.ladderInput = OV::DSP::Int4(-1);
+            const Float4 x(std::sin(0.05f * static_cast<float>(i)));
+            const Float4 a = FilterKernel::process(kept, setup, x);
+            const Float4 b = FilterKernel::process(fresh, setup, x);
+            ASSERT_EQ(std::memcmp(&a, &b, sizeof(Float4)), 0) << kind << " sample " << i;
+        }
     }
 }
 

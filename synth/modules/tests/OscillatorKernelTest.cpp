@@ -1,7 +1,7 @@
 // Oscillator kernels: the increment and the level choice of the wavetable mode at both ends of the
 // pitch range, the played frequency and level, the formant ratio at shape 0, the analog saw and pulse
 // (frequency, no DC, duty cycle), the synced mode at sync 0, and the drift generator's range and
-// continuity.
+// continuity; the level and frame look-ups kept between steps against fresh ones.
 #include "synth/modules/OscillatorKernels_DSP.h"
 
 #include "synth/modules/ConstantTable_DSP.h"
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -193,6 +195,127 @@ TEST(OscillatorKernelDrift, SmallContinuousAndDifferentPerLane) {
         }
     }
     EXPECT_NE(o.driftTarget.lane(0), o.driftTarget.lane(1));
+}
+
+// The look-ups a lane record keeps (level records and frame pointers) equal those of a record that
+// looks everything up afresh.
+void expectLookUpsEqual(const OscillatorLanes& kept, const OscillatorLanes& fresh, const char* step) {
+    for (int32_t k = 0; k < 2; ++k)
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            EXPECT_EQ(kept.levelOffset[k].lane(lane), fresh.levelOffset[k].lane(lane)) << step << " " << lane;
+            EXPECT_EQ(kept.levelLength[k].lane(lane), fresh.levelLength[k].lane(lane)) << step << " " << lane;
+            EXPECT_EQ(kept.levelEnd[k].lane(lane), fresh.levelEnd[k].lane(lane)) << step << " " << lane;
+        }
+    for (int32_t k = 0; k < 4; ++k)
+        for (int32_t lane = 0; lane < 4; ++lane)
+            EXPECT_EQ(kept.frames[k][lane], fresh.frames[k][lane]) << step << " " << k << " " << lane;
+}
+
+// One coefficient step of `o` and of a copy that has forgotten its look-ups.
+void stepAndCompare(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate,
+                    const char* step) {
+    OscillatorLanes fresh = o;
+    fresh.lookupTable = nullptr;
+    OscillatorKernel::updateControl(o, shape, rate);
+    OscillatorKernel::updateControl(fresh, shape, rate);
+    expectLookUpsEqual(o, fresh, step);
+}
+
+TEST(OscillatorLookUps, KeptLookUpsFollowPitchPositionAndLaneMoves) {
+    SampleRateConstants rate;
+    rate.setRate(44100);
+    std::vector<std::vector<float>> frames(4, std::vector<float>(1024));
+    for (size_t f = 0; f < frames.size(); ++f)
+        for (size_t i = 0; i < 1024; ++i)
+            frames[f][i] = static_cast<float>(std::sin(2.0 * std::numbers::pi * (f + 1) * i / 1024.0));
+    Wavetable table;
+    ASSERT_TRUE(table.buildFromFrames(frames, -1e10, 1024, 4, 2, -1, 0));
+    OscillatorShape shape;
+    shape.table = table.header();
+
+    OscillatorLanes o, other;
+    o.pitch = Float4(pitchOf(55.0), pitchOf(440.0), pitchOf(1760.0), pitchOf(7040.0));
+    o.position = Float4(0.0f, 0.3f, 0.6f, 1.0f);
+    other.pitch = Float4(pitchOf(110.0), pitchOf(3000.0), pitchOf(30.0), pitchOf(900.0));
+    other.position = Float4(0.9f, 0.1f, 0.5f, 0.2f);
+    OscillatorKernel::updateControl(other, shape, rate);
+    stepAndCompare(o, shape, rate, "first");
+    stepAndCompare(o, shape, rate, "unchanged");
+    struct Step {
+        const char* name;
+        Float4 pitch;
+        Float4 position;
+    };
+    for (const Step& step : {
+             Step{"one lane an octave up",
+                  Float4(pitchOf(110.0), pitchOf(440.0), pitchOf(1760.0), pitchOf(7040.0)),
+                  Float4(0.0f, 0.3f, 0.6f, 1.0f)},
+             Step{"within the level",
+                  Float4(pitchOf(111.0), pitchOf(441.0), pitchOf(1761.0), pitchOf(7041.0)),
+                  Float4(0.0f, 0.3f, 0.6f, 1.0f)},
+             Step{"one lane's frame",
+                  Float4(pitchOf(111.0), pitchOf(441.0), pitchOf(1761.0), pitchOf(7041.0)),
+                  Float4(0.0f, 0.7f, 0.6f, 1.0f)},
+             Step{"every lane both", Float4(pitchOf(20.0), pitchOf(5000.0), pitchOf(300.0), pitchOf(60.0)),
+                  Float4(1.0f, 0.0f, 0.35f, 0.8f)},
+         }) {
+        o.pitch = step.pitch;
+        o.position = step.position;
+        stepAndCompare(o, shape, rate, step.name);
+    }
+    // A voice from another record moves in (its look-ups come along), then both play on.
+    OscillatorLanes before = o;
+    moveOscillatorLane(o, 2, other, 1);
+    stepAndCompare(o, shape, rate, "moved in");
+    stepAndCompare(other, shape, rate, "moved out");
+    // A voice moves in and, before the next step, the lane's inputs return to those of the voice
+    // that played there before: its level and frame are the ones the lane last looked up, but its
+    // look-ups are the moved voice's.
+    const Float4 pitch = before.pitch, position = before.position;
+    moveOscillatorLane(before, 2, other, 3);
+    before.pitch = pitch;
+    before.position = position;
+    stepAndCompare(before, shape, rate, "moved in and back");
+}
+
+TEST(OscillatorLookUps, ATableRebuiltAtTheSameAddressIsLookedUpAgain) {
+    SampleRateConstants rate;
+    rate.setRate(44100);
+    // Two layouts of different level lengths and frame counts; each header and frame table is copied in
+    // turn into one place, as a rebuild in place that lands at the same address leaves it.
+    auto build = [](int32_t size, int32_t frameCount) {
+        auto t = std::make_unique<Wavetable>();
+        std::vector<std::vector<float>> frames(frameCount, std::vector<float>(size, 0.0f));
+        for (auto& f : frames)
+            f[1] = 1.0f;
+        EXPECT_TRUE(t->buildFromFrames(frames, -1e10, size, 4, 1, -1, 0));
+        return t;
+    };
+    const std::unique_ptr<Wavetable> tables[2] = {build(2048, 1), build(256, 3)};
+    EXPECT_NE(tables[0]->header()->generation, tables[1]->header()->generation);
+    auto headerBytes = [](const Wavetable& t) {
+        return sizeof(WavetableHeader) + (static_cast<size_t>(t.frameCount()) + 1) * sizeof(float*);
+    };
+    alignas(WavetableHeader) static unsigned char place[sizeof(WavetableHeader) + 8 * sizeof(float*)];
+    OscillatorShape shape;
+    shape.table = reinterpret_cast<const WavetableHeader*>(place);
+    OscillatorLanes o;
+    o.pitch = Float4(pitchOf(50.0), pitchOf(200.0), pitchOf(800.0), pitchOf(3200.0));
+    for (int32_t round = 0; round < 3; ++round) {
+        const Wavetable& t = *tables[round % 2];
+        std::memcpy(place, t.header(), headerBytes(t));
+        OscillatorKernel::updateControl(o, shape, rate);
+        // What this layout holds for the levels the step chose.
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            const int32_t level = o.lookupLevel.lane(lane);
+            for (int32_t k = 0; k < 2; ++k) {
+                EXPECT_EQ(o.levelLength[k].lane(lane), t.header()->level(level + k).length) << round;
+                EXPECT_EQ(o.frames[2 * k][lane],
+                          t.header()->frames()[0] + t.header()->level(level + k).offset)
+                    << round;
+            }
+        }
+    }
 }
 
 } // namespace
