@@ -298,8 +298,12 @@ bool PerformancePresetsManager::read(GP::Stream& stream, std::uint32_t flags) {
     (void)flags;
     const std::uint32_t tag = stream.readUInt32();
     const std::uint32_t version = stream.readUInt32();
-    if (stream.hasFailed() || tag != managerChunkTag || version < 1 || version > newestManagerVersion)
-        return false;
+    if (stream.hasFailed() || tag != managerChunkTag) return false;
+    return readContent(stream, version);
+}
+
+bool PerformancePresetsManager::readContent(GP::Stream& stream, std::uint32_t version) {
+    if (version < 1 || version > newestManagerVersion) return false;
     for (std::size_t i = 0; i < PerformancePresetsControllerPageContainer::entryCount; ++i)
         setPage(i, nullptr);
     for (std::size_t i = 0; i < layers_.size(); ++i)

@@ -116,6 +116,9 @@ public:
     // 'ppm ' versions 1 to 6, as write writes it and as older versions lay it out. The manager is
     // cleared first. Counts above the entries there are (64 pages, 128 presets) are damage.
     bool read(GP::Stream& stream, std::uint32_t flags) override;
+    // The content of a 'ppm ' of the given version after its header (a version-1 block stored
+    // without one).
+    bool readContent(GP::Stream& stream, std::uint32_t version);
 
     // The recall parameter's setter: the value becomes the visible preset (notify mode 0).
     void recallPreset(unsigned int preset);

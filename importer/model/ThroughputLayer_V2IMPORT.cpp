@@ -195,14 +195,16 @@ std::vector<InputPin*> ThroughputLayer::innerDestinationPins() const {
     return pins;
 }
 
-void ThroughputLayer::writeLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins) {
+void ThroughputLayer::writeLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins,
+                                            const ThroughputLayer* root) {
+    auto* from = const_cast<TreePathSection*>(static_cast<const TreePathSection*>(root ? root : this));
     stream.writeUInt32(connectionsChunkTag);
     stream.writeUInt32(1);
     for (InputPin* pin : pins) {
         std::vector<TreePathNode*> sources;
         if (pin)
             for (Wire* wire : pin->wires())
-                if (TreePathNode* path = wire->source() ? makeTreePath(wire->source(), this) : nullptr)
+                if (TreePathNode* path = wire->source() ? makeTreePath(wire->source(), from) : nullptr)
                     sources.push_back(path);
         stream.writeUInt32(static_cast<std::uint32_t>(sources.size()));
         for (TreePathNode* path : sources) {
@@ -212,7 +214,9 @@ void ThroughputLayer::writeLayerConnections(GP::Stream& stream, const std::vecto
     }
 }
 
-bool ThroughputLayer::readLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins) {
+bool ThroughputLayer::readLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins,
+                                           const ThroughputLayer* root) {
+    auto* from = const_cast<TreePathSection*>(static_cast<const TreePathSection*>(root ? root : this));
     const std::uint32_t tag = stream.readUInt32();
     const std::uint32_t version = stream.readUInt32();
     if (stream.hasFailed() || tag != connectionsChunkTag || version != 1) return false;
@@ -225,7 +229,7 @@ bool ThroughputLayer::readLayerConnections(GP::Stream& stream, const std::vector
             TreePathNode* path = readTreePath(stream);
             stream.readUInt8();
             if (!path || stream.hasFailed()) return false;
-            auto* source = dynamic_cast<OutputPin*>(TreePath::resolve(this, path));
+            auto* source = dynamic_cast<OutputPin*>(TreePath::resolve(from, path));
             if (pin && source) pin->connect(source);
         }
     }

@@ -124,18 +124,24 @@ public:
     bool readLayerState(GP::Stream& stream, std::uint32_t flags);
     // The structure part of 'layr' ('lays' here; mixer structures and slots read their own).
     virtual bool readStructure(GP::Stream& stream) { return readLayout(stream); }
+    // What readStructure reads.
+    virtual void writeStructure(GP::Stream& stream) { writeLayout(stream); }
     // The pins whose wires come from inside the layer: its audio outputs' inner halves, then its
     // MIDI outputs' (the two groups of 'layc').
     std::vector<InputPin*> innerDestinationPins() const;
     // 'layc' version 1: per pin the wires ending there, each as its source's path from this layer
     // (a source outside the layer cannot be named and is left out) and a flag byte 0.
-    void writeLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins);
+    // A root names the sources from that layer instead.
+    void writeLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins,
+                               const ThroughputLayer* root = nullptr);
     // Reads what writeLayerConnections wrote: each pin loses its wires and is wired to the sources
     // the paths name below this layer. False for another tag or version, a count the chunk cannot
     // hold or a broken path.
-    bool readLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins);
+    bool readLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins,
+                              const ThroughputLayer* root = nullptr);
     // The connection part of 'layr': nothing for the layers that store none.
     virtual bool readConnections(GP::Stream& stream) { return (void)stream, true; }
+    virtual void writeConnections(GP::Stream& stream) { (void)stream; }
 
     void resizePins(std::size_t audioInputs, std::size_t audioOutputs, std::size_t midiInputs,
                     std::size_t midiOutputs);
