@@ -174,13 +174,12 @@ bool ThroughputLayer::readLayerState(GP::Stream& stream, std::uint32_t flags) {
     const std::uint32_t version = stream.readUInt32();
     if (stream.hasFailed() || tag != layerChunkTag || version != 1) return false;
     if (!DefaultPublisher::read(stream, flags)) return false;
-    if (flags & TOOLS::eStreamStructure) {
-        if (!readStructure(stream)) return false;
-        for (std::size_t i = 0; i < childCount(); ++i) {
-            ThroughputLayer* layer = child(i);
-            if (layer && layer->recursionKind() != eRecursionModule && !layer->read(stream, flags))
-                return false;
-        }
+    if ((flags & TOOLS::eStreamStructure) && !readStructure(stream)) return false;
+    // The children follow whatever the flags: a state read in parts (structure, then variables, then
+    // connections) reaches theirs in each part.
+    for (std::size_t i = 0; i < childCount(); ++i) {
+        ThroughputLayer* layer = child(i);
+        if (layer && layer->recursionKind() != eRecursionModule && !layer->read(stream, flags)) return false;
     }
     if ((flags & TOOLS::eStreamConnections) && !readConnections(stream)) return false;
     return !stream.hasFailed();

@@ -119,8 +119,8 @@ public:
     virtual void writeLayout(GP::Stream& stream);
     // Only tag 'lays' with version 1 resizes the pins; false for anything else or a bad count.
     virtual bool readLayout(GP::Stream& stream);
-    // 'layr': the publisher's 'Defp', with flag 1 the structure and every child that is not a
-    // module, with flag 4 the connections. False at the first part that fails.
+    // 'layr': the publisher's 'Defp', with flag 1 the structure, every child that is not a module
+    // (with the same flags), with flag 4 the connections. False at the first part that fails.
     bool readLayerState(GP::Stream& stream, std::uint32_t flags);
     // The structure part of 'layr' ('lays' here; mixer structures and slots read their own).
     virtual bool readStructure(GP::Stream& stream) { return readLayout(stream); }

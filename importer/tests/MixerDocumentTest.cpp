@@ -1,0 +1,364 @@
+// Mixer documents: the sound readers' decision by opening and version, a performance of channels,
+// inserts, effect values and performance presets read from one engine into another (and written
+// again as it was), the first-version fallback, 'PfPs' outside the engine's own mixer, the 'Mixr'
+// versions and damaged mixer structure counts.
+#include "DocumentBuilder.h"
+#include "ImporterTestSupport.h"
+#include "gp/FourCC_GP.h"
+#include "gp/MemoryStream_GP.h"
+#include "importer/framework/ObjectFactory_V2IMPORT.h"
+#include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/InternalEffectModules_V2IMPORT.h"
+#include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/PathStableEdits_V2IMPORT.h"
+#include "importer/model/PerformancePresetSlot_V2IMPORT.h"
+#include "importer/model/SoundReader_V2IMPORT.h"
+#include "importer/vesk1/ImportMixer_V2IMPORT.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace OV::V2IMPORT {
+namespace {
+
+using namespace DESC;
+using AB::eThreadImmediate;
+using GP::fourCC;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::int32_t chorusTypeId = 18;
+
+std::int32_t load(const Bytes& bytes, ISoundFileReader& reader) {
+    GP::MemoryStream source;
+    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    return loadDocument(source, reader);
+}
+
+TEST(SoundReaderDocuments, TheOpeningAndTheVersionDecideTheKind) {
+    TESTING::startXmlLayer();
+    struct Case {
+        const char* name;
+        std::uint32_t tag;
+        std::uint32_t version;
+        std::int32_t result;
+        std::int32_t mode;
+        bool version1Mixer;
+    };
+    const std::uint32_t info = infoChunkTag, vsnd = fourCC("vsnd"), ssnd = fourCC("ssnd");
+    const Case cases[] = {
+        {"info 304 is of the first version", info, 304, eLoadRead, SoundReader::eModeVersion1, true},
+        {"info 305 is refused", info, 305, eLoadFailed, SoundReader::eModeSingleSound, false},
+        {"vsnd 306 is of the first version", vsnd, 306, eLoadRead, SoundReader::eModeVersion1, true},
+        {"vsnd 307 is a multi sound", vsnd, 307, eLoadRead, SoundReader::eModeMultiSound, false},
+        {"ssnd is a single sound", ssnd, 317, eLoadRead, SoundReader::eModeSingleSound, false},
+        {"another opening is refused", fourCC("vifx"), 317, eLoadFailed, SoundReader::eModeSingleSound, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TESTING::DocumentBuilder document(c.version);
+        if (c.tag == ssnd)
+            TESTING::writeSingleSoundHeader(document.chunk(ssnd), 2);
+        else if (c.tag != info)
+            document.chunk(c.tag).writeUInt32(1);
+        TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Opened");
+        SoundReader reader;
+        EXPECT_EQ(load(document.finish(), reader), c.result);
+        EXPECT_EQ(reader.mode(), c.mode);
+        EXPECT_EQ(reader.version1Mixer() != nullptr, c.version1Mixer);
+        // The first-version mixer took the document's chunks.
+        if (c.version1Mixer) {
+            EXPECT_EQ(reader.version1Mixer()->soundInfo().name, "Opened");
+        }
+    }
+    // The multi-sound helper keeps the header of the opening it read.
+    TESTING::DocumentBuilder document(310);
+    document.chunk(vsnd).writeUInt32(2);
+    document.stream().writeUInt32(77);
+    TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Header");
+    SoundReader reader;
+    ASSERT_EQ(load(document.finish(), reader), eLoadRead);
+    EXPECT_EQ(reader.multiSoundHeader().headerVersion(), 2u);
+    EXPECT_EQ(reader.multiSoundHeader().headerValue(), 77u);
+}
+
+// Two engines, each with the default graph of one channel: a performance made in the first is
+// read into the second.
+class MixerDocumentFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TESTING::startXmlLayer();
+        TESTING::createPathRegistryOnce();
+        for (Engine* e : {&source, &target}) {
+            e->setUp();
+            ASSERT_NE(e->createDefaultSlot(true, true).second, nullptr);
+        }
+    }
+    void TearDown() override {
+        target.deinit();
+        source.deinit();
+    }
+
+    static MixerModule& mixerOf(Engine& engine) {
+        return *dynamic_cast<MixerModule*>(engine.mainModule()->structure()->slotAt(0)->module());
+    }
+    static MixerStructure& channelsOf(Engine& engine) { return *mixerOf(engine).mixerStructure(); }
+    static std::string nameOf(ThroughputLayer& layer) {
+        std::string name;
+        layer.getName(name);
+        return name;
+    }
+    static Property<std::string>& presetName(Engine& engine, std::size_t slot) {
+        return *dynamic_cast<Property<std::string>*>(
+            engine.presetsManager()->presetSlot(slot)->findProperty(PerformancePresetSlot::nameId));
+    }
+    static SlotBase* firstInsert(MixerChannelStructure& strip) {
+        return strip.countChildrenOfKind2() > 0 ? strip.slotAt(strip.leadingChildrenOfKind1()) : nullptr;
+    }
+    static float floatValue(Module& module, const char* code) {
+        auto* parameter = dynamic_cast<Parameter<float>*>(module.findParameter(fourCharacterId(code)));
+        return parameter ? parameter->getValue() : -1.0f;
+    }
+
+    // Per wire ending at a channel's input or at the inside of the structure's outputs: where it
+    // ends and where it comes from, as paths from the structure.
+    static std::vector<std::pair<TreePathNode*, TreePathNode*>> wiring(MixerStructure& structure) {
+        std::vector<InputPin*> pins = structure.innerDestinationPins();
+        for (std::size_t n = 0; n < structure.channelCount(); ++n) {
+            pins.push_back(structure.channelSlot(n)->outside().audioInput(0));
+            pins.push_back(structure.channelSlot(n)->outside().midiInput(0));
+        }
+        std::vector<std::pair<TreePathNode*, TreePathNode*>> wires;
+        for (InputPin* pin : pins)
+            for (Wire* wire : pin->wires())
+                wires.emplace_back(makeTreePath(pin, &structure), makeTreePath(wire->source(), &structure));
+        return wires;
+    }
+
+    // Two channels, "Bass" and the master "Lead"; Lead's first insert holds a chorus with values
+    // of its own; preset 3 is named "Verse".
+    void buildPerformance() {
+        MixerStructure& channels = channelsOf(source);
+        channels.channelModule(0)->setName("Bass");
+        const std::size_t lead = insertMixerChannel(channels, 1, eChannelAudioIn | eChannelAudioOut);
+        channels.channelModule(lead)->setName("Lead");
+        MixerChannelStructure& strip = *channels.channelStructure(lead);
+        insertModuleSlot(strip, 0, chorusTypeId);
+        auto* chorus = dynamic_cast<Chorus1Module*>(firstInsert(strip)->module());
+        ASSERT_NE(chorus, nullptr);
+        chorus->setName("Lead Chorus");
+        dynamic_cast<Parameter<float>*>(chorus->findParameter(fourCharacterId("wdth")))
+            ->setValue(0.25f, eThreadImmediate);
+        strip.setUseAsMaster(true, eThreadImmediate);
+        presetName(source, 3).setValue("Verse", eThreadImmediate);
+    }
+
+    TESTING::OwnerThreadScope owner;
+    Engine source;
+    Engine target;
+};
+
+TEST_F(MixerDocumentFixture, APerformanceReadsIntoAnotherEngineInEitherByteOrder) {
+    buildPerformance();
+    for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed}) {
+        for (const bool compressed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << "order " << order << (compressed ? ", zlib" : ""));
+            const Bytes bytes =
+                TESTING::mixerDocument(mixerOf(source), 317, order, compressed, source.presetsManager());
+            TESTING::RecordingSubscriber subscriber;
+            mixerOf(target).subscribe(&subscriber, 1);
+            GP::MemoryStream stream;
+            stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+            ASSERT_EQ(mixerOf(target).loadFromStream(stream), eLoadRead);
+            mixerOf(target).unsubscribe(&subscriber);
+            EXPECT_EQ(mixerOf(target).version1Mixer(), nullptr);
+            const std::vector<int> messages = subscriber.messages();
+            EXPECT_NE(std::find(messages.begin(), messages.end(), eMessageNameChanged), messages.end())
+                << "a read document is announced";
+
+            MixerStructure& channels = channelsOf(target);
+            ASSERT_EQ(channels.channelCount(), 2u);
+            EXPECT_EQ(nameOf(*channels.channelModule(0)), "Bass");
+            EXPECT_EQ(nameOf(*channels.channelModule(1)), "Lead");
+            EXPECT_FALSE(channels.channelStructure(0)->isMaster());
+            EXPECT_TRUE(channels.channelStructure(1)->isMaster());
+            SlotBase* insert = firstInsert(*channels.channelStructure(1));
+            ASSERT_NE(insert, nullptr);
+            auto* chorus = dynamic_cast<Chorus1Module*>(insert->module());
+            ASSERT_NE(chorus, nullptr) << "the insert's slot document made the effect";
+            EXPECT_EQ(nameOf(*chorus), "Lead Chorus");
+            EXPECT_FLOAT_EQ(floatValue(*chorus, "wdth"), 0.25f);
+            EXPECT_EQ(presetName(target, 3).getValue(), "Verse");
+            // The channels are wired as they were: every wire into a channel and into the mixer's
+            // outputs comes from the same place, named from the mixer structure.
+            EXPECT_EQ(wiring(channels), wiring(channelsOf(source)));
+            EXPECT_FALSE(wiring(channels).empty());
+
+            // Written again, the graph gives the document it was read from.
+            EXPECT_EQ(TESTING::mixerDocument(mixerOf(target), 317, order, compressed, target.presetsManager()),
+                      bytes);
+        }
+    }
+}
+
+TEST_F(MixerDocumentFixture, PerformancePresetsOutsideTheEnginesOwnMixerArePassedOver) {
+    buildPerformance();
+    const Bytes bytes = TESTING::mixerDocument(mixerOf(source), 317, GP::Stream::AsStored, false,
+                                               source.presetsManager());
+    // A second mixer in a slot of the main structure.
+    Module* made = target.factory()->create(MixerModule::factoryTypeId);
+    ASSERT_NE(made, nullptr);
+    target.mainModule()->structure()->insertSlot(99, nullptr, eSlotOrdinary, made);
+    auto& inner = *dynamic_cast<MixerModule*>(made);
+    GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    ASSERT_EQ(inner.loadFromStream(stream), eLoadRead);
+    EXPECT_EQ(inner.mixerStructure()->channelCount(), 2u);
+    EXPECT_EQ(presetName(target, 3).getValue(), presetName(target, 4).getValue())
+        << "the engine's presets stay as they were";
+    // A mixer of its own keeps one pin of each kind.
+    for (ThroughputLayer* layer : {static_cast<ThroughputLayer*>(&inner),
+                                   static_cast<ThroughputLayer*>(inner.mixerStructure())}) {
+        EXPECT_LE(layer->audioInputs().count(), 1u);
+        EXPECT_LE(layer->audioOutputs().count(), 1u);
+        EXPECT_LE(layer->midiInputs().count(), 1u);
+        EXPECT_LE(layer->midiOutputs().count(), 1u);
+    }
+    // The engine's own mixer reads the presets.
+    GP::MemoryStream again;
+    again.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    ASSERT_EQ(mixerOf(target).loadFromStream(again), eLoadRead);
+    EXPECT_EQ(presetName(target, 3).getValue(), "Verse");
+}
+
+TEST_F(MixerDocumentFixture, DocumentsOfTheFirstVersionAndRefusedDocuments) {
+    buildPerformance();
+    struct Case {
+        const char* name;
+        std::uint32_t version;
+        const char* typeName;
+        std::int32_t result;
+        bool version1Mixer;
+    };
+    const Case cases[] = {
+        // A first-version mixer takes the document, which holds no 'gnrc' record it could read.
+        {"306 goes to the first-version model", 306, soundDocumentTypeName, eLoadRead, true},
+        {"307 is read into the graph", 307, soundDocumentTypeName, eLoadRead, false},
+        {"325 is newer than supported", 325, soundDocumentTypeName, eLoadNewerDocument, false},
+        {"another type", 317, "#OV#Other#Document#", eLoadWrongKind, false},
+    };
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("mixer-document-" + std::to_string(::getpid()) + ".vsnd");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TESTING::DocumentBuilder document(c.version, GP::Stream::AsStored, false, c.typeName);
+        document.chunk(fourCC("vsnd")).writeUInt32(1);
+        TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Named");
+        document.mark(fourCC("VSND"));
+        const Bytes bytes = document.finish();
+        {
+            std::ofstream out(file, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        for (const bool fromFile : {false, true}) {
+            SCOPED_TRACE(fromFile ? "file" : "stream");
+            GP::MemoryStream stream;
+            stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+            MixerModule& mixer = mixerOf(target);
+            EXPECT_EQ(fromFile ? mixer.loadFromFile(file) : mixer.loadFromStream(stream), c.result);
+            EXPECT_EQ(mixer.version1Mixer() != nullptr, c.version1Mixer);
+            EXPECT_FALSE(mixer.loadingFromFile());
+            EXPECT_EQ(mixer.readerMode(), PerformanceReader::eModeNone);
+            if (c.version1Mixer) {
+            EXPECT_EQ(mixer.version1Mixer()->soundInfo().name, "Named");
+        }
+        }
+    }
+    std::filesystem::remove(file);
+    EXPECT_EQ(mixerOf(target).loadFromFile(file), eLoadCannotOpen);
+}
+
+TEST_F(MixerDocumentFixture, MixerStateVersionsAndTheDroppedFloat) {
+    struct Case {
+        std::uint32_t version;
+        std::uint32_t flags;
+        bool read;
+    };
+    // The writer stores the float exactly where the reader takes it; the marker after it must
+    // be the next word read.
+    const Case cases[] = {{0, TOOLS::eStreamStructure, true},  {2, TOOLS::eStreamStructure, true},
+                          {3, TOOLS::eStreamStructure, true},  {3, TOOLS::eStreamVariables, true},
+                          {4, TOOLS::eStreamVariables, true},  {5, TOOLS::eStreamVariables, true},
+                          {6, TOOLS::eStreamStructure, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "version " << c.version << " flags " << c.flags);
+        GP::MemoryStream stream;
+        stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 1024);
+        TESTING::writeMixerState(stream, mixerOf(source), c.flags, c.version);
+        stream.writeUInt32(0x4D41524Bu);
+        stream.memoryStorage.seek64(0, 0);
+        EXPECT_EQ(mixerOf(target).read(stream, c.flags), c.read);
+        if (c.read) {
+            EXPECT_EQ(stream.readUInt32(), 0x4D41524Bu);
+        }
+    }
+    // Version 3 without the variables takes no float: a float written there is left to be read.
+    GP::MemoryStream stream;
+    stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 1024);
+    TESTING::writeMixerState(stream, mixerOf(source), TOOLS::eStreamStructure, 3);
+    stream.writeFloat(0.5f);
+    stream.memoryStorage.seek64(0, 0);
+    ASSERT_TRUE(mixerOf(target).read(stream, TOOLS::eStreamStructure));
+    EXPECT_FLOAT_EQ(stream.readFloat(), 0.5f);
+}
+
+TEST_F(MixerDocumentFixture, DamagedStructureCountsFailBeforeAnythingIsMade) {
+    struct Case {
+        const char* name;
+        std::uint32_t tag;
+        std::vector<std::uint32_t> counts;
+    };
+    const Case cases[] = {
+        {"channels", fourCC("msts"), {0x80000000u, 0, 0}},
+        {"leading places", fourCC("msts"), {1, 0x80000000u, 0}},
+        {"trailing places", fourCC("msts"), {1, 0, 0xFFFFFFFFu}},
+        {"aux sends", fourCC("mcst"), {0x80000000u, 0}},
+        {"inserts", fourCC("mcst"), {0, 0xFFFFFFFFu}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GP::MemoryStream stream;
+        stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 1024);
+        stream.writeUInt32(c.tag);
+        stream.writeUInt32(c.tag == fourCC("msts") ? 2 : 1);
+        stream.writeUInt32(DESC::layoutChunkTag);
+        stream.writeUInt32(1);
+        for (int i = 0; i < 4; ++i)
+            stream.writeUInt32(1);
+        for (std::uint32_t count : c.counts)
+            stream.writeUInt32(count);
+        stream.writeUInt8(0);
+        stream.memoryStorage.seek64(0, 0);
+        MixerStructure& channels = channelsOf(target);
+        const std::size_t before = channels.childCount();
+        if (c.tag == fourCC("msts")) {
+            EXPECT_FALSE(channels.readStructure(stream));
+            EXPECT_EQ(channels.childCount(), before);
+        } else {
+            MixerChannelStructure& strip = *channels.channelStructure(0);
+            const std::size_t slots = strip.childCount();
+            EXPECT_FALSE(strip.readStructure(stream));
+            EXPECT_EQ(strip.childCount(), slots);
+        }
+    }
+}
+
+} // namespace
+} // namespace OV::V2IMPORT
