@@ -225,9 +225,13 @@ bool ThroughputLayer::readLayerConnections(GP::Stream& stream, const std::vector
         // Each entry takes at least a path depth and the flag byte.
         if (stream.hasFailed() || !countFits(stream, count, 5)) return false;
         for (std::uint32_t i = 0; i < count; ++i) {
+            // Outside the chunk being read the count is not bounded by its bytes, and reads past
+            // the document's last chunk give zeros (a path to the layer itself) without failing:
+            // an entry that took fewer bytes than it needs ends the read.
+            const std::int64_t before = stream.storage->tell64();
             TreePathNode* path = readTreePath(stream);
             stream.readUInt8();
-            if (!path || stream.hasFailed()) return false;
+            if (!path || stream.hasFailed() || stream.storage->tell64() < before + 5) return false;
             auto* source = dynamic_cast<OutputPin*>(TreePath::resolve(from, path));
             if (pin && source) pin->connect(source);
         }

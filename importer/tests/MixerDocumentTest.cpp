@@ -360,5 +360,36 @@ TEST_F(MixerDocumentFixture, DamagedStructureCountsFailBeforeAnythingIsMade) {
     }
 }
 
+// Past the chunk being read a count is not bounded by its bytes, and reads past the document's
+// last chunk give zeros without failing: a forged count of connections or path steps there must
+// end at the data's end instead of taking millions of empty entries.
+TEST_F(MixerDocumentFixture, CountsPastTheLastChunkEndWithTheData) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> words;
+    };
+    const Case cases[] = {
+        {"connections of a pin", {DESC::connectionsChunkTag, 1, 0x01010101u, 0}},
+        {"steps of a path", {DESC::connectionsChunkTag, 1, 1, 0x01010101u, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TESTING::DocumentBuilder document(317);
+        GP::Stream& chunk = document.chunk(fourCC("mstn"));
+        for (std::uint32_t word : c.words)
+            chunk.writeUInt32(word);
+        const Bytes bytes = document.finish();
+        GP::MemoryStream source;
+        source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+        GP::CompressedStream stream;
+        ASSERT_TRUE(stream.create(source, soundDocumentTypeName, highestDocumentVersion));
+        std::uint32_t version = 0;
+        ASSERT_EQ(stream.compressedStorage.checkDocumentHeader(version), 1);
+        ASSERT_EQ(stream.compressedStorage.getChunkTag(), fourCC("mstn"));
+        MixerStructure& channels = channelsOf(target);
+        EXPECT_FALSE(channels.readLayerConnections(stream, channels.innerDestinationPins()));
+    }
+}
+
 } // namespace
 } // namespace OV::V2IMPORT
