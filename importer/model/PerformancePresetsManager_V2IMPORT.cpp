@@ -8,6 +8,7 @@
 #include "importer/framework/ChunkBounds_V2IMPORT.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
+#include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPageOwner_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
@@ -208,14 +209,52 @@ constexpr std::uint32_t writtenManagerVersion = 5;
 constexpr std::uint32_t newestManagerVersion = 6;
 constexpr std::uint32_t pageBlockTag = GP::fourCC("ppmp");
 constexpr std::uint32_t pageBlockEndTag = GP::fourCC("PPMP");
-// The page block version that says no assignment data follows.
+// The page block version that says no assignment data follows; the one written holds it.
 constexpr std::uint32_t emptyPageBlockVersion = 2;
+constexpr std::uint32_t assignmentPageBlockVersion = 1;
 
 GP::CompressedStorage* documentStorage(GP::Stream& stream) {
     return dynamic_cast<GP::CompressedStorage*>(stream.storage);
 }
 
 } // namespace
+
+void PerformancePresetsManager::writePageBlock(GP::Stream& stream, ControllerPage& page) {
+    stream.writeUInt32(assignmentPageBlockVersion);
+    std::vector<ControllerAssignment*> assignments;
+    for (std::int32_t id = 0; id < ControllerPage::assignmentCount; ++id)
+        if (ControllerAssignment* assignment = page.assignment(id)) assignments.push_back(assignment);
+    stream.writeUInt32(static_cast<std::uint32_t>(assignments.size()));
+    for (ControllerAssignment* assignment : assignments) {
+        assignment->writePresetsPart(stream);
+        stream.writeUInt32(static_cast<std::uint32_t>(assignment->destinations().size()));
+        for (ControllerAssignment::Destination* destination : assignment->destinations())
+            destination->writePresetsPart(stream);
+    }
+}
+
+bool PerformancePresetsManager::readPageBlock(GP::Stream& stream, ControllerPage& page, std::uint32_t version) {
+    const bool counted = version >= 4;
+    std::uint32_t assignments = ControllerPage::assignmentCount;
+    if (counted) {
+        assignments = stream.readUInt32();
+        if (stream.hasFailed() || assignments > static_cast<std::uint32_t>(ControllerPage::assignmentCount))
+            return false;
+    }
+    for (std::uint32_t id = 0; id < assignments; ++id) {
+        ControllerAssignment* assignment = page.assignment(static_cast<std::int32_t>(id));
+        if (!assignment || !assignment->readPresetsPart(stream)) return false;
+        std::size_t destinations = assignment->destinations().size();
+        if (counted) {
+            const std::uint32_t stored = stream.readUInt32();
+            if (stream.hasFailed() || stored > destinations) return false;
+            destinations = stored;
+        }
+        for (std::size_t d = 0; d < destinations; ++d)
+            if (!assignment->destinations()[d]->readPresetsPart(stream)) return false;
+    }
+    return !stream.hasFailed();
+}
 
 void PerformancePresetsManager::write(GP::Stream& stream, std::uint32_t flags) {
     (void)flags;
@@ -234,7 +273,7 @@ void PerformancePresetsManager::write(GP::Stream& stream, std::uint32_t flags) {
         GP::CompressedStorage* storage = documentStorage(stream);
         if (storage) storage->setChunkTag(pageBlockTag);
         stream.writeUInt32(0xFFFFFFFFu);
-        stream.writeUInt32(emptyPageBlockVersion);
+        writePageBlock(stream, *pages_.entry(i));
         if (storage) storage->setChunkTag(pageBlockEndTag);
         stream.writeUInt32(0xFFFFFFFFu);
         stream.writeUInt32(1);
@@ -278,11 +317,18 @@ bool PerformancePresetsManager::readPageEntry(GP::Stream& stream, std::size_t in
             const std::uint32_t blockVersion = stream.readUInt32();
             if (stream.hasFailed()) return false;
             if (blockVersion < emptyPageBlockVersion) {
-                // The assignments' preset blocks of older documents are not taken over: the rest
-                // of the block is passed over and the entry stays empty.
-                if (!storage) return false;
-                storage->skipChunk();
-                found = nullptr;
+                // The page's assignments' preset blocks. A page not found, a stored count above
+                // what the page has or a block that fails: the page's presets are reset, the
+                // rest of the block is passed over and the entry stays empty.
+                if (!found || !readPageBlock(stream, *found, version)) {
+                    if (found)
+                        for (std::int32_t id = 0; id < ControllerPage::assignmentCount; ++id)
+                            if (ControllerAssignment* assignment = found->assignment(id))
+                                assignment->clearPerformancePresets();
+                    if (!storage) return false;
+                    storage->skipChunk();
+                    found = nullptr;
+                }
             }
             if (storage && storage->getChunkTag() != pageBlockEndTag) return false;
             stream.readUInt32();
