@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -40,6 +41,46 @@ std::int32_t load(const Bytes& bytes, ISoundFileReader& reader) {
     GP::MemoryStream source;
     source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
     return loadDocument(source, reader);
+}
+
+// The chunk tags of a document as Python's zlib and struct read them (document_chunks.py: a line
+// per chunk after the byte order and the type line), and as the document's own storage walks them.
+std::vector<std::string> tagsByPython(const Bytes& bytes) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("ov-importer-mixer-" + std::to_string(::getpid()) + ".bin");
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string command = "python3 " OV_IMPORTER_TESTS_DIR "/document_chunks.py " + file.string() +
+                                " > " + file.string() + ".txt";
+    std::vector<std::string> tags;
+    if (std::system(command.c_str()) == 0) {
+        std::ifstream listing(file.string() + ".txt");
+        std::string line;
+        for (int n = 0; std::getline(listing, line); ++n)
+            if (n >= 2) tags.push_back(line.substr(0, 4));
+    }
+    std::filesystem::remove(file);
+    std::filesystem::remove(file.string() + ".txt");
+    return tags;
+}
+
+std::vector<std::string> tagsByStorage(const Bytes& bytes) {
+    GP::MemoryStream source;
+    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    GP::CompressedStream document;
+    std::vector<std::string> tags;
+    std::uint32_t version = 0;
+    if (!document.create(source, soundDocumentTypeName, highestDocumentVersion) ||
+        document.compressedStorage.checkDocumentHeader(version) != 1)
+        return tags;
+    for (std::uint32_t tag = document.compressedStorage.getChunkTag(); tag != GP::CompressedStorage::methodNone;
+         tag = document.compressedStorage.getChunkTag()) {
+        std::string text;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            text += static_cast<char>((tag >> shift) & 0xFF);
+        tags.push_back(text);
+        document.compressedStorage.skipChunk();
+    }
+    return tags;
 }
 
 TEST(SoundReaderDocuments, TheOpeningAndTheVersionDecideTheKind) {
@@ -200,6 +241,15 @@ TEST_F(MixerDocumentFixture, APerformanceReadsIntoAnotherEngineInEitherByteOrder
             // outputs comes from the same place, named from the mixer structure.
             EXPECT_EQ(wiring(channels), wiring(channelsOf(source)));
             EXPECT_FALSE(wiring(channels).empty());
+
+            // Read independently, the document holds the mixer's chunks, a 'chan' document per
+            // channel and a 'slot' document per insert (Bass keeps the default graph's empty one).
+            const std::vector<std::string> tags = tagsByPython(bytes);
+            EXPECT_EQ(tags, tagsByStorage(bytes));
+            EXPECT_EQ(std::count(tags.begin(), tags.end(), "chan"), 2);
+            EXPECT_EQ(std::count(tags.begin(), tags.end(), "slot"), 2);
+            EXPECT_EQ(tags.front(), "vsnd");
+            EXPECT_EQ(tags.back(), "VSND");
 
             // Written again, the graph gives the document it was read from.
             EXPECT_EQ(TESTING::mixerDocument(mixerOf(target), 317, order, compressed, target.presetsManager()),
