@@ -97,7 +97,9 @@ public:
     bool readFromDocument(SoundFile& context) override;
     ISoundFileReader* documentReader() override { return this; }
     // The loads with the first-version fallback.
-    std::int32_t loadFromStream(GP::Stream& stream) override { return PerformanceReader::loadFromStream(stream); }
+    std::int32_t loadFromStream(GP::Stream& stream) override {
+        return PerformanceReader::loadFromStream(stream);
+    }
     std::int32_t loadFromFile(const std::filesystem::path& path) override {
         return PerformanceReader::loadFromFile(path);
     }

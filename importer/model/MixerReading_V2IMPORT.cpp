@@ -68,10 +68,12 @@ MixerModule::MixerModule() : PerformanceReader(*this) {}
 bool MixerModule::read(GP::Stream& stream, std::uint32_t flags) {
     std::uint32_t tag = 0;
     std::uint32_t version = 0;
-    if (!readHeader(stream, tag, version) || tag != mixerChunkTag || version > newestMixerVersion) return false;
+    if (!readHeader(stream, tag, version) || tag != mixerChunkTag || version > newestMixerVersion)
+        return false;
     if (!readLayerState(stream, flags)) return false;
     if (version >= 4 && !readControls(stream, flags)) return false;
-    if (version == 2 || ((version == 3 || version == 4) && (flags & TOOLS::eStreamVariables))) stream.readFloat();
+    if (version == 2 || ((version == 3 || version == 4) && (flags & TOOLS::eStreamVariables)))
+        stream.readFloat();
     return !stream.hasFailed();
 }
 

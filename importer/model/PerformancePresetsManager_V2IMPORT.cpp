@@ -233,7 +233,8 @@ void PerformancePresetsManager::writePageBlock(GP::Stream& stream, ControllerPag
     }
 }
 
-bool PerformancePresetsManager::readPageBlock(GP::Stream& stream, ControllerPage& page, std::uint32_t version) {
+bool PerformancePresetsManager::readPageBlock(GP::Stream& stream, ControllerPage& page,
+                                              std::uint32_t version) {
     const bool counted = version >= 4;
     std::uint32_t assignments = ControllerPage::assignmentCount;
     if (counted) {

@@ -50,8 +50,8 @@ void collapseToOnePin(DESC::ThroughputLayer& layer, DESC::PinListBase& list) {
 }
 
 void collapseLayer(DESC::ThroughputLayer& layer) {
-    for (DESC::PinListBase* list : {&layer.audioInputs(), &layer.audioOutputs(), &layer.midiInputs(),
-                                    &layer.midiOutputs()})
+    for (DESC::PinListBase* list :
+         {&layer.audioInputs(), &layer.audioOutputs(), &layer.midiInputs(), &layer.midiOutputs()})
         collapseToOnePin(layer, *list);
     const auto one = [](const DESC::PinListBase& list) { return list.count() > 1 ? 1 : list.count(); };
     layer.resizePins(one(layer.audioInputs()), one(layer.audioOutputs()), one(layer.midiInputs()),
@@ -69,7 +69,8 @@ PerformanceReader::PerformanceReader(DESC::MixerModule& mixer) : mixer_(mixer) {
 PerformanceReader::~PerformanceReader() = default;
 
 bool PerformanceReader::beginDocument(std::uint32_t tag, GP::Stream& stream, std::uint32_t version) {
-    if (mode_ != eModeNone && version1_) return mode_ == eModeReading && version1_->beginDocument(tag, stream, version);
+    if (mode_ != eModeNone && version1_)
+        return mode_ == eModeReading && version1_->beginDocument(tag, stream, version);
     return MultiSoundReader::beginDocument(tag, stream, version);
 }
 

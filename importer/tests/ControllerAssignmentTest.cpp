@@ -2,11 +2,11 @@
 // registration, mapping into the destination windows, gate and trigger buttons, relative mode,
 // following targets, names and clearing.
 #include "VariableTestSupport.h"
+#include "gp/FourCC_GP.h"
+#include "gp/MemoryStream_GP.h"
 #include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
-#include "gp/FourCC_GP.h"
-#include "gp/MemoryStream_GP.h"
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 
 #include <gtest/gtest.h>

@@ -46,8 +46,8 @@ std::int32_t load(const Bytes& bytes, ISoundFileReader& reader) {
 // The chunk tags of a document as Python's zlib and struct read them (document_chunks.py: a line
 // per chunk after the byte order and the type line), and as the document's own storage walks them.
 std::vector<std::string> tagsByPython(const Bytes& bytes) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("ov-importer-mixer-" + std::to_string(::getpid()) + ".bin");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("ov-importer-mixer-" + std::to_string(::getpid()) + ".bin");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     const std::string command = "python3 " OV_IMPORTER_TESTS_DIR "/document_chunks.py " + file.string() +
                                 " > " + file.string() + ".txt";
@@ -72,8 +72,8 @@ std::vector<std::string> tagsByStorage(const Bytes& bytes) {
     if (!document.create(source, soundDocumentTypeName, highestDocumentVersion) ||
         document.compressedStorage.checkDocumentHeader(version) != 1)
         return tags;
-    for (std::uint32_t tag = document.compressedStorage.getChunkTag(); tag != GP::CompressedStorage::methodNone;
-         tag = document.compressedStorage.getChunkTag()) {
+    for (std::uint32_t tag = document.compressedStorage.getChunkTag();
+         tag != GP::CompressedStorage::methodNone; tag = document.compressedStorage.getChunkTag()) {
         std::string text;
         for (int shift = 24; shift >= 0; shift -= 8)
             text += static_cast<char>((tag >> shift) & 0xFF);
@@ -100,7 +100,8 @@ TEST(SoundReaderDocuments, TheOpeningAndTheVersionDecideTheKind) {
         {"vsnd 306 is of the first version", vsnd, 306, eLoadRead, SoundReader::eModeVersion1, true},
         {"vsnd 307 is a multi sound", vsnd, 307, eLoadRead, SoundReader::eModeMultiSound, false},
         {"ssnd is a single sound", ssnd, 317, eLoadRead, SoundReader::eModeSingleSound, false},
-        {"another opening is refused", fourCC("vifx"), 317, eLoadFailed, SoundReader::eModeSingleSound, false},
+        {"another opening is refused", fourCC("vifx"), 317, eLoadFailed, SoundReader::eModeSingleSound,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,16 +253,17 @@ TEST_F(MixerDocumentFixture, APerformanceReadsIntoAnotherEngineInEitherByteOrder
             EXPECT_EQ(tags.back(), "VSND");
 
             // Written again, the graph gives the document it was read from.
-            EXPECT_EQ(TESTING::mixerDocument(mixerOf(target), 317, order, compressed, target.presetsManager()),
-                      bytes);
+            EXPECT_EQ(
+                TESTING::mixerDocument(mixerOf(target), 317, order, compressed, target.presetsManager()),
+                bytes);
         }
     }
 }
 
 TEST_F(MixerDocumentFixture, PerformancePresetsOutsideTheEnginesOwnMixerArePassedOver) {
     buildPerformance();
-    const Bytes bytes = TESTING::mixerDocument(mixerOf(source), 317, GP::Stream::AsStored, false,
-                                               source.presetsManager());
+    const Bytes bytes =
+        TESTING::mixerDocument(mixerOf(source), 317, GP::Stream::AsStored, false, source.presetsManager());
     // A second mixer in a slot of the main structure.
     Module* made = target.factory()->create(MixerModule::factoryTypeId);
     ASSERT_NE(made, nullptr);
@@ -274,8 +276,8 @@ TEST_F(MixerDocumentFixture, PerformancePresetsOutsideTheEnginesOwnMixerArePasse
     EXPECT_EQ(presetName(target, 3).getValue(), presetName(target, 4).getValue())
         << "the engine's presets stay as they were";
     // A mixer of its own keeps one pin of each kind.
-    for (ThroughputLayer* layer : {static_cast<ThroughputLayer*>(&inner),
-                                   static_cast<ThroughputLayer*>(inner.mixerStructure())}) {
+    for (ThroughputLayer* layer :
+         {static_cast<ThroughputLayer*>(&inner), static_cast<ThroughputLayer*>(inner.mixerStructure())}) {
         EXPECT_LE(layer->audioInputs().count(), 1u);
         EXPECT_LE(layer->audioOutputs().count(), 1u);
         EXPECT_LE(layer->midiInputs().count(), 1u);
@@ -315,7 +317,8 @@ TEST_F(MixerDocumentFixture, DocumentsOfTheFirstVersionAndRefusedDocuments) {
         const Bytes bytes = document.finish();
         {
             std::ofstream out(file, std::ios::binary);
-            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            out.write(reinterpret_cast<const char*>(bytes.data()),
+                      static_cast<std::streamsize>(bytes.size()));
         }
         for (const bool fromFile : {false, true}) {
             SCOPED_TRACE(fromFile ? "file" : "stream");
@@ -327,8 +330,8 @@ TEST_F(MixerDocumentFixture, DocumentsOfTheFirstVersionAndRefusedDocuments) {
             EXPECT_FALSE(mixer.loadingFromFile());
             EXPECT_EQ(mixer.readerMode(), PerformanceReader::eModeNone);
             if (c.version1Mixer) {
-            EXPECT_EQ(mixer.version1Mixer()->soundInfo().name, "Named");
-        }
+                EXPECT_EQ(mixer.version1Mixer()->soundInfo().name, "Named");
+            }
         }
     }
     std::filesystem::remove(file);
@@ -343,9 +346,9 @@ TEST_F(MixerDocumentFixture, MixerStateVersionsAndTheDroppedFloat) {
     };
     // The writer stores the float exactly where the reader takes it; the marker after it must
     // be the next word read.
-    const Case cases[] = {{0, TOOLS::eStreamStructure, true},  {2, TOOLS::eStreamStructure, true},
-                          {3, TOOLS::eStreamStructure, true},  {3, TOOLS::eStreamVariables, true},
-                          {4, TOOLS::eStreamVariables, true},  {5, TOOLS::eStreamVariables, true},
+    const Case cases[] = {{0, TOOLS::eStreamStructure, true}, {2, TOOLS::eStreamStructure, true},
+                          {3, TOOLS::eStreamStructure, true}, {3, TOOLS::eStreamVariables, true},
+                          {4, TOOLS::eStreamVariables, true}, {5, TOOLS::eStreamVariables, true},
                           {6, TOOLS::eStreamStructure, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "version " << c.version << " flags " << c.flags);

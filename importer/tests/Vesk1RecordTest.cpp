@@ -4,9 +4,9 @@
 #include "DocumentBuilder.h"
 #include "Vesk1RecordWriter.h"
 
+#include "ImporterTestSupport.h"
 #include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
-#include "ImporterTestSupport.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/MixerModule_V2IMPORT.h"
