@@ -308,8 +308,8 @@ inline void addChannelDocument(DocumentBuilder& document, DESC::MixerChannelModu
 }
 
 // A whole mixer document ('vsnd'): the sound information, the mixer's state with every channel's
-// document inside it, then, given a presets manager, its 'PfPs' (version 2: the manager's own
-// 'ppm ' block), the closing chunk.
+// document inside it, the mixer's pages, then, given a presets manager, its 'PfPs' (version 2: the
+// manager's own 'ppm ' block), the closing chunk.
 inline std::vector<std::uint8_t> mixerDocument(DESC::MixerModule& mixer, std::uint32_t version,
                                                std::int32_t byteOrder, bool compressed = false,
                                                DESC::PerformancePresetsManager* presets = nullptr) {
@@ -328,6 +328,8 @@ inline std::vector<std::uint8_t> mixerDocument(DESC::MixerModule& mixer, std::ui
     GP::Stream& rest = document.chunk(GP::fourCC("mxpr"));
     writeMixerState(rest, mixer, TOOLS::eStreamVariables);
     writeMixerState(rest, mixer, TOOLS::eStreamConnections);
+    // The mixer's own pages, once the channels their destinations reach exist.
+    if (!mixer.container(0)->pages().empty()) writePages(document.chunk(GP::fourCC("ctpg")), mixer);
     if (presets) {
         GP::Stream& part = document.chunk(performancePresetsChunkTag);
         part.writeUInt32(GP::fourCC("ppm "));

@@ -7,6 +7,8 @@
 #include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
+#include "importer/model/ControllerAssignment_V2IMPORT.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
@@ -152,7 +154,7 @@ protected:
         return *dynamic_cast<MixerModule*>(engine.mainModule()->structure()->slotAt(0)->module());
     }
     static MixerStructure& channelsOf(Engine& engine) { return *mixerOf(engine).mixerStructure(); }
-    static std::string nameOf(ThroughputLayer& layer) {
+    template <class Named> static std::string nameOf(Named& layer) {
         std::string name;
         layer.getName(name);
         return name;
@@ -196,11 +198,29 @@ protected:
         auto* chorus = dynamic_cast<Chorus1Module*>(firstInsert(strip)->module());
         ASSERT_NE(chorus, nullptr);
         chorus->setName("Lead Chorus");
-        dynamic_cast<Parameter<float>*>(chorus->findParameter(fourCharacterId("wdth")))
-            ->setValue(0.25f, eThreadImmediate);
+        auto* rate = dynamic_cast<Parameter<float>*>(chorus->findParameter(fourCharacterId("lfoR")));
+        ASSERT_NE(rate, nullptr);
+        rate->setValue(storedRate, eThreadImmediate);
+        ASSERT_FLOAT_EQ(rate->getValue(), storedRate);
         strip.setUseAsMaster(true, eThreadImmediate);
         presetName(source, 3).setValue("Verse", eThreadImmediate);
+        // A page of the mixer whose knob 3 drives two of the chorus's parameters.
+        auto* page = new ControllerPage(&mixerOf(source), 0);
+        mixerOf(source).insertPage(page, -1);
+        page->setName("Motion");
+        ControllerAssignment& knob = *page->assignment(3);
+        for (const char* code : {"wdth", "itsy"}) {
+            auto* target = dynamic_cast<Parameter<float>*>(chorus->findParameter(fourCharacterId(code)));
+            ASSERT_NE(target, nullptr);
+            auto* destination = new ControllerAssignment::Destination(&knob, target);
+            knob.insertDestination(destination, knob.destinations().size());
+            destination->setRange(0.25f, 0.5f);
+        }
+        knob.setValue(0.8f, eThreadImmediate);
     }
+
+    // The chorus's modulation rate, which no destination drives.
+    static constexpr float storedRate = 2.5f;
 
     TESTING::OwnerThreadScope owner;
     Engine source;
@@ -236,8 +256,22 @@ TEST_F(MixerDocumentFixture, APerformanceReadsIntoAnotherEngineInEitherByteOrder
             auto* chorus = dynamic_cast<Chorus1Module*>(insert->module());
             ASSERT_NE(chorus, nullptr) << "the insert's slot document made the effect";
             EXPECT_EQ(nameOf(*chorus), "Lead Chorus");
-            EXPECT_FLOAT_EQ(floatValue(*chorus, "wdth"), 0.25f);
+            // Its values as the source's stood (the knob's destinations set two of them).
+            Module& sourceChorus = *firstInsert(*channelsOf(source).channelStructure(1))->module();
+            for (const char* code : {"wdth", "itsy", "lfoR"})
+                EXPECT_FLOAT_EQ(floatValue(*chorus, code), floatValue(sourceChorus, code)) << code;
+            EXPECT_FLOAT_EQ(floatValue(*chorus, "lfoR"), storedRate);
             EXPECT_EQ(presetName(target, 3).getValue(), "Verse");
+            // The mixer's page drives the new chorus's parameters.
+            ASSERT_EQ(mixerOf(target).container(0)->pages().size(), 1u);
+            ControllerPage& page = *mixerOf(target).container(0)->pages().front();
+            EXPECT_EQ(nameOf(page), "Motion");
+            ControllerAssignment& knob = *page.assignment(3);
+            ASSERT_EQ(knob.destinations().size(), 2u);
+            EXPECT_EQ(knob.destinations()[0]->target(), chorus->findParameter(fourCharacterId("wdth")));
+            EXPECT_EQ(knob.destinations()[1]->target(), chorus->findParameter(fourCharacterId("itsy")));
+            EXPECT_FLOAT_EQ(knob.destinations()[1]->range(), 0.5f);
+            EXPECT_FLOAT_EQ(knob.getValue(), 0.8f);
             // The channels are wired as they were: every wire into a channel and into the mixer's
             // outputs comes from the same place, named from the mixer structure.
             EXPECT_EQ(wiring(channels), wiring(channelsOf(source)));
