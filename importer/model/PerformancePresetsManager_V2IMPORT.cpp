@@ -388,10 +388,10 @@ bool PerformancePresetsManager::readContent(GP::Stream& stream, std::uint32_t ve
     return !stream.hasFailed();
 }
 
-void PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,
+bool PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,
                                                   std::vector<std::vector<TreePathNode*>>& lists,
                                                   std::map<std::int32_t, std::int32_t>& map, bool outputs) {
-    if (!layer) return;
+    if (!layer) return false;
     ThroughputLayer::InsideView& view = layer->inside();
     const TreePathSection* root = static_cast<const TreePathSection*>(layer);
     const std::size_t pins = outputs ? view.midiOutputCount() : view.midiInputCount();
@@ -415,12 +415,18 @@ void PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::St
         }
     }
     const std::uint32_t count = stream.readUInt32();
+    // Each port entry is at least its text's length word; reads past the document's last chunk
+    // give zeros without failing, so an entry that took no bytes ends the list.
+    if (stream.hasFailed() || !countFits(stream, count, 4)) return false;
     for (std::uint32_t i = 0; i < count && !stream.hasFailed(); ++i) {
+        const std::int64_t before = stream.storage ? stream.storage->tell64() : 0;
+        (void)stream.readWideString();
+        if (!stream.storage || stream.storage->tell64() < before + 4) return false;
         const auto key = static_cast<std::int32_t>(i);
         map[key] = -1;
-        (void)stream.readWideString();
         if (engine_ && engine_->midiPortManager().marksCollectedPorts()) map[key] = -2;
     }
+    return !stream.hasFailed();
 }
 
 TreePathSection* PerformancePresetsManager::parentSection() const {

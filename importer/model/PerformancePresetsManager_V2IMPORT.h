@@ -105,7 +105,8 @@ public:
     // inside view, a list of the paths (from the layer) of the pins its wires join, then the
     // pin's wires removed; then the stream's port entries, each mapped to -1 (-2 when the MIDI
     // port manager marks collected ports), their names dropped.
-    void collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,
+    // False when the port entries cannot be read (a count the bytes cannot hold).
+    bool collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,
                            std::vector<std::vector<TreePathNode*>>& lists,
                            std::map<std::int32_t, std::int32_t>& map, bool outputs);
 

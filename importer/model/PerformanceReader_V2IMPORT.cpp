@@ -4,6 +4,7 @@
 #include "gp/CompressedStream_GP.h"
 #include "gp/FourCC_GP.h"
 #include "gp/Stream_GP.h"
+#include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/MixerChannel_V2IMPORT.h"
@@ -12,6 +13,8 @@
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/vesk1/ImportMixer_V2IMPORT.h"
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace OV::V2IMPORT {
@@ -130,10 +133,42 @@ std::int32_t PerformanceReader::readPerformancePresets(GP::Stream& stream) {
         // What follows a version-5 part is not read: the rest of the chunk is passed over.
         return version == 5 ? eChunkSkip : eChunkContinue;
     }
+    case 6: {
+        SoundFile* document = context();
+        DESC::MainModule* main = engine->mainModule();
+        DESC::MixerStructure* structure = mixer_.mixerStructure();
+        if (!document || !main || !structure || !main->readFromDocument(*document)) return eChunkSkip;
+        return readMemberLists(stream, *presets, *structure) ? eChunkContinue : eChunkSkip;
+    }
     default:
-        // Version 6's member lists after the main module's part are not read here.
         return eChunkSkip;
     }
+}
+
+bool PerformanceReader::readMemberLists(GP::Stream& stream, DESC::PerformancePresetsManager& presets,
+                                        DESC::MixerStructure& structure) {
+    DESC::ThroughputLayer::InsideView& view = structure.inside();
+    for (const bool outputs : {false, true}) {
+        std::vector<std::vector<DESC::TreePathNode*>> lists;
+        std::map<std::int32_t, std::int32_t> ports;
+        if (!presets.collectLayerPaths(&structure, stream, lists, ports, outputs)) return false;
+        const std::size_t pins = outputs ? view.midiOutputCount() : view.midiInputCount();
+        if (pins == 0) continue;
+        for (std::size_t group = 0; group < lists.size(); ++group) {
+            // A group past the pins there are goes to the last.
+            const std::size_t pin = std::min(group, pins - 1);
+            for (DESC::TreePathNode* path : lists[group]) {
+                DESC::TreePathSection* member = DESC::TreePath::resolve(&structure, path);
+                if (outputs) {
+                    auto* destination = dynamic_cast<DESC::InputPin*>(member);
+                    if (destination && view.midiOutput(pin)) destination->connect(view.midiOutput(pin));
+                } else if (auto* source = dynamic_cast<DESC::OutputPin*>(member)) {
+                    if (view.midiInput(pin)) view.midiInput(pin)->connect(source);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 void PerformanceReader::endDocument(bool succeeded) {

@@ -18,7 +18,9 @@ namespace OV::V2IMPORT {
 
 namespace DESC {
 class MixerModule;
-}
+class MixerStructure;
+class PerformancePresetsManager;
+} // namespace DESC
 
 inline constexpr std::uint32_t performancePresetsChunkTag = 0x50665073; // 'PfPs'
 
@@ -63,6 +65,10 @@ private:
     std::int32_t readOpened(GP::CompressedStream& document);
     std::int32_t readPerformancePresets(GP::Stream& stream);
     bool readMixerState(GP::Stream& stream);
+    // 'PfPs' version 6's two groups of member lists (inputs, then outputs) of the mixer structure:
+    // each group's members are wired to the structure's inner pin of the group's number.
+    static bool readMemberLists(GP::Stream& stream, DESC::PerformancePresetsManager& presets,
+                                DESC::MixerStructure& structure);
     bool isMainMixer() const;
 
     DESC::MixerModule& mixer_;

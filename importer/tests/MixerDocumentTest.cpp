@@ -324,6 +324,46 @@ TEST_F(MixerDocumentFixture, PerformancePresetsOutsideTheEnginesOwnMixerArePasse
     EXPECT_EQ(presetName(target, 3).getValue(), "Verse");
 }
 
+// 'PfPs' version 6: the main module's part (its structure and the presets manager), then the
+// mixer structure's MIDI member lists (each list's port entries); a forged port count is passed
+// over with the rest of the chunk.
+TEST_F(MixerDocumentFixture, PerformancePresetsOfVersionSixReadTheMainModulesPartAndThePortLists) {
+    buildPerformance();
+    struct Case {
+        const char* name;
+        std::uint32_t inputPorts;
+        bool presetsRead;
+    };
+    const Case cases[] = {{"two input ports", 2, true}, {"a forged port count", 0x01010101u, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        presetName(target, 3).setValue("", eThreadImmediate);
+        TESTING::DocumentBuilder document(317);
+        GP::Stream& head = document.chunk(fourCC("vsnd"));
+        head.writeUInt32(1);
+        TESTING::writeFramedInfo(document.chunk(infoChunkTag), "Six");
+        GP::Stream& part = document.chunk(performancePresetsChunkTag);
+        part.writeUInt32(fourCC("ppm "));
+        part.writeUInt32(6);
+        part.writeUInt32(0);
+        part.writeUInt32(0);
+        TESTING::writeLayerTree(part, *source.mainModule(),
+                                TOOLS::eStreamStructure | TOOLS::eStreamVariables |
+                                    TOOLS::eStreamConnections);
+        source.presetsManager()->write(part, TOOLS::eStreamVariables);
+        part.writeUInt32(c.inputPorts);
+        for (std::uint32_t i = 0; i < c.inputPorts && i < 2; ++i)
+            part.writeWideString("Port " + std::to_string(i));
+        part.writeUInt32(0);
+        document.mark(fourCC("VSND"));
+        const Bytes bytes = document.finish();
+        GP::MemoryStream stream;
+        stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+        EXPECT_EQ(mixerOf(target).loadFromStream(stream), eLoadRead);
+        EXPECT_EQ(presetName(target, 3).getValue(), c.presetsRead ? "Verse" : "");
+    }
+}
+
 TEST_F(MixerDocumentFixture, DocumentsOfTheFirstVersionAndRefusedDocuments) {
     buildPerformance();
     struct Case {
