@@ -335,6 +335,14 @@ TEST_F(MixerDocumentFixture, PerformancePresetsOfVersionSixReadTheMainModulesPar
         bool presetsRead;
     };
     const Case cases[] = {{"two input ports", 2, true}, {"a forged port count", 0x01010101u, true}};
+    // A channel fed by the mixer's last inner MIDI output: the member lists take that wire and give it
+    // back to the pin of its group.
+    MixerStructure& channels = channelsOf(target);
+    const std::size_t fed = insertMixerChannel(channels, 1, eChannelMidiIn);
+    InputPin* member = channels.channelSlot(fed)->outside().midiInput(0);
+    ASSERT_NE(member, nullptr);
+    ASSERT_EQ(member->wires().size(), 1u);
+    OutputPin* feeding = member->wires().front()->source();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         presetName(target, 3).setValue("", eThreadImmediate);
@@ -361,6 +369,10 @@ TEST_F(MixerDocumentFixture, PerformancePresetsOfVersionSixReadTheMainModulesPar
         stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
         EXPECT_EQ(mixerOf(target).loadFromStream(stream), eLoadRead);
         EXPECT_EQ(presetName(target, 3).getValue(), c.presetsRead ? "Verse" : "");
+        if (c.inputPorts == 2) {
+            ASSERT_EQ(member->wires().size(), 1u);
+            EXPECT_EQ(member->wires().front()->source(), feeding);
+        }
     }
 }
 
