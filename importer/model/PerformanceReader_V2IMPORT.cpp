@@ -27,7 +27,7 @@ constexpr std::uint32_t mixerPresetTag = GP::fourCC("MxCp");
 constexpr std::uint32_t managerChunkTag = GP::fourCC("ppm ");
 
 // The pins of one list beyond the first give their wires to the first and go.
-void collapseToOnePin(DESC::ThroughputLayer& layer, DESC::PinListBase& list) {
+void collapseToOnePin(DESC::PinListBase& list) {
     if (list.count() <= 1) return;
     DESC::InputPin* firstIn = list.inputAt(0);
     DESC::OutputPin* firstOut = list.outputAt(0);
@@ -49,13 +49,12 @@ void collapseToOnePin(DESC::ThroughputLayer& layer, DESC::PinListBase& list) {
             }
         }
     }
-    (void)layer;
 }
 
 void collapseLayer(DESC::ThroughputLayer& layer) {
     for (DESC::PinListBase* list :
          {&layer.audioInputs(), &layer.audioOutputs(), &layer.midiInputs(), &layer.midiOutputs()})
-        collapseToOnePin(layer, *list);
+        collapseToOnePin(*list);
     const auto one = [](const DESC::PinListBase& list) { return list.count() > 1 ? 1 : list.count(); };
     layer.resizePins(one(layer.audioInputs()), one(layer.audioOutputs()), one(layer.midiInputs()),
                      one(layer.midiOutputs()));
