@@ -136,10 +136,12 @@ TreePathNode* readTreePath(GP::Stream& stream) {
     // Nodes stay for the process: a depth the stream cannot hold must not intern anything.
     if (!node || stream.hasFailed() || !countFits(stream, depth, 8)) return nullptr;
     for (std::uint32_t i = 0; i < depth; ++i) {
+        const std::int64_t before = stream.storage ? stream.storage->tell64() : 0;
         const std::int32_t kind = stream.readInt32();
         const std::uint32_t index = stream.readUInt32();
-        // A cut stream must not intern a run of garbage steps.
-        if (stream.hasFailed()) return nullptr;
+        // A cut stream must not intern a run of garbage steps (a read past the document's last
+        // chunk gives zeros without failing: the step must have taken its eight bytes).
+        if (stream.hasFailed() || !stream.storage || stream.storage->tell64() < before + 8) return nullptr;
         node = node->child(kind, index);
     }
     return node;

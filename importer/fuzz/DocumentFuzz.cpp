@@ -1,8 +1,8 @@
 // Fuzz entry: arbitrary bytes loaded as an older host's document into a single sound (the external
-// plug-in module) and into an internal effect, each a fresh module in a slot of a set-up engine
-// (the performance's mixer module is not part of the importer yet). Any crash, leak or unbounded
-// allocation is a finding; every load must answer one of its five results. Seeds are the test
-// builder's documents in both byte orders, raw and compressed. Owner thread: the calling one.
+// plug-in module) and into an internal effect, each a fresh module in a slot of a set-up engine,
+// and as a performance into the engine's own mixer. Any crash, leak or unbounded allocation is a
+// finding; every load must answer one of its five results. Seeds are the test builder's documents
+// in both byte orders, raw and compressed. Owner thread: the calling one.
 #include "gp/MemoryStream_GP.h"
 #include "importer/framework/ImporterGlobals_V2IMPORT.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
@@ -12,6 +12,7 @@
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/MixerModule_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
 #include "importer/tests/DocumentBuilder.h"
 #include "platform/threads/ThreadControl.h"
@@ -78,6 +79,24 @@ void loadInto(std::int32_t typeId, const uint8_t* data, size_t size) {
     engine.factory()->flushReleased(true);
 }
 
+MixerModule* engineMixer(Engine& engine) {
+    SlotBase* slot = engine.mainModule()->structure()->slotAt(0);
+    return slot ? dynamic_cast<MixerModule*>(slot->module()) : nullptr;
+}
+
+// The engine's own mixer reads the performance (its presets too); what it made stays until the
+// engine is replaced.
+void loadPerformance(const uint8_t* data, size_t size) {
+    Engine& engine = sharedEngine();
+    MixerModule* mixer = engineMixer(engine);
+    if (!mixer) std::abort();
+    GP::MemoryStream source;
+    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, data, size);
+    const std::int32_t result = mixer->loadFromStream(source);
+    if (result < eLoadRead || result > eLoadFailed) std::abort();
+    engine.factory()->flushReleased(true);
+}
+
 } // namespace
 
 int fuzzOne(const uint8_t* data, size_t size) {
@@ -86,6 +105,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
     OwnerThread owner;
     loadInto(ExternalPlugInModule::factoryTypeId, data, size);
     loadInto(chorusTypeId, data, size);
+    loadPerformance(data, size);
     return 0;
 }
 
@@ -114,6 +134,11 @@ std::vector<std::vector<uint8_t>> seeds() {
     single.chunk(GP::fourCC("ctpg")).writeUInt32(0);
     single.mark(GP::fourCC("SSND"));
     out.push_back(single.finish());
+    // A performance of the engine's mixer without channels or presets (a channel's strip or the
+    // presets block would make the seed, and its replay, many times longer; the unit tests damage
+    // those).
+    if (MixerModule* mixer = engineMixer(engine))
+        out.push_back(TESTING::mixerDocument(*mixer, 317, GP::Stream::AsStored, false));
     structure.removeSlot(slot);
     engine.factory()->flushReleased(true);
     return out;

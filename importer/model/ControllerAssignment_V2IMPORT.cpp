@@ -695,4 +695,42 @@ bool ControllerAssignment::read(GP::Stream& stream, std::uint32_t flags) {
     return !stream.hasFailed();
 }
 
+bool ControllerAssignment::Destination::readPresetsPart(GP::Stream& stream) {
+    return readPresetsBlock(
+        stream, GP::fourCC("depp"), [this] { createPerformancePreset(); },
+        [this]() -> PerformancePreset<Destination>& { return *performancePreset_; });
+}
+
+void ControllerAssignment::Destination::writePresetsPart(GP::Stream& stream) {
+    if (performancePreset_) {
+        writePresetsBlock(stream, GP::fourCC("depp"), *performancePreset_);
+        return;
+    }
+    stream.writeUInt32(GP::fourCC("depp"));
+    stream.writeUInt32(1);
+    stream.writeUInt8(0);
+}
+
+bool ControllerAssignment::readPresetsPart(GP::Stream& stream) {
+    return readPresetsBlock(
+        stream, GP::fourCC("aspp"), [this] { createPresets(); },
+        [this]() -> PerformancePreset<ControllerAssignment>& { return *performancePreset_; });
+}
+
+void ControllerAssignment::writePresetsPart(GP::Stream& stream) {
+    if (performancePreset_) {
+        writePresetsBlock(stream, GP::fourCC("aspp"), *performancePreset_);
+        return;
+    }
+    stream.writeUInt32(GP::fourCC("aspp"));
+    stream.writeUInt32(1);
+    stream.writeUInt8(0);
+}
+
+void ControllerAssignment::clearPerformancePresets() {
+    if (performancePreset_) performancePreset_->clearSlots();
+    for (Destination* destination : destinations_)
+        destination->performancePreset().clearSlots();
+}
+
 } // namespace OV::V2IMPORT::DESC

@@ -84,6 +84,9 @@ public:
         // The snapshot sets, each made only when missing.
         void createVariation();
         void createPerformancePreset();
+        // The destination's 'depp' block (version 1; its byte set when it holds presets).
+        bool readPresetsPart(GP::Stream& stream);
+        void writePresetsPart(GP::Stream& stream);
         Variation<Destination>& variation() { return *variation_; }
         PerformancePreset<Destination>& performancePreset() { return *performancePreset_; }
 
@@ -166,6 +169,11 @@ public:
     void clear();
     // The performance-preset set and its manager, when missing.
     void createPresets();
+    // The assignment's 'aspp' block (version 1; its byte set when it holds presets).
+    bool readPresetsPart(GP::Stream& stream);
+    void writePresetsPart(GP::Stream& stream);
+    // The performance presets of the assignment and of all its destinations emptied.
+    void clearPerformancePresets();
     // A recalled or blended snapshot value: clamped, stored as the value and the last applied
     // value, and announced (message 11) without applying it to the destinations.
     void takeSnapshotValue(float value, AB::eThread mode);

@@ -39,6 +39,10 @@ bool isLinkedSlot(const SlotBase* slot);
 
 class MixerChannelSlot : public SlotBase {
 public:
+    // 'mcsl': the 'layc' of the pins the channel module feeds.
+    bool readConnections(GP::Stream& stream) override;
+    void writeConnections(GP::Stream& stream) override;
+
     static constexpr std::int32_t channelModuleTypeId = 12;
 
     // One audio pair, one MIDI input, no MIDI output.
@@ -58,6 +62,13 @@ private:
 
 class MixerChannelStructure : public Structure {
 public:
+    // 'mcst' (another tag or version 0: nothing more): the pins, the aux sends and the inserts
+    // (removed from or added at the end until the stored counts are met), the master setting.
+    bool readStructure(GP::Stream& stream) override;
+    void writeStructure(GP::Stream& stream) override;
+    // Removes the last aux send with its slot; false without one.
+    bool removeLastAuxSend();
+
     // The owner's pin counts, with at least one MIDI output.
     void attach(ThroughputLayer* parentModule) override;
     // The strip: input stage, MIDI filter, MIDI modifier (kind 1), output stage (kind 3); then
@@ -112,6 +123,14 @@ class MixerChannelModule : public StructureModule, public ControllerPageOwner {
 public:
     static constexpr std::int32_t factoryTypeId = 12;
 
+    // 'MxCM' version 1: the channel's 'layr'.
+    bool read(GP::Stream& stream, std::uint32_t flags) override;
+    // The 'chan' document: the channel's structure, each insert's 'slot' document, its variables,
+    // connections and (from 'Mxpr' version 2) its pages, closed by the 'CHAN' chunk.
+    bool readFromDocument(SoundFile& context) override;
+    // 'CHPP' version 1: the channel's page selection (1000003).
+    bool readPresetExtension(GP::Stream& stream) override;
+
     // The slot's pin counts, the transport, the controller pages, publisher and owners.
     void attach(ThroughputLayer* parentSlot) override;
     // The strip made, then the parameters of the strip's structure, stages, MIDI filter and
@@ -130,7 +149,6 @@ public:
     // the two) and are wired view to view both ways; then the strip and the module's inside
     // likewise (the strip's one MIDI output of its own asks none of the module).
     void synchronisePins();
-    bool readPresetExtension(GP::Stream& stream) override { return (void)stream, true; }
     // The merged page table follows the pages: value the page's position in the fixed pages, then
     // the user pages; name and object the page's.
     void pagesDidChange(std::int32_t container) override;

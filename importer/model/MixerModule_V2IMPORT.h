@@ -6,6 +6,7 @@
 #pragma once
 
 #include "importer/descriptors/IndexSelectingTypeVariableProperties_V2IMPORT.h"
+#include "importer/model/PerformanceReader_V2IMPORT.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
 #include "importer/model/SoundModule_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
@@ -42,6 +43,16 @@ private:
 
 class MixerStructure : public Structure {
 public:
+    // 'msts' (another tag is read as the newest, version 2): version 0 nothing; else the pins, the
+    // channel count (channels removed from or added at the end of the channels) and, from version 2,
+    // the counts of the leading and trailing places (empty places removed or added at the ends).
+    bool readStructure(GP::Stream& stream) override;
+    // 'msts' version 2, as readStructure reads it.
+    void writeStructure(GP::Stream& stream) override;
+    // 'mstn': the structure's own 'layc', then each slot's.
+    bool readConnections(GP::Stream& stream) override;
+    void writeConnections(GP::Stream& stream) override;
+
     // The mixer's channel table follows every change of the channels.
     void afterChange() override;
     // The owner's pin counts; no channels.
@@ -73,9 +84,25 @@ public:
     void attach(Structure* parent, std::int32_t kind) override;
 };
 
-class MixerModule : public StructureModule, public MixerSoundModule {
+class MixerModule : public StructureModule, public MixerSoundModule, public PerformanceReader {
 public:
     static constexpr std::int32_t factoryTypeId = 11;
+
+    MixerModule();
+
+    // 'Mixr' versions 0 to 5: the 'layr'; from version 4 the sound-module controls; versions 2 to
+    // 4 one float, dropped (version 2 always, 3 and 4 only with the variables).
+    bool read(GP::Stream& stream, std::uint32_t flags) override;
+    // The mixer's document from the context, with its reader: true when it read.
+    bool readFromDocument(SoundFile& context) override;
+    ISoundFileReader* documentReader() override { return this; }
+    // The loads with the first-version fallback.
+    std::int32_t loadFromStream(GP::Stream& stream) override {
+        return PerformanceReader::loadFromStream(stream);
+    }
+    std::int32_t loadFromFile(const std::filesystem::path& path) override {
+        return PerformanceReader::loadFromFile(path);
+    }
 
     // The sound-module part, the module's attach with its slot's pin counts.
     void attach(ThroughputLayer* parentSlot) override;

@@ -8,6 +8,7 @@
 #include "importer/framework/ChunkBounds_V2IMPORT.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
+#include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPageOwner_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
@@ -208,14 +209,53 @@ constexpr std::uint32_t writtenManagerVersion = 5;
 constexpr std::uint32_t newestManagerVersion = 6;
 constexpr std::uint32_t pageBlockTag = GP::fourCC("ppmp");
 constexpr std::uint32_t pageBlockEndTag = GP::fourCC("PPMP");
-// The page block version that says no assignment data follows.
+// The page block version that says no assignment data follows; the one written holds it.
 constexpr std::uint32_t emptyPageBlockVersion = 2;
+constexpr std::uint32_t assignmentPageBlockVersion = 1;
 
 GP::CompressedStorage* documentStorage(GP::Stream& stream) {
     return dynamic_cast<GP::CompressedStorage*>(stream.storage);
 }
 
 } // namespace
+
+void PerformancePresetsManager::writePageBlock(GP::Stream& stream, ControllerPage& page) {
+    stream.writeUInt32(assignmentPageBlockVersion);
+    std::vector<ControllerAssignment*> assignments;
+    for (std::int32_t id = 0; id < ControllerPage::assignmentCount; ++id)
+        if (ControllerAssignment* assignment = page.assignment(id)) assignments.push_back(assignment);
+    stream.writeUInt32(static_cast<std::uint32_t>(assignments.size()));
+    for (ControllerAssignment* assignment : assignments) {
+        assignment->writePresetsPart(stream);
+        stream.writeUInt32(static_cast<std::uint32_t>(assignment->destinations().size()));
+        for (ControllerAssignment::Destination* destination : assignment->destinations())
+            destination->writePresetsPart(stream);
+    }
+}
+
+bool PerformancePresetsManager::readPageBlock(GP::Stream& stream, ControllerPage& page,
+                                              std::uint32_t version) {
+    const bool counted = version >= 4;
+    std::uint32_t assignments = ControllerPage::assignmentCount;
+    if (counted) {
+        assignments = stream.readUInt32();
+        if (stream.hasFailed() || assignments > static_cast<std::uint32_t>(ControllerPage::assignmentCount))
+            return false;
+    }
+    for (std::uint32_t id = 0; id < assignments; ++id) {
+        ControllerAssignment* assignment = page.assignment(static_cast<std::int32_t>(id));
+        if (!assignment || !assignment->readPresetsPart(stream)) return false;
+        std::size_t destinations = assignment->destinations().size();
+        if (counted) {
+            const std::uint32_t stored = stream.readUInt32();
+            if (stream.hasFailed() || stored > destinations) return false;
+            destinations = stored;
+        }
+        for (std::size_t d = 0; d < destinations; ++d)
+            if (!assignment->destinations()[d]->readPresetsPart(stream)) return false;
+    }
+    return !stream.hasFailed();
+}
 
 void PerformancePresetsManager::write(GP::Stream& stream, std::uint32_t flags) {
     (void)flags;
@@ -234,7 +274,7 @@ void PerformancePresetsManager::write(GP::Stream& stream, std::uint32_t flags) {
         GP::CompressedStorage* storage = documentStorage(stream);
         if (storage) storage->setChunkTag(pageBlockTag);
         stream.writeUInt32(0xFFFFFFFFu);
-        stream.writeUInt32(emptyPageBlockVersion);
+        writePageBlock(stream, *pages_.entry(i));
         if (storage) storage->setChunkTag(pageBlockEndTag);
         stream.writeUInt32(0xFFFFFFFFu);
         stream.writeUInt32(1);
@@ -278,11 +318,18 @@ bool PerformancePresetsManager::readPageEntry(GP::Stream& stream, std::size_t in
             const std::uint32_t blockVersion = stream.readUInt32();
             if (stream.hasFailed()) return false;
             if (blockVersion < emptyPageBlockVersion) {
-                // The assignments' preset blocks of older documents are not taken over: the rest
-                // of the block is passed over and the entry stays empty.
-                if (!storage) return false;
-                storage->skipChunk();
-                found = nullptr;
+                // The page's assignments' preset blocks. A page not found, a stored count above
+                // what the page has or a block that fails: the page's presets are reset, the
+                // rest of the block is passed over and the entry stays empty.
+                if (!found || !readPageBlock(stream, *found, version)) {
+                    if (found)
+                        for (std::int32_t id = 0; id < ControllerPage::assignmentCount; ++id)
+                            if (ControllerAssignment* assignment = found->assignment(id))
+                                assignment->clearPerformancePresets();
+                    if (!storage) return false;
+                    storage->skipChunk();
+                    found = nullptr;
+                }
             }
             if (storage && storage->getChunkTag() != pageBlockEndTag) return false;
             stream.readUInt32();
@@ -298,8 +345,12 @@ bool PerformancePresetsManager::read(GP::Stream& stream, std::uint32_t flags) {
     (void)flags;
     const std::uint32_t tag = stream.readUInt32();
     const std::uint32_t version = stream.readUInt32();
-    if (stream.hasFailed() || tag != managerChunkTag || version < 1 || version > newestManagerVersion)
-        return false;
+    if (stream.hasFailed() || tag != managerChunkTag) return false;
+    return readContent(stream, version);
+}
+
+bool PerformancePresetsManager::readContent(GP::Stream& stream, std::uint32_t version) {
+    if (version < 1 || version > newestManagerVersion) return false;
     for (std::size_t i = 0; i < PerformancePresetsControllerPageContainer::entryCount; ++i)
         setPage(i, nullptr);
     for (std::size_t i = 0; i < layers_.size(); ++i)
@@ -337,10 +388,10 @@ bool PerformancePresetsManager::read(GP::Stream& stream, std::uint32_t flags) {
     return !stream.hasFailed();
 }
 
-void PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,
+bool PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,
                                                   std::vector<std::vector<TreePathNode*>>& lists,
                                                   std::map<std::int32_t, std::int32_t>& map, bool outputs) {
-    if (!layer) return;
+    if (!layer) return false;
     ThroughputLayer::InsideView& view = layer->inside();
     const TreePathSection* root = static_cast<const TreePathSection*>(layer);
     const std::size_t pins = outputs ? view.midiOutputCount() : view.midiInputCount();
@@ -364,12 +415,18 @@ void PerformancePresetsManager::collectLayerPaths(ThroughputLayer* layer, GP::St
         }
     }
     const std::uint32_t count = stream.readUInt32();
+    // Each port entry is at least its text's length word; reads past the document's last chunk
+    // give zeros without failing, so an entry that took no bytes ends the list.
+    if (stream.hasFailed() || !countFits(stream, count, 4)) return false;
     for (std::uint32_t i = 0; i < count && !stream.hasFailed(); ++i) {
+        const std::int64_t before = stream.storage ? stream.storage->tell64() : 0;
+        (void)stream.readWideString();
+        if (!stream.storage || stream.storage->tell64() < before + 4) return false;
         const auto key = static_cast<std::int32_t>(i);
         map[key] = -1;
-        (void)stream.readWideString();
         if (engine_ && engine_->midiPortManager().marksCollectedPorts()) map[key] = -2;
     }
+    return !stream.hasFailed();
 }
 
 TreePathSection* PerformancePresetsManager::parentSection() const {

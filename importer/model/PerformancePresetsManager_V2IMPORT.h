@@ -105,17 +105,28 @@ public:
     // inside view, a list of the paths (from the layer) of the pins its wires join, then the
     // pin's wires removed; then the stream's port entries, each mapped to -1 (-2 when the MIDI
     // port manager marks collected ports), their names dropped.
-    void collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,
+    // False when the port entries cannot be read (a count the bytes cannot hold).
+    bool collectLayerPaths(ThroughputLayer* layer, GP::Stream& stream,
                            std::vector<std::vector<TreePathNode*>>& lists,
                            std::map<std::int32_t, std::int32_t>& map, bool outputs);
 
     // The 'ppm ' block (version 5): both maps, the page entries (a page as its path from the main
-    // module and an empty page block in the document chunks 'ppmp' and 'PPMP'), the preset slots'
-    // properties, the layers' module paths and the manager's own variables.
+    // module and its block of the assignments' presets in the document chunks 'ppmp' and 'PPMP'),
+    // the preset slots' properties, the layers' module paths and the manager's own variables.
     void write(GP::Stream& stream, std::uint32_t flags) override;
     // 'ppm ' versions 1 to 6, as write writes it and as older versions lay it out. The manager is
     // cleared first. Counts above the entries there are (64 pages, 128 presets) are damage.
     bool read(GP::Stream& stream, std::uint32_t flags) override;
+    // The content of a 'ppm ' of the given version after its header (a version-1 block stored
+    // without one).
+    bool readContent(GP::Stream& stream, std::uint32_t version);
+
+    // A page block's version word and its assignment data (block version 1): per assignment its
+    // 'aspp', then per destination its 'depp'. The reader takes the data after the version word;
+    // manager versions 4 and later store the two counts, older ones use the page's own. False
+    // for a count above the page's or a block that fails.
+    static void writePageBlock(GP::Stream& stream, ControllerPage& page);
+    static bool readPageBlock(GP::Stream& stream, ControllerPage& page, std::uint32_t version);
 
     // The recall parameter's setter: the value becomes the visible preset (notify mode 0).
     void recallPreset(unsigned int preset);

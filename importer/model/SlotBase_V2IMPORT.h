@@ -36,7 +36,7 @@ public:
     // path below the slot's fourth ancestor.
     bool readStructure(GP::Stream& stream) override;
     // 'slos' version 2, as readStructure reads it.
-    void writeStructure(GP::Stream& stream);
+    void writeStructure(GP::Stream& stream) override;
     // The 'slot' document: the slot's structure, the module's own document, the slot's variables
     // and connections, closed by the 'SLOT' chunk. False at the first part that fails, also when
     // it claims a module the slot does not hold or the module's document fails.

@@ -60,8 +60,8 @@ public:
     virtual ISoundFileReader* documentReader() { return nullptr; }
     // A document of the older host read into the module with its reader: an eLoadResult
     // (eLoadWrongKind for a module without a reader).
-    std::int32_t loadFromStream(GP::Stream& stream);
-    std::int32_t loadFromFile(const std::filesystem::path& path);
+    virtual std::int32_t loadFromStream(GP::Stream& stream);
+    virtual std::int32_t loadFromFile(const std::filesystem::path& path);
 
     // 'SMCT' versions 0 and 1 (only with the variables flag): morph X, morph Y and the variation
     // recall, each read as a stored variable. False when one is missing or fails.

@@ -174,13 +174,12 @@ bool ThroughputLayer::readLayerState(GP::Stream& stream, std::uint32_t flags) {
     const std::uint32_t version = stream.readUInt32();
     if (stream.hasFailed() || tag != layerChunkTag || version != 1) return false;
     if (!DefaultPublisher::read(stream, flags)) return false;
-    if (flags & TOOLS::eStreamStructure) {
-        if (!readStructure(stream)) return false;
-        for (std::size_t i = 0; i < childCount(); ++i) {
-            ThroughputLayer* layer = child(i);
-            if (layer && layer->recursionKind() != eRecursionModule && !layer->read(stream, flags))
-                return false;
-        }
+    if ((flags & TOOLS::eStreamStructure) && !readStructure(stream)) return false;
+    // The children follow whatever the flags: a state read in parts (structure, then variables, then
+    // connections) reaches theirs in each part.
+    for (std::size_t i = 0; i < childCount(); ++i) {
+        ThroughputLayer* layer = child(i);
+        if (layer && layer->recursionKind() != eRecursionModule && !layer->read(stream, flags)) return false;
     }
     if ((flags & TOOLS::eStreamConnections) && !readConnections(stream)) return false;
     return !stream.hasFailed();
@@ -195,14 +194,16 @@ std::vector<InputPin*> ThroughputLayer::innerDestinationPins() const {
     return pins;
 }
 
-void ThroughputLayer::writeLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins) {
+void ThroughputLayer::writeLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins,
+                                            const ThroughputLayer* root) {
+    auto* from = const_cast<TreePathSection*>(static_cast<const TreePathSection*>(root ? root : this));
     stream.writeUInt32(connectionsChunkTag);
     stream.writeUInt32(1);
     for (InputPin* pin : pins) {
         std::vector<TreePathNode*> sources;
         if (pin)
             for (Wire* wire : pin->wires())
-                if (TreePathNode* path = wire->source() ? makeTreePath(wire->source(), this) : nullptr)
+                if (TreePathNode* path = wire->source() ? makeTreePath(wire->source(), from) : nullptr)
                     sources.push_back(path);
         stream.writeUInt32(static_cast<std::uint32_t>(sources.size()));
         for (TreePathNode* path : sources) {
@@ -212,7 +213,9 @@ void ThroughputLayer::writeLayerConnections(GP::Stream& stream, const std::vecto
     }
 }
 
-bool ThroughputLayer::readLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins) {
+bool ThroughputLayer::readLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins,
+                                           const ThroughputLayer* root) {
+    auto* from = const_cast<TreePathSection*>(static_cast<const TreePathSection*>(root ? root : this));
     const std::uint32_t tag = stream.readUInt32();
     const std::uint32_t version = stream.readUInt32();
     if (stream.hasFailed() || tag != connectionsChunkTag || version != 1) return false;
@@ -222,10 +225,14 @@ bool ThroughputLayer::readLayerConnections(GP::Stream& stream, const std::vector
         // Each entry takes at least a path depth and the flag byte.
         if (stream.hasFailed() || !countFits(stream, count, 5)) return false;
         for (std::uint32_t i = 0; i < count; ++i) {
+            // Outside the chunk being read the count is not bounded by its bytes, and reads past
+            // the document's last chunk give zeros (a path to the layer itself) without failing:
+            // an entry that took fewer bytes than it needs ends the read.
+            const std::int64_t before = stream.storage->tell64();
             TreePathNode* path = readTreePath(stream);
             stream.readUInt8();
-            if (!path || stream.hasFailed()) return false;
-            auto* source = dynamic_cast<OutputPin*>(TreePath::resolve(this, path));
+            if (!path || stream.hasFailed() || stream.storage->tell64() < before + 5) return false;
+            auto* source = dynamic_cast<OutputPin*>(TreePath::resolve(from, path));
             if (pin && source) pin->connect(source);
         }
     }

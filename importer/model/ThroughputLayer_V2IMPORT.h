@@ -119,23 +119,29 @@ public:
     virtual void writeLayout(GP::Stream& stream);
     // Only tag 'lays' with version 1 resizes the pins; false for anything else or a bad count.
     virtual bool readLayout(GP::Stream& stream);
-    // 'layr': the publisher's 'Defp', with flag 1 the structure and every child that is not a
-    // module, with flag 4 the connections. False at the first part that fails.
+    // 'layr': the publisher's 'Defp', with flag 1 the structure, every child that is not a module
+    // (with the same flags), with flag 4 the connections. False at the first part that fails.
     bool readLayerState(GP::Stream& stream, std::uint32_t flags);
     // The structure part of 'layr' ('lays' here; mixer structures and slots read their own).
     virtual bool readStructure(GP::Stream& stream) { return readLayout(stream); }
+    // What readStructure reads.
+    virtual void writeStructure(GP::Stream& stream) { writeLayout(stream); }
     // The pins whose wires come from inside the layer: its audio outputs' inner halves, then its
     // MIDI outputs' (the two groups of 'layc').
     std::vector<InputPin*> innerDestinationPins() const;
     // 'layc' version 1: per pin the wires ending there, each as its source's path from this layer
     // (a source outside the layer cannot be named and is left out) and a flag byte 0.
-    void writeLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins);
+    // A root names the sources from that layer instead.
+    void writeLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins,
+                               const ThroughputLayer* root = nullptr);
     // Reads what writeLayerConnections wrote: each pin loses its wires and is wired to the sources
     // the paths name below this layer. False for another tag or version, a count the chunk cannot
     // hold or a broken path.
-    bool readLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins);
+    bool readLayerConnections(GP::Stream& stream, const std::vector<InputPin*>& pins,
+                              const ThroughputLayer* root = nullptr);
     // The connection part of 'layr': nothing for the layers that store none.
     virtual bool readConnections(GP::Stream& stream) { return (void)stream, true; }
+    virtual void writeConnections(GP::Stream& stream) { (void)stream; }
 
     void resizePins(std::size_t audioInputs, std::size_t audioOutputs, std::size_t midiInputs,
                     std::size_t midiOutputs);

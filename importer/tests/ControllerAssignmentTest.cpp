@@ -2,9 +2,12 @@
 // registration, mapping into the destination windows, gate and trigger buttons, relative mode,
 // following targets, names and clearing.
 #include "VariableTestSupport.h"
+#include "gp/FourCC_GP.h"
+#include "gp/MemoryStream_GP.h"
 #include "importer/descriptors/GeneratedDescriptors_V2IMPORT.h"
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
+#include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +368,75 @@ TEST(ControllerPageRegistration, FixedPagesWithholdFlag2AndDescriptorsAreBuiltOn
     EXPECT_EQ(descriptorOf(onUser, 14), descriptorOf(onFixed, 14));
     for (ControllerPage* page : {&user, &fixed})
         page->deinit();
+}
+
+// The presets manager's page blocks carry every assignment's and destination's performance
+// presets ('aspp', 'depp'); the counts stored are checked against what the page has.
+TEST_F(AssignmentFixture, PageBlocksCarryTheAssignmentsPresets) {
+    Destination* destination = addDestination(2, 0.0f, 1.0f);
+    assignment(2).createPresets();
+    assignment(2).performancePreset().store(5, 0.75f);
+    destination->createPerformancePreset();
+    destination->performancePreset().store(9, 0.125f);
+    GP::MemoryStream written;
+    written.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 1024);
+    PerformancePresetsManager::writePageBlock(written, page);
+    const std::vector<std::uint8_t> bytes(written.memoryStorage.data(),
+                                          written.memoryStorage.data() + written.memoryStorage.getPosition());
+
+    const auto readBack = [&](const std::vector<std::uint8_t>& block, std::uint32_t version) {
+        assignment(2).clearPerformancePresets();
+        GP::MemoryStream stream;
+        stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, block.data(), block.size());
+        EXPECT_EQ(stream.readUInt32(), 1u) << "block version";
+        return PerformancePresetsManager::readPageBlock(stream, page, version);
+    };
+    ASSERT_TRUE(readBack(bytes, 5));
+    EXPECT_TRUE(assignment(2).performancePreset().used(5));
+    EXPECT_FLOAT_EQ(assignment(2).performancePreset().value(5), 0.75f);
+    EXPECT_FALSE(assignment(2).performancePreset().used(4));
+    EXPECT_FLOAT_EQ(destination->performancePreset().value(9), 0.125f);
+
+    // Blocks written by hand: an empty 'aspp' or 'depp' is its tag, version 1 and the byte 0.
+    const auto block = [](std::uint32_t assignments, std::uint32_t claimed, bool counted, std::uint32_t tag) {
+        GP::MemoryStream stream;
+        stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 1024);
+        stream.writeUInt32(1);
+        if (counted) stream.writeUInt32(assignments);
+        for (std::uint32_t id = 0; id < assignments && id < 16; ++id) {
+            stream.writeUInt32(id == 0 ? tag : GP::fourCC("aspp"));
+            stream.writeUInt32(1);
+            stream.writeUInt8(0);
+            const std::uint32_t destinations = id == 2 ? claimed : 0;
+            if (counted) stream.writeUInt32(destinations);
+            for (std::uint32_t d = 0; d < destinations; ++d) {
+                stream.writeUInt32(GP::fourCC("depp"));
+                stream.writeUInt32(1);
+                stream.writeUInt8(0);
+            }
+        }
+        return std::vector<std::uint8_t>(stream.memoryStorage.data(),
+                                         stream.memoryStorage.data() + stream.memoryStorage.getPosition());
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t version;
+        bool read;
+    };
+    const Case cases[] = {
+        {"counted, as stored", block(16, 1, true, GP::fourCC("aspp")), 5, true},
+        {"fewer assignments than the page has", block(3, 1, true, GP::fourCC("aspp")), 4, true},
+        {"seventeen assignments", block(17, 1, true, GP::fourCC("aspp")), 5, false},
+        {"a destination more than the assignment has", block(16, 2, true, GP::fourCC("aspp")), 5, false},
+        {"another tag than 'aspp'", block(16, 1, true, GP::fourCC("xspp")), 5, false},
+        {"the page's own counts before version 4", block(16, 1, false, GP::fourCC("aspp")), 3, true},
+        {"cut short", block(2, 1, false, GP::fourCC("aspp")), 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(readBack(c.bytes, c.version), c.read);
+    }
 }
 
 } // namespace

@@ -15,6 +15,9 @@
 #include "importer/framework/VariableBase_V2IMPORT.h"
 #include "importer/model/ControllerPageOwner_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
+#include "importer/model/MixerChannel_V2IMPORT.h"
+#include "importer/model/MixerModule_V2IMPORT.h"
+#include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/model/PlugInModule_V2IMPORT.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
 #include "importer/model/SoundModule_V2IMPORT.h"
@@ -137,6 +140,15 @@ inline void writeRawInfo(GP::Stream& stream, const std::string& name) {
     stream.write(xml.data(), xml.size());
 }
 
+// The sound-module controls ('SMCT' version 1): morph X, morph Y and the variation recall.
+inline void writeControls(GP::Stream& stream, DESC::Module& module) {
+    stream.writeUInt32(GP::fourCC("SMCT"));
+    stream.writeUInt32(1);
+    for (const std::uint32_t id :
+         {DESC::SoundModule::morphXId, DESC::SoundModule::morphYId, DESC::SoundModule::variationRecallId})
+        module.findParameter(id)->write(stream, TOOLS::eStreamVariables);
+}
+
 // A plug-in module's state ('plmd' version 2): 'layr' with the module's 'Defp' and 'lays' by the
 // flags, then the sound-module controls ('SMCT', variables flag only), as the module reads them.
 inline void writeModuleState(GP::Stream& stream, DESC::PlugInModule& module, std::uint32_t flags) {
@@ -146,13 +158,7 @@ inline void writeModuleState(GP::Stream& stream, DESC::PlugInModule& module, std
     stream.writeUInt32(1);
     module.DefaultPublisher::write(stream, flags);
     if (flags & TOOLS::eStreamStructure) module.writeLayout(stream);
-    if (flags & TOOLS::eStreamVariables) {
-        stream.writeUInt32(GP::fourCC("SMCT"));
-        stream.writeUInt32(1);
-        for (const std::uint32_t id :
-             {DESC::SoundModule::morphXId, DESC::SoundModule::morphYId, DESC::SoundModule::variationRecallId})
-            module.findParameter(id)->write(stream, TOOLS::eStreamVariables);
-    }
+    if (flags & TOOLS::eStreamVariables) writeControls(stream, module);
 }
 
 // The chunks of an effect document, from its opening chunk to its closing chunk.
@@ -171,6 +177,7 @@ inline void writeSlotState(GP::Stream& stream, DESC::SlotBase& slot, std::uint32
     stream.writeUInt32(1);
     slot.DefaultPublisher::write(stream, flags);
     if (flags & TOOLS::eStreamStructure) slot.writeStructure(stream);
+    if (flags & TOOLS::eStreamConnections) slot.writeConnections(stream);
 }
 
 // The module's pages of container 0 as a 'ctpg' chunk ('cpou' in its oldest form: container 0
@@ -184,8 +191,9 @@ inline void writePages(GP::Stream& stream, DESC::SoundModule& module) {
         page->write(stream, TOOLS::eStreamVariables);
 }
 
-// A layer's state ('layr', 'stru' first for a structure) with its 'Defp' and, with flag 1, its
-// pins ('slos' for a slot) and the children that are not modules, as the layers read them.
+// A layer's state ('layr', 'stru' first for a structure) with its 'Defp', with flag 1 its
+// structure ('lays', 'slos', 'msts', 'mcst'), the children that are not modules and with flag 4
+// its connections, as the layers read them.
 inline void writeLayerTree(GP::Stream& stream, DESC::ThroughputLayer& layer, std::uint32_t flags) {
     if (dynamic_cast<DESC::Structure*>(&layer)) {
         stream.writeUInt32(GP::fourCC("stru"));
@@ -194,15 +202,12 @@ inline void writeLayerTree(GP::Stream& stream, DESC::ThroughputLayer& layer, std
     stream.writeUInt32(DESC::layerChunkTag);
     stream.writeUInt32(1);
     layer.DefaultPublisher::write(stream, flags);
-    if ((flags & TOOLS::eStreamStructure) == 0) return;
-    if (auto* slot = dynamic_cast<DESC::SlotBase*>(&layer))
-        slot->writeStructure(stream);
-    else
-        layer.writeLayout(stream);
+    if (flags & TOOLS::eStreamStructure) layer.writeStructure(stream);
     for (std::size_t i = 0; i < layer.childCount(); ++i) {
         DESC::ThroughputLayer* child = layer.child(i);
         if (child && child->recursionKind() != DESC::eRecursionModule) writeLayerTree(stream, *child, flags);
     }
+    if (flags & TOOLS::eStreamConnections) layer.writeConnections(stream);
 }
 
 // A whole effect document: 'vifx' header, 'info', 'prst' with the module's state, closing chunk.
@@ -227,9 +232,8 @@ inline std::vector<std::uint8_t> effectDocumentWithPages(DESC::PlugInModule& mod
 
 // A slot document ('slot' ... 'SLOT') of the slot and, when it holds a plug-in module (or one is
 // given), that module's own effect document. `moduleByte` is what the document claims.
-inline std::vector<std::uint8_t> slotDocument(DESC::SlotBase& slot, std::int32_t byteOrder, bool moduleByte,
-                                              std::uint32_t effectCode = 0) {
-    DocumentBuilder document(317, byteOrder);
+inline void addSlotDocument(DocumentBuilder& document, DESC::SlotBase& slot, bool moduleByte,
+                            std::uint32_t effectCode = 0) {
     GP::Stream& head = document.chunk(GP::fourCC("slot"));
     head.writeUInt32(GP::fourCC("slot"));
     head.writeUInt32(1);
@@ -250,6 +254,89 @@ inline std::vector<std::uint8_t> slotDocument(DESC::SlotBase& slot, std::int32_t
     GP::Stream& end = document.chunk(GP::fourCC("SLOT"));
     end.writeUInt32(GP::fourCC("slte"));
     end.writeUInt32(1);
+}
+
+inline std::vector<std::uint8_t> slotDocument(DESC::SlotBase& slot, std::int32_t byteOrder, bool moduleByte,
+                                              std::uint32_t effectCode = 0) {
+    DocumentBuilder document(317, byteOrder);
+    addSlotDocument(document, slot, moduleByte, effectCode);
+    return document.finish();
+}
+
+// The mixer module's state ('Mixr') for the flags: its 'layr' (the mixer structure, the channels'
+// slots and their connections below it), from version 4 the controls, in versions 2 to 4 the
+// float the reader drops.
+inline void writeMixerState(GP::Stream& stream, DESC::MixerModule& mixer, std::uint32_t flags,
+                            std::uint32_t version = 5) {
+    stream.writeUInt32(GP::fourCC("Mixr"));
+    stream.writeUInt32(version);
+    writeLayerTree(stream, mixer, flags);
+    if (version >= 4 && (flags & TOOLS::eStreamVariables)) writeControls(stream, mixer);
+    if (version == 2 || ((version == 3 || version == 4) && (flags & TOOLS::eStreamVariables)))
+        stream.writeFloat(0.5f);
+}
+
+// A channel module's state ('MxCM' version 1) for the flags.
+inline void writeChannelState(GP::Stream& stream, DESC::MixerChannelModule& channel, std::uint32_t flags) {
+    stream.writeUInt32(GP::fourCC("MxCM"));
+    stream.writeUInt32(1);
+    writeLayerTree(stream, channel, flags);
+}
+
+// A channel's 'chan' document: its structure, a slot document per insert, its variables and
+// connections, the closing 'CHAN' chunk.
+inline void addChannelDocument(DocumentBuilder& document, DESC::MixerChannelModule& channel) {
+    GP::Stream& head = document.chunk(GP::fourCC("chan"));
+    head.writeUInt32(GP::fourCC("MxCh"));
+    head.writeUInt32(1);
+    head.writeUInt32(GP::fourCC("MxcO"));
+    head.writeUInt32(1);
+    writeChannelState(head, channel, TOOLS::eStreamStructure);
+    DESC::MixerChannelStructure& strip = *channel.channelStructure();
+    for (std::size_t i = 0; i < strip.countChildrenOfKind2(); ++i) {
+        DESC::SlotBase& slot = *strip.slotAt(strip.leadingChildrenOfKind1() + i);
+        addSlotDocument(document, slot, slot.module() != nullptr);
+    }
+    GP::Stream& part = document.chunk(GP::fourCC("chpr"));
+    part.writeUInt32(GP::fourCC("Mxpr"));
+    part.writeUInt32(1);
+    writeChannelState(part, channel, TOOLS::eStreamVariables);
+    writeChannelState(part, channel, TOOLS::eStreamConnections);
+    GP::Stream& end = document.chunk(GP::fourCC("CHAN"));
+    end.writeUInt32(GP::fourCC("MxCe"));
+    end.writeUInt32(1);
+}
+
+// A whole mixer document ('vsnd'): the sound information, the mixer's state with every channel's
+// document inside it, the mixer's pages, then, given a presets manager, its 'PfPs' (version 2: the
+// manager's own 'ppm ' block), the closing chunk.
+inline std::vector<std::uint8_t> mixerDocument(DESC::MixerModule& mixer, std::uint32_t version,
+                                               std::int32_t byteOrder, bool compressed = false,
+                                               DESC::PerformancePresetsManager* presets = nullptr) {
+    DocumentBuilder document(version, byteOrder, compressed);
+    GP::Stream& head = document.chunk(GP::fourCC("vsnd"));
+    head.writeUInt32(2);
+    head.writeUInt32(0);
+    writeFramedInfo(document.chunk(infoChunkTag), mixer.soundInfo().name);
+    GP::Stream& state = document.chunk(GP::fourCC("prst"));
+    state.writeUInt32(GP::fourCC("MxCp"));
+    state.writeUInt32(1);
+    writeMixerState(state, mixer, TOOLS::eStreamStructure);
+    DESC::MixerStructure& structure = *mixer.mixerStructure();
+    for (std::size_t i = 0; i < structure.channelCount(); ++i)
+        addChannelDocument(document, *structure.channelModule(i));
+    GP::Stream& rest = document.chunk(GP::fourCC("mxpr"));
+    writeMixerState(rest, mixer, TOOLS::eStreamVariables);
+    writeMixerState(rest, mixer, TOOLS::eStreamConnections);
+    // The mixer's own pages, once the channels their destinations reach exist.
+    if (!mixer.container(0)->pages().empty()) writePages(document.chunk(GP::fourCC("ctpg")), mixer);
+    if (presets) {
+        GP::Stream& part = document.chunk(performancePresetsChunkTag);
+        part.writeUInt32(GP::fourCC("ppm "));
+        part.writeUInt32(2);
+        presets->write(part, TOOLS::eStreamVariables);
+    }
+    document.mark(GP::fourCC("VSND"));
     return document.finish();
 }
 

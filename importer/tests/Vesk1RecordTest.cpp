@@ -4,8 +4,12 @@
 #include "DocumentBuilder.h"
 #include "Vesk1RecordWriter.h"
 
+#include "ImporterTestSupport.h"
 #include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
+#include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/MixerModule_V2IMPORT.h"
 #include "importer/vesk1/ImportChannel_V2IMPORT.h"
 #include "importer/vesk1/ImportMixer_V2IMPORT.h"
 
@@ -868,6 +872,48 @@ TEST(Vesk1Mixer, DocumentsReadThroughTheDocumentLoop) {
     Source source(mixerRecord(false, everyKind(false)), false);
     EXPECT_FALSE(bare.read(source.stream, &bare));
     EXPECT_STREQ(bare.lastFailure(), streamFalseMessage) << "a bare mixer reads no version";
+}
+
+// The engine's mixer hands a first-version document to a first-version mixer of its own, which
+// keeps what the document holds for the conversion at its end; the graph's channels stay as they
+// were.
+TEST(Vesk1Mixer, TheEnginesMixerReadsAFirstVersionDocumentIntoItsModel) {
+    startXmlLayer();
+    createPathRegistryOnce();
+    OwnerThreadScope owner;
+    DESC::Engine engine;
+    engine.setUp();
+    ASSERT_NE(engine.createDefaultSlot(true, true).second, nullptr);
+    auto* mixer = dynamic_cast<DESC::MixerModule*>(engine.mainModule()->structure()->slotAt(0)->module());
+    ASSERT_NE(mixer, nullptr);
+    for (bool big : {false, true}) {
+        for (bool compressed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (big ? "big" : "little") << (compressed ? " zlib" : " raw"));
+            const std::vector<std::uint8_t> bytes = mixerDocument(big, compressed, withGroups(big));
+            GP::MemoryStream source;
+            source.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+            ASSERT_EQ(mixer->loadFromStream(source), eLoadRead);
+            ImportSoundMixer* model = mixer->version1Mixer();
+            ASSERT_NE(model, nullptr);
+            EXPECT_EQ(model->soundInfo().name, "Old Performance");
+            expectEveryKind(*model, true);
+            EXPECT_EQ(mixer->mixerStructure()->channelCount(), 1u);
+        }
+    }
+    // A record cut short fails the document; the model read so far stays with the mixer until the
+    // next load.
+    DocumentBuilder document(306);
+    document.chunk(GP::fourCC("vsnd")).writeUInt32(1);
+    writeFramedInfo(document.chunk(infoChunkTag), "Cut");
+    const std::string record = mixerRecord(false, withGroups(false));
+    document.chunk(GP::fourCC("gnrc")).write(record.data(), record.size() / 2);
+    const std::vector<std::uint8_t> cut = document.finish();
+    GP::MemoryStream source;
+    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, cut.data(), cut.size());
+    EXPECT_EQ(mixer->loadFromStream(source), eLoadFailed);
+    ASSERT_NE(mixer->version1Mixer(), nullptr);
+    EXPECT_EQ(mixer->version1Mixer()->soundInfo().name, "Cut");
+    engine.deinit();
 }
 
 // --- Damage ---------------------------------------------------------------------------------------

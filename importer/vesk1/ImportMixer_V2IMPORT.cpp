@@ -15,12 +15,8 @@ namespace {
 
 constexpr std::uint32_t generalChunkTag = GP::fourCC("gnrc");
 constexpr std::uint32_t presetChunkTag = GP::fourCC("prst");
-constexpr std::uint32_t soundChunkTag = GP::fourCC("vsnd");
 constexpr std::uint32_t groupChannelMark = 2;
 constexpr std::uint32_t xmlFrameTag = GP::fourCC("XML ");
-// Newest version an 'info' opening and a 'vsnd' opening of this model may carry.
-constexpr std::uint32_t newestInfoOpening = 304;
-constexpr std::uint32_t newestSoundOpening = 306;
 
 ImportAudioBus* matchIn(const std::vector<std::unique_ptr<ImportAudioBus>>& buses, const std::string& name) {
     for (const auto& bus : buses)
@@ -66,11 +62,16 @@ std::vector<ImportMixerPreset>& ImportMixer::presets() {
 ImportMixer::~ImportMixer() = default;
 
 bool ImportMixer::beginDocument(std::uint32_t tag, GP::Stream& stream, std::uint32_t version) {
-    if (tag == infoChunkTag) return version <= newestInfoOpening;
-    if (tag != soundChunkTag) return false;
-    const std::uint32_t headerVersion = stream.readUInt32();
-    if (headerVersion > 1) stream.readUInt32();
-    return !stream.hasFailed() && version <= newestSoundOpening;
+    if (tag == infoChunkTag) {
+        if (version > newestInfoOpenedDocument) return false;
+        setMode(eModeVersion1);
+        return true;
+    }
+    if (tag != multiSoundChunkTag || !multiHelper().beginDocument(tag, stream, version) ||
+        version > newestVersion1Document)
+        return false;
+    setMode(eModeVersion1);
+    return true;
 }
 
 std::int32_t ImportMixer::readChunk(std::uint32_t tag, GP::Stream& stream, std::uint32_t length) {

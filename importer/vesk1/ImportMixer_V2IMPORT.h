@@ -4,7 +4,7 @@
 // a mixer of its own. Owner thread.
 #pragma once
 
-#include "importer/framework/SoundFile_V2IMPORT.h"
+#include "importer/model/SoundReader_V2IMPORT.h"
 #include "importer/vesk1/ImportAudioBus_V2IMPORT.h"
 #include "importer/vesk1/ImportPageContainer_V2IMPORT.h"
 #include "importer/vesk1/PresetContentStorage_V2IMPORT.h"
@@ -55,7 +55,7 @@ struct ImportBusTable {
     ImportAudioBus* findGroupBus(std::int32_t id) const;
 };
 
-class ImportMixer : public ISoundFileReader, public PresetContentStorage {
+class ImportMixer : public SoundReader, public PresetContentStorage {
 public:
     static constexpr std::size_t presetCount = 129;
     // Sound mixers nested in main slots below the document's own one.
@@ -67,8 +67,9 @@ public:
     virtual bool isSoundSource() const { return false; }
     virtual bool isPerformanceSource() const { return false; }
 
-    // ISoundFileReader: an 'info' opening of a document of version 304 or below, or a 'vsnd'
-    // opening (header version, and a header value above version 1) of version 306 or below.
+    // An 'info' opening of a document of version 304 or below, or a 'vsnd' opening (its header read
+    // by the multi-sound helper) of version 306 or below: a first-version document read into this
+    // mixer itself.
     bool beginDocument(std::uint32_t tag, GP::Stream& stream, std::uint32_t version) override;
     // 'gnrc' reads the mixer record and ends the document (done, or error); 'info' the sound
     // information; 'prst' the mixer record again; other chunks are skipped.
