@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -234,6 +235,36 @@ TEST(EngineState, AFullStateSurvivesAWriteAndARead) {
         // The use counters follow the sources the slots now name.
         EXPECT_EQ(b.instrument.sourceUseCount(3), a.instrument.sourceUseCount(3));
         EXPECT_EQ(b.instrument.sourceUseCount(7), a.instrument.sourceUseCount(7));
+    }
+}
+
+// The bytes of `customize`'s state as an earlier build of the writer wrote them (version 24).
+Bytes storedState() {
+    Bytes bytes;
+    if (FILE* f = std::fopen(OV_TEST_DATA_DIR "/customized-engine-state.bin", "rb")) {
+        uint8_t buffer[1024];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+TEST(EngineState, AStateWrittenByAnEarlierBuildReadsAndWritesBackByteForByte) {
+    buildWavetableOrder();
+    const Bytes stored = storedState();
+    ASSERT_GT(stored.size(), 1000u);
+    Rig a;
+    customize(*a.engine);
+    EXPECT_EQ(compared(a.state(), stored), "equal");
+
+    for (int32_t origin : {originUserInterface, originAudio}) {
+        SCOPED_TRACE(origin);
+        Rig b;
+        ASSERT_TRUE(b.read(stored, origin));
+        b.engine->controlUpdate();
+        EXPECT_EQ(compared(b.state(), stored), "equal");
+        EXPECT_EQ(b.derived(), a.derived());
     }
 }
 
