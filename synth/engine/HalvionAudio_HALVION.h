@@ -37,10 +37,10 @@
 #include "abFramework/MidiEvent_AB.h"
 #include "platform/vector/Float4.h"
 #include "synth/engine/ControlTick_HALVION.h"
-#include "synth/engine/DeferredParameters_HALVION.h"
-#include "synth/engine/EngineStateSnapshot_HALVION.h"
+#include "synth/engine/EngineStateCodec_HALVION.h"
 #include "synth/engine/EngineTransport_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
+#include "synth/engine/ParameterRouter_HALVION.h"
 #include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
 #include "synth/engine/VoiceHost_HALVION.h"
@@ -298,15 +298,9 @@ public:
 
     // Parameters ----------------------------------------------------------------------------------
 
-    // The instrument's parameter path for ids 0-201 through the declared table's setters. Returns
-    // whether an engine setter took the id.
+    // The instrument's parameter path for ids 0-201 (the router's). Returns whether a setter took
+    // the id.
     bool dispatchParameter(int32_t id, float value, int32_t origin);
-    // The name of the setter that takes an id (null for none).
-    static const char* parameterSetterName(int32_t id);
-    bool setMacroValue(int32_t id, float value);
-    bool setOscillatorParameter(int32_t id, float value);
-    bool setMotionParameter(int32_t id, float value, int32_t origin);
-    bool setEnvelopeParameter(int32_t id, float value);
 
     // Main thread: applies the structural changes the audio thread handed over. The engine's own
     // timer calls it; the instrument may call it too.
@@ -447,20 +441,9 @@ public:
     // The MIDI controller table that engine-state streams of versions 3-6 carry.
     bool readControllerMapSection(OV::GP::Stream& stream);
 
-    // Engine-state stream (the part of a sound's 'prst' chunk after the parameter block) ----------
-
-    static constexpr uint32_t engineStateVersion = 24;
-    // Writes the current version. True when every record was written and the stream is still good.
-    bool writeEngineState(OV::GP::Stream& stream);
-    // Reads a stream of version 0-24. `readVersion` holds the stream's version while the read runs
-    // (the Saturn slots' record conversions ask the instrument for it) and is -1 again on every
-    // return. A read that fails at any point leaves the engine and the instrument's parameters as
-    // they were before it. Origin 2 only from the audio thread itself; any other origin with the
-    // instrument's state mutex held, so that no block renders meanwhile.
-    bool readEngineState(int32_t& readVersion, OV::GP::Stream& stream, int32_t origin);
-    // Parameters 137-201 (the switches, types and settings the engine holds) as normalised values,
-    // into values[137] .. values[201].
-    void deriveParameters(float* values) const;
+    // The engine-state stream of a sound and the parameters derived from it.
+    EngineStateCodec& engineState() { return stateCodec; }
+    const EngineStateCodec& engineState() const { return stateCodec; }
 
     // Picks (up, down) for an internal-rate target at a host rate: target / rate up to 1.001 gives
     // 1/1, up to 1.501 gives 3/2, up to 2.001 gives 2/1, up to 3.001 gives 3/1, beyond that 4/1.
@@ -653,9 +636,6 @@ public:
     Saturn* saturnSlotOf(const ParameterRow& row);
 
 private:
-    using RowSetter = void (HalvionAudio::*)(int32_t id, float value, int32_t origin);
-    // The member behind a table row's setter (the range dispatchers are called by name).
-    static RowSetter rowSetter(ParameterSetter setter);
     // The slots of a section smoother.
     Saturn** sectionSlots(Section section);
     // The scalars of the global control vector the control tick hands to Saturn slots as their base
@@ -692,49 +672,23 @@ private:
     // The slow tick's phase-reset step: restart mode on, or a random draw for the free lanes.
     void applyPhaseReset();
     void updatePeakMeter();
-    // The items after the version of an engine-state stream of `version`; false at the first record
-    // that could not be read.
-    bool readEngineStateItems(uint32_t version, OV::GP::Stream& stream, int32_t origin);
     // The slow tick's tempo step: the host's tempo with external sync, else the internal tempo.
     void applyTempoChange(uint32_t bits);
     // Under external sync: the host's tempo into the engine's tempo and every clock.
     void followHostTempo();
     bool followsExternalSync() const;
 
-    // Per-id setters of the table.
-    void setGlobalSlot(int32_t id, float value, int32_t origin);
-    void setClampedGlobalSlot(int32_t id, float value, int32_t origin);
-    void setNoiseRouting(int32_t id, float value, int32_t origin);
-    void setFeedbackRouting(int32_t id, float value, int32_t origin);
-    void setModOscPitchParameter(int32_t id, float value, int32_t origin);
-    void setFilterGain(int32_t id, float value, int32_t origin);
-    void setBypassGainParameter(int32_t id, float value, int32_t origin);
-    void setMasterVolume(int32_t id, float value, int32_t origin);
-    void setSaturnBase(int32_t id, float value, int32_t origin);
-    void setEnvelopeHoldResetParameter(int32_t id, float value, int32_t origin);
-    void setSwitchParameter(int32_t id, float value, int32_t origin);
-    void setChoiceParameter(int32_t id, float value, int32_t origin);
-    void setInsertPositionParameter(int32_t id, float value, int32_t origin);
-    void setMaxVoicesParameter(int32_t id, float value, int32_t origin);
-    void setVoiceParameter(int32_t id, float value, int32_t origin);
-    void setMasterEffectParameter(int32_t id, float value, int32_t origin);
-    void setMasterEqParameter(int32_t id, float value, int32_t origin);
-    void setVibratoParameter(int32_t id, float value, int32_t origin);
-    void setModOscillatorSource(int32_t id, float value, int32_t origin);
-    void setFilterTypeParameter(int32_t id, float value, int32_t origin);
-    void setInsertTypeParameter(int32_t id, float value, int32_t origin);
-    // Wavetables (159, 162, 165) through the display order, modes (160, 163, 166) 1-5.
-    void setOscillatorTableParameter(int32_t id, float value, int32_t origin);
-
     bool initialised = false;
     TimerService* timerService = nullptr;
     TimerHandle deferredTimer = nullptr;
-    // Structural changes from the audio thread, waiting for the main thread.
-    DeferredParameters deferredParameters;
+    // The parameter path; its setters reach into the engine's members.
+    friend class ParameterRouter;
+    ParameterRouter router{*this};
     // Posted pedals: bit 0 sustain posted, bit 1 its state, bit 2 sostenuto posted, bit 3 its state.
     std::atomic<uint32_t> postedPedals{0};
-    // The engine's state as it was before a read, to go back to when the read fails.
-    EngineStateSnapshot stateSnapshot;
+    // Reads and writes the engine's state; it reaches into the engine's members.
+    friend class EngineStateCodec;
+    EngineStateCodec stateCodec{*this};
     const MidiEventList* events = nullptr;
     MidiEventList::Node** eventCursor = nullptr;
     // The engine's tempo clock; motion slots keep their own, which it moves along.
