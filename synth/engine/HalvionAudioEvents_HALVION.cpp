@@ -171,7 +171,10 @@ void HalvionAudio::slowUpdate() {
     if (bypassRoutingChanged.exchange(0, std::memory_order_acq_rel) != 0) {
         const int32_t target = std::clamp(relaxedLoad(bypassTarget), 0, 2);
         const bool off = relaxedLoad(bypassOff) != 0;
-        selectedBypassTarget = off ? &bypassTargets[0] : &bypassTargets[1 + target];
+        Float4* const selected = off ? &bypassTargets[0] : &bypassTargets[1 + target];
+        // The render writes only the selected send: one left behind would hold its last sample.
+        if (selectedBypassTarget && selectedBypassTarget != selected) *selectedBypassTarget = Float4::zero();
+        selectedBypassTarget = selected;
         bypassGate = Float4(!off && target == 0 ? 1.0f : 0.0f);
     }
     if (feedbackTapChanged.exchange(0, std::memory_order_acq_rel) != 0) {

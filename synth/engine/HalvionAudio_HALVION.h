@@ -526,8 +526,6 @@ public:
     // Oscillators 1-3 and noise as the render applies them (the setters' values are private).
     uint8_t sourceOff[4] = {};
     uint8_t modOscOff = 0;
-    // Level of the bypass path (parameter 55) that the master section reads.
-    float bypassLevel = 0.0f;
 
     int32_t soundQualityMode = 2;
     int32_t globalQualityMode = 3;

@@ -241,7 +241,7 @@ void ParameterRouter::setFilterGain(int32_t id, float value, int32_t) {
 }
 
 void ParameterRouter::setBypassGainParameter(int32_t, float value, int32_t) {
-    OV::DSP::relaxedStore(engine.bypassLevel, clamp01(value));
+    engine.masterSmoother.setBypassGain(value);
 }
 
 void ParameterRouter::setMasterVolume(int32_t id, float value, int32_t) {

@@ -68,7 +68,8 @@ Kept keptBy(TEST::Player& p) {
         kept.targets.push_back(p.engine.globalControls.target(s));
     for (int32_t lane = 0; lane < 16; ++lane)
         kept.targets.push_back(p.engine.gainSmoother.target(lane));
-    kept.targets.push_back(p.engine.bypassLevel);
+    for (float lane : p.engine.masterSmoother.bypassGain)
+        kept.targets.push_back(lane);
     kept.targets.push_back(static_cast<float>(p.engine.maxVoices));
     for (int32_t e = 0; e < 4; ++e) {
         kept.targets.push_back(static_cast<float>(p.engine.envelope(e).stage[0]));
@@ -351,7 +352,7 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {52, 0.5f, gainLane(10), 0.25f},
         {53, 2.0f, gainLane(11), 1.0f},
         {54, 0.8f, global(7), 0.8f},
-        {55, 0.7f, [](const HalvionAudio& e) { return e.bypassLevel; }, 0.7f},
+        {55, 0.7f, [](const HalvionAudio& e) { return e.masterSmoother.bypassGain[3]; }, 0.7f},
         {56, 0.9f, global(36), 0.9f},
         {57, 0.5f, gainLane(12), 0.25f},
         {126, 0.3f, [](const HalvionAudio& e) { return e.glideTime.base[0]; }, 0.3f},
