@@ -305,6 +305,33 @@ int32_t HalvionAudio::countUiTick() {
     return uiTickCounter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+uint32_t HalvionAudio::pendingChanges(ChangedWord word) const {
+    constexpr auto order = std::memory_order_acquire;
+    switch (word) {
+    case ChangedWord::tune:
+        return tuneChanged.load(order);
+    case ChangedWord::noise:
+        return noiseChanged.load(order);
+    case ChangedWord::insertChain:
+        return insertChainChanged.load(order);
+    case ChangedWord::motionTypes:
+        return motionTypesChanged.load(order);
+    case ChangedWord::curves:
+        return curvesChanged.load(order);
+    case ChangedWord::keyTrackers:
+        return keyTrackersChanged.load(order);
+    case ChangedWord::voiceSettings:
+        return voiceSettingsChanged.load(order);
+    case ChangedWord::editorRefresh:
+        return deferredRefresh.load(order);
+    case ChangedWord::tempo:
+        return static_cast<uint32_t>(tempoChanged.load(order));
+    case ChangedWord::externalSync:
+        return static_cast<uint32_t>(externalSyncChanged.load(order));
+    }
+    return 0;
+}
+
 void HalvionAudio::forceFullUpdate() {
     ticks.slowNow();
     coefficientRefresh = 1;

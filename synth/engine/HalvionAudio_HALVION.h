@@ -383,6 +383,49 @@ public:
     Saturn& vibratoDepthSaturn() { return vibrato.depthSaturn; }
     bool vibratoMono() const { return vibrato.mono != 0; }
 
+    // What waits for the slow tick, for the editor and for tests ---------------------------------
+
+    // The changed words: set by the setters, taken by the slow tick.
+    enum class ChangedWord : uint8_t {
+        tune,          // 1 tune, 2 bend down, 4 bend up
+        noise,         // 8 the table index
+        insertChain,   // bit i: chain position i
+        motionTypes,   // bit i: motion slot i
+        curves,        // a key curve
+        keyTrackers,   // bits 0-4 pitch trackers, 5-6 filter trackers
+        voiceSettings, // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode
+        editorRefresh, // refresh bits the slow tick passes to the editor
+        tempo,         // 1 the tempo changed
+        externalSync,  // 1 the sync setting changed
+    };
+    uint32_t pendingChanges(ChangedWord word) const;
+    bool resetRequested() const { return resetRequest.load(std::memory_order_acquire) != 0; }
+    // The editor's ticks since the last slow tick.
+    int32_t uiTicksCounted() const { return uiTickCounter.load(std::memory_order_relaxed); }
+
+    // Settings as the slow tick applied them ---------------------------------------------------
+
+    // (up, down) of the high-quality and of the mid-quality family.
+    std::pair<int32_t, int32_t> highQualityFactors() const { return {highQualityUp, highQualityDown}; }
+    std::pair<int32_t, int32_t> midQualityFactors() const { return {midQualityUp, midQualityDown}; }
+    // Step count and fraction that the section smoothers ramp with.
+    int32_t sectionStepCount() const { return smootherStepCount; }
+    const OV::DSP::Float4& sectionStepFraction() const { return smootherStepFraction; }
+    // The bend ranges in octaves and the current bend, in octaves.
+    float bendRangeDownOctaves() const { return pitchBendDownOctaves; }
+    float bendRangeUpOctaves() const { return pitchBendUpOctaves; }
+    float bendOffset() const { return pitchBendOffset; }
+    // The global tune in octaves.
+    float tuneOctaves() const { return tuneOffset; }
+    // Oscillator retrigger as set and as applied; phase reset (restart mode) as applied.
+    bool oscillatorRetriggerSet() const { return pendingOscillatorRetrigger != 0; }
+    bool oscillatorRetriggerApplied() const { return oscillatorRetrigger != 0; }
+    bool phaseResetApplied() const { return phaseReset != 0; }
+    // The seed of the engine's per-voice random values.
+    uint32_t seed() const { return randomSeed; }
+    // Room of the list of sounding voices' keys (taken at construction).
+    size_t voiceKeyRoom() const { return voiceKeys.capacity(); }
+
     // Initial sound, in this order.
     void initEffectDefaults();
     void initRoutingDefaults();
@@ -466,8 +509,6 @@ public:
     PitchKeyTracker pitchKeyTrackers[pitchKeyTrackerCount];
     std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
     FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
-    // (voice, note / 127) of every sounding voice in start order.
-    std::vector<std::pair<int32_t, float>> voiceKeys;
 
     // High-quality family, mid-quality family, plain rate.
     SampleRateConstants rateRecords[3];
@@ -538,60 +579,25 @@ public:
     int32_t pendingTriggerMode = 0;
 
     uint8_t externalSync = 0;
-    std::atomic<int32_t> externalSyncChanged{0};
-    std::atomic<int32_t> tempoChanged{1};
-    std::atomic<int32_t> resetRequest{0};
     float internalTempo = 120.0f;
     int32_t pendingUnisonCount = 1;
 
-    uint8_t oscillatorRetrigger = 1;
-    uint8_t pendingOscillatorRetrigger = 1;
-    uint8_t phaseReset = 0;
-    float pitchBendDownOctaves = 0.0f;
-    float pitchBendUpOctaves = 0.0f;
     float pitchBendDownSemitones = 0.0f;
     float pitchBendUpSemitones = 0.0f;
-    float pitchBendOffset = 0.0f;
     // Pitch, wavetable position, pan, spread on.
     uint8_t unisonSpread[4] = {};
-
-    // (up, down) of the high-quality and of the mid-quality family.
-    int32_t highQualityUp = 1;
-    int32_t highQualityDown = 1;
-    int32_t midQualityUp = 1;
-    int32_t midQualityDown = 1;
 
     PeakMeterChannel peakMeter[2];
     int32_t meterHoldTime = 0;
     uint8_t meterFlag = 1;
 
-    // Changed words: set by the writers with an atomic OR, taken by the slow tick with an atomic
-    // exchange, so a bit set between the audio thread's read and its clear is never lost.
-    // Tune and bend: 1 tune, 2 bend down, 4 bend up.
-    std::atomic<uint32_t> tuneChanged{0};
-    // Noise: 8 the table index.
-    std::atomic<uint32_t> noiseChanged{0};
-    // Bit i: insert chain position i.
-    std::atomic<uint32_t> insertChainChanged{0};
-    // Bit i: motion slot i.
-    std::atomic<uint32_t> motionTypesChanged{0};
-    std::atomic<uint32_t> curvesChanged{0};
-    // Bits 0-4 pitch trackers, 5-6 filter trackers.
-    std::atomic<uint32_t> keyTrackersChanged{0};
-    // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode.
-    std::atomic<uint32_t> voiceSettingsChanged{0};
-    // Refresh bits the slow tick passes to the editor.
-    std::atomic<uint32_t> deferredRefresh{0};
-    std::atomic<int32_t> uiTickCounter{0};
     // Set when coefficients must be recomputed before the next ramp step (a new voice slot).
     uint8_t coefficientRefresh = 0;
-    float tuneOffset = 0.0f;
     uint8_t envelopeHoldRelease = 1;
     // Per voice: bit 0 the amp path sounds, bit 1 the bypass path sounds.
     int32_t voiceState[voiceLanes] = {};
     // Every Saturn slot of the engine, in section order.
     std::vector<Saturn*> saturnList;
-    uint32_t randomSeed = 0;
 
     // The signal state of the voices and the master section.
     VoiceChain chain;
@@ -599,9 +605,6 @@ public:
     // Insert 1 or 2 at each chain position, as the render reads them.
     int32_t insertSlots[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
 
-    // Step count and fraction that the section smoothers ramp with.
-    int32_t smootherStepCount = 1;
-    OV::DSP::Float4 smootherStepFraction;
     // Pitch offset in octaves (bend plus tune) that the voice kernels read.
     OV::DSP::Float4 pitchOffset;
 
@@ -713,6 +716,47 @@ private:
     std::atomic<uint32_t> bypassRoutingChanged{0};
     std::atomic<uint32_t> feedbackTapChanged{0};
     std::string macroNames[macroCount];
+
+    std::atomic<int32_t> externalSyncChanged{0};
+    std::atomic<int32_t> tempoChanged{1};
+    std::atomic<int32_t> resetRequest{0};
+    uint8_t oscillatorRetrigger = 1;
+    uint8_t pendingOscillatorRetrigger = 1;
+    uint8_t phaseReset = 0;
+    float pitchBendDownOctaves = 0.0f;
+    float pitchBendUpOctaves = 0.0f;
+    float pitchBendOffset = 0.0f;
+    // (up, down) of the high-quality and of the mid-quality family.
+    int32_t highQualityUp = 1;
+    int32_t highQualityDown = 1;
+    int32_t midQualityUp = 1;
+    int32_t midQualityDown = 1;
+
+    // Changed words: set by the writers with an atomic OR, taken by the slow tick with an atomic
+    // exchange, so a bit set between the audio thread's read and its clear is never lost.
+    // Tune and bend: 1 tune, 2 bend down, 4 bend up.
+    std::atomic<uint32_t> tuneChanged{0};
+    // Noise: 8 the table index.
+    std::atomic<uint32_t> noiseChanged{0};
+    // Bit i: insert chain position i.
+    std::atomic<uint32_t> insertChainChanged{0};
+    // Bit i: motion slot i.
+    std::atomic<uint32_t> motionTypesChanged{0};
+    std::atomic<uint32_t> curvesChanged{0};
+    // Bits 0-4 pitch trackers, 5-6 filter trackers.
+    std::atomic<uint32_t> keyTrackersChanged{0};
+    // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode.
+    std::atomic<uint32_t> voiceSettingsChanged{0};
+    // Refresh bits the slow tick passes to the editor.
+    std::atomic<uint32_t> deferredRefresh{0};
+    std::atomic<int32_t> uiTickCounter{0};
+    float tuneOffset = 0.0f;
+    uint32_t randomSeed = 0;
+    // Step count and fraction that the section smoothers ramp with.
+    int32_t smootherStepCount = 1;
+    OV::DSP::Float4 smootherStepFraction;
+    // (voice, note / 127) of every sounding voice in start order.
+    std::vector<std::pair<int32_t, float>> voiceKeys;
 };
 
 } // namespace OV::HALVION

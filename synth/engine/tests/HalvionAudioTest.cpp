@@ -76,18 +76,16 @@ protected:
 TEST_F(Engine, SampleRateAt44100Block16) {
     initAt44100();
     rate(44100.0f, 16);
-    EXPECT_EQ(engine.highQualityUp, 3);
-    EXPECT_EQ(engine.highQualityDown, 1);
-    EXPECT_EQ(engine.midQualityUp, 2);
-    EXPECT_EQ(engine.midQualityDown, 1);
+    EXPECT_EQ(engine.highQualityFactors(), std::make_pair(3, 1));
+    EXPECT_EQ(engine.midQualityFactors(), std::make_pair(2, 1));
     EXPECT_EQ(engine.rateRecords[HalvionAudio::rateHighQuality].rate.lane(0), 132300.0f);
     EXPECT_EQ(engine.rateRecords[HalvionAudio::rateMidQuality].rate.lane(3), 88200.0f);
     EXPECT_EQ(engine.rateRecords[HalvionAudio::ratePlain].rate.lane(1), 44100.0f);
     EXPECT_EQ(engine.moduleSampleRate, 22050.0f);
     EXPECT_EQ(engine.globalControls.stepCount(), 28);
     EXPECT_FLOAT_EQ(engine.globalControls.stepFraction(), 1.0f / 56.0f);
-    EXPECT_EQ(engine.smootherStepCount, 1);
-    EXPECT_FLOAT_EQ(engine.smootherStepFraction.lane(2), 1.0f / 8.0f);
+    EXPECT_EQ(engine.sectionStepCount(), 1);
+    EXPECT_FLOAT_EQ(engine.sectionStepFraction().lane(2), 1.0f / 8.0f);
     EXPECT_EQ(engine.gainSmoother.stepCount(), 7);
     EXPECT_FLOAT_EQ(engine.gainSmoother.stepFraction(), 1.0f / 448.0f);
     EXPECT_EQ(engine.tickCounters().slowInnerPeriod(), 4);
@@ -105,8 +103,8 @@ TEST_F(Engine, SampleRateAt44100Block16) {
 TEST_F(Engine, SampleRateAt96000) {
     initAt44100();
     rate(96000.0f, 16);
-    EXPECT_EQ(std::make_pair(engine.highQualityUp, engine.highQualityDown), std::make_pair(3, 2));
-    EXPECT_EQ(std::make_pair(engine.midQualityUp, engine.midQualityDown), std::make_pair(1, 1));
+    EXPECT_EQ(engine.highQualityFactors(), std::make_pair(3, 2));
+    EXPECT_EQ(engine.midQualityFactors(), std::make_pair(1, 1));
     EXPECT_EQ(engine.rateRecords[HalvionAudio::rateHighQuality].rate.lane(0), 144000.0f);
     EXPECT_EQ(engine.rateRecords[HalvionAudio::rateMidQuality].rate.lane(0), 96000.0f);
     EXPECT_EQ(engine.moduleSampleRate, 48000.0f);
@@ -157,10 +155,10 @@ TEST_F(Engine, ConstructionDefaults) {
     EXPECT_EQ(engine.activeRate, &engine.rateRecords[HalvionAudio::rateHighQuality]);
     EXPECT_EQ(engine.unisonCount, 1);
     EXPECT_EQ(engine.internalTempo, 120.0f);
-    EXPECT_EQ(engine.tempoChanged.load(), 1);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::tempo), 1u);
     for (int32_t position : engine.insertChain)
         EXPECT_EQ(position, -1);
-    EXPECT_GE(engine.voiceKeys.capacity(), 10000u);
+    EXPECT_GE(engine.voiceKeyRoom(), 10000u);
     EXPECT_GE(engine.saturnList.capacity(), 105u);
     for (int32_t n = 0; n < Source::count; ++n)
         EXPECT_NE(engine.sources[n], nullptr) << n;
@@ -168,7 +166,7 @@ TEST_F(Engine, ConstructionDefaults) {
     EXPECT_EQ(engine.voiceManager->host, static_cast<VoiceHost*>(&engine));
     // Engines draw different seeds.
     HalvionAudio other(&instrument);
-    EXPECT_NE(other.randomSeed, engine.randomSeed);
+    EXPECT_NE(other.seed(), engine.seed());
 }
 
 TEST_F(Engine, InitBindsTheEngineSaturnSlots) {
@@ -330,9 +328,9 @@ TEST_F(Engine, InitAppliesTheOptions) {
     EXPECT_EQ(instrument.maxVoicesStores, 1) << "the option is written back when the count changes";
     EXPECT_EQ(instrument.rebuildCalls, (std::vector<bool>{true, false}));
     EXPECT_EQ(engine.globalTune, 3.5f);
-    EXPECT_EQ(engine.tuneChanged.load(), 255u);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::tune), 255u);
     EXPECT_EQ(engine.externalSync, 1);
-    EXPECT_EQ(engine.externalSyncChanged.load(), 1);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::externalSync), 1u);
     EXPECT_EQ(instrument.externalSyncStores, 1);
     EXPECT_EQ(engine.envelopeHoldRelease, 0);
     EXPECT_NE(instrument.uiRefresh & refreshSettings, 0u);
@@ -394,9 +392,11 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     engine.feedbackTaps[2][17] = 0.5f;
     engine.voiceState[3] = 3;
     engine.globalControls.setTarget(29, 0.8f);
+    engine.setBendRangeUp(12.0f);
     engine.render(nullptr, nullptr, 5);
     ASSERT_GT(engine.tickCounters().samplesToControl(), 1);
-    engine.pitchBendOffset = 0.2f;
+    engine.setPitchBend(0.2f);
+    ASSERT_FLOAT_EQ(engine.bendOffset(), 0.2f);
     engine.reset();
     EXPECT_EQ(engine.voiceCount, 0);
     EXPECT_EQ(engine.voiceManager->voices[5].active, 0);
@@ -406,7 +406,7 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     EXPECT_EQ(engine.globalControls.value(29), 0.8f);
     EXPECT_EQ(engine.globalControls.stepsLeft(), -1);
     EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
-    EXPECT_EQ(engine.pitchBendOffset, 0.0f);
+    EXPECT_EQ(engine.bendOffset(), 0.0f);
 }
 
 TEST_F(Engine, AResetRequestFromAnotherThreadRunsOnce) {

@@ -402,8 +402,8 @@ TEST_F(Parameters, WhatEachSetterStores) {
         EXPECT_TRUE(engine.dispatchParameter(c.id, c.value, originUserInterface));
         EXPECT_NEAR(c.read(engine), c.expected, 1e-5f) << "id " << c.id << " value " << c.value;
     }
-    EXPECT_EQ(engine.noiseChanged.load() & 8u, 8u);
-    EXPECT_EQ(engine.voiceSettingsChanged.load() & 9u, 9u);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::noise) & 8u, 8u);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::voiceSettings) & 9u, 9u);
 }
 
 // A type stored as its parameter value comes back as the same type, so a sound that is saved and
@@ -488,7 +488,7 @@ TEST_F(Parameters, InsertChainPositions) {
     engine.slowUpdate();
     EXPECT_EQ(engine.insertSlots[6], 0);
     EXPECT_EQ(engine.insertSlots[2], -1);
-    EXPECT_EQ(engine.insertChainChanged.load(), 0u);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::insertChain), 0u);
 }
 
 TEST_F(Parameters, StructuralChangesFromTheAudioThreadRunOnTheMainThread) {
@@ -564,7 +564,7 @@ TEST_F(Parameters, TuneAndBendApplyAtTheSlowTick) {
     engine.setBendRangeDown(-24.0f);
     engine.setBendRangeUp(2.0f);
     engine.slowUpdate();
-    EXPECT_FLOAT_EQ(engine.tuneOffset, 1.0f);
+    EXPECT_FLOAT_EQ(engine.tuneOctaves(), 1.0f);
     EXPECT_FLOAT_EQ(slot(38), 1.0f);
     engine.setPitchBend(-1.0f);
     // The down range is stored as negative semitones: a full bend down is two octaves below.
@@ -580,7 +580,7 @@ TEST_F(Parameters, OptionBackedSettingsStoreOnlyChanges) {
     engine.setExternalSync(true);
     engine.setExternalSync(true);
     EXPECT_EQ(instrument.externalSyncStores, 1);
-    EXPECT_EQ(engine.externalSyncChanged.load(), 1);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::externalSync), 1u);
     engine.setTempo(90.0f, false);
     EXPECT_FLOAT_EQ(engine.internalTempo, 120.0f) << "the host's tempo rules under sync";
     engine.setTempo(0.0f, true);
@@ -646,7 +646,7 @@ TEST_F(Parameters, InitialSoundRoutines) {
     EXPECT_EQ(engine.feedbackPosition, 3);
     EXPECT_EQ(engine.insert1Position(), 3);
     EXPECT_EQ(engine.insert2Position(), 7);
-    EXPECT_EQ(engine.pendingOscillatorRetrigger, 1);
+    EXPECT_TRUE(engine.oscillatorRetriggerSet());
     EXPECT_EQ(engine.unisonSpread[3], 1);
     EXPECT_EQ(engine.masterEffectOff(0), 0);
     EXPECT_EQ(engine.filterOff(1), 0);
@@ -654,7 +654,7 @@ TEST_F(Parameters, InitialSoundRoutines) {
     EXPECT_FLOAT_EQ(engine.unisonPanCrossfade.base[0], 0.5f);
     EXPECT_FLOAT_EQ(instrument.values[145], 1.0f);
     EXPECT_FLOAT_EQ(instrument.values[81], 1.0f);
-    EXPECT_EQ(engine.motionTypesChanged.load(), 0xFu);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::motionTypes), 0xFu);
     engine.slowUpdate();
     EXPECT_FLOAT_EQ(engine.filterKeyCurves[3]->valueAtKey(90.0f), 0.0f);
     EXPECT_NEAR(engine.filterKeyCurves[2]->valueAtKey(90.0f), 90.0f, 1e-3f);

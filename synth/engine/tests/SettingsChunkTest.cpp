@@ -260,10 +260,10 @@ TEST_F(Settings, VoiceAndOscillatorSections) {
     EXPECT_EQ(copy.unisonCount, 4);
     EXPECT_EQ(copy.voiceMode, 2);
     EXPECT_EQ(copy.triggerMode, 1);
-    EXPECT_FLOAT_EQ(copy.pitchBendDownOctaves, 1.0f);
-    EXPECT_FLOAT_EQ(copy.pitchBendUpOctaves, 7.0f / 12.0f);
-    EXPECT_EQ(copy.oscillatorRetrigger, 0);
-    EXPECT_EQ(copy.phaseReset, 1);
+    EXPECT_FLOAT_EQ(copy.bendRangeDownOctaves(), 1.0f);
+    EXPECT_FLOAT_EQ(copy.bendRangeUpOctaves(), 7.0f / 12.0f);
+    EXPECT_FALSE(copy.oscillatorRetriggerApplied());
+    EXPECT_TRUE(copy.phaseResetApplied());
 
     EXPECT_FALSE(readBytes(Builder().u32(2).u32(4).bytes,
                            [&](OV::GP::Stream& s) { return copy.readVoiceSettingsSection(s); }));
@@ -366,7 +366,7 @@ TEST_F(Settings, TrackingSectionRoundTrip) {
     EXPECT_EQ(copy.pitchKeyTrackers[1].liveMode, KeyTracker::modeCurve);
     EXPECT_NEAR(copy.pitchKeyTrackers[1].value(64.0f), 32.0f, 1e-3f);
     EXPECT_EQ(copy.filterKeyTrackers[0].liveMode, KeyTracker::modeFixed);
-    EXPECT_EQ(copy.keyTrackersChanged.load(), 0xFFFFu);
+    EXPECT_EQ(copy.pendingChanges(HalvionAudio::ChangedWord::keyTrackers), 0xFFFFu);
     EXPECT_EQ(written([&](OV::GP::Stream& s) { return copy.writeTrackingSection(s); }), bytes);
 
     // Read while audio may run: nothing changes before the slow tick.

@@ -187,7 +187,7 @@ TEST_F(Voices, AllSoundOffAndAllNotesOff) {
     on(60);
     on(62);
     controller(120, 0);
-    EXPECT_EQ(engine.resetRequest.load(), 1);
+    EXPECT_TRUE(engine.resetRequested());
     EXPECT_EQ(activeKeys(), (std::vector<int>{-1, -1}));
     EXPECT_TRUE(engine.voiceManager->heldKeys.empty());
 
