@@ -425,6 +425,10 @@ public:
     uint32_t seed() const { return randomSeed; }
     // Room of the list of sounding voices' keys (taken at construction).
     size_t voiceKeyRoom() const { return voiceKeys.capacity(); }
+    // The paths voice v still sounds on: bit 0 the amp path, bit 1 the bypass path.
+    int32_t voicePaths(int32_t v) const { return v >= 0 && v < voiceLanes ? voiceState[v] : 0; }
+    // Whether the next ramp step recomputes the coefficients first (a new voice slot).
+    bool coefficientRefreshPending() const { return coefficientRefresh != 0; }
 
     // Initial sound, in this order.
     void initEffectDefaults();
@@ -591,11 +595,7 @@ public:
     int32_t meterHoldTime = 0;
     uint8_t meterFlag = 1;
 
-    // Set when coefficients must be recomputed before the next ramp step (a new voice slot).
-    uint8_t coefficientRefresh = 0;
     uint8_t envelopeHoldRelease = 1;
-    // Per voice: bit 0 the amp path sounds, bit 1 the bypass path sounds.
-    int32_t voiceState[voiceLanes] = {};
     // Every Saturn slot of the engine, in section order.
     std::vector<Saturn*> saturnList;
 
@@ -757,6 +757,10 @@ private:
     OV::DSP::Float4 smootherStepFraction;
     // (voice, note / 127) of every sounding voice in start order.
     std::vector<std::pair<int32_t, float>> voiceKeys;
+    // Set when coefficients must be recomputed before the next ramp step (a new voice slot).
+    uint8_t coefficientRefresh = 0;
+    // Per voice: bit 0 the amp path sounds, bit 1 the bypass path sounds.
+    int32_t voiceState[voiceLanes] = {};
 };
 
 } // namespace OV::HALVION

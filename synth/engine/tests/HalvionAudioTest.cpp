@@ -390,7 +390,8 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     engine.voiceManager->voices[5].active = 1;
     engine.voiceManager->sustainPedal = 1;
     engine.feedbackTaps[2][17] = 0.5f;
-    engine.voiceState[3] = 3;
+    engine.startVoice(3, 60, 100, 0, false, false);
+    ASSERT_EQ(engine.voicePaths(3), 3);
     engine.globalControls.setTarget(29, 0.8f);
     engine.setBendRangeUp(12.0f);
     engine.render(nullptr, nullptr, 5);
@@ -402,7 +403,7 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     EXPECT_EQ(engine.voiceManager->voices[5].active, 0);
     EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
     EXPECT_EQ(engine.feedbackTaps[2][17], 0.0f);
-    EXPECT_EQ(engine.voiceState[3], 0);
+    EXPECT_EQ(engine.voicePaths(3), 0);
     EXPECT_EQ(engine.globalControls.value(29), 0.8f);
     EXPECT_EQ(engine.globalControls.stepsLeft(), -1);
     EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);

@@ -283,16 +283,19 @@ TEST_F(Voices, NewSlotsGrowAndAreCleared) {
     engine.globalControls.snap();
     engine.startVoice(0, 60, 127, 0, false, false);
     EXPECT_EQ(engine.voiceCount, 1);
-    EXPECT_EQ(engine.voiceState[0], 3);
+    EXPECT_EQ(engine.voicePaths(0), 3);
     EXPECT_FLOAT_EQ(engine.sources[Source::firstMacro]->output[3], 0.75f);
     EXPECT_FLOAT_EQ(engine.sources[Source::key]->output[0], 60.0f / 127.0f);
     EXPECT_FLOAT_EQ(engine.sources[Source::velocity]->output[0], 1.0f);
     EXPECT_FLOAT_EQ(engine.lastVoiceKey(), 60.0f / 127.0f);
 
-    engine.coefficientRefresh = 0;
+    EXPECT_TRUE(engine.coefficientRefreshPending());
+    // The first ramp step takes the refresh.
+    engine.render(nullptr, nullptr, 1);
+    ASSERT_FALSE(engine.coefficientRefreshPending());
     engine.startVoice(0, 62, 100, 0, true, false);
     EXPECT_EQ(engine.voiceCount, 1);
-    EXPECT_EQ(engine.coefficientRefresh, 0) << "a stolen slot is not cleared";
+    EXPECT_FALSE(engine.coefficientRefreshPending()) << "a stolen slot is not cleared";
 }
 
 TEST_F(Voices, RandomValuesDifferAndStayBelowOne) {
@@ -321,7 +324,7 @@ TEST_F(Voices, RemovingAVoiceMovesTheLastIntoItsSlot) {
     // With the amp off and the bypass on, any envelope's end clears the amp path.
     engine.setAmpOff(true);
     engine.onEnvelopeEnded(1, 0);
-    EXPECT_EQ(engine.voiceState[0], 2);
+    EXPECT_EQ(engine.voicePaths(0), 2);
     EXPECT_EQ(engine.voiceCount, 4);
 }
 

@@ -240,7 +240,7 @@ TEST_F(VoiceLanes, ClearingAVoiceLeavesTheOtherLanesOfItsGroup) {
         EXPECT_EQ(line->writeIndex.lane(3), 12);
         EXPECT_EQ(line->wrapped.bits(), 0b1101);
     }
-    EXPECT_EQ(engine->coefficientRefresh, 1);
+    EXPECT_TRUE(engine->coefficientRefreshPending());
 }
 
 TEST_F(VoiceLanes, AGroupComingIntoUseStartsAllItsLanes) {
