@@ -429,6 +429,14 @@ public:
     int32_t voicePaths(int32_t v) const { return v >= 0 && v < voiceLanes ? voiceState[v] : 0; }
     // Whether the next ramp step recomputes the coefficients first (a new voice slot).
     bool coefficientRefreshPending() const { return coefficientRefresh != 0; }
+    // The bypass routing and the amp switch as set.
+    int32_t bypassTargetSelected() const { return bypassTarget; }
+    bool bypassSwitchedOff() const { return bypassOff != 0; }
+    bool ampSwitchedOff() const { return ampOff != 0; }
+    bool externalSyncOn() const { return externalSync != 0; }
+    bool envelopeHoldReleaseOn() const { return envelopeHoldRelease != 0; }
+    // The unison spread flags as set: 0 pitch, 1 wavetable position, 2 pan, 3 spread on.
+    bool unisonSpreadOn(int32_t k) const { return k >= 0 && k < 4 && unisonSpread[k] != 0; }
 
     // Initial sound, in this order.
     void initEffectDefaults();
@@ -560,14 +568,11 @@ public:
     float* selectedFeedbackTap = nullptr;
 
     int32_t bypassSource = 0;
-    int32_t bypassTarget = 0;
 
     int32_t feedbackPosition = -1;
     int32_t noiseTableIndex = 0;
     // -1 empty, 0 insert 1, 1 insert 2.
     int32_t insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
-    uint8_t bypassOff = 0;
-    uint8_t ampOff = 0;
     // Oscillators 1-3 and noise as the render applies them (the setters' values are private).
     uint8_t sourceOff[4] = {};
     uint8_t modOscOff = 0;
@@ -577,25 +582,19 @@ public:
     int32_t appliedQualityMode = 2;
     int32_t effectiveQualityMode = 2;
 
-    int32_t voiceMode = 0;
     int32_t pendingVoiceMode = 0;
-    int32_t triggerMode = 0;
     int32_t pendingTriggerMode = 0;
 
-    uint8_t externalSync = 0;
     float internalTempo = 120.0f;
     int32_t pendingUnisonCount = 1;
 
     float pitchBendDownSemitones = 0.0f;
     float pitchBendUpSemitones = 0.0f;
-    // Pitch, wavetable position, pan, spread on.
-    uint8_t unisonSpread[4] = {};
 
     PeakMeterChannel peakMeter[2];
     int32_t meterHoldTime = 0;
     uint8_t meterFlag = 1;
 
-    uint8_t envelopeHoldRelease = 1;
     // Every Saturn slot of the engine, in section order.
     std::vector<Saturn*> saturnList;
 
@@ -761,6 +760,16 @@ private:
     uint8_t coefficientRefresh = 0;
     // Per voice: bit 0 the amp path sounds, bit 1 the bypass path sounds.
     int32_t voiceState[voiceLanes] = {};
+    // Voice mode and trigger mode as applied (the pending ones are the setters').
+    int32_t bypassTarget = 0;
+    uint8_t bypassOff = 0;
+    uint8_t ampOff = 0;
+    int32_t voiceMode = 0;
+    int32_t triggerMode = 0;
+    uint8_t externalSync = 0;
+    // Pitch, wavetable position, pan, spread on.
+    uint8_t unisonSpread[4] = {};
+    uint8_t envelopeHoldRelease = 1;
 };
 
 } // namespace OV::HALVION

@@ -116,8 +116,8 @@ void customize(HalvionAudio& e) {
     e.pendingUnisonCount = 4;
     e.pendingVoiceMode = 1;
     e.pendingTriggerMode = 2;
-    e.unisonSpread[1] = 1;
-    e.unisonSpread[2] = 1;
+    e.dispatchParameter(189, 1.0f, originUserInterface);
+    e.dispatchParameter(190, 1.0f, originUserInterface);
     e.setBendRangeDown(7.0f);
     e.setOscillatorRetrigger(false);
     e.setPhaseReset(true);
@@ -221,9 +221,9 @@ TEST(EngineState, AFullStateSurvivesAWriteAndARead) {
         EXPECT_EQ(e.insertChain[2], 1);
         EXPECT_EQ(e.insertChain[5], 0);
         EXPECT_EQ(e.modOscPitch.slotSource[0], 3);
-        EXPECT_EQ(e.bypassTarget, 2);
+        EXPECT_EQ(e.bypassTargetSelected(), 2);
         EXPECT_EQ(e.bypassSource, 3);
-        EXPECT_EQ(e.ampOff, 1);
+        EXPECT_TRUE(e.ampSwitchedOff());
         EXPECT_FLOAT_EQ(startPhase(e, 3), -0.25f);
         EXPECT_EQ(e.motionSlotTypes[0], MotionType::stepper);
         EXPECT_FLOAT_EQ(e.stepperMotions[0]->stepValue[3], 0.75f);
@@ -420,15 +420,15 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
                          static_cast<Saturn*>(&e.bypassGain)})
         slot->writeState(s);
     if (version >= 4) {
-        s.writeUInt8(static_cast<uint8_t>(e.bypassTarget));
-        s.writeUInt8(e.bypassOff);
+        s.writeUInt8(static_cast<uint8_t>(e.bypassTargetSelected()));
+        s.writeUInt8(e.bypassSwitchedOff() ? 1 : 0);
         s.writeUInt32(static_cast<uint32_t>(e.bypassSource));
         if (version >= 5) {
-            s.writeUInt8(e.ampOff);
+            s.writeUInt8(e.ampSwitchedOff() ? 1 : 0);
             s.writeUInt8(e.modOscOff);
         }
     } else {
-        s.writeInt32(e.bypassOff ? -1 : e.bypassTarget);
+        s.writeInt32(e.bypassSwitchedOff() ? -1 : e.bypassTargetSelected());
         s.writeUInt32(static_cast<uint32_t>(e.bypassSource));
     }
 
@@ -501,10 +501,10 @@ TEST(EngineState, EveryStoredVersionReads) {
         EXPECT_EQ(e.masterEQ.on, version >= 6 ? 1 : 0);
 
         // Bypass and the two switches after it.
-        EXPECT_EQ(e.bypassOff, 1);
-        EXPECT_EQ(e.bypassTarget, version >= 4 ? 2 : 0);
+        EXPECT_TRUE(e.bypassSwitchedOff());
+        EXPECT_EQ(e.bypassTargetSelected(), version >= 4 ? 2 : 0);
         EXPECT_EQ(e.bypassSource, 3);
-        EXPECT_EQ(e.ampOff, version >= 5 ? 1 : 0);
+        EXPECT_EQ(e.ampSwitchedOff(), version >= 5);
         EXPECT_EQ(e.modOscOff, version >= 5 ? 1 : 0);
 
         // Range conversions of the unison slots.

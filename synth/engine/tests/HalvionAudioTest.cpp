@@ -329,10 +329,10 @@ TEST_F(Engine, InitAppliesTheOptions) {
     EXPECT_EQ(instrument.rebuildCalls, (std::vector<bool>{true, false}));
     EXPECT_EQ(engine.globalTune, 3.5f);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::tune), 255u);
-    EXPECT_EQ(engine.externalSync, 1);
+    EXPECT_TRUE(engine.externalSyncOn());
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::externalSync), 1u);
     EXPECT_EQ(instrument.externalSyncStores, 1);
-    EXPECT_EQ(engine.envelopeHoldRelease, 0);
+    EXPECT_FALSE(engine.envelopeHoldReleaseOn());
     EXPECT_NE(instrument.uiRefresh & refreshSettings, 0u);
     EXPECT_EQ(engine.voiceCount, 0);
 

@@ -357,10 +357,10 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {57, 0.5f, gainLane(12), 0.25f},
         {126, 0.3f, [](const HalvionAudio& e) { return e.glideTime.base[0]; }, 0.3f},
         {131, 0.6f, [](const HalvionAudio& e) { return e.unisonPanCrossfade.base[0]; }, 0.6f},
-        {149, 0.0f, [](const HalvionAudio& e) { return float(e.ampOff + e.ampGain.off); }, 2.0f},
-        {151, 0.0f, [](const HalvionAudio& e) { return float(e.bypassOff); }, 1.0f},
+        {149, 0.0f, [](const HalvionAudio& e) { return float(e.ampSwitchedOff() + e.ampGain.off); }, 2.0f},
+        {151, 0.0f, [](const HalvionAudio& e) { return float(e.bypassSwitchedOff()); }, 1.0f},
         {152, 1.0f, [](const HalvionAudio& e) { return float(e.bypassSource); }, 3.0f},
-        {153, 0.5f, [](const HalvionAudio& e) { return float(e.bypassTarget); }, 1.0f},
+        {153, 0.5f, [](const HalvionAudio& e) { return float(e.bypassTargetSelected()); }, 1.0f},
         {154, 0.0f, [](const HalvionAudio& e) { return float(e.masterEffectOff(0)); }, 1.0f},
         {161, 0.0f, [](const HalvionAudio& e) { return float(e.oscillatorOff(1)); }, 1.0f},
         {167, 0.0f, [](const HalvionAudio& e) { return float(e.modOscOff); }, 1.0f},
@@ -373,7 +373,7 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {182, 3.0f / 7.0f, [](const HalvionAudio& e) { return float(e.insert1Position()); }, 3.0f},
         {186, 1.0f, [](const HalvionAudio& e) { return float(e.maxVoices); }, 64.0f},
         {187, 1.0f, [](const HalvionAudio& e) { return float(e.pendingUnisonCount); }, 64.0f},
-        {189, 1.0f, [](const HalvionAudio& e) { return float(e.unisonSpread[1]); }, 1.0f},
+        {189, 1.0f, [](const HalvionAudio& e) { return float(e.unisonSpreadOn(1)); }, 1.0f},
         {191, 1.0f, [](const HalvionAudio& e) { return float(e.pendingVoiceMode); }, 2.0f},
         {8, 1.0f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].pitch.base[0]; },
          0.503937f},
@@ -647,7 +647,7 @@ TEST_F(Parameters, InitialSoundRoutines) {
     EXPECT_EQ(engine.insert1Position(), 3);
     EXPECT_EQ(engine.insert2Position(), 7);
     EXPECT_TRUE(engine.oscillatorRetriggerSet());
-    EXPECT_EQ(engine.unisonSpread[3], 1);
+    EXPECT_TRUE(engine.unisonSpreadOn(3));
     EXPECT_EQ(engine.masterEffectOff(0), 0);
     EXPECT_EQ(engine.filterOff(1), 0);
     EXPECT_EQ(engine.oscillatorOff(2), 0);

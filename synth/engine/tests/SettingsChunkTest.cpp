@@ -99,8 +99,8 @@ TEST_F(Settings, ChunkRoundTrip) {
     EXPECT_EQ(copy.globalQualityMode, 1);
     EXPECT_EQ(copy.maxVoices, 8);
     EXPECT_FLOAT_EQ(copy.globalTune, -2.5f);
-    EXPECT_EQ(copy.externalSync, 1);
-    EXPECT_EQ(copy.envelopeHoldRelease, 0);
+    EXPECT_TRUE(copy.externalSyncOn());
+    EXPECT_FALSE(copy.envelopeHoldReleaseOn());
     EXPECT_EQ(other.controllers, instrument.controllers);
     EXPECT_EQ(other.channel, 5);
     EXPECT_FLOAT_EQ(other.values[186], 7.0f / 63.0f);
@@ -125,7 +125,7 @@ TEST_F(Settings, OlderVersions) {
     engine.setEnvelopeHoldRelease(false);
     const Bytes v7 = Builder().u32(7).u32(2).u32(16).f32(0).u8(0).u32(1).u8(1).u8(10).u16(9).u32(2).bytes;
     EXPECT_TRUE(readChunk(engine, v7));
-    EXPECT_EQ(engine.envelopeHoldRelease, 1);
+    EXPECT_TRUE(engine.envelopeHoldReleaseOn());
     EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{10, 9}}));
     EXPECT_EQ(instrument.channel, 2);
 
@@ -156,8 +156,8 @@ TEST_F(Settings, OlderVersions) {
         EXPECT_FALSE(readChunk(engine, newer)) << version;
         EXPECT_EQ(engine.globalQualityMode, 2);
         EXPECT_FLOAT_EQ(engine.globalTune, 0.0f);
-        EXPECT_EQ(engine.externalSync, 0);
-        EXPECT_EQ(engine.envelopeHoldRelease, 0);
+        EXPECT_FALSE(engine.externalSyncOn());
+        EXPECT_FALSE(engine.envelopeHoldReleaseOn());
         EXPECT_FLOAT_EQ(instrument.values[186], 0.25f);
         EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{1, 2}}));
         EXPECT_EQ(instrument.channel, 7);
@@ -258,8 +258,8 @@ TEST_F(Settings, VoiceAndOscillatorSections) {
     ASSERT_TRUE(readBytes(osc, [&](OV::GP::Stream& s) { return copy.readOscillatorOptionsSection(s); }));
     copy.slowUpdate();
     EXPECT_EQ(copy.unisonCount, 4);
-    EXPECT_EQ(copy.voiceMode, 2);
-    EXPECT_EQ(copy.triggerMode, 1);
+    EXPECT_EQ(copy.voiceSettings().voiceMode, 2);
+    EXPECT_EQ(copy.voiceSettings().triggerMode, 1);
     EXPECT_FLOAT_EQ(copy.bendRangeDownOctaves(), 1.0f);
     EXPECT_FLOAT_EQ(copy.bendRangeUpOctaves(), 7.0f / 12.0f);
     EXPECT_FALSE(copy.oscillatorRetriggerApplied());

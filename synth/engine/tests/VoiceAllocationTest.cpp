@@ -108,7 +108,8 @@ TEST_F(Voices, PolyUnisonCopiesStealByUnisonIndexThenAge) {
 }
 
 TEST_F(Voices, MonoTakesTheSameVoicesEveryTime) {
-    engine.voiceMode = 1;
+    engine.dispatchParameter(191, 0.5f, originUserInterface);
+    engine.slowUpdate();
     engine.unisonCount = 2;
     VoiceManager& m = *engine.voiceManager;
     struct Step {
@@ -130,8 +131,11 @@ TEST_F(Voices, MonoTakesTheSameVoicesEveryTime) {
 }
 
 TEST_F(Voices, LegatoTriggerTwoMovesVoicesBackWithoutARelease) {
-    engine.voiceMode = 2;
-    engine.triggerMode = 2;
+    engine.dispatchParameter(191, 1.0f, originUserInterface);
+    engine.dispatchParameter(192, 1.0f, originUserInterface);
+    engine.slowUpdate();
+    ASSERT_EQ(engine.voiceSettings().voiceMode, 2);
+    ASSERT_EQ(engine.voiceSettings().triggerMode, 2);
     on(60, 100);
     ASSERT_EQ(activeKeys(), (std::vector<int>{60}));
     on(64, 80);
@@ -253,7 +257,7 @@ TEST_F(Voices, LeavingPolyKeepsOnlyTheNewestVoice) {
         on(key);
     engine.dispatchParameter(191, 0.5f, originUserInterface);
     engine.slowUpdate();
-    EXPECT_EQ(engine.voiceMode, 1);
+    EXPECT_EQ(engine.voiceSettings().voiceMode, 1);
     EXPECT_EQ(activeKeys(), (std::vector<int>{-1, -1, 67}));
     ASSERT_EQ(engine.voiceManager->heldKeys.size(), 1u);
     EXPECT_EQ(engine.voiceManager->heldKeys[0].key, 67);
