@@ -161,8 +161,7 @@ void HalvionAudio::slowUpdate() {
     updatePeakMeter();
 
     if (effectiveQualityMode != appliedQualityMode) {
-        appliedQualityMode = effectiveQualityMode;
-        applyQualityMode();
+        applyQualityMode(effectiveQualityMode);
     }
 
     if (noiseChanged.exchange(0, std::memory_order_acq_rel) & 8)

@@ -879,10 +879,11 @@ void HalvionAudio::setSampleRate() {
     for (SingleInsert& insert : inserts)
         insert.reset();
     wavetableOsc.reset();
-    applyQualityMode();
+    applyQualityMode(appliedQualityMode);
 }
 
-void HalvionAudio::applyQualityMode() {
+void HalvionAudio::applyQualityMode(int32_t mode) {
+    appliedQualityMode = std::clamp(mode, 0, 2);
     switch (appliedQualityMode) {
     case 1:
         activeRate = &rateRecords[rateMidQuality];

@@ -245,9 +245,13 @@ public:
     // Audio thread: takes the request and, when one was pending, runs reset. Returns whether it did.
     bool runRequestedReset();
 
-    // Sets the decimator and the active rate record for the applied quality mode and has the
-    // rate-dependent modules re-read it.
-    void applyQualityMode();
+    // Applies quality mode 0-2 now: the decimator, the active rate record, and the rate-dependent
+    // modules re-read it.
+    void applyQualityMode(int32_t mode);
+    // The global mode (0-2, or 3 to follow the sound), the mode that applies and the applied mode.
+    int32_t globalQuality() const { return globalQualityMode; }
+    int32_t effectiveQuality() const { return effectiveQualityMode; }
+    int32_t appliedQuality() const { return appliedQualityMode; }
     // The quality mode that applies: the sound's when the global mode is 3, else the global mode.
     int32_t effectiveQualityModeFor(int32_t globalMode, int32_t soundMode) const {
         return globalMode == 3 ? soundMode : globalMode;
@@ -578,9 +582,6 @@ public:
     uint8_t modOscOff = 0;
 
     int32_t soundQualityMode = 2;
-    int32_t globalQualityMode = 3;
-    int32_t appliedQualityMode = 2;
-    int32_t effectiveQualityMode = 2;
 
     int32_t pendingVoiceMode = 0;
     int32_t pendingTriggerMode = 0;
@@ -760,6 +761,11 @@ private:
     uint8_t coefficientRefresh = 0;
     // Per voice: bit 0 the amp path sounds, bit 1 the bypass path sounds.
     int32_t voiceState[voiceLanes] = {};
+    // The global quality mode (0-2, 3 follows the sound), the mode that applies, and the one the
+    // rate code last applied.
+    int32_t globalQualityMode = 3;
+    int32_t appliedQualityMode = 2;
+    int32_t effectiveQualityMode = 2;
     // Voice mode and trigger mode as applied (the pending ones are the setters').
     int32_t bypassTarget = 0;
     uint8_t bypassOff = 0;

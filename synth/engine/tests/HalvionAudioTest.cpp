@@ -120,8 +120,7 @@ TEST_F(Engine, QualityModeSelectsTheRateRecordAndTheDecimator) {
     for (const Case& c :
          {Case{0, HalvionAudio::ratePlain, {1, 1, 0}}, Case{1, HalvionAudio::rateMidQuality, {2, 1, 4}},
           Case{2, HalvionAudio::rateHighQuality, {3, 1, 4}}}) {
-        engine.appliedQualityMode = c.mode;
-        engine.applyQualityMode();
+        engine.applyQualityMode(c.mode);
         EXPECT_EQ(engine.activeRate, &engine.rateRecords[c.record]) << c.mode;
         EXPECT_EQ(engine.oversampler.up, c.setting.up) << c.mode;
         EXPECT_EQ(engine.oversampler.down, c.setting.down) << c.mode;
@@ -141,17 +140,17 @@ TEST_F(Engine, EffectiveQualityFollowsTheSoundWhenTheGlobalModeIsThree) {
     initAt44100();
     engine.setGlobalQualityMode(3);
     engine.setSoundQualityMode(1);
-    EXPECT_EQ(engine.effectiveQualityMode, 1);
+    EXPECT_EQ(engine.effectiveQuality(), 1);
     engine.setGlobalQualityMode(0);
-    EXPECT_EQ(engine.effectiveQualityMode, 0);
+    EXPECT_EQ(engine.effectiveQuality(), 0);
     EXPECT_EQ(instrument.globalQualityMode, 0u);
 }
 
 TEST_F(Engine, ConstructionDefaults) {
     EXPECT_EQ(engine.sampleRate, 1.0f);
     EXPECT_EQ(engine.soundQualityMode, 2);
-    EXPECT_EQ(engine.globalQualityMode, 3);
-    EXPECT_EQ(engine.appliedQualityMode, 2);
+    EXPECT_EQ(engine.globalQuality(), 3);
+    EXPECT_EQ(engine.appliedQuality(), 2);
     EXPECT_EQ(engine.activeRate, &engine.rateRecords[HalvionAudio::rateHighQuality]);
     EXPECT_EQ(engine.unisonCount, 1);
     EXPECT_EQ(engine.internalTempo, 120.0f);
@@ -322,8 +321,8 @@ TEST_F(Engine, InitAppliesTheOptions) {
     instrument.externalSync = true;
     instrument.envelopeHoldRelease = false;
     initAt44100();
-    EXPECT_EQ(engine.globalQualityMode, 1);
-    EXPECT_EQ(engine.effectiveQualityMode, 1);
+    EXPECT_EQ(engine.globalQuality(), 1);
+    EXPECT_EQ(engine.effectiveQuality(), 1);
     EXPECT_EQ(engine.maxVoices, 24);
     EXPECT_EQ(instrument.maxVoicesStores, 1) << "the option is written back when the count changes";
     EXPECT_EQ(instrument.rebuildCalls, (std::vector<bool>{true, false}));
@@ -345,7 +344,7 @@ TEST_F(Engine, InitAppliesTheOptions) {
     other.sampleRate = 44100.0f;
     other.blockSize = 32;
     other.init();
-    EXPECT_EQ(other.globalQualityMode, 3);
+    EXPECT_EQ(other.globalQuality(), 3);
     EXPECT_EQ(other.maxVoices, 64);
     EXPECT_EQ(other.globalTune, 0.0f);
 }

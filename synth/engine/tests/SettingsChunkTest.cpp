@@ -96,7 +96,7 @@ TEST_F(Settings, ChunkRoundTrip) {
     copy.blockSize = 16;
     ASSERT_TRUE(copy.init());
     ASSERT_TRUE(readChunk(copy, bytes));
-    EXPECT_EQ(copy.globalQualityMode, 1);
+    EXPECT_EQ(copy.globalQuality(), 1);
     EXPECT_EQ(copy.maxVoices, 8);
     EXPECT_FLOAT_EQ(copy.globalTune, -2.5f);
     EXPECT_TRUE(copy.externalSyncOn());
@@ -118,7 +118,7 @@ TEST_F(Settings, OlderVersions) {
         const Bytes v6 =
             Builder().u32(6).u32(c.stored).u32(16).f32(0).u8(0).u32(1).u8(0).u32(0xFFFFFFFF).bytes;
         EXPECT_TRUE(readChunk(engine, v6));
-        EXPECT_EQ(engine.globalQualityMode, int32_t(c.applied)) << c.stored;
+        EXPECT_EQ(engine.globalQuality(), int32_t(c.applied)) << c.stored;
     }
 
     // Version 7 has no hold-release byte: the option turns on.
@@ -154,7 +154,7 @@ TEST_F(Settings, OlderVersions) {
         const Bytes newer =
             Builder().u32(version).u32(0).u32(16).f32(3.0f).u8(1).u8(1).u32(1).u8(1).u8(10).u16(9).u32(3).bytes;
         EXPECT_FALSE(readChunk(engine, newer)) << version;
-        EXPECT_EQ(engine.globalQualityMode, 2);
+        EXPECT_EQ(engine.globalQuality(), 2);
         EXPECT_FLOAT_EQ(engine.globalTune, 0.0f);
         EXPECT_FALSE(engine.externalSyncOn());
         EXPECT_FALSE(engine.envelopeHoldReleaseOn());
