@@ -433,6 +433,11 @@ public:
     int32_t voicePaths(int32_t v) const { return v >= 0 && v < voiceLanes ? voiceState[v] : 0; }
     // Whether the next ramp step recomputes the coefficients first (a new voice slot).
     bool coefficientRefreshPending() const { return coefficientRefresh != 0; }
+    // The rate records (rateHighQuality, rateMidQuality, ratePlain) and the decimator's setting.
+    const SampleRateConstants& rateRecord(int32_t k) const { return rateRecords[k]; }
+    const OversamplerSetting& oversampling() const { return oversampler; }
+    // Slow ticks a displayed peak is held for.
+    int32_t meterHoldTicks() const { return meterHoldTime; }
     // The bypass routing and the amp switch as set.
     int32_t bypassTargetSelected() const { return bypassTarget; }
     bool bypassSwitchedOff() const { return bypassOff != 0; }
@@ -526,8 +531,6 @@ public:
     std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
     FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
 
-    // High-quality family, mid-quality family, plain rate.
-    SampleRateConstants rateRecords[3];
 
     // The engine's own Saturn slots. Those of the oscillators, filters, inserts, effects, envelopes
     // and motions belong to their modules.
@@ -552,7 +555,6 @@ public:
 
     GlobalControlVector globalControls;
     GainSmoother gainSmoother;
-    OversamplerSetting oversampler;
 
     SingleInsert inserts[2];
     SingleMasterEffect masterEffects[2];
@@ -593,7 +595,6 @@ public:
     float pitchBendUpSemitones = 0.0f;
 
     PeakMeterChannel peakMeter[2];
-    int32_t meterHoldTime = 0;
     uint8_t meterFlag = 1;
 
     // Every Saturn slot of the engine, in section order.
@@ -766,6 +767,10 @@ private:
     int32_t globalQualityMode = 3;
     int32_t appliedQualityMode = 2;
     int32_t effectiveQualityMode = 2;
+    // High-quality family, mid-quality family, plain rate.
+    SampleRateConstants rateRecords[3];
+    OversamplerSetting oversampler;
+    int32_t meterHoldTime = 0;
     // Voice mode and trigger mode as applied (the pending ones are the setters').
     int32_t bypassTarget = 0;
     uint8_t bypassOff = 0;

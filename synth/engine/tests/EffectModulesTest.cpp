@@ -162,7 +162,7 @@ TEST_F(EngineEffects, TheLongestSyncedDelayPlaysAtItsTime) {
     p.mix = OV::DSP::Float4(1.0f);
     MasterEffectState& state = engine.chain.masterEffectStates[1];
     state.clear();
-    const SampleRateConstants& rate = engine.rateRecords[HalvionAudio::ratePlain];
+    const SampleRateConstants& rate = engine.rateRecord(HalvionAudio::ratePlain);
     int32_t arrival[2] = {-1, -1};
     for (int32_t n = 0; n < 66400; ++n) {
         const OV::DSP::Float4 y =

@@ -78,9 +78,9 @@ TEST_F(Engine, SampleRateAt44100Block16) {
     rate(44100.0f, 16);
     EXPECT_EQ(engine.highQualityFactors(), std::make_pair(3, 1));
     EXPECT_EQ(engine.midQualityFactors(), std::make_pair(2, 1));
-    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateHighQuality].rate.lane(0), 132300.0f);
-    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateMidQuality].rate.lane(3), 88200.0f);
-    EXPECT_EQ(engine.rateRecords[HalvionAudio::ratePlain].rate.lane(1), 44100.0f);
+    EXPECT_EQ(engine.rateRecord(HalvionAudio::rateHighQuality).rate.lane(0), 132300.0f);
+    EXPECT_EQ(engine.rateRecord(HalvionAudio::rateMidQuality).rate.lane(3), 88200.0f);
+    EXPECT_EQ(engine.rateRecord(HalvionAudio::ratePlain).rate.lane(1), 44100.0f);
     EXPECT_EQ(engine.moduleSampleRate, 22050.0f);
     EXPECT_EQ(engine.globalControls.stepCount(), 28);
     EXPECT_FLOAT_EQ(engine.globalControls.stepFraction(), 1.0f / 56.0f);
@@ -90,10 +90,10 @@ TEST_F(Engine, SampleRateAt44100Block16) {
     EXPECT_FLOAT_EQ(engine.gainSmoother.stepFraction(), 1.0f / 448.0f);
     EXPECT_EQ(engine.tickCounters().slowInnerPeriod(), 4);
     EXPECT_EQ(engine.tickCounters().slowOuterPeriod(), 2);
-    EXPECT_EQ(engine.meterHoldTime, 241);
+    EXPECT_EQ(engine.meterHoldTicks(), 241);
     EXPECT_EQ(engine.tickCounters().rampPeriod(), 2);
     // The rate record's derived constants.
-    const SampleRateConstants& plain = engine.rateRecords[HalvionAudio::ratePlain];
+    const SampleRateConstants& plain = engine.rateRecord(HalvionAudio::ratePlain);
     EXPECT_FLOAT_EQ(plain.inverseRate.lane(0), 1.0f / 44100.0f);
     EXPECT_FLOAT_EQ(plain.ratio44100.lane(0), 1.0f);
     EXPECT_FLOAT_EQ(plain.poleCoefficient.lane(0), 1.0f - 3.14f / 44100.0f);
@@ -105,8 +105,8 @@ TEST_F(Engine, SampleRateAt96000) {
     rate(96000.0f, 16);
     EXPECT_EQ(engine.highQualityFactors(), std::make_pair(3, 2));
     EXPECT_EQ(engine.midQualityFactors(), std::make_pair(1, 1));
-    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateHighQuality].rate.lane(0), 144000.0f);
-    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateMidQuality].rate.lane(0), 96000.0f);
+    EXPECT_EQ(engine.rateRecord(HalvionAudio::rateHighQuality).rate.lane(0), 144000.0f);
+    EXPECT_EQ(engine.rateRecord(HalvionAudio::rateMidQuality).rate.lane(0), 96000.0f);
     EXPECT_EQ(engine.moduleSampleRate, 48000.0f);
 }
 
@@ -121,10 +121,10 @@ TEST_F(Engine, QualityModeSelectsTheRateRecordAndTheDecimator) {
          {Case{0, HalvionAudio::ratePlain, {1, 1, 0}}, Case{1, HalvionAudio::rateMidQuality, {2, 1, 4}},
           Case{2, HalvionAudio::rateHighQuality, {3, 1, 4}}}) {
         engine.applyQualityMode(c.mode);
-        EXPECT_EQ(engine.activeRate, &engine.rateRecords[c.record]) << c.mode;
-        EXPECT_EQ(engine.oversampler.up, c.setting.up) << c.mode;
-        EXPECT_EQ(engine.oversampler.down, c.setting.down) << c.mode;
-        EXPECT_EQ(engine.oversampler.order, c.setting.order) << c.mode;
+        EXPECT_EQ(engine.activeRate, &engine.rateRecord(c.record)) << c.mode;
+        EXPECT_EQ(engine.oversampling().up, c.setting.up) << c.mode;
+        EXPECT_EQ(engine.oversampling().down, c.setting.down) << c.mode;
+        EXPECT_EQ(engine.oversampling().order, c.setting.order) << c.mode;
     }
     // The decimator knows only 1/1, 2/1, 3/1, 3/2 and 4/1.
     OversamplerSetting s;
@@ -151,7 +151,7 @@ TEST_F(Engine, ConstructionDefaults) {
     EXPECT_EQ(engine.soundQualityMode, 2);
     EXPECT_EQ(engine.globalQuality(), 3);
     EXPECT_EQ(engine.appliedQuality(), 2);
-    EXPECT_EQ(engine.activeRate, &engine.rateRecords[HalvionAudio::rateHighQuality]);
+    EXPECT_EQ(engine.activeRate, &engine.rateRecord(HalvionAudio::rateHighQuality));
     EXPECT_EQ(engine.unisonCount, 1);
     EXPECT_EQ(engine.internalTempo, 120.0f);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::tempo), 1u);
