@@ -438,6 +438,9 @@ public:
     const OversamplerSetting& oversampling() const { return oversampler; }
     // Slow ticks a displayed peak is held for.
     int32_t meterHoldTicks() const { return meterHoldTime; }
+    // Every Saturn slot of the engine in section order (the order the macro operations and the state
+    // stream walk), built by init.
+    const std::vector<Saturn*>& saturnSlots() const { return saturnList; }
     // The bypass routing and the amp switch as set.
     int32_t bypassTargetSelected() const { return bypassTarget; }
     bool bypassSwitchedOff() const { return bypassOff != 0; }
@@ -531,7 +534,6 @@ public:
     std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
     FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
 
-
     // The engine's own Saturn slots. Those of the oscillators, filters, inserts, effects, envelopes
     // and motions belong to their modules.
     Saturn oscillatorAmp[3];      // 11, 16, 21
@@ -596,9 +598,6 @@ public:
 
     PeakMeterChannel peakMeter[2];
     uint8_t meterFlag = 1;
-
-    // Every Saturn slot of the engine, in section order.
-    std::vector<Saturn*> saturnList;
 
     // The signal state of the voices and the master section.
     VoiceChain chain;
@@ -718,69 +717,69 @@ private:
     std::atomic<uint32_t> feedbackTapChanged{0};
     std::string macroNames[macroCount];
 
-    std::atomic<int32_t> externalSyncChanged{0};
-    std::atomic<int32_t> tempoChanged{1};
-    std::atomic<int32_t> resetRequest{0};
-    uint8_t oscillatorRetrigger = 1;
-    uint8_t pendingOscillatorRetrigger = 1;
-    uint8_t phaseReset = 0;
-    float pitchBendDownOctaves = 0.0f;
-    float pitchBendUpOctaves = 0.0f;
-    float pitchBendOffset = 0.0f;
-    // (up, down) of the high-quality and of the mid-quality family.
-    int32_t highQualityUp = 1;
-    int32_t highQualityDown = 1;
-    int32_t midQualityUp = 1;
-    int32_t midQualityDown = 1;
-
     // Changed words: set by the writers with an atomic OR, taken by the slow tick with an atomic
-    // exchange, so a bit set between the audio thread's read and its clear is never lost.
-    // Tune and bend: 1 tune, 2 bend down, 4 bend up.
+    // exchange, so a bit set between the audio thread's read and its clear is never lost (the bits:
+    // ChangedWord).
     std::atomic<uint32_t> tuneChanged{0};
-    // Noise: 8 the table index.
     std::atomic<uint32_t> noiseChanged{0};
-    // Bit i: insert chain position i.
     std::atomic<uint32_t> insertChainChanged{0};
-    // Bit i: motion slot i.
     std::atomic<uint32_t> motionTypesChanged{0};
     std::atomic<uint32_t> curvesChanged{0};
-    // Bits 0-4 pitch trackers, 5-6 filter trackers.
     std::atomic<uint32_t> keyTrackersChanged{0};
-    // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode.
     std::atomic<uint32_t> voiceSettingsChanged{0};
     // Refresh bits the slow tick passes to the editor.
     std::atomic<uint32_t> deferredRefresh{0};
+    std::atomic<int32_t> externalSyncChanged{0};
+    std::atomic<int32_t> tempoChanged{1};
+    std::atomic<int32_t> resetRequest{0};
     std::atomic<int32_t> uiTickCounter{0};
+
+    // Settings as the slow tick applied them (the setters store the pending ones).
+    uint8_t oscillatorRetrigger = 1;
+    uint8_t pendingOscillatorRetrigger = 1;
+    uint8_t phaseReset = 0;
+    int32_t voiceMode = 0;
+    int32_t triggerMode = 0;
+    float pitchBendDownOctaves = 0.0f;
+    float pitchBendUpOctaves = 0.0f;
+    float pitchBendOffset = 0.0f;
     float tuneOffset = 0.0f;
-    uint32_t randomSeed = 0;
-    // Step count and fraction that the section smoothers ramp with.
-    int32_t smootherStepCount = 1;
-    OV::DSP::Float4 smootherStepFraction;
-    // (voice, note / 127) of every sounding voice in start order.
-    std::vector<std::pair<int32_t, float>> voiceKeys;
-    // Set when coefficients must be recomputed before the next ramp step (a new voice slot).
-    uint8_t coefficientRefresh = 0;
-    // Per voice: bit 0 the amp path sounds, bit 1 the bypass path sounds.
-    int32_t voiceState[voiceLanes] = {};
     // The global quality mode (0-2, 3 follows the sound), the mode that applies, and the one the
     // rate code last applied.
     int32_t globalQualityMode = 3;
     int32_t appliedQualityMode = 2;
     int32_t effectiveQualityMode = 2;
-    // High-quality family, mid-quality family, plain rate.
-    SampleRateConstants rateRecords[3];
-    OversamplerSetting oversampler;
-    int32_t meterHoldTime = 0;
-    // Voice mode and trigger mode as applied (the pending ones are the setters').
+    // Settings as set.
     int32_t bypassTarget = 0;
     uint8_t bypassOff = 0;
     uint8_t ampOff = 0;
-    int32_t voiceMode = 0;
-    int32_t triggerMode = 0;
     uint8_t externalSync = 0;
+    uint8_t envelopeHoldRelease = 1;
     // Pitch, wavetable position, pan, spread on.
     uint8_t unisonSpread[4] = {};
-    uint8_t envelopeHoldRelease = 1;
+
+    // The rate code's results: the rate records (high-quality family, mid-quality family, plain
+    // rate), (up, down) of the two oversampling families, the decimator, the section smoothers' step
+    // count and fraction, and the meter hold time in slow ticks.
+    SampleRateConstants rateRecords[3];
+    int32_t highQualityUp = 1;
+    int32_t highQualityDown = 1;
+    int32_t midQualityUp = 1;
+    int32_t midQualityDown = 1;
+    OversamplerSetting oversampler;
+    int32_t smootherStepCount = 1;
+    OV::DSP::Float4 smootherStepFraction;
+    int32_t meterHoldTime = 0;
+
+    // Voices: (voice, note / 127) of every sounding voice in start order; per voice bit 0 the amp
+    // path sounds, bit 1 the bypass path sounds; set when coefficients must be recomputed before the
+    // next ramp step (a new voice slot); the seed of the per-voice random values.
+    std::vector<std::pair<int32_t, float>> voiceKeys;
+    int32_t voiceState[voiceLanes] = {};
+    uint8_t coefficientRefresh = 0;
+    uint32_t randomSeed = 0;
+    // Every Saturn slot of the engine, in section order.
+    std::vector<Saturn*> saturnList;
 };
 
 } // namespace OV::HALVION

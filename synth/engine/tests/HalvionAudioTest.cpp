@@ -158,7 +158,7 @@ TEST_F(Engine, ConstructionDefaults) {
     for (int32_t position : engine.insertChain)
         EXPECT_EQ(position, -1);
     EXPECT_GE(engine.voiceKeyRoom(), 10000u);
-    EXPECT_GE(engine.saturnList.capacity(), 105u);
+    EXPECT_GE(engine.saturnSlots().capacity(), 105u);
     for (int32_t n = 0; n < Source::count; ++n)
         EXPECT_NE(engine.sources[n], nullptr) << n;
     ASSERT_NE(engine.voiceManager, nullptr);
@@ -300,18 +300,19 @@ TEST_F(Engine, SaturnListHoldsEverySlotInSectionOrder) {
         add(engine.motionIndLevelSaturn(n), m + "level");
     }
 
-    ASSERT_EQ(engine.saturnList.size(), expected.size());
-    EXPECT_EQ(engine.saturnList.size(), 105u) << "the list fills its reserved capacity exactly";
+    ASSERT_EQ(engine.saturnSlots().size(), expected.size());
+    EXPECT_EQ(engine.saturnSlots().size(), 105u) << "the list fills its reserved capacity exactly";
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(engine.saturnList[i], expected[i].first) << "position " << i << ": " << expected[i].second;
+        EXPECT_EQ(engine.saturnSlots()[i], expected[i].first)
+            << "position " << i << ": " << expected[i].second;
 }
 
 TEST_F(Engine, SaturnListIsRebuiltNotAppendedOnASecondInit) {
     initAt44100();
-    const std::vector<Saturn*> first = engine.saturnList;
+    const std::vector<Saturn*> first = engine.saturnSlots();
     engine.exit();
     initAt44100();
-    EXPECT_EQ(engine.saturnList, first);
+    EXPECT_EQ(engine.saturnSlots(), first);
 }
 
 TEST_F(Engine, InitAppliesTheOptions) {

@@ -59,7 +59,7 @@ struct Kept {
 Kept keptBy(TEST::Player& p) {
     p.engine.runDeferredParameters();
     Kept kept{p.state(), {}};
-    std::vector<Saturn*> slots = p.engine.saturnList;
+    std::vector<Saturn*> slots = p.engine.saturnSlots();
     slots.push_back(&p.engine.vibratoDepthSaturn());
     slots.push_back(&p.engine.vibratoRateSaturn());
     for (const Saturn* slot : slots)
@@ -255,7 +255,7 @@ TEST(ParameterRows, EachIdMovesItsSaturnSlotAndTheSectionOutputItFeeds) {
             engine->render(left.data(), right.data(), 128);
     };
     settle();
-    std::vector<Saturn*> slots = engine->saturnList;
+    std::vector<Saturn*> slots = engine->saturnSlots();
     slots.push_back(&engine->vibratoDepthSaturn());
     slots.push_back(&engine->vibrato.rateSaturn);
     for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id) {
