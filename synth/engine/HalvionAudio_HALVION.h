@@ -30,6 +30,11 @@
 // each bound to the parameter id the table gives it. Number spaces: parameter ids 0-201
 // (ParameterTable_HALVION.h), the 40 scalars of the global control vector (GlobalSlot), the 16 gain
 // lanes (GainLane) and the 34 modulation sources (Source).
+//
+// Parts with interfaces of their own: the parameter router (ids to setters, ParameterRouter), the
+// engine-state codec (EngineStateCodec), the transport (EngineTransport), the tick counters
+// (ControlTick), the master section (MasterSection) and the voice manager's view of the engine
+// (VoiceHost).
 #pragma once
 
 #include "abFramework/BeatTickTimeEventList_AB.h"
