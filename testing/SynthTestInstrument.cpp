@@ -68,8 +68,7 @@ void SynthTestInstrument::setSampleRate(uint32_t rate) {
     engine.blockSize = 16;
     engine.setSampleRate();
     engine.setGlobalQualityMode(static_cast<int32_t>(globalQualityMode));
-    engine.appliedQualityMode = engine.effectiveQualityMode;
-    engine.applyQualityMode();
+    engine.applyQualityMode(engine.effectiveQuality());
 }
 
 void SynthTestInstrument::reset() {

@@ -161,8 +161,7 @@ void HalvionAudio::slowUpdate() {
     updatePeakMeter();
 
     if (effectiveQualityMode != appliedQualityMode) {
-        appliedQualityMode = effectiveQualityMode;
-        applyQualityMode();
+        applyQualityMode(effectiveQualityMode);
     }
 
     if (noiseChanged.exchange(0, std::memory_order_acq_rel) & 8)
@@ -171,7 +170,10 @@ void HalvionAudio::slowUpdate() {
     if (bypassRoutingChanged.exchange(0, std::memory_order_acq_rel) != 0) {
         const int32_t target = std::clamp(relaxedLoad(bypassTarget), 0, 2);
         const bool off = relaxedLoad(bypassOff) != 0;
-        selectedBypassTarget = off ? &bypassTargets[0] : &bypassTargets[1 + target];
+        Float4* const selected = off ? &bypassTargets[0] : &bypassTargets[1 + target];
+        // The render writes only the selected send: one left behind would hold its last sample.
+        if (selectedBypassTarget && selectedBypassTarget != selected) *selectedBypassTarget = Float4::zero();
+        selectedBypassTarget = selected;
         bypassGate = Float4(!off && target == 0 ? 1.0f : 0.0f);
     }
     if (feedbackTapChanged.exchange(0, std::memory_order_acq_rel) != 0) {
@@ -311,6 +313,33 @@ void HalvionAudio::applyPhaseReset() {
 
 int32_t HalvionAudio::countUiTick() {
     return uiTickCounter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t HalvionAudio::pendingChanges(ChangedWord word) const {
+    constexpr auto order = std::memory_order_acquire;
+    switch (word) {
+    case ChangedWord::tune:
+        return tuneChanged.load(order);
+    case ChangedWord::noise:
+        return noiseChanged.load(order);
+    case ChangedWord::insertChain:
+        return insertChainChanged.load(order);
+    case ChangedWord::motionTypes:
+        return motionTypesChanged.load(order);
+    case ChangedWord::curves:
+        return curvesChanged.load(order);
+    case ChangedWord::keyTrackers:
+        return keyTrackersChanged.load(order);
+    case ChangedWord::voiceSettings:
+        return voiceSettingsChanged.load(order);
+    case ChangedWord::editorRefresh:
+        return deferredRefresh.load(order);
+    case ChangedWord::tempo:
+        return static_cast<uint32_t>(tempoChanged.load(order));
+    case ChangedWord::externalSync:
+        return static_cast<uint32_t>(externalSyncChanged.load(order));
+    }
+    return 0;
 }
 
 void HalvionAudio::forceFullUpdate() {

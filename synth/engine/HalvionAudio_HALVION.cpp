@@ -664,7 +664,7 @@ void HalvionAudio::exit() {
 void HalvionAudio::setMaxVoices(int32_t count, int32_t origin) {
     if (origin == originAudio) {
         // Resizing allocates and suspends the host: the main thread does it.
-        deferredParameters.defer(186, static_cast<float>(std::clamp(count, 1, voiceLanes) - 1) / 63.0f);
+        router.defer(186, static_cast<float>(std::clamp(count, 1, voiceLanes) - 1) / 63.0f);
         return;
     }
     applyMaxVoices(count);
@@ -879,10 +879,11 @@ void HalvionAudio::setSampleRate() {
     for (SingleInsert& insert : inserts)
         insert.reset();
     wavetableOsc.reset();
-    applyQualityMode();
+    applyQualityMode(appliedQualityMode);
 }
 
-void HalvionAudio::applyQualityMode() {
+void HalvionAudio::applyQualityMode(int32_t mode) {
+    appliedQualityMode = std::clamp(mode, 0, 2);
     switch (appliedQualityMode) {
     case 1:
         activeRate = &rateRecords[rateMidQuality];

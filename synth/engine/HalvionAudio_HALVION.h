@@ -30,6 +30,11 @@
 // each bound to the parameter id the table gives it. Number spaces: parameter ids 0-201
 // (ParameterTable_HALVION.h), the 40 scalars of the global control vector (GlobalSlot), the 16 gain
 // lanes (GainLane) and the 34 modulation sources (Source).
+//
+// Parts with interfaces of their own: the parameter router (ids to setters, ParameterRouter), the
+// engine-state codec (EngineStateCodec), the transport (EngineTransport), the tick counters
+// (ControlTick), the master section (MasterSection) and the voice manager's view of the engine
+// (VoiceHost).
 #pragma once
 
 #include "abFramework/BeatTickTimeEventList_AB.h"
@@ -37,10 +42,10 @@
 #include "abFramework/MidiEvent_AB.h"
 #include "platform/vector/Float4.h"
 #include "synth/engine/ControlTick_HALVION.h"
-#include "synth/engine/DeferredParameters_HALVION.h"
-#include "synth/engine/EngineStateSnapshot_HALVION.h"
+#include "synth/engine/EngineStateCodec_HALVION.h"
 #include "synth/engine/EngineTransport_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
+#include "synth/engine/ParameterRouter_HALVION.h"
 #include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
 #include "synth/engine/VoiceHost_HALVION.h"
@@ -247,9 +252,13 @@ public:
     // Audio thread: takes the request and, when one was pending, runs reset. Returns whether it did.
     bool runRequestedReset();
 
-    // Sets the decimator and the active rate record for the applied quality mode and has the
-    // rate-dependent modules re-read it.
-    void applyQualityMode();
+    // Applies quality mode 0-2 now: the decimator, the active rate record, and the rate-dependent
+    // modules re-read it.
+    void applyQualityMode(int32_t mode);
+    // The global mode (0-2, or 3 to follow the sound), the mode that applies and the applied mode.
+    int32_t globalQuality() const { return globalQualityMode; }
+    int32_t effectiveQuality() const { return effectiveQualityMode; }
+    int32_t appliedQuality() const { return appliedQualityMode; }
     // The quality mode that applies: the sound's when the global mode is 3, else the global mode.
     int32_t effectiveQualityModeFor(int32_t globalMode, int32_t soundMode) const {
         return globalMode == 3 ? soundMode : globalMode;
@@ -300,15 +309,9 @@ public:
 
     // Parameters ----------------------------------------------------------------------------------
 
-    // The instrument's parameter path for ids 0-201 through the declared table's setters. Returns
-    // whether an engine setter took the id.
+    // The instrument's parameter path for ids 0-201 (the router's). Returns whether a setter took
+    // the id.
     bool dispatchParameter(int32_t id, float value, int32_t origin);
-    // The name of the setter that takes an id (null for none).
-    static const char* parameterSetterName(int32_t id);
-    bool setMacroValue(int32_t id, float value);
-    bool setOscillatorParameter(int32_t id, float value);
-    bool setMotionParameter(int32_t id, float value, int32_t origin);
-    bool setEnvelopeParameter(int32_t id, float value);
 
     // Main thread: applies the structural changes the audio thread handed over. The engine's own
     // timer calls it; the instrument may call it too.
@@ -391,6 +394,69 @@ public:
     Saturn& vibratoDepthSaturn() { return vibrato.depthSaturn; }
     bool vibratoMono() const { return vibrato.mono != 0; }
 
+    // What waits for the slow tick, for the editor and for tests ---------------------------------
+
+    // The changed words: set by the setters, taken by the slow tick.
+    enum class ChangedWord : uint8_t {
+        tune,          // 1 tune, 2 bend down, 4 bend up
+        noise,         // 8 the table index
+        insertChain,   // bit i: chain position i
+        motionTypes,   // bit i: motion slot i
+        curves,        // a key curve
+        keyTrackers,   // bits 0-4 pitch trackers, 5-6 filter trackers
+        voiceSettings, // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode
+        editorRefresh, // refresh bits the slow tick passes to the editor
+        tempo,         // 1 the tempo changed
+        externalSync,  // 1 the sync setting changed
+    };
+    uint32_t pendingChanges(ChangedWord word) const;
+    bool resetRequested() const { return resetRequest.load(std::memory_order_acquire) != 0; }
+    // The editor's ticks since the last slow tick.
+    int32_t uiTicksCounted() const { return uiTickCounter.load(std::memory_order_relaxed); }
+
+    // Settings as the slow tick applied them ---------------------------------------------------
+
+    // (up, down) of the high-quality and of the mid-quality family.
+    std::pair<int32_t, int32_t> highQualityFactors() const { return {highQualityUp, highQualityDown}; }
+    std::pair<int32_t, int32_t> midQualityFactors() const { return {midQualityUp, midQualityDown}; }
+    // Step count and fraction that the section smoothers ramp with.
+    int32_t sectionStepCount() const { return smootherStepCount; }
+    const OV::DSP::Float4& sectionStepFraction() const { return smootherStepFraction; }
+    // The bend ranges in octaves and the current bend, in octaves.
+    float bendRangeDownOctaves() const { return pitchBendDownOctaves; }
+    float bendRangeUpOctaves() const { return pitchBendUpOctaves; }
+    float bendOffset() const { return pitchBendOffset; }
+    // The global tune in octaves.
+    float tuneOctaves() const { return tuneOffset; }
+    // Oscillator retrigger as set and as applied; phase reset (restart mode) as applied.
+    bool oscillatorRetriggerSet() const { return pendingOscillatorRetrigger != 0; }
+    bool oscillatorRetriggerApplied() const { return oscillatorRetrigger != 0; }
+    bool phaseResetApplied() const { return phaseReset != 0; }
+    // The seed of the engine's per-voice random values.
+    uint32_t seed() const { return randomSeed; }
+    // Room of the list of sounding voices' keys (taken at construction).
+    size_t voiceKeyRoom() const { return voiceKeys.capacity(); }
+    // The paths voice v still sounds on: bit 0 the amp path, bit 1 the bypass path.
+    int32_t voicePaths(int32_t v) const { return v >= 0 && v < voiceLanes ? voiceState[v] : 0; }
+    // Whether the next ramp step recomputes the coefficients first (a new voice slot).
+    bool coefficientRefreshPending() const { return coefficientRefresh != 0; }
+    // The rate records (rateHighQuality, rateMidQuality, ratePlain) and the decimator's setting.
+    const SampleRateConstants& rateRecord(int32_t k) const { return rateRecords[k]; }
+    const OversamplerSetting& oversampling() const { return oversampler; }
+    // Slow ticks a displayed peak is held for.
+    int32_t meterHoldTicks() const { return meterHoldTime; }
+    // Every Saturn slot of the engine in section order (the order the macro operations and the state
+    // stream walk), built by init.
+    const std::vector<Saturn*>& saturnSlots() const { return saturnList; }
+    // The bypass routing and the amp switch as set.
+    int32_t bypassTargetSelected() const { return bypassTarget; }
+    bool bypassSwitchedOff() const { return bypassOff != 0; }
+    bool ampSwitchedOff() const { return ampOff != 0; }
+    bool externalSyncOn() const { return externalSync != 0; }
+    bool envelopeHoldReleaseOn() const { return envelopeHoldRelease != 0; }
+    // The unison spread flags as set: 0 pitch, 1 wavetable position, 2 pan, 3 spread on.
+    bool unisonSpreadOn(int32_t k) const { return k >= 0 && k < 4 && unisonSpread[k] != 0; }
+
     // Initial sound, in this order.
     void initEffectDefaults();
     void initRoutingDefaults();
@@ -454,20 +520,9 @@ public:
     // The MIDI controller table that engine-state streams of versions 3-6 carry.
     bool readControllerMapSection(OV::GP::Stream& stream);
 
-    // Engine-state stream (the part of a sound's 'prst' chunk after the parameter block) ----------
-
-    static constexpr uint32_t engineStateVersion = 24;
-    // Writes the current version. True when every record was written and the stream is still good.
-    bool writeEngineState(OV::GP::Stream& stream);
-    // Reads a stream of version 0-24. `readVersion` holds the stream's version while the read runs
-    // (the Saturn slots' record conversions ask the instrument for it) and is -1 again on every
-    // return. A read that fails at any point leaves the engine and the instrument's parameters as
-    // they were before it. Origin 2 only from the audio thread itself; any other origin with the
-    // instrument's state mutex held, so that no block renders meanwhile.
-    bool readEngineState(int32_t& readVersion, OV::GP::Stream& stream, int32_t origin);
-    // Parameters 137-201 (the switches, types and settings the engine holds) as normalised values,
-    // into values[137] .. values[201].
-    void deriveParameters(float* values) const;
+    // The engine-state stream of a sound and the parameters derived from it.
+    EngineStateCodec& engineState() { return stateCodec; }
+    const EngineStateCodec& engineState() const { return stateCodec; }
 
     // Picks (up, down) for an internal-rate target at a host rate: target / rate up to 1.001 gives
     // 1/1, up to 1.501 gives 3/2, up to 2.001 gives 2/1, up to 3.001 gives 3/1, beyond that 4/1.
@@ -490,11 +545,6 @@ public:
     PitchKeyTracker pitchKeyTrackers[pitchKeyTrackerCount];
     std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
     FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
-    // (voice, note / 127) of every sounding voice in start order.
-    std::vector<std::pair<int32_t, float>> voiceKeys;
-
-    // High-quality family, mid-quality family, plain rate.
-    SampleRateConstants rateRecords[3];
 
     // The engine's own Saturn slots. Those of the oscillators, filters, inserts, effects, envelopes
     // and motions belong to their modules.
@@ -519,7 +569,6 @@ public:
 
     GlobalControlVector globalControls;
     GainSmoother gainSmoother;
-    OversamplerSetting oversampler;
 
     SingleInsert inserts[2];
     SingleMasterEffect masterEffects[2];
@@ -539,85 +588,28 @@ public:
     float* selectedFeedbackTap = nullptr;
 
     int32_t bypassSource = 0;
-    int32_t bypassTarget = 0;
 
     int32_t feedbackPosition = -1;
     int32_t noiseTableIndex = 0;
     // -1 empty, 0 insert 1, 1 insert 2.
     int32_t insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
-    uint8_t bypassOff = 0;
-    uint8_t ampOff = 0;
     // Oscillators 1-3 and noise as the render applies them (the setters' values are private).
     uint8_t sourceOff[4] = {};
     uint8_t modOscOff = 0;
-    // Level of the bypass path (parameter 55) that the master section reads.
-    float bypassLevel = 0.0f;
 
     int32_t soundQualityMode = 2;
-    int32_t globalQualityMode = 3;
-    int32_t appliedQualityMode = 2;
-    int32_t effectiveQualityMode = 2;
 
-    int32_t voiceMode = 0;
     int32_t pendingVoiceMode = 0;
-    int32_t triggerMode = 0;
     int32_t pendingTriggerMode = 0;
 
-    uint8_t externalSync = 0;
-    std::atomic<int32_t> externalSyncChanged{0};
-    std::atomic<int32_t> tempoChanged{1};
-    std::atomic<int32_t> resetRequest{0};
     float internalTempo = 120.0f;
     int32_t pendingUnisonCount = 1;
 
-    uint8_t oscillatorRetrigger = 1;
-    uint8_t pendingOscillatorRetrigger = 1;
-    uint8_t phaseReset = 0;
-    float pitchBendDownOctaves = 0.0f;
-    float pitchBendUpOctaves = 0.0f;
     float pitchBendDownSemitones = 0.0f;
     float pitchBendUpSemitones = 0.0f;
-    float pitchBendOffset = 0.0f;
-    // Pitch, wavetable position, pan, spread on.
-    uint8_t unisonSpread[4] = {};
-
-    // (up, down) of the high-quality and of the mid-quality family.
-    int32_t highQualityUp = 1;
-    int32_t highQualityDown = 1;
-    int32_t midQualityUp = 1;
-    int32_t midQualityDown = 1;
 
     PeakMeterChannel peakMeter[2];
-    int32_t meterHoldTime = 0;
     uint8_t meterFlag = 1;
-
-    // Changed words: set by the writers with an atomic OR, taken by the slow tick with an atomic
-    // exchange, so a bit set between the audio thread's read and its clear is never lost.
-    // Tune and bend: 1 tune, 2 bend down, 4 bend up.
-    std::atomic<uint32_t> tuneChanged{0};
-    // Noise: 8 the table index.
-    std::atomic<uint32_t> noiseChanged{0};
-    // Bit i: insert chain position i.
-    std::atomic<uint32_t> insertChainChanged{0};
-    // Bit i: motion slot i.
-    std::atomic<uint32_t> motionTypesChanged{0};
-    std::atomic<uint32_t> curvesChanged{0};
-    // Bits 0-4 pitch trackers, 5-6 filter trackers.
-    std::atomic<uint32_t> keyTrackersChanged{0};
-    // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode.
-    std::atomic<uint32_t> voiceSettingsChanged{0};
-    // Refresh bits the slow tick passes to the editor.
-    std::atomic<uint32_t> deferredRefresh{0};
-    std::atomic<int32_t> uiTickCounter{0};
-    // Set when coefficients must be recomputed before the next ramp step (a new voice slot).
-    uint8_t coefficientRefresh = 0;
-    float tuneOffset = 0.0f;
-    uint8_t envelopeHoldRelease = 1;
-    // Per voice: bit 0 the amp path sounds, bit 1 the bypass path sounds.
-    int32_t voiceState[voiceLanes] = {};
-    // Every Saturn slot of the engine, in section order.
-    std::vector<Saturn*> saturnList;
-    uint32_t randomSeed = 0;
 
     // The signal state of the voices and the master section.
     VoiceChain chain;
@@ -625,9 +617,6 @@ public:
     // Insert 1 or 2 at each chain position, as the render reads them.
     int32_t insertSlots[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
 
-    // Step count and fraction that the section smoothers ramp with.
-    int32_t smootherStepCount = 1;
-    OV::DSP::Float4 smootherStepFraction;
     // Pitch offset in octaves (bend plus tune) that the voice kernels read.
     OV::DSP::Float4 pitchOffset;
 
@@ -660,9 +649,6 @@ public:
     Saturn* saturnSlotOf(const ParameterRow& row);
 
 private:
-    using RowSetter = void (HalvionAudio::*)(int32_t id, float value, int32_t origin);
-    // The member behind a table row's setter (the range dispatchers are called by name).
-    static RowSetter rowSetter(ParameterSetter setter);
     // The slots of a section smoother.
     Saturn** sectionSlots(Section section);
     // The scalars of the global control vector the control tick hands to Saturn slots as their base
@@ -699,49 +685,23 @@ private:
     // The slow tick's phase-reset step: restart mode on, or a random draw for the free lanes.
     void applyPhaseReset();
     void updatePeakMeter();
-    // The items after the version of an engine-state stream of `version`; false at the first record
-    // that could not be read.
-    bool readEngineStateItems(uint32_t version, OV::GP::Stream& stream, int32_t origin);
     // The slow tick's tempo step: the host's tempo with external sync, else the internal tempo.
     void applyTempoChange(uint32_t bits);
     // Under external sync: the host's tempo into the engine's tempo and every clock.
     void followHostTempo();
     bool followsExternalSync() const;
 
-    // Per-id setters of the table.
-    void setGlobalSlot(int32_t id, float value, int32_t origin);
-    void setClampedGlobalSlot(int32_t id, float value, int32_t origin);
-    void setNoiseRouting(int32_t id, float value, int32_t origin);
-    void setFeedbackRouting(int32_t id, float value, int32_t origin);
-    void setModOscPitchParameter(int32_t id, float value, int32_t origin);
-    void setFilterGain(int32_t id, float value, int32_t origin);
-    void setBypassGainParameter(int32_t id, float value, int32_t origin);
-    void setMasterVolume(int32_t id, float value, int32_t origin);
-    void setSaturnBase(int32_t id, float value, int32_t origin);
-    void setEnvelopeHoldResetParameter(int32_t id, float value, int32_t origin);
-    void setSwitchParameter(int32_t id, float value, int32_t origin);
-    void setChoiceParameter(int32_t id, float value, int32_t origin);
-    void setInsertPositionParameter(int32_t id, float value, int32_t origin);
-    void setMaxVoicesParameter(int32_t id, float value, int32_t origin);
-    void setVoiceParameter(int32_t id, float value, int32_t origin);
-    void setMasterEffectParameter(int32_t id, float value, int32_t origin);
-    void setMasterEqParameter(int32_t id, float value, int32_t origin);
-    void setVibratoParameter(int32_t id, float value, int32_t origin);
-    void setModOscillatorSource(int32_t id, float value, int32_t origin);
-    void setFilterTypeParameter(int32_t id, float value, int32_t origin);
-    void setInsertTypeParameter(int32_t id, float value, int32_t origin);
-    // Wavetables (159, 162, 165) through the display order, modes (160, 163, 166) 1-5.
-    void setOscillatorTableParameter(int32_t id, float value, int32_t origin);
-
     bool initialised = false;
     TimerService* timerService = nullptr;
     TimerHandle deferredTimer = nullptr;
-    // Structural changes from the audio thread, waiting for the main thread.
-    DeferredParameters deferredParameters;
+    // The parameter path; its setters reach into the engine's members.
+    friend class ParameterRouter;
+    ParameterRouter router{*this};
     // Posted pedals: bit 0 sustain posted, bit 1 its state, bit 2 sostenuto posted, bit 3 its state.
     std::atomic<uint32_t> postedPedals{0};
-    // The engine's state as it was before a read, to go back to when the read fails.
-    EngineStateSnapshot stateSnapshot;
+    // Reads and writes the engine's state; it reaches into the engine's members.
+    friend class EngineStateCodec;
+    EngineStateCodec stateCodec{*this};
     const MidiEventList* events = nullptr;
     MidiEventList::Node** eventCursor = nullptr;
     // The engine's tempo clock; motion slots keep their own, which it moves along.
@@ -768,6 +728,70 @@ private:
     std::atomic<uint32_t> bypassRoutingChanged{0};
     std::atomic<uint32_t> feedbackTapChanged{0};
     std::string macroNames[macroCount];
+
+    // Changed words: set by the writers with an atomic OR, taken by the slow tick with an atomic
+    // exchange, so a bit set between the audio thread's read and its clear is never lost (the bits:
+    // ChangedWord).
+    std::atomic<uint32_t> tuneChanged{0};
+    std::atomic<uint32_t> noiseChanged{0};
+    std::atomic<uint32_t> insertChainChanged{0};
+    std::atomic<uint32_t> motionTypesChanged{0};
+    std::atomic<uint32_t> curvesChanged{0};
+    std::atomic<uint32_t> keyTrackersChanged{0};
+    std::atomic<uint32_t> voiceSettingsChanged{0};
+    // Refresh bits the slow tick passes to the editor.
+    std::atomic<uint32_t> deferredRefresh{0};
+    std::atomic<int32_t> externalSyncChanged{0};
+    std::atomic<int32_t> tempoChanged{1};
+    std::atomic<int32_t> resetRequest{0};
+    std::atomic<int32_t> uiTickCounter{0};
+
+    // Settings as the slow tick applied them (the setters store the pending ones).
+    uint8_t oscillatorRetrigger = 1;
+    uint8_t pendingOscillatorRetrigger = 1;
+    uint8_t phaseReset = 0;
+    int32_t voiceMode = 0;
+    int32_t triggerMode = 0;
+    float pitchBendDownOctaves = 0.0f;
+    float pitchBendUpOctaves = 0.0f;
+    float pitchBendOffset = 0.0f;
+    float tuneOffset = 0.0f;
+    // The global quality mode (0-2, 3 follows the sound), the mode that applies, and the one the
+    // rate code last applied.
+    int32_t globalQualityMode = 3;
+    int32_t appliedQualityMode = 2;
+    int32_t effectiveQualityMode = 2;
+    // Settings as set.
+    int32_t bypassTarget = 0;
+    uint8_t bypassOff = 0;
+    uint8_t ampOff = 0;
+    uint8_t externalSync = 0;
+    uint8_t envelopeHoldRelease = 1;
+    // Pitch, wavetable position, pan, spread on.
+    uint8_t unisonSpread[4] = {};
+
+    // The rate code's results: the rate records (high-quality family, mid-quality family, plain
+    // rate), (up, down) of the two oversampling families, the decimator, the section smoothers' step
+    // count and fraction, and the meter hold time in slow ticks.
+    SampleRateConstants rateRecords[3];
+    int32_t highQualityUp = 1;
+    int32_t highQualityDown = 1;
+    int32_t midQualityUp = 1;
+    int32_t midQualityDown = 1;
+    OversamplerSetting oversampler;
+    int32_t smootherStepCount = 1;
+    OV::DSP::Float4 smootherStepFraction;
+    int32_t meterHoldTime = 0;
+
+    // Voices: (voice, note / 127) of every sounding voice in start order; per voice bit 0 the amp
+    // path sounds, bit 1 the bypass path sounds; set when coefficients must be recomputed before the
+    // next ramp step (a new voice slot); the seed of the per-voice random values.
+    std::vector<std::pair<int32_t, float>> voiceKeys;
+    int32_t voiceState[voiceLanes] = {};
+    uint8_t coefficientRefresh = 0;
+    uint32_t randomSeed = 0;
+    // Every Saturn slot of the engine, in section order.
+    std::vector<Saturn*> saturnList;
 };
 
 } // namespace OV::HALVION

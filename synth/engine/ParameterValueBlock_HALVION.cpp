@@ -91,8 +91,8 @@ uint32_t ParameterValueBlock::readParameterBlock(OV::GP::Stream& stream, float* 
 
 bool applyEngineState(int32_t& readVersion, HalvionAudio& engine, OV::GP::Stream& stream, float* target,
                       int32_t origin) {
-    if (!engine.readEngineState(readVersion, stream, origin)) return false;
-    engine.deriveParameters(target);
+    if (!engine.engineState().read(readVersion, stream, origin)) return false;
+    engine.engineState().deriveParameters(target);
     return true;
 }
 
@@ -105,7 +105,7 @@ bool ParameterValueBlock::writePresetChunk(HalvionAudio& engine, OV::GP::Stream&
         stream.writeFloat(relaxedLoad(source[id]));
     stream.writeUInt32(blockFieldOne);
     stream.writeInt32(blockFieldTwo);
-    return engine.writeEngineState(stream);
+    return engine.engineState().write(stream);
 }
 
 bool ParameterValueBlock::readPresetChunk(HalvionAudio& engine, OV::GP::Stream& stream) {

@@ -31,7 +31,7 @@ struct FullEngine {
 
         // Typical routing: most slots carry one or two sources, some use a scaler.
         int32_t i = 0;
-        for (Saturn* slot : engine.saturnList)
+        for (Saturn* slot : engine.saturnSlots())
             route(*slot, i++);
 
         // Stand-ins for the slots the modules own, with the modules' sub-slot counts.
@@ -59,7 +59,7 @@ struct FullEngine {
                 all.push_back(&slot);
             }
         }
-        for (Saturn* slot : engine.saturnList)
+        for (Saturn* slot : engine.saturnSlots())
             all.push_back(slot);
     }
 
@@ -95,9 +95,9 @@ void evaluateTick(const std::vector<Saturn*>& slots, int32_t groups) {
 void BM_SaturnEvaluateEngineList(benchmark::State& state) {
     FullEngine full;
     for (auto _ : state)
-        evaluateTick(full.engine.saturnList, full.engine.voiceGroupCount);
-    state.counters["slots"] = static_cast<double>(full.engine.saturnList.size());
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(full.engine.saturnList.size()) * 16);
+        evaluateTick(full.engine.saturnSlots(), full.engine.voiceGroupCount);
+    state.counters["slots"] = static_cast<double>(full.engine.saturnSlots().size());
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(full.engine.saturnSlots().size()) * 16);
 }
 BENCHMARK(BM_SaturnEvaluateEngineList);
 

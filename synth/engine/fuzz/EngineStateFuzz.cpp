@@ -21,7 +21,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
     const int32_t origin = size % 2 == 0 ? 2 : 1;
     OV::GP::MemoryStream stream;
     stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, data, size);
-    rig.engine->readEngineState(rig.instrument.readVersion, stream, origin);
+    rig.engine->engineState().read(rig.instrument.readVersion, stream, origin);
     rig.playNote(size % 16 == 0);
     return 0;
 }
@@ -31,7 +31,7 @@ std::vector<std::vector<uint8_t>> seeds() {
     const auto written = [&](HalvionAudio& engine) {
         OV::GP::MemoryStream stream;
         stream.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 0, 4096);
-        if (engine.writeEngineState(stream))
+        if (engine.engineState().write(stream))
             out.emplace_back(stream.memoryStorage.data(),
                              stream.memoryStorage.data() + stream.memoryStorage.getPosition());
     };

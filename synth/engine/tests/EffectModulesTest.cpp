@@ -61,8 +61,7 @@ TEST_F(EngineEffects, ModulesRunAtTheModuleRate) {
     EXPECT_EQ(engine.masterEQ.kernel, &engine.chain.equalizer);
     EXPECT_NEAR(engine.masterEQ.bandCoefficients[1], 3.14159265 * 400.0 / 44100.0, 1e-3);
 
-    engine.appliedQualityMode = 0;
-    engine.applyQualityMode();
+    engine.applyQualityMode(0);
     EXPECT_EQ(engine.inserts[0].rate, 44100.0f);
     EXPECT_EQ(engine.masterEffects[1].state.filterRate, 44100.0f);
 }
@@ -163,7 +162,7 @@ TEST_F(EngineEffects, TheLongestSyncedDelayPlaysAtItsTime) {
     p.mix = OV::DSP::Float4(1.0f);
     MasterEffectState& state = engine.chain.masterEffectStates[1];
     state.clear();
-    const SampleRateConstants& rate = engine.rateRecords[HalvionAudio::ratePlain];
+    const SampleRateConstants& rate = engine.rateRecord(HalvionAudio::ratePlain);
     int32_t arrival[2] = {-1, -1};
     for (int32_t n = 0; n < 66400; ++n) {
         const OV::DSP::Float4 y =

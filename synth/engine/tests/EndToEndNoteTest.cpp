@@ -94,5 +94,68 @@ TEST_F(EndToEnd, ANoteOnPlaysTheKeysFrequency) {
     EXPECT_NEAR(TEST::fundamentalOf(block, rate), expected, expected * 1e-3);
 }
 
+// The bypass path: oscillator 1 straight to the output after the master effects, its level the
+// square of the bypass amp slot's value times the bypass gain (parameter 55). With the amp path off,
+// what sounds is the bypass path alone.
+TEST_F(EndToEnd, TheBypassPathPlaysAtTheSquareOfItsGain) {
+    const std::pair<int32_t, float> bypass[] = {{149, 0.0f}, {151, 1.0f}, {152, 0.0f}, {153, 1.0f},
+                                                {154, 0.0f}, {156, 0.0f}, {150, 0.0f}};
+    for (const auto& [id, value] : bypass)
+        instrument.setParameter(id, value, originUserInterface);
+    // Envelope 4 ends both paths, so that each note's voice is gone before the next.
+    engine.ampGain.setSlotSource(0, Source::firstEnvelope + 3);
+    engine.bypassGain.setSlotSource(0, Source::firstEnvelope + 3);
+
+    struct Case {
+        float gain;
+        double level; // relative to gain 1
+    };
+    const Case cases[] = {{1.0f, 1.0}, {0.5f, 0.25}, {0.25f, 0.0625}, {0.0f, 0.0}};
+    double full = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gain);
+        instrument.setParameter(55, c.gain, originUserInterface);
+        ASSERT_NE(list.insertCopy(0, MidiEvent::midiMessage(0x90, 69, 100)), nullptr);
+        render(256, 256);
+        list.clear();
+        cursor = nullptr;
+        render(8192, 256);
+        const std::vector<float> block = render(16384, 256);
+        double sum = 0.0;
+        for (float v : block) {
+            ASSERT_TRUE(std::isfinite(v));
+            sum += double(v) * v;
+        }
+        const double rms = std::sqrt(sum / static_cast<double>(block.size()));
+        if (c.gain == 1.0f) {
+            full = rms;
+            ASSERT_GT(full, 0.05);
+            EXPECT_NEAR(TEST::fundamentalOf(block, rate), noteFrequency(69.0f), noteFrequency(69.0f) * 1e-3);
+        }
+        EXPECT_NEAR(rms / full, c.level, 0.01 * c.level + 1e-9);
+
+        ASSERT_NE(list.insertCopy(0, MidiEvent::midiMessage(0x80, 69, 0)), nullptr);
+        render(256, 256);
+        list.clear();
+        cursor = nullptr;
+        render(44100, 256);
+        ASSERT_EQ(engine.voiceCount, 0);
+    }
+
+    // Bypass off too: nothing sounds, not even the last sample of the send the bypass left.
+    instrument.setParameter(55, 1.0f, originUserInterface);
+    instrument.setParameter(151, 0.0f, originUserInterface);
+    // (The switch applies at the first slow tick of the block the note starts in.)
+    ASSERT_NE(list.insertCopy(0, MidiEvent::midiMessage(0x90, 69, 100)), nullptr);
+    render(256, 256);
+    list.clear();
+    cursor = nullptr;
+    EXPECT_EQ(engine.voiceCount, 1);
+    const std::vector<float> off = render(8192, 256);
+    EXPECT_LT(std::abs(TEST::toneAt(off, noteFrequency(69.0f), rate, 40)), 1e-4 * full);
+    for (size_t i = off.size() - 1024; i < off.size(); ++i)
+        ASSERT_LT(std::fabs(off[i]), 1e-4f) << i;
+}
+
 } // namespace
 } // namespace OV::HALVION

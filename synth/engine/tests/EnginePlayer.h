@@ -64,14 +64,14 @@ public:
     Bytes state() {
         OV::GP::MemoryStream stream;
         stream.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 0, 4096);
-        EXPECT_TRUE(engine.writeEngineState(stream));
+        EXPECT_TRUE(engine.engineState().write(stream));
         return Bytes(stream.memoryStorage.data(),
                      stream.memoryStorage.data() + stream.memoryStorage.getPosition());
     }
     bool read(const Bytes& bytes, int32_t origin) {
         OV::GP::MemoryStream stream;
         stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size());
-        return engine.readEngineState(readVersion, stream, origin);
+        return engine.engineState().read(readVersion, stream, origin);
     }
     // A note held over a few blocks: the samples, left and right in turn.
     std::vector<float> renderNote() {

@@ -150,7 +150,7 @@ TEST_F(Limits, AStateWithAValueOutOfRangeIsRefusedOrLandsInRange) {
                 if (target->read(bytes, origin)) {
                     EXPECT_TRUE(field.inRange(target->engine));
                     float derived[HalvionAudio::parameterCount] = {};
-                    target->engine.deriveParameters(derived);
+                    target->engine.engineState().deriveParameters(derived);
                     for (int32_t id = 137; id < HalvionAudio::parameterCount; ++id)
                         EXPECT_TRUE(within(derived[id], 0.0f, 1.0f)) << "parameter " << id;
                 } else {

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -82,18 +83,18 @@ public:
     Bytes state() {
         OV::GP::MemoryStream stream;
         stream.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 0, 4096);
-        EXPECT_TRUE(engine->writeEngineState(stream));
+        EXPECT_TRUE(engine->engineState().write(stream));
         return Bytes(stream.memoryStorage.data(),
                      stream.memoryStorage.data() + stream.memoryStorage.getPosition());
     }
     bool read(const Bytes& bytes, int32_t origin = originUserInterface) {
         OV::GP::MemoryStream stream;
         stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size());
-        return engine->readEngineState(readVersion, stream, origin);
+        return engine->engineState().read(readVersion, stream, origin);
     }
     std::array<float, 202> derived() const {
         std::array<float, 202> v{};
-        engine->deriveParameters(v.data());
+        engine->engineState().deriveParameters(v.data());
         return v;
     }
 
@@ -115,8 +116,8 @@ void customize(HalvionAudio& e) {
     e.pendingUnisonCount = 4;
     e.pendingVoiceMode = 1;
     e.pendingTriggerMode = 2;
-    e.unisonSpread[1] = 1;
-    e.unisonSpread[2] = 1;
+    e.dispatchParameter(189, 1.0f, originUserInterface);
+    e.dispatchParameter(190, 1.0f, originUserInterface);
     e.setBendRangeDown(7.0f);
     e.setOscillatorRetrigger(false);
     e.setPhaseReset(true);
@@ -220,9 +221,9 @@ TEST(EngineState, AFullStateSurvivesAWriteAndARead) {
         EXPECT_EQ(e.insertChain[2], 1);
         EXPECT_EQ(e.insertChain[5], 0);
         EXPECT_EQ(e.modOscPitch.slotSource[0], 3);
-        EXPECT_EQ(e.bypassTarget, 2);
+        EXPECT_EQ(e.bypassTargetSelected(), 2);
         EXPECT_EQ(e.bypassSource, 3);
-        EXPECT_EQ(e.ampOff, 1);
+        EXPECT_TRUE(e.ampSwitchedOff());
         EXPECT_FLOAT_EQ(startPhase(e, 3), -0.25f);
         EXPECT_EQ(e.motionSlotTypes[0], MotionType::stepper);
         EXPECT_FLOAT_EQ(e.stepperMotions[0]->stepValue[3], 0.75f);
@@ -234,6 +235,36 @@ TEST(EngineState, AFullStateSurvivesAWriteAndARead) {
         // The use counters follow the sources the slots now name.
         EXPECT_EQ(b.instrument.sourceUseCount(3), a.instrument.sourceUseCount(3));
         EXPECT_EQ(b.instrument.sourceUseCount(7), a.instrument.sourceUseCount(7));
+    }
+}
+
+// The bytes of `customize`'s state as an earlier build of the writer wrote them (version 24).
+Bytes storedState() {
+    Bytes bytes;
+    if (FILE* f = std::fopen(OV_TEST_DATA_DIR "/customized-engine-state.bin", "rb")) {
+        uint8_t buffer[1024];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+TEST(EngineState, AStateWrittenByAnEarlierBuildReadsAndWritesBackByteForByte) {
+    buildWavetableOrder();
+    const Bytes stored = storedState();
+    ASSERT_GT(stored.size(), 1000u);
+    Rig a;
+    customize(*a.engine);
+    EXPECT_EQ(compared(a.state(), stored), "equal");
+
+    for (int32_t origin : {originUserInterface, originAudio}) {
+        SCOPED_TRACE(origin);
+        Rig b;
+        ASSERT_TRUE(b.read(stored, origin));
+        b.engine->controlUpdate();
+        EXPECT_EQ(compared(b.state(), stored), "equal");
+        EXPECT_EQ(b.derived(), a.derived());
     }
 }
 
@@ -389,15 +420,15 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
                          static_cast<Saturn*>(&e.bypassGain)})
         slot->writeState(s);
     if (version >= 4) {
-        s.writeUInt8(static_cast<uint8_t>(e.bypassTarget));
-        s.writeUInt8(e.bypassOff);
+        s.writeUInt8(static_cast<uint8_t>(e.bypassTargetSelected()));
+        s.writeUInt8(e.bypassSwitchedOff() ? 1 : 0);
         s.writeUInt32(static_cast<uint32_t>(e.bypassSource));
         if (version >= 5) {
-            s.writeUInt8(e.ampOff);
+            s.writeUInt8(e.ampSwitchedOff() ? 1 : 0);
             s.writeUInt8(e.modOscOff);
         }
     } else {
-        s.writeInt32(e.bypassOff ? -1 : e.bypassTarget);
+        s.writeInt32(e.bypassSwitchedOff() ? -1 : e.bypassTargetSelected());
         s.writeUInt32(static_cast<uint32_t>(e.bypassSource));
     }
 
@@ -470,10 +501,10 @@ TEST(EngineState, EveryStoredVersionReads) {
         EXPECT_EQ(e.masterEQ.on, version >= 6 ? 1 : 0);
 
         // Bypass and the two switches after it.
-        EXPECT_EQ(e.bypassOff, 1);
-        EXPECT_EQ(e.bypassTarget, version >= 4 ? 2 : 0);
+        EXPECT_TRUE(e.bypassSwitchedOff());
+        EXPECT_EQ(e.bypassTargetSelected(), version >= 4 ? 2 : 0);
         EXPECT_EQ(e.bypassSource, 3);
-        EXPECT_EQ(e.ampOff, version >= 5 ? 1 : 0);
+        EXPECT_EQ(e.ampSwitchedOff(), version >= 5);
         EXPECT_EQ(e.modOscOff, version >= 5 ? 1 : 0);
 
         // Range conversions of the unison slots.

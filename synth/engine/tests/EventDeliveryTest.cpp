@@ -144,12 +144,14 @@ TEST_F(Events, MidiEventsReachTheVoiceManager) {
 TEST_F(Events, SlowTickEveryEightControlTicksAtBlock16) {
     std::vector<int> slowTicks;
     for (int tick = 1; tick <= 24; ++tick) {
-        engine.uiTickCounter.store(7);
+        while (engine.uiTicksCounted() < 7)
+            engine.countUiTick();
         engine.controlUpdate();
-        if (engine.uiTickCounter.load() == 0) slowTicks.push_back(tick);
+        if (engine.uiTicksCounted() == 0) slowTicks.push_back(tick);
     }
     EXPECT_EQ(slowTicks, (std::vector<int>{1, 9, 17}));
-    engine.uiTickCounter.store(50);
+    while (engine.uiTicksCounted() < 50)
+        engine.countUiTick();
     EXPECT_EQ(engine.countUiTick(), 51);
 }
 
@@ -158,9 +160,10 @@ TEST_F(Events, BlocksAboveSixtyFourSamplesKeepTheSlowTick) {
     engine.setSampleRate();
     std::vector<int> slowTicks;
     for (int tick = 1; tick <= 6; ++tick) {
-        engine.uiTickCounter.store(7);
+        while (engine.uiTicksCounted() < 7)
+            engine.countUiTick();
         engine.controlUpdate();
-        if (engine.uiTickCounter.load() == 0) slowTicks.push_back(tick);
+        if (engine.uiTicksCounted() == 0) slowTicks.push_back(tick);
     }
     EXPECT_EQ(slowTicks, (std::vector<int>{1, 3, 5}));
 }
@@ -171,9 +174,9 @@ TEST_F(Events, AResetRequestRunsAtATickWhoseOuterCounterIsOne) {
     engine.requestReset();
     engine.controlUpdate();
     EXPECT_EQ(engine.voiceCount, 1) << "outer counter 2: not yet";
-    for (int i = 0; i < 8 && engine.resetRequest.load(); ++i)
+    for (int i = 0; i < 8 && engine.resetRequested(); ++i)
         engine.controlUpdate();
-    EXPECT_EQ(engine.resetRequest.load(), 0);
+    EXPECT_FALSE(engine.resetRequested());
     EXPECT_EQ(engine.voiceCount, 0);
 }
 
@@ -185,7 +188,7 @@ TEST_F(Events, PeakMeterHoldsOvers) {
     EXPECT_EQ(engine.peakMeter[0].overCounter, 23);
     EXPECT_EQ(engine.peakMeter[1].overCounter, 0);
     EXPECT_FLOAT_EQ(engine.peakMeter[1].displayedPeak, 0.5f);
-    EXPECT_EQ(engine.peakMeter[1].holdCounter, engine.meterHoldTime - 1);
+    EXPECT_EQ(engine.peakMeter[1].holdCounter, engine.meterHoldTicks() - 1);
     EXPECT_FLOAT_EQ(engine.peakMeter[0].runningPeak, 1e-8f);
 }
 
@@ -203,7 +206,7 @@ TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
 
     engine.snapGlobalControls();
     EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
-    EXPECT_EQ(engine.deferredRefresh.load(), 28u);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::editorRefresh), 28u);
 }
 
 TEST_F(Events, TheControlTickSetsTheBaseValuesOfTheSectionSlots) {

@@ -76,26 +76,24 @@ protected:
 TEST_F(Engine, SampleRateAt44100Block16) {
     initAt44100();
     rate(44100.0f, 16);
-    EXPECT_EQ(engine.highQualityUp, 3);
-    EXPECT_EQ(engine.highQualityDown, 1);
-    EXPECT_EQ(engine.midQualityUp, 2);
-    EXPECT_EQ(engine.midQualityDown, 1);
-    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateHighQuality].rate.lane(0), 132300.0f);
-    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateMidQuality].rate.lane(3), 88200.0f);
-    EXPECT_EQ(engine.rateRecords[HalvionAudio::ratePlain].rate.lane(1), 44100.0f);
+    EXPECT_EQ(engine.highQualityFactors(), std::make_pair(3, 1));
+    EXPECT_EQ(engine.midQualityFactors(), std::make_pair(2, 1));
+    EXPECT_EQ(engine.rateRecord(HalvionAudio::rateHighQuality).rate.lane(0), 132300.0f);
+    EXPECT_EQ(engine.rateRecord(HalvionAudio::rateMidQuality).rate.lane(3), 88200.0f);
+    EXPECT_EQ(engine.rateRecord(HalvionAudio::ratePlain).rate.lane(1), 44100.0f);
     EXPECT_EQ(engine.moduleSampleRate, 22050.0f);
     EXPECT_EQ(engine.globalControls.stepCount(), 28);
     EXPECT_FLOAT_EQ(engine.globalControls.stepFraction(), 1.0f / 56.0f);
-    EXPECT_EQ(engine.smootherStepCount, 1);
-    EXPECT_FLOAT_EQ(engine.smootherStepFraction.lane(2), 1.0f / 8.0f);
+    EXPECT_EQ(engine.sectionStepCount(), 1);
+    EXPECT_FLOAT_EQ(engine.sectionStepFraction().lane(2), 1.0f / 8.0f);
     EXPECT_EQ(engine.gainSmoother.stepCount(), 7);
     EXPECT_FLOAT_EQ(engine.gainSmoother.stepFraction(), 1.0f / 448.0f);
     EXPECT_EQ(engine.tickCounters().slowInnerPeriod(), 4);
     EXPECT_EQ(engine.tickCounters().slowOuterPeriod(), 2);
-    EXPECT_EQ(engine.meterHoldTime, 241);
+    EXPECT_EQ(engine.meterHoldTicks(), 241);
     EXPECT_EQ(engine.tickCounters().rampPeriod(), 2);
     // The rate record's derived constants.
-    const SampleRateConstants& plain = engine.rateRecords[HalvionAudio::ratePlain];
+    const SampleRateConstants& plain = engine.rateRecord(HalvionAudio::ratePlain);
     EXPECT_FLOAT_EQ(plain.inverseRate.lane(0), 1.0f / 44100.0f);
     EXPECT_FLOAT_EQ(plain.ratio44100.lane(0), 1.0f);
     EXPECT_FLOAT_EQ(plain.poleCoefficient.lane(0), 1.0f - 3.14f / 44100.0f);
@@ -105,10 +103,10 @@ TEST_F(Engine, SampleRateAt44100Block16) {
 TEST_F(Engine, SampleRateAt96000) {
     initAt44100();
     rate(96000.0f, 16);
-    EXPECT_EQ(std::make_pair(engine.highQualityUp, engine.highQualityDown), std::make_pair(3, 2));
-    EXPECT_EQ(std::make_pair(engine.midQualityUp, engine.midQualityDown), std::make_pair(1, 1));
-    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateHighQuality].rate.lane(0), 144000.0f);
-    EXPECT_EQ(engine.rateRecords[HalvionAudio::rateMidQuality].rate.lane(0), 96000.0f);
+    EXPECT_EQ(engine.highQualityFactors(), std::make_pair(3, 2));
+    EXPECT_EQ(engine.midQualityFactors(), std::make_pair(1, 1));
+    EXPECT_EQ(engine.rateRecord(HalvionAudio::rateHighQuality).rate.lane(0), 144000.0f);
+    EXPECT_EQ(engine.rateRecord(HalvionAudio::rateMidQuality).rate.lane(0), 96000.0f);
     EXPECT_EQ(engine.moduleSampleRate, 48000.0f);
 }
 
@@ -122,12 +120,11 @@ TEST_F(Engine, QualityModeSelectsTheRateRecordAndTheDecimator) {
     for (const Case& c :
          {Case{0, HalvionAudio::ratePlain, {1, 1, 0}}, Case{1, HalvionAudio::rateMidQuality, {2, 1, 4}},
           Case{2, HalvionAudio::rateHighQuality, {3, 1, 4}}}) {
-        engine.appliedQualityMode = c.mode;
-        engine.applyQualityMode();
-        EXPECT_EQ(engine.activeRate, &engine.rateRecords[c.record]) << c.mode;
-        EXPECT_EQ(engine.oversampler.up, c.setting.up) << c.mode;
-        EXPECT_EQ(engine.oversampler.down, c.setting.down) << c.mode;
-        EXPECT_EQ(engine.oversampler.order, c.setting.order) << c.mode;
+        engine.applyQualityMode(c.mode);
+        EXPECT_EQ(engine.activeRate, &engine.rateRecord(c.record)) << c.mode;
+        EXPECT_EQ(engine.oversampling().up, c.setting.up) << c.mode;
+        EXPECT_EQ(engine.oversampling().down, c.setting.down) << c.mode;
+        EXPECT_EQ(engine.oversampling().order, c.setting.order) << c.mode;
     }
     // The decimator knows only 1/1, 2/1, 3/1, 3/2 and 4/1.
     OversamplerSetting s;
@@ -143,32 +140,32 @@ TEST_F(Engine, EffectiveQualityFollowsTheSoundWhenTheGlobalModeIsThree) {
     initAt44100();
     engine.setGlobalQualityMode(3);
     engine.setSoundQualityMode(1);
-    EXPECT_EQ(engine.effectiveQualityMode, 1);
+    EXPECT_EQ(engine.effectiveQuality(), 1);
     engine.setGlobalQualityMode(0);
-    EXPECT_EQ(engine.effectiveQualityMode, 0);
+    EXPECT_EQ(engine.effectiveQuality(), 0);
     EXPECT_EQ(instrument.globalQualityMode, 0u);
 }
 
 TEST_F(Engine, ConstructionDefaults) {
     EXPECT_EQ(engine.sampleRate, 1.0f);
     EXPECT_EQ(engine.soundQualityMode, 2);
-    EXPECT_EQ(engine.globalQualityMode, 3);
-    EXPECT_EQ(engine.appliedQualityMode, 2);
-    EXPECT_EQ(engine.activeRate, &engine.rateRecords[HalvionAudio::rateHighQuality]);
+    EXPECT_EQ(engine.globalQuality(), 3);
+    EXPECT_EQ(engine.appliedQuality(), 2);
+    EXPECT_EQ(engine.activeRate, &engine.rateRecord(HalvionAudio::rateHighQuality));
     EXPECT_EQ(engine.unisonCount, 1);
     EXPECT_EQ(engine.internalTempo, 120.0f);
-    EXPECT_EQ(engine.tempoChanged.load(), 1);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::tempo), 1u);
     for (int32_t position : engine.insertChain)
         EXPECT_EQ(position, -1);
-    EXPECT_GE(engine.voiceKeys.capacity(), 10000u);
-    EXPECT_GE(engine.saturnList.capacity(), 105u);
+    EXPECT_GE(engine.voiceKeyRoom(), 10000u);
+    EXPECT_GE(engine.saturnSlots().capacity(), 105u);
     for (int32_t n = 0; n < Source::count; ++n)
         EXPECT_NE(engine.sources[n], nullptr) << n;
     ASSERT_NE(engine.voiceManager, nullptr);
     EXPECT_EQ(engine.voiceManager->host, static_cast<VoiceHost*>(&engine));
     // Engines draw different seeds.
     HalvionAudio other(&instrument);
-    EXPECT_NE(other.randomSeed, engine.randomSeed);
+    EXPECT_NE(other.seed(), engine.seed());
 }
 
 TEST_F(Engine, InitBindsTheEngineSaturnSlots) {
@@ -303,18 +300,19 @@ TEST_F(Engine, SaturnListHoldsEverySlotInSectionOrder) {
         add(engine.motionIndLevelSaturn(n), m + "level");
     }
 
-    ASSERT_EQ(engine.saturnList.size(), expected.size());
-    EXPECT_EQ(engine.saturnList.size(), 105u) << "the list fills its reserved capacity exactly";
+    ASSERT_EQ(engine.saturnSlots().size(), expected.size());
+    EXPECT_EQ(engine.saturnSlots().size(), 105u) << "the list fills its reserved capacity exactly";
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(engine.saturnList[i], expected[i].first) << "position " << i << ": " << expected[i].second;
+        EXPECT_EQ(engine.saturnSlots()[i], expected[i].first)
+            << "position " << i << ": " << expected[i].second;
 }
 
 TEST_F(Engine, SaturnListIsRebuiltNotAppendedOnASecondInit) {
     initAt44100();
-    const std::vector<Saturn*> first = engine.saturnList;
+    const std::vector<Saturn*> first = engine.saturnSlots();
     engine.exit();
     initAt44100();
-    EXPECT_EQ(engine.saturnList, first);
+    EXPECT_EQ(engine.saturnSlots(), first);
 }
 
 TEST_F(Engine, InitAppliesTheOptions) {
@@ -324,17 +322,17 @@ TEST_F(Engine, InitAppliesTheOptions) {
     instrument.externalSync = true;
     instrument.envelopeHoldRelease = false;
     initAt44100();
-    EXPECT_EQ(engine.globalQualityMode, 1);
-    EXPECT_EQ(engine.effectiveQualityMode, 1);
+    EXPECT_EQ(engine.globalQuality(), 1);
+    EXPECT_EQ(engine.effectiveQuality(), 1);
     EXPECT_EQ(engine.maxVoices, 24);
     EXPECT_EQ(instrument.maxVoicesStores, 1) << "the option is written back when the count changes";
     EXPECT_EQ(instrument.rebuildCalls, (std::vector<bool>{true, false}));
     EXPECT_EQ(engine.globalTune, 3.5f);
-    EXPECT_EQ(engine.tuneChanged.load(), 255u);
-    EXPECT_EQ(engine.externalSync, 1);
-    EXPECT_EQ(engine.externalSyncChanged.load(), 1);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::tune), 255u);
+    EXPECT_TRUE(engine.externalSyncOn());
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::externalSync), 1u);
     EXPECT_EQ(instrument.externalSyncStores, 1);
-    EXPECT_EQ(engine.envelopeHoldRelease, 0);
+    EXPECT_FALSE(engine.envelopeHoldReleaseOn());
     EXPECT_NE(instrument.uiRefresh & refreshSettings, 0u);
     EXPECT_EQ(engine.voiceCount, 0);
 
@@ -347,7 +345,7 @@ TEST_F(Engine, InitAppliesTheOptions) {
     other.sampleRate = 44100.0f;
     other.blockSize = 32;
     other.init();
-    EXPECT_EQ(other.globalQualityMode, 3);
+    EXPECT_EQ(other.globalQuality(), 3);
     EXPECT_EQ(other.maxVoices, 64);
     EXPECT_EQ(other.globalTune, 0.0f);
 }
@@ -392,21 +390,24 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     engine.voiceManager->voices[5].active = 1;
     engine.voiceManager->sustainPedal = 1;
     engine.feedbackTaps[2][17] = 0.5f;
-    engine.voiceState[3] = 3;
+    engine.startVoice(3, 60, 100, 0, false, false);
+    ASSERT_EQ(engine.voicePaths(3), 3);
     engine.globalControls.setTarget(29, 0.8f);
+    engine.setBendRangeUp(12.0f);
     engine.render(nullptr, nullptr, 5);
     ASSERT_GT(engine.tickCounters().samplesToControl(), 1);
-    engine.pitchBendOffset = 0.2f;
+    engine.setPitchBend(0.2f);
+    ASSERT_FLOAT_EQ(engine.bendOffset(), 0.2f);
     engine.reset();
     EXPECT_EQ(engine.voiceCount, 0);
     EXPECT_EQ(engine.voiceManager->voices[5].active, 0);
     EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
     EXPECT_EQ(engine.feedbackTaps[2][17], 0.0f);
-    EXPECT_EQ(engine.voiceState[3], 0);
+    EXPECT_EQ(engine.voicePaths(3), 0);
     EXPECT_EQ(engine.globalControls.value(29), 0.8f);
     EXPECT_EQ(engine.globalControls.stepsLeft(), -1);
     EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
-    EXPECT_EQ(engine.pitchBendOffset, 0.0f);
+    EXPECT_EQ(engine.bendOffset(), 0.0f);
 }
 
 TEST_F(Engine, AResetRequestFromAnotherThreadRunsOnce) {

@@ -180,7 +180,7 @@ TEST_F(InitialSound, AHeldNoteSoundsAtItsPitchThroughTheAmplitudeEnvelope) {
     for (const auto& [id, value] : settings)
         instrument.setParameter(id, value, originUserInterface);
     ASSERT_EQ(engine.ampGain.slotSource[0], Source::firstEnvelope + 3);
-    ASSERT_EQ(engine.ampOff, 0);
+    ASSERT_FALSE(engine.ampSwitchedOff());
 
     render(1024);
     ASSERT_NE(list.insertCopy(0, MidiEvent::midiMessage(0x90, 57, 100)), nullptr);

@@ -346,10 +346,10 @@ TEST(KeyTracker, EngineAppliesTrackerAndCurveChangesAtTheSlowTick) {
     engine.pitchKeyCurve->setFlat(0.0f);
     engine.pitchKeyTrackers[2].setEditedMode(KeyTracker::modeCurve);
     engine.markKeyTrackerChanged(2, true);
-    EXPECT_EQ(engine.keyTrackersChanged.load(), 4u);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::keyTrackers), 4u);
     EXPECT_FLOAT_EQ(engine.pitchKeyTrackers[2].value(100.0f), 100.0f);
     engine.slowUpdate();
-    EXPECT_EQ(engine.curvesChanged.load(), 0u);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::curves), 0u);
     EXPECT_FLOAT_EQ(engine.pitchKeyTrackers[2].value(100.0f), 0.0f);
 
     engine.exit();

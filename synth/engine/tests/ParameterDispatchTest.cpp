@@ -59,7 +59,7 @@ struct Kept {
 Kept keptBy(TEST::Player& p) {
     p.engine.runDeferredParameters();
     Kept kept{p.state(), {}};
-    std::vector<Saturn*> slots = p.engine.saturnList;
+    std::vector<Saturn*> slots = p.engine.saturnSlots();
     slots.push_back(&p.engine.vibratoDepthSaturn());
     slots.push_back(&p.engine.vibratoRateSaturn());
     for (const Saturn* slot : slots)
@@ -68,7 +68,8 @@ Kept keptBy(TEST::Player& p) {
         kept.targets.push_back(p.engine.globalControls.target(s));
     for (int32_t lane = 0; lane < 16; ++lane)
         kept.targets.push_back(p.engine.gainSmoother.target(lane));
-    kept.targets.push_back(p.engine.bypassLevel);
+    for (float lane : p.engine.masterSmoother.bypassGain)
+        kept.targets.push_back(lane);
     kept.targets.push_back(static_cast<float>(p.engine.maxVoices));
     for (int32_t e = 0; e < 4; ++e) {
         kept.targets.push_back(static_cast<float>(p.engine.envelope(e).stage[0]));
@@ -254,7 +255,7 @@ TEST(ParameterRows, EachIdMovesItsSaturnSlotAndTheSectionOutputItFeeds) {
             engine->render(left.data(), right.data(), 128);
     };
     settle();
-    std::vector<Saturn*> slots = engine->saturnList;
+    std::vector<Saturn*> slots = engine->saturnSlots();
     slots.push_back(&engine->vibratoDepthSaturn());
     slots.push_back(&engine->vibrato.rateSaturn);
     for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id) {
@@ -351,15 +352,15 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {52, 0.5f, gainLane(10), 0.25f},
         {53, 2.0f, gainLane(11), 1.0f},
         {54, 0.8f, global(7), 0.8f},
-        {55, 0.7f, [](const HalvionAudio& e) { return e.bypassLevel; }, 0.7f},
+        {55, 0.7f, [](const HalvionAudio& e) { return e.masterSmoother.bypassGain[3]; }, 0.7f},
         {56, 0.9f, global(36), 0.9f},
         {57, 0.5f, gainLane(12), 0.25f},
         {126, 0.3f, [](const HalvionAudio& e) { return e.glideTime.base[0]; }, 0.3f},
         {131, 0.6f, [](const HalvionAudio& e) { return e.unisonPanCrossfade.base[0]; }, 0.6f},
-        {149, 0.0f, [](const HalvionAudio& e) { return float(e.ampOff + e.ampGain.off); }, 2.0f},
-        {151, 0.0f, [](const HalvionAudio& e) { return float(e.bypassOff); }, 1.0f},
+        {149, 0.0f, [](const HalvionAudio& e) { return float(e.ampSwitchedOff() + e.ampGain.off); }, 2.0f},
+        {151, 0.0f, [](const HalvionAudio& e) { return float(e.bypassSwitchedOff()); }, 1.0f},
         {152, 1.0f, [](const HalvionAudio& e) { return float(e.bypassSource); }, 3.0f},
-        {153, 0.5f, [](const HalvionAudio& e) { return float(e.bypassTarget); }, 1.0f},
+        {153, 0.5f, [](const HalvionAudio& e) { return float(e.bypassTargetSelected()); }, 1.0f},
         {154, 0.0f, [](const HalvionAudio& e) { return float(e.masterEffectOff(0)); }, 1.0f},
         {161, 0.0f, [](const HalvionAudio& e) { return float(e.oscillatorOff(1)); }, 1.0f},
         {167, 0.0f, [](const HalvionAudio& e) { return float(e.modOscOff); }, 1.0f},
@@ -372,7 +373,7 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {182, 3.0f / 7.0f, [](const HalvionAudio& e) { return float(e.insert1Position()); }, 3.0f},
         {186, 1.0f, [](const HalvionAudio& e) { return float(e.maxVoices); }, 64.0f},
         {187, 1.0f, [](const HalvionAudio& e) { return float(e.pendingUnisonCount); }, 64.0f},
-        {189, 1.0f, [](const HalvionAudio& e) { return float(e.unisonSpread[1]); }, 1.0f},
+        {189, 1.0f, [](const HalvionAudio& e) { return float(e.unisonSpreadOn(1)); }, 1.0f},
         {191, 1.0f, [](const HalvionAudio& e) { return float(e.pendingVoiceMode); }, 2.0f},
         {8, 1.0f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].pitch.base[0]; },
          0.503937f},
@@ -401,8 +402,8 @@ TEST_F(Parameters, WhatEachSetterStores) {
         EXPECT_TRUE(engine.dispatchParameter(c.id, c.value, originUserInterface));
         EXPECT_NEAR(c.read(engine), c.expected, 1e-5f) << "id " << c.id << " value " << c.value;
     }
-    EXPECT_EQ(engine.noiseChanged.load() & 8u, 8u);
-    EXPECT_EQ(engine.voiceSettingsChanged.load() & 9u, 9u);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::noise) & 8u, 8u);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::voiceSettings) & 9u, 9u);
 }
 
 // A type stored as its parameter value comes back as the same type, so a sound that is saved and
@@ -487,7 +488,7 @@ TEST_F(Parameters, InsertChainPositions) {
     engine.slowUpdate();
     EXPECT_EQ(engine.insertSlots[6], 0);
     EXPECT_EQ(engine.insertSlots[2], -1);
-    EXPECT_EQ(engine.insertChainChanged.load(), 0u);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::insertChain), 0u);
 }
 
 TEST_F(Parameters, StructuralChangesFromTheAudioThreadRunOnTheMainThread) {
@@ -563,7 +564,7 @@ TEST_F(Parameters, TuneAndBendApplyAtTheSlowTick) {
     engine.setBendRangeDown(-24.0f);
     engine.setBendRangeUp(2.0f);
     engine.slowUpdate();
-    EXPECT_FLOAT_EQ(engine.tuneOffset, 1.0f);
+    EXPECT_FLOAT_EQ(engine.tuneOctaves(), 1.0f);
     EXPECT_FLOAT_EQ(slot(38), 1.0f);
     engine.setPitchBend(-1.0f);
     // The down range is stored as negative semitones: a full bend down is two octaves below.
@@ -579,7 +580,7 @@ TEST_F(Parameters, OptionBackedSettingsStoreOnlyChanges) {
     engine.setExternalSync(true);
     engine.setExternalSync(true);
     EXPECT_EQ(instrument.externalSyncStores, 1);
-    EXPECT_EQ(engine.externalSyncChanged.load(), 1);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::externalSync), 1u);
     engine.setTempo(90.0f, false);
     EXPECT_FLOAT_EQ(engine.internalTempo, 120.0f) << "the host's tempo rules under sync";
     engine.setTempo(0.0f, true);
@@ -645,15 +646,15 @@ TEST_F(Parameters, InitialSoundRoutines) {
     EXPECT_EQ(engine.feedbackPosition, 3);
     EXPECT_EQ(engine.insert1Position(), 3);
     EXPECT_EQ(engine.insert2Position(), 7);
-    EXPECT_EQ(engine.pendingOscillatorRetrigger, 1);
-    EXPECT_EQ(engine.unisonSpread[3], 1);
+    EXPECT_TRUE(engine.oscillatorRetriggerSet());
+    EXPECT_TRUE(engine.unisonSpreadOn(3));
     EXPECT_EQ(engine.masterEffectOff(0), 0);
     EXPECT_EQ(engine.filterOff(1), 0);
     EXPECT_EQ(engine.oscillatorOff(2), 0);
     EXPECT_FLOAT_EQ(engine.unisonPanCrossfade.base[0], 0.5f);
     EXPECT_FLOAT_EQ(instrument.values[145], 1.0f);
     EXPECT_FLOAT_EQ(instrument.values[81], 1.0f);
-    EXPECT_EQ(engine.motionTypesChanged.load(), 0xFu);
+    EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::motionTypes), 0xFu);
     engine.slowUpdate();
     EXPECT_FLOAT_EQ(engine.filterKeyCurves[3]->valueAtKey(90.0f), 0.0f);
     EXPECT_NEAR(engine.filterKeyCurves[2]->valueAtKey(90.0f), 90.0f, 1e-3f);

@@ -45,8 +45,7 @@ inline void startEngine(HalvionAudio& engine, float rate, int32_t quality) {
     engine.blockSize = 16;
     engine.setSampleRate();
     engine.setGlobalQualityMode(quality);
-    engine.appliedQualityMode = engine.effectiveQualityMode;
-    engine.applyQualityMode();
+    engine.applyQualityMode(engine.effectiveQuality());
 }
 
 inline void snapGain(HalvionAudio& engine, int32_t lane, float value) {

@@ -96,11 +96,11 @@ TEST_F(Settings, ChunkRoundTrip) {
     copy.blockSize = 16;
     ASSERT_TRUE(copy.init());
     ASSERT_TRUE(readChunk(copy, bytes));
-    EXPECT_EQ(copy.globalQualityMode, 1);
+    EXPECT_EQ(copy.globalQuality(), 1);
     EXPECT_EQ(copy.maxVoices, 8);
     EXPECT_FLOAT_EQ(copy.globalTune, -2.5f);
-    EXPECT_EQ(copy.externalSync, 1);
-    EXPECT_EQ(copy.envelopeHoldRelease, 0);
+    EXPECT_TRUE(copy.externalSyncOn());
+    EXPECT_FALSE(copy.envelopeHoldReleaseOn());
     EXPECT_EQ(other.controllers, instrument.controllers);
     EXPECT_EQ(other.channel, 5);
     EXPECT_FLOAT_EQ(other.values[186], 7.0f / 63.0f);
@@ -118,14 +118,14 @@ TEST_F(Settings, OlderVersions) {
         const Bytes v6 =
             Builder().u32(6).u32(c.stored).u32(16).f32(0).u8(0).u32(1).u8(0).u32(0xFFFFFFFF).bytes;
         EXPECT_TRUE(readChunk(engine, v6));
-        EXPECT_EQ(engine.globalQualityMode, int32_t(c.applied)) << c.stored;
+        EXPECT_EQ(engine.globalQuality(), int32_t(c.applied)) << c.stored;
     }
 
     // Version 7 has no hold-release byte: the option turns on.
     engine.setEnvelopeHoldRelease(false);
     const Bytes v7 = Builder().u32(7).u32(2).u32(16).f32(0).u8(0).u32(1).u8(1).u8(10).u16(9).u32(2).bytes;
     EXPECT_TRUE(readChunk(engine, v7));
-    EXPECT_EQ(engine.envelopeHoldRelease, 1);
+    EXPECT_TRUE(engine.envelopeHoldReleaseOn());
     EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{10, 9}}));
     EXPECT_EQ(instrument.channel, 2);
 
@@ -154,10 +154,10 @@ TEST_F(Settings, OlderVersions) {
         const Bytes newer =
             Builder().u32(version).u32(0).u32(16).f32(3.0f).u8(1).u8(1).u32(1).u8(1).u8(10).u16(9).u32(3).bytes;
         EXPECT_FALSE(readChunk(engine, newer)) << version;
-        EXPECT_EQ(engine.globalQualityMode, 2);
+        EXPECT_EQ(engine.globalQuality(), 2);
         EXPECT_FLOAT_EQ(engine.globalTune, 0.0f);
-        EXPECT_EQ(engine.externalSync, 0);
-        EXPECT_EQ(engine.envelopeHoldRelease, 0);
+        EXPECT_FALSE(engine.externalSyncOn());
+        EXPECT_FALSE(engine.envelopeHoldReleaseOn());
         EXPECT_FLOAT_EQ(instrument.values[186], 0.25f);
         EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{1, 2}}));
         EXPECT_EQ(instrument.channel, 7);
@@ -265,12 +265,12 @@ TEST_F(Settings, VoiceAndOscillatorSections) {
     ASSERT_TRUE(readBytes(osc, [&](OV::GP::Stream& s) { return copy.readOscillatorOptionsSection(s); }));
     copy.slowUpdate();
     EXPECT_EQ(copy.unisonCount, 4);
-    EXPECT_EQ(copy.voiceMode, 2);
-    EXPECT_EQ(copy.triggerMode, 1);
-    EXPECT_FLOAT_EQ(copy.pitchBendDownOctaves, 1.0f);
-    EXPECT_FLOAT_EQ(copy.pitchBendUpOctaves, 7.0f / 12.0f);
-    EXPECT_EQ(copy.oscillatorRetrigger, 0);
-    EXPECT_EQ(copy.phaseReset, 1);
+    EXPECT_EQ(copy.voiceSettings().voiceMode, 2);
+    EXPECT_EQ(copy.voiceSettings().triggerMode, 1);
+    EXPECT_FLOAT_EQ(copy.bendRangeDownOctaves(), 1.0f);
+    EXPECT_FLOAT_EQ(copy.bendRangeUpOctaves(), 7.0f / 12.0f);
+    EXPECT_FALSE(copy.oscillatorRetriggerApplied());
+    EXPECT_TRUE(copy.phaseResetApplied());
 
     EXPECT_FALSE(readBytes(Builder().u32(2).u32(4).bytes,
                            [&](OV::GP::Stream& s) { return copy.readVoiceSettingsSection(s); }));
@@ -373,7 +373,7 @@ TEST_F(Settings, TrackingSectionRoundTrip) {
     EXPECT_EQ(copy.pitchKeyTrackers[1].liveMode, KeyTracker::modeCurve);
     EXPECT_NEAR(copy.pitchKeyTrackers[1].value(64.0f), 32.0f, 1e-3f);
     EXPECT_EQ(copy.filterKeyTrackers[0].liveMode, KeyTracker::modeFixed);
-    EXPECT_EQ(copy.keyTrackersChanged.load(), 0xFFFFu);
+    EXPECT_EQ(copy.pendingChanges(HalvionAudio::ChangedWord::keyTrackers), 0xFFFFu);
     EXPECT_EQ(written([&](OV::GP::Stream& s) { return copy.writeTrackingSection(s); }), bytes);
 
     // Read while audio may run: nothing changes before the slow tick.

@@ -108,7 +108,8 @@ TEST_F(Voices, PolyUnisonCopiesStealByUnisonIndexThenAge) {
 }
 
 TEST_F(Voices, MonoTakesTheSameVoicesEveryTime) {
-    engine.voiceMode = 1;
+    engine.dispatchParameter(191, 0.5f, originUserInterface);
+    engine.slowUpdate();
     engine.unisonCount = 2;
     VoiceManager& m = *engine.voiceManager;
     struct Step {
@@ -130,8 +131,11 @@ TEST_F(Voices, MonoTakesTheSameVoicesEveryTime) {
 }
 
 TEST_F(Voices, LegatoTriggerTwoMovesVoicesBackWithoutARelease) {
-    engine.voiceMode = 2;
-    engine.triggerMode = 2;
+    engine.dispatchParameter(191, 1.0f, originUserInterface);
+    engine.dispatchParameter(192, 1.0f, originUserInterface);
+    engine.slowUpdate();
+    ASSERT_EQ(engine.voiceSettings().voiceMode, 2);
+    ASSERT_EQ(engine.voiceSettings().triggerMode, 2);
     on(60, 100);
     ASSERT_EQ(activeKeys(), (std::vector<int>{60}));
     on(64, 80);
@@ -187,7 +191,7 @@ TEST_F(Voices, AllSoundOffAndAllNotesOff) {
     on(60);
     on(62);
     controller(120, 0);
-    EXPECT_EQ(engine.resetRequest.load(), 1);
+    EXPECT_TRUE(engine.resetRequested());
     EXPECT_EQ(activeKeys(), (std::vector<int>{-1, -1}));
     EXPECT_TRUE(engine.voiceManager->heldKeys.empty());
 
@@ -253,7 +257,7 @@ TEST_F(Voices, LeavingPolyKeepsOnlyTheNewestVoice) {
         on(key);
     engine.dispatchParameter(191, 0.5f, originUserInterface);
     engine.slowUpdate();
-    EXPECT_EQ(engine.voiceMode, 1);
+    EXPECT_EQ(engine.voiceSettings().voiceMode, 1);
     EXPECT_EQ(activeKeys(), (std::vector<int>{-1, -1, 67}));
     ASSERT_EQ(engine.voiceManager->heldKeys.size(), 1u);
     EXPECT_EQ(engine.voiceManager->heldKeys[0].key, 67);
@@ -283,16 +287,19 @@ TEST_F(Voices, NewSlotsGrowAndAreCleared) {
     engine.globalControls.snap();
     engine.startVoice(0, 60, 127, 0, false, false);
     EXPECT_EQ(engine.voiceCount, 1);
-    EXPECT_EQ(engine.voiceState[0], 3);
+    EXPECT_EQ(engine.voicePaths(0), 3);
     EXPECT_FLOAT_EQ(engine.sources[Source::firstMacro]->output[3], 0.75f);
     EXPECT_FLOAT_EQ(engine.sources[Source::key]->output[0], 60.0f / 127.0f);
     EXPECT_FLOAT_EQ(engine.sources[Source::velocity]->output[0], 1.0f);
     EXPECT_FLOAT_EQ(engine.lastVoiceKey(), 60.0f / 127.0f);
 
-    engine.coefficientRefresh = 0;
+    EXPECT_TRUE(engine.coefficientRefreshPending());
+    // The first ramp step takes the refresh.
+    engine.render(nullptr, nullptr, 1);
+    ASSERT_FALSE(engine.coefficientRefreshPending());
     engine.startVoice(0, 62, 100, 0, true, false);
     EXPECT_EQ(engine.voiceCount, 1);
-    EXPECT_EQ(engine.coefficientRefresh, 0) << "a stolen slot is not cleared";
+    EXPECT_FALSE(engine.coefficientRefreshPending()) << "a stolen slot is not cleared";
 }
 
 TEST_F(Voices, RandomValuesDifferAndStayBelowOne) {
@@ -321,7 +328,7 @@ TEST_F(Voices, RemovingAVoiceMovesTheLastIntoItsSlot) {
     // With the amp off and the bypass on, any envelope's end clears the amp path.
     engine.setAmpOff(true);
     engine.onEnvelopeEnded(1, 0);
-    EXPECT_EQ(engine.voiceState[0], 2);
+    EXPECT_EQ(engine.voicePaths(0), 2);
     EXPECT_EQ(engine.voiceCount, 4);
 }
 

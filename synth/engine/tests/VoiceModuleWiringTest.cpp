@@ -81,7 +81,7 @@ TEST_F(EngineModules, RatesBlocksAndTheFilterRate) {
     EXPECT_EQ(engine->wavetableOsc.driftPeriod, 14);
 
     // The sound's quality mode 2 at 44100 Hz runs the filters at 3 x 44100.
-    EXPECT_EQ(engine->appliedQualityMode, 2);
+    EXPECT_EQ(engine->appliedQuality(), 2);
     EXPECT_EQ(engine->voiceFilters.filters[1].rate, 132300.0f);
     EXPECT_EQ(engine->voiceFilters.filters[1].setup.dcCoefficient.lane(2),
               FilterPack::dcBlockCoefficient(132300.0f));
@@ -90,9 +90,8 @@ TEST_F(EngineModules, RatesBlocksAndTheFilterRate) {
     const double w = 16568.746 / 132300.0;
     EXPECT_NEAR(engine->feedbackSaturator.coefficients.lane(0), w + w * w * w / 3 + 2 * std::pow(w, 5) / 15,
                 1e-6);
-    engine->appliedQualityMode = 0;
     engine->wavetableOsc.driftCountdown = 7;
-    engine->applyQualityMode();
+    engine->applyQualityMode(0);
     EXPECT_EQ(engine->voiceFilters.filters[1].rate, 44100.0f);
     EXPECT_EQ(engine->voiceFilters.filters[1].setup.dcCoefficient.lane(0),
               FilterPack::dcBlockCoefficient(44100.0f));
@@ -240,7 +239,7 @@ TEST_F(VoiceLanes, ClearingAVoiceLeavesTheOtherLanesOfItsGroup) {
         EXPECT_EQ(line->writeIndex.lane(3), 12);
         EXPECT_EQ(line->wrapped.bits(), 0b1101);
     }
-    EXPECT_EQ(engine->coefficientRefresh, 1);
+    EXPECT_TRUE(engine->coefficientRefreshPending());
 }
 
 TEST_F(VoiceLanes, AGroupComingIntoUseStartsAllItsLanes) {

@@ -1,0 +1,467 @@
+// The engine-state stream of a sound: every module's record, every Saturn slot's record, the motion
+// slots, the 34 modulation sources and the engine's own settings in one fixed order, with the rules
+// that read each older version; and the parameters 137-201 that are derived from the engine after
+// a read.
+//
+// Threads: the user-interface thread (or a loading thread) with the instrument's state mutex held,
+// or the audio thread itself with origin 2. A failed read goes back to the snapshot taken before it,
+// so a sound is either loaded whole or not at all. Every value is checked before it is stored (phases
+// finite, choices and positions within their ranges): a value outside fails the read, so that no
+// sound can hand the audio thread an index outside what it reads.
+#include "synth/engine/EngineStateCodec_HALVION.h"
+
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+#include "gp/MemoryStream_GP.h"
+#include "gp/Stream_GP.h"
+#include "synth/modules/EnvelopeMotion_DSP.h"
+#include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/MotionListener_DSP.h"
+#include "synth/modules/ParameterConversions_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
+#include "synth/modules/SaturnModulator_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::HALVION {
+
+using OV::DSP::relaxedLoad;
+
+namespace {
+
+// Versions of the engine-state stream at which its layout changed.
+constexpr uint32_t macroNamesSince = 3;       // before: no macro names
+constexpr uint32_t controllerTableUntil = 6;  // 3-6: the MIDI controller table follows the names
+constexpr uint32_t bypassFlagsSince = 4;      // before: a signed bypass target and the source
+constexpr uint32_t switchBytesSince = 5;      // amp off and modulation-oscillator off bytes
+constexpr uint32_t sourceSwitchesSince = 6;   // before: the off switches lived in the amp slots
+constexpr uint32_t phasesSince = 12;          // oscillator and modulation-oscillator phases
+constexpr uint32_t panRangeStoredSince = 13;  // before: the unison pan slot's record held its range
+constexpr uint32_t qualityModeSince = 18;     // before: the sound's quality mode reads as 2
+constexpr uint32_t filterSwitchesSince = 2;   // filter 1 and 2 off
+constexpr uint32_t pitchRangeScaledSince = 3; // before: the unison pitch slot's range was 12 times
+
+// The byte in front of the phases carries nothing: written as 0, dropped when read.
+constexpr uint8_t phasesLeadByte = 0;
+
+bool streamGood(const OV::GP::Stream& stream) {
+    const int32_t state = stream.getState();
+    return state == OV::GP::IStorage::StateGood || state == OV::GP::IStorage::StateEnd;
+}
+
+bool within(int32_t value, int32_t first, int32_t last) {
+    return value >= first && value <= last;
+}
+
+float flag(bool on) {
+    return on ? 1.0f : 0.0f;
+}
+
+float unit(float x) {
+    return std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
+}
+
+float ratio(int32_t value, int32_t count) {
+    return unit(static_cast<float>(value) / static_cast<float>(count));
+}
+
+// Clears `readVersion` on every way out of a read.
+class ReadVersionScope {
+public:
+    explicit ReadVersionScope(int32_t& version) : readVersion(version) {}
+    ReadVersionScope(const ReadVersionScope&) = delete;
+    ReadVersionScope& operator=(const ReadVersionScope&) = delete;
+    ~ReadVersionScope() { readVersion = -1; }
+
+private:
+    int32_t& readVersion;
+};
+
+} // namespace
+
+// Writing -------------------------------------------------------------------------------------------
+
+bool EngineStateCodec::write(OV::GP::Stream& stream) {
+    HalvionAudio& e = engine;
+    bool ok = true;
+    const auto record = [&](bool written) { ok = written && ok; };
+    const auto slot = [&](Saturn& s) { record(s.writeState(stream)); };
+
+    stream.writeUInt32(currentVersion);
+    record(e.writeTrackingSection(stream));
+    record(e.writeVoiceSettingsSection(stream));
+    record(e.writeOscillatorOptionsSection(stream));
+    record(e.writeMacroNamesSection(stream));
+
+    Saturn* const amplitudes[WavetableOSC::oscillatorCount] = {&e.oscillatorAmp[0], &e.oscillatorAmp[1],
+                                                               &e.oscillatorAmp[2]};
+    record(e.wavetableOsc.writeOscillatorSection(stream, amplitudes));
+    record(e.voiceFilters.writeState(stream));
+    for (SingleInsert& insert : e.inserts)
+        record(insert.writeState(stream));
+    for (int32_t i = 0; i < HalvionAudio::insertChainLength; ++i)
+        stream.writeInt32(relaxedLoad(e.insertChain[i]));
+    slot(e.modOscPitch);
+    record(e.modOsc.writeState(stream));
+    for (Saturn* s : {&e.modOscRingMod, &e.modOscPhase, &e.modOscPosition, &e.modOscFilterFm})
+        slot(*s);
+
+    slot(e.feedbackAmp);
+    stream.writeInt32(relaxedLoad(e.feedbackPosition));
+    slot(e.noiseAmp);
+    slot(e.noiseColor);
+    stream.writeInt32(relaxedLoad(e.noiseTableIndex));
+    for (int32_t k = 0; k < 4; ++k)
+        stream.writeUInt8(relaxedLoad(e.pendingSourceOff[k]) ? 1 : 0);
+    record(e.masterEQ.writeState(stream));
+
+    slot(e.serialParallel);
+    slot(e.filterCrossfade);
+    slot(e.ampGain);
+    slot(e.pan);
+    slot(e.bypassGain);
+
+    stream.writeUInt8(static_cast<uint8_t>(relaxedLoad(e.bypassTarget)));
+    stream.writeUInt8(relaxedLoad(e.bypassOff) ? 1 : 0);
+    stream.writeUInt32(static_cast<uint32_t>(relaxedLoad(e.bypassSource)));
+    stream.writeUInt8(relaxedLoad(e.ampOff) ? 1 : 0);
+    stream.writeUInt8(relaxedLoad(e.modOscOff) ? 1 : 0);
+
+    slot(e.unisonPitchCrossfade);
+    slot(e.unisonPositionCrossfade);
+    slot(e.unisonPanCrossfade);
+    record(e.vibrato.writeState(stream));
+    slot(e.glideTime);
+
+    stream.writeUInt8(phasesLeadByte);
+    for (const WavetableOSC::Oscillator& o : e.wavetableOsc.oscillators)
+        stream.writeFloat(relaxedLoad(o.startPhase));
+    stream.writeFloat(relaxedLoad(e.modOsc.phaseOffset));
+
+    for (int32_t n = 0; n < EngineContext::motionSlots; ++n) {
+        const int32_t type = relaxedLoad(e.motionSlotTypes[n]);
+        stream.writeUInt32(static_cast<uint32_t>(type));
+        if (MotionListener* listener = e.motionListener(n, type)) record(listener->writeState(stream));
+    }
+
+    // A reader could not find the items below in their places behind a record that went wrong.
+    if (!ok || !streamGood(stream)) return false;
+
+    for (SaturnModulator* source : e.sources)
+        if (source) record(source->writeState(stream));
+    for (SingleMasterEffect& effect : e.masterEffects)
+        record(effect.writeState(stream));
+    stream.writeInt32(e.soundQualityMode);
+    stream.writeFloat(relaxedLoad(e.internalTempo));
+    for (uint8_t off : e.filterOffFlags)
+        stream.writeUInt8(relaxedLoad(off) ? 1 : 0);
+    return ok && streamGood(stream);
+}
+
+// Reading -------------------------------------------------------------------------------------------
+
+bool EngineStateCodec::read(int32_t& readVersion, OV::GP::Stream& stream, int32_t origin) {
+    HalvionAudio& e = engine;
+    ReadVersionScope scope(readVersion);
+    readVersion = -1;
+    const uint32_t version = stream.readUInt32();
+    if (!streamGood(stream) || version > currentVersion) return false;
+
+    // The way back: the engine as it is and the parameters the e.instrument holds. Without a whole
+    // snapshot nothing is read at all.
+    if (!write(snapshot.beginWrite())) return false;
+    float parameters[HalvionAudio::parameterCount] = {};
+    if (e.instrument)
+        for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id)
+            parameters[id] = e.instrument->parameterValue(id);
+    // The older versions' range conversions change what no record holds.
+    struct Range {
+        OrSaturn* slot;
+        float offset, scale, lower, upper;
+        uint8_t stored;
+    };
+    Range ranges[] = {{&e.unisonPitchCrossfade, 0, 0, 0, 0, 0}, {&e.unisonPanCrossfade, 0, 0, 0, 0, 0}};
+    for (Range& r : ranges) {
+        r.offset = relaxedLoad(r.slot->offset);
+        r.scale = relaxedLoad(r.slot->scale);
+        r.lower = relaxedLoad(r.slot->lower);
+        r.upper = relaxedLoad(r.slot->upper);
+        r.stored = r.slot->rangeStored;
+    }
+
+    readVersion = static_cast<int32_t>(version);
+    if (readItems(version, stream, origin)) return true;
+
+    // Record conversions may have set parameters on the way: those go back first, then the engine
+    // reads its snapshot, which holds only current records and so sets none.
+    if (e.instrument)
+        for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id)
+            if (!(e.instrument->parameterValue(id) == parameters[id]))
+                e.instrument->setParameter(id, parameters[id], origin);
+    for (const Range& r : ranges) {
+        r.slot->setRange(r.offset, r.scale, r.lower, r.upper);
+        r.slot->setRangeStored(r.stored != 0);
+    }
+    OV::GP::MemoryStream before;
+    before.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, snapshot.data(), snapshot.size());
+    readVersion = static_cast<int32_t>(before.readUInt32());
+    readItems(currentVersion, before, origin);
+    return false;
+}
+
+bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32_t origin) {
+    HalvionAudio& e = engine;
+    // Every reader stops at the first record that fails: what follows it would be read from the
+    // wrong place.
+    const auto slot = [&](Saturn& s) { return s.readState(stream, origin) != 0 && streamGood(stream); };
+
+    if (!e.readTrackingSection(stream, origin)) return false;
+    if (!e.readVoiceSettingsSection(stream)) return false;
+    if (!e.readOscillatorOptionsSection(stream)) return false;
+
+    if (version >= macroNamesSince) {
+        if (!e.readMacroNamesSection(stream)) return false;
+        if (version <= controllerTableUntil && !e.readControllerMapSection(stream)) return false;
+    } else {
+        e.clearMacroNames();
+    }
+
+    Saturn* const amplitudes[WavetableOSC::oscillatorCount] = {&e.oscillatorAmp[0], &e.oscillatorAmp[1],
+                                                               &e.oscillatorAmp[2]};
+    if (!e.wavetableOsc.readOscillatorSection(stream, origin, amplitudes)) return false;
+    if (!e.voiceFilters.readState(stream, origin)) return false;
+    for (SingleInsert& insert : e.inserts)
+        if (!insert.readState(stream, origin)) return false;
+    for (int32_t i = 0; i < HalvionAudio::insertChainLength; ++i) {
+        // -1 empty, 0 insert 1, 1 insert 2.
+        const int32_t entry = stream.readInt32();
+        if (!streamGood(stream) || !within(entry, -1, 1)) return false;
+        e.setChainPosition(i, entry);
+    }
+    if (!slot(e.modOscPitch)) return false;
+    if (!e.modOsc.readState(stream)) return false;
+    for (Saturn* s : {&e.modOscRingMod, &e.modOscPhase, &e.modOscPosition, &e.modOscFilterFm})
+        if (!slot(*s)) return false;
+
+    if (origin == originAudio) {
+        // A state read between two blocks takes effect at once, without ramping from the old sound.
+        e.oscSmoother.updateTargets();
+        e.oscSmoother.snap();
+        e.modSmoother.updateTargets();
+        e.modSmoother.snap();
+        e.filterSmoother.updateTargets(relaxedLoad(e.voiceFilters.filters[0].menuType),
+                                       relaxedLoad(e.voiceFilters.filters[1].menuType));
+        e.filterSmoother.snap();
+        e.insertSmoother.updateTargets();
+        e.insertSmoother.snap();
+    }
+
+    if (!slot(e.feedbackAmp)) return false;
+    const int32_t position = stream.readInt32();
+    if (!streamGood(stream) ||
+        !within(position, HalvionAudio::feedbackPositionFirst, HalvionAudio::feedbackPositionLast))
+        return false;
+    e.setFeedbackPosition(position);
+    if (!slot(e.noiseAmp) || !slot(e.noiseColor)) return false;
+    const int32_t noiseType = stream.readInt32();
+    if (!streamGood(stream) || !within(noiseType, 0, HalvionAudio::noiseTypeLast)) return false;
+    e.setNoiseType(noiseType);
+
+    if (version >= sourceSwitchesSince) {
+        uint8_t off[4];
+        for (uint8_t& o : off)
+            o = stream.readUInt8();
+        if (!streamGood(stream)) return false;
+        for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n)
+            e.setOscillatorOff(n, off[n] != 0);
+        e.setNoiseOff(off[3] != 0);
+        if (!e.masterEQ.readState(stream, origin)) return false;
+    } else {
+        // The off switches were the amplitude slots' own.
+        for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
+            e.setOscillatorOff(n, e.oscillatorAmp[n].off != 0);
+            e.oscillatorAmp[n].setOff(false);
+        }
+        e.setNoiseOff(e.noiseAmp.off != 0);
+        e.noiseAmp.setOff(false);
+        e.masterEQ.setOn(false);
+    }
+
+    if (!slot(e.serialParallel) || !slot(e.filterCrossfade) || !slot(e.ampGain) || !slot(e.pan) ||
+        !slot(e.bypassGain))
+        return false;
+
+    if (version >= bypassFlagsSince) {
+        const uint8_t target = stream.readUInt8();
+        const uint8_t off = stream.readUInt8();
+        const uint32_t source = stream.readUInt32();
+        uint8_t amp = 0;
+        uint8_t mod = 0;
+        if (version >= switchBytesSince) {
+            amp = stream.readUInt8();
+            mod = stream.readUInt8();
+        }
+        if (!streamGood(stream) || target > HalvionAudio::bypassTargetLast ||
+            source > uint32_t{HalvionAudio::bypassSourceLast})
+            return false;
+        e.setBypassTarget(target);
+        e.setBypassOff(off != 0);
+        e.setBypassSource(static_cast<int32_t>(source));
+        e.setAmpOff(amp != 0);
+        e.setModOscillatorOff(mod != 0);
+    } else {
+        // A negative target was the bypass switched off.
+        const int32_t target = stream.readInt32();
+        const uint32_t source = stream.readUInt32();
+        if (!streamGood(stream) || target > HalvionAudio::bypassTargetLast ||
+            source > uint32_t{HalvionAudio::bypassSourceLast})
+            return false;
+        e.setBypassTarget(target < 0 ? 0 : target);
+        e.setBypassOff(target < 0);
+        e.setBypassSource(static_cast<int32_t>(source));
+        e.setAmpOff(false);
+        e.setModOscillatorOff(false);
+    }
+
+    if (!slot(e.unisonPitchCrossfade)) return false;
+    if (version < pitchRangeScaledSince) {
+        OrSaturn& s = e.unisonPitchCrossfade;
+        const float twelfth = 1.0f / 12.0f;
+        s.setRange(relaxedLoad(s.offset) * twelfth, relaxedLoad(s.scale) * twelfth,
+                   relaxedLoad(s.lower) * twelfth, relaxedLoad(s.upper) * twelfth);
+    }
+    if (!slot(e.unisonPositionCrossfade)) return false;
+    if (version < panRangeStoredSince) {
+        const uint8_t stored = e.unisonPanCrossfade.rangeStored;
+        e.unisonPanCrossfade.setRangeStored(true);
+        const bool read = slot(e.unisonPanCrossfade);
+        e.unisonPanCrossfade.setRangeStored(stored != 0);
+        if (!read) return false;
+        e.unisonPanCrossfade.setRange(-1.0f, 2.0f, -1.0f, 1.0f);
+        e.unisonPanCrossfade.setRangeStored(false);
+    } else if (!slot(e.unisonPanCrossfade)) {
+        return false;
+    }
+
+    if (!e.vibrato.readState(stream, origin) || !streamGood(stream)) return false;
+    if (!slot(e.glideTime)) return false;
+
+    if (version >= phasesSince) {
+        (void)stream.readUInt8();
+        float phases[4];
+        for (float& p : phases)
+            p = stream.readFloat();
+        if (!streamGood(stream)) return false;
+        // A phase becomes a table index at the next voice start: one that is not finite is refused,
+        // one beyond a cycle is wrapped by the setter.
+        for (float p : phases)
+            if (!std::isfinite(p)) return false;
+        for (int32_t n = 0; n < 4; ++n)
+            e.setOscillatorPhase(n, phases[n]);
+    }
+
+    for (int32_t n = 0; n < EngineContext::motionSlots; ++n) {
+        const uint32_t type = stream.readUInt32();
+        if (!streamGood(stream) || type > static_cast<uint32_t>(MotionType::stepper)) return false;
+        e.setMotionSlotType(n, static_cast<int32_t>(type), origin);
+        MotionListener* listener = e.motionListener(n, static_cast<int32_t>(type));
+        if (!listener || !listener->readState(stream, origin) || !streamGood(stream)) return false;
+    }
+
+    for (SaturnModulator* source : e.sources)
+        if (source && (!source->readState(stream, origin) || !streamGood(stream))) return false;
+    for (SingleMasterEffect& effect : e.masterEffects)
+        if (!effect.readState(stream, origin) || !streamGood(stream)) return false;
+
+    const int32_t quality = stream.readInt32();
+    const float bpm = stream.readFloat();
+    if (!streamGood(stream) || !std::isfinite(bpm)) return false;
+    if (version >= qualityModeSince && !within(quality, 0, HalvionAudio::soundQualityModeLast)) return false;
+    e.setSoundQualityMode(version >= qualityModeSince ? quality : 2);
+    e.setTempo(bpm, true);
+
+    if (version >= filterSwitchesSince) {
+        const uint8_t first = stream.readUInt8();
+        const uint8_t second = stream.readUInt8();
+        if (!streamGood(stream)) return false;
+        e.setFilterOff(0, first != 0);
+        e.setFilterOff(1, second != 0);
+    }
+    return streamGood(stream);
+}
+
+// Derived parameters ----------------------------------------------------------------------------------
+
+void EngineStateCodec::deriveParameters(float* values) const {
+    const HalvionAudio& e = engine;
+    float* v = values;
+    for (int32_t n = 0; n < EngineContext::motionSlots; ++n) {
+        const MotionBase& motion = e.motionSlot(n);
+        v[137 + n] = ratio(motion.currentNumerator() - 1, 32);
+        v[141 + n] = ratio(relaxedLoad(motion.denominatorIndex), 8);
+        v[145 + n] = flag(relaxedLoad(motion.positionSync) != 0);
+    }
+    v[149] = flag(!relaxedLoad(e.ampOff));
+    v[150] = flag(relaxedLoad(e.masterEQ.on) != 0);
+    v[151] = flag(!relaxedLoad(e.bypassOff));
+    v[152] = ratio(relaxedLoad(e.bypassSource), 3);
+    v[153] = ratio(relaxedLoad(e.bypassTarget), 2);
+    v[154] = flag(!e.masterEffectOff(0));
+    v[155] = masterEffect1TypeToValue(relaxedLoad(e.masterEffects[0].menuType));
+    v[156] = flag(!e.masterEffectOff(1));
+    v[157] = masterEffect2TypeToValue(relaxedLoad(e.masterEffects[1].menuType));
+
+    const WavetableOrder& order = wavetableOrder();
+    for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
+        const WavetableOSC::Oscillator& o = e.wavetableOsc.oscillators[n];
+        const int32_t place = order.orderIndexOf(wavetableKey(relaxedLoad(o.wavetableId)));
+        v[158 + 3 * n] = flag(!e.oscillatorOff(n));
+        v[159 + 3 * n] = ratio(std::max(place, 0), 86);
+        v[160 + 3 * n] = oscillatorModeToValue(
+            std::clamp(relaxedLoad(o.mode), WavetableOSC::modeFormant, WavetableOSC::modeSpectrum));
+    }
+
+    v[167] = flag(!relaxedLoad(e.modOscOff));
+    for (int32_t k = 0; k < 3; ++k)
+        v[168 + k] = ratio(relaxedLoad(e.modOsc.selection[k]) + 1, 3);
+    v[171] = ratio(relaxedLoad(e.modOsc.selection[3]) + 1, 2);
+    v[172] = flag(!e.noiseOff());
+    v[173] = ratio(relaxedLoad(e.noiseTableIndex), 11);
+    v[174] = flag(!e.feedbackOff());
+    v[175] = ratio(std::clamp(relaxedLoad(e.feedbackPosition), HalvionAudio::feedbackPositionFirst,
+                              HalvionAudio::feedbackPositionLast) +
+                       1,
+                   4);
+    for (int32_t n = 0; n < 2; ++n) {
+        v[176 + 2 * n] = flag(!e.filterOff(n));
+        v[177 + 2 * n] = filterTypeToValue(e.filterType(n));
+        v[180 + 3 * n] = flag(!e.insertOff(n));
+        v[181 + 3 * n] = ratio(relaxedLoad(e.inserts[n].menuType), 8);
+    }
+    v[182] = ratio(e.insert1Position(), 7);
+    v[185] = ratio(e.insert2Position(), 7);
+    // The readers and setters keep these in range; the clamps keep the arithmetic defined whatever
+    // the members hold.
+    const int32_t voices = std::clamp(e.maxVoices, 1, EngineContext::voiceLanes);
+    v[186] = ratio(voices - 1, 63);
+    v[187] = ratio(std::clamp(relaxedLoad(e.pendingUnisonCount), 1, voices) - 1, 63);
+    v[188] = flag(relaxedLoad(e.unisonSpread[0]) != 0);
+    v[189] = flag(relaxedLoad(e.unisonSpread[1]) != 0);
+    v[190] = flag(relaxedLoad(e.unisonSpread[2]) != 0);
+    v[191] = ratio(relaxedLoad(e.pendingVoiceMode), 2);
+    v[192] = ratio(relaxedLoad(e.pendingTriggerMode), 2);
+    v[193] = flag(relaxedLoad(e.vibrato.mono) != 0);
+    for (int32_t n = 0; n < 2; ++n) {
+        const SingleMasterEffect::SyncSettings& sync = e.masterEffects[n].sync;
+        float* out = v + 194 + 4 * n;
+        out[0] = syncNumeratorToValue(relaxedLoad(sync.numerator[0]));
+        out[1] = syncDenominatorToValue(relaxedLoad(sync.denominatorIndex[0]));
+        out[2] = syncNumeratorToValue(relaxedLoad(sync.numerator[1]));
+        out[3] = syncDenominatorToValue(relaxedLoad(sync.denominatorIndex[1]));
+    }
+}
+
+} // namespace OV::HALVION
