@@ -91,21 +91,23 @@ template <class T> T combineSubSlots(int32_t kernel, T b, T a0, T a1, T a2, T v0
 bool SaturnData::writeState(OV::GP::Stream& stream) {
     const uint32_t count = std::min<uint32_t>(slotCount, maxSlots);
     stream.writeUInt32(recordVersion);
-    stream.writeFloat(offset);
-    stream.writeFloat(scale);
+    // A state may be written while a block renders: the fields the render stores (the range a mode
+    // sets, amounts, the bound parameter) are read as relaxed loads, as they are stored.
+    stream.writeFloat(relaxedLoad(offset));
+    stream.writeFloat(relaxedLoad(scale));
     if (rangeStored) {
-        stream.writeFloat(lower);
-        stream.writeFloat(upper);
+        stream.writeFloat(relaxedLoad(lower));
+        stream.writeFloat(relaxedLoad(upper));
     }
     stream.writeUInt32(count);
     for (uint32_t k = 0; k < count; ++k) {
-        stream.writeFloat(slotAmount[k]);
+        stream.writeFloat(relaxedLoad(slotAmount[k]));
         stream.writeInt32(slotSource[k]);
         stream.writeUInt8(slotMute[k]);
         stream.writeUInt8(static_cast<uint8_t>(slotMode[k]));
     }
-    stream.writeInt32(parameterId);
-    stream.writeUInt8(off);
+    stream.writeInt32(relaxedLoad(parameterId));
+    stream.writeUInt8(relaxedLoad(off));
     return !stream.hasFailed();
 }
 
