@@ -432,24 +432,35 @@ void HalvionAudio::notifyInfoChanged(int32_t id) const {
 
 void HalvionAudio::setMacroName(int32_t n, const std::string& text) {
     if (n < 0 || n >= macroCount) return;
-    macroNames[n] = text;
+    {
+        std::lock_guard<std::mutex> guard(macroNameLock);
+        macroNames[n] = text;
+    }
     notifyInfoChanged(n);
 }
 
 std::string HalvionAudio::macroName(int32_t n) const {
-    return n >= 0 && n < macroCount ? macroNames[n] : std::string();
+    if (n < 0 || n >= macroCount) return std::string();
+    std::lock_guard<std::mutex> guard(macroNameLock);
+    return macroNames[n];
 }
 
 void HalvionAudio::clearMacroNames() {
-    for (int32_t n = 0; n < macroCount; ++n) {
-        macroNames[n].clear();
-        notifyInfoChanged(n);
+    {
+        std::lock_guard<std::mutex> guard(macroNameLock);
+        for (std::string& name : macroNames)
+            name.clear();
     }
+    for (int32_t n = 0; n < macroCount; ++n)
+        notifyInfoChanged(n);
 }
 
 void HalvionAudio::clearMacro(int32_t n) {
     if (n < 0 || n >= macroCount) return;
-    macroNames[n].clear();
+    {
+        std::lock_guard<std::mutex> guard(macroNameLock);
+        macroNames[n].clear();
+    }
     notifyInfoChanged(n);
     for (Saturn* slot : saturnList)
         for (int32_t k = 0; k < SaturnData::maxSlots; ++k)
@@ -458,7 +469,10 @@ void HalvionAudio::clearMacro(int32_t n) {
 
 void HalvionAudio::swapMacros(int32_t a, int32_t b) {
     if (a < 0 || b < 0 || a >= macroCount || b >= macroCount || a == b) return;
-    std::swap(macroNames[a], macroNames[b]);
+    {
+        std::lock_guard<std::mutex> guard(macroNameLock);
+        std::swap(macroNames[a], macroNames[b]);
+    }
     notifyInfoChanged(a);
     notifyInfoChanged(b);
     if (instrument) {

@@ -203,6 +203,7 @@ bool HalvionAudio::readTrackingSection(OV::GP::Stream& stream, int32_t mode) {
 
 bool HalvionAudio::writeMacroNamesSection(OV::GP::Stream& stream) const {
     stream.writeUInt32(sectionVersion);
+    std::lock_guard<std::mutex> guard(macroNameLock);
     for (const std::string& name : macroNames)
         stream.writeString(name);
     return streamGood(stream);
@@ -215,7 +216,10 @@ bool HalvionAudio::readMacroNamesSection(OV::GP::Stream& stream) {
         // readString refuses a length beyond the bytes the stream still holds.
         const std::string text = stream.readString();
         if (!streamGood(stream)) return false;
-        macroNames[n] = OV::GP::sanitizeUtf8(text);
+        {
+            std::lock_guard<std::mutex> guard(macroNameLock);
+            macroNames[n] = OV::GP::sanitizeUtf8(text);
+        }
         notifyInfoChanged(n);
     }
     return true;

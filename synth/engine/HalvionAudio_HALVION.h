@@ -74,6 +74,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -727,6 +728,9 @@ private:
     std::atomic<uint32_t> retriggerChanged{0};
     std::atomic<uint32_t> bypassRoutingChanged{0};
     std::atomic<uint32_t> feedbackTapChanged{0};
+    // Main thread writes the names; hosts ask for them from any thread (parameter names), so every
+    // access holds the lock, and no notice is sent while it is held.
+    mutable std::mutex macroNameLock;
     std::string macroNames[macroCount];
 
     // Changed words: set by the writers with an atomic OR, taken by the slow tick with an atomic

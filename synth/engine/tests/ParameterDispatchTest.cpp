@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -587,6 +589,31 @@ TEST_F(Parameters, OptionBackedSettingsStoreOnlyChanges) {
     EXPECT_FLOAT_EQ(engine.internalTempo, 1.0f);
     engine.setEnvelopeHoldRelease(false);
     EXPECT_FALSE(instrument.envelopeHoldRelease);
+}
+
+// Hosts ask for parameter names (a macro's is its user's name) from threads of their own.
+class MacroNameThreads : public Parameters {};
+
+TEST_F(MacroNameThreads, AHostThreadReadsWholeNamesWhileTheMainThreadRenames) {
+    const std::string shortName = "Cutoff";
+    const std::string longName(200, 'x');
+    engine.setMacroName(2, shortName);
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread host([&] {
+        while (!done.load()) {
+            const std::string name = engine.macroName(2);
+            if (name != shortName && name != longName && !name.empty()) torn.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < 2000; ++i) {
+        engine.setMacroName(2, i % 2 ? longName : shortName);
+        if (i % 100 == 0) engine.clearMacroNames();
+        if (i % 50 == 0) engine.swapMacros(2, 3);
+    }
+    done = true;
+    host.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 TEST_F(Parameters, MacroNamesSwapsAndUses) {
