@@ -146,8 +146,8 @@ TEST_F(InstrumentDocument, TheEngineStartsFromTheStoredOptions) {
     restart();
     EXPECT_EQ(instrument->engine->maxVoices, 64);
     EXPECT_EQ(instrument->engine->globalTune, 0.0f);
-    EXPECT_EQ(instrument->engine->globalQualityMode, 1);
-    EXPECT_EQ(instrument->engine->envelopeHoldRelease, 0);
+    EXPECT_EQ(instrument->engine->globalQuality(), 1);
+    EXPECT_EQ(instrument->engine->envelopeHoldReleaseOn(), false);
 }
 
 TEST_F(InstrumentDocument, StoredOptionsAreTypedValuesInTheSettingsFile) {
@@ -226,13 +226,13 @@ TEST_F(InstrumentDocument, OlderSettingsChunksApplyWhatTheirVersionHolds) {
         chunk.channel = 4;
         EXPECT_TRUE(readChunk(*instrument, fourCC("intc"), chunk.bytes(), OV::GP::Stream::Reversed));
 
-        EXPECT_EQ(instrument->engine->globalQualityMode, c.quality);
+        EXPECT_EQ(instrument->engine->globalQuality(), c.quality);
         EXPECT_FLOAT_EQ(instrument->parameterValue(186), 8.0f / 63.0f);
         EXPECT_EQ(instrument->engine->maxVoices, 9);
         EXPECT_EQ(instrument->engine->globalTune, -3.5f);
-        EXPECT_EQ(instrument->engine->externalSync, 1);
+        EXPECT_EQ(instrument->engine->externalSyncOn(), true);
         // Before version 8 the envelopes always held and released.
-        EXPECT_EQ(instrument->engine->envelopeHoldRelease, c.version >= 8 ? 0 : 1);
+        EXPECT_EQ(instrument->engine->envelopeHoldReleaseOn(), c.version < 8);
         EXPECT_EQ(table(), c.table ? (Table{{7, 1003}, {74, 33}}) : (Table{{1, 2}}));
         EXPECT_EQ(instrument->midiReceiveChannel(), c.channel ? 4 : -1);
         EXPECT_EQ(instrument->readGlobalTune(), -3.5f);
@@ -371,7 +371,7 @@ TEST_F(InstrumentDocument, TheHostsSavedStateKeepsParametersOptionsAndMap) {
     EXPECT_EQ(table(), (Table{{74, 33}}));
     EXPECT_EQ(instrument->midiReceiveChannel(), 5);
     EXPECT_EQ(instrument->engine->globalTune, 2.5f);
-    EXPECT_EQ(instrument->engine->envelopeHoldRelease, 0);
+    EXPECT_EQ(instrument->engine->envelopeHoldReleaseOn(), false);
     EXPECT_EQ(instrument->readGlobalTune(), 2.5f);
     EXPECT_FALSE(instrument->readEnvelopeHoldRelease());
     // The state's table plays but is not the user's map: the map file keeps its own.
