@@ -4,7 +4,7 @@
 // finding; every load must answer one of its five results. Seeds are the test builder's documents
 // in both byte orders, raw and compressed. Owner thread: the calling one.
 #include "gp/MemoryStream_GP.h"
-#include "importer/framework/ImporterGlobals_V2IMPORT.h"
+#include "importer/fuzz/FuzzEngine.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/ParameterValue_V2IMPORT.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
@@ -31,41 +31,10 @@ using namespace OV::V2IMPORT::DESC;
 
 constexpr std::int32_t chorusTypeId = 18;
 
-// The calling thread as the importer's owner thread for the scope.
-class OwnerThread {
-public:
-    OwnerThread()
-        : previous_(ownerThreadId.exchange(static_cast<std::int32_t>(PLATFORM::currentThreadHandle()))) {}
-    ~OwnerThread() { ownerThreadId.store(previous_); }
-
-private:
-    std::int32_t previous_;
-};
-
-// An engine shared by many inputs: setting one up per input would cost more than the loads. The
-// engine keeps what is released until it is shut down, so it is replaced after a number of uses;
-// the one in use stays reachable (no leak) when the process ends.
-Engine& sharedEngine() {
-    constexpr int usesPerEngine = 64;
-    static Engine* engine = nullptr;
-    static int uses = 0;
-    if (engine && ++uses >= usesPerEngine) {
-        engine->deinit();
-        delete engine;
-        engine = nullptr;
-    }
-    if (!engine) {
-        engine = new Engine;
-        engine->setUp();
-        uses = 0;
-    }
-    return *engine;
-}
-
 // A fresh module of the type in a new slot of the shared engine, removed and released after the
 // load.
 void loadInto(std::int32_t typeId, const uint8_t* data, size_t size) {
-    Engine& engine = sharedEngine();
+    Engine& engine = sharedImportEngine();
     Module* module = engine.factory()->create(typeId);
     SoundModule* sound = module ? module->soundModule() : nullptr;
     if (!sound) std::abort();
@@ -87,7 +56,7 @@ MixerModule* engineMixer(Engine& engine) {
 // The engine's own mixer reads the performance (its presets too); what it made stays until the
 // engine is replaced.
 void loadPerformance(const uint8_t* data, size_t size) {
-    Engine& engine = sharedEngine();
+    Engine& engine = sharedImportEngine();
     MixerModule* mixer = engineMixer(engine);
     if (!mixer) std::abort();
     GP::MemoryStream source;
@@ -102,7 +71,7 @@ void loadPerformance(const uint8_t* data, size_t size) {
 int fuzzOne(const uint8_t* data, size_t size) {
     TESTING::startXmlLayer();
     DESC::createPathRegistry();
-    OwnerThread owner;
+    ImporterOwnerThread owner;
     loadInto(ExternalPlugInModule::factoryTypeId, data, size);
     loadInto(chorusTypeId, data, size);
     loadPerformance(data, size);
@@ -112,9 +81,9 @@ int fuzzOne(const uint8_t* data, size_t size) {
 std::vector<std::vector<uint8_t>> seeds() {
     TESTING::startXmlLayer();
     DESC::createPathRegistry();
-    OwnerThread owner;
+    ImporterOwnerThread owner;
     std::vector<std::vector<uint8_t>> out;
-    Engine& engine = sharedEngine();
+    Engine& engine = sharedImportEngine();
     Structure& structure = *engine.mainModule()->structure();
     auto* chorus = dynamic_cast<PlugInModule*>(engine.factory()->create(chorusTypeId));
     if (!chorus) return out;

@@ -4,7 +4,7 @@
 // every load must answer one of its five results. Seeds are player documents of the test writer in
 // both byte orders. Owner thread: the calling one.
 #include "gp/MemoryStream_GP.h"
-#include "importer/framework/ImporterGlobals_V2IMPORT.h"
+#include "importer/fuzz/FuzzEngine.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
@@ -27,40 +27,10 @@ namespace {
 using namespace OV::V2IMPORT;
 using namespace OV::V2IMPORT::DESC;
 
-// The calling thread as the importer's owner thread for the scope.
-class OwnerThread {
-public:
-    OwnerThread()
-        : previous_(ownerThreadId.exchange(static_cast<std::int32_t>(PLATFORM::currentThreadHandle()))) {}
-    ~OwnerThread() { ownerThreadId.store(previous_); }
-
-private:
-    std::int32_t previous_;
-};
-
-// An engine shared by many inputs (one per input would cost more than the loads), replaced after
-// a number of uses since it keeps what is released until it is shut down.
-Engine& sharedEngine() {
-    constexpr int usesPerEngine = 64;
-    static Engine* engine = nullptr;
-    static int uses = 0;
-    if (engine && ++uses >= usesPerEngine) {
-        engine->deinit();
-        delete engine;
-        engine = nullptr;
-    }
-    if (!engine) {
-        engine = new Engine;
-        engine->setUp();
-        uses = 0;
-    }
-    return *engine;
-}
-
 // A fresh module of the type in a new slot of the shared engine; `use` runs on it, then the slot is
 // removed and what was released is freed.
 template <class Use> void withModule(std::int32_t typeId, Use use) {
-    Engine& engine = sharedEngine();
+    Engine& engine = sharedImportEngine();
     Module* module = engine.factory()->create(typeId);
     if (!module || !module->soundModule()) std::abort();
     Structure& structure = *engine.mainModule()->structure();
@@ -84,7 +54,7 @@ void loadInto(std::int32_t typeId, const uint8_t* data, size_t size) {
 int fuzzOne(const uint8_t* data, size_t size) {
     TESTING::startXmlLayer();
     DESC::createPathRegistry();
-    OwnerThread owner;
+    ImporterOwnerThread owner;
     loadInto(MIDI_PlayerStructureModule::factoryTypeId, data, size);
     loadInto(MIDI_StepSequencerModule::factoryTypeId, data, size);
     for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed})
@@ -100,7 +70,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
 std::vector<std::vector<uint8_t>> seeds() {
     TESTING::startXmlLayer();
     DESC::createPathRegistry();
-    OwnerThread owner;
+    ImporterOwnerThread owner;
     std::vector<std::vector<uint8_t>> out;
     for (const std::int32_t order : {GP::Stream::AsStored, GP::Stream::Reversed})
         withModule(MIDI_PlayerStructureModule::factoryTypeId, [&](Module& module) {
