@@ -14,7 +14,8 @@ namespace OV::FUZZ {
 class ImporterOwnerThread {
 public:
     ImporterOwnerThread()
-        : previous_(V2IMPORT::DESC::ownerThreadId.exchange(static_cast<std::int32_t>(PLATFORM::currentThreadHandle()))) {}
+        : previous_(V2IMPORT::DESC::ownerThreadId.exchange(
+              static_cast<std::int32_t>(PLATFORM::currentThreadHandle()))) {}
     ~ImporterOwnerThread() { V2IMPORT::DESC::ownerThreadId.store(previous_); }
 
 private:
