@@ -1,6 +1,7 @@
 // The text-entry dialog on a real X server with the dialogs set: the OK switch following the field, the
 // four ways to end it and what each leaves in cancelled and the text, the proposal selected when shown, and
 // an end that comes before the focus task has run.
+#include "DialogsTestSetUp.h"
 #include "app/dialogs/EnterStringDialog_HALVION.h"
 #include "framework/AppModule_UIA.h"
 #include "framework/Application_UIA.h"
@@ -74,9 +75,7 @@ protected:
     void SetUp() override {
         if (!TESTING::guiSkipReason().empty()) GTEST_SKIP() << TESTING::guiSkipReason();
         ASSERT_TRUE(UIA::Init_UIA());
-        // A set registers once per process.
-        static const bool registered = (ZGL::registerDialogsResourceSet(), true);
-        (void)registered;
+        TESTS::registerDialogsOnce();
         if (!ZGL::controlTypesRegistered()) {
             ASSERT_TRUE(ZGL::registerControlTypes());
         }
