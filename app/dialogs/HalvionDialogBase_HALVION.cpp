@@ -1,0 +1,45 @@
+// The dialog base and the process-wide dialog resource manager.
+#include "app/dialogs/HalvionDialogBase_HALVION.h"
+
+namespace OV::HALVION {
+
+namespace {
+
+constexpr uint32_t dialogsTableId = 1000;
+ZGL::ResourceManager* theDialogResourceManager = nullptr;
+
+} // namespace
+
+bool createDialogResourceManager() {
+    if (theDialogResourceManager != nullptr) return true;
+    auto* manager = new ZGL::ResourceManager;
+    theDialogResourceManager = manager;
+    if (!manager->open(dialogsTableId, dialogsTableId)) {
+        theDialogResourceManager = nullptr;
+        delete manager;
+        return false;
+    }
+    return true;
+}
+
+bool destroyDialogResourceManager() {
+    if (theDialogResourceManager != nullptr) {
+        theDialogResourceManager->close();
+        delete theDialogResourceManager;
+        theDialogResourceManager = nullptr;
+    }
+    return true;
+}
+
+ZGL::ResourceManager* dialogResourceManager() {
+    return theDialogResourceManager;
+}
+
+HalvionDialogBase::HalvionDialogBase(ZGL::ManagerContainer* ownerContainer, HalvionInstrument* object)
+    : ZGL::Dialog(ownerContainer, nullptr, true), object_(object) {
+    setResourceManager(theDialogResourceManager);
+}
+
+HalvionDialogBase::~HalvionDialogBase() = default;
+
+} // namespace OV::HALVION
