@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+namespace OV::V2IMPORT::VESK1 {
+class ImportAudioBus;
+class ImportSoundMixer;
+struct Vesk1ConversionContext;
+} // namespace OV::V2IMPORT::VESK1
+
 namespace OV::V2IMPORT::EAL {
 
 // Holds the object pointer; the one operation of the handle's table is its destructor.
@@ -236,6 +242,12 @@ public:
     bool connectBus(const MidiOutputBus& output, const MidiInputBus& input) const;
     // Every master channel's tail stages take the volume (notify mode 0).
     void setMasterVolume(float volume) const;
+    // The pin takes the first-version bus's name and every channel listed on the bus feeds it
+    // (the channel made at the bus channel's position, its first audio output); the conjunction
+    // of the connections, true without a bus. Defined with the first-version conversion.
+    bool routeBusChannels(DESC::InputPin& pin, const VESK1::ImportAudioBus* bus,
+                          const VESK1::Vesk1ConversionContext& context,
+                          const VESK1::ImportSoundMixer& source) const;
 };
 
 class InternalPlugIn : public DefaultInterfaceBase<InternalPlugIn, DESC::InternalFXModule>,
