@@ -182,6 +182,15 @@ public:
     // One more audio output (or input, to balance them) with a channel for it, inside one edit of
     // the mixer; false when the module takes no pin.
     bool addExtraOutput() const;
+    // The parameter id an older document's parameter index c names on this module: an internal
+    // effect's id at position c of its list (false past it), c itself for an external plug-in and
+    // for any other module; false for another module of the plug-in group.
+    bool mapParameterIndex(std::uint32_t c, std::uint32_t& id) const;
+    // The parameter a first-version destination names: kind b, channel key a (through the
+    // conversion's channel map) and index c; null when the kind, channel, module or parameter is
+    // missing. Defined with the first-version conversion.
+    DESC::VariableBase* findVesk1Target(std::uint32_t b, std::uint32_t a, std::uint32_t c,
+                                        const VESK1::Vesk1ConversionContext& context) const;
 };
 
 class Channel : public DefaultInterfaceBase<Channel, DESC::MixerChannelModule>,

@@ -9,6 +9,8 @@
 #include "gp/MemoryStream_GP.h"
 #include "importer/model/ChannelStages_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
+#include "importer/model/InternalEffectTable_V2IMPORT.h"
+#include "importer/model/InternalFXModule_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/MixerChannel_V2IMPORT.h"
 #include "importer/model/MixerModule_V2IMPORT.h"
@@ -366,4 +368,81 @@ TEST_F(Vesk1Conversion, SlaveIntoTheGroupChannelOfItsBus) {
     std::string pinName;
     slot(2).outside().audioInput(0)->getDisplayName(pinName);
     EXPECT_EQ(pinName, "Group 3 Bus");
+}
+
+// Destinations of the first version name their targets by kind, channel key and index: through
+// the channel made for the key, its aux sends, its main-slot and insert modules; anything past
+// what the channel holds names nothing.
+TEST_F(Vesk1Conversion, DestinationKindsFindTheirTargets) {
+    ChannelFields fields = named("Fx Channel", 0);
+    fields.key = 77;
+    fields.inserts[0] = Vesk1Bytes(false).u32(2).raw(internalEffect(false, 5005, "Chorus", {0.5f})).bytes();
+    MixerFields m;
+    m.mainOut = {{eSoundChannel, 0, soundOn(fields)}};
+    load(m);
+    ASSERT_EQ(structure().channelCount(), 1u);
+    DESC::MixerChannelModule& strip = channel(0);
+    auto* effect = dynamic_cast<DESC::InternalFXModule*>(strip.structure()->moduleOfSlot(2));
+    ASSERT_NE(effect, nullptr);
+    std::vector<std::uint32_t> ids;
+    effect->listParameterIds(ids);
+    ASSERT_FALSE(ids.empty());
+    const auto count = static_cast<std::uint32_t>(ids.size());
+
+    Vesk1ConversionContext context;
+    context.handles.resize(1);
+    context.handles[0].channel.setObject(&strip);
+    context.handles[0].modules[1].setObject(effect);
+    context.channelMap[77] = context.handles[0].channel;
+
+    DESC::MixerChannelStructure* inner = strip.channelStructure();
+    ASSERT_EQ(inner->auxSends().size(), 4u);
+    DESC::Module* mainModule = engine.mainModule();
+    struct Case {
+        std::uint32_t b, a, c;
+        DESC::VariableBase* target;
+    };
+    const Case cases[] = {
+        {0, 77, 0, strip.findParameter(DESC::stageVolumeId)},
+        {1, 77, 0, strip.findParameter(DESC::stagePanId)},
+        {16, 77, 0, strip.findParameter(DESC::stageInputVolumeId)},
+        {5, 77, 0, strip.findParameter(DESC::stageMuteId)},
+        {6, 77, 0, strip.findParameter(DESC::channelSoloId)},
+        {7, 77, 0, strip.findParameter(DESC::channelOnId)},
+        {2, 77, 3, inner->auxSends()[3]->module()->findParameter(DESC::stageVolumeId)},
+        {2, 77, 4, nullptr},                        // past the aux sends
+        {12, 77, 0, effect->findParameter(ids[0])}, // insert 1's first public parameter
+        {12, 77, count - 1, effect->findParameter(ids[count - 1])},
+        {12, 77, count, nullptr}, // past the effect's list
+        {11, 77, 0, nullptr},     // no main-slot module
+        {13, 77, 0, nullptr},     // insert 2 is empty
+        {10, 77, 0, effect->findParameter(DESC::bypassParameterId)},
+        {10, 77, 4, nullptr},
+        {9, 77, 0, nullptr},
+        {17, 77, 0, nullptr}, // no player before the main slot
+        {0, 78, 0, nullptr},  // a key without a channel
+        {3, 77, 0, nullptr},
+        {21, 77, 0, nullptr},
+        {33, 0, 0, mainModule->findParameter(0)},
+        {36, 77, 0, nullptr},
+        {37, 77, 0, nullptr},
+    };
+    const EAL::Module handle(&strip);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "b " << c.b << " a " << c.a << " c " << c.c);
+        // Rows naming a target must name one that exists, or the row would prove nothing.
+        if (c.a == 77 && (c.b <= 1 || c.b == 16 || (c.b == 2 && c.c == 3) || (c.b == 12 && c.c < count))) {
+            ASSERT_NE(c.target, nullptr);
+        }
+        EXPECT_EQ(handle.findVesk1Target(c.b, c.a, c.c, context), c.target);
+    }
+
+    // Parameter indices: an internal effect's list, any other module's index as it stands.
+    std::uint32_t id = 0;
+    EXPECT_TRUE(EAL::Module(effect).mapParameterIndex(1 % count, id));
+    EXPECT_EQ(id, ids[1 % count]);
+    EXPECT_FALSE(EAL::Module(effect).mapParameterIndex(count, id));
+    EXPECT_TRUE(handle.mapParameterIndex(12345, id));
+    EXPECT_EQ(id, 12345u);
+    EXPECT_FALSE(EAL::Module().mapParameterIndex(0, id));
 }

@@ -8,6 +8,7 @@
 #include "importer/vesk1/ImportMixer_V2IMPORT.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace OV::V2IMPORT::VESK1 {
 
@@ -51,12 +52,6 @@ std::int32_t channelTypeOfKind(std::uint32_t kind) {
     default:
         return DESC::eChannelInput;
     }
-}
-
-EAL::ChannelRecord* recordOf(Vesk1ConversionContext& context, const EAL::Channel& channel) {
-    for (EAL::ChannelRecord& record : context.handles)
-        if (record.channel.object() == channel.object()) return &record;
-    return nullptr;
 }
 
 // The main slot: a new body slot after the MIDI modules; a nested sound becomes a mixer in it.
@@ -110,6 +105,16 @@ bool convertInserts(const EAL::Module& strip, ImportChannelBase& source, EAL::Ch
 std::int32_t Vesk1ConversionContext::positionOf(const ImportChannelBase* channel) const {
     const auto found = std::find(order.begin(), order.end(), channel);
     return found == order.end() ? -1 : static_cast<std::int32_t>(found - order.begin());
+}
+
+const EAL::ChannelRecord* Vesk1ConversionContext::recordOf(const EAL::Channel& channel) const {
+    for (const EAL::ChannelRecord& record : handles)
+        if (channel && record.channel.object() == channel.object()) return &record;
+    return nullptr;
+}
+
+EAL::ChannelRecord* Vesk1ConversionContext::recordOf(const EAL::Channel& channel) {
+    return const_cast<EAL::ChannelRecord*>(std::as_const(*this).recordOf(channel));
 }
 
 ImportChannelBase* channelAtPosition(const std::vector<ImportChannelBase*>& channels, std::size_t j) {
@@ -205,7 +210,7 @@ bool convertVesk1Channel(EAL::Channel& channel, ImportChannelBase& source, Vesk1
         }
     }
 
-    EAL::ChannelRecord* record = recordOf(context, channel);
+    EAL::ChannelRecord* record = context.recordOf(channel);
     const EAL::Module strip(module);
     result = convertMainSlot(strip, source, record, context) && result;
     result = convertInserts(strip, source, record) && result;

@@ -41,6 +41,9 @@ struct Vesk1ConversionContext {
 
     // The position the order gives the channel; -1 when it has none.
     std::int32_t positionOf(const ImportChannelBase* channel) const;
+    // The record whose channel is the given one; null when none is.
+    const EAL::ChannelRecord* recordOf(const EAL::Channel& channel) const;
+    EAL::ChannelRecord* recordOf(const EAL::Channel& channel);
 };
 
 // The first-version channel position j is made from: the one stored at j; for the last position
