@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -445,4 +446,40 @@ TEST_F(Vesk1Conversion, DestinationKindsFindTheirTargets) {
     EXPECT_TRUE(handle.mapParameterIndex(12345, id));
     EXPECT_EQ(id, 12345u);
     EXPECT_FALSE(EAL::Module().mapParameterIndex(0, id));
+}
+
+// Nested sounds convert as deep as the reader takes them (eight below the document's mixer):
+// each level a mixer in its channel's main slot, holding the next.
+TEST_F(Vesk1Conversion, NestedSoundsConvertAtEveryLevelTheReaderTakes) {
+    std::function<std::string(int)> nested = [&](int depth) {
+        MixerFields inner;
+        ChannelFields voice = named("Level " + std::to_string(depth), 0);
+        if (depth > 0)
+            voice.mainSlot = Vesk1Bytes(false).u32(2).raw(nested(depth - 1)).raw(framedInfo("Inner")).bytes();
+        inner.mainOut = {{eSoundChannel, 0, soundOn(voice)}};
+        return mixerRecord(false, inner);
+    };
+    ChannelFields top = named("Top", 0);
+    top.mainSlot = Vesk1Bytes(false)
+                       .u32(2)
+                       .raw(nested(ImportMixer::maximumNesting - 1))
+                       .raw(framedInfo("Inner"))
+                       .bytes();
+    MixerFields m;
+    m.mainOut = {{eSoundChannel, 0, soundOn(top)}};
+    load(m);
+    DESC::MixerModule* level = mixer;
+    int levels = 0;
+    while (level && level->mixerStructure()->channelCount() == 1) {
+        auto* next = dynamic_cast<DESC::MixerModule*>(
+            level->mixerStructure()->channelModule(0)->structure()->moduleOfSlot(1));
+        if (!next) break;
+        EXPECT_EQ(next->editNesting(), 0);
+        level = next;
+        ++levels;
+    }
+    EXPECT_EQ(levels, ImportMixer::maximumNesting);
+    std::string text;
+    level->mixerStructure()->channelModule(0)->getDisplayName(text);
+    EXPECT_EQ(text, "Level 0");
 }
