@@ -8,9 +8,13 @@
 #include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/Module_V2IMPORT.h"
+#include "importer/vesk1/ImportPageContainer_V2IMPORT.h"
+#include "importer/vesk1/PresetContentStorage_V2IMPORT.h"
 
 #include <algorithm>
 #include <climits>
+#include <memory>
+#include <new>
 
 namespace OV::V2IMPORT::DESC {
 
@@ -364,6 +368,28 @@ bool ControllerPageOwner::readContainerPages(GP::Stream& stream, std::int32_t in
     return true;
 }
 
+bool ControllerPageOwner::readVesk1PageBlock(GP::Stream& stream, std::int64_t start, bool flipped) {
+    // A marker that is not 0 stores the block in the other byte order, its length word included.
+    const std::int32_t order = stream.getByteOrder();
+    if (flipped)
+        stream.setByteOrder(order == GP::Stream::Reversed ? GP::Stream::AsStored : GP::Stream::Reversed);
+    stream.storage->seek64(start + 4, 0);
+    bool read = true;
+    // The first version's readers throw their texts: damage inside the block fails the read here
+    // instead of leaving through the document loop.
+    try {
+        std::unique_ptr<GP::MemoryStream> block = VESK1::copyBlock(stream);
+        VESK1::ImportPageContainer pages;
+        if (block) pages.read(*block);
+    } catch (const char*) {
+        read = false;
+    } catch (const std::bad_alloc&) {
+        read = false;
+    }
+    stream.setByteOrder(order);
+    return read;
+}
+
 bool ControllerPageOwner::readPagesOrVesk1(GP::Stream& stream, std::uint32_t chunkLength) {
     for (std::int32_t k = 0; k < static_cast<std::int32_t>(containerCount); ++k)
         clearContainer(k);
@@ -380,9 +406,10 @@ bool ControllerPageOwner::readPagesOrVesk1(GP::Stream& stream, std::uint32_t chu
             length =
                 (length >> 24) | ((length >> 8) & 0xff00u) | ((length << 8) & 0xff0000u) | (length << 24);
         if (chunkLength < 8 || chunkLength - 8 < length) return true;
-        // The version-1 page container and its conversion are not built: the block is passed over
-        // so that what follows it is read from the right place.
-        if (length != 0) stream.storage->seek64(start + 8 + static_cast<std::int64_t>(length), 0);
+        if (length != 0) {
+            if (!readVesk1PageBlock(stream, start, tag != 0)) return false;
+            stream.storage->seek64(start + 8 + static_cast<std::int64_t>(length), 0);
+        }
     }
     updateAllVariationFlags();
     return true;

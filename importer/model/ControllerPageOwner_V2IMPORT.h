@@ -141,8 +141,11 @@ public:
     bool readPages(GP::Stream& stream);
     // The page chunk, or the version-1 page block older single sounds keep in its place (a
     // byte-order marker, a byte length N, N bytes). A block longer than the chunk is not read.
-    // False only when a page chunk fails.
+    // False when a page chunk fails or the version-1 block is damaged.
     bool readPagesOrVesk1(GP::Stream& stream, std::uint32_t chunkLength);
+    // The first-version page block whose marker word starts at `start`: read whole, false when it
+    // is damaged.
+    static bool readVesk1PageBlock(GP::Stream& stream, std::int64_t start, bool flipped);
     void clearContainer(std::int32_t container);
     // A stored container holds at most this many pages; a larger count is damage.
     static constexpr std::uint32_t maximumStoredPages = 64;

@@ -1,8 +1,10 @@
 // The facade's compound edits.
 #include "importer/model/EALFacade_V2IMPORT.h"
 
+#include "gp/FourCC_GP.h"
 #include "importer/framework/SlotUpdateGuard_V2IMPORT.h"
 #include "importer/model/Connections_V2IMPORT.h"
+#include "importer/model/InternalEffectTable_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/PathStableEdits_V2IMPORT.h"
 
@@ -169,6 +171,22 @@ bool Module::addExtraOutput() const {
     if (DESC::MixerModule* owner = edited.object()) owner->endEdit(false);
     guard.dismiss();
     return added;
+}
+
+bool Module::mapParameterIndex(std::uint32_t c, std::uint32_t& id) const {
+    if (!object_) return false;
+    constexpr std::uint32_t plugInCode = GP::fourCC("ssnd");
+    if (object_->groupCode() == DESC::internalEffectGroupCode) {
+        auto* effect = dynamic_cast<DESC::InternalFXModule*>(object_);
+        std::vector<std::uint32_t> ids;
+        if (effect) effect->listParameterIds(ids);
+        if (c >= ids.size()) return false;
+        id = ids[c];
+        return true;
+    }
+    if (object_->groupCode() == plugInCode && object_->objectCode() != plugInCode) return false;
+    id = c;
+    return true;
 }
 
 // ---- Mixer ----

@@ -16,6 +16,12 @@
 #include <string>
 #include <vector>
 
+namespace OV::V2IMPORT::VESK1 {
+class ImportAudioBus;
+class ImportSoundMixer;
+struct Vesk1ConversionContext;
+} // namespace OV::V2IMPORT::VESK1
+
 namespace OV::V2IMPORT::EAL {
 
 // Holds the object pointer; the one operation of the handle's table is its destructor.
@@ -176,6 +182,15 @@ public:
     // One more audio output (or input, to balance them) with a channel for it, inside one edit of
     // the mixer; false when the module takes no pin.
     bool addExtraOutput() const;
+    // The parameter id an older document's parameter index c names on this module: an internal
+    // effect's id at position c of its list (false past it), c itself for an external plug-in and
+    // for any other module; false for another module of the plug-in group.
+    bool mapParameterIndex(std::uint32_t c, std::uint32_t& id) const;
+    // The parameter a first-version destination names: kind b, channel key a (through the
+    // conversion's channel map) and index c; null when the kind, channel, module or parameter is
+    // missing. Defined with the first-version conversion.
+    DESC::VariableBase* findVesk1Target(std::uint32_t b, std::uint32_t a, std::uint32_t c,
+                                        const VESK1::Vesk1ConversionContext& context) const;
 };
 
 class Channel : public DefaultInterfaceBase<Channel, DESC::MixerChannelModule>,
@@ -236,6 +251,12 @@ public:
     bool connectBus(const MidiOutputBus& output, const MidiInputBus& input) const;
     // Every master channel's tail stages take the volume (notify mode 0).
     void setMasterVolume(float volume) const;
+    // The pin takes the first-version bus's name and every channel listed on the bus feeds it
+    // (the channel made at the bus channel's position, its first audio output); the conjunction
+    // of the connections, true without a bus. Defined with the first-version conversion.
+    bool routeBusChannels(DESC::InputPin& pin, const VESK1::ImportAudioBus* bus,
+                          const VESK1::Vesk1ConversionContext& context,
+                          const VESK1::ImportSoundMixer& source) const;
 };
 
 class InternalPlugIn : public DefaultInterfaceBase<InternalPlugIn, DESC::InternalFXModule>,

@@ -12,6 +12,7 @@
 #include "importer/model/ModuleSoundReaders_V2IMPORT.h"
 #include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/vesk1/ImportMixer_V2IMPORT.h"
+#include "importer/vesk1/Vesk1Conversion_V2IMPORT.h"
 
 #include <algorithm>
 #include <map>
@@ -184,9 +185,7 @@ void PerformanceReader::endDocument(bool succeeded) {
 }
 
 bool PerformanceReader::convertVersion1Mixer(VESK1::ImportSoundMixer& mixer) {
-    // The conversion into the graph is not built yet: the first-version model is kept as read.
-    (void)mixer;
-    return true;
+    return VESK1::importVesk1Performance(EAL::Mixer(&mixer_), mixer);
 }
 
 std::int32_t PerformanceReader::readOpened(GP::CompressedStream& document) {

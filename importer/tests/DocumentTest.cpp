@@ -3,6 +3,7 @@
 // single-sound readers, and damaged documents.
 #include "DocumentBuilder.h"
 #include "ImporterTestSupport.h"
+#include "Vesk1RecordWriter.h"
 #include "gp/FourCC_GP.h"
 #include "gp/IStorage_GP.h"
 #include "gp/MemoryStream_GP.h"
@@ -1022,6 +1023,34 @@ TEST_F(EffectDocumentFixture, AnExternalPlugInReadsItsPresetExtension) {
         } else {
             EXPECT_EQ(read->soundInfo().name, "Information Name");
         }
+    }
+}
+
+// A single sound may keep the first version's page block in place of its page chunk: a whole
+// block reads, one whose pages are cut short fails the document instead of ending the process
+// with the reader's thrown text, in either of the block's byte orders.
+TEST_F(EffectDocumentFixture, AFirstVersionPageBlockCutShortFailsTheDocument) {
+    struct Case {
+        bool reversed;
+        bool cut;
+        std::int32_t result;
+    };
+    for (const Case& c : {Case{false, false, eLoadRead}, Case{false, true, eLoadFailed},
+                          Case{true, false, eLoadRead}, Case{true, true, eLoadFailed}}) {
+        SCOPED_TRACE(testing::Message() << (c.reversed ? "reversed" : "as stored") << (c.cut ? " cut" : ""));
+        std::string block = TESTING::pageContainer(c.reversed, {"Old Page"});
+        if (c.cut) block.resize(block.size() / 2);
+        const auto length = static_cast<std::uint32_t>(block.size());
+        TESTING::DocumentBuilder document(317);
+        TESTING::writeSingleSoundHeader(document.chunk(fourCC("ssnd")), 2, 0);
+        TESTING::writeRawInfo(document.chunk(infoChunkTag), "Paged");
+        GP::Stream& pages = document.chunk(fourCC("ctpg"));
+        pages.writeUInt32(c.reversed ? 1 : 0);
+        pages.writeUInt32(c.reversed ? __builtin_bswap32(length) : length);
+        pages.write(block.data(), block.size());
+        document.mark(fourCC("SSND"));
+        auto* read = make<ExternalPlugInModule>(ExternalPlugInModule::factoryTypeId);
+        EXPECT_EQ(loadInto(document.finish(), *read), c.result);
     }
 }
 

@@ -317,25 +317,32 @@ TEST_F(PageChunkFixture, APageChunkOrAVersion1BlockInItsPlace) {
 
     struct Case {
         std::uint32_t marker, length, chunkLength;
+        std::uint32_t content; // the block's first word: its page count
+        bool read;
         std::int64_t endsAt; // where the stream is left
     };
     const Case cases[] = {
-        {0, 4, 12, 12},          // passed over
-        {1, 0x04000000, 12, 12}, // its integers swapped: 4 bytes
-        {0, 5, 12, 8},           // longer than the chunk: not read
-        {0, 0, 8, 8},
+        {0, 4, 12, 0, true, 12},          // an empty container, passed over
+        {1, 0x04000000, 12, 0, true, 12}, // its integers swapped: 4 bytes
+        {0, 5, 12, 0xdeadbeef, true, 8},  // longer than the chunk: not read
+        {0, 0, 8, 0, true, 8},
+        {0, 4, 12, 0xdeadbeef, false, -1}, // more pages than the block holds: damaged
+        {0, 4, 12, 1, false, -1},          // a page cut short
+        {1, 0x04000000, 12, 1, false, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.length);
+        SCOPED_TRACE(testing::Message() << c.length << " content " << c.content);
         addPages(0, {"old"});
         stream.memoryStorage.seek64(0, 0);
         stream.writeUInt32(c.marker);
         stream.writeUInt32(c.length);
-        stream.writeUInt32(0xdeadbeef);
+        stream.writeUInt32(c.content);
         rewind();
-        EXPECT_TRUE(module->readPagesOrVesk1(stream, c.chunkLength));
+        EXPECT_EQ(module->readPagesOrVesk1(stream, c.chunkLength), c.read);
         EXPECT_TRUE(pageNames(0).empty());
-        EXPECT_EQ(stream.memoryStorage.tell64(), c.endsAt);
+        if (c.read) {
+            EXPECT_EQ(stream.memoryStorage.tell64(), c.endsAt);
+        }
     }
 }
 

@@ -875,8 +875,7 @@ TEST(Vesk1Mixer, DocumentsReadThroughTheDocumentLoop) {
 }
 
 // The engine's mixer hands a first-version document to a first-version mixer of its own, which
-// keeps what the document holds for the conversion at its end; the graph's channels stay as they
-// were.
+// keeps what the document holds for the conversion at its end.
 TEST(Vesk1Mixer, TheEnginesMixerReadsAFirstVersionDocumentIntoItsModel) {
     startXmlLayer();
     createPathRegistryOnce();
@@ -897,7 +896,9 @@ TEST(Vesk1Mixer, TheEnginesMixerReadsAFirstVersionDocumentIntoItsModel) {
             ASSERT_NE(model, nullptr);
             EXPECT_EQ(model->soundInfo().name, "Old Performance");
             expectEveryKind(*model, true);
-            EXPECT_EQ(mixer->mixerStructure()->channelCount(), 1u);
+            // The conversion at the document's end makes one channel per first-version channel
+            // and leaves the model as read.
+            EXPECT_EQ(mixer->mixerStructure()->channelCount(), model->channels().size());
         }
     }
     // A record cut short fails the document; the model read so far stays with the mixer until the
