@@ -164,12 +164,14 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     } else if (e.width >= 36 && e.height >= 14 && fits) {
         drawText(p, label, size, 0, std::floor(e.height / 2.0 + size * 0.36), true, e.width,
                  on ? "panel-dark" : "text");
-    } else {
+    } else if (e.insets[0] == 0 && e.insets[1] == 0 && e.insets[2] == 0 && e.insets[3] == 0) {
         cairo_rectangle(p.cr, std::floor(e.width / 3.0), std::floor(e.height / 3.0), std::ceil(e.width / 3.0),
                         std::ceil(e.height / 3.0));
         p.set(on ? "panel-dark" : "pointer");
         cairo_fill(p.cr);
     }
+    // A nine-part button's middle stretches with its control (text buttons of any width): a mark there
+    // would be smeared into bars under the control's own text, so such a button stays plain.
 }
 
 void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
