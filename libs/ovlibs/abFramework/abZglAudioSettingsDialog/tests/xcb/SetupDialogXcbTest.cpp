@@ -1,0 +1,275 @@
+// The settings dialog over a running host with scripted devices: its tabs and their pressed looks under
+// each option flag, the host's device events, and modal runs on a real X server ended by XTEST clicks at
+// the form's OK and Cancel rectangles or by the close box, with what each leaves in the user's registry.
+#include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
+#include "abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSASetupDialog_AB.h"
+#include "framework/DialogImplQt_UIA.h"
+#include "framework/EventTimerManager_UIA.h"
+#include "framework/Init_UIA.h"
+#include "gp/EmbeddedResource_GP.h"
+#include "framework/WindowImpl_UIA.h"
+#include "libs/ovlibs/abFramework/host/tests/HostTestSupport.h"
+#include "testing/GuiTestHarness.h"
+#include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+#include <functional>
+
+namespace OV::AB {
+namespace {
+
+bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+bool listensTo(const ZGL::Control* control, const ZGL::ControlListener* listener) {
+    return std::find(control->listeners.begin(), control->listeners.end(), listener) != control->listeners.end();
+}
+
+uint32_t fontOf(ZGL::SwitchControl* control) {
+    return control->item.fontRef().id;
+}
+
+// The program's TrueType file 2 that the dialog's fonts draw with: DejaVu Sans here, registered once.
+void registerTrueTypeFile() {
+    static const std::vector<uint8_t> bytes = [] {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    static const bool registered = [] {
+        GP::registerResource(GP::internName("TTFd", 4), GP::internName("AB_TEST_TTF", 11), 2,
+                             GP::EmbeddedResource{bytes.data(), uint32_t(bytes.size())});
+        return true;
+    }();
+    (void)registered;
+}
+
+class SetupDialogXcb : public TEST::SettingsFixture {
+protected:
+    void SetUp() override {
+        if (!TESTING::guiSkipReason().empty()) GTEST_SKIP() << TESTING::guiSkipReason();
+        ASSERT_TRUE(UIA::Init_UIA());
+        if (!ZGL::controlTypesRegistered()) {
+            ASSERT_TRUE(ZGL::registerControlTypes());
+        }
+        ensureAudioSettingsResources();
+        registerTrueTypeFile();
+        TEST::SettingsFixture::SetUp();
+        ASSERT_TRUE(host.selectDevice(one, true));
+        TEST::drainDeviceEvents();
+        ASSERT_TRUE(resources.open(5000, 5000));
+    }
+    void TearDown() override {
+        if (!TESTING::guiSkipReason().empty()) return;
+        resources.close();
+        TEST::SettingsFixture::TearDown();
+    }
+    bool isListener(UIA::EventTarget* target) {
+        return std::find(host.deviceListeners.begin(), host.deviceListeners.end(), target) !=
+               host.deviceListeners.end();
+    }
+    ZGL::ResourceManager resources;
+    // The frames' repaint ticks, as the application's timer manager gives them.
+    UIA::EventTimerManager timers;
+};
+
+QString shotFolder() {
+    const QByteArray base = qgetenv("OV_TEST_TMP");
+    const QString folder = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/ab-setup-xcb";
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Each flag disables its switch (drawn with font 5004) and the form does not listen to it; the enabled
+// tabs switch the pages, and exactly the shown page's tab has the pressed look.
+TEST_F(SetupDialogXcb, TabsFollowTheFlagsAndOnlyTheShownPagesTabIsPressed) {
+    struct Case {
+        int32_t flags;
+        bool routing, midi, inputs, outputs;
+    };
+    const Case cases[] = {{0, true, true, true, true},  {1, true, false, true, true},
+                          {2, true, true, false, true}, {4, true, true, true, false},
+                          {8, false, true, true, true}, {9, false, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("flags " + std::to_string(c.flags));
+        ImpZSASetupDialog dialog(&host, c.flags);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        MainSetupForm& form = dialog.mainForm;
+        ASSERT_NE(form.audioTab, nullptr);
+        ASSERT_NE(form.pages, nullptr);
+        EXPECT_EQ(form.shownPage(), &form.soundCardPage);
+        EXPECT_TRUE(isListener(&form));
+        EXPECT_TRUE(isListener(&form.soundCardPage));
+        EXPECT_TRUE(isListener(&form.routingPage));
+        EXPECT_TRUE(isListener(&form.midiPage));
+
+        const std::pair<ZGL::SwitchControl*, bool> tabs[] = {
+            {form.audioTab, true}, {form.routingTab, c.routing}, {form.midiTab, c.midi}};
+        for (const auto& [tab, enabled] : tabs) {
+            EXPECT_EQ(tab->enabled, enabled);
+            EXPECT_EQ(fontOf(tab), enabled ? 5000u : 5004u);
+            EXPECT_EQ(listensTo(tab, &form), enabled);
+        }
+        for (const auto& [id, enabled] : {std::pair{116, c.inputs}, {117, c.outputs}}) {
+            ZGL::SwitchControl* direction = nullptr;
+            ASSERT_TRUE(form.midiPage.findControlOfType(direction, id));
+            EXPECT_EQ(direction->enabled, enabled) << id;
+            EXPECT_EQ(fontOf(direction), enabled ? 5000u : 5004u) << id;
+        }
+
+        const std::pair<int32_t, ZGL::Form*> steps[] = {{MainSetupForm::routingTabId, &form.routingPage},
+                                                        {MainSetupForm::midiTabId, &form.midiPage},
+                                                        {MainSetupForm::midiTabId, &form.midiPage},
+                                                        {MainSetupForm::audioTabId, &form.soundCardPage}};
+        for (const auto& [tabId, page] : steps) {
+            EXPECT_TRUE(form.onControlEvent(uint32_t(tabId), ZGL::ControlEvent::changed, nullptr));
+            EXPECT_EQ(form.shownPage(), page) << tabId;
+            for (const auto& [tab, enabled] : tabs)
+                EXPECT_EQ(tab->pressedCount, form.shownPage() == &form.soundCardPage ? tab == form.audioTab
+                                             : form.shownPage() == &form.routingPage ? tab == form.routingTab
+                                                                                     : tab == form.midiTab)
+                    << "after tab " << tabId;
+        }
+        EXPECT_FALSE(form.onControlEvent(7, ZGL::ControlEvent::changed, nullptr));
+        EXPECT_FALSE(form.onControlEvent(MainSetupForm::okButtonId, ZGL::ControlEvent::changed + 1, nullptr));
+    }
+    // Closed with the dialog: nothing of it still hears the host.
+    EXPECT_TRUE(host.deviceListeners.empty());
+}
+
+// The current device going away brings the sound card page forward; the routing tab follows whether a
+// device is current on 15708 and 15710, unless flag 8 holds it disabled.
+TEST_F(SetupDialogXcb, DeviceEventsBringTheSoundCardPageForwardAndShowTheRoutingTabWithADevice) {
+    // Each round unplugs a device of its own.
+    for (const auto& [flags, goesAway] : {std::pair{0, two}, {8, three}}) {
+        SCOPED_TRACE("flags " + std::to_string(flags));
+        ASSERT_TRUE(host.selectDevice(goesAway, true));
+        TEST::drainDeviceEvents();
+        ImpZSASetupDialog dialog(&host, flags);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        MainSetupForm& form = dialog.mainForm;
+        form.showPage(&form.midiPage);
+        // With a device, the removal of another one leaves the page alone.
+        EXPECT_TRUE(form.onEvent(InterfaceZSA::eventAudioDeviceRemoved, nullptr));
+        EXPECT_EQ(form.shownPage(), &form.midiPage);
+        EXPECT_TRUE(form.onEvent(InterfaceZSA::eventDeviceChanged, nullptr));
+        EXPECT_EQ(form.routingTab->visible, true);
+        EXPECT_EQ(form.routingTab->enabled, flags == 0);
+
+        audioDriver->unplug(goesAway);
+        TEST::drainDeviceEvents();
+        ASSERT_TRUE(host.hasNoDevice());
+        EXPECT_EQ(form.shownPage(), &form.soundCardPage);
+        EXPECT_EQ(form.audioTab->pressedCount, 1);
+        EXPECT_EQ(form.midiTab->pressedCount, 0);
+        for (const uint32_t id : {InterfaceZSA::eventAudioDeviceAdded, InterfaceZSA::eventDeviceChanged}) {
+            EXPECT_TRUE(form.onEvent(id, nullptr));
+            EXPECT_EQ(form.routingTab->visible, flags != 0) << id;
+            EXPECT_FALSE(form.routingTab->enabled) << id;
+        }
+        EXPECT_FALSE(form.onEvent(InterfaceZSA::eventMidiDeviceAdded, nullptr) &&
+                     form.shownPage() != &form.soundCardPage);
+        if (flags == 0) {
+            ASSERT_TRUE(host.selectDevice(one, true));
+            TEST::drainDeviceEvents();
+            EXPECT_TRUE(form.onEvent(InterfaceZSA::eventDeviceChanged, nullptr));
+            EXPECT_TRUE(form.routingTab->visible);
+            EXPECT_TRUE(form.routingTab->enabled);
+        }
+    }
+}
+
+// How a modal run ends and what the host does afterwards: OK and the close box save the device chosen
+// meanwhile, Cancel reopens the stored one. The title is the caller's, or the default when empty.
+TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
+    enum class End { ok, cancel, closeBox };
+    struct Case {
+        const char* what;
+        std::string title;
+        End end;
+        const char* titleShown;
+        const char* deviceAfter;
+        const char* storedAfter;
+    };
+    const Case cases[] = {
+        {"OK", "", End::ok, "Audio and MIDI Settings", "Two", "Scripted Two"},
+        {"Cancel", "Audio/Midi Setup", End::cancel, "Audio/Midi Setup", "One", "Scripted One"},
+        {"close box", "Audio/Midi Setup", End::closeBox, "Audio/Midi Setup", "Two", "Scripted Two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(host.selectDevice(one, true));
+        host.saveSettings();
+        ASSERT_EQ(storedText("AB2 AudioDevice"), "Scripted One");
+        TESTING::XTestInput input;
+        ASSERT_TRUE(input.isOpen());
+        bool shown = false, ended = false;
+        QString title;
+        int32_t resultSeen = -2;
+        ZGL::Form* pageAfterTabClick = nullptr;
+        ZGL::Form* routingPage = nullptr;
+        runAudioSettingsDialog(&host, nullptr, c.title, 4, [&](ImpZSASetupDialog& dialog) {
+            routingPage = &dialog.mainForm.routingPage;
+            QTimer::singleShot(0, [&] {
+                QWindow* child = dialog.frame.implementation()->nativeHandle();
+                QWindow* top = dialog.implementation()->nativeHandle();
+                shown = processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
+                processUntil([&] { return top->isActive(); }, 2000);
+                title = top->title();
+                // The user picks another device on the running host meanwhile.
+                host.selectDevice(two, true);
+                auto click = [&](int x, int y) {
+                    const QPoint at = child->mapToGlobal(QPoint(x, y));
+                    input.moveTo(at.x(), at.y());
+                    input.click(1);
+                    input.sync();
+                };
+                click(152, 17); // the Routing tab
+                processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.routingPage; }, 3000);
+                pageAfterTabClick = dialog.mainForm.shownPage();
+                processUntil([] { return false; }, 200);
+                TESTING::grabWindow(child->winId()).save(shotFolder() + "/routing-" + QString::number(int(c.end)) + ".png");
+                if (c.end == End::ok) click(453, 323);
+                if (c.end == End::cancel) click(368, 323);
+                if (c.end == End::closeBox) top->close();
+                auto* impl = dynamic_cast<UIA::DETAIL::DialogImplQt*>(dialog.implementation());
+                ended = impl != nullptr && processUntil([&] { return impl->endRequested(); }, 3000);
+                resultSeen = dialog.result();
+                if (!ended) dialog.end();
+            });
+        });
+        ASSERT_NE(routingPage, nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(title.toStdString(), c.titleShown);
+        EXPECT_EQ(pageAfterTabClick, routingPage) << "a click on the Routing tab";
+        EXPECT_EQ(resultSeen, c.end == End::ok ? 1 : c.end == End::cancel ? 0 : -1);
+        EXPECT_EQ(host.getDeviceName(), c.deviceAfter);
+        EXPECT_TRUE(host.isDeviceRunning());
+        EXPECT_EQ(storedText("AB2 AudioDevice"), c.storedAfter);
+        EXPECT_TRUE(host.deviceListeners.empty());
+    }
+}
+
+} // namespace
+} // namespace OV::AB
