@@ -10,7 +10,11 @@
 #include "framework/WindowImpl_UIA.h"
 #include "libs/ovlibs/abFramework/host/tests/HostTestSupport.h"
 #include "testing/GuiTestHarness.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+#include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
@@ -269,6 +273,139 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         EXPECT_EQ(storedText("AB2 AudioDevice"), c.storedAfter);
         EXPECT_TRUE(host.deviceListeners.empty());
     }
+}
+
+std::string labelText(ZGL::Form& form, int32_t id) {
+    ZGL::LabelControl* label = nullptr;
+    return form.findControlOfType(label, id) ? label->item.text : "<no label>";
+}
+
+bool shownAndEnabled(ZGL::Form& form, int32_t id) {
+    ZGL::Control* c = form.findControl(id);
+    return c != nullptr && c->visible && c->enabled;
+}
+
+std::vector<std::string> menuTexts(ZGL::ButtonMenuControl* button) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < button->menu().itemCount(); ++i)
+        texts.push_back(button->menu().item(i)->text);
+    return texts;
+}
+
+// The page reads the running device: its names, state, rate, block size and latencies (no inputs: input
+// 0.0 ms and out of the sum); the selector only for a device whose block size can be set; the control
+// panel switch never, as no device here has a panel.
+TEST_F(SetupDialogXcb, SoundCardPageShowsTheRunningDeviceWithItsLatencies) {
+    struct Case {
+        bool adjustable;
+        unsigned outputLatency;
+        const char* output;
+        const char* overall;
+    };
+    const Case cases[] = {{false, 0, "0.0 ms", "5.3 ms"}, {true, 480, "10.0 ms", "15.3 ms"},
+                          {false, 4800, "100 ms", "105 ms"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        one->blockSizeAdjustable = c.adjustable;
+        one->outputLatency = c.outputLatency;
+        ImpZSASetupDialog dialog(&host, 0);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+        EXPECT_EQ(page.driverButton->text(), "Scripted");
+        EXPECT_EQ(page.deviceButton->text(), "One");
+        EXPECT_EQ(labelText(page, 8), "Running");
+        EXPECT_EQ(page.sampleRateButton->text(), "48000");
+        EXPECT_TRUE(page.sampleRateButton->enabled) << "three rates to choose from";
+        EXPECT_EQ(labelText(page, 19), "256 Samples");
+        EXPECT_EQ(labelText(page, 13), "0.0 ms");
+        EXPECT_EQ(labelText(page, 16), "5.3 ms");
+        EXPECT_EQ(labelText(page, 22), c.output);
+        EXPECT_EQ(labelText(page, 24), c.overall);
+        EXPECT_EQ(shownAndEnabled(page, 2), c.adjustable);
+        EXPECT_TRUE(shownAndEnabled(page, 24));
+        EXPECT_FALSE(shownAndEnabled(page, 103)) << "no control panels here";
+    }
+    // One rate only: nothing to choose.
+    one->rates = {48000};
+    {
+        ImpZSASetupDialog dialog(&host, 0);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        EXPECT_FALSE(dialog.mainForm.soundCardPage.sampleRateButton->enabled);
+    }
+    one->rates = {44100, 48000, 96000};
+
+    ImpZSASetupDialog dialog(&host, 0);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+    host.currentDevice->stop();
+    page.refresh();
+    EXPECT_EQ(labelText(page, 8), "Stopped");
+    audioDriver->unplug(one);
+    TEST::drainDeviceEvents();
+    EXPECT_EQ(labelText(page, 8), "Not present");
+    for (int32_t id : {13, 16, 22, 24})
+        EXPECT_EQ(labelText(page, id), "??? ms") << id;
+    for (int32_t id : {21, 3, 27, 19, 2, 103})
+        EXPECT_FALSE(shownAndEnabled(page, id)) << id;
+    EXPECT_TRUE(shownAndEnabled(page, 24)) << "the latency row stays for drivers other than WASAPI";
+}
+
+// The menus list the host's drivers, the shown driver's devices and the usable rates in the host's order;
+// a choice is carried out on the host at once and shown; the selector sets block sizes snapped to 32.
+TEST_F(SetupDialogXcb, SoundCardPageMenusAndSelectorChangeTheRunningHost) {
+    one->blockSizeAdjustable = true;
+    two->blockSizeAdjustable = true;
+    ImpZSASetupDialog dialog(&host, 0);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+    auto open = [&](ZGL::ButtonMenuControl* button) {
+        EXPECT_TRUE(page.onControlEvent(uint32_t(button->id), ImpZSASoundCardForm::menuOpeningEvent, nullptr));
+        return menuTexts(button);
+    };
+    auto choose = [&](ZGL::ButtonMenuControl* button, const std::string& text) {
+        const auto texts = menuTexts(button);
+        const auto at = std::find(texts.begin(), texts.end(), text);
+        ASSERT_NE(at, texts.end()) << text;
+        button->setValue(uint32_t(at - texts.begin()));
+        EXPECT_TRUE(page.onControlEvent(uint32_t(button->id), ZGL::ControlEvent::changed, nullptr));
+        TEST::drainDeviceEvents();
+    };
+    std::vector<std::string> drivers;
+    host.getDriverNames(drivers);
+    EXPECT_EQ(open(page.driverButton), drivers);
+    EXPECT_EQ(page.driverButton->menu().fixedWidth, 270 - 16);
+    EXPECT_EQ(page.driverButton->menu().maximumHeight, 140);
+    EXPECT_EQ(open(page.deviceButton), (std::vector<std::string>{"One", "Two", "Three"}));
+    choose(page.deviceButton, "Two");
+    EXPECT_EQ(host.getDeviceName(), "Two");
+    EXPECT_EQ(page.deviceButton->text(), "Two");
+    EXPECT_EQ(labelText(page, 8), "Running");
+
+    EXPECT_EQ(open(page.sampleRateButton), (std::vector<std::string>{"44100", "48000", "96000"}));
+    choose(page.sampleRateButton, "96000");
+    unsigned rate = 0;
+    ASSERT_TRUE(host.getSampleRate(rate));
+    EXPECT_EQ(rate, 96000u);
+    EXPECT_EQ(page.sampleRateButton->text(), "96000");
+    EXPECT_EQ(labelText(page, 16), "2.7 ms");
+
+    ZGL::SelectorControl* selector = nullptr;
+    ASSERT_TRUE(page.findControlOfType(selector, 2));
+    EXPECT_EQ(selector->minimum, 32.0f);
+    EXPECT_EQ(selector->maximum, 2048.0f);
+    for (const auto& [dragged, size] : {std::pair{100.0f, 96u}, {10.0f, 32u}, {2048.0f, 2048u}}) {
+        selector->setValue(dragged);
+        EXPECT_TRUE(page.onControlEvent(2, ZGL::ControlEvent::changed, nullptr));
+        unsigned frames = 0;
+        ASSERT_TRUE(host.getBlockSize(frames));
+        EXPECT_EQ(frames, size) << dragged;
+        EXPECT_EQ(labelText(page, 19), std::to_string(size) + " Samples");
+    }
+
+    // The driver already shown: nothing happens.
+    open(page.driverButton);
+    choose(page.driverButton, "Scripted");
+    EXPECT_EQ(host.getDeviceName(), "Two");
 }
 
 } // namespace
