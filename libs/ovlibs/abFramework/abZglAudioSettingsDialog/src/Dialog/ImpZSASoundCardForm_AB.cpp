@@ -211,8 +211,12 @@ bool ImpZSASoundCardForm::onControlEvent(uint32_t controlId, uint32_t eventId, Z
     switch (id) {
     case driverButtonId:
         if (const ZGL::PopupMenuEntry* entry = chosen(driverButton);
-            entry != nullptr && entry->text != host->getDriverName())
+            entry != nullptr && entry->text != host->getDriverName()) {
             host->probeDevices(entry->text);
+            // The host's 15710 refreshes the page as well; the page does not wait for it to show the
+            // driver that now runs.
+            refresh();
+        }
         break;
     case bufferSelectorId:
         if (ZGL::SelectorControl* selector = nullptr; findControlOfType(selector, bufferSelectorId)) {

@@ -10,6 +10,8 @@
 #include "framework/WindowImpl_UIA.h"
 #include "libs/ovlibs/abFramework/host/tests/HostTestSupport.h"
 #include "testing/GuiTestHarness.h"
+#include "testing/AlsaFilePcm.h"
+#include "testing/JackTestServer.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
@@ -406,6 +408,105 @@ TEST_F(SetupDialogXcb, SoundCardPageMenusAndSelectorChangeTheRunningHost) {
     open(page.driverButton);
     choose(page.driverButton, "Scripted");
     EXPECT_EQ(host.getDeviceName(), "Two");
+}
+
+// The dialog over a host whose current device is JACK's "Audio only" device on a jackd of the test's own
+// (dummy backend, 48 kHz, 256 frames), with ALSA's `default` a private file-over-null PCM for the WASAPI
+// drivers.
+class JackSetupDialogXcb : public SetupDialogXcb {
+protected:
+    static constexpr const char* plainName = "Audio only (no timeline sync)";
+    void SetUp() override {
+        if (!TESTING::guiSkipReason().empty()) GTEST_SKIP() << TESTING::guiSkipReason();
+        ASSERT_TRUE(server.ready) << "jackd " << server.name << " did not start";
+        server.makeDefault();
+        SetupDialogXcb::SetUp();
+        for (ZSA::AudioDevice* device : host.audioDevices)
+            if (device->getDriver() != nullptr && device->getDriver()->getName() == "Jack" &&
+                device->getName() == plainName)
+                jack = device;
+        ASSERT_NE(jack, nullptr);
+        ASSERT_TRUE(host.selectDevice(jack, true));
+        TEST::drainDeviceEvents();
+    }
+    void TearDown() override {
+        if (!TESTING::guiSkipReason().empty()) return;
+        SetupDialogXcb::TearDown();
+        setenv("JACK_DEFAULT_SERVER", ("halvion-no-server-" + std::to_string(getpid())).c_str(), 1);
+    }
+    TESTING::AlsaFilePcm alsa{{}, "Halvion Test File"};
+    TESTING::JackTestServer server{"abdialog"};
+    ZSA::AudioDevice* jack = nullptr;
+};
+
+float shownMilliseconds(ZGL::Form& form, int32_t id) {
+    return std::stof(labelText(form, id));
+}
+
+TEST_F(JackSetupDialogXcb, TheSoundCardPageShowsJackRunningAndOkStoresIt) {
+    {
+        ImpZSASetupDialog dialog(&host, 4);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+        EXPECT_EQ(page.driverButton->text(), "Jack");
+        EXPECT_EQ(page.deviceButton->text(), plainName);
+        EXPECT_EQ(labelText(page, 8), "Running");
+        EXPECT_EQ(page.sampleRateButton->text(), "48000");
+        EXPECT_EQ(labelText(page, 19), "256 Samples");
+        EXPECT_EQ(labelText(page, 16), "5.3 ms");
+        const float sum = shownMilliseconds(page, 13) + shownMilliseconds(page, 16) + shownMilliseconds(page, 22);
+        EXPECT_EQ(labelText(page, 24), ImpZSASoundCardForm::latencyText(sum));
+        EXPECT_FALSE(shownAndEnabled(page, 2)) << "JACK's block size is the server's";
+        for (int32_t id : {12, 13, 16, 22, 24})
+            EXPECT_TRUE(shownAndEnabled(page, id)) << id;
+        EXPECT_FALSE(shownAndEnabled(page, 103));
+
+        EXPECT_TRUE(page.onControlEvent(1, ImpZSASoundCardForm::menuOpeningEvent, nullptr));
+        const std::vector<std::string> drivers = menuTexts(page.driverButton);
+        std::vector<std::string> hostOrder;
+        host.getDriverNames(hostOrder);
+        EXPECT_EQ(drivers, hostOrder);
+        const auto jackAt = std::find(drivers.begin(), drivers.end(), "Jack");
+        const auto sharedAt = std::find(drivers.begin(), drivers.end(), "WASAPI (Shared Mode)");
+        EXPECT_NE(jackAt, drivers.end());
+        EXPECT_NE(sharedAt, drivers.end());
+        EXPECT_LT(jackAt, sharedAt);
+
+        // The shared-mode driver over ALSA: its first working device is opened and shown, without the
+        // selector or the latency row.
+        page.driverButton->setValue(uint32_t(sharedAt - drivers.begin()));
+        EXPECT_TRUE(page.onControlEvent(1, ZGL::ControlEvent::changed, nullptr));
+        TEST::drainDeviceEvents();
+        EXPECT_EQ(host.getDriverName(), "WASAPI (Shared Mode)");
+        EXPECT_EQ(page.driverButton->text(), "WASAPI (Shared Mode)");
+        EXPECT_EQ(page.deviceButton->text(), host.getDeviceName());
+        EXPECT_FALSE(host.getDeviceName().empty());
+        EXPECT_EQ(labelText(page, 8), "Running");
+        EXPECT_FALSE(shownAndEnabled(page, 2));
+        EXPECT_FALSE(shownAndEnabled(page, 24));
+        ASSERT_TRUE(host.selectDevice(jack, true));
+        TEST::drainDeviceEvents();
+    }
+
+    TESTING::XTestInput input;
+    ASSERT_TRUE(input.isOpen());
+    bool ended = false;
+    runAudioSettingsDialog(&host, nullptr, "Audio/Midi Setup", 4, [&](ImpZSASetupDialog& dialog) {
+        QTimer::singleShot(0, [&] {
+            QWindow* child = dialog.frame.implementation()->nativeHandle();
+            processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
+            processUntil([&] { return dialog.implementation()->nativeHandle()->isActive(); }, 2000);
+            const QPoint at = child->mapToGlobal(QPoint(453, 323));
+            input.moveTo(at.x(), at.y());
+            input.click(1);
+            input.sync();
+            auto* impl = dynamic_cast<UIA::DETAIL::DialogImplQt*>(dialog.implementation());
+            ended = impl != nullptr && processUntil([&] { return impl->endRequested(); }, 3000);
+            if (!ended) dialog.end();
+        });
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(storedText("AB2 AudioDevice"), "Jack Audio only (no timeline sync)");
 }
 
 } // namespace
