@@ -211,12 +211,8 @@ bool ImpZSASoundCardForm::onControlEvent(uint32_t controlId, uint32_t eventId, Z
     switch (id) {
     case driverButtonId:
         if (const ZGL::PopupMenuEntry* entry = chosen(driverButton);
-            entry != nullptr && entry->text != host->getDriverName()) {
-            host->probeDevices(entry->text);
-            // The host's 15710 refreshes the page as well; the page does not wait for it to show the
-            // driver that now runs.
-            refresh();
-        }
+            entry != nullptr && entry->text != host->getDriverName())
+            host->probeDevices(entry->text); // the host's 15710 for the new device refreshes the page
         break;
     case bufferSelectorId:
         if (ZGL::SelectorControl* selector = nullptr; findControlOfType(selector, bufferSelectorId)) {

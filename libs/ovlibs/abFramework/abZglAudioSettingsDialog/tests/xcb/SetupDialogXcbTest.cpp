@@ -70,11 +70,19 @@ void registerTrueTypeFile() {
     (void)registered;
 }
 
-class SetupDialogXcb : public TEST::SettingsFixture {
+// The framework, started before the first host: its start makes the cross-thread event queue that the
+// host posts its device events to (a queue made later would not know the host). The tests drain it
+// themselves.
+struct FrameworkFirst {
+    FrameworkFirst() { started = UIA::Init_UIA(); }
+    bool started = false;
+};
+
+class SetupDialogXcb : private FrameworkFirst, public TEST::SettingsFixture {
 protected:
     void SetUp() override {
         if (!TESTING::guiSkipReason().empty()) GTEST_SKIP() << TESTING::guiSkipReason();
-        ASSERT_TRUE(UIA::Init_UIA());
+        ASSERT_TRUE(started);
         if (!ZGL::controlTypesRegistered()) {
             ASSERT_TRUE(ZGL::registerControlTypes());
         }
