@@ -162,5 +162,20 @@ TEST_F(MainFormDeathTest, AFormWithoutThePageAreaEndsTheProcessNamingTheSourceAn
                 "Error ImpZSASetupDialog_AB:[0-9]+\n");
 }
 
+// Each page over the other page's form: the sound card page finds a list where its driver button should
+// be, the routing page a button menu where its list should be.
+TEST_F(MainFormDeathTest, PagesWithoutTheirControlsEndTheProcessNamingTheirSource) {
+    ZGL::ResourceManager resources;
+    ASSERT_TRUE(resources.open(5000, 5000));
+    ImpZSASoundCardForm soundCard(nullptr);
+    soundCard.setResourceManager(&resources);
+    EXPECT_EXIT(soundCard.loadFromResource(MainSetupForm::genericPageFormId), ::testing::ExitedWithCode(1),
+                "Error ImpZSASetupSoundCardForm_AB:[0-9]+\n");
+    ImpZSARoutingForm routing(nullptr);
+    routing.setResourceManager(&resources);
+    EXPECT_EXIT(routing.loadFromResource(MainSetupForm::soundCardFormId), ::testing::ExitedWithCode(1),
+                "Error ImpZSARoutingForm_AB:[0-9]+\n");
+}
+
 } // namespace
 } // namespace OV::AB

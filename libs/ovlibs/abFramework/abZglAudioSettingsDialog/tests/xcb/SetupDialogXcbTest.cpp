@@ -13,6 +13,8 @@
 #include "testing/AlsaFilePcm.h"
 #include "testing/JackTestServer.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/ListControl2_ZGL.h"
+#include "zgl/Core/src/Controls/ListControlBase_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
@@ -34,6 +36,7 @@
 #include <iterator>
 #include <vector>
 #include <functional>
+#include <tuple>
 
 namespace OV::AB {
 namespace {
@@ -416,6 +419,117 @@ TEST_F(SetupDialogXcb, SoundCardPageMenusAndSelectorChangeTheRunningHost) {
     open(page.driverButton);
     choose(page.driverButton, "Scripted");
     EXPECT_EQ(host.getDeviceName(), "Two");
+}
+
+std::vector<std::string> column(ZGL::ListControl2* list, int32_t c) {
+    std::vector<std::string> texts;
+    for (int32_t r = 0; r < list->rowCount(); ++r)
+        texts.push_back(list->cellText(r, c));
+    return texts;
+}
+
+// The application's host (no inputs, two outputs): one stereo port's rows, the device channels they go
+// to, the channel menu's choices carried out on the host, and device events rebuilding the list.
+TEST_F(SetupDialogXcb, RoutingPageListsTheOutputPortsChannelsAndRoutesTheMenusChoice) {
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSARoutingForm& page = dialog.mainForm.routingPage;
+    ASSERT_NE(page.list, nullptr);
+    EXPECT_FALSE(page.showsInputs);
+    EXPECT_EQ(column(page.list, 0), (std::vector<std::string>{"Out 1 L", "Out 1 R"}));
+    const std::vector<std::string> texts = page.buildChannelMenuTexts();
+    ASSERT_EQ(texts.size(), 3u) << "entry 0 and the device's two outputs";
+    EXPECT_EQ(texts[0], "- not connected -");
+    EXPECT_EQ(texts[1].rfind("1: ", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[2].rfind("2: ", 0), 0u) << texts[2];
+    EXPECT_EQ(column(page.list, 1), (std::vector<std::string>{" " + texts[1], " " + texts[2]}));
+    ZGL::SwitchControl* inputs = nullptr;
+    ASSERT_TRUE(page.findControlOfType(inputs, 116));
+    EXPECT_FALSE(inputs->enabled);
+    EXPECT_EQ(fontOf(inputs), 5004u);
+    EXPECT_FALSE(page.findControl(27)->visible);
+    EXPECT_FALSE(page.findControl(5)->visible);
+
+    // The menu of row 0: every entry with its value; entry 0 disconnects, entry 2 routes to device
+    // channel 1 (taking it from the row that had it).
+    page.openChannelMenu(0);
+    ASSERT_EQ(page.channelMenu.itemCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(page.channelMenu.item(i)->text, texts[size_t(i)]);
+        EXPECT_EQ(page.channelMenu.item(i)->value, i - 1);
+    }
+    page.channelMenu.close(true);
+    // Only a press (not a release) in the second column opens a row's menu.
+    for (const auto& [column, action, opens] : {std::tuple{1, 1, true}, {1, 2, false}, {0, 1, false}}) {
+        UIA::MouseEventData mouse;
+        mouse.buttonOrDelta = 1;
+        mouse.actionOrVertical = action;
+        ZGL::ControlEventData cell(1000, &mouse);
+        cell.row = 1;
+        cell.column = column;
+        page.menuRow = -1;
+        EXPECT_FALSE(page.onControlEvent(1, ZGL::DETAIL::ListEvent::cellPressed, &cell));
+        EXPECT_EQ(page.menuRow, opens ? 1 : -1) << column << "," << action;
+        if (page.channelMenu.isOpen()) page.channelMenu.close(true);
+    }
+    for (const auto& [entry, first, second] :
+         {std::tuple{0, -1, 1}, {2, 1, -1}, {1, 0, -1}}) {
+        page.menuRow = 0;
+        page.channelMenu.selectedIndex = entry;
+        EXPECT_TRUE(page.onControlEvent(ImpZSARoutingForm::channelMenuId, ZGL::ControlEvent::changed, nullptr));
+        EXPECT_EQ(host.outputChannelMap[0], first) << "entry " << entry;
+        EXPECT_EQ(host.outputChannelMap[1], second) << "entry " << entry;
+        EXPECT_EQ(page.list->cellText(0, 1), " " + texts[size_t(first + 1)]) << "entry " << entry;
+    }
+
+    // A device of four outputs: the host's event rebuilds the list with its channels.
+    ASSERT_TRUE(host.selectDevice(three, true));
+    TEST::drainDeviceEvents();
+    EXPECT_EQ(page.buildChannelMenuTexts().size(), 5u);
+    EXPECT_EQ(page.list->rowCount(), 2);
+    EXPECT_EQ(page.list->cellText(0, 1), " " + page.buildChannelMenuTexts()[1]);
+}
+
+// Ports of other layouts: a mono port is named alone, a 5.1 port lists its six speakers, and ports
+// without channels end the walk instead of being asked for ever.
+class LayoutInstrument : public TEST::RecordingInstrument {
+public:
+    using RecordingInstrument::RecordingInstrument;
+    bool getOutputPortInfo(uint32_t port, PortInfo& info) override {
+        ++asked;
+        info.channelLayout = layout;
+        info.name = "Out " + std::to_string(port + 1);
+        return true;
+    }
+    uint8_t layout = 2;
+    int asked = 0;
+};
+
+TEST_F(SetupDialogXcb, RoutingRowsFollowThePortLayoutsAndStopAtAPortWithoutChannels) {
+    host.currentDevice->stop();
+    struct Case {
+        uint8_t layout;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {{1, {"Out 1", "Out 2"}},
+                          {7, {"Out 1 L", "Out 1 R", "Out 1 C", "Out 1 LFE", "Out 1 Ls", "Out 1 Rs"}},
+                          {4, {"Out 1 L", "Out 1 R", "Out 1 C"}},
+                          {0, {}}};
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSARoutingForm& page = dialog.mainForm.routingPage;
+    IInstrument* kept = host.instrument;
+    LayoutInstrument custom(&host, 0);
+    host.instrument = &custom;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.layout));
+        custom.layout = c.layout;
+        custom.asked = 0;
+        page.refresh();
+        EXPECT_EQ(column(page.list, 0), c.rows);
+        EXPECT_LE(custom.asked, host.getNumChannels(false));
+    }
+    host.instrument = kept;
 }
 
 // The dialog over a host whose current device is JACK's "Audio only" device on a jackd of the test's own
