@@ -163,7 +163,7 @@ TEST_F(MainFormDeathTest, AFormWithoutThePageAreaEndsTheProcessNamingTheSourceAn
 }
 
 // Each page over the other page's form: the sound card page finds a list where its driver button should
-// be, the routing page a button menu where its list should be.
+// be, the routing and MIDI pages a button menu where their list should be.
 TEST_F(MainFormDeathTest, PagesWithoutTheirControlsEndTheProcessNamingTheirSource) {
     ZGL::ResourceManager resources;
     ASSERT_TRUE(resources.open(5000, 5000));
@@ -175,6 +175,10 @@ TEST_F(MainFormDeathTest, PagesWithoutTheirControlsEndTheProcessNamingTheirSourc
     routing.setResourceManager(&resources);
     EXPECT_EXIT(routing.loadFromResource(MainSetupForm::soundCardFormId), ::testing::ExitedWithCode(1),
                 "Error ImpZSARoutingForm_AB:[0-9]+\n");
+    ImpZSAMidiForm midi(nullptr, 0);
+    midi.setResourceManager(&resources);
+    EXPECT_EXIT(midi.loadFromResource(MainSetupForm::soundCardFormId), ::testing::ExitedWithCode(1),
+                "Error ImpZSAMidiForm_AB:[0-9]+\n");
 }
 
 } // namespace

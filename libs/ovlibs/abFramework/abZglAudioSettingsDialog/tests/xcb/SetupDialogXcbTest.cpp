@@ -532,6 +532,107 @@ TEST_F(SetupDialogXcb, RoutingRowsFollowThePortLayoutsAndStopAtAPortWithoutChann
     host.instrument = kept;
 }
 
+int32_t rowNamed(ZGL::ListControl2* list, const std::string& part) {
+    for (int32_t r = 0; r < list->rowCount(); ++r)
+        if (list->cellText(r, 0).find(part) != std::string::npos) return r;
+    return -1;
+}
+
+// Scripted MIDI ports through the host's MIDI driver: an input port switched on from its Status cell's
+// menu (opened and started) and off again, the Outputs switch disabled by the application's flags, and a
+// port the provider adds listed on the host's event.
+TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
+    ports->addPort(PLATFORM::MidiDirection::input, "Keys");
+    ports->addPort(PLATFORM::MidiDirection::output, "Synth");
+    ports->notifyPortsChanged();
+    auto portListed = [&](const std::string& part) {
+        std::vector<LockedMidiDevice*> records;
+        host.getMidiDevices(records);
+        return std::any_of(records.begin(), records.end(), [&](LockedMidiDevice* r) {
+            return r->getDevice() != nullptr && r->getName().find(part) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(processUntil([&] {
+        TEST::drainDeviceEvents();
+        return portListed("Keys");
+    }));
+
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSAMidiForm& page = dialog.mainForm.midiPage;
+    EXPECT_EQ(page.direction, ImpZSAMidiForm::inputs);
+    EXPECT_FALSE(page.outputsSwitch->enabled);
+    EXPECT_EQ(fontOf(page.outputsSwitch), 5004u);
+    EXPECT_TRUE(page.inputsSwitch->enabled);
+    EXPECT_EQ(page.inputsSwitch->value, 1u);
+    EXPECT_EQ(rowNamed(page.list, "Synth"), -1) << "outputs are not listed on the inputs";
+    const int32_t keys = rowNamed(page.list, "Keys");
+    ASSERT_GE(keys, 0);
+    EXPECT_EQ(page.list->cellText(keys, 1), "Off");
+
+    auto click = [&](int32_t row, int32_t column, int32_t action) {
+        UIA::MouseEventData mouse;
+        mouse.buttonOrDelta = 1;
+        mouse.actionOrVertical = action;
+        ZGL::ControlEventData cell(1000, &mouse);
+        cell.row = row;
+        cell.column = column;
+        page.menuPort = nullptr;
+        const bool answer = page.onControlEvent(1, ZGL::DETAIL::ListEvent::cellPressed, &cell);
+        if (page.portMenu.isOpen()) page.portMenu.close(true);
+        return answer;
+    };
+    EXPECT_FALSE(click(keys, 0, 1)) << "the name column opens nothing";
+    EXPECT_EQ(page.menuPort, nullptr);
+    EXPECT_FALSE(click(keys, 1, 2)) << "a release opens nothing";
+    ASSERT_TRUE(click(keys, 1, 1));
+    ASSERT_NE(page.menuPort, nullptr);
+    LockedMidiDevice* port = page.menuPort;
+    ASSERT_EQ(page.portMenu.itemCount(), 2);
+    EXPECT_EQ(page.portMenu.item(0)->text, "Off");
+    EXPECT_EQ(page.portMenu.item(0)->value, -2);
+    EXPECT_EQ(page.portMenu.item(1)->text, "On");
+    EXPECT_EQ(page.portMenu.item(1)->value, port->getPortId());
+
+    struct Step {
+        int32_t entry;
+        const char* shown;
+        bool open;
+    };
+    for (const Step& step : {Step{1, "On", true}, Step{0, "Off", false}, Step{0, "Off", false}, Step{1, "On", true}}) {
+        page.menuPort = port;
+        page.portMenu.selectedIndex = step.entry;
+        EXPECT_TRUE(page.onControlEvent(ImpZSAMidiForm::portMenuId, ZGL::ControlEvent::changed, nullptr));
+        const int32_t row = rowNamed(page.list, "Keys");
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(page.list->cellText(row, 1), step.shown) << step.entry;
+        EXPECT_EQ(port->isOpen(), step.open);
+        EXPECT_EQ(port->isStarted(), step.open);
+        EXPECT_EQ(ports->isOpen(PLATFORM::MidiDirection::input, 0), step.open);
+        EXPECT_EQ(host.suspendCount.load(), 0) << "resumed after the change";
+    }
+
+    ports->addPort(PLATFORM::MidiDirection::input, "Pads");
+    ports->notifyPortsChanged();
+    EXPECT_TRUE(processUntil([&] {
+        TEST::drainDeviceEvents();
+        return rowNamed(page.list, "Pads") >= 0;
+    }));
+    EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Keys"), 1), "On");
+
+    // A port that refuses to open stays off.
+    ports->setRefusing(PLATFORM::MidiDirection::input, 1, true);
+    ASSERT_TRUE(click(rowNamed(page.list, "Pads"), 1, 1));
+    LockedMidiDevice* pads = page.menuPort;
+    ASSERT_NE(pads, nullptr);
+    page.menuPort = pads;
+    page.portMenu.selectedIndex = 1;
+    EXPECT_TRUE(page.onControlEvent(ImpZSAMidiForm::portMenuId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_FALSE(pads->isOpen());
+    EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Pads"), 1), "Off");
+    EXPECT_EQ(host.suspendCount.load(), 0);
+}
+
 // The dialog over a host whose current device is JACK's "Audio only" device on a jackd of the test's own
 // (dummy backend, 48 kHz, 256 frames), with ALSA's `default` a private file-over-null PCM for the WASAPI
 // drivers.
