@@ -31,9 +31,9 @@ TEST(SoundCardFormTest, LatencyTextsAgreeWithPrintfForATableOfBlockSizesAndRates
         unsigned samples, rate;
         const char* expected;
     };
-    const Case cases[] = {{512, 44100, "11.6 ms"}, {256, 48000, "5.3 ms"},  {4410, 44100, "100 ms"},
-                          {4800, 48000, "100 ms"}, {2048, 22050, "92.9 ms"}, {64, 96000, "0.7 ms"},
-                          {0, 48000, "0.0 ms"},    {9600, 48000, "200 ms"},  {32, 44100, "0.7 ms"},
+    const Case cases[] = {{512, 44100, "11.6 ms"},  {256, 48000, "5.3 ms"},   {4410, 44100, "100 ms"},
+                          {4800, 48000, "100 ms"},  {2048, 22050, "92.9 ms"}, {64, 96000, "0.7 ms"},
+                          {0, 48000, "0.0 ms"},     {9600, 48000, "200 ms"},  {32, 44100, "0.7 ms"},
                           {1024, 192000, "5.3 ms"}, {44100, 44100, "1000 ms"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.samples) + " at " + std::to_string(c.rate));
@@ -51,7 +51,7 @@ TEST(SoundCardFormTest, BufferSizesSnapToMultiplesOf32InsideTheRange) {
         float value, minimum, maximum;
         unsigned expected;
     };
-    const Case cases[] = {{100, 32, 2048, 96},  {10, 32, 2048, 32},   {3000, 32, 2048, 2048},
+    const Case cases[] = {{100, 32, 2048, 96},  {10, 32, 2048, 32},    {3000, 32, 2048, 2048},
                           {48, 32, 2048, 64},   {80, 32, 2048, 64},    {112, 32, 2048, 128},
                           {256, 32, 2048, 256}, {100, 128, 1024, 128}, {1100, 128, 1024, 1024}};
     for (const Case& c : cases)

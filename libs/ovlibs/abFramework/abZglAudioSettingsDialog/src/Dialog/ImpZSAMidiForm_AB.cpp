@@ -42,13 +42,15 @@ void ImpZSAMidiForm::open() {
     ZGL::LabelControl* label = nullptr;
     ZGL::ValueEditControl* field = nullptr;
     if (!findControlOfType(list, listId)) GP::reportFatalError(sourceName, __LINE__, nullptr);
-    if (!findControlOfType(outputsSwitch, outputsSwitchId)) GP::reportFatalError(sourceName, __LINE__, nullptr);
+    if (!findControlOfType(outputsSwitch, outputsSwitchId))
+        GP::reportFatalError(sourceName, __LINE__, nullptr);
     if (!findControlOfType(inputsSwitch, inputsSwitchId)) GP::reportFatalError(sourceName, __LINE__, nullptr);
     if (!findControlOfType(label, 27)) GP::reportFatalError(sourceName, __LINE__, nullptr);
     if (!findControlOfType(field, 5)) GP::reportFatalError(sourceName, __LINE__, nullptr);
     offsetLabel = label;
     offsetField = field;
-    for (const auto& [direction, flag] : {std::pair{outputsSwitch, outputsDisabled}, {inputsSwitch, inputsDisabled}}) {
+    for (const auto& [direction, flag] :
+         {std::pair{outputsSwitch, outputsDisabled}, {inputsSwitch, inputsDisabled}}) {
         if ((flags & flag) != 0) {
             direction->setEnabled(false);
             direction->setFontId(disabledFontId);

@@ -18,7 +18,8 @@ constexpr const char* sourceName = "ImpZSARoutingForm_AB";
 
 } // namespace
 
-ImpZSARoutingForm::ImpZSARoutingForm(InterfaceZSA* host, bool showsInputs) : showsInputs(showsInputs), host(host) {}
+ImpZSARoutingForm::ImpZSARoutingForm(InterfaceZSA* host, bool showsInputs)
+    : showsInputs(showsInputs), host(host) {}
 
 ImpZSARoutingForm::~ImpZSARoutingForm() {
     close();
@@ -116,7 +117,8 @@ void ImpZSARoutingForm::refresh() {
             list->setCellText(row, 0,
                               info.channelLayout == 1
                                   ? info.name
-                                  : info.name + " " + InterfaceZSA::speakerLabel(info.channelLayout, uint32_t(j)));
+                                  : info.name + " " +
+                                        InterfaceZSA::speakerLabel(info.channelLayout, uint32_t(j)));
         }
         total += count;
     }
@@ -143,7 +145,8 @@ void ImpZSARoutingForm::fillRoutedChannels() {
     const int32_t channels = host->getNumChannels(showsInputs);
     for (int32_t i = 0; i < channels && i < list->rowCount(); ++i) {
         const int64_t k = i < int32_t(map.size()) ? int64_t(map[size_t(i)]) + 1 : 0;
-        list->setCellText(i, 1, " " + (k >= 0 && k < int64_t(texts.size()) ? texts[size_t(k)] : notConnected));
+        list->setCellText(i, 1,
+                          " " + (k >= 0 && k < int64_t(texts.size()) ? texts[size_t(k)] : notConnected));
     }
 }
 
@@ -157,7 +160,8 @@ void ImpZSARoutingForm::openChannelMenu(int32_t row) {
     const GP::Rect cell = list->cellRect(row, 1);
     channelMenu.minimumWidth = list->columnWidth(1);
     channelMenu.maximumHeight = 200;
-    channelMenu.open({list->rect.left + list->columnWidth(0), list->rect.top + cell.bottom}, this, true, true);
+    channelMenu.open({list->rect.left + list->columnWidth(0), list->rect.top + cell.bottom}, this, true,
+                     true);
 }
 
 bool ImpZSARoutingForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {

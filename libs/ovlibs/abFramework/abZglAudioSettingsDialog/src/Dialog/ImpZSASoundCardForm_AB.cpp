@@ -84,7 +84,8 @@ void ImpZSASoundCardForm::open() {
     const bool wasOpen = isOpen;
     Form::open();
     if (wasOpen) return;
-    for (const auto& [button, id] : {std::pair{&driverButton, driverButtonId}, {&deviceButton, deviceButtonId},
+    for (const auto& [button, id] : {std::pair{&driverButton, driverButtonId},
+                                     {&deviceButton, deviceButtonId},
                                      {&sampleRateButton, sampleRateButtonId}}) {
         if (!findControlOfType(*button, id)) GP::reportFatalError(sourceName, __LINE__, nullptr);
         (*button)->addListener(this);
@@ -221,13 +222,15 @@ bool ImpZSASoundCardForm::onControlEvent(uint32_t controlId, uint32_t eventId, Z
         }
         break;
     case sampleRateButtonId:
-        if (const ZGL::PopupMenuEntry* entry = chosen(sampleRateButton); entry != nullptr && entry->value >= 0)
+        if (const ZGL::PopupMenuEntry* entry = chosen(sampleRateButton);
+            entry != nullptr && entry->value >= 0)
             host->setSampleRate(unsigned(entry->value));
         refresh();
         break;
     case deviceButtonId:
         if (const ZGL::PopupMenuEntry* entry = chosen(deviceButton); entry != nullptr && entry->value != 0)
-            host->selectDevice(reinterpret_cast<ZSA::AudioDevice*>(static_cast<intptr_t>(entry->value)), true);
+            host->selectDevice(reinterpret_cast<ZSA::AudioDevice*>(static_cast<intptr_t>(entry->value)),
+                               true);
         refresh();
         break;
     case controlPanelSwitchId:

@@ -6,21 +6,21 @@
 #include "framework/DialogImplQt_UIA.h"
 #include "framework/EventTimerManager_UIA.h"
 #include "framework/Init_UIA.h"
-#include "gp/EmbeddedResource_GP.h"
 #include "framework/WindowImpl_UIA.h"
+#include "gp/EmbeddedResource_GP.h"
 #include "libs/ovlibs/abFramework/host/tests/HostTestSupport.h"
-#include "testing/GuiTestHarness.h"
 #include "testing/AlsaFilePcm.h"
+#include "testing/GuiTestHarness.h"
 #include "testing/JackTestServer.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 #include "zgl/Core/src/Controls/ListControlBase_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
-#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
-#include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+#include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 
 #include <QCoreApplication>
@@ -33,10 +33,10 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
-#include <vector>
 #include <functional>
+#include <iterator>
 #include <tuple>
+#include <vector>
 
 namespace OV::AB {
 namespace {
@@ -52,7 +52,8 @@ bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) 
 }
 
 bool listensTo(const ZGL::Control* control, const ZGL::ControlListener* listener) {
-    return std::find(control->listeners.begin(), control->listeners.end(), listener) != control->listeners.end();
+    return std::find(control->listeners.begin(), control->listeners.end(), listener) !=
+           control->listeners.end();
 }
 
 uint32_t fontOf(ZGL::SwitchControl* control) {
@@ -112,7 +113,8 @@ protected:
 
 QString shotFolder() {
     const QByteArray base = qgetenv("OV_TEST_TMP");
-    const QString folder = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/ab-setup-xcb";
+    const QString folder =
+        (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/ab-setup-xcb";
     QDir().mkpath(folder);
     return folder;
 }
@@ -262,10 +264,12 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
                     input.sync();
                 };
                 click(152, 17); // the Routing tab
-                processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.routingPage; }, 3000);
+                processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.routingPage; },
+                             3000);
                 pageAfterTabClick = dialog.mainForm.shownPage();
                 processUntil([] { return false; }, 200);
-                TESTING::grabWindow(child->winId()).save(shotFolder() + "/routing-" + QString::number(int(c.end)) + ".png");
+                TESTING::grabWindow(child->winId())
+                    .save(shotFolder() + "/routing-" + QString::number(int(c.end)) + ".png");
                 if (c.end == End::ok) click(453, 323);
                 if (c.end == End::cancel) click(368, 323);
                 if (c.end == End::closeBox) top->close();
@@ -315,8 +319,8 @@ TEST_F(SetupDialogXcb, SoundCardPageShowsTheRunningDeviceWithItsLatencies) {
         const char* output;
         const char* overall;
     };
-    const Case cases[] = {{false, 0, "0.0 ms", "5.3 ms"}, {true, 480, "10.0 ms", "15.3 ms"},
-                          {false, 4800, "100 ms", "105 ms"}};
+    const Case cases[] = {
+        {false, 0, "0.0 ms", "5.3 ms"}, {true, 480, "10.0 ms", "15.3 ms"}, {false, 4800, "100 ms", "105 ms"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
         one->blockSizeAdjustable = c.adjustable;
@@ -372,7 +376,8 @@ TEST_F(SetupDialogXcb, SoundCardPageMenusAndSelectorChangeTheRunningHost) {
     ASSERT_TRUE(dialog.setUp(&resources));
     ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
     auto open = [&](ZGL::ButtonMenuControl* button) {
-        EXPECT_TRUE(page.onControlEvent(uint32_t(button->id), ImpZSASoundCardForm::menuOpeningEvent, nullptr));
+        EXPECT_TRUE(
+            page.onControlEvent(uint32_t(button->id), ImpZSASoundCardForm::menuOpeningEvent, nullptr));
         return menuTexts(button);
     };
     auto choose = [&](ZGL::ButtonMenuControl* button, const std::string& text) {
@@ -472,11 +477,11 @@ TEST_F(SetupDialogXcb, RoutingPageListsTheOutputPortsChannelsAndRoutesTheMenusCh
         EXPECT_EQ(page.menuRow, opens ? 1 : -1) << column << "," << action;
         if (page.channelMenu.isOpen()) page.channelMenu.close(true);
     }
-    for (const auto& [entry, first, second] :
-         {std::tuple{0, -1, 1}, {2, 1, -1}, {1, 0, -1}}) {
+    for (const auto& [entry, first, second] : {std::tuple{0, -1, 1}, {2, 1, -1}, {1, 0, -1}}) {
         page.menuRow = 0;
         page.channelMenu.selectedIndex = entry;
-        EXPECT_TRUE(page.onControlEvent(ImpZSARoutingForm::channelMenuId, ZGL::ControlEvent::changed, nullptr));
+        EXPECT_TRUE(
+            page.onControlEvent(ImpZSARoutingForm::channelMenuId, ZGL::ControlEvent::changed, nullptr));
         EXPECT_EQ(host.outputChannelMap[0], first) << "entry " << entry;
         EXPECT_EQ(host.outputChannelMap[1], second) << "entry " << entry;
         EXPECT_EQ(page.list->cellText(0, 1), " " + texts[size_t(first + 1)]) << "entry " << entry;
@@ -599,7 +604,8 @@ TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
         const char* shown;
         bool open;
     };
-    for (const Step& step : {Step{1, "On", true}, Step{0, "Off", false}, Step{0, "Off", false}, Step{1, "On", true}}) {
+    for (const Step& step :
+         {Step{1, "On", true}, Step{0, "Off", false}, Step{0, "Off", false}, Step{1, "On", true}}) {
         page.menuPort = port;
         page.portMenu.selectedIndex = step.entry;
         EXPECT_TRUE(page.onControlEvent(ImpZSAMidiForm::portMenuId, ZGL::ControlEvent::changed, nullptr));
@@ -677,7 +683,8 @@ TEST_F(JackSetupDialogXcb, TheSoundCardPageShowsJackRunningAndOkStoresIt) {
         EXPECT_EQ(page.sampleRateButton->text(), "48000");
         EXPECT_EQ(labelText(page, 19), "256 Samples");
         EXPECT_EQ(labelText(page, 16), "5.3 ms");
-        const float sum = shownMilliseconds(page, 13) + shownMilliseconds(page, 16) + shownMilliseconds(page, 22);
+        const float sum =
+            shownMilliseconds(page, 13) + shownMilliseconds(page, 16) + shownMilliseconds(page, 22);
         EXPECT_EQ(labelText(page, 24), ImpZSASoundCardForm::latencyText(sum));
         EXPECT_FALSE(shownAndEnabled(page, 2)) << "JACK's block size is the server's";
         for (int32_t id : {12, 13, 16, 22, 24})
