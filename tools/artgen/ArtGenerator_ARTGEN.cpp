@@ -646,6 +646,11 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         drawRing(p, e, frame, true);
     } else if (f == "button") {
         drawButton(p, e, frame);
+    } else if (f == "face") {
+        // A button's face alone, for switches that draw their own text: raised, pressed in frame 1, and
+        // flat and dark in a third frame for the disabled look.
+        const bool on = frame == 1, disabled = frame == 2;
+        p.bevelFace(0, 0, w, h, p.style.number("radius"), on ? "accent" : disabled ? "panel-dark" : "knob", on);
     } else if (f == "tab") {
         // Rounded at the top only; the active tab (frame 1) takes the panel colour and an accent edge,
         // so it joins the panel below it.

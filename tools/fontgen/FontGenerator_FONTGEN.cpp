@@ -42,6 +42,10 @@ struct Strip {
 struct FontRecipe {
     std::string set, name;
     uint32_t id = 0, strip = 0, highlight = 0, caret = 0;
+    // A TrueType font draws from the "TTFd" resource dataId at pixelSize in textColour; it has no strip.
+    bool trueType = false;
+    uint32_t dataId = 0, textColour = 0;
+    int32_t pixelSize = 0;
     int line = 0;
 };
 
@@ -182,8 +186,15 @@ void makeStrip(FT_Library library, const Strip& s, const std::filesystem::path& 
 
 void writeFontRecord(const FontRecipe& f, const std::filesystem::path& out) {
     OV::ZGL::Font font;
-    font.kind = OV::ZGL::Font::PictureKind;
-    font.glyphPicture.id = f.strip;
+    if (f.trueType) {
+        font.kind = OV::ZGL::Font::TrueTypeKind;
+        font.trueTypeDataId = f.dataId;
+        font.pixelSize = f.pixelSize;
+        font.textColour = f.textColour;
+    } else {
+        font.kind = OV::ZGL::Font::PictureKind;
+        font.glyphPicture.id = f.strip;
+    }
     font.highlightBackgroundColour = f.highlight;
     font.caretColour = f.caret;
     font.advanceRounding = 3;
@@ -242,12 +253,27 @@ void run(const std::string& recipes, const std::filesystem::path& out) {
             f.line = line;
             unique(f.name, fontIds, f.set, f.id);
             fonts.push_back(f);
+        } else if (kind == "truetype") {
+            FontRecipe f;
+            std::string colour, highlight, caret;
+            f.trueType = true;
+            if (!(row >> f.set >> f.id >> f.name >> f.dataId >> f.pixelSize >> colour >> highlight >> caret))
+                throw Failure{where + ": a TrueType font needs set, id, name, data id, pixel size, text, "
+                                      "highlight and caret colours"};
+            if (f.dataId == 0) throw Failure{where + ": data id 0 names no TrueType file"};
+            if (f.pixelSize < 4 || f.pixelSize > 96) throw Failure{where + ": pixel size out of 4..96"};
+            f.textColour = parseColour(colour, where);
+            f.highlight = parseColour(highlight, where);
+            f.caret = parseColour(caret, where);
+            f.line = line;
+            unique(f.name, fontIds, f.set, f.id);
+            fonts.push_back(f);
         } else {
             throw Failure{where + ": unknown line \"" + kind + "\""};
         }
     }
     for (const FontRecipe& f : fonts)
-        if (!stripIds.count({f.set, f.strip}))
+        if (!f.trueType && !stripIds.count({f.set, f.strip}))
             throw Failure{recipes + ":" + std::to_string(f.line) + ": font " + f.name + " names strip " +
                           std::to_string(f.strip) + ", which set " + f.set + " does not make"};
 

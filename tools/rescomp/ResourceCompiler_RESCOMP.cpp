@@ -43,6 +43,8 @@ struct Entry {
 struct Set {
     std::string name, registrar, pictureTable, fontTable;
     int32_t managerId = 0;
+    // "apart": a set its user registers itself, left out of registerAllResourceSets.
+    bool apart = false;
     std::vector<Entry> entries;
 };
 
@@ -101,7 +103,12 @@ std::vector<Set> readSets(const fs::path& path, const std::map<std::string, fs::
         if (type == "set") {
             Set s;
             if (!(row >> s.name >> s.managerId >> s.registrar >> s.pictureTable >> s.fontTable))
-                throw Failure{at + ": set NAME MANAGERID REGISTRAR PICTURETABLE FONTTABLE"};
+                throw Failure{at + ": set NAME MANAGERID REGISTRAR PICTURETABLE FONTTABLE [apart]"};
+            std::string option;
+            if (row >> option) {
+                if (option != "apart") throw Failure{at + ": unknown set option " + option};
+                s.apart = true;
+            }
             sets.push_back(s);
             continue;
         }
@@ -251,7 +258,7 @@ void writeRegistrars(const std::vector<Set>& sets, const fs::path& out) {
          "    // Set only once every registrar has returned: a throwing registrar leaves it unset.\n"
          "    static const bool registered = [] {\n";
     for (const Set& set : sets)
-        s << "        " << set.registrar << "();\n";
+        if (!set.apart) s << "        " << set.registrar << "();\n";
     s << "        return true;\n    }();\n    return registered;\n}\n\n} // namespace OV::ZGL\n";
     if (!s) throw Failure{"cannot write the registrars"};
 }

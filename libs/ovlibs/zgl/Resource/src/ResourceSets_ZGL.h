@@ -13,5 +13,8 @@ void registerMainResourceSet();
 void registerAboutResourceSet();
 void registerDialogsResourceSet();
 void registerSoundBrowserResourceSet();
+// The audio and MIDI settings dialog's set (5000): not run by registerAllResourceSets; the dialog's
+// library registers it once itself.
+void registerAudioSettingsResourceSet();
 
 } // namespace OV::ZGL

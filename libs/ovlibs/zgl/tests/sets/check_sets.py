@@ -30,12 +30,14 @@ for _, w in rows(art_path):
     left, top, right, bottom, alpha = (int(v) for v in w[7:12])
     art[(s, pid)] = (alpha, frames, left, top, right, bottom)
 
-strips, fonts = set(), {}
+strips, fonts, truetype = set(), {}, {}
 for _, w in rows(fonts_path):
     if w[0] == 'strip':
         strips.add((w[1], int(w[2])))
     elif w[0] == 'font':
         fonts[(w[1], int(w[2]))] = (w[3], int(w[4]), colour(w[5]), colour(w[6]))
+    elif w[0] == 'truetype':
+        truetype[(w[1], int(w[2]))] = (int(w[4]), int(w[5]), colour(w[6]), colour(w[7]), colour(w[8]))
 
 sets = []
 for _, w in rows(sets_path):
@@ -84,6 +86,15 @@ for s in sets:
     # rounding 3, glyph mode 3.
     for fid, fname, source in s['FNT']:
         data = open(os.path.join(gen, 'fonts', source.split(':', 1)[1]), 'rb').read()
+        # A TrueType font: 64 bytes, kind 2, no pictures, the colours, data id, pixel size, text colour,
+        # no highlighted-text colour, rounding 3, glyph mode 3.
+        if (name, fid) in truetype:
+            data_id, size, text, highlight, caret = truetype[(name, fid)]
+            got = struct.unpack('<16I', data) if len(data) == 64 else len(data)
+            expected = (3, 2, 1, 0, 1, 0, 1, 0, highlight, caret, data_id, size, text, 0, 3, 3)
+            if got != expected:
+                faults.append(f'{fname}: {got}, expected {expected}')
+            continue
         if len(data) != 48:
             faults.append(f'{fname}: {len(data)} bytes')
             continue

@@ -1,0 +1,743 @@
+// The settings dialog over a running host with scripted devices: its tabs and their pressed looks under
+// each option flag, the host's device events, and modal runs on a real X server ended by XTEST clicks at
+// the form's OK and Cancel rectangles or by the close box, with what each leaves in the user's registry.
+#include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
+#include "abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSASetupDialog_AB.h"
+#include "framework/DialogImplQt_UIA.h"
+#include "framework/EventTimerManager_UIA.h"
+#include "framework/Init_UIA.h"
+#include "framework/WindowImpl_UIA.h"
+#include "gp/EmbeddedResource_GP.h"
+#include "libs/ovlibs/abFramework/host/tests/HostTestSupport.h"
+#include "testing/AlsaFilePcm.h"
+#include "testing/GuiTestHarness.h"
+#include "testing/JackTestServer.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/ListControl2_ZGL.h"
+#include "zgl/Core/src/Controls/ListControlBase_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+#include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <tuple>
+#include <vector>
+
+namespace OV::AB {
+namespace {
+
+bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+bool listensTo(const ZGL::Control* control, const ZGL::ControlListener* listener) {
+    return std::find(control->listeners.begin(), control->listeners.end(), listener) !=
+           control->listeners.end();
+}
+
+uint32_t fontOf(ZGL::SwitchControl* control) {
+    return control->item.fontRef().id;
+}
+
+// The program's TrueType file 2 that the dialog's fonts draw with: DejaVu Sans here, registered once.
+void registerTrueTypeFile() {
+    static const std::vector<uint8_t> bytes = [] {
+        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }();
+    static const bool registered = [] {
+        GP::registerResource(GP::internName("TTFd", 4), GP::internName("AB_TEST_TTF", 11), 2,
+                             GP::EmbeddedResource{bytes.data(), uint32_t(bytes.size())});
+        return true;
+    }();
+    (void)registered;
+}
+
+// The framework, started before the first host: its start makes the cross-thread event queue that the
+// host posts its device events to (a queue made later would not know the host). The tests drain it
+// themselves.
+struct FrameworkFirst {
+    FrameworkFirst() { started = UIA::Init_UIA(); }
+    bool started = false;
+};
+
+class SetupDialogXcb : private FrameworkFirst, public TEST::SettingsFixture {
+protected:
+    void SetUp() override {
+        if (!TESTING::guiSkipReason().empty()) GTEST_SKIP() << TESTING::guiSkipReason();
+        ASSERT_TRUE(started);
+        if (!ZGL::controlTypesRegistered()) {
+            ASSERT_TRUE(ZGL::registerControlTypes());
+        }
+        ensureAudioSettingsResources();
+        registerTrueTypeFile();
+        TEST::SettingsFixture::SetUp();
+        ASSERT_TRUE(host.selectDevice(one, true));
+        TEST::drainDeviceEvents();
+        ASSERT_TRUE(resources.open(5000, 5000));
+    }
+    void TearDown() override {
+        if (!TESTING::guiSkipReason().empty()) return;
+        resources.close();
+        TEST::SettingsFixture::TearDown();
+    }
+    bool isListener(UIA::EventTarget* target) {
+        return std::find(host.deviceListeners.begin(), host.deviceListeners.end(), target) !=
+               host.deviceListeners.end();
+    }
+    ZGL::ResourceManager resources;
+    // The frames' repaint ticks, as the application's timer manager gives them.
+    UIA::EventTimerManager timers;
+};
+
+QString shotFolder() {
+    const QByteArray base = qgetenv("OV_TEST_TMP");
+    const QString folder =
+        (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/ab-setup-xcb";
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Each flag disables its switch (drawn with font 5004) and the form does not listen to it; the enabled
+// tabs switch the pages, and exactly the shown page's tab has the pressed look.
+TEST_F(SetupDialogXcb, TabsFollowTheFlagsAndOnlyTheShownPagesTabIsPressed) {
+    struct Case {
+        int32_t flags;
+        bool routing, midi, inputs, outputs;
+    };
+    const Case cases[] = {{0, true, true, true, true},  {1, true, false, true, true},
+                          {2, true, true, false, true}, {4, true, true, true, false},
+                          {8, false, true, true, true}, {9, false, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("flags " + std::to_string(c.flags));
+        ImpZSASetupDialog dialog(&host, c.flags);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        MainSetupForm& form = dialog.mainForm;
+        ASSERT_NE(form.audioTab, nullptr);
+        ASSERT_NE(form.pages, nullptr);
+        EXPECT_EQ(form.shownPage(), &form.soundCardPage);
+        EXPECT_TRUE(isListener(&form));
+        EXPECT_TRUE(isListener(&form.soundCardPage));
+        EXPECT_TRUE(isListener(&form.routingPage));
+        EXPECT_TRUE(isListener(&form.midiPage));
+
+        const std::pair<ZGL::SwitchControl*, bool> tabs[] = {
+            {form.audioTab, true}, {form.routingTab, c.routing}, {form.midiTab, c.midi}};
+        for (const auto& [tab, enabled] : tabs) {
+            EXPECT_EQ(tab->enabled, enabled);
+            EXPECT_EQ(fontOf(tab), enabled ? 5000u : 5004u);
+            EXPECT_EQ(listensTo(tab, &form), enabled);
+        }
+        for (const auto& [id, enabled] : {std::pair{116, c.inputs}, {117, c.outputs}}) {
+            ZGL::SwitchControl* direction = nullptr;
+            ASSERT_TRUE(form.midiPage.findControlOfType(direction, id));
+            EXPECT_EQ(direction->enabled, enabled) << id;
+            EXPECT_EQ(fontOf(direction), enabled ? 5000u : 5004u) << id;
+        }
+
+        const std::pair<int32_t, ZGL::Form*> steps[] = {{MainSetupForm::routingTabId, &form.routingPage},
+                                                        {MainSetupForm::midiTabId, &form.midiPage},
+                                                        {MainSetupForm::midiTabId, &form.midiPage},
+                                                        {MainSetupForm::audioTabId, &form.soundCardPage}};
+        for (const auto& [tabId, page] : steps) {
+            EXPECT_TRUE(form.onControlEvent(uint32_t(tabId), ZGL::ControlEvent::changed, nullptr));
+            EXPECT_EQ(form.shownPage(), page) << tabId;
+            for (const auto& [tab, enabled] : tabs)
+                EXPECT_EQ(tab->pressedCount, form.shownPage() == &form.soundCardPage ? tab == form.audioTab
+                                             : form.shownPage() == &form.routingPage ? tab == form.routingTab
+                                                                                     : tab == form.midiTab)
+                    << "after tab " << tabId;
+        }
+        EXPECT_FALSE(form.onControlEvent(7, ZGL::ControlEvent::changed, nullptr));
+        EXPECT_FALSE(form.onControlEvent(MainSetupForm::okButtonId, ZGL::ControlEvent::changed + 1, nullptr));
+    }
+    // Closed with the dialog: nothing of it still hears the host.
+    EXPECT_TRUE(host.deviceListeners.empty());
+}
+
+// The current device going away brings the sound card page forward; the routing tab follows whether a
+// device is current on 15708 and 15710, unless flag 8 holds it disabled.
+TEST_F(SetupDialogXcb, DeviceEventsBringTheSoundCardPageForwardAndShowTheRoutingTabWithADevice) {
+    // Each round unplugs a device of its own.
+    for (const auto& [flags, goesAway] : {std::pair{0, two}, {8, three}}) {
+        SCOPED_TRACE("flags " + std::to_string(flags));
+        ASSERT_TRUE(host.selectDevice(goesAway, true));
+        TEST::drainDeviceEvents();
+        ImpZSASetupDialog dialog(&host, flags);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        MainSetupForm& form = dialog.mainForm;
+        form.showPage(&form.midiPage);
+        // With a device, the removal of another one leaves the page alone.
+        EXPECT_TRUE(form.onEvent(InterfaceZSA::eventAudioDeviceRemoved, nullptr));
+        EXPECT_EQ(form.shownPage(), &form.midiPage);
+        EXPECT_TRUE(form.onEvent(InterfaceZSA::eventDeviceChanged, nullptr));
+        EXPECT_EQ(form.routingTab->visible, true);
+        EXPECT_EQ(form.routingTab->enabled, flags == 0);
+
+        audioDriver->unplug(goesAway);
+        TEST::drainDeviceEvents();
+        ASSERT_TRUE(host.hasNoDevice());
+        EXPECT_EQ(form.shownPage(), &form.soundCardPage);
+        EXPECT_EQ(form.audioTab->pressedCount, 1);
+        EXPECT_EQ(form.midiTab->pressedCount, 0);
+        for (const uint32_t id : {InterfaceZSA::eventAudioDeviceAdded, InterfaceZSA::eventDeviceChanged}) {
+            EXPECT_TRUE(form.onEvent(id, nullptr));
+            EXPECT_EQ(form.routingTab->visible, flags != 0) << id;
+            EXPECT_FALSE(form.routingTab->enabled) << id;
+        }
+        EXPECT_FALSE(form.onEvent(InterfaceZSA::eventMidiDeviceAdded, nullptr) &&
+                     form.shownPage() != &form.soundCardPage);
+        if (flags == 0) {
+            ASSERT_TRUE(host.selectDevice(one, true));
+            TEST::drainDeviceEvents();
+            EXPECT_TRUE(form.onEvent(InterfaceZSA::eventDeviceChanged, nullptr));
+            EXPECT_TRUE(form.routingTab->visible);
+            EXPECT_TRUE(form.routingTab->enabled);
+        }
+    }
+}
+
+// How a modal run ends and what the host does afterwards: OK and the close box save the device chosen
+// meanwhile, Cancel reopens the stored one. The title is the caller's, or the default when empty.
+TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
+    enum class End { ok, cancel, closeBox };
+    struct Case {
+        const char* what;
+        std::string title;
+        End end;
+        const char* titleShown;
+        const char* deviceAfter;
+        const char* storedAfter;
+    };
+    const Case cases[] = {
+        {"OK", "", End::ok, "Audio and MIDI Settings", "Two", "Scripted Two"},
+        {"Cancel", "Audio/Midi Setup", End::cancel, "Audio/Midi Setup", "One", "Scripted One"},
+        {"close box", "Audio/Midi Setup", End::closeBox, "Audio/Midi Setup", "Two", "Scripted Two"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(host.selectDevice(one, true));
+        host.saveSettings();
+        ASSERT_EQ(storedText("AB2 AudioDevice"), "Scripted One");
+        TESTING::XTestInput input;
+        ASSERT_TRUE(input.isOpen());
+        bool shown = false, ended = false;
+        QString title;
+        int32_t resultSeen = -2;
+        ZGL::Form* pageAfterTabClick = nullptr;
+        ZGL::Form* routingPage = nullptr;
+        runAudioSettingsDialog(&host, nullptr, c.title, 4, [&](ImpZSASetupDialog& dialog) {
+            routingPage = &dialog.mainForm.routingPage;
+            QTimer::singleShot(0, [&] {
+                QWindow* child = dialog.frame.implementation()->nativeHandle();
+                QWindow* top = dialog.implementation()->nativeHandle();
+                shown = processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
+                processUntil([&] { return top->isActive(); }, 2000);
+                title = top->title();
+                // The user picks another device on the running host meanwhile.
+                host.selectDevice(two, true);
+                auto click = [&](int x, int y) {
+                    const QPoint at = child->mapToGlobal(QPoint(x, y));
+                    input.moveTo(at.x(), at.y());
+                    input.click(1);
+                    input.sync();
+                };
+                click(152, 17); // the Routing tab
+                processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.routingPage; },
+                             3000);
+                pageAfterTabClick = dialog.mainForm.shownPage();
+                processUntil([] { return false; }, 200);
+                TESTING::grabWindow(child->winId())
+                    .save(shotFolder() + "/routing-" + QString::number(int(c.end)) + ".png");
+                if (c.end == End::ok) click(453, 323);
+                if (c.end == End::cancel) click(368, 323);
+                if (c.end == End::closeBox) top->close();
+                auto* impl = dynamic_cast<UIA::DETAIL::DialogImplQt*>(dialog.implementation());
+                ended = impl != nullptr && processUntil([&] { return impl->endRequested(); }, 3000);
+                resultSeen = dialog.result();
+                if (!ended) dialog.end();
+            });
+        });
+        ASSERT_NE(routingPage, nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(title.toStdString(), c.titleShown);
+        EXPECT_EQ(pageAfterTabClick, routingPage) << "a click on the Routing tab";
+        EXPECT_EQ(resultSeen, c.end == End::ok ? 1 : c.end == End::cancel ? 0 : -1);
+        EXPECT_EQ(host.getDeviceName(), c.deviceAfter);
+        EXPECT_TRUE(host.isDeviceRunning());
+        EXPECT_EQ(storedText("AB2 AudioDevice"), c.storedAfter);
+        EXPECT_TRUE(host.deviceListeners.empty());
+    }
+}
+
+std::string labelText(ZGL::Form& form, int32_t id) {
+    ZGL::LabelControl* label = nullptr;
+    return form.findControlOfType(label, id) ? label->item.text : "<no label>";
+}
+
+bool shownAndEnabled(ZGL::Form& form, int32_t id) {
+    ZGL::Control* c = form.findControl(id);
+    return c != nullptr && c->visible && c->enabled;
+}
+
+std::vector<std::string> menuTexts(ZGL::ButtonMenuControl* button) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < button->menu().itemCount(); ++i)
+        texts.push_back(button->menu().item(i)->text);
+    return texts;
+}
+
+// The page reads the running device: its names, state, rate, block size and latencies (no inputs: input
+// 0.0 ms and out of the sum); the selector only for a device whose block size can be set; the control
+// panel switch never, as no device here has a panel.
+TEST_F(SetupDialogXcb, SoundCardPageShowsTheRunningDeviceWithItsLatencies) {
+    struct Case {
+        bool adjustable;
+        unsigned outputLatency;
+        const char* output;
+        const char* overall;
+    };
+    const Case cases[] = {
+        {false, 0, "0.0 ms", "5.3 ms"}, {true, 480, "10.0 ms", "15.3 ms"}, {false, 4800, "100 ms", "105 ms"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        one->blockSizeAdjustable = c.adjustable;
+        one->outputLatency = c.outputLatency;
+        ImpZSASetupDialog dialog(&host, 0);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+        EXPECT_EQ(page.driverButton->text(), "Scripted");
+        EXPECT_EQ(page.deviceButton->text(), "One");
+        EXPECT_EQ(labelText(page, 8), "Running");
+        EXPECT_EQ(page.sampleRateButton->text(), "48000");
+        EXPECT_TRUE(page.sampleRateButton->enabled) << "three rates to choose from";
+        EXPECT_EQ(labelText(page, 19), "256 Samples");
+        EXPECT_EQ(labelText(page, 13), "0.0 ms");
+        EXPECT_EQ(labelText(page, 16), "5.3 ms");
+        EXPECT_EQ(labelText(page, 22), c.output);
+        EXPECT_EQ(labelText(page, 24), c.overall);
+        EXPECT_EQ(shownAndEnabled(page, 2), c.adjustable);
+        EXPECT_TRUE(shownAndEnabled(page, 24));
+        EXPECT_FALSE(shownAndEnabled(page, 103)) << "no control panels here";
+    }
+    // One rate only: nothing to choose.
+    one->rates = {48000};
+    {
+        ImpZSASetupDialog dialog(&host, 0);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        EXPECT_FALSE(dialog.mainForm.soundCardPage.sampleRateButton->enabled);
+    }
+    one->rates = {44100, 48000, 96000};
+
+    ImpZSASetupDialog dialog(&host, 0);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+    host.currentDevice->stop();
+    page.refresh();
+    EXPECT_EQ(labelText(page, 8), "Stopped");
+    audioDriver->unplug(one);
+    TEST::drainDeviceEvents();
+    EXPECT_EQ(labelText(page, 8), "Not present");
+    for (int32_t id : {13, 16, 22, 24})
+        EXPECT_EQ(labelText(page, id), "??? ms") << id;
+    for (int32_t id : {21, 3, 27, 19, 2, 103})
+        EXPECT_FALSE(shownAndEnabled(page, id)) << id;
+    EXPECT_TRUE(shownAndEnabled(page, 24)) << "the latency row stays for drivers other than WASAPI";
+}
+
+// The menus list the host's drivers, the shown driver's devices and the usable rates in the host's order;
+// a choice is carried out on the host at once and shown; the selector sets block sizes snapped to 32.
+TEST_F(SetupDialogXcb, SoundCardPageMenusAndSelectorChangeTheRunningHost) {
+    one->blockSizeAdjustable = true;
+    two->blockSizeAdjustable = true;
+    ImpZSASetupDialog dialog(&host, 0);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+    auto open = [&](ZGL::ButtonMenuControl* button) {
+        EXPECT_TRUE(
+            page.onControlEvent(uint32_t(button->id), ImpZSASoundCardForm::menuOpeningEvent, nullptr));
+        return menuTexts(button);
+    };
+    auto choose = [&](ZGL::ButtonMenuControl* button, const std::string& text) {
+        const auto texts = menuTexts(button);
+        const auto at = std::find(texts.begin(), texts.end(), text);
+        ASSERT_NE(at, texts.end()) << text;
+        button->setValue(uint32_t(at - texts.begin()));
+        EXPECT_TRUE(page.onControlEvent(uint32_t(button->id), ZGL::ControlEvent::changed, nullptr));
+        TEST::drainDeviceEvents();
+    };
+    std::vector<std::string> drivers;
+    host.getDriverNames(drivers);
+    EXPECT_EQ(open(page.driverButton), drivers);
+    EXPECT_EQ(page.driverButton->menu().fixedWidth, 270 - 16);
+    EXPECT_EQ(page.driverButton->menu().maximumHeight, 140);
+    EXPECT_EQ(open(page.deviceButton), (std::vector<std::string>{"One", "Two", "Three"}));
+    choose(page.deviceButton, "Two");
+    EXPECT_EQ(host.getDeviceName(), "Two");
+    EXPECT_EQ(page.deviceButton->text(), "Two");
+    EXPECT_EQ(labelText(page, 8), "Running");
+
+    EXPECT_EQ(open(page.sampleRateButton), (std::vector<std::string>{"44100", "48000", "96000"}));
+    choose(page.sampleRateButton, "96000");
+    unsigned rate = 0;
+    ASSERT_TRUE(host.getSampleRate(rate));
+    EXPECT_EQ(rate, 96000u);
+    EXPECT_EQ(page.sampleRateButton->text(), "96000");
+    EXPECT_EQ(labelText(page, 16), "2.7 ms");
+
+    ZGL::SelectorControl* selector = nullptr;
+    ASSERT_TRUE(page.findControlOfType(selector, 2));
+    EXPECT_EQ(selector->minimum, 32.0f);
+    EXPECT_EQ(selector->maximum, 2048.0f);
+    for (const auto& [dragged, size] : {std::pair{100.0f, 96u}, {10.0f, 32u}, {2048.0f, 2048u}}) {
+        selector->setValue(dragged);
+        EXPECT_TRUE(page.onControlEvent(2, ZGL::ControlEvent::changed, nullptr));
+        unsigned frames = 0;
+        ASSERT_TRUE(host.getBlockSize(frames));
+        EXPECT_EQ(frames, size) << dragged;
+        EXPECT_EQ(labelText(page, 19), std::to_string(size) + " Samples");
+    }
+
+    // The driver already shown: nothing happens.
+    open(page.driverButton);
+    choose(page.driverButton, "Scripted");
+    EXPECT_EQ(host.getDeviceName(), "Two");
+}
+
+std::vector<std::string> column(ZGL::ListControl2* list, int32_t c) {
+    std::vector<std::string> texts;
+    for (int32_t r = 0; r < list->rowCount(); ++r)
+        texts.push_back(list->cellText(r, c));
+    return texts;
+}
+
+// The application's host (no inputs, two outputs): one stereo port's rows, the device channels they go
+// to, the channel menu's choices carried out on the host, and device events rebuilding the list.
+TEST_F(SetupDialogXcb, RoutingPageListsTheOutputPortsChannelsAndRoutesTheMenusChoice) {
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSARoutingForm& page = dialog.mainForm.routingPage;
+    ASSERT_NE(page.list, nullptr);
+    EXPECT_FALSE(page.showsInputs);
+    EXPECT_EQ(column(page.list, 0), (std::vector<std::string>{"Out 1 L", "Out 1 R"}));
+    const std::vector<std::string> texts = page.buildChannelMenuTexts();
+    ASSERT_EQ(texts.size(), 3u) << "entry 0 and the device's two outputs";
+    EXPECT_EQ(texts[0], "- not connected -");
+    EXPECT_EQ(texts[1].rfind("1: ", 0), 0u) << texts[1];
+    EXPECT_EQ(texts[2].rfind("2: ", 0), 0u) << texts[2];
+    EXPECT_EQ(column(page.list, 1), (std::vector<std::string>{" " + texts[1], " " + texts[2]}));
+    ZGL::SwitchControl* inputs = nullptr;
+    ASSERT_TRUE(page.findControlOfType(inputs, 116));
+    EXPECT_FALSE(inputs->enabled);
+    EXPECT_EQ(fontOf(inputs), 5004u);
+    EXPECT_FALSE(page.findControl(27)->visible);
+    EXPECT_FALSE(page.findControl(5)->visible);
+
+    // The menu of row 0: every entry with its value; entry 0 disconnects, entry 2 routes to device
+    // channel 1 (taking it from the row that had it).
+    page.openChannelMenu(0);
+    ASSERT_EQ(page.channelMenu.itemCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(page.channelMenu.item(i)->text, texts[size_t(i)]);
+        EXPECT_EQ(page.channelMenu.item(i)->value, i - 1);
+    }
+    page.channelMenu.close(true);
+    // Only a press (not a release) in the second column opens a row's menu.
+    for (const auto& [column, action, opens] : {std::tuple{1, 1, true}, {1, 2, false}, {0, 1, false}}) {
+        UIA::MouseEventData mouse;
+        mouse.buttonOrDelta = 1;
+        mouse.actionOrVertical = action;
+        ZGL::ControlEventData cell(1000, &mouse);
+        cell.row = 1;
+        cell.column = column;
+        page.menuRow = -1;
+        EXPECT_FALSE(page.onControlEvent(1, ZGL::DETAIL::ListEvent::cellPressed, &cell));
+        EXPECT_EQ(page.menuRow, opens ? 1 : -1) << column << "," << action;
+        if (page.channelMenu.isOpen()) page.channelMenu.close(true);
+    }
+    for (const auto& [entry, first, second] : {std::tuple{0, -1, 1}, {2, 1, -1}, {1, 0, -1}}) {
+        page.menuRow = 0;
+        page.channelMenu.selectedIndex = entry;
+        EXPECT_TRUE(
+            page.onControlEvent(ImpZSARoutingForm::channelMenuId, ZGL::ControlEvent::changed, nullptr));
+        EXPECT_EQ(host.outputChannelMap[0], first) << "entry " << entry;
+        EXPECT_EQ(host.outputChannelMap[1], second) << "entry " << entry;
+        EXPECT_EQ(page.list->cellText(0, 1), " " + texts[size_t(first + 1)]) << "entry " << entry;
+    }
+
+    // A device of four outputs: the host's event rebuilds the list with its channels.
+    ASSERT_TRUE(host.selectDevice(three, true));
+    TEST::drainDeviceEvents();
+    EXPECT_EQ(page.buildChannelMenuTexts().size(), 5u);
+    EXPECT_EQ(page.list->rowCount(), 2);
+    EXPECT_EQ(page.list->cellText(0, 1), " " + page.buildChannelMenuTexts()[1]);
+}
+
+// Ports of other layouts: a mono port is named alone, a 5.1 port lists its six speakers, and ports
+// without channels end the walk instead of being asked for ever.
+class LayoutInstrument : public TEST::RecordingInstrument {
+public:
+    using RecordingInstrument::RecordingInstrument;
+    bool getOutputPortInfo(uint32_t port, PortInfo& info) override {
+        ++asked;
+        info.channelLayout = layout;
+        info.name = "Out " + std::to_string(port + 1);
+        return true;
+    }
+    uint8_t layout = 2;
+    int asked = 0;
+};
+
+TEST_F(SetupDialogXcb, RoutingRowsFollowThePortLayoutsAndStopAtAPortWithoutChannels) {
+    host.currentDevice->stop();
+    struct Case {
+        uint8_t layout;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {{1, {"Out 1", "Out 2"}},
+                          {7, {"Out 1 L", "Out 1 R", "Out 1 C", "Out 1 LFE", "Out 1 Ls", "Out 1 Rs"}},
+                          {4, {"Out 1 L", "Out 1 R", "Out 1 C"}},
+                          {0, {}}};
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSARoutingForm& page = dialog.mainForm.routingPage;
+    IInstrument* kept = host.instrument;
+    LayoutInstrument custom(&host, 0);
+    host.instrument = &custom;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.layout));
+        custom.layout = c.layout;
+        custom.asked = 0;
+        page.refresh();
+        EXPECT_EQ(column(page.list, 0), c.rows);
+        EXPECT_LE(custom.asked, host.getNumChannels(false));
+    }
+    host.instrument = kept;
+}
+
+int32_t rowNamed(ZGL::ListControl2* list, const std::string& part) {
+    for (int32_t r = 0; r < list->rowCount(); ++r)
+        if (list->cellText(r, 0).find(part) != std::string::npos) return r;
+    return -1;
+}
+
+// Scripted MIDI ports through the host's MIDI driver: an input port switched on from its Status cell's
+// menu (opened and started) and off again, the Outputs switch disabled by the application's flags, and a
+// port the provider adds listed on the host's event.
+TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
+    ports->addPort(PLATFORM::MidiDirection::input, "Keys");
+    ports->addPort(PLATFORM::MidiDirection::output, "Synth");
+    ports->notifyPortsChanged();
+    auto portListed = [&](const std::string& part) {
+        std::vector<LockedMidiDevice*> records;
+        host.getMidiDevices(records);
+        return std::any_of(records.begin(), records.end(), [&](LockedMidiDevice* r) {
+            return r->getDevice() != nullptr && r->getName().find(part) != std::string::npos;
+        });
+    };
+    ASSERT_TRUE(processUntil([&] {
+        TEST::drainDeviceEvents();
+        return portListed("Keys");
+    }));
+
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSAMidiForm& page = dialog.mainForm.midiPage;
+    EXPECT_EQ(page.direction, ImpZSAMidiForm::inputs);
+    EXPECT_FALSE(page.outputsSwitch->enabled);
+    EXPECT_EQ(fontOf(page.outputsSwitch), 5004u);
+    EXPECT_TRUE(page.inputsSwitch->enabled);
+    EXPECT_EQ(page.inputsSwitch->value, 1u);
+    EXPECT_EQ(rowNamed(page.list, "Synth"), -1) << "outputs are not listed on the inputs";
+    const int32_t keys = rowNamed(page.list, "Keys");
+    ASSERT_GE(keys, 0);
+    EXPECT_EQ(page.list->cellText(keys, 1), "Off");
+
+    auto click = [&](int32_t row, int32_t column, int32_t action) {
+        UIA::MouseEventData mouse;
+        mouse.buttonOrDelta = 1;
+        mouse.actionOrVertical = action;
+        ZGL::ControlEventData cell(1000, &mouse);
+        cell.row = row;
+        cell.column = column;
+        page.menuPort = nullptr;
+        const bool answer = page.onControlEvent(1, ZGL::DETAIL::ListEvent::cellPressed, &cell);
+        if (page.portMenu.isOpen()) page.portMenu.close(true);
+        return answer;
+    };
+    EXPECT_FALSE(click(keys, 0, 1)) << "the name column opens nothing";
+    EXPECT_EQ(page.menuPort, nullptr);
+    EXPECT_FALSE(click(keys, 1, 2)) << "a release opens nothing";
+    ASSERT_TRUE(click(keys, 1, 1));
+    ASSERT_NE(page.menuPort, nullptr);
+    LockedMidiDevice* port = page.menuPort;
+    ASSERT_EQ(page.portMenu.itemCount(), 2);
+    EXPECT_EQ(page.portMenu.item(0)->text, "Off");
+    EXPECT_EQ(page.portMenu.item(0)->value, -2);
+    EXPECT_EQ(page.portMenu.item(1)->text, "On");
+    EXPECT_EQ(page.portMenu.item(1)->value, port->getPortId());
+
+    struct Step {
+        int32_t entry;
+        const char* shown;
+        bool open;
+    };
+    for (const Step& step :
+         {Step{1, "On", true}, Step{0, "Off", false}, Step{0, "Off", false}, Step{1, "On", true}}) {
+        page.menuPort = port;
+        page.portMenu.selectedIndex = step.entry;
+        EXPECT_TRUE(page.onControlEvent(ImpZSAMidiForm::portMenuId, ZGL::ControlEvent::changed, nullptr));
+        const int32_t row = rowNamed(page.list, "Keys");
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(page.list->cellText(row, 1), step.shown) << step.entry;
+        EXPECT_EQ(port->isOpen(), step.open);
+        EXPECT_EQ(port->isStarted(), step.open);
+        EXPECT_EQ(ports->isOpen(PLATFORM::MidiDirection::input, 0), step.open);
+        EXPECT_EQ(host.suspendCount.load(), 0) << "resumed after the change";
+    }
+
+    ports->addPort(PLATFORM::MidiDirection::input, "Pads");
+    ports->notifyPortsChanged();
+    EXPECT_TRUE(processUntil([&] {
+        TEST::drainDeviceEvents();
+        return rowNamed(page.list, "Pads") >= 0;
+    }));
+    EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Keys"), 1), "On");
+
+    // A port that refuses to open stays off.
+    ports->setRefusing(PLATFORM::MidiDirection::input, 1, true);
+    ASSERT_TRUE(click(rowNamed(page.list, "Pads"), 1, 1));
+    LockedMidiDevice* pads = page.menuPort;
+    ASSERT_NE(pads, nullptr);
+    page.menuPort = pads;
+    page.portMenu.selectedIndex = 1;
+    EXPECT_TRUE(page.onControlEvent(ImpZSAMidiForm::portMenuId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_FALSE(pads->isOpen());
+    EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Pads"), 1), "Off");
+    EXPECT_EQ(host.suspendCount.load(), 0);
+}
+
+// The dialog over a host whose current device is JACK's "Audio only" device on a jackd of the test's own
+// (dummy backend, 48 kHz, 256 frames), with ALSA's `default` a private file-over-null PCM for the WASAPI
+// drivers.
+class JackSetupDialogXcb : public SetupDialogXcb {
+protected:
+    static constexpr const char* plainName = "Audio only (no timeline sync)";
+    void SetUp() override {
+        if (!TESTING::guiSkipReason().empty()) GTEST_SKIP() << TESTING::guiSkipReason();
+        ASSERT_TRUE(server.ready) << "jackd " << server.name << " did not start";
+        server.makeDefault();
+        SetupDialogXcb::SetUp();
+        for (ZSA::AudioDevice* device : host.audioDevices)
+            if (device->getDriver() != nullptr && device->getDriver()->getName() == "Jack" &&
+                device->getName() == plainName)
+                jack = device;
+        ASSERT_NE(jack, nullptr);
+        ASSERT_TRUE(host.selectDevice(jack, true));
+        TEST::drainDeviceEvents();
+    }
+    void TearDown() override {
+        if (!TESTING::guiSkipReason().empty()) return;
+        SetupDialogXcb::TearDown();
+        setenv("JACK_DEFAULT_SERVER", ("halvion-no-server-" + std::to_string(getpid())).c_str(), 1);
+    }
+    TESTING::AlsaFilePcm alsa{{}, "Halvion Test File"};
+    TESTING::JackTestServer server{"abdialog"};
+    ZSA::AudioDevice* jack = nullptr;
+};
+
+float shownMilliseconds(ZGL::Form& form, int32_t id) {
+    return std::stof(labelText(form, id));
+}
+
+TEST_F(JackSetupDialogXcb, TheSoundCardPageShowsJackRunningAndOkStoresIt) {
+    {
+        ImpZSASetupDialog dialog(&host, 4);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+        EXPECT_EQ(page.driverButton->text(), "Jack");
+        EXPECT_EQ(page.deviceButton->text(), plainName);
+        EXPECT_EQ(labelText(page, 8), "Running");
+        EXPECT_EQ(page.sampleRateButton->text(), "48000");
+        EXPECT_EQ(labelText(page, 19), "256 Samples");
+        EXPECT_EQ(labelText(page, 16), "5.3 ms");
+        const float sum =
+            shownMilliseconds(page, 13) + shownMilliseconds(page, 16) + shownMilliseconds(page, 22);
+        EXPECT_EQ(labelText(page, 24), ImpZSASoundCardForm::latencyText(sum));
+        EXPECT_FALSE(shownAndEnabled(page, 2)) << "JACK's block size is the server's";
+        for (int32_t id : {12, 13, 16, 22, 24})
+            EXPECT_TRUE(shownAndEnabled(page, id)) << id;
+        EXPECT_FALSE(shownAndEnabled(page, 103));
+
+        EXPECT_TRUE(page.onControlEvent(1, ImpZSASoundCardForm::menuOpeningEvent, nullptr));
+        const std::vector<std::string> drivers = menuTexts(page.driverButton);
+        std::vector<std::string> hostOrder;
+        host.getDriverNames(hostOrder);
+        EXPECT_EQ(drivers, hostOrder);
+        const auto jackAt = std::find(drivers.begin(), drivers.end(), "Jack");
+        const auto sharedAt = std::find(drivers.begin(), drivers.end(), "WASAPI (Shared Mode)");
+        EXPECT_NE(jackAt, drivers.end());
+        EXPECT_NE(sharedAt, drivers.end());
+        EXPECT_LT(jackAt, sharedAt);
+
+        // The shared-mode driver over ALSA: its first working device is opened and shown, without the
+        // selector or the latency row.
+        page.driverButton->setValue(uint32_t(sharedAt - drivers.begin()));
+        EXPECT_TRUE(page.onControlEvent(1, ZGL::ControlEvent::changed, nullptr));
+        TEST::drainDeviceEvents();
+        EXPECT_EQ(host.getDriverName(), "WASAPI (Shared Mode)");
+        EXPECT_EQ(page.driverButton->text(), "WASAPI (Shared Mode)");
+        EXPECT_EQ(page.deviceButton->text(), host.getDeviceName());
+        EXPECT_FALSE(host.getDeviceName().empty());
+        EXPECT_EQ(labelText(page, 8), "Running");
+        EXPECT_FALSE(shownAndEnabled(page, 2));
+        EXPECT_FALSE(shownAndEnabled(page, 24));
+        ASSERT_TRUE(host.selectDevice(jack, true));
+        TEST::drainDeviceEvents();
+    }
+
+    TESTING::XTestInput input;
+    ASSERT_TRUE(input.isOpen());
+    bool ended = false;
+    runAudioSettingsDialog(&host, nullptr, "Audio/Midi Setup", 4, [&](ImpZSASetupDialog& dialog) {
+        QTimer::singleShot(0, [&] {
+            QWindow* child = dialog.frame.implementation()->nativeHandle();
+            processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
+            processUntil([&] { return dialog.implementation()->nativeHandle()->isActive(); }, 2000);
+            const QPoint at = child->mapToGlobal(QPoint(453, 323));
+            input.moveTo(at.x(), at.y());
+            input.click(1);
+            input.sync();
+            auto* impl = dynamic_cast<UIA::DETAIL::DialogImplQt*>(dialog.implementation());
+            ended = impl != nullptr && processUntil([&] { return impl->endRequested(); }, 3000);
+            if (!ended) dialog.end();
+        });
+    });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(storedText("AB2 AudioDevice"), "Jack Audio only (no timeline sync)");
+}
+
+} // namespace
+} // namespace OV::AB
