@@ -3,6 +3,8 @@
 // files. Main thread, except onDatabaseEvent (scan thread).
 #include "soundlib/Instrument_SND.h"
 
+#include <atomic>
+
 #include "abFramework/InterfaceBase_AB.h"
 #include "framework/AppModule_UIA.h"
 #include "framework/IApplication_UIA.h"
@@ -214,7 +216,7 @@ bool Instrument::handleAsyncEvent(uint32_t id, OV::UIA::EventData* data, int64_t
 bool Instrument::onDatabaseEvent(int32_t kind) {
     if (kind == ScanStep && getDatabase() != nullptr && host != nullptr) {
         // The database's scans pace themselves by this value.
-        const float load = host->processingLoad;
+        const float load = std::atomic_ref<float>(host->processingLoad).load(std::memory_order_relaxed);
         PresetManagerDB::setPacingValue(load * 0.33333334f + PresetManagerDB::getPacingValue() * 0.6666667f);
     }
     return true;

@@ -7,6 +7,7 @@
 #include "gp/FilePath_GP.h"
 #include "gp/RealtimeSection_GP.h"
 
+#include <atomic>
 #include <xmmintrin.h>
 
 #include <algorithm>
@@ -212,8 +213,10 @@ void InterfaceBase::processBlock() {
         if (elapsed > 0) {
             // Zero frames give an infinite load, which the ceiling holds at 100.
             instantaneousLoad = float(double(elapsed) / double(deviceFrames) * double(loadFactor));
-            processingLoad = 0.7f * processingLoad + 0.3f * instantaneousLoad;
-            if (!(processingLoad <= loadCeiling)) processingLoad = loadCeiling;
+            float load = 0.7f * processingLoad + 0.3f * instantaneousLoad;
+            if (!(load <= loadCeiling)) load = loadCeiling;
+            // Other threads (the sound database's scan pacing) read the load while blocks run.
+            std::atomic_ref<float>(processingLoad).store(load, std::memory_order_relaxed);
         }
     }
 
