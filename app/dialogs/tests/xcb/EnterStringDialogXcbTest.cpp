@@ -11,6 +11,7 @@
 #include "framework/Init_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "framework/WindowImpl_UIA.h"
+#include "framework/tests/UiaTestSupport.h"
 #include "testing/GuiTestHarness.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -33,15 +34,7 @@
 namespace OV::HALVION {
 namespace {
 
-bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using UiaTest::processUntil;
 
 QString shotFolder() {
     const QByteArray base = qgetenv("OV_TEST_TMP");

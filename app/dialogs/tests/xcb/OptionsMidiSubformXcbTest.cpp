@@ -12,6 +12,7 @@
 #include "framework/EventTimerManager_UIA.h"
 #include "framework/Init_UIA.h"
 #include "framework/WindowImpl_UIA.h"
+#include "framework/tests/UiaTestSupport.h"
 #include "gp/MessageBox_GP.h"
 #include "gp/Registry_GP.h"
 #include "ovxml/v1/Init_OVXML.h"
@@ -45,15 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using UiaTest::processUntil;
 
 std::vector<std::string> shownMessages;
 int32_t recordMessage(const GP::MessageBoxRequest& request) {

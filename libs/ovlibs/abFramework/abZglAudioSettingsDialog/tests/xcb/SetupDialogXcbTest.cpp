@@ -7,6 +7,7 @@
 #include "framework/EventTimerManager_UIA.h"
 #include "framework/Init_UIA.h"
 #include "framework/WindowImpl_UIA.h"
+#include "framework/tests/UiaTestSupport.h"
 #include "gp/EmbeddedResource_GP.h"
 #include "libs/ovlibs/abFramework/host/tests/HostTestSupport.h"
 #include "testing/AlsaFilePcm.h"
@@ -41,15 +42,7 @@
 namespace OV::AB {
 namespace {
 
-bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using UiaTest::processUntil;
 
 bool listensTo(const ZGL::Control* control, const ZGL::ControlListener* listener) {
     return std::find(control->listeners.begin(), control->listeners.end(), listener) !=
