@@ -149,10 +149,15 @@ ${rows}    };
   target_link_libraries(ov_fuzz_replay PRIVATE ${libraries})
   # One test per entry, so that the entries replay side by side and each has its own time limit (a
   # sanitizer tree replays an entry many times slower).
+  # The sanitizer trees run several times slower, and on a loaded machine slower again.
+  set(timeout 300)
+  if(OV_SANITIZE OR OV_TSAN)
+    set(timeout 900)
+  endif()
   foreach(source IN LISTS sources)
     get_filename_component(entry ${source} NAME_WE)
     add_test(NAME FuzzReplay.${entry} COMMAND ov_fuzz_replay --entry ${entry})
-    set_tests_properties(FuzzReplay.${entry} PROPERTIES TIMEOUT 300
+    set_tests_properties(FuzzReplay.${entry} PROPERTIES TIMEOUT ${timeout}
       ENVIRONMENT "OV_TEST_TMP=${PROJECT_BINARY_DIR}/test-tmp")
   endforeach()
 endfunction()

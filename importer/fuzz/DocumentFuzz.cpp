@@ -2,8 +2,8 @@
 // plug-in module) and into an internal effect, each a fresh module in a slot of a set-up engine,
 // and as a performance into the engine's own mixer. Any crash, leak or unbounded allocation is a
 // finding; every load must answer one of its five results. Seeds are the test builder's documents
-// in both byte orders, raw and compressed, and a first-version performance (converted at its
-// end). Owner thread: the calling one.
+// in both byte orders, raw and compressed (first-version performances have their own entry, as
+// their conversion costs many times more per input). Owner thread: the calling one.
 #include "gp/MemoryStream_GP.h"
 #include "importer/fuzz/FuzzEngine.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
@@ -16,8 +16,6 @@
 #include "importer/model/MixerModule_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
 #include "importer/tests/DocumentBuilder.h"
-#include "importer/tests/Vesk1RecordWriter.h"
-#include "importer/vesk1/ImportAudioBus_V2IMPORT.h"
 #include "platform/threads/ThreadControl.h"
 
 #include <cstddef>
@@ -69,53 +67,6 @@ void loadPerformance(const uint8_t* data, size_t size) {
     engine.factory()->flushReleased(true);
 }
 
-// A first-version performance the engine's mixer converts at the end of its document: a channel
-// on "In 1" with an internal effect, an instrument whose slave goes to a group channel, a send
-// channel and the master.
-std::vector<uint8_t> firstVersionPerformance() {
-    using namespace OV::V2IMPORT::TESTING;
-    using namespace OV::V2IMPORT::VESK1;
-    ChannelFields sound;
-    sound.name = "Pad";
-    sound.position = 0;
-    sound.inserts[0] = Vesk1Bytes(false).u32(2).raw(internalEffect(false, 5005, "Chorus", {0.5f})).bytes();
-    sound.tail = Vesk1Bytes(false).str("In 1").raw(busRecord(false, {})).bytes();
-    ChannelFields slave;
-    slave.position = 2;
-    slave.tail = Vesk1Bytes(false).str("Group 1 Bus").bytes();
-    ChannelFields instrument;
-    instrument.name = "Keys";
-    instrument.position = 1;
-    instrument.mainSlot =
-        Vesk1Bytes(false).u32(0).u32(1).u32(0).raw(channelRecord(false, slave, true)).bytes();
-    instrument.tail = Vesk1Bytes(false).str("").bytes();
-    ChannelFields send;
-    send.name = "Echo";
-    send.position = 3;
-    send.tail = Vesk1Bytes(false).u32(0).bytes();
-    ChannelFields master;
-    master.position = 5;
-    master.tail = busRecord(false, {});
-    ChannelFields group;
-    group.name = "Group 1";
-    group.position = 4;
-    group.tail = Vesk1Bytes(false).u32(0).raw(busRecord(false, {})).bytes();
-    MixerFields m;
-    m.mainOut = {{eSoundChannel, 0, channelRecord(false, sound)},
-                 {eInstrumentChannel, 0, channelRecord(false, instrument)}};
-    m.monitor1 = {{eFXChannel, 0, channelRecord(false, send)}};
-    m.monitor2 = {{eMasterChannel, 0, channelRecord(false, master)}};
-    m.groups = {{0, 0, channelRecord(false, group)}};
-    DocumentBuilder document(306);
-    document.chunk(GP::fourCC("vsnd")).writeUInt32(2);
-    document.stream().writeUInt32(0);
-    writeFramedInfo(document.chunk(infoChunkTag), "First Version");
-    const std::string record = mixerRecord(false, m);
-    document.chunk(GP::fourCC("gnrc")).write(record.data(), record.size());
-    document.mark(GP::fourCC("VSND"));
-    return document.finish();
-}
-
 } // namespace
 
 int fuzzOne(const uint8_t* data, size_t size) {
@@ -158,7 +109,6 @@ std::vector<std::vector<uint8_t>> seeds() {
     // those).
     if (MixerModule* mixer = engineMixer(engine))
         out.push_back(TESTING::mixerDocument(*mixer, 317, GP::Stream::AsStored, false));
-    out.push_back(firstVersionPerformance());
     structure.removeSlot(slot);
     engine.factory()->flushReleased(true);
     return out;

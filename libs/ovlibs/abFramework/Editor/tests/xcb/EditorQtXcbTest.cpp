@@ -13,6 +13,7 @@
 #include "testing/GuiTestHarness.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -161,15 +162,31 @@ TEST_F(EditorQtXcb, ABurstOfChangesToAWatchedFileReloadsOnce) {
     QPointer<QQuickItem> firstRoot = editor.rootItem();
     QPointer<QQmlEngine> firstEngine = editor.engine();
 
-    qml.write("Watched.qml", "import QtQuick\nItem { width: 120; height: 80 }\n");
-    processFor(50);
-    qml.write("Watched.qml", "import QtQuick\nItem { width: 140; height: 90 }\n");
-    // Not before 100 ms after the second change.
-    processFor(60);
-    EXPECT_EQ(loads.count(), 1);
-    ASSERT_TRUE(processUntil([&] { return loads.count() > 1; }, 2000));
-    processFor(400);
-    EXPECT_EQ(loads.count(), 2);
+    // Two changes 50 ms apart reload once, not before 100 ms after the second. On a loaded machine
+    // the gap or the wait can outgrow the 100 ms quiet time, and then two loads are right: such a
+    // round is waited out and the burst made again.
+    bool timed = false;
+    for (int round = 0; round < 5 && !timed; ++round) {
+        const qsizetype before = loads.count();
+        QElapsedTimer burst;
+        burst.start();
+        qml.write("Watched.qml", QString("import QtQuick\nItem { width: %1; height: 80 }\n").arg(120 + round));
+        processFor(50);
+        qml.write("Watched.qml", "import QtQuick\nItem { width: 140; height: 90 }\n");
+        const qint64 gap = burst.elapsed();
+        QElapsedTimer wait;
+        wait.start();
+        processFor(60);
+        const bool quietSoFar = loads.count() == before;
+        const bool inTime = gap < 70 && wait.elapsed() < 95;
+        ASSERT_TRUE(processUntil([&] { return loads.count() > before; }, 2000));
+        processFor(400);
+        if (!inTime) continue;
+        timed = true;
+        EXPECT_TRUE(quietSoFar);
+        EXPECT_EQ(loads.count(), before + 1);
+    }
+    EXPECT_TRUE(timed) << "no burst could be timed in five rounds";
     EXPECT_EQ(editor.size(), (UIA::Size{140, 90}));
     // Every load has an engine of its own; the old root and engine go through the event loop.
     EXPECT_NE(editor.engine(), nullptr);
