@@ -198,6 +198,7 @@ protected:
     static constexpr QPoint okPoint{156, 234}, cancelPoint{85, 234};
     static constexpr QPoint authorFieldEnd{165, 71}, newSoundBox{30, 108}, dataTrackingBox{32, 168};
     static constexpr QPoint addPoint{198, 98}, removePoint{198, 117};
+    static constexpr QPoint hitCountPoint{96, 71};
 
     TESTING::TempFolder folder{"app-dialogs-options"};
     Module module;
@@ -450,6 +451,46 @@ TEST_F(OptionsDialogXcb, AHitCountModeIsStoredAndShownAtOnce) {
         EXPECT_EQ(SND::getDisplayQueryNumKind(), c.stored);
         EXPECT_EQ(browserOwner.shown, ++shown);
     }
+}
+
+// The same choice with the mouse: the button opens its menu below itself, and the third entry chosen there
+// writes 2.
+TEST_F(OptionsDialogXcb, ShowCountAsNumberChosenInTheMenuWrites2) {
+    TestOptionsDialog dialog(nullptr, &browserOwner, instrument.get());
+    OptionsDialogForm& form = dialog.form;
+    OptionsBrowserSubform& page = *form.browserPage;
+    ZGL::PopupMenu& menu = page.hitCountButton->menu();
+    bool opened = false;
+    uint32_t stored = 99;
+    QImage shot;
+    dialog.during = [&] {
+        waitShown(dialog);
+        clickAt(dialog, tab(2).x(), tab(2).y());
+        processUntil([&] { return form.currentPage == 2; }, 3000);
+        clickAt(dialog, hitCountPoint.x(), hitCountPoint.y());
+        opened = processUntil([&] { return menu.isOpen(); }, 3000);
+        shot = grab(dialog);
+        if (opened) {
+            const GP::Rect r = menu.rect;
+            clickAt(dialog, r.left + 20, r.top + menu.rowHeight() * 5 / 2);
+        }
+        processUntil(
+            [&] {
+                GP::Registry::readUInt("HitCountMode", 99, stored, 0);
+                return stored == 2;
+            },
+            3000);
+        clickAt(dialog, okPoint.x(), okPoint.y());
+        if (!ended(dialog)) dialog.end();
+    };
+    dialog.runModal(record());
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(stored, 2u);
+    EXPECT_EQ(SND::getDisplayQueryNumKind(), 2u);
+    EXPECT_EQ(page.hitCountButton->text(), " show count as number");
+    EXPECT_EQ(browserOwner.shown, 1);
+    ASSERT_FALSE(shot.isNull());
+    shot.save(shotFolder() + "/options-hit-count-menu.png");
 }
 
 // The directories: row 0 the default user content folder; a folder from the folder dialog (asked from the
