@@ -48,6 +48,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -386,6 +387,10 @@ struct TrackingCase {
     int ending; // 0 Cancel, 1 OK, 2 Return
     bool allowedAfter;
 };
+
+void PrintTo(const TrackingCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OptionsDataTrackingXcb : public OptionsDialogXcb, public ::testing::WithParamInterface<TrackingCase> {};
 
