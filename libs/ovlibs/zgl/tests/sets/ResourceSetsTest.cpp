@@ -695,6 +695,10 @@ TEST_F(ResourceSetsTest, EveryFormLoadsAndWritesBackTheSameBytes) {
 }
 
 TEST_F(ResourceSetsTest, CentrePagesAndTheMainFormHaveTheirSizes) {
+    // The forms with controls read them through the factory.
+    if (!controlTypesRegistered()) {
+        ASSERT_TRUE(registerControlTypes());
+    }
     struct Case {
         int32_t managerId, id, width, height;
         bool resizable;
