@@ -36,6 +36,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -98,6 +100,32 @@ protected:
     bool isListener(UIA::EventTarget* target) {
         return std::find(host.deviceListeners.begin(), host.deviceListeners.end(), target) !=
                host.deviceListeners.end();
+    }
+    // A scripted input port the host's MIDI driver lists, once the provider tells of it.
+    LockedMidiDevice* addInputPort(const std::string& name) {
+        ports->addPort(PLATFORM::MidiDirection::input, name);
+        ports->notifyPortsChanged();
+        LockedMidiDevice* found = nullptr;
+        processUntil([&] {
+            TEST::drainDeviceEvents();
+            std::vector<LockedMidiDevice*> records;
+            host.getMidiDevices(records);
+            for (LockedMidiDevice* r : records)
+                if (r->getDevice() != nullptr && r->getName().find(name) != std::string::npos) found = r;
+            return found != nullptr;
+        });
+        return found;
+    }
+    // The user's hive's entries of stored MIDI port n: name, UID, port id and type; empty texts when the
+    // entry is missing.
+    std::vector<std::string> storedMidiPort(int n) const {
+        const std::string prefix = "AB2 MidiDevice" + std::to_string(n) + ' ';
+        const auto number = [&](const char* field) {
+            const std::optional<int32_t> v = storedNumber(prefix + field);
+            return v ? std::to_string(*v) : std::string();
+        };
+        return {storedText(prefix + "Name").value_or(""), storedText(prefix + "UID").value_or(""),
+                number("PortID"), number("Type")};
     }
     ZGL::ResourceManager resources;
     // The frames' repaint ticks, as the application's timer manager gives them.
@@ -211,9 +239,25 @@ TEST_F(SetupDialogXcb, DeviceEventsBringTheSoundCardPageForwardAndShowTheRouting
     }
 }
 
+// The choice of entry `entry` ("Off" 0, "On" 1) of a port's menu on the MIDI page, as the menu reports it.
+void choosePortState(ImpZSAMidiForm& page, LockedMidiDevice* port, int32_t entry) {
+    page.menuPort = port;
+    page.portMenu.removeAllItems();
+    page.portMenu.addItemString("Off", nullptr, -2);
+    page.portMenu.addItemString("On", nullptr, port->getPortId());
+    page.portMenu.selectedIndex = entry;
+    page.onControlEvent(ImpZSAMidiForm::portMenuId, ZGL::ControlEvent::changed, nullptr);
+}
+
 // How a modal run ends and what the host does afterwards: OK and the close box save the device chosen
-// meanwhile, Cancel reopens the stored one. The title is the caller's, or the default when empty.
+// meanwhile and the MIDI port switched on meanwhile, Cancel reopens the stored device and the stored ports
+// (none) and stores nothing.
+// The title is the caller's, or the default when empty.
 TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
+    LockedMidiDevice* keys = addInputPort("Keys");
+    ASSERT_NE(keys, nullptr);
+    const std::vector<std::string> keysStored{"Keys", "WinMidi Input Keys", "-1", "0"};
+    const std::vector<std::string> nothingStored(4);
     enum class End { ok, cancel, closeBox };
     struct Case {
         const char* what;
@@ -231,8 +275,11 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(host.selectDevice(one, true));
+        if (keys->isStarted()) keys->stop();
+        if (keys->isOpen()) keys->close();
         host.saveSettings();
         ASSERT_EQ(storedText("AB2 AudioDevice"), "Scripted One");
+        ASSERT_EQ(storedMidiPort(0), nothingStored);
         TESTING::XTestInput input;
         ASSERT_TRUE(input.isOpen());
         bool shown = false, ended = false;
@@ -248,8 +295,9 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
                 shown = processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
                 processUntil([&] { return top->isActive(); }, 2000);
                 title = top->title();
-                // The user picks another device on the running host meanwhile.
+                // The user picks another device on the running host meanwhile, and switches the port on.
                 host.selectDevice(two, true);
+                choosePortState(dialog.mainForm.midiPage, keys, 1);
                 auto click = [&](int x, int y) {
                     const QPoint at = child->mapToGlobal(QPoint(x, y));
                     input.moveTo(at.x(), at.y());
@@ -281,6 +329,10 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         EXPECT_EQ(host.getDeviceName(), c.deviceAfter);
         EXPECT_TRUE(host.isDeviceRunning());
         EXPECT_EQ(storedText("AB2 AudioDevice"), c.storedAfter);
+        // The host's reload brings the stored port list back with the device: Cancel switches it off.
+        EXPECT_EQ(keys->isStarted(), c.end != End::cancel);
+        EXPECT_EQ(storedMidiPort(0), c.end == End::cancel ? nothingStored : keysStored);
+        EXPECT_EQ(storedMidiPort(1), nothingStored) << "the list ends after the one started port";
         EXPECT_TRUE(host.deviceListeners.empty());
     }
 }
@@ -711,11 +763,16 @@ TEST_F(JackSetupDialogXcb, TheSoundCardPageShowsJackRunningAndOkStoresIt) {
         TEST::drainDeviceEvents();
     }
 
+    LockedMidiDevice* keys = addInputPort("Keys");
+    ASSERT_NE(keys, nullptr);
+    host.saveSettings();
+    ASSERT_EQ(storedMidiPort(0), std::vector<std::string>(4));
     TESTING::XTestInput input;
     ASSERT_TRUE(input.isOpen());
     bool ended = false;
     runAudioSettingsDialog(&host, nullptr, "Audio/Midi Setup", 4, [&](ImpZSASetupDialog& dialog) {
         QTimer::singleShot(0, [&] {
+            choosePortState(dialog.mainForm.midiPage, keys, 1);
             QWindow* child = dialog.frame.implementation()->nativeHandle();
             processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
             processUntil([&] { return dialog.implementation()->nativeHandle()->isActive(); }, 2000);
@@ -730,6 +787,8 @@ TEST_F(JackSetupDialogXcb, TheSoundCardPageShowsJackRunningAndOkStoresIt) {
     });
     EXPECT_TRUE(ended);
     EXPECT_EQ(storedText("AB2 AudioDevice"), "Jack Audio only (no timeline sync)");
+    EXPECT_EQ(storedMidiPort(0), (std::vector<std::string>{"Keys", "WinMidi Input Keys", "-1", "0"}));
+    EXPECT_EQ(storedMidiPort(1), std::vector<std::string>(4));
 }
 
 } // namespace
