@@ -122,7 +122,8 @@ bool ScriptedAudioDevice::setBlockSize(unsigned& frames) {
 
 bool ScriptedAudioDevice::getBlockSizeRange(unsigned& minimum, unsigned& maximum) {
     if (!opened) return false;
-    minimum = maximum = blockSize;
+    minimum = blockSizeMinimum != 0 ? blockSizeMinimum : blockSize;
+    maximum = blockSizeMaximum != 0 ? blockSizeMaximum : blockSize;
     return true;
 }
 

@@ -2,7 +2,7 @@
 // its blocks on a thread of its own, one block per request of the test, so a test decides what each
 // block holds and when it comes; it refuses to open or to take a rate when told to, and records the
 // rates it was asked for. The audio driver plugs and unplugs devices after it has listed its first
-// ones. A scripted MIDI port records what it is sent.
+// ones; it can go by another driver's name. A scripted MIDI port records what it is sent.
 // Threads: the test drives the devices from its own thread; blocks are delivered on the device thread;
 // beforeBlock and afterBlock run there too.
 #pragma once
@@ -70,6 +70,9 @@ public:
     // Unset: getSampleRate fails.
     bool rateReadable = true;
     unsigned blockSize = 256;
+    // The range getBlockSizeRange reports; 0 stands for the current block size.
+    unsigned blockSizeMinimum = 0;
+    unsigned blockSizeMaximum = 0;
     unsigned outputLatency = 0;
     int index = 0;
     std::function<void(ScriptedAudioDevice&)> beforeBlock;
@@ -94,13 +97,16 @@ class ScriptedAudioDriver : public AudioDriver<int> {
 public:
     using AudioDriver<int>::AudioDriver;
     ~ScriptedAudioDriver() override;
-    std::string getName() override { return "Scripted"; }
+    std::string getName() override { return name; }
     // Lists the devices added before, in order.
     bool initialize() override;
     // Before initialize the device waits to be listed; afterwards it is plugged in at once.
     ScriptedAudioDevice* addDevice(std::string name, unsigned outputs, unsigned inputs = 0);
     // Announces the device's removal and deletes it, as a driver does when hardware goes away.
     void unplug(ScriptedAudioDevice* device);
+
+    // Another name makes the devices pass for those of that driver (the shared or exclusive mode ones).
+    std::string name = "Scripted";
 
 private:
     std::vector<ScriptedAudioDevice*> pending;

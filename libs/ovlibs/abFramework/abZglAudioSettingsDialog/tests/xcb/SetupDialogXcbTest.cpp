@@ -452,23 +452,73 @@ TEST_F(SetupDialogXcb, SoundCardPageMenusAndSelectorChangeTheRunningHost) {
     EXPECT_EQ(page.sampleRateButton->text(), "96000");
     EXPECT_EQ(labelText(page, 16), "2.7 ms");
 
-    ZGL::SelectorControl* selector = nullptr;
-    ASSERT_TRUE(page.findControlOfType(selector, 2));
-    EXPECT_EQ(selector->minimum, 32.0f);
-    EXPECT_EQ(selector->maximum, 2048.0f);
-    for (const auto& [dragged, size] : {std::pair{100.0f, 96u}, {10.0f, 32u}, {2048.0f, 2048u}}) {
-        selector->setValue(dragged);
-        EXPECT_TRUE(page.onControlEvent(2, ZGL::ControlEvent::changed, nullptr));
-        unsigned frames = 0;
-        ASSERT_TRUE(host.getBlockSize(frames));
-        EXPECT_EQ(frames, size) << dragged;
-        EXPECT_EQ(labelText(page, 19), std::to_string(size) + " Samples");
-    }
-
     // The driver already shown: nothing happens.
     open(page.driverButton);
     choose(page.driverButton, "Scripted");
     EXPECT_EQ(host.getDeviceName(), "Two");
+}
+
+// The buffer-size selector over devices whose block size can be set: 32 to 2048 in 63 steps with the
+// latency row for other drivers, the device's own range (a step per sample) without the latency row for
+// WASAPI's exclusive mode; a dragged value is snapped to 32 and held in the range. A shared-mode device
+// shows neither. The devices are a second scripted driver's, going by the WASAPI drivers' names.
+TEST_F(SetupDialogXcb, BufferSizeSelectorFollowsTheDriverAndTheDevicesRange) {
+    struct Case {
+        const char* driver;
+        bool adjustable;
+        unsigned minimum, maximum; // the device's range
+        bool selector, latencyRow;
+        float shownMinimum, shownMaximum;
+        uint32_t steps;
+        std::vector<std::pair<float, unsigned>> drags;
+    };
+    const Case cases[] = {
+        {"Scripted", true, 64, 512, true, true, 32, 2048, 63, {{100, 96}, {10, 32}, {2048, 2048}, {1000, 992}}},
+        {"WASAPI (Exclusive Mode)", true, 32, 1024, true, false, 32, 1024, 992,
+         {{100, 96}, {10, 32}, {2048, 1024}, {47, 32}, {48, 64}}},
+        {"WASAPI (Exclusive Mode)", true, 64, 512, true, false, 64, 512, 448, {{10, 64}, {100, 96}, {600, 512}}},
+        {"WASAPI (Shared Mode)", false, 0, 0, false, false, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum));
+        auto driver = std::make_unique<ZSA::TEST::ScriptedAudioDriver>(&host);
+        driver->name = c.driver;
+        ASSERT_TRUE(driver->initialize());
+        ZSA::TEST::ScriptedAudioDevice* card = driver->addDevice("Card of " + std::string(c.driver), 2);
+        host.audioDrivers.push_back(std::move(driver));
+        card->blockSizeAdjustable = c.adjustable;
+        card->blockSizeMinimum = c.minimum;
+        card->blockSizeMaximum = c.maximum;
+        ASSERT_TRUE(host.selectDevice(card, true));
+        TEST::drainDeviceEvents();
+
+        ImpZSASetupDialog dialog(&host, 4);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+        EXPECT_EQ(page.driverButton->text(), c.driver);
+        EXPECT_EQ(labelText(page, 8), "Running");
+        ZGL::SelectorControl* selector = nullptr;
+        ASSERT_TRUE(page.findControlOfType(selector, 2));
+        EXPECT_EQ(shownAndEnabled(page, 2), c.selector);
+        for (int32_t id : {12, 13, 14, 15, 16, 17, 20, 22, 23, 24})
+            EXPECT_EQ(shownAndEnabled(page, id), c.latencyRow) << id;
+        if (!c.selector) continue;
+        EXPECT_EQ(selector->minimum, c.shownMinimum);
+        EXPECT_EQ(selector->maximum, c.shownMaximum);
+        EXPECT_EQ(selector->steps, c.steps);
+        EXPECT_EQ(selector->value(), 256.0f);
+        for (const auto& [dragged, size] : c.drags) {
+            selector->setValue(dragged);
+            EXPECT_TRUE(page.onControlEvent(2, ZGL::ControlEvent::changed, nullptr));
+            unsigned frames = 0;
+            ASSERT_TRUE(host.getBlockSize(frames));
+            EXPECT_EQ(frames, size) << dragged;
+            EXPECT_EQ(card->blockSize, size) << dragged;
+            EXPECT_TRUE(card->isRunning()) << "restarted after the change";
+            EXPECT_EQ(labelText(page, 19), std::to_string(size) + " Samples");
+            EXPECT_EQ(selector->value(), float(size)) << "the refresh shows the device's size";
+        }
+    }
 }
 
 std::vector<std::string> column(ZGL::ListControl2* list, int32_t c) {
