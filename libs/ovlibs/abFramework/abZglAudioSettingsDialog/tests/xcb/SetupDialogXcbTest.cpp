@@ -239,6 +239,13 @@ TEST_F(SetupDialogXcb, DeviceEventsBringTheSoundCardPageForwardAndShowTheRouting
     }
 }
 
+// The first row whose name holds `part`, or -1.
+int32_t rowNamed(ZGL::ListControl2* list, const std::string& part) {
+    for (int32_t r = 0; r < list->rowCount(); ++r)
+        if (list->cellText(r, 0).find(part) != std::string::npos) return r;
+    return -1;
+}
+
 // The choice of entry `entry` ("Off" 0, "On" 1) of a port's menu on the MIDI page, as the menu reports it.
 void choosePortState(ImpZSAMidiForm& page, LockedMidiDevice* port, int32_t entry) {
     page.menuPort = port;
@@ -287,6 +294,9 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         int32_t resultSeen = -2;
         ZGL::Form* pageAfterTabClick = nullptr;
         ZGL::Form* routingPage = nullptr;
+        std::vector<std::string> routes;
+        std::string keysCellBefore, keysCellAfter;
+        bool portSwitched = false;
         runAudioSettingsDialog(&host, nullptr, c.title, 4, [&](ImpZSASetupDialog& dialog) {
             routingPage = &dialog.mainForm.routingPage;
             QTimer::singleShot(0, [&] {
@@ -295,22 +305,74 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
                 shown = processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
                 processUntil([&] { return top->isActive(); }, 2000);
                 title = top->title();
-                // The user picks another device on the running host meanwhile, and switches the port on.
+                // The user picks another device on the running host meanwhile.
                 host.selectDevice(two, true);
-                choosePortState(dialog.mainForm.midiPage, keys, 1);
                 auto click = [&](int x, int y) {
                     const QPoint at = child->mapToGlobal(QPoint(x, y));
                     input.moveTo(at.x(), at.y());
                     input.click(1);
                     input.sync();
                 };
+                // A click at a point of a form, and the centres of a list cell and of a menu entry there.
+                auto clickOn = [&](ZGL::Form& form, ZGL::Point p) {
+                    form.pointToWindow(p);
+                    click(p.x, p.y);
+                };
+                auto cellCentre = [](ZGL::ListControl2* list, int32_t row, int32_t column) {
+                    const GP::Rect cell = list->cellRect(row, column);
+                    return ZGL::Point{list->rect.left + (cell.left + cell.right) / 2,
+                                      list->rect.top + (cell.top + cell.bottom) / 2};
+                };
+                auto entryCentre = [](const ZGL::PopupMenu& menu, int32_t entry) {
+                    return ZGL::Point{(menu.contentRect.left + menu.contentRect.right) / 2,
+                                      menu.contentRect.top + menu.scrollOffset + menu.heightAbove(entry) +
+                                          menu.entryHeight(entry) / 2};
+                };
+                // Through a cell's menu: the cell is clicked, then the entry of the menu it opened.
+                auto chooseInCell = [&](ZGL::Form& page, ZGL::ListControl2* list, ZGL::PopupMenu& menu,
+                                        int32_t row, int32_t entry, const std::function<bool()>& done) {
+                    clickOn(page, cellCentre(list, row, 1));
+                    if (!processUntil([&] { return menu.isOpen(); }, 3000)) return false;
+                    // The menu lies in the overlay of the page's form manager, in the overlay's coordinates.
+                    if (menu.rootOwner() == nullptr) return false;
+                    clickOn(*menu.rootOwner(), entryCentre(menu, entry));
+                    return processUntil([&] { return !menu.isOpen() && done(); }, 3000);
+                };
+
                 click(152, 17); // the Routing tab
                 processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.routingPage; },
                              3000);
                 pageAfterTabClick = dialog.mainForm.shownPage();
+                // Row 0's device-channel cell: entry 0 disconnects it, entry 2 routes it to device channel 1,
+                // which no other row keeps (row 1 may hold it from the routes stored for this device).
+                ImpZSARoutingForm& routing = dialog.mainForm.routingPage;
+                for (const auto& [entry, channel] : {std::pair{0, -1}, {2, 1}}) {
+                    const bool chosen = chooseInCell(routing, routing.list, routing.channelMenu, 0, entry, [&] {
+                        return host.outputChannelMap.size() == 2 && host.outputChannelMap[0] == channel &&
+                               (channel < 0 || host.outputChannelMap[1] != channel);
+                    });
+                    routes.push_back(std::to_string(entry) + (chosen ? ": " : ": not chosen, ") +
+                                     std::to_string(host.outputChannelMap[0]) + " |" +
+                                     routing.list->cellText(0, 1).substr(0, 3));
+                }
                 processUntil([] { return false; }, 200);
                 TESTING::grabWindow(child->winId())
                     .save(shotFolder() + "/routing-" + QString::number(int(c.end)) + ".png");
+
+                // The MIDI tab, then the port's Status cell: "On".
+                click(253, 17);
+                processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.midiPage; }, 3000);
+                ImpZSAMidiForm& midi = dialog.mainForm.midiPage;
+                const int32_t row = rowNamed(midi.list, "Keys");
+                keysCellBefore = row >= 0 ? midi.list->cellText(row, 1) : "<no row>";
+                if (row >= 0) {
+                    portSwitched = chooseInCell(midi, midi.list, midi.portMenu, row, 1,
+                                                [&] { return keys->isStarted(); });
+                    keysCellAfter = midi.list->cellText(rowNamed(midi.list, "Keys"), 1);
+                }
+                processUntil([] { return false; }, 200);
+                TESTING::grabWindow(child->winId())
+                    .save(shotFolder() + "/midi-" + QString::number(int(c.end)) + ".png");
                 if (c.end == End::ok) click(453, 323);
                 if (c.end == End::cancel) click(368, 323);
                 if (c.end == End::closeBox) top->close();
@@ -325,6 +387,11 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         EXPECT_TRUE(ended);
         EXPECT_EQ(title.toStdString(), c.titleShown);
         EXPECT_EQ(pageAfterTabClick, routingPage) << "a click on the Routing tab";
+        EXPECT_EQ(routes, (std::vector<std::string>{"0: -1 | - ", "2: 1 | 2:"}))
+            << "clicks on row 0's channel cell and its menu entries";
+        EXPECT_EQ(keysCellBefore, "Off");
+        EXPECT_TRUE(portSwitched) << "clicks on the port's Status cell and \"On\"";
+        EXPECT_EQ(keysCellAfter, "On");
         EXPECT_EQ(resultSeen, c.end == End::ok ? 1 : c.end == End::cancel ? 0 : -1);
         EXPECT_EQ(host.getDeviceName(), c.deviceAfter);
         EXPECT_TRUE(host.isDeviceRunning());
@@ -630,12 +697,6 @@ TEST_F(SetupDialogXcb, RoutingRowsFollowThePortLayoutsAndStopAtAPortWithoutChann
         EXPECT_LE(custom.asked, host.getNumChannels(false));
     }
     host.instrument = kept;
-}
-
-int32_t rowNamed(ZGL::ListControl2* list, const std::string& part) {
-    for (int32_t r = 0; r < list->rowCount(); ++r)
-        if (list->cellText(r, 0).find(part) != std::string::npos) return r;
-    return -1;
 }
 
 // Scripted MIDI ports through the host's MIDI driver: an input port switched on from its Status cell's
