@@ -479,6 +479,79 @@ TEST_F(SetupDialogXcb, SoundCardPageShowsTheRunningDeviceWithItsLatencies) {
     EXPECT_TRUE(shownAndEnabled(page, 24)) << "the latency row stays for drivers other than WASAPI";
 }
 
+// Without a current device the page opens the first device that works (One is gone, Two refuses); a
+// chosen device that refuses to open leaves none current, which the page shows at once and the Routing
+// tab at the next device event.
+TEST_F(SetupDialogXcb, SoundCardPageProbesForADeviceAndShowsARefusedChoiceAsNotPresent) {
+    audioDriver->unplug(one);
+    TEST::drainDeviceEvents();
+    ASSERT_TRUE(host.hasNoDevice());
+    two->openRefused = true;
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    TEST::drainDeviceEvents();
+    ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+    EXPECT_EQ(host.getDeviceName(), "Three");
+    EXPECT_TRUE(host.isDeviceRunning());
+    EXPECT_EQ(page.deviceButton->text(), "Three");
+    EXPECT_EQ(labelText(page, 8), "Running");
+    EXPECT_TRUE(dialog.mainForm.routingTab->visible);
+
+    EXPECT_TRUE(page.onControlEvent(4, ImpZSASoundCardForm::menuOpeningEvent, nullptr));
+    const std::vector<std::string> devices = menuTexts(page.deviceButton);
+    const auto at = std::find(devices.begin(), devices.end(), "Two");
+    ASSERT_NE(at, devices.end());
+    page.deviceButton->setValue(uint32_t(at - devices.begin()));
+    EXPECT_TRUE(page.onControlEvent(4, ZGL::ControlEvent::changed, nullptr));
+    TEST::drainDeviceEvents();
+    EXPECT_TRUE(host.hasNoDevice());
+    EXPECT_EQ(labelText(page, 8), "Not present");
+    for (int32_t id : {13, 16, 22, 24})
+        EXPECT_EQ(labelText(page, id), "??? ms") << id;
+    EXPECT_TRUE(std::all_of(host.outputChannelMap.begin(), host.outputChannelMap.end(),
+                            [](int channel) { return channel < 0; }))
+        << "no route is left";
+
+    // A refused open is no device event: the Routing tab stays until the next one, and its page offers no
+    // channels meanwhile. A device plugged in is such an event and hides the tab while none is current.
+    ImpZSARoutingForm& routing = dialog.mainForm.routingPage;
+    routing.refresh();
+    ASSERT_EQ(routing.list->rowCount(), 2);
+    EXPECT_EQ(routing.list->cellText(0, 1), " - not connected -");
+    routing.openChannelMenu(0);
+    EXPECT_FALSE(routing.channelMenu.isOpen());
+    audioDriver->addDevice("Four", 2);
+    TEST::drainDeviceEvents();
+    ASSERT_TRUE(host.hasNoDevice());
+    EXPECT_FALSE(dialog.mainForm.routingTab->visible);
+    EXPECT_FALSE(dialog.mainForm.routingTab->enabled);
+    EXPECT_EQ(labelText(page, 8), "Not present");
+}
+
+// The rate menu offers only the device's rates the instrument can run at, directly or converted: an odd
+// rate that no conversion brings to one of the instrument's is left out.
+class RateInstrument : public TEST::RecordingInstrument {
+public:
+    using RecordingInstrument::RecordingInstrument;
+    bool supportsSampleRate(uint32_t rate) override {
+        return rate == 44100 || rate == 48000 || rate == 88200 || rate == 96000;
+    }
+};
+
+TEST_F(SetupDialogXcb, SampleRateMenuListsOnlyTheRatesTheInstrumentTakes) {
+    IInstrument* kept = host.instrument;
+    RateInstrument picky(&host, 0);
+    host.instrument = &picky;
+    one->rates = {44100, 12345, 48000, 96000};
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+    EXPECT_TRUE(page.onControlEvent(3, ImpZSASoundCardForm::menuOpeningEvent, nullptr));
+    EXPECT_EQ(menuTexts(page.sampleRateButton), (std::vector<std::string>{"44100", "48000", "96000"}));
+    EXPECT_EQ(page.sampleRateButton->menu().item(0)->value, 44100);
+    host.instrument = kept;
+}
+
 // The menus list the host's drivers, the shown driver's devices and the usable rates in the host's order;
 // a choice is carried out on the host at once and shown; the selector sets block sizes snapped to 32.
 TEST_F(SetupDialogXcb, SoundCardPageMenusAndSelectorChangeTheRunningHost) {
@@ -603,6 +676,10 @@ TEST_F(SetupDialogXcb, RoutingPageListsTheOutputPortsChannelsAndRoutesTheMenusCh
     ImpZSARoutingForm& page = dialog.mainForm.routingPage;
     ASSERT_NE(page.list, nullptr);
     EXPECT_FALSE(page.showsInputs);
+    EXPECT_FALSE(page.list->isHeaderShown());
+    EXPECT_EQ(page.list->columnCount(), 2);
+    EXPECT_EQ(page.list->columnWidth(0), 200);
+    EXPECT_EQ(page.list->columnWidth(1), 235);
     EXPECT_EQ(column(page.list, 0), (std::vector<std::string>{"Out 1 L", "Out 1 R"}));
     const std::vector<std::string> texts = page.buildChannelMenuTexts();
     ASSERT_EQ(texts.size(), 3u) << "entry 0 and the device's two outputs";
@@ -657,6 +734,50 @@ TEST_F(SetupDialogXcb, RoutingPageListsTheOutputPortsChannelsAndRoutesTheMenusCh
     EXPECT_EQ(page.list->cellText(0, 1), " " + page.buildChannelMenuTexts()[1]);
 }
 
+// The Inputs direction of a host without inputs lists nothing and opens no menu, and Outputs lists the rows
+// again; a route to a device channel the device does not have reads "- not connected -"; on a device of
+// four outputs the menu's entry 3 routes to device channel 2.
+TEST_F(SetupDialogXcb, RoutingPageDirectionsAndRoutesOutsideTheDevice) {
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSARoutingForm& page = dialog.mainForm.routingPage;
+    ZGL::SwitchControl* inputs = nullptr;
+    ZGL::SwitchControl* outputs = nullptr;
+    ASSERT_TRUE(page.findControlOfType(inputs, 116));
+    ASSERT_TRUE(page.findControlOfType(outputs, 117));
+    EXPECT_EQ(outputs->value, 1u);
+    EXPECT_EQ(inputs->value, 0u);
+
+    EXPECT_TRUE(page.onControlEvent(116, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_TRUE(page.showsInputs);
+    EXPECT_EQ(inputs->value, 1u);
+    EXPECT_EQ(outputs->value, 0u);
+    EXPECT_EQ(page.list->rowCount(), 0);
+    page.openChannelMenu(0);
+    EXPECT_EQ(page.menuRow, 0);
+    EXPECT_FALSE(page.channelMenu.isOpen()) << "the device has no inputs";
+    EXPECT_FALSE(page.onControlEvent(117, ZGL::ControlEvent::changed + 1, nullptr)) << "not a choice";
+    EXPECT_FALSE(page.showsInputs) << "any event of a switch selects its direction";
+    EXPECT_EQ(column(page.list, 0), (std::vector<std::string>{"Out 1 L", "Out 1 R"}));
+
+    ASSERT_EQ(host.outputChannelMap.size(), 2u);
+    host.outputChannelMap[1] = 5;
+    page.fillRoutedChannels();
+    EXPECT_EQ(page.list->cellText(1, 1), " - not connected -");
+
+    ASSERT_TRUE(host.selectDevice(three, true));
+    TEST::drainDeviceEvents();
+    page.openChannelMenu(0);
+    ASSERT_EQ(page.channelMenu.itemCount(), 5);
+    page.channelMenu.close(true);
+    page.menuRow = 0;
+    page.channelMenu.selectedIndex = 3;
+    EXPECT_TRUE(page.onControlEvent(ImpZSARoutingForm::channelMenuId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(host.outputChannelMap[0], 2);
+    EXPECT_EQ(page.list->cellText(0, 1), " " + page.buildChannelMenuTexts()[3]);
+    EXPECT_EQ(page.list->cellText(0, 1).rfind(" 3: ", 0), 0u);
+}
+
 // Ports of other layouts: a mono port is named alone, a 5.1 port lists its six speakers, and ports
 // without channels end the walk instead of being asked for ever.
 class LayoutInstrument : public TEST::RecordingInstrument {
@@ -700,8 +821,8 @@ TEST_F(SetupDialogXcb, RoutingRowsFollowThePortLayoutsAndStopAtAPortWithoutChann
 }
 
 // Scripted MIDI ports through the host's MIDI driver: an input port switched on from its Status cell's
-// menu (opened and started) and off again, the Outputs switch disabled by the application's flags, and a
-// port the provider adds listed on the host's event.
+// menu (opened and started) and off again, the Outputs switch disabled by the application's flags, and
+// ports the provider adds or takes away listed or dropped on the host's events.
 TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
     ports->addPort(PLATFORM::MidiDirection::input, "Keys");
     ports->addPort(PLATFORM::MidiDirection::output, "Synth");
@@ -726,6 +847,12 @@ TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
     EXPECT_EQ(fontOf(page.outputsSwitch), 5004u);
     EXPECT_TRUE(page.inputsSwitch->enabled);
     EXPECT_EQ(page.inputsSwitch->value, 1u);
+    EXPECT_TRUE(page.list->isHeaderShown());
+    ASSERT_EQ(page.list->columnCount(), 2);
+    EXPECT_EQ(page.list->columnTitle(0), "Device name");
+    EXPECT_EQ(page.list->columnTitle(1), "Status");
+    EXPECT_EQ(page.list->columnWidth(0), 365);
+    EXPECT_EQ(page.list->columnWidth(1), 90);
     EXPECT_EQ(rowNamed(page.list, "Synth"), -1) << "outputs are not listed on the inputs";
     const int32_t keys = rowNamed(page.list, "Keys");
     ASSERT_GE(keys, 0);
@@ -793,6 +920,16 @@ TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
     EXPECT_FALSE(pads->isOpen());
     EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Pads"), 1), "Off");
     EXPECT_EQ(host.suspendCount.load(), 0);
+
+    // A port that goes away leaves the list on the host's event; the others keep their rows and states.
+    ports->removePort(PLATFORM::MidiDirection::input, 1);
+    ports->notifyPortsChanged();
+    EXPECT_TRUE(processUntil([&] {
+        TEST::drainDeviceEvents();
+        return rowNamed(page.list, "Pads") < 0;
+    }));
+    ASSERT_GE(rowNamed(page.list, "Keys"), 0);
+    EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Keys"), 1), "On");
 }
 
 // The dialog over a host whose current device is JACK's "Audio only" device on a jackd of the test's own
