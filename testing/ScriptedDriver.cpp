@@ -140,6 +140,12 @@ bool ScriptedAudioDevice::getOutputLatency(unsigned& output) {
     return true;
 }
 
+bool ScriptedAudioDevice::showControlPanel() {
+    if (!controlPanel) return false;
+    ++controlPanelShown;
+    return true;
+}
+
 ScriptedAudioDriver::~ScriptedAudioDriver() {
     for (ScriptedAudioDevice* device : pending)
         delete device;
@@ -186,7 +192,7 @@ void ScriptedMidiDevice::close() {
 }
 
 bool ScriptedMidiDevice::start() {
-    if (!openFlag) return false;
+    if (!openFlag || startRefused) return false;
     startedFlag = true;
     return true;
 }

@@ -2,7 +2,8 @@
 // its blocks on a thread of its own, one block per request of the test, so a test decides what each
 // block holds and when it comes; it refuses to open or to take a rate when told to, and records the
 // rates it was asked for. The audio driver plugs and unplugs devices after it has listed its first
-// ones; it can go by another driver's name. A scripted MIDI port records what it is sent.
+// ones; it can go by another driver's name. Its devices may have a control panel. A scripted MIDI port
+// records what it is sent and can refuse to start.
 // Threads: the test drives the devices from its own thread; blocks are delivered on the device thread;
 // beforeBlock and afterBlock run there too.
 #pragma once
@@ -49,6 +50,8 @@ public:
     bool getBlockSizeRange(unsigned& minimum, unsigned& maximum) override;
     bool getLatencies(unsigned& input, unsigned& output) override;
     bool getOutputLatency(unsigned& output) override;
+    bool hasControlPanel() override { return controlPanel; }
+    bool showControlPanel() override;
     bool matchesKey(const int& key) override { return key == index; }
 
     // Delivers one block on the device thread with these times and waits until it has been processed.
@@ -74,6 +77,9 @@ public:
     unsigned blockSizeMinimum = 0;
     unsigned blockSizeMaximum = 0;
     unsigned outputLatency = 0;
+    // A device with a control panel counts the times it was asked to show it.
+    bool controlPanel = false;
+    int controlPanelShown = 0;
     int index = 0;
     std::function<void(ScriptedAudioDevice&)> beforeBlock;
     std::function<void(ScriptedAudioDevice&)> afterBlock;
@@ -134,6 +140,8 @@ public:
     uint64_t lastBlockTime();
 
     std::string name;
+    // Set: the port opens but refuses to start.
+    bool startRefused = false;
 
 private:
     std::mutex mutex;

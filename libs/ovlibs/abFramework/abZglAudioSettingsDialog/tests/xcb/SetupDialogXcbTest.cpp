@@ -528,6 +528,23 @@ TEST_F(SetupDialogXcb, SoundCardPageProbesForADeviceAndShowsARefusedChoiceAsNotP
     EXPECT_EQ(labelText(page, 8), "Not present");
 }
 
+// A device with a control panel shows the "ASIO Config" switch; a press shows the panel and the switch
+// springs back.
+TEST_F(SetupDialogXcb, ControlPanelSwitchShowsTheDevicesPanel) {
+    one->controlPanel = true;
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+    ZGL::SwitchControl* panel = nullptr;
+    ASSERT_TRUE(page.findControlOfType(panel, 103));
+    EXPECT_TRUE(shownAndEnabled(page, 103));
+    EXPECT_EQ(panel->item.text, "ASIO Config");
+    EXPECT_TRUE(page.onControlEvent(103, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(one->controlPanelShown, 1);
+    EXPECT_EQ(panel->value, 0u);
+    EXPECT_TRUE(shownAndEnabled(page, 103));
+}
+
 // The rate menu offers only the device's rates the instrument can run at, directly or converted: an odd
 // rate that no conversion brings to one of the instrument's is left out.
 class RateInstrument : public TEST::RecordingInstrument {
@@ -919,6 +936,25 @@ TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
     EXPECT_TRUE(page.onControlEvent(ImpZSAMidiForm::portMenuId, ZGL::ControlEvent::changed, nullptr));
     EXPECT_FALSE(pads->isOpen());
     EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Pads"), 1), "Off");
+    EXPECT_EQ(host.suspendCount.load(), 0);
+
+    // A port that opens but does not start is closed again and stays off (a second MIDI driver's port).
+    auto stubbornDriver = std::make_unique<ZSA::TEST::ScriptedMidiDriver>(&host);
+    ZSA::TEST::ScriptedMidiDevice* stubborn = stubbornDriver->addDevice(ZSA::MidiDevice::input, "Stubborn");
+    stubborn->startRefused = true;
+    ASSERT_TRUE(stubbornDriver->initialize());
+    host.midiDrivers.push_back(std::move(stubbornDriver));
+    ASSERT_TRUE(processUntil([&] {
+        TEST::drainDeviceEvents();
+        return rowNamed(page.list, "Stubborn") >= 0;
+    }));
+    ASSERT_TRUE(click(rowNamed(page.list, "Stubborn"), 1, 1));
+    ASSERT_NE(page.menuPort, nullptr);
+    page.portMenu.selectedIndex = 1;
+    EXPECT_TRUE(page.onControlEvent(ImpZSAMidiForm::portMenuId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_FALSE(stubborn->isOpen());
+    EXPECT_FALSE(stubborn->isStarted());
+    EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Stubborn"), 1), "Off");
     EXPECT_EQ(host.suspendCount.load(), 0);
 
     // A port that goes away leaves the list on the host's event; the others keep their rows and states.
