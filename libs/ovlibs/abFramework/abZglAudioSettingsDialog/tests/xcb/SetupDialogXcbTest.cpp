@@ -19,6 +19,8 @@
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Forms/FormManager_ZGL.h"
+#include "zgl/Core/src/Forms/Window_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 #include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
@@ -347,10 +349,11 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
                 // which no other row keeps (row 1 may hold it from the routes stored for this device).
                 ImpZSARoutingForm& routing = dialog.mainForm.routingPage;
                 for (const auto& [entry, channel] : {std::pair{0, -1}, {2, 1}}) {
-                    const bool chosen = chooseInCell(routing, routing.list, routing.channelMenu, 0, entry, [&] {
-                        return host.outputChannelMap.size() == 2 && host.outputChannelMap[0] == channel &&
-                               (channel < 0 || host.outputChannelMap[1] != channel);
-                    });
+                    const bool chosen =
+                        chooseInCell(routing, routing.list, routing.channelMenu, 0, entry, [&] {
+                            return host.outputChannelMap.size() == 2 && host.outputChannelMap[0] == channel &&
+                                   (channel < 0 || host.outputChannelMap[1] != channel);
+                        });
                     routes.push_back(std::to_string(entry) + (chosen ? ": " : ": not chosen, ") +
                                      std::to_string(host.outputChannelMap[0]) + " |" +
                                      routing.list->cellText(0, 1).substr(0, 3));
@@ -402,6 +405,41 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         EXPECT_EQ(storedMidiPort(1), nothingStored) << "the list ends after the one started port";
         EXPECT_TRUE(host.deviceListeners.empty());
     }
+}
+
+// The caller's window owns the dialog, which opens centred over it.
+// Another window made first: the one a dialog without owner would take.
+TEST_F(SetupDialogXcb, TheCallersWindowOwnsTheDialog) {
+    ZGL::FormManager otherForms, ownerForms;
+    ZGL::Window<UIA::PopupWindow> otherFrame(nullptr, &otherForms, false);
+    ZGL::Window<UIA::PopupWindow> ownerFrame(nullptr, &ownerForms, false);
+    UIA::WindowCreationInfo ownerInfo;
+    ownerInfo.contentFlags = UIA::ContentFlag::size | UIA::ContentFlag::position;
+    for (auto [frame, rect] :
+         {std::pair{&otherFrame, GP::Rect{0, 0, 300, 200}}, {&ownerFrame, {100, 100, 900, 700}}}) {
+        ownerInfo.rect = rect;
+        ASSERT_TRUE(frame->createImpl(ownerInfo));
+        frame->show(true);
+        ASSERT_NE(frame->implementation(), nullptr);
+    }
+    QWindow* ownerWindow = ownerFrame.implementation()->nativeHandle();
+    ASSERT_NE(ownerWindow, nullptr);
+
+    const QWindow* transientParent = nullptr;
+    QRect frame, around;
+    runAudioSettingsDialog(&host, &ownerFrame, "", 4, [&](ImpZSASetupDialog& dialog) {
+        QTimer::singleShot(0, [&] {
+            QWindow* top = dialog.implementation()->nativeHandle();
+            processUntil([&] { return top->isExposed(); }, 3000);
+            transientParent = top->transientParent();
+            frame = top->frameGeometry();
+            around = ownerWindow->frameGeometry();
+            dialog.end();
+        });
+    });
+    EXPECT_EQ(transientParent, ownerWindow);
+    EXPECT_LE(std::abs(frame.center().x() - around.center().x()), 1);
+    EXPECT_LE(std::abs(frame.center().y() - around.center().y()), 1);
 }
 
 std::string labelText(ZGL::Form& form, int32_t id) {
@@ -508,9 +546,9 @@ TEST_F(SetupDialogXcb, SoundCardPageProbesForADeviceAndShowsARefusedChoiceAsNotP
     EXPECT_EQ(labelText(page, 8), "Not present");
     for (int32_t id : {13, 16, 22, 24})
         EXPECT_EQ(labelText(page, id), "??? ms") << id;
-    EXPECT_TRUE(std::all_of(host.outputChannelMap.begin(), host.outputChannelMap.end(),
-                            [](int channel) { return channel < 0; }))
-        << "no route is left";
+    EXPECT_TRUE(std::all_of(host.outputChannelMap.begin(), host.outputChannelMap.end(), [](int channel) {
+        return channel < 0;
+    })) << "no route is left";
 
     // A refused open is no device event: the Routing tab stays until the next one, and its page offers no
     // channels meanwhile. A device plugged in is such an event and hides the tab while none is current.
@@ -620,32 +658,42 @@ TEST_F(SetupDialogXcb, SoundCardPageMenusAndSelectorChangeTheRunningHost) {
 // WASAPI's exclusive mode; a dragged value is snapped to 32 and held in the range. A shared-mode device
 // shows neither. The devices are a second scripted driver's, going by the WASAPI drivers' names.
 TEST_F(SetupDialogXcb, BufferSizeSelectorFollowsTheDriverAndTheDevicesRange) {
+    struct Device {
+        bool adjustable;
+        unsigned minimum, maximum; // the range the device reports
+    };
+    struct Shown {
+        bool selector, latencyRow;
+        float minimum, maximum;
+        uint32_t steps;
+    };
+    using Drags = std::vector<std::pair<float, unsigned>>;
     struct Case {
         const char* driver;
-        bool adjustable;
-        unsigned minimum, maximum; // the device's range
-        bool selector, latencyRow;
-        float shownMinimum, shownMaximum;
-        uint32_t steps;
-        std::vector<std::pair<float, unsigned>> drags;
+        Device device;
+        Shown shown;
+        Drags drags;
     };
+    const Drags plain{{100, 96}, {10, 32}, {2048, 2048}, {1000, 992}};
+    const Drags wide{{100, 96}, {10, 32}, {2048, 1024}, {47, 32}, {48, 64}};
+    const Drags narrow{{10, 64}, {100, 96}, {600, 512}};
     const Case cases[] = {
-        {"Scripted", true, 64, 512, true, true, 32, 2048, 63, {{100, 96}, {10, 32}, {2048, 2048}, {1000, 992}}},
-        {"WASAPI (Exclusive Mode)", true, 32, 1024, true, false, 32, 1024, 992,
-         {{100, 96}, {10, 32}, {2048, 1024}, {47, 32}, {48, 64}}},
-        {"WASAPI (Exclusive Mode)", true, 64, 512, true, false, 64, 512, 448, {{10, 64}, {100, 96}, {600, 512}}},
-        {"WASAPI (Shared Mode)", false, 0, 0, false, false, 0, 0, 0, {}},
+        {"Scripted", {true, 64, 512}, {true, true, 32, 2048, 63}, plain},
+        {"WASAPI (Exclusive Mode)", {true, 32, 1024}, {true, false, 32, 1024, 992}, wide},
+        {"WASAPI (Exclusive Mode)", {true, 64, 512}, {true, false, 64, 512, 448}, narrow},
+        {"WASAPI (Shared Mode)", {false, 0, 0}, {false, false, 0, 0, 0}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.driver) + " " + std::to_string(c.minimum) + ".." + std::to_string(c.maximum));
+        SCOPED_TRACE(std::string(c.driver) + " " + std::to_string(c.device.minimum) + ".." +
+                     std::to_string(c.device.maximum));
         auto driver = std::make_unique<ZSA::TEST::ScriptedAudioDriver>(&host);
         driver->name = c.driver;
         ASSERT_TRUE(driver->initialize());
         ZSA::TEST::ScriptedAudioDevice* card = driver->addDevice("Card of " + std::string(c.driver), 2);
         host.audioDrivers.push_back(std::move(driver));
-        card->blockSizeAdjustable = c.adjustable;
-        card->blockSizeMinimum = c.minimum;
-        card->blockSizeMaximum = c.maximum;
+        card->blockSizeAdjustable = c.device.adjustable;
+        card->blockSizeMinimum = c.device.minimum;
+        card->blockSizeMaximum = c.device.maximum;
         ASSERT_TRUE(host.selectDevice(card, true));
         TEST::drainDeviceEvents();
 
@@ -656,13 +704,13 @@ TEST_F(SetupDialogXcb, BufferSizeSelectorFollowsTheDriverAndTheDevicesRange) {
         EXPECT_EQ(labelText(page, 8), "Running");
         ZGL::SelectorControl* selector = nullptr;
         ASSERT_TRUE(page.findControlOfType(selector, 2));
-        EXPECT_EQ(shownAndEnabled(page, 2), c.selector);
+        EXPECT_EQ(shownAndEnabled(page, 2), c.shown.selector);
         for (int32_t id : {12, 13, 14, 15, 16, 17, 20, 22, 23, 24})
-            EXPECT_EQ(shownAndEnabled(page, id), c.latencyRow) << id;
-        if (!c.selector) continue;
-        EXPECT_EQ(selector->minimum, c.shownMinimum);
-        EXPECT_EQ(selector->maximum, c.shownMaximum);
-        EXPECT_EQ(selector->steps, c.steps);
+            EXPECT_EQ(shownAndEnabled(page, id), c.shown.latencyRow) << id;
+        if (!c.shown.selector) continue;
+        EXPECT_EQ(selector->minimum, c.shown.minimum);
+        EXPECT_EQ(selector->maximum, c.shown.maximum);
+        EXPECT_EQ(selector->steps, c.shown.steps);
         EXPECT_EQ(selector->value(), 256.0f);
         for (const auto& [dragged, size] : c.drags) {
             selector->setValue(dragged);
