@@ -1016,6 +1016,33 @@ TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
     EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Keys"), 1), "On");
 }
 
+// A long port list scrolled down stays where it is when a port is switched (the rows are rebuilt), and goes
+// back to the top when the direction changes what is listed.
+TEST_F(SetupDialogXcb, MidiPageKeepsTheScrollPositionWhenAPortIsSwitched) {
+    for (int n = 1; n <= 20; ++n)
+        ports->addPort(PLATFORM::MidiDirection::input, "Port " + std::to_string(100 + n));
+    ports->notifyPortsChanged();
+    ImpZSASetupDialog dialog(&host, 0);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSAMidiForm& page = dialog.mainForm.midiPage;
+    ASSERT_TRUE(processUntil([&] {
+        TEST::drainDeviceEvents();
+        return page.list->rowCount() == 20;
+    }));
+    page.list->scrollTo(page.list->scrollX, -1000, false);
+    const int32_t scrolled = page.list->scrollY;
+    ASSERT_LT(scrolled, 0) << "twenty rows do not fit the list";
+    const int32_t row = rowNamed(page.list, "Port 118");
+    ASSERT_GE(row, 0);
+    choosePortState(page, static_cast<LockedMidiDevice*>(page.list->getRowUserData(row)), 1);
+    EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Port 118"), 1), "On");
+    EXPECT_EQ(page.list->scrollY, scrolled);
+
+    EXPECT_TRUE(page.onControlEvent(ImpZSAMidiForm::outputsSwitchId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(page.list->rowCount(), 0);
+    EXPECT_EQ(page.list->scrollY, 0);
+}
+
 // The dialog over a host whose current device is JACK's "Audio only" device on a jackd of the test's own
 // (dummy backend, 48 kHz, 256 frames), with ALSA's `default` a private file-over-null PCM for the WASAPI
 // drivers.
