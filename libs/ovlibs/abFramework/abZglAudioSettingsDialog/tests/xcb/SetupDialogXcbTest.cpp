@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QImage>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -297,6 +298,7 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         ZGL::Form* pageAfterTabClick = nullptr;
         ZGL::Form* routingPage = nullptr;
         std::vector<std::string> routes;
+        std::vector<QRgb> tabColours;
         std::string keysCellBefore, keysCellAfter;
         bool portSwitched = false;
         runAudioSettingsDialog(&host, nullptr, c.title, 4, [&](ImpZSASetupDialog& dialog) {
@@ -345,6 +347,11 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
                 processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.routingPage; },
                              3000);
                 pageAfterTabClick = dialog.mainForm.shownPage();
+                // The tabs as drawn, at a point below their texts: the shown page's tab has its pressed look.
+                processUntil([] { return false; }, 200);
+                const QImage tabs = TESTING::grabWindow(child->winId());
+                for (int32_t left : {1, 102, 203})
+                    tabColours.push_back(tabs.pixel(left + 8, 30));
                 // Row 0's device-channel cell: entry 0 disconnects it, entry 2 routes it to device channel 1,
                 // which no other row keeps (row 1 may hold it from the routes stored for this device).
                 ImpZSARoutingForm& routing = dialog.mainForm.routingPage;
@@ -390,6 +397,9 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         EXPECT_TRUE(ended);
         EXPECT_EQ(title.toStdString(), c.titleShown);
         EXPECT_EQ(pageAfterTabClick, routingPage) << "a click on the Routing tab";
+        ASSERT_EQ(tabColours.size(), 3u);
+        EXPECT_EQ(tabColours[0], tabColours[2]) << "Audio and MIDI drawn alike";
+        EXPECT_NE(tabColours[1], tabColours[0]) << "the Routing tab drawn pressed";
         EXPECT_EQ(routes, (std::vector<std::string>{"0: -1 | - ", "2: 1 | 2:"}))
             << "clicks on row 0's channel cell and its menu entries";
         EXPECT_EQ(keysCellBefore, "Off");
