@@ -1145,6 +1145,8 @@ TEST_F(JackSetupDialogXcb, TheSoundCardPageShowsJackRunningAndOkStoresIt) {
             QWindow* child = dialog.frame.implementation()->nativeHandle();
             processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
             processUntil([&] { return dialog.implementation()->nativeHandle()->isActive(); }, 2000);
+            processUntil([] { return false; }, 200);
+            TESTING::grabWindow(child->winId()).save(shotFolder() + "/soundcard-jack.png");
             const QPoint at = child->mapToGlobal(QPoint(453, 323));
             input.moveTo(at.x(), at.y());
             input.click(1);
