@@ -90,7 +90,7 @@ bool ScriptedAudioDevice::getNumInputChannels(unsigned& n) {
 }
 
 bool ScriptedAudioDevice::getSupportedSampleRates(std::vector<unsigned>& list) {
-    if (!opened) return false;
+    if (!opened || !ratesListed) return false;
     list = rates;
     return true;
 }
@@ -121,7 +121,7 @@ bool ScriptedAudioDevice::setBlockSize(unsigned& frames) {
 }
 
 bool ScriptedAudioDevice::getBlockSizeRange(unsigned& minimum, unsigned& maximum) {
-    if (!opened) return false;
+    if (!opened || !blockSizeRangeKnown) return false;
     minimum = blockSizeMinimum != 0 ? blockSizeMinimum : blockSize;
     maximum = blockSizeMaximum != 0 ? blockSizeMaximum : blockSize;
     return true;

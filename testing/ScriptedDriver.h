@@ -72,10 +72,13 @@ public:
     bool blockSizeAdjustable = false;
     // Unset: getSampleRate fails.
     bool rateReadable = true;
+    // Unset: the device gives no list of its rates.
+    bool ratesListed = true;
     unsigned blockSize = 256;
-    // The range getBlockSizeRange reports; 0 stands for the current block size.
+    // The range getBlockSizeRange reports; 0 stands for the current block size. Unset known: no range.
     unsigned blockSizeMinimum = 0;
     unsigned blockSizeMaximum = 0;
+    bool blockSizeRangeKnown = true;
     unsigned outputLatency = 0;
     // A device with a control panel counts the times it was asked to show it.
     bool controlPanel = false;

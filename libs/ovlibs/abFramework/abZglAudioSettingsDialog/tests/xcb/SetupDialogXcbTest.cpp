@@ -29,8 +29,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QImage>
+#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -502,13 +502,16 @@ TEST_F(SetupDialogXcb, SoundCardPageShowsTheRunningDeviceWithItsLatencies) {
         EXPECT_TRUE(shownAndEnabled(page, 24));
         EXPECT_FALSE(shownAndEnabled(page, 103)) << "no control panels here";
     }
-    // One rate only: nothing to choose.
-    one->rates = {48000};
-    {
+    // One rate only: nothing to choose. No list at all: the device may take any rate.
+    for (const auto& [listed, rates, enabled] : {std::tuple{true, std::vector<unsigned>{48000}, false},
+                                                 {false, std::vector<unsigned>{48000}, true}}) {
+        one->ratesListed = listed;
+        one->rates = rates;
         ImpZSASetupDialog dialog(&host, 0);
         ASSERT_TRUE(dialog.setUp(&resources));
-        EXPECT_FALSE(dialog.mainForm.soundCardPage.sampleRateButton->enabled);
+        EXPECT_EQ(dialog.mainForm.soundCardPage.sampleRateButton->enabled, enabled) << listed;
     }
+    one->ratesListed = true;
     one->rates = {44100, 48000, 96000};
 
     ImpZSASetupDialog dialog(&host, 0);
@@ -665,12 +668,14 @@ TEST_F(SetupDialogXcb, SoundCardPageMenusAndSelectorChangeTheRunningHost) {
 
 // The buffer-size selector over devices whose block size can be set: 32 to 2048 in 63 steps with the
 // latency row for other drivers, the device's own range (a step per sample) without the latency row for
-// WASAPI's exclusive mode; a dragged value is snapped to 32 and held in the range. A shared-mode device
-// shows neither. The devices are a second scripted driver's, going by the WASAPI drivers' names.
+// WASAPI's exclusive mode; a dragged value is snapped to 32 and held in the range. An exclusive device that
+// reports no range and a shared-mode device show neither. The devices are a second scripted driver's, going
+// by the WASAPI drivers' names.
 TEST_F(SetupDialogXcb, BufferSizeSelectorFollowsTheDriverAndTheDevicesRange) {
     struct Device {
         bool adjustable;
         unsigned minimum, maximum; // the range the device reports
+        bool rangeKnown = true;
     };
     struct Shown {
         bool selector, latencyRow;
@@ -691,11 +696,14 @@ TEST_F(SetupDialogXcb, BufferSizeSelectorFollowsTheDriverAndTheDevicesRange) {
         {"Scripted", {true, 64, 512}, {true, true, 32, 2048, 63}, plain},
         {"WASAPI (Exclusive Mode)", {true, 32, 1024}, {true, false, 32, 1024, 992}, wide},
         {"WASAPI (Exclusive Mode)", {true, 64, 512}, {true, false, 64, 512, 448}, narrow},
+        {"WASAPI (Exclusive Mode)", {true, 32, 1024, false}, {false, false, 0, 0, 0}, {}},
         {"WASAPI (Shared Mode)", {false, 0, 0}, {false, false, 0, 0, 0}, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.driver) + " " + std::to_string(c.device.minimum) + ".." +
-                     std::to_string(c.device.maximum));
+        SCOPED_TRACE(std::string(c.driver) + " " +
+                     (c.device.rangeKnown
+                          ? std::to_string(c.device.minimum) + ".." + std::to_string(c.device.maximum)
+                          : std::string("no range")));
         auto driver = std::make_unique<ZSA::TEST::ScriptedAudioDriver>(&host);
         driver->name = c.driver;
         ASSERT_TRUE(driver->initialize());
@@ -704,6 +712,7 @@ TEST_F(SetupDialogXcb, BufferSizeSelectorFollowsTheDriverAndTheDevicesRange) {
         card->blockSizeAdjustable = c.device.adjustable;
         card->blockSizeMinimum = c.device.minimum;
         card->blockSizeMaximum = c.device.maximum;
+        card->blockSizeRangeKnown = c.device.rangeKnown;
         ASSERT_TRUE(host.selectDevice(card, true));
         TEST::drainDeviceEvents();
 
