@@ -200,21 +200,24 @@ TEST_F(SetupDialogXcb, TabsFollowTheFlagsAndOnlyTheShownPagesTabIsPressed) {
     EXPECT_TRUE(host.deviceListeners.empty());
 }
 
-// The current device going away brings the sound card page forward; the routing tab follows whether a
-// device is current on 15708 and 15710, unless flag 8 holds it disabled.
+// The current device going away brings the sound card page forward (from the routing page, from the MIDI
+// page); the routing tab stays as it was on that event and follows whether a device is current on 15708
+// and 15710, unless flag 8 holds it disabled.
 TEST_F(SetupDialogXcb, DeviceEventsBringTheSoundCardPageForwardAndShowTheRoutingTabWithADevice) {
     // Each round unplugs a device of its own.
-    for (const auto& [flags, goesAway] : {std::pair{0, two}, {8, three}}) {
+    for (const auto& [flags, goesAway, routingShown] : {std::tuple{0, two, true}, {8, three, false}}) {
         SCOPED_TRACE("flags " + std::to_string(flags));
         ASSERT_TRUE(host.selectDevice(goesAway, true));
         TEST::drainDeviceEvents();
         ImpZSASetupDialog dialog(&host, flags);
         ASSERT_TRUE(dialog.setUp(&resources));
         MainSetupForm& form = dialog.mainForm;
-        form.showPage(&form.midiPage);
+        ZGL::Form* const page = routingShown ? static_cast<ZGL::Form*>(&form.routingPage) : &form.midiPage;
+        ZGL::SwitchControl* const pageTab = routingShown ? form.routingTab : form.midiTab;
+        form.showPage(page);
         // With a device, the removal of another one leaves the page alone.
         EXPECT_TRUE(form.onEvent(InterfaceZSA::eventAudioDeviceRemoved, nullptr));
-        EXPECT_EQ(form.shownPage(), &form.midiPage);
+        EXPECT_EQ(form.shownPage(), page);
         EXPECT_TRUE(form.onEvent(InterfaceZSA::eventDeviceChanged, nullptr));
         EXPECT_EQ(form.routingTab->visible, true);
         EXPECT_EQ(form.routingTab->enabled, flags == 0);
@@ -224,7 +227,9 @@ TEST_F(SetupDialogXcb, DeviceEventsBringTheSoundCardPageForwardAndShowTheRouting
         ASSERT_TRUE(host.hasNoDevice());
         EXPECT_EQ(form.shownPage(), &form.soundCardPage);
         EXPECT_EQ(form.audioTab->pressedCount, 1);
-        EXPECT_EQ(form.midiTab->pressedCount, 0);
+        EXPECT_EQ(pageTab->pressedCount, 0);
+        EXPECT_TRUE(form.routingTab->visible) << "until the next 15708 or 15710";
+        EXPECT_EQ(form.routingTab->enabled, flags == 0);
         for (const uint32_t id : {InterfaceZSA::eventAudioDeviceAdded, InterfaceZSA::eventDeviceChanged}) {
             EXPECT_TRUE(form.onEvent(id, nullptr));
             EXPECT_EQ(form.routingTab->visible, flags != 0) << id;
