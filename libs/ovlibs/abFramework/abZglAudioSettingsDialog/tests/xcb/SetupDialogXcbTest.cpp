@@ -254,6 +254,13 @@ int32_t rowNamed(ZGL::ListControl2* list, const std::string& part) {
     return -1;
 }
 
+std::vector<std::string> menuTexts(ZGL::ButtonMenuControl* button) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < button->menu().itemCount(); ++i)
+        texts.push_back(button->menu().item(i)->text);
+    return texts;
+}
+
 // The choice of entry `entry` ("Off" 0, "On" 1) of a port's menu on the MIDI page, as the menu reports it.
 void choosePortState(ImpZSAMidiForm& page, LockedMidiDevice* port, int32_t entry) {
     page.menuPort = port;
@@ -303,7 +310,8 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         ZGL::Form* pageAfterTabClick = nullptr;
         ZGL::Form* routingPage = nullptr;
         std::vector<std::string> routes;
-        std::vector<QRgb> tabColours;
+        std::vector<QRgb> tabColours, buttonColours;
+        bool deviceChosen = false;
         std::string keysCellBefore, keysCellAfter;
         bool portSwitched = false;
         runAudioSettingsDialog(&host, nullptr, c.title, 4, [&](ImpZSASetupDialog& dialog) {
@@ -314,8 +322,6 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
                 shown = processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
                 processUntil([&] { return top->isActive(); }, 2000);
                 title = top->title();
-                // The user picks another device on the running host meanwhile.
-                host.selectDevice(two, true);
                 auto click = [&](int x, int y) {
                     const QPoint at = child->mapToGlobal(QPoint(x, y));
                     input.moveTo(at.x(), at.y());
@@ -337,16 +343,46 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
                                       menu.contentRect.top + menu.scrollOffset + menu.heightAbove(entry) +
                                           menu.entryHeight(entry) / 2};
                 };
-                // Through a cell's menu: the cell is clicked, then the entry of the menu it opened.
-                auto chooseInCell = [&](ZGL::Form& page, ZGL::ListControl2* list, ZGL::PopupMenu& menu,
-                                        int32_t row, int32_t entry, const std::function<bool()>& done) {
-                    clickOn(page, cellCentre(list, row, 1));
+                // Through a menu: a click at the point of the page opens it, then its entry is clicked.
+                auto chooseThrough = [&](ZGL::Form& page, ZGL::Point at, ZGL::PopupMenu& menu,
+                                         const std::function<int32_t()>& entry,
+                                         const std::function<bool()>& done) {
+                    clickOn(page, at);
                     if (!processUntil([&] { return menu.isOpen(); }, 3000)) return false;
                     // The menu lies in the overlay of the page's form manager, in the overlay's coordinates.
-                    if (menu.rootOwner() == nullptr) return false;
-                    clickOn(*menu.rootOwner(), entryCentre(menu, entry));
+                    if (menu.rootOwner() == nullptr || entry() < 0) return false;
+                    clickOn(*menu.rootOwner(), entryCentre(menu, entry()));
                     return processUntil([&] { return !menu.isOpen() && done(); }, 3000);
                 };
+                auto chooseInCell = [&](ZGL::Form& page, ZGL::ListControl2* list, ZGL::PopupMenu& menu,
+                                        int32_t row, int32_t entry, const std::function<bool()>& done) {
+                    return chooseThrough(
+                        page, cellCentre(list, row, 1), menu, [entry] { return entry; }, done);
+                };
+
+                // The user picks another device on the running host meanwhile, from the device button's menu.
+                ImpZSASoundCardForm& card = dialog.mainForm.soundCardPage;
+                const GP::Rect deviceRect = card.deviceButton->rect;
+                deviceChosen = chooseThrough(
+                    card,
+                    {(deviceRect.left + deviceRect.right) / 2, (deviceRect.top + deviceRect.bottom) / 2},
+                    card.deviceButton->menu(),
+                    [&] {
+                        const std::vector<std::string> texts = menuTexts(card.deviceButton);
+                        const auto at = std::find(texts.begin(), texts.end(), "Two");
+                        return at == texts.end() ? -1 : int32_t(at - texts.begin());
+                    },
+                    [&] { return host.getDeviceName() == "Two" && card.deviceButton->text() == "Two"; });
+                // The driver and device buttons drawn alike whatever entry was chosen, at a point left of
+                // their texts.
+                processUntil([] { return false; }, 200);
+                const QImage page = TESTING::grabWindow(child->winId());
+                for (const GP::Rect r : {card.driverButton->rect, deviceRect}) {
+                    ZGL::Point p{r.left + 6, (r.top + r.bottom) / 2};
+                    card.pointToWindow(p);
+                    buttonColours.push_back(page.pixel(p.x, p.y));
+                }
+                page.save(shotFolder() + "/soundcard-" + QString::number(int(c.end)) + ".png");
 
                 click(152, 17); // the Routing tab
                 processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.routingPage; },
@@ -402,6 +438,10 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         EXPECT_TRUE(ended);
         EXPECT_EQ(title.toStdString(), c.titleShown);
         EXPECT_EQ(pageAfterTabClick, routingPage) << "a click on the Routing tab";
+        EXPECT_TRUE(deviceChosen) << "clicks on the device button and \"Two\"";
+        ASSERT_EQ(buttonColours.size(), 2u);
+        EXPECT_EQ(buttonColours[0], buttonColours[1])
+            << "the device button after its second entry was chosen";
         ASSERT_EQ(tabColours.size(), 3u);
         EXPECT_EQ(tabColours[0], tabColours[2]) << "Audio and MIDI drawn alike";
         EXPECT_NE(tabColours[1], tabColours[0]) << "the Routing tab drawn pressed";
@@ -465,13 +505,6 @@ std::string labelText(ZGL::Form& form, int32_t id) {
 bool shownAndEnabled(ZGL::Form& form, int32_t id) {
     ZGL::Control* c = form.findControl(id);
     return c != nullptr && c->visible && c->enabled;
-}
-
-std::vector<std::string> menuTexts(ZGL::ButtonMenuControl* button) {
-    std::vector<std::string> texts;
-    for (int32_t i = 0; i < button->menu().itemCount(); ++i)
-        texts.push_back(button->menu().item(i)->text);
-    return texts;
 }
 
 // The page reads the running device: its names, state, rate, block size and latencies (no inputs: input
