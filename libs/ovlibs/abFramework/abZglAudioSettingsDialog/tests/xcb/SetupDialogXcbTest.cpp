@@ -312,6 +312,7 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         std::vector<std::string> routes;
         std::vector<QRgb> tabColours, buttonColours;
         bool deviceChosen = false;
+        int menusOpened = 0;
         std::string keysCellBefore, keysCellAfter;
         bool portSwitched = false;
         runAudioSettingsDialog(&host, nullptr, c.title, 4, [&](ImpZSASetupDialog& dialog) {
@@ -349,6 +350,10 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
                                          const std::function<bool()>& done) {
                     clickOn(page, at);
                     if (!processUntil([&] { return menu.isOpen(); }, 3000)) return false;
+                    processUntil([] { return false; }, 100);
+                    TESTING::grabWindow(child->winId())
+                        .save(shotFolder() + "/menu-" + QString::number(int(c.end)) + "-" +
+                              QString::number(menusOpened++) + ".png");
                     // The menu lies in the overlay of the page's form manager, in the overlay's coordinates.
                     if (menu.rootOwner() == nullptr || entry() < 0) return false;
                     clickOn(*menu.rootOwner(), entryCentre(menu, entry()));
