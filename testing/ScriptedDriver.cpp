@@ -90,7 +90,7 @@ bool ScriptedAudioDevice::getNumInputChannels(unsigned& n) {
 }
 
 bool ScriptedAudioDevice::getSupportedSampleRates(std::vector<unsigned>& list) {
-    if (!opened) return false;
+    if (!opened || !ratesListed) return false;
     list = rates;
     return true;
 }
@@ -121,8 +121,9 @@ bool ScriptedAudioDevice::setBlockSize(unsigned& frames) {
 }
 
 bool ScriptedAudioDevice::getBlockSizeRange(unsigned& minimum, unsigned& maximum) {
-    if (!opened) return false;
-    minimum = maximum = blockSize;
+    if (!opened || !blockSizeRangeKnown) return false;
+    minimum = blockSizeMinimum != 0 ? blockSizeMinimum : blockSize;
+    maximum = blockSizeMaximum != 0 ? blockSizeMaximum : blockSize;
     return true;
 }
 
@@ -136,6 +137,12 @@ bool ScriptedAudioDevice::getLatencies(unsigned& input, unsigned& output) {
 bool ScriptedAudioDevice::getOutputLatency(unsigned& output) {
     if (!opened) return false;
     output = outputLatency;
+    return true;
+}
+
+bool ScriptedAudioDevice::showControlPanel() {
+    if (!controlPanel) return false;
+    ++controlPanelShown;
     return true;
 }
 
@@ -185,7 +192,7 @@ void ScriptedMidiDevice::close() {
 }
 
 bool ScriptedMidiDevice::start() {
-    if (!openFlag) return false;
+    if (!openFlag || startRefused) return false;
     startedFlag = true;
     return true;
 }

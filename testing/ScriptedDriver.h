@@ -2,7 +2,8 @@
 // its blocks on a thread of its own, one block per request of the test, so a test decides what each
 // block holds and when it comes; it refuses to open or to take a rate when told to, and records the
 // rates it was asked for. The audio driver plugs and unplugs devices after it has listed its first
-// ones. A scripted MIDI port records what it is sent.
+// ones; it can go by another driver's name. Its devices may have a control panel. A scripted MIDI port
+// records what it is sent and can refuse to start.
 // Threads: the test drives the devices from its own thread; blocks are delivered on the device thread;
 // beforeBlock and afterBlock run there too.
 #pragma once
@@ -49,6 +50,8 @@ public:
     bool getBlockSizeRange(unsigned& minimum, unsigned& maximum) override;
     bool getLatencies(unsigned& input, unsigned& output) override;
     bool getOutputLatency(unsigned& output) override;
+    bool hasControlPanel() override { return controlPanel; }
+    bool showControlPanel() override;
     bool matchesKey(const int& key) override { return key == index; }
 
     // Delivers one block on the device thread with these times and waits until it has been processed.
@@ -69,8 +72,17 @@ public:
     bool blockSizeAdjustable = false;
     // Unset: getSampleRate fails.
     bool rateReadable = true;
+    // Unset: the device gives no list of its rates.
+    bool ratesListed = true;
     unsigned blockSize = 256;
+    // The range getBlockSizeRange reports; 0 stands for the current block size. Unset known: no range.
+    unsigned blockSizeMinimum = 0;
+    unsigned blockSizeMaximum = 0;
+    bool blockSizeRangeKnown = true;
     unsigned outputLatency = 0;
+    // A device with a control panel counts the times it was asked to show it.
+    bool controlPanel = false;
+    int controlPanelShown = 0;
     int index = 0;
     std::function<void(ScriptedAudioDevice&)> beforeBlock;
     std::function<void(ScriptedAudioDevice&)> afterBlock;
@@ -94,13 +106,16 @@ class ScriptedAudioDriver : public AudioDriver<int> {
 public:
     using AudioDriver<int>::AudioDriver;
     ~ScriptedAudioDriver() override;
-    std::string getName() override { return "Scripted"; }
+    std::string getName() override { return name; }
     // Lists the devices added before, in order.
     bool initialize() override;
     // Before initialize the device waits to be listed; afterwards it is plugged in at once.
     ScriptedAudioDevice* addDevice(std::string name, unsigned outputs, unsigned inputs = 0);
     // Announces the device's removal and deletes it, as a driver does when hardware goes away.
     void unplug(ScriptedAudioDevice* device);
+
+    // Another name makes the devices pass for those of that driver (the shared or exclusive mode ones).
+    std::string name = "Scripted";
 
 private:
     std::vector<ScriptedAudioDevice*> pending;
@@ -128,6 +143,8 @@ public:
     uint64_t lastBlockTime();
 
     std::string name;
+    // Set: the port opens but refuses to start.
+    bool startRefused = false;
 
 private:
     std::mutex mutex;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <thread>
@@ -89,6 +91,21 @@ TEST(AudioSettingsResourcesTest, RegistersTheWholeTableOnceWhateverTheNumberOfCa
 
 // The records as the font reader sees them: four TrueType fonts over file 2 at 12 and 13 pixels, one
 // picture font over its glyph strip.
+// The contrast ratio of two opaque colours, from their relative luminances (sRGB).
+double contrast(uint32_t a, uint32_t b) {
+    auto luminance = [](uint32_t argb) {
+        double sum = 0;
+        const double weights[] = {0.2126, 0.7152, 0.0722};
+        for (int i = 0; i < 3; ++i) {
+            const double c = ((argb >> (16 - 8 * i)) & 0xFF) / 255.0;
+            sum += weights[i] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
 TEST(AudioSettingsResourcesTest, FontRecordsAreTrueTypeOnFileTwoAndOnePictureFont) {
     ensureAudioSettingsResources();
     struct Case {
@@ -100,7 +117,7 @@ TEST(AudioSettingsResourcesTest, FontRecordsAreTrueTypeOnFileTwoAndOnePictureFon
     const Case cases[] = {{5000, ZGL::Font::TrueTypeKind, 13, 0xFFE8EAEE},
                           {5001, ZGL::Font::TrueTypeKind, 12, 0xFF959BA5},
                           {5002, ZGL::Font::PictureKind, 0, 0},
-                          {5003, ZGL::Font::TrueTypeKind, 12, 0xFFE8EAEE},
+                          {5003, ZGL::Font::TrueTypeKind, 12, 0xFF15171B},
                           {5004, ZGL::Font::TrueTypeKind, 13, 0xFF959BA5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -116,6 +133,11 @@ TEST(AudioSettingsResourcesTest, FontRecordsAreTrueTypeOnFileTwoAndOnePictureFon
             EXPECT_EQ(font.trueTypeDataId, 2u);
             EXPECT_EQ(font.pixelSize, c.pixelSize);
             EXPECT_EQ(font.textColour, c.textColour);
+            // The pages' popup menus draw with 5003 on their light entry and highlight backgrounds.
+            if (c.id == 5003) {
+                for (const uint32_t background : {0xFFE6E6E6u, 0xFFFFFFFFu})
+                    EXPECT_GE(contrast(font.textColour, background), 4.5) << std::hex << background;
+            }
         } else {
             EXPECT_EQ(font.glyphPicture.id, 5008u);
         }

@@ -47,7 +47,7 @@ void ImpZSARoutingForm::open() {
     list->addListener(this);
     list->setColumn(0, "", 200);
     list->setColumn(1, "", 235);
-    list->headerShown = false;
+    list->setHeaderHidden(true);
     for (int32_t id : {outputsSwitchId, inputsSwitchId})
         if (ZGL::Control* direction = findControl(id)) direction->addListener(this);
 

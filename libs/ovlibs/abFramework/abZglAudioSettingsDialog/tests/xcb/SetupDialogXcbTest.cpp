@@ -19,6 +19,8 @@
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Forms/FormManager_ZGL.h"
+#include "zgl/Core/src/Forms/Window_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 #include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
@@ -27,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QWindow>
 
@@ -36,6 +39,8 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -98,6 +103,32 @@ protected:
     bool isListener(UIA::EventTarget* target) {
         return std::find(host.deviceListeners.begin(), host.deviceListeners.end(), target) !=
                host.deviceListeners.end();
+    }
+    // A scripted input port the host's MIDI driver lists, once the provider tells of it.
+    LockedMidiDevice* addInputPort(const std::string& name) {
+        ports->addPort(PLATFORM::MidiDirection::input, name);
+        ports->notifyPortsChanged();
+        LockedMidiDevice* found = nullptr;
+        processUntil([&] {
+            TEST::drainDeviceEvents();
+            std::vector<LockedMidiDevice*> records;
+            host.getMidiDevices(records);
+            for (LockedMidiDevice* r : records)
+                if (r->getDevice() != nullptr && r->getName().find(name) != std::string::npos) found = r;
+            return found != nullptr;
+        });
+        return found;
+    }
+    // The user's hive's entries of stored MIDI port n: name, UID, port id and type; empty texts when the
+    // entry is missing.
+    std::vector<std::string> storedMidiPort(int n) const {
+        const std::string prefix = "AB2 MidiDevice" + std::to_string(n) + ' ';
+        const auto number = [&](const char* field) {
+            const std::optional<int32_t> v = storedNumber(prefix + field);
+            return v ? std::to_string(*v) : std::string();
+        };
+        return {storedText(prefix + "Name").value_or(""), storedText(prefix + "UID").value_or(""),
+                number("PortID"), number("Type")};
     }
     ZGL::ResourceManager resources;
     // The frames' repaint ticks, as the application's timer manager gives them.
@@ -169,21 +200,24 @@ TEST_F(SetupDialogXcb, TabsFollowTheFlagsAndOnlyTheShownPagesTabIsPressed) {
     EXPECT_TRUE(host.deviceListeners.empty());
 }
 
-// The current device going away brings the sound card page forward; the routing tab follows whether a
-// device is current on 15708 and 15710, unless flag 8 holds it disabled.
+// The current device going away brings the sound card page forward (from the routing page, from the MIDI
+// page); the routing tab stays as it was on that event and follows whether a device is current on 15708
+// and 15710, unless flag 8 holds it disabled.
 TEST_F(SetupDialogXcb, DeviceEventsBringTheSoundCardPageForwardAndShowTheRoutingTabWithADevice) {
     // Each round unplugs a device of its own.
-    for (const auto& [flags, goesAway] : {std::pair{0, two}, {8, three}}) {
+    for (const auto& [flags, goesAway, routingShown] : {std::tuple{0, two, true}, {8, three, false}}) {
         SCOPED_TRACE("flags " + std::to_string(flags));
         ASSERT_TRUE(host.selectDevice(goesAway, true));
         TEST::drainDeviceEvents();
         ImpZSASetupDialog dialog(&host, flags);
         ASSERT_TRUE(dialog.setUp(&resources));
         MainSetupForm& form = dialog.mainForm;
-        form.showPage(&form.midiPage);
+        ZGL::Form* const page = routingShown ? static_cast<ZGL::Form*>(&form.routingPage) : &form.midiPage;
+        ZGL::SwitchControl* const pageTab = routingShown ? form.routingTab : form.midiTab;
+        form.showPage(page);
         // With a device, the removal of another one leaves the page alone.
         EXPECT_TRUE(form.onEvent(InterfaceZSA::eventAudioDeviceRemoved, nullptr));
-        EXPECT_EQ(form.shownPage(), &form.midiPage);
+        EXPECT_EQ(form.shownPage(), page);
         EXPECT_TRUE(form.onEvent(InterfaceZSA::eventDeviceChanged, nullptr));
         EXPECT_EQ(form.routingTab->visible, true);
         EXPECT_EQ(form.routingTab->enabled, flags == 0);
@@ -193,7 +227,9 @@ TEST_F(SetupDialogXcb, DeviceEventsBringTheSoundCardPageForwardAndShowTheRouting
         ASSERT_TRUE(host.hasNoDevice());
         EXPECT_EQ(form.shownPage(), &form.soundCardPage);
         EXPECT_EQ(form.audioTab->pressedCount, 1);
-        EXPECT_EQ(form.midiTab->pressedCount, 0);
+        EXPECT_EQ(pageTab->pressedCount, 0);
+        EXPECT_TRUE(form.routingTab->visible) << "until the next 15708 or 15710";
+        EXPECT_EQ(form.routingTab->enabled, flags == 0);
         for (const uint32_t id : {InterfaceZSA::eventAudioDeviceAdded, InterfaceZSA::eventDeviceChanged}) {
             EXPECT_TRUE(form.onEvent(id, nullptr));
             EXPECT_EQ(form.routingTab->visible, flags != 0) << id;
@@ -211,9 +247,39 @@ TEST_F(SetupDialogXcb, DeviceEventsBringTheSoundCardPageForwardAndShowTheRouting
     }
 }
 
+// The first row whose name holds `part`, or -1.
+int32_t rowNamed(ZGL::ListControl2* list, const std::string& part) {
+    for (int32_t r = 0; r < list->rowCount(); ++r)
+        if (list->cellText(r, 0).find(part) != std::string::npos) return r;
+    return -1;
+}
+
+std::vector<std::string> menuTexts(ZGL::ButtonMenuControl* button) {
+    std::vector<std::string> texts;
+    for (int32_t i = 0; i < button->menu().itemCount(); ++i)
+        texts.push_back(button->menu().item(i)->text);
+    return texts;
+}
+
+// The choice of entry `entry` ("Off" 0, "On" 1) of a port's menu on the MIDI page, as the menu reports it.
+void choosePortState(ImpZSAMidiForm& page, LockedMidiDevice* port, int32_t entry) {
+    page.menuPort = port;
+    page.portMenu.removeAllItems();
+    page.portMenu.addItemString("Off", nullptr, -2);
+    page.portMenu.addItemString("On", nullptr, port->getPortId());
+    page.portMenu.selectedIndex = entry;
+    page.onControlEvent(ImpZSAMidiForm::portMenuId, ZGL::ControlEvent::changed, nullptr);
+}
+
 // How a modal run ends and what the host does afterwards: OK and the close box save the device chosen
-// meanwhile, Cancel reopens the stored one. The title is the caller's, or the default when empty.
+// meanwhile and the MIDI port switched on meanwhile, Cancel reopens the stored device and the stored ports
+// (none) and stores nothing.
+// The title is the caller's, or the default when empty.
 TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
+    LockedMidiDevice* keys = addInputPort("Keys");
+    ASSERT_NE(keys, nullptr);
+    const std::vector<std::string> keysStored{"Keys", "WinMidi Input Keys", "-1", "0"};
+    const std::vector<std::string> nothingStored(4);
     enum class End { ok, cancel, closeBox };
     struct Case {
         const char* what;
@@ -231,8 +297,11 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(host.selectDevice(one, true));
+        if (keys->isStarted()) keys->stop();
+        if (keys->isOpen()) keys->close();
         host.saveSettings();
         ASSERT_EQ(storedText("AB2 AudioDevice"), "Scripted One");
+        ASSERT_EQ(storedMidiPort(0), nothingStored);
         TESTING::XTestInput input;
         ASSERT_TRUE(input.isOpen());
         bool shown = false, ended = false;
@@ -240,6 +309,12 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         int32_t resultSeen = -2;
         ZGL::Form* pageAfterTabClick = nullptr;
         ZGL::Form* routingPage = nullptr;
+        std::vector<std::string> routes;
+        std::vector<QRgb> tabColours, buttonColours;
+        bool deviceChosen = false;
+        int menusOpened = 0;
+        std::string keysCellBefore, keysCellAfter;
+        bool portSwitched = false;
         runAudioSettingsDialog(&host, nullptr, c.title, 4, [&](ImpZSASetupDialog& dialog) {
             routingPage = &dialog.mainForm.routingPage;
             QTimer::singleShot(0, [&] {
@@ -248,21 +323,112 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
                 shown = processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
                 processUntil([&] { return top->isActive(); }, 2000);
                 title = top->title();
-                // The user picks another device on the running host meanwhile.
-                host.selectDevice(two, true);
                 auto click = [&](int x, int y) {
                     const QPoint at = child->mapToGlobal(QPoint(x, y));
                     input.moveTo(at.x(), at.y());
                     input.click(1);
                     input.sync();
                 };
+                // A click at a point of a form, and the centres of a list cell and of a menu entry there.
+                auto clickOn = [&](ZGL::Form& form, ZGL::Point p) {
+                    form.pointToWindow(p);
+                    click(p.x, p.y);
+                };
+                auto cellCentre = [](ZGL::ListControl2* list, int32_t row, int32_t column) {
+                    const GP::Rect cell = list->cellRect(row, column);
+                    return ZGL::Point{list->rect.left + (cell.left + cell.right) / 2,
+                                      list->rect.top + (cell.top + cell.bottom) / 2};
+                };
+                auto entryCentre = [](const ZGL::PopupMenu& menu, int32_t entry) {
+                    return ZGL::Point{(menu.contentRect.left + menu.contentRect.right) / 2,
+                                      menu.contentRect.top + menu.scrollOffset + menu.heightAbove(entry) +
+                                          menu.entryHeight(entry) / 2};
+                };
+                // Through a menu: a click at the point of the page opens it, then its entry is clicked.
+                auto chooseThrough = [&](ZGL::Form& page, ZGL::Point at, ZGL::PopupMenu& menu,
+                                         const std::function<int32_t()>& entry,
+                                         const std::function<bool()>& done) {
+                    clickOn(page, at);
+                    if (!processUntil([&] { return menu.isOpen(); }, 3000)) return false;
+                    processUntil([] { return false; }, 100);
+                    TESTING::grabWindow(child->winId())
+                        .save(shotFolder() + "/menu-" + QString::number(int(c.end)) + "-" +
+                              QString::number(menusOpened++) + ".png");
+                    // The menu lies in the overlay of the page's form manager, in the overlay's coordinates.
+                    if (menu.rootOwner() == nullptr || entry() < 0) return false;
+                    clickOn(*menu.rootOwner(), entryCentre(menu, entry()));
+                    return processUntil([&] { return !menu.isOpen() && done(); }, 3000);
+                };
+                auto chooseInCell = [&](ZGL::Form& page, ZGL::ListControl2* list, ZGL::PopupMenu& menu,
+                                        int32_t row, int32_t entry, const std::function<bool()>& done) {
+                    return chooseThrough(
+                        page, cellCentre(list, row, 1), menu, [entry] { return entry; }, done);
+                };
+
+                // The user picks another device on the running host meanwhile, from the device button's menu.
+                ImpZSASoundCardForm& card = dialog.mainForm.soundCardPage;
+                const GP::Rect deviceRect = card.deviceButton->rect;
+                deviceChosen = chooseThrough(
+                    card,
+                    {(deviceRect.left + deviceRect.right) / 2, (deviceRect.top + deviceRect.bottom) / 2},
+                    card.deviceButton->menu(),
+                    [&] {
+                        const std::vector<std::string> texts = menuTexts(card.deviceButton);
+                        const auto at = std::find(texts.begin(), texts.end(), "Two");
+                        return at == texts.end() ? -1 : int32_t(at - texts.begin());
+                    },
+                    [&] { return host.getDeviceName() == "Two" && card.deviceButton->text() == "Two"; });
+                // The driver and device buttons drawn alike whatever entry was chosen, at a point left of
+                // their texts.
+                processUntil([] { return false; }, 200);
+                const QImage page = TESTING::grabWindow(child->winId());
+                for (const GP::Rect r : {card.driverButton->rect, deviceRect}) {
+                    ZGL::Point p{r.left + 6, (r.top + r.bottom) / 2};
+                    card.pointToWindow(p);
+                    buttonColours.push_back(page.pixel(p.x, p.y));
+                }
+                page.save(shotFolder() + "/soundcard-" + QString::number(int(c.end)) + ".png");
+
                 click(152, 17); // the Routing tab
                 processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.routingPage; },
                              3000);
                 pageAfterTabClick = dialog.mainForm.shownPage();
+                // The tabs as drawn, at a point below their texts: the shown page's tab has its pressed look.
+                processUntil([] { return false; }, 200);
+                const QImage tabs = TESTING::grabWindow(child->winId());
+                for (int32_t left : {1, 102, 203})
+                    tabColours.push_back(tabs.pixel(left + 8, 30));
+                // Row 0's device-channel cell: entry 0 disconnects it, entry 2 routes it to device channel 1,
+                // which no other row keeps (row 1 may hold it from the routes stored for this device).
+                ImpZSARoutingForm& routing = dialog.mainForm.routingPage;
+                for (const auto& [entry, channel] : {std::pair{0, -1}, {2, 1}}) {
+                    const bool chosen =
+                        chooseInCell(routing, routing.list, routing.channelMenu, 0, entry, [&] {
+                            return host.outputChannelMap.size() == 2 && host.outputChannelMap[0] == channel &&
+                                   (channel < 0 || host.outputChannelMap[1] != channel);
+                        });
+                    routes.push_back(std::to_string(entry) + (chosen ? ": " : ": not chosen, ") +
+                                     std::to_string(host.outputChannelMap[0]) + " |" +
+                                     routing.list->cellText(0, 1).substr(0, 3));
+                }
                 processUntil([] { return false; }, 200);
                 TESTING::grabWindow(child->winId())
                     .save(shotFolder() + "/routing-" + QString::number(int(c.end)) + ".png");
+
+                // The MIDI tab, then the port's Status cell: "On".
+                click(253, 17);
+                processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.midiPage; }, 3000);
+                ImpZSAMidiForm& midi = dialog.mainForm.midiPage;
+                const int32_t row = rowNamed(midi.list, "Keys");
+                keysCellBefore = row >= 0 ? midi.list->cellText(row, 1) : "<no row>";
+                if (row >= 0) {
+                    portSwitched = chooseInCell(midi, midi.list, midi.portMenu, row, 1,
+                                                [&] { return keys->isStarted(); });
+                    keysCellAfter = midi.list->cellText(rowNamed(midi.list, "Keys"), 1);
+                }
+                processUntil([] { return false; }, 200);
+                TESTING::grabWindow(child->winId())
+                    .save(shotFolder() + "/midi-" + QString::number(int(c.end)) + ".png");
                 if (c.end == End::ok) click(453, 323);
                 if (c.end == End::cancel) click(368, 323);
                 if (c.end == End::closeBox) top->close();
@@ -277,12 +443,63 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
         EXPECT_TRUE(ended);
         EXPECT_EQ(title.toStdString(), c.titleShown);
         EXPECT_EQ(pageAfterTabClick, routingPage) << "a click on the Routing tab";
+        EXPECT_TRUE(deviceChosen) << "clicks on the device button and \"Two\"";
+        ASSERT_EQ(buttonColours.size(), 2u);
+        EXPECT_EQ(buttonColours[0], buttonColours[1])
+            << "the device button after its second entry was chosen";
+        ASSERT_EQ(tabColours.size(), 3u);
+        EXPECT_EQ(tabColours[0], tabColours[2]) << "Audio and MIDI drawn alike";
+        EXPECT_NE(tabColours[1], tabColours[0]) << "the Routing tab drawn pressed";
+        EXPECT_EQ(routes, (std::vector<std::string>{"0: -1 | - ", "2: 1 | 2:"}))
+            << "clicks on row 0's channel cell and its menu entries";
+        EXPECT_EQ(keysCellBefore, "Off");
+        EXPECT_TRUE(portSwitched) << "clicks on the port's Status cell and \"On\"";
+        EXPECT_EQ(keysCellAfter, "On");
         EXPECT_EQ(resultSeen, c.end == End::ok ? 1 : c.end == End::cancel ? 0 : -1);
         EXPECT_EQ(host.getDeviceName(), c.deviceAfter);
         EXPECT_TRUE(host.isDeviceRunning());
         EXPECT_EQ(storedText("AB2 AudioDevice"), c.storedAfter);
+        // The host's reload brings the stored port list back with the device: Cancel switches it off.
+        EXPECT_EQ(keys->isStarted(), c.end != End::cancel);
+        EXPECT_EQ(storedMidiPort(0), c.end == End::cancel ? nothingStored : keysStored);
+        EXPECT_EQ(storedMidiPort(1), nothingStored) << "the list ends after the one started port";
         EXPECT_TRUE(host.deviceListeners.empty());
     }
+}
+
+// The caller's window owns the dialog, which opens centred over it.
+// Another window made first: the one a dialog without owner would take.
+TEST_F(SetupDialogXcb, TheCallersWindowOwnsTheDialog) {
+    ZGL::FormManager otherForms, ownerForms;
+    ZGL::Window<UIA::PopupWindow> otherFrame(nullptr, &otherForms, false);
+    ZGL::Window<UIA::PopupWindow> ownerFrame(nullptr, &ownerForms, false);
+    UIA::WindowCreationInfo ownerInfo;
+    ownerInfo.contentFlags = UIA::ContentFlag::size | UIA::ContentFlag::position;
+    for (auto [frame, rect] :
+         {std::pair{&otherFrame, GP::Rect{0, 0, 300, 200}}, {&ownerFrame, {100, 100, 900, 700}}}) {
+        ownerInfo.rect = rect;
+        ASSERT_TRUE(frame->createImpl(ownerInfo));
+        frame->show(true);
+        ASSERT_NE(frame->implementation(), nullptr);
+    }
+    QWindow* ownerWindow = ownerFrame.implementation()->nativeHandle();
+    ASSERT_NE(ownerWindow, nullptr);
+
+    const QWindow* transientParent = nullptr;
+    QRect frame, around;
+    runAudioSettingsDialog(&host, &ownerFrame, "", 4, [&](ImpZSASetupDialog& dialog) {
+        QTimer::singleShot(0, [&] {
+            QWindow* top = dialog.implementation()->nativeHandle();
+            processUntil([&] { return top->isExposed(); }, 3000);
+            transientParent = top->transientParent();
+            frame = top->frameGeometry();
+            around = ownerWindow->frameGeometry();
+            dialog.end();
+        });
+    });
+    EXPECT_EQ(transientParent, ownerWindow);
+    EXPECT_LE(std::abs(frame.center().x() - around.center().x()), 1);
+    EXPECT_LE(std::abs(frame.center().y() - around.center().y()), 1);
 }
 
 std::string labelText(ZGL::Form& form, int32_t id) {
@@ -293,13 +510,6 @@ std::string labelText(ZGL::Form& form, int32_t id) {
 bool shownAndEnabled(ZGL::Form& form, int32_t id) {
     ZGL::Control* c = form.findControl(id);
     return c != nullptr && c->visible && c->enabled;
-}
-
-std::vector<std::string> menuTexts(ZGL::ButtonMenuControl* button) {
-    std::vector<std::string> texts;
-    for (int32_t i = 0; i < button->menu().itemCount(); ++i)
-        texts.push_back(button->menu().item(i)->text);
-    return texts;
 }
 
 // The page reads the running device: its names, state, rate, block size and latencies (no inputs: input
@@ -335,13 +545,16 @@ TEST_F(SetupDialogXcb, SoundCardPageShowsTheRunningDeviceWithItsLatencies) {
         EXPECT_TRUE(shownAndEnabled(page, 24));
         EXPECT_FALSE(shownAndEnabled(page, 103)) << "no control panels here";
     }
-    // One rate only: nothing to choose.
-    one->rates = {48000};
-    {
+    // One rate only: nothing to choose. No list at all: the device may take any rate.
+    for (const auto& [listed, rates, enabled] : {std::tuple{true, std::vector<unsigned>{48000}, false},
+                                                 {false, std::vector<unsigned>{48000}, true}}) {
+        one->ratesListed = listed;
+        one->rates = rates;
         ImpZSASetupDialog dialog(&host, 0);
         ASSERT_TRUE(dialog.setUp(&resources));
-        EXPECT_FALSE(dialog.mainForm.soundCardPage.sampleRateButton->enabled);
+        EXPECT_EQ(dialog.mainForm.soundCardPage.sampleRateButton->enabled, enabled) << listed;
     }
+    one->ratesListed = true;
     one->rates = {44100, 48000, 96000};
 
     ImpZSASetupDialog dialog(&host, 0);
@@ -358,6 +571,96 @@ TEST_F(SetupDialogXcb, SoundCardPageShowsTheRunningDeviceWithItsLatencies) {
     for (int32_t id : {21, 3, 27, 19, 2, 103})
         EXPECT_FALSE(shownAndEnabled(page, id)) << id;
     EXPECT_TRUE(shownAndEnabled(page, 24)) << "the latency row stays for drivers other than WASAPI";
+}
+
+// Without a current device the page opens the first device that works (One is gone, Two refuses); a
+// chosen device that refuses to open leaves none current, which the page shows at once and the Routing
+// tab at the next device event.
+TEST_F(SetupDialogXcb, SoundCardPageProbesForADeviceAndShowsARefusedChoiceAsNotPresent) {
+    audioDriver->unplug(one);
+    TEST::drainDeviceEvents();
+    ASSERT_TRUE(host.hasNoDevice());
+    two->openRefused = true;
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    TEST::drainDeviceEvents();
+    ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+    EXPECT_EQ(host.getDeviceName(), "Three");
+    EXPECT_TRUE(host.isDeviceRunning());
+    EXPECT_EQ(page.deviceButton->text(), "Three");
+    EXPECT_EQ(labelText(page, 8), "Running");
+    EXPECT_TRUE(dialog.mainForm.routingTab->visible);
+
+    EXPECT_TRUE(page.onControlEvent(4, ImpZSASoundCardForm::menuOpeningEvent, nullptr));
+    const std::vector<std::string> devices = menuTexts(page.deviceButton);
+    const auto at = std::find(devices.begin(), devices.end(), "Two");
+    ASSERT_NE(at, devices.end());
+    page.deviceButton->setValue(uint32_t(at - devices.begin()));
+    EXPECT_TRUE(page.onControlEvent(4, ZGL::ControlEvent::changed, nullptr));
+    TEST::drainDeviceEvents();
+    EXPECT_TRUE(host.hasNoDevice());
+    EXPECT_EQ(labelText(page, 8), "Not present");
+    for (int32_t id : {13, 16, 22, 24})
+        EXPECT_EQ(labelText(page, id), "??? ms") << id;
+    EXPECT_TRUE(std::all_of(host.outputChannelMap.begin(), host.outputChannelMap.end(), [](int channel) {
+        return channel < 0;
+    })) << "no route is left";
+
+    // A refused open is no device event: the Routing tab stays until the next one, and its page offers no
+    // channels meanwhile. A device plugged in is such an event and hides the tab while none is current.
+    ImpZSARoutingForm& routing = dialog.mainForm.routingPage;
+    routing.refresh();
+    ASSERT_EQ(routing.list->rowCount(), 2);
+    EXPECT_EQ(routing.list->cellText(0, 1), " - not connected -");
+    routing.openChannelMenu(0);
+    EXPECT_FALSE(routing.channelMenu.isOpen());
+    audioDriver->addDevice("Four", 2);
+    TEST::drainDeviceEvents();
+    ASSERT_TRUE(host.hasNoDevice());
+    EXPECT_FALSE(dialog.mainForm.routingTab->visible);
+    EXPECT_FALSE(dialog.mainForm.routingTab->enabled);
+    EXPECT_EQ(labelText(page, 8), "Not present");
+}
+
+// A device with a control panel shows the "ASIO Config" switch; a press shows the panel and the switch
+// springs back.
+TEST_F(SetupDialogXcb, ControlPanelSwitchShowsTheDevicesPanel) {
+    one->controlPanel = true;
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+    ZGL::SwitchControl* panel = nullptr;
+    ASSERT_TRUE(page.findControlOfType(panel, 103));
+    EXPECT_TRUE(shownAndEnabled(page, 103));
+    EXPECT_EQ(panel->item.text, "ASIO Config");
+    EXPECT_TRUE(page.onControlEvent(103, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(one->controlPanelShown, 1);
+    EXPECT_EQ(panel->value, 0u);
+    EXPECT_TRUE(shownAndEnabled(page, 103));
+}
+
+// The rate menu offers only the device's rates the instrument can run at, directly or converted: an odd
+// rate that no conversion brings to one of the instrument's is left out.
+class RateInstrument : public TEST::RecordingInstrument {
+public:
+    using RecordingInstrument::RecordingInstrument;
+    bool supportsSampleRate(uint32_t rate) override {
+        return rate == 44100 || rate == 48000 || rate == 88200 || rate == 96000;
+    }
+};
+
+TEST_F(SetupDialogXcb, SampleRateMenuListsOnlyTheRatesTheInstrumentTakes) {
+    IInstrument* kept = host.instrument;
+    RateInstrument picky(&host, 0);
+    host.instrument = &picky;
+    one->rates = {44100, 12345, 48000, 96000};
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+    EXPECT_TRUE(page.onControlEvent(3, ImpZSASoundCardForm::menuOpeningEvent, nullptr));
+    EXPECT_EQ(menuTexts(page.sampleRateButton), (std::vector<std::string>{"44100", "48000", "96000"}));
+    EXPECT_EQ(page.sampleRateButton->menu().item(0)->value, 44100);
+    host.instrument = kept;
 }
 
 // The menus list the host's drivers, the shown driver's devices and the usable rates in the host's order;
@@ -400,23 +703,89 @@ TEST_F(SetupDialogXcb, SoundCardPageMenusAndSelectorChangeTheRunningHost) {
     EXPECT_EQ(page.sampleRateButton->text(), "96000");
     EXPECT_EQ(labelText(page, 16), "2.7 ms");
 
-    ZGL::SelectorControl* selector = nullptr;
-    ASSERT_TRUE(page.findControlOfType(selector, 2));
-    EXPECT_EQ(selector->minimum, 32.0f);
-    EXPECT_EQ(selector->maximum, 2048.0f);
-    for (const auto& [dragged, size] : {std::pair{100.0f, 96u}, {10.0f, 32u}, {2048.0f, 2048u}}) {
-        selector->setValue(dragged);
-        EXPECT_TRUE(page.onControlEvent(2, ZGL::ControlEvent::changed, nullptr));
-        unsigned frames = 0;
-        ASSERT_TRUE(host.getBlockSize(frames));
-        EXPECT_EQ(frames, size) << dragged;
-        EXPECT_EQ(labelText(page, 19), std::to_string(size) + " Samples");
-    }
-
     // The driver already shown: nothing happens.
     open(page.driverButton);
     choose(page.driverButton, "Scripted");
     EXPECT_EQ(host.getDeviceName(), "Two");
+}
+
+// The buffer-size selector over devices whose block size can be set: 32 to 2048 in 63 steps with the
+// latency row for other drivers, the device's own range (a step per sample) without the latency row for
+// WASAPI's exclusive mode; a dragged value is snapped to 32 and held in the range. An exclusive device that
+// reports no range and a shared-mode device show neither. The devices are a second scripted driver's, going
+// by the WASAPI drivers' names.
+TEST_F(SetupDialogXcb, BufferSizeSelectorFollowsTheDriverAndTheDevicesRange) {
+    struct Device {
+        bool adjustable;
+        unsigned minimum, maximum; // the range the device reports
+        bool rangeKnown = true;
+    };
+    struct Shown {
+        bool selector, latencyRow;
+        float minimum, maximum;
+        uint32_t steps;
+    };
+    using Drags = std::vector<std::pair<float, unsigned>>;
+    struct Case {
+        const char* driver;
+        Device device;
+        Shown shown;
+        Drags drags;
+    };
+    const Drags plain{{100, 96}, {10, 32}, {2048, 2048}, {1000, 992}};
+    const Drags wide{{100, 96}, {10, 32}, {2048, 1024}, {47, 32}, {48, 64}};
+    const Drags narrow{{10, 64}, {100, 96}, {600, 512}};
+    const Case cases[] = {
+        {"Scripted", {true, 64, 512}, {true, true, 32, 2048, 63}, plain},
+        {"WASAPI (Exclusive Mode)", {true, 32, 1024}, {true, false, 32, 1024, 992}, wide},
+        {"WASAPI (Exclusive Mode)", {true, 64, 512}, {true, false, 64, 512, 448}, narrow},
+        {"WASAPI (Exclusive Mode)", {true, 32, 1024, false}, {false, false, 0, 0, 0}, {}},
+        {"WASAPI (Shared Mode)", {false, 0, 0}, {false, false, 0, 0, 0}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.driver) + " " +
+                     (c.device.rangeKnown
+                          ? std::to_string(c.device.minimum) + ".." + std::to_string(c.device.maximum)
+                          : std::string("no range")));
+        auto driver = std::make_unique<ZSA::TEST::ScriptedAudioDriver>(&host);
+        driver->name = c.driver;
+        ASSERT_TRUE(driver->initialize());
+        ZSA::TEST::ScriptedAudioDevice* card = driver->addDevice("Card of " + std::string(c.driver), 2);
+        host.audioDrivers.push_back(std::move(driver));
+        card->blockSizeAdjustable = c.device.adjustable;
+        card->blockSizeMinimum = c.device.minimum;
+        card->blockSizeMaximum = c.device.maximum;
+        card->blockSizeRangeKnown = c.device.rangeKnown;
+        ASSERT_TRUE(host.selectDevice(card, true));
+        TEST::drainDeviceEvents();
+
+        ImpZSASetupDialog dialog(&host, 4);
+        ASSERT_TRUE(dialog.setUp(&resources));
+        ImpZSASoundCardForm& page = dialog.mainForm.soundCardPage;
+        EXPECT_EQ(page.driverButton->text(), c.driver);
+        EXPECT_EQ(labelText(page, 8), "Running");
+        ZGL::SelectorControl* selector = nullptr;
+        ASSERT_TRUE(page.findControlOfType(selector, 2));
+        EXPECT_EQ(shownAndEnabled(page, 2), c.shown.selector);
+        for (int32_t id : {12, 13, 14, 15, 16, 17, 20, 22, 23, 24})
+            EXPECT_EQ(shownAndEnabled(page, id), c.shown.latencyRow) << id;
+        if (!c.shown.selector) continue;
+        EXPECT_EQ(selector->minimum, c.shown.minimum);
+        EXPECT_EQ(selector->maximum, c.shown.maximum);
+        EXPECT_EQ(selector->steps, c.shown.steps);
+        EXPECT_EQ(selector->value(), 256.0f);
+        for (const auto& [dragged, size] : c.drags) {
+            selector->setValue(dragged);
+            EXPECT_TRUE(page.onControlEvent(2, ZGL::ControlEvent::changed, nullptr));
+            unsigned frames = 0;
+            ASSERT_TRUE(host.getBlockSize(frames));
+            EXPECT_EQ(frames, size) << dragged;
+            EXPECT_EQ(card->blockSize, size) << dragged;
+            EXPECT_TRUE(card->isRunning()) << "restarted after the change";
+            EXPECT_EQ(labelText(page, 19), std::to_string(size) + " Samples");
+            EXPECT_EQ(selector->value(), float(size)) << "the refresh shows the device's size";
+        }
+    }
 }
 
 std::vector<std::string> column(ZGL::ListControl2* list, int32_t c) {
@@ -434,6 +803,10 @@ TEST_F(SetupDialogXcb, RoutingPageListsTheOutputPortsChannelsAndRoutesTheMenusCh
     ImpZSARoutingForm& page = dialog.mainForm.routingPage;
     ASSERT_NE(page.list, nullptr);
     EXPECT_FALSE(page.showsInputs);
+    EXPECT_FALSE(page.list->isHeaderShown());
+    EXPECT_EQ(page.list->columnCount(), 2);
+    EXPECT_EQ(page.list->columnWidth(0), 200);
+    EXPECT_EQ(page.list->columnWidth(1), 235);
     EXPECT_EQ(column(page.list, 0), (std::vector<std::string>{"Out 1 L", "Out 1 R"}));
     const std::vector<std::string> texts = page.buildChannelMenuTexts();
     ASSERT_EQ(texts.size(), 3u) << "entry 0 and the device's two outputs";
@@ -488,6 +861,50 @@ TEST_F(SetupDialogXcb, RoutingPageListsTheOutputPortsChannelsAndRoutesTheMenusCh
     EXPECT_EQ(page.list->cellText(0, 1), " " + page.buildChannelMenuTexts()[1]);
 }
 
+// The Inputs direction of a host without inputs lists nothing and opens no menu, and Outputs lists the rows
+// again; a route to a device channel the device does not have reads "- not connected -"; on a device of
+// four outputs the menu's entry 3 routes to device channel 2.
+TEST_F(SetupDialogXcb, RoutingPageDirectionsAndRoutesOutsideTheDevice) {
+    ImpZSASetupDialog dialog(&host, 4);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSARoutingForm& page = dialog.mainForm.routingPage;
+    ZGL::SwitchControl* inputs = nullptr;
+    ZGL::SwitchControl* outputs = nullptr;
+    ASSERT_TRUE(page.findControlOfType(inputs, 116));
+    ASSERT_TRUE(page.findControlOfType(outputs, 117));
+    EXPECT_EQ(outputs->value, 1u);
+    EXPECT_EQ(inputs->value, 0u);
+
+    EXPECT_TRUE(page.onControlEvent(116, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_TRUE(page.showsInputs);
+    EXPECT_EQ(inputs->value, 1u);
+    EXPECT_EQ(outputs->value, 0u);
+    EXPECT_EQ(page.list->rowCount(), 0);
+    page.openChannelMenu(0);
+    EXPECT_EQ(page.menuRow, 0);
+    EXPECT_FALSE(page.channelMenu.isOpen()) << "the device has no inputs";
+    EXPECT_FALSE(page.onControlEvent(117, ZGL::ControlEvent::changed + 1, nullptr)) << "not a choice";
+    EXPECT_FALSE(page.showsInputs) << "any event of a switch selects its direction";
+    EXPECT_EQ(column(page.list, 0), (std::vector<std::string>{"Out 1 L", "Out 1 R"}));
+
+    ASSERT_EQ(host.outputChannelMap.size(), 2u);
+    host.outputChannelMap[1] = 5;
+    page.fillRoutedChannels();
+    EXPECT_EQ(page.list->cellText(1, 1), " - not connected -");
+
+    ASSERT_TRUE(host.selectDevice(three, true));
+    TEST::drainDeviceEvents();
+    page.openChannelMenu(0);
+    ASSERT_EQ(page.channelMenu.itemCount(), 5);
+    page.channelMenu.close(true);
+    page.menuRow = 0;
+    page.channelMenu.selectedIndex = 3;
+    EXPECT_TRUE(page.onControlEvent(ImpZSARoutingForm::channelMenuId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(host.outputChannelMap[0], 2);
+    EXPECT_EQ(page.list->cellText(0, 1), " " + page.buildChannelMenuTexts()[3]);
+    EXPECT_EQ(page.list->cellText(0, 1).rfind(" 3: ", 0), 0u);
+}
+
 // Ports of other layouts: a mono port is named alone, a 5.1 port lists its six speakers, and ports
 // without channels end the walk instead of being asked for ever.
 class LayoutInstrument : public TEST::RecordingInstrument {
@@ -530,15 +947,9 @@ TEST_F(SetupDialogXcb, RoutingRowsFollowThePortLayoutsAndStopAtAPortWithoutChann
     host.instrument = kept;
 }
 
-int32_t rowNamed(ZGL::ListControl2* list, const std::string& part) {
-    for (int32_t r = 0; r < list->rowCount(); ++r)
-        if (list->cellText(r, 0).find(part) != std::string::npos) return r;
-    return -1;
-}
-
 // Scripted MIDI ports through the host's MIDI driver: an input port switched on from its Status cell's
-// menu (opened and started) and off again, the Outputs switch disabled by the application's flags, and a
-// port the provider adds listed on the host's event.
+// menu (opened and started) and off again, the Outputs switch disabled by the application's flags, and
+// ports the provider adds or takes away listed or dropped on the host's events.
 TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
     ports->addPort(PLATFORM::MidiDirection::input, "Keys");
     ports->addPort(PLATFORM::MidiDirection::output, "Synth");
@@ -563,6 +974,12 @@ TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
     EXPECT_EQ(fontOf(page.outputsSwitch), 5004u);
     EXPECT_TRUE(page.inputsSwitch->enabled);
     EXPECT_EQ(page.inputsSwitch->value, 1u);
+    EXPECT_TRUE(page.list->isHeaderShown());
+    ASSERT_EQ(page.list->columnCount(), 2);
+    EXPECT_EQ(page.list->columnTitle(0), "Device name");
+    EXPECT_EQ(page.list->columnTitle(1), "Status");
+    EXPECT_EQ(page.list->columnWidth(0), 365);
+    EXPECT_EQ(page.list->columnWidth(1), 90);
     EXPECT_EQ(rowNamed(page.list, "Synth"), -1) << "outputs are not listed on the inputs";
     const int32_t keys = rowNamed(page.list, "Keys");
     ASSERT_GE(keys, 0);
@@ -630,6 +1047,62 @@ TEST_F(SetupDialogXcb, MidiPageSwitchesPortsOnAndOffAndListsAddedPorts) {
     EXPECT_FALSE(pads->isOpen());
     EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Pads"), 1), "Off");
     EXPECT_EQ(host.suspendCount.load(), 0);
+
+    // A port that opens but does not start is closed again and stays off (a second MIDI driver's port).
+    auto stubbornDriver = std::make_unique<ZSA::TEST::ScriptedMidiDriver>(&host);
+    ZSA::TEST::ScriptedMidiDevice* stubborn = stubbornDriver->addDevice(ZSA::MidiDevice::input, "Stubborn");
+    stubborn->startRefused = true;
+    ASSERT_TRUE(stubbornDriver->initialize());
+    host.midiDrivers.push_back(std::move(stubbornDriver));
+    ASSERT_TRUE(processUntil([&] {
+        TEST::drainDeviceEvents();
+        return rowNamed(page.list, "Stubborn") >= 0;
+    }));
+    ASSERT_TRUE(click(rowNamed(page.list, "Stubborn"), 1, 1));
+    ASSERT_NE(page.menuPort, nullptr);
+    page.portMenu.selectedIndex = 1;
+    EXPECT_TRUE(page.onControlEvent(ImpZSAMidiForm::portMenuId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_FALSE(stubborn->isOpen());
+    EXPECT_FALSE(stubborn->isStarted());
+    EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Stubborn"), 1), "Off");
+    EXPECT_EQ(host.suspendCount.load(), 0);
+
+    // A port that goes away leaves the list on the host's event; the others keep their rows and states.
+    ports->removePort(PLATFORM::MidiDirection::input, 1);
+    ports->notifyPortsChanged();
+    EXPECT_TRUE(processUntil([&] {
+        TEST::drainDeviceEvents();
+        return rowNamed(page.list, "Pads") < 0;
+    }));
+    ASSERT_GE(rowNamed(page.list, "Keys"), 0);
+    EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Keys"), 1), "On");
+}
+
+// A long port list scrolled down stays where it is when a port is switched (the rows are rebuilt), and goes
+// back to the top when the direction changes what is listed.
+TEST_F(SetupDialogXcb, MidiPageKeepsTheScrollPositionWhenAPortIsSwitched) {
+    for (int n = 1; n <= 20; ++n)
+        ports->addPort(PLATFORM::MidiDirection::input, "Port " + std::to_string(100 + n));
+    ports->notifyPortsChanged();
+    ImpZSASetupDialog dialog(&host, 0);
+    ASSERT_TRUE(dialog.setUp(&resources));
+    ImpZSAMidiForm& page = dialog.mainForm.midiPage;
+    ASSERT_TRUE(processUntil([&] {
+        TEST::drainDeviceEvents();
+        return page.list->rowCount() == 20;
+    }));
+    page.list->scrollTo(page.list->scrollX, -1000, false);
+    const int32_t scrolled = page.list->scrollY;
+    ASSERT_LT(scrolled, 0) << "twenty rows do not fit the list";
+    const int32_t row = rowNamed(page.list, "Port 118");
+    ASSERT_GE(row, 0);
+    choosePortState(page, static_cast<LockedMidiDevice*>(page.list->getRowUserData(row)), 1);
+    EXPECT_EQ(page.list->cellText(rowNamed(page.list, "Port 118"), 1), "On");
+    EXPECT_EQ(page.list->scrollY, scrolled);
+
+    EXPECT_TRUE(page.onControlEvent(ImpZSAMidiForm::outputsSwitchId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(page.list->rowCount(), 0);
+    EXPECT_EQ(page.list->scrollY, 0);
 }
 
 // The dialog over a host whose current device is JACK's "Audio only" device on a jackd of the test's own
@@ -711,14 +1184,21 @@ TEST_F(JackSetupDialogXcb, TheSoundCardPageShowsJackRunningAndOkStoresIt) {
         TEST::drainDeviceEvents();
     }
 
+    LockedMidiDevice* keys = addInputPort("Keys");
+    ASSERT_NE(keys, nullptr);
+    host.saveSettings();
+    ASSERT_EQ(storedMidiPort(0), std::vector<std::string>(4));
     TESTING::XTestInput input;
     ASSERT_TRUE(input.isOpen());
     bool ended = false;
     runAudioSettingsDialog(&host, nullptr, "Audio/Midi Setup", 4, [&](ImpZSASetupDialog& dialog) {
         QTimer::singleShot(0, [&] {
+            choosePortState(dialog.mainForm.midiPage, keys, 1);
             QWindow* child = dialog.frame.implementation()->nativeHandle();
             processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels; });
             processUntil([&] { return dialog.implementation()->nativeHandle()->isActive(); }, 2000);
+            processUntil([] { return false; }, 200);
+            TESTING::grabWindow(child->winId()).save(shotFolder() + "/soundcard-jack.png");
             const QPoint at = child->mapToGlobal(QPoint(453, 323));
             input.moveTo(at.x(), at.y());
             input.click(1);
@@ -730,6 +1210,8 @@ TEST_F(JackSetupDialogXcb, TheSoundCardPageShowsJackRunningAndOkStoresIt) {
     });
     EXPECT_TRUE(ended);
     EXPECT_EQ(storedText("AB2 AudioDevice"), "Jack Audio only (no timeline sync)");
+    EXPECT_EQ(storedMidiPort(0), (std::vector<std::string>{"Keys", "WinMidi Input Keys", "-1", "0"}));
+    EXPECT_EQ(storedMidiPort(1), std::vector<std::string>(4));
 }
 
 } // namespace
