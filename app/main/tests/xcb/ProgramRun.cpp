@@ -65,6 +65,13 @@ ProgramRun::ProgramRun(const fs::path& program) : program_(program), home_(folde
     environment_.remove("OV_MIDI_SCRIPT");
     ::mkfifo(midiFifo().c_str(), 0600);
     environment_.insert("OV_MIDI_SCRIPT", QString::fromStdString(midiFifo().string()));
+    // Under LeakSanitizer: Qt's xcb platform talks to the session bus once a menu bar exists, and libdbus
+    // keeps a buffer of that until the process ends.
+    const fs::path suppressions = home_ / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    const QString lsan = environment_.value("LSAN_OPTIONS");
+    environment_.insert("LSAN_OPTIONS", (lsan.isEmpty() ? QString() : lsan + ":") +
+                                            "suppressions=" + QString::fromStdString(suppressions.string()));
     // A run on a machine with a sound card must not play through it.
     useAlsaFile();
 }

@@ -246,7 +246,8 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
     const auto size = [&] { return fs::file_size(played); };
     const uintmax_t beforeNote = size();
     ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
-    std::this_thread::sleep_for(700ms);
+    // Held until the file holds well over a second of it, however fast the device thread runs.
+    EXPECT_TRUE(waitFor([&] { return size() > beforeNote + 48000 * 8 * 3 / 2; }, 20s));
     ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
     const uintmax_t afterNote = size();
     const auto exitCode = closeAndWait(run, *window);
