@@ -65,10 +65,6 @@ std::filesystem::path soundWorkFolder() {
 
 } // namespace
 
-HalvionAppModule::~HalvionAppModule() {
-    // The base releases an application still attached; the libraries were ended by exit.
-}
-
 bool HalvionAppModule::init() {
     GP::Init_GP(productName);
     reached_ = Stage::foundation;

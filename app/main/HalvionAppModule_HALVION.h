@@ -32,7 +32,6 @@ public:
     };
 
     HalvionAppModule() = default;
-    ~HalvionAppModule() override;
 
     bool init() override;
     void exit(bool initSucceeded) override;
