@@ -137,26 +137,35 @@ UIA::HMenuBar HalvionApp::buildMenuBar() {
     return bar;
 }
 
+std::filesystem::path HalvionApp::firstSoundPath(const std::vector<std::string>& arguments,
+                                                 const SoundSource& recentFile,
+                                                 const SoundSource& defaultSound) {
+    std::vector<const char*> argv;
+    for (const std::string& text : arguments)
+        argv.push_back(text.c_str());
+    UIA::CLI::CommandLineInfo commandLine;
+    commandLine.parse(int(argv.size()), argv.data());
+    std::filesystem::path path;
+    if (!commandLine.fileName.empty()) path = SND::pathFromUtf8(commandLine.fileName);
+    if (pathExists(path)) return path;
+    path.clear();
+    if (!recentFile(path) && !defaultSound(path)) path.clear();
+    return pathExists(path) ? path : std::filesystem::path();
+}
+
 void HalvionApp::runPostInit() {
     if (instrument == nullptr) return;
-    UIA::CLI::CommandLineInfo commandLine;
-    const QStringList arguments =
-        QCoreApplication::instance() != nullptr ? QCoreApplication::arguments() : QStringList();
-    std::vector<std::string> texts;
-    for (const QString& argument : arguments)
-        texts.push_back(argument.toStdString());
-    std::vector<const char*> argv;
-    for (const std::string& text : texts)
-        argv.push_back(text.c_str());
-    commandLine.parse(int(argv.size()), argv.data());
-
-    std::filesystem::path path = SND::pathFromUtf8(commandLine.fileName);
-    if (commandLine.fileName.empty() || !pathExists(path)) {
-        path.clear();
-        if (!instrument->recentFilesEnabled || !instrument->getRecentFile(0, path))
-            if (!instrument->defaultSoundPath(path)) path.clear();
-    }
-    if (pathExists(path)) {
+    std::vector<std::string> arguments;
+    if (QCoreApplication::instance() != nullptr)
+        for (const QString& argument : QCoreApplication::arguments())
+            arguments.push_back(argument.toStdString());
+    const std::filesystem::path path = firstSoundPath(
+        arguments,
+        [this](std::filesystem::path& p) {
+            return instrument->recentFilesEnabled && instrument->getRecentFile(0, p);
+        },
+        [this](std::filesystem::path& p) { return instrument->defaultSoundPath(p); });
+    if (!path.empty()) {
         if (!instrument->openSoundFile(path)) instrument->resetToInitialSound();
         return;
     }

@@ -13,9 +13,12 @@
 #include "zgl/Core/src/App_ZGL.h"
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace OV::HALVION {
 
@@ -57,6 +60,13 @@ public:
     bool onCommand(uint32_t id, UIA::EventData* data);
     // Opens the command line's sound, else the last one, else the default sound, else a new sound.
     void runPostInit();
+    // A source of a sound file; false when it has none.
+    using SoundSource = std::function<bool(std::filesystem::path&)>;
+    // The existing file of the first start: the command line's last file argument (arguments[0] is the
+    // program), else the recent file, else the default sound; empty for a new sound.
+    static std::filesystem::path firstSoundPath(const std::vector<std::string>& arguments,
+                                                const SoundSource& recentFile,
+                                                const SoundSource& defaultSound);
     // The first call starts usage analytics; later ones do nothing.
     void startAnalyticsOnce();
 
