@@ -179,6 +179,8 @@ void HalvionApp::startAnalyticsOnce() {
 }
 
 void HalvionApp::runAudioSettings(const std::string& title) {
+    // The dialog takes the keyboard: a key held now would never see its release here.
+    keyboard.releaseAll();
     if (host != nullptr) AB::runAudioSettingsDialog(host, mainWindow, title, 4);
 }
 

@@ -131,6 +131,15 @@ TEST_F(HalvionAppKeys, LosingTheKeyboardReleasesEveryHeldNote) {
     }
 }
 
+TEST_F(HalvionAppKeys, OpeningTheSettingsDialogReleasesHeldNotes) {
+    down('V');
+    UIA::CommandEventData settings;
+    settings.commandId = HalvionApp::commandAudioSettings;
+    EXPECT_TRUE(app.onCommand(UIA::EventId::command, &settings));
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].word, word(53, 0));
+}
+
 TEST_F(HalvionAppKeys, ACapturedKeyboardPlaysNothing) {
     UIA::setKeyboardCaptured(true);
     EXPECT_FALSE(down('Z'));
