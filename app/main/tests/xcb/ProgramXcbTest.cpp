@@ -85,6 +85,21 @@ constexpr QPoint midiTab{253, 17};
 constexpr QPoint firstPortSwitch{430, 99};
 constexpr QPoint onEntry{420, 133};
 constexpr QPoint okButton{453, 323};
+// A point of the MIDI page's first row (light grey) and one inside the port menu (lighter still) over
+// the dark page.
+constexpr QPoint portRow{200, 99};
+constexpr QPoint portMenu{450, 125};
+
+// Waits until the grey level at the point of the window's picture passes the test.
+bool waitForGrey(const ProgramRun& run, const WindowInfo& window, QPoint at,
+                 const std::function<bool(int)>& test) {
+    return waitFor(
+        [&] {
+            const QImage shot = run.screenshot(window, "dialog-probe");
+            return !shot.isNull() && shot.rect().contains(at) && test(qGray(shot.pixel(at)));
+        },
+        10s);
+}
 
 // Dismisses the program's message boxes (the first start's sound-database notice) with Return, as a
 // user would; waits up to the limit for the first one.
@@ -137,12 +152,13 @@ std::optional<WindowInfo> passTheFirstDialog(ProgramRun& run, const std::functio
     EXPECT_TRUE(waitFor(deviceOpen, 10s)) << "no device opened while the dialog shows";
     dismissBoxes(run, 20s);
     run.screenshot(*dialog, "first-dialog");
+    // Each click waits for what it shows: the MIDI page's first row, the port's menu, the menu gone.
     ProgramRun::click(*dialog, midiTab.x(), midiTab.y());
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(waitForGrey(run, *dialog, portRow, [](int grey) { return grey > 150; })) << "no MIDI page";
     ProgramRun::click(*dialog, firstPortSwitch.x(), firstPortSwitch.y());
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(waitForGrey(run, *dialog, portMenu, [](int grey) { return grey > 200; })) << "no port menu";
     ProgramRun::click(*dialog, onEntry.x(), onEntry.y());
-    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(waitForGrey(run, *dialog, portMenu, [](int grey) { return grey < 100; })) << "the menu stays";
     run.screenshot(*dialog, "first-dialog-midi");
     ProgramRun::click(*dialog, okButton.x(), okButton.y());
     const auto window = run.waitForWindow(isMainWindow, 30s);
