@@ -1,0 +1,136 @@
+// The library start-up and shutdown of the program. Main thread; the table loader started first runs
+// on a worker until the application object waits for it.
+#include "app/main/HalvionAppModule_HALVION.h"
+
+// The synthesizer's headers come before any Qt header, whose keyword macros ("slots") they would meet.
+#include "app/main/HalvionApp_HALVION.h"
+#include "synth/instrument/ParameterNames_HALVION.h"
+
+#include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
+#include "app/dialogs/HalvionDialogBase_HALVION.h"
+#include "app/dialogs/OptionsMidiSubform_HALVION.h"
+#include "app/main/TrueTypeFonts_HALVION.h"
+#include "app/main/UserFolderCopy_HALVION.h"
+#include "framework/Init_UIA.h"
+#include "gp/FilePath_GP.h"
+#include "gp/Init_GP.h"
+#include "gp/Registry_GP.h"
+#include "importer/model/ImportEngine_V2IMPORT.h"
+#include "media/Init_MEDIA.h"
+#include "ov-sound/Init_SOUND.h"
+#include "ov-sound/RepositoryFactory_SOUND.h"
+#include "ov-sound/tools/SoundConverter/Init_SOUNDCONVERTER.h"
+#include "ovxml/v1/Init_OVXML.h"
+#include "product-administration/client/ProductAdmin_PA.h"
+#include "soundlib/Init_SND.h"
+#include "soundlib/PresetManagerDB_SND.h"
+#include "soundlib/SoundContent_SND.h"
+#include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
+#include "zgl/Resource/src/ResourceSets_ZGL.h"
+
+#include <future>
+#include <utility>
+
+namespace OV::HALVION {
+
+namespace {
+
+// The sound browser's look: list row heights, the colours of its four list kinds and its list colours.
+void applyBrowserAppearance() {
+    SND::setListRowHeight(2, 14);
+    SND::setBrowserColour(0, 6, 0xFF232936);
+    SND::setBrowserColour(0, 0, 0xFFD4D7DA);
+    SND::setBrowserColour(1, 5, 0);
+    SND::setBrowserColour(1, 1, 0xFF626772);
+    SND::setBrowserColour(1, 2, 0xFF777469);
+    SND::setBrowserColour(1, 0, 0xFFD4D7DA);
+    SND::setBrowserColour(1, 4, 0xFFE8BA3C);
+    SND::setBrowserColour(1, 3, 0xFFE8BA3C);
+    SND::setBrowserColour(3, 1, 0xFF232936);
+    SND::setBrowserColour(3, 2, 0xFF232936);
+    SND::setBrowserColour(3, 0, 0xFFD4D7DA);
+    SND::setBrowserColour(3, 4, 0xFFE8BA3C);
+    SND::setBrowserColour(3, 3, 0xFFE8BA3C);
+    SND::setTreeMetrics(0, 4);
+    SND::setListRowHeight(0, 19);
+    SND::setListRowHeight(3, 19);
+    SND::setListColours(0xFFB0B0B0, 0xFF003200, 0xFF003200, 0xF2CED4DC, false);
+}
+
+// "<documents>/Orvalis/Shared Content/Sounds/Halvion": where the user's own sounds are saved first.
+std::filesystem::path soundWorkFolder() {
+    return GP::getDocumentsMakerFolder() / "Shared Content" / "Sounds" / HalvionAppModule::productName;
+}
+
+} // namespace
+
+bool HalvionAppModule::init() {
+    GP::Init_GP(productName);
+    reached_ = Stage::foundation;
+    std::future<bool> tables = HalvionInstrument::staticInitAudio();
+    reached_ = Stage::tables;
+    UIA::Init_UIA();
+    reached_ = Stage::framework;
+    ZGL::registerControlTypes();
+    reached_ = Stage::controlTypes;
+    MEDIA::initialize();
+    reached_ = Stage::media;
+    OVXML::initialize();
+    reached_ = Stage::xml;
+    // Product administration's answer is the one library answer that stops the start.
+    if (PA::productAdminInit(nullptr, nullptr) != 0) return false;
+    reached_ = Stage::productAdmin;
+    SND::Init_SOUNDCONVERTER();
+    reached_ = Stage::soundConverter;
+    V2IMPORT::initImportEngine();
+    reached_ = Stage::importEngine;
+    ZGL::registerAllResourceSets();
+    AB::ensureAudioSettingsResources();
+    registerTrueTypeFontData();
+    SOUND::Init_SOUND(7, GP::Version(1, 7, 0, 0), &SOUND::getItemFactory());
+    reached_ = Stage::soundContainer;
+    SND::Init_SND();
+    reached_ = Stage::soundLibrary;
+    SND::PresetManagerDB::setProductName(productName);
+    applyBrowserAppearance();
+    SND::setWorkFolder(1, soundWorkFolder());
+    registerOptionsMidiSubform();
+    ZGL::applyApplicationPopupMenuDefaults();
+    GP::Registry::init(productName);
+    reached_ = Stage::registry;
+    registerParameterNameTable();
+    UserFolderCopy::runOnce(HalvionInstrument::factoryProductFolder(),
+                            HalvionInstrument::userProductFolder());
+    // Its flag is set even when opening failed, so that the exit destroys what was made.
+    createDialogResourceManager();
+    dialogResourcesCreated_ = true;
+    reached_ = Stage::dialogResources;
+    auto* application = new HalvionApp();
+    application->tableLoader = std::move(tables);
+    reached_ = Stage::application;
+    return setApplication(application);
+}
+
+void HalvionAppModule::exit(bool /*initSucceeded*/) {
+    if (ran(Stage::application)) releaseApplication();
+    if (dialogResourcesCreated_) {
+        destroyDialogResourceManager();
+        dialogResourcesCreated_ = false;
+    }
+    if (ran(Stage::tables)) HalvionInstrument::releaseStaticTables();
+    if (ran(Stage::soundLibrary)) SND::Exit_SND();
+    if (ran(Stage::soundContainer)) SOUND::exit();
+    if (ran(Stage::importEngine)) V2IMPORT::shutdownImportEngine();
+    if (ran(Stage::soundConverter)) SND::Exit_SOUNDCONVERTER();
+    // The media library's end has nothing to do.
+    if (ran(Stage::productAdmin)) PA::productAdminShutdown();
+    if (ran(Stage::xml)) OVXML::terminate();
+    if (ran(Stage::registry)) GP::Registry::terminate();
+    if (ran(Stage::controlTypes)) ZGL::unregisterControlTypes();
+    if (ran(Stage::framework)) UIA::Exit_UIA();
+    if (ran(Stage::foundation)) GP::Exit_GP();
+    reached_ = Stage::none;
+}
+
+} // namespace OV::HALVION

@@ -1,0 +1,52 @@
+// The synthesizer's application module: its init starts every library in a fixed order and attaches
+// the application object; its exit ends them in the reverse order. Only the steps that ran are ended,
+// so an exit after a start that stopped half-way leaves nothing running and ends nothing twice.
+// Main thread.
+#pragma once
+
+#include "framework/AppModule_UIA.h"
+
+#include <cstdint>
+
+namespace OV::HALVION {
+
+class HalvionAppModule : public UIA::AppModule {
+public:
+    // The init steps whose end the exit runs, in start order.
+    enum class Stage : int32_t {
+        none,
+        foundation,      // Init_GP
+        tables,          // the table loader's folders and its task
+        framework,       // Init_UIA
+        controlTypes,    // the GUI library's control types
+        media,           // the WAVE decoder
+        xml,             // the XML layer
+        productAdmin,    // product administration
+        soundConverter,  // the attribute taxonomy
+        importEngine,    // the importer's engine
+        soundContainer,  // the container library
+        soundLibrary,    // Init_SND and the product identity
+        registry,        // the settings store
+        dialogResources, // the dialogs' resource manager
+        application,     // the application object attached
+    };
+
+    HalvionAppModule() = default;
+
+    bool init() override;
+    void exit(bool initSucceeded) override;
+    bool readsLocaleSetting() override { return false; }
+
+    Stage reached() const { return reached_; }
+
+    // The product's name, as the libraries and the window title get it.
+    static constexpr const char* productName = "Halvion";
+
+private:
+    bool ran(Stage stage) const { return int32_t(reached_) >= int32_t(stage); }
+
+    Stage reached_ = Stage::none;
+    bool dialogResourcesCreated_ = false;
+};
+
+} // namespace OV::HALVION

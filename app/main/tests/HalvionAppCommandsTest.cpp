@@ -1,0 +1,115 @@
+// The application object's commands on a real instrument (the build's factory tables, settings and
+// folders of the test's own): the function keys' pages, the Recent Files submenu from the instrument's
+// list and its Clear Menu, and the File menu's New Sound.
+//
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/tests/InstrumentFixture.h"
+
+#include "app/main/HalvionApp_HALVION.h"
+#include "app/main/RecentFilesMenu_HALVION.h"
+#include "framework/EventTarget_UIA.h"
+#include "framework/KeyCode_UIA.h"
+
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using OV::HALVION::HalvionApp;
+using OV::HALVION::HalvionInstrument;
+namespace UIA = OV::UIA;
+
+class HalvionAppCommands : public OV::HALVION::TESTS::HalvionInstrumentFixture {
+protected:
+    void SetUp() override {
+        HalvionInstrumentFixture::SetUp();
+        app = std::make_unique<HalvionApp>();
+        // Borrowed: the fixture owns it, and the application has no host that would delete it.
+        app->instrument = instrument.get();
+    }
+    void TearDown() override {
+        app->instrument = nullptr;
+        app.reset();
+        HalvionInstrumentFixture::TearDown();
+    }
+    bool pressKey(uint32_t code) {
+        UIA::KeyEventData key;
+        key.keyCode = code;
+        key.firstPress = true;
+        return app->onCommand(UIA::EventId::keyDown, &key);
+    }
+    bool command(int32_t id) {
+        UIA::CommandEventData data;
+        data.commandId = id;
+        return app->onCommand(UIA::EventId::command, &data);
+    }
+    std::vector<std::string> openRecentFiles() {
+        UIA::MenuEventData data;
+        data.menu = &app->recentFiles;
+        EXPECT_TRUE(app->onCommand(UIA::EventId::menuOpen, &data));
+        std::vector<std::string> texts;
+        for (QAction* action : qobject_cast<QMenu*>(app->recentFiles.handle())->actions())
+            texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        return texts;
+    }
+    std::unique_ptr<HalvionApp> app;
+};
+
+TEST_F(HalvionAppCommands, FunctionKeysChangeThePageAndAreLeftToOthers) {
+    struct Case {
+        uint32_t key;
+        int32_t page;
+        bool formsRefreshed;
+    } cases[] = {
+        {UIA::KeyCode::f1 + 1, 1, true}, // F2: the browser
+        {UIA::KeyCode::f1 + 2, 0, true}, // F3: the synthesizer
+        {UIA::KeyCode::f1 + 3, 2, true}, // F4: the attributes
+        {UIA::KeyCode::f1 + 4, 1, true}, // F5: the browser again
+        {UIA::KeyCode::f1 + 4, 1, true}, // F5 on the browser still refreshes the forms
+        {UIA::KeyCode::f1 + 2, 0, true},
+        {UIA::KeyCode::f1 + 2, 0, false}, // F3 on the synthesizer changes nothing
+    };
+    for (const Case& c : cases) {
+        instrument->uiRefreshFlags = 0;
+        EXPECT_FALSE(pressKey(c.key)) << c.key;
+        EXPECT_EQ(instrument->viewMode, c.page) << c.key;
+        EXPECT_EQ((instrument->uiRefreshFlags & HalvionInstrument::refreshViewMode) != 0, c.formsRefreshed)
+            << c.key;
+    }
+}
+
+TEST_F(HalvionAppCommands, RecentFilesComeFromTheInstrumentAndClearMenuEmptiesThem) {
+    app->buildMenuBar();
+    EXPECT_EQ(openRecentFiles(), (std::vector<std::string>{"<none>"}));
+    instrument->addRecentFile(userSounds / "Old Pad.ohsv");
+    instrument->addRecentFile(userSounds / "New Lead.ohsv");
+    EXPECT_EQ(openRecentFiles(), (std::vector<std::string>{"New Lead", "Old Pad", "-", "Clear Menu"}));
+    EXPECT_TRUE(command(40023));
+    std::filesystem::path none;
+    EXPECT_FALSE(instrument->getRecentFile(0, none));
+    EXPECT_EQ(openRecentFiles(), (std::vector<std::string>{"<none>"}));
+    // Another menu that opens is not the application's to fill.
+    UIA::HPopupMenu other;
+    other.create();
+    UIA::MenuEventData data;
+    data.menu = &other;
+    EXPECT_FALSE(app->onCommand(UIA::EventId::menuOpen, &data));
+    EXPECT_EQ(other.itemCount(), 0);
+    delete other.handle();
+}
+
+TEST_F(HalvionAppCommands, NewSoundStartsAnUntitledSound) {
+    instrument->setParameterFromEditor(33, 0.95f);
+    ASSERT_FLOAT_EQ(instrument->parameterValue(33), 0.95f);
+    instrument->uiRefreshFlags = 0;
+    EXPECT_TRUE(command(HalvionApp::commandNewSound));
+    EXPECT_EQ(instrument->documentName(), HalvionInstrument::untitledSoundName);
+    EXPECT_NE(instrument->parameterValue(33), 0.95f);
+    EXPECT_NE(instrument->uiRefreshFlags & HalvionInstrument::refreshDocument, 0u);
+}
+
+} // namespace

@@ -1,0 +1,273 @@
+// The built program under the X tools. Tests only.
+#include "ProgramRun.h"
+
+#include <QRegularExpression>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace OV::APPTEST {
+
+namespace fs = std::filesystem;
+
+int runTool(const std::string& command, std::string* out) {
+    FILE* pipe = popen(("timeout -k 2 60 " + command + " 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    std::string text;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        text.append(buffer, n);
+    const int status = pclose(pipe);
+    if (out != nullptr) *out = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (true) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+ProgramRun::ProgramRun(const fs::path& program) : program_(program), home_(folder_.path()) {
+    for (const char* sub : {"config", "data", "documents", "cache", "runtime"})
+        fs::create_directories(home_ / sub);
+    fs::permissions(home_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    environment_ = QProcessEnvironment::systemEnvironment();
+    const auto path = [&](const char* sub) { return QString::fromStdString((home_ / sub).string()); };
+    environment_.insert("HOME", QString::fromStdString(home_.string()));
+    environment_.insert("XDG_CONFIG_HOME", path("config"));
+    environment_.insert("XDG_DATA_HOME", path("data"));
+    environment_.insert("XDG_CACHE_HOME", path("cache"));
+    environment_.insert("XDG_RUNTIME_DIR", path("runtime"));
+    environment_.insert("OV_FOLDER_DOCUMENTS", path("documents"));
+    environment_.insert("OV_REGISTRY_USER", QString::fromStdString(registryFile().string()));
+    environment_.insert("OV_REGISTRY_MACHINE", QString::fromStdString((home_ / "machine.db").string()));
+    environment_.insert("OV_NO_REALTIME", "1");
+    environment_.insert("QT_QPA_PLATFORM", "xcb");
+    environment_.insert("QT_QUICK_BACKEND", "software");
+    // No sound server is reachable unless the test makes one the default.
+    environment_.insert("JACK_DEFAULT_SERVER", QString("halvion-no-server-%1").arg(getpid()));
+    environment_.remove("OV_MIDI_SCRIPT");
+    ::mkfifo(midiFifo().c_str(), 0600);
+    environment_.insert("OV_MIDI_SCRIPT", QString::fromStdString(midiFifo().string()));
+    // Under LeakSanitizer: Qt's xcb platform talks to the session bus once a menu bar exists, and libdbus
+    // keeps a buffer of that until the process ends.
+    const fs::path suppressions = home_ / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libdbus-1.so\n";
+    const QString lsan = environment_.value("LSAN_OPTIONS");
+    environment_.insert("LSAN_OPTIONS", (lsan.isEmpty() ? QString() : lsan + ":") +
+                                            "suppressions=" + QString::fromStdString(suppressions.string()));
+    // A run on a machine with a sound card must not play through it.
+    useAlsaFile();
+}
+
+ProgramRun::~ProgramRun() {
+    if (fifo_ >= 0) ::close(fifo_);
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+fs::path ProgramRun::useAlsaFile() {
+    const fs::path played = home_ / "played.raw";
+    fs::create_directories(configHome() / "alsa");
+    std::ofstream rc(configHome() / "alsa" / "asoundrc");
+    rc << "pcm.!default {\n    type file\n    slave.pcm { type null }\n    file \"" << played.string()
+       << "\"\n    format \"raw\"\n}\n";
+    return played;
+}
+
+bool ProgramRun::start() {
+    process_.setProcessEnvironment(environment_);
+    process_.setWorkingDirectory(QString::fromStdString(home_.string()));
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.setStandardOutputFile(QString::fromStdString((home_ / "stdout.txt").string()));
+    process_.start(QString::fromStdString(program_.string()), {});
+    return process_.waitForStarted(10000);
+}
+
+bool ProgramRun::running() const {
+    return process_.state() != QProcess::NotRunning;
+}
+
+std::optional<int> ProgramRun::waitForExit(std::chrono::milliseconds limit) {
+    if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(int(limit.count())))
+        return std::nullopt;
+    if (process_.exitStatus() != QProcess::NormalExit) return -1000;
+    return process_.exitCode();
+}
+
+std::string ProgramRun::errorOutput() {
+    return process_.readAllStandardError().toStdString();
+}
+
+std::vector<WindowInfo> ProgramRun::windows() const {
+    std::vector<WindowInfo> out;
+    std::string ids;
+    if (pid() <= 0) return out;
+    runTool("xdotool search --onlyvisible --pid " + std::to_string(pid()), &ids);
+    std::istringstream list(ids);
+    for (unsigned long id = 0; list >> id;) {
+        WindowInfo info;
+        info.id = id;
+        std::string geometry, name;
+        if (runTool("xdotool getwindowgeometry --shell " + std::to_string(id), &geometry) != 0) continue;
+        const QString g = QString::fromStdString(geometry);
+        auto number = [&](const char* key) {
+            const auto m = QRegularExpression(QString("%1=(-?\\d+)").arg(key)).match(g);
+            return m.hasMatch() ? m.captured(1).toInt() : 0;
+        };
+        info.x = number("X");
+        info.y = number("Y");
+        info.width = number("WIDTH");
+        info.height = number("HEIGHT");
+        runTool("xdotool getwindowname " + std::to_string(id), &name);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
+            name.pop_back();
+        info.title = name;
+        out.push_back(info);
+    }
+    return out;
+}
+
+std::optional<WindowInfo> ProgramRun::waitForWindow(const std::function<bool(const WindowInfo&)>& match,
+                                                    std::chrono::milliseconds limit) const {
+    std::optional<WindowInfo> found;
+    waitFor(
+        [&] {
+            for (const WindowInfo& w : windows())
+                if (match(w)) {
+                    found = w;
+                    return true;
+                }
+            return false;
+        },
+        limit);
+    return found;
+}
+
+void ProgramRun::click(const WindowInfo& window, int x, int y) {
+    runTool("xdotool mousemove " + std::to_string(window.x + x) + " " + std::to_string(window.y + y) +
+            " sleep 0.1 click 1");
+}
+
+void ProgramRun::key(const WindowInfo& window, const std::string& keys, const char* action) {
+    runTool("xdotool windowactivate --sync " + std::to_string(window.id) +
+            " 2>/dev/null; xdotool windowfocus --sync " + std::to_string(window.id));
+    runTool(std::string("xdotool ") + action + " --delay 50 " + keys);
+}
+
+bool ProgramRun::requestClose(const WindowInfo& window) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window.id;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(display, window.id, False, NoEventMask, &event);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return sent != 0;
+}
+
+QImage ProgramRun::screenshot(const WindowInfo& window, const std::string& name) const {
+    const fs::path file = home_ / (name + ".ppm");
+    runTool("sh -c 'xwd -silent -id " + std::to_string(window.id) + " | xwdtopnm > " + file.string() + "'");
+    QImage image(QString::fromStdString(file.string()));
+    // Kept beside the test's other files for a person to look at.
+    if (const char* base = std::getenv("OV_TEST_TMP"); base != nullptr && !image.isNull()) {
+        fs::create_directories(fs::path(base) / "halvion-program");
+        image.save(QString::fromStdString((fs::path(base) / "halvion-program" / (name + ".png")).string()));
+    }
+    return image;
+}
+
+bool ProgramRun::sendMidi(const std::vector<uint8_t>& bytes) {
+    if (fifo_ < 0) fifo_ = ::open(midiFifo().c_str(), O_WRONLY | O_NONBLOCK);
+    if (fifo_ < 0) return false;
+    return ::write(fifo_, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+}
+
+namespace {
+
+std::string soxInput(const fs::path& file, const std::string& format) {
+    return (format.empty() ? std::string() : format + " ") + "'" + file.string() + "'";
+}
+
+double statValue(const std::string& command, const char* label) {
+    std::string out;
+    // sox writes its statistics to stderr.
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return -1;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    pclose(pipe);
+    const auto m =
+        QRegularExpression(QString("%1:\\s+(-?[0-9.]+)").arg(label)).match(QString::fromStdString(out));
+    return m.hasMatch() ? m.captured(1).toDouble() : -1;
+}
+
+} // namespace
+
+double rmsLevel(const fs::path& file, double from, double length, const std::string& format) {
+    return statValue("sox " + soxInput(file, format) + " -n remix 1 trim " + std::to_string(from) + " " +
+                         std::to_string(length) + " stat",
+                     "RMS\\s+amplitude");
+}
+
+double peakFrequency(const fs::path& file, double from, double length, const std::string& format) {
+    const fs::path mono = file.string() + ".mono.raw";
+    if (runTool("sox " + soxInput(file, format) + " -t f32 -r 48000 -c 1 '" + mono.string() +
+                "' remix 1 trim " + std::to_string(from) + " " + std::to_string(length)) != 0)
+        return 0;
+    std::ifstream in(mono, std::ios::binary);
+    std::vector<float> samples;
+    for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);)
+        samples.push_back(v);
+    if (samples.size() < 4800) return 0;
+    // A Hann window, then the magnitude at every 0.05 Hz: the peak lies well inside 1 % of the truth.
+    const double n = double(samples.size());
+    std::vector<double> windowed(samples.size());
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        windowed[i] = samples[i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / (n - 1)));
+    double best = 0, bestPower = -1;
+    for (double f = 60; f <= 400; f += 0.05) {
+        const double step = 2 * M_PI * f / 48000.0;
+        // Goertzel's recurrence for the one frequency.
+        double s1 = 0, s2 = 0;
+        const double coefficient = 2 * std::cos(step);
+        for (const double x : windowed) {
+            const double s0 = x + coefficient * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
+        if (power > bestPower) {
+            bestPower = power;
+            best = f;
+        }
+    }
+    return best;
+}
+
+} // namespace OV::APPTEST
