@@ -82,13 +82,13 @@ protected:
 // The dialog's layout: the tabs on top, OK at the bottom right; on the MIDI page the first port's
 // on/off cell, whose menu offers "Off" and "On".
 constexpr QPoint midiTab{253, 17};
-constexpr QPoint firstPortSwitch{430, 99};
-constexpr QPoint onEntry{420, 133};
+constexpr QPoint firstPortSwitch{430, 118};
+constexpr QPoint onEntry{420, 154};
 constexpr QPoint okButton{453, 323};
-// A point of the MIDI page's first row (light grey) and one inside the port menu (lighter still) over
-// the dark page.
-constexpr QPoint portRow{200, 99};
-constexpr QPoint portMenu{450, 125};
+// A point of the MIDI page's "Inputs" button (orange while the page shows) and one inside the port
+// menu (light) over the dark list.
+constexpr QPoint portRow{55, 69};
+constexpr QPoint portMenu{450, 145};
 
 // Waits until the grey level at the point of the window's picture passes the test.
 bool waitForGrey(const ProgramRun& run, const WindowInfo& window, QPoint at,
