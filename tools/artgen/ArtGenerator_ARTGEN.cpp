@@ -717,12 +717,42 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
             cairo_rectangle(cr, std::floor(thickness / 2.0), 2, 1, length - 4);
         p.set("pointer");
         cairo_fill(cr);
+    } else if (f == "meter" && w > h) {
+        // A horizontal meter lit from the left in its own slot: green, then the accent from about
+        // -6 dB of the compact view's -80..0 dB scale, and the clip colour in the last segment.
+        const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+        fillRect(p, 0, 0, w, h, "slot");
+        const int lit = int(std::lround(t * (w - 2)));
+        for (int x = 1; x < 1 + lit; x += 3) {
+            const double at = double(x) / (w - 2);
+            const char* key = at > 0.97 ? "source-4" : at > 0.925 ? "accent" : "source-3";
+            fillRect(p, x, 1, std::min(2, 1 + lit - x), h - 2, key);
+        }
     } else if (f == "meter") {
         const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
         const int lit = int(std::lround(t * h));
         cairo_rectangle(cr, 0, h - lit, w, lit);
         p.set("source-3");
         cairo_fill(cr);
+    } else if (f == "lamp") {
+        // A clip lamp: lit in the clip colour with a bright spot where the light falls.
+        plate(p, 0, 0, w, h, 2, "source-4", false);
+        fillRect(p, 2, 2, 2, 1, "pointer", 0.7);
+    } else if (f == "faderstrip") {
+        // A level fader drawn over the meters below it: one frame per position, only the cap, which
+        // travels from the meters' left end to their right end (3 to w - 3).
+        const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+        const double capWidth = 7, x = std::round(3 + t * (w - 6) - capWidth / 2);
+        p.bevelFace(x, 0, capWidth, h, 2, "knob", false);
+        fillRect(p, x + 3, 2, 1, h - 4, "pointer");
+    } else if (f == "cvxheader") {
+        // The compact tool bar: a panel with the program's name on the click area at the left and a
+        // sunk well behind the master volume strip at the right.
+        drawPanel(p, w, h, false);
+        const double size = p.style.number("type-size") + 3;
+        drawText(p, "Halvion", size, 10, std::floor(h / 2.0 + size * 0.36), false, 160);
+        fillRect(p, 8, h - 6, 166, 1, "accent", 0.8);
+        plate(p, 472, 5, 156, 30, 3, "slot", true);
     } else if (f == "anim") {
         for (int dot = 0; dot < 8; ++dot) {
             const double a = 2 * pi * (dot / 8.0 + double(frame) / e.frames);
