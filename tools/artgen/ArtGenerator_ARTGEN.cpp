@@ -721,7 +721,10 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         // A horizontal meter lit from the left in its own slot: green, then the accent from about
         // -6 dB of the compact view's -80..0 dB scale, and the clip colour in the last segment.
         const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
-        fillRect(p, 0, 0, w, h, "slot");
+        // Rounded ends: the meter sits in the strip's well with its corners open.
+        p.roundedRect(0, 0, w, h, 2);
+        p.set("slot");
+        cairo_fill(cr);
         const int lit = int(std::lround(t * (w - 2)));
         for (int x = 1; x < 1 + lit; x += 3) {
             const double at = double(x) / (w - 2);
