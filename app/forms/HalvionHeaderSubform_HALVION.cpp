@@ -392,6 +392,20 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
         }
         return true;
     }
+    if (eventId == ZGL::ControlEvent::changed && id == fileButton) {
+        // The application handles the File menu's commands; they need no instrument here.
+        const int64_t v = chosenValue(data);
+        if (v <= 0) return true;
+        UIA::CommandEventData command;
+        command.commandId = static_cast<int32_t>(v);
+        if (UIA::Application* app = UIA::Application::instance())
+            app->handleEvent(UIA::EventId::command, &command, 0);
+        return true;
+    }
+    if (eventId == ZGL::ControlEvent::changed && (id == logoSwitch || id == aboutSwitch)) {
+        if (formManager != nullptr) formManager->onCommand(30003);
+        return true;
+    }
     if (instrument == nullptr) return true;
     if (eventId == ZGL::ControlEvent::editEnded && id == voicesField && voices != nullptr) {
         const int32_t n = voices->value.toInt();
@@ -404,10 +418,6 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
     if (eventId != ZGL::ControlEvent::changed) return true;
     HalvionAudio* engine = instrument->engine.get();
     switch (id) {
-    case logoSwitch:
-    case aboutSwitch:
-        if (formManager != nullptr) formManager->onCommand(30003);
-        break;
     case midiChannelButton:
         if (midiChannel != nullptr) instrument->controllerMap->setMidiChannel(static_cast<int32_t>(midiChannel->value) - 1);
         break;
@@ -433,15 +443,6 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
             instrument->markForRefresh(HalvionInstrument::refreshDocument | HalvionInstrument::refreshProgram,
                                        originUserInterface);
         }
-        break;
-    }
-    case fileButton: {
-        const int64_t v = chosenValue(data);
-        if (v <= 0) break;
-        UIA::CommandEventData command;
-        command.commandId = static_cast<int32_t>(v);
-        if (UIA::Application* app = UIA::Application::instance())
-            app->handleEvent(UIA::EventId::command, &command, 0);
         break;
     }
     case browserPageSwitch:
