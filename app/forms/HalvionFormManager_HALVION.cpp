@@ -15,6 +15,7 @@
 #include "gp/FilePath_GP.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
+#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "synth/panels/ModulatorPopupMenu_HALVION.h"
 #include "synth/panels/SaturnPopupMenu_HALVION.h"
 #include "synth/panels/WaveTableMenu_HALVION.h"
@@ -444,7 +445,7 @@ void registerEditorForms() {
     CVX::registerMasterVolumeForm();
 }
 
-void installFormManagerMaker() {
+void installFormManagerMaker(ZGL::ResourceManager* resources) {
     HalvionEditor::FormManagerMaker maker;
     maker.create = [](HalvionEditor& editor) -> std::unique_ptr<ZGL::FormManager> {
         auto manager = std::make_unique<HalvionFormManager>();
@@ -456,7 +457,9 @@ void installFormManagerMaker() {
         });
         return manager;
     };
-    maker.prepare = [](HalvionEditor&, ZGL::FormManager& manager) {
+    maker.prepare = [resources](HalvionEditor& editor, ZGL::FormManager& manager) {
+        // The forms load from the frame's resource manager.
+        if (editor.hybridItem() != nullptr) editor.hybridItem()->resourceManager = resources;
         if (auto* forms = dynamic_cast<HalvionFormManager*>(&manager)) forms->prepare();
     };
     HalvionEditor::setFormManagerMaker(std::move(maker));

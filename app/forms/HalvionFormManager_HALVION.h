@@ -26,7 +26,8 @@ class Window;
 
 namespace OV::ZGL {
 class LabelControl;
-}
+class ResourceManager;
+} // namespace OV::ZGL
 
 namespace OV::HALVION {
 
@@ -128,7 +129,8 @@ private:
 // controls and the form-class table name ("HalvionHeaderSubform", "MainToolBarForm_CVX" as the synthesizer's
 // compact tool bar, "MasterVolumeForm_CVX").
 void registerEditorForms();
-// From now on every HalvionEditor shows a HalvionFormManager.
-void installFormManagerMaker();
+// From now on every HalvionEditor shows a HalvionFormManager whose forms load from `resources` (the
+// program's resource manager: tables 1, 6000 and 20000), not owned.
+void installFormManagerMaker(ZGL::ResourceManager* resources);
 
 } // namespace OV::HALVION
