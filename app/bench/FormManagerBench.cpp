@@ -9,8 +9,8 @@
 #include "framework/EventTarget_UIA.h"
 #include "framework/EventTimerManager_UIA.h"
 #include "gp/FileType_GP.h"
-#include "gp/Registry_GP.h"
 #include "gp/Region_GP.h"
+#include "gp/Registry_GP.h"
 #include "soundlib/Init_SND.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
@@ -117,7 +117,8 @@ void TickWithHeaderRefresh(benchmark::State& state) {
         rig.manager->onTimerTick(&tick);
         OV::GP::Region dirty;
         rig.manager->collectDirtyRegion(dirty);
-        rig.manager->paint(rig.picture, dirty, OV::ZGL::FormManager::paintForms | OV::ZGL::FormManager::paintOverlay);
+        rig.manager->paint(rig.picture, dirty,
+                           OV::ZGL::FormManager::paintForms | OV::ZGL::FormManager::paintOverlay);
         rig.manager->header.invalidateAll();
         benchmark::ClobberMemory();
     }

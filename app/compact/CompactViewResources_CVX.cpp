@@ -18,7 +18,8 @@ void registerCompactViewResources() {
 }
 
 void registerMainToolBarForm(OV::ZGL::FormCreateFunction factory) {
-    OV::ZGL::registerFormType(MainToolBarForm::className(), factory != nullptr ? factory : &MainToolBarForm::create);
+    OV::ZGL::registerFormType(MainToolBarForm::className(),
+                              factory != nullptr ? factory : &MainToolBarForm::create);
 }
 
 void registerMasterVolumeForm(OV::ZGL::FormCreateFunction factory) {

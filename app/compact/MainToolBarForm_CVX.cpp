@@ -15,7 +15,8 @@ void MainToolBarForm::open() {
     if (OV::ZGL::Control* area = findControl(clickAreaId)) {
         area->addListener(this);
         // Every click notifies, whatever the switch's value.
-        if (auto* sw = dynamic_cast<OV::ZGL::SwitchControl*>(area)) sw->setMode(OV::ZGL::SwitchControl::ClickOnRelease);
+        if (auto* sw = dynamic_cast<OV::ZGL::SwitchControl*>(area))
+            sw->setMode(OV::ZGL::SwitchControl::ClickOnRelease);
     }
 }
 
@@ -26,7 +27,8 @@ bool MainToolBarForm::onControlEvent(uint32_t controlId, uint32_t eventId, OV::Z
 }
 
 MasterVolumeForm* MainToolBarForm::masterVolumeForm() const {
-    return subFormControl != nullptr ? dynamic_cast<MasterVolumeForm*>(subFormControl->embeddedForm()) : nullptr;
+    return subFormControl != nullptr ? dynamic_cast<MasterVolumeForm*>(subFormControl->embeddedForm())
+                                     : nullptr;
 }
 
 } // namespace CVX

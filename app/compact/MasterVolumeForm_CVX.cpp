@@ -81,7 +81,8 @@ void MasterVolumeForm::setLevels(float left, float right) {
         const bool audible = level > 0.0f;
         const float db = audible ? std::log(level) * 8.68589f : minimumDb;
         if (frames > 0) {
-            const float position = (db - minimumDb) / (maximumDb - minimumDb) * static_cast<float>(frames) - 0.5f;
+            const float position =
+                (db - minimumDb) / (maximumDb - minimumDb) * static_cast<float>(frames) - 0.5f;
             // Limited before the conversion: a float beyond the int range has no defined conversion.
             const float limited = std::clamp(position, 0.0f, static_cast<float>(frames - 1));
             meters[c]->setLevel(static_cast<uint32_t>(static_cast<int32_t>(limited)));

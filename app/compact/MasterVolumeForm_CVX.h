@@ -50,7 +50,8 @@ public:
     float minimumDb = -80.0f;
     float maximumDb = 0.0f;
     float clipThresholdDb = -0.2f;
-    std::function<bool(uint32_t controlId, uint32_t eventId, OV::ZGL::ControlEventData* data)> controlEventCallback;
+    std::function<bool(uint32_t controlId, uint32_t eventId, OV::ZGL::ControlEventData* data)>
+        controlEventCallback;
     std::function<void(float value)> volumeCallback;
     OV::ZGL::SelectorControl* fader = nullptr;
     OV::ZGL::LevelMonitorControl* meters[2] = {};

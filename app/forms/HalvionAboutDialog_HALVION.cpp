@@ -34,7 +34,8 @@ std::string HalvionAboutDialog::userName() {
 void HalvionAboutDialog::customizeForm(ZGL::Form& form) {
     ZGL::LabelControl* label = nullptr;
     if (form.findControlOfType(label, displayNameLabel)) label->setText(displayName());
-    if (form.findControlOfType(label, hostKindLabel)) label->setText(UIA::getPlugInTypeName(standalonePlugInType));
+    if (form.findControlOfType(label, hostKindLabel))
+        label->setText(UIA::getPlugInTypeName(standalonePlugInType));
     if (auto* pane = dynamic_cast<ZGL::DETAIL::ScrollablePane*>(form.findControl(scrollPaneControl)))
         pane->setPartsColour(0xFFFFFFFF);
 }

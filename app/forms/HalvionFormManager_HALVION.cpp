@@ -3,8 +3,8 @@
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
 
-#include "app/common/FormatString.h"
 #include "abFramework/InterfaceBase_AB.h"
+#include "app/common/FormatString.h"
 #include "app/compact/CompactViewResources_CVX.h"
 #include "app/forms/HalvionAboutDialog_HALVION.h"
 #include "app/forms/HalvionFormManager_HALVION.h"
@@ -15,11 +15,11 @@
 #include "gp/FilePath_GP.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
-#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "synth/panels/ModulatorPopupMenu_HALVION.h"
 #include "synth/panels/SaturnPopupMenu_HALVION.h"
 #include "synth/panels/WaveTableMenu_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <cmath>
@@ -38,7 +38,8 @@ struct ViewSizeCommand {
     uint32_t command;
     int32_t percent;
 };
-constexpr ViewSizeCommand viewSizeCommands[] = {{40029, 75}, {40030, 100}, {40031, 125}, {40032, 150}, {40033, 200}};
+constexpr ViewSizeCommand viewSizeCommands[] = {
+    {40029, 75}, {40030, 100}, {40031, 125}, {40032, 150}, {40033, 200}};
 
 // The pages of the maker's site the help commands open.
 constexpr const char* documentationPage = "/en/products/omnibund/synths/halvion/downloads/";
@@ -60,8 +61,8 @@ HalvionFormManager::~HalvionFormManager() {
     browserForm.saveLayout(SND::getBrowserLayout());
     hideOverlayControl();
     clear();
-    for (ZGL::Form* form : std::initializer_list<ZGL::Form*>{&header, &mainForm, &browserForm, &attributesForm,
-                                                             &compactHeader, &compactMacro, &compactMain})
+    for (ZGL::Form* form : std::initializer_list<ZGL::Form*>{
+             &header, &mainForm, &browserForm, &attributesForm, &compactHeader, &compactMacro, &compactMain})
         form->close();
     macroPlusMaster.close();
     if (instrument != nullptr && instrument->formManager == this) instrument->formManager = nullptr;
@@ -92,8 +93,7 @@ void HalvionFormManager::setInstrument(HalvionInstrument* value) {
 }
 
 void HalvionFormManager::prepare() {
-    if (instrument != nullptr && frame != nullptr)
-        instrument->editorWindow = frame->windowAsAttached();
+    if (instrument != nullptr && frame != nullptr) instrument->editorWindow = frame->windowAsAttached();
     initForms();
 }
 
@@ -178,10 +178,10 @@ void HalvionFormManager::updateVisibleForms() {
         header.invalidateAll();
         if (wanted[4]) macroPlusMaster.invalidateAll();
     }
-    const std::pair<ZGL::Form*, bool> states[] = {
-        {&header, wanted[0]},          {&mainForm, wanted[1]},      {&browserForm, wanted[2]},
-        {&attributesForm, wanted[3]},  {&macroPlusMaster, wanted[4]}, {&compactHeader, wanted[5]},
-        {&compactMacro, wanted[5]},    {&compactMain, wanted[5]}};
+    const std::pair<ZGL::Form*, bool> states[] = {{&header, wanted[0]},          {&mainForm, wanted[1]},
+                                                  {&browserForm, wanted[2]},     {&attributesForm, wanted[3]},
+                                                  {&macroPlusMaster, wanted[4]}, {&compactHeader, wanted[5]},
+                                                  {&compactMacro, wanted[5]},    {&compactMain, wanted[5]}};
     for (const auto& [form, shown] : states) {
         if (form->shown == shown) continue;
         form->setShown(shown);
@@ -194,12 +194,15 @@ void HalvionFormManager::updateVisibleForms() {
 void HalvionFormManager::selectPage() {
     if (isCompactView()) ensureCompactPage();
     updateVisibleForms();
-    if (instrument != nullptr) instrument->markForRefresh(HalvionInstrument::refreshViewMode, originUserInterface);
+    if (instrument != nullptr)
+        instrument->markForRefresh(HalvionInstrument::refreshViewMode, originUserInterface);
 }
 
 void HalvionFormManager::ensureCompactPage() {
     if (!isCompactView() || instrument == nullptr) return;
-    auto count = [this](int32_t page) { return instrument->compactPageContentCounts[page - firstCompactPage]; };
+    auto count = [this](int32_t page) {
+        return instrument->compactPageContentCounts[page - firstCompactPage];
+    };
     const int32_t page = instrument->selectedModulationPage;
     if (page >= firstCompactPage && page <= lastCompactPage && count(page) >= 1) return;
     int32_t chosen = firstCompactPage;
@@ -356,7 +359,8 @@ bool HalvionFormManager::onControlEvent(uint32_t controlId, uint32_t eventId, ZG
     if (eventId != ZGL::ControlEvent::changed) return false;
     if (controlId == browserCloseControl && browserForm.findControl(browserCloseControl) != nullptr)
         setFormShown(&browserForm, false);
-    else if (controlId == attributesCloseControl && attributesForm.findControl(attributesCloseControl) != nullptr)
+    else if (controlId == attributesCloseControl &&
+             attributesForm.findControl(attributesCloseControl) != nullptr)
         setFormShown(&attributesForm, false);
     return false;
 }

@@ -67,7 +67,9 @@ public:
 
     void setInstrument(HalvionInstrument* value);
     void setEditor(HalvionEditor* value) { editor = value; }
-    void setViewSizeCallback(std::function<void(int32_t)> callback) { viewSizeCallback = std::move(callback); }
+    void setViewSizeCallback(std::function<void(int32_t)> callback) {
+        viewSizeCallback = std::move(callback);
+    }
     // The instrument learns the frame's window; then initForms.
     void prepare();
     // Loads, adds and opens the forms, makes the hover label and the wavetable menu; once.

@@ -146,8 +146,9 @@ void HalvionHeaderSubform::open() {
     if (ZGL::Control* logo = findControl(logoSwitch)) logo->addListener(this);
     buildFileMenu();
     buildQualityMenu();
-    for (int32_t id : {synthPageSwitch, browserPageSwitch, attributesPageSwitch, aboutSwitch, voicesField, resetSwitch,
-                       saveSwitch, saveAsSwitch, previousSwitch, nextSwitch, midiChannelButton, presetButton})
+    for (int32_t id :
+         {synthPageSwitch, browserPageSwitch, attributesPageSwitch, aboutSwitch, voicesField, resetSwitch,
+          saveSwitch, saveAsSwitch, previousSwitch, nextSwitch, midiChannelButton, presetButton})
         if (ZGL::Control* c = findControl(id)) c->addListener(this);
     // A press does not flip these: the refresh shows the page.
     for (ZGL::SwitchControl* s : {synthSwitch, browserSwitch, attributesSwitch, about, reset, save, saveAs})
@@ -208,7 +209,7 @@ void HalvionHeaderSubform::buildQualityMenu() {
         const char* text;
         const char* button;
         int32_t value;
-    } entries[] = {{"Global-Ultra", "Ultra", 5}, {"Global-High", "High", 4}, {"Global-Eco", "Eco", 3},
+    } entries[] = {{"Global-Ultra", "Ultra", 5}, {"Global-High", "High", 4},   {"Global-Eco", "Eco", 3},
                    {nullptr, nullptr, -1},       {"Preset-Ultra", "Ultra", 2}, {"Preset-High", "High", 1},
                    {"Preset-Eco", "Eco", 0}};
     for (const auto& e : entries)
@@ -247,10 +248,11 @@ void HalvionHeaderSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
     HalvionAudio* engine = instrument->engine.get();
     if ((flags & 0x8) && engine != nullptr) {
-        if (midiChannel != nullptr) midiChannel->setSelectedValue(instrument->controllerMap->midiChannel() + 1);
+        if (midiChannel != nullptr)
+            midiChannel->setSelectedValue(instrument->controllerMap->midiChannel() + 1);
         if (voices != nullptr && voices->editState == ZGL::ValueEditControl::Idle)
-            voices->setValue(ZGL::Value(engine->voiceSettings().maxVoices, ZGL::Value::IntType), false, 0, nullptr,
-                             true);
+            voices->setValue(ZGL::Value(engine->voiceSettings().maxVoices, ZGL::Value::IntType), false, 0,
+                             nullptr, true);
         if (quality != nullptr) {
             const int32_t global = engine->globalQuality();
             const int32_t q = global == 3 ? engine->soundQualityMode : global + 3;
@@ -328,7 +330,8 @@ void HalvionHeaderSubform::updateScanIndicator() {
         const UIA::Picture* picture = scan->picture();
         const int64_t frames = picture != nullptr ? picture->frames() : 1;
         const int64_t ms = elapsed / 1'000'000;
-        scan->setFrame(static_cast<uint32_t>(frames * (ms - (elapsed / 1'500'000'000) * scanCycleMs) / scanCycleMs));
+        scan->setFrame(
+            static_cast<uint32_t>(frames * (ms - (elapsed / 1'500'000'000) * scanCycleMs) / scanCycleMs));
     } else if (scanRunning) {
         scanRunning = false;
         scan->setVisible(false);
@@ -349,7 +352,8 @@ void HalvionHeaderSubform::fillPresetMenu() {
     } else if (list.getListMode() == SND::BrowserListControl::programList) {
         for (int32_t i = 0; i < 128; ++i) {
             std::string name;
-            if (instrument->programListEntryName(i, name) && !name.empty()) menu.addItemString(name, nullptr, i);
+            if (instrument->programListEntryName(i, name) && !name.empty())
+                menu.addItemString(name, nullptr, i);
         }
     }
 }
@@ -410,7 +414,8 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
     if (eventId == ZGL::ControlEvent::editEnded && id == voicesField && voices != nullptr) {
         const int32_t n = voices->value.toInt();
         const float normalised = static_cast<float>(n - 1) / 64.0f;
-        instrument->setParameter(static_cast<uint32_t>(maximumVoicesParameter), normalised, originUserInterface);
+        instrument->setParameter(static_cast<uint32_t>(maximumVoicesParameter), normalised,
+                                 originUserInterface);
         instrument->notifyParameterChanged(static_cast<uint32_t>(maximumVoicesParameter), normalised,
                                            originUserInterface);
         return true;
@@ -419,7 +424,8 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
     HalvionAudio* engine = instrument->engine.get();
     switch (id) {
     case midiChannelButton:
-        if (midiChannel != nullptr) instrument->controllerMap->setMidiChannel(static_cast<int32_t>(midiChannel->value) - 1);
+        if (midiChannel != nullptr)
+            instrument->controllerMap->setMidiChannel(static_cast<int32_t>(midiChannel->value) - 1);
         break;
     case qualityButton: {
         const int64_t v = chosenValue(data);

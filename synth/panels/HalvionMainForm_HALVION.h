@@ -1,5 +1,5 @@
-// The synthesizer's main form: the sound's modules, shown on the synthesizer page. A top-level form of the editor's form manager; its controls
-// come with the panels that fill it. Main thread.
+// The synthesizer's main form: the sound's modules, shown on the synthesizer page. A top-level form of the
+// editor's form manager; its controls come with the panels that fill it. Main thread.
 #pragma once
 
 #include "synth/panels/FormBase_HALVION.h"

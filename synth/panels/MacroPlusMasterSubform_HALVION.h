@@ -1,5 +1,5 @@
-// The macro knobs and the master section, shown beside the browser and the attributes form. A top-level form of the editor's form manager; its controls
-// come with the panels that fill it. Main thread.
+// The macro knobs and the master section, shown beside the browser and the attributes form. A top-level form
+// of the editor's form manager; its controls come with the panels that fill it. Main thread.
 #pragma once
 
 #include "synth/panels/FormBase_HALVION.h"

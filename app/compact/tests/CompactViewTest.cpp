@@ -76,8 +76,10 @@ TEST_F(CompactView, TheSetsTablesHoldItsFourPictures) {
         uint32_t frames;
         int32_t width, height;
     };
-    const Case cases[] = {
-        {20006, false, 1, 633, 37}, {20007, true, 45, 133, 8}, {20008, true, 1, 8, 8}, {20010, true, 123, 139, 23}};
+    const Case cases[] = {{20006, false, 1, 633, 37},
+                          {20007, true, 45, 133, 8},
+                          {20008, true, 1, 8, 8},
+                          {20010, true, 123, 139, 23}};
     for (const Case& c : cases) {
         const OV::UIA::Picture* p = resources.pictureManager()->acquire(c.id, 0);
         ASSERT_NE(p, nullptr) << c.id;
@@ -101,7 +103,7 @@ TEST_F(CompactView, BothFormsReadBackAsTabled) {
         uint32_t layer;
     };
     const Row rows[] = {
-        {&toolBar, 1, "switch.dll", {6, 5, 176, 32}, 3},  {&toolBar, 2, "SubForm", {475, 8, 625, 32}, 3},
+        {&toolBar, 1, "switch.dll", {6, 5, 176, 32}, 3}, {&toolBar, 2, "SubForm", {475, 8, 625, 32}, 3},
         {volume, 2, "LevelMonitor", {5, 3, 138, 11}, 3}, {volume, 4, "LevelMonitor", {5, 10, 138, 18}, 3},
         {volume, 3, "Label", {139, 3, 147, 11}, 6},      {volume, 5, "Label", {139, 10, 147, 18}, 6},
         {volume, 6, "Selector", {2, 0, 141, 23}, 6},
@@ -158,9 +160,16 @@ TEST_F(CompactView, LevelsPickTheMeterFrameAndTheClipLamp) {
     };
     // frame = (dB + 80) / 80 * 45 - 0.5, truncated and limited to 0..44; the lamp above -0.2 dB.
     const Case cases[] = {
-        {1.0f, 44, true},       {2.0f, 44, true},   {0.977f, 44, false}, {0.1f, 33, false}, // -20 dB: 33.25
-        {0.0001f, 0, false},    {0.0f, 0, false},   {-1.0f, 0, false},   {nan, 0, false},
-        {std::numeric_limits<float>::infinity(), 44, true}, {1e-30f, 0, false},
+        {1.0f, 44, true},
+        {2.0f, 44, true},
+        {0.977f, 44, false},
+        {0.1f, 33, false}, // -20 dB: 33.25
+        {0.0001f, 0, false},
+        {0.0f, 0, false},
+        {-1.0f, 0, false},
+        {nan, 0, false},
+        {std::numeric_limits<float>::infinity(), 44, true},
+        {1e-30f, 0, false},
     };
     for (const Case& c : cases) {
         volume->clipHold[0] = volume->clipHold[1] = 0;

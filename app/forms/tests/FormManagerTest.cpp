@@ -142,9 +142,9 @@ TEST_F(FormManager, CommandsDispatch) {
         int32_t answer;
         int32_t size; // the view size asked for, 0 for none
     };
-    const Case cases[] = {{40029, 0, 75},  {40030, 0, 100}, {40031, 0, 125}, {40032, 0, 150}, {40033, 0, 200},
-                          {40022, 0, 0},   {40028, 0, 0},   {12345, 0, 0},   {40025, 1, 0},   {40027, 1, 0},
-                          {40011, 1, 0},   {40020, 1, 0},   {40006, 1, 0}};
+    const Case cases[] = {{40029, 0, 75}, {40030, 0, 100}, {40031, 0, 125}, {40032, 0, 150}, {40033, 0, 200},
+                          {40022, 0, 0},  {40028, 0, 0},   {12345, 0, 0},   {40025, 1, 0},   {40027, 1, 0},
+                          {40011, 1, 0},  {40020, 1, 0},   {40006, 1, 0}};
     // Without a callback nothing happens.
     EXPECT_EQ(manager->onCommand(40031), 0);
     manager->setViewSizeCallback([&](int32_t percent) { sizes.push_back(percent); });

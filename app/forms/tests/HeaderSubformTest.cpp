@@ -41,8 +41,8 @@ TEST_F(Header, ThePresetButtonShowsTheSoundsNameShortenedToFit) {
     ASSERT_NE(header.preset, nullptr);
     ZGL::Font* font = header.preset->textFont();
     ASSERT_NE(font, nullptr);
-    const int32_t room = (header.preset->rect.right - header.preset->rect.left) - header.preset->leftTextMargin() -
-                         header.preset->rightTextMargin();
+    const int32_t room = (header.preset->rect.right - header.preset->rect.left) -
+                         header.preset->leftTextMargin() - header.preset->rightTextMargin();
     struct Case {
         std::string name, shown;
     };
@@ -68,7 +68,9 @@ TEST_F(Header, ThePresetButtonShowsTheSoundsNameShortenedToFit) {
 TEST_F(Header, ElideTextCutsWholeCodePointsAndRepairsMalformedText) {
     ZGL::Font* font = resources.fontManager()->acquire(12, 0);
     ASSERT_NE(font, nullptr);
-    auto width = [&](const std::string& s) { return font->textWidth(s.c_str(), static_cast<int32_t>(s.size())); };
+    auto width = [&](const std::string& s) {
+        return font->textWidth(s.c_str(), static_cast<int32_t>(s.size()));
+    };
     const std::string text = "ÄÖÜäöüßéèêëïî";
     const int32_t dots = width("...");
     EXPECT_EQ(elideText(*font, text, width(text)), text) << "fits exactly";
@@ -114,7 +116,9 @@ TEST_F(Header, QualityEntriesSetTheGlobalAndTheSoundsMode) {
         int32_t global, sound;
     };
     engine.setSoundQualityMode(2);
-    const Case cases[] = {{1, "Preset-High", 3, 1}, {3, "Global-Eco", 0, 1}, {5, "Global-Ultra", 2, 1},
+    const Case cases[] = {{1, "Preset-High", 3, 1},
+                          {3, "Global-Eco", 0, 1},
+                          {5, "Global-Ultra", 2, 1},
                           {0, "Preset-Eco", 3, 0}};
     for (const Case& c : cases) {
         Choice choice(header.quality->menu(), c.value);
@@ -161,7 +165,7 @@ TEST_F(Header, TheLoadLabelKeepsOverWhileTheLoadStaysNearTheLastNumber) {
         float load;
         const char* shown;
     };
-    const Step steps[] = {{50.0f, " 50%"}, {51.0f, " 50%"}, {100.0f, "Over"}, {51.5f, "Over"},
+    const Step steps[] = {{50.0f, " 50%"}, {51.0f, " 50%"},  {100.0f, "Over"}, {51.5f, "Over"},
                           {48.0f, " 48%"}, {150.0f, "Over"}, {7.0f, "  7%"}};
     for (const Step& s : steps) {
         parameterHost.processingLoad = s.load;
@@ -263,10 +267,16 @@ TEST_F(Header, ARescanOverSixSecondsSwitchesTheIndicatorOnceAfterStartUp) {
     };
     // 64 frames a pass of 1.5 s.
     const Step steps[] = {
-        {1000 * ms, true, true, 88, 0},  {1750 * ms, true, true, 88, 32}, {7000 * ms, true, true, 88, 0},
-        {7001 * ms, true, true, 116, 0}, {7376 * ms, true, true, 116, 16}, {8000 * ms, false, false, 116, 16},
+        {1000 * ms, true, true, 88, 0},
+        {1750 * ms, true, true, 88, 32},
+        {7000 * ms, true, true, 88, 0},
+        {7001 * ms, true, true, 116, 0},
+        {7376 * ms, true, true, 116, 16},
+        {8000 * ms, false, false, 116, 16},
         // The second long rescan keeps the usual picture.
-        {10000 * ms, true, true, 88, 0},  {18000 * ms, true, true, 88, 21}, {19000 * ms, false, false, 88, 21},
+        {10000 * ms, true, true, 88, 0},
+        {18000 * ms, true, true, 88, 21},
+        {19000 * ms, false, false, 88, 21},
     };
     for (const Step& s : steps) {
         ScanHeader::now = s.at;

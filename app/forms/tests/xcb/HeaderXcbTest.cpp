@@ -178,7 +178,8 @@ TEST_F(FormsXcb, TheFileButtonShowsItsMenuAndOptionsReachesTheApplication) {
             if (opened) {
                 // The entry's middle, in the header's coordinates as the open menu keeps them.
                 const int32_t options = menu.indexOfValue(30001);
-                const int32_t y = menu.contentRect.top + menu.heightAbove(options) + menu.entryHeight(options) / 2;
+                const int32_t y =
+                    menu.contentRect.top + menu.heightAbove(options) + menu.entryHeight(options) / 2;
                 clickScreen(onScreen(dialog, {menu.contentRect.left + 12, y}));
             }
             processUntil([&] { return !app->commands.empty(); }, 3000);
@@ -188,12 +189,26 @@ TEST_F(FormsXcb, TheFileButtonShowsItsMenuAndOptionsReachesTheApplication) {
         dialog.runModal(record);
         EXPECT_TRUE(opened);
         const QByteArray base = qgetenv("OV_TEST_TMP");
-        const QString shots = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/app-forms";
+        const QString shots =
+            (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/app-forms";
         QDir().mkpath(shots);
         if (!shot.isNull()) shot.save(shots + "/file-menu.png");
-        const std::vector<std::string> expected = {
-            "New Sound", "Open Sound...", "Recent Files", "-", "Save", "Save As...", "-", "Import VSD Sound...",
-            "-", "Options...", "Audio and MIDI Settings...", "View Size...", "-", "Help", "-", "Exit"};
+        const std::vector<std::string> expected = {"New Sound",
+                                                   "Open Sound...",
+                                                   "Recent Files",
+                                                   "-",
+                                                   "Save",
+                                                   "Save As...",
+                                                   "-",
+                                                   "Import VSD Sound...",
+                                                   "-",
+                                                   "Options...",
+                                                   "Audio and MIDI Settings...",
+                                                   "View Size...",
+                                                   "-",
+                                                   "Help",
+                                                   "-",
+                                                   "Exit"};
         EXPECT_EQ(shown, expected);
         EXPECT_EQ(app->commands, std::vector<int32_t>{30001});
     }
