@@ -3,6 +3,8 @@
 #include "FormsFixture.h"
 
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
+#include "synth/panels/HalvionEditor_HALVION.h"
+#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
@@ -215,6 +217,29 @@ TEST_F(FormManager, TheHoverLabelFollowsTheDraggedSourceAndShowsTheHoverValue) {
     manager->hoverValue = -1.0f;
     move(40, 30);
     EXPECT_FALSE(manager->hoverLabelShown);
+}
+
+TEST_F(FormManager, TheEditorMakesItsManagerThroughTheInstalledMaker) {
+    installFormManagerMaker(&resources);
+    {
+        HalvionEditor editor(instrument.get());
+        auto* made = dynamic_cast<HalvionFormManager*>(&editor.formManager());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->instrument, instrument.get());
+        EXPECT_EQ(made->editor, &editor);
+        EXPECT_EQ(instrument->formManager, made);
+        EXPECT_EQ(editor.hybridItem()->resourceManager, &resources);
+        EXPECT_TRUE(made->formsInitialised);
+        EXPECT_TRUE(made->header.isOpen);
+        EXPECT_TRUE(made->header.shown);
+        // The view-size commands reach the editor, and the header reads its size back.
+        EXPECT_EQ(made->onCommand(40032), 0);
+        EXPECT_EQ(editor.viewSize(), 150);
+        EXPECT_EQ(made->currentViewSize(), 150);
+    }
+    HalvionEditor::setFormManagerMaker({});
+    HalvionEditor plain(instrument.get());
+    EXPECT_EQ(dynamic_cast<HalvionFormManager*>(&plain.formManager()), nullptr);
 }
 
 } // namespace
