@@ -242,6 +242,45 @@ TEST_F(Header, TheFileMenuHoldsItsEntriesInOrder) {
     EXPECT_EQ(menu.item(11)->subMenu->selectedIndex, 2) << "125 % without an editor";
 }
 
+TEST_F(Header, TheRecentFilesAndPresetMenusAreFilledWhenTheyOpen) {
+    HalvionHeaderSubform& header = manager->header;
+    instrument->setRecentFilesEnabled(true);
+    instrument->clearRecentFiles();
+    instrument->addRecentFile("/sounds/Bass Line.ohsv");
+    instrument->addRecentFile("/sounds/Glass Pad.ohsv");
+    ZGL::ControlEventData opening;
+    header.onControlEvent(HalvionHeaderSubform::fileButton, 100101, &opening);
+    const ZGL::PopupMenu* recent = header.file->menu().item(header.recentFilesIndex)->subMenu.get();
+    ASSERT_NE(recent, nullptr);
+    std::vector<std::pair<std::string, int64_t>> entries;
+    for (int32_t i = 0; i < recent->itemCount(); ++i)
+        entries.emplace_back(recent->item(i)->separator ? "-" : recent->item(i)->text, recent->item(i)->value);
+    std::filesystem::path first, second;
+    ASSERT_TRUE(instrument->getRecentFile(0, first));
+    ASSERT_TRUE(instrument->getRecentFile(1, second));
+    const std::vector<std::pair<std::string, int64_t>> expected = {
+        {first.stem().string(), 40011}, {second.stem().string(), 40012}, {"-", -1}, {"Clear Menu", 40023}};
+    EXPECT_EQ(entries, expected);
+    // Clear Menu empties the list; the next opening shows "<none>".
+    EXPECT_EQ(manager->onCommand(40023), 1);
+    header.onControlEvent(HalvionHeaderSubform::fileButton, 100101, &opening);
+    ASSERT_EQ(recent->itemCount(), 1);
+    EXPECT_EQ(recent->item(0)->text, "<none>");
+
+    instrument->setText("doc_name", "Current Sound");
+    manager->browserForm.list.rows = {"/sounds/One.ohsv", "/sounds/Two.ohsv"};
+    header.onControlEvent(HalvionHeaderSubform::presetButton, 100101, &opening);
+    const ZGL::PopupMenu& presets = header.preset->menu();
+    ASSERT_EQ(presets.itemCount(), 4);
+    EXPECT_EQ(presets.item(0)->text, "Current Sound");
+    EXPECT_EQ(presets.item(0)->value, -1);
+    EXPECT_TRUE(presets.item(1)->separator);
+    EXPECT_EQ(presets.item(2)->text, "One");
+    EXPECT_EQ(presets.item(2)->value, 0);
+    EXPECT_EQ(presets.item(3)->text, "Two");
+    EXPECT_EQ(presets.item(3)->value, 1);
+}
+
 class ScanHeader : public HalvionHeaderSubform {
 public:
     bool databaseRescanning() const override { return rescanning; }
