@@ -219,7 +219,7 @@ void HalvionFormManager::onTimerTick(UIA::EventData* data) {
         if (frame != nullptr) {
             auto* window = dynamic_cast<UIA::Window*>(frame->windowAsAttached());
             if (window != nullptr && !window->isVisible()) {
-                const int64_t now = GP::monotonicNanoseconds();
+                const int64_t now = clock != nullptr ? clock() : GP::monotonicNanoseconds();
                 if (firstHiddenWindowTime == 0)
                     firstHiddenWindowTime = now;
                 else if (now - firstHiddenWindowTime > hiddenWindowRescueNs)

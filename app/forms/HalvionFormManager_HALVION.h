@@ -121,6 +121,8 @@ public:
     std::function<void(int32_t)> viewSizeCallback;
     // The flags the forms were handed at the last tick.
     uint32_t lastFormFlags = 0;
+    // The monotonic clock of the hidden-window rescue, in nanoseconds.
+    int64_t (*clock)() = nullptr;
 
 private:
     void runEngineWatchdog();

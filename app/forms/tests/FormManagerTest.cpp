@@ -2,10 +2,11 @@
 // and leaves in the instrument, the engine watchdog, the command dispatcher and the hover label.
 #include "FormsFixture.h"
 
+#include "framework/Window_UIA.h"
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
-#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <QDesktopServices>
@@ -217,6 +218,45 @@ TEST_F(FormManager, TheHoverLabelFollowsTheDraggedSourceAndShowsTheHoverValue) {
     manager->hoverValue = -1.0f;
     move(40, 30);
     EXPECT_FALSE(manager->hoverLabelShown);
+}
+
+// A window that is never made visible, counting the requests to show it.
+class HiddenWindow : public UIA::Window {
+public:
+    bool onEvent(uint32_t id, UIA::EventData* data) override {
+        if (id == UIA::EventId::aboutToShow) ++shows;
+        return UIA::Window::onEvent(id, data);
+    }
+    int32_t shows = 0;
+};
+
+class FrameOnWindow : public ZGL::TESTS::TestFrame {
+public:
+    using TestFrame::TestFrame;
+    UIA::WindowBase* window() override { return &hidden; }
+    HiddenWindow hidden;
+};
+
+int64_t testNow = 0;
+
+TEST_F(FormManager, AWindowStillHiddenFiveSecondsAfterTheFirstHiddenTickIsShown) {
+    frame.reset();
+    FrameOnWindow onWindow(manager.get());
+    onWindow.resourceManager = &resources;
+    manager->clock = [] { return testNow; };
+    constexpr int64_t s = 1'000'000'000;
+    struct Step {
+        int64_t at;
+        int32_t shows;
+    };
+    const Step steps[] = {{10 * s, 0}, {12 * s, 0}, {15 * s, 0}, {15 * s + 1, 1}, {16 * s, 2}};
+    for (const Step& step : steps) {
+        testNow = step.at;
+        tickForms();
+        EXPECT_EQ(onWindow.hidden.shows, step.shows) << step.at;
+    }
+    EXPECT_EQ(manager->firstHiddenWindowTime, 10 * s) << "never cleared";
+    manager->frame = nullptr;
 }
 
 TEST_F(FormManager, TheEditorMakesItsManagerThroughTheInstalledMaker) {

@@ -254,7 +254,8 @@ TEST_F(Header, TheRecentFilesAndPresetMenusAreFilledWhenTheyOpen) {
     ASSERT_NE(recent, nullptr);
     std::vector<std::pair<std::string, int64_t>> entries;
     for (int32_t i = 0; i < recent->itemCount(); ++i)
-        entries.emplace_back(recent->item(i)->separator ? "-" : recent->item(i)->text, recent->item(i)->value);
+        entries.emplace_back(recent->item(i)->separator ? "-" : recent->item(i)->text,
+                             recent->item(i)->value);
     std::filesystem::path first, second;
     ASSERT_TRUE(instrument->getRecentFile(0, first));
     ASSERT_TRUE(instrument->getRecentFile(1, second));
