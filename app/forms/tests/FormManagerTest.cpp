@@ -2,10 +2,12 @@
 // and leaves in the instrument, the engine watchdog, the command dispatcher and the hover label.
 #include "FormsFixture.h"
 
+#include "app/compact/MasterVolumeForm_CVX.h"
 #include "framework/Window_UIA.h"
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
@@ -218,6 +220,20 @@ TEST_F(FormManager, TheHoverLabelFollowsTheDraggedSourceAndShowsTheHoverValue) {
     manager->hoverValue = -1.0f;
     move(40, 30);
     EXPECT_FALSE(manager->hoverLabelShown);
+}
+
+TEST_F(FormManager, TheCompactToolBarFollowsAndSetsTheMasterVolume) {
+    CVXHeaderSubform& bar = manager->compactHeader;
+    CVX::MasterVolumeForm* volume = bar.masterVolumeForm();
+    ASSERT_NE(volume, nullptr) << "the tool bar's sub-form shows the master volume strip";
+    ASSERT_NE(volume->fader, nullptr);
+    EXPECT_EQ(volume->fader->maximum, 100.0f);
+    EXPECT_EQ(volume->fader->resetGesture, ZGL::SelectorControl::DoubleClickToDefault);
+    instrument->setParameterFromEditor(CVXHeaderSubform::masterVolumeParameter, 0.25f);
+    bar.refresh(0x1);
+    EXPECT_FLOAT_EQ(volume->fader->value(), 25.0f);
+    volume->fader->changeValue(80.0f, 0, nullptr);
+    EXPECT_FLOAT_EQ(instrument->parameterValue(CVXHeaderSubform::masterVolumeParameter), 0.8f);
 }
 
 // A window that is never made visible, counting the requests to show it.

@@ -219,8 +219,12 @@ TEST_F(FormsXcb, TheAboutDialogShowsTheDisplayNameAndClosesOnItsSwitch) {
     ZGL::ResourceManager resources;
     ASSERT_TRUE(resources.open(HalvionAboutDialog::formId, HalvionAboutDialog::formId));
     {
+        ASSERT_TRUE(GP::Registry::writeString("UserName", "Ada Lovelace", 0));
         AboutUnderTest dialog;
         dialog.setUp(&resources);
+        ZGL::LabelControl* user = nullptr;
+        ASSERT_TRUE(dialog.aboutForm.findControlOfType(user, HalvionAboutDialog::userNameLabel));
+        EXPECT_EQ(user->item.text, "Ada Lovelace");
         ZGL::LabelControl* name = nullptr;
         ASSERT_TRUE(dialog.aboutForm.findControlOfType(name, HalvionAboutDialog::displayNameLabel));
         EXPECT_EQ(name->item.text, "Halvion - Orvalis");
