@@ -232,10 +232,11 @@ ZGL::PopupMenu* HalvionHeaderSubform::viewSizeMenu() {
 }
 
 void HalvionHeaderSubform::close() {
-    if (ZGL::PopupMenu* recent = recentFilesMenu()) {
-        if (ZGL::PopupMenu::hovered == recent) ZGL::PopupMenu::hovered = nullptr;
-        file->menu().item(recentFilesIndex)->subMenu.reset();
-    }
+    // The wheel's menu must not outlive the submenus it may point at.
+    if (ZGL::PopupMenu::hovered != nullptr &&
+        (ZGL::PopupMenu::hovered == recentFilesMenu() || ZGL::PopupMenu::hovered == viewSizeMenu()))
+        ZGL::PopupMenu::hovered = nullptr;
+    if (recentFilesMenu() != nullptr) file->menu().item(recentFilesIndex)->subMenu.reset();
     FormBase::close();
 }
 
