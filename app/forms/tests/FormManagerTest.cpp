@@ -236,6 +236,31 @@ TEST_F(FormManager, TheCompactToolBarFollowsAndSetsTheMasterVolume) {
     EXPECT_FLOAT_EQ(instrument->parameterValue(CVXHeaderSubform::masterVolumeParameter), 0.8f);
 }
 
+TEST_F(FormManager, TheCloseControlsOfTheBrowserAndTheAttributesHideTheirForm) {
+    struct Case {
+        int32_t page;
+        ZGL::Form* form;
+        int32_t control;
+    };
+    const Case cases[] = {{1, &manager->browserForm, 35}, {2, &manager->attributesForm, 37}};
+    for (const Case& c : cases) {
+        auto* close = new ZGL::GenericControl;
+        close->id = c.control;
+        c.form->addControl(close);
+        instrument->editorPage = c.page;
+        manager->updateVisibleForms();
+        ASSERT_TRUE(c.form->shown);
+        ZGL::ControlEventData note;
+        EXPECT_FALSE(
+            manager->onControlEvent(static_cast<uint32_t>(c.control), ZGL::ControlEvent::changed, &note))
+            << "reported as not handled";
+        EXPECT_FALSE(c.form->shown) << c.control;
+        EXPECT_TRUE(manager->header.shown);
+        instrument->editorPage = 0;
+        manager->updateVisibleForms();
+    }
+}
+
 // A window that is never made visible, counting the requests to show it.
 class HiddenWindow : public UIA::Window {
 public:
