@@ -155,6 +155,7 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     // Only labels that fit at the full label size: a shrunken word would not be readable.
     const bool fits = !label.empty() && double(label.size()) * 0.7 * size <= e.width - 6;
     if (drawHeaderGlyph(p, e, on)) {
+        // The glyph is the label.
     } else if (label == "PULLDOWN") {
         // A menu button: a small downward triangle at the right.
         const double x = std::floor(e.width - 11.0), y = std::floor(e.height / 2.0 - 1);
