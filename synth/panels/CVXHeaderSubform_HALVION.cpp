@@ -1,6 +1,7 @@
 // The synthesizer's compact tool bar.
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/modules/Relaxed_DSP.h"
 
 #include "app/compact/MasterVolumeForm_CVX.h"
 #include "synth/panels/CVXHeaderSubform_HALVION.h"
@@ -27,8 +28,10 @@ void CVXHeaderSubform::refresh(uint32_t flags) {
     if (volume == nullptr || instrument == nullptr) return;
     if (volume->fader != nullptr)
         volume->fader->setValue(instrument->parameterValue(masterVolumeParameter) * 100.0f);
+    // The audio thread's slow tick writes the peaks: each read as it stands.
     const PeakMeterChannel* peaks = instrument->engine->peakMeter;
-    volume->setLevels(peaks[0].displayedPeak, peaks[1].displayedPeak);
+    volume->setLevels(OV::DSP::relaxedLoad(peaks[0].displayedPeak),
+                      OV::DSP::relaxedLoad(peaks[1].displayedPeak));
 }
 
 } // namespace OV::HALVION
