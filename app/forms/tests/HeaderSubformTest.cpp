@@ -282,6 +282,48 @@ TEST_F(Header, TheRecentFilesAndPresetMenusAreFilledWhenTheyOpen) {
     EXPECT_EQ(presets.item(3)->value, 1);
 }
 
+TEST_F(Header, NextPreviousThePresetMenuAndRecentFilesOpenSounds) {
+    // Three sounds saved under their names, listed by the browser in this order.
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        files.push_back(userSounds / (std::string(name) + ".ohsv"));
+        OV::SND::TESTS::Dialogs::answers = {files.back().string()};
+        instrument->saveSoundAs();
+        ASSERT_TRUE(std::filesystem::exists(files.back())) << name;
+    }
+    HalvionHeaderSubform& header = manager->header;
+    manager->browserForm.list.rows = files;
+    ZGL::ControlEventData click;
+    struct Step {
+        int32_t control;
+        const char* name;
+    };
+    // Next from no row starts at the first; both wrap at the ends.
+    const Step steps[] = {
+        {HalvionHeaderSubform::nextSwitch, "Alpha"},     {HalvionHeaderSubform::nextSwitch, "Beta"},
+        {HalvionHeaderSubform::nextSwitch, "Gamma"},     {HalvionHeaderSubform::nextSwitch, "Alpha"},
+        {HalvionHeaderSubform::previousSwitch, "Gamma"}, {HalvionHeaderSubform::previousSwitch, "Beta"}};
+    for (const Step& st : steps) {
+        header.onControlEvent(static_cast<uint32_t>(st.control), ZGL::ControlEvent::changed, &click);
+        EXPECT_EQ(instrument->documentName(), st.name);
+    }
+
+    // The preset menu's row 0 opens the first file.
+    header.fillPresetMenu();
+    Choice first(header.preset->menu(), 0);
+    header.onControlEvent(HalvionHeaderSubform::presetButton, ZGL::ControlEvent::changed, &first.note);
+    EXPECT_EQ(instrument->documentName(), "Alpha");
+
+    // A recent file opens through its command; an empty slot does nothing.
+    instrument->setRecentFilesEnabled(true);
+    instrument->clearRecentFiles();
+    instrument->addRecentFile(files[2]);
+    EXPECT_EQ(manager->onCommand(40011), 1);
+    EXPECT_EQ(instrument->documentName(), "Gamma");
+    EXPECT_EQ(manager->onCommand(40015), 1);
+    EXPECT_EQ(instrument->documentName(), "Gamma");
+}
+
 class ScanHeader : public HalvionHeaderSubform {
 public:
     bool databaseRescanning() const override { return rescanning; }
