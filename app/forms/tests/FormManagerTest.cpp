@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -74,6 +75,44 @@ TEST_F(FormManager, EachPageAndTheCompactViewShowTheirForms) {
     instrument->editorPage = 7;
     manager->updateVisibleForms();
     EXPECT_TRUE(manager->browserForm.shown);
+}
+
+TEST_F(FormManager, TheCompactViewKeepsToAPageWithContent) {
+    struct Case {
+        int32_t page;
+        std::vector<int32_t> filled; // pages with content
+        int32_t kept;
+    };
+    const Case cases[] = {{9, {9}, 9}, {9, {11, 12}, 11}, {9, {}, 6}, {13, {6, 13}, 13}, {4, {7}, 7}};
+    manager->viewMode = HalvionFormManager::compactView;
+    for (const Case& c : cases) {
+        std::fill(std::begin(instrument->compactPageContentCounts),
+                  std::end(instrument->compactPageContentCounts), 0);
+        for (int32_t p : c.filled)
+            instrument->compactPageContentCounts[p - 6] = 2;
+        instrument->selectedModulationPage = c.page;
+        manager->selectPage();
+        EXPECT_EQ(instrument->selectedModulationPage, c.kept) << c.page;
+        EXPECT_TRUE(manager->compactHeader.shown);
+    }
+    // In the normal view the page is left alone.
+    manager->viewMode = HalvionFormManager::normalView;
+    instrument->selectedModulationPage = 9;
+    manager->ensureCompactPage();
+    EXPECT_EQ(instrument->selectedModulationPage, 9);
+}
+
+TEST_F(FormManager, TheBrowserSearchIsFocusedOnlyWhileTheBrowserShows) {
+    manager->focusBrowserSearch();
+    EXPECT_FALSE(manager->browserForm.isSearchBeingEdited());
+    instrument->editorPage = 1;
+    manager->updateVisibleForms();
+    manager->focusBrowserSearch();
+    EXPECT_EQ(manager->browserForm.getBrowseMode(), 1);
+    EXPECT_TRUE(manager->browserForm.isSearchBeingEdited());
+    manager->resetBrowserSearch();
+    EXPECT_FALSE(manager->browserForm.isSearchBeingEdited());
+    EXPECT_EQ(manager->browserForm.getBrowseMode(), 0);
 }
 
 TEST_F(FormManager, ATickHandsTheFormsTheFlagsAndLeavesTheTopFourBits) {
