@@ -5,6 +5,7 @@
 #include "app/compact/MasterVolumeForm_CVX.h"
 #include "framework/EventTarget_UIA.h"
 #include "gp/EmbeddedResource_GP.h"
+#include "gp/MemoryStream_GP.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 namespace CVX {
@@ -149,6 +151,24 @@ TEST_F(CompactView, BothFormsReadBackAsTabled) {
     EXPECT_EQ(f.endMargin, 8u);
     EXPECT_FLOAT_EQ(f.fineFactor, 0.2f);
     EXPECT_EQ(f.resetGesture, OV::ZGL::SelectorControl::DoubleClickToZero);
+}
+
+TEST_F(CompactView, BothFormsWriteBackTheirCompiledBytes) {
+    // The form compiler's layout of every record (the sub-form's among them) against the controls' own
+    // writers.
+    for (const int32_t id : {MasterVolumeForm::formId, MainToolBarForm::formId}) {
+        OV::ZGL::Form form;
+        form.setResourceManager(&resources);
+        ASSERT_TRUE(form.loadFromResource(id)) << id;
+        OV::GP::MemoryStream out;
+        out.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 0, 256);
+        ASSERT_TRUE(form.writeToResource(out)) << id;
+        const OV::GP::EmbeddedResource r = OV::GP::findResourceById(OV::GP::internName("FRM"), id);
+        EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(out.memoryStorage.data()),
+                                   static_cast<size_t>(out.memoryStorage.getPosition())),
+                  std::string_view(reinterpret_cast<const char*>(r.data), r.size))
+            << id;
+    }
 }
 
 TEST_F(CompactView, LevelsPickTheMeterFrameAndTheClipLamp) {
