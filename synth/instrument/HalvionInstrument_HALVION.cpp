@@ -279,6 +279,12 @@ void HalvionInstrument::setSelectedModulationPage(int32_t page) {
     uiRefreshFlags |= refreshEditorPage;
 }
 
+void HalvionInstrument::setEditorPage(int32_t page) {
+    if (page == editorPage) return;
+    editorPage = page;
+    uiRefreshFlags |= refreshViewMode;
+}
+
 void HalvionInstrument::setEditorToggle(bool on) {
     const uint8_t v = on ? 1 : 0;
     if (v == editorToggle) return;

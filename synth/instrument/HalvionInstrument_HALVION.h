@@ -23,7 +23,13 @@
 #include <string>
 #include <vector>
 
+namespace OV::UIA {
+class WindowBase;
+}
+
 namespace OV::HALVION {
+
+class HalvionFormManager;
 
 class HalvionInstrument : public OV::SND::Instrument, public InstrumentServices {
 public:
@@ -187,6 +193,8 @@ public:
     void setViewMode(int32_t mode);
     void setSelectedModulationPage(int32_t page);
     void setEditorToggle(bool on);
+    // 0 synthesizer, 1 browser, 2 attributes; a change raises refresh bit 0x4000 (the shown forms).
+    void setEditorPage(int32_t page);
 
     // Static tables ---------------------------------------------------------------------------------
 
@@ -221,6 +229,12 @@ public:
     bool useDefaultAuthorForNew = true;
     bool useDefaultAuthorForSaveAs = true;
     void* editorHost = nullptr;
+    int32_t editorPage = 0;
+    // What each page of the compact view (6-13) holds; the compact view keeps to a page with content.
+    int32_t compactPageContentCounts[8] = {};
+    // The editor's form manager and its frame's window: not owned, set by the form manager.
+    HalvionFormManager* formManager = nullptr;
+    OV::UIA::WindowBase* editorWindow = nullptr;
     int32_t stateApplyDepth = 0;
 
     // The last 'prst' chunk read, until it is applied.

@@ -14,15 +14,28 @@ namespace OV::HALVION {
 namespace {
 // Compiled into the framework.
 const char* const rootQml = "qrc:///Halvion/qml/Main.qml";
+
+HalvionEditor::FormManagerMaker& formManagerMaker() {
+    static HalvionEditor::FormManagerMaker maker;
+    return maker;
+}
+
 } // namespace
 
-HalvionEditor::HalvionEditor(AB::IInstrument* instrument)
-    : EditorQt(instrument), instrument_(instrument), forms_(std::make_unique<ZGL::FormManager>()) {
+void HalvionEditor::setFormManagerMaker(FormManagerMaker maker) {
+    formManagerMaker() = std::move(maker);
+}
+
+HalvionEditor::HalvionEditor(AB::IInstrument* instrument) : EditorQt(instrument), instrument_(instrument) {
+    const FormManagerMaker& maker = formManagerMaker();
+    if (maker.create) forms_ = maker.create(*this);
+    if (!forms_) forms_ = std::make_unique<ZGL::FormManager>();
     // The item shows the forms at their own size; the view's scale is the root item's.
     manager_.sizeRequestHandler = [](const QSizeF& size) { return size; };
     item_ = new ZGL::QuickHybridItemFrame(forms_.get());
     manager_.addItem(item_);
     contentHost().setManager(&manager_);
+    if (maker.prepare) maker.prepare(*this, *forms_);
 }
 
 HalvionEditor::~HalvionEditor() {

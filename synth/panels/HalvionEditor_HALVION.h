@@ -6,6 +6,7 @@
 #include "framework/HybridContentManager_UIA.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace OV::AB {
@@ -22,6 +23,15 @@ namespace OV::HALVION {
 class HalvionEditor : public AB::EditorQt {
     Q_OBJECT
 public:
+    // The program's form manager lives in a library above this one: the program installs how it is made
+    // (create: the manager with its instrument, editor and view-size callback) and readied (prepare: once
+    // the item that shows it exists). Without a maker the editor shows a plain form manager.
+    struct FormManagerMaker {
+        std::function<std::unique_ptr<ZGL::FormManager>(HalvionEditor& editor)> create;
+        std::function<void(HalvionEditor& editor, ZGL::FormManager& manager)> prepare;
+    };
+    static void setFormManagerMaker(FormManagerMaker maker);
+
     // The instrument is the editor's owner.
     explicit HalvionEditor(AB::IInstrument* instrument);
     ~HalvionEditor() override;

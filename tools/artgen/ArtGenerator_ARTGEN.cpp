@@ -143,6 +143,8 @@ std::string buttonLabel(const PictureEntry& e) {
     return {};
 }
 
+bool drawHeaderGlyph(const Painter& p, const PictureEntry& e, bool on);
+
 void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     const bool on = frame == 1, hover = frame == 2;
     const char* face = on ? "accent" : hover ? "knob-light" : "knob";
@@ -152,7 +154,9 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     const double size = std::min(p.style.number("type-size") - 2, e.height - 7.0);
     // Only labels that fit at the full label size: a shrunken word would not be readable.
     const bool fits = !label.empty() && double(label.size()) * 0.7 * size <= e.width - 6;
-    if (label == "PULLDOWN") {
+    if (drawHeaderGlyph(p, e, on)) {
+        // The glyph is the label.
+    } else if (label == "PULLDOWN") {
         // A menu button: a small downward triangle at the right.
         const double x = std::floor(e.width - 11.0), y = std::floor(e.height / 2.0 - 1);
         cairo_move_to(p.cr, x, y);
@@ -234,6 +238,77 @@ void fillRect(const Painter& p, double x, double y, double w, double h, const st
     cairo_rectangle(p.cr, x, y, w, h);
     p.set(key, alpha);
     cairo_fill(p.cr);
+}
+
+// The header strip's square buttons, used at their own size: a glyph of what each does, drawn on whole
+// pixels in the middle 12 x 12 of the face.
+bool drawHeaderGlyph(const Painter& p, const PictureEntry& e, bool on) {
+    cairo_t* cr = p.cr;
+    if (!has(e, "BTN_HEADER_") || e.width != 24 || e.height != 24) return false;
+    const char* ink = on ? "panel-dark" : "text";
+    auto box = [&](double x, double y, double w, double h) { fillRect(p, x, y, w, h, ink); };
+    auto triangle = [&](double x0, double y0, double x1, double y1, double x2, double y2) {
+        cairo_move_to(cr, x0, y0), cairo_line_to(cr, x1, y1), cairo_line_to(cr, x2, y2);
+        cairo_close_path(cr);
+        p.set(ink);
+        cairo_fill(cr);
+    };
+    auto stroke = [&](std::initializer_list<std::pair<double, double>> points, double width) {
+        bool first = true;
+        for (const auto& [x, y] : points) {
+            if (first)
+                cairo_move_to(cr, x, y);
+            else
+                cairo_line_to(cr, x, y);
+            first = false;
+        }
+        cairo_set_line_width(cr, width);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        p.set(ink);
+        cairo_stroke(cr);
+    };
+    if (has(e, "PREV")) {
+        triangle(15, 7, 15, 17, 8, 12);
+    } else if (has(e, "NEXT")) {
+        triangle(9, 7, 9, 17, 16, 12);
+    } else if (has(e, "SAVE")) {
+        // A disk: the body, its shutter and its label.
+        box(6, 6, 12, 12);
+        fillRect(p, 9, 6, 6, 4, on ? "accent" : "knob");
+        fillRect(p, 8, 13, 8, 4, on ? "accent" : "knob");
+        if (has(e, "SAVE_AS")) {
+            fillRect(p, 14, 13, 6, 6, on ? "accent" : "knob");
+            box(16, 14, 2, 4), box(15, 15, 4, 2);
+        }
+    } else if (has(e, "VIEW_SYNTH")) {
+        stroke({{6, 12}, {8, 8}, {10, 8}, {12, 12}, {14, 16}, {16, 16}, {18, 12}}, 1.6);
+    } else if (has(e, "VIEW_BROWSER")) {
+        for (int row = 0; row < 4; ++row)
+            box(6, 7 + row * 3, 12, 1);
+    } else if (has(e, "VIEW_ATTRIBUTES")) {
+        // A tag with its hole.
+        cairo_move_to(cr, 6, 6), cairo_line_to(cr, 12, 6), cairo_line_to(cr, 18, 12),
+            cairo_line_to(cr, 12, 18);
+        cairo_line_to(cr, 6, 12);
+        cairo_close_path(cr);
+        p.set(ink);
+        cairo_fill(cr);
+        fillRect(p, 8, 8, 2, 2, on ? "accent" : "knob");
+    } else if (has(e, "LIST_SELECT")) {
+        for (int row = 0; row < 3; ++row)
+            box(10, 8 + row * 4, 8, 1), box(6, 7 + row * 4, 2, 2);
+    } else if (has(e, "PANIC")) {
+        box(11, 6, 2, 8), box(11, 16, 2, 2);
+    } else if (has(e, "_OK_")) {
+        stroke({{7, 12}, {10, 15}, {17, 8}}, 2);
+    } else if (has(e, "CANCEL")) {
+        stroke({{8, 8}, {16, 16}}, 2);
+        stroke({{16, 8}, {8, 16}}, 2);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // A plate on whole pixels with the light from the top left: a dark outline, then a light edge on the
@@ -717,12 +792,45 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
             cairo_rectangle(cr, std::floor(thickness / 2.0), 2, 1, length - 4);
         p.set("pointer");
         cairo_fill(cr);
+    } else if (f == "meter" && w > h) {
+        // A horizontal meter lit from the left in its own slot: green, then the accent from about
+        // -6 dB of the compact view's -80..0 dB scale, and the clip colour in the last segment.
+        const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+        // Rounded ends: the meter sits in the strip's well with its corners open.
+        p.roundedRect(0, 0, w, h, 2);
+        p.set("slot");
+        cairo_fill(cr);
+        const int lit = int(std::lround(t * (w - 2)));
+        for (int x = 1; x < 1 + lit; x += 3) {
+            const double at = double(x) / (w - 2);
+            const char* key = at > 0.97 ? "source-4" : at > 0.925 ? "accent" : "source-3";
+            fillRect(p, x, 1, std::min(2, 1 + lit - x), h - 2, key);
+        }
     } else if (f == "meter") {
         const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
         const int lit = int(std::lround(t * h));
         cairo_rectangle(cr, 0, h - lit, w, lit);
         p.set("source-3");
         cairo_fill(cr);
+    } else if (f == "lamp") {
+        // A clip lamp: lit in the clip colour with a bright spot where the light falls.
+        plate(p, 0, 0, w, h, 2, "source-4", false);
+        fillRect(p, 2, 2, 2, 1, "pointer", 0.7);
+    } else if (f == "faderstrip") {
+        // A level fader drawn over the meters below it: one frame per position, only the cap, which
+        // travels from the meters' left end to their right end (3 to w - 3).
+        const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+        const double capWidth = 7, x = std::round(3 + t * (w - 6) - capWidth / 2);
+        p.bevelFace(x, 0, capWidth, h, 2, "knob", false);
+        fillRect(p, x + 3, 2, 1, h - 4, "pointer");
+    } else if (f == "cvxheader") {
+        // The compact tool bar: a panel with the program's name on the click area at the left and a
+        // sunk well behind the master volume strip at the right.
+        drawPanel(p, w, h, false);
+        const double size = p.style.number("type-size") + 3;
+        drawText(p, "Halvion", size, 10, std::floor(h / 2.0 + size * 0.36), false, 160);
+        fillRect(p, 8, h - 6, 166, 1, "accent", 0.8);
+        plate(p, 472, 5, 156, 30, 3, "slot", true);
     } else if (f == "anim") {
         for (int dot = 0; dot < 8; ++dot) {
             const double a = 2 * pi * (dot / 8.0 + double(frame) / e.frames);

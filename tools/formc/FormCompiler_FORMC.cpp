@@ -48,7 +48,7 @@ struct Record {
 };
 using Records = std::map<std::string, Record>;
 
-// "record NAME VERSION [after BASE]", then "field TYPE NAME [DEFAULT]" lines. Types: u8, u32, i32, colour,
+// "record NAME VERSION [after BASE]", then "field TYPE NAME [DEFAULT]" lines, and "alias NAME RECORD". Types: u8, u32, i32, colour,
 // str (the rest of the line), picture and font (by name, in the form's set).
 Records readRecords(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -70,6 +70,14 @@ Records readRecords(const std::filesystem::path& path) {
                     throw Failure{where + ": \"after\" names a record defined above"};
             }
             if (!records.emplace(current, r).second) throw Failure{where + ": record " + current + " twice"};
+        } else if (word == "alias") {
+            // A second type name of the same control class stores the same records.
+            std::string name, of;
+            if (!(row >> name >> of) || !records.count(of))
+                throw Failure{where + ": alias NAME RECORD, with the record defined above"};
+            if (!records.emplace(name, records.at(of)).second)
+                throw Failure{where + ": record " + name + " twice"};
+            current.clear();
         } else if (word == "field") {
             Field f;
             if (current.empty() || !(row >> f.type >> f.name))

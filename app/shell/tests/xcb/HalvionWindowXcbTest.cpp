@@ -410,13 +410,15 @@ TEST_F(HalvionWindowXcb, TheHeaderFormDrawnByTheFrameworkShowsInsideTheQuickScen
     EXPECT_EQ(differing(shown, expected), 0);
 
     // A change of the form reaches the screen through the window's editor timer alone.
+    // (150, 37) is the header's own background, below its controls.
     ZGL::Form& header = *forms.front();
+    header.setBackgroundKind(1);
     header.setBackgroundColour(0xFFE0A020);
     header.invalidateAll();
     const unsigned long frameId = frameOf(*window)->winId();
     EXPECT_TRUE(processUntil([&] {
         const QImage now = OV::TESTING::grabWindow(frameId);
-        return now.width() > 150 && (now.pixel(150, 100) & 0xFFFFFFu) == 0xE0A020u;
+        return now.width() > 150 && (now.pixel(150, 37) & 0xFFFFFFu) == 0xE0A020u;
     }));
     const QImage changed = settledGrab(frameId, QRect(0, 0, width, height));
     keep(changed, "header-changed");

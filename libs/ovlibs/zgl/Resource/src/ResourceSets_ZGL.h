@@ -16,5 +16,8 @@ void registerSoundBrowserResourceSet();
 // The audio and MIDI settings dialog's set (5000): not run by registerAllResourceSets; the dialog's
 // library registers it once itself.
 void registerAudioSettingsResourceSet();
+// The compact view's set (20000): not run by registerAllResourceSets; registerCompactViewResources runs it
+// once.
+void registerCompactViewResourceSet();
 
 } // namespace OV::ZGL

@@ -851,7 +851,8 @@ TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
     // The real layouts and one type of the test's own over them.
     std::ifstream real(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt");
     write("forms/records.txt", std::string(std::istreambuf_iterator<char>(real), {}) +
-                                   "record Knob 2 after Control\nfield picture strip\nfield u8 steps 7\n");
+                                   "record Knob 2 after Control\nfield picture strip\nfield u8 steps 7\n"
+                                   "alias Dial Knob\n");
     const std::string art = write("art.txt", "main 1 IDP_A frame 4 4 1 0 0 0 0 0\n");
     const std::string recipes = write("fonts.txt", "strip main 2 IDP_FNT DejaVuSans 10 book #ffffff none\n");
     const std::string head = "set main 1 registerMainResourceSet PMT FMT\nPM 1 PMT table\n";
@@ -891,6 +892,9 @@ TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
         {"control that misses a field", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
          form + "control Knob - 7 0 0 10 10 layer 3 sizing 0\n", "",
          "IDF_X.txt:4: control 7 (Knob) misses field strip"},
+        {"a second type name stores the same records", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Dial - 7 0 0 10 10 layer 3 sizing 0\n", "",
+         "IDF_X.txt:4: control 7 (Dial) misses field strip"},
         {"field naming an unknown picture", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
          form + "control Knob - 7 0 0 10 10 layer 3 sizing 0\n  strip IDP_NONE\n", "",
          "IDF_X.txt:5: picture IDP_NONE is not in set main"},
@@ -1061,7 +1065,7 @@ TEST(ResourceToolsTest, ASecondRunGivesTheBuildsBytes) {
                       bytes(std::filesystem::path(OV_GUI_GEN) / folder / file.path().filename()))
                 << file.path();
         }
-    EXPECT_EQ(compared, 40 + 48 + 87) << "strips, font records and forms";
+    EXPECT_EQ(compared, 40 + 48 + 89) << "strips, font records and forms";
 }
 
 // A list in a form file: the compiler's layout of the list record against the list's own reader and

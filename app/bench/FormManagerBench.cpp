@@ -1,0 +1,128 @@
+// The editor's timer tick: "TickWithHeaderRefresh" raises the refresh bits of a tick that changes the
+// header (the sound's name, the settings, the voices and the page), runs the form manager's tick and paints
+// what it made dirty into the frame's picture (goal: under 1 ms a tick).
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "abFramework/InterfaceBase_AB.h"
+#include "app/forms/HalvionFormManager_HALVION.h"
+#include "framework/AsyncEventTarget_UIA.h"
+#include "framework/EventTarget_UIA.h"
+#include "framework/EventTimerManager_UIA.h"
+#include "gp/FileType_GP.h"
+#include "gp/Region_GP.h"
+#include "gp/Registry_GP.h"
+#include "soundlib/Init_SND.h"
+#include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+#include "zgl/Resource/src/ResourceSets_ZGL.h"
+#include "zgl/tests/FormTestSupport.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using namespace OV::HALVION;
+
+class QuietBridge : public OV::UIA::AbstractEventTimerManagerOsBridge {
+public:
+    void start(int32_t) override {}
+    void stop() override {}
+    void* captureThreadDpiContext() override { return nullptr; }
+};
+
+class BenchHost : public OV::AB::InterfaceBase {
+public:
+    BenchHost() : InterfaceBase(0, 2) {}
+};
+
+// One instrument and its editor's forms for the whole program, settings and folders in a temporary folder.
+struct Rig {
+    Rig() {
+        folder = std::filesystem::temp_directory_path() / ("ov_forms_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        ::setenv("OV_REGISTRY_USER", (folder / "user.db").c_str(), 1);
+        ::setenv("OV_REGISTRY_MACHINE", (folder / "machine.db").c_str(), 1);
+        ::setenv("OV_FOLDER_DOCUMENTS", (folder / "documents").c_str(), 1);
+        ::setenv("OV_FOLDER_LOCAL_APPDATA", (folder / "appdata").c_str(), 1);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "app_forms_bench";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QGuiApplication>(argc, argv);
+        OV::GP::Registry::init("Halvion");
+        OV::GP::initFileTypeNames();
+        OV::SND::Init_SND();
+        OV::UIA::createAsyncEventWindow(true);
+        timers = std::make_unique<OV::UIA::EventTimerManager>(std::make_unique<QuietBridge>(),
+                                                              [] { return int64_t{0}; });
+        ready = HalvionInstrument::staticInitAudio().get();
+        instrument = std::make_unique<HalvionInstrument>(&host);
+        ready = ready && instrument->init();
+        ready = ready && OV::ZGL::registerAllResourceSets() &&
+                (OV::ZGL::controlTypesRegistered() || OV::ZGL::registerControlTypes());
+        registerEditorForms();
+        ready = ready && resources.open(1, 1) && resources.loadTables(6000, 6000) &&
+                resources.loadTables(20000, 20000);
+        manager = std::make_unique<HalvionFormManager>();
+        frame = std::make_unique<OV::ZGL::TESTS::TestFrame>(manager.get());
+        frame->resourceManager = &resources;
+        manager->setInstrument(instrument.get());
+        manager->initForms();
+        const OV::ZGL::Size size = manager->getShownFormsSize();
+        picture.resize(size.width, size.height, true);
+        instrument->setText("doc_name", "A sound with a name too long for the preset button to show whole");
+    }
+    ~Rig() {
+        frame.reset();
+        manager.reset();
+        resources.close();
+        instrument->exit();
+        instrument.reset();
+        timers.reset();
+        OV::UIA::destroyAsyncEventWindow();
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<QGuiApplication> application;
+    BenchHost host;
+    std::unique_ptr<OV::UIA::EventTimerManager> timers;
+    std::unique_ptr<HalvionInstrument> instrument;
+    OV::ZGL::ResourceManager resources;
+    std::unique_ptr<HalvionFormManager> manager;
+    std::unique_ptr<OV::ZGL::TESTS::TestFrame> frame;
+    OV::UIA::Picture picture;
+    bool ready = false;
+};
+
+void TickWithHeaderRefresh(benchmark::State& state) {
+    static Rig rig;
+    if (!rig.ready) {
+        state.SkipWithError("the instrument or the forms did not start");
+        return;
+    }
+    OV::UIA::EventData tick;
+    float load = 10.0f;
+    for (auto _ : state) {
+        // A new load figure, the name, the settings, the voice count and the page: every header control.
+        rig.host.processingLoad = load = load > 90.0f ? 10.0f : load + 5.0f;
+        rig.instrument->markForRefresh(0x10000 | 0x2 | 0x8 | 0x40 | 0x2000, originUserInterface);
+        rig.manager->onTimerTick(&tick);
+        OV::GP::Region dirty;
+        rig.manager->collectDirtyRegion(dirty);
+        rig.manager->paint(rig.picture, dirty,
+                           OV::ZGL::FormManager::paintForms | OV::ZGL::FormManager::paintOverlay);
+        rig.manager->header.invalidateAll();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(TickWithHeaderRefresh)->Unit(benchmark::kMicrosecond);
+
+} // namespace

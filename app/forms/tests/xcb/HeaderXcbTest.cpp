@@ -1,0 +1,254 @@
+// The header strip and the about dialog on a real X server, clicked through XTEST: the File button opens
+// its menu with its entries in order and "Options..." reaches the application as command 30001; the about
+// dialog shows the program's display name and closes on its switch.
+#include "app/forms/HalvionAboutDialog_HALVION.h"
+#include "app/forms/HalvionHeaderSubform_HALVION.h"
+#include "framework/AppModule_UIA.h"
+#include "framework/Application_UIA.h"
+#include "framework/DialogImplQt_UIA.h"
+#include "framework/EventTarget_UIA.h"
+#include "framework/EventTimerManager_UIA.h"
+#include "framework/Init_UIA.h"
+#include "framework/WindowImpl_UIA.h"
+#include "framework/tests/UiaTestSupport.h"
+#include "gp/Registry_GP.h"
+#include "testing/GuiTestHarness.h"
+#include "testing/TempFolder.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Forms/Dialog_ZGL.h"
+#include "zgl/Core/src/Forms/FormManager_ZGL.h"
+#include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+#include "zgl/Resource/src/ResourceSets_ZGL.h"
+
+#include <QDir>
+#include <QImage>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+using UiaTest::processUntil;
+
+// Records the commands that reach the application.
+class RecordingApplication : public UIA::Application {
+public:
+    bool onEvent(uint32_t id, UIA::EventData* data) override {
+        if (id == UIA::EventId::command && data != nullptr)
+            commands.push_back(static_cast<UIA::CommandEventData*>(data)->commandId);
+        return UIA::Application::onEvent(id, data);
+    }
+    std::vector<int32_t> commands;
+};
+
+struct Module : UIA::AppModule {
+    bool init() override { return true; }
+    void exit(bool) override {}
+};
+
+// A dialog that runs `during` once its window exists.
+template <typename Base> class Running : public Base {
+public:
+    using Base::Base;
+    bool onEvent(uint32_t id, UIA::EventData* data) override {
+        const bool answer = Base::onEvent(id, data);
+        if (id == UIA::EventId::windowCreated && during) QTimer::singleShot(0, [this] { during(); });
+        return answer;
+    }
+    std::function<void()> during;
+};
+
+// The header alone in a dialog, as the editor's form manager holds it.
+class HeaderDialog : public Running<ZGL::Dialog> {
+public:
+    explicit HeaderDialog(ZGL::ResourceManager* resources) : Running<ZGL::Dialog>(nullptr, nullptr, true) {
+        setResourceManager(resources);
+        header.setResourceManager(resources);
+        loaded = formManager->loadAndAddFormBelow(&header, HalvionHeaderSubform::formId, true);
+        header.open();
+        // Room below the strip for the menus that drop from it, as the editor's main form gives.
+        below.setBackgroundKind(1);
+        below.setBackgroundColour(0xFF1D2025);
+        below.setResizable(true, {958, 420});
+        formManager->addFormBelow(&below, true);
+        below.open();
+    }
+    ~HeaderDialog() override {
+        formManager->removeForm(&below);
+        formManager->removeForm(&header);
+        below.close();
+        header.close();
+    }
+    HalvionHeaderSubform header;
+    ZGL::Form below;
+    bool loaded = false;
+};
+
+// Tells whether its close switch ended it.
+class AboutUnderTest : public Running<HalvionAboutDialog> {
+public:
+    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override {
+        const bool handled = HalvionAboutDialog::onControlEvent(controlId, eventId, data);
+        if (handled) endedBySwitch = true;
+        return handled;
+    }
+    bool endedBySwitch = false;
+};
+
+class FormsXcb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!TESTING::guiSkipReason().empty()) GTEST_SKIP() << TESTING::guiSkipReason();
+        ::setenv("OV_REGISTRY_USER", (folder.path() / "registry.db").c_str(), 1);
+        ::setenv("OV_REGISTRY_MACHINE", (folder.path() / "machine.db").c_str(), 1);
+        ASSERT_TRUE(GP::Registry::init("Halvion"));
+        ASSERT_TRUE(UIA::Init_UIA());
+        ASSERT_TRUE(ZGL::registerAllResourceSets());
+        if (!ZGL::controlTypesRegistered()) {
+            ASSERT_TRUE(ZGL::registerControlTypes());
+        }
+        ASSERT_TRUE(input.isOpen());
+        app = new RecordingApplication;
+        ASSERT_TRUE(module.setApplication(app));
+    }
+    void TearDown() override {
+        GP::Registry::terminate();
+        ::unsetenv("OV_REGISTRY_USER");
+        ::unsetenv("OV_REGISTRY_MACHINE");
+    }
+
+    void clickScreen(QPoint at) {
+        input.moveTo(at.x(), at.y());
+        input.button(1, true);
+        input.sync();
+        processUntil([] { return false; }, 150);
+        input.button(1, false);
+        input.sync();
+        processUntil([] { return false; }, 150);
+    }
+    // A point of a form shown in the dialog's window, on the screen.
+    static QPoint onScreen(ZGL::Dialog& dialog, ZGL::Point p) {
+        return dialog.frame.implementation()->nativeHandle()->mapToGlobal(QPoint(p.x, p.y));
+    }
+    static void waitForWindow(ZGL::Dialog& dialog) {
+        QWindow* child = dialog.frame.implementation()->nativeHandle();
+        processUntil([&] { return child->isExposed() && dialog.frame.backBuffer.pixels != nullptr; });
+        processUntil([] { return false; }, 300);
+    }
+
+    TESTING::TempFolder folder{"app-forms-xcb"};
+    Module module;
+    RecordingApplication* app = nullptr;
+    TESTING::XTestInput input;
+    UIA::EventTimerManager timers;
+};
+
+TEST_F(FormsXcb, TheFileButtonShowsItsMenuAndOptionsReachesTheApplication) {
+    ZGL::ResourceManager resources;
+    ASSERT_TRUE(resources.open(1, 1));
+    {
+        HeaderDialog dialog(&resources);
+        ASSERT_TRUE(dialog.loaded);
+        ZGL::ButtonMenuControl* file = dialog.header.file;
+        ASSERT_NE(file, nullptr);
+        std::vector<std::string> shown;
+        bool opened = false;
+        QImage shot;
+        dialog.during = [&] {
+            waitForWindow(dialog);
+            const GP::Rect r = file->rect;
+            clickScreen(onScreen(dialog, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+            ZGL::PopupMenu& menu = file->menu();
+            processUntil([&] { return menu.isOpen(); }, 3000);
+            opened = menu.isOpen();
+            for (int32_t i = 0; i < menu.itemCount(); ++i)
+                shown.push_back(menu.item(i)->separator ? "-" : menu.item(i)->text);
+            processUntil([] { return false; }, 300);
+            shot = TESTING::grabWindow(dialog.frame.implementation()->nativeHandle()->winId());
+            if (opened) {
+                // The entry's middle, in the header's coordinates as the open menu keeps them.
+                const int32_t options = menu.indexOfValue(30001);
+                const int32_t y =
+                    menu.contentRect.top + menu.heightAbove(options) + menu.entryHeight(options) / 2;
+                clickScreen(onScreen(dialog, {menu.contentRect.left + 12, y}));
+            }
+            processUntil([&] { return !app->commands.empty(); }, 3000);
+            dialog.end();
+        };
+        UIA::WindowCreationInfo record;
+        dialog.runModal(record);
+        EXPECT_TRUE(opened);
+        const QByteArray base = qgetenv("OV_TEST_TMP");
+        const QString shots =
+            (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/app-forms";
+        QDir().mkpath(shots);
+        if (!shot.isNull()) shot.save(shots + "/file-menu.png");
+        const std::vector<std::string> expected = {"New Sound",
+                                                   "Open Sound...",
+                                                   "Recent Files",
+                                                   "-",
+                                                   "Save",
+                                                   "Save As...",
+                                                   "-",
+                                                   "Import VSD Sound...",
+                                                   "-",
+                                                   "Options...",
+                                                   "Audio and MIDI Settings...",
+                                                   "View Size...",
+                                                   "-",
+                                                   "Help",
+                                                   "-",
+                                                   "Exit"};
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(app->commands, std::vector<int32_t>{30001});
+    }
+    resources.close();
+}
+
+TEST_F(FormsXcb, TheAboutDialogShowsTheDisplayNameAndClosesOnItsSwitch) {
+    ZGL::ResourceManager resources;
+    ASSERT_TRUE(resources.open(HalvionAboutDialog::formId, HalvionAboutDialog::formId));
+    {
+        ASSERT_TRUE(GP::Registry::writeString("UserName", "Ada Lovelace", 0));
+        AboutUnderTest dialog;
+        dialog.setUp(&resources);
+        ZGL::LabelControl* user = nullptr;
+        ASSERT_TRUE(dialog.aboutForm.findControlOfType(user, HalvionAboutDialog::userNameLabel));
+        EXPECT_EQ(user->item.text, "Ada Lovelace");
+        ZGL::LabelControl* name = nullptr;
+        ASSERT_TRUE(dialog.aboutForm.findControlOfType(name, HalvionAboutDialog::displayNameLabel));
+        EXPECT_EQ(name->item.text, "Halvion - Orvalis");
+        ZGL::LabelControl* host = nullptr;
+        ASSERT_TRUE(dialog.aboutForm.findControlOfType(host, HalvionAboutDialog::hostKindLabel));
+        EXPECT_EQ(host->item.text, "Standalone");
+        ZGL::SwitchControl* close = nullptr;
+        ASSERT_TRUE(dialog.aboutForm.findControlOfType(close, HalvionAboutDialog::closeSwitch));
+        dialog.during = [&] {
+            waitForWindow(dialog);
+            const GP::Rect r = close->rect;
+            clickScreen(onScreen(dialog, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+            processUntil([&] { return dialog.endedBySwitch; }, 3000);
+            if (!dialog.endedBySwitch) dialog.end();
+        };
+        UIA::WindowCreationInfo record;
+        record.styleFlags = UIA::StyleFlag::frameless | UIA::StyleFlag::noCaption;
+        dialog.runModal(record);
+        EXPECT_TRUE(dialog.endedBySwitch) << "the switch ended the dialog";
+    }
+    resources.close();
+    // Without an owner window nothing is shown.
+    EXPECT_NO_THROW(showAboutDialog(nullptr));
+}
+
+} // namespace
+} // namespace OV::HALVION

@@ -1,0 +1,65 @@
+// The sound browser's form: the search field (control 1), the result list and the browse mode, bound to
+// the instrument whose sounds it opens, with the process-wide layout record applied and saved. Main thread.
+#pragma once
+
+#include "soundlib/Browser/BrowserListControl_SND.h"
+#include "zgl/Core/src/Forms/Form_ZGL.h"
+
+#include <cstdint>
+
+namespace OV::ZGL {
+class FormContainer;
+}
+
+namespace OV::SND {
+
+class BrowserLayout;
+class Instrument;
+
+class BrowserForm : public ZGL::Form {
+public:
+    static constexpr int32_t formId = 6001;
+    static constexpr int32_t searchFieldId = 1;
+
+    // The instrument whose sound files the browser opens (its sound-file interface).
+    void bind(Instrument* value) { instrument = value; }
+    void attach(ZGL::FormContainer* container) { attachedTo = container; }
+    void applyLayout(const BrowserLayout& layout);
+    void saveLayout(BrowserLayout& layout) const;
+
+    void setBrowseMode(int32_t mode);
+    int32_t getBrowseMode() const { return browseMode; }
+    // Back to the content root when another folder is shown, then the browse mode again.
+    void showContentRoot();
+    // The next or previous row of the result list, wrapping at its ends; 0 when nothing was loaded.
+    int32_t loadNextSound();
+    int32_t loadPreviousSound();
+
+    // The search field's edit: whether one is open, opening one, committing it.
+    bool isSearchBeingEdited() const { return searchEditing; }
+    void beginSearchEdit() { searchEditing = true; }
+    void commitSearchEdit() { searchEditing = false; }
+
+    bool isDatabaseOpen() const { return databaseOpen; }
+    void subscribeToDatabase() { databaseSubscribed = databaseOpen; }
+
+    BrowserListControl& resultList() { return list; }
+    // The layout's list-state value the header's list switch shows.
+    int32_t listStateValue() const { return listState; }
+
+    Instrument* instrument = nullptr;
+    ZGL::FormContainer* attachedTo = nullptr;
+    BrowserListControl list;
+    int32_t browseMode = 0;
+    int32_t listState = 1;
+    int32_t programListMode = 0;
+    bool showingContentRoot = true;
+    bool searchEditing = false;
+    bool databaseOpen = false;
+    bool databaseSubscribed = false;
+
+private:
+    int32_t loadRow(int32_t step);
+};
+
+} // namespace OV::SND

@@ -1,0 +1,12 @@
+// The menu of a Saturn modulation slot's choices, created by the editor's form manager and handed the
+// instrument it acts on. Main thread.
+#pragma once
+
+#include "synth/panels/FormBase_HALVION.h"
+#include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
+
+namespace OV::HALVION {
+
+class SaturnPopupMenu : public ZGL::PopupMenu, public HalvionInstrumentGetter {};
+
+} // namespace OV::HALVION
