@@ -52,10 +52,11 @@ bool VoiceChain::supports(VectorPath wanted) {
     return false;
 }
 
-VectorPath VoiceChain::fastestPath() {
-    static const VectorPath fastest = supports(VectorPath::sixteenLanes) ? VectorPath::sixteenLanes
-                                      : supports(VectorPath::eightLanes) ? VectorPath::eightLanes
-                                                                         : VectorPath::fourLanes;
+VectorPath VoiceChain::defaultPath() {
+    // The AVX2 path saves instructions but, measured here (AMD EPYC), not time: the filters' values go
+    // into and out of the two-group records every frame. It is taken on request only.
+    static const VectorPath fastest =
+        supports(VectorPath::sixteenLanes) ? VectorPath::sixteenLanes : VectorPath::fourLanes;
     return fastest;
 }
 

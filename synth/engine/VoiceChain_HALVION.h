@@ -56,11 +56,12 @@ enum class VectorPath : int32_t { fourLanes = 0, eightLanes = 1, sixteenLanes = 
 struct VoiceChain {
     static constexpr int32_t groupCount = 16;
 
-    // Whether this processor (and its system) runs `path`, and the widest path it runs, decided once
-    // per process from the processor's features.
+    // Whether this processor (and its system) runs `path`, and the path the render takes by default
+    // (the AVX-512 one where it runs, else four lanes), decided once per process from the processor's
+    // features.
     static bool supports(VectorPath path);
-    static VectorPath fastestPath();
-    // The path the render takes; a new chain takes the fastest. A path the processor lacks is refused
+    static VectorPath defaultPath();
+    // The path the render takes; a new chain takes the default. A path the processor lacks is refused
     // (false) and the path stays.
     VectorPath vectorPath() const { return path; }
     bool setVectorPath(VectorPath wanted);
@@ -86,7 +87,7 @@ struct VoiceChain {
     void clear();
 
 private:
-    VectorPath path = fastestPath();
+    VectorPath path = defaultPath();
     DelayBuffer combBuffer;
     DelayBuffer insertBuffer;
     DelayLineSize combSize;

@@ -24,7 +24,7 @@ constexpr uint32_t blockFrames = 512;
 
 struct Bench {
     Bench(float rate, int32_t quality, const TEST::PatchOptions& options,
-          VectorPath path = VoiceChain::fastestPath()) {
+          VectorPath path = VoiceChain::defaultPath()) {
         buildOversamplingTables();
         table = TEST::makeSawTable();
         engine = std::make_unique<HalvionAudio>(&instrument);

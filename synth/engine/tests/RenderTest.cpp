@@ -533,11 +533,12 @@ TEST_F(Render, MasterEffectKernelsTakeTheModulesMappedParameters) {
     EXPECT_NEAR(p.time.lane(0), 0.2005f, 1e-6f);
 }
 
-// The wide paths run the filters of full passes (four groups) on records of two or four groups and
-// load them back and forth at the pass's ends, the ramp steps and (filter FM) every frame: each path
-// the processor runs renders the samples of the four-lane path bit for bit, for the render tests'
-// patches at every rate and quality with voice counts that give partial and full passes, and for every
-// filter kind in both filters under resonance and filter FM.
+// The wide paths compile full passes (four groups) for their instructions and run the filters on
+// records of two or four groups, loaded back and forth at the pass's ends, the ramp steps and (filter
+// FM) every frame: each path the processor runs renders the samples of the four-lane path bit for
+// bit, for the render tests' patches at every rate and quality with voice counts that give partial and
+// full passes, for every filter kind in both filters under resonance and filter FM, and for the
+// oscillators' table and analog kinds under phase, position and ring modulation.
 TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
     struct Case {
         float rate;
@@ -546,6 +547,8 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
         int32_t kind1 = -1; // filter kinds replacing the patch's; -1 keeps them
         int32_t kind2 = -1;
         int32_t fmTarget = -1; // filter FM from the modulation oscillator into filter 0 or 1
+        int32_t oscillator = -1; // the oscillator given table parameter value `table`, modulated
+        int32_t table = 0;
     };
     std::vector<Case> cases;
     for (float rate : {44100.0f, 48000.0f, 96000.0f})
@@ -556,6 +559,10 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
     for (int32_t kind = 0; kind < FilterKind::count; ++kind)
         for (int32_t fm : {0, 1})
             cases.push_back({44100.0f, 2, {true, 32, 40}, kind, (kind + 5) % FilterKind::count, fm});
+    // Table values 85 and up are the special kinds -2 (pulse-saw), -3, ... (synced shapes).
+    for (int32_t oscillator = 0; oscillator < 3; ++oscillator)
+        for (int32_t table : {0, 85, 87, 91})
+            cases.push_back({48000.0f, 1, {true, 64, 30}, -1, -1, 0, oscillator, table});
 
     auto renderPath = [&](const Case& c, VectorPath path, std::vector<float>& right) {
         auto engine = makeEngine(c.rate, c.quality, c.patch);
@@ -572,6 +579,16 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             TEST::setSectionOutput(engine->modSmoother, 4, 0.4f, c.patch.voices);
             engine->modOsc.setFilterFmTarget(c.fmTarget);
         }
+        if (c.oscillator >= 0) {
+            engine->wavetableOsc.setWavetable(c.oscillator, c.table, true, true);
+            for (int32_t k = 1; k <= 3; ++k)
+                TEST::setSectionOutput(engine->modSmoother, k, 0.3f, c.patch.voices, 0.002f);
+            engine->modOsc.setPhaseSource(c.oscillator);
+            engine->modOsc.setPositionSource(c.oscillator);
+            engine->modOsc.setRingModSource((c.oscillator + 1) % 3);
+            TEST::setSectionOutput(engine->oscSmoother, 3 + c.oscillator, 0.4f, c.patch.voices, 0.005f);
+            TEST::setSectionOutput(engine->oscSmoother, 6 + c.oscillator, 0.3f, c.patch.voices, 0.004f);
+        }
         return render(*engine, 2048, 256, &right);
     };
     const VectorPath wide[] = {VectorPath::eightLanes, VectorPath::sixteenLanes};
@@ -583,7 +600,8 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             SCOPED_TRACE(::testing::Message()
                          << "path " << static_cast<int>(path) << ", " << c.rate << " Hz, q" << c.quality
                          << (c.patch.heavy ? " heavy " : " light ") << c.patch.voices << " voices, kinds "
-                         << c.kind1 << "/" << c.kind2 << ", fm " << c.fmTarget);
+                         << c.kind1 << "/" << c.kind2 << ", fm " << c.fmTarget << ", oscillator "
+                         << c.oscillator << " table " << c.table);
             std::vector<float> fourRight, wideRight;
             const std::vector<float> four = renderPath(c, VectorPath::fourLanes, fourRight);
             const std::vector<float> other = renderPath(c, path, wideRight);
