@@ -14,6 +14,7 @@
 #include <cstring>
 #include <smmintrin.h>
 #include <type_traits>
+#include <utility>
 
 #pragma GCC diagnostic push
 // Passing 32- and 64-byte vectors by value is what these types are for; they are used inside functions
@@ -36,7 +37,7 @@ template <> struct Raw<16> {
     typedef uint32_t Unsigned __attribute__((vector_size(64)));
 };
 
-// The four lanes of part h of a wide vector, and back.
+// The four lanes of part h of a wide vector, and back, through memory (for set-up work).
 template <class V> inline __m128 partOf(const V& v, int h) {
     __m128 x;
     std::memcpy(&x, reinterpret_cast<const char*>(&v) + 16 * h, 16);
@@ -45,12 +46,26 @@ template <class V> inline __m128 partOf(const V& v, int h) {
 template <class V> inline void setPart(V& v, int h, __m128 x) {
     std::memcpy(reinterpret_cast<char*>(&v) + 16 * h, &x, 16);
 }
-// op applied to each 128-bit part.
+// Part h in registers, and a float vector put together from its parts in registers: a vector written
+// as 16-byte parts to memory and read back whole waits for the parts' stores on every use.
+template <int h, class V> inline __m128 part(const V& v) {
+    using Float = typename Raw<sizeof(V) / 4>::Float;
+    const Float f = Float(v); // the same bits as floats
+    return __builtin_shufflevector(f, f, 4 * h, 4 * h + 1, 4 * h + 2, 4 * h + 3);
+}
+inline Raw<8>::Float join(__m128 a, __m128 b) {
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+inline Raw<16>::Float join(__m128 a, __m128 b, __m128 c, __m128 d) {
+    return __builtin_shufflevector(join(a, b), join(c, d), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                   15);
+}
+// op applied to each 128-bit part of a float vector.
 template <class V, class Op> inline V perPart(const V& v, Op op) {
-    V r;
-    for (int h = 0; h < static_cast<int>(sizeof(V) / 16); ++h)
-        setPart(r, h, op(partOf(v, h)));
-    return r;
+    return [&]<int... h>(std::integer_sequence<int, h...>) {
+        return V(join(op(part<h>(v))...));
+    }
+    (std::make_integer_sequence<int, static_cast<int>(sizeof(V) / 16)>{});
 }
 
 } // namespace WIDE
@@ -67,10 +82,10 @@ template <int N> struct MaskN {
 
     // Bit i is set when lane i is set.
     int bits() const {
-        int b = 0;
-        for (int h = 0; h < N / 4; ++h)
-            b |= _mm_movemask_ps(WIDE::partOf(v, h)) << (4 * h);
-        return b;
+        return [&]<int... h>(std::integer_sequence<int, h...>) {
+            return ((_mm_movemask_ps(WIDE::part<h>(v)) << (4 * h)) | ...);
+        }
+        (std::make_integer_sequence<int, N / 4>{});
     }
     bool any() const { return bits() != 0; }
     bool allSet() const { return bits() == (1 << N) - 1; }
@@ -94,6 +109,11 @@ template <int N> struct IntN {
 
     int32_t lane(int i) const { return v[i & (N - 1)]; }
     int32_t first() const { return v[0]; }
+    // The lanes of the groups side by side (group h in lanes 4h .. 4h + 3).
+    template <class... G>
+    requires(sizeof...(G) == N / 4) static IntN fromGroups(G... group) {
+        return IntN(Raw(WIDE::join(_mm_castsi128_ps(group.v)...)));
+    }
     // The four lanes of group h (lanes 4h .. 4h + 3), and back.
     Int4 group(int h) const { return Int4(_mm_castps_si128(WIDE::partOf(v, h))); }
     void setGroup(int h, Int4 x) { WIDE::setPart(v, h, _mm_castsi128_ps(x.v)); }
@@ -128,6 +148,11 @@ template <int N> struct FloatN {
     static FloatN zero() { return FloatN(); }
     float lane(int i) const { return v[i & (N - 1)]; }
     float first() const { return v[0]; }
+    // The lanes of the groups side by side (group h in lanes 4h .. 4h + 3).
+    template <class... G>
+    requires(sizeof...(G) == N / 4) static FloatN fromGroups(G... group) {
+        return FloatN(Raw(WIDE::join(group.v...)));
+    }
     // The four lanes of group h (lanes 4h .. 4h + 3), and back.
     Float4 group(int h) const { return Float4(WIDE::partOf(v, h)); }
     void setGroup(int h, Float4 x) { WIDE::setPart(v, h, x.v); }

@@ -51,8 +51,7 @@ template <int width> struct WideFilters {
     bool on[2] = {false, false};
 
     static constexpr auto join = [](auto& wide, const auto&... group) {
-        int h = 0;
-        (wide.setGroup(h++, group), ...);
+        wide = std::remove_reference_t<decltype(wide)>::fromGroups(group...);
     };
     static constexpr auto split = [](const auto& wide, auto&... group) {
         int h = 0;
@@ -98,8 +97,10 @@ template <int width> struct WideFilters {
         for (int32_t n = 0; n < 2; ++n)
             if (on[n])
                 for (int32_t r = 0; r < records; ++r)
-                    for (int32_t h = 0; h < perRecord; ++h)
-                        lanes[n][r].fm.setGroup(h, pass[r * perRecord + h].filters[n].fm);
+                    [&]<size_t... h>(std::index_sequence<h...>) {
+                        lanes[n][r].fm = W::fromGroups(pass[r * perRecord + h].filters[n].fm...);
+                    }
+        (std::make_index_sequence<perRecord>{});
     }
     void finish(VoiceGroup* pass) {
         for (int32_t n = 0; n < 2; ++n)
@@ -387,9 +388,10 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     Float4* const values = x;
                     const int32_t filter = n;
                     for (int32_t r = 0; r < Wide::records; ++r) {
-                        W in;
-                        for (int32_t h = 0; h < Wide::perRecord; ++h)
-                            in.setGroup(h, values[r * Wide::perRecord + h]);
+                        const W in = [&]<size_t... h>(std::index_sequence<h...>) {
+                            return W::fromGroups(values[r * Wide::perRecord + h]...);
+                        }
+                        (std::make_index_sequence<Wide::perRecord>{});
                         const W out = FilterKernel::processKind<k>(w.lanes[filter][r], w.setups[filter], in);
                         for (int32_t h = 0; h < Wide::perRecord; ++h)
                             values[r * Wide::perRecord + h] = out.group(h);

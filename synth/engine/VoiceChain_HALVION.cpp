@@ -53,11 +53,10 @@ bool VoiceChain::supports(VectorPath wanted) {
 }
 
 VectorPath VoiceChain::defaultPath() {
-    // The AVX2 path saves instructions but, measured here (AMD EPYC), not time: the filters' values go
-    // into and out of the two-group records every frame. It is taken on request only.
-    static const VectorPath fastest =
-        supports(VectorPath::sixteenLanes) ? VectorPath::sixteenLanes : VectorPath::fourLanes;
-    return fastest;
+    static const VectorPath widest = supports(VectorPath::sixteenLanes) ? VectorPath::sixteenLanes
+                                     : supports(VectorPath::eightLanes) ? VectorPath::eightLanes
+                                                                        : VectorPath::fourLanes;
+    return widest;
 }
 
 bool VoiceChain::setVectorPath(VectorPath wanted) {

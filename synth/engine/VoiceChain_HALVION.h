@@ -57,8 +57,7 @@ struct VoiceChain {
     static constexpr int32_t groupCount = 16;
 
     // Whether this processor (and its system) runs `path`, and the path the render takes by default
-    // (the AVX-512 one where it runs, else four lanes), decided once per process from the processor's
-    // features.
+    // (the widest it runs), decided once per process from the processor's features.
     static bool supports(VectorPath path);
     static VectorPath defaultPath();
     // The path the render takes; a new chain takes the default. A path the processor lacks is refused
