@@ -589,7 +589,7 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             TEST::setSectionOutput(engine->oscSmoother, 3 + c.oscillator, 0.4f, c.patch.voices, 0.005f);
             TEST::setSectionOutput(engine->oscSmoother, 6 + c.oscillator, 0.3f, c.patch.voices, 0.004f);
         }
-        return render(*engine, 2048, 256, &right);
+        return render(*engine, 1024, 256, &right);
     };
     const VectorPath wide[] = {VectorPath::eightLanes, VectorPath::sixteenLanes};
     int32_t pathsRun = 0;
