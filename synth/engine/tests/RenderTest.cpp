@@ -589,7 +589,15 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             TEST::setSectionOutput(engine->oscSmoother, 3 + c.oscillator, 0.4f, c.patch.voices, 0.005f);
             TEST::setSectionOutput(engine->oscSmoother, 6 + c.oscillator, 0.3f, c.patch.voices, 0.004f);
         }
-        return render(*engine, 1024, 256, &right);
+        std::vector<float> firstRight;
+        std::vector<float> left = render(*engine, 256, 256, &firstRight);
+        // Then the filter smoother's ticks walk the groups again: the filter inputs glide from the
+        // patch's values to the slots' ones, and the coefficients with them at every ramp step.
+        if (c.kind1 >= 0) engine->filterSmoother.groupCount = (c.patch.voices + 3) / 4;
+        const std::vector<float> rest = render(*engine, 1024, 256, &right);
+        left.insert(left.end(), rest.begin(), rest.end());
+        right.insert(right.begin(), firstRight.begin(), firstRight.end());
+        return left;
     };
     const VectorPath wide[] = {VectorPath::eightLanes, VectorPath::sixteenLanes};
     int32_t pathsRun = 0;
