@@ -3,7 +3,10 @@
 // a comparison) and Int4 (four 32-bit integers). SSE intrinsics appear only in this header; kernels
 // are written with the operators and the few functions below so that they read like the formulas
 // they implement. Per-lane choices are made with masks and select(), never with per-lane branches.
-// The types keep the DSP namespace of the kernels that were their first users. Any thread.
+// The types keep the DSP namespace of the kernels that were their first users. The lane count is the
+// types' template parameter: FloatN<4>, MaskN<4> and IntN<4> are the SSE types here, the wider ones
+// (for code compiled with AVX2 or AVX-512 target attributes) are in WideFloat.h, so that a kernel
+// written over its vector type runs at any width. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +15,18 @@
 
 namespace OV::DSP {
 
-struct Mask4 {
+template <int N> struct FloatN;
+template <int N> struct MaskN;
+template <int N> struct IntN;
+using Float4 = FloatN<4>;
+using Mask4 = MaskN<4>;
+using Int4 = IntN<4>;
+
+template <> struct MaskN<4> {
     __m128 v;
 
-    Mask4() : v(_mm_setzero_ps()) {}
-    explicit Mask4(__m128 m) : v(m) {}
+    MaskN() : v(_mm_setzero_ps()) {}
+    explicit MaskN(__m128 m) : v(m) {}
 
     static Mask4 none() { return Mask4(_mm_setzero_ps()); }
     static Mask4 all() { return Mask4(_mm_castsi128_ps(_mm_set1_epi32(-1))); }
@@ -41,13 +51,16 @@ struct Mask4 {
     friend Mask4 andNot(Mask4 a, Mask4 b) { return Mask4(_mm_andnot_ps(b.v, a.v)); }
 };
 
-struct Float4 {
+template <> struct FloatN<4> {
+    static constexpr int lanes = 4;
+    using Int = Int4;
+    using Mask = Mask4;
     __m128 v;
 
-    Float4() : v(_mm_setzero_ps()) {}
-    explicit Float4(__m128 x) : v(x) {}
-    Float4(float x) : v(_mm_set1_ps(x)) {} // broadcasts, so formulas can mix scalars in
-    Float4(float a, float b, float c, float d) : v(_mm_setr_ps(a, b, c, d)) {}
+    FloatN() : v(_mm_setzero_ps()) {}
+    explicit FloatN(__m128 x) : v(x) {}
+    FloatN(float x) : v(_mm_set1_ps(x)) {} // broadcasts, so formulas can mix scalars in
+    FloatN(float a, float b, float c, float d) : v(_mm_setr_ps(a, b, c, d)) {}
 
     static Float4 zero() { return Float4(_mm_setzero_ps()); }
     // `p` must be 16-byte aligned.
@@ -177,13 +190,13 @@ inline float horizontalSum(Float4 a) {
     return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(s, s, 1)));
 }
 
-struct Int4 {
+template <> struct IntN<4> {
     __m128i v;
 
-    Int4() : v(_mm_setzero_si128()) {}
-    explicit Int4(__m128i x) : v(x) {}
-    Int4(int32_t x) : v(_mm_set1_epi32(x)) {} // broadcasts
-    Int4(int32_t a, int32_t b, int32_t c, int32_t d) : v(_mm_setr_epi32(a, b, c, d)) {}
+    IntN() : v(_mm_setzero_si128()) {}
+    explicit IntN(__m128i x) : v(x) {}
+    IntN(int32_t x) : v(_mm_set1_epi32(x)) {} // broadcasts
+    IntN(int32_t a, int32_t b, int32_t c, int32_t d) : v(_mm_setr_epi32(a, b, c, d)) {}
 
     static Int4 load(const int32_t* p) { return Int4(_mm_load_si128(reinterpret_cast<const __m128i*>(p))); }
     static Int4 loadUnaligned(const int32_t* p) {

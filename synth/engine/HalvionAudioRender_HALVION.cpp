@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfenv>
 #include <type_traits>
+#include <utility>
 
 namespace OV::HALVION {
 
@@ -32,6 +33,105 @@ constexpr int32_t maxRunFrames = 256;
 constexpr int32_t maxRunOutputs = 64;
 // Lane groups that go through the frames of a pass together.
 constexpr int32_t groupsPerPass = 4;
+
+// The vector width a pass runs at (VoiceChain::vectorPath).
+template <int width> struct PathWidth { static constexpr int value = width; };
+
+// The filters of a full pass on the wide paths: the pass's groups side by side in wide records (group
+// h of a record in its lanes 4h .. 4h + 3), loaded at the pass's start, their inputs again after each
+// ramp step's coefficient stage and their filter FM per frame, and their states stored back at the
+// pass's end. The comb (per-group delay lines) stays on the group records.
+template <int width> struct WideFilters {
+    using W = OV::DSP::FloatN<width>;
+    static constexpr int32_t perRecord = width / 4;
+    static constexpr int32_t records = groupsPerPass / perRecord;
+
+    FilterLanesOf<W> lanes[2][records];
+    FilterSetupOf<W> setups[2];
+    bool on[2] = {false, false};
+
+    static constexpr auto join = [](auto& wide, const auto&... group) {
+        wide = std::remove_reference_t<decltype(wide)>::fromGroups(group...);
+    };
+    static constexpr auto split = [](const auto& wide, auto&... group) {
+        int h = 0;
+        ((group = wide.group(h++)), ...);
+    };
+
+    void start(VoiceGroup* pass, const FilterSetup* const setup[2]) {
+        for (int32_t n = 0; n < 2; ++n) {
+            on[n] = setup[n]->kind != FilterKind::none && setup[n]->kind != FilterKind::comb;
+            if (!on[n]) continue;
+            FilterSetupOf<W>& s = setups[n];
+            const FilterSetupOf<Float4>& four = *setup[n];
+            s.kind = four.kind;
+            auto widen = [](W& wide, Float4 x) {
+                for (int32_t h = 0; h < perRecord; ++h)
+                    wide.setGroup(h, x);
+            };
+            for (int32_t k = 0; k < 5; ++k)
+                widen(s.weights[k], four.weights[k]);
+            widen(s.feedbackHighpass, four.feedbackHighpass);
+            widen(s.acidA, four.acidA);
+            widen(s.acidB, four.acidB);
+            widen(s.dcCoefficient, four.dcCoefficient);
+            widen(s.combPole, four.combPole);
+            for (int32_t r = 0; r < records; ++r)
+                each(r, pass, n, [](auto& wide, auto&... group) {
+                    FilterLanesOf<W>::eachInput(join, wide, group...);
+                    FilterLanesOf<W>::eachState(join, wide, group...);
+                });
+        }
+    }
+    // After a coefficient stage.
+    void loadInputs(VoiceGroup* pass) {
+        for (int32_t n = 0; n < 2; ++n)
+            if (on[n])
+                for (int32_t r = 0; r < records; ++r)
+                    each(r, pass, n, [](auto& wide, auto&... group) {
+                        FilterLanesOf<W>::eachInput(join, wide, group...);
+                    });
+    }
+    // The modulation oscillator writes filter FM into the group records every frame.
+    void loadFm(const VoiceGroup* pass) {
+        for (int32_t n = 0; n < 2; ++n)
+            if (on[n])
+                for (int32_t r = 0; r < records; ++r)
+                    [&]<size_t... h>(std::index_sequence<h...>) {
+                        lanes[n][r].fm = W::fromGroups(pass[r * perRecord + h].filters[n].fm...);
+                    }
+        (std::make_index_sequence<perRecord>{});
+    }
+    void finish(VoiceGroup* pass) {
+        for (int32_t n = 0; n < 2; ++n)
+            if (on[n])
+                for (int32_t r = 0; r < records; ++r)
+                    each(r, pass, n, [](auto& wide, auto&... group) {
+                        FilterLanesOf<W>::eachState(split, wide, group...);
+                    });
+    }
+
+private:
+    // visit(record r of filter n, the filter's records of the record's groups ...).
+    template <class Visit> void each(int32_t r, VoiceGroup* pass, int32_t n, Visit visit) {
+        [&]<size_t... h>(std::index_sequence<h...>) {
+            visit(lanes[n][r], static_cast<FilterLanesOf<Float4>&>(pass[r * perRecord + h].filters[n])...);
+        }
+        (std::make_index_sequence<perRecord>{});
+    }
+};
+template <> struct WideFilters<4> {};
+
+// Runs body() compiled for AVX2 or AVX-512: everything it calls whose definition is in view is inlined
+// into the entry (flatten), so the kernels become wide instructions here and nowhere else. No fused
+// multiply-add: the file is built with -ffp-contract=off, as AVX-512 would allow it.
+template <class Body> __attribute__((target("avx2"), flatten)) void runWithAvx2(const Body& body) {
+    body();
+}
+template <class Body>
+__attribute__((target("avx512f,avx512bw"), flatten)) void runWithAvx512(const Body& body) {
+    body();
+}
 
 class FloatingPointScope {
 public:
@@ -276,10 +376,48 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                                                                                  setup, values[k]);
             });
         };
+        // A filter on the pass's wide records: the groups' values side by side, one kernel call per
+        // record, and back.
+        auto wideFilterStage = [&](auto& wide, int32_t n, Float4* x) {
+            using Wide = std::remove_reference_t<decltype(wide)>;
+            using W = typename Wide::W;
+            FilterKernel::withKind(wide.setups[n].kind, [&](auto kind) {
+                constexpr int32_t k = decltype(kind)::value;
+                if constexpr (k != FilterKind::comb && k != FilterKind::none) {
+                    Wide& w = wide;
+                    Float4* const values = x;
+                    const int32_t filter = n;
+                    for (int32_t r = 0; r < Wide::records; ++r) {
+                        const W in = [&]<size_t... h>(std::index_sequence<h...>) {
+                            return W::fromGroups(values[r * Wide::perRecord + h]...);
+                        }
+                        (std::make_index_sequence<Wide::perRecord>{});
+                        const W out = FilterKernel::processKind<k>(w.lanes[filter][r], w.setups[filter], in);
+                        for (int32_t h = 0; h < Wide::perRecord; ++h)
+                            values[r * Wide::perRecord + h] = out.group(h);
+                    }
+                }
+            });
+        };
+        const FilterSetup* const filterSetups[2] = {&voiceFilters.filters[0].setup,
+                                                    &voiceFilters.filters[1].setup};
         // The groups g0 .. g0 + count - 1 through the frames; `count` is a compile-time constant for
-        // a full pass, so that the loops over its groups have a fixed length.
-        auto renderPass = [&](int32_t g0, auto count) {
+        // a full pass, so that the loops over its groups have a fixed length. The wide paths (`path`
+        // 8 or 16 lanes) take full passes only.
+        auto renderPass = [&](int32_t g0, auto count, auto path) {
+            constexpr int width = decltype(path)::value;
             VoiceGroup* const pass = voiceGroups + g0;
+            WideFilters<width> wide;
+            if constexpr (width > 4) wide.start(pass, filterSetups);
+            auto filterAt = [&](int32_t n, Float4* x) {
+                if constexpr (width > 4) {
+                    if (wide.on[n]) {
+                        wideFilterStage(wide, n, x);
+                        return;
+                    }
+                }
+                filterStage(n, pass, count, x);
+            };
             MixGains gains = startGains;
             int32_t nextStep = 0;
             for (int32_t f = 0; f < frameCount; ++f) {
@@ -290,6 +428,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                         if (step.drift) wavetableOsc.stepDrift(g0 + k);
                         groupCoefficients(g0 + k);
                     }
+                    if constexpr (width > 4) wide.loadInputs(pass);
                     gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
                 }
                 const Float4* const toFilter1 = gains.toFilter1;
@@ -307,6 +446,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                         *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
                         *m.destination[3] = s * m.fmDepth;
                     }
+                    if constexpr (width > 4) wide.loadFm(pass);
                 }
                 for (int32_t n = 0; n < 3; ++n) {
                     if (!oscillatorOn[n]) {
@@ -357,14 +497,14 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
 
                 insertStage(1, pass, count, x2);
                 insertStage(0, pass, count, x1);
-                filterStage(0, pass, count, x1);
+                filterAt(0, x1);
                 insertStage(2, pass, count, x1);
                 for (int32_t k = 0; k < count; ++k)
                     x1[k].store(tap0 + 4 * (g0 + k));
                 insertStage(3, pass, count, x1);
                 for (int32_t k = 0; k < count; ++k)
                     x2[k] = x1[k] * pass[k].serialGain + x2[k] * pass[k].parallelGain;
-                filterStage(1, pass, count, x2);
+                filterAt(1, x2);
                 insertStage(4, pass, count, x2);
                 Float4* mix = x1;
                 for (int32_t k = 0; k < count; ++k) {
@@ -381,13 +521,26 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     rightSum[f] += m * group.panRight;
                 }
             }
+            if constexpr (width > 4) wide.finish(pass);
         };
         for (int32_t g0 = 0; g0 < groups; g0 += groupsPerPass) {
             const int32_t count = std::min(g0 + groupsPerPass, groups) - g0;
-            if (count == groupsPerPass)
-                renderPass(g0, std::integral_constant<int32_t, groupsPerPass>{});
-            else
-                renderPass(g0, count);
+            if (count < groupsPerPass) {
+                renderPass(g0, count, PathWidth<4>{});
+                continue;
+            }
+            const std::integral_constant<int32_t, groupsPerPass> full;
+            switch (c.vectorPath()) {
+            case VectorPath::sixteenLanes:
+                runWithAvx512([&] { renderPass(g0, full, PathWidth<16>{}); });
+                break;
+            case VectorPath::eightLanes:
+                runWithAvx2([&] { renderPass(g0, full, PathWidth<8>{}); });
+                break;
+            default:
+                renderPass(g0, full, PathWidth<4>{});
+                break;
+            }
         }
         // Groups the pass does not render still ramp.
         for (int32_t b = 0; b < runStepCount; ++b)

@@ -2,6 +2,7 @@
 // the rate-dependent set-ups and the clearing of the master section's signal state.
 #include "synth/engine/VoiceChain_HALVION.h"
 
+#include "gp/SystemInfo_GP.h"
 #include "synth/modules/ModuleMath_DSP.h"
 #include "synth/modules/SingleMasterEffect_DSP.h"
 
@@ -26,6 +27,43 @@ constexpr float masterSeconds =
     std::max(SingleMasterEffect::delayLineSeconds[0], SingleMasterEffect::delayLineSeconds[1]);
 
 } // namespace
+
+bool VoiceChain::supports(VectorPath wanted) {
+    // The four-lane path is the baseline the whole program is built for. SystemInfo's features stop
+    // at AVX; the wider sets (and whether the system saves their registers) come from the compiler's
+    // processor check.
+    // (The features are read by the library start; a program that has not run it, a test or a bench,
+    // reads them here.)
+    static const bool eight = [] {
+        namespace SI = OV::GP::SystemInfo;
+        if (SI::cpuFeatures() == 0) SI::initialize();
+        return (SI::cpuFeatures() & SI::kFeatureAVX) != 0 && __builtin_cpu_supports("avx2");
+    }();
+    static const bool sixteen =
+        eight && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    switch (wanted) {
+    case VectorPath::fourLanes:
+        return true;
+    case VectorPath::eightLanes:
+        return eight;
+    case VectorPath::sixteenLanes:
+        return sixteen;
+    }
+    return false;
+}
+
+VectorPath VoiceChain::defaultPath() {
+    static const VectorPath widest = supports(VectorPath::sixteenLanes) ? VectorPath::sixteenLanes
+                                     : supports(VectorPath::eightLanes) ? VectorPath::eightLanes
+                                                                        : VectorPath::fourLanes;
+    return widest;
+}
+
+bool VoiceChain::setVectorPath(VectorPath wanted) {
+    if (!supports(wanted)) return false;
+    path = wanted;
+    return true;
+}
 
 VoiceChain::VoiceChain() {
     for (MasterEffectParameters& effect : masterEffects)

@@ -49,8 +49,21 @@ struct VoiceGroup {
     OV::DSP::Float4 mixGain[2] = {1.0f, 1.0f};
 };
 
+// The vector width the voice pass runs its kernels at: four lanes (SSE4.1), two groups per AVX2
+// instruction, four per AVX-512 instruction. Every path gives the same samples.
+enum class VectorPath : int32_t { fourLanes = 0, eightLanes = 1, sixteenLanes = 2 };
+
 struct VoiceChain {
     static constexpr int32_t groupCount = 16;
+
+    // Whether this processor (and its system) runs `path`, and the path the render takes by default
+    // (the widest it runs), decided once per process from the processor's features.
+    static bool supports(VectorPath path);
+    static VectorPath defaultPath();
+    // The path the render takes; a new chain takes the default. A path the processor lacks is refused
+    // (false) and the path stays.
+    VectorPath vectorPath() const { return path; }
+    bool setVectorPath(VectorPath wanted);
 
     VoiceGroup groups[groupCount];
     OscillatorShape oscillators[3];
@@ -73,6 +86,7 @@ struct VoiceChain {
     void clear();
 
 private:
+    VectorPath path = defaultPath();
     DelayBuffer combBuffer;
     DelayBuffer insertBuffer;
     DelayLineSize combSize;

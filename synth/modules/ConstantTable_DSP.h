@@ -9,6 +9,7 @@
 #include "platform/vector/Float4.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace OV::HALVION {
 
@@ -97,10 +98,11 @@ inline OV::DSP::Float4 wrapHalf(OV::DSP::Float4 x) {
 }
 
 // The parabolic soft clip v (1 - |v| / (2L)) after clamping v to +-L; `inverseTwoL` is 1 / (2L).
-inline OV::DSP::Float4 softClip(OV::DSP::Float4 v, OV::DSP::Float4 limit, OV::DSP::Float4 inverseTwoL) {
+template <class V>
+inline V softClip(V v, std::type_identity_t<V> limit, std::type_identity_t<V> inverseTwoL) {
     using namespace OV::DSP;
     v = clamp(v, -limit, limit);
-    return v * (Float4(1.0f) - abs(v) * inverseTwoL);
+    return v * (V(1.0f) - abs(v) * inverseTwoL);
 }
 
 // The equal-power-like dry/wet law of the master effects: (2 - w) w v + (1 - w^2) x, 0.75 each at
@@ -111,8 +113,8 @@ inline OV::DSP::Float4 mixLaw(OV::DSP::Float4 dry, OV::DSP::Float4 wet, OV::DSP:
 }
 
 // One-pole DC blocker: y = x - s; s <- s + k y.
-inline OV::DSP::Float4 blockDc(OV::DSP::Float4 x, OV::DSP::Float4& state, OV::DSP::Float4 k) {
-    const OV::DSP::Float4 y = x - state;
+template <class V> inline V blockDc(std::type_identity_t<V> x, V& state, std::type_identity_t<V> k) {
+    const V y = x - state;
     state += k * y;
     return y;
 }

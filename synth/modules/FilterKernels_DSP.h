@@ -2,12 +2,16 @@
 // state-variable pairs, the Acid ladder, the Scream and Daft feedback shapers, the comb and none),
 // each with a coefficient stage run every second output sample and a per-sample stage, followed by
 // the filter's DC blocker. FilterLanes is one filter's state for one group of four voices;
-// FilterSetup is what all lanes of a filter share and what changes only with its kind or rate.
+// FilterSetup is what all lanes of a filter share and what changes only with its kind or rate. The
+// per-sample stages are written over the lane vector of their records (FilterLanesOf, FilterSetupOf),
+// so that the render's wide paths run them on two or four groups at once (all kinds but the comb,
+// whose delay lines are per group).
 //
 // Audio thread: no locks, no allocation, no per-lane branches.
 #pragma once
 
 #include "platform/vector/Float4.h"
+#include "platform/vector/WideFloat.h"
 #include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/LaneDelayKernels_DSP.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
@@ -16,6 +20,7 @@
 #include <cassert>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace OV::HALVION {
 
@@ -37,45 +42,74 @@ constexpr int32_t count = 13;
 } // namespace FilterKind
 
 // Per filter, all lanes; set when the kind or the rate changes.
-struct FilterSetup {
+template <class V> struct FilterSetupOf {
     int32_t kind = FilterKind::none;
     // Ladder output weights: the input after the feedback subtraction, then the four stages.
-    OV::DSP::Float4 weights[5];
+    V weights[5];
     // The ladder's feedback high-pass (3 Hz).
-    OV::DSP::Float4 feedbackHighpass;
-    // Acid: (F0 - 1, G0, -0.0232457 F0, F1 - 1) and (G1, 0.124678 F1, F2 - 1, G2).
-    OV::DSP::Float4 acidA;
-    OV::DSP::Float4 acidB;
-    OV::DSP::Float4 dcCoefficient;
+    V feedbackHighpass;
+    // Acid: (F0 - 1, G0, -0.0232457 F0, F1 - 1) and (G1, 0.124678 F1, F2 - 1, G2), in every group.
+    V acidA;
+    V acidB;
+    V dcCoefficient;
     // The comb's 10 Hz one-pole.
-    OV::DSP::Float4 combPole;
+    V combPole;
+};
+
+struct FilterSetup : FilterSetupOf<OV::DSP::Float4> {
 
     // The vectors of `kind` at `rate` (the rate the filter runs at).
     void configure(int32_t kind, float rate);
 };
 
-// One filter's state for one group of four voices.
-struct FilterLanes {
+// What the per-sample stages read and write of one filter, for the lanes of V.
+template <class V> struct FilterLanesOf {
+    using Vector = V;
     // The smoothed inputs: cutoff (octaves above 8.1758 Hz), the second value (bandwidth or a second
     // frequency in octaves) and the resonance 0 to 1.
-    OV::DSP::Float4 cutoff;
-    OV::DSP::Float4 second;
-    OV::DSP::Float4 resonance;
+    V cutoff;
+    V second;
+    V resonance;
     // Written by the coefficient stage.
-    OV::DSP::Float4 c[6];
+    V c[6];
     // The modulation oscillator's filter-FM destination.
-    OV::DSP::Float4 fm;
+    V fm;
     // The states of the kind, the last output (the feedback source) and the previous input of the
     // two-sample averages.
-    OV::DSP::Float4 s[8];
-    OV::DSP::Float4 last;
-    OV::DSP::Float4 previousInput;
-    OV::DSP::Float4 dc;
+    V s[8];
+    V last;
+    V previousInput;
+    V dc;
     // The ladders' per-sample values of g = clamp(c1 + fm) (g / 2, 1 - g, the compensation, the clip
     // limit and 1 / (2 limit)) and the bits of the c1 + fm they were computed from: they change only
     // with it, at the coefficient steps or, under filter FM, per sample.
-    OV::DSP::Float4 ladder[5];
-    OV::DSP::Int4 ladderInput = -1;
+    V ladder[5];
+    typename V::Int ladderInput = -1;
+
+    // fn(field of each record ...) for the fields the coefficient stage and the filter FM write
+    // (inputs) and for those only the per-sample stage changes (states).
+    template <class Fn, class... R> static void eachInput(Fn&& fn, R&... r) {
+        fn(r.cutoff...);
+        fn(r.second...);
+        fn(r.resonance...);
+        for (int32_t k = 0; k < 6; ++k)
+            fn(r.c[k]...);
+        fn(r.fm...);
+    }
+    template <class Fn, class... R> static void eachState(Fn&& fn, R&... r) {
+        for (int32_t k = 0; k < 8; ++k)
+            fn(r.s[k]...);
+        fn(r.last...);
+        fn(r.previousInput...);
+        fn(r.dc...);
+        for (int32_t k = 0; k < 5; ++k)
+            fn(r.ladder[k]...);
+        fn(r.ladderInput...);
+    }
+};
+
+// One filter's state for one group of four voices.
+struct FilterLanes : FilterLanesOf<OV::DSP::Float4> {
     // The comb's lines; their limits bound the comb's delay.
     LaneDelayGroup comb;
     // What c was last computed from: the bit patterns of the three inputs, and the kind and rate
@@ -95,78 +129,81 @@ namespace FilterKernel {
 void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRateConstants& rate);
 // One sample of the filter followed by its DC blocker; kind none passes x.
 inline OV::DSP::Float4 process(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x);
-// process() for a kind fixed at compile time (setup.kind must be that kind).
-template <int32_t kind>
-OV::DSP::Float4 processKind(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x);
+// process() for a kind fixed at compile time (setup.kind must be that kind), on four lanes
+// (FilterLanes) or on a wide record of several groups (any kind but the comb).
+template <int32_t kind, class Lanes>
+typename Lanes::Vector processKind(Lanes& f, const FilterSetupOf<typename Lanes::Vector>& setup,
+                                   typename Lanes::Vector x);
 // Calls body(std::integral_constant<int32_t, k>{}) with k the kind (any kind outside the list as none),
 // so that a loop over lane groups can run one kind's kernel with the test of the kind outside it.
 template <class Body> decltype(auto) withKind(int32_t kind, Body&& body);
 // The comb kind alone (without the DC blocker).
-inline OV::DSP::Float4 processComb(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x);
+inline OV::DSP::Float4 processComb(FilterLanes& f, const FilterSetupOf<OV::DSP::Float4>& setup,
+                                   OV::DSP::Float4 x);
 
 // The per-sample kernels are defined here so that the render loop can inline them.
 
 namespace DETAIL {
 
 using OV::DSP::clamp;
-using OV::DSP::Float4;
 using OV::DSP::max;
 using OV::DSP::min;
 
 // The ladder's resonance compensation P(g), with g the normalised cutoff.
-inline Float4 ladderCompensation(Float4 g) {
-    const Float4 t = g - 0.5089f;
+template <class V> inline V ladderCompensation(V g) {
+    const V t = g - 0.5089f;
     return ((t * -0.6669f + 1.30092f) * t - 2.01992f) * t + 2.6458f;
 }
 
 // One linear one-pole stage of the ladders: v = h u + s, s <- h u + (1 - g) v.
-inline Float4 onePole(Float4 u, Float4 h, Float4 oneMinusG, Float4& s) {
-    const Float4 v = h * u + s;
+template <class V> inline V onePole(V u, V h, V oneMinusG, V& s) {
+    const V v = h * u + s;
     s = h * u + oneMinusG * v;
     return v;
 }
 
 // A clipped state-variable stage on the already averaged input: returns the band state v and the
 // low-pass sum of the integrator's two states.
-inline Float4 clippedStage(Float4 in, Float4 g, Float4 k, Float4& s1, Float4& s2, Float4 limit, Float4 shape,
-                           Float4& low) {
-    Float4 v = clamp((in - (k * s1 + s2)) * g + s1, -limit, limit);
-    v = v * (Float4(1.0f) - OV::DSP::abs(v) * shape);
+template <class V>
+inline V clippedStage(V in, V g, V k, V& s1, V& s2, std::type_identity_t<V> limit,
+                      std::type_identity_t<V> shape, V& low) {
+    V v = clamp((in - (k * s1 + s2)) * g + s1, -limit, limit);
+    v = v * (V(1.0f) - OV::DSP::abs(v) * shape);
     s1 = v;
-    const Float4 s2New = g * v + s2;
+    const V s2New = g * v + s2;
     low = s2 + s2New;
     s2 = s2New;
     return v;
 }
 
-template <int32_t kind> Float4 processLadder(FilterLanes& f, const FilterSetup& setup, Float4 x) {
-    const Float4 input = f.c[0] + f.fm;
+template <int32_t kind, class V> V processLadder(FilterLanesOf<V>& f, const FilterSetupOf<V>& setup, V x) {
+    const V input = f.c[0] + f.fm;
     if (!(OV::DSP::bitsAsInt(input) == f.ladderInput).allSet()) {
         f.ladderInput = OV::DSP::bitsAsInt(input);
-        const Float4 g = clamp(input, 0.0f, 1.0f);
+        const V g = clamp(input, 0.0f, 1.0f);
         f.ladder[0] = g * 0.5f;
-        f.ladder[1] = Float4(1.0f) - g;
-        const Float4 p = ladderCompensation(g);
+        f.ladder[1] = V(1.0f) - g;
+        const V p = ladderCompensation(g);
         f.ladder[2] = p;
         f.ladder[3] = max(p * p * 0.672643f, 2e-12f) * 2.0f;
         f.ladder[4] = OV::DSP::reciprocal(f.ladder[3] * 2.0f);
     }
-    const Float4 h = f.ladder[0];
-    const Float4 oneMinusG = f.ladder[1];
-    const Float4 p = f.ladder[2];
-    const Float4 limit = f.ladder[3];
-    const Float4 inverseTwoL = f.ladder[4];
+    const V h = f.ladder[0];
+    const V oneMinusG = f.ladder[1];
+    const V p = f.ladder[2];
+    const V limit = f.ladder[3];
+    const V inverseTwoL = f.ladder[4];
 
-    const Float4 u0 = x - p * f.resonance * f.last * 1.04f;
-    Float4 y[5];
+    const V u0 = x - p * f.resonance * f.last * 1.04f;
+    V y[5];
     y[0] = u0;
     for (int32_t stage = 1; stage <= 4; ++stage)
         y[stage] = softClip(onePole(y[stage - 1], h, oneMinusG, f.s[stage - 1]), limit, inverseTwoL);
     f.s[4] += setup.feedbackHighpass * (y[4] - f.s[4]);
     f.last = y[4] - f.s[4];
     // Only the weights a kind can have non-zero are summed.
-    const Float4* w = setup.weights;
-    Float4 out;
+    const V* w = setup.weights;
+    V out;
     if constexpr (kind == FilterKind::lowpass4)
         out = w[4] * y[4];
     else if constexpr (kind == FilterKind::lowpass2)
@@ -180,97 +217,97 @@ template <int32_t kind> Float4 processLadder(FilterLanes& f, const FilterSetup& 
     return out * f.c[1];
 }
 
-inline Float4 processBandpass(FilterLanes& f, Float4 x) {
-    Float4 low;
+template <class V> inline V processBandpass(FilterLanesOf<V>& f, V x) {
+    V low;
     clippedStage((f.previousInput + x) * 0.25f, f.c[0], f.c[1], f.s[0], f.s[1], 120.0f, 0.008333334f, low);
     f.previousInput = x;
-    Float4 low2;
-    const Float4 v2 =
+    V low2;
+    const V v2 =
         clippedStage((f.s[4] + low) * 0.25f, f.c[2], f.c[3], f.s[2], f.s[3], 180.0f, 0.0027777778f, low2);
     f.s[4] = low;
     return (low - (f.c[3] * v2 + low2)) * f.c[4];
 }
 
-inline Float4 processBandreject(FilterLanes& f, Float4 x) {
-    const Float4 average = (f.previousInput + x) * 0.25f;
+template <class V> inline V processBandreject(FilterLanesOf<V>& f, V x) {
+    const V average = (f.previousInput + x) * 0.25f;
     f.previousInput = x;
-    Float4 low1, low2;
-    const Float4 v1 = clippedStage(average, f.c[0], f.c[1], f.s[0], f.s[1], 180.0f, 0.0027777778f, low1);
-    const Float4 v2 = clippedStage(average, f.c[2], f.c[3], f.s[2], f.s[3], 100.0f, 0.005f, low2);
-    const Float4 high2 = x - (f.c[3] * v2 + low2);
+    V low1, low2;
+    const V v1 = clippedStage(average, f.c[0], f.c[1], f.s[0], f.s[1], 180.0f, 0.0027777778f, low1);
+    const V v2 = clippedStage(average, f.c[2], f.c[3], f.s[2], f.s[3], 100.0f, 0.005f, low2);
+    const V high2 = x - (f.c[3] * v2 + low2);
     return (high2 + low1 + f.c[4] * (v1 + v2)) * 0.7f;
 }
 
-inline Float4 processAcid(FilterLanes& f, const FilterSetup& setup, Float4 x) {
-    const Float4 a0 = OV::DSP::broadcastLane<0>(setup.acidA), a1 = OV::DSP::broadcastLane<1>(setup.acidA);
-    const Float4 a2 = OV::DSP::broadcastLane<2>(setup.acidA), a3 = OV::DSP::broadcastLane<3>(setup.acidA);
-    const Float4 b0 = OV::DSP::broadcastLane<0>(setup.acidB), b1 = OV::DSP::broadcastLane<1>(setup.acidB);
-    const Float4 b2 = OV::DSP::broadcastLane<2>(setup.acidB), b3 = OV::DSP::broadcastLane<3>(setup.acidB);
-    Float4& sn = f.s[0];
-    Float4& si = f.s[1];
-    Float4& sq = f.s[2];
-    Float4& sw = f.s[7];
-    const Float4 y = f.last;
+template <class V> inline V processAcid(FilterLanesOf<V>& f, const FilterSetupOf<V>& setup, V x) {
+    const V a0 = OV::DSP::broadcastLane<0>(setup.acidA), a1 = OV::DSP::broadcastLane<1>(setup.acidA);
+    const V a2 = OV::DSP::broadcastLane<2>(setup.acidA), a3 = OV::DSP::broadcastLane<3>(setup.acidA);
+    const V b0 = OV::DSP::broadcastLane<0>(setup.acidB), b1 = OV::DSP::broadcastLane<1>(setup.acidB);
+    const V b2 = OV::DSP::broadcastLane<2>(setup.acidB), b3 = OV::DSP::broadcastLane<3>(setup.acidB);
+    V& sn = f.s[0];
+    V& si = f.s[1];
+    V& sq = f.s[2];
+    V& sw = f.s[7];
+    const V y = f.last;
 
-    const Float4 n = (y - a0 * sn) * a1;
-    const Float4 z = a2 * (sn + n) + y;
+    const V n = (y - a0 * sn) * a1;
+    const V z = a2 * (sn + n) + y;
     sn = n;
-    const Float4 i = (x - b2 * si) * b3;
-    const Float4 input = z * 0.15f + (i - si);
+    const V i = (x - b2 * si) * b3;
+    const V input = z * 0.15f + (i - si);
     si = i;
-    const Float4 q = (input - a3 * sq) * b0;
-    const Float4 shelf = b1 * (sq + q);
+    const V q = (input - a3 * sq) * b0;
+    const V shelf = b1 * (sq + q);
     sq = q;
 
-    const Float4 g = clamp(f.c[0] + f.fm, 0.0f, 1.0f);
-    const Float4 h = g * 0.5f;
-    const Float4 v = (shelf + input - z * ladderCompensation(g) * f.c[1]) * h;
-    const Float4 first = clamp(v + f.s[3], -1.0f, 1.0f);
+    const V g = clamp(f.c[0] + f.fm, 0.0f, 1.0f);
+    const V h = g * 0.5f;
+    const V v = (shelf + input - z * ladderCompensation(g) * f.c[1]) * h;
+    const V first = clamp(v + f.s[3], -1.0f, 1.0f);
     f.s[3] = v - (v + f.s[3]) * (g - 1.0f);
-    const Float4 oneMinusG = Float4(1.0f) - g;
-    Float4 out = first;
+    const V oneMinusG = V(1.0f) - g;
+    V out = first;
     for (int32_t stage = 4; stage < 7; ++stage)
         out = onePole(out, h, oneMinusG, f.s[stage]);
-    const Float4 w = (out - b2 * sw) * b3;
+    const V w = (out - b2 * sw) * b3;
     f.last = w - sw;
     sw = w;
     return f.last * 2.1f;
 }
 
-inline Float4 processScream(FilterLanes& f, Float4 x) {
-    const Float4 g = f.c[0], p = f.c[1], limit = f.c[2], feedback = f.c[3], damping = f.c[4];
-    Float4& sa = f.s[0];
-    const Float4 e1 = f.last * feedback - sa;
+template <class V> inline V processScream(FilterLanesOf<V>& f, V x) {
+    const V g = f.c[0], p = f.c[1], limit = f.c[2], feedback = f.c[3], damping = f.c[4];
+    V& sa = f.s[0];
+    const V e1 = f.last * feedback - sa;
     sa = e1 * p + sa;
-    Float4 u = clamp(clamp(sa * 0.27f, -limit, 2.0f) + clamp(e1 * 2.5f, -2.0f, limit) + x, -4.0f, 4.0f);
-    u = u * (Float4(1.0f) - OV::DSP::abs(u) * 0.125f);
-    const Float4 v = ((f.previousInput + u) * 0.25f - (damping * f.s[1] + f.s[2])) * g + f.s[1];
+    V u = clamp(clamp(sa * 0.27f, -limit, 2.0f) + clamp(e1 * 2.5f, -2.0f, limit) + x, -4.0f, 4.0f);
+    u = u * (V(1.0f) - OV::DSP::abs(u) * 0.125f);
+    const V v = ((f.previousInput + u) * 0.25f - (damping * f.s[1] + f.s[2])) * g + f.s[1];
     f.previousInput = u;
     f.s[1] = v;
-    const Float4 s2 = g * v + f.s[2];
-    const Float4 y = s2 + f.s[2];
+    const V s2 = g * v + f.s[2];
+    const V y = s2 + f.s[2];
     f.s[2] = s2;
     f.last = y;
     return y * f.c[5];
 }
 
-inline Float4 processDaft(FilterLanes& f, Float4 x) {
-    const Float4 k = f.c[3];
-    Float4 g = max(f.c[0] + f.fm, 0.0f);
-    Float4& sa = f.s[0];
-    const Float4 e1 = f.last * f.c[2] - sa;
+template <class V> inline V processDaft(FilterLanesOf<V>& f, V x) {
+    const V k = f.c[3];
+    V g = max(f.c[0] + f.fm, 0.0f);
+    V& sa = f.s[0];
+    const V e1 = f.last * f.c[2] - sa;
     sa = min(g * 0.5f, 1.0f) * e1 + sa;
-    auto shape = [](Float4 u) { return u * (Float4(1.0f) - OV::DSP::abs(u) * 0.125f); };
-    Float4 u = clamp(e1, -4.0f, 4.0f);
+    auto shape = [](V u) { return u * (V(1.0f) - OV::DSP::abs(u) * 0.125f); };
+    V u = clamp(e1, -4.0f, 4.0f);
     u = clamp(shape(u) * 0.4f + x, -4.0f, 4.0f);
     u = shape(u);
     g = min(g, 1.6f);
-    const Float4 q = k * g + 2.0f - g;
-    const Float4 damping = (Float4(4.0f) - g * g) * k * OV::DSP::reciprocal(q * 2.0f);
-    const Float4 v = ((f.previousInput + u) * 0.25f - damping * f.s[1] - f.s[2]) * g + f.s[1];
+    const V q = k * g + 2.0f - g;
+    const V damping = (V(4.0f) - g * g) * k * OV::DSP::reciprocal(q * 2.0f);
+    const V v = ((f.previousInput + u) * 0.25f - damping * f.s[1] - f.s[2]) * g + f.s[1];
     f.previousInput = u;
     f.s[1] = v;
-    const Float4 y = g * v + f.s[2] * 2.0f;
+    const V y = g * v + f.s[2] * 2.0f;
     f.s[2] = g * v + f.s[2];
     f.last = y;
     return y * f.c[1];
@@ -278,7 +315,8 @@ inline Float4 processDaft(FilterLanes& f, Float4 x) {
 
 } // namespace DETAIL
 
-inline OV::DSP::Float4 processComb(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x) {
+inline OV::DSP::Float4 processComb(FilterLanes& f, const FilterSetupOf<OV::DSP::Float4>& setup,
+                                   OV::DSP::Float4 x) {
     const OV::DSP::Float4 feedback = OV::DSP::clamp(f.s[4], -16.0f, 16.0f);
     const OV::DSP::Float4 m =
         (OV::DSP::Float4(1.0f) - OV::DSP::abs(feedback) * 0.03125f) * feedback * f.c[2] + x;
@@ -298,11 +336,12 @@ inline OV::DSP::Float4 processComb(FilterLanes& f, const FilterSetup& setup, OV:
     return out;
 }
 
-template <int32_t kind>
-OV::DSP::Float4 processKind(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x) {
+template <int32_t kind, class Lanes>
+typename Lanes::Vector processKind(Lanes& f, const FilterSetupOf<typename Lanes::Vector>& setup,
+                                   typename Lanes::Vector x) {
     assert(setup.kind == kind ||
            (kind == FilterKind::none && (setup.kind < 0 || setup.kind >= FilterKind::count)));
-    OV::DSP::Float4 y;
+    typename Lanes::Vector y;
     if constexpr (kind >= FilterKind::lowpass4 && kind <= FilterKind::doubleNotch)
         y = DETAIL::processLadder<kind>(f, setup, x);
     else if constexpr (kind == FilterKind::bandpass)

@@ -2,7 +2,8 @@
 // and 96 kHz, with a light patch (one oscillator, one filter) and a heavy one (three oscillators, both
 // filters, both inserts, feedback, both master effects), in blocks of 512 frames. Counters:
 // "realtime" is seconds of audio per second of CPU, "ms_per_voice_s" the CPU milliseconds one voice
-// costs per second of audio. "RenderAllocations" renders the heavy patch and fails if any operator
+// costs per second of audio; "path" is the vector path (0 four lanes, 1 AVX2, 2 AVX-512; a path the
+// processor lacks is skipped). "RenderAllocations" renders the heavy patch and fails if any operator
 // new ran inside render.
 #include "testing/AllocationCounter.h"
 
@@ -22,10 +23,12 @@ using namespace OV::HALVION;
 constexpr uint32_t blockFrames = 512;
 
 struct Bench {
-    Bench(float rate, int32_t quality, const TEST::PatchOptions& options) {
+    Bench(float rate, int32_t quality, const TEST::PatchOptions& options,
+          VectorPath path = VoiceChain::defaultPath()) {
         buildOversamplingTables();
         table = TEST::makeSawTable();
         engine = std::make_unique<HalvionAudio>(&instrument);
+        engine->chain.setVectorPath(path);
         TEST::startEngine(*engine, rate, quality);
         TEST::applyPatch(*engine, *table, options);
         left.assign(blockFrames, 0.0f);
@@ -47,7 +50,12 @@ void RenderBlock(benchmark::State& state) {
     const int32_t quality = static_cast<int32_t>(state.range(1));
     const float rate = static_cast<float>(state.range(2));
     const bool heavy = state.range(3) != 0;
-    Bench bench(rate, quality, {heavy, voices, 36});
+    const auto path = static_cast<VectorPath>(state.range(4));
+    if (!VoiceChain::supports(path)) {
+        state.SkipWithError("the processor lacks this vector path");
+        return;
+    }
+    Bench bench(rate, quality, {heavy, voices, 36}, path);
     for (auto _ : state) {
         bench.render();
         benchmark::DoNotOptimize(bench.left.data());
@@ -57,11 +65,13 @@ void RenderBlock(benchmark::State& state) {
     state.counters["realtime"] = benchmark::Counter(audioSeconds, benchmark::Counter::kIsRate);
     state.counters["ms_per_voice_s"] = benchmark::Counter(
         audioSeconds * voices * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel(std::string(heavy ? "heavy" : "light") + " q" + std::to_string(quality));
+    static const char* const pathNames[] = {"sse4.1", "avx2", "avx512"};
+    state.SetLabel(std::string(heavy ? "heavy" : "light") + " q" + std::to_string(quality) + " " +
+                   pathNames[state.range(4)]);
 }
 BENCHMARK(RenderBlock)
-    ->ArgNames({"voices", "quality", "rate", "heavy"})
-    ->ArgsProduct({{1, 16, 32, 64}, {0, 1, 2}, {44100, 48000, 96000}, {0, 1}})
+    ->ArgNames({"voices", "quality", "rate", "heavy", "path"})
+    ->ArgsProduct({{1, 16, 32, 64}, {0, 1, 2}, {44100, 48000, 96000}, {0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);
 
 void RenderAllocations(benchmark::State& state) {

@@ -3,7 +3,8 @@
 // equal to eight of 64, null channels advancing the state alike, a block of no frames, and the
 // oversampling ring's delay of 12 output frames in every mode the engine picks. The kernels follow
 // the modules: the oscillators' shapes by their selected kinds, the modulation oscillator's routing,
-// the master effects' mapped parameters and the inserts' vibrato following.
+// the master effects' mapped parameters and the inserts' vibrato following. Every vector path the
+// processor runs gives the four-lane path's samples bit for bit.
 #include "synth/engine/tests/RenderPatch.h"
 
 #include "platform/vector/RealDft.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <utility>
@@ -529,6 +531,97 @@ TEST_F(Render, MasterEffectKernelsTakeTheModulesMappedParameters) {
     EXPECT_LT(p.time.lane(0), 0.2f);
     render(*engine, 16384, 256);
     EXPECT_NEAR(p.time.lane(0), 0.2005f, 1e-6f);
+}
+
+// The wide paths compile full passes (four groups) for their instructions and run the filters on
+// records of two or four groups, loaded back and forth at the pass's ends, the ramp steps and (filter
+// FM) every frame: each path the processor runs renders the samples of the four-lane path bit for
+// bit, for the render tests' patches at every rate and quality with voice counts that give partial and
+// full passes, for every filter kind in both filters under resonance and filter FM, and for the
+// oscillators' table and analog kinds under phase, position and ring modulation.
+TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
+    struct Case {
+        float rate;
+        int32_t quality;
+        TEST::PatchOptions patch;
+        int32_t kind1 = -1; // filter kinds replacing the patch's; -1 keeps them
+        int32_t kind2 = -1;
+        int32_t fmTarget = -1; // filter FM from the modulation oscillator into filter 0 or 1
+        int32_t oscillator = -1; // the oscillator given table parameter value `table`, modulated
+        int32_t table = 0;
+    };
+    std::vector<Case> cases;
+    for (float rate : {44100.0f, 48000.0f, 96000.0f})
+        for (int32_t quality : {0, 1, 2})
+            for (bool heavy : {false, true})
+                for (int32_t voices : {1, 20, 64})
+                    cases.push_back({rate, quality, {heavy, voices, 36}});
+    for (int32_t kind = 0; kind < FilterKind::count; ++kind)
+        for (int32_t fm : {0, 1})
+            cases.push_back({44100.0f, 2, {true, 32, 40}, kind, (kind + 5) % FilterKind::count, fm});
+    // Table values 85 and up are the special kinds -2 (pulse-saw), -3, ... (synced shapes).
+    for (int32_t oscillator = 0; oscillator < 3; ++oscillator)
+        for (int32_t table : {0, 85, 87, 91})
+            cases.push_back({48000.0f, 1, {true, 64, 30}, -1, -1, 0, oscillator, table});
+
+    auto renderPath = [&](const Case& c, VectorPath path, std::vector<float>& right) {
+        auto engine = makeEngine(c.rate, c.quality, c.patch);
+        EXPECT_TRUE(engine->chain.setVectorPath(path));
+        const int32_t kinds[2] = {c.kind1, c.kind2};
+        for (int32_t n = 0; n < 2; ++n) {
+            if (kinds[n] < 0) continue;
+            engine->voiceFilters.setType(n, TEST::filterMenuIndex(kinds[n]), false);
+            TEST::setSectionOutput(engine->filterSmoother, 4 + n, 0.85f, c.patch.voices, 0.01f);
+        }
+        if (c.fmTarget >= 0) {
+            engine->setModOscillatorOff(false);
+            TEST::setSectionOutput(engine->modSmoother, 0, 7.0f, c.patch.voices, 0.05f);
+            TEST::setSectionOutput(engine->modSmoother, 4, 0.4f, c.patch.voices);
+            engine->modOsc.setFilterFmTarget(c.fmTarget);
+        }
+        if (c.oscillator >= 0) {
+            engine->wavetableOsc.setWavetable(c.oscillator, c.table, true, true);
+            for (int32_t k = 1; k <= 3; ++k)
+                TEST::setSectionOutput(engine->modSmoother, k, 0.3f, c.patch.voices, 0.002f);
+            engine->modOsc.setPhaseSource(c.oscillator);
+            engine->modOsc.setPositionSource(c.oscillator);
+            engine->modOsc.setRingModSource((c.oscillator + 1) % 3);
+            TEST::setSectionOutput(engine->oscSmoother, 3 + c.oscillator, 0.4f, c.patch.voices, 0.005f);
+            TEST::setSectionOutput(engine->oscSmoother, 6 + c.oscillator, 0.3f, c.patch.voices, 0.004f);
+        }
+        std::vector<float> firstRight;
+        std::vector<float> left = render(*engine, 256, 256, &firstRight);
+        // Then the filter smoother's ticks walk the groups again: the filter inputs glide from the
+        // patch's values to the slots' ones, and the coefficients with them at every ramp step.
+        if (c.kind1 >= 0) engine->filterSmoother.groupCount = (c.patch.voices + 3) / 4;
+        const std::vector<float> rest = render(*engine, 1024, 256, &right);
+        left.insert(left.end(), rest.begin(), rest.end());
+        right.insert(right.begin(), firstRight.begin(), firstRight.end());
+        return left;
+    };
+    const VectorPath wide[] = {VectorPath::eightLanes, VectorPath::sixteenLanes};
+    int32_t pathsRun = 0;
+    for (VectorPath path : wide) {
+        if (!VoiceChain::supports(path)) continue;
+        ++pathsRun;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message()
+                         << "path " << static_cast<int>(path) << ", " << c.rate << " Hz, q" << c.quality
+                         << (c.patch.heavy ? " heavy " : " light ") << c.patch.voices << " voices, kinds "
+                         << c.kind1 << "/" << c.kind2 << ", fm " << c.fmTarget << ", oscillator "
+                         << c.oscillator << " table " << c.table);
+            std::vector<float> fourRight, wideRight;
+            const std::vector<float> four = renderPath(c, VectorPath::fourLanes, fourRight);
+            const std::vector<float> other = renderPath(c, path, wideRight);
+            ASSERT_EQ(std::memcmp(four.data(), other.data(), four.size() * sizeof(float)), 0);
+            ASSERT_EQ(std::memcmp(fourRight.data(), wideRight.data(), fourRight.size() * sizeof(float)), 0);
+            double energy = 0.0;
+            for (float x : four)
+                energy += double(x) * x;
+            EXPECT_GT(energy, 0.0);
+        }
+    }
+    if (pathsRun == 0) GTEST_SKIP() << "the processor runs the four-lane path only";
 }
 
 } // namespace

@@ -1,0 +1,257 @@
+// The wide vector types: FloatN<N>, MaskN<N> and IntN<N> for N = 8 and 16, two and four lane groups
+// side by side, with the operators and functions of the four-lane types (Float4.h), so that a kernel
+// written over its vector type compiles at any width from one source. They are GCC generic vectors
+// and carry no target attribute: inlined into a function compiled for AVX2 or AVX-512 they become its
+// wide instructions, and an out-of-line copy is plain SSE code, so nothing here needs AVX to build.
+// The operations whose results depend on the instruction (the reciprocal and square-root estimates,
+// rounding) run per 128-bit part with the four-lane instructions, so every width gives the four-lane
+// types' bits. No operation fuses a multiply with an add. Any thread.
+#pragma once
+
+#include "platform/vector/Float4.h"
+
+#include <cstdint>
+#include <cstring>
+#include <smmintrin.h>
+#include <type_traits>
+#include <utility>
+
+#pragma GCC diagnostic push
+// Passing 32- and 64-byte vectors by value is what these types are for; they are used inside functions
+// compiled for the matching instructions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace OV::DSP {
+
+namespace WIDE {
+
+template <int N> struct Raw;
+template <> struct Raw<8> {
+    typedef float Float __attribute__((vector_size(32)));
+    typedef int32_t Int __attribute__((vector_size(32)));
+    typedef uint32_t Unsigned __attribute__((vector_size(32)));
+};
+template <> struct Raw<16> {
+    typedef float Float __attribute__((vector_size(64)));
+    typedef int32_t Int __attribute__((vector_size(64)));
+    typedef uint32_t Unsigned __attribute__((vector_size(64)));
+};
+
+// The four lanes of part h of a wide vector, and back, through memory (for set-up work).
+template <class V> inline __m128 partOf(const V& v, int h) {
+    __m128 x;
+    std::memcpy(&x, reinterpret_cast<const char*>(&v) + 16 * h, 16);
+    return x;
+}
+template <class V> inline void setPart(V& v, int h, __m128 x) {
+    std::memcpy(reinterpret_cast<char*>(&v) + 16 * h, &x, 16);
+}
+// Part h in registers, and a float vector put together from its parts in registers: a vector written
+// as 16-byte parts to memory and read back whole waits for the parts' stores on every use.
+template <int h, class V> inline __m128 part(const V& v) {
+    using Float = typename Raw<sizeof(V) / 4>::Float;
+    const Float f = Float(v); // the same bits as floats
+    return __builtin_shufflevector(f, f, 4 * h, 4 * h + 1, 4 * h + 2, 4 * h + 3);
+}
+inline Raw<8>::Float join(__m128 a, __m128 b) {
+    return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
+}
+inline Raw<16>::Float join(__m128 a, __m128 b, __m128 c, __m128 d) {
+    return __builtin_shufflevector(join(a, b), join(c, d), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+                                   15);
+}
+// op applied to each 128-bit part of a float vector.
+template <class V, class Op> inline V perPart(const V& v, Op op) {
+    return [&]<int... h>(std::integer_sequence<int, h...>) {
+        return V(join(op(part<h>(v))...));
+    }
+    (std::make_integer_sequence<int, static_cast<int>(sizeof(V) / 16)>{});
+}
+
+} // namespace WIDE
+
+template <int N> struct MaskN {
+    using Raw = typename WIDE::Raw<N>::Int;
+    Raw v;
+
+    MaskN() : v{} {}
+    explicit MaskN(Raw m) : v(m) {}
+
+    static MaskN none() { return MaskN(); }
+    static MaskN all() { return MaskN(Raw{} - 1); }
+
+    // Bit i is set when lane i is set.
+    int bits() const {
+        return [&]<int... h>(std::integer_sequence<int, h...>) {
+            return ((_mm_movemask_ps(WIDE::part<h>(v)) << (4 * h)) | ...);
+        }
+        (std::make_integer_sequence<int, N / 4>{});
+    }
+    bool any() const { return bits() != 0; }
+    bool allSet() const { return bits() == (1 << N) - 1; }
+    bool lane(int i) const { return ((bits() >> i) & 1) != 0; }
+
+    friend MaskN operator&(MaskN a, MaskN b) { return MaskN(a.v & b.v); }
+    friend MaskN operator|(MaskN a, MaskN b) { return MaskN(a.v | b.v); }
+    friend MaskN operator^(MaskN a, MaskN b) { return MaskN(a.v ^ b.v); }
+    friend MaskN operator~(MaskN a) { return MaskN(~a.v); }
+    friend MaskN andNot(MaskN a, MaskN b) { return MaskN(a.v & ~b.v); }
+};
+
+template <int N> struct IntN {
+    using Raw = typename WIDE::Raw<N>::Int;
+    using Unsigned = typename WIDE::Raw<N>::Unsigned;
+    Raw v;
+
+    IntN() : v{} {}
+    explicit IntN(Raw x) : v(x) {}
+    IntN(int32_t x) : v(Raw{} + x) {} // broadcasts
+
+    int32_t lane(int i) const { return v[i & (N - 1)]; }
+    int32_t first() const { return v[0]; }
+    // The lanes of the groups side by side (group h in lanes 4h .. 4h + 3).
+    template <class... G>
+    requires(sizeof...(G) == N / 4) static IntN fromGroups(G... group) {
+        return IntN(Raw(WIDE::join(_mm_castsi128_ps(group.v)...)));
+    }
+    // The four lanes of group h (lanes 4h .. 4h + 3), and back.
+    Int4 group(int h) const { return Int4(_mm_castps_si128(WIDE::partOf(v, h))); }
+    void setGroup(int h, Int4 x) { WIDE::setPart(v, h, _mm_castsi128_ps(x.v)); }
+
+    friend IntN operator+(IntN a, IntN b) { return IntN(Raw(Unsigned(a.v) + Unsigned(b.v))); }
+    friend IntN operator-(IntN a, IntN b) { return IntN(Raw(Unsigned(a.v) - Unsigned(b.v))); }
+    friend IntN operator*(IntN a, IntN b) { return IntN(Raw(Unsigned(a.v) * Unsigned(b.v))); }
+    friend IntN operator&(IntN a, IntN b) { return IntN(a.v & b.v); }
+    friend IntN operator|(IntN a, IntN b) { return IntN(a.v | b.v); }
+    friend IntN operator^(IntN a, IntN b) { return IntN(a.v ^ b.v); }
+    friend IntN operator<<(IntN a, int n) { return IntN(Raw(Unsigned(a.v) << n)); }
+    friend IntN operator>>(IntN a, int n) { return IntN(a.v >> n); }
+    IntN& operator+=(IntN b) { return *this = *this + b; }
+    IntN& operator-=(IntN b) { return *this = *this - b; }
+
+    friend MaskN<N> operator==(IntN a, IntN b) { return MaskN<N>(a.v == b.v); }
+    friend MaskN<N> operator>(IntN a, IntN b) { return MaskN<N>(a.v > b.v); }
+    friend MaskN<N> operator<(IntN a, IntN b) { return MaskN<N>(a.v < b.v); }
+};
+
+template <int N> struct FloatN {
+    static constexpr int lanes = N;
+    using Int = IntN<N>;
+    using Mask = MaskN<N>;
+    using Raw = typename WIDE::Raw<N>::Float;
+    Raw v;
+
+    FloatN() : v{} {}
+    explicit FloatN(Raw x) : v(x) {}
+    FloatN(float x) : v(Raw{} + x) {} // broadcasts, so formulas can mix scalars in
+
+    static FloatN zero() { return FloatN(); }
+    float lane(int i) const { return v[i & (N - 1)]; }
+    float first() const { return v[0]; }
+    // The lanes of the groups side by side (group h in lanes 4h .. 4h + 3).
+    template <class... G>
+    requires(sizeof...(G) == N / 4) static FloatN fromGroups(G... group) {
+        return FloatN(Raw(WIDE::join(group.v...)));
+    }
+    // The four lanes of group h (lanes 4h .. 4h + 3), and back.
+    Float4 group(int h) const { return Float4(WIDE::partOf(v, h)); }
+    void setGroup(int h, Float4 x) { WIDE::setPart(v, h, x.v); }
+
+    FloatN& operator+=(FloatN b) { return *this = FloatN(v + b.v); }
+    FloatN& operator-=(FloatN b) { return *this = FloatN(v - b.v); }
+    FloatN& operator*=(FloatN b) { return *this = FloatN(v * b.v); }
+    FloatN& operator/=(FloatN b) { return *this = FloatN(v / b.v); }
+
+    friend FloatN operator+(FloatN a, FloatN b) { return FloatN(a.v + b.v); }
+    friend FloatN operator-(FloatN a, FloatN b) { return FloatN(a.v - b.v); }
+    friend FloatN operator*(FloatN a, FloatN b) { return FloatN(a.v * b.v); }
+    friend FloatN operator/(FloatN a, FloatN b) { return FloatN(a.v / b.v); }
+    friend FloatN operator-(FloatN a) { return FloatN(Raw(typename IntN<N>::Raw(a.v) ^ (1 << 31))); }
+
+    friend MaskN<N> operator<(FloatN a, FloatN b) { return MaskN<N>(a.v < b.v); }
+    friend MaskN<N> operator<=(FloatN a, FloatN b) { return MaskN<N>(a.v <= b.v); }
+    friend MaskN<N> operator>(FloatN a, FloatN b) { return MaskN<N>(a.v > b.v); }
+    friend MaskN<N> operator>=(FloatN a, FloatN b) { return MaskN<N>(a.v >= b.v); }
+    friend MaskN<N> operator==(FloatN a, FloatN b) { return MaskN<N>(a.v == b.v); }
+    friend MaskN<N> operator!=(FloatN a, FloatN b) { return MaskN<N>(a.v != b.v); }
+};
+
+using Float8 = FloatN<8>;
+using Float16 = FloatN<16>;
+
+// The functions of Float4.h at the wide widths. The second operands do not take part in deducing the
+// width, so that scalars mix in as they do with Float4.
+template <int N> using Same = std::type_identity_t<FloatN<N>>;
+
+// minps and maxps: the second operand when either is a NaN.
+template <int N>
+requires(N > 4) inline FloatN<N> min(FloatN<N> a, Same<N> b) {
+    return FloatN<N>(a.v < b.v ? a.v : b.v);
+}
+template <int N>
+requires(N > 4) inline FloatN<N> max(FloatN<N> a, Same<N> b) {
+    return FloatN<N>(a.v > b.v ? a.v : b.v);
+}
+template <int N>
+requires(N > 4) inline FloatN<N> clamp(FloatN<N> x, Same<N> lower, Same<N> upper) {
+    return min(max(x, lower), upper);
+}
+template <int N>
+requires(N > 4) inline FloatN<N> select(MaskN<N> m, FloatN<N> a, Same<N> b) {
+    return FloatN<N>(m.v ? a.v : b.v);
+}
+template <int N>
+requires(N > 4) inline FloatN<N> onlyWhere(MaskN<N> m, FloatN<N> a) {
+    return FloatN<N>(typename FloatN<N>::Raw(m.v & typename IntN<N>::Raw(a.v)));
+}
+template <int N>
+requires(N > 4) inline FloatN<N> abs(FloatN<N> a) {
+    return FloatN<N>(typename FloatN<N>::Raw(typename IntN<N>::Raw(a.v) & 0x7FFFFFFF));
+}
+template <int N>
+requires(N > 4) inline FloatN<N> sqrt(FloatN<N> a) {
+    return FloatN<N>(WIDE::perPart(a.v, [](__m128 x) { return _mm_sqrt_ps(x); }));
+}
+template <int N>
+requires(N > 4) inline FloatN<N> floor(FloatN<N> a) {
+    return FloatN<N>(WIDE::perPart(a.v, [](__m128 x) { return _mm_floor_ps(x); }));
+}
+template <int N>
+requires(N > 4) inline FloatN<N> ceil(FloatN<N> a) {
+    return FloatN<N>(WIDE::perPart(a.v, [](__m128 x) { return _mm_ceil_ps(x); }));
+}
+template <int N>
+requires(N > 4) inline FloatN<N> mulAdd(FloatN<N> a, Same<N> b, Same<N> c) {
+    return a * b + c;
+}
+template <int N>
+requires(N > 4) inline FloatN<N> reciprocal(FloatN<N> a) {
+    const FloatN<N> e(WIDE::perPart(a.v, [](__m128 x) { return _mm_rcp_ps(x); }));
+    return e * (FloatN<N>(2.0f) - a * e);
+}
+template <int N>
+requires(N > 4) inline FloatN<N> reciprocalSqrt(FloatN<N> a) {
+    const FloatN<N> n(WIDE::perPart(a.v, [](__m128 x) { return _mm_rsqrt_ps(x); }));
+    return (FloatN<N>(3.0f) - a * n * n) * n * FloatN<N>(0.5f);
+}
+template <int N>
+requires(N > 4) inline FloatN<N> divideFast(FloatN<N> b, FloatN<N> a) {
+    return b * reciprocal(a);
+}
+// Lane i of `a` in all lanes.
+template <int i, int N>
+requires(N > 4) inline FloatN<N> broadcastLane(FloatN<N> a) {
+    return FloatN<N>(a.v[i]);
+}
+template <int N>
+requires(N > 4) inline IntN<N> bitsAsInt(FloatN<N> a) {
+    return IntN<N>(typename IntN<N>::Raw(a.v));
+}
+template <int N>
+requires(N > 4) inline FloatN<N> bitsAsFloat(IntN<N> a) {
+    return FloatN<N>(typename FloatN<N>::Raw(a.v));
+}
+
+} // namespace OV::DSP
+
+#pragma GCC diagnostic pop
