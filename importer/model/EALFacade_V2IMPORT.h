@@ -43,7 +43,8 @@ public:
     explicit InterfaceBase(D* object) : object_(object) {}
     InterfaceBase(const InterfaceBase&) = default;
     InterfaceBase& operator=(const InterfaceBase&) = default;
-    virtual ~InterfaceBase() = default;
+    // Forgets the object; the object lives on in the graph.
+    virtual ~InterfaceBase() { object_ = nullptr; }
 
     D* object() const { return object_; }
     void setObject(D* object) { object_ = object; }

@@ -65,14 +65,7 @@ std::string masterAt(std::int32_t position) {
 
 std::vector<std::uint8_t> performance(const MixerFields& fields,
                                       const std::string& name = "Old Performance") {
-    DocumentBuilder document(306);
-    document.chunk(GP::fourCC("vsnd")).writeUInt32(2);
-    document.stream().writeUInt32(0);
-    writeFramedInfo(document.chunk(infoChunkTag), name);
-    const std::string record = mixerRecord(false, fields);
-    document.chunk(GP::fourCC("gnrc")).write(record.data(), record.size());
-    document.mark(GP::fourCC("VSND"));
-    return document.finish();
+    return firstVersionPerformanceDocument(mixerRecord(false, fields), name);
 }
 
 // One first-version assignment slot as stored (version 11, every field).
