@@ -75,6 +75,28 @@ TEST_F(FamilyTearDown, AnOutputPinHandsItsWiresBackToTheInputsThatOwnThem) {
     EXPECT_FALSE(watcher.received.empty()) << "the input announces the disconnection";
 }
 
+// A layer lets go of its pins list by list (audio inputs, audio outputs, MIDI inputs, MIDI
+// outputs), each list from its first pair.
+TEST_F(FamilyTearDown, ALayerReleasesItsPinListsInOrderEachFromItsFirstPair) {
+    auto* module = new TestModule(PinCounts{2, 2, 2, 2});
+    const std::size_t index = structure->insertSlot(99, nullptr, eSlotOrdinary, module);
+    ThroughputLayerView& outside = module->outside();
+    Publisher* pins[] = {outside.audioInput(0),  outside.audioInput(1), outside.audioOutput(0),
+                         outside.audioOutput(1), outside.midiInput(0),  outside.midiInput(1),
+                         outside.midiOutput(0),  outside.midiOutput(1)};
+    std::vector<std::uint64_t> order;
+    RecordingSubscriber watcher;
+    watcher.onReceive = [&](std::uint64_t cookie, int message, const MessageData*) {
+        if (message == eMessageDeinitializing) order.push_back(cookie);
+    };
+    for (std::uint64_t i = 0; i < std::size(pins); ++i) {
+        ASSERT_NE(pins[i], nullptr) << i;
+        pins[i]->subscribe(&watcher, i);
+    }
+    ASSERT_TRUE(structure->removeSlot(index));
+    EXPECT_EQ(order, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
 // A MIDI sound module: its property part, its parameter part, then its own message 3, and only
 // after that its pages, from the last to the first.
 TEST_F(FamilyTearDown, AModuleLetsGoOfPropertiesParametersItselfThenItsPagesFromTheLast) {
