@@ -97,6 +97,39 @@ TEST_F(FamilyTearDown, ALayerReleasesItsPinListsInOrderEachFromItsFirstPair) {
     EXPECT_EQ(order, (std::vector<std::uint64_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
+// A structure takes its slots out from the first to the last, each between its messages 9 and 10:
+// the slot's module goes first, then the slot; the structure's own message 3 comes last.
+TEST_F(FamilyTearDown, AStructureRemovesItsSlotsFromTheFirstModuleBeforeSlot) {
+    constexpr std::uint64_t structureCookie = 100;
+    std::vector<std::pair<std::uint64_t, int>> seen;
+    RecordingSubscriber watcher;
+    watcher.onReceive = [&](std::uint64_t cookie, int message, const MessageData*) {
+        // The slots announce their own emptying too; only the structure's changes are followed.
+        const bool change = message == eMessageBeforeRemove || message == eMessageAfterRemove;
+        if (message == eMessageDeinitializing || (change && cookie == structureCookie))
+            seen.emplace_back(cookie, message);
+    };
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        auto* module = new TestModule;
+        SlotBase* slot = addSlot(module);
+        slot->subscribe(&watcher, i);
+        module->subscribe(&watcher, 10 + i);
+    }
+    structure->subscribe(&watcher, structureCookie);
+
+    releaseGraphObject(rack);
+    rack = nullptr;
+    std::vector<std::pair<std::uint64_t, int>> expected;
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        expected.emplace_back(structureCookie, eMessageBeforeRemove);
+        expected.emplace_back(10 + i, eMessageDeinitializing);
+        expected.emplace_back(i, eMessageDeinitializing);
+        expected.emplace_back(structureCookie, eMessageAfterRemove);
+    }
+    expected.emplace_back(structureCookie, eMessageDeinitializing);
+    EXPECT_EQ(seen, expected);
+}
+
 // A MIDI sound module: its property part, its parameter part, then its own message 3, and only
 // after that its pages, from the last to the first.
 TEST_F(FamilyTearDown, AModuleLetsGoOfPropertiesParametersItselfThenItsPagesFromTheLast) {
