@@ -780,6 +780,8 @@ TEST_F(Vesk1Conversion, MidiPartsBecomeModulesBeforeTheMainSlot) {
         }
         ChannelFields fields = named("Midi", 0);
         fields.midiBlock = directMidi(false, midi);
+        // The first insert shows where the MIDI modules and the main slot end.
+        fields.inserts[0] = Vesk1Bytes(false).u32(2).raw(internalEffect(false, 5005, "Fx", {0.5f})).bytes();
         MixerFields m;
         m.mainOut = {{eSoundChannel, 0, soundOn(fields)}};
         load(m);
@@ -794,6 +796,9 @@ TEST_F(Vesk1Conversion, MidiPartsBecomeModulesBeforeTheMainSlot) {
         if (c.types.empty()) {
             EXPECT_EQ(strip->moduleOfSlot(0), nullptr);
         }
+        EXPECT_EQ(strip->moduleOfSlot(midiSlots), nullptr) << "the main slot";
+        DESC::Module* insert = strip->moduleOfSlot(midiSlots + 1);
+        EXPECT_EQ(insert ? insert->objectTypeId() : 0, 18) << "the first insert";
         DESC::MixerChannelStructure* inner = channel(0).channelStructure();
         DESC::Module* own = inner->slotAt(inner->midiFilterIndex())->module();
         ASSERT_NE(own, nullptr);
