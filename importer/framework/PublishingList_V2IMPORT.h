@@ -31,6 +31,13 @@ public:
 
     using Publisher::publish;
 
+    PublishingList() = default;
+    // Every row goes from the last to the first, each removal announced, before the publisher part.
+    ~PublishingList() override {
+        while (!rows_.empty())
+            removeRow(rows_.size() - 1);
+    }
+
     std::size_t size() const { return rows_.size(); }
     const Row& row(std::size_t index) const { return *rows_.at(index); }
 

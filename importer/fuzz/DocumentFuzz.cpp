@@ -5,10 +5,10 @@
 // in both byte orders, raw and compressed (first-version performances have their own entry, as
 // their conversion costs many times more per input). Owner thread: the calling one.
 #include "gp/MemoryStream_GP.h"
-#include "importer/fuzz/FuzzEngine.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/ParameterValue_V2IMPORT.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
+#include "importer/fuzz/FuzzEngine.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/ExternalPlugInModule_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"

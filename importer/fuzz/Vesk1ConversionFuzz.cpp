@@ -34,8 +34,8 @@ MixerModule* engineMixer(Engine& engine) {
 }
 
 // A first-version performance the engine's mixer converts at the end of its document: a channel
-// on "In 1" with an internal effect, an instrument whose slave goes to a group channel, a send
-// channel and the master.
+// on "In 1" with an internal effect and a MIDI part (a track, a filter switch, a modifier curve),
+// an instrument whose slave goes to a group channel, a send channel and the master.
 std::vector<uint8_t> firstVersionPerformance() {
     using namespace OV::V2IMPORT::TESTING;
     using namespace OV::V2IMPORT::VESK1;
@@ -44,6 +44,13 @@ std::vector<uint8_t> firstVersionPerformance() {
     sound.position = 0;
     sound.inserts[0] = Vesk1Bytes(false).u32(2).raw(internalEffect(false, 5005, "Chorus", {0.5f})).bytes();
     sound.tail = Vesk1Bytes(false).str("In 1").raw(busRecord(false, {})).bytes();
+    DirectMidiFields midi;
+    midi.tracks.resize(1);
+    midi.numbers = {3};
+    midi.selected = 3;
+    midi.filter.switches[0] = 1;
+    midi.modifier.curve = 2;
+    sound.midiBlock = directMidi(false, midi);
     ChannelFields slave;
     slave.position = 2;
     slave.tail = Vesk1Bytes(false).str("Group 1 Bus").bytes();
@@ -70,14 +77,7 @@ std::vector<uint8_t> firstVersionPerformance() {
     m.monitor1 = {{eFXChannel, 0, channelRecord(false, send)}};
     m.monitor2 = {{eMasterChannel, 0, channelRecord(false, master)}};
     m.groups = {{0, 0, channelRecord(false, group)}};
-    DocumentBuilder document(306);
-    document.chunk(GP::fourCC("vsnd")).writeUInt32(2);
-    document.stream().writeUInt32(0);
-    writeFramedInfo(document.chunk(infoChunkTag), "First Version");
-    const std::string record = mixerRecord(false, m);
-    document.chunk(GP::fourCC("gnrc")).write(record.data(), record.size());
-    document.mark(GP::fourCC("VSND"));
-    return document.finish();
+    return firstVersionPerformanceDocument(mixerRecord(false, m), "First Version");
 }
 
 } // namespace

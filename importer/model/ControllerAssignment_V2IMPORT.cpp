@@ -303,6 +303,13 @@ void ControllerAssignment::announceDestinationRow(std::size_t index) {
     if (index < destinations_.size()) destinationList_.setRow(index, rowOf(*destinations_[index]));
 }
 
+void ControllerAssignment::setDestinationWindow(std::size_t index, float minimum, float maximum) {
+    if (index >= destinations_.size()) return;
+    destinations_[index]->setRange(minimum, maximum - minimum);
+    followTarget();
+    announceDestinationRow(index);
+}
+
 void ControllerAssignment::rebuildNames() {
     std::string longNames;
     std::string shortNames;

@@ -164,6 +164,9 @@ public:
     // Position at most the count; the names are rebuilt either way.
     bool insertDestination(Destination* destination, std::size_t position);
     void removeDestination(std::size_t index);
+    // The destination's window set from a minimum and a maximum, the assignment's value following
+    // its target, and the destination's row announced.
+    void setDestinationWindow(std::size_t index, float minimum, float maximum);
     void rebuildNames();
     void followTarget();
     void clear();
@@ -189,6 +192,12 @@ public:
     std::uint32_t assignmentFlags() const { return TOOLS::FlagOwner<eAssignemtFlags>::flags(); }
     void setAssignmentFlag(eAssignemtFlags flag, bool on) {
         TOOLS::FlagOwner<eAssignemtFlags>::setFlag(flag, on);
+    }
+    const std::string& onText() const { return onText_; }
+    const std::string& offText() const { return offText_; }
+    void setOnOffTexts(const std::string& on, const std::string& off) {
+        onText_ = on;
+        offText_ = off;
     }
     bool hasAssignmentFlag(eAssignemtFlags flag) const {
         return TOOLS::FlagOwner<eAssignemtFlags>::hasFlag(flag);

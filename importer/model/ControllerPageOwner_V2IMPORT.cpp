@@ -6,6 +6,7 @@
 #include "importer/framework/ChunkBounds_V2IMPORT.h"
 #include "importer/model/ControllerAssignment_V2IMPORT.h"
 #include "importer/model/ControllerPage_V2IMPORT.h"
+#include "importer/model/EALFacade_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/Module_V2IMPORT.h"
 #include "importer/vesk1/ImportPageContainer_V2IMPORT.h"
@@ -335,6 +336,17 @@ void ControllerPageOwner::clearContainer(std::int32_t index) {
     }
 }
 
+bool ControllerPageOwner::removePage(std::int32_t index, std::size_t position) {
+    ControllerPageContainer* c = container(index);
+    if (!c || position >= c->pages().size()) return false;
+    pagesWillChange(index);
+    ControllerPage* page = c->pages()[position];
+    c->pages().erase(c->pages().begin() + static_cast<std::ptrdiff_t>(position));
+    releasePage(*c, page);
+    pagesDidChange(index);
+    return true;
+}
+
 void ControllerPageOwner::insertPage(ControllerPage* page, std::int32_t position) {
     if (!page) return;
     ControllerPageContainer* c = container(page->containerIndex());
@@ -381,6 +393,9 @@ bool ControllerPageOwner::readVesk1PageBlock(GP::Stream& stream, std::int64_t st
         std::unique_ptr<GP::MemoryStream> block = VESK1::copyBlock(stream);
         VESK1::ImportPageContainer pages;
         if (block) pages.read(*block);
+        // The pages' own answer is not the document's: a page that cannot be carried over (a
+        // missing assignment) leaves the rest of the sound readable.
+        if (block) EAL::Module(module_).importVesk1Pages(pages, nullptr, true);
     } catch (const char*) {
         read = false;
     } catch (const std::bad_alloc&) {

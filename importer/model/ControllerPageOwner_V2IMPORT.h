@@ -143,10 +143,13 @@ public:
     // byte-order marker, a byte length N, N bytes). A block longer than the chunk is not read.
     // False when a page chunk fails or the version-1 block is damaged.
     bool readPagesOrVesk1(GP::Stream& stream, std::uint32_t chunkLength);
-    // The first-version page block whose marker word starts at `start`: read whole, false when it
-    // is damaged.
-    static bool readVesk1PageBlock(GP::Stream& stream, std::int64_t start, bool flipped);
+    // The first-version page block whose marker word starts at `start`: read whole and converted
+    // onto the owner's module (resolving inside it); false when it is damaged.
+    bool readVesk1PageBlock(GP::Stream& stream, std::int64_t start, bool flipped);
     void clearContainer(std::int32_t container);
+    // The page at the position leaves the container (and its place) and is released; false past
+    // the pages.
+    bool removePage(std::int32_t container, std::size_t position);
     // A stored container holds at most this many pages; a larger count is damage.
     static constexpr std::uint32_t maximumStoredPages = 64;
     bool readContainerPages(GP::Stream& stream, std::int32_t container);

@@ -18,9 +18,19 @@
 
 namespace OV::V2IMPORT::VESK1 {
 class ImportAudioBus;
+class ImportChannelBaseMidi;
+class ImportControllerAssignment;
+class ImportControllerPage;
+class ImportPageContainer;
 class ImportSoundMixer;
 struct Vesk1ConversionContext;
 } // namespace OV::V2IMPORT::VESK1
+
+namespace OV::V2IMPORT::DESC {
+class ControllerAssignment;
+class ControllerPage;
+class MIDI_PlayerModule;
+} // namespace OV::V2IMPORT::DESC
 
 namespace OV::V2IMPORT::EAL {
 
@@ -33,7 +43,8 @@ public:
     explicit InterfaceBase(D* object) : object_(object) {}
     InterfaceBase(const InterfaceBase&) = default;
     InterfaceBase& operator=(const InterfaceBase&) = default;
-    virtual ~InterfaceBase() = default;
+    // Forgets the object; the object lives on in the graph.
+    virtual ~InterfaceBase() { object_ = nullptr; }
 
     D* object() const { return object_; }
     void setObject(D* object) { object_ = object; }
@@ -191,6 +202,13 @@ public:
     // missing. Defined with the first-version conversion.
     DESC::VariableBase* findVesk1Target(std::uint32_t b, std::uint32_t a, std::uint32_t c,
                                         const VESK1::Vesk1ConversionContext& context) const;
+    // First-version pages onto the module's user pages (container 0): as many pages as there are
+    // first-version pages (the first ones removed, new ones added and selected), each converted in
+    // turn. With moduleMode destinations resolve in the module itself, else through the context;
+    // true when every page and assignment converted, false for a module without pages. Defined
+    // with the first-version conversion.
+    bool importVesk1Pages(const VESK1::ImportPageContainer& pages,
+                          const VESK1::Vesk1ConversionContext* context, bool moduleMode) const;
 };
 
 class Channel : public DefaultInterfaceBase<Channel, DESC::MixerChannelModule>,
@@ -213,6 +231,37 @@ public:
 struct ChannelRecord {
     Channel channel;
     std::array<Module, 5> modules;
+};
+
+// A first-version destination resolves to its target in one of two ways: inside the given module
+// (pages stored inside a module's document), or without one through the conversion's channels.
+class ControllerAssignment : public InterfaceBase<ControllerAssignment, DESC::ControllerAssignment> {
+public:
+    using InterfaceBase::InterfaceBase;
+    // The assignment cleared, then the first-version settings, names, texts and flags, and one
+    // destination per resolved target (its stored window); knobs whose destinations all span the
+    // full range get relative mode, else two or more destinations set the value to their mean
+    // position. True when the assignment exists.
+    bool importVesk1Assignment(const VESK1::ImportControllerAssignment& source, const Module& module,
+                               const VESK1::Vesk1ConversionContext* context) const;
+};
+
+class ControllerPage : public InterfaceBase<ControllerPage, DESC::ControllerPage> {
+public:
+    using InterfaceBase::InterfaceBase;
+    // The name, then the first 16 of the 19 first-version slots into assignments 0..15; false when
+    // one of them is missing.
+    bool importVesk1Page(const VESK1::ImportControllerPage& source, const Module& module,
+                         const VESK1::Vesk1ConversionContext* context) const;
+};
+
+class MIDI_Player : public InterfaceBase<MIDI_Player, DESC::MIDI_PlayerModule> {
+public:
+    using InterfaceBase::InterfaceBase;
+    // A first-version MIDI part's player: its tracks moved in (numbers, counter and order kept),
+    // the selected track by its position, the player settings, events thru on. Defined with the
+    // first-version conversion.
+    void importVesk1Player(VESK1::ImportChannelBaseMidi& source) const;
 };
 
 class AudioInputBus : public InterfaceBase<AudioInputBus, DESC::InputPin> {

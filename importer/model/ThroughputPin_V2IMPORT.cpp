@@ -176,7 +176,7 @@ bool PinListBase::removeAt(std::size_t index) {
 
 void PinListBase::clear() {
     while (!pairs_.empty())
-        removeAt(pairs_.size() - 1);
+        removeAt(0);
 }
 
 } // namespace OV::V2IMPORT::DESC

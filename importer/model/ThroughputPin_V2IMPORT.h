@@ -276,7 +276,7 @@ public:
     void createPairAt(std::size_t index, ThroughputLayer* layer);
     // False past the end. Disconnects both halves, then releases the pair.
     bool removeAt(std::size_t index);
-    // Releases every pair, last first.
+    // Releases every pair, from the first (a layer's tear-down order).
     void clear();
 
 protected:

@@ -274,6 +274,28 @@ void TrackContainer::removeAllTracks() {
         destroyTrack(*track);
 }
 
+void TrackContainer::takeTracksFrom(TrackContainer& source) {
+    if (&source == this) return;
+    removeAllTracks();
+    std::vector<Vesk2Track*> taken;
+    {
+        std::scoped_lock lock(mutex_, source.mutex_);
+        *ids_ = *source.ids_;
+        // The source's map would name tracks it no longer holds.
+        source.ids_->tracks.clear();
+        taken.swap(source.tracks_);
+        tracks_ = taken;
+        for (Vesk2Track* track : tracks_)
+            track->setOwner(this);
+    }
+    // Announced outside the mutexes: subscribers may ask the container again.
+    for (Vesk2Track* track : taken)
+        track->setSelectingNoteProperty(track->selectingNote());
+    source.refreshTrackRanges();
+    rebuildSelectingNotes();
+    refreshTrackRanges();
+}
+
 bool TrackContainer::readTrackContainer(GP::Stream& stream) {
     const std::uint32_t tag = stream.readUInt32();
     const std::uint32_t version = stream.readUInt32();

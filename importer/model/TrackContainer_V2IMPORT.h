@@ -144,6 +144,10 @@ public:
     // position outside the container (the track given is then destroyed).
     void replaceTrack(std::int32_t position, Vesk2Track* track);
     void removeAllTracks();
+    // The source's tracks in place of this container's, in their order and under their ids (the
+    // id map and counter copied), each owned by this container with its selecting note set again;
+    // the source is left without tracks. The move runs under both containers' mutexes.
+    void takeTracksFrom(TrackContainer& source);
     // The track (made by the caller) goes to the end of the list, owned by the container, without
     // an id; the ranges are refreshed.
     void appendTrack(Vesk2Track* track);

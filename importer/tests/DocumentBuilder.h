@@ -310,6 +310,19 @@ inline void addChannelDocument(DocumentBuilder& document, DESC::MixerChannelModu
 // A whole mixer document ('vsnd'): the sound information, the mixer's state with every channel's
 // document inside it, the mixer's pages, then, given a presets manager, its 'PfPs' (version 2: the
 // manager's own 'ppm ' block), the closing chunk.
+// A first-version performance document (version 306) around a stored mixer record: the 'vsnd'
+// opening, the named sound information and the record as 'gnrc'.
+inline std::vector<std::uint8_t> firstVersionPerformanceDocument(const std::string& mixerRecord,
+                                                                 const std::string& name) {
+    DocumentBuilder document(306);
+    document.chunk(GP::fourCC("vsnd")).writeUInt32(2);
+    document.stream().writeUInt32(0);
+    writeFramedInfo(document.chunk(infoChunkTag), name);
+    document.chunk(GP::fourCC("gnrc")).write(mixerRecord.data(), mixerRecord.size());
+    document.mark(GP::fourCC("VSND"));
+    return document.finish();
+}
+
 inline std::vector<std::uint8_t> mixerDocument(DESC::MixerModule& mixer, std::uint32_t version,
                                                std::int32_t byteOrder, bool compressed = false,
                                                DESC::PerformancePresetsManager* presets = nullptr) {

@@ -758,6 +758,43 @@ TEST_F(TrackNamesThreads, AreReadUnderTheContainersLock) {
     EXPECT_EQ(player->trackCount(), 0u);
 }
 
+// Tracks moved between two containers (as a first-version MIDI part's tracks move into a player)
+// while another thread asks both for their track names.
+class TrackMoveThreads : public PlayerFixture {};
+
+TEST_F(TrackMoveThreads, MoveUnderBothContainersLocks) {
+    TrackContainer other;
+    for (int i = 0; i < 8; ++i) {
+        other.insertTrack(-1, -1);
+        other.trackAt(static_cast<std::size_t>(i))->setName("Track " + std::to_string(i));
+    }
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        std::string text;
+        while (!done.load()) {
+            for (std::size_t i = 0; i < 8; ++i) {
+                player->trackName(i, text);
+                other.trackName(i, text);
+            }
+            player->selectedTrackDescriptor().valueToString(3, text);
+        }
+    });
+    for (int round = 0; round < 200; ++round) {
+        player->takeTracksFrom(other);
+        other.takeTracksFrom(*player);
+    }
+    player->takeTracksFrom(other);
+    done.store(true);
+    reader.join();
+    ASSERT_EQ(player->trackCount(), 8u);
+    EXPECT_EQ(other.trackCount(), 0u);
+    for (std::int32_t id = 1; id <= 8; ++id) {
+        EXPECT_EQ(player->trackIndexOfId(id), id - 1) << id;
+        EXPECT_EQ(player->trackAt(static_cast<std::size_t>(id - 1))->owner(), player);
+    }
+    EXPECT_FALSE(other.holdsTrackId(1));
+}
+
 // A standard MIDI file of format 1 at 480 ticks per quarter note.
 struct SmfEvent {
     std::uint32_t tick;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <tuple>
 
@@ -59,6 +60,17 @@ TEST_F(ImporterPublishingList, ResizeAnnouncesEveryRowAtTheEnd) {
     list.resize(1);
     EXPECT_EQ(recorder.rows, (Rows{{14, 0}, {14, 1}, {14, 2}, {15, 2}, {15, 1}}));
     EXPECT_EQ(list.size(), 1u);
+}
+
+// A list that is destroyed takes its rows away from the last, each removal announced.
+TEST_F(ImporterPublishingList, DestructionRemovesTheRowsFromTheLast) {
+    RowRecorder<PresetList> watcher;
+    auto dying = std::make_unique<PresetList>();
+    dying->init();
+    dying->resize(3);
+    dying->subscribe(&watcher, 2);
+    dying.reset();
+    EXPECT_EQ(watcher.rows, (Rows{{15, 2}, {15, 1}, {15, 0}}));
 }
 
 TEST_F(ImporterPublishingList, SetRowPastTheEndInsertsTheMissingRowsFirst) {

@@ -8,12 +8,18 @@
 #include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "importer/model/ChannelStages_V2IMPORT.h"
+#include "importer/model/ControllerAssignment_V2IMPORT.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/InternalEffectTable_V2IMPORT.h"
 #include "importer/model/InternalFXModule_V2IMPORT.h"
+#include "importer/model/MIDI_FilterModules_V2IMPORT.h"
+#include "importer/model/MIDI_PlayerModule_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/MixerChannel_V2IMPORT.h"
 #include "importer/model/MixerModule_V2IMPORT.h"
+#include "importer/model/PathStableEdits_V2IMPORT.h"
+#include "importer/model/SoundModule_V2IMPORT.h"
 #include "importer/vesk1/ImportChannel_V2IMPORT.h"
 #include "importer/vesk1/ImportMixer_V2IMPORT.h"
 #include "importer/vesk1/Vesk1Conversion_V2IMPORT.h"
@@ -21,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -58,14 +65,64 @@ std::string masterAt(std::int32_t position) {
 
 std::vector<std::uint8_t> performance(const MixerFields& fields,
                                       const std::string& name = "Old Performance") {
-    DocumentBuilder document(306);
-    document.chunk(GP::fourCC("vsnd")).writeUInt32(2);
-    document.stream().writeUInt32(0);
-    writeFramedInfo(document.chunk(infoChunkTag), name);
-    const std::string record = mixerRecord(false, fields);
-    document.chunk(GP::fourCC("gnrc")).write(record.data(), record.size());
-    document.mark(GP::fourCC("VSND"));
-    return document.finish();
+    return firstVersionPerformanceDocument(mixerRecord(false, fields), name);
+}
+
+// One first-version assignment slot as stored (version 11, every field).
+struct SlotSpec {
+    std::int32_t s1 = 0, s2 = 0, g1 = 0, g2 = 1, w = 360;
+    std::uint8_t e1 = 0, e2 = 0, e3 = 0, e4 = 0, e5 = 0, e6 = 0;
+    std::string name, second;
+    std::vector<DestinationFields> destinations;
+};
+struct PageSpec {
+    std::string name;
+    // Slots not listed are named "<page>/<slot>" and have no destinations.
+    std::map<std::size_t, SlotSpec> slots;
+};
+
+std::string pagesOf(const std::vector<PageSpec>& pages) {
+    Vesk1Bytes w(false);
+    w.u32(static_cast<std::uint32_t>(pages.size()));
+    for (const PageSpec& page : pages) {
+        w.u16(6).i32(0).u8(0).u32(0).u8(0).i32(0).u32(0).i32(0).i32(0).str(page.name);
+        for (std::size_t j = 0; j < ImportControllerPage::slotCount; ++j) {
+            SlotSpec slot;
+            slot.name = page.name + "/" + std::to_string(j);
+            if (const auto listed = page.slots.find(j); listed != page.slots.end()) slot = listed->second;
+            w.u16(11).i32(slot.s1).i32(slot.s2).i32(slot.g2).i32(slot.g1).str(slot.second);
+            w.u8(slot.e1).u8(slot.e2).i32(slot.w).u8(slot.e4).u8(slot.e5).u8(slot.e3).u8(slot.e6).str(
+                slot.name);
+            w.u32(static_cast<std::uint32_t>(slot.destinations.size()));
+            for (const DestinationFields& d : slot.destinations)
+                w.u32(d.a).u32(d.b).u32(d.c).f32(d.minimum).f32(d.maximum);
+        }
+    }
+    return w.bytes();
+}
+
+ImportPageContainer readPages(const std::string& bytes) {
+    GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    ImportPageContainer pages;
+    pages.read(stream);
+    return pages;
+}
+
+// A variable's value as a whole number (int, unsigned, enumeration or bool); -999 for another.
+std::int64_t wholeValue(DESC::VariableBase* variable) {
+    if (!variable) return -999;
+    DESC::VariableValueSlot slot;
+    variable->storeValue(slot);
+    if (const auto* v = boost::get<std::int32_t>(&slot.value)) return *v;
+    if (const auto* v = boost::get<std::uint32_t>(&slot.value)) return *v;
+    if (const auto* v = boost::get<bool>(&slot.value)) return *v ? 1 : 0;
+    return -999;
+}
+
+std::string textValue(DESC::PropertyOwner& owner, std::uint32_t id) {
+    auto* property = dynamic_cast<DESC::Property<std::string>*>(owner.findProperty(id));
+    return property ? property->getValue() : "<none>";
 }
 
 class Vesk1Conversion : public testing::Test {
@@ -482,4 +539,328 @@ TEST_F(Vesk1Conversion, NestedSoundsConvertAtEveryLevelTheReaderTakes) {
     std::string text;
     level->mixerStructure()->channelModule(0)->getDisplayName(text);
     EXPECT_EQ(text, "Level 0");
+}
+
+// The sound's own pages go onto the mixer: names, settings and flags of the first 16 slots (the
+// last three have no assignment to go to), destinations through the channel keys with their
+// windows; knobs driving only full ranges get relative mode, other assignments with two or more
+// destinations take the mean position of their targets.
+TEST_F(Vesk1Conversion, TheSoundsPagesGoOntoTheMixer) {
+    ChannelFields fields = named("Keyed", 0);
+    fields.key = 7;
+    const DestinationFields volume{7, 0, 0, 0.0f, 1.0f};
+    const DestinationFields pan{7, 1, 0, 0.0f, 1.0f};
+    const DestinationFields narrowVolume{7, 0, 0, 0.2f, 0.8f};
+    const DestinationFields narrowPan{7, 1, 0, 0.2f, 0.8f};
+    PageSpec page{"Knobs", {}};
+    page.slots[0].destinations = {volume, pan};
+    page.slots[1].destinations = {narrowVolume};
+    page.slots[2] = SlotSpec{0, 0, 1, 20, 180, 1, 1, 1, 1, 1, 1, "Cutoff", "Filter Cutoff", {}};
+    page.slots[3] = SlotSpec{0, 0, 1, 20, 360, 0, 0, 0, 0, 0, 0, "Quiet", "", {}};
+    page.slots[4].destinations = {volume, narrowPan};
+    page.slots[5].destinations = {volume, volume};
+    page.slots[6].destinations = {{7, 2, 4, 0.0f, 1.0f}, {7, 2, 1, 0.0f, 1.0f}, {8, 0, 0, 0.0f, 1.0f}};
+    page.slots[9] = SlotSpec{2, 1, 0, 1, 360, 0, 0, 0, 0, 0, 0, "Hold", "", {}};
+    page.slots[10].destinations = {volume, pan};
+    MixerFields m;
+    m.mainOut = {{eSoundChannel, 0, soundOn(fields)}};
+    m.pages = pagesOf({page});
+    load(m);
+
+    DESC::ControllerPageContainer* container = mixer->container(0);
+    ASSERT_NE(container, nullptr);
+    ASSERT_EQ(container->pages().size(), 1u);
+    DESC::ControllerPage& converted = *container->pages()[0];
+    std::string pageName;
+    converted.getDisplayName(pageName);
+    EXPECT_EQ(pageName, "Knobs");
+    EXPECT_EQ(converted.assignment(16), nullptr);
+    auto assignment = [&](std::int32_t j) { return converted.assignment(j); };
+    ASSERT_NE(assignment(15), nullptr);
+    EXPECT_EQ(textValue(*assignment(15), 5), "Knobs/15");
+
+    DESC::MixerChannelModule& strip = channel(0);
+    DESC::VariableBase* volumeTarget = strip.findParameter(DESC::stageVolumeId);
+    DESC::VariableBase* panTarget = strip.findParameter(DESC::stagePanId);
+    ASSERT_TRUE(volumeTarget && panTarget);
+    auto targets = [&](std::int32_t j) {
+        std::vector<DESC::VariableBase*> list;
+        for (const auto* d : assignment(j)->destinations())
+            list.push_back(d->target());
+        return list;
+    };
+    auto relative = [&](std::int32_t j) { return wholeValue(assignment(j)->findProperty(12)); };
+
+    EXPECT_EQ(targets(0), (std::vector<DESC::VariableBase*>{volumeTarget, panTarget}));
+    EXPECT_EQ(relative(0), 1);
+    ASSERT_EQ(targets(1), std::vector<DESC::VariableBase*>{volumeTarget});
+    EXPECT_EQ(relative(1), 0);
+    EXPECT_FLOAT_EQ(assignment(1)->destinations()[0]->minimum(), 0.2f);
+    EXPECT_FLOAT_EQ(assignment(1)->destinations()[0]->range(), 0.6f);
+
+    // Settings of a knob without destinations: its names stay as stored.
+    EXPECT_EQ(textValue(*assignment(2), 5), "Cutoff");
+    EXPECT_EQ(textValue(*assignment(2), 6), "Filter Cutoff");
+    const std::pair<std::uint32_t, std::int64_t> settings[] = {{10, 1}, {11, 20}, {7, 180}, {3, 1},
+                                                               {4, 1},  {0, 1},   {1, 1},   {2, 1}};
+    for (const auto& [id, value] : settings)
+        EXPECT_EQ(wholeValue(assignment(2)->findProperty(id)), value) << "property " << id;
+    EXPECT_TRUE(assignment(2)->hasAssignmentFlag(static_cast<DESC::eAssignemtFlags>(0x02)));
+    EXPECT_FALSE(assignment(2)->hasAssignmentFlag(DESC::eAssignmentButton));
+    // Without MIDI receive the controller number is 0.
+    EXPECT_EQ(wholeValue(assignment(3)->findProperty(11)), 0);
+    EXPECT_FALSE(assignment(3)->hasAssignmentFlag(static_cast<DESC::eAssignemtFlags>(0x02)));
+    EXPECT_TRUE(assignment(9)->hasAssignmentFlag(DESC::eAssignmentButton));
+    EXPECT_EQ(wholeValue(assignment(9)->findProperty(8)), 2);
+    EXPECT_EQ(wholeValue(assignment(9)->findProperty(9)), 1);
+    EXPECT_EQ(assignment(9)->onText(), "On");
+
+    // A narrow window among two: no relative mode, the value is the targets' mean position.
+    for (std::int32_t j : {4, 10}) {
+        SCOPED_TRACE(j);
+        ASSERT_EQ(assignment(j)->destinations().size(), 2u);
+        EXPECT_EQ(relative(j), 0) << "a narrow window, or a button";
+        float sum = 0.0f;
+        for (const auto* d : assignment(j)->destinations())
+            sum += std::clamp((d->target()->getNormalized() - d->minimum()) / d->range(), 0.0f, 1.0f);
+        EXPECT_NEAR(assignment(j)->lastApplied(), sum / 2.0f, 1e-5f);
+    }
+    // The same target twice is driven once; an aux send past the channel's four, or a key
+    // without a channel, names nothing.
+    EXPECT_EQ(targets(5), std::vector<DESC::VariableBase*>{volumeTarget});
+    ASSERT_EQ(strip.channelStructure()->auxSends().size(), 4u);
+    EXPECT_EQ(targets(6),
+              std::vector<DESC::VariableBase*>{
+                  strip.channelStructure()->auxSends()[1]->module()->findParameter(DESC::stageVolumeId)});
+}
+
+// A module's pages become as many as the first-version pages: pages leave from the front (the last
+// ones stay and take the new names), new ones are added at the end.
+TEST_F(Vesk1Conversion, PagesAreRemovedFromTheFrontAndAddedAtTheEnd) {
+    DESC::ControllerPageContainer* container = mixer->container(0);
+    ASSERT_NE(container, nullptr);
+    while (!container->pages().empty())
+        mixer->removePage(0, 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_GE(DESC::insertControllerPage(*mixer, 0), 0);
+    ASSERT_EQ(container->pages().size(), 3u);
+    DESC::ControllerPage* last = container->pages()[2];
+    const EAL::Module handle(mixer);
+    Vesk1ConversionContext context;
+
+    EXPECT_TRUE(handle.importVesk1Pages(readPages(pagesOf({{"Only", {}}})), &context, false));
+    ASSERT_EQ(container->pages().size(), 1u);
+    EXPECT_EQ(container->pages()[0], last);
+    std::string text;
+    last->getDisplayName(text);
+    EXPECT_EQ(text, "Only");
+
+    EXPECT_TRUE(
+        handle.importVesk1Pages(readPages(pagesOf({{"A", {}}, {"B", {}}, {"C", {}}})), &context, false));
+    ASSERT_EQ(container->pages().size(), 3u);
+    EXPECT_EQ(container->pages()[0], last);
+    const char* names[] = {"A", "B", "C"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        container->pages()[i]->getDisplayName(text);
+        EXPECT_EQ(text, names[i]);
+    }
+    // Each new page is selected as it comes; once all are there the owner's change hook selects
+    // the first.
+    EXPECT_EQ(wholeValue(mixer->findProperty(DESC::SoundModule::userPageSelectionId)), 0);
+
+    EXPECT_TRUE(handle.importVesk1Pages(ImportPageContainer(), &context, false));
+    EXPECT_TRUE(container->pages().empty());
+    // Nothing to put them on.
+    EXPECT_FALSE(EAL::Module().importVesk1Pages(readPages(pagesOf({{"X", {}}})), &context, false));
+    // A channel's input stage keeps no pages.
+    ASSERT_GT(structure().channelCount(), 0u);
+    DESC::Module* stage = channel(0).channelStructure()->slotAt(0)->module();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_FALSE(EAL::Module(stage).importVesk1Pages(readPages(pagesOf({{"X", {}}})), &context, false));
+}
+
+// Pages stored in a module's own first-version page block resolve inside that module: kind 11
+// through its parameter list (nothing past it), the main module's kind 33; channel kinds find
+// nothing there.
+TEST_F(Vesk1Conversion, AModulesOwnFirstVersionPagesResolveInsideIt) {
+    ChannelFields fields = named("Fx", 0);
+    fields.inserts[0] = Vesk1Bytes(false).u32(2).raw(internalEffect(false, 5010, "Hall", {0.5f})).bytes();
+    MixerFields m;
+    m.mainOut = {{eSoundChannel, 0, soundOn(fields)}};
+    load(m);
+    auto* effect = dynamic_cast<DESC::InternalFXModule*>(channel(0).structure()->moduleOfSlot(2));
+    ASSERT_NE(effect, nullptr);
+    std::vector<std::uint32_t> ids;
+    effect->listParameterIds(ids);
+    ASSERT_GE(ids.size(), 2u);
+    const auto count = static_cast<std::uint32_t>(ids.size());
+
+    PageSpec page{"Effect", {}};
+    page.slots[0].destinations = {{0, 11, 1, 0.0f, 1.0f}};
+    page.slots[1].destinations = {{0, 11, count, 0.0f, 1.0f}};
+    page.slots[2].destinations = {{7, 0, 0, 0.0f, 1.0f}, {0, 12, 0, 0.0f, 1.0f}};
+    page.slots[3].destinations = {{0, 33, 0, 0.0f, 1.0f}};
+    const std::string block = pagesOf({page});
+    GP::MemoryStream stream;
+    ASSERT_TRUE(stream.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256));
+    stream.writeUInt32(0);
+    stream.writeUInt32(static_cast<std::uint32_t>(block.size()));
+    stream.write(block.data(), block.size());
+    const auto length = static_cast<std::uint32_t>(stream.memoryStorage.tell64());
+    stream.memoryStorage.seek64(0, 0);
+    ASSERT_TRUE(effect->readPagesOrVesk1(stream, length));
+    EXPECT_EQ(stream.memoryStorage.tell64(), length);
+
+    ASSERT_EQ(effect->container(0)->pages().size(), 1u);
+    DESC::ControllerPage& converted = *effect->container(0)->pages()[0];
+    auto targets = [&](std::int32_t j) {
+        std::vector<DESC::VariableBase*> list;
+        for (const auto* d : converted.assignment(j)->destinations())
+            list.push_back(d->target());
+        return list;
+    };
+    EXPECT_EQ(targets(0), std::vector<DESC::VariableBase*>{effect->findParameter(ids[1])});
+    EXPECT_TRUE(targets(1).empty());
+    EXPECT_TRUE(targets(2).empty());
+    DESC::VariableBase* mainParameter = engine.mainModule()->findParameter(0);
+    EXPECT_EQ(targets(3), mainParameter ? std::vector<DESC::VariableBase*>{mainParameter}
+                                        : std::vector<DESC::VariableBase*>{});
+}
+
+TEST(Vesk1ConversionOrder, ChannelThruOfTheMask) {
+    const std::pair<std::uint32_t, std::int32_t> rows[] = {
+        {0x0000, -1}, {0xFFFF, -2}, {0xFFFE, 0}, {0xFFFB, 2}, {0x7FFF, 15}, {0x0001, 1}, {0x1FFFF, -2}};
+    for (const auto& [mask, thru] : rows)
+        EXPECT_EQ(channelThruOfMask(mask), thru) << std::hex << mask;
+}
+
+// A channel's MIDI part: a player for its tracks, a filter module for filter switches, a modifier
+// module for a modifier off its defaults, in that order from the first free body slot; a filter
+// with only a channel or keys changes the strip's own filter and makes no module.
+TEST_F(Vesk1Conversion, MidiPartsBecomeModulesBeforeTheMainSlot) {
+    struct Case {
+        const char* what;
+        bool tracks;
+        FilterFields filter;
+        ModifierFields modifier;
+        std::vector<std::int32_t> types; // the MIDI modules, in body order
+        std::int64_t stripThru, stripLow, stripHigh;
+    };
+    FilterFields onlyChannel;
+    onlyChannel.channel = 3;
+    FilterFields switches;
+    switches.switches = {1, 0, 0, 1, 0, 0};
+    switches.low = 10;
+    switches.high = 100;
+    ModifierFields thirdTwo;
+    thirdTwo.values = {1, 127, 2, 127};
+    ModifierFields curved;
+    curved.curve = 2;
+    const std::int32_t player = DESC::MIDI_PlayerStructureModule::factoryTypeId;
+    const std::int32_t filter = DESC::MIDI_FilterSoundModule::factoryTypeId;
+    const std::int32_t modifier = DESC::MIDI_ModifierSoundModule::factoryTypeId;
+    const Case cases[] = {
+        {"defaults", false, {}, {}, {}, -1, 0, 127},
+        {"tracks", true, {}, {}, {player}, -1, 0, 127},
+        {"a channel only", false, onlyChannel, {}, {}, 2, 0, 127},
+        {"switches", false, switches, {}, {filter}, -1, 10, 100},
+        {"third value 1", false, {}, {}, {}, -1, 0, 127},
+        {"third value 2", false, {}, thirdTwo, {modifier}, -1, 0, 127},
+        {"a curve", false, {}, curved, {modifier}, -1, 0, 127},
+        {"all three", true, switches, curved, {player, filter, modifier}, -1, 10, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DirectMidiFields midi;
+        midi.filter = c.filter;
+        midi.modifier = c.modifier;
+        if (c.tracks) {
+            midi.tracks.resize(2);
+            midi.numbers = {5, 9};
+        }
+        ChannelFields fields = named("Midi", 0);
+        fields.midiBlock = directMidi(false, midi);
+        // The first insert shows where the MIDI modules and the main slot end.
+        fields.inserts[0] = Vesk1Bytes(false).u32(2).raw(internalEffect(false, 5005, "Fx", {0.5f})).bytes();
+        MixerFields m;
+        m.mainOut = {{eSoundChannel, 0, soundOn(fields)}};
+        load(m);
+        ASSERT_EQ(structure().channelCount(), 1u);
+        DESC::Structure* strip = channel(0).structure();
+        const std::size_t midiSlots = std::max<std::size_t>(c.types.size(), 1);
+        ASSERT_EQ(strip->countChildrenOfKind2(), midiSlots + 5);
+        for (std::size_t n = 0; n < c.types.size(); ++n) {
+            DESC::Module* held = strip->moduleOfSlot(n);
+            EXPECT_EQ(held ? held->objectTypeId() : 0, c.types[n]) << n;
+        }
+        if (c.types.empty()) {
+            EXPECT_EQ(strip->moduleOfSlot(0), nullptr);
+        }
+        EXPECT_EQ(strip->moduleOfSlot(midiSlots), nullptr) << "the main slot";
+        DESC::Module* insert = strip->moduleOfSlot(midiSlots + 1);
+        EXPECT_EQ(insert ? insert->objectTypeId() : 0, 18) << "the first insert";
+        DESC::MixerChannelStructure* inner = channel(0).channelStructure();
+        DESC::Module* own = inner->slotAt(inner->midiFilterIndex())->module();
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(wholeValue(own->findProperty(DESC::MIDI_FilterModuleBase::channelThruId)), c.stripThru);
+        EXPECT_EQ(wholeValue(own->findProperty(1000107)), c.stripLow);
+        EXPECT_EQ(wholeValue(own->findProperty(1000108)), c.stripHigh);
+
+        for (std::size_t n = 0; n < c.types.size(); ++n) {
+            DESC::Module* held = strip->moduleOfSlot(n);
+            if (!held) continue;
+            if (c.types[n] == filter) {
+                for (std::uint32_t i = 0; i < 6; ++i)
+                    EXPECT_EQ(wholeValue(held->findParameter(1000101 + i)), c.filter.switches[i]) << i;
+                EXPECT_EQ(wholeValue(held->findParameter(1000100)), -1);
+                EXPECT_EQ(wholeValue(held->findParameter(1000107)), c.filter.low);
+                EXPECT_EQ(wholeValue(held->findParameter(1000108)), c.filter.high);
+            } else if (c.types[n] == modifier) {
+                EXPECT_EQ(wholeValue(held->findParameter(1000201)), c.modifier.curve);
+                for (std::uint32_t i = 0; i < 4; ++i)
+                    EXPECT_EQ(wholeValue(held->findParameter(1000202 + i)), c.modifier.values[i]) << i;
+                EXPECT_EQ(wholeValue(held->findParameter(1000200)), c.modifier.offset);
+            }
+        }
+    }
+}
+
+// The player takes the first-version tracks themselves, in their order and under their numbers,
+// selects the stored track by its position and takes the player settings.
+TEST_F(Vesk1Conversion, ThePlayerTakesTheTracksAndSettings) {
+    DirectMidiFields midi;
+    midi.tracks.resize(2);
+    midi.tracks[0].name = "Verse";
+    midi.tracks[1].name = "Chorus";
+    midi.tracks[1].t = 64;
+    midi.numbers = {5, 9};
+    midi.selected = 9;
+    midi.counter = 12;
+    ChannelFields fields = named("Player", 0);
+    fields.midiBlock = directMidi(false, midi);
+    MixerFields m;
+    m.mainOut = {{eSoundChannel, 0, soundOn(fields)}};
+    load(m);
+    auto* player = dynamic_cast<DESC::MIDI_PlayerStructureModule*>(channel(0).structure()->moduleOfSlot(0));
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->trackCount(), 2u);
+    std::string name;
+    ASSERT_TRUE(player->trackName(1, name));
+    EXPECT_EQ(name, "Chorus");
+    EXPECT_EQ(player->trackAt(0)->owner(), player);
+    EXPECT_EQ(player->trackIndexOfId(5), 0);
+    EXPECT_EQ(player->trackIndexOfId(9), 1);
+    EXPECT_EQ(player->trackIdCounter(), 12);
+    EXPECT_EQ(player->trackAt(1)->selectingNote(), 64);
+    EXPECT_EQ(wholeValue(player->trackAt(1)->findProperty(DESC::Vesk2Track::selectingNoteId)), 64);
+    DESC::Module& module = *player;
+    EXPECT_EQ(wholeValue(module.findParameter(DESC::MIDI_PlayerModule::selectedTrackId)), 1);
+    EXPECT_EQ(wholeValue(module.findParameter(DESC::MIDI_PlayerModule::eventsThruId)), 1);
+    // The record writer stores P1 21 and P5 25.
+    EXPECT_EQ(wholeValue(module.findProperty(DESC::MIDI_PlayerModule::stopNoteId)), 21);
+    EXPECT_EQ(wholeValue(module.findProperty(DESC::MIDI_PlayerModule::listEditModeId)), 0);
+    // The first-version model keeps no track of its own any more.
+    ImportChannelBase* source = mixer->version1Mixer()->channels().front();
+    EXPECT_EQ(source->midi.trackContainer.trackCount(), 0u);
+    EXPECT_FALSE(source->midi.trackContainer.holdsTrackId(5));
 }

@@ -3,6 +3,8 @@
 
 #include "importer/framework/SlotUpdateGuard_V2IMPORT.h"
 #include "importer/model/ChannelStages_V2IMPORT.h"
+#include "importer/model/MIDI_FilterModules_V2IMPORT.h"
+#include "importer/model/MIDI_PlayerModule_V2IMPORT.h"
 #include "importer/model/PathStableEdits_V2IMPORT.h"
 #include "importer/vesk1/ImportChannel_V2IMPORT.h"
 #include "importer/vesk1/ImportMixer_V2IMPORT.h"
@@ -100,7 +102,105 @@ bool convertInserts(const EAL::Module& strip, ImportChannelBase& source, EAL::Ch
     return result;
 }
 
+// The strip's own MIDI filter: its properties (found through the channel where it merges them).
+DESC::VariableBase* stripFilterProperty(DESC::MixerChannelModule& channel, std::uint32_t id) {
+    if (DESC::PropertyBase* own = channel.findProperty(id)) return own;
+    DESC::MixerChannelStructure* strip = channel.channelStructure();
+    DESC::SlotBase* slot = strip ? strip->slotAt(strip->midiFilterIndex()) : nullptr;
+    DESC::Module* filter = slot ? slot->module() : nullptr;
+    return filter ? filter->findProperty(id) : nullptr;
+}
+
+// A new module of the type in the channel's next free body slot; null when none could be made.
+DESC::Module* moduleInNextFreeSlot(const EAL::Channel& channel, std::int32_t typeId) {
+    EAL::Slot slot;
+    if (!EAL::Module(channel.object()).nextFreeSlot(slot)) return nullptr;
+    return slot.createModule(typeId);
+}
+
+constexpr std::uint32_t defaultHighKey = 127;
+constexpr std::int32_t linearCurve = MEDIA::MidiModifier::eCurveLinear;
+
 } // namespace
+
+bool setWholeValue(DESC::VariableBase* variable, std::int64_t value) {
+    if (!variable) return false;
+    DESC::VariableValueSlot slot;
+    slot.assigned = true;
+    slot.value = static_cast<std::int32_t>(value);
+    if (variable->restoreValue(slot)) return true;
+    slot.value = static_cast<std::uint32_t>(value);
+    if (variable->restoreValue(slot)) return true;
+    slot.value = value != 0;
+    if (variable->restoreValue(slot)) return true;
+    slot.value = static_cast<float>(value);
+    return variable->restoreValue(slot);
+}
+
+std::int32_t channelThruOfMask(std::uint32_t mask) {
+    if (mask == 0) return -1;
+    for (std::int32_t bit = 0; bit < 16; ++bit)
+        if ((mask & (1u << bit)) == 0) return bit;
+    return -2;
+}
+
+bool convertVesk1MidiPart(const EAL::Channel& channel, ImportChannelBase& source,
+                          Vesk1ConversionContext& context, Vesk1MidiModules* made) {
+    (void)context;
+    Vesk1MidiModules modules;
+    DESC::MixerChannelModule* strip = channel.object();
+    ImportChannelBaseMidi& midi = source.midi;
+    if (strip && midi.trackContainer.trackCount() > 0) {
+        auto* player = dynamic_cast<DESC::MIDI_PlayerModule*>(
+            moduleInNextFreeSlot(channel, DESC::MIDI_PlayerStructureModule::factoryTypeId));
+        if (player) {
+            EAL::MIDI_Player(player).importVesk1Player(midi);
+            modules.player = true;
+        }
+    }
+
+    const MEDIA::MidiFilter& filter = midi.filter;
+    const std::int32_t thru = channelThruOfMask(filter.channelMask);
+    const auto low = static_cast<std::uint32_t>(std::max(filter.keyLow, 0));
+    const auto high = static_cast<std::uint32_t>(std::max(filter.keyHigh, 0));
+    if (strip && (high != defaultHighKey || thru != -1 || low != 0)) {
+        setWholeValue(stripFilterProperty(*strip, DESC::MIDI_FilterModuleBase::channelThruId), thru);
+        setWholeValue(stripFilterProperty(*strip, 1000107), low);
+        setWholeValue(stripFilterProperty(*strip, 1000108), high);
+    }
+
+    // Stored switch bit of each filter parameter 1000101..1000106.
+    static constexpr std::uint32_t switchBits[] = {0x02, 0x08, 0x20, 0x04, 0x40, 0x10};
+    if (strip && (filter.statusMask & 0x7Eu) != 0) {
+        if (DESC::Module* module =
+                moduleInNextFreeSlot(channel, DESC::MIDI_FilterSoundModule::factoryTypeId)) {
+            for (std::uint32_t i = 0; i < std::size(switchBits); ++i)
+                setWholeValue(module->findParameter(1000101 + i), (filter.statusMask & switchBits[i]) != 0);
+            setWholeValue(module->findParameter(DESC::MIDI_FilterModuleBase::channelThruId), thru);
+            setWholeValue(module->findParameter(1000107), low);
+            setWholeValue(module->findParameter(1000108), high);
+            modules.filter = true;
+        }
+    }
+
+    const MEDIA::MidiModifier& modifier = midi.modifier;
+    if (strip &&
+        (modifier.outputLow >= 2 || modifier.offset != 0 || modifier.inputLow != 1 ||
+         modifier.outputHigh != 127 || modifier.inputHigh != 127 || modifier.curveType != linearCurve)) {
+        if (DESC::Module* module =
+                moduleInNextFreeSlot(channel, DESC::MIDI_ModifierSoundModule::factoryTypeId)) {
+            setWholeValue(module->findParameter(DESC::MIDI_ModifierModuleBase::curveId), modifier.curveType);
+            setWholeValue(module->findParameter(1000202), modifier.inputLow);
+            setWholeValue(module->findParameter(1000203), modifier.inputHigh);
+            setWholeValue(module->findParameter(1000204), modifier.outputLow);
+            setWholeValue(module->findParameter(1000205), modifier.outputHigh);
+            setWholeValue(module->findParameter(DESC::MIDI_ModifierModuleBase::transposeId), modifier.offset);
+            modules.modifier = true;
+        }
+    }
+    if (made) *made = modules;
+    return true;
+}
 
 std::int32_t Vesk1ConversionContext::positionOf(const ImportChannelBase* channel) const {
     const auto found = std::find(order.begin(), order.end(), channel);
@@ -175,6 +275,10 @@ bool importVesk1Performance(const EAL::Mixer& mixer, ImportSoundMixer& source,
 
     result = importVesk1Sound(mixer, source, context) && result;
 
+    // The sound's own pages go onto the mixer; what they cannot carry over is not the
+    // conversion's answer.
+    EAL::Module(module).importVesk1Pages(source.pageContainer(), &context, false);
+
     module->publish(module, DESC::eMessageNameChanged, nullptr, notifying);
     guard.dismiss();
     module->endEdit(false);
@@ -197,6 +301,7 @@ bool convertVesk1Channel(EAL::Channel& channel, ImportChannelBase& source, Vesk1
     channel.setParameter<float>(DESC::stagePanId, source.f3, notifying);
 
     bool result = true;
+    if (source.kind() != eMasterChannel) result = convertVesk1MidiPart(channel, source, context);
 
     if (source.kind() == eMasterChannel) {
         channel.setUseAsMaster(true);
@@ -295,6 +400,22 @@ bool importVesk1Sound(const EAL::Mixer& mixer, ImportSoundMixer& source, Vesk1Co
 } // namespace OV::V2IMPORT::VESK1
 
 namespace OV::V2IMPORT::EAL {
+
+void MIDI_Player::importVesk1Player(VESK1::ImportChannelBaseMidi& source) const {
+    DESC::MIDI_PlayerModule* player = object_;
+    if (!player) return;
+    DESC::Module& module = *player;
+    VESK1::setWholeValue(module.findProperty(DESC::MIDI_PlayerModule::stopNoteId), source.playerSetting1);
+    player->takeTracksFrom(source.trackContainer);
+    const std::int32_t position = player->trackIndexOfId(source.selectedTrack);
+    player->refreshTrackView();
+    VESK1::setWholeValue(module.findParameter(DESC::MIDI_PlayerModule::selectedTrackId), position);
+    VESK1::setWholeValue(module.findProperty(DESC::MIDI_PlayerModule::listEditModeId),
+                         source.playerSetting5 == 0 ? 1 : 0);
+    VESK1::setWholeValue(module.findProperty(1000302), source.playerSetting2);
+    VESK1::setWholeValue(module.findProperty(1000303), source.playerSetting3);
+    VESK1::setWholeValue(module.findParameter(DESC::MIDI_PlayerModule::eventsThruId), 1);
+}
 
 bool Mixer::routeBusChannels(DESC::InputPin& pin, const VESK1::ImportAudioBus* bus,
                              const VESK1::Vesk1ConversionContext& context,

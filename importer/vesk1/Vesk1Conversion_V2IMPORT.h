@@ -16,6 +16,7 @@ namespace OV::V2IMPORT::VESK1 {
 
 class ImportAudioBus;
 class ImportChannelBase;
+class ImportChannelBaseMidi;
 class ImportMixer;
 class ImportSoundMixer;
 class FXChannel;
@@ -54,6 +55,27 @@ ImportChannelBase* channelAtPosition(const std::vector<ImportChannelBase*>& chan
 // Internal effect id of the first version to the module type that replaces it; 0 for an id that
 // makes no module.
 std::int32_t effectTypeOfVesk1Effect(std::uint32_t effectId);
+
+// A whole number into a variable of any number type (enumerations and bool included), announced;
+// false when the variable is missing or takes none of them.
+bool setWholeValue(DESC::VariableBase* variable, std::int64_t value);
+
+// The channel-thru value of a 16-bit channel mask: -1 for no bit, else the first cleared bit among
+// bits 0..15, -2 when none is cleared.
+std::int32_t channelThruOfMask(std::uint32_t mask);
+
+// Which MIDI modules a first-version MIDI part made.
+struct Vesk1MidiModules {
+    bool player = false;
+    bool filter = false;
+    bool modifier = false;
+};
+
+// The MIDI part into the channel: a player for its tracks, a filter module when a filter switch is
+// set, a modifier module when the modifier leaves its defaults, each in the channel's next free
+// body slot; a filter range without switches goes to the strip's own filter. True.
+bool convertVesk1MidiPart(const EAL::Channel& channel, ImportChannelBase& source,
+                          Vesk1ConversionContext& context, Vesk1MidiModules* made = nullptr);
 
 // The whole conversion into the mixer (inside the edit "Import Vesk 1 Performance"); true when
 // every channel with its main slot and inserts, and the bus wiring, were carried over.

@@ -1,10 +1,18 @@
-// The targets first-version controller destinations name: a kind word, a channel key and an
-// index resolved against the channels the conversion made.
+// First-version controller pages onto a module's pages: pages, their assignments, and the targets
+// destinations name (a kind word, a channel key and an index, resolved against the channels the
+// conversion made or inside one module). Owner thread.
 #include "gp/FourCC_GP.h"
 #include "importer/model/ChannelStages_V2IMPORT.h"
+#include "importer/model/ControllerAssignment_V2IMPORT.h"
+#include "importer/model/ControllerPage_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/PathStableEdits_V2IMPORT.h"
 #include "importer/model/SlotBase_V2IMPORT.h"
+#include "importer/model/SoundModule_V2IMPORT.h"
+#include "importer/vesk1/ImportPageContainer_V2IMPORT.h"
 #include "importer/vesk1/Vesk1Conversion_V2IMPORT.h"
+
+#include <algorithm>
 
 namespace OV::V2IMPORT::EAL {
 
@@ -43,7 +51,162 @@ DESC::VariableBase* engineTarget(DESC::Engine* engine, std::uint32_t b) {
     return nullptr;
 }
 
+// Assignment property ids.
+enum : std::uint32_t {
+    footPedal1Id = 0,
+    footSwitch1Id = 1,
+    footSwitch2Id = 2,
+    midiReceiveId = 3,
+    midiSendId = 4,
+    shortNameId = 5,
+    longNameId = 6,
+    knobRangeId = 7,
+    buttonBehaviorId = 8,
+    buttonReactionId = 9,
+    midiRemoteTypeId = 10,
+    midiRemoteNumberId = 11,
+    relativeModeId = 12,
+};
+constexpr auto keepNamesFlag = static_cast<DESC::eAssignemtFlags>(0x02);
+// Knobs are assignments 0..7.
+constexpr std::int32_t knobCount = 8;
+
+bool setWholeProperty(DESC::PropertyOwner& owner, std::uint32_t id, std::int64_t value) {
+    return VESK1::setWholeValue(owner.findProperty(id), value);
+}
+
+bool setTextProperty(DESC::PropertyOwner& owner, std::uint32_t id, const std::string& text) {
+    auto* property = dynamic_cast<DESC::Property<std::string>*>(owner.findProperty(id));
+    if (property) property->setValue(text, AB::eThreadImmediate);
+    return property != nullptr;
+}
+
+// Where the assignment's destinations resolve: kinds 33, 36 and 37 always; with a module only
+// kind 11, inside it; without one every kind, through the context's channels.
+DESC::VariableBase* resolveTarget(const VESK1::ImportAssignmentDestination& destination, const Module& module,
+                                  const Module& pageModule, const VESK1::Vesk1ConversionContext* context) {
+    const std::uint32_t b = destination.b;
+    if (b == 33 || b == 36 || b == 37) {
+        const VESK1::Vesk1ConversionContext none;
+        return pageModule.findVesk1Target(b, destination.a, destination.c, context ? *context : none);
+    }
+    if (module) {
+        std::uint32_t id = 0;
+        if (b != 11 || !module.mapParameterIndex(destination.c, id)) return nullptr;
+        return module.object()->findParameter(id);
+    }
+    return context ? pageModule.findVesk1Target(b, destination.a, destination.c, *context) : nullptr;
+}
+
 } // namespace
+
+bool ControllerAssignment::importVesk1Assignment(const VESK1::ImportControllerAssignment& source,
+                                                 const Module& module,
+                                                 const VESK1::Vesk1ConversionContext* context) const {
+    DESC::ControllerAssignment* assignment = object_;
+    if (!assignment) return false;
+    assignment->clear();
+    DESC::PropertyOwner& properties = *assignment;
+    setWholeProperty(properties, midiRemoteTypeId, source.g1);
+    setWholeProperty(properties, midiRemoteNumberId, source.e1 != 0 ? source.g2 : 0);
+    setTextProperty(properties, shortNameId, source.name);
+    setTextProperty(properties, longNameId, source.secondText);
+    setWholeProperty(properties, buttonBehaviorId, source.s1);
+    setWholeProperty(properties, buttonReactionId, source.s2);
+    assignment->setOnOffTexts(source.onText, source.offText);
+    setWholeProperty(properties, knobRangeId, source.w);
+    setWholeProperty(properties, midiReceiveId, source.e1);
+    setWholeProperty(properties, midiSendId, source.e2);
+    if (source.isButton) assignment->setAssignmentFlag(DESC::eAssignmentButton, true);
+    setWholeProperty(properties, footPedal1Id, source.e3);
+    setWholeProperty(properties, footSwitch1Id, source.e4);
+    setWholeProperty(properties, footSwitch2Id, source.e5);
+    assignment->setAssignmentFlag(keepNamesFlag, source.e6 != 0);
+
+    // Relative mode suits a knob whose every destination spans the whole range.
+    bool relative = assignment->assignmentId() < knobCount;
+    DESC::ControllerPage* page = assignment->page();
+    DESC::ControllerPageOwner* owner = page ? page->owner() : nullptr;
+    const Module pageModule(owner ? owner->ownerModule() : nullptr);
+    for (const VESK1::ImportAssignmentDestination& destination : source.destinations) {
+        DESC::VariableBase* target = resolveTarget(destination, module, pageModule, context);
+        if (!target) continue;
+        const auto& driven = assignment->destinations();
+        if (std::any_of(
+                driven.begin(), driven.end(),
+                [target](const DESC::ControllerAssignment::Destination* d) { return d->target() == target; }))
+            continue;
+        const std::size_t index = DESC::addDestinationToAssignment(*assignment, *target, 1);
+        assignment->setDestinationWindow(index, destination.minimum, destination.maximum);
+        if (destination.minimum != 0.0f || destination.maximum != 1.0f) relative = false;
+    }
+
+    if (relative && source.destinations.size() >= 2) {
+        setWholeProperty(properties, relativeModeId, 1);
+    } else if (assignment->destinations().size() >= 2) {
+        float sum = 0.0f;
+        for (const DESC::ControllerAssignment::Destination* d : assignment->destinations()) {
+            float position = 0.0f;
+            if (d->target() && d->range() != 0.0f)
+                position = (d->target()->getNormalized() - d->minimum()) / d->range();
+            sum += std::clamp(position, 0.0f, 1.0f);
+        }
+        const float mean = sum / static_cast<float>(assignment->destinations().size());
+        assignment->takeSnapshotValue(assignment->fromNormalized(mean), AB::eThreadImmediate);
+    }
+    return true;
+}
+
+bool ControllerPage::importVesk1Page(const VESK1::ImportControllerPage& source, const Module& module,
+                                     const VESK1::Vesk1ConversionContext* context) const {
+    if (!object_) return false;
+    object_->setName(source.name);
+    bool result = true;
+    for (std::int32_t j = 0; j < DESC::ControllerPage::assignmentCount; ++j) {
+        const ControllerAssignment assignment(object_->assignment(j));
+        if (!assignment) {
+            result = false;
+            continue;
+        }
+        assignment.importVesk1Assignment(source.assignments[static_cast<std::size_t>(j)], module, context);
+    }
+    return result;
+}
+
+bool Module::importVesk1Pages(const VESK1::ImportPageContainer& pages,
+                              const VESK1::Vesk1ConversionContext* context, bool moduleMode) const {
+    auto* owner = dynamic_cast<DESC::ControllerPageOwner*>(object_);
+    DESC::ControllerPageContainer* container = owner ? owner->container(0) : nullptr;
+    if (!container) return false;
+    owner->pagesWillChange(0);
+    const std::size_t wanted = pages.pages.size();
+    while (container->pages().size() > wanted)
+        if (!owner->removePage(0, 0)) break;
+    bool result = true;
+    while (container->pages().size() < wanted) {
+        const std::int32_t position = DESC::insertControllerPage(*owner, 0);
+        if (position < 0) {
+            result = false;
+            break;
+        }
+        setProperty<int>(DESC::SoundModule::userPageSelectionId, position, AB::eThreadImmediate);
+    }
+    if (wanted == 0) {
+        owner->pagesDidChange(0);
+        return result;
+    }
+    result = true;
+    const Module given(moduleMode ? object_ : nullptr);
+    for (std::size_t b = 0; b < wanted; ++b) {
+        const ControllerPage page(b < container->pages().size() ? container->pages()[b] : nullptr);
+        if (!page || !page.importVesk1Page(*pages.pages[b], given, context)) {
+            result = false;
+            break;
+        }
+    }
+    owner->pagesDidChange(0);
+    return result;
+}
 
 DESC::VariableBase* Module::findVesk1Target(std::uint32_t b, std::uint32_t a, std::uint32_t c,
                                             const VESK1::Vesk1ConversionContext& context) const {
