@@ -5,12 +5,14 @@
 
 #include "abFramework/InterfaceBase_AB.h"
 #include "app/common/FormatString.h"
+#include "app/dialogs/OptionsDialog_HALVION.h"
 #include "app/compact/CompactViewResources_CVX.h"
 #include "app/forms/HalvionAboutDialog_HALVION.h"
 #include "app/forms/HalvionFormManager_HALVION.h"
 #include "app/forms/MakerWebSite_generated.h"
 #include "framework/AppModule_UIA.h"
 #include "framework/EventTarget_UIA.h"
+#include "framework/WindowCreationInfo_UIA.h"
 #include "framework/Window_UIA.h"
 #include "gp/FilePath_GP.h"
 #include "soundlib/BrowserLayout_SND.h"
@@ -66,6 +68,7 @@ HalvionFormManager::~HalvionFormManager() {
         form->close();
     macroPlusMaster.close();
     if (instrument != nullptr && instrument->formManager == this) instrument->formManager = nullptr;
+    if (instrument != nullptr && instrument->soundBrowser == &browserForm) instrument->soundBrowser = nullptr;
 }
 
 std::string HalvionFormManager::makerWebBase() {
@@ -85,6 +88,7 @@ void HalvionFormManager::setInstrument(HalvionInstrument* value) {
     instrument = value;
     if (instrument == nullptr) return;
     instrument->formManager = this;
+    instrument->soundBrowser = &browserForm;
     header.setInstrument(instrument);
     mainForm.setInstrument(instrument);
     saturnMenu->setInstrument(instrument);
@@ -425,7 +429,18 @@ int32_t HalvionFormManager::onCommand(uint32_t commandId) {
     return 0;
 }
 
-void HalvionFormManager::openOptionsDialog() {}
+void HalvionFormManager::openOptionsDialog() {
+    OptionsDialog dialog(frame, this, instrument);
+    UIA::WindowCreationInfo info;
+    info.setTitle(OptionsDialog::title);
+    // At (100, 100) of the header, on the screen.
+    ZGL::Point at{100, 100};
+    header.pointToScreen(at);
+    const int32_t width = info.rect.right - info.rect.left, height = info.rect.bottom - info.rect.top;
+    info.rect = GP::Rect{at.x, at.y, at.x + width, at.y + height};
+    info.contentFlags = (info.contentFlags & ~0x8u) | UIA::ContentFlag::position;
+    dialog.runModal(info);
+}
 
 void HalvionFormManager::focusBrowserSearch() {
     if (!browserForm.shown) return;

@@ -5,6 +5,7 @@
 // dragged modulation source or an edited value, and dispatches the menu commands. Main thread.
 #pragma once
 
+#include "app/dialogs/OptionsBrowserSubform_HALVION.h"
 #include "app/forms/HalvionHeaderSubform_HALVION.h"
 #include "soundlib/Browser/AttributesForm_SND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
@@ -37,7 +38,9 @@ class ModulatorPopupMenu;
 class SaturnPopupMenu;
 class WaveTableMenu;
 
-class HalvionFormManager : public ZGL::FormManager, public ZGL::ControlListener {
+class HalvionFormManager : public ZGL::FormManager,
+                           public ZGL::ControlListener,
+                           public OptionsBrowserSubform::BrowserOwner {
 public:
     static constexpr int32_t hoverLabelId = 4097;
     // The view modes; the standalone program stays in the normal one.
@@ -82,7 +85,7 @@ public:
     int32_t onCommand(uint32_t commandId);
     void focusBrowserSearch();
     void resetBrowserSearch();
-    void showBrowserContentRoot();
+    void showBrowserContentRoot() override;
     // Not built yet: the options dialog comes with its own issue; the command is answered.
     void openOptionsDialog();
     // The label of a dragged modulation source, or the hover value, at the point of manager coordinates.

@@ -470,10 +470,10 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
         instrument->saveSoundAs();
         break;
     case nextSwitch:
-        if (browserForm != nullptr) browserForm->loadNextSound();
+        instrument->loadNeighbourSound(true);
         break;
     case previousSwitch:
-        if (browserForm != nullptr) browserForm->loadPreviousSound();
+        instrument->loadNeighbourSound(false);
         break;
     case resetSwitch:
         if (engine != nullptr) engine->requestReset();

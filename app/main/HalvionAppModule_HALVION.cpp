@@ -8,7 +8,10 @@
 
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
 #include "app/dialogs/HalvionDialogBase_HALVION.h"
+#include "app/dialogs/OptionsBrowserSubform_HALVION.h"
+#include "app/dialogs/OptionsGeneralSubform_HALVION.h"
 #include "app/dialogs/OptionsMidiSubform_HALVION.h"
+#include "app/forms/HalvionFormManager_HALVION.h"
 #include "app/main/TrueTypeFonts_HALVION.h"
 #include "app/main/UserFolderCopy_HALVION.h"
 #include "framework/Init_UIA.h"
@@ -95,7 +98,10 @@ bool HalvionAppModule::init() {
     SND::PresetManagerDB::setProductName(productName);
     applyBrowserAppearance();
     SND::setWorkFolder(1, soundWorkFolder());
+    registerOptionsGeneralSubform();
     registerOptionsMidiSubform();
+    registerOptionsBrowserSubform();
+    registerEditorForms();
     ZGL::applyApplicationPopupMenuDefaults();
     GP::Registry::init(productName);
     reached_ = Stage::registry;

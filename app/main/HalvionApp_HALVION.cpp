@@ -3,6 +3,7 @@
 
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSASetupDialog_AB.h"
 #include "analytics/Mixpanel_HALVION.h"
+#include "app/forms/HalvionFormManager_HALVION.h"
 #include "app/main/RecentFilesMenu_HALVION.h"
 #include "app/shell/HalvionWindow_HALVION.h"
 #include "framework/CommandLineInfo_UIA.h"
@@ -87,6 +88,8 @@ bool HalvionApp::init() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     setMenuBar(buildMenuBar());
     resourceManager.open(1, 1);
+    // The editor in the window shows the synthesizer's forms, read from this resource manager.
+    installFormManagerMaker(&resourceManager);
 
     mainWindow = new HalvionWindow(instrument);
     UIA::WindowCreationInfo info;
@@ -209,9 +212,20 @@ bool HalvionApp::onCommand(uint32_t id, UIA::EventData* data) {
     if (id == EventId::keyDown && data != nullptr && instrument != nullptr) {
         const auto* key = static_cast<const KeyEventData*>(data);
         if (!key->firstPress) return false;
+        HalvionFormManager* forms = formManager();
         switch (key->keyCode & KeyCode::keyPartMask) {
-        case KeyCode::f1 + 1: // F2: the browser
+        case KeyCode::up:
+            instrument->loadNeighbourSound(false);
+            return true;
+        case KeyCode::down:
+            instrument->loadNeighbourSound(true);
+            return true;
+        case KeyCode::f1 + 1: // F2: the browser, its search field taking the keys
             instrument->setViewMode(1);
+            if (forms != nullptr) {
+                forms->updateVisibleForms();
+                forms->focusBrowserSearch();
+            }
             return false;
         case KeyCode::f1 + 2: // F3: the synthesizer
             instrument->setViewMode(0);
@@ -223,6 +237,7 @@ bool HalvionApp::onCommand(uint32_t id, UIA::EventData* data) {
         case KeyCode::f1 + 4: // F5: the browser, searching afresh
             instrument->setViewMode(1);
             instrument->uiRefreshFlags |= HalvionInstrument::refreshViewMode;
+            if (forms != nullptr) forms->resetBrowserSearch();
             return false;
         default:
             return false;
@@ -234,7 +249,8 @@ bool HalvionApp::onCommand(uint32_t id, UIA::EventData* data) {
             runAudioSettings("Audio/Midi Setup");
             return true;
         }
-        return runDocumentCommand(command);
+        HalvionFormManager* forms = formManager();
+        return forms != nullptr && forms->onCommand(static_cast<uint32_t>(command)) != 0;
     }
     if (id == EventId::menuOpen && data != nullptr) {
         auto* menu = static_cast<MenuEventData*>(data)->menu;
@@ -252,37 +268,8 @@ bool HalvionApp::onCommand(uint32_t id, UIA::EventData* data) {
     return false;
 }
 
-bool HalvionApp::runDocumentCommand(int32_t command) {
-    if (instrument == nullptr) return false;
-    if (command >= RecentFilesMenu::firstFileId &&
-        command < RecentFilesMenu::firstFileId + RecentFilesMenu::maxFiles) {
-        std::filesystem::path path;
-        if (instrument->getRecentFile(uint32_t(command - RecentFilesMenu::firstFileId), path))
-            instrument->openSoundFile(path);
-        return true;
-    }
-    switch (command) {
-    case commandNewSound:
-        instrument->newSound(true);
-        return true;
-    case commandOpenSound:
-        instrument->openSoundFileDialog();
-        return true;
-    case commandSave:
-        instrument->saveSound();
-        return true;
-    case commandSaveAs:
-        instrument->saveSoundAs();
-        return true;
-    case commandImport:
-        instrument->importSoundFileDialog();
-        return true;
-    case RecentFilesMenu::clearId:
-        instrument->clearRecentFiles();
-        return true;
-    default:
-        return false;
-    }
+HalvionFormManager* HalvionApp::formManager() const {
+    return mainWindow != nullptr ? dynamic_cast<HalvionFormManager*>(mainWindow->formManager()) : nullptr;
 }
 
 void HalvionApp::shutdown(bool initSucceeded) {

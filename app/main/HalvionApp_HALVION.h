@@ -22,6 +22,8 @@
 
 namespace OV::HALVION {
 
+class HalvionFormManager;
+
 class HalvionWindow;
 
 class HalvionApp : public ZSA::App<ZGL::App, HalvionInstrument> {
@@ -81,10 +83,11 @@ public:
     bool analyticsStarted = false;
     KeyboardNotes keyboard;
 
+    // The main window's form manager, which takes the menu commands; null without a window.
+    virtual HalvionFormManager* formManager() const;
+
 private:
     void runAudioSettings(const std::string& title);
-    // The sound document's commands of the File menus, run on the instrument.
-    bool runDocumentCommand(int32_t command);
 };
 
 } // namespace OV::HALVION

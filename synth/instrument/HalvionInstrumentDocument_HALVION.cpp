@@ -7,8 +7,11 @@
 // allocates for one.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
+#include "soundlib/Browser/BrowserForm_SND.h"
+
 #include "abFramework/InterfaceBase_AB.h"
 #include "gp/Stream_GP.h"
+#include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/SoundContent_SND.h"
 
 namespace OV::HALVION {
@@ -125,6 +128,13 @@ void HalvionInstrument::saveSoundAs() {
 void HalvionInstrument::openSoundFileDialog() {
     OV::SND::Instrument::openSoundFileDialog();
     uiRefreshFlags |= refreshDocument;
+}
+
+int32_t HalvionInstrument::loadNeighbourSound(bool next) {
+    if (soundBrowser == nullptr) return -1;
+    const int32_t answer = next ? soundBrowser->loadNextSound(true) : soundBrowser->loadPreviousSound(true);
+    if (answer == OV::SND::BrowserForm::soundLoaded) uiRefreshFlags |= refreshDocument;
+    return answer;
 }
 
 // Queries of the shell -------------------------------------------------------------------------------------

@@ -27,6 +27,10 @@ namespace OV::UIA {
 class WindowBase;
 }
 
+namespace OV::SND {
+class BrowserForm;
+}
+
 namespace OV::HALVION {
 
 class HalvionFormManager;
@@ -157,6 +161,10 @@ public:
     void saveSound();
     void saveSoundAs();
     void openSoundFileDialog() override;
+    // Opens the sound of the next (true) or previous row of the editor's sound browser, wrapping at the
+    // list's ends; the browser's answer (0 loaded, 1 its first row loaded, 2 to 4 nothing loaded, -1 when
+    // no browser is shown).
+    int32_t loadNeighbourSound(bool next);
     bool defaultSoundPath(std::filesystem::path& path);
     std::string documentName();
     bool programListEntryName(int32_t index, std::string& name);
@@ -235,6 +243,8 @@ public:
     // The editor's form manager and its frame's window: not owned, set by the form manager.
     HalvionFormManager* formManager = nullptr;
     OV::UIA::WindowBase* editorWindow = nullptr;
+    // The sound browser of the editor's form manager: not owned, set by the form manager.
+    OV::SND::BrowserForm* soundBrowser = nullptr;
     int32_t stateApplyDepth = 0;
 
     // The last 'prst' chunk read, until it is applied.

@@ -5,6 +5,7 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/tests/InstrumentFixture.h"
 
+#include "app/forms/HalvionFormManager_HALVION.h"
 #include "app/main/HalvionApp_HALVION.h"
 #include "app/main/RecentFilesMenu_HALVION.h"
 #include "framework/EventTarget_UIA.h"
@@ -20,20 +21,32 @@
 namespace {
 
 using OV::HALVION::HalvionApp;
+using OV::HALVION::HalvionFormManager;
 using OV::HALVION::HalvionInstrument;
 namespace UIA = OV::UIA;
+
+// Without a main window: the form manager that takes the commands is the test's.
+class WindowlessApp : public HalvionApp {
+public:
+    HalvionFormManager* formManager() const override { return forms; }
+    HalvionFormManager* forms = nullptr;
+};
 
 class HalvionAppCommands : public OV::HALVION::TESTS::HalvionInstrumentFixture {
 protected:
     void SetUp() override {
         HalvionInstrumentFixture::SetUp();
-        app = std::make_unique<HalvionApp>();
+        forms = std::make_unique<HalvionFormManager>();
+        forms->setInstrument(instrument.get());
+        app = std::make_unique<WindowlessApp>();
+        app->forms = forms.get();
         // Borrowed: the fixture owns it, and the application has no host that would delete it.
         app->instrument = instrument.get();
     }
     void TearDown() override {
         app->instrument = nullptr;
         app.reset();
+        forms.reset();
         HalvionInstrumentFixture::TearDown();
     }
     bool pressKey(uint32_t code) {
@@ -56,7 +69,8 @@ protected:
             texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
         return texts;
     }
-    std::unique_ptr<HalvionApp> app;
+    std::unique_ptr<HalvionFormManager> forms;
+    std::unique_ptr<WindowlessApp> app;
 };
 
 TEST_F(HalvionAppCommands, FunctionKeysChangeThePageAndAreLeftToOthers) {
@@ -100,6 +114,37 @@ TEST_F(HalvionAppCommands, RecentFilesComeFromTheInstrumentAndClearMenuEmptiesTh
     EXPECT_FALSE(app->onCommand(UIA::EventId::menuOpen, &data));
     EXPECT_EQ(other.itemCount(), 0);
     delete other.handle();
+}
+
+TEST_F(HalvionAppCommands, UpAndDownStepThroughTheBrowsersSoundsWrappingAtTheEnds) {
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        files.push_back(userSounds / (std::string(name) + ".ohsv"));
+        OV::SND::TESTS::Dialogs::answers = {files.back().string()};
+        instrument->saveSoundAs();
+        ASSERT_TRUE(std::filesystem::exists(files.back())) << name;
+    }
+    // As the forms' start binds it (no window here).
+    forms->browserForm.bind(instrument.get());
+    forms->browserForm.list.rows = files;
+    struct Step {
+        uint32_t key;
+        const char* name;
+    } steps[] = {{UIA::KeyCode::down, "Alpha"}, {UIA::KeyCode::down, "Beta"}, {UIA::KeyCode::down, "Gamma"},
+                 {UIA::KeyCode::down, "Alpha"}, {UIA::KeyCode::up, "Gamma"},   {UIA::KeyCode::up, "Beta"}};
+    for (const Step& st : steps) {
+        EXPECT_TRUE(pressKey(st.key)) << st.name;
+        EXPECT_EQ(instrument->documentName(), st.name);
+    }
+    // Without wrapping the browser stops at the list's ends; an empty list loads nothing.
+    EXPECT_EQ(forms->browserForm.loadPreviousSound(false), OV::SND::BrowserForm::soundLoaded);
+    EXPECT_EQ(forms->browserForm.loadPreviousSound(false), OV::SND::BrowserForm::atListEnd);
+    EXPECT_EQ(instrument->documentName(), "Alpha");
+    forms->browserForm.list.rows.back() = userSounds / "Missing.ohsv";
+    forms->browserForm.list.currentRow = 1;
+    EXPECT_EQ(forms->browserForm.loadNextSound(false), OV::SND::BrowserForm::cannotOpen);
+    forms->browserForm.list.rows.clear();
+    EXPECT_EQ(instrument->loadNeighbourSound(true), OV::SND::BrowserForm::listEmpty);
 }
 
 TEST_F(HalvionAppCommands, NewSoundStartsAnUntitledSound) {

@@ -29,22 +29,31 @@ void BrowserForm::showContentRoot() {
     setBrowseMode(browseMode);
 }
 
-int32_t BrowserForm::loadNextSound() {
-    return loadRow(1);
+int32_t BrowserForm::loadNextSound(bool wrap) {
+    return loadRow(1, wrap);
 }
 
-int32_t BrowserForm::loadPreviousSound() {
-    return loadRow(-1);
+int32_t BrowserForm::loadPreviousSound(bool wrap) {
+    return loadRow(-1, wrap);
 }
 
-int32_t BrowserForm::loadRow(int32_t step) {
+int32_t BrowserForm::loadRow(int32_t step, bool wrap) {
     const int32_t n = list.rowCount();
-    if (n == 0 || instrument == nullptr || list.getListMode() != BrowserListControl::fileList) return 0;
-    const int32_t from = list.currentRow < 0 ? (step > 0 ? -1 : 0) : list.currentRow;
-    const int32_t row = ((from + step) % n + n) % n;
-    if (!instrument->openSoundFile(list.getItemPath(row))) return 0;
+    if (n == 0 || list.getListMode() != BrowserListControl::fileList) return listEmpty;
+    const int32_t current = list.currentRow;
+    int32_t row = 0;
+    int32_t answer = firstRowLoaded;
+    if (current >= 0 && current < n) {
+        row = current + step;
+        answer = soundLoaded;
+        if (row < 0 || row >= n) {
+            if (!wrap) return atListEnd;
+            row = row < 0 ? n - 1 : 0;
+        }
+    }
+    if (instrument == nullptr || !instrument->openSoundFile(list.getItemPath(row))) return cannotOpen;
     list.currentRow = row;
-    return 1;
+    return answer;
 }
 
 } // namespace OV::SND

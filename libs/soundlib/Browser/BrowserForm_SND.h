@@ -31,9 +31,16 @@ public:
     int32_t getBrowseMode() const { return browseMode; }
     // Back to the content root when another folder is shown, then the browse mode again.
     void showContentRoot();
-    // The next or previous row of the result list, wrapping at its ends; 0 when nothing was loaded.
-    int32_t loadNextSound();
-    int32_t loadPreviousSound();
+    // Answers of loadNextSound and loadPreviousSound.
+    static constexpr int32_t soundLoaded = 0;
+    static constexpr int32_t firstRowLoaded = 1; // the current sound was not in the list
+    static constexpr int32_t listEmpty = 2;
+    static constexpr int32_t atListEnd = 3; // past the last (first) row without wrapping
+    static constexpr int32_t cannotOpen = 4;
+    // Opens the sound of the next or previous row of the result list, past its ends to the other end
+    // when `wrap` is set; the row is then the current one.
+    int32_t loadNextSound(bool wrap);
+    int32_t loadPreviousSound(bool wrap);
 
     // The search field's edit: whether one is open, opening one, committing it.
     bool isSearchBeingEdited() const { return searchEditing; }
@@ -59,7 +66,7 @@ public:
     bool databaseSubscribed = false;
 
 private:
-    int32_t loadRow(int32_t step);
+    int32_t loadRow(int32_t step, bool wrap);
 };
 
 } // namespace OV::SND

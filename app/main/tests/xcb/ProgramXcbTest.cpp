@@ -219,8 +219,9 @@ TEST_F(Program, TheFirstStartOpensJackInTheDialogAndTheProgramPlaysAndQuits) {
     EXPECT_EQ(*secondExit, 0) << run.errorOutput();
 }
 
-// Disabled until the editor shows the main form manager's forms: only they take the keyboard and hand
-// unused keys on to the application (the window is empty without them).
+// Disabled: the window now shows the editor's forms (the header strip), but keys typed into it do not
+// reach the application object yet, so the held "Z" is not heard; the key path from the editor's view
+// to the application is still to be built.
 TEST_F(Program, DISABLED_TypedNoteKeysAndTheNewSoundShortcutReachTheProgram) {
     OV::TESTING::JackTestServer server("keys");
     ASSERT_TRUE(server.ready) << server.log();
