@@ -49,24 +49,6 @@ void loadInto(std::int32_t typeId, const uint8_t* data, size_t size) {
     engine.factory()->flushReleased(true);
 }
 
-MixerModule* engineMixer(Engine& engine) {
-    SlotBase* slot = engine.mainModule()->structure()->slotAt(0);
-    return slot ? dynamic_cast<MixerModule*>(slot->module()) : nullptr;
-}
-
-// The engine's own mixer reads the performance (its presets too); what it made stays until the
-// engine is replaced.
-void loadPerformance(const uint8_t* data, size_t size) {
-    Engine& engine = sharedImportEngine();
-    MixerModule* mixer = engineMixer(engine);
-    if (!mixer) std::abort();
-    GP::MemoryStream source;
-    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, data, size);
-    const std::int32_t result = mixer->loadFromStream(source);
-    if (result < eLoadRead || result > eLoadFailed) std::abort();
-    engine.factory()->flushReleased(true);
-}
-
 } // namespace
 
 int fuzzOne(const uint8_t* data, size_t size) {
@@ -75,7 +57,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
     ImporterOwnerThread owner;
     loadInto(ExternalPlugInModule::factoryTypeId, data, size);
     loadInto(chorusTypeId, data, size);
-    loadPerformance(data, size);
+    loadIntoEngineMixer(data, size);
     return 0;
 }
 

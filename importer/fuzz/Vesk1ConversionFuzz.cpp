@@ -28,11 +28,6 @@ namespace {
 using namespace OV::V2IMPORT;
 using namespace OV::V2IMPORT::DESC;
 
-MixerModule* engineMixer(Engine& engine) {
-    SlotBase* slot = engine.mainModule()->structure()->slotAt(0);
-    return slot ? dynamic_cast<MixerModule*>(slot->module()) : nullptr;
-}
-
 // A first-version performance the engine's mixer converts at the end of its document: a channel
 // on "In 1" with an internal effect and a MIDI part (a track, a filter switch, a modifier curve),
 // an instrument whose slave goes to a group channel, a send channel and the master.
@@ -86,14 +81,7 @@ int fuzzOne(const uint8_t* data, size_t size) {
     TESTING::startXmlLayer();
     DESC::createPathRegistry();
     ImporterOwnerThread owner;
-    Engine& engine = sharedImportEngine();
-    MixerModule* mixer = engineMixer(engine);
-    if (!mixer) std::abort();
-    GP::MemoryStream source;
-    source.memoryStorage.openBuffer(GP::IStorage::ModeRead, data, size);
-    const std::int32_t result = mixer->loadFromStream(source);
-    if (result < eLoadRead || result > eLoadFailed) std::abort();
-    engine.factory()->flushReleased(true);
+    loadIntoEngineMixer(data, size);
     return 0;
 }
 
