@@ -6,6 +6,7 @@
 #include "framework/Window_UIA.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -224,6 +225,12 @@ bool StandaloneWindowImpl::handleFrameEvent(QEvent* event) {
     case QEvent::WindowStateChange:
         sizeStateChanged();
         return false;
+    // The frame has the keyboard while no child takes it (the window's first show, a click on its menu
+    // bar): its keys are the main window's, as for any other window.
+    case QEvent::KeyPress:
+        return handleKey(static_cast<QKeyEvent*>(event));
+    case QEvent::KeyRelease:
+        return handleKeyRelease(static_cast<QKeyEvent*>(event));
     default:
         return false;
     }

@@ -160,6 +160,11 @@ protected:
     // A new client size is reported as 1000003 with the unchanged size state (dialogs report their own).
     bool reportsResize_ = true;
 
+    // Keys as framework events (1100, 1101, the typed text, accelerators) to the window object, then
+    // to the application when the window leaves them.
+    bool handleKey(QKeyEvent* event);
+    bool handleKeyRelease(QKeyEvent* event);
+
 private:
     void paint(const QRegion& region);
     // Qt's drag events for a window that accepts drops (style 0x400), as framework drag events to the
@@ -172,11 +177,9 @@ private:
     // While a button is held and the cursor hidden: a cursor at the desktop's edge goes back to the
     // primary screen's centre, and the jump joins the drag offset.
     void continueEndlessDrag();
-    bool handleKey(QKeyEvent* event);
     // The input method's questions about the window's text-input target, and the text it commits (1102).
     bool answerInputMethodQuery(QInputMethodQueryEvent* event);
     bool handleInputMethod(QInputMethodEvent* event);
-    bool handleKeyRelease(QKeyEvent* event);
     void handleFocus(bool gained);
     // Asks the window for its size limits (1000010) and gives them to Qt as minimum and maximum sizes.
     void applySizeLimits();

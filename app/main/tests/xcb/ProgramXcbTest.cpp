@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -219,10 +221,9 @@ TEST_F(Program, TheFirstStartOpensJackInTheDialogAndTheProgramPlaysAndQuits) {
     EXPECT_EQ(*secondExit, 0) << run.errorOutput();
 }
 
-// Disabled: the window now shows the editor's forms (the header strip), but keys typed into it do not
-// reach the application object yet, so the held "Z" is not heard; the key path from the editor's view
-// to the application is still to be built.
-TEST_F(Program, DISABLED_TypedNoteKeysAndTheNewSoundShortcutReachTheProgram) {
+// Keys typed into the main window reach the application object: Ctrl+N through the accelerators, a held
+// "Z" as a note.
+TEST_F(Program, TypedNoteKeysAndTheNewSoundShortcutReachTheProgram) {
     OV::TESTING::JackTestServer server("keys");
     ASSERT_TRUE(server.ready) << server.log();
     ProgramRun run;
@@ -249,7 +250,8 @@ TEST_F(Program, DISABLED_TypedNoteKeysAndTheNewSoundShortcutReachTheProgram) {
 }
 
 // Without a JACK server the dialog opens ALSA's default device; here a file over ALSA's null device,
-// which takes blocks as fast as they come, so the played file is cut at the note's start and end.
+// which takes blocks as fast as they come, so the played file is cut at the note's start and end. After
+// New Sound (Ctrl+N) a held "Z" plays C3.
 TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
     ProgramRun run;
     const fs::path played = run.useAlsaFile();
@@ -261,26 +263,43 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
     std::this_thread::sleep_for(500ms);
 
     const auto size = [&] { return fs::file_size(played); };
+    constexpr uintmax_t frame = 8; // float stereo frames at 48 kHz
+    // The first frame at or after `at` whose left sample is above -60 dB: where the note starts.
+    const auto onsetAfter = [&](uintmax_t at) -> std::optional<uintmax_t> {
+        std::ifstream in(played, std::ios::binary);
+        in.seekg(std::streamoff(at / frame * frame));
+        float sample[2] = {};
+        for (uintmax_t offset = at / frame * frame; in.read(reinterpret_cast<char*>(sample), frame);
+             offset += frame)
+            if (std::fabs(sample[0]) > 1e-3f) return offset;
+        return std::nullopt;
+    };
     const uintmax_t beforeNote = size();
-    ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
-    // Held until the file holds well over a second of it, however fast the device thread runs.
-    EXPECT_TRUE(waitFor([&] { return size() > beforeNote + 48000 * 8 * 3 / 2; }, 20s));
-    ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
-    const uintmax_t afterNote = size();
+    EXPECT_FALSE(onsetAfter(0).has_value()) << "sound before the key";
+    // "Z" held until the file holds well over a second from the note's start, however fast the device
+    // thread runs.
+    ProgramRun::key(*window, "z", "keydown");
+    std::optional<uintmax_t> onset;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            if (!onset) onset = onsetAfter(beforeNote);
+            return onset && size() > *onset + 48000 * frame * 3 / 2;
+        },
+        20s));
+    ProgramRun::key(*window, "z", "keyup");
     const auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+    ASSERT_TRUE(onset.has_value()) << "no sound while the key was held";
 
-    // Float stereo frames at 48 kHz; the held stretch without its first and last 100 ms.
-    constexpr uintmax_t frame = 8;
-    const uintmax_t from = (beforeNote / frame) * frame + 48000 / 10 * frame;
-    ASSERT_GT(afterNote, from + 48000 * frame);
+    // The held stretch from 100 ms after the note's start, one second long.
+    const uintmax_t from = *onset + 48000 / 10 * frame;
+    ASSERT_GE(size(), from + 48000 * frame);
     const fs::path held = run.home() / "held.raw";
     {
         std::ifstream in(played, std::ios::binary);
         in.seekg(std::streamoff(from));
-        std::vector<char> bytes(
-            std::size_t(std::min<uintmax_t>(afterNote - from - 4800 * frame, 48000 * 4 * frame)));
+        std::vector<char> bytes(std::size_t(48000 * frame));
         in.read(bytes.data(), std::streamsize(bytes.size()));
         std::ofstream(held, std::ios::binary).write(bytes.data(), in.gcount());
     }
