@@ -82,6 +82,8 @@ bool HalvionApp::init() {
 
     if (UIA::Application::init()) resourceManager.open(1, 1);
     createHost();
+    // Usage analytics start once the instrument's content has.
+    instrument->contentStarted = [this] { startAnalyticsOnce(); };
     if (!host->init()) return false;
     resourceManager.loadTables(6000, 6000);
     resourceManager.loadTables(20000, 20000);

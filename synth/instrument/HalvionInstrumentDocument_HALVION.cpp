@@ -130,6 +130,12 @@ void HalvionInstrument::openSoundFileDialog() {
     uiRefreshFlags |= refreshDocument;
 }
 
+void HalvionInstrument::initContent() {
+    OV::SND::Instrument::initContent();
+    if (contentStarted) contentStarted();
+    if (soundBrowser != nullptr) soundBrowser->showContentRoot();
+}
+
 int32_t HalvionInstrument::loadNeighbourSound(bool next) {
     if (soundBrowser == nullptr) return -1;
     const int32_t answer = next ? soundBrowser->loadNextSound(true) : soundBrowser->loadPreviousSound(true);

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <future>
 #include <memory>
@@ -165,6 +166,9 @@ public:
     // list's ends; the browser's answer (0 loaded, 1 its first row loaded, 2 to 4 nothing loaded, -1 when
     // no browser is shown).
     int32_t loadNeighbourSound(bool next);
+    // The base's content start, then the hook below (the program starts usage analytics there), then the
+    // editor's browser back at the content root.
+    void initContent() override;
     bool defaultSoundPath(std::filesystem::path& path);
     std::string documentName();
     bool programListEntryName(int32_t index, std::string& name);
@@ -245,6 +249,8 @@ public:
     OV::UIA::WindowBase* editorWindow = nullptr;
     // The sound browser of the editor's form manager: not owned, set by the form manager.
     OV::SND::BrowserForm* soundBrowser = nullptr;
+    // Called after every content start; set by the program.
+    std::function<void()> contentStarted;
     int32_t stateApplyDepth = 0;
 
     // The last 'prst' chunk read, until it is applied.

@@ -147,6 +147,18 @@ TEST_F(HalvionAppCommands, UpAndDownStepThroughTheBrowsersSoundsWrappingAtTheEnd
     EXPECT_EQ(instrument->loadNeighbourSound(true), OV::SND::BrowserForm::listEmpty);
 }
 
+TEST_F(HalvionAppCommands, AContentStartCallsTheProgramsHookAndShowsTheBrowsersContentRoot) {
+    int started = 0;
+    instrument->contentStarted = [&] { ++started; };
+    forms->browserForm.showingContentRoot = false;
+    forms->browserForm.list.rows = {userSounds / "Pad.ohsv"};
+    instrument->initContent();
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(forms->browserForm.showingContentRoot);
+    EXPECT_TRUE(forms->browserForm.list.rows.empty());
+    instrument->contentStarted = nullptr;
+}
+
 TEST_F(HalvionAppCommands, NewSoundStartsAnUntitledSound) {
     instrument->setParameterFromEditor(33, 0.95f);
     ASSERT_FLOAT_EQ(instrument->parameterValue(33), 0.95f);
