@@ -250,8 +250,8 @@ TEST_F(Program, TypedNoteKeysAndTheNewSoundShortcutReachTheProgram) {
 }
 
 // Without a JACK server the dialog opens ALSA's default device; here a file over ALSA's null device,
-// which takes blocks as fast as they come, so the played file is cut at the note's start and end. After
-// New Sound (Ctrl+N) a held "Z" plays C3.
+// which takes blocks as fast as they come, so the played file is cut where the note starts. After New
+// Sound (Ctrl+N) a held C3 plays at its pitch.
 TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
     ProgramRun run;
     const fs::path played = run.useAlsaFile();
@@ -275,10 +275,11 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
         return std::nullopt;
     };
     const uintmax_t beforeNote = size();
-    EXPECT_FALSE(onsetAfter(0).has_value()) << "sound before the key";
-    // "Z" held until the file holds well over a second from the note's start, however fast the device
-    // thread runs.
-    ProgramRun::key(*window, "z", "keydown");
+    EXPECT_FALSE(onsetAfter(0).has_value()) << "sound before the note";
+    // C3 from the MIDI port, held until the file holds well over a second from the note's start, however
+    // fast the device thread runs. (A typed "Z" is heard in the JACK run; here the null device runs many
+    // times faster than real time, and a key's way through the X server is slow beside it.)
+    ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
     std::optional<uintmax_t> onset;
     EXPECT_TRUE(waitFor(
         [&] {
@@ -286,11 +287,11 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
             return onset && size() > *onset + 48000 * frame * 3 / 2;
         },
         20s));
-    ProgramRun::key(*window, "z", "keyup");
+    ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
     const auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
-    ASSERT_TRUE(onset.has_value()) << "no sound while the key was held";
+    ASSERT_TRUE(onset.has_value()) << "no sound while the note was held";
 
     // The held stretch from 100 ms after the note's start, one second long.
     const uintmax_t from = *onset + 48000 / 10 * frame;
