@@ -433,12 +433,11 @@ void HalvionFormManager::openOptionsDialog() {
     OptionsDialog dialog(frame, this, instrument);
     UIA::WindowCreationInfo info;
     info.setTitle(OptionsDialog::title);
-    // At (100, 100) of the header, on the screen.
+    // At (100, 100) of the header, on the screen; the modal run sizes the dialog to its forms.
     ZGL::Point at{100, 100};
     header.pointToScreen(at);
-    const int32_t width = info.rect.right - info.rect.left, height = info.rect.bottom - info.rect.top;
-    info.rect = GP::Rect{at.x, at.y, at.x + width, at.y + height};
-    info.contentFlags = (info.contentFlags & ~0x8u) | UIA::ContentFlag::position;
+    info.rect = GP::Rect{at.x, at.y, at.x, at.y};
+    info.contentFlags |= UIA::ContentFlag::position;
     dialog.runModal(info);
 }
 
