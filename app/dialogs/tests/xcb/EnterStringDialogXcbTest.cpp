@@ -34,15 +34,8 @@
 namespace OV::HALVION {
 namespace {
 
+using TESTS::shotFolder;
 using UiaTest::processUntil;
-
-QString shotFolder() {
-    const QByteArray base = qgetenv("OV_TEST_TMP");
-    const QString folder =
-        (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/app-dialogs";
-    QDir().mkpath(folder);
-    return folder;
-}
 
 // The dialog with a hook that runs inside its modal run, once its window exists.
 class TestEnterString : public EnterStringDialog {
@@ -67,15 +60,8 @@ class EnterStringDialogXcb : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!TESTING::guiSkipReason().empty()) GTEST_SKIP() << TESTING::guiSkipReason();
-        ASSERT_TRUE(UIA::Init_UIA());
-        TESTS::registerDialogsOnce();
-        if (!ZGL::controlTypesRegistered()) {
-            ASSERT_TRUE(ZGL::registerControlTypes());
-        }
-        ASSERT_TRUE(input.isOpen());
         ASSERT_EQ(UIA::AppModule::instance(), &module);
-        ASSERT_TRUE(module.setApplication(new UIA::Application));
-        ASSERT_TRUE(createDialogResourceManager());
+        ASSERT_NO_FATAL_FAILURE(TESTS::startDialogLibraries(module, input));
     }
     void TearDown() override { destroyDialogResourceManager(); }
 

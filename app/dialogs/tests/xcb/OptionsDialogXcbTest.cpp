@@ -56,15 +56,8 @@ namespace OV::HALVION {
 namespace {
 
 namespace fs = std::filesystem;
+using TESTS::shotFolder;
 using UiaTest::processUntil;
-
-QString shotFolder() {
-    const QByteArray base = qgetenv("OV_TEST_TMP");
-    const QString folder =
-        (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/app-dialogs";
-    QDir().mkpath(folder);
-    return folder;
-}
 
 struct RecordingBrowserOwner : OptionsBrowserSubform::BrowserOwner {
     void showBrowserContentRoot() override { ++shown; }
@@ -123,14 +116,7 @@ protected:
         fs::create_directories(home());
         ASSERT_TRUE(GP::Registry::init("Halvion"));
         if (!OVXML::isInitialized()) OVXML::initialize();
-        ASSERT_TRUE(UIA::Init_UIA());
-        TESTS::registerDialogsOnce();
-        if (!ZGL::controlTypesRegistered()) {
-            ASSERT_TRUE(ZGL::registerControlTypes());
-        }
-        ASSERT_TRUE(input.isOpen());
-        ASSERT_TRUE(module.setApplication(new UIA::Application));
-        ASSERT_TRUE(createDialogResourceManager());
+        ASSERT_NO_FATAL_FAILURE(TESTS::startDialogLibraries(module, input));
         SND::PresetManagerDB::setProductName("Halvion");
         SND::clearContentFolders();
         SND::initContentFolders();

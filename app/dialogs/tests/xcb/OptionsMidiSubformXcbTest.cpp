@@ -88,14 +88,7 @@ protected:
         ::setenv("OV_REGISTRY_USER", (folder.path() / "registry.db").c_str(), 1);
         ASSERT_TRUE(GP::Registry::init("Halvion"));
         if (!OVXML::isInitialized()) OVXML::initialize();
-        ASSERT_TRUE(UIA::Init_UIA());
-        TESTS::registerDialogsOnce();
-        if (!ZGL::controlTypesRegistered()) {
-            ASSERT_TRUE(ZGL::registerControlTypes());
-        }
-        ASSERT_TRUE(input.isOpen());
-        ASSERT_TRUE(module.setApplication(new UIA::Application));
-        ASSERT_TRUE(createDialogResourceManager());
+        ASSERT_NO_FATAL_FAILURE(TESTS::startDialogLibraries(module, input));
         for (const char* name : {"Alpha", "Beta"}) {
             fs::create_directories(folder.path() / "factory" / "mca");
             std::ofstream(folder.path() / "factory" / "mca" / (std::string(name) + ".mca"))
@@ -224,10 +217,7 @@ TEST_F(OptionsMidiSubformXcb, ListsFactoryThenUserSetupsWithTheLineAboveTheUserO
     UIA::WindowCreationInfo record;
     dialog.runModal(record);
     ASSERT_FALSE(grabbed.isNull());
-    const QByteArray base = qgetenv("OV_TEST_TMP");
-    const QString shots = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/app-dialogs";
-    QDir().mkpath(shots);
-    grabbed.save(shots + "/midi-setups.png");
+    grabbed.save(TESTS::shotFolder() + "/midi-setups.png");
     // The line lies on the top edge of the first user row, inside the list, and nowhere else.
     const GP::Rect cell = page.list->cellRect(2, 0);
     std::vector<int> lineRows;
