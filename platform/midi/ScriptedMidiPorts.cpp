@@ -343,12 +343,14 @@ void ScriptedMidiPorts::serveFifo(const std::string& path) {
 }
 
 void ScriptedMidiPorts::readFifo(std::string path) {
-    // Opened non-blocking so that a FIFO without a writer does not hold the thread; reopened after a
-    // writer closes it.
+    // Opened for reading and writing (Linux allows it on a FIFO): the port itself then always holds a
+    // writer, so the FIFO never reports an end between two writers and a writer never finds it without a
+    // reader (closing and reopening on a hang-up raced with a writer that opened in between, which then
+    // died of SIGPIPE). Non-blocking, so that the thread sees the quit flag.
     int fd = -1;
     uint8_t bytes[midiLongDataChunk];
     while (!fifoQuit_) {
-        if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             ::usleep(100000);
             continue;
@@ -356,21 +358,16 @@ void ScriptedMidiPorts::readFifo(std::string path) {
         pollfd wait{fd, POLLIN, 0};
         if (::poll(&wait, 1, 100) <= 0) continue;
         const ssize_t n = ::read(fd, bytes, sizeof bytes);
-        if (n > 0) {
-            uint32_t index = 0;
-            {
-                std::lock_guard<std::mutex> hold(mutex_);
-                auto& list = ports_[0];
-                auto it = std::find_if(list.begin(), list.end(), [](auto& s) { return s->name == "Script"; });
-                if (it == list.end()) continue;
-                index = uint32_t(it - list.begin());
-            }
-            sendLong(index, std::vector<uint8_t>(bytes, bytes + n));
-        } else if (n == 0 || (wait.revents & POLLHUP)) {
-            ::close(fd);
-            fd = -1;
-            ::usleep(10000);
+        if (n <= 0) continue;
+        uint32_t index = 0;
+        {
+            std::lock_guard<std::mutex> hold(mutex_);
+            auto& list = ports_[0];
+            auto it = std::find_if(list.begin(), list.end(), [](auto& s) { return s->name == "Script"; });
+            if (it == list.end()) continue;
+            index = uint32_t(it - list.begin());
         }
+        sendLong(index, std::vector<uint8_t>(bytes, bytes + n));
     }
     if (fd >= 0) ::close(fd);
 }

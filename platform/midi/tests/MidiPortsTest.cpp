@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -108,6 +109,22 @@ TEST(MidiPorts, TheScriptFifoIsAnInputTakingRawBytes) {
     EXPECT_TRUE(sink.waitFor([&] { return sink.data.size() >= bytes.size(); }));
     EXPECT_EQ(sink.data, bytes);
     EXPECT_LE(sink.largestChunk, midiLongDataChunk);
+
+    // Writers come and go: each one after the first is heard too, and none finds the FIFO without a
+    // reader (which would end the writer with SIGPIPE; ignored here so that it shows as a failed write).
+    ::signal(SIGPIPE, SIG_IGN);
+    std::size_t expected = bytes.size();
+    for (uint8_t key = 0x3D; key < 0x3D + 20; ++key) {
+        const uint8_t off[] = {0x80, key, 0x00};
+        const int again = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(again, 0);
+        ASSERT_EQ(::write(again, off, sizeof off), ssize_t(sizeof off)) << "key " << int(key);
+        ::close(again);
+        expected += sizeof off;
+    }
+    EXPECT_TRUE(sink.waitFor([&] { return sink.data.size() >= expected; }));
+    ASSERT_EQ(sink.data.size(), expected);
+    EXPECT_EQ(sink.data[expected - 2], 0x3D + 19);
     input.reset();
     provider.reset();
     ::unlink(fifo.c_str());
