@@ -495,24 +495,19 @@ void Saturn::selectKernel() {
 }
 
 Float4 Saturn::evaluateSlots(int32_t group) {
-    applyChanges();
     const int32_t lane = group * 4;
     if (fourVoiceKernel == productKernel) return evaluateProduct(group);
     if (fourVoiceKernel == offKernel) return Float4::load(offValue);
 
     const Float4 b = relaxedLoad(base[0]);
-    Float4 d = b;
-    // Most slots have no live sub-slot: the base alone, without reading the sources.
-    if (fourVoiceKernel != baseKernel) {
-        const Float4 a0 = relaxedLoad(slotAmount[0]);
-        const Float4 a1 = relaxedLoad(slotAmount[1]);
-        const Float4 a2 = relaxedLoad(slotAmount[2]);
-        const Float4 v0 = Float4::load(liveValues[0] + lane);
-        const Float4 v1 = Float4::load(liveValues[1] + lane);
-        const Float4 v2 = Float4::load(liveValues[2] + lane);
-        // Inactive sub-slots read silent lanes, so their [k] factor is part of V.
-        d = combineSubSlots(fourVoiceKernel, b, a0, a1, a2, v0, v1, v2);
-    }
+    const Float4 a0 = relaxedLoad(slotAmount[0]);
+    const Float4 a1 = relaxedLoad(slotAmount[1]);
+    const Float4 a2 = relaxedLoad(slotAmount[2]);
+    const Float4 v0 = Float4::load(liveValues[0] + lane);
+    const Float4 v1 = Float4::load(liveValues[1] + lane);
+    const Float4 v2 = Float4::load(liveValues[2] + lane);
+    // Inactive sub-slots read silent lanes, so their [k] factor is part of V.
+    Float4 d = combineSubSlots(fourVoiceKernel, b, a0, a1, a2, v0, v1, v2);
     if (offsetInput) d += Float4::loadUnaligned(offsetInput + lane);
     return OV::DSP::clamp(relaxedLoad(offset) + relaxedLoad(scale) * d, relaxedLoad(lower),
                           relaxedLoad(upper));

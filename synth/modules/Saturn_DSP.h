@@ -154,8 +154,8 @@ public:
     // The slot's value for the four voices of lane group 0-15. Most slots have no live sub-slot and
     // no pending change: their value is the base through the range, inline at the caller.
     OV::DSP::Float4 evaluate(int32_t group) {
-        if (changedFlags.load(std::memory_order_relaxed) != 0 || fourVoiceKernel != baseKernel)
-            return evaluateSlots(group);
+        applyChanges();
+        if (fourVoiceKernel != baseKernel) return evaluateSlots(group);
         OV::DSP::Float4 d = OV::DSP::relaxedLoad(base[0]);
         if (offsetInput) d += OV::DSP::Float4::loadUnaligned(offsetInput + group * 4);
         return OV::DSP::clamp(OV::DSP::relaxedLoad(offset) + OV::DSP::relaxedLoad(scale) * d,
@@ -205,7 +205,7 @@ protected:
     int32_t fourVoiceKernel = baseKernel;
 
 private:
-    // evaluate() for slots with live sub-slots, a product, the off value or pending changes.
+    // evaluate() for slots with live sub-slots, a product or the off value, changes applied.
     OV::DSP::Float4 evaluateSlots(int32_t group);
     OV::DSP::Float4 evaluateProduct(int32_t group) const;
 };
