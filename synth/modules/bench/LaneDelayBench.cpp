@@ -23,7 +23,8 @@ void BM_LaneDelayWriteAndRead(benchmark::State& state) {
     const bool allLanes = state.range(0) != 0;
     const DelayLineSize size = DelayLineSize::forSeconds(132300.0f, 0.1f);
     DelayBuffer buffer;
-    if (!size.valid || !buffer.allocate(static_cast<size_t>(groups * 4) * static_cast<size_t>(size.footprint()))) {
+    if (!size.valid ||
+        !buffer.allocate(static_cast<size_t>(groups * 4) * static_cast<size_t>(size.footprint()))) {
         state.SkipWithError("no delay buffer");
         return;
     }
@@ -31,7 +32,8 @@ void BM_LaneDelayWriteAndRead(benchmark::State& state) {
     for (int32_t g = 0; g < groups; ++g)
         for (int32_t lane = 0; lane < 4; ++lane) {
             const bool present = allLanes || lane != 2;
-            float* start = buffer.data() + static_cast<size_t>(g * 4 + lane) * static_cast<size_t>(size.footprint());
+            float* start =
+                buffer.data() + static_cast<size_t>(g * 4 + lane) * static_cast<size_t>(size.footprint());
             lines[static_cast<size_t>(g)].setLane(lane, size, present ? start : nullptr, 4.0f);
         }
     // Past the first wrap, so that every read finds written history.
