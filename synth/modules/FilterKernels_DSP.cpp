@@ -54,16 +54,15 @@ void FilterLanes::clear() {
 
 namespace FilterKernel {
 
-void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRateConstants& rate) {
+namespace {
+
+// The coefficient stage proper and the record of what it computed c from. Out of line, so that the
+// test in updateCoefficients, which most steps end at, runs without its stack frame.
+[[gnu::noinline]] void computeCoefficients(FilterLanes& f, const FilterSetup& setup,
+                                           const SampleRateConstants& rate) {
     const Float4 d = f.cutoff, e = f.second, r = f.resonance;
-    // The coefficients are a function of the inputs, the kind and the rate alone (the comb's also of
-    // its lines' delay limits, which it is never kept for): unchanged bits give unchanged coefficients.
     const OV::DSP::Int4 inputs[3] = {OV::DSP::bitsAsInt(d), OV::DSP::bitsAsInt(e), OV::DSP::bitsAsInt(r)};
     const float rateValue = rate.rate.first();
-    if (setup.kind != FilterKind::comb && f.coefficientKind == setup.kind && f.coefficientRate == &rate &&
-        f.coefficientRateValue == rateValue && (inputs[0] == f.coefficientInputs[0]).allSet() &&
-        (inputs[1] == f.coefficientInputs[1]).allSet() && (inputs[2] == f.coefficientInputs[2]).allSet())
-        return;
     f.coefficientKind = setup.kind;
     f.coefficientRate = &rate;
     f.coefficientRateValue = rateValue;
@@ -141,6 +140,21 @@ void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRa
     default:
         break;
     }
+}
+
+} // namespace
+
+void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRateConstants& rate) {
+    // The coefficients are a function of the inputs, the kind and the rate alone (the comb's also of
+    // its lines' delay limits, which it is never kept for): unchanged bits give unchanged coefficients.
+    using OV::DSP::bitsAsInt;
+    if (setup.kind != FilterKind::comb && f.coefficientKind == setup.kind && f.coefficientRate == &rate &&
+        f.coefficientRateValue == rate.rate.first() &&
+        ((bitsAsInt(f.cutoff) == f.coefficientInputs[0]) & (bitsAsInt(f.second) == f.coefficientInputs[1]) &
+         (bitsAsInt(f.resonance) == f.coefficientInputs[2]))
+            .allSet())
+        return;
+    computeCoefficients(f, setup, rate);
 }
 
 } // namespace FilterKernel

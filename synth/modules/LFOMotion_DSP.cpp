@@ -145,8 +145,12 @@ void LFOMotion::processPolyphonic() {
         const Float4 pb = Float4::load(phaseB + lane);
         // Lanes of the last group beyond the voice count yield 0.
         const OV::DSP::Mask4 active = OV::DSP::Mask4::fromBits((1 << std::min(n - lane, 4)) - 1);
-        onlyWhere(active, readShapeLanes(curveA, pa, true)).store(a);
-        onlyWhere(active, readShapeLanes(curveB, pb, true)).store(b);
+        const Float4 readA = readShapeLanes(curveA, pa, true);
+        // Both curves alike at the same phases (the usual case while curve B is not set apart):
+        // one read gives both.
+        const bool alike = curveA == curveB && (OV::DSP::bitsAsInt(pa) == OV::DSP::bitsAsInt(pb)).allSet();
+        onlyWhere(active, readA).store(a);
+        onlyWhere(active, alike ? readA : readShapeLanes(curveB, pb, true)).store(b);
 
         for (int32_t i = 0; i < 4 && lane + i < n; ++i) {
             const int32_t v = lane + i;

@@ -42,8 +42,13 @@ inline void write(LaneDelayGroup& line, OV::DSP::Float4 x) {
     alignas(16) float v[4];
     line.writeIndex.store(w);
     x.store(v);
-    for (int32_t lane = 0; lane < 4; ++lane)
-        if (line.lanes[lane]) line.lanes[lane][w[lane]] = v[lane];
+    if (line.allLanes) {
+        for (int32_t lane = 0; lane < 4; ++lane)
+            line.lanes[lane][w[lane]] = v[lane];
+    } else {
+        for (int32_t lane = 0; lane < 4; ++lane)
+            if (line.lanes[lane]) line.lanes[lane][w[lane]] = v[lane];
+    }
     const OV::DSP::Int4 next = line.writeIndex + OV::DSP::Int4(1);
     const OV::DSP::Mask4 atEnd = next == line.length;
     line.wrapped = line.wrapped | atEnd;
@@ -64,13 +69,20 @@ inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV:
     // memory.
     Float4 y0, y1, y2, y3;
     if (!(start > line.readLimit).any()) {
-        auto row = [&](int32_t lane) {
-            return line.lanes[lane] ? Float4::loadUnaligned(line.lanes[lane] + s[lane]) : Float4::zero();
-        };
-        y0 = row(0);
-        y1 = row(1);
-        y2 = row(2);
-        y3 = row(3);
+        if (line.allLanes) {
+            y0 = Float4::loadUnaligned(line.lanes[0] + s[0]);
+            y1 = Float4::loadUnaligned(line.lanes[1] + s[1]);
+            y2 = Float4::loadUnaligned(line.lanes[2] + s[2]);
+            y3 = Float4::loadUnaligned(line.lanes[3] + s[3]);
+        } else {
+            auto row = [&](int32_t lane) {
+                return line.lanes[lane] ? Float4::loadUnaligned(line.lanes[lane] + s[lane]) : Float4::zero();
+            };
+            y0 = row(0);
+            y1 = row(1);
+            y2 = row(2);
+            y3 = row(3);
+        }
     } else {
         Float4 rows[4];
         DETAIL::readAcrossEnd(line, s, rows);

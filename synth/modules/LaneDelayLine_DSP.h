@@ -77,6 +77,8 @@ struct LaneDelayGroup {
     OV::DSP::Float4 minDelay;
     OV::DSP::Int4 writeIndex;
     OV::DSP::Mask4 wrapped;
+    // Every lane has a line: the per-sample write and read then skip the test of each lane.
+    bool allLanes = false;
 
     // Lane `lane` gets the sizes of `size` and starts at `start` (null: the lane has no line and
     // all its sizes are 0).

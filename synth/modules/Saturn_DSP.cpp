@@ -494,8 +494,7 @@ void Saturn::selectKernel() {
             (active[k] && engine) ? engine->sourceOutput(liveSource[k]) : EngineContext::silentLanes();
 }
 
-Float4 Saturn::evaluate(int32_t group) {
-    applyChanges();
+Float4 Saturn::evaluateSlots(int32_t group) {
     const int32_t lane = group * 4;
     if (fourVoiceKernel == productKernel) return evaluateProduct(group);
     if (fourVoiceKernel == offKernel) return Float4::load(offValue);

@@ -13,6 +13,7 @@
 #include "synth/modules/EngineContext_DSP.h"
 #include "platform/vector/Float4.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/TaggedList_DSP.h"
 
 #include <atomic>
@@ -150,8 +151,16 @@ public:
 
     // Audio side -----------------------------------------------------------------------------------
 
-    // The slot's value for the four voices of lane group 0-15.
-    OV::DSP::Float4 evaluate(int32_t group);
+    // The slot's value for the four voices of lane group 0-15. Most slots have no live sub-slot and
+    // no pending change: their value is the base through the range, inline at the caller.
+    OV::DSP::Float4 evaluate(int32_t group) {
+        applyChanges();
+        if (fourVoiceKernel != baseKernel) return evaluateSlots(group);
+        OV::DSP::Float4 d = OV::DSP::relaxedLoad(base[0]);
+        if (offsetInput) d += OV::DSP::Float4::loadUnaligned(offsetInput + group * 4);
+        return OV::DSP::clamp(OV::DSP::relaxedLoad(offset) + OV::DSP::relaxedLoad(scale) * d,
+                              OV::DSP::relaxedLoad(lower), OV::DSP::relaxedLoad(upper));
+    }
     // The same value for one voice 0-63, always with the plain kernels.
     float evaluateVoice(int32_t voice);
     // Takes the change word and, when it was set, re-syncs the changed sub-slots and the kernel.
@@ -196,6 +205,8 @@ protected:
     int32_t fourVoiceKernel = baseKernel;
 
 private:
+    // evaluate() for slots with live sub-slots, a product or the off value, changes applied.
+    OV::DSP::Float4 evaluateSlots(int32_t group);
     OV::DSP::Float4 evaluateProduct(int32_t group) const;
 };
 

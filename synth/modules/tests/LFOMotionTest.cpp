@@ -202,6 +202,22 @@ TEST(LfoOutput, CrossfadeAndAmount) {
     }
 }
 
+TEST(LfoOutput, CurveBOnCurveAsShapeFollowsItsOwnPhase) {
+    // Curve B alone, on the shape of curve A; its phase departs from curve A's in one lane at a time.
+    for (int32_t apart = 0; apart < 4; ++apart) {
+        LfoRig rig;
+        rig.motion.crossfadeSaturn.setBaseValue(0.0f);
+        rig.motion.rateSaturn.setBaseValue(0.0f);
+        for (int32_t v = 0; v < 4; ++v) {
+            rig.lfo.phase[v] = 128.0f;
+            rig.lfo.phaseB[v] = v == apart ? 384.0f : 128.0f;
+        }
+        rig.motion.tick();
+        for (int32_t v = 0; v < 4; ++v)
+            EXPECT_NEAR(rig.motion.output[v], v == apart ? 0.75f : 0.25f, 1e-6f) << apart << " " << v;
+    }
+}
+
 TEST(LfoOutput, LanesBeyondTheVoiceCountAreSilent) {
     LfoRig rig;
     rig.engine.setVoices(3, 8);

@@ -97,6 +97,49 @@ TEST_F(LaneDelayKernelTest, LanesWithoutALineReadZero) {
     EXPECT_EQ(LaneDelay::readWhole(line, Int4(3)).lane(2), 0.0f);
 }
 
+// Lanes that lose or gain a line through an exchange with a group that lacks one, a detach or a
+// refused size: the write never stores through a missing line, a missing lane reads 0, and a lane
+// that gained a line reads the history the line brought with it.
+TEST_F(LaneDelayKernelTest, LanesGainedOrLostKeepWritesAndReadsInTheirLines) {
+    DelayBuffer otherBuffer;
+    ASSERT_TRUE(otherBuffer.allocate(4 * static_cast<size_t>(size.footprint())));
+    LaneDelayGroup other;
+    for (int32_t lane : {0, 1, 3})
+        other.setLane(lane, size, otherBuffer.data() + lane * size.footprint(), 4.0f);
+    for (int t = 0; t < 50; ++t) {
+        LaneDelay::write(line, Float4(1.0f, 2.0f, 3.0f, 4.0f));
+        LaneDelay::write(other, Float4(5.0f, 6.0f, 7.0f, 8.0f));
+    }
+    // Lane 1 of the full group trades its line for the missing one of lane 2.
+    exchangeDelayLanes(line, 1, other, 2);
+    ASSERT_EQ(line.lanes[1], nullptr);
+    for (int t = 0; t < 20; ++t) {
+        LaneDelay::write(line, Float4(1.0f, 9.0f, 3.0f, 4.0f));
+        LaneDelay::write(other, Float4(5.0f, 6.0f, 7.0f, 8.0f));
+    }
+    Float4 v = LaneDelay::read(line, Int4(38), Float4(0.5f));
+    EXPECT_FLOAT_EQ(v.lane(0), 1.0f);
+    EXPECT_EQ(v.lane(1), 0.0f) << "the lane without a line";
+    EXPECT_FLOAT_EQ(v.lane(3), 4.0f);
+    v = LaneDelay::read(other, Int4(5), Float4(0.5f));
+    EXPECT_FLOAT_EQ(v.lane(2), 7.0f) << "the gained line holds what its new lane wrote";
+    EXPECT_FLOAT_EQ(LaneDelay::readWhole(other, Int4(30)).lane(2), 2.0f) << "and what the old lane wrote";
+    EXPECT_FLOAT_EQ(v.lane(0), 5.0f);
+
+    // Every line gone, one by one or all at once: writes and reads touch no buffer.
+    LaneDelayGroup refused = other;
+    refused.setLane(0, DelayLineSize{}, otherBuffer.data(), 4.0f);
+    for (LaneDelayGroup* g : {&other, &refused}) {
+        if (g == &other) g->detach();
+        for (int t = 0; t < 45; ++t)
+            LaneDelay::write(*g, Float4(-1.0f));
+        const Float4 r = LaneDelay::read(*g, Int4(38), Float4(0.5f));
+        EXPECT_EQ(r.lane(g == &other ? 2 : 0), 0.0f);
+    }
+    EXPECT_FLOAT_EQ(LaneDelay::readWhole(refused, Int4(1)).lane(1), -1.0f);
+    EXPECT_FLOAT_EQ(LaneDelay::readWhole(refused, Int4(1)).lane(2), -1.0f);
+}
+
 TEST(LaneDelayCatmullRom, PassesThroughItsPointsWithTheirSlopes) {
     // y0..y3 oldest first; between y2 (u = 0) and y1 (u = 1).
     EXPECT_FLOAT_EQ(catmullRom(4.0f, 3.0f, 2.0f, 1.0f, 0.0f).lane(0), 2.0f);
