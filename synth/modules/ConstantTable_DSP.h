@@ -50,6 +50,14 @@ inline OV::DSP::Float4 gatherLanes(const float* table, OV::DSP::Int4 index) {
     index.store(i);
     return OV::DSP::Float4(table[i[0]], table[i[1]], table[i[2]], table[i[3]]);
 }
+// table[index] into `first` and table[index + 1] into `second` per lane, one pair load per lane. The
+// caller guarantees both are inside the table.
+inline void gatherLanePairs(const float* table, OV::DSP::Int4 index, OV::DSP::Float4& first,
+                            OV::DSP::Float4& second) {
+    alignas(16) int32_t i[4];
+    index.store(i);
+    OV::DSP::gatherPairs(table + i[0], table + i[1], table + i[2], table + i[3], first, second);
+}
 
 // 8.1758 Hz x 2^x x multiplier for a pitch x in octaves above MIDI note 0. The multiplier picks the
 // unit: the sample period gives cycles per sample, 2 pi / r radians per sample, 0.122312196 (the
@@ -62,8 +70,8 @@ inline OV::DSP::Float4 exp2Pitch(OV::DSP::Float4 x, OV::DSP::Float4 multiplier) 
     const Float4 p = (x - toFloat(n)) * 1021.0f + 510.5f;
     const Int4 i = truncateToInt(p);
     const Float4 f = p - toFloat(i);
-    const Float4 t0 = gatherLanes(constantTable.pitch, i);
-    const Float4 t1 = gatherLanes(constantTable.pitch, i + Int4(1));
+    Float4 t0, t1;
+    gatherLanePairs(constantTable.pitch, i, t0, t1);
     const Float4 octaves = bitsAsFloat((n + Int4(127)) << 23);
     return (t0 + (t1 - t0) * f) * octaves * multiplier;
 }
