@@ -235,6 +235,17 @@ double rmsLevel(const fs::path& file, double from, double length, const std::str
                      "RMS\\s+amplitude");
 }
 
+double soundOnset(const fs::path& file, const std::string& format) {
+    const fs::path mono = file.string() + ".onset.raw";
+    if (runTool("sox " + soxInput(file, format) + " -t f32 -r 48000 -c 1 '" + mono.string() + "' remix 1") != 0)
+        return -1;
+    std::ifstream in(mono, std::ios::binary);
+    std::size_t frame = 0;
+    for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v); ++frame)
+        if (std::fabs(v) > 1e-3f) return double(frame) / 48000.0;
+    return -1;
+}
+
 double peakFrequency(const fs::path& file, double from, double length, const std::string& format) {
     const fs::path mono = file.string() + ".mono.raw";
     if (runTool("sox " + soxInput(file, format) + " -t f32 -r 48000 -c 1 '" + mono.string() +

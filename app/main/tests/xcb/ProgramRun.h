@@ -85,5 +85,8 @@ double rmsLevel(const std::filesystem::path& file, double from, double length,
 // scan of the spectrum (sox turns the stretch into 48 kHz floats first); 0 when it cannot be read.
 double peakFrequency(const std::filesystem::path& file, double from, double length,
                      const std::string& format = {});
+// Where the first channel first rises above -60 dB, in seconds from the file's start; -1 when it never
+// does or the file cannot be read.
+double soundOnset(const std::filesystem::path& file, const std::string& format = {});
 
 } // namespace OV::APPTEST

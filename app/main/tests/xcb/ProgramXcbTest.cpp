@@ -242,8 +242,14 @@ TEST_F(Program, TypedNoteKeysAndTheNewSoundShortcutReachTheProgram) {
         ProgramRun::key(*window, "z", "keyup");
     }));
     EXPECT_LT(OV::APPTEST::rmsLevel(fromKeys, 0.2, 0.8), 1e-4);
-    EXPECT_GT(OV::APPTEST::rmsLevel(fromKeys, 2.0, 0.8), 1e-3);
-    EXPECT_NEAR(OV::APPTEST::peakFrequency(fromKeys, 2.0, 0.8), 130.81, 1.31);
+    // Measured from the note's own start: on a loaded machine the key reaches the program late, and a
+    // stretch fixed in the file then holds the note's later part, where its second harmonic can be the
+    // strongest.
+    const double onset = OV::APPTEST::soundOnset(fromKeys);
+    ASSERT_GT(onset, 0.5) << "no note, or sound before the key";
+    ASSERT_LT(onset, 3.3) << "the note came too late to be measured";
+    EXPECT_GT(OV::APPTEST::rmsLevel(fromKeys, onset + 0.1, 0.5), 1e-3);
+    EXPECT_NEAR(OV::APPTEST::peakFrequency(fromKeys, onset + 0.05, 0.5), 130.81, 1.31);
     const auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0);
