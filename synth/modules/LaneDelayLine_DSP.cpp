@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <new>
 #include <utility>
 
@@ -69,7 +68,7 @@ void LaneDelayGroup::setLane(int32_t lane, const DelayLineSize& size, float* sta
     minDelay.store(shortest);
     const bool present = start != nullptr && size.valid;
     lanes[lane] = present ? start : nullptr;
-    allLanes = lanes[0] && lanes[1] && lanes[2] && lanes[3];
+    noteWhetherAllLanes();
     lengths[lane] = present ? size.length : 0;
     limits[lane] = present ? size.readLimit : 0;
     longest[lane] = present ? size.maxDelay : 0.0f;
@@ -107,8 +106,8 @@ void restartDelayLane(LaneDelayGroup& group, int32_t lane) {
 void exchangeDelayLanes(LaneDelayGroup& a, int32_t laneA, LaneDelayGroup& b, int32_t laneB) {
     if (laneA < 0 || laneA > 3 || laneB < 0 || laneB > 3 || (&a == &b && laneA == laneB)) return;
     std::swap(a.lanes[laneA], b.lanes[laneB]);
-    for (LaneDelayGroup* g : {&a, &b})
-        g->allLanes = g->lanes[0] && g->lanes[1] && g->lanes[2] && g->lanes[3];
+    a.noteWhetherAllLanes();
+    b.noteWhetherAllLanes();
     exchangeLanes(a.length, laneA, b.length, laneB);
     exchangeLanes(a.readLimit, laneA, b.readLimit, laneB);
     exchangeLanes(a.maxDelay, laneA, b.maxDelay, laneB);

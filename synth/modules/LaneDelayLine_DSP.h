@@ -79,6 +79,8 @@ struct LaneDelayGroup {
     OV::DSP::Mask4 wrapped;
     // Every lane has a line: the per-sample write and read then skip the test of each lane.
     bool allLanes = false;
+    // Sets allLanes from the lanes' lines; called wherever a lane's line changes.
+    void noteWhetherAllLanes() { allLanes = lanes[0] && lanes[1] && lanes[2] && lanes[3]; }
 
     // Lane `lane` gets the sizes of `size` and starts at `start` (null: the lane has no line and
     // all its sizes are 0).

@@ -227,6 +227,20 @@ double statValue(const std::string& command, const char* label) {
     return m.hasMatch() ? m.captured(1).toDouble() : -1;
 }
 
+// The first channel of `file` (after sox's `effects`, e.g. a trim) as 48 kHz floats; empty when sox
+// cannot read it.
+std::vector<float> monoSamples(const fs::path& file, const std::string& format, const std::string& effects) {
+    const fs::path mono = file.string() + ".mono.raw";
+    std::vector<float> samples;
+    if (runTool("sox " + soxInput(file, format) + " -t f32 -r 48000 -c 1 '" + mono.string() + "' remix 1" +
+                effects) != 0)
+        return samples;
+    std::ifstream in(mono, std::ios::binary);
+    for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);)
+        samples.push_back(v);
+    return samples;
+}
+
 } // namespace
 
 double rmsLevel(const fs::path& file, double from, double length, const std::string& format) {
@@ -236,25 +250,15 @@ double rmsLevel(const fs::path& file, double from, double length, const std::str
 }
 
 double soundOnset(const fs::path& file, const std::string& format) {
-    const fs::path mono = file.string() + ".onset.raw";
-    if (runTool("sox " + soxInput(file, format) + " -t f32 -r 48000 -c 1 '" + mono.string() + "' remix 1") != 0)
-        return -1;
-    std::ifstream in(mono, std::ios::binary);
-    std::size_t frame = 0;
-    for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v); ++frame)
-        if (std::fabs(v) > 1e-3f) return double(frame) / 48000.0;
+    const std::vector<float> samples = monoSamples(file, format, "");
+    for (std::size_t frame = 0; frame < samples.size(); ++frame)
+        if (std::fabs(samples[frame]) > 1e-3f) return double(frame) / 48000.0;
     return -1;
 }
 
 double peakFrequency(const fs::path& file, double from, double length, const std::string& format) {
-    const fs::path mono = file.string() + ".mono.raw";
-    if (runTool("sox " + soxInput(file, format) + " -t f32 -r 48000 -c 1 '" + mono.string() +
-                "' remix 1 trim " + std::to_string(from) + " " + std::to_string(length)) != 0)
-        return 0;
-    std::ifstream in(mono, std::ios::binary);
-    std::vector<float> samples;
-    for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);)
-        samples.push_back(v);
+    const std::vector<float> samples =
+        monoSamples(file, format, " trim " + std::to_string(from) + " " + std::to_string(length));
     if (samples.size() < 4800) return 0;
     // A Hann window, then the magnitude at every 0.05 Hz: the peak lies well inside 1 % of the truth.
     const double n = double(samples.size());
