@@ -8,11 +8,13 @@
 
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -98,6 +100,12 @@ bool ProgramRun::start() {
     process_.setWorkingDirectory(QString::fromStdString(home_.string()));
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.setStandardOutputFile(QString::fromStdString((home_ / "stdout.txt").string()));
+    // The program ends with the test: a test killed at its time limit must not leave it playing into
+    // its file (over the file PCM it writes as fast as it renders, gigabytes a minute).
+    process_.setChildProcessModifier([parent = ::getpid()] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(127);
+    });
     process_.start(QString::fromStdString(program_.string()), {});
     return process_.waitForStarted(10000);
 }
