@@ -167,6 +167,10 @@ template <int width> struct WideDelays {
     }
 };
 template <> struct WideDelays<4> { static constexpr int lanes = 4; };
+// The lanes of a delay record on a path: eight on AVX-512 too. Sixteen-lane records measured slower
+// there than the four-lane kernel (putting four groups' rows and write states together and apart
+// again costs more than the arithmetic the record shares); two records of eight are not.
+template <int width> constexpr int delayRecordLanes = width > 8 ? 8 : width;
 
 // Runs body() compiled for AVX2 or AVX-512: everything it calls whose definition is in view is inlined
 // into the entry (flatten), so the kernels become wide instructions here and nowhere else. No fused
@@ -415,8 +419,11 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                         const W out =
                             InsertKernel::processDelayGroups(d.lines[insert][r], d.delay[insert][r],
                                                              d.fraction[insert][r], d.amount[insert][r], in);
-                        for (int32_t h = 0; h < Delays::perRecord; ++h)
-                            values[r * Delays::perRecord + h] = out.group(h);
+                        [&]<size_t... h>(std::index_sequence<h...>) {
+                            ((values[r * Delays::perRecord + h] = Float4(OV::DSP::WIDE::part<h>(out.v))),
+                             ...);
+                        }
+                        (std::make_index_sequence<Delays::perRecord>{});
                     }
                     return;
                 }
@@ -475,7 +482,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             constexpr int width = decltype(path)::value;
             VoiceGroup* const pass = voiceGroups + g0;
             WideFilters<width> wide;
-            WideDelays<width> delays;
+            WideDelays<delayRecordLanes<width>> delays;
             if constexpr (width > 4) {
                 wide.start(pass, filterSetups);
                 delays.start(pass, insertSetups);

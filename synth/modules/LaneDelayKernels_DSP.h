@@ -15,7 +15,6 @@
 #include "platform/vector/WideFloat.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
 
-#include <cstring>
 #include <utility>
 
 namespace OV::HALVION::LaneDelay {
@@ -154,6 +153,14 @@ inline void readRows(const LaneDelayGroup& line, const int32_t* s, OV::DSP::Floa
     }
 }
 
+// The four-lane parts of a wide vector stored one after the other at `to` (16-byte aligned).
+template <int N, class Raw> inline void storeParts(const Raw& v, void* to) {
+    [&]<size_t... h>(std::index_sequence<h...>) {
+        ((_mm_store_ps(static_cast<float*>(to) + 4 * h, OV::DSP::WIDE::part<h>(v))), ...);
+    }
+    (std::make_index_sequence<N / 4>{});
+}
+
 // Rows become columns within each four-lane part of four wide vectors (the four-lane transpose of each
 // group side by side).
 template <int N>
@@ -235,10 +242,12 @@ OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN
               }(std::make_index_sequence<count>{}))
                   .v);
 
+    // The lanes go to memory part by part, each a four-lane store that the lane loads after it can
+    // read from directly (a whole wide store would first have to reach the cache).
     alignas(64) int32_t w[N];
     alignas(64) float v[N];
-    std::memcpy(w, &writeIndex.v, sizeof w);
-    std::memcpy(v, &x.v, sizeof v);
+    DETAIL::storeParts<N>(writeIndex.v, w);
+    DETAIL::storeParts<N>(x.v, v);
     for (int32_t h = 0; h < count; ++h) {
         float* const* to = group[h]->lanes;
         if (lines.allLanes) {
@@ -250,15 +259,16 @@ OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN
         }
     }
     DETAIL::advance(writeIndex, wrapped, lines.length);
-    for (int32_t h = 0; h < count; ++h) {
-        group[h]->writeIndex = writeIndex.group(h);
-        group[h]->wrapped = OV::DSP::Mask4(_mm_castsi128_ps(I(wrapped.v).group(h).v));
+    [&]<size_t... h>(std::index_sequence<h...>) {
+        ((group[h]->writeIndex = OV::DSP::Int4(_mm_castps_si128(OV::DSP::WIDE::part<h>(writeIndex.v)))), ...);
+        ((group[h]->wrapped = OV::DSP::Mask4(OV::DSP::WIDE::part<h>(wrapped.v))), ...);
     }
+    (std::make_index_sequence<count>{});
 
     M negative;
     const I start = DETAIL::readStart(writeIndex, delay, lines.length, negative);
     alignas(64) int32_t s[N];
-    std::memcpy(s, &start.v, sizeof s);
+    DETAIL::storeParts<N>(start.v, s);
     F y0, y1, y2, y3;
     const int acrossEnd = (start > lines.readLimit).bits();
     if (lines.allLanes && acrossEnd == 0) {
