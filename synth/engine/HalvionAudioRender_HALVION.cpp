@@ -33,6 +33,14 @@ constexpr int32_t maxRunFrames = 256;
 constexpr int32_t maxRunOutputs = 64;
 // Lane groups that go through the frames of a pass together.
 constexpr int32_t groupsPerPass = 4;
+// On AVX-512 two passes' groups go through the frames together where there are enough of them: the
+// filters then run on two sixteen-lane records, whose serial chains through the frame are independent
+// (one record would wait out its chain every frame), and the other kernels have twice the groups'
+// independent work to overlap.
+constexpr int32_t maxGroupsPerPass = 2 * groupsPerPass;
+// The groups of a pass from its `count` (an integral constant for full passes).
+template <class Count> constexpr int32_t passGroupsOf = Count::value;
+template <> constexpr int32_t passGroupsOf<int32_t> = groupsPerPass;
 
 // The vector width a pass runs at (VoiceChain::vectorPath).
 template <int width> struct PathWidth { static constexpr int value = width; };
@@ -41,10 +49,10 @@ template <int width> struct PathWidth { static constexpr int value = width; };
 // h of a record in its lanes 4h .. 4h + 3), loaded at the pass's start, their inputs again after each
 // ramp step's coefficient stage and their filter FM per frame, and their states stored back at the
 // pass's end. The comb (per-group delay lines) stays on the group records.
-template <int width> struct WideFilters {
+template <int width, int32_t groups = groupsPerPass> struct WideFilters {
     using W = OV::DSP::FloatN<width>;
     static constexpr int32_t perRecord = width / 4;
-    static constexpr int32_t records = groupsPerPass / perRecord;
+    static constexpr int32_t records = groups / perRecord;
 
     FilterLanesOf<W> lanes[2][records];
     FilterSetupOf<W> setups[2];
@@ -120,19 +128,19 @@ private:
         (std::make_index_sequence<perRecord>{});
     }
 };
-template <> struct WideFilters<4> {};
+template <int32_t groups> struct WideFilters<4, groups> {};
 
 // The delay inserts of a full pass on the wide paths: the lines of the pass's groups side by side in
 // wide records (group h of a record in its lanes 4h .. 4h + 3), taken at the pass's start, and the
 // delays and dry/wet amounts of the coefficient stage, loaded then and after each ramp step's stage.
 // The lines' write states stay in the group records, so an insert at two chain positions, or in the
 // feedback path as well, writes its lines in chain order.
-template <int width> struct WideDelays {
+template <int width, int32_t groups = groupsPerPass> struct WideDelays {
     static constexpr int lanes = width;
     using W = OV::DSP::FloatN<width>;
     using I = OV::DSP::IntN<width>;
     static constexpr int32_t perRecord = width / 4;
-    static constexpr int32_t records = groupsPerPass / perRecord;
+    static constexpr int32_t records = groups / perRecord;
 
     LaneDelay::LaneDelayGroups<width> lines[2][records];
     I delay[2][records];
@@ -166,7 +174,7 @@ template <int width> struct WideDelays {
         (std::make_index_sequence<perRecord>{});
     }
 };
-template <> struct WideDelays<4> { static constexpr int lanes = 4; };
+template <int32_t groups> struct WideDelays<4, groups> { static constexpr int lanes = 4; };
 // The lanes of a delay record on a path: eight on AVX-512 too. Sixteen-lane records measured slower
 // there than the four-lane kernel (putting four groups' rows and write states together and apart
 // again costs more than the arithmetic the record shares); two records of eight are not.
@@ -481,8 +489,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         auto renderPass = [&](int32_t g0, auto count, auto path) {
             constexpr int width = decltype(path)::value;
             VoiceGroup* const pass = voiceGroups + g0;
-            WideFilters<width> wide;
-            WideDelays<delayRecordLanes<width>> delays;
+            constexpr int32_t passGroups = passGroupsOf<decltype(count)>;
+            WideFilters<width, passGroups> wide;
+            WideDelays<delayRecordLanes<width>, passGroups> delays;
             if constexpr (width > 4) {
                 wide.start(pass, filterSetups);
                 delays.start(pass, insertSetups);
@@ -516,7 +525,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                 const Float4* const toFilter2 = gains.toFilter2;
                 const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
                 const Float4 mix1 = gains.mix1, mix2 = gains.mix2;
-                Float4 x1[groupsPerPass], x2[groupsPerPass], source[groupsPerPass][4];
+                Float4 x1[maxGroupsPerPass], x2[maxGroupsPerPass], source[maxGroupsPerPass][4];
                 if (modulationOn) {
                     for (int32_t k = 0; k < count; ++k) {
                         ModulationOscillatorLanes& m = pass[k].modulation;
@@ -613,6 +622,12 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             const std::integral_constant<int32_t, groupsPerPass> full;
             switch (c.vectorPath()) {
             case VectorPath::sixteenLanes:
+                if (groups - g0 >= maxGroupsPerPass) {
+                    const std::integral_constant<int32_t, maxGroupsPerPass> two;
+                    runWithAvx512([&] { renderPass(g0, two, PathWidth<16>{}); });
+                    g0 += maxGroupsPerPass - groupsPerPass;
+                    break;
+                }
                 runWithAvx512([&] { renderPass(g0, full, PathWidth<16>{}); });
                 break;
             case VectorPath::eightLanes:

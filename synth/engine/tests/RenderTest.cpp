@@ -534,14 +534,14 @@ TEST_F(Render, MasterEffectKernelsTakeTheModulesMappedParameters) {
     EXPECT_NEAR(p.time.lane(0), 0.2005f, 1e-6f);
 }
 
-// The wide paths compile full passes (four groups) for their instructions and run the filters on
-// records of two or four groups, loaded back and forth at the pass's ends, the ramp steps and (filter
-// FM) every frame, and the delay inserts on such records too: each path the processor runs renders the
-// samples of the four-lane path bit for bit, for the render tests' patches at every rate and quality
-// with voice counts that give partial and full passes, for every filter kind in both filters under
-// resonance and filter FM, for the oscillators' table and analog kinds under phase, position and ring
-// modulation, and for delay inserts at two chain positions each (one in the feedback path) whose delay
-// times glide.
+// The wide paths compile full passes (four groups, or eight on AVX-512 where there are eight) for
+// their instructions and run the filters on records of two or four groups, loaded back and forth at
+// the pass's ends, the ramp steps and (filter FM) every frame, and the delay inserts on such records
+// too: each path the processor runs renders the samples of the four-lane path bit for bit, for the
+// render tests' patches at every rate and quality with voice counts that give partial and full passes,
+// for every filter kind in both filters under resonance and filter FM, for the oscillators' table and
+// analog kinds under phase, position and ring modulation, and for delay inserts at two chain positions
+// each (one in the feedback path) whose delay times glide.
 TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
     struct Case {
         float rate;
