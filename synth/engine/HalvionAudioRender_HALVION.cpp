@@ -177,7 +177,7 @@ template <int width, int32_t groups = groupsPerPass> struct WideDelays {
 template <int32_t groups> struct WideDelays<4, groups> { static constexpr int lanes = 4; };
 // The lanes of a delay record on a path: eight on AVX-512 too. Sixteen-lane records measured slower
 // there than the four-lane kernel (putting four groups' rows and write states together and apart
-// again costs more than the arithmetic the record shares); two records of eight are not.
+// again costs more than the arithmetic the record shares); records of eight are not.
 template <int width> constexpr int delayRecordLanes = width > 8 ? 8 : width;
 
 // Runs body() compiled for AVX2 or AVX-512: everything it calls whose definition is in view is inlined
