@@ -33,6 +33,14 @@ constexpr int32_t maxRunFrames = 256;
 constexpr int32_t maxRunOutputs = 64;
 // Lane groups that go through the frames of a pass together.
 constexpr int32_t groupsPerPass = 4;
+// On AVX-512 two passes' groups go through the frames together where there are enough of them: the
+// filters then run on two sixteen-lane records, whose serial chains through the frame are independent
+// (one record would wait out its chain every frame), and the other kernels have twice the groups'
+// independent work to overlap.
+constexpr int32_t maxGroupsPerPass = 2 * groupsPerPass;
+// The groups of a pass from its `count` (an integral constant for full passes).
+template <class Count> constexpr int32_t passGroupsOf = Count::value;
+template <> constexpr int32_t passGroupsOf<int32_t> = groupsPerPass;
 
 // The vector width a pass runs at (VoiceChain::vectorPath).
 template <int width> struct PathWidth { static constexpr int value = width; };
@@ -41,10 +49,10 @@ template <int width> struct PathWidth { static constexpr int value = width; };
 // h of a record in its lanes 4h .. 4h + 3), loaded at the pass's start, their inputs again after each
 // ramp step's coefficient stage and their filter FM per frame, and their states stored back at the
 // pass's end. The comb (per-group delay lines) stays on the group records.
-template <int width> struct WideFilters {
+template <int width, int32_t groups = groupsPerPass> struct WideFilters {
     using W = OV::DSP::FloatN<width>;
     static constexpr int32_t perRecord = width / 4;
-    static constexpr int32_t records = groupsPerPass / perRecord;
+    static constexpr int32_t records = groups / perRecord;
 
     FilterLanesOf<W> lanes[2][records];
     FilterSetupOf<W> setups[2];
@@ -120,7 +128,57 @@ private:
         (std::make_index_sequence<perRecord>{});
     }
 };
-template <> struct WideFilters<4> {};
+template <int32_t groups> struct WideFilters<4, groups> {};
+
+// The delay inserts of a full pass on the wide paths: the lines of the pass's groups side by side in
+// wide records (group h of a record in its lanes 4h .. 4h + 3), taken at the pass's start, and the
+// delays and dry/wet amounts of the coefficient stage, loaded then and after each ramp step's stage.
+// The lines' write states stay in the group records, so an insert at two chain positions, or in the
+// feedback path as well, writes its lines in chain order.
+template <int width, int32_t groups = groupsPerPass> struct WideDelays {
+    static constexpr int lanes = width;
+    using W = OV::DSP::FloatN<width>;
+    using I = OV::DSP::IntN<width>;
+    static constexpr int32_t perRecord = width / 4;
+    static constexpr int32_t records = groups / perRecord;
+
+    LaneDelay::LaneDelayGroups<width> lines[2][records];
+    I delay[2][records];
+    W fraction[2][records];
+    W amount[2][records];
+    bool on[2] = {false, false};
+
+    void start(VoiceGroup* pass, const InsertSetup* const setup[2]) {
+        for (int32_t n = 0; n < 2; ++n) {
+            on[n] = setup[n]->kind == InsertKind::delay;
+            if (!on[n]) continue;
+            for (int32_t r = 0; r < records; ++r)
+                [&]<size_t... h>(std::index_sequence<h...>) {
+                    lines[n][r].take(pass[r * perRecord + h].inserts[n].line...);
+                }
+            (std::make_index_sequence<perRecord>{});
+        }
+        loadInputs(pass);
+    }
+    // After a coefficient stage.
+    void loadInputs(const VoiceGroup* pass) {
+        for (int32_t n = 0; n < 2; ++n)
+            if (on[n])
+                for (int32_t r = 0; r < records; ++r)
+                    [&]<size_t... h>(std::index_sequence<h...>) {
+                        const InsertLanes* const group[perRecord] = {&pass[r * perRecord + h].inserts[n]...};
+                        delay[n][r] = I::fromGroups(OV::DSP::truncateToInt(group[h]->c[0])...);
+                        fraction[n][r] = W::fromGroups(group[h]->c[1]...);
+                        amount[n][r] = W::fromGroups(group[h]->amount...);
+                    }
+        (std::make_index_sequence<perRecord>{});
+    }
+};
+template <int32_t groups> struct WideDelays<4, groups> { static constexpr int lanes = 4; };
+// The lanes of a delay record on a path: eight on AVX-512 too. Sixteen-lane records measured slower
+// there than the four-lane kernel (putting four groups' rows and write states together and apart
+// again costs more than the arithmetic the record shares); records of eight are not.
+template <int width> constexpr int delayRecordLanes = width > 8 ? 8 : width;
 
 // Runs body() compiled for AVX2 or AVX-512: everything it calls whose definition is in view is inlined
 // into the entry (flatten), so the kernels become wide instructions here and nowhere else. No fused
@@ -349,11 +407,34 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                 ? &inserts[feedbackInsert].setup
                 : nullptr;
         // Runs the insert at chain position `slot`, if one is there, on the pass's groups.
-        auto insertStage = [&](int32_t slot, VoiceGroup* pass, auto count, Float4* x) {
+        // On the wide paths the delay kind runs on the pass's wide records (`delays`).
+        auto insertStage = [&](int32_t slot, VoiceGroup* pass, auto count, Float4* x, auto& delays) {
             const int32_t n = insertSlots[slot];
             if (n < 0 || inserts[n].setup.kind == InsertKind::none) return;
             const InsertSetup& setup = inserts[n].setup;
             InsertKernel::withKind(setup.kind, [&](auto kind) {
+                using Delays = std::remove_reference_t<decltype(delays)>;
+                if constexpr (Delays::lanes > 4 && decltype(kind)::value == InsertKind::delay) {
+                    using W = typename Delays::W;
+                    Delays& d = delays;
+                    const int32_t insert = n;
+                    Float4* const values = x;
+                    for (int32_t r = 0; r < Delays::records; ++r) {
+                        const W in = [&]<size_t... h>(std::index_sequence<h...>) {
+                            return W::fromGroups(values[r * Delays::perRecord + h]...);
+                        }
+                        (std::make_index_sequence<Delays::perRecord>{});
+                        const W out =
+                            InsertKernel::processDelayGroups(d.lines[insert][r], d.delay[insert][r],
+                                                             d.fraction[insert][r], d.amount[insert][r], in);
+                        [&]<size_t... h>(std::index_sequence<h...>) {
+                            ((values[r * Delays::perRecord + h] = Float4(OV::DSP::WIDE::part<h>(out.v))),
+                             ...);
+                        }
+                        (std::make_index_sequence<Delays::perRecord>{});
+                    }
+                    return;
+                }
                 VoiceGroup* const first = pass;
                 const int32_t groupsHere = count;
                 const int32_t insert = n;
@@ -399,6 +480,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                 }
             });
         };
+        const InsertSetup* const insertSetups[2] = {&inserts[0].setup, &inserts[1].setup};
         const FilterSetup* const filterSetups[2] = {&voiceFilters.filters[0].setup,
                                                     &voiceFilters.filters[1].setup};
         // The groups g0 .. g0 + count - 1 through the frames; `count` is a compile-time constant for
@@ -407,8 +489,13 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         auto renderPass = [&](int32_t g0, auto count, auto path) {
             constexpr int width = decltype(path)::value;
             VoiceGroup* const pass = voiceGroups + g0;
-            WideFilters<width> wide;
-            if constexpr (width > 4) wide.start(pass, filterSetups);
+            constexpr int32_t passGroups = passGroupsOf<decltype(count)>;
+            WideFilters<width, passGroups> wide;
+            WideDelays<delayRecordLanes<width>, passGroups> delays;
+            if constexpr (width > 4) {
+                wide.start(pass, filterSetups);
+                delays.start(pass, insertSetups);
+            }
             auto filterAt = [&](int32_t n, Float4* x) {
                 if constexpr (width > 4) {
                     if (wide.on[n]) {
@@ -428,14 +515,17 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                         if (step.drift) wavetableOsc.stepDrift(g0 + k);
                         groupCoefficients(g0 + k);
                     }
-                    if constexpr (width > 4) wide.loadInputs(pass);
+                    if constexpr (width > 4) {
+                        wide.loadInputs(pass);
+                        delays.loadInputs(pass);
+                    }
                     gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
                 }
                 const Float4* const toFilter1 = gains.toFilter1;
                 const Float4* const toFilter2 = gains.toFilter2;
                 const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
                 const Float4 mix1 = gains.mix1, mix2 = gains.mix2;
-                Float4 x1[groupsPerPass], x2[groupsPerPass], source[groupsPerPass][4];
+                Float4 x1[maxGroupsPerPass], x2[maxGroupsPerPass], source[maxGroupsPerPass][4];
                 if (modulationOn) {
                     for (int32_t k = 0; k < count; ++k) {
                         ModulationOscillatorLanes& m = pass[k].modulation;
@@ -495,24 +585,24 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     x2[k] = b;
                 }
 
-                insertStage(1, pass, count, x2);
-                insertStage(0, pass, count, x1);
+                insertStage(1, pass, count, x2, delays);
+                insertStage(0, pass, count, x1, delays);
                 filterAt(0, x1);
-                insertStage(2, pass, count, x1);
+                insertStage(2, pass, count, x1, delays);
                 for (int32_t k = 0; k < count; ++k)
                     x1[k].store(tap0 + 4 * (g0 + k));
-                insertStage(3, pass, count, x1);
+                insertStage(3, pass, count, x1, delays);
                 for (int32_t k = 0; k < count; ++k)
                     x2[k] = x1[k] * pass[k].serialGain + x2[k] * pass[k].parallelGain;
                 filterAt(1, x2);
-                insertStage(4, pass, count, x2);
+                insertStage(4, pass, count, x2, delays);
                 Float4* mix = x1;
                 for (int32_t k = 0; k < count; ++k) {
                     x2[k].store(tap1 + 4 * (g0 + k));
                     mix[k] = mix1 * x1[k] * pass[k].mixGain[0] + mix2 * x2[k] * pass[k].mixGain[1];
                     mix[k].store(tap2 + 4 * (g0 + k));
                 }
-                insertStage(6, pass, count, mix);
+                insertStage(6, pass, count, mix, delays);
                 for (int32_t k = 0; k < count; ++k) {
                     const VoiceGroup& group = pass[k];
                     const Float4 m = mix[k] * group.ampGain;
@@ -532,6 +622,12 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             const std::integral_constant<int32_t, groupsPerPass> full;
             switch (c.vectorPath()) {
             case VectorPath::sixteenLanes:
+                if (groups - g0 >= maxGroupsPerPass) {
+                    const std::integral_constant<int32_t, maxGroupsPerPass> two;
+                    runWithAvx512([&] { renderPass(g0, two, PathWidth<16>{}); });
+                    g0 += maxGroupsPerPass - groupsPerPass;
+                    break;
+                }
                 runWithAvx512([&] { renderPass(g0, full, PathWidth<16>{}); });
                 break;
             case VectorPath::eightLanes:

@@ -77,6 +77,12 @@ inline OV::DSP::Float4 process(InsertLanes& lanes, const InsertSetup& setup, OV:
 // process() for a kind fixed at compile time (setup.kind must be that kind).
 template <int32_t kind>
 OV::DSP::Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x);
+// The delay kind on the lines of N / 4 groups side by side, as processKind<InsertKind::delay> on each
+// group: `delay` and `fraction` are the groups' c[0] (as integers) and c[1], `amount` their m.
+template <int N>
+OV::DSP::FloatN<N> processDelayGroups(const LaneDelay::LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay,
+                                      OV::DSP::FloatN<N> fraction, OV::DSP::FloatN<N> amount,
+                                      OV::DSP::FloatN<N> x);
 // Calls body(std::integral_constant<int32_t, k>{}) with k the kind (any kind outside the list as none),
 // so that a loop over lane groups can run one kind's kernel with the test of the kind outside it.
 template <class Body> decltype(auto) withKind(int32_t kind, Body&& body);
@@ -89,7 +95,7 @@ using OV::DSP::clamp;
 using OV::DSP::Float4;
 using OV::DSP::min;
 
-inline Float4 dryWet(Float4 x, Float4 v, Float4 m) {
+template <class V> inline V dryWet(V x, std::type_identity_t<V> v, std::type_identity_t<V> m) {
     return x + (v - x) * m;
 }
 
@@ -167,6 +173,13 @@ template <int32_t kind> Float4 processKind(InsertLanes& lanes, const InsertSetup
 }
 
 } // namespace DETAIL
+
+template <int N>
+OV::DSP::FloatN<N> processDelayGroups(const LaneDelay::LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay,
+                                      OV::DSP::FloatN<N> fraction, OV::DSP::FloatN<N> amount,
+                                      OV::DSP::FloatN<N> x) {
+    return DETAIL::dryWet(x, LaneDelay::writeAndRead(lines, x, delay, fraction), amount);
+}
 
 template <int32_t kind>
 OV::DSP::Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x) {

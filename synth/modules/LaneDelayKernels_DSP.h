@@ -3,21 +3,35 @@
 // Catmull-Rom cubic. The comb filter, the delay insert and the master delays, choruses, flangers,
 // reverbs and dimension expander use them.
 //
-// Audio thread: no allocation; one test of all four lanes decides whether a read straddles a buffer
-// end, the only per-lane path. Lanes without a line are never touched and read 0.
+// The index arithmetic and the cubic are written over the vector type, so that the wide render pass
+// runs them for several lane groups' lines at once (LaneDelayGroups); the rows are loaded per group,
+// as each group has lines of its own.
+//
+// Audio thread: no allocation; one test of all lanes decides whether a read straddles a buffer end,
+// the only per-lane path. Lanes without a line are never touched and read 0.
 #pragma once
 
 #include "platform/vector/Float4.h"
+#include "platform/vector/WideFloat.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
+
+#include <utility>
 
 namespace OV::HALVION::LaneDelay {
 
 // The Catmull-Rom cubic through y0..y3 (y3 the most recent) between y2 (u = 0) and y1 (u = 1).
+template <int N>
+inline OV::DSP::FloatN<N> catmullRom(OV::DSP::FloatN<N> y0, OV::DSP::FloatN<N> y1, OV::DSP::FloatN<N> y2,
+                                     OV::DSP::FloatN<N> y3, OV::DSP::FloatN<N> u) {
+    using V = OV::DSP::FloatN<N>;
+    const V c1 = (y1 - y3) * 0.5f;
+    const V c3 = (y0 - y2) * 0.5f + (y2 - y1) * 2.0f + c1;
+    return (c1 - (y2 - y1 + c1 + c3 - c3 * u) * u) * u + y2;
+}
+// The four-lane one, which scalars convert to.
 inline OV::DSP::Float4 catmullRom(OV::DSP::Float4 y0, OV::DSP::Float4 y1, OV::DSP::Float4 y2,
                                   OV::DSP::Float4 y3, OV::DSP::Float4 u) {
-    const OV::DSP::Float4 c1 = (y1 - y3) * 0.5f;
-    const OV::DSP::Float4 c3 = (y0 - y2) * 0.5f + (y2 - y1) * 2.0f + c1;
-    return (c1 - (y2 - y1 + c1 + c3 - c3 * u) * u) * u + y2;
+    return catmullRom<4>(y0, y1, y2, y3, u);
 }
 
 inline void write(LaneDelayGroup& line, OV::DSP::Float4 x);
@@ -30,45 +44,91 @@ inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 sample
 // written.
 OV::DSP::Float4 readWhole(const LaneDelayGroup& line, OV::DSP::Int4 delay);
 
+// The lines of N / 4 lane groups side by side for a kernel of N lanes (group h in lanes 4h .. 4h + 3).
+// The sizes are taken once (`take`), as lines change only between renders; the write state (index,
+// wrapped mask) stays in the groups' records, read and written back by every write.
+template <int N> struct LaneDelayGroups {
+    static constexpr int32_t count = N / 4;
+    LaneDelayGroup* group[count] = {};
+    OV::DSP::IntN<N> length;
+    OV::DSP::IntN<N> readLimit;
+    // Every lane of every group has a line.
+    bool allLanes = false;
+
+    template <class... G>
+    requires(sizeof...(G) == count) void take(G&... groups) {
+        int32_t h = 0;
+        ((group[h++] = &groups), ...);
+        length = OV::DSP::IntN<N>::fromGroups(groups.length...);
+        readLimit = OV::DSP::IntN<N>::fromGroups(groups.readLimit...);
+        allLanes = (groups.allLanes && ...);
+    }
+};
+
+// The write at x and the four-point read after it (as write() then read() on each group), the delay
+// D - 3 + u.
+template <int N>
+OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x, OV::DSP::IntN<N> delay,
+                                OV::DSP::FloatN<N> u);
+
 namespace DETAIL {
 // The rows of a read whose four samples straddle the end of some lane's buffer (rare: kept out of line).
 void readAcrossEnd(const LaneDelayGroup& line, const int32_t* start, OV::DSP::Float4* rows);
-} // namespace DETAIL
 
-// The write and the reads the kernels run per sample are defined here so that they can be inlined.
-
-inline void write(LaneDelayGroup& line, OV::DSP::Float4 x) {
-    alignas(16) int32_t w[4];
-    alignas(16) float v[4];
-    line.writeIndex.store(w);
-    x.store(v);
-    if (line.allLanes) {
-        for (int32_t lane = 0; lane < 4; ++lane)
-            line.lanes[lane][w[lane]] = v[lane];
-    } else {
-        for (int32_t lane = 0; lane < 4; ++lane)
-            if (line.lanes[lane]) line.lanes[lane][w[lane]] = v[lane];
-    }
-    const OV::DSP::Int4 next = line.writeIndex + OV::DSP::Int4(1);
-    const OV::DSP::Mask4 atEnd = next == line.length;
-    line.wrapped = line.wrapped | atEnd;
-    // Lanes without a line (length 0) stay at index 0.
-    line.writeIndex = OV::DSP::select(atEnd | (line.length == OV::DSP::Int4(0)), OV::DSP::Int4(0), next);
+// Integer minimum, maximum and choice at any width (the four-lane ones are SSE4.1 instructions).
+template <int N> inline OV::DSP::IntN<N> lanesMin(OV::DSP::IntN<N> a, OV::DSP::IntN<N> b) {
+    if constexpr (N == 4)
+        return OV::DSP::min(a, b);
+    else
+        return OV::DSP::IntN<N>(a.v < b.v ? a.v : b.v);
+}
+template <int N> inline OV::DSP::IntN<N> lanesMax(OV::DSP::IntN<N> a, OV::DSP::IntN<N> b) {
+    if constexpr (N == 4)
+        return OV::DSP::max(a, b);
+    else
+        return OV::DSP::IntN<N>(a.v > b.v ? a.v : b.v);
+}
+template <int N> inline OV::DSP::IntN<N> maskBits(OV::DSP::MaskN<N> m) {
+    if constexpr (N == 4)
+        return OV::DSP::bitsAsInt(m);
+    else
+        return OV::DSP::IntN<N>(m.v);
+}
+template <int N>
+inline OV::DSP::IntN<N> lanesSelect(OV::DSP::MaskN<N> m, OV::DSP::IntN<N> a, OV::DSP::IntN<N> b) {
+    if constexpr (N == 4)
+        return OV::DSP::select(m, a, b);
+    else
+        return OV::DSP::IntN<N>(m.v ? a.v : b.v);
 }
 
-inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV::DSP::Float4 u) {
-    using OV::DSP::Float4;
-    using OV::DSP::Int4;
-    Int4 start = line.writeIndex - OV::DSP::min(OV::DSP::max(delay, Int4(0)), line.length);
-    const OV::DSP::Mask4 negative = start < Int4(0);
-    start = start + (OV::DSP::bitsAsInt(negative) & line.length);
+// The write index after a write, and the wrapped mask with the lanes that reached their line's end.
+template <int N>
+inline void advance(OV::DSP::IntN<N>& writeIndex, OV::DSP::MaskN<N>& wrapped, OV::DSP::IntN<N> length) {
+    using I = OV::DSP::IntN<N>;
+    const I next = writeIndex + I(1);
+    const OV::DSP::MaskN<N> atEnd = next == length;
+    wrapped = wrapped | atEnd;
+    // Lanes without a line (length 0) stay at index 0.
+    writeIndex = lanesSelect(atEnd | (length == I(0)), I(0), next);
+}
 
-    alignas(16) int32_t s[4];
-    start.store(s);
-    // The rows stay in registers on the common path; only the rare read across an end goes through
-    // memory.
-    Float4 y0, y1, y2, y3;
-    if (!(start > line.readLimit).any()) {
+// Where a read at integer delay D starts in each lane's line, and the lanes whose start came before the
+// buffer's start (`negative`).
+template <int N>
+inline OV::DSP::IntN<N> readStart(OV::DSP::IntN<N> writeIndex, OV::DSP::IntN<N> delay,
+                                  OV::DSP::IntN<N> length, OV::DSP::MaskN<N>& negative) {
+    using I = OV::DSP::IntN<N>;
+    const I start = writeIndex - lanesMin(lanesMax(delay, I(0)), length);
+    negative = start < I(0);
+    return start + (maskBits(negative) & length);
+}
+
+// The rows of one group's read starting at s[0..3] (lane k's four samples in row k).
+inline void readRows(const LaneDelayGroup& line, const int32_t* s, OV::DSP::Float4& y0, OV::DSP::Float4& y1,
+                     OV::DSP::Float4& y2, OV::DSP::Float4& y3, bool acrossEnd) {
+    using OV::DSP::Float4;
+    if (!acrossEnd) {
         if (line.allLanes) {
             y0 = Float4::loadUnaligned(line.lanes[0] + s[0]);
             y1 = Float4::loadUnaligned(line.lanes[1] + s[1]);
@@ -85,16 +145,165 @@ inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV:
         }
     } else {
         Float4 rows[4];
-        DETAIL::readAcrossEnd(line, s, rows);
+        readAcrossEnd(line, s, rows);
         y0 = rows[0];
         y1 = rows[1];
         y2 = rows[2];
         y3 = rows[3];
     }
+}
+
+// The four-lane parts of a wide vector stored one after the other at `to` (16-byte aligned).
+template <int N, class Raw> inline void storeParts(const Raw& v, void* to) {
+    [&]<size_t... h>(std::index_sequence<h...>) {
+        ((_mm_store_ps(static_cast<float*>(to) + 4 * h, OV::DSP::WIDE::part<h>(v))), ...);
+    }
+    (std::make_index_sequence<N / 4>{});
+}
+
+// Rows become columns within each four-lane part of four wide vectors (the four-lane transpose of each
+// group side by side).
+template <int N>
+inline void transposeParts(OV::DSP::FloatN<N>& a, OV::DSP::FloatN<N>& b, OV::DSP::FloatN<N>& c,
+                           OV::DSP::FloatN<N>& d) {
+    using R = typename OV::DSP::FloatN<N>::Raw;
+    // The steps of the four-lane transpose (unpcklps / unpckhps, then movlhps / movhlps) in every part.
+    R t0, t1, t2, t3;
+    if constexpr (N == 8) {
+        t0 = __builtin_shufflevector(a.v, b.v, 0, 8, 1, 9, 4, 12, 5, 13);
+        t1 = __builtin_shufflevector(a.v, b.v, 2, 10, 3, 11, 6, 14, 7, 15);
+        t2 = __builtin_shufflevector(c.v, d.v, 0, 8, 1, 9, 4, 12, 5, 13);
+        t3 = __builtin_shufflevector(c.v, d.v, 2, 10, 3, 11, 6, 14, 7, 15);
+        a.v = __builtin_shufflevector(t0, t2, 0, 1, 8, 9, 4, 5, 12, 13);
+        b.v = __builtin_shufflevector(t0, t2, 2, 3, 10, 11, 6, 7, 14, 15);
+        c.v = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
+        d.v = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
+    } else {
+        t0 = __builtin_shufflevector(a.v, b.v, 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        t1 = __builtin_shufflevector(a.v, b.v, 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+        t2 = __builtin_shufflevector(c.v, d.v, 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
+        t3 = __builtin_shufflevector(c.v, d.v, 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
+        a.v = __builtin_shufflevector(t0, t2, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        b.v = __builtin_shufflevector(t0, t2, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+        c.v = __builtin_shufflevector(t1, t3, 0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29);
+        d.v = __builtin_shufflevector(t1, t3, 2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31);
+    }
+}
+} // namespace DETAIL
+
+// The write and the reads the kernels run per sample are defined here so that they can be inlined.
+
+inline void write(LaneDelayGroup& line, OV::DSP::Float4 x) {
+    alignas(16) int32_t w[4];
+    alignas(16) float v[4];
+    line.writeIndex.store(w);
+    x.store(v);
+    if (line.allLanes) {
+        for (int32_t lane = 0; lane < 4; ++lane)
+            line.lanes[lane][w[lane]] = v[lane];
+    } else {
+        for (int32_t lane = 0; lane < 4; ++lane)
+            if (line.lanes[lane]) line.lanes[lane][w[lane]] = v[lane];
+    }
+    DETAIL::advance(line.writeIndex, line.wrapped, line.length);
+}
+
+inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV::DSP::Float4 u) {
+    using OV::DSP::Float4;
+    OV::DSP::Mask4 negative;
+    const OV::DSP::Int4 start = DETAIL::readStart(line.writeIndex, delay, line.length, negative);
+    alignas(16) int32_t s[4];
+    start.store(s);
+    // The rows stay in registers on the common path; only the rare read across an end goes through
+    // memory.
+    Float4 y0, y1, y2, y3;
+    DETAIL::readRows(line, s, y0, y1, y2, y3, (start > line.readLimit).any());
     OV::DSP::transpose(y0, y1, y2, y3);
     const Float4 value = catmullRom(y0, y1, y2, y3, u);
     // A start before the first write of a lane that has not wrapped names samples never written.
     return OV::DSP::onlyWhere(~(negative & ~line.wrapped), value);
+}
+
+template <int N>
+OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x, OV::DSP::IntN<N> delay,
+                                OV::DSP::FloatN<N> u) {
+    using OV::DSP::Float4;
+    using F = OV::DSP::FloatN<N>;
+    using I = OV::DSP::IntN<N>;
+    using M = OV::DSP::MaskN<N>;
+    constexpr int32_t count = LaneDelayGroups<N>::count;
+    LaneDelayGroup* const* group = lines.group;
+    I writeIndex = [&]<size_t... h>(std::index_sequence<h...>) {
+        return I::fromGroups(group[h]->writeIndex...);
+    }
+    (std::make_index_sequence<count>{});
+    M wrapped(I([&]<size_t... h>(std::index_sequence<h...>) {
+                  return I::fromGroups(OV::DSP::bitsAsInt(group[h]->wrapped)...);
+              }(std::make_index_sequence<count>{}))
+                  .v);
+
+    // The lanes go to memory part by part, each a four-lane store that the lane loads after it can
+    // read from directly (a whole wide store would first have to reach the cache).
+    alignas(64) int32_t w[N];
+    alignas(64) float v[N];
+    DETAIL::storeParts<N>(writeIndex.v, w);
+    DETAIL::storeParts<N>(x.v, v);
+    for (int32_t h = 0; h < count; ++h) {
+        float* const* to = group[h]->lanes;
+        if (lines.allLanes) {
+            for (int32_t lane = 0; lane < 4; ++lane)
+                to[lane][w[4 * h + lane]] = v[4 * h + lane];
+        } else {
+            for (int32_t lane = 0; lane < 4; ++lane)
+                if (to[lane]) to[lane][w[4 * h + lane]] = v[4 * h + lane];
+        }
+    }
+    DETAIL::advance(writeIndex, wrapped, lines.length);
+    [&]<size_t... h>(std::index_sequence<h...>) {
+        ((group[h]->writeIndex = OV::DSP::Int4(_mm_castps_si128(OV::DSP::WIDE::part<h>(writeIndex.v)))), ...);
+        ((group[h]->wrapped = OV::DSP::Mask4(OV::DSP::WIDE::part<h>(wrapped.v))), ...);
+    }
+    (std::make_index_sequence<count>{});
+
+    M negative;
+    const I start = DETAIL::readStart(writeIndex, delay, lines.length, negative);
+    alignas(64) int32_t s[N];
+    DETAIL::storeParts<N>(start.v, s);
+    F y0, y1, y2, y3;
+    const int acrossEnd = (start > lines.readLimit).bits();
+    if (lines.allLanes && acrossEnd == 0) {
+        // Row k of every group into one wide vector, then every group's transpose at once.
+        auto rowOf = [&](int32_t k) {
+            return [&]<size_t... h>(std::index_sequence<h...>) {
+                return F::fromGroups(Float4::loadUnaligned(group[h]->lanes[k] + s[4 * h + k])...);
+            }
+            (std::make_index_sequence<count>{});
+        };
+        y0 = rowOf(0);
+        y1 = rowOf(1);
+        y2 = rowOf(2);
+        y3 = rowOf(3);
+        DETAIL::transposeParts(y0, y1, y2, y3);
+    } else {
+        Float4 rows[4][count];
+        for (int32_t h = 0; h < count; ++h) {
+            DETAIL::readRows(*group[h], s + 4 * h, rows[0][h], rows[1][h], rows[2][h], rows[3][h],
+                             ((acrossEnd >> (4 * h)) & 0xF) != 0);
+            OV::DSP::transpose(rows[0][h], rows[1][h], rows[2][h], rows[3][h]);
+        }
+        auto columns = [&](const Float4* part) {
+            return [&]<size_t... h>(std::index_sequence<h...>) {
+                return F::fromGroups(part[h]...);
+            }
+            (std::make_index_sequence<count>{});
+        };
+        y0 = columns(rows[0]);
+        y1 = columns(rows[1]);
+        y2 = columns(rows[2]);
+        y3 = columns(rows[3]);
+    }
+    const F value = catmullRom(y0, y1, y2, y3, u);
+    return OV::DSP::onlyWhere(~(negative & ~wrapped), value);
 }
 
 inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 samples) {

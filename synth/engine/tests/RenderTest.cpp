@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -533,12 +534,14 @@ TEST_F(Render, MasterEffectKernelsTakeTheModulesMappedParameters) {
     EXPECT_NEAR(p.time.lane(0), 0.2005f, 1e-6f);
 }
 
-// The wide paths compile full passes (four groups) for their instructions and run the filters on
-// records of two or four groups, loaded back and forth at the pass's ends, the ramp steps and (filter
-// FM) every frame: each path the processor runs renders the samples of the four-lane path bit for
-// bit, for the render tests' patches at every rate and quality with voice counts that give partial and
-// full passes, for every filter kind in both filters under resonance and filter FM, and for the
-// oscillators' table and analog kinds under phase, position and ring modulation.
+// The wide paths compile full passes (four groups, or eight on AVX-512 where there are eight) for
+// their instructions and run the filters on records of two or four groups, loaded back and forth at
+// the pass's ends, the ramp steps and (filter FM) every frame, and the delay inserts on such records
+// too: each path the processor runs renders the samples of the four-lane path bit for bit, for the
+// render tests' patches at every rate and quality with voice counts that give partial and full passes,
+// for every filter kind in both filters under resonance and filter FM, for the oscillators' table and
+// analog kinds under phase, position and ring modulation, and for delay inserts at two chain positions
+// each (one in the feedback path) whose delay times glide.
 TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
     struct Case {
         float rate;
@@ -549,6 +552,7 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
         int32_t fmTarget = -1; // filter FM from the modulation oscillator into filter 0 or 1
         int32_t oscillator = -1; // the oscillator given table parameter value `table`, modulated
         int32_t table = 0;
+        bool delays = false; // both inserts delays, at two chain positions each, delay times gliding
     };
     std::vector<Case> cases;
     for (float rate : {44100.0f, 48000.0f, 96000.0f})
@@ -563,6 +567,9 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
     for (int32_t oscillator = 0; oscillator < 3; ++oscillator)
         for (int32_t table : {0, 85, 87, 91})
             cases.push_back({48000.0f, 1, {true, 64, 30}, -1, -1, 0, oscillator, table});
+    for (float rate : {44100.0f, 96000.0f})
+        for (int32_t voices : {20, 64})
+            cases.push_back({rate, 2, {true, voices, 33}, -1, -1, -1, -1, 0, true});
 
     auto renderPath = [&](const Case& c, VectorPath path, std::vector<float>& right) {
         auto engine = makeEngine(c.rate, c.quality, c.patch);
@@ -589,8 +596,21 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             TEST::setSectionOutput(engine->oscSmoother, 3 + c.oscillator, 0.4f, c.patch.voices, 0.005f);
             TEST::setSectionOutput(engine->oscSmoother, 6 + c.oscillator, 0.3f, c.patch.voices, 0.004f);
         }
+        if (c.delays) {
+            // Insert 0 before filter 1 and in the feedback path, insert 1 after filter 1 and last: each
+            // line is written twice per frame, once of them by the feedback path's four-lane kernel.
+            // The delay times differ per voice; later they glide (below), so the delays change at every
+            // ramp step inside a run.
+            for (int32_t n = 0; n < 2; ++n)
+                engine->inserts[n].setType(TEST::insertMenuIndex(InsertKind::delay), false);
+            const int32_t slots[7] = {-1, 0, -1, 1, -1, 0, 1};
+            std::copy(std::begin(slots), std::end(slots), engine->insertSlots);
+            TEST::setSectionOutput(engine->insertSmoother, 2, 0.02f, c.patch.voices, 0.0007f);
+            TEST::setSectionOutput(engine->insertSmoother, 3, 0.011f, c.patch.voices, 0.0013f);
+        }
         std::vector<float> firstRight;
         std::vector<float> left = render(*engine, 256, 256, &firstRight);
+        if (c.delays) engine->insertSmoother.groupCount = (c.patch.voices + 3) / 4;
         // Then the filter smoother's ticks walk the groups again: the filter inputs glide from the
         // patch's values to the slots' ones, and the coefficients with them at every ramp step.
         if (c.kind1 >= 0) engine->filterSmoother.groupCount = (c.patch.voices + 3) / 4;
@@ -609,7 +629,7 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
                          << "path " << static_cast<int>(path) << ", " << c.rate << " Hz, q" << c.quality
                          << (c.patch.heavy ? " heavy " : " light ") << c.patch.voices << " voices, kinds "
                          << c.kind1 << "/" << c.kind2 << ", fm " << c.fmTarget << ", oscillator "
-                         << c.oscillator << " table " << c.table);
+                         << c.oscillator << " table " << c.table << (c.delays ? ", delays" : ""));
             std::vector<float> fourRight, wideRight;
             const std::vector<float> four = renderPath(c, VectorPath::fourLanes, fourRight);
             const std::vector<float> other = renderPath(c, path, wideRight);

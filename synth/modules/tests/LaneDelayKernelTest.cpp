@@ -1,12 +1,17 @@
 // Lane delay write and read: reads before the line filled, reads across the buffer end against a
 // linear copy of the history, the D - 3 + u delay of the four-point read, independent lanes, lanes
-// without a line, and the Catmull-Rom cubic itself.
+// without a line, the Catmull-Rom cubic itself, and the write and read of groups side by side.
 #include "synth/modules/LaneDelayKernels_DSP.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
+
+// The wide types are passed by value here in plain SSE code, as their out-of-line copies are.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace OV::HALVION {
 namespace {
@@ -146,6 +151,77 @@ TEST(LaneDelayCatmullRom, PassesThroughItsPointsWithTheirSlopes) {
     EXPECT_FLOAT_EQ(catmullRom(4.0f, 3.0f, 2.0f, 1.0f, 1.0f).lane(0), 3.0f);
     EXPECT_FLOAT_EQ(catmullRom(4.0f, 3.0f, 2.0f, 1.0f, 0.5f).lane(0), 2.5f);
     EXPECT_FLOAT_EQ(catmullRom(0.0f, 1.0f, 1.0f, 0.0f, 0.5f).lane(0), 1.125f);
+}
+
+// The lines of two or four groups written and read side by side give each group's own write and read,
+// bit for bit, with the same write state afterwards: lines of different lengths per group, delays
+// swept past both ends of the lines (so reads straddle the buffer ends, and start before the first
+// write while a line has not wrapped), and a group that lacks a line in one lane.
+template <int N> void expectGroupsReadAsEachGroup(bool missingLane) {
+    constexpr int32_t count = N / 4;
+    const int64_t histories[4] = {33, 9, 57, 20};
+    struct Lines {
+        DelayBuffer buffer;
+        LaneDelayGroup group[count];
+    };
+    auto build = [&] {
+        auto lines = std::make_unique<Lines>();
+        EXPECT_TRUE(lines->buffer.allocate(static_cast<size_t>(4 * count) * 80));
+        for (int32_t h = 0; h < count; ++h)
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                const DelayLineSize size = DelayLineSize::forSamples(histories[(h + lane) % 4]);
+                const bool none = missingLane && h == count - 1 && lane == 2;
+                lines->group[h].setLane(lane, none ? DelayLineSize{} : size,
+                                        none ? nullptr : lines->buffer.data() + (4 * h + lane) * 80, 4.0f);
+            }
+        return lines;
+    };
+    const auto reference = build();
+    const auto wide = build();
+    LaneDelay::LaneDelayGroups<N> together;
+    [&]<size_t... h>(std::index_sequence<h...>) {
+        together.take(wide->group[h]...);
+    }
+    (std::make_index_sequence<count>{});
+    ASSERT_EQ(together.allLanes, !missingLane);
+
+    for (int32_t t = 0; t < 300; ++t) {
+        alignas(64) float x[N], u[N], expected[N], got[N];
+        alignas(64) int32_t delay[N];
+        for (int32_t i = 0; i < N; ++i) {
+            x[i] = std::sin(0.37f * static_cast<float>(t) + static_cast<float>(i));
+            delay[i] = (t * 7 + i * 5) % 66 - 2;
+            u[i] = static_cast<float>((t + 3 * i) % 8) / 8.0f;
+        }
+        for (int32_t h = 0; h < count; ++h) {
+            LaneDelay::write(reference->group[h], Float4::load(x + 4 * h));
+            LaneDelay::read(reference->group[h],
+                            Int4(_mm_load_si128(reinterpret_cast<const __m128i*>(delay + 4 * h))),
+                            Float4::load(u + 4 * h))
+                .store(expected + 4 * h);
+        }
+        OV::DSP::FloatN<N> xs, us;
+        OV::DSP::IntN<N> ds;
+        std::memcpy(&xs.v, x, sizeof x);
+        std::memcpy(&us.v, u, sizeof u);
+        std::memcpy(&ds.v, delay, sizeof delay);
+        const OV::DSP::FloatN<N> out = LaneDelay::writeAndRead(together, xs, ds, us);
+        std::memcpy(got, &out.v, sizeof got);
+        ASSERT_EQ(std::memcmp(expected, got, sizeof got), 0) << "sample " << t;
+        for (int32_t h = 0; h < count; ++h) {
+            ASSERT_TRUE((reference->group[h].writeIndex == wide->group[h].writeIndex).allSet())
+                << "sample " << t;
+            ASSERT_EQ(reference->group[h].wrapped.bits(), wide->group[h].wrapped.bits()) << "sample " << t;
+        }
+    }
+}
+
+TEST(LaneDelayGroups, SideBySideGroupsWriteAndReadAsEachGroupAlone) {
+    for (bool missingLane : {false, true}) {
+        SCOPED_TRACE(missingLane ? "one lane without a line" : "every lane with a line");
+        expectGroupsReadAsEachGroup<8>(missingLane);
+        expectGroupsReadAsEachGroup<16>(missingLane);
+    }
 }
 
 } // namespace
