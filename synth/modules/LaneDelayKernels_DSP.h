@@ -17,6 +17,10 @@
 
 #include <utility>
 
+#pragma GCC diagnostic push
+// The wide records are passed by value; their kernels are compiled for the matching instructions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace OV::HALVION::LaneDelay {
 
 // The Catmull-Rom cubic through y0..y3 (y3 the most recent) between y2 (u = 0) and y1 (u = 1).
@@ -313,3 +317,5 @@ inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 sample
 }
 
 } // namespace OV::HALVION::LaneDelay
+
+#pragma GCC diagnostic pop
