@@ -157,6 +157,18 @@ inline void readRows(const LaneDelayGroup& line, const int32_t* s, OV::DSP::Floa
     }
 }
 
+// One group's four samples v[lane] into its lines at w[lane]; with `allLanes` every lane has a line and
+// the test of each lane is skipped.
+inline void storeLanes(float* const* to, const int32_t* w, const float* v, bool allLanes) {
+    if (allLanes) {
+        for (int32_t lane = 0; lane < 4; ++lane)
+            to[lane][w[lane]] = v[lane];
+    } else {
+        for (int32_t lane = 0; lane < 4; ++lane)
+            if (to[lane]) to[lane][w[lane]] = v[lane];
+    }
+}
+
 // The four-lane parts of a wide vector stored one after the other at `to` (16-byte aligned).
 template <int N, class Raw> inline void storeParts(const Raw& v, void* to) {
     [&]<size_t... h>(std::index_sequence<h...>) {
@@ -202,13 +214,7 @@ inline void write(LaneDelayGroup& line, OV::DSP::Float4 x) {
     alignas(16) float v[4];
     line.writeIndex.store(w);
     x.store(v);
-    if (line.allLanes) {
-        for (int32_t lane = 0; lane < 4; ++lane)
-            line.lanes[lane][w[lane]] = v[lane];
-    } else {
-        for (int32_t lane = 0; lane < 4; ++lane)
-            if (line.lanes[lane]) line.lanes[lane][w[lane]] = v[lane];
-    }
+    DETAIL::storeLanes(line.lanes, w, v, line.allLanes);
     DETAIL::advance(line.writeIndex, line.wrapped, line.length);
 }
 
@@ -252,16 +258,8 @@ OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN
     alignas(64) float v[N];
     DETAIL::storeParts<N>(writeIndex.v, w);
     DETAIL::storeParts<N>(x.v, v);
-    for (int32_t h = 0; h < count; ++h) {
-        float* const* to = group[h]->lanes;
-        if (lines.allLanes) {
-            for (int32_t lane = 0; lane < 4; ++lane)
-                to[lane][w[4 * h + lane]] = v[4 * h + lane];
-        } else {
-            for (int32_t lane = 0; lane < 4; ++lane)
-                if (to[lane]) to[lane][w[4 * h + lane]] = v[4 * h + lane];
-        }
-    }
+    for (int32_t h = 0; h < count; ++h)
+        DETAIL::storeLanes(group[h]->lanes, w + 4 * h, v + 4 * h, lines.allLanes);
     DETAIL::advance(writeIndex, wrapped, lines.length);
     [&]<size_t... h>(std::index_sequence<h...>) {
         ((group[h]->writeIndex = OV::DSP::Int4(_mm_castps_si128(OV::DSP::WIDE::part<h>(writeIndex.v)))), ...);
