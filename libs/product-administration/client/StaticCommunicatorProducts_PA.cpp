@@ -263,10 +263,8 @@ eError StaticCommunicator::productIsPartOfBundle(const UPID& upid, SNPID bundle,
 eError StaticCommunicator::productGetBundleParentID(const UPID& upid, SNPID& parent) {
     OV_PA_FORWARD(productGetBundleParentID(upid, parent, true));
 }
-// The engine keeps no number for a bundle parent that is not installed: not supported.
-eError StaticCommunicator::productGetNotInstalledBundleParentSNPID(const UPID&, SNPID&) {
-    OV_PA_GUARD;
-    return ErrorNotSupported;
+eError StaticCommunicator::productGetNotInstalledBundleParentSNPID(const UPID& upid, SNPID& parent) {
+    OV_PA_FORWARD(productGetNotInstalledBundleParentSNPID(upid, parent, true));
 }
 
 eError StaticCommunicator::productGetBundleMembers(const UPID& upid, std::vector<BundleMember>& members) {

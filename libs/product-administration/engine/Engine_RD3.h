@@ -244,6 +244,7 @@ public:
     int productIsPartOfBundle(const UPID& upid, PA::SNPID bundle, bool& out, bool wait);
     // 12 without a bundle parent.
     int productGetBundleParentID(const UPID& upid, PA::SNPID& out, bool wait);
+    int productGetNotInstalledBundleParentSNPID(const UPID& upid, PA::SNPID& out, bool wait);
     // The members of a bundle information that the store knows, with the time each was added; a product is
     // made for each (1 when that fails, with what was gathered).
     struct BundleMemberId {

@@ -32,7 +32,27 @@ protected:
         // 3 a content library relevant to the host from 1.0, 4 a bundle of 3 and of a member no document
         // describes, 5 and 6 two products of one number (5 not installed), 7 an untyped product, and the
         // synthesizer itself under its fixed UPID.
-        writeInfos({
+        writeInfos(infos());
+        putText(RegistryHive::Machine, makerKey("PaApp"), "InstallDir", (folder.path() / "host").string());
+        putText(RegistryHive::Machine, makerKey("PaPlugin"), "InstallDir", (folder.path() / "solo").string());
+        putText(RegistryHive::Machine, makerKey("PaLib"), "ContentDir", (folder.path() / "lib").string());
+        putText(RegistryHive::Machine, makerKey("PaLib"), "ContentVersion", "1.5.0");
+        putText(RegistryHive::Machine, makerKey("PaThing"), "ContentDir", (folder.path() / "late").string());
+        putText(RegistryHive::Machine, makerKey("PaDriver"), "ContentDir",
+                (folder.path() / "plain").string());
+        putText(RegistryHive::Machine, makerKey("PaSystem"), "InstallDir",
+                (folder.path() / "halvion").string());
+        ASSERT_EQ(engine.init(), 0);
+        ASSERT_EQ(engine.addClient(&client), 0);
+    }
+    void TearDown() override {
+        engine.removeClient(&client);
+        engine.deInit();
+        OV::RD3::TaskScheduler::instance().stop(true);
+        ProductDatabaseFixture::TearDown();
+    }
+    virtual std::vector<std::string> infos() const {
+        return {
             productXml(1, "Host", "app",
                        "<SNPID>151</SNPID><RegKey>PaApp</RegKey><AuthAppID>7</AuthAppID>"
                        "<PluginID>1234</PluginID><BinName>Host</BinName>"),
@@ -55,24 +75,7 @@ protected:
             productXml(7, "Plain", "",
                        "<SNPID>158</SNPID><RegKey>PaDriver</RegKey>"
                        "<Relevance><Application nativeContent=\"true\">7</Application></Relevance>"),
-        });
-        putText(RegistryHive::Machine, makerKey("PaApp"), "InstallDir", (folder.path() / "host").string());
-        putText(RegistryHive::Machine, makerKey("PaPlugin"), "InstallDir", (folder.path() / "solo").string());
-        putText(RegistryHive::Machine, makerKey("PaLib"), "ContentDir", (folder.path() / "lib").string());
-        putText(RegistryHive::Machine, makerKey("PaLib"), "ContentVersion", "1.5.0");
-        putText(RegistryHive::Machine, makerKey("PaThing"), "ContentDir", (folder.path() / "late").string());
-        putText(RegistryHive::Machine, makerKey("PaDriver"), "ContentDir",
-                (folder.path() / "plain").string());
-        putText(RegistryHive::Machine, makerKey("PaSystem"), "InstallDir",
-                (folder.path() / "halvion").string());
-        ASSERT_EQ(engine.init(), 0);
-        ASSERT_EQ(engine.addClient(&client), 0);
-    }
-    void TearDown() override {
-        engine.removeClient(&client);
-        engine.deInit();
-        OV::RD3::TaskScheduler::instance().stop(true);
-        ProductDatabaseFixture::TearDown();
+        };
     }
     void writeInfos(const std::vector<std::string>& bodies) {
         std::string text =
@@ -400,6 +403,39 @@ TEST_F(EngineProductQueryTest, BundleMembersAndParts) {
     EXPECT_EQ(name, "Library");
     EXPECT_EQ(engine.productGetBundleMemberFlavourName(upid(3), upid(3), name), OV::PA::ErrorNotApplicable);
     EXPECT_EQ(engine.productGetBundleMemberFlavourName(upid(4), upid(6), name), OV::PA::ErrorProductNotFound);
+}
+
+// Two more bundles: 8 of two numbers lists the untyped product 7, 9 of no number lists a member text no
+// product carries until the test gives it to product 2.
+class BundleParentQueryTest : public EngineProductQueryTest {
+protected:
+    std::vector<std::string> infos() const override {
+        std::vector<std::string> all = EngineProductQueryTest::infos();
+        all.push_back(productXml(8, "Pair", "bundle",
+                                 "<SNPID>15615a</SNPID><RegKey>PaPair</RegKey><Members><Member>158</Member></Members>"));
+        all.push_back(productXml(9, "Loose", "bundle", "<Members><Member>152x</Member></Members>"));
+        return all;
+    }
+};
+
+TEST_F(BundleParentQueryTest, ABundleThatIsNotInstalledIsNamedByItsLowestNumber) {
+    scan();
+    SNPID parent;
+    EXPECT_EQ(engine.productGetNotInstalledBundleParentSNPID(upid(3), parent, false), OV::PA::ErrorNone);
+    EXPECT_EQ(parent, SNPID(0x155));
+    EXPECT_EQ(engine.productGetNotInstalledBundleParentSNPID(upid(7), parent, false), OV::PA::ErrorNone);
+    EXPECT_EQ(parent, SNPID(0x156)) << "the lower of the bundle's two numbers";
+    EXPECT_EQ(engine.productGetNotInstalledBundleParentSNPID(upid(1), parent, false), OV::PA::ErrorNotApplicable)
+        << "no stored bundle lists the host";
+    {
+        std::lock_guard<std::recursive_mutex> guard(engine.getProductDBMutex());
+        engine.getProductDB()->findProductByUPID(upid(2))->setMemberText("152x");
+    }
+    parent = SNPID(0x151);
+    EXPECT_EQ(engine.productGetNotInstalledBundleParentSNPID(upid(2), parent, false), OV::PA::ErrorNone);
+    EXPECT_FALSE(parent.isValid()) << "a bundle without a number answers none";
+    EXPECT_EQ(engine.productGetNotInstalledBundleParentSNPID(upid(99), parent, false),
+              OV::PA::ErrorProductNotFound);
 }
 
 } // namespace
