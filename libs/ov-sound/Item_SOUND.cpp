@@ -73,28 +73,30 @@ bool Item::insertChild(uint32_t key, std::unique_ptr<Item>& child) {
 }
 
 bool Item::setParent(Item* newParent) {
-    bool hadKey = false;
-    uint32_t key = 0;
-    std::unique_ptr<Item> self;
     if (parent != nullptr) {
-        self = parent->children.release(this, &key);
-        if (!self) return false;
-        hadKey = true;
+        const Container::Entry* entry = nullptr;
+        for (const Container::Entry& candidate : parent->children)
+            if (candidate.item.get() == this) {
+                entry = &candidate;
+                break;
+            }
+        if (entry == nullptr) return false;
+        const uint32_t key = entry->key;
+        // A key taken at the target refuses the move before anything changes: the item stays where it
+        // was, owned by its parent, rather than ending detached with nobody owning it.
+        if (newParent != nullptr && newParent->children.find(key) != nullptr) return false;
+        std::unique_ptr<Item> self = parent->children.release(this);
         parent = nullptr;
-    }
-    if (newParent == nullptr) {
-        // Detached: the caller owns the item from now on.
-        self.release();
-        return true;
-    }
-    if (hadKey) {
-        if (!newParent->children.insert(key, self)) {
+        if (newParent == nullptr) {
+            // Detached: the caller owns the item from now on.
             self.release();
-            return false;
+            return true;
         }
+        newParent->children.insert(key, self);
         parent = newParent;
         return true;
     }
+    if (newParent == nullptr) return true;
     // An item without a parent is owned by the caller, who keeps it when the new parent refuses.
     std::unique_ptr<Item> offered(this);
     const bool added = newParent->addChild(offered);

@@ -70,7 +70,9 @@ public:
     virtual void onEndReadChildren(GP::Stream& stream, ReadContext& context);
 
     // Moves the item to another parent (null detaches it, the caller then owns it), keeping its
-    // key; false when the current parent does not list it or the key is taken at the new parent.
+    // key; false when the current parent does not list it or the key is taken at the new parent, and
+    // then nothing changes (the item stays with its parent). A detached item goes through the new
+    // parent's addChild, and stays the caller's when that refuses.
     bool setParent(Item* newParent);
 
     Item* getParent() const { return parent; }

@@ -1,5 +1,5 @@
-// The factory of the known item classes. Each class joins both tables below when it is built; a
-// class id of the table that has no class yet answers null from `create` and is passed over by
+// The factory of the known item classes: every class id of the table has its class in both tables
+// below. An id the factory does not know answers null from `create` and is passed over by
 // `createFromFrames`, whose frames then travel in a generic item of a base class.
 #include "ov-sound/RepositoryFactory_SOUND.h"
 
@@ -105,7 +105,7 @@ std::unique_ptr<Item> createKnown(uint32_t classId) {
     }
 }
 
-// The generic form of a known class, or null while that class is not built.
+// The generic form of a known class, or null for an id the factory does not know.
 std::unique_ptr<Item> createGeneric(uint32_t classId, const std::vector<ClassFrameInfo>& frames) {
     switch (classId) {
     case ClassItem:

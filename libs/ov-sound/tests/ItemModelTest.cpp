@@ -119,15 +119,18 @@ TEST(ItemModel, SetParentMovesAnItemUnderItsKey) {
     EXPECT_EQ(second.getChildren().get(1), moving);
     EXPECT_EQ(keysOf(first), (std::vector<uint32_t>{0}));
 
-    // The key is taken at the target: the item ends detached and the caller owns it.
+    // The key is taken at the target: refused, and the item stays with its parent under its key (under
+    // LeakSanitizer a refused item that ended owned by nobody shows as a leak).
     Item third;
     addTo(third);
     addTo(third);
     EXPECT_FALSE(moving->setParent(&third));
-    std::unique_ptr<Item> owned(moving);
-    EXPECT_EQ(owned->getParent(), nullptr);
-    EXPECT_EQ(second.getNumChildren(), 0u);
+    EXPECT_EQ(moving->getParent(), &second);
+    EXPECT_EQ(second.getChildren().get(1), moving);
     EXPECT_EQ(third.getNumChildren(), 2u);
+    ASSERT_TRUE(moving->setParent(nullptr));
+    std::unique_ptr<Item> owned(moving);
+    EXPECT_EQ(second.getNumChildren(), 0u);
 
     // A detached item goes through the target's key search.
     Item fourth;
