@@ -26,6 +26,7 @@
 #include "ovxml/v1/Init_OVXML.h"
 #include "product-administration/client/ProductAdmin_PA.h"
 #include "soundlib/Init_SND.h"
+#include "soundlib/DBSoundFile_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 #include "soundlib/SoundContent_SND.h"
 #include "zgl/Core/src/Init_ZGL.h"
@@ -95,7 +96,7 @@ bool HalvionAppModule::init() {
     reached_ = Stage::soundContainer;
     SND::Init_SND();
     reached_ = Stage::soundLibrary;
-    SND::PresetManagerDB::setProductName(productName);
+    applyProductIdentity();
     applyBrowserAppearance();
     SND::setWorkFolder(1, soundWorkFolder());
     registerOptionsGeneralSubform();
@@ -116,6 +117,15 @@ bool HalvionAppModule::init() {
     application->tableLoader = std::move(tables);
     reached_ = Stage::application;
     return setApplication(application);
+}
+
+void HalvionAppModule::applyProductIdentity() {
+    SND::PresetManagerDB::setProductName(productName);
+    // The sound library asks product administration about this product by its number, writes its own
+    // files with the program's product code and also takes files of the second code as its own.
+    SND::PresetManagerDB::setProductSnpidText(productNumberText);
+    SND::DBSoundFile::setProductTypeCode(HalvionInstrument::productCode);
+    SND::DBSoundFile::addAcceptedCreatorCode(acceptedProductCode);
 }
 
 void HalvionAppModule::exit(bool /*initSucceeded*/) {

@@ -39,8 +39,15 @@ public:
 
     Stage reached() const { return reached_; }
 
+    // What the sound library is told of the product right after its start: name, number and codes.
+    static void applyProductIdentity();
+
     // The product's name, as the libraries and the window title get it.
     static constexpr const char* productName = "Halvion";
+    // The product's number for product administration, and the second product code whose sound files
+    // are the program's own ('OVHa').
+    static constexpr const char* productNumberText = "140";
+    static constexpr uint32_t acceptedProductCode = 0x4F564861;
 
 private:
     bool ran(Stage stage) const { return int32_t(reached_) >= int32_t(stage); }
