@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <system_error>
 #include <thread>
 
 namespace OV::RD3 {
@@ -104,10 +105,18 @@ void CategoryDB::loadItemNames() {
     } else {
         std::vector<std::thread> threads;
         const size_t share = (rows.size() + workers - 1) / workers;
-        for (size_t w = 1; w < workers; ++w)
-            threads.emplace_back(decipher, std::min(rows.size(), w * share),
-                                 std::min(rows.size(), (w + 1) * share));
+        // Rows from `unstarted` on, whose workers could not be started, are deciphered on this thread.
+        size_t unstarted = share;
+        try {
+            for (size_t w = 1; w < workers; ++w) {
+                threads.emplace_back(decipher, std::min(rows.size(), w * share),
+                                     std::min(rows.size(), (w + 1) * share));
+                unstarted = (w + 1) * share;
+            }
+        } catch (const std::system_error&) {
+        }
         decipher(0, std::min(rows.size(), share));
+        decipher(std::min(rows.size(), unstarted), rows.size());
         for (std::thread& thread : threads)
             thread.join();
     }
