@@ -445,6 +445,9 @@ uint32_t DBSoundFile::writePreset(Repository& repository, const HPreset& preset,
     readPresetSoundInfo(repository, preset, record);
     const SoundInfoData::TextMap properties = record.properties;
     if (!getSoundInfoData(record)) return FileNothingWritten;
+    // The record refuses an empty bank name, so a cleared column would leave the loaded one in place.
+    if (std::string bank; getText("Bankname", bank) && bank.empty() && record.bankPath.size() > 1)
+        record.bankPath.resize(1);
     for (const auto& [key, value] : properties)
         record.setProperty(key, value);
     SoundMetadata metadata;

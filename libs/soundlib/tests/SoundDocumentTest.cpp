@@ -749,6 +749,9 @@ TEST_F(SoundDocument, SavedSoundsKeepTheirPresetsProperties) {
          1300,
          {product, "Leads", "Warm"},
          "Bo"},
+        // A cleared bank name takes the entries behind the product with it.
+        {"bank name cleared", [](DBSoundFile& d) { d.setText("Bankname", ""); }, 120.25f, 1202, {product},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -776,7 +779,7 @@ TEST_F(SoundDocument, SavedSoundsKeepTheirPresetsProperties) {
         EXPECT_EQ(saved.lastWriterVersion, OV::SOUND::getLibraryVersion());
         EXPECT_EQ(saved.highestWriterVersion.toText(3), "99.8.7");
         EXPECT_EQ(sqlite3("SELECT Tempo, Bankname FROM OVPresetMgrTable WHERE doc_name = 'Pad copy';"),
-                  std::to_string(c.tempoTimes10) + "|" + c.bankPath[1]);
+                  std::to_string(c.tempoTimes10) + "|" + (c.bankPath.size() > 1 ? c.bankPath[1] : ""));
     }
 
     // A sound of a new container has no properties to keep: its own writer is the highest.
