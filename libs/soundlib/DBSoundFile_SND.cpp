@@ -296,7 +296,7 @@ uint32_t DBSoundFile::loadSupportedFile(const std::filesystem::path& file, bool 
         std::vector<std::unique_ptr<SoundInfoData>> records;
         if (!readSoundInfoDataFromFile(file, records).isOk()) return FileNotAccepted;
         if (records.empty()) return FileDone;
-        return setSoundInfoData(*records.front()) ? FileDone : FileNotAccepted;
+        return setOlderSoundInfoData(*records.front()) ? FileDone : FileNotAccepted;
     } catch (const std::exception&) {
         return FileNotAccepted;
     }
@@ -369,6 +369,15 @@ bool DBSoundFile::readInfoChunk(OV::GP::Stream& stream) {
     if (!info.readInfoChunk(stream, std::nullopt, bytesLeft)) return false;
     SoundInfoData record;
     if (!convertSoundInfoToData(info, record).isOk()) return false;
+    return setOlderSoundInfoData(record);
+}
+
+bool DBSoundFile::setOlderSoundInfoData(const SoundInfoData& converted) {
+    SoundInfoData record = converted;
+    record.bankPath.clear();
+    record.setBankPathItem(0, getHostProductTypeInfo().name);
+    for (const std::string& bank : converted.bankPath)
+        if (!record.setBankPathItem(static_cast<int>(record.bankPath.size()), bank)) break;
     return setSoundInfoData(record);
 }
 
@@ -428,8 +437,19 @@ uint32_t DBSoundFile::writePreset(Repository& repository, const HPreset& preset,
         repository, preset, [this, kind](OV::GP::Stream& stream) { return writePresetChunks(stream, kind); },
         false);
     if (!chunks) return FileNothingWritten;
+    // The preset's own sound information is the base the columns are written over: what they do not
+    // hold (the icon, attributes outside the database's taxonomy, the third bank-path entry) stays, and so
+    // do its properties, which the columns' record leaves empty: the named ones and the fixed fields they
+    // carry (the writer versions, colour, visibility, the tempo's exact value while the column agrees).
     SoundInfoData record;
+    readPresetSoundInfo(repository, preset, record);
+    const SoundInfoData::TextMap properties = record.properties;
     if (!getSoundInfoData(record)) return FileNothingWritten;
+    // The record refuses an empty bank name, so a cleared column would leave the loaded one in place.
+    if (std::string bank; getText("Bankname", bank) && bank.empty() && record.bankPath.size() > 1)
+        record.bankPath.resize(1);
+    for (const auto& [key, value] : properties)
+        record.setProperty(key, value);
     SoundMetadata metadata;
     record.assignToMetadata(metadata);
     for (const std::string& mode : keptModes)

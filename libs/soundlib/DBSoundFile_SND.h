@@ -96,7 +96,8 @@ public:
     virtual uint32_t saveToStream(OV::GP::Stream& stream, int32_t kind);
     // Takes the sound out of a loaded container: state chunks, columns, kept modes and type tree.
     virtual uint32_t readPreset(OV::SOUND::Repository& repository, int32_t kind, bool flag);
-    // Puts the sound into a preset: its state chunks now, its columns as the sound information.
+    // Puts the sound into a preset: its state chunks now, its columns written over the preset's sound
+    // information (what the columns do not hold, its properties among it, is kept).
     virtual uint32_t writePreset(OV::SOUND::Repository& repository, const OV::SOUND::HPreset& preset,
                                  int32_t kind);
     // A sound container file as loadFromFile does, anything else as an older sound document; a sound read
@@ -173,6 +174,10 @@ protected:
                            uint32_t& extra);
 
 private:
+    // The columns from the record an older document's info chunk converts to. Its bank names start at
+    // entry 0, where a container's bank path names the product; they move behind the product's entry, so
+    // the bank name reaches the column that reads entry 1.
+    bool setOlderSoundInfoData(const OV::SOUND::SoundInfoData& converted);
     VeskSQLite* rowConnection() const;
     // The first steps of every save: a container with a preset, fully loaded, holding the sound.
     uint32_t preparePresetForWrite(int32_t kind);

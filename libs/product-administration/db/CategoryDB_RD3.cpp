@@ -4,17 +4,24 @@
 #include "product-administration/client/Error_PA.h"
 #include "product-administration/client/NameTables_RD3.h"
 #include "product-administration/resources/ResourceFinder_RD3.h"
+#include "product-administration/resources/ResourceSeed_RD3.h"
 
 #include "gp/TextConversion_GP.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <iterator>
+#include <system_error>
+#include <thread>
 
 namespace OV::RD3 {
 
 namespace {
 constexpr uint32_t kDeviceTypes = 8;
+// Item names are deciphered on up to this many threads, each given at least this many rows.
+constexpr size_t kMaxDecipherWorkers = 8;
+constexpr size_t kRowsPerDecipherWorker = 256;
 } // namespace
 
 CategoryDB::CategoryDB(const std::filesystem::path& path) {
@@ -68,18 +75,55 @@ bool CategoryDB::checkConsistency() {
 
 void CategoryDB::loadItemNames() {
     if (itemNamesLoaded) return;
+    std::vector<SQLiteConnection::IntTextRow> rows;
     for (uint32_t type = 0; type < kDeviceTypes; ++type) {
-        std::vector<SQLiteConnection::IntTextRow> rows;
+        std::vector<SQLiteConnection::IntTextRow> typeRows;
         if (!connection.queryIntTextRows(
-                fmt::format("SELECT Item, seqidx FROM [{0}] WHERE seqidx > 0;", *tableName(type)), rows))
+                fmt::format("SELECT Item, seqidx FROM [{0}] WHERE seqidx > 0;", *tableName(type)), typeRows))
             continue;
-        for (const auto& row : rows) {
-            if (itemNames.get<ByStored>().count(row.text)) continue;
-            const std::optional<std::string> plain =
-                decipherStoredText(row.text, categoryItemPosition(row.number));
-            if (!plain) continue;
-            itemNames.insert({row.text, GP::sanitizeUtf8(*plain)});
+        rows.insert(rows.end(), std::make_move_iterator(typeRows.begin()),
+                    std::make_move_iterator(typeRows.end()));
+    }
+    // Every row's key is a generator position's value, and making a key is most of a row's deciphering.
+    // The sequence is drawn here up to the highest position first, so the workers below only read it.
+    uint64_t highest = 0;
+    for (const auto& row : rows)
+        if (const uint64_t position = categoryItemPosition(row.number);
+            position <= maxRandomSequencePosition && position > highest)
+            highest = position;
+    if (!rows.empty()) randomSequenceValue(highest, resourceCipherSeed);
+    std::vector<std::optional<std::string>> plain(rows.size());
+    const auto decipher = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i)
+            plain[i] = decipherStoredText(rows[i].text, categoryItemPosition(rows[i].number));
+    };
+    const size_t workers =
+        std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxDecipherWorkers,
+                          (rows.size() + kRowsPerDecipherWorker - 1) / kRowsPerDecipherWorker});
+    if (workers <= 1) {
+        decipher(0, rows.size());
+    } else {
+        std::vector<std::thread> threads;
+        const size_t share = (rows.size() + workers - 1) / workers;
+        // Rows from `unstarted` on, whose workers could not be started, are deciphered on this thread.
+        size_t unstarted = share;
+        try {
+            for (size_t w = 1; w < workers; ++w) {
+                threads.emplace_back(decipher, std::min(rows.size(), w * share),
+                                     std::min(rows.size(), (w + 1) * share));
+                unstarted = (w + 1) * share;
+            }
+        } catch (const std::system_error&) {
         }
+        decipher(0, std::min(rows.size(), share));
+        decipher(std::min(rows.size(), unstarted), rows.size());
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    // In the rows' order: the first row of a stored text that deciphers gives its name.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (!plain[i] || itemNames.get<ByStored>().count(rows[i].text)) continue;
+        itemNames.insert({rows[i].text, GP::sanitizeUtf8(*plain[i])});
     }
     itemNamesLoaded = true;
 }

@@ -21,6 +21,18 @@ namespace fs = std::filesystem;
 namespace {
 // The database's device types read into the cache: Loops and Oneshots are not.
 constexpr uint32_t kImportedDeviceTypes = 6;
+// Rows inserted by one statement when the database is imported (four bound values each). Larger
+// statements take SQLite longer per row to prepare; around ten rows saves most of the per-statement cost.
+constexpr size_t kRowsPerInsert = 10;
+
+// "INSERT INTO categories VALUES (?1, ?2, ?3, ?4), (?5, ...)" for `rows` rows.
+std::string insertStatement(size_t rows) {
+    std::string sql = "INSERT INTO categories VALUES ";
+    for (size_t row = 0; row < rows; ++row)
+        sql += fmt::format("{}(?{}, ?{}, ?{}, ?{})", row == 0 ? "" : ", ", 4 * row + 1, 4 * row + 2,
+                           4 * row + 3, 4 * row + 4);
+    return sql;
+}
 } // namespace
 
 JSONDistDBCategoryCache::JSONDistDBCategoryCache(const fs::path& baseFolder, const fs::path& categoryDBPath)
@@ -101,15 +113,26 @@ bool JSONDistDBCategoryCache::importCategoryDB() {
         // candidates as getItemCategories would.
         std::map<std::string, std::set<std::string>> byStored;
         if (!categoryDB.readItemCategories(type, byStored)) continue;
+        // The rows go in as addCategory would add them one by one, many to a statement: preparing one
+        // statement per row would take longer than the rows themselves.
+        SQLiteConnection::Parameters values;
+        const auto flush = [&] {
+            if (values.empty()) return;
+            memory.execute(insertStatement(values.size() / 4), values);
+            values.clear();
+        };
         memory.execute("BEGIN");
         for (const std::string& item : items) {
             std::set<std::string> categories;
             for (const std::string& candidate : categoryDB.candidatesOf(item))
                 if (const auto found = byStored.find(candidate); found != byStored.end())
                     categories.insert(found->second.begin(), found->second.end());
-            for (const std::string& category : categories)
-                addCategory(makerCompanyName, item, table, category);
+            for (const std::string& category : categories) {
+                values.insert(values.end(), {makerCompanyName, item, table, category});
+                if (values.size() == 4 * kRowsPerInsert) flush();
+            }
         }
+        flush();
         memory.execute("COMMIT");
     }
     return true;

@@ -69,6 +69,33 @@ protected:
                            "sys.stdout.write(base64.b64encode(e.update(data) + e.finalize()).decode())\n");
         return out;
     }
+    // Many items enciphered by one run of the tool: item i at seqidx first + i.
+    Texts encipheredAll(const Texts& texts, int64_t first) const {
+        std::string script = "import base64\n"
+                             "from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish\n"
+                             "from cryptography.hazmat.primitives.ciphers import Cipher, modes\n"
+                             "for key, text in [\n";
+        for (size_t i = 0; i < texts.size(); ++i)
+            script += fmt::format("({}, '{}'),\n",
+                                  *OV::RD3::randomSequenceValue(OV::RD3::categoryItemPosition(first + i),
+                                                                OV::RD3::resourceCipherSeed),
+                                  texts[i]);
+        script += "]:\n"
+                  "    data = text.encode() + b'\\0' * (8 - len(text.encode()) % 8)\n"
+                  "    e = Cipher(Blowfish(str(key).encode() + b'\\0'), modes.ECB()).encryptor()\n"
+                  "    print(base64.b64encode(e.update(data) + e.finalize()).decode())\n";
+        Texts out;
+        std::string line;
+        for (char c : run("python3", script)) {
+            if (c != '\n') {
+                line += c;
+                continue;
+            }
+            out.push_back(line);
+            line.clear();
+        }
+        return out;
+    }
     // Every device type's item table, the Categories table and the given rows.
     void writeDatabase(const std::string& rows) const {
         fs::create_directories(databaseFile().parent_path());
@@ -177,6 +204,47 @@ TEST_F(CategoryCacheTest, TheCacheJoinsTheDatabaseAndTheDistributedFiles) {
         EXPECT_EQ(cache.getProductsInCategory("Keys", type, out, true), OV::PA::ErrorNotApplicable);
     }
     EXPECT_EQ(out, Texts{"kept"});
+}
+
+// Enough enciphered items that several threads share their deciphering: every one arrives under its name
+// with its categories, also when its stored text is in two tables or two rows.
+TEST_F(CategoryCacheTest, ManyEncipheredItemsArriveUnderTheirNames) {
+    constexpr int kItems = 1100;
+    Texts names;
+    for (int i = 0; i < kItems; ++i)
+        names.push_back(fmt::format("Item {:04}", i));
+    const Texts stored = encipheredAll(names, 1);
+    ASSERT_EQ(stored.size(), names.size());
+    std::string rows = "INSERT INTO Categories VALUES (0, 'Even'), (1, 'Odd'), (2, 'Tens');\n";
+    for (int i = 0; i < kItems; ++i) {
+        const char* table = i < kItems / 2 ? "Instruments" : "Sounds";
+        rows += fmt::format("INSERT INTO {} VALUES ('{}', {}, {});\n", table, stored[i], i % 2, i + 1);
+        if (i % 10 == 0)
+            rows += fmt::format("INSERT INTO {} VALUES ('{}', 2, {});\n", table, stored[i], i + 1);
+    }
+    // The first item's stored text in a second table too.
+    rows += fmt::format("INSERT INTO Sounds VALUES ('{}', 1, 1);\n", stored[0]);
+    writeDatabase(rows);
+
+    JSONDistDBCategoryCache cache(base(), databaseFile());
+    EXPECT_EQ(cache.getCategoryDB().getItemNames().size(), static_cast<size_t>(kItems));
+    Texts out;
+    ASSERT_EQ(cache.getVendorProducts(kInstruments, out, false), OV::PA::ErrorNone);
+    EXPECT_EQ(out, Texts(names.begin(), names.begin() + kItems / 2));
+    ASSERT_EQ(cache.getVendorProducts(kSounds, out, false), OV::PA::ErrorNone);
+    Texts sounds(names.begin() + kItems / 2, names.end());
+    sounds.insert(sounds.begin(), names[0]);
+    EXPECT_EQ(out, sounds);
+    for (const int i : {0, 1, 10, 549, 550, 551, 1090, 1099}) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(cache.getCategoriesForProduct(names[i], i < kItems / 2 ? kInstruments : kSounds, out),
+                  OV::PA::ErrorNone);
+        Texts expected{i % 2 == 0 ? "Even" : "Odd"};
+        if (i % 10 == 0) expected.push_back("Tens");
+        EXPECT_EQ(sorted(out), expected);
+    }
+    ASSERT_EQ(cache.getCategoriesForProduct(names[0], kSounds, out), OV::PA::ErrorNone);
+    EXPECT_EQ(out, Texts{"Odd"});
 }
 
 TEST_F(CategoryCacheTest, ADatabaseFailingItsChecksLeavesTheTableEmpty) {

@@ -503,6 +503,8 @@ TEST_F(SoundDocument, OlderDocumentsLoadAsTheirSound) {
     EXPECT_EQ(number(document, "NumOutputs"), 2);
     EXPECT_EQ(list(document, "DeviceType"), Texts{"Instrument"});
     EXPECT_EQ(list(document, "VP_Type"), Texts{"Bass"});
+    EXPECT_EQ(text(document, "Bankname"), "Older Bank");
+    EXPECT_EQ(number(document, "Tempo"), 1000);
     int32_t rating = 0;
     document.getInt("Rating", rating);
     EXPECT_NE(rating, 5);
@@ -515,8 +517,10 @@ TEST_F(SoundDocument, OlderDocumentsLoadAsTheirSound) {
     EXPECT_EQ(reloaded.state, 0x1234u);
     EXPECT_EQ(text(reloaded, "Author"), "Ann");
     EXPECT_EQ(list(reloaded, "VP_Type"), Texts{"Bass"});
-    EXPECT_EQ(sqlite3("SELECT doc_name, Author FROM OVPresetMgrTable WHERE DocPath <> '';"),
-              "Glass Keys|Ann");
+    EXPECT_EQ(text(reloaded, "Bankname"), "Older Bank");
+    EXPECT_EQ(number(reloaded, "Tempo"), 1000);
+    EXPECT_EQ(sqlite3("SELECT doc_name, Author, Bankname, Tempo FROM OVPresetMgrTable WHERE DocPath <> '';"),
+              "Glass Keys|Ann|Older Bank|1000");
 }
 
 TEST_F(SoundDocument, OlderDocumentsThatAreRefused) {
@@ -631,6 +635,161 @@ TEST_F(SoundDocument, OlderDocumentsGiveRows) {
     EXPECT_FALSE(document.addOrUpdateFile(refused));
     EXPECT_FALSE(document.readSoundDocumentInfo(content / "missing.vsd"));
     EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable;"), "1");
+}
+
+// An older document's bank name and tempo reach the columns whichever way the document is read (loaded,
+// imported or scanned), and a saved copy carries them in the places a sound container keeps them: the bank
+// name behind the product in the bank path, the tempo times 10.
+TEST_F(SoundDocument, OlderDocumentsBankNameAndTempoTravelToRowsAndContainers) {
+    const std::string soundInfoLayout =
+        "<?xml version=\"1.0\"?>\n<soundinfo version=\"330\"><properties><name>Glass Keys</name><author>"
+        "Ann</author></properties><banks><bank>Warm</bank><bank>Archive</bank><bank>Zeta</bank></banks>"
+        "</soundinfo>\n";
+    struct Case {
+        const char* name;
+        std::string xml;
+        const char* bankname;
+        int32_t tempo;
+    };
+    const Case cases[] = {
+        {"bank and tempo", OlderDocument::infoXml("Glass Keys", "Ann", "Older Bank", " Tempo=\"905\""),
+         "Older Bank", 905},
+        // No bank name and no tempo: the bank column stays empty and the tempo is none (0).
+        {"neither", OlderDocument::infoXml("Glass Keys", "Ann", "", ""), "", 0},
+        {"a tempo that is no number", OlderDocument::infoXml("Glass Keys", "Ann", "B", " Tempo=\"-3\""), "B",
+         0},
+        // Several banks: the first in set order is the bank name.
+        {"the newer layout", soundInfoLayout, "Archive", 0},
+    };
+    const std::string product = getHostProductTypeInfo().name;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite3("DELETE FROM OVPresetMgrTable;");
+        const auto file = content / "older.vsd";
+        OlderDocument older;
+        older.xml = c.xml;
+        older.write(file);
+
+        StateDocument loaded(db);
+        ASSERT_EQ(loaded.loadSupportedFile(file, true), 0u);
+        EXPECT_EQ(text(loaded, "Bankname"), c.bankname);
+        EXPECT_EQ(number(loaded, "Tempo"), c.tempo);
+        DBSoundFile scanned(db);
+        ASSERT_TRUE(scanned.addOrUpdateFile(file));
+        EXPECT_EQ(sqlite3("SELECT ifnull(Bankname, ''), Tempo FROM OVPresetMgrTable;"),
+                  std::string(c.bankname) + "|" + std::to_string(c.tempo));
+        // Read over the columns of another sound, the document's values replace its own; without a bank
+        // name the column is left as it was.
+        DBSoundFile over(db);
+        over.setText("Bankname", "Before");
+        over.setInt("Tempo", 1500);
+        ASSERT_TRUE(over.readSoundDocumentInfo(file));
+        EXPECT_EQ(number(over, "Tempo"), c.tempo);
+        EXPECT_EQ(text(over, "Bankname"), *c.bankname != '\0' ? c.bankname : "Before");
+
+        const auto saved = content / "saved.ohsv";
+        ASSERT_EQ(loaded.saveToFile(saved), 0u);
+        const SoundMetadata metadata = presetMetadata(saved);
+        const Texts bankPath = *c.bankname != '\0' ? Texts{product, c.bankname} : Texts{product};
+        EXPECT_EQ(metadata.bankPath, bankPath);
+        EXPECT_EQ(metadata.tempoTimes10, static_cast<uint32_t>(c.tempo));
+        StateDocument reloaded(db);
+        ASSERT_EQ(reloaded.loadFromFile(saved, true), 0u);
+        EXPECT_EQ(text(reloaded, "Bankname"), c.bankname);
+        EXPECT_EQ(number(reloaded, "Tempo"), c.tempo);
+        EXPECT_EQ(sqlite3("SELECT ifnull(Bankname, ''), Tempo FROM OVPresetMgrTable WHERE DocPath LIKE "
+                          "'%saved.ohsv';"),
+                  std::string(c.bankname) + "|" + std::to_string(c.tempo));
+    }
+}
+
+// A loaded sound saved again keeps what its sound information holds beyond the columns: named and
+// unparsed properties, the highest version that ever wrote it, colour, visibility, the icon, the tempo's
+// exact value, attributes outside the database's taxonomy and the bank path's third entry. What the
+// columns hold is written from them.
+TEST_F(SoundDocument, SavedSoundsKeepTheirPresetsProperties) {
+    SoundMetadata original;
+    original.name = "Pad";
+    original.setDeviceTypeFlags(SoundMetadata::kInstrumentFlag);
+    original.properties = {{"Mood", "dark"}, {"a\\b", "slash"}};
+    original.keptProperties = {{"\\@size", "3"}};
+    original.keptAttributes = {"\\;x"};
+    original.colour = 5;
+    original.visibility = 0x10;
+    original.icon = "pad.png";
+    original.soundType = 7;
+    original.setTempo(120.25f); // 1202 times 10, ties to even
+    original.bankPath = {"Halvion", "Pads", "Warm"};
+    original.addSubType("Synth Pad", "Warm Pad");
+    const OV::GP::Version newer(99, 8, 7, {}, "");
+    original.lastWriterVersion = newer;
+    original.highestWriterVersion = newer;
+    const auto file = content / "Pad.ohsv";
+    writeSoundFile(file, original);
+    ASSERT_EQ(presetMetadata(file).highestWriterVersion.toText(3), "99.8.7");
+
+    struct Case {
+        const char* name;
+        std::function<void(DBSoundFile&)> change;
+        float tempo;
+        uint32_t tempoTimes10;
+        Texts bankPath;
+        const char* author;
+    };
+    const std::string product = getHostProductTypeInfo().name;
+    const Case cases[] = {
+        {"unchanged", [](DBSoundFile&) {}, 120.25f, 1202, {product, "Pads", "Warm"}, ""},
+        {"columns changed",
+         [](DBSoundFile& d) {
+             d.setInt("Tempo", 1300);
+             d.setText("Bankname", "Leads");
+             d.setText("Author", "Bo");
+         },
+         130.0f,
+         1300,
+         {product, "Leads", "Warm"},
+         "Bo"},
+        // A cleared bank name takes the entries behind the product with it.
+        {"bank name cleared", [](DBSoundFile& d) { d.setText("Bankname", ""); }, 120.25f, 1202, {product},
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StateDocument document(db);
+        ASSERT_EQ(document.loadFromFile(file, true), 0u);
+        c.change(document);
+        const auto copy = content / "Pad copy.ohsv";
+        ASSERT_EQ(document.saveToFile(copy), 0u);
+        const SoundMetadata saved = presetMetadata(copy);
+        EXPECT_EQ(saved.name, "Pad copy");
+        EXPECT_EQ(saved.author, c.author);
+        EXPECT_EQ(saved.properties, original.properties);
+        EXPECT_EQ(saved.keptProperties, original.keptProperties);
+        EXPECT_EQ(saved.keptAttributes, original.keptAttributes);
+        EXPECT_EQ(saved.colour, 5);
+        EXPECT_EQ(saved.visibility, 0x10u);
+        EXPECT_EQ(saved.icon, "pad.png");
+        EXPECT_EQ(saved.soundType, 7);
+        EXPECT_EQ(saved.tempo, c.tempo);
+        EXPECT_EQ(saved.tempoTimes10, c.tempoTimes10);
+        EXPECT_EQ(saved.bankPath, c.bankPath);
+        EXPECT_EQ(saved.typeTree.count("Synth Pad"), 1u);
+        EXPECT_EQ(saved.deviceKind, 1u);
+        // This library wrote it last; the newer one stays the highest that ever did.
+        EXPECT_EQ(saved.lastWriterVersion, OV::SOUND::getLibraryVersion());
+        EXPECT_EQ(saved.highestWriterVersion.toText(3), "99.8.7");
+        EXPECT_EQ(sqlite3("SELECT Tempo, Bankname FROM OVPresetMgrTable WHERE doc_name = 'Pad copy';"),
+                  std::to_string(c.tempoTimes10) + "|" + (c.bankPath.size() > 1 ? c.bankPath[1] : ""));
+    }
+
+    // A sound of a new container has no properties to keep: its own writer is the highest.
+    StateDocument fresh(db);
+    const auto newFile = content / "New.ohsv";
+    ASSERT_EQ(fresh.saveToFile(newFile), 0u);
+    const SoundMetadata made = presetMetadata(newFile);
+    EXPECT_TRUE(made.properties.empty());
+    EXPECT_EQ(made.highestWriterVersion, OV::SOUND::getLibraryVersion());
+    EXPECT_EQ(made.tempoTimes10, 1200u);
 }
 
 } // namespace

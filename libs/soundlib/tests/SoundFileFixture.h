@@ -52,7 +52,10 @@ struct OlderDocument {
     bool closing = true;
     std::vector<std::pair<uint32_t, std::vector<uint32_t>>> afterClosing;
 
-    static std::string infoXml(const std::string& name, const std::string& author) {
+    // The bank name is the "Bankname" element's text, the tempo the musical group's attributes.
+    static std::string infoXml(const std::string& name, const std::string& author,
+                               const std::string& bankname = "Older Bank",
+                               const std::string& musicalAttributes = " Tempo=\"1000\"") {
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OV_DOC_HEADER doc_version=\"305\" "
                "doc_platform=\"1\" "
                "doc_writeprotected=\"0\"><doc_name>" +
@@ -61,11 +64,12 @@ struct OlderDocument {
                "doc_category>"
                "<info><commonAttr><DisplayName>" +
                name + "</DisplayName><Author>" + author +
-               "</Author><Vendor>Orvalis</Vendor><Bankname>Older Bank</Bankname><Comment>glassy</Comment>"
+               "</Author><Vendor>Orvalis</Vendor><Bankname>" +
+               bankname + "</Bankname><Comment>glassy</Comment>"
                "<Icon/><Prop Rating=\"2\"/><Color A=\"Blue\"/></commonAttr><TechnicalAttr><DeviceType "
                "A=\"Instrument\"/><KeyLayout/><TechnicalProperties NumInputs=\"0\" NumOutputs=\"2\" "
-               "CPUUsage=\"1\" MemUsage=\"2\" LoadTime=\"3\"/><Plugins/></TechnicalAttr><MusicalAttr "
-               "Tempo=\"1000\"><Instrument "
+               "CPUUsage=\"1\" MemUsage=\"2\" LoadTime=\"3\"/><Plugins/></TechnicalAttr><MusicalAttr" +
+               musicalAttributes + "><Instrument "
                "A=\"Bass\"/><Type/><Timbre/><Articulation/><Genre/><TimeSignature/>"
                "<Key/><Chord/><Scale/><Tuning/></MusicalAttr></info></OV_DOC_HEADER>\n";
     }

@@ -96,6 +96,12 @@ ConvertResult convertSoundInfoToData(const SoundInfo& info, OV::SOUND::SoundInfo
     data.comment = info.comment;
     data.numInputs = countOf(info.inputs);
     data.numOutputs = countOf(info.outputs);
+    // Both records hold the tempo times 10; none stays 0. The database keeps it in a signed column.
+    if (!info.tempo.empty()) {
+        uint32_t tempo = 0;
+        textToUint(info.tempo, tempo);
+        data.tempoTimes10 = std::min<uint32_t>(tempo, std::numeric_limits<int32_t>::max());
+    }
     int index = 0;
     for (auto bank = info.banks.begin(); bank != info.banks.end() && index < 3; ++bank, ++index)
         data.setBankPathItem(index, *bank);

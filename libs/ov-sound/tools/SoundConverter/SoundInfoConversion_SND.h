@@ -25,8 +25,8 @@ ConvertResult normaliseForDatabaseTaxonomy(const std::set<std::string>& input, s
 // Erases the property values of the version and side from the set; false unless version 3 has them.
 bool removePropertyValues(int version, int side, std::set<std::string>& values);
 
-// The container's flat record of the sound information: texts, counts (-1 when not given), the first
-// three banks, the normalised attributes with their user sets, and the device kind (1 "Instrument",
+// The container's flat record of the sound information: texts, counts (-1 when not given), the tempo
+// times 10 (0 when not given), the first three banks from entry 0, the normalised attributes with their user sets, and the device kind (1 "Instrument",
 // 2 "Effect", 0 neither) in place of those two words. Colour, modules and components are not carried.
 ConvertResult convertSoundInfoToData(const SoundInfo& info, OV::SOUND::SoundInfoData& data);
 

@@ -169,7 +169,15 @@ bool SoundInfo::readTechnicalAttr(Element& cursor, bool& isInstrument) {
 }
 
 bool SoundInfo::readMusicalAttr(Element& cursor, bool isInstrument) {
-    if (!hasName(cursor, "MusicalAttr") || !toFirstChildElement(cursor)) return false;
+    if (!hasName(cursor, "MusicalAttr")) return false;
+    // A tempo is kept as decimal text like the counts; one that is absent or not above 0 is none.
+    if (std::string text; getAttribute(cursor, "Tempo", text)) {
+        if (const int32_t number = OV::OVXML::textToInt(text); number > 0) {
+            const auto unsignedNumber = static_cast<uint32_t>(number);
+            uintToText(&unsignedNumber, tempo);
+        }
+    }
+    if (!toFirstChildElement(cursor)) return false;
     if (isInstrument) {
         if (!readLetteredValues(cursor, "Instrument", instrumentValueSet) ||
             !readLetteredValues(cursor, "Type", sourceValueSet) ||

@@ -25,6 +25,9 @@ struct SoundInfo {
     // Decimal counts as text; empty when not given.
     std::string inputs;
     std::string outputs;
+    // The tempo times 10 (1200 is 120) as decimal text; empty when not given. Only the document-header
+    // layout carries one.
+    std::string tempo;
     std::string color;
     std::set<std::string> banks;
     // Modules and components the sound uses.

@@ -29,6 +29,7 @@ struct DocumentHeaderXml {
         R"(<TechnicalProperties NumInputs="2" NumOutputs="0" CPUUsage="1" MemUsage="2" LoadTime="3"/>)";
     std::string plugins =
         R"(<Plugins><Plugin>Wavetable Osc</Plugin><Plugin></Plugin><Plugin>Filter</Plugin></Plugins>)";
+    std::string musicalAttributes = R"( Tempo="1200")";
     std::string instrument = R"(<Instrument A="Synth" B="Piano/Keys"/>)";
     std::string type = R"(<Type A="Analog" B="Bogus"/>)";
     std::string timbre = R"(<Timbre A="Bright" C="Dark"/>)";
@@ -44,7 +45,7 @@ struct DocumentHeaderXml {
                "doc_category>"
                "<info>" +
                common + "<TechnicalAttr>" + deviceType + R"(<KeyLayout A="Full"/>)" + technicalProperties +
-               plugins + "</TechnicalAttr><MusicalAttr Tempo=\"1200\">" + instrument + type + timbre +
+               plugins + "</TechnicalAttr><MusicalAttr" + musicalAttributes + ">" + instrument + type + timbre +
                articulation + genre +
                R"(<TimeSignature A="4/4"/><Key/><Chord/><Scale/><Tuning/></MusicalAttr></info>)" + extraInfo +
                "</OV_DOC_HEADER>\n";

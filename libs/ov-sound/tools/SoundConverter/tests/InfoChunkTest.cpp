@@ -32,6 +32,7 @@ TEST_F(InfoChunk, DocumentHeaderLayoutFillsTheRecord) {
     // A positive count keeps its number; 0 leaves the text empty.
     EXPECT_EQ(info.inputs, "2");
     EXPECT_EQ(info.outputs, "");
+    EXPECT_EQ(info.tempo, "1200");
     EXPECT_EQ(info.modules, (Set{"Filter", "Wavetable Osc"}));
     EXPECT_EQ(info.components, info.modules);
     // "Bogus" is in no value set, "Dark" stands behind a missing "B", "Synth" with "Lead" is refined.
@@ -76,6 +77,41 @@ TEST_F(InfoChunk, DocumentHeaderVersionsAndDamage) {
             EXPECT_EQ(info.name, "") << "nothing else is read";
         }
     }
+}
+
+// The tempo is an attribute of the musical group, kept like the counts: a positive number as its decimal
+// text, anything else as no tempo. The group is read on either side.
+TEST_F(InfoChunk, TempoOfTheMusicalGroup) {
+    struct Case {
+        const char* attributes;
+        bool instrument;
+        const char* tempo;
+    } cases[] = {
+        {R"( Tempo="1000")", true, "1000"}, {R"( Tempo="1000")", false, "1000"},
+        {R"( Tempo=" 905 ")", true, "905"}, {"", true, ""},
+        {R"( Tempo="0")", true, ""},        {R"( Tempo="-1200")", true, ""},
+        {R"( Tempo="fast")", true, ""},     {R"( Other="7")", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + (c.instrument ? " instrument" : " effect"));
+        DocumentHeaderXml document;
+        document.musicalAttributes = c.attributes;
+        if (!c.instrument) {
+            document.deviceType = R"(<DeviceType A="Effect"/>)";
+            document.instrument = "<Instrument/>";
+            document.type = "<Type/>";
+            document.timbre = "<Timbre/>";
+            document.articulation = "<Articulation/>";
+        }
+        SoundInfo info;
+        ASSERT_TRUE(read(document.text(), info));
+        EXPECT_EQ(info.tempo, c.tempo);
+    }
+    // A record read again holds no tempo of the one before.
+    SoundInfo info;
+    ASSERT_TRUE(read(DocumentHeaderXml{}.text(), info));
+    ASSERT_TRUE(read(soundInfoXml("330", "<properties><name>n</name></properties>"), info));
+    EXPECT_EQ(info.tempo, "");
 }
 
 TEST_F(InfoChunk, MusicalAttributesBySide) {

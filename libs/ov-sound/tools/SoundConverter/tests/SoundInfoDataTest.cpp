@@ -30,17 +30,22 @@ TEST_F(SoundInfoDataConversion, ConvertingRecords) {
         int32_t numInputs;
         int32_t deviceKind;
         Set converted;
+        // The tempo times 10 as text and as the record holds it; a text that is no number gives 0.
+        std::string tempo;
+        uint32_t tempoTimes10;
     } cases[] = {
         {"instrument",
          {"Instrument", "Grand Piano", "Bright", "Rock"},
          "",
          -1,
          1,
-         {"Grand Piano", "Piano/Keys"}},
-        {"effect", {"Effect", "Plates", "Lead"}, "12", 12, 2, {"Lead", "Plates", "Reverb"}},
-        {"neither side", {"Oneshot", "Sound"}, "abc", 0, 0, {"Oneshot", "Sound"}},
-        {"both words", {"Instrument", "Effect", "Warm"}, " 3 ", 3, 1, {}},
-        {"huge count", {}, "4294967295", 2147483647, 0, {}},
+         {"Grand Piano", "Piano/Keys"},
+         "",
+         0},
+        {"effect", {"Effect", "Plates", "Lead"}, "12", 12, 2, {"Lead", "Plates", "Reverb"}, "1000", 1000},
+        {"neither side", {"Oneshot", "Sound"}, "abc", 0, 0, {"Oneshot", "Sound"}, "abc", 0},
+        {"both words", {"Instrument", "Effect", "Warm"}, " 3 ", 3, 1, {}, " 905 ", 905},
+        {"huge count", {}, "4294967295", 2147483647, 0, {}, "4294967295", 2147483647},
     };
     for (const Case& c : cases) {
         SoundInfo info;
@@ -52,6 +57,7 @@ TEST_F(SoundInfoDataConversion, ConvertingRecords) {
         info.modules = {"Osc"};
         info.attributes = c.attributes;
         info.inputs = c.inputs;
+        info.tempo = c.tempo;
         SoundInfoData data;
         data.properties["stale"] = "x";
         ASSERT_TRUE(convertSoundInfoToData(info, data).isOk()) << c.what;
@@ -63,6 +69,7 @@ TEST_F(SoundInfoDataConversion, ConvertingRecords) {
         EXPECT_EQ(data.numOutputs, -1) << c.what;
         EXPECT_EQ(data.deviceKind, c.deviceKind) << c.what;
         EXPECT_EQ(data.attributes, c.converted) << c.what;
+        EXPECT_EQ(data.tempoTimes10, c.tempoTimes10) << c.what;
         EXPECT_TRUE(data.properties.empty()) << "cleared first";
     }
 }
@@ -101,6 +108,7 @@ TEST_F(SoundInfoDataConversion, OlderLayoutEndToEnd) {
     EXPECT_EQ(data.numOutputs, -1);
     EXPECT_EQ(data.deviceKind, 1);
     EXPECT_EQ(data.bankPath, std::vector<std::string>{"Factory"});
+    EXPECT_EQ(data.tempoTimes10, 1200u);
     EXPECT_EQ(data.attributes, (Set{"Oneshot", "Piano/Keys", "Synth Lead"}));
     EXPECT_EQ(data.attributeUserSets, (SoundInfoData::TextMap{{"Oneshot", "Mine"}}));
 }
