@@ -437,8 +437,9 @@ int32_t HalvionFormManager::onCommand(uint32_t commandId) {
 void HalvionFormManager::showTooltip(ZGL::Point position, const std::string& text, bool first) {
     if (frame == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
     const QString shown = QString::fromStdString(text);
-    // A refresh with the text unchanged leaves the tip where it is.
-    if (!first && QToolTip::isVisible() && QToolTip::text() == shown) return;
+    // A refresh only updates a tip still shown: one taken away by a click, or by its own timeout, stays
+    // away, and one with the same text stays where it is.
+    if (!first && (!QToolTip::isVisible() || QToolTip::text() == shown)) return;
     const ZGL::Point at = frame->clientPointToScreen(position);
     QToolTip::showText(QPoint(at.x, at.y), shown);
 }

@@ -346,6 +346,20 @@ TEST_F(FormsXcb, ThePointerOnAHeaderSwitchShowsItsHintAsATooltip) {
             QDir().mkpath(shots);
             shot.save(shots + "/tooltip-" + QString::number(c.control) + ".png");
         }
+        // A click takes the tooltip away, and it stays away while the pointer rests there (the hint is asked
+        // again every few ticks).
+        ZGL::Control* voices = window.forms.header.findControl(HalvionHeaderSubform::voiceCountLabel);
+        ASSERT_NE(voices, nullptr);
+        const GP::Rect v = voices->rect;
+        const QPoint onVoices = window.onScreen({(v.left + v.right) / 2, (v.top + v.bottom) / 2});
+        input.moveTo(onVoices.x(), onVoices.y());
+        input.sync();
+        ASSERT_TRUE(processUntil([] { return shownTooltip() != nullptr && QToolTip::text() == "Voices playing"; },
+                                 5000));
+        clickScreen(onVoices);
+        EXPECT_TRUE(processUntil([] { return shownTooltip() == nullptr; }, 3000));
+        processUntil([] { return false; }, 1500);
+        EXPECT_EQ(shownTooltip(), nullptr) << "shown again after the click";
         // Below the strip nothing has a hint: the tooltip goes.
         const QPoint away = window.onScreen({20, window.forms.header.getSize().height + 30});
         input.moveTo(away.x(), away.y());
