@@ -13,10 +13,12 @@
 #include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 #include "zgl/Core/src/Controls/ListControlBase_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Detail/TextShortening_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace OV::HALVION {
@@ -67,6 +69,13 @@ void OptionsBrowserSubform::open() {
         rebuildSwitch->addListener(this);
         breakOntoTwoLines(*rebuildSwitch);
     }
+    if (list != nullptr) {
+        // A folder wider than the list is shortened in its middle, the user's known folders written as
+        // their bracketed names, so its start and its own name stay in sight.
+        list->cellItem.elide = true;
+        list->cellItem.elideMode = ZGL::DETAIL::ElidePathKnownFolders;
+        list->cellItem.ellipsis = "...";
+    }
     fillDirectoryList();
     if (list != nullptr) list->addListener(this);
 }
@@ -110,13 +119,21 @@ int32_t OptionsBrowserSubform::textWidth(const std::string& text) {
     return font != nullptr ? font->textWidth(text.data(), static_cast<int32_t>(text.size())) : 0;
 }
 
+int32_t OptionsBrowserSubform::visibleColumnWidth() const {
+    if (list == nullptr) return 0;
+    const GP::Rect& view = list->view;
+    if (view.right > view.left) return view.right - view.left;
+    return list->rect.right - list->rect.left - list->leftInset() - list->rightInset();
+}
+
 void OptionsBrowserSubform::fitColumnWidth() {
     if (list == nullptr) return;
     int32_t widest = 0;
     const int32_t rows = list->rowCount();
     for (int32_t row = 0; row < rows; ++row)
         widest = std::max(widest, textWidth(list->cellText(row, 0)));
-    list->setColumnWidth(0, rows > 0 ? widest + 4 : 0);
+    // No wider than the list shows: a longer folder is shortened in its cell, not cut at the list's edge.
+    list->setColumnWidth(0, rows > 0 ? std::min(widest + 4, visibleColumnWidth()) : 0);
 }
 
 void OptionsBrowserSubform::updateRemoveButton() {
@@ -143,7 +160,7 @@ void OptionsBrowserSubform::addDirectory() {
     if (list == nullptr) return;
     const int32_t row = list->addRow();
     list->setCellText(row, 0, text);
-    const int32_t width = textWidth(text);
+    const int32_t width = std::min(textWidth(text), visibleColumnWidth());
     if (width > list->columnWidth(0)) list->setColumnWidth(0, width);
 }
 

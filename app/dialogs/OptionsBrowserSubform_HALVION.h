@@ -58,6 +58,7 @@ public:
     void addDirectory();
     void removeSelectedDirectory();
     void setHitCountMode(uint32_t mode);
+    // Column 0 as wide as its widest folder (plus 4), at most as wide as the list shows.
     void fitColumnWidth();
     void updateRemoveButton();
 
@@ -71,6 +72,8 @@ public:
 
 private:
     int32_t textWidth(const std::string& text);
+    // The width of the list's view, inside its frame.
+    int32_t visibleColumnWidth() const;
 };
 
 // Registers the form class "OptionsBrowserSubform".

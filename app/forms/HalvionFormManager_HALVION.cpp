@@ -24,6 +24,10 @@
 #include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
+#include <QApplication>
+#include <QString>
+#include <QToolTip>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -57,6 +61,7 @@ void openMakerPage(const char* page) {
 HalvionFormManager::HalvionFormManager()
     : saturnMenu(std::make_unique<SaturnPopupMenu>()), modulatorMenu(std::make_unique<ModulatorPopupMenu>()) {
     header.formManager = this;
+    tooltipsEnabled = true;
 }
 
 HalvionFormManager::~HalvionFormManager() {
@@ -429,15 +434,26 @@ int32_t HalvionFormManager::onCommand(uint32_t commandId) {
     return 0;
 }
 
+void HalvionFormManager::showTooltip(ZGL::Point position, const std::string& text, bool first) {
+    if (frame == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    const QString shown = QString::fromStdString(text);
+    // A refresh only updates a tip still shown: one taken away by a click, or by its own timeout, stays
+    // away, and one with the same text stays where it is.
+    if (!first && (!QToolTip::isVisible() || QToolTip::text() == shown)) return;
+    const ZGL::Point at = frame->clientPointToScreen(position);
+    QToolTip::showText(QPoint(at.x, at.y), shown);
+}
+
+void HalvionFormManager::hideTooltip() {
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) QToolTip::hideText();
+}
+
 void HalvionFormManager::openOptionsDialog() {
     OptionsDialog dialog(frame, this, instrument);
     UIA::WindowCreationInfo info;
     info.setTitle(OptionsDialog::title);
-    // At (100, 100) of the header, on the screen; the modal run sizes the dialog to its forms.
-    ZGL::Point at{100, 100};
-    header.pointToScreen(at);
-    info.rect = GP::Rect{at.x, at.y, at.x, at.y};
-    info.contentFlags |= UIA::ContentFlag::position;
+    // No position: the modal run sizes the dialog to its forms and centres it on the main window (a
+    // position given here would count from the owner's client area, not from the screen).
     dialog.runModal(info);
 }
 

@@ -64,6 +64,10 @@ public:
     bool handleEvent(uint32_t id, UIA::EventData* data) override;
     bool showOverlayControl(ZGL::Control* control) override;
     bool hideOverlayControl() override;
+    // The controls' hints as Qt's tooltip at the place the base picked near the pointer (nothing without a
+    // widget application, as in the offscreen tests).
+    void showTooltip(ZGL::Point position, const std::string& text, bool first) override;
+    void hideTooltip() override;
     // A change of the browser's control 35 or of the attributes form's control 37 hides that form; both
     // are reported as not handled.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
@@ -86,7 +90,7 @@ public:
     void focusBrowserSearch();
     void resetBrowserSearch();
     void showBrowserContentRoot() override;
-    // Not built yet: the options dialog comes with its own issue; the command is answered.
+    // Runs the options dialog modally over the frame's window, centred on it, titled "Halvion options".
     void openOptionsDialog();
     // The label of a dragged modulation source, or the hover value, at the point of manager coordinates.
     void updateHoverLabel(ZGL::Point p);

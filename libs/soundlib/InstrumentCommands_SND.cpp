@@ -19,6 +19,20 @@ namespace {
 // Most recent first, shared by every instrument of the process.
 std::vector<std::filesystem::path> recentFiles;
 
+// The name with the extension added to the whole name: a name with a dot of its own ("Pad 2.0") keeps it,
+// and one that ends in the extension in other letter cases is left as it is.
+std::string withExtension(const std::string& name, const std::string& extension) {
+    const auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return text;
+    };
+    if (name.size() >= extension.size() &&
+        lower(name.substr(name.size() - extension.size())) == lower(extension))
+        return name;
+    return name + extension;
+}
+
 std::string recentFileSetting(size_t index) {
     char name[128];
     std::snprintf(name, sizeof name, "%s%d", "RecentFile_", static_cast<int>(index));
@@ -140,14 +154,15 @@ std::filesystem::path Instrument::askSavePath(const std::string& initialFile) {
 void Instrument::saveAs() {
     std::string name;
     getText("doc_name", name);
-    // The extension is added to the whole name: a name with a dot of its own ("Pad 2.0") keeps it.
     const std::string extension = std::string(".") + getHostProductTypeInfo().extension;
-    if (name.size() < extension.size() ||
-        name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
-        name += extension;
+    name = withExtension(name, extension);
     const std::filesystem::path initial = getWorkFolder(kContentSounds) / OV::GP::toPathString(name);
-    const std::filesystem::path chosen = askSavePath(OV::GP::fromPathString(initial));
+    std::filesystem::path chosen = askSavePath(OV::GP::fromPathString(initial));
     if (chosen.empty()) return;
+    // A name typed without the extension saves as a sound file all the same, which the browser and the
+    // open dialog list.
+    chosen.replace_filename(
+        OV::GP::toPathString(withExtension(OV::GP::fromPathString(chosen.filename()), extension)));
     if (saveToFile(chosen) != FileDone)
         showOkMessage("Couldn't save File.");
     else

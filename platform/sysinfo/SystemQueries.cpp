@@ -117,6 +117,18 @@ CpuidRegisters cpuid(uint32_t leaf) {
     return registers;
 }
 
+uint64_t enabledStateComponents() {
+#if defined(__x86_64__) || defined(__i386__)
+    // xgetbv faults unless the system has turned XSAVE on (OSXSAVE, leaf 1 ECX bit 27).
+    if (cpuid(0).eax < 1 || ((cpuid(1).ecx >> 27) & 1U) == 0) return 0;
+    uint32_t low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (uint64_t(high) << 32) | low;
+#else
+    return 0;
+#endif
+}
+
 bool parseKernelRelease(const std::string& text, KernelRelease& release) {
     uint32_t* const numbers[3] = {&release.major, &release.minor, &release.patch};
     release.major = release.minor = release.patch = 0;

@@ -22,6 +22,10 @@ struct CpuidRegisters {
 // The registers of the given leaf (subleaf 0); all zero on a processor without the instruction.
 CpuidRegisters cpuid(uint32_t leaf);
 
+// The processor state the operating system saves and restores (XCR0: bit 1 SSE, bit 2 AVX, bits 5 to 7
+// the AVX-512 registers); 0 when the system does not use XSAVE, so no wide register may be used.
+uint64_t enabledStateComponents();
+
 struct KernelRelease {
     uint32_t major = 0;
     uint32_t minor = 0;

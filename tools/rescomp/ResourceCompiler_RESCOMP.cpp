@@ -259,6 +259,7 @@ void writeRegistrars(const std::vector<Set>& sets, const fs::path& out) {
          "    static const bool registered = [] {\n";
     for (const Set& set : sets)
         if (!set.apart) s << "        " << set.registrar << "();\n";
+    s << "        registerEnglishStringTables();\n";
     s << "        return true;\n    }();\n    return registered;\n}\n\n} // namespace OV::ZGL\n";
     if (!s) throw Failure{"cannot write the registrars"};
 }

@@ -29,7 +29,7 @@ TEST(DialogResourceManager, IsMadeOnceOverTheDialogsSetAndDestroyedAtShutdown) {
     const struct {
         uint32_t id;
         int32_t width, height;
-    } pictures[] = {{1025, 242, 126}, {1012, 24, 24}, {1013, 24, 24}};
+    } pictures[] = {{1025, 242, 126}, {1012, 70, 18}, {1013, 70, 18}};
     for (const auto& p : pictures) {
         SCOPED_TRACE(p.id);
         const UIA::Picture* picture = manager->pictureManager()->acquire(p.id, 0);

@@ -324,6 +324,35 @@ TEST_F(Header, NextPreviousThePresetMenuAndRecentFilesOpenSounds) {
     EXPECT_EQ(instrument->documentName(), "Gamma");
 }
 
+// Save As from the header's switch and from the File menu's command, under a name typed without the
+// extension: the sound file gets it, and the preset button shows the new name at the next tick.
+TEST_F(Header, SaveAsShowsTheNewNameAndSavesASoundFile) {
+    HalvionHeaderSubform& header = manager->header;
+    ASSERT_NE(header.preset, nullptr);
+    const struct {
+        const char* how;
+        const char* typed;
+    } cases[] = {{"save-as switch", "Warm Keys"}, {"command 40003", "Cold Keys"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        instrument->setText("doc_name", "Glass Pad");
+        instrument->markForRefresh(HalvionInstrument::refreshDocument, originUserInterface);
+        tickForms();
+        ASSERT_EQ(header.preset->text(), "Glass Pad");
+        OV::SND::TESTS::Dialogs::answers = {(userSounds / c.typed).string()};
+        if (std::string(c.how) == "command 40003") {
+            EXPECT_EQ(manager->onCommand(40003), 1);
+        } else {
+            ZGL::ControlEventData click;
+            header.onControlEvent(HalvionHeaderSubform::saveAsSwitch, ZGL::ControlEvent::changed, &click);
+        }
+        tickForms();
+        EXPECT_TRUE(std::filesystem::is_regular_file(userSounds / (std::string(c.typed) + ".ohsv")));
+        EXPECT_FALSE(std::filesystem::exists(userSounds / c.typed));
+        EXPECT_EQ(header.preset->text(), c.typed);
+    }
+}
+
 class ScanHeader : public HalvionHeaderSubform {
 public:
     bool databaseRescanning() const override { return rescanning; }

@@ -47,6 +47,10 @@ using Lock = std::lock_guard<std::recursive_mutex>;
 constexpr uint32_t kExtendedBase = 0x80000000;
 // The vendor whose extended leaf carries the 3DNow! extensions and SSE4a bits.
 constexpr std::string_view kAmdVendor = "AuthenticAMD";
+// XCR0 bits the wider sets need: SSE and AVX state (1, 2); with AVX-512 also opmask, upper ZMM halves
+// and the high sixteen ZMM registers (5, 6, 7).
+constexpr uint64_t kAvxState = 0x06;
+constexpr uint64_t kAvx512State = 0xE6;
 constexpr const char* kCpuInfoFile = "/proc/cpuinfo";
 constexpr const char* kMemInfoFile = "/proc/meminfo";
 
@@ -98,7 +102,7 @@ State& processors() {
 
 namespace DETAIL {
 
-uint32_t decodeCpuFeatures(const CpuidFunction& cpuid) {
+uint32_t decodeCpuFeatures(const CpuidFunction& cpuid, uint64_t stateComponents) {
     const OV::PLATFORM::CpuidRegisters leaf0 = cpuid(0);
     char vendor[12];
     std::memcpy(vendor, &leaf0.ebx, 4);
@@ -117,6 +121,18 @@ uint32_t decodeCpuFeatures(const CpuidFunction& cpuid) {
         if (bit(leaf1.ecx, 19)) features |= kFeatureSSE41;
         if (bit(leaf1.ecx, 20)) features |= kFeatureSSE42;
         if (bit(leaf1.ecx, 28)) features |= kFeatureAVX;
+        const bool avxState = (stateComponents & kAvxState) == kAvxState;
+        if (avxState && bit(leaf1.ecx, 12) && bit(leaf1.ecx, 28)) features |= kFeatureFMA;
+        if (avxState && bit(leaf1.ecx, 28) && leaf0.eax >= 7) {
+            const uint32_t leaf7 = cpuid(7).ebx;
+            if (bit(leaf7, 5)) features |= kFeatureAVX2;
+            if ((stateComponents & kAvx512State) == kAvx512State && bit(leaf7, 16)) {
+                features |= kFeatureAVX512F;
+                if (bit(leaf7, 17)) features |= kFeatureAVX512DQ;
+                if (bit(leaf7, 30)) features |= kFeatureAVX512BW;
+                if (bit(leaf7, 31)) features |= kFeatureAVX512VL;
+            }
+        }
     }
     if (highestExtended != 0 && std::string_view(vendor, sizeof vendor) == kAmdVendor) {
         const OV::PLATFORM::CpuidRegisters extended = cpuid(kExtendedBase + 1);
@@ -156,7 +172,7 @@ bool initialize() {
     if (isZero(s.osVersion)) refreshOsVersionLocked(s);
     s.osMajor = isZero(s.osVersion) ? release.major : s.osVersion.major;
     s.osMinor = isZero(s.osVersion) ? release.minor : s.osVersion.minor;
-    s.features = DETAIL::decodeCpuFeatures(OV::PLATFORM::cpuid);
+    s.features = DETAIL::decodeCpuFeatures(OV::PLATFORM::cpuid, OV::PLATFORM::enabledStateComponents());
     if (!s.processorsDone) detectProcessorsLocked(s);
     return true;
 }

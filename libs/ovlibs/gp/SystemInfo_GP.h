@@ -28,6 +28,14 @@ inline constexpr uint32_t kFeatureSSE4a = 0x040; // AMD processors only
 inline constexpr uint32_t kFeatureSSE41 = 0x080;
 inline constexpr uint32_t kFeatureSSE42 = 0x100;
 inline constexpr uint32_t kFeatureAVX = 0x200;
+// The wider sets: each only when the system also saves the registers it uses (AVX2 and FMA the 256-bit
+// state, the AVX-512 sets the mask and 512-bit state as well).
+inline constexpr uint32_t kFeatureAVX2 = 0x400;
+inline constexpr uint32_t kFeatureFMA = 0x800;
+inline constexpr uint32_t kFeatureAVX512F = 0x1000;
+inline constexpr uint32_t kFeatureAVX512DQ = 0x2000;
+inline constexpr uint32_t kFeatureAVX512BW = 0x4000;
+inline constexpr uint32_t kFeatureAVX512VL = 0x8000;
 
 // Reads the system version and the processor's features and counts. False (features left 0) when the
 // system version cannot be read.
@@ -78,8 +86,9 @@ namespace DETAIL {
 
 using CpuidFunction = std::function<OV::PLATFORM::CpuidRegisters(uint32_t leaf)>;
 
-// The feature bits and the brand text that the given identification answers describe.
-uint32_t decodeCpuFeatures(const CpuidFunction& cpuid);
+// The feature bits that the given identification answers and enabled state components (XCR0) describe,
+// and the brand text.
+uint32_t decodeCpuFeatures(const CpuidFunction& cpuid, uint64_t stateComponents);
 std::string decodeCpuName(const CpuidFunction& cpuid);
 
 } // namespace DETAIL

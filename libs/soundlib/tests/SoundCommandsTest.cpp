@@ -101,6 +101,42 @@ TEST_F(SoundCommands, SaveAsAddsTheExtensionToTheWholeName) {
     EXPECT_TRUE(Dialogs::messages.empty());
 }
 
+// A name typed without the extension is saved with it: the file, its row, the document's name and the
+// recent files all name the sound file.
+TEST_F(SoundCommands, SaveAsUnderANameWithoutTheExtensionAddsIt) {
+    const struct {
+        const char* typed;
+        const char* saved;
+        const char* name;
+    } cases[] = {
+        {"My Pad", "My Pad.ohsv", "My Pad"},
+        {"Pad 2.0", "Pad 2.0.ohsv", "Pad 2.0"},
+        {"Lead.ohsv", "Lead.ohsv", "Lead"},
+        {"Bell.OHSV", "Bell.OHSV", "Bell"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Dialogs::reset();
+        instrument->setText("doc_name", "Old Name");
+        Dialogs::answers = {(userSounds / c.typed).string()};
+        instrument->saveAs();
+        const fs::path saved = userSounds / c.saved;
+        EXPECT_TRUE(fs::is_regular_file(saved));
+        if (std::string(c.typed) != c.saved) {
+            EXPECT_FALSE(fs::exists(userSounds / c.typed));
+        }
+        EXPECT_TRUE(Dialogs::messages.empty());
+        std::string name, path;
+        instrument->getText("doc_name", name);
+        instrument->getText("DocPath", path);
+        EXPECT_EQ(name, c.name);
+        EXPECT_EQ(fs::path(path), saved);
+        EXPECT_EQ(recent(0), saved);
+        EXPECT_EQ(sqlite3("SELECT doc_name FROM OVPresetMgrTable WHERE DocPath = '" + saved.string() + "';"),
+                  c.name);
+    }
+}
+
 TEST_F(SoundCommands, SaveAsIntoTheDatabaseFolderAsksAgain) {
     instrument->setText("doc_name", "Bass");
     const fs::path refused = PresetManagerDB::getLibraryFolder() / "Bass.ohsv";

@@ -35,6 +35,7 @@
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <QDir>
 #include <QImage>
@@ -45,9 +46,12 @@
 
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -246,6 +250,65 @@ TEST_F(OptionsDialogXcb, OpensOnGeneralAndEachTabShowsItsPage) {
         ASSERT_FALSE(shots[i].isNull());
         EXPECT_EQ(shots[i].size(), QSize(242, 258));
         shots[i].save(shotFolder() + "/" + names[i]);
+    }
+    // Every page: Cancel and OK are plain faces with their word (nothing drawn beside the word), and the
+    // General page's link reads at 4.5:1 or more against its ground.
+    const auto luminance = [](QRgb c) {
+        const auto channel = [](int v) {
+            const double s = v / 255.0;
+            return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+    };
+    const auto contrast = [&](QRgb a, QRgb b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    // The most frequent colour of an area: its ground.
+    const auto ground = [](const QImage& image, const QRect& area) {
+        std::map<QRgb, int> counts;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                ++counts[image.pixel(x, y)];
+        return std::max_element(counts.begin(), counts.end(),
+                                [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    };
+    ZGL::SwitchControl* buttons[] = {dynamic_cast<ZGL::SwitchControl*>(form.findControl(OptionsDialogForm::cancelId)),
+                                     dynamic_cast<ZGL::SwitchControl*>(form.findControl(OptionsDialogForm::okId))};
+    for (size_t i = 0; i < shots.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        for (ZGL::SwitchControl* button : buttons) {
+            ASSERT_NE(button, nullptr);
+            ZGL::Font* font = button->textFont();
+            ASSERT_NE(font, nullptr);
+            const GP::Rect r = button->rect;
+            const std::string word = button->text();
+            const int32_t wordWidth = font->textWidth(word.data(), static_cast<int32_t>(word.size()));
+            const int32_t centre = (r.left + r.right) / 2;
+            // Inside the face's bevel, left and right of the word.
+            const QRect inner(r.left + 3, r.top + 3, r.right - r.left - 6, r.bottom - r.top - 6);
+            const QRgb face = ground(shots[i], inner);
+            int marks = 0;
+            for (int y = inner.top(); y <= inner.bottom(); ++y)
+                for (int x = inner.left(); x <= inner.right(); ++x)
+                    if (std::abs(x - centre) > wordWidth / 2 + 2 && shots[i].pixel(x, y) != face) ++marks;
+            EXPECT_EQ(marks, 0) << word << ": the face carries more than its word";
+        }
+    }
+    {
+        const QRect link(15 + 12, 44 + 133, 80, 13);
+        const QRgb linkGround = ground(shots[0], link);
+        double best = 1.0;
+        int readable = 0;
+        for (int y = link.top(); y <= link.bottom(); ++y)
+            for (int x = link.left(); x <= link.right(); ++x) {
+                const double c = contrast(shots[0].pixel(x, y), linkGround);
+                best = std::max(best, c);
+                readable += c >= 4.5;
+            }
+        EXPECT_GE(best, 4.5) << "(Read more...)";
+        EXPECT_GT(readable, 40) << "the link's strokes, not a few pixels";
     }
     // The pages differ where they are, the frame around them does not; back on General it looks as at open.
     const QRect pageArea(15, 44, 212, 171), band(48, 223, 145, 22);
@@ -556,8 +619,11 @@ TEST_F(OptionsDialogXcb, UserLibraryDirectoriesAreAddedAndRemoved) {
     EXPECT_EQ(FolderDialog::requests[0].mode, 2) << "a folder is chosen";
     EXPECT_EQ(fs::path(FolderDialog::requests[0].folder.toStdString()), home());
     EXPECT_EQ(afterAdd, (std::vector<std::string>{userSounds.string(), added.string()}));
-    EXPECT_GE(columnAfterAdd, page.list->cellFont()->textWidth(added.string().data(),
-                                                               static_cast<int32_t>(added.string().size())));
+    // The column fits the folder, but no wider than the list shows: a longer one is shortened in its cell.
+    const int32_t view = page.list->view.right - page.list->view.left;
+    EXPECT_LE(columnAfterAdd, view);
+    EXPECT_GE(columnAfterAdd, std::min(view, page.list->cellFont()->textWidth(
+                                                  added.string().data(), static_cast<int32_t>(added.string().size()))));
     EXPECT_EQ(afterCancelledAdd, afterAdd);
     EXPECT_EQ(afterMissingAdd, afterAdd);
     EXPECT_TRUE(enabledOnSelection);
@@ -567,6 +633,16 @@ TEST_F(OptionsDialogXcb, UserLibraryDirectoriesAreAddedAndRemoved) {
     EXPECT_EQ(afterRemovingRow0, afterRemove);
     ASSERT_FALSE(shot.isNull());
     shot.save(shotFolder() + "/options-directories.png");
+    // The added folder's row (selected when the shot was taken) ends inside the list: its text is
+    // shortened, not cut at the list's edge.
+    const GP::Rect cell = page.list->cellRect(1, 0);
+    const int32_t left = 15 + page.list->rect.left, top = 44 + page.list->rect.top;
+    const QRgb rowGround = shot.pixel(left + view - 2, top + cell.top + 1);
+    int inked = 0;
+    for (int32_t y = top + cell.top; y < top + cell.bottom; ++y)
+        for (int32_t x = left + view - 4; x < left + view; ++x)
+            inked += shot.pixel(x, y) != rowGround;
+    EXPECT_EQ(inked, 0) << "text at the list's right edge";
 }
 
 } // namespace

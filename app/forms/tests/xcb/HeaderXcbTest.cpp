@@ -2,6 +2,11 @@
 // its menu with its entries in order and "Options..." reaches the application as command 30001; the about
 // dialog shows the program's display name and closes on its switch.
 #include "app/forms/HalvionAboutDialog_HALVION.h"
+#include "app/forms/HalvionFormManager_HALVION.h"
+#include "app/dialogs/HalvionDialogBase_HALVION.h"
+#include "app/dialogs/OptionsBrowserSubform_HALVION.h"
+#include "app/dialogs/OptionsGeneralSubform_HALVION.h"
+#include "app/dialogs/OptionsMidiSubform_HALVION.h"
 #include "app/forms/HalvionHeaderSubform_HALVION.h"
 #include "framework/AppModule_UIA.h"
 #include "framework/Application_UIA.h"
@@ -18,18 +23,29 @@
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Forms/Dialog_ZGL.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
+#include "zgl/Core/src/Forms/Window_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTimer>
+#include <QToolTip>
+#include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -93,6 +109,62 @@ public:
     ZGL::Form below;
     bool loaded = false;
 };
+
+// The header in the editor's own form manager, in a child window over a top-level one, as the program
+// shows it (the program's frame is the Qt Quick item's; the manager is the same).
+class HeaderWindow : public ZGL::Window<UIA::ChildWindow> {
+public:
+    explicit HeaderWindow(ZGL::ResourceManager* resources) : ZGL::Window<UIA::ChildWindow>(nullptr, nullptr) {
+        setFormManager(&forms, false);
+        setResourceManager(resources);
+        forms.header.setResourceManager(resources);
+        loaded = forms.loadAndAddFormBelow(&forms.header, HalvionHeaderSubform::formId, true);
+    }
+    ~HeaderWindow() override {
+        if (UIA::DETAIL::WindowImpl* impl = implementation()) impl->destroyWindow();
+        forms.removeForm(&forms.header);
+        forms.header.close();
+        forms.clear();
+        setFormManager(nullptr, false);
+    }
+    // The host's client area: the strip and `below` pixels under it.
+    bool open(int32_t x, int32_t y, int32_t below) {
+        UIA::WindowCreationInfo info;
+        info.contentFlags = UIA::ContentFlag::size | UIA::ContentFlag::position | UIA::ContentFlag::clientSize;
+        const ZGL::Size size = forms.getShownFormsSize();
+        info.rect = {x, y, x + size.width, y + size.height + below};
+        if (!host.createImpl(info)) return false;
+        UIA::WindowCreationInfo child;
+        child.owner = &host;
+        if (!createImpl(child)) return false;
+        show(true);
+        host.show(true);
+        QWindow* surface = implementation()->nativeHandle();
+        return processUntil([&] { return surface->isExposed(); });
+    }
+    QPoint onScreen(ZGL::Point p) { return implementation()->nativeHandle()->mapToGlobal(QPoint(p.x, p.y)); }
+
+    UIA::Window host;
+    HalvionFormManager forms;
+    bool loaded = false;
+};
+
+// WCAG's relative luminance and contrast ratio of two colours.
+double luminance(QColor c) {
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The tooltip's own window while Qt shows one.
+QWidget* shownTooltip() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible()) return w;
+    return nullptr;
+}
 
 // Tells whether its close switch ended it.
 class AboutUnderTest : public Running<HalvionAboutDialog> {
@@ -213,6 +285,138 @@ TEST_F(FormsXcb, TheFileButtonShowsItsMenuAndOptionsReachesTheApplication) {
         EXPECT_EQ(app->commands, std::vector<int32_t>{30001});
     }
     resources.close();
+}
+
+// The pointer resting on a header switch shows the switch's hint from the form as a tooltip; moving on
+// to a place without a hint takes it away.
+TEST_F(FormsXcb, ThePointerOnAHeaderSwitchShowsItsHintAsATooltip) {
+    ZGL::ResourceManager resources;
+    ASSERT_TRUE(resources.open(1, 1));
+    {
+        HeaderWindow window(&resources);
+        ASSERT_TRUE(window.loaded);
+        ASSERT_TRUE(window.open(60, 60, 60));
+        processUntil([] { return false; }, 300);
+        const struct {
+            int32_t control;
+            const char* hint;
+        } cases[] = {{HalvionHeaderSubform::saveSwitch, "Save"},
+                     {HalvionHeaderSubform::nextSwitch, "Next sound"},
+                     {HalvionHeaderSubform::saveAsSwitch, "Save as"}};
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.hint);
+            ZGL::Control* control = window.forms.header.findControl(c.control);
+            ASSERT_NE(control, nullptr);
+            const GP::Rect r = control->rect;
+            // Onto the switch in two steps, as a hand moves, then rest there.
+            const QPoint at = window.onScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+            input.moveTo(at.x() - 6, at.y() + 3);
+            input.sync();
+            processUntil([] { return false; }, 50);
+            input.moveTo(at.x(), at.y());
+            input.sync();
+            const bool shown = processUntil(
+                [&] { return shownTooltip() != nullptr && QToolTip::text() == QString(c.hint); }, 5000);
+            ASSERT_TRUE(shown) << "tooltip text: " << QToolTip::text().toStdString();
+            QWidget* tip = shownTooltip();
+            ASSERT_NE(tip, nullptr);
+            // Near the pointer, whole on the screen.
+            const QRect place = tip->frameGeometry();
+            EXPECT_LT(std::abs(place.left() - at.x()), 40) << place.left();
+            EXPECT_LT(std::abs(place.top() - at.y()), 40) << place.top();
+            // The screen's pixels where the tooltip is, as the X server holds them.
+            processUntil([] { return false; }, 200);
+            const QImage shot = QGuiApplication::primaryScreen()
+                                    ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+                                    .toImage();
+            ASSERT_FALSE(shot.isNull());
+            EXPECT_GE(contrast(tip->palette().color(QPalette::ToolTipText),
+                               tip->palette().color(QPalette::ToolTipBase)),
+                      4.5);
+            // The text is drawn: pixels that stand out from the tooltip's ground.
+            int inked = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    inked += contrast(QColor(shot.pixel(x, y)), tip->palette().color(QPalette::ToolTipBase)) >
+                             3.0;
+            EXPECT_GT(inked, 10) << "no text on the tooltip";
+            const QByteArray base = qgetenv("OV_TEST_TMP");
+            const QString shots =
+                (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/app-forms";
+            QDir().mkpath(shots);
+            shot.save(shots + "/tooltip-" + QString::number(c.control) + ".png");
+        }
+        // A click takes the tooltip away, and it stays away while the pointer rests there (the hint is asked
+        // again every few ticks).
+        ZGL::Control* voices = window.forms.header.findControl(HalvionHeaderSubform::voiceCountLabel);
+        ASSERT_NE(voices, nullptr);
+        const GP::Rect v = voices->rect;
+        const QPoint onVoices = window.onScreen({(v.left + v.right) / 2, (v.top + v.bottom) / 2});
+        input.moveTo(onVoices.x(), onVoices.y());
+        input.sync();
+        ASSERT_TRUE(processUntil([] { return shownTooltip() != nullptr && QToolTip::text() == "Voices playing"; },
+                                 5000));
+        clickScreen(onVoices);
+        EXPECT_TRUE(processUntil([] { return shownTooltip() == nullptr; }, 3000));
+        processUntil([] { return false; }, 1500);
+        EXPECT_EQ(shownTooltip(), nullptr) << "shown again after the click";
+        // Below the strip nothing has a hint: the tooltip goes.
+        const QPoint away = window.onScreen({20, window.forms.header.getSize().height + 30});
+        input.moveTo(away.x(), away.y());
+        input.sync();
+        EXPECT_TRUE(processUntil([] { return shownTooltip() == nullptr; }, 3000));
+    }
+    resources.close();
+}
+
+// "Options..." opens the dialog centred on the main window, whatever the window's size and place.
+TEST_F(FormsXcb, TheOptionsDialogOpensCentredOnTheMainWindow) {
+    static const bool registered = (registerOptionsGeneralSubform(), registerOptionsMidiSubform(),
+                                    registerOptionsBrowserSubform(), true);
+    (void)registered;
+    ASSERT_TRUE(createDialogResourceManager());
+    ZGL::ResourceManager resources;
+    ASSERT_TRUE(resources.open(1, 1));
+    const struct {
+        int32_t x, y, below;
+    } places[] = {{60, 60, 540}, {200, 300, 200}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.x);
+        HeaderWindow window(&resources);
+        ASSERT_TRUE(window.loaded);
+        ASSERT_TRUE(window.open(place.x, place.y, place.below));
+        QRect dialogFrame, ownerFrame;
+        QImage shot;
+        QTimer::singleShot(0, [&] {
+            QWindow* dialog = nullptr;
+            processUntil(
+                [&] {
+                    dialog = QGuiApplication::modalWindow();
+                    return dialog != nullptr && dialog->isExposed();
+                },
+                5000);
+            processUntil([] { return false; }, 300);
+            if (dialog == nullptr) return;
+            dialogFrame = dialog->frameGeometry();
+            ownerFrame = window.host.implementation()->nativeHandle()->frameGeometry();
+            shot = TESTING::grabWindow(dialog->winId());
+            input.key(input.keycodeOf(XK_Escape), true);
+            input.key(input.keycodeOf(XK_Escape), false);
+            input.sync();
+            if (!processUntil([] { return QGuiApplication::modalWindow() == nullptr; }, 3000))
+                dialog->close();
+        });
+        window.forms.openOptionsDialog();
+        ASSERT_FALSE(dialogFrame.isEmpty()) << "no dialog was shown";
+        EXPECT_EQ(dialogFrame.size(), QSize(242, 258)) << "no window manager: no frame";
+        EXPECT_LE(std::abs(dialogFrame.center().x() - ownerFrame.center().x()), 1)
+            << dialogFrame.center().x() << " vs " << ownerFrame.center().x();
+        EXPECT_LE(std::abs(dialogFrame.center().y() - ownerFrame.center().y()), 1)
+            << dialogFrame.center().y() << " vs " << ownerFrame.center().y();
+        ASSERT_FALSE(shot.isNull());
+    }
+    resources.close();
+    destroyDialogResourceManager();
 }
 
 TEST_F(FormsXcb, TheAboutDialogShowsTheDisplayNameAndClosesOnItsSwitch) {

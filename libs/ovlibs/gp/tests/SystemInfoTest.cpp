@@ -60,6 +60,8 @@ private:
 constexpr uint32_t kAllLeaf1Edx = (1u << 23) | (1u << 25) | (1u << 26);
 constexpr uint32_t kAllLeaf1Ecx = (1u << 0) | (1u << 9) | (1u << 19) | (1u << 20) | (1u << 28);
 constexpr uint32_t kAmdExtras = kFeature3DNowExt | kFeatureSSE4a;
+// XCR0 with the SSE, AVX, opmask and both ZMM state components saved by the system.
+constexpr uint64_t kAllState = 0xE7;
 
 TEST(CpuFeatures, DecodeEachBitFromItsLeaf) {
     struct Bit {
@@ -74,7 +76,7 @@ TEST(CpuFeatures, DecodeEachBitFromItsLeaf) {
         SCOPED_TRACE(b.feature);
         ScriptedCpu cpu;
         cpu.vendor("GenuineIntel", 1).leaf(1, {0, 0, b.edx ? 0u : 1u << b.index, b.edx ? 1u << b.index : 0u});
-        EXPECT_EQ(DETAIL::decodeCpuFeatures(cpu.function()), b.feature);
+        EXPECT_EQ(DETAIL::decodeCpuFeatures(cpu.function(), kAllState), b.feature);
     }
 }
 
@@ -97,15 +99,49 @@ TEST(CpuFeatures, TheAmdExtrasNeedTheAmdVendorAndAnExtendedRange) {
             .leaf(1, {0, 0, kAllLeaf1Ecx, kAllLeaf1Edx})
             .leaf(0x80000000, {c.highestExtended, 0, 0, 0})
             .leaf(0x80000001, {0, 0, 1u << 6, 1u << 30});
-        EXPECT_EQ(DETAIL::decodeCpuFeatures(cpu.function()) & kAmdExtras, c.extras);
-        EXPECT_EQ(DETAIL::decodeCpuFeatures(cpu.function()) & ~kAmdExtras, 0x3BBu);
+        EXPECT_EQ(DETAIL::decodeCpuFeatures(cpu.function(), kAllState) & kAmdExtras, c.extras);
+        EXPECT_EQ(DETAIL::decodeCpuFeatures(cpu.function(), kAllState) & ~kAmdExtras, 0x3BBu);
+    }
+}
+
+// The wide sets come from leaf 7 (and FMA from leaf 1), and only when the system saves their registers: an
+// AVX-512 processor under a system that saves the 256-bit state alone answers up to AVX2.
+TEST(CpuFeatures, TheWideSetsNeedTheirLeafBitsAndTheSavedState) {
+    constexpr uint32_t kAvx = 1u << 28, kFma = 1u << 12;
+    constexpr uint32_t kLeaf7All = (1u << 5) | (1u << 16) | (1u << 17) | (1u << 30) | (1u << 31);
+    constexpr uint32_t kAvx512All = kFeatureAVX512F | kFeatureAVX512DQ | kFeatureAVX512BW | kFeatureAVX512VL;
+    constexpr uint32_t kWide = kFeatureAVX2 | kFeatureFMA | kAvx512All;
+    struct Case {
+        const char* name;
+        uint32_t highestLeaf;
+        uint32_t leaf1Ecx;
+        uint32_t leaf7Ebx;
+        uint64_t state;
+        uint32_t wide;
+    };
+    const Case cases[] = {
+        {"everything", 7, kAvx | kFma, kLeaf7All, kAllState, kWide},
+        {"AVX2 and FMA only", 7, kAvx | kFma, 1u << 5, kAllState, kFeatureAVX2 | kFeatureFMA},
+        {"AVX-512F alone", 0x16, kAvx, 1u << 16, kAllState, kFeatureAVX512F},
+        {"the subsets without AVX-512F", 7, kAvx, (1u << 17) | (1u << 30) | (1u << 31), kAllState, 0},
+        {"256-bit state only", 7, kAvx | kFma, kLeaf7All, 0x07, kFeatureAVX2 | kFeatureFMA},
+        {"ZMM state without opmask", 7, kAvx | kFma, kLeaf7All, 0xC7, kFeatureAVX2 | kFeatureFMA},
+        {"no saved state", 7, kAvx | kFma, kLeaf7All, 0, 0},
+        {"no AVX bit", 7, kFma, kLeaf7All, kAllState, 0},
+        {"leaf 7 beyond the highest leaf", 6, kAvx | kFma, kLeaf7All, kAllState, kFeatureFMA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedCpu cpu;
+        cpu.vendor("GenuineIntel", c.highestLeaf).leaf(1, {0, 0, c.leaf1Ecx, 0}).leaf(7, {0, c.leaf7Ebx, 0, 0});
+        EXPECT_EQ(DETAIL::decodeCpuFeatures(cpu.function(), c.state) & kWide, c.wide);
     }
 }
 
 TEST(CpuFeatures, NoStandardLeafGivesNoBits) {
     ScriptedCpu cpu;
     cpu.vendor("GenuineIntel", 0).leaf(1, {0, 0, kAllLeaf1Ecx, kAllLeaf1Edx});
-    EXPECT_EQ(DETAIL::decodeCpuFeatures(cpu.function()), 0u);
+    EXPECT_EQ(DETAIL::decodeCpuFeatures(cpu.function(), kAllState), 0u);
 }
 
 TEST(CpuName, TrimsThe48BytesAndCutsAtTheFirstNul) {
@@ -162,7 +198,10 @@ TEST(SystemInfoOfThisMachine, AgreesWithTheSystemsOwnTools) {
         flags.insert(flag);
     const std::pair<const char*, uint32_t> named[] = {
         {"mmx", kFeatureMMX},     {"sse", kFeatureSSE},      {"sse2", kFeatureSSE2},   {"pni", kFeatureSSE3},
-        {"ssse3", kFeatureSSSE3}, {"sse4_1", kFeatureSSE41}, {"sse4_2", kFeatureSSE42}};
+        {"ssse3", kFeatureSSSE3}, {"sse4_1", kFeatureSSE41}, {"sse4_2", kFeatureSSE42},
+        // The kernel lists the wide sets only when it saves their registers, as the bits require.
+        {"avx2", kFeatureAVX2},   {"fma", kFeatureFMA},      {"avx512f", kFeatureAVX512F},
+        {"avx512dq", kFeatureAVX512DQ}, {"avx512bw", kFeatureAVX512BW}, {"avx512vl", kFeatureAVX512VL}};
     for (const auto& [flag, bit] : named)
         EXPECT_EQ((cpuFeatures() & bit) != 0, flags.count(flag) != 0) << flag;
 

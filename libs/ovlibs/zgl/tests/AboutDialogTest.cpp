@@ -12,16 +12,22 @@ namespace {
 
 using namespace GP::SystemInfo;
 
-TEST(AboutDialogTest, TheProcessorTextListsSseSse2AndSse3Only) {
+TEST(AboutDialogTest, TheProcessorTextListsTheExtensionsOldestFirst) {
     const struct {
         uint32_t features;
         const char* text;
     } cases[] = {
         {0, "x64"},
-        {kFeatureMMX | kFeatureAVX | kFeatureSSE41, "x64"},
+        {kFeatureMMX | kFeature3DNowExt, "x64"},
         {kFeatureSSE2, "x64 (SSE2)"},
         {kFeatureSSE | kFeatureSSE3, "x64 (SSE, SSE3)"},
-        {kFeatureSSE | kFeatureSSE2 | kFeatureSSE3 | kFeatureSSSE3 | kFeatureAVX, "x64 (SSE, SSE2, SSE3)"},
+        {kFeatureAVX | kFeatureSSE41, "x64 (SSE4.1, AVX)"},
+        {kFeatureSSE | kFeatureSSE2 | kFeatureSSE3 | kFeatureSSSE3 | kFeatureSSE4a | kFeatureAVX,
+         "x64 (SSE, SSE2, SSE3, SSSE3, SSE4a, AVX)"},
+        // An AVX-512 machine: the subsets are named once, by their foundation.
+        {0xFFFF & ~(kFeatureMMX | kFeature3DNowExt | kFeatureSSE4a),
+         "x64 (SSE, SSE2, SSE3, SSSE3, SSE4.1, SSE4.2, AVX, AVX2, FMA, AVX-512)"},
+        {kFeatureAVX512DQ | kFeatureAVX512BW | kFeatureAVX512VL, "x64"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StandardAboutDialog2::processorText(c.features), c.text) << c.features;

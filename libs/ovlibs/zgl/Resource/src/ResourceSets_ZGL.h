@@ -5,9 +5,13 @@
 
 namespace OV::ZGL {
 
-// Runs the four registrars once per process; always true. A registrar that throws ("resource already
-// registered") leaves the guard unset, and a later call tries again.
+// Runs the four registrars and registerEnglishStringTables once per process; always true. A registrar that
+// throws ("resource already registered") leaves the guard unset, and a later call tries again.
 bool registerAllResourceSets();
+
+// The English string tables "keys_ENG" and "resources_ENG" (resource type "LOCA"), once per process;
+// always true. They hold no translations: the built-in texts are English.
+bool registerEnglishStringTables();
 
 void registerMainResourceSet();
 void registerAboutResourceSet();

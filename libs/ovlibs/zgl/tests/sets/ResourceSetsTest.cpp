@@ -2,6 +2,7 @@
 // resource manager finds, the names and ids of every entry against the lists of the sets, the forms read and
 // written back by the library, the glyph strips, and an independent reader of the tables in Python.
 #include "gp/EmbeddedResource_GP.h"
+#include "gp/LocalizedStrings_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
@@ -570,6 +571,41 @@ TEST_F(ResourceSetsTest, RegistersOnceAndASecondRegistrationOfASetFailsAtItsFirs
         EXPECT_STREQ(e.what(), "resource already registered");
     }
     EXPECT_NO_THROW(EXPECT_TRUE(registerAllResourceSets())) << "the guard stays set";
+}
+
+// The English tables of the key names and the forms' texts load without a "cannot resolve" line and
+// leave every text as it is built in; Python's gettext reader takes them as catalogues of English.
+TEST_F(ResourceSetsTest, TheEnglishStringTablesLoadQuietlyAndTranslateNothing) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path folder =
+        std::filesystem::path(tmp != nullptr ? tmp : "/tmp") / "zgl-sets-strings";
+    std::filesystem::create_directories(folder);
+    for (const char* table : {"keys", "resources"}) {
+        SCOPED_TRACE(table);
+        GP::LocalizedStrings strings;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(strings.load(table, "ENG"));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        for (const char* text : {"Cancel", "Backspace", "Halvion options"})
+            EXPECT_EQ(strings.find(text), text);
+
+        const GP::EmbeddedResource block = byName((std::string(table) + "_ENG").c_str());
+        const std::filesystem::path file = folder / (std::string(table) + "_ENG.mo");
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(block.data), block.size);
+        // Python's gettext reader: the header's fields, and the header as the catalogue's one entry.
+        const std::string command =
+            "python3 -c \"import gettext,sys; t=gettext.GNUTranslations(open(sys.argv[1],'rb')); "
+            "print(t.info().get('language'), t.charset(), len(t._catalog))\" '" +
+            file.string() + "' 2>&1";
+        std::string out;
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        EXPECT_EQ(pclose(pipe), 0) << out;
+        EXPECT_EQ(out, "en UTF-8 1\n");
+    }
 }
 
 TEST_F(ResourceSetsTest, EveryEntryHasItsNameAndIdAndUnassignedIdsStayFree) {

@@ -15,6 +15,7 @@
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 #include "zgl/Core/src/Forms/SplashDialog2_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 #include "zgl/Resource/src/PictureManager_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
@@ -30,6 +31,8 @@
 #include <X11/keysym.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace OV::ZGL {
 namespace {
@@ -118,13 +121,42 @@ TEST_F(AboutSplashXcb, TheAboutFormShowsItsLabelsTakesCtrlShiftIAndEndsByEscapeO
         std::string version;
         UIA::AppModule::productVersion(version);
         EXPECT_EQ(labelText(about.aboutForm, 4), version);
-        EXPECT_EQ(labelText(about.aboutForm, 9),
+        // The processor's extensions, on as many lines as the label's width needs, each within it.
+        LabelControl* processor = nullptr;
+        ASSERT_TRUE(about.aboutForm.findControlOfType(processor, 9) && processor != nullptr);
+        Font* font = processor->textFont();
+        ASSERT_NE(font, nullptr);
+        const int32_t room = processor->rect.right - processor->rect.left;
+        const auto lines = [&](const std::string& text) {
+            std::vector<std::string> out;
+            for (size_t start = 0;;) {
+                const size_t end = text.find('\n', start);
+                out.push_back(text.substr(start, end - start));
+                if (end == std::string::npos) return out;
+                start = end + 1;
+            }
+        };
+        const auto joined = [&](const std::string& text) {
+            std::string out;
+            for (const std::string& line : lines(text))
+                out += (out.empty() ? "" : " ") + line;
+            return out;
+        };
+        EXPECT_EQ(joined(labelText(about.aboutForm, 9)),
                   StandardAboutDialog2::processorText(GP::SystemInfo::cpuFeatures()));
+        // What an AVX-512 machine lists, as the OK pass shows it.
+        const std::string widest = StandardAboutDialog2::breakAtCommas(
+            *font, StandardAboutDialog2::processorText(0xFFBA), room);
+        EXPECT_EQ(joined(widest), "x64 (SSE, SSE2, SSE3, SSSE3, SSE4.1, SSE4.2, AVX, AVX2, FMA, AVX-512)");
+        EXPECT_EQ(lines(widest).size(), 2u) << widest;
+        for (const std::string& line : lines(widest))
+            EXPECT_LE(font->textWidth(line.data(), static_cast<int32_t>(line.size())), room) << line;
+        if (!byEscape) processor->setText(widest);
         EXPECT_EQ(labelText(about.aboutForm, 5), "Registered to: Test User");
 
         bool shown = false, ended = false, secretShown = false;
         std::string afterAlt, afterSecret;
-        QImage grabbed;
+        QImage grabbed, okGrab;
         about.during = [&] {
             QWindow* child = about.frame.implementation()->nativeHandle();
             shown =
@@ -156,6 +188,8 @@ TEST_F(AboutSplashXcb, TheAboutFormShowsItsLabelsTakesCtrlShiftIAndEndsByEscapeO
                     3000);
                 chord({XK_Escape});
             } else {
+                processUntil([] { return false; }, 300);
+                okGrab = TESTING::grabWindow(child->winId());
                 const QPoint at = child->mapToGlobal(QPoint(328, 255));
                 input.moveTo(at.x(), at.y());
                 input.click(1);
@@ -170,7 +204,11 @@ TEST_F(AboutSplashXcb, TheAboutFormShowsItsLabelsTakesCtrlShiftIAndEndsByEscapeO
         about.runModal(record);
         EXPECT_TRUE(shown);
         EXPECT_TRUE(ended);
-        if (!byEscape) continue;
+        if (!byEscape) {
+            ASSERT_FALSE(okGrab.isNull());
+            okGrab.save(shotFolder() + "/about-avx512.png");
+            continue;
+        }
         EXPECT_EQ(afterAlt, "Registered to: Test User") << "Ctrl+Alt+Shift+I is no secret";
         EXPECT_EQ(afterSecret, "42,42");
         EXPECT_TRUE(secretShown) << "the window shows what the back buffer holds";

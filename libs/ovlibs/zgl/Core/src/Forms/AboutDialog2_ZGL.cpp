@@ -8,6 +8,10 @@
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
+
+#include <string_view>
+#include <utility>
 
 namespace OV::ZGL {
 
@@ -49,13 +53,37 @@ bool AboutDialog2::onControlEvent(uint32_t controlId, uint32_t eventId, ControlE
 }
 
 std::string StandardAboutDialog2::processorText(uint32_t cpuFeatures) {
-    std::string extensions;
-    if (cpuFeatures & GP::SystemInfo::kFeatureSSE) extensions += "SSE, ";
-    if (cpuFeatures & GP::SystemInfo::kFeatureSSE2) extensions += "SSE2, ";
-    if (cpuFeatures & GP::SystemInfo::kFeatureSSE3) extensions += "SSE3, ";
-    if (extensions.empty()) return "x64";
-    extensions.resize(extensions.size() - 2);
-    return "x64 (" + extensions + ")";
+    using namespace GP::SystemInfo;
+    // Oldest first; the AVX-512 sets are named once, by their foundation.
+    static constexpr std::pair<uint32_t, const char*> extensions[] = {
+        {kFeatureSSE, "SSE"},       {kFeatureSSE2, "SSE2"},     {kFeatureSSE3, "SSE3"},
+        {kFeatureSSSE3, "SSSE3"},   {kFeatureSSE41, "SSE4.1"},  {kFeatureSSE42, "SSE4.2"},
+        {kFeatureSSE4a, "SSE4a"},   {kFeatureAVX, "AVX"},       {kFeatureAVX2, "AVX2"},
+        {kFeatureFMA, "FMA"},       {kFeatureAVX512F, "AVX-512"}};
+    std::string list;
+    for (const auto& [bit, name] : extensions)
+        if ((cpuFeatures & bit) != 0) list += (list.empty() ? "" : ", ") + std::string(name);
+    return list.empty() ? "x64" : "x64 (" + list + ")";
+}
+
+std::string StandardAboutDialog2::breakAtCommas(Font& font, const std::string& text, int32_t width) {
+    const auto fits = [&](std::string_view line) {
+        return font.textWidth(line.data(), static_cast<int32_t>(line.size())) <= width;
+    };
+    std::string out;
+    std::string_view rest = text;
+    while (!fits(rest)) {
+        // The last ", " whose line up to and with the comma fits; none: the rest stays one line.
+        size_t cut = std::string_view::npos;
+        for (size_t at = rest.find(", "); at != std::string_view::npos; at = rest.find(", ", at + 1)) {
+            if (!fits(rest.substr(0, at + 1))) break;
+            cut = at;
+        }
+        if (cut == std::string_view::npos) break;
+        out.append(rest.substr(0, cut + 1)).push_back('\n');
+        rest.remove_prefix(cut + 2);
+    }
+    return out.append(rest);
 }
 
 void StandardAboutDialog2::setUp(ResourceManager* resources) {
@@ -69,8 +97,14 @@ void StandardAboutDialog2::setUp(ResourceManager* resources) {
         UIA::AppModule::productVersion(version);
         label->setText(version);
     }
-    if (aboutForm.findControlOfType(label, processorLabelId()) && label != nullptr)
-        label->setText(processorText(GP::SystemInfo::cpuFeatures()));
+    if (aboutForm.findControlOfType(label, processorLabelId()) && label != nullptr) {
+        const std::string text = processorText(GP::SystemInfo::cpuFeatures());
+        Font* font = label->item.fontRef().get();
+        label->setText(font != nullptr ? breakAtCommas(*font, text, label->rect.right - label->rect.left -
+                                                                        label->item.marginLeft -
+                                                                        label->item.marginRight)
+                                       : text);
+    }
     aboutForm.infoLabelId = infoLabelId();
     if (aboutForm.findControlOfType(label, aboutForm.infoLabelId) && label != nullptr)
         label->setText(infoText());

@@ -41,8 +41,11 @@ public:
     // labels, listens to the OK switch when it is a switch, then runs the customisation hook.
     void setUp(ResourceManager* resources);
 
-    // "x64", then the supported extensions of SSE, SSE2 and SSE3 in parentheses when there is any.
+    // "x64", then the supported extensions from SSE to AVX-512 in parentheses when there is any.
     static std::string processorText(uint32_t cpuFeatures);
+    // The text broken after the last comma that keeps each line within the width in the font; a line with
+    // no such comma stays whole.
+    static std::string breakAtCommas(Font& font, const std::string& text, int32_t width);
 
 protected:
     virtual int32_t aboutFormId() const = 0;
