@@ -110,10 +110,10 @@ bool WavetableOSC::init() {
     const Wavetable* first = engine && engine->findWavetable ? engine->findWavetable(0) : nullptr;
     for (int32_t i = 0; i < oscillatorCount; ++i) {
         Oscillator& o = oscillators[i];
-        o.pitch.setup(engine, 8 + 5 * i, 2);
+        o.pitch.bind(engine, SaturnOwner::oscillatorPitch, i);
         o.pitch.setRange(pitchRange());
-        o.position.setup(engine, 9 + 5 * i, 3);
-        o.intensity.setup(engine, 10 + 5 * i, 3);
+        o.position.bind(engine, SaturnOwner::oscillatorPosition, i);
+        o.intensity.bind(engine, SaturnOwner::oscillatorIntensity, i);
         o.table = first ? first->header() : nullptr;
         o.appliedWavetableId = noWavetable;
         o.specialClass = 0;
