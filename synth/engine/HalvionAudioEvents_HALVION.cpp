@@ -239,9 +239,6 @@ void HalvionAudio::slowUpdate() {
     if (sourceOffChanged.exchange(0, std::memory_order_acq_rel) != 0) {
         for (int32_t n = 0; n < 4; ++n)
             sourceOff[n] = relaxedLoad(pendingSourceOff[n]);
-        // The oscillator module's drift skips the oscillators that are off.
-        for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n)
-            EngineContext::oscillatorOff[n] = sourceOff[n];
     }
     if (phaseResetChanged.exchange(0, std::memory_order_acq_rel) != 0) applyPhaseReset();
 

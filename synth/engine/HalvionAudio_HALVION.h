@@ -602,8 +602,6 @@ public:
     int32_t noiseTableIndex = 0;
     // -1 empty, 0 insert 1, 1 insert 2.
     int32_t insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
-    // Oscillators 1-3 and noise as the render applies them (the setters' values are private).
-    uint8_t sourceOff[4] = {};
     uint8_t modOscOff = 0;
 
     int32_t soundQualityMode = 2;

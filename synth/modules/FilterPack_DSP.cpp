@@ -185,7 +185,6 @@ void FilterPack::applyType(int32_t i) {
     // A new kind starts every lane afresh; the same kind at a new rate or from a reloaded state plays
     // on without a click.
     if (kindChanged) f.store.forEach([](FilterLanes& lanes) { lanes.clear(); });
-    if (engine) engine->setFilterDamping(i, f.damping);
 }
 
 void FilterPack::applyBandwidthRange(int32_t i) {

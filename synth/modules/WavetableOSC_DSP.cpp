@@ -381,7 +381,7 @@ void WavetableOSC::stepDrift(int32_t group) {
     const int32_t groups = engine ? std::clamp(engine->voiceGroupCount, 0, laneGroups) : laneGroups;
     if (group < 0 || group >= groups) return;
     for (int32_t i = 0; i < oscillatorCount; ++i) {
-        if (engine && engine->oscillatorOff[i]) continue;
+        if (engine && engine->sourceOff[i]) continue;
         Oscillator& o = oscillators[i];
         if (group < o.store.groups()) OscillatorKernel::advanceDrift(o.store[group]);
     }

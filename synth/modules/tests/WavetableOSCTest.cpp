@@ -338,7 +338,7 @@ TEST_F(Oscillators, RandomPhasesAreDrawnOnceAfterRestartModeIntoTheLanesAboveThe
 
 TEST_F(Oscillators, DriftStepsTheGeneratorsOfTheOnOscillatorsInUse) {
     osc->driftPeriod = 3;
-    engine.oscillatorOff[1] = 1;
+    engine.sourceOff[1] = 1;
     osc->setSampleRate();
     const OscillatorLanes before = group(0, 5);
     const uint32_t inactive = generator(0, 40, 0);
