@@ -223,45 +223,6 @@ Float4 noiseSample(NoiseOsc::LaneGroup& lanes, Float4 increment, const NoiseOsc:
     return a + (b - a) * lanes.readFraction;
 }
 
-// The kernel mode of an oscillator's selection: wavetables (and none) read tables, special kind -2
-// is the pulse-saw shape and kinds -3 to -8 the synced shape.
-int32_t oscillatorMode(const WavetableOSC::Oscillator& module) {
-    if (module.specialClass == 1) return OscillatorShape::modePulseSaw;
-    if (module.specialClass == 2) return OscillatorShape::modeSynced;
-    return OscillatorShape::modeWavetable;
-}
-
-// An oscillator changes its kernel mode: between table reading and the analog shapes its phases move
-// between the two ranges ([0, 1) and [-0.5, 0.5)); into an analog shape the lanes in use restart
-// their analog state (output, slave phase) from their phases.
-void changeOscillatorMode(HalvionAudio& engine, int32_t n, int32_t mode) {
-    const bool analog = mode != OscillatorShape::modeWavetable;
-    engine.chain.oscillators[n].mode = mode;
-    engine.wavetableOsc.setPhaseRange(n, analog);
-    if (analog)
-        for (int32_t v = 0; v < std::min(engine.voiceCount, 64); ++v)
-            engine.wavetableOsc.requestRestart(v);
-}
-
-// The module selections the kernels follow: each oscillator's table, kernel flags and mode, and the
-// modulation oscillator's routing of the lanes. (The filters and inserts need nothing here: their
-// modules write the set-ups the kernels play.)
-void followModules(HalvionAudio& engine) {
-    VoiceChain& c = engine.chain;
-    for (int32_t n = 0; n < 3; ++n) {
-        const WavetableOSC::Oscillator& module = engine.wavetableOsc.oscillators[n];
-        OscillatorShape& shape = c.oscillators[n];
-        shape.table = module.table;
-        shape.flags =
-            (module.appliedKernelKind & WavetableOSC::kernelFormant ? OscillatorShape::formantFlag : 0) |
-            (module.appliedKernelKind & WavetableOSC::kernelBend ? OscillatorShape::bendFlag : 0);
-        shape.audioRatePosition = module.positionModulated;
-        const int32_t mode = oscillatorMode(module);
-        if (mode != shape.mode) changeOscillatorMode(engine, n, mode);
-    }
-    engine.modOsc.routeLanes();
-}
-
 // The voice part of a ramp step inside a run of outputs: the first frame it comes before, whether the
 // drift draws at it, and the gains r0 .. r2 after it.
 struct RunRampStep {
@@ -677,7 +638,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     stepVoiceRamps(g);
             if (rampDue || refresh) {
                 wavetableOsc.refreshDrift();
-                followModules(*this);
+                // The oscillators write their shapes themselves; the modulation oscillator's routing
+                // of the lanes follows its module here.
+                modOsc.routeLanes();
                 for (int32_t g = 0; g < groups; ++g)
                     groupCoefficients(g);
                 // The lanes started since the last step restart their analog shapes from their phases.

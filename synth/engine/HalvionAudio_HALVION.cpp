@@ -197,9 +197,11 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner), cl
     filterPack = &voiceFilters;
     // The oscillators', modulation oscillator's, filters' and inserts' lanes are the voice chain's;
     // the modules work on them through views.
-    for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n)
+    for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
         wavetableOsc.attachLanes(n, LaneView<OscillatorLanes>(&chain.groups[0].oscillators[n],
                                                               sizeof(VoiceGroup), VoiceChain::groupCount));
+        wavetableOsc.attachShape(n, &chain.oscillators[n]);
+    }
     modOsc.attachLanes(LaneView<ModulationOscillatorLanes>(&chain.groups[0].modulation, sizeof(VoiceGroup),
                                                            VoiceChain::groupCount));
     for (int32_t n = 0; n < 2; ++n) {

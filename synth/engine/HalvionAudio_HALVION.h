@@ -14,7 +14,7 @@
 //   samples (meters, quality mode, routing and selection changes), the global control vector's step
 //   and its hand-over to the Saturn slots the parameter table names, envelopes and motions, the
 //   section smoothers' targets and steps from their Saturn slots, and the modules' control updates
-//   (the filters and inserts write the set-ups the kernels play).
+//   (the oscillators, filters and inserts write the shapes and set-ups the kernels play).
 // - Ramp step and coefficient stage, every second sample (or when a voice starts): the section
 //   smoothers step, each lane group copies their current values into its lane records, and the
 //   kernels turn them into per-sample coefficients.
