@@ -222,7 +222,7 @@ public:
     static constexpr float highQualityRate = 132000.0f; // quality mode 2
     static constexpr float midQualityRate = 88000.0f;   // quality mode 1
     static constexpr int32_t macroCount = 8;
-    static constexpr int32_t insertChainLength = 7;
+    static constexpr int32_t insertChainLength = positionIndex(ChainPosition::preAmp) + 1;
     static constexpr int32_t saturnListCapacity = 105;
     static constexpr int32_t voiceKeyCapacity = 10000;
 
