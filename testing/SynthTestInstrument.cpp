@@ -47,7 +47,7 @@ bool SynthTestInstrument::init() {
     engine.initSourceDefaults();
     if (host) engine.bindEvents(&host->midiEvents, &host->eventCursor);
     engine.wavetableOsc.oscillators[0].table = sawTable->header();
-    engine.chain.oscillators[0].mode = OscillatorShape::modeWavetable;
+    engine.wavetableOsc.writeShape(0);
     for (const auto& [id, value] : sawPatch)
         setParameter(id, value, originUserInterface);
     return true;

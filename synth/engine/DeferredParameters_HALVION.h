@@ -7,7 +7,7 @@
 // exchange, so a value deferred while a take runs is either taken now or at the next take.
 #pragma once
 
-#include "synth/engine/ParameterTable_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include <atomic>
 #include <bit>

@@ -1,7 +1,7 @@
 // The engine-state stream of a sound: every module's record, every Saturn slot's record, the motion
 // slots, the 34 modulation sources and the engine's own settings in one fixed order, with the rules
-// that read each older version; and the parameters 137-201 that are derived from the engine after
-// a read.
+// that read each older version; and the parameters that are derived from the engine after a read
+// (from the motion slots' sync numerators on).
 //
 // Threads: the user-interface thread (or a loading thread) with the instrument's state mutex held,
 // or the audio thread itself with origin 2. A failed read goes back to the snapshot taken before it,
@@ -396,71 +396,92 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
 // Derived parameters ----------------------------------------------------------------------------------
 
 void EngineStateCodec::deriveParameters(float* values) const {
+    using P = ParameterId;
     const HalvionAudio& e = engine;
-    float* v = values;
+    auto v = [values](ParameterId id) -> float& { return values[idNumber(id)]; };
     for (int32_t n = 0; n < EngineContext::motionSlots; ++n) {
         const MotionBase& motion = e.motionSlot(n);
-        v[137 + n] = ratio(motion.currentNumerator() - 1, 32);
-        v[141 + n] = ratio(relaxedLoad(motion.denominatorIndex), 8);
-        v[145 + n] = flag(relaxedLoad(motion.positionSync) != 0);
+        v(parameterId(motionSettingId(n, MotionSetting::numerator))) =
+            ratio(motion.currentNumerator() - 1, 32);
+        v(parameterId(motionSettingId(n, MotionSetting::denominator))) =
+            ratio(relaxedLoad(motion.denominatorIndex), 8);
+        v(parameterId(motionSettingId(n, MotionSetting::positionSync))) =
+            flag(relaxedLoad(motion.positionSync) != 0);
     }
-    v[149] = flag(!relaxedLoad(e.ampOff));
-    v[150] = flag(relaxedLoad(e.masterEQ.on) != 0);
-    v[151] = flag(!relaxedLoad(e.bypassOff));
-    v[152] = ratio(relaxedLoad(e.bypassSource), 3);
-    v[153] = ratio(relaxedLoad(e.bypassTarget), 2);
-    v[154] = flag(!e.masterEffectOff(0));
-    v[155] = masterEffect1TypeToValue(relaxedLoad(e.masterEffects[0].menuType));
-    v[156] = flag(!e.masterEffectOff(1));
-    v[157] = masterEffect2TypeToValue(relaxedLoad(e.masterEffects[1].menuType));
+    v(P::ampOn) = flag(!relaxedLoad(e.ampOff));
+    v(P::eqOn) = flag(relaxedLoad(e.masterEQ.on) != 0);
+    v(P::bypassOn) = flag(!relaxedLoad(e.bypassOff));
+    v(P::bypassSource) = ratio(relaxedLoad(e.bypassSource), 3);
+    v(P::bypassTarget) = ratio(relaxedLoad(e.bypassTarget), 2);
+    v(P::masterFx1On) = flag(!e.masterEffectOff(0));
+    v(P::masterFx1Type) = masterEffect1TypeToValue(relaxedLoad(e.masterEffects[0].menuType));
+    v(P::masterFx2On) = flag(!e.masterEffectOff(1));
+    v(P::masterFx2Type) = masterEffect2TypeToValue(relaxedLoad(e.masterEffects[1].menuType));
 
+    struct OscillatorIds {
+        ParameterId on, wavetable, mode;
+    };
+    constexpr OscillatorIds oscillatorIds[WavetableOSC::oscillatorCount] = {
+        {P::osc1On, P::osc1Wavetable, P::osc1Mode},
+        {P::osc2On, P::osc2Wavetable, P::osc2Mode},
+        {P::osc3On, P::osc3Wavetable, P::osc3Mode},
+    };
     const WavetableOrder& order = wavetableOrder();
     for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
         const WavetableOSC::Oscillator& o = e.wavetableOsc.oscillators[n];
         const int32_t place = order.orderIndexOf(wavetableKey(relaxedLoad(o.wavetableId)));
-        v[158 + 3 * n] = flag(!e.oscillatorOff(n));
-        v[159 + 3 * n] = ratio(std::max(place, 0), 86);
-        v[160 + 3 * n] = oscillatorModeToValue(
+        v(oscillatorIds[n].on) = flag(!e.oscillatorOff(n));
+        v(oscillatorIds[n].wavetable) = ratio(std::max(place, 0), 86);
+        v(oscillatorIds[n].mode) = oscillatorModeToValue(
             std::clamp(relaxedLoad(o.mode), WavetableOSC::modeFormant, WavetableOSC::modeSpectrum));
     }
 
-    v[167] = flag(!relaxedLoad(e.modOscOff));
-    for (int32_t k = 0; k < 3; ++k)
-        v[168 + k] = ratio(relaxedLoad(e.modOsc.selection[k]) + 1, 3);
-    v[171] = ratio(relaxedLoad(e.modOsc.selection[3]) + 1, 2);
-    v[172] = flag(!e.noiseOff());
-    v[173] = ratio(relaxedLoad(e.noiseTableIndex), 11);
-    v[174] = flag(!e.feedbackOff());
-    v[175] = ratio(std::clamp(relaxedLoad(e.feedbackPosition), HalvionAudio::feedbackPositionFirst,
-                              HalvionAudio::feedbackPositionLast) +
-                       1,
-                   4);
-    for (int32_t n = 0; n < 2; ++n) {
-        v[176 + 2 * n] = flag(!e.filterOff(n));
-        v[177 + 2 * n] = filterTypeToValue(e.filterType(n));
-        v[180 + 3 * n] = flag(!e.insertOff(n));
-        v[181 + 3 * n] = ratio(relaxedLoad(e.inserts[n].menuType), 8);
-    }
-    v[182] = ratio(e.insert1Position(), 7);
-    v[185] = ratio(e.insert2Position(), 7);
+    v(P::modOscOn) = flag(!relaxedLoad(e.modOscOff));
+    v(P::modOscRingModOsc) = ratio(relaxedLoad(e.modOsc.selection[0]) + 1, 3);
+    v(P::modOscPhaseOsc) = ratio(relaxedLoad(e.modOsc.selection[1]) + 1, 3);
+    v(P::modOscPositionOsc) = ratio(relaxedLoad(e.modOsc.selection[2]) + 1, 3);
+    v(P::modOscFilterFmOsc) = ratio(relaxedLoad(e.modOsc.selection[3]) + 1, 2);
+    v(P::noiseOn) = flag(!e.noiseOff());
+    v(P::noiseType) = ratio(relaxedLoad(e.noiseTableIndex), 11);
+    v(P::feedbackOn) = flag(!e.feedbackOff());
+    v(P::feedbackPosition) =
+        ratio(std::clamp(relaxedLoad(e.feedbackPosition), HalvionAudio::feedbackPositionFirst,
+                         HalvionAudio::feedbackPositionLast) +
+                  1,
+              4);
+    v(P::filter1On) = flag(!e.filterOff(0));
+    v(P::filter1Type) = filterTypeToValue(e.filterType(0));
+    v(P::filter2On) = flag(!e.filterOff(1));
+    v(P::filter2Type) = filterTypeToValue(e.filterType(1));
+    v(P::insert1On) = flag(!e.insertOff(0));
+    v(P::insert1Type) = ratio(relaxedLoad(e.inserts[0].menuType), 8);
+    v(P::insert2On) = flag(!e.insertOff(1));
+    v(P::insert2Type) = ratio(relaxedLoad(e.inserts[1].menuType), 8);
+    v(P::insert1Position) = ratio(e.insert1Position(), 7);
+    v(P::insert2Position) = ratio(e.insert2Position(), 7);
     // The readers and setters keep these in range; the clamps keep the arithmetic defined whatever
     // the members hold.
     const int32_t voices = std::clamp(e.maxVoices, 1, EngineContext::voiceLanes);
-    v[186] = ratio(voices - 1, 63);
-    v[187] = ratio(std::clamp(relaxedLoad(e.pendingUnisonCount), 1, voices) - 1, 63);
-    v[188] = flag(relaxedLoad(e.unisonSpread[0]) != 0);
-    v[189] = flag(relaxedLoad(e.unisonSpread[1]) != 0);
-    v[190] = flag(relaxedLoad(e.unisonSpread[2]) != 0);
-    v[191] = ratio(relaxedLoad(e.pendingVoiceMode), 2);
-    v[192] = ratio(relaxedLoad(e.pendingTriggerMode), 2);
-    v[193] = flag(relaxedLoad(e.vibrato.mono) != 0);
+    v(P::maxVoices) = ratio(voices - 1, 63);
+    v(P::unisono) = ratio(std::clamp(relaxedLoad(e.pendingUnisonCount), 1, voices) - 1, 63);
+    v(P::unisonoSpreadPitchOn) = flag(relaxedLoad(e.unisonSpread[0]) != 0);
+    v(P::unisonoSpreadPositionOn) = flag(relaxedLoad(e.unisonSpread[1]) != 0);
+    v(P::unisonoSpreadPanOn) = flag(relaxedLoad(e.unisonSpread[2]) != 0);
+    v(P::voiceMode) = ratio(relaxedLoad(e.pendingVoiceMode), 2);
+    v(P::triggerMode) = ratio(relaxedLoad(e.pendingTriggerMode), 2);
+    v(P::vibratoMonoOn) = flag(relaxedLoad(e.vibrato.mono) != 0);
+    constexpr ParameterId syncIds[2][4] = {
+        {P::masterFx1SyncLeftNumerator, P::masterFx1SyncLeftDenominator, P::masterFx1SyncRightNumerator,
+         P::masterFx1SyncRightDenominator},
+        {P::masterFx2SyncLeftNumerator, P::masterFx2SyncLeftDenominator, P::masterFx2SyncRightNumerator,
+         P::masterFx2SyncRightDenominator},
+    };
     for (int32_t n = 0; n < 2; ++n) {
         const SingleMasterEffect::SyncSettings& sync = e.masterEffects[n].sync;
-        float* out = v + 194 + 4 * n;
-        out[0] = syncNumeratorToValue(relaxedLoad(sync.numerator[0]));
-        out[1] = syncDenominatorToValue(relaxedLoad(sync.denominatorIndex[0]));
-        out[2] = syncNumeratorToValue(relaxedLoad(sync.numerator[1]));
-        out[3] = syncDenominatorToValue(relaxedLoad(sync.denominatorIndex[1]));
+        v(syncIds[n][0]) = syncNumeratorToValue(relaxedLoad(sync.numerator[0]));
+        v(syncIds[n][1]) = syncDenominatorToValue(relaxedLoad(sync.denominatorIndex[0]));
+        v(syncIds[n][2]) = syncNumeratorToValue(relaxedLoad(sync.numerator[1]));
+        v(syncIds[n][3]) = syncDenominatorToValue(relaxedLoad(sync.denominatorIndex[1]));
     }
 }
 

@@ -35,7 +35,8 @@ void HalvionAudio::followHostTempo() {
 }
 
 void HalvionAudio::triggerHoldReset() {
-    if (relaxedLoad(envelopeHoldRelease) && instrument) instrument->setParameter(136, 1.0f, originAudio);
+    if (relaxedLoad(envelopeHoldRelease) && instrument)
+        instrument->setParameter(ParameterId::envelopeHoldReset, 1.0f, originAudio);
 }
 
 void HalvionAudio::checkClockSync() {

@@ -3,7 +3,7 @@
 // settings other threads changed take effect) and the ramp step every two samples.
 // Audio thread only, except countUiTick; no step locks or allocates.
 #include "synth/engine/HalvionAudio_HALVION.h"
-#include "synth/engine/ParameterTable_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
@@ -129,7 +129,7 @@ void HalvionAudio::distributeGlobalControls() {
     }
     for (int32_t m = 0; m < macroCount; ++m)
         if (SaturnModulator* macro = sources[Source::firstMacro + m])
-            std::fill(std::begin(macro->output), std::end(macro->output), g.value(GlobalSlot::macro + m));
+            std::fill(std::begin(macro->output), std::end(macro->output), g.value(macroSlot(m)));
     if (SaturnModulator* pressure = sources[Source::pressure])
         std::fill(std::begin(pressure->output), std::end(pressure->output),
                   g.value(GlobalSlot::channelPressure));
@@ -239,9 +239,6 @@ void HalvionAudio::slowUpdate() {
     if (sourceOffChanged.exchange(0, std::memory_order_acq_rel) != 0) {
         for (int32_t n = 0; n < 4; ++n)
             sourceOff[n] = relaxedLoad(pendingSourceOff[n]);
-        // The oscillator module's drift skips the oscillators that are off.
-        for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n)
-            EngineContext::oscillatorOff[n] = sourceOff[n];
     }
     if (phaseResetChanged.exchange(0, std::memory_order_acq_rel) != 0) applyPhaseReset();
 

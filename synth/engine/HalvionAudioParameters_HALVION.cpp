@@ -3,8 +3,8 @@
 // parameter path (ids 0-201) is the router's (ParameterRouter_HALVION.cpp). Setters store and mark;
 // the slow tick applies what they marked.
 #include "synth/engine/HalvionAudio_HALVION.h"
-#include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/modules/ParameterConversions_DSP.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
@@ -163,7 +163,8 @@ void HalvionAudio::midiControllerToParameter(int32_t controller, int32_t value) 
     const int32_t id = instrument->parameterForController(controller);
     if (id < 0) return;
     // The pitch parameters centre on 64 / 128 = 0.5.
-    const bool pitch = id == 8 || id == 13 || id == 18 || id == 28;
+    const bool pitch = parameterRow(id).owner == SaturnOwner::oscillatorPitch ||
+                       parameterRow(id).owner == SaturnOwner::modOscPitch;
     instrument->setParameter(id, static_cast<float>(value) / (pitch ? 128.0f : 127.0f), originAudio);
 }
 
@@ -426,8 +427,8 @@ void HalvionAudio::setChainPosition(int32_t position, int32_t value) {
 
 // Macro names ----------------------------------------------------------------------------------------
 
-void HalvionAudio::notifyInfoChanged(int32_t id) const {
-    if (instrument) instrument->notifyHostParameterInfoChanged(id);
+void HalvionAudio::notifyMacroInfoChanged(int32_t n) const {
+    if (instrument) instrument->notifyHostParameterInfoChanged(idNumber(macroParameter(n)));
 }
 
 void HalvionAudio::setMacroName(int32_t n, const std::string& text) {
@@ -436,7 +437,7 @@ void HalvionAudio::setMacroName(int32_t n, const std::string& text) {
         std::lock_guard<std::mutex> guard(macroNameLock);
         macroNames[n] = text;
     }
-    notifyInfoChanged(n);
+    notifyMacroInfoChanged(n);
 }
 
 std::string HalvionAudio::macroName(int32_t n) const {
@@ -452,7 +453,7 @@ void HalvionAudio::clearMacroNames() {
             name.clear();
     }
     for (int32_t n = 0; n < macroCount; ++n)
-        notifyInfoChanged(n);
+        notifyMacroInfoChanged(n);
 }
 
 void HalvionAudio::clearMacro(int32_t n) {
@@ -461,7 +462,7 @@ void HalvionAudio::clearMacro(int32_t n) {
         std::lock_guard<std::mutex> guard(macroNameLock);
         macroNames[n].clear();
     }
-    notifyInfoChanged(n);
+    notifyMacroInfoChanged(n);
     for (Saturn* slot : saturnList)
         for (int32_t k = 0; k < SaturnData::maxSlots; ++k)
             if (slot->slotSource[k] == Source::firstMacro + n) slot->setSlotSource(k, Source::none);
@@ -473,15 +474,17 @@ void HalvionAudio::swapMacros(int32_t a, int32_t b) {
         std::lock_guard<std::mutex> guard(macroNameLock);
         std::swap(macroNames[a], macroNames[b]);
     }
-    notifyInfoChanged(a);
-    notifyInfoChanged(b);
+    notifyMacroInfoChanged(a);
+    notifyMacroInfoChanged(b);
     if (instrument) {
-        const float va = instrument->parameterValue(a);
-        const float vb = instrument->parameterValue(b);
-        instrument->setParameter(a, vb, originUserInterface);
-        instrument->notifyHostParameterChanged(a);
-        instrument->setParameter(b, va, originUserInterface);
-        instrument->notifyHostParameterChanged(b);
+        const ParameterId first = macroParameter(a);
+        const ParameterId second = macroParameter(b);
+        const float va = instrument->parameterValue(first);
+        const float vb = instrument->parameterValue(second);
+        instrument->setParameter(first, vb, originUserInterface);
+        instrument->notifyHostParameterChanged(idNumber(first));
+        instrument->setParameter(second, va, originUserInterface);
+        instrument->notifyHostParameterChanged(idNumber(second));
     }
     const int32_t sa = Source::firstMacro + a;
     const int32_t sb = Source::firstMacro + b;
@@ -512,21 +515,22 @@ uint32_t HalvionAudio::usedMacroMask() const {
 // Initial sound --------------------------------------------------------------------------------------
 
 void HalvionAudio::initEffectDefaults() {
+    using P = ParameterId;
     if (!instrument) return;
-    auto set = [this](int32_t id, float v) { instrument->setParameter(id, v, originUserInterface); };
-    set(150, 0.0f);
-    set(155, 0.0f);
-    set(157, 0.0f);
-    set(154, 1.0f);
-    set(156, 1.0f);
-    set(181, 0.0f);
-    set(184, 0.0f);
-    set(180, 1.0f);
-    set(183, 1.0f);
-    set(177, 0.0f);
-    set(179, 0.0f);
-    set(176, 1.0f);
-    set(178, 1.0f);
+    auto set = [this](ParameterId id, float v) { instrument->setParameter(id, v, originUserInterface); };
+    set(P::eqOn, 0.0f);
+    set(P::masterFx1Type, 0.0f);
+    set(P::masterFx2Type, 0.0f);
+    set(P::masterFx1On, 1.0f);
+    set(P::masterFx2On, 1.0f);
+    set(P::insert1Type, 0.0f);
+    set(P::insert2Type, 0.0f);
+    set(P::insert1On, 1.0f);
+    set(P::insert2On, 1.0f);
+    set(P::filter1Type, 0.0f);
+    set(P::filter2Type, 0.0f);
+    set(P::filter1On, 1.0f);
+    set(P::filter2On, 1.0f);
     for (Saturn& slot : masterEQ.slots)
         slot.clearSlots();
     for (SingleMasterEffect& effect : masterEffects)
@@ -544,12 +548,13 @@ void HalvionAudio::initEffectDefaults() {
 }
 
 void HalvionAudio::initRoutingDefaults() {
-    auto set = [this](int32_t id, float v) {
+    using P = ParameterId;
+    auto set = [this](auto id, float v) {
         if (instrument) instrument->setParameter(id, v, originUserInterface);
     };
-    set(175, 4.0f / 4.0f);
-    set(182, 3.0f / 7.0f);
-    set(185, 7.0f / 7.0f);
+    set(P::feedbackPosition, 4.0f / 4.0f);
+    set(P::insert1Position, 3.0f / 7.0f);
+    set(P::insert2Position, 7.0f / 7.0f);
     setPhaseReset(false);
     phaseResetChanged.store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
@@ -562,17 +567,17 @@ void HalvionAudio::initRoutingDefaults() {
     OV::DSP::relaxedStore(pendingVoiceMode, 0);
     OV::DSP::relaxedStore(pendingTriggerMode, 0);
     voiceSettingsChanged.fetch_or(8, std::memory_order_release);
-    set(187, 0.0f);
+    set(P::unisono, 0.0f);
     OV::DSP::relaxedStore(pitchBendDownSemitones, 0.0f);
     OV::DSP::relaxedStore(pitchBendUpSemitones, 0.0f);
     tuneChanged.fetch_or(2 | 4, std::memory_order_release);
     setOscillatorRetrigger(true);
-    set(188, 0.0f);
+    set(P::unisonoSpreadPitchOn, 0.0f);
     OV::DSP::relaxedStore(unisonSpread[3], static_cast<uint8_t>(1));
     voiceSettingsChanged.fetch_or(4, std::memory_order_release);
     unisonPitchCrossfade.setRange(0.0f, 1.0f / 12.0f, 0.0f, 1.0f / 12.0f);
-    set(190, 0.0f);
-    set(189, 0.0f);
+    set(P::unisonoSpreadPanOn, 0.0f);
+    set(P::unisonoSpreadPositionOn, 0.0f);
     unisonPositionCrossfade.setRange(0.0f, 1.0f, 0.0f, 1.0f);
     if (pitchKeyCurve) pitchKeyCurve->resetToIdentity();
     for (int32_t k = 0; k < filterKeyCurveCount; ++k) {
@@ -584,7 +589,7 @@ void HalvionAudio::initRoutingDefaults() {
 }
 
 void HalvionAudio::initMotionDefaults() {
-    auto set = [this](int32_t id, float v) {
+    auto set = [this](auto id, float v) {
         if (instrument) instrument->setParameter(id, v, originUserInterface);
     };
     // From the attack time on: the envelope rises at once to full level and holds it while the key
@@ -602,7 +607,7 @@ void HalvionAudio::initMotionDefaults() {
         for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k)
             env.saturn(k).clearSlots();
         for (int32_t k = 1; k < EnvelopeMotion::saturnCount; ++k)
-            set(EnvelopeMotion::firstSaturnParameter + 4 * k + e, envelopeLevels[k - 1]);
+            set(saturnIdOf(SaturnOwner::envelope, e, k), envelopeLevels[k - 1]);
     }
     for (int32_t slot = 0; slot < motionSlots; ++slot) {
         MotionBase& motion = motionSlot(slot);
@@ -610,15 +615,15 @@ void HalvionAudio::initMotionDefaults() {
              {&motion.rateSaturn, &motion.ampSaturn, static_cast<Saturn*>(&motion.crossfadeSaturn),
               static_cast<Saturn*>(&motion.levelSaturn)})
             s->clearSlots();
-        set(58 + slot, 1.0f);
-        set(62 + slot, 0.5f);
-        set(66 + slot, 1.0f);
-        set(70 + slot, 0.0f);
+        set(saturnIdOf(SaturnOwner::motionRate, slot), 1.0f);
+        set(saturnIdOf(SaturnOwner::motionAmp, slot), 0.5f);
+        set(saturnIdOf(SaturnOwner::motionCrossfade, slot), 1.0f);
+        set(saturnIdOf(SaturnOwner::motionLevel, slot), 0.0f);
         setMotionRangeStart(slot, 0);
         setMotionRangeEnd(slot, StepperBaseMotion::stepCount - 1);
-        set(74 + slot, 0.0f);
-        set(145 + slot, 1.0f);
-        set(78 + slot, 1.0f);
+        set(motionSettingId(slot, MotionSetting::sync), 0.0f);
+        set(motionSettingId(slot, MotionSetting::positionSync), 1.0f);
+        set(motionSettingId(slot, MotionSetting::restart), 1.0f);
         for (int32_t s = 0; s < StepperBaseMotion::stepCount; ++s) {
             StepperMotion& stepper = *stepperMotions[slot];
             stepper.setStepValue(s, 0.0f, originUserInterface);
@@ -650,36 +655,38 @@ void HalvionAudio::initMotionDefaults() {
 }
 
 void HalvionAudio::initSourceDefaults() {
-    auto set = [this](int32_t id, float v) {
+    using P = ParameterId;
+    auto set = [this](auto id, float v) {
         if (instrument) instrument->setParameter(id, v, originUserInterface);
     };
-    set(167, 1.0f);
-    for (int32_t id = 168; id <= 171; ++id)
+    set(P::modOscOn, 1.0f);
+    for (ParameterId id :
+         {P::modOscRingModOsc, P::modOscPhaseOsc, P::modOscPositionOsc, P::modOscFilterFmOsc})
         set(id, 0.0f);
-    set(151, 1.0f);
-    set(152, 0.0f);
-    set(153, 0.0f);
-    set(149, 1.0f);
-    set(172, 1.0f);
-    set(173, 0.0f);
-    set(174, 1.0f);
+    set(P::bypassOn, 1.0f);
+    set(P::bypassSource, 0.0f);
+    set(P::bypassTarget, 0.0f);
+    set(P::ampOn, 1.0f);
+    set(P::noiseOn, 1.0f);
+    set(P::noiseType, 0.0f);
+    set(P::feedbackOn, 1.0f);
     for (Saturn* slot : {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2], &noiseAmp, &noiseColor})
         slot->clearSlots();
-    set(158, 1.0f);
-    set(161, 1.0f);
-    set(164, 1.0f);
+    set(P::osc1On, 1.0f);
+    set(P::osc2On, 1.0f);
+    set(P::osc3On, 1.0f);
     // The first wavetable of the display order and the oscillators' own starting mode.
-    for (int32_t n = 0; n < 3; ++n) {
-        set(159 + 3 * n, 0.0f);
-        set(160 + 3 * n, oscillatorModeToValue(WavetableOSC::modeBendUp));
-    }
+    for (ParameterId id : {P::osc1Wavetable, P::osc2Wavetable, P::osc3Wavetable})
+        set(id, 0.0f);
+    for (ParameterId id : {P::osc1Mode, P::osc2Mode, P::osc3Mode})
+        set(id, oscillatorModeToValue(WavetableOSC::modeBendUp));
     for (Saturn* slot :
          {&modOscPitch, &modOscRingMod, &modOscPhase, &modOscPosition, &modOscFilterFm, &pan,
           static_cast<Saturn*>(&unisonPitchCrossfade), static_cast<Saturn*>(&unisonPositionCrossfade),
           static_cast<Saturn*>(&unisonPanCrossfade), &glideTime, &vibrato.rateSaturn, &vibrato.depthSaturn})
         slot->clearSlots();
     unisonPanCrossfade.setBaseValue(0.5f);
-    set(193, 0.0f);
+    set(P::vibratoMonoOn, 0.0f);
     ampGain.clearSlots();
     bypassGain.clearSlots();
     internalEnvelope(internalEnvelopeCount - 1).setAttack(0.5f, originUserInterface);

@@ -223,45 +223,6 @@ Float4 noiseSample(NoiseOsc::LaneGroup& lanes, Float4 increment, const NoiseOsc:
     return a + (b - a) * lanes.readFraction;
 }
 
-// The kernel mode of an oscillator's selection: wavetables (and none) read tables, special kind -2
-// is the pulse-saw shape and kinds -3 to -8 the synced shape.
-int32_t oscillatorMode(const WavetableOSC::Oscillator& module) {
-    if (module.specialClass == 1) return OscillatorShape::modePulseSaw;
-    if (module.specialClass == 2) return OscillatorShape::modeSynced;
-    return OscillatorShape::modeWavetable;
-}
-
-// An oscillator changes its kernel mode: between table reading and the analog shapes its phases move
-// between the two ranges ([0, 1) and [-0.5, 0.5)); into an analog shape the lanes in use restart
-// their analog state (output, slave phase) from their phases.
-void changeOscillatorMode(HalvionAudio& engine, int32_t n, int32_t mode) {
-    const bool analog = mode != OscillatorShape::modeWavetable;
-    engine.chain.oscillators[n].mode = mode;
-    engine.wavetableOsc.setPhaseRange(n, analog);
-    if (analog)
-        for (int32_t v = 0; v < std::min(engine.voiceCount, 64); ++v)
-            engine.wavetableOsc.requestRestart(v);
-}
-
-// The module selections the kernels follow: each oscillator's table, kernel flags and mode, and the
-// modulation oscillator's routing of the lanes. (The filters and inserts need nothing here: their
-// modules write the set-ups the kernels play.)
-void followModules(HalvionAudio& engine) {
-    VoiceChain& c = engine.chain;
-    for (int32_t n = 0; n < 3; ++n) {
-        const WavetableOSC::Oscillator& module = engine.wavetableOsc.oscillators[n];
-        OscillatorShape& shape = c.oscillators[n];
-        shape.table = module.table;
-        shape.flags =
-            (module.appliedKernelKind & WavetableOSC::kernelFormant ? OscillatorShape::formantFlag : 0) |
-            (module.appliedKernelKind & WavetableOSC::kernelBend ? OscillatorShape::bendFlag : 0);
-        shape.audioRatePosition = module.positionModulated;
-        const int32_t mode = oscillatorMode(module);
-        if (mode != shape.mode) changeOscillatorMode(engine, n, mode);
-    }
-    engine.modOsc.routeLanes();
-}
-
 // The voice part of a ramp step inside a run of outputs: the first frame it comes before, whether the
 // drift draws at it, and the gains r0 .. r2 after it.
 struct RunRampStep {
@@ -345,10 +306,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
     VoiceChain& c = chain;
     const NoiseOsc::TableDescriptor& noiseTable = noiseOsc.tableDescriptor;
     const bool noiseOn = !sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0;
-    // The feedback saturator's one-pole: (drive, -, feedback coefficient, gain).
-    const Float4 saturator[4] = {
-        broadcastLane<0>(feedbackSaturator.coefficients), broadcastLane<1>(feedbackSaturator.coefficients),
-        broadcastLane<2>(feedbackSaturator.coefficients), broadcastLane<3>(feedbackSaturator.coefficients)};
+    const FBSaturatorKernel saturator(feedbackSaturator.coefficients);
     const bool modulationOn = !modOscOff;
 
     // The coefficient stage of one lane group.
@@ -401,15 +359,16 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         float* const tap2 = feedbackTaps[2];
         float* const tap3 = feedbackTaps[3];
         // The insert in the feedback path, if there is one.
-        const int32_t feedbackInsert = insertSlots[5];
+        const int32_t feedbackInsert = insertSlots[positionIndex(ChainPosition::feedbackLoop)];
         const InsertSetup* const feedbackSetup =
             feedbackInsert >= 0 && inserts[feedbackInsert].setup.kind != InsertKind::none
                 ? &inserts[feedbackInsert].setup
                 : nullptr;
-        // Runs the insert at chain position `slot`, if one is there, on the pass's groups.
+        // Runs the insert at chain position `position`, if one is there, on the pass's groups.
         // On the wide paths the delay kind runs on the pass's wide records (`delays`).
-        auto insertStage = [&](int32_t slot, VoiceGroup* pass, auto count, Float4* x, auto& delays) {
-            const int32_t n = insertSlots[slot];
+        auto insertStage = [&](ChainPosition position, VoiceGroup* pass, auto count, Float4* x,
+                               auto& delays) {
+            const int32_t n = insertSlots[positionIndex(position)];
             if (n < 0 || inserts[n].setup.kind == InsertKind::none) return;
             const InsertSetup& setup = inserts[n].setup;
             InsertKernel::withKind(setup.kind, [&](auto kind) {
@@ -571,11 +530,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     }
                     if (feedbackTap) {
                         const Float4 v = Float4::load(feedbackTap + 4 * g) * group.feedbackAmount;
-                        Float4& state = saturatorMemory[g];
-                        const Float4 y = (v - saturator[2] * state) * saturator[3];
-                        const Float4 u = clamp(saturator[0] * (state + y), -4.0f, 4.0f);
-                        state = y;
-                        Float4 fb = (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
+                        Float4 fb = saturator.process(saturatorMemory[g], v);
                         if (feedbackSetup)
                             fb = InsertKernel::process(group.inserts[feedbackInsert], *feedbackSetup, fb);
                         a += feedbackTo1 * fb;
@@ -585,24 +540,24 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     x2[k] = b;
                 }
 
-                insertStage(1, pass, count, x2, delays);
-                insertStage(0, pass, count, x1, delays);
+                insertStage(ChainPosition::preFilter2, pass, count, x2, delays);
+                insertStage(ChainPosition::preFilter1, pass, count, x1, delays);
                 filterAt(0, x1);
-                insertStage(2, pass, count, x1, delays);
+                insertStage(ChainPosition::postFilter1, pass, count, x1, delays);
                 for (int32_t k = 0; k < count; ++k)
                     x1[k].store(tap0 + 4 * (g0 + k));
-                insertStage(3, pass, count, x1, delays);
+                insertStage(ChainPosition::serial, pass, count, x1, delays);
                 for (int32_t k = 0; k < count; ++k)
                     x2[k] = x1[k] * pass[k].serialGain + x2[k] * pass[k].parallelGain;
                 filterAt(1, x2);
-                insertStage(4, pass, count, x2, delays);
+                insertStage(ChainPosition::postFilter2, pass, count, x2, delays);
                 Float4* mix = x1;
                 for (int32_t k = 0; k < count; ++k) {
                     x2[k].store(tap1 + 4 * (g0 + k));
                     mix[k] = mix1 * x1[k] * pass[k].mixGain[0] + mix2 * x2[k] * pass[k].mixGain[1];
                     mix[k].store(tap2 + 4 * (g0 + k));
                 }
-                insertStage(6, pass, count, mix, delays);
+                insertStage(ChainPosition::preAmp, pass, count, mix, delays);
                 for (int32_t k = 0; k < count; ++k) {
                     const VoiceGroup& group = pass[k];
                     const Float4 m = mix[k] * group.ampGain;
@@ -677,7 +632,9 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
                     stepVoiceRamps(g);
             if (rampDue || refresh) {
                 wavetableOsc.refreshDrift();
-                followModules(*this);
+                // The oscillators write their shapes themselves; the modulation oscillator's routing
+                // of the lanes follows its module here.
+                modOsc.routeLanes();
                 for (int32_t g = 0; g < groups; ++g)
                     groupCoefficients(g);
                 // The lanes started since the last step restart their analog shapes from their phases.

@@ -96,8 +96,8 @@ bool HalvionAudio::readSettingsChunk(OV::GP::Stream& stream) {
     const uint32_t voices = stream.readUInt32();
     if (streamGood(stream) && instrument) {
         const int32_t n = static_cast<int32_t>(std::clamp<uint32_t>(voices, 1, voiceLanes));
-        instrument->setParameter(186, indexToNormalized(n - 1, 63), originUserInterface);
-        instrument->notifyHostParameterChanged(186);
+        instrument->setParameter(ParameterId::maxVoices, indexToNormalized(n - 1, 63), originUserInterface);
+        instrument->notifyHostParameterChanged(idNumber(ParameterId::maxVoices));
     }
 
     // A tune that is not a number or beyond two octaves is not taken, and the chunk counts as failed.
@@ -220,7 +220,7 @@ bool HalvionAudio::readMacroNamesSection(OV::GP::Stream& stream) {
             std::lock_guard<std::mutex> guard(macroNameLock);
             macroNames[n] = OV::GP::sanitizeUtf8(text);
         }
-        notifyInfoChanged(n);
+        notifyMacroInfoChanged(n);
     }
     return true;
 }

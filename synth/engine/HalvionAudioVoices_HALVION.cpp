@@ -3,7 +3,7 @@
 // replaced by the last voice. Audio thread only; nothing here allocates (the voice key list has
 // its room reserved).
 #include "synth/engine/HalvionAudio_HALVION.h"
-#include "synth/engine/ParameterTable_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
@@ -152,7 +152,7 @@ void HalvionAudio::clearVoice(int32_t voice) {
             pressure->output[lane] = globalControls.value(GlobalSlot::channelPressure);
         for (int32_t m = 0; m < macroCount; ++m)
             if (SaturnModulator* macro = sources[Source::firstMacro + m])
-                macro->output[lane] = globalControls.value(GlobalSlot::macro + m);
+                macro->output[lane] = globalControls.value(macroSlot(m));
     }
     forEachSmoother([voice](auto& smoother) { smoother.resetVoice(voice); });
     const auto clearFilterAndInserts = [this](int32_t lane) {

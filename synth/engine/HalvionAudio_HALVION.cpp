@@ -89,20 +89,20 @@ void GlobalControlVector::slowStep() {
 // GainSmoother ----------------------------------------------------------------------------------------
 
 void GainSmoother::setTarget(int32_t lane, float x) {
-    if (lane < 0 || lane >= 16) return;
+    if (lane < 0 || lane >= gainLaneCount) return;
     float* targets = reinterpret_cast<float*>(&entries[lane / 4].target);
     OV::DSP::relaxedStore(targets[lane % 4], x);
     changed.store(1, std::memory_order_release);
 }
 
 float GainSmoother::target(int32_t lane) const {
-    if (lane < 0 || lane >= 16) return 0.0f;
+    if (lane < 0 || lane >= gainLaneCount) return 0.0f;
     const float* targets = reinterpret_cast<const float*>(&entries[lane / 4].target);
     return OV::DSP::relaxedLoad(targets[lane % 4]);
 }
 
 void GainSmoother::snap(int32_t lane, float x) {
-    if (lane < 0 || lane >= 16) return;
+    if (lane < 0 || lane >= gainLaneCount) return;
     setTarget(lane, x);
     alignas(16) float v[4];
     entries[lane / 4].value.store(v);
@@ -197,9 +197,11 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner), cl
     filterPack = &voiceFilters;
     // The oscillators', modulation oscillator's, filters' and inserts' lanes are the voice chain's;
     // the modules work on them through views.
-    for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n)
+    for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
         wavetableOsc.attachLanes(n, LaneView<OscillatorLanes>(&chain.groups[0].oscillators[n],
                                                               sizeof(VoiceGroup), VoiceChain::groupCount));
+        wavetableOsc.attachShape(n, &chain.oscillators[n]);
+    }
     modOsc.attachLanes(LaneView<ModulationOscillatorLanes>(&chain.groups[0].modulation, sizeof(VoiceGroup),
                                                            VoiceChain::groupCount));
     for (int32_t n = 0; n < 2; ++n) {
@@ -421,10 +423,8 @@ bool engineOwned(SaturnOwner owner) {
 } // namespace
 
 void HalvionAudio::bindSaturnSlots() {
-    for (int32_t id = 0; id < parameterCount; ++id) {
-        const ParameterRow& row = parameterRow(id);
-        if (engineOwned(row.owner)) saturnSlotOf(row)->setup(this, id, row.subSlots);
-    }
+    for (const ParameterRow& row : ParameterRows::all)
+        if (engineOwned(row.owner)) saturnSlotOf(row)->setup(this, idNumber(row.id), row.subSlots);
     noiseColor.setRange(-6.0f, 6.0f, -6.0f, 0.0f);
     // Pitch in octaves of the 127-semitone parameter range.
     modOscPitch.setRange(0.0f, 10.583333f, -4.0f, 11.833333f);
@@ -451,12 +451,11 @@ void HalvionAudio::bindSaturnSlots() {
 void HalvionAudio::attachEffectModules() {
     for (int32_t i = 0; i < 2; ++i) {
         inserts[i].attach(this);
-        inserts[i].bindSlots(saturnIdOf(SaturnOwner::insertFirst, i),
-                             saturnIdOf(SaturnOwner::insertSecond, i));
+        inserts[i].bindSlots(i);
     }
     for (int32_t i = 0; i < 2; ++i) {
         masterEffects[i].attach(this, i);
-        masterEffects[i].bindSlots(saturnIdOf(SaturnOwner::masterEffect, i, 0));
+        masterEffects[i].bindSlots();
     }
     masterEQ.attach(this);
 }
@@ -465,15 +464,14 @@ void HalvionAudio::connectSmoothers() {
     // Each section slot the table names takes its id's Saturn slot, and so does each scalar of the
     // global control vector that is a slot's base value.
     globalHandOverCount = 0;
-    for (int32_t id = 0; id < parameterCount; ++id) {
-        const ParameterRow& row = parameterRow(id);
-        if (row.section == Section::none && row.globalSlot == GlobalSlot::none) continue;
+    for (const ParameterRow& row : ParameterRows::all) {
+        if (row.section == Section::none && row.globalSlot() == GlobalSlot::none) continue;
         Saturn* slot = saturnSlotOf(row);
         if (Saturn** slots = sectionSlots(row.section)) slots[row.sectionSlot] = slot;
-        if (row.globalSlot != GlobalSlot::none && slot && globalHandOverCount < GlobalSlot::count) {
+        if (row.globalSlot() != GlobalSlot::none && slot && globalHandOverCount < globalSlotCount) {
             const bool floored =
                 row.owner == SaturnOwner::filterBandwidth || row.owner == SaturnOwner::filterResonance;
-            globalHandOver[globalHandOverCount++] = {slot, row.globalSlot, floored};
+            globalHandOver[globalHandOverCount++] = {slot, slotNumber(row.globalSlot()), floored};
         }
     }
 
@@ -664,7 +662,8 @@ void HalvionAudio::exit() {
 void HalvionAudio::setMaxVoices(int32_t count, int32_t origin) {
     if (origin == originAudio) {
         // Resizing allocates and suspends the host: the main thread does it.
-        router.defer(186, static_cast<float>(std::clamp(count, 1, voiceLanes) - 1) / 63.0f);
+        router.defer(idNumber(ParameterId::maxVoices),
+                     static_cast<float>(std::clamp(count, 1, voiceLanes) - 1) / 63.0f);
         return;
     }
     applyMaxVoices(count);

@@ -14,7 +14,7 @@
 //   samples (meters, quality mode, routing and selection changes), the global control vector's step
 //   and its hand-over to the Saturn slots the parameter table names, envelopes and motions, the
 //   section smoothers' targets and steps from their Saturn slots, and the modules' control updates
-//   (the filters and inserts write the set-ups the kernels play).
+//   (the oscillators, filters and inserts write the shapes and set-ups the kernels play).
 // - Ramp step and coefficient stage, every second sample (or when a voice starts): the section
 //   smoothers step, each lane group copies their current values into its lane records, and the
 //   kernels turn them into per-sample coefficients.
@@ -27,9 +27,9 @@
 // (the one lane store; the filter and insert modules work on theirs through views). Section
 // smoothers: amp, noise/crossfades, oscillators, modulation oscillator, filters, inserts and master,
 // each an array of Saturn slots evaluated per group. Saturn slots: the engine's own, and the modules',
-// each bound to the parameter id the table gives it. Number spaces: parameter ids 0-201
-// (ParameterTable_HALVION.h), the 40 scalars of the global control vector (GlobalSlot), the 16 gain
-// lanes (GainLane) and the 34 modulation sources (Source).
+// each bound to the parameter id the table gives it. Number spaces: the parameter ids by name
+// (ParameterId, synth/params) and their table (ParameterTable_HALVION.h), the 40 scalars of the global
+// control vector (GlobalSlot), the 16 gain lanes (GainLane) and the 34 modulation sources (Source).
 //
 // Parts with interfaces of their own: the parameter router (ids to setters, ParameterRouter), the
 // engine-state codec (EngineStateCodec), the transport (EngineTransport), the tick counters
@@ -46,7 +46,6 @@
 #include "synth/engine/EngineTransport_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
 #include "synth/engine/ParameterRouter_HALVION.h"
-#include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
 #include "synth/engine/VoiceHost_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
@@ -70,6 +69,7 @@
 #include "synth/modules/UnisonoSaturnModulator_DSP.h"
 #include "synth/modules/VibratoModulator_DSP.h"
 #include "synth/modules/WavetableOSC_DSP.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include <atomic>
 #include <cstdint>
@@ -115,6 +115,8 @@ public:
     void setTarget(int32_t slot, float x);
     float target(int32_t slot) const;
     float value(int32_t slot) const;
+    void setTarget(GlobalSlot slot, float x) { setTarget(slotNumber(slot), x); }
+    float value(GlobalSlot slot) const { return value(slotNumber(slot)); }
     // Every value jumps to its target.
     void snap();
     // Control tick: every value moves by its increment.
@@ -151,6 +153,12 @@ public:
 
     void setTarget(int32_t lane, float x);
     float target(int32_t lane) const;
+    // A routing's lane and the next.
+    void setTarget(GainLane lane, float x) { setTarget(laneNumber(lane), x); }
+    void setPairTargets(GainLane lane, float first, float second) {
+        setTarget(laneNumber(lane), first);
+        setTarget(laneNumber(lane) + 1, second);
+    }
     void slowStep();
     void addIncrements();
     // Lane `lane` takes `x` at once, as its value and its target.
@@ -195,7 +203,7 @@ class HalvionAudio final : public OV::DSP::OldEffectBase,
                            public VoiceHost {
 public:
     using MidiEventList = OV::AB::BeatTickTimeEventList<OV::AB::MidiEvent>;
-    static constexpr int32_t parameterCount = 202;
+    static constexpr int32_t parameterCount = parameterIdCount;
     // The performance controls: pitch bend, performance control, sustain and sostenuto pedal.
     static constexpr int32_t firstPerformanceParameter = 1000;
     static constexpr int32_t lastPerformanceParameter = 1003;
@@ -214,7 +222,7 @@ public:
     static constexpr float highQualityRate = 132000.0f; // quality mode 2
     static constexpr float midQualityRate = 88000.0f;   // quality mode 1
     static constexpr int32_t macroCount = 8;
-    static constexpr int32_t insertChainLength = 7;
+    static constexpr int32_t insertChainLength = positionIndex(ChainPosition::preAmp) + 1;
     static constexpr int32_t saturnListCapacity = 105;
     static constexpr int32_t voiceKeyCapacity = 10000;
 
@@ -594,8 +602,6 @@ public:
     int32_t noiseTableIndex = 0;
     // -1 empty, 0 insert 1, 1 insert 2.
     int32_t insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
-    // Oscillators 1-3 and noise as the render applies them (the setters' values are private).
-    uint8_t sourceOff[4] = {};
     uint8_t modOscOff = 0;
 
     int32_t soundQualityMode = 2;
@@ -660,7 +666,7 @@ private:
         int32_t scalar = 0;
         bool floored = false;
     };
-    GlobalHandOver globalHandOver[GlobalSlot::count];
+    GlobalHandOver globalHandOver[globalSlotCount];
     int32_t globalHandOverCount = 0;
     void createSources();
     void bindSaturnSlots();
@@ -678,7 +684,8 @@ private:
     }
     void buildSaturnList();
     void markForRefresh(uint32_t bits, int32_t origin) const;
-    void notifyInfoChanged(int32_t id) const;
+    // The host is told that macro n's parameter information changed.
+    void notifyMacroInfoChanged(int32_t n) const;
     void applyMaxVoices(int32_t count);
     void setVoiceCountOf(int32_t count);
     void setInsertPosition(int32_t insert, int32_t position);

@@ -7,13 +7,13 @@
 #include "synth/engine/ParameterRouter_HALVION.h"
 
 #include "synth/engine/HalvionAudio_HALVION.h"
-#include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,61 +32,68 @@ float clamp01(float v) {
 
 } // namespace
 
-static_assert(parameterIdCount == HalvionAudio::parameterCount);
-
 // Dispatch -------------------------------------------------------------------------------------------
 
 ParameterRouter::RowSetter ParameterRouter::rowSetter(ParameterSetter setter) {
     using H = ParameterRouter;
-    using P = ParameterSetter;
+    using S = ParameterSetter;
     switch (setter) {
-    case P::globalSlot:
+    case S::macroValue:
+        return &H::setMacroValue;
+    case S::oscillatorParameter:
+        return &H::setOscillatorParameter;
+    case S::motionParameter:
+        return &H::setMotionParameter;
+    case S::envelopeParameter:
+        return &H::setEnvelopeParameter;
+    case S::globalSlot:
         return &H::setGlobalSlot;
-    case P::clampedGlobalSlot:
+    case S::clampedGlobalSlot:
         return &H::setClampedGlobalSlot;
-    case P::noiseRouting:
+    case S::noiseRouting:
         return &H::setNoiseRouting;
-    case P::feedbackRouting:
+    case S::feedbackRouting:
         return &H::setFeedbackRouting;
-    case P::modOscPitch:
+    case S::modOscPitch:
         return &H::setModOscPitchParameter;
-    case P::masterEffect:
+    case S::masterEffect:
         return &H::setMasterEffectParameter;
-    case P::filterGain:
+    case S::filterGain:
         return &H::setFilterGain;
-    case P::bypassGain:
+    case S::bypassGain:
         return &H::setBypassGainParameter;
-    case P::masterVolume:
+    case S::masterVolume:
         return &H::setMasterVolume;
-    case P::saturnBase:
+    case S::saturnBase:
         return &H::setSaturnBase;
-    case P::vibrato:
+    case S::vibrato:
         return &H::setVibratoParameter;
-    case P::masterEq:
+    case S::masterEq:
         return &H::setMasterEqParameter;
-    case P::envelopeHoldReset:
+    case S::envelopeHoldReset:
         return &H::setEnvelopeHoldResetParameter;
-    case P::switchValue:
+    case S::switchValue:
         return &H::setSwitchParameter;
-    case P::choice:
+    case S::choice:
         return &H::setChoiceParameter;
-    case P::oscillatorTable:
+    case S::oscillatorTable:
         return &H::setOscillatorTableParameter;
-    case P::modOscillatorSource:
+    case S::modOscillatorSource:
         return &H::setModOscillatorSource;
-    case P::filterType:
+    case S::filterType:
         return &H::setFilterTypeParameter;
-    case P::insertType:
+    case S::insertType:
         return &H::setInsertTypeParameter;
-    case P::insertPosition:
+    case S::insertPosition:
         return &H::setInsertPositionParameter;
-    case P::maxVoices:
+    case S::maxVoices:
         return &H::setMaxVoicesParameter;
-    case P::voice:
+    case S::voice:
         return &H::setVoiceParameter;
-    default:
-        return nullptr;
+    case S::none:
+        break;
     }
+    return nullptr;
 }
 
 bool ParameterRouter::dispatch(int32_t id, float value, int32_t origin) {
@@ -95,28 +102,14 @@ bool ParameterRouter::dispatch(int32_t id, float value, int32_t origin) {
     if (!std::isfinite(value)) return false;
     value = clamp01(value);
     const ParameterRow& row = parameterRow(id);
+    const RowSetter setter = rowSetter(row.setter);
+    if (!setter) return false;
     if (row.structural && origin == originAudio) {
         deferred.defer(id, value);
         return true;
     }
-    switch (row.setter) {
-    case ParameterSetter::none:
-        return false;
-    case ParameterSetter::macroValue:
-        return setMacroValue(id, value);
-    case ParameterSetter::oscillatorParameter:
-        return setOscillatorParameter(id, value);
-    case ParameterSetter::motionParameter:
-        return setMotionParameter(id, value, origin);
-    case ParameterSetter::envelopeParameter:
-        return setEnvelopeParameter(id, value);
-    default:
-        if (const RowSetter setter = rowSetter(row.setter)) {
-            (this->*setter)(id, value, origin);
-            return true;
-        }
-        return false;
-    }
+    (this->*setter)(row, value, origin);
+    return true;
 }
 
 // Hand-over of structural changes to the main thread -------------------------------------------------
@@ -125,142 +118,125 @@ void ParameterRouter::runDeferred() {
     deferred.take([this](int32_t id, float value) { dispatch(id, value, originUserInterface); });
 }
 
-// Range dispatchers ----------------------------------------------------------------------------------
+// Setters of units: the row names the unit (`index`) and the setting -------------------------------------
 
-bool ParameterRouter::setMacroValue(int32_t id, float value) {
-    if (id < 0 || id >= HalvionAudio::macroCount) return false;
-    engine.globalControls.setTarget(globalSlotOf(id), value);
-    return true;
+void ParameterRouter::setMacroValue(const ParameterRow& row, float value, int32_t) {
+    engine.globalControls.setTarget(row.globalSlot(), value);
 }
 
-bool ParameterRouter::setOscillatorParameter(int32_t id, float value) {
-    if (id < 8 || id > 22) return false;
-    const int32_t oscillator = (id - 8) / 5;
-    switch ((id - 8) % 5) {
-    case 0:
+void ParameterRouter::setOscillatorParameter(const ParameterRow& row, float value, int32_t) {
+    if (row.owner == SaturnOwner::oscillatorPitch) {
         // 127 semitones around the centre.
-        engine.wavetableOsc.oscillators[oscillator].pitch.setBaseValue((value - 0.5f) * 1.007874f);
-        break;
-    case 1:
-    case 2:
-    case 3:
-        engine.globalControls.setTarget(globalSlotOf(id), value);
-        break;
+        engine.wavetableOsc.oscillators[row.index].pitch.setBaseValue((value - 0.5f) * 1.007874f);
+    } else if (row.gainLane() != GainLane::none) {
+        engine.gainSmoother.setPairTargets(row.gainLane(), std::min(2.0f * value, 1.0f),
+                                           std::min(2.0f - 2.0f * value, 1.0f));
+    } else {
+        engine.globalControls.setTarget(row.globalSlot(), value);
+    }
+}
+
+void ParameterRouter::setMotionParameter(const ParameterRow& row, float value, int32_t origin) {
+    MotionBase& slot = engine.motionSlot(row.index);
+    switch (row.owner) {
+    case SaturnOwner::motionRate:
+        slot.rateSaturn.setBaseValue(value);
+        return;
+    case SaturnOwner::motionAmp:
+        slot.ampSaturn.setBaseValue(value);
+        return;
+    case SaturnOwner::motionCrossfade:
+        slot.crossfadeSaturn.setBaseValue(value);
+        return;
+    case SaturnOwner::motionLevel:
+        slot.levelSaturn.setBaseValue(value);
+        return;
     default:
-        engine.gainSmoother.setTarget(gainLaneOf(id), std::min(2.0f * value, 1.0f));
-        engine.gainSmoother.setTarget(gainLaneOf(id) + 1, std::min(2.0f - 2.0f * value, 1.0f));
         break;
     }
-    return true;
-}
-
-bool ParameterRouter::setMotionParameter(int32_t id, float value, int32_t origin) {
-    const bool first = id >= 58 && id <= 81;
-    const bool second = id >= 137 && id <= 148;
-    if (!first && !second) return false;
-    const int32_t base = first ? 58 : 137;
-    MotionBase& slot = engine.motionSlot((id - base) % EngineContext::motionSlots);
-    switch ((id - base) / EngineContext::motionSlots + (first ? 0 : 6)) {
-    case 0:
-        slot.rateSaturn.setBaseValue(value);
-        break;
-    case 1:
-        slot.ampSaturn.setBaseValue(value);
-        break;
-    case 2:
-        slot.crossfadeSaturn.setBaseValue(value);
-        break;
-    case 3:
-        slot.levelSaturn.setBaseValue(value);
-        break;
-    case 4:
+    switch (static_cast<MotionSetting>(row.slot)) {
+    case MotionSetting::sync:
         slot.setSync(switchOn(value));
         if (engine.instrument) engine.instrument->notifyHostStateChanged(origin);
         break;
-    case 5:
+    case MotionSetting::restart:
         slot.setRestart(switchOn(value));
         break;
-    case 6:
+    case MotionSetting::numerator:
         slot.setNumerator(std::clamp(1 + static_cast<int32_t>(std::floor(32.0f * value)), 1, 32));
         break;
-    case 7:
+    case MotionSetting::denominator:
         slot.setDenominatorIndex(std::clamp(static_cast<int32_t>(std::floor(8.0f * value)), 0, 7));
         break;
-    default:
+    case MotionSetting::positionSync:
         slot.setPositionSync(switchOn(value));
         break;
     }
-    return true;
 }
 
-bool ParameterRouter::setEnvelopeParameter(int32_t id, float value) {
-    if (id < 82 || id > 125) return false;
-    EnvelopeMotion& env = engine.envelope((id - 82) % 4);
-    const int32_t setting = (id - 82) / 4;
-    if (setting == 0)
+void ParameterRouter::setEnvelopeParameter(const ParameterRow& row, float value, int32_t) {
+    EnvelopeMotion& env = engine.envelope(row.index);
+    if (row.owner == SaturnOwner::envelope)
+        env.saturn(row.slot).setBaseValue(value);
+    else if (static_cast<EnvelopeSetting>(row.slot) == EnvelopeSetting::velocity)
         env.setVelocityAmount(value);
-    else if (setting == 1)
-        env.setKeyTracking(value);
     else
-        env.saturn(setting - 2).setBaseValue(value);
-    return true;
+        env.setKeyTracking(value);
 }
 
 // Per-id setters -------------------------------------------------------------------------------------
 
-void ParameterRouter::setGlobalSlot(int32_t id, float value, int32_t) {
-    engine.globalControls.setTarget(globalSlotOf(id), value);
+void ParameterRouter::setGlobalSlot(const ParameterRow& row, float value, int32_t) {
+    engine.globalControls.setTarget(row.globalSlot(), value);
 }
 
-void ParameterRouter::setClampedGlobalSlot(int32_t id, float value, int32_t) {
-    engine.globalControls.setTarget(globalSlotOf(id), clamp01(value));
+void ParameterRouter::setClampedGlobalSlot(const ParameterRow& row, float value, int32_t) {
+    engine.globalControls.setTarget(row.globalSlot(), clamp01(value));
 }
 
-void ParameterRouter::setNoiseRouting(int32_t id, float value, int32_t) {
+void ParameterRouter::setNoiseRouting(const ParameterRow& row, float value, int32_t) {
     const float a = std::min(2.0f * value, 1.0f);
     const float b = std::min(2.0f - 2.0f * value, 1.0f);
-    engine.gainSmoother.setTarget(gainLaneOf(id), a * a);
-    engine.gainSmoother.setTarget(gainLaneOf(id) + 1, b * b);
+    engine.gainSmoother.setPairTargets(row.gainLane(), a * a, b * b);
 }
 
-void ParameterRouter::setFeedbackRouting(int32_t id, float value, int32_t) {
+void ParameterRouter::setFeedbackRouting(const ParameterRow& row, float value, int32_t) {
     const float a = std::min(2.0f * value, 1.0f);
     const float b = std::min(2.0f - 2.0f * value, 1.0f);
-    engine.gainSmoother.setTarget(gainLaneOf(id), 4.0f * a * a);
-    engine.gainSmoother.setTarget(gainLaneOf(id) + 1, 4.0f * b * b);
+    engine.gainSmoother.setPairTargets(row.gainLane(), 4.0f * a * a, 4.0f * b * b);
 }
 
-void ParameterRouter::setModOscPitchParameter(int32_t, float value, int32_t) {
+void ParameterRouter::setModOscPitchParameter(const ParameterRow&, float value, int32_t) {
     // 127 semitones around the centre, in octaves of the slot's range.
     engine.modOscPitch.setBaseValue((value - 0.5f) * 1.007874f);
 }
 
-void ParameterRouter::setFilterGain(int32_t id, float value, int32_t) {
+void ParameterRouter::setFilterGain(const ParameterRow& row, float value, int32_t) {
     const float v = clamp01(value);
-    engine.gainSmoother.setTarget(gainLaneOf(id), v * v);
+    engine.gainSmoother.setTarget(row.gainLane(), v * v);
 }
 
-void ParameterRouter::setBypassGainParameter(int32_t, float value, int32_t) {
+void ParameterRouter::setBypassGainParameter(const ParameterRow&, float value, int32_t) {
     engine.masterSmoother.setBypassGain(value);
 }
 
-void ParameterRouter::setMasterVolume(int32_t id, float value, int32_t) {
+void ParameterRouter::setMasterVolume(const ParameterRow& row, float value, int32_t) {
     const float v = clamp01(value);
-    engine.gainSmoother.setTarget(gainLaneOf(id), v * v);
+    engine.gainSmoother.setTarget(row.gainLane(), v * v);
 }
 
-void ParameterRouter::setSaturnBase(int32_t id, float value, int32_t) {
-    switch (id) {
-    case 126:
+void ParameterRouter::setSaturnBase(const ParameterRow& row, float value, int32_t) {
+    switch (row.owner) {
+    case SaturnOwner::glide:
         engine.glideTime.setBaseValue(value);
         break;
-    case 129:
+    case SaturnOwner::unisonPitch:
         engine.unisonPitchCrossfade.setBaseValue(value);
         break;
-    case 130:
+    case SaturnOwner::unisonPosition:
         engine.unisonPositionCrossfade.setBaseValue(value);
         break;
-    case 131:
+    case SaturnOwner::unisonPan:
         engine.unisonPanCrossfade.setBaseValue(value);
         break;
     default:
@@ -268,72 +244,64 @@ void ParameterRouter::setSaturnBase(int32_t id, float value, int32_t) {
     }
 }
 
-void ParameterRouter::setEnvelopeHoldResetParameter(int32_t, float value, int32_t) {
+void ParameterRouter::setEnvelopeHoldResetParameter(const ParameterRow&, float value, int32_t) {
     if (switchOn(value)) engine.resetEnvelopeHolds();
 }
 
-void ParameterRouter::setSwitchParameter(int32_t id, float value, int32_t) {
-    const bool on = switchOn(value);
-    switch (id) {
-    case 149:
-        engine.setAmpOff(!on);
+void ParameterRouter::setSwitchParameter(const ParameterRow& row, float value, int32_t) {
+    const bool off = !switchOn(value);
+    using P = ParameterId;
+    switch (row.id) {
+    case P::ampOn:
+        engine.setAmpOff(off);
         break;
-    case 151:
-        engine.setBypassOff(!on);
+    case P::bypassOn:
+        engine.setBypassOff(off);
         break;
-    case 154:
-        engine.setMasterEffectOff(0, !on);
+    case P::masterFx1On:
+    case P::masterFx2On:
+        engine.setMasterEffectOff(row.index, off);
         break;
-    case 156:
-        engine.setMasterEffectOff(1, !on);
+    case P::osc1On:
+    case P::osc2On:
+    case P::osc3On:
+        engine.setOscillatorOff(row.index, off);
         break;
-    case 158:
-        engine.setOscillatorOff(0, !on);
+    case P::modOscOn:
+        engine.setModOscillatorOff(off);
         break;
-    case 161:
-        engine.setOscillatorOff(1, !on);
+    case P::noiseOn:
+        engine.setNoiseOff(off);
         break;
-    case 164:
-        engine.setOscillatorOff(2, !on);
+    case P::feedbackOn:
+        engine.feedbackAmp.setOff(off);
         break;
-    case 167:
-        engine.setModOscillatorOff(!on);
+    case P::filter1On:
+    case P::filter2On:
+        engine.setFilterOff(row.index, off);
         break;
-    case 172:
-        engine.setNoiseOff(!on);
-        break;
-    case 174:
-        engine.feedbackAmp.setOff(!on);
-        break;
-    case 176:
-        engine.setFilterOff(0, !on);
-        break;
-    case 178:
-        engine.setFilterOff(1, !on);
-        break;
-    case 180:
-        engine.setInsertOff(0, !on);
-        break;
-    case 183:
-        engine.setInsertOff(1, !on);
+    case P::insert1On:
+    case P::insert2On:
+        engine.setInsertOff(row.index, off);
         break;
     default:
         break;
     }
 }
 
-void ParameterRouter::setChoiceParameter(int32_t id, float value, int32_t) {
-    switch (id) {
-    case 152:
+void ParameterRouter::setChoiceParameter(const ParameterRow& row, float value, int32_t) {
+    using P = ParameterId;
+    switch (row.id) {
+    case P::bypassSource:
         engine.setBypassSource(normalizedToIndex(value, 3));
         break;
-    case 153:
+    case P::bypassTarget:
         engine.setBypassTarget(normalizedToIndex(value, 2));
         break;
-    case 173:
+    case P::noiseType:
         engine.setNoiseType(normalizedToIndex(value, 11));
         break;
-    case 175:
+    case P::feedbackPosition:
         engine.setFeedbackPosition(normalizedToIndex(value, 4) - 1);
         break;
     default:
@@ -341,9 +309,9 @@ void ParameterRouter::setChoiceParameter(int32_t id, float value, int32_t) {
     }
 }
 
-void ParameterRouter::setInsertPositionParameter(int32_t id, float value, int32_t) {
+void ParameterRouter::setInsertPositionParameter(const ParameterRow& row, float value, int32_t) {
     const int32_t p = normalizedToIndex(value, 7);
-    const bool first = id == 182;
+    const bool first = row.index == 0;
     const int32_t other = first ? engine.insert2Position() : engine.insert1Position();
     if (p != 0 && p == other) return;
     if (first)
@@ -352,13 +320,14 @@ void ParameterRouter::setInsertPositionParameter(int32_t id, float value, int32_
         engine.setInsert2Position(p);
 }
 
-void ParameterRouter::setMaxVoicesParameter(int32_t, float value, int32_t origin) {
+void ParameterRouter::setMaxVoicesParameter(const ParameterRow&, float value, int32_t origin) {
     engine.setMaxVoices(normalizedToIndex(value, 63) + 1, origin);
     if (engine.instrument)
-        engine.instrument->setParameter(187, engine.instrument->parameterValue(187), origin);
+        engine.instrument->setParameter(ParameterId::unisono,
+                                        engine.instrument->parameterValue(ParameterId::unisono), origin);
 }
 
-void ParameterRouter::setVoiceParameter(int32_t id, float value, int32_t origin) {
+void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, int32_t origin) {
     const bool on = switchOn(value);
     auto storeFlag = [&](int32_t index) {
         const uint8_t v = on ? 1 : 0;
@@ -366,25 +335,26 @@ void ParameterRouter::setVoiceParameter(int32_t id, float value, int32_t origin)
         OV::DSP::relaxedStore(engine.unisonSpread[index], v);
         engine.voiceSettingsChanged.fetch_or(2, std::memory_order_release);
     };
-    switch (id) {
-    case 187: {
+    using P = ParameterId;
+    switch (row.id) {
+    case P::unisono: {
         const int32_t count = normalizedToIndex(value, 63) + 1;
-        // 187 is set from the main thread and from the audio thread's hand-over.
+        // The unison count is set from the main thread and from the audio thread's hand-over.
         if (count == OV::DSP::relaxedLoad(engine.pendingUnisonCount)) return;
         OV::DSP::relaxedStore(engine.pendingUnisonCount, count);
         engine.voiceSettingsChanged.fetch_or(1, std::memory_order_release);
         return;
     }
-    case 188:
+    case P::unisonoSpreadPitchOn:
         storeFlag(0);
         return;
-    case 189:
+    case P::unisonoSpreadPositionOn:
         storeFlag(1);
         return;
-    case 190:
+    case P::unisonoSpreadPanOn:
         storeFlag(2);
         return;
-    case 191: {
+    case P::voiceMode: {
         const int32_t mode = normalizedToIndex(value, 2);
         if (mode == engine.pendingVoiceMode) return;
         OV::DSP::relaxedStore(engine.pendingVoiceMode, mode);
@@ -393,11 +363,11 @@ void ParameterRouter::setVoiceParameter(int32_t id, float value, int32_t origin)
             engine.instrument->notifyHostStateChanged(origin);
             // Trigger mode 2 exists only outside poly mode.
             if (mode == 0 && engine.pendingTriggerMode == 2)
-                engine.instrument->setParameter(192, 0.0f, origin);
+                engine.instrument->setParameter(P::triggerMode, 0.0f, origin);
         }
         return;
     }
-    case 192: {
+    case P::triggerMode: {
         const int32_t trigger = normalizedToIndex(value, 2);
         if (trigger == engine.pendingTriggerMode || (trigger == 2 && engine.pendingVoiceMode == 0)) return;
         OV::DSP::relaxedStore(engine.pendingTriggerMode, trigger);
@@ -409,51 +379,52 @@ void ParameterRouter::setVoiceParameter(int32_t id, float value, int32_t origin)
     }
 }
 
-void ParameterRouter::setMasterEffectParameter(int32_t id, float value, int32_t origin) {
-    if (id >= 44 && id <= 51) {
-        engine.masterEffects[(id - 44) / 4].slots[(id - 44) % 4].setBaseValue(clamp01(value));
-    } else if (id == 155 || id == 157) {
-        SingleMasterEffect& effect = engine.masterEffects[id == 155 ? 0 : 1];
+void ParameterRouter::setMasterEffectParameter(const ParameterRow& row, float value, int32_t origin) {
+    SingleMasterEffect& effect = engine.masterEffects[row.index];
+    if (row.owner == SaturnOwner::masterEffect) {
+        effect.slots[row.slot].setBaseValue(clamp01(value));
+    } else if (row.structural) {
         // The menu lists "no effect" first and orders a few types apart from the type numbers.
         const int32_t type =
-            id == 155 ? masterEffect1TypeFromValue(value) : masterEffect2TypeFromValue(value);
+            row.index == 0 ? masterEffect1TypeFromValue(value) : masterEffect2TypeFromValue(value);
         if (effect.setType(type, origin != originAudio)) {
             engine.markForRefresh(refreshSettings, originAnyThread);
             if (engine.instrument) engine.instrument->notifyHostStateChanged(origin);
         }
-    } else if (id >= 194 && id <= 201) {
-        engine.masterEffects[id < 198 ? 0 : 1].setSyncParameter(id, value);
+    } else {
+        effect.setSyncParameter(idNumber(row.id), value);
     }
 }
 
-void ParameterRouter::setMasterEqParameter(int32_t id, float value, int32_t) {
-    if (id >= 132 && id <= 135)
-        engine.masterEQ.slots[id - 132].setBaseValue(value);
-    else if (id == 150)
+void ParameterRouter::setMasterEqParameter(const ParameterRow& row, float value, int32_t) {
+    if (row.owner == SaturnOwner::masterEq)
+        engine.masterEQ.slots[row.slot].setBaseValue(value);
+    else
         engine.masterEQ.setOn(switchOn(value));
 }
 
-void ParameterRouter::setVibratoParameter(int32_t id, float value, int32_t) {
-    if (id == 127)
+void ParameterRouter::setVibratoParameter(const ParameterRow& row, float value, int32_t) {
+    if (row.owner == SaturnOwner::vibratoRate)
         engine.vibrato.rateSaturn.setBaseValue(value);
-    else if (id == 128)
+    else if (row.owner == SaturnOwner::vibratoDepth)
         engine.vibrato.depthSaturn.setBaseValue(value);
-    else if (id == 193)
+    else
         engine.vibrato.setMono(switchOn(value));
 }
 
-void ParameterRouter::setModOscillatorSource(int32_t id, float value, int32_t) {
-    switch (id) {
-    case 168:
+void ParameterRouter::setModOscillatorSource(const ParameterRow& row, float value, int32_t) {
+    using P = ParameterId;
+    switch (row.id) {
+    case P::modOscRingModOsc:
         engine.modOsc.setRingModSource(normalizedToIndex(value, 3) - 1);
         break;
-    case 169:
+    case P::modOscPhaseOsc:
         engine.modOsc.setPhaseSource(normalizedToIndex(value, 3) - 1);
         break;
-    case 170:
+    case P::modOscPositionOsc:
         engine.modOsc.setPositionSource(normalizedToIndex(value, 3) - 1);
         break;
-    case 171:
+    case P::modOscFilterFmOsc:
         engine.modOsc.setFilterFmTarget(normalizedToIndex(value, 2) - 1);
         break;
     default:
@@ -461,25 +432,25 @@ void ParameterRouter::setModOscillatorSource(int32_t id, float value, int32_t) {
     }
 }
 
-void ParameterRouter::setFilterTypeParameter(int32_t id, float value, int32_t origin) {
+void ParameterRouter::setFilterTypeParameter(const ParameterRow& row, float value, int32_t origin) {
     // The menu lists "no filter" first, so the value maps through the menu order.
-    if (engine.voiceFilters.setType(id == 177 ? 0 : 1, filterTypeFromValue(value), origin != originAudio) &&
+    if (engine.voiceFilters.setType(row.index, filterTypeFromValue(value), origin != originAudio) &&
         engine.instrument)
         engine.instrument->notifyHostStateChanged(origin);
 }
 
-void ParameterRouter::setInsertTypeParameter(int32_t id, float value, int32_t origin) {
-    SingleInsert& insert = engine.inserts[id == 181 ? 0 : 1];
+void ParameterRouter::setInsertTypeParameter(const ParameterRow& row, float value, int32_t origin) {
+    SingleInsert& insert = engine.inserts[row.index];
     if (insert.setType(normalizedToIndex(value, SingleInsert::typeCount - 1), origin != originAudio)) {
         engine.markForRefresh(refreshSettings, originAnyThread);
         if (engine.instrument) engine.instrument->notifyHostStateChanged(origin);
     }
 }
 
-void ParameterRouter::setOscillatorTableParameter(int32_t id, float value, int32_t origin) {
-    const int32_t oscillator = (id - 159) / 3;
+void ParameterRouter::setOscillatorTableParameter(const ParameterRow& row, float value, int32_t origin) {
+    const int32_t oscillator = row.index;
     const bool fromMainThread = origin != originAudio;
-    if ((id - 159) % 3 == 0) {
+    if (row.slot == 0) {
         // The display order's entry; before the order exists nothing can be chosen.
         const int32_t wavetable = wavetableIdForParameter(value);
         if (wavetable >= 0 && engine.wavetableOsc.setWavetable(oscillator, wavetable, fromMainThread, true) &&

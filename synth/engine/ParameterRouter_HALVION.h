@@ -6,7 +6,7 @@
 #pragma once
 
 #include "synth/engine/DeferredParameters_HALVION.h"
-#include "synth/engine/ParameterTable_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include <cstdint>
 
@@ -29,40 +29,38 @@ public:
     void runDeferred();
 
 private:
-    using RowSetter = void (ParameterRouter::*)(int32_t id, float value, int32_t origin);
-    // The member behind a table row's setter (the range setters are called by name).
+    // Each setter takes the row of the id it is given.
+    using RowSetter = void (ParameterRouter::*)(const ParameterRow& row, float value, int32_t origin);
+    // The member behind a table row's setter.
     static RowSetter rowSetter(ParameterSetter setter);
 
-    // Range setters: each takes a run of ids and answers false outside it.
-    bool setMacroValue(int32_t id, float value);
-    bool setOscillatorParameter(int32_t id, float value);
-    bool setMotionParameter(int32_t id, float value, int32_t origin);
-    bool setEnvelopeParameter(int32_t id, float value);
-
-    // Per-id setters of the table.
-    void setGlobalSlot(int32_t id, float value, int32_t origin);
-    void setClampedGlobalSlot(int32_t id, float value, int32_t origin);
-    void setNoiseRouting(int32_t id, float value, int32_t origin);
-    void setFeedbackRouting(int32_t id, float value, int32_t origin);
-    void setModOscPitchParameter(int32_t id, float value, int32_t origin);
-    void setFilterGain(int32_t id, float value, int32_t origin);
-    void setBypassGainParameter(int32_t id, float value, int32_t origin);
-    void setMasterVolume(int32_t id, float value, int32_t origin);
-    void setSaturnBase(int32_t id, float value, int32_t origin);
-    void setEnvelopeHoldResetParameter(int32_t id, float value, int32_t origin);
-    void setSwitchParameter(int32_t id, float value, int32_t origin);
-    void setChoiceParameter(int32_t id, float value, int32_t origin);
-    void setInsertPositionParameter(int32_t id, float value, int32_t origin);
-    void setMaxVoicesParameter(int32_t id, float value, int32_t origin);
-    void setVoiceParameter(int32_t id, float value, int32_t origin);
-    void setMasterEffectParameter(int32_t id, float value, int32_t origin);
-    void setMasterEqParameter(int32_t id, float value, int32_t origin);
-    void setVibratoParameter(int32_t id, float value, int32_t origin);
-    void setModOscillatorSource(int32_t id, float value, int32_t origin);
-    void setFilterTypeParameter(int32_t id, float value, int32_t origin);
-    void setInsertTypeParameter(int32_t id, float value, int32_t origin);
-    // Wavetables (159, 162, 165) through the display order, modes (160, 163, 166) 1-5.
-    void setOscillatorTableParameter(int32_t id, float value, int32_t origin);
+    void setMacroValue(const ParameterRow& row, float value, int32_t origin);
+    void setOscillatorParameter(const ParameterRow& row, float value, int32_t origin);
+    void setMotionParameter(const ParameterRow& row, float value, int32_t origin);
+    void setEnvelopeParameter(const ParameterRow& row, float value, int32_t origin);
+    void setGlobalSlot(const ParameterRow& row, float value, int32_t origin);
+    void setClampedGlobalSlot(const ParameterRow& row, float value, int32_t origin);
+    void setNoiseRouting(const ParameterRow& row, float value, int32_t origin);
+    void setFeedbackRouting(const ParameterRow& row, float value, int32_t origin);
+    void setModOscPitchParameter(const ParameterRow& row, float value, int32_t origin);
+    void setFilterGain(const ParameterRow& row, float value, int32_t origin);
+    void setBypassGainParameter(const ParameterRow& row, float value, int32_t origin);
+    void setMasterVolume(const ParameterRow& row, float value, int32_t origin);
+    void setSaturnBase(const ParameterRow& row, float value, int32_t origin);
+    void setEnvelopeHoldResetParameter(const ParameterRow& row, float value, int32_t origin);
+    void setSwitchParameter(const ParameterRow& row, float value, int32_t origin);
+    void setChoiceParameter(const ParameterRow& row, float value, int32_t origin);
+    void setInsertPositionParameter(const ParameterRow& row, float value, int32_t origin);
+    void setMaxVoicesParameter(const ParameterRow& row, float value, int32_t origin);
+    void setVoiceParameter(const ParameterRow& row, float value, int32_t origin);
+    void setMasterEffectParameter(const ParameterRow& row, float value, int32_t origin);
+    void setMasterEqParameter(const ParameterRow& row, float value, int32_t origin);
+    void setVibratoParameter(const ParameterRow& row, float value, int32_t origin);
+    void setModOscillatorSource(const ParameterRow& row, float value, int32_t origin);
+    void setFilterTypeParameter(const ParameterRow& row, float value, int32_t origin);
+    void setInsertTypeParameter(const ParameterRow& row, float value, int32_t origin);
+    // Wavetables through the display order, modes 1-5.
+    void setOscillatorTableParameter(const ParameterRow& row, float value, int32_t origin);
 
     HalvionAudio& engine;
     // Structural changes from the audio thread, waiting for the main thread.

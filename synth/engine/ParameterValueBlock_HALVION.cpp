@@ -25,8 +25,8 @@ constexpr uint32_t extraValuesSince = 6;   // parameters 132-135
 constexpr uint32_t extraFieldsAbove = 5;   // the two fields behind the block
 constexpr uint32_t pitchScaleSince = 8;    // before: pitches in 1/128 around the centre
 constexpr uint32_t positionSyncSince = 23; // before: position sync was always on
-constexpr int32_t olderBlockParameters = 132;
-constexpr int32_t firstDerivedParameter = 137;
+// The older block ends before the equalizer's four values.
+constexpr int32_t olderBlockParameters = idNumber(ParameterId::eqLowShelfBoost);
 
 // Behind the block; their meaning is not known (written with these values, read and dropped).
 constexpr uint32_t blockFieldOne = 1;
@@ -68,19 +68,20 @@ uint32_t ParameterValueBlock::readParameterBlock(OV::GP::Stream& stream, float* 
             out[id] = storedValue(stream);
         for (int32_t id = olderBlockParameters; id < olderBlockParameters + 4; ++id)
             out[id] = version >= extraValuesSince ? storedValue(stream) : 0.5f;
-        out[136] = 0.0f;
+        out[idNumber(ParameterId::envelopeHoldReset)] = 0.0f;
     } else {
         for (int32_t id = 0; id < storedParameters; ++id)
             out[id] = storedValue(stream);
     }
-    for (int32_t id = firstDerivedParameter; id < parameterCount; ++id)
+    for (int32_t id = storedParameters; id < parameterCount; ++id)
         out[id] = 0.5f;
     if (version < pitchScaleSince)
-        for (int32_t id : {8, 13, 18, 28})
-            out[id] = out[id] / 128.0f + 0.5f;
+        for (ParameterId pitch : {ParameterId::osc1Pitch, ParameterId::osc2Pitch, ParameterId::osc3Pitch,
+                                  ParameterId::modOscPitch})
+            out[idNumber(pitch)] = out[idNumber(pitch)] / 128.0f + 0.5f;
     if (version < positionSyncSince)
-        for (int32_t id = 145; id <= 148; ++id)
-            out[id] = 1.0f;
+        for (int32_t slot = 0; slot < EngineContext::motionSlots; ++slot)
+            out[motionSettingId(slot, MotionSetting::positionSync)] = 1.0f;
     if (version > extraFieldsAbove) {
         (void)stream.readUInt32();
         (void)stream.readInt32();

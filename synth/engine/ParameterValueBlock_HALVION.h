@@ -10,6 +10,7 @@
 #pragma once
 
 #include "synth/modules/Relaxed_DSP.h"
+#include "synth/params/ParameterId_HALVION.h"
 
 #include <atomic>
 #include <cstdint>
@@ -26,11 +27,11 @@ class PendingPreset;
 
 class ParameterValueBlock {
 public:
-    static constexpr int32_t parameterCount = 202;
-    // The parameter block: its version and the parameters it stores (0-136); the rest are derived
-    // from the engine.
+    static constexpr int32_t parameterCount = parameterIdCount;
+    // The parameter block: its version and the parameters it stores (the ids before the first sync
+    // numerator); the rest are derived from the engine.
     static constexpr uint32_t blockVersion = 24;
-    static constexpr int32_t storedParameters = 137;
+    static constexpr int32_t storedParameters = idNumber(ParameterId::mod5Numerator);
 
     explicit ParameterValueBlock(InstrumentServices* owner) : instrument(owner) {}
     ParameterValueBlock(const ParameterValueBlock&) = delete;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gp/MemoryStream_GP.h"
+#include "synth/params/ParameterId_HALVION.h"
 
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,7 @@ namespace OV::HALVION {
 
 class PendingPreset {
 public:
-    static constexpr int32_t parameterCount = 202;
+    static constexpr int32_t parameterCount = parameterIdCount;
     // The rest of the chunk is copied in pieces of this many bytes.
     static constexpr uint64_t copyPiece = 512;
 

@@ -53,6 +53,24 @@ struct VoiceGroup {
 // instruction, four per AVX-512 instruction. Every path gives the same samples.
 enum class VectorPath : int32_t { fourLanes = 0, eightLanes = 1, sixteenLanes = 2 };
 
+// The seven places of the insert chain in the voice pass, in the order of the position menu after
+// "Off" ("Pre F1" ... "Pre Amp"): before filter 1 and filter 2 (each on its path's input), after
+// filter 1, on the serial path into filter 2, after filter 2, in the feedback path and before the
+// amplifier.
+enum class ChainPosition : int32_t {
+    preFilter1,
+    preFilter2,
+    postFilter1,
+    serial,
+    postFilter2,
+    feedbackLoop,
+    preAmp,
+};
+
+constexpr int32_t positionIndex(ChainPosition position) {
+    return static_cast<int32_t>(position);
+}
+
 struct VoiceChain {
     static constexpr int32_t groupCount = 16;
 

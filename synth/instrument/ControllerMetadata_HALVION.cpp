@@ -29,52 +29,99 @@ using parameter_navigation::Section;
 
 constexpr uint32_t emptyPlace = parameter_navigation::kEmptySlotId;
 
+using P = ParameterId;
+
+constexpr uint32_t place(ParameterId id) {
+    return static_cast<uint32_t>(idNumber(id));
+}
+constexpr uint32_t place(int32_t id) {
+    return static_cast<uint32_t>(id);
+}
+
+// A run of ids, first to last.
 struct AttributeRow {
-    uint32_t first, last;
+    ParameterId first, last;
     Type type;
     Style style;
     uint32_t valueCount;
 };
 
 constexpr AttributeRow attributeRows[] = {
-    {8, 8, Type::Bipolar, Style::Value, 0},          {13, 13, Type::Bipolar, Style::Value, 0},
-    {18, 18, Type::Bipolar, Style::Value, 0},        {28, 28, Type::Bipolar, Style::Value, 0},
-    {12, 12, Type::Bipolar, Style::Knob, 0},         {17, 17, Type::Bipolar, Style::Knob, 0},
-    {22, 22, Type::Bipolar, Style::Knob, 0},         {25, 25, Type::Bipolar, Style::Knob, 0},
-    {27, 27, Type::Bipolar, Style::Knob, 0},         {39, 39, Type::Bipolar, Style::Knob, 0},
-    {54, 54, Type::Bipolar, Style::Knob, 0},         {56, 56, Type::Bipolar, Style::Knob, 0},
-    {131, 135, Type::Bipolar, Style::Knob, 0},       {11, 11, Type::Continuous, Style::Value, 0},
-    {16, 16, Type::Continuous, Style::Value, 0},     {21, 21, Type::Continuous, Style::Value, 0},
-    {24, 24, Type::Continuous, Style::Value, 0},     {26, 26, Type::Continuous, Style::Value, 0},
-    {55, 55, Type::Continuous, Style::Value, 0},     {57, 57, Type::Continuous, Style::Value, 0},
-    {62, 65, Type::Continuous, Style::Value, 0},     {98, 101, Type::Continuous, Style::Value, 0},
-    {106, 109, Type::Continuous, Style::Value, 0},   {52, 53, Type::Continuous, Style::Default, 0},
-    {110, 121, Type::Continuous, Style::Default, 0}, {136, 136, Type::Continuous, Style::Default, 0},
-    {74, 81, Type::Toggle, Style::Value, 0},         {145, 148, Type::Toggle, Style::Value, 0},
-    {188, 190, Type::Toggle, Style::Value, 0},       {193, 193, Type::Toggle, Style::Value, 0},
-    {149, 151, Type::Toggle, Style::Power, 0},       {154, 154, Type::Toggle, Style::Power, 0},
-    {156, 156, Type::Toggle, Style::Power, 0},       {158, 158, Type::Toggle, Style::Power, 0},
-    {161, 161, Type::Toggle, Style::Power, 0},       {164, 164, Type::Toggle, Style::Power, 0},
-    {167, 167, Type::Toggle, Style::Power, 0},       {172, 172, Type::Toggle, Style::Power, 0},
-    {174, 174, Type::Toggle, Style::Power, 0},       {176, 176, Type::Toggle, Style::Power, 0},
-    {178, 178, Type::Toggle, Style::Power, 0},       {180, 180, Type::Toggle, Style::Power, 0},
-    {183, 183, Type::Toggle, Style::Power, 0},       {137, 140, Type::Discrete, Style::Value, 32},
-    {194, 194, Type::Discrete, Style::Value, 32},    {196, 196, Type::Discrete, Style::Value, 32},
-    {198, 198, Type::Discrete, Style::Value, 32},    {200, 200, Type::Discrete, Style::Value, 32},
-    {141, 144, Type::Discrete, Style::Value, 8},     {195, 195, Type::Discrete, Style::Value, 8},
-    {197, 197, Type::Discrete, Style::Value, 8},     {199, 199, Type::Discrete, Style::Value, 8},
-    {201, 201, Type::Discrete, Style::Value, 8},     {168, 170, Type::Discrete, Style::Value, 4},
-    {171, 171, Type::Discrete, Style::Value, 3},     {186, 187, Type::Discrete, Style::Value, 64},
-    {152, 152, Type::Discrete, Style::Menu, 4},      {153, 153, Type::Discrete, Style::Menu, 3},
-    {191, 192, Type::Discrete, Style::Menu, 3},      {155, 155, Type::Discrete, Style::Menu, 18},
-    {157, 157, Type::Discrete, Style::Menu, 15},     {159, 159, Type::Discrete, Style::Menu, 87},
-    {162, 162, Type::Discrete, Style::Menu, 87},     {165, 165, Type::Discrete, Style::Menu, 87},
-    {160, 160, Type::Discrete, Style::Menu, 5},      {163, 163, Type::Discrete, Style::Menu, 5},
-    {166, 166, Type::Discrete, Style::Menu, 5},      {175, 175, Type::Discrete, Style::Menu, 5},
-    {173, 173, Type::Discrete, Style::Menu, 12},     {177, 177, Type::Discrete, Style::Menu, 13},
-    {179, 179, Type::Discrete, Style::Menu, 13},     {181, 181, Type::Discrete, Style::Menu, 9},
-    {184, 184, Type::Discrete, Style::Menu, 9},      {182, 182, Type::Discrete, Style::Menu, 8},
-    {185, 185, Type::Discrete, Style::Menu, 8},
+    {P::osc1Pitch, P::osc1Pitch, Type::Bipolar, Style::Value, 0},
+    {P::osc2Pitch, P::osc2Pitch, Type::Bipolar, Style::Value, 0},
+    {P::osc3Pitch, P::osc3Pitch, Type::Bipolar, Style::Value, 0},
+    {P::modOscPitch, P::modOscPitch, Type::Bipolar, Style::Value, 0},
+    {P::osc1FilterRouting, P::osc1FilterRouting, Type::Bipolar, Style::Knob, 0},
+    {P::osc2FilterRouting, P::osc2FilterRouting, Type::Bipolar, Style::Knob, 0},
+    {P::osc3FilterRouting, P::osc3FilterRouting, Type::Bipolar, Style::Knob, 0},
+    {P::noiseFilterRouting, P::noiseFilterRouting, Type::Bipolar, Style::Knob, 0},
+    {P::feedbackFilterRouting, P::feedbackFilterRouting, Type::Bipolar, Style::Knob, 0},
+    {P::serialParallel, P::serialParallel, Type::Bipolar, Style::Knob, 0},
+    {P::filterCrossfade, P::filterCrossfade, Type::Bipolar, Style::Knob, 0},
+    {P::pan, P::pan, Type::Bipolar, Style::Knob, 0},
+    {P::unisonPanCrossfade, P::eqHighShelfBoost, Type::Bipolar, Style::Knob, 0},
+    {P::osc1Amp, P::osc1Amp, Type::Continuous, Style::Value, 0},
+    {P::osc2Amp, P::osc2Amp, Type::Continuous, Style::Value, 0},
+    {P::osc3Amp, P::osc3Amp, Type::Continuous, Style::Value, 0},
+    {P::noiseAmp, P::noiseAmp, Type::Continuous, Style::Value, 0},
+    {P::feedbackAmp, P::feedbackAmp, Type::Continuous, Style::Value, 0},
+    {P::bypassGain, P::bypassGain, Type::Continuous, Style::Value, 0},
+    {P::masterVolume, P::masterVolume, Type::Continuous, Style::Value, 0},
+    {P::mod5Amp, P::mod8Amp, Type::Continuous, Style::Value, 0},
+    {P::env1AttackLevel, P::env4AttackLevel, Type::Continuous, Style::Value, 0},
+    {P::env1DecayLevel, P::env4DecayLevel, Type::Continuous, Style::Value, 0},
+    {P::filter1OutGain, P::filter2OutGain, Type::Continuous, Style::Default, 0},
+    {P::env1SustainTime, P::env4LoopMorph, Type::Continuous, Style::Default, 0},
+    {P::envelopeHoldReset, P::envelopeHoldReset, Type::Continuous, Style::Default, 0},
+    {P::mod5Sync, P::mod8Restart, Type::Toggle, Style::Value, 0},
+    {P::mod5PositionSync, P::mod8PositionSync, Type::Toggle, Style::Value, 0},
+    {P::unisonoSpreadPitchOn, P::unisonoSpreadPanOn, Type::Toggle, Style::Value, 0},
+    {P::vibratoMonoOn, P::vibratoMonoOn, Type::Toggle, Style::Value, 0},
+    {P::ampOn, P::bypassOn, Type::Toggle, Style::Power, 0},
+    {P::masterFx1On, P::masterFx1On, Type::Toggle, Style::Power, 0},
+    {P::masterFx2On, P::masterFx2On, Type::Toggle, Style::Power, 0},
+    {P::osc1On, P::osc1On, Type::Toggle, Style::Power, 0},
+    {P::osc2On, P::osc2On, Type::Toggle, Style::Power, 0},
+    {P::osc3On, P::osc3On, Type::Toggle, Style::Power, 0},
+    {P::modOscOn, P::modOscOn, Type::Toggle, Style::Power, 0},
+    {P::noiseOn, P::noiseOn, Type::Toggle, Style::Power, 0},
+    {P::feedbackOn, P::feedbackOn, Type::Toggle, Style::Power, 0},
+    {P::filter1On, P::filter1On, Type::Toggle, Style::Power, 0},
+    {P::filter2On, P::filter2On, Type::Toggle, Style::Power, 0},
+    {P::insert1On, P::insert1On, Type::Toggle, Style::Power, 0},
+    {P::insert2On, P::insert2On, Type::Toggle, Style::Power, 0},
+    {P::mod5Numerator, P::mod8Numerator, Type::Discrete, Style::Value, 32},
+    {P::masterFx1SyncLeftNumerator, P::masterFx1SyncLeftNumerator, Type::Discrete, Style::Value, 32},
+    {P::masterFx1SyncRightNumerator, P::masterFx1SyncRightNumerator, Type::Discrete, Style::Value, 32},
+    {P::masterFx2SyncLeftNumerator, P::masterFx2SyncLeftNumerator, Type::Discrete, Style::Value, 32},
+    {P::masterFx2SyncRightNumerator, P::masterFx2SyncRightNumerator, Type::Discrete, Style::Value, 32},
+    {P::mod5Denominator, P::mod8Denominator, Type::Discrete, Style::Value, 8},
+    {P::masterFx1SyncLeftDenominator, P::masterFx1SyncLeftDenominator, Type::Discrete, Style::Value, 8},
+    {P::masterFx1SyncRightDenominator, P::masterFx1SyncRightDenominator, Type::Discrete, Style::Value, 8},
+    {P::masterFx2SyncLeftDenominator, P::masterFx2SyncLeftDenominator, Type::Discrete, Style::Value, 8},
+    {P::masterFx2SyncRightDenominator, P::masterFx2SyncRightDenominator, Type::Discrete, Style::Value, 8},
+    {P::modOscRingModOsc, P::modOscPositionOsc, Type::Discrete, Style::Value, 4},
+    {P::modOscFilterFmOsc, P::modOscFilterFmOsc, Type::Discrete, Style::Value, 3},
+    {P::maxVoices, P::unisono, Type::Discrete, Style::Value, 64},
+    {P::bypassSource, P::bypassSource, Type::Discrete, Style::Menu, 4},
+    {P::bypassTarget, P::bypassTarget, Type::Discrete, Style::Menu, 3},
+    {P::voiceMode, P::triggerMode, Type::Discrete, Style::Menu, 3},
+    {P::masterFx1Type, P::masterFx1Type, Type::Discrete, Style::Menu, 18},
+    {P::masterFx2Type, P::masterFx2Type, Type::Discrete, Style::Menu, 15},
+    {P::osc1Wavetable, P::osc1Wavetable, Type::Discrete, Style::Menu, 87},
+    {P::osc2Wavetable, P::osc2Wavetable, Type::Discrete, Style::Menu, 87},
+    {P::osc3Wavetable, P::osc3Wavetable, Type::Discrete, Style::Menu, 87},
+    {P::osc1Mode, P::osc1Mode, Type::Discrete, Style::Menu, 5},
+    {P::osc2Mode, P::osc2Mode, Type::Discrete, Style::Menu, 5},
+    {P::osc3Mode, P::osc3Mode, Type::Discrete, Style::Menu, 5},
+    {P::feedbackPosition, P::feedbackPosition, Type::Discrete, Style::Menu, 5},
+    {P::noiseType, P::noiseType, Type::Discrete, Style::Menu, 12},
+    {P::filter1Type, P::filter1Type, Type::Discrete, Style::Menu, 13},
+    {P::filter2Type, P::filter2Type, Type::Discrete, Style::Menu, 13},
+    {P::insert1Type, P::insert1Type, Type::Discrete, Style::Menu, 9},
+    {P::insert2Type, P::insert2Type, Type::Discrete, Style::Menu, 9},
+    {P::insert1Position, P::insert1Position, Type::Discrete, Style::Menu, 8},
+    {P::insert2Position, P::insert2Position, Type::Discrete, Style::Menu, 8},
 };
 
 Section section(std::string name, std::vector<Parameter> parameters) {
@@ -82,8 +129,14 @@ Section section(std::string name, std::vector<Parameter> parameters) {
 }
 
 const std::vector<Section>& performanceMode() {
-    static const std::vector<Section> mode = {
-        section("Macros", {{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}, {7, ""}})};
+    static const std::vector<Section> mode = {section("Macros", {{place(P::macro1), ""},
+                                                                 {place(P::macro2), ""},
+                                                                 {place(P::macro3), ""},
+                                                                 {place(P::macro4), ""},
+                                                                 {place(P::macro5), ""},
+                                                                 {place(P::macro6), ""},
+                                                                 {place(P::macro7), ""},
+                                                                 {place(P::macro8), ""}})};
     return mode;
 }
 
@@ -93,51 +146,64 @@ const Group& macrosGroup() {
 }
 
 const Group& outputGroup() {
-    static const Group group{
-        "Output",
-        {section("Master", {{57, "Volume"}}), section("Amp", {{149, "Off/On"}, {56, "Pan"}}),
-         section("EQ",
-                 {{150, "Off/On"}, {132, "Lo Shelf"}, {133, "Boost"}, {134, "Freq"}, {135, "Hi Shelf"}}),
-         section("Bypass", {{151, "Off/On"}, {152, "Source"}, {153, "Target"}, {55, "Level"}})}};
+    static const Group group{"Output",
+                             {section("Master", {{place(P::masterVolume), "Volume"}}),
+                              section("Amp", {{place(P::ampOn), "Off/On"}, {place(P::pan), "Pan"}}),
+                              section("EQ", {{place(P::eqOn), "Off/On"},
+                                             {place(P::eqLowShelfBoost), "Lo Shelf"},
+                                             {place(P::eqPeakBoost), "Boost"},
+                                             {place(P::eqPeakFrequency), "Freq"},
+                                             {place(P::eqHighShelfBoost), "Hi Shelf"}}),
+                              section("Bypass", {{place(P::bypassOn), "Off/On"},
+                                                 {place(P::bypassSource), "Source"},
+                                                 {place(P::bypassTarget), "Target"},
+                                                 {place(P::bypassGain), "Level"}})}};
     return group;
 }
 
 const Group& modNoiseFeedbackGroup() {
-    static const Group group{
-        "Mod/Noise/FB",
-        {section("Mod Osc", {{167, "Off/On"},
-                             {28, "Pitch"},
-                             {168, "Ring Mod OSC"},
-                             {29, "RM "},
-                             {169, "Phase OSC"},
-                             {30, "Phase"},
-                             {170, "Position OSC"},
-                             {31, "Position"},
-                             {171, "Filter FM OSC"},
-                             {32, "FM"}}),
-         // The free place keeps the page's layout.
-         section("Noise", {{172, "Off/On"},
-                           {173, "Type"},
-                           {23, "Color"},
-                           {24, "Amp"},
-                           {25, "Filter Mix"},
-                           {emptyPlace, ""}}),
-         section("Feedback", {{174, "Off/On"}, {26, "Amp"}, {27, "Filter Mix"}, {175, "Position"}})}};
+    static const Group group{"Mod/Noise/FB",
+                             {section("Mod Osc", {{place(P::modOscOn), "Off/On"},
+                                                  {place(P::modOscPitch), "Pitch"},
+                                                  {place(P::modOscRingModOsc), "Ring Mod OSC"},
+                                                  {place(P::modOscRingMod), "RM "},
+                                                  {place(P::modOscPhaseOsc), "Phase OSC"},
+                                                  {place(P::modOscPhase), "Phase"},
+                                                  {place(P::modOscPositionOsc), "Position OSC"},
+                                                  {place(P::modOscPosition), "Position"},
+                                                  {place(P::modOscFilterFmOsc), "Filter FM OSC"},
+                                                  {place(P::modOscFilterFm), "FM"}}),
+                              // The free place keeps the page's layout.
+                              section("Noise", {{place(P::noiseOn), "Off/On"},
+                                                {place(P::noiseType), "Type"},
+                                                {place(P::noiseColor), "Color"},
+                                                {place(P::noiseAmp), "Amp"},
+                                                {place(P::noiseFilterRouting), "Filter Mix"},
+                                                {emptyPlace, ""}}),
+                              section("Feedback", {{place(P::feedbackOn), "Off/On"},
+                                                   {place(P::feedbackAmp), "Amp"},
+                                                   {place(P::feedbackFilterRouting), "Filter Mix"},
+                                                   {place(P::feedbackPosition), "Position"}})}};
     return group;
 }
 
 const Group& envelopesGroup() {
     static const Group group = [] {
         Group g{"Env 1-4", {}};
-        for (uint32_t e = 0; e < 4; ++e)
-            g.sections.push_back(section(fmt::format("Env {}", e + 1), {{90 + e, "Delay"},
-                                                                        {94 + e, "Attack Time"},
-                                                                        {98 + e, "Attack Level"},
-                                                                        {102 + e, "Decay Time"},
-                                                                        {106 + e, "Decay Level"},
-                                                                        {122 + e, "Release"},
-                                                                        {82 + e, "Velocity"},
-                                                                        {86 + e, "Keytracking"}}));
+        for (int32_t e = 0; e < 4; ++e) {
+            // Envelope slots 0-4 run from the delay to the decay level, slot 8 is the release.
+            auto slot = [e](int32_t k) { return place(saturnIdOf(SaturnOwner::envelope, e, k)); };
+            g.sections.push_back(
+                section(fmt::format("Env {}", e + 1),
+                        {{slot(0), "Delay"},
+                         {slot(1), "Attack Time"},
+                         {slot(2), "Attack Level"},
+                         {slot(3), "Decay Time"},
+                         {slot(4), "Decay Level"},
+                         {slot(8), "Release"},
+                         {place(envelopeSettingId(e, EnvelopeSetting::velocity)), "Velocity"},
+                         {place(envelopeSettingId(e, EnvelopeSetting::keyTracking)), "Keytracking"}}));
+        }
         return g;
     }();
     return group;
@@ -146,18 +212,20 @@ const Group& envelopesGroup() {
 const Group& voicingGroup() {
     // "Pitch Cutoff" names both the spread switch and its crossfade: the labels hosts have shown.
     static const Group group{"Voicing",
-                             {section("Unison", {{186, "Max Voices"},
-                                                 {187, "Unisono"},
-                                                 {191, "Mode"},
-                                                 {192, "Trigger"},
-                                                 {188, "Pitch Cutoff"},
-                                                 {129, "Pitch Cutoff"},
-                                                 {189, "WT Pos"},
-                                                 {130, "WT Pos"},
-                                                 {190, "Pan Pos"},
-                                                 {131, "Pan Pos"}}),
-                              section("OSC Voice", {{126, "Glide"}}),
-                              section("Vibrato", {{127, "Rate"}, {128, "Depth"}, {193, "Mono"}})}};
+                             {section("Unison", {{place(P::maxVoices), "Max Voices"},
+                                                 {place(P::unisono), "Unisono"},
+                                                 {place(P::voiceMode), "Mode"},
+                                                 {place(P::triggerMode), "Trigger"},
+                                                 {place(P::unisonoSpreadPitchOn), "Pitch Cutoff"},
+                                                 {place(P::unisonPitchCrossfade), "Pitch Cutoff"},
+                                                 {place(P::unisonoSpreadPositionOn), "WT Pos"},
+                                                 {place(P::unisonPositionCrossfade), "WT Pos"},
+                                                 {place(P::unisonoSpreadPanOn), "Pan Pos"},
+                                                 {place(P::unisonPanCrossfade), "Pan Pos"}}),
+                              section("OSC Voice", {{place(P::glideTime), "Glide"}}),
+                              section("Vibrato", {{place(P::vibratoRate), "Rate"},
+                                                  {place(P::vibratoDepth), "Depth"},
+                                                  {place(P::vibratoMonoOn), "Mono"}})}};
     return group;
 }
 
@@ -172,21 +240,32 @@ float bounded(float v) {
     return v > 1.0f ? 1.0f : v;
 }
 
+struct OscillatorIds {
+    ParameterId on, pitch, wavetable, mode, position, second, amp, routing;
+};
+constexpr OscillatorIds oscillatorIds[] = {
+    {P::osc1On, P::osc1Pitch, P::osc1Wavetable, P::osc1Mode, P::osc1Position, P::osc1Param2, P::osc1Amp,
+     P::osc1FilterRouting},
+    {P::osc2On, P::osc2Pitch, P::osc2Wavetable, P::osc2Mode, P::osc2Position, P::osc2Param2, P::osc2Amp,
+     P::osc2FilterRouting},
+    {P::osc3On, P::osc3Pitch, P::osc3Wavetable, P::osc3Mode, P::osc3Position, P::osc3Param2, P::osc3Amp,
+     P::osc3FilterRouting},
+};
+
 Section oscillatorSection(HalvionInstrument& instrument, uint32_t n) {
-    const uint32_t base = 8 + 5 * n;
-    const uint32_t table = 159 + 3 * n;
+    const OscillatorIds& ids = oscillatorIds[n];
     // The first two wavetables in parameter order are the virtual-analogue ones: pulse width, sync.
-    const int32_t k = std::min(normalizedToIndex(instrument.getParameter(table), 86), 2);
+    const int32_t k = std::min(normalizedToIndex(instrument.getParameter(place(ids.wavetable)), 86), 2);
     static constexpr const char* kindLabels[] = {"P-Width", "Sync", "Intensity"};
-    const Parameter mode = k == 2 ? Parameter{table + 1, "Mode"} : Parameter{emptyPlace, "n.a."};
-    return section(fmt::format("OSC {}", n + 1), {{158 + 3 * n, "Off/On"},
-                                                  {base, "Pitch"},
-                                                  {table, "Type"},
+    const Parameter mode = k == 2 ? Parameter{place(ids.mode), "Mode"} : Parameter{emptyPlace, "n.a."};
+    return section(fmt::format("OSC {}", n + 1), {{place(ids.on), "Off/On"},
+                                                  {place(ids.pitch), "Pitch"},
+                                                  {place(ids.wavetable), "Type"},
                                                   mode,
-                                                  {base + 1, "WT-Pos"},
-                                                  {base + 2, kindLabels[std::max(k, 0)]},
-                                                  {base + 3, "Amp"},
-                                                  {base + 4, "Filter Mix"}});
+                                                  {place(ids.position), "WT-Pos"},
+                                                  {place(ids.second), kindLabels[std::max(k, 0)]},
+                                                  {place(ids.amp), "Amp"},
+                                                  {place(ids.routing), "Filter Mix"}});
 }
 
 std::array<const char*, 3> filterLabels(int32_t type) {
@@ -212,15 +291,25 @@ std::array<const char*, 3> filterLabels(int32_t type) {
     }
 }
 
+struct FilterIds {
+    ParameterId on, type, cutoff, bandwidth, resonance, gain;
+};
+constexpr FilterIds filterIds[] = {
+    {P::filter1On, P::filter1Type, P::filter1Cutoff, P::filter1Bandwidth, P::filter1Resonance,
+     P::filter1OutGain},
+    {P::filter2On, P::filter2Type, P::filter2Cutoff, P::filter2Bandwidth, P::filter2Resonance,
+     P::filter2OutGain},
+};
+
 Section filterSection(HalvionInstrument& instrument, uint32_t n) {
-    const uint32_t first = 33 + 3 * n;
-    const auto labels = filterLabels(filterTypeFromValue(instrument.getParameter(177 + 2 * n)));
-    return section(fmt::format("Filter {}", n + 1), {{176 + 2 * n, "Off/On"},
-                                                     {177 + 2 * n, "Type"},
-                                                     {first, labels[0]},
-                                                     {first + 1, labels[1]},
-                                                     {first + 2, labels[2]},
-                                                     {52 + n, "Gain"}});
+    const FilterIds& ids = filterIds[n];
+    const auto labels = filterLabels(filterTypeFromValue(instrument.getParameter(place(ids.type))));
+    return section(fmt::format("Filter {}", n + 1), {{place(ids.on), "Off/On"},
+                                                     {place(ids.type), "Type"},
+                                                     {place(ids.cutoff), labels[0]},
+                                                     {place(ids.bandwidth), labels[1]},
+                                                     {place(ids.resonance), labels[2]},
+                                                     {place(ids.gain), "Gain"}});
 }
 
 std::array<const char*, 2> insertLabels(int32_t type) {
@@ -243,14 +332,23 @@ std::array<const char*, 2> insertLabels(int32_t type) {
     }
 }
 
+struct InsertIds {
+    ParameterId on, type, first, second;
+};
+constexpr InsertIds insertIds[] = {
+    {P::insert1On, P::insert1Type, P::insert1DryWet, P::insert1Param2},
+    {P::insert2On, P::insert2Type, P::insert2DryWet, P::insert2Param2},
+};
+
 Section insertSection(HalvionInstrument& instrument, uint32_t n) {
-    const uint32_t typeId = n == 0 ? 181 : 184;
-    const uint32_t first = 40 + 2 * n;
-    const int32_t type =
-        std::min(static_cast<int32_t>(std::floor(9.0f * bounded(instrument.getParameter(typeId)))), 8);
+    const InsertIds& ids = insertIds[n];
+    const int32_t type = std::min(
+        static_cast<int32_t>(std::floor(9.0f * bounded(instrument.getParameter(place(ids.type))))), 8);
     const auto labels = insertLabels(type);
-    return section(fmt::format("Insert {}", n + 1),
-                   {{typeId - 1, "Off/On"}, {typeId, "Type"}, {first, labels[0]}, {first + 1, labels[1]}});
+    return section(fmt::format("Insert {}", n + 1), {{place(ids.on), "Off/On"},
+                                                     {place(ids.type), "Type"},
+                                                     {place(ids.first), labels[0]},
+                                                     {place(ids.second), labels[1]}});
 }
 
 std::array<const char*, 3> effectLabels(int32_t type) {
@@ -286,28 +384,49 @@ std::array<const char*, 3> effectLabels(int32_t type) {
 
 constexpr int32_t syncedDelayType = 12;
 
+struct EffectIds {
+    ParameterId on, type, dryWet, second, third, fourth;
+    ParameterId sync[4]; // left numerator and denominator, right numerator and denominator
+};
+constexpr EffectIds effectIds[] = {
+    {P::masterFx1On,
+     P::masterFx1Type,
+     P::masterFx1DryWet,
+     P::masterFx1Param2,
+     P::masterFx1Param3,
+     P::masterFx1Param4,
+     {P::masterFx1SyncLeftNumerator, P::masterFx1SyncLeftDenominator, P::masterFx1SyncRightNumerator,
+      P::masterFx1SyncRightDenominator}},
+    {P::masterFx2On,
+     P::masterFx2Type,
+     P::masterFx2DryWet,
+     P::masterFx2Param2,
+     P::masterFx2Param3,
+     P::masterFx2Param4,
+     {P::masterFx2SyncLeftNumerator, P::masterFx2SyncLeftDenominator, P::masterFx2SyncRightNumerator,
+      P::masterFx2SyncRightDenominator}},
+};
+
 Section effectSection(HalvionInstrument& instrument, uint32_t n) {
-    const uint32_t typeId = n == 0 ? 155 : 157;
-    const uint32_t first = n == 0 ? 45 : 49;
-    const float value = instrument.getParameter(typeId);
+    const EffectIds& ids = effectIds[n];
+    const float value = instrument.getParameter(place(ids.type));
     const int32_t type = n == 0 ? masterEffect1TypeFromValue(value) : masterEffect2TypeFromValue(value);
     const auto labels = effectLabels(type);
-    Section s = section(fmt::format("FX {}", n + 1), {{typeId - 1, "Off/On"},
-                                                      {typeId, "Type"},
-                                                      {first - 1, "Dry/Wet"},
-                                                      {first, labels[0]},
-                                                      {first + 1, labels[1]},
-                                                      {first + 2, labels[2]}});
+    Section s = section(fmt::format("FX {}", n + 1), {{place(ids.on), "Off/On"},
+                                                      {place(ids.type), "Type"},
+                                                      {place(ids.dryWet), "Dry/Wet"},
+                                                      {place(ids.second), labels[0]},
+                                                      {place(ids.third), labels[1]},
+                                                      {place(ids.fourth), labels[2]}});
     // Effect 1's page keeps two free places behind its parameters.
     if (n == 0) s.parameters.insert(s.parameters.end(), 2, parameter_navigation::emptyParameter);
     if (type == syncedDelayType) {
         // The synced delay's four note values take the place of its last parameter onwards.
-        const uint32_t sync = n == 0 ? 194 : 198;
         s.parameters.resize(5);
-        s.parameters.push_back({sync, "L Num"});
-        s.parameters.push_back({sync + 1, "L Denom"});
-        s.parameters.push_back({sync + 2, "R Num"});
-        s.parameters.push_back({sync + 3, "R Denom"});
+        s.parameters.push_back({place(ids.sync[0]), "L Num"});
+        s.parameters.push_back({place(ids.sync[1]), "L Denom"});
+        s.parameters.push_back({place(ids.sync[2]), "R Num"});
+        s.parameters.push_back({place(ids.sync[3]), "R Denom"});
     }
     return s;
 }
@@ -318,7 +437,8 @@ Group motionGroup(HalvionInstrument& instrument) {
         const int32_t slot = n - 5;
         const int32_t type =
             std::clamp(instrument.engine ? instrument.engine->motionSlotType(slot) : 0, 0, 2);
-        const bool synced = instrument.getParameter(static_cast<uint32_t>(69 + n)) >= 0.5f;
+        const bool synced =
+            instrument.getParameter(place(motionSettingId(slot, MotionSetting::sync))) >= 0.5f;
         g.sections.push_back(section(fmt::format("{} {}", motionTypeNames()[static_cast<size_t>(type)], n),
                                      motionSlotSection(slot, synced, type)));
     }
@@ -328,36 +448,43 @@ Group motionGroup(HalvionInstrument& instrument) {
 } // namespace
 
 Attributes parameterDescriptiveInfo(uint32_t id) {
-    if (id > 201) return {Type::Continuous, Style::Default, 0, {}};
+    if (id >= place(parameterIdCount)) return {Type::Continuous, Style::Default, 0, {}};
     for (const AttributeRow& row : attributeRows)
-        if (id >= row.first && id <= row.last) return {row.type, row.style, row.valueCount, {}};
+        if (id >= place(row.first) && id <= place(row.last)) return {row.type, row.style, row.valueCount, {}};
     return {Type::Continuous, Style::Knob, 0, {}};
 }
 
 std::vector<Parameter> motionSlotSection(int32_t slot, bool synced, int32_t motionType) {
-    const uint32_t s = static_cast<uint32_t>(std::clamp(slot, 0, 3));
-    std::vector<Parameter> entries = {{62 + s, "Amp"}};
+    const int32_t s = std::clamp(slot, 0, 3);
+    const uint32_t amp = place(saturnIdOf(SaturnOwner::motionAmp, s));
+    const uint32_t level = place(saturnIdOf(SaturnOwner::motionLevel, s));
+    const uint32_t crossfade = place(saturnIdOf(SaturnOwner::motionCrossfade, s));
+    const uint32_t restart = place(motionSettingId(s, MotionSetting::restart));
+    const uint32_t sync = place(motionSettingId(s, MotionSetting::sync));
+    std::vector<Parameter> entries = {{amp, "Amp"}};
     // The LFO's level label has always been "n.a" without the final point.
     switch (std::clamp(motionType, 0, 2)) {
     case 0:
         entries.insert(entries.end(),
-                       {{70 + s, "n.a"}, {66 + s, "XFade"}, {78 + s, "Restart"}, {74 + s, "Sync"}});
+                       {{level, "n.a"}, {crossfade, "XFade"}, {restart, "Restart"}, {sync, "Sync"}});
         break;
     case 1:
         entries.insert(entries.end(),
-                       {{70 + s, "Amp Mod"}, {66 + s, "XFade"}, {78 + s, "Restart"}, {74 + s, "Sync"}});
+                       {{level, "Amp Mod"}, {crossfade, "XFade"}, {restart, "Restart"}, {sync, "Sync"}});
         break;
     default:
         entries.insert(entries.end(),
-                       {{70 + s, "Amp Mod"}, {66 + s, "Glide Mod"}, {78 + s, "Restart"}, {74 + s, "Sync"}});
+                       {{level, "Amp Mod"}, {crossfade, "Glide Mod"}, {restart, "Restart"}, {sync, "Sync"}});
         break;
     }
     if (synced)
-        entries.insert(entries.end(), {{137 + s, "Num"}, {141 + s, "Den"}, {145 + s, "Pos"}});
+        entries.insert(entries.end(), {{place(motionSettingId(s, MotionSetting::numerator)), "Num"},
+                                       {place(motionSettingId(s, MotionSetting::denominator)), "Den"},
+                                       {place(motionSettingId(s, MotionSetting::positionSync)), "Pos"}});
     else
-        entries.insert(
-            entries.end(),
-            {{58 + s, "Rate"}, parameter_navigation::emptyParameter, parameter_navigation::emptyParameter});
+        entries.insert(entries.end(), {{place(saturnIdOf(SaturnOwner::motionRate, s)), "Rate"},
+                                       parameter_navigation::emptyParameter,
+                                       parameter_navigation::emptyParameter});
     return entries;
 }
 
@@ -373,11 +500,13 @@ parameter_navigation::Data buildControllerPageTree(HalvionInstrument& instrument
     tree.groups.push_back(modNoiseFeedbackGroup());
     tree.groups.push_back(
         {"Filter 1-2",
-         {filterSection(instrument, 0), section("Routing", {{39, "Ser/Par"}, {54, "Mix 1/2"}}),
+         {filterSection(instrument, 0),
+          section("Routing", {{place(P::serialParallel), "Ser/Par"}, {place(P::filterCrossfade), "Mix 1/2"}}),
           filterSection(instrument, 1)}});
     tree.groups.push_back({"Inserts",
                            {insertSection(instrument, 0), insertSection(instrument, 1),
-                            section("Insert Routing", {{182, "Ins1Pos"}, {185, "Ins2Pos"}})}});
+                            section("Insert Routing", {{place(P::insert1Position), "Ins1Pos"},
+                                                       {place(P::insert2Position), "Ins2Pos"}})}});
     tree.groups.push_back({"Effects", {effectSection(instrument, 0), effectSection(instrument, 1)}});
     tree.groups.push_back(envelopesGroup());
     tree.groups.push_back(motionGroup(instrument));

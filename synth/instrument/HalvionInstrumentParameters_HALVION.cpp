@@ -19,21 +19,39 @@ namespace {
 // and the host must learn of that change as of an edit.
 thread_local int32_t dispatchingId = -1;
 
+using P = ParameterId;
+
 bool isDependentReapply(int32_t outer, int32_t id) {
-    return (outer == 186 && id == 187) || (outer == 191 && id == 192);
+    return (outer == idNumber(P::maxVoices) && id == idNumber(P::unisono)) ||
+           (outer == idNumber(P::voiceMode) && id == idNumber(P::triggerMode));
 }
 
 // The initial sound's values after every parameter but the voice count went to 0, in this order.
-constexpr std::pair<int32_t, float> initialValues[] = {
-    {9, 0.5f},  {11, 1.0f}, {10, 1.0f}, {15, 1.0f}, {20, 1.0f}, {8, 0.5f},  {13, 0.5f},
-    {18, 0.5f}, {28, 0.5f}, {12, 0.5f}, {17, 0.5f}, {22, 0.5f}, {25, 0.5f}, {27, 0.5f},
-    {52, 0.8f}, {53, 0.8f}, {57, 0.5f}, {56, 0.5f}, {54, 0.5f}, {45, 0.5f}, {46, 0.5f},
-    {47, 0.5f}, {49, 0.5f}, {50, 0.5f}, {51, 0.5f}};
-constexpr int32_t syncNumeratorIds[] = {194, 198, 196, 200};
-constexpr int32_t syncDenominatorIds[] = {195, 199, 197, 201};
-constexpr std::pair<int32_t, float> initialLevels[] = {
-    {114, 1.0f}, {115, 1.0f}, {116, 1.0f}, {117, 1.0f}, {106, 1.0f}, {107, 1.0f}, {108, 1.0f},
-    {109, 1.0f}, {132, 0.5f}, {133, 0.5f}, {134, 0.5f}, {135, 0.5f}, {131, 0.5f}};
+constexpr std::pair<ParameterId, float> initialValues[] = {
+    {P::osc1Position, 0.5f},       {P::osc1Amp, 1.0f},
+    {P::osc1Param2, 1.0f},         {P::osc2Param2, 1.0f},
+    {P::osc3Param2, 1.0f},         {P::osc1Pitch, 0.5f},
+    {P::osc2Pitch, 0.5f},          {P::osc3Pitch, 0.5f},
+    {P::modOscPitch, 0.5f},        {P::osc1FilterRouting, 0.5f},
+    {P::osc2FilterRouting, 0.5f},  {P::osc3FilterRouting, 0.5f},
+    {P::noiseFilterRouting, 0.5f}, {P::feedbackFilterRouting, 0.5f},
+    {P::filter1OutGain, 0.8f},     {P::filter2OutGain, 0.8f},
+    {P::masterVolume, 0.5f},       {P::pan, 0.5f},
+    {P::filterCrossfade, 0.5f},    {P::masterFx1Param2, 0.5f},
+    {P::masterFx1Param3, 0.5f},    {P::masterFx1Param4, 0.5f},
+    {P::masterFx2Param2, 0.5f},    {P::masterFx2Param3, 0.5f},
+    {P::masterFx2Param4, 0.5f}};
+constexpr ParameterId syncNumeratorIds[] = {P::masterFx1SyncLeftNumerator, P::masterFx2SyncLeftNumerator,
+                                            P::masterFx1SyncRightNumerator, P::masterFx2SyncRightNumerator};
+constexpr ParameterId syncDenominatorIds[] = {
+    P::masterFx1SyncLeftDenominator, P::masterFx2SyncLeftDenominator, P::masterFx1SyncRightDenominator,
+    P::masterFx2SyncRightDenominator};
+constexpr std::pair<ParameterId, float> initialLevels[] = {
+    {P::env1SustainLevel, 1.0f},  {P::env2SustainLevel, 1.0f}, {P::env3SustainLevel, 1.0f},
+    {P::env4SustainLevel, 1.0f},  {P::env1DecayLevel, 1.0f},   {P::env2DecayLevel, 1.0f},
+    {P::env3DecayLevel, 1.0f},    {P::env4DecayLevel, 1.0f},   {P::eqLowShelfBoost, 0.5f},
+    {P::eqPeakBoost, 0.5f},       {P::eqPeakFrequency, 0.5f},  {P::eqHighShelfBoost, 0.5f},
+    {P::unisonPanCrossfade, 0.5f}};
 
 } // namespace
 
@@ -150,15 +168,15 @@ bool HalvionInstrument::isLfoSource(int32_t source) const {
 
 void HalvionInstrument::resetToInitialSound() {
     for (int32_t id = 0; id < parameterTotal; ++id)
-        if (id != 186) setParameter(id, 0.0f, originUserInterface);
+        if (id != idNumber(ParameterId::maxVoices)) setParameter(id, 0.0f, originUserInterface);
     for (const auto& [id, value] : initialValues)
-        setParameter(id, value, originUserInterface);
-    for (int32_t id : syncNumeratorIds)
-        setParameter(id, syncNumeratorToValue(1), originUserInterface);
-    for (int32_t id : syncDenominatorIds)
-        setParameter(id, syncDenominatorToValue(2), originUserInterface);
+        setParameter(idNumber(id), value, originUserInterface);
+    for (ParameterId id : syncNumeratorIds)
+        setParameter(idNumber(id), syncNumeratorToValue(1), originUserInterface);
+    for (ParameterId id : syncDenominatorIds)
+        setParameter(idNumber(id), syncDenominatorToValue(2), originUserInterface);
     for (const auto& [id, value] : initialLevels)
-        setParameter(id, value, originUserInterface);
+        setParameter(idNumber(id), value, originUserInterface);
     engine->initSourceDefaults();
     engine->initMotionDefaults();
     engine->initEffectDefaults();

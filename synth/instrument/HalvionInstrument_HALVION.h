@@ -38,7 +38,7 @@ class HalvionFormManager;
 
 class HalvionInstrument : public OV::SND::Instrument, public InstrumentServices {
 public:
-    static constexpr int32_t parameterTotal = 202;
+    static constexpr int32_t parameterTotal = parameterIdCount;
     static constexpr uint32_t lowestSampleRate = 30000;
     static constexpr const char* unsupportedRateMessage = "Halvion does not support this Samplerate!";
     // Posted to the instrument itself when a refused rate must be reported on the main thread.

@@ -21,6 +21,8 @@ namespace OV::HALVION {
 
 namespace {
 
+using P = ParameterId;
+
 // A value that is not a number reads as 0, one outside 0..1 as the nearer end.
 float boundedValue(float v) {
     if (!(v >= 0.0f)) return 0.0f;
@@ -37,12 +39,43 @@ std::string onOff(float v) {
 }
 
 // The on/off switches that hosts show as switches.
-constexpr uint32_t switchIds[] = {136, 149, 150, 151, 154, 156, 158, 161, 164, 167,
-                                  172, 174, 176, 178, 180, 183, 188, 189, 190, 193};
+constexpr ParameterId switchIds[] = {P::envelopeHoldReset,
+                                     P::ampOn,
+                                     P::eqOn,
+                                     P::bypassOn,
+                                     P::masterFx1On,
+                                     P::masterFx2On,
+                                     P::osc1On,
+                                     P::osc2On,
+                                     P::osc3On,
+                                     P::modOscOn,
+                                     P::noiseOn,
+                                     P::feedbackOn,
+                                     P::filter1On,
+                                     P::filter2On,
+                                     P::insert1On,
+                                     P::insert2On,
+                                     P::unisonoSpreadPitchOn,
+                                     P::unisonoSpreadPositionOn,
+                                     P::unisonoSpreadPanOn,
+                                     P::vibratoMonoOn};
 
 bool isSwitch(uint32_t id) {
-    return std::find(std::begin(switchIds), std::end(switchIds), id) != std::end(switchIds);
+    return std::any_of(std::begin(switchIds), std::end(switchIds),
+                       [id](ParameterId s) { return static_cast<uint32_t>(idNumber(s)) == id; });
 }
+
+// The motion slots' sync, restart and position-sync switches, shown as "on" and "off" too.
+bool isMotionSwitch(uint32_t id) {
+    const ParameterRow& row = parameterRow(static_cast<int32_t>(std::min<uint32_t>(id, parameterIdCount)));
+    if (row.setter != ParameterSetter::motionParameter || row.owner != SaturnOwner::none) return false;
+    const auto setting = static_cast<MotionSetting>(row.slot);
+    return setting == MotionSetting::sync || setting == MotionSetting::restart ||
+           setting == MotionSetting::positionSync;
+}
+
+// The wavetable and mode ids of oscillators 1-3.
+constexpr ParameterId wavetableIds[] = {P::osc1Wavetable, P::osc2Wavetable, P::osc3Wavetable};
 
 // Filter types whose second parameter is not the frequency-modulation input.
 bool filterTakesNoFm(int32_t type) {
@@ -60,7 +93,8 @@ std::string unisonCrossfadeText(const Saturn& slot, float factor, int32_t decima
 
 // The wavetable key an oscillator's wavetable parameter selects: what the engine was last told.
 int32_t selectedWavetableKey(HalvionInstrument& instrument, int32_t oscillator) {
-    return wavetableIdForParameter(instrument.getParameter(static_cast<uint32_t>(159 + 3 * oscillator)));
+    const auto id = static_cast<uint32_t>(idNumber(wavetableIds[oscillator]));
+    return wavetableIdForParameter(instrument.getParameter(id));
 }
 
 std::string oscillatorModeText(HalvionInstrument& instrument, int32_t oscillator, float v) {
@@ -86,7 +120,8 @@ std::string insertPositionText(const HalvionAudio* engine, bool first, float v) 
 
 std::string triggerModeText(HalvionInstrument& instrument, float v) {
     // The voice mode as last set; the third trigger mode exists only outside polyphonic mode.
-    const bool polyphonic = normalizedToIndex(instrument.getParameter(191), 2) == 0;
+    const bool polyphonic =
+        normalizedToIndex(instrument.getParameter(static_cast<uint32_t>(idNumber(P::voiceMode))), 2) == 0;
     const std::array<std::string_view, 3> list = {"Always", "Legato", polyphonic ? "n.a." : "Legato Triller"};
     return choice(list, normalizedToIndex(v, 2));
 }
@@ -108,107 +143,105 @@ std::string formatParameterNumber(float lo, float hi, int32_t decimals, float v)
 std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float v) {
     v = boundedValue(v);
     const HalvionAudio* engine = instrument.engine.get();
-    if (isSwitch(id) || (id >= 74 && id <= 81) || (id >= 145 && id <= 148)) return onOff(v);
-    switch (id) {
-    case 8:
-    case 13:
-    case 18:
-    case 28:
+    if (isSwitch(id) || isMotionSwitch(id)) return onOff(v);
+    const ParameterRow& row = parameterRow(static_cast<int32_t>(std::min<uint32_t>(id, parameterIdCount)));
+    if (row.setter == ParameterSetter::motionParameter && row.owner == SaturnOwner::none) {
+        if (static_cast<MotionSetting>(row.slot) == MotionSetting::numerator)
+            return fmt::format("{}", std::clamp(1 + static_cast<int32_t>(std::floor(32.0f * v)), 1, 32));
+        if (static_cast<MotionSetting>(row.slot) == MotionSetting::denominator)
+            return fmt::format(
+                "{}", syncDivisors[static_cast<size_t>(std::clamp(static_cast<int32_t>(8.0f * v), 0, 7))]);
+    }
+    switch (row.id) {
+    case P::osc1Pitch:
+    case P::osc2Pitch:
+    case P::osc3Pitch:
+    case P::modOscPitch:
         return formatParameterNumber(-64.0f, 64.0f, 2, v);
-    case 12:
-    case 17:
-    case 22:
-    case 25:
-    case 27:
-    case 39:
-    case 54: {
+    case P::osc1FilterRouting:
+    case P::osc2FilterRouting:
+    case P::osc3FilterRouting:
+    case P::noiseFilterRouting:
+    case P::feedbackFilterRouting:
+    case P::serialParallel:
+    case P::filterCrossfade: {
         const int32_t n = static_cast<int32_t>(std::trunc(100.0f * v + 0.5f));
         return fmt::format("{}/{}", 100 - n, n);
     }
-    case 56:
-    case 131:
-    case 132:
-    case 133:
-    case 134:
-    case 135: {
+    case P::pan:
+    case P::unisonPanCrossfade:
+    case P::eqLowShelfBoost:
+    case P::eqPeakBoost:
+    case P::eqPeakFrequency:
+    case P::eqHighShelfBoost: {
         const int32_t n = static_cast<int32_t>(std::trunc(200.0f * v + 0.5f)) - 100;
-        return id == 131 && n == 0 ? "Mono" : fmt::format("{}", n);
+        return row.id == P::unisonPanCrossfade && n == 0 ? "Mono" : fmt::format("{}", n);
     }
-    case 129:
+    case P::unisonPitchCrossfade:
         if (engine) return unisonCrossfadeText(engine->unisonPitchCrossfade, 12.0f, 2, v);
         break;
-    case 130:
+    case P::unisonPositionCrossfade:
         if (engine) return unisonCrossfadeText(engine->unisonPositionCrossfade, 100.0f, 1, v);
         break;
-    case 137:
-    case 138:
-    case 139:
-    case 140:
-        return fmt::format("{}", std::clamp(1 + static_cast<int32_t>(std::floor(32.0f * v)), 1, 32));
-    case 141:
-    case 142:
-    case 143:
-    case 144:
-        return fmt::format(
-            "{}", syncDivisors[static_cast<size_t>(std::clamp(static_cast<int32_t>(8.0f * v), 0, 7))]);
-    case 152:
+    case P::bypassSource:
         return choice(bypassSourceNames, normalizedToIndex(v, 3));
-    case 153:
+    case P::bypassTarget:
         return choice(bypassTargetNames, normalizedToIndex(v, 2));
-    case 155:
+    case P::masterFx1Type:
         return choice(masterEffectTypeNames, masterEffect1TypeFromValue(v));
-    case 157:
+    case P::masterFx2Type:
         return choice(masterEffectTypeNames, masterEffect2TypeFromValue(v));
-    case 159:
-    case 162:
-    case 165:
+    case P::osc1Wavetable:
+    case P::osc2Wavetable:
+    case P::osc3Wavetable:
         return choice(wavetableShortNames, normalizedToIndex(v, 86));
-    case 160:
-    case 163:
-    case 166:
-        return oscillatorModeText(instrument, static_cast<int32_t>(id - 160) / 3, v);
-    case 168:
-    case 169:
-    case 170:
+    case P::osc1Mode:
+    case P::osc2Mode:
+    case P::osc3Mode:
+        return oscillatorModeText(instrument, row.index, v);
+    case P::modOscRingModOsc:
+    case P::modOscPhaseOsc:
+    case P::modOscPositionOsc:
         return choice(modulationOscillatorSourceNames, normalizedToIndex(v, 3));
-    case 171:
+    case P::modOscFilterFmOsc:
         return filterFmSourceText(engine, v);
-    case 173: {
+    case P::noiseType: {
         const NoiseTypeName& noise =
             noiseTypeNames[static_cast<size_t>(std::clamp(normalizedToIndex(v, 11), 0, 11))];
         return std::string(noise.shortName);
     }
-    case 175:
+    case P::feedbackPosition:
         return choice(feedbackPositionNames, normalizedToIndex(v, 4));
-    case 177:
-    case 179:
+    case P::filter1Type:
+    case P::filter2Type:
         return choice(filterTypeNames, filterTypeFromValue(v));
-    case 181:
-    case 184:
+    case P::insert1Type:
+    case P::insert2Type:
         return choice(insertTypeNames, normalizedToIndex(v, 8));
-    case 182:
-    case 185:
-        return insertPositionText(engine, id == 182, v);
-    case 186:
+    case P::insert1Position:
+    case P::insert2Position:
+        return insertPositionText(engine, row.index == 0, v);
+    case P::maxVoices:
         return fmt::format("{}", normalizedToIndex(v, 63) + 1);
-    case 187: {
+    case P::unisono: {
         // No more unison voices than voices.
-        const float w = std::min(boundedValue(instrument.getParameter(186)), v);
+        const float w =
+            std::min(boundedValue(instrument.getParameter(static_cast<uint32_t>(idNumber(P::maxVoices)))), v);
         return fmt::format("{}", normalizedToIndex(w, 63) + 1);
     }
-    case 191:
+    case P::voiceMode:
         return choice(voiceModeNames, normalizedToIndex(v, 2));
-    case 192:
+    case P::triggerMode:
         return triggerModeText(instrument, v);
-    case 194:
-    case 196:
-    case 198:
-    case 200:
+    case P::masterFx1SyncLeftNumerator:
+    case P::masterFx1SyncRightNumerator:
+    case P::masterFx2SyncLeftNumerator:
+    case P::masterFx2SyncRightNumerator:
         return fmt::format("{}", normalizedToIndex(v, 31) + 1);
-    case 195:
-    case 197:
-    case 199:
-    case 201:
+    case P::masterFx1SyncLeftDenominator:
+    case P::masterFx1SyncRightDenominator:
+    case P::masterFx2SyncLeftDenominator:
+    case P::masterFx2SyncRightDenominator:
         return fmt::format("{}",
                            syncDivisors[static_cast<size_t>(std::clamp(normalizedToIndex(v, 7), 0, 7))]);
     default:
@@ -218,86 +251,67 @@ std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float
 }
 
 void fillParameterInfo(uint32_t id, OV::AB::ParameterInfo& info) {
-    info.defaultValue = 0.0f;
+    const ParameterRow& row = parameterRow(static_cast<int32_t>(std::min<uint32_t>(id, parameterIdCount)));
+    info.defaultValue = row.defaultValue;
     // The record's automatable mark.
     info.flags[3] = 1;
     if (isSwitch(id)) {
-        info.defaultValue = 1.0f;
         info.kind = 2;
         info.switchFlag = 1;
         return;
     }
-    struct Row {
-        uint32_t first, last;
-        float defaultValue;
+    struct StepRow {
+        ParameterId id;
         int32_t stepCount;
     };
-    static constexpr Row rows[] = {
-        {8, 9, 0.5f, 0},
-        {12, 13, 0.5f, 0},
-        {17, 18, 0.5f, 0},
-        {22, 22, 0.5f, 0},
-        {25, 25, 0.5f, 0},
-        {27, 28, 0.5f, 0},
-        {45, 47, 0.5f, 0},
-        {49, 51, 0.5f, 0},
-        {54, 54, 0.5f, 0},
-        {56, 61, 0.5f, 0},
-        {102, 113, 0.5f, 0},
-        {131, 135, 0.5f, 0},
-        {52, 53, 0.8f, 0},
-        {94, 97, 0.05f, 0},
-        {122, 125, 0.1f, 0},
-        {10, 11, 1.0f, 0},
-        {15, 15, 1.0f, 0},
-        {20, 20, 1.0f, 0},
-        {62, 69, 1.0f, 0},
-        {78, 81, 1.0f, 0},
-        {98, 101, 1.0f, 0},
-        {114, 117, 1.0f, 0},
-        {145, 148, 1.0f, 0},
-        // Motion sync numerators and divisors: the number of values, as hosts have always been told.
-        {137, 140, 0.0f, 32},
-        {141, 144, 0.0f, 8},
-        {155, 155, 0.0f, 17},
-        {157, 157, 0.0f, 14},
-        // The third wavetable in parameter order.
-        {159, 159, 2.0f / 86.0f, 86},
-        {162, 162, 2.0f / 86.0f, 86},
-        {165, 165, 2.0f / 86.0f, 86},
-        {160, 160, 0.0f, 4},
-        {163, 163, 0.0f, 4},
-        {166, 166, 0.0f, 4},
-        {175, 175, 0.0f, 4},
-        {152, 152, 0.0f, 3},
-        {168, 170, 0.0f, 3},
-        {153, 153, 0.0f, 2},
-        {171, 171, 0.0f, 2},
-        {191, 192, 0.0f, 2},
-        {173, 173, 0.0f, 11},
-        {177, 177, 0.0f, 12},
-        {179, 179, 0.0f, 12},
-        {181, 181, 0.0f, 8},
-        {184, 184, 0.0f, 8},
-        {182, 182, 0.0f, 7},
-        {185, 185, 0.0f, 7},
-        {195, 195, 0.0f, 7},
-        {197, 197, 0.0f, 7},
-        {199, 199, 0.0f, 7},
-        {201, 201, 0.0f, 7},
-        {186, 186, 0.5f, 63},
-        {187, 187, 0.0f, 63},
-        {194, 194, 0.0f, 31},
-        {196, 196, 0.0f, 31},
-        {198, 198, 0.0f, 31},
-        {200, 200, 0.0f, 31},
+    // The number of steps hosts have always been told (the motion sync numerators and divisors by
+    // their number of values).
+    static constexpr StepRow steps[] = {
+        {P::mod5Numerator, 32},
+        {P::mod6Numerator, 32},
+        {P::mod7Numerator, 32},
+        {P::mod8Numerator, 32},
+        {P::mod5Denominator, 8},
+        {P::mod6Denominator, 8},
+        {P::mod7Denominator, 8},
+        {P::mod8Denominator, 8},
+        {P::bypassSource, 3},
+        {P::bypassTarget, 2},
+        {P::masterFx1Type, 17},
+        {P::masterFx2Type, 14},
+        {P::osc1Wavetable, 86},
+        {P::osc1Mode, 4},
+        {P::osc2Wavetable, 86},
+        {P::osc2Mode, 4},
+        {P::osc3Wavetable, 86},
+        {P::osc3Mode, 4},
+        {P::modOscRingModOsc, 3},
+        {P::modOscPhaseOsc, 3},
+        {P::modOscPositionOsc, 3},
+        {P::modOscFilterFmOsc, 2},
+        {P::noiseType, 11},
+        {P::feedbackPosition, 4},
+        {P::filter1Type, 12},
+        {P::filter2Type, 12},
+        {P::insert1Type, 8},
+        {P::insert1Position, 7},
+        {P::insert2Type, 8},
+        {P::insert2Position, 7},
+        {P::maxVoices, 63},
+        {P::unisono, 63},
+        {P::voiceMode, 2},
+        {P::triggerMode, 2},
+        {P::masterFx1SyncLeftNumerator, 31},
+        {P::masterFx1SyncLeftDenominator, 7},
+        {P::masterFx1SyncRightNumerator, 31},
+        {P::masterFx1SyncRightDenominator, 7},
+        {P::masterFx2SyncLeftNumerator, 31},
+        {P::masterFx2SyncLeftDenominator, 7},
+        {P::masterFx2SyncRightNumerator, 31},
+        {P::masterFx2SyncRightDenominator, 7},
     };
-    for (const Row& row : rows) {
-        if (id < row.first || id > row.last) continue;
-        info.defaultValue = row.defaultValue;
-        info.stepCount = row.stepCount;
-        return;
-    }
+    for (const StepRow& step : steps)
+        if (static_cast<uint32_t>(idNumber(step.id)) == id) info.stepCount = step.stepCount;
 }
 
 void HalvionInstrument::getParameterInfo(uint32_t id, OV::AB::ParameterInfo& info) {

@@ -19,11 +19,6 @@ void EngineContext::setKeyTrackingScale(int32_t source, float scale) {
     if (SaturnModulator* tracking = sources[source]) tracking->setTargetScale(scale);
 }
 
-void EngineContext::setFilterDamping(int32_t filter, float value) {
-    if (filter < 0 || filter > 1) return;
-    filterDamping[filter] = value;
-}
-
 const float* EngineContext::silentLanes() {
     return silence;
 }

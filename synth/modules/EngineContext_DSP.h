@@ -68,8 +68,6 @@ public:
     // Tells key-tracking source 25-33 the scale of the Saturn slot it feeds; other numbers and
     // missing sources are ignored.
     void setKeyTrackingScale(int32_t source, float scale);
-    // Filter 0 or 1; other indexes are ignored.
-    void setFilterDamping(int32_t filter, float value);
     // The type of the listener of motion slot 0-3, MotionType::none when the slot has no motion.
     int32_t motionType(int32_t slot) const;
 
@@ -120,12 +118,11 @@ public:
     int32_t (*countNoiseTables)();
     const NoiseTable* (*findNoiseTable)(int32_t index);
 
-    // The damping of each filter's kernels, written by the filter pack with the filter's type.
-    float filterDamping[2] = {1.0f, 1.0f};
     // Per oscillator: the selected wavetable's coarse tune in four lanes, written by the oscillators.
     OV::DSP::Float4 oscillatorTuning[3];
-    // Per oscillator: set while it is switched off (its on/off parameter below 0.5).
-    uint8_t oscillatorOff[3] = {};
+    // Oscillators 1-3 and noise: set while switched off, as the render applies the switches (the
+    // setters' values wait in the engine until its slow tick).
+    uint8_t sourceOff[4] = {};
 };
 
 } // namespace OV::HALVION

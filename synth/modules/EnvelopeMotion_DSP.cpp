@@ -96,7 +96,7 @@ void EnvelopeMotion::refresh(int32_t origin) const {
 
 bool EnvelopeMotion::init() {
     for (int32_t k = 0; k < saturnCount; ++k)
-        saturn(k).setup(engine, firstSaturnParameter + 4 * k + index, 1);
+        saturn(k).bind(engine, SaturnOwner::envelope, index, k);
     loopRateSaturn.setRange(33.311935f, -109.55139f, -76.239456f, 33.311935f);
     const float e = pitchTableAt(curveEndIndex);
     const float a = 1.0f / (1.0f - e);

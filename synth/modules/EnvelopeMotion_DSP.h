@@ -53,11 +53,6 @@ public:
     static constexpr int32_t curveAttack = 0;
     static constexpr int32_t curveRelease = 1;
 
-    // Parameter ids of envelope n: base + n.
-    static constexpr int32_t velocityParameter = 82;
-    static constexpr int32_t keyTrackingParameter = 86;
-    static constexpr int32_t firstSaturnParameter = 90; // delay; each further slot 4 ids on
-
     struct Curve {
         float x = 1.0f;
         float y = 1.0f;

@@ -1,6 +1,6 @@
-// The feedback path's saturator: the one-pole filter coefficients and the per-lane filter memory
-// the engine's feedback kernel uses (the saturation curve is the kernel's). Audio thread, except
-// construction, attach and setSampleRate.
+// The feedback path's saturator: the one-pole filter coefficients, the per-lane filter memory and
+// the kernel the voice pass runs on a lane group's feedback signal (the one-pole, then the
+// saturation curve). Audio thread, except construction, attach and setSampleRate.
 #pragma once
 
 #include "synth/modules/EngineContext_DSP.h"
@@ -10,6 +10,25 @@
 #include <cstdint>
 
 namespace OV::HALVION {
+
+// The coefficients of FBSaturator::coefficients, each in every lane: drive t, feedback t - 1 and gain
+// 1 / (t + 1).
+struct FBSaturatorKernel {
+    OV::DSP::Float4 drive, feedback, gain;
+
+    explicit FBSaturatorKernel(const OV::DSP::Float4& coefficients)
+        : drive(OV::DSP::broadcastLane<0>(coefficients)), feedback(OV::DSP::broadcastLane<2>(coefficients)),
+          gain(OV::DSP::broadcastLane<3>(coefficients)) {}
+
+    // One sample of lane group memory `state`: the one-pole of the input, then the curve
+    // (1 - |u| / 8) u of its drive clamped to -4..4.
+    OV::DSP::Float4 process(OV::DSP::Float4& state, OV::DSP::Float4 v) const {
+        const OV::DSP::Float4 y = (v - feedback * state) * gain;
+        const OV::DSP::Float4 u = OV::DSP::clamp(drive * (state + y), -4.0f, 4.0f);
+        state = y;
+        return (OV::DSP::Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
+    }
+};
 
 class FBSaturator : public OV::DSP::OldEffectBase {
 public:

@@ -118,9 +118,9 @@ void FilterPack::fillFromLive(ReadData& data) const {
 bool FilterPack::init() {
     for (int32_t i = 0; i < filterCount; ++i) {
         Filter& f = filters[i];
-        f.cutoff.setup(engine, 33 + 3 * i, 3);
-        f.bandwidth.setup(engine, 34 + 3 * i, 3);
-        f.resonance.setup(engine, 35 + 3 * i, 2);
+        f.cutoff.bind(engine, SaturnOwner::filterCutoff, i);
+        f.bandwidth.bind(engine, SaturnOwner::filterBandwidth, i);
+        f.resonance.bind(engine, SaturnOwner::filterResonance, i);
         f.cutoff.setRange(cutoffRange());
         if (engine) {
             f.cutoff.setOffsetInput(engine->sourceOutput(cutoffTracking(i)));
@@ -185,7 +185,6 @@ void FilterPack::applyType(int32_t i) {
     // A new kind starts every lane afresh; the same kind at a new rate or from a reloaded state plays
     // on without a click.
     if (kindChanged) f.store.forEach([](FilterLanes& lanes) { lanes.clear(); });
-    if (engine) engine->setFilterDamping(i, f.damping);
 }
 
 void FilterPack::applyBandwidthRange(int32_t i) {

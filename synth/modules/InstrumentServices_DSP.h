@@ -8,6 +8,8 @@
 // which it is), which takes the atomic path.
 #pragma once
 
+#include "synth/params/ParameterId_HALVION.h"
+
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -54,6 +56,10 @@ public:
     virtual float parameterValue(int32_t id) const = 0;
     // Stores the value and applies it to the engine through the parameter dispatch.
     virtual void setParameter(int32_t id, float value, int32_t origin) = 0;
+    float parameterValue(ParameterId id) const { return parameterValue(idNumber(id)); }
+    void setParameter(ParameterId id, float value, int32_t origin) {
+        setParameter(idNumber(id), value, origin);
+    }
     virtual void notifyHostParameterInfoChanged(int32_t id) = 0;
     // Origin 2 defers the notification to the user-interface timer.
     virtual void notifyHostStateChanged(int32_t origin) = 0;

@@ -128,7 +128,7 @@ Float4* ModulationOscillator::targetInput(int32_t kind, int32_t source, int32_t 
 
 void ModulationOscillator::releaseTarget(int32_t kind, int32_t source) {
     if (kind == positionModulation && engine && engine->oscillators && isOscillator(source))
-        engine->oscillators->oscillators[source].positionModulated = 0;
+        engine->oscillators->setPositionModulated(source, false);
     bound[kind] = -1;
 }
 
@@ -142,7 +142,7 @@ void ModulationOscillator::attachTarget(int32_t kind, int32_t source) {
         return;
     }
     bound[kind] = source;
-    if (kind == positionModulation) engine->oscillators->oscillators[source].positionModulated = 1;
+    if (kind == positionModulation) engine->oscillators->setPositionModulated(source, true);
 }
 
 void ModulationOscillator::pointLanes() {

@@ -33,9 +33,6 @@ constexpr int32_t maxNameTries = 2000;
 constexpr int32_t motionHeaderVersion = 2;
 
 // Parameter ids of the motion-slot switches (slot n: base + n).
-constexpr int32_t syncParameter = 74;
-constexpr int32_t restartParameter = 78;
-constexpr int32_t positionSyncParameter = 145;
 
 const char* const envelopeSlotNames[EnvelopeMotion::saturnCount] = {"DLY", "ATK", "ATL", "DCY", "DCL",
                                                                     "STN", "STL", "STM", "REL"};
@@ -210,16 +207,19 @@ bool readMotionHeader(const Element& mtn, MotionBase& motion) {
     const int32_t version = OV::OVXML::getAttribute(mtn, "VERS", text) ? OV::OVXML::textToInt(text) : 1;
     Attributes attributes(mtn, complete);
     attributes.integer("Mono", [&](int32_t v) { motion.setMono(v != 0); });
-    attributes.integer(
-        "Sync", [&](int32_t v) { setParameter(instrument, syncParameter + slot, v != 0 ? 1.0f : 0.0f); });
+    attributes.integer("Sync", [&](int32_t v) {
+        setParameter(instrument, motionSettingId(slot, MotionSetting::sync), v != 0 ? 1.0f : 0.0f);
+    });
     if (version > 1)
         attributes.integer("SyncPos", [&](int32_t v) {
-            setParameter(instrument, positionSyncParameter + slot, v != 0 ? 1.0f : 0.0f);
+            setParameter(instrument, motionSettingId(slot, MotionSetting::positionSync),
+                         v != 0 ? 1.0f : 0.0f);
         });
     else
-        setParameter(instrument, positionSyncParameter + slot, 1.0f);
-    attributes.integer(
-        "Rstt", [&](int32_t v) { setParameter(instrument, restartParameter + slot, v != 0 ? 1.0f : 0.0f); });
+        setParameter(instrument, motionSettingId(slot, MotionSetting::positionSync), 1.0f);
+    attributes.integer("Rstt", [&](int32_t v) {
+        setParameter(instrument, motionSettingId(slot, MotionSetting::restart), v != 0 ? 1.0f : 0.0f);
+    });
     attributes.integer("Num", [&](int32_t v) { motion.setNumerator(v); });
     attributes.integer("Den", [&](int32_t v) { motion.setDenominatorIndex(v); });
 
@@ -401,9 +401,11 @@ bool writeEnvelopePreset(const std::string& name, EnvelopeMotion& envelope) {
             writeSaturn(root, envelopeSlotNames[k], envelope.saturn(k));
         Element misc = addChild(root, "MISC");
         setFloat(misc, "Vel",
-                 parameterOr(EnvelopeMotion::velocityParameter + n, relaxedLoad(envelope.velocityAmount)));
+                 parameterOr(envelopeSettingId(n, EnvelopeSetting::velocity),
+                             relaxedLoad(envelope.velocityAmount)));
         setFloat(misc, "Ktr",
-                 parameterOr(EnvelopeMotion::keyTrackingParameter + n, relaxedLoad(envelope.keyTracking)));
+                 parameterOr(envelopeSettingId(n, EnvelopeSetting::keyTracking),
+                             relaxedLoad(envelope.keyTracking)));
         setInt(misc, "Tzr", relaxedLoad(envelope.fromZero) ? 1 : 0);
         setInt(misc, "Lnr", relaxedLoad(envelope.linear) ? 1 : 0);
         setInt(misc, "Gate", relaxedLoad(envelope.gateMode));
@@ -429,8 +431,11 @@ bool readEnvelopePreset(const std::string& name, EnvelopeMotion& envelope, bool 
     InstrumentServices* instrument = instrumentOf(envelope.engine);
     const int32_t n = envelope.index;
     Attributes misc(cursor, complete);
-    misc.real("Vel", [&](float v) { setParameter(instrument, EnvelopeMotion::velocityParameter + n, v); });
-    misc.real("Ktr", [&](float v) { setParameter(instrument, EnvelopeMotion::keyTrackingParameter + n, v); });
+    misc.real("Vel",
+              [&](float v) { setParameter(instrument, envelopeSettingId(n, EnvelopeSetting::velocity), v); });
+    misc.real("Ktr", [&](float v) {
+        setParameter(instrument, envelopeSettingId(n, EnvelopeSetting::keyTracking), v);
+    });
     misc.integer("Tzr", [&](int32_t v) { envelope.setFromZero(v != 0); });
     misc.integer("Lnr", [&](int32_t v) { envelope.setLinear(v != 0); });
     misc.integer("Gate", [&](int32_t v) { envelope.setGateMode(v); });

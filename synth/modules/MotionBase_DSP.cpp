@@ -45,10 +45,10 @@ void MotionBase::recomputeCyclesPerBeat() {
 }
 
 bool MotionBase::init() {
-    rateSaturn.setup(engine, rateParameter + slot, 1);
-    ampSaturn.setup(engine, ampParameter + slot, 1);
-    crossfadeSaturn.setup(engine, crossfadeParameter + slot, 1);
-    levelSaturn.setup(engine, levelParameter + slot, 1);
+    rateSaturn.bind(engine, SaturnOwner::motionRate, slot);
+    ampSaturn.bind(engine, SaturnOwner::motionAmp, slot);
+    crossfadeSaturn.bind(engine, SaturnOwner::motionCrossfade, slot);
+    levelSaturn.bind(engine, SaturnOwner::motionLevel, slot);
     rateSaturn.setRange(rateOffset, rateScale, rateLower, rateUpper);
     // The crossfade runs from curve B (0) to curve A (1).
     crossfadeSaturn.setRange(1.0f, -1.0f, 0.0f, 1.0f);
@@ -236,7 +236,7 @@ bool MotionBase::writeState(OV::GP::Stream& stream) {
 
 void MotionBase::convertLegacyRate(int32_t origin) {
     InstrumentServices* instrument = engine ? engine->instrument : nullptr;
-    const int32_t id = rateParameter + slot;
+    const int32_t id = rateSaturn.parameterId;
     const float c = instrument ? instrument->parameterValue(id) : rateSaturn.baseValue();
     const float offset = relaxedLoad(rateSaturn.offset);
     const float scale = relaxedLoad(rateSaturn.scale);

@@ -35,12 +35,6 @@ public:
     static constexpr float rateLower = -108.0f;
     static constexpr float rateUpper = 36.0f;
 
-    // Parameter ids of slot n: base + n.
-    static constexpr int32_t rateParameter = 58;
-    static constexpr int32_t ampParameter = 62;
-    static constexpr int32_t crossfadeParameter = 66;
-    static constexpr int32_t levelParameter = 70;
-
     MotionBase(EngineContext* owner, int32_t slotIndex, OV::AB::InterfaceBase* clockHost = nullptr);
     ~MotionBase() override = default;
 

@@ -21,7 +21,8 @@ constexpr int32_t highestSource = Source::count - 1;
 
 // Pitch slots whose amounts older records stored on twice the scale.
 bool isPitchParameter(int32_t id) {
-    return id == 8 || id == 13 || id == 18 || id == 28;
+    const SaturnOwner owner = parameterRow(id).owner;
+    return owner == SaturnOwner::oscillatorPitch || owner == SaturnOwner::modOscPitch;
 }
 
 bool isMacro(int32_t source) {
@@ -236,6 +237,11 @@ void Saturn::setup(EngineContext* owner, int32_t parameter, int32_t count) {
     relaxedStore(scalerSlot, n > 0 ? n - 1 : 0u);
     recomputeModeKind();
     markChanged(kernelChanged);
+}
+
+void Saturn::bind(EngineContext* owner, SaturnOwner saturn, int32_t index, int32_t slot) {
+    const int32_t id = saturnIdOf(saturn, index, slot);
+    setup(owner, id, parameterRow(id).subSlots);
 }
 
 void SaturnData::setRange(float offsetValue, float scaleValue, float lowerValue, float upperValue) {

@@ -15,6 +15,7 @@
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/TaggedList_DSP.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include <atomic>
 #include <cstdint>
@@ -120,6 +121,9 @@ public:
 
     // Binds the slot once, at the owner's initialisation.
     void setup(EngineContext* owner, int32_t parameter, int32_t count);
+    // Binds the slot to the id whose base value Saturn slot (owner, index, slot) is, with that row's
+    // sub-slot count.
+    void bind(EngineContext* owner, SaturnOwner saturn, int32_t index = 0, int32_t slot = 0);
     virtual void setSlotMute(int32_t k, bool mute, bool force = false);
     // A negative id clears `base`.
     virtual void setParameterId(int32_t id);

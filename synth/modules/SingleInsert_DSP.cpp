@@ -85,9 +85,9 @@ bool SingleInsert::init() {
     return true;
 }
 
-void SingleInsert::bindSlots(int32_t slot1Parameter, int32_t slot2Parameter) {
-    slot1.setup(engine, slot1Parameter, 2);
-    slot2.setup(engine, slot2Parameter, 2);
+void SingleInsert::bindSlots(int32_t insertIndex) {
+    slot1.bind(engine, SaturnOwner::insertFirst, insertIndex);
+    slot2.bind(engine, SaturnOwner::insertSecond, insertIndex);
     syncWorkingFromLive(false);
 }
 

@@ -78,9 +78,9 @@ public:
     // Stores the engine, then init.
     void attach(EngineContext* owner);
     bool init() override;
-    // Binds slot 1 and slot 2 to their parameters (two sub-slots each) and gives the hand-over
-    // reader those settings as its newest ones.
-    void bindSlots(int32_t slot1Parameter, int32_t slot2Parameter);
+    // Binds slot 1 and slot 2 to the parameters of insert `insertIndex` (0 or 1) and gives the
+    // hand-over reader those settings as its newest ones.
+    void bindSlots(int32_t insertIndex);
     // The insert's lanes in the engine's lane store.
     void attachLanes(LaneView<InsertLanes> lanes);
     // Every lane starts afresh (states zeroed, lines restarted, the oscillator at (1, 0)).

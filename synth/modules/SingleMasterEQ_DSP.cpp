@@ -31,7 +31,7 @@ void SingleMasterEQ::attach(EngineContext* owner) {
 
 bool SingleMasterEQ::init() {
     for (int32_t k = 0; k < slotCount; ++k) {
-        slots[k].setup(engine, firstParameter + k, 2);
+        slots[k].bind(engine, SaturnOwner::masterEq, 0, k);
         const SlotRange& r = slotRanges[k];
         slots[k].setRange(r);
     }

@@ -29,7 +29,6 @@ public:
     // Slots, in record order, and the parameters they are bound to (132-135).
     enum Slot : int32_t { lowShelfBoost = 0, peakBoost = 1, peakFrequency = 2, highShelfBoost = 3 };
     static constexpr int32_t slotCount = 4;
-    static constexpr int32_t firstParameter = 132;
 
     using SlotRange = SaturnRange;
     // The boosts run from -1 to 1; the peak frequency is a pitch in octaves, 50.37 to 115 semitones.

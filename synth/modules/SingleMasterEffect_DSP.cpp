@@ -121,9 +121,9 @@ bool SingleMasterEffect::init() {
     return true;
 }
 
-void SingleMasterEffect::bindSlots(int32_t firstParameter) {
+void SingleMasterEffect::bindSlots() {
     for (int32_t k = 0; k < slotCount; ++k)
-        slots[k].setup(engine, firstParameter + k, 2);
+        slots[k].bind(engine, SaturnOwner::masterEffect, index, k);
     syncWorkingFromLive(false);
 }
 
@@ -211,9 +211,16 @@ void SingleMasterEffect::setSyncDenominator(int32_t side, int32_t denominatorInd
     refresh(refreshSettings, originAnyThread);
 }
 
+int32_t SingleMasterEffect::syncSettingOf(int32_t id) const {
+    const ParameterRow& row = parameterRow(id);
+    const bool sync = row.setter == ParameterSetter::masterEffect && row.owner == SaturnOwner::none &&
+                      !row.structural && row.index == index;
+    return sync ? row.slot : -1;
+}
+
 bool SingleMasterEffect::setSyncParameter(int32_t id, float value) {
-    const int32_t k = id - (firstSyncParameter + syncParametersPerEffect * index);
-    if (k < 0 || k >= syncParametersPerEffect) return false;
+    const int32_t k = syncSettingOf(id);
+    if (k < 0) return false;
     const int32_t side = k / 2;
     if (k % 2 == 0)
         setSyncNumerator(side, choiceIndex(value, 31) + 1);
@@ -223,8 +230,8 @@ bool SingleMasterEffect::setSyncParameter(int32_t id, float value) {
 }
 
 float SingleMasterEffect::syncParameterValue(int32_t id) const {
-    const int32_t k = id - (firstSyncParameter + syncParametersPerEffect * index);
-    if (k < 0 || k >= syncParametersPerEffect) return -1.0f;
+    const int32_t k = syncSettingOf(id);
+    if (k < 0) return -1.0f;
     const int32_t side = k / 2;
     if (k % 2 == 0) return static_cast<float>(relaxedLoad(sync.numerator[side]) - 1) / 31.0f;
     return static_cast<float>(relaxedLoad(sync.denominatorIndex[side])) / 7.0f;

@@ -83,9 +83,6 @@ public:
         int32_t denominatorIndex[2] = {2, 2};
         float ratio[2] = {0.25f, 0.25f};
     };
-    // Parameters "SD.LN", "SD.LD", "SD.RN", "SD.RD" of FX 1 are 194-197, those of FX 2 198-201.
-    static constexpr int32_t firstSyncParameter = 194;
-    static constexpr int32_t syncParametersPerEffect = 4;
     // The delay lines of the delay types hold this long a history (seconds), left and right.
     static constexpr float delayLineSeconds[2] = {1.5f, 1.5008f};
 
@@ -132,9 +129,9 @@ public:
     // Stores the engine and the slot index (0 "FX 1", 1 "FX 2"), then init.
     void attach(EngineContext* owner, int32_t slotIndex);
     bool init() override;
-    // Binds the four slots to parameters first .. first + 3 (two sub-slots each) and gives the
-    // hand-over reader those settings as its newest ones.
-    void bindSlots(int32_t firstParameter);
+    // Binds the four slots to this effect's parameters and gives the hand-over reader those settings
+    // as its newest ones.
+    void bindSlots();
     // Clears the kernels' memories and restarts their delay lines.
     void reset() override;
     // Ramp timing and rates, then the effective type; the kernels' memories start afresh.
@@ -164,6 +161,9 @@ public:
     // The normalised value of sync parameter `id` from the settings ((n - 1) / 31, index / 7), or
     // -1 when the id is not one of this slot's.
     float syncParameterValue(int32_t id) const;
+    // Which of this effect's sync parameters ("SD.LN", "SD.LD", "SD.RN", "SD.RD") `id` is (0-3), -1
+    // for any other id.
+    int32_t syncSettingOf(int32_t id) const;
     template <class Edit> bool editSlots(Edit&& edit) {
         if (!reader.publish(edit)) return false;
         changed.store(1, std::memory_order_release);

@@ -8,6 +8,7 @@
 #include "synth/modules/OversamplingTables_DSP.h"
 #include "synth/modules/WavetableFolder_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,11 +97,27 @@ bool loadShapes(MonolythArchive& archive, const MonolythDirectory& root, const c
     return countOf(list) >= minimum;
 }
 
+// Kind 0 pitch, 1 wavetable position, 2 second parameter, 3 amplitude, 4 filter routing.
+int32_t oscillatorParameterKind(const ParameterRow& row) {
+    switch (row.owner) {
+    case SaturnOwner::oscillatorPitch:
+        return 0;
+    case SaturnOwner::oscillatorPosition:
+        return 1;
+    case SaturnOwner::oscillatorIntensity:
+        return 2;
+    case SaturnOwner::oscillatorAmp:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
 void fillOscillatorParameters(Tables& t) {
     t.oscillatorParameters.clear();
-    for (int32_t oscillator = 0; oscillator < 3; ++oscillator)
-        for (int32_t kind = 0; kind < 5; ++kind)
-            t.oscillatorParameters[8 + 5 * oscillator + kind] = {oscillator, kind};
+    for (const ParameterRow& row : ParameterRows::all)
+        if (row.setter == ParameterSetter::oscillatorParameter)
+            t.oscillatorParameters[idNumber(row.id)] = {row.index, oscillatorParameterKind(row)};
 }
 
 } // namespace

@@ -73,8 +73,9 @@ const MotionShape* envelopeShapeAt(int32_t index);
 // The vibrato's sine, made by the last loading step; null before.
 const MotionShape* vibratoSineShape();
 
-// Parameters 8-22: id = 8 + 5 x oscillator + kind (0 pitch, 1 position, 2 second parameter,
-// 3 amplitude, 4 filter routing). False for any other id or before the tables load.
+// The oscillator parameters (the rows of the oscillator setter): the oscillator and the kind (0 pitch,
+// 1 position, 2 second parameter, 3 amplitude, 4 filter routing). False for any other id or before
+// the tables load.
 bool lookupOscillatorParameter(int32_t id, int32_t& oscillator, int32_t& kind);
 
 // The wavetable menus: 88 ids in five groups, id 86 in none.

@@ -28,9 +28,9 @@ float sinePoint(const float* sine, float p) {
 VibratoModulator::VibratoModulator(EngineContext* owner) : engine(owner), randomSeed(nextRandomSeed()) {}
 
 bool VibratoModulator::init() {
-    rateSaturn.setup(engine, rateParameter, 1);
+    rateSaturn.bind(engine, SaturnOwner::vibratoRate);
     rateSaturn.setRange(-48.0f, 72.0f, -48.0f, 24.0f);
-    depthSaturn.setup(engine, depthParameter, 1);
+    depthSaturn.bind(engine, SaturnOwner::vibratoDepth);
     depthSaturn.setRange(0.0f, 1.0f / 6.0f, 0.0f, 1.0f / 6.0f);
     reset();
     return true;
@@ -95,8 +95,8 @@ bool VibratoModulator::readState(OV::GP::Stream& stream, int32_t origin) {
     if (version < 2 && engine && engine->instrument) {
         // Version-1 records kept the depth on a scale of two thirds of the present one.
         InstrumentServices* instrument = engine->instrument;
-        instrument->setParameter(depthParameter,
-                                 std::min(1.5f * instrument->parameterValue(depthParameter), 1.0f), origin);
+        const int32_t id = depthSaturn.parameterId;
+        instrument->setParameter(id, std::min(1.5f * instrument->parameterValue(id), 1.0f), origin);
     }
     const uint8_t byte = stream.readUInt8();
     if (stream.hasFailed()) return false;

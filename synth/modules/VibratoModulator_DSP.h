@@ -15,8 +15,6 @@ namespace OV::HALVION {
 class VibratoModulator : public SaturnModulator {
 public:
     static constexpr uint32_t recordVersion = 2;
-    static constexpr int32_t rateParameter = 127;
-    static constexpr int32_t depthParameter = 128;
 
     explicit VibratoModulator(EngineContext* owner);
 

@@ -98,6 +98,40 @@ void WavetableOSC::attachLanes(int32_t oscillator, LaneView<OscillatorLanes> lan
     if (validOscillator(oscillator)) oscillators[oscillator].store = lanes;
 }
 
+void WavetableOSC::attachShape(int32_t oscillator, OscillatorShape* shape) {
+    if (!validOscillator(oscillator)) return;
+    oscillators[oscillator].shape = shape;
+    writeShape(oscillator);
+}
+
+void WavetableOSC::writeShape(int32_t i) {
+    Oscillator& o = oscillators[i];
+    if (!o.shape) return;
+    OscillatorShape& shape = *o.shape;
+    shape.table = o.table;
+    shape.flags = (o.appliedKernelKind & kernelFormant ? OscillatorShape::formantFlag : 0) |
+                  (o.appliedKernelKind & kernelBend ? OscillatorShape::bendFlag : 0);
+    shape.audioRatePosition = o.positionModulated;
+    // Wavetables (and none) read tables, special kind -2 is the pulse-saw shape and kinds -3 to -8
+    // the synced shape.
+    const int32_t mode = o.specialClass == 1   ? OscillatorShape::modePulseSaw
+                         : o.specialClass == 2 ? OscillatorShape::modeSynced
+                                               : OscillatorShape::modeWavetable;
+    if (mode == shape.mode) return;
+    const bool analog = mode != OscillatorShape::modeWavetable;
+    shape.mode = mode;
+    setPhaseRange(i, analog);
+    if (analog && engine)
+        for (int32_t v = 0; v < std::min(engine->voiceCount, voiceLanes); ++v)
+            requestRestart(v);
+}
+
+void WavetableOSC::setPositionModulated(int32_t i, bool on) {
+    if (!validOscillator(i)) return;
+    oscillators[i].positionModulated = on ? 1 : 0;
+    writeShape(i);
+}
+
 void WavetableOSC::fillFromLive(ReadData& data) const {
     for (int32_t i = 0; i < oscillatorCount; ++i) {
         data.slots[pitchSlotIndex(i)].copyFrom(oscillators[i].pitch);
@@ -110,10 +144,10 @@ bool WavetableOSC::init() {
     const Wavetable* first = engine && engine->findWavetable ? engine->findWavetable(0) : nullptr;
     for (int32_t i = 0; i < oscillatorCount; ++i) {
         Oscillator& o = oscillators[i];
-        o.pitch.setup(engine, 8 + 5 * i, 2);
+        o.pitch.bind(engine, SaturnOwner::oscillatorPitch, i);
         o.pitch.setRange(pitchRange());
-        o.position.setup(engine, 9 + 5 * i, 3);
-        o.intensity.setup(engine, 10 + 5 * i, 3);
+        o.position.bind(engine, SaturnOwner::oscillatorPosition, i);
+        o.intensity.bind(engine, SaturnOwner::oscillatorIntensity, i);
         o.table = first ? first->header() : nullptr;
         o.appliedWavetableId = noWavetable;
         o.specialClass = 0;
@@ -129,6 +163,8 @@ bool WavetableOSC::init() {
     randomizePending = 1;
     drawPhases(0);
     reader.resetWorking([&](ReadData& data) { fillFromLive(data); });
+    for (int32_t i = 0; i < oscillatorCount; ++i)
+        writeShape(i);
     return true;
 }
 
@@ -230,6 +266,7 @@ bool WavetableOSC::applyWavetable(int32_t i) {
     }
     o.position.setRange(positionRange(o.appliedWavetableId));
     o.intensity.setRange(intensityRange(o.appliedWavetableId, o.appliedMode));
+    writeShape(i);
     // Only wavetables and none have mode-dependent ranges.
     return o.specialClass == 0;
 }
@@ -242,6 +279,7 @@ void WavetableOSC::applyMode(int32_t i) {
     o.appliedKernelKind = relaxedLoad(o.kernelKind);
     o.modeOffsetPosition = 0;
     o.modeOffset = modeOffsetForKind(o.appliedKernelKind);
+    writeShape(i);
 }
 
 bool WavetableOSC::controlUpdate() {
@@ -381,7 +419,7 @@ void WavetableOSC::stepDrift(int32_t group) {
     const int32_t groups = engine ? std::clamp(engine->voiceGroupCount, 0, laneGroups) : laneGroups;
     if (group < 0 || group >= groups) return;
     for (int32_t i = 0; i < oscillatorCount; ++i) {
-        if (engine && engine->oscillatorOff[i]) continue;
+        if (engine && engine->sourceOff[i]) continue;
         Oscillator& o = oscillators[i];
         if (group < o.store.groups()) OscillatorKernel::advanceDrift(o.store[group]);
     }

@@ -83,7 +83,8 @@ public:
         int32_t modeOffsetPosition = 0;
         // While non-zero the oscillator's tuning vector stays 0 whatever the table's coarse tune.
         int32_t ignoreCoarseTune = 0;
-        // Set while the modulation oscillator's position target points at this oscillator.
+        // Set while the modulation oscillator's position target points at this oscillator
+        // (setPositionModulated).
         uint8_t positionModulated = 0;
         // Set while the lanes' phases lie in [-0.5, 0.5), the range of the analog shapes (the special
         // kinds); clear while they lie in [0, 1).
@@ -94,6 +95,9 @@ public:
         const WavetableHeader* table = nullptr;
         // The voices' lanes in the engine's lane store.
         LaneView<OscillatorLanes> store;
+        // What the kernels read of this oscillator (the engine's voice chain holds it): written here
+        // whenever the table, the kernel kind, the special class or the position modulation changes.
+        OscillatorShape* shape = nullptr;
     };
 
     WavetableOSC();
@@ -101,6 +105,8 @@ public:
 
     // The lanes oscillator `oscillator` works on: group g's record `stride` bytes after group g-1's.
     void attachLanes(int32_t oscillator, LaneView<OscillatorLanes> lanes);
+    // The shape oscillator `oscillator` writes for the kernels; written at once.
+    void attachShape(int32_t oscillator, OscillatorShape* shape);
     // Stores the engine, then init.
     void attach(EngineContext* owner);
     // Starts every lane afresh and draws the random start phases and drift offsets.
@@ -143,6 +149,13 @@ public:
     // Moves oscillator i's phases into the range of its kernel mode (analog: [-0.5, 0.5)), when they
     // are not there yet.
     void setPhaseRange(int32_t i, bool analog);
+    // The modulation oscillator's position target starts or stops pointing at oscillator i.
+    void setPositionModulated(int32_t i, bool on);
+    // Writes oscillator i's shape from its applied selection (the module does so whenever that
+    // changes; a caller that sets the applied fields itself calls it after). A change of kernel mode
+    // moves the phases between the two ranges ([0, 1) and [-0.5, 0.5)); into an analog shape the
+    // lanes in use restart their analog state (output, slave phase) from their phases.
+    void writeShape(int32_t i);
     // The control tick's update; answers whether anything changed.
     bool controlUpdate();
     // Coefficient stage: every driftPeriod + 1 steps (outside restart mode) the drift generators of

@@ -38,7 +38,7 @@ protected:
 
         // The wavetable as a loaded sound would hand it to oscillator 1.
         engine.wavetableOsc.oscillators[0].table = table->header();
-        engine.chain.oscillators[0].mode = OscillatorShape::modeWavetable;
+        engine.wavetableOsc.writeShape(0);
 
         // Oscillator 1 alone, at full amplitude into filter 1, and the filter path at full volume.
         const std::pair<int32_t, float> settings[] = {

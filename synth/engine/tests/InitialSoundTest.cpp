@@ -171,7 +171,7 @@ TEST_F(InitialSound, AHeldNoteSoundsAtItsPitchThroughTheAmplitudeEnvelope) {
     engine.wavetableOsc.controlUpdate();
     engine.wavetableOsc.oscillators[0].table = table->header();
     engine.wavetableOsc.oscillators[0].specialClass = 0;
-    engine.chain.oscillators[0].mode = OscillatorShape::modeWavetable;
+    engine.wavetableOsc.writeShape(0);
     // The initial sound's one routing a sound adds: oscillator 1 into the filter path, heard.
     const std::pair<int32_t, float> settings[] = {
         {158, 1.0f}, {161, 0.0f}, {164, 0.0f}, {167, 0.0f}, {172, 0.0f}, {174, 0.0f},

@@ -4,7 +4,6 @@
 // initial-sound routines.
 #include "synth/engine/HalvionAudio_HALVION.h"
 
-#include "synth/engine/ParameterTable_HALVION.h"
 #include "synth/engine/tests/EngineInstrument.h"
 #include "synth/engine/tests/EnginePlayer.h"
 #include "synth/engine/tests/RenderPatch.h"
@@ -14,6 +13,7 @@
 #include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include <gtest/gtest.h>
 

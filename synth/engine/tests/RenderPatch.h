@@ -100,6 +100,7 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
         const bool pulseSaw = options.heavy && i == 1;
         o.appliedWavetableId = pulseSaw ? WavetableOSC::firstSpecialKind : 0;
         o.specialClass = pulseSaw ? 1 : 0;
+        engine.wavetableOsc.writeShape(i);
         engine.sourceOff[i] = i < oscillators ? 0 : 1;
     }
     engine.sourceOff[3] = 1;

@@ -124,7 +124,7 @@ void BM_MasterSectionTick(benchmark::State& state) {
     SingleMasterEQ eq;
     for (int32_t n = 0; n < 2; ++n) {
         effects[n].attach(&sections.engine, n);
-        effects[n].bindSlots(44 + 4 * n);
+        effects[n].bindSlots();
         effects[n].sampleRate = 22050.0f;
         effects[n].blockSize = 64;
         effects[n].setSampleRate();
@@ -171,7 +171,7 @@ void BM_InsertVoiceStartAndMove(benchmark::State& state) {
     std::unique_ptr<InsertLanes[]> lanes(new InsertLanes[16]);
     insert.attachLanes(LaneView<InsertLanes>(lanes.get(), sizeof(InsertLanes), 16));
     insert.attach(&sections.engine);
-    insert.bindSlots(40, 41);
+    insert.bindSlots(0);
     insert.sampleRate = 22050.0f;
     insert.blockSize = 64;
     insert.setSampleRate();

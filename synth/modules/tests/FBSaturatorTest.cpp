@@ -1,4 +1,5 @@
-// Feedback saturator: coefficients at the module rate and at the filter rate, lane memories.
+// Feedback saturator: coefficients at the module rate and at the filter rate, lane memories, and the
+// kernel: the one-pole's response, the curve's limit and its symmetry.
 #include "synth/modules/FBSaturator_DSP.h"
 
 #include "VoiceModuleFixture.h"
@@ -60,6 +61,38 @@ TEST_F(Saturator, LaneMemories) {
     EXPECT_EQ(saturator.memory[0].lane(2), 0.0f);
     saturator.setLaneCount(9);
     EXPECT_EQ(saturator.lanes, 12);
+}
+
+// The one-pole low-passes the feedback signal (t / (t + 1) of a step at its first sample, all of a DC
+// input once settled); the curve (1 - |u| / 8) u of the drive clamped to 4 tops out at 2; a negated
+// input from a negated memory gives the negated output in every lane.
+TEST(SaturatorKernel, OnePoleThenTheCurve) {
+    using OV::DSP::Float4;
+    const float t = 0.5f;
+    const FBSaturatorKernel unit(Float4(t, t, t - 1.0f, 1.0f / (t + 1.0f)));
+    Float4 state = Float4::zero();
+    const Float4 first = unit.process(state, Float4(0.01f));
+    const float u = t * 0.01f / (t + 1.0f);
+    EXPECT_FLOAT_EQ(first.lane(0), (1.0f - u / 8.0f) * u);
+    Float4 settled;
+    for (int i = 0; i < 2000; ++i)
+        settled = unit.process(state, Float4(0.01f));
+    EXPECT_NEAR(settled.lane(2), 0.01f * (1.0f - 0.01f / 8.0f), 1e-6f) << "DC passes whole once settled";
+
+    const float big = 40.0f;
+    const FBSaturatorKernel hot(Float4(big, big, big - 1.0f, 1.0f / (big + 1.0f)));
+    Float4 a = Float4::zero(), b = Float4::zero();
+    for (int i = 0; i < 64; ++i) {
+        const Float4 in(1.0f, -1.0f, 0.25f, 3.0f);
+        const Float4 y = hot.process(a, in);
+        const Float4 z = hot.process(b, Float4::zero() - in);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_LE(std::fabs(y.lane(k)), 2.0f);
+            EXPECT_EQ(z.lane(k), -y.lane(k));
+        }
+    }
+    Float4 fresh = Float4::zero();
+    EXPECT_FLOAT_EQ(hot.process(fresh, Float4(6.0f)).lane(3), 2.0f) << "clamped at 4: 4 x (1 - 4 / 8)";
 }
 
 } // namespace

@@ -146,7 +146,6 @@ TEST_F(Filters, SetUpsOfEveryTypeAtTwoRates) {
             for (int s = 0; s < 5; ++s)
                 near(c.weights[s].lane(0), type <= 5 ? FilterPack::ladderWeights(type)[s] : 0.0, "weight");
             EXPECT_FLOAT_EQ(f(0).damping, type <= 5 ? 0.998f : 1.0f) << type;
-            EXPECT_EQ(engine.filterDamping[0], f(0).damping);
         }
     }
 }
@@ -225,11 +224,11 @@ TEST_F(Filters, SwitchingAFilterOffLetsTheKernelsSeeNone) {
     EXPECT_EQ(f(0).setup.kind, 12);
     EXPECT_EQ(pack->effectiveType(0), 12);
     EXPECT_EQ(f(0).menuType, 2);
-    EXPECT_EQ(engine.filterDamping[0], 1.0f);
+    EXPECT_EQ(f(0).damping, 1.0f);
     pack->setOff(0, false);
     pack->controlUpdate();
     EXPECT_EQ(f(0).setup.kind, 2);
-    EXPECT_EQ(engine.filterDamping[0], 0.998f);
+    EXPECT_EQ(f(0).damping, 0.998f);
 }
 
 TEST_F(Filters, ANewKindStartsTheLanesAfreshTheSameKindPlaysOn) {

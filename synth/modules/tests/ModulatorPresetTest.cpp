@@ -42,12 +42,14 @@ class DispatchingInstrument : public TEST::FakeInstrument {
 public:
     void setParameter(int32_t id, float value, int32_t origin) override {
         FakeInstrument::setParameter(id, value, origin);
-        if (motion && id == 74 + motion->slot) motion->setSync(value > 0.5f);
-        if (motion && id == 78 + motion->slot) motion->setRestart(value > 0.5f);
-        if (motion && id == 145 + motion->slot) motion->setPositionSync(value > 0.5f);
-        if (envelope && id == EnvelopeMotion::velocityParameter + envelope->index)
+        if (motion && id == motionSettingId(motion->slot, MotionSetting::sync)) motion->setSync(value > 0.5f);
+        if (motion && id == motionSettingId(motion->slot, MotionSetting::restart))
+            motion->setRestart(value > 0.5f);
+        if (motion && id == motionSettingId(motion->slot, MotionSetting::positionSync))
+            motion->setPositionSync(value > 0.5f);
+        if (envelope && id == envelopeSettingId(envelope->index, EnvelopeSetting::velocity))
             envelope->setVelocityAmount(value);
-        if (envelope && id == EnvelopeMotion::keyTrackingParameter + envelope->index)
+        if (envelope && id == envelopeSettingId(envelope->index, EnvelopeSetting::keyTracking))
             envelope->setKeyTracking(value);
         for (Saturn* slot : slots)
             if (slot->parameterId == id) slot->setBaseValue(value);
@@ -149,15 +151,17 @@ public:
     // Distinct settings on the motion slot's header and slots.
     void editMotion() {
         motion.setMono(true);
-        instrument.setParameter(74 + slotIndex, 1.0f, originUserInterface);
-        instrument.setParameter(145 + slotIndex, 0.0f, originUserInterface);
-        instrument.setParameter(78 + slotIndex, 1.0f, originUserInterface);
+        instrument.setParameter(motionSettingId(slotIndex, MotionSetting::sync), 1.0f, originUserInterface);
+        instrument.setParameter(motionSettingId(slotIndex, MotionSetting::positionSync), 0.0f,
+                                originUserInterface);
+        instrument.setParameter(motionSettingId(slotIndex, MotionSetting::restart), 1.0f,
+                                originUserInterface);
         motion.setNumerator(7);
         motion.setDenominatorIndex(5);
-        instrument.setParameter(MotionBase::ampParameter + slotIndex, 0.625f, originUserInterface);
-        instrument.setParameter(MotionBase::rateParameter + slotIndex, 0.25f, originUserInterface);
-        instrument.setParameter(MotionBase::crossfadeParameter + slotIndex, 0.75f, originUserInterface);
-        instrument.setParameter(MotionBase::levelParameter + slotIndex, 0.125f, originUserInterface);
+        instrument.setParameter(motion.ampSaturn.parameterId, 0.625f, originUserInterface);
+        instrument.setParameter(motion.rateSaturn.parameterId, 0.25f, originUserInterface);
+        instrument.setParameter(motion.crossfadeSaturn.parameterId, 0.75f, originUserInterface);
+        instrument.setParameter(motion.levelSaturn.parameterId, 0.125f, originUserInterface);
         motion.rateSaturn.setSlotSource(0, 3);
         motion.rateSaturn.setSlotAmount(0, -0.5f);
         motion.rateSaturn.setSlotMode(0, 2);
@@ -190,7 +194,8 @@ public:
         motion.setMono(false);
         for (int32_t id : {74, 78})
             instrument.setParameter(id + slotIndex, 0.0f, originUserInterface);
-        instrument.setParameter(145 + slotIndex, 1.0f, originUserInterface);
+        instrument.setParameter(motionSettingId(slotIndex, MotionSetting::positionSync), 1.0f,
+                                originUserInterface);
         motion.setNumerator(1);
         motion.setDenominatorIndex(2);
         for (Saturn* slot : motionSlots()) {
@@ -221,8 +226,10 @@ TEST(ModulatorPresets, EnvelopeRoundTrip) {
     env.saturn(2).setSlotAmount(0, 0.375f);
     env.saturn(7).setSlotSource(0, 5);
     env.saturn(7).setSlotMode(0, 1);
-    rig.instrument.setParameter(82 + envelopeIndex, 0.3f, originUserInterface);
-    rig.instrument.setParameter(86 + envelopeIndex, 0.7f, originUserInterface);
+    rig.instrument.setParameter(envelopeSettingId(envelopeIndex, EnvelopeSetting::velocity), 0.3f,
+                                originUserInterface);
+    rig.instrument.setParameter(envelopeSettingId(envelopeIndex, EnvelopeSetting::keyTracking), 0.7f,
+                                originUserInterface);
     env.setFromZero(false);
     env.setLinear(true);
     env.setGateMode(2);
@@ -255,8 +262,10 @@ TEST(ModulatorPresets, EnvelopeRoundTrip) {
     env.setLoopCount(1);
     env.setMorphShape(0, 0);
     env.setMorphShape(1, 0);
-    rig.instrument.setParameter(82 + envelopeIndex, 0.0f, originUserInterface);
-    rig.instrument.setParameter(86 + envelopeIndex, 0.0f, originUserInterface);
+    rig.instrument.setParameter(envelopeSettingId(envelopeIndex, EnvelopeSetting::velocity), 0.0f,
+                                originUserInterface);
+    rig.instrument.setParameter(envelopeSettingId(envelopeIndex, EnvelopeSetting::keyTracking), 0.0f,
+                                originUserInterface);
 
     ASSERT_TRUE(readEnvelopePreset("Pluck", env, true));
     std::string after;
@@ -442,7 +451,8 @@ TEST(ModulatorPresets, ASlotWithMoreSubSlotsThanItHoldsIsClearedButKeepsItsValue
 TEST(ModulatorPresets, AHeaderWithoutVersionTurnsPositionSyncOn) {
     Rig rig;
     rig.attach(rig.lfo);
-    rig.instrument.setParameter(145 + slotIndex, 0.0f, originUserInterface);
+    rig.instrument.setParameter(motionSettingId(slotIndex, MotionSetting::positionSync), 0.0f,
+                                originUserInterface);
     ASSERT_EQ(rig.motion.positionSync, 0);
     const std::string slot =
         "<SAT Name=\"AMP\" Value=\"0.5\"><MOD ID=\"-1\" Amount=\"0\" Mute=\"0\" Mode=\"0\"/></SAT>";
@@ -451,7 +461,7 @@ TEST(ModulatorPresets, AHeaderWithoutVersionTurnsPositionSyncOn) {
 
     EXPECT_TRUE(readLfoPreset("Old", rig.lfo, true));
     EXPECT_EQ(rig.motion.positionSync, 1);
-    EXPECT_FLOAT_EQ(rig.instrument.values[145 + slotIndex], 1.0f);
+    EXPECT_FLOAT_EQ(rig.instrument.values[motionSettingId(slotIndex, MotionSetting::positionSync)], 1.0f);
 }
 
 TEST(ModulatorPresets, RefusedFilesChangeNothing) {

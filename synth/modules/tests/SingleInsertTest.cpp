@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         insert.attachLanes(store.view(0));
         insert.attach(&engine);
-        insert.bindSlots(40, 41);
+        insert.bindSlots(0);
         rate(insert, 44100.0f);
     }
     static void rate(SingleInsert& module, float hz) {
@@ -343,7 +343,7 @@ TEST_F(Insert, RecordRoundTrip) {
         SingleInsert other;
         other.attachLanes(store.view(1));
         other.attach(&engine);
-        other.bindSlots(40, 41);
+        other.bindSlots(0);
         rate(other, 44100.0f);
         other.controlUpdate();
         ReadStream in(bytes);
@@ -388,7 +388,7 @@ TEST_F(Insert, OlderRecords) {
             SingleInsert other;
             other.attachLanes(store.view(1));
             other.attach(&engine);
-            other.bindSlots(40, 41);
+            other.bindSlots(0);
             rate(other, 44100.0f);
             const std::vector<uint8_t> bytes = RecordBytes()
                                                    .u32(c.version)

@@ -42,7 +42,7 @@ protected:
     }
     void prepare(SingleMasterEffect& module, int32_t index) {
         module.attach(&engine, index);
-        module.bindSlots(44 + 4 * index);
+        module.bindSlots();
         module.sampleRate = 44100.0f;
         module.blockSize = 64;
         module.setSampleRate();

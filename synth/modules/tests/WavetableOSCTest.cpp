@@ -338,7 +338,7 @@ TEST_F(Oscillators, RandomPhasesAreDrawnOnceAfterRestartModeIntoTheLanesAboveThe
 
 TEST_F(Oscillators, DriftStepsTheGeneratorsOfTheOnOscillatorsInUse) {
     osc->driftPeriod = 3;
-    engine.oscillatorOff[1] = 1;
+    engine.sourceOff[1] = 1;
     osc->setSampleRate();
     const OscillatorLanes before = group(0, 5);
     const uint32_t inactive = generator(0, 40, 0);
@@ -465,6 +465,46 @@ TEST_F(Oscillators, AWavetableSetsTheTableAndTheTuning) {
     select(1, 2);
     EXPECT_EQ(o(1).table, TEST::FakeTables::wavetables[2]->header());
     EXPECT_EQ(engine.oscillatorTuning[1].lane(0), 0.0f);
+}
+
+// The shape the kernels read is written by the module whenever what it stands for changes: the
+// table, the kernel kind's flags, the position modulation and the kernel mode, whose change moves the
+// phases into its range and restarts the analog state of the lanes in use.
+TEST_F(Oscillators, TheShapeFollowsEveryChangeOfItsInputs) {
+    OscillatorShape shapes[3];
+    for (int32_t i = 0; i < 3; ++i)
+        osc->attachShape(i, &shapes[i]);
+    EXPECT_EQ(shapes[0].table, o(0).table);
+    select(0, 3);
+    EXPECT_EQ(shapes[0].table, TEST::FakeTables::wavetables[3]->header());
+    osc->setMode(0, WavetableOSC::modeFormant, false);
+    osc->controlUpdate();
+    EXPECT_EQ(shapes[0].flags, OscillatorShape::formantFlag);
+    osc->setPositionModulated(0, true);
+    EXPECT_EQ(shapes[0].audioRatePosition, 1);
+    osc->setPositionModulated(0, false);
+    EXPECT_EQ(shapes[0].audioRatePosition, 0);
+
+    engine.voiceCount = 5;
+    osc->prepareStartedLanes();
+    setPhase(0, 0, 0.75f);
+    select(0, 85); // -2
+    EXPECT_EQ(shapes[0].mode, OscillatorShape::modePulseSaw);
+    EXPECT_FLOAT_EQ(phase(0, 0), -0.25f);
+    EXPECT_TRUE(osc->restartRequested(4));
+    EXPECT_FALSE(osc->restartRequested(5)) << "no voice in this lane";
+    osc->prepareStartedLanes();
+    select(0, 90); // -7: another analog shape, the phases stay in range
+    EXPECT_EQ(shapes[0].mode, OscillatorShape::modeSynced);
+    EXPECT_FLOAT_EQ(phase(0, 0), -0.25f);
+    EXPECT_TRUE(osc->restartRequested(0)) << "another analog shape restarts the lanes in use too";
+    osc->prepareStartedLanes();
+    select(0, 2);
+    EXPECT_EQ(shapes[0].mode, OscillatorShape::modeWavetable);
+    EXPECT_EQ(shapes[0].table, TEST::FakeTables::wavetables[2]->header());
+    EXPECT_FLOAT_EQ(phase(0, 0), 0.75f);
+    EXPECT_EQ(shapes[1].table, o(1).table) << "the other oscillators' shapes stay theirs";
+    EXPECT_EQ(shapes[1].mode, OscillatorShape::modeWavetable);
 }
 
 TEST_F(Oscillators, AModeChangeSetsTheKernelKindAndItsOffsets) {
