@@ -135,16 +135,18 @@ std::vector<WindowInfo> ProgramRun::windows() const {
         WindowInfo info;
         info.id = id;
         std::string geometry, name;
-        if (runTool("xdotool getwindowgeometry --shell " + std::to_string(id), &geometry) != 0) continue;
+        // xwininfo's absolute corner is the client's own; xdotool adds a window manager's frame offset to
+        // it once more.
+        if (runTool("xwininfo -id " + std::to_string(id), &geometry) != 0) continue;
         const QString g = QString::fromStdString(geometry);
         auto number = [&](const char* key) {
-            const auto m = QRegularExpression(QString("%1=(-?\\d+)").arg(key)).match(g);
+            const auto m = QRegularExpression(QString("%1:\\s+(-?\\d+)").arg(key)).match(g);
             return m.hasMatch() ? m.captured(1).toInt() : 0;
         };
-        info.x = number("X");
-        info.y = number("Y");
-        info.width = number("WIDTH");
-        info.height = number("HEIGHT");
+        info.x = number("Absolute upper-left X");
+        info.y = number("Absolute upper-left Y");
+        info.width = number("Width");
+        info.height = number("Height");
         runTool("xdotool getwindowname " + std::to_string(id), &name);
         while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
             name.pop_back();
