@@ -136,7 +136,10 @@ void StandaloneWindowImpl::applyVisible(bool visible) {
     if (frame_ == nullptr) return;
     const bool placeFrame = visible && pendingFramePosition_ && !frame_->isVisible();
     frame_->setVisible(visible);
-    if (placeFrame) placeFrameOnceFramed(*pendingFramePosition_, 0);
+    if (placeFrame) {
+        ++placing_;
+        placeFrameOnceFramed(*pendingFramePosition_, 0);
+    }
     pendingFramePosition_.reset();
     // A frame that shows while a dialog runs modal (the first start's settings dialog is up before the
     // main window) must not cover it: a window manager stacks the newly mapped frame on top.
@@ -155,15 +158,13 @@ void StandaloneWindowImpl::placeFrameOnceFramed(QPoint position, int attempt) {
     QWindow* own = frame_ != nullptr ? frame_->windowHandle() : nullptr;
     if (own == nullptr || !frame_->isVisible()) return;
     const QMargins margins = own->frameMargins();
-    if (margins.isNull()) {
-        if (attempt + 1 < attempts)
-            QTimer::singleShot(pauseMs, frame_, [this, position, attempt] { placeFrameOnceFramed(position, attempt + 1); });
-        return;
-    }
-    // The client area's corner from the frame's: Qt's own frame positioning goes by the gravity the
-    // window was made with.
     const QPoint client = position + QPoint(margins.left(), margins.top());
     if (own->position() != client) own->setPosition(client);
+    // A later move takes over.
+    if (margins.isNull() && attempt + 1 < attempts)
+        QTimer::singleShot(pauseMs, frame_, [this, position, attempt, placing = placing_] {
+            if (placing == placing_) placeFrameOnceFramed(position, attempt + 1);
+        });
 }
 
 bool StandaloneWindowImpl::isVisible() const {
@@ -172,11 +173,17 @@ bool StandaloneWindowImpl::isVisible() const {
 
 void StandaloneWindowImpl::moveFrame(const QPoint& position) {
     if (frame_ == nullptr) return;
-    frame_->move(position);
-    // A created widget moves its client area to the point, and before the window manager has framed it
-    // Qt knows no frame to add: the window would open its frame's size off the place (and creep by that
-    // at every start). The show asks for the frame's own corner there instead.
-    if (!frame_->isVisible()) pendingFramePosition_ = position;
+    // Qt's widget moves put a created window's client area at the point until the window manager has
+    // framed it (then the frame's size off the place, and a creep by that at every start), and Qt's
+    // frame moves go by the gravity the window was made with: the client area's corner is placed from
+    // the frame Qt knows, once it knows one.
+    if (!frame_->isVisible()) {
+        frame_->move(position);
+        pendingFramePosition_ = position;
+        return;
+    }
+    ++placing_;
+    placeFrameOnceFramed(position, 0);
 }
 
 int32_t StandaloneWindowImpl::menuBarHeight() const {

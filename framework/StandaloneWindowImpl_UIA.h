@@ -93,6 +93,8 @@ private:
     bool fixedSize_ = false;
     // Where the frame's corner goes when the frame first shows.
     std::optional<QPoint> pendingFramePosition_;
+    // Counts the placements: a later one ends the tries of an earlier one.
+    uint32_t placing_ = 0;
 };
 
 } // namespace OV::UIA::DETAIL

@@ -372,7 +372,8 @@ QMargins WindowImplQt::frameMarginsPhysical() const {
     QWindow* w = geometryWindow();
     if (w == nullptr) return {};
     const QMargins m = w->frameMargins();
-    const qreal r = pixelRatio();
+    // The frame is the window manager's, in the screen's pixels, whether or not the window scales itself.
+    const qreal r = w->devicePixelRatio();
     return QMargins(roundToInt(m.left() * r), roundToInt(m.top() * r), roundToInt(m.right() * r),
                     roundToInt(m.bottom() * r));
 }
