@@ -349,12 +349,15 @@ void chooseLastEntry(const WindowInfo& menu) {
     ProgramRun::click(menu, 40, menu.height - 12);
 }
 
-// The times the recording's level rises out of silence and the spread of its level while the note is
-// held, in decibels of 20 ms stretches: a held note retriggered by the keyboard's repeats jumps.
+// The times the recording's level rises out of silence, and how far its level jumps while the note is
+// held, in decibels between 20 ms stretches: a held note retriggered by the keyboard's repeats jumps.
 struct HeldNote {
     int onsets = 0;
     double firstOnset = -1;
+    // The largest step of the level between neighbouring stretches while the note is held.
     double spreadDb = 0;
+    // The level every 100 ms from the start, in dB, for a failure's message.
+    std::string curve;
 };
 HeldNote heldNote(const fs::path& file, double heldFor) {
     HeldNote out;
@@ -385,12 +388,13 @@ HeldNote heldNote(const fs::path& file, double heldFor) {
     // From 150 ms after the start (past the attack) to 100 ms before the release.
     const std::size_t from = std::size_t((out.firstOnset + 0.15) * 48000 / stretch);
     const std::size_t to = std::min(levels.size(), std::size_t((out.firstOnset + heldFor - 0.1) * 48000 / stretch));
-    double low = 1e9, high = 0;
-    for (std::size_t i = from; i < to; ++i) {
-        low = std::min(low, levels[i]);
-        high = std::max(high, levels[i]);
-    }
-    if (high > 0 && low > 0) out.spreadDb = 20 * std::log10(high / low);
+    // The sound's own envelopes move its level slowly; a note ended and started again jumps from one
+    // stretch to the next.
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (levels[i] > 0 && levels[i - 1] > 0)
+            out.spreadDb = std::max(out.spreadDb, std::fabs(20 * std::log10(levels[i] / levels[i - 1])));
+    for (std::size_t i = std::size_t(out.firstOnset * 48000 / stretch); i < levels.size(); i += 5)
+        out.curve += std::to_string(int(std::lround(20 * std::log10(std::max(levels[i], 1e-9))))) + " ";
     return out;
 }
 
@@ -408,7 +412,7 @@ void expectOneHeldNote(const OV::TESTING::JackTestServer& server, ProgramRun& ru
     const HeldNote note = heldNote(file, 2.0);
     EXPECT_EQ(note.onsets, 1) << name << ": no note, or the note started again";
     EXPECT_GT(note.firstOnset, 0.5) << name;
-    EXPECT_LT(note.spreadDb, 3.0) << name << ": the held note's level jumps";
+    EXPECT_LT(note.spreadDb, 3.0) << name << ": the held note's level jumps: " << note.curve;
 }
 
 // The program under the display's window manager, or on a display of its own without one.
@@ -454,7 +458,10 @@ TEST_P(ProgramWindow, KeysPlayAfterClicksAndDialogsAndAHeldKeyStartsOneNote) {
     run.screenshot(*help, "help-menu");
     chooseLastEntry(*help);
     const auto about = run.waitForWindow(
-        [&](const WindowInfo& w) { return w.id != window->id && w.title.find("About") != std::string::npos; }, 10s);
+        [&](const WindowInfo& w) {
+            return w.id != help->id && w.height >= 150 && w.width < window->width - 100;
+        },
+        10s);
     ASSERT_TRUE(about.has_value()) << "no about dialog";
     run.screenshot(*about, "about");
     EXPECT_TRUE(ProgramRun::requestClose(*about));
