@@ -334,6 +334,9 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
 // The menu bar's entries and the last entry of an open menu, as a user finds them.
 constexpr QPoint fileMenuTitle{18, 9};
 constexpr QPoint helpMenuTitle{56, 9};
+// The header's File button below the bar, and the last entry (Exit) of the menu it opens.
+constexpr QPoint headerFileButton{155, 38};
+constexpr QPoint headerExitEntry{146, 202};
 
 // The program's pop-up menu that opened last (a window of its own, above the main window).
 std::optional<WindowInfo> waitForMenu(const ProgramRun& run, const WindowInfo& main) {
@@ -520,6 +523,19 @@ TEST_F(Program, FileExitFromTheMenuBarEndsTheProgramAsTheCloseButtonDoes) {
     EXPECT_TRUE(waitFor([&] { return programOutputs(server).empty(); }, 5s)) << jackPorts(server);
     const auto names = registryValueNames(run.registryFile());
     EXPECT_EQ(names.count("MainWindowX"), 1u);
+
+    // The header's own File menu, drawn inside the editor's Qt Quick view: its Exit as well.
+    ASSERT_TRUE(run.start());
+    const auto again = run.waitForWindow(isMainWindow, 60s);
+    ASSERT_TRUE(again.has_value()) << run.errorOutput();
+    dismissBoxes(run, 1s);
+    ProgramRun::click(*again, headerFileButton.x(), headerFileButton.y());
+    std::this_thread::sleep_for(500ms);
+    run.screenshot(*again, "header-file-menu");
+    ProgramRun::click(*again, headerExitEntry.x(), headerExitEntry.y());
+    const auto secondExit = run.waitForExit(5s);
+    ASSERT_TRUE(secondExit.has_value()) << "still running 5 s after the header's Exit";
+    EXPECT_EQ(*secondExit, 0) << run.errorOutput();
 }
 
 // Under the window manager the window opens where it was closed, start after start.
