@@ -179,6 +179,8 @@ void StandaloneWindowImpl::moveFrame(const QPoint& position) {
     // the frame Qt knows, once it knows one.
     if (!frame_->isVisible()) {
         frame_->move(position);
+        // A hidden widget keeps its move to itself until it shows; the window's geometry is read before.
+        if (QWindow* own = frame_->windowHandle()) own->setPosition(position);
         pendingFramePosition_ = position;
         return;
     }
