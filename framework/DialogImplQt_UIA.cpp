@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScreen>
 
 namespace OV::UIA::DETAIL {
@@ -119,7 +120,11 @@ bool DialogImplQt::run(const WindowCreationInfo& info) {
             if (alive.expired()) return true;
             loop_ = nullptr;
         }
+        // The keyboard goes back to the window the dialog was over: without a window manager nobody else
+        // gives it back, and the program's keys would reach no window.
+        QPointer<QWindow> owner = ownerSurface_;
         WindowImplQt::destroyWindow();
+        if (owner != nullptr && owner->isVisible()) owner->requestActivate();
     }
     // The implementation (and with autoDelete the dialog object) may be gone now.
     return true;

@@ -8,6 +8,7 @@
 #include "framework/HybridContentManager_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "framework/TransferData_UIA.h"
+#include "platform/ui/KeyState.h"
 
 #include <QCursor>
 #include <QFocusEvent>
@@ -290,7 +291,9 @@ void QuickHybridItem::keyPressEvent(QKeyEvent* event) {
 
 void QuickHybridItem::keyReleaseEvent(QKeyEvent* event) {
     markQtInput();
-    if (event->isAutoRepeat()) {
+    // A repeat's release: Qt marks it only when the repeat's press has arrived already, the server's key
+    // state always.
+    if (event->isAutoRepeat() || PLATFORM::keyHeldDown(event->nativeScanCode())) {
         event->accept();
         return;
     }

@@ -3,6 +3,7 @@
 
 #include "framework/ClipBoardFormat_UIA.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMetaObject>
 #include <QMouseEvent>
@@ -56,18 +57,34 @@ void QuickWindow::keyPressEvent(QKeyEvent* event) {
         QQuickWindow::keyPressEvent(event);
         // Modifier keys go on to the window around the view whatever Qt's items made of them.
         if (isModifierKey(event->key())) event->ignore();
-        return;
+    } else {
+        event->ignore();
     }
-    event->ignore();
+    if (!event->isAccepted()) passToParent(event);
 }
 
 void QuickWindow::keyReleaseEvent(QKeyEvent* event) {
     OV::UIA::markQtInput();
-    if (itemFocus_ && activeFocusItem() != contentItem()) {
+    if (itemFocus_ && activeFocusItem() != contentItem())
         QQuickWindow::keyReleaseEvent(event);
-        return;
-    }
-    event->ignore();
+    else
+        event->ignore();
+    if (!event->isAccepted()) passToParent(event);
+}
+
+void QuickWindow::passToParent(QKeyEvent* event) {
+    // The window system gives the keyboard to the view once it is clicked or activated, and Qt passes a
+    // key a window leaves to no other window: the window around the view, whose keys are the program's
+    // (notes, shortcuts), gets it as if it had the keyboard itself.
+    QWindow* around = parent();
+    if (around == nullptr) return;
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                   event->nativeVirtualKey(), event->nativeModifiers(), event->text(), event->isAutoRepeat(),
+                   static_cast<quint16>(event->count()), event->device());
+    copy.setTimestamp(event->timestamp());
+    copy.setAccepted(false);
+    QCoreApplication::sendEvent(around, &copy);
+    event->setAccepted(copy.isAccepted());
 }
 
 void QuickWindow::mousePressEvent(QMouseEvent* event) {

@@ -1,5 +1,6 @@
 // The Quick window that shows the editor inside a framework window: keys stay with Qt only while one of
-// its items holds the focus, and the window takes the system's keyboard focus when a Qt item gets it.
+// its items holds the focus and takes them, the others go on to the window around the view; the window
+// takes the system's keyboard focus when a Qt item gets it.
 // Main thread.
 #pragma once
 
@@ -30,6 +31,8 @@ protected:
 
 private:
     void trackFocusItem();
+    // A key that neither an item nor the view takes goes to the window the view is embedded in.
+    void passToParent(QKeyEvent* event);
     bool itemFocus_ = false;
     QPointer<QQuickItem> focusItem_;
 };

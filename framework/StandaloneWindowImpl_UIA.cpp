@@ -5,11 +5,13 @@
 #include "framework/Screen_UIA.h"
 #include "framework/Window_UIA.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 #include <cmath>
 
@@ -38,6 +40,24 @@ bool FrameWidget::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void FrameWidget::watchChildWindows() {
+    if (QWindow* own = windowHandle()) own->installEventFilter(this);
+}
+
+bool FrameWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ChildAdded && watched == windowHandle() &&
+        qobject_cast<QWindow*>(static_cast<QChildEvent*>(event)->child()) != nullptr) {
+        // The child is still being parented: it is placed once that is done.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (impl_ != nullptr) impl_->layoutFrame();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 StandaloneWindowImpl::~StandaloneWindowImpl() {
     StandaloneWindowImpl::releaseSurface();
 }
@@ -64,6 +84,7 @@ QWindow* StandaloneWindowImpl::newSurface(const WindowCreationInfo& info, Kind k
     frame_->setWindowFlags(flags);
     frame_->setAttribute(Qt::WA_ShowWithoutActivating);
     frame_->winId();
+    frame_->watchChildWindows();
     return frame_->windowHandle();
 }
 
@@ -98,15 +119,52 @@ void StandaloneWindowImpl::applyIcon(const QIcon& icon) {
 
 void StandaloneWindowImpl::resizeClient(const QSize& size) {
     if (frame_ == nullptr) return;
+    // The client area is the part below the menu bar: the frame is taller by the bar.
+    const QSize outer(size.width(), size.height() + menuBarHeight());
     if (fixedSize_)
-        frame_->setFixedSize(size);
+        frame_->setFixedSize(outer);
     else
-        frame_->resize(size);
+        frame_->resize(outer);
     layoutFrame();
 }
 
+int32_t StandaloneWindowImpl::clientTop() const {
+    return menuBarHeight();
+}
+
 void StandaloneWindowImpl::applyVisible(bool visible) {
-    if (frame_ != nullptr) frame_->setVisible(visible);
+    if (frame_ == nullptr) return;
+    const bool placeFrame = visible && pendingFramePosition_ && !frame_->isVisible();
+    frame_->setVisible(visible);
+    if (placeFrame) {
+        ++placing_;
+        placeFrameOnceFramed(*pendingFramePosition_, 0);
+    }
+    pendingFramePosition_.reset();
+    // A frame that shows while a dialog runs modal (the first start's settings dialog is up before the
+    // main window) must not cover it: a window manager stacks the newly mapped frame on top.
+    QWindow* modal = QGuiApplication::modalWindow();
+    if (visible && modal != nullptr && modal != frame_->windowHandle() && modal->isVisible()) {
+        modal->raise();
+        modal->requestActivate();
+    }
+}
+
+void StandaloneWindowImpl::placeFrameOnceFramed(QPoint position, int attempt) {
+    // A window manager frames the window a little after it maps it; without one no frame ever comes and
+    // the client area's corner is the frame's.
+    constexpr int attempts = 40;
+    constexpr int pauseMs = 25;
+    QWindow* own = frame_ != nullptr ? frame_->windowHandle() : nullptr;
+    if (own == nullptr || !frame_->isVisible()) return;
+    const QMargins margins = own->frameMargins();
+    const QPoint client = position + QPoint(margins.left(), margins.top());
+    if (own->position() != client) own->setPosition(client);
+    // A later move takes over.
+    if (margins.isNull() && attempt + 1 < attempts)
+        QTimer::singleShot(pauseMs, frame_, [this, position, attempt, placing = placing_] {
+            if (placing == placing_) placeFrameOnceFramed(position, attempt + 1);
+        });
 }
 
 bool StandaloneWindowImpl::isVisible() const {
@@ -114,7 +172,20 @@ bool StandaloneWindowImpl::isVisible() const {
 }
 
 void StandaloneWindowImpl::moveFrame(const QPoint& position) {
-    if (frame_ != nullptr) frame_->move(position);
+    if (frame_ == nullptr) return;
+    // Qt's widget moves put a created window's client area at the point until the window manager has
+    // framed it (then the frame's size off the place, and a creep by that at every start), and Qt's
+    // frame moves go by the gravity the window was made with: the client area's corner is placed from
+    // the frame Qt knows, once it knows one.
+    if (!frame_->isVisible()) {
+        frame_->move(position);
+        // A hidden widget keeps its move to itself until it shows; the window's geometry is read before.
+        if (QWindow* own = frame_->windowHandle()) own->setPosition(position);
+        pendingFramePosition_ = position;
+        return;
+    }
+    ++placing_;
+    placeFrameOnceFramed(position, 0);
 }
 
 int32_t StandaloneWindowImpl::menuBarHeight() const {
@@ -129,12 +200,23 @@ void StandaloneWindowImpl::layoutFrame() {
         const int32_t height = container_->height() > 0 ? container_->height() : frame_->height() - top;
         container_->setGeometry(0, top, frame_->width(), height);
     }
+    // Windows embedded straight into the frame's window (an editor's view) sit below the bar too, where
+    // the bar neither hides under them nor takes their room.
+    if (QWindow* own = frame_->windowHandle()) {
+        for (QObject* child : own->children()) {
+            auto* window = qobject_cast<QWindow*>(child);
+            if (window != nullptr && window->parent() == own && window->y() != top)
+                window->setPosition(window->x(), top);
+        }
+    }
 }
 
 void StandaloneWindowImpl::setMenu(const HMenuBar& bar) {
     if (frame_ == nullptr) return;
     auto* newBar = qobject_cast<QMenuBar*>(bar.handle());
     if (newBar == menuBar_) return;
+    // The area below the bar keeps its size: the frame grows or shrinks by the difference of the bars.
+    const QSize client(frame_->width(), frame_->height() - menuBarHeight());
     QMenuBar* previous = menuBar_;
     menuBar_ = newBar;
     if (menuBar_ != nullptr) {
@@ -145,12 +227,11 @@ void StandaloneWindowImpl::setMenu(const HMenuBar& bar) {
     if (previous != nullptr) {
         previous->hide();
         previous->deleteLater();
-        layoutFrame();
-    } else if (menuBar_ != nullptr && !fullScreen_) {
-        // The area below a first bar keeps its size: the frame grows by the bar.
-        const QSize size(frame_->width(), frame_->height() + menuBarHeight());
-        resizeClient(size);
     }
+    if (!fullScreen_)
+        resizeClient(client);
+    else
+        layoutFrame();
 }
 
 void StandaloneWindowImpl::setContentWindow(Window* content) {

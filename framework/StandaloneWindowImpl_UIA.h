@@ -1,6 +1,7 @@
 // The application's main frame: a top-level QWidget holding the application's QMenuBar and, below it,
-// the content window (a framework window embedded with QWidget::createWindowContainer). Full screen on
-// the chosen screen and back; a new width of the frame goes to the content window, which keeps its own
+// the content window (a framework window embedded with QWidget::createWindowContainer) or the windows
+// embedded straight into the frame's window. The client area is the part below the menu bar. Full screen
+// on the chosen screen and back; a new width of the frame goes to the content window, which keeps its own
 // height. Main thread.
 #pragma once
 
@@ -10,18 +11,24 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 namespace OV::UIA::DETAIL {
 
 class StandaloneWindowImpl;
 
-// The frame widget; its events go to the implementation first.
+// The frame widget; its events go to the implementation first. It watches its own window for windows
+// embedded into it, which the implementation then places below the menu bar.
 class FrameWidget : public QWidget {
 public:
     explicit FrameWidget(StandaloneWindowImpl* impl) : impl_(impl) {}
     void detach() { impl_ = nullptr; }
+    // Starts the watch; the frame's window must exist.
+    void watchChildWindows();
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     StandaloneWindowImpl* impl_;
@@ -36,8 +43,8 @@ public:
     // button unless style 0x1 (fixed size).
     bool create(const WindowCreationInfo& info);
 
-    // The bar becomes the frame's menu bar; a previous bar is destroyed; a first bar does not shrink the
-    // area below it.
+    // The bar becomes the frame's menu bar; a previous bar is destroyed; the area below the bar keeps its
+    // size.
     void setMenu(const HMenuBar& bar) override;
     void setContentWindow(Window* content);
     Window* contentWindow() const { return content_; }
@@ -55,9 +62,13 @@ public:
 
     // The frame widget's events.
     bool handleFrameEvent(QEvent* event);
+    // Menu bar on top, the content below it at the frame's width.
+    void layoutFrame();
 
 protected:
     QWindow* geometryWindow() const override;
+    // The menu bar's height: the client area is the part of the frame below it.
+    int32_t clientTop() const override;
     void applyTitle(const QString& text) override;
     void applyIcon(const QIcon& icon) override;
     void resizeClient(const QSize& size) override;
@@ -67,9 +78,10 @@ protected:
     void releaseSurface() override;
 
 private:
-    // Menu bar on top, the content below it at the frame's width.
-    void layoutFrame();
     int32_t menuBarHeight() const;
+    // Puts the frame's corner at the position once the window manager has framed the shown window (Qt
+    // knows the frame only then); tries again shortly until it has.
+    void placeFrameOnceFramed(QPoint position, int attempt);
 
     QPointer<FrameWidget> frame_;
     QPointer<QMenuBar> menuBar_;
@@ -79,6 +91,10 @@ private:
     GP::Rect savedClient_;
     bool fullScreen_ = false;
     bool fixedSize_ = false;
+    // Where the frame's corner goes when the frame first shows.
+    std::optional<QPoint> pendingFramePosition_;
+    // Counts the placements: a later one ends the tries of an earlier one.
+    uint32_t placing_ = 0;
 };
 
 } // namespace OV::UIA::DETAIL

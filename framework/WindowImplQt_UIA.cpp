@@ -15,6 +15,7 @@
 #include "gp/DebugTrace_GP.h"
 #include "gp/FilePath_GP.h"
 #include "platform/ui/KeyMap.h"
+#include "platform/ui/KeyState.h"
 
 #include <QBackingStore>
 #include <QCursor>
@@ -371,7 +372,8 @@ QMargins WindowImplQt::frameMarginsPhysical() const {
     QWindow* w = geometryWindow();
     if (w == nullptr) return {};
     const QMargins m = w->frameMargins();
-    const qreal r = pixelRatio();
+    // The frame is the window manager's, in the screen's pixels, whether or not the window scales itself.
+    const qreal r = w->devicePixelRatio();
     return QMargins(roundToInt(m.left() * r), roundToInt(m.top() * r), roundToInt(m.right() * r),
                     roundToInt(m.bottom() * r));
 }
@@ -526,6 +528,8 @@ void WindowImplQt::getRect(GP::Rect& out, bool client, bool physical) const {
     const QPoint at = child ? QPoint(roundToInt(w->x() * r), roundToInt(w->y() * r))
                             : toPhysicalDesktop(QPointF(w->position()));
     out = GP::Rect{at.x(), at.y(), at.x() + roundToInt(w->width() * r), at.y() + roundToInt(w->height() * r)};
+    // The client area starts below what the frame shows above it inside its window (a menu bar).
+    if (client && !child) out.top += roundToInt(clientTop() * r);
     if (!client && !child) {
         const QMargins m = frameMarginsPhysical();
         out.left -= m.left();
@@ -572,10 +576,11 @@ void WindowImplQt::setRect(const GP::Rect& rect, bool client, bool physical) {
         w->setGeometry(QRect(QPoint(roundToInt(p.left / r), roundToInt(p.top / r)), size));
         return;
     }
-    resizeClient(size);
+    // An outer rectangle holds the frame's top part above the client area.
+    resizeClient(client ? size : QSize(size.width(), std::max(1, size.height() - clientTop())));
     const QPoint clientAt = toDeviceIndependentDesktop(QPoint(p.left, p.top)).toPoint();
     const QMargins dm = w->frameMargins();
-    moveFrame(QPoint(clientAt.x() - dm.left(), clientAt.y() - dm.top()));
+    moveFrame(QPoint(clientAt.x() - dm.left(), clientAt.y() - dm.top() - (client ? clientTop() : 0)));
 }
 
 void WindowImplQt::setPosition(Point point, bool client) {
@@ -597,7 +602,7 @@ void WindowImplQt::setPositionPhysical(Point point, bool client) {
     const QMargins m = frameMarginsPhysical();
     if (client) {
         point.x -= m.left();
-        point.y -= m.top();
+        point.y -= m.top() + roundToInt(clientTop() * pixelRatio());
     }
     GP::Rect restored;
     getRestoredRectPhysical(restored, false);
@@ -645,12 +650,12 @@ void WindowImplQt::setSizePhysical(Size size, bool client) {
         setRestoredRectPhysical(restored, client);
         return;
     }
+    const qreal r = pixelRatio();
     if (!client) {
         const QMargins m = frameMarginsPhysical();
         size.width -= m.left() + m.right();
-        size.height -= m.top() + m.bottom();
+        size.height -= m.top() + m.bottom() + roundToInt(clientTop() * r);
     }
-    const qreal r = pixelRatio();
     resizeClient(QSize(std::max(1, roundToInt(size.width / r)), std::max(1, roundToInt(size.height / r))));
 }
 
@@ -663,13 +668,13 @@ bool WindowImplQt::isNormalTopLevel() const {
 void WindowImplQt::rememberNormalGeometry() {
     if (!isNormalTopLevel()) return;
     QWindow* w = geometryWindow();
-    normal_ = NormalGeometry{w->framePosition(), w->size(), true};
+    normal_ = NormalGeometry{w->framePosition(), clientSizeOf(w), true};
 }
 
 WindowImplQt::NormalGeometry WindowImplQt::normalGeometry() const {
     QWindow* w = geometryWindow();
     if (w == nullptr) return {};
-    if (isNormalTopLevel() || !normal_.valid) return NormalGeometry{w->framePosition(), w->size(), true};
+    if (isNormalTopLevel() || !normal_.valid) return NormalGeometry{w->framePosition(), clientSizeOf(w), true};
     return normal_;
 }
 
@@ -703,12 +708,13 @@ void WindowImplQt::getRestoredRectPhysical(GP::Rect& out, bool client) const {
     const QPoint at =
         toPhysicalDesktop(QPointF(g.framePosition.x() + dm.left(), g.framePosition.y() + dm.top()));
     const qreal r = pixelRatio();
-    out = GP::Rect{at.x(), at.y(), at.x() + roundToInt(g.clientSize.width() * r),
-                   at.y() + roundToInt(g.clientSize.height() * r)};
+    const int32_t top = roundToInt(clientTop() * r);
+    out = GP::Rect{at.x(), at.y() + top, at.x() + roundToInt(g.clientSize.width() * r),
+                   at.y() + top + roundToInt(g.clientSize.height() * r)};
     if (!client) {
         const QMargins m = frameMarginsPhysical();
         out.left -= m.left();
-        out.top -= m.top();
+        out.top -= m.top() + top;
         out.right += m.right();
         out.bottom += m.bottom();
     }
@@ -743,9 +749,12 @@ void WindowImplQt::setRestoredRectPhysical(const GP::Rect& rect, bool client) {
     const qreal r = pixelRatio();
     const QPoint clientAt = toDeviceIndependentDesktop(QPoint(p.left, p.top)).toPoint();
     const QMargins dm = w->frameMargins();
-    setNormalGeometry(NormalGeometry{QPoint(clientAt.x() - dm.left(), clientAt.y() - dm.top()),
+    // A client rectangle starts below the frame's own top part; an outer one holds it.
+    const int32_t top = client ? clientTop() : 0;
+    const int32_t inside = client ? 0 : clientTop();
+    setNormalGeometry(NormalGeometry{QPoint(clientAt.x() - dm.left(), clientAt.y() - dm.top() - top),
                                      QSize(std::max(1, roundToInt((p.right - p.left) / r)),
-                                           std::max(1, roundToInt((p.bottom - p.top) / r))),
+                                           std::max(1, roundToInt((p.bottom - p.top) / r) - inside)),
                                      true});
 }
 
@@ -986,7 +995,8 @@ void WindowImplQt::checkScaleChange() {
     if (ratio == lastRatio_) return;
     lastRatio_ = ratio;
     // The suggested rectangle of a density change: the same logical size in the new pixels.
-    if (lastDipSize_.isValid() && surface_->size() != lastDipSize_) resizeClient(lastDipSize_);
+    if (lastDipSize_.isValid() && surface_->size() != lastDipSize_)
+        resizeClient(lastDipSize_ - QSize(0, clientTop()));
     if (hiDpiLogAttached())
         logHiDpi({fmt::format("DPI changed event: {}", scaleFactor()),
                   fmt::format("New DPI applied: {}", getDpi())});
@@ -1257,7 +1267,9 @@ bool WindowImplQt::handleKey(QKeyEvent* event) {
         keyPressCodes(event->nativeScanCode(), event->nativeVirtualKey(), static_cast<uint32_t>(key),
                       event->modifiers().testFlag(Qt::KeypadModifier));
     const uint32_t keyCode = press.keyCode | modifiers;
-    const bool firstPress = !event->isAutoRepeat();
+    // The press after a repeat's release that Qt took for a real one repeats too.
+    const bool firstPress = !event->isAutoRepeat() && (repeatingKey_ == 0 || event->nativeScanCode() != repeatingKey_);
+    if (firstPress) repeatingKey_ = 0;
     bool taken = false;
     // A key with neither character, position nor modifier says nothing worth an event.
     if (keyCode != 0 || press.positionCode != -1) {
@@ -1298,8 +1310,14 @@ bool WindowImplQt::handleKey(QKeyEvent* event) {
 bool WindowImplQt::handleKeyRelease(QKeyEvent* event) {
     if (window() != nullptr && window()->filterKeyMessage(event->nativeVirtualKey(), event->nativeScanCode()))
         return false;
-    // X repeats a held key as release and press pairs; only the last release ends the key.
+    // X repeats a held key as release and press pairs; only the last release ends the key. Qt marks a
+    // repeat's release only when the press behind it has arrived already; the server's key state knows.
     if (event->isAutoRepeat()) return true;
+    if (PLATFORM::keyHeldDown(event->nativeScanCode())) {
+        repeatingKey_ = event->nativeScanCode();
+        return true;
+    }
+    repeatingKey_ = 0;
     if (event->nativeScanCode() != 0) capsLockOn = (event->nativeModifiers() & xLockMask) != 0;
     const std::weak_ptr<void> alive = aliveToken();
     const uint32_t modifiers = modifiersOf(event->modifiers());

@@ -128,6 +128,10 @@ public:
 protected:
     // The QWindow whose geometry the operations read and change; the standalone frame's is its widget's.
     virtual QWindow* geometryWindow() const { return surface_; }
+    // Qt's units at the top of the geometry window that are not client area (the standalone frame's menu
+    // bar); client sizes and positions leave them out.
+    virtual int32_t clientTop() const { return 0; }
+    QSize clientSizeOf(const QWindow* w) const { return w->size() - QSize(0, clientTop()); }
     // Shows the window's title (with "*" while modified) on the surface.
     virtual void applyTitle(const QString& text);
     virtual void applyIcon(const QIcon& icon);
@@ -238,6 +242,8 @@ private:
     bool tracking_ = false;
     bool captured_ = false;
     uint32_t pendingKeyCode_ = 0;
+    // The X keycode whose release was a repeat's although Qt did not mark it so; 0 when none.
+    uint32_t repeatingKey_ = 0;
     uint32_t lastModifiers_ = 0;
     // Added to reported positions during an endless drag; reset at every press and release.
     QPoint dragOffset_;

@@ -62,7 +62,12 @@ bool FormWindow::open(int32_t x, int32_t y, int32_t width, int32_t height) {
     show(true);
     host.show(true);
     QWindow* surface = implementation()->nativeHandle();
-    return processUntil([&] { return surface->isExposed() && paints > 0; });
+    if (!processUntil([&] { return surface->isExposed() && paints > 0; })) return false;
+    // A window manager frames and activates the window a little after it shows: input sent before then
+    // lands elsewhere. Without one no frame comes, and the wait ends at its limit.
+    QWindow* top = host.implementation()->nativeHandle();
+    processUntil([&] { return !top->frameMargins().isNull() && top->isActive(); }, 500);
+    return true;
 }
 
 unsigned long FormWindow::windowId() const {

@@ -209,6 +209,24 @@ bool HalvionApp::onCommand(uint32_t id, UIA::EventData* data) {
     // Without the keyboard nothing can release a held key: its notes end now.
     if (id == EventId::appDeactivated || id == EventId::focusLost) keyboard.releaseAll();
 
+    if (id == EventId::command && data != nullptr && !runningDeferred_) {
+        const int32_t command = static_cast<const CommandEventData*>(data)->commandId;
+        if (changesWindows(command)) {
+            // A menu's choice arrives while Qt is still delivering its click (a QMenu's, or the editor's
+            // own menu's inside Qt Quick); a window that opens its modal loop there or ends there pulls
+            // that delivery's objects away under it. The command runs from the loop once it returns.
+            keyboard.releaseAll();
+            executeAsync([this, command] {
+                CommandEventData again;
+                again.commandId = command;
+                runningDeferred_ = true;
+                handleEvent(EventId::command, &again, 0);
+                runningDeferred_ = false;
+            });
+            return true;
+        }
+    }
+
     if (ZGL::App::onEvent(id, data)) return true;
 
     if (id == EventId::keyDown && data != nullptr && instrument != nullptr) {
@@ -268,6 +286,25 @@ bool HalvionApp::onCommand(uint32_t id, UIA::EventData* data) {
         return false;
     }
     return false;
+}
+
+bool HalvionApp::changesWindows(int32_t command) {
+    switch (command) {
+    case commandNewSound:
+    case commandOpenSound:
+    case commandSave:
+    case commandSaveAs:
+    case commandImport:
+    case commandOptions:
+    case commandAudioSettings:
+    case commandExit:
+    case commandAbout:
+        return true;
+    default:
+        // A recent file may answer with a message box.
+        return command >= RecentFilesMenu::firstFileId &&
+               command < RecentFilesMenu::firstFileId + RecentFilesMenu::maxFiles;
+    }
 }
 
 HalvionFormManager* HalvionApp::formManager() const {

@@ -86,8 +86,14 @@ public:
     // The main window's form manager, which takes the menu commands; null without a window.
     virtual HalvionFormManager* formManager() const;
 
+    // The commands that open or close windows (dialogs, message boxes, the end): they run from the
+    // event loop, never inside the delivery of the click or key that chose them.
+    static bool changesWindows(int32_t command);
+
 private:
     void runAudioSettings(const std::string& title);
+    // True while a command put off to the loop runs.
+    bool runningDeferred_ = false;
 };
 
 } // namespace OV::HALVION

@@ -67,19 +67,62 @@ bool HalvionWindow::create(const UIA::WindowCreationInfo& info) {
     const UIA::Point at = placement(size);
 
     UIA::WindowCreationInfo record = info;
-    const int32_t width = record.rect.right - record.rect.left;
-    const int32_t height = record.rect.bottom - record.rect.top;
     const QPoint physical = UIA::DETAIL::toPhysicalDesktop(QPointF(at.x, at.y));
-    record.rect = {physical.x(), physical.y(), physical.x() + width, physical.y() + height};
+    // The client area is the editor's: a record with its size keeps the window's own style (a fixed
+    // size stays fixed; the editor's size changes still resize it).
+    record.rect = {physical.x(), physical.y(), physical.x() + size.width, physical.y() + size.height};
     record.contentFlags |= UIA::ContentFlag::position | mainWindowRecordFlag;
+    if (size.width > 0 && size.height > 0) record.contentFlags |= UIA::ContentFlag::size | UIA::ContentFlag::clientSize;
     if (!createImpl(record)) return false;
     setIcon(1);
     // Top-level positions of the framework's windows are physical.
     setPosition(UIA::Point{physical.x(), physical.y()}, false);
+    keepOnWorkArea();
     return true;
 }
 
+void HalvionWindow::keepOnWorkArea() {
+    if (implementation() == nullptr || fitting_) return;
+    fitting_ = true;
+    // Physical pixels, as the screens' work areas are.
+    GP::Rect outer;
+    implementation()->getRect(outer, false, true);
+    const UIA::Screen screen =
+        UIA::findNearestScreen((outer.left + outer.right) / 2, (outer.top + outer.bottom) / 2);
+    const GP::Rect& work = screen.work;
+    HalvionEditor* editor = halvionEditor();
+    const int32_t width = outer.right - outer.left, height = outer.bottom - outer.top;
+    if (editor != nullptr && (width > work.right - work.left || height > work.bottom - work.top)) {
+        // Too large for the work area at this view size: the largest view size that fits (the smallest
+        // when none does). The frame around the editor keeps its own size.
+        const UIA::Size client = getSizePhysical(true);
+        const int32_t now = editor->viewSize();
+        int32_t best = viewSizes.front();
+        for (const int32_t percent : viewSizes) {
+            const int32_t w = width - client.width + client.width * percent / now;
+            const int32_t h = height - client.height + client.height * percent / now;
+            if (w <= work.right - work.left && h <= work.bottom - work.top) best = percent;
+        }
+        if (best != now) {
+            editor->setViewSize(best);
+            editor->sizeFromForms();
+        }
+        implementation()->getRect(outer, false, true);
+    }
+    fitting_ = false;
+    // The whole frame on the work area, its top-left corner first when it is larger still.
+    int32_t x = std::max(work.left, std::min(outer.left, work.right - (outer.right - outer.left)));
+    int32_t y = std::max(work.top, std::min(outer.top, work.bottom - (outer.bottom - outer.top)));
+    if (x != outer.left || y != outer.top) setPosition(UIA::Point{x, y}, false);
+}
+
 bool HalvionWindow::onEvent(uint32_t id, UIA::EventData* data) {
+    if (id == UIA::EventId::sizeState) {
+        const bool answer = EditorWindow::onEvent(id, data);
+        // A new view size may leave the window partly off its screen.
+        keepOnWorkArea();
+        return answer;
+    }
     if (id == UIA::EventId::windowDestroyed) {
         UIA::Point at{-1, -1};
         if (implementation() != nullptr) {

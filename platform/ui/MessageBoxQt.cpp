@@ -2,12 +2,16 @@
 #include "platform/ui/MessageBoxQt.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <string>
 
 namespace OV::PLATFORM {
@@ -61,7 +65,51 @@ int32_t defaultAnswer(const GP::MessageBoxRequest& request) {
     return request.buttons[static_cast<size_t>(index)];
 }
 
+// A notice with its own copy of the texts, for a box shown later.
+struct Notice {
+    std::string text;
+    std::string caption;
+    GP::MessageBoxRequest request;
+};
+
+int32_t runBox(const GP::MessageBoxRequest& request);
+
+// Notices that came while another window ran modal, shown in order once none does.
+std::deque<std::shared_ptr<Notice>>& laterNotices() {
+    static std::deque<std::shared_ptr<Notice>> notices;
+    return notices;
+}
+
+void showLaterNotices() {
+    if (QGuiApplication::modalWindow() != nullptr) {
+        QTimer::singleShot(200, qApp, showLaterNotices);
+        return;
+    }
+    if (laterNotices().empty()) return;
+    const std::shared_ptr<Notice> notice = laterNotices().front();
+    laterNotices().pop_front();
+    runBox(notice->request);
+    // The next one from the loop again, after this box's own end.
+    if (!laterNotices().empty()) QTimer::singleShot(0, qApp, showLaterNotices);
+}
+
+// A box of one button asks nothing: while another window runs modal (the first start's settings
+// dialog) it waits until that window has closed, rather than freeze it behind an application-modal box.
+bool deferNotice(const GP::MessageBoxRequest& request) {
+    if (request.buttonCount > 1 || QGuiApplication::modalWindow() == nullptr) return false;
+    auto notice = std::make_shared<Notice>();
+    notice->text = std::string(request.text);
+    notice->caption = std::string(request.caption);
+    notice->request = request;
+    notice->request.text = notice->text;
+    notice->request.caption = notice->caption;
+    laterNotices().push_back(notice);
+    if (laterNotices().size() == 1) QTimer::singleShot(200, qApp, showLaterNotices);
+    return true;
+}
+
 int32_t runBox(const GP::MessageBoxRequest& request) {
+    if (deferNotice(request)) return defaultAnswer(request);
     QMessageBox box(boxIcon(request.icon),
                     QString::fromUtf8(request.caption.data(), qsizetype(request.caption.size())),
                     QString::fromUtf8(request.text.data(), qsizetype(request.text.size())),

@@ -7,6 +7,8 @@
 namespace OV::PLATFORM {
 
 // Shows the request as a modal QMessageBox (its text also goes to stderr) and answers the button pressed;
+// a box with one button that comes while another window runs modal answers it at once and shows once no
+// window runs modal any more;
 // closing the box answers Cancel when the box has it, else its default button. Without a QApplication
 // the box goes to stderr only and the default button answers.
 int32_t showQtMessageBox(const GP::MessageBoxRequest& request);

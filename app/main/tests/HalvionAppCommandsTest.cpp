@@ -11,6 +11,7 @@
 #include "framework/EventTarget_UIA.h"
 #include "framework/KeyCode_UIA.h"
 
+#include <QCoreApplication>
 #include <QMenu>
 
 #include <gtest/gtest.h>
@@ -164,6 +165,9 @@ TEST_F(HalvionAppCommands, NewSoundStartsAnUntitledSound) {
     ASSERT_FLOAT_EQ(instrument->parameterValue(33), 0.95f);
     instrument->uiRefreshFlags = 0;
     EXPECT_TRUE(command(HalvionApp::commandNewSound));
+    // The command may answer with a dialog: it runs from the loop, after the event that chose it.
+    EXPECT_FLOAT_EQ(instrument->parameterValue(33), 0.95f);
+    QCoreApplication::processEvents();
     EXPECT_EQ(instrument->documentName(), HalvionInstrument::untitledSoundName);
     EXPECT_NE(instrument->parameterValue(33), 0.95f);
     EXPECT_NE(instrument->uiRefreshFlags & HalvionInstrument::refreshDocument, 0u);

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -76,12 +77,22 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Exit_UIA();
     }
-    // The screen pixel of a point given in the window's own pixels.
+    // The screen pixel of a point given in the window's own pixels, from where the X server has the
+    // window: a window manager's frame may put it where Qt's device-independent units cannot say exactly.
     QPoint screenPixel(QPoint inWindow) const {
-        const qreal ratio = surface->devicePixelRatio();
-        const QPoint origin = surface->mapToGlobal(QPoint(0, 0));
-        return QPoint(static_cast<int>(std::lround(origin.x() * ratio)) + inWindow.x(),
-                      static_cast<int>(std::lround(origin.y() * ratio)) + inWindow.y());
+        QProcess info;
+        info.start("xwininfo", {"-id", QString::number(surface->winId())});
+        info.waitForFinished(10000);
+        const QString text = QString::fromLocal8Bit(info.readAllStandardOutput());
+        const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(text);
+        const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(text);
+        if (!x.hasMatch() || !y.hasMatch()) {
+            const qreal ratio = surface->devicePixelRatio();
+            const QPoint origin = surface->mapToGlobal(QPoint(0, 0));
+            return QPoint(static_cast<int>(std::lround(origin.x() * ratio)) + inWindow.x(),
+                          static_cast<int>(std::lround(origin.y() * ratio)) + inWindow.y());
+        }
+        return QPoint(x.captured(1).toInt() + inWindow.x(), y.captured(1).toInt() + inWindow.y());
     }
     void moveInWindow(QPoint p) {
         const QPoint at = screenPixel(p);

@@ -2,6 +2,7 @@
 #include "ProgramRun.h"
 
 #include <QRegularExpression>
+#include <QRegularExpressionMatchIterator>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -135,16 +136,18 @@ std::vector<WindowInfo> ProgramRun::windows() const {
         WindowInfo info;
         info.id = id;
         std::string geometry, name;
-        if (runTool("xdotool getwindowgeometry --shell " + std::to_string(id), &geometry) != 0) continue;
+        // xwininfo's absolute corner is the client's own; xdotool adds a window manager's frame offset to
+        // it once more.
+        if (runTool("xwininfo -id " + std::to_string(id), &geometry) != 0) continue;
         const QString g = QString::fromStdString(geometry);
         auto number = [&](const char* key) {
-            const auto m = QRegularExpression(QString("%1=(-?\\d+)").arg(key)).match(g);
+            const auto m = QRegularExpression(QString("%1:\\s+(-?\\d+)").arg(key)).match(g);
             return m.hasMatch() ? m.captured(1).toInt() : 0;
         };
-        info.x = number("X");
-        info.y = number("Y");
-        info.width = number("WIDTH");
-        info.height = number("HEIGHT");
+        info.x = number("Absolute upper-left X");
+        info.y = number("Absolute upper-left Y");
+        info.width = number("Width");
+        info.height = number("Height");
         runTool("xdotool getwindowname " + std::to_string(id), &name);
         while (!name.empty() && (name.back() == '\n' || name.back() == '\r'))
             name.pop_back();
@@ -175,10 +178,39 @@ void ProgramRun::click(const WindowInfo& window, int x, int y) {
             " sleep 0.1 click 1");
 }
 
-void ProgramRun::key(const WindowInfo& window, const std::string& keys, const char* action) {
-    runTool("xdotool windowactivate --sync " + std::to_string(window.id) +
-            " 2>/dev/null; xdotool windowfocus --sync " + std::to_string(window.id));
+void ProgramRun::key(const std::string& keys, const char* action) {
     runTool(std::string("xdotool ") + action + " --delay 50 " + keys);
+}
+
+bool ProgramRun::setAutoRepeat(bool on) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    if (on)
+        XAutoRepeatOn(display);
+    else
+        XAutoRepeatOff(display);
+    XKeyboardState state{};
+    XGetKeyboardControl(display, &state);
+    XCloseDisplay(display);
+    return (state.global_auto_repeat == AutoRepeatModeOn) == on;
+}
+
+std::optional<QPoint> ProgramRun::framePosition(const WindowInfo& window) {
+    std::string extents;
+    if (runTool("xprop -id " + std::to_string(window.id) + " _NET_FRAME_EXTENTS", &extents) != 0) return std::nullopt;
+    const auto m = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(QString::fromStdString(extents));
+    if (!m.hasMatch()) return QPoint(window.x, window.y);
+    return QPoint(window.x - m.captured(1).toInt(), window.y - m.captured(3).toInt());
+}
+
+std::vector<unsigned long> ProgramRun::stackingOrder() {
+    std::string out;
+    runTool("xprop -root _NET_CLIENT_LIST_STACKING", &out);
+    std::vector<unsigned long> ids;
+    const QString text = QString::fromStdString(out);
+    for (const auto& m : QRegularExpression("0x[0-9a-fA-F]+").globalMatch(text))
+        ids.push_back(m.captured(0).toULong(nullptr, 16));
+    return ids;
 }
 
 bool ProgramRun::requestClose(const WindowInfo& window) {

@@ -7,6 +7,7 @@
 #include "testing/TempFolder.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 
 #include <chrono>
@@ -58,9 +59,16 @@ public:
     std::optional<WindowInfo> waitForWindow(const std::function<bool(const WindowInfo&)>& match,
                                             std::chrono::milliseconds limit) const;
 
-    // Input through xdotool, at window coordinates.
+    // Input through xdotool (XTEST, as a user's): a click at window coordinates; keys to whichever window
+    // has the keyboard, as a user's typing goes.
     static void click(const WindowInfo& window, int x, int y);
-    static void key(const WindowInfo& window, const std::string& keys, const char* action = "key");
+    static void key(const std::string& keys, const char* action = "key");
+    // The X server's auto-repeat of held keys; true when it is as asked.
+    static bool setAutoRepeat(bool on);
+    // The outer corner of a top-level window: its client corner less a window manager's frame.
+    static std::optional<QPoint> framePosition(const WindowInfo& window);
+    // The window manager's stacking order of its clients, bottom first; empty without one.
+    static std::vector<unsigned long> stackingOrder();
     // WM_DELETE_WINDOW, as a window manager's close button sends it.
     static bool requestClose(const WindowInfo& window);
     // The window's pixels through xwd and netpbm.

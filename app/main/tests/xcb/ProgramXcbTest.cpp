@@ -87,6 +87,9 @@ constexpr QPoint midiTab{253, 17};
 constexpr QPoint firstPortSwitch{430, 118};
 constexpr QPoint onEntry{420, 154};
 constexpr QPoint okButton{453, 323};
+// An empty spot of the editor below the header strip, where a click does nothing but give the window the
+// keyboard.
+constexpr QPoint editorSpot{600, 400};
 // A point of the MIDI page's "Inputs" button (orange while the page shows) and one inside the port
 // menu (light) over the dark list.
 constexpr QPoint portRow{55, 69};
@@ -107,7 +110,7 @@ bool waitForGrey(const ProgramRun& run, const WindowInfo& window, QPoint at,
 // user would; waits up to the limit for the first one.
 void dismissBoxes(ProgramRun& run, std::chrono::milliseconds limit) {
     while (const auto box = run.waitForWindow(isMessageBox, limit)) {
-        ProgramRun::key(*box, "Return");
+        ProgramRun::key("Return");
         limit = 1s;
         std::this_thread::sleep_for(300ms);
     }
@@ -152,7 +155,15 @@ std::optional<WindowInfo> passTheFirstDialog(ProgramRun& run, const std::functio
     if (!dialog) return std::nullopt;
     EXPECT_FALSE(run.waitForWindow(isMainWindow, 100ms).has_value()) << "the window shows after the dialog";
     EXPECT_TRUE(waitFor(deviceOpen, 10s)) << "no device opened while the dialog shows";
-    dismissBoxes(run, 20s);
+    // The sound database's notice waits for the dialog: nothing blocks it, and the main window, should it
+    // show meanwhile, stays below it.
+    std::this_thread::sleep_for(1s);
+    EXPECT_FALSE(run.waitForWindow(isMessageBox, 100ms).has_value()) << "a message box over the dialog";
+    if (const auto main = run.waitForWindow(isMainWindow, 100ms)) {
+        const std::vector<unsigned long> order = ProgramRun::stackingOrder();
+        const auto at = [&](unsigned long id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+        EXPECT_GT(at(dialog->id), at(main->id)) << "the settings dialog is below the main window";
+    }
     run.screenshot(*dialog, "first-dialog");
     // Each click waits for what it shows: the MIDI page's first row, the port's menu, the menu gone.
     ProgramRun::click(*dialog, midiTab.x(), midiTab.y());
@@ -167,7 +178,8 @@ std::optional<WindowInfo> passTheFirstDialog(ProgramRun& run, const std::functio
     EXPECT_TRUE(window.has_value()) << run.errorOutput();
     if (!window) return std::nullopt;
     EXPECT_FALSE(run.waitForWindow(isDialog, 100ms).has_value());
-    dismissBoxes(run, 2s);
+    // The notice that waited for the dialog.
+    dismissBoxes(run, 20s);
     return window;
 }
 
@@ -233,13 +245,15 @@ TEST_F(Program, TypedNoteKeysAndTheNewSoundShortcutReachTheProgram) {
     ASSERT_TRUE(window.has_value());
     const QImage shot = run.screenshot(*window, "keys-main-window");
     EXPECT_GT(colourCount(shot), 8) << "the window shows the header form";
-    ProgramRun::key(*window, "ctrl+n");
+    // As a user does before typing: a click into the window.
+    ProgramRun::click(*window, editorSpot.x(), editorSpot.y());
+    ProgramRun::key("ctrl+n");
     const fs::path fromKeys = run.home() / "keys.wav";
     ASSERT_TRUE(record(server, programOutputs(server), fromKeys, 4, [&] {
         std::this_thread::sleep_for(1500ms);
-        ProgramRun::key(*window, "z", "keydown");
+        ProgramRun::key("z", "keydown");
         std::this_thread::sleep_for(1500ms);
-        ProgramRun::key(*window, "z", "keyup");
+        ProgramRun::key("z", "keyup");
     }));
     EXPECT_LT(OV::APPTEST::rmsLevel(fromKeys, 0.2, 0.8), 1e-4);
     // Measured from the note's own start: on a loaded machine the key reaches the program late, and a
@@ -265,7 +279,8 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
     const auto window =
         passTheFirstDialog(run, [&] { return fs::exists(played) && fs::file_size(played) > 0; });
     ASSERT_TRUE(window.has_value());
-    ProgramRun::key(*window, "ctrl+n");
+    ProgramRun::click(*window, editorSpot.x(), editorSpot.y());
+    ProgramRun::key("ctrl+n");
     std::this_thread::sleep_for(500ms);
 
     const auto size = [&] { return fs::file_size(played); };
@@ -314,6 +329,250 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
     const std::string raw = "-t f32 -r 48000 -c 2";
     EXPECT_GT(OV::APPTEST::rmsLevel(held, 0.0, 0.5, raw), 1e-3);
     EXPECT_NEAR(OV::APPTEST::peakFrequency(held, 0.0, 0.9, raw), 130.81, 1.31);
+}
+
+// The menu bar's entries and the last entry of an open menu, as a user finds them.
+constexpr QPoint fileMenuTitle{18, 9};
+constexpr QPoint helpMenuTitle{56, 9};
+// The header's File button below the bar, and the last entry (Exit) of the menu it opens.
+constexpr QPoint headerFileButton{155, 38};
+constexpr QPoint headerExitEntry{146, 202};
+
+// The program's pop-up menu that opened last (a window of its own, above the main window).
+std::optional<WindowInfo> waitForMenu(const ProgramRun& run, const WindowInfo& main) {
+    return run.waitForWindow(
+        [&](const WindowInfo& w) {
+            // Below the bar, starting under its titles (a message box has a title bar of its own).
+            return w.id != main.id && w.y > main.y && w.y < main.y + 60 && w.x < main.x + 120 &&
+                   w.height > 40 && w.height < 400 && w.title != dialogTitle;
+        },
+        5s);
+}
+void chooseLastEntry(const WindowInfo& menu) {
+    ProgramRun::click(menu, 40, menu.height - 12);
+}
+
+// The times the recording's level rises out of silence, and how far its level jumps while the note is
+// held, in decibels between 20 ms stretches: a held note retriggered by the keyboard's repeats jumps.
+struct HeldNote {
+    int onsets = 0;
+    double firstOnset = -1;
+    // The largest step of the level between neighbouring stretches while the note is held.
+    double spreadDb = 0;
+    // The level every 100 ms from the start, in dB, for a failure's message.
+    std::string curve;
+};
+HeldNote heldNote(const fs::path& file, double heldFor) {
+    HeldNote out;
+    const std::string mono = file.string() + ".f32";
+    if (runTool("sox '" + file.string() + "' -t f32 -r 48000 -c 1 '" + mono + "' remix 1") != 0) return out;
+    std::ifstream in(mono, std::ios::binary);
+    std::vector<float> samples;
+    for (float v; in.read(reinterpret_cast<char*>(&v), sizeof v);)
+        samples.push_back(v);
+    constexpr std::size_t stretch = 960;
+    std::vector<double> levels;
+    for (std::size_t at = 0; at + stretch <= samples.size(); at += stretch) {
+        double sum = 0;
+        for (std::size_t i = at; i < at + stretch; ++i)
+            sum += double(samples[i]) * samples[i];
+        levels.push_back(std::sqrt(sum / stretch));
+    }
+    bool sounding = false;
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        const bool loud = levels[i] > 1e-3;
+        if (loud && !sounding) {
+            ++out.onsets;
+            if (out.firstOnset < 0) out.firstOnset = double(i * stretch) / 48000.0;
+        }
+        sounding = loud;
+    }
+    if (out.firstOnset < 0) return out;
+    // From 150 ms after the start (past the attack) to 100 ms before the release.
+    const std::size_t from = std::size_t((out.firstOnset + 0.15) * 48000 / stretch);
+    const std::size_t to = std::min(levels.size(), std::size_t((out.firstOnset + heldFor - 0.1) * 48000 / stretch));
+    // The sound's own envelopes move its level slowly; a note ended and started again jumps from one
+    // stretch to the next.
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (levels[i] > 0 && levels[i - 1] > 0)
+            out.spreadDb = std::max(out.spreadDb, std::fabs(20 * std::log10(levels[i] / levels[i - 1])));
+    for (std::size_t i = std::size_t(out.firstOnset * 48000 / stretch); i < levels.size(); i += 5)
+        out.curve += std::to_string(int(std::lround(20 * std::log10(std::max(levels[i], 1e-9))))) + " ";
+    return out;
+}
+
+// Holds "Z" for two seconds with the server's auto-repeat on, recording the program's outputs: one
+// note, started once and steady.
+void expectOneHeldNote(const OV::TESTING::JackTestServer& server, ProgramRun& run, const std::string& name) {
+    ASSERT_TRUE(ProgramRun::setAutoRepeat(true));
+    const fs::path file = run.home() / (name + ".wav");
+    ASSERT_TRUE(record(server, programOutputs(server), file, 4, [&] {
+        std::this_thread::sleep_for(1s);
+        ProgramRun::key("z", "keydown");
+        std::this_thread::sleep_for(2s);
+        ProgramRun::key("z", "keyup");
+    }));
+    const HeldNote note = heldNote(file, 2.0);
+    EXPECT_EQ(note.onsets, 1) << name << ": no note, or the note started again";
+    EXPECT_GT(note.firstOnset, 0.5) << name;
+    EXPECT_LT(note.spreadDb, 3.0) << name << ": the held note's level jumps: " << note.curve;
+}
+
+// The program under the display's window manager, or on a display of its own without one.
+class ProgramWindow : public Program, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        Program::SetUp();
+        if (IsSkipped() || GetParam()) return;
+        ASSERT_TRUE(bare.start()) << "no Xvfb of the test's own";
+        const char* current = std::getenv("DISPLAY");
+        previous = current != nullptr ? current : "";
+        // The program and the X tools the test runs go to the display without a window manager.
+        ::setenv("DISPLAY", bare.display().c_str(), 1);
+    }
+    void TearDown() override {
+        if (!previous.empty()) ::setenv("DISPLAY", previous.c_str(), 1);
+    }
+    OV::TESTING::XvfbServer bare;
+    std::string previous;
+};
+
+// Keys play after a click anywhere in the window and after a dialog closes, a held key sounds once.
+TEST_P(ProgramWindow, KeysPlayAfterClicksAndDialogsAndAHeldKeyStartsOneNote) {
+    OV::TESTING::JackTestServer server("winkeys");
+    ASSERT_TRUE(server.ready) << server.log();
+    ProgramRun run;
+    run.setEnv("JACK_DEFAULT_SERVER", server.name);
+    ASSERT_TRUE(run.start());
+    const auto window = passTheFirstDialog(run, [&] { return !programOutputs(server).empty(); });
+    ASSERT_TRUE(window.has_value());
+    ProgramRun::click(*window, editorSpot.x(), editorSpot.y());
+    ProgramRun::key("ctrl+n");
+    expectOneHeldNote(server, run, "after-click");
+    // A click on the header's empty stretch and one on the menu bar's empty end.
+    ProgramRun::click(*window, window->width - 200, 40);
+    ProgramRun::click(*window, window->width - 40, 9);
+    expectOneHeldNote(server, run, "after-header-click");
+
+    // Help > About..., closed by its window's close button.
+    ProgramRun::click(*window, helpMenuTitle.x(), helpMenuTitle.y());
+    const auto help = waitForMenu(run, *window);
+    ASSERT_TRUE(help.has_value());
+    run.screenshot(*help, "help-menu");
+    chooseLastEntry(*help);
+    const auto about = run.waitForWindow(
+        [&](const WindowInfo& w) {
+            return w.id != help->id && w.height >= 150 && w.width < window->width - 100;
+        },
+        10s);
+    ASSERT_TRUE(about.has_value()) << "no about dialog";
+    run.screenshot(*about, "about");
+    EXPECT_TRUE(ProgramRun::requestClose(*about));
+    EXPECT_TRUE(waitFor([&] { return !run.waitForWindow([&](const WindowInfo& w) { return w.id == about->id; }, 0ms); },
+                        5s));
+    expectOneHeldNote(server, run, "after-about");
+
+    // The first click on File after a dialog opens the menu.
+    ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
+    const auto file = waitForMenu(run, *window);
+    ASSERT_TRUE(file.has_value()) << "the first click on File after the dialog opened nothing";
+    run.screenshot(*file, GetParam() ? "file-menu-wm" : "file-menu-bare");
+    ProgramRun::key("Escape");
+    const auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManager, ProgramWindow, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("UnderTheDisplaysWindowManager")
+                                               : std::string("WithoutAWindowManager");
+                         });
+
+// File > Exit, chosen with the pointer from the menu bar, ends the program as the close button does; the
+// window above it: a menu bar of its own, a fixed size the window manager is told of.
+TEST_F(Program, FileExitFromTheMenuBarEndsTheProgramAsTheCloseButtonDoes) {
+    OV::TESTING::JackTestServer server("exit");
+    ASSERT_TRUE(server.ready) << server.log();
+    ProgramRun run;
+    run.setEnv("JACK_DEFAULT_SERVER", server.name);
+    ASSERT_TRUE(run.start());
+    const auto window = passTheFirstDialog(run, [&] { return !programOutputs(server).empty(); });
+    ASSERT_TRUE(window.has_value());
+
+    std::string hints;
+    runTool("xprop -id " + std::to_string(window->id) + " WM_NORMAL_HINTS", &hints);
+    const std::string size = std::to_string(window->width) + " by " + std::to_string(window->height);
+    EXPECT_NE(hints.find("minimum size: " + size), std::string::npos) << hints;
+    EXPECT_NE(hints.find("maximum size: " + size), std::string::npos) << hints;
+    // The bar is light above the dark editor, which fills the rest to the bottom edge.
+    const QImage shot = run.screenshot(*window, "main-window-menu-bar");
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_GT(qGray(shot.pixel(window->width - 20, 4)), 180) << "no menu bar on top";
+    EXPECT_LT(qGray(shot.pixel(window->width / 2, window->height - 3)), 100) << "a band below the editor";
+
+    ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
+    const auto menu = waitForMenu(run, *window);
+    ASSERT_TRUE(menu.has_value()) << "no File menu";
+    run.screenshot(*menu, "file-menu");
+    chooseLastEntry(*menu);
+    const auto exitCode = run.waitForExit(5s);
+    ASSERT_TRUE(exitCode.has_value()) << "still running 5 s after File > Exit";
+    const std::string errors = run.errorOutput();
+    EXPECT_EQ(*exitCode, 0) << errors;
+    EXPECT_TRUE(waitFor([&] { return programOutputs(server).empty(); }, 5s)) << jackPorts(server);
+    const auto names = registryValueNames(run.registryFile());
+    EXPECT_EQ(names.count("MainWindowX"), 1u);
+
+    // The header's own File menu, drawn inside the editor's Qt Quick view: its Exit as well.
+    ASSERT_TRUE(run.start());
+    const auto again = run.waitForWindow(isMainWindow, 60s);
+    ASSERT_TRUE(again.has_value()) << run.errorOutput();
+    dismissBoxes(run, 1s);
+    ProgramRun::click(*again, headerFileButton.x(), headerFileButton.y());
+    std::this_thread::sleep_for(500ms);
+    run.screenshot(*again, "header-file-menu");
+    ProgramRun::click(*again, headerExitEntry.x(), headerExitEntry.y());
+    const auto secondExit = run.waitForExit(5s);
+    ASSERT_TRUE(secondExit.has_value()) << "still running 5 s after the header's Exit";
+    EXPECT_EQ(*secondExit, 0) << run.errorOutput();
+}
+
+// Under the window manager the window opens where it was closed, start after start.
+TEST_F(Program, UnderAWindowManagerTheWindowOpensWhereItWasClosed) {
+    ProgramRun run;
+    run.useAlsaFile();
+    ASSERT_TRUE(run.start());
+    auto window = passTheFirstDialog(run, [] { return true; });
+    ASSERT_TRUE(window.has_value());
+    std::vector<QPoint> places;
+    for (int start = 0; start < 3; ++start) {
+        if (start > 0) {
+            ASSERT_TRUE(run.start());
+            window = run.waitForWindow(isMainWindow, 60s);
+            ASSERT_TRUE(window.has_value()) << run.errorOutput();
+            dismissBoxes(run, 1s);
+        }
+        // The window manager frames the window a little after it shows: the place counts once it holds.
+        std::optional<QPoint> at;
+        waitFor(
+            [&] {
+                const auto now = run.waitForWindow([&](const WindowInfo& w) { return w.id == window->id; }, 0ms);
+                const auto place = now ? ProgramRun::framePosition(*now) : std::nullopt;
+                const bool same = place && place == at;
+                at = place;
+                std::this_thread::sleep_for(200ms);
+                return same;
+            },
+            5s);
+        ASSERT_TRUE(at.has_value());
+        places.push_back(*at);
+        const auto exitCode = closeAndWait(run, *window);
+        ASSERT_TRUE(exitCode.has_value());
+        EXPECT_EQ(*exitCode, 0);
+    }
+    EXPECT_EQ(places[1], places[0]);
+    EXPECT_EQ(places[2], places[0]);
 }
 
 // Without the factory tables the program says so (box and stderr) and ends with 1.

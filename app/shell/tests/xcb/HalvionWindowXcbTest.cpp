@@ -52,7 +52,8 @@ public:
     void reset() override {}
 };
 
-// Where the X server has a window's top-left corner on the screen.
+// Where the X server has a top-level window's outer corner on the screen: the client's corner (xwininfo)
+// less the frame a window manager put around it (_NET_FRAME_EXTENTS, through xprop; none without one).
 std::optional<QPoint> serverPosition(unsigned long windowId) {
     QProcess info;
     info.start("xwininfo", {"-id", QString::number(windowId)});
@@ -61,7 +62,14 @@ std::optional<QPoint> serverPosition(unsigned long windowId) {
     const auto x = QRegularExpression("Absolute upper-left X:\\s+(-?\\d+)").match(text);
     const auto y = QRegularExpression("Absolute upper-left Y:\\s+(-?\\d+)").match(text);
     if (!x.hasMatch() || !y.hasMatch()) return std::nullopt;
-    return QPoint(x.captured(1).toInt(), y.captured(1).toInt());
+    QPoint at(x.captured(1).toInt(), y.captured(1).toInt());
+    QProcess xprop;
+    xprop.start("xprop", {"-id", QString::number(windowId), "_NET_FRAME_EXTENTS"});
+    if (!xprop.waitForFinished(10000)) return std::nullopt;
+    const QString extents = QString::fromLocal8Bit(xprop.readAllStandardOutput());
+    const auto frame = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(extents);
+    if (frame.hasMatch()) at -= QPoint(frame.captured(1).toInt(), frame.captured(3).toInt());
+    return at;
 }
 
 class HalvionWindowXcb : public ::testing::Test {
@@ -115,8 +123,19 @@ protected:
     static std::optional<QPoint> placeOf(HalvionWindow& window) {
         QWidget* frame = frameOf(window);
         if (frame == nullptr) return std::nullopt;
+        // A window manager frames a new window a little after it shows, and the frame is then put in its
+        // place: the position counts once it has held for a quarter of a second.
         std::optional<QPoint> at;
-        processUntil([&] { return (at = serverPosition(frame->winId())).has_value(); }, 3000);
+        int held = 0;
+        processUntil(
+            [&] {
+                const std::optional<QPoint> now = serverPosition(frame->winId());
+                held = now.has_value() && now == at ? held + 1 : 0;
+                at = now;
+                processFor(50);
+                return held >= 5;
+            },
+            5000);
         return at;
     }
     // The user closes the window: the frame ends with the window's events.
@@ -165,9 +184,14 @@ TEST_F(HalvionWindowXcb, TheFirstStartIsCentredByTheEditorsSize) {
 TEST_F(HalvionWindowXcb, DISABLED_AtTwiceTheDensityPlacesAreDeviceIndependent) {
     ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
     // Centred on the 640 x 512 device-independent screen.
+    // Client areas sit on even pixels here: beside a window manager's frame of odd width the frame's
+    // corner may be a pixel off.
+    const auto near = [](std::optional<QPoint> at, QPoint expected) {
+        return at.has_value() && std::abs(at->x() - expected.x()) <= 1 && std::abs(at->y() - expected.y()) <= 1;
+    };
     auto window = open(300, 200);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(placeOf(*window), QPoint(2 * ((640 - 300) / 2), 2 * ((512 - 200) / 2)));
+    EXPECT_TRUE(near(placeOf(*window), QPoint(2 * ((640 - 300) / 2), 2 * ((512 - 200) / 2))));
     close(window);
     EXPECT_EQ(stored(HalvionWindow::xValue), uint32_t((640 - 300) / 2));
     EXPECT_EQ(stored(HalvionWindow::yValue), uint32_t((512 - 200) / 2));
@@ -177,7 +201,7 @@ TEST_F(HalvionWindowXcb, DISABLED_AtTwiceTheDensityPlacesAreDeviceIndependent) {
     ASSERT_TRUE(GP::Registry::writeUInt(HalvionWindow::yValue, 80, 0));
     window = open(300, 200);
     ASSERT_NE(window, nullptr);
-    EXPECT_EQ(placeOf(*window), QPoint(200, 160));
+    EXPECT_TRUE(near(placeOf(*window), QPoint(200, 160)));
     close(window);
     EXPECT_EQ(stored(HalvionWindow::xValue), 100u);
     EXPECT_EQ(stored(HalvionWindow::yValue), 80u);
@@ -228,6 +252,13 @@ TEST_F(HalvionWindowXcb, AViewSizeOfTwiceTheFormsScalesTheEditorAndTheScene) {
 
 // A panel along the top and one on the left, as a desktop announces them to Qt.
 TEST_F(HalvionWindowXcb, CentringKeepsClearOfTheScreensPanels) {
+    // A window manager keeps the root's work area itself, from its panels' struts.
+    {
+        QProcess check;
+        check.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
+        if (check.waitForFinished(10000) && check.readAllStandardOutput().contains("window id"))
+            GTEST_SKIP() << "a window manager keeps the work area here";
+    }
     const auto setWorkArea = [](const QString& area) {
         QProcess xprop;
         xprop.start("xprop", {"-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", area});
