@@ -2,8 +2,10 @@
 // Main thread, except process (JACK's process thread: try-locks only, no allocation, no exception).
 #include "drivers/jack/JackAudioDevice_ZSA.h"
 
+#include "abFramework/TimeMicroseconds_AB.h"
 #include "drivers/AudioEngine_ZSA.h"
 #include "gp/RealtimeSection_GP.h"
+#include "gp/Registry_GP.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -81,6 +83,8 @@ void JackAudioDevice::close() {
     if (!openFlag || isRunning()) return;
     {
         std::lock_guard<std::recursive_mutex> hold(deviceLock);
+        for (uint32_t c = 0; c < outputCount; ++c)
+            storeRouting(c);
         releaseTimebase();
         api().deactivate(client());
         unregisterPorts(inputPorts);
@@ -147,6 +151,7 @@ bool JackAudioDevice::setChannelEnabled(unsigned index, bool enabled, bool outpu
     if (!done) return false;
     std::vector<jack_port_t*>& ports = output ? outputPorts : inputPorts;
     if (index >= ports.size()) return false;
+    if (output) storeRouting(index);
     if (ports[index]) {
         if (output) {
             MirrorHold mirror(outputMirrorBusy);
@@ -180,23 +185,71 @@ bool JackAudioDevice::setChannelEnabled(unsigned index, bool enabled, bool outpu
         MirrorHold mirror(outputMirrorBusy);
         outputMirror[index].store(port);
     }
+    if (output) restoreRouting(index);
     return true;
+}
+
+std::string JackAudioDevice::routingValueName(unsigned index) {
+    return "AB2 JackOutput" + std::to_string(index + 1);
+}
+
+std::vector<std::string> JackAudioDevice::connectionsOf(jack_port_t* port) const {
+    std::vector<std::string> peers;
+    const char** connections = port ? api().portGetConnections(port) : nullptr;
+    if (!connections) return peers;
+    for (const char** peer = connections; *peer; ++peer)
+        peers.emplace_back(*peer);
+    // JACK makes the list with malloc (jack_free is free on this system), and jack_free is not bound.
+    std::free(connections);
+    return peers;
+}
+
+void JackAudioDevice::storeRouting(unsigned index) {
+    // A client whose server went away has no graph left to read.
+    if (index >= outputPorts.size() || !outputPorts[index] || library->serverGone()) return;
+    std::string text;
+    for (const std::string& peer : connectionsOf(outputPorts[index]))
+        text += (text.empty() ? "" : "\n") + peer;
+    // Written even when empty: an output the user left unconnected stays so.
+    GP::Registry::writeString(routingValueName(index).c_str(), text, routingScope);
+}
+
+void JackAudioDevice::restoreRouting(unsigned index) {
+    jack_port_t* port = outputPorts[index];
+    const char* own = api().portName(port);
+    if (!own) return;
+    std::string stored;
+    if (GP::Registry::readString(routingValueName(index).c_str(), "", stored, routingScope)) {
+        // As the user routed it; a peer that is not there now is left out.
+        for (std::size_t start = 0; start < stored.size();) {
+            std::size_t end = stored.find('\n', start);
+            if (end == std::string::npos) end = stored.size();
+            if (end > start) api().connect(client(), own, stored.substr(start, end - start).c_str());
+            start = end + 1;
+        }
+        return;
+    }
+    // Never routed: the output goes to the system's playback port of the same number, so a new user
+    // hears the program at once.
+    const char** playback = api().getPorts(client(), nullptr, portType, JackPortIsPhysical | JackPortIsInput);
+    if (!playback) return;
+    unsigned count = 0;
+    while (playback[count])
+        ++count;
+    if (index < count) api().connect(client(), own, playback[index]);
+    std::free(playback);
 }
 
 bool JackAudioDevice::getOutputChannelName(unsigned index, std::string& name) {
     if (!openFlag) return false;
     std::lock_guard<std::recursive_mutex> hold(deviceLock);
     name = "Output " + std::to_string(index + 1);
-    if (index >= outputPorts.size() || !outputPorts[index]) return true;
-    const char** connections = api().portGetConnections(outputPorts[index]);
-    if (!connections) return true;
+    if (index >= outputPorts.size() || !outputPorts[index] || library->serverGone()) return true;
     std::string list;
-    for (const char** peer = connections; *peer; ++peer) {
+    for (const std::string& peer : connectionsOf(outputPorts[index])) {
         if (!list.empty()) list += ", ";
-        list += *peer;
+        list += peer;
     }
-    // JACK makes the list with malloc (jack_free is free on this system), and jack_free is not bound.
-    std::free(connections);
     if (!list.empty()) name += " (" + list + ")";
     return true;
 }
@@ -245,10 +298,20 @@ bool JackAudioDevice::getBlockSizeRange(unsigned& minimum, unsigned& maximum) {
     return true;
 }
 
-unsigned JackAudioDevice::largestLatency(const std::vector<jack_port_t*>& ports) {
+unsigned JackAudioDevice::largestLatency(const std::vector<jack_port_t*>& ports, bool output) {
     unsigned largest = 0;
-    for (jack_port_t* port : ports)
-        if (port) largest = std::max<unsigned>(largest, api().portGetTotalLatency(client(), port));
+    for (jack_port_t* port : ports) {
+        if (!port) continue;
+        unsigned latency = api().portGetTotalLatency(client(), port);
+        // JACK 2 leaves the old total at 0 for a client's own ports; the latency range it propagates
+        // from the system's ports holds the real figure.
+        if (latency == 0) {
+            jack_latency_range_t range{};
+            api().portGetLatencyRange(port, output ? JackPlaybackLatency : JackCaptureLatency, &range);
+            latency = range.max;
+        }
+        largest = std::max(largest, latency);
+    }
     return largest;
 }
 
@@ -256,8 +319,9 @@ bool JackAudioDevice::getLatencies(unsigned& input, unsigned& output) {
     input = output = 0;
     if (!openFlag) return false;
     std::lock_guard<std::recursive_mutex> hold(deviceLock);
-    input = largestLatency(inputPorts);
-    output = largestLatency(outputPorts);
+    if (library->serverGone()) return true;
+    input = largestLatency(inputPorts, false);
+    output = largestLatency(outputPorts, true);
     return true;
 }
 
@@ -270,6 +334,17 @@ void JackAudioDevice::silenceOutputs(jack_nframes_t frames) {
     for (jack_port_t* port : outputPorts)
         if (port) zero(api().portGetBuffer(port, frames), frames);
     silentCycles.fetch_add(1, std::memory_order_relaxed);
+}
+
+int64_t JackAudioDevice::onEventClock(jack_time_t jackUs) const {
+    // The server's clock and the event clock are read side by side, the event clock on both sides of the
+    // server's, so the distance between them is known to a few microseconds and follows any drift.
+    const int64_t before = int64_t(getTimeMicroseconds());
+    const int64_t server = int64_t(api().getTime());
+    const int64_t after = int64_t(getTimeMicroseconds());
+    const int64_t time = int64_t(jackUs) + (before + (after - before) / 2 - server);
+    // 0 would ask deliverBlock for a time of its own.
+    return time > 0 ? time : 1;
 }
 
 int JackAudioDevice::processCallback(jack_nframes_t frames, void* arg) {
@@ -326,7 +401,7 @@ int JackAudioDevice::process(jack_nframes_t frames) {
     jack_time_t currentUs = 0, nextUs = 0;
     float periodUs = 0.0f;
     const int64_t time = api().getCycleTimes(client(), &currentFrames, &currentUs, &nextUs, &periodUs) == 0
-                             ? int64_t(currentUs)
+                             ? onEventClock(currentUs)
                              : 0;
     deliverBlock(time, time);
 
