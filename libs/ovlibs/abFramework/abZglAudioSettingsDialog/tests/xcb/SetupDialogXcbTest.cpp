@@ -1177,6 +1177,11 @@ TEST_F(JackSetupDialogXcb, TheSoundCardPageShowsJackRunningAndOkStoresIt) {
         const float sum =
             shownMilliseconds(page, 13) + shownMilliseconds(page, 16) + shownMilliseconds(page, 22);
         EXPECT_EQ(labelText(page, 24), ImpZSASoundCardForm::latencyText(sum));
+        EXPECT_GT(shownMilliseconds(page, 22), 0.0f) << "the latency of JACK's playback path";
+        // A new user's outputs play on the system's playback ports, and the Routing page says so.
+        EXPECT_EQ(dialog.mainForm.routingPage.buildChannelMenuTexts(),
+                  (std::vector<std::string>{"- not connected -", "1: Output 1 (system:playback_1)",
+                                            "2: Output 2 (system:playback_2)"}));
         EXPECT_FALSE(shownAndEnabled(page, 2)) << "JACK's block size is the server's";
         for (int32_t id : {12, 13, 16, 22, 24})
             EXPECT_TRUE(shownAndEnabled(page, id)) << id;
