@@ -4,7 +4,8 @@
 // (jack_frame_time when the bytes are written, the cycle's first frame plus the sample's index when the
 // probe's input first carries sound); over ALSA's file device, which runs as fast as the program renders, by
 // the blocks the file holds. Both start as a new user does: the first start's dialog closed with OK, the MIDI
-// input on.
+// input on. Beside them, what else a JACK user meets: the first start's routing, and a server that goes away
+// and comes back.
 #include "ProgramRun.h"
 
 #include "testing/GuiTestHarness.h"
@@ -284,6 +285,60 @@ TEST(ProgramLatencyAlsa, AMidiNoteSoundsWithinThreeBlocksOverTheFileDevice) {
     const auto exitCode = run.waitForExit(5s);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+}
+
+// The program's ports and what each is connected to, as jack_lsp -c lists them.
+std::string programConnections(const OV::TESTING::JackTestServer& server) {
+    std::string out, kept;
+    server.run("jack_lsp -c", &out);
+    std::istringstream lines(out);
+    bool own = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("   ", 0) != 0) own = line.rfind("Orvalis:", 0) == 0;
+        if (own) kept += line + "\n";
+    }
+    return kept;
+}
+
+// A JACK user's first start: the outputs play on the system's playback ports at once. The server then
+// goes away (the program keeps running and says so in its trace) and comes back: the program reconnects
+// by itself, routed as before, and a note sounds again.
+TEST(ProgramJack, TheFirstStartPlaysOnTheSystemPortsAndTheServerIsFollowedAwayAndBack) {
+    if (!OV::TESTING::guiSkipReason().empty()) GTEST_SKIP() << OV::TESTING::guiSkipReason();
+    OV::TESTING::JackTestServer server("follow");
+    ASSERT_TRUE(server.ready) << server.log();
+    server.makeDefault();
+    ProgramRun run;
+    run.setEnv("JACK_DEFAULT_SERVER", server.name);
+    ASSERT_TRUE(run.start());
+    const auto window = passTheFirstStart(run, [&] { return !firstProgramOutput(server).empty(); });
+    ASSERT_TRUE(window.has_value());
+    const std::string routed = programConnections(server);
+    EXPECT_NE(routed.find("Out 1 - Halvion 1 L\n   system:playback_1\n"), std::string::npos) << routed;
+    EXPECT_NE(routed.find("Out 2 - Halvion 1 R\n   system:playback_2\n"), std::string::npos) << routed;
+
+    server.stop();
+    std::this_thread::sleep_for(2s);
+    ASSERT_TRUE(run.running()) << run.errorOutput();
+    ASSERT_TRUE(server.restart()) << server.log();
+    EXPECT_TRUE(waitFor([&] { return !firstProgramOutput(server).empty(); }, 10s)) << "not reconnected";
+    EXPECT_EQ(programConnections(server), routed);
+
+    JackProbe probe;
+    ASSERT_TRUE(probe.ready());
+    ASSERT_TRUE(probe.listenTo(firstProgramOutput(server)));
+    ASSERT_TRUE(waitFor([&] { return probe.silentCycles.load() > 20; }, 10s));
+    probe.arm();
+    ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
+    EXPECT_TRUE(waitFor([&] { return probe.onset.load() >= 0; }, 5s)) << "no sound after the return";
+    ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
+
+    EXPECT_TRUE(ProgramRun::requestClose(*window));
+    const auto exitCode = run.waitForExit(5s);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0);
+    const std::string errors = run.errorOutput();
+    EXPECT_NE(errors.find("Jack: the JACK server went away"), std::string::npos) << errors;
 }
 
 } // namespace
