@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -71,7 +72,8 @@ bool JackAudioDevice::open() {
         outputMirror = std::make_unique<std::atomic<jack_port_t*>[]>(outputCount);
         for (uint32_t c = 0; c < outputCount; ++c)
             outputMirror[c].store(nullptr);
-        if (api().setProcessCallback(client(), &JackAudioDevice::processCallback, this) == 0) {
+        if (api().setProcessCallback(client(), &JackAudioDevice::processCallback, this) == 0 &&
+            api().setBufferSizeCallback(client(), &JackAudioDevice::bufferSizeCallback, this) == 0) {
             connectTimeline();
             if (api().activate(client()) == 0) openFlag = true;
         }
@@ -336,6 +338,33 @@ void JackAudioDevice::silenceOutputs(jack_nframes_t frames) {
     silentCycles.fetch_add(1, std::memory_order_relaxed);
 }
 
+int JackAudioDevice::bufferSizeCallback(jack_nframes_t frames, void* arg) {
+    static_cast<JackAudioDevice*>(arg)->followBufferSize(frames);
+    return 0;
+}
+
+void JackAudioDevice::followBufferSize(jack_nframes_t frames) {
+    blockSize.store(frames, std::memory_order_relaxed);
+    library->setBlockSize(frames);
+    // The buffers only change while the device lock is held and the device runs, so a shorter size (or
+    // a device that is not running) needs nothing more.
+    if (isRunning() && (frames > inputBlock.capacity() || frames > outputBlock.capacity())) {
+        // The main thread may hold the lock while it waits for the server, which waits for this
+        // callback: the lock is only tried, for a while. Given up, the longer cycles play silence (see
+        // process) until the device starts again.
+        std::unique_lock<std::recursive_mutex> hold(deviceLock, std::defer_lock);
+        for (int attempt = 0; attempt < 200 && !hold.try_lock(); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (hold.owns_lock() && isRunning()) {
+            // prepareBuffers takes only a device that is not running; no cycle runs while the lock is held.
+            running.store(false);
+            running.store(prepareBuffers());
+        }
+    }
+    AudioEngine* engine = driver ? driver->engine() : nullptr;
+    if (engine) engine->blockSizeChanged(this, frames);
+}
+
 int64_t JackAudioDevice::onEventClock(jack_time_t jackUs) const {
     // The server's clock and the event clock are read side by side, the event clock on both sides of the
     // server's, so the distance between them is known to a few microseconds and follows any drift.
@@ -368,8 +397,8 @@ int JackAudioDevice::process(jack_nframes_t frames) {
     }
     blockSize.store(frames, std::memory_order_relaxed);
     library->setBlockSize(frames);
-    // The buffers were sized at start; a longer cycle (the server's buffer size grew) is not copied
-    // beyond them and plays silence.
+    // The buffers were sized at start and grow with the server's buffer size (followBufferSize); a
+    // longer cycle they could not be grown for is not copied beyond them and plays silence.
     if (!isRunning() || frames > inputBlock.capacity() || frames > outputBlock.capacity()) {
         silenceOutputs(frames);
         return 0;

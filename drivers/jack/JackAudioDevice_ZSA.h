@@ -67,6 +67,13 @@ public:
     static int processCallback(jack_nframes_t frames, void* arg);
     // One cycle; 0, or missingBuffer when a port had no buffer (the outputs are then silent).
     int process(jack_nframes_t frames);
+    // JACK's buffer-size callback, on a JACK thread before the first cycle of the new size: `arg` is the
+    // device. Always answers 0.
+    static int bufferSizeCallback(jack_nframes_t frames, void* arg);
+    // Takes the server's new buffer size: a running device whose buffers are too short for it has them
+    // made anew (under the device lock, outside the process callback), so the first cycle at the new
+    // size plays; the engine is told.
+    void followBufferSize(jack_nframes_t frames);
     // A time of JACK's clock (jack_get_time, the cycle times) on the clock that MIDI and key events are
     // stamped with (getTimeMicroseconds). The two are not the same clock: Debian's jackd follows
     // CLOCK_MONOTONIC_RAW, which stands apart from CLOCK_MONOTONIC by an amount that differs from machine

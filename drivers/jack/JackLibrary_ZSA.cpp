@@ -42,6 +42,7 @@ const char* const JackApi::functionNames[JackApi::functionCount] = {
     "jack_on_info_shutdown",
     "jack_set_error_function",
     "jack_set_info_function",
+    "jack_set_buffer_size_callback",
 };
 
 namespace {
@@ -86,7 +87,8 @@ bool bindApi(JackModule& module, JackApi& api) {
         bindOne(module, name[21], api.portGetLatencyRange) && bindOne(module, name[22], api.getPorts) &&
         bindOne(module, name[23], api.connect) && bindOne(module, name[24], api.portName) &&
         bindOne(module, name[25], api.onInfoShutdown) && bindOne(module, name[26], api.setErrorFunction) &&
-        bindOne(module, name[27], api.setInfoFunction);
+        bindOne(module, name[27], api.setInfoFunction) &&
+        bindOne(module, name[28], api.setBufferSizeCallback);
     if (!bound && module) {
         UIA::freeLibrary(module);
         module = nullptr;

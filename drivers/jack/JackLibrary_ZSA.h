@@ -61,8 +61,9 @@ struct JackApi {
     decltype(&::jack_on_info_shutdown) onInfoShutdown = nullptr;
     decltype(&::jack_set_error_function) setErrorFunction = nullptr;
     decltype(&::jack_set_info_function) setInfoFunction = nullptr;
+    decltype(&::jack_set_buffer_size_callback) setBufferSizeCallback = nullptr;
 
-    static constexpr int functionCount = 28;
+    static constexpr int functionCount = 29;
     static const char* const functionNames[functionCount];
 };
 

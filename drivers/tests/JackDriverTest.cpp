@@ -377,7 +377,9 @@ TEST_F(JackProcessCallback, WhenItDoesNotDeliverItsPortsAreSilentNotStale) {
     device->close();
 }
 
-TEST_F(JackProcessCallback, ALongerServerBufferPlaysSilenceAndAShorterOnePlays) {
+// The server's buffer size changed while the device plays, longer and shorter: every size plays from its
+// first cycle on (no cycle of the device is silent), at the new size.
+TEST_F(JackProcessCallback, TheDevicePlaysOnAtEveryBufferSizeTheServerTakes) {
     ASSERT_TRUE(driver.initialize());
     JackAudioDevice* device = driver.plainDevice;
     ASSERT_TRUE(device->open());
@@ -386,28 +388,21 @@ TEST_F(JackProcessCallback, ALongerServerBufferPlaysSilenceAndAShorterOnePlays) 
     ASSERT_TRUE(waitFor([&] { return engine.blocks.load() > 4; }));
     EXPECT_EQ(engine.lastFrames.load(), 256u);
 
-    struct Case {
-        unsigned frames;
-        bool plays;
-    };
-    for (const Case c : {Case{512, false}, Case{128, true}, Case{256, true}}) {
-        SCOPED_TRACE(c.frames);
-        ASSERT_EQ(server.run("jack_bufsize " + std::to_string(c.frames)), 0);
-        ASSERT_TRUE(waitFor([&] { return driver.library->blockSize() == c.frames; }));
+    for (const unsigned frames : {512u, 128u, 1024u, 64u, 256u}) {
+        SCOPED_TRACE(frames);
+        const uint64_t silent = device->silentCycles.load();
+        ASSERT_EQ(server.run("jack_bufsize " + std::to_string(frames)), 0);
+        ASSERT_TRUE(waitFor([&] { return driver.library->blockSize() == frames; }));
         // Settle: the cycles after the change use the new size.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const int blocks = engine.blocks.load();
         const std::vector<float> recorded = record("Orvalis:Output 1");
         ASSERT_GT(recorded.size(), 4096u);
         const auto tail = recorded.begin() + 2048;
-        const float expected = c.plays ? 0.25f : 0.0f;
-        EXPECT_EQ(std::count(tail, recorded.end(), expected), recorded.end() - tail);
-        if (c.plays) {
-            EXPECT_GT(engine.blocks.load(), blocks + 20);
-            EXPECT_EQ(engine.lastFrames.load(), c.frames);
-        } else {
-            EXPECT_EQ(engine.blocks.load(), blocks);
-        }
+        EXPECT_EQ(std::count(tail, recorded.end(), 0.25f), recorded.end() - tail);
+        EXPECT_GT(engine.blocks.load(), blocks + 20);
+        EXPECT_EQ(engine.lastFrames.load(), frames);
+        EXPECT_EQ(device->silentCycles.load(), silent);
     }
     device->stop();
     device->close();
