@@ -98,6 +98,12 @@ public:
     // Cycles in a row without sound.
     std::atomic<int> silentCycles{0};
     std::atomic<int64_t> onset{-1};
+    // The longest run of silent frames since watchGaps() (a held note's gaps).
+    void watchGaps() {
+        silentRun.store(0);
+        longestGap.store(0);
+    }
+    std::atomic<int64_t> longestGap{0};
 
 private:
     template <class F> void bind(F& slot, const char* name) {
@@ -108,8 +114,15 @@ private:
         const auto* samples = static_cast<const float*>(self->portBuffer(self->input, frames));
         if (!samples) return 0;
         jack_nframes_t loud = frames;
-        for (jack_nframes_t i = 0; i < frames && loud == frames; ++i)
-            if (std::fabs(samples[i]) > 1e-3f) loud = i;
+        int64_t run = self->silentRun.load(), longest = self->longestGap.load();
+        for (jack_nframes_t i = 0; i < frames; ++i) {
+            const bool sounding = std::fabs(samples[i]) > 1e-5f;
+            if (sounding && loud == frames && std::fabs(samples[i]) > 1e-3f) loud = i;
+            run = sounding ? 0 : run + 1;
+            longest = std::max(longest, run);
+        }
+        self->silentRun.store(run);
+        self->longestGap.store(longest);
         if (loud == frames) {
             self->silentCycles.fetch_add(1);
             return 0;
@@ -132,6 +145,7 @@ private:
     jack_client_t* client = nullptr;
     jack_port_t* input = nullptr;
     std::atomic<bool> armed{false};
+    std::atomic<int64_t> silentRun{0};
 };
 
 // The program's first output port on the server.
@@ -339,6 +353,48 @@ TEST(ProgramJack, TheFirstStartPlaysOnTheSystemPortsAndTheServerIsFollowedAwayAn
     EXPECT_EQ(*exitCode, 0);
     const std::string errors = run.errorOutput();
     EXPECT_NE(errors.find("Jack: the JACK server went away"), std::string::npos) << errors;
+}
+
+// A note held from the MIDI input while the server's buffer size changes under it (256, 1024, 64, 512
+// frames): after each change it plays on at its pitch (C3, 130.81 Hz, in jack_rec's recording, read by sox
+// and measured by the test's own DFT), with no gap longer than two buffers.
+TEST(ProgramJack, AHeldNotePlaysOnAtItsPitchWhileTheBufferSizeChanges) {
+    if (!OV::TESTING::guiSkipReason().empty()) GTEST_SKIP() << OV::TESTING::guiSkipReason();
+    OV::TESTING::JackTestServer server("bufsize");
+    ASSERT_TRUE(server.ready) << server.log();
+    server.makeDefault();
+    ProgramRun run;
+    run.setEnv("JACK_DEFAULT_SERVER", server.name);
+    ASSERT_TRUE(run.start());
+    const auto window = passTheFirstStart(run, [&] { return !firstProgramOutput(server).empty(); });
+    ASSERT_TRUE(window.has_value());
+    JackProbe probe;
+    ASSERT_TRUE(probe.ready());
+    const std::string output = firstProgramOutput(server);
+    ASSERT_TRUE(probe.listenTo(output));
+    probe.arm();
+    ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
+    ASSERT_TRUE(waitFor([&] { return probe.onset.load() >= 0; }, 5s));
+    std::this_thread::sleep_for(200ms);
+
+    unsigned previous = 256;
+    for (const unsigned frames : {1024u, 64u, 512u}) {
+        SCOPED_TRACE(frames);
+        probe.watchGaps();
+        ASSERT_EQ(server.run("jack_bufsize " + std::to_string(frames)), 0);
+        std::this_thread::sleep_for(300ms);
+        const fs::path file = run.home() / ("held-" + std::to_string(frames) + ".wav");
+        ASSERT_EQ(server.run("jack_rec -f '" + file.string() + "' -d 1 '" + output + "'"), 0);
+        EXPECT_LE(probe.longestGap.load(), int64_t(2 * std::max(previous, frames)));
+        EXPECT_GT(OV::APPTEST::rmsLevel(file, 0.1, 0.8), 1e-3);
+        EXPECT_NEAR(OV::APPTEST::peakFrequency(file, 0.1, 0.8), 130.81, 1.31);
+        previous = frames;
+    }
+    ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
+    EXPECT_TRUE(ProgramRun::requestClose(*window));
+    const auto exitCode = run.waitForExit(5s);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
 } // namespace
