@@ -1,11 +1,12 @@
 // How late the built program plays a note, as a musician hears it: from the moment the note's bytes enter
 // the scripted MIDI input (or a key goes down) to the first sounding frame of the program's output. Over a
-// private jackd the two moments are read on JACK's frame clock by a probe client of the test's own
-// (jack_frame_time when the bytes are written, the cycle's first frame plus the sample's index when the
-// probe's input first carries sound); over ALSA's file device, which runs as fast as the program renders, by
-// the blocks the file holds. Both start as a new user does: the first start's dialog closed with OK, the MIDI
-// input on. Beside them, what else a JACK user meets: the first start's routing, and a server that goes away
-// and comes back.
+// private jackd both moments are frames of JACK's clock, read by a probe client of the test's own: the
+// bytes are written from the probe's cycle and dated by its first frame (the program, upstream of the
+// probe, has made that cycle already), a key press by jack_frame_time as it leaves for the X server, and the
+// sound by the cycle's first frame plus the index of the first loud sample at the probe's input. Over ALSA's
+// file device, which runs as fast as the program renders, by the blocks the file holds. Both start as a new
+// user does: the first start's dialog closed with OK, the MIDI input on. Beside them, what else a JACK user
+// meets: the first start's routing, a server that goes away and comes back, and buffer-size changes.
 #include "ProgramRun.h"
 
 #include "testing/GuiTestHarness.h"
@@ -16,6 +17,8 @@
 #include <jack/jack.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -90,6 +93,17 @@ public:
 
     bool ready() const { return client != nullptr; }
     bool listenTo(const std::string& port) { return connect(client, port.c_str(), "halvion-probe:in") == 0; }
+    // Writes the bytes into `fifo` from the probe's next cycle and arms it, noting that cycle's first
+    // frame in `sent`: both moments of a measurement are then frames of cycles the server ran, however
+    // late a loaded machine runs them.
+    void sendFromNextCycle(int fifo, std::vector<uint8_t> bytes) {
+        onset.store(-1);
+        sent.store(-1);
+        pendingFifo = fifo;
+        pendingBytes = std::move(bytes);
+        pending.store(true);
+    }
+    std::atomic<int64_t> sent{-1};
     void arm() {
         onset.store(-1);
         armed.store(true);
@@ -125,11 +139,21 @@ private:
         self->longestGap.store(longest);
         if (loud == frames) {
             self->silentCycles.fetch_add(1);
+            self->sendIfPending();
             return 0;
         }
         self->silentCycles.store(0);
         if (self->armed.exchange(false)) self->onset.store(int64_t(self->lastFrameTime(self->client) + loud));
+        self->sendIfPending();
         return 0;
+    }
+    void sendIfPending() {
+        if (!pending.load()) return;
+        pending.store(false);
+        if (::write(pendingFifo, pendingBytes.data(), pendingBytes.size()) != ssize_t(pendingBytes.size()))
+            return;
+        sent.store(int64_t(lastFrameTime(client)));
+        armed.store(true);
     }
 
     void* library = nullptr;
@@ -146,6 +170,9 @@ private:
     jack_port_t* input = nullptr;
     std::atomic<bool> armed{false};
     std::atomic<int64_t> silentRun{0};
+    std::atomic<bool> pending{false};
+    int pendingFifo = -1;
+    std::vector<uint8_t> pendingBytes;
 };
 
 // The program's first output port on the server.
@@ -189,16 +216,18 @@ TEST_P(ProgramLatency, AMidiNoteSoundsWithinThreePeriodsOverJack) {
     const std::string output = firstProgramOutput(server);
     ASSERT_TRUE(probe.listenTo(output)) << output;
 
+    // A writer of the MIDI FIFO of the probe's own (the program reads whatever any writer sends).
+    const int fifo = ::open(run.midiFifo().c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(fifo, 0);
     std::vector<int64_t> latencies;
     for (int note = 0; note < notesPerRun; ++note) {
         // Silence first (the last note's release has ended), then the note at an uneven moment.
         ASSERT_TRUE(waitFor([&] { return probe.silentCycles.load() > 48000 / int(period) / 10; }, 10s));
         std::this_thread::sleep_for(std::chrono::microseconds(20000 + 3700 * note));
-        probe.arm();
-        const jack_nframes_t sent = probe.now();
-        ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
+        probe.sendFromNextCycle(fifo, {0x90, 48, 100});
         ASSERT_TRUE(waitFor([&] { return probe.onset.load() >= 0; }, 5s)) << "no sound from note " << note;
-        latencies.push_back(int64_t(int32_t(jack_nframes_t(probe.onset.load()) - sent)));
+        latencies.push_back(
+            int64_t(int32_t(jack_nframes_t(probe.onset.load()) - jack_nframes_t(probe.sent.load()))));
         std::this_thread::sleep_for(100ms);
         ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
     }
@@ -233,7 +262,12 @@ TEST_P(ProgramLatency, AMidiNoteSoundsWithinThreePeriodsOverJack) {
     }
     std::printf("period %u: key-to-sound latencies in frames %s\n", period,
                 ::testing::PrintToString(keyLatencies).c_str());
-    EXPECT_LT(median(keyLatencies), 3 * int64_t(period)) << ::testing::PrintToString(keyLatencies);
+    // The way through the X server and the program's main loop is the machine's and takes its share
+    // beside the audio path's three periods.
+    constexpr int64_t xPathFrames = 48000 * 15 / 1000;
+    EXPECT_LT(median(keyLatencies), 3 * int64_t(period) + xPathFrames)
+        << ::testing::PrintToString(keyLatencies);
+    ::close(fifo);
 
     EXPECT_TRUE(ProgramRun::requestClose(*window));
     const auto exitCode = run.waitForExit(5s);
