@@ -53,6 +53,8 @@ std::optional<WindowInfo> passTheFirstStart(ProgramRun& run, const std::function
         ProgramRun::key(*box, "Return");
         std::this_thread::sleep_for(300ms);
     }
+    // Kept for a person to look at: the dialog as the new user saw it.
+    run.screenshot(*dialog, "latency-first-dialog");
     ProgramRun::click(*dialog, okX, okY);
     const auto window =
         run.waitForWindow([](const WindowInfo& w) { return w.title == "Halvion - Orvalis"; }, 30s);
