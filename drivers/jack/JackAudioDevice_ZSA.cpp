@@ -429,9 +429,12 @@ int JackAudioDevice::process(jack_nframes_t frames) {
     jack_nframes_t currentFrames = 0;
     jack_time_t currentUs = 0, nextUs = 0;
     float periodUs = 0.0f;
-    const int64_t time = api().getCycleTimes(client(), &currentFrames, &currentUs, &nextUs, &periodUs) == 0
-                             ? onEventClock(currentUs)
-                             : 0;
+    int64_t time = 0;
+    if (api().getCycleTimes(client(), &currentFrames, &currentUs, &nextUs, &periodUs) == 0) {
+        // A cycle that runs behind the server's schedule (a loaded machine) covers the period before now:
+        // what came in during it is placed in this block, not held back until the schedule catches up.
+        time = std::max(onEventClock(currentUs), int64_t(getTimeMicroseconds()) - int64_t(periodUs));
+    }
     deliverBlock(time, time);
 
     const uint32_t outputs = std::min<uint32_t>(outputBlock.channelCount(), uint32_t(outputPorts.size()));

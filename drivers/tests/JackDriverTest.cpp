@@ -425,18 +425,31 @@ int shiftedGetCycleTimes(const jack_client_t* client, jack_nframes_t* frames, ja
     return result;
 }
 
+// Cycles that run 50 ms behind the server's schedule: their cycle times lie that far before now.
+int lateGetCycleTimes(const jack_client_t* client, jack_nframes_t* frames, jack_time_t* current,
+                      jack_time_t* next, float* period) {
+    const int result = realGetCycleTimes(client, frames, current, next, period);
+    *current -= 50'000;
+    *next -= 50'000;
+    return result;
+}
+
 // Blocks reach the engine stamped on the clock MIDI and key events are stamped with: a block is made
-// within a period of its time, however far JACK's own clock stands from that one.
+// within a period of its time, however far JACK's own clock stands from that one, and however late the
+// cycles run.
 TEST_F(JackProcessCallback, BlockTimesReachTheEngineOnTheEventClock) {
-    for (const bool shifted : {false, true}) {
-        SCOPED_TRACE(shifted ? "server clock shifted" : "server clock as it is");
+    enum Server { asItIs, shifted, late };
+    for (const Server kind : {asItIs, shifted, late}) {
+        SCOPED_TRACE(kind);
         ASSERT_TRUE(driver.initialize());
         JackApi& api = driver.library->api();
-        if (shifted) {
-            realGetTime = api.getTime;
-            realGetCycleTimes = api.getCycleTimes;
+        realGetTime = api.getTime;
+        realGetCycleTimes = api.getCycleTimes;
+        if (kind == shifted) {
             api.getTime = &shiftedGetTime;
             api.getCycleTimes = &shiftedGetCycleTimes;
+        } else if (kind == late) {
+            api.getCycleTimes = &lateGetCycleTimes;
         }
         JackAudioDevice* device = driver.plainDevice;
         ASSERT_TRUE(device->open());
@@ -452,7 +465,8 @@ TEST_F(JackProcessCallback, BlockTimesReachTheEngineOnTheEventClock) {
         std::nth_element(lags.begin(), lags.begin() + lags.size() / 2, lags.end());
         const int64_t median = lags[lags.size() / 2];
         EXPECT_GE(median, 0);
-        EXPECT_LT(median, 256 * 1'000'000 / 48000);
+        // Late cycles are dated one period before now.
+        EXPECT_LE(median, 256 * 1'000'000 / 48000 + 100);
     }
 }
 
