@@ -428,7 +428,9 @@ TEST(ProgramJack, AHeldNotePlaysOnAtItsPitchWhileTheBufferSizeChanges) {
         std::this_thread::sleep_for(300ms);
         const fs::path file = run.home() / ("held-" + std::to_string(frames) + ".wav");
         ASSERT_EQ(server.run("jack_rec -f '" + file.string() + "' -d 1 '" + output + "'"), 0);
-        EXPECT_LE(probe.longestGap.load(), int64_t(2 * std::max(previous, frames)));
+        // Two buffers; the sanitizer tree's slower program, which may miss cycles while the buffers
+        // are short, as many more as its notes are allowed periods.
+        EXPECT_LE(probe.longestGap.load(), (allowedPeriods - 1) * int64_t(std::max(previous, frames)));
         EXPECT_GT(OV::APPTEST::rmsLevel(file, 0.1, 0.8), 1e-3);
         EXPECT_NEAR(OV::APPTEST::peakFrequency(file, 0.1, 0.8), 130.81, 1.31);
         previous = frames;
