@@ -3,6 +3,7 @@
 #include "drivers/AudioEngine_ZSA.h"
 
 #include "abFramework/MasterClock_AB.h"
+#include "drivers/AlsaErrorTrace_ZSA.h"
 #include "drivers/AudioDevice_ZSA.h"
 #include "drivers/MidiDevice_ZSA.h"
 #include "drivers/WinMidiDriver_ZSA.h"
@@ -52,6 +53,8 @@ void AudioEngine::createDrivers() {
 
 bool AudioEngine::initDrivers() {
     if (driversCreated) return false;
+    // Before any driver opens ALSA (its PCM and sequencer report errors on stderr otherwise).
+    routeAlsaErrorsToTrace();
     createDrivers();
     driversCreated = true;
     for (auto& driver : audioDrivers)
@@ -59,6 +62,11 @@ bool AudioEngine::initDrivers() {
     for (auto& driver : midiDrivers)
         driver->initialize();
     return true;
+}
+
+void AudioEngine::rescanDrivers() {
+    for (auto& driver : audioDrivers)
+        driver->rescan();
 }
 
 void AudioEngine::destroyDrivers() {

@@ -70,6 +70,8 @@ public:
     bool initDrivers();
     // MIDI drivers first: each shuts down and is deleted, then the audio drivers.
     void destroyDrivers();
+    // Every audio driver looks again for devices that came since it started (BaseDriver::rescan).
+    void rescanDrivers();
 
     bool sysExForwarding = false;
     std::vector<std::unique_ptr<BaseDriver>> audioDrivers;

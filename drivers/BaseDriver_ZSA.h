@@ -31,6 +31,9 @@ public:
     virtual bool initialize() { return true; }
     // 3: removes every device, telling the engine about each first.
     virtual void shutdown() = 0;
+    // Looks once more for devices that may have come since initialize (a sound server started after the
+    // program); nothing for drivers that are told of arrivals.
+    virtual void rescan() {}
 
     // The engine that receives every callback of this driver and its devices.
     AudioEngine* engine() const { return engine_; }

@@ -1,5 +1,6 @@
-// A JACK server of the test's own (the dummy backend at 48 kHz, 256 frames) under a name no other test
-// uses, started in the constructor and stopped by its pid in the destructor; the JACK command-line tools
+// A JACK server of the test's own (the dummy backend at 48 kHz, 256 frames unless the test names another
+// period) under a name no other test uses, started in the constructor and stopped by its pid in the
+// destructor; a test may also stop it and start it again under the same name. The JACK command-line tools
 // run against it. Tests only.
 #pragma once
 
@@ -23,12 +24,18 @@ namespace OV::TESTING {
 
 class JackTestServer {
 public:
-    // `tag` tells the tests apart in the server name.
-    explicit JackTestServer(const std::string& tag) {
+    // `tag` tells the tests apart in the server name; `frames` is the period.
+    explicit JackTestServer(const std::string& tag, unsigned frames = 256) : period(std::to_string(frames)) {
         static std::atomic<int> serial{0};
         name = "halvion-" + tag + "-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
         setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
         takeSlot();
+        restart();
+    }
+
+    // Starts the server again after stop() (or starts it when it did not come up); ready tells.
+    bool restart() {
+        ready = false;
         // JACK allows only a few servers per user at a time ("Too many servers already active"), and tests
         // run side by side: a server that did not come up is started again once others have ended.
         for (int attempt = 0; attempt < 60 && !ready; ++attempt) {
@@ -39,6 +46,17 @@ public:
             start();
             if (pid > 0) ready = run("jack_wait -w -t 30") == 0;
         }
+        return ready;
+    }
+
+    // Ends the server (SIGTERM, as `kill` sends it) and waits for its end.
+    void stop() {
+        if (pid <= 0) return;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        ready = false;
     }
 
     ~JackTestServer() {
@@ -81,6 +99,7 @@ public:
     }
 
     std::string name;
+    std::string period;
     pid_t pid = -1;
     bool ready = false;
 
@@ -93,8 +112,8 @@ private:
     void takeSlot() {
         for (int round = 0; slot < 0 && round < 6000; ++round) {
             for (int k = 0; k < kSlots && slot < 0; ++k) {
-                const std::string path = "/tmp/halvion-jack-test-" + std::to_string(getuid()) + "-" +
-                                         std::to_string(k) + ".lock";
+                const std::string path =
+                    "/tmp/halvion-jack-test-" + std::to_string(getuid()) + "-" + std::to_string(k) + ".lock";
                 const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
                 if (fd < 0) continue;
                 if (flock(fd, LOCK_EX | LOCK_NB) == 0)
@@ -116,17 +135,10 @@ private:
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         // A long client time-out: on a loaded machine (or under a sanitizer) a client that misses a few
         // cycles must not be thrown out of the graph or fail to open.
-        const char* argv[] = {"jackd", "-n", name.c_str(), "-t",    "10000", "-d",
-                              "dummy", "-r", "48000",      "-p",    "256",   nullptr};
+        const char* argv[] = {"jackd", "-n", name.c_str(), "-t", "10000",        "-d",
+                              "dummy", "-r", "48000",      "-p", period.c_str(), nullptr};
         if (posix_spawnp(&pid, "jackd", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
-    }
-    void stop() {
-        if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
     }
 };
 

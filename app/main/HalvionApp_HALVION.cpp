@@ -1,6 +1,7 @@
 // The application object. Main thread.
 #include "app/main/HalvionApp_HALVION.h"
 
+#include "abFramework/TimeMicroseconds_AB.h"
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSASetupDialog_AB.h"
 #include "analytics/Mixpanel_HALVION.h"
 #include "app/forms/HalvionFormManager_HALVION.h"
@@ -14,7 +15,6 @@
 #include "gp/MessageBox_GP.h"
 #include "gp/Registry_GP.h"
 #include "gp/SystemInfo_GP.h"
-#include "platform/folders/MonotonicClock.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/Init_SND.h"
 
@@ -53,9 +53,10 @@ void markFirstStart() {
 HalvionApp::HalvionApp()
     : keyboard([this](const AB::MidiEvent& event) {
           if (host == nullptr) return;
-          // As a hardware input delivers it: stamped now, placed by the host in the next block.
+          // As a hardware input delivers it: stamped now on the driver layer's event clock, the clock every
+          // audio device times its blocks on for the host, and placed by the host in the next block.
           AB::MidiEvent stamped = event;
-          stamped.timeMicroseconds = PLATFORM::monotonicMicroseconds();
+          stamped.timeMicroseconds = int64_t(ZSA::getTimeMicroseconds());
           host->midiEventReceived(nullptr, stamped);
       }) {}
 

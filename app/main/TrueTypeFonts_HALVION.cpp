@@ -1,5 +1,5 @@
-// The program's TrueType files: DejaVu Sans from Debian's fonts-dejavu-core, read once and kept for the
-// process, since the resource table refers to the bytes without copying them.
+// The program's TrueType files: DejaVu Sans and its condensed face from Debian's fonts-dejavu-core, read
+// once and kept for the process, since the resource table refers to the bytes without copying them.
 #include "app/main/TrueTypeFonts_HALVION.h"
 
 #include "gp/EmbeddedResource_GP.h"
@@ -32,6 +32,7 @@ void registerTrueTypeFontData() {
     static const bool registered = [] {
         registerFile(1, "standardj.ttf", "DejaVuSans.ttf");
         registerFile(2, "r039014j.ttf", "DejaVuSans.ttf");
+        registerFile(3, "r039014c.ttf", "DejaVuSansCondensed.ttf");
         return true;
     }();
     (void)registered;

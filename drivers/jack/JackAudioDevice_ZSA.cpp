@@ -2,11 +2,14 @@
 // Main thread, except process (JACK's process thread: try-locks only, no allocation, no exception).
 #include "drivers/jack/JackAudioDevice_ZSA.h"
 
+#include "abFramework/TimeMicroseconds_AB.h"
 #include "drivers/AudioEngine_ZSA.h"
 #include "gp/RealtimeSection_GP.h"
+#include "gp/Registry_GP.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -69,7 +72,8 @@ bool JackAudioDevice::open() {
         outputMirror = std::make_unique<std::atomic<jack_port_t*>[]>(outputCount);
         for (uint32_t c = 0; c < outputCount; ++c)
             outputMirror[c].store(nullptr);
-        if (api().setProcessCallback(client(), &JackAudioDevice::processCallback, this) == 0) {
+        if (api().setProcessCallback(client(), &JackAudioDevice::processCallback, this) == 0 &&
+            api().setBufferSizeCallback(client(), &JackAudioDevice::bufferSizeCallback, this) == 0) {
             connectTimeline();
             if (api().activate(client()) == 0) openFlag = true;
         }
@@ -81,6 +85,8 @@ void JackAudioDevice::close() {
     if (!openFlag || isRunning()) return;
     {
         std::lock_guard<std::recursive_mutex> hold(deviceLock);
+        for (uint32_t c = 0; c < outputCount; ++c)
+            storeRouting(c);
         releaseTimebase();
         api().deactivate(client());
         unregisterPorts(inputPorts);
@@ -147,6 +153,7 @@ bool JackAudioDevice::setChannelEnabled(unsigned index, bool enabled, bool outpu
     if (!done) return false;
     std::vector<jack_port_t*>& ports = output ? outputPorts : inputPorts;
     if (index >= ports.size()) return false;
+    if (output) storeRouting(index);
     if (ports[index]) {
         if (output) {
             MirrorHold mirror(outputMirrorBusy);
@@ -180,23 +187,71 @@ bool JackAudioDevice::setChannelEnabled(unsigned index, bool enabled, bool outpu
         MirrorHold mirror(outputMirrorBusy);
         outputMirror[index].store(port);
     }
+    if (output) restoreRouting(index);
     return true;
+}
+
+std::string JackAudioDevice::routingValueName(unsigned index) {
+    return "AB2 JackOutput" + std::to_string(index + 1);
+}
+
+std::vector<std::string> JackAudioDevice::connectionsOf(jack_port_t* port) const {
+    std::vector<std::string> peers;
+    const char** connections = port ? api().portGetConnections(port) : nullptr;
+    if (!connections) return peers;
+    for (const char** peer = connections; *peer; ++peer)
+        peers.emplace_back(*peer);
+    // JACK makes the list with malloc (jack_free is free on this system), and jack_free is not bound.
+    std::free(connections);
+    return peers;
+}
+
+void JackAudioDevice::storeRouting(unsigned index) {
+    // A client whose server went away has no graph left to read.
+    if (index >= outputPorts.size() || !outputPorts[index] || library->serverGone()) return;
+    std::string text;
+    for (const std::string& peer : connectionsOf(outputPorts[index]))
+        text += (text.empty() ? "" : "\n") + peer;
+    // Written even when empty: an output the user left unconnected stays so.
+    GP::Registry::writeString(routingValueName(index).c_str(), text, routingScope);
+}
+
+void JackAudioDevice::restoreRouting(unsigned index) {
+    jack_port_t* port = outputPorts[index];
+    const char* own = api().portName(port);
+    if (!own) return;
+    std::string stored;
+    if (GP::Registry::readString(routingValueName(index).c_str(), "", stored, routingScope)) {
+        // As the user routed it; a peer that is not there now is left out.
+        for (std::size_t start = 0; start < stored.size();) {
+            std::size_t end = stored.find('\n', start);
+            if (end == std::string::npos) end = stored.size();
+            if (end > start) api().connect(client(), own, stored.substr(start, end - start).c_str());
+            start = end + 1;
+        }
+        return;
+    }
+    // Never routed: the output goes to the system's playback port of the same number, so a new user
+    // hears the program at once.
+    const char** playback = api().getPorts(client(), nullptr, portType, JackPortIsPhysical | JackPortIsInput);
+    if (!playback) return;
+    unsigned count = 0;
+    while (playback[count])
+        ++count;
+    if (index < count) api().connect(client(), own, playback[index]);
+    std::free(playback);
 }
 
 bool JackAudioDevice::getOutputChannelName(unsigned index, std::string& name) {
     if (!openFlag) return false;
     std::lock_guard<std::recursive_mutex> hold(deviceLock);
     name = "Output " + std::to_string(index + 1);
-    if (index >= outputPorts.size() || !outputPorts[index]) return true;
-    const char** connections = api().portGetConnections(outputPorts[index]);
-    if (!connections) return true;
+    if (index >= outputPorts.size() || !outputPorts[index] || library->serverGone()) return true;
     std::string list;
-    for (const char** peer = connections; *peer; ++peer) {
+    for (const std::string& peer : connectionsOf(outputPorts[index])) {
         if (!list.empty()) list += ", ";
-        list += *peer;
+        list += peer;
     }
-    // JACK makes the list with malloc (jack_free is free on this system), and jack_free is not bound.
-    std::free(connections);
     if (!list.empty()) name += " (" + list + ")";
     return true;
 }
@@ -245,10 +300,20 @@ bool JackAudioDevice::getBlockSizeRange(unsigned& minimum, unsigned& maximum) {
     return true;
 }
 
-unsigned JackAudioDevice::largestLatency(const std::vector<jack_port_t*>& ports) {
+unsigned JackAudioDevice::largestLatency(const std::vector<jack_port_t*>& ports, bool output) {
     unsigned largest = 0;
-    for (jack_port_t* port : ports)
-        if (port) largest = std::max<unsigned>(largest, api().portGetTotalLatency(client(), port));
+    for (jack_port_t* port : ports) {
+        if (!port) continue;
+        unsigned latency = api().portGetTotalLatency(client(), port);
+        // JACK 2 leaves the old total at 0 for a client's own ports; the latency range it propagates
+        // from the system's ports holds the real figure.
+        if (latency == 0) {
+            jack_latency_range_t range{};
+            api().portGetLatencyRange(port, output ? JackPlaybackLatency : JackCaptureLatency, &range);
+            latency = range.max;
+        }
+        largest = std::max(largest, latency);
+    }
     return largest;
 }
 
@@ -256,8 +321,9 @@ bool JackAudioDevice::getLatencies(unsigned& input, unsigned& output) {
     input = output = 0;
     if (!openFlag) return false;
     std::lock_guard<std::recursive_mutex> hold(deviceLock);
-    input = largestLatency(inputPorts);
-    output = largestLatency(outputPorts);
+    if (library->serverGone()) return true;
+    input = largestLatency(inputPorts, false);
+    output = largestLatency(outputPorts, true);
     return true;
 }
 
@@ -270,6 +336,44 @@ void JackAudioDevice::silenceOutputs(jack_nframes_t frames) {
     for (jack_port_t* port : outputPorts)
         if (port) zero(api().portGetBuffer(port, frames), frames);
     silentCycles.fetch_add(1, std::memory_order_relaxed);
+}
+
+int JackAudioDevice::bufferSizeCallback(jack_nframes_t frames, void* arg) {
+    static_cast<JackAudioDevice*>(arg)->followBufferSize(frames);
+    return 0;
+}
+
+void JackAudioDevice::followBufferSize(jack_nframes_t frames) {
+    blockSize.store(frames, std::memory_order_relaxed);
+    library->setBlockSize(frames);
+    // The buffers only change while the device lock is held and the device runs, so a shorter size (or
+    // a device that is not running) needs nothing more.
+    if (isRunning() && (frames > inputBlock.capacity() || frames > outputBlock.capacity())) {
+        // The main thread may hold the lock while it waits for the server, which waits for this
+        // callback: the lock is only tried, for a while. Given up, the longer cycles play silence (see
+        // process) until the device starts again.
+        std::unique_lock<std::recursive_mutex> hold(deviceLock, std::defer_lock);
+        for (int attempt = 0; attempt < 200 && !hold.try_lock(); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (hold.owns_lock() && isRunning()) {
+            // prepareBuffers takes only a device that is not running; no cycle runs while the lock is held.
+            running.store(false);
+            running.store(prepareBuffers());
+        }
+    }
+    AudioEngine* engine = driver ? driver->engine() : nullptr;
+    if (engine) engine->blockSizeChanged(this, frames);
+}
+
+int64_t JackAudioDevice::onEventClock(jack_time_t jackUs) const {
+    // The server's clock and the event clock are read side by side, the event clock on both sides of the
+    // server's, so the distance between them is known to a few microseconds and follows any drift.
+    const int64_t before = int64_t(getTimeMicroseconds());
+    const int64_t server = int64_t(api().getTime());
+    const int64_t after = int64_t(getTimeMicroseconds());
+    const int64_t time = int64_t(jackUs) + (before + (after - before) / 2 - server);
+    // 0 would ask deliverBlock for a time of its own.
+    return time > 0 ? time : 1;
 }
 
 int JackAudioDevice::processCallback(jack_nframes_t frames, void* arg) {
@@ -293,8 +397,8 @@ int JackAudioDevice::process(jack_nframes_t frames) {
     }
     blockSize.store(frames, std::memory_order_relaxed);
     library->setBlockSize(frames);
-    // The buffers were sized at start; a longer cycle (the server's buffer size grew) is not copied
-    // beyond them and plays silence.
+    // The buffers were sized at start and grow with the server's buffer size (followBufferSize); a
+    // longer cycle they could not be grown for is not copied beyond them and plays silence.
     if (!isRunning() || frames > inputBlock.capacity() || frames > outputBlock.capacity()) {
         silenceOutputs(frames);
         return 0;
@@ -325,9 +429,12 @@ int JackAudioDevice::process(jack_nframes_t frames) {
     jack_nframes_t currentFrames = 0;
     jack_time_t currentUs = 0, nextUs = 0;
     float periodUs = 0.0f;
-    const int64_t time = api().getCycleTimes(client(), &currentFrames, &currentUs, &nextUs, &periodUs) == 0
-                             ? int64_t(currentUs)
-                             : 0;
+    int64_t time = 0;
+    if (api().getCycleTimes(client(), &currentFrames, &currentUs, &nextUs, &periodUs) == 0) {
+        // A cycle that runs behind the server's schedule (a loaded machine) covers the period before now:
+        // what came in during it is placed in this block, not held back until the schedule catches up.
+        time = std::max(onEventClock(currentUs), int64_t(getTimeMicroseconds()) - int64_t(periodUs));
+    }
     deliverBlock(time, time);
 
     const uint32_t outputs = std::min<uint32_t>(outputBlock.channelCount(), uint32_t(outputPorts.size()));

@@ -8,6 +8,7 @@
 #include "framework/AppModule_UIA.h"
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace OV::ZSA {
@@ -33,6 +34,15 @@ const char* const JackApi::functionNames[JackApi::functionCount] = {
     "jack_transport_stop",
     "jack_set_timebase_callback",
     "jack_release_timebase",
+    "jack_get_time",
+    "jack_port_get_latency_range",
+    "jack_get_ports",
+    "jack_connect",
+    "jack_port_name",
+    "jack_on_info_shutdown",
+    "jack_set_error_function",
+    "jack_set_info_function",
+    "jack_set_buffer_size_callback",
 };
 
 namespace {
@@ -73,7 +83,12 @@ bool bindApi(JackModule& module, JackApi& api) {
         bindOne(module, name[13], api.portGetTotalLatency) && bindOne(module, name[14], api.getCycleTimes) &&
         bindOne(module, name[15], api.transportQuery) && bindOne(module, name[16], api.transportStart) &&
         bindOne(module, name[17], api.transportStop) && bindOne(module, name[18], api.setTimebaseCallback) &&
-        bindOne(module, name[19], api.releaseTimebase);
+        bindOne(module, name[19], api.releaseTimebase) && bindOne(module, name[20], api.getTime) &&
+        bindOne(module, name[21], api.portGetLatencyRange) && bindOne(module, name[22], api.getPorts) &&
+        bindOne(module, name[23], api.connect) && bindOne(module, name[24], api.portName) &&
+        bindOne(module, name[25], api.onInfoShutdown) && bindOne(module, name[26], api.setErrorFunction) &&
+        bindOne(module, name[27], api.setInfoFunction) &&
+        bindOne(module, name[28], api.setBufferSizeCallback);
     if (!bound && module) {
         UIA::freeLibrary(module);
         module = nullptr;
@@ -89,22 +104,34 @@ JackLibrary::~JackLibrary() {
     api_.reset();
 }
 
-bool JackLibrary::openClient() {
+bool JackLibrary::openClient(int attempts) {
     // A server that is running but busy (a loaded machine, a server that has just started) can refuse an
-    // open now and then, with the same status as a server that is not there: ask up to three times.
-    for (int attempt = 0; attempt < 3 && !client_; ++attempt) {
+    // open now and then, with the same status as a server that is not there.
+    for (int attempt = 0; attempt < attempts && !client_; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         client_ = api_->clientOpen(clientName, JackNoStartServer, nullptr);
     }
     if (!client_) return false;
+    serverGone_.store(false, std::memory_order_release);
     api_->onShutdown(client_, &ignoreShutdown, this);
+    api_->onInfoShutdown(client_, &JackLibrary::serverWentAway, this);
     return true;
+}
+
+void JackLibrary::serverWentAway(jack_status_t, const char* reason, void* holder) {
+    // A JACK thread, after which the client's graph is gone: the text is copied, the flag raised, and
+    // the driver's timer on the main thread does the rest.
+    auto* self = static_cast<JackLibrary*>(holder);
+    if (!self || self->serverGone()) return;
+    std::snprintf(self->shutdownReason_, sizeof self->shutdownReason_, "%s", reason ? reason : "");
+    self->serverGone_.store(true, std::memory_order_release);
 }
 
 void JackLibrary::closeClient() {
     if (!client_) return;
     api_->clientClose(client_);
     client_ = nullptr;
+    serverGone_.store(false, std::memory_order_release);
 }
 
 void JackLibrary::setClock(std::shared_ptr<OV::AB::MasterClock> clock) {

@@ -2,8 +2,9 @@
 // and the holder of the one client that the JACK driver, its devices and the JACK clocks share, together
 // with the clock a JACK clock replaced in the host. Nothing links against JACK; without it the JACK
 // driver lists no device.
-// Threads: loading, binding, opening and closing on the main thread during driver start and shutdown;
-// setBlockSize on JACK's process thread; the held clock is read on JACK's threads through copies.
+// Threads: loading, binding, opening and closing on the main thread during driver start and shutdown and
+// when the driver follows its server; setBlockSize on JACK's process thread; the held clock is read on
+// JACK's threads through copies; the news of a server that went away arrives on a JACK thread.
 #pragma once
 
 #include <jack/jack.h>
@@ -51,8 +52,18 @@ struct JackApi {
     decltype(&::jack_transport_stop) transportStop = nullptr;
     decltype(&::jack_set_timebase_callback) setTimebaseCallback = nullptr;
     decltype(&::jack_release_timebase) releaseTimebase = nullptr;
+    // JACK's own microsecond clock, the one its cycle times are read on.
+    decltype(&::jack_get_time) getTime = nullptr;
+    decltype(&::jack_port_get_latency_range) portGetLatencyRange = nullptr;
+    decltype(&::jack_get_ports) getPorts = nullptr;
+    decltype(&::jack_connect) connect = nullptr;
+    decltype(&::jack_port_name) portName = nullptr;
+    decltype(&::jack_on_info_shutdown) onInfoShutdown = nullptr;
+    decltype(&::jack_set_error_function) setErrorFunction = nullptr;
+    decltype(&::jack_set_info_function) setInfoFunction = nullptr;
+    decltype(&::jack_set_buffer_size_callback) setBufferSizeCallback = nullptr;
 
-    static constexpr int functionCount = 20;
+    static constexpr int functionCount = 29;
     static const char* const functionNames[functionCount];
 };
 
@@ -86,9 +97,16 @@ public:
     JackLibrary(const JackLibrary&) = delete;
     JackLibrary& operator=(const JackLibrary&) = delete;
 
-    // Never starts a server.
-    bool openClient();
+    // Never starts a server. A server that is busy may refuse an open now and then: up to `attempts`
+    // tries, 100 ms apart.
+    bool openClient(int attempts = 3);
+    // Also forgets that the server went away.
     void closeClient();
+    // The server shut down or threw the client out (JACK's info-shutdown callback, on a JACK thread);
+    // the client is of no more use and only to be closed. Any thread.
+    bool serverGone() const { return serverGone_.load(std::memory_order_acquire); }
+    // JACK's reason for it; read once serverGone answers true.
+    const char* shutdownReason() const { return shutdownReason_; }
     jack_client_t* client() const { return client_; }
     const JackApi& api() const { return *api_; }
     // Tests wrap single functions of the table.
@@ -117,6 +135,7 @@ public:
 
 private:
     void install(AudioEngine* engine, bool master);
+    static void serverWentAway(jack_status_t code, const char* reason, void* holder);
 
     std::unique_ptr<JackApi> api_;
     jack_client_t* client_ = nullptr;
@@ -124,6 +143,8 @@ private:
     std::atomic<uint32_t> blockSize_{0};
     std::shared_ptr<void> timebaseState_;
     std::atomic<OV::AB::InterfaceBase*> host_{nullptr};
+    std::atomic<bool> serverGone_{false};
+    char shutdownReason_[256] = {};
 };
 
 } // namespace OV::ZSA

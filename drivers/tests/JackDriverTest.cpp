@@ -2,6 +2,7 @@
 // and binding the client library, the devices a host sees, port names and connections as jack_lsp and
 // jack_connect see them, and what the process callback leaves in the ports when it does not deliver.
 #include "abFramework/MasterClockMidi_AB.h"
+#include "abFramework/TimeMicroseconds_AB.h"
 #include "drivers/AudioEngine_ZSA.h"
 #include "drivers/jack/JackDriver_ZSA.h"
 #include "testing/JackTestServer.h"
@@ -12,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -36,8 +38,14 @@ const bool noDefaultServer = [] {
 class LevelEngine : public AudioEngine {
 public:
     ~LevelEngine() override { destroyDrivers(); }
-    void processAudio(AudioDevice*, const AB::AudioBlock&, int64_t, AB::AudioBlock& output,
+    void processAudio(AudioDevice*, const AB::AudioBlock&, int64_t inputTimeUs, AB::AudioBlock& output,
                       int64_t) override {
+        // How long after its block time (on the event clock) the block is being made.
+        const uint32_t n = lagCount.load();
+        if (n < lags.size()) {
+            lags[n] = int64_t(getTimeMicroseconds()) - inputTimeUs;
+            lagCount.store(n + 1);
+        }
         lastFrames.store(output.frameCount());
         for (uint32_t c = 0; c < output.channelCount(); ++c)
             if (float* samples = output.channel(c))
@@ -69,6 +77,8 @@ public:
     std::atomic<float> level{0.25f};
     std::atomic<int> blocks{0};
     std::atomic<uint32_t> lastFrames{0};
+    std::array<int64_t, 256> lags{};
+    std::atomic<uint32_t> lagCount{0};
     std::vector<std::string> added;
     std::vector<std::string> removed;
 };
@@ -285,13 +295,40 @@ TEST_F(JackDevices, AnOutputsNameListsItsConnections) {
     ASSERT_TRUE(device->open());
     ASSERT_TRUE(device->getOutputChannelName(0, name));
     EXPECT_EQ(name, "Output 1"); // no port
+    // Never routed (nothing stored): the first output goes to the first playback port.
     ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
+    ASSERT_TRUE(device->getOutputChannelName(0, name));
+    EXPECT_EQ(name, "Output 1 (system:playback_1)");
+    ASSERT_EQ(server.run("jack_disconnect 'Orvalis:Output 1' system:playback_1"), 0);
     ASSERT_TRUE(device->getOutputChannelName(0, name));
     EXPECT_EQ(name, "Output 1");
     for (const char* peer : {"system:playback_1", "system:playback_2"})
         ASSERT_EQ(server.run(std::string("jack_connect 'Orvalis:Output 1' ") + peer), 0) << peer;
     ASSERT_TRUE(device->getOutputChannelName(0, name));
     EXPECT_EQ(name, "Output 1 (system:playback_1, system:playback_2)");
+    device->close();
+}
+
+// The first start's outputs, as jack_lsp sees them: each on the system playback port of its number, and
+// the output latency the server reports for that path.
+TEST_F(JackDevices, NeverRoutedOutputsPlayOnTheSystemPortsAndReportTheirLatency) {
+    ASSERT_TRUE(driver.initialize());
+    JackAudioDevice* device = driver.plainDevice;
+    ASSERT_TRUE(device->open());
+    for (unsigned c = 0; c < 2; ++c)
+        ASSERT_TRUE(device->setOutputChannelEnabled(c, true));
+    std::string listed;
+    server.run("jack_lsp -c", &listed);
+    for (const char* expected :
+         {"Orvalis:Output 1\n   system:playback_1\n", "Orvalis:Output 2\n   system:playback_2\n"})
+        EXPECT_NE(listed.find(expected), std::string::npos) << listed;
+    unsigned input = 0, output = 0;
+    ASSERT_TRUE(waitFor([&] { return device->getLatencies(input, output) && output > 0; }));
+    // The dummy backend reports its period for the playback path.
+    std::string latency;
+    server.run("jack_lsp -l system:playback_1", &latency);
+    EXPECT_GE(output, 256u) << latency;
+    EXPECT_EQ(input, 0u);
     device->close();
 }
 
@@ -340,7 +377,9 @@ TEST_F(JackProcessCallback, WhenItDoesNotDeliverItsPortsAreSilentNotStale) {
     device->close();
 }
 
-TEST_F(JackProcessCallback, ALongerServerBufferPlaysSilenceAndAShorterOnePlays) {
+// The server's buffer size changed while the device plays, longer and shorter: every size plays from its
+// first cycle on (no cycle of the device is silent), at the new size.
+TEST_F(JackProcessCallback, TheDevicePlaysOnAtEveryBufferSizeTheServerTakes) {
     ASSERT_TRUE(driver.initialize());
     JackAudioDevice* device = driver.plainDevice;
     ASSERT_TRUE(device->open());
@@ -349,29 +388,129 @@ TEST_F(JackProcessCallback, ALongerServerBufferPlaysSilenceAndAShorterOnePlays) 
     ASSERT_TRUE(waitFor([&] { return engine.blocks.load() > 4; }));
     EXPECT_EQ(engine.lastFrames.load(), 256u);
 
-    struct Case {
-        unsigned frames;
-        bool plays;
-    };
-    for (const Case c : {Case{512, false}, Case{128, true}, Case{256, true}}) {
-        SCOPED_TRACE(c.frames);
-        ASSERT_EQ(server.run("jack_bufsize " + std::to_string(c.frames)), 0);
-        ASSERT_TRUE(waitFor([&] { return driver.library->blockSize() == c.frames; }));
+    for (const unsigned frames : {512u, 128u, 1024u, 64u, 256u}) {
+        SCOPED_TRACE(frames);
+        const uint64_t silent = device->silentCycles.load();
+        ASSERT_EQ(server.run("jack_bufsize " + std::to_string(frames)), 0);
+        ASSERT_TRUE(waitFor([&] { return driver.library->blockSize() == frames; }));
         // Settle: the cycles after the change use the new size.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const int blocks = engine.blocks.load();
         const std::vector<float> recorded = record("Orvalis:Output 1");
         ASSERT_GT(recorded.size(), 4096u);
         const auto tail = recorded.begin() + 2048;
-        const float expected = c.plays ? 0.25f : 0.0f;
-        EXPECT_EQ(std::count(tail, recorded.end(), expected), recorded.end() - tail);
-        if (c.plays) {
-            EXPECT_GT(engine.blocks.load(), blocks + 20);
-            EXPECT_EQ(engine.lastFrames.load(), c.frames);
-        } else {
-            EXPECT_EQ(engine.blocks.load(), blocks);
-        }
+        EXPECT_EQ(std::count(tail, recorded.end(), 0.25f), recorded.end() - tail);
+        EXPECT_GT(engine.blocks.load(), blocks + 20);
+        EXPECT_EQ(engine.lastFrames.load(), frames);
+        EXPECT_EQ(device->silentCycles.load(), silent);
     }
+    device->stop();
+    device->close();
+}
+
+// The server's clock seen as another machine's would be: JACK's own times stand `serverShift` apart
+// from the event clock (Debian's jackd follows CLOCK_MONOTONIC_RAW, which stands apart by an amount that
+// differs on every machine).
+constexpr int64_t serverShift = -7'300'000;
+decltype(&::jack_get_time) realGetTime = nullptr;
+decltype(&::jack_get_cycle_times) realGetCycleTimes = nullptr;
+jack_time_t shiftedGetTime() {
+    return jack_time_t(int64_t(realGetTime()) + serverShift);
+}
+int shiftedGetCycleTimes(const jack_client_t* client, jack_nframes_t* frames, jack_time_t* current,
+                         jack_time_t* next, float* period) {
+    const int result = realGetCycleTimes(client, frames, current, next, period);
+    *current = jack_time_t(int64_t(*current) + serverShift);
+    *next = jack_time_t(int64_t(*next) + serverShift);
+    return result;
+}
+
+// Cycles that run 50 ms behind the server's schedule: their cycle times lie that far before now.
+int lateGetCycleTimes(const jack_client_t* client, jack_nframes_t* frames, jack_time_t* current,
+                      jack_time_t* next, float* period) {
+    const int result = realGetCycleTimes(client, frames, current, next, period);
+    *current -= 50'000;
+    *next -= 50'000;
+    return result;
+}
+
+// Blocks reach the engine stamped on the clock MIDI and key events are stamped with: a block is made
+// within a period of its time, however far JACK's own clock stands from that one, and however late the
+// cycles run.
+TEST_F(JackProcessCallback, BlockTimesReachTheEngineOnTheEventClock) {
+    enum Server { asItIs, shifted, late };
+    for (const Server kind : {asItIs, shifted, late}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(driver.initialize());
+        JackApi& api = driver.library->api();
+        realGetTime = api.getTime;
+        realGetCycleTimes = api.getCycleTimes;
+        if (kind == shifted) {
+            api.getTime = &shiftedGetTime;
+            api.getCycleTimes = &shiftedGetCycleTimes;
+        } else if (kind == late) {
+            api.getCycleTimes = &lateGetCycleTimes;
+        }
+        JackAudioDevice* device = driver.plainDevice;
+        ASSERT_TRUE(device->open());
+        ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
+        engine.lagCount.store(0);
+        ASSERT_TRUE(device->start());
+        ASSERT_TRUE(waitFor([&] { return engine.lagCount.load() >= engine.lags.size(); }));
+        device->stop();
+        device->close();
+        driver.shutdown();
+        // The median, so that a cycle the loaded machine ran late does not decide; one period is 5.3 ms.
+        std::array<int64_t, 256> lags = engine.lags;
+        std::nth_element(lags.begin(), lags.begin() + lags.size() / 2, lags.end());
+        const int64_t median = lags[lags.size() / 2];
+        EXPECT_GE(median, 0);
+        // Late cycles are dated one period before now.
+        EXPECT_LE(median, 256 * 1'000'000 / 48000 + 100);
+    }
+}
+
+// The server going away is followed: the devices are unlisted and the trace says so; when the server
+// returns, the devices are listed again and play.
+TEST_F(JackProcessCallback, TheDevicesGoWithTheServerAndComeBackWithIt) {
+    ASSERT_TRUE(driver.initialize());
+    ASSERT_EQ(engine.added.size(), 1u);
+    JackAudioDevice* device = driver.plainDevice;
+    ASSERT_TRUE(device->open());
+    ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
+    ASSERT_TRUE(device->start());
+    ASSERT_TRUE(waitFor([&] { return engine.blocks.load() > 4; }));
+
+    // The driver's timer, as the main loop would run it.
+    const auto tick = [&] { driver.onEvent(UIA::EventId::timer, nullptr); };
+    ::testing::internal::CaptureStderr();
+    server.stop();
+    const bool gone = waitFor([&] {
+        tick();
+        return driver.deviceCount() == 0;
+    });
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(engine.removed, (std::vector<std::string>{"Audio only (no timeline sync)"}));
+    EXPECT_NE(trace.find("Jack: the JACK server went away"), std::string::npos) << trace;
+    EXPECT_EQ(driver.library->client(), nullptr);
+    // Nothing to find while it is away.
+    driver.rescan();
+    EXPECT_EQ(driver.deviceCount(), 0u);
+
+    ASSERT_TRUE(server.restart()) << server.log();
+    ASSERT_TRUE(waitFor([&] {
+        tick();
+        return driver.deviceCount() == 1;
+    }));
+    EXPECT_EQ(engine.added.size(), 2u);
+    device = driver.plainDevice;
+    ASSERT_TRUE(device->open());
+    ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
+    ASSERT_TRUE(device->start());
+    const std::vector<float> played = record("Orvalis:Output 1");
+    ASSERT_GT(played.size(), 4096u);
+    EXPECT_EQ(std::count(played.begin() + 2048, played.end(), 0.25f), std::ptrdiff_t(played.size() - 2048));
     device->stop();
     device->close();
 }

@@ -2,6 +2,7 @@
 // a ramp fed through the render step leaves exactly its float bytes in the file, after the one silent
 // period every render stream starts with. The exclusive endpoint logic on the same PCM, and on the
 // machine's own card where it has one.
+#include "drivers/AlsaErrorTrace_ZSA.h"
 #include "drivers/wasapi/SampleFormat_ZSA.h"
 #include "drivers/wasapi/WASAPIEndpoint_ZSA.h"
 #include "drivers/wasapi/WASAPIThreadContext_ZSA.h"
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <alsa/asoundlib.h>
+
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -22,6 +25,23 @@ namespace OV::ZSA {
 namespace {
 
 using namespace OV::PLATFORM;
+
+// What the ALSA library reports of a PCM that cannot open (its configuration names a card that is not
+// there, on a machine without one) goes into the trace, not onto stderr.
+TEST(AlsaErrors, ReportsOfTheLibraryStayOffStderr) {
+    const char* const names[] = {"halvion_no_such_pcm", "hw:97,0", "plughw:CARD=HalvionNone"};
+    routeAlsaErrorsToTrace();
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        ::testing::internal::CaptureStderr();
+        snd_pcm_t* pcm = nullptr;
+        const int result = snd_pcm_open(&pcm, name, SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+        if (result == 0) snd_pcm_close(pcm);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_LT(result, 0);
+        EXPECT_EQ(printed, "");
+    }
+}
 
 TEST(WASAPIAlsa, ARampRenderedThroughDefaultReachesTheFileUnchanged) {
     TESTING::AlsaFilePcm config;

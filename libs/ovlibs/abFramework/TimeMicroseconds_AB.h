@@ -1,5 +1,6 @@
-// The microsecond clock with which the driver layer stamps audio blocks and MIDI events.
-// CLOCK_MONOTONIC, the same base as JACK's frame times. Any thread, audio thread included.
+// The microsecond clock with which the driver layer stamps audio blocks and MIDI events: CLOCK_MONOTONIC.
+// Every device hands its block times to the host on this clock; JACK, whose own times follow another
+// clock, converts them (JackAudioDevice::onEventClock). Any thread, audio thread included.
 #pragma once
 
 #include <cstdint>

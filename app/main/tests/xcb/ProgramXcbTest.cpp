@@ -261,7 +261,8 @@ TEST_F(Program, TypedNoteKeysAndTheNewSoundShortcutReachTheProgram) {
     // strongest.
     const double onset = OV::APPTEST::soundOnset(fromKeys);
     ASSERT_GT(onset, 0.5) << "no note, or sound before the key";
-    ASSERT_LT(onset, 3.3) << "the note came too late to be measured";
+    ASSERT_LT(onset, 2.0)
+        << "the note sounded long after the key (its latency is measured on JACK's clock elsewhere)";
     EXPECT_GT(OV::APPTEST::rmsLevel(fromKeys, onset + 0.1, 0.5), 1e-3);
     EXPECT_NEAR(OV::APPTEST::peakFrequency(fromKeys, onset + 0.05, 0.5), 130.81, 1.31);
     const auto exitCode = closeAndWait(run, *window);

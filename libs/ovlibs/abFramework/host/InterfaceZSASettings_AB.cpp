@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+#include <utility>
+
 namespace OV::AB {
 
 namespace {
@@ -187,7 +189,9 @@ bool InterfaceZSA::loadAudioSettings() {
     // Emptied before the attempt and written back after it: a driver that never returns from opening
     // leaves it empty, and the next start opens no device.
     std::string key;
-    GP::Registry::readString(audioDeviceValue, "", key, userScope);
+    // No device value at all: nothing was ever stored for this user, and the MIDI inputs present now
+    // start on (a new user's keyboard plays at once); after that the stored list holds.
+    newUserMidiInputsOn = !GP::Registry::readString(audioDeviceValue, "", key, userScope);
     GP::Registry::writeString(audioDeviceValue, "", userScope);
     GP::Registry::flush();
 
@@ -273,6 +277,12 @@ void InterfaceZSA::loadMidiSettings() {
         entries.push_back(std::move(entry));
     }
     applyMidiPortList(entries, true, true, true, true);
+    if (std::exchange(newUserMidiInputsOn, false) && entries.empty())
+        for (LockedMidiDevice* record = firstMidiPort(); record; record = record->next.load()) {
+            if (record->getType() != LockedMidiDevice::typeInput || !record->getDevice()) continue;
+            if (!record->isOpen()) record->open();
+            if (record->isOpen() && !record->isStarted() && !record->start()) record->close();
+        }
 }
 
 void InterfaceZSA::loadMasterDelayCompensation() {

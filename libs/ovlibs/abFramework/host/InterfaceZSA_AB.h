@@ -224,6 +224,9 @@ public:
     MidiEventList portOutputEvents;
     SysExCallback sysExCallback;
     std::vector<KnownMidiPort> knownMidiPorts;
+    // Set by loadAudioSettings when the user has no stored settings at all; the next loadMidiSettings
+    // that finds no stored port list starts every MIDI input present, and clears it.
+    bool newUserMidiInputsOn = false;
 
 private:
     void endSession();

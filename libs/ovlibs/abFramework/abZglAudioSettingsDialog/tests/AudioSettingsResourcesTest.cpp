@@ -58,6 +58,8 @@ const Row table[] = {{"PM", 5000, "THE_AB_PICTURE_MANAGER"},
                      {"FNT", 5002, "IDFNT_ABFONT_BLACK"},
                      {"FNT", 5003, "IDFNT_RALDO12_BLACK255"},
                      {"FNT", 5004, "IDFNT_RALDO13_GREY255"},
+                     {"FNT", 5005, "IDFNT_RALDO12_GREY255_CONDENSED"},
+                     {"FNT", 5006, "IDFNT_RALDO12_BLACK255_CONDENSED"},
                      {"FRM", 5001, "IDF_AB_SETUP_SOUNDCARD"},
                      {"FRM", 5008, "IDF_AB_SETUP_GENERIC"},
                      {"FRM", 5000, "IDF_AB_SETUP_MAIN"}};
@@ -106,19 +108,23 @@ double contrast(uint32_t a, uint32_t b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-TEST(AudioSettingsResourcesTest, FontRecordsAreTrueTypeOnFileTwoAndOnePictureFont) {
+// File 2 is the regular face, file 3 the condensed one.
+TEST(AudioSettingsResourcesTest, FontRecordsAreTrueTypeOnFilesTwoAndThreeAndOnePictureFont) {
     ensureAudioSettingsResources();
     struct Case {
         int32_t id;
         uint32_t kind;
         int32_t pixelSize;
         uint32_t textColour;
+        uint32_t dataId = 2;
     };
     const Case cases[] = {{5000, ZGL::Font::TrueTypeKind, 13, 0xFFE8EAEE},
                           {5001, ZGL::Font::TrueTypeKind, 12, 0xFF959BA5},
                           {5002, ZGL::Font::PictureKind, 0, 0},
                           {5003, ZGL::Font::TrueTypeKind, 12, 0xFF15171B},
-                          {5004, ZGL::Font::TrueTypeKind, 13, 0xFF959BA5}};
+                          {5004, ZGL::Font::TrueTypeKind, 13, 0xFF959BA5},
+                          {5005, ZGL::Font::TrueTypeKind, 12, 0xFF959BA5, 3},
+                          {5006, ZGL::Font::TrueTypeKind, 12, 0xFF15171B, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         const GP::EmbeddedResource bytes = byId("FNT", c.id);
@@ -130,7 +136,7 @@ TEST(AudioSettingsResourcesTest, FontRecordsAreTrueTypeOnFileTwoAndOnePictureFon
         ASSERT_TRUE(font.readFromResource(stream));
         EXPECT_EQ(font.kind, c.kind);
         if (c.kind == ZGL::Font::TrueTypeKind) {
-            EXPECT_EQ(font.trueTypeDataId, 2u);
+            EXPECT_EQ(font.trueTypeDataId, c.dataId);
             EXPECT_EQ(font.pixelSize, c.pixelSize);
             EXPECT_EQ(font.textColour, c.textColour);
             // The pages' popup menus draw with 5003 on their light entry and highlight backgrounds.

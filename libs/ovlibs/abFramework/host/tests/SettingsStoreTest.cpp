@@ -82,6 +82,43 @@ TEST_F(AudioSettingsStore, TheStoredMidiListEndsAtTheFirstIncompletePort) {
     }
 }
 
+// A new user (nothing stored at all) plays at once: the MIDI inputs present at the first load start, the
+// outputs do not. From then on the stored list holds, and an input the user switched off stays off.
+TEST_F(AudioSettingsStore, ANewUsersMidiInputsStartOnAndTheStoredStateHoldsAfterwards) {
+    ports->addPort(PLATFORM::MidiDirection::input, "Keyboard");
+    ports->addPort(PLATFORM::MidiDirection::output, "Synth");
+    ASSERT_TRUE(midiDriver->enumerateDevices());
+    const auto record = [&](const std::string& displayName) -> LockedMidiDevice* {
+        std::vector<LockedMidiDevice*> records;
+        host.getMidiDevices(records);
+        for (LockedMidiDevice* r : records)
+            if (r->getDisplayName() == displayName) return r;
+        return nullptr;
+    };
+    LockedMidiDevice* keyboard = record("WinMidi Input Keyboard");
+    LockedMidiDevice* synth = record("WinMidi Output Synth");
+    ASSERT_NE(keyboard, nullptr);
+    ASSERT_NE(synth, nullptr);
+    ASSERT_FALSE(keyboard->isStarted());
+
+    ASSERT_FALSE(storedText("AB2 AudioDevice").has_value());
+    host.loadAudioSettings();
+    EXPECT_TRUE(keyboard->isStarted());
+    EXPECT_FALSE(synth->isStarted());
+
+    // Saved as it runs, then loaded again: still on.
+    host.saveSettings();
+    host.loadAudioSettings();
+    EXPECT_TRUE(keyboard->isStarted());
+
+    // Switched off by the user and saved: the next load leaves it off.
+    keyboard->stop();
+    keyboard->close();
+    host.saveSettings();
+    host.loadAudioSettings();
+    EXPECT_FALSE(keyboard->isStarted());
+}
+
 TEST_F(AudioSettingsStore, ASaveWritesTheRunningPortsAndEndsTheListAfterThem) {
     // Left by an older save with four ports.
     storePort({2, "Old", "WinMidi Input Old", 4, 0});

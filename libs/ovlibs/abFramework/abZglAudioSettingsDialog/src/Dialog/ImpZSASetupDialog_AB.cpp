@@ -171,6 +171,8 @@ void runAudioSettingsDialog(InterfaceZSA* host, UIA::Window* owner, const std::s
                             const std::function<void(ImpZSASetupDialog&)>& beforeRun) {
     ZGL::ResourceManager resources;
     (void)resources.open(5000, 5000);
+    // A sound server started since the drivers last looked is offered in the driver list.
+    if (host != nullptr) host->rescanDrivers();
     {
         ImpZSASetupDialog dialog(host, flags);
         dialog.setUp(&resources);

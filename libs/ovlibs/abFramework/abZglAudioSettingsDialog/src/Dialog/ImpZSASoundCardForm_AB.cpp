@@ -66,6 +66,24 @@ void ImpZSASoundCardForm::showControl(int32_t id, bool shown) {
     }
 }
 
+void ImpZSASoundCardForm::fitLatencyNames() {
+    const std::pair<int32_t, uint32_t> names[] = {{12, condensedGreyFontId},
+                                                  {15, condensedGreyFontId},
+                                                  {17, condensedGreyFontId},
+                                                  {overallLabelId, condensedBlackFontId}};
+    for (const auto& [id, condensed] : names) {
+        ZGL::LabelControl* label = nullptr;
+        if (!findControlOfType(label, id) || !label->textFont()) continue;
+        int32_t room =
+            label->rect.right - label->rect.left - label->item.leftMargin() - label->item.rightMargin();
+        if (ZGL::Control* value = findControl(overallValueId); id == overallLabelId && value)
+            room = std::min(room, value->rect.left - label->rect.left - label->item.leftMargin());
+        const std::string& text = label->item.text;
+        if (label->textFont()->textWidth(text.c_str(), int32_t(text.size())) > room)
+            label->setFontId(condensed);
+    }
+}
+
 void ImpZSASoundCardForm::setLabel(int32_t id, const std::string& text) {
     ZGL::LabelControl* label = nullptr;
     if (findControlOfType(label, id)) label->setText(text);
@@ -93,6 +111,7 @@ void ImpZSASoundCardForm::open() {
     }
     sampleRateButton->setDisabledFrame(true);
     if (!findControlOfType(statusLabel, statusLabelId)) GP::reportFatalError(sourceName, __LINE__, nullptr);
+    fitLatencyNames();
     for (int32_t id : {bufferSelectorId, controlPanelSwitchId})
         if (ZGL::Control* c = findControl(id)) c->addListener(this);
     if (host != nullptr && host->hasNoDevice()) host->probeDevices("");

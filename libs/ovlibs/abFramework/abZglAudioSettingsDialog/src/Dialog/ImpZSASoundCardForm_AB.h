@@ -29,6 +29,12 @@ public:
     static constexpr int32_t statusLabelId = 8;
     static constexpr int32_t bufferSizeLabelId = 19;
     static constexpr int32_t controlPanelSwitchId = 103;
+    // The latency row's names ("Input", "Processing", "Output", "Overall") and the condensed faces of their
+    // fonts, taken by a name wider than the room it has.
+    static constexpr int32_t overallLabelId = 23;
+    static constexpr int32_t overallValueId = 24;
+    static constexpr uint32_t condensedGreyFontId = 5005;
+    static constexpr uint32_t condensedBlackFontId = 5006;
     // 100101: a button menu is about to open its menu.
     static constexpr uint32_t menuOpeningEvent = 100101;
 
@@ -62,6 +68,9 @@ public:
 
 private:
     void showControl(int32_t id, bool shown);
+    // Gives each latency name the condensed face of its font when its own is wider than the label (for
+    // "Overall", than the room left of its value field), so every name shows whole.
+    void fitLatencyNames();
     void setLabel(int32_t id, const std::string& text);
     static void styleMenu(ZGL::PopupMenu& menu, int32_t width);
 };

@@ -58,18 +58,42 @@ uint32_t fontOf(ZGL::SwitchControl* control) {
     return control->item.fontRef().id;
 }
 
-// The program's TrueType file 2 that the dialog's fonts draw with: DejaVu Sans here, registered once.
+// The program's TrueType files 2 and 3 that the dialog's fonts draw with: DejaVu Sans and its condensed
+// face here, registered once.
 void registerTrueTypeFile() {
-    static const std::vector<uint8_t> bytes = [] {
-        std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const auto read = [](const char* name) {
+        std::ifstream in(std::string("/usr/share/fonts/truetype/dejavu/") + name, std::ios::binary);
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-    }();
+    };
+    static const std::vector<uint8_t> bytes = read("DejaVuSans.ttf");
+    static const std::vector<uint8_t> condensed = read("DejaVuSansCondensed.ttf");
     static const bool registered = [] {
         GP::registerResource(GP::internName("TTFd", 4), GP::internName("AB_TEST_TTF", 11), 2,
                              GP::EmbeddedResource{bytes.data(), uint32_t(bytes.size())});
+        GP::registerResource(GP::internName("TTFd", 4), GP::internName("AB_TEST_TTF_C", 13), 3,
+                             GP::EmbeddedResource{condensed.data(), uint32_t(condensed.size())});
         return true;
     }();
     (void)registered;
+}
+
+// The shown sound card page's latency names are whole: each fits its label, and "Overall" the room left
+// of its value, in the regular face where it fits, else in its condensed face.
+void expectLatencyNamesWhole(ImpZSASoundCardForm& page) {
+    for (const auto& [id, regular, condensed] :
+         {std::tuple{12, 5001u, 5005u}, {15, 5001u, 5005u}, {17, 5001u, 5005u}, {23, 5003u, 5006u}}) {
+        SCOPED_TRACE(id);
+        auto* label = dynamic_cast<ZGL::LabelControl*>(page.findControl(id));
+        ASSERT_NE(label, nullptr);
+        ASSERT_NE(label->textFont(), nullptr);
+        const uint32_t font = label->item.fontRef().id;
+        EXPECT_TRUE(font == regular || font == condensed) << font;
+        const int32_t right = id == 23 ? page.findControl(24)->rect.left : label->rect.right;
+        const std::string& text = label->item.text;
+        EXPECT_LE(label->textFont()->textWidth(text.c_str(), int32_t(text.size())),
+                  right - label->rect.left - label->item.leftMargin())
+            << text;
+    }
 }
 
 // The framework, started before the first host: its start makes the cross-thread event queue that the
@@ -388,6 +412,7 @@ TEST_F(SetupDialogXcb, ModalRunsEndByOkCancelOrTheCloseBoxAndSaveOrReopen) {
                     buttonColours.push_back(page.pixel(p.x, p.y));
                 }
                 page.save(shotFolder() + "/soundcard-" + QString::number(int(c.end)) + ".png");
+                expectLatencyNamesWhole(card);
 
                 click(152, 17); // the Routing tab
                 processUntil([&] { return dialog.mainForm.shownPage() == &dialog.mainForm.routingPage; },
@@ -1152,6 +1177,11 @@ TEST_F(JackSetupDialogXcb, TheSoundCardPageShowsJackRunningAndOkStoresIt) {
         const float sum =
             shownMilliseconds(page, 13) + shownMilliseconds(page, 16) + shownMilliseconds(page, 22);
         EXPECT_EQ(labelText(page, 24), ImpZSASoundCardForm::latencyText(sum));
+        EXPECT_GT(shownMilliseconds(page, 22), 0.0f) << "the latency of JACK's playback path";
+        // A new user's outputs play on the system's playback ports, and the Routing page says so.
+        EXPECT_EQ(dialog.mainForm.routingPage.buildChannelMenuTexts(),
+                  (std::vector<std::string>{"- not connected -", "1: Output 1 (system:playback_1)",
+                                            "2: Output 2 (system:playback_2)"}));
         EXPECT_FALSE(shownAndEnabled(page, 2)) << "JACK's block size is the server's";
         for (int32_t id : {12, 13, 16, 22, 24})
             EXPECT_TRUE(shownAndEnabled(page, id)) << id;
