@@ -64,6 +64,17 @@ bool showQtFileDialog(FileDialogRequest& request) {
                 dialog.selectNameFilter(request.nameFilters[request.selectedFilter]);
         }
         if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+        if (request.mode == 1) {
+            const auto suffixOf = [&request](int32_t index) {
+                return index >= 0 && index < request.defaultSuffixes.size() ? request.defaultSuffixes[index]
+                                                                            : QString();
+            };
+            dialog.setDefaultSuffix(suffixOf(request.selectedFilter));
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                             [&dialog, &request, suffixOf](const QString& filter) {
+                                 dialog.setDefaultSuffix(suffixOf(int32_t(request.nameFilters.indexOf(filter))));
+                             });
+        }
     }
     if (dialog.exec() != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
@@ -193,6 +204,13 @@ bool FileDialog::showFile(int32_t dialogMode) {
     filterText(&defaultExtension);
     request.nameFilters = nameFilters();
     request.selectedFilter = selected < 0 ? 0 : selected;
+    if (dialogMode == 1)
+        for (const FilterEntry& entry : filterEntries) {
+            // The same extension the result gets below when the chosen name has none.
+            std::string suffix = defaultExtension;
+            if (entry.type != nullptr && !entry.type->extensions.empty()) suffix = entry.type->extensions.front();
+            request.defaultSuffixes.push_back(hasWildcard(suffix) ? QString() : QString::fromStdString(suffix));
+        }
     const bool confirmed = currentHook.load()(request);
     chosenType = nullptr;
     if (!confirmed || request.chosenPath.isEmpty()) return false;

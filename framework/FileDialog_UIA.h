@@ -27,6 +27,10 @@ struct FileDialogRequest {
     QString fileName;           // preset file name (open and save); empty: none
     QStringList nameFilters;    // one per filter entry, in Qt's "Name (*.a *.b)" form
     int32_t selectedFilter = 0; // index into nameFilters
+    // Save: per name filter, the extension (without its dot) that a name typed without one gets while
+    // that filter is selected, before the dialog checks for a file of that name, so that replacing it
+    // is confirmed. Empty: none.
+    QStringList defaultSuffixes;
     bool allowNewFolder = true; // folder mode
     // Answers: the chosen path and the filter the user left selected (-1 when unknown).
     QString chosenPath;

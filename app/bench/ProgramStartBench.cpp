@@ -43,8 +43,9 @@ Setting* setting = nullptr;
 
 void dismissBoxes(ProgramRun& run, std::chrono::milliseconds limit) {
     while (const auto box = run.waitForWindow(isMessageBox, limit)) {
-        ProgramRun::key(*box, "Return");
+        ProgramRun::key("Return");
         limit = 1s;
+        std::this_thread::sleep_for(300ms);
     }
 }
 

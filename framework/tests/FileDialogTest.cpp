@@ -8,11 +8,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -136,6 +140,7 @@ TEST_F(FileDialogTest, SaveResultsThroughTheHook) {
     EXPECT_EQ(lastRequest.folder, "/home/user/Sounds");
     EXPECT_EQ(lastRequest.fileName, "Lead.b");
     EXPECT_EQ(lastRequest.selectedFilter, 1); // the entry of the chosen type
+    EXPECT_EQ(lastRequest.defaultSuffixes, (QStringList{"a", "b"})) << "a typed name gets its filter's extension";
 
     struct Case {
         QString path;
@@ -214,6 +219,51 @@ TEST_F(FileDialogTest, NameTypedOnTheSecondFilterGetsItsTypesExtension) {
     EXPECT_TRUE(typed);
     EXPECT_EQ(dialog.result, (folder / "Pad.b").string());
     EXPECT_EQ(dialog.chosenType, b);
+}
+
+// A name typed without its extension names an existing file once the extension is added: the dialog asks
+// before that file is replaced, and "No" keeps the dialog open on it.
+TEST_F(FileDialogTest, ATypedNameWhoseFileExistsIsConfirmedBeforeItIsReplaced) {
+    OV::TESTING::TempFolder folder("ov-uia-filedialog-replace");
+    std::ofstream(folder / "Pad.a") << "kept";
+    bool typed = false;
+    bool asked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box != nullptr && box->isVisible() && !asked) {
+                asked = true;
+                box->button(QMessageBox::No)->click();
+                continue;
+            }
+            auto* fileDialog = qobject_cast<QFileDialog*>(w);
+            if (fileDialog == nullptr || !fileDialog->isVisible()) continue;
+            auto* name = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+            if (name == nullptr) continue;
+            if (!typed) {
+                typed = true;
+                name->clear();
+                QTest::keyClicks(name, "Pad");
+                // From a timer of its own: the question runs a loop of its own inside the key's handling,
+                // and this poll has to go on meanwhile to answer it.
+                QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+            } else if (asked) {
+                poll.stop();
+                fileDialog->reject();
+            }
+        }
+    });
+    poll.start(10);
+    FileDialog dialog;
+    dialog.addFileType(sounds);
+    dialog.setInitialFolder(folder.path().string());
+    EXPECT_FALSE(dialog.show(1, nullptr)) << "answered No, then cancelled";
+    EXPECT_TRUE(typed);
+    EXPECT_TRUE(asked) << "no question before replacing Pad.a";
+    std::ifstream kept(folder / "Pad.a");
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "kept");
 }
 
 } // namespace

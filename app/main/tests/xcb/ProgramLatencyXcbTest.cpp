@@ -55,17 +55,18 @@ std::optional<WindowInfo> passTheFirstStart(ProgramRun& run, const std::function
     EXPECT_TRUE(dialog.has_value()) << run.errorOutput();
     if (!dialog) return std::nullopt;
     EXPECT_TRUE(waitFor(deviceOpen, 10s)) << "no device opened while the dialog shows";
-    const auto isBox = [](const WindowInfo& w) { return w.title == "Halvion" && w.height < 300; };
-    for (auto limit = 20000ms; const auto box = run.waitForWindow(isBox, limit); limit = 1000ms) {
-        ProgramRun::key(*box, "Return");
-        std::this_thread::sleep_for(300ms);
-    }
     // Kept for a person to look at: the dialog as the new user saw it.
     run.screenshot(*dialog, "latency-first-dialog");
     ProgramRun::click(*dialog, okX, okY);
     const auto window =
         run.waitForWindow([](const WindowInfo& w) { return w.title == "Halvion - Orvalis"; }, 30s);
     EXPECT_TRUE(window.has_value()) << run.errorOutput();
+    // The sound database's notice, which waits for the dialog to close.
+    const auto isBox = [](const WindowInfo& w) { return w.title == "Halvion" && w.height < 300; };
+    for (auto limit = 20000ms; const auto box = run.waitForWindow(isBox, limit); limit = 1000ms) {
+        ProgramRun::key("Return");
+        std::this_thread::sleep_for(300ms);
+    }
     return window;
 }
 
@@ -247,9 +248,10 @@ TEST_P(ProgramLatency, AMidiNoteSoundsWithinThreePeriodsOverJack) {
     EXPECT_LT(typical, allowedPeriods * int64_t(period)) << ::testing::PrintToString(latencies);
 
     // The computer keyboard's "Z" (C3), pressed through XTEST into the main window: measured from the
-    // moment the press leaves for the X server, so the way through X counts in. The window is given the
-    // keyboard first, as the other program tests do.
-    ProgramRun::key(*window, "ctrl+n");
+    // moment the press leaves for the X server, so the way through X counts in. The window gets the
+    // keyboard as a user gives it: a click into it.
+    ProgramRun::click(*window, window->width / 2, window->height - 40);
+    ProgramRun::key("ctrl+n");
     std::this_thread::sleep_for(300ms);
     OV::TESTING::XTestInput input;
     ASSERT_TRUE(input.isOpen());
@@ -280,7 +282,7 @@ TEST_P(ProgramLatency, AMidiNoteSoundsWithinThreePeriodsOverJack) {
 
     EXPECT_TRUE(ProgramRun::requestClose(*window));
     const auto exitCode = run.waitForExit(5s);
-    ASSERT_TRUE(exitCode.has_value());
+    ASSERT_TRUE(exitCode.has_value()) << run.errorOutput();
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
@@ -340,7 +342,7 @@ TEST(ProgramLatencyAlsa, AMidiNoteSoundsWithinThreeBlocksOverTheFileDevice) {
 
     EXPECT_TRUE(ProgramRun::requestClose(*window));
     const auto exitCode = run.waitForExit(5s);
-    ASSERT_TRUE(exitCode.has_value());
+    ASSERT_TRUE(exitCode.has_value()) << run.errorOutput();
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
@@ -392,7 +394,7 @@ TEST(ProgramJack, TheFirstStartPlaysOnTheSystemPortsAndTheServerIsFollowedAwayAn
 
     EXPECT_TRUE(ProgramRun::requestClose(*window));
     const auto exitCode = run.waitForExit(5s);
-    ASSERT_TRUE(exitCode.has_value());
+    ASSERT_TRUE(exitCode.has_value()) << run.errorOutput();
     EXPECT_EQ(*exitCode, 0);
     const std::string errors = run.errorOutput();
     EXPECT_NE(errors.find("Jack: the JACK server went away"), std::string::npos) << errors;
@@ -438,7 +440,7 @@ TEST(ProgramJack, AHeldNotePlaysOnAtItsPitchWhileTheBufferSizeChanges) {
     ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
     EXPECT_TRUE(ProgramRun::requestClose(*window));
     const auto exitCode = run.waitForExit(5s);
-    ASSERT_TRUE(exitCode.has_value());
+    ASSERT_TRUE(exitCode.has_value()) << run.errorOutput();
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
