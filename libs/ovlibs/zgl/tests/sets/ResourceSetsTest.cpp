@@ -1101,7 +1101,7 @@ TEST(ResourceToolsTest, ASecondRunGivesTheBuildsBytes) {
                       bytes(std::filesystem::path(OV_GUI_GEN) / folder / file.path().filename()))
                 << file.path();
         }
-    EXPECT_EQ(compared, 40 + 48 + 89) << "strips, font records and forms";
+    EXPECT_EQ(compared, 40 + 50 + 89) << "strips, font records and forms";
 }
 
 // A list in a form file: the compiler's layout of the list record against the list's own reader and
