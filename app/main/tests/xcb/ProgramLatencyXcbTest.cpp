@@ -306,15 +306,7 @@ TEST(ProgramLatencyAlsa, AMidiNoteSoundsWithinThreeBlocksOverTheFileDevice) {
     constexpr uintmax_t frame = 8; // float stereo
     // The shared ALSA device's period: 10 ms at 48 kHz.
     constexpr uintmax_t block = 480 * frame;
-    const auto onsetAfter = [&](uintmax_t at) -> std::optional<uintmax_t> {
-        std::ifstream in(played, std::ios::binary);
-        in.seekg(std::streamoff(at / frame * frame));
-        float sample[2] = {};
-        for (uintmax_t offset = at / frame * frame; in.read(reinterpret_cast<char*>(sample), frame);
-             offset += frame)
-            if (std::fabs(sample[0]) > 1e-3f) return offset;
-        return std::nullopt;
-    };
+    const auto onsetAfter = [&](uintmax_t at) { return OV::APPTEST::soundOnsetInFloatFrames(played, at); };
     std::vector<double> blocks;
     for (int note = 0; note < notesPerRun; ++note) {
         // The file is cut where each note starts; the last note's release must have ended before it.

@@ -25,6 +25,16 @@ namespace OV::APPTEST {
 
 namespace fs = std::filesystem;
 
+std::optional<uintmax_t> soundOnsetInFloatFrames(const fs::path& file, uintmax_t at) {
+    constexpr uintmax_t frame = 2 * sizeof(float);
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(std::streamoff(at / frame * frame));
+    float sample[2] = {};
+    for (uintmax_t offset = at / frame * frame; in.read(reinterpret_cast<char*>(sample), frame); offset += frame)
+        if (std::fabs(sample[0]) > 1e-3f) return offset;
+    return std::nullopt;
+}
+
 int runTool(const std::string& command, std::string* out) {
     FILE* pipe = popen(("timeout -k 2 60 " + command + " 2>/dev/null").c_str(), "r");
     if (pipe == nullptr) return -1;

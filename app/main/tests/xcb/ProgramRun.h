@@ -24,6 +24,9 @@ namespace OV::APPTEST {
 int runTool(const std::string& command, std::string* out = nullptr);
 // Polls the condition every 50 ms until it holds or the time is up.
 bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit);
+// In a raw file of float stereo frames (what the ALSA file device writes), the byte offset of the first
+// frame at or after `at` whose left sample is above -60 dB: where a note starts. None before the end.
+std::optional<uintmax_t> soundOnsetInFloatFrames(const std::filesystem::path& file, uintmax_t at);
 
 struct WindowInfo {
     unsigned long id = 0;

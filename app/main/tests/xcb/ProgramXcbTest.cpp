@@ -286,16 +286,7 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
 
     const auto size = [&] { return fs::file_size(played); };
     constexpr uintmax_t frame = 8; // float stereo frames at 48 kHz
-    // The first frame at or after `at` whose left sample is above -60 dB: where the note starts.
-    const auto onsetAfter = [&](uintmax_t at) -> std::optional<uintmax_t> {
-        std::ifstream in(played, std::ios::binary);
-        in.seekg(std::streamoff(at / frame * frame));
-        float sample[2] = {};
-        for (uintmax_t offset = at / frame * frame; in.read(reinterpret_cast<char*>(sample), frame);
-             offset += frame)
-            if (std::fabs(sample[0]) > 1e-3f) return offset;
-        return std::nullopt;
-    };
+    const auto onsetAfter = [&](uintmax_t at) { return OV::APPTEST::soundOnsetInFloatFrames(played, at); };
     const uintmax_t beforeNote = size();
     EXPECT_FALSE(onsetAfter(0).has_value()) << "sound before the note";
     // C3 from the MIDI port, held until the file holds well over a second from the note's start, however
