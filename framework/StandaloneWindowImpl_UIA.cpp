@@ -162,8 +162,11 @@ void StandaloneWindowImpl::placeFrameOnceFramed(QPoint position, int attempt) {
     if (own->position() != client) own->setPosition(client);
     // A later move takes over.
     if (margins.isNull() && attempt + 1 < attempts)
-        QTimer::singleShot(pauseMs, frame_, [this, position, attempt, placing = placing_] {
-            if (placing == placing_) placeFrameOnceFramed(position, attempt + 1);
+        // The frame outlives its window for a moment (it is deleted later): the window is reached
+        // through the frame, which forgets it when the window ends.
+        QTimer::singleShot(pauseMs, frame_, [frame = frame_.data(), position, attempt, placing = placing_] {
+            StandaloneWindowImpl* impl = frame->owner();
+            if (impl != nullptr && placing == impl->placing_) impl->placeFrameOnceFramed(position, attempt + 1);
         });
 }
 

@@ -23,6 +23,8 @@ class FrameWidget : public QWidget {
 public:
     explicit FrameWidget(StandaloneWindowImpl* impl) : impl_(impl) {}
     void detach() { impl_ = nullptr; }
+    // The implementation the frame belongs to; null once the window has ended.
+    StandaloneWindowImpl* owner() const { return impl_; }
     // Starts the watch; the frame's window must exist.
     void watchChildWindows();
 
