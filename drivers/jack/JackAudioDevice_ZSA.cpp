@@ -40,7 +40,11 @@ struct MirrorHold {
 JackAudioDevice::JackAudioDevice(BaseDriver* owner, JackLibrary* holder, int k)
     : AudioDeviceOS<int>(owner), library(holder), key(k) {}
 
-JackAudioDevice::~JackAudioDevice() = default;
+JackAudioDevice::~JackAudioDevice() {
+    // A cycle still running on JACK's thread (the server may just have gone) ends before the device's
+    // buffers and ports go with it.
+    std::lock_guard<std::recursive_mutex> hold(deviceLock);
+}
 
 std::string JackAudioDevice::getName() {
     return "Audio only (no timeline sync)";
@@ -348,14 +352,16 @@ void JackAudioDevice::followBufferSize(jack_nframes_t frames) {
     library->setBlockSize(frames);
     // The buffers only change while the device lock is held and the device runs, so a shorter size (or
     // a device that is not running) needs nothing more.
-    if (isRunning() && (frames > inputBlock.capacity() || frames > outputBlock.capacity())) {
+    if (isRunning()) {
         // The main thread may hold the lock while it waits for the server, which waits for this
         // callback: the lock is only tried, for a while. Given up, the longer cycles play silence (see
-        // process) until the device starts again.
+        // process) until the device starts again. The buffers' sizes are read under it too: a start on
+        // the main thread makes them.
         std::unique_lock<std::recursive_mutex> hold(deviceLock, std::defer_lock);
         for (int attempt = 0; attempt < 200 && !hold.try_lock(); ++attempt)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (hold.owns_lock() && isRunning()) {
+        if (hold.owns_lock() && isRunning() &&
+            (frames > inputBlock.capacity() || frames > outputBlock.capacity())) {
             // prepareBuffers takes only a device that is not running; no cycle runs while the lock is held.
             running.store(false);
             running.store(prepareBuffers());
