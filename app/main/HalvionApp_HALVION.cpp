@@ -241,22 +241,22 @@ bool HalvionApp::onCommand(uint32_t id, UIA::EventData* data) {
         case KeyCode::down:
             instrument->loadNeighbourSound(true);
             return true;
-        case KeyCode::f1 + 1: // F2: the browser, its search field taking the keys
-            instrument->setViewMode(1);
+        case KeyCode::f1 + 1: // F2: the browser page, its search field taking the keys
+            instrument->setEditorPage(1);
             if (forms != nullptr) {
                 forms->updateVisibleForms();
                 forms->focusBrowserSearch();
             }
             return false;
-        case KeyCode::f1 + 2: // F3: the synthesizer
-            instrument->setViewMode(0);
+        case KeyCode::f1 + 2: // F3: the synthesizer page
+            instrument->setEditorPage(0);
             return false;
-        case KeyCode::f1 + 3: // F4: the attributes
-            instrument->setViewMode(2);
+        case KeyCode::f1 + 3: // F4: the attributes page
+            instrument->setEditorPage(2);
             instrument->uiRefreshFlags |= HalvionInstrument::refreshViewMode;
             return false;
-        case KeyCode::f1 + 4: // F5: the browser, searching afresh
-            instrument->setViewMode(1);
+        case KeyCode::f1 + 4: // F5: the browser page, searching afresh
+            instrument->setEditorPage(1);
             instrument->uiRefreshFlags |= HalvionInstrument::refreshViewMode;
             if (forms != nullptr) forms->resetBrowserSearch();
             return false;

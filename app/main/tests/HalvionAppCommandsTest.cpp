@@ -91,7 +91,8 @@ TEST_F(HalvionAppCommands, FunctionKeysChangeThePageAndAreLeftToOthers) {
     for (const Case& c : cases) {
         instrument->uiRefreshFlags = 0;
         EXPECT_FALSE(pressKey(c.key)) << c.key;
-        EXPECT_EQ(instrument->viewMode, c.page) << c.key;
+        EXPECT_EQ(instrument->editorPage, c.page) << c.key;
+        EXPECT_EQ(instrument->viewMode, 0) << c.key << ": the keys change the page, not the view";
         EXPECT_EQ((instrument->uiRefreshFlags & HalvionInstrument::refreshViewMode) != 0, c.formsRefreshed)
             << c.key;
     }

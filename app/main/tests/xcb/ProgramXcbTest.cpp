@@ -579,6 +579,52 @@ TEST_F(Program, UnderAWindowManagerTheWindowOpensWhereItWasClosed) {
     EXPECT_EQ(places[2], places[0]);
 }
 
+// The share of sampled pixels below the header strip that differ between two pictures of the window.
+double editorChange(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull()) return 1.0;
+    int changed = 0, all = 0;
+    for (int y = 120; y < a.height(); y += 4)
+        for (int x = 0; x < a.width(); x += 4, ++all)
+            changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return all > 0 ? double(changed) / all : 1.0;
+}
+
+// F2 to F5 change the page below the header as a user types them into the window: F4 the attributes,
+// F3 the synthesizer again, F2 and F5 the browser.
+TEST_F(Program, TheFunctionKeysChangeThePage) {
+    ProgramRun run;
+    run.useAlsaFile();
+    ASSERT_TRUE(run.start());
+    const auto window = passTheFirstDialog(run, [] { return true; });
+    ASSERT_TRUE(window.has_value());
+    ProgramRun::click(*window, editorSpot.x(), editorSpot.y());
+    std::this_thread::sleep_for(500ms);
+    const QImage synth = run.screenshot(*window, "page-synth");
+    ASSERT_FALSE(synth.isNull());
+    QImage shown;
+    const auto pageAfter = [&](const char* key, const std::string& name, const std::function<bool(double)>& test) {
+        ProgramRun::key(key);
+        return waitFor(
+            [&] {
+                shown = run.screenshot(*window, name);
+                return test(editorChange(synth, shown));
+            },
+            5s);
+    };
+    const auto changed = [](double share) { return share > 0.2; };
+    const auto same = [](double share) { return share < 0.02; };
+    EXPECT_TRUE(pageAfter("F4", "page-attributes", changed)) << "F4 left the page: " << editorChange(synth, shown);
+    const QImage attributes = shown;
+    EXPECT_TRUE(pageAfter("F3", "page-synth-again", same)) << "F3 did not return: " << editorChange(synth, shown);
+    EXPECT_TRUE(pageAfter("F2", "page-browser", changed)) << "F2 left the page: " << editorChange(synth, shown);
+    EXPECT_GT(editorChange(attributes, shown), 0.2) << "the browser looks like the attributes";
+    EXPECT_TRUE(pageAfter("F3", "page-synth-third", same));
+    EXPECT_TRUE(pageAfter("F5", "page-browser-again", changed)) << "F5 left the page: " << editorChange(synth, shown);
+    const auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+}
+
 // Without the factory tables the program says so (box and stderr) and ends with 1.
 TEST_F(Program, WithoutTheFactoryTablesTheProgramSaysSoAndEndsWithOne) {
     ProgramRun probe;

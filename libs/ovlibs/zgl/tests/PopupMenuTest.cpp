@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace OV::ZGL {
 namespace {
@@ -387,6 +388,28 @@ TEST(PopupMenuTest, DrawingPaintsFrameShadowRowsAndMarks) {
         EXPECT_EQ(run(c.right - 3 - 4 + k, subTop, 12), (std::pair{arrow[k], (12 - arrow[k]) / 2})) << k;
     EXPECT_EQ(at(c.left + 10, subTop + 1), 0xFFFFFFFFu) << "the highlighted row";
     EXPECT_EQ(at(c.left + 10, c.top + 1), 0xFF808080u);
+}
+
+// The product's menu colour carries an alpha below 0xFF; what lies under the open menu (a form's white
+// text) must not show through its rows.
+TEST(PopupMenuTest, ATranslucentBackgroundColourIsDrawnOpaqueOverWhatLiesBelow) {
+    MenuForm f;
+    f.menu->backgroundColour = 0xF2CED4DC;
+    f.menu->addItem("first", nullptr, 0);
+    f.menu->addItem("second", nullptr, 1);
+    f.menu->open({20, 30}, nullptr, false, false);
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.resize(300, 200, false));
+    picture.fill(0xFF202830);
+    // White stripes below the menu, as a header's text would be.
+    for (int32_t y = 0; y < 200; y += 3)
+        picture.fillRect(0, y, 300, 1, 0xFFFFFFFF);
+    f.menu->draw(picture);
+    const GP::Rect& c = f.menu->contentRect;
+    std::set<uint32_t> body;
+    for (int32_t y = c.top; y < c.top + 24; ++y)
+        body.insert(TESTS::pixel(picture, c.right - 2, y));
+    EXPECT_EQ(body, std::set<uint32_t>{0xFFCED4DCu}) << "the stripes show through the rows' empty ends";
 }
 
 TEST(PopupMenuTest, TheHighlightedRowUsesTheFontsHighlightedStyleOnlyWhenAsked) {

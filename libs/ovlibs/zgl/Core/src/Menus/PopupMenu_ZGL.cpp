@@ -631,13 +631,16 @@ void PopupMenu::drawOpen(UIA::Picture& picture) {
     const GP::Rect& c = contentRect;
     const int32_t s = shadowWidth;
     const int32_t right = r.right - s, bottom = r.bottom - s;
+    // The body is drawn opaque: the colour's own alpha let the forms below (the header's texts) show
+    // through the entries.
+    const uint32_t body = backgroundColour | 0xFF000000u;
     for (int32_t y = r.top; y < bottom; ++y) {
         if (y >= c.top && y < c.bottom) {
-            picture.fillRect(r.left, y, c.left - r.left, 1, backgroundColour);
-            picture.fillRect(c.right, y, right - c.right, 1, backgroundColour);
+            picture.fillRect(r.left, y, c.left - r.left, 1, body);
+            picture.fillRect(c.right, y, right - c.right, 1, body);
         } else {
             const int32_t cut = y == r.top || y == bottom - 1 ? 1 : 0;
-            picture.fillRect(r.left + cut, y, right - r.left - 2 * cut, 1, backgroundColour);
+            picture.fillRect(r.left + cut, y, right - r.left - 2 * cut, 1, body);
         }
     }
     if (s > 0) {
@@ -681,7 +684,7 @@ void PopupMenu::drawOpen(UIA::Picture& picture) {
         if (y >= c.bottom) break;
         if (y + h > c.top) {
             const bool lit = i == highlightedIndex;
-            picture.fillRect(c.left, y, width + 2 * textInset, h, lit ? highlightColour : backgroundColour);
+            picture.fillRect(c.left, y, width + 2 * textInset, h, lit ? highlightColour : body);
             if (e.separator && e.text.empty()) {
                 picture.fillRect(c.left, y + 1, width, 1, lineColour);
             } else {
