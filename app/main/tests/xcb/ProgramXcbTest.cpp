@@ -625,6 +625,92 @@ TEST_F(Program, TheFunctionKeysChangeThePage) {
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
+// The header's sound name field, as the window shows it.
+QImage headerName(const QImage& window) {
+    return window.copy(186, 28, 220, 22);
+}
+
+// The program's windows titled so, shown now.
+std::optional<WindowInfo> waitForTitle(const ProgramRun& run, const std::string& title,
+                                       std::chrono::milliseconds limit) {
+    return run.waitForWindow([&](const WindowInfo& w) { return w.title == title; }, limit);
+}
+
+// A sound saved under File > Save As... keeps its name and place: the header shows it, the file lands in
+// the user's sound folder with its extension and in the sound database, and after a restart and New Sound
+// the first entry of File > Recent Files loads it again.
+TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
+    ProgramRun run;
+    run.useAlsaFile();
+    ASSERT_TRUE(run.start());
+    auto window = passTheFirstDialog(run, [] { return true; });
+    ASSERT_TRUE(window.has_value());
+    const QImage untitled = headerName(run.screenshot(*window, "save-before"));
+
+    ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
+    auto menu = waitForMenu(run, *window);
+    ASSERT_TRUE(menu.has_value()) << "no File menu";
+    ProgramRun::click(*menu, 40, 100); // Save As...
+    const auto dialog = waitForTitle(run, "Save SingleSound File As...", 10s);
+    ASSERT_TRUE(dialog.has_value()) << "no save dialog";
+    // The name field has the keyboard and holds the sound's name: typed over.
+    std::this_thread::sleep_for(700ms);
+    ProgramRun::key("ctrl+a");
+    runTool("xdotool type --delay 20 'Night Pad'");
+    std::this_thread::sleep_for(200ms);
+    run.screenshot(*dialog, "save-dialog");
+    ProgramRun::key("Return");
+    EXPECT_TRUE(waitFor([&] { return !waitForTitle(run, dialog->title, 0ms); }, 5s)) << "the dialog stays";
+    QImage saved;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            saved = headerName(run.screenshot(*window, "save-after"));
+            return saved != untitled;
+        },
+        5s))
+        << "the header kept the old name";
+    auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0);
+    const fs::path file = run.home() / "documents" / "Orvalis" / "Halvion" / "Sounds" / "Night Pad.ohsv";
+    ASSERT_TRUE(fs::exists(file)) << "saved elsewhere, or without its extension";
+
+    // The second start, then a new sound: the header names it afresh.
+    ASSERT_TRUE(run.start());
+    window = run.waitForWindow(isMainWindow, 60s);
+    ASSERT_TRUE(window.has_value()) << run.errorOutput();
+    dismissBoxes(run, 1s);
+    ProgramRun::click(*window, editorSpot.x(), editorSpot.y());
+    ProgramRun::key("ctrl+n");
+    EXPECT_TRUE(waitFor([&] { return headerName(run.screenshot(*window, "restart-new")) == untitled; }, 5s))
+        << "New Sound left the saved name";
+    // File > Recent Files > its first entry.
+    ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
+    menu = waitForMenu(run, *window);
+    ASSERT_TRUE(menu.has_value());
+    ProgramRun::click(*menu, 40, 54);
+    const auto recent = run.waitForWindow(
+        [&](const WindowInfo& w) { return w.id != menu->id && w.id != window->id && w.x > menu->x + 100 && w.height < 200; },
+        5s);
+    ASSERT_TRUE(recent.has_value()) << "no Recent Files submenu";
+    run.screenshot(*recent, "recent-files");
+    ProgramRun::click(*recent, 30, 10);
+    EXPECT_TRUE(waitFor([&] { return headerName(run.screenshot(*window, "restart-recent")) == saved; }, 5s))
+        << "the recent file did not load";
+    exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+
+    // The sound database (sqlite3 reads it) lists the saved file under its name.
+    const fs::path database = run.home() / "data" / "Orvalis" / "Halvion" / "OVHalvionDatabase2_ul";
+    ASSERT_TRUE(fs::exists(database));
+    std::string row;
+    runTool("sqlite3 '" + database.string() +
+                "' \"SELECT doc_name || '|' || DocPath FROM OVPresetMgrTable WHERE doc_name = 'Night Pad'\"",
+            &row);
+    EXPECT_EQ(row, "Night Pad|" + file.string() + "\n");
+}
+
 // Without the factory tables the program says so (box and stderr) and ends with 1.
 TEST_F(Program, WithoutTheFactoryTablesTheProgramSaysSoAndEndsWithOne) {
     ProgramRun probe;
