@@ -2,13 +2,14 @@
 // classic locale set for the calling thread only.
 #include "analytics/JsonFile_URET.h"
 
+#include "platform/folders/ReplaceFile.h"
+
 #include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <locale.h>
 #include <sstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace ov::uret {
 
@@ -54,23 +55,8 @@ web::json::value readJsonFile(const std::filesystem::path& path) {
 
 void writeJsonFile(const std::filesystem::path& path, const web::json::value& value) {
     if (!path.is_absolute()) throw std::invalid_argument(path.string() + " is not a valid filename.");
-    const std::string text = value.serialize();
-    std::filesystem::path temporary = path;
-    temporary += ".tmp-" + std::to_string(getpid());
-    {
-        std::ofstream output(temporary, std::ios::binary | std::ios::trunc);
-        if (!output) return;
-        output << text;
-        output.close();
-        if (output.fail()) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (error) std::filesystem::remove(temporary, error);
+    // A failed write leaves the old file; the caller's next write tries again.
+    OV::PLATFORM::replaceFile(path, value.serialize());
 }
 
 } // namespace ov::uret

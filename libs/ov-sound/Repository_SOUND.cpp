@@ -13,15 +13,12 @@
 #include "gp/FileContainerItemStorage_GP.h"
 #include "gp/FileStream_GP.h"
 #include "gp/MemoryStream_GP.h"
-#include "gp/Uuid_GP.h"
+#include "platform/folders/ReplaceFile.h"
 
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace OV::SOUND {
 
@@ -36,60 +33,6 @@ std::unique_ptr<RepositoryRoot> createRoot() {
     }
     // Without a factory that makes roots the document still needs one.
     return std::make_unique<RepositoryRoot>();
-}
-
-bool writeAll(int fd, const uint8_t* bytes, uint64_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<uint64_t>(written);
-    }
-    return true;
-}
-
-std::string randomSuffix() {
-    static const char digits[] = "0123456789abcdef";
-    const GP::Uuid bytes = GP::newUuid();
-    std::string text;
-    for (size_t i = 0; i < 6; ++i) {
-        text += digits[bytes[i] >> 4];
-        text += digits[bytes[i] & 15];
-    }
-    return text;
-}
-
-// Creates a new file beside the target that no one else can have opened.
-int createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = target;
-        temporary += "." + randomSuffix() + ".tmp";
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-// Writes the bytes to a temporary file, makes them durable and renames the file over the target.
-uint32_t replaceFile(const std::filesystem::path& target, const uint8_t* bytes, uint64_t size) {
-    std::filesystem::path temporary;
-    const int fd = createTemporary(target, temporary);
-    if (fd < 0) return ResultCannotOpen;
-    // A replaced file keeps its permissions.
-    struct stat existing {};
-    bool ok = true;
-    if (::stat(target.c_str(), &existing) == 0) ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
-    ok = ok && writeAll(fd, bytes, size) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return ResultReadWriteFailed;
-    }
-    return ResultSuccess;
 }
 
 } // namespace
@@ -115,8 +58,10 @@ uint32_t Repository::writeToFile(std::filesystem::path path, WriteContext& conte
     if (!isSuccessCode(code)) return code;
     const int64_t size = document.memoryStorage.tell64();
     if (size < 0) return ResultReadWriteFailed;
-    const uint32_t replaced = replaceFile(path, document.memoryStorage.data(), static_cast<uint64_t>(size));
-    return replaced == ResultSuccess ? code : replaced;
+    const auto replaced = PLATFORM::replaceFile(
+        path, std::span(document.memoryStorage.data(), static_cast<size_t>(size)));
+    if (replaced.ok) return code;
+    return replaced.failedAt == PLATFORM::ReplaceFileResult::Step::create ? ResultCannotOpen : ResultReadWriteFailed;
 }
 
 uint32_t Repository::writeToStream(GP::Stream& stream) {

@@ -7,48 +7,15 @@
 #include "framework/AsyncEventTarget_UIA.h"
 #include "gp/CompressedStream_GP.h"
 #include "gp/FilePath_GP.h"
+#include "platform/folders/ReplaceFile.h"
 #include "soundlib/PAClient_SND.h"
 #include "soundlib/SoundContent_SND.h"
-
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <random>
 
 namespace OV::SND {
 
 namespace {
 
 constexpr uint32_t kBankChunkId = fourCC("bank");
-
-// Writes the bytes to a new file beside the target, makes them durable and renames the file over the
-// target; on any failure the target is left as it was and the new file removed.
-bool replaceFileWith(const std::filesystem::path& target, const std::vector<uint8_t>& bytes) {
-    std::random_device seed;
-    std::filesystem::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        temporary = target;
-        temporary += "." + std::to_string(seed()) + ".tmp";
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return false;
-    }
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temporary.c_str());
-    return ok;
-}
 
 } // namespace
 
@@ -159,7 +126,7 @@ bool Instrument::serialiseProgramList(std::vector<uint8_t>& bytes) {
 bool Instrument::writeProgramList(const std::filesystem::path& path) {
     try {
         std::vector<uint8_t> bytes;
-        return serialiseProgramList(bytes) && replaceFileWith(path, bytes);
+        return serialiseProgramList(bytes) && PLATFORM::replaceFile(path, bytes).ok;
     } catch (const std::exception&) {
         return false;
     }

@@ -9,13 +9,10 @@
 #include "ovxml/v1/Init_OVXML.h"
 #include "ovxml/v1/XmlDocument_OVXML.h"
 #include "ovxml/v1/XmlElement_OVXML.h"
+#include "platform/folders/ReplaceFile.h"
 
 #include <xercesc/dom/DOMDocument.hpp>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -58,26 +55,6 @@ void dropDeclaration(std::string& text) {
     while (end < text.size() && (text[end] == '\n' || text[end] == '\r'))
         ++end;
     text.erase(0, end);
-}
-
-// The bytes into a new file beside the target, flushed, then renamed over it: a failure leaves the
-// old file as it was.
-bool replaceFile(const std::filesystem::path& target, const std::string& bytes) {
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool good = true;
-    for (size_t done = 0; good && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        good = n > 0;
-        if (good) done += static_cast<size_t>(n);
-    }
-    good = good && ::fsync(fd) == 0;
-    good = (::close(fd) == 0) && good;
-    good = good && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!good) ::unlink(temporary.c_str());
-    return good;
 }
 
 } // namespace
@@ -259,7 +236,7 @@ bool MidiControllerMap::writeMidiControllerFile(const std::string& mapName) {
     std::string text;
     if (!document.serialize(text)) return false;
     dropDeclaration(text);
-    if (!replaceFile(mapPath(mapName, true), text)) return false;
+    if (!PLATFORM::replaceFile(mapPath(mapName, true), text)) return false;
     if (!(isUser && name == mapName)) {
         name = mapName;
         isUser = true;

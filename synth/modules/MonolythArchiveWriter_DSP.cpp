@@ -2,11 +2,10 @@
 // the offsets because every field of an entry has a fixed width.
 #include "synth/modules/MonolythArchiveWriter_DSP.h"
 
-#include "gp/FileStorage_GP.h"
+#include "platform/folders/ReplaceFile.h"
 #include "synth/modules/MonolythFormat_DSP.h"
 
 #include <exception>
-#include <system_error>
 
 namespace OV::HALVION {
 
@@ -143,27 +142,13 @@ bool MonolythArchiveWriter::writeTo(OV::GP::IStorage& storage) const {
 }
 
 bool MonolythArchiveWriter::writeFile(const std::filesystem::path& path) const {
-    std::filesystem::path temporary = path;
-    temporary += ".tmp";
-    bool written = false;
-    {
-        OV::GP::FileStorage file;
-        try {
-            written = file.open(temporary, OV::GP::IStorage::ModeWrite) && writeTo(file);
-            file.flush();
-            written = written && file.isUsable();
-        } catch (const std::exception&) {
-            written = false;
-        }
-        file.close();
-    }
-    std::error_code error;
-    if (!written) {
-        std::filesystem::remove(temporary, error);
+    std::vector<uint8_t> bytes;
+    try {
+        if (!encode(bytes)) return false;
+    } catch (const std::exception&) {
         return false;
     }
-    std::filesystem::rename(temporary, path, error);
-    return !error;
+    return PLATFORM::replaceFile(path, bytes).ok;
 }
 
 } // namespace OV::HALVION

@@ -9,19 +9,15 @@
 #include "gp/FileStorage_GP.h"
 #include "gp/RegistryKey_GP.h"
 #include "gp/TextDigest_GP.h"
+#include "platform/folders/ReplaceFile.h"
 
 #include <nlohmann/json.hpp>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace OV::RD3 {
 
@@ -94,10 +90,6 @@ void readFileValues(const fs::path& file, InstallInfo& info) {
     if (version != document.end()) info.contentVersion = GP::parseVersionString(version->get<std::string>());
     folder(kInstallVSTDir, info.installVSTDir);
     folder(kInstallVST64Dir, info.installVST64Dir);
-}
-
-std::string systemError(const std::string& what) {
-    return what + ": " + std::strerror(errno);
 }
 
 } // namespace
@@ -214,32 +206,9 @@ void InstalledProductsCache::writeLocked(const std::string& productKey, const In
     folder(kInstallVST64Dir, info.installVST64Dir);
     const std::string text = document.dump() + "\n";
 
-    // A new file beside the old one, renamed over it once it is complete: a reader never sees half a
-    // record, and a failed write leaves the old record. mkstemp never follows a planted link.
-    std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error(systemError("could not create a file beside " + file.string()));
-    bool ok = ::fchmod(fd, 0644) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += static_cast<size_t>(n);
-    }
-    ok = ok && ::fsync(fd) == 0;
-    std::string failure = ok ? std::string() : systemError("could not write " + pattern);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        failure = systemError("could not close " + pattern);
-    }
-    if (ok && ::rename(pattern.c_str(), file.c_str()) != 0) {
-        ok = false;
-        failure = systemError("could not rename " + pattern + " to " + file.string());
-    }
-    if (!ok) {
-        ::unlink(pattern.c_str());
-        throw std::runtime_error(failure);
-    }
+    // A reader never sees half a record, and a failed write leaves the old record.
+    const auto replaced = PLATFORM::replaceFile(file, text);
+    if (!replaced.ok) throw std::runtime_error(replaced.failure);
 }
 
 bool registryKeyExists(const std::string& productKey) {

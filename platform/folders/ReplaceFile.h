@@ -1,0 +1,34 @@
+// Replacing a file's contents so that a reader, a crash or a power cut finds either the old contents or
+// the new ones, never a mix: the bytes go to a new file beside the target (a name no one else has
+// opened), are made durable, and the new file is renamed over the target; the folder is then synced so
+// that the rename itself survives. Any failure leaves the old file as it was and removes the new one.
+// Any thread; two replaces of one target at once leave one of the two whole.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace OV::PLATFORM {
+
+struct ReplaceFileResult {
+    // The step that failed: no new file could be made beside the target (a missing or read-only folder),
+    // or the new file could not be written, synced or put in the target's place (a folder is there).
+    enum class Step { none, create, write };
+    bool ok = false;
+    Step failedAt = Step::none;
+    // What failed, with the system's words ("could not write /x/.a.b1c2d3.tmp: No space left on
+    // device"). Empty on success, unless only the folder's sync failed after the rename (ok is true then:
+    // the new contents are in place).
+    std::string failure;
+    explicit operator bool() const { return ok; }
+};
+
+// A target that exists keeps its permission bits; a new one gets 0666 less the process's umask. The
+// target's folder must exist. A symbolic link as the target is replaced by the file, not followed.
+ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<const uint8_t> bytes);
+ReplaceFileResult replaceFile(const std::filesystem::path& target, std::string_view bytes);
+
+} // namespace OV::PLATFORM

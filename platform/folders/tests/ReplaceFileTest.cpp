@@ -1,0 +1,143 @@
+// Replacing a file: what the target holds after a replace, after one that fails, and after the writing
+// process is killed at any point of it.
+#include "platform/folders/ReplaceFile.h"
+#include "testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using OV::PLATFORM::replaceFile;
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void write(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary) << text;
+}
+// Files the replaces left beside the target.
+int leftovers(const fs::path& folder, const fs::path& target) {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        n += entry.path() != target ? 1 : 0;
+    return n;
+}
+
+TEST(ReplaceFile, TheTargetHoldsTheNewBytesAndKeepsItsPermissions) {
+    OV::TESTING::TempFolder folder("replace");
+    const fs::path target = folder.path() / "bank.ohpl";
+    // A new file: 0666 less the umask.
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(replaceFile(target, std::string_view("first")));
+    EXPECT_EQ(contents(target), "first");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0644));
+    // An existing file keeps its bits.
+    fs::permissions(target, fs::perms(0640));
+    const auto result = replaceFile(target, std::string_view("second, longer"));
+    ::umask(mask);
+    EXPECT_TRUE(result.ok) << result.failure;
+    EXPECT_TRUE(result.failure.empty()) << result.failure;
+    EXPECT_EQ(contents(target), "second, longer");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    // Empty contents are contents too.
+    EXPECT_TRUE(replaceFile(target, std::string_view()));
+    EXPECT_EQ(fs::file_size(target), 0u);
+    EXPECT_EQ(leftovers(folder.path(), target), 0);
+}
+
+TEST(ReplaceFile, AFailedReplaceLeavesTheOldFileAndNothingBesideIt) {
+    OV::TESTING::TempFolder folder("replace");
+    struct Case {
+        const char* name;
+        fs::path target;
+        const char* failureStart;
+        OV::PLATFORM::ReplaceFileResult::Step step;
+    };
+    using Step = OV::PLATFORM::ReplaceFileResult::Step;
+    const Case cases[] = {
+        {"no such folder", folder.path() / "missing" / "file", "could not create a file beside", Step::create},
+        {"a folder in the way", folder.path() / "sub", "a folder is in the way", Step::write},
+        {"no file name", folder.path() / "sub" / "", "not a file name", Step::create},
+    };
+    fs::create_directories(folder.path() / "sub");
+    write(folder.path() / "keep", "old");
+    for (const Case& c : cases) {
+        const auto result = replaceFile(c.target, std::string_view("new"));
+        EXPECT_FALSE(result.ok) << c.name;
+        EXPECT_EQ(result.failedAt, c.step) << c.name;
+        EXPECT_EQ(result.failure.rfind(c.failureStart, 0), 0u) << c.name << ": " << result.failure;
+        EXPECT_TRUE(fs::is_directory(folder.path() / "sub")) << c.name;
+    }
+    // Only the folder and the untouched file: no new file was left behind.
+    EXPECT_EQ(leftovers(folder.path(), folder.path() / "keep"), 1);
+    EXPECT_EQ(contents(folder.path() / "keep"), "old");
+}
+
+TEST(ReplaceFile, ALinkAsTheTargetIsReplacedNotFollowed) {
+    OV::TESTING::TempFolder folder("replace");
+    const fs::path elsewhere = folder.path() / "elsewhere";
+    write(elsewhere, "untouched");
+    const fs::path target = folder.path() / "settings";
+    fs::create_symlink(elsewhere, target);
+    ASSERT_TRUE(replaceFile(target, std::string_view("mine")));
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(contents(target), "mine");
+    EXPECT_EQ(contents(elsewhere), "untouched");
+}
+
+// A writer killed at a random moment of its replaces: the target then holds one whole generation,
+// never a part of one or a mix of two. Each generation is a different size and fill, so a torn file
+// shows.
+TEST(ReplaceFile, AWriterKilledAtAnyPointLeavesTheOldOrTheNewContents) {
+    OV::TESTING::TempFolder folder("replace");
+    const fs::path target = folder.path() / "cache.json";
+    const auto generation = [](int n) { return std::string(size_t(40000 + 997 * (n % 64)), char('a' + n % 26)); };
+    ASSERT_TRUE(replaceFile(target, generation(0)));
+    // A whole generation: one fill throughout, and a size and fill that one generation has.
+    const auto isWhole = [&](const std::string& text) {
+        if (text.size() < 40000 || (text.size() - 40000) % 997 != 0) return false;
+        if (text.find_first_not_of(text[0]) != std::string::npos) return false;
+        for (int n = 0; n < 64 * 26; ++n)
+            if (generation(n).size() == text.size() && generation(n)[0] == text[0]) return true;
+        return false;
+    };
+    std::mt19937 pick(20261228);
+    int replaced = 0;
+    for (int round = 0; round < 300; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Replaces as fast as it can until killed.
+            for (int n = round * 1000 + 1;; ++n)
+                if (!replaceFile(target, generation(n))) ::_exit(3);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own, status " << status;
+        const std::string now = contents(target);
+        ASSERT_TRUE(isWhole(now)) << "round " << round << ": a torn file of " << now.size() << " bytes";
+        replaced += now != generation(0) ? 1 : 0;
+        // The killed writer's unfinished file may stay beside the target; it never replaces it.
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            if (entry.path() != target) fs::remove(entry.path());
+    }
+    EXPECT_GT(replaced, 0) << "no writer got as far as one replace";
+}
+
+} // namespace
