@@ -327,12 +327,12 @@ void prepareMotionFolders() {
     f = Folders{};
     // The known folders throw when the session has none; without a folder there are no presets.
     try {
-        f.shared = OV::GP::getProgramFilesCommonX86MakerFolder() / "Halvion" / "motions";
+        f.shared = OV::GP::getProgramFilesCommonX86MakerFolder() / "Halvion" / motionFolderName;
     } catch (const std::exception&) {
         f.shared.clear();
     }
     try {
-        f.user = OV::GP::getLocalAppDataMakerFolder() / "Halvion" / "motions";
+        f.user = OV::GP::getLocalAppDataMakerFolder() / "Halvion" / motionFolderName;
     } catch (const std::exception&) {
         f.user.clear();
     }

@@ -22,6 +22,9 @@ class StepperMotion;
 
 enum class PresetKind : int32_t { envelope = 0, lfo = 1, stepper = 2, performer = 3 };
 
+// The name of the presets' folder below the shared and the user product folders.
+inline constexpr const char* motionFolderName = "motions";
+
 // ".env", ".lfo", ".stp", ".prf".
 const char* presetExtension(PresetKind kind);
 // "ENVELOPE", "LFO", "STEPPER", "PERFORMER".

@@ -2,6 +2,7 @@
 #include "synth/modules/StaticTables_DSP.h"
 
 #include "gp/MessageBox_GP.h"
+#include "synth/modules/ModulatorPresets_DSP.h"
 #include "synth/modules/MonolythArchive_DSP.h"
 #include "synth/modules/MotionShape_DSP.h"
 #include "synth/modules/NoiseTable_DSP.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <exception>
 #include <map>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -89,12 +91,55 @@ bool loadNoiseTables(MonolythArchive& archive, const MonolythDirectory& nt, Tabl
     return count >= minimumNoiseTables;
 }
 
-bool loadShapes(MonolythArchive& archive, const MonolythDirectory& root, const char* name, ShapeList& list,
-                int32_t keepFront, int32_t minimum) {
+// Every 512-frame "*.wav" file of the directory as a shape, sorted by name (byte order) behind the
+// `keepFront` entries already in the list, which stay as they are.
+void loadShapeList(MonolythArchive& archive, const MonolythDirectory& directory, ShapeList& list,
+                   int32_t keepFront) {
+    const MonolythSearchFilter::ExtFilter wav("wav");
+    MonolythCursor cursor(directory, &wav);
+    MonolythFile file;
+    ShapeList loaded;
+    while (cursor.nextFile(file))
+        if (auto shape = archive.readShape(file)) loaded.push_back(std::move(shape));
+    list.resize(std::min(static_cast<size_t>(std::max(keepFront, 0)), list.size()));
+    // Stored indexes mean positions in this order, so equal names keep their directory order.
+    std::stable_sort(loaded.begin(), loaded.end(),
+                     [](const auto& a, const auto& b) { return a->name < b->name; });
+    for (auto& shape : loaded)
+        list.push_back(std::move(shape));
+}
+
+struct ShapeEntry {
+    const char* name;
+    int32_t minimum;
+    const char* failedMessage;
+};
+
+// Looks up the list's entry below the root and fills the list behind its first `keepFront` shapes.
+bool loadShapeEntry(MonolythArchive& archive, const MonolythDirectory& root, const ShapeEntry& entry,
+                    ShapeList& list, int32_t keepFront) {
     MonolythDirectory directory;
-    if (!archive.findDirectory(root, name, directory)) return false;
-    if (!loadShapeList(archive, directory, list, keepFront)) return false;
-    return countOf(list) >= minimum;
+    if (!archive.findDirectory(root, entry.name, directory))
+        return showErrorMessageWith(entry.failedMessage, (root.path() / entry.name).string());
+    loadShapeList(archive, directory, list, keepFront);
+    if (countOf(list) < entry.minimum) return showErrorMessageWith(entry.failedMessage, directory.pathText());
+    return true;
+}
+
+bool isPresetKind(PresetKind kind) {
+    switch (kind) {
+    case PresetKind::envelope:
+    case PresetKind::lfo:
+    case PresetKind::stepper:
+    case PresetKind::performer:
+        return true;
+    }
+    return false;
+}
+
+bool isFolder(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
 }
 
 // Kind 0 pitch, 1 wavetable position, 2 second parameter, 3 amplitude, 4 filter routing.
@@ -131,26 +176,52 @@ bool showErrorMessageWith(const std::string& text, const std::string& suffix) {
     return showErrorMessage(text + suffix);
 }
 
-bool loadShapeList(MonolythArchive& archive, const MonolythDirectory& directory, ShapeList& list,
-                   int32_t keepFront) {
-    const MonolythSearchFilter::ExtFilter wav("wav");
-    MonolythCursor cursor(directory, &wav);
-    MonolythFile file;
-    ShapeList loaded;
-    bool anyFile = false;
-    while (cursor.nextFile(file)) {
-        anyFile = true;
-        if (auto shape = archive.readShape(file)) loaded.push_back(std::move(shape));
+bool loadPerformerShapes(MonolythArchive& archive, const MonolythDirectory& root) {
+    static constexpr ShapeEntry entry{"pt", minimumPerformerShapes, performerShapesFailedMessage};
+    ShapeList& list = tables().performerShapes;
+    list.clear();
+    return loadShapeEntry(archive, root, entry, list, 0);
+}
+
+bool loadLfoShapes(MonolythArchive& archive, const MonolythDirectory& root) {
+    static constexpr ShapeEntry entry{"lfot", minimumLfoShapes, lfoShapesFailedMessage};
+    ShapeList& list = tables().lfoShapes;
+    list.clear();
+    list.push_back(makeStandardSineShape());
+    list.push_back(makeStandardDeclineShape());
+    list.push_back(makeStandardSquareShape());
+    list.push_back(makeStandardTriangleShape());
+    return loadShapeEntry(archive, root, entry, list, standardLfoShapeCount);
+}
+
+bool loadEnvelopeShapes(MonolythArchive& archive, const MonolythDirectory& root) {
+    static constexpr ShapeEntry entry{"envt", minimumEnvelopeShapes, envelopeShapesFailedMessage};
+    ShapeList& list = tables().envelopeShapes;
+    list.clear();
+    return loadShapeEntry(archive, root, entry, list, 0);
+}
+
+bool createMotionShapeFolder(const std::filesystem::path& root, PresetKind kind) {
+    if (root.empty() || !isPresetKind(kind)) return false;
+    try {
+        const std::filesystem::path folder = root / motionFolderName;
+        if (isFolder(folder)) return true;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        return !error && isFolder(folder);
+    } catch (const std::exception&) {
+        // Out of memory while the path is built.
+        return false;
     }
-    if (!anyFile) return true;
-    const size_t front = std::min(static_cast<size_t>(std::max(keepFront, 0)), list.size());
-    list.resize(front);
-    // Stored indexes mean positions in this order, so equal names keep their directory order.
-    std::stable_sort(loaded.begin(), loaded.end(),
-                     [](const auto& a, const auto& b) { return a->name < b->name; });
-    for (auto& shape : loaded)
-        list.push_back(std::move(shape));
-    return true;
+}
+
+bool motionShapeFolderExists(const std::filesystem::path& root, PresetKind kind, bool /*user*/) {
+    if (root.empty() || !isPresetKind(kind)) return false;
+    try {
+        return isFolder(root / motionFolderName);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 bool loadStaticTables(const std::filesystem::path& folder) {
@@ -166,17 +237,9 @@ bool loadStaticTables(const std::filesystem::path& folder) {
     if (!archive.findDirectory(root, "wt", directory) || !loadWavetables(archive, directory, t)) return false;
     if (!archive.findDirectory(root, "nt", directory) || !loadNoiseTables(archive, directory, t))
         return false;
-    t.performerShapes.clear();
-    if (!loadShapes(archive, root, "pt", t.performerShapes, 0, minimumPerformerShapes)) return false;
-    t.lfoShapes.clear();
-    t.lfoShapes.push_back(makeStandardSineShape());
-    t.lfoShapes.push_back(makeStandardDeclineShape());
-    t.lfoShapes.push_back(makeStandardSquareShape());
-    t.lfoShapes.push_back(makeStandardTriangleShape());
-    if (!loadShapes(archive, root, "lfot", t.lfoShapes, standardLfoShapeCount, minimumLfoShapes))
+    if (!loadPerformerShapes(archive, root) || !loadLfoShapes(archive, root) ||
+        !loadEnvelopeShapes(archive, root))
         return false;
-    t.envelopeShapes.clear();
-    if (!loadShapes(archive, root, "envt", t.envelopeShapes, 0, minimumEnvelopeShapes)) return false;
     t.vibratoSine = makeStandardSineShape();
     return true;
 }

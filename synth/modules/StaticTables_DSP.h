@@ -5,7 +5,8 @@
 // Threads: loadStaticTables runs once on the start-up worker (startStaticTableLoad) and is the only
 // writer; everyone else reads after the worker's future has delivered, without locks, until
 // releaseStaticTables at exit. Indexes from stored sounds and presets reach the lists only through
-// the accessors below, which refuse an index outside what was loaded.
+// the accessors below, which refuse an index outside what was loaded. The modulator presets' folder
+// operations touch only the file system and are safe on any thread.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ class MonolythDirectory;
 struct MotionShape;
 struct NoiseTable;
 class Wavetable;
+enum class PresetKind : int32_t;
 
 inline constexpr const char* tableArchiveFileName = "tables.dat";
 inline constexpr int32_t minimumWavetables = 85;
@@ -54,10 +56,29 @@ bool finishStaticTableLoad(std::future<bool>& loading);
 // Empties every list and frees its entries. Answers true.
 bool releaseStaticTables();
 
-// Every 512-frame "*.wav" file of the directory as a shape, sorted by name (byte order) behind
-// `keepFront` entries already in the list, which stay as they are.
-bool loadShapeList(MonolythArchive& archive, const MonolythDirectory& directory,
-                   std::vector<std::unique_ptr<MotionShape>>& list, int32_t keepFront = 0);
+// The shape lists from their archive entries below the root directory: "pt" for the performer,
+// "lfot" for the LFO (behind the four standard shapes, which lead the list) and "envt" for the
+// envelope shapes. Each list is refilled with every 512-frame "*.wav" file of its entry, sorted by
+// name in byte order; other files are skipped. A missing entry, or fewer shapes than the list's
+// minimum, shows the loader's message with the entry's path and answers false; the shapes read
+// stay in the list.
+bool loadPerformerShapes(MonolythArchive& archive, const MonolythDirectory& root);
+bool loadLfoShapes(MonolythArchive& archive, const MonolythDirectory& root);
+bool loadEnvelopeShapes(MonolythArchive& archive, const MonolythDirectory& root);
+
+inline constexpr const char* performerShapesFailedMessage = "Error loading performer shapes ";
+inline constexpr const char* lfoShapesFailedMessage = "Error loading LFO shapes ";
+inline constexpr const char* envelopeShapesFailedMessage = "Error loading envelope shapes ";
+
+// The folder of a kind's modulator presets below a product folder `root`: root / "motions", one
+// name for every kind and for both sides (the user's folder below the user product folder, the
+// shared one below the factory product folder; `user` says which side the root is).
+// createMotionShapeFolder makes the user's folder, with any missing parents, when it is not there
+// and answers whether it is a folder afterwards; motionShapeFolderExists answers whether it is one
+// now. Both answer false for a kind outside the four, an empty root, a root or "motions" that is a
+// file, or a folder that cannot be made or read; neither throws.
+bool createMotionShapeFolder(const std::filesystem::path& root, PresetKind kind);
+bool motionShapeFolderExists(const std::filesystem::path& root, PresetKind kind, bool user);
 
 int32_t wavetableCount();
 int32_t noiseTableCount();

@@ -170,6 +170,43 @@ void copyTree(MonolythArchive& archive, const MonolythDirectory& directory, cons
     }
 }
 
+// The wave files of an archive entry, counted by walking it.
+int32_t waveFilesIn(MonolythArchive& archive, const MonolythDirectory& root, const char* name) {
+    MonolythDirectory directory;
+    if (!archive.findDirectory(root, name, directory)) return -1;
+    const MonolythSearchFilter::ExtFilter wav("wav");
+    return archive.countFiles(directory, &wav);
+}
+
+TEST(FactoryArchive, EachShapeLoaderTakesEveryShapeOfItsEntry) {
+    MonolythArchive archive;
+    ASSERT_TRUE(archive.open(factoryFolder / tableArchiveFileName));
+    MonolythDirectory root;
+    ASSERT_TRUE(archive.rootDirectory(root));
+    MessageCapture capture;
+    struct Case {
+        const char* entry;
+        bool (*load)(MonolythArchive&, const MonolythDirectory&);
+        int32_t (*count)();
+        int32_t front, minimum;
+    };
+    const Case cases[] = {
+        {"pt", loadPerformerShapes, performerShapeCount, 0, minimumPerformerShapes},
+        {"lfot", loadLfoShapes, lfoShapeCount, standardLfoShapeCount, minimumLfoShapes},
+        {"envt", loadEnvelopeShapes, envelopeShapeCount, 0, minimumEnvelopeShapes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const int32_t files = waveFilesIn(archive, root, c.entry);
+        ASSERT_GT(files, 0);
+        EXPECT_TRUE(c.load(archive, root));
+        EXPECT_EQ(c.count(), c.front + files);
+        EXPECT_GE(c.count(), c.minimum);
+    }
+    EXPECT_TRUE(capture.messages().empty());
+    releaseStaticTables();
+}
+
 TEST(FactoryArchive, OneWavetableShortIsRefusedWithTheReinstallMessage) {
     TempFolder folder;
     {

@@ -1,3 +1,4 @@
+#include "synth/modules/ModulatorPresets_DSP.h"
 #include "synth/modules/MonolythArchiveWriter_DSP.h"
 #include "synth/modules/MonolythArchive_DSP.h"
 #include "synth/modules/MotionShape_DSP.h"
@@ -11,8 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,7 +31,8 @@ std::vector<float> shapePoints(float level, int count = 512) {
     return std::vector<float>(static_cast<size_t>(count), level);
 }
 
-// The smallest archive that meets the loader's counts, with each count adjustable.
+// The smallest archive that meets the loader's counts, with each count adjustable; a negative shape
+// count leaves that entry out.
 struct Counts {
     int wavetables = minimumWavetables;
     int noise = minimumNoiseTables;
@@ -46,6 +53,7 @@ void addTinyArchive(MonolythArchiveWriter& writer, const Counts& c) {
     for (int i = 0; i < c.noise; ++i)
         writer.addFile("nt/" + std::to_string(i) + "/noise.wav", waveBytes({0.1f * i, -0.2f, 0.3f}));
     const auto shapes = [&](const char* dir, int count) {
+        if (count < 0) return;
         writer.addDirectory(dir);
         for (int i = 0; i < count; ++i) {
             // Reverse-numbered names so that the sorted order differs from the directory order.
@@ -123,36 +131,53 @@ TEST_F(Loader, IndexesOutsideTheListsAreRefused) {
     EXPECT_EQ(vibratoSineShape(), nullptr);
 }
 
-TEST_F(Loader, OneShortOfAnyCountStopsTheLoadThere) {
+TEST_F(Loader, AShortOrMissingListStopsTheLoadThere) {
     struct Case {
         const char* what;
         Counts counts;
-        int wavetables, noise, performer;
+        int wavetables, noise, performer, lfo, envelope;
+        const char* message; // with the entry's path; null when the step shows none itself
     };
-    Counts wt, nt, pt, lfo, env;
+    Counts wt, nt, pt, lfo, env, noPt, noLfo, noEnv;
     wt.wavetables -= 1;
     nt.noise -= 1;
     pt.performer -= 1;
     lfo.lfo -= 1;
     env.envelope -= 1;
+    noPt.performer = -1;
+    noLfo.lfo = -1;
+    noEnv.envelope = -1;
     const Case cases[] = {
-        {"wt", wt, 84, 0, 0},      {"nt", nt, 85, 11, 0},     {"pt", pt, 85, 12, 15},
-        {"lfot", lfo, 85, 12, 16}, {"envt", env, 85, 12, 16},
+        {"wt", wt, 84, 0, 0, 0, 0, nullptr},
+        {"nt", nt, 85, 11, 0, 0, 0, nullptr},
+        {"pt", pt, 85, 12, 15, 0, 0, "Error loading performer shapes "},
+        {"lfot", lfo, 85, 12, 16, 30, 0, "Error loading LFO shapes "},
+        {"envt", env, 85, 12, 16, 31, 21, "Error loading envelope shapes "},
+        {"pt", noPt, 85, 12, 0, 0, 0, "Error loading performer shapes "},
+        {"lfot", noLfo, 85, 12, 16, 4, 0, "Error loading LFO shapes "},
+        {"envt", noEnv, 85, 12, 16, 31, 0, "Error loading envelope shapes "},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageCapture messages;
         TempFolder own;
         MonolythArchiveWriter writer;
         addTinyArchive(writer, c.counts);
         ASSERT_TRUE(writer.writeFile(own / tableArchiveFileName));
-        EXPECT_FALSE(loadStaticTables(own.path())) << c.what;
-        EXPECT_EQ(wavetableCount(), c.wavetables) << c.what;
-        EXPECT_EQ(noiseTableCount(), c.noise) << c.what;
-        EXPECT_EQ(performerShapeCount(), c.performer) << c.what;
-        EXPECT_EQ(vibratoSineShape(), nullptr) << c.what;
+        EXPECT_FALSE(loadStaticTables(own.path()));
+        EXPECT_EQ(wavetableCount(), c.wavetables);
+        EXPECT_EQ(noiseTableCount(), c.noise);
+        EXPECT_EQ(performerShapeCount(), c.performer);
+        EXPECT_EQ(lfoShapeCount(), c.lfo);
+        EXPECT_EQ(envelopeShapeCount(), c.envelope);
+        EXPECT_EQ(vibratoSineShape(), nullptr);
+        if (c.message == nullptr)
+            EXPECT_TRUE(messages.messages().empty());
+        else
+            EXPECT_EQ(messages.messages(),
+                      std::vector<std::string>{c.message + (own / tableArchiveFileName / c.what).string()});
         releaseStaticTables();
     }
-    // The counts alone say nothing to the user; the application's message does.
-    EXPECT_TRUE(capture.messages().empty());
 }
 
 TEST_F(Loader, WorkerAnswersThroughItsFutureAndTheFailureMessageIsShown) {
@@ -209,43 +234,50 @@ TEST_F(Shapes, OnlyWholeShapesLoadAndTheListSortsByName) {
     std::vector<float> ramp(512);
     for (size_t i = 0; i < 512; ++i)
         ramp[i] = static_cast<float>(i) / 511.0f;
-    writer.addFile("envt/Saw.wav", waveBytes(ramp));
-    writer.addFile("envt/long.wav", waveBytes(shapePoints(0.5f, 1024)));
-    writer.addFile("envt/Short.wav", waveBytes(shapePoints(0.5f, 511)));
-    writer.addFile("envt/text.wav", std::string_view("not a wave"));
-    writer.addFile("envt/Stereo.wav", waveBytes(std::vector<float>(1024, 0.25f), 2));
-    writer.addFile("envt/Sa.wav", waveBytes(shapePoints(-0.5f)));
-    writer.addFile("envt/readme.txt", std::string_view("ignored"));
-    writer.addFile("envt/Zed.wav", waveBytes(shapePoints(0.125f), 1, true));
-    writer.addDirectory("empty");
+    writer.addFile("lfot/Saw.wav", waveBytes(ramp));
+    writer.addFile("lfot/long.wav", waveBytes(shapePoints(0.5f, 1024)));
+    writer.addFile("lfot/Short.wav", waveBytes(shapePoints(0.5f, 511)));
+    writer.addFile("lfot/text.wav", std::string_view("not a wave"));
+    writer.addFile("lfot/Stereo.wav", waveBytes(std::vector<float>(1024, 0.25f), 2));
+    writer.addFile("lfot/Sa.wav", waveBytes(shapePoints(-0.5f)));
+    writer.addFile("lfot/readme.txt", std::string_view("ignored"));
+    writer.addFile("lfot/Zed.wav", waveBytes(shapePoints(0.125f), 1, true));
+    // Lower case sorts behind upper case in byte order.
+    for (int i = 10; i < 33; ++i)
+        writer.addFile("lfot/pad " + std::to_string(i) + ".wav", waveBytes(shapePoints(0.0f)));
+    writer.addFile("envt/readme.txt", std::string_view("no shapes here"));
     open();
-    MonolythDirectory envt, empty;
-    ASSERT_TRUE(archive.findDirectory(root, "envt", envt));
-    ASSERT_TRUE(archive.findDirectory(root, "empty", empty));
+    MonolythDirectory lfot;
+    ASSERT_TRUE(archive.findDirectory(root, "lfot", lfot));
 
     MonolythFile file;
-    ASSERT_TRUE(archive.findFile(envt, "Saw.wav", file));
+    ASSERT_TRUE(archive.findFile(lfot, "Saw.wav", file));
     const auto saw = archive.readShape(file);
     ASSERT_NE(saw, nullptr);
     EXPECT_EQ(saw->name, "Saw");
     EXPECT_EQ(saw->points[511], 1.0f);
-    ASSERT_TRUE(archive.findFile(envt, "long.wav", file));
+    ASSERT_TRUE(archive.findFile(lfot, "long.wav", file));
     EXPECT_EQ(archive.readShape(file), nullptr);
 
-    std::vector<std::unique_ptr<MotionShape>> list;
-    list.push_back(makeStandardSineShape());
-    ASSERT_TRUE(loadShapeList(archive, envt, list, 1));
+    ASSERT_TRUE(loadLfoShapes(archive, root));
+    ASSERT_EQ(lfoShapeCount(), 31);
     std::vector<std::string> names;
-    for (const auto& s : list)
-        names.push_back(s->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"Standard Sine", "Sa", "Saw", "Stereo", "Zed"}));
-    EXPECT_FLOAT_EQ(list[3]->points[100], 0.25f);
-    EXPECT_NEAR(list[4]->points[0], 0.125f, 1e-4f);
-
-    // A directory without wave files leaves the list alone.
-    ASSERT_TRUE(loadShapeList(archive, empty, list, 0));
-    EXPECT_EQ(list.size(), 5u);
+    for (int32_t i = 0; i < 10; ++i)
+        names.push_back(lfoShapeAt(i)->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Standard Sine", "Standard Decline", "Standard Decline",
+                                               "Standard Decline", "Sa", "Saw", "Stereo", "Zed", "pad 10",
+                                               "pad 11"}));
+    EXPECT_FLOAT_EQ(lfoShapeAt(6)->points[100], 0.25f);
+    EXPECT_NEAR(lfoShapeAt(7)->points[0], 0.125f, 1e-4f);
+    EXPECT_EQ(lfoShapeAt(30)->name, "pad 32");
     EXPECT_TRUE(capture.messages().empty());
+
+    // An entry without wave files gives an empty list, which is too short.
+    EXPECT_FALSE(loadEnvelopeShapes(archive, root));
+    EXPECT_EQ(envelopeShapeCount(), 0);
+    EXPECT_EQ(capture.messages(),
+              std::vector<std::string>{"Error loading envelope shapes " + (folder / "tables.dat" / "envt").string()});
+    releaseStaticTables();
 }
 
 TEST_F(Shapes, NoiseFolderMessages) {
@@ -278,6 +310,103 @@ TEST_F(Shapes, NoiseFolderMessages) {
     ASSERT_TRUE(loadNoiseFolder(archive, d, table));
     EXPECT_EQ(table.buffer, (std::vector<float>{-0.75f, 0.25f, -0.75f, 0.25f}));
     EXPECT_EQ(capture.messages().size(), 5u);
+}
+
+const PresetKind allKinds[] = {PresetKind::envelope, PresetKind::lfo, PresetKind::stepper,
+                               PresetKind::performer};
+
+TEST(MotionShapeFolders, CreatedWithTheirParentsAndFoundAfterwards) {
+    for (PresetKind kind : allKinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        TempFolder home;
+        const std::filesystem::path root = home / "data" / "Orvalis" / "Halvion";
+        const std::filesystem::path folder = root / "motions";
+        EXPECT_FALSE(motionShapeFolderExists(root, kind, true));
+        EXPECT_TRUE(createMotionShapeFolder(root, kind));
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_TRUE(motionShapeFolderExists(root, kind, true));
+        EXPECT_TRUE(motionShapeFolderExists(root, kind, false));
+
+        // A second create finds the folder and leaves what it holds alone.
+        TableTest::writeBytes(folder / "Mine.env", {'x'});
+        EXPECT_TRUE(createMotionShapeFolder(root, kind));
+        EXPECT_EQ(TableTest::readBytes(folder / "Mine.env"), std::vector<uint8_t>{'x'});
+        // Every kind shares the one folder.
+        for (PresetKind other : allKinds)
+            EXPECT_TRUE(motionShapeFolderExists(root, other, true));
+    }
+}
+
+TEST(MotionShapeFolders, WhatCannotBeAFolderAnswersFalse) {
+    TempFolder home;
+    const std::filesystem::path fileRoot = home / "Halvion";
+    TableTest::writeBytes(fileRoot, {'f'});
+    const std::filesystem::path fileMotionsRoot = home / "other";
+    std::filesystem::create_directory(fileMotionsRoot);
+    TableTest::writeBytes(fileMotionsRoot / "motions", {'m'});
+    const std::filesystem::path fresh = home / "fresh";
+
+    struct Case {
+        const char* what;
+        std::filesystem::path root;
+        PresetKind kind;
+    };
+    const Case cases[] = {
+        {"root is a file", fileRoot, PresetKind::lfo},
+        {"root below a file", fileRoot / "deeper", PresetKind::envelope},
+        {"motions is a file", fileMotionsRoot, PresetKind::performer},
+        {"no folder can be made there", "/proc/self/ov-no-folders", PresetKind::stepper},
+        {"empty root", std::filesystem::path(), PresetKind::lfo},
+        {"kind outside the four", fresh, static_cast<PresetKind>(4)},
+        {"negative kind", fresh, static_cast<PresetKind>(-1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(createMotionShapeFolder(c.root, c.kind));
+        EXPECT_FALSE(motionShapeFolderExists(c.root, c.kind, true));
+    }
+    EXPECT_EQ(TableTest::readBytes(fileRoot), std::vector<uint8_t>{'f'});
+    EXPECT_EQ(TableTest::readBytes(fileMotionsRoot / "motions"), std::vector<uint8_t>{'m'});
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+}
+
+TEST(MotionShapeFolders, AFolderWithoutWriteRightsIsNotCreated) {
+    namespace fs = std::filesystem;
+    TempFolder home;
+    home.openToOthers();
+    const fs::path locked = home / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const fs::path root = locked / "Halvion";
+    // The number of wrong answers; root writes anywhere, so it checks as "nobody" in a child.
+    const auto check = [&root]() {
+        int wrong = 0;
+        try {
+            wrong += createMotionShapeFolder(root, PresetKind::lfo) ? 1 : 0;
+            wrong += motionShapeFolderExists(root, PresetKind::lfo, true) ? 1 : 0;
+        } catch (...) {
+            wrong += 10;
+        }
+        return wrong;
+    };
+    if (::geteuid() == 0) {
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+            ::_exit(check());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        EXPECT_EQ(check(), 0);
+    }
+    EXPECT_FALSE(fs::exists(root));
+    fs::permissions(locked, fs::perms::owner_all);
 }
 
 TEST(WavetableOrder, GroupsPlacesAndParameterValues) {
