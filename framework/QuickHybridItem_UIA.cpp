@@ -6,13 +6,16 @@
 #include "framework/DeviceContext_UIA.h"
 #include "framework/DragDrop_UIA.h"
 #include "framework/HybridContentManager_UIA.h"
+#include "framework/InputMethodQt_UIA.h"
 #include "framework/KeyCode_UIA.h"
+#include "framework/TextInputBase_UIA.h"
 #include "framework/TransferData_UIA.h"
 #include "platform/ui/KeyState.h"
 
 #include <QCursor>
 #include <QFocusEvent>
 #include <QHoverEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -319,6 +322,28 @@ void QuickHybridItem::focusOutEvent(QFocusEvent* event) {
         deliverEvent(EventId::captureLost, &none);
     }
     QQuickPaintedItem::focusOutEvent(event);
+}
+
+// --- Input method ----------------------------------------------------------------------------------------
+
+void QuickHybridItem::textInputTargetChanged() {
+    setFlag(QQuickItem::ItemAcceptsInputMethod, textInputTarget() != nullptr);
+    textInputChanged();
+}
+
+QVariant QuickHybridItem::inputMethodQuery(Qt::InputMethodQuery query) const {
+    // The target's corner comes in the global coordinates that the frame's client-to-screen gives.
+    const QVariant answer = inputMethodAnswer(query, textInputTarget(), [this](const QPoint& screen) {
+        return mapFromGlobal(QPointF(screen));
+    });
+    return answer.isValid() ? answer : QQuickPaintedItem::inputMethodQuery(query);
+}
+
+void QuickHybridItem::inputMethodEvent(QInputMethodEvent* event) {
+    markQtInput();
+    event->accept();
+    TextEventData data;
+    if (committedText(*event, data)) deliverEvent(EventId::text, &data);
 }
 
 // --- Drag and drop --------------------------------------------------------------------------------------

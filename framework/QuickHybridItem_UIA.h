@@ -1,6 +1,6 @@
 // The bridge between framework-drawn content and Qt Quick: a painted item that keeps a back-buffer
 // picture, lets its content draw the dirty parts of it, hands it to Qt's painter without a copy, and
-// turns Qt's mouse, wheel, hover, key, focus and drag events into framework events. Main thread (Qt's
+// turns Qt's mouse, wheel, hover, key, input-method, focus and drag events into framework events. Main thread (Qt's
 // software and basic render loops paint there too).
 #pragma once
 
@@ -17,6 +17,7 @@
 namespace OV::UIA {
 
 class HybridContentManager;
+class TextInputBase;
 class WindowBase;
 
 class QuickHybridItem : public QQuickPaintedItem {
@@ -56,6 +57,11 @@ public:
     virtual void thirdHook() {}
     virtual void managerAttached() {}
     virtual void managerDetached() {}
+    // The text field editing in the content, which answers the input method; null when none edits.
+    virtual TextInputBase* textInputTarget() const { return nullptr; }
+    // The target came, went or moved: the item accepts the input method while there is one, and the input
+    // method asks again.
+    void textInputTargetChanged();
     // The content's dirty rectangles in back-buffer coordinates.
     virtual void contentDirtyRegion(GP::Region& region) = 0;
     // Draws the content inside dirtyRegion() into the back buffer.
@@ -87,6 +93,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    // The input method's questions go to the text-input target, its committed text arrives as typed text.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -2,6 +2,7 @@
 // and physical units, painting through the device context and the window's life.
 #include "framework/WindowImplQt_UIA.h"
 
+#include "framework/InputMethodQt_UIA.h"
 #include "framework/TextInputBase_UIA.h"
 
 #include "framework/AppModule_UIA.h"
@@ -1211,37 +1212,17 @@ bool WindowImplQt::runAccelerator(uint32_t keyCode) {
 }
 
 bool WindowImplQt::answerInputMethodQuery(QInputMethodQueryEvent* event) {
-    TextInputBase* target = window() != nullptr ? window()->textInputTarget() : nullptr;
-    const Qt::InputMethodQueries asked = event->queries();
-    if (asked.testFlag(Qt::ImEnabled)) event->setValue(Qt::ImEnabled, target != nullptr);
-    if (target == nullptr || surface_ == nullptr) {
-        event->accept();
-        return true;
-    }
-    const TextRange selection = target->selectedRange();
-    const auto start = static_cast<int>(selection.length == TextRange::none ? 0 : selection.start);
-    const auto end = static_cast<int>(selection.length == TextRange::none ? 0 : selection.start + selection.length);
-    if (asked.testFlag(Qt::ImCursorRectangle)) {
-        // The target names, in screen pixels, the corner where the input method's windows go; Qt places
-        // them below the rectangle it is given, in the window's own units.
-        const GP::Rect r = target->inputRect();
-        const QPointF corner = surface_->mapFromGlobal(toDeviceIndependentDesktop(QPoint(r.left, r.top)));
-        event->setValue(Qt::ImCursorRectangle, QRectF(corner.x(), corner.y() - 1, 1, 1));
-    }
-    if (asked.testFlag(Qt::ImCursorPosition)) event->setValue(Qt::ImCursorPosition, end);
-    if (asked.testFlag(Qt::ImAnchorPosition)) event->setValue(Qt::ImAnchorPosition, start);
-    if (asked.testFlag(Qt::ImHints)) event->setValue(Qt::ImHints, int(Qt::ImhNone));
-    event->accept();
+    TextInputBase* target = window() != nullptr && surface_ != nullptr ? window()->textInputTarget() : nullptr;
+    answerInputMethodQueries(*event, target, [this](const QPoint& screen) {
+        return surface_->mapFromGlobal(toDeviceIndependentDesktop(screen));
+    });
     return true;
 }
 
 bool WindowImplQt::handleInputMethod(QInputMethodEvent* event) {
-    // What the input method composed arrives as typed text; its pending text is left in its own window.
     event->accept();
-    if (event->commitString().isEmpty()) return true;
     TextEventData data;
-    data.text = event->commitString().toStdString();
-    sendEvent(EventId::text, &data, true);
+    if (committedText(*event, data)) sendEvent(EventId::text, &data, true);
     return true;
 }
 

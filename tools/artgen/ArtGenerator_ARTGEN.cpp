@@ -806,6 +806,18 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
             const char* key = at > 0.97 ? "source-4" : at > 0.925 ? "accent" : "source-3";
             fillRect(p, x, 1, std::min(2, 1 + lit - x), h - 2, key);
         }
+    } else if (f == "progress") {
+        // A progress meter in a sunk slot, one frame per step (the first empty, the last full): the accent
+        // fills it from the left on whole pixels, its top row lit where the light falls; the slot's top
+        // row is in the shadow of its edge.
+        const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+        p.roundedRect(0, 0, w, h, std::min(2.0, h / 2));
+        cairo_clip(cr);
+        fillRect(p, 0, 0, w, h, "slot");
+        fillRect(p, 0, 0, w, 1, "bevel-dark");
+        const double lit = std::round(t * w);
+        fillRect(p, 0, 0, lit, h, "accent");
+        fillRect(p, 0, 0, lit, 1, "pointer", 0.35);
     } else if (f == "meter") {
         const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
         const int lit = int(std::lround(t * h));

@@ -1,14 +1,17 @@
 // The Qt Quick frame on the offscreen platform with Qt Quick's software renderer: its client size and
 // resizing, the window and coordinates through its item and host, cursors, the overlay hooks, events
-// reaching the forms, ticks pulling the dirty area, the owned manager's end, and the same pixels as a
-// child-window frame showing the same forms.
+// reaching the forms, ticks pulling the dirty area, the owned manager's end, the same pixels as a
+// child-window frame showing the same forms, and a text field answering the input method as it does in a
+// window frame.
 #include "FormTestSupport.h"
 #include "framework/AppModule_UIA.h"
 #include "framework/EventTimerManager_UIA.h"
 #include "framework/HybridContentManager_UIA.h"
 #include "framework/Init_UIA.h"
+#include "framework/WindowImpl_UIA.h"
 #include "framework/Window_UIA.h"
 #include "zgl/Core/src/App_ZGL.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 #include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Core/src/Forms/Window_ZGL.h"
@@ -17,6 +20,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QMouseEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -369,6 +374,113 @@ TEST_F(QuickFrameTest, AnOwnedManagerClosesItsPopupAndGoesWithTheFrame) {
     EXPECT_TRUE(deleted);
     EXPECT_FALSE(UIA::isKeyboardCaptured()) << "the popup's keyboard grab ended";
     EXPECT_TRUE(view.contentItem()->childItems().isEmpty()) << "the item is gone";
+}
+
+TEST_F(QuickFrameTest, AnEditingTextFieldAnswersTheInputMethodAndTakesWhatItCommits) {
+    // The same field in a child-window frame and in the Quick frame, each frame at 20, 30 in its host.
+    auto fieldForm = [](Form& form) {
+        form.setSize(200, 100);
+        form.setBackgroundColour(0xFF202020);
+        form.open();
+        auto* edit = new TextEditControl;
+        edit->setId(1);
+        edit->setRect({10, 10, 150, 30});
+        form.addControl(edit);
+        return edit;
+    };
+    UIA::Window host;
+    UIA::WindowCreationInfo hostInfo;
+    hostInfo.contentFlags = UIA::ContentFlag::size | UIA::ContentFlag::position | UIA::ContentFlag::clientSize;
+    hostInfo.rect = {50, 50, 290, 180};
+    ASSERT_TRUE(host.createImpl(hostInfo));
+    host.show(true);
+    FormManager windowManager;
+    Form windowForm;
+    TextEditControl* windowEdit = fieldForm(windowForm);
+    windowManager.addFormBelow(&windowForm, true);
+    ZGL::Window<UIA::ChildWindow> windowFrame(nullptr, &windowManager, false);
+    UIA::WindowCreationInfo childInfo;
+    childInfo.owner = &host;
+    childInfo.contentFlags = UIA::ContentFlag::size | UIA::ContentFlag::position | UIA::ContentFlag::owner;
+    childInfo.rect = {20, 30, 220, 130};
+    ASSERT_TRUE(windowFrame.createImpl(childInfo));
+    windowFrame.show(true);
+    QWindow* surface = windowFrame.implementation()->nativeHandle();
+    ASSERT_NE(surface, nullptr);
+
+    FormManager quickManager;
+    Form quickForm;
+    TextEditControl* edit = fieldForm(quickForm);
+    quickManager.addFormBelow(&quickForm, true);
+    QuickHybridItemFrame frame(&quickManager, view.contentItem());
+    place(frame, 200, 100);
+    frame.setPosition(QPointF(20, 30));
+    view.setPosition(300, 200);
+    view.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view.activeFocusItem(), &frame) << "the view's keyboard goes to the frame";
+
+    // Qt's input method asks the view, which hands the question to its focused item.
+    auto askQuick = [&](Qt::InputMethodQuery query) {
+        QInputMethodQueryEvent event(query);
+        QCoreApplication::sendEvent(&view, &event);
+        return event.value(query);
+    };
+    auto askWindow = [&](Qt::InputMethodQuery query) {
+        QInputMethodQueryEvent event(query);
+        QCoreApplication::sendEvent(surface, &event);
+        return event.value(query);
+    };
+    auto send = [&](QInputMethodEvent& event) { QCoreApplication::sendEvent(&view, &event); };
+
+    EXPECT_FALSE(frame.flags().testFlag(QQuickItem::ItemAcceptsInputMethod));
+    EXPECT_FALSE(askQuick(Qt::ImEnabled).toBool()) << "no field edits: the input method stays off";
+    QInputMethodEvent early;
+    early.setCommitString(QStringLiteral("x"));
+    send(early);
+    EXPECT_EQ(edit->item.text, "") << "a field that does not edit takes no committed text";
+
+    for (TextEditControl* field : {windowEdit, edit}) {
+        field->setText("ab");
+        field->beginEditing();
+        field->selectAll();
+    }
+    EXPECT_TRUE(frame.flags().testFlag(QQuickItem::ItemAcceptsInputMethod)) << "while the field edits";
+    EXPECT_TRUE(askQuick(Qt::ImEnabled).toBool());
+    EXPECT_EQ(askQuick(Qt::ImAnchorPosition).toInt(), 0);
+    EXPECT_EQ(askQuick(Qt::ImCursorPosition).toInt(), 2);
+    // The input method's windows go below the field's bottom-left corner, in the item's coordinates
+    // wherever the item and its view are.
+    const QRectF corner = askQuick(Qt::ImCursorRectangle).toRectF();
+    EXPECT_DOUBLE_EQ(corner.left(), 10.0);
+    EXPECT_DOUBLE_EQ(corner.bottom(), 30.0);
+    // Both frames answer alike.
+    for (Qt::InputMethodQuery query : {Qt::ImEnabled, Qt::ImCursorRectangle, Qt::ImCursorPosition,
+                                       Qt::ImAnchorPosition, Qt::ImHints})
+        EXPECT_EQ(askQuick(query), askWindow(query)) << "query " << int(query);
+
+    // Pending text changes nothing; committed text replaces the selection as typed text does and the
+    // caret follows it.
+    QInputMethodEvent pending(QStringLiteral("e"), {});
+    send(pending);
+    EXPECT_EQ(edit->item.text, "ab");
+    QInputMethodEvent accent;
+    accent.setCommitString(QString::fromUtf8("\xC3\xA9"));
+    send(accent);
+    EXPECT_EQ(edit->item.text, "\xC3\xA9");
+    EXPECT_EQ(edit->caret, 2) << "after both bytes of the character";
+    QInputMethodEvent more(QStringLiteral("t"), {});
+    more.setCommitString(QStringLiteral("t"));
+    send(more);
+    EXPECT_EQ(edit->item.text, "\xC3\xA9t");
+    EXPECT_EQ(edit->caret, 3);
+
+    for (TextEditControl* field : {windowEdit, edit})
+        field->commit();
+    EXPECT_FALSE(frame.flags().testFlag(QQuickItem::ItemAcceptsInputMethod));
+    EXPECT_FALSE(askQuick(Qt::ImEnabled).toBool()) << "the field that ended its edit is no target";
+    windowManager.removeForm(&windowForm);
+    quickManager.removeForm(&quickForm);
 }
 
 } // namespace

@@ -399,7 +399,8 @@ const Named aboutPicture[] = {{10000, "IDP_ABOUT_FONT"},
                               {10001, "IDP_SPLASH_BG"},
                               {10002, "IDP_ABOUT_BG"},
                               {10003, "IDP_ABOUT_FONT_SECONDARY"},
-                              {10004, "IDP_ABOUT_FONT_VERSIONNUMBER"}};
+                              {10004, "IDP_ABOUT_FONT_VERSIONNUMBER"},
+                              {10005, "IDP_SPLASH_PROGRESS"}};
 
 const Named aboutFonts[] = {{10000, "IDFNT_FONT_ABOUT"},
                             {10001, "IDFNT_FONT_ABOUT_SECONDARY"},

@@ -1,6 +1,7 @@
 // The about dialog and the splash screen with the program's about set on a real X server: the about form
 // on screen over its background, its labels, Ctrl+Shift+I typed on the server, Escape and the OK switch
-// ending it; the splash centred on the work area with its status and progress.
+// ending it; the splash centred on the work area with its status and progress, its meter lit in
+// proportion to the progress.
 #include "framework/AppModule_UIA.h"
 #include "framework/DialogImplQt_UIA.h"
 #include "framework/EventTimerManager_UIA.h"
@@ -23,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTimer>
 #include <QWindow>
 
@@ -285,6 +287,74 @@ TEST_F(AboutSplashXcb, TheSplashIsCentredOnTheWorkAreaAndShowsItsProgress) {
 
     splash.close();
     EXPECT_FALSE(splash.isShown());
+    splash.close();
+}
+
+// How the meter's middle row looks: the pixels in the accent colour from its left end, and whether the rest
+// of it shows the dark slot rather than the background behind the meter.
+struct MeterRow {
+    int lit = 0;
+    bool restIsSlot = true;
+};
+
+MeterRow meterRow(const UIA::Picture& picture) {
+    // The art's slot colour; the waves of the background cross this row in places.
+    constexpr uint32_t slotColour = 0x15171B;
+    MeterRow row;
+    constexpr int32_t left = 40, right = 440, y = 264;
+    for (int32_t x = left; x < right; ++x) {
+        const uint32_t c = *picture.pixelAt(x, y);
+        const int r = int(c >> 16 & 0xFF), g = int(c >> 8 & 0xFF), b = int(c & 0xFF);
+        if (r > 0xC0 && g > 0x80 && b < 0x60) {
+            ++row.lit;
+        } else if (x > left + row.lit + 2 && x < right - 2 && (c & 0xFFFFFFu) != slotColour) {
+            row.restIsSlot = false;
+        }
+    }
+    return row;
+}
+
+TEST_F(AboutSplashXcb, TheSplashMeterLightsItsWidthInProportionToTheProgress) {
+    TestSplash splash;
+    splash.show(nullptr);
+    ASSERT_TRUE(splash.isShown());
+    SplashWindow2* window = splash.window();
+    QWindow* native = window->implementation()->nativeHandle();
+    ASSERT_TRUE(processUntil([&] { return native->isExposed(); }));
+    LevelMonitorControl* meter = nullptr;
+    ASSERT_TRUE(window->form->findControlOfType(meter, 8));
+    ASSERT_NE(meter->picture.get(), nullptr) << "the meter has its strip";
+    EXPECT_EQ(meter->rect, (GP::Rect{40, 262, 440, 266}));
+
+    struct Case {
+        int32_t percent;
+        int lit; // of the meter's 400 pixels
+    };
+    // The rounded ends blend their outermost pixel: a pixel either way.
+    for (const Case c : {Case{0, 0}, Case{25, 100}, Case{50, 200}, Case{75, 300}, Case{100, 400}}) {
+        splash.setProgress(c.percent, "Loading");
+        const MeterRow row = meterRow(window->backBuffer);
+        EXPECT_NEAR(row.lit, c.lit, 2) << c.percent << " %";
+        EXPECT_TRUE(row.restIsSlot) << c.percent << " %: the unlit part is the meter's slot";
+    }
+
+    // What the user sees: the window at a quarter and three quarters, at 100 % and enlarged to 200 %.
+    for (const int32_t percent : {25, 75}) {
+        splash.setProgress(percent, percent == 25 ? "Loading sounds" : "Opening the editor");
+        processUntil([] { return false; }, 150);
+        const QImage grabbed = TESTING::grabWindow(native->winId());
+        ASSERT_FALSE(grabbed.isNull());
+        ASSERT_EQ(grabbed.size(), QSize(480, 270));
+        int shownLit = 0;
+        for (int x = 40; x < 440; ++x) {
+            const QRgb c = grabbed.pixel(x, 264);
+            if (qRed(c) > 0xC0 && qGreen(c) > 0x80 && qBlue(c) < 0x60) ++shownLit;
+        }
+        EXPECT_NEAR(shownLit, percent * 4, 2) << percent << " % on screen";
+        const QString name = shotFolder() + "/splash-progress-" + QString::number(percent);
+        grabbed.save(name + "-100.png");
+        grabbed.scaled(960, 540, Qt::IgnoreAspectRatio, Qt::FastTransformation).save(name + "-200.png");
+    }
     splash.close();
 }
 

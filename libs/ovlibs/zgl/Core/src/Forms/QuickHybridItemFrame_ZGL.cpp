@@ -2,6 +2,7 @@
 #include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 
 #include "framework/HybridContentManager_UIA.h"
+#include "framework/TextInputBase_UIA.h"
 #include "zgl/Core/src/App_ZGL.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 
@@ -80,6 +81,21 @@ void QuickHybridItemFrame::restoreCursor() {
 void QuickHybridItemFrame::placeOverlay(GP::Rect& r) {
     (void)r;
     firstHook();
+}
+
+void QuickHybridItemFrame::attachTextInput(UIA::TextInputBase* target) {
+    WindowingFrame::attachTextInput(target);
+    textInputTargetChanged();
+}
+
+void QuickHybridItemFrame::detachTextInput(UIA::TextInputBase* target) {
+    const bool was = textInput() == target;
+    WindowingFrame::detachTextInput(target);
+    if (was) textInputTargetChanged();
+}
+
+void QuickHybridItemFrame::resetInputComposition() {
+    UIA::resetTextInputComposition();
 }
 
 } // namespace OV::ZGL

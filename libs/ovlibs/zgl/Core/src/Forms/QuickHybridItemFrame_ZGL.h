@@ -40,6 +40,13 @@ public:
     // The item's first and second hooks (the editor's view places the overlay).
     void placeOverlay(GP::Rect& r) override;
     void removeOverlay() override { secondHook(); }
+
+    // The text control that edits in this frame answers the input method; the item accepts it while one
+    // is attached.
+    UIA::TextInputBase* textInputTarget() const override { return textInput(); }
+    void attachTextInput(UIA::TextInputBase* target) override;
+    void detachTextInput(UIA::TextInputBase* target) override;
+    void resetInputComposition() override;
 };
 
 } // namespace OV::ZGL
