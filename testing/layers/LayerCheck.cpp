@@ -1,6 +1,7 @@
 // The library order check (see LayerCheck.h).
 #include "testing/layers/LayerCheck.h"
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -135,6 +136,30 @@ std::vector<std::string> checkLinks(const LibraryOrder& order, const Libraries& 
             else if (order.contains(from) && order.contains(to) && !order.permits(from, to))
                 out.push_back(from + " -> " + to + ": links a library below it or beside it");
         }
+    // Allowed edges may close a cycle that the rows alone cannot.
+    std::map<std::string, int> state;   // 1 on the path, 2 done
+    std::vector<std::string> path;
+    const auto visit = [&](const auto& self, const std::string& library) -> void {
+        state[library] = 1;
+        path.push_back(library);
+        const auto d = libraries.dependencies.find(library);
+        if (d != libraries.dependencies.end())
+            for (const auto& next : d->second) {
+                if (state[next] == 1) {
+                    std::string cycle = "cycle:";
+                    for (auto at = std::find(path.begin(), path.end(), next); at != path.end(); ++at)
+                        cycle += " " + *at + " ->";
+                    out.push_back(cycle + " " + next);
+                } else if (state[next] == 0) {
+                    self(self, next);
+                }
+            }
+        path.pop_back();
+        state[library] = 2;
+    };
+    for (const auto& [library, folder] : libraries.folders)
+        if (state[library] == 0)
+            visit(visit, library);
     return out;
 }
 

@@ -88,6 +88,13 @@ TEST(LibraryOrder, ReportsEachLinkAgainstTheOrder) {
     EXPECT_EQ(checkLinks(order, libraries), expected) << joined(checkLinks(order, libraries));
 }
 
+TEST(LibraryOrder, ReportsACycleThatAllowedEdgesClose) {
+    const auto order = parseLibraryOrder("row a\nrow b\nallow a -> b : made up\n");
+    const auto libraries = parseLibraries("library a -\nlibrary b -\ndep a b\ndep b a\n");
+    const std::vector<std::string> expected = {"cycle: a -> b -> a"};
+    EXPECT_EQ(checkLinks(order, libraries), expected) << joined(checkLinks(order, libraries));
+}
+
 TEST(LibraryOrder, ReportsIncludesOfLibrariesNotDependedOn) {
     OV::TESTING::TempFolder tree("ov-layers");
     const auto& root = tree.path();
