@@ -33,6 +33,52 @@ if(OV_WERROR)
   endif()
 endif()
 
+# ov_layer_target(<target> [FOLDER <dir>])
+#
+# Names a target of the library order: its link dependencies, and where FOLDER is given the files it
+# owns, go into <build>/layers/Libraries.txt at the end of the configure step, which the layer test
+# (testing/layers) holds against the order in testing/layers/LibraryOrder.txt. ov_library names its
+# own targets; targets made with add_library or add_executable name themselves.
+function(ov_layer_target name)
+  cmake_parse_arguments(A "" "FOLDER" "" ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY OV_LAYER_TARGETS ${name})
+  if(A_FOLDER)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${A_FOLDER})
+    set_property(GLOBAL PROPERTY OV_LAYER_FOLDER_${name} ${rel})
+  endif()
+endfunction()
+
+# Lines "library <target> <folder or ->" and "dep <target> <linked target>" for every target named
+# by ov_layer_target; imported targets (Qt, Boost, system libraries) are not ours and are left out.
+function(ov_layer_write_libraries)
+  get_property(targets GLOBAL PROPERTY OV_LAYER_TARGETS)
+  set(text "")
+  foreach(t IN LISTS targets)
+    get_property(folder GLOBAL PROPERTY OV_LAYER_FOLDER_${t})
+    if(NOT folder)
+      set(folder "-")
+    endif()
+    string(APPEND text "library ${t} ${folder}\n")
+  endforeach()
+  foreach(t IN LISTS targets)
+    get_target_property(links ${t} LINK_LIBRARIES)
+    if(NOT links)
+      continue()
+    endif()
+    foreach(d IN LISTS links)
+      if(NOT TARGET ${d})
+        continue()
+      endif()
+      get_target_property(imported ${d} IMPORTED)
+      if(NOT imported)
+        string(APPEND text "dep ${t} ${d}\n")
+      endif()
+    endforeach()
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/layers/Libraries.txt "${text}")
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ov_layer_write_libraries)
+
 function(ov_library name)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;BENCH_DEPS;FUZZ_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
@@ -67,6 +113,7 @@ function(ov_library name)
     set(sources ${stub})
   endif()
   add_library(${name} STATIC ${sources})
+  ov_layer_target(${name} FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/libs/ovlibs)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
 

@@ -2,12 +2,12 @@
 #include "framework/AppModule_UIA.h"
 
 #include "framework/IApplication_UIA.h"
+#include "framework/MessageBoxQt_UIA.h"
 #include "gp/LocalizedStrings_GP.h"
 #include "gp/RegistryKey_GP.h"
 #include "gp/Registry_GP.h"
 #include "gp/ResourceStream_GP.h"
 #include "platform/dynlib/DynamicLibrary.h"
-#include "platform/ui/MessageBoxQt.h"
 
 #include <QApplication>
 #include <QDesktopServices>

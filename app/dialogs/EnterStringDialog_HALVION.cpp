@@ -68,6 +68,13 @@ bool EnterStringDialog::runModal(const UIA::WindowCreationInfo& record) {
     return result != -1;
 }
 
+bool runEnterStringDialog(EnterStringRequest& request) {
+    EnterStringDialog ask(request.owner, request.instrument, request.prompt, request.text);
+    if (!ask.runModal(request.record) || ask.cancelled) return false;
+    request.text = ask.text;
+    return true;
+}
+
 bool EnterStringDialog::onDialogKey(uint32_t id, UIA::EventData* data) {
     if (id != UIA::EventId::keyDown || data == nullptr) return false;
     const int32_t key = keyPart(static_cast<UIA::KeyEventData*>(data)->keyCode);

@@ -4,6 +4,7 @@
 
 #include "app/dialogs/HalvionDialogBase_HALVION.h"
 #include "framework/IApplication_UIA.h"
+#include "synth/panels/EnterString_HALVION.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 
@@ -62,5 +63,9 @@ private:
     UIA::TimerHandle focusTask_;
     bool focusTaskQueued_ = false;
 };
+
+// The panels' question (setEnterStringFunction) as this dialog: runs one on the stack with the request's
+// owner, instrument, prompt and proposal; true when it ran and was confirmed, the text then in the request.
+bool runEnterStringDialog(EnterStringRequest& request);
 
 } // namespace OV::HALVION

@@ -1,6 +1,9 @@
 // The dialog base and the process-wide dialog resource manager.
 #include "app/dialogs/HalvionDialogBase_HALVION.h"
 
+#include "app/dialogs/EnterStringDialog_HALVION.h"
+#include "synth/panels/EnterString_HALVION.h"
+
 namespace OV::HALVION {
 
 namespace {
@@ -19,11 +22,14 @@ bool createDialogResourceManager() {
         delete manager;
         return false;
     }
+    // The panels' text-entry questions run this dialog while the dialogs can be built.
+    setEnterStringFunction(&runEnterStringDialog);
     return true;
 }
 
 bool destroyDialogResourceManager() {
     if (theDialogResourceManager != nullptr) {
+        if (enterStringFunction() == &runEnterStringDialog) setEnterStringFunction(nullptr);
         theDialogResourceManager->close();
         delete theDialogResourceManager;
         theDialogResourceManager = nullptr;

@@ -8,9 +8,10 @@
 
 namespace OV::HALVION {
 
-// Creates and opens the dialog resource manager; false (and none kept) when opening fails.
+// Creates and opens the dialog resource manager; false (and none kept) when opening fails. While it
+// exists the panels' text-entry questions run the text-entry dialog (setEnterStringFunction).
 bool createDialogResourceManager();
-// Closes and deletes it; true.
+// Closes and deletes it, and takes the text-entry dialog from the panels again; true.
 bool destroyDialogResourceManager();
 // The manager, or null outside start-up and shutdown.
 ZGL::ResourceManager* dialogResourceManager();

@@ -6,10 +6,10 @@
 #pragma once
 
 #include "app/dialogs/OptionsBrowserSubform_HALVION.h"
+#include "app/forms/CVXHeaderSubform_HALVION.h"
 #include "app/forms/HalvionHeaderSubform_HALVION.h"
 #include "soundlib/Browser/AttributesForm_SND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
-#include "synth/panels/CVXHeaderSubform_HALVION.h"
 #include "synth/panels/CVXMacroSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"

@@ -1,5 +1,6 @@
 // The process-wide dialog resource manager over the dialogs set: refused while the set is not registered,
 // then made once with the pictures, fonts and forms the dialogs load, and gone after destroying it.
+#include "app/dialogs/EnterStringDialog_HALVION.h"
 #include "app/dialogs/HalvionDialogBase_HALVION.h"
 #include "framework/Picture_UIA.h"
 #include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
@@ -15,6 +16,7 @@ TEST(DialogResourceManager, IsMadeOnceOverTheDialogsSetAndDestroyedAtShutdown) {
     // Before the set is registered its tables do not exist: no manager is kept.
     EXPECT_FALSE(createDialogResourceManager());
     EXPECT_EQ(dialogResourceManager(), nullptr);
+    EXPECT_EQ(enterStringFunction(), nullptr) << "no dialog for the panels without its resources";
     EXPECT_TRUE(destroyDialogResourceManager()) << "destroying none is harmless";
 
     ZGL::registerDialogsResourceSet();
@@ -24,6 +26,7 @@ TEST(DialogResourceManager, IsMadeOnceOverTheDialogsSetAndDestroyedAtShutdown) {
     EXPECT_TRUE(manager->isOpen());
     EXPECT_TRUE(createDialogResourceManager());
     EXPECT_EQ(dialogResourceManager(), manager) << "one manager for the process";
+    EXPECT_EQ(enterStringFunction(), &runEnterStringDialog) << "the panels ask through the dialog";
 
     // What the text-entry form and its switches show, at the sizes the form was laid out for.
     const struct {
@@ -50,6 +53,7 @@ TEST(DialogResourceManager, IsMadeOnceOverTheDialogsSetAndDestroyedAtShutdown) {
 
     EXPECT_TRUE(destroyDialogResourceManager());
     EXPECT_EQ(dialogResourceManager(), nullptr);
+    EXPECT_EQ(enterStringFunction(), nullptr) << "no dialog for the panels after shutdown";
     EXPECT_TRUE(destroyDialogResourceManager());
 }
 

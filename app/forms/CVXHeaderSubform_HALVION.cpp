@@ -4,7 +4,7 @@
 #include "synth/modules/Relaxed_DSP.h"
 
 #include "app/compact/MasterVolumeForm_CVX.h"
-#include "synth/panels/CVXHeaderSubform_HALVION.h"
+#include "app/forms/CVXHeaderSubform_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 
 namespace OV::HALVION {

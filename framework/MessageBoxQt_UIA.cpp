@@ -1,5 +1,5 @@
 // The QMessageBox behind the program's message box.
-#include "platform/ui/MessageBoxQt.h"
+#include "framework/MessageBoxQt_UIA.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,0 +1,256 @@
+// The library order check (see LayerCheck.h).
+#include "testing/layers/LayerCheck.h"
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace OV::LAYERS {
+
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;)
+        out.push_back(w);
+    return out;
+}
+
+std::string stripComment(const std::string& line) {
+    const auto hash = line.find('#');
+    return hash == std::string::npos ? line : line.substr(0, hash);
+}
+
+bool isSourceFile(const fs::path& p) {
+    static const std::set<std::string> kinds = {".h", ".hpp", ".inl", ".cpp", ".cc", ".c"};
+    return kinds.count(p.extension().string()) != 0;
+}
+
+bool isUnder(const fs::path& path, const fs::path& folder) {
+    auto f = folder.begin();
+    auto p = path.begin();
+    for (; f != folder.end(); ++f, ++p)
+        if (p == path.end() || *p != *f)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool LibraryOrder::permits(const std::string& from, const std::string& to) const {
+    if (allowed.count({from, to}))
+        return true;
+    const auto f = places.find(from);
+    const auto t = places.find(to);
+    if (f == places.end() || t == places.end())
+        return false;
+    if (t->second.row != f->second.row)
+        return t->second.row < f->second.row;
+    return f->second.ordered && t->second.column < f->second.column;
+}
+
+LibraryOrder parseLibraryOrder(const std::string& text) {
+    LibraryOrder order;
+    std::istringstream in(text);
+    size_t row = 0;
+    size_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        const auto w = words(stripComment(line));
+        if (w.empty())
+            continue;
+        const auto bad = [&] { order.errors.push_back(std::to_string(number) + ": " + line); };
+        if (w[0] == "row" && w.size() >= 2) {
+            const bool ordered = w.size() >= 4 && w[2] == "<";
+            size_t column = 0;
+            bool ok = true;
+            for (size_t i = 1; i < w.size(); ++i) {
+                if (ordered && i % 2 == 0) {
+                    ok = ok && w[i] == "<";
+                    continue;
+                }
+                if (w[i] == "<" || order.places.count(w[i])) {
+                    ok = false;
+                    continue;
+                }
+                order.places[w[i]] = {row, column++, ordered};
+            }
+            if (!ok || (ordered && w.size() % 2 != 0))
+                bad();
+            ++row;
+        } else if (w[0] == "allow" && w.size() >= 5 && w[2] == "->" && w[4] == ":" && w.size() >= 6) {
+            order.allowed.insert({w[1], w[3]});
+        } else {
+            bad();   // also an allowed edge without its reason
+        }
+    }
+    return order;
+}
+
+std::set<std::string> Libraries::reachable(const std::string& library) const {
+    std::set<std::string> seen;
+    std::vector<std::string> todo = {library};
+    while (!todo.empty()) {
+        const auto l = todo.back();
+        todo.pop_back();
+        const auto d = dependencies.find(l);
+        if (d == dependencies.end())
+            continue;
+        for (const auto& next : d->second)
+            if (seen.insert(next).second)
+                todo.push_back(next);
+    }
+    return seen;
+}
+
+Libraries parseLibraries(const std::string& text) {
+    Libraries libraries;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        const auto w = words(line);
+        if (w.empty())
+            continue;
+        if (w[0] == "library" && w.size() == 3)
+            libraries.folders[w[1]] = w[2] == "-" ? "" : w[2];
+        else if (w[0] == "dep" && w.size() == 3)
+            libraries.dependencies[w[1]].push_back(w[2]);
+        else
+            libraries.errors.push_back(line);
+    }
+    return libraries;
+}
+
+std::vector<std::string> checkLinks(const LibraryOrder& order, const Libraries& libraries) {
+    std::vector<std::string> out;
+    for (const auto& [library, folder] : libraries.folders)
+        if (!order.contains(library))
+            out.push_back(library + " has no place in the order");
+    for (const auto& [from, tos] : libraries.dependencies)
+        for (const auto& to : tos) {
+            if (!libraries.folders.count(to))
+                out.push_back(from + " -> " + to + ": links a target that is not a library of the order");
+            else if (order.contains(from) && order.contains(to) && !order.permits(from, to))
+                out.push_back(from + " -> " + to + ": links a library below it or beside it");
+        }
+    // Allowed edges may close a cycle that the rows alone cannot.
+    std::map<std::string, int> state;   // 1 on the path, 2 done
+    std::vector<std::string> path;
+    const auto visit = [&](const auto& self, const std::string& library) -> void {
+        state[library] = 1;
+        path.push_back(library);
+        const auto d = libraries.dependencies.find(library);
+        if (d != libraries.dependencies.end())
+            for (const auto& next : d->second) {
+                if (state[next] == 1) {
+                    std::string cycle = "cycle:";
+                    for (auto at = std::find(path.begin(), path.end(), next); at != path.end(); ++at)
+                        cycle += " " + *at + " ->";
+                    out.push_back(cycle + " " + next);
+                } else if (state[next] == 0) {
+                    self(self, next);
+                }
+            }
+        path.pop_back();
+        state[library] = 2;
+    };
+    for (const auto& [library, folder] : libraries.folders)
+        if (state[library] == 0)
+            visit(visit, library);
+    return out;
+}
+
+std::vector<std::string> checkIncludes(const Libraries& libraries, const fs::path& root,
+                                       const std::vector<fs::path>& includeRoots) {
+    // Each folder with a CMakeLists.txt below a library's folder is another library's or none's.
+    std::map<fs::path, std::string> owners;   // folder relative to root -> library ("" for none)
+    for (const auto& [library, folder] : libraries.folders)
+        if (!folder.empty())
+            owners[fs::path(folder)] = library;
+    std::vector<fs::path> foreignFolders;
+    for (const auto& [folder, library] : owners) {
+        const auto base = root / folder;
+        for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it)
+            if (it->is_regular_file() && it->path().filename() == "CMakeLists.txt" && it->path().parent_path() != base) {
+                const auto rel = fs::relative(it->path().parent_path(), root);
+                if (!owners.count(rel))
+                    foreignFolders.push_back(rel);
+            }
+    }
+    for (const auto& f : foreignFolders)
+        owners.emplace(f, "");
+    const auto ownerOf = [&](const fs::path& rel) -> const std::string* {
+        const std::string* best = nullptr;
+        size_t depth = 0;
+        for (const auto& [folder, library] : owners) {
+            const auto d = static_cast<size_t>(std::distance(folder.begin(), folder.end()));
+            if (d >= depth && isUnder(rel, folder)) {
+                best = &library;
+                depth = d;
+            }
+        }
+        return best;
+    };
+
+    static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<std::string> out;
+    for (const auto& [library, folder] : libraries.folders) {
+        if (folder.empty())
+            continue;
+        auto allowed = libraries.reachable(library);
+        allowed.insert(library);
+        const auto base = root / folder;
+        for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it) {
+            if (!it->is_regular_file() || !isSourceFile(it->path()))
+                continue;
+            const auto rel = fs::relative(it->path(), root);
+            const auto inner = fs::relative(it->path(), base);
+            const auto first = inner.begin()->string();
+            if (first == "tests" || first == "bench" || first == "fuzz")
+                continue;
+            const auto* own = ownerOf(rel);
+            if (!own || *own != library)
+                continue;
+            std::ifstream in(it->path());
+            size_t number = 0;
+            for (std::string line; std::getline(in, line);) {
+                ++number;
+                std::smatch m;
+                if (!std::regex_search(line, m, includeLine))
+                    continue;
+                const fs::path named = m[2].str();
+                std::vector<fs::path> candidates;
+                if (m[1] == "\"")
+                    candidates.push_back(it->path().parent_path() / named);
+                for (const auto& r : includeRoots)
+                    candidates.push_back(r / named);
+                for (const auto& c : candidates) {
+                    if (!fs::is_regular_file(c))
+                        continue;
+                    const auto target = fs::relative(fs::weakly_canonical(c), fs::weakly_canonical(root));
+                    const auto* owner = ownerOf(target);
+                    if (!owner || owner->empty())
+                        out.push_back(rel.string() + ":" + std::to_string(number) + ": includes " +
+                                      target.string() + " of no library");
+                    else if (!allowed.count(*owner))
+                        out.push_back(rel.string() + ":" + std::to_string(number) + ": includes " +
+                                      target.string() + " of " + *owner + ", not a dependency of " + library);
+                    break;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+} // namespace OV::LAYERS

@@ -1,0 +1,54 @@
+// The library order check: the order (rows of libraries, top to bottom), the libraries the build made
+// with their link dependencies and folders, and the two checks held against the order -- every link
+// dependency goes to a library above, and every file includes only its own library's headers or
+// those of a library it depends on (directly or through others).
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace OV::LAYERS {
+
+struct LibraryOrder {
+    struct Place {
+        size_t row = 0;
+        size_t column = 0;
+        bool ordered = false;    // the row lists its libraries in order: each may use those to its left
+    };
+    std::map<std::string, Place> places;
+    std::set<std::pair<std::string, std::string>> allowed;   // (from, to) edges allowed beside the rows
+    std::vector<std::string> errors;                          // lines the parser could not read
+
+    bool contains(const std::string& library) const { return places.count(library) != 0; }
+    // May `from` link or include `to`?
+    bool permits(const std::string& from, const std::string& to) const;
+};
+
+LibraryOrder parseLibraryOrder(const std::string& text);
+
+struct Libraries {
+    std::map<std::string, std::string> folders;                   // library -> folder ("" for none)
+    std::map<std::string, std::vector<std::string>> dependencies;  // library -> linked libraries
+    std::vector<std::string> errors;
+
+    // Every library `library` links, directly or through another.
+    std::set<std::string> reachable(const std::string& library) const;
+};
+
+Libraries parseLibraries(const std::string& text);
+
+// One line per link dependency against the order: "a -> b" plus why.
+std::vector<std::string> checkLinks(const LibraryOrder& order, const Libraries& libraries);
+
+// One line per include line against the dependencies: "<file>:<line>: includes <path> of <owner>".
+// Files are those below each library's folder but not in tests/, bench/, fuzz/ or a folder of its
+// own CMakeLists.txt; an included path is looked up beside the file, then below each include root.
+std::vector<std::string> checkIncludes(const Libraries& libraries, const std::filesystem::path& root,
+                                       const std::vector<std::filesystem::path>& includeRoots);
+
+std::string readText(const std::filesystem::path& path);
+
+} // namespace OV::LAYERS
