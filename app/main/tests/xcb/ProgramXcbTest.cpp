@@ -380,9 +380,16 @@ HeldNote heldNote(const fs::path& file, double heldFor) {
         sounding = loud;
     }
     if (out.firstOnset < 0) return out;
-    // From 150 ms after the start (past the attack) to 100 ms before the release.
+    // From 150 ms after the start (past the attack) to 100 ms before the release: the release as the
+    // file holds it, since on a loaded machine the key's press can reach the program later than its
+    // release does after it, and the note is then held a little shorter than the keys were.
+    const std::size_t start = std::size_t(out.firstOnset * 48000 / stretch);
+    std::size_t release = start;
+    while (release < levels.size() && levels[release] > 1e-3)
+        ++release;
     const std::size_t from = std::size_t((out.firstOnset + 0.15) * 48000 / stretch);
-    const std::size_t to = std::min(levels.size(), std::size_t((out.firstOnset + heldFor - 0.1) * 48000 / stretch));
+    const std::size_t to = std::min({levels.size(), std::size_t((out.firstOnset + heldFor - 0.1) * 48000 / stretch),
+                                     release > 5 ? release - 5 : 0});
     // The sound's own envelopes move its level slowly; a note ended and started again jumps from one
     // stretch to the next.
     for (std::size_t i = from + 1; i < to; ++i)
