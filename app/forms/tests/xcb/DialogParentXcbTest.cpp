@@ -120,13 +120,14 @@ protected:
         ASSERT_TRUE(input.isOpen());
     }
     void TearDown() override {
+        // A skipped test set nothing up.
+        if (!TESTING::guiSkipReason().empty()) return;
         if (instrument) instrument->exit();
         instrument.reset();
         module.releaseApplication();
         HalvionEditor::setFormManagerMaker({});
         resources.close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (!TESTING::guiSkipReason().empty()) return;
         InstrumentFixture::TearDown();
     }
 
