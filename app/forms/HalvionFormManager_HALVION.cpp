@@ -72,6 +72,10 @@ HalvionFormManager::~HalvionFormManager() {
              &header, &mainForm, &browserForm, &attributesForm, &compactHeader, &compactMacro, &compactMain})
         form->close();
     macroPlusMaster.close();
+    if (instrument != nullptr && instrument->editorHost == this) {
+        instrument->detachDialogParent();
+        instrument->setEditorHost(nullptr);
+    }
     if (instrument != nullptr && instrument->formManager == this) instrument->formManager = nullptr;
     if (instrument != nullptr && instrument->soundBrowser == &browserForm) instrument->soundBrowser = nullptr;
 }
@@ -102,8 +106,15 @@ void HalvionFormManager::setInstrument(HalvionInstrument* value) {
 }
 
 void HalvionFormManager::prepare() {
-    if (instrument != nullptr && frame != nullptr) instrument->editorWindow = frame->windowAsAttached();
+    if (instrument != nullptr) {
+        instrument->setEditorHost(this);
+        instrument->attachDialogParent(0, 0, 0);
+    }
     initForms();
+}
+
+UIA::WindowBase* HalvionFormManager::dialogParentWindow(int32_t, int32_t, int32_t) {
+    return frame != nullptr ? frame->windowAsAttached() : nullptr;
 }
 
 void HalvionFormManager::initForms() {
@@ -225,6 +236,8 @@ void HalvionFormManager::ensureCompactPage() {
 
 void HalvionFormManager::onTimerTick(UIA::EventData* data) {
     if (instrument != nullptr) {
+        // The editor's window is known once the editor shows in it, after the forms were made.
+        if (instrument->editorHost == this) instrument->attachDialogParent(0, 0, 0);
         if (frame != nullptr) {
             auto* window = dynamic_cast<UIA::Window*>(frame->windowAsAttached());
             if (window != nullptr && !window->isVisible()) {

@@ -10,6 +10,7 @@
 #include "app/forms/HalvionHeaderSubform_HALVION.h"
 #include "soundlib/Browser/AttributesForm_SND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
+#include "synth/instrument/EditorHost_HALVION.h"
 #include "synth/panels/CVXMacroSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
@@ -40,7 +41,8 @@ class WaveTableMenu;
 
 class HalvionFormManager : public ZGL::FormManager,
                            public ZGL::ControlListener,
-                           public OptionsBrowserSubform::BrowserOwner {
+                           public OptionsBrowserSubform::BrowserOwner,
+                           public EditorHost {
 public:
     static constexpr int32_t hoverLabelId = 4097;
     // The view modes; the standalone program stays in the normal one.
@@ -59,6 +61,7 @@ public:
     HalvionFormManager();
     ~HalvionFormManager() override;
 
+    // A tick first gives the instrument the frame's window as its dialogs' parent when it has none yet.
     void onTimerTick(UIA::EventData* data) override;
     // The base first; a mouse button or move then moves the hover label.
     bool handleEvent(uint32_t id, UIA::EventData* data) override;
@@ -77,8 +80,10 @@ public:
     void setViewSizeCallback(std::function<void(int32_t)> callback) {
         viewSizeCallback = std::move(callback);
     }
-    // The instrument learns the frame's window; then initForms.
+    // The editor opens: the instrument takes the frame's window as its dialogs' parent; then initForms.
     void prepare();
+    // The frame's window, whatever the arguments; null without a frame.
+    UIA::WindowBase* dialogParentWindow(int32_t a, int32_t b, int32_t c) override;
     // Loads, adds and opens the forms, makes the hover label and the wavetable menu; once.
     void initForms();
     void updateVisibleForms();

@@ -106,6 +106,12 @@ void Instrument::newSound() {
     refreshHost();
 }
 
+void Instrument::attachDialogParent(int32_t, int32_t, int32_t) {}
+
+void Instrument::detachDialogParent() {
+    editorWindow = nullptr;
+}
+
 void Instrument::openSoundFileDialog() {
     OV::UIA::FileDialog dialog;
     dialog.setTitle("Open SingleSound File...");

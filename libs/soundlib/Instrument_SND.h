@@ -164,6 +164,13 @@ public:
 
     // The product records its editor window, the parent of the file dialogs; null when it closes.
     void setEditorWindow(OV::UIA::WindowBase* window) { editorWindow = window; }
+    // The parent of the open, save-as and import dialogs; null: none.
+    OV::UIA::WindowBase* getEditorWindow() const { return editorWindow; }
+    // The product asks its editor for the dialogs' parent when the editor opens (the arguments are the
+    // editor's); the base has no editor to ask and keeps what it has.
+    virtual void attachDialogParent(int32_t a, int32_t b, int32_t c);
+    // The editor closes: the dialogs have no parent from now on.
+    virtual void detachDialogParent();
 
     // Forgets the recent files, the product scan and the scans' pacing value, as at the start of a process
     // (tests start over with it).

@@ -196,6 +196,11 @@ void HalvionInstrument::importSoundFileDialog() {
     markForRefresh(refreshDocument, originUserInterface);
 }
 
+void HalvionInstrument::attachDialogParent(int32_t a, int32_t b, int32_t c) {
+    if (getEditorWindow() != nullptr || editorHost == nullptr) return;
+    setEditorWindow(editorHost->dialogParentWindow(a, b, c));
+}
+
 void HalvionInstrument::onSoundChanged() {
     markForRefresh(refreshDocument | refreshProgram, originUserInterface);
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "soundlib/Instrument_SND.h"
+#include "synth/instrument/EditorHost_HALVION.h"
 #include "synth/engine/HalvionAudio_HALVION.h"
 #include "synth/engine/ParameterValueBlock_HALVION.h"
 #include "synth/engine/PendingPreset_HALVION.h"
@@ -83,6 +84,9 @@ public:
     // The browser-facing base -------------------------------------------------------------------
 
     void importSoundFileDialog() override;
+    // When the base keeps no parent for its file dialogs, the editor host's window for the arguments
+    // becomes it; a kept parent stays, and without a host nothing changes.
+    void attachDialogParent(int32_t a, int32_t b, int32_t c) override;
     void onSoundChanged() override;
     bool handleAsyncEvent(uint32_t id, OV::UIA::EventData* data, int64_t extra) override;
     // The program list's payloads are stored states.
@@ -201,7 +205,7 @@ public:
 
     // Editor state ----------------------------------------------------------------------------------
 
-    void setEditorHost(void* editor) { editorHost = editor; }
+    void setEditorHost(EditorHost* editor) { editorHost = editor; }
     void setViewMode(int32_t mode);
     void setSelectedModulationPage(int32_t page);
     void setEditorToggle(bool on);
@@ -240,13 +244,13 @@ public:
     std::atomic<bool> sampleRateUnsupported{false};
     bool useDefaultAuthorForNew = true;
     bool useDefaultAuthorForSaveAs = true;
-    void* editorHost = nullptr;
+    // Not owned; set by the editor's side while it exists.
+    EditorHost* editorHost = nullptr;
     int32_t editorPage = 0;
     // What each page of the compact view (6-13) holds; the compact view keeps to a page with content.
     int32_t compactPageContentCounts[8] = {};
-    // The editor's form manager and its frame's window: not owned, set by the form manager.
+    // The editor's form manager: not owned, set by the form manager.
     HalvionFormManager* formManager = nullptr;
-    OV::UIA::WindowBase* editorWindow = nullptr;
     // The sound browser of the editor's form manager: not owned, set by the form manager.
     OV::SND::BrowserForm* soundBrowser = nullptr;
     // Called after every content start; set by the program.

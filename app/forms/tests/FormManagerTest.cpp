@@ -362,6 +362,41 @@ TEST_F(FormManager, TheEditorMakesItsManagerThroughTheInstalledMaker) {
     EXPECT_EQ(dynamic_cast<HalvionFormManager*>(&plain.formManager()), nullptr);
 }
 
+// A frame whose window is made later, as the editor's window is made after its forms.
+class LateWindowFrame : public ZGL::TESTS::TestFrame {
+public:
+    using TestFrame::TestFrame;
+    UIA::WindowBase* window() override { return made; }
+    UIA::WindowBase* made = nullptr;
+};
+
+TEST_F(FormManager, TheEditorsWindowIsTheInstrumentsDialogParentUntilTheEditorCloses) {
+    UIA::Window editorWindow;
+    {
+        HalvionFormManager editorForms;
+        LateWindowFrame editorFrame(&editorForms);
+        editorForms.setInstrument(instrument.get());
+        // Opened before its window exists: nothing to keep yet.
+        editorForms.prepare();
+        EXPECT_EQ(instrument->editorHost, &editorForms);
+        EXPECT_EQ(instrument->getEditorWindow(), nullptr);
+        UIA::EventData tick;
+        editorForms.onTimerTick(&tick);
+        EXPECT_EQ(instrument->getEditorWindow(), nullptr);
+        // The editor shows in its window: from the next tick on that window is the file dialogs' parent.
+        editorFrame.made = &editorWindow;
+        editorForms.onTimerTick(&tick);
+        EXPECT_EQ(instrument->getEditorWindow(), &editorWindow);
+        // and stays so while the editor lives.
+        editorFrame.made = nullptr;
+        editorForms.onTimerTick(&tick);
+        EXPECT_EQ(instrument->getEditorWindow(), &editorWindow);
+    }
+    // The editor closed: its window is no dialog parent any more, and the manager no host.
+    EXPECT_EQ(instrument->getEditorWindow(), nullptr);
+    EXPECT_EQ(instrument->editorHost, nullptr);
+}
+
 } // namespace
 } // namespace OV::HALVION::TESTS
 

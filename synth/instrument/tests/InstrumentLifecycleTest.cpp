@@ -5,8 +5,11 @@
 #include "abFramework/MidiEvent_AB.h"
 #include "gp/FilePath_GP.h"
 #include "gp/Registry_GP.h"
+#include "framework/Window_UIA.h"
+#include "synth/instrument/EditorHost_HALVION.h"
 #include "synth/instrument/EventTimerService_HALVION.h"
 
+#include <array>
 #include <bitset>
 #include <cstdlib>
 #include <string>
@@ -273,6 +276,58 @@ TEST_F(InstrumentLifecycle, StaticTablesLoadFromTheFactoryFolderAndTheFoldersAre
     ::setenv("OV_FOLDER_PROGRAM_FILES_COMMON_X86", buildShareFolder().c_str(), 1);
     HalvionInstrument::releaseStaticTables();
     EXPECT_TRUE(HalvionInstrument::staticInitAudio().get());
+}
+
+// An editor host that answers the window it is set to and records what it was asked with.
+struct RecordingEditorHost : EditorHost {
+    OV::UIA::WindowBase* dialogParentWindow(int32_t a, int32_t b, int32_t c) override {
+        asked.push_back({a, b, c});
+        return answer;
+    }
+    OV::UIA::WindowBase* answer = nullptr;
+    std::vector<std::array<int32_t, 3>> asked;
+};
+
+TEST_F(InstrumentLifecycle, TheDialogParentIsAskedOfTheEditorKeptUntilDetachedAndNeverReplaced) {
+    OV::UIA::Window editorWindow, otherWindow, baseWindow;
+    RecordingEditorHost editor;
+
+    // Without an editor host nothing is asked and nothing kept.
+    instrument->attachDialogParent(1, 2, 3);
+    EXPECT_EQ(instrument->getEditorWindow(), nullptr);
+
+    // A host without a window: asked with the arguments as given, nothing kept, asked again next time.
+    instrument->setEditorHost(&editor);
+    instrument->attachDialogParent(1, 2, 3);
+    EXPECT_EQ(instrument->getEditorWindow(), nullptr);
+    editor.answer = &editorWindow;
+    instrument->attachDialogParent(-4, 0, 7);
+    EXPECT_EQ(instrument->getEditorWindow(), &editorWindow);
+    EXPECT_EQ(editor.asked, (std::vector<std::array<int32_t, 3>>{{1, 2, 3}, {-4, 0, 7}}));
+
+    // A kept parent stays: the host is not asked again, even when it would answer another window.
+    editor.answer = &otherWindow;
+    instrument->attachDialogParent(1, 2, 3);
+    EXPECT_EQ(instrument->getEditorWindow(), &editorWindow);
+    EXPECT_EQ(editor.asked.size(), 2u);
+
+    // Detaching forgets it; the next attach asks again.
+    instrument->detachDialogParent();
+    EXPECT_EQ(instrument->getEditorWindow(), nullptr);
+    instrument->detachDialogParent();
+    EXPECT_EQ(instrument->getEditorWindow(), nullptr);
+    instrument->attachDialogParent(0, 0, 0);
+    EXPECT_EQ(instrument->getEditorWindow(), &otherWindow);
+    EXPECT_EQ(editor.asked.size(), 3u);
+
+    // A parent the base was given by other means counts as kept.
+    instrument->detachDialogParent();
+    instrument->setEditorWindow(&baseWindow);
+    instrument->attachDialogParent(0, 0, 0);
+    EXPECT_EQ(instrument->getEditorWindow(), &baseWindow);
+    EXPECT_EQ(editor.asked.size(), 3u);
+    instrument->detachDialogParent();
+    instrument->setEditorHost(nullptr);
 }
 
 } // namespace

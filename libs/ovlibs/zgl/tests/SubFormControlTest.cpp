@@ -267,6 +267,82 @@ TEST(SubFormControlTest, StackedSubFormsStartEmptyWhateverTheirFormId) {
     EXPECT_EQ(stacked->rect, (GP::Rect{5, 5, 85, 65}));
 }
 
+TEST(SubFormControlTest, MakeModalMakesTheControlItsOwnersModalControl) {
+    // Without an owner nothing happens.
+    SubFormControl loose;
+    loose.makeModal(3);
+    EXPECT_EQ(loose.modalForm, nullptr);
+
+    Owner owner;
+    auto* sub = new SubFormControl;
+    sub->rect = {10, 10, 110, 90};
+    owner.form.addControl(sub);
+    auto* other = new TestControl(8, {200, 10, 220, 30});
+    owner.form.addControl(other);
+    owner.form.open();
+    sub->makeModal(7);
+    EXPECT_EQ(owner.form.modalControl, sub);
+    EXPECT_EQ(owner.host.modalForm, &owner.form);
+    EXPECT_EQ(owner.host.modalValue, 7) << "the value reaches the owner's container";
+    owner.form.endModalControl();
+    EXPECT_EQ(owner.form.modalControl, nullptr);
+    EXPECT_EQ(owner.host.modalForm, nullptr);
+    EXPECT_EQ(owner.host.modalValue, 0);
+
+    // A control of the embedded form made modal makes the sub-form control modal in its owner, with the
+    // value passed up; ending it there ends it in the owner and clears the control's container.
+    Form* embedded = sub->embeddedForm();
+    ASSERT_NE(embedded, nullptr);
+    auto* inner = new TestControl(5, {20, 30, 40, 50});
+    embedded->addControl(inner);
+    embedded->setModalControl(inner, 9);
+    EXPECT_EQ(sub->modalForm, embedded);
+    EXPECT_EQ(sub->modalValue, 9);
+    EXPECT_EQ(owner.form.modalControl, sub);
+    EXPECT_EQ(owner.host.modalValue, 9);
+    embedded->endModalControl();
+    EXPECT_EQ(sub->modalForm, nullptr);
+    EXPECT_EQ(sub->modalValue, 0);
+    EXPECT_EQ(owner.form.modalControl, nullptr);
+    EXPECT_EQ(owner.host.modalForm, nullptr);
+
+    // Ending the embedded form's modal state leaves a modal control the owner took meanwhile.
+    embedded->setModalControl(inner, 4);
+    owner.form.setModalControl(other, 2);
+    embedded->endModalControl();
+    EXPECT_EQ(owner.form.modalControl, other);
+    EXPECT_EQ(owner.host.modalValue, 2);
+    owner.form.endModalControl();
+}
+
+TEST(SubFormControlTest, AModalControlHiddenDisabledOrRemovedIsModalNoMore) {
+    struct Case {
+        const char* name;
+        void (*change)(Form& form, Control& control);
+    };
+    const Case cases[] = {
+        {"hidden", [](Form&, Control& c) { c.setVisible(false); }},
+        {"disabled", [](Form&, Control& c) { c.setEnabled(false); }},
+        {"removed", [](Form& f, Control& c) { f.removeControl(c.id); }},
+        {"its form closed", [](Form& f, Control&) { f.close(); }},
+    };
+    for (const Case& c : cases) {
+        Owner owner;
+        auto* sub = new SubFormControl;
+        sub->id = 3;
+        sub->rect = {10, 10, 110, 90};
+        owner.form.addControl(sub);
+        owner.form.open();
+        sub->makeModal(5);
+        ASSERT_EQ(owner.form.modalControl, sub) << c.name;
+        c.change(owner.form, *sub);
+        EXPECT_EQ(owner.form.modalControl, nullptr) << c.name;
+        EXPECT_EQ(owner.host.modalForm, nullptr) << c.name;
+        EXPECT_EQ(owner.host.modalValue, 0) << c.name;
+        if (owner.form.findControl(3) == nullptr) delete sub;
+    }
+}
+
 TEST(SubFormControlDeathTest, ANewerTypeRecordEndsTheProcess) {
     SubFormControl written;
     WriteStream out;

@@ -248,6 +248,22 @@ bool SubFormControl::releaseCapture() {
     return released;
 }
 
+void SubFormControl::makeModal(int32_t value) {
+    if (owner != nullptr) owner->setModalControl(this, value);
+}
+
+void SubFormControl::setModalForm(Form* form, int32_t value) {
+    FormContainer::setModalForm(form, value);
+    makeModal(value);
+}
+
+void SubFormControl::endModalForm(Form* form) {
+    if (form != modalForm) return;
+    // Only this control's modal state: the owner may have made another control modal meanwhile.
+    if (owner != nullptr && owner->modalControl == this) owner->endModalControl();
+    FormContainer::endModalForm(form);
+}
+
 void SubFormControl::rectToContainer(Form* form, GP::Rect& r) {
     FormContainer::rectToContainer(form, r);
     r.left += rect.left;

@@ -39,6 +39,9 @@ public:
     bool readFromResource(GP::Stream& stream) override;
     bool writeToResource(GP::Stream& stream) override;
     FormContainer* asFormContainer() override { return this; }
+    // The owner form makes this control its modal control and passes the value on to its container;
+    // nothing without an owner.
+    virtual void makeModal(int32_t value);
     // The form-class table's form for formClassName (a plain form for an unknown name); null without a name.
     virtual Form* createEmbeddedForm();
 
@@ -54,6 +57,10 @@ public:
     void setPopupControlReleasingFocus(Control* control, bool shown) override;
     bool setCaptureForm(Form* form) override;
     bool releaseCapture() override;
+    // The embedded form's modal state is this control's in the owner form; ending it ends the owner
+    // form's modal control and clears the container's modal value.
+    void setModalForm(Form* form, int32_t value) override;
+    void endModalForm(Form* form) override;
     void rectToContainer(Form* form, GP::Rect& r) override;
     void pointToContainer(Form* form, Point& p) override;
     void pointFromContainer(Form* form, Point& p) override;

@@ -95,6 +95,7 @@ void FormContainer::removeForm(Form* form) {
     // The form may be deleted once it is out: nothing here may keep pointing at it.
     if (captureForm == form) releaseCapture();
     if (cursorForm == form) cursorForm = nullptr;
+    if (modalForm == form) endModalForm(form);
     if (Entry* e = findEntry(form)) {
         const auto at = static_cast<uint32_t>(e - entries);
         std::move(entries + at + 1, entries + count, entries + at);
@@ -108,6 +109,19 @@ void FormContainer::clear() {
     hoverForm = nullptr;
     captureForm = nullptr;
     cursorForm = nullptr;
+    modalForm = nullptr;
+    modalValue = 0;
+}
+
+void FormContainer::setModalForm(Form* form, int32_t value) {
+    modalForm = form;
+    modalValue = value;
+}
+
+void FormContainer::endModalForm(Form* form) {
+    if (form != modalForm) return;
+    modalForm = nullptr;
+    modalValue = 0;
 }
 
 void FormContainer::setFormShown(Form* form, bool shown) {

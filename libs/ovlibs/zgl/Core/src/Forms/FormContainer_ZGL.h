@@ -53,6 +53,10 @@ public:
     virtual void onFormOpaqueChanged(Form* form) { (void)form; }
     virtual bool setCaptureForm(Form* form);
     virtual bool releaseCapture();
+    // The modal service: the form whose control is modal, with the value that control passed on; ending
+    // it (for that form only) forgets both.
+    virtual void setModalForm(Form* form, int32_t value);
+    virtual void endModalForm(Form* form);
     virtual void setCursorForm(Form* form, int32_t cursor);
     virtual void restoreCursor() { cursorForm = nullptr; }
     virtual void closePopup();
@@ -92,6 +96,8 @@ public:
     Form* captureForm = nullptr;
     Form* hoverForm = nullptr;
     Form* cursorForm = nullptr;
+    Form* modalForm = nullptr;
+    int32_t modalValue = 0;
 
 protected:
     // Gives the form the frame's resource manager when it has none.

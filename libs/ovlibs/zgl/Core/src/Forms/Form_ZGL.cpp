@@ -134,6 +134,7 @@ Control* Form::detachControl(int32_t id) {
         if (host != nullptr) host->releaseCapture();
     }
     if (cursorControl == c) restoreCursor();
+    if (modalControl == c) endModalControl();
     if (host != nullptr && host->popupControl() == c) host->closePopup();
     if (c->hasFocus) setControlFocus(c, false);
     const GP::Rect area = c->rect;
@@ -160,6 +161,7 @@ void Form::deleteControl(int32_t id) {
 void Form::deleteAllControls() {
     invalidateAll();
     captureControl = hoverControl = hoverCandidate = cursorControl = nullptr;
+    endModalControl();
     while (!controls.empty()) {
         Control* c = controls.back();
         controls.pop_back();
@@ -181,6 +183,7 @@ void Form::dropControlPointerState(Control* control) {
     if (hoverControl == control) hoverControl = nullptr;
     if (hoverCandidate == control) hoverCandidate = nullptr;
     if (cursorControl == control) restoreCursor();
+    if (modalControl == control) endModalControl();
 }
 
 void Form::onControlEnabledChanged(Control* control) {
@@ -256,6 +259,17 @@ void Form::setMouseCapture(Control* control) {
     }
     captureControl = control;
     if (host != nullptr) host->setCaptureForm(this);
+}
+
+void Form::setModalControl(Control* control, int32_t value) {
+    modalControl = control;
+    if (host != nullptr) host->setModalForm(this, value);
+}
+
+void Form::endModalControl() {
+    if (modalControl == nullptr) return;
+    modalControl = nullptr;
+    if (host != nullptr) host->endModalForm(this);
 }
 
 void Form::releaseMouseCapture() {
@@ -565,6 +579,7 @@ void Form::open() {
 
 void Form::close() {
     closePopupIfOwned();
+    endModalControl();
     captureControl = hoverControl = hoverCandidate = cursorControl = nullptr;
     for (size_t i = 0; i < controls.size(); ++i)
         if (controls[i]->hasFocus) setControlFocus(controls[i], false);

@@ -135,6 +135,10 @@ public:
     static bool isPointInControl(const Control& control, const Point& p);
     void setMouseCapture(Control* control);
     void releaseMouseCapture();
+    // The control becomes the form's modal control (a previous one is replaced); the container learns
+    // the form with the value. Ending it forgets the control and tells the container; nothing without one.
+    void setModalControl(Control* control, int32_t value);
+    void endModalControl();
     void subscribeTimer(Control* control, int32_t timerId, int32_t period);
     void unsubscribeTimer(Control* control, int32_t timerId);
     Frame* frame() const;
@@ -171,6 +175,7 @@ public:
     Control* hoverControl = nullptr;
     Control* hoverCandidate = nullptr;
     Control* cursorControl = nullptr;
+    Control* modalControl = nullptr;
     int32_t opaqueMode = defaultOpaqueMode;
     GP::Region layerOpaque[layerCount];
     bool opaqueStale = true;
@@ -181,7 +186,7 @@ public:
 
 protected:
     void insertControlByLayer(Control* control);
-    // Forgets capture, hover and cursor ownership of a control that is hidden or disabled.
+    // Forgets capture, hover, cursor and modal ownership of a control that is hidden or disabled.
     void dropControlPointerState(Control* control);
     void closePopupIfOwned();
     void markWalkChanged();
