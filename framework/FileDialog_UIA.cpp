@@ -1,12 +1,15 @@
 // The file dialog's filter entries and texts, and its run over the hook.
 #include "framework/FileDialog_UIA.h"
 
+#include "framework/WindowImpl_UIA.h"
+#include "framework/Window_UIA.h"
 #include "gp/FileType_GP.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QWindow>
 
 #include <atomic>
 #include <filesystem>
@@ -48,7 +51,20 @@ FileDialogHook setFileDialogHook(FileDialogHook hook) {
 }
 
 bool showQtFileDialog(FileDialogRequest& request) {
-    QFileDialog dialog(QApplication::activeWindow(), request.title, request.folder);
+    // The owner's top-level window: a widget's when one shows it (the dialog then opens centred over
+    // it), else a transient parent for the dialog's own window.
+    QWindow* owner = request.owner;
+    while (owner != nullptr && owner->parent() != nullptr)
+        owner = owner->parent();
+    QWidget* parent = owner == nullptr ? QApplication::activeWindow() : nullptr;
+    if (owner != nullptr)
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->windowHandle() == owner) parent = widget;
+    QFileDialog dialog(parent, request.title, request.folder);
+    if (parent == nullptr && owner != nullptr) {
+        dialog.winId();
+        if (QWindow* own = dialog.windowHandle()) own->setTransientParent(owner);
+    }
     // Qt's own dialog, the same on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     if (request.mode == 2) {
@@ -175,17 +191,21 @@ QStringList FileDialog::nameFilters() const {
     return filters;
 }
 
-bool FileDialog::show(int32_t dialogMode, WindowBase* /*owner*/) {
+bool FileDialog::show(int32_t dialogMode, WindowBase* owner) {
     result.clear();
     mode = dialogMode;
-    if (dialogMode == 0 || dialogMode == 1) return showFile(dialogMode);
-    if (dialogMode == 2) return showFolder();
+    QWindow* native = owner != nullptr && owner->implementation() != nullptr
+                          ? owner->implementation()->nativeHandle()
+                          : nullptr;
+    if (dialogMode == 0 || dialogMode == 1) return showFile(dialogMode, native);
+    if (dialogMode == 2) return showFolder(native);
     return false;
 }
 
-bool FileDialog::showFile(int32_t dialogMode) {
+bool FileDialog::showFile(int32_t dialogMode, QWindow* owner) {
     FileDialogRequest request;
     request.mode = dialogMode;
+    request.owner = owner;
     request.title = QString::fromStdString(title);
     if (!initialPath.empty()) {
         const QString path = QString::fromStdString(initialPath);
@@ -229,11 +249,12 @@ bool FileDialog::showFile(int32_t dialogMode) {
     return true;
 }
 
-bool FileDialog::showFolder() {
+bool FileDialog::showFolder(QWindow* owner) {
     std::string start = initialPath;
     if (start.size() > 1 && start.back() == '/') start.pop_back();
     FileDialogRequest request;
     request.mode = 2;
+    request.owner = owner;
     request.title = QString::fromStdString(title);
     request.folder = QString::fromStdString(start);
     request.allowNewFolder = allowNewFolder;

@@ -15,6 +15,8 @@ struct FileType;
 struct FileTypeGroup;
 } // namespace OV::GP
 
+class QWindow;
+
 namespace OV::UIA {
 
 class WindowBase;
@@ -32,6 +34,9 @@ struct FileDialogRequest {
     // is confirmed. Empty: none.
     QStringList defaultSuffixes;
     bool allowNewFolder = true; // folder mode
+    // The window the dialog belongs to (it opens over it, transient for its top-level window); null:
+    // the window that has the keyboard.
+    QWindow* owner = nullptr;
     // Answers: the chosen path and the filter the user left selected (-1 when unknown).
     QString chosenPath;
     int32_t chosenFilter = -1;
@@ -88,8 +93,8 @@ public:
     std::string title;
 
 private:
-    bool showFile(int32_t mode);
-    bool showFolder();
+    bool showFile(int32_t mode, QWindow* owner);
+    bool showFolder(QWindow* owner);
 };
 
 } // namespace OV::UIA

@@ -1,6 +1,8 @@
 // File dialog: filter entries and the filter text, preselection, results of the hook, the folder chooser,
 // and a save through the real QFileDialog.
 #include "framework/FileDialog_UIA.h"
+#include "framework/WindowImpl_UIA.h"
+#include "framework/Window_UIA.h"
 
 #include "gp/FileType_GP.h"
 #include "testing/TempFolder.h"
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +267,53 @@ TEST_F(FileDialogTest, ATypedNameWhoseFileExistsIsConfirmedBeforeItIsReplaced) {
     std::string text;
     kept >> text;
     EXPECT_EQ(text, "kept");
+}
+
+// A window whose native surface is the given Qt window.
+class SurfaceImpl : public DETAIL::WindowImpl {
+public:
+    SurfaceImpl(Window* w, QWindow* surface) : WindowImpl(w), surface_(surface) { w->attachImplementation(this); }
+    QWindow* nativeHandle() const override { return surface_; }
+
+private:
+    QWindow* surface_;
+};
+
+// The dialog opens for its owner: over the owner's top-level window (transient for it), also when the
+// owner is a window inside it and another window has the keyboard.
+TEST_F(FileDialogTest, TheDialogBelongsToItsOwnersTopLevelWindow) {
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    QWindow inner(main.windowHandle());
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QWidget* dialogParent = &elsewhere;
+    QWindow* transientParent = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* fileDialog = qobject_cast<QFileDialog*>(w); fileDialog != nullptr && fileDialog->isVisible()) {
+                dialogParent = fileDialog->parentWidget();
+                transientParent = fileDialog->windowHandle() ? fileDialog->windowHandle()->transientParent() : nullptr;
+                poll.stop();
+                fileDialog->reject();
+            }
+    });
+    for (QWindow* surface : {main.windowHandle(), &inner}) {
+        Window owner;
+        SurfaceImpl impl(&owner, surface);
+        dialogParent = &elsewhere;
+        transientParent = nullptr;
+        poll.start(10);
+        FileDialog dialog;
+        dialog.addFileType(sounds);
+        EXPECT_FALSE(dialog.show(0, &owner));
+        EXPECT_EQ(dialogParent, &main) << (surface == &inner ? "an inner window" : "the top-level window");
+        EXPECT_EQ(transientParent, main.windowHandle());
+        owner.detachImplementation();
+    }
 }
 
 } // namespace
