@@ -211,7 +211,8 @@ TEST(Art, MarksStandOutFromThePanel) {
     const struct {
         const char* family;
         double contrast;
-    } wanted[] = {{"icon", 4.5}, {"arrow", 4.5}, {"logo", 4.5}, {"peak", 3.0}, {"scale", 3.0}};
+    } wanted[] = {{"icon", 4.5},      {"arrow", 4.5},  {"logo", 4.5},  {"rating", 4.5},
+                  {"treeicons", 4.5}, {"vendor", 4.5}, {"peak", 3.0},  {"scale", 3.0}};
     for (const PictureEntry& e : manifest())
         for (const auto& w : wanted) {
             if (e.family != w.family) continue;
@@ -231,6 +232,82 @@ TEST(Art, MarksStandOutFromThePanel) {
                 }
             EXPECT_GE(best, w.contrast);
         }
+}
+
+// The generator's own check draws every frame unclipped on a margin and every picture without its
+// words: the shipped art passes it, and it catches a word that does not stand out from its face and a
+// part that falls outside its frame (here a style sheet with the caption colour of a lit face equal to
+// the face, and a shadow cast further than the knob's margin).
+TEST(Art, EveryWordIsReadableAndNothingIsDrawnOutsideItsFrame) {
+    const char* base = std::getenv("OV_TEST_TMP");
+    const fs::path root = fs::path(base != nullptr ? base : fs::temp_directory_path().string()) /
+                          ("art-check-" + std::to_string(getpid()));
+    auto check = [&](const fs::path& art, std::string& output) {
+        const fs::path report = root / "report.txt";
+        const std::string command =
+            std::string(OV_ARTGEN) + " '" + art.string() + "' --check >'" + report.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(report);
+        output.assign(std::istreambuf_iterator<char>(in), {});
+        return status;
+    };
+    fs::create_directories(root);
+    std::string output;
+    EXPECT_EQ(check(OV_ART_SOURCES, output), 0) << output;
+    EXPECT_TRUE(output.empty()) << output;
+
+    const struct {
+        const char* key;
+        const char* value;
+        const char* fault;
+    } broken[] = {{"text-on", "accent", "\"BYPASS\" has a contrast of 1.00 : 1"},
+                  {"shadow-depth", "14", "IDP_T4_KNB_26A frame 0: "}};
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.key);
+        const fs::path art = root / b.key;
+        fs::create_directories(art);
+        for (const auto& f : fs::directory_iterator(OV_ART_SOURCES))
+            fs::copy_file(f.path(), art / f.path().filename(), fs::copy_options::overwrite_existing);
+        std::ofstream(art / "style.txt", std::ios::app) << b.key << " " << b.value << "\n";
+        EXPECT_NE(check(art, output), 0);
+        EXPECT_NE(output.find(b.fault), std::string::npos) << output;
+    }
+    fs::remove_all(root);
+}
+
+// The browser's picture strips carry a frame per value: stars 0 to 5, the vendors, the tree's icons.
+TEST(Art, BrowserStripsHaveAFramePerValue) {
+    const struct {
+        const char* name;
+        int frames;
+    } strips[] = {{"IDP_SND_ATTRIBUTES_RATING", 6}, {"IDP_SND_VENDORICON", 3}, {"IDP_SND_BROWSERICONS_MAC", 16}};
+    const auto entries = manifest();
+    for (const auto& strip : strips) {
+        SCOPED_TRACE(strip.name);
+        const auto e = std::find_if(entries.begin(), entries.end(),
+                                    [&](const PictureEntry& p) { return p.name == strip.name; });
+        ASSERT_NE(e, entries.end());
+        EXPECT_EQ(e->frames, strip.frames);
+    }
+    // More stars light more of the rating strip's accent.
+    const auto rating = *std::find_if(entries.begin(), entries.end(),
+                                      [](const PictureEntry& p) { return p.name == "IDP_SND_ATTRIBUTES_RATING"; });
+    OV::UIA::Picture p;
+    ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / rating.fileName())));
+    int previous = -1;
+    for (int f = 0; f < rating.frames; ++f) {
+        int lit = 0;
+        for (int y = 0; y < rating.height; ++y)
+            for (int x = 0; x < rating.width; ++x) {
+                const uint32_t v = *p.pixelAt(x, f * rating.height + y);
+                if ((v >> 24) > 128 && (v >> 16 & 0xff) > 200 && (v & 0xff) < 100) ++lit;
+            }
+        if (f == 0) {
+            EXPECT_EQ(lit, 0);
+        }
+        EXPECT_GT(lit, previous) << "frame " << f;
+        previous = lit;
+    }
 }
 
 TEST(Art, TextContrastOnEveryBackground) {
