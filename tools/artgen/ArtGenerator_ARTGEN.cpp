@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -960,11 +961,64 @@ void drawTreeIcon(const Painter& p, int frame) {
     }
 }
 
+// A panel background from its recipe, one command a line, drawn in order (sizes in pixels, colours and
+// type sizes by their style keys):
+//   panel                          the panel: lit from above, outlined, its top and left edge lit
+//   tint X Y W H COLOUR ALPHA      a wash of a section's tint
+//   section X Y W H                a raised plate framing a section
+//   well X Y W H                   a sunk well
+//   separator X Y H                a vertical groove
+//   rule X Y W H COLOUR ALPHA      a line in a colour
+//   caption X BASELINE SIZE COLOUR WORDS
+// A malformed line, or one of another command, fails the generator with the file and line.
+void drawRecipe(const Painter& p, const PictureEntry& e, const std::string& file) {
+    const std::string path = artFolder + "/" + file;
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "artgen: cannot read %s\n", path.c_str());
+        drawingFailed = true;
+        return;
+    }
+    const double r = p.style.number("radius");
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string command, colour, size, words;
+        double x = 0, y = 0, w = 0, h = 0, alpha = 1;
+        fields >> command;
+        bool ok = true;
+        if (command == "panel") {
+            drawPanel(p, e.width, e.height, false);
+        } else if (command == "tint" || command == "rule") {
+            ok = bool(fields >> x >> y >> w >> h >> colour >> alpha);
+            if (ok) fillRect(p, x, y, w, h, colour, alpha);
+        } else if (command == "section" || command == "well") {
+            ok = bool(fields >> x >> y >> w >> h);
+            if (ok) plate(p, x, y, w, h, r, command == "well" ? "slot" : "panel-light", command == "well");
+        } else if (command == "separator") {
+            ok = bool(fields >> x >> y >> h);
+            if (ok) fillRect(p, x, y, 1, h, "bevel-dark"), fillRect(p, x + 1, y, 1, h, "bevel-light");
+        } else if (command == "caption") {
+            ok = bool(fields >> x >> y >> size >> colour) && bool(std::getline(fields >> std::ws, words));
+            if (ok) drawText(p, words, p.style.number(size), x, y, false, e.width - x, colour);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "artgen: %s:%d: malformed recipe line\n", path.c_str(), number);
+            drawingFailed = true;
+        }
+    }
+}
+
 void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
     cairo_t* cr = p.cr;
     const std::string& f = e.family;
     const double w = e.width, h = e.height;
-    if (f == "appicon") {
+    if (const auto recipe = looks.recipes.find(e.name); recipe != looks.recipes.end()) {
+        drawRecipe(p, e, recipe->second);
+    } else if (f == "appicon") {
         // A 48-pixel knob in its ring, scaled: the window system scales this picture anyway.
         const double k = w / 48.0;
         cairo_scale(cr, k, k);
@@ -1093,14 +1147,6 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         const double capWidth = 7, x = std::clamp(std::round(3 + t * (w - 6) - capWidth / 2), 0.0, w - capWidth);
         p.bevelFace(x, 0, capWidth, h, 2, "knob", false);
         fillRect(p, x + 3, 2, 1, h - 4, "pointer");
-    } else if (f == "cvxheader") {
-        // The compact tool bar: a panel with the program's name on the click area at the left and a
-        // sunk well behind the master volume strip at the right.
-        drawPanel(p, w, h, false);
-        const double size = p.style.number("type-size") + 3;
-        drawText(p, "Halvion", size, 10, std::floor(h / 2.0 + size * 0.36), false, 160);
-        fillRect(p, 8, h - 6, 166, 1, "accent", 0.8);
-        plate(p, 472, 5, 156, 30, 3, "slot", true);
     } else if (f == "anim") {
         for (int dot = 0; dot < 8; ++dot) {
             const double a = 2 * pi * (dot / 8.0 + double(frame) / e.frames);

@@ -275,6 +275,30 @@ TEST(Art, EveryWordIsReadableAndNothingIsDrawnOutsideItsFrame) {
     fs::remove_all(root);
 }
 
+// A panel drawn by recipe: a line the generator cannot draw stops it with the recipe's file and line,
+// rather than leaving a part of the panel out.
+TEST(Art, AMalformedRecipeLineStopsTheGenerator) {
+    const char* base = std::getenv("OV_TEST_TMP");
+    const fs::path root = fs::path(base != nullptr ? base : fs::temp_directory_path().string()) /
+                          ("art-recipe-" + std::to_string(getpid()));
+    const fs::path art = root / "art";
+    fs::create_directories(art);
+    for (const auto& f : fs::directory_iterator(OV_ART_SOURCES))
+        fs::copy_file(f.path(), art / f.path().filename(), fs::copy_options::overwrite_existing);
+    for (const char* bad : {"well 472 5 156", "ribbon 0 0 10 10"}) {
+        SCOPED_TRACE(bad);
+        std::ofstream(art / "compact-header.panel") << "panel\n" << bad << "\n";
+        const fs::path report = root / "report.txt";
+        const std::string command = std::string(OV_ARTGEN) + " '" + art.string() + "' '" + (root / "out").string() +
+                                    "' 2>'" + report.string() + "'";
+        EXPECT_NE(std::system(command.c_str()), 0);
+        std::ifstream in(report);
+        const std::string output{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NE(output.find("compact-header.panel:2: malformed recipe line"), std::string::npos) << output;
+    }
+    fs::remove_all(root);
+}
+
 // The browser's picture strips carry a frame per value: stars 0 to 5, the vendors, the tree's icons.
 TEST(Art, BrowserStripsHaveAFramePerValue) {
     const struct {
