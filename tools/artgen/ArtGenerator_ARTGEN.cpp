@@ -192,8 +192,9 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     const bool fits = !label.empty() && double(label.size()) * 0.7 * size <= e.width - 6;
     if (drawHeaderGlyph(p, e, on)) {
         // The glyph is the label.
-    } else if (has(e, "PULLDOWN")) {
-        // A menu button: a small downward triangle at the right.
+    } else if (has(e, "BTN_DSP_PULLDOWN")) {
+        // A menu button: a small downward triangle at the right (the header's blank pull-down stretches
+        // under its text and stays plain).
         const double x = std::floor(e.width - 11.0), y = std::floor(e.height / 2.0 - 1);
         cairo_move_to(p.cr, x, y);
         cairo_line_to(p.cr, x + 7, y);
