@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -297,6 +298,51 @@ TEST(Art, AMalformedRecipeLineStopsTheGenerator) {
         EXPECT_NE(output.find("compact-header.panel:2: malformed recipe line"), std::string::npos) << output;
     }
     fs::remove_all(root);
+}
+
+// A switch whose form gives it no text shows what it does on its picture: a caption, a glyph or a
+// lamp. Its off frame's middle (inside the bevel) is not one plain colour.
+TEST(Art, SwitchesWithoutTextOfTheirOwnCarryAMark) {
+    std::map<std::string, PictureEntry> pictures;
+    for (const PictureEntry& e : manifest())
+        pictures[e.name] = e;
+    int checked = 0;
+    for (const auto& form : fs::directory_iterator(OV_FORM_SOURCES)) {
+        std::ifstream in(form.path());
+        std::string line, picture;
+        bool isSwitch = false, hasText = false;
+        auto verify = [&] {
+            const auto it = pictures.find(picture);
+            if (!isSwitch || hasText || it == pictures.end()) return;
+            const PictureEntry& e = it->second;
+            SCOPED_TRACE(form.path().filename().string() + ": " + e.name);
+            ++checked;
+            OV::UIA::Picture p;
+            ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())));
+            std::map<uint32_t, int> colours;
+            for (int y = 2; y < e.height - 2; ++y)
+                for (int x = 2; x < e.width - 2; ++x)
+                    ++colours[*p.pixelAt(x, y)];
+            int most = 0, all = 0;
+            for (const auto& [colour, count] : colours)
+                most = std::max(most, count), all += count;
+            EXPECT_GE(all - most, 4) << "a plain face";
+        };
+        while (std::getline(in, line)) {
+            if (line.rfind("control ", 0) == 0) {
+                verify();
+                isSwitch = line.rfind("control Switch ", 0) == 0;
+                hasText = false;
+                picture.clear();
+            } else if (line.rfind("  picture ", 0) == 0) {
+                picture = line.substr(10);
+            } else if (line.rfind("  text ", 0) == 0) {
+                hasText = true;
+            }
+        }
+        verify();
+    }
+    EXPECT_GT(checked, 0);
 }
 
 // The browser's picture strips carry a frame per value: stars 0 to 5, the vendors, the tree's icons.
