@@ -409,7 +409,17 @@ void plate(const Painter& p, double x, double y, double w, double h, double r, c
 
 // A panel at its form's size: the light falls on it from above (gradient), a dark outline and a
 // highlight along the top and left edges; module panels carry the title band their label sits on.
-void drawPanel(const Painter& p, double w, double h, bool titleBand) {
+// The section a synthesizer module's panel belongs to, by its name ("" for none): its tint washes the
+// panel below the title band and its accent marks the band's left end.
+std::string sectionOf(const PictureEntry& e) {
+    if (has(e, "_BG_OSC") || has(e, "MODOSC") || has(e, "NOISE")) return "osc";
+    if (has(e, "FILTER")) return "filter";
+    if (has(e, "_BG_AMP") || has(e, "_BG_MASTER")) return "amp";
+    if (has(e, "_BG_FX") || has(e, "INSERT") || has(e, "FEEDBACK")) return "fx";
+    return "";
+}
+
+void drawPanel(const Painter& p, double w, double h, bool titleBand, const std::string& section = "") {
     cairo_t* cr = p.cr;
     double top[3], bottom[3];
     p.style.colour("panel-light", top);
@@ -432,6 +442,10 @@ void drawPanel(const Painter& p, double w, double h, bool titleBand) {
         fillRect(p, 2, 2, w - 3, 14, "panel-dark", 0.6);
         fillRect(p, 1, 16, w - 2, 1, "bevel-dark");
         fillRect(p, 1, 17, w - 2, 1, "bevel-light");
+        if (!section.empty()) {
+            fillRect(p, 2, 18, w - 3, h - 19, "tint-" + section, 0.6);
+            fillRect(p, 2, 2, 3, 14, "accent-" + section);
+        }
     }
 }
 
@@ -473,7 +487,7 @@ void drawFrame(const Painter& p, const PictureEntry& e) {
     switch (frameKind(e)) {
     case FrameKind::Panel:
     case FrameKind::ModulePanel:
-        drawPanel(p, w, h, frameKind(e) == FrameKind::ModulePanel);
+        drawPanel(p, w, h, frameKind(e) == FrameKind::ModulePanel, sectionOf(e));
         break;
     case FrameKind::Flat:
         break;
@@ -1088,7 +1102,7 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
     } else if (f == "meterbg") {
         drawMeterWell(p, e);
     } else if (f == "panel") {
-        drawPanel(p, w, h, true);
+        drawPanel(p, w, h, true, sectionOf(e));
     } else if (f == "splash" || f == "about") {
         drawingFailed = !drawSvg(p, f, w, h) || drawingFailed;
     } else if (f == "logo" && e.name.find("HALVION") != std::string::npos) {
