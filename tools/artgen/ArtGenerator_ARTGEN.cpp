@@ -81,7 +81,9 @@ struct Painter {
     }
 };
 
-bool has(const PictureEntry& e, const char* word) { return e.name.find(word) != std::string::npos; }
+bool has(const PictureEntry& e, const char* word) {
+    return e.name.find(word) != std::string::npos;
+}
 
 // Per-picture looks: captions, bipolar knobs and panel recipes.
 Looks looks;
@@ -265,8 +267,9 @@ std::string withPalette(const Style& style, const std::string& source) {
             continue;
         }
         size_t end = i + 1;
-        while (end < source.size() && (std::islower(static_cast<unsigned char>(source[end])) ||
-                                       std::isdigit(static_cast<unsigned char>(source[end])) || source[end] == '-'))
+        while (end < source.size() &&
+               (std::islower(static_cast<unsigned char>(source[end])) ||
+                std::isdigit(static_cast<unsigned char>(source[end])) || source[end] == '-'))
             ++end;
         double c[3];
         style.colour(source.substr(i + 1, end - i - 1), c);
@@ -286,9 +289,10 @@ bool drawSvg(const Painter& p, const std::string& name, double w, double h) {
     std::ifstream in(path, std::ios::binary);
     const std::string source =
         in ? withPalette(p.style, std::string(std::istreambuf_iterator<char>(in), {})) : std::string();
-    RsvgHandle* svg =
-        source.empty() ? nullptr
-                       : rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(source.data()), source.size(), &error);
+    RsvgHandle* svg = source.empty()
+                          ? nullptr
+                          : rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(source.data()),
+                                                      source.size(), &error);
     if (svg == nullptr) {
         std::fprintf(stderr, "artgen: %s: %s\n", path.c_str(),
                      error != nullptr ? error->message : "unreadable");
@@ -308,7 +312,6 @@ bool drawSvg(const Painter& p, const std::string& name, double w, double h) {
 
 // Set when a piece could not be drawn; the generator then fails.
 bool drawingFailed = false;
-
 
 void fillRect(const Painter& p, double x, double y, double w, double h, const std::string& key,
               double alpha = 1.0) {
@@ -802,11 +805,13 @@ void drawIcon(const Painter& p, const PictureEntry& e) {
                 cairo_rectangle(cr, 3, y, 10, 2);
         }, true);
     } else if (has(e, "PANERESIZE")) {
-        glyph([&] {
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j <= i; ++j)
-                    cairo_rectangle(cr, 12 - 4 * j, 4 + 4 * i, 2, 2);
-        }, true);
+        glyph(
+            [&] {
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j <= i; ++j)
+                        cairo_rectangle(cr, 12 - 4 * j, 4 + 4 * i, 2, 2);
+            },
+            true);
     } else if (has(e, "REFRESH")) {
         glyph([&] { cairo_arc(cr, 8, 8.5, 5, -0.25 * pi, 1.5 * pi); }, false);
         glyph([&] {
@@ -920,8 +925,9 @@ void drawTreeIcon(const Painter& p, int frame) {
     };
     switch (frame / 2) {
     case 0: // home
-        cairo_move_to(cr, 8, 2), cairo_line_to(cr, 15, 8), cairo_line_to(cr, 13, 8), cairo_line_to(cr, 13, 14),
-            cairo_line_to(cr, 3, 14), cairo_line_to(cr, 3, 8), cairo_line_to(cr, 1, 8);
+        cairo_move_to(cr, 8, 2), cairo_line_to(cr, 15, 8), cairo_line_to(cr, 13, 8),
+            cairo_line_to(cr, 13, 14), cairo_line_to(cr, 3, 14), cairo_line_to(cr, 3, 8),
+            cairo_line_to(cr, 1, 8);
         cairo_close_path(cr);
         ink(true);
         fillRect(p, 7, 10, 2, 4, open ? "accent" : "panel-dark");
@@ -1054,7 +1060,11 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         // A button's face alone, for switches that draw their own text: raised, pressed in frame 1, and
         // flat and dark in a third frame for the disabled look.
         const bool on = frame == 1, disabled = frame == 2;
-        p.bevelFace(0, 0, w, h, p.style.number("radius"), on ? "accent" : disabled ? "face-disabled" : "knob", on);
+        p.bevelFace(0, 0, w, h, p.style.number("radius"),
+                    on         ? "accent"
+                    : disabled ? "face-disabled"
+                               : "knob",
+                    on);
         if (has(e, "CHECKBOX") && on) {
             // A tick in the middle of the lit box.
             cairo_move_to(cr, w * 0.25, h * 0.52);
@@ -1159,7 +1169,8 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         // travels from the meters' left end to their right end (3 to w - 3).
         const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
         // At the ends the cap stops at the picture's edge.
-        const double capWidth = 7, x = std::clamp(std::round(3 + t * (w - 6) - capWidth / 2), 0.0, w - capWidth);
+        const double capWidth = 7,
+                     x = std::clamp(std::round(3 + t * (w - 6) - capWidth / 2), 0.0, w - capWidth);
         p.bevelFace(x, 0, capWidth, h, 2, "knob", false);
         fillRect(p, x + 3, 2, 1, h - 4, "pointer");
     } else if (f == "anim") {
@@ -1240,7 +1251,8 @@ cairo_surface_t* render(const Style& style, const PictureEntry& e) {
 
 // Sets the type of the proof sheets' captions (plain, hinted) and answers a text's advance.
 double captionWidth(cairo_t* cr, const Style& style, double size, const std::string& text) {
-    cairo_select_font_face(cr, style.text("type-face").c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cr, style.text("type-face").c_str(), CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t extents;
     cairo_text_extents(cr, text.c_str(), &extents);
@@ -1270,7 +1282,8 @@ bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entri
         // Lay out first to know the height: a family starts a new row under its heading.
         for (const auto& [family, list] : families)
             for (const PictureEntry* e : list)
-                sheetWidth = std::max(sheetWidth, (e->width + 2) * scale * (e->frames <= 16 ? e->frames : 3) + 2 * gap);
+                sheetWidth = std::max(sheetWidth,
+                                      (e->width + 2) * scale * (e->frames <= 16 ? e->frames : 3) + 2 * gap);
         int y = gap;
         for (const auto& [family, list] : families) {
             places.push_back({nullptr, family, gap, int(y + captionSize), {}});
@@ -1287,8 +1300,9 @@ bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entri
                 const int picturesWidth = int(frames.size()) * (e->width + 2) * scale;
                 const std::string size = std::to_string(e->width) + " x " + std::to_string(e->height) + ", " +
                                          std::to_string(e->frames) + (e->frames == 1 ? " frame" : " frames");
-                const int w = std::max({picturesWidth, int(captionWidth(measure, style, captionSize, e->name)),
-                                        int(captionWidth(measure, style, captionSize, size))});
+                const int w =
+                    std::max({picturesWidth, int(captionWidth(measure, style, captionSize, e->name)),
+                              int(captionWidth(measure, style, captionSize, size))});
                 const int h = e->height * scale + int(2 * line) + scale * 2;
                 if (x + w + gap > sheetWidth && x > gap) {
                     x = gap;
@@ -1380,8 +1394,8 @@ int checkPictures(const Style& style, const std::vector<PictureEntry>& entries) 
             for (int pass = 0; pass < 2; ++pass) {
                 wordsShown = pass == 0;
                 wordsDrawn.clear();
-                surfaces[pass] =
-                    cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.width + 2 * margin, e.height + 2 * margin);
+                surfaces[pass] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.width + 2 * margin,
+                                                            e.height + 2 * margin);
                 cairo_t* cr = cairo_create(surfaces[pass]);
                 cairo_translate(cr, margin, margin);
                 drawPicture(Painter{style, cr}, e, frame);
@@ -1391,16 +1405,18 @@ int checkPictures(const Style& style, const std::vector<PictureEntry>& entries) 
             wordsShown = true;
             const int stride = cairo_image_surface_get_stride(surfaces[0]);
             auto pixel = [&](cairo_surface_t* s, int x, int y) {
-                return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + (y + margin) * stride)
-                    [x + margin];
+                return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                         (y + margin) * stride)[x + margin];
             };
             int outside = 0;
             for (int y = -margin; y < e.height + margin; ++y)
                 for (int x = -margin; x < e.width + margin; ++x)
-                    if ((x < 0 || y < 0 || x >= e.width || y >= e.height) && (pixel(surfaces[0], x, y) >> 24) != 0)
+                    if ((x < 0 || y < 0 || x >= e.width || y >= e.height) &&
+                        (pixel(surfaces[0], x, y) >> 24) != 0)
                         ++outside;
             if (outside > 0) {
-                std::printf("%s frame %d: %d pixels drawn outside the frame\n", e.name.c_str(), frame, outside);
+                std::printf("%s frame %d: %d pixels drawn outside the frame\n", e.name.c_str(), frame,
+                            outside);
                 ++faults;
             }
             for (Words words : wordsDrawn) {
@@ -1410,8 +1426,8 @@ int checkPictures(const Style& style, const std::vector<PictureEntry>& entries) 
                 style.colour(words.colour, ink);
                 const double li = relativeLuminance(ink);
                 double worst = 21;
-                for (int y = std::max(0, int(std::floor(words.y0))); y < std::min(e.height, int(std::ceil(words.y1)));
-                     ++y)
+                for (int y = std::max(0, int(std::floor(words.y0)));
+                     y < std::min(e.height, int(std::ceil(words.y1))); ++y)
                     for (int x = std::max(0, int(std::floor(words.x0)));
                          x < std::min(e.width, int(std::ceil(words.x1))); ++x) {
                         const uint32_t v = pixel(surfaces[1], x, y);

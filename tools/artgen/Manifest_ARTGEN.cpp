@@ -87,7 +87,8 @@ bool Looks::read(const std::string& path, std::string& error) {
         std::getline(fields >> std::ws, words);
         if (kind == "caption" && !name.empty() && !words.empty()) {
             captions[name] = words;
-        } else if (kind == "recipe" && !name.empty() && !words.empty() && words.find_first_of(" /") == std::string::npos) {
+        } else if (kind == "recipe" && !name.empty() && !words.empty() &&
+                   words.find_first_of(" /") == std::string::npos) {
             recipes[name] = words;
         } else if (kind == "bipolar" && !name.empty() && words.empty()) {
             bipolar.insert(name);

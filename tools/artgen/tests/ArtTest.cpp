@@ -1,6 +1,8 @@
 // The generated GUI art: every picture of the manifest exists once, decodes with the framework's
 // loader to its declared size, frames and alpha flag; knob strips sweep; pngcheck accepts every file;
-// two runs give the same bytes; the palette's text contrast is readable.
+// two runs give the same bytes; the palette's text contrast is readable; every word on a picture is
+// readable on it and nothing is drawn outside a frame; text-less switches show a mark; the browser's
+// strips have a frame per value; a broken panel recipe stops the generator.
 #include "framework/Picture_UIA.h"
 #include "gp/MemoryStream_GP.h"
 #include "tools/artgen/Manifest_ARTGEN.h"
@@ -212,8 +214,8 @@ TEST(Art, MarksStandOutFromThePanel) {
     const struct {
         const char* family;
         double contrast;
-    } wanted[] = {{"icon", 4.5},      {"arrow", 4.5},  {"logo", 4.5},  {"rating", 4.5},
-                  {"treeicons", 4.5}, {"vendor", 4.5}, {"peak", 3.0},  {"scale", 3.0}};
+    } wanted[] = {{"icon", 4.5},      {"arrow", 4.5},  {"logo", 4.5}, {"rating", 4.5},
+                  {"treeicons", 4.5}, {"vendor", 4.5}, {"peak", 3.0}, {"scale", 3.0}};
     for (const PictureEntry& e : manifest())
         for (const auto& w : wanted) {
             if (e.family != w.family) continue;
@@ -290,8 +292,8 @@ TEST(Art, AMalformedRecipeLineStopsTheGenerator) {
         SCOPED_TRACE(bad);
         std::ofstream(art / "compact-header.panel") << "panel\n" << bad << "\n";
         const fs::path report = root / "report.txt";
-        const std::string command = std::string(OV_ARTGEN) + " '" + art.string() + "' '" + (root / "out").string() +
-                                    "' 2>'" + report.string() + "'";
+        const std::string command = std::string(OV_ARTGEN) + " '" + art.string() + "' '" +
+                                    (root / "out").string() + "' 2>'" + report.string() + "'";
         EXPECT_NE(std::system(command.c_str()), 0);
         std::ifstream in(report);
         const std::string output{std::istreambuf_iterator<char>(in), {}};
@@ -350,7 +352,8 @@ TEST(Art, BrowserStripsHaveAFramePerValue) {
     const struct {
         const char* name;
         int frames;
-    } strips[] = {{"IDP_SND_ATTRIBUTES_RATING", 6}, {"IDP_SND_VENDORICON", 3}, {"IDP_SND_BROWSERICONS_MAC", 16}};
+    } strips[] = {
+        {"IDP_SND_ATTRIBUTES_RATING", 6}, {"IDP_SND_VENDORICON", 3}, {"IDP_SND_BROWSERICONS_MAC", 16}};
     const auto entries = manifest();
     for (const auto& strip : strips) {
         SCOPED_TRACE(strip.name);
@@ -360,8 +363,9 @@ TEST(Art, BrowserStripsHaveAFramePerValue) {
         EXPECT_EQ(e->frames, strip.frames);
     }
     // More stars light more of the rating strip's accent.
-    const auto rating = *std::find_if(entries.begin(), entries.end(),
-                                      [](const PictureEntry& p) { return p.name == "IDP_SND_ATTRIBUTES_RATING"; });
+    const auto rating = *std::find_if(entries.begin(), entries.end(), [](const PictureEntry& p) {
+        return p.name == "IDP_SND_ATTRIBUTES_RATING";
+    });
     OV::UIA::Picture p;
     ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / rating.fileName())));
     int previous = -1;
