@@ -2,6 +2,7 @@
 // palette, one PNG per picture (RGBA with alpha, RGB without), frames stacked top to bottom.
 //   ov_artgen <art folder> <output folder>            the pictures at 100 %
 //   ov_artgen <art folder> <output folder> --scale 2  proof sheets, one per set, each pixel 2 × 2
+//   ov_artgen <art folder> --check                    every frame inside its frame, every word readable
 // The unique pieces (logo, splash and about backgrounds) come from SVG sources through librsvg.
 // Text goes through a pinned fontconfig (fonts.conf of the art folder), so runs are byte-identical.
 #include "tools/artgen/Manifest_ARTGEN.h"
@@ -16,8 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,20 +50,43 @@ struct Painter {
         cairo_arc(cr, x + r, y + r, r, pi, 1.5 * pi);
         cairo_close_path(cr);
     }
-    // A raised (or pressed) bevelled face on whole pixels: light edge top-left, dark bottom-right.
+    void shadow() const { set("shadow", style.number("shadow-alpha")); }
+    // A raised (or pressed) face on whole pixels inside a dark outline: lit along its top row and
+    // shaded along its bottom row when raised; a pressed face has its top row in shadow instead.
+    // Only the two outer rows and columns change, so a nine-part middle repeats without seams.
     void bevelFace(double x, double y, double w, double h, double r, const std::string& face,
                    bool pressed) const {
         roundedRect(x, y, w, h, r);
         set("bevel-dark");
         cairo_fill(cr);
-        roundedRect(x + 1, y + 1, w - 2, h - 2, std::max(r - 1, 0.0));
-        set(pressed ? "bevel-dark" : "bevel-light");
-        cairo_fill(cr);
-        roundedRect(x + 1, y + 2, w - 2, h - 3, std::max(r - 1, 0.0));
+        const double ri = std::max(r - 1, 0.0);
+        roundedRect(x + 1, y + 1, w - 2, h - 2, ri);
         set(face);
         cairo_fill(cr);
+        cairo_save(cr);
+        roundedRect(x + 1, y + 1, w - 2, h - 2, ri);
+        cairo_clip(cr);
+        cairo_rectangle(cr, x + 1, y + 1, w - 2, 1);
+        if (pressed)
+            set("shadow", style.number("shadow-alpha") * 0.6);
+        else
+            set("pointer", 0.22);
+        cairo_fill(cr);
+        if (!pressed) {
+            cairo_rectangle(cr, x + 1, y + h - 2, w - 2, 1);
+            set("shadow", style.number("shadow-alpha") * 0.5);
+            cairo_fill(cr);
+        }
+        cairo_restore(cr);
     }
 };
+
+bool has(const PictureEntry& e, const char* word) {
+    return e.name.find(word) != std::string::npos;
+}
+
+// Per-picture looks: captions, bipolar knobs and panel recipes.
+Looks looks;
 
 std::string sourceKey(const std::string& name) {
     const char last = name.back();
@@ -68,33 +95,56 @@ std::string sourceKey(const std::string& name) {
     return "accent";
 }
 
+// A knob: a sunk track ring over the whole sweep, the value arc in the accent from the knob's origin
+// (the start of the sweep, or its top for a bipolar knob) to the value, and a shaded cap lit from the
+// top left with its pointer. An unassigned knob shows the track and a dim pointer only.
 void drawKnob(const Painter& p, const PictureEntry& e, int frame) {
     cairo_t* cr = p.cr;
-    const double s = e.width, c = s / 2.0, r = s / 2.0 - 2;
+    const double s = e.width, c = s / 2.0;
     const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
-    // Shadow below and right, then body with the light from the top left.
-    cairo_arc(cr, c + 0.5, c + 1.0, r + 0.5, 0, 2 * pi);
-    cairo_set_source_rgba(cr, 0, 0, 0, p.style.number("shadow-alpha"));
+    const double track = std::max(2.0, std::round(s / 10.0));
+    const double ring = c - 1 - track / 2;
+    const double cap = ring - track / 2 - std::max(1.5, s / 16.0);
+    const bool unassigned = has(e, "UNASSIGNED");
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_width(cr, track);
+    cairo_arc(cr, c, c, ring, sweepStart, sweepStart + sweepRange);
+    p.set("slot");
+    cairo_stroke(cr);
+    const double a = sweepStart + sweepRange * t;
+    if (!unassigned) {
+        const double origin = looks.bipolar.count(e.name) != 0 ? sweepStart + sweepRange / 2 : sweepStart;
+        if (a > origin + 1e-6)
+            cairo_arc(cr, c, c, ring, origin, a);
+        else if (a < origin - 1e-6)
+            cairo_arc_negative(cr, c, c, ring, origin, a);
+        p.set("accent");
+        cairo_stroke(cr);
+        cairo_new_path(cr);
+    }
+    // The cap's shadow falls down and to the right.
+    const double d = p.style.number("shadow-depth");
+    cairo_arc(cr, c + d * 0.5, c + d, cap + 0.5, 0, 2 * pi);
+    p.shadow();
     cairo_fill(cr);
-    cairo_pattern_t* body = cairo_pattern_create_linear(c - r, c - r, c + r, c + r);
+    cairo_pattern_t* body = cairo_pattern_create_linear(c - cap, c - cap, c + cap, c + cap);
     double light[3], dark[3];
     p.style.colour("knob-light", light);
     p.style.colour("knob-dark", dark);
     cairo_pattern_add_color_stop_rgb(body, 0, light[0], light[1], light[2]);
     cairo_pattern_add_color_stop_rgb(body, 1, dark[0], dark[1], dark[2]);
-    cairo_arc(cr, c, c, r, 0, 2 * pi);
+    cairo_arc(cr, c, c, cap, 0, 2 * pi);
     cairo_set_source(cr, body);
     cairo_fill(cr);
     cairo_pattern_destroy(body);
-    cairo_arc(cr, c, c, r * 0.72, 0, 2 * pi);
+    // The cap's top: a flatter disc inside the lit rim.
+    cairo_arc(cr, c, c, cap * 0.74, 0, 2 * pi);
     p.set("knob");
     cairo_fill(cr);
-    const bool unassigned = e.name.find("UNASSIGNED") != std::string::npos;
-    const double a = sweepStart + sweepRange * t;
     cairo_set_line_width(cr, std::max(1.5, s / 14.0));
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    cairo_move_to(cr, c + std::cos(a) * r * 0.25, c + std::sin(a) * r * 0.25);
-    cairo_line_to(cr, c + std::cos(a) * r * 0.85, c + std::sin(a) * r * 0.85);
+    cairo_move_to(cr, c + std::cos(a) * cap * 0.2, c + std::sin(a) * cap * 0.2);
+    cairo_line_to(cr, c + std::cos(a) * (cap - 1), c + std::sin(a) * (cap - 1));
     p.set(unassigned ? "text-dim" : "pointer");
     cairo_stroke(cr);
 }
@@ -122,26 +172,14 @@ void drawRing(const Painter& p, const PictureEntry& e, int frame, bool mask) {
 void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
               double width, const std::string& colour = "text");
 
-// The label of a button: the last word of its name that reads as one ("IDP_T4_BTN_OSC1" → "OSC1").
-std::string buttonLabel(const PictureEntry& e) {
-    static const std::vector<std::string> unlabelled = {"BTN", "BUTTON", "TRIG",  "SWITCH", "DSP",
-                                                        "T4",  "IDP",    "BLANK", "ARROW",  "L",
-                                                        "R",   "CRS",    "BIG",   "DARK"};
-    std::vector<std::string> words;
-    size_t start = 0;
-    while (start <= e.name.size()) {
-        const size_t end = std::min(e.name.find('_', start), e.name.size());
-        words.push_back(e.name.substr(start, end - start));
-        start = end + 1;
-    }
-    for (auto it = words.rbegin(); it != words.rend(); ++it) {
-        bool skip = it->empty() || std::isdigit(static_cast<unsigned char>((*it)[0]));
-        for (const std::string& u : unlabelled)
-            skip = skip || *it == u;
-        if (!skip) return *it;
-    }
-    return {};
-}
+// Where the words of a picture went (device pixels, the ink's own box) and in which colour: the check
+// mode measures each against the picture drawn without its words.
+struct Words {
+    std::string text, colour;
+    double x0, y0, x1, y1;
+};
+std::vector<Words> wordsDrawn;
+bool wordsShown = true;
 
 bool drawHeaderGlyph(const Painter& p, const PictureEntry& e, bool on);
 
@@ -149,30 +187,38 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     const bool on = frame == 1, hover = frame == 2;
     const char* face = on ? "accent" : hover ? "knob-light" : "knob";
     p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"), face, on);
-    // Labels on buttons wide enough to carry one; the small square ones get a mark instead.
-    const std::string label = buttonLabel(e);
+    // Words only where the form gives the switch its caption; the small square ones get a lamp.
+    const std::string label = looks.caption(e.name);
     const double size = std::min(p.style.number("type-size") - 2, e.height - 7.0);
     // Only labels that fit at the full label size: a shrunken word would not be readable.
     const bool fits = !label.empty() && double(label.size()) * 0.7 * size <= e.width - 6;
     if (drawHeaderGlyph(p, e, on)) {
         // The glyph is the label.
-    } else if (label == "PULLDOWN") {
-        // A menu button: a small downward triangle at the right.
+    } else if (has(e, "BTN_DSP_PULLDOWN")) {
+        // A menu button: a small downward triangle at the right (the header's blank pull-down stretches
+        // under its text and stays plain).
         const double x = std::floor(e.width - 11.0), y = std::floor(e.height / 2.0 - 1);
         cairo_move_to(p.cr, x, y);
         cairo_line_to(p.cr, x + 7, y);
         cairo_line_to(p.cr, x + 3.5, y + 4);
         cairo_close_path(p.cr);
-        p.set(on ? "panel-dark" : "text");
+        p.set(on ? "text-on" : "text");
         cairo_fill(p.cr);
     } else if (e.width >= 36 && e.height >= 14 && fits) {
         drawText(p, label, size, 0, std::floor(e.height / 2.0 + size * 0.36), true, e.width,
-                 on ? "panel-dark" : "text");
+                 on ? "text-on" : "text");
     } else if (e.insets[0] == 0 && e.insets[1] == 0 && e.insets[2] == 0 && e.insets[3] == 0) {
-        cairo_rectangle(p.cr, std::floor(e.width / 3.0), std::floor(e.height / 3.0), std::ceil(e.width / 3.0),
-                        std::ceil(e.height / 3.0));
-        p.set(on ? "panel-dark" : "pointer");
+        // A lamp in the middle: dark in its well on the grey face when off, dark on the lit face when on.
+        const double x = std::floor(e.width / 3.0), y = std::floor(e.height / 3.0);
+        const double lw = std::ceil(e.width / 3.0), lh = std::ceil(e.height / 3.0);
+        cairo_rectangle(p.cr, x, y, lw, lh);
+        p.set(on ? "text-on" : "slot");
         cairo_fill(p.cr);
+        if (!on) {
+            cairo_rectangle(p.cr, x, y + lh, lw, 1);
+            p.set("bevel-light");
+            cairo_fill(p.cr);
+        }
     }
     // A nine-part button's middle stretches with its control (text buttons of any width): a mark there
     // would be smeared into bars under the control's own text, so such a button stays plain.
@@ -198,6 +244,12 @@ void drawText(const Painter& p, const std::string& text, double size, double x, 
         cairo_text_extents(cr, text.c_str(), &extents);
     }
     const double left = centred ? std::round(x + (width - extents.x_advance) / 2) : x;
+    double x0 = left + extents.x_bearing, y0 = std::round(y) + extents.y_bearing;
+    double x1 = x0 + extents.width, y1 = y0 + extents.height;
+    cairo_user_to_device(cr, &x0, &y0);
+    cairo_user_to_device(cr, &x1, &y1);
+    wordsDrawn.push_back({text, colour, x0, y0, x1, y1});
+    if (!wordsShown) return;
     cairo_move_to(cr, left, std::round(y));
     p.set(colour);
     cairo_show_text(cr, text.c_str());
@@ -206,11 +258,41 @@ void drawText(const Painter& p, const std::string& text, double size, double x, 
 // The art folder, for the SVG sources of the unique pieces.
 std::string artFolder;
 
+// An SVG source names its colours by the style sheet's keys ("@accent"); each becomes its #rrggbb.
+std::string withPalette(const Style& style, const std::string& source) {
+    std::string out;
+    for (size_t i = 0; i < source.size(); ++i) {
+        if (source[i] != '@') {
+            out += source[i];
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < source.size() &&
+               (std::islower(static_cast<unsigned char>(source[end])) ||
+                std::isdigit(static_cast<unsigned char>(source[end])) || source[end] == '-'))
+            ++end;
+        double c[3];
+        style.colour(source.substr(i + 1, end - i - 1), c);
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", unsigned(std::lround(c[0] * 255)),
+                      unsigned(std::lround(c[1] * 255)), unsigned(std::lround(c[2] * 255)));
+        out += hex;
+        i = end - 1;
+    }
+    return out;
+}
+
 // Renders <art folder>/<name>.svg over the whole picture; false when it cannot.
 bool drawSvg(const Painter& p, const std::string& name, double w, double h) {
     GError* error = nullptr;
     const std::string path = artFolder + "/" + name + ".svg";
-    RsvgHandle* svg = rsvg_handle_new_from_file(path.c_str(), &error);
+    std::ifstream in(path, std::ios::binary);
+    const std::string source =
+        in ? withPalette(p.style, std::string(std::istreambuf_iterator<char>(in), {})) : std::string();
+    RsvgHandle* svg = source.empty()
+                          ? nullptr
+                          : rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(source.data()),
+                                                      source.size(), &error);
     if (svg == nullptr) {
         std::fprintf(stderr, "artgen: %s: %s\n", path.c_str(),
                      error != nullptr ? error->message : "unreadable");
@@ -231,8 +313,6 @@ bool drawSvg(const Painter& p, const std::string& name, double w, double h) {
 // Set when a piece could not be drawn; the generator then fails.
 bool drawingFailed = false;
 
-bool has(const PictureEntry& e, const char* word) { return e.name.find(word) != std::string::npos; }
-
 void fillRect(const Painter& p, double x, double y, double w, double h, const std::string& key,
               double alpha = 1.0) {
     cairo_rectangle(p.cr, x, y, w, h);
@@ -245,7 +325,7 @@ void fillRect(const Painter& p, double x, double y, double w, double h, const st
 bool drawHeaderGlyph(const Painter& p, const PictureEntry& e, bool on) {
     cairo_t* cr = p.cr;
     if (!has(e, "BTN_HEADER_") || e.width != 24 || e.height != 24) return false;
-    const char* ink = on ? "panel-dark" : "text";
+    const char* ink = on ? "text-on" : "text";
     auto box = [&](double x, double y, double w, double h) { fillRect(p, x, y, w, h, ink); };
     auto triangle = [&](double x0, double y0, double x1, double y1, double x2, double y2) {
         cairo_move_to(cr, x0, y0), cairo_line_to(cr, x1, y1), cairo_line_to(cr, x2, y2);
@@ -332,7 +412,17 @@ void plate(const Painter& p, double x, double y, double w, double h, double r, c
 
 // A panel at its form's size: the light falls on it from above (gradient), a dark outline and a
 // highlight along the top and left edges; module panels carry the title band their label sits on.
-void drawPanel(const Painter& p, double w, double h, bool titleBand) {
+// The section a synthesizer module's panel belongs to, by its name ("" for none): its tint washes the
+// panel below the title band and its accent marks the band's left end.
+std::string sectionOf(const PictureEntry& e) {
+    if (has(e, "_BG_OSC") || has(e, "MODOSC") || has(e, "NOISE")) return "osc";
+    if (has(e, "FILTER")) return "filter";
+    if (has(e, "_BG_AMP") || has(e, "_BG_MASTER")) return "amp";
+    if (has(e, "_BG_FX") || has(e, "INSERT") || has(e, "FEEDBACK")) return "fx";
+    return "";
+}
+
+void drawPanel(const Painter& p, double w, double h, bool titleBand, const std::string& section = "") {
     cairo_t* cr = p.cr;
     double top[3], bottom[3];
     p.style.colour("panel-light", top);
@@ -341,7 +431,8 @@ void drawPanel(const Painter& p, double w, double h, bool titleBand) {
     cairo_pattern_add_color_stop_rgb(g, 0, top[0], top[1], top[2]);
     cairo_pattern_add_color_stop_rgb(g, 1, bottom[0], bottom[1], bottom[2]);
     cairo_set_source(cr, g);
-    cairo_paint(cr);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_fill(cr);
     cairo_pattern_destroy(g);
     cairo_set_line_width(cr, 1);
     cairo_rectangle(cr, 0.5, 0.5, w - 1, h - 1);
@@ -354,6 +445,10 @@ void drawPanel(const Painter& p, double w, double h, bool titleBand) {
         fillRect(p, 2, 2, w - 3, 14, "panel-dark", 0.6);
         fillRect(p, 1, 16, w - 2, 1, "bevel-dark");
         fillRect(p, 1, 17, w - 2, 1, "bevel-light");
+        if (!section.empty()) {
+            fillRect(p, 2, 18, w - 3, h - 19, "tint-" + section, 0.6);
+            fillRect(p, 2, 2, 3, 14, "accent-" + section);
+        }
     }
 }
 
@@ -383,17 +478,19 @@ FrameKind frameKind(const PictureEntry& e) {
 void drawFrame(const Painter& p, const PictureEntry& e) {
     cairo_t* cr = p.cr;
     const double w = e.width, h = e.height, r = p.style.number("radius");
-    if (!e.alpha) {
-        p.set("panel");
-        cairo_paint(cr);
-    }
+    if (!e.alpha) fillRect(p, 0, 0, w, h, "panel");
     double x = 0, width = w;
     if (has(e, "CUTL")) width = w + 8;
     if (has(e, "CUTR") || has(e, "_END")) x = -8, width = w + 8;
+    if (x != 0 || width != w) {
+        // A cut piece is a plate wider than the picture, cut at the picture's edge on purpose.
+        cairo_rectangle(cr, 0, 0, w, h);
+        cairo_clip(cr);
+    }
     switch (frameKind(e)) {
     case FrameKind::Panel:
     case FrameKind::ModulePanel:
-        drawPanel(p, w, h, frameKind(e) == FrameKind::ModulePanel);
+        drawPanel(p, w, h, frameKind(e) == FrameKind::ModulePanel, sectionOf(e));
         break;
     case FrameKind::Flat:
         break;
@@ -428,6 +525,56 @@ void drawFrame(const Painter& p, const PictureEntry& e) {
         cairo_fill(cr);
         break;
     }
+}
+
+// A level meter lit from its low end (the bottom, or the left of a horizontal one) in segments of two
+// pixels with a one-pixel gap: the safe range, the last stretch before full scale, the clip segment;
+// unlit segments stay visible. The highest lit row is the peak, drawn bright across the gap.
+// The horizontal meter of the compact view spans -80..0 dB: amber from -6 dB, red from -2.4 dB.
+void drawLevelMeter(const Painter& p, const PictureEntry& e, int frame) {
+    const double w = e.width, h = e.height;
+    const bool across = w > h;
+    const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
+    const int length = int(across ? w - 2 : h), inset = across ? 1 : 0;
+    const double midFrom = across ? 0.925 : 0.75, highFrom = across ? 0.97 : 0.9;
+    if (across) {
+        // Rounded ends: the meter sits in the strip's well with its corners open.
+        p.roundedRect(0, 0, w, h, p.style.number("radius-small"));
+        p.set("slot");
+        cairo_fill(p.cr);
+    }
+    const int lit = int(std::lround(t * length));
+    for (int i = 0; i < length; ++i) {
+        const double at = double(i) / length;
+        const char* key = at >= highFrom ? "meter-high" : at >= midFrom ? "meter-mid" : "meter-low";
+        const bool gap = i % 3 == 2, on = i < lit, peak = i == lit - 1;
+        if (gap && !peak) continue;
+        const double x = across ? inset + i : 0, y = across ? 1 : h - 1 - i;
+        const double rw = across ? 1 : w, rh = across ? h - 2 : 1;
+        fillRect(p, x, y, rw, rh, on ? key : "meter-off");
+        if (peak) fillRect(p, x, y, rw, rh, "pointer", 0.45);
+    }
+}
+
+// A lamp (the clip lamp): a round lens in a dark bezel, lit in the clip colour with a bright core
+// and a spot where the light falls.
+void drawLamp(const Painter& p, const PictureEntry& e) {
+    cairo_t* cr = p.cr;
+    const double c = e.width / 2.0, r = e.width / 2.0;
+    cairo_arc(cr, c, c, r, 0, 2 * pi);
+    p.set("bevel-dark");
+    cairo_fill(cr);
+    double lit[3];
+    p.style.colour("meter-high", lit);
+    cairo_pattern_t* lens = cairo_pattern_create_radial(c - r * 0.3, c - r * 0.3, 0, c, c, r - 1);
+    cairo_pattern_add_color_stop_rgb(lens, 0, std::min(1.0, lit[0] + 0.2), std::min(1.0, lit[1] + 0.3),
+                                     std::min(1.0, lit[2] + 0.3));
+    cairo_pattern_add_color_stop_rgb(lens, 1, lit[0] * 0.75, lit[1] * 0.75, lit[2] * 0.75);
+    cairo_arc(cr, c, c, r - 1, 0, 2 * pi);
+    cairo_set_source(cr, lens);
+    cairo_fill(cr);
+    cairo_pattern_destroy(lens);
+    fillRect(p, std::floor(c - r * 0.5), std::floor(c - r * 0.5), 2, 1, "pointer", 0.8);
 }
 
 // A fader's slot: a sunk groove along the travel on the panel colour; the modulated one shows
@@ -506,7 +653,7 @@ void pixelTriangle(const Painter& p, double x0, double y0, int size, char direct
                 cairo_rectangle(p.cr, x0 + i + d, y0 + i + d, span, 1);
         }
         if (pass == 0)
-            cairo_set_source_rgba(p.cr, 0, 0, 0, p.style.number("shadow-alpha"));
+            p.shadow();
         else
             p.set(key);
         cairo_fill(p.cr);
@@ -606,7 +753,7 @@ void drawIcon(const Painter& p, const PictureEntry& e) {
             cairo_save(cr);
             if (pass == 0) {
                 cairo_translate(cr, 0, 1);
-                cairo_set_source_rgba(cr, 0, 0, 0, p.style.number("shadow-alpha"));
+                p.shadow();
             } else {
                 p.set(colour);
             }
@@ -658,19 +805,13 @@ void drawIcon(const Painter& p, const PictureEntry& e) {
                 cairo_rectangle(cr, 3, y, 10, 2);
         }, true);
     } else if (has(e, "PANERESIZE")) {
-        glyph([&] {
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j <= i; ++j)
-                    cairo_rectangle(cr, 12 - 4 * j, 4 + 4 * i, 2, 2);
-        }, true);
-    } else if (has(e, "RATING")) {
-        glyph([&] {
-            for (int i = 0; i < 10; ++i) {
-                const double a = -pi / 2 + i * pi / 5, r = i % 2 == 0 ? 7 : 3;
-                cairo_line_to(cr, 8 + std::cos(a) * r, 8.5 + std::sin(a) * r);
-            }
-            cairo_close_path(cr);
-        }, true);
+        glyph(
+            [&] {
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j <= i; ++j)
+                        cairo_rectangle(cr, 12 - 4 * j, 4 + 4 * i, 2, 2);
+            },
+            true);
     } else if (has(e, "REFRESH")) {
         glyph([&] { cairo_arc(cr, 8, 8.5, 5, -0.25 * pi, 1.5 * pi); }, false);
         glyph([&] {
@@ -685,12 +826,6 @@ void drawIcon(const Painter& p, const PictureEntry& e) {
         }, false);
     } else if (has(e, "PULLDOWN")) {
         pixelTriangle(p, 4, 6, 7, 'D', colour, true);
-    } else if (has(e, "VENDOR")) {
-        glyph([&] { cairo_arc(cr, 8, 8, 5.5, 0, 2 * pi); }, false);
-        cairo_set_line_width(cr, 2);
-        cairo_arc(cr, 8, 8, 5.5, -0.5 * pi, 0.1 * pi);
-        p.set("accent");
-        cairo_stroke(cr);
     } else { // a folder, the browser's own entries
         glyph([&] {
             cairo_move_to(cr, 1.5, 3.5), cairo_line_to(cr, 6.5, 3.5), cairo_line_to(cr, 7.5, 5.5),
@@ -700,11 +835,211 @@ void drawIcon(const Painter& p, const PictureEntry& e) {
     }
 }
 
+// A five-pointed star centred at (x, y) with outer radius r.
+void starPath(cairo_t* cr, double x, double y, double r) {
+    cairo_new_sub_path(cr);
+    for (int i = 0; i < 10; ++i) {
+        const double a = -pi / 2 + i * pi / 5, ri = i % 2 == 0 ? r : r * 0.45;
+        cairo_line_to(cr, x + std::cos(a) * ri, y + std::sin(a) * ri);
+    }
+    cairo_close_path(cr);
+}
+
+// The rating strip: frame n shows n of five stars lit in the accent, the others as dim outlines.
+void drawRating(const Painter& p, const PictureEntry& e, int frame) {
+    cairo_t* cr = p.cr;
+    const double step = e.width / 5.0, r = std::min(step, double(e.height)) / 2 - 1;
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (int i = 0; i < 5; ++i) {
+        starPath(cr, std::floor(step * i + step / 2) + 0.5, e.height / 2.0 + 0.5, r);
+        if (i < frame) {
+            p.set("accent");
+            cairo_fill(cr);
+        } else {
+            cairo_set_line_width(cr, 1);
+            p.set("text-dim", 0.7);
+            cairo_stroke(cr);
+        }
+    }
+}
+
+// The vendor strip: the company's mark (a ring broken by the accent), another vendor's (a plain
+// box), and an unknown vendor's (a dim ring with a dot) in the last frame.
+void drawVendor(const Painter& p, const PictureEntry& e, int frame) {
+    cairo_t* cr = p.cr;
+    const double c = e.width / 2.0, r = e.width / 2.0 - 2.5;
+    cairo_set_line_width(cr, 2);
+    if (frame == 0) {
+        cairo_arc(cr, c, c, r, 0, 2 * pi);
+        p.set("text");
+        cairo_stroke(cr);
+        cairo_arc(cr, c, c, r, -0.5 * pi, 0.1 * pi);
+        p.set("accent");
+        cairo_stroke(cr);
+    } else if (frame < e.frames - 1) {
+        cairo_set_line_width(cr, 1);
+        cairo_rectangle(cr, 2.5, 3.5, e.width - 5, e.height - 6);
+        cairo_move_to(cr, 2.5, 6.5), cairo_line_to(cr, e.width - 2.5, 6.5);
+        p.set("text");
+        cairo_stroke(cr);
+    } else {
+        cairo_set_line_width(cr, 1);
+        cairo_arc(cr, c, c, r, 0, 2 * pi);
+        p.set("text-dim");
+        cairo_stroke(cr);
+        cairo_arc(cr, c, c, 1.5, 0, 2 * pi);
+        cairo_fill(cr);
+    }
+}
+
+// The folder tree's icons, two frames (collapsed, expanded) per kind of node: home 0/1, folder 2/3,
+// fixed drive 4/5, network drive 6/7, disc 8/9, removable drive 10/11, favourites 12/13; then a
+// product 14 and a sound 15. An expanded drive's lamp is lit; an expanded folder is open.
+void drawTreeIcon(const Painter& p, int frame) {
+    cairo_t* cr = p.cr;
+    const bool open = frame % 2 == 1 && frame < 14;
+    cairo_set_line_width(cr, 1);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+    auto ink = [&](bool fill) {
+        p.set("text");
+        fill ? cairo_fill(cr) : cairo_stroke(cr);
+    };
+    auto folder = [&]() {
+        cairo_move_to(cr, 1.5, 3.5), cairo_line_to(cr, 6.5, 3.5), cairo_line_to(cr, 7.5, 5.5),
+            cairo_line_to(cr, 14.5, 5.5), cairo_line_to(cr, 14.5, 12.5), cairo_line_to(cr, 1.5, 12.5);
+        cairo_close_path(cr);
+        ink(false);
+        if (open) {
+            // The open flap, tipped forward over the folder's front.
+            cairo_move_to(cr, 3.5, 8.5), cairo_line_to(cr, 15.5, 8.5), cairo_line_to(cr, 13.5, 12.5),
+                cairo_line_to(cr, 1.5, 12.5);
+            cairo_close_path(cr);
+            p.set("accent");
+            cairo_fill(cr);
+        }
+    };
+    auto drive = [&](double top) {
+        cairo_rectangle(cr, 1.5, top + 0.5, 13, 5);
+        ink(false);
+        fillRect(p, 11, top + 2, 2, 2, open ? "accent" : "text-dim");
+    };
+    switch (frame / 2) {
+    case 0: // home
+        cairo_move_to(cr, 8, 2), cairo_line_to(cr, 15, 8), cairo_line_to(cr, 13, 8),
+            cairo_line_to(cr, 13, 14), cairo_line_to(cr, 3, 14), cairo_line_to(cr, 3, 8),
+            cairo_line_to(cr, 1, 8);
+        cairo_close_path(cr);
+        ink(true);
+        fillRect(p, 7, 10, 2, 4, open ? "accent" : "panel-dark");
+        break;
+    case 1:
+        folder();
+        break;
+    case 2:
+        drive(5);
+        break;
+    case 3: // network: a drive on a line to the net
+        drive(2);
+        fillRect(p, 7, 8, 2, 4, "text");
+        fillRect(p, 2, 12, 12, 2, "text");
+        break;
+    case 4: // disc
+        cairo_arc(cr, 8, 8, 6.5, 0, 2 * pi);
+        ink(false);
+        cairo_arc(cr, 8, 8, 2, 0, 2 * pi);
+        p.set(open ? "accent" : "text");
+        cairo_fill(cr);
+        break;
+    case 5: // removable: a stick with its plug
+        cairo_rectangle(cr, 4.5, 5.5, 7, 9);
+        ink(false);
+        fillRect(p, 6, 2, 4, 3, "text");
+        fillRect(p, 7, 10, 2, 2, open ? "accent" : "text-dim");
+        break;
+    case 6: // favourites: a folder with a star
+        folder();
+        starPath(cr, 8, 9, 3.5);
+        p.set(open ? "text-on" : "accent");
+        cairo_fill(cr);
+        break;
+    default:
+        if (frame == 14) { // a product: a box with its lid
+            cairo_move_to(cr, 8, 1.5), cairo_line_to(cr, 14.5, 4.5), cairo_line_to(cr, 14.5, 11.5),
+                cairo_line_to(cr, 8, 14.5), cairo_line_to(cr, 1.5, 11.5), cairo_line_to(cr, 1.5, 4.5);
+            cairo_close_path(cr);
+            cairo_move_to(cr, 1.5, 4.5), cairo_line_to(cr, 8, 7.5), cairo_line_to(cr, 14.5, 4.5);
+            cairo_move_to(cr, 8, 7.5), cairo_line_to(cr, 8, 14.5);
+            ink(false);
+        } else { // a sound: one wavetable cycle
+            cairo_set_line_width(cr, 1.5);
+            cairo_move_to(cr, 1.5, 8);
+            cairo_curve_to(cr, 3.5, 1.5, 6, 1.5, 8, 8);
+            cairo_curve_to(cr, 10, 14.5, 12.5, 14.5, 14.5, 8);
+            p.set("accent");
+            cairo_stroke(cr);
+        }
+        break;
+    }
+}
+
+// A panel background from its recipe, one command a line, drawn in order (sizes in pixels, colours and
+// type sizes by their style keys):
+//   panel                          the panel: lit from above, outlined, its top and left edge lit
+//   tint X Y W H COLOUR ALPHA      a wash of a section's tint
+//   section X Y W H                a raised plate framing a section
+//   well X Y W H                   a sunk well
+//   separator X Y H                a vertical groove
+//   rule X Y W H COLOUR ALPHA      a line in a colour
+//   caption X BASELINE SIZE COLOUR WORDS
+// A malformed line, or one of another command, fails the generator with the file and line.
+void drawRecipe(const Painter& p, const PictureEntry& e, const std::string& file) {
+    const std::string path = artFolder + "/" + file;
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "artgen: cannot read %s\n", path.c_str());
+        drawingFailed = true;
+        return;
+    }
+    const double r = p.style.number("radius");
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string command, colour, size, words;
+        double x = 0, y = 0, w = 0, h = 0, alpha = 1;
+        fields >> command;
+        bool ok = true;
+        if (command == "panel") {
+            drawPanel(p, e.width, e.height, false);
+        } else if (command == "tint" || command == "rule") {
+            ok = bool(fields >> x >> y >> w >> h >> colour >> alpha);
+            if (ok) fillRect(p, x, y, w, h, colour, alpha);
+        } else if (command == "section" || command == "well") {
+            ok = bool(fields >> x >> y >> w >> h);
+            if (ok) plate(p, x, y, w, h, r, command == "well" ? "slot" : "panel-light", command == "well");
+        } else if (command == "separator") {
+            ok = bool(fields >> x >> y >> h);
+            if (ok) fillRect(p, x, y, 1, h, "bevel-dark"), fillRect(p, x + 1, y, 1, h, "bevel-light");
+        } else if (command == "caption") {
+            ok = bool(fields >> x >> y >> size >> colour) && bool(std::getline(fields >> std::ws, words));
+            if (ok) drawText(p, words, p.style.number(size), x, y, false, e.width - x, colour);
+        } else {
+            ok = false;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "artgen: %s:%d: malformed recipe line\n", path.c_str(), number);
+            drawingFailed = true;
+        }
+    }
+}
+
 void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
     cairo_t* cr = p.cr;
     const std::string& f = e.family;
     const double w = e.width, h = e.height;
-    if (f == "appicon") {
+    if (const auto recipe = looks.recipes.find(e.name); recipe != looks.recipes.end()) {
+        drawRecipe(p, e, recipe->second);
+    } else if (f == "appicon") {
         // A 48-pixel knob in its ring, scaled: the window system scales this picture anyway.
         const double k = w / 48.0;
         cairo_scale(cr, k, k);
@@ -725,7 +1060,22 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         // A button's face alone, for switches that draw their own text: raised, pressed in frame 1, and
         // flat and dark in a third frame for the disabled look.
         const bool on = frame == 1, disabled = frame == 2;
-        p.bevelFace(0, 0, w, h, p.style.number("radius"), on ? "accent" : disabled ? "panel-dark" : "knob", on);
+        p.bevelFace(0, 0, w, h, p.style.number("radius"),
+                    on         ? "accent"
+                    : disabled ? "face-disabled"
+                               : "knob",
+                    on);
+        if (has(e, "CHECKBOX") && on) {
+            // A tick in the middle of the lit box.
+            cairo_move_to(cr, w * 0.25, h * 0.52);
+            cairo_line_to(cr, w * 0.43, h * 0.7);
+            cairo_line_to(cr, w * 0.76, h * 0.3);
+            cairo_set_line_width(cr, std::max(1.5, w / 8));
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            p.set("text-on");
+            cairo_stroke(cr);
+        }
     } else if (f == "tab") {
         // Rounded at the top only; the active tab (frame 1) takes the panel colour and an accent edge,
         // so it joins the panel below it.
@@ -752,7 +1102,7 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         }
         if (e.name.find("BTN_TAB") != std::string::npos) {
             const double size = p.style.number("type-size") - 2;
-            drawText(p, buttonLabel(e), size, 0, std::floor(h / 2.0 + size * 0.42), true, w,
+            drawText(p, looks.caption(e.name), size, 0, std::floor(h / 2.0 + size * 0.42), true, w,
                      active ? "text" : "text-dim");
         }
     } else if (f == "frame") {
@@ -762,7 +1112,7 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
     } else if (f == "meterbg") {
         drawMeterWell(p, e);
     } else if (f == "panel") {
-        drawPanel(p, w, h, true);
+        drawPanel(p, w, h, true, sectionOf(e));
     } else if (f == "splash" || f == "about") {
         drawingFailed = !drawSvg(p, f, w, h) || drawingFailed;
     } else if (f == "logo" && e.name.find("HALVION") != std::string::npos) {
@@ -792,20 +1142,8 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
             cairo_rectangle(cr, std::floor(thickness / 2.0), 2, 1, length - 4);
         p.set("pointer");
         cairo_fill(cr);
-    } else if (f == "meter" && w > h) {
-        // A horizontal meter lit from the left in its own slot: green, then the accent from about
-        // -6 dB of the compact view's -80..0 dB scale, and the clip colour in the last segment.
-        const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
-        // Rounded ends: the meter sits in the strip's well with its corners open.
-        p.roundedRect(0, 0, w, h, 2);
-        p.set("slot");
-        cairo_fill(cr);
-        const int lit = int(std::lround(t * (w - 2)));
-        for (int x = 1; x < 1 + lit; x += 3) {
-            const double at = double(x) / (w - 2);
-            const char* key = at > 0.97 ? "source-4" : at > 0.925 ? "accent" : "source-3";
-            fillRect(p, x, 1, std::min(2, 1 + lit - x), h - 2, key);
-        }
+    } else if (f == "meter") {
+        drawLevelMeter(p, e, frame);
     } else if (f == "progress") {
         // A progress meter in a sunk slot, one frame per step (the first empty, the last full): the accent
         // fills it from the left on whole pixels, its top row lit where the light falls; the slot's top
@@ -818,31 +1156,23 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         const double lit = std::round(t * w);
         fillRect(p, 0, 0, lit, h, "accent");
         fillRect(p, 0, 0, lit, 1, "pointer", 0.35);
-    } else if (f == "meter") {
-        const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
-        const int lit = int(std::lround(t * h));
-        cairo_rectangle(cr, 0, h - lit, w, lit);
-        p.set("source-3");
-        cairo_fill(cr);
+    } else if (f == "rating") {
+        drawRating(p, e, frame);
+    } else if (f == "vendor") {
+        drawVendor(p, e, frame);
+    } else if (f == "treeicons") {
+        drawTreeIcon(p, frame);
     } else if (f == "lamp") {
-        // A clip lamp: lit in the clip colour with a bright spot where the light falls.
-        plate(p, 0, 0, w, h, 2, "source-4", false);
-        fillRect(p, 2, 2, 2, 1, "pointer", 0.7);
+        drawLamp(p, e);
     } else if (f == "faderstrip") {
         // A level fader drawn over the meters below it: one frame per position, only the cap, which
         // travels from the meters' left end to their right end (3 to w - 3).
         const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
-        const double capWidth = 7, x = std::round(3 + t * (w - 6) - capWidth / 2);
+        // At the ends the cap stops at the picture's edge.
+        const double capWidth = 7,
+                     x = std::clamp(std::round(3 + t * (w - 6) - capWidth / 2), 0.0, w - capWidth);
         p.bevelFace(x, 0, capWidth, h, 2, "knob", false);
         fillRect(p, x + 3, 2, 1, h - 4, "pointer");
-    } else if (f == "cvxheader") {
-        // The compact tool bar: a panel with the program's name on the click area at the left and a
-        // sunk well behind the master volume strip at the right.
-        drawPanel(p, w, h, false);
-        const double size = p.style.number("type-size") + 3;
-        drawText(p, "Halvion", size, 10, std::floor(h / 2.0 + size * 0.36), false, 160);
-        fillRect(p, 8, h - 6, 166, 1, "accent", 0.8);
-        plate(p, 472, 5, 156, 30, 3, "slot", true);
     } else if (f == "anim") {
         for (int dot = 0; dot < 8; ++dot) {
             const double a = 2 * pi * (dot / 8.0 + double(frame) / e.frames);
@@ -919,57 +1249,112 @@ cairo_surface_t* render(const Style& style, const PictureEntry& e) {
     return surface;
 }
 
-// One sheet per set: every picture's first, middle and last frame at the given whole scale.
+// Sets the type of the proof sheets' captions (plain, hinted) and answers a text's advance.
+double captionWidth(cairo_t* cr, const Style& style, double size, const std::string& text) {
+    cairo_select_font_face(cr, style.text("type-face").c_str(), CAIRO_FONT_SLANT_NORMAL,
+                           CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t extents;
+    cairo_text_extents(cr, text.c_str(), &extents);
+    return extents.x_advance;
+}
+
+// One sheet per set, grouped by family (a heading per family): every picture's first, middle and last
+// frame at the given whole scale, its name, size and frame count below it.
 bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entries, const std::string& out,
                       int scale) {
-    std::map<std::string, std::vector<const PictureEntry*>> sets;
+    std::map<std::string, std::map<std::string, std::vector<const PictureEntry*>>> sets;
     for (const PictureEntry& e : entries)
-        sets[e.set].push_back(&e);
-    for (const auto& [set, list] : sets) {
-        constexpr int gap = 6;
-        // Wide enough for the widest picture, so a panel is never cut at the sheet's edge.
-        int sheetWidth = 1200;
-        for (const PictureEntry* e : list)
-            sheetWidth = std::max(sheetWidth, e->width * scale + 2 * gap);
-        // Lay out rows first to know the height.
+        sets[e.set][e.family].push_back(&e);
+    const double captionSize = style.number("type-caption") * scale, line = std::ceil(captionSize * 1.3);
+    const int gap = 8 * scale;
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+    cairo_t* measure = cairo_create(scratch);
+    for (const auto& [set, families] : sets) {
+        int sheetWidth = 1200 * scale;
         struct Place {
-            const PictureEntry* e;
-            int x, y, frame;
+            const PictureEntry* e; // null for a family's heading
+            std::string heading;
+            int x, y;
+            std::vector<int> frames;
         };
         std::vector<Place> places;
-        int x = gap, y = gap, rowHeight = 0;
-        for (const PictureEntry* e : list) {
-            const std::vector<int> frames =
-                e->frames > 2 ? std::vector<int>{0, e->frames / 2, e->frames - 1} : std::vector<int>{0};
-            for (int frame : frames) {
-                const int w = e->width * scale, h = e->height * scale;
+        // Lay out first to know the height: a family starts a new row under its heading.
+        for (const auto& [family, list] : families)
+            for (const PictureEntry* e : list)
+                sheetWidth = std::max(sheetWidth,
+                                      (e->width + 2) * scale * (e->frames <= 16 ? e->frames : 3) + 2 * gap);
+        int y = gap;
+        for (const auto& [family, list] : families) {
+            places.push_back({nullptr, family, gap, int(y + captionSize), {}});
+            y += int(line) + scale * 2;
+            int x = gap, rowHeight = 0;
+            for (const PictureEntry* e : list) {
+                // Short strips whole (every state or icon), long ones by their first, middle and last frame.
+                std::vector<int> frames;
+                if (e->frames <= 16)
+                    for (int f = 0; f < e->frames; ++f)
+                        frames.push_back(f);
+                else
+                    frames = {0, e->frames / 2, e->frames - 1};
+                const int picturesWidth = int(frames.size()) * (e->width + 2) * scale;
+                const std::string size = std::to_string(e->width) + " x " + std::to_string(e->height) + ", " +
+                                         std::to_string(e->frames) + (e->frames == 1 ? " frame" : " frames");
+                const int w =
+                    std::max({picturesWidth, int(captionWidth(measure, style, captionSize, e->name)),
+                              int(captionWidth(measure, style, captionSize, size))});
+                const int h = e->height * scale + int(2 * line) + scale * 2;
                 if (x + w + gap > sheetWidth && x > gap) {
                     x = gap;
                     y += rowHeight + gap;
                     rowHeight = 0;
                 }
-                places.push_back({e, x, y, frame});
+                places.push_back({e, size, x, y, frames});
                 x += w + gap;
                 rowHeight = std::max(rowHeight, h);
             }
+            y += rowHeight + gap * 2;
         }
-        const int sheetHeight = y + rowHeight + gap;
+        const int sheetHeight = y;
         cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_RGB24, sheetWidth, sheetHeight);
         cairo_t* cr = cairo_create(sheet);
-        cairo_set_source_rgb(cr, 0.5, 0.5, 0.52);
+        const Painter sheetPainter{style, cr};
+        sheetPainter.set("sheet");
         cairo_paint(cr);
+        auto caption = [&](const std::string& text, double x, double baseline, bool bold) {
+            captionWidth(cr, style, captionSize, text);
+            if (bold)
+                cairo_select_font_face(cr, style.text("type-face").c_str(), CAIRO_FONT_SLANT_NORMAL,
+                                       CAIRO_FONT_WEIGHT_BOLD);
+            cairo_move_to(cr, x, std::round(baseline));
+            sheetPainter.set("sheet-text");
+            cairo_show_text(cr, text.c_str());
+        };
         for (const Place& place : places) {
+            if (place.e == nullptr) {
+                caption(place.heading, place.x, place.y, true);
+                cairo_rectangle(cr, place.x, place.y + scale * 3, sheetWidth - 2 * gap, scale);
+                sheetPainter.set("sheet-text", 0.5);
+                cairo_fill(cr);
+                continue;
+            }
             cairo_surface_t* picture = render(style, *place.e);
-            cairo_save(cr);
-            cairo_translate(cr, place.x, place.y);
-            cairo_scale(cr, scale, scale);
-            cairo_rectangle(cr, 0, 0, place.e->width, place.e->height);
-            cairo_clip(cr);
-            cairo_set_source_surface(cr, picture, 0, -double(place.frame) * place.e->height);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-            cairo_paint(cr);
-            cairo_restore(cr);
+            for (size_t i = 0; i < place.frames.size(); ++i) {
+                const int frame = place.frames[i];
+                cairo_save(cr);
+                cairo_translate(cr, place.x + double(i) * (place.e->width + 2) * scale, place.y);
+                cairo_scale(cr, scale, scale);
+                cairo_rectangle(cr, 0, 0, place.e->width, place.e->height);
+                cairo_clip(cr);
+                cairo_set_source_surface(cr, picture, 0, -double(frame) * place.e->height);
+                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+                cairo_paint(cr);
+                cairo_restore(cr);
+            }
             cairo_surface_destroy(picture);
+            const double below = place.y + place.e->height * scale + scale * 2;
+            caption(place.e->name, place.x, below + captionSize, false);
+            caption(place.heading, place.x, below + line + captionSize, false);
         }
         cairo_destroy(cr);
         const std::string path = out + "/proof-" + set + "-" + std::to_string(scale * 100) + ".png";
@@ -977,15 +1362,99 @@ bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entri
         cairo_surface_destroy(sheet);
         if (!ok) {
             std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
+            cairo_destroy(measure);
+            cairo_surface_destroy(scratch);
             return false;
         }
     }
+    cairo_destroy(measure);
+    cairo_surface_destroy(scratch);
     return true;
 }
 
+double relativeLuminance(const double rgb[3]) {
+    double l[3];
+    for (int i = 0; i < 3; ++i)
+        l[i] = rgb[i] <= 0.03928 ? rgb[i] / 12.92 : std::pow((rgb[i] + 0.055) / 1.055, 2.4);
+    return 0.2126 * l[0] + 0.7152 * l[1] + 0.0722 * l[2];
+}
+
+// The check of every picture's frames: nothing is drawn outside the frame (each frame is drawn
+// unclipped on a margin around it), and every word reaches 4.5 : 1 against each pixel of the picture
+// under it, drawn without its words (a pixel with alpha laid over the panel). Prints one line per
+// fault; answers the number of faults.
+int checkPictures(const Style& style, const std::vector<PictureEntry>& entries) {
+    constexpr int margin = 16;
+    int faults = 0;
+    double panel[3];
+    style.colour("panel", panel);
+    for (const PictureEntry& e : entries)
+        for (int frame = 0; frame < e.frames; ++frame) {
+            cairo_surface_t* surfaces[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                wordsShown = pass == 0;
+                wordsDrawn.clear();
+                surfaces[pass] = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, e.width + 2 * margin,
+                                                            e.height + 2 * margin);
+                cairo_t* cr = cairo_create(surfaces[pass]);
+                cairo_translate(cr, margin, margin);
+                drawPicture(Painter{style, cr}, e, frame);
+                cairo_destroy(cr);
+                cairo_surface_flush(surfaces[pass]);
+            }
+            wordsShown = true;
+            const int stride = cairo_image_surface_get_stride(surfaces[0]);
+            auto pixel = [&](cairo_surface_t* s, int x, int y) {
+                return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) +
+                                                         (y + margin) * stride)[x + margin];
+            };
+            int outside = 0;
+            for (int y = -margin; y < e.height + margin; ++y)
+                for (int x = -margin; x < e.width + margin; ++x)
+                    if ((x < 0 || y < 0 || x >= e.width || y >= e.height) &&
+                        (pixel(surfaces[0], x, y) >> 24) != 0)
+                        ++outside;
+            if (outside > 0) {
+                std::printf("%s frame %d: %d pixels drawn outside the frame\n", e.name.c_str(), frame,
+                            outside);
+                ++faults;
+            }
+            for (Words words : wordsDrawn) {
+                // Recorded in device pixels of the surface, which has the margin around the picture.
+                words.x0 -= margin, words.x1 -= margin, words.y0 -= margin, words.y1 -= margin;
+                double ink[3];
+                style.colour(words.colour, ink);
+                const double li = relativeLuminance(ink);
+                double worst = 21;
+                for (int y = std::max(0, int(std::floor(words.y0)));
+                     y < std::min(e.height, int(std::ceil(words.y1))); ++y)
+                    for (int x = std::max(0, int(std::floor(words.x0)));
+                         x < std::min(e.width, int(std::ceil(words.x1))); ++x) {
+                        const uint32_t v = pixel(surfaces[1], x, y);
+                        const double a = (v >> 24) / 255.0;
+                        double c[3];
+                        for (int i = 0; i < 3; ++i) // premultiplied, laid over the panel
+                            c[i] = ((v >> (16 - 8 * i)) & 0xff) / 255.0 + (1 - a) * panel[i];
+                        const double lb = relativeLuminance(c);
+                        worst = std::min(worst, (std::max(li, lb) + 0.05) / (std::min(li, lb) + 0.05));
+                    }
+                if (worst < 4.5) {
+                    std::printf("%s frame %d: \"%s\" has a contrast of %.2f : 1\n", e.name.c_str(), frame,
+                                words.text.c_str(), worst);
+                    ++faults;
+                }
+            }
+            cairo_surface_destroy(surfaces[0]);
+            cairo_surface_destroy(surfaces[1]);
+        }
+    return faults;
+}
+
 int generate(int argc, char** argv) {
+    const bool check = argc == 3 && std::string(argv[2]) == "--check";
     if (argc != 3 && !(argc == 5 && std::string(argv[3]) == "--scale")) {
-        std::fprintf(stderr, "usage: %s <art folder> <output folder> [--scale N]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <art folder> <output folder> [--scale N] | %s <art folder> --check\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const std::string art = argv[1], out = argv[2];
@@ -998,9 +1467,18 @@ int generate(int argc, char** argv) {
     std::string error;
     std::vector<PictureEntry> entries;
     Style style;
-    if (!readManifest(art + "/manifest.txt", entries, error) || !style.read(art + "/style.txt", error)) {
+    if (!readManifest(art + "/manifest.txt", entries, error) || !style.read(art + "/style.txt", error) ||
+        !looks.read(art + "/looks.txt", error)) {
         std::fprintf(stderr, "artgen: %s\n", error.c_str());
         return 1;
+    }
+    if (check) {
+        const int faults = checkPictures(style, entries);
+        if (!style.missing().empty()) {
+            std::fprintf(stderr, "artgen: style sheet lacks %s\n", style.missing().front().c_str());
+            return 1;
+        }
+        return faults == 0 && !drawingFailed ? 0 : 1;
     }
     std::error_code made;
     std::filesystem::create_directories(out, made);

@@ -49,7 +49,8 @@ bool Style::read(const std::string& path, std::string& error) {
 }
 
 void Style::colour(const std::string& key, double rgb[3]) const {
-    const std::string v = text(key);
+    std::string v = text(key);
+    if (!v.empty() && v[0] != '#') v = text(v);
     unsigned value = 0;
     if (v.size() == 7 && v[0] == '#') value = unsigned(std::stoul(v.substr(1), nullptr, 16));
     rgb[0] = (value >> 16 & 0xff) / 255.0;
@@ -69,6 +70,34 @@ std::string Style::text(const std::string& key) const {
         return {};
     }
     return it->second;
+}
+
+bool Looks::read(const std::string& path, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string kind, name, words;
+        fields >> kind >> name;
+        std::getline(fields >> std::ws, words);
+        if (kind == "caption" && !name.empty() && !words.empty()) {
+            captions[name] = words;
+        } else if (kind == "recipe" && !name.empty() && !words.empty() &&
+                   words.find_first_of(" /") == std::string::npos) {
+            recipes[name] = words;
+        } else if (kind == "bipolar" && !name.empty() && words.empty()) {
+            bipolar.insert(name);
+        } else {
+            error = path + ":" + std::to_string(number) + ": malformed look line";
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace OV::ARTGEN

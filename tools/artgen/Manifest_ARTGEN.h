@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ bool readManifest(const std::string& path, std::vector<PictureEntry>& out, std::
 class Style {
 public:
     bool read(const std::string& path, std::string& error);
-    // Components 0..1; a missing key is an error reported by `missing`.
+    // Components 0..1; a missing key is an error reported by `missing`. A value that names another
+    // key (no '#') takes that key's colour.
     void colour(const std::string& key, double rgb[3]) const;
     double number(const std::string& key) const;
     std::string text(const std::string& key) const;
@@ -38,6 +40,20 @@ public:
 private:
     std::map<std::string, std::string> values;
     mutable std::vector<std::string> missingKeys;
+};
+
+// What a few pictures show beyond their family's drawing (looks.txt of the art folder):
+//   caption NAME WORDS   the words a switch's picture carries (only where its form gives them)
+//   bipolar NAME         a knob whose value arc starts at the centre of its sweep
+//   recipe NAME FILE     a panel background drawn from a layout file of the art folder
+struct Looks {
+    std::map<std::string, std::string> captions, recipes;
+    std::set<std::string> bipolar;
+    bool read(const std::string& path, std::string& error);
+    std::string caption(const std::string& name) const {
+        const auto it = captions.find(name);
+        return it == captions.end() ? std::string() : it->second;
+    }
 };
 
 } // namespace OV::ARTGEN

@@ -1,6 +1,8 @@
 // The generated GUI art: every picture of the manifest exists once, decodes with the framework's
 // loader to its declared size, frames and alpha flag; knob strips sweep; pngcheck accepts every file;
-// two runs give the same bytes; the palette's text contrast is readable.
+// two runs give the same bytes; the palette's text contrast is readable; every word on a picture is
+// readable on it and nothing is drawn outside a frame; text-less switches show a mark; the browser's
+// strips have a frame per value; a broken panel recipe stops the generator.
 #include "framework/Picture_UIA.h"
 #include "gp/MemoryStream_GP.h"
 #include "tools/artgen/Manifest_ARTGEN.h"
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -211,7 +214,8 @@ TEST(Art, MarksStandOutFromThePanel) {
     const struct {
         const char* family;
         double contrast;
-    } wanted[] = {{"icon", 4.5}, {"arrow", 4.5}, {"logo", 4.5}, {"peak", 3.0}, {"scale", 3.0}};
+    } wanted[] = {{"icon", 4.5},      {"arrow", 4.5},  {"logo", 4.5}, {"rating", 4.5},
+                  {"treeicons", 4.5}, {"vendor", 4.5}, {"peak", 3.0}, {"scale", 3.0}};
     for (const PictureEntry& e : manifest())
         for (const auto& w : wanted) {
             if (e.family != w.family) continue;
@@ -231,6 +235,153 @@ TEST(Art, MarksStandOutFromThePanel) {
                 }
             EXPECT_GE(best, w.contrast);
         }
+}
+
+// The generator's own check draws every frame unclipped on a margin and every picture without its
+// words: the shipped art passes it, and it catches a word that does not stand out from its face and a
+// part that falls outside its frame (here a style sheet with the caption colour of a lit face equal to
+// the face, and a shadow cast further than the knob's margin).
+TEST(Art, EveryWordIsReadableAndNothingIsDrawnOutsideItsFrame) {
+    const char* base = std::getenv("OV_TEST_TMP");
+    const fs::path root = fs::path(base != nullptr ? base : fs::temp_directory_path().string()) /
+                          ("art-check-" + std::to_string(getpid()));
+    auto check = [&](const fs::path& art, std::string& output) {
+        const fs::path report = root / "report.txt";
+        const std::string command =
+            std::string(OV_ARTGEN) + " '" + art.string() + "' --check >'" + report.string() + "' 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(report);
+        output.assign(std::istreambuf_iterator<char>(in), {});
+        return status;
+    };
+    fs::create_directories(root);
+    std::string output;
+    EXPECT_EQ(check(OV_ART_SOURCES, output), 0) << output;
+    EXPECT_TRUE(output.empty()) << output;
+
+    const struct {
+        const char* key;
+        const char* value;
+        const char* fault;
+    } broken[] = {{"text-on", "accent", "\"BYPASS\" has a contrast of 1.00 : 1"},
+                  {"shadow-depth", "14", "IDP_T4_KNB_26A frame 0: "}};
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.key);
+        const fs::path art = root / b.key;
+        fs::create_directories(art);
+        for (const auto& f : fs::directory_iterator(OV_ART_SOURCES))
+            fs::copy_file(f.path(), art / f.path().filename(), fs::copy_options::overwrite_existing);
+        std::ofstream(art / "style.txt", std::ios::app) << b.key << " " << b.value << "\n";
+        EXPECT_NE(check(art, output), 0);
+        EXPECT_NE(output.find(b.fault), std::string::npos) << output;
+    }
+    fs::remove_all(root);
+}
+
+// A panel drawn by recipe: a line the generator cannot draw stops it with the recipe's file and line,
+// rather than leaving a part of the panel out.
+TEST(Art, AMalformedRecipeLineStopsTheGenerator) {
+    const char* base = std::getenv("OV_TEST_TMP");
+    const fs::path root = fs::path(base != nullptr ? base : fs::temp_directory_path().string()) /
+                          ("art-recipe-" + std::to_string(getpid()));
+    const fs::path art = root / "art";
+    fs::create_directories(art);
+    for (const auto& f : fs::directory_iterator(OV_ART_SOURCES))
+        fs::copy_file(f.path(), art / f.path().filename(), fs::copy_options::overwrite_existing);
+    for (const char* bad : {"well 472 5 156", "ribbon 0 0 10 10"}) {
+        SCOPED_TRACE(bad);
+        std::ofstream(art / "compact-header.panel") << "panel\n" << bad << "\n";
+        const fs::path report = root / "report.txt";
+        const std::string command = std::string(OV_ARTGEN) + " '" + art.string() + "' '" +
+                                    (root / "out").string() + "' 2>'" + report.string() + "'";
+        EXPECT_NE(std::system(command.c_str()), 0);
+        std::ifstream in(report);
+        const std::string output{std::istreambuf_iterator<char>(in), {}};
+        EXPECT_NE(output.find("compact-header.panel:2: malformed recipe line"), std::string::npos) << output;
+    }
+    fs::remove_all(root);
+}
+
+// A switch whose form gives it no text shows what it does on its picture: a caption, a glyph or a
+// lamp. Its off frame's middle (inside the bevel) is not one plain colour.
+TEST(Art, SwitchesWithoutTextOfTheirOwnCarryAMark) {
+    std::map<std::string, PictureEntry> pictures;
+    for (const PictureEntry& e : manifest())
+        pictures[e.name] = e;
+    int checked = 0;
+    for (const auto& form : fs::directory_iterator(OV_FORM_SOURCES)) {
+        std::ifstream in(form.path());
+        std::string line, picture;
+        bool isSwitch = false, hasText = false;
+        auto verify = [&] {
+            const auto it = pictures.find(picture);
+            if (!isSwitch || hasText || it == pictures.end()) return;
+            const PictureEntry& e = it->second;
+            SCOPED_TRACE(form.path().filename().string() + ": " + e.name);
+            ++checked;
+            OV::UIA::Picture p;
+            ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())));
+            std::map<uint32_t, int> colours;
+            for (int y = 2; y < e.height - 2; ++y)
+                for (int x = 2; x < e.width - 2; ++x)
+                    ++colours[*p.pixelAt(x, y)];
+            int most = 0, all = 0;
+            for (const auto& [colour, count] : colours)
+                most = std::max(most, count), all += count;
+            EXPECT_GE(all - most, 4) << "a plain face";
+        };
+        while (std::getline(in, line)) {
+            if (line.rfind("control ", 0) == 0) {
+                verify();
+                isSwitch = line.rfind("control Switch ", 0) == 0;
+                hasText = false;
+                picture.clear();
+            } else if (line.rfind("  picture ", 0) == 0) {
+                picture = line.substr(10);
+            } else if (line.rfind("  text ", 0) == 0) {
+                hasText = true;
+            }
+        }
+        verify();
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The browser's picture strips carry a frame per value: stars 0 to 5, the vendors, the tree's icons.
+TEST(Art, BrowserStripsHaveAFramePerValue) {
+    const struct {
+        const char* name;
+        int frames;
+    } strips[] = {
+        {"IDP_SND_ATTRIBUTES_RATING", 6}, {"IDP_SND_VENDORICON", 3}, {"IDP_SND_BROWSERICONS_MAC", 16}};
+    const auto entries = manifest();
+    for (const auto& strip : strips) {
+        SCOPED_TRACE(strip.name);
+        const auto e = std::find_if(entries.begin(), entries.end(),
+                                    [&](const PictureEntry& p) { return p.name == strip.name; });
+        ASSERT_NE(e, entries.end());
+        EXPECT_EQ(e->frames, strip.frames);
+    }
+    // More stars light more of the rating strip's accent.
+    const auto rating = *std::find_if(entries.begin(), entries.end(), [](const PictureEntry& p) {
+        return p.name == "IDP_SND_ATTRIBUTES_RATING";
+    });
+    OV::UIA::Picture p;
+    ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / rating.fileName())));
+    int previous = -1;
+    for (int f = 0; f < rating.frames; ++f) {
+        int lit = 0;
+        for (int y = 0; y < rating.height; ++y)
+            for (int x = 0; x < rating.width; ++x) {
+                const uint32_t v = *p.pixelAt(x, f * rating.height + y);
+                if ((v >> 24) > 128 && (v >> 16 & 0xff) > 200 && (v & 0xff) < 100) ++lit;
+            }
+        if (f == 0) {
+            EXPECT_EQ(lit, 0);
+        }
+        EXPECT_GT(lit, previous) << "frame " << f;
+        previous = lit;
+    }
 }
 
 TEST(Art, TextContrastOnEveryBackground) {
