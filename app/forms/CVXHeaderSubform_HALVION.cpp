@@ -1,7 +1,6 @@
 // The synthesizer's compact tool bar.
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include "app/compact/MasterVolumeForm_CVX.h"
 #include "app/forms/CVXHeaderSubform_HALVION.h"
@@ -30,8 +29,7 @@ void CVXHeaderSubform::refresh(uint32_t flags) {
         volume->fader->setValue(instrument->parameterValue(masterVolumeParameter) * 100.0f);
     // The audio thread's slow tick writes the peaks: each read as it stands.
     const PeakMeterChannel* peaks = instrument->engine->peakMeter;
-    volume->setLevels(OV::DSP::relaxedLoad(peaks[0].displayedPeak),
-                      OV::DSP::relaxedLoad(peaks[1].displayedPeak));
+    volume->setLevels(peaks[0].displayedPeak.load(), peaks[1].displayedPeak.load());
 }
 
 } // namespace OV::HALVION

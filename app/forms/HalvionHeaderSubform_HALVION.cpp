@@ -1,7 +1,6 @@
 // The strip at the top of the synthesizer's editor.
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include "app/common/FormatString.h"
 #include "app/forms/HalvionFormManager_HALVION.h"
@@ -253,8 +252,8 @@ void HalvionHeaderSubform::refresh(uint32_t flags) {
         if (midiChannel != nullptr)
             midiChannel->setSelectedValue(instrument->controllerMap->midiChannel() + 1);
         if (voices != nullptr && voices->editState == ZGL::ValueEditControl::Idle)
-            voices->setValue(ZGL::Value(OV::DSP::relaxedLoad(engine->maxVoices), ZGL::Value::IntType), false,
-                             0, nullptr, true);
+            voices->setValue(ZGL::Value(engine->maxVoices.load(), ZGL::Value::IntType), false, 0, nullptr,
+                             true);
         if (quality != nullptr) {
             const int32_t global = engine->globalQuality();
             const int32_t q = global == 3 ? engine->soundQualityMode : global + 3;
@@ -269,7 +268,7 @@ void HalvionHeaderSubform::refresh(uint32_t flags) {
     }
     if ((flags & 0x40) && voiceCount != nullptr && engine != nullptr)
         // The audio thread counts the voices: one word read as it stands.
-        voiceCount->setText(formatString("%d", OV::DSP::relaxedLoad(engine->voiceCount)));
+        voiceCount->setText(formatString("%d", engine->voiceCount.load()));
     if (flags & 0x1) {
         updateScanIndicator();
         refreshLoad();

@@ -10,6 +10,7 @@
 // sound can hand the audio thread an index outside what it reads.
 #include "synth/engine/EngineStateCodec_HALVION.h"
 
+#include "gp/Shared_GP.h"
 #include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "gp/MemoryStream_GP.h"
@@ -19,7 +20,6 @@
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/MotionListener_DSP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 
@@ -27,8 +27,6 @@
 #include <cmath>
 
 namespace OV::HALVION {
-
-using OV::DSP::relaxedLoad;
 
 namespace {
 
@@ -103,19 +101,19 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     for (SingleInsert& insert : e.inserts)
         record(insert.writeState(stream));
     for (int32_t i = 0; i < HalvionAudio::insertChainLength; ++i)
-        stream.writeInt32(relaxedLoad(e.insertChain[i]));
+        stream.writeInt32(e.insertChain[i].load());
     slot(e.modOscPitch);
     record(e.modOsc.writeState(stream));
     for (Saturn* s : {&e.modOscRingMod, &e.modOscPhase, &e.modOscPosition, &e.modOscFilterFm})
         slot(*s);
 
     slot(e.feedbackAmp);
-    stream.writeInt32(relaxedLoad(e.feedbackPosition));
+    stream.writeInt32(e.feedbackPosition.load());
     slot(e.noiseAmp);
     slot(e.noiseColor);
-    stream.writeInt32(relaxedLoad(e.noiseTableIndex));
+    stream.writeInt32(e.noiseTableIndex.load());
     for (int32_t k = 0; k < 4; ++k)
-        stream.writeUInt8(relaxedLoad(e.pendingSourceOff[k]) ? 1 : 0);
+        stream.writeUInt8(e.pendingSourceOff[k].load() ? 1 : 0);
     record(e.masterEQ.writeState(stream));
 
     slot(e.serialParallel);
@@ -124,11 +122,11 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     slot(e.pan);
     slot(e.bypassGain);
 
-    stream.writeUInt8(static_cast<uint8_t>(relaxedLoad(e.bypassTarget)));
-    stream.writeUInt8(relaxedLoad(e.bypassOff) ? 1 : 0);
-    stream.writeUInt32(static_cast<uint32_t>(relaxedLoad(e.bypassSource)));
-    stream.writeUInt8(relaxedLoad(e.ampOff) ? 1 : 0);
-    stream.writeUInt8(relaxedLoad(e.modOscOff) ? 1 : 0);
+    stream.writeUInt8(static_cast<uint8_t>(e.bypassTarget.load()));
+    stream.writeUInt8(e.bypassOff.load() ? 1 : 0);
+    stream.writeUInt32(static_cast<uint32_t>(e.bypassSource.load()));
+    stream.writeUInt8(e.ampOff.load() ? 1 : 0);
+    stream.writeUInt8(e.modOscOff.load() ? 1 : 0);
 
     slot(e.unisonPitchCrossfade);
     slot(e.unisonPositionCrossfade);
@@ -138,11 +136,11 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
 
     stream.writeUInt8(phasesLeadByte);
     for (const WavetableOSC::Oscillator& o : e.wavetableOsc.oscillators)
-        stream.writeFloat(relaxedLoad(o.startPhase));
-    stream.writeFloat(relaxedLoad(e.modOsc.phaseOffset));
+        stream.writeFloat(o.startPhase.load());
+    stream.writeFloat(e.modOsc.phaseOffset.load());
 
     for (int32_t n = 0; n < EngineContext::motionSlots; ++n) {
-        const int32_t type = relaxedLoad(e.motionSlotTypes[n]);
+        const int32_t type = e.motionSlotTypes[n].load();
         stream.writeUInt32(static_cast<uint32_t>(type));
         if (MotionListener* listener = e.motionListener(n, type)) record(listener->writeState(stream));
     }
@@ -155,9 +153,9 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     for (SingleMasterEffect& effect : e.masterEffects)
         record(effect.writeState(stream));
     stream.writeInt32(e.soundQualityMode);
-    stream.writeFloat(relaxedLoad(e.internalTempo));
-    for (uint8_t off : e.filterOffFlags)
-        stream.writeUInt8(relaxedLoad(off) ? 1 : 0);
+    stream.writeFloat(e.internalTempo.load());
+    for (const OV::GP::Shared<uint8_t>& off : e.filterOffFlags)
+        stream.writeUInt8(off.load() ? 1 : 0);
     return ok && streamGood(stream);
 }
 
@@ -185,11 +183,11 @@ bool EngineStateCodec::read(int32_t& readVersion, OV::GP::Stream& stream, int32_
     };
     Range ranges[] = {{&e.unisonPitchCrossfade, 0, 0, 0, 0, 0}, {&e.unisonPanCrossfade, 0, 0, 0, 0, 0}};
     for (Range& r : ranges) {
-        r.offset = relaxedLoad(r.slot->offset);
-        r.scale = relaxedLoad(r.slot->scale);
-        r.lower = relaxedLoad(r.slot->lower);
-        r.upper = relaxedLoad(r.slot->upper);
-        r.stored = r.slot->rangeStored;
+        r.offset = r.slot->offset.load();
+        r.scale = r.slot->scale.load();
+        r.lower = r.slot->lower.load();
+        r.upper = r.slot->upper.load();
+        r.stored = r.slot->rangeStored.load();
     }
 
     readVersion = static_cast<int32_t>(version);
@@ -252,8 +250,8 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         e.oscSmoother.snap();
         e.modSmoother.updateTargets();
         e.modSmoother.snap();
-        e.filterSmoother.updateTargets(relaxedLoad(e.voiceFilters.filters[0].menuType),
-                                       relaxedLoad(e.voiceFilters.filters[1].menuType));
+        e.filterSmoother.updateTargets(e.voiceFilters.filters[0].menuType.load(),
+                                       e.voiceFilters.filters[1].menuType.load());
         e.filterSmoother.snap();
         e.insertSmoother.updateTargets();
         e.insertSmoother.snap();
@@ -282,10 +280,10 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
     } else {
         // The off switches were the amplitude slots' own.
         for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
-            e.setOscillatorOff(n, e.oscillatorAmp[n].off != 0);
+            e.setOscillatorOff(n, e.oscillatorAmp[n].off.load() != 0);
             e.oscillatorAmp[n].setOff(false);
         }
-        e.setNoiseOff(e.noiseAmp.off != 0);
+        e.setNoiseOff(e.noiseAmp.off.load() != 0);
         e.noiseAmp.setOff(false);
         e.masterEQ.setOn(false);
     }
@@ -330,12 +328,12 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
     if (version < pitchRangeScaledSince) {
         OrSaturn& s = e.unisonPitchCrossfade;
         const float twelfth = 1.0f / 12.0f;
-        s.setRange(relaxedLoad(s.offset) * twelfth, relaxedLoad(s.scale) * twelfth,
-                   relaxedLoad(s.lower) * twelfth, relaxedLoad(s.upper) * twelfth);
+        s.setRange(s.offset.load() * twelfth, s.scale.load() * twelfth, s.lower.load() * twelfth,
+                   s.upper.load() * twelfth);
     }
     if (!slot(e.unisonPositionCrossfade)) return false;
     if (version < panRangeStoredSince) {
-        const uint8_t stored = e.unisonPanCrossfade.rangeStored;
+        const uint8_t stored = e.unisonPanCrossfade.rangeStored.load();
         e.unisonPanCrossfade.setRangeStored(true);
         const bool read = slot(e.unisonPanCrossfade);
         e.unisonPanCrossfade.setRangeStored(stored != 0);
@@ -404,19 +402,19 @@ void EngineStateCodec::deriveParameters(float* values) const {
         v(parameterId(motionSettingId(n, MotionSetting::numerator))) =
             ratio(motion.currentNumerator() - 1, 32);
         v(parameterId(motionSettingId(n, MotionSetting::denominator))) =
-            ratio(relaxedLoad(motion.denominatorIndex), 8);
+            ratio(motion.denominatorIndex.load(), 8);
         v(parameterId(motionSettingId(n, MotionSetting::positionSync))) =
-            flag(relaxedLoad(motion.positionSync) != 0);
+            flag(motion.positionSync.load() != 0);
     }
-    v(P::ampOn) = flag(!relaxedLoad(e.ampOff));
-    v(P::eqOn) = flag(relaxedLoad(e.masterEQ.on) != 0);
-    v(P::bypassOn) = flag(!relaxedLoad(e.bypassOff));
-    v(P::bypassSource) = ratio(relaxedLoad(e.bypassSource), 3);
-    v(P::bypassTarget) = ratio(relaxedLoad(e.bypassTarget), 2);
+    v(P::ampOn) = flag(!e.ampOff.load());
+    v(P::eqOn) = flag(e.masterEQ.on.load() != 0);
+    v(P::bypassOn) = flag(!e.bypassOff.load());
+    v(P::bypassSource) = ratio(e.bypassSource.load(), 3);
+    v(P::bypassTarget) = ratio(e.bypassTarget.load(), 2);
     v(P::masterFx1On) = flag(!e.masterEffectOff(0));
-    v(P::masterFx1Type) = masterEffect1TypeToValue(relaxedLoad(e.masterEffects[0].menuType));
+    v(P::masterFx1Type) = masterEffect1TypeToValue(e.masterEffects[0].menuType.load());
     v(P::masterFx2On) = flag(!e.masterEffectOff(1));
-    v(P::masterFx2Type) = masterEffect2TypeToValue(relaxedLoad(e.masterEffects[1].menuType));
+    v(P::masterFx2Type) = masterEffect2TypeToValue(e.masterEffects[1].menuType.load());
 
     struct OscillatorIds {
         ParameterId on, wavetable, mode;
@@ -429,47 +427,46 @@ void EngineStateCodec::deriveParameters(float* values) const {
     const WavetableOrder& order = wavetableOrder();
     for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
         const WavetableOSC::Oscillator& o = e.wavetableOsc.oscillators[n];
-        const int32_t place = order.orderIndexOf(wavetableKey(relaxedLoad(o.wavetableId)));
+        const int32_t place = order.orderIndexOf(wavetableKey(o.wavetableId.load()));
         v(oscillatorIds[n].on) = flag(!e.oscillatorOff(n));
         v(oscillatorIds[n].wavetable) = ratio(std::max(place, 0), 86);
         v(oscillatorIds[n].mode) = oscillatorModeToValue(
-            std::clamp(relaxedLoad(o.mode), WavetableOSC::modeFormant, WavetableOSC::modeSpectrum));
+            std::clamp(o.mode.load(), WavetableOSC::modeFormant, WavetableOSC::modeSpectrum));
     }
 
-    v(P::modOscOn) = flag(!relaxedLoad(e.modOscOff));
-    v(P::modOscRingModOsc) = ratio(relaxedLoad(e.modOsc.selection[0]) + 1, 3);
-    v(P::modOscPhaseOsc) = ratio(relaxedLoad(e.modOsc.selection[1]) + 1, 3);
-    v(P::modOscPositionOsc) = ratio(relaxedLoad(e.modOsc.selection[2]) + 1, 3);
-    v(P::modOscFilterFmOsc) = ratio(relaxedLoad(e.modOsc.selection[3]) + 1, 2);
+    v(P::modOscOn) = flag(!e.modOscOff.load());
+    v(P::modOscRingModOsc) = ratio(e.modOsc.selection[0].load() + 1, 3);
+    v(P::modOscPhaseOsc) = ratio(e.modOsc.selection[1].load() + 1, 3);
+    v(P::modOscPositionOsc) = ratio(e.modOsc.selection[2].load() + 1, 3);
+    v(P::modOscFilterFmOsc) = ratio(e.modOsc.selection[3].load() + 1, 2);
     v(P::noiseOn) = flag(!e.noiseOff());
-    v(P::noiseType) = ratio(relaxedLoad(e.noiseTableIndex), 11);
+    v(P::noiseType) = ratio(e.noiseTableIndex.load(), 11);
     v(P::feedbackOn) = flag(!e.feedbackOff());
-    v(P::feedbackPosition) =
-        ratio(std::clamp(relaxedLoad(e.feedbackPosition), HalvionAudio::feedbackPositionFirst,
-                         HalvionAudio::feedbackPositionLast) +
-                  1,
-              4);
+    v(P::feedbackPosition) = ratio(std::clamp(e.feedbackPosition.load(), HalvionAudio::feedbackPositionFirst,
+                                              HalvionAudio::feedbackPositionLast) +
+                                       1,
+                                   4);
     v(P::filter1On) = flag(!e.filterOff(0));
     v(P::filter1Type) = filterTypeToValue(e.filterType(0));
     v(P::filter2On) = flag(!e.filterOff(1));
     v(P::filter2Type) = filterTypeToValue(e.filterType(1));
     v(P::insert1On) = flag(!e.insertOff(0));
-    v(P::insert1Type) = ratio(relaxedLoad(e.inserts[0].menuType), 8);
+    v(P::insert1Type) = ratio(e.inserts[0].menuType.load(), 8);
     v(P::insert2On) = flag(!e.insertOff(1));
-    v(P::insert2Type) = ratio(relaxedLoad(e.inserts[1].menuType), 8);
+    v(P::insert2Type) = ratio(e.inserts[1].menuType.load(), 8);
     v(P::insert1Position) = ratio(e.insert1Position(), 7);
     v(P::insert2Position) = ratio(e.insert2Position(), 7);
     // The readers and setters keep these in range; the clamps keep the arithmetic defined whatever
     // the members hold.
-    const int32_t voices = std::clamp(e.maxVoices, 1, EngineContext::voiceLanes);
+    const int32_t voices = std::clamp(e.maxVoices.load(), 1, EngineContext::voiceLanes);
     v(P::maxVoices) = ratio(voices - 1, 63);
-    v(P::unisono) = ratio(std::clamp(relaxedLoad(e.pendingUnisonCount), 1, voices) - 1, 63);
-    v(P::unisonoSpreadPitchOn) = flag(relaxedLoad(e.unisonSpread[0]) != 0);
-    v(P::unisonoSpreadPositionOn) = flag(relaxedLoad(e.unisonSpread[1]) != 0);
-    v(P::unisonoSpreadPanOn) = flag(relaxedLoad(e.unisonSpread[2]) != 0);
-    v(P::voiceMode) = ratio(relaxedLoad(e.pendingVoiceMode), 2);
-    v(P::triggerMode) = ratio(relaxedLoad(e.pendingTriggerMode), 2);
-    v(P::vibratoMonoOn) = flag(relaxedLoad(e.vibrato.mono) != 0);
+    v(P::unisono) = ratio(std::clamp(e.pendingUnisonCount.load(), 1, voices) - 1, 63);
+    v(P::unisonoSpreadPitchOn) = flag(e.unisonSpread[0].load() != 0);
+    v(P::unisonoSpreadPositionOn) = flag(e.unisonSpread[1].load() != 0);
+    v(P::unisonoSpreadPanOn) = flag(e.unisonSpread[2].load() != 0);
+    v(P::voiceMode) = ratio(e.pendingVoiceMode.load(), 2);
+    v(P::triggerMode) = ratio(e.pendingTriggerMode.load(), 2);
+    v(P::vibratoMonoOn) = flag(e.vibrato.mono.load() != 0);
     constexpr ParameterId syncIds[2][4] = {
         {P::masterFx1SyncLeftNumerator, P::masterFx1SyncLeftDenominator, P::masterFx1SyncRightNumerator,
          P::masterFx1SyncRightDenominator},
@@ -478,10 +475,10 @@ void EngineStateCodec::deriveParameters(float* values) const {
     };
     for (int32_t n = 0; n < 2; ++n) {
         const SingleMasterEffect::SyncSettings& sync = e.masterEffects[n].sync;
-        v(syncIds[n][0]) = syncNumeratorToValue(relaxedLoad(sync.numerator[0]));
-        v(syncIds[n][1]) = syncDenominatorToValue(relaxedLoad(sync.denominatorIndex[0]));
-        v(syncIds[n][2]) = syncNumeratorToValue(relaxedLoad(sync.numerator[1]));
-        v(syncIds[n][3]) = syncDenominatorToValue(relaxedLoad(sync.denominatorIndex[1]));
+        v(syncIds[n][0]) = syncNumeratorToValue(sync.numerator[0].load());
+        v(syncIds[n][1]) = syncDenominatorToValue(sync.denominatorIndex[0].load());
+        v(syncIds[n][2]) = syncNumeratorToValue(sync.numerator[1].load());
+        v(syncIds[n][3]) = syncDenominatorToValue(sync.denominatorIndex[1].load());
     }
 }
 

@@ -6,15 +6,13 @@
 
 #include "abFramework/SyncedClock_AB.h"
 #include "synth/modules/InstrumentServices_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
 
 bool HalvionAudio::followsExternalSync() const {
-    return relaxedLoad(externalSync) != 0;
+    return externalSync.load() != 0;
 }
 
 void HalvionAudio::applyTempoChange(uint32_t bits) {
@@ -22,7 +20,7 @@ void HalvionAudio::applyTempoChange(uint32_t bits) {
     if (followsExternalSync() && host)
         tempo = Float4(host->currentTempo());
     else if (bits & 1)
-        tempo = Float4(relaxedLoad(internalTempo));
+        tempo = Float4(internalTempo.load());
     clockTransport.setTempo(tempo.first());
 }
 
@@ -35,12 +33,12 @@ void HalvionAudio::followHostTempo() {
 }
 
 void HalvionAudio::triggerHoldReset() {
-    if (relaxedLoad(envelopeHoldRelease) && instrument)
+    if (envelopeHoldRelease.load() && instrument)
         instrument->setParameter(ParameterId::envelopeHoldReset, 1.0f, originAudio);
 }
 
 void HalvionAudio::checkClockSync() {
-    const uint8_t sync = relaxedLoad(externalSync);
+    const uint8_t sync = externalSync.load();
     if (hostSyncSeen && !sync) triggerHoldReset();
     const bool changed = externalSyncChanged.exchange(0, std::memory_order_acq_rel) != 0;
     const bool flipped = sync != hostSyncSeen;

@@ -9,7 +9,6 @@
 #include "synth/modules/InternalADMotion_DSP.h"
 #include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 
 #include <algorithm>
@@ -18,7 +17,6 @@ namespace OV::HALVION {
 
 using OV::AB::MidiEvent;
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
 
 void HalvionAudio::bindEvents(const MidiEventList* list, MidiEventList::Node** cursor) {
     events = list;
@@ -52,7 +50,7 @@ void HalvionAudio::deliverEvent(const MidiEvent& event) {
         const uint8_t status = event.status();
         if (status < 0xF0)
             voiceManager->onMidiEvent(event);
-        else if ((status == 0xFA || status == 0xFF) && externalSync)
+        else if ((status == 0xFA || status == 0xFF) && externalSync.load())
             clockTransport.restartAtHost();
     } else if (event.kind == MidiEvent::kindParameter) {
         if (instrument) instrument->setParameter(event.port, event.parameterValue(), originAudio);
@@ -77,7 +75,7 @@ void HalvionAudio::controlUpdate() {
     globalControls.addIncrements();
     distributeGlobalControls();
 
-    if (voiceCount > 0) {
+    if (voiceCount.load() > 0) {
         for (int32_t e = 0; e < envelopeCount; ++e)
             envelope(e).process();
         for (int32_t slot = 0; slot < motionSlots; ++slot)
@@ -109,8 +107,8 @@ void HalvionAudio::controlUpdate() {
     modSmoother.updateTargets();
     modSmoother.computeSteps();
     // The filter types are set on the main thread while this runs on the audio thread.
-    filterSmoother.updateTargets(relaxedLoad(voiceFilters.filters[0].menuType),
-                                 relaxedLoad(voiceFilters.filters[1].menuType));
+    filterSmoother.updateTargets(voiceFilters.filters[0].menuType.load(),
+                                 voiceFilters.filters[1].menuType.load());
     filterSmoother.computeSteps();
     insertSmoother.updateTargets();
     insertSmoother.computeSteps();
@@ -145,7 +143,7 @@ void HalvionAudio::updatePeakMeter() {
                 if (c.overCounter > 0) {
                     --c.overCounter;
                 } else {
-                    c.displayedPeak = c.runningPeak;
+                    c.displayedPeak.store(c.runningPeak);
                     c.holdCounter = meterHoldTime;
                 }
             }
@@ -164,12 +162,11 @@ void HalvionAudio::slowUpdate() {
         applyQualityMode(effectiveQualityMode);
     }
 
-    if (noiseChanged.exchange(0, std::memory_order_acq_rel) & 8)
-        noiseOsc.setType(relaxedLoad(noiseTableIndex));
+    if (noiseChanged.exchange(0, std::memory_order_acq_rel) & 8) noiseOsc.setType(noiseTableIndex.load());
 
     if (bypassRoutingChanged.exchange(0, std::memory_order_acq_rel) != 0) {
-        const int32_t target = std::clamp(relaxedLoad(bypassTarget), 0, 2);
-        const bool off = relaxedLoad(bypassOff) != 0;
+        const int32_t target = std::clamp(bypassTarget.load(), 0, 2);
+        const bool off = bypassOff.load() != 0;
         Float4* const selected = off ? &bypassTargets[0] : &bypassTargets[1 + target];
         // The render writes only the selected send: one left behind would hold its last sample.
         if (selectedBypassTarget && selectedBypassTarget != selected) *selectedBypassTarget = Float4::zero();
@@ -177,20 +174,20 @@ void HalvionAudio::slowUpdate() {
         bypassGate = Float4(!off && target == 0 ? 1.0f : 0.0f);
     }
     if (feedbackTapChanged.exchange(0, std::memory_order_acq_rel) != 0) {
-        const int32_t position = relaxedLoad(feedbackPosition);
+        const int32_t position = feedbackPosition.load();
         selectedFeedbackTap = position >= 0 && position < 4 ? feedbackTaps[position] : nullptr;
     }
     if (const uint32_t bits = insertChainChanged.exchange(0, std::memory_order_acq_rel)) {
         for (int32_t i = 0; i < insertChainLength; ++i) {
             if (!(bits & (1u << i))) continue;
-            const int32_t entry = relaxedLoad(insertChain[i]);
+            const int32_t entry = insertChain[i].load();
             insertSlots[i] = entry == 0 || entry == 1 ? entry : -1;
         }
     }
     if (const uint32_t bits = motionTypesChanged.exchange(0, std::memory_order_acq_rel)) {
         for (int32_t slot = 0; slot < motionSlots; ++slot)
             if (bits & (1u << slot))
-                motionSlot(slot).setListener(motionListener(slot, relaxedLoad(motionSlotTypes[slot])));
+                motionSlot(slot).setListener(motionListener(slot, motionSlotTypes[slot].load()));
         markForRefresh(0x3008, originAnyThread);
     }
     {
@@ -209,14 +206,14 @@ void HalvionAudio::slowUpdate() {
             if (bits & (1u << (pitchKeyTrackerCount + n))) filterKeyTrackers[n].applyPending();
     }
     if (const uint32_t bits = tuneChanged.exchange(0, std::memory_order_acq_rel)) {
-        if (bits & 1) tuneOffset = relaxedLoad(globalTune) / 12.0f;
-        if (bits & 2) pitchBendDownOctaves = -relaxedLoad(pitchBendDownSemitones) / 12.0f;
-        if (bits & 4) pitchBendUpOctaves = relaxedLoad(pitchBendUpSemitones) / 12.0f;
+        if (bits & 1) tuneOffset = globalTune.load() / 12.0f;
+        if (bits & 2) pitchBendDownOctaves = -pitchBendDownSemitones.load() / 12.0f;
+        if (bits & 4) pitchBendUpOctaves = pitchBendUpSemitones.load() / 12.0f;
         markForRefresh(refreshSettings, originAnyThread);
         globalControls.setTarget(GlobalSlot::pitchOffset, pitchBendOffset + tuneOffset);
     }
     if (retriggerChanged.exchange(0, std::memory_order_acq_rel) != 0) {
-        oscillatorRetrigger = relaxedLoad(pendingOscillatorRetrigger);
+        oscillatorRetrigger = pendingOscillatorRetrigger.load();
         markForRefresh(refreshSettings, originAnyThread);
     }
     if (const uint32_t bits = tempoChanged.exchange(0, std::memory_order_acq_rel)) {
@@ -224,11 +221,11 @@ void HalvionAudio::slowUpdate() {
         markForRefresh(refreshSettings, originAnyThread);
     }
     if (const uint32_t bits = voiceSettingsChanged.exchange(0, std::memory_order_acq_rel)) {
-        if (bits & 1) unisonCount = std::clamp(relaxedLoad(pendingUnisonCount), 1, std::max(maxVoices, 1));
+        if (bits & 1) unisonCount = std::clamp(pendingUnisonCount.load(), 1, std::max(maxVoices.load(), 1));
         if (bits & 7) markForRefresh(refreshSettings, originAnyThread);
         if (bits & 8) {
-            triggerMode = relaxedLoad(pendingTriggerMode);
-            const int32_t mode = relaxedLoad(pendingVoiceMode);
+            triggerMode = pendingTriggerMode.load();
+            const int32_t mode = pendingVoiceMode.load();
             if (mode != voiceMode) {
                 if (voiceMode == 0) voiceManager->keepNewestVoice();
                 voiceMode = mode;
@@ -238,7 +235,7 @@ void HalvionAudio::slowUpdate() {
     }
     if (sourceOffChanged.exchange(0, std::memory_order_acq_rel) != 0) {
         for (int32_t n = 0; n < 4; ++n)
-            sourceOff[n] = relaxedLoad(pendingSourceOff[n]);
+            sourceOff[n] = pendingSourceOff[n].load();
     }
     if (phaseResetChanged.exchange(0, std::memory_order_acq_rel) != 0) applyPhaseReset();
 
@@ -269,8 +266,8 @@ void HalvionAudio::slowUpdate() {
     }
     if (voiceFilters.controlUpdate()) {
         // The filter types are set on the main thread while this runs on the audio thread.
-    filterSmoother.updateTargets(relaxedLoad(voiceFilters.filters[0].menuType),
-                                 relaxedLoad(voiceFilters.filters[1].menuType));
+        filterSmoother.updateTargets(voiceFilters.filters[0].menuType.load(),
+                                     voiceFilters.filters[1].menuType.load());
         filterSmoother.snap();
     }
 
@@ -301,7 +298,7 @@ void HalvionAudio::stepMasterRamps() {
 }
 
 void HalvionAudio::applyPhaseReset() {
-    const bool on = relaxedLoad(phaseReset) != 0;
+    const bool on = phaseReset.load() != 0;
     // Leaving restart mode draws random phases once, into the lanes above the sounding voices: turning
     // the switch off does not make a held note jump.
     wavetableOsc.restartPhases(on);

@@ -12,7 +12,6 @@
 #include "synth/modules/LFOMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
@@ -51,16 +50,16 @@ bool HalvionAudio::onEvent(uint32_t id, const void* data) {
 void HalvionAudio::setGlobalTune(float semitones) {
     if (!std::isfinite(semitones)) return;
     semitones = std::clamp(semitones, -globalTuneLimit, globalTuneLimit);
-    if (semitones == globalTune) return;
-    OV::DSP::relaxedStore(globalTune, semitones);
+    if (semitones == globalTune.load()) return;
+    globalTune.store(semitones);
     tuneChanged.fetch_or(1, std::memory_order_release);
     if (instrument) instrument->storeGlobalTune(semitones);
 }
 
 void HalvionAudio::setExternalSync(bool on) {
     const uint8_t v = on ? 1 : 0;
-    if (v == externalSync) return;
-    OV::DSP::relaxedStore(externalSync, v);
+    if (v == externalSync.load()) return;
+    externalSync.store(v);
     externalSyncChanged.store(1, std::memory_order_release);
     if (instrument) {
         instrument->setExternalClockSync(on);
@@ -72,8 +71,8 @@ void HalvionAudio::setExternalSync(bool on) {
 
 void HalvionAudio::setEnvelopeHoldRelease(bool on) {
     const uint8_t v = on ? 1 : 0;
-    if (v == envelopeHoldRelease) return;
-    OV::DSP::relaxedStore(envelopeHoldRelease, v);
+    if (v == envelopeHoldRelease.load()) return;
+    envelopeHoldRelease.store(v);
     if (instrument) instrument->storeEnvelopeHoldRelease(on);
     markForRefresh(refreshSettings, originAnyThread);
 }
@@ -81,22 +80,22 @@ void HalvionAudio::setEnvelopeHoldRelease(bool on) {
 void HalvionAudio::setTempo(float bpm, bool force) {
     if (!std::isfinite(bpm)) return;
     tempoChanged.fetch_or(1, std::memory_order_release);
-    if (!externalSync || force) OV::DSP::relaxedStore(internalTempo, std::max(bpm, 1.0f));
+    if (!externalSync.load() || force) internalTempo.store(std::max(bpm, 1.0f));
 }
 
 void HalvionAudio::setBendRangeDown(float semitones) {
     if (!std::isfinite(semitones)) return;
     semitones = std::clamp(semitones, -bendRangeLimit, bendRangeLimit);
-    if (semitones == pitchBendDownSemitones) return;
-    OV::DSP::relaxedStore(pitchBendDownSemitones, semitones);
+    if (semitones == pitchBendDownSemitones.load()) return;
+    pitchBendDownSemitones.store(semitones);
     tuneChanged.fetch_or(2, std::memory_order_release);
 }
 
 void HalvionAudio::setBendRangeUp(float semitones) {
     if (!std::isfinite(semitones)) return;
     semitones = std::clamp(semitones, -bendRangeLimit, bendRangeLimit);
-    if (semitones == pitchBendUpSemitones) return;
-    OV::DSP::relaxedStore(pitchBendUpSemitones, semitones);
+    if (semitones == pitchBendUpSemitones.load()) return;
+    pitchBendUpSemitones.store(semitones);
     tuneChanged.fetch_or(4, std::memory_order_release);
 }
 
@@ -169,14 +168,14 @@ void HalvionAudio::midiControllerToParameter(int32_t controller, int32_t value) 
 }
 
 void HalvionAudio::setOscillatorRetrigger(bool on) {
-    OV::DSP::relaxedStore(pendingOscillatorRetrigger, static_cast<uint8_t>(on ? 1 : 0));
+    pendingOscillatorRetrigger.store(static_cast<uint8_t>(on ? 1 : 0));
     retriggerChanged.store(1, std::memory_order_release);
 }
 
 void HalvionAudio::setPhaseReset(bool on) {
     const uint8_t v = on ? 1 : 0;
-    if (v == phaseReset) return;
-    OV::DSP::relaxedStore(phaseReset, v);
+    if (v == phaseReset.load()) return;
+    phaseReset.store(v);
     phaseResetChanged.store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
@@ -191,7 +190,7 @@ void HalvionAudio::setOscillatorPhase(int32_t n, float phase) {
 }
 
 int32_t HalvionAudio::filterType(int32_t n) const {
-    return n >= 0 && n < 2 ? OV::DSP::relaxedLoad(voiceFilters.filters[n].menuType) : FilterPack::menuNone;
+    return n >= 0 && n < 2 ? voiceFilters.filters[n].menuType.load() : FilterPack::menuNone;
 }
 
 Saturn& HalvionAudio::motionRateSaturn(int32_t slot) const {
@@ -212,17 +211,16 @@ Saturn& HalvionAudio::motionIndLevelSaturn(int32_t slot) const {
 
 float HalvionAudio::pitchPanelValue(int32_t n) const {
     if (n < 0 || n > 3) return 0.0f;
-    const float phase = n < 3 ? OV::DSP::relaxedLoad(wavetableOsc.oscillators[n].startPhase)
-                              : OV::DSP::relaxedLoad(modOsc.phaseOffset);
+    const float phase = n < 3 ? wavetableOsc.oscillators[n].startPhase.load() : modOsc.phaseOffset.load();
     return phase < 0.0f ? phase + 1.0f : phase;
 }
 
 void HalvionAudio::setMotionSlotType(int32_t slot, int32_t type, int32_t origin) {
     if (slot < 0 || slot >= motionSlots || type < MotionType::lfo || type > MotionType::stepper ||
-        type == motionSlotTypes[slot])
+        type == motionSlotTypes[slot].load())
         return;
     markForRefresh(refreshModulation, originAnyThread);
-    OV::DSP::relaxedStore(motionSlotTypes[slot], type);
+    motionSlotTypes[slot].store(type);
     motionTypesChanged.fetch_or(1u << slot, std::memory_order_release);
     if (instrument) instrument->notifyHostStateChanged(origin);
 }
@@ -230,7 +228,7 @@ void HalvionAudio::setMotionSlotType(int32_t slot, int32_t type, int32_t origin)
 std::pair<int32_t, int32_t> HalvionAudio::motionRange(int32_t slot) const {
     if (slot < 0 || slot >= motionSlots) return {0, 0};
     const MotionBase& motion = motionSlot(slot);
-    return {OV::DSP::relaxedLoad(motion.firstStep), OV::DSP::relaxedLoad(motion.lastStep)};
+    return {motion.firstStep.load(), motion.lastStep.load()};
 }
 
 void HalvionAudio::setMotionRangeStart(int32_t slot, int32_t start) {
@@ -258,63 +256,64 @@ void HalvionAudio::moveMotionRange(int32_t slot, int32_t start) {
 
 void HalvionAudio::setAmpOff(bool off) {
     const uint8_t v = off ? 1 : 0;
-    if (v == ampOff) return;
-    OV::DSP::relaxedStore(ampOff, v);
+    if (v == ampOff.load()) return;
+    ampOff.store(v);
     ampGain.setOff(off);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setBypassOff(bool off) {
     const uint8_t v = off ? 1 : 0;
-    if (v == bypassOff) return;
-    OV::DSP::relaxedStore(bypassOff, v);
+    if (v == bypassOff.load()) return;
+    bypassOff.store(v);
     bypassRoutingChanged.store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setBypassSource(int32_t source) {
-    if (source < 0 || source > bypassSourceLast || source == bypassSource) return;
-    OV::DSP::relaxedStore(bypassSource, source);
+    if (source < 0 || source > bypassSourceLast || source == bypassSource.load()) return;
+    bypassSource.store(source);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setBypassTarget(int32_t target) {
-    if (target < 0 || target > bypassTargetLast || target == bypassTarget) return;
-    OV::DSP::relaxedStore(bypassTarget, target);
+    if (target < 0 || target > bypassTargetLast || target == bypassTarget.load()) return;
+    bypassTarget.store(target);
     bypassRoutingChanged.store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setOscillatorOff(int32_t n, bool off) {
     if (n < 0 || n > 2) return;
-    OV::DSP::relaxedStore(pendingSourceOff[n], static_cast<uint8_t>(off ? 1 : 0));
+    pendingSourceOff[n].store(static_cast<uint8_t>(off ? 1 : 0));
     sourceOffChanged.store(1, std::memory_order_release);
 }
 
 void HalvionAudio::setNoiseOff(bool off) {
-    OV::DSP::relaxedStore(pendingSourceOff[3], static_cast<uint8_t>(off ? 1 : 0));
+    pendingSourceOff[3].store(static_cast<uint8_t>(off ? 1 : 0));
     sourceOffChanged.store(1, std::memory_order_release);
 }
 
 void HalvionAudio::setModOscillatorOff(bool off) {
     const uint8_t v = off ? 1 : 0;
-    if (v == modOscOff) return;
-    OV::DSP::relaxedStore(modOscOff, v);
+    if (v == modOscOff.load()) return;
+    modOscOff.store(v);
     modOsc.setOffRequest(off);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setNoiseType(int32_t index) {
-    if (index < 0 || index > noiseTypeLast || index == noiseTableIndex) return;
-    OV::DSP::relaxedStore(noiseTableIndex, index);
+    if (index < 0 || index > noiseTypeLast || index == noiseTableIndex.load()) return;
+    noiseTableIndex.store(index);
     noiseChanged.fetch_or(8, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setFeedbackPosition(int32_t position) {
-    if (position < feedbackPositionFirst || position > feedbackPositionLast || position == feedbackPosition)
+    if (position < feedbackPositionFirst || position > feedbackPositionLast ||
+        position == feedbackPosition.load())
         return;
-    OV::DSP::relaxedStore(feedbackPosition, position);
+    feedbackPosition.store(position);
     feedbackTapChanged.store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
@@ -322,8 +321,8 @@ void HalvionAudio::setFeedbackPosition(int32_t position) {
 void HalvionAudio::setFilterOff(int32_t n, bool off) {
     if (n < 0 || n > 1) return;
     const uint8_t v = off ? 1 : 0;
-    if (v == filterOffFlags[n]) return;
-    OV::DSP::relaxedStore(filterOffFlags[n], v);
+    if (v == filterOffFlags[n].load()) return;
+    filterOffFlags[n].store(v);
     voiceFilters.setOff(n, off);
     markForRefresh(refreshSettings, originAnyThread);
 }
@@ -331,15 +330,15 @@ void HalvionAudio::setFilterOff(int32_t n, bool off) {
 void HalvionAudio::setInsertOff(int32_t n, bool off) {
     if (n < 0 || n > 1) return;
     const uint8_t v = off ? 1 : 0;
-    if (v == insertOffFlags[n]) return;
-    OV::DSP::relaxedStore(insertOffFlags[n], v);
+    if (v == insertOffFlags[n].load()) return;
+    insertOffFlags[n].store(v);
     inserts[n].setOff(off);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setMasterEffectOff(int32_t n, bool off) {
     if (n < 0 || n > 1) return;
-    OV::DSP::relaxedStore(masterEffectOffFlags[n], static_cast<uint8_t>(off ? 1 : 0));
+    masterEffectOffFlags[n].store(static_cast<uint8_t>(off ? 1 : 0));
     masterEffects[n].setOff(off);
 }
 
@@ -367,13 +366,13 @@ KeyTracker* HalvionAudio::keyTracker(int32_t n, bool pitch) {
 
 int32_t HalvionAudio::insert1Position() const {
     for (int32_t i = 0; i < insertChainLength; ++i)
-        if (insertChain[i] == 0) return i + 1;
+        if (insertChain[i].load() == 0) return i + 1;
     return 0;
 }
 
 int32_t HalvionAudio::insert2Position() const {
     for (int32_t i = 0; i < insertChainLength; ++i)
-        if (insertChain[i] == 1) return i + 1;
+        if (insertChain[i].load() == 1) return i + 1;
     return 0;
 }
 
@@ -381,21 +380,21 @@ void HalvionAudio::setInsertPosition(int32_t insert, int32_t position) {
     if (position < 0 || position > insertChainLength) return;
     int32_t held = -1;
     for (int32_t i = 0; i < insertChainLength && held < 0; ++i)
-        if (insertChain[i] == insert) held = i;
+        if (insertChain[i].load() == insert) held = i;
     if (position == 0) {
         if (held < 0) return;
-        OV::DSP::relaxedStore(insertChain[held], -1);
+        insertChain[held].store(-1);
         insertChainChanged.fetch_or(1u << held, std::memory_order_release);
         markForRefresh(refreshSettings, originAnyThread);
         return;
     }
     const int32_t target = position - 1;
-    if (insertChain[target] == insert) return;
+    if (insertChain[target].load() == insert) return;
     if (held >= 0) {
-        OV::DSP::relaxedStore(insertChain[held], -1);
+        insertChain[held].store(-1);
         insertChainChanged.fetch_or(1u << held, std::memory_order_release);
     }
-    OV::DSP::relaxedStore(insertChain[target], insert);
+    insertChain[target].store(insert);
     insertChainChanged.fetch_or(1u << target, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
@@ -410,17 +409,17 @@ void HalvionAudio::setInsert2Position(int32_t position) {
 
 void HalvionAudio::setChainPosition(int32_t position, int32_t value) {
     if (position < 0 || position >= insertChainLength || value < -1 || value > 1) return;
-    if (insertChain[position] == value) return;
+    if (insertChain[position].load() == value) return;
     uint32_t bits = 1u << position;
     if (value >= 0) {
         for (int32_t i = 0; i < insertChainLength; ++i) {
-            if (insertChain[i] != value) continue;
-            OV::DSP::relaxedStore(insertChain[i], -1);
+            if (insertChain[i].load() != value) continue;
+            insertChain[i].store(-1);
             bits |= 1u << i;
             break;
         }
     }
-    OV::DSP::relaxedStore(insertChain[position], value);
+    insertChain[position].store(value);
     insertChainChanged.fetch_or(bits, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
@@ -465,7 +464,7 @@ void HalvionAudio::clearMacro(int32_t n) {
     notifyMacroInfoChanged(n);
     for (Saturn* slot : saturnList)
         for (int32_t k = 0; k < SaturnData::maxSlots; ++k)
-            if (slot->slotSource[k] == Source::firstMacro + n) slot->setSlotSource(k, Source::none);
+            if (slot->slotSource[k].load() == Source::firstMacro + n) slot->setSlotSource(k, Source::none);
 }
 
 void HalvionAudio::swapMacros(int32_t a, int32_t b) {
@@ -490,7 +489,7 @@ void HalvionAudio::swapMacros(int32_t a, int32_t b) {
     const int32_t sb = Source::firstMacro + b;
     for (Saturn* slot : saturnList) {
         for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
-            const int32_t source = slot->slotSource[k];
+            const int32_t source = slot->slotSource[k].load();
             if (source == sa)
                 slot->setSlotSource(k, sb);
             else if (source == sb)
@@ -503,7 +502,7 @@ uint32_t HalvionAudio::usedMacroMask() const {
     uint32_t mask = 0;
     for (const Saturn* slot : saturnList) {
         for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
-            const int32_t source = slot->slotSource[k];
+            const int32_t source = slot->slotSource[k].load();
             if (source >= Source::firstMacro && source <= Source::lastMacro)
                 mask |= 1u << (source - Source::firstMacro);
         }
@@ -563,17 +562,17 @@ void HalvionAudio::initRoutingDefaults() {
     ampGain.setSlotSource(0, Source::firstEnvelope + 3);
     bypassGain.setSlotSource(0, Source::firstEnvelope + 3);
     tempoChanged.fetch_or(1, std::memory_order_release);
-    if (!externalSync) OV::DSP::relaxedStore(internalTempo, 120.0f);
-    OV::DSP::relaxedStore(pendingVoiceMode, 0);
-    OV::DSP::relaxedStore(pendingTriggerMode, 0);
+    if (!externalSync.load()) internalTempo.store(120.0f);
+    pendingVoiceMode.store(0);
+    pendingTriggerMode.store(0);
     voiceSettingsChanged.fetch_or(8, std::memory_order_release);
     set(P::unisono, 0.0f);
-    OV::DSP::relaxedStore(pitchBendDownSemitones, 0.0f);
-    OV::DSP::relaxedStore(pitchBendUpSemitones, 0.0f);
+    pitchBendDownSemitones.store(0.0f);
+    pitchBendUpSemitones.store(0.0f);
     tuneChanged.fetch_or(2 | 4, std::memory_order_release);
     setOscillatorRetrigger(true);
     set(P::unisonoSpreadPitchOn, 0.0f);
-    OV::DSP::relaxedStore(unisonSpread[3], static_cast<uint8_t>(1));
+    unisonSpread[3].store(static_cast<uint8_t>(1));
     voiceSettingsChanged.fetch_or(4, std::memory_order_release);
     unisonPitchCrossfade.setRange(0.0f, 1.0f / 12.0f, 0.0f, 1.0f / 12.0f);
     set(P::unisonoSpreadPanOn, 0.0f);
@@ -648,7 +647,7 @@ void HalvionAudio::initMotionDefaults() {
     const int32_t types[motionSlots] = {MotionType::lfo, MotionType::lfo, MotionType::performer,
                                         MotionType::stepper};
     for (int32_t slot = 0; slot < motionSlots; ++slot)
-        OV::DSP::relaxedStore(motionSlotTypes[slot], types[slot]);
+        motionSlotTypes[slot].store(types[slot]);
     motionTypesChanged.fetch_or(0xF, std::memory_order_release);
     markForRefresh(refreshModulation, originAnyThread);
     if (instrument) instrument->notifyHostStateChanged(originUserInterface);

@@ -307,7 +307,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
     const NoiseOsc::TableDescriptor& noiseTable = noiseOsc.tableDescriptor;
     const bool noiseOn = !sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0;
     const FBSaturatorKernel saturator(feedbackSaturator.coefficients);
-    const bool modulationOn = !modOscOff;
+    const bool modulationOn = !modOscOff.load();
 
     // The coefficient stage of one lane group.
     auto groupCoefficients = [&](int32_t g) {
@@ -351,7 +351,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         // so values read through the engine would be read again after each of them.
         VoiceGroup* const voiceGroups = c.groups;
         const bool oscillatorOn[3] = {!sourceOff[0], !sourceOff[1], !sourceOff[2]};
-        const int32_t bypassIndex = bypassSource & 3;
+        const int32_t bypassIndex = bypassSource.load() & 3;
         const float* const feedbackTap = selectedFeedbackTap;
         Float4* const saturatorMemory = feedbackSaturator.memory;
         float* const tap0 = feedbackTaps[0];

@@ -12,7 +12,6 @@
 #include "gp/Stream_GP.h"
 #include "gp/TextConversion_GP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 
@@ -60,10 +59,10 @@ MapRead readControllerMap(OV::GP::Stream& stream, ControllerBinding* bindings, i
 bool HalvionAudio::writeSettingsChunk(OV::GP::Stream& stream) const {
     stream.writeUInt32(settingsChunkVersion);
     stream.writeUInt32(static_cast<uint32_t>(globalQualityMode));
-    stream.writeUInt32(static_cast<uint32_t>(maxVoices));
-    stream.writeFloat(globalTune);
-    stream.writeUInt8(externalSync);
-    stream.writeUInt8(envelopeHoldRelease);
+    stream.writeUInt32(static_cast<uint32_t>(maxVoices.load()));
+    stream.writeFloat(globalTune.load());
+    stream.writeUInt8(externalSync.load());
+    stream.writeUInt8(envelopeHoldRelease.load());
 
     ControllerBinding bindings[InstrumentServices::controllerCount];
     const int32_t count =
@@ -229,8 +228,8 @@ bool HalvionAudio::readMacroNamesSection(OV::GP::Stream& stream) {
 
 bool HalvionAudio::writeOscillatorOptionsSection(OV::GP::Stream& stream) const {
     stream.writeUInt32(sectionVersion);
-    stream.writeUInt8(pendingOscillatorRetrigger);
-    stream.writeUInt8(phaseReset);
+    stream.writeUInt8(pendingOscillatorRetrigger.load());
+    stream.writeUInt8(phaseReset.load());
     return streamGood(stream);
 }
 
@@ -249,15 +248,15 @@ bool HalvionAudio::readOscillatorOptionsSection(OV::GP::Stream& stream) {
 
 bool HalvionAudio::writeVoiceSettingsSection(OV::GP::Stream& stream) const {
     stream.writeUInt32(sectionVersion);
-    stream.writeUInt32(static_cast<uint32_t>(pendingUnisonCount));
-    stream.writeUInt32(static_cast<uint32_t>(pendingVoiceMode));
-    stream.writeUInt32(static_cast<uint32_t>(pendingTriggerMode));
-    stream.writeUInt8(unisonSpread[0]);
-    stream.writeUInt8(unisonSpread[3]);
-    stream.writeUInt8(unisonSpread[1]);
-    stream.writeFloat(pitchBendDownSemitones);
-    stream.writeFloat(pitchBendUpSemitones);
-    stream.writeUInt8(unisonSpread[2]);
+    stream.writeUInt32(static_cast<uint32_t>(pendingUnisonCount.load()));
+    stream.writeUInt32(static_cast<uint32_t>(pendingVoiceMode.load()));
+    stream.writeUInt32(static_cast<uint32_t>(pendingTriggerMode.load()));
+    stream.writeUInt8(unisonSpread[0].load());
+    stream.writeUInt8(unisonSpread[3].load());
+    stream.writeUInt8(unisonSpread[1].load());
+    stream.writeFloat(pitchBendDownSemitones.load());
+    stream.writeFloat(pitchBendUpSemitones.load());
+    stream.writeUInt8(unisonSpread[2].load());
     return streamGood(stream);
 }
 
@@ -280,16 +279,15 @@ bool HalvionAudio::readVoiceSettingsSection(OV::GP::Stream& stream) {
     if (unison < 1 || unison > uint32_t{unisonCountLast} || mode > uint32_t{voiceModeLast} ||
         trigger > uint32_t{triggerModeLast} || !bendRange(bendDown) || !bendRange(bendUp))
         return false;
-    using OV::DSP::relaxedStore;
-    relaxedStore(pendingUnisonCount, static_cast<int32_t>(unison));
-    relaxedStore(pendingVoiceMode, static_cast<int32_t>(mode));
-    relaxedStore(pendingTriggerMode, static_cast<int32_t>(trigger));
-    relaxedStore(unisonSpread[0], pitchSpread);
-    relaxedStore(unisonSpread[3], spreadOn);
-    relaxedStore(unisonSpread[1], positionSpread);
-    relaxedStore(pitchBendDownSemitones, bendDown);
-    relaxedStore(pitchBendUpSemitones, bendUp);
-    relaxedStore(unisonSpread[2], panSpread);
+    pendingUnisonCount.store(static_cast<int32_t>(unison));
+    pendingVoiceMode.store(static_cast<int32_t>(mode));
+    pendingTriggerMode.store(static_cast<int32_t>(trigger));
+    unisonSpread[0].store(pitchSpread);
+    unisonSpread[3].store(spreadOn);
+    unisonSpread[1].store(positionSpread);
+    pitchBendDownSemitones.store(bendDown);
+    pitchBendUpSemitones.store(bendUp);
+    unisonSpread[2].store(panSpread);
     tuneChanged.fetch_or(255, std::memory_order_release);
     voiceSettingsChanged.fetch_or(255, std::memory_order_release);
     return true;

@@ -23,7 +23,7 @@ namespace {
 // The envelope that ends a path: sub-slot 0 of its amp slot names envelope 0-3; anything else, or
 // an envelope that does not exist, leaves the path without one.
 int32_t pathEnvelope(const Saturn& slot, SaturnModulator* const* sources) {
-    const int32_t e = slot.slotSource[0];
+    const int32_t e = slot.slotSource[0].load();
     if (e < Source::firstEnvelope || e > Source::firstEnvelope + 3 || !sources[e]) return -1;
     return e;
 }
@@ -53,16 +53,16 @@ float HalvionAudio::lastVoiceKey() const {
 void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int32_t unisonIndex, bool stolen,
                               bool held) {
     if (voice < 0 || voice >= voiceLanes) return;
-    const int32_t c0 = voiceCount;
+    const int32_t c0 = voiceCount.load();
     if (voice >= c0) setVoiceCount(voice + 1, false);
-    if (voice >= voiceCount) return;
+    if (voice >= voiceCount.load()) return;
 
     voiceState[voice] = 3;
     const float k = static_cast<float>(note) * 0.007874016f;
     const float w = static_cast<float>(velocity) * 0.007874016f;
     updateVoiceKey(voice, k);
 
-    unisonPitch.setOn(unisonSpread[3] != 0);
+    unisonPitch.setOn(unisonSpread[3].load() != 0);
     unisonPitch.startVoice(voice, unisonIndex);
     unisonPosition.startVoice(voice, unisonIndex);
     unisonPan.startVoice(voice, unisonIndex);
@@ -114,7 +114,7 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
     const int32_t leader = unisonIndex == 0 ? voice : voiceManager->voiceForNote(note);
     for (int32_t slot = 0; slot < motionSlots; ++slot) {
         MotionBase& motion = motionSlot(slot);
-        if (retrigger || !motion.mono) motion.startVoice(voice, leader >= 0 ? leader : voice);
+        if (retrigger || !motion.mono.load()) motion.startVoice(voice, leader >= 0 ? leader : voice);
     }
     // In restart mode the modules put the lane on its start phases, which the kernels then play from;
     // otherwise a lane keeps running from its random draw or from the voice it last held. A lane the
@@ -124,7 +124,7 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
 }
 
 VoiceHost::VoiceSettings HalvionAudio::voiceSettings() const {
-    return {voiceCount, maxVoices, unisonCount, voiceMode, triggerMode};
+    return {voiceCount.load(), maxVoices.load(), unisonCount, voiceMode, triggerMode};
 }
 
 int32_t HalvionAudio::receiveChannel() const {
@@ -180,7 +180,7 @@ void HalvionAudio::copyVoice(int32_t a, int32_t b) {
     constexpr int32_t spareLane = voiceLanes - 1;
     if (b == leadVoice) {
         leadVoice = a;
-    } else if (a == leadVoice && voiceCount < voiceLanes) {
+    } else if (a == leadVoice && voiceCount.load() < voiceLanes) {
         // The lead voice's lanes are parked in the spare last lane so that unison copies can still
         // take their phase from it.
         for (SaturnModulator* source : sources)
@@ -217,14 +217,14 @@ void HalvionAudio::copyVoice(int32_t a, int32_t b) {
 }
 
 void HalvionAudio::removeVoice(int32_t voice) {
-    if (voice < 0 || voice >= voiceCount) return;
+    if (voice < 0 || voice >= voiceCount.load()) return;
     updateVoiceKey(voice, -1.0f);
-    copyVoice(voice, voiceCount - 1);
-    setVoiceCount(voiceCount - 1, false);
+    copyVoice(voice, voiceCount.load() - 1);
+    setVoiceCount(voiceCount.load() - 1, false);
 }
 
 void HalvionAudio::killVoice(int32_t voice) {
-    if (voice < 0 || voice >= voiceCount) return;
+    if (voice < 0 || voice >= voiceCount.load()) return;
     // A path without an envelope ends at once; one with an envelope fades out quickly through it
     // and ends when the envelope reports.
     const int32_t amp = pathEnvelope(ampGain, sources);
@@ -241,11 +241,11 @@ void HalvionAudio::killVoice(int32_t voice) {
 }
 
 void HalvionAudio::onEnvelopeEnded(int32_t envelope, int32_t voice) {
-    if (voice < 0 || voice >= voiceCount) return;
-    const bool ampOn = ampOff == 0;
-    const bool bypassOn = bypassOff == 0;
-    if (envelope == ampGain.slotSource[0] || (!ampOn && bypassOn)) voiceState[voice] &= ~1;
-    if (envelope == bypassGain.slotSource[0] || (!bypassOn && ampOn)) voiceState[voice] &= ~2;
+    if (voice < 0 || voice >= voiceCount.load()) return;
+    const bool ampOn = ampOff.load() == 0;
+    const bool bypassOn = bypassOff.load() == 0;
+    if (envelope == ampGain.slotSource[0].load() || (!ampOn && bypassOn)) voiceState[voice] &= ~1;
+    if (envelope == bypassGain.slotSource[0].load() || (!bypassOn && ampOn)) voiceState[voice] &= ~2;
     if ((voiceState[voice] & 3) == 0) removeVoice(voice);
 }
 
@@ -259,7 +259,7 @@ void HalvionAudio::releaseHeldEnvelopes() {
         if (Source::firstEnvelope + e != amp || amp != bypass) released = true;
     }
     if (released)
-        for (int32_t v = voiceCount - 1; v >= 0; --v)
+        for (int32_t v = voiceCount.load() - 1; v >= 0; --v)
             removeVoice(v);
     motionTypesChanged.store(255, std::memory_order_release);
 }

@@ -9,7 +9,6 @@
 #include "synth/modules/LFOMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
 
@@ -48,12 +47,12 @@ void OversamplerSetting::configure(int32_t upFactor, int32_t downFactor, int32_t
 
 void GlobalControlVector::setTarget(int32_t slot, float x) {
     if (slot < 0 || slot >= entryCount * 4) return;
-    OV::DSP::relaxedStore(entries[slot / 4].target[slot % 4], x);
+    entries[slot / 4].target[slot % 4].store(x);
 }
 
 float GlobalControlVector::target(int32_t slot) const {
     if (slot < 0 || slot >= entryCount * 4) return 0.0f;
-    return OV::DSP::relaxedLoad(entries[slot / 4].target[slot % 4]);
+    return entries[slot / 4].target[slot % 4].load();
 }
 
 float GlobalControlVector::value(int32_t slot) const {
@@ -70,7 +69,7 @@ void GlobalControlVector::slowStep() {
     bool moving = false;
     for (Entry& e : entries) {
         for (int32_t lane = 0; lane < 4; ++lane) {
-            const float target = OV::DSP::relaxedLoad(e.target[lane]);
+            const float target = e.target[lane].load();
             const float inc = (target - e.value[lane]) * fraction.lane(lane);
             if (inc * inc < 1e-15f) {
                 e.value[lane] = target;
@@ -90,15 +89,13 @@ void GlobalControlVector::slowStep() {
 
 void GainSmoother::setTarget(int32_t lane, float x) {
     if (lane < 0 || lane >= gainLaneCount) return;
-    float* targets = reinterpret_cast<float*>(&entries[lane / 4].target);
-    OV::DSP::relaxedStore(targets[lane % 4], x);
+    entries[lane / 4].target[lane % 4].store(x);
     changed.store(1, std::memory_order_release);
 }
 
 float GainSmoother::target(int32_t lane) const {
     if (lane < 0 || lane >= gainLaneCount) return 0.0f;
-    const float* targets = reinterpret_cast<const float*>(&entries[lane / 4].target);
-    return OV::DSP::relaxedLoad(targets[lane % 4]);
+    return entries[lane / 4].target[lane % 4].load();
 }
 
 void GainSmoother::snap(int32_t lane, float x) {
@@ -128,7 +125,7 @@ void GainSmoother::slowStep() {
             alignas(16) float value[4], target[4], inc[4];
             e.value.store(value);
             for (int32_t lane = 0; lane < 4; ++lane) {
-                target[lane] = OV::DSP::relaxedLoad(reinterpret_cast<const float*>(&e.target)[lane]);
+                target[lane] = e.target[lane].load();
                 inc[lane] = (target[lane] - value[lane]) * fraction.lane(lane);
                 if (inc[lane] * inc[lane] < 1e-15f) {
                     value[lane] = target[lane];
@@ -152,7 +149,7 @@ void GainSmoother::slowStep() {
         for (Entry& e : entries) {
             alignas(16) float target[4];
             for (int32_t lane = 0; lane < 4; ++lane)
-                target[lane] = OV::DSP::relaxedLoad(reinterpret_cast<const float*>(&e.target)[lane]);
+                target[lane] = e.target[lane].load();
             e.value = Float4::load(target);
             e.increment = Float4::zero();
         }
@@ -175,7 +172,7 @@ void GlobalControlVector::snap() {
     stepCounter = -1;
     for (Entry& e : entries) {
         for (int32_t lane = 0; lane < 4; ++lane) {
-            e.value[lane] = OV::DSP::relaxedLoad(e.target[lane]);
+            e.value[lane] = e.target[lane].load();
             e.increment[lane] = 0.0f;
         }
     }
@@ -575,18 +572,18 @@ bool HalvionAudio::init() {
     attachEffectModules();
     connectSmoothers();
 
-    motionSlotTypes[0] = MotionType::lfo;
-    motionSlotTypes[1] = MotionType::lfo;
-    motionSlotTypes[2] = MotionType::performer;
-    motionSlotTypes[3] = MotionType::stepper;
+    motionSlotTypes[0].store(MotionType::lfo);
+    motionSlotTypes[1].store(MotionType::lfo);
+    motionSlotTypes[2].store(MotionType::performer);
+    motionSlotTypes[3].store(MotionType::stepper);
 
     vibrato.init();
     // Source 28 feeds the modulation oscillator's pitch slot, so that the slot's range mapping
     // gives back the tracked key.
-    keyTrackingSource(3).setTargetScale(modOscPitch.scale);
+    keyTrackingSource(3).setTargetScale(modOscPitch.scale.load());
     // Sources 25-27 feed the oscillators' pitch slots the same way.
     for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i)
-        keyTrackingSource(i).setTargetScale(wavetableOsc.oscillators[i].pitch.scale);
+        keyTrackingSource(i).setTargetScale(wavetableOsc.oscillators[i].pitch.scale.load());
     // The played key reaches the pitches, and the unison spread the positions, as offsets the
     // slots add before their range mapping.
     for (int32_t i = 0; i < WavetableOSC::oscillatorCount; ++i) {
@@ -595,10 +592,10 @@ bool HalvionAudio::init() {
     }
     modOscPitch.setOffsetInput(sourceOutput(Source::firstKeyTracking + 3));
     for (int32_t n = 0; n < motionSlots; ++n)
-        motionSlot(n).setListener(motionListener(n, motionSlotTypes[n]));
+        motionSlot(n).setListener(motionListener(n, motionSlotTypes[n].load()));
 
     // 0 makes the option below apply as a change.
-    maxVoices = 0;
+    maxVoices.store(0);
     tuneChanged.store(255, std::memory_order_relaxed);
 
     buildSaturnList();
@@ -618,21 +615,21 @@ bool HalvionAudio::init() {
     if (instrument) {
         float tune = instrument->readGlobalTune();
         if (!(tune >= -24.0f && tune <= 24.0f)) tune = 0.0f;
-        if (tune != globalTune) {
-            globalTune = tune;
+        if (tune != globalTune.load()) {
+            globalTune.store(tune);
             tuneChanged.fetch_or(1, std::memory_order_relaxed);
         }
 
-        externalSync = instrument->readExternalSync() ? 1 : 0;
+        externalSync.store(instrument->readExternalSync() ? 1 : 0);
         externalSyncChanged.store(1, std::memory_order_relaxed);
-        instrument->setExternalClockSync(externalSync != 0);
-        instrument->storeExternalSync(externalSync != 0);
-        clockTransport.reset(externalSync != 0, tempo.first());
+        instrument->setExternalClockSync(externalSync.load() != 0);
+        instrument->storeExternalSync(externalSync.load() != 0);
+        clockTransport.reset(externalSync.load() != 0, tempo.first());
         tempoChanged.fetch_or(1, std::memory_order_relaxed);
 
         const uint8_t holdRelease = instrument->readEnvelopeHoldRelease() ? 1 : 0;
-        if (holdRelease != envelopeHoldRelease) {
-            envelopeHoldRelease = holdRelease;
+        if (holdRelease != envelopeHoldRelease.load()) {
+            envelopeHoldRelease.store(holdRelease);
             markForRefresh(refreshSettings, originUserInterface);
         }
     }
@@ -671,7 +668,7 @@ void HalvionAudio::setMaxVoices(int32_t count, int32_t origin) {
 
 void HalvionAudio::applyMaxVoices(int32_t count) {
     const int32_t n = std::clamp(count, 1, voiceLanes);
-    if (n == maxVoices) {
+    if (n == maxVoices.load()) {
         markForRefresh(refreshSettings, originUserInterface);
         return;
     }
@@ -682,29 +679,29 @@ void HalvionAudio::applyMaxVoices(int32_t count) {
     // New lanes start with the macros' current values.
     for (int32_t m = Source::firstMacro; m <= Source::lastMacro; ++m) {
         if (SaturnModulator* macro = sources[m]) {
-            for (int32_t v = std::max(voiceCount, 0); v < n; ++v)
+            for (int32_t v = std::max(voiceCount.load(), 0); v < n; ++v)
                 macro->output[v] = macro->output[0];
         }
     }
-    maxVoices = n;
+    maxVoices.store(n);
     for (SingleInsert& insert : inserts)
         insert.setLaneCount(n);
     voiceFilters.setLaneCount(n);
     feedbackSaturator.setLaneCount(n);
     if (unisonCount > n) unisonCount = n;
-    if (OV::DSP::relaxedLoad(pendingUnisonCount) > n) OV::DSP::relaxedStore(pendingUnisonCount, n);
+    if (pendingUnisonCount.load() > n) pendingUnisonCount.store(n);
     if (instrument) instrument->suspendForRebuild(false);
     markForRefresh(refreshSettings, originUserInterface);
 }
 
 void HalvionAudio::setVoiceCount(int32_t count, bool force) {
-    if (count == voiceCount && !force && maxVoices >= count) return;
-    setVoiceCountOf(std::clamp(count, 0, std::max(maxVoices, 0)));
+    if (count == voiceCount.load() && !force && maxVoices.load() >= count) return;
+    setVoiceCountOf(std::clamp(count, 0, std::max(maxVoices.load(), 0)));
     markForRefresh(refreshVoices, originAnyThread);
 }
 
 void HalvionAudio::setVoiceCountOf(int32_t n) {
-    voiceCount = n;
+    voiceCount.store(n);
     voiceGroupCount = (n + 3) / 4;
     fullVoiceGroups = n / 4;
     lastGroupVoices = n % 4;

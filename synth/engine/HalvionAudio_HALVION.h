@@ -40,6 +40,7 @@
 #include "abFramework/BeatTickTimeEventList_AB.h"
 #include "abFramework/MasterClock_AB.h"
 #include "abFramework/MidiEvent_AB.h"
+#include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
 #include "synth/engine/ControlTick_HALVION.h"
 #include "synth/engine/EngineStateCodec_HALVION.h"
@@ -135,7 +136,7 @@ private:
     struct Entry {
         alignas(16) float value[4] = {};
         alignas(16) float increment[4] = {};
-        alignas(16) float target[4] = {};
+        alignas(16) OV::GP::Shared<float> target[4] = {};
     };
     Entry entries[entryCount];
     int32_t stepCounter = 0;
@@ -178,7 +179,7 @@ private:
     struct Entry {
         OV::DSP::Float4 value;
         OV::DSP::Float4 increment;
-        OV::DSP::Float4 target;
+        alignas(16) OV::GP::Shared<float> target[4];
     };
 
     Entry entries[4];
@@ -192,7 +193,7 @@ private:
 
 struct PeakMeterChannel {
     float runningPeak = 0.0f;
-    float displayedPeak = 0.0f;
+    OV::GP::Shared<float> displayedPeak = 0.0f;
     int32_t overCounter = 0;
     int32_t holdCounter = 0;
 };
@@ -383,12 +384,12 @@ public:
     uint32_t usedMacroMask() const;
 
     // Read accessors for the editor.
-    uint8_t oscillatorOff(int32_t n) const { return n >= 0 && n < 3 ? pendingSourceOff[n] : 1; }
-    uint8_t noiseOff() const { return pendingSourceOff[3]; }
-    uint8_t filterOff(int32_t n) const { return n >= 0 && n < 2 ? filterOffFlags[n] : 1; }
-    uint8_t insertOff(int32_t n) const { return n >= 0 && n < 2 ? insertOffFlags[n] : 1; }
-    uint8_t masterEffectOff(int32_t n) const { return n >= 0 && n < 2 ? masterEffectOffFlags[n] : 1; }
-    bool feedbackOff() const { return feedbackAmp.off != 0; }
+    uint8_t oscillatorOff(int32_t n) const { return n >= 0 && n < 3 ? pendingSourceOff[n].load() : 1; }
+    uint8_t noiseOff() const { return pendingSourceOff[3].load(); }
+    uint8_t filterOff(int32_t n) const { return n >= 0 && n < 2 ? filterOffFlags[n].load() : 1; }
+    uint8_t insertOff(int32_t n) const { return n >= 0 && n < 2 ? insertOffFlags[n].load() : 1; }
+    uint8_t masterEffectOff(int32_t n) const { return n >= 0 && n < 2 ? masterEffectOffFlags[n].load() : 1; }
+    bool feedbackOff() const { return feedbackAmp.off.load() != 0; }
     int32_t motionSlotType(int32_t slot) const { return motionType(slot); }
     // (first step, last step) of motion slot 0-3.
     std::pair<int32_t, int32_t> motionRange(int32_t slot) const;
@@ -401,7 +402,7 @@ public:
     Saturn& motionIndLevelSaturn(int32_t slot) const;
     Saturn& vibratoRateSaturn() { return vibrato.rateSaturn; }
     Saturn& vibratoDepthSaturn() { return vibrato.depthSaturn; }
-    bool vibratoMono() const { return vibrato.mono != 0; }
+    bool vibratoMono() const { return vibrato.mono.load() != 0; }
 
     // What waits for the slow tick, for the editor and for tests ---------------------------------
 
@@ -438,9 +439,9 @@ public:
     // The global tune in octaves.
     float tuneOctaves() const { return tuneOffset; }
     // Oscillator retrigger as set and as applied; phase reset (restart mode) as applied.
-    bool oscillatorRetriggerSet() const { return pendingOscillatorRetrigger != 0; }
+    bool oscillatorRetriggerSet() const { return pendingOscillatorRetrigger.load() != 0; }
     bool oscillatorRetriggerApplied() const { return oscillatorRetrigger != 0; }
-    bool phaseResetApplied() const { return phaseReset != 0; }
+    bool phaseResetApplied() const { return phaseReset.load() != 0; }
     // The seed of the engine's per-voice random values.
     uint32_t seed() const { return randomSeed; }
     // Room of the list of sounding voices' keys (taken at construction).
@@ -458,13 +459,13 @@ public:
     // stream walk), built by init.
     const std::vector<Saturn*>& saturnSlots() const { return saturnList; }
     // The bypass routing and the amp switch as set.
-    int32_t bypassTargetSelected() const { return bypassTarget; }
-    bool bypassSwitchedOff() const { return bypassOff != 0; }
-    bool ampSwitchedOff() const { return ampOff != 0; }
-    bool externalSyncOn() const { return externalSync != 0; }
-    bool envelopeHoldReleaseOn() const { return envelopeHoldRelease != 0; }
+    int32_t bypassTargetSelected() const { return bypassTarget.load(); }
+    bool bypassSwitchedOff() const { return bypassOff.load() != 0; }
+    bool ampSwitchedOff() const { return ampOff.load() != 0; }
+    bool externalSyncOn() const { return externalSync.load() != 0; }
+    bool envelopeHoldReleaseOn() const { return envelopeHoldRelease.load() != 0; }
     // The unison spread flags as set: 0 pitch, 1 wavetable position, 2 pan, 3 spread on.
-    bool unisonSpreadOn(int32_t k) const { return k >= 0 && k < 4 && unisonSpread[k] != 0; }
+    bool unisonSpreadOn(int32_t k) const { return k >= 0 && k < 4 && unisonSpread[k].load() != 0; }
 
     // Initial sound, in this order.
     void initEffectDefaults();
@@ -596,24 +597,24 @@ public:
     alignas(16) float feedbackTaps[4][voiceLanes] = {};
     float* selectedFeedbackTap = nullptr;
 
-    int32_t bypassSource = 0;
+    OV::GP::Shared<int32_t> bypassSource = 0;
 
-    int32_t feedbackPosition = -1;
-    int32_t noiseTableIndex = 0;
+    OV::GP::Shared<int32_t> feedbackPosition = -1;
+    OV::GP::Shared<int32_t> noiseTableIndex = 0;
     // -1 empty, 0 insert 1, 1 insert 2.
-    int32_t insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
-    uint8_t modOscOff = 0;
+    OV::GP::Shared<int32_t> insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
+    OV::GP::Shared<uint8_t> modOscOff = 0;
 
     int32_t soundQualityMode = 2;
 
-    int32_t pendingVoiceMode = 0;
-    int32_t pendingTriggerMode = 0;
+    OV::GP::Shared<int32_t> pendingVoiceMode = 0;
+    OV::GP::Shared<int32_t> pendingTriggerMode = 0;
 
-    float internalTempo = 120.0f;
-    int32_t pendingUnisonCount = 1;
+    OV::GP::Shared<float> internalTempo = 120.0f;
+    OV::GP::Shared<int32_t> pendingUnisonCount = 1;
 
-    float pitchBendDownSemitones = 0.0f;
-    float pitchBendUpSemitones = 0.0f;
+    OV::GP::Shared<float> pitchBendDownSemitones = 0.0f;
+    OV::GP::Shared<float> pitchBendUpSemitones = 0.0f;
 
     PeakMeterChannel peakMeter[2];
     uint8_t meterFlag = 1;
@@ -725,10 +726,10 @@ private:
     OV::DSP::Float4* selectedBypassTarget = nullptr;
     OV::DSP::Float4 bypassGate;
     // Oscillators 1-3 and noise as set (sourceOff: as the render applies them).
-    uint8_t pendingSourceOff[4] = {};
-    uint8_t filterOffFlags[2] = {};
-    uint8_t insertOffFlags[2] = {};
-    uint8_t masterEffectOffFlags[2] = {};
+    OV::GP::Shared<uint8_t> pendingSourceOff[4] = {};
+    OV::GP::Shared<uint8_t> filterOffFlags[2] = {};
+    OV::GP::Shared<uint8_t> insertOffFlags[2] = {};
+    OV::GP::Shared<uint8_t> masterEffectOffFlags[2] = {};
     // Changed words of the switches and routings the slow tick applies.
     std::atomic<uint32_t> sourceOffChanged{0};
     std::atomic<uint32_t> phaseResetChanged{0};
@@ -759,8 +760,8 @@ private:
 
     // Settings as the slow tick applied them (the setters store the pending ones).
     uint8_t oscillatorRetrigger = 1;
-    uint8_t pendingOscillatorRetrigger = 1;
-    uint8_t phaseReset = 0;
+    OV::GP::Shared<uint8_t> pendingOscillatorRetrigger = 1;
+    OV::GP::Shared<uint8_t> phaseReset = 0;
     int32_t voiceMode = 0;
     int32_t triggerMode = 0;
     float pitchBendDownOctaves = 0.0f;
@@ -773,13 +774,13 @@ private:
     int32_t appliedQualityMode = 2;
     int32_t effectiveQualityMode = 2;
     // Settings as set.
-    int32_t bypassTarget = 0;
-    uint8_t bypassOff = 0;
-    uint8_t ampOff = 0;
-    uint8_t externalSync = 0;
-    uint8_t envelopeHoldRelease = 1;
+    OV::GP::Shared<int32_t> bypassTarget = 0;
+    OV::GP::Shared<uint8_t> bypassOff = 0;
+    OV::GP::Shared<uint8_t> ampOff = 0;
+    OV::GP::Shared<uint8_t> externalSync = 0;
+    OV::GP::Shared<uint8_t> envelopeHoldRelease = 1;
     // Pitch, wavetable position, pan, spread on.
-    uint8_t unisonSpread[4] = {};
+    OV::GP::Shared<uint8_t> unisonSpread[4] = {};
 
     // The rate code's results: the rate records (high-quality family, mid-quality family, plain
     // rate), (up, down) of the two oversampling families, the decimator, the section smoothers' step

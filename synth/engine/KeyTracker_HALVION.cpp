@@ -2,12 +2,8 @@
 #include "synth/engine/KeyTracker_HALVION.h"
 
 #include "gp/Stream_GP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 namespace OV::HALVION {
-
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -29,19 +25,19 @@ uint32_t truncated(float value) {
 
 KeyTracker::KeyTracker(float initialValue) : liveValue(initialValue), editedValue(truncated(initialValue)) {
     reader.resetWorking([this](ReadData& data) {
-        data.value = editedValue;
-        data.mode = editedMode;
+        data.value = editedValue.load();
+        data.mode = editedMode.load();
     });
 }
 
 int32_t KeyTracker::mode() const {
-    return isPending() ? relaxedLoad(editedMode) : liveMode;
+    return isPending() ? editedMode.load() : liveMode;
 }
 
 void KeyTracker::setEditedMode(int32_t newMode) {
     if (!validMode(newMode)) return;
-    relaxedStore(editedMode, newMode);
-    const uint32_t value = relaxedLoad(editedValue);
+    editedMode.store(newMode);
+    const uint32_t value = editedValue.load();
     if (!reader.publish([&](ReadData& data) {
             data.mode = newMode;
             data.value = value;
@@ -58,8 +54,8 @@ void KeyTracker::applyPending() {
         liveValue = static_cast<float>(data.value);
     });
     if (!applied) {
-        liveMode = relaxedLoad(editedMode);
-        liveValue = static_cast<float>(relaxedLoad(editedValue));
+        liveMode = editedMode.load();
+        liveValue = static_cast<float>(editedValue.load());
     }
     pending.store(0, std::memory_order_release);
 }
@@ -73,8 +69,8 @@ bool KeyTracker::readState(OV::GP::Stream& stream, int32_t mode) {
         liveValue = static_cast<float>(storedValue);
         return true;
     }
-    relaxedStore(editedMode, storedMode);
-    relaxedStore(editedValue, storedValue);
+    editedMode.store(storedMode);
+    editedValue.store(storedValue);
     reader.publish([&](ReadData& data) {
         data.mode = storedMode;
         data.value = storedValue;
@@ -87,11 +83,11 @@ void KeyTracker::completeRead(int32_t mode) {
         pending.store(0, std::memory_order_release);
         changed.store(0, std::memory_order_release);
         reader.discardPending();
-        editedMode = liveMode;
-        editedValue = truncated(liveValue);
+        editedMode.store(liveMode);
+        editedValue.store(truncated(liveValue));
         reader.resetWorking([this](ReadData& data) {
-            data.mode = editedMode;
-            data.value = editedValue;
+            data.mode = editedMode.load();
+            data.value = editedValue.load();
         });
         return;
     }
@@ -101,8 +97,8 @@ void KeyTracker::completeRead(int32_t mode) {
 
 bool KeyTracker::writeState(OV::GP::Stream& stream) const {
     if (isPending()) {
-        stream.writeInt32(relaxedLoad(editedMode));
-        stream.writeUInt32(relaxedLoad(editedValue));
+        stream.writeInt32(editedMode.load());
+        stream.writeUInt32(editedValue.load());
     } else {
         stream.writeInt32(liveMode);
         stream.writeUInt32(truncated(liveValue));
@@ -139,19 +135,19 @@ float FilterKeyTracker::valueAtKey(float note) const {
 }
 
 float FilterKeyTracker::secondValue(float note) const {
-    if (liveMode == modeFixed) return isPending() ? relaxedLoad(editedSecondValue) : liveSecondValue;
+    if (liveMode == modeFixed) return isPending() ? editedSecondValue.load() : liveSecondValue;
     const int32_t first = firstCurveOfMode(liveMode);
     return first < 0 ? 0.0f : curveAt(first + 1, note);
 }
 
 void FilterKeyTracker::applyPending() {
-    if (changed.load(std::memory_order_acquire) != 0) liveSecondValue = relaxedLoad(editedSecondValue);
+    if (changed.load(std::memory_order_acquire) != 0) liveSecondValue = editedSecondValue.load();
     KeyTracker::applyPending();
 }
 
 void FilterKeyTracker::completeRead(int32_t mode) {
     KeyTracker::completeRead(mode);
-    if (mode == 2) editedSecondValue = liveSecondValue;
+    if (mode == 2) editedSecondValue.store(liveSecondValue);
 }
 
 bool FilterKeyTracker::readState(OV::GP::Stream& stream, int32_t mode) {
@@ -165,9 +161,9 @@ bool FilterKeyTracker::readState(OV::GP::Stream& stream, int32_t mode) {
         liveSecondValue = static_cast<float>(storedSecond);
         return true;
     }
-    relaxedStore(editedMode, storedMode);
-    relaxedStore(editedValue, storedValue);
-    relaxedStore(editedSecondValue, static_cast<float>(storedSecond));
+    editedMode.store(storedMode);
+    editedValue.store(storedValue);
+    editedSecondValue.store(static_cast<float>(storedSecond));
     reader.publish([&](ReadData& data) {
         data.mode = storedMode;
         data.value = storedValue;
@@ -177,7 +173,7 @@ bool FilterKeyTracker::readState(OV::GP::Stream& stream, int32_t mode) {
 
 bool FilterKeyTracker::writeState(OV::GP::Stream& stream) const {
     KeyTracker::writeState(stream);
-    const float second = isPending() ? relaxedLoad(editedSecondValue) : liveSecondValue;
+    const float second = isPending() ? editedSecondValue.load() : liveSecondValue;
     stream.writeUInt32(truncated(second));
     return streamGood(stream);
 }

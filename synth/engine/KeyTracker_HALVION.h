@@ -8,6 +8,7 @@
 // (applyPending) and evaluates at voice start. The audio side never allocates or frees here.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "synth/modules/AtomicReader_DSP.h"
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 
@@ -64,8 +65,8 @@ public:
 
     float liveValue;
     int32_t liveMode = modeFollow;
-    uint32_t editedValue;
-    int32_t editedMode = modeFollow;
+    OV::GP::Shared<uint32_t> editedValue;
+    OV::GP::Shared<int32_t> editedMode = modeFollow;
 
 protected:
     virtual float valueAtKey(float note) const = 0;
@@ -106,7 +107,7 @@ public:
     // and 4.
     PiecewiseLinearCurve* curves[curveCount] = {};
     float liveSecondValue = 0.0f;
-    float editedSecondValue = 0.0f;
+    OV::GP::Shared<float> editedSecondValue = 0.0f;
 
 protected:
     // Modes 1 and 2: curves 1 and 3; other modes 0.

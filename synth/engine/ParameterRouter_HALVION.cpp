@@ -11,7 +11,6 @@
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/params/ParameterTable_HALVION.h"
 
@@ -331,8 +330,8 @@ void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, in
     const bool on = switchOn(value);
     auto storeFlag = [&](int32_t index) {
         const uint8_t v = on ? 1 : 0;
-        if (engine.unisonSpread[index] == v) return;
-        OV::DSP::relaxedStore(engine.unisonSpread[index], v);
+        if (engine.unisonSpread[index].load() == v) return;
+        engine.unisonSpread[index].store(v);
         engine.voiceSettingsChanged.fetch_or(2, std::memory_order_release);
     };
     using P = ParameterId;
@@ -340,8 +339,8 @@ void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, in
     case P::unisono: {
         const int32_t count = normalizedToIndex(value, 63) + 1;
         // The unison count is set from the main thread and from the audio thread's hand-over.
-        if (count == OV::DSP::relaxedLoad(engine.pendingUnisonCount)) return;
-        OV::DSP::relaxedStore(engine.pendingUnisonCount, count);
+        if (count == engine.pendingUnisonCount.load()) return;
+        engine.pendingUnisonCount.store(count);
         engine.voiceSettingsChanged.fetch_or(1, std::memory_order_release);
         return;
     }
@@ -356,21 +355,23 @@ void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, in
         return;
     case P::voiceMode: {
         const int32_t mode = normalizedToIndex(value, 2);
-        if (mode == engine.pendingVoiceMode) return;
-        OV::DSP::relaxedStore(engine.pendingVoiceMode, mode);
+        if (mode == engine.pendingVoiceMode.load()) return;
+        engine.pendingVoiceMode.store(mode);
         engine.voiceSettingsChanged.fetch_or(8, std::memory_order_release);
         if (engine.instrument) {
             engine.instrument->notifyHostStateChanged(origin);
             // Trigger mode 2 exists only outside poly mode.
-            if (mode == 0 && engine.pendingTriggerMode == 2)
+            if (mode == 0 && engine.pendingTriggerMode.load() == 2)
                 engine.instrument->setParameter(P::triggerMode, 0.0f, origin);
         }
         return;
     }
     case P::triggerMode: {
         const int32_t trigger = normalizedToIndex(value, 2);
-        if (trigger == engine.pendingTriggerMode || (trigger == 2 && engine.pendingVoiceMode == 0)) return;
-        OV::DSP::relaxedStore(engine.pendingTriggerMode, trigger);
+        if (trigger == engine.pendingTriggerMode.load() ||
+            (trigger == 2 && engine.pendingVoiceMode.load() == 0))
+            return;
+        engine.pendingTriggerMode.store(trigger);
         engine.voiceSettingsChanged.fetch_or(8, std::memory_order_release);
         return;
     }

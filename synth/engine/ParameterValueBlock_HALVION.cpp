@@ -14,9 +14,6 @@
 
 namespace OV::HALVION {
 
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
-
 namespace {
 
 // Versions of the parameter block at which its layout changed.
@@ -100,10 +97,11 @@ bool applyEngineState(int32_t& readVersion, HalvionAudio& engine, OV::GP::Stream
 bool ParameterValueBlock::writePresetChunk(HalvionAudio& engine, OV::GP::Stream& stream) {
     std::unique_lock<std::mutex> lock;
     if (instrument) lock = std::unique_lock<std::mutex>(instrument->stateMutex);
-    const float* source = pendingFlag.load(std::memory_order_acquire) ? pendingValues : values;
+    const OV::GP::Shared<float>* source =
+        pendingFlag.load(std::memory_order_acquire) ? pendingValues : values;
     stream.writeUInt32(blockVersion);
     for (int32_t id = 0; id < storedParameters; ++id)
-        stream.writeFloat(relaxedLoad(source[id]));
+        stream.writeFloat(source[id].load());
     stream.writeUInt32(blockFieldOne);
     stream.writeInt32(blockFieldTwo);
     return engine.engineState().write(stream);
@@ -116,13 +114,14 @@ bool ParameterValueBlock::readPresetChunk(HalvionAudio& engine, OV::GP::Stream& 
 
     // Staged, so that a sound that cannot be read whole leaves the pending values alone.
     float staged[parameterCount];
-    std::copy(std::begin(pendingValues), std::end(pendingValues), staged);
+    for (int32_t id = 0; id < parameterCount; ++id)
+        staged[id] = pendingValues[id].load();
     if (readParameterBlock(stream, staged, readVersion) == 0) return false;
     readVersion = -1;
     if (!applyEngineState(readVersion, engine, stream, staged, originUserInterface)) return false;
 
     for (int32_t id = 0; id < parameterCount; ++id)
-        relaxedStore(pendingValues[id], staged[id]);
+        pendingValues[id].store(staged[id]);
     pendingFlag.store(1, std::memory_order_release);
     return true;
 }
@@ -130,10 +129,10 @@ bool ParameterValueBlock::readPresetChunk(HalvionAudio& engine, OV::GP::Stream& 
 bool ParameterValueBlock::applyPendingValues() {
     if (pendingFlag.exchange(0, std::memory_order_acq_rel) == 0) return false;
     for (int32_t id = 0; id < parameterCount; ++id)
-        relaxedStore(values[id], relaxedLoad(pendingValues[id]));
+        values[id].store(pendingValues[id].load());
     if (instrument)
         for (int32_t id = 0; id < parameterCount; ++id)
-            instrument->setParameter(id, relaxedLoad(values[id]), originAudio);
+            instrument->setParameter(id, values[id].load(), originAudio);
     return true;
 }
 

@@ -9,7 +9,7 @@
 // only when the mutex is free.
 #pragma once
 
-#include "synth/modules/Relaxed_DSP.h"
+#include "gp/Shared_GP.h"
 #include "synth/params/ParameterId_HALVION.h"
 
 #include <atomic>
@@ -40,10 +40,10 @@ public:
     static bool isParameter(int32_t id) { return id >= 0 && id < parameterCount; }
 
     // The live value of parameter `id`; 0 for any id outside 0-201.
-    float value(int32_t id) const { return isParameter(id) ? OV::DSP::relaxedLoad(values[id]) : 0.0f; }
+    float value(int32_t id) const { return isParameter(id) ? values[id].load() : 0.0f; }
     // Ignores ids outside 0-201.
     void setValue(int32_t id, float x) {
-        if (isParameter(id)) OV::DSP::relaxedStore(values[id], x);
+        if (isParameter(id)) values[id].store(x);
     }
 
     // The 'prst' payload: the block of `pendingValues` while they wait, else of `values`, then the
@@ -73,7 +73,7 @@ public:
     static uint32_t readParameterBlock(OV::GP::Stream& stream, float* out, int32_t& holder);
 
     // Live values, parameter id n at index n, each 0 to 1.
-    float values[parameterCount] = {};
+    OV::GP::Shared<float> values[parameterCount] = {};
     // The version of the engine-state stream being read into this block; -1 while no read is
     // under way.
     int32_t readVersion = -1;
@@ -82,7 +82,7 @@ public:
     // 1 while `pendingValues` hold a loaded sound that the audio thread has not applied yet.
     std::atomic<int32_t> pendingFlag{0};
     // Values read from a sound, the same layout as `values`.
-    float pendingValues[parameterCount] = {};
+    OV::GP::Shared<float> pendingValues[parameterCount] = {};
     // The parked sound being applied, or null.
     PendingPreset* applyingPreset = nullptr;
 };

@@ -63,8 +63,7 @@ uint32_t HalvionInstrument::normalizedToIndex(float x, uint32_t n) {
 
 float HalvionInstrument::getParameter(uint32_t id) {
     if (ParameterValueBlock::isParameter(static_cast<int32_t>(id))) {
-        if (values->pendingFlag.load(std::memory_order_acquire) != 0)
-            return OV::DSP::relaxedLoad(values->pendingValues[id]);
+        if (values->pendingFlag.load(std::memory_order_acquire) != 0) return values->pendingValues[id].load();
         return values->value(static_cast<int32_t>(id));
     }
     if (id >= 1000 && id <= 1003) return performanceValues[id - 1000].load(std::memory_order_relaxed);

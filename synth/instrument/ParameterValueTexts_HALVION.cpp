@@ -7,7 +7,6 @@
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/instrument/WavetableNames_HALVION.h"
 #include "synth/modules/ParameterConversions_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 
 #include <fmt/format.h>
@@ -85,9 +84,9 @@ bool filterTakesNoFm(int32_t type) {
 // The ends of a unison crossfade slot's range, scaled: the third and fourth range values, exchanged
 // when the scale is negative.
 std::string unisonCrossfadeText(const Saturn& slot, float factor, int32_t decimals, float v) {
-    float lo = OV::DSP::relaxedLoad(slot.lower);
-    float hi = OV::DSP::relaxedLoad(slot.upper);
-    if (OV::DSP::relaxedLoad(slot.scale) < 0.0f) std::swap(lo, hi);
+    float lo = slot.lower.load();
+    float hi = slot.upper.load();
+    if (slot.scale.load() < 0.0f) std::swap(lo, hi);
     return formatParameterNumber(lo * factor, hi * factor, decimals, v);
 }
 

@@ -30,7 +30,7 @@ const float* EngineContext::sourceOutput(int32_t number) const {
 
 int32_t EngineContext::motionType(int32_t slot) const {
     if (slot < 0 || slot >= motionSlots || !sources[Source::firstMotionSlot + slot]) return MotionType::none;
-    return motionSlotTypes[slot];
+    return motionSlotTypes[slot].load();
 }
 
 } // namespace OV::HALVION

@@ -4,6 +4,7 @@
 // modules library does not depend on the engine library that builds on it.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 
@@ -80,17 +81,17 @@ public:
     // afterwards: Saturn slots keep pointers to their outputs from one edit to the next.
     SaturnModulator* sources[Source::count] = {};
     // The listener type of each motion slot (sources 4-7).
-    int32_t motionSlotTypes[motionSlots] = {};
+    OV::GP::Shared<int32_t> motionSlotTypes[motionSlots] = {};
 
     // Voices in use, dense in lanes 0 .. voiceCount-1, and the derived lane-group counts.
-    int32_t voiceCount = 0;
+    OV::GP::Shared<int32_t> voiceCount = 0;
     int32_t voiceGroupCount = 0; // (voiceCount + 3) / 4
     int32_t fullVoiceGroups = 0; // voiceCount / 4
     int32_t lastGroupVoices = 0; // voiceCount % 4
-    int32_t maxVoices = 0;       // 1-64 once the engine is initialised
+    OV::GP::Shared<int32_t> maxVoices = 0; // 1-64 once the engine is initialised
     int32_t leadVoice = 0;
     int32_t unisonCount = 1;
-    float globalTune = 0.0f; // semitones, -24..24
+    OV::GP::Shared<float> globalTune = 0.0f; // semitones, -24..24
 
     // Half the engine rate: the rate of the modules that run below the engine rate.
     float moduleSampleRate = 0.0f;

@@ -1,12 +1,12 @@
 // Envelope stage machine, settings and state record.
 #include "synth/modules/EnvelopeMotion_DSP.h"
 
+#include "gp/Shared_GP.h"
 #include "gp/Stream_GP.h"
 #include "synth/modules/Exp2PitchTable_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/MotionMath_DSP.h"
 #include "synth/modules/MotionShapeSource_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +16,6 @@ namespace OV::HALVION {
 using OV::DSP::Float4;
 using OV::DSP::Int4;
 using OV::DSP::Mask4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -115,8 +113,8 @@ void EnvelopeMotion::setMorphShape(int32_t k, int32_t shapeIndex) {
     if (k < 0 || k > 1 || shapeIndex < 0) return;
     if (shapeIndex >= MotionShapeSource::countOf(MotionShapeSource::List::envelope)) return;
     const uint32_t value = static_cast<uint32_t>(shapeIndex);
-    if (value == morphShape[k]) return;
-    relaxedStore(morphShape[k], value);
+    if (value == morphShape[k].load()) return;
+    morphShape[k].store(value);
     refresh();
 }
 
@@ -130,33 +128,33 @@ void EnvelopeMotion::setLoopCount(int32_t count) {
 void EnvelopeMotion::setGateMode(int32_t mode) {
     // An unknown mode would leave voices that never release; it plays as the plain gate.
     const int32_t value = (mode >= gateReleaseAtNoteOff && mode <= gateReleaseAtNextNote) ? mode : 0;
-    if (value == gateMode) return;
-    relaxedStore(gateMode, value);
-    relaxedStore(gateModeChanged, uint8_t{1});
+    if (value == gateMode.load()) return;
+    gateMode.store(value);
+    gateModeChanged.store(uint8_t{1});
     refresh();
 }
 
 void EnvelopeMotion::setFromZero(bool on) {
     const uint8_t value = on ? 1 : 0;
-    if (value == fromZero) return;
-    relaxedStore(fromZero, value);
+    if (value == fromZero.load()) return;
+    fromZero.store(value);
     refresh();
 }
 
 void EnvelopeMotion::setLinear(bool on) {
     const uint8_t value = on ? 1 : 0;
-    if (value == linear) return;
-    relaxedStore(linear, value);
+    if (value == linear.load()) return;
+    linear.store(value);
     refresh();
 }
 
 void EnvelopeMotion::setVelocityAmount(float x) {
-    relaxedStore(velocityAmount, x);
+    velocityAmount.store(x);
     refresh();
 }
 
 void EnvelopeMotion::setKeyTracking(float x) {
-    relaxedStore(keyTracking, x);
+    keyTracking.store(x);
     refresh();
 }
 
@@ -164,19 +162,17 @@ void EnvelopeMotion::setKeyTracking(float x) {
 
 void EnvelopeMotion::startVoice(int32_t voice, int32_t note, int32_t velocity, bool newNote) {
     if (voice < 0 || voice >= voiceLanes) return;
-    const int32_t mode = relaxedLoad(gateMode);
+    const int32_t mode = gateMode.load();
     voiceGateMode[voice] = mode;
     releasePending[voice] = 0;
-    voiceLinear[voice] = relaxedLoad(linear);
-    if (newNote && (relaxedLoad(gateModeChanged) || mode == gateReleaseAtNextNote)) {
+    voiceLinear[voice] = linear.load();
+    if (newNote && (gateModeChanged.load() || mode == gateReleaseAtNextNote)) {
         flushReleases();
-        relaxedStore(gateModeChanged, uint8_t{0});
+        gateModeChanged.store(uint8_t{0});
     }
-    const float k =
-        note <= 70 ? 1.0f : 1.0f - static_cast<float>(note - 70) / 30.0f * relaxedLoad(keyTracking);
-    levelScale[voice] =
-        (1.0f - (1.0f - static_cast<float>(velocity) / 127.0f) * relaxedLoad(velocityAmount)) * k;
-    if (relaxedLoad(fromZero)) output[voice] = 0.0f;
+    const float k = note <= 70 ? 1.0f : 1.0f - static_cast<float>(note - 70) / 30.0f * keyTracking.load();
+    levelScale[voice] = (1.0f - (1.0f - static_cast<float>(velocity) / 127.0f) * velocityAmount.load()) * k;
+    if (fromZero.load()) output[voice] = 0.0f;
     if (delaySaturn.evaluateVoice(voice) > 0.0f) {
         position[voice] = 0.0f;
         direction[voice] = 1.0f;
@@ -209,7 +205,7 @@ void EnvelopeMotion::releaseVoice(int32_t voice) {
 }
 
 bool EnvelopeMotion::flushReleases() {
-    const int32_t n = engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0;
+    const int32_t n = engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0;
     bool any = false;
     for (int32_t v = 0; v < n; ++v) {
         if (!releasePending[v]) continue;
@@ -248,7 +244,7 @@ void EnvelopeMotion::copyVoice(int32_t dst, int32_t src) {
 
 void EnvelopeMotion::enterAttack(int32_t voice) {
     position[voice] = 0.0f;
-    if (relaxedLoad(fromZero)) {
+    if (fromZero.load()) {
         if (!(attackTimeSaturn.evaluateVoice(voice) > 0.0f)) {
             enterDecay(voice);
             return;
@@ -430,9 +426,9 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes) {
     if (const Mask4 m = inStage(loop); m.any()) {
         rate = select(m, noteFrequency(loopRate), rate);
         const float* first = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
-                                                         static_cast<int32_t>(relaxedLoad(morphShape[0])));
+                                                         static_cast<int32_t>(morphShape[0].load()));
         const float* second = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
-                                                          static_cast<int32_t>(relaxedLoad(morphShape[1])));
+                                                          static_cast<int32_t>(morphShape[1].load()));
         const Float4 p = pos * Float4(512.0f);
         const Float4 u = readShapeLanes(first, p, false);
         const Float4 w = readShapeLanes(second, p, false);
@@ -473,7 +469,7 @@ void EnvelopeMotion::process() {
                     loopsLeft[v] = 0;
         }
     }
-    const int32_t n = engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0;
+    const int32_t n = engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0;
     for (int32_t g = 0; 4 * g < n; ++g)
         processGroup(g, n - 4 * g);
     // From the highest voice down: a voice the engine frees is replaced by the last voice, which
@@ -490,14 +486,14 @@ bool EnvelopeMotion::writeState(OV::GP::Stream& stream) {
     stream.writeUInt32(recordVersion);
     for (int32_t k = 0; k < saturnCount; ++k)
         saturn(k).writeState(stream);
-    stream.writeInt32(static_cast<int32_t>(relaxedLoad(morphShape[0])));
-    stream.writeInt32(static_cast<int32_t>(relaxedLoad(morphShape[1])));
+    stream.writeInt32(static_cast<int32_t>(morphShape[0].load()));
+    stream.writeInt32(static_cast<int32_t>(morphShape[1].load()));
     stream.writeInt32(loopCountValue());
-    stream.writeUInt8(relaxedLoad(fromZero));
-    stream.writeUInt8(relaxedLoad(linear));
-    stream.writeInt32(relaxedLoad(gateMode));
-    stream.writeFloat(relaxedLoad(velocityAmount));
-    stream.writeFloat(relaxedLoad(keyTracking));
+    stream.writeUInt8(fromZero.load());
+    stream.writeUInt8(linear.load());
+    stream.writeInt32(gateMode.load());
+    stream.writeFloat(velocityAmount.load());
+    stream.writeFloat(keyTracking.load());
     return !stream.hasFailed();
 }
 
@@ -508,10 +504,10 @@ bool EnvelopeMotion::readState(OV::GP::Stream& stream, int32_t origin) {
         if (saturn(k).readState(stream, origin) == 0) return false;
     bool changed = false;
     const int32_t shapes = MotionShapeSource::countOf(MotionShapeSource::List::envelope);
-    for (uint32_t& shape : morphShape) {
+    for (OV::GP::Shared<uint32_t>& shape : morphShape) {
         const int32_t i = stream.readInt32();
-        if (!stream.hasFailed() && i >= 0 && i < shapes && static_cast<uint32_t>(i) != shape) {
-            relaxedStore(shape, static_cast<uint32_t>(i));
+        if (!stream.hasFailed() && i >= 0 && i < shapes && static_cast<uint32_t>(i) != shape.load()) {
+            shape.store(static_cast<uint32_t>(i));
             changed = true;
         }
     }
@@ -538,23 +534,23 @@ bool EnvelopeMotion::readState(OV::GP::Stream& stream, int32_t origin) {
     }
     if (stream.hasFailed()) return false;
 
-    if (newFromZero != fromZero) {
-        relaxedStore(fromZero, newFromZero);
+    if (newFromZero != fromZero.load()) {
+        fromZero.store(newFromZero);
         changed = true;
     }
-    if (newLinear != linear) {
-        relaxedStore(linear, newLinear);
+    if (newLinear != linear.load()) {
+        linear.store(newLinear);
         changed = true;
     }
-    const int32_t before = gateMode;
+    const int32_t before = gateMode.load();
     setGateMode(newGate);
-    changed = changed || gateMode != before;
-    if (newVelocity != velocityAmount) {
-        relaxedStore(velocityAmount, newVelocity);
+    changed = changed || gateMode.load() != before;
+    if (newVelocity != velocityAmount.load()) {
+        velocityAmount.store(newVelocity);
         changed = true;
     }
-    if (newKeyTracking != keyTracking) {
-        relaxedStore(keyTracking, newKeyTracking);
+    if (newKeyTracking != keyTracking.load()) {
+        keyTracking.store(newKeyTracking);
         changed = true;
     }
     if (changed) refresh(origin);

@@ -9,8 +9,9 @@
 // copyVoice and process run on the audio thread: no locks, no allocation.
 #pragma once
 
-#include "synth/modules/EngineContext_DSP.h"
+#include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 
@@ -95,14 +96,14 @@ public:
     int32_t index;
     float controlRate = 1.0f;
     float tickTime = 1.0f;
-    float velocityAmount = 0.0f;
-    float keyTracking = 0.0f;
-    uint32_t morphShape[2] = {0, 0};
+    OV::GP::Shared<float> velocityAmount = 0.0f;
+    OV::GP::Shared<float> keyTracking = 0.0f;
+    OV::GP::Shared<uint32_t> morphShape[2] = {0, 0};
     std::atomic<uint32_t> loopCount{1};
-    int32_t gateMode = gateReleaseAtNoteOff;
-    uint8_t gateModeChanged = 0;
-    uint8_t fromZero = 1;
-    uint8_t linear = 0;
+    OV::GP::Shared<int32_t> gateMode = gateReleaseAtNoteOff;
+    OV::GP::Shared<uint8_t> gateModeChanged = 0;
+    OV::GP::Shared<uint8_t> fromZero = 1;
+    OV::GP::Shared<uint8_t> linear = 0;
     Curve attackCurve;
     Curve releaseCurve;
 

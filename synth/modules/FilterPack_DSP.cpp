@@ -5,7 +5,6 @@
 #include "gp/Stream_GP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +12,6 @@
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -127,9 +124,9 @@ bool FilterPack::init() {
             f.bandwidth.setOffsetInput(engine->sourceOutput(bandwidthTracking(i)));
             engine->setKeyTrackingScale(cutoffTracking(i), cutoffRange().scale);
         }
-        if (relaxedLoad(f.menuType) != menuNone) {
-            relaxedStore(f.menuType, menuNone);
-            relaxedStore(f.type, typeForMenuIndex(menuNone));
+        if (f.menuType.load() != menuNone) {
+            f.menuType.store(menuNone);
+            f.type.store(typeForMenuIndex(menuNone));
             changed.fetch_or(typeChanged(i), std::memory_order_release);
             markForRefresh(refreshSettings, originAnyThread);
         }
@@ -168,8 +165,8 @@ void FilterPack::refreshRate() {
 int32_t FilterPack::effectiveType(int32_t filter) const {
     if (!validFilter(filter)) return typeNone;
     const Filter& f = filters[filter];
-    if (relaxedLoad(f.off)) return typeNone;
-    const int32_t type = relaxedLoad(f.type);
+    if (f.off.load()) return typeNone;
+    const int32_t type = f.type.load();
     // No kernel ever plays a comb without its lines (the store could not have them).
     if (type == typeComb && (f.store.empty() || f.store[0].comb.lanes[0] == nullptr)) return typeNone;
     return type;
@@ -188,7 +185,7 @@ void FilterPack::applyType(int32_t i) {
 }
 
 void FilterPack::applyBandwidthRange(int32_t i) {
-    const Range r = bandwidthRange(relaxedLoad(filters[i].type));
+    const Range r = bandwidthRange(filters[i].type.load());
     filters[i].bandwidth.setRange(r);
     if (engine) engine->setKeyTrackingScale(bandwidthTracking(i), r.scale);
 }
@@ -220,9 +217,9 @@ bool FilterPack::setType(int32_t filter, int32_t menuIndex, bool deferred) {
     if (!validFilter(filter)) return false;
     Filter& f = filters[filter];
     const int32_t type = typeForMenuIndex(menuIndex);
-    if (type < 0 || menuIndex == relaxedLoad(f.menuType)) return false;
-    relaxedStore(f.menuType, menuIndex);
-    relaxedStore(f.type, type);
+    if (type < 0 || menuIndex == f.menuType.load()) return false;
+    f.menuType.store(menuIndex);
+    f.type.store(type);
     if (deferred) {
         changed.fetch_or(typeChanged(filter), std::memory_order_release);
     } else {
@@ -236,8 +233,8 @@ bool FilterPack::setType(int32_t filter, int32_t menuIndex, bool deferred) {
 void FilterPack::setOff(int32_t filter, bool value) {
     if (!validFilter(filter)) return;
     const uint8_t v = value ? 1 : 0;
-    if (v == relaxedLoad(filters[filter].off)) return;
-    relaxedStore(filters[filter].off, v);
+    if (v == filters[filter].off.load()) return;
+    filters[filter].off.store(v);
     changed.fetch_or(typeChanged(filter), std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
@@ -284,9 +281,9 @@ bool FilterPack::writeState(OV::GP::Stream& stream) {
         if (pending) {
             // The ranges the slots will have once the stored type is applied.
             newest.slots[cutoffSlot(i)].setRange(cutoffRange());
-            newest.slots[bandwidthSlot(i)].setRange(bandwidthRange(relaxedLoad(f.type)));
+            newest.slots[bandwidthSlot(i)].setRange(bandwidthRange(f.type.load()));
         }
-        stream.writeInt32(relaxedLoad(f.menuType));
+        stream.writeInt32(f.menuType.load());
         ok = (pending ? newest.slots[cutoffSlot(i)] : f.cutoff).writeState(stream) && ok;
         ok = (pending ? newest.slots[bandwidthSlot(i)] : f.bandwidth).writeState(stream) && ok;
         ok = (pending ? newest.slots[resonanceSlot(i)] : f.resonance).writeState(stream) && ok;

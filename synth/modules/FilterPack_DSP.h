@@ -10,6 +10,7 @@
 // run on the audio thread (or while it is stopped) and never allocate.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
 #include "synth/modules/AtomicReader_DSP.h"
 #include "synth/modules/EngineContext_DSP.h"
@@ -56,10 +57,10 @@ public:
         Saturn cutoff;
         Saturn bandwidth;
         Saturn resonance;
-        int32_t menuType = menuNone;
-        int32_t type = typeNone;
+        OV::GP::Shared<int32_t> menuType = menuNone;
+        OV::GP::Shared<int32_t> type = typeNone;
         // Set by the engine from the filter's on/off parameter: the kernels then see type 12.
-        uint8_t off = 0;
+        OV::GP::Shared<uint8_t> off = 0;
         // What the kernels play: the effective kind's set-up at the voice chain's rate, and the
         // kind's damping (handed to the engine).
         FilterSetup setup;

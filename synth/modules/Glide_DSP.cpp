@@ -97,7 +97,7 @@ void DummyGlide::retime(float seconds) {
 }
 
 void DummyGlide::tick() {
-    if (!engine || engine->voiceCount <= 0) return;
+    if (!engine || engine->voiceCount.load() <= 0) return;
     remaining -= tickSeconds;
     if (firstPhase) {
         if (remaining >= knee) {

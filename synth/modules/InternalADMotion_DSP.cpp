@@ -4,7 +4,6 @@
 #include "gp/Stream_GP.h"
 #include "platform/vector/Float4.h"
 #include "synth/modules/InstrumentServices_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,8 +11,6 @@
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -38,47 +35,47 @@ void InternalADMotion::refresh(int32_t origin) const {
 }
 
 void InternalADMotion::setAttack(float x, int32_t origin) {
-    relaxedStore(attack, x);
+    attack.store(x);
     if (x > 0.0f) {
-        relaxedStore(attackStep, ratePerSecond(x) * tickTime);
-        relaxedStore(startLevel, 0.0f);
+        attackStep.store(ratePerSecond(x) * tickTime);
+        startLevel.store(0.0f);
     } else {
         // No attack: voices start at the peak and fall from the first tick on.
-        relaxedStore(attackStep, 0.1f);
-        relaxedStore(startLevel, 1.0f);
+        attackStep.store(0.1f);
+        startLevel.store(1.0f);
     }
     refresh(origin);
 }
 
 void InternalADMotion::setDecay(float x, int32_t origin) {
-    relaxedStore(decay, x);
-    relaxedStore(decayStep, x >= 0.9999f ? 0.0f : -ratePerSecond(x) * tickTime);
+    decay.store(x);
+    decayStep.store(x >= 0.9999f ? 0.0f : -ratePerSecond(x) * tickTime);
     refresh(origin);
 }
 
 bool InternalADMotion::init() {
-    setAttack(attack, originUserInterface);
-    setDecay(decay, originUserInterface);
+    setAttack(attack.load(), originUserInterface);
+    setDecay(decay.load(), originUserInterface);
     return true;
 }
 
 void InternalADMotion::setSampleRate() {
     tickTime = sampleRate > 0.0f ? static_cast<float>(blockSize) / sampleRate : 0.0f;
-    setAttack(attack, originAnyThread);
-    setDecay(decay, originAnyThread);
+    setAttack(attack.load(), originAnyThread);
+    setDecay(decay.load(), originAnyThread);
 }
 
 void InternalADMotion::startVoice(int32_t voice) {
     if (voice < 0 || voice >= voiceLanes) return;
-    level[voice] = relaxedLoad(startLevel);
-    step[voice] = relaxedLoad(attackStep);
+    level[voice] = startLevel.load();
+    step[voice] = attackStep.load();
 }
 
 void InternalADMotion::tick() {
-    const int32_t n = engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0;
+    const int32_t n = engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0;
     const Float4 one(1.0f);
     const Float4 zero = Float4::zero();
-    const Float4 fall(relaxedLoad(decayStep));
+    const Float4 fall(decayStep.load());
     for (int32_t g = 0; 4 * g < n; ++g) {
         float* l = level + 4 * g;
         float* s = step + 4 * g;
@@ -103,8 +100,8 @@ void InternalADMotion::copyVoice(int32_t dst, int32_t src) {
 
 bool InternalADMotion::writeState(OV::GP::Stream& stream) {
     stream.writeUInt32(recordVersion);
-    stream.writeFloat(relaxedLoad(attack));
-    stream.writeFloat(relaxedLoad(decay));
+    stream.writeFloat(attack.load());
+    stream.writeFloat(decay.load());
     return !stream.hasFailed();
 }
 

@@ -5,6 +5,7 @@
 // copyVoice on the audio thread.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
@@ -39,11 +40,11 @@ public:
     EngineContext* engine;
     int32_t index;
     float tickTime = 0.0f;
-    float attack = 0.5f;
-    float decay = 0.5f;
-    float startLevel = 0.0f;
-    float attackStep = 0.0f;
-    float decayStep = 0.0f;
+    OV::GP::Shared<float> attack = 0.5f;
+    OV::GP::Shared<float> decay = 0.5f;
+    OV::GP::Shared<float> startLevel = 0.0f;
+    OV::GP::Shared<float> attackStep = 0.0f;
+    OV::GP::Shared<float> decayStep = 0.0f;
     alignas(16) float step[voiceLanes] = {};
     alignas(16) float level[voiceLanes] = {};
 

@@ -14,7 +14,7 @@ void KTRSaturnModulator::setTargetScale(float x) {
 }
 
 int32_t KTRSaturnModulator::groups() const {
-    return engine ? (std::clamp(engine->voiceCount, 0, voiceLanes) + 3) / 4 : 0;
+    return engine ? (std::clamp(engine->voiceCount.load(), 0, voiceLanes) + 3) / 4 : 0;
 }
 
 void KTRSaturnModulator::startVoice(int32_t voice, float key, float unisonOffset) {

@@ -33,7 +33,7 @@ public:
     Glide glide;
 
 private:
-    float tune() const { return engine ? engine->globalTune : 0.0f; }
+    float tune() const { return engine ? engine->globalTune.load() : 0.0f; }
     int32_t groups() const;
 };
 

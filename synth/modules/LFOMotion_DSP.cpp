@@ -7,7 +7,6 @@
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/MotionMath_DSP.h"
 #include "synth/modules/MotionShapeSource_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +14,6 @@
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -55,10 +52,10 @@ void LFOMotion::advanceBy(double beats) {
 
 void LFOMotion::startVoice(int32_t voice) {
     if (!motion || voice < 0 || voice >= voiceLanes) return;
-    if (motion->restart) {
-        if (motion->mono && engine && voice == engine->leadVoice) voice = 0;
-        phase[voice] = relaxedLoad(phaseOffset[0]) * cyclePoints;
-        phaseB[voice] = relaxedLoad(phaseOffset[1]) * cyclePoints;
+    if (motion->restart.load()) {
+        if (motion->mono.load() && engine && voice == engine->leadVoice) voice = 0;
+        phase[voice] = phaseOffset[0].load() * cyclePoints;
+        phaseB[voice] = phaseOffset[1].load() * cyclePoints;
         if (positionSynced())
             syncOffset[voice] = static_cast<float>(
                 cycleFraction(static_cast<double>(motion->rate[0]) * motion->songPosition()) * cyclePoints);
@@ -77,8 +74,8 @@ void LFOMotion::resetVoice(int32_t voice) {
     // Both curves start from the same random point plus their offsets.
     const float x = phase[voice];
     phaseB[voice] = x;
-    phase[voice] = std::fmod(relaxedLoad(phaseOffset[0]) * cyclePoints + x, cyclePoints);
-    phaseB[voice] = std::fmod(relaxedLoad(phaseOffset[1]) * cyclePoints + x, cyclePoints);
+    phase[voice] = std::fmod(phaseOffset[0].load() * cyclePoints + x, cyclePoints);
+    phaseB[voice] = std::fmod(phaseOffset[1].load() * cyclePoints + x, cyclePoints);
 }
 
 void LFOMotion::copyVoice(int32_t dst, int32_t src) {
@@ -91,7 +88,7 @@ void LFOMotion::copyVoice(int32_t dst, int32_t src) {
 
 void LFOMotion::setPhase(int32_t k, float x, int32_t origin) {
     if (k < 0 || k > 1) return;
-    relaxedStore(phaseOffset[k], clampUnit(x));
+    phaseOffset[k].store(clampUnit(x));
     refresh(origin);
 }
 
@@ -99,8 +96,8 @@ void LFOMotion::setCurveShape(int32_t k, int32_t shapeIndex, int32_t origin) {
     if (k < 0 || k > 1 || shapeIndex < 0) return;
     if (shapeIndex >= MotionShapeSource::countOf(MotionShapeSource::List::lfo)) return;
     const uint32_t value = static_cast<uint32_t>(shapeIndex);
-    if (value == curveShape[k]) return;
-    relaxedStore(curveShape[k], value);
+    if (value == curveShape[k].load()) return;
+    curveShape[k].store(value);
     refresh(origin);
 }
 
@@ -109,7 +106,7 @@ void LFOMotion::setCurveShape(int32_t k, int32_t shapeIndex, int32_t origin) {
 void LFOMotion::process() {
     if (!motion) return;
     if (InternalADMotion* envelope = internalEnvelope()) envelope->tick();
-    if (motion->mono)
+    if (motion->mono.load())
         processMonophonic();
     else
         processPolyphonic();
@@ -118,11 +115,11 @@ void LFOMotion::process() {
 void LFOMotion::processPolyphonic() {
     MotionBase& m = *motion;
     const int32_t n = voiceCount();
-    const float* curveA = lfoShape(relaxedLoad(curveShape[0]));
-    const float* curveB = lfoShape(relaxedLoad(curveShape[1]));
-    const float offsetA = relaxedLoad(phaseOffset[0]) * cyclePoints;
-    const float offsetB = relaxedLoad(phaseOffset[1]) * cyclePoints;
-    const bool synced = m.sync != 0;
+    const float* curveA = lfoShape(curveShape[0].load());
+    const float* curveB = lfoShape(curveShape[1].load());
+    const float offsetA = phaseOffset[0].load() * cyclePoints;
+    const float offsetB = phaseOffset[1].load() * cyclePoints;
+    const bool synced = m.sync.load() != 0;
     const bool positioned = m.positionSynced();
     // Under position sync every voice follows the song position; h is the same for all of them.
     const float h =
@@ -176,14 +173,14 @@ void LFOMotion::processPolyphonic() {
 
 void LFOMotion::processMonophonic() {
     MotionBase& m = *motion;
-    const float* curveA = lfoShape(relaxedLoad(curveShape[0]));
-    const float* curveB = lfoShape(relaxedLoad(curveShape[1]));
+    const float* curveA = lfoShape(curveShape[0].load());
+    const float* curveB = lfoShape(curveShape[1].load());
     phase[0] = wrapPoints(phase[0]);
     phaseB[0] = wrapPoints(phaseB[0]);
     const float a = readShapeLanes(curveA, Float4(phase[0]), true).first();
     const float b = readShapeLanes(curveB, Float4(phaseB[0]), true).first();
 
-    if (!m.sync) {
+    if (!m.sync.load()) {
         const float step = m.rate[0] * m.pointsPerTick;
         phase[0] += step;
         phaseB[0] += step;
@@ -193,8 +190,8 @@ void LFOMotion::processMonophonic() {
                 static_cast<float>(cycleFraction(static_cast<double>(m.rate[0]) * m.songPosition()) *
                                    cyclePoints) +
                 cyclePoints;
-            phase[0] = relaxedLoad(phaseOffset[0]) * cyclePoints + h - syncOffset[0];
-            phaseB[0] = relaxedLoad(phaseOffset[1]) * cyclePoints + h - syncOffset[0];
+            phase[0] = phaseOffset[0].load() * cyclePoints + h - syncOffset[0];
+            phaseB[0] = phaseOffset[1].load() * cyclePoints + h - syncOffset[0];
         }
     } else {
         const float step = m.syncedPointsPerTick();
@@ -213,10 +210,10 @@ void LFOMotion::processMonophonic() {
 
 bool LFOMotion::writeState(OV::GP::Stream& stream) {
     stream.writeUInt32(recordVersion);
-    stream.writeFloat(relaxedLoad(phaseOffset[0]));
-    stream.writeFloat(relaxedLoad(phaseOffset[1]));
-    stream.writeUInt32(relaxedLoad(curveShape[0]));
-    stream.writeUInt32(relaxedLoad(curveShape[1]));
+    stream.writeFloat(phaseOffset[0].load());
+    stream.writeFloat(phaseOffset[1].load());
+    stream.writeUInt32(curveShape[0].load());
+    stream.writeUInt32(curveShape[1].load());
     return !stream.hasFailed();
 }
 
@@ -228,17 +225,17 @@ bool LFOMotion::readState(OV::GP::Stream& stream, int32_t origin) {
     const uint32_t shapeB = stream.readUInt32();
     if (stream.hasFailed()) return false;
     bool changed = false;
-    if (first != phaseOffset[0] || second != phaseOffset[1]) {
-        relaxedStore(phaseOffset[0], first);
-        relaxedStore(phaseOffset[1], second);
+    if (first != phaseOffset[0].load() || second != phaseOffset[1].load()) {
+        phaseOffset[0].store(first);
+        phaseOffset[1].store(second);
         changed = true;
     }
     const uint32_t shapes =
         static_cast<uint32_t>(std::max(MotionShapeSource::countOf(MotionShapeSource::List::lfo), 0));
     const uint32_t read[2] = {shapeA, shapeB};
     for (int32_t k = 0; k < 2; ++k) {
-        if (read[k] < shapes && read[k] != curveShape[k]) {
-            relaxedStore(curveShape[k], read[k]);
+        if (read[k] < shapes && read[k] != curveShape[k].load()) {
+            curveShape[k].store(read[k]);
             changed = true;
         }
     }

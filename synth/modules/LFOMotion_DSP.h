@@ -5,6 +5,7 @@
 // else runs on the audio thread.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "synth/modules/MotionListener_DSP.h"
 
 #include <cstdint>
@@ -39,8 +40,8 @@ public:
     // Per voice: curve B's phase and the phase offset taken under position sync, in shape points.
     alignas(16) float phaseB[voiceLanes] = {};
     alignas(16) float syncOffset[voiceLanes] = {};
-    uint32_t curveShape[2] = {0, 0};
-    float phaseOffset[2] = {0.0f, 0.0f};
+    OV::GP::Shared<uint32_t> curveShape[2] = {0, 0};
+    OV::GP::Shared<float> phaseOffset[2] = {0.0f, 0.0f};
 
 private:
     void processPolyphonic();

@@ -8,7 +8,6 @@
 #include "synth/modules/ModuleMath_DSP.h"
 #include "synth/modules/OscillatorKernels_DSP.h"
 #include "synth/modules/Random_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/WavetableOSC_DSP.h"
 
 #include <algorithm>
@@ -18,8 +17,6 @@
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -76,7 +73,7 @@ bool ModulationOscillator::init(EngineContext* owner) {
 void ModulationOscillator::setPhase(float x) {
     // A voice starts at this phase: one that is not a number would stay one for the voice's life.
     if (!std::isfinite(x)) return;
-    relaxedStore(phaseOffset, x > 0.5f ? x - 1.0f : x);
+    phaseOffset.store(x > 0.5f ? x - 1.0f : x);
 }
 
 void ModulationOscillator::restartPhases(bool arm) {
@@ -85,7 +82,7 @@ void ModulationOscillator::restartPhases(bool arm) {
         return;
     }
     if (!restartPending) return;
-    drawPhases(engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0);
+    drawPhases(engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0);
 }
 
 void ModulationOscillator::drawPhases(int32_t sounding) {
@@ -179,7 +176,7 @@ void ModulationOscillator::pointLanes() {
 }
 
 void ModulationOscillator::bind(int32_t kind) {
-    const int32_t chosen = relaxedLoad(selection[kind]);
+    const int32_t chosen = selection[kind].load();
     if (!off) {
         if (applied[kind] != -1) releaseTarget(kind, applied[kind]);
         attachTarget(kind, chosen);
@@ -196,8 +193,8 @@ void ModulationOscillator::refreshPositionTarget() {
 bool ModulationOscillator::setSelection(int32_t kind, int32_t value) {
     if (kind < 0 || kind >= targetKinds) return false;
     if (value < -1 || value >= selectionLimit(kind)) value = -1;
-    if (value == relaxedLoad(selection[kind])) return false;
-    relaxedStore(selection[kind], value);
+    if (value == selection[kind].load()) return false;
+    selection[kind].store(value);
     pendingFlags.fetch_or(targetChanged(kind), std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
     return true;
@@ -218,8 +215,8 @@ bool ModulationOscillator::setFilterFmTarget(int32_t value) {
 
 void ModulationOscillator::setOffRequest(bool value) {
     const uint8_t v = value ? 1 : 0;
-    if (v == relaxedLoad(offRequested)) return;
-    relaxedStore(offRequested, v);
+    if (v == offRequested.load()) return;
+    offRequested.store(v);
     pendingFlags.fetch_or(onOffChanged, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
@@ -239,7 +236,7 @@ bool ModulationOscillator::controlUpdate() {
     for (int32_t kind = 0; kind < targetKinds; ++kind)
         if (flags & targetChanged(kind)) bind(kind);
     if ((flags & onOffChanged) == 0) return false;
-    off = relaxedLoad(offRequested);
+    off = offRequested.load();
     if (!off) {
         for (int32_t kind = 0; kind < targetKinds; ++kind)
             if (applied[kind] != -1) attachTarget(kind, applied[kind]);
@@ -252,7 +249,7 @@ bool ModulationOscillator::controlUpdate() {
 
 void ModulationOscillator::startVoice(int32_t lane) {
     if (lane < 0 || lane >= voiceLanes || !restartPending || laneGroupOf(lane) >= store.groups()) return;
-    setLane(store[laneGroupOf(lane)].phase, laneIndexOf(lane), relaxedLoad(phaseOffset));
+    setLane(store[laneGroupOf(lane)].phase, laneIndexOf(lane), phaseOffset.load());
 }
 
 void ModulationOscillator::copyVoice(int32_t to, int32_t from) {
@@ -275,7 +272,7 @@ void ModulationOscillator::copyVoice(int32_t to, int32_t from) {
 bool ModulationOscillator::writeState(OV::GP::Stream& stream) const {
     stream.writeUInt32(recordVersion);
     for (int32_t kind = 0; kind < targetKinds; ++kind)
-        stream.writeInt32(relaxedLoad(selection[kind]));
+        stream.writeInt32(selection[kind].load());
     return !stream.hasFailed();
 }
 

@@ -10,9 +10,10 @@
 // voice operations and restartPhases run on the audio thread.
 #pragma once
 
+#include "gp/Shared_GP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/LaneView_DSP.h"
-#include "platform/vector/Float4.h"
 
 #include <atomic>
 #include <cstdint>
@@ -133,18 +134,18 @@ public:
     EngineContext* engine = nullptr;
     LaneView<ModulationOscillatorLanes> store;
     // Stored selections and the ones the pointers were last bound for.
-    int32_t selection[targetKinds] = {-1, -1, -1, -1};
+    OV::GP::Shared<int32_t> selection[targetKinds] = {-1, -1, -1, -1};
     int32_t applied[targetKinds] = {-1, -1, -1, -1};
     // What each target kind's pointers point into now (oscillator 0-2, filter 0-1), -1 for the
     // dummy: the applied selection while on, none while off or where the target takes none.
     int32_t bound[targetKinds] = {-1, -1, -1, -1};
-    uint8_t offRequested = 0;
+    OV::GP::Shared<uint8_t> offRequested = 0;
     uint8_t off = 0;
     std::atomic<uint32_t> pendingFlags{0};
     int32_t editorPage = 0;
     uint8_t restartPending = 0;
     uint32_t seed = 0;
-    float phaseOffset = 0.0f;
+    OV::GP::Shared<float> phaseOffset = 0.0f;
 
 private:
     void bind(int32_t kind);

@@ -11,7 +11,6 @@
 #include "synth/modules/LFOMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
 
@@ -23,7 +22,6 @@
 namespace OV::HALVION {
 
 namespace fs = std::filesystem;
-using OV::DSP::relaxedLoad;
 using OV::OVXML::Element;
 
 namespace {
@@ -79,25 +77,25 @@ void writeSaturn(Element& parent, const char* tag, const Saturn& slot) {
     Element sat = addChild(parent, "SAT");
     OV::OVXML::setAttribute(sat, "Name", tag);
     setFloat(sat, "Value", slot.baseValue());
-    const uint32_t count = std::min<uint32_t>(relaxedLoad(slot.slotCount), SaturnData::maxSlots);
+    const uint32_t count = std::min<uint32_t>(slot.slotCount.load(), SaturnData::maxSlots);
     for (uint32_t k = 0; k < count; ++k) {
         Element mod = addChild(sat, "MOD");
-        setInt(mod, "ID", relaxedLoad(slot.slotSource[k]));
-        setFloat(mod, "Amount", relaxedLoad(slot.slotAmount[k]));
-        setInt(mod, "Mute", relaxedLoad(slot.slotMute[k]) ? 1 : 0);
-        setInt(mod, "Mode", relaxedLoad(slot.slotMode[k]));
+        setInt(mod, "ID", slot.slotSource[k].load());
+        setFloat(mod, "Amount", slot.slotAmount[k].load());
+        setInt(mod, "Mute", slot.slotMute[k].load() ? 1 : 0);
+        setInt(mod, "Mode", slot.slotMode[k].load());
     }
 }
 
 void writeMotionHeader(Element& root, const MotionBase& motion) {
     Element mtn = addChild(root, "MTN");
     setInt(mtn, "VERS", motionHeaderVersion);
-    setInt(mtn, "Mono", relaxedLoad(motion.mono) ? 1 : 0);
-    setInt(mtn, "Sync", relaxedLoad(motion.sync) ? 1 : 0);
-    setInt(mtn, "SyncPos", relaxedLoad(motion.positionSync) ? 1 : 0);
-    setInt(mtn, "Rstt", relaxedLoad(motion.restart) ? 1 : 0);
-    setInt(mtn, "Num", relaxedLoad(motion.numerator));
-    setInt(mtn, "Den", relaxedLoad(motion.denominatorIndex));
+    setInt(mtn, "Mono", motion.mono.load() ? 1 : 0);
+    setInt(mtn, "Sync", motion.sync.load() ? 1 : 0);
+    setInt(mtn, "SyncPos", motion.positionSync.load() ? 1 : 0);
+    setInt(mtn, "Rstt", motion.restart.load() ? 1 : 0);
+    setInt(mtn, "Num", motion.currentNumerator());
+    setInt(mtn, "Den", motion.denominatorIndex.load());
     writeSaturn(mtn, "AMP", motion.ampSaturn);
     writeSaturn(mtn, "SPD", motion.rateSaturn);
     writeSaturn(mtn, "MG", motion.crossfadeSaturn);
@@ -106,9 +104,9 @@ void writeMotionHeader(Element& root, const MotionBase& motion) {
 
 void writeStepRange(Element& root, const MotionBase& motion, const StepperBaseMotion& steps) {
     Element range = addChild(root, "RNG");
-    setInt(range, "Start", relaxedLoad(motion.firstStep));
-    setInt(range, "End", relaxedLoad(motion.lastStep));
-    setInt(range, "Phase", relaxedLoad(steps.startStep));
+    setInt(range, "Start", motion.firstStep.load());
+    setInt(range, "End", motion.lastStep.load());
+    setInt(range, "Phase", steps.startStep.load());
 }
 
 // Builds the kind's document, lets `fill` add the children of the root and writes the file.
@@ -154,7 +152,7 @@ private:
 // no instrument or no bound parameter.
 void applyBaseValue(Saturn& slot, float value) {
     InstrumentServices* instrument = instrumentOf(slot.engine);
-    const int32_t id = relaxedLoad(slot.parameterId);
+    const int32_t id = slot.parameterId.load();
     if (instrument && id >= 0)
         instrument->setParameter(id, value, originUserInterface);
     else
@@ -186,7 +184,7 @@ bool readSaturn(const Element& sat, Saturn& slot) {
             modAttributes.integer("Mode", [&](int32_t v) { slot.setSlotMode(k, v, false); });
         } while (OV::OVXML::toNextSiblingElement(mod));
     }
-    if (!subSlotsComplete || static_cast<uint32_t>(count) != relaxedLoad(slot.slotCount)) {
+    if (!subSlotsComplete || static_cast<uint32_t>(count) != slot.slotCount.load()) {
         slot.clearSlots();
         complete = false;
     }
@@ -400,18 +398,18 @@ bool writeEnvelopePreset(const std::string& name, EnvelopeMotion& envelope) {
         for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k)
             writeSaturn(root, envelopeSlotNames[k], envelope.saturn(k));
         Element misc = addChild(root, "MISC");
-        setFloat(misc, "Vel",
-                 parameterOr(envelopeSettingId(n, EnvelopeSetting::velocity),
-                             relaxedLoad(envelope.velocityAmount)));
-        setFloat(misc, "Ktr",
-                 parameterOr(envelopeSettingId(n, EnvelopeSetting::keyTracking),
-                             relaxedLoad(envelope.keyTracking)));
-        setInt(misc, "Tzr", relaxedLoad(envelope.fromZero) ? 1 : 0);
-        setInt(misc, "Lnr", relaxedLoad(envelope.linear) ? 1 : 0);
-        setInt(misc, "Gate", relaxedLoad(envelope.gateMode));
+        setFloat(
+            misc, "Vel",
+            parameterOr(envelopeSettingId(n, EnvelopeSetting::velocity), envelope.velocityAmount.load()));
+        setFloat(
+            misc, "Ktr",
+            parameterOr(envelopeSettingId(n, EnvelopeSetting::keyTracking), envelope.keyTracking.load()));
+        setInt(misc, "Tzr", envelope.fromZero.load() ? 1 : 0);
+        setInt(misc, "Lnr", envelope.linear.load() ? 1 : 0);
+        setInt(misc, "Gate", envelope.gateMode.load());
         setInt(misc, "Loop", envelope.loopCountValue());
-        setInt(misc, "Morph1", static_cast<int32_t>(relaxedLoad(envelope.morphShape[0])));
-        setInt(misc, "Morph2", static_cast<int32_t>(relaxedLoad(envelope.morphShape[1])));
+        setInt(misc, "Morph1", static_cast<int32_t>(envelope.morphShape[0].load()));
+        setInt(misc, "Morph2", static_cast<int32_t>(envelope.morphShape[1].load()));
     });
 }
 
@@ -454,11 +452,11 @@ bool writeLfoPreset(const std::string& name, LFOMotion& lfo) {
     return writePreset(name, PresetKind::lfo, [&](Element& root) {
         writeMotionHeader(root, motion);
         Element misc = addChild(root, "MISC");
-        setInt(misc, "CuA", static_cast<int32_t>(relaxedLoad(lfo.curveShape[0])));
-        setInt(misc, "CuB", static_cast<int32_t>(relaxedLoad(lfo.curveShape[1])));
-        setFloat(misc, "Phase", relaxedLoad(lfo.phaseOffset[0]));
-        setFloat(misc, "Iatk", ad ? relaxedLoad(ad->attack) : 0.5f);
-        setFloat(misc, "Idcy", ad ? relaxedLoad(ad->decay) : 0.5f);
+        setInt(misc, "CuA", static_cast<int32_t>(lfo.curveShape[0].load()));
+        setInt(misc, "CuB", static_cast<int32_t>(lfo.curveShape[1].load()));
+        setFloat(misc, "Phase", lfo.phaseOffset[0].load());
+        setFloat(misc, "Iatk", ad ? ad->attack.load() : 0.5f);
+        setFloat(misc, "Idcy", ad ? ad->decay.load() : 0.5f);
     });
 }
 
@@ -495,9 +493,9 @@ bool writeStepperPreset(const std::string& name, StepperMotion& stepper) {
         writeMotionHeader(root, motion);
         for (int32_t s = 0; s < StepperBaseMotion::stepCount; ++s) {
             Element step = addChild(root, "STEP");
-            setFloat(step, "Value", relaxedLoad(stepper.stepValue[s]));
-            setInt(step, "Glide", relaxedLoad(stepper.stepGlide[s]) ? 1 : 0);
-            setInt(step, "Amp", relaxedLoad(stepper.stepAmp[s]) ? 1 : 0);
+            setFloat(step, "Value", stepper.stepValue[s].load());
+            setInt(step, "Glide", stepper.stepGlide[s].load() ? 1 : 0);
+            setInt(step, "Amp", stepper.stepAmp[s].load() ? 1 : 0);
             setInt(step, "Lgth", 1);
         }
         writeStepRange(root, motion, stepper);
@@ -532,14 +530,14 @@ bool writePerformerPreset(const std::string& name, PerformerMotion& performer) {
         writeMotionHeader(root, motion);
         for (int32_t s = 0; s < StepperBaseMotion::stepCount; ++s) {
             Element step = addChild(root, "STEP");
-            setInt(step, "SA", static_cast<int32_t>(relaxedLoad(performer.stepShape[s][0])));
-            setFloat(step, "VA", relaxedLoad(performer.stepLevel[s][0]));
+            setInt(step, "SA", static_cast<int32_t>(performer.stepShape[s][0].load()));
+            setFloat(step, "VA", performer.stepLevel[s][0].load());
             setFloat(step, "LA", 1.0f);
-            setInt(step, "SB", static_cast<int32_t>(relaxedLoad(performer.stepShape[s][1])));
-            setFloat(step, "VB", relaxedLoad(performer.stepLevel[s][1]));
+            setInt(step, "SB", static_cast<int32_t>(performer.stepShape[s][1].load()));
+            setFloat(step, "VB", performer.stepLevel[s][1].load());
             setFloat(step, "LB", 1.0f);
-            setInt(step, "Shape", relaxedLoad(performer.stepCrossfade[s]) ? 1 : 0);
-            setInt(step, "Amp", relaxedLoad(performer.stepAmp[s]) ? 1 : 0);
+            setInt(step, "Shape", performer.stepCrossfade[s].load() ? 1 : 0);
+            setInt(step, "Amp", performer.stepAmp[s].load() ? 1 : 0);
         }
         writeStepRange(root, motion, performer);
     });

@@ -5,7 +5,6 @@
 #include "synth/modules/Exp2PitchTable_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/MotionListener_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +12,6 @@
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -40,8 +37,8 @@ int32_t MotionBase::syncDenominator(int32_t i) {
 }
 
 void MotionBase::recomputeCyclesPerBeat() {
-    const float n = static_cast<float>(std::max(relaxedLoad(numerator), 1));
-    relaxedStore(cyclesPerBeat, static_cast<float>(syncDenominator(denominatorIndex)) / n * 0.25f);
+    const float n = static_cast<float>(std::max(currentNumerator(), 1));
+    cyclesPerBeat.store(static_cast<float>(syncDenominator(denominatorIndex.load())) / n * 0.25f);
 }
 
 bool MotionBase::init() {
@@ -52,9 +49,9 @@ bool MotionBase::init() {
     rateSaturn.setRange(rateOffset, rateScale, rateLower, rateUpper);
     // The crossfade runs from curve B (0) to curve A (1).
     crossfadeSaturn.setRange(1.0f, -1.0f, 0.0f, 1.0f);
-    if (denominatorIndex != defaultDenominatorIndex) {
-        denominatorIndex = defaultDenominatorIndex;
-        storeTimeSignature(relaxedLoad(numerator), syncDenominator(denominatorIndex));
+    if (denominatorIndex.load() != defaultDenominatorIndex) {
+        denominatorIndex.store(defaultDenominatorIndex);
+        storeTimeSignature(currentNumerator(), syncDenominator(denominatorIndex.load()));
         recomputeCyclesPerBeat();
     }
     refresh(originUserInterface);
@@ -90,7 +87,7 @@ void MotionBase::setSampleRate() {
 
 void MotionBase::copyVoice(int32_t dst, int32_t src) {
     output[dst] = output[src];
-    if (!mono) {
+    if (!mono.load()) {
         rate[dst] = rate[src];
         leaderVoice[dst] = leaderVoice[src];
     }
@@ -99,8 +96,8 @@ void MotionBase::copyVoice(int32_t dst, int32_t src) {
 
 void MotionBase::setMono(bool on) {
     const uint8_t value = on ? 1 : 0;
-    if (value == mono) return;
-    relaxedStore(mono, value);
+    if (value == mono.load()) return;
+    mono.store(value);
     resetPending.store(1, std::memory_order_release);
     refresh();
 }
@@ -120,13 +117,13 @@ void MotionBase::startVoice(int32_t voice, int32_t leader) {
     if (voice < 0 || voice >= voiceLanes) return;
     leaderVoice[voice] = leader;
     if (!listener) return;
-    if (sync) rate[0] = cyclesPerBeat;
+    if (sync.load()) rate[0] = cyclesPerBeat.load();
     listener->startVoice(voice);
 }
 
 void MotionBase::advanceByTransport(double position) {
     if (!listener || !listener->motion) return;
-    const double d = restart ? position - songPosition() : 0.0;
+    const double d = restart.load() ? position - songPosition() : 0.0;
     listener->advanceBy(d);
 }
 
@@ -136,47 +133,47 @@ void MotionBase::setStepRange(int32_t first, int32_t last) {
     const int32_t b = std::clamp(last, 0, maxStep);
     const int32_t newFirst = std::min(std::max(first, 0), b);
     const int32_t newLast = b;
-    if (newFirst == firstStep && newLast == lastStep) return;
-    relaxedStore(firstStep, newFirst);
-    relaxedStore(lastStep, newLast);
+    if (newFirst == firstStep.load() && newLast == lastStep.load()) return;
+    firstStep.store(newFirst);
+    lastStep.store(newLast);
     stepRangeChanged.store(1, std::memory_order_release);
     refresh();
 }
 
 void MotionBase::setSync(bool on) {
     const uint8_t value = on ? 1 : 0;
-    if (value == sync) return;
-    relaxedStore(sync, value);
+    if (value == sync.load()) return;
+    sync.store(value);
     reset();
 }
 
 void MotionBase::setPositionSync(bool on) {
     const uint8_t value = on ? 1 : 0;
-    if (value == positionSync) return;
-    relaxedStore(positionSync, value);
-    if (sync) reset();
+    if (value == positionSync.load()) return;
+    positionSync.store(value);
+    if (sync.load()) reset();
 }
 
 void MotionBase::setRestart(bool on) {
     const uint8_t value = on ? 1 : 0;
-    if (value == restart) return;
-    relaxedStore(restart, value);
+    if (value == restart.load()) return;
+    restart.store(value);
     reset();
 }
 
 void MotionBase::setNumerator(int32_t k) {
     const int32_t n = std::clamp(k, 1, 32);
-    if (n == relaxedLoad(numerator)) return;
-    storeTimeSignature(n, relaxedLoad(denominator));
+    if (n == currentNumerator()) return;
+    storeTimeSignature(n, currentDenominator());
     recomputeCyclesPerBeat();
     refresh();
 }
 
 void MotionBase::setDenominatorIndex(int32_t i) {
     const int32_t index = std::clamp(i, 0, denominatorCount - 1);
-    if (index != denominatorIndex) {
-        relaxedStore(denominatorIndex, index);
-        storeTimeSignature(relaxedLoad(numerator), syncDenominator(index));
+    if (index != denominatorIndex.load()) {
+        denominatorIndex.store(index);
+        storeTimeSignature(currentNumerator(), syncDenominator(index));
         recomputeCyclesPerBeat();
     }
     refresh();
@@ -185,18 +182,18 @@ void MotionBase::setDenominatorIndex(int32_t i) {
 // Control tick -----------------------------------------------------------------------------------------
 
 void MotionBase::computeRates() {
-    if (sync) {
-        rate[0] = cyclesPerBeat;
+    if (sync.load()) {
+        rate[0] = cyclesPerBeat.load();
         return;
     }
-    if (mono) {
+    if (mono.load()) {
         rate[0] = noteFrequency(rateSaturn.evaluateVoice(0));
         return;
     }
     // Free-running step sequencers move idle voices too, so every lane up to the maximum voice
     // count gets its rate.
     const int32_t lanes =
-        engine ? std::clamp(std::max(engine->maxVoices, engine->voiceCount), 0, voiceLanes) : 0;
+        engine ? std::clamp(std::max(engine->maxVoices.load(), engine->voiceCount.load()), 0, voiceLanes) : 0;
     const int32_t groups = (lanes + 3) / 4;
     for (int32_t g = 0; g < groups; ++g)
         noteFrequency(rateSaturn.evaluate(g)).store(rate + 4 * g);
@@ -222,31 +219,31 @@ bool MotionBase::writeState(OV::GP::Stream& stream) {
     ampSaturn.writeState(stream);
     crossfadeSaturn.writeState(stream);
     levelSaturn.writeState(stream);
-    stream.writeInt32(firstStep);
-    stream.writeInt32(lastStep);
-    stream.writeUInt8(mono);
+    stream.writeInt32(firstStep.load());
+    stream.writeInt32(lastStep.load());
+    stream.writeUInt8(mono.load());
     rateSaturn.writeState(stream);
-    stream.writeUInt8(sync);
-    stream.writeUInt8(positionSync);
-    stream.writeUInt8(restart);
-    stream.writeInt32(relaxedLoad(numerator));
-    stream.writeInt32(denominatorIndex);
+    stream.writeUInt8(sync.load());
+    stream.writeUInt8(positionSync.load());
+    stream.writeUInt8(restart.load());
+    stream.writeInt32(currentNumerator());
+    stream.writeInt32(denominatorIndex.load());
     return !stream.hasFailed();
 }
 
 void MotionBase::convertLegacyRate(int32_t origin) {
     InstrumentServices* instrument = engine ? engine->instrument : nullptr;
-    const int32_t id = rateSaturn.parameterId;
+    const int32_t id = rateSaturn.parameterId.load();
     const float c = instrument ? instrument->parameterValue(id) : rateSaturn.baseValue();
-    const float offset = relaxedLoad(rateSaturn.offset);
-    const float scale = relaxedLoad(rateSaturn.scale);
+    const float offset = rateSaturn.offset.load();
+    const float scale = rateSaturn.scale.load();
     const float newBase = (legacyRateSemitones(c) - offset) / scale;
     if (instrument) instrument->setParameter(id, newBase, origin);
     rateSaturn.setBaseValue(newBase);
     const int32_t count =
-        static_cast<int32_t>(std::min<uint32_t>(rateSaturn.slotCount, SaturnData::maxSlots));
+        static_cast<int32_t>(std::min<uint32_t>(rateSaturn.slotCount.load(), SaturnData::maxSlots));
     for (int32_t k = 0; k < count; ++k) {
-        const float g = std::clamp(c + relaxedLoad(rateSaturn.slotAmount[k]), 0.0f, 1.0f);
+        const float g = std::clamp(c + rateSaturn.slotAmount[k].load(), 0.0f, 1.0f);
         rateSaturn.setSlotAmount(k, (legacyRateSemitones(g) - offset) / scale - newBase);
     }
 }
@@ -265,8 +262,8 @@ bool MotionBase::readState(OV::GP::Stream& stream, int32_t origin) {
     // A damaged range is limited the way setStepRange limits one, so that no voice can ever be
     // sent to a step outside 0..maxStep.
     const int32_t b = std::clamp(last, 0, maxStep);
-    relaxedStore(lastStep, b);
-    relaxedStore(firstStep, std::min(std::max(first, 0), b));
+    lastStep.store(b);
+    firstStep.store(std::min(std::max(first, 0), b));
     setMono(monoByte != 0);
 
     if (rateSaturn.readState(stream, origin) == 0) return false;
@@ -279,13 +276,13 @@ bool MotionBase::readState(OV::GP::Stream& stream, int32_t origin) {
         const int32_t n = std::clamp(stream.readInt32(), 1, 32);
         const int32_t d = std::clamp(stream.readInt32(), 0, denominatorCount - 1);
         if (stream.hasFailed()) return false;
-        if (n != relaxedLoad(numerator)) {
-            storeTimeSignature(n, relaxedLoad(denominator));
+        if (n != currentNumerator()) {
+            storeTimeSignature(n, currentDenominator());
             recomputeCyclesPerBeat();
         }
-        if (d != denominatorIndex) {
-            relaxedStore(denominatorIndex, d);
-            storeTimeSignature(relaxedLoad(numerator), syncDenominator(d));
+        if (d != denominatorIndex.load()) {
+            denominatorIndex.store(d);
+            storeTimeSignature(currentNumerator(), syncDenominator(d));
             recomputeCyclesPerBeat();
         }
     }

@@ -8,6 +8,7 @@
 // setListener() run on the audio thread (or while it is stopped). No allocation anywhere.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
@@ -64,11 +65,11 @@ public:
     void tick();
 
     // sync and positionSync both on.
-    bool positionSynced() const { return sync && positionSync; }
+    bool positionSynced() const { return sync.load() && positionSync.load(); }
     // Sync rate in cycles per beat: denominator / numerator / 4.
-    float syncRate() const { return cyclesPerBeat; }
+    float syncRate() const { return cyclesPerBeat.load(); }
     // Shape points per tick at the synced rate and the clock's tempo.
-    float syncedPointsPerTick() const { return cyclesPerBeat * tempo / 60.0f * pointsPerTick; }
+    float syncedPointsPerTick() const { return cyclesPerBeat.load() * tempo / 60.0f * pointsPerTick; }
 
     EngineContext* engine;
     float controlRate = 1.0f;
@@ -81,17 +82,17 @@ public:
     OrSaturn crossfadeSaturn;
     OrSaturn levelSaturn;
     MotionListener* listener = nullptr;
-    int32_t firstStep = 0;
-    int32_t lastStep = 15;
-    int32_t denominatorIndex = 0;
-    float cyclesPerBeat = 1.0f;
+    OV::GP::Shared<int32_t> firstStep = 0;
+    OV::GP::Shared<int32_t> lastStep = 15;
+    OV::GP::Shared<int32_t> denominatorIndex = 0;
+    OV::GP::Shared<float> cyclesPerBeat = 1.0f;
     int32_t leaderVoice[voiceLanes] = {};
     std::atomic<int32_t> stepRangeChanged{0};
     std::atomic<int32_t> resetPending{0};
-    uint8_t sync = 0;
-    uint8_t positionSync = 1;
-    uint8_t restart = 0;
-    uint8_t mono = 0;
+    OV::GP::Shared<uint8_t> sync = 0;
+    OV::GP::Shared<uint8_t> positionSync = 1;
+    OV::GP::Shared<uint8_t> restart = 0;
+    OV::GP::Shared<uint8_t> mono = 0;
     int32_t slot;
     int32_t maxStep = 15;
 

@@ -34,15 +34,15 @@ bool MotionListener::positionSynced() const {
 }
 
 bool MotionListener::monoMotion() const {
-    return motion && motion->mono;
+    return motion && motion->mono.load();
 }
 
 bool MotionListener::restartOn() const {
-    return motion && motion->restart;
+    return motion && motion->restart.load();
 }
 
 int32_t MotionListener::voiceCount() const {
-    return engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0;
+    return engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0;
 }
 
 void MotionListener::refresh(int32_t origin) const {
@@ -72,7 +72,7 @@ void MotionListener::startVoice(int32_t voice) {
     if (!motion || voice < 0 || voice >= voiceLanes) return;
     if (!positionSynced()) return;
     cyclePosition[voice] =
-        motion->restart ? static_cast<double>(motion->rate[0]) * motion->songPosition() : 0.0;
+        motion->restart.load() ? static_cast<double>(motion->rate[0]) * motion->songPosition() : 0.0;
 }
 
 void MotionListener::resetAll() {

@@ -2,11 +2,10 @@
 #include "synth/modules/PerformerMotion_DSP.h"
 
 #include "gp/Stream_GP.h"
-#include "synth/modules/EngineContext_DSP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/MotionShapeSource_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,28 +13,26 @@
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 void PerformerMotion::updateStepLevels(int32_t s) {
     if (s < 0 || s >= stepCount) return;
-    const bool sounding = relaxedLoad(stepActive[s]) && !relaxedLoad(stepMuted[s]);
+    const bool sounding = stepActive[s].load() && !stepMuted[s].load();
     for (int32_t k = 0; k < 2; ++k)
-        relaxedStore(effectiveLevel[s][k], sounding ? relaxedLoad(stepLevel[s][k]) : 0.0f);
+        effectiveLevel[s][k].store(sounding ? stepLevel[s][k].load() : 0.0f);
 }
 
 void PerformerMotion::setStepShape(int32_t s, int32_t k, int32_t shapeIndex, int32_t origin) {
     if (s < 0 || s >= stepCount || k < 0 || k > 1 || shapeIndex < 0) return;
     if (shapeIndex >= MotionShapeSource::countOf(MotionShapeSource::List::performer)) return;
     const uint32_t value = static_cast<uint32_t>(shapeIndex);
-    if (value == stepShape[s][k]) return;
-    relaxedStore(stepShape[s][k], value);
+    if (value == stepShape[s][k].load()) return;
+    stepShape[s][k].store(value);
     refresh(origin);
 }
 
 void PerformerMotion::setStepShapeLevel(int32_t s, int32_t k, float x, int32_t origin) {
     if (s < 0 || s >= stepCount || k < 0 || k > 1) return;
-    relaxedStore(stepLevel[s][k], x);
+    stepLevel[s][k].store(x);
     updateStepLevels(s);
     refresh(origin);
 }
@@ -43,22 +40,22 @@ void PerformerMotion::setStepShapeLevel(int32_t s, int32_t k, float x, int32_t o
 void PerformerMotion::setStepCrossfade(int32_t s, bool on, int32_t origin) {
     if (s < 0 || s >= stepCount) return;
     const uint8_t value = on ? 1 : 0;
-    if (value == stepCrossfade[s]) return;
-    relaxedStore(stepCrossfade[s], value);
+    if (value == stepCrossfade[s].load()) return;
+    stepCrossfade[s].store(value);
     refresh(origin);
 }
 
 void PerformerMotion::setSelectedElement(int32_t i, int32_t origin) {
-    relaxedStore(selectedElement, i);
+    selectedElement.store(i);
     refresh(origin);
 }
 
 void PerformerMotion::resolveShapes(StepShapes& shapes) const {
     for (int32_t s = 0; s < stepCount; ++s) {
         shapes.a[s] = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
-                                                  static_cast<int32_t>(relaxedLoad(stepShape[s][0])));
+                                                  static_cast<int32_t>(stepShape[s][0].load()));
         shapes.b[s] = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
-                                                  static_cast<int32_t>(relaxedLoad(stepShape[s][1])));
+                                                  static_cast<int32_t>(stepShape[s][1].load()));
     }
 }
 
@@ -71,10 +68,10 @@ float PerformerMotion::pointValue(int32_t t, int32_t j, float c, float w) const 
 float PerformerMotion::pointValue(const StepShapes& shapes, int32_t t, int32_t j, float c, float w) const {
     if (j < 0 || j >= MotionShapeSource::shapePoints) return 0.0f;
     const int32_t s = stepIndex(t);
-    const float cx = relaxedLoad(stepCrossfade[s]) ? c : 0.0f;
-    const float level = relaxedLoad(stepAmp[s]) ? w : 1.0f;
-    return level * ((1.0f - cx) * relaxedLoad(effectiveLevel[s][0]) * shapePoint(shapes.a[s], j) +
-                    cx * relaxedLoad(effectiveLevel[s][1]) * shapePoint(shapes.b[s], j));
+    const float cx = stepCrossfade[s].load() ? c : 0.0f;
+    const float level = stepAmp[s].load() ? w : 1.0f;
+    return level * ((1.0f - cx) * effectiveLevel[s][0].load() * shapePoint(shapes.a[s], j) +
+                    cx * effectiveLevel[s][1].load() * shapePoint(shapes.b[s], j));
 }
 
 float PerformerMotion::voiceValue(const StepShapes& shapes, float voicePhase, int32_t voiceStep, float c,
@@ -94,7 +91,7 @@ void PerformerMotion::process() {
     MotionBase& m = *motion;
     StepShapes shapes;
     resolveShapes(shapes);
-    if (m.mono) {
+    if (m.mono.load()) {
         const Float4 value(voiceValue(shapes, phase[0], step[0], m.crossfadeSaturn.evaluateVoice(0),
                                       m.levelSaturn.evaluateVoice(0), m.ampSaturn.evaluateVoice(0)));
         for (int32_t g = 0; g < EngineContext::laneGroups; ++g)
@@ -118,11 +115,11 @@ void PerformerMotion::process() {
 bool PerformerMotion::writeState(OV::GP::Stream& stream) {
     stream.writeUInt32(recordVersion);
     for (int32_t s = 0; s < stepCount; ++s) {
-        stream.writeFloat(stepLevel[s][0]);
-        stream.writeInt32(static_cast<int32_t>(stepShape[s][0]));
-        stream.writeFloat(stepLevel[s][1]);
-        stream.writeInt32(static_cast<int32_t>(stepShape[s][1]));
-        stream.writeUInt8(stepCrossfade[s]);
+        stream.writeFloat(stepLevel[s][0].load());
+        stream.writeInt32(static_cast<int32_t>(stepShape[s][0].load()));
+        stream.writeFloat(stepLevel[s][1].load());
+        stream.writeInt32(static_cast<int32_t>(stepShape[s][1].load()));
+        stream.writeUInt8(stepCrossfade[s].load());
     }
     writeBaseState(stream);
     return !stream.hasFailed();
@@ -137,13 +134,13 @@ bool PerformerMotion::readState(OV::GP::Stream& stream, int32_t origin) {
             const float level = stream.readFloat();
             const int32_t shape = stream.readInt32();
             if (stream.hasFailed()) return false;
-            relaxedStore(stepLevel[s][k], level);
+            stepLevel[s][k].store(level);
             updateStepLevels(s);
-            if (shape >= 0 && shape < shapes) relaxedStore(stepShape[s][k], static_cast<uint32_t>(shape));
+            if (shape >= 0 && shape < shapes) stepShape[s][k].store(static_cast<uint32_t>(shape));
         }
         const uint8_t crossfade = stream.readUInt8() != 0 ? 1 : 0;
         if (stream.hasFailed()) return false;
-        relaxedStore(stepCrossfade[s], crossfade);
+        stepCrossfade[s].store(crossfade);
     }
     return readBaseState(stream, origin);
 }

@@ -4,6 +4,7 @@
 // thread.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "synth/modules/StepperBaseMotion_DSP.h"
 
 namespace OV::HALVION {
@@ -30,11 +31,11 @@ public:
     // on); a point of 512 or more gives 0.
     float pointValue(int32_t t, int32_t j, float c, float w) const;
 
-    uint32_t stepShape[stepCount][2] = {};
-    float stepLevel[stepCount][2] = {};
-    uint8_t stepCrossfade[stepCount] = {};
-    float effectiveLevel[stepCount][2] = {};
-    int32_t selectedElement = -1;
+    OV::GP::Shared<uint32_t> stepShape[stepCount][2] = {};
+    OV::GP::Shared<float> stepLevel[stepCount][2] = {};
+    OV::GP::Shared<uint8_t> stepCrossfade[stepCount] = {};
+    OV::GP::Shared<float> effectiveLevel[stepCount][2] = {};
+    OV::GP::Shared<int32_t> selectedElement = -1;
 
 private:
     // The points of every step's shapes A and B, looked up once per tick.

@@ -2,7 +2,6 @@
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 
 #include "gp/Stream_GP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,8 +58,8 @@ void PiecewiseLinearCurve::computeSlopes() {
 
 float PiecewiseLinearCurve::valueAtKey(float key) const {
     if (points.empty()) return 0.0f;
-    const float scale = static_cast<float>(outputScale);
-    const float x = key / static_cast<float>(inputScale);
+    const float scale = static_cast<float>(outputScale.load());
+    const float x = key / static_cast<float>(inputScale.load());
     if (!(x > 0.0f)) return scale * points.front().y;
     const auto above = std::find_if(points.begin(), points.end(), [x](const Point& p) { return p.x > x; });
     if (above == points.end()) return scale * points.back().y;
@@ -198,8 +197,8 @@ float PiecewiseLinearCurve::evaluateEdited(float x) const {
 bool PiecewiseLinearCurve::writeState(OV::GP::Stream& stream) const {
     const std::vector<Point>& p = editedPoints;
     stream.writeUInt32(curveRecordVersion);
-    stream.writeUInt32(static_cast<uint32_t>(inputScale));
-    stream.writeUInt32(static_cast<uint32_t>(outputScale));
+    stream.writeUInt32(static_cast<uint32_t>(inputScale.load()));
+    stream.writeUInt32(static_cast<uint32_t>(outputScale.load()));
     const size_t n = std::min(p.size(), static_cast<size_t>(maxPoints));
     stream.writeUInt8(static_cast<uint8_t>(n));
     if (n >= 2) {
@@ -238,8 +237,8 @@ bool PiecewiseLinearCurve::readState(OV::GP::Stream& stream, int32_t mode) {
     beginEdit();
     editedPoints.assign(read, read + n);
     if (mode == 2) {
-        inputScale = static_cast<int32_t>(inScale);
-        outputScale = static_cast<int32_t>(outScale);
+        inputScale.store(static_cast<int32_t>(inScale));
+        outputScale.store(static_cast<int32_t>(outScale));
         reader.discardPending();
         reader.resetWorking([&](ReadData& working) { working.points = editedPoints; });
         points = editedPoints;
@@ -249,10 +248,9 @@ bool PiecewiseLinearCurve::readState(OV::GP::Stream& stream, int32_t mode) {
         changed = 0;
         return true;
     }
-    if (static_cast<int32_t>(inScale) != inputScale)
-        OV::DSP::relaxedStore(inputScale, static_cast<int32_t>(inScale));
-    if (static_cast<int32_t>(outScale) != outputScale)
-        OV::DSP::relaxedStore(outputScale, static_cast<int32_t>(outScale));
+    if (static_cast<int32_t>(inScale) != inputScale.load()) inputScale.store(static_cast<int32_t>(inScale));
+    if (static_cast<int32_t>(outScale) != outputScale.load())
+        outputScale.store(static_cast<int32_t>(outScale));
     changed = 1;
     publish();
     return true;

@@ -6,6 +6,7 @@
 // largest curve).
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "synth/modules/AtomicReader_DSP.h"
 #include "synth/modules/TaggedList_DSP.h"
 
@@ -94,8 +95,8 @@ public:
     EngineContext* engine;
     std::vector<Point> points;
     std::vector<float> slopes;
-    int32_t inputScale = 128;
-    int32_t outputScale = 128;
+    OV::GP::Shared<int32_t> inputScale = 128;
+    OV::GP::Shared<int32_t> outputScale = 128;
     float minSpacing = 1.0f / 128.0f;
     bool editing = false;
     std::vector<Point> editedPoints;

@@ -1,7 +1,7 @@
 // The section laws of the seven section smoothers.
 #include "synth/modules/SaturnSmoother_DSP.h"
 
-#include "synth/modules/Relaxed_DSP.h"
+#include "gp/Shared_GP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,8 +35,8 @@ void FilterSaturnSmoother::updateTargets(int32_t filter1MenuType, int32_t filter
             // The comb's second parameter is its delay pitch relative to the cutoff, held within the
             // slot's own range.
             if (menu[filter] == menuComb && second) {
-                secondValue = OV::DSP::clamp(secondValue + cutoff, OV::DSP::relaxedLoad(second->lower),
-                                             OV::DSP::relaxedLoad(second->upper));
+                secondValue =
+                    OV::DSP::clamp(secondValue + cutoff, second->lower.load(), second->upper.load());
             }
             const Float4 r = slotValue(4 + filter, g);
             const Float4 resonance = menu[filter] == menuAcid ? gain * r : gain * (Float4(2.0f) - r) * r;
@@ -87,14 +87,14 @@ void OscSaturnSmoother::updateTargets() {
 
 void MasterSectionSaturnSmoother::setBypassGain(float value) {
     const float x = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
-    for (float& lane : bypassGain)
-        OV::DSP::relaxedStore(lane, x);
+    for (OV::GP::Shared<float>& lane : bypassGain)
+        lane.store(x);
 }
 
 void MasterSectionSaturnSmoother::law(uint32_t group, Float4 out[3]) const {
     alignas(16) float bypass[4];
     for (int32_t lane = 0; lane < 4; ++lane)
-        bypass[lane] = OV::DSP::relaxedLoad(bypassGain[lane]);
+        bypass[lane] = bypassGain[lane].load();
     const Float4 c0 = panLaw.lane(0);
     const Float4 c1 = panLaw.lane(1);
     const Float4 c2 = panLaw.lane(2);

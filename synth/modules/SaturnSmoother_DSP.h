@@ -10,8 +10,9 @@
 #pragma once
 
 #include "gp/Aligner_GP.h"
-#include "synth/modules/EngineContext_DSP.h"
+#include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/ParameterRamp_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
@@ -212,7 +213,7 @@ public:
     void setBypassGain(float value);
 
     // The same in all four lanes; 0 until set.
-    alignas(16) float bypassGain[4] = {};
+    alignas(16) OV::GP::Shared<float> bypassGain[4] = {};
     OV::DSP::Float4 panLaw{panC0, panC1, panC2, 0.0f};
     const SaturnModulator* unisonPan = nullptr;
 

@@ -3,7 +3,6 @@
 
 #include "gp/Stream_GP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,8 +10,6 @@
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -90,25 +87,25 @@ template <class T> T combineSubSlots(int32_t kernel, T b, T a0, T a1, T a2, T v0
 // SaturnData ------------------------------------------------------------------------------------------
 
 bool SaturnData::writeState(OV::GP::Stream& stream) {
-    const uint32_t count = std::min<uint32_t>(slotCount, maxSlots);
+    const uint32_t count = std::min<uint32_t>(slotCount.load(), maxSlots);
     stream.writeUInt32(recordVersion);
     // A state may be written while a block renders: the fields the render stores (the range a mode
     // sets, amounts, the bound parameter) are read as relaxed loads, as they are stored.
-    stream.writeFloat(relaxedLoad(offset));
-    stream.writeFloat(relaxedLoad(scale));
-    if (rangeStored) {
-        stream.writeFloat(relaxedLoad(lower));
-        stream.writeFloat(relaxedLoad(upper));
+    stream.writeFloat(offset.load());
+    stream.writeFloat(scale.load());
+    if (rangeStored.load()) {
+        stream.writeFloat(lower.load());
+        stream.writeFloat(upper.load());
     }
     stream.writeUInt32(count);
     for (uint32_t k = 0; k < count; ++k) {
-        stream.writeFloat(relaxedLoad(slotAmount[k]));
-        stream.writeInt32(slotSource[k]);
-        stream.writeUInt8(slotMute[k]);
-        stream.writeUInt8(static_cast<uint8_t>(slotMode[k]));
+        stream.writeFloat(slotAmount[k].load());
+        stream.writeInt32(slotSource[k].load());
+        stream.writeUInt8(slotMute[k].load());
+        stream.writeUInt8(static_cast<uint8_t>(slotMode[k].load()));
     }
-    stream.writeInt32(relaxedLoad(parameterId));
-    stream.writeUInt8(relaxedLoad(off));
+    stream.writeInt32(parameterId.load());
+    stream.writeUInt8(off.load());
     return !stream.hasFailed();
 }
 
@@ -117,11 +114,11 @@ bool SaturnData::readRecord(OV::GP::Stream& stream, Record& record) const {
     record.version = stream.readUInt32();
     const float first = stream.readFloat();
     const float second = stream.readFloat();
-    record.offset = offset;
-    record.scale = scale;
-    record.lower = lower;
-    record.upper = upper;
-    if (rangeStored) {
+    record.offset = offset.load();
+    record.scale = scale.load();
+    record.lower = lower.load();
+    record.upper = upper.load();
+    if (rangeStored.load()) {
         record.offset = first;
         record.scale = second;
         record.lower = stream.readFloat();
@@ -157,7 +154,7 @@ bool SaturnData::readRecord(OV::GP::Stream& stream, Record& record) const {
             record.mode[k] = 0;
         }
     }
-    if (record.version < 4 && isPitchParameter(parameterId)) {
+    if (record.version < 4 && isPitchParameter(parameterId.load())) {
         for (float& amount : record.amount)
             amount = std::min(0.5f, std::max(-0.5f, amount));
     }
@@ -171,11 +168,11 @@ bool SaturnData::readRecord(OV::GP::Stream& stream, Record& record) const {
 }
 
 void SaturnData::storeRecordSettings(const Record& record) {
-    relaxedStore(offset, record.offset);
-    relaxedStore(scale, record.scale);
-    relaxedStore(lower, record.lower);
-    relaxedStore(upper, record.upper);
-    if (record.hasOff) relaxedStore(off, record.off);
+    offset.store(record.offset);
+    scale.store(record.scale);
+    lower.store(record.lower);
+    upper.store(record.upper);
+    if (record.hasOff) off.store(record.off);
 }
 
 uint32_t SaturnData::readState(OV::GP::Stream& stream, int32_t origin) {
@@ -184,10 +181,10 @@ uint32_t SaturnData::readState(OV::GP::Stream& stream, int32_t origin) {
     if (!readRecord(stream, record)) return 0;
     storeRecordSettings(record);
     for (int32_t k = 0; k < maxSlots; ++k) {
-        relaxedStore(slotAmount[k], clampAmount(record.amount[k]));
-        relaxedStore(slotSource[k], record.source[k]);
-        relaxedStore(slotMute[k], record.mute[k]);
-        relaxedStore(slotMode[k], record.mode[k]);
+        slotAmount[k].store(clampAmount(record.amount[k]));
+        slotSource[k].store(record.source[k]);
+        slotMute[k].store(record.mute[k]);
+        slotMode[k].store(record.mode[k]);
     }
     markChanged(everythingChanged);
     return record.version;
@@ -195,32 +192,32 @@ uint32_t SaturnData::readState(OV::GP::Stream& stream, int32_t origin) {
 
 void SaturnData::copySettingsFrom(const SaturnData& other) {
     for (int32_t i = 0; i < 4; ++i)
-        relaxedStore(offValue[i], relaxedLoad(other.offValue[i]));
-    relaxedStore(offset, relaxedLoad(other.offset));
-    relaxedStore(scale, relaxedLoad(other.scale));
-    relaxedStore(lower, relaxedLoad(other.lower));
-    relaxedStore(upper, relaxedLoad(other.upper));
-    relaxedStore(slotCount, std::min<uint32_t>(relaxedLoad(other.slotCount), maxSlots));
-    relaxedStore(parameterId, relaxedLoad(other.parameterId));
-    relaxedStore(off, relaxedLoad(other.off));
-    relaxedStore(rangeStored, relaxedLoad(other.rangeStored));
+        offValue[i].store(other.offValue[i].load());
+    offset.store(other.offset.load());
+    scale.store(other.scale.load());
+    lower.store(other.lower.load());
+    upper.store(other.upper.load());
+    slotCount.store(std::min<uint32_t>(other.slotCount.load(), maxSlots));
+    parameterId.store(other.parameterId.load());
+    off.store(other.off.load());
+    rangeStored.store(other.rangeStored.load());
 }
 
 void SaturnData::copyFrom(const SaturnData& other) {
     if (&other == this) return;
     copySettingsFrom(other);
     for (int32_t k = 0; k < maxSlots; ++k) {
-        relaxedStore(slotAmount[k], relaxedLoad(other.slotAmount[k]));
-        relaxedStore(slotSource[k], relaxedLoad(other.slotSource[k]));
-        relaxedStore(slotMute[k], relaxedLoad(other.slotMute[k]));
-        relaxedStore(slotMode[k], relaxedLoad(other.slotMode[k]));
+        slotAmount[k].store(other.slotAmount[k].load());
+        slotSource[k].store(other.slotSource[k].load());
+        slotMute[k].store(other.slotMute[k].load());
+        slotMode[k].store(other.slotMode[k].load());
     }
     markChanged(everythingChanged);
 }
 
 void SaturnData::setSlotAmount(int32_t k, float amount) {
     if (k < 0 || k >= maxSlots) return;
-    relaxedStore(slotAmount[k], clampAmount(amount));
+    slotAmount[k].store(clampAmount(amount));
 }
 
 // Saturn: editing side --------------------------------------------------------------------------------
@@ -233,8 +230,8 @@ void Saturn::setup(EngineContext* owner, int32_t parameter, int32_t count) {
     engine = owner;
     setParameterId(parameter);
     const uint32_t n = static_cast<uint32_t>(std::clamp(count, 0, maxSlots));
-    relaxedStore(slotCount, n);
-    relaxedStore(scalerSlot, n > 0 ? n - 1 : 0u);
+    slotCount.store(n);
+    scalerSlot.store(n > 0 ? n - 1 : 0u);
     recomputeModeKind();
     markChanged(kernelChanged);
 }
@@ -245,27 +242,27 @@ void Saturn::bind(EngineContext* owner, SaturnOwner saturn, int32_t index, int32
 }
 
 void SaturnData::setRange(float offsetValue, float scaleValue, float lowerValue, float upperValue) {
-    relaxedStore(offset, offsetValue);
-    relaxedStore(scale, scaleValue);
-    relaxedStore(lower, lowerValue);
-    relaxedStore(upper, upperValue);
+    offset.store(offsetValue);
+    scale.store(scaleValue);
+    lower.store(lowerValue);
+    upper.store(upperValue);
 }
 
 void Saturn::setParameterId(int32_t id) {
-    relaxedStore(parameterId, id);
-    if (id < 0) relaxedStore(base[0], 0.0f);
+    parameterId.store(id);
+    if (id < 0) base[0].store(0.0f);
 }
 
 void Saturn::setBaseValue(float value) {
-    relaxedStore(base[0], value);
+    base[0].store(value);
 }
 
 float Saturn::baseValue() const {
-    const int32_t id = relaxedLoad(parameterId);
+    const int32_t id = parameterId.load();
     if (id >= 0) {
         if (InstrumentServices* instrument = instrumentOrNull()) return instrument->parameterValue(id);
     }
-    return relaxedLoad(base[0]);
+    return base[0].load();
 }
 
 void Saturn::setSlotAmount(int32_t k, float amount) {
@@ -278,39 +275,39 @@ bool Saturn::setSlotSource(int32_t k, int32_t source) {
     if (k < 0 || k >= maxSlots) return false;
     source = std::clamp(source, lowestSource, highestSource);
     InstrumentServices* instrument = instrumentOrNull();
-    const int32_t previous = slotSource[k];
+    const int32_t previous = slotSource[k].load();
     if (instrument) instrument->addSourceUse(previous, -1);
     bool accepted = true;
     if (source != previous) {
         if (!acceptAnySource && source != Source::none && !isMacro(source)) {
-            relaxedStore(slotSource[k], Source::none);
+            slotSource[k].store(Source::none);
             accepted = false;
         } else {
-            relaxedStore(slotSource[k], source);
+            slotSource[k].store(source);
         }
         markChanged(slotChanged(k));
         if (accepted) refresh(refreshModulation);
     }
-    if (instrument) instrument->addSourceUse(slotSource[k], +1);
+    if (instrument) instrument->addSourceUse(slotSource[k].load(), +1);
     return accepted;
 }
 
 void Saturn::setSlotMute(int32_t k, bool mute, bool force) {
     if (k < 0 || k >= maxSlots) return;
     const uint8_t value = mute ? 1 : 0;
-    if (value == slotMute[k] && !force) return;
-    relaxedStore(slotMute[k], value);
+    if (value == slotMute[k].load() && !force) return;
+    slotMute[k].store(value);
     markChanged(slotChanged(k));
     refresh(refreshModulation);
 }
 
 void Saturn::recomputeModeKind() {
-    const uint32_t count = std::min<uint32_t>(slotCount, maxSlots);
+    const uint32_t count = std::min<uint32_t>(slotCount.load(), maxSlots);
     const int32_t last = count > 0 ? static_cast<int32_t>(count) - 1 : 0;
-    const int32_t m0 = slotMode[0];
-    const int32_t m1 = slotMode[1];
+    const int32_t m0 = slotMode[0].load();
+    const int32_t m1 = slotMode[1].load();
     int32_t kind = 0;
-    if (slotMode[last] == 0) {
+    if (slotMode[last].load() == 0) {
         kind = 0;
     } else if (count == 3) {
         // Rows m0 = 0, 1, 2; columns m1 = 0, 1, 2.
@@ -319,16 +316,16 @@ void Saturn::recomputeModeKind() {
     } else {
         kind = m0 == 1 ? 1 : m0 == 2 ? 4 : 0;
     }
-    if (kind != modeKind) {
-        relaxedStore(modeKind, kind);
+    if (kind != modeKind.load()) {
+        modeKind.store(kind);
         markChanged(kernelChanged);
     }
 }
 
 void Saturn::setSlotMode(int32_t k, int32_t mode, bool force) {
     if (k < 0 || k >= maxSlots) return;
-    if (mode == slotMode[k] && !force) return;
-    relaxedStore(slotMode[k], mode);
+    if (mode == slotMode[k].load() && !force) return;
+    slotMode[k].store(mode);
     recomputeModeKind();
     refresh(refreshModulation);
 }
@@ -338,7 +335,7 @@ void Saturn::clearSlots() {
         setSlotSource(k, Source::none);
         SaturnData::setSlotAmount(k, 0.0f);
         setSlotMute(k, false, false);
-        relaxedStore(slotMode[k], 0);
+        slotMode[k].store(0);
     }
     recomputeModeKind();
     refresh(refreshModulation);
@@ -351,23 +348,23 @@ void Saturn::setAllMutes(bool mute) {
 
 void Saturn::setOff(bool value) {
     const uint8_t v = value ? 1 : 0;
-    if (v == off) return;
-    relaxedStore(off, v);
+    if (v == off.load()) return;
+    off.store(v);
     markChanged(kernelChanged);
     refresh(refreshSettings);
 }
 
 bool Saturn::hasSource() const {
-    const uint32_t count = std::min<uint32_t>(slotCount, maxSlots);
+    const uint32_t count = std::min<uint32_t>(slotCount.load(), maxSlots);
     for (uint32_t k = 0; k < count; ++k)
-        if (slotSource[k] != Source::none) return true;
+        if (slotSource[k].load() != Source::none) return true;
     return false;
 }
 
 uint32_t Saturn::slotColor(int32_t k) const {
     if (k < 0 || k >= maxSlots) return 0;
-    if (slotMute[k]) return 0xFFB3B4BD;
-    const int32_t s = slotSource[k];
+    if (slotMute[k].load()) return 0xFFB3B4BD;
+    const int32_t s = slotSource[k].load();
     if ((s >= Source::firstEnvelope && s < Source::firstMotionSlot) ||
         (s >= Source::firstInternalEnvelope && s < Source::firstMacro))
         return 0xFF00A1FF;
@@ -394,16 +391,16 @@ void Saturn::copyFrom(const SaturnData& other) {
     uint8_t mutes[maxSlots];
     int32_t modes[maxSlots];
     for (int32_t k = 0; k < maxSlots; ++k) {
-        sources[k] = relaxedLoad(other.slotSource[k]);
-        amounts[k] = relaxedLoad(other.slotAmount[k]);
-        mutes[k] = relaxedLoad(other.slotMute[k]);
-        modes[k] = relaxedLoad(other.slotMode[k]);
+        sources[k] = other.slotSource[k].load();
+        amounts[k] = other.slotAmount[k].load();
+        mutes[k] = other.slotMute[k].load();
+        modes[k] = other.slotMode[k].load();
     }
     // Clearing through the setter keeps the use counters exact when the sources come back.
     for (int32_t k = 0; k < maxSlots; ++k)
         setSlotSource(k, Source::none);
     copySettingsFrom(other);
-    relaxedStore(scalerSlot, slotCount > 0 ? slotCount - 1 : 0u);
+    scalerSlot.store(slotCount.load() > 0 ? slotCount.load() - 1 : 0u);
     markChanged(everythingChanged);
     applyRecordSlots(sources, amounts, mutes, modes);
 }
@@ -432,22 +429,22 @@ void Saturn::applyRecord(const Record& record, int32_t origin) {
 void Saturn::takeChanges() {
     const uint32_t flags = changedFlags.exchange(0, std::memory_order_acq_rel);
     if (flags == 0) return;
-    const uint32_t count = std::min<uint32_t>(relaxedLoad(slotCount), maxSlots);
+    const uint32_t count = std::min<uint32_t>(slotCount.load(), maxSlots);
     for (uint32_t k = 0; k < count; ++k)
         if (flags & slotChanged(static_cast<int32_t>(k))) syncSlot(static_cast<int32_t>(k));
     selectKernel();
 }
 
 void Saturn::syncSlot(int32_t k) {
-    const int32_t source = relaxedLoad(slotSource[k]);
+    const int32_t source = slotSource[k].load();
     liveSource[k] = source;
-    liveActive[k] = (!relaxedLoad(slotMute[k]) && source != Source::none) ? 1 : 0;
+    liveActive[k] = (!slotMute[k].load() && source != Source::none) ? 1 : 0;
 }
 
 void Saturn::selectKernel() {
-    const uint32_t count = std::min<uint32_t>(relaxedLoad(slotCount), maxSlots);
-    const uint32_t scaler = std::min<uint32_t>(relaxedLoad(scalerSlot), maxSlots - 1);
-    const int32_t kind = relaxedLoad(modeKind);
+    const uint32_t count = std::min<uint32_t>(slotCount.load(), maxSlots);
+    const uint32_t scaler = std::min<uint32_t>(scalerSlot.load(), maxSlots - 1);
+    const int32_t kind = modeKind.load();
     // Sub-slots beyond the count are never active, whatever they hold.
     bool active[maxSlots];
     for (uint32_t k = 0; k < static_cast<uint32_t>(maxSlots); ++k)
@@ -459,7 +456,7 @@ void Saturn::selectKernel() {
     for (uint32_t k = 0; k < considered; ++k)
         any = any || active[k];
 
-    if (relaxedLoad(off)) {
+    if (off.load()) {
         chosen = offKernel;
     } else if (!any) {
         chosen = baseKernel;
@@ -503,37 +500,37 @@ void Saturn::selectKernel() {
 Float4 Saturn::evaluateSlots(int32_t group) {
     const int32_t lane = group * 4;
     if (fourVoiceKernel == productKernel) return evaluateProduct(group);
-    if (fourVoiceKernel == offKernel) return Float4::load(offValue);
+    if (fourVoiceKernel == offKernel)
+        return Float4(offValue[0].load(), offValue[1].load(), offValue[2].load(), offValue[3].load());
 
-    const Float4 b = relaxedLoad(base[0]);
-    const Float4 a0 = relaxedLoad(slotAmount[0]);
-    const Float4 a1 = relaxedLoad(slotAmount[1]);
-    const Float4 a2 = relaxedLoad(slotAmount[2]);
+    const Float4 b = base[0].load();
+    const Float4 a0 = slotAmount[0].load();
+    const Float4 a1 = slotAmount[1].load();
+    const Float4 a2 = slotAmount[2].load();
     const Float4 v0 = Float4::load(liveValues[0] + lane);
     const Float4 v1 = Float4::load(liveValues[1] + lane);
     const Float4 v2 = Float4::load(liveValues[2] + lane);
     // Inactive sub-slots read silent lanes, so their [k] factor is part of V.
     Float4 d = combineSubSlots(fourVoiceKernel, b, a0, a1, a2, v0, v1, v2);
     if (offsetInput) d += Float4::loadUnaligned(offsetInput + lane);
-    return OV::DSP::clamp(relaxedLoad(offset) + relaxedLoad(scale) * d, relaxedLoad(lower),
-                          relaxedLoad(upper));
+    return OV::DSP::clamp(offset.load() + scale.load() * d, lower.load(), upper.load());
 }
 
 float Saturn::evaluateVoice(int32_t voice) {
     applyChanges();
-    if (kernel == offKernel) return offValue[0];
+    if (kernel == offKernel) return offValue[0].load();
 
-    const float b = relaxedLoad(base[0]);
-    const float a0 = relaxedLoad(slotAmount[0]);
-    const float a1 = relaxedLoad(slotAmount[1]);
-    const float a2 = relaxedLoad(slotAmount[2]);
+    const float b = base[0].load();
+    const float a0 = slotAmount[0].load();
+    const float a1 = slotAmount[1].load();
+    const float a2 = slotAmount[2].load();
     const float v0 = liveValues[0][voice];
     const float v1 = liveValues[1][voice];
     const float v2 = liveValues[2][voice];
 
     float d = combineSubSlots(kernel, b, a0, a1, a2, v0, v1, v2);
     if (offsetInput) d += offsetInput[voice];
-    return clampToRange(relaxedLoad(offset) + relaxedLoad(scale) * d, relaxedLoad(lower), relaxedLoad(upper));
+    return clampToRange(offset.load() + scale.load() * d, lower.load(), upper.load());
 }
 
 Float4 Saturn::evaluateProduct(int32_t group) const {
@@ -548,7 +545,7 @@ Float4 Saturn::evaluateProduct(int32_t group) const {
             if (engine && engine->motionType(slot) == MotionType::lfo) f[k] = f[k] * 0.5f + 0.5f;
         }
     }
-    return OV::DSP::clamp(f[0] * f[1], relaxedLoad(lower), relaxedLoad(upper));
+    return OV::DSP::clamp(f[0] * f[1], lower.load(), upper.load());
 }
 
 // OrSaturn --------------------------------------------------------------------------------------------
@@ -561,8 +558,8 @@ uint32_t OrSaturn::readState(OV::GP::Stream& stream, int32_t origin) {
     if (version == 2 && engineStateVersion >= 3) return 3;
     if (version >= 3) return version;
     // Older records kept the modulation depth in the parameter itself.
-    if (slotSource[0] != Source::none && !slotMute[0]) {
-        if (instrument && parameterId >= 0) instrument->setParameter(parameterId, 0.0f, origin);
+    if (slotSource[0].load() != Source::none && !slotMute[0].load()) {
+        if (instrument && parameterId.load() >= 0) instrument->setParameter(parameterId.load(), 0.0f, origin);
         setSlotAmount(0, 1.0f);
     }
     return version;
@@ -571,11 +568,11 @@ uint32_t OrSaturn::readState(OV::GP::Stream& stream, int32_t origin) {
 // ModulationOnlySaturn --------------------------------------------------------------------------------
 
 void ModulationOnlySaturn::applyProductDefaults() {
-    if (slotMute[0] || slotSource[0] == Source::none) {
-        relaxedStore(base[0], 1.0f);
+    if (slotMute[0].load() || slotSource[0].load() == Source::none) {
+        base[0].store(1.0f);
         return;
     }
-    relaxedStore(base[0], 0.0f);
+    base[0].store(0.0f);
     Saturn::setSlotAmount(0, 1.0f);
     Saturn::setSlotAmount(1, 1.0f);
     setSlotMode(0, 1, false);
@@ -617,11 +614,11 @@ void ModulationOnlySaturn::selectKernel() {
     Saturn::selectKernel();
     uint32_t bits = 0;
     for (int32_t k = 0; k < 2; ++k) {
-        const int32_t source = relaxedLoad(slotSource[k]);
-        if (!relaxedLoad(slotMute[k]) && isMotionSlot(source)) bits |= 1u << k;
+        const int32_t source = slotSource[k].load();
+        if (!slotMute[k].load() && isMotionSlot(source)) bits |= 1u << k;
     }
     productSlots = bits;
-    const uint32_t count = std::min<uint32_t>(relaxedLoad(slotCount), maxSlots);
+    const uint32_t count = std::min<uint32_t>(slotCount.load(), maxSlots);
     for (int32_t k = 0; k < 2; ++k) {
         // A muted sub-slot or one without a source is a factor of 1.
         const bool live = static_cast<uint32_t>(k) < count && liveActive[k] && liveSource[k] >= 0;

@@ -10,10 +10,10 @@
 // branches per sub-slot.
 #pragma once
 
-#include "synth/modules/EngineContext_DSP.h"
+#include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/TaggedList_DSP.h"
 #include "synth/params/ParameterTable_HALVION.h"
 
@@ -64,26 +64,26 @@ public:
     // Byte 0: the kernel must be chosen again; byte k+1: sub-slot k changed.
     std::atomic<uint32_t> changedFlags{kernelChanged};
     // Sub-slots in use, 0 to 3.
-    uint32_t slotCount = maxSlots;
+    OV::GP::Shared<uint32_t> slotCount = maxSlots;
     // The parameter whose stored value is the base value; negative: the slot's own `base`.
-    int32_t parameterId = -1;
-    int32_t slotSource[maxSlots] = {-1, -1, -1};
-    uint8_t slotMute[maxSlots] = {};
-    int32_t slotMode[maxSlots] = {};
-    uint8_t off = 0;
-    uint8_t rangeStored = 0;
-    alignas(16) float offValue[4] = {};
-    alignas(16) float base[4] = {};
-    alignas(16) float slotAmount[4] = {};
+    OV::GP::Shared<int32_t> parameterId = -1;
+    OV::GP::Shared<int32_t> slotSource[maxSlots] = {-1, -1, -1};
+    OV::GP::Shared<uint8_t> slotMute[maxSlots] = {};
+    OV::GP::Shared<int32_t> slotMode[maxSlots] = {};
+    OV::GP::Shared<uint8_t> off = 0;
+    OV::GP::Shared<uint8_t> rangeStored = 0;
+    alignas(16) OV::GP::Shared<float> offValue[4] = {};
+    alignas(16) OV::GP::Shared<float> base[4] = {};
+    alignas(16) OV::GP::Shared<float> slotAmount[4] = {};
     // No change flag: the audio side reads the range directly.
     void setRange(float offsetValue, float scaleValue, float lowerValue, float upperValue);
     void setRange(const SaturnRange& r) { setRange(r.offset, r.scale, r.lower, r.upper); }
 
     // result = min(upper, max(lower, offset + scale * x))
-    float offset = 0.0f;
-    float scale = 1.0f;
-    float lower = 0.0f;
-    float upper = 1.0f;
+    OV::GP::Shared<float> offset = 0.0f;
+    OV::GP::Shared<float> scale = 1.0f;
+    OV::GP::Shared<float> lower = 0.0f;
+    OV::GP::Shared<float> upper = 1.0f;
 
     // One parsed record, for owners that read a whole record of their own before applying any of it.
     struct Record {
@@ -137,8 +137,8 @@ public:
     void setAllMutes(bool mute);
     void setOff(bool value);
     // setOff without change flag and refresh, for the owner's initialisation.
-    void storeOff(bool value) { off = value ? 1 : 0; }
-    void setRangeStored(bool value) { rangeStored = value ? 1 : 0; }
+    void storeOff(bool value) { off.store(value ? 1 : 0); }
+    void setRangeStored(bool value) { rangeStored.store(value ? 1 : 0); }
     // A per-voice array (64 floats) added before the range mapping, or null.
     void setOffsetInput(const float* input) { offsetInput = input; }
     bool hasSource() const;
@@ -160,10 +160,9 @@ public:
     OV::DSP::Float4 evaluate(int32_t group) {
         applyChanges();
         if (fourVoiceKernel != baseKernel) return evaluateSlots(group);
-        OV::DSP::Float4 d = OV::DSP::relaxedLoad(base[0]);
+        OV::DSP::Float4 d = base[0].load();
         if (offsetInput) d += OV::DSP::Float4::loadUnaligned(offsetInput + group * 4);
-        return OV::DSP::clamp(OV::DSP::relaxedLoad(offset) + OV::DSP::relaxedLoad(scale) * d,
-                              OV::DSP::relaxedLoad(lower), OV::DSP::relaxedLoad(upper));
+        return OV::DSP::clamp(offset.load() + scale.load() * d, lower.load(), upper.load());
     }
     // The same value for one voice 0-63, always with the plain kernels.
     float evaluateVoice(int32_t voice);
@@ -177,12 +176,12 @@ public:
     // Engine binding; null for a slot that is not bound (no sources, no instrument).
     EngineContext* engine = nullptr;
     // 0-8, derived from the sub-slot modes on the editing side.
-    int32_t modeKind = 0;
+    OV::GP::Shared<int32_t> modeKind = 0;
     const float* offsetInput = nullptr;
     // Evaluation formula 0-14, chosen on the audio side.
     int32_t kernel = baseKernel;
     // The sub-slot that can scale the others: slotCount - 1.
-    uint32_t scalerSlot = 2;
+    OV::GP::Shared<uint32_t> scalerSlot = 2;
     int32_t liveSource[maxSlots] = {-1, -1, -1};
     uint8_t liveActive[maxSlots] = {};
     // 0: only the macros 13-20 (or no source) may be assigned.

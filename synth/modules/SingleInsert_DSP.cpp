@@ -4,14 +4,10 @@
 #include "gp/Stream_GP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 
 namespace OV::HALVION {
-
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -61,7 +57,7 @@ void SingleInsert::refresh(uint32_t bits, int32_t origin) const {
 }
 
 int32_t SingleInsert::selectedType() const {
-    const int32_t t = relaxedLoad(type);
+    const int32_t t = type.load();
     return validType(t) ? t : none;
 }
 
@@ -74,9 +70,9 @@ void SingleInsert::attach(EngineContext* owner) {
 
 bool SingleInsert::init() {
     store.forEach([](InsertLanes& lanes) { lanes.clear(); });
-    if (relaxedLoad(menuType) != 0) {
-        relaxedStore(menuType, 0);
-        relaxedStore(type, internalTypeFor(0));
+    if (menuType.load() != 0) {
+        menuType.store(0);
+        type.store(internalTypeFor(0));
     }
     slot1.setBaseValue(0.5f);
     slot2.setBaseValue(0.5f);
@@ -128,9 +124,9 @@ void SingleInsert::refreshRate() {
 
 bool SingleInsert::setType(int32_t menuIndex, bool deferred) {
     const int32_t internal = internalTypeFor(menuIndex);
-    if (internal < 0 || menuIndex == relaxedLoad(menuType)) return false;
-    relaxedStore(menuType, menuIndex);
-    relaxedStore(type, internal);
+    if (internal < 0 || menuIndex == menuType.load()) return false;
+    menuType.store(menuIndex);
+    type.store(internal);
     if (deferred)
         needsApply.store(1, std::memory_order_release);
     else
@@ -141,14 +137,14 @@ bool SingleInsert::setType(int32_t menuIndex, bool deferred) {
 
 void SingleInsert::setOff(bool value) {
     const uint8_t b = value ? 1 : 0;
-    if (relaxedLoad(off) == b) return;
-    relaxedStore(off, b);
+    if (off.load() == b) return;
+    off.store(b);
     needsApply.store(1, std::memory_order_release);
     refresh(refreshSettings, originAnyThread);
 }
 
 float SingleInsert::vibratoFollow() const {
-    return (!relaxedLoad(off) && relaxedLoad(menuType) == 2) ? 1.0f : 0.0f;
+    return (!off.load() && menuType.load() == 2) ? 1.0f : 0.0f;
 }
 
 // Audio side ---------------------------------------------------------------------------------------------
@@ -157,7 +153,7 @@ void SingleInsert::applyType() {
     const int32_t selected = selectedType();
     // No kernel ever plays a delay without its lines (the store could not have them).
     const int32_t effective =
-        relaxedLoad(off) || (selected == delay && !hasDelayLines()) ? static_cast<int32_t>(none) : selected;
+        off.load() || (selected == delay && !hasDelayLines()) ? static_cast<int32_t>(none) : selected;
     const bool kindChanged = effective != setup.kind;
     rate = voiceRate();
     setup.configure(effective, rate);
@@ -205,7 +201,7 @@ void SingleInsert::copyVoice(int32_t to, int32_t from) {
 
 bool SingleInsert::writeState(OV::GP::Stream& stream) {
     stream.writeUInt32(recordVersion);
-    stream.writeInt32(relaxedLoad(menuType));
+    stream.writeInt32(menuType.load());
     bool slotsWritten = false;
     if (reader.hasPending()) {
         ReadData newest;
@@ -214,7 +210,7 @@ bool SingleInsert::writeState(OV::GP::Stream& stream) {
     } else {
         slotsWritten = slot1.writeState(stream) && slot2.writeState(stream);
     }
-    stream.writeUInt8(relaxedLoad(off));
+    stream.writeUInt8(off.load());
     return slotsWritten && !stream.hasFailed();
 }
 
@@ -241,18 +237,18 @@ bool SingleInsert::readState(OV::GP::Stream& stream, int32_t origin) {
             newOff = storedOff != 0 ? 1 : 0;
         } else {
             // Older records kept the insert's switch in slot 1's own off flag.
-            newOff = relaxedLoad(slot1.off);
+            newOff = slot1.off.load();
             slot1.setOff(false);
         }
         bool apply = false;
-        if (newOff != relaxedLoad(off)) {
-            relaxedStore(off, newOff);
+        if (newOff != off.load()) {
+            off.store(newOff);
             apply = true;
             refresh(refreshSettings, originAnyThread);
         }
-        if (internal >= 0 && menu != relaxedLoad(menuType)) {
-            relaxedStore(menuType, menu);
-            relaxedStore(type, internal);
+        if (internal >= 0 && menu != menuType.load()) {
+            menuType.store(menu);
+            type.store(internal);
             apply = true;
         }
         // A changed switch is applied with the type: the loaded state supersedes what was pending.
@@ -277,16 +273,16 @@ bool SingleInsert::readState(OV::GP::Stream& stream, int32_t origin) {
         newOff = stream.readUInt8() != 0 ? 1 : 0;
         if (stream.hasFailed()) return false;
     } else {
-        newOff = loaded.slots[0].off;
-        loaded.slots[0].off = 0;
+        newOff = loaded.slots[0].off.load();
+        loaded.slots[0].off.store(0);
     }
-    if (newOff != relaxedLoad(off)) {
-        relaxedStore(off, newOff);
+    if (newOff != off.load()) {
+        off.store(newOff);
         refresh(refreshSettings, originAnyThread);
     }
-    if (internal >= 0 && menu != relaxedLoad(menuType)) {
-        relaxedStore(menuType, menu);
-        relaxedStore(type, internal);
+    if (internal >= 0 && menu != menuType.load()) {
+        menuType.store(menu);
+        type.store(internal);
     }
     reader.publish([&](ReadData& block) { block.copyFrom(loaded); });
     needsApply.store(1, std::memory_order_release);

@@ -10,6 +10,7 @@
 // operations. Nothing here allocates.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
 #include "synth/modules/AtomicReader_DSP.h"
 #include "synth/modules/EngineContext_DSP.h"
@@ -135,9 +136,9 @@ public:
 
     // Fields -----------------------------------------------------------------------------------------
 
-    int32_t menuType = 0;
-    int32_t type = none;
-    uint8_t off = 0;
+    OV::GP::Shared<int32_t> menuType = 0;
+    OV::GP::Shared<int32_t> type = none;
+    OV::GP::Shared<uint8_t> off = 0;
     // Set by the editing side, taken by the control update.
     std::atomic<int32_t> needsApply{0};
 

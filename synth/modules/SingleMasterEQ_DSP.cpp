@@ -2,7 +2,6 @@
 #include "synth/modules/SingleMasterEQ_DSP.h"
 
 #include "gp/Stream_GP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SectionMath_DSP.h"
 
 #include <algorithm>
@@ -13,8 +12,6 @@ using DETAIL::decibelsToGain;
 using DETAIL::pitchToHz;
 using DETAIL::tanSeries;
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 constexpr float pi = 3.14159265f;
@@ -62,13 +59,13 @@ void SingleMasterEQ::setSampleRate() {
 }
 
 void SingleMasterEQ::setOn(bool value) {
-    relaxedStore(on, static_cast<uint8_t>(value ? 1 : 0));
+    on.store(static_cast<uint8_t>(value ? 1 : 0));
     changed.store(1, std::memory_order_release);
 }
 
 void SingleMasterEQ::controlUpdate(bool restartRamps) {
     if (changed.load(std::memory_order_relaxed) != 0 && changed.exchange(0, std::memory_order_acq_rel) != 0) {
-        const uint8_t now = relaxedLoad(on);
+        const uint8_t now = on.load();
         // Switched on, the bands start at their values rather than ramping from where they were
         // when the equalizer was last on.
         if (now && !active) restartRamps = true;
@@ -89,7 +86,7 @@ void SingleMasterEQ::controlUpdate(bool restartRamps) {
 
 bool SingleMasterEQ::writeState(OV::GP::Stream& stream) {
     stream.writeUInt32(recordVersion);
-    stream.writeUInt8(relaxedLoad(on));
+    stream.writeUInt8(on.load());
     bool slotsWritten = true;
     for (Saturn& slot : slots)
         slotsWritten = slot.writeState(stream) && slotsWritten;
@@ -100,7 +97,7 @@ bool SingleMasterEQ::readState(OV::GP::Stream& stream, int32_t origin) {
     (void)stream.readUInt32();
     const uint8_t value = stream.readUInt8() != 0 ? 1 : 0;
     if (stream.hasFailed()) return false;
-    if (value != relaxedLoad(on)) setOn(value != 0);
+    if (value != on.load()) setOn(value != 0);
     bool slotsRead = true;
     for (Saturn& slot : slots)
         slotsRead = slot.readState(stream, origin) != 0 && slotsRead;

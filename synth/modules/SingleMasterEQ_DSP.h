@@ -10,8 +10,9 @@
 // update, reset and the kernel's state belong to the audio thread.
 #pragma once
 
-#include "synth/modules/EngineContext_DSP.h"
+#include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/MasterEffectKernels_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/ParameterRamp_DSP.h"
@@ -87,7 +88,7 @@ public:
     }
 
     Saturn slots[slotCount];
-    uint8_t on = 0;
+    OV::GP::Shared<uint8_t> on = 0;
     // Set when `on` changed; the audio side takes it.
     std::atomic<int32_t> changed{0};
     // The switch as the audio side applies it.

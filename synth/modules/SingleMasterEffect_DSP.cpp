@@ -4,7 +4,6 @@
 
 #include "gp/Stream_GP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/SectionMath_DSP.h"
 
 #include <algorithm>
@@ -17,8 +16,6 @@ using DETAIL::pitchToHz;
 using DETAIL::refinedReciprocal;
 using DETAIL::tanSeries;
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -87,12 +84,12 @@ void SingleMasterEffect::refresh(uint32_t bits, int32_t origin) const {
 }
 
 int32_t SingleMasterEffect::selectedType() const {
-    const int32_t t = relaxedLoad(type);
+    const int32_t t = type.load();
     return t >= 0 && t < typeCount ? t : none;
 }
 
 int32_t SingleMasterEffect::effectiveType() const {
-    if (relaxedLoad(off) || (kernelState && !kernelState->hasLines())) return none;
+    if (off.load() || (kernelState && !kernelState->hasLines())) return none;
     return selectedType();
 }
 
@@ -111,9 +108,9 @@ void SingleMasterEffect::attach(EngineContext* owner, int32_t slotIndex) {
 
 bool SingleMasterEffect::init() {
     dryWet = 1.0f;
-    if (relaxedLoad(menuType) != menuNone) {
-        relaxedStore(menuType, menuNone);
-        relaxedStore(type, internalTypeFor(menuNone));
+    if (menuType.load() != menuNone) {
+        menuType.store(menuNone);
+        type.store(internalTypeFor(menuNone));
     }
     slots[dryWetSlot].setBaseValue(0.5f);
     changed.store(1, std::memory_order_release);
@@ -167,9 +164,9 @@ void SingleMasterEffect::configure(float masterRate, float filterRate) {
 
 bool SingleMasterEffect::setType(int32_t menuIndex, bool deferred) {
     const int32_t internal = internalTypeFor(menuIndex);
-    if (internal < 0 || menuIndex == relaxedLoad(menuType)) return false;
-    relaxedStore(menuType, menuIndex);
-    relaxedStore(type, internal);
+    if (internal < 0 || menuIndex == menuType.load()) return false;
+    menuType.store(menuIndex);
+    type.store(internal);
     if (deferred) {
         changed.store(1, std::memory_order_release);
     } else {
@@ -181,23 +178,22 @@ bool SingleMasterEffect::setType(int32_t menuIndex, bool deferred) {
 
 void SingleMasterEffect::setOff(bool value) {
     const uint8_t b = value ? 1 : 0;
-    if (relaxedLoad(off) == b) return;
-    relaxedStore(off, b);
+    if (off.load() == b) return;
+    off.store(b);
     changed.store(1, std::memory_order_release);
 }
 
 void SingleMasterEffect::recomputeRatio(int32_t side) {
-    const int32_t n = relaxedLoad(sync.numerator[side]);
-    const int32_t d =
-        denominators[std::clamp(relaxedLoad(sync.denominatorIndex[side]), 0, denominatorCount - 1)];
-    relaxedStore(sync.ratio[side], static_cast<float>(n) / static_cast<float>(d));
+    const int32_t n = sync.numerator[side].load();
+    const int32_t d = denominators[std::clamp(sync.denominatorIndex[side].load(), 0, denominatorCount - 1)];
+    sync.ratio[side].store(static_cast<float>(n) / static_cast<float>(d));
 }
 
 void SingleMasterEffect::setSyncNumerator(int32_t side, int32_t value) {
     if (side != left && side != right) return;
     const int32_t n = std::clamp(value, 1, 32);
-    if (relaxedLoad(sync.numerator[side]) == n) return;
-    relaxedStore(sync.numerator[side], n);
+    if (sync.numerator[side].load() == n) return;
+    sync.numerator[side].store(n);
     recomputeRatio(side);
     refresh(refreshSettings, originAnyThread);
 }
@@ -205,8 +201,8 @@ void SingleMasterEffect::setSyncNumerator(int32_t side, int32_t value) {
 void SingleMasterEffect::setSyncDenominator(int32_t side, int32_t denominatorIndex) {
     if (side != left && side != right) return;
     const int32_t d = std::clamp(denominatorIndex, 0, denominatorCount - 1);
-    if (relaxedLoad(sync.denominatorIndex[side]) == d) return;
-    relaxedStore(sync.denominatorIndex[side], d);
+    if (sync.denominatorIndex[side].load() == d) return;
+    sync.denominatorIndex[side].store(d);
     recomputeRatio(side);
     refresh(refreshSettings, originAnyThread);
 }
@@ -233,8 +229,8 @@ float SingleMasterEffect::syncParameterValue(int32_t id) const {
     const int32_t k = syncSettingOf(id);
     if (k < 0) return -1.0f;
     const int32_t side = k / 2;
-    if (k % 2 == 0) return static_cast<float>(relaxedLoad(sync.numerator[side]) - 1) / 31.0f;
-    return static_cast<float>(relaxedLoad(sync.denominatorIndex[side])) / 7.0f;
+    if (k % 2 == 0) return static_cast<float>(sync.numerator[side].load() - 1) / 31.0f;
+    return static_cast<float>(sync.denominatorIndex[side].load()) / 7.0f;
 }
 
 // Audio side ---------------------------------------------------------------------------------------------
@@ -364,8 +360,8 @@ void SingleMasterEffect::syncedDelayTimes(float bpm, float& leftSeconds, float& 
     const float beats = bpm >= 1.0f ? bpm : 1.0f;
     const float bar = 240.0f / beats;
     // The two sides are set 0.8 ms apart; a time the line cannot hold is held at the line's length.
-    leftSeconds = std::clamp(bar * relaxedLoad(sync.ratio[left]) - 0.0008f, 0.0f, delayLineSeconds[left]);
-    rightSeconds = std::clamp(bar * relaxedLoad(sync.ratio[right]) + 0.0008f, 0.0f, delayLineSeconds[right]);
+    leftSeconds = std::clamp(bar * sync.ratio[left].load() - 0.0008f, 0.0f, delayLineSeconds[left]);
+    rightSeconds = std::clamp(bar * sync.ratio[right].load() + 0.0008f, 0.0f, delayLineSeconds[right]);
 }
 
 void SingleMasterEffect::mapParameters(bool restart) {
@@ -573,7 +569,7 @@ void SingleMasterEffect::startKernel(MasterEffectParameters& p, float plainRate)
 
 bool SingleMasterEffect::writeState(OV::GP::Stream& stream) {
     stream.writeUInt32(recordVersion);
-    stream.writeInt32(relaxedLoad(menuType));
+    stream.writeInt32(menuType.load());
     bool slotsWritten = true;
     if (reader.hasPending()) {
         ReadData newest;
@@ -584,10 +580,10 @@ bool SingleMasterEffect::writeState(OV::GP::Stream& stream) {
         for (Saturn& slot : slots)
             slotsWritten = slot.writeState(stream) && slotsWritten;
     }
-    stream.writeUInt8(relaxedLoad(off));
+    stream.writeUInt8(off.load());
     for (int32_t side = 0; side < 2; ++side) {
-        stream.writeInt32(relaxedLoad(sync.numerator[side]));
-        stream.writeInt32(relaxedLoad(sync.denominatorIndex[side]));
+        stream.writeInt32(sync.numerator[side].load());
+        stream.writeInt32(sync.denominatorIndex[side].load());
     }
     return slotsWritten && !stream.hasFailed();
 }
@@ -636,10 +632,10 @@ bool SingleMasterEffect::readState(OV::GP::Stream& stream, int32_t origin) {
             newOff = storedOff != 0 ? 1 : 0;
         } else {
             // Older records kept the slot's switch in the dry/wet slot's own off flag.
-            newOff = relaxedLoad(slots[dryWetSlot].off);
+            newOff = slots[dryWetSlot].off.load();
             slots[dryWetSlot].setOff(false);
         }
-        relaxedStore(off, newOff);
+        off.store(newOff);
         reader.discardPending();
         syncWorkingFromLive(true);
         refresh(refreshModulation, originAudio);
@@ -648,10 +644,10 @@ bool SingleMasterEffect::readState(OV::GP::Stream& stream, int32_t origin) {
         if (version > 2) {
             newOff = storedOff != 0 ? 1 : 0;
         } else {
-            newOff = loaded.slots[dryWetSlot].off;
-            loaded.slots[dryWetSlot].off = 0;
+            newOff = loaded.slots[dryWetSlot].off.load();
+            loaded.slots[dryWetSlot].off.store(0);
         }
-        relaxedStore(off, newOff);
+        off.store(newOff);
         reader.publish([&](ReadData& block) { block.copyFrom(loaded); });
         changed.store(1, std::memory_order_release);
     }
@@ -661,8 +657,8 @@ bool SingleMasterEffect::readState(OV::GP::Stream& stream, int32_t origin) {
     setType(menu, !onAudioThread);
 
     for (int32_t side = 0; side < 2; ++side) {
-        relaxedStore(sync.numerator[side], numerators[side]);
-        relaxedStore(sync.denominatorIndex[side], denominatorIndices[side]);
+        sync.numerator[side].store(numerators[side]);
+        sync.denominatorIndex[side].store(denominatorIndices[side]);
         recomputeRatio(side);
     }
 

@@ -10,9 +10,10 @@
 // control tick, maps the parameters and writes the kernels' parameters. Nothing here allocates.
 #pragma once
 
+#include "gp/Shared_GP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/AtomicReader_DSP.h"
 #include "synth/modules/EngineContext_DSP.h"
-#include "platform/vector/Float4.h"
 #include "synth/modules/MasterEffectKernels_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 #include "synth/modules/ParameterRamp_DSP.h"
@@ -79,9 +80,9 @@ public:
     static constexpr int32_t denominatorCount = 8;
     static constexpr int32_t denominators[denominatorCount] = {1, 2, 4, 8, 12, 16, 24, 32};
     struct SyncSettings {
-        int32_t numerator[2] = {1, 1};
-        int32_t denominatorIndex[2] = {2, 2};
-        float ratio[2] = {0.25f, 0.25f};
+        OV::GP::Shared<int32_t> numerator[2] = {1, 1};
+        OV::GP::Shared<int32_t> denominatorIndex[2] = {2, 2};
+        OV::GP::Shared<float> ratio[2] = {0.25f, 0.25f};
     };
     // The delay lines of the delay types hold this long a history (seconds), left and right.
     static constexpr float delayLineSeconds[2] = {1.5f, 1.5008f};
@@ -204,9 +205,9 @@ public:
 
     // Fields -----------------------------------------------------------------------------------------
 
-    int32_t menuType = menuNone;
-    int32_t type = none;
-    uint8_t off = 0;
+    OV::GP::Shared<int32_t> menuType = menuNone;
+    OV::GP::Shared<int32_t> type = none;
+    OV::GP::Shared<uint8_t> off = 0;
     std::atomic<int32_t> changed{0};
     uint8_t restartRamps = 0;
 

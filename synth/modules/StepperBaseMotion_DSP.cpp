@@ -5,25 +5,21 @@
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/Random_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace OV::HALVION {
 
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
-
 StepperBaseMotion::StepperBaseMotion(EngineContext* owner, int32_t listenerKind)
     : MotionListener(owner, listenerKind), stepSeed(nextRandomSeed()) {}
 
 int32_t StepperBaseMotion::firstStep() const {
-    return motion ? std::clamp(relaxedLoad(motion->firstStep), 0, stepCount - 1) : 0;
+    return motion ? std::clamp(motion->firstStep.load(), 0, stepCount - 1) : 0;
 }
 
 int32_t StepperBaseMotion::lastStep() const {
-    return motion ? std::clamp(relaxedLoad(motion->lastStep), firstStep(), stepCount - 1) : stepCount - 1;
+    return motion ? std::clamp(motion->lastStep.load(), firstStep(), stepCount - 1) : stepCount - 1;
 }
 
 int32_t StepperBaseMotion::wrapStep(int64_t k) const {
@@ -42,12 +38,12 @@ void StepperBaseMotion::attach(MotionBase* owner, int32_t slotIndex) {
 
 void StepperBaseMotion::startVoice(int32_t voice) {
     if (!motion || voice < 0 || voice >= voiceLanes) return;
-    if (motion->restart) {
-        if (motion->mono && engine && voice == engine->leadVoice) voice = 0;
+    if (motion->restart.load()) {
+        if (motion->mono.load() && engine && voice == engine->leadVoice) voice = 0;
         phase[voice] = 0.0f;
         step[voice] = firstStep();
         MotionListener::startVoice(voice);
-        if (!positionSynced()) step[voice] = wrapStep(startStep);
+        if (!positionSynced()) step[voice] = wrapStep(startStep.load());
         return;
     }
     if (positionSynced()) {
@@ -69,11 +65,11 @@ void StepperBaseMotion::advanceBy(double beats) {
 
 void StepperBaseMotion::resetAll() {
     MotionListener::resetAll();
-    const int32_t pending = relaxedLoad(pendingStartStep);
-    if (pending != relaxedLoad(startStep)) {
+    const int32_t pending = pendingStartStep.load();
+    if (pending != startStep.load()) {
         const int32_t k = std::min(lastStep(), std::max(pending, firstStep()));
-        relaxedStore(startStep, k);
-        relaxedStore(pendingStartStep, k);
+        startStep.store(k);
+        pendingStartStep.store(k);
         refresh(originAnyThread);
     }
     stepRangeChanged();
@@ -82,7 +78,7 @@ void StepperBaseMotion::resetAll() {
 void StepperBaseMotion::resetVoice(int32_t voice) {
     MotionListener::resetVoice(voice);
     if (positionSynced()) {
-        cyclePosition[voice] = -2.0 * startStep;
+        cyclePosition[voice] = -2.0 * startStep.load();
         stepFromPosition(voice, false);
     } else {
         step[voice] = static_cast<int32_t>(randomDraw(stepSeed) * static_cast<float>(stepCount));
@@ -90,9 +86,9 @@ void StepperBaseMotion::resetVoice(int32_t voice) {
 }
 
 void StepperBaseMotion::stepRangeChanged() {
-    const int32_t k = std::min(lastStep(), std::max(relaxedLoad(startStep), firstStep()));
-    relaxedStore(startStep, k);
-    relaxedStore(pendingStartStep, k);
+    const int32_t k = std::min(lastStep(), std::max(startStep.load(), firstStep()));
+    startStep.store(k);
+    pendingStartStep.store(k);
     refresh(originAnyThread);
 }
 
@@ -106,16 +102,16 @@ void StepperBaseMotion::copyVoice(int32_t dst, int32_t src) {
 void StepperBaseMotion::setStepAmp(int32_t s, bool on, int32_t origin) {
     if (s < 0 || s >= stepCount) return;
     const uint8_t value = on ? 1 : 0;
-    if (value == stepAmp[s]) return;
-    relaxedStore(stepAmp[s], value);
+    if (value == stepAmp[s].load()) return;
+    stepAmp[s].store(value);
     refresh(origin);
 }
 
 void StepperBaseMotion::setStartStep(int32_t k, int32_t origin) {
-    if (k == startStep) return;
+    if (k == startStep.load()) return;
     const int32_t value = std::min(lastStep(), std::max(k, firstStep()));
-    relaxedStore(startStep, value);
-    relaxedStore(pendingStartStep, value);
+    startStep.store(value);
+    pendingStartStep.store(value);
     refresh(origin);
 }
 
@@ -132,14 +128,14 @@ void StepperBaseMotion::stepFromPosition(int32_t voice, bool setPhase) {
         phase[voice] = std::fmod(static_cast<float>(cycleFraction(c - b) * cyclePoints), cyclePoints);
     // Far beyond any song the step count only matters modulo the range.
     const double steps = std::clamp(std::trunc(c - b), -9.0e15, 9.0e15);
-    step[voice] = wrapStep(static_cast<int64_t>(steps) + startStep);
+    step[voice] = wrapStep(static_cast<int64_t>(steps) + startStep.load());
 }
 
 void StepperBaseMotion::advance() {
     if (!motion) return;
     MotionBase& m = *motion;
     const float p = m.pointsPerTick;
-    const bool synced = m.sync != 0;
+    const bool synced = m.sync.load() != 0;
     const bool positioned = m.positionSynced();
     auto wrapLane = [&](int32_t v) {
         if (phase[v] < cyclePoints) return;
@@ -148,7 +144,7 @@ void StepperBaseMotion::advance() {
         step[v] = wrapStep(static_cast<int64_t>(w) + step[v]);
     };
 
-    if (m.mono) {
+    if (m.mono.load()) {
         if (positioned) {
             if (voiceCount() > 0) stepFromPosition(0, true);
             return;
@@ -165,8 +161,11 @@ void StepperBaseMotion::advance() {
     }
     // Free-running sequences keep moving for idle voices, so that a new voice joins them in step.
     const int32_t voices =
-        m.restart ? voiceCount()
-                  : (engine ? std::clamp(std::max(engine->maxVoices, engine->voiceCount), 0, voiceLanes) : 0);
+        m.restart.load()
+            ? voiceCount()
+            : (engine
+                   ? std::clamp(std::max(engine->maxVoices.load(), engine->voiceCount.load()), 0, voiceLanes)
+                   : 0);
     const int32_t lanes = std::min(4 * ((voices + 3) / 4), static_cast<int32_t>(voiceLanes));
     const float syncedStep = m.syncedPointsPerTick();
     for (int32_t v = 0; v < lanes; ++v) {
@@ -180,11 +179,11 @@ void StepperBaseMotion::advance() {
 bool StepperBaseMotion::writeBaseState(OV::GP::Stream& stream) {
     stream.writeUInt32(baseRecordVersion);
     for (int32_t s = 0; s < stepCount; ++s) {
-        stream.writeUInt8(stepAmp[s]);
-        stream.writeUInt8(stepActive[s]);
-        stream.writeUInt8(stepMuted[s]);
+        stream.writeUInt8(stepAmp[s].load());
+        stream.writeUInt8(stepActive[s].load());
+        stream.writeUInt8(stepMuted[s].load());
     }
-    stream.writeInt32(startStep);
+    stream.writeInt32(startStep.load());
     return !stream.hasFailed();
 }
 
@@ -196,17 +195,17 @@ bool StepperBaseMotion::readBaseState(OV::GP::Stream& stream, int32_t origin) {
         const uint8_t active = stream.readUInt8() != 0 ? 1 : 0;
         const uint8_t muted = stream.readUInt8() != 0 ? 1 : 0;
         if (stream.hasFailed()) return false;
-        relaxedStore(stepAmp[s], amp);
-        if (active != stepActive[s] || muted != stepMuted[s]) {
-            relaxedStore(stepActive[s], active);
-            relaxedStore(stepMuted[s], muted);
+        stepAmp[s].store(amp);
+        if (active != stepActive[s].load() || muted != stepMuted[s].load()) {
+            stepActive[s].store(active);
+            stepMuted[s].store(muted);
             updateStepLevels(s);
         }
     }
     const int32_t start = version < 2 ? 0 : stream.readInt32();
     if (stream.hasFailed()) return false;
     // Applied at the next resetAll, limited to the range then.
-    relaxedStore(pendingStartStep, std::clamp(start, 0, stepCount - 1));
+    pendingStartStep.store(std::clamp(start, 0, stepCount - 1));
     refresh(origin);
     return true;
 }

@@ -5,6 +5,7 @@
 // through `pendingStartStep`. Everything else runs on the audio thread.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "synth/modules/MotionListener_DSP.h"
 
 #include <cstdint>
@@ -39,12 +40,12 @@ public:
     // The advancing half of the tick, after the output was computed.
     void advance();
 
-    uint8_t stepAmp[stepCount] = {};
-    uint8_t stepActive[stepCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    uint8_t stepMuted[stepCount] = {};
+    OV::GP::Shared<uint8_t> stepAmp[stepCount] = {};
+    OV::GP::Shared<uint8_t> stepActive[stepCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    OV::GP::Shared<uint8_t> stepMuted[stepCount] = {};
     alignas(16) int32_t step[voiceLanes] = {};
-    int32_t startStep = 0;
-    int32_t pendingStartStep = 0;
+    OV::GP::Shared<int32_t> startStep = 0;
+    OV::GP::Shared<int32_t> pendingStartStep = 0;
     uint32_t stepSeed;
 
 protected:

@@ -1,19 +1,17 @@
 // Stepper: step values with optional glide, and its record.
 #include "synth/modules/StepperMotion_DSP.h"
 
+#include "gp/Shared_GP.h"
 #include "gp/Stream_GP.h"
-#include "synth/modules/EngineContext_DSP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 
 #include <algorithm>
 
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 void StepperMotion::attach(MotionBase* owner, int32_t slotIndex) {
     MotionListener::attach(owner, slotIndex);
@@ -33,15 +31,15 @@ void StepperMotion::copyVoice(int32_t dst, int32_t src) {
 
 void StepperMotion::setStepValue(int32_t s, float x, int32_t origin) {
     if (s < 0 || s >= stepCount) return;
-    relaxedStore(stepValue[s], x);
+    stepValue[s].store(x);
     refresh(origin);
 }
 
 void StepperMotion::setStepGlide(int32_t s, bool on, int32_t origin) {
     if (s < 0 || s >= stepCount) return;
     const uint8_t value = on ? 1 : 0;
-    if (value == stepGlide[s]) return;
-    relaxedStore(stepGlide[s], value);
+    if (value == stepGlide[s].load()) return;
+    stepGlide[s].store(value);
     refresh(origin);
 }
 
@@ -59,15 +57,14 @@ void StepperMotion::process() {
         glide.store(glideLanes);
         for (int32_t i = 0; i < 4; ++i) {
             const int32_t s = stepIndex(steps[i]);
-            f[i] = relaxedLoad(stepGlide[s]) ? glideCorner(glideLanes[i]) : jumpCorner;
-            if (i < lanes)
-                t[i] = relaxedLoad(stepValue[s]) * (relaxedLoad(stepAmp[s]) ? levelLanes[i] : 1.0f);
+            f[i] = stepGlide[s].load() ? glideCorner(glideLanes[i]) : jumpCorner;
+            if (i < lanes) t[i] = stepValue[s].load() * (stepAmp[s].load() ? levelLanes[i] : 1.0f);
         }
         target = Float4::load(t);
         coefficient = OV::DSP::min(Float4::load(f) * Float4(radians), limit);
     };
 
-    if (m.mono) {
+    if (m.mono.load()) {
         const int32_t steps[4] = {step[0], step[0], step[0], step[0]};
         Float4 target, k;
         laneTargets(steps, 4, Float4(m.levelSaturn.evaluateVoice(0)),
@@ -96,10 +93,10 @@ void StepperMotion::process() {
 
 bool StepperMotion::writeState(OV::GP::Stream& stream) {
     stream.writeUInt32(recordVersion);
-    for (float value : stepValue)
-        stream.writeFloat(value);
-    for (uint8_t glide : stepGlide)
-        stream.writeUInt8(glide);
+    for (const OV::GP::Shared<float>& value : stepValue)
+        stream.writeFloat(value.load());
+    for (const OV::GP::Shared<uint8_t>& glide : stepGlide)
+        stream.writeUInt8(glide.load());
     writeBaseState(stream);
     return !stream.hasFailed();
 }
@@ -116,8 +113,8 @@ bool StepperMotion::readState(OV::GP::Stream& stream, int32_t origin) {
             glide = stream.readUInt8() != 0 ? 1 : 0;
     if (stream.hasFailed()) return false;
     for (int32_t s = 0; s < stepCount; ++s) {
-        relaxedStore(stepValue[s], values[s]);
-        relaxedStore(stepGlide[s], glides[s]);
+        stepValue[s].store(values[s]);
+        stepGlide[s].store(glides[s]);
     }
     return readBaseState(stream, origin);
 }

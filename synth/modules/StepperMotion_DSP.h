@@ -4,6 +4,7 @@
 // thread.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "synth/modules/StepperBaseMotion_DSP.h"
 
 namespace OV::HALVION {
@@ -29,8 +30,8 @@ public:
     // Corner in Hz of a gliding step at glide value g: 0.5 + 40 * g^4.
     static float glideCorner(float g) { return 0.5f + 40.0f * g * g * g * g; }
 
-    float stepValue[stepCount] = {};
-    uint8_t stepGlide[stepCount] = {};
+    OV::GP::Shared<float> stepValue[stepCount] = {};
+    OV::GP::Shared<uint8_t> stepGlide[stepCount] = {};
     alignas(16) float smoothed[voiceLanes] = {};
     float maxCoefficient[4] = {0.99f, 0.99f, 0.99f, 0.99f};
 };

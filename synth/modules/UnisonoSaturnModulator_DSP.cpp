@@ -41,7 +41,7 @@ void UnisonoSaturnModulator::tick() {
     if (!on) return;
     const float a = spread();
     const int32_t n = unisonCount();
-    const int32_t voices = engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0;
+    const int32_t voices = engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0;
     // Voices share a few unison indexes: each offset is worked out once.
     const int32_t known = std::clamp(n, 1, static_cast<int32_t>(voiceLanes));
     float offsets[voiceLanes];

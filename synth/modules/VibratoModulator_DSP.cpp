@@ -37,7 +37,7 @@ bool VibratoModulator::init() {
 }
 
 void VibratoModulator::reset() {
-    if (mono) {
+    if (mono.load()) {
         std::fill(std::begin(phase), std::end(phase), randomDraw(randomSeed) * 512.0f);
         return;
     }
@@ -51,7 +51,7 @@ void VibratoModulator::setSampleRate() {
 
 void VibratoModulator::tick() {
     const float* sine = MotionShapeSource::current()->vibratoSine();
-    if (mono) {
+    if (mono.load()) {
         const float p = wrapPoints(phase[0]);
         const float s = sinePoint(sine, p);
         phase[0] = p + noteFrequency(rateSaturn.evaluateVoice(0)) * phaseStep.first();
@@ -60,7 +60,7 @@ void VibratoModulator::tick() {
             value.store(output + 4 * g);
         return;
     }
-    const int32_t voices = engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0;
+    const int32_t voices = engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0;
     for (int32_t g = 0; 4 * g < voices; ++g) {
         const int32_t lane = 4 * g;
         Lanes p(Float4::load(phase + lane));
@@ -76,14 +76,14 @@ void VibratoModulator::tick() {
 
 void VibratoModulator::copyVoice(int32_t dst, int32_t src) {
     output[dst] = output[src];
-    if (!mono) phase[dst] = phase[src];
+    if (!mono.load()) phase[dst] = phase[src];
 }
 
 bool VibratoModulator::writeState(OV::GP::Stream& stream) {
     stream.writeUInt32(recordVersion);
     rateSaturn.writeState(stream);
     depthSaturn.writeState(stream);
-    stream.writeUInt8(mono);
+    stream.writeUInt8(mono.load());
     return !stream.hasFailed();
 }
 
@@ -95,12 +95,12 @@ bool VibratoModulator::readState(OV::GP::Stream& stream, int32_t origin) {
     if (version < 2 && engine && engine->instrument) {
         // Version-1 records kept the depth on a scale of two thirds of the present one.
         InstrumentServices* instrument = engine->instrument;
-        const int32_t id = depthSaturn.parameterId;
+        const int32_t id = depthSaturn.parameterId.load();
         instrument->setParameter(id, std::min(1.5f * instrument->parameterValue(id), 1.0f), origin);
     }
     const uint8_t byte = stream.readUInt8();
     if (stream.hasFailed()) return false;
-    mono = byte != 0 ? 1 : 0;
+    mono.store(byte != 0 ? 1 : 0);
     return true;
 }
 

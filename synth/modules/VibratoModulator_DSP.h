@@ -3,8 +3,9 @@
 // state reader and setMono.
 #pragma once
 
-#include "synth/modules/EngineContext_DSP.h"
+#include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 
@@ -26,7 +27,7 @@ public:
     bool writeState(OV::GP::Stream& stream) override;
     void copyVoice(int32_t dst, int32_t src) override;
 
-    void setMono(bool value) { mono = value ? 1 : 0; }
+    void setMono(bool value) { mono.store(value ? 1 : 0); }
     // The control tick.
     void tick();
 
@@ -36,7 +37,7 @@ public:
     // Sine points per tick at 1 Hz: block size * 512 / sample rate.
     OV::DSP::Float4 phaseStep;
     alignas(16) float phase[voiceLanes] = {};
-    uint8_t mono = 0;
+    OV::GP::Shared<uint8_t> mono = 0;
     uint32_t randomSeed;
 };
 

@@ -7,7 +7,6 @@
 #include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
 #include "synth/modules/Random_DSP.h"
-#include "synth/modules/Relaxed_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
 
@@ -17,8 +16,6 @@
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
-using OV::DSP::relaxedLoad;
-using OV::DSP::relaxedStore;
 
 namespace {
 
@@ -121,9 +118,11 @@ void WavetableOSC::writeShape(int32_t i) {
     const bool analog = mode != OscillatorShape::modeWavetable;
     shape.mode = mode;
     setPhaseRange(i, analog);
-    if (analog && engine)
-        for (int32_t v = 0; v < std::min(engine->voiceCount, voiceLanes); ++v)
+    if (analog && engine) {
+        const int32_t voices = std::min(engine->voiceCount.load(), voiceLanes);
+        for (int32_t v = 0; v < voices; ++v)
             requestRestart(v);
+    }
 }
 
 void WavetableOSC::setPositionModulated(int32_t i, bool on) {
@@ -188,11 +187,11 @@ void WavetableOSC::setSampleRate() {
 bool WavetableOSC::setMode(int32_t oscillator, int32_t value, bool deferred) {
     if (!validOscillator(oscillator) || !validMode(value)) return false;
     Oscillator& o = oscillators[oscillator];
-    if (value == relaxedLoad(o.mode)) return false;
-    relaxedStore(o.mode, value);
-    relaxedStore(o.kernelKind, kernelKindForMode(value));
+    if (value == o.mode.load()) return false;
+    o.mode.store(value);
+    o.kernelKind.store(kernelKindForMode(value));
     // Special kinds and none have no mode ranges: the stored mode applies with the next wavetable.
-    if (relaxedLoad(o.wavetableId) < 0) return false;
+    if (o.wavetableId.load() < 0) return false;
     changed.fetch_or(modeChanged(oscillator) | (deferred ? 0u : applyNow), std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
     return true;
@@ -204,8 +203,8 @@ bool WavetableOSC::setWavetable(int32_t oscillator, int32_t value, bool deferred
     // Below the last special kind there is nothing to select.
     if (value < lastSpecialKind) return false;
     Oscillator& o = oscillators[oscillator];
-    if (value == relaxedLoad(o.wavetableId)) return false;
-    relaxedStore(o.wavetableId, value);
+    if (value == o.wavetableId.load()) return false;
+    o.wavetableId.store(value);
     changed.fetch_or(idChanged(oscillator) | (deferred ? 0u : applyNow), std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
     return true;
@@ -219,7 +218,7 @@ float WavetableOSC::startPhaseOf(float x) {
 void WavetableOSC::setStartPhase(int32_t oscillator, float x) {
     // A voice starts at this phase, and the kernels turn a phase into a table index.
     if (!validOscillator(oscillator) || !std::isfinite(x)) return;
-    relaxedStore(oscillators[oscillator].startPhase, startPhaseOf(x));
+    oscillators[oscillator].startPhase.store(startPhaseOf(x));
 }
 
 // Selection on the audio side ---------------------------------------------------------------------------
@@ -248,13 +247,13 @@ void WavetableOSC::applyRanges(int32_t i) {
 
 bool WavetableOSC::applyWavetable(int32_t i) {
     Oscillator& o = oscillators[i];
-    o.appliedWavetableId = relaxedLoad(o.wavetableId);
+    o.appliedWavetableId = o.wavetableId.load();
     o.specialClass = specialClassFor(o.appliedWavetableId);
     // (The phases move into the special kinds' range when the kernels change mode, setPhaseRange.)
     if (o.specialClass != 0) o.kindThreshold = OV::DSP::Float4(kindThresholdFor(o.appliedWavetableId));
 
     // Every lane in use is looked at by the next preparation; lanes past the last one never are.
-    const int32_t inUse = engine ? std::clamp(engine->voiceCount, 0, voiceLanes - 1) : voiceLanes - 1;
+    const int32_t inUse = engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes - 1) : voiceLanes - 1;
     firstStartedLane = 0;
     lastStartedLane = std::max(lastStartedLane, inUse);
 
@@ -273,10 +272,10 @@ bool WavetableOSC::applyWavetable(int32_t i) {
 
 void WavetableOSC::applyMode(int32_t i) {
     Oscillator& o = oscillators[i];
-    o.appliedMode = relaxedLoad(o.mode);
+    o.appliedMode = o.mode.load();
     o.intensity.setRange(intensityRange(o.appliedWavetableId, o.appliedMode));
     // (The kernels keep no state of their own per kind: nothing of the lanes to clear.)
-    o.appliedKernelKind = relaxedLoad(o.kernelKind);
+    o.appliedKernelKind = o.kernelKind.load();
     o.modeOffsetPosition = 0;
     o.modeOffset = modeOffsetForKind(o.appliedKernelKind);
     writeShape(i);
@@ -330,7 +329,7 @@ void WavetableOSC::restartPhases(bool zeroPhases) {
         return;
     }
     if (!randomizePending) return;
-    drawPhases(engine ? std::clamp(engine->voiceCount, 0, voiceLanes) : 0);
+    drawPhases(engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0);
 }
 
 void WavetableOSC::drawPhases(int32_t sounding) {
@@ -388,7 +387,7 @@ void WavetableOSC::startVoice(int32_t lane, bool stolen) {
         const int32_t k = laneIndexOf(lane);
         for (Oscillator& o : oscillators) {
             if (laneGroupOf(lane) >= o.store.groups()) continue;
-            float v = relaxedLoad(o.startPhase);
+            float v = o.startPhase.load();
             if (o.analogPhases && v > 0.5f) v -= 1.0f;
             setLane(o.store[laneGroupOf(lane)].phase, k, v);
         }
@@ -455,9 +454,9 @@ bool WavetableOSC::writeOscillatorSection(OV::GP::Stream& stream, Saturn* const 
         Oscillator& o = oscillators[i];
         if (pending) {
             // The ranges the slots will have once the stored selection is applied.
-            const int32_t id = relaxedLoad(o.wavetableId);
+            const int32_t id = o.wavetableId.load();
             newest.slots[positionSlotIndex(i)].setRange(positionRange(id));
-            newest.slots[intensitySlotIndex(i)].setRange(intensityRange(id, relaxedLoad(o.mode)));
+            newest.slots[intensitySlotIndex(i)].setRange(intensityRange(id, o.mode.load()));
         }
         SaturnData& pitch = pending ? newest.slots[pitchSlotIndex(i)] : o.pitch;
         SaturnData& position = pending ? newest.slots[positionSlotIndex(i)] : o.position;
@@ -468,8 +467,8 @@ bool WavetableOSC::writeOscillatorSection(OV::GP::Stream& stream, Saturn* const 
         SaturnData placeholder;
         SaturnData& amp = amplitude && amplitude[i] ? static_cast<SaturnData&>(*amplitude[i]) : placeholder;
         ok = amp.writeState(stream) && ok;
-        stream.writeInt32(relaxedLoad(o.mode));
-        stream.writeInt32(relaxedLoad(o.wavetableId));
+        stream.writeInt32(o.mode.load());
+        stream.writeInt32(o.wavetableId.load());
     }
     return ok && !stream.hasFailed();
 }
@@ -477,14 +476,14 @@ bool WavetableOSC::writeOscillatorSection(OV::GP::Stream& stream, Saturn* const 
 uint32_t WavetableOSC::storeSelection(int32_t i, int32_t mode, int32_t id) {
     Oscillator& o = oscillators[i];
     uint32_t bits = 0;
-    if (id >= lastSpecialKind && id != relaxedLoad(o.wavetableId)) {
-        relaxedStore(o.wavetableId, id);
+    if (id >= lastSpecialKind && id != o.wavetableId.load()) {
+        o.wavetableId.store(id);
         bits |= idChanged(i);
     }
-    if (mode != relaxedLoad(o.mode)) {
-        relaxedStore(o.mode, mode);
-        relaxedStore(o.kernelKind, kernelKindForMode(mode));
-        if (relaxedLoad(o.wavetableId) >= 0) bits |= modeChanged(i);
+    if (mode != o.mode.load()) {
+        o.mode.store(mode);
+        o.kernelKind.store(kernelKindForMode(mode));
+        if (o.wavetableId.load() >= 0) bits |= modeChanged(i);
     }
     return bits;
 }

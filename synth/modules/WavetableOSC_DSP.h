@@ -11,6 +11,7 @@
 // neither locks nor allocates.
 #pragma once
 
+#include "gp/Shared_GP.h"
 #include "synth/modules/AtomicReader_DSP.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/LaneView_DSP.h"
@@ -69,10 +70,10 @@ public:
         Saturn position;
         Saturn intensity;
         // Stored by the editing side.
-        int32_t mode = modeBendUp;
-        int32_t kernelKind = kernelBend;
-        int32_t wavetableId = 0;
-        float startPhase = 0.0f;
+        OV::GP::Shared<int32_t> mode = modeBendUp;
+        OV::GP::Shared<int32_t> kernelKind = kernelBend;
+        OV::GP::Shared<int32_t> wavetableId = 0;
+        OV::GP::Shared<float> startPhase = 0.0f;
         // Audio side.
         int32_t appliedMode = modeBendUp;
         int32_t appliedKernelKind = kernelBend;

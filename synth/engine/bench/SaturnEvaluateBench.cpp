@@ -67,11 +67,11 @@ struct FullEngine {
         slot.setBaseValue(0.5f);
         slot.setSlotSource(0, i % 13);
         slot.setSlotAmount(0, 0.3f);
-        if (slot.slotCount >= 2 && i % 2 == 0) {
+        if (slot.slotCount.load() >= 2 && i % 2 == 0) {
             slot.setSlotSource(1, 13 + i % 8);
             slot.setSlotAmount(1, -0.2f);
         }
-        if (slot.slotCount == 3 && i % 3 == 0) {
+        if (slot.slotCount.load() == 3 && i % 3 == 0) {
             slot.setSlotSource(2, 21);
             slot.setSlotMode(0, 1);
             slot.setSlotMode(2, 1);

@@ -43,8 +43,8 @@ std::vector<std::vector<uint8_t>> seeds() {
     engine.setSampleRate();
     engine.init();
     engine.setMacroName(0, "Wobble");
-    engine.pendingUnisonCount = 4;
-    engine.pendingVoiceMode = 1;
+    engine.pendingUnisonCount.store(4);
+    engine.pendingVoiceMode.store(1);
     engine.setBendRangeDown(7.0f);
     engine.pitchKeyCurve->setPoint(2, 0.5f, 0.625f);
     engine.pitchKeyTrackers[1].setEditedMode(2);

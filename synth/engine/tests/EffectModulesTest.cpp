@@ -68,18 +68,18 @@ TEST_F(EngineEffects, ModulesRunAtTheModuleRate) {
 
 TEST_F(EngineEffects, SlotsAreBound) {
     for (int32_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(engine.inserts[i].slot1.parameterId, 40 + 2 * i);
-        EXPECT_EQ(engine.inserts[i].slot2.parameterId, 41 + 2 * i);
+        EXPECT_EQ(engine.inserts[i].slot1.parameterId.load(), 40 + 2 * i);
+        EXPECT_EQ(engine.inserts[i].slot2.parameterId.load(), 41 + 2 * i);
         EXPECT_EQ(engine.inserts[i].slot1.engine, &engine);
         EXPECT_EQ(engine.masterEffects[i].index, i);
         for (int32_t k = 0; k < 4; ++k) {
-            EXPECT_EQ(engine.masterEffects[i].slots[k].parameterId, 44 + 4 * i + k);
-            EXPECT_EQ(engine.masterEffects[i].slots[k].slotCount, 2u);
+            EXPECT_EQ(engine.masterEffects[i].slots[k].parameterId.load(), 44 + 4 * i + k);
+            EXPECT_EQ(engine.masterEffects[i].slots[k].slotCount.load(), 2u);
         }
     }
-    EXPECT_EQ(engine.masterEQ.slots[3].parameterId, 135);
-    EXPECT_EQ(engine.masterEffects[0].menuType, SingleMasterEffect::menuNone);
-    EXPECT_EQ(engine.inserts[1].menuType, 0);
+    EXPECT_EQ(engine.masterEQ.slots[3].parameterId.load(), 135);
+    EXPECT_EQ(engine.masterEffects[0].menuType.load(), SingleMasterEffect::menuNone);
+    EXPECT_EQ(engine.inserts[1].menuType.load(), 0);
 
     EXPECT_EQ(engine.ampSmoother.slots[0], &engine.oscillatorAmp[0]);
     EXPECT_EQ(engine.ampSmoother.slots[5], static_cast<Saturn*>(&engine.ampGain));

@@ -79,7 +79,7 @@ TEST_F(EndToEnd, ANoteOnPlaysTheKeysFrequency) {
     render(256, 256);
     list.clear();
     cursor = nullptr;
-    EXPECT_EQ(engine.voiceCount, 1);
+    EXPECT_EQ(engine.voiceCount.load(), 1);
     render(4096, 256);
 
     const std::vector<float> block = render(32768, 256);
@@ -139,7 +139,7 @@ TEST_F(EndToEnd, TheBypassPathPlaysAtTheSquareOfItsGain) {
         list.clear();
         cursor = nullptr;
         render(44100, 256);
-        ASSERT_EQ(engine.voiceCount, 0);
+        ASSERT_EQ(engine.voiceCount.load(), 0);
     }
 
     // Bypass off too: nothing sounds, not even the last sample of the send the bypass left.
@@ -150,7 +150,7 @@ TEST_F(EndToEnd, TheBypassPathPlaysAtTheSquareOfItsGain) {
     render(256, 256);
     list.clear();
     cursor = nullptr;
-    EXPECT_EQ(engine.voiceCount, 1);
+    EXPECT_EQ(engine.voiceCount.load(), 1);
     const std::vector<float> off = render(8192, 256);
     EXPECT_LT(std::abs(TEST::toneAt(off, noteFrequency(69.0f), rate, 40)), 1e-4 * full);
     for (size_t i = off.size() - 1024; i < off.size(); ++i)

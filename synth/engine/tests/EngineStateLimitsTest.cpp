@@ -70,26 +70,27 @@ std::vector<Field> fields() {
     for (int32_t n = 0; n < 3; ++n) {
         f.push_back({"start phase", true,
                      [n](HalvionAudio& e, double v) {
-                         e.wavetableOsc.oscillators[n].startPhase = static_cast<float>(v);
+                         e.wavetableOsc.oscillators[n].startPhase.store(static_cast<float>(v));
                      },
                      [n](const HalvionAudio& e) {
-                         return within(e.wavetableOsc.oscillators[n].startPhase, -1.0f, 1.0f);
-                     }});
-        f.push_back({"oscillator mode", false,
-                     [n, i32](HalvionAudio& e, double v) { e.wavetableOsc.oscillators[n].mode = i32(v); },
-                     [n](const HalvionAudio& e) {
-                         return WavetableOSC::validMode(e.wavetableOsc.oscillators[n].mode);
+                         return within(e.wavetableOsc.oscillators[n].startPhase.load(), -1.0f, 1.0f);
                      }});
         f.push_back(
-            {"wavetable id", false,
-             [n, i32](HalvionAudio& e, double v) { e.wavetableOsc.oscillators[n].wavetableId = i32(v); },
+            {"oscillator mode", false,
+             [n, i32](HalvionAudio& e, double v) { e.wavetableOsc.oscillators[n].mode.store(i32(v)); },
              [n](const HalvionAudio& e) {
-                 return WavetableOSC::validWavetableId(e.wavetableOsc.oscillators[n].wavetableId);
+                 return WavetableOSC::validMode(e.wavetableOsc.oscillators[n].mode.load());
+             }});
+        f.push_back(
+            {"wavetable id", false,
+             [n, i32](HalvionAudio& e, double v) { e.wavetableOsc.oscillators[n].wavetableId.store(i32(v)); },
+             [n](const HalvionAudio& e) {
+                 return WavetableOSC::validWavetableId(e.wavetableOsc.oscillators[n].wavetableId.load());
              }});
     }
     f.push_back({"modulation oscillator phase", true,
-                 [](HalvionAudio& e, double v) { e.modOsc.phaseOffset = static_cast<float>(v); },
-                 [](const HalvionAudio& e) { return within(e.modOsc.phaseOffset, -1.0f, 1.0f); }});
+                 [](HalvionAudio& e, double v) { e.modOsc.phaseOffset.store(static_cast<float>(v)); },
+                 [](const HalvionAudio& e) { return within(e.modOsc.phaseOffset.load(), -1.0f, 1.0f); }});
     for (int32_t n = 0; n < 2; ++n)
         f.push_back(
             {"filter key tracker mode", false,
@@ -98,36 +99,41 @@ std::vector<Field> fields() {
     f.push_back({"pitch key tracker mode", false,
                  [i32](HalvionAudio& e, double v) { e.pitchKeyTrackers[4].liveMode = i32(v); },
                  [](const HalvionAudio& e) { return KeyTracker::validMode(e.pitchKeyTrackers[4].mode()); }});
-    f.push_back({"unison count", false, [i32](HalvionAudio& e, double v) { e.pendingUnisonCount = i32(v); },
-                 [](const HalvionAudio& e) { return within(e.pendingUnisonCount, 1, 64); }});
-    f.push_back({"voice mode", false, [i32](HalvionAudio& e, double v) { e.pendingVoiceMode = i32(v); },
-                 [](const HalvionAudio& e) { return within(e.pendingVoiceMode, 0, 2); }});
-    f.push_back({"trigger mode", false, [i32](HalvionAudio& e, double v) { e.pendingTriggerMode = i32(v); },
-                 [](const HalvionAudio& e) { return within(e.pendingTriggerMode, 0, 2); }});
-    f.push_back({"bend range down", true,
-                 [](HalvionAudio& e, double v) { e.pitchBendDownSemitones = static_cast<float>(v); },
-                 [](const HalvionAudio& e) { return within(e.pitchBendDownSemitones, -24.0f, 24.0f); }});
+    f.push_back({"unison count", false,
+                 [i32](HalvionAudio& e, double v) { e.pendingUnisonCount.store(i32(v)); },
+                 [](const HalvionAudio& e) { return within(e.pendingUnisonCount.load(), 1, 64); }});
+    f.push_back({"voice mode", false, [i32](HalvionAudio& e, double v) { e.pendingVoiceMode.store(i32(v)); },
+                 [](const HalvionAudio& e) { return within(e.pendingVoiceMode.load(), 0, 2); }});
+    f.push_back({"trigger mode", false,
+                 [i32](HalvionAudio& e, double v) { e.pendingTriggerMode.store(i32(v)); },
+                 [](const HalvionAudio& e) { return within(e.pendingTriggerMode.load(), 0, 2); }});
+    f.push_back(
+        {"bend range down", true,
+         [](HalvionAudio& e, double v) { e.pitchBendDownSemitones.store(static_cast<float>(v)); },
+         [](const HalvionAudio& e) { return within(e.pitchBendDownSemitones.load(), -24.0f, 24.0f); }});
     f.push_back({"bend range up", true,
-                 [](HalvionAudio& e, double v) { e.pitchBendUpSemitones = static_cast<float>(v); },
-                 [](const HalvionAudio& e) { return within(e.pitchBendUpSemitones, -24.0f, 24.0f); }});
+                 [](HalvionAudio& e, double v) { e.pitchBendUpSemitones.store(static_cast<float>(v)); },
+                 [](const HalvionAudio& e) { return within(e.pitchBendUpSemitones.load(), -24.0f, 24.0f); }});
     f.push_back({"feedback position", false,
-                 [i32](HalvionAudio& e, double v) { e.feedbackPosition = i32(v); },
-                 [](const HalvionAudio& e) { return within(e.feedbackPosition, -1, 3); }});
-    f.push_back({"noise type", false, [i32](HalvionAudio& e, double v) { e.noiseTableIndex = i32(v); },
-                 [](const HalvionAudio& e) { return within(e.noiseTableIndex, 0, 11); }});
-    f.push_back({"bypass source", false, [i32](HalvionAudio& e, double v) { e.bypassSource = i32(v); },
-                 [](const HalvionAudio& e) { return within(e.bypassSource, 0, 3); }});
-    f.push_back({"insert chain entry", false, [i32](HalvionAudio& e, double v) { e.insertChain[3] = i32(v); },
+                 [i32](HalvionAudio& e, double v) { e.feedbackPosition.store(i32(v)); },
+                 [](const HalvionAudio& e) { return within(e.feedbackPosition.load(), -1, 3); }});
+    f.push_back({"noise type", false, [i32](HalvionAudio& e, double v) { e.noiseTableIndex.store(i32(v)); },
+                 [](const HalvionAudio& e) { return within(e.noiseTableIndex.load(), 0, 11); }});
+    f.push_back({"bypass source", false, [i32](HalvionAudio& e, double v) { e.bypassSource.store(i32(v)); },
+                 [](const HalvionAudio& e) { return within(e.bypassSource.load(), 0, 3); }});
+    f.push_back({"insert chain entry", false,
+                 [i32](HalvionAudio& e, double v) { e.insertChain[3].store(i32(v)); },
                  [](const HalvionAudio& e) {
-                     for (int32_t entry : e.insertChain)
-                         if (!within(entry, -1, 1)) return false;
+                     for (const OV::GP::Shared<int32_t>& entry : e.insertChain)
+                         if (!within(entry.load(), -1, 1)) return false;
                      return true;
                  }});
     f.push_back({"sound quality mode", false,
                  [i32](HalvionAudio& e, double v) { e.soundQualityMode = i32(v); },
                  [](const HalvionAudio& e) { return within(e.soundQualityMode, 0, 2); }});
-    f.push_back({"tempo", true, [](HalvionAudio& e, double v) { e.internalTempo = static_cast<float>(v); },
-                 [](const HalvionAudio& e) { return std::isfinite(e.internalTempo); }});
+    f.push_back({"tempo", true,
+                 [](HalvionAudio& e, double v) { e.internalTempo.store(static_cast<float>(v)); },
+                 [](const HalvionAudio& e) { return std::isfinite(e.internalTempo.load()); }});
     return f;
 }
 
@@ -170,7 +176,7 @@ TEST_F(Limits, TheWriterStillReadsBackAndPlays) {
     source.engine.setOscillatorPhase(3, 0.25f);
     Player target(*table);
     ASSERT_TRUE(target.read(source.state(), originUserInterface));
-    EXPECT_FLOAT_EQ(target.engine.wavetableOsc.oscillators[1].startPhase, 0.75f);
+    EXPECT_FLOAT_EQ(target.engine.wavetableOsc.oscillators[1].startPhase.load(), 0.75f);
     EXPECT_GT(target.playNote(), 0.01f);
 }
 
@@ -186,7 +192,7 @@ TEST_F(Limits, PhasesBeyondACycleAreWrappedAndOthersIgnored) {
         Player p(*table);
         p.engine.setOscillatorPhase(0, 0.25f);
         p.engine.setOscillatorPhase(0, c.given);
-        EXPECT_FLOAT_EQ(p.engine.wavetableOsc.oscillators[0].startPhase, c.stored);
+        EXPECT_FLOAT_EQ(p.engine.wavetableOsc.oscillators[0].startPhase.load(), c.stored);
         EXPECT_GT(p.playNote(), 0.01f);
     }
 }

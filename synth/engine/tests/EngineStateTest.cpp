@@ -105,7 +105,7 @@ public:
 
 // The start phase of oscillator 0-2, or the modulation oscillator's for 3.
 float startPhase(const HalvionAudio& e, int32_t n) {
-    return n < 3 ? e.wavetableOsc.oscillators[n].startPhase : e.modOsc.phaseOffset;
+    return n < 3 ? e.wavetableOsc.oscillators[n].startPhase.load() : e.modOsc.phaseOffset.load();
 }
 
 // Settings unlike a fresh engine's in every section of the stream.
@@ -113,9 +113,9 @@ void customize(HalvionAudio& e) {
     e.setMacroName(0, "Wobble");
     e.setMacroName(7, "Gr\xC3\xB6\xC3\x9F"
                       "e");
-    e.pendingUnisonCount = 4;
-    e.pendingVoiceMode = 1;
-    e.pendingTriggerMode = 2;
+    e.pendingUnisonCount.store(4);
+    e.pendingVoiceMode.store(1);
+    e.pendingTriggerMode.store(2);
     e.dispatchParameter(189, 1.0f, originUserInterface);
     e.dispatchParameter(190, 1.0f, originUserInterface);
     e.setBendRangeDown(7.0f);
@@ -218,19 +218,19 @@ TEST(EngineState, AFullStateSurvivesAWriteAndARead) {
         HalvionAudio& e = *b.engine;
         EXPECT_EQ(e.macroName(7), "Gr\xC3\xB6\xC3\x9F"
                                   "e");
-        EXPECT_EQ(e.insertChain[2], 1);
-        EXPECT_EQ(e.insertChain[5], 0);
-        EXPECT_EQ(e.modOscPitch.slotSource[0], 3);
+        EXPECT_EQ(e.insertChain[2].load(), 1);
+        EXPECT_EQ(e.insertChain[5].load(), 0);
+        EXPECT_EQ(e.modOscPitch.slotSource[0].load(), 3);
         EXPECT_EQ(e.bypassTargetSelected(), 2);
-        EXPECT_EQ(e.bypassSource, 3);
+        EXPECT_EQ(e.bypassSource.load(), 3);
         EXPECT_TRUE(e.ampSwitchedOff());
         EXPECT_FLOAT_EQ(startPhase(e, 3), -0.25f);
-        EXPECT_EQ(e.motionSlotTypes[0], MotionType::stepper);
-        EXPECT_FLOAT_EQ(e.stepperMotions[0]->stepValue[3], 0.75f);
+        EXPECT_EQ(e.motionSlotTypes[0].load(), MotionType::stepper);
+        EXPECT_FLOAT_EQ(e.stepperMotions[0]->stepValue[3].load(), 0.75f);
         EXPECT_EQ(e.envelope(1).loopCountValue(), 3);
         EXPECT_EQ(e.motionSlot(2).currentNumerator(), 5);
         EXPECT_EQ(e.soundQualityMode, 1);
-        EXPECT_FLOAT_EQ(e.internalTempo, 97.5f);
+        EXPECT_FLOAT_EQ(e.internalTempo.load(), 97.5f);
         EXPECT_EQ(e.filterOff(1), 1);
         // The use counters follow the sources the slots now name.
         EXPECT_EQ(b.instrument.sourceUseCount(3), a.instrument.sourceUseCount(3));
@@ -384,10 +384,10 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     // Before version 6 the off switches were the amplitude slots' off flags.
     uint8_t ampOff[3];
     for (int32_t n = 0; n < 3; ++n) {
-        ampOff[n] = e.oscillatorAmp[n].off;
+        ampOff[n] = e.oscillatorAmp[n].off.load();
         if (version < 6) e.oscillatorAmp[n].storeOff(e.oscillatorOff(n) != 0);
     }
-    const uint8_t noiseAmpOff = e.noiseAmp.off;
+    const uint8_t noiseAmpOff = e.noiseAmp.off.load();
     if (version < 6) e.noiseAmp.storeOff(e.noiseOff() != 0);
 
     Saturn* const amps[3] = {&e.oscillatorAmp[0], &e.oscillatorAmp[1], &e.oscillatorAmp[2]};
@@ -395,17 +395,17 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     e.voiceFilters.writeState(s);
     e.inserts[0].writeState(s);
     e.inserts[1].writeState(s);
-    for (int32_t entry : e.insertChain)
-        s.writeInt32(entry);
+    for (const OV::GP::Shared<int32_t>& entry : e.insertChain)
+        s.writeInt32(entry.load());
     e.modOscPitch.writeState(s);
     e.modOsc.writeState(s);
     for (Saturn* slot : {&e.modOscRingMod, &e.modOscPhase, &e.modOscPosition, &e.modOscFilterFm})
         slot->writeState(s);
     e.feedbackAmp.writeState(s);
-    s.writeInt32(e.feedbackPosition);
+    s.writeInt32(e.feedbackPosition.load());
     e.noiseAmp.writeState(s);
     e.noiseColor.writeState(s);
-    s.writeInt32(e.noiseTableIndex);
+    s.writeInt32(e.noiseTableIndex.load());
     for (int32_t n = 0; n < 3; ++n)
         e.oscillatorAmp[n].storeOff(ampOff[n] != 0);
     e.noiseAmp.storeOff(noiseAmpOff != 0);
@@ -422,14 +422,14 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     if (version >= 4) {
         s.writeUInt8(static_cast<uint8_t>(e.bypassTargetSelected()));
         s.writeUInt8(e.bypassSwitchedOff() ? 1 : 0);
-        s.writeUInt32(static_cast<uint32_t>(e.bypassSource));
+        s.writeUInt32(static_cast<uint32_t>(e.bypassSource.load()));
         if (version >= 5) {
             s.writeUInt8(e.ampSwitchedOff() ? 1 : 0);
-            s.writeUInt8(e.modOscOff);
+            s.writeUInt8(e.modOscOff.load());
         }
     } else {
         s.writeInt32(e.bypassSwitchedOff() ? -1 : e.bypassTargetSelected());
-        s.writeUInt32(static_cast<uint32_t>(e.bypassSource));
+        s.writeUInt32(static_cast<uint32_t>(e.bypassSource.load()));
     }
 
     if (options.olderPitchCrossfade)
@@ -448,7 +448,8 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
             s.writeFloat(startPhase(e, n));
     }
     for (int32_t n = 0; n < 4; ++n) {
-        const uint32_t type = n == 1 ? options.motionType1 : static_cast<uint32_t>(e.motionSlotTypes[n]);
+        const uint32_t type =
+            n == 1 ? options.motionType1 : static_cast<uint32_t>(e.motionSlotTypes[n].load());
         s.writeUInt32(type);
         if (MotionListener* listener = e.motionListener(n, static_cast<int32_t>(type)))
             listener->writeState(s);
@@ -458,7 +459,7 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     e.masterEffects[0].writeState(s);
     e.masterEffects[1].writeState(s);
     s.writeInt32(e.soundQualityMode);
-    s.writeFloat(e.internalTempo);
+    s.writeFloat(e.internalTempo.load());
     if (version >= 2) {
         s.writeUInt8(e.filterOff(0));
         s.writeUInt8(e.filterOff(1));
@@ -496,36 +497,36 @@ TEST(EngineState, EveryStoredVersionReads) {
         EXPECT_EQ(e.oscillatorOff(0), 0);
         EXPECT_EQ(e.oscillatorOff(1), 1);
         EXPECT_EQ(e.noiseOff(), 1);
-        EXPECT_EQ(e.oscillatorAmp[1].off, 0);
-        EXPECT_EQ(e.noiseAmp.off, 0);
-        EXPECT_EQ(e.masterEQ.on, version >= 6 ? 1 : 0);
+        EXPECT_EQ(e.oscillatorAmp[1].off.load(), 0);
+        EXPECT_EQ(e.noiseAmp.off.load(), 0);
+        EXPECT_EQ(e.masterEQ.on.load(), version >= 6 ? 1 : 0);
 
         // Bypass and the two switches after it.
         EXPECT_TRUE(e.bypassSwitchedOff());
         EXPECT_EQ(e.bypassTargetSelected(), version >= 4 ? 2 : 0);
-        EXPECT_EQ(e.bypassSource, 3);
+        EXPECT_EQ(e.bypassSource.load(), 3);
         EXPECT_EQ(e.ampSwitchedOff(), version >= 5);
-        EXPECT_EQ(e.modOscOff, version >= 5 ? 1 : 0);
+        EXPECT_EQ(e.modOscOff.load(), version >= 5 ? 1 : 0);
 
         // Range conversions of the unison slots.
         const float scale = version < 3 ? 1.0f / 12.0f : 1.0f;
-        EXPECT_FLOAT_EQ(e.unisonPitchCrossfade.scale, defaultPitchRange[1] * scale);
-        EXPECT_FLOAT_EQ(e.unisonPitchCrossfade.upper, defaultPitchRange[3] * scale);
-        EXPECT_EQ(e.unisonPanCrossfade.rangeStored, 0);
-        EXPECT_FLOAT_EQ(e.unisonPanCrossfade.offset, -1.0f);
-        EXPECT_FLOAT_EQ(e.unisonPanCrossfade.scale, 2.0f);
-        EXPECT_EQ(e.unisonPositionCrossfade.slotSource[0], 16);
+        EXPECT_FLOAT_EQ(e.unisonPitchCrossfade.scale.load(), defaultPitchRange[1] * scale);
+        EXPECT_FLOAT_EQ(e.unisonPitchCrossfade.upper.load(), defaultPitchRange[3] * scale);
+        EXPECT_EQ(e.unisonPanCrossfade.rangeStored.load(), 0);
+        EXPECT_FLOAT_EQ(e.unisonPanCrossfade.offset.load(), -1.0f);
+        EXPECT_FLOAT_EQ(e.unisonPanCrossfade.scale.load(), 2.0f);
+        EXPECT_EQ(e.unisonPositionCrossfade.slotSource[0].load(), 16);
 
         EXPECT_FLOAT_EQ(startPhase(e, 0), version >= 12 ? 0.25f : 0.0f);
         EXPECT_EQ(e.soundQualityMode, version >= 18 ? 1 : 2);
         EXPECT_EQ(e.filterOff(1), version >= 2 ? 1 : 0);
 
         // What every version holds alike.
-        EXPECT_EQ(e.insertChain[2], 1);
-        EXPECT_EQ(e.noiseTableIndex, 5);
-        EXPECT_EQ(e.motionSlotTypes[0], MotionType::stepper);
-        EXPECT_FLOAT_EQ(e.internalTempo, 97.5f);
-        EXPECT_EQ(e.masterEffects[1].sync.numerator[1], 7);
+        EXPECT_EQ(e.insertChain[2].load(), 1);
+        EXPECT_EQ(e.noiseTableIndex.load(), 5);
+        EXPECT_EQ(e.motionSlotTypes[0].load(), MotionType::stepper);
+        EXPECT_FLOAT_EQ(e.internalTempo.load(), 97.5f);
+        EXPECT_EQ(e.masterEffects[1].sync.numerator[1].load(), 7);
     }
 }
 
@@ -541,8 +542,8 @@ TEST(EngineState, OlderSlotRecordsConvertByTheStreamVersion) {
         ASSERT_TRUE(b.read(fixture(*a.engine, version, options)));
         // A version-2 record of a stream before version 3 kept the depth in the parameter.
         EXPECT_FLOAT_EQ(b.instrument.values[129], version < 3 ? 0.0f : 0.75f);
-        EXPECT_FLOAT_EQ(b.engine->unisonPitchCrossfade.slotAmount[0], version < 3 ? 1.0f : 0.5f);
-        EXPECT_EQ(b.engine->unisonPitchCrossfade.slotSource[0], 5);
+        EXPECT_FLOAT_EQ(b.engine->unisonPitchCrossfade.slotAmount[0].load(), version < 3 ? 1.0f : 0.5f);
+        EXPECT_EQ(b.engine->unisonPitchCrossfade.slotSource[0].load(), 5);
     }
 }
 
@@ -696,7 +697,7 @@ protected:
     void SetUp() override {
         customize(*a.engine);
         for (int32_t id = 0; id < 202; ++id)
-            source.values[id] = static_cast<float>(id % 17) / 16.0f;
+            source.values[id].store(static_cast<float>(id % 17) / 16.0f);
         b.instrument.block = &target;
         a.instrument.storeSwitchesOnly = true;
         b.instrument.storeSwitchesOnly = true;
@@ -709,7 +710,7 @@ protected:
             const float v =
                 id < 137 ? a.instrument.values[static_cast<size_t>(id)] : derived[static_cast<size_t>(id)];
             a.instrument.setParameter(id, v, originUserInterface);
-            source.values[id] = v;
+            source.values[id].store(v);
         }
         a.engine->controlUpdate();
     }
@@ -737,10 +738,10 @@ TEST_F(Chunk, ReadIntoPendingValuesAndAppliedOnTheAudioSide) {
     EXPECT_EQ(target.readVersion, -1);
     EXPECT_EQ(target.pendingFlag.load(), 1);
     for (int32_t id = 0; id < 137; ++id)
-        EXPECT_FLOAT_EQ(target.pendingValues[id], source.values[id]) << id;
+        EXPECT_FLOAT_EQ(target.pendingValues[id].load(), source.values[id].load()) << id;
     const auto derived = a.derived();
     for (int32_t id = 137; id < 202; ++id)
-        EXPECT_FLOAT_EQ(target.pendingValues[id], derived[static_cast<size_t>(id)]) << id;
+        EXPECT_FLOAT_EQ(target.pendingValues[id].load(), derived[static_cast<size_t>(id)]) << id;
     EXPECT_EQ(compared(b.state(), a.state()), "equal");
 
     // While they wait, a write gives the pending values.
@@ -757,7 +758,7 @@ TEST_F(Chunk, ReadIntoPendingValuesAndAppliedOnTheAudioSide) {
     ASSERT_EQ(b.instrument.parameterCalls.size(), 202u);
     for (const auto& call : b.instrument.parameterCalls)
         EXPECT_EQ(call.origin, originAudio);
-    EXPECT_FLOAT_EQ(target.values[20], source.values[20]);
+    EXPECT_FLOAT_EQ(target.values[20].load(), source.values[20].load());
     EXPECT_FALSE(target.applyPendingValues());
 }
 
@@ -765,11 +766,11 @@ TEST_F(Chunk, ABrokenEngineStateLeavesThePendingValuesAlone) {
     Bytes bytes = chunk();
     bytes.resize(bytes.size() - 1);
     const Bytes stateBefore = b.state();
-    target.pendingValues[3] = 0.125f;
+    target.pendingValues[3].store(0.125f);
     EXPECT_FALSE(readChunk(bytes));
     EXPECT_EQ(target.pendingFlag.load(), 0);
-    EXPECT_FLOAT_EQ(target.pendingValues[3], 0.125f);
-    EXPECT_FLOAT_EQ(target.pendingValues[4], 0.0f);
+    EXPECT_FLOAT_EQ(target.pendingValues[3].load(), 0.125f);
+    EXPECT_FLOAT_EQ(target.pendingValues[4].load(), 0.0f);
     EXPECT_EQ(target.readVersion, -1);
     EXPECT_EQ(compared(b.state(), stateBefore), "equal");
 

@@ -137,7 +137,7 @@ TEST_F(Events, MidiEventsReachTheVoiceManager) {
     list.insertCopy(5, start);
     uint32_t next = 0;
     engine.processEvents(0, next, 16);
-    EXPECT_EQ(engine.voiceCount, 1);
+    EXPECT_EQ(engine.voiceCount.load(), 1);
     EXPECT_EQ(engine.voiceManager->voices[0].key, 60);
 }
 
@@ -173,11 +173,11 @@ TEST_F(Events, AResetRequestRunsAtATickWhoseOuterCounterIsOne) {
     engine.controlUpdate();
     engine.requestReset();
     engine.controlUpdate();
-    EXPECT_EQ(engine.voiceCount, 1) << "outer counter 2: not yet";
+    EXPECT_EQ(engine.voiceCount.load(), 1) << "outer counter 2: not yet";
     for (int i = 0; i < 8 && engine.resetRequested(); ++i)
         engine.controlUpdate();
     EXPECT_FALSE(engine.resetRequested());
-    EXPECT_EQ(engine.voiceCount, 0);
+    EXPECT_EQ(engine.voiceCount.load(), 0);
 }
 
 TEST_F(Events, PeakMeterHoldsOvers) {
@@ -187,7 +187,7 @@ TEST_F(Events, PeakMeterHoldsOvers) {
     engine.slowUpdate();
     EXPECT_EQ(engine.peakMeter[0].overCounter, 23);
     EXPECT_EQ(engine.peakMeter[1].overCounter, 0);
-    EXPECT_FLOAT_EQ(engine.peakMeter[1].displayedPeak, 0.5f);
+    EXPECT_FLOAT_EQ(engine.peakMeter[1].displayedPeak.load(), 0.5f);
     EXPECT_EQ(engine.peakMeter[1].holdCounter, engine.meterHoldTicks() - 1);
     EXPECT_FLOAT_EQ(engine.peakMeter[0].runningPeak, 1e-8f);
 }
@@ -200,7 +200,7 @@ TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
         engine.stepRamps();
     }
     EXPECT_FLOAT_EQ(engine.globalControls.value(3), 0.8f);
-    EXPECT_FLOAT_EQ(engine.noiseAmp.base[0], 0.8f);
+    EXPECT_FLOAT_EQ(engine.noiseAmp.base[0].load(), 0.8f);
     EXPECT_FLOAT_EQ(engine.gainSmoother.gains(3).lane(0), 0.25f);
     EXPECT_EQ(engine.gainSmoother.rampState(), GainSmoother::stateSettled);
 
@@ -234,24 +234,24 @@ TEST_F(Events, TheControlTickSetsTheBaseValuesOfTheSectionSlots) {
     engine.globalControls.snap();
     engine.controlUpdate();
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(c.slot->base[0], c.base) << c.id;
+        EXPECT_FLOAT_EQ(c.slot->base[0].load(), c.base) << c.id;
 
     // Between ticks the slots follow the smoothed values, not the targets.
     engine.dispatchParameter(33, 0.91f, originUserInterface);
     engine.slowUpdate();
     engine.controlUpdate();
-    EXPECT_GT(filter[0].cutoff.base[0], 0.31f);
-    EXPECT_LT(filter[0].cutoff.base[0], 0.91f);
+    EXPECT_GT(filter[0].cutoff.base[0].load(), 0.31f);
+    EXPECT_LT(filter[0].cutoff.base[0].load(), 0.91f);
 
     // Bandwidth and resonance never go below 0; a cutoff may.
     for (int32_t s : {22, 24, 25, 26, 27})
         engine.globalControls.setTarget(s, -0.25f);
     engine.globalControls.snap();
     engine.controlUpdate();
-    EXPECT_EQ(filter[0].cutoff.base[0], -0.25f);
+    EXPECT_EQ(filter[0].cutoff.base[0].load(), -0.25f);
     for (Saturn* slot :
          {&filter[0].bandwidth, &filter[1].bandwidth, &filter[0].resonance, &filter[1].resonance})
-        EXPECT_EQ(slot->base[0], 0.0f);
+        EXPECT_EQ(slot->base[0].load(), 0.0f);
 }
 
 TEST_F(Events, TheRampStepHandsTheSmoothedColourToTheNoiseLanes) {

@@ -153,10 +153,10 @@ TEST_F(Engine, ConstructionDefaults) {
     EXPECT_EQ(engine.appliedQuality(), 2);
     EXPECT_EQ(engine.activeRate, &engine.rateRecord(HalvionAudio::rateHighQuality));
     EXPECT_EQ(engine.unisonCount, 1);
-    EXPECT_EQ(engine.internalTempo, 120.0f);
+    EXPECT_EQ(engine.internalTempo.load(), 120.0f);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::tempo), 1u);
-    for (int32_t position : engine.insertChain)
-        EXPECT_EQ(position, -1);
+    for (const OV::GP::Shared<int32_t>& position : engine.insertChain)
+        EXPECT_EQ(position.load(), -1);
     EXPECT_GE(engine.voiceKeyRoom(), 10000u);
     EXPECT_GE(engine.saturnSlots().capacity(), 105u);
     for (int32_t n = 0; n < Source::count; ++n)
@@ -203,24 +203,24 @@ TEST_F(Engine, InitBindsTheEngineSaturnSlots) {
     for (const Binding& b : bindings) {
         SCOPED_TRACE(b.parameter);
         EXPECT_EQ(b.slot->engine, &engine);
-        EXPECT_EQ(b.slot->parameterId, b.parameter);
-        EXPECT_EQ(b.slot->slotCount, b.subSlots);
-        EXPECT_EQ(b.slot->scalerSlot, b.subSlots - 1);
-        EXPECT_FLOAT_EQ(b.slot->offset, b.offset);
-        EXPECT_FLOAT_EQ(b.slot->scale, b.scale);
-        EXPECT_FLOAT_EQ(b.slot->lower, b.lower);
-        EXPECT_FLOAT_EQ(b.slot->upper, b.upper);
+        EXPECT_EQ(b.slot->parameterId.load(), b.parameter);
+        EXPECT_EQ(b.slot->slotCount.load(), b.subSlots);
+        EXPECT_EQ(b.slot->scalerSlot.load(), b.subSlots - 1);
+        EXPECT_FLOAT_EQ(b.slot->offset.load(), b.offset);
+        EXPECT_FLOAT_EQ(b.slot->scale.load(), b.scale);
+        EXPECT_FLOAT_EQ(b.slot->lower.load(), b.lower);
+        EXPECT_FLOAT_EQ(b.slot->upper.load(), b.upper);
     }
-    EXPECT_EQ(engine.filterCrossfade.base[0], 0.25f) << "bound slots start from the stored value";
+    EXPECT_EQ(engine.filterCrossfade.base[0].load(), 0.25f) << "bound slots start from the stored value";
     EXPECT_FLOAT_EQ(engine.filterCrossfade.evaluate(0).lane(0), 0.75f);
     // The amplifier and the bypass gain follow envelope 4.
-    EXPECT_EQ(engine.ampGain.slotSource[0], 3);
-    EXPECT_EQ(engine.bypassGain.slotSource[0], 3);
+    EXPECT_EQ(engine.ampGain.slotSource[0].load(), 3);
+    EXPECT_EQ(engine.bypassGain.slotSource[0].load(), 3);
     EXPECT_EQ(instrument.sourceUseCount(3), 2);
 
-    EXPECT_EQ(engine.motionSlotTypes[0], MotionType::lfo);
-    EXPECT_EQ(engine.motionSlotTypes[2], MotionType::performer);
-    EXPECT_EQ(engine.motionSlotTypes[3], MotionType::stepper);
+    EXPECT_EQ(engine.motionSlotTypes[0].load(), MotionType::lfo);
+    EXPECT_EQ(engine.motionSlotTypes[2].load(), MotionType::performer);
+    EXPECT_EQ(engine.motionSlotTypes[3].load(), MotionType::stepper);
     EXPECT_EQ(engine.tempo.lane(3), 120.0f);
     EXPECT_TRUE(engine.isInitialised());
 }
@@ -324,17 +324,17 @@ TEST_F(Engine, InitAppliesTheOptions) {
     initAt44100();
     EXPECT_EQ(engine.globalQuality(), 1);
     EXPECT_EQ(engine.effectiveQuality(), 1);
-    EXPECT_EQ(engine.maxVoices, 24);
+    EXPECT_EQ(engine.maxVoices.load(), 24);
     EXPECT_EQ(instrument.maxVoicesStores, 1) << "the option is written back when the count changes";
     EXPECT_EQ(instrument.rebuildCalls, (std::vector<bool>{true, false}));
-    EXPECT_EQ(engine.globalTune, 3.5f);
+    EXPECT_EQ(engine.globalTune.load(), 3.5f);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::tune), 255u);
     EXPECT_TRUE(engine.externalSyncOn());
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::externalSync), 1u);
     EXPECT_EQ(instrument.externalSyncStores, 1);
     EXPECT_FALSE(engine.envelopeHoldReleaseOn());
     EXPECT_NE(instrument.uiRefresh & refreshSettings, 0u);
-    EXPECT_EQ(engine.voiceCount, 0);
+    EXPECT_EQ(engine.voiceCount.load(), 0);
 
     // Out-of-range option values read as the defaults.
     FakeInstrument odd;
@@ -346,19 +346,19 @@ TEST_F(Engine, InitAppliesTheOptions) {
     other.blockSize = 32;
     other.init();
     EXPECT_EQ(other.globalQuality(), 3);
-    EXPECT_EQ(other.maxVoices, 64);
-    EXPECT_EQ(other.globalTune, 0.0f);
+    EXPECT_EQ(other.maxVoices.load(), 64);
+    EXPECT_EQ(other.globalTune.load(), 0.0f);
 }
 
 TEST_F(Engine, LoweringTheMaximumVoicesLowersTheUnisonCount) {
     initAt44100();
     engine.unisonCount = 12;
-    engine.pendingUnisonCount = 12;
+    engine.pendingUnisonCount.store(12);
     engine.sources[Source::firstMacro + 2]->output[0] = 0.75f;
     engine.setMaxVoices(8);
-    EXPECT_EQ(engine.maxVoices, 8);
+    EXPECT_EQ(engine.maxVoices.load(), 8);
     EXPECT_EQ(engine.unisonCount, 8);
-    EXPECT_EQ(engine.pendingUnisonCount, 8);
+    EXPECT_EQ(engine.pendingUnisonCount.load(), 8);
     engine.setMaxVoices(40);
     EXPECT_EQ(engine.sources[Source::firstMacro + 2]->output[39], 0.75f)
         << "new lanes take the macro's value";
@@ -366,7 +366,7 @@ TEST_F(Engine, LoweringTheMaximumVoicesLowersTheUnisonCount) {
     engine.setMaxVoices(40);
     EXPECT_EQ(instrument.rebuildCalls.size(), calls) << "no change, no rebuild";
     engine.setMaxVoices(0);
-    EXPECT_EQ(engine.maxVoices, 1);
+    EXPECT_EQ(engine.maxVoices.load(), 1);
 }
 
 TEST_F(Engine, VoiceCountKeepsItsDerivedCounts) {
@@ -377,7 +377,7 @@ TEST_F(Engine, VoiceCountKeepsItsDerivedCounts) {
     for (const Case& c : {Case{0, 0, 0, 0, 0}, Case{1, 1, 1, 0, 1}, Case{4, 4, 1, 1, 0}, Case{5, 5, 2, 1, 1},
                           Case{16, 16, 4, 4, 0}, Case{17, 16, 4, 4, 0}, Case{-3, 0, 0, 0, 0}}) {
         engine.setVoiceCount(c.requested, false);
-        EXPECT_EQ(engine.voiceCount, c.count) << c.requested;
+        EXPECT_EQ(engine.voiceCount.load(), c.count) << c.requested;
         EXPECT_EQ(engine.voiceGroupCount, c.groups) << c.requested;
         EXPECT_EQ(engine.fullVoiceGroups, c.full) << c.requested;
         EXPECT_EQ(engine.lastGroupVoices, c.last) << c.requested;
@@ -399,7 +399,7 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     engine.setPitchBend(0.2f);
     ASSERT_FLOAT_EQ(engine.bendOffset(), 0.2f);
     engine.reset();
-    EXPECT_EQ(engine.voiceCount, 0);
+    EXPECT_EQ(engine.voiceCount.load(), 0);
     EXPECT_EQ(engine.voiceManager->voices[5].active, 0);
     EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
     EXPECT_EQ(engine.feedbackTaps[2][17], 0.0f);
@@ -417,7 +417,7 @@ TEST_F(Engine, AResetRequestFromAnotherThreadRunsOnce) {
     std::thread editor([&] { engine.requestReset(); });
     editor.join();
     EXPECT_TRUE(engine.runRequestedReset());
-    EXPECT_EQ(engine.voiceCount, 0);
+    EXPECT_EQ(engine.voiceCount.load(), 0);
     EXPECT_FALSE(engine.runRequestedReset());
 }
 
@@ -455,7 +455,7 @@ TEST(ParameterValueBlock, FreshBlockAndBounds) {
     ParameterValueBlock block(&instrument);
     for (int32_t id = 0; id < ParameterValueBlock::parameterCount; ++id) {
         EXPECT_EQ(block.value(id), 0.0f);
-        EXPECT_EQ(block.pendingValues[id], 0.0f);
+        EXPECT_EQ(block.pendingValues[id].load(), 0.0f);
     }
     EXPECT_EQ(block.readVersion, -1);
     EXPECT_EQ(block.pendingFlag.load(), 0);

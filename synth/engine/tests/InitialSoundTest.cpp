@@ -110,39 +110,39 @@ TEST_F(InitialSound, TheResetsSetEveryValueOfTheirSections) {
         for (int32_t n = 0; n < 4; ++n)
             EXPECT_FLOAT_EQ(instrument.values[row.firstId + n], row.value) << "id " << row.firstId + n;
     EXPECT_FLOAT_EQ(instrument.values[193], 0.0f);
-    EXPECT_EQ(engine.vibrato.mono, 0);
+    EXPECT_EQ(engine.vibrato.mono.load(), 0);
 
     for (int32_t e = 0; e < HalvionAudio::envelopeCount; ++e) {
         const EnvelopeMotion& env = engine.envelope(e);
         SCOPED_TRACE(e);
         EXPECT_EQ(env.loopCountValue(), 1);
-        EXPECT_EQ(env.gateMode, EnvelopeMotion::gateReleaseAtNoteOff);
-        EXPECT_EQ(env.fromZero, 1);
-        EXPECT_EQ(env.linear, 0);
+        EXPECT_EQ(env.gateMode.load(), EnvelopeMotion::gateReleaseAtNoteOff);
+        EXPECT_EQ(env.fromZero.load(), 1);
+        EXPECT_EQ(env.linear.load(), 0);
         for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k)
-            EXPECT_EQ(engine.envelope(e).saturn(k).slotSource[0], Source::none) << "slot " << k;
-        EXPECT_FLOAT_EQ(engine.envelope(e).attackLevelSaturn.base[0], 1.0f);
-        EXPECT_FLOAT_EQ(engine.envelope(e).sustainLevelSaturn.base[0], 1.0f);
+            EXPECT_EQ(engine.envelope(e).saturn(k).slotSource[0].load(), Source::none) << "slot " << k;
+        EXPECT_FLOAT_EQ(engine.envelope(e).attackLevelSaturn.base[0].load(), 1.0f);
+        EXPECT_FLOAT_EQ(engine.envelope(e).sustainLevelSaturn.base[0].load(), 1.0f);
     }
     for (int32_t slot = 0; slot < HalvionAudio::motionSlots; ++slot) {
         SCOPED_TRACE(slot);
         const MotionBase& motion = engine.motionSlot(slot);
-        EXPECT_EQ(motion.sync, 0);
-        EXPECT_EQ(motion.positionSync, 1);
-        EXPECT_EQ(motion.restart, 1);
+        EXPECT_EQ(motion.sync.load(), 0);
+        EXPECT_EQ(motion.positionSync.load(), 1);
+        EXPECT_EQ(motion.restart.load(), 1);
         EXPECT_EQ(engine.motionRange(slot), std::make_pair(0, 15));
-        EXPECT_EQ(motion.rateSaturn.slotSource[0], Source::none);
-        EXPECT_EQ(motion.levelSaturn.slotSource[0], Source::none);
-        EXPECT_FLOAT_EQ(engine.stepperMotions[slot]->stepValue[5], 0.0f);
-        EXPECT_EQ(engine.stepperMotions[slot]->stepGlide[5], 0);
-        EXPECT_EQ(engine.stepperMotions[slot]->stepAmp[5], 0);
-        EXPECT_FLOAT_EQ(engine.performerMotions[slot]->stepLevel[4][1], 0.0f);
-        EXPECT_EQ(engine.performerMotions[slot]->stepCrossfade[4], 0);
-        EXPECT_FLOAT_EQ(engine.lfoMotions[slot]->phaseOffset[1], 0.0f);
-        EXPECT_FLOAT_EQ(engine.internalEnvelope(slot).attack, 0.5f);
-        EXPECT_FLOAT_EQ(engine.internalEnvelope(slot).decay, 0.5f);
+        EXPECT_EQ(motion.rateSaturn.slotSource[0].load(), Source::none);
+        EXPECT_EQ(motion.levelSaturn.slotSource[0].load(), Source::none);
+        EXPECT_FLOAT_EQ(engine.stepperMotions[slot]->stepValue[5].load(), 0.0f);
+        EXPECT_EQ(engine.stepperMotions[slot]->stepGlide[5].load(), 0);
+        EXPECT_EQ(engine.stepperMotions[slot]->stepAmp[5].load(), 0);
+        EXPECT_FLOAT_EQ(engine.performerMotions[slot]->stepLevel[4][1].load(), 0.0f);
+        EXPECT_EQ(engine.performerMotions[slot]->stepCrossfade[4].load(), 0);
+        EXPECT_FLOAT_EQ(engine.lfoMotions[slot]->phaseOffset[1].load(), 0.0f);
+        EXPECT_FLOAT_EQ(engine.internalEnvelope(slot).attack.load(), 0.5f);
+        EXPECT_FLOAT_EQ(engine.internalEnvelope(slot).decay.load(), 0.5f);
     }
-    EXPECT_FLOAT_EQ(engine.internalEnvelope(HalvionAudio::internalEnvelopeCount - 1).attack, 0.5f);
+    EXPECT_FLOAT_EQ(engine.internalEnvelope(HalvionAudio::internalEnvelopeCount - 1).attack.load(), 0.5f);
     EXPECT_EQ(engine.motionSlotType(0), MotionType::lfo);
     EXPECT_EQ(engine.motionSlotType(3), MotionType::stepper);
 
@@ -150,9 +150,9 @@ TEST_F(InitialSound, TheResetsSetEveryValueOfTheirSections) {
     for (const Saturn* slot : {&engine.vibrato.rateSaturn, &engine.vibrato.depthSaturn, &engine.masterEQ.slots[1],
                                &engine.masterEffects[1].slots[2], &engine.inserts[0].slot2,
                                &engine.voiceFilters.filters[1].cutoff})
-        EXPECT_EQ(slot->slotSource[0], Source::none);
-    EXPECT_EQ(engine.ampGain.slotSource[0], Source::firstEnvelope + 3);
-    EXPECT_EQ(engine.bypassGain.slotSource[0], Source::firstEnvelope + 3);
+        EXPECT_EQ(slot->slotSource[0].load(), Source::none);
+    EXPECT_EQ(engine.ampGain.slotSource[0].load(), Source::firstEnvelope + 3);
+    EXPECT_EQ(engine.bypassGain.slotSource[0].load(), Source::firstEnvelope + 3);
 }
 
 TEST_F(InitialSound, AHeldNoteSoundsAtItsPitchThroughTheAmplitudeEnvelope) {
@@ -179,7 +179,7 @@ TEST_F(InitialSound, AHeldNoteSoundsAtItsPitchThroughTheAmplitudeEnvelope) {
         {56, 0.5f},  {57, 1.0f},  {151, 0.0f}};
     for (const auto& [id, value] : settings)
         instrument.setParameter(id, value, originUserInterface);
-    ASSERT_EQ(engine.ampGain.slotSource[0], Source::firstEnvelope + 3);
+    ASSERT_EQ(engine.ampGain.slotSource[0].load(), Source::firstEnvelope + 3);
     ASSERT_FALSE(engine.ampSwitchedOff());
 
     render(1024);
@@ -187,7 +187,7 @@ TEST_F(InitialSound, AHeldNoteSoundsAtItsPitchThroughTheAmplitudeEnvelope) {
     render(256);
     list.clear();
     cursor = nullptr;
-    ASSERT_EQ(engine.voiceCount, 1);
+    ASSERT_EQ(engine.voiceCount.load(), 1);
     // Past the attack and decay: the envelope holds its sustain level while the key is down.
     render(44100);
     const std::vector<float> held = render(32768);
@@ -201,7 +201,7 @@ TEST_F(InitialSound, AHeldNoteSoundsAtItsPitchThroughTheAmplitudeEnvelope) {
     EXPECT_EQ(engine.chain.oscillators[0].mode, OscillatorShape::modeWavetable);
     const double expected = noteFrequency(57.0f);
     EXPECT_NEAR(TEST::fundamentalOf(held, rate), expected, expected * 1e-3);
-    EXPECT_EQ(engine.voiceCount, 1);
+    EXPECT_EQ(engine.voiceCount.load(), 1);
 }
 
 } // namespace

@@ -319,8 +319,8 @@ TEST(KeyTracker, DirectReadAndEditedMode) {
     EXPECT_FALSE(tracker.isPending());
     EXPECT_FLOAT_EQ(tracker.value(99.0f), 30.0f);
     EXPECT_FLOAT_EQ(tracker.secondValue(99.0f), 12.0f);
-    EXPECT_EQ(tracker.editedValue, 30u);
-    EXPECT_FLOAT_EQ(tracker.editedSecondValue, 12.0f);
+    EXPECT_EQ(tracker.editedValue.load(), 30u);
+    EXPECT_FLOAT_EQ(tracker.editedSecondValue.load(), 12.0f);
 
     tracker.setEditedMode(1);
     EXPECT_EQ(tracker.mode(), 1);

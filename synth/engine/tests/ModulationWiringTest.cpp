@@ -49,9 +49,9 @@ TEST_F(EngineModulation, TheSourceTableHoldsEachKindAtItsNumbers) {
     for (int32_t n = 0; n < 9; ++n)
         EXPECT_EQ(dynamic_cast<KTRSaturnModulator*>(engine.sources[25 + n]), &engine.keyTrackingSource(n));
     // Envelope parameters: envelope 2's delay is 92, its release 124.
-    EXPECT_EQ(engine.envelope(2).delaySaturn.parameterId, 92);
-    EXPECT_EQ(engine.envelope(2).releaseTimeSaturn.parameterId, 124);
-    EXPECT_EQ(engine.vibrato.rateSaturn.parameterId, 127);
+    EXPECT_EQ(engine.envelope(2).delaySaturn.parameterId.load(), 92);
+    EXPECT_EQ(engine.envelope(2).releaseTimeSaturn.parameterId.load(), 124);
+    EXPECT_EQ(engine.vibrato.rateSaturn.parameterId.load(), 127);
 }
 
 TEST_F(EngineModulation, InitAttachesTheListenerOfEachSlotsType) {
@@ -62,7 +62,7 @@ TEST_F(EngineModulation, InitAttachesTheListenerOfEachSlotsType) {
         EXPECT_EQ(listener, engine.motionListener(n, types[n]));
         EXPECT_EQ(listener->motion, &engine.motionSlot(n));
         EXPECT_EQ(listener->slot, n);
-        EXPECT_EQ(engine.motionSlot(n).denominatorIndex, 2);
+        EXPECT_EQ(engine.motionSlot(n).denominatorIndex.load(), 2);
     }
     EXPECT_EQ(engine.lfoMotions[0]->internalEnvelope(), &engine.internalEnvelope(0));
     EXPECT_EQ(engine.motionListener(0, MotionType::none), nullptr);
@@ -78,7 +78,7 @@ TEST_F(EngineModulation, UnisonSwitchesAndTargetScales) {
     EXPECT_EQ(engine.unisonPan.alternate, 1);
     EXPECT_EQ(engine.unisonPitch.spreadSlot, &engine.unisonPitchCrossfade);
     EXPECT_EQ(engine.unisonPan.spreadSlot, &engine.unisonPanCrossfade);
-    EXPECT_FLOAT_EQ(engine.keyTrackingSource(3).targetScale, engine.modOscPitch.scale);
+    EXPECT_FLOAT_EQ(engine.keyTrackingSource(3).targetScale, engine.modOscPitch.scale.load());
 }
 
 TEST_F(EngineModulation, EverySourceRunsAtTheEngineRate) {

@@ -65,14 +65,14 @@ Kept keptBy(TEST::Player& p) {
     slots.push_back(&p.engine.vibratoDepthSaturn());
     slots.push_back(&p.engine.vibratoRateSaturn());
     for (const Saturn* slot : slots)
-        kept.targets.push_back(slot->base[0]);
+        kept.targets.push_back(slot->base[0].load());
     for (int32_t s = 0; s < GlobalControlVector::entryCount * 4; ++s)
         kept.targets.push_back(p.engine.globalControls.target(s));
     for (int32_t lane = 0; lane < 16; ++lane)
         kept.targets.push_back(p.engine.gainSmoother.target(lane));
-    for (float lane : p.engine.masterSmoother.bypassGain)
-        kept.targets.push_back(lane);
-    kept.targets.push_back(static_cast<float>(p.engine.maxVoices));
+    for (const OV::GP::Shared<float>& lane : p.engine.masterSmoother.bypassGain)
+        kept.targets.push_back(lane.load());
+    kept.targets.push_back(static_cast<float>(p.engine.maxVoices.load()));
     for (int32_t e = 0; e < 4; ++e) {
         kept.targets.push_back(static_cast<float>(p.engine.envelope(e).stage[0]));
         kept.targets.push_back(static_cast<float>(p.engine.envelope(e).releasePending[0]));
@@ -265,8 +265,8 @@ TEST(ParameterRows, EachIdMovesItsSaturnSlotAndTheSectionOutputItFeeds) {
         const ParameterRow& row = parameterRow(id);
         Saturn* owner = engine->saturnSlotOf(row);
         if (owner) {
-            EXPECT_EQ(owner->parameterId, id) << "the slot is bound to its id";
-            EXPECT_EQ(owner->slotCount, static_cast<uint32_t>(row.subSlots));
+            EXPECT_EQ(owner->parameterId.load(), id) << "the slot is bound to its id";
+            EXPECT_EQ(owner->slotCount.load(), static_cast<uint32_t>(row.subSlots));
         }
         // What moves between two values of the id (a first value lets what the id before left
         // behind settle).
@@ -275,15 +275,15 @@ TEST(ParameterRows, EachIdMovesItsSaturnSlotAndTheSectionOutputItFeeds) {
         settle();
         std::vector<float> bases, outputs[7];
         for (Saturn* slot : slots)
-            bases.push_back(slot->base[0]);
+            bases.push_back(slot->base[0].load());
         for (int32_t k = 0; k < 7; ++k)
             outputs[k] = outputsOf(static_cast<Smoother>(k));
         instrument.setParameter(id, 0.8f, originUserInterface);
         settle();
         for (size_t k = 0; k < slots.size(); ++k)
-            if (slots[k]->base[0] != bases[k]) {
+            if (slots[k]->base[0].load() != bases[k]) {
                 EXPECT_EQ(slots[k], owner)
-                    << "id " << id << " moved the base of slot " << slots[k]->parameterId;
+                    << "id " << id << " moved the base of slot " << slots[k]->parameterId.load();
             }
         for (int32_t k = 0; k < 7; ++k) {
             const std::vector<float> now = outputsOf(static_cast<Smoother>(k));
@@ -336,8 +336,8 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {26, 0.3f, global(4), 0.3f},
         {27, 0.25f, gainLane(8), 1.0f},
         {27, 0.25f, gainLane(9), 4.0f},
-        {28, 1.0f, [](const HalvionAudio& e) { return e.modOscPitch.base[0]; }, 0.503937f},
-        {28, 0.5f, [](const HalvionAudio& e) { return e.modOscPitch.base[0]; }, 0.0f},
+        {28, 1.0f, [](const HalvionAudio& e) { return e.modOscPitch.base[0].load(); }, 0.503937f},
+        {28, 0.5f, [](const HalvionAudio& e) { return e.modOscPitch.base[0].load(); }, 0.0f},
         {29, 0.1f, global(8), 0.1f},
         {32, 0.4f, global(11), 0.4f},
         {33, 0.1f, global(22), 0.1f},
@@ -354,48 +354,53 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {52, 0.5f, gainLane(10), 0.25f},
         {53, 2.0f, gainLane(11), 1.0f},
         {54, 0.8f, global(7), 0.8f},
-        {55, 0.7f, [](const HalvionAudio& e) { return e.masterSmoother.bypassGain[3]; }, 0.7f},
+        {55, 0.7f, [](const HalvionAudio& e) { return e.masterSmoother.bypassGain[3].load(); }, 0.7f},
         {56, 0.9f, global(36), 0.9f},
         {57, 0.5f, gainLane(12), 0.25f},
-        {126, 0.3f, [](const HalvionAudio& e) { return e.glideTime.base[0]; }, 0.3f},
-        {131, 0.6f, [](const HalvionAudio& e) { return e.unisonPanCrossfade.base[0]; }, 0.6f},
-        {149, 0.0f, [](const HalvionAudio& e) { return float(e.ampSwitchedOff() + e.ampGain.off); }, 2.0f},
+        {126, 0.3f, [](const HalvionAudio& e) { return e.glideTime.base[0].load(); }, 0.3f},
+        {131, 0.6f, [](const HalvionAudio& e) { return e.unisonPanCrossfade.base[0].load(); }, 0.6f},
+        {149, 0.0f, [](const HalvionAudio& e) { return float(e.ampSwitchedOff() + e.ampGain.off.load()); },
+         2.0f},
         {151, 0.0f, [](const HalvionAudio& e) { return float(e.bypassSwitchedOff()); }, 1.0f},
-        {152, 1.0f, [](const HalvionAudio& e) { return float(e.bypassSource); }, 3.0f},
+        {152, 1.0f, [](const HalvionAudio& e) { return float(e.bypassSource.load()); }, 3.0f},
         {153, 0.5f, [](const HalvionAudio& e) { return float(e.bypassTargetSelected()); }, 1.0f},
         {154, 0.0f, [](const HalvionAudio& e) { return float(e.masterEffectOff(0)); }, 1.0f},
         {161, 0.0f, [](const HalvionAudio& e) { return float(e.oscillatorOff(1)); }, 1.0f},
-        {167, 0.0f, [](const HalvionAudio& e) { return float(e.modOscOff); }, 1.0f},
+        {167, 0.0f, [](const HalvionAudio& e) { return float(e.modOscOff.load()); }, 1.0f},
         {172, 0.0f, [](const HalvionAudio& e) { return float(e.noiseOff()); }, 1.0f},
-        {173, 1.0f, [](const HalvionAudio& e) { return float(e.noiseTableIndex); }, 11.0f},
+        {173, 1.0f, [](const HalvionAudio& e) { return float(e.noiseTableIndex.load()); }, 11.0f},
         {174, 0.0f, [](const HalvionAudio& e) { return float(e.feedbackOff()); }, 1.0f},
-        {175, 1.0f, [](const HalvionAudio& e) { return float(e.feedbackPosition); }, 3.0f},
+        {175, 1.0f, [](const HalvionAudio& e) { return float(e.feedbackPosition.load()); }, 3.0f},
         {178, 0.0f, [](const HalvionAudio& e) { return float(e.filterOff(1)); }, 1.0f},
         {183, 0.0f, [](const HalvionAudio& e) { return float(e.insertOff(1)); }, 1.0f},
         {182, 3.0f / 7.0f, [](const HalvionAudio& e) { return float(e.insert1Position()); }, 3.0f},
-        {186, 1.0f, [](const HalvionAudio& e) { return float(e.maxVoices); }, 64.0f},
-        {187, 1.0f, [](const HalvionAudio& e) { return float(e.pendingUnisonCount); }, 64.0f},
+        {186, 1.0f, [](const HalvionAudio& e) { return float(e.maxVoices.load()); }, 64.0f},
+        {187, 1.0f, [](const HalvionAudio& e) { return float(e.pendingUnisonCount.load()); }, 64.0f},
         {189, 1.0f, [](const HalvionAudio& e) { return float(e.unisonSpreadOn(1)); }, 1.0f},
-        {191, 1.0f, [](const HalvionAudio& e) { return float(e.pendingVoiceMode); }, 2.0f},
-        {8, 1.0f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].pitch.base[0]; },
+        {191, 1.0f, [](const HalvionAudio& e) { return float(e.pendingVoiceMode.load()); }, 2.0f},
+        {8, 1.0f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].pitch.base[0].load(); },
          0.503937f},
-        {18, 0.5f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].pitch.base[0]; }, 0.0f},
-        {45, 1.5f, [](const HalvionAudio& e) { return e.masterEffects[0].slots[1].base[0]; }, 1.0f},
-        {51, 0.3f, [](const HalvionAudio& e) { return e.masterEffects[1].slots[3].base[0]; }, 0.3f},
-        {127, 0.4f, [](const HalvionAudio& e) { return e.vibrato.rateSaturn.base[0]; }, 0.4f},
-        {128, 0.6f, [](const HalvionAudio& e) { return e.vibrato.depthSaturn.base[0]; }, 0.6f},
-        {134, 0.2f, [](const HalvionAudio& e) { return e.masterEQ.slots[2].base[0]; }, 0.2f},
-        {150, 1.0f, [](const HalvionAudio& e) { return float(e.masterEQ.on); }, 1.0f},
-        {59, 0.7f, [](const HalvionAudio& e) { return e.motionSlot(1).rateSaturn.base[0]; }, 0.7f},
-        {65, 0.2f, [](const HalvionAudio& e) { return e.motionSlot(3).ampSaturn.base[0]; }, 0.2f},
-        {90, 0.3f, [](const HalvionAudio& e) { return e.envelope(0).saturn(0).base[0]; }, 0.3f},
-        {125, 0.9f, [](const HalvionAudio& e) { return e.envelope(3).saturn(8).base[0]; }, 0.9f},
-        {83, 0.5f, [](const HalvionAudio& e) { return e.envelope(1).velocityAmount; }, 0.5f},
+        {18, 0.5f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].pitch.base[0].load(); },
+         0.0f},
+        {45, 1.5f, [](const HalvionAudio& e) { return e.masterEffects[0].slots[1].base[0].load(); }, 1.0f},
+        {51, 0.3f, [](const HalvionAudio& e) { return e.masterEffects[1].slots[3].base[0].load(); }, 0.3f},
+        {127, 0.4f, [](const HalvionAudio& e) { return e.vibrato.rateSaturn.base[0].load(); }, 0.4f},
+        {128, 0.6f, [](const HalvionAudio& e) { return e.vibrato.depthSaturn.base[0].load(); }, 0.6f},
+        {134, 0.2f, [](const HalvionAudio& e) { return e.masterEQ.slots[2].base[0].load(); }, 0.2f},
+        {150, 1.0f, [](const HalvionAudio& e) { return float(e.masterEQ.on.load()); }, 1.0f},
+        {59, 0.7f, [](const HalvionAudio& e) { return e.motionSlot(1).rateSaturn.base[0].load(); }, 0.7f},
+        {65, 0.2f, [](const HalvionAudio& e) { return e.motionSlot(3).ampSaturn.base[0].load(); }, 0.2f},
+        {90, 0.3f, [](const HalvionAudio& e) { return e.envelope(0).saturn(0).base[0].load(); }, 0.3f},
+        {125, 0.9f, [](const HalvionAudio& e) { return e.envelope(3).saturn(8).base[0].load(); }, 0.9f},
+        {83, 0.5f, [](const HalvionAudio& e) { return e.envelope(1).velocityAmount.load(); }, 0.5f},
         // Choice parameters map through their menus: "Spectrum" (5) first and "Formant" (1) last for
         // the oscillator modes, "None" first for the filter and master-effect types.
-        {163, 0.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[1].mode); }, 5.0f},
-        {166, 1.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[2].mode); }, 1.0f},
-        {160, 0.25f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[0].mode); }, 2.0f},
+        {163, 0.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[1].mode.load()); },
+         5.0f},
+        {166, 1.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[2].mode.load()); },
+         1.0f},
+        {160, 0.25f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[0].mode.load()); },
+         2.0f},
         {177, 0.0f, [](const HalvionAudio& e) { return float(e.filterType(0)); }, 11.0f},
         {179, 1.0f / 12.0f, [](const HalvionAudio& e) { return float(e.filterType(1)); }, 0.0f},
         {179, 1.0f, [](const HalvionAudio& e) { return float(e.filterType(1)); }, 12.0f},
@@ -417,24 +422,24 @@ TEST_F(Parameters, ChoiceValuesSelectTheTypeTheyWereMadeFrom) {
     }
     for (int32_t type = 0; type < SingleMasterEffect::menuTypeCount; ++type) {
         engine.dispatchParameter(155, masterEffect1TypeToValue(type), originUserInterface);
-        EXPECT_EQ(engine.masterEffects[0].menuType, type);
+        EXPECT_EQ(engine.masterEffects[0].menuType.load(), type);
     }
     for (int32_t mode = 1; mode <= 5; ++mode) {
         engine.dispatchParameter(160, oscillatorModeToValue(mode), originUserInterface);
-        EXPECT_EQ(engine.wavetableOsc.oscillators[0].mode, mode);
+        EXPECT_EQ(engine.wavetableOsc.oscillators[0].mode.load(), mode);
     }
 }
 
 TEST_F(Parameters, TriggerModeTwoNeedsAMonoVoiceMode) {
     engine.dispatchParameter(192, 1.0f, originUserInterface);
-    EXPECT_EQ(engine.pendingTriggerMode, 0);
+    EXPECT_EQ(engine.pendingTriggerMode.load(), 0);
     instrument.setParameter(191, 0.5f, originUserInterface);
     instrument.setParameter(192, 1.0f, originUserInterface);
-    EXPECT_EQ(engine.pendingTriggerMode, 2);
+    EXPECT_EQ(engine.pendingTriggerMode.load(), 2);
     // Back to poly: the instrument sets the trigger mode to 0 as well.
     instrument.setParameter(191, 0.0f, originUserInterface);
-    EXPECT_EQ(engine.pendingVoiceMode, 0);
-    EXPECT_EQ(engine.pendingTriggerMode, 0);
+    EXPECT_EQ(engine.pendingVoiceMode.load(), 0);
+    EXPECT_EQ(engine.pendingTriggerMode.load(), 0);
     EXPECT_FLOAT_EQ(instrument.values[192], 0.0f);
 }
 
@@ -503,16 +508,16 @@ TEST_F(Parameters, StructuralChangesFromTheAudioThreadRunOnTheMainThread) {
     ASSERT_TRUE(second.init());
     other.rebuildCalls.clear();
     EXPECT_TRUE(second.dispatchParameter(186, 1.0f, originAudio));
-    EXPECT_EQ(second.maxVoices, 16);
+    EXPECT_EQ(second.maxVoices.load(), 16);
     EXPECT_TRUE(other.rebuildCalls.empty());
     EXPECT_GE(timers.tick(), 1);
-    EXPECT_EQ(second.maxVoices, 64);
+    EXPECT_EQ(second.maxVoices.load(), 64);
     EXPECT_EQ(other.rebuildCalls, (std::vector<bool>{true, false}));
 
     second.setMaxVoices(8, originAudio);
     second.setMaxVoices(12, originAudio);
     second.runDeferredParameters();
-    EXPECT_EQ(second.maxVoices, 12) << "the newest value wins";
+    EXPECT_EQ(second.maxVoices.load(), 12) << "the newest value wins";
 }
 
 // The ids that change a module's structure (a type, an oscillator mode, the voice count) wait for the
@@ -523,16 +528,16 @@ TEST_F(Parameters, StructuralIdsFromTheAudioThreadWaitForTheMainThread) {
         std::function<int32_t(const HalvionAudio&)> read;
     };
     const std::vector<Probe> probes = {
-        {155, [](const HalvionAudio& e) { return e.masterEffects[0].menuType; }},
-        {157, [](const HalvionAudio& e) { return e.masterEffects[1].menuType; }},
-        {160, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].mode; }},
-        {163, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[1].mode; }},
-        {166, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].mode; }},
-        {177, [](const HalvionAudio& e) { return e.voiceFilters.filters[0].menuType; }},
-        {179, [](const HalvionAudio& e) { return e.voiceFilters.filters[1].menuType; }},
-        {181, [](const HalvionAudio& e) { return e.inserts[0].menuType; }},
-        {184, [](const HalvionAudio& e) { return e.inserts[1].menuType; }},
-        {186, [](const HalvionAudio& e) { return e.maxVoices; }},
+        {155, [](const HalvionAudio& e) { return e.masterEffects[0].menuType.load(); }},
+        {157, [](const HalvionAudio& e) { return e.masterEffects[1].menuType.load(); }},
+        {160, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].mode.load(); }},
+        {163, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[1].mode.load(); }},
+        {166, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].mode.load(); }},
+        {177, [](const HalvionAudio& e) { return e.voiceFilters.filters[0].menuType.load(); }},
+        {179, [](const HalvionAudio& e) { return e.voiceFilters.filters[1].menuType.load(); }},
+        {181, [](const HalvionAudio& e) { return e.inserts[0].menuType.load(); }},
+        {184, [](const HalvionAudio& e) { return e.inserts[1].menuType.load(); }},
+        {186, [](const HalvionAudio& e) { return e.maxVoices.load(); }},
     };
     for (const Probe& p : probes) {
         SCOPED_TRACE(p.id);
@@ -554,9 +559,9 @@ TEST_F(Parameters, StructuralIdsFromTheAudioThreadWaitForTheMainThread) {
 
 TEST_F(Parameters, MaxVoicesBelowTheUnisonCount) {
     engine.unisonCount = 8;
-    engine.pendingUnisonCount = 8;
+    engine.pendingUnisonCount.store(8);
     engine.dispatchParameter(186, 3.0f / 63.0f, originUserInterface);
-    EXPECT_EQ(engine.maxVoices, 4);
+    EXPECT_EQ(engine.maxVoices.load(), 4);
     EXPECT_EQ(engine.unisonCount, 4);
 }
 
@@ -584,9 +589,9 @@ TEST_F(Parameters, OptionBackedSettingsStoreOnlyChanges) {
     EXPECT_EQ(instrument.externalSyncStores, 1);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::externalSync), 1u);
     engine.setTempo(90.0f, false);
-    EXPECT_FLOAT_EQ(engine.internalTempo, 120.0f) << "the host's tempo rules under sync";
+    EXPECT_FLOAT_EQ(engine.internalTempo.load(), 120.0f) << "the host's tempo rules under sync";
     engine.setTempo(0.0f, true);
-    EXPECT_FLOAT_EQ(engine.internalTempo, 1.0f);
+    EXPECT_FLOAT_EQ(engine.internalTempo.load(), 1.0f);
     engine.setEnvelopeHoldRelease(false);
     EXPECT_FALSE(instrument.envelopeHoldRelease);
 }
@@ -632,13 +637,13 @@ TEST_F(Parameters, MacroNamesSwapsAndUses) {
     EXPECT_EQ(engine.macroName(1), "Cutoff");
     EXPECT_FLOAT_EQ(instrument.values[0], 0.8f);
     EXPECT_FLOAT_EQ(instrument.values[1], 0.2f);
-    EXPECT_EQ(engine.oscillatorAmp[0].slotSource[0], Source::firstMacro + 1);
-    EXPECT_EQ(engine.pan.slotSource[1], Source::firstMacro);
+    EXPECT_EQ(engine.oscillatorAmp[0].slotSource[0].load(), Source::firstMacro + 1);
+    EXPECT_EQ(engine.pan.slotSource[1].load(), Source::firstMacro);
     EXPECT_EQ(instrument.infoChanged, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(instrument.hostParameterChanges, (std::vector<int32_t>{0, 1}));
 
     engine.clearMacro(5);
-    EXPECT_EQ(engine.glideTime.slotSource[0], Source::none);
+    EXPECT_EQ(engine.glideTime.slotSource[0].load(), Source::none);
     EXPECT_EQ(engine.usedMacroMask(), 0x3u);
     engine.clearMacroNames();
     EXPECT_EQ(engine.macroName(1), "");
@@ -654,14 +659,14 @@ TEST_F(Parameters, MacroOperationsReachEnvelopeVibratoAndMotionSlots) {
     EXPECT_EQ(engine.usedMacroMask(), 0x94u);
 
     engine.swapMacros(2, 3);
-    EXPECT_EQ(release.slotSource[0], Source::firstMacro + 3);
+    EXPECT_EQ(release.slotSource[0].load(), Source::firstMacro + 3);
     EXPECT_EQ(engine.usedMacroMask(), 0x98u);
 
     engine.clearMacro(3);
-    EXPECT_EQ(release.slotSource[0], Source::none);
+    EXPECT_EQ(release.slotSource[0].load(), Source::none);
     engine.clearMacro(7);
-    EXPECT_EQ(motionLevel.slotSource[0], Source::none);
-    EXPECT_EQ(depth.slotSource[0], Source::firstMacro + 4) << "other macros keep their routing";
+    EXPECT_EQ(motionLevel.slotSource[0].load(), Source::none);
+    EXPECT_EQ(depth.slotSource[0].load(), Source::firstMacro + 4) << "other macros keep their routing";
     EXPECT_EQ(engine.usedMacroMask(), 0x10u);
 }
 
@@ -670,7 +675,7 @@ TEST_F(Parameters, InitialSoundRoutines) {
     engine.initRoutingDefaults();
     engine.initMotionDefaults();
     engine.initSourceDefaults();
-    EXPECT_EQ(engine.feedbackPosition, 3);
+    EXPECT_EQ(engine.feedbackPosition.load(), 3);
     EXPECT_EQ(engine.insert1Position(), 3);
     EXPECT_EQ(engine.insert2Position(), 7);
     EXPECT_TRUE(engine.oscillatorRetriggerSet());
@@ -678,7 +683,7 @@ TEST_F(Parameters, InitialSoundRoutines) {
     EXPECT_EQ(engine.masterEffectOff(0), 0);
     EXPECT_EQ(engine.filterOff(1), 0);
     EXPECT_EQ(engine.oscillatorOff(2), 0);
-    EXPECT_FLOAT_EQ(engine.unisonPanCrossfade.base[0], 0.5f);
+    EXPECT_FLOAT_EQ(engine.unisonPanCrossfade.base[0].load(), 0.5f);
     EXPECT_FLOAT_EQ(instrument.values[145], 1.0f);
     EXPECT_FLOAT_EQ(instrument.values[81], 1.0f);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::motionTypes), 0xFu);

@@ -104,7 +104,7 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
         engine.sourceOff[i] = i < oscillators ? 0 : 1;
     }
     engine.sourceOff[3] = 1;
-    engine.modOscOff = 1;
+    engine.modOscOff.store(1);
 
     engine.voiceFilters.setType(0, filterMenuIndex(FilterKind::lowpass4), false);
     engine.voiceFilters.setType(1, filterMenuIndex(options.heavy ? FilterKind::bandpass : FilterKind::none),

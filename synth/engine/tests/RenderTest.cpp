@@ -353,7 +353,7 @@ TEST_F(Render, OscillatorsPlayTheShapeOfTheirSelectedKind) {
 
 TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
-    engine->modOscOff = 0;
+    engine->modOscOff.store(0);
     // A sine of 8.1758 x 2^7 = 1046.5 Hz, fully ring-modulating whatever it is routed to.
     TEST::setSectionOutput(engine->modSmoother, 0, 7.0f, 1);
     TEST::setSectionOutput(engine->modSmoother, 1, 1.0f, 1);

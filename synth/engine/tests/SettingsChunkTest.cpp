@@ -97,8 +97,8 @@ TEST_F(Settings, ChunkRoundTrip) {
     ASSERT_TRUE(copy.init());
     ASSERT_TRUE(readChunk(copy, bytes));
     EXPECT_EQ(copy.globalQuality(), 1);
-    EXPECT_EQ(copy.maxVoices, 8);
-    EXPECT_FLOAT_EQ(copy.globalTune, -2.5f);
+    EXPECT_EQ(copy.maxVoices.load(), 8);
+    EXPECT_FLOAT_EQ(copy.globalTune.load(), -2.5f);
     EXPECT_TRUE(copy.externalSyncOn());
     EXPECT_FALSE(copy.envelopeHoldReleaseOn());
     EXPECT_EQ(other.controllers, instrument.controllers);
@@ -140,7 +140,7 @@ TEST_F(Settings, OlderVersions) {
     EXPECT_EQ(instrument.controllers, (std::map<int32_t, int32_t>{{20, 44}}));
     EXPECT_EQ(instrument.channel, 7);
     EXPECT_FLOAT_EQ(instrument.values[186], 11.0f / 63.0f);
-    EXPECT_FLOAT_EQ(engine.globalTune, 1.0f);
+    EXPECT_FLOAT_EQ(engine.globalTune.load(), 1.0f);
 
     // A newer chunk is refused before any of its fields is taken, whatever version it claims.
     for (uint32_t version : {9u, 10u, 0xFFFFFFFFu}) {
@@ -155,7 +155,7 @@ TEST_F(Settings, OlderVersions) {
             Builder().u32(version).u32(0).u32(16).f32(3.0f).u8(1).u8(1).u32(1).u8(1).u8(10).u16(9).u32(3).bytes;
         EXPECT_FALSE(readChunk(engine, newer)) << version;
         EXPECT_EQ(engine.globalQuality(), 2);
-        EXPECT_FLOAT_EQ(engine.globalTune, 0.0f);
+        EXPECT_FLOAT_EQ(engine.globalTune.load(), 0.0f);
         EXPECT_FALSE(engine.externalSyncOn());
         EXPECT_FALSE(engine.envelopeHoldReleaseOn());
         EXPECT_FLOAT_EQ(instrument.values[186], 0.25f);
@@ -296,7 +296,7 @@ TEST_F(Settings, VoiceSectionValuesOutOfRangeRefuseTheSection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.unison << " " << c.mode << " " << c.trigger << " " << c.down << " " << c.up);
-        engine.pendingUnisonCount = 5;
+        engine.pendingUnisonCount.store(5);
         const Bytes bytes = Builder()
                                 .u32(1)
                                 .u32(c.unison)
@@ -311,7 +311,7 @@ TEST_F(Settings, VoiceSectionValuesOutOfRangeRefuseTheSection) {
                                 .bytes;
         EXPECT_EQ(readBytes(bytes, [&](OV::GP::Stream& s) { return engine.readVoiceSettingsSection(s); }),
                   c.taken);
-        EXPECT_EQ(engine.pendingUnisonCount, c.taken ? static_cast<int32_t>(c.unison) : 5);
+        EXPECT_EQ(engine.pendingUnisonCount.load(), c.taken ? static_cast<int32_t>(c.unison) : 5);
     }
 }
 
@@ -322,14 +322,14 @@ TEST_F(Settings, ATuneBeyondTwoOctavesIsNotTaken) {
         SCOPED_TRACE(tune);
         const Bytes chunk = Builder().u32(8).u32(2).u32(12).f32(tune).u8(0).u8(1).u32(1).u8(0).u32(4).bytes;
         EXPECT_FALSE(readChunk(engine, chunk));
-        EXPECT_FLOAT_EQ(engine.globalTune, 3.0f);
+        EXPECT_FLOAT_EQ(engine.globalTune.load(), 3.0f);
         // The fields after it are still read, as for any chunk the reader reports.
         EXPECT_EQ(instrument.channel, 4);
         instrument.channel = -1;
     }
     const Bytes chunk = Builder().u32(8).u32(2).u32(12).f32(-24.0f).u8(0).u8(1).u32(1).u8(0).u32(4).bytes;
     EXPECT_TRUE(readChunk(engine, chunk));
-    EXPECT_FLOAT_EQ(engine.globalTune, -24.0f);
+    EXPECT_FLOAT_EQ(engine.globalTune.load(), -24.0f);
 }
 
 TEST_F(Settings, MacroNamesSection) {

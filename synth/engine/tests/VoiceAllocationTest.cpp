@@ -28,7 +28,7 @@ protected:
         engine.sampleRate = 44100.0f;
         engine.blockSize = 16;
         ASSERT_TRUE(engine.init());
-        ASSERT_EQ(engine.maxVoices, 4);
+        ASSERT_EQ(engine.maxVoices.load(), 4);
     }
 
     void send(uint8_t status, uint8_t d1, uint8_t d2) {
@@ -48,7 +48,7 @@ protected:
     // Keys of the active records of the voices in use, by voice.
     std::vector<int> activeKeys() const {
         std::vector<int> keys;
-        for (int v = 0; v < engine.voiceCount; ++v)
+        for (int v = 0; v < engine.voiceCount.load(); ++v)
             keys.push_back(record(v).active ? record(v).key : -1);
         return keys;
     }
@@ -60,14 +60,14 @@ protected:
 TEST_F(Voices, ReceiveChannelFiltersNotes) {
     instrument.channel = 3;
     on(60, 100, 4);
-    EXPECT_EQ(engine.voiceCount, 0);
+    EXPECT_EQ(engine.voiceCount.load(), 0);
     on(60, 100, 3);
-    EXPECT_EQ(engine.voiceCount, 1);
+    EXPECT_EQ(engine.voiceCount.load(), 1);
     EXPECT_EQ(record(0).channel, 3);
     instrument.channel = -1;
     for (int channel : {0, 9, 15})
         on(40 + channel, 100, channel);
-    EXPECT_EQ(engine.voiceCount, 4);
+    EXPECT_EQ(engine.voiceCount.load(), 4);
 }
 
 TEST_F(Voices, VelocityZeroReleasesTheNote) {
@@ -92,7 +92,7 @@ TEST_F(Voices, PolyFillsThenReusesThenStealsTheOldest) {
     EXPECT_EQ(activeKeys(), (std::vector<int>{64, 61, 65, 63}));
     on(66);
     EXPECT_EQ(activeKeys(), (std::vector<int>{64, 66, 65, 63}));
-    EXPECT_EQ(engine.voiceCount, 4);
+    EXPECT_EQ(engine.voiceCount.load(), 4);
 }
 
 TEST_F(Voices, PolyUnisonCopiesStealByUnisonIndexThenAge) {
@@ -127,7 +127,7 @@ TEST_F(Voices, MonoTakesTheSameVoicesEveryTime) {
     bool stolen = true;
     EXPECT_EQ(m.findVoice(0, 70, 4, 1, false, stolen), -1);
     EXPECT_FALSE(stolen);
-    EXPECT_EQ(engine.voiceCount, 2);
+    EXPECT_EQ(engine.voiceCount.load(), 2);
 }
 
 TEST_F(Voices, LegatoTriggerTwoMovesVoicesBackWithoutARelease) {
@@ -200,7 +200,7 @@ TEST_F(Voices, AllSoundOffAndAllNotesOff) {
         on(60);
         on(62);
         controller(number, 0);
-        for (int v = 0; v < engine.voiceCount; ++v)
+        for (int v = 0; v < engine.voiceCount.load(); ++v)
             EXPECT_EQ(record(v).active, 0) << number;
         EXPECT_TRUE(engine.voiceManager->heldKeys.empty());
         EXPECT_EQ(engine.voiceManager->velocities[0][62], 0);
@@ -236,7 +236,7 @@ TEST_F(Voices, ProgramPressureAndPitchBend) {
     EXPECT_FLOAT_EQ(engine.globalControls.target(38), 0.0f);
     // Polyphonic pressure is ignored.
     send(0xA0, 60, 100);
-    EXPECT_EQ(engine.voiceCount, 0);
+    EXPECT_EQ(engine.voiceCount.load(), 0);
 }
 
 TEST_F(Voices, AgesStopAtTheOldestInsteadOfWrapping) {
@@ -286,7 +286,7 @@ TEST_F(Voices, NewSlotsGrowAndAreCleared) {
     engine.globalControls.setTarget(28, 0.75f);
     engine.globalControls.snap();
     engine.startVoice(0, 60, 127, 0, false, false);
-    EXPECT_EQ(engine.voiceCount, 1);
+    EXPECT_EQ(engine.voiceCount.load(), 1);
     EXPECT_EQ(engine.voicePaths(0), 3);
     EXPECT_FLOAT_EQ(engine.sources[Source::firstMacro]->output[3], 0.75f);
     EXPECT_FLOAT_EQ(engine.sources[Source::key]->output[0], 60.0f / 127.0f);
@@ -298,7 +298,7 @@ TEST_F(Voices, NewSlotsGrowAndAreCleared) {
     engine.render(nullptr, nullptr, 1);
     ASSERT_FALSE(engine.coefficientRefreshPending());
     engine.startVoice(0, 62, 100, 0, true, false);
-    EXPECT_EQ(engine.voiceCount, 1);
+    EXPECT_EQ(engine.voiceCount.load(), 1);
     EXPECT_FALSE(engine.coefficientRefreshPending()) << "a stolen slot is not cleared";
 }
 
@@ -317,10 +317,10 @@ TEST_F(Voices, RemovingAVoiceMovesTheLastIntoItsSlot) {
     engine.setMaxVoices(8);
     for (int key : {60, 61, 62, 63, 64})
         on(key);
-    ASSERT_EQ(engine.voiceCount, 5);
+    ASSERT_EQ(engine.voiceCount.load(), 5);
     // Envelope 4 ends both the amp and the bypass path.
     engine.onEnvelopeEnded(3, 2);
-    EXPECT_EQ(engine.voiceCount, 4);
+    EXPECT_EQ(engine.voiceCount.load(), 4);
     EXPECT_EQ(activeKeys(), (std::vector<int>{60, 61, 64, 63}));
     EXPECT_FLOAT_EQ(engine.sources[Source::key]->output[2], 64.0f / 127.0f);
     EXPECT_FLOAT_EQ(engine.lastVoiceKey(), 64.0f / 127.0f);
@@ -329,7 +329,7 @@ TEST_F(Voices, RemovingAVoiceMovesTheLastIntoItsSlot) {
     engine.setAmpOff(true);
     engine.onEnvelopeEnded(1, 0);
     EXPECT_EQ(engine.voicePaths(0), 2);
-    EXPECT_EQ(engine.voiceCount, 4);
+    EXPECT_EQ(engine.voiceCount.load(), 4);
 }
 
 TEST_F(Voices, KeyTrackersFeedTheirSourcesAtVoiceStart) {
@@ -350,15 +350,15 @@ TEST_F(Voices, EnvelopesEndReleasedVoices) {
     instrument.values[125] = 0.0f;
     for (int key : {60, 62, 64})
         on(key);
-    ASSERT_EQ(engine.voiceCount, 3);
+    ASSERT_EQ(engine.voiceCount.load(), 3);
     off(62);
     // The whole control rate runs: ticks with their slow ticks and the ramp steps between them.
-    for (int tick = 0; tick < 20000 && engine.voiceCount == 3; ++tick) {
+    for (int tick = 0; tick < 20000 && engine.voiceCount.load() == 3; ++tick) {
         engine.controlUpdate();
         for (int step = 0; step < 8; ++step)
             engine.stepRamps();
     }
-    EXPECT_EQ(engine.voiceCount, 2);
+    EXPECT_EQ(engine.voiceCount.load(), 2);
     EXPECT_EQ(activeKeys(), (std::vector<int>{60, 64}));
 }
 

@@ -51,8 +51,8 @@ TEST_F(EngineModules, InitAttachesEveryVoiceModule) {
     EXPECT_EQ(engine->voiceFilters.engine, engine.get());
     EXPECT_EQ(engine->feedbackSaturator.engine, engine.get());
     EXPECT_EQ(engine->modOsc.engine, engine.get());
-    EXPECT_EQ(engine->wavetableOsc.oscillators[1].pitch.parameterId, 13);
-    EXPECT_EQ(engine->voiceFilters.filters[1].cutoff.parameterId, 36);
+    EXPECT_EQ(engine->wavetableOsc.oscillators[1].pitch.parameterId.load(), 13);
+    EXPECT_EQ(engine->voiceFilters.filters[1].cutoff.parameterId.load(), 36);
     // The modulation oscillator's lanes are the voice chain's, every destination unbound.
     EXPECT_EQ(engine->modOsc.store[3].destination[2], &engine->chain.groups[3].modulation.scratch[2]);
     EXPECT_EQ(&engine->wavetableOsc.oscillators[2].store[5], &engine->chain.groups[5].oscillators[2]);

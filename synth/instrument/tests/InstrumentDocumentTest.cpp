@@ -144,8 +144,8 @@ TEST_F(InstrumentDocument, TheEngineStartsFromTheStoredOptions) {
     OV::GP::Registry::writeUInt("GlobalQualityMode", 1, 0);
     OV::GP::Registry::writeBool("EnvelopeHoldRelease", false, 0);
     restart();
-    EXPECT_EQ(instrument->engine->maxVoices, 64);
-    EXPECT_EQ(instrument->engine->globalTune, 0.0f);
+    EXPECT_EQ(instrument->engine->maxVoices.load(), 64);
+    EXPECT_EQ(instrument->engine->globalTune.load(), 0.0f);
     EXPECT_EQ(instrument->engine->globalQuality(), 1);
     EXPECT_EQ(instrument->engine->envelopeHoldReleaseOn(), false);
 }
@@ -228,8 +228,8 @@ TEST_F(InstrumentDocument, OlderSettingsChunksApplyWhatTheirVersionHolds) {
 
         EXPECT_EQ(instrument->engine->globalQuality(), c.quality);
         EXPECT_FLOAT_EQ(instrument->parameterValue(186), 8.0f / 63.0f);
-        EXPECT_EQ(instrument->engine->maxVoices, 9);
-        EXPECT_EQ(instrument->engine->globalTune, -3.5f);
+        EXPECT_EQ(instrument->engine->maxVoices.load(), 9);
+        EXPECT_EQ(instrument->engine->globalTune.load(), -3.5f);
         EXPECT_EQ(instrument->engine->externalSyncOn(), true);
         // Before version 8 the envelopes always held and released.
         EXPECT_EQ(instrument->engine->envelopeHoldReleaseOn(), c.version < 8);
@@ -247,8 +247,8 @@ TEST_F(InstrumentDocument, ANewerSettingsChunkIsRefusedBeforeAnythingIsApplied) 
     chunk.bindings = {{74, 33}};
     chunk.channel = 2;
     EXPECT_FALSE(readChunk(*instrument, fourCC("intc"), chunk.bytes(), OV::GP::Stream::AsStored));
-    EXPECT_EQ(instrument->engine->maxVoices, 16);
-    EXPECT_EQ(instrument->engine->globalTune, 0.0f);
+    EXPECT_EQ(instrument->engine->maxVoices.load(), 16);
+    EXPECT_EQ(instrument->engine->globalTune.load(), 0.0f);
     EXPECT_TRUE(table().empty());
     EXPECT_EQ(instrument->midiReceiveChannel(), -1);
     // Cut short: the fields read are applied, the chunk fails.
@@ -284,7 +284,7 @@ TEST_F(InstrumentDocument, ASoundsStateChunkIsAppliedWhileTheHostRendersNothing)
     instrument->setParameterFromEditor(33, 0.9f);
     instrument->setParameterFromEditor(57, 0.1f);
     // Values an earlier load left for the audio thread do not come back over the sound.
-    instrument->values->pendingValues[33] = 0.5f;
+    instrument->values->pendingValues[33].store(0.5f);
     instrument->values->pendingFlag.store(1);
 
     recorder->calls = 0;
@@ -370,7 +370,7 @@ TEST_F(InstrumentDocument, TheHostsSavedStateKeepsParametersOptionsAndMap) {
     EXPECT_FLOAT_EQ(instrument->parameterValue(33), 0.3f);
     EXPECT_EQ(table(), (Table{{74, 33}}));
     EXPECT_EQ(instrument->midiReceiveChannel(), 5);
-    EXPECT_EQ(instrument->engine->globalTune, 2.5f);
+    EXPECT_EQ(instrument->engine->globalTune.load(), 2.5f);
     EXPECT_EQ(instrument->engine->envelopeHoldReleaseOn(), false);
     EXPECT_EQ(instrument->readGlobalTune(), 2.5f);
     EXPECT_FALSE(instrument->readEnvelopeHoldRelease());

@@ -287,7 +287,7 @@ TEST_F(ConcurrentLoad, EditsAndAutomationOnTwoThreads) {
             // A sound's values handed over whole: the audio thread takes them at its next tick.
             std::lock_guard<std::mutex> hold(instrument->stateMutex);
             for (int32_t id = 0; id < HalvionInstrument::parameterTotal; ++id)
-                OV::DSP::relaxedStore(instrument->values->pendingValues[id], instrument->parameterValue(id));
+                instrument->values->pendingValues[id].store(instrument->parameterValue(id));
             instrument->values->pendingFlag.store(1, std::memory_order_release);
         }
         tick();

@@ -44,10 +44,10 @@ public:
 
 struct Modulation {
     explicit Modulation(bool synced) {
-        engine.voiceCount = 64;
+        engine.voiceCount.store(64);
         engine.voiceGroupCount = 16;
         engine.fullVoiceGroups = 16;
-        engine.maxVoices = 64;
+        engine.maxVoices.store(64);
         engine.unisonCount = 4;
         for (int32_t n = 0; n < 4; ++n) {
             envelopes.push_back(std::make_unique<EnvelopeMotion>(&engine, n));

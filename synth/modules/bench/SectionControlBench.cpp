@@ -32,7 +32,7 @@ struct Sections {
             for (int32_t v = 0; v < 64; ++v)
                 engine.sources[n]->output[v] = static_cast<float>((n * 64 + v) % 89) / 89.0f;
         }
-        engine.voiceCount = 64;
+        engine.voiceCount.store(64);
         engine.masterRate = 44100.0f;
         engine.masterFrequencyFactor = 3.14159265f / 44100.0f;
         engine.filterRate = 132300.0f;

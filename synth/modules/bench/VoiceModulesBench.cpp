@@ -27,7 +27,7 @@ struct LaneGroup {
 
 struct VoiceModules {
     VoiceModules() {
-        engine.voiceCount = 64;
+        engine.voiceCount.store(64);
         engine.voiceGroupCount = 16;
         engine.oscillators = oscillators.get();
         engine.filterPack = filters.get();

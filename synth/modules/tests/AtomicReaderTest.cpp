@@ -379,22 +379,22 @@ TEST(SaturnHandOver, BlocksCarryEditsThatTheLiveSlotValidates) {
             d.slots[i].copyFrom(live[i]);
     });
     reader.publish([](Module::ReadData& d) {
-        d.slots[0].slotSource[0] = 2;
-        d.slots[0].slotMode[0] = 1;
-        d.slots[0].slotMode[1] = 1;
-        d.slots[1].slotSource[1] = 4; // refused by the macro-only slot
+        d.slots[0].slotSource[0].store(2);
+        d.slots[0].slotMode[0].store(1);
+        d.slots[0].slotMode[1].store(1);
+        d.slots[1].slotSource[1].store(4); // refused by the macro-only slot
     });
-    reader.publish([](Module::ReadData& d) { d.slots[0].slotAmount[0] = 0.5f; });
+    reader.publish([](Module::ReadData& d) { d.slots[0].slotAmount[0].store(0.5f); });
     EXPECT_EQ(instrument.sourceUseCount(2), 0) << "blocks do not count";
     EXPECT_TRUE(reader.applyLatest([&](const Module::ReadData& d) {
         for (int i = 0; i < 2; ++i)
             live[i].copyFrom(d.slots[i]);
     }));
-    EXPECT_EQ(live[0].slotSource[0], 2);
-    EXPECT_EQ(live[0].slotAmount[0], 0.5f);
-    EXPECT_EQ(live[0].modeKind, 1);
-    EXPECT_EQ(live[0].parameterId, 33);
-    EXPECT_EQ(live[1].slotSource[1], -1);
+    EXPECT_EQ(live[0].slotSource[0].load(), 2);
+    EXPECT_EQ(live[0].slotAmount[0].load(), 0.5f);
+    EXPECT_EQ(live[0].modeKind.load(), 1);
+    EXPECT_EQ(live[0].parameterId.load(), 33);
+    EXPECT_EQ(live[1].slotSource[1].load(), -1);
     EXPECT_EQ(instrument.sourceUseCount(2), 1);
     EXPECT_EQ(instrument.sourceUseCount(4), 0);
 }

@@ -430,12 +430,12 @@ TEST(EnvelopeSettings, RefusedAndUnchangedValues) {
     EnvelopeRig rig;
     EnvelopeMotion& e = rig.envelope;
     e.setMorphShape(0, 2);
-    EXPECT_EQ(e.morphShape[0], 2u);
+    EXPECT_EQ(e.morphShape[0].load(), 2u);
     e.setMorphShape(0, 3);
     e.setMorphShape(2, 1);
     e.setMorphShape(1, -1);
-    EXPECT_EQ(e.morphShape[0], 2u);
-    EXPECT_EQ(e.morphShape[1], 0u);
+    EXPECT_EQ(e.morphShape[0].load(), 2u);
+    EXPECT_EQ(e.morphShape[1].load(), 0u);
 
     rig.instrument.clearRefresh();
     e.setLoopCount(1);
@@ -446,10 +446,10 @@ TEST(EnvelopeSettings, RefusedAndUnchangedValues) {
     EXPECT_NE(e.loopCount.load() & EnvelopeMotion::loopCountChanged, 0u);
 
     e.setGateMode(2);
-    EXPECT_EQ(e.gateModeChanged, 1);
+    EXPECT_EQ(e.gateModeChanged.load(), 1);
     // An unknown gate mode would leave notes that never end.
     e.setGateMode(7);
-    EXPECT_EQ(e.gateMode, 0);
+    EXPECT_EQ(e.gateMode.load(), 0);
 }
 
 TEST(EnvelopeRecord, RoundTripsThroughAStream) {
@@ -473,15 +473,15 @@ TEST(EnvelopeRecord, RoundTripsThroughAStream) {
     ReadStream in(bytes);
     ASSERT_TRUE(other.envelope.readState(in.stream, originUserInterface));
     EXPECT_TRUE(in.atEnd());
-    EXPECT_EQ(other.envelope.morphShape[0], 3u);
-    EXPECT_EQ(other.envelope.morphShape[1], 1u);
+    EXPECT_EQ(other.envelope.morphShape[0].load(), 3u);
+    EXPECT_EQ(other.envelope.morphShape[1].load(), 1u);
     EXPECT_EQ(other.envelope.loopCountValue(), 7);
-    EXPECT_EQ(other.envelope.fromZero, 0);
-    EXPECT_EQ(other.envelope.linear, 1);
-    EXPECT_EQ(other.envelope.gateMode, 2);
-    EXPECT_EQ(other.envelope.velocityAmount, 0.25f);
-    EXPECT_EQ(other.envelope.keyTracking, 0.75f);
-    EXPECT_EQ(other.envelope.releaseTimeSaturn.slotSource[0], 5);
+    EXPECT_EQ(other.envelope.fromZero.load(), 0);
+    EXPECT_EQ(other.envelope.linear.load(), 1);
+    EXPECT_EQ(other.envelope.gateMode.load(), 2);
+    EXPECT_EQ(other.envelope.velocityAmount.load(), 0.25f);
+    EXPECT_EQ(other.envelope.keyTracking.load(), 0.75f);
+    EXPECT_EQ(other.envelope.releaseTimeSaturn.slotSource[0].load(), 5);
     EXPECT_EQ(TEST::recordOf(other.envelope), bytes);
     // The tail after the nine slot records: indexes, loops, flags, gate, amounts.
     const std::vector<uint8_t> tail(bytes.end() - 26, bytes.end());
@@ -505,10 +505,10 @@ TEST(EnvelopeRecord, OlderVersionsTakeTheirDefaults) {
         ReadStream in(record.data);
         ASSERT_TRUE(rig.envelope.readState(in.stream, originUserInterface)) << version;
         EXPECT_EQ(in.stream.readUInt32(), 0xDEADBEEFu) << version;
-        EXPECT_EQ(rig.envelope.velocityAmount, 0.0f);
-        EXPECT_EQ(rig.envelope.fromZero, version == 1 ? 1 : 0);
-        EXPECT_EQ(rig.envelope.linear, version == 1 ? 0 : 1);
-        EXPECT_EQ(rig.envelope.gateMode, version == 1 ? 0 : 1);
+        EXPECT_EQ(rig.envelope.velocityAmount.load(), 0.0f);
+        EXPECT_EQ(rig.envelope.fromZero.load(), version == 1 ? 1 : 0);
+        EXPECT_EQ(rig.envelope.linear.load(), version == 1 ? 0 : 1);
+        EXPECT_EQ(rig.envelope.gateMode.load(), version == 1 ? 0 : 1);
     }
 }
 

@@ -22,7 +22,7 @@ using OV::DSP::Float4;
 using Range = FilterPack::Range;
 
 Range rangeOf(const SaturnData& slot) {
-    return {slot.offset, slot.scale, slot.lower, slot.upper};
+    return {slot.offset.load(), slot.scale.load(), slot.lower.load(), slot.upper.load()};
 }
 
 constexpr double twoPi = 6.283185307179586;
@@ -88,11 +88,11 @@ protected:
 
 TEST_F(Filters, InitBindsTheSlotsAndTheKeyTracking) {
     for (int32_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(f(i).cutoff.parameterId, 33 + 3 * i);
-        EXPECT_EQ(f(i).bandwidth.parameterId, 34 + 3 * i);
-        EXPECT_EQ(f(i).resonance.parameterId, 35 + 3 * i);
-        EXPECT_EQ(f(i).cutoff.slotCount, 3u);
-        EXPECT_EQ(f(i).resonance.slotCount, 2u);
+        EXPECT_EQ(f(i).cutoff.parameterId.load(), 33 + 3 * i);
+        EXPECT_EQ(f(i).bandwidth.parameterId.load(), 34 + 3 * i);
+        EXPECT_EQ(f(i).resonance.parameterId.load(), 35 + 3 * i);
+        EXPECT_EQ(f(i).cutoff.slotCount.load(), 3u);
+        EXPECT_EQ(f(i).resonance.slotCount.load(), 2u);
         EXPECT_EQ(rangeOf(f(i).cutoff), (Range{-3, 10, 0, 142.0f / 12.0f}));
         EXPECT_EQ(rangeOf(f(i).bandwidth), (Range{0, 127.0f / 12.0f, 0, 127.0f / 12.0f}));
         EXPECT_EQ(rangeOf(f(i).resonance), (Range{0, 1, 0, 1}));
@@ -101,7 +101,7 @@ TEST_F(Filters, InitBindsTheSlotsAndTheKeyTracking) {
         EXPECT_EQ(trackingSource(30 + i).targetScale, 10.0f);
         EXPECT_FLOAT_EQ(trackingSource(30 + i).inverseScale.lane(3), 0.1f);
         EXPECT_FLOAT_EQ(trackingSource(32 + i).targetScale, 127.0f / 12.0f);
-        EXPECT_EQ(f(i).menuType, 11);
+        EXPECT_EQ(f(i).menuType.load(), 11);
         EXPECT_EQ(f(i).setup.kind, FilterKind::none);
     }
     fillValues(1, 1.0f);
@@ -196,8 +196,8 @@ TEST_F(Filters, TypeSwitchesSetTheBandwidthRange) {
     for (const Case& c : {Case{12, 8, plain}, Case{8, 9, {0, 8.6f, 0, 8.6f}},
                           Case{10, 11, {0, 127.0f / 12.0f, 0, 142.0f / 12.0f}}, Case{6, 6, plain}}) {
         EXPECT_TRUE(pack->setType(1, c.menu, true));
-        EXPECT_EQ(f(1).type, c.type);
-        EXPECT_EQ(f(1).menuType, c.menu);
+        EXPECT_EQ(f(1).type.load(), c.type);
+        EXPECT_EQ(f(1).menuType.load(), c.menu);
         EXPECT_EQ(pack->changed.load(), FilterPack::typeChanged(1));
         EXPECT_TRUE(pack->controlUpdate());
         EXPECT_EQ(f(1).setup.kind, c.type);
@@ -213,7 +213,7 @@ TEST_F(Filters, UnknownOrUnchangedMenuIndexesAreIgnored) {
     EXPECT_FALSE(pack->setType(0, -1, true));
     EXPECT_FALSE(pack->setType(0, 3, true));
     EXPECT_FALSE(pack->setType(2, 0, true));
-    EXPECT_EQ(f(0).type, 3);
+    EXPECT_EQ(f(0).type.load(), 3);
     EXPECT_EQ(pack->changed.load(), 0u);
 }
 
@@ -223,7 +223,7 @@ TEST_F(Filters, SwitchingAFilterOffLetsTheKernelsSeeNone) {
     pack->controlUpdate();
     EXPECT_EQ(f(0).setup.kind, 12);
     EXPECT_EQ(pack->effectiveType(0), 12);
-    EXPECT_EQ(f(0).menuType, 2);
+    EXPECT_EQ(f(0).menuType.load(), 2);
     EXPECT_EQ(f(0).damping, 1.0f);
     pack->setOff(0, false);
     pack->controlUpdate();
@@ -328,7 +328,7 @@ TEST_F(FilterRecord, Layout) {
     TEST::WrittenStream expected;
     expected.stream.writeUInt32(1);
     for (int32_t i = 0; i < 2; ++i) {
-        expected.stream.writeInt32(f(i).menuType);
+        expected.stream.writeInt32(f(i).menuType.load());
         f(i).cutoff.writeState(expected.stream);
         f(i).bandwidth.writeState(expected.stream);
         f(i).resonance.writeState(expected.stream);
@@ -364,12 +364,12 @@ TEST_F(FilterRecord, LoadsFromAnotherThreadApplyOnlyTheNewest) {
     TEST::ReadStream first(older), second(newest);
     ASSERT_TRUE(other.readState(first.stream, originUserInterface));
     ASSERT_TRUE(other.readState(second.stream, originUserInterface));
-    EXPECT_EQ(other.filters[0].cutoff.slotSource[0], -1) << "nothing applied yet";
+    EXPECT_EQ(other.filters[0].cutoff.slotSource[0].load(), -1) << "nothing applied yet";
     EXPECT_EQ(written(other), newest) << "the pending settings are what a write stores";
     EXPECT_EQ(other.changed.load(), FilterPack::typeChanged(0) | FilterPack::typeChanged(1));
     EXPECT_TRUE(other.controlUpdate());
-    EXPECT_EQ(other.filters[0].cutoff.slotSource[0], 3);
-    EXPECT_EQ(other.filters[1].cutoff.slotSource[2], -1);
+    EXPECT_EQ(other.filters[0].cutoff.slotSource[0].load(), 3);
+    EXPECT_EQ(other.filters[1].cutoff.slotSource[2].load(), -1);
     EXPECT_EQ(other.filters[1].setup.kind, 9);
     EXPECT_EQ(written(other), newest);
     EXPECT_EQ(timers.tick(), static_cast<int>(timers.timers.size()));
@@ -398,7 +398,7 @@ TEST_F(Filters, WithoutCombLinesTheCombPlaysNoneAndTheLanesStaySafe) {
     starved->sampleRate = 44100.0f;
     starved->setSampleRate();
     EXPECT_TRUE(starved->setType(0, 10, false));
-    EXPECT_EQ(starved->filters[0].type, 11);
+    EXPECT_EQ(starved->filters[0].type.load(), 11);
     EXPECT_EQ(starved->effectiveType(0), 12);
     EXPECT_EQ(starved->filters[0].setup.kind, 12) << "no kernel ever sees a comb without lines";
     EXPECT_TRUE(starved->setType(0, 0, false));

@@ -294,10 +294,10 @@ TEST(LfoInternalEnvelope, AdvancesWithTheLfo) {
     // At the peak from the start: the first tick shows it and turns to the decay.
     rig.motion.tick();
     EXPECT_EQ(rig.internal.output[0], 1.0f);
-    EXPECT_EQ(rig.internal.step[0], rig.internal.decayStep);
+    EXPECT_EQ(rig.internal.step[0], rig.internal.decayStep.load());
     rig.motion.tick();
     rig.motion.tick();
-    EXPECT_NEAR(rig.internal.output[0], 1.0f + rig.internal.decayStep, 1e-6f);
+    EXPECT_NEAR(rig.internal.output[0], 1.0f + rig.internal.decayStep.load(), 1e-6f);
     rig.motion.setListener(nullptr);
     EXPECT_EQ(rig.lfo.internalEnvelope(), nullptr);
 }
@@ -308,12 +308,12 @@ TEST(LfoSettings, RefusedValuesKeepTheOldOnes) {
     rig.lfo.setCurveShape(0, 2); // the number of loaded shapes
     rig.lfo.setCurveShape(2, 0);
     rig.lfo.setCurveShape(1, -1);
-    EXPECT_EQ(rig.lfo.curveShape[0], 1u);
-    EXPECT_EQ(rig.lfo.curveShape[1], 0u);
+    EXPECT_EQ(rig.lfo.curveShape[0].load(), 1u);
+    EXPECT_EQ(rig.lfo.curveShape[1].load(), 0u);
     rig.lfo.setPhase(0, 1.5f);
     rig.lfo.setPhase(1, -2.0f);
-    EXPECT_EQ(rig.lfo.phaseOffset[0], 1.0f);
-    EXPECT_EQ(rig.lfo.phaseOffset[1], 0.0f);
+    EXPECT_EQ(rig.lfo.phaseOffset[0].load(), 1.0f);
+    EXPECT_EQ(rig.lfo.phaseOffset[1].load(), 0.0f);
 }
 
 TEST(LfoRecord, RoundTripsAndReadsTheSingleOffsetOfVersionOne) {
@@ -331,10 +331,10 @@ TEST(LfoRecord, RoundTripsAndReadsTheSingleOffsetOfVersionOne) {
 
     ReadStream old(TEST::Bytes().u32(1).f32(0.4f).u32(7).u32(1).data);
     ASSERT_TRUE(other.lfo.readState(old.stream, originUserInterface));
-    EXPECT_EQ(other.lfo.phaseOffset[0], 0.4f);
-    EXPECT_EQ(other.lfo.phaseOffset[1], 0.4f);
-    EXPECT_EQ(other.lfo.curveShape[0], 1u); // 7 is no shape: kept
-    EXPECT_EQ(other.lfo.curveShape[1], 1u);
+    EXPECT_EQ(other.lfo.phaseOffset[0].load(), 0.4f);
+    EXPECT_EQ(other.lfo.phaseOffset[1].load(), 0.4f);
+    EXPECT_EQ(other.lfo.curveShape[0].load(), 1u); // 7 is no shape: kept
+    EXPECT_EQ(other.lfo.curveShape[1].load(), 1u);
     EXPECT_TRUE(old.atEnd());
 
     ReadStream cut(TEST::Bytes().u32(2).f32(0.4f).data);

@@ -209,7 +209,7 @@ TEST_F(ModOsc, SelectionsOutsideTheTargetsMeanNone) {
     mod.setRingModSource(1);
     tick();
     EXPECT_TRUE(mod.setRingModSource(3));
-    EXPECT_EQ(mod.selection[ModulationOscillator::ringModulation], -1);
+    EXPECT_EQ(mod.selection[ModulationOscillator::ringModulation].load(), -1);
     EXPECT_FALSE(mod.setFilterFmTarget(2)) << "none already";
     tick();
     EXPECT_TRUE(allDummy(ModulationOscillator::ringModulation));
@@ -218,9 +218,9 @@ TEST_F(ModOsc, SelectionsOutsideTheTargetsMeanNone) {
 
 TEST_F(ModOsc, Phases) {
     mod.setPhase(0.75f);
-    EXPECT_FLOAT_EQ(mod.phaseOffset, -0.25f);
+    EXPECT_FLOAT_EQ(mod.phaseOffset.load(), -0.25f);
     mod.setPhase(0.5f);
-    EXPECT_FLOAT_EQ(mod.phaseOffset, 0.5f);
+    EXPECT_FLOAT_EQ(mod.phaseOffset.load(), 0.5f);
     mod.setPhase(0.75f);
 
     mod.restartPhases(true);
@@ -272,10 +272,10 @@ TEST_F(ModOsc, RecordRoundTrip) {
     other.init(&engine);
     TEST::ReadStream in(out.bytes());
     ASSERT_TRUE(other.readState(in.stream));
-    EXPECT_EQ(other.selection[0], 2);
-    EXPECT_EQ(other.selection[1], -1);
-    EXPECT_EQ(other.selection[2], 0);
-    EXPECT_EQ(other.selection[3], 1);
+    EXPECT_EQ(other.selection[0].load(), 2);
+    EXPECT_EQ(other.selection[1].load(), -1);
+    EXPECT_EQ(other.selection[2].load(), 0);
+    EXPECT_EQ(other.selection[3].load(), 1);
     EXPECT_EQ(other.pendingFlags.load(), 0b1101u);
 
     std::vector<uint8_t> cut = out.bytes();
@@ -284,7 +284,7 @@ TEST_F(ModOsc, RecordRoundTrip) {
     third.init(&engine);
     TEST::ReadStream short_(cut);
     EXPECT_FALSE(third.readState(short_.stream));
-    EXPECT_EQ(third.selection[0], -1) << "a cut-off record changes nothing";
+    EXPECT_EQ(third.selection[0].load(), -1) << "a cut-off record changes nothing";
 }
 
 } // namespace

@@ -26,11 +26,11 @@ public:
     void envelopeDone(int32_t envelope, int32_t voice) override { done.emplace_back(envelope, voice); }
 
     void setVoices(int32_t count, int32_t maximum = 64) {
-        voiceCount = count;
+        voiceCount.store(count);
         voiceGroupCount = (count + 3) / 4;
         fullVoiceGroups = count / 4;
         lastGroupVoices = count % 4;
-        maxVoices = maximum;
+        maxVoices.store(maximum);
     }
 
     std::vector<std::pair<int32_t, int32_t>> done;

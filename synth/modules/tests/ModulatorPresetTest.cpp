@@ -52,7 +52,7 @@ public:
         if (envelope && id == envelopeSettingId(envelope->index, EnvelopeSetting::keyTracking))
             envelope->setKeyTracking(value);
         for (Saturn* slot : slots)
-            if (slot->parameterId == id) slot->setBaseValue(value);
+            if (slot->parameterId.load() == id) slot->setBaseValue(value);
     }
 
     MotionBase* motion = nullptr;
@@ -158,10 +158,10 @@ public:
                                 originUserInterface);
         motion.setNumerator(7);
         motion.setDenominatorIndex(5);
-        instrument.setParameter(motion.ampSaturn.parameterId, 0.625f, originUserInterface);
-        instrument.setParameter(motion.rateSaturn.parameterId, 0.25f, originUserInterface);
-        instrument.setParameter(motion.crossfadeSaturn.parameterId, 0.75f, originUserInterface);
-        instrument.setParameter(motion.levelSaturn.parameterId, 0.125f, originUserInterface);
+        instrument.setParameter(motion.ampSaturn.parameterId.load(), 0.625f, originUserInterface);
+        instrument.setParameter(motion.rateSaturn.parameterId.load(), 0.25f, originUserInterface);
+        instrument.setParameter(motion.crossfadeSaturn.parameterId.load(), 0.75f, originUserInterface);
+        instrument.setParameter(motion.levelSaturn.parameterId.load(), 0.125f, originUserInterface);
         motion.rateSaturn.setSlotSource(0, 3);
         motion.rateSaturn.setSlotAmount(0, -0.5f);
         motion.rateSaturn.setSlotMode(0, 2);
@@ -172,8 +172,9 @@ public:
     // Everything a motion preset restores, as text, so that two states compare in one assertion.
     std::string motionState() const {
         std::ostringstream s;
-        s << int(motion.mono) << int(motion.sync) << int(motion.positionSync) << int(motion.restart) << ' '
-          << motion.currentNumerator() << '/' << motion.denominatorIndex << ' ';
+        s << int(motion.mono.load()) << int(motion.sync.load()) << int(motion.positionSync.load())
+          << int(motion.restart.load()) << ' ' << motion.currentNumerator() << '/'
+          << motion.denominatorIndex.load() << ' ';
         for (const Saturn* slot : motionSlots())
             s << slotState(*slot);
         return s.str();
@@ -183,8 +184,8 @@ public:
         std::ostringstream s;
         s << slot.baseValue() << '[';
         for (int32_t k = 0; k < SaturnData::maxSlots; ++k)
-            s << slot.slotSource[k] << ':' << slot.slotAmount[k] << ':' << int(slot.slotMute[k]) << ':'
-              << slot.slotMode[k] << ' ';
+            s << slot.slotSource[k].load() << ':' << slot.slotAmount[k].load() << ':'
+              << int(slot.slotMute[k].load()) << ':' << slot.slotMode[k].load() << ' ';
         s << "] ";
         return s.str();
     }
@@ -200,7 +201,7 @@ public:
         motion.setDenominatorIndex(2);
         for (Saturn* slot : motionSlots()) {
             slot->clearSlots();
-            instrument.setParameter(slot->parameterId, 0.0f, originUserInterface);
+            instrument.setParameter(slot->parameterId.load(), 0.0f, originUserInterface);
         }
     }
 
@@ -220,7 +221,7 @@ TEST(ModulatorPresets, EnvelopeRoundTrip) {
     Rig rig;
     EnvelopeMotion& env = rig.envelope;
     for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k)
-        rig.instrument.setParameter(env.saturn(k).parameterId, 0.05f + 0.1f * static_cast<float>(k),
+        rig.instrument.setParameter(env.saturn(k).parameterId.load(), 0.05f + 0.1f * static_cast<float>(k),
                                     originUserInterface);
     env.saturn(2).setSlotSource(0, 22);
     env.saturn(2).setSlotAmount(0, 0.375f);
@@ -254,7 +255,7 @@ TEST(ModulatorPresets, EnvelopeRoundTrip) {
 
     for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k) {
         env.saturn(k).clearSlots();
-        rig.instrument.setParameter(env.saturn(k).parameterId, 0.0f, originUserInterface);
+        rig.instrument.setParameter(env.saturn(k).parameterId.load(), 0.0f, originUserInterface);
     }
     env.setFromZero(true);
     env.setLinear(false);
@@ -272,14 +273,14 @@ TEST(ModulatorPresets, EnvelopeRoundTrip) {
     for (int32_t k = 0; k < EnvelopeMotion::saturnCount; ++k)
         after += rig.slotState(env.saturn(k));
     EXPECT_EQ(after, before);
-    EXPECT_FLOAT_EQ(env.velocityAmount, 0.3f);
-    EXPECT_FLOAT_EQ(env.keyTracking, 0.7f);
-    EXPECT_EQ(env.fromZero, 0);
-    EXPECT_EQ(env.linear, 1);
-    EXPECT_EQ(env.gateMode, 2);
+    EXPECT_FLOAT_EQ(env.velocityAmount.load(), 0.3f);
+    EXPECT_FLOAT_EQ(env.keyTracking.load(), 0.7f);
+    EXPECT_EQ(env.fromZero.load(), 0);
+    EXPECT_EQ(env.linear.load(), 1);
+    EXPECT_EQ(env.gateMode.load(), 2);
     EXPECT_EQ(env.loopCountValue(), 5);
-    EXPECT_EQ(env.morphShape[0], 3u);
-    EXPECT_EQ(env.morphShape[1], 4u);
+    EXPECT_EQ(env.morphShape[0].load(), 3u);
+    EXPECT_EQ(env.morphShape[1].load(), 4u);
     EXPECT_EQ(rig.instrument.sourceUseCount(5), 1);
 }
 
@@ -314,12 +315,12 @@ TEST(ModulatorPresets, LfoRoundTripKeepsCurveBsPhase) {
 
     ASSERT_TRUE(readLfoPreset("Wobble", rig.lfo, true));
     EXPECT_EQ(rig.motionState(), before);
-    EXPECT_EQ(rig.lfo.curveShape[0], 4u);
-    EXPECT_EQ(rig.lfo.curveShape[1], 5u);
-    EXPECT_FLOAT_EQ(rig.lfo.phaseOffset[0], 0.25f);
-    EXPECT_FLOAT_EQ(rig.lfo.phaseOffset[1], 0.875f);
-    EXPECT_FLOAT_EQ(rig.internal.attack, 0.2f);
-    EXPECT_FLOAT_EQ(rig.internal.decay, 0.9f);
+    EXPECT_EQ(rig.lfo.curveShape[0].load(), 4u);
+    EXPECT_EQ(rig.lfo.curveShape[1].load(), 5u);
+    EXPECT_FLOAT_EQ(rig.lfo.phaseOffset[0].load(), 0.25f);
+    EXPECT_FLOAT_EQ(rig.lfo.phaseOffset[1].load(), 0.875f);
+    EXPECT_FLOAT_EQ(rig.internal.attack.load(), 0.2f);
+    EXPECT_FLOAT_EQ(rig.internal.decay.load(), 0.9f);
 }
 
 TEST(ModulatorPresets, StepperRoundTrip) {
@@ -354,13 +355,13 @@ TEST(ModulatorPresets, StepperRoundTrip) {
     ASSERT_TRUE(readStepperPreset("Seq", rig.stepper, true));
     EXPECT_EQ(rig.motionState(), before);
     for (int32_t s = 0; s < 16; ++s) {
-        EXPECT_FLOAT_EQ(rig.stepper.stepValue[s], static_cast<float>(s) / 16.0f - 0.5f) << s;
-        EXPECT_EQ(rig.stepper.stepGlide[s], s % 3 == 0 ? 1 : 0) << s;
-        EXPECT_EQ(rig.stepper.stepAmp[s], s % 2 == 0 ? 1 : 0) << s;
+        EXPECT_FLOAT_EQ(rig.stepper.stepValue[s].load(), static_cast<float>(s) / 16.0f - 0.5f) << s;
+        EXPECT_EQ(rig.stepper.stepGlide[s].load(), s % 3 == 0 ? 1 : 0) << s;
+        EXPECT_EQ(rig.stepper.stepAmp[s].load(), s % 2 == 0 ? 1 : 0) << s;
     }
-    EXPECT_EQ(rig.motion.firstStep, 2);
-    EXPECT_EQ(rig.motion.lastStep, 11);
-    EXPECT_EQ(rig.stepper.startStep, 5);
+    EXPECT_EQ(rig.motion.firstStep.load(), 2);
+    EXPECT_EQ(rig.motion.lastStep.load(), 11);
+    EXPECT_EQ(rig.stepper.startStep.load(), 5);
 }
 
 TEST(ModulatorPresets, PerformerRoundTripIgnoresTheLengths) {
@@ -400,19 +401,20 @@ TEST(ModulatorPresets, PerformerRoundTripIgnoresTheLengths) {
 
     ASSERT_TRUE(readPerformerPreset("Gesture", rig.performer, true));
     for (int32_t s = 0; s < 16; ++s) {
-        EXPECT_EQ(rig.performer.stepShape[s][0], static_cast<uint32_t>(s % 6)) << s;
-        EXPECT_EQ(rig.performer.stepShape[s][1], static_cast<uint32_t>((s + 2) % 6)) << s;
+        EXPECT_EQ(rig.performer.stepShape[s][0].load(), static_cast<uint32_t>(s % 6)) << s;
+        EXPECT_EQ(rig.performer.stepShape[s][1].load(), static_cast<uint32_t>((s + 2) % 6)) << s;
         // Step 0's level B of 1.0 was replaced above along with the lengths.
         if (s > 0) {
-            EXPECT_FLOAT_EQ(rig.performer.stepLevel[s][1], 1.0f - 0.0625f * static_cast<float>(s)) << s;
+            EXPECT_FLOAT_EQ(rig.performer.stepLevel[s][1].load(), 1.0f - 0.0625f * static_cast<float>(s))
+                << s;
         }
-        EXPECT_FLOAT_EQ(rig.performer.stepLevel[s][0], 0.0625f * static_cast<float>(s)) << s;
-        EXPECT_EQ(rig.performer.stepCrossfade[s], s % 4 == 1 ? 1 : 0) << s;
-        EXPECT_EQ(rig.performer.stepAmp[s], s % 5 == 0 ? 1 : 0) << s;
+        EXPECT_FLOAT_EQ(rig.performer.stepLevel[s][0].load(), 0.0625f * static_cast<float>(s)) << s;
+        EXPECT_EQ(rig.performer.stepCrossfade[s].load(), s % 4 == 1 ? 1 : 0) << s;
+        EXPECT_EQ(rig.performer.stepAmp[s].load(), s % 5 == 0 ? 1 : 0) << s;
     }
-    EXPECT_EQ(rig.motion.firstStep, 1);
-    EXPECT_EQ(rig.motion.lastStep, 9);
-    EXPECT_EQ(rig.performer.startStep, 3);
+    EXPECT_EQ(rig.motion.firstStep.load(), 1);
+    EXPECT_EQ(rig.motion.lastStep.load(), 9);
+    EXPECT_EQ(rig.performer.startStep.load(), 3);
 }
 
 // A hand-written LFO file with a header of the given attributes and the given first slot.
@@ -439,13 +441,13 @@ TEST(ModulatorPresets, ASlotWithMoreSubSlotsThanItHoldsIsClearedButKeepsItsValue
     EXPECT_FALSE(readLfoPreset("Three", rig.lfo, true));
     EXPECT_FLOAT_EQ(rig.motion.ampSaturn.baseValue(), 0.8f);
     for (int32_t k = 0; k < SaturnData::maxSlots; ++k)
-        EXPECT_EQ(rig.motion.ampSaturn.slotSource[k], Source::none) << k;
+        EXPECT_EQ(rig.motion.ampSaturn.slotSource[k].load(), Source::none) << k;
     EXPECT_EQ(rig.instrument.sourceUseCount(1), 0);
     EXPECT_EQ(rig.instrument.sourceUseCount(2), 0);
     // The rest of the file was applied.
-    EXPECT_EQ(rig.motion.sync, 1);
+    EXPECT_EQ(rig.motion.sync.load(), 1);
     EXPECT_EQ(rig.motion.currentNumerator(), 3);
-    EXPECT_EQ(rig.lfo.curveShape[0], 1u);
+    EXPECT_EQ(rig.lfo.curveShape[0].load(), 1u);
 }
 
 TEST(ModulatorPresets, AHeaderWithoutVersionTurnsPositionSyncOn) {
@@ -453,14 +455,14 @@ TEST(ModulatorPresets, AHeaderWithoutVersionTurnsPositionSyncOn) {
     rig.attach(rig.lfo);
     rig.instrument.setParameter(motionSettingId(slotIndex, MotionSetting::positionSync), 0.0f,
                                 originUserInterface);
-    ASSERT_EQ(rig.motion.positionSync, 0);
+    ASSERT_EQ(rig.motion.positionSync.load(), 0);
     const std::string slot =
         "<SAT Name=\"AMP\" Value=\"0.5\"><MOD ID=\"-1\" Amount=\"0\" Mute=\"0\" Mode=\"0\"/></SAT>";
     writeText(rig.folders.user() / "Old.lfo",
               lfoDocument("Mono=\"0\" Sync=\"1\" SyncPos=\"0\" Rstt=\"0\" Num=\"1\" Den=\"2\"", slot));
 
     EXPECT_TRUE(readLfoPreset("Old", rig.lfo, true));
-    EXPECT_EQ(rig.motion.positionSync, 1);
+    EXPECT_EQ(rig.motion.positionSync.load(), 1);
     EXPECT_FLOAT_EQ(rig.instrument.values[motionSettingId(slotIndex, MotionSetting::positionSync)], 1.0f);
 }
 
@@ -503,7 +505,7 @@ TEST(ModulatorPresets, ATruncatedDocumentKeepsWhatItApplied) {
         "<?xml version=\"1.0\"?><STEPPER><MTN VERS=\"2\" Mono=\"1\" Sync=\"0\" SyncPos=\"1\" Rstt=\"0\" "
         "Num=\"1\" Den=\"2\"/><STEP Value=\"0.5\" Glide=\"1\" Amp=\"0\" Lgth=\"1\"/></STEPPER>");
     EXPECT_FALSE(readStepperPreset("Short", rig.stepper, true));
-    EXPECT_EQ(rig.motion.mono, 1);
+    EXPECT_EQ(rig.motion.mono.load(), 1);
 }
 
 TEST(ModulatorPresets, ListingTakesTheExactExtensionFromTheChosenFolder) {

@@ -62,20 +62,20 @@ protected:
 };
 
 TEST_F(MotionSlot, InitBindsTheSlotsAndSetsQuarterNotes) {
-    EXPECT_EQ(motion.rateSaturn.parameterId, 60);
-    EXPECT_EQ(motion.ampSaturn.parameterId, 64);
-    EXPECT_EQ(motion.crossfadeSaturn.parameterId, 68);
-    EXPECT_EQ(motion.levelSaturn.parameterId, 72);
-    EXPECT_EQ(motion.rateSaturn.slotCount, 1u);
-    EXPECT_EQ(motion.rateSaturn.offset, -108.0f);
-    EXPECT_EQ(motion.rateSaturn.upper, 36.0f);
-    EXPECT_EQ(motion.crossfadeSaturn.offset, 1.0f);
-    EXPECT_EQ(motion.crossfadeSaturn.scale, -1.0f);
-    EXPECT_EQ(motion.denominatorIndex, 2);
+    EXPECT_EQ(motion.rateSaturn.parameterId.load(), 60);
+    EXPECT_EQ(motion.ampSaturn.parameterId.load(), 64);
+    EXPECT_EQ(motion.crossfadeSaturn.parameterId.load(), 68);
+    EXPECT_EQ(motion.levelSaturn.parameterId.load(), 72);
+    EXPECT_EQ(motion.rateSaturn.slotCount.load(), 1u);
+    EXPECT_EQ(motion.rateSaturn.offset.load(), -108.0f);
+    EXPECT_EQ(motion.rateSaturn.upper.load(), 36.0f);
+    EXPECT_EQ(motion.crossfadeSaturn.offset.load(), 1.0f);
+    EXPECT_EQ(motion.crossfadeSaturn.scale.load(), -1.0f);
+    EXPECT_EQ(motion.denominatorIndex.load(), 2);
     EXPECT_EQ(motion.denominator, 4);
     EXPECT_EQ(motion.tempo, 120.0f);
     // The clock's 4/4: one cycle per bar.
-    EXPECT_FLOAT_EQ(motion.cyclesPerBeat, 0.25f);
+    EXPECT_FLOAT_EQ(motion.cyclesPerBeat.load(), 0.25f);
     EXPECT_FLOAT_EQ(motion.pointsPerTick, 512.0f / 1500.0f);
     EXPECT_FLOAT_EQ(motion.radiansPerTick, 6.283f / 1500.0f);
     EXPECT_NE(instrument.refreshBits() & refreshSettings, 0u);
@@ -97,7 +97,8 @@ TEST_F(MotionSlot, NumeratorAndDenominatorAreClampedAndSetTheSyncRate) {
         motion.setDenominatorIndex(c.denominatorIndex);
         EXPECT_EQ(motion.numerator, c.storedNumerator);
         EXPECT_EQ(motion.denominator, c.denominator);
-        EXPECT_FLOAT_EQ(motion.cyclesPerBeat, c.cyclesPerBeat) << c.numerator << "/" << c.denominatorIndex;
+        EXPECT_FLOAT_EQ(motion.cyclesPerBeat.load(), c.cyclesPerBeat)
+            << c.numerator << "/" << c.denominatorIndex;
     }
     const int32_t table[] = {1, 2, 4, 8, 12, 16, 24, 32};
     for (int32_t i = 0; i < 8; ++i)
@@ -110,8 +111,8 @@ TEST_F(MotionSlot, StepRangesStayInsideTheSteps) {
     } cases[] = {{-3, 20, 0, 15}, {10, 4, 4, 4}, {2, 9, 2, 9}, {16, 20, 15, 15}, {0, -1, 0, 0}};
     for (const Case& c : cases) {
         motion.setStepRange(c.a, c.b);
-        EXPECT_EQ(motion.firstStep, c.first) << c.a << ".." << c.b;
-        EXPECT_EQ(motion.lastStep, c.last) << c.a << ".." << c.b;
+        EXPECT_EQ(motion.firstStep.load(), c.first) << c.a << ".." << c.b;
+        EXPECT_EQ(motion.lastStep.load(), c.last) << c.a << ".." << c.b;
     }
 }
 
@@ -186,7 +187,7 @@ TEST_F(MotionSlot, VoiceStartsCopiesAndTransport) {
     motion.setSync(true);
     motion.startVoice(3, 1);
     EXPECT_EQ(motion.leaderVoice[3], 1);
-    EXPECT_EQ(motion.rate[0], motion.cyclesPerBeat);
+    EXPECT_EQ(motion.rate[0], motion.cyclesPerBeat.load());
     EXPECT_EQ(spy.started, std::vector<int32_t>{3});
 
     motion.output[3] = 0.5f;
@@ -217,8 +218,8 @@ TEST_F(MotionSlot, SwitchingListenersDetachesTheOldOne) {
     EXPECT_EQ(spy.motion, nullptr);
     EXPECT_EQ(other.motion, &motion);
     EXPECT_EQ(other.slot, 2);
-    EXPECT_EQ(motion.crossfadeSaturn.offset, 1.0f);
-    EXPECT_EQ(motion.crossfadeSaturn.scale, -1.0f);
+    EXPECT_EQ(motion.crossfadeSaturn.offset.load(), 1.0f);
+    EXPECT_EQ(motion.crossfadeSaturn.scale.load(), -1.0f);
     EXPECT_EQ(spy.calls, (std::vector<std::string>{"attach", "detach"}));
 }
 
@@ -242,17 +243,17 @@ TEST_F(MotionSlot, RecordRoundTripsThroughAStream) {
     ReadStream in(bytes);
     ASSERT_TRUE(other.readState(in.stream, originUserInterface));
     EXPECT_TRUE(in.atEnd());
-    EXPECT_EQ(other.firstStep, 2);
-    EXPECT_EQ(other.lastStep, 11);
-    EXPECT_EQ(other.mono, 1);
-    EXPECT_EQ(other.sync, 1);
-    EXPECT_EQ(other.positionSync, 0);
-    EXPECT_EQ(other.restart, 1);
+    EXPECT_EQ(other.firstStep.load(), 2);
+    EXPECT_EQ(other.lastStep.load(), 11);
+    EXPECT_EQ(other.mono.load(), 1);
+    EXPECT_EQ(other.sync.load(), 1);
+    EXPECT_EQ(other.positionSync.load(), 0);
+    EXPECT_EQ(other.restart.load(), 1);
     EXPECT_EQ(other.numerator, 3);
-    EXPECT_EQ(other.denominatorIndex, 5);
+    EXPECT_EQ(other.denominatorIndex.load(), 5);
     EXPECT_EQ(other.denominator, 16);
-    EXPECT_FLOAT_EQ(other.cyclesPerBeat, 16.0f / 3.0f * 0.25f);
-    EXPECT_EQ(other.ampSaturn.slotSource[0], 21);
+    EXPECT_FLOAT_EQ(other.cyclesPerBeat.load(), 16.0f / 3.0f * 0.25f);
+    EXPECT_EQ(other.ampSaturn.slotSource[0].load(), 21);
     EXPECT_EQ(TEST::recordOf(other), bytes);
     EXPECT_EQ(bytes[0], 4);
 }
@@ -282,8 +283,8 @@ TEST_F(MotionRecordVersions, NewerRecordsChangeNothing) {
     other.setStepRange(1, 3);
     ReadStream in(bytes);
     EXPECT_FALSE(other.readState(in.stream, originUserInterface));
-    EXPECT_EQ(other.firstStep, 1);
-    EXPECT_EQ(other.lastStep, 3);
+    EXPECT_EQ(other.firstStep.load(), 1);
+    EXPECT_EQ(other.lastStep.load(), 3);
     EXPECT_EQ(in.stream.memoryStorage.getPosition(), 4u);
 }
 
@@ -301,8 +302,8 @@ TEST_F(MotionRecordVersions, OlderRecordsDefaultPositionSyncAndTimeSignature) {
         ReadStream in(bytes);
         ASSERT_TRUE(other.readState(in.stream, originUserInterface)) << v;
         EXPECT_EQ(in.stream.readUInt8(), 0xAB) << v;
-        EXPECT_EQ(other.positionSync, 1) << v;
-        EXPECT_EQ(other.sync, 1) << v;
+        EXPECT_EQ(other.positionSync.load(), 1) << v;
+        EXPECT_EQ(other.sync.load(), 1) << v;
         EXPECT_EQ(other.numerator, v >= 2 ? 5 : 4) << v;
     }
 }
@@ -331,7 +332,7 @@ TEST_F(MotionRecordVersions, TheOldRateScaleIsConverted) {
     };
     const double base = converted(c);
     EXPECT_NEAR(oldInstrument.values[60], base, 1e-5);
-    EXPECT_NEAR(other.rateSaturn.slotAmount[0], converted(c + amount) - base, 1e-5);
+    EXPECT_NEAR(other.rateSaturn.slotAmount[0].load(), converted(c + amount) - base, 1e-5);
     // The rate in Hz is what the old curve gave.
     EXPECT_NEAR(noteFrequency(-108.0f + 144.0f * oldInstrument.values[60]), 0.125 * 27.9 + 0.1, 0.01);
     ASSERT_FALSE(oldInstrument.parameterCalls.empty());
@@ -345,8 +346,8 @@ TEST_F(MotionRecordVersions, DamagedStepRangesAreLimited) {
     std::copy(range.begin(), range.end(), bytes.begin() + static_cast<std::ptrdiff_t>(rangeAt));
     ReadStream in(bytes);
     ASSERT_TRUE(motion.readState(in.stream, originUserInterface));
-    EXPECT_EQ(motion.firstStep, 0);
-    EXPECT_EQ(motion.lastStep, 0);
+    EXPECT_EQ(motion.firstStep.load(), 0);
+    EXPECT_EQ(motion.lastStep.load(), 0);
 }
 
 } // namespace

@@ -67,7 +67,7 @@ TEST_F(SaturnEditing, SourceAssignmentRules) {
         slot.acceptAnySource = c.acceptAny;
         slot.changedFlags.store(0);
         EXPECT_EQ(slot.setSlotSource(1, c.requested), c.accepted);
-        EXPECT_EQ(slot.slotSource[1], c.stored);
+        EXPECT_EQ(slot.slotSource[1].load(), c.stored);
         EXPECT_EQ(slot.changedFlags.load() != 0, c.stored != -1 || !c.accepted);
     }
     EXPECT_EQ(counters(), (std::array<int32_t, 8>{0, 0, 0, 0, 0, 1, 0, 0}));
@@ -79,10 +79,10 @@ TEST_F(SaturnEditing, AmountsAreClampedAndRefreshTheModulationDisplay) {
     instrument.clearRefresh();
     slot.setSlotAmount(0, 1.5f);
     slot.setSlotAmount(1, -3.0f);
-    EXPECT_EQ(slot.slotAmount[0], 1.0f);
-    EXPECT_EQ(slot.slotAmount[1], -1.0f);
+    EXPECT_EQ(slot.slotAmount[0].load(), 1.0f);
+    EXPECT_EQ(slot.slotAmount[1].load(), -1.0f);
     slot.setSlotAmount(1, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(slot.slotAmount[1], 0.0f);
+    EXPECT_EQ(slot.slotAmount[1].load(), 0.0f);
     EXPECT_EQ(instrument.refreshBits(), refreshModulation);
 }
 
@@ -105,7 +105,7 @@ TEST_F(SaturnEditing, ModeKindFromTheSubSlotModes) {
         slot.setSlotMode(0, c.m0);
         if (c.count > 1) slot.setSlotMode(1, c.m1);
         slot.setSlotMode(c.count - 1, c.count == 1 ? c.m0 : c.last);
-        EXPECT_EQ(slot.modeKind, c.kind);
+        EXPECT_EQ(slot.modeKind.load(), c.kind);
     }
 }
 
@@ -138,12 +138,12 @@ TEST_F(SaturnEditing, ChangeBytesAndRefreshBits) {
     slot.changedFlags.store(0);
     slot.storeOff(false);
     EXPECT_EQ(slot.changedFlags.load(), 0u);
-    EXPECT_EQ(slot.off, 0);
+    EXPECT_EQ(slot.off.load(), 0);
 
     // A negative parameter id clears the slot's own base value.
     slot.setBaseValue(0.7f);
     slot.setParameterId(-1);
-    EXPECT_EQ(slot.base[0], 0.0f);
+    EXPECT_EQ(slot.base[0].load(), 0.0f);
 }
 
 TEST_F(SaturnEditing, BaseValueComesFromTheBoundParameter) {
@@ -193,7 +193,7 @@ TEST_F(SaturnEditing, CopyFromAppliesEverySettingAndKeepsTheCountersExact) {
     from.setSlotMode(0, 1);
     from.setSlotMode(2, 1);
     from.setSlotMute(1, true);
-    from.offValue[2] = 9.0f;
+    from.offValue[2].store(9.0f);
 
     Saturn to;
     to.setup(&engine, 36, 3);
@@ -201,38 +201,38 @@ TEST_F(SaturnEditing, CopyFromAppliesEverySettingAndKeepsTheCountersExact) {
     to.copyFrom(from);
     EXPECT_EQ(counters(), (std::array<int32_t, 8>{0, 2, 0, 0, 0, 0, 2, 0}));
     for (int32_t k = 0; k < 3; ++k) {
-        EXPECT_EQ(to.slotSource[k], from.slotSource[k]);
-        EXPECT_EQ(to.slotAmount[k], from.slotAmount[k]);
-        EXPECT_EQ(to.slotMode[k], from.slotMode[k]);
-        EXPECT_EQ(to.slotMute[k], from.slotMute[k]);
+        EXPECT_EQ(to.slotSource[k].load(), from.slotSource[k].load());
+        EXPECT_EQ(to.slotAmount[k].load(), from.slotAmount[k].load());
+        EXPECT_EQ(to.slotMode[k].load(), from.slotMode[k].load());
+        EXPECT_EQ(to.slotMute[k].load(), from.slotMute[k].load());
     }
-    EXPECT_EQ(to.modeKind, from.modeKind);
-    EXPECT_EQ(to.offset, 0.5f);
-    EXPECT_EQ(to.upper, 3.0f);
-    EXPECT_EQ(to.rangeStored, 1);
-    EXPECT_EQ(to.offValue[2], 9.0f);
+    EXPECT_EQ(to.modeKind.load(), from.modeKind.load());
+    EXPECT_EQ(to.offset.load(), 0.5f);
+    EXPECT_EQ(to.upper.load(), 3.0f);
+    EXPECT_EQ(to.rangeStored.load(), 1);
+    EXPECT_EQ(to.offValue[2].load(), 9.0f);
     EXPECT_EQ(to.changedFlags.load() & SaturnData::everythingChanged, SaturnData::everythingChanged);
 
     // A plain data record copies without touching the counters.
     SaturnData data;
     data.copyFrom(from);
-    EXPECT_EQ(data.slotSource[1], 6);
+    EXPECT_EQ(data.slotSource[1].load(), 6);
     EXPECT_EQ(counters(), (std::array<int32_t, 8>{0, 2, 0, 0, 0, 0, 2, 0}));
 }
 
 TEST_F(SaturnEditing, ModulationOnlyDefaults) {
     ModulationOnlySaturn gain;
     gain.setup(&engine, -2, 2);
-    EXPECT_EQ(gain.base[0], 1.0f);
+    EXPECT_EQ(gain.base[0].load(), 1.0f);
     gain.setSlotSource(0, 3);
-    EXPECT_EQ(gain.base[0], 0.0f);
-    EXPECT_EQ(gain.slotAmount[0], 1.0f);
-    EXPECT_EQ(gain.slotAmount[1], 1.0f);
-    EXPECT_EQ(gain.slotMode[0], 1);
-    EXPECT_EQ(gain.slotMode[1], 1);
-    EXPECT_EQ(gain.modeKind, 1);
+    EXPECT_EQ(gain.base[0].load(), 0.0f);
+    EXPECT_EQ(gain.slotAmount[0].load(), 1.0f);
+    EXPECT_EQ(gain.slotAmount[1].load(), 1.0f);
+    EXPECT_EQ(gain.slotMode[0].load(), 1);
+    EXPECT_EQ(gain.slotMode[1].load(), 1);
+    EXPECT_EQ(gain.modeKind.load(), 1);
     gain.setSlotMute(0, true);
-    EXPECT_EQ(gain.base[0], 1.0f);
+    EXPECT_EQ(gain.base[0].load(), 1.0f);
     EXPECT_EQ(instrument.sourceUseCount(3), 1);
 }
 

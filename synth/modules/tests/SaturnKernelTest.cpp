@@ -140,10 +140,10 @@ TEST_F(SaturnEvaluation, ChoosesTheKernelAndMatchesTheFormulasOnEveryVoice) {
             slot.setSlotMode(k, c.mode[k]);
             slot.setSlotMute(k, c.mute[k]);
         }
-        slot.offValue[0] = 3.0f;
-        slot.offValue[1] = -3.0f;
-        slot.offValue[2] = 30.0f;
-        slot.offValue[3] = 0.5f;
+        slot.offValue[0].store(3.0f);
+        slot.offValue[1].store(-3.0f);
+        slot.offValue[2].store(30.0f);
+        slot.offValue[3].store(0.5f);
         slot.setOff(c.off);
 
         const OV::DSP::Float4 first = slot.evaluate(0);
@@ -159,7 +159,7 @@ TEST_F(SaturnEvaluation, ChoosesTheKernelAndMatchesTheFormulasOnEveryVoice) {
                 const int32_t voice = group * 4 + lane;
                 double expected;
                 if (c.kernel == 14) {
-                    expected = slot.offValue[lane];
+                    expected = slot.offValue[lane].load();
                 } else {
                     const double a[3] = {amounts[0], amounts[1], amounts[2]};
                     const double v[3] = {sourceValue(c.source[0], voice), sourceValue(c.source[1], voice),
@@ -170,7 +170,8 @@ TEST_F(SaturnEvaluation, ChoosesTheKernelAndMatchesTheFormulasOnEveryVoice) {
                 }
                 EXPECT_NEAR(four.lane(lane), expected, 1e-5) << "voice " << voice;
                 const float one = slot.evaluateVoice(voice);
-                EXPECT_EQ(one, c.kernel == 14 ? slot.offValue[0] : four.lane(lane)) << "voice " << voice;
+                EXPECT_EQ(one, c.kernel == 14 ? slot.offValue[0].load() : four.lane(lane))
+                    << "voice " << voice;
             }
         }
     }
@@ -202,8 +203,8 @@ TEST_F(SaturnEvaluation, RangeMappingOffsetInputAndOffValue) {
     EXPECT_FLOAT_EQ(slot.evaluate(15).lane(3), 11.833333f);
 
     // Off yields the off value as it is, without offset input or range.
-    slot.offValue[0] = 42.0f;
-    slot.offValue[1] = -7.0f;
+    slot.offValue[0].store(42.0f);
+    slot.offValue[1].store(-7.0f);
     slot.setOff(true);
     EXPECT_EQ(slot.evaluate(2).lane(0), 42.0f);
     EXPECT_EQ(slot.evaluate(2).lane(1), -7.0f);
@@ -302,7 +303,7 @@ TEST_F(SaturnEvaluation, ModulationOnlyMakesLfoMotionsUnipolar) {
     for (const MotionCase c : {MotionCase{MotionType::lfo, true}, MotionCase{MotionType::performer, false},
                                MotionCase{MotionType::stepper, false}}) {
         SCOPED_TRACE(c.type);
-        engine.motionSlotTypes[1] = c.type;
+        engine.motionSlotTypes[1].store(c.type);
         ModulationOnlySaturn gain;
         gain.setup(&engine, -2, 2);
         gain.setSlotSource(0, Source::firstMotionSlot + 1);
@@ -323,7 +324,7 @@ TEST_F(SaturnEvaluation, ModulationOnlyMakesLfoMotionsUnipolar) {
         EXPECT_EQ(gain.productSlots, 3u);
     }
     // A motion slot that does not exist counts as no motion.
-    engine.motionSlotTypes[2] = MotionType::lfo;
+    engine.motionSlotTypes[2].store(MotionType::lfo);
     engine.sources[6] = nullptr;
     ModulationOnlySaturn gain;
     gain.setup(&engine, -2, 2);

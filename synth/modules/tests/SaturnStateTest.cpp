@@ -91,7 +91,7 @@ TEST_F(SaturnState, ReadsBackWhatItWrote) {
     ReadStream in(bytes);
     EXPECT_EQ(to.readState(in.stream, originUserInterface), 4u);
     EXPECT_EQ(written(to), bytes);
-    EXPECT_EQ(to.modeKind, from.modeKind);
+    EXPECT_EQ(to.modeKind.load(), from.modeKind.load());
     EXPECT_EQ(instrument.sourceUseCount(2), 2);
     EXPECT_EQ(instrument.sourceUseCount(5), 2);
 }
@@ -104,10 +104,10 @@ TEST_F(SaturnState, RangeIsReadOnlyWhenStored) {
     slot.setRange(1.0f, 2.0f, 3.0f, 4.0f);
     ReadStream in(record);
     EXPECT_EQ(slot.readState(in.stream, originUserInterface), 4u);
-    EXPECT_EQ(slot.offset, 1.0f);
-    EXPECT_EQ(slot.scale, 2.0f);
-    EXPECT_EQ(slot.slotAmount[0], 0.25f);
-    EXPECT_EQ(slot.parameterId, 126) << "the stored id is dropped; the binding stays";
+    EXPECT_EQ(slot.offset.load(), 1.0f);
+    EXPECT_EQ(slot.scale.load(), 2.0f);
+    EXPECT_EQ(slot.slotAmount[0].load(), 0.25f);
+    EXPECT_EQ(slot.parameterId.load(), 126) << "the stored id is dropped; the binding stays";
     EXPECT_TRUE(in.stream.isAtEnd() || !in.stream.hasFailed());
 }
 
@@ -136,9 +136,9 @@ TEST_F(SaturnState, AStoredRangeThatIsNotFiniteFailsTheRecord) {
             slot.setRange(-1.0f, 2.0f, -1.0f, 1.0f);
             ReadStream in(record);
             EXPECT_EQ(slot.readState(in.stream, originUserInterface), 0u);
-            EXPECT_EQ(slot.offset, -1.0f);
-            EXPECT_EQ(slot.upper, 1.0f);
-            EXPECT_EQ(slot.slotAmount[0], 0.0f);
+            EXPECT_EQ(slot.offset.load(), -1.0f);
+            EXPECT_EQ(slot.upper.load(), 1.0f);
+            EXPECT_EQ(slot.slotAmount[0].load(), 0.0f);
         }
     }
 }
@@ -159,8 +159,8 @@ TEST_F(SaturnState, OlderPitchRecordsHaveHalfTheAmountRange) {
         slot.setup(&engine, c.parameter, 2);
         ReadStream in(b.data);
         EXPECT_EQ(slot.readState(in.stream, originUserInterface), c.version);
-        EXPECT_FLOAT_EQ(slot.slotAmount[0], c.amount);
-        EXPECT_FLOAT_EQ(slot.slotAmount[1], -c.amount);
+        EXPECT_FLOAT_EQ(slot.slotAmount[0].load(), c.amount);
+        EXPECT_FLOAT_EQ(slot.slotAmount[1].load(), -c.amount);
     }
 }
 
@@ -183,10 +183,10 @@ TEST_F(SaturnState, ASourceOutOfRangeClearsEverySubSlot) {
         ReadStream in(record);
         EXPECT_EQ(slot.readState(in.stream, originUserInterface), 4u);
         for (int32_t k = 0; k < 3; ++k) {
-            EXPECT_EQ(slot.slotSource[k], -1);
-            EXPECT_EQ(slot.slotAmount[k], 0.0f);
-            EXPECT_EQ(slot.slotMute[k], 0);
-            EXPECT_EQ(slot.slotMode[k], 0);
+            EXPECT_EQ(slot.slotSource[k].load(), -1);
+            EXPECT_EQ(slot.slotAmount[k].load(), 0.0f);
+            EXPECT_EQ(slot.slotMute[k].load(), 0);
+            EXPECT_EQ(slot.slotMode[k].load(), 0);
         }
         EXPECT_EQ(instrument.sourceUseCount(7), 0);
     }
@@ -209,15 +209,15 @@ TEST_F(SaturnState, MoreThanThreeSubSlotsKeepThreeAndSkipTheRest) {
     first.setup(&engine, 33, 3);
     second.setup(&engine, 34, 1);
     EXPECT_EQ(first.readState(in.stream, originUserInterface), 4u);
-    EXPECT_EQ(first.slotSource[0], 1);
-    EXPECT_EQ(first.slotSource[2], 3);
-    EXPECT_FLOAT_EQ(first.slotAmount[2], 0.3f);
-    EXPECT_EQ(first.slotMute[2], 1);
-    EXPECT_EQ(first.off, 1);
+    EXPECT_EQ(first.slotSource[0].load(), 1);
+    EXPECT_EQ(first.slotSource[2].load(), 3);
+    EXPECT_FLOAT_EQ(first.slotAmount[2].load(), 0.3f);
+    EXPECT_EQ(first.slotMute[2].load(), 1);
+    EXPECT_EQ(first.off.load(), 1);
     EXPECT_EQ(instrument.sourceUseCount(4), 0) << "skipped entries assign nothing";
     EXPECT_EQ(second.readState(in.stream, originUserInterface), 4u);
-    EXPECT_EQ(second.slotSource[0], 6);
-    EXPECT_FLOAT_EQ(second.slotAmount[0], -0.6f);
+    EXPECT_EQ(second.slotSource[0].load(), 6);
+    EXPECT_FLOAT_EQ(second.slotAmount[0].load(), -0.6f);
 }
 
 TEST_F(SaturnState, DamagedRecordsFailAndChangeNothing) {
@@ -240,9 +240,9 @@ TEST_F(SaturnState, DamagedRecordsFailAndChangeNothing) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(slot.readState(in.stream, originUserInterface), 0u);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-        EXPECT_EQ(slot.slotSource[0], 6);
-        EXPECT_EQ(slot.slotAmount[0], -0.25f);
-        EXPECT_EQ(slot.off, 0);
+        EXPECT_EQ(slot.slotSource[0].load(), 6);
+        EXPECT_EQ(slot.slotAmount[0].load(), -0.25f);
+        EXPECT_EQ(slot.off.load(), 0);
         EXPECT_EQ(instrument.sourceUseCount(6), uses);
     }
 }
@@ -256,7 +256,7 @@ TEST_F(SaturnState, VersionOneHasNoOffByteAndRefreshesNothing) {
     instrument.clearRefresh();
     ReadStream in(record);
     EXPECT_EQ(slot.readState(in.stream, originAudio), 1u);
-    EXPECT_EQ(slot.off, 1);
+    EXPECT_EQ(slot.off.load(), 1);
     EXPECT_EQ(instrument.refreshBits() & refreshSettings, 0u);
 }
 
@@ -280,14 +280,14 @@ TEST_F(SaturnState, DataRecordsReadWithoutTouchingTheCounters) {
     const std::vector<uint8_t> record =
         Bytes().u32(4).f32(0).f32(1).u32(1).entry(0.5f, 3, 0, 1).s32(9).u8(0).data;
     SaturnData data;
-    data.slotSource[1] = 5;
-    data.slotAmount[1] = 0.5f;
+    data.slotSource[1].store(5);
+    data.slotAmount[1].store(0.5f);
     ReadStream in(record);
     EXPECT_EQ(data.readState(in.stream, originUserInterface), 4u);
-    EXPECT_EQ(data.slotSource[0], 3);
-    EXPECT_EQ(data.slotMode[0], 1);
-    EXPECT_EQ(data.slotSource[1], -1) << "sub-slots the record does not hold are cleared";
-    EXPECT_EQ(data.slotAmount[1], 0.0f);
+    EXPECT_EQ(data.slotSource[0].load(), 3);
+    EXPECT_EQ(data.slotMode[0].load(), 1);
+    EXPECT_EQ(data.slotSource[1].load(), -1) << "sub-slots the record does not hold are cleared";
+    EXPECT_EQ(data.slotAmount[1].load(), 0.0f);
     EXPECT_EQ(instrument.sourceUseCount(3), 0);
 }
 
@@ -326,10 +326,10 @@ TEST_F(SaturnState, OrSaturnMovesOldDepthsIntoTheAmount) {
             EXPECT_EQ(instrument.parameterCalls[0].id, 129);
             EXPECT_EQ(instrument.parameterCalls[0].value, 0.0f);
             EXPECT_EQ(instrument.parameterCalls[0].origin, originAudio);
-            EXPECT_EQ(slot.slotAmount[0], 1.0f);
+            EXPECT_EQ(slot.slotAmount[0].load(), 1.0f);
         } else {
             EXPECT_TRUE(instrument.parameterCalls.empty());
-            EXPECT_FLOAT_EQ(slot.slotAmount[0], 0.3f);
+            EXPECT_FLOAT_EQ(slot.slotAmount[0].load(), 0.3f);
         }
     }
     // A damaged record converts nothing.
@@ -348,13 +348,13 @@ TEST_F(SaturnState, ModulationOnlyRestoresItsProductSettings) {
     gain.setup(&engine, -2, 2);
     ReadStream in(record);
     EXPECT_EQ(gain.readState(in.stream, originUserInterface), 4u);
-    EXPECT_EQ(gain.slotSource[0], 2);
-    EXPECT_EQ(gain.slotSource[1], 5);
-    EXPECT_EQ(gain.slotAmount[0], 1.0f);
-    EXPECT_EQ(gain.slotAmount[1], 1.0f);
-    EXPECT_EQ(gain.slotMode[0], 1);
-    EXPECT_EQ(gain.slotMode[1], 1);
-    EXPECT_EQ(gain.base[0], 0.0f);
+    EXPECT_EQ(gain.slotSource[0].load(), 2);
+    EXPECT_EQ(gain.slotSource[1].load(), 5);
+    EXPECT_EQ(gain.slotAmount[0].load(), 1.0f);
+    EXPECT_EQ(gain.slotAmount[1].load(), 1.0f);
+    EXPECT_EQ(gain.slotMode[0].load(), 1);
+    EXPECT_EQ(gain.slotMode[1].load(), 1);
+    EXPECT_EQ(gain.base[0].load(), 0.0f);
 }
 
 } // namespace

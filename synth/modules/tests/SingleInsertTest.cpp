@@ -78,14 +78,14 @@ TEST_F(Insert, MenuMapsToInternalTypes) {
         EXPECT_STREQ(SingleInsert::menuTypes[c.menu].longName, c.longName);
         EXPECT_EQ(SingleInsert::internalTypeFor(c.menu), c.internal);
         select(c.menu);
-        EXPECT_EQ(insert.menuType, c.menu);
+        EXPECT_EQ(insert.menuType.load(), c.menu);
         EXPECT_EQ(insert.effectiveType(), c.internal);
     }
     EXPECT_EQ(SingleInsert::internalTypeFor(-1), -1);
     EXPECT_EQ(SingleInsert::internalTypeFor(9), -1);
     EXPECT_FALSE(insert.setType(9, true)) << "an index the menu does not have is ignored";
     EXPECT_FALSE(insert.setType(8, true)) << "the selected index again changes nothing";
-    EXPECT_EQ(insert.menuType, 8);
+    EXPECT_EQ(insert.menuType.load(), 8);
 }
 
 TEST_F(Insert, RangesFollowTheType) {
@@ -108,10 +108,10 @@ TEST_F(Insert, RangesFollowTheType) {
         {8, {0, 1, 0, 1}, {0, 1, 0, 1}, false},
     };
     auto expectRange = [](const Saturn& slot, const SingleInsert::SlotRange& r) {
-        EXPECT_FLOAT_EQ(slot.offset, r.offset);
-        EXPECT_FLOAT_EQ(slot.scale, r.scale);
-        EXPECT_FLOAT_EQ(slot.lower, r.lower);
-        EXPECT_FLOAT_EQ(slot.upper, r.upper);
+        EXPECT_FLOAT_EQ(slot.offset.load(), r.offset);
+        EXPECT_FLOAT_EQ(slot.scale.load(), r.scale);
+        EXPECT_FLOAT_EQ(slot.lower.load(), r.lower);
+        EXPECT_FLOAT_EQ(slot.upper.load(), r.upper);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.menu);
@@ -131,7 +131,7 @@ TEST_F(Insert, KeyTrackingAddsTheTrackedKeyInOctaves) {
     engine.sources[SingleInsert::keyTrackingSource] = &tracker;
     instrument.values[41] = 0.5f; // the centre of slot 2's range: octave 0
     select(2);
-    EXPECT_EQ(insert.slot2.base[0], 0.5f) << "a type switch re-reads the base values";
+    EXPECT_EQ(insert.slot2.base[0].load(), 0.5f) << "a type switch re-reads the base values";
     EXPECT_NEAR(insert.slot2.evaluate(0).lane(2), 1.0f, 1e-5f);
     select(1);
     EXPECT_NEAR(insert.slot2.evaluate(0).lane(2), 0.25f, 1e-6f) << "the delay has no key tracking";
@@ -182,7 +182,7 @@ TEST_F(Insert, WithoutDelayLinesTheDelayPlaysNoneAndTheLanesStaySafe) {
     starved.setType(1, false);
     EXPECT_FALSE(starved.hasDelayLines());
     EXPECT_EQ(starved.effectiveType(), SingleInsert::none);
-    EXPECT_EQ(starved.menuType, 1) << "the selection is kept";
+    EXPECT_EQ(starved.menuType.load(), 1) << "the selection is kept";
     starved.copyVoice(3, 9);
     starved.reset();
     starved.resetLane(5);
@@ -210,8 +210,8 @@ TEST_F(Insert, OffShowsNoneAndKeepsTheSelection) {
     EXPECT_EQ(insert.effectiveType(), 4) << "applied at the next control update";
     EXPECT_TRUE(insert.controlUpdate());
     EXPECT_EQ(insert.effectiveType(), SingleInsert::none);
-    EXPECT_EQ(insert.menuType, 5);
-    EXPECT_FLOAT_EQ(insert.slot1.upper, 1.0f);
+    EXPECT_EQ(insert.menuType.load(), 5);
+    EXPECT_FLOAT_EQ(insert.slot1.upper.load(), 1.0f);
     EXPECT_FALSE(insert.controlUpdate()) << "nothing left to apply";
     insert.setOff(false);
     insert.controlUpdate();
@@ -312,15 +312,15 @@ TEST_F(Insert, VoiceKeyAndVibratoFollow) {
 TEST_F(Insert, SlotEditsArriveAtTheControlUpdate) {
     instrument.clearRefresh();
     ASSERT_TRUE(insert.editSlots([](SingleInsert::ReadData& block) {
-        block.slots[0].slotSource[0] = 13;
-        block.slots[0].slotAmount[0] = 0.5f;
+        block.slots[0].slotSource[0].store(13);
+        block.slots[0].slotAmount[0].store(0.5f);
     }));
-    EXPECT_EQ(insert.slot1.slotSource[0], -1);
+    EXPECT_EQ(insert.slot1.slotSource[0].load(), -1);
     EXPECT_TRUE(insert.controlUpdate());
-    EXPECT_EQ(insert.slot1.slotSource[0], 13);
-    EXPECT_EQ(insert.slot1.slotAmount[0], 0.5f);
-    EXPECT_EQ(insert.slot1.parameterId, 40) << "the binding survives the hand-over";
-    EXPECT_EQ(insert.slot1.slotCount, 2u);
+    EXPECT_EQ(insert.slot1.slotSource[0].load(), 13);
+    EXPECT_EQ(insert.slot1.slotAmount[0].load(), 0.5f);
+    EXPECT_EQ(insert.slot1.parameterId.load(), 40) << "the binding survives the hand-over";
+    EXPECT_EQ(insert.slot1.slotCount.load(), 2u);
     EXPECT_NE(instrument.refreshBits() & refreshModulation, 0u);
     EXPECT_EQ(timers.tick(), 1) << "the reader's timer frees the used block";
 }
@@ -349,16 +349,16 @@ TEST_F(Insert, RecordRoundTrip) {
         ReadStream in(bytes);
         EXPECT_TRUE(other.readState(in.stream, origin));
         if (origin != originAudio) {
-            EXPECT_EQ(other.slot1.slotSource[0], -1) << "the slots wait for the audio thread";
+            EXPECT_EQ(other.slot1.slotSource[0].load(), -1) << "the slots wait for the audio thread";
             EXPECT_EQ(recordOfInsert(other), bytes) << "a pending block is what is written";
             EXPECT_TRUE(other.controlUpdate());
         }
-        EXPECT_EQ(other.menuType, 4);
+        EXPECT_EQ(other.menuType.load(), 4);
         EXPECT_EQ(other.effectiveType(), SingleInsert::none);
-        EXPECT_EQ(other.slot1.slotSource[0], 2);
-        EXPECT_EQ(other.slot2.slotSource[1], 14);
+        EXPECT_EQ(other.slot1.slotSource[0].load(), 2);
+        EXPECT_EQ(other.slot2.slotSource[1].load(), 14);
         EXPECT_EQ(recordOfInsert(other), bytes);
-        EXPECT_EQ(other.slot1.parameterId, 40);
+        EXPECT_EQ(other.slot1.parameterId.load(), 40);
     }
     EXPECT_EQ(instrument.sourceUseCount(2), 4);
 }
@@ -399,10 +399,10 @@ TEST_F(Insert, OlderRecords) {
             ReadStream in(bytes);
             EXPECT_TRUE(other.readState(in.stream, origin));
             other.controlUpdate();
-            EXPECT_EQ(other.menuType, c.menu);
-            EXPECT_EQ(other.off, c.off);
-            EXPECT_EQ(other.slot1.off, 0u) << "the slot itself stays on";
-            EXPECT_EQ(other.slot1.slotSource[0], 1);
+            EXPECT_EQ(other.menuType.load(), c.menu);
+            EXPECT_EQ(other.off.load(), c.off);
+            EXPECT_EQ(other.slot1.off.load(), 0u) << "the slot itself stays on";
+            EXPECT_EQ(other.slot1.slotSource[0].load(), 1);
         }
     }
 }
@@ -418,19 +418,19 @@ TEST_F(Insert, AStateReadOnTheAudioThreadAppliesAChangedSwitchAtOnce) {
 }
 
 TEST_F(Insert, AStateReadOnTheAudioThreadDiscardsPendingEdits) {
-    insert.editSlots([](SingleInsert::ReadData& block) { block.slots[1].slotSource[0] = 15; });
+    insert.editSlots([](SingleInsert::ReadData& block) { block.slots[1].slotSource[0].store(15); });
     const std::vector<uint8_t> bytes =
         RecordBytes().u32(4).s32(2).saturn(0.5f, 16, 40).saturn(0, -1, 41).u8(0).data;
     ReadStream in(bytes);
     EXPECT_TRUE(insert.readState(in.stream, originAudio));
     EXPECT_FALSE(insert.controlUpdate());
-    EXPECT_EQ(insert.slot2.slotSource[0], -1) << "the loaded state wins";
-    EXPECT_EQ(insert.slot1.slotSource[0], 16);
+    EXPECT_EQ(insert.slot2.slotSource[0].load(), -1) << "the loaded state wins";
+    EXPECT_EQ(insert.slot1.slotSource[0].load(), 16);
     // The next edit starts from the loaded settings, not from the discarded block.
-    insert.editSlots([](SingleInsert::ReadData& block) { block.slots[1].slotAmount[1] = 0.25f; });
+    insert.editSlots([](SingleInsert::ReadData& block) { block.slots[1].slotAmount[1].store(0.25f); });
     insert.controlUpdate();
-    EXPECT_EQ(insert.slot1.slotSource[0], 16);
-    EXPECT_EQ(insert.slot2.slotSource[0], -1);
+    EXPECT_EQ(insert.slot1.slotSource[0].load(), 16);
+    EXPECT_EQ(insert.slot2.slotSource[0].load(), -1);
 }
 
 TEST_F(Insert, CutRecordsFailAndLeaveTheInsertAsItWas) {
@@ -439,7 +439,7 @@ TEST_F(Insert, CutRecordsFailAndLeaveTheInsertAsItWas) {
     insert.controlUpdate();
     insert.slot1.setSlotSource(0, 2);
     const std::vector<uint8_t> before = recordOfInsert(insert);
-    const int32_t menuBefore = insert.menuType;
+    const int32_t menuBefore = insert.menuType.load();
     const int32_t typeBefore = insert.effectiveType();
     // Every field differs from the insert's own: type, both slots and the switch.
     const std::vector<uint8_t> full =
@@ -451,18 +451,18 @@ TEST_F(Insert, CutRecordsFailAndLeaveTheInsertAsItWas) {
                 std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
             EXPECT_FALSE(insert.readState(in.stream, origin));
             insert.controlUpdate();
-            EXPECT_EQ(insert.menuType, menuBefore);
+            EXPECT_EQ(insert.menuType.load(), menuBefore);
             EXPECT_EQ(insert.effectiveType(), typeBefore);
-            EXPECT_EQ(insert.off, 1);
-            EXPECT_EQ(insert.slot1.slotSource[0], 2);
-            EXPECT_EQ(insert.slot2.slotSource[0], -1);
+            EXPECT_EQ(insert.off.load(), 1);
+            EXPECT_EQ(insert.slot1.slotSource[0].load(), 2);
+            EXPECT_EQ(insert.slot2.slotSource[0].load(), -1);
             EXPECT_EQ(recordOfInsert(insert), before);
         }
     }
     ReadStream in(full);
     EXPECT_TRUE(insert.readState(in.stream, originAudio)) << "the whole record reads";
-    EXPECT_EQ(insert.menuType, 2);
-    EXPECT_EQ(insert.slot2.slotSource[0], 14);
+    EXPECT_EQ(insert.menuType.load(), 2);
+    EXPECT_EQ(insert.slot2.slotSource[0].load(), 14);
 }
 
 } // namespace

@@ -61,13 +61,13 @@ TEST_F(MasterEQ, SlotsAndRanges) {
     for (int32_t k = 0; k < SingleMasterEQ::slotCount; ++k) {
         SCOPED_TRACE(k);
         const Saturn& slot = eq.slots[k];
-        EXPECT_EQ(slot.parameterId, cases[k].parameter);
-        EXPECT_EQ(slot.slotCount, 2u);
+        EXPECT_EQ(slot.parameterId.load(), cases[k].parameter);
+        EXPECT_EQ(slot.slotCount.load(), 2u);
         EXPECT_EQ(slot.engine, &engine);
-        EXPECT_FLOAT_EQ(slot.offset, cases[k].offset);
-        EXPECT_FLOAT_EQ(slot.scale, cases[k].scale);
-        EXPECT_FLOAT_EQ(slot.lower, cases[k].lower);
-        EXPECT_FLOAT_EQ(slot.upper, cases[k].upper);
+        EXPECT_FLOAT_EQ(slot.offset.load(), cases[k].offset);
+        EXPECT_FLOAT_EQ(slot.scale.load(), cases[k].scale);
+        EXPECT_FLOAT_EQ(slot.lower.load(), cases[k].lower);
+        EXPECT_FLOAT_EQ(slot.upper.load(), cases[k].upper);
     }
     // The peak frequency spans 50.37 to 115 semitones.
     parameter(SingleMasterEQ::peakFrequency, 0.0f);
@@ -176,9 +176,9 @@ TEST_F(MasterEQ, RecordRoundTrip) {
         other.attach(&engine);
         ReadStream in(bytes);
         EXPECT_TRUE(other.readState(in.stream, origin));
-        EXPECT_EQ(other.on, 1);
+        EXPECT_EQ(other.on.load(), 1);
         EXPECT_EQ(other.changed.load(), 1);
-        EXPECT_EQ(other.slots[1].slotSource[0], 6);
+        EXPECT_EQ(other.slots[1].slotSource[0].load(), 6);
         EXPECT_EQ(recordOfEQ(other), bytes);
     }
 

@@ -117,7 +117,7 @@ TEST_F(MasterEffect, OffShowsNoneAndKeepsTheSelection) {
     effect.setOff(true);
     effect.controlUpdate();
     EXPECT_EQ(effect.state.type, SingleMasterEffect::none);
-    EXPECT_EQ(effect.menuType, 9);
+    EXPECT_EQ(effect.menuType.load(), 9);
     effect.setOff(false);
     effect.controlUpdate();
     EXPECT_EQ(effect.state.type, SingleMasterEffect::phaser);
@@ -242,11 +242,11 @@ TEST_F(MasterEffect, ParametersRampToTheirTargets) {
 }
 
 TEST_F(MasterEffect, SyncRatios) {
-    EXPECT_EQ(effect.sync.ratio[0], 0.25f);
-    EXPECT_EQ(effect.sync.ratio[1], 0.25f);
+    EXPECT_EQ(effect.sync.ratio[0].load(), 0.25f);
+    EXPECT_EQ(effect.sync.ratio[1].load(), 0.25f);
     effect.setSyncNumerator(SingleMasterEffect::left, 3);
     effect.setSyncDenominator(SingleMasterEffect::left, 4);
-    EXPECT_EQ(effect.sync.ratio[0], 0.25f) << "3 / 12";
+    EXPECT_EQ(effect.sync.ratio[0].load(), 0.25f) << "3 / 12";
     struct Case {
         int32_t numerator;
         int32_t denominatorIndex;
@@ -262,9 +262,9 @@ TEST_F(MasterEffect, SyncRatios) {
         SCOPED_TRACE(testing::Message() << c.numerator << "/" << c.denominatorIndex);
         effect.setSyncNumerator(SingleMasterEffect::right, c.numerator);
         effect.setSyncDenominator(SingleMasterEffect::right, c.denominatorIndex);
-        EXPECT_EQ(effect.sync.numerator[1], c.storedNumerator);
-        EXPECT_EQ(effect.sync.denominatorIndex[1], c.storedIndex);
-        EXPECT_FLOAT_EQ(effect.sync.ratio[1], c.ratio);
+        EXPECT_EQ(effect.sync.numerator[1].load(), c.storedNumerator);
+        EXPECT_EQ(effect.sync.denominatorIndex[1].load(), c.storedIndex);
+        EXPECT_FLOAT_EQ(effect.sync.ratio[1].load(), c.ratio);
     }
 }
 
@@ -332,18 +332,18 @@ TEST_F(MasterEffect, SyncParameterIds) {
     effect.setSyncParameter(195, 0.5f);
     effect.setSyncParameter(196, 1.0f);
     effect.setSyncParameter(197, 0.99f);
-    EXPECT_EQ(effect.sync.numerator[0], 1);
-    EXPECT_EQ(effect.sync.denominatorIndex[0], 4);
-    EXPECT_EQ(effect.sync.numerator[1], 32);
-    EXPECT_EQ(effect.sync.denominatorIndex[1], 7);
-    EXPECT_FLOAT_EQ(effect.sync.ratio[0], 1.0f / 12.0f);
+    EXPECT_EQ(effect.sync.numerator[0].load(), 1);
+    EXPECT_EQ(effect.sync.denominatorIndex[0].load(), 4);
+    EXPECT_EQ(effect.sync.numerator[1].load(), 32);
+    EXPECT_EQ(effect.sync.denominatorIndex[1].load(), 7);
+    EXPECT_FLOAT_EQ(effect.sync.ratio[0].load(), 1.0f / 12.0f);
     EXPECT_EQ(effect.syncParameterValue(194), 0.0f);
     EXPECT_FLOAT_EQ(effect.syncParameterValue(195), 4.0f / 7.0f);
     EXPECT_EQ(effect.syncParameterValue(196), 1.0f);
     EXPECT_EQ(effect.syncParameterValue(197), 1.0f);
     EXPECT_EQ(effect.syncParameterValue(198), -1.0f);
     second.setSyncParameter(200, 3.0f / 32.0f);
-    EXPECT_EQ(second.sync.numerator[1], 4);
+    EXPECT_EQ(second.sync.numerator[1].load(), 4);
     EXPECT_FLOAT_EQ(second.syncParameterValue(200), 3.0f / 31.0f);
 }
 
@@ -356,7 +356,7 @@ TEST_F(MasterEffect, KernelsWithoutDelayLinesPlayNone) {
     effect.changed.store(1);
     effect.controlUpdate();
     EXPECT_EQ(effect.state.type, SingleMasterEffect::none);
-    EXPECT_EQ(effect.menuType, 12);
+    EXPECT_EQ(effect.menuType.load(), 12);
     effect.followKernel(kernel, 44100.0f);
     EXPECT_EQ(kernel.kind, MasterEffectKind::none);
     effect.reset();
@@ -471,12 +471,12 @@ TEST_F(MasterEffect, OtherMappings) {
 
 TEST_F(MasterEffect, SlotEditsArriveAtTheControlUpdate) {
     select(14);
-    ASSERT_TRUE(
-        effect.editSlots([](SingleMasterEffect::ReadData& block) { block.slots[1].slotSource[0] = 13; }));
-    EXPECT_EQ(effect.slots[1].slotSource[0], -1);
+    ASSERT_TRUE(effect.editSlots(
+        [](SingleMasterEffect::ReadData& block) { block.slots[1].slotSource[0].store(13); }));
+    EXPECT_EQ(effect.slots[1].slotSource[0].load(), -1);
     effect.controlUpdate();
-    EXPECT_EQ(effect.slots[1].slotSource[0], 13);
-    EXPECT_EQ(effect.slots[1].parameterId, 45);
+    EXPECT_EQ(effect.slots[1].slotSource[0].load(), 13);
+    EXPECT_EQ(effect.slots[1].parameterId.load(), 45);
 }
 
 TEST_F(MasterEffect, RecordRoundTrip) {
@@ -502,12 +502,12 @@ TEST_F(MasterEffect, RecordRoundTrip) {
             EXPECT_EQ(recordOfEffect(other), bytes);
             other.controlUpdate();
         }
-        EXPECT_EQ(other.menuType, 12);
-        EXPECT_EQ(other.off, 1);
+        EXPECT_EQ(other.menuType.load(), 12);
+        EXPECT_EQ(other.off.load(), 1);
         EXPECT_EQ(other.state.type, SingleMasterEffect::none);
-        EXPECT_EQ(other.slots[2].slotSource[1], 5);
-        EXPECT_EQ(other.sync.ratio[0], 0.75f);
-        EXPECT_FLOAT_EQ(other.sync.ratio[1], 1.0f / 24.0f);
+        EXPECT_EQ(other.slots[2].slotSource[1].load(), 5);
+        EXPECT_EQ(other.sync.ratio[0].load(), 0.75f);
+        EXPECT_FLOAT_EQ(other.sync.ratio[1].load(), 1.0f / 24.0f);
         EXPECT_EQ(recordOfEffect(other), bytes);
     }
 }
@@ -528,12 +528,12 @@ TEST_F(MasterEffect, StoredSyncSettingsAreHeldToTheirRanges) {
                                            .data;
     ReadStream in(bytes);
     EXPECT_TRUE(effect.readState(in.stream, originAudio));
-    EXPECT_EQ(effect.sync.numerator[0], 1);
-    EXPECT_EQ(effect.sync.denominatorIndex[0], 7);
-    EXPECT_EQ(effect.sync.numerator[1], 32);
-    EXPECT_EQ(effect.sync.denominatorIndex[1], 0);
-    EXPECT_FLOAT_EQ(effect.sync.ratio[0], 1.0f / 32.0f);
-    EXPECT_EQ(effect.sync.ratio[1], 32.0f);
+    EXPECT_EQ(effect.sync.numerator[0].load(), 1);
+    EXPECT_EQ(effect.sync.denominatorIndex[0].load(), 7);
+    EXPECT_EQ(effect.sync.numerator[1].load(), 32);
+    EXPECT_EQ(effect.sync.denominatorIndex[1].load(), 0);
+    EXPECT_FLOAT_EQ(effect.sync.ratio[0].load(), 1.0f / 32.0f);
+    EXPECT_EQ(effect.sync.ratio[1].load(), 32.0f);
 }
 
 TEST_F(MasterEffect, OlderRecordsAndTheSecondSlot) {
@@ -566,17 +566,17 @@ TEST_F(MasterEffect, OlderRecordsAndTheSecondSlot) {
             ReadStream in(record.data);
             EXPECT_TRUE(other.readState(in.stream, origin));
             other.controlUpdate();
-            EXPECT_EQ(other.menuType, c.menu);
-            EXPECT_EQ(other.off, c.off);
-            EXPECT_EQ(other.slots[0].off, 0u);
-            EXPECT_EQ(other.slots[0].slotSource[0], 2);
+            EXPECT_EQ(other.menuType.load(), c.menu);
+            EXPECT_EQ(other.off.load(), c.off);
+            EXPECT_EQ(other.slots[0].off.load(), 0u);
+            EXPECT_EQ(other.slots[0].slotSource[0].load(), 2);
             if (c.version < 2) {
-                EXPECT_EQ(other.sync.numerator[0], 1) << "the defaults come back";
-                EXPECT_EQ(other.sync.denominatorIndex[0], 2);
-                EXPECT_EQ(other.sync.ratio[0], 0.25f);
+                EXPECT_EQ(other.sync.numerator[0].load(), 1) << "the defaults come back";
+                EXPECT_EQ(other.sync.denominatorIndex[0].load(), 2);
+                EXPECT_EQ(other.sync.ratio[0].load(), 0.25f);
             } else {
-                EXPECT_EQ(other.sync.numerator[0], 2);
-                EXPECT_EQ(other.sync.denominatorIndex[1], 5);
+                EXPECT_EQ(other.sync.numerator[0].load(), 2);
+                EXPECT_EQ(other.sync.denominatorIndex[1].load(), 5);
             }
         }
     }
@@ -596,9 +596,9 @@ TEST_F(MasterEffect, CutRecordsFailAndLeaveTheEffectAsItWas) {
 
     select(3);
     const std::vector<uint8_t> before = recordOfEffect(effect);
-    const int32_t menuBefore = effect.menuType;
+    const int32_t menuBefore = effect.menuType.load();
     const int32_t typeBefore = effect.state.type;
-    const float ratioBefore[2] = {effect.sync.ratio[0], effect.sync.ratio[1]};
+    const float ratioBefore[2] = {effect.sync.ratio[0].load(), effect.sync.ratio[1].load()};
     ASSERT_NE(menuBefore, 12);
     for (size_t cut = 0; cut < full.size(); ++cut) {
         SCOPED_TRACE(cut);
@@ -607,18 +607,18 @@ TEST_F(MasterEffect, CutRecordsFailAndLeaveTheEffectAsItWas) {
                 std::vector<uint8_t>(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)));
             EXPECT_FALSE(effect.readState(in.stream, origin));
             effect.controlUpdate();
-            EXPECT_EQ(effect.menuType, menuBefore);
+            EXPECT_EQ(effect.menuType.load(), menuBefore);
             EXPECT_EQ(effect.state.type, typeBefore);
-            EXPECT_EQ(effect.off, 0);
-            EXPECT_EQ(effect.slots[2].slotSource[1], -1);
-            EXPECT_EQ(effect.sync.ratio[0], ratioBefore[0]);
-            EXPECT_EQ(effect.sync.ratio[1], ratioBefore[1]);
+            EXPECT_EQ(effect.off.load(), 0);
+            EXPECT_EQ(effect.slots[2].slotSource[1].load(), -1);
+            EXPECT_EQ(effect.sync.ratio[0].load(), ratioBefore[0]);
+            EXPECT_EQ(effect.sync.ratio[1].load(), ratioBefore[1]);
             EXPECT_EQ(recordOfEffect(effect), before);
         }
     }
     ReadStream in(full);
     EXPECT_TRUE(effect.readState(in.stream, originAudio)) << "the whole record reads";
-    EXPECT_EQ(effect.menuType, 12);
+    EXPECT_EQ(effect.menuType.load(), 12);
     EXPECT_EQ(recordOfEffect(effect), full);
 }
 

@@ -218,16 +218,16 @@ TEST(Stepper, StartStepsAreKeptInsideTheRange) {
     rig.motion.setStepRange(3, 8);
     rig.motion.tick();
     rig.listener.setStartStep(12);
-    EXPECT_EQ(rig.listener.startStep, 8);
+    EXPECT_EQ(rig.listener.startStep.load(), 8);
     rig.listener.setStartStep(0);
-    EXPECT_EQ(rig.listener.startStep, 3);
-    rig.listener.pendingStartStep = 14;
+    EXPECT_EQ(rig.listener.startStep.load(), 3);
+    rig.listener.pendingStartStep.store(14);
     rig.listener.resetAll();
-    EXPECT_EQ(rig.listener.startStep, 8);
-    EXPECT_EQ(rig.listener.pendingStartStep, 8);
+    EXPECT_EQ(rig.listener.startStep.load(), 8);
+    EXPECT_EQ(rig.listener.pendingStartStep.load(), 8);
     rig.motion.setStepRange(0, 5);
     rig.motion.tick();
-    EXPECT_EQ(rig.listener.startStep, 5);
+    EXPECT_EQ(rig.listener.startStep.load(), 5);
 }
 
 TEST(Stepper, RandomResetsPutEveryVoiceOnAStep) {
@@ -308,10 +308,10 @@ TEST(Performer, FlagsCrossfadeAndAmp) {
     rig.motion.levelSaturn.setBaseValue(0.25f);
     EXPECT_NEAR(valueOnStep(3), 0.2f, 1e-6f);
     // An inactive or muted step is silent whatever its levels.
-    rig.listener.stepActive[4] = 0;
+    rig.listener.stepActive[4].store(0);
     rig.listener.updateStepLevels(4);
     EXPECT_EQ(valueOnStep(4), 0.0f);
-    rig.listener.stepMuted[5] = 1;
+    rig.listener.stepMuted[5].store(1);
     rig.listener.updateStepLevels(5);
     EXPECT_EQ(valueOnStep(5), 0.0f);
     EXPECT_EQ(rig.listener.pointValue(6, 512, 0.0f, 1.0f), 0.0f);
@@ -322,9 +322,9 @@ TEST(Performer, RefusesShapesThatAreNotLoaded) {
     rig.listener.setStepShape(2, 1, 2);
     rig.listener.setStepShape(2, 1, 3);
     rig.listener.setStepShape(2, 2, 0);
-    EXPECT_EQ(rig.listener.stepShape[2][1], 2u);
+    EXPECT_EQ(rig.listener.stepShape[2][1].load(), 2u);
     rig.listener.setSelectedElement(5);
-    EXPECT_EQ(rig.listener.selectedElement, 5);
+    EXPECT_EQ(rig.listener.selectedElement.load(), 5);
 }
 
 TEST(StepperRecords, StepperRoundTripAndOlderVersions) {
@@ -333,8 +333,8 @@ TEST(StepperRecords, StepperRoundTripAndOlderVersions) {
         rig.listener.setStepValue(s, 0.1f * static_cast<float>(s));
     rig.listener.setStepGlide(3, true);
     rig.listener.setStepAmp(7, true);
-    rig.listener.stepMuted[9] = 1;
-    rig.listener.startStep = 6;
+    rig.listener.stepMuted[9].store(1);
+    rig.listener.startStep.store(6);
     const std::vector<uint8_t> bytes = TEST::recordOf(rig.listener);
     ASSERT_EQ(bytes.size(), 4u + 64u + 16u + 4u + 48u + 4u);
 
@@ -342,11 +342,11 @@ TEST(StepperRecords, StepperRoundTripAndOlderVersions) {
     ReadStream in(bytes);
     ASSERT_TRUE(other.listener.readState(in.stream, originUserInterface));
     EXPECT_TRUE(in.atEnd());
-    EXPECT_EQ(other.listener.stepValue[15], 0.1f * 15.0f);
-    EXPECT_EQ(other.listener.stepGlide[3], 1);
-    EXPECT_EQ(other.listener.stepAmp[7], 1);
-    EXPECT_EQ(other.listener.stepMuted[9], 1);
-    EXPECT_EQ(other.listener.pendingStartStep, 6);
+    EXPECT_EQ(other.listener.stepValue[15].load(), 0.1f * 15.0f);
+    EXPECT_EQ(other.listener.stepGlide[3].load(), 1);
+    EXPECT_EQ(other.listener.stepAmp[7].load(), 1);
+    EXPECT_EQ(other.listener.stepMuted[9].load(), 1);
+    EXPECT_EQ(other.listener.pendingStartStep.load(), 6);
     other.listener.resetAll();
     EXPECT_EQ(TEST::recordOf(other.listener), bytes);
 
@@ -361,12 +361,12 @@ TEST(StepperRecords, StepperRoundTripAndOlderVersions) {
     ReadStream old(v1.data);
     ASSERT_TRUE(other.listener.readState(old.stream, originUserInterface));
     EXPECT_TRUE(old.atEnd());
-    EXPECT_EQ(other.listener.stepGlide[3], 0);
-    EXPECT_EQ(other.listener.pendingStartStep, 0);
+    EXPECT_EQ(other.listener.stepGlide[3].load(), 0);
+    EXPECT_EQ(other.listener.pendingStartStep.load(), 0);
 
     ReadStream newer(TEST::Bytes().u32(3).f32(1.0f).data);
     EXPECT_FALSE(other.listener.readState(newer.stream, originUserInterface));
-    EXPECT_EQ(other.listener.stepValue[0], 0.5f);
+    EXPECT_EQ(other.listener.stepValue[0].load(), 0.5f);
 }
 
 TEST(StepperRecords, PerformerRoundTripAndNewerVersions) {
@@ -382,10 +382,10 @@ TEST(StepperRecords, PerformerRoundTripAndNewerVersions) {
     PerformerRig other;
     ReadStream in(bytes);
     ASSERT_TRUE(other.listener.readState(in.stream, originUserInterface));
-    EXPECT_EQ(other.listener.stepShape[4][1], 2u);
-    EXPECT_EQ(other.listener.stepLevel[4][1], 0.6f);
-    EXPECT_EQ(other.listener.effectiveLevel[4][0], 0.3f);
-    EXPECT_EQ(other.listener.stepCrossfade[4], 1);
+    EXPECT_EQ(other.listener.stepShape[4][1].load(), 2u);
+    EXPECT_EQ(other.listener.stepLevel[4][1].load(), 0.6f);
+    EXPECT_EQ(other.listener.effectiveLevel[4][0].load(), 0.3f);
+    EXPECT_EQ(other.listener.stepCrossfade[4].load(), 1);
     EXPECT_EQ(TEST::recordOf(other.listener), bytes);
 
     // A step that the record marks inactive loses its effective levels.
@@ -393,8 +393,8 @@ TEST(StepperRecords, PerformerRoundTripAndNewerVersions) {
     inactive[4 + 16 * 17 + 4 + 3 * 4 + 1] = 0;
     ReadStream in2(inactive);
     ASSERT_TRUE(other.listener.readState(in2.stream, originUserInterface));
-    EXPECT_EQ(other.listener.effectiveLevel[4][0], 0.0f);
-    EXPECT_EQ(other.listener.stepLevel[4][0], 0.3f);
+    EXPECT_EQ(other.listener.effectiveLevel[4][0].load(), 0.0f);
+    EXPECT_EQ(other.listener.stepLevel[4][0].load(), 0.3f);
 
     std::vector<uint8_t> newer = bytes;
     newer[0] = 2;

@@ -123,7 +123,7 @@ TEST(KeyTrackingSource, OutputsTheTunedKeyInTheSlotsScale) {
     FakeInstrument instrument;
     TestEngine engine(&instrument);
     engine.setVoices(6);
-    engine.globalTune = 0.5f;
+    engine.globalTune.store(0.5f);
     DummyGlide shared(&engine);
     KTRSaturnModulator source(&engine, &shared);
     source.setTargetScale(10.583333f);
@@ -132,7 +132,7 @@ TEST(KeyTrackingSource, OutputsTheTunedKeyInTheSlotsScale) {
     source.startVoice(5, 60.0f, 0.25f);
     EXPECT_NEAR(source.output[5], (5.0f + 0.5f + 0.25f) / 10.583333f, 1e-6f);
     EXPECT_EQ(source.keyValue[5], 5.0f);
-    engine.globalTune = -1.0f;
+    engine.globalTune.store(-1.0f);
     source.tick(unison);
     EXPECT_NEAR(source.output[5], (5.0f - 1.0f + 0.25f) / 10.583333f, 1e-6f);
     source.tick(nullptr);
@@ -189,7 +189,7 @@ TEST_F(InternalEnvelope, RisesAndFallsAtItsRates) {
 TEST_F(InternalEnvelope, NoAttackStartsAtThePeakAndFullDecayHolds) {
     envelope.setAttack(0.0f);
     envelope.setDecay(1.0f);
-    EXPECT_EQ(envelope.startLevel, 1.0f);
+    EXPECT_EQ(envelope.startLevel.load(), 1.0f);
     envelope.startVoice(0);
     for (int i = 0; i < 5000; ++i)
         envelope.tick();
@@ -209,13 +209,13 @@ TEST_F(InternalEnvelope, RecordRoundTripAndTheOlderCurve) {
     other.setSampleRate();
     ReadStream in(bytes);
     ASSERT_TRUE(other.readState(in.stream, originUserInterface));
-    EXPECT_EQ(other.attack, 0.3f);
-    EXPECT_EQ(other.attackStep, envelope.attackStep);
+    EXPECT_EQ(other.attack.load(), 0.3f);
+    EXPECT_EQ(other.attackStep.load(), envelope.attackStep.load());
     ReadStream old(TEST::Bytes().u32(1).f32(0.5f).f32(2.0f).data);
     ASSERT_TRUE(other.readState(old.stream, originUserInterface));
-    EXPECT_NEAR(other.attack, 1.0 - std::pow(0.5, 0.75), 1e-6);
-    EXPECT_EQ(other.decay, 1.0f);
-    EXPECT_EQ(other.decayStep, 0.0f);
+    EXPECT_NEAR(other.attack.load(), 1.0 - std::pow(0.5, 0.75), 1e-6);
+    EXPECT_EQ(other.decay.load(), 1.0f);
+    EXPECT_EQ(other.decayStep.load(), 0.0f);
 }
 
 class Vibrato : public ::testing::Test {
@@ -234,7 +234,7 @@ protected:
 };
 
 TEST_F(Vibrato, ReadsTheSineAtItsRateAndDepth) {
-    EXPECT_EQ(vibrato.rateSaturn.parameterId, 127);
+    EXPECT_EQ(vibrato.rateSaturn.parameterId.load(), 127);
     EXPECT_NEAR(vibrato.phaseStep.first(), 0.512f, 1e-6f);
     vibrato.rateSaturn.setBaseValue(0.5f);  // -48 + 36 = -12 semitones: about 4.09 Hz
     vibrato.depthSaturn.setBaseValue(1.0f); // 1/6
@@ -282,8 +282,8 @@ TEST_F(Vibrato, RecordRoundTripAndTheOlderDepth) {
     ReadStream in(bytes);
     ASSERT_TRUE(other.readState(in.stream, originUserInterface));
     EXPECT_TRUE(in.atEnd());
-    EXPECT_EQ(other.mono, 1);
-    EXPECT_EQ(other.depthSaturn.slotSource[0], 24);
+    EXPECT_EQ(other.mono.load(), 1);
+    EXPECT_EQ(other.depthSaturn.slotSource[0].load(), 24);
     EXPECT_EQ(TEST::recordOf(other), bytes);
 
     std::vector<uint8_t> old = bytes;

@@ -81,7 +81,7 @@ protected:
         for (int k = 0; k < 5; ++k)
             for (float& lane : specialKindConstants[k])
                 lane = thresholds[k];
-        engine.voiceCount = 16;
+        engine.voiceCount.store(16);
         engine.voiceGroupCount = 4;
         for (int32_t n = 0; n < trackingCount; ++n) {
             tracking[n] = std::make_unique<KTRSaturnModulator>(&engine, &glide);

@@ -20,7 +20,7 @@ namespace {
 using Range = WavetableOSC::Range;
 
 Range rangeOf(const SaturnData& slot) {
-    return {slot.offset, slot.scale, slot.lower, slot.upper};
+    return {slot.offset.load(), slot.scale.load(), slot.lower.load(), slot.upper.load()};
 }
 
 TEST(WavetableOscillatorMaps, ModesGiveKernelKindsAndOffsets) {
@@ -133,8 +133,8 @@ TEST_F(Oscillators, AModeChangeWithoutAWavetableIsOnlyStored) {
     instrument.clearRefresh();
     EXPECT_FALSE(osc->setMode(0, 3, false));
     EXPECT_EQ(osc->changed.load(), 0u);
-    EXPECT_EQ(o(0).mode, 3);
-    EXPECT_EQ(o(0).kernelKind, 2);
+    EXPECT_EQ(o(0).mode.load(), 3);
+    EXPECT_EQ(o(0).kernelKind.load(), 2);
     EXPECT_EQ(instrument.refreshBits(), 0u);
     select(0, 2);
     EXPECT_EQ(rangeOf(o(0).intensity), (Range{-1, 2, -1, 1})) << "applies with the next wavetable";
@@ -308,9 +308,9 @@ TEST_F(Oscillators, RandomPhasesAreDrawnOnceAfterRestartModeIntoTheLanesAboveThe
             held[i][lane] = phase(i, lane);
         heldGenerator[lane] = generator(2, lane, 1);
     }
-    engine.voiceCount = 5;
+    engine.voiceCount.store(5);
     osc->restartPhases(false);
-    engine.voiceCount = 0;
+    engine.voiceCount.store(0);
     twin->restartPhases(false);
     EXPECT_NE(osc->seed, 12345u) << "the seed moves on";
     EXPECT_EQ(osc->randomizePending, 0);
@@ -390,7 +390,7 @@ TEST_F(Oscillators, RestartModeClearsEveryLanesDriftAndHoldsIt) {
         }
     // Leaving restart mode with three voices sounding: they stay in tune, the lanes above them take
     // the draw's offsets.
-    engine.voiceCount = 3;
+    engine.voiceCount.store(3);
     osc->restartPhases(false);
     for (int32_t lane = 0; lane < 64; ++lane) {
         if (lane < 3) {
@@ -485,7 +485,7 @@ TEST_F(Oscillators, TheShapeFollowsEveryChangeOfItsInputs) {
     osc->setPositionModulated(0, false);
     EXPECT_EQ(shapes[0].audioRatePosition, 0);
 
-    engine.voiceCount = 5;
+    engine.voiceCount.store(5);
     osc->prepareStartedLanes();
     setPhase(0, 0, 0.75f);
     select(0, 85); // -2
@@ -526,8 +526,8 @@ TEST_F(Oscillators, PositionAndIntensityReReadTheirBaseValues) {
     instrument.values[9] = 0.625f;
     instrument.values[10] = 0.25f;
     select(0, 2);
-    EXPECT_EQ(o(0).position.base[0], 0.625f);
-    EXPECT_EQ(o(0).intensity.base[0], 0.25f);
+    EXPECT_EQ(o(0).position.base[0].load(), 0.625f);
+    EXPECT_EQ(o(0).intensity.base[0].load(), 0.25f);
 }
 
 // Section records ---------------------------------------------------------------------------------------
@@ -574,8 +574,8 @@ TEST_F(OscillatorSection, WritesSlotRecordsModeAndIdPerOscillator) {
         o(i).position.writeState(expected.stream);
         o(i).intensity.writeState(expected.stream);
         amp[i].writeState(expected.stream);
-        expected.stream.writeInt32(o(i).mode);
-        expected.stream.writeInt32(o(i).wavetableId);
+        expected.stream.writeInt32(o(i).mode.load());
+        expected.stream.writeInt32(o(i).wavetableId.load());
     }
     EXPECT_EQ(written(*osc), expected.bytes());
 }
@@ -593,7 +593,7 @@ TEST_F(OscillatorSection, ReadOnTheAudioThreadAppliesAtOnce) {
     EXPECT_EQ(rangeOf(other->oscillators[1].position), (Range{-0.5f, 1, -0.5f, 0.5f}));
     EXPECT_EQ(rangeOf(other->oscillators[0].intensity), (Range{-1, 2, -1, 1}));
     EXPECT_EQ(other->oscillators[2].appliedKernelKind, 4);
-    EXPECT_EQ(amp[1].slotSource[0], 4);
+    EXPECT_EQ(amp[1].slotSource[0].load(), 4);
     EXPECT_TRUE(instrument.refreshBits() & refreshModulation);
 }
 
@@ -605,11 +605,11 @@ TEST_F(OscillatorSection, ReadFromAnotherThreadCrossesInABlock) {
     const std::vector<uint8_t> before = written(*other);
     TEST::ReadStream in(bytes);
     ASSERT_TRUE(other->readOscillatorSection(in.stream, originUserInterface, ampSlots));
-    EXPECT_EQ(other->oscillators[0].pitch.slotSource[0], -1) << "live slots wait for the audio thread";
+    EXPECT_EQ(other->oscillators[0].pitch.slotSource[0].load(), -1) << "live slots wait for the audio thread";
     EXPECT_EQ(written(*other), bytes) << "a pending block is what a write stores";
     EXPECT_TRUE(other->changed.load() & WavetableOSC::applyNow);
     EXPECT_TRUE(other->controlUpdate());
-    EXPECT_EQ(other->oscillators[0].pitch.slotSource[0], 2);
+    EXPECT_EQ(other->oscillators[0].pitch.slotSource[0].load(), 2);
     EXPECT_EQ(other->oscillators[1].appliedWavetableId, -3);
     EXPECT_EQ(rangeOf(other->oscillators[1].position), (Range{-0.5f, 1, -0.5f, 0.5f}));
     EXPECT_EQ(written(*other), bytes);
@@ -651,7 +651,7 @@ TEST_F(OscillatorSection, ATruncatedSectionFails) {
     other->attach(&engine);
     TEST::ReadStream audio(bytes);
     EXPECT_FALSE(other->readOscillatorSection(audio.stream, originAudio, ampSlots));
-    EXPECT_EQ(other->oscillators[2].wavetableId, 0) << "a cut-off id is not taken";
+    EXPECT_EQ(other->oscillators[2].wavetableId.load(), 0) << "a cut-off id is not taken";
     TEST::ReadStream producer(bytes);
     EXPECT_FALSE(other->readOscillatorSection(producer.stream, originUserInterface, ampSlots));
 }

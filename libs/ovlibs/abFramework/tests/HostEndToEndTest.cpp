@@ -64,7 +64,7 @@ protected:
             ASSERT_EQ(v, 0.0f);
         ASSERT_TRUE(host.postMidiEvent(MidiEvent::midiMessage(0x90, 69, 100)));
         play(4096);
-        EXPECT_EQ(synth->engine.voiceCount, 1);
+        EXPECT_EQ(synth->engine.voiceCount.load(), 1);
         const std::vector<float> heard = play(32768);
         float peak = 0.0f;
         for (float v : heard) {
@@ -121,7 +121,7 @@ TEST_F(SynthThroughHost, MutedItPlaysSilence) {
     ASSERT_TRUE(host.postMidiEvent(MidiEvent::midiMessage(0x90, 69, 100)));
     for (float v : play(4096))
         ASSERT_EQ(v, 0.0f);
-    EXPECT_EQ(synth->engine.voiceCount, 0);
+    EXPECT_EQ(synth->engine.voiceCount.load(), 0);
     synth->mute = 0;
     ASSERT_TRUE(host.postMidiEvent(MidiEvent::midiMessage(0x90, 69, 100)));
     const std::vector<float> heard = play(4096);

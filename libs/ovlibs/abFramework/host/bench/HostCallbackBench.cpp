@@ -113,7 +113,7 @@ void DeliverBlockThroughTheHost(benchmark::State& state) {
     for (auto _ : state)
         rig.block(4);
     state.counters["allocations"] = double(AllocationCounter::count() - before);
-    state.counters["voices"] = double(rig.synth->engine.voiceCount);
+    state.counters["voices"] = double(rig.synth->engine.voiceCount.load());
     state.counters["host_overhead_percent"] = hostOverheadPercent(rig, frames);
 }
 BENCHMARK(DeliverBlockThroughTheHost)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
@@ -130,7 +130,7 @@ void RenderAlone(benchmark::State& state) {
         rig.synth->engine.render(left.data(), right.data(), frames);
         benchmark::DoNotOptimize(left[0]);
     }
-    state.counters["voices"] = double(rig.synth->engine.voiceCount);
+    state.counters["voices"] = double(rig.synth->engine.voiceCount.load());
 }
 BENCHMARK(RenderAlone)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);
 
@@ -224,7 +224,7 @@ void DeliverBlockThroughWASAPISteps(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(left[0]);
     state.counters["wasapi_overhead_percent"] = (pathNs - engineNs) / engineNs * 100.0;
-    state.counters["voices"] = double(rig.synth->engine.voiceCount);
+    state.counters["voices"] = double(rig.synth->engine.voiceCount.load());
 }
 BENCHMARK(DeliverBlockThroughWASAPISteps)->Unit(benchmark::kMicrosecond);
 

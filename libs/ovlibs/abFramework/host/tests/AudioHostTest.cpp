@@ -194,7 +194,7 @@ TEST_F(AudioHostSynth, ANoteFromTheMidiInputPlaysAtItsPitch) {
     left.clear();
     for (int n = 8; n < 8 + 128; ++n)
         play(n);
-    EXPECT_EQ(synth->engine.voiceCount, 1);
+    EXPECT_EQ(synth->engine.voiceCount.load(), 1);
     float peak = 0.0f;
     for (float v : left)
         peak = std::max(peak, std::fabs(v));
@@ -219,7 +219,7 @@ TEST_F(AudioHostSynth, AnInstrumentAt44100PlaysThroughA48kDevice) {
     note(blockStart(0) + 1000, 69);
     for (int n = 0; n < 128; ++n)
         play(n);
-    EXPECT_EQ(synth->engine.voiceCount, 1);
+    EXPECT_EQ(synth->engine.voiceCount.load(), 1);
     const std::vector<float> tail(left.begin() + 8192, left.end());
     EXPECT_NEAR(crossingFrequency(tail, 48000.0), 440.0, 2.0);
 }
