@@ -29,6 +29,15 @@ LibraryHandle openLibrary(const char* path) {
     return handle;
 }
 
+LibraryHandle openLibraryDescriptor(int descriptor) {
+    if (descriptor < 0) {
+        lastError = "no library descriptor";
+        return nullptr;
+    }
+    const std::string path = "/proc/self/fd/" + std::to_string(descriptor);
+    return openLibrary(path.c_str());
+}
+
 void* findLibrarySymbol(LibraryHandle library, const char* name) {
     if (library == nullptr || name == nullptr) return nullptr;
     dlerror();

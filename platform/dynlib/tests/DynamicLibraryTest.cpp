@@ -5,6 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
 
 namespace OV::PLATFORM {
 namespace {
@@ -23,6 +29,29 @@ TEST(DynamicLibrary, CloseDropsTheReference) {
     ASSERT_NE(zlib, nullptr) << lastLibraryError();
     EXPECT_NE(findLibrarySymbol(zlib, "zlibVersion"), nullptr);
     EXPECT_TRUE(closeLibrary(zlib));
+}
+
+TEST(DynamicLibrary, ALibraryLoadedThroughADescriptorIsTheFileThatWasOpened) {
+    // A private copy, opened and then unlinked: only the descriptor still names it.
+    void* probe = dlopen("libz.so.1", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_EQ(probe, nullptr) << "libz is loaded already; the test needs a library of its own";
+    const char* base = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path folder = base != nullptr && *base != '\0' ? base : "/tmp";
+    std::filesystem::create_directories(folder);
+    const auto copy = folder / ("dynlib-fd-" + std::to_string(::getpid()) + ".so");
+    std::filesystem::copy_file("/usr/lib/x86_64-linux-gnu/libz.so.1", copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::filesystem::remove(copy);
+    LibraryHandle library = openLibraryDescriptor(fd);
+    ::close(fd);
+    ASSERT_NE(library, nullptr) << lastLibraryError();
+    EXPECT_NE(findLibrarySymbol(library, "zlibVersion"), nullptr);
+    EXPECT_TRUE(closeLibrary(library));
+
+    EXPECT_EQ(openLibraryDescriptor(-1), nullptr);
+    EXPECT_FALSE(lastLibraryError().empty());
 }
 
 bool isLoaded(const char* name) {
