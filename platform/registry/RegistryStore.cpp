@@ -535,6 +535,13 @@ std::shared_ptr<RegistryStore> RegistryStore::forHive(RegistryHive hive) {
         entry.file = file;
         entry.process = process;
         entry.store = open(file, true);
+        // The user's settings hold identifiers and choices that are nobody else's: the file is the user's
+        // alone whatever the umask (SQLite gives its journal the same bits). The machine hive stays
+        // readable by everyone.
+        struct stat info {};
+        if (hive == RegistryHive::User && entry.store->isWritable() && ::stat(file.c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+            ::chmod(file.c_str(), info.st_mode & 0700);
     }
     return entry.store;
 }

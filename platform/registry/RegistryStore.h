@@ -71,7 +71,8 @@ public:
     // $OV_REGISTRY_MACHINE or /var/lib/orvalis/registry.db.
     static std::filesystem::path hiveFile(RegistryHive hive);
 
-    // The process-wide store of a hive. The file is looked up on each call, so a test that points the
+    // The process-wide store of a hive; the user hive's file is made readable and writable by its owner
+    // alone. The file is looked up on each call, so a test that points the
     // variable elsewhere gets a store for the new file. A forked child gets a connection of its own; stores
     // and handles it inherited must not be used there.
     static std::shared_ptr<RegistryStore> forHive(RegistryHive hive);
