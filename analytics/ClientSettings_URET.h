@@ -12,7 +12,7 @@ namespace ov::uret {
 
 enum class TransferState : int32_t {
     Uncached = 0, // not read since the process or the session started or ended
-    NotSet = 1,   // neither key holds the value: the user never decided, which allows the transfer
+    NotSet = 1,   // neither key holds the value: the user never decided, which refuses the transfer
     Denied = 2,
     Allowed = 3,
 };

@@ -56,7 +56,7 @@ void Client::track(Event event, void* context) {
 }
 
 bool Client::enqueue(Event event, void* context, EventCompletion completion) {
-    if (readTransferSetting() == TransferState::Denied) return false;
+    if (readTransferSetting() != TransferState::Allowed) return false;
     tracker.enqueue(std::move(event), context, std::move(completion));
     worker.wake();
     return true;
@@ -89,14 +89,14 @@ void Client::start(const OV::GP::Version& version, int32_t mode, bool collectDef
     }
     if (sendStartEvent) enqueue(makeApplicationStartEvent(), nullptr, {});
     if (mode == 1 || mode == 2) projectTokenOverride = testProjectToken;
-    if (readTransferSetting() != TransferState::Denied) startWorkerAfterDownload();
+    if (readTransferSetting() == TransferState::Allowed) startWorkerAfterDownload();
 }
 
 void Client::startWorkerAfterDownload() {
     downloadConfiguration([weak = weakSelf()](bool success) {
         const std::shared_ptr<Client> client = weak.lock();
         // A download that completes after the user turned the transfer off starts nothing.
-        if (client && readTransferSetting() != TransferState::Denied) client->worker.start(success);
+        if (client && readTransferSetting() == TransferState::Allowed) client->worker.start(success);
     });
 }
 
@@ -124,11 +124,11 @@ bool Client::shutdown() {
 }
 
 bool Client::isTransferAllowed() {
-    return readTransferSetting() != TransferState::Denied;
+    return readTransferSetting() == TransferState::Allowed;
 }
 
 void Client::setTransferAllowed(bool allowed) {
-    const bool wasAllowed = readTransferSetting() != TransferState::Denied;
+    const bool wasAllowed = readTransferSetting() == TransferState::Allowed;
     Client& client = instance();
     if (!allowed && wasAllowed) {
         client.enqueue(Event(kEventOptOut, true), nullptr, {});
@@ -154,13 +154,19 @@ void Client::httpPost(std::string url, std::string body, HttpCompletion completi
     startRequest(url, std::move(request), std::move(completion), kUploadAnswerLimit);
 }
 
+web::http::client::http_client_config Client::requestConfiguration() {
+    web::http::client::http_client_config configuration;
+    configuration.set_validate_certificates(true);
+    return configuration;
+}
+
 void Client::startRequest(const std::string& url, web::http::http_request request, HttpCompletion completion,
                           size_t answerLimit) {
     std::unique_ptr<web::http::client::http_client> client;
     try {
         // Both throw for a text that is no URI, a scheme other than http or https, or a URI without a host.
         const web::uri target(url);
-        client = std::make_unique<web::http::client::http_client>(target);
+        client = std::make_unique<web::http::client::http_client>(target, requestConfiguration());
     } catch (const std::exception&) {
         return;
     }

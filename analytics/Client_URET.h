@@ -48,7 +48,8 @@ public:
     // events saved, the client destroyed and the marker cleared. True when events were queued at its start.
     static bool shutdown();
 
-    // Whether the user allows the transfer (a user who never decided does); changing it to off sends
+    // Whether the user allows the transfer (a user who never decided does not: nothing is tracked or sent
+    // until they choose); changing it to off sends
     // "Opt out" within a short window and stops the worker, to on downloads the configuration and starts it.
     static bool isTransferAllowed();
     static void setTransferAllowed(bool allowed);
@@ -58,6 +59,9 @@ public:
     // and destroys completion uncalled.
     void httpGet(std::string url, HttpCompletion completion);
     void httpPost(std::string url, std::string body, HttpCompletion completion);
+    // The HTTP client's settings of every request: an https server's certificate chain and name are checked
+    // against the system's trusted certificates.
+    static web::http::client::http_client_config requestConfiguration();
 
     // The final task of the most recently started request (an empty task before the first).
     pplx::task<void> latestRequest() const;

@@ -44,6 +44,33 @@ std::string trimmedClassic(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
+// The SHA-256 of the salt followed by the text, its first 32 digits written as a UUID (8-4-4-4-12, lower
+// case): what leaves the machine in place of a hardware identifier.
+std::string saltedUuid(const std::string& text) {
+    const std::string hex = OV::GP::hashToHex(distinctIdSalt() + text, OV::GP::kDigestSha256);
+    if (hex.size() < 32) return {};
+    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+           "-" + hex.substr(20, 12);
+}
+
+// The firmware's system UUID when it is a usable 36-character text, else empty.
+std::string usableSystemUuid() {
+    try {
+        const std::string uuid = OV::PLATFORM::readSystemUuid(OV::PLATFORM::sysfsRoot());
+        if (uuid.size() == 36 && uuid != "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF") return uuid;
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+    const std::locale& classic = std::locale::classic();
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(a[i], classic) != std::tolower(b[i], classic)) return false;
+    return true;
+}
+
 } // namespace
 
 const std::string& distinctIdSalt() {
@@ -58,8 +85,17 @@ std::string storedIdentifier(const std::string& valueName) {
         text.clear();
         readUserString(clientSettings().productKey, valueName, text);
     }
+    bool rewrite = !inShared;
+    if (valueName == kMachineIdValue && !text.empty()) {
+        // A machine id kept from a version that stored the firmware's UUID as it is goes out hashed.
+        const std::string uuid = usableSystemUuid();
+        if (!uuid.empty() && equalsNoCase(text, uuid)) {
+            text = saltedUuid(uuid);
+            rewrite = true;
+        }
+    }
     if (text.empty()) text = valueName == kMachineIdValue ? machineIdFromHardware() : randomUuidText();
-    if (!inShared) {
+    if (rewrite) {
         OV::GP::RegistryKey key;
         if (!key.open(productRegistryPath(kSharedKey),
                       OV::GP::RegistryKey::kRead | OV::GP::RegistryKey::kReadWrite |
@@ -71,21 +107,14 @@ std::string storedIdentifier(const std::string& valueName) {
 }
 
 std::string machineIdFromHardware() {
-    try {
-        const std::string uuid = OV::PLATFORM::readSystemUuid(OV::PLATFORM::sysfsRoot());
-        if (uuid.size() == 36 && uuid != "FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF") return uuid;
-    } catch (const std::exception&) {
-    }
+    const std::string uuid = usableSystemUuid();
+    if (!uuid.empty()) return saltedUuid(uuid);
     return nativeHardwareId();
 }
 
 std::string nativeHardwareId() {
     OV::GP::SystemInfo::detectDeviceType();
-    const std::string text = OV::GP::SystemInfo::modelIdentifier() + "; HD:" + primaryDiskSerialNumber();
-    const std::string hex = OV::GP::hashToHex(text, OV::GP::kDigestMd5);
-    if (hex.size() != 32) return {};
-    return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
-           "-" + hex.substr(20);
+    return saltedUuid(OV::GP::SystemInfo::modelIdentifier() + "; HD:" + primaryDiskSerialNumber());
 }
 
 std::string primaryDiskSerialNumber() {

@@ -5,6 +5,9 @@
 #include "platform/folders/ReplaceFile.h"
 
 #include <clocale>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <locale.h>
@@ -53,8 +56,20 @@ web::json::value readJsonFile(const std::filesystem::path& path) {
     return value;
 }
 
+bool makePrivateFile(const std::filesystem::path& path) {
+    // Not following a link: the file made or narrowed is the one at the path.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const bool narrowed = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    return narrowed;
+}
+
 void writeJsonFile(const std::filesystem::path& path, const web::json::value& value) {
     if (!path.is_absolute()) throw std::invalid_argument(path.string() + " is not a valid filename.");
+    // The replacement takes the target's permission bits, so the target is made private first; a new
+    // file would otherwise get 0666 less the umask.
+    makePrivateFile(path);
     // A failed write leaves the old file; the caller's next write tries again.
     OV::PLATFORM::replaceFile(path, value.serialize());
 }

@@ -15,8 +15,12 @@ web::json::value readJsonFile(const std::filesystem::path& path);
 
 // Throws std::invalid_argument "<path> is not a valid filename." for a relative path. The text goes to a
 // temporary file beside the target, which then replaces it; when that fails the old file stays and nothing
-// is reported.
+// is reported. The file is the user's alone (0600), whatever the umask and whatever it was before.
 void writeJsonFile(const std::filesystem::path& path, const web::json::value& value);
+
+// Makes the file when it is missing, and leaves it readable and writable by the user alone (0600). False
+// when it can be neither made nor opened.
+bool makePrivateFile(const std::filesystem::path& path);
 
 // The largest data file read.
 inline constexpr std::uintmax_t kJsonFileLimit = 64ull * 1024 * 1024;

@@ -6,6 +6,7 @@
 #include "analytics/ApplicationProperties_URET.h"
 #include "analytics/Client_URET.h"
 #include "analytics/Event_URET.h"
+#include "analytics/JsonFile_URET.h"
 #include "analytics/Names_URET.h"
 #include "framework/Application_UIA.h"
 #include "framework/OpenEditorCount_UIA.h"
@@ -13,7 +14,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 
 namespace OV::HALVION::mixpanel {
 
@@ -30,8 +30,7 @@ constexpr uint64_t kMaxSavedEvents = 1500;
 
 void init(OV::UIA::IApplication* application, StartupMode mode) {
     const std::filesystem::path path(userDataPath());
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) std::ofstream(path, std::ios::binary | std::ios::trunc);
+    ov::uret::makePrivateFile(path);
     ov::uret::Client::setDataFile(path, kMaxSavedEvents);
     setSuperProperties(ov::uret::makeApplicationProperties(application));
     setSuperProperties(OV::PA::formatProductIdsForAnalytics(OV::PA::SNPID(std::string("140"))));

@@ -49,12 +49,16 @@ std::vector<web::json::value> Tracker::takeSavedEvents() {
     const size_t n = saved.size();
     const uint64_t m = dataFile.maxSavedEvents;
     if (n <= m) return saved;
-    size_t cut = n - static_cast<size_t>(m);
-    // A session that straddles the cut is dropped whole, so the saved events never begin inside one.
+    const size_t newest = n - static_cast<size_t>(m);
+    size_t cut = newest;
+    // A session that straddles the cut is dropped whole, so the saved events begin at a session's start;
+    // when that would leave nothing (the newest session alone holds more than are kept) its newest events
+    // are kept.
     const int32_t session = eventJsonIntProperty(saved[cut - 1], dataFile.sessionPropertyName);
     if (session != 0)
         while (cut < n && eventJsonIntProperty(saved[cut], dataFile.sessionPropertyName) == session)
             ++cut;
+    if (cut == n) cut = newest;
     saved.erase(saved.begin(), saved.begin() + static_cast<std::ptrdiff_t>(cut));
     return saved;
 }
@@ -84,7 +88,13 @@ void Tracker::loadSavedEvents() {
     try {
         web::json::value document = readJsonFile(dataFile.path);
         if (!document.is_array()) return;
-        for (web::json::value& element : document.as_array()) {
+        // No more than are kept are taken back, the newest of them: a file written by anything else cannot
+        // fill the queue.
+        web::json::array& elements = document.as_array();
+        const size_t count = elements.size();
+        const size_t first = count > dataFile.maxSavedEvents ? count - static_cast<size_t>(dataFile.maxSavedEvents) : 0;
+        for (size_t i = first; i < count; ++i) {
+            web::json::value& element = elements.at(i);
             if (!isEventJson(element)) continue;
             setEventJsonProperty(element, kPropWasCached, uint64_t{1});
             requeue(std::move(element));

@@ -52,15 +52,17 @@ public:
     // Appends a persistent entry without completion (restored, or put back after a failed upload).
     void requeue(web::json::value eventJson);
     // Empties the queue (no completion is called) and returns its persistent events, at most the newest
-    // maxSavedEvents of them, starting at a session boundary.
+    // maxSavedEvents of them, starting at a session boundary (inside the newest session when that alone
+    // holds more).
     std::vector<web::json::value> takeSavedEvents();
     // Removes up to count entries from the front of the queue, in queue order.
     std::vector<QueuedEvent> takeBatch(size_t count);
     bool queueEmpty() const;
     size_t queueSize() const;
 
-    // Restores the data file's events at start, saves the persistent queue at shutdown; both do nothing
-    // without a path or with a limit of 0, and lose the events quietly on any file error.
+    // Restores the data file's events at start (the newest maxSavedEvents at most), saves the persistent
+    // queue at shutdown; both do nothing without a path or with a limit of 0, and lose the events quietly
+    // on any file error.
     void loadSavedEvents();
     void saveQueuedEvents();
 

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +89,43 @@ TEST_F(ApplicationSetup, TheFirstStartCreatesAnEmptyDataFileAndLaterOnesLeaveIt)
     mixpanel::init(&application, mixpanel::StartupNormal);
     std::ifstream in(dataFile());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[]");
+}
+
+// The data file and the settings store that holds the identifiers are the user's alone, under the usual
+// umask and also when an older version left them readable by others.
+TEST_F(ApplicationSetup, TheDataFileAndTheIdentifiersAreTheUsersAlone) {
+    const mode_t previousMask = ::umask(022);
+    const auto mode = [](const std::filesystem::path& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+    };
+    for (const bool existedOpen : {false, true}) {
+        SCOPED_TRACE(existedOpen ? "left open by an older version" : "new");
+        std::filesystem::remove(dataFile());
+        if (existedOpen) {
+            std::ofstream(dataFile()) << "[]";
+            ::chmod(dataFile().c_str(), 0644);
+            ::chmod(hives.userFile().c_str(), 0644);
+        }
+        OV::UIA::Application application;
+        mixpanel::init(&application, mixpanel::StartupNormal);
+        EXPECT_EQ(mode(dataFile()), 0600);
+        Client::track(Event("kept", true));
+        mixpanel::shutdown();
+        EXPECT_EQ(mode(dataFile()), 0600) << "after the save";
+        // The machine id is stored in the user's settings store.
+        EXPECT_TRUE(RegistryTestTools::TestHives::has(OV::PLATFORM::RegistryHive::User,
+                                                      "Software\\Orvalis\\Shared", "uret-machine-id"));
+        if (existedOpen) {
+            // A fresh look at the hive, as the next start takes it.
+            setenv("OV_REGISTRY_USER", (folder.path() / "elsewhere.db").c_str(), 1);
+            OV::PLATFORM::RegistryStore::forHive(OV::PLATFORM::RegistryHive::User);
+            setenv("OV_REGISTRY_USER", hives.userFile().c_str(), 1);
+            OV::PLATFORM::RegistryStore::forHive(OV::PLATFORM::RegistryHive::User);
+        }
+        EXPECT_EQ(mode(hives.userFile()), 0600);
+    }
+    ::umask(previousMask);
 }
 
 TEST_F(ApplicationSetup, EventsCarryTheApplicationsPropertiesAndProviders) {

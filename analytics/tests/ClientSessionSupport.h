@@ -68,6 +68,8 @@ protected:
         timing.drainTime = std::chrono::seconds(2);
         // Nothing reaches a real server, also when a test starts a download before its servers run.
         setenv("OV_URET_CONFIG_URL", "http://127.0.0.1:1", 1);
+        // The user of these sessions has agreed to the transfer; tests of other choices change it.
+        putSetting("Shared", "uret-allow-transfer", 1);
     }
     void TearDown() override {
         ov::uret::Client::shutdown();
@@ -103,6 +105,10 @@ protected:
         RegistryTestTools::TestHives::put(OV::PLATFORM::RegistryHive::User,
                                           "Software\\Orvalis\\" + productKey, name, OV::PLATFORM::REG_DWORD,
                                           dword(value));
+    }
+    static void removeSetting(const std::string& productKey, const std::string& name) {
+        OV::PLATFORM::RegistryStore::forHive(OV::PLATFORM::RegistryHive::User)
+            ->deleteValue("Software\\Orvalis\\" + productKey, name);
     }
     // The DWORD value, or -1 when it is missing or no DWORD.
     static int64_t setting(const std::string& productKey, const std::string& name) {

@@ -53,11 +53,15 @@ protected:
             hex.pop_back();
         return hex;
     }
+    // The salted hash of the text as the machine id carries it.
+    std::string salted(const std::string& text) const {
+        const std::string hex = tool("sha256sum", distinctIdSalt() + text);
+        return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+               "-" + hex.substr(20, 12);
+    }
     std::string expectedFingerprint(const std::string& serial) const {
         OV::GP::SystemInfo::detectDeviceType();
-        const std::string hex = tool("md5sum", OV::GP::SystemInfo::modelIdentifier() + "; HD:" + serial);
-        return hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
-               "-" + hex.substr(20);
+        return salted(OV::GP::SystemInfo::modelIdentifier() + "; HD:" + serial);
     }
 
     RegistryTestTools::TestHives hives;
@@ -84,7 +88,7 @@ TEST_F(Identifiers, StoredValuesLiveInShared) {
     EXPECT_EQ(get("Halvion", "uret-distinct-id"), "<no value>");
 }
 
-TEST_F(Identifiers, MachineIdIsTheSystemUuidOrTheFingerprint) {
+TEST_F(Identifiers, MachineIdIsTheSaltedSystemUuidOrTheSaltedFingerprint) {
     sys.write("block/loop0/size", "0\n");
     sys.write("block/nvme0n1/device/serial", "  S4EWNX0R123456 \n");
     const std::string fingerprint = expectedFingerprint("S4EWNX0R123456");
@@ -93,7 +97,7 @@ TEST_F(Identifiers, MachineIdIsTheSystemUuidOrTheFingerprint) {
         std::string machineId;
     };
     const Case cases[] = {
-        {"4C4C4544-0042-3510-8052-B4C04F4E3732\n", "4C4C4544-0042-3510-8052-B4C04F4E3732"},
+        {"4C4C4544-0042-3510-8052-B4C04F4E3732\n", salted("4C4C4544-0042-3510-8052-B4C04F4E3732")},
         {"FFFFFFFF-FFFF-FFFF-FFFF-FFFFFFFFFFFF\n", fingerprint},
         {"4C4C4544-0042-3510-8052-B4C04F4E373\n", fingerprint}, // 35 characters
         {nullptr, fingerprint},
@@ -105,9 +109,33 @@ TEST_F(Identifiers, MachineIdIsTheSystemUuidOrTheFingerprint) {
     }
     EXPECT_EQ(primaryDiskSerialNumber(), "S4EWNX0R123456");
     EXPECT_EQ(nativeHardwareId(), fingerprint);
+    EXPECT_EQ(nativeHardwareId().find("S4EWNX0R123456"), std::string::npos);
     // First use stores it for the account.
     EXPECT_EQ(storedIdentifier("uret-machine-id"), fingerprint);
     EXPECT_EQ(get("Shared", "uret-machine-id"), fingerprint);
+}
+
+TEST_F(Identifiers, AStoredMachineIdThatIsTheSystemUuidAsItIsIsReplacedByItsHash) {
+    const std::string uuid = "4C4C4544-0042-3510-8052-B4C04F4E3732";
+    sys.write("class/dmi/id/product_uuid", uuid + "\n");
+    struct Case {
+        const char* where;
+        std::string stored;
+        std::string sent;
+    } cases[] = {
+        {"Shared", uuid, salted(uuid)},
+        {"Shared", "4c4c4544-0042-3510-8052-b4c04f4e3732", salted(uuid)}, // in either case
+        {"Halvion", uuid, salted(uuid)},
+        {"Shared", "11111111-2222-3333-4444-555555555555", "11111111-2222-3333-4444-555555555555"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where + (" " + c.stored));
+        RegistryTestTools::TestHives fresh;
+        clientSettings().productKey = "Halvion";
+        ASSERT_TRUE(put(c.where, "uret-machine-id", c.stored));
+        EXPECT_EQ(storedIdentifier("uret-machine-id"), c.sent);
+        EXPECT_EQ(get("Shared", "uret-machine-id"), c.sent);
+    }
 }
 
 TEST_F(Identifiers, WithoutADiskTheFingerprintHashesTheModelAlone) {

@@ -3,10 +3,12 @@
 #include "analytics/EventJson_URET.h"
 #include "analytics/Names_URET.h"
 #include "analytics/Tracker_URET.h"
+#include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -141,16 +143,59 @@ INSTANTIATE_TEST_SUITE_P(Cases, TrackerSave,
                                            SavedCase{7, 1600, 1600, 0},   // everything fits
                                            SavedCase{7, 0, 0, 0}));       // saving is off
 
-TEST(TrackerSaveSession, AllInTheCutSessionLeavesNothing) {
-    Tracker tracker;
-    tracker.dataFile.maxSavedEvents = 2;
-    tracker.dataFile.sessionPropertyName = kPropSessionId;
-    for (int i = 0; i < 4; ++i) {
-        Event event("e", true);
-        event.property(kPropSessionId) = int64_t{5};
-        tracker.enqueue(std::move(event), nullptr, {});
+// When the newest session alone holds more events than are kept, its newest are kept rather than none.
+TEST(TrackerSaveSession, ASessionLargerThanTheLimitKeepsItsNewest) {
+    const struct {
+        int64_t events;
+        uint64_t limit;
+        int64_t expectedFirst;
+    } cases[] = {{4, 2, 2}, {1600, 1500, 100}, {1501, 1500, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.events);
+        Tracker tracker;
+        tracker.dataFile.maxSavedEvents = c.limit;
+        tracker.dataFile.sessionPropertyName = kPropSessionId;
+        for (int64_t i = 0; i < c.events; ++i) {
+            Event event("e", true);
+            event.property("n") = i;
+            event.property(kPropSessionId) = int64_t{5};
+            tracker.enqueue(std::move(event), nullptr, {});
+        }
+        const auto saved = tracker.takeSavedEvents();
+        ASSERT_EQ(saved.size(), c.limit);
+        for (size_t i = 0; i < saved.size(); ++i)
+            ASSERT_EQ(property(saved[i], "n")->as_number().to_int64(), c.expectedFirst + static_cast<int64_t>(i));
     }
-    EXPECT_TRUE(tracker.takeSavedEvents().empty());
+}
+
+// A data file of more events than are kept gives back only the newest of them.
+TEST(TrackerLoad, TheDataFileIsReadUpToTheLimitNewestFirst) {
+    OV::TESTING::TempFolder folder("uret-tracker-load");
+    const struct {
+        int64_t inFile;
+        uint64_t limit;
+        size_t expectedCount;
+        int64_t expectedFirst;
+    } cases[] = {{3000, 1500, 1500, 1500}, {1500, 1500, 1500, 0}, {10, 1500, 10, 0}, {10, 0, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.inFile) + " in the file, limit " + std::to_string(c.limit));
+        web::json::value events = web::json::value::array(static_cast<size_t>(c.inFile));
+        for (int64_t i = 0; i < c.inFile; ++i) {
+            web::json::value event = web::json::value::object();
+            event[kJsonEvent] = web::json::value::string("e");
+            event[kJsonProperties] = web::json::value::object();
+            event[kJsonProperties]["n"] = web::json::value::number(i);
+            events[static_cast<size_t>(i)] = event;
+        }
+        const auto file = folder.write("UserData.json", events.serialize());
+        Tracker tracker;
+        tracker.dataFile = DataFileSettings{file, c.limit, kPropSessionId};
+        tracker.loadSavedEvents();
+        const auto loaded = drain(tracker);
+        ASSERT_EQ(loaded.size(), c.expectedCount);
+        for (size_t i = 0; i < loaded.size(); ++i)
+            ASSERT_EQ(property(loaded[i], "n")->as_number().to_int64(), c.expectedFirst + static_cast<int64_t>(i));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Tests of the tracking configuration: the file's syntax, the stored copy and its version rule, the
 // configuration in effect, and the download from the recording server.
 #include "analytics/ClientSettings_URET.h"
+#include "analytics/Client_URET.h"
 #include "analytics/HttpRequest_URET.h"
 #include "analytics/TrackingConfiguration_URET.h"
 
@@ -208,6 +209,33 @@ TEST_F(TrackingConfigurationTest, ConfigurationUrlNamesTheFileOnTheServer) {
     EXPECT_EQ(configurationUrl().find("//tracking.cfg"), std::string::npos);
     setenv("OV_URET_CONFIG_URL", "http://127.0.0.1:9///", 1);
     EXPECT_EQ(configurationUrl(), "http://127.0.0.1:9/tracking.cfg");
+}
+
+TEST_F(TrackingConfigurationTest, TheBuiltInServerIsHttpsAndItsCertificateIsChecked) {
+    EXPECT_EQ(configurationUrl().rfind("https://", 0), 0u) << configurationUrl();
+    EXPECT_TRUE(Client::requestConfiguration().validate_certificates());
+
+    RecordingServer server({Answer().body("TrackingServiceURL=U\nVersion=5\n")}, true);
+    setenv("OV_URET_CONFIG_URL", server.url().c_str(), 1);
+    const auto downloaded = [] {
+        auto promise = std::make_shared<std::promise<bool>>();
+        downloadConfiguration([promise](bool ok) { promise->set_value(ok); });
+        auto future = promise->get_future();
+        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "done was not called";
+            return false;
+        }
+        return future.get();
+    };
+    // A server whose certificate the system does not trust is never asked.
+    EXPECT_FALSE(downloaded());
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(storedText(), "(none)");
+    // Trusted through OpenSSL's certificate file, its configuration is taken.
+    setenv("SSL_CERT_FILE", server.certificate().c_str(), 1);
+    EXPECT_TRUE(downloaded());
+    unsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(storedText(), "5 U");
 }
 
 TEST_F(TrackingConfigurationTest, ConfigurationDownloadStoresAnAcceptedFile) {

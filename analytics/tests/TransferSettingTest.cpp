@@ -37,10 +37,13 @@ TEST_P(TransferSettingPlaces, ProductKeyThenShared) {
     const WhereCase c = GetParam();
     if (c.productValue >= 0)
         putSetting("Halvion", "uret-allow-transfer", static_cast<uint32_t>(c.productValue));
-    if (c.sharedValue >= 0) putSetting("Shared", "uret-allow-transfer", static_cast<uint32_t>(c.sharedValue));
+    if (c.sharedValue >= 0)
+        putSetting("Shared", "uret-allow-transfer", static_cast<uint32_t>(c.sharedValue));
+    else
+        removeSetting("Shared", "uret-allow-transfer");
     clientSettings().productKey = "Halvion";
     EXPECT_EQ(readTransferSetting(), c.expected);
-    EXPECT_EQ(Client::isTransferAllowed(), c.expected != TransferState::Denied);
+    EXPECT_EQ(Client::isTransferAllowed(), c.expected == TransferState::Allowed);
     // Reading writes nothing.
     EXPECT_EQ(setting("Halvion", "uret-allow-transfer"), c.productValue);
 }
@@ -66,6 +69,29 @@ TEST_F(TransferSetting, DeniedSessionMakesNoRequest) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(downloadCount(), 0u);
     EXPECT_EQ(postCount(), 0u);
+}
+
+TEST_F(TransferSetting, NothingIsTrackedOrSentBeforeTheUserChooses) {
+    removeSetting("Shared", "uret-allow-transfer");
+    startServers();
+    const auto dataFile = folder / "UserData.json";
+    Client::setDataFile(dataFile, 1500);
+    Client::initialize("Halvion", OV::GP::Version(), 0, true);
+    EXPECT_FALSE(Client::isTransferAllowed());
+    Client::track(Event("before", true));
+    EXPECT_TRUE(Client::instance().tracker.queueEmpty());
+    EXPECT_FALSE(Client::instance().worker.isRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(downloadCount(), 0u);
+    EXPECT_EQ(postCount(), 0u);
+
+    // The choice to allow starts the transfer from then on; nothing of before is sent.
+    Client::setTransferAllowed(true);
+    EXPECT_EQ(setting("Halvion", "uret-allow-transfer"), 1);
+    Client::track(Event("after", false));
+    ASSERT_TRUE(eventually([&] { return contains(batches(), "after"); }));
+    EXPECT_FALSE(contains(batches(), "before"));
+    EXPECT_FALSE(contains(batches(), "Application start"));
 }
 
 TEST_F(TransferSetting, ProductKeyAllowingLetsEventsFlow) {
@@ -133,11 +159,13 @@ TEST_F(TransferSetting, OffAndOnBeforeTheWorkerRanStillStartsIt) {
     ASSERT_TRUE(eventually([&] { return contains(batches(), "after"); }));
 }
 
-TEST_F(TransferSetting, AllowingWhatIsAllowedOnlyRecordsTheDecision) {
+TEST_F(TransferSetting, AllowingWhatIsAllowedStartsAndWritesNothing) {
+    // Allowed under "Shared" (the fixture's decision).
     clientSettings().productKey = "Halvion";
     startServers();
     Client::setTransferAllowed(true);
-    EXPECT_EQ(setting("Halvion", "uret-allow-transfer"), 1);
+    EXPECT_EQ(setting("Halvion", "uret-allow-transfer"), -1);
+    EXPECT_EQ(setting("Shared", "uret-allow-transfer"), 1);
     clientSettings().productKey = "Shared";
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(downloadCount(), 0u);

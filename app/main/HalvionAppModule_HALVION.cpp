@@ -17,6 +17,7 @@
 #include "framework/Init_UIA.h"
 #include "gp/FilePath_GP.h"
 #include "gp/Init_GP.h"
+#include "gp/MessageBox_GP.h"
 #include "gp/Registry_GP.h"
 #include "importer/model/ImportEngine_V2IMPORT.h"
 #include "media/Init_MEDIA.h"
@@ -24,6 +25,7 @@
 #include "ov-sound/RepositoryFactory_SOUND.h"
 #include "ov-sound/tools/SoundConverter/Init_SOUNDCONVERTER.h"
 #include "ovxml/v1/Init_OVXML.h"
+#include "platform/registry/RegistryStore.h"
 #include "product-administration/client/ProductAdmin_PA.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/DBSoundFile_SND.h"
@@ -106,6 +108,7 @@ bool HalvionAppModule::init() {
     ZGL::applyApplicationPopupMenuDefaults();
     GP::Registry::init(productName);
     reached_ = Stage::registry;
+    tellSettingsStoreState();
     registerParameterNameTable();
     UserFolderCopy::runOnce(HalvionInstrument::factoryProductFolder(),
                             HalvionInstrument::userProductFolder());
@@ -117,6 +120,24 @@ bool HalvionAppModule::init() {
     application->tableLoader = std::move(tables);
     reached_ = Stage::application;
     return setApplication(application);
+}
+
+int32_t HalvionAppModule::tellSettingsStoreState() {
+    const auto store = PLATFORM::RegistryStore::forHive(PLATFORM::RegistryHive::User);
+    int32_t shown = 0;
+    if (store->wasReset()) {
+        GP::showMessageBox("Your settings could not be read and were reset. The damaged settings file was kept "
+                           "as \"" + store->damagedFile().string() + "\".",
+                           0, GP::kAnswerOk, 2, nullptr);
+        ++shown;
+    }
+    if (!store->isWritable()) {
+        GP::showMessageBox("The settings file \"" + store->file().string() +
+                               "\" cannot be written: settings will not be kept.",
+                           0, GP::kAnswerOk, 2, nullptr);
+        ++shown;
+    }
+    return shown;
 }
 
 void HalvionAppModule::applyProductIdentity() {

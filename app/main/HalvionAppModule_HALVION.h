@@ -42,6 +42,11 @@ public:
     // What the sound library is told of the product right after its start: name, number and codes.
     static void applyProductIdentity();
 
+    // Tells the user, once at the start, what became of their settings store: reset because it was damaged
+    // (with where the damaged file was kept), or not writable (with its path), so that nothing set in this
+    // session will be kept. The number of message boxes shown.
+    static int32_t tellSettingsStoreState();
+
     // The product's name, as the libraries and the window title get it.
     static constexpr const char* productName = "Halvion";
     // The product's number for product administration, and the second product code whose sound files

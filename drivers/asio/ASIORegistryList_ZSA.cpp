@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -117,24 +118,58 @@ std::filesystem::path asioDriverFolder() {
     return exe.parent_path() / ".." / "lib" / "Orvalis" / "ASIO";
 }
 
-bool isTrustedDriverModule(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    if (file.empty() || folder.empty()) return false;
+namespace {
+
+// Root's or this process's user's, and writable by no one else; sticky or not, a folder others may write
+// lets them place or swap names.
+bool ownedAndClosed(const struct stat& info) {
+    if (info.st_uid != 0 && info.st_uid != ::geteuid()) return false;
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Every folder from `folder` (a real path) up to the root is a folder owned and closed as above.
+bool foldersAreClosed(const std::filesystem::path& folder) {
+    for (auto at = folder;; at = at.parent_path()) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !ownedAndClosed(info)) return false;
+        if (at == at.root_path() || at.parent_path() == at) return true;
+    }
+}
+
+} // namespace
+
+int openTrustedDriverModule(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    if (file.empty() || folder.empty()) return -1;
     std::error_code error;
     const auto realFile = std::filesystem::canonical(file, error);
-    if (error) return false;
+    if (error) return -1;
     const auto realFolder = std::filesystem::canonical(folder, error);
-    if (error) return false;
+    if (error) return -1;
     // Inside means below the folder element by element, never a name that merely starts with it.
     auto f = realFolder.begin();
     auto p = realFile.begin();
     for (; f != realFolder.end(); ++f, ++p)
-        if (p == realFile.end() || *p != *f) return false;
-    if (p == realFile.end()) return false;
+        if (p == realFile.end() || *p != *f) return -1;
+    if (p == realFile.end()) return -1;
+    // The folders are checked first: once they are closed to others, no one else can swap the name
+    // between this check and the open below.
+    if (!foldersAreClosed(realFile.parent_path())) return -1;
 
+    const int fd = ::open(realFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return -1;
     struct stat info {};
-    if (::stat(realFile.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    if (info.st_uid != 0 && info.st_uid != ::geteuid()) return false;
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ownedAndClosed(info)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool isTrustedDriverModule(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    const int fd = openTrustedDriverModule(file, folder);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 ASIORegistryList::ASIORegistryList() : trustedFolder_(asioDriverFolder()) {
@@ -227,11 +262,12 @@ int32_t ASIORegistryList::createDriver(int32_t id, ASIODriverInterface** out) {
     if (!e) return kNoEntry;
     if (e->driver) return kAlreadyCreated;
     *out = nullptr;
-    // The module may have been replaced since the list was read; the real path checked is the one loaded.
-    std::error_code error;
-    const auto realPath = std::filesystem::canonical(e->modulePath, error);
-    if (error || !isTrustedDriverModule(realPath, trustedFolder_)) return kASIONotPresent;
-    auto* library = OV::PLATFORM::openLibrary(realPath.c_str());
+    // The module or its folders may have changed since the list was read; the file checked now is the
+    // file loaded.
+    const int fd = openTrustedDriverModule(e->modulePath, trustedFolder_);
+    if (fd < 0) return kASIONotPresent;
+    auto* library = OV::PLATFORM::openLibraryDescriptor(fd);
+    ::close(fd);
     if (!library) return kASIONotPresent;
     auto create = reinterpret_cast<ASIOCreateFunction>(
         OV::PLATFORM::findLibrarySymbol(library, kASIOCreateFunctionName));

@@ -29,8 +29,14 @@ struct ASIOClassId {
 // The folder driver modules are loaded from: <folder of the executable>/../lib/Orvalis/ASIO.
 std::filesystem::path asioDriverFolder();
 
-// True when the file's real path (links resolved) lies inside the folder's real path, it is a regular file
-// owned by root or by this process's user, and neither its group nor others may write it.
+// Opens the module for loading when it may be trusted: its real path (links resolved) lies inside the
+// folder's real path; every folder from the module's own up to the root is owned by root or by this
+// process's user and writable by neither group nor others (a sticky world-writable folder is refused too);
+// and the file, opened once without following a link and checked through that descriptor, is a regular
+// file owned by root or this process's user that neither group nor others may write. The descriptor
+// (close-on-exec) is the file to load; -1 when the module is not trusted.
+int openTrustedDriverModule(const std::filesystem::path& file, const std::filesystem::path& folder);
+// True when openTrustedDriverModule would give a descriptor.
 bool isTrustedDriverModule(const std::filesystem::path& file, const std::filesystem::path& folder);
 
 class ASIODriverInterface;
@@ -71,8 +77,8 @@ public:
     // an unknown id, else 0.
     int32_t getDriverName(int32_t id, char* buffer, int32_t size) const;
 
-    // Loads the entry's module (checked against the trusted folder once more, then loaded by its real
-    // path) and creates the driver object: 0 with the object in *out, -5001 for a null out, -5003 for an
+    // Loads the entry's module (checked against the trusted folder once more, then loaded through the
+    // descriptor that was checked) and creates the driver object: 0 with the object in *out, -5001 for a null out, -5003 for an
     // unknown id, -5002 while the entry holds an object, kASIONotPresent for a module that is no longer
     // trusted, does not load or lacks the creation function, or the creation function's own error.
     int32_t createDriver(int32_t id, ASIODriverInterface** out);

@@ -7,12 +7,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -171,6 +176,105 @@ TEST_F(ASIORegistryListTest, OnlyModulesInsideTheTrustedFolderOwnedAndWritableBy
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(name(list, 0), "Good");
     fs::remove_all(sibling);
+}
+
+// Runs `check` in a child process as "nobody" (uid 65534) when the tests run as root; the child's exit code
+// is the number of failed expectations, which it prints.
+int runAsNobody(const std::function<int()>& check) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenToOthers) {
+    // Each case: the trusted folder as named, and the module below it; folders are made with the modes
+    // given, outermost first.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, fs::perms>> folders;
+        std::string trusted; // relative to the test's folder
+        std::string moduleIn; // the folder holding the module, relative to the test's folder
+        bool trustedResult;
+    };
+    const auto p = [](unsigned mode) { return static_cast<fs::perms>(mode); };
+    const Case cases[] = {
+        {"closed folder", {{"closed", p(0755)}}, "closed", "closed", true},
+        {"group-writable folder", {{"g775", p(0775)}}, "g775", "g775", false},
+        {"world-writable folder", {{"w777", p(0777)}}, "w777", "w777", false},
+        {"sticky world-writable folder", {{"s1777", p(01777)}}, "s1777", "s1777", false},
+        {"world-writable parent", {{"open", p(0777)}, {"open/inner", p(0755)}}, "open/inner", "open/inner",
+         false},
+        {"world-writable folder inside the trusted one", {{"top", p(0755)}, {"top/sub", p(0777)}}, "top",
+         "top/sub", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [folder, mode] : c.folders) {
+            fs::create_directory(modules_.path() / folder);
+            fs::permissions(modules_.path() / folder, mode);
+        }
+        const auto file = modules_.path() / c.moduleIn / "m.so";
+        std::ofstream(file) << "module";
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::others_read);
+        EXPECT_EQ(OV::ZSA::isTrustedDriverModule(file, modules_.path() / c.trusted), c.trustedResult);
+        const int fd = OV::ZSA::openTrustedDriverModule(file, modules_.path() / c.trusted);
+        EXPECT_EQ(fd >= 0, c.trustedResult);
+        if (fd >= 0) ::close(fd);
+    }
+    // A trusted folder named through a link to a world-writable folder is that folder.
+    fs::create_directory_symlink(modules_.path() / "w777", modules_.path() / "link-to-open");
+    EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "link-to-open" / "m.so",
+                                                modules_.path() / "link-to-open"));
+    // The list applies the same check.
+    registerDriver("Open", kIdA, kIdA, modules_.path() / "w777" / "m.so");
+    EXPECT_EQ(ASIORegistryList(modules_.path() / "w777").count(), 0);
+
+    if (::geteuid() != 0) return; // the ownership cases need another user
+    // Folders of another user: the module's own, and a parent.
+    for (const char* folder : {"foreign", "foreign-parent"}) {
+        fs::create_directory(modules_.path() / folder);
+        fs::permissions(modules_.path() / folder, p(0755));
+    }
+    fs::create_directory(modules_.path() / "foreign-parent" / "inner");
+    std::ofstream(modules_.path() / "foreign" / "m.so") << "module";
+    std::ofstream(modules_.path() / "foreign-parent" / "inner" / "m.so") << "module";
+    ASSERT_EQ(::chown((modules_.path() / "foreign").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((modules_.path() / "foreign-parent").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign" / "m.so", modules_.path() / "foreign"));
+    EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign-parent" / "inner" / "m.so",
+                                                modules_.path() / "foreign-parent" / "inner"));
+
+    // For that user the folders and modules it owns are its own, root's are trusted, a third user's not.
+    for (const auto& [folder, owner] : {std::pair{"own", 65534u}, {"third", 1u}}) {
+        fs::create_directory(modules_.path() / folder);
+        fs::permissions(modules_.path() / folder, p(0755));
+        std::ofstream(modules_.path() / folder / "m.so") << "module";
+        fs::permissions(modules_.path() / folder / "m.so", p(0644));
+        ASSERT_EQ(::chown((modules_.path() / folder).c_str(), owner, owner), 0);
+        ASSERT_EQ(::chown((modules_.path() / folder / "m.so").c_str(), owner, owner), 0);
+    }
+    modules_.openToOthers();
+    const fs::path base = modules_.path();
+    const int failures = runAsNobody([&base] {
+        int failed = 0;
+        const auto expect = [&](bool ok, const char* what) {
+            if (!ok) {
+                std::fprintf(stderr, "failed: %s\n", what);
+                ++failed;
+            }
+        };
+        expect(OV::ZSA::isTrustedDriverModule(base / "own" / "m.so", base / "own"), "own folder and module");
+        expect(OV::ZSA::isTrustedDriverModule(base / "closed" / "m.so", base / "closed"), "root's folder");
+        expect(!OV::ZSA::isTrustedDriverModule(base / "third" / "m.so", base / "third"), "a third user's");
+        return failed;
+    });
+    EXPECT_EQ(failures, 0);
 }
 
 TEST_F(ASIORegistryListTest, TheDefaultTrustedFolderIsBesideTheExecutablesFolder) {

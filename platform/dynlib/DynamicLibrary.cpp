@@ -2,7 +2,11 @@
 #include "platform/dynlib/DynamicLibrary.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
+#include <unistd.h>
+
+#include <vector>
 
 namespace OV::PLATFORM {
 
@@ -26,6 +30,44 @@ LibraryHandle openLibrary(const char* path) {
         keepLoaderError();
     else
         lastError.clear();
+    return handle;
+}
+
+LibraryHandle openLibraryDescriptor(int descriptor) {
+    if (descriptor < 0) {
+        lastError = "no library descriptor";
+        return nullptr;
+    }
+    // The loader takes an object already loaded under the same name without opening the file, and a
+    // descriptor's number is reused once closed: a library loaded earlier through the same number (and not
+    // unloaded since) would be answered instead. The descriptor is then duplicated to a number no loaded
+    // object is named after.
+    std::vector<int> duplicates;
+    int number = descriptor;
+    std::string path;
+    LibraryHandle handle = nullptr;
+    for (int attempt = 0;; ++attempt) {
+        path = "/proc/self/fd/" + std::to_string(number);
+        void* loaded = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+        link_map* map = nullptr;
+        const bool nameTaken = loaded != nullptr && dlinfo(loaded, RTLD_DI_LINKMAP, &map) == 0 &&
+                               map != nullptr && map->l_name != nullptr && path == map->l_name;
+        if (loaded != nullptr) dlclose(loaded);
+        // Not loaded, or loaded as this very file under another name: the name answers this file.
+        if (!nameTaken) {
+            handle = openLibrary(path.c_str());
+            break;
+        }
+        const int again = attempt < 64 ? fcntl(descriptor, F_DUPFD_CLOEXEC, number + 1) : -1;
+        if (again < 0) {
+            lastError = "no free descriptor name for the library";
+            break;
+        }
+        duplicates.push_back(again);
+        number = again;
+    }
+    for (int duplicate : duplicates)
+        close(duplicate);
     return handle;
 }
 

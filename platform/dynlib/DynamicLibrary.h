@@ -12,6 +12,10 @@ using LibraryHandle = void*;
 // Loads the library by path or soname (a name without "/" is searched the loader's way); its symbols stay
 // local to it and are bound on load. Null on failure, with the loader's reason in lastLibraryError.
 LibraryHandle openLibrary(const char* path);
+// Loads the library from an open descriptor (through /proc/self/fd), so the file loaded is the one the
+// caller opened and checked, whatever its path names by now; as openLibrary otherwise. The descriptor stays
+// the caller's to close.
+LibraryHandle openLibraryDescriptor(int descriptor);
 // The address of the named symbol, or null (also for a null handle or name).
 void* findLibrarySymbol(LibraryHandle library, const char* name);
 // Marks a loaded library to stay mapped until the program ends, whatever references are dropped later

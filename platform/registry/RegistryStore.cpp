@@ -15,10 +15,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cwchar>
+#include <ctime>
 #include <cwctype>
 #include <locale.h>
 #include <map>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -335,23 +337,99 @@ RegistryStore::RegistryStore(fs::path file, std::unique_ptr<Connection> connecti
 
 RegistryStore::~RegistryStore() = default;
 
+namespace {
+
+enum class Probe { Good, Damaged, Unreadable, Newer };
+
+// One row's first column of a fixed statement, waiting out other processes' locks; the step's result code.
+template <typename Connection>
+int probeStep(Connection& c, const char* sql, std::string& text, int& number) {
+    sqlite3_stmt* s = c.statement(sql);
+    if (s == nullptr) return sqlite3_errcode(c.db);
+    int rc = SQLITE_ERROR;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        rc = sqlite3_step(s);
+        if (rc == SQLITE_ROW) {
+            number = sqlite3_column_int(s, 0);
+            const unsigned char* value = sqlite3_column_text(s, 0);
+            text = value != nullptr ? reinterpret_cast<const char*>(value) : "";
+        }
+        sqlite3_reset(s);
+        // Another process writing the file is no reason to give up on it.
+        if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) break;
+        backOff(attempt);
+    }
+    return rc;
+}
+
+bool isDamageCode(int rc) {
+    return (rc & 0xFF) == SQLITE_NOTADB || (rc & 0xFF) == SQLITE_CORRUPT;
+}
+
+// Whether the open file is a store this code may use: its layout version, then SQLite's own check of every
+// page (a settings file is small, so this costs little).
+template <typename Connection>
+Probe probe(Connection& c, int& version) {
+    std::string text;
+    int rc = probeStep(c, "PRAGMA user_version", text, version);
+    if (isDamageCode(rc)) return Probe::Damaged;
+    if (rc != SQLITE_ROW) return Probe::Unreadable;
+    if (version > kSchemaVersion) return Probe::Newer;
+    int ignored = 0;
+    rc = probeStep(c, "PRAGMA quick_check(1)", text, ignored);
+    if (isDamageCode(rc) || (rc == SQLITE_ROW && text != "ok")) return Probe::Damaged;
+    return rc == SQLITE_ROW ? Probe::Good : Probe::Unreadable;
+}
+
+// "<file>.damaged-<local date and time>", with a number added when that name is taken.
+fs::path damagedName(const fs::path& file) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    fs::path name = file.string() + ".damaged-" + stamp;
+    std::error_code error;
+    for (int n = 2; fs::exists(name, error) && n < 1000; ++n)
+        name = file.string() + ".damaged-" + stamp + "-" + std::to_string(n);
+    return name;
+}
+
+// Moves the damaged file (and a journal beside it) aside, unless another process replaced it meanwhile.
+// The new name, or empty when it was not moved.
+fs::path moveAside(const fs::path& file, const struct stat& found) {
+    struct stat now {};
+    if (::stat(file.c_str(), &now) != 0 || now.st_dev != found.st_dev || now.st_ino != found.st_ino) return {};
+    const fs::path target = damagedName(file);
+    if (::rename(file.c_str(), target.c_str()) != 0) return {};
+    const fs::path journal = file.string() + "-journal";
+    if (::access(journal.c_str(), F_OK) == 0) ::rename(journal.c_str(), (target.string() + "-journal").c_str());
+    return target;
+}
+
+} // namespace
+
 std::shared_ptr<RegistryStore> RegistryStore::open(const fs::path& file, bool allowWrite) {
     auto connection = std::make_unique<Connection>();
     bool writable = false;
+    fs::path damaged;
+    const auto openWritable = [&] {
+        if (folderAndFileWritable(file) &&
+            sqlite3_open_v2(file.c_str(), &connection->db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) == SQLITE_OK &&
+            sqlite3_db_readonly(connection->db, "main") == 0) {
+            writable = true;
+        } else if (connection->db != nullptr) {
+            sqlite3_close_v2(connection->db);
+            connection->db = nullptr;
+        }
+    };
     if (!file.empty()) {
         if (allowWrite) {
             std::error_code error;
             if (file.has_parent_path()) fs::create_directories(file.parent_path(), error);
-            if (folderAndFileWritable(file) &&
-                sqlite3_open_v2(file.c_str(), &connection->db,
-                                SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                nullptr) == SQLITE_OK &&
-                sqlite3_db_readonly(connection->db, "main") == 0) {
-                writable = true;
-            } else if (connection->db != nullptr) {
-                sqlite3_close_v2(connection->db);
-                connection->db = nullptr;
-            }
+            openWritable();
         }
         if (!writable && access(file.c_str(), R_OK) == 0) {
             if (sqlite3_open_v2(file.c_str(), &connection->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
@@ -364,23 +442,34 @@ std::shared_ptr<RegistryStore> RegistryStore::open(const fs::path& file, bool al
     if (connection->db != nullptr) {
         sqlite3_busy_timeout(connection->db, kBusyTimeoutMs);
         sqlite3_extended_result_codes(connection->db, 1);
-        // A file of a newer layout is read but never written.
-        sqlite3_stmt* version = connection->statement("PRAGMA user_version");
         int stored = 0;
-        int rc = SQLITE_ERROR;
-        for (int attempt = 0; version != nullptr && attempt < kAttempts; ++attempt) {
-            rc = sqlite3_step(version);
-            if (rc == SQLITE_ROW) stored = sqlite3_column_int(version, 0);
-            sqlite3_reset(version);
-            // Another process writing the file is no reason to give up on it.
-            if ((rc & 0xFF) != SQLITE_BUSY && (rc & 0xFF) != SQLITE_LOCKED) break;
-            backOff(attempt);
-        }
-        if (rc != SQLITE_ROW) {
-            // Not a database (or unreadable): the file is left alone and the store stays empty.
+        Probe found = probe(*connection, stored);
+        if (found == Probe::Damaged && writable) {
+            // The settings are lost either way; the damaged file is kept for whoever wants to look at it,
+            // and a new store lets this and later starts keep their settings again.
+            struct stat before {};
+            const bool known = ::stat(file.c_str(), &before) == 0;
             connection = std::make_unique<Connection>();
             writable = false;
-        } else if (stored > kSchemaVersion) {
+            if (known) damaged = moveAside(file, before);
+            if (!damaged.empty()) {
+                openWritable();
+                if (connection->db != nullptr) {
+                    sqlite3_busy_timeout(connection->db, kBusyTimeoutMs);
+                    sqlite3_extended_result_codes(connection->db, 1);
+                    stored = 0;
+                    found = probe(*connection, stored);
+                } else {
+                    found = Probe::Unreadable;
+                }
+            }
+        }
+        if (found == Probe::Damaged || found == Probe::Unreadable) {
+            // Damaged and not ours to replace, or unreadable: the store stays empty.
+            connection = std::make_unique<Connection>();
+            writable = false;
+        } else if (found == Probe::Newer) {
+            // A file of a newer layout is read but never written.
             writable = false;
         } else if (writable) {
             Connection& c = *connection;
@@ -408,7 +497,9 @@ std::shared_ptr<RegistryStore> RegistryStore::open(const fs::path& file, bool al
             if (made != RegistryStatus::Ok) writable = false;
         }
     }
-    return std::shared_ptr<RegistryStore>(new RegistryStore(file, std::move(connection), writable));
+    auto store = std::shared_ptr<RegistryStore>(new RegistryStore(file, std::move(connection), writable));
+    store->damagedFile_ = std::move(damaged);
+    return store;
 }
 
 fs::path RegistryStore::hiveFile(RegistryHive hive) {
@@ -444,6 +535,13 @@ std::shared_ptr<RegistryStore> RegistryStore::forHive(RegistryHive hive) {
         entry.file = file;
         entry.process = process;
         entry.store = open(file, true);
+        // The user's settings hold identifiers and choices that are nobody else's: the file is the user's
+        // alone whatever the umask (SQLite gives its journal the same bits). The machine hive stays
+        // readable by everyone.
+        struct stat info {};
+        if (hive == RegistryHive::User && entry.store->isWritable() && ::stat(file.c_str(), &info) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+            ::chmod(file.c_str(), info.st_mode & 0700);
     }
     return entry.store;
 }

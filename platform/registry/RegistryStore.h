@@ -62,14 +62,17 @@ public:
 
     // Opens the database file; with allowWrite the file and its folder are created when missing. A file that
     // cannot be written (permissions, read-only folder, allowWrite false) opens read-only; one that cannot
-    // be opened at all gives an empty read-only store. Never null.
+    // be opened at all gives an empty read-only store. A file that may be written but is no database or a
+    // damaged one is moved aside (renamed "<file>.damaged-<YYYYMMDD-HHMMSS>", with its journal) and a new,
+    // empty store made in its place; wasReset() then says so. Never null.
     static std::shared_ptr<RegistryStore> open(const std::filesystem::path& file, bool allowWrite = true);
 
     // The database file of a hive: $OV_REGISTRY_USER or $XDG_CONFIG_HOME/Orvalis/registry.db, and
     // $OV_REGISTRY_MACHINE or /var/lib/orvalis/registry.db.
     static std::filesystem::path hiveFile(RegistryHive hive);
 
-    // The process-wide store of a hive. The file is looked up on each call, so a test that points the
+    // The process-wide store of a hive; the user hive's file is made readable and writable by its owner
+    // alone. The file is looked up on each call, so a test that points the
     // variable elsewhere gets a store for the new file. A forked child gets a connection of its own; stores
     // and handles it inherited must not be used there.
     static std::shared_ptr<RegistryStore> forHive(RegistryHive hive);
@@ -80,6 +83,10 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
     bool isWritable() const { return writable_; }
+    // True when the store found at open was damaged and this one was made new in its place; the damaged
+    // file is kept at damagedFile().
+    bool wasReset() const { return !damagedFile_.empty(); }
+    const std::filesystem::path& damagedFile() const { return damagedFile_; }
 
     // Paths are backslash-separated below the hive root; the empty path is the root itself.
     RegistryStatus createKey(std::string_view path, bool* created = nullptr);
@@ -101,6 +108,7 @@ private:
     RegistryStatus keyNames(std::string_view path, const char* sql, std::vector<std::string>& out);
 
     std::filesystem::path file_;
+    std::filesystem::path damagedFile_;
     bool writable_;
     std::mutex mutex_;
     std::unique_ptr<Connection> connection_;

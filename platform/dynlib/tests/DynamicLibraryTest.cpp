@@ -5,6 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace OV::PLATFORM {
 namespace {
@@ -23,6 +33,58 @@ TEST(DynamicLibrary, CloseDropsTheReference) {
     ASSERT_NE(zlib, nullptr) << lastLibraryError();
     EXPECT_NE(findLibrarySymbol(zlib, "zlibVersion"), nullptr);
     EXPECT_TRUE(closeLibrary(zlib));
+}
+
+// The file a loaded symbol is mapped from, as /proc/self/maps names it.
+std::string mappedFile(const void* address) {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    const auto at = reinterpret_cast<uintptr_t>(address);
+    while (std::getline(maps, line)) {
+        uintptr_t begin = 0, end = 0;
+        if (std::sscanf(line.c_str(), "%lx-%lx", &begin, &end) != 2 || at < begin || at >= end) continue;
+        const size_t slash = line.find('/');
+        return slash == std::string::npos ? std::string() : line.substr(slash);
+    }
+    return {};
+}
+
+TEST(DynamicLibrary, ALibraryLoadedThroughADescriptorIsTheFileThatWasOpened) {
+    void* probe = dlopen("libz.so.1", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_EQ(probe, nullptr) << "libz is loaded already; the test needs a library of its own";
+    const char* base = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path folder = base != nullptr && *base != '\0' ? base : "/tmp";
+    std::filesystem::create_directories(folder);
+    // Two private copies, each opened and then unlinked: only the descriptor still names it. The second is
+    // opened once the first one's descriptor is closed, so it gets the same number while the first stays
+    // loaded.
+    std::vector<LibraryHandle> libraries;
+    std::vector<std::filesystem::path> copies;
+    for (int i = 0; i < 2; ++i) {
+        const auto copy = folder / ("dynlib-fd-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".so");
+        std::filesystem::copy_file("/usr/lib/x86_64-linux-gnu/libz.so.1", copy,
+                                   std::filesystem::copy_options::overwrite_existing);
+        const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        std::filesystem::remove(copy);
+        LibraryHandle library = openLibraryDescriptor(fd);
+        ::close(fd);
+        ASSERT_NE(library, nullptr) << lastLibraryError();
+        libraries.push_back(library);
+        copies.push_back(copy);
+    }
+    for (size_t i = 0; i < libraries.size(); ++i) {
+        SCOPED_TRACE(i);
+        const void* version = findLibrarySymbol(libraries[i], "zlibVersion");
+        ASSERT_NE(version, nullptr);
+        EXPECT_EQ(mappedFile(version).rfind(copies[i].string(), 0), 0u) << mappedFile(version);
+    }
+    EXPECT_NE(libraries[0], libraries[1]);
+    for (LibraryHandle library : libraries)
+        EXPECT_TRUE(closeLibrary(library));
+
+    EXPECT_EQ(openLibraryDescriptor(-1), nullptr);
+    EXPECT_FALSE(lastLibraryError().empty());
 }
 
 bool isLoaded(const char* name) {

@@ -383,18 +383,6 @@ TEST_F(RegistryStoreTest, AMissingHiveInAFolderThatCannotBeMadeIsEmptyAndReadOnl
     EXPECT_EQ(RegistryStore::open(fs::path())->createKey("Software"), RegistryStatus::AccessDenied);
 }
 
-TEST_F(RegistryStoreTest, AFileThatIsNoDatabaseIsLeftAlone) {
-    fs::create_directories(userFile.parent_path());
-    std::ofstream(userFile, std::ios::binary) << std::string(4096, 'Z');
-    const std::string before = readFile(userFile);
-    auto store = RegistryStore::open(userFile);
-    EXPECT_FALSE(store->isWritable());
-    EXPECT_EQ(store->createKey("Software"), RegistryStatus::AccessDenied);
-    RegistryValue value;
-    EXPECT_EQ(store->queryValue("", "x", value), RegistryStatus::NotFound);
-    EXPECT_EQ(readFile(userFile), before);
-}
-
 // A lock held longer than SQLite's own wait neither empties a store that is being opened nor loses a write.
 TEST_F(RegistryStoreTest, AHiveLockedLongerThanTheBusyTimeoutIsWaitedFor) {
     RegistryStore::open(userFile)->createKey("Software");
@@ -478,6 +466,107 @@ TEST_F(RegistryStoreTest, ProcessesWritingOneHiveTogetherLoseNothing) {
     EXPECT_EQ(
         sqliteTool(userFile, "SELECT count(*) FROM keys; SELECT count(*) FROM vals; PRAGMA integrity_check"),
         "13\n" + std::to_string(kProcesses * kValuesEach) + "\nok\n");
+}
+
+// The files beside the store whose names say they are a damaged store moved aside.
+std::vector<fs::path> damagedCopies(const fs::path& file) {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (const std::string name = entry.path().filename().string();
+            name.rfind(file.filename().string() + ".damaged-", 0) == 0 && !name.ends_with("-journal"))
+            found.push_back(entry.path());
+    return found;
+}
+
+// A store of several pages, so that damage can fall after the first.
+void fillStore(const fs::path& file) {
+    auto store = RegistryStore::open(file);
+    ASSERT_EQ(store->createKey("Software\\Orvalis"), RegistryStatus::Ok);
+    const std::vector<uint8_t> data(1000, 0x5A);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(store->setValue("Software\\Orvalis", "v" + std::to_string(i), REG_BINARY, data),
+                  RegistryStatus::Ok);
+}
+
+TEST_F(RegistryStoreTest, ADamagedStoreIsMovedAsideWithItsBytesAndANewOneMade) {
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage; // applied to the bytes of a filled store
+    } cases[] = {
+        {"not a database", [](std::string& b) { b = std::string(4096, 'Z'); }},
+        {"truncated to half", [](std::string& b) { b.resize(b.size() / 2); }},
+        {"truncated inside the first page", [](std::string& b) { b.resize(700); }},
+        {"header zeroed", [](std::string& b) { std::fill(b.begin(), b.begin() + 100, '\0'); }},
+        {"a page of garbage", [](std::string& b) { std::fill(b.begin() + 4096, b.begin() + 8192, '\x7F'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(userFile.parent_path());
+        fillStore(userFile);
+        std::string damaged = readFile(userFile);
+        ASSERT_GT(damaged.size(), 8192u);
+        c.damage(damaged);
+        std::ofstream(userFile, std::ios::binary | std::ios::trunc) << damaged;
+
+        auto store = RegistryStore::open(userFile);
+        EXPECT_TRUE(store->wasReset());
+        EXPECT_TRUE(store->isWritable());
+        const auto copies = damagedCopies(userFile);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(store->damagedFile(), copies[0]);
+        EXPECT_EQ(readFile(copies[0]), damaged);
+        // The new store holds nothing of the old and keeps what is written now.
+        RegistryValue value;
+        EXPECT_EQ(store->queryValue("Software\\Orvalis", "v1", value), RegistryStatus::NotFound);
+        EXPECT_EQ(store->setValue("", "After", REG_DWORD, bytes({1, 0, 0, 0})), RegistryStatus::Ok);
+        EXPECT_EQ(sqliteTool(userFile, "PRAGMA integrity_check"), "ok\n");
+        store.reset();
+        // Told once: the next open finds a good store.
+        auto again = RegistryStore::open(userFile);
+        EXPECT_FALSE(again->wasReset());
+        EXPECT_EQ(again->queryValue("", "After", value), RegistryStatus::Ok);
+        EXPECT_EQ(damagedCopies(userFile).size(), 1u);
+    }
+    // A good store is never moved.
+    fs::remove_all(userFile.parent_path());
+    fillStore(userFile);
+    EXPECT_FALSE(RegistryStore::open(userFile)->wasReset());
+    EXPECT_TRUE(damagedCopies(userFile).empty());
+}
+
+TEST_F(RegistryStoreTest, ADamagedStoreThatMayNotBeReplacedIsLeftAloneAndNotWritable) {
+    fs::create_directories(userFile.parent_path());
+    std::ofstream(userFile, std::ios::binary) << std::string(4096, 'Z');
+    const std::string before = readFile(userFile);
+    // Opened without write access it is not replaced.
+    auto readOnly = RegistryStore::open(userFile, false);
+    EXPECT_FALSE(readOnly->isWritable());
+    EXPECT_FALSE(readOnly->wasReset());
+    EXPECT_EQ(readOnly->createKey("Software"), RegistryStatus::AccessDenied);
+    EXPECT_EQ(readFile(userFile), before);
+
+    // In a folder the user may not write, neither.
+    chmod(userFile.c_str(), 0644);
+    chmod(userFile.parent_path().c_str(), 0755);
+    const fs::path file = userFile;
+    const int failures = runUnprivileged([file] {
+        int failed = 0;
+        auto expect = [&](bool ok, const char* what) {
+            if (!ok) {
+                std::fprintf(stderr, "failed: %s\n", what);
+                ++failed;
+            }
+        };
+        auto store = RegistryStore::open(file);
+        expect(!store->isWritable(), "not writable");
+        expect(!store->wasReset(), "not reset");
+        expect(store->setValue("", "x", REG_DWORD, bytes({1, 0, 0, 0})) == RegistryStatus::AccessDenied,
+               "refuses writes");
+        return failed;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(readFile(userFile), before);
+    EXPECT_TRUE(damagedCopies(userFile).empty());
 }
 
 } // namespace

@@ -430,7 +430,8 @@ TEST_F(OptionsDialogXcb, ANameEditCancelledInTheFieldStoresTheOldName) {
     EXPECT_EQ(readAuthor(), "Kept");
 }
 
-// "Enable Data Tracking" switched off: Cancel leaves the analytics setting as it was, OK and Return apply it.
+// "Enable Data Tracking" on a fresh install shows off (nothing is sent before the user chooses); switched
+// on, Cancel leaves the analytics setting as it was, OK and Return apply it.
 struct TrackingCase {
     const char* name;
     int ending; // 0 Cancel, 1 OK, 2 Return
@@ -443,17 +444,17 @@ void PrintTo(const TrackingCase& c, std::ostream* out) {
 
 class OptionsDataTrackingXcb : public OptionsDialogXcb, public ::testing::WithParamInterface<TrackingCase> {};
 
-TEST_P(OptionsDataTrackingXcb, OnlyOkAndReturnApplyTheChoice) {
+TEST_P(OptionsDataTrackingXcb, NeverDecidedShowsOffAndOnlyOkAndReturnApplyTheChoice) {
     const TrackingCase c = GetParam();
-    ASSERT_TRUE(mixpanel::isTransferAllowed()) << "nothing decided yet: allowed";
+    ASSERT_FALSE(mixpanel::isTransferAllowed()) << "nothing decided yet: not allowed";
     TestOptionsDialog dialog(nullptr, &browserOwner, instrument.get());
     OptionsGeneralSubform& page = *dialog.form.generalPage;
-    EXPECT_EQ(page.dataTrackingSwitch->value, 1u);
-    bool choiceDuring = true, settingDuring = false, wasEnded = false;
+    EXPECT_EQ(page.dataTrackingSwitch->value, 0u);
+    bool choiceDuring = false, settingDuring = true, wasEnded = false;
     dialog.during = [&] {
         waitShown(dialog);
         clickAt(dialog, dataTrackingBox.x(), dataTrackingBox.y());
-        processUntil([&] { return !page.transferAllowed; }, 3000);
+        processUntil([&] { return page.transferAllowed; }, 3000);
         choiceDuring = page.transferAllowed;
         settingDuring = mixpanel::isTransferAllowed();
         if (c.ending == 0) clickAt(dialog, cancelPoint.x(), cancelPoint.y());
@@ -464,15 +465,15 @@ TEST_P(OptionsDataTrackingXcb, OnlyOkAndReturnApplyTheChoice) {
     };
     dialog.runModal(record());
     EXPECT_TRUE(wasEnded);
-    EXPECT_FALSE(choiceDuring);
-    EXPECT_EQ(page.dataTrackingSwitch->value, 0u);
-    EXPECT_TRUE(settingDuring) << "the choice waits for OK";
+    EXPECT_TRUE(choiceDuring);
+    EXPECT_EQ(page.dataTrackingSwitch->value, 1u);
+    EXPECT_FALSE(settingDuring) << "the choice waits for OK";
     EXPECT_EQ(mixpanel::isTransferAllowed(), c.allowedAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, OptionsDataTrackingXcb,
-                         ::testing::Values(TrackingCase{"Cancel", 0, true}, TrackingCase{"OK", 1, false},
-                                           TrackingCase{"Return", 2, false}),
+                         ::testing::Values(TrackingCase{"Cancel", 0, false}, TrackingCase{"OK", 1, true},
+                                           TrackingCase{"Return", 2, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The hit-count button lists the three modes; a choice is the browser's setting and "HitCountMode" at once,

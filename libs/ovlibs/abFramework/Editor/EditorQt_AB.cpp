@@ -1,11 +1,13 @@
 // The Qt Quick editor: engines, loads, the root item's size, reloads on file changes, parameter lookup.
 #include "abFramework/Editor/EditorQt_AB.h"
 
+#include "framework/LocalQmlModules_UIA.h"
 #include "framework/QuickWindow_UIA.h"
 #include "framework/Window_UIA.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -239,8 +241,13 @@ void EditorQt::instantiateComponentWithInitialProperties(const QUrl& url, const 
     auto* engine = new QQmlEngine;
     if (urlInterceptor_ != nullptr) engine->addUrlInterceptor(urlInterceptor_.get());
     engineCreated(engine);
-    for (const QString& path : importPaths_)
-        engine->addImportPath(path);
+    // The list is set, not added to: Qt's default list starts with the program's own folder (and takes
+    // QML_IMPORT_PATH), so a qmldir placed beside the program would be read before Qt's own modules.
+    QStringList paths{QLibraryInfo::path(QLibraryInfo::QmlImportsPath)};
+    const QString localModules = qEnvironmentVariable(ov::qt::qmlModulesDirVariable);
+    if (!localModules.isEmpty()) paths.append(localModules);
+    paths.append(importPaths_);
+    engine->setImportPathList(paths);
     connect(engine, &QQmlEngine::warnings, this, [](const QList<QQmlError>& warnings) {
         for (const QQmlError& warning : warnings)
             qWarning().noquote() << warning.toString();

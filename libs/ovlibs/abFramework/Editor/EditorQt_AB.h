@@ -94,6 +94,8 @@ public:
     UIA::HybridContentManager* hybridContentManager() const { return contentHost_.manager(); }
     // Added to every new engine.
     void setUrlInterceptor(std::unique_ptr<QQmlAbstractUrlInterceptor> interceptor);
+    // Every engine imports from Qt's own module folder, the folder of OV_QML_MODULES_DIR when it is set,
+    // and the folders added here, nothing else.
     void addImportPath(const QString& path) { importPaths_.append(path); }
 
     // Resizes the quick window and the root item to the size (the latter unless a manager sizes it).

@@ -7,13 +7,16 @@
 #include "framework/EventTimerManager_UIA.h"
 #include "framework/HybridContentManager_UIA.h"
 #include "framework/Init_UIA.h"
+#include "framework/LocalQmlModules_UIA.h"
 #include "framework/QuickWindow_UIA.h"
 #include "framework/Window_UIA.h"
 #include "framework/tests/UiaTestSupport.h"
 #include "testing/GuiTestHarness.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLibraryInfo>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QSignalSpy>
@@ -116,6 +119,67 @@ TEST_F(EditorQtXcb, SettingTheCurrentSizeEmitsNothing) {
     // The root item follows at its scale.
     EXPECT_NEAR(editor->rootItem()->width(), 610 / 1.5, 1e-9);
     window.implementation()->destroyWindow();
+}
+
+TEST_F(EditorQtXcb, TheEngineImportsFromQtsModuleFolderAndTheLocalModulesFolderOnly) {
+    const QString qtModules = QLibraryInfo::path(QLibraryInfo::QmlImportsPath);
+    // The engine keeps only folders that exist.
+    QmlFolder local;
+    const QString localModules = QDir(local.path("")).absolutePath();
+    const struct {
+        QString localModules; // OV_QML_MODULES_DIR, or empty for unset
+        QStringList paths;
+    } cases[] = {
+        {{}, {qtModules}},
+        {localModules, {qtModules, localModules}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.localModules.toStdString());
+        if (!c.localModules.isEmpty())
+            qputenv(ov::qt::qmlModulesDirVariable, c.localModules.toUtf8());
+        else
+            qunsetenv(ov::qt::qmlModulesDirVariable);
+        TestEditor editor(qml.write("Plain.qml", "import QtQuick\nItem { width: 10; height: 10 }\n"));
+        editor.open();
+        ASSERT_NE(editor.engine(), nullptr);
+        EXPECT_EQ(editor.engine()->importPathList().join(':').toStdString(), c.paths.join(':').toStdString());
+        editor.close();
+    }
+    qunsetenv(ov::qt::qmlModulesDirVariable);
+}
+
+TEST_F(EditorQtXcb, AModulePlacedBesideTheProgramOrOnTheImportVariableIsNotRead) {
+    // A module of a unique name in the program's own folder, and one in a folder QML_IMPORT_PATH names.
+    const QString name = QStringLiteral("OvPlanted%1").arg(QCoreApplication::applicationPid());
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    QmlFolder variableFolder;
+    const QString planted[] = {programFolder.filePath(name + "A"), variableFolder.path(name + "B")};
+    for (const QString& folder : planted) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString module = QDir(folder).dirName();
+        QFile qmldir(folder + "/qmldir");
+        ASSERT_TRUE(qmldir.open(QIODevice::WriteOnly));
+        qmldir.write(("module " + module + "\nPlanted 1.0 Planted.qml\n").toUtf8());
+        qmldir.close();
+        QFile type(folder + "/Planted.qml");
+        ASSERT_TRUE(type.open(QIODevice::WriteOnly));
+        type.write("import QtQuick\nItem { width: 10; height: 10 }\n");
+    }
+    qputenv("QML_IMPORT_PATH", variableFolder.path("").toUtf8());
+    for (const QString& folder : planted) {
+        const QString module = QDir(folder).dirName();
+        SCOPED_TRACE(module.toStdString());
+        TestEditor editor(qml.write(module + ".qml", ("import " + module + "\nPlanted {}\n").toUtf8()));
+        QSignalSpy errors(&editor, &AB::EditorQt::onQMLLoadError);
+        QSignalSpy loads(&editor, &AB::EditorQt::onQMLLoadComplete);
+        editor.open();
+        EXPECT_EQ(errors.count(), 1);
+        EXPECT_EQ(loads.count(), 0);
+        EXPECT_EQ(editor.rootItem(), nullptr);
+        editor.close();
+    }
+    qunsetenv("QML_IMPORT_PATH");
+    QDir(planted[0]).removeRecursively();
 }
 
 TEST_F(EditorQtXcb, AFileThatFailsGivesARedViewAndTheLoadError) {
