@@ -39,7 +39,7 @@ std::vector<std::string> splitTokens(const std::string& text) {
 // else (busy, read-only, I/O, a full disk) leaves the shared file alone.
 bool mayRebuild(int32_t rc) {
     return rc == PresetManagerDB::kMissing || rc == PresetManagerDB::kOutOfDate ||
-           rc == OV::PLATFORM::CPPSQLITE_ERROR || rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+           rc == OV::PLATFORM::CPPSQLITE_ERROR || PresetManagerDB::isDamage(rc);
 }
 
 } // namespace
@@ -95,7 +95,10 @@ int32_t DBPresetMaster::openDatabase(bool startTimer, int busyTimeoutMs) {
     }
     if (!mayRebuild(rc) || db->rebuildDatabase() != 0) return 6;
     database = std::move(db);
-    unreportedOpenCode = rc == PresetManagerDB::kMissing ? 3 : rc == PresetManagerDB::kOutOfDate ? 4 : 0;
+    // A damaged file is said like an outdated one: the user learns that the sounds are analyzed again.
+    unreportedOpenCode = rc == PresetManagerDB::kMissing                                     ? 3
+                         : rc == PresetManagerDB::kOutOfDate || PresetManagerDB::isDamage(rc) ? 4
+                                                                                              : 0;
     return unreportedOpenCode;
 }
 

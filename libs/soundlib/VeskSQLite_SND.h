@@ -4,6 +4,8 @@
 
 #include "platform/sqlite/CppSQLite3.h"
 
+#include <sqlite3.h>
+
 namespace OV::SND {
 
 class PresetManagerDB;
@@ -21,6 +23,37 @@ public:
 
 private:
     PresetManagerDB* owner;
+};
+
+// A write transaction around a read and the write that depends on it (a row's insert-or-update, a
+// custom-data entry's replacement), so that another connection's write cannot fall between the two.
+// Immediate: two deferred readers that both go on to write would see one of them fail at once rather
+// than wait. Inside a transaction that is already open (a scan's write group) it adds nothing. Rolled
+// back unless commit() ran.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(OV::PLATFORM::CppSQLite3DB& connection)
+        : connection(connection), own(connection.isOpen() && sqlite3_get_autocommit(connection.handle()) != 0) {
+        if (own) connection.execDML("BEGIN IMMEDIATE TRANSACTION;");
+    }
+    ~WriteTransaction() {
+        if (!own) return;
+        try {
+            connection.execDML("ROLLBACK TRANSACTION;");
+        } catch (const OV::PLATFORM::CppSQLite3Exception&) {
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit() {
+        if (!own) return;
+        connection.execDML("COMMIT TRANSACTION;");
+        own = false;
+    }
+
+private:
+    OV::PLATFORM::CppSQLite3DB& connection;
+    bool own;
 };
 
 using OV::PLATFORM::CppSQLite3Binds;
