@@ -419,7 +419,9 @@ uint32_t DBSoundFile::saveToFile(const std::filesystem::path& file) {
         // The container goes to a new file beside the old one, which it replaces only when complete.
         const uint32_t written = container->writeToFile(file);
         if (!OV::SOUND::isSuccessCode(written))
-            return written == OV::SOUND::ResultCannotOpen ? FileCannotWrite : FileNothingWritten;
+            return written == OV::SOUND::ResultCannotOpen ? FileCannotWrite
+                   : written == OV::SOUND::ResultReadOnly ? FileReadOnly
+                                                          : FileNothingWritten;
         if (!writeRow()) return FileRowNotWritten;
         // The row is written: what the listeners answer does not undo that.
         database->notifyListeners(4);
