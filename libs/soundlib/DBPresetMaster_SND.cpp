@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace OV::SND {
 
 namespace {
@@ -106,7 +108,17 @@ std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const 
     if (!database) return nullptr;
     PresetManagerDB& db = *database;
     auto request = std::make_unique<DBPresetQueryRequest>(db.getConnection(), db.getTableName(), &db);
-    for (const std::string& token : splitTokens(text)) {
+    // No stored text holds a NUL, and a NUL would end the pattern early: such a search is refused.
+    if (text.find('\0') != std::string::npos) {
+        request->refuse("The search text holds a NUL character.");
+        return request;
+    }
+    size_t length = std::min(text.size(), kMaxSearchBytes);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::vector<std::string> tokens = splitTokens(text.substr(0, length));
+    if (tokens.size() > kMaxSearchWords) tokens.resize(kMaxSearchWords);
+    for (const std::string& token : tokens) {
         DBPresetQueryRequest part(db.getConnection(), db.getTableName(), &db);
         part.setOrFlag(true);
         for (const auto& column : db.getColumns()) {

@@ -10,16 +10,20 @@ namespace OV::SND {
 
 class PresetManagerDB;
 
+// The SQL function every connection of the sound database has: ov_contains(pattern, value, ...) is 1
+// when one of the values contains the pattern, both folded to lower case by the foundation's simple case
+// mapping (OV::GP::toLowerUtf8; the caller folds the pattern the same way), so that searches ignore
+// the case of any letter and not only of ASCII ones; the pattern is taken literally. One call tests
+// every searched column of a row, which keeps the search within the browser's time.
+inline constexpr const char* kContainsFunction = "ov_contains";
+
 class VeskSQLite : public OV::PLATFORM::CppSQLite3DB {
 public:
     explicit VeskSQLite(PresetManagerDB* owner = nullptr) : owner(owner) {}
     PresetManagerDB* getOwner() const { return owner; }
     // Temporary tables (the look-ahead copies of a selection) stay in memory: they are scanned once per
-    // counted value and would otherwise go through a temporary file.
-    void open(const std::string& path) override {
-        CppSQLite3DB::open(path);
-        execDML("PRAGMA temp_store = MEMORY;");
-    }
+    // counted value and would otherwise go through a temporary file. Registers ov_contains.
+    void open(const std::string& path) override;
 
 private:
     PresetManagerDB* owner;
