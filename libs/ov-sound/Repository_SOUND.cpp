@@ -15,10 +15,16 @@
 #include "gp/MemoryStream_GP.h"
 #include "platform/folders/ReplaceFile.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <span>
 #include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace OV::SOUND {
 
@@ -33,6 +39,52 @@ std::unique_ptr<RepositoryRoot> createRoot() {
     }
     // Without a factory that makes roots the document still needs one.
     return std::make_unique<RepositoryRoot>();
+}
+
+// When this process began, near enough: the time of the library's static initialisation.
+const std::filesystem::file_time_type processStart = std::filesystem::file_time_type::clock::now();
+
+// The temporaries the file replacement leaves beside a file when the process writing it dies:
+// ".<name>.<12 of [0-9a-z]>.tmp". Those of this user that are older than this process belong to no
+// write that is still running, and are removed.
+void removeStaleTemporaries(const std::filesystem::path& target) {
+    namespace fs = std::filesystem;
+    const std::string prefix = "." + target.filename().string() + ".";
+    std::error_code ec;
+    fs::directory_iterator it(target.parent_path(), ec);
+    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != prefix.size() + 12 + 4 || name.rfind(prefix, 0) != 0 ||
+            name.compare(name.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string random = name.substr(prefix.size(), 12);
+        if (random.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") != std::string::npos) continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        std::error_code timeError;
+        const fs::file_time_type written = fs::last_write_time(it->path(), timeError);
+        if (timeError || written >= processStart) continue;
+        fs::remove(it->path(), timeError);
+    }
+}
+
+// The file a save replaces: a link's target (followed to its end), so that the library's file gets the
+// new sound and the link stays a link; any other path as it is.
+std::filesystem::path fileToReplace(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(path, ec)) return path;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : resolved;
+}
+
+// A file nobody may write (no write bit at all), or one this process may not write, is not replaced,
+// although its folder would allow the rename.
+bool isReadOnlyFile(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+    return ::access(file.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
 }
 
 } // namespace
@@ -58,8 +110,11 @@ uint32_t Repository::writeToFile(std::filesystem::path path, WriteContext& conte
     if (!isSuccessCode(code)) return code;
     const int64_t size = document.memoryStorage.tell64();
     if (size < 0) return ResultReadWriteFailed;
+    const std::filesystem::path target = fileToReplace(path);
+    if (isReadOnlyFile(target)) return ResultReadOnly;
+    removeStaleTemporaries(target);
     const auto replaced = PLATFORM::replaceFile(
-        path, std::span(document.memoryStorage.data(), static_cast<size_t>(size)));
+        target, std::span(document.memoryStorage.data(), static_cast<size_t>(size)));
     if (replaced.ok) return code;
     return replaced.failedAt == PLATFORM::ReplaceFileResult::Step::create ? ResultCannotOpen : ResultReadWriteFailed;
 }

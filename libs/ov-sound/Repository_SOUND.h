@@ -40,7 +40,9 @@ public:
     virtual uint32_t write(GP::Stream& stream, WriteContext& context);
     // Replaces the file only once the whole document is written: the document goes to a new file
     // beside it, which is flushed, synced, closed and renamed over the target. On any failure the
-    // old file is left as it was.
+    // old file is left as it was. A link is followed: the file it points to is replaced. A read-only
+    // file is not replaced (ResultReadOnly). Temporaries of earlier saves of this file that were cut
+    // short (older than this process, this user's) are removed first.
     virtual uint32_t writeToFile(std::filesystem::path path, WriteContext& context);
     virtual uint32_t writeToStream(GP::Stream& stream);
     virtual uint32_t writeToFile(const std::filesystem::path& path);

@@ -21,6 +21,8 @@ enum ResultCode : uint32_t {
     ResultNotLoaded = 12,
     ResultPayloadSizeMismatch = 13,
     ResultNoDeferredEntry = 14,
+    // The file to be replaced is read-only; it is left as it is.
+    ResultReadOnly = 15,
 };
 
 constexpr bool isSuccessCode(uint32_t code) {

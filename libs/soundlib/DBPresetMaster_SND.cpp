@@ -12,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace OV::SND {
 
 namespace {
@@ -39,7 +41,7 @@ std::vector<std::string> splitTokens(const std::string& text) {
 // else (busy, read-only, I/O, a full disk) leaves the shared file alone.
 bool mayRebuild(int32_t rc) {
     return rc == PresetManagerDB::kMissing || rc == PresetManagerDB::kOutOfDate ||
-           rc == OV::PLATFORM::CPPSQLITE_ERROR || rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+           rc == OV::PLATFORM::CPPSQLITE_ERROR || PresetManagerDB::isDamage(rc);
 }
 
 } // namespace
@@ -95,7 +97,10 @@ int32_t DBPresetMaster::openDatabase(bool startTimer, int busyTimeoutMs) {
     }
     if (!mayRebuild(rc) || db->rebuildDatabase() != 0) return 6;
     database = std::move(db);
-    unreportedOpenCode = rc == PresetManagerDB::kMissing ? 3 : rc == PresetManagerDB::kOutOfDate ? 4 : 0;
+    // A damaged file is said like an outdated one: the user learns that the sounds are analyzed again.
+    unreportedOpenCode = rc == PresetManagerDB::kMissing                                     ? 3
+                         : rc == PresetManagerDB::kOutOfDate || PresetManagerDB::isDamage(rc) ? 4
+                                                                                              : 0;
     return unreportedOpenCode;
 }
 
@@ -103,7 +108,17 @@ std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const 
     if (!database) return nullptr;
     PresetManagerDB& db = *database;
     auto request = std::make_unique<DBPresetQueryRequest>(db.getConnection(), db.getTableName(), &db);
-    for (const std::string& token : splitTokens(text)) {
+    // No stored text holds a NUL, and a NUL would end the pattern early: such a search is refused.
+    if (text.find('\0') != std::string::npos) {
+        request->refuse("The search text holds a NUL character.");
+        return request;
+    }
+    size_t length = std::min(text.size(), kMaxSearchBytes);
+    while (length > 0 && length < text.size() && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80)
+        --length;
+    std::vector<std::string> tokens = splitTokens(text.substr(0, length));
+    if (tokens.size() > kMaxSearchWords) tokens.resize(kMaxSearchWords);
+    for (const std::string& token : tokens) {
         DBPresetQueryRequest part(db.getConnection(), db.getTableName(), &db);
         part.setOrFlag(true);
         for (const auto& column : db.getColumns()) {

@@ -86,8 +86,12 @@ public:
     int32_t openDatabase(bool startTimer,
                          int busyTimeoutMs = OV::PLATFORM::CppSQLite3DB::kDefaultBusyTimeoutMs);
 
-    // Rows matching every token of the text in a text column, the bank name or an attribute; none without
-    // a database.
+    // Rows matching every token of the text in a text column, the bank name or an attribute, in any
+    // letter case; none without a database. The text is cut to its first kMaxSearchBytes bytes (at a
+    // character's start) and then to its first kMaxSearchWords tokens, which keeps the statement within
+    // SQLite's limits. A text holding a NUL character is refused: the request answers an error.
+    static constexpr size_t kMaxSearchWords = 32;
+    static constexpr size_t kMaxSearchBytes = 1024;
     std::unique_ptr<DBPresetQueryRequest> createSearchRequest(const std::string& text);
     // The stored paths whose file name equals the path's file name.
     std::vector<std::filesystem::path> findSoundFilesByName(const std::filesystem::path& path);

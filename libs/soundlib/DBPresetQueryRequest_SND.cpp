@@ -3,21 +3,10 @@
 // one name for part of a longer one.
 #include "soundlib/DBPresetQueryRequest_SND.h"
 
+#include "gp/TextConversion_GP.h"
+
 namespace OV::SND {
 
-namespace {
-
-std::string escapeLike(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') out.push_back('\\');
-        out.push_back(c);
-    }
-    return out;
-}
-
-} // namespace
 
 DBPresetQueryRequest::DBPresetQueryRequest(VeskSQLite* connection, std::string tableName,
                                            const DBPresetQueryBase* source)
@@ -73,7 +62,9 @@ bool DBPresetQueryRequest::addLikeCondition(const std::string& name, const std::
 bool DBPresetQueryRequest::addContainsCondition(const std::string& name, const std::string& text) {
     PresetManagerIndexList* column = findColumn(name);
     if (column == nullptr || text.empty()) return false;
-    containsValues[name] = "%" + escapeLike(text) + "%";
+    std::string folded = text;
+    OV::GP::toLowerUtf8(folded);
+    containsValues[name] = std::move(folded);
     return true;
 }
 
@@ -89,10 +80,27 @@ bool DBPresetQueryRequest::buildWhere(std::string& clause, CppSQLite3Binds& bind
         PresetManagerIndexList* column = columnPtr.get();
         const std::string& name = column->getName();
         if (const auto contains = containsValues.find(name); contains != containsValues.end()) {
+            // Joined by OR, every column searched for the same text goes into the call of its first column.
+            std::string columns = name;
+            if (orFlag) {
+                bool first = true;
+                for (const auto& other : columnList) {
+                    const auto found = containsValues.find(other->getName());
+                    if (found == containsValues.end() || found->second != contains->second) continue;
+                    if (other.get() == column) break;
+                    first = false;
+                    break;
+                }
+                if (!first) continue;
+                for (const auto& other : columnList) {
+                    if (other.get() == column) continue;
+                    const auto found = containsValues.find(other->getName());
+                    if (found != containsValues.end() && found->second == contains->second)
+                        columns += ", " + other->getName();
+                }
+            }
             if (!clause.empty()) clause += joiner;
-            // ESCAPE only where the text has something to escape: it slows every comparison.
-            clause +=
-                name + (contains->second.find('\\') != std::string::npos ? " LIKE ? ESCAPE '\\'" : " LIKE ?");
+            clause += std::string(kContainsFunction) + "(?, " + columns + ")";
             binds.push_back(contains->second);
             continue;
         }
@@ -172,12 +180,14 @@ DBPresetQueryResult DBPresetQueryRequest::execute(std::string_view sort, bool de
     ids.reserve(DBPresetQueryResult::kReservedIds);
     try {
         if (db == nullptr) throw CppSQLite3Exception(-1, "Database not Valid!!!!!");
+        if (!refusal.empty()) throw CppSQLite3Exception(kRefusedRequest, refusal);
         const std::string& sql = getSQL();
         for (CppSQLite3Query q = db->execQuery(sql, sqlBinds); !q.eof(); q.nextRow())
             ids.push_back(static_cast<uint32_t>(q.getIntField(0)));
-    } catch (const CppSQLite3Exception&) {
+    } catch (const CppSQLite3Exception& e) {
         // A partial list would look like a complete answer.
         ids.clear();
+        result.setError(e.errorCode() != 0 ? e.errorCode() : -1, e.errorMessage());
     }
     return result;
 }

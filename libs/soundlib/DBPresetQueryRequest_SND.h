@@ -16,6 +16,9 @@ namespace OV::SND {
 
 class DBPresetQueryRequest : public DBPresetQueryBase {
 public:
+    // The error code of a request that was refused before it ran (refuse).
+    static constexpr int32_t kRefusedRequest = -5;
+
     // The conditions' values are bound; enum-set columns never write into enum tables from here.
     DBPresetQueryRequest(VeskSQLite* connection, std::string tableName, const DBPresetQueryBase* source);
 
@@ -25,9 +28,13 @@ public:
     bool addCondition(const std::string& name, const std::vector<std::string>& texts, int32_t mode);
     // Kind 0 equal, 1 ends with, 2 contains, 3 starts with; the text keeps its own wildcards.
     bool addLikeCondition(const std::string& name, const std::string& text, int32_t kind);
-    // A case-insensitive contains match of the text taken literally (its wildcards escaped); on
-    // enum-set columns too, where it looks into the names.
+    // A case-insensitive contains match of the text taken literally; on enum-set columns too, where it
+    // looks into the names. Both sides are folded by the simple lower-case mapping of every letter
+    // (the connection's ov_contains), so "über" matches "Über". Joined by OR, the columns of one text
+    // are tested in one ov_contains call.
     bool addContainsCondition(const std::string& name, const std::string& text);
+    // Makes execute answer an error with this message and run nothing.
+    void refuse(std::string message) { refusal = std::move(message); }
     void setOrFlag(bool on) { orFlag = on; }
     void addIntersectClause(std::string clause, CppSQLite3Binds binds);
     size_t getIntersectClauseCount() const { return intersectClauses.size(); }
@@ -38,7 +45,8 @@ public:
     // The conditions of the modified columns; false when there is none.
     bool buildWhere(std::string& clause, CppSQLite3Binds& binds) const;
 
-    // An unknown sort column runs unsorted. A failing statement gives an empty result.
+    // An unknown sort column runs unsorted. A failing statement gives an empty result that carries the
+    // error (DBPresetQueryResult::failed).
     DBPresetQueryResult execute(std::string_view sortColumn = {}, bool descending = false);
 
 protected:
@@ -50,6 +58,7 @@ protected:
     // Bound values of the text columns' condition fragments, and the contains conditions, by column.
     std::map<std::string, std::string> conditionValues;
     std::map<std::string, std::string> containsValues;
+    std::string refusal;
 };
 
 // A look-ahead table of a database object: a temporary table and the statement it was filled with.

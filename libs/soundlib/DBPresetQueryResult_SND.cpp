@@ -18,6 +18,8 @@ DBPresetQueryResult& DBPresetQueryResult::operator=(DBPresetQueryResult&& other)
     takeColumns(other);
     ids = other.ids;
     currentRow = other.currentRow;
+    errorCode = other.errorCode;
+    errorMessage = std::move(other.errorMessage);
     current = std::move(other.current);
     other.current.finalize();
     onlyModified = false;

@@ -36,6 +36,15 @@ public:
     std::vector<uint32_t>& editIds() { return ids; }
     int32_t getCurrentRow() const { return currentRow; }
     void setOnlyModified(bool on) { onlyModified = on; }
+    // A request that failed (a refused search, an SQL error) answers no ids and says so here; an empty
+    // list without an error is an answer that found nothing.
+    bool failed() const { return errorCode != 0; }
+    int32_t getErrorCode() const { return errorCode; }
+    const std::string& getErrorMessage() const { return errorMessage; }
+    void setError(int32_t code, std::string message) {
+        errorCode = code;
+        errorMessage = std::move(message);
+    }
 
 private:
     // Loads a column that is not modified from the current row; raises -1 "Field invalid".
@@ -45,6 +54,8 @@ private:
     std::vector<uint32_t> ids;
     int32_t currentRow = -1;
     bool onlyModified = false;
+    int32_t errorCode = 0;
+    std::string errorMessage;
 };
 
 // A result with a map that the browser's result list fills and reads.

@@ -419,7 +419,9 @@ uint32_t DBSoundFile::saveToFile(const std::filesystem::path& file) {
         // The container goes to a new file beside the old one, which it replaces only when complete.
         const uint32_t written = container->writeToFile(file);
         if (!OV::SOUND::isSuccessCode(written))
-            return written == OV::SOUND::ResultCannotOpen ? FileCannotWrite : FileNothingWritten;
+            return written == OV::SOUND::ResultCannotOpen ? FileCannotWrite
+                   : written == OV::SOUND::ResultReadOnly ? FileReadOnly
+                                                          : FileNothingWritten;
         if (!writeRow()) return FileRowNotWritten;
         // The row is written: what the listeners answer does not undo that.
         database->notifyListeners(4);
@@ -588,6 +590,10 @@ bool DBSoundFile::writeRow() {
         const std::filesystem::path file = OV::GP::toPathString(docPath);
         if (!database->isInContentFolder(file)) return true;
         VeskSQLite* over = rowConnection();
+        if (over == nullptr) throw CppSQLite3Exception(-1, "Stream Nil Message");
+        // The look-up and the insert or update are one write: two programs saving one new sound at once
+        // must not both insert it.
+        WriteTransaction transaction(*over);
         DBPresetQueryRequest request(over, database->getTableName(), database);
         int32_t version = 0;
         if (getInt("doc_version", version) && version > static_cast<int32_t>(getDocumentVersion()))
@@ -615,6 +621,7 @@ bool DBSoundFile::writeRow() {
             entry.copyValues(*this);
             if (entry.insert() == 0) throw CppSQLite3Exception(-1, "Stream False Message");
         }
+        transaction.commit();
         return true;
     } catch (const CppSQLite3Exception&) {
         return false;

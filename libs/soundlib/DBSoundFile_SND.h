@@ -49,6 +49,7 @@ public:
         FileNotAccepted = 6,    // cannot be read, or is not accepted
         FileNothingWritten = 7, // empty file name, no container or preset, a write step failed
         FileRowNotWritten = 8,  // the file was written but its row was not
+        FileReadOnly = 9,       // the file is read-only and was left as it is
     };
 
     static constexpr uint32_t kDocumentVersion = 305;

@@ -123,6 +123,11 @@ void Instrument::openSoundFileDialog() {
     rememberWorkFolder(chosen);
 }
 
+namespace {
+// A sound whose file may not be written is left as it is.
+constexpr const char* kReadOnlyMessage = "The file is read-only.";
+} // namespace
+
 void Instrument::save() {
     std::string docPath;
     if (!getText("DocPath", docPath) || docPath.empty()) {
@@ -138,7 +143,7 @@ void Instrument::save() {
         if (result == FileCannotWrite)
             saveAs();
         else
-            showOkMessage("Couldn't save File.");
+            showOkMessage(result == FileReadOnly ? kReadOnlyMessage : "Couldn't save File.");
         return;
     }
     saveAs();
@@ -169,8 +174,9 @@ void Instrument::saveAs() {
     // open dialog list.
     chosen.replace_filename(
         OV::GP::toPathString(withExtension(OV::GP::fromPathString(chosen.filename()), extension)));
-    if (saveToFile(chosen) != FileDone)
-        showOkMessage("Couldn't save File.");
+    const uint32_t result = saveToFile(chosen);
+    if (result != FileDone)
+        showOkMessage(result == FileReadOnly ? kReadOnlyMessage : "Couldn't save File.");
     else
         addRecentFile(chosen);
     rememberWorkFolder(chosen);

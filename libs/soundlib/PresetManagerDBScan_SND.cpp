@@ -9,8 +9,14 @@
 #include "ov-sound/RepositoryFactory_SOUND.h"
 #include "soundlib/DBSoundFile_SND.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <iostream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace OV::SND {
 
@@ -63,15 +69,59 @@ bool isValidUtf8(const std::string& text) {
     return true;
 }
 
-// Walks a folder recursively; an error of the walk ends it. The visitor answers false to stop.
-template <typename Visit> void walkFolder(const std::filesystem::path& folder, Visit&& visit) {
-    std::error_code ec;
-    std::filesystem::recursive_directory_iterator it(folder, std::filesystem::directory_options::none, ec);
-    const std::filesystem::recursive_directory_iterator end;
-    while (!ec && it != end) {
-        if (!visit(*it)) return;
+// Walks a folder recursively, each folder before its entries (links to folders are not followed). A folder
+// that cannot be listed is passed over with one line on stderr and the walk goes on with the next entry,
+// so one unreadable folder hides nothing beside it. The visitor answers false to stop.
+template <typename Visit> void walkFolder(const std::filesystem::path& folder, Visit&& visit, bool report = true) {
+    namespace fs = std::filesystem;
+    auto openFolder = [report](const fs::path& path, std::vector<fs::directory_iterator>& open) {
+        std::error_code ec;
+        fs::directory_iterator it(path, ec);
+        if (ec) {
+            if (report) std::cerr << "Sound scan: skipped folder " << path.string() << ": " << ec.message() << '\n';
+            return;
+        }
+        open.push_back(std::move(it));
+    };
+    std::vector<fs::directory_iterator> open;
+    openFolder(folder, open);
+    const fs::directory_iterator end;
+    while (!open.empty()) {
+        fs::directory_iterator& it = open.back();
+        if (it == end) {
+            open.pop_back();
+            continue;
+        }
+        const fs::directory_entry entry = *it;
+        std::error_code ec;
         it.increment(ec);
+        if (ec) {
+            // The rest of this folder cannot be read; its parent's walk goes on.
+            if (report)
+                std::cerr << "Sound scan: stopped reading folder " << entry.path().parent_path().string() << ": "
+                      << ec.message() << '\n';
+            open.back() = end;
+        }
+        if (!visit(entry)) return;
+        std::error_code typeError;
+        if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) openFolder(entry.path(), open);
     }
+}
+
+// Adds or updates a sound's row; a file that cannot be read is passed over with one line on stderr.
+void addScannedFile(DBPresetQueryBase& document, const std::filesystem::path& file) {
+    bool added = false;
+    try {
+        added = document.addOrUpdateFile(file);
+    } catch (...) {
+    }
+    if (added) return;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    std::cerr << "Sound scan: skipped file " << file.string() << ": " << std::strerror(errno) << '\n';
 }
 
 // Groups the rows a scan writes into transactions of about half a second each: a commit costs a sync of
@@ -265,10 +315,7 @@ void PresetManagerDB::updateScan(VeskSQLite& scan) {
             }
             lookup.reset();
             if (fileChanged) {
-                try {
-                    scanSoundFile->addOrUpdateFile(file);
-                } catch (...) {
-                }
+                addScannedFile(*scanSoundFile, file);
                 ++changed;
             }
             const int64_t elapsed = scanPacing->nowMs() - start;
@@ -387,7 +434,7 @@ void PresetManagerDB::fullScan(VeskSQLite& scan) {
             if (total % 8 == 0) pause(2);
             ++total;
             return true;
-        });
+        }, false); // the adding pass reports what it passes over
     }
 
     if (total > 0) {
@@ -400,10 +447,7 @@ void PresetManagerDB::fullScan(VeskSQLite& scan) {
             std::error_code error;
             if (entry.is_regular_file(error) && isAcceptedFile(file) &&
                 isValidUtf8(OV::GP::fromPathString(file))) {
-                try {
-                    scanSoundFile->addOrUpdateFile(file);
-                } catch (...) {
-                }
+                addScannedFile(*scanSoundFile, file);
                 if (sinceStatus > 48) {
                     sinceStatus = 0;
                     if (readScanStatus(scan) == 0 || !notifyListeners(NotifyDataBaseEvent::RowsChanged)) {

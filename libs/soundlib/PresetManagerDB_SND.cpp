@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
+#include <ctime>
 
 namespace OV::SND {
 
@@ -138,10 +139,12 @@ std::filesystem::path PresetManagerDB::getDatabaseFileName(bool withVersionSuffi
 
 int32_t PresetManagerDB::open(bool startTimer) {
     try {
+        openedDamaged = false;
         std::error_code ec;
         if (!std::filesystem::exists(path, ec))
             throw CppSQLite3Exception(kMissing, "Database doesn't exist!");
         connection.open(OV::GP::fromPathString(path));
+        checkIntegrity();
         checkSchema();
         readScanStatus(connection);
         if (!syncDB()) throw CppSQLite3Exception(kOutOfDate, "SyncDB failed!");
@@ -149,8 +152,23 @@ int32_t PresetManagerDB::open(bool startTimer) {
         return 0;
     } catch (const CppSQLite3Exception& e) {
         connection.close();
+        openedDamaged = isDamage(e.errorCode());
         return e.errorCode();
     }
+}
+
+bool PresetManagerDB::isDamage(int32_t code) {
+    if (code == kDamaged) return true;
+    if (code <= 0 || code >= OV::PLATFORM::CPPSQLITE_ERROR) return false;
+    return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB;
+}
+
+void PresetManagerDB::checkIntegrity() {
+    // Every page and the structure of every table and index (not the match of index entries to rows,
+    // which would cost a search per row).
+    CppSQLite3Query q = connection.execQuery("PRAGMA quick_check;");
+    if (q.eof() || std::string(q.getStringField(0)) != "ok")
+        throw CppSQLite3Exception(kDamaged, "Database damaged!");
 }
 
 void PresetManagerDB::checkSchema() {
@@ -162,6 +180,17 @@ void PresetManagerDB::checkSchema() {
         if (version != schemaVersion) throw CppSQLite3Exception(kOutOfDate, "Table out of date!");
     }
     if (!connection.tableExists(tableName)) throw CppSQLite3Exception(kOutOfDate, "Table doesn't exist!");
+    {
+        // The unique index on the path keeps two writers from adding one file twice.
+        CppSQLite3Query q = connection.execQuery(
+            "SELECT (SELECT count(*) FROM pragma_index_list(?1) WHERE name = 'IDX_UNIQUE_INDEX' AND "
+            "\"unique\" = 1), (SELECT group_concat(name) FROM pragma_index_info('IDX_UNIQUE_INDEX')), "
+            "(SELECT count(*) FROM pragma_index_list(?1) WHERE name = 'IDX_NORMAL_INDEX');",
+            {tableName});
+        if (q.getIntField(0, 0) != 1 || std::string(q.getStringField(1)) != "DocPath" ||
+            q.getIntField(2, 0) != 1)
+            throw CppSQLite3Exception(kOutOfDate, "Index missing!");
+    }
     CppSQLite3Query q = connection.execQuery("SELECT * FROM " + tableName + ";");
     for (const auto& column : getColumns()) {
         const int field = q.fieldIndex(column->getName());
@@ -179,15 +208,21 @@ int32_t PresetManagerDB::rebuildDatabase() {
     int32_t rc = 0;
     try {
         setUpdateTimer(false);
-        dropAllTables();
         futureLook.clear();
-        connection.open(OV::GP::fromPathString(path));
+        if (openedDamaged) {
+            connection.close();
+            if (keepDamagedFile().empty())
+                throw CppSQLite3Exception(kDamaged, "The damaged database could not be kept!");
+        }
+        openedDamaged = false;
+        // One write transaction from the first drop to the last default row: a rebuild killed at any point
+        // leaves the old tables, and another connection never sees a file without its indexes.
+        dropAllTables();
         const std::string systemTable = kSystemTable;
-        if (connection.tableExists(systemTable)) connection.execDML("DROP TABLE " + systemTable + ";");
         connection.execDML("CREATE TABLE " + systemTable + "(Name char(64), Version int);");
         connection.execDML("INSERT INTO " + systemTable + " VALUES('System', ?);",
                            {std::to_string(schemaVersion)});
-        if (!connection.tableExists(tableName)) {
+        {
             DBPresetQueryTableDefinition definition(&connection, tableName, this);
             connection.execDML(definition.getSQL());
         }
@@ -196,10 +231,17 @@ int32_t PresetManagerDB::rebuildDatabase() {
             "CREATE INDEX IDX_NORMAL_INDEX ON " + tableName +
             " (DeviceType,GeneralDocType,doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
         readScanStatus(connection);
-        if (!syncDB()) throw CppSQLite3Exception(kOutOfDate, "SyncDB failed!");
+        // The enum tables join this transaction (syncDB's own would end it).
+        if (!DBPresetQueryBase::syncDB()) throw CppSQLite3Exception(kOutOfDate, "SyncDB failed!");
+        connection.execDML("COMMIT;");
+        // Gives the dropped pages back to the file system; the rebuilt file is whole without it.
+        try {
+            connection.execDML("VACUUM;");
+        } catch (const CppSQLite3Exception&) {
+        }
         setUpdateTimer(true);
     } catch (const CppSQLite3Exception& e) {
-        connection.close();
+        connection.close(); // rolls an open transaction back
         rc = e.errorCode();
     }
     notifyListeners(NotifyDataBaseEvent::RowsChanged);
@@ -207,13 +249,15 @@ int32_t PresetManagerDB::rebuildDatabase() {
 }
 
 void PresetManagerDB::dropAllTables() {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
     try {
+        if (!connection.isOpen()) connection.open(OV::GP::fromPathString(path));
+        connection.execDML("BEGIN IMMEDIATE;");
         for (const char* type : {"index", "table"}) {
             std::vector<std::string> names;
             CppSQLite3Query q =
-                connection.execQuery("SELECT name FROM sqlite_master WHERE type = ?;", {type});
+                connection.execQuery("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE "
+                                     "'sqlite_%';",
+                                     {type});
             for (; !q.eof(); q.nextRow())
                 names.push_back(q.getStringField(0));
             q.finalize();
@@ -221,13 +265,42 @@ void PresetManagerDB::dropAllTables() {
                 connection.execDML(std::string("DROP ") + (type[0] == 'i' ? "INDEX " : "TABLE ") +
                                    quotedIdentifier(name) + ";");
         }
-        connection.execDML("VACUUM;");
-        connection.close();
     } catch (const CppSQLite3Exception& e) {
-        connection.close();
         if (isTransientFailure(e.errorCode())) throw;
-        if (std::filesystem::is_regular_file(path, ec)) std::filesystem::remove(path, ec);
+        connection.close();
+        if (keepDamagedFile().empty()) throw;
+        connection.open(OV::GP::fromPathString(path));
+        connection.execDML("BEGIN IMMEDIATE;");
     }
+}
+
+std::filesystem::path PresetManagerDB::keepDamagedFile() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string base = path.filename().string() + ".damaged-" + stamp;
+    for (int n = 1; n < 100; ++n) {
+        const fs::path kept = path.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
+        if (fs::exists(fs::symlink_status(kept, ec))) continue;
+        // A journal left beside the damaged file belongs to it, never to the new one.
+        for (const char* suffix : {"-journal", "-wal"}) {
+            fs::path side = path;
+            side += suffix;
+            if (fs::exists(fs::symlink_status(side, ec))) {
+                fs::path keptSide = kept;
+                keptSide += suffix;
+                fs::rename(side, keptSide, ec);
+            }
+        }
+        fs::rename(path, kept, ec);
+        return ec ? fs::path{} : kept;
+    }
+    return {};
 }
 
 int32_t PresetManagerDB::readScanStatus(VeskSQLite& over, std::filesystem::path* lastFile) {
@@ -445,6 +518,8 @@ bool PresetManagerDB::setCustomData(const char* name, const void* bytes, uint32_
         if (name == nullptr || *name == '\0') throw CppSQLite3Exception(-1, "entryName not Valid!");
         if (length == 0 || bytes == nullptr) throw CppSQLite3Exception(-2, "entryLen not Valid!");
         const std::string table = kCustomDataTable;
+        // The old entry goes and the new one comes in one write: a write cut short keeps the old one.
+        WriteTransaction transaction(connection);
         if (connection.tableExists(table)) {
             if (!connection.execQuery("SELECT * FROM " + table + " WHERE Name = ?", {name}).eof())
                 connection.execDML("DELETE FROM " + table + " WHERE Name = ?", {name});
@@ -454,6 +529,7 @@ bool PresetManagerDB::setCustomData(const char* name, const void* bytes, uint32_
         const std::string encoded =
             OV::PLATFORM::CppSQLite3Binary::encode(static_cast<const uint8_t*>(bytes), length);
         connection.execDML("INSERT INTO " + table + " VALUES(?, ?);", {name, encoded});
+        transaction.commit();
         return true;
     } catch (const CppSQLite3Exception&) {
         return false;

@@ -33,6 +33,8 @@ public:
     // Own failure codes of opening and rebuilding; SQLite's and the wrapper's codes pass through.
     static constexpr int kMissing = -1;
     static constexpr int kOutOfDate = -2;
+    // The file is not a database, or its pages or indexes are damaged; it is kept beside the new one.
+    static constexpr int kDamaged = -3;
     // A status row whose last poll is this old belongs to a scan that ended without saying so.
     static constexpr int kStaleStatusSeconds = 70;
 
@@ -47,11 +49,20 @@ public:
     // 0 when the file matches the schema, else the first failure's code; the connection stays open only
     // on success.
     int32_t open(bool startTimer);
-    // Drops and recreates every table; 0 or the failure's code. Listeners hear kind 4 either way.
+    // Drops and recreates every table in one transaction, so that a rebuild that is cut short leaves the
+    // file as it was; 0 or the failure's code. Listeners hear kind 4 either way.
     int32_t rebuildDatabase();
-    // Empties the file; deletes it when it cannot be read as a database. Raises the error of a file that
-    // is busy, read-only or cannot be written, which is then left as it is.
+    // Opens the rebuild's write transaction (and the connection when it is closed) and drops every index
+    // and table in it. A file that cannot
+    // be read as a database is closed and kept beside under a dated name (keepDamagedFile); the
+    // connection is then open on a new empty file. Raises the error of a file that is busy, read-only or
+    // cannot be written, which is then left as it is.
     void dropAllTables();
+    // Renames the file (with its journal) to "<name>.damaged-<date>-<time>" beside it; the new name, or
+    // an empty path when the rename failed.
+    std::filesystem::path keepDamagedFile();
+    // True for the codes that say a file's content is damaged (not busy, not read-only).
+    static bool isDamage(int32_t code);
 
     // The product name the library folder and the file name are made of ("Halvion" here).
     static void setProductName(const std::string& name);
@@ -134,6 +145,8 @@ public:
 
 private:
     void checkSchema();
+    // PRAGMA quick_check; raises kDamaged when it finds anything.
+    void checkIntegrity();
     void scanThreadMain();
     void runScan();
     void updateScan(VeskSQLite& scan);
@@ -151,6 +164,8 @@ private:
 
     std::filesystem::path path;
     VeskSQLite connection;
+    // The last open found the file damaged: the rebuild keeps it beside instead of emptying it.
+    bool openedDamaged = false;
     int32_t schemaVersion = 0;
     int32_t instanceNumber;
     std::string futureLookBase;

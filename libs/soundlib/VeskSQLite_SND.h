@@ -4,23 +4,60 @@
 
 #include "platform/sqlite/CppSQLite3.h"
 
+#include <sqlite3.h>
+
 namespace OV::SND {
 
 class PresetManagerDB;
+
+// The SQL function every connection of the sound database has: ov_contains(pattern, value, ...) is 1
+// when one of the values contains the pattern, both folded to lower case by the foundation's simple case
+// mapping (OV::GP::toLowerUtf8; the caller folds the pattern the same way), so that searches ignore
+// the case of any letter and not only of ASCII ones; the pattern is taken literally. One call tests
+// every searched column of a row, which keeps the search within the browser's time.
+inline constexpr const char* kContainsFunction = "ov_contains";
 
 class VeskSQLite : public OV::PLATFORM::CppSQLite3DB {
 public:
     explicit VeskSQLite(PresetManagerDB* owner = nullptr) : owner(owner) {}
     PresetManagerDB* getOwner() const { return owner; }
     // Temporary tables (the look-ahead copies of a selection) stay in memory: they are scanned once per
-    // counted value and would otherwise go through a temporary file.
-    void open(const std::string& path) override {
-        CppSQLite3DB::open(path);
-        execDML("PRAGMA temp_store = MEMORY;");
-    }
+    // counted value and would otherwise go through a temporary file. Registers ov_contains.
+    void open(const std::string& path) override;
 
 private:
     PresetManagerDB* owner;
+};
+
+// A write transaction around a read and the write that depends on it (a row's insert-or-update, a
+// custom-data entry's replacement), so that another connection's write cannot fall between the two.
+// Immediate: two deferred readers that both go on to write would see one of them fail at once rather
+// than wait. Inside a transaction that is already open (a scan's write group) it adds nothing. Rolled
+// back unless commit() ran.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(OV::PLATFORM::CppSQLite3DB& connection)
+        : connection(connection), own(connection.isOpen() && sqlite3_get_autocommit(connection.handle()) != 0) {
+        if (own) connection.execDML("BEGIN IMMEDIATE TRANSACTION;");
+    }
+    ~WriteTransaction() {
+        if (!own) return;
+        try {
+            connection.execDML("ROLLBACK TRANSACTION;");
+        } catch (const OV::PLATFORM::CppSQLite3Exception&) {
+        }
+    }
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+    void commit() {
+        if (!own) return;
+        connection.execDML("COMMIT TRANSACTION;");
+        own = false;
+    }
+
+private:
+    OV::PLATFORM::CppSQLite3DB& connection;
+    bool own;
 };
 
 using OV::PLATFORM::CppSQLite3Binds;

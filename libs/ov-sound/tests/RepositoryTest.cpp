@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 
@@ -149,6 +150,85 @@ TEST_F(RepositoryFiles, ReplacingAFileKeepsItsPermissions) {
                   std::filesystem::perms::group_read);
     Repository back;
     EXPECT_EQ(back.readFromFile(target), 0u);
+}
+
+// A save through a link replaces the file the link points to (through a chain of links, relative or
+// absolute); the links stay links.
+TEST_F(RepositoryFiles, SavingThroughALinkReplacesItsTarget) {
+    namespace fs = std::filesystem;
+    const Bytes old = build(completeDocument());
+    fs::create_directories(folder / "library");
+    const auto target = writeFile(folder, "library/Pad.ovs", old);
+    fs::create_symlink("library/Pad.ovs", folder / "relative.ovs");
+    fs::create_symlink(folder / "relative.ovs", folder / "chain.ovs");
+    for (const char* link : {"relative.ovs", "chain.ovs"}) {
+        SCOPED_TRACE(link);
+        writeFile(folder, "library/Pad.ovs", old);
+        Repository fresh;
+        ASSERT_EQ(fresh.writeToFile(folder / link), 0u);
+        EXPECT_TRUE(fs::is_symlink(folder / link));
+        EXPECT_NE(readFile(target), old);
+        Repository back;
+        EXPECT_EQ(back.readFromFile(target), 0u);
+        EXPECT_EQ(filesIn(folder / "library"), 1u);
+    }
+}
+
+// A read-only file is not replaced, although its folder would allow it; what may be written still is.
+TEST_F(RepositoryFiles, ReadOnlyFilesAreNotReplaced) {
+    namespace fs = std::filesystem;
+    const Bytes old = build(completeDocument());
+    const struct {
+        fs::perms perms;
+        uint32_t expected;
+    } cases[] = {
+        {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read, OV::SOUND::ResultReadOnly},
+        {fs::perms::none, OV::SOUND::ResultReadOnly},
+        {fs::perms::owner_read | fs::perms::owner_write, 0u},
+    };
+    for (const auto& c : cases) {
+        const auto target = writeFile(folder, "target.ovs", old);
+        fs::permissions(target, c.perms);
+        Repository fresh;
+        EXPECT_EQ(fresh.writeToFile(target), c.expected) << static_cast<int>(c.perms);
+        EXPECT_EQ(readFile(target) == old, c.expected != 0u) << static_cast<int>(c.perms);
+        EXPECT_EQ(filesIn(folder.path()), 1u);
+        fs::permissions(target, fs::perms::owner_all);
+    }
+}
+
+// Temporaries that saves of a file left behind when they were cut short go at its next save: those of
+// this file, older than this process. A fresh one (a save still running elsewhere) and those of other
+// files or of other shapes stay.
+TEST_F(RepositoryFiles, StaleTemporariesOfTheFileAreRemovedAtItsNextSave) {
+    namespace fs = std::filesystem;
+    const auto target = writeFile(folder, "Pad.ovs", build(completeDocument()));
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {".Pad.ovs.0a1b2c3d4e5f.tmp", true, true},
+        {".Pad.ovs.zzzzzzzzzzzz.tmp", true, true},
+        {".Pad.ovs.0a1b2c3d4e5g.tmp", false, false},  // fresh
+        {".Pad.ovs.0a1b2c3d4e5.tmp", true, false},    // 11 characters
+        {".Pad.ovs.0A1B2C3D4E5F.tmp", true, false},   // not the replacement's letters
+        {".Bass.ovs.0a1b2c3d4e5f.tmp", true, false},  // another file's
+        {".Pad.ovs.0a1b2c3d4e5f.tmpx", true, false},
+        {"Pad.ovs.0a1b2c3d4e5f.tmp", true, false},
+    };
+    for (const auto& c : cases) {
+        folder.write(c.name, "partial");
+        if (c.old)
+            fs::last_write_time(folder / c.name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    fs::create_directory(folder / ".Pad.ovs.abcdefghijkl.tmp"); // not a file
+    fs::last_write_time(folder / ".Pad.ovs.abcdefghijkl.tmp", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    Repository fresh;
+    ASSERT_EQ(fresh.writeToFile(target), 0u);
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(folder / ".Pad.ovs.abcdefghijkl.tmp"));
 }
 
 TEST_F(RepositoryFiles, NewRepositoryWritesARootOfTheRunningLibrary) {

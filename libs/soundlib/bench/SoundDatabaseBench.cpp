@@ -1,6 +1,9 @@
 // Speed of the browser's database work over 100,000 generated rows: an attribute request sorted by name
-// (goal under 50 ms), a two-token free-text search (under 150 ms) and the look-ahead counts of the 229
-// sub-types over a selection of 10,000 rows (under 250 ms, the temporary table rebuilt every time).
+// (goal under 50 ms), a two-token free-text search (under 150 ms; the 13 searched columns of every row
+// case folded by ov_contains, one row in ten holding letters beyond ASCII), the same with letters
+// beyond ASCII in the search, the same search by SQLite's own LIKE (ASCII folding only) for comparison,
+// and the look-ahead counts of the 229 sub-types over a selection of 10,000 rows (under 250 ms, the
+// temporary table rebuilt every time).
 #include "soundlib/ColumnTable_SND.h"
 #include "soundlib/DBPresetMaster_SND.h"
 #include "testing/TempFolder.h"
@@ -9,6 +12,7 @@
 
 #include <memory>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -55,7 +59,7 @@ struct Library {
             entry.setText("DocPath", "/library/Bank" + std::to_string(i % 40) + "/" + name + ".hsnd");
             entry.setText("Author", i % 3 == 0 ? "Studio Orvalis" : "Guest Designer");
             entry.setText("Bankname", "Bank " + std::to_string(i % 40));
-            entry.setText("Comment", "made for the benchmark");
+            entry.setText("Comment", i % 10 == 0 ? "Für die Bühne" : "made for the benchmark");
             entry.setInt("Rating", static_cast<int32_t>(random() % 6));
             entry.setList("VP_Type", {kTypes[static_cast<size_t>(i) % kTypes.size()]});
             entry.setList("VP_SubType",
@@ -97,6 +101,47 @@ void BM_TwoTokenFreeTextSearch(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(found);
 }
 BENCHMARK(BM_TwoTokenFreeTextSearch)->Unit(benchmark::kMillisecond);
+
+void BM_TwoTokenFreeTextSearchBeyondAscii(benchmark::State& state) {
+    DBPresetMaster& master = library().master;
+    size_t found = 0;
+    for (auto _ : state) {
+        found = master.createSearchRequest("FÜR bühne")->execute().getIds().size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["rows"] = static_cast<double>(found);
+}
+BENCHMARK(BM_TwoTokenFreeTextSearchBeyondAscii)->Unit(benchmark::kMillisecond);
+
+// The two-token search as SQLite's own LIKE runs it, which folds ASCII letters only: the price of the
+// folding is the difference to BM_TwoTokenFreeTextSearch.
+void BM_TwoTokenSearchWithoutFolding(benchmark::State& state) {
+    PresetManagerDB& db = *library().db;
+    std::string where;
+    CppSQLite3Binds binds;
+    for (const char* token : {"%warm%", "%bass%"}) {
+        std::string part;
+        for (const auto& column : db.getColumns()) {
+            const int32_t kind = column->getType();
+            if (kind != KindString && kind != KindDistinctList && kind != KindEnumSetList) continue;
+            part += (part.empty() ? "" : " OR ") + column->getName() + " LIKE ?";
+            binds.push_back(token);
+        }
+        where += (where.empty() ? "(" : " AND (") + part + ")";
+    }
+    size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (CppSQLite3Query q = db.getVeskSQLite().execQuery(
+                 "SELECT DocUniqueID FROM OVPresetMgrTable WHERE " + where + ";", binds);
+             !q.eof(); q.nextRow())
+            ++found;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["rows"] = static_cast<double>(found);
+}
+BENCHMARK(BM_TwoTokenSearchWithoutFolding)->Unit(benchmark::kMillisecond);
+
 
 void BM_SubTypeCountsOverTenThousandRows(benchmark::State& state) {
     PresetManagerDB& db = *library().db;

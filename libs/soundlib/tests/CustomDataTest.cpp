@@ -1,4 +1,5 @@
 // The store of named binary entries.
+#include "DatabaseFileFixture.h"
 #include "SoundDatabaseFixture.h"
 
 namespace OV::SND::TESTS {
@@ -25,6 +26,28 @@ TEST_F(SoundDatabase, CustomDataEntries) {
 
     ASSERT_TRUE(db->setCustomData("O'Neil", four, 4));
     EXPECT_EQ(db->getCustomData("O'Neil", buffer, 32), 4);
+}
+
+// A write killed at any moment keeps the entry, old or new; it never goes missing.
+TEST_F(SoundDatabase, KilledWriteKeepsTheEntry) {
+    const uint8_t first[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(db->setCustomData("state", first, 4));
+    killAtRandomMoments(
+        50, 30000,
+        [&] {
+            PresetManagerDB writer(file);
+            writer.defineColumns();
+            writer.getVeskSQLite().open(file.string());
+            for (uint8_t n = 0;; ++n) {
+                const uint8_t bytes[4] = {n, n, n, n};
+                writer.setCustomData("state", bytes, 4);
+            }
+        },
+        [&](int round) {
+            EXPECT_EQ(sqlite3("SELECT count(*) FROM DBCustomDataTable WHERE Name = 'state';"), "1") << round;
+            uint8_t buffer[8] = {};
+            EXPECT_EQ(db->getCustomData("state", buffer, 8), 4) << round;
+        });
 }
 
 TEST_F(SoundDatabase, CustomDataRefusals) {

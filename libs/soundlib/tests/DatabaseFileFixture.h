@@ -10,10 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <random>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace OV::SND::TESTS {
 
@@ -56,6 +61,29 @@ inline std::string runSqlite3(const std::filesystem::path& file, const std::file
     while (!out.empty() && out.back() == '\n')
         out.pop_back();
     return out;
+}
+
+// Runs `work` in a child process and kills it (SIGKILL) after a random wait of up to maxMicros, `rounds`
+// times; `check` (round) runs in this process after each kill. A child that ends before the kill is
+// fine: the check sees what it left.
+template <typename Work, typename Check>
+void killAtRandomMoments(int rounds, int maxMicros, Work&& work, Check&& check) {
+    std::mt19937 random(20261228);
+    for (int round = 0; round < rounds; ++round) {
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            work();
+            ::_exit(0);
+        }
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, maxMicros)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        check(round);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
 }
 
 class DatabaseFile : public ::testing::Test {

@@ -179,6 +179,67 @@ TEST_F(Queries, UpdateEntryWritesModifiedColumns) {
     EXPECT_FALSE(result.updateEntry());
 }
 
+// Searches in any letter case the case mapping knows, refused with a NUL, cut to their stated length,
+// and an SQL error told as an error rather than as "no sounds".
+TEST_F(Queries, SearchesMeanWhatTheySay) {
+    insert({{{"doc_name", "Über Pad"}, {"DocPath", "/lib/Über Pad.hsnd"}, {"Author", "Ødegaard"}}, {}, {}});
+    insert({{{"doc_name", "ΣΕΙΡΉΝ"}, {"DocPath", "/lib/Seiren.hsnd"}, {"Comment", "ÇA VA"}}, {}, {}});
+    struct Case {
+        std::string text;
+        std::vector<uint32_t> ids;
+    };
+    const std::vector<Case> cases = {
+        {"über", {5}},      {"ÜBER", {5}},          {"über pad", {5}},  {"ødegaard", {5}},
+        {"σειρήν", {6}},    {"ça", {6}},            {"Ça va", {6}},     {"uber", {}},
+        {"warm", {1, 4}},   {"WARM Bass", {1}},
+    };
+    for (const auto& c : cases) {
+        const DBPresetQueryResult result = master.createSearchRequest(c.text)->execute();
+        EXPECT_FALSE(result.failed()) << c.text << ": " << result.getErrorMessage();
+        EXPECT_EQ(result.getIds(), c.ids) << c.text;
+    }
+
+    // A NUL would end the bound pattern early and find everything; the search is refused instead.
+    for (const std::string& text : {std::string(1, '\0'), std::string("warm\0", 5), std::string("\0warm", 5)}) {
+        const DBPresetQueryResult result = master.createSearchRequest(text)->execute();
+        EXPECT_TRUE(result.failed()) << text.size();
+        EXPECT_EQ(result.getErrorCode(), DBPresetQueryRequest::kRefusedRequest);
+        EXPECT_TRUE(result.getIds().empty());
+    }
+
+    // Beyond SQLite's limits (expression depth, pattern length) the search is cut, and still answers.
+    std::string thousandWords;
+    for (int i = 0; i < 1000; ++i)
+        thousandWords += i % 2 == 0 ? "warm " : "Warm ";
+    auto words = [](size_t n, const std::string& last) {
+        std::string text;
+        for (size_t i = 0; i + 1 < n; ++i)
+            text += "a ";
+        return text + last;
+    };
+    const std::vector<Case> cut = {
+        {thousandWords, {1, 4}},
+        {"warm " + std::string(60000, ' ') + "pad", {1, 4}}, // "pad" lies beyond the bytes kept
+        {words(DBPresetMaster::kMaxSearchWords, "pad"), {3, 4, 5}},            // the last word kept
+        {words(DBPresetMaster::kMaxSearchWords + 1, "zzz"), {1, 2, 3, 4, 5, 6}}, // the word cut off
+    };
+    for (const auto& c : cut) {
+        const DBPresetQueryResult result = master.createSearchRequest(c.text)->execute();
+        EXPECT_FALSE(result.failed()) << c.text.size() << ": " << result.getErrorMessage();
+        EXPECT_EQ(result.getIds(), c.ids) << c.text.size();
+    }
+    // A cut in the middle of a character keeps the character out whole.
+    const std::string accents = std::string(DBPresetMaster::kMaxSearchBytes - 1, 'a') + "ü";
+    const DBPresetQueryResult accentResult = master.createSearchRequest(accents)->execute();
+    EXPECT_FALSE(accentResult.failed()) << accentResult.getErrorMessage();
+
+    // An SQL error is an error.
+    sqlite3("ALTER TABLE OVPresetMgrTable RENAME TO Elsewhere;");
+    const DBPresetQueryResult broken = master.createSearchRequest("warm")->execute();
+    EXPECT_TRUE(broken.failed());
+    EXPECT_NE(broken.getErrorMessage().find("no such table"), std::string::npos) << broken.getErrorMessage();
+}
+
 TEST_F(Queries, FreeTextSearch) {
     auto one = master.createSearchRequest("piano, grand");
     ASSERT_TRUE(one);
@@ -206,9 +267,10 @@ TEST_F(Queries, FreeTextSearch) {
     statements.clear();
     master.createSearchRequest("50%_off")->execute();
     const std::string sql = takeStatements("SELECT DocUniqueID").at(0);
-    EXPECT_NE(sql.find("doc_name LIKE '%50\\%\\_off%' ESCAPE '\\'"), std::string::npos) << sql;
-    EXPECT_NE(sql.find("Bankname LIKE"), std::string::npos);
-    EXPECT_NE(sql.find(" OR "), std::string::npos);
+    // One call per token tests every searched column; the text is taken literally, never as a pattern.
+    EXPECT_NE(sql.find("WHERE (ov_contains('50%_off', doc_name, DocPath, "), std::string::npos) << sql;
+    EXPECT_NE(sql.find(", Bankname, "), std::string::npos);
+    EXPECT_EQ(sql.find(" LIKE "), std::string::npos);
 
     DBPresetMaster none;
     EXPECT_EQ(none.createSearchRequest("x"), nullptr);

@@ -8,8 +8,13 @@
 #include "soundlib/DBSoundFile_SND.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace OV::SND::TESTS {
 namespace {
@@ -244,6 +249,78 @@ TEST_F(Scans, TwoDatabasesOnOneFileScanTogether) {
     EXPECT_EQ(rows(), "60");
     EXPECT_EQ(sqlite3("SELECT count(DISTINCT DocPath) FROM OVPresetMgrTable;"), "60");
     EXPECT_EQ(secondListener.take().back(), NotifyDataBaseEvent::ScanFinished);
+}
+
+// Runs `work` as the unprivileged user 65534 when the test runs as root (root reads every folder), with
+// stderr going to `log`; the exit status of `work`.
+template <typename Work> int runAsNobody(const std::filesystem::path& log, Work&& work) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(101);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(100);
+        ::_exit(work());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// Eight folders of five sounds, each with a locked folder inside and the first of them locked whole, and
+// one locked sound: the scans pass over what they cannot read with a line each and keep going.
+TEST_F(Scans, UnreadableFoldersAndFilesAreSkipped) {
+    namespace fs = std::filesystem;
+    for (int f = 0; f < 8; ++f) {
+        const fs::path sub = content / ("Folder " + std::to_string(f));
+        for (int i = 0; i < 5; ++i)
+            writeSoundFile(sub / ("s" + std::to_string(i) + ".ohsv"));
+        writeSoundFile(sub / "Locked" / "hidden.ohsv");
+    }
+    writeSoundFile(content / "Folder 7" / "locked.ohsv");
+    const fs::path log = folder / "scan.log";
+    folder.openToOthers();
+    shell("chown -R 65534:65534 '" + folder.path().string() + "'");
+    auto lock = [](const fs::path& path) { fs::permissions(path, fs::perms::none); };
+    lock(content / "Folder 0");
+    for (int f = 1; f < 8; ++f)
+        lock(content / ("Folder " + std::to_string(f)) / "Locked");
+    lock(content / "Folder 7" / "locked.ohsv");
+
+    auto scanAs = [&](int32_t type) {
+        return runAsNobody(log, [&] {
+            if (!db->startRescan(type)) return 1;
+            waitIdle(*db);
+            return 0;
+        });
+    };
+    // One line for each locked folder and one for the locked sound, in each scan.
+    auto checkLog = [&](const char* which) {
+        std::ifstream in(log);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        EXPECT_EQ(lines.size(), 9u) << which << "\n" << shell("cat '" + log.string() + "'");
+        const std::string firstLocked = (content / "Folder 0").string() + ":";
+        const std::string lockedSound = (content / "Folder 7" / "locked.ohsv").string() + ":";
+        for (const std::string& name : {firstLocked, lockedSound})
+            EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(name) != std::string::npos; }),
+                      1)
+                << which << " " << name;
+    };
+    ASSERT_EQ(scanAs(2), 0);
+    EXPECT_EQ(rows(), "35");
+    checkLog("full scan");
+
+    // A sound added beside a locked folder is found by the next update scan.
+    writeSoundFile(content / "Folder 3" / "Added.ohsv");
+    shell("chown 65534:65534 '" + (content / "Folder 3" / "Added.ohsv").string() + "'");
+    ASSERT_EQ(scanAs(1), 0);
+    checkLog("update scan");
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE doc_name = 'Added';"), "1");
+    EXPECT_EQ(rows(), "36");
 }
 
 // Under the real clock an update scan pauses before every folder and entry and lingers for minutes after

@@ -101,6 +101,30 @@ TEST_F(SoundCommands, SaveAsAddsTheExtensionToTheWholeName) {
     EXPECT_TRUE(Dialogs::messages.empty());
 }
 
+// A sound saved over a read-only file is refused with its own message, by save and by save as; the file
+// keeps its bytes.
+TEST_F(SoundCommands, SavingOverAReadOnlyFileSaysSo) {
+    const fs::path file = userSounds / "Locked.ohsv";
+    writeSoundFileWithAssignments(file);
+    ASSERT_TRUE(instrument->openSoundFile(file));
+    std::ifstream in(file, std::ios::binary);
+    const std::string before((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const bool asNew : {false, true}) {
+        SCOPED_TRACE(asNew ? "save as" : "save");
+        Dialogs::reset();
+        Dialogs::answers = {file.string()};
+        if (asNew)
+            instrument->saveAs();
+        else
+            instrument->save();
+        ASSERT_EQ(Dialogs::messages.size(), 1u);
+        EXPECT_EQ(Dialogs::messages[0], "The file is read-only.");
+        std::ifstream again(file, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+    }
+}
+
 // A name typed without the extension is saved with it: the file, its row, the document's name and the
 // recent files all name the sound file.
 TEST_F(SoundCommands, SaveAsUnderANameWithoutTheExtensionAddsIt) {

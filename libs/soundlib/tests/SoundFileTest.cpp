@@ -14,6 +14,9 @@
 #include <cstring>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace OV::SND::TESTS {
 
 class SoundFile : public DatabaseFile {
@@ -133,6 +136,51 @@ TEST_F(SoundFile, RowOfANewerDocumentVersionStays) {
     EXPECT_FALSE(document.addOrUpdateFile(file));
     EXPECT_EQ(sqlite3("SELECT doc_version, doc_name, ModifyDate FROM OVPresetMgrTable;"),
               "306|Future|2000-01-01 00:00:00");
+}
+
+// Two programs saving the same new sounds at the same moment: each save writes the file and its row (one
+// inserts it, the other updates it); none answers that the row was not written.
+// A product's document whose state is one value in the 'prst' chunk.
+class OneValueDocument : public DBSoundFile {
+public:
+    using DBSoundFile::DBSoundFile;
+    bool writeStateChunk(uint32_t id, OV::GP::Stream& stream, int32_t) override {
+        if (id != fourCC("prst")) return false;
+        stream.writeUInt32(7);
+        return true;
+    }
+};
+
+TEST_F(SoundFile, TwoProgramsSavingOneNewSoundBothSucceed) {
+    master.setDatabase(nullptr);
+    constexpr int kSounds = 60;
+    auto saver = [&] {
+        DBPresetMaster own;
+        if (own.openDatabase(false) != 0) return 100;
+        own.getDatabase()->appendContentFolder(content);
+        int failures = 0;
+        for (int i = 0; i < kSounds; ++i) {
+            OneValueDocument document(own.getDatabase());
+            if (document.saveToFile(content / ("New " + std::to_string(i) + ".ohsv")) != DBSoundFile::FileDone)
+                ++failures;
+        }
+        return failures;
+    };
+    std::fflush(nullptr);
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(saver());
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that answered a failure";
+    }
+    EXPECT_EQ(sqlite3("SELECT count(*), count(DISTINCT DocPath) FROM OVPresetMgrTable;"),
+              std::to_string(kSounds) + "|" + std::to_string(kSounds));
 }
 
 TEST_F(SoundFile, DeleteEntryNeedsTheFile) {

@@ -1,0 +1,82 @@
+// The sound database's connection: its settings and the searches' contains function, which ignores the
+// case of every letter the foundation's case mapping knows.
+#include "soundlib/VeskSQLite_SND.h"
+
+#include "gp/TextConversion_GP.h"
+
+#include <string>
+#include <string_view>
+
+namespace OV::SND {
+
+namespace {
+
+// Whether the text, folded, contains the pattern (folded already by the caller). ASCII texts are
+// compared byte by byte with their capitals folded on the way; others are folded into a buffer first.
+bool foldedContains(const char* text, size_t length, std::string_view pattern, std::string& buffer) {
+    if (pattern.empty()) return true;
+    bool ascii = true;
+    for (size_t i = 0; i < length && ascii; ++i)
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    if (!ascii) {
+        buffer.assign(text, length);
+        OV::GP::toLowerUtf8(buffer);
+        return buffer.find(pattern) != std::string::npos;
+    }
+    auto lower = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+    };
+    if (pattern.size() > length) return false;
+    const char first = pattern[0];
+    for (size_t at = 0; at + pattern.size() <= length; ++at) {
+        if (lower(text[at]) != first) continue;
+        size_t k = 1;
+        while (k < pattern.size() && lower(text[at + k]) == pattern[k])
+            ++k;
+        if (k == pattern.size()) return true;
+    }
+    return false;
+}
+
+// ov_contains(pattern, value, ...): 1 when one of the values (as text; NULL is no text) contains the
+// pattern, both folded by the foundation's simple case mapping; the pattern comes folded.
+void containsFolded(sqlite3_context* context, int count, sqlite3_value** values) {
+    if (count < 2 || sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return;
+    }
+    const auto* patternText = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    if (patternText == nullptr) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const std::string_view pattern(patternText, static_cast<size_t>(sqlite3_value_bytes(values[0])));
+    thread_local std::string buffer;
+    for (int i = 1; i < count; ++i) {
+        if (sqlite3_value_type(values[i]) == SQLITE_NULL) continue;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
+        if (text == nullptr) continue;
+        if (foldedContains(text, static_cast<size_t>(sqlite3_value_bytes(values[i])), pattern, buffer)) {
+            sqlite3_result_int(context, 1);
+            return;
+        }
+    }
+    sqlite3_result_int(context, 0);
+}
+
+} // namespace
+
+void VeskSQLite::open(const std::string& path) {
+    CppSQLite3DB::open(path);
+    execDML("PRAGMA temp_store = MEMORY;");
+    const int rc = sqlite3_create_function_v2(handle(), kContainsFunction, -1,
+                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                              containsFolded, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        close();
+        throw CppSQLite3Exception(rc, "Could not register the case folding of searches");
+    }
+}
+
+} // namespace OV::SND
