@@ -5,8 +5,8 @@
 #include "analytics/ClientSettings_URET.h"
 #include "analytics/ClientTiming_URET.h"
 #include "analytics/Names_URET.h"
-#include "analytics/SuperProperties_URET.h"
 #include "analytics/SessionMarker_URET.h"
+#include "analytics/SuperProperties_URET.h"
 #include "analytics/TrackingConfiguration_URET.h"
 #include "analytics/TransferSetting_URET.h"
 

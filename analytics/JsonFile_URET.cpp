@@ -5,14 +5,14 @@
 #include "platform/folders/ReplaceFile.h"
 
 #include <clocale>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <locale.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ov::uret {
 

@@ -92,7 +92,8 @@ void Tracker::loadSavedEvents() {
         // fill the queue.
         web::json::array& elements = document.as_array();
         const size_t count = elements.size();
-        const size_t first = count > dataFile.maxSavedEvents ? count - static_cast<size_t>(dataFile.maxSavedEvents) : 0;
+        const size_t first =
+            count > dataFile.maxSavedEvents ? count - static_cast<size_t>(dataFile.maxSavedEvents) : 0;
         for (size_t i = first; i < count; ++i) {
             web::json::value& element = elements.at(i);
             if (!isEventJson(element)) continue;

@@ -88,7 +88,8 @@ bool showQtFileDialog(FileDialogRequest& request) {
             dialog.setDefaultSuffix(suffixOf(request.selectedFilter));
             QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                              [&dialog, &request, suffixOf](const QString& filter) {
-                                 dialog.setDefaultSuffix(suffixOf(int32_t(request.nameFilters.indexOf(filter))));
+                                 dialog.setDefaultSuffix(
+                                     suffixOf(int32_t(request.nameFilters.indexOf(filter))));
                              });
         }
     }
@@ -228,8 +229,10 @@ bool FileDialog::showFile(int32_t dialogMode, QWindow* owner) {
         for (const FilterEntry& entry : filterEntries) {
             // The same extension the result gets below when the chosen name has none.
             std::string suffix = defaultExtension;
-            if (entry.type != nullptr && !entry.type->extensions.empty()) suffix = entry.type->extensions.front();
-            request.defaultSuffixes.push_back(hasWildcard(suffix) ? QString() : QString::fromStdString(suffix));
+            if (entry.type != nullptr && !entry.type->extensions.empty())
+                suffix = entry.type->extensions.front();
+            request.defaultSuffixes.push_back(hasWildcard(suffix) ? QString()
+                                                                  : QString::fromStdString(suffix));
         }
     const bool confirmed = currentHook.load()(request);
     chosenType = nullptr;

@@ -33,7 +33,8 @@ QVariant inputMethodAnswer(Qt::InputMethodQuery query, TextInputBase* target, co
     }
 }
 
-void answerInputMethodQueries(QInputMethodQueryEvent& event, TextInputBase* target, const ScreenToLocal& toLocal) {
+void answerInputMethodQueries(QInputMethodQueryEvent& event, TextInputBase* target,
+                              const ScreenToLocal& toLocal) {
     const Qt::InputMethodQueries asked = event.queries();
     for (int bit = 0; bit < 32; ++bit) {
         const auto query = static_cast<Qt::InputMethodQuery>(1u << bit);

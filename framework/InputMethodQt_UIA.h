@@ -24,7 +24,8 @@ using ScreenToLocal = std::function<QPointF(const QPoint&)>;
 // the target does not answer.
 QVariant inputMethodAnswer(Qt::InputMethodQuery query, TextInputBase* target, const ScreenToLocal& toLocal);
 // Every question of the event that has an answer gets it; the event is accepted.
-void answerInputMethodQueries(QInputMethodQueryEvent& event, TextInputBase* target, const ScreenToLocal& toLocal);
+void answerInputMethodQueries(QInputMethodQueryEvent& event, TextInputBase* target,
+                              const ScreenToLocal& toLocal);
 // The text the input method commits, as typed text (1102); false when it commits nothing. Its pending
 // text stays in the input method's own window.
 bool committedText(const QInputMethodEvent& event, TextEventData& text);

@@ -333,9 +333,8 @@ void QuickHybridItem::textInputTargetChanged() {
 
 QVariant QuickHybridItem::inputMethodQuery(Qt::InputMethodQuery query) const {
     // The target's corner comes in the global coordinates that the frame's client-to-screen gives.
-    const QVariant answer = inputMethodAnswer(query, textInputTarget(), [this](const QPoint& screen) {
-        return mapFromGlobal(QPointF(screen));
-    });
+    const QVariant answer = inputMethodAnswer(
+        query, textInputTarget(), [this](const QPoint& screen) { return mapFromGlobal(QPointF(screen)); });
     return answer.isValid() ? answer : QQuickPaintedItem::inputMethodQuery(query);
 }
 

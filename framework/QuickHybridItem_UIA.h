@@ -1,7 +1,7 @@
 // The bridge between framework-drawn content and Qt Quick: a painted item that keeps a back-buffer
 // picture, lets its content draw the dirty parts of it, hands it to Qt's painter without a copy, and
-// turns Qt's mouse, wheel, hover, key, input-method, focus and drag events into framework events. Main thread (Qt's
-// software and basic render loops paint there too).
+// turns Qt's mouse, wheel, hover, key, input-method, focus and drag events into framework events. Main thread
+// (Qt's software and basic render loops paint there too).
 #pragma once
 
 #include "framework/EventTarget_UIA.h"

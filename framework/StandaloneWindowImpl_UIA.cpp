@@ -7,8 +7,8 @@
 
 #include <QChildEvent>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
@@ -166,7 +166,8 @@ void StandaloneWindowImpl::placeFrameOnceFramed(QPoint position, int attempt) {
         // through the frame, which forgets it when the window ends.
         QTimer::singleShot(pauseMs, frame_, [frame = frame_.data(), position, attempt, placing = placing_] {
             StandaloneWindowImpl* impl = frame->owner();
-            if (impl != nullptr && placing == impl->placing_) impl->placeFrameOnceFramed(position, attempt + 1);
+            if (impl != nullptr && placing == impl->placing_)
+                impl->placeFrameOnceFramed(position, attempt + 1);
         });
 }
 

@@ -22,9 +22,9 @@
 #include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -675,7 +675,8 @@ void WindowImplQt::rememberNormalGeometry() {
 WindowImplQt::NormalGeometry WindowImplQt::normalGeometry() const {
     QWindow* w = geometryWindow();
     if (w == nullptr) return {};
-    if (isNormalTopLevel() || !normal_.valid) return NormalGeometry{w->framePosition(), clientSizeOf(w), true};
+    if (isNormalTopLevel() || !normal_.valid)
+        return NormalGeometry{w->framePosition(), clientSizeOf(w), true};
     return normal_;
 }
 
@@ -1212,7 +1213,8 @@ bool WindowImplQt::runAccelerator(uint32_t keyCode) {
 }
 
 bool WindowImplQt::answerInputMethodQuery(QInputMethodQueryEvent* event) {
-    TextInputBase* target = window() != nullptr && surface_ != nullptr ? window()->textInputTarget() : nullptr;
+    TextInputBase* target =
+        window() != nullptr && surface_ != nullptr ? window()->textInputTarget() : nullptr;
     answerInputMethodQueries(*event, target, [this](const QPoint& screen) {
         return surface_->mapFromGlobal(toDeviceIndependentDesktop(screen));
     });
@@ -1249,7 +1251,8 @@ bool WindowImplQt::handleKey(QKeyEvent* event) {
                       event->modifiers().testFlag(Qt::KeypadModifier));
     const uint32_t keyCode = press.keyCode | modifiers;
     // The press after a repeat's release that Qt took for a real one repeats too.
-    const bool firstPress = !event->isAutoRepeat() && (repeatingKey_ == 0 || event->nativeScanCode() != repeatingKey_);
+    const bool firstPress =
+        !event->isAutoRepeat() && (repeatingKey_ == 0 || event->nativeScanCode() != repeatingKey_);
     if (firstPress) repeatingKey_ = 0;
     bool taken = false;
     // A key with neither character, position nor modifier says nothing worth an event.

@@ -164,7 +164,8 @@ TEST(TrackerSaveSession, ASessionLargerThanTheLimitKeepsItsNewest) {
         const auto saved = tracker.takeSavedEvents();
         ASSERT_EQ(saved.size(), c.limit);
         for (size_t i = 0; i < saved.size(); ++i)
-            ASSERT_EQ(property(saved[i], "n")->as_number().to_int64(), c.expectedFirst + static_cast<int64_t>(i));
+            ASSERT_EQ(property(saved[i], "n")->as_number().to_int64(),
+                      c.expectedFirst + static_cast<int64_t>(i));
     }
 }
 
@@ -194,7 +195,8 @@ TEST(TrackerLoad, TheDataFileIsReadUpToTheLimitNewestFirst) {
         const auto loaded = drain(tracker);
         ASSERT_EQ(loaded.size(), c.expectedCount);
         for (size_t i = 0; i < loaded.size(); ++i)
-            ASSERT_EQ(property(loaded[i], "n")->as_number().to_int64(), c.expectedFirst + static_cast<int64_t>(i));
+            ASSERT_EQ(property(loaded[i], "n")->as_number().to_int64(),
+                      c.expectedFirst + static_cast<int64_t>(i));
     }
 }
 

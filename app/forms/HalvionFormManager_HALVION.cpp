@@ -5,8 +5,8 @@
 
 #include "abFramework/InterfaceBase_AB.h"
 #include "app/common/FormatString.h"
-#include "app/dialogs/OptionsDialog_HALVION.h"
 #include "app/compact/CompactViewResources_CVX.h"
+#include "app/dialogs/OptionsDialog_HALVION.h"
 #include "app/forms/HalvionAboutDialog_HALVION.h"
 #include "app/forms/HalvionFormManager_HALVION.h"
 #include "app/forms/MakerWebSite_generated.h"

@@ -27,8 +27,8 @@
 #include "ovxml/v1/Init_OVXML.h"
 #include "platform/registry/RegistryStore.h"
 #include "product-administration/client/ProductAdmin_PA.h"
-#include "soundlib/Init_SND.h"
 #include "soundlib/DBSoundFile_SND.h"
+#include "soundlib/Init_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 #include "soundlib/SoundContent_SND.h"
 #include "zgl/Core/src/Init_ZGL.h"
@@ -126,9 +126,11 @@ int32_t HalvionAppModule::tellSettingsStoreState() {
     const auto store = PLATFORM::RegistryStore::forHive(PLATFORM::RegistryHive::User);
     int32_t shown = 0;
     if (store->wasReset()) {
-        GP::showMessageBox("Your settings could not be read and were reset. The damaged settings file was kept "
-                           "as \"" + store->damagedFile().string() + "\".",
-                           0, GP::kAnswerOk, 2, nullptr);
+        GP::showMessageBox(
+            "Your settings could not be read and were reset. The damaged settings file was kept "
+            "as \"" +
+                store->damagedFile().string() + "\".",
+            0, GP::kAnswerOk, 2, nullptr);
         ++shown;
     }
     if (!store->isWritable()) {

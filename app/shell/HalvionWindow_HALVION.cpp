@@ -72,7 +72,8 @@ bool HalvionWindow::create(const UIA::WindowCreationInfo& info) {
     // size stays fixed; the editor's size changes still resize it).
     record.rect = {physical.x(), physical.y(), physical.x() + size.width, physical.y() + size.height};
     record.contentFlags |= UIA::ContentFlag::position | mainWindowRecordFlag;
-    if (size.width > 0 && size.height > 0) record.contentFlags |= UIA::ContentFlag::size | UIA::ContentFlag::clientSize;
+    if (size.width > 0 && size.height > 0)
+        record.contentFlags |= UIA::ContentFlag::size | UIA::ContentFlag::clientSize;
     if (!createImpl(record)) return false;
     setIcon(1);
     // Top-level positions of the framework's windows are physical.

@@ -78,9 +78,10 @@ public:
     int32_t getDriverName(int32_t id, char* buffer, int32_t size) const;
 
     // Loads the entry's module (checked against the trusted folder once more, then loaded through the
-    // descriptor that was checked) and creates the driver object: 0 with the object in *out, -5001 for a null out, -5003 for an
-    // unknown id, -5002 while the entry holds an object, kASIONotPresent for a module that is no longer
-    // trusted, does not load or lacks the creation function, or the creation function's own error.
+    // descriptor that was checked) and creates the driver object: 0 with the object in *out, -5001 for a null
+    // out, -5003 for an unknown id, -5002 while the entry holds an object, kASIONotPresent for a module that
+    // is no longer trusted, does not load or lacks the creation function, or the creation function's own
+    // error.
     int32_t createDriver(int32_t id, ASIODriverInterface** out);
     // Drops the entry's object (one release) and unloads its module; an id without either does nothing.
     int32_t releaseDriver(int32_t id);

@@ -16,9 +16,9 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
-#include <unistd.h>
 
 namespace {
 
@@ -197,7 +197,7 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, fs::perms>> folders;
-        std::string trusted; // relative to the test's folder
+        std::string trusted;  // relative to the test's folder
         std::string moduleIn; // the folder holding the module, relative to the test's folder
         bool trustedResult;
     };
@@ -207,10 +207,16 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
         {"group-writable folder", {{"g775", p(0775)}}, "g775", "g775", false},
         {"world-writable folder", {{"w777", p(0777)}}, "w777", "w777", false},
         {"sticky world-writable folder", {{"s1777", p(01777)}}, "s1777", "s1777", false},
-        {"world-writable parent", {{"open", p(0777)}, {"open/inner", p(0755)}}, "open/inner", "open/inner",
+        {"world-writable parent",
+         {{"open", p(0777)}, {"open/inner", p(0755)}},
+         "open/inner",
+         "open/inner",
          false},
-        {"world-writable folder inside the trusted one", {{"top", p(0755)}, {"top/sub", p(0777)}}, "top",
-         "top/sub", false},
+        {"world-writable folder inside the trusted one",
+         {{"top", p(0755)}, {"top/sub", p(0777)}},
+         "top",
+         "top/sub",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,7 +252,8 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
     std::ofstream(modules_.path() / "foreign-parent" / "inner" / "m.so") << "module";
     ASSERT_EQ(::chown((modules_.path() / "foreign").c_str(), 65534, 65534), 0);
     ASSERT_EQ(::chown((modules_.path() / "foreign-parent").c_str(), 65534, 65534), 0);
-    EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign" / "m.so", modules_.path() / "foreign"));
+    EXPECT_FALSE(
+        OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign" / "m.so", modules_.path() / "foreign"));
     EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign-parent" / "inner" / "m.so",
                                                 modules_.path() / "foreign-parent" / "inner"));
 

@@ -105,11 +105,14 @@ TEST(WASAPIDriver, EndpointsAreGroupedByAdapterInNameOrder) {
     };
     const std::vector<Case> cases{
         {"speakers, headphones and a microphone are one device",
-         {{u"s", "Onboard", "Speakers", R, A}, {u"m", "Onboard", "Microphone", C, A},
+         {{u"s", "Onboard", "Speakers", R, A},
+          {u"m", "Onboard", "Microphone", C, A},
           {u"h", "Onboard", "Headphones", R, U}},
          {"Onboard: Headphones Speakers | Microphone"}},
         {"two adapters of the same name merge, in the order of their first endpoints",
-         {{u"a1", "USB Audio", "Line 2", R, A}, {u"b1", "Studio", "Out", R, A}, {u"a2", "USB Audio", "Line 1", R, A},
+         {{u"a1", "USB Audio", "Line 2", R, A},
+          {u"b1", "Studio", "Out", R, A},
+          {u"a2", "USB Audio", "Line 1", R, A},
           {u"a3", "USB Audio", "Line 2", C, A}},
          {"USB Audio: Line 1 Line 2 | Line 2", "Studio: Out |"}},
         {"byte-wise names: a shorter name first, upper case before lower case",
@@ -175,8 +178,9 @@ TEST(WASAPIDriver, NotPresentEndpointsCountOnlyWithADeviceInterface) {
 
 TEST(WASAPIDriver, ADefaultIsReportedOnlyForAListedEndpoint) {
     LoggingEngine engine;
-    WASAPIDriver driver(&engine, false,
-                        giving(provider({{u"s", "Onboard", "Speakers", R, A}, {u"m", "Onboard", "Mic", C, A}})));
+    WASAPIDriver driver(
+        &engine, false,
+        giving(provider({{u"s", "Onboard", "Speakers", R, A}, {u"m", "Onboard", "Mic", C, A}})));
     ASSERT_TRUE(driver.initialize());
     driver.reportDefaultDevice(u"m");
     driver.reportDefaultDevice(u"unknown");
@@ -351,7 +355,8 @@ TEST_F(WASAPINotifications, CardsThatComeAndGoAreSeenThroughTheDeviceNodes) {
         sink().flush();
         return done();
     };
-    for (const Endpoint& e : {Endpoint{u"c1-out", "USB Card", "Out", R, A}, Endpoint{u"c1-in", "USB Card", "In", C, A}}) {
+    for (const Endpoint& e :
+         {Endpoint{u"c1-out", "USB Card", "Out", R, A}, Endpoint{u"c1-in", "USB Card", "In", C, A}}) {
         ScriptedEndpointScript script;
         script.id = e.id;
         script.adapterName = e.adapter;

@@ -14,9 +14,13 @@ using namespace OV::PLATFORM;
 WASAPIDriver::WASAPIDriver(AudioEngine* engine, bool exclusive, ProviderFactory factory)
     : AudioDriver<std::u16string>(engine), exclusive(exclusive), factory(std::move(factory)) {}
 
-WASAPIDriver::~WASAPIDriver() { enumerator.reset(); }
+WASAPIDriver::~WASAPIDriver() {
+    enumerator.reset();
+}
 
-std::string WASAPIDriver::getName() { return exclusive ? "WASAPI (Exclusive Mode)" : "WASAPI (Shared Mode)"; }
+std::string WASAPIDriver::getName() {
+    return exclusive ? "WASAPI (Exclusive Mode)" : "WASAPI (Shared Mode)";
+}
 
 const std::vector<std::string>& WASAPIDriver::makerHardwareAdapters() {
     static const std::vector<std::string> adapters;
@@ -26,7 +30,8 @@ const std::vector<std::string>& WASAPIDriver::makerHardwareAdapters() {
 bool WASAPIDriver::initialize() {
     enumerator.reset();
     std::shared_ptr<AudioEndpointProvider> provider =
-        factory ? factory(exclusive) : std::shared_ptr<AudioEndpointProvider>(createAudioEndpointProvider(exclusive));
+        factory ? factory(exclusive)
+                : std::shared_ptr<AudioEndpointProvider>(createAudioEndpointProvider(exclusive));
     if (!provider) return false;
     enumerator = std::move(provider);
     IMMNotificationCatcher& sink = IMMNotificationCatcher::instance();
@@ -92,14 +97,19 @@ void WASAPIDriver::createDevices(std::vector<WASAPIEndpoint>& records) {
     }
 }
 
-bool WASAPIDriver::containsEndpoint(const std::u16string& endpointId) { return findDevice(endpointId) != nullptr; }
+bool WASAPIDriver::containsEndpoint(const std::u16string& endpointId) {
+    return findDevice(endpointId) != nullptr;
+}
 
 bool WASAPIDriver::containsDevice(const WASAPIDevice* device) {
     std::lock_guard<std::recursive_mutex> hold(deviceListLock);
-    return std::any_of(devices.begin(), devices.end(), [device](Item* item) { return item->device() == device; });
+    return std::any_of(devices.begin(), devices.end(),
+                       [device](Item* item) { return item->device() == device; });
 }
 
-void WASAPIDriver::addDevice(WASAPIDevice* device) { listDevice(device); }
+void WASAPIDriver::addDevice(WASAPIDevice* device) {
+    listDevice(device);
+}
 
 void WASAPIDriver::unlistDevice(WASAPIDevice* device) {
     std::lock_guard<std::recursive_mutex> hold(deviceListLock);

@@ -48,14 +48,16 @@ void WASAPIDriver::IMMNotificationCatcher::onDeviceNodesChanged() {
 
 void WASAPIDriver::IMMNotificationCatcher::nodesChangedTask() {
     std::lock_guard<std::recursive_mutex> hold(mutex);
-    for (auto [driver, devices, pending] : {std::tuple{sharedDriver, &sharedDevices, &sharedPending},
-                                            std::tuple{exclusiveDriver, &exclusiveDevices, &exclusivePending}}) {
+    for (auto [driver, devices, pending] :
+         {std::tuple{sharedDriver, &sharedDevices, &sharedPending},
+          std::tuple{exclusiveDriver, &exclusiveDevices, &exclusivePending}}) {
         if (!driver || !driver->enumerator) continue;
         const std::vector<std::shared_ptr<PLATFORM::AudioEndpoint>> now =
             driver->enumerator->endpoints(DEVICE_STATEMASK_ALL);
         auto knownState = [&](const std::u16string& id, int& state) {
             for (WASAPIDevice* device : *devices)
-                for (const std::vector<WASAPIEndpoint>* list : {&device->captureEndpoints, &device->renderEndpoints})
+                for (const std::vector<WASAPIEndpoint>* list :
+                     {&device->captureEndpoints, &device->renderEndpoints})
                     for (const WASAPIEndpoint& e : *list)
                         if (e.id == id) return state = e.state, true;
             for (const WASAPIEndpoint& e : *pending)
@@ -64,7 +66,8 @@ void WASAPIDriver::IMMNotificationCatcher::nodesChangedTask() {
         };
         std::vector<std::u16string> gone;
         for (WASAPIDevice* device : *devices)
-            for (const std::vector<WASAPIEndpoint>* list : {&device->captureEndpoints, &device->renderEndpoints})
+            for (const std::vector<WASAPIEndpoint>* list :
+                 {&device->captureEndpoints, &device->renderEndpoints})
                 for (const WASAPIEndpoint& e : *list)
                     if (e.state != int(DEVICE_STATE_NOTPRESENT) &&
                         std::none_of(now.begin(), now.end(), [&](const auto& n) { return n->id() == e.id; }))
@@ -82,9 +85,11 @@ void WASAPIDriver::IMMNotificationCatcher::nodesChangedTask() {
     rescanCountdown.store(3);
 }
 
-bool WASAPIDriver::IMMNotificationCatcher::isInterfacePresent(AudioFlow flow, const std::u16string& endpointId) {
+bool WASAPIDriver::IMMNotificationCatcher::isInterfacePresent(AudioFlow flow,
+                                                              const std::u16string& endpointId) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
-    const std::vector<std::u16string>& ids = flow == AudioFlow::capture ? captureInterfaceIds : renderInterfaceIds;
+    const std::vector<std::u16string>& ids =
+        flow == AudioFlow::capture ? captureInterfaceIds : renderInterfaceIds;
     return std::find(ids.begin(), ids.end(), endpointId) != ids.end();
 }
 
@@ -114,7 +119,8 @@ void WASAPIDriver::IMMNotificationCatcher::cleanUp() {
     if (shutDown) return;
     // A listed device belongs to its driver, which deletes it in its own shutdown; a device that became
     // unusable while listed is still its driver's.
-    for (auto [list, driver] : {std::pair{&exclusiveDevices, exclusiveDriver}, std::pair{&sharedDevices, sharedDriver}}) {
+    for (auto [list, driver] :
+         {std::pair{&exclusiveDevices, exclusiveDriver}, std::pair{&sharedDevices, sharedDriver}}) {
         for (WASAPIDevice* device : *list)
             if (!(driver && driver->containsDevice(device))) delete device;
         list->clear();
@@ -162,19 +168,21 @@ void WASAPIDriver::IMMNotificationCatcher::onDeviceAdded(const std::u16string& e
 }
 
 void WASAPIDriver::IMMNotificationCatcher::onDeviceStateChanged(const std::u16string& endpointId,
-                                                               uint32_t newState) {
+                                                                uint32_t newState) {
     if (endpointId.empty()) return;
     post([this, id = endpointId, newState] { stateChangedTask(id, newState); });
 }
 
 void WASAPIDriver::IMMNotificationCatcher::onDefaultDeviceChanged(AudioFlow flow, int role,
-                                                                 const std::u16string& endpointId) {
+                                                                  const std::u16string& endpointId) {
     if (role != 1 || endpointId.empty()) return;
     if (flow != AudioFlow::render && flow != AudioFlow::capture) return;
     post([this, flow, id = endpointId] { defaultChangedTask(flow, 1, id); });
 }
 
-void WASAPIDriver::IMMNotificationCatcher::onDeviceChange() { rescanCountdown.store(3); }
+void WASAPIDriver::IMMNotificationCatcher::onDeviceChange() {
+    rescanCountdown.store(3);
+}
 
 void WASAPIDriver::IMMNotificationCatcher::timerTick() {
     int value = rescanCountdown.load();
@@ -185,34 +193,41 @@ void WASAPIDriver::IMMNotificationCatcher::timerTick() {
 
 void WASAPIDriver::IMMNotificationCatcher::addedTask(const std::u16string& endpointId) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
-    for (auto [driver, pending] : {std::pair{sharedDriver, &sharedPending}, std::pair{exclusiveDriver, &exclusivePending}}) {
+    for (auto [driver, pending] :
+         {std::pair{sharedDriver, &sharedPending}, std::pair{exclusiveDriver, &exclusivePending}}) {
         // Each mode's provider knows its own endpoints (default for shared, the cards' hw: for exclusive).
         if (!driver || !driver->enumerator) continue;
         std::shared_ptr<PLATFORM::AudioEndpoint> endpoint = driver->enumerator->endpointById(endpointId);
         if (!endpoint) continue;
         const uint32_t state = endpoint->state();
-        if (state != DEVICE_STATE_ACTIVE && state != DEVICE_STATE_NOTPRESENT && state != DEVICE_STATE_UNPLUGGED)
+        if (state != DEVICE_STATE_ACTIVE && state != DEVICE_STATE_NOTPRESENT &&
+            state != DEVICE_STATE_UNPLUGGED)
             continue;
         driver->addEndpoint(std::move(endpoint), state, *pending, *pending, false);
     }
 }
 
-void WASAPIDriver::IMMNotificationCatcher::stateChangedTask(const std::u16string& endpointId, uint32_t newState) {
+void WASAPIDriver::IMMNotificationCatcher::stateChangedTask(const std::u16string& endpointId,
+                                                            uint32_t newState) {
     rescanCountdown.store(3);
-    if (newState != DEVICE_STATE_ACTIVE && newState != DEVICE_STATE_NOTPRESENT && newState != DEVICE_STATE_UNPLUGGED)
+    if (newState != DEVICE_STATE_ACTIVE && newState != DEVICE_STATE_NOTPRESENT &&
+        newState != DEVICE_STATE_UNPLUGGED)
         return;
     std::lock_guard<std::recursive_mutex> hold(mutex);
     bool found = false;
     if (sharedDriver) found = applyStateChange(sharedDriver, sharedDevices, endpointId, newState) || found;
-    if (exclusiveDriver) found = applyStateChange(exclusiveDriver, exclusiveDevices, endpointId, newState) || found;
+    if (exclusiveDriver)
+        found = applyStateChange(exclusiveDriver, exclusiveDevices, endpointId, newState) || found;
     if (found) return;
     for (std::vector<WASAPIEndpoint>* pending : {&sharedPending, &exclusivePending})
         for (WASAPIEndpoint& record : *pending)
             if (record.id == endpointId) record.state = int(newState);
 }
 
-bool WASAPIDriver::IMMNotificationCatcher::applyStateChange(WASAPIDriver* driver, std::vector<WASAPIDevice*> recorded,
-                                                           const std::u16string& endpointId, uint32_t newState) {
+bool WASAPIDriver::IMMNotificationCatcher::applyStateChange(WASAPIDriver* driver,
+                                                            std::vector<WASAPIDevice*> recorded,
+                                                            const std::u16string& endpointId,
+                                                            uint32_t newState) {
     bool any = false;
     if (driver->containsEndpoint(endpointId)) {
         for (WASAPIDevice* device : recorded) {
@@ -239,7 +254,8 @@ bool WASAPIDriver::IMMNotificationCatcher::applyStateChange(WASAPIDriver* driver
     return any;
 }
 
-void WASAPIDriver::IMMNotificationCatcher::defaultChangedTask(AudioFlow flow, int role, const std::u16string& endpointId) {
+void WASAPIDriver::IMMNotificationCatcher::defaultChangedTask(AudioFlow flow, int role,
+                                                              const std::u16string& endpointId) {
     std::lock_guard<std::recursive_mutex> hold(mutex);
     for (WASAPIDevice* device : sharedDevices) {
         if (!device->matchesKey(endpointId)) continue;
@@ -276,7 +292,8 @@ void WASAPIDriver::IMMNotificationCatcher::rescanTask() {
     }
 }
 
-void WASAPIDriver::IMMNotificationCatcher::settlePending(WASAPIDriver* driver, std::vector<WASAPIEndpoint>& pending) {
+void WASAPIDriver::IMMNotificationCatcher::settlePending(WASAPIDriver* driver,
+                                                         std::vector<WASAPIEndpoint>& pending) {
     if (pending.empty()) return;
     bool metKnown = false;
     for (const WASAPIEndpoint& record : pending) {
@@ -284,7 +301,8 @@ void WASAPIDriver::IMMNotificationCatcher::settlePending(WASAPIDriver* driver, s
         if (siblings == siblingIds.end()) continue;
         metKnown = true;
         for (const std::u16string& sibling : siblings->second)
-            if (std::none_of(pending.begin(), pending.end(), [&](const WASAPIEndpoint& r) { return r.id == sibling; }))
+            if (std::none_of(pending.begin(), pending.end(),
+                             [&](const WASAPIEndpoint& r) { return r.id == sibling; }))
                 return;
     }
     if (!metKnown) return;
@@ -297,7 +315,8 @@ void WASAPIDriver::IMMNotificationCatcher::settlePending(WASAPIDriver* driver, s
     buildPresent(driver, std::move(others));
 }
 
-void WASAPIDriver::IMMNotificationCatcher::buildPresent(WASAPIDriver* driver, std::vector<WASAPIEndpoint> records) {
+void WASAPIDriver::IMMNotificationCatcher::buildPresent(WASAPIDriver* driver,
+                                                        std::vector<WASAPIEndpoint> records) {
     std::vector<WASAPIEndpoint> present;
     for (WASAPIEndpoint& record : records)
         if (isInterfacePresent(record.isCapture ? AudioFlow::capture : AudioFlow::render, record.id))

@@ -64,7 +64,6 @@ protected:
     bool onEvent(uint32_t id, UIA::EventData* data) override;
 
 public:
-
     std::vector<std::u16string> renderInterfaceIds;
     std::vector<std::u16string> captureInterfaceIds;
     std::map<std::u16string, std::vector<std::u16string>> siblingIds;

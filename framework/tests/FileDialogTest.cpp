@@ -10,9 +10,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -143,7 +143,8 @@ TEST_F(FileDialogTest, SaveResultsThroughTheHook) {
     EXPECT_EQ(lastRequest.folder, "/home/user/Sounds");
     EXPECT_EQ(lastRequest.fileName, "Lead.b");
     EXPECT_EQ(lastRequest.selectedFilter, 1); // the entry of the chosen type
-    EXPECT_EQ(lastRequest.defaultSuffixes, (QStringList{"a", "b"})) << "a typed name gets its filter's extension";
+    EXPECT_EQ(lastRequest.defaultSuffixes, (QStringList{"a", "b"}))
+        << "a typed name gets its filter's extension";
 
     struct Case {
         QString path;
@@ -272,7 +273,9 @@ TEST_F(FileDialogTest, ATypedNameWhoseFileExistsIsConfirmedBeforeItIsReplaced) {
 // A window whose native surface is the given Qt window.
 class SurfaceImpl : public DETAIL::WindowImpl {
 public:
-    SurfaceImpl(Window* w, QWindow* surface) : WindowImpl(w), surface_(surface) { w->attachImplementation(this); }
+    SurfaceImpl(Window* w, QWindow* surface) : WindowImpl(w), surface_(surface) {
+        w->attachImplementation(this);
+    }
     QWindow* nativeHandle() const override { return surface_; }
 
 private:
@@ -294,9 +297,11 @@ TEST_F(FileDialogTest, TheDialogBelongsToItsOwnersTopLevelWindow) {
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* fileDialog = qobject_cast<QFileDialog*>(w); fileDialog != nullptr && fileDialog->isVisible()) {
+            if (auto* fileDialog = qobject_cast<QFileDialog*>(w);
+                fileDialog != nullptr && fileDialog->isVisible()) {
                 dialogParent = fileDialog->parentWidget();
-                transientParent = fileDialog->windowHandle() ? fileDialog->windowHandle()->transientParent() : nullptr;
+                transientParent =
+                    fileDialog->windowHandle() ? fileDialog->windowHandle()->transientParent() : nullptr;
                 poll.stop();
                 fileDialog->reject();
             }

@@ -4,9 +4,9 @@
 // every load must answer one of its five results. Seeds are player documents of the test writer in
 // both byte orders. Owner thread: the calling one.
 #include "gp/MemoryStream_GP.h"
-#include "importer/fuzz/FuzzEngine.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
+#include "importer/fuzz/FuzzEngine.h"
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/MIDI_NoteModules_V2IMPORT.h"
 #include "importer/model/MIDI_PlayerModule_V2IMPORT.h"

@@ -85,6 +85,8 @@ int fuzzOne(const uint8_t* data, size_t size) {
     return 0;
 }
 
-std::vector<std::vector<uint8_t>> seeds() { return {firstVersionPerformance()}; }
+std::vector<std::vector<uint8_t>> seeds() {
+    return {firstVersionPerformance()};
+}
 
 } // namespace OV::FUZZ::Vesk1ConversionFuzz

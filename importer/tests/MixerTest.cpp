@@ -178,8 +178,9 @@ TEST_F(MixerFixture, TheStripsMidiFilterAndModifierAreTheMidiModulesWithTheirVar
     MixerChannelStructure* s = strip(0);
     ASSERT_NE(s->slotAt(s->midiFilterIndex()), nullptr);
     ASSERT_NE(s->slotAt(s->midiModifierIndex()), nullptr);
-    EXPECT_NE(dynamic_cast<MIDI_FilterModuleVariablesAsProperties*>(s->slotAt(s->midiFilterIndex())->module()),
-              nullptr);
+    EXPECT_NE(
+        dynamic_cast<MIDI_FilterModuleVariablesAsProperties*>(s->slotAt(s->midiFilterIndex())->module()),
+        nullptr);
     EXPECT_NE(
         dynamic_cast<MIDI_ModifierModuleVariablesAsProperties*>(s->slotAt(s->midiModifierIndex())->module()),
         nullptr);

@@ -1,9 +1,9 @@
 // Object paths on a small test graph: building, interning, resolving, rebasing and the stream
 // form, and the "no path" of objects that cannot be reached.
 #include "VariableTestSupport.h"
+#include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "importer/descriptors/FloatFamilies_V2IMPORT.h"
-#include "gp/FourCC_GP.h"
 #include "importer/framework/TreePath_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"
 

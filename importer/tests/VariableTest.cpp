@@ -2,9 +2,9 @@
 // classes bound to their owner object.
 #include "VariableTestSupport.h"
 #include "abFramework/BeatTickTime_AB.h"
+#include "gp/FourCC_GP.h"
 #include "importer/descriptors/FloatFamilies_V2IMPORT.h"
 #include "importer/descriptors/IntFamilies_V2IMPORT.h"
-#include "gp/FourCC_GP.h"
 #include "importer/framework/PlugInParameter_V2IMPORT.h"
 #include "importer/framework/TouchedParameterInfo_V2IMPORT.h"
 #include "importer/framework/VariableFinals_V2IMPORT.h"

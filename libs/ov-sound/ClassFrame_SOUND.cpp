@@ -46,7 +46,8 @@ bool readFrameByteString(GP::Stream& stream, const ClassFrameBounds& bounds, std
     return !stream.hasFailed();
 }
 
-uint32_t writeNamedItemData(const Item& item, GP::Stream& stream, WriteContext& context, const std::string& name) {
+uint32_t writeNamedItemData(const Item& item, GP::Stream& stream, WriteContext& context,
+                            const std::string& name) {
     const uint32_t code = item.Item::write(stream, context);
     if (!isSuccessCode(code)) return code;
     stream.writeUInt32(1);

@@ -32,7 +32,8 @@ uint32_t readItemFrameStart(Item& item, GP::Stream& stream, ReadContext& context
 // The own data of a list item that carries only its name (a bank, a module bank): the item's
 // frame, version 1 and the name as a wide string. The writer is called inside the class's own
 // frame; the reader changes `name` only when the whole frame was read.
-uint32_t writeNamedItemData(const Item& item, GP::Stream& stream, WriteContext& context, const std::string& name);
+uint32_t writeNamedItemData(const Item& item, GP::Stream& stream, WriteContext& context,
+                            const std::string& name);
 uint32_t readNamedItemFrame(Item& item, GP::Stream& stream, ReadContext& context, std::string& name);
 // Bytes from the stream's position to the frame's end; 0 when the position is past it or unknown.
 uint64_t bytesLeftInFrame(GP::Stream& stream, const ClassFrameBounds& bounds);

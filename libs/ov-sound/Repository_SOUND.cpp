@@ -113,10 +113,11 @@ uint32_t Repository::writeToFile(std::filesystem::path path, WriteContext& conte
     const std::filesystem::path target = fileToReplace(path);
     if (isReadOnlyFile(target)) return ResultReadOnly;
     removeStaleTemporaries(target);
-    const auto replaced = PLATFORM::replaceFile(
-        target, std::span(document.memoryStorage.data(), static_cast<size_t>(size)));
+    const auto replaced =
+        PLATFORM::replaceFile(target, std::span(document.memoryStorage.data(), static_cast<size_t>(size)));
     if (replaced.ok) return code;
-    return replaced.failedAt == PLATFORM::ReplaceFileResult::Step::create ? ResultCannotOpen : ResultReadWriteFailed;
+    return replaced.failedAt == PLATFORM::ReplaceFileResult::Step::create ? ResultCannotOpen
+                                                                          : ResultReadWriteFailed;
 }
 
 uint32_t Repository::writeToStream(GP::Stream& stream) {

@@ -98,7 +98,7 @@ int32_t DBPresetMaster::openDatabase(bool startTimer, int busyTimeoutMs) {
     if (!mayRebuild(rc) || db->rebuildDatabase() != 0) return 6;
     database = std::move(db);
     // A damaged file is said like an outdated one: the user learns that the sounds are analyzed again.
-    unreportedOpenCode = rc == PresetManagerDB::kMissing                                     ? 3
+    unreportedOpenCode = rc == PresetManagerDB::kMissing                                      ? 3
                          : rc == PresetManagerDB::kOutOfDate || PresetManagerDB::isDamage(rc) ? 4
                                                                                               : 0;
     return unreportedOpenCode;

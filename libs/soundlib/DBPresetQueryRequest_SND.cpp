@@ -7,7 +7,6 @@
 
 namespace OV::SND {
 
-
 DBPresetQueryRequest::DBPresetQueryRequest(VeskSQLite* connection, std::string tableName,
                                            const DBPresetQueryBase* source)
     : DBPresetQueryBase(connection, std::move(tableName), source) {

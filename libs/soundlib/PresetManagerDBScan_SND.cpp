@@ -72,13 +72,15 @@ bool isValidUtf8(const std::string& text) {
 // Walks a folder recursively, each folder before its entries (links to folders are not followed). A folder
 // that cannot be listed is passed over with one line on stderr and the walk goes on with the next entry,
 // so one unreadable folder hides nothing beside it. The visitor answers false to stop.
-template <typename Visit> void walkFolder(const std::filesystem::path& folder, Visit&& visit, bool report = true) {
+template <typename Visit>
+void walkFolder(const std::filesystem::path& folder, Visit&& visit, bool report = true) {
     namespace fs = std::filesystem;
     auto openFolder = [report](const fs::path& path, std::vector<fs::directory_iterator>& open) {
         std::error_code ec;
         fs::directory_iterator it(path, ec);
         if (ec) {
-            if (report) std::cerr << "Sound scan: skipped folder " << path.string() << ": " << ec.message() << '\n';
+            if (report)
+                std::cerr << "Sound scan: skipped folder " << path.string() << ": " << ec.message() << '\n';
             return;
         }
         open.push_back(std::move(it));
@@ -98,8 +100,8 @@ template <typename Visit> void walkFolder(const std::filesystem::path& folder, V
         if (ec) {
             // The rest of this folder cannot be read; its parent's walk goes on.
             if (report)
-                std::cerr << "Sound scan: stopped reading folder " << entry.path().parent_path().string() << ": "
-                      << ec.message() << '\n';
+                std::cerr << "Sound scan: stopped reading folder " << entry.path().parent_path().string()
+                          << ": " << ec.message() << '\n';
             open.back() = end;
         }
         if (!visit(entry)) return;
@@ -428,13 +430,16 @@ void PresetManagerDB::fullScan(VeskSQLite& scan) {
     int64_t total = 0;
     for (const std::filesystem::path& root : roots) {
         if (cancelled()) break;
-        walkFolder(root, [&](const std::filesystem::directory_entry&) {
-            if (cancelled()) return false;
-            if (busy.exchange(false)) pause(2000);
-            if (total % 8 == 0) pause(2);
-            ++total;
-            return true;
-        }, false); // the adding pass reports what it passes over
+        walkFolder(
+            root,
+            [&](const std::filesystem::directory_entry&) {
+                if (cancelled()) return false;
+                if (busy.exchange(false)) pause(2000);
+                if (total % 8 == 0) pause(2);
+                ++total;
+                return true;
+            },
+            false); // the adding pass reports what it passes over
     }
 
     if (total > 0) {

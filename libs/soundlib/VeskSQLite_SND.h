@@ -37,7 +37,8 @@ private:
 class WriteTransaction {
 public:
     explicit WriteTransaction(OV::PLATFORM::CppSQLite3DB& connection)
-        : connection(connection), own(connection.isOpen() && sqlite3_get_autocommit(connection.handle()) != 0) {
+        : connection(connection),
+          own(connection.isOpen() && sqlite3_get_autocommit(connection.handle()) != 0) {
         if (own) connection.execDML("BEGIN IMMEDIATE TRANSACTION;");
     }
     ~WriteTransaction() {

@@ -12,14 +12,15 @@
 
 namespace OV::PLATFORM {
 
-std::unique_ptr<DeviceNodeWatch> DeviceNodeWatch::start(const std::string& folder, std::function<void()> changed) {
+std::unique_ptr<DeviceNodeWatch> DeviceNodeWatch::start(const std::string& folder,
+                                                        std::function<void()> changed) {
     std::unique_ptr<DeviceNodeWatch> watch(new DeviceNodeWatch);
     watch->changed = std::move(changed);
     watch->inotifyFd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     watch->stopFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (watch->inotifyFd < 0 || watch->stopFd < 0) return nullptr;
-    if (::inotify_add_watch(watch->inotifyFd, folder.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) <
-        0)
+    if (::inotify_add_watch(watch->inotifyFd, folder.c_str(),
+                            IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO) < 0)
         return nullptr;
     try {
         watch->thread = std::thread([w = watch.get()] { w->run(); });

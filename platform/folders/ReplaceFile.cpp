@@ -106,7 +106,8 @@ ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<con
     }
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
         ok = false;
-        result.failure = systemFailure("could not rename " + temporary.string() + " to " + target.string(), errno);
+        result.failure =
+            systemFailure("could not rename " + temporary.string() + " to " + target.string(), errno);
     }
     if (!ok) {
         ::unlink(temporary.c_str());

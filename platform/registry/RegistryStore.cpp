@@ -14,8 +14,8 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
-#include <cwchar>
 #include <ctime>
+#include <cwchar>
 #include <cwctype>
 #include <locale.h>
 #include <map>
@@ -342,8 +342,7 @@ namespace {
 enum class Probe { Good, Damaged, Unreadable, Newer };
 
 // One row's first column of a fixed statement, waiting out other processes' locks; the step's result code.
-template <typename Connection>
-int probeStep(Connection& c, const char* sql, std::string& text, int& number) {
+template <typename Connection> int probeStep(Connection& c, const char* sql, std::string& text, int& number) {
     sqlite3_stmt* s = c.statement(sql);
     if (s == nullptr) return sqlite3_errcode(c.db);
     int rc = SQLITE_ERROR;
@@ -368,8 +367,7 @@ bool isDamageCode(int rc) {
 
 // Whether the open file is a store this code may use: its layout version, then SQLite's own check of every
 // page (a settings file is small, so this costs little).
-template <typename Connection>
-Probe probe(Connection& c, int& version) {
+template <typename Connection> Probe probe(Connection& c, int& version) {
     std::string text;
     int rc = probeStep(c, "PRAGMA user_version", text, version);
     if (isDamageCode(rc)) return Probe::Damaged;
@@ -399,11 +397,13 @@ fs::path damagedName(const fs::path& file) {
 // The new name, or empty when it was not moved.
 fs::path moveAside(const fs::path& file, const struct stat& found) {
     struct stat now {};
-    if (::stat(file.c_str(), &now) != 0 || now.st_dev != found.st_dev || now.st_ino != found.st_ino) return {};
+    if (::stat(file.c_str(), &now) != 0 || now.st_dev != found.st_dev || now.st_ino != found.st_ino)
+        return {};
     const fs::path target = damagedName(file);
     if (::rename(file.c_str(), target.c_str()) != 0) return {};
     const fs::path journal = file.string() + "-journal";
-    if (::access(journal.c_str(), F_OK) == 0) ::rename(journal.c_str(), (target.string() + "-journal").c_str());
+    if (::access(journal.c_str(), F_OK) == 0)
+        ::rename(journal.c_str(), (target.string() + "-journal").c_str());
     return target;
 }
 

@@ -14,9 +14,9 @@
 // only prepare() allocates.
 #pragma once
 
+#include "platform/vector/Float4.h"
 #include "synth/modules/Decimator_DSP.h"
 #include "synth/modules/FilterKernels_DSP.h"
-#include "platform/vector/Float4.h"
 #include "synth/modules/InsertKernels_DSP.h"
 #include "synth/modules/MasterEffectKernels_DSP.h"
 #include "synth/modules/ModulationOscillator_DSP.h"

@@ -9,17 +9,17 @@
 #pragma once
 
 #include "soundlib/Instrument_SND.h"
-#include "synth/instrument/EditorHost_HALVION.h"
 #include "synth/engine/HalvionAudio_HALVION.h"
 #include "synth/engine/ParameterValueBlock_HALVION.h"
 #include "synth/engine/PendingPreset_HALVION.h"
+#include "synth/instrument/EditorHost_HALVION.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>

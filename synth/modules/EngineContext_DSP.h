@@ -85,9 +85,9 @@ public:
 
     // Voices in use, dense in lanes 0 .. voiceCount-1, and the derived lane-group counts.
     OV::GP::Shared<int32_t> voiceCount = 0;
-    int32_t voiceGroupCount = 0; // (voiceCount + 3) / 4
-    int32_t fullVoiceGroups = 0; // voiceCount / 4
-    int32_t lastGroupVoices = 0; // voiceCount % 4
+    int32_t voiceGroupCount = 0;           // (voiceCount + 3) / 4
+    int32_t fullVoiceGroups = 0;           // voiceCount / 4
+    int32_t lastGroupVoices = 0;           // voiceCount % 4
     OV::GP::Shared<int32_t> maxVoices = 0; // 1-64 once the engine is initialised
     int32_t leadVoice = 0;
     int32_t unisonCount = 1;

@@ -3,8 +3,8 @@
 // saturation curve). Audio thread, except construction, attach and setSampleRate.
 #pragma once
 
-#include "synth/modules/EngineContext_DSP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 // Audio thread: no locks, no allocation, no per-lane branches.
 #pragma once
 
-#include "synth/modules/ConstantTable_DSP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/LaneDelayKernels_DSP.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"

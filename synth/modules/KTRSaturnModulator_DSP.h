@@ -3,8 +3,8 @@
 // its own glide for the engine's glide mode. Audio thread, except setTargetScale at initialisation.
 #pragma once
 
-#include "synth/modules/EngineContext_DSP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/Glide_DSP.h"
 #include "synth/modules/SaturnModulator_DSP.h"
 

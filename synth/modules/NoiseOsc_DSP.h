@@ -4,8 +4,8 @@
 // Audio thread (setType at the control tick), except construction and attach.
 #pragma once
 
-#include "synth/modules/EngineContext_DSP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 // Audio thread: no locks, no allocation, no per-lane branches except the gathers of table reads.
 #pragma once
 
-#include "synth/modules/ConstantTable_DSP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
 

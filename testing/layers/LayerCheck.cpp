@@ -34,22 +34,18 @@ bool isUnder(const fs::path& path, const fs::path& folder) {
     auto f = folder.begin();
     auto p = path.begin();
     for (; f != folder.end(); ++f, ++p)
-        if (p == path.end() || *p != *f)
-            return false;
+        if (p == path.end() || *p != *f) return false;
     return true;
 }
 
 } // namespace
 
 bool LibraryOrder::permits(const std::string& from, const std::string& to) const {
-    if (allowed.count({from, to}))
-        return true;
+    if (allowed.count({from, to})) return true;
     const auto f = places.find(from);
     const auto t = places.find(to);
-    if (f == places.end() || t == places.end())
-        return false;
-    if (t->second.row != f->second.row)
-        return t->second.row < f->second.row;
+    if (f == places.end() || t == places.end()) return false;
+    if (t->second.row != f->second.row) return t->second.row < f->second.row;
     return f->second.ordered && t->second.column < f->second.column;
 }
 
@@ -61,8 +57,7 @@ LibraryOrder parseLibraryOrder(const std::string& text) {
     for (std::string line; std::getline(in, line);) {
         ++number;
         const auto w = words(stripComment(line));
-        if (w.empty())
-            continue;
+        if (w.empty()) continue;
         const auto bad = [&] { order.errors.push_back(std::to_string(number) + ": " + line); };
         if (w[0] == "row" && w.size() >= 2) {
             const bool ordered = w.size() >= 4 && w[2] == "<";
@@ -79,13 +74,12 @@ LibraryOrder parseLibraryOrder(const std::string& text) {
                 }
                 order.places[w[i]] = {row, column++, ordered};
             }
-            if (!ok || (ordered && w.size() % 2 != 0))
-                bad();
+            if (!ok || (ordered && w.size() % 2 != 0)) bad();
             ++row;
         } else if (w[0] == "allow" && w.size() >= 5 && w[2] == "->" && w[4] == ":" && w.size() >= 6) {
             order.allowed.insert({w[1], w[3]});
         } else {
-            bad();   // also an allowed edge without its reason
+            bad(); // also an allowed edge without its reason
         }
     }
     return order;
@@ -98,11 +92,9 @@ std::set<std::string> Libraries::reachable(const std::string& library) const {
         const auto l = todo.back();
         todo.pop_back();
         const auto d = dependencies.find(l);
-        if (d == dependencies.end())
-            continue;
+        if (d == dependencies.end()) continue;
         for (const auto& next : d->second)
-            if (seen.insert(next).second)
-                todo.push_back(next);
+            if (seen.insert(next).second) todo.push_back(next);
     }
     return seen;
 }
@@ -112,8 +104,7 @@ Libraries parseLibraries(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         const auto w = words(line);
-        if (w.empty())
-            continue;
+        if (w.empty()) continue;
         if (w[0] == "library" && w.size() == 3)
             libraries.folders[w[1]] = w[2] == "-" ? "" : w[2];
         else if (w[0] == "dep" && w.size() == 3)
@@ -127,8 +118,7 @@ Libraries parseLibraries(const std::string& text) {
 std::vector<std::string> checkLinks(const LibraryOrder& order, const Libraries& libraries) {
     std::vector<std::string> out;
     for (const auto& [library, folder] : libraries.folders)
-        if (!order.contains(library))
-            out.push_back(library + " has no place in the order");
+        if (!order.contains(library)) out.push_back(library + " has no place in the order");
     for (const auto& [from, tos] : libraries.dependencies)
         for (const auto& to : tos) {
             if (!libraries.folders.count(to))
@@ -137,7 +127,7 @@ std::vector<std::string> checkLinks(const LibraryOrder& order, const Libraries& 
                 out.push_back(from + " -> " + to + ": links a library below it or beside it");
         }
     // Allowed edges may close a cycle that the rows alone cannot.
-    std::map<std::string, int> state;   // 1 on the path, 2 done
+    std::map<std::string, int> state; // 1 on the path, 2 done
     std::vector<std::string> path;
     const auto visit = [&](const auto& self, const std::string& library) -> void {
         state[library] = 1;
@@ -158,26 +148,24 @@ std::vector<std::string> checkLinks(const LibraryOrder& order, const Libraries& 
         state[library] = 2;
     };
     for (const auto& [library, folder] : libraries.folders)
-        if (state[library] == 0)
-            visit(visit, library);
+        if (state[library] == 0) visit(visit, library);
     return out;
 }
 
 std::vector<std::string> checkIncludes(const Libraries& libraries, const fs::path& root,
                                        const std::vector<fs::path>& includeRoots) {
     // Each folder with a CMakeLists.txt below a library's folder is another library's or none's.
-    std::map<fs::path, std::string> owners;   // folder relative to root -> library ("" for none)
+    std::map<fs::path, std::string> owners; // folder relative to root -> library ("" for none)
     for (const auto& [library, folder] : libraries.folders)
-        if (!folder.empty())
-            owners[fs::path(folder)] = library;
+        if (!folder.empty()) owners[fs::path(folder)] = library;
     std::vector<fs::path> foreignFolders;
     for (const auto& [folder, library] : owners) {
         const auto base = root / folder;
         for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it)
-            if (it->is_regular_file() && it->path().filename() == "CMakeLists.txt" && it->path().parent_path() != base) {
+            if (it->is_regular_file() && it->path().filename() == "CMakeLists.txt" &&
+                it->path().parent_path() != base) {
                 const auto rel = fs::relative(it->path().parent_path(), root);
-                if (!owners.count(rel))
-                    foreignFolders.push_back(rel);
+                if (!owners.count(rel)) foreignFolders.push_back(rel);
             }
     }
     for (const auto& f : foreignFolders)
@@ -198,38 +186,32 @@ std::vector<std::string> checkIncludes(const Libraries& libraries, const fs::pat
     static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<std::string> out;
     for (const auto& [library, folder] : libraries.folders) {
-        if (folder.empty())
-            continue;
+        if (folder.empty()) continue;
         auto allowed = libraries.reachable(library);
         allowed.insert(library);
         const auto base = root / folder;
-        for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator(); ++it) {
-            if (!it->is_regular_file() || !isSourceFile(it->path()))
-                continue;
+        for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator();
+             ++it) {
+            if (!it->is_regular_file() || !isSourceFile(it->path())) continue;
             const auto rel = fs::relative(it->path(), root);
             const auto inner = fs::relative(it->path(), base);
             const auto first = inner.begin()->string();
-            if (first == "tests" || first == "bench" || first == "fuzz")
-                continue;
+            if (first == "tests" || first == "bench" || first == "fuzz") continue;
             const auto* own = ownerOf(rel);
-            if (!own || *own != library)
-                continue;
+            if (!own || *own != library) continue;
             std::ifstream in(it->path());
             size_t number = 0;
             for (std::string line; std::getline(in, line);) {
                 ++number;
                 std::smatch m;
-                if (!std::regex_search(line, m, includeLine))
-                    continue;
+                if (!std::regex_search(line, m, includeLine)) continue;
                 const fs::path named = m[2].str();
                 std::vector<fs::path> candidates;
-                if (m[1] == "\"")
-                    candidates.push_back(it->path().parent_path() / named);
+                if (m[1] == "\"") candidates.push_back(it->path().parent_path() / named);
                 for (const auto& r : includeRoots)
                     candidates.push_back(r / named);
                 for (const auto& c : candidates) {
-                    if (!fs::is_regular_file(c))
-                        continue;
+                    if (!fs::is_regular_file(c)) continue;
                     const auto target = fs::relative(fs::weakly_canonical(c), fs::weakly_canonical(root));
                     const auto* owner = ownerOf(target);
                     if (!owner || owner->empty())

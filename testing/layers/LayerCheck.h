@@ -16,11 +16,11 @@ struct LibraryOrder {
     struct Place {
         size_t row = 0;
         size_t column = 0;
-        bool ordered = false;    // the row lists its libraries in order: each may use those to its left
+        bool ordered = false; // the row lists its libraries in order: each may use those to its left
     };
     std::map<std::string, Place> places;
-    std::set<std::pair<std::string, std::string>> allowed;   // (from, to) edges allowed beside the rows
-    std::vector<std::string> errors;                          // lines the parser could not read
+    std::set<std::pair<std::string, std::string>> allowed; // (from, to) edges allowed beside the rows
+    std::vector<std::string> errors;                       // lines the parser could not read
 
     bool contains(const std::string& library) const { return places.count(library) != 0; }
     // May `from` link or include `to`?
@@ -31,7 +31,7 @@ LibraryOrder parseLibraryOrder(const std::string& text);
 
 struct Libraries {
     std::map<std::string, std::string> folders;                   // library -> folder ("" for none)
-    std::map<std::string, std::vector<std::string>> dependencies;  // library -> linked libraries
+    std::map<std::string, std::vector<std::string>> dependencies; // library -> linked libraries
     std::vector<std::string> errors;
 
     // Every library `library` links, directly or through another.

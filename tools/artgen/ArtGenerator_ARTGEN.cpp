@@ -464,7 +464,7 @@ FrameKind frameKind(const PictureEntry& e) {
     // Backgrounds drawn at their form's size; the synth's module panels carry a title band.
     if (e.width > 48 || e.height > 48)
         return e.name.rfind("IDP_T4_BG_", 0) == 0 && e.name != "IDP_T4_BG_DSP" ? FrameKind::ModulePanel
-                                                                                 : FrameKind::Panel;
+                                                                               : FrameKind::Panel;
     if (has(e, "DUMMY")) return FrameKind::Flat;
     if (has(e, "HEADER") || has(e, "TABLEHEAD")) return FrameKind::Header;
     if (has(e, "DISPLAY") || has(e, "TEXTEDIT") || has(e, "FIELD") || has(e, "SOFTLABEL") ||
@@ -765,45 +765,60 @@ void drawIcon(const Painter& p, const PictureEntry& e) {
     };
     if (has(e, "KEYBOARD") || (has(e, "PIANO") && !has(e, "POINTLINE"))) {
         glyph([&] { cairo_rectangle(cr, 1.5, 3.5, 13, 9); }, false);
-        glyph([&] {
-            for (double x : {4.0, 7.0, 10.0})
-                cairo_rectangle(cr, x, 4, 2, 5);
-        }, true);
+        glyph(
+            [&] {
+                for (double x : {4.0, 7.0, 10.0})
+                    cairo_rectangle(cr, x, 4, 2, 5);
+            },
+            true);
     } else if (has(e, "POINTLINE")) {
-        glyph([&] {
-            for (double y = 1; y < h - 1; y += 2)
-                cairo_rectangle(cr, 7, y, 2, 1);
-        }, true);
+        glyph(
+            [&] {
+                for (double y = 1; y < h - 1; y += 2)
+                    cairo_rectangle(cr, 7, y, 2, 1);
+            },
+            true);
     } else if (has(e, "ROUTING")) {
-        glyph([&] {
-            cairo_move_to(cr, 3.5, 4.5), cairo_line_to(cr, 8.5, 4.5), cairo_line_to(cr, 8.5, 11.5),
-                cairo_line_to(cr, 12.5, 11.5);
-            cairo_move_to(cr, 8.5, 4.5), cairo_line_to(cr, 12.5, 4.5);
-        }, false);
-        glyph([&] {
-            cairo_rectangle(cr, 1, 3, 3, 3);
-            cairo_rectangle(cr, 12, 3, 3, 3);
-            cairo_rectangle(cr, 12, 10, 3, 3);
-        }, true);
+        glyph(
+            [&] {
+                cairo_move_to(cr, 3.5, 4.5), cairo_line_to(cr, 8.5, 4.5), cairo_line_to(cr, 8.5, 11.5),
+                    cairo_line_to(cr, 12.5, 11.5);
+                cairo_move_to(cr, 8.5, 4.5), cairo_line_to(cr, 12.5, 4.5);
+            },
+            false);
+        glyph(
+            [&] {
+                cairo_rectangle(cr, 1, 3, 3, 3);
+                cairo_rectangle(cr, 12, 3, 3, 3);
+                cairo_rectangle(cr, 12, 10, 3, 3);
+            },
+            true);
     } else if (has(e, "CURSOR")) {
-        glyph([&] {
-            cairo_move_to(cr, 4, 1), cairo_line_to(cr, 4, 13), cairo_line_to(cr, 7, 10), cairo_line_to(cr, 9, 14),
-                cairo_line_to(cr, 11, 13), cairo_line_to(cr, 9, 9), cairo_line_to(cr, 13, 9);
-            cairo_close_path(cr);
-        }, true);
+        glyph(
+            [&] {
+                cairo_move_to(cr, 4, 1), cairo_line_to(cr, 4, 13), cairo_line_to(cr, 7, 10),
+                    cairo_line_to(cr, 9, 14), cairo_line_to(cr, 11, 13), cairo_line_to(cr, 9, 9),
+                    cairo_line_to(cr, 13, 9);
+                cairo_close_path(cr);
+            },
+            true);
     } else if (has(e, "MACRO_NO1")) {
         glyph([&] { cairo_arc(cr, 8, 8, 6.5, 0, 2 * pi); }, false);
         drawText(p, "1", 9, 0, 11.5, true, w);
     } else if (has(e, "ENV")) {
-        glyph([&] {
-            cairo_move_to(cr, 1.5, 13.5), cairo_line_to(cr, 4.5, 2.5), cairo_line_to(cr, 7.5, 7.5),
-                cairo_line_to(cr, 11.5, 7.5), cairo_line_to(cr, 14.5, 13.5);
-        }, false);
+        glyph(
+            [&] {
+                cairo_move_to(cr, 1.5, 13.5), cairo_line_to(cr, 4.5, 2.5), cairo_line_to(cr, 7.5, 7.5),
+                    cairo_line_to(cr, 11.5, 7.5), cairo_line_to(cr, 14.5, 13.5);
+            },
+            false);
     } else if (has(e, "HEADER") || has(e, "ATTRIBUTES_MENU")) {
-        glyph([&] {
-            for (double y : {4.0, 7.0, 10.0})
-                cairo_rectangle(cr, 3, y, 10, 2);
-        }, true);
+        glyph(
+            [&] {
+                for (double y : {4.0, 7.0, 10.0})
+                    cairo_rectangle(cr, 3, y, 10, 2);
+            },
+            true);
     } else if (has(e, "PANERESIZE")) {
         glyph(
             [&] {
@@ -814,24 +829,30 @@ void drawIcon(const Painter& p, const PictureEntry& e) {
             true);
     } else if (has(e, "REFRESH")) {
         glyph([&] { cairo_arc(cr, 8, 8.5, 5, -0.25 * pi, 1.5 * pi); }, false);
-        glyph([&] {
-            cairo_move_to(cr, 8, 0.5), cairo_line_to(cr, 12, 3.5), cairo_line_to(cr, 8, 6.5);
-            cairo_close_path(cr);
-        }, true);
+        glyph(
+            [&] {
+                cairo_move_to(cr, 8, 0.5), cairo_line_to(cr, 12, 3.5), cairo_line_to(cr, 8, 6.5);
+                cairo_close_path(cr);
+            },
+            true);
     } else if (has(e, "SEARCH_CLEAR")) {
         glyph([&] { cairo_arc(cr, 8, 8, 6.5, 0, 2 * pi); }, false);
-        glyph([&] {
-            cairo_move_to(cr, 5.5, 5.5), cairo_line_to(cr, 10.5, 10.5);
-            cairo_move_to(cr, 10.5, 5.5), cairo_line_to(cr, 5.5, 10.5);
-        }, false);
+        glyph(
+            [&] {
+                cairo_move_to(cr, 5.5, 5.5), cairo_line_to(cr, 10.5, 10.5);
+                cairo_move_to(cr, 10.5, 5.5), cairo_line_to(cr, 5.5, 10.5);
+            },
+            false);
     } else if (has(e, "PULLDOWN")) {
         pixelTriangle(p, 4, 6, 7, 'D', colour, true);
     } else { // a folder, the browser's own entries
-        glyph([&] {
-            cairo_move_to(cr, 1.5, 3.5), cairo_line_to(cr, 6.5, 3.5), cairo_line_to(cr, 7.5, 5.5),
-                cairo_line_to(cr, 14.5, 5.5), cairo_line_to(cr, 14.5, 12.5), cairo_line_to(cr, 1.5, 12.5);
-            cairo_close_path(cr);
-        }, false);
+        glyph(
+            [&] {
+                cairo_move_to(cr, 1.5, 3.5), cairo_line_to(cr, 6.5, 3.5), cairo_line_to(cr, 7.5, 5.5),
+                    cairo_line_to(cr, 14.5, 5.5), cairo_line_to(cr, 14.5, 12.5), cairo_line_to(cr, 1.5, 12.5);
+                cairo_close_path(cr);
+            },
+            false);
     }
 }
 

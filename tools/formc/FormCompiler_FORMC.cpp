@@ -48,8 +48,8 @@ struct Record {
 };
 using Records = std::map<std::string, Record>;
 
-// "record NAME VERSION [after BASE]", then "field TYPE NAME [DEFAULT]" lines, and "alias NAME RECORD". Types: u8, u32, i32, colour,
-// str (the rest of the line), picture and font (by name, in the form's set).
+// "record NAME VERSION [after BASE]", then "field TYPE NAME [DEFAULT]" lines, and "alias NAME RECORD". Types:
+// u8, u32, i32, colour, str (the rest of the line), picture and font (by name, in the form's set).
 Records readRecords(const std::filesystem::path& path) {
     std::ifstream in(path);
     if (!in) throw Failure{"cannot read " + path.string()};

@@ -133,7 +133,7 @@ TEST_F(HalvionAppCommands, UpAndDownStepThroughTheBrowsersSoundsWrappingAtTheEnd
         uint32_t key;
         const char* name;
     } steps[] = {{UIA::KeyCode::down, "Alpha"}, {UIA::KeyCode::down, "Beta"}, {UIA::KeyCode::down, "Gamma"},
-                 {UIA::KeyCode::down, "Alpha"}, {UIA::KeyCode::up, "Gamma"},   {UIA::KeyCode::up, "Beta"}};
+                 {UIA::KeyCode::down, "Alpha"}, {UIA::KeyCode::up, "Gamma"},  {UIA::KeyCode::up, "Beta"}};
     for (const Step& st : steps) {
         EXPECT_TRUE(pressKey(st.key)) << st.name;
         EXPECT_EQ(instrument->documentName(), st.name);

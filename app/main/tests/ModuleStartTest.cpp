@@ -1,11 +1,12 @@
-// What the start tells of the settings store, and what the sound library knows of the product once the program's start has told it: the number it asks
-// product administration about and the product codes whose files are the program's own.
+// What the start tells of the settings store, and what the sound library knows of the product once the
+// program's start has told it: the number it asks product administration about and the product codes whose
+// files are the program's own.
 #include "app/main/HalvionAppModule_HALVION.h"
 
-#include "soundlib/DBSoundFile_SND.h"
-#include "soundlib/PresetManagerDB_SND.h"
 #include "gp/MessageBox_GP.h"
 #include "platform/registry/RegistryStore.h"
+#include "soundlib/DBSoundFile_SND.h"
+#include "soundlib/PresetManagerDB_SND.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -28,8 +28,8 @@ Item* insertUnder(Item& parent, uint32_t key, uint8_t idByte) {
 // own data in frame 130 and the own-data version word alone in frame 131.
 ItemShape unknownChild(uint8_t idByte) {
     ItemShape shape = plain(idByte);
-    shape.frames = {FrameShape{131, {1, 0, 0, 0}}, FrameShape{130, {1, 0, 0, 0, 'k', 'e', 'p', 't', 1, 2, 3, 4}},
-                   FrameShape{ClassItem}};
+    shape.frames = {FrameShape{131, {1, 0, 0, 0}},
+                    FrameShape{130, {1, 0, 0, 0, 'k', 'e', 'p', 't', 1, 2, 3, 4}}, FrameShape{ClassItem}};
     return shape;
 }
 
@@ -139,7 +139,7 @@ Bytes namedFrameData(const std::string& name) {
 TEST(ContainerLayout, OuterFrameLengthsFollowTheNewInnerFrame) {
     ItemShape shape = plain(3);
     shape.frames = {FrameShape{131, {1, 0, 0, 0, 9, 9}}, FrameShape{130, {1, 0, 0, 0, 'k', 'e', 'p', 't'}},
-                   FrameShape{Named::kClassId, namedFrameData("old")}, FrameShape{ClassItem}};
+                    FrameShape{Named::kClassId, namedFrameData("old")}, FrameShape{ClassItem}};
     const Bytes input = build(shape);
     GenericItem<Named> item(OvSoundTests::peekFrames(input));
     ASSERT_EQ(readInto(item, input), 0u);

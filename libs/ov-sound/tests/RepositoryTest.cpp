@@ -208,14 +208,12 @@ TEST_F(RepositoryFiles, StaleTemporariesOfTheFileAreRemovedAtItsNextSave) {
         bool old;
         bool removed;
     } cases[] = {
-        {".Pad.ovs.0a1b2c3d4e5f.tmp", true, true},
-        {".Pad.ovs.zzzzzzzzzzzz.tmp", true, true},
-        {".Pad.ovs.0a1b2c3d4e5g.tmp", false, false},  // fresh
-        {".Pad.ovs.0a1b2c3d4e5.tmp", true, false},    // 11 characters
-        {".Pad.ovs.0A1B2C3D4E5F.tmp", true, false},   // not the replacement's letters
-        {".Bass.ovs.0a1b2c3d4e5f.tmp", true, false},  // another file's
-        {".Pad.ovs.0a1b2c3d4e5f.tmpx", true, false},
-        {"Pad.ovs.0a1b2c3d4e5f.tmp", true, false},
+        {".Pad.ovs.0a1b2c3d4e5f.tmp", true, true},   {".Pad.ovs.zzzzzzzzzzzz.tmp", true, true},
+        {".Pad.ovs.0a1b2c3d4e5g.tmp", false, false}, // fresh
+        {".Pad.ovs.0a1b2c3d4e5.tmp", true, false},   // 11 characters
+        {".Pad.ovs.0A1B2C3D4E5F.tmp", true, false},  // not the replacement's letters
+        {".Bass.ovs.0a1b2c3d4e5f.tmp", true, false}, // another file's
+        {".Pad.ovs.0a1b2c3d4e5f.tmpx", true, false}, {"Pad.ovs.0a1b2c3d4e5f.tmp", true, false},
     };
     for (const auto& c : cases) {
         folder.write(c.name, "partial");
@@ -223,7 +221,8 @@ TEST_F(RepositoryFiles, StaleTemporariesOfTheFileAreRemovedAtItsNextSave) {
             fs::last_write_time(folder / c.name, fs::file_time_type::clock::now() - std::chrono::hours(1));
     }
     fs::create_directory(folder / ".Pad.ovs.abcdefghijkl.tmp"); // not a file
-    fs::last_write_time(folder / ".Pad.ovs.abcdefghijkl.tmp", fs::file_time_type::clock::now() - std::chrono::hours(1));
+    fs::last_write_time(folder / ".Pad.ovs.abcdefghijkl.tmp",
+                        fs::file_time_type::clock::now() - std::chrono::hours(1));
     Repository fresh;
     ASSERT_EQ(fresh.writeToFile(target), 0u);
     for (const auto& c : cases)
@@ -270,10 +269,10 @@ TEST_F(RepositoryFiles, TruncatedFilesAndForgedSizesAnswer8) {
         putBytes(chunkOwn, "abc");
         put32(chunkOwn, 0);
         const ItemShape forged = itemOf(1,
-                                       {{OV::SOUND::ClassRepositoryRoot,
-                                         rootOwn(0x0010700E, 0, 1, referenceRecord(0, "", "", "000"), 0)},
-                                        {OV::SOUND::ClassAuthorization, authorizationOwn(2)}},
-                                       {{0, itemOf(2, {{OV::SOUND::ClassBinaryChunkItem, chunkOwn}})}});
+                                        {{OV::SOUND::ClassRepositoryRoot,
+                                          rootOwn(0x0010700E, 0, 1, referenceRecord(0, "", "", "000"), 0)},
+                                         {OV::SOUND::ClassAuthorization, authorizationOwn(2)}},
+                                        {{0, itemOf(2, {{OV::SOUND::ClassBinaryChunkItem, chunkOwn}})}});
         Repository repository;
         EXPECT_EQ(repository.readFromFile(writeFile(folder, "forged.ovs", build(forged))),
                   OV::SOUND::ResultReadWriteFailed)

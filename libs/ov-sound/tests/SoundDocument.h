@@ -89,7 +89,7 @@ inline Bytes pictureOwn(uint32_t version, uint32_t type, std::string_view path) 
 }
 
 inline ItemShape itemOf(uint8_t idByte, std::vector<FrameShape> outerFrames,
-                       std::vector<std::pair<uint32_t, ItemShape>> children = {}) {
+                        std::vector<std::pair<uint32_t, ItemShape>> children = {}) {
     ItemShape item;
     item.id = idOf(idByte);
     outerFrames.push_back(FrameShape{OV::SOUND::ClassItem});
@@ -120,14 +120,14 @@ inline ItemShape completeDocument() {
     const ItemShape presetChunk =
         itemOf(3, {{ClassPresetChunkItem, presetChunkOwn("state-bytes", 0x70727374, 9)}});
     const ItemShape bank = itemOf(11,
-                                 {{ClassBank,
-                                   [] {
-                                       Bytes b = own({1});
-                                       putWide(b, "Factory");
-                                       return b;
-                                   }()}},
-                                 {{0, itemOf(12, {{ClassPresetContainer, own({1})}},
-                                             {{100, presetItem(13)}, {101, presetItem(14)}})}});
+                                  {{ClassBank,
+                                    [] {
+                                        Bytes b = own({1});
+                                        putWide(b, "Factory");
+                                        return b;
+                                    }()}},
+                                  {{0, itemOf(12, {{ClassPresetContainer, own({1})}},
+                                              {{100, presetItem(13)}, {101, presetItem(14)}})}});
     const ItemShape resources = itemOf(
         20, {{ClassResources, own({1})}},
         {{100,

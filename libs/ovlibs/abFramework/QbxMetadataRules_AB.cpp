@@ -8,53 +8,83 @@
 
 namespace qbx::metadata::v1 {
 
+using OV::formatString;
 using parameter_descriptive_info::Attributes;
 using parameter_descriptive_info::Style;
 using parameter_descriptive_info::Type;
-using OV::formatString;
 
 const std::vector<std::string> waveformNames = {
-    "default",   "sine",      "square",     "square2",    "square3",    "square4", "triangle",
-    "triangle2", "triangle3", "triangle4",  "saw",        "saw2",       "saw3",    "saw4",
-    "noise",     "pwm",       "wavetable",  "wavetable2", "wavetable3", "wavetable4", "complex"};
+    "default",   "sine",      "square",    "square2",    "square3",    "square4",    "triangle",
+    "triangle2", "triangle3", "triangle4", "saw",        "saw2",       "saw3",       "saw4",
+    "noise",     "pwm",       "wavetable", "wavetable2", "wavetable3", "wavetable4", "complex"};
 
-const std::vector<std::string> filterTypeNames = {
-    "default",         "hi_pass",         "resonant_hi_pass",   "lo_pass",
-    "resonant_lo_pass", "band_pass",      "all_pass",           "bell",
-    "prop_q",          "band_shelf",      "analog_lo_shelf",    "analog_hi_shelf",
-    "baxandall_lo_shelf", "baxandall_hi_shelf", "comb",         "band_reject"};
+const std::vector<std::string> filterTypeNames = {"default",
+                                                  "hi_pass",
+                                                  "resonant_hi_pass",
+                                                  "lo_pass",
+                                                  "resonant_lo_pass",
+                                                  "band_pass",
+                                                  "all_pass",
+                                                  "bell",
+                                                  "prop_q",
+                                                  "band_shelf",
+                                                  "analog_lo_shelf",
+                                                  "analog_hi_shelf",
+                                                  "baxandall_lo_shelf",
+                                                  "baxandall_hi_shelf",
+                                                  "comb",
+                                                  "band_reject"};
 
 std::string typeName(Type type) {
     switch (type) {
-    case Type::Continuous: return "Continuous";
-    case Type::Bipolar: return "Bipolar";
-    case Type::Toggle: return "Toggle";
-    case Type::Discrete: return "Discrete";
-    case Type::BipolarDiscrete: return "BipolarDiscrete";
+    case Type::Continuous:
+        return "Continuous";
+    case Type::Bipolar:
+        return "Bipolar";
+    case Type::Toggle:
+        return "Toggle";
+    case Type::Discrete:
+        return "Discrete";
+    case Type::BipolarDiscrete:
+        return "BipolarDiscrete";
     }
     return {};
 }
 
 std::string styleName(Style style) {
     switch (style) {
-    case Style::Default: return "Default";
-    case Style::Knob: return "Knob";
-    case Style::Value: return "Value";
-    case Style::Power: return "Power";
-    case Style::Temposync: return "Temposync";
-    case Style::Menu: return "Menu";
-    case Style::Waveform: return "Waveform";
-    case Style::FilterType: return "FilterType";
+    case Style::Default:
+        return "Default";
+    case Style::Knob:
+        return "Knob";
+    case Style::Value:
+        return "Value";
+    case Style::Power:
+        return "Power";
+    case Style::Temposync:
+        return "Temposync";
+    case Style::Menu:
+        return "Menu";
+    case Style::Waveform:
+        return "Waveform";
+    case Style::FilterType:
+        return "FilterType";
     }
     return {};
 }
 
 namespace {
 
-unsigned raw(Type t) { return static_cast<unsigned>(t); }
-unsigned raw(Style s) { return static_cast<unsigned>(s); }
+unsigned raw(Type t) {
+    return static_cast<unsigned>(t);
+}
+unsigned raw(Style s) {
+    return static_cast<unsigned>(s);
+}
 
-bool isDiscrete(const Attributes& a) { return a.type == Type::Discrete || a.type == Type::BipolarDiscrete; }
+bool isDiscrete(const Attributes& a) {
+    return a.type == Type::Discrete || a.type == Type::BipolarDiscrete;
+}
 
 bool styleMismatch(const Attributes& a) {
     const unsigned type = raw(a.type);
@@ -78,16 +108,19 @@ std::vector<Rule> descriptiveRules() {
     return {
         {2, styleMismatch,
          [](uint32_t id, const Attributes& a) {
-             return formatString("Parameter Descriptive Information: Attributes for parameter id '%u' define an "
-                                 "incompatible style '%s' for the given parameter type '%s'",
-                                 id, styleName(a.style).c_str(), typeName(a.type).c_str());
+             return formatString(
+                 "Parameter Descriptive Information: Attributes for parameter id '%u' define an "
+                 "incompatible style '%s' for the given parameter type '%s'",
+                 id, styleName(a.style).c_str(), typeName(a.type).c_str());
          }},
-        {3, [](const Attributes& a) { return isDiscrete(a) && a.value_count == 0 && a.display_values.empty(); },
+        {3,
+         [](const Attributes& a) { return isDiscrete(a) && a.value_count == 0 && a.display_values.empty(); },
          [](uint32_t id, const Attributes&) {
-             return formatString("Parameter Descriptive Information: Attributes for parameter id '%u' define it as "
-                                 "a discrete parameter type, but 'display values' is empty and 'value count' is "
-                                 "set to `0`",
-                                 id);
+             return formatString(
+                 "Parameter Descriptive Information: Attributes for parameter id '%u' define it as "
+                 "a discrete parameter type, but 'display values' is empty and 'value count' is "
+                 "set to `0`",
+                 id);
          }},
         {4,
          [](const Attributes& a) {
@@ -95,18 +128,20 @@ std::vector<Rule> descriptiveRules() {
                     a.value_count != a.display_values.size();
          },
          [](uint32_t id, const Attributes& a) {
-             return formatString("Parameter Descriptive Information: Attributes for parameter id '%u' define a "
-                                 "'value count' '%u' that does not match the defined 'display values' size '%zu'",
-                                 id, a.value_count, a.display_values.size());
+             return formatString(
+                 "Parameter Descriptive Information: Attributes for parameter id '%u' define a "
+                 "'value count' '%u' that does not match the defined 'display values' size '%zu'",
+                 id, a.value_count, a.display_values.size());
          }},
         {5,
          [](const Attributes& a) {
              return a.type == Type::Toggle && !a.display_values.empty() && a.display_values.size() != 2;
          },
          [](uint32_t id, const Attributes& a) {
-             return formatString("Parameter Descriptive Information: Attributes for parameter id '%u' define a "
-                                 "'toggle' type, but 'display values' contains '%zu' entries",
-                                 id, a.display_values.size());
+             return formatString(
+                 "Parameter Descriptive Information: Attributes for parameter id '%u' define a "
+                 "'toggle' type, but 'display values' contains '%zu' entries",
+                 id, a.display_values.size());
          }},
         {6,
          [](const Attributes& a) {
@@ -115,10 +150,11 @@ std::vector<Rule> descriptiveRules() {
                     ((a.value_count != 0 && a.value_count % 2 == 0) || (size != 0 && size % 2 == 0));
          },
          [](uint32_t id, const Attributes&) {
-             return formatString("Parameter Descriptive Information: Parameter with id '%u' is defined as 'bipolar "
-                                 "discrete' but defines an even and thus invalid number of values. Please define an "
-                                 "odd number of values or use a different parameter type.",
-                                 id);
+             return formatString(
+                 "Parameter Descriptive Information: Parameter with id '%u' is defined as 'bipolar "
+                 "discrete' but defines an even and thus invalid number of values. Please define an "
+                 "odd number of values or use a different parameter type.",
+                 id);
          }},
         {7,
          [](const Attributes& a) {
@@ -126,28 +162,34 @@ std::vector<Rule> descriptiveRules() {
              return isDiscrete(a) && (a.value_count == 1 || a.value_count == 2 || size == 1 || size == 2);
          },
          [](uint32_t id, const Attributes& a) {
-             return formatString("Parameter Descriptive Information: Attributes for parameter id '%u' define a "
-                                 "'value count' of '%u' and 'display values' of size '%zu' of which at least one is "
-                                 "less than '3'. Please consider either using a toggle parameter type instead or "
-                                 "increasing the defined 'value count'/'display values'",
-                                 id, a.value_count, a.display_values.size());
+             return formatString(
+                 "Parameter Descriptive Information: Attributes for parameter id '%u' define a "
+                 "'value count' of '%u' and 'display values' of size '%zu' of which at least one is "
+                 "less than '3'. Please consider either using a toggle parameter type instead or "
+                 "increasing the defined 'value count'/'display values'",
+                 id, a.value_count, a.display_values.size());
          }},
-        {8, [](const Attributes& a) { return isDiscrete(a) && (a.value_count > 128 || a.display_values.size() > 128); },
+        {8,
+         [](const Attributes& a) {
+             return isDiscrete(a) && (a.value_count > 128 || a.display_values.size() > 128);
+         },
          [](uint32_t id, const Attributes& a) {
-             return formatString("Parameter Descriptive Information: Attributes for parameter id '%u' define a "
-                                 "'value count' of '%u' and 'display values' of size '%zu' of which at least one is "
-                                 "greater than '128'. Please consider reducing the defined 'value count'/'display "
-                                 "values'",
-                                 id, a.value_count, a.display_values.size());
+             return formatString(
+                 "Parameter Descriptive Information: Attributes for parameter id '%u' define a "
+                 "'value count' of '%u' and 'display values' of size '%zu' of which at least one is "
+                 "greater than '128'. Please consider reducing the defined 'value count'/'display "
+                 "values'",
+                 id, a.value_count, a.display_values.size());
          }},
         {9,
          [](const Attributes& a) {
              return (a.style == Style::Waveform || a.style == Style::FilterType) && a.display_values.empty();
          },
          [](uint32_t id, const Attributes& a) {
-             return formatString("Parameter Descriptive Information: Attribute for parameter id '%u' defines style "
-                                 "'%s' but no display values",
-                                 id, styleName(a.style).c_str());
+             return formatString(
+                 "Parameter Descriptive Information: Attribute for parameter id '%u' defines style "
+                 "'%s' but no display values",
+                 id, styleName(a.style).c_str());
          }},
     };
 }
@@ -172,42 +214,50 @@ Result validateParameterNavigation(const parameter_navigation::Data& data) {
 
     for (size_t i = 0; i < data.groups.size(); ++i)
         if (data.groups[i].name.empty())
-            return {13, formatString("Parameter navigation: Undefined name for group at index '%zu' (0-based)", i)};
+            return {13, formatString(
+                            "Parameter navigation: Undefined name for group at index '%zu' (0-based)", i)};
 
     std::unordered_set<std::string> names;
-    for (const auto& group : data.groups) names.insert(group.name);
-    if (names.size() < data.groups.size()) return {14, "Parameter navigation: Data contains duplicate group names"};
+    for (const auto& group : data.groups)
+        names.insert(group.name);
+    if (names.size() < data.groups.size())
+        return {14, "Parameter navigation: Data contains duplicate group names"};
 
     const auto& performance = data.performance_mode;
     size_t total = 0;
     for (size_t i = 0; i < performance.size(); ++i) {
         const auto& section = performance[i];
         if (performance.size() >= 2 && section.name.empty())
-            return {15, formatString("Parameter navigation: Undefined name for section at index '%zu' (0-based) "
-                                     "in Performance Mode",
-                                     i)};
+            return {15,
+                    formatString("Parameter navigation: Undefined name for section at index '%zu' (0-based) "
+                                 "in Performance Mode",
+                                 i)};
         if (!hasValidId(section))
-            return {16, formatString("Parameter navigation: Section '%s' in Performance Mode does not define any "
-                                     "parameter with a valid id",
-                                     section.name.c_str())};
+            return {16,
+                    formatString("Parameter navigation: Section '%s' in Performance Mode does not define any "
+                                 "parameter with a valid id",
+                                 section.name.c_str())};
         total += section.parameters.size();
     }
     if (total > 16)
-        return {12, formatString("Parameter navigation: Performance Mode has %zu parameter in total, although a "
-                                 "maximum of 16 is allowed",
-                                 total)};
+        return {12,
+                formatString("Parameter navigation: Performance Mode has %zu parameter in total, although a "
+                             "maximum of 16 is allowed",
+                             total)};
 
     for (const auto& group : data.groups) {
         for (size_t i = 0; i < group.sections.size(); ++i) {
             const auto& section = group.sections[i];
             if (group.sections.size() >= 2 && section.name.empty())
-                return {15, formatString("Parameter navigation: Undefined name for section at index '%zu' (0-based) "
-                                         "of group '%s'",
-                                         i, group.name.c_str())};
+                return {15, formatString(
+                                "Parameter navigation: Undefined name for section at index '%zu' (0-based) "
+                                "of group '%s'",
+                                i, group.name.c_str())};
             if (!hasValidId(section))
-                return {16, formatString("Parameter navigation: Section '%s' in group '%s' does not define any "
-                                         "parameter with a valid id",
-                                         section.name.c_str(), group.name.c_str())};
+                return {16,
+                        formatString("Parameter navigation: Section '%s' in group '%s' does not define any "
+                                     "parameter with a valid id",
+                                     section.name.c_str(), group.name.c_str())};
         }
     }
     return {};

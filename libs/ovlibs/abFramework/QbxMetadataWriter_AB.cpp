@@ -39,7 +39,9 @@ void packString(Packer& packer, const std::string& s) {
     packer.pack_str_body(s.data(), size);
 }
 
-void packArrayHeader(Packer& packer, size_t n) { packer.pack_array(msgpack::checked_get_container_size(n)); }
+void packArrayHeader(Packer& packer, size_t n) {
+    packer.pack_array(msgpack::checked_get_container_size(n));
+}
 
 void packEnum(Packer& packer, unsigned value, unsigned limit) {
     if (value >= limit) throw msgpack::type_error();
@@ -64,7 +66,8 @@ void packSection(Packer& packer, const parameter_navigation::Section& section) {
 
 void packSections(Packer& packer, const std::vector<parameter_navigation::Section>& sections) {
     packArrayHeader(packer, sections.size());
-    for (const auto& s : sections) packSection(packer, s);
+    for (const auto& s : sections)
+        packSection(packer, s);
 }
 
 } // namespace
@@ -81,7 +84,8 @@ std::vector<uint8_t> writeQbxMetadata(const Metadata& metadata) {
     packString(packer, k.parameterDescriptiveInfo);
     std::vector<uint32_t> ids;
     ids.reserve(metadata.descriptive_info.size());
-    for (const auto& entry : metadata.descriptive_info) ids.push_back(entry.first);
+    for (const auto& entry : metadata.descriptive_info)
+        ids.push_back(entry.first);
     std::sort(ids.begin(), ids.end());
     packer.pack_map(msgpack::checked_get_container_size(ids.size()));
     for (uint32_t id : ids) {
@@ -96,7 +100,8 @@ std::vector<uint8_t> writeQbxMetadata(const Metadata& metadata) {
         packer.pack_uint32(a.value_count);
         packString(packer, k.displayValues);
         packArrayHeader(packer, a.display_values.size());
-        for (const auto& v : a.display_values) packString(packer, v);
+        for (const auto& v : a.display_values)
+            packString(packer, v);
     }
 
     packString(packer, k.parameterNavigation);

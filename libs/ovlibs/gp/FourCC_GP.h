@@ -10,7 +10,8 @@ namespace OV::GP {
 constexpr uint32_t fourCC(const char (&code)[5]) {
     return static_cast<uint32_t>(static_cast<uint8_t>(code[0])) << 24 |
            static_cast<uint32_t>(static_cast<uint8_t>(code[1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
+           static_cast<uint32_t>(static_cast<uint8_t>(code[2])) << 8 |
+           static_cast<uint32_t>(static_cast<uint8_t>(code[3]));
 }
 
 } // namespace OV::GP

@@ -451,15 +451,14 @@ int Engine::productGetBundleParentID(const UPID& upid, PA::SNPID& out, bool wait
 // A product whose bundle is not installed still names it: the stored bundle information that lists the
 // product's member text gives the bundle's lowest product number.
 int Engine::productGetNotInstalledBundleParentSNPID(const UPID& upid, PA::SNPID& out, bool wait) {
-    return readProduct(entryLine("productGetNotInstalledBundleParentSNPID", upid), upid, wait,
-                       [&](Product& product) {
-                           const ProductInfo* bundle =
-                               productInfoDB ? productInfoDB->findBundleProductInfo(product.getMemberText())
-                                             : nullptr;
-                           if (bundle == nullptr) return PA::ErrorNotApplicable;
-                           out = bundle->getSNPID();
-                           return PA::ErrorNone;
-                       });
+    return readProduct(
+        entryLine("productGetNotInstalledBundleParentSNPID", upid), upid, wait, [&](Product& product) {
+            const ProductInfo* bundle =
+                productInfoDB ? productInfoDB->findBundleProductInfo(product.getMemberText()) : nullptr;
+            if (bundle == nullptr) return PA::ErrorNotApplicable;
+            out = bundle->getSNPID();
+            return PA::ErrorNone;
+        });
 }
 
 int Engine::gatherBundleMembers(const char* member, const UPID& upid, std::vector<BundleMemberId>& out,

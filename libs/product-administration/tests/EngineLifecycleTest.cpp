@@ -274,7 +274,8 @@ TEST_F(EngineOperationTest, CancellerWaitingOnAnOperationKeepsItAliveWhileItIsRe
         std::thread canceller([&] { EXPECT_EQ(engine.cancelOperation(2, true), OV::PA::ErrorNone); });
         // The probe hears of the completion before the engine has recorded it as its last completed
         // operation: wait for the engine too.
-        ASSERT_TRUE(eventually([&] { return scan->completedWith.load() >= 0 && engine.operationCount() == 0; }));
+        ASSERT_TRUE(
+            eventually([&] { return scan->completedWith.load() >= 0 && engine.operationCount() == 0; }));
         // The next completion frees the cancelled one as the last completed operation.
         auto next = std::make_shared<Probe>();
         auto* quick = new GatedOperation(&engine, 1, next, 0, false);

@@ -411,8 +411,9 @@ class BundleParentQueryTest : public EngineProductQueryTest {
 protected:
     std::vector<std::string> infos() const override {
         std::vector<std::string> all = EngineProductQueryTest::infos();
-        all.push_back(productXml(8, "Pair", "bundle",
-                                 "<SNPID>15615a</SNPID><RegKey>PaPair</RegKey><Members><Member>158</Member></Members>"));
+        all.push_back(productXml(
+            8, "Pair", "bundle",
+            "<SNPID>15615a</SNPID><RegKey>PaPair</RegKey><Members><Member>158</Member></Members>"));
         all.push_back(productXml(9, "Loose", "bundle", "<Members><Member>152x</Member></Members>"));
         return all;
     }
@@ -425,7 +426,8 @@ TEST_F(BundleParentQueryTest, ABundleThatIsNotInstalledIsNamedByItsLowestNumber)
     EXPECT_EQ(parent, SNPID(0x155));
     EXPECT_EQ(engine.productGetNotInstalledBundleParentSNPID(upid(7), parent, false), OV::PA::ErrorNone);
     EXPECT_EQ(parent, SNPID(0x156)) << "the lower of the bundle's two numbers";
-    EXPECT_EQ(engine.productGetNotInstalledBundleParentSNPID(upid(1), parent, false), OV::PA::ErrorNotApplicable)
+    EXPECT_EQ(engine.productGetNotInstalledBundleParentSNPID(upid(1), parent, false),
+              OV::PA::ErrorNotApplicable)
         << "no stored bundle lists the host";
     {
         std::lock_guard<std::recursive_mutex> guard(engine.getProductDBMutex());

@@ -142,7 +142,6 @@ void BM_TwoTokenSearchWithoutFolding(benchmark::State& state) {
 }
 BENCHMARK(BM_TwoTokenSearchWithoutFolding)->Unit(benchmark::kMillisecond);
 
-
 void BM_SubTypeCountsOverTenThousandRows(benchmark::State& state) {
     PresetManagerDB& db = *library().db;
     size_t round = 0;

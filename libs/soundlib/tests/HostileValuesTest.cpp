@@ -39,8 +39,7 @@ TEST_F(HostileValues, StatementsKeepTheirShape) {
         EXPECT_EQ(r->execute().getIds(), ids) << text;
     }
     for (const auto& sql : takeStatements())
-        EXPECT_EQ(sql.rfind("SELECT DocUniqueID FROM OVPresetMgrTable WHERE (ov_contains('", 0), 0u)
-            << sql;
+        EXPECT_EQ(sql.rfind("SELECT DocUniqueID FROM OVPresetMgrTable WHERE (ov_contains('", 0), 0u) << sql;
     EXPECT_EQ(sqlite3("SELECT count(*) FROM Color;"), "11");
 
     DBPresetQueryRequest r = request();

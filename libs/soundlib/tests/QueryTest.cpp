@@ -189,9 +189,8 @@ TEST_F(Queries, SearchesMeanWhatTheySay) {
         std::vector<uint32_t> ids;
     };
     const std::vector<Case> cases = {
-        {"über", {5}},      {"ÜBER", {5}},          {"über pad", {5}},  {"ødegaard", {5}},
-        {"σειρήν", {6}},    {"ça", {6}},            {"Ça va", {6}},     {"uber", {}},
-        {"warm", {1, 4}},   {"WARM Bass", {1}},
+        {"über", {5}}, {"ÜBER", {5}},  {"über pad", {5}}, {"ødegaard", {5}}, {"σειρήν", {6}},
+        {"ça", {6}},   {"Ça va", {6}}, {"uber", {}},      {"warm", {1, 4}},  {"WARM Bass", {1}},
     };
     for (const auto& c : cases) {
         const DBPresetQueryResult result = master.createSearchRequest(c.text)->execute();
@@ -200,7 +199,8 @@ TEST_F(Queries, SearchesMeanWhatTheySay) {
     }
 
     // A NUL would end the bound pattern early and find everything; the search is refused instead.
-    for (const std::string& text : {std::string(1, '\0'), std::string("warm\0", 5), std::string("\0warm", 5)}) {
+    for (const std::string& text :
+         {std::string(1, '\0'), std::string("warm\0", 5), std::string("\0warm", 5)}) {
         const DBPresetQueryResult result = master.createSearchRequest(text)->execute();
         EXPECT_TRUE(result.failed()) << text.size();
         EXPECT_EQ(result.getErrorCode(), DBPresetQueryRequest::kRefusedRequest);
@@ -219,8 +219,8 @@ TEST_F(Queries, SearchesMeanWhatTheySay) {
     };
     const std::vector<Case> cut = {
         {thousandWords, {1, 4}},
-        {"warm " + std::string(60000, ' ') + "pad", {1, 4}}, // "pad" lies beyond the bytes kept
-        {words(DBPresetMaster::kMaxSearchWords, "pad"), {3, 4, 5}},            // the last word kept
+        {"warm " + std::string(60000, ' ') + "pad", {1, 4}},        // "pad" lies beyond the bytes kept
+        {words(DBPresetMaster::kMaxSearchWords, "pad"), {3, 4, 5}}, // the last word kept
         {words(DBPresetMaster::kMaxSearchWords + 1, "zzz"), {1, 2, 3, 4, 5, 6}}, // the word cut off
     };
     for (const auto& c : cut) {

@@ -121,7 +121,8 @@ TEST_F(SoundCommands, SavingOverAReadOnlyFileSaysSo) {
         ASSERT_EQ(Dialogs::messages.size(), 1u);
         EXPECT_EQ(Dialogs::messages[0], "The file is read-only.");
         std::ifstream again(file, std::ios::binary);
-        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), before);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()),
+                  before);
     }
 }
 

@@ -750,7 +750,11 @@ TEST_F(SoundDocument, SavedSoundsKeepTheirPresetsProperties) {
          {product, "Leads", "Warm"},
          "Bo"},
         // A cleared bank name takes the entries behind the product with it.
-        {"bank name cleared", [](DBSoundFile& d) { d.setText("Bankname", ""); }, 120.25f, 1202, {product},
+        {"bank name cleared",
+         [](DBSoundFile& d) { d.setText("Bankname", ""); },
+         120.25f,
+         1202,
+         {product},
          ""},
     };
     for (const Case& c : cases) {

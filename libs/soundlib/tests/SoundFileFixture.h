@@ -63,13 +63,14 @@ struct OlderDocument {
                "</doc_name><doc_type>com.orvalis.ToneCasing.sound</doc_type><doc_category>document</"
                "doc_category>"
                "<info><commonAttr><DisplayName>" +
-               name + "</DisplayName><Author>" + author +
-               "</Author><Vendor>Orvalis</Vendor><Bankname>" +
-               bankname + "</Bankname><Comment>glassy</Comment>"
+               name + "</DisplayName><Author>" + author + "</Author><Vendor>Orvalis</Vendor><Bankname>" +
+               bankname +
+               "</Bankname><Comment>glassy</Comment>"
                "<Icon/><Prop Rating=\"2\"/><Color A=\"Blue\"/></commonAttr><TechnicalAttr><DeviceType "
                "A=\"Instrument\"/><KeyLayout/><TechnicalProperties NumInputs=\"0\" NumOutputs=\"2\" "
                "CPUUsage=\"1\" MemUsage=\"2\" LoadTime=\"3\"/><Plugins/></TechnicalAttr><MusicalAttr" +
-               musicalAttributes + "><Instrument "
+               musicalAttributes +
+               "><Instrument "
                "A=\"Bass\"/><Type/><Timbre/><Articulation/><Genre/><TimeSignature/>"
                "<Key/><Chord/><Scale/><Tuning/></MusicalAttr></info></OV_DOC_HEADER>\n";
     }

@@ -161,7 +161,8 @@ TEST_F(SoundFile, TwoProgramsSavingOneNewSoundBothSucceed) {
         int failures = 0;
         for (int i = 0; i < kSounds; ++i) {
             OneValueDocument document(own.getDatabase());
-            if (document.saveToFile(content / ("New " + std::to_string(i) + ".ohsv")) != DBSoundFile::FileDone)
+            if (document.saveToFile(content / ("New " + std::to_string(i) + ".ohsv")) !=
+                DBSoundFile::FileDone)
                 ++failures;
         }
         return failures;

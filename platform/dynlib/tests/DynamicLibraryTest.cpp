@@ -61,7 +61,8 @@ TEST(DynamicLibrary, ALibraryLoadedThroughADescriptorIsTheFileThatWasOpened) {
     std::vector<LibraryHandle> libraries;
     std::vector<std::filesystem::path> copies;
     for (int i = 0; i < 2; ++i) {
-        const auto copy = folder / ("dynlib-fd-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".so");
+        const auto copy =
+            folder / ("dynlib-fd-" + std::to_string(::getpid()) + "-" + std::to_string(i) + ".so");
         std::filesystem::copy_file("/usr/lib/x86_64-linux-gnu/libz.so.1", copy,
                                    std::filesystem::copy_options::overwrite_existing);
         const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);

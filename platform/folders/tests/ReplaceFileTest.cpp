@@ -69,7 +69,8 @@ TEST(ReplaceFile, AFailedReplaceLeavesTheOldFileAndNothingBesideIt) {
     };
     using Step = OV::PLATFORM::ReplaceFileResult::Step;
     const Case cases[] = {
-        {"no such folder", folder.path() / "missing" / "file", "could not create a file beside", Step::create},
+        {"no such folder", folder.path() / "missing" / "file", "could not create a file beside",
+         Step::create},
         {"a folder in the way", folder.path() / "sub", "a folder is in the way", Step::write},
         {"no file name", folder.path() / "sub" / "", "not a file name", Step::create},
     };
@@ -105,7 +106,9 @@ TEST(ReplaceFile, ALinkAsTheTargetIsReplacedNotFollowed) {
 TEST(ReplaceFile, AWriterKilledAtAnyPointLeavesTheOldOrTheNewContents) {
     OV::TESTING::TempFolder folder("replace");
     const fs::path target = folder.path() / "cache.json";
-    const auto generation = [](int n) { return std::string(size_t(40000 + 997 * (n % 64)), char('a' + n % 26)); };
+    const auto generation = [](int n) {
+        return std::string(size_t(40000 + 997 * (n % 64)), char('a' + n % 26));
+    };
     ASSERT_TRUE(replaceFile(target, generation(0)));
     // A whole generation: one fill throughout, and a size and fill that one generation has.
     const auto isWhole = [&](const std::string& text) {

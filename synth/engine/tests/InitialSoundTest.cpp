@@ -79,9 +79,10 @@ protected:
             engine.internalEnvelope(slot).setDecay(0.1f);
         }
         engine.internalEnvelope(HalvionAudio::internalEnvelopeCount - 1).setAttack(0.2f);
-        for (Saturn* slot : {&engine.vibrato.rateSaturn, &engine.vibrato.depthSaturn, &engine.masterEQ.slots[1],
-                             &engine.masterEffects[1].slots[2], &engine.inserts[0].slot2,
-                             &engine.voiceFilters.filters[1].cutoff, static_cast<Saturn*>(&engine.bypassGain)})
+        for (Saturn* slot :
+             {&engine.vibrato.rateSaturn, &engine.vibrato.depthSaturn, &engine.masterEQ.slots[1],
+              &engine.masterEffects[1].slots[2], &engine.inserts[0].slot2,
+              &engine.voiceFilters.filters[1].cutoff, static_cast<Saturn*>(&engine.bypassGain)})
             slot->setSlotSource(0, Source::firstMacro + 2);
     }
 
@@ -102,10 +103,9 @@ TEST_F(InitialSound, TheResetsSetEveryValueOfTheirSections) {
         int32_t firstId;
         float value;
     };
-    const Row rows[] = {
-        {94, 0.05f}, {98, 1.0f}, {102, 0.5f}, {106, 0.5f}, {110, 0.5f}, {114, 1.0f}, {118, 0.0f},
-        {122, 0.1f}, {58, 1.0f}, {62, 0.5f}, {66, 1.0f},  {70, 0.0f},  {74, 0.0f},  {78, 1.0f},
-        {145, 1.0f}};
+    const Row rows[] = {{94, 0.05f}, {98, 1.0f},  {102, 0.5f}, {106, 0.5f}, {110, 0.5f},
+                        {114, 1.0f}, {118, 0.0f}, {122, 0.1f}, {58, 1.0f},  {62, 0.5f},
+                        {66, 1.0f},  {70, 0.0f},  {74, 0.0f},  {78, 1.0f},  {145, 1.0f}};
     for (const Row& row : rows)
         for (int32_t n = 0; n < 4; ++n)
             EXPECT_FLOAT_EQ(instrument.values[row.firstId + n], row.value) << "id " << row.firstId + n;
@@ -147,9 +147,9 @@ TEST_F(InitialSound, TheResetsSetEveryValueOfTheirSections) {
     EXPECT_EQ(engine.motionSlotType(3), MotionType::stepper);
 
     // Every section's modulation slots are cleared; the amplitude path then takes envelope 4.
-    for (const Saturn* slot : {&engine.vibrato.rateSaturn, &engine.vibrato.depthSaturn, &engine.masterEQ.slots[1],
-                               &engine.masterEffects[1].slots[2], &engine.inserts[0].slot2,
-                               &engine.voiceFilters.filters[1].cutoff})
+    for (const Saturn* slot : {&engine.vibrato.rateSaturn, &engine.vibrato.depthSaturn,
+                               &engine.masterEQ.slots[1], &engine.masterEffects[1].slots[2],
+                               &engine.inserts[0].slot2, &engine.voiceFilters.filters[1].cutoff})
         EXPECT_EQ(slot->slotSource[0].load(), Source::none);
     EXPECT_EQ(engine.ampGain.slotSource[0].load(), Source::firstEnvelope + 3);
     EXPECT_EQ(engine.bypassGain.slotSource[0].load(), Source::firstEnvelope + 3);
@@ -174,9 +174,8 @@ TEST_F(InitialSound, AHeldNoteSoundsAtItsPitchThroughTheAmplitudeEnvelope) {
     engine.wavetableOsc.writeShape(0);
     // The initial sound's one routing a sound adds: oscillator 1 into the filter path, heard.
     const std::pair<int32_t, float> settings[] = {
-        {158, 1.0f}, {161, 0.0f}, {164, 0.0f}, {167, 0.0f}, {172, 0.0f}, {174, 0.0f},
-        {8, 0.5f},   {11, 1.0f},  {12, 1.0f},  {52, 1.0f},  {53, 0.0f},  {54, 1.0f},
-        {56, 0.5f},  {57, 1.0f},  {151, 0.0f}};
+        {158, 1.0f}, {161, 0.0f}, {164, 0.0f}, {167, 0.0f}, {172, 0.0f}, {174, 0.0f}, {8, 0.5f},  {11, 1.0f},
+        {12, 1.0f},  {52, 1.0f},  {53, 0.0f},  {54, 1.0f},  {56, 0.5f},  {57, 1.0f},  {151, 0.0f}};
     for (const auto& [id, value] : settings)
         instrument.setParameter(id, value, originUserInterface);
     ASSERT_EQ(engine.ampGain.slotSource[0].load(), Source::firstEnvelope + 3);

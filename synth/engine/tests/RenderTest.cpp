@@ -549,7 +549,7 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
         TEST::PatchOptions patch;
         int32_t kind1 = -1; // filter kinds replacing the patch's; -1 keeps them
         int32_t kind2 = -1;
-        int32_t fmTarget = -1; // filter FM from the modulation oscillator into filter 0 or 1
+        int32_t fmTarget = -1;   // filter FM from the modulation oscillator into filter 0 or 1
         int32_t oscillator = -1; // the oscillator given table parameter value `table`, modulated
         int32_t table = 0;
         bool delays = false; // both inserts delays, at two chain positions each, delay times gliding

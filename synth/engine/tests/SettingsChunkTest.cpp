@@ -151,8 +151,19 @@ TEST_F(Settings, OlderVersions) {
         instrument.controllers = {{1, 2}};
         instrument.channel = 7;
         instrument.values[186] = 0.25f;
-        const Bytes newer =
-            Builder().u32(version).u32(0).u32(16).f32(3.0f).u8(1).u8(1).u32(1).u8(1).u8(10).u16(9).u32(3).bytes;
+        const Bytes newer = Builder()
+                                .u32(version)
+                                .u32(0)
+                                .u32(16)
+                                .f32(3.0f)
+                                .u8(1)
+                                .u8(1)
+                                .u32(1)
+                                .u8(1)
+                                .u8(10)
+                                .u16(9)
+                                .u32(3)
+                                .bytes;
         EXPECT_FALSE(readChunk(engine, newer)) << version;
         EXPECT_EQ(engine.globalQuality(), 2);
         EXPECT_FLOAT_EQ(engine.globalTune.load(), 0.0f);
@@ -205,8 +216,9 @@ TEST_F(Settings, ControllerMaps) {
         uint16_t id;
         bool taken;
     };
-    for (const IdCase& c : {IdCase{0, true}, IdCase{201, true}, IdCase{202, false}, IdCase{999, false},
-                            IdCase{1000, true}, IdCase{1003, true}, IdCase{1004, false}, IdCase{0xFFFF, false}}) {
+    for (const IdCase& c :
+         {IdCase{0, true}, IdCase{201, true}, IdCase{202, false}, IdCase{999, false}, IdCase{1000, true},
+          IdCase{1003, true}, IdCase{1004, false}, IdCase{0xFFFF, false}}) {
         instrument.controllers = {{1, 2}};
         const Bytes chunk = Builder()
                                 .u32(8)

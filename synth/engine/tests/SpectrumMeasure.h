@@ -4,9 +4,9 @@
 
 #include "platform/vector/RealDft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
-#include <algorithm>
 #include <cstddef>
 #include <numbers>
 #include <vector>

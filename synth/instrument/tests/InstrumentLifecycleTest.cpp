@@ -3,9 +3,9 @@
 #include "InstrumentFixture.h"
 
 #include "abFramework/MidiEvent_AB.h"
+#include "framework/Window_UIA.h"
 #include "gp/FilePath_GP.h"
 #include "gp/Registry_GP.h"
-#include "framework/Window_UIA.h"
 #include "synth/instrument/EditorHost_HALVION.h"
 #include "synth/instrument/EventTimerService_HALVION.h"
 

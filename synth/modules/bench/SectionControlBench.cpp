@@ -18,7 +18,6 @@
 #include <memory>
 #include <new>
 
-
 namespace {
 
 using namespace OV::HALVION;

@@ -275,8 +275,8 @@ TEST_F(Shapes, OnlyWholeShapesLoadAndTheListSortsByName) {
     // An entry without wave files gives an empty list, which is too short.
     EXPECT_FALSE(loadEnvelopeShapes(archive, root));
     EXPECT_EQ(envelopeShapeCount(), 0);
-    EXPECT_EQ(capture.messages(),
-              std::vector<std::string>{"Error loading envelope shapes " + (folder / "tables.dat" / "envt").string()});
+    EXPECT_EQ(capture.messages(), std::vector<std::string>{"Error loading envelope shapes " +
+                                                           (folder / "tables.dat" / "envt").string()});
     releaseStaticTables();
 }
 

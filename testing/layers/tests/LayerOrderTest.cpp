@@ -1,7 +1,7 @@
 // The library order: the checks on small made-up trees, then the tree itself against
 // testing/layers/LibraryOrder.txt and the link dependencies this build configured.
-#include "testing/layers/LayerCheck.h"
 #include "testing/TempFolder.h"
+#include "testing/layers/LayerCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +43,12 @@ TEST(LibraryOrder, PermitsOnlyEdgesUpwardOrToTheLeftOfAnOrderedRow) {
         const char* to;
         bool permitted;
     } cases[] = {
-        {"a", "p1", true},  {"f", "a", true},   {"f", "e", true},    // to a row above
-        {"a", "d", false},  {"p1", "f", false}, {"d", "f", false},   // to a row below
-        {"c", "a", true},   {"b", "a", true},   {"a", "b", false},   // an ordered row: left only
-        {"d", "e", false},  {"e", "d", false},                       // peers
-        {"p1", "p2", true}, {"p2", "p1", false},                     // an allowed edge, one way
-        {"a", "a", false},  {"x", "a", false},  {"a", "x", false},   // itself, not in the order
+        {"a", "p1", true},  {"f", "a", true},    {"f", "e", true},  // to a row above
+        {"a", "d", false},  {"p1", "f", false},  {"d", "f", false}, // to a row below
+        {"c", "a", true},   {"b", "a", true},    {"a", "b", false}, // an ordered row: left only
+        {"d", "e", false},  {"e", "d", false},                      // peers
+        {"p1", "p2", true}, {"p2", "p1", false},                    // an allowed edge, one way
+        {"a", "a", false},  {"x", "a", false},   {"a", "x", false}, // itself, not in the order
     };
     for (const auto& c : cases)
         EXPECT_EQ(order.permits(c.from, c.to), c.permitted) << c.from << " -> " << c.to;
@@ -56,12 +56,12 @@ TEST(LibraryOrder, PermitsOnlyEdgesUpwardOrToTheLeftOfAnOrderedRow) {
 
 TEST(LibraryOrder, RejectsLinesItCannotRead) {
     const char* bad[] = {
-        "row a < b c",                  // an ordered row with a peer in it
-        "row a <",                      // an ordered row ending in "<"
-        "row a\nrow a",                 // a library in two places
-        "allow a -> b",                 // an allowed edge without its reason
-        "allow a b : why",              // without its arrow
-        "rows a b",                     // an unknown keyword
+        "row a < b c",     // an ordered row with a peer in it
+        "row a <",         // an ordered row ending in "<"
+        "row a\nrow a",    // a library in two places
+        "allow a -> b",    // an allowed edge without its reason
+        "allow a b : why", // without its arrow
+        "rows a b",        // an unknown keyword
     };
     for (const char* text : bad)
         EXPECT_FALSE(parseLibraryOrder(text).errors.empty()) << text;
@@ -69,14 +69,14 @@ TEST(LibraryOrder, RejectsLinesItCannotRead) {
 
 TEST(LibraryOrder, ReportsEachLinkAgainstTheOrder) {
     const auto order = parseLibraryOrder(kOrder);
-    const auto libraries = parseLibraries(
-        "library a x/a\nlibrary b x/b\nlibrary d -\nlibrary e -\nlibrary q -\nlibrary t -\n"
-        "dep b a\n"       // up the ordered row: fine
-        "dep a d\n"       // down
-        "dep d e\n"       // to a peer
-        "dep e t\n"       // a target that has no place in the order
-        "dep e helper\n"  // a target that is not a library of the order
-        "dep q a\n");
+    const auto libraries =
+        parseLibraries("library a x/a\nlibrary b x/b\nlibrary d -\nlibrary e -\nlibrary q -\nlibrary t -\n"
+                       "dep b a\n"      // up the ordered row: fine
+                       "dep a d\n"      // down
+                       "dep d e\n"      // to a peer
+                       "dep e t\n"      // a target that has no place in the order
+                       "dep e helper\n" // a target that is not a library of the order
+                       "dep q a\n");
     ASSERT_TRUE(libraries.errors.empty());
     const std::vector<std::string> expected = {
         "q has no place in the order",
@@ -105,24 +105,24 @@ TEST(LibraryOrder, ReportsIncludesOfLibrariesNotDependedOn) {
     write(root / "top/CMakeLists.txt", "");
     write(root / "high/CMakeLists.txt", "");
     write(root / "high/High_HI.cpp",
-          "#include \"High_HI.h\"\n"              // its own, beside it
-          "#include \"mid/Mid_MI.h\"\n"           // a direct dependency
-          "#include <low/inner/Deep_LO.h>\n"      // through mid
-          "#include <vector>\n"                   // not in the tree
-          "#include \"Generated_HI.h\"\n"         // not in the tree (made by the build)
-          "  #  include \"top/Top_TO.h\"\n"       // below libs/ovlibs, not a dependency
-          "#include \"high/helper/Helper.h\"\n"   // a folder of its own that is no library
-          "// #include \"top/Top_TO.h\"\n");      // a comment
+          "#include \"High_HI.h\"\n"            // its own, beside it
+          "#include \"mid/Mid_MI.h\"\n"         // a direct dependency
+          "#include <low/inner/Deep_LO.h>\n"    // through mid
+          "#include <vector>\n"                 // not in the tree
+          "#include \"Generated_HI.h\"\n"       // not in the tree (made by the build)
+          "  #  include \"top/Top_TO.h\"\n"     // below libs/ovlibs, not a dependency
+          "#include \"high/helper/Helper.h\"\n" // a folder of its own that is no library
+          "// #include \"top/Top_TO.h\"\n");    // a comment
     write(root / "high/High_HI.h", "#pragma once\n");
     write(root / "high/helper/CMakeLists.txt", "");
     write(root / "high/helper/Helper.h", "#pragma once\n");
-    write(root / "high/tests/HighTest.cpp", "#include \"top/Top_TO.h\"\n");   // tests link more
+    write(root / "high/tests/HighTest.cpp", "#include \"top/Top_TO.h\"\n"); // tests link more
     write(root / "high/sub/CMakeLists.txt", "");
-    write(root / "high/sub/Sub_SU.cpp", "#include \"top/Top_TO.h\"\n");      // sub's, not high's
-    const auto libraries = parseLibraries(
-        "library low low\nlibrary mid mid\nlibrary top libs/ovlibs/top\nlibrary high high\n"
-        "library sub high/sub\n"
-        "dep mid low\ndep high mid\ndep sub top\n");
+    write(root / "high/sub/Sub_SU.cpp", "#include \"top/Top_TO.h\"\n"); // sub's, not high's
+    const auto libraries =
+        parseLibraries("library low low\nlibrary mid mid\nlibrary top libs/ovlibs/top\nlibrary high high\n"
+                       "library sub high/sub\n"
+                       "dep mid low\ndep high mid\ndep sub top\n");
     const std::vector<std::string> expected = {
         "high/High_HI.cpp:6: includes libs/ovlibs/top/Top_TO.h of top, not a dependency of high",
         "high/High_HI.cpp:7: includes high/helper/Helper.h of no library",

@@ -274,8 +274,9 @@ TEST_F(OptionsDialogXcb, OpensOnGeneralAndEachTabShowsItsPage) {
                                 [](const auto& a, const auto& b) { return a.second < b.second; })
             ->first;
     };
-    ZGL::SwitchControl* buttons[] = {dynamic_cast<ZGL::SwitchControl*>(form.findControl(OptionsDialogForm::cancelId)),
-                                     dynamic_cast<ZGL::SwitchControl*>(form.findControl(OptionsDialogForm::okId))};
+    ZGL::SwitchControl* buttons[] = {
+        dynamic_cast<ZGL::SwitchControl*>(form.findControl(OptionsDialogForm::cancelId)),
+        dynamic_cast<ZGL::SwitchControl*>(form.findControl(OptionsDialogForm::okId))};
     for (size_t i = 0; i < shots.size(); ++i) {
         SCOPED_TRACE(names[i]);
         for (ZGL::SwitchControl* button : buttons) {
@@ -623,8 +624,9 @@ TEST_F(OptionsDialogXcb, UserLibraryDirectoriesAreAddedAndRemoved) {
     // The column fits the folder, but no wider than the list shows: a longer one is shortened in its cell.
     const int32_t view = page.list->view.right - page.list->view.left;
     EXPECT_LE(columnAfterAdd, view);
-    EXPECT_GE(columnAfterAdd, std::min(view, page.list->cellFont()->textWidth(
-                                                  added.string().data(), static_cast<int32_t>(added.string().size()))));
+    EXPECT_GE(columnAfterAdd,
+              std::min(view, page.list->cellFont()->textWidth(added.string().data(),
+                                                              static_cast<int32_t>(added.string().size()))));
     EXPECT_EQ(afterCancelledAdd, afterAdd);
     EXPECT_EQ(afterMissingAdd, afterAdd);
     EXPECT_TRUE(enabledOnSelection);

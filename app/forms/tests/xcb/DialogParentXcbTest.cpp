@@ -25,12 +25,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPixmap>
-#include <QScreen>
-#include <QFileDialog>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -83,13 +83,16 @@ std::optional<unsigned long> transientFor(unsigned long windowId) {
 
 QFileDialog* shownFileDialog() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog != nullptr && dialog->isVisible()) return dialog;
+        if (auto* dialog = qobject_cast<QFileDialog*>(w); dialog != nullptr && dialog->isVisible())
+            return dialog;
     return nullptr;
 }
 
 class DialogParentXcb : public OV::SND::TESTS::InstrumentFixture {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(loadStaticTables(buildShareFolder() / "Orvalis" / "Halvion")); }
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(loadStaticTables(buildShareFolder() / "Orvalis" / "Halvion"));
+    }
 
     void SetUp() override {
         if (!TESTING::guiSkipReason().empty()) GTEST_SKIP() << TESTING::guiSkipReason();
@@ -166,8 +169,8 @@ TEST_F(DialogParentXcb, OpenSoundFromTheHeaderShowsTheFileDialogTransientForTheM
     ASSERT_TRUE(processUntil([&] {
         frame = frameOf(*window);
         HalvionEditor* editor = window->halvionEditor();
-        return frame != nullptr && frame->isVisible() && editor != nullptr && editor->quickWindow() != nullptr &&
-               editor->quickWindow()->isExposed();
+        return frame != nullptr && frame->isVisible() && editor != nullptr &&
+               editor->quickWindow() != nullptr && editor->quickWindow()->isExposed();
     }));
     processUntil([] { return false; }, 300);
     // The editor opened: its window is the parent of the instrument's file dialogs.
@@ -185,7 +188,8 @@ TEST_F(DialogParentXcb, OpenSoundFromTheHeaderShowsTheFileDialogTransientForTheM
         QFileDialog* dialog = shownFileDialog();
         if (dialog == nullptr || dialogWindow.has_value()) return;
         dialogWindow = dialog->winId();
-        processUntil([&] { return dialog->windowHandle() != nullptr && dialog->windowHandle()->isExposed(); });
+        processUntil(
+            [&] { return dialog->windowHandle() != nullptr && dialog->windowHandle()->isExposed(); });
         processUntil([] { return false; }, 300);
         transient = transientFor(*dialogWindow);
         shot = QGuiApplication::primaryScreen()->grabWindow(0);
@@ -204,7 +208,8 @@ TEST_F(DialogParentXcb, OpenSoundFromTheHeaderShowsTheFileDialogTransientForTheM
     ASSERT_NE(file, nullptr);
     const double scale = double(forms->currentViewSize()) / 100.0;
     const auto onScreen = [&](ZGL::Point p) {
-        return window->halvionEditor()->quickWindow()->mapToGlobal(QPoint(int(p.x * scale), int(p.y * scale)));
+        return window->halvionEditor()->quickWindow()->mapToGlobal(
+            QPoint(int(p.x * scale), int(p.y * scale)));
     };
     const GP::Rect r = file->rect;
     clickScreen(onScreen({(r.left + r.right) / 2, (r.top + r.bottom) / 2}));

@@ -1,12 +1,12 @@
 // The header strip and the about dialog on a real X server, clicked through XTEST: the File button opens
 // its menu with its entries in order and "Options..." reaches the application as command 30001; the about
 // dialog shows the program's display name and closes on its switch.
-#include "app/forms/HalvionAboutDialog_HALVION.h"
-#include "app/forms/HalvionFormManager_HALVION.h"
 #include "app/dialogs/HalvionDialogBase_HALVION.h"
 #include "app/dialogs/OptionsBrowserSubform_HALVION.h"
 #include "app/dialogs/OptionsGeneralSubform_HALVION.h"
 #include "app/dialogs/OptionsMidiSubform_HALVION.h"
+#include "app/forms/HalvionAboutDialog_HALVION.h"
+#include "app/forms/HalvionFormManager_HALVION.h"
 #include "app/forms/HalvionHeaderSubform_HALVION.h"
 #include "framework/AppModule_UIA.h"
 #include "framework/Application_UIA.h"
@@ -130,7 +130,8 @@ public:
     // The host's client area: the strip and `below` pixels under it.
     bool open(int32_t x, int32_t y, int32_t below) {
         UIA::WindowCreationInfo info;
-        info.contentFlags = UIA::ContentFlag::size | UIA::ContentFlag::position | UIA::ContentFlag::clientSize;
+        info.contentFlags =
+            UIA::ContentFlag::size | UIA::ContentFlag::position | UIA::ContentFlag::clientSize;
         const ZGL::Size size = forms.getShownFormsSize();
         info.rect = {x, y, x + size.width, y + size.height + below};
         if (!host.createImpl(info)) return false;
@@ -151,7 +152,9 @@ public:
 
 // WCAG's relative luminance and contrast ratio of two colours.
 double luminance(QColor c) {
-    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const auto channel = [](double v) {
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 double contrast(QColor a, QColor b) {
@@ -337,8 +340,8 @@ TEST_F(FormsXcb, ThePointerOnAHeaderSwitchShowsItsHintAsATooltip) {
             int inked = 0;
             for (int y = 0; y < shot.height(); ++y)
                 for (int x = 0; x < shot.width(); ++x)
-                    inked += contrast(QColor(shot.pixel(x, y)), tip->palette().color(QPalette::ToolTipBase)) >
-                             3.0;
+                    inked +=
+                        contrast(QColor(shot.pixel(x, y)), tip->palette().color(QPalette::ToolTipBase)) > 3.0;
             EXPECT_GT(inked, 10) << "no text on the tooltip";
             const QByteArray base = qgetenv("OV_TEST_TMP");
             const QString shots =
@@ -354,8 +357,8 @@ TEST_F(FormsXcb, ThePointerOnAHeaderSwitchShowsItsHintAsATooltip) {
         const QPoint onVoices = window.onScreen({(v.left + v.right) / 2, (v.top + v.bottom) / 2});
         input.moveTo(onVoices.x(), onVoices.y());
         input.sync();
-        ASSERT_TRUE(processUntil([] { return shownTooltip() != nullptr && QToolTip::text() == "Voices playing"; },
-                                 5000));
+        ASSERT_TRUE(processUntil(
+            [] { return shownTooltip() != nullptr && QToolTip::text() == "Voices playing"; }, 5000));
         clickScreen(onVoices);
         EXPECT_TRUE(processUntil([] { return shownTooltip() == nullptr; }, 3000));
         processUntil([] { return false; }, 1500);
@@ -377,9 +380,7 @@ TEST_F(FormsXcb, TheOptionsDialogOpensCentredOnTheMainWindow) {
     ASSERT_TRUE(createDialogResourceManager());
     ZGL::ResourceManager resources;
     ASSERT_TRUE(resources.open(1, 1));
-    const struct {
-        int32_t x, y, below;
-    } places[] = {{60, 60, 540}, {200, 300, 200}};
+    const struct { int32_t x, y, below; } places[] = {{60, 60, 540}, {200, 300, 200}};
     for (const auto& place : places) {
         SCOPED_TRACE(place.x);
         HeaderWindow window(&resources);

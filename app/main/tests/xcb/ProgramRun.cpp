@@ -30,7 +30,8 @@ std::optional<uintmax_t> soundOnsetInFloatFrames(const fs::path& file, uintmax_t
     std::ifstream in(file, std::ios::binary);
     in.seekg(std::streamoff(at / frame * frame));
     float sample[2] = {};
-    for (uintmax_t offset = at / frame * frame; in.read(reinterpret_cast<char*>(sample), frame); offset += frame)
+    for (uintmax_t offset = at / frame * frame; in.read(reinterpret_cast<char*>(sample), frame);
+         offset += frame)
         if (std::fabs(sample[0]) > 1e-3f) return offset;
     return std::nullopt;
 }
@@ -207,8 +208,10 @@ bool ProgramRun::setAutoRepeat(bool on) {
 
 std::optional<QPoint> ProgramRun::framePosition(const WindowInfo& window) {
     std::string extents;
-    if (runTool("xprop -id " + std::to_string(window.id) + " _NET_FRAME_EXTENTS", &extents) != 0) return std::nullopt;
-    const auto m = QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(QString::fromStdString(extents));
+    if (runTool("xprop -id " + std::to_string(window.id) + " _NET_FRAME_EXTENTS", &extents) != 0)
+        return std::nullopt;
+    const auto m =
+        QRegularExpression("= (\\d+), (\\d+), (\\d+), (\\d+)").match(QString::fromStdString(extents));
     if (!m.hasMatch()) return QPoint(window.x, window.y);
     return QPoint(window.x - m.captured(1).toInt(), window.y - m.captured(3).toInt());
 }

@@ -161,7 +161,9 @@ std::optional<WindowInfo> passTheFirstDialog(ProgramRun& run, const std::functio
     EXPECT_FALSE(run.waitForWindow(isMessageBox, 100ms).has_value()) << "a message box over the dialog";
     if (const auto main = run.waitForWindow(isMainWindow, 100ms)) {
         const std::vector<unsigned long> order = ProgramRun::stackingOrder();
-        const auto at = [&](unsigned long id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+        const auto at = [&](unsigned long id) {
+            return std::find(order.begin(), order.end(), id) - order.begin();
+        };
         EXPECT_GT(at(dialog->id), at(main->id)) << "the settings dialog is below the main window";
     }
     run.screenshot(*dialog, "first-dialog");
@@ -388,8 +390,9 @@ HeldNote heldNote(const fs::path& file, double heldFor) {
     while (release < levels.size() && levels[release] > 1e-3)
         ++release;
     const std::size_t from = std::size_t((out.firstOnset + 0.15) * 48000 / stretch);
-    const std::size_t to = std::min({levels.size(), std::size_t((out.firstOnset + heldFor - 0.1) * 48000 / stretch),
-                                     release > 5 ? release - 5 : 0});
+    const std::size_t to =
+        std::min({levels.size(), std::size_t((out.firstOnset + heldFor - 0.1) * 48000 / stretch),
+                  release > 5 ? release - 5 : 0});
     // The sound's own envelopes move its level slowly; a note ended and started again jumps from one
     // stretch to the next.
     for (std::size_t i = from + 1; i < to; ++i)
@@ -474,8 +477,8 @@ TEST_P(ProgramWindow, KeysPlayAfterClicksAndDialogsAndAHeldKeyStartsOneNote) {
     ASSERT_TRUE(about.has_value()) << "no about dialog";
     run.screenshot(*about, "about");
     EXPECT_TRUE(ProgramRun::requestClose(*about));
-    EXPECT_TRUE(waitFor([&] { return !run.waitForWindow([&](const WindowInfo& w) { return w.id == about->id; }, 0ms); },
-                        5s));
+    EXPECT_TRUE(waitFor(
+        [&] { return !run.waitForWindow([&](const WindowInfo& w) { return w.id == about->id; }, 0ms); }, 5s));
     expectOneHeldNote(server, run, "after-about");
 
     // The first click on File after a dialog opens the menu.
@@ -568,7 +571,8 @@ TEST_F(Program, UnderAWindowManagerTheWindowOpensWhereItWasClosed) {
         std::optional<QPoint> at;
         waitFor(
             [&] {
-                const auto now = run.waitForWindow([&](const WindowInfo& w) { return w.id == window->id; }, 0ms);
+                const auto now =
+                    run.waitForWindow([&](const WindowInfo& w) { return w.id == window->id; }, 0ms);
                 const auto place = now ? ProgramRun::framePosition(*now) : std::nullopt;
                 const bool same = place && place == at;
                 at = place;
@@ -609,7 +613,8 @@ TEST_F(Program, TheFunctionKeysChangeThePage) {
     const QImage synth = run.screenshot(*window, "page-synth");
     ASSERT_FALSE(synth.isNull());
     QImage shown;
-    const auto pageAfter = [&](const char* key, const std::string& name, const std::function<bool(double)>& test) {
+    const auto pageAfter = [&](const char* key, const std::string& name,
+                               const std::function<bool(double)>& test) {
         ProgramRun::key(key);
         return waitFor(
             [&] {
@@ -620,13 +625,17 @@ TEST_F(Program, TheFunctionKeysChangeThePage) {
     };
     const auto changed = [](double share) { return share > 0.2; };
     const auto same = [](double share) { return share < 0.02; };
-    EXPECT_TRUE(pageAfter("F4", "page-attributes", changed)) << "F4 left the page: " << editorChange(synth, shown);
+    EXPECT_TRUE(pageAfter("F4", "page-attributes", changed))
+        << "F4 left the page: " << editorChange(synth, shown);
     const QImage attributes = shown;
-    EXPECT_TRUE(pageAfter("F3", "page-synth-again", same)) << "F3 did not return: " << editorChange(synth, shown);
-    EXPECT_TRUE(pageAfter("F2", "page-browser", changed)) << "F2 left the page: " << editorChange(synth, shown);
+    EXPECT_TRUE(pageAfter("F3", "page-synth-again", same))
+        << "F3 did not return: " << editorChange(synth, shown);
+    EXPECT_TRUE(pageAfter("F2", "page-browser", changed))
+        << "F2 left the page: " << editorChange(synth, shown);
     EXPECT_GT(editorChange(attributes, shown), 0.2) << "the browser looks like the attributes";
     EXPECT_TRUE(pageAfter("F3", "page-synth-third", same));
-    EXPECT_TRUE(pageAfter("F5", "page-browser-again", changed)) << "F5 left the page: " << editorChange(synth, shown);
+    EXPECT_TRUE(pageAfter("F5", "page-browser-again", changed))
+        << "F5 left the page: " << editorChange(synth, shown);
     const auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
@@ -697,7 +706,9 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     ASSERT_TRUE(menu.has_value());
     ProgramRun::click(*menu, 40, 54);
     const auto recent = run.waitForWindow(
-        [&](const WindowInfo& w) { return w.id != menu->id && w.id != window->id && w.x > menu->x + 100 && w.height < 200; },
+        [&](const WindowInfo& w) {
+            return w.id != menu->id && w.id != window->id && w.x > menu->x + 100 && w.height < 200;
+        },
         5s);
     ASSERT_TRUE(recent.has_value()) << "no Recent Files submenu";
     run.screenshot(*recent, "recent-files");

@@ -187,7 +187,8 @@ TEST_F(HalvionWindowXcb, DISABLED_AtTwiceTheDensityPlacesAreDeviceIndependent) {
     // Client areas sit on even pixels here: beside a window manager's frame of odd width the frame's
     // corner may be a pixel off.
     const auto near = [](std::optional<QPoint> at, QPoint expected) {
-        return at.has_value() && std::abs(at->x() - expected.x()) <= 1 && std::abs(at->y() - expected.y()) <= 1;
+        return at.has_value() && std::abs(at->x() - expected.x()) <= 1 &&
+               std::abs(at->y() - expected.y()) <= 1;
     };
     auto window = open(300, 200);
     ASSERT_NE(window, nullptr);

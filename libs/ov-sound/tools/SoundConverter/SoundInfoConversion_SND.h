@@ -26,8 +26,9 @@ ConvertResult normaliseForDatabaseTaxonomy(const std::set<std::string>& input, s
 bool removePropertyValues(int version, int side, std::set<std::string>& values);
 
 // The container's flat record of the sound information: texts, counts (-1 when not given), the tempo
-// times 10 (0 when not given), the first three banks from entry 0, the normalised attributes with their user sets, and the device kind (1 "Instrument",
-// 2 "Effect", 0 neither) in place of those two words. Colour, modules and components are not carried.
+// times 10 (0 when not given), the first three banks from entry 0, the normalised attributes with their user
+// sets, and the device kind (1 "Instrument", 2 "Effect", 0 neither) in place of those two words. Colour,
+// modules and components are not carried.
 ConvertResult convertSoundInfoToData(const SoundInfo& info, OV::SOUND::SoundInfoData& data);
 
 // The sound information of a file of any supported kind, one record per sound (an older document

@@ -17,7 +17,8 @@ namespace {
 
 std::vector<std::string> values(size_t n) {
     std::vector<std::string> v;
-    for (size_t i = 0; i < n; ++i) v.push_back("v" + std::to_string(i));
+    for (size_t i = 0; i < n; ++i)
+        v.push_back("v" + std::to_string(i));
     return v;
 }
 
@@ -38,32 +39,41 @@ TEST(QbxMetadataRules, DescriptiveInfoTable) {
         {"discrete, count 0, two values",
          {{3, {Type::Discrete, Style::Menu, 0, values(2)}}},
          7,
-         kPdi + "Attributes for parameter id '3' define a 'value count' of '0' and 'display values' of size '2' of "
-                "which at least one is less than '3'. Please consider either using a toggle parameter type instead "
+         kPdi + "Attributes for parameter id '3' define a 'value count' of '0' and 'display values' of size "
+                "'2' of "
+                "which at least one is less than '3'. Please consider either using a toggle parameter type "
+                "instead "
                 "or increasing the defined 'value count'/'display values'"},
         {"discrete, count 0, three values", {{3, {Type::Discrete, Style::Menu, 0, values(3)}}}, 0, ""},
         {"discrete, count 129 beats a later rule-9 fault",
          {{1, {Type::Discrete, Style::Default, 129, {}}}, {2, {Type::Discrete, Style::Waveform, 4, {}}}},
          8,
-         kPdi + "Attributes for parameter id '1' define a 'value count' of '129' and 'display values' of size '0' "
+         kPdi + "Attributes for parameter id '1' define a 'value count' of '129' and 'display values' of "
+                "size '0' "
                 "of which at least one is greater than '128'. Please consider reducing the defined 'value "
                 "count'/'display values'"},
-        {"bipolar discrete, three values", {{0, {Type::BipolarDiscrete, Style::Default, 0, values(3)}}}, 0, ""},
+        {"bipolar discrete, three values",
+         {{0, {Type::BipolarDiscrete, Style::Default, 0, values(3)}}},
+         0,
+         ""},
         {"bipolar discrete, four values",
          {{0, {Type::BipolarDiscrete, Style::Value, 0, values(4)}}},
          6,
-         kPdi + "Parameter with id '0' is defined as 'bipolar discrete' but defines an even and thus invalid number "
+         kPdi + "Parameter with id '0' is defined as 'bipolar discrete' but defines an even and thus invalid "
+                "number "
                 "of values. Please define an odd number of values or use a different parameter type."},
         {"toggle, no values", {{5, {Type::Toggle, Style::Power, 0, {}}}}, 0, ""},
         {"toggle, two values", {{5, {Type::Toggle, Style::Temposync, 2, values(2)}}}, 0, ""},
         {"toggle, one value",
          {{5, {Type::Toggle, Style::Default, 0, values(1)}}},
          5,
-         kPdi + "Attributes for parameter id '5' define a 'toggle' type, but 'display values' contains '1' entries"},
+         kPdi + "Attributes for parameter id '5' define a 'toggle' type, but 'display values' contains '1' "
+                "entries"},
         {"toggle with knob",
          {{9, {Type::Toggle, Style::Knob, 0, {}}}},
          2,
-         kPdi + "Attributes for parameter id '9' define an incompatible style 'Knob' for the given parameter type "
+         kPdi + "Attributes for parameter id '9' define an incompatible style 'Knob' for the given parameter "
+                "type "
                 "'Toggle'"},
         {"waveform discrete, count 4, no values",
          {{4, {Type::Discrete, Style::Waveform, 4, {}}}},
@@ -77,7 +87,8 @@ TEST(QbxMetadataRules, DescriptiveInfoTable) {
         {"discrete, no count, no values",
          {{6, {Type::Discrete, Style::Menu, 0, {}}}},
          3,
-         kPdi + "Attributes for parameter id '6' define it as a discrete parameter type, but 'display values' is "
+         kPdi + "Attributes for parameter id '6' define it as a discrete parameter type, but 'display "
+                "values' is "
                 "empty and 'value count' is set to `0`"},
         {"unknown type passes validation", {{8, {static_cast<Type>(5), Style::Default, 0, {}}}}, 0, ""},
     };
@@ -95,11 +106,13 @@ TEST(QbxMetadataRules, AnEarlierRuleWinsWhateverTheEntryOrder) {
         Table table;
         table.max_load_factor(1.0f);
         table[styleId] = {Type::Continuous, Style::Menu, 0, {}};
-        for (uint32_t id = 100; id < 110; ++id) table[id] = {Type::Discrete, Style::Menu, 0, {}};
+        for (uint32_t id = 100; id < 110; ++id)
+            table[id] = {Type::Discrete, Style::Menu, 0, {}};
         const Result r = validateParameterDescriptiveInfo(table);
         EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.message, kPdi + "Attributes for parameter id '" + std::to_string(styleId) +
-                                 "' define an incompatible style 'Menu' for the given parameter type 'Continuous'");
+        EXPECT_EQ(r.message,
+                  kPdi + "Attributes for parameter id '" + std::to_string(styleId) +
+                      "' define an incompatible style 'Menu' for the given parameter type 'Continuous'");
     }
 }
 
@@ -120,8 +133,10 @@ namespace {
 
 Section section(std::string name, size_t valid, size_t empty = 0) {
     Section s{std::move(name), {}};
-    for (size_t i = 0; i < valid; ++i) s.parameters.push_back({static_cast<uint32_t>(i), "p" + std::to_string(i)});
-    for (size_t i = 0; i < empty; ++i) s.parameters.push_back(parameter_navigation::emptyParameter);
+    for (size_t i = 0; i < valid; ++i)
+        s.parameters.push_back({static_cast<uint32_t>(i), "p" + std::to_string(i)});
+    for (size_t i = 0; i < empty; ++i)
+        s.parameters.push_back(parameter_navigation::emptyParameter);
     return s;
 }
 

@@ -24,7 +24,8 @@ std::vector<uint8_t> fromHex(const std::string& hex) {
     std::vector<uint8_t> out;
     std::istringstream in(hex);
     unsigned byte;
-    while (in >> std::hex >> byte) out.push_back(static_cast<uint8_t>(byte));
+    while (in >> std::hex >> byte)
+        out.push_back(static_cast<uint8_t>(byte));
     return out;
 }
 
@@ -49,23 +50,28 @@ bool contains(const std::vector<uint8_t>& haystack, const std::vector<uint8_t>& 
 }
 
 // The structure as a Python expression; text goes through hex so no quoting can change it.
-std::string py(const std::string& s) { return "bytes.fromhex('" + toHex({s.begin(), s.end()}) + "').decode()"; }
+std::string py(const std::string& s) {
+    return "bytes.fromhex('" + toHex({s.begin(), s.end()}) + "').decode()";
+}
 
 std::string py(const Section& s) {
     std::string out = "{'name': " + py(s.name) + ", 'parameters': [";
-    for (const auto& p : s.parameters) out += "{'id': " + std::to_string(p.id) + ", 'name': " + py(p.name) + "},";
+    for (const auto& p : s.parameters)
+        out += "{'id': " + std::to_string(p.id) + ", 'name': " + py(p.name) + "},";
     return out + "]}";
 }
 
 std::string py(const std::vector<Section>& sections) {
     std::string out = "[";
-    for (const auto& s : sections) out += py(s) + ",";
+    for (const auto& s : sections)
+        out += py(s) + ",";
     return out + "]";
 }
 
 std::string py(const Metadata& m) {
     std::vector<uint32_t> ids;
-    for (const auto& e : m.descriptive_info) ids.push_back(e.first);
+    for (const auto& e : m.descriptive_info)
+        ids.push_back(e.first);
     std::sort(ids.begin(), ids.end());
     std::string out = "{'version': 1, 'parameter_descriptive_info': {";
     for (uint32_t id : ids) {
@@ -73,11 +79,14 @@ std::string py(const Metadata& m) {
         out += std::to_string(id) + ": {'type': " + std::to_string(static_cast<unsigned>(a.type)) +
                ", 'style': " + std::to_string(static_cast<unsigned>(a.style)) +
                ", 'value_count': " + std::to_string(a.value_count) + ", 'display_values': [";
-        for (const auto& v : a.display_values) out += py(v) + ",";
+        for (const auto& v : a.display_values)
+            out += py(v) + ",";
         out += "]},";
     }
-    out += "}, 'parameter_navigation': {'performance_mode': " + py(m.navigation.performance_mode) + ", 'groups': [";
-    for (const auto& g : m.navigation.groups) out += "{'name': " + py(g.name) + ", 'sections': " + py(g.sections) + "},";
+    out += "}, 'parameter_navigation': {'performance_mode': " + py(m.navigation.performance_mode) +
+           ", 'groups': [";
+    for (const auto& g : m.navigation.groups)
+        out += "{'name': " + py(g.name) + ", 'sections': " + py(g.sections) + "},";
     return out + "]}}";
 }
 
@@ -111,12 +120,16 @@ TEST(QbxMetadataWriter, WorkedExampleByteForByte) {
     Metadata m;
     m.descriptive_info[7] = {Type::Toggle, Style::Power, 2, {"x", "y"}};
     m.navigation.performance_mode = {Section{"A", {{7, "B"}}}};
-    const auto expected = fromHex(
-        "83 a7 76 65 72 73 69 6f 6e 01 ba 70 61 72 61 6d 65 74 65 72 5f 64 65 73 63 72 69 70 74 69 76 65 5f 69 6e "
-        "66 6f 81 07 84 a4 74 79 70 65 02 a5 73 74 79 6c 65 03 ab 76 61 6c 75 65 5f 63 6f 75 6e 74 02 ae 64 69 73 "
-        "70 6c 61 79 5f 76 61 6c 75 65 73 92 a1 78 a1 79 b4 70 61 72 61 6d 65 74 65 72 5f 6e 61 76 69 67 61 74 69 "
-        "6f 6e 82 b0 70 65 72 66 6f 72 6d 61 6e 63 65 5f 6d 6f 64 65 91 82 a4 6e 61 6d 65 a1 41 aa 70 61 72 61 6d "
-        "65 74 65 72 73 91 82 a2 69 64 07 a4 6e 61 6d 65 a1 42 a6 67 72 6f 75 70 73 90");
+    const auto expected =
+        fromHex("83 a7 76 65 72 73 69 6f 6e 01 ba 70 61 72 61 6d 65 74 65 72 5f 64 65 73 63 72 69 70 74 69 "
+                "76 65 5f 69 6e "
+                "66 6f 81 07 84 a4 74 79 70 65 02 a5 73 74 79 6c 65 03 ab 76 61 6c 75 65 5f 63 6f 75 6e 74 "
+                "02 ae 64 69 73 "
+                "70 6c 61 79 5f 76 61 6c 75 65 73 92 a1 78 a1 79 b4 70 61 72 61 6d 65 74 65 72 5f 6e 61 76 "
+                "69 67 61 74 69 "
+                "6f 6e 82 b0 70 65 72 66 6f 72 6d 61 6e 63 65 5f 6d 6f 64 65 91 82 a4 6e 61 6d 65 a1 41 aa "
+                "70 61 72 61 6d "
+                "65 74 65 72 73 91 82 a2 69 64 07 a4 6e 61 6d 65 a1 42 a6 67 72 6f 75 70 73 90");
     ASSERT_EQ(expected.size(), 166u);
     EXPECT_EQ(toHex(encodeAndCheck(m)), toHex(expected));
 }
@@ -141,7 +154,8 @@ TEST(QbxMetadataWriter, ValueFormsAtTheirSizeLimits) {
     Metadata m;
     const std::string forty(40, 'w');
     std::vector<std::string> sixteen;
-    for (int i = 0; i < 16; ++i) sixteen.push_back("n" + std::to_string(i));
+    for (int i = 0; i < 16; ++i)
+        sixteen.push_back("n" + std::to_string(i));
     m.descriptive_info[200] = {Type::Discrete, Style::Menu, 16, sixteen};
     m.descriptive_info[3] = {Type::Continuous, Style::Knob, 70000, {forty}};
     m.navigation.performance_mode = {Section{"A", {{200, "Wave"}, parameter_navigation::emptyParameter}}};

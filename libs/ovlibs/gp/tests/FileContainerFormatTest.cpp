@@ -4,8 +4,8 @@
 #include "gp/FileContainerStorage_GP.h"
 #include "gp/MemoryStorage_GP.h"
 
-#include "testing/ContainerFixture.h"
 #include "StorageTestSupport.h"
+#include "testing/ContainerFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -442,7 +442,8 @@ TEST_F(ContainerLookup, SelectionLastsUntilTheNextOpen) {
 }
 
 TEST(FileContainerFormat, TablesFromAnyStorage) {
-    const Bytes file = headerRecord(2, 0, 1, 0) + tocBlock({0, true, false, {{"A", 1, 1, "abc"}, {"B", 2, 1, "de"}}}) +
+    const Bytes file = headerRecord(2, 0, 1, 0) +
+                       tocBlock({0, true, false, {{"A", 1, 1, "abc"}, {"B", 2, 1, "de"}}}) +
                        tocBlock({0, false, false, {{"C", 3, 1, "f"}}});
     OV::GP::MemoryStorage memory;
     memory.openBuffer(IStorage::ModeRead, file.data(), file.size());
@@ -463,9 +464,10 @@ TEST(FileContainerFormat, TablesFromAnyStorage) {
     tables.clear();
     EXPECT_FALSE(parser.getAvailableTocsFromRange(cut, tables, {0, file.size()}));
     EXPECT_EQ(cut.state, IStorage::StateError);
-    EXPECT_EQ(parser.lastDiagnostic(),
-              "Error: getAvailableTocsFromRange failed (stream seek data error), range offset = 0, length = " +
-                  std::to_string(file.size()));
+    EXPECT_EQ(
+        parser.lastDiagnostic(),
+        "Error: getAvailableTocsFromRange failed (stream seek data error), range offset = 0, length = " +
+            std::to_string(file.size()));
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include "gp/FileContainerItemStorage_GP.h"
 #include "gp/FileContainerStorage_GP.h"
 
-#include "testing/ContainerFixture.h"
 #include "StorageTestSupport.h"
+#include "testing/ContainerFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "gp/FileContainerStorage_GP.h"
 #include "gp/FileStream_GP.h"
 
-#include "testing/ContainerFixture.h"
 #include "StorageTestSupport.h"
+#include "testing/ContainerFixture.h"
 
 #include <gtest/gtest.h>
 

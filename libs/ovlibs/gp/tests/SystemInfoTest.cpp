@@ -133,7 +133,9 @@ TEST(CpuFeatures, TheWideSetsNeedTheirLeafBitsAndTheSavedState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedCpu cpu;
-        cpu.vendor("GenuineIntel", c.highestLeaf).leaf(1, {0, 0, c.leaf1Ecx, 0}).leaf(7, {0, c.leaf7Ebx, 0, 0});
+        cpu.vendor("GenuineIntel", c.highestLeaf)
+            .leaf(1, {0, 0, c.leaf1Ecx, 0})
+            .leaf(7, {0, c.leaf7Ebx, 0, 0});
         EXPECT_EQ(DETAIL::decodeCpuFeatures(cpu.function(), c.state) & kWide, c.wide);
     }
 }
@@ -197,11 +199,20 @@ TEST(SystemInfoOfThisMachine, AgreesWithTheSystemsOwnTools) {
     for (std::string flag; flagList >> flag;)
         flags.insert(flag);
     const std::pair<const char*, uint32_t> named[] = {
-        {"mmx", kFeatureMMX},     {"sse", kFeatureSSE},      {"sse2", kFeatureSSE2},   {"pni", kFeatureSSE3},
-        {"ssse3", kFeatureSSSE3}, {"sse4_1", kFeatureSSE41}, {"sse4_2", kFeatureSSE42},
+        {"mmx", kFeatureMMX},
+        {"sse", kFeatureSSE},
+        {"sse2", kFeatureSSE2},
+        {"pni", kFeatureSSE3},
+        {"ssse3", kFeatureSSSE3},
+        {"sse4_1", kFeatureSSE41},
+        {"sse4_2", kFeatureSSE42},
         // The kernel lists the wide sets only when it saves their registers, as the bits require.
-        {"avx2", kFeatureAVX2},   {"fma", kFeatureFMA},      {"avx512f", kFeatureAVX512F},
-        {"avx512dq", kFeatureAVX512DQ}, {"avx512bw", kFeatureAVX512BW}, {"avx512vl", kFeatureAVX512VL}};
+        {"avx2", kFeatureAVX2},
+        {"fma", kFeatureFMA},
+        {"avx512f", kFeatureAVX512F},
+        {"avx512dq", kFeatureAVX512DQ},
+        {"avx512bw", kFeatureAVX512BW},
+        {"avx512vl", kFeatureAVX512VL}};
     for (const auto& [flag, bit] : named)
         EXPECT_EQ((cpuFeatures() & bit) != 0, flags.count(flag) != 0) << flag;
 

@@ -41,7 +41,8 @@ namespace DETAIL {
 
 void logReadError(const std::string& message) {
     static const OV::GP::InternedName category = OV::GP::internName("ovxml");
-    if (auto logger = OV::GP::findLogger(category)) logger->error("exception during Document::read: {}", message);
+    if (auto logger = OV::GP::findLogger(category))
+        logger->error("exception during Document::read: {}", message);
 }
 
 } // namespace DETAIL

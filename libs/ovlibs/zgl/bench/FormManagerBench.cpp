@@ -50,7 +50,8 @@ struct Editor {
             const int32_t n = f < 20 ? 34 : 33;
             for (int32_t i = 0; i < n; ++i) {
                 const int32_t x = 4 + (i % 17) * 23, y = 8 + (i / 17) * 24;
-                auto* c = new FilledControl(i + 1, {x, y, x + 20, y + 16}, 0xFF000000u | (0x30507u * (i + f)));
+                auto* c =
+                    new FilledControl(i + 1, {x, y, x + 20, y + 16}, 0xFF000000u | (0x30507u * (i + f)));
                 c->layer = 3 + i % 2;
                 form->addControl(c);
                 controls.push_back(c);

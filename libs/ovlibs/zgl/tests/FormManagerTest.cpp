@@ -130,7 +130,8 @@ TEST(FormManagerTest, SizeQueriesAreAnsweredOnlyForASingleResizableForm) {
 // Logs when it joins and leaves a form.
 class OrderControl : public TestControl {
 public:
-    OrderControl(int32_t controlId, GP::Rect r, std::vector<std::string>& log) : TestControl(controlId, r), log_(log) {}
+    OrderControl(int32_t controlId, GP::Rect r, std::vector<std::string>& log)
+        : TestControl(controlId, r), log_(log) {}
     void setOwner(Form* form) override {
         log_.push_back("add " + std::to_string(id));
         TestControl::setOwner(form);
@@ -162,7 +163,8 @@ TEST(FormManagerTest, TheOverlayShowsOneControlAtThePlaceTheFrameGivesIt) {
 
     log.clear();
     ASSERT_TRUE(m.showOverlayControl(&second));
-    EXPECT_EQ(log, (std::vector<std::string>{"remove 1", "add 2"})) << "the first goes before the second comes";
+    EXPECT_EQ(log, (std::vector<std::string>{"remove 1", "add 2"}))
+        << "the first goes before the second comes";
     EXPECT_EQ(first.owner, nullptr) << "removed, not deleted";
     ASSERT_EQ(m.overlay.controls.size(), 1u);
     EXPECT_EQ(m.overlay.controls[0], &second);
@@ -270,7 +272,8 @@ TEST_F(PopupFixture, APressNoFormHandlesClosesThePopupAndAReleaseDoesNot) {
         m.handleEvent(UIA::EventId::mouseButton, &m1);
         EXPECT_EQ(m.popupControl() == nullptr, c.closes) << c.what;
         EXPECT_EQ(popupControl->count(ControlEvent::focus) - closes, c.closes ? 1u : 0u) << c.what;
-        EXPECT_EQ(UIA::isKeyboardCaptured(), !c.closes) << c.what << ": the keyboard goes back with the popup";
+        EXPECT_EQ(UIA::isKeyboardCaptured(), !c.closes)
+            << c.what << ": the keyboard goes back with the popup";
         form.setPopupControl(nullptr, false);
     }
     EXPECT_FALSE(UIA::isKeyboardCaptured());
@@ -366,8 +369,9 @@ TEST(FormManagerTest, TooltipsShowTwelveTicksAfterTheMoveAndAreAskedAgainEveryTw
     UIA::TimerEventData tick;
     for (m.tick = 1; m.tick <= 40; ++m.tick)
         m.handleEvent(UIA::EventId::timer, &tick);
-    const std::vector<TooltipManager::Shown> expected{
-        {{40, 10}, "[Cutoff]", true, 12}, {{40, 10}, "[Cutoff]", false, 24}, {{40, 10}, "[Cutoff]", false, 36}};
+    const std::vector<TooltipManager::Shown> expected{{{40, 10}, "[Cutoff]", true, 12},
+                                                      {{40, 10}, "[Cutoff]", false, 24},
+                                                      {{40, 10}, "[Cutoff]", false, 36}};
     EXPECT_EQ(m.shown, expected);
     EXPECT_EQ(queries, (std::vector<int>{0, 12, 24, 36}));
 

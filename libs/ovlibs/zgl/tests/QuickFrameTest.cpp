@@ -390,7 +390,8 @@ TEST_F(QuickFrameTest, AnEditingTextFieldAnswersTheInputMethodAndTakesWhatItComm
     };
     UIA::Window host;
     UIA::WindowCreationInfo hostInfo;
-    hostInfo.contentFlags = UIA::ContentFlag::size | UIA::ContentFlag::position | UIA::ContentFlag::clientSize;
+    hostInfo.contentFlags =
+        UIA::ContentFlag::size | UIA::ContentFlag::position | UIA::ContentFlag::clientSize;
     hostInfo.rect = {50, 50, 290, 180};
     ASSERT_TRUE(host.createImpl(hostInfo));
     host.show(true);
@@ -455,8 +456,8 @@ TEST_F(QuickFrameTest, AnEditingTextFieldAnswersTheInputMethodAndTakesWhatItComm
     EXPECT_DOUBLE_EQ(corner.left(), 10.0);
     EXPECT_DOUBLE_EQ(corner.bottom(), 30.0);
     // Both frames answer alike.
-    for (Qt::InputMethodQuery query : {Qt::ImEnabled, Qt::ImCursorRectangle, Qt::ImCursorPosition,
-                                       Qt::ImAnchorPosition, Qt::ImHints})
+    for (Qt::InputMethodQuery query :
+         {Qt::ImEnabled, Qt::ImCursorRectangle, Qt::ImCursorPosition, Qt::ImAnchorPosition, Qt::ImHints})
         EXPECT_EQ(askQuick(query), askWindow(query)) << "query " << int(query);
 
     // Pending text changes nothing; committed text replaces the selection as typed text does and the

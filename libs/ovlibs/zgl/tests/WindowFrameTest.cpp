@@ -2,11 +2,11 @@
 // repaint timer and what each tick paints into the back buffer, resizing, closing, cursors, clipboard
 // text, and the size, owner and resizable rules of a modal run.
 #include "FormTestSupport.h"
-#include "framework/EventTimerManager_UIA.h"
 #include "framework/ClipBoardFormat_UIA.h"
 #include "framework/DialogImplQt_UIA.h"
-#include "framework/KeyCode_UIA.h"
+#include "framework/EventTimerManager_UIA.h"
 #include "framework/Init_UIA.h"
+#include "framework/KeyCode_UIA.h"
 #include "framework/Screen_UIA.h"
 #include "framework/WindowImpl_UIA.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
@@ -84,7 +84,9 @@ class WindowFrameTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(UIA::Init_UIA());
-        UIA::setScreenSource([] { return std::vector<UIA::ScreenRecord>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}}; });
+        UIA::setScreenSource([] {
+            return std::vector<UIA::ScreenRecord>{{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}}};
+        });
         UIA::enumerateScreens();
         UIA::setKeyboardCaptured(false);
     }
@@ -97,7 +99,8 @@ protected:
     // A top-level window of that client size for child frames to live in.
     bool openHost(int32_t w, int32_t h) {
         UIA::WindowCreationInfo info;
-        info.contentFlags = UIA::ContentFlag::size | UIA::ContentFlag::position | UIA::ContentFlag::clientSize;
+        info.contentFlags =
+            UIA::ContentFlag::size | UIA::ContentFlag::position | UIA::ContentFlag::clientSize;
         info.rect = {50, 50, 50 + w, 50 + h};
         info.styleFlags = UIA::StyleFlag::resizable;
         if (!host.createImpl(info)) return false;
@@ -325,7 +328,9 @@ TEST_F(WindowFrameTest, AResizedDialogResizesItsChildFrameAndItsResizableFormFol
         QWindow* surface = dialog.implementation()->nativeHandle();
         minimum = surface->minimumSize();
         surface->resize(220, 100);
-        processUntil([&] { return form.getSize() == Size{220, 100} && dialog.frame.backBuffer.width == 220; });
+        processUntil([&] {
+            return form.getSize() == Size{220, 100} && dialog.frame.backBuffer.width == 220;
+        });
         childSize = dialog.frame.clientSize();
         formSize = form.getSize();
         bufferWidth = dialog.frame.backBuffer.width;
@@ -355,7 +360,9 @@ TEST_F(WindowFrameTest, EscapeInTheChildFrameCancelsTheDialogUnlessAFormTakesIt)
         Form form;
         sized(form, 100, 50, 0xFF304050);
         auto* edit = new TestControl(1, {0, 0, 50, 50});
-        edit->hook = [&](uint32_t id, UIA::EventData*) { return id == UIA::EventId::keyDown && c.controlTakesEscape; };
+        edit->hook = [&](uint32_t id, UIA::EventData*) {
+            return id == UIA::EventId::keyDown && c.controlTakesEscape;
+        };
         form.addControl(edit);
         dialog.formManager->addFormBelow(&form, true);
         bool ended = false;

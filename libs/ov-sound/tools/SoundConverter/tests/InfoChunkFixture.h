@@ -45,8 +45,8 @@ struct DocumentHeaderXml {
                "doc_category>"
                "<info>" +
                common + "<TechnicalAttr>" + deviceType + R"(<KeyLayout A="Full"/>)" + technicalProperties +
-               plugins + "</TechnicalAttr><MusicalAttr" + musicalAttributes + ">" + instrument + type + timbre +
-               articulation + genre +
+               plugins + "</TechnicalAttr><MusicalAttr" + musicalAttributes + ">" + instrument + type +
+               timbre + articulation + genre +
                R"(<TimeSignature A="4/4"/><Key/><Chord/><Scale/><Tuning/></MusicalAttr></info>)" + extraInfo +
                "</OV_DOC_HEADER>\n";
     }

@@ -100,8 +100,8 @@ TEST_F(AlsaLivePlay, ANotePlayedOnTheStoredPortSoundsAtItsPitchInWhatDefaultPlay
         ASSERT_GT(std::sqrt(energy / double(rate)), 0.01) << "silent";
         std::string text;
         std::smatch match;
-        ASSERT_TRUE(soxRoughFrequency("-t raw -e floating-point -b 32 -c 2 -r 48000 '" + raw + "'", channel, text,
-                                      match))
+        ASSERT_TRUE(soxRoughFrequency("-t raw -e floating-point -b 32 -c 2 -r 48000 '" + raw + "'", channel,
+                                      text, match))
             << text;
         EXPECT_NEAR(std::stod(match[1]), 440.0, 440.0 * 0.015) << text;
         const double measured = peakFrequency(x, 48000.0, 400.0, 480.0);

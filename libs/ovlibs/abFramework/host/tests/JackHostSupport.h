@@ -61,7 +61,8 @@ protected:
         ASSERT_EQ(jackDevices.size(), 3u);
     }
     void TearDown() override {
-        if (HasFailure()) std::fprintf(stderr, "jackd %s printed:\n%s\n", server.name.c_str(), server.log().c_str());
+        if (HasFailure())
+            std::fprintf(stderr, "jackd %s printed:\n%s\n", server.name.c_str(), server.log().c_str());
         host.exit();
         drainDeviceEvents();
         setenv("JACK_DEFAULT_SERVER", ("halvion-no-server-" + std::to_string(getpid())).c_str(), 1);

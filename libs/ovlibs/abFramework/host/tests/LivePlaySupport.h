@@ -103,7 +103,8 @@ inline double peakFrequency(const std::vector<float>& x, double rate, double low
 // sox's rough frequency of channel `channel` of `input` (sox's input arguments) after a steep low-pass
 // below the second harmonic; `text` holds sox's report, `match[1]` the frequency.
 inline bool soxRoughFrequency(const std::string& input, int channel, std::string& text, std::smatch& match) {
-    const std::string command = "sox " + input + " -n remix " + std::to_string(channel) + " sinc -660 stat 2>&1";
+    const std::string command =
+        "sox " + input + " -n remix " + std::to_string(channel) + " sinc -660 stat 2>&1";
     text.clear();
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[4096];

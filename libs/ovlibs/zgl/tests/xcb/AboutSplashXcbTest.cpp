@@ -147,8 +147,8 @@ TEST_F(AboutSplashXcb, TheAboutFormShowsItsLabelsTakesCtrlShiftIAndEndsByEscapeO
         EXPECT_EQ(joined(labelText(about.aboutForm, 9)),
                   StandardAboutDialog2::processorText(GP::SystemInfo::cpuFeatures()));
         // What an AVX-512 machine lists, as the OK pass shows it.
-        const std::string widest = StandardAboutDialog2::breakAtCommas(
-            *font, StandardAboutDialog2::processorText(0xFFBA), room);
+        const std::string widest =
+            StandardAboutDialog2::breakAtCommas(*font, StandardAboutDialog2::processorText(0xFFBA), room);
         EXPECT_EQ(joined(widest), "x64 (SSE, SSE2, SSE3, SSSE3, SSE4.1, SSE4.2, AVX, AVX2, FMA, AVX-512)");
         EXPECT_EQ(lines(widest).size(), 2u) << widest;
         for (const std::string& line : lines(widest))

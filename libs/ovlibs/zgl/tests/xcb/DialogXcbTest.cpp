@@ -73,7 +73,8 @@ TEST(DialogXcb, TheFormTakesKeysAndClicksAndEscapeStillEndsTheDialog) {
             // Escape is left to the dialog.
             return (code & 0xFFFFu) == 'A';
         }
-        if (id == UIA::EventId::mouseButton && static_cast<UIA::MouseEventData*>(data)->actionOrVertical == 1) {
+        if (id == UIA::EventId::mouseButton &&
+            static_cast<UIA::MouseEventData*>(data)->actionOrVertical == 1) {
             const auto* m = static_cast<UIA::MouseEventData*>(data);
             presses.push_back({m->x, m->y});
         }

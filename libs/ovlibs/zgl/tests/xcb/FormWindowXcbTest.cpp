@@ -42,14 +42,17 @@ void keep(const QImage& image, const char* name) {
 // The server's pixels of the frame, once they equal the back buffer (the server may take a moment).
 QImage grabShowing(TESTING::FormWindow& window) {
     QImage grabbed;
-    processUntil([&] {
-        grabbed = TESTING::grabWindow(window.windowId());
-        if (grabbed.isNull() || grabbed.width() < window.backBuffer.width) return false;
-        for (int32_t y = 0; y < window.backBuffer.height; ++y)
-            for (int32_t x = 0; x < window.backBuffer.width; ++x)
-                if ((grabbed.pixel(x, y) & 0xFFFFFFu) != (*window.backBuffer.pixelAt(x, y) & 0xFFFFFFu)) return false;
-        return true;
-    }, 2000);
+    processUntil(
+        [&] {
+            grabbed = TESTING::grabWindow(window.windowId());
+            if (grabbed.isNull() || grabbed.width() < window.backBuffer.width) return false;
+            for (int32_t y = 0; y < window.backBuffer.height; ++y)
+                for (int32_t x = 0; x < window.backBuffer.width; ++x)
+                    if ((grabbed.pixel(x, y) & 0xFFFFFFu) != (*window.backBuffer.pixelAt(x, y) & 0xFFFFFFu))
+                        return false;
+            return true;
+        },
+        2000);
     return grabbed;
 }
 
@@ -165,10 +168,12 @@ TEST_F(FormWindowXcb, AnInvalidationChangesOnlyItsRegionOnScreen) {
         button->invalidate(0);
         ASSERT_TRUE(window.tick());
         QImage after;
-        processUntil([&] {
-            after = TESTING::grabWindow(window.windowId());
-            return !after.isNull() && (after.pixel(120, 90) & 0xFFFFFFu) == (colours[round] & 0xFFFFFFu);
-        }, 2000);
+        processUntil(
+            [&] {
+                after = TESTING::grabWindow(window.windowId());
+                return !after.isNull() && (after.pixel(120, 90) & 0xFFFFFFu) == (colours[round] & 0xFFFFFFu);
+            },
+            2000);
         *window.backBuffer.pixelAt(200, 5) = unmarked;
         if (window.paints > paintsBefore + 1 && round < 2) continue;
         keep(after, "frame-after-invalidation");
@@ -179,8 +184,8 @@ TEST_F(FormWindowXcb, AnInvalidationChangesOnlyItsRegionOnScreen) {
             for (int x = 0; x < after.width(); ++x)
                 if (after.pixel(x, y) != before.pixel(x, y)) {
                     ++count;
-                    changed = {std::min(changed.left, x), std::min(changed.top, y), std::max(changed.right, x + 1),
-                               std::max(changed.bottom, y + 1)};
+                    changed = {std::min(changed.left, x), std::min(changed.top, y),
+                               std::max(changed.right, x + 1), std::max(changed.bottom, y + 1)};
                 }
         EXPECT_EQ(changed, (GP::Rect{100, 80, 160, 110})) << "the control's rectangle in the window";
         EXPECT_EQ(count, 60 * 30);

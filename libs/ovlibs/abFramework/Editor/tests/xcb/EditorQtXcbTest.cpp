@@ -234,7 +234,8 @@ TEST_F(EditorQtXcb, ABurstOfChangesToAWatchedFileReloadsOnce) {
         const qsizetype before = loads.count();
         QElapsedTimer burst;
         burst.start();
-        qml.write("Watched.qml", QString("import QtQuick\nItem { width: %1; height: 80 }\n").arg(120 + round).toUtf8());
+        qml.write("Watched.qml",
+                  QString("import QtQuick\nItem { width: %1; height: 80 }\n").arg(120 + round).toUtf8());
         processFor(50);
         qml.write("Watched.qml", "import QtQuick\nItem { width: 140; height: 90 }\n");
         const qint64 gap = burst.elapsed();

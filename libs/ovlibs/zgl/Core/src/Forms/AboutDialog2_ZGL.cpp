@@ -56,10 +56,10 @@ std::string StandardAboutDialog2::processorText(uint32_t cpuFeatures) {
     using namespace GP::SystemInfo;
     // Oldest first; the AVX-512 sets are named once, by their foundation.
     static constexpr std::pair<uint32_t, const char*> extensions[] = {
-        {kFeatureSSE, "SSE"},       {kFeatureSSE2, "SSE2"},     {kFeatureSSE3, "SSE3"},
-        {kFeatureSSSE3, "SSSE3"},   {kFeatureSSE41, "SSE4.1"},  {kFeatureSSE42, "SSE4.2"},
-        {kFeatureSSE4a, "SSE4a"},   {kFeatureAVX, "AVX"},       {kFeatureAVX2, "AVX2"},
-        {kFeatureFMA, "FMA"},       {kFeatureAVX512F, "AVX-512"}};
+        {kFeatureSSE, "SSE"},     {kFeatureSSE2, "SSE2"},      {kFeatureSSE3, "SSE3"},
+        {kFeatureSSSE3, "SSSE3"}, {kFeatureSSE41, "SSE4.1"},   {kFeatureSSE42, "SSE4.2"},
+        {kFeatureSSE4a, "SSE4a"}, {kFeatureAVX, "AVX"},        {kFeatureAVX2, "AVX2"},
+        {kFeatureFMA, "FMA"},     {kFeatureAVX512F, "AVX-512"}};
     std::string list;
     for (const auto& [bit, name] : extensions)
         if ((cpuFeatures & bit) != 0) list += (list.empty() ? "" : ", ") + std::string(name);
@@ -100,9 +100,9 @@ void StandardAboutDialog2::setUp(ResourceManager* resources) {
     if (aboutForm.findControlOfType(label, processorLabelId()) && label != nullptr) {
         const std::string text = processorText(GP::SystemInfo::cpuFeatures());
         Font* font = label->item.fontRef().get();
-        label->setText(font != nullptr ? breakAtCommas(*font, text, label->rect.right - label->rect.left -
-                                                                        label->item.marginLeft -
-                                                                        label->item.marginRight)
+        label->setText(font != nullptr ? breakAtCommas(*font, text,
+                                                       label->rect.right - label->rect.left -
+                                                           label->item.marginLeft - label->item.marginRight)
                                        : text);
     }
     aboutForm.infoLabelId = infoLabelId();

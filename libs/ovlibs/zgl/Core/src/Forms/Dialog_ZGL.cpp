@@ -90,7 +90,8 @@ int32_t Dialog::runModal(const UIA::WindowCreationInfo& record) {
         info.rect.bottom = info.rect.top + shown.height;
         info.contentFlags |= UIA::ContentFlag::size | UIA::ContentFlag::clientSize;
     }
-    if ((info.styleFlags & UIA::StyleFlag::fixedSize) == 0 && formManager != nullptr && formManager->followFrame) {
+    if ((info.styleFlags & UIA::StyleFlag::fixedSize) == 0 && formManager != nullptr &&
+        formManager->followFrame) {
         const Form* single = formManager->singleShownForm();
         if (single != nullptr && single->resizable) info.styleFlags |= UIA::StyleFlag::resizable;
     }

@@ -533,7 +533,8 @@ void FormManager::paint(UIA::Picture& picture, const GP::Region& region, uint32_
             if (entries[i].form->shown) paintAt(*entries[i].form, entries[i].rect);
     if ((flags & paintOverlay) != 0 && overlay.shown) {
         const Size s = overlay.getSize();
-        paintAt(overlay, {overlayOrigin.x, overlayOrigin.y, overlayOrigin.x + s.width, overlayOrigin.y + s.height});
+        paintAt(overlay,
+                {overlayOrigin.x, overlayOrigin.y, overlayOrigin.x + s.width, overlayOrigin.y + s.height});
     }
 }
 
