@@ -149,7 +149,8 @@ TEST_F(Scans, MissingContentRootKeepsItsRows) {
 
 TEST_F(Scans, AnotherInstancesLiveStatusKeepsTheTimerFromScanning) {
     writeSoundFile(content / "a.ohsv");
-    sqlite3("UPDATE DBScanStatusTable SET SCStatus_ScanType = 1, SCStatus_LastPoll = datetime('now', '-69 "
+    // A few seconds inside the limit: the clock may tick over a second before the timer reads it.
+    sqlite3("UPDATE DBScanStatusTable SET SCStatus_ScanType = 1, SCStatus_LastPoll = datetime('now', '-66 "
             "seconds');");
     EXPECT_TRUE(db->onTimer(2));
     EXPECT_EQ(db->getScanType(), 0);

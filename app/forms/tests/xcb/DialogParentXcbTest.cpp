@@ -157,6 +157,12 @@ protected:
 };
 
 TEST_F(DialogParentXcb, OpenSoundFromTheHeaderShowsTheFileDialogTransientForTheMainWindow) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Qt's file dialog on xcb leaves D-Bus buffers, from its own threads too, that the leak checker can
+    // only trace to a plug-in unloaded at exit, so the suppression of libdbus never matches them (a full
+    // stack walk on every allocation makes the dialog take minutes). The normal tree runs this test.
+    GTEST_SKIP() << "the file dialog's D-Bus buffers cannot be told from a leak under the leak checker";
+#endif
     auto window = std::make_unique<HalvionWindow>(instrument.get());
     auto* forms = dynamic_cast<HalvionFormManager*>(window->formManager());
     ASSERT_NE(forms, nullptr);
