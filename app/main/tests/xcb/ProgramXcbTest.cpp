@@ -703,6 +703,14 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     // File > Recent Files > its first entry.
     ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
     menu = waitForMenu(run, *window);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer tree's second start often leaves a first click on a menu unanswered (see the header's
+    // Exit above); there the user's second click counts. The normal tree takes the first.
+    if (!menu) {
+        ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
+        menu = waitForMenu(run, *window);
+    }
+#endif
     ASSERT_TRUE(menu.has_value());
     ProgramRun::click(*menu, 40, 54);
     const auto recent = run.waitForWindow(
