@@ -20,6 +20,20 @@
 
 namespace OV::HALVION::TESTS {
 
+// What the editor's forms need registered, as the program's start registers it: the resource sets, the
+// control types and the editor's forms (once a process).
+inline void registerEditorResources() {
+    ASSERT_TRUE(ZGL::registerAllResourceSets());
+    if (!ZGL::controlTypesRegistered()) {
+        ASSERT_TRUE(ZGL::registerControlTypes());
+    }
+    static const bool forms = [] {
+        registerEditorForms();
+        return true;
+    }();
+    (void)forms;
+}
+
 class FormsFixture : public HalvionInstrumentFixture {
 protected:
     static void SetUpTestSuite() {
@@ -31,15 +45,7 @@ protected:
             static char* argv[] = {name, nullptr};
             static QGuiApplication application(argc, argv);
         }
-        ASSERT_TRUE(ZGL::registerAllResourceSets());
-        if (!ZGL::controlTypesRegistered()) {
-            ASSERT_TRUE(ZGL::registerControlTypes());
-        }
-        static const bool forms = [] {
-            registerEditorForms();
-            return true;
-        }();
-        (void)forms;
+        registerEditorResources();
     }
 
     void SetUp() override {

@@ -7,6 +7,7 @@
 #include "synth/instrument/tests/InstrumentFixture.h"
 
 #include "app/forms/HalvionFormManager_HALVION.h"
+#include "app/forms/tests/FormsFixture.h"
 #include "app/shell/HalvionWindow_HALVION.h"
 #include "framework/AppModule_UIA.h"
 #include "framework/Application_UIA.h"
@@ -103,15 +104,7 @@ protected:
         // The real dialog, not the fixture's recording one.
         UIA::setFileDialogHook(nullptr);
         ASSERT_TRUE(UIA::Init_UIA());
-        ASSERT_TRUE(ZGL::registerAllResourceSets());
-        if (!ZGL::controlTypesRegistered()) {
-            ASSERT_TRUE(ZGL::registerControlTypes());
-        }
-        static const bool forms = [] {
-            registerEditorForms();
-            return true;
-        }();
-        (void)forms;
+        TESTS::registerEditorResources();
         ASSERT_TRUE(resources.open(1, 1));
         ASSERT_TRUE(resources.loadTables(6000, 6000));
         ASSERT_TRUE(resources.loadTables(20000, 20000));
