@@ -79,6 +79,15 @@ struct Painter {
         }
         cairo_restore(cr);
     }
+    // The lit face under a form's own light text: the deep accent, pressed, with an accent edge
+    // inside the outline so it still reads as switched on.
+    void litTextFace(double w, double h, double r) const {
+        bevelFace(0, 0, w, h, r, "accent-face", true);
+        roundedRect(1.5, 1.5, w - 3, h - 3, std::max(r - 1, 0.0));
+        set("accent");
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+    }
 };
 
 bool has(const PictureEntry& e, const char* word) {
@@ -221,7 +230,11 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
         }
     }
     // A nine-part button's middle stretches with its control (text buttons of any width): a mark there
-    // would be smeared into bars under the control's own text, so such a button stays plain.
+    // would be smeared into bars under the control's own text, so such a button stays plain, and lit
+    // it takes the face that the form's light text reads on.
+    else if (on) {
+        p.litTextFace(e.width, e.height, p.style.number("radius"));
+    }
 }
 
 void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
@@ -1081,11 +1094,18 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         // A button's face alone, for switches that draw their own text: raised, pressed in frame 1, and
         // flat and dark in a third frame for the disabled look.
         const bool on = frame == 1, disabled = frame == 2;
-        p.bevelFace(0, 0, w, h, p.style.number("radius"),
-                    on         ? "accent"
-                    : disabled ? "face-disabled"
-                               : "knob",
-                    on);
+        // The check box's tick and the scroll bar's thumb carry no text, and the latency sum's name and
+        // value are dark text on a lit display: these light in the accent.
+        const bool accentLit =
+            has(e, "CHECKBOX") || has(e, "SCROLLER") || has(e, "BG_OVERALL") || has(e, "ARROW_NEW2");
+        if (on && !accentLit)
+            p.litTextFace(w, h, p.style.number("radius"));
+        else
+            p.bevelFace(0, 0, w, h, p.style.number("radius"),
+                        on         ? "accent"
+                        : disabled ? "face-disabled"
+                                   : "knob",
+                        on);
         if (has(e, "CHECKBOX") && on) {
             // A tick in the middle of the lit box.
             cairo_move_to(cr, w * 0.25, h * 0.52);

@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,108 @@ TEST(Art, TextContrastOnEveryBackground) {
                 << text << " on " << background;
         }
     EXPECT_TRUE(style.missing().empty());
+}
+
+// The text colour of every font of the resource sets, by name: a picture font's comes from its glyph
+// strip, a TrueType font's is written on its line.
+std::map<std::string, uint32_t> fontTextColours() {
+    std::ifstream in(OV_FONT_SOURCES "/fonts.txt");
+    std::map<std::string, uint32_t> strips, fonts; // strips by "set id"
+    std::vector<std::pair<std::string, std::string>> pictureFonts;
+    std::string line;
+    auto colour = [](const std::string& hex) { return uint32_t(std::stoul(hex.substr(1), nullptr, 16)); };
+    while (std::getline(in, line)) {
+        std::istringstream row(line);
+        std::string kind, set, id, name, a, b, c, d, e;
+        row >> kind >> set >> id >> name;
+        if (kind == "strip" && row >> a >> b >> c >> d) {
+            strips[set + " " + id] = colour(d);
+        } else if (kind == "truetype" && row >> a >> b >> c) {
+            fonts[name] = colour(c);
+        } else if (kind == "font" && row >> a) {
+            pictureFonts.emplace_back(name, set + " " + a);
+        }
+    }
+    for (const auto& [name, strip] : pictureFonts)
+        if (strips.count(strip) != 0) fonts[name] = strips[strip];
+    return fonts;
+}
+
+// A switch or label whose form writes its own text over a picture: that text reaches 4.5 : 1 on
+// the middle of every frame the control shows with it (a label the frame its record names; a switch
+// off, on, and a button's hover; a face's third frame is its disabled look, which carries no reading).
+TEST(Art, FormTextIsReadableOnItsPicture) {
+    std::map<std::string, PictureEntry> pictures;
+    for (const PictureEntry& e : manifest())
+        pictures[e.name] = e;
+    const auto fonts = fontTextColours();
+    ASSERT_FALSE(fonts.empty());
+    int checked = 0;
+    for (const auto& form : fs::directory_iterator(OV_FORM_SOURCES)) {
+        std::ifstream in(form.path());
+        std::string line, picture, font, text;
+        int shownFrame = -1, width = 0, marginLeft = 0;
+        bool isLabel = false;
+        auto verify = [&] {
+            const auto p = pictures.find(picture);
+            const auto f = fonts.find(font);
+            // A text set beside a small box (its left margin past the box) is not on the picture.
+            if (text.empty() || p == pictures.end() || f == fonts.end() || marginLeft >= width) return;
+            const PictureEntry& e = p->second;
+            SCOPED_TRACE(form.path().filename().string() + ": \"" + text + "\" on " + e.name + " in " + font);
+            ++checked;
+            OV::UIA::Picture decoded;
+            ASSERT_TRUE(load(decoded, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())));
+            double ink[3];
+            for (int i = 0; i < 3; ++i)
+                ink[i] = ((f->second >> (16 - 8 * i)) & 0xff) / 255.0;
+            const double li = luminance(ink);
+            const int frames = e.family == "face" ? std::min(e.frames, 2) : std::min(e.frames, 3);
+            for (int frame = 0; frame < frames; ++frame) {
+                if (isLabel && frame != std::max(shownFrame, 0)) continue;
+                // The band the text sits in: the picture's middle rows, inside its edges.
+                double worst = 21;
+                const int x0 = std::max(3, e.insets[0]), x1 = e.width - std::max(3, e.insets[2]);
+                const int y0 = std::max(2, e.height / 2 - 3), y1 = std::min(e.height - 2, e.height / 2 + 3);
+                for (int y = y0; y < y1; ++y)
+                    for (int x = x0; x < x1; ++x) {
+                        const uint32_t v = *decoded.pixelAt(x, frame * e.height + y);
+                        if ((v >> 24) < 255) continue; // see-through: the form's own background shows
+                        double c[3];
+                        for (int i = 0; i < 3; ++i)
+                            c[i] = ((v >> (16 - 8 * i)) & 0xff) / 255.0;
+                        const double lb = luminance(c);
+                        worst = std::min(worst, (std::max(li, lb) + 0.05) / (std::min(li, lb) + 0.05));
+                    }
+                EXPECT_GE(worst, 4.5) << "frame " << frame << " of the " << e.family << " picture";
+            }
+        };
+        while (std::getline(in, line)) {
+            if (line.rfind("control ", 0) == 0) {
+                verify();
+                picture.clear(), font.clear(), text.clear();
+                shownFrame = -1, marginLeft = 0;
+                isLabel = line.rfind("control Label ", 0) == 0;
+                std::istringstream fields(line);
+                std::string word;
+                int x0 = 0, y0 = 0, x1 = 0;
+                fields >> word >> word >> word >> word >> x0 >> y0 >> x1;
+                width = x1 - x0;
+            } else if (line.rfind("  picture ", 0) == 0) {
+                picture = line.substr(10);
+            } else if (line.rfind("  marginLeft ", 0) == 0) {
+                marginLeft = std::stoi(line.substr(13));
+            } else if (line.rfind("  frame ", 0) == 0) {
+                shownFrame = std::stoi(line.substr(8));
+            } else if (line.rfind("  font ", 0) == 0) {
+                font = line.substr(7);
+            } else if (line.rfind("  text ", 0) == 0) {
+                text = line.substr(7);
+            }
+        }
+        verify();
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace

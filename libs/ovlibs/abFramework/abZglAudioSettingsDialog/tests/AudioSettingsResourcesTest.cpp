@@ -119,7 +119,7 @@ TEST(AudioSettingsResourcesTest, FontRecordsAreTrueTypeOnFilesTwoAndThreeAndOneP
         uint32_t dataId = 2;
     };
     const Case cases[] = {{5000, ZGL::Font::TrueTypeKind, 13, 0xFFE8EAEE},
-                          {5001, ZGL::Font::TrueTypeKind, 12, 0xFF959BA5},
+                          {5001, ZGL::Font::TrueTypeKind, 12, 0xFFC4C9D2},
                           {5002, ZGL::Font::PictureKind, 0, 0},
                           {5003, ZGL::Font::TrueTypeKind, 12, 0xFF15171B},
                           {5004, ZGL::Font::TrueTypeKind, 13, 0xFF959BA5},
