@@ -152,10 +152,12 @@ std::vector<std::string> checkLinks(const LibraryOrder& order, const Libraries& 
     return out;
 }
 
-std::vector<std::string> checkIncludes(const Libraries& libraries, const fs::path& root,
-                                       const std::vector<fs::path>& includeRoots) {
-    // Each folder with a CMakeLists.txt below a library's folder is another library's or none's.
-    std::map<fs::path, std::string> owners; // folder relative to root -> library ("" for none)
+namespace {
+
+// Folder (relative to the tree) -> its library; each folder with a CMakeLists.txt below a library's
+// folder is another library's or none's ("").
+std::map<fs::path, std::string> folderOwners(const Libraries& libraries, const fs::path& root) {
+    std::map<fs::path, std::string> owners;
     for (const auto& [library, folder] : libraries.folders)
         if (!folder.empty()) owners[fs::path(folder)] = library;
     std::vector<fs::path> foreignFolders;
@@ -170,36 +172,61 @@ std::vector<std::string> checkIncludes(const Libraries& libraries, const fs::pat
     }
     for (const auto& f : foreignFolders)
         owners.emplace(f, "");
-    const auto ownerOf = [&](const fs::path& rel) -> const std::string* {
-        const std::string* best = nullptr;
-        size_t depth = 0;
-        for (const auto& [folder, library] : owners) {
-            const auto d = static_cast<size_t>(std::distance(folder.begin(), folder.end()));
-            if (d >= depth && isUnder(rel, folder)) {
-                best = &library;
-                depth = d;
-            }
-        }
-        return best;
-    };
+    return owners;
+}
 
-    static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
-    std::vector<std::string> out;
+// The library of a path relative to the tree: its deepest owning folder's; null below none.
+const std::string* ownerOf(const std::map<fs::path, std::string>& owners, const fs::path& rel) {
+    const std::string* best = nullptr;
+    size_t depth = 0;
+    for (const auto& [folder, library] : owners) {
+        const auto d = static_cast<size_t>(std::distance(folder.begin(), folder.end()));
+        if (d >= depth && isUnder(rel, folder)) {
+            best = &library;
+            depth = d;
+        }
+    }
+    return best;
+}
+
+std::map<std::string, std::vector<fs::path>> ownFiles(const Libraries& libraries, const fs::path& root,
+                                                      const std::map<fs::path, std::string>& owners) {
+    std::map<std::string, std::vector<fs::path>> out;
     for (const auto& [library, folder] : libraries.folders) {
         if (folder.empty()) continue;
-        auto allowed = libraries.reachable(library);
-        allowed.insert(library);
+        auto& files = out[library];
         const auto base = root / folder;
         for (auto it = fs::recursive_directory_iterator(base); it != fs::recursive_directory_iterator();
              ++it) {
             if (!it->is_regular_file() || !isSourceFile(it->path())) continue;
             const auto rel = fs::relative(it->path(), root);
-            const auto inner = fs::relative(it->path(), base);
-            const auto first = inner.begin()->string();
+            const auto first = fs::relative(it->path(), base).begin()->string();
             if (first == "tests" || first == "bench" || first == "fuzz") continue;
-            const auto* own = ownerOf(rel);
-            if (!own || *own != library) continue;
-            std::ifstream in(it->path());
+            const auto* own = ownerOf(owners, rel);
+            if (own && *own == library) files.push_back(rel);
+        }
+        std::sort(files.begin(), files.end());
+    }
+    return out;
+}
+
+} // namespace
+
+std::map<std::string, std::vector<fs::path>> ownFiles(const Libraries& libraries, const fs::path& root) {
+    return ownFiles(libraries, root, folderOwners(libraries, root));
+}
+
+std::vector<std::string> checkIncludes(const Libraries& libraries, const fs::path& root,
+                                       const std::vector<fs::path>& includeRoots) {
+    const auto owners = folderOwners(libraries, root);
+    static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::vector<std::string> out;
+    for (const auto& [library, own] : ownFiles(libraries, root, owners)) {
+        auto allowed = libraries.reachable(library);
+        allowed.insert(library);
+        for (const auto& rel : own) {
+            const auto path = root / rel;
+            std::ifstream in(path);
             size_t number = 0;
             for (std::string line; std::getline(in, line);) {
                 ++number;
@@ -207,13 +234,13 @@ std::vector<std::string> checkIncludes(const Libraries& libraries, const fs::pat
                 if (!std::regex_search(line, m, includeLine)) continue;
                 const fs::path named = m[2].str();
                 std::vector<fs::path> candidates;
-                if (m[1] == "\"") candidates.push_back(it->path().parent_path() / named);
+                if (m[1] == "\"") candidates.push_back(path.parent_path() / named);
                 for (const auto& r : includeRoots)
                     candidates.push_back(r / named);
                 for (const auto& c : candidates) {
                     if (!fs::is_regular_file(c)) continue;
                     const auto target = fs::relative(fs::weakly_canonical(c), fs::weakly_canonical(root));
-                    const auto* owner = ownerOf(target);
+                    const auto* owner = ownerOf(owners, target);
                     if (!owner || owner->empty())
                         out.push_back(rel.string() + ":" + std::to_string(number) + ": includes " +
                                       target.string() + " of no library");
@@ -222,6 +249,57 @@ std::vector<std::string> checkIncludes(const Libraries& libraries, const fs::pat
                                       target.string() + " of " + *owner + ", not a dependency of " + library);
                     break;
                 }
+            }
+        }
+    }
+    return out;
+}
+
+FileNames parseFileNames(const std::string& text) {
+    FileNames names;
+    std::istringstream in(text);
+    size_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        const auto w = words(stripComment(line));
+        if (w.empty()) continue;
+        const auto colon = std::find(w.begin(), w.end(), ":");
+        if (w[0] == "mark" && w.size() >= 3) {
+            names.marks[w[1]] = std::set<std::string>(w.begin() + 2, w.end());
+        } else if (w[0] == "plain" && w.size() >= 2) {
+            for (size_t i = 1; i < w.size(); ++i)
+                names.marks[w[i]] = {};
+        } else if (w[0] == "except" && w.size() >= 4 && colon == w.begin() + 2) {
+            names.exceptions.insert(w[1]);
+        } else {
+            names.errors.push_back("line " + std::to_string(number) + ": " + line);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> checkFileNames(const FileNames& names, const Libraries& libraries,
+                                        const fs::path& root) {
+    static const std::regex marked(R"(^[A-Za-z0-9_]+_([A-Z0-9]+)$)");
+    std::vector<std::string> out;
+    for (const auto& [library, own] : ownFiles(libraries, root)) {
+        const auto mark = names.marks.find(library);
+        if (mark == names.marks.end()) {
+            out.push_back(library + ": no naming line");
+            continue;
+        }
+        for (const auto& rel : own) {
+            if (names.exceptions.count(rel.generic_string())) continue;
+            std::smatch m;
+            const std::string stem = rel.stem().string();
+            const bool hasMark = std::regex_match(stem, m, marked);
+            if (mark->second.empty() && hasMark) {
+                out.push_back(rel.string() + ": carries a mark, " + library + "'s files have plain names");
+            } else if (!mark->second.empty() && (!hasMark || !mark->second.count(m[1]))) {
+                std::string wanted;
+                for (const auto& k : mark->second)
+                    wanted += (wanted.empty() ? "_" : " or _") + k;
+                out.push_back(rel.string() + ": does not end in " + wanted);
             }
         }
     }

@@ -1,7 +1,7 @@
 // The library order check: the order (rows of libraries, top to bottom), the libraries the build made
 // with their link dependencies and folders, and the two checks held against the order -- every link
-// dependency goes to a library above, and every file includes only its own library's headers or
-// those of a library it depends on (directly or through others).
+// dependency goes to a library above, every file includes only its own library's headers or
+// those of a library it depends on (directly or through others), and every file carries its library's mark.
 #pragma once
 
 #include <filesystem>
@@ -48,6 +48,26 @@ std::vector<std::string> checkLinks(const LibraryOrder& order, const Libraries& 
 // own CMakeLists.txt; an included path is looked up beside the file, then below each include root.
 std::vector<std::string> checkIncludes(const Libraries& libraries, const std::filesystem::path& root,
                                        const std::vector<std::filesystem::path>& includeRoots);
+
+// The naming rule: each library's files are Name_MARK.cpp and Name_MARK.h with one of the library's
+// marks ("mark LIBRARY MARK..."), or plain names without one ("plain LIBRARY..."); single files may
+// keep another name ("except PATH : why", the path relative to the tree).
+struct FileNames {
+    std::map<std::string, std::set<std::string>> marks; // library -> its marks (none for plain names)
+    std::set<std::string> exceptions;
+    std::vector<std::string> errors;
+};
+
+FileNames parseFileNames(const std::string& text);
+
+// Every library's own files (not tests/, bench/ or fuzz/, not a folder of its own CMakeLists.txt),
+// relative to the tree, by library.
+std::map<std::string, std::vector<std::filesystem::path>> ownFiles(const Libraries& libraries,
+                                                                   const std::filesystem::path& root);
+
+// One line per file against the naming rule, and per library without a naming line.
+std::vector<std::string> checkFileNames(const FileNames& names, const Libraries& libraries,
+                                        const std::filesystem::path& root);
 
 std::string readText(const std::filesystem::path& path);
 

@@ -144,3 +144,42 @@ TEST(LibraryOrder, TheTreeKeepsTheOrder) {
     const auto includes = checkIncludes(libraries, root, {root, root / "libs/ovlibs"});
     EXPECT_TRUE(includes.empty()) << "includes of libraries not depended on:\n" << joined(includes);
 }
+
+// Names on a made-up tree: a marked library, a plain one, an exception, a library without a line.
+TEST(LibraryFiles, CarryTheirLibrarysMarkOrPlainNames) {
+    const auto names =
+        parseFileNames("mark high HI HX\nplain low\nexcept high/Odd_LO.h : kept from before\n");
+    ASSERT_TRUE(names.errors.empty()) << joined(names.errors);
+    EXPECT_FALSE(parseFileNames("mark high\nexcept x.h no reason\n").errors.empty());
+    OV::TESTING::TempFolder tree("ov-layers-names");
+    const auto& root = tree.path();
+    write(root / "high/High_HI.cpp", "");
+    write(root / "high/Second_HX.cpp", "");  // its other mark
+    write(root / "high/Two_Words_HI.h", ""); // a name with an underscore
+    write(root / "high/Other_LO.h", "");     // another library's mark
+    write(root / "high/Plain.h", "");        // no mark
+    write(root / "high/Odd_LO.h", "");       // an exception
+    write(root / "high/tests/t.cpp", "");    // tests are not checked
+    write(root / "high/notes.txt", "");      // not a source file
+    write(root / "low/Helper.cpp", "");
+    write(root / "low/Marked_LO.cpp", ""); // a plain library's file with a mark
+    write(root / "none/Free_NO.cpp", "");
+    const auto libraries = parseLibraries("library high high\nlibrary low low\nlibrary none none\n");
+    const std::vector<std::string> expected = {
+        "high/Other_LO.h: does not end in _HI or _HX",
+        "high/Plain.h: does not end in _HI or _HX",
+        "low/Marked_LO.cpp: carries a mark, low's files have plain names",
+        "none: no naming line",
+    };
+    EXPECT_EQ(checkFileNames(names, libraries, root), expected)
+        << joined(checkFileNames(names, libraries, root));
+}
+
+TEST(LibraryFiles, TheTreesFilesCarryTheirLibrarysMark) {
+    const auto names = parseFileNames(readText(OV_LAYERS_NAMES));
+    ASSERT_TRUE(names.errors.empty()) << joined(names.errors);
+    const auto libraries = parseLibraries(readText(OV_LAYERS_LIBRARIES));
+    ASSERT_TRUE(libraries.errors.empty()) << joined(libraries.errors);
+    const auto faults = checkFileNames(names, libraries, OV_LAYERS_SOURCE_DIR);
+    EXPECT_TRUE(faults.empty()) << "files against the naming rule:\n" << joined(faults);
+}
