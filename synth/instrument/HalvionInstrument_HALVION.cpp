@@ -307,6 +307,10 @@ std::future<bool> HalvionInstrument::staticInitAudio() {
 
 void HalvionInstrument::releaseStaticTables() {
     OV::HALVION::releaseStaticTables();
+    forgetProductFolders();
+}
+
+void HalvionInstrument::forgetProductFolders() {
     ProductFolders& folders = productFolders();
     std::lock_guard<std::mutex> guard(folders.lock);
     folders.known.store(false, std::memory_order_release);

@@ -219,6 +219,9 @@ public:
     static std::future<bool> staticInitAudio();
     // Frees the tables and forgets the folders, so that staticInitAudio computes them again.
     static void releaseStaticTables();
+    // Forgets the content folders only: the next use computes them again from the known folders
+    // (which a test process points elsewhere for each test).
+    static void forgetProductFolders();
     static std::filesystem::path factoryProductFolder();
     static std::filesystem::path userProductFolder();
 

@@ -54,6 +54,8 @@ protected:
 
     void SetUp() override {
         InstrumentFixture::SetUp();
+        // This test's own folders, not those a test before it in the same process had.
+        HalvionInstrument::forgetProductFolders();
         instrument = std::make_unique<HalvionInstrument>(&parameterHost);
         ASSERT_TRUE(instrument->init());
         parameterHost.changes.clear();
@@ -62,6 +64,7 @@ protected:
     void TearDown() override {
         if (instrument) instrument->exit();
         instrument.reset();
+        HalvionInstrument::forgetProductFolders();
         InstrumentFixture::TearDown();
     }
 
