@@ -7,14 +7,9 @@
 // new ran inside render.
 #include "testing/AllocationCounter.h"
 
-#include "synth/engine/tests/RenderPatch.h"
-#include "synth/modules/OversamplingTables_DSP.h"
-#include "synth/modules/tests/FakeInstrument.h"
+#include "synth/engine/bench/RenderSetup.h"
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -22,27 +17,10 @@ using namespace OV::HALVION;
 
 constexpr uint32_t blockFrames = 512;
 
-struct Bench {
+struct Bench : TEST::RenderSetup {
     Bench(float rate, int32_t quality, const TEST::PatchOptions& options,
-          VectorPath path = VoiceChain::defaultPath()) {
-        buildOversamplingTables();
-        table = TEST::makeSawTable();
-        engine = std::make_unique<HalvionAudio>(&instrument);
-        engine->chain.setVectorPath(path);
-        TEST::startEngine(*engine, rate, quality);
-        TEST::applyPatch(*engine, *table, options);
-        left.assign(blockFrames, 0.0f);
-        right.assign(blockFrames, 0.0f);
-        // Past the attack of the filters and effects.
-        for (int i = 0; i < 20; ++i)
-            render();
-    }
-    void render() { engine->render(left.data(), right.data(), blockFrames); }
-
-    TEST::FakeInstrument instrument;
-    std::unique_ptr<Wavetable> table;
-    std::unique_ptr<HalvionAudio> engine;
-    std::vector<float> left, right;
+          VectorPath path = VoiceChain::defaultPath())
+        : RenderSetup(rate, quality, options, path, blockFrames) {}
 };
 
 void RenderBlock(benchmark::State& state) {
