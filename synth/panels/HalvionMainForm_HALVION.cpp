@@ -16,17 +16,19 @@ constexpr const char* insertNames[] = {"Insert 1", "Insert 2"};
 
 // The order the children are refreshed in.
 constexpr HalvionMainForm::Child refreshOrder[] = {
-    HalvionMainForm::filters,     HalvionMainForm::effects,     HalvionMainForm::amplifier,
-    HalvionMainForm::insert1,     HalvionMainForm::insert2,     HalvionMainForm::noise,
-    HalvionMainForm::feedback,    HalvionMainForm::modulationOscillator, HalvionMainForm::filterMix,
-    HalvionMainForm::oscillator1, HalvionMainForm::oscillator2, HalvionMainForm::oscillator3,
-    HalvionMainForm::centre,      HalvionMainForm::tabBar,      HalvionMainForm::macros};
+    HalvionMainForm::filters,     HalvionMainForm::effects,
+    HalvionMainForm::amplifier,   HalvionMainForm::insert1,
+    HalvionMainForm::insert2,     HalvionMainForm::noise,
+    HalvionMainForm::feedback,    HalvionMainForm::modulationOscillator,
+    HalvionMainForm::filterMix,   HalvionMainForm::oscillator1,
+    HalvionMainForm::oscillator2, HalvionMainForm::oscillator3,
+    HalvionMainForm::centre,      HalvionMainForm::tabBar,
+    HalvionMainForm::macros};
 
 // The child's on/off switch shows the name.
 void nameOnOffSwitch(FormBase* panel, const char* name) {
     ZGL::SwitchControl* onOff = nullptr;
-    if (panel->findControlOfType(onOff, HalvionMainForm::onOffSwitchId))
-        onOff->setTextCString(name);
+    if (panel->findControlOfType(onOff, HalvionMainForm::onOffSwitchId)) onOff->setTextCString(name);
 }
 
 } // namespace
@@ -34,7 +36,8 @@ void nameOnOffSwitch(FormBase* panel, const char* name) {
 void HalvionMainForm::setUp() {
     for (int32_t c = 0; c < childCount; ++c) {
         if (c == tabBar) {
-            stackSelector = findChildPanel<StackSelectorSubform>(childControls[c].controlId, childControls[c].className);
+            stackSelector =
+                findChildPanel<StackSelectorSubform>(childControls[c].controlId, childControls[c].className);
             children[c] = stackSelector;
         } else {
             children[c] = findChildPanel<FormBase>(childControls[c].controlId, childControls[c].className);
@@ -69,14 +72,16 @@ void HalvionMainForm::refresh(uint32_t flags) {
 }
 
 bool HalvionMainForm::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
-    if (instrument == nullptr || instrument->pickedModulationSource == -1) return Form::handleMouseEvent(id, data);
+    if (instrument == nullptr || instrument->pickedModulationSource == -1)
+        return Form::handleMouseEvent(id, data);
     if (isPressOf(id, data, rightButton)) {
         instrument->clearPickedModulationSource();
         return Form::handleMouseEvent(id, data);
     }
     if (!isPressOf(id, data, leftButton)) return Form::handleMouseEvent(id, data);
     const bool answer = Form::handleMouseEvent(id, data);
-    if (instrument->pickedModulationSource == -1 || (data->modifiers & UIA::Modifier::shift) != 0) return answer;
+    if (instrument->pickedModulationSource == -1 || (data->modifiers & UIA::Modifier::shift) != 0)
+        return answer;
     instrument->clearPickedModulationSource();
     return true;
 }

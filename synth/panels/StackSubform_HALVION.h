@@ -16,7 +16,18 @@ public:
     static const char* className() { return "StackSubform"; }
     static ZGL::Form* create() { return new StackSubform; }
     // The pages in the order they are added, with their form ids; the pitch page shows first.
-    enum Page : int32_t { global, routing, keyTracking, pitch, voicing, envelope, stepper, performer, lfo, pageCount };
+    enum Page : int32_t {
+        global,
+        routing,
+        keyTracking,
+        pitch,
+        voicing,
+        envelope,
+        stepper,
+        performer,
+        lfo,
+        pageCount
+    };
     static constexpr int32_t pageFormIds[pageCount] = {22, 1, 25, 49, 17, 45, 33, 23, 32};
     static constexpr Page firstShownPage = pitch;
 
@@ -36,7 +47,6 @@ public:
     ZGL::Form& page(Page p);
 
 private:
-
     // The members in their declared order; each page's class replaces its plain form.
     ZGL::Form globalPage;
     ZGL::Form flowPage;

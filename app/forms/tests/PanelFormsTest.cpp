@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <tuple>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -40,6 +41,32 @@ public:
 protected:
     void setUp() override { ++setUps; }
 };
+
+// A panel whose controls menu records what it was asked for.
+class MenuProbePanel : public FormBase {
+public:
+    void refresh(uint32_t) override {}
+    bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override {
+        return routeControlsMenu(id, data) || Form::handleMouseEvent(id, data);
+    }
+    std::vector<int32_t> menus;
+
+protected:
+    bool popupControlsMenu(int32_t parameterId, ZGL::Point) override {
+        menus.push_back(parameterId);
+        return true;
+    }
+};
+
+UIA::MouseEventData mouse(int32_t x, int32_t y, int32_t button, int32_t action, uint32_t modifiers = 0) {
+    UIA::MouseEventData m;
+    m.x = x;
+    m.y = y;
+    m.buttonOrDelta = button;
+    m.actionOrVertical = action;
+    m.modifiers = modifiers;
+    return m;
+}
 
 class PanelForms : public FormsFixture {
 protected:
@@ -245,7 +272,8 @@ TEST_F(PanelForms, TheMetersShowTheLevelOfTheEnginesSquaredPeaks) {
     const int32_t frames = CVX::MasterVolumeForm::meterFrameCount(volume.meters[0], &volume);
     ASSERT_GT(frames, 20);
     auto frameOf = [&](double db) {
-        const double position = (db - volume.minimumDb) / (volume.maximumDb - volume.minimumDb) * frames - 0.5;
+        const double position =
+            (db - volume.minimumDb) / (volume.maximumDb - volume.minimumDb) * frames - 0.5;
         return static_cast<uint32_t>(std::clamp(position, 0.0, frames - 1.0));
     };
     HalvionAudio& engine = *instrument->engine;
@@ -258,6 +286,76 @@ TEST_F(PanelForms, TheMetersShowTheLevelOfTheEnginesSquaredPeaks) {
     EXPECT_NE(volume.meters[0]->level, frameOf(20.0 * std::log10(0.25)));
     EXPECT_EQ(volume.meters[1]->level, frameOf(20.0 * std::log10(0.25)));
     EXPECT_EQ(engine.meterFlag, 1) << "the read asks the engine for a fresh peak";
+}
+
+TEST_F(PanelForms, TheMainFormEndsADragToAssignUnlessShiftIsHeld) {
+    HalvionMainForm& main = manager->mainForm;
+    constexpr int32_t left = FormBase::leftButton, right = FormBase::rightButton;
+    constexpr int32_t press = FormBase::pressAction, release = FormBase::releaseAction;
+    constexpr int32_t doubleClick = FormBase::doubleClickAction;
+    constexpr uint32_t shift = UIA::Modifier::shift;
+    struct Case {
+        const char* what;
+        int32_t picked;
+        uint32_t event;
+        UIA::MouseEventData data;
+        int32_t pickedAfter;
+        bool handled;
+    };
+    // Over the centre area, a plain form that takes no click itself.
+    const Case cases[] = {
+        {"left press", 3, UIA::EventId::mouseButton, mouse(500, 300, left, press), -1, true},
+        {"left double-click", 3, UIA::EventId::mouseButton, mouse(500, 300, left, doubleClick), -1, true},
+        {"Shift left press", 3, UIA::EventId::mouseButton, mouse(500, 300, left, press, shift), 3, false},
+        {"left release", 3, UIA::EventId::mouseButton, mouse(500, 300, left, release), 3, false},
+        {"right press", 3, UIA::EventId::mouseButton, mouse(500, 300, right, press), -1, false},
+        {"Shift right press", 3, UIA::EventId::mouseButton, mouse(500, 300, right, press, shift), -1, false},
+        {"right release", 3, UIA::EventId::mouseButton, mouse(500, 300, right, release), 3, false},
+        {"move", 3, UIA::EventId::mouseMove, mouse(500, 300, 0, 0), 3, false},
+        {"left press without a source", -1, UIA::EventId::mouseButton, mouse(500, 300, left, press), -1,
+         false},
+    };
+    for (const Case& c : cases) {
+        instrument->setPickedModulationSource(c.picked);
+        UIA::MouseEventData data = c.data;
+        EXPECT_EQ(main.handleMouseEvent(c.event, &data), c.handled) << c.what;
+        EXPECT_EQ(instrument->pickedModulationSource, c.pickedAfter) << c.what;
+    }
+}
+
+TEST_F(PanelForms, ARightClickOnAParameterControlAsksForItsControlsMenu) {
+    MenuProbePanel panel;
+    panel.setResourceManager(&resources);
+    for (auto [id, tab, left] : {std::tuple{1, 57, 0}, std::tuple{2, -1, 50}}) {
+        auto* control = new ZGL::GenericControl;
+        control->id = id;
+        control->setRect({left, 0, left + 40, 40});
+        control->setTabIndex(tab);
+        panel.addControl(control);
+        control->setVisible(true);
+        control->setEnabled(true);
+    }
+    panel.open();
+    constexpr int32_t left = FormBase::leftButton, right = FormBase::rightButton;
+    struct Case {
+        const char* what;
+        UIA::MouseEventData data;
+        std::vector<int32_t> menus;
+    };
+    const Case cases[] = {
+        {"right press on the knob", mouse(10, 10, right, FormBase::pressAction), {57}},
+        {"right double-click on the knob", mouse(10, 10, right, FormBase::doubleClickAction), {57}},
+        {"right release on the knob", mouse(10, 10, right, FormBase::releaseAction), {}},
+        {"left press on the knob", mouse(10, 10, left, FormBase::pressAction), {}},
+        {"right press on a control without a parameter", mouse(60, 10, right, FormBase::pressAction), {}},
+        {"right press beside the controls", mouse(200, 100, right, FormBase::pressAction), {}},
+    };
+    for (const Case& c : cases) {
+        panel.menus.clear();
+        UIA::MouseEventData data = c.data;
+        panel.handleMouseEvent(UIA::EventId::mouseButton, &data);
+        EXPECT_EQ(panel.menus, c.menus) << c.what;
+    }
 }
 
 } // namespace
