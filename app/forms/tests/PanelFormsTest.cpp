@@ -11,6 +11,7 @@
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
 #include <algorithm>
 #include <bit>
@@ -181,6 +182,7 @@ TEST_F(PanelForms, SetUpRunsOncePerOpeningAndAgainAfterCloseAndOpen) {
     probe.open();
     probe.open();
     EXPECT_EQ(probe.setUps, 1);
+    EXPECT_EQ(probe.rootFormManager(), nullptr) << "not hosted";
     probe.close();
     probe.open();
     EXPECT_EQ(probe.setUps, 2);
@@ -215,6 +217,7 @@ TEST_F(PanelForms, SetUpRunsOncePerOpeningAndAgainAfterCloseAndOpen) {
         for (ZGL::SwitchControl* tab : bar->switches)
             EXPECT_NE(tab, nullptr) << round;
         EXPECT_EQ(bar->getInstrument(), instrument.get()) << round;
+        EXPECT_EQ(bar->rootFormManager(), static_cast<ZGL::FormContainer*>(manager.get())) << round;
         main.close();
         main.open();
     }

@@ -41,10 +41,12 @@ constexpr int32_t tabTop = 1, tabHeight = 19;
 constexpr int32_t tabLefts[6] = {1, 85, 163, 241, 319, 397};
 
 QImage tabPicture(int32_t t) {
-    const QString folder = QString::fromStdString((buildShareFolder() / "Orvalis" / "Halvion" / "gui").string());
+    const QString folder =
+        QString::fromStdString((buildShareFolder() / "Orvalis" / "Halvion" / "gui").string());
     const QStringList found =
         QDir(folder).entryList({QString("%1-IDP_T4_BG_CW_TAB%2.png").arg(tabPictureIds[t]).arg(t + 1)});
-    return found.isEmpty() ? QImage() : QImage(folder + "/" + found.first()).convertToFormat(QImage::Format_ARGB32);
+    return found.isEmpty() ? QImage()
+                           : QImage(folder + "/" + found.first()).convertToFormat(QImage::Format_ARGB32);
 }
 
 class MainFormXcb : public OV::SND::TESTS::InstrumentFixture {
