@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <typeinfo>
 #include <utility>
@@ -160,7 +161,11 @@ TEST_F(PanelForms, AClassNotRegisteredYetShowsItsPlainFormWhichTheContainerSkips
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(typeid(*shown), typeid(ZGL::Form));
     EXPECT_EQ(shown->formId, 19);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(panel.childPanel(), nullptr);
+    const std::string trace = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(trace.find("control 1 (SaturnSubform)"), std::string::npos) << trace;
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << "one trace line: " << trace;
 
     // The main form likewise: its registered tab bar is found, the areas without a class are skipped.
     HalvionMainForm& main = manager->mainForm;
