@@ -6,6 +6,11 @@
 #include "app/forms/CVXHeaderSubform_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+
 namespace OV::HALVION {
 
 void CVXHeaderSubform::open() {
@@ -14,22 +19,41 @@ void CVXHeaderSubform::open() {
     if (wasOpen) return;
     CVX::MasterVolumeForm* volume = masterVolumeForm();
     if (volume == nullptr) return;
-    volume->volumeCallback = [this](float value) {
-        if (instrument != nullptr) instrument->setParameterFromEditor(masterVolumeParameter, value / 100.0f);
+    volumeListener.servedForm = volume;
+    volume->controlEventCallback = [this](uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+        return onVolumeEvent(controlId, eventId, data);
     };
-    if (volume->fader != nullptr) volume->fader->setTabIndex(1);
-    volume->configureFader(0.0f, 100.0f, 100.0f, 100);
+    if (volume->fader != nullptr) volume->fader->setTabIndex(masterVolumeParameter);
+    volume->configureFader(0.0f, knobMaximum, knobDefault, knobFrames);
 }
 
-void CVXHeaderSubform::refresh(uint32_t flags) {
-    (void)flags;
+void CVXHeaderSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    volumeListener.setInstrument(value);
+}
+
+bool CVXHeaderSubform::onVolumeEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (volumeListener.onControlEvent(controlId, eventId, data)) return true;
+    if (eventId != ZGL::ControlEvent::changed || controlId != CVX::MasterVolumeForm::faderId) return false;
+    // The selector carries its value in the column field as the bits of a float.
+    const float knob = data != nullptr ? std::bit_cast<float>(data->column) : 0.0f;
+    if (instrument != nullptr) instrument->setParameterFromEditor(masterVolumeParameter, knob * 0.01f);
+    return true;
+}
+
+void CVXHeaderSubform::refreshToolBar(uint32_t flags) {
     CVX::MasterVolumeForm* volume = masterVolumeForm();
-    if (volume == nullptr || instrument == nullptr) return;
-    if (volume->fader != nullptr)
-        volume->fader->setValue(instrument->parameterValue(masterVolumeParameter) * 100.0f);
-    // The audio thread's slow tick writes the peaks: each read as it stands.
-    const PeakMeterChannel* peaks = instrument->engine->peakMeter;
-    volume->setLevels(peaks[0].displayedPeak.load(), peaks[1].displayedPeak.load());
+    if (instrument == nullptr || volume == nullptr) return;
+    if ((flags & HalvionInstrument::refreshParameter) != 0 && volume->fader != nullptr)
+        volume->fader->setValue(instrument->parameterValue(masterVolumeParameter) * knobMaximum);
+    if ((flags & 0x1) == 0 || instrument->engine == nullptr) return;
+    HalvionAudio& engine = *instrument->engine;
+    // The engine keeps the largest squared sample of each channel since the last read: a level is its
+    // square root. Setting the read flag lets the engine's next control tick start both peaks afresh.
+    const float left = engine.peakMeter[0].displayedPeak.load();
+    const float right = engine.peakMeter[1].displayedPeak.load();
+    std::atomic_ref<uint8_t>(engine.meterFlag).store(1, std::memory_order_relaxed);
+    volume->setLevels(std::sqrt(std::max(left, 0.0f)), std::sqrt(std::max(right, 0.0f)));
 }
 
 } // namespace OV::HALVION

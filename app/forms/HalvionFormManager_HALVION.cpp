@@ -18,6 +18,7 @@
 #include "soundlib/BrowserLayout_SND.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "synth/panels/ModulatorPopupMenu_HALVION.h"
+#include "synth/panels/PanelRegistry_HALVION.h"
 #include "synth/panels/SaturnPopupMenu_HALVION.h"
 #include "synth/panels/WaveTableMenu_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
@@ -285,7 +286,7 @@ void HalvionFormManager::refreshForms(uint32_t flags) {
     } else if (macroPlusMaster.shown) {
         macroPlusMaster.refresh(flags);
     } else {
-        compactHeader.refresh(flags);
+        compactHeader.refreshToolBar(flags);
         compactMacro.refresh(flags);
         compactMain.refresh(flags);
     }
@@ -490,6 +491,7 @@ void registerEditorForms() {
     ZGL::registerFormType(HalvionHeaderSubform::className(), &HalvionHeaderSubform::create);
     CVX::registerMainToolBarForm(&CVXHeaderSubform::create);
     CVX::registerMasterVolumeForm();
+    registerPanelClasses();
 }
 
 void installFormManagerMaker(ZGL::ResourceManager* resources) {

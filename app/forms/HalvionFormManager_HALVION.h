@@ -143,7 +143,7 @@ private:
 
 // At start-up, once: the compact view's resources and the classes of the editor's forms that sub-form
 // controls and the form-class table name ("HalvionHeaderSubform", "MainToolBarForm_CVX" as the synthesizer's
-// compact tool bar, "MasterVolumeForm_CVX").
+// compact tool bar, "MasterVolumeForm_CVX") and the panel classes (registerPanelClasses).
 void registerEditorForms();
 // From now on every HalvionEditor shows a HalvionFormManager whose forms load from `resources` (the
 // program's resource manager: tables 1, 6000 and 20000), not owned.

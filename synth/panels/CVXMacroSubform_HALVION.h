@@ -1,18 +1,20 @@
-// The compact view's macro knobs. A top-level form of the editor's form manager; its controls
-// come with the panels that fill it. Main thread.
+// The compact view's macro row: the compact macro panel in control 1. A top-level form of the editor's
+// form manager. Main thread.
 #pragma once
 
-#include "synth/panels/FormBase_HALVION.h"
+#include "synth/panels/SingleChildForm_HALVION.h"
 
 #include <cstdint>
 
 namespace OV::HALVION {
 
-class CVXMacroSubform : public FormBase {
+class CVXMacroSubform : public SingleChildForm {
 public:
     static constexpr int32_t formId = 65;
+    static const char* className() { return "CVXMacroSubform"; }
+    static ZGL::Form* create() { return new CVXMacroSubform; }
 
-    void refresh(uint32_t flags) override { (void)flags; }
+    CVXMacroSubform() : SingleChildForm(1, "CVXMacroControlSubform") {}
 };
 
 } // namespace OV::HALVION

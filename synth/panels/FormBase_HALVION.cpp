@@ -1,13 +1,67 @@
-// The panels' listener base.
+// The panels' listener base and form base.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "gp/DebugTrace_GP.h"
 #include "synth/panels/FormBase_HALVION.h"
+#include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
 namespace OV::HALVION {
 
 bool ControlListenerBase::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    (void)controlId;
-    (void)eventId;
     (void)data;
+    if (servedForm == nullptr) return false;
+    const ZGL::Control* control = servedForm->findControl(static_cast<int32_t>(controlId));
+    if (control == nullptr) return false;
+    const int32_t parameter = control->tabIndex(0);
+    if (parameter < 0) return false;
+    if (eventId != ZGL::ControlEvent::focusMoved && eventId != ZGL::ControlEvent::editEnded) return false;
+    if (instrument != nullptr) {
+        if (eventId == ZGL::ControlEvent::focusMoved)
+            instrument->beginParameterEdit(static_cast<uint32_t>(parameter), 0);
+        else
+            instrument->endParameterEdit(static_cast<uint32_t>(parameter), 0);
+    }
+    return true;
+}
+
+void FormBase::open() {
+    const bool wasOpen = isOpen;
+    ZGL::Form::open();
+    if (!wasOpen) setUp();
+}
+
+ZGL::FormContainer* FormBase::rootFormManager() const {
+    ZGL::FormContainer* container = host;
+    while (container != nullptr && container->parent != nullptr)
+        container = container->parent;
+    return container;
+}
+
+bool FormBase::routeControlsMenu(uint32_t id, UIA::MouseEventData* data) {
+    if (!isPressOf(id, data, rightButton)) return false;
+    const ZGL::Control* control = findControlAt({data->x, data->y}, true);
+    if (control == nullptr || !control->visible || control->tabIndex(0) < 0) return false;
+    ZGL::Point at{data->x, data->y};
+    pointToFrame(at);
+    return popupControlsMenu(control->tabIndex(0), at);
+}
+
+bool FormBase::popupControlsMenu(int32_t parameterId, ZGL::Point framePoint) {
+    (void)parameterId;
+    (void)framePoint;
     return false;
+}
+
+void FormBase::listenTo(ZGL::Control* control) {
+    if (control == nullptr) return;
+    control->removeListener(this);
+    control->addListener(this);
+}
+
+void FormBase::traceMissing(int32_t controlId, const char* what) const {
+    GP::debugTrace("+Panels", "form " + std::to_string(formId) + ": control " + std::to_string(controlId) +
+                                  " (" + what + ") is missing or of another class; the panel skips it");
 }
 
 } // namespace OV::HALVION

@@ -3,10 +3,17 @@
 // Main thread.
 #pragma once
 
+#include "framework/EventTarget_UIA.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
+#include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 
 #include <cstdint>
+#include <string>
+
+namespace OV::ZGL {
+class FormContainer;
+}
 
 namespace OV::HALVION {
 
@@ -25,7 +32,9 @@ protected:
 
 class ControlListenerBase : public ZGL::ControlListener, public HalvionInstrumentGetter {
 public:
-    // Without a panel of its own to serve nothing is handled.
+    // The edit gesture of a control whose tab index names a parameter: a press (100004) begins the
+    // parameter's edit at the host, its end (100005) ends it; both are handled. Anything else, a control
+    // without a parameter (-1) or one the served form does not hold, is not handled.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
 
     // The form whose controls the listener looks up by id (a FormBase serves itself).
@@ -34,9 +43,55 @@ public:
 
 class FormBase : public ZGL::Form, public ControlListenerBase {
 public:
+    // The mouse event's buttons and actions (event 1000) and the Shift bit of its modifiers.
+    static constexpr int32_t leftButton = 1;
+    static constexpr int32_t rightButton = 2;
+    static constexpr int32_t pressAction = 1;
+    static constexpr int32_t releaseAction = 2;
+    static constexpr int32_t doubleClickAction = 3;
+
     FormBase() { servedForm = this; }
+
+    // The form's own opening, then setUp once for each change from closed to open.
+    void open() override;
     // Brings the controls up to date with what the set refresh bits name, and passes them to child panels.
     virtual void refresh(uint32_t flags) = 0;
+
+    // The container at the top of the form's hosting chain (the form manager); null while not hosted.
+    ZGL::FormContainer* rootFormManager() const;
+
+protected:
+    // The panel's one-time set-up after its form resource is loaded and opened: finds its controls and
+    // child panels, listens to them and gives them what the resource cannot.
+    virtual void setUp() {}
+
+    // A right press or double-click on a visible, enabled control with a parameter id goes to
+    // popupControlsMenu with that id and the point in the top frame's coordinates; the answer is its
+    // answer. Every other mouse event, and a click beside such a control, is not taken (false).
+    bool routeControlsMenu(uint32_t id, UIA::MouseEventData* data);
+    // The controls menu for a parameter at a point of the top frame; none here, so not handled.
+    virtual bool popupControlsMenu(int32_t parameterId, ZGL::Point framePoint);
+
+    // The panel of type T that sub-form control `controlId` shows; null, with one trace line naming
+    // the form, the control and `className`, when the control is missing or shows another class.
+    template <typename T> T* findChildPanel(int32_t controlId, const char* className) const {
+        ZGL::SubFormControl* control = nullptr;
+        T* panel = nullptr;
+        if (findControlOfType(control, controlId)) panel = dynamic_cast<T*>(control->getForm(0));
+        if (panel == nullptr) traceMissing(controlId, className);
+        return panel;
+    }
+    // The panel becomes the control's listener, once however often the set-up runs.
+    void listenTo(ZGL::Control* control);
+    // One trace line: this form's control `controlId`, meant to be a `what`, is missing or of another class.
+    void traceMissing(int32_t controlId, const char* what) const;
 };
+
+// True when a mouse-button event is a press or a double-click of that button.
+inline bool isPressOf(uint32_t id, const UIA::MouseEventData* data, int32_t button) {
+    return id == UIA::EventId::mouseButton && data != nullptr && data->buttonOrDelta == button &&
+           (data->actionOrVertical == FormBase::pressAction ||
+            data->actionOrVertical == FormBase::doubleClickAction);
+}
 
 } // namespace OV::HALVION

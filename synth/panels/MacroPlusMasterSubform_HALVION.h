@@ -1,5 +1,5 @@
 // The macro knobs and the master section, shown beside the browser and the attributes form. A top-level form
-// of the editor's form manager; its controls come with the panels that fill it. Main thread.
+// of the editor's form manager: its two children get the instrument and the refresh flags. Main thread.
 #pragma once
 
 #include "synth/panels/FormBase_HALVION.h"
@@ -11,8 +11,19 @@ namespace OV::HALVION {
 class MacroPlusMasterSubform : public FormBase {
 public:
     static constexpr int32_t formId = 62;
+    static constexpr int32_t macrosControlId = 1;
+    static constexpr int32_t masterControlId = 2;
 
-    void refresh(uint32_t flags) override { (void)flags; }
+    // Stores the instrument and passes it to both children.
+    void setInstrument(HalvionInstrument* value) override;
+    // The flags to the master panel, then to the macro panel.
+    void refresh(uint32_t flags) override;
+
+    FormBase* master = nullptr;
+    FormBase* macros = nullptr;
+
+protected:
+    void setUp() override;
 };
 
 } // namespace OV::HALVION

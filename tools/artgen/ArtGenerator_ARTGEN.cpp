@@ -1141,7 +1141,7 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
             p.set("accent");
             cairo_fill(cr);
         }
-        if (e.name.find("BTN_TAB") != std::string::npos) {
+        if (!looks.caption(e.name).empty()) {
             const double size = p.style.number("type-size") - 2;
             drawText(p, looks.caption(e.name), size, 0, std::floor(h / 2.0 + size * 0.42), true, w,
                      active ? "text" : "text-dim");

@@ -1,0 +1,35 @@
+// A panel that only frames one child panel in a sub-form control: the child gets the instrument (while the
+// form is open) and the refresh flags unchanged; events go to the default listener. Main thread.
+#pragma once
+
+#include "synth/panels/FormBase_HALVION.h"
+
+#include <cstdint>
+
+namespace OV::HALVION {
+
+class SingleChildForm : public FormBase {
+public:
+    SingleChildForm(int32_t childControlId, const char* childClassName)
+        : childControlId(childControlId), childClassName(childClassName) {}
+
+    void setInstrument(HalvionInstrument* value) override {
+        instrument = value;
+        if (isOpen && child != nullptr) child->setInstrument(value);
+    }
+    void refresh(uint32_t flags) override {
+        if (child != nullptr) child->refresh(flags);
+    }
+
+    const int32_t childControlId;
+    const char* const childClassName;
+    FormBase* child = nullptr;
+
+protected:
+    void setUp() override {
+        child = findChildPanel<FormBase>(childControlId, childClassName);
+        if (child != nullptr) child->setInstrument(instrument);
+    }
+};
+
+} // namespace OV::HALVION

@@ -1,0 +1,62 @@
+// The stacked centre area: nine pages held by value, one shown at a time (global, routing, key tracking,
+// pitch, voicing, envelope, stepper, performer, LFO), chosen by form id. Registered as "StackSubform".
+// Main thread.
+#pragma once
+
+#include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "zgl/Core/src/Forms/StackedForm_ZGL.h"
+
+#include <cstdint>
+
+namespace OV::HALVION {
+
+class StackSubform : public ZGL::StackedForm {
+public:
+    static constexpr int32_t formId = 24;
+    static const char* className() { return "StackSubform"; }
+    static ZGL::Form* create() { return new StackSubform; }
+    // The pages in the order they are added, with their form ids; the pitch page shows first.
+    enum Page : int32_t {
+        global,
+        routing,
+        keyTracking,
+        pitch,
+        voicing,
+        envelope,
+        stepper,
+        performer,
+        lfo,
+        pageCount
+    };
+    static constexpr int32_t pageFormIds[pageCount] = {22, 1, 25, 49, 17, 45, 33, 23, 32};
+    static constexpr Page firstShownPage = pitch;
+
+    StackSubform() = default;
+    // Closes every page, then the members go, the LFO page first.
+    ~StackSubform() override;
+
+    // The stack's own record: its size and resizing.
+    bool loadFromResource(int32_t id) override;
+    bool readFromResource(GP::Stream& stream) override;
+    // Once per change from closed to open: the pages get the stack's resources, are loaded and added.
+    void open() override;
+    // The pages close and leave the stack.
+    void close() override;
+
+    // The member panel of a page.
+    ZGL::Form& page(Page p);
+
+private:
+    // The members in their declared order; each page's class replaces its plain form.
+    ZGL::Form globalPage;
+    ZGL::Form flowPage;
+    ZGL::Form keyTrackingPage;
+    ZGL::Form pitchPage;
+    ZGL::Form voicePage;
+    ZGL::Form envelopePage;
+    ZGL::Form performerPage;
+    ZGL::Form stepperPage;
+    ZGL::Form lfoPage;
+};
+
+} // namespace OV::HALVION
