@@ -66,8 +66,8 @@ std::string label(const Case& c) {
 
 // The engine keeps the address of its instrument: the setup stays where it was made.
 std::unique_ptr<TEST::RenderSetup> warmedUp(const Case& c) {
-    auto setup = std::make_unique<TEST::RenderSetup>(rate, c.quality, TEST::PatchOptions{c.heavy, c.voices, 36},
-                                                     c.path, blockFrames);
+    auto setup = std::make_unique<TEST::RenderSetup>(
+        rate, c.quality, TEST::PatchOptions{c.heavy, c.voices, 36}, c.path, blockFrames);
     for (int i = 0; i < warmBlocks; ++i)
         setup->render();
     return setup;
