@@ -90,20 +90,29 @@ constexpr QPoint okButton{453, 323};
 // An empty spot of the editor below the header strip, where a click does nothing but give the window the
 // keyboard.
 constexpr QPoint editorSpot{600, 400};
-// A point of the MIDI page's "Inputs" button (orange while the page shows) and one inside the port
-// menu (light) over the dark list.
+// A point of the MIDI page's "Inputs" button (lit in the accent's deep amber while the page shows,
+// grey otherwise) and one inside the port menu (light) over the dark list.
 constexpr QPoint portRow{55, 69};
 constexpr QPoint portMenu{450, 145};
 
-// Waits until the grey level at the point of the window's picture passes the test.
-bool waitForGrey(const ProgramRun& run, const WindowInfo& window, QPoint at,
-                 const std::function<bool(int)>& test) {
+// Waits until the colour at the point of the window's picture passes the test.
+bool waitForPixel(const ProgramRun& run, const WindowInfo& window, QPoint at,
+                  const std::function<bool(QRgb)>& test) {
     return waitFor(
         [&] {
             const QImage shot = run.screenshot(window, "dialog-probe");
-            return !shot.isNull() && shot.rect().contains(at) && test(qGray(shot.pixel(at)));
+            return !shot.isNull() && shot.rect().contains(at) && test(shot.pixel(at));
         },
         10s);
+}
+
+bool waitForGrey(const ProgramRun& run, const WindowInfo& window, QPoint at,
+                 const std::function<bool(int)>& test) {
+    return waitForPixel(run, window, at, [&](QRgb c) { return test(qGray(c)); });
+}
+
+bool isAmber(QRgb c) {
+    return qRed(c) > qBlue(c) + 40;
 }
 
 // Dismisses the program's message boxes (the first start's sound-database notice) with Return, as a
@@ -169,7 +178,7 @@ std::optional<WindowInfo> passTheFirstDialog(ProgramRun& run, const std::functio
     run.screenshot(*dialog, "first-dialog");
     // Each click waits for what it shows: the MIDI page's first row, the port's menu, the menu gone.
     ProgramRun::click(*dialog, midiTab.x(), midiTab.y());
-    EXPECT_TRUE(waitForGrey(run, *dialog, portRow, [](int grey) { return grey > 150; })) << "no MIDI page";
+    EXPECT_TRUE(waitForPixel(run, *dialog, portRow, isAmber)) << "no MIDI page";
     ProgramRun::click(*dialog, firstPortSwitch.x(), firstPortSwitch.y());
     EXPECT_TRUE(waitForGrey(run, *dialog, portMenu, [](int grey) { return grey > 200; })) << "no port menu";
     ProgramRun::click(*dialog, onEntry.x(), onEntry.y());
