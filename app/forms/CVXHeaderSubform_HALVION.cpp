@@ -17,8 +17,8 @@ void CVXHeaderSubform::open() {
     volume->volumeCallback = [this](float value) {
         if (instrument != nullptr) instrument->setParameterFromEditor(masterVolumeParameter, value / 100.0f);
     };
-    if (volume->fader != nullptr) volume->fader->setTabIndex(1);
-    volume->configureFader(0.0f, 100.0f, 100.0f, 100);
+    if (volume->fader != nullptr) volume->fader->setTabIndex(int32_t(masterVolumeParameter));
+    volume->configureFader(0.0f, 100.0f, 50.0f, 100);
 }
 
 void CVXHeaderSubform::refresh(uint32_t flags) {
