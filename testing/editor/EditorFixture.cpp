@@ -96,9 +96,14 @@ HalvionWindow* EditorFixture::openWindow(int32_t viewMode) {
         made->viewMode = viewMode;
         made->selectPage();
     }
+    // As the program makes its main window.
     UIA::WindowCreationInfo info;
     info.setTitle("Halvion");
+    info.styleFlags |= UIA::StyleFlag::fixedSize | UIA::StyleFlag::acceptsDrops;
     if (!window->create(info)) return nullptr;
+    // The program runs its first start's dialog between making the window and showing it: the loop
+    // runs here too.
+    settle(300);
     window->show(true);
     const bool shown = waitUntil([&] {
         QWidget* frame = frameOf(*window);
@@ -317,7 +322,8 @@ const UIA::Picture* stripOf(const ZGL::Control& control, int32_t& frame) {
     return nullptr;
 }
 
-void checkForm(const QImage& grab, ZGL::Form& form, const std::string& path, std::vector<std::string>& faults) {
+void checkForm(const QImage& grab, ZGL::Form& form, const std::string& path,
+               std::vector<std::string>& faults) {
     const GP::Rect area = inFrame(form, {0, 0, form.size.width, form.size.height});
     const auto shownControls = [&] {
         std::vector<ZGL::Control*> shown;
@@ -370,17 +376,17 @@ void checkForm(const QImage& grab, ZGL::Form& form, const std::string& path, std
             for (int32_t x = r.left; x < r.right; ++x) {
                 const int32_t px = origin.x + x - r.left, py = origin.y + y - r.top;
                 if (px >= strip->width || y - r.top >= strip->frameHeight()) continue;
-                const bool covered = std::any_of(shownControls.begin() + long(i) + 1, shownControls.end(),
-                                                 [&](const ZGL::Control* later) {
-                                                     return inside(later->rect, x, y);
-                                                 });
+                const bool covered =
+                    std::any_of(shownControls.begin() + long(i) + 1, shownControls.end(),
+                                [&](const ZGL::Control* later) { return inside(later->rect, x, y); });
                 if (covered) continue;
                 const uint32_t expected = *strip->pixelAt(px, py);
                 if ((expected >> 24) != 0xFF) continue;
                 c.add(grab, QPoint(area.left + x, area.top + y), expected);
             }
         if (c.differing != 0)
-            faults.push_back(fmt::format("{} control {} (frame {}): {}", path, control.id, frame, c.describe()));
+            faults.push_back(
+                fmt::format("{} control {} (frame {}): {}", path, control.id, frame, c.describe()));
     }
 
     // Embedded forms pass the same check.

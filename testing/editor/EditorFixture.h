@@ -74,6 +74,8 @@ protected:
     // Runs the event loop until the condition holds (false when it did not within the limit).
     static bool waitUntil(const std::function<bool()>& condition, int ms = 5000);
 
+    // The program's application object (its menu bar goes into the main window as it is created).
+    CommandForwardingApplication& app() const { return *application; }
     HalvionFormManager& forms() const;
     HalvionEditor& editor() const;
     // The X window of the main window's client area.

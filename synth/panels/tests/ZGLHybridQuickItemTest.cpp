@@ -41,8 +41,8 @@ public:
 
 // Qt's wheel handler, reachable from the test.
 struct Probe : ZGLHybridQuickItem {
-    using ZGLHybridQuickItem::ZGLHybridQuickItem;
     using ZGLHybridQuickItem::wheelEvent;
+    using ZGLHybridQuickItem::ZGLHybridQuickItem;
 };
 
 TEST(ZGLHybridQuickItem, PixelWheelDeltasReachTheFormsTimes42AndAngleDeltasUnchanged) {
@@ -88,7 +88,8 @@ TEST(ZGLHybridQuickItem, TheTextureIsThreeTimesTheItemUnfilteredAtEveryPixelRati
         item.setAntialiasing(true);
         item.setSize(c.size);
         item.updateTextureSize(c.ratio);
-        EXPECT_EQ(item.textureSize(), c.texture) << c.size.width() << " x " << c.size.height() << " at " << c.ratio;
+        EXPECT_EQ(item.textureSize(), c.texture)
+            << c.size.width() << " x " << c.size.height() << " at " << c.ratio;
         EXPECT_FALSE(item.antialiasing());
     }
 }

@@ -35,7 +35,8 @@ protected:
     // The fader shows what the instrument holds once a tick has refreshed it.
     void setVolume(float normalized) {
         instrument->setParameterFromEditor(masterVolume, normalized);
-        ASSERT_TRUE(waitUntil([&] { return std::lround(volume->fader->value()) == std::lround(normalized * 100); }));
+        ASSERT_TRUE(
+            waitUntil([&] { return std::lround(volume->fader->value()) == std::lround(normalized * 100); }));
         settle();
         parameterHost.clear();
     }
