@@ -12,7 +12,6 @@
 #include "framework/tests/UiaTestSupport.h"
 #include "synth/panels/FormBase_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
-#include "synth/panels/ZGLHybridQuickItem_HALVION.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
@@ -22,7 +21,6 @@
 #include <QQuickWindow>
 #include <QWidget>
 
-#include <X11/keysym.h>
 #include <fmt/format.h>
 
 #include <algorithm>
