@@ -123,5 +123,22 @@ TEST_F(CompactView, TheCompactFormsLookAsTheirRecordsSayAndDoubleExactlyAt200) {
     EXPECT_EQ(TESTING::differing(large, expected), 0);
 }
 
+// The same check of the tool bar's record alone in a framework window with stepped ticks.
+TEST_F(CompactView, TheToolBarAloneInAFormWindowLooksAsItsRecordSays) {
+    ZGL::Form toolBar;
+    toolBar.setResourceManager(&resources);
+    ASSERT_TRUE(toolBar.loadFromResource(20001));
+    toolBar.open();
+    TESTING::FormWindow* shown = showForm(toolBar);
+    ASSERT_NE(shown, nullptr);
+    const QImage grab =
+        TESTING::settledGrab(shown->windowId(), QRect(0, 0, toolBar.size.width, toolBar.size.height));
+    TESTING::keep(grab, "compact-view/tool-bar-alone");
+    for (const std::string& fault : lookFaults(grab, toolBar))
+        ADD_FAILURE() << fault;
+    formWindow.reset();
+    toolBar.close();
+}
+
 } // namespace
 } // namespace OV::HALVION::TESTS
