@@ -5,6 +5,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ov::qt {
@@ -73,11 +74,15 @@ void NativeParentBinding::resizeParent() {
         if (impl->getSizePhysical(true) != wanted) impl->setSizePhysical(wanted, true);
         return;
     }
+    // The child may sit below something the parent shows above it (a frame's menu bar): the parent
+    // is as large as the child's place and size.
     const qreal parentRatio = parent_->devicePixelRatio();
     const OV::UIA::Size current{nearest(parent_->width() * parentRatio),
                                 nearest(parent_->height() * parentRatio)};
-    if (current != wanted)
-        parent_->resize(nearest(wanted.width / parentRatio), nearest(wanted.height / parentRatio));
+    const OV::UIA::Size outer{wanted.width + nearest(std::max(0, child_->x()) * ratio),
+                              wanted.height + nearest(std::max(0, child_->y()) * ratio)};
+    if (current != outer)
+        parent_->resize(nearest(outer.width / parentRatio), nearest(outer.height / parentRatio));
 }
 
 void NativeParentBinding::detach() {

@@ -125,6 +125,11 @@ void StandaloneWindowImpl::resizeClient(const QSize& size) {
         frame_->setFixedSize(outer);
     else
         frame_->resize(outer);
+    // A hidden frame whose native window exists keeps a new size to the widget: the window keeps the
+    // old one, and the next look at its geometry (an embedded view sizing its parent) would bring that
+    // back.
+    if (!frame_->isVisible())
+        if (QWindow* own = frame_->windowHandle()) own->resize(outer);
     layoutFrame();
 }
 

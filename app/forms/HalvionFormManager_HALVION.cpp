@@ -21,8 +21,8 @@
 #include "synth/panels/PanelRegistry_HALVION.h"
 #include "synth/panels/SaturnPopupMenu_HALVION.h"
 #include "synth/panels/WaveTableMenu_HALVION.h"
+#include "synth/panels/ZGLHybridQuickItem_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
-#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <QApplication>
@@ -91,7 +91,7 @@ std::string HalvionFormManager::makerWebBase() {
 }
 
 int32_t HalvionFormManager::currentViewSize() const {
-    return editor != nullptr ? editor->viewSize() : 125;
+    return editor != nullptr ? editor->viewSize() : HalvionEditor::defaultViewSize;
 }
 
 void HalvionFormManager::setInstrument(HalvionInstrument* value) {
@@ -500,10 +500,7 @@ void installFormManagerMaker(ZGL::ResourceManager* resources) {
         auto manager = std::make_unique<HalvionFormManager>();
         manager->setInstrument(dynamic_cast<HalvionInstrument*>(editor.instrument()));
         manager->setEditor(&editor);
-        manager->setViewSizeCallback([&editor](int32_t percent) {
-            editor.setViewSize(percent);
-            editor.sizeFromForms();
-        });
+        manager->setViewSizeCallback([&editor](int32_t percent) { editor.applyViewSize(percent); });
         return manager;
     };
     maker.prepare = [resources](HalvionEditor& editor, ZGL::FormManager& manager) {

@@ -9,6 +9,7 @@
 #include "framework/EventTarget_UIA.h"
 #include "gp/FilePath_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
+#include "synth/panels/HalvionEditor_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr const char* ellipsis = "...";
 constexpr const char* replacementCharacter = "\xEF\xBF\xBD";
-constexpr int32_t viewSizes[] = {75, 100, 125, 150, 200};
 
 // The length of the well-formed sequence at `at`, 0 when it is malformed (a stray continuation byte, a
 // lead byte without its continuations, an overlong form, a surrogate or a code point above U+10FFFF).
@@ -387,10 +387,12 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
         } else if (id == fileButton) {
             fillRecentFilesMenu();
             if (ZGL::PopupMenu* sizes = viewSizeMenu()) {
-                const int32_t current = formManager != nullptr ? formManager->currentViewSize() : 125;
-                int32_t position = 5;
-                for (int32_t i = 0; i < 5; ++i)
-                    if (viewSizes[i] == current) position = i;
+                const int32_t current =
+                    formManager != nullptr ? formManager->currentViewSize() : HalvionEditor::defaultViewSize;
+                const auto& percents = HalvionEditor::viewSizes;
+                int32_t position = int32_t(percents.size());
+                for (size_t i = 0; i < percents.size(); ++i)
+                    if (percents[i] == current) position = int32_t(i);
                 sizes->highlightedIndex = position;
                 sizes->selectedIndex = position;
                 ZGL::PopupMenu::hovered = sizes;

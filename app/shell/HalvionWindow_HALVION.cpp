@@ -98,8 +98,8 @@ void HalvionWindow::keepOnWorkArea() {
         // when none does). The frame around the editor keeps its own size.
         const UIA::Size client = getSizePhysical(true);
         const int32_t now = editor->viewSize();
-        int32_t best = viewSizes.front();
-        for (const int32_t percent : viewSizes) {
+        int32_t best = HalvionEditor::viewSizes.front();
+        for (const int32_t percent : HalvionEditor::viewSizes) {
             const int32_t w = width - client.width + client.width * percent / now;
             const int32_t h = height - client.height + client.height * percent / now;
             if (w <= work.right - work.left && h <= work.bottom - work.top) best = percent;

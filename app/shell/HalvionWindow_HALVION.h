@@ -42,8 +42,6 @@ public:
 
     // Where a window of that size opens: the stored position brought onto a screen, else centred.
     static UIA::Point placement(UIA::Size size);
-    // The view sizes the editor offers, in percent.
-    static constexpr std::array<int32_t, 5> viewSizes{75, 100, 125, 150, 200};
     // A window that does not fit its screen's work area takes the largest view size that fits, and a
     // window partly off the work area moves onto it.
     void keepOnWorkArea();

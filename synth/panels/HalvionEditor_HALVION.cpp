@@ -1,8 +1,9 @@
 // The synthesizer's editor: its view, the item that shows the forms and the sizes between them.
 #include "synth/panels/HalvionEditor_HALVION.h"
 
+#include "gp/Registry_GP.h"
+#include "synth/panels/ZGLHybridQuickItem_HALVION.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
-#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 
 #include <QQuickItem>
 #include <QUrl>
@@ -14,6 +15,8 @@ namespace OV::HALVION {
 namespace {
 // Compiled into the framework.
 const char* const rootQml = "qrc:///Halvion/qml/Main.qml";
+constexpr int32_t userScope = 0;
+constexpr int32_t userThenMachineScope = 2;
 
 HalvionEditor::FormManagerMaker& formManagerMaker() {
     static HalvionEditor::FormManagerMaker maker;
@@ -32,10 +35,25 @@ HalvionEditor::HalvionEditor(AB::IInstrument* instrument) : EditorQt(instrument)
     if (!forms_) forms_ = std::make_unique<ZGL::FormManager>();
     // The item shows the forms at their own size; the view's scale is the root item's.
     manager_.sizeRequestHandler = [](const QSizeF& size) { return size; };
-    item_ = new ZGL::QuickHybridItemFrame(forms_.get());
+    item_ = new ZGLHybridQuickItem(forms_.get());
     manager_.addItem(item_);
     contentHost().setManager(&manager_);
     if (maker.prepare) maker.prepare(*this, *forms_);
+    viewSizePercent_ = storedViewSize(defaultViewSize);
+}
+
+int32_t HalvionEditor::storedViewSize(int32_t fallback) {
+    uint32_t stored = 0;
+    if (!GP::Registry::readUInt(viewSizeValue, uint32_t(fallback), stored, userThenMachineScope))
+        return fallback;
+    for (const int32_t percent : viewSizes)
+        if (uint32_t(percent) == stored) return percent;
+    // A value no menu entry gives (an edited or damaged setting) would scale the forms off their pixels.
+    return defaultViewSize;
+}
+
+void HalvionEditor::storeViewSize(int32_t percent) {
+    GP::Registry::writeUInt(viewSizeValue, uint32_t(percent), userScope);
 }
 
 HalvionEditor::~HalvionEditor() {
@@ -57,11 +75,22 @@ void HalvionEditor::setViewSize(int32_t percent) {
     setViewScale(scale);
 }
 
+void HalvionEditor::applyViewSize(int32_t percent) {
+    setViewSize(percent);
+    storeViewSize(viewSizePercent_);
+    sizeFromForms();
+}
+
 void HalvionEditor::sizeFromForms() {
     const ZGL::Size shown = forms_->getShownFormsSize();
     const double scale = double(viewSizePercent_) / 100.0;
     if (item_ != nullptr) item_->setSize(QSizeF(shown.width, shown.height));
     setSize(QSize(int(std::lround(shown.width * scale)), int(std::lround(shown.height * scale))));
+}
+
+bool HalvionEditor::open() {
+    viewSizePercent_ = storedViewSize(viewSizePercent_);
+    return EditorQt::open();
 }
 
 void HalvionEditor::openQuickView() {
@@ -74,6 +103,7 @@ void HalvionEditor::openQuickView() {
         item_->setParentItem(rootItem());
         setViewScale(viewScale());
     }
+    storeViewSize(viewSizePercent_);
 }
 
 void HalvionEditor::close() {

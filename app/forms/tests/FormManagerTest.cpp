@@ -6,9 +6,9 @@
 #include "framework/Window_UIA.h"
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
+#include "synth/panels/ZGLHybridQuickItem_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
-#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <QDesktopServices>

@@ -2,6 +2,8 @@
 // its own unless OV_TEST_DISPLAY names one) and runs the tests on Qt's xcb platform there.
 #include "testing/GuiTestHarness.h"
 
+#include <cstdlib>
+
 // Leak checker settings (read only under LeakSanitizer). Qt's xcb platform talks to the session bus, and
 // libdbus keeps a buffer of that until the process ends.
 extern "C" const char* __lsan_default_suppressions();
@@ -10,5 +12,8 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+    // The editor's Qt Quick scene on Qt's software renderer, as on machines without a GPU: its pixels
+    // are the same on every test machine.
+    ::setenv("QT_QUICK_BACKEND", "software", 0);
     return OV::TESTING::runGuiTests(argc, argv);
 }

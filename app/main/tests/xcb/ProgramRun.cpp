@@ -1,6 +1,8 @@
 // The built program under the X tools. Tests only.
 #include "ProgramRun.h"
 
+#include "testing/SoundMeasure.h"
+
 #include <QRegularExpression>
 #include <QRegularExpressionMatchIterator>
 
@@ -303,39 +305,13 @@ double rmsLevel(const fs::path& file, double from, double length, const std::str
 }
 
 double soundOnset(const fs::path& file, const std::string& format) {
-    const std::vector<float> samples = monoSamples(file, format, "");
-    for (std::size_t frame = 0; frame < samples.size(); ++frame)
-        if (std::fabs(samples[frame]) > 1e-3f) return double(frame) / 48000.0;
-    return -1;
+    const std::optional<std::size_t> onset = TESTING::onsetSample(monoSamples(file, format, ""));
+    return onset ? double(*onset) / 48000.0 : -1;
 }
 
 double peakFrequency(const fs::path& file, double from, double length, const std::string& format) {
-    const std::vector<float> samples =
-        monoSamples(file, format, " trim " + std::to_string(from) + " " + std::to_string(length));
-    if (samples.size() < 4800) return 0;
-    // A Hann window, then the magnitude at every 0.05 Hz: the peak lies well inside 1 % of the truth.
-    const double n = double(samples.size());
-    std::vector<double> windowed(samples.size());
-    for (std::size_t i = 0; i < samples.size(); ++i)
-        windowed[i] = samples[i] * (0.5 - 0.5 * std::cos(2 * M_PI * double(i) / (n - 1)));
-    double best = 0, bestPower = -1;
-    for (double f = 60; f <= 400; f += 0.05) {
-        const double step = 2 * M_PI * f / 48000.0;
-        // Goertzel's recurrence for the one frequency.
-        double s1 = 0, s2 = 0;
-        const double coefficient = 2 * std::cos(step);
-        for (const double x : windowed) {
-            const double s0 = x + coefficient * s1 - s2;
-            s2 = s1;
-            s1 = s0;
-        }
-        const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-        if (power > bestPower) {
-            bestPower = power;
-            best = f;
-        }
-    }
-    return best;
+    return TESTING::peakFrequency(
+        monoSamples(file, format, " trim " + std::to_string(from) + " " + std::to_string(length)), 48000.0);
 }
 
 } // namespace OV::APPTEST

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -337,9 +338,38 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
 // The menu bar's entries and the last entry of an open menu, as a user finds them.
 constexpr QPoint fileMenuTitle{18, 9};
 constexpr QPoint helpMenuTitle{56, 9};
-// The header's File button below the bar, and the last entry (Exit) of the menu it opens.
-constexpr QPoint headerFileButton{155, 38};
-constexpr QPoint headerExitEntry{146, 202};
+// The size of a form as its record gives it ("size W H" in resources/gui/forms).
+QSize recordedFormSize(const char* file) {
+    std::ifstream in(fs::path(OV_FORMS_DIR) / file);
+    for (std::string line; std::getline(in, line);) {
+        int width = 0, height = 0;
+        if (std::sscanf(line.c_str(), "size %d %d", &width, &height) == 2) return {width, height};
+    }
+    return {};
+}
+// The editor below the menu bar on the first start: the header over the main form.
+QSize synthPageSize() {
+    const QSize header = recordedFormSize("IDF_HALVION_HEADER_SUB.txt");
+    const QSize main = recordedFormSize("IDF_HALVION_MAIN_FORM.txt");
+    return {std::max(header.width(), main.width()), header.height() + main.height()};
+}
+int percentOf(int pixels, int percent) {
+    return int(std::lround(pixels * percent / 100.0));
+}
+// A point of the forms' own pixels in the main window that shows the synthesizer's page at a view size:
+// the menu bar's height is what the window has above the editor.
+QPoint editorPoint(const WindowInfo& window, QPoint form, int percent) {
+    const int bar = window.height - percentOf(synthPageSize().height(), percent);
+    return {percentOf(form.x(), percent), bar + percentOf(form.y(), percent)};
+}
+// The header's File button and, in the forms' pixels, the entries of the menu it opens: the last one
+// (Exit), "View Size..." and that one's "100%".
+constexpr QPoint headerFileButton{156, 20};
+constexpr QPoint headerExitEntry{146, 183};
+constexpr QPoint headerViewSizeEntry{148, 147};
+constexpr QPoint viewSize100Entry{283, 162};
+// A first start shows the editor at this view size.
+constexpr int firstViewSize = 125;
 
 // The program's pop-up menu that opened last (a window of its own, above the main window).
 std::optional<WindowInfo> waitForMenu(const ProgramRun& run, const WindowInfo& main) {
@@ -552,13 +582,82 @@ TEST_F(Program, FileExitFromTheMenuBarEndsTheProgramAsTheCloseButtonDoes) {
     const auto again = run.waitForWindow(isMainWindow, 60s);
     ASSERT_TRUE(again.has_value()) << run.errorOutput();
     dismissBoxes(run, 1s);
-    ProgramRun::click(*again, headerFileButton.x(), headerFileButton.y());
+    const QPoint fileButton = editorPoint(*again, headerFileButton, firstViewSize);
+    ProgramRun::click(*again, fileButton.x(), fileButton.y());
     std::this_thread::sleep_for(500ms);
     run.screenshot(*again, "header-file-menu");
-    ProgramRun::click(*again, headerExitEntry.x(), headerExitEntry.y());
+    const QPoint exitEntry = editorPoint(*again, headerExitEntry, firstViewSize);
+    ProgramRun::click(*again, exitEntry.x(), exitEntry.y());
     const auto secondExit = run.waitForExit(5s);
     ASSERT_TRUE(secondExit.has_value()) << "still running 5 s after the header's Exit";
     EXPECT_EQ(*secondExit, 0) << run.errorOutput();
+}
+
+// The data of the "ViewSize" value as sqlite3 reads the registry's file (hex, little-endian).
+std::string storedViewSize(const fs::path& registry) {
+    std::string out;
+    runTool("sqlite3 '" + registry.string() + "' \"SELECT hex(data) FROM vals WHERE name = 'ViewSize'\"",
+            &out);
+    return out;
+}
+
+// The first start shows the editor at 125 % of its forms; the header's File > "View Size..." > "100%",
+// chosen with the pointer, shrinks the window to the forms' own size at once, and the next start opens
+// there.
+TEST_F(Program, TheHeadersViewSizeMenuShrinksTheWindowToTheFormsAndTheNextStartKeepsIt) {
+    const QSize forms = synthPageSize();
+    ASSERT_FALSE(forms.isEmpty());
+    ProgramRun run;
+    run.useAlsaFile();
+    ASSERT_TRUE(run.start());
+    auto window = passTheFirstDialog(run, [] { return true; });
+    ASSERT_TRUE(window.has_value());
+    EXPECT_EQ(window->width, percentOf(forms.width(), firstViewSize));
+    const int bar = window->height - percentOf(forms.height(), firstViewSize);
+    EXPECT_GT(bar, 0) << "the menu bar over the editor";
+    EXPECT_LT(bar, 60);
+    EXPECT_EQ(storedViewSize(run.registryFile()), "7D000000\n");
+    run.screenshot(*window, "view-size-125");
+
+    const QPoint fileButton = editorPoint(*window, headerFileButton, firstViewSize);
+    ProgramRun::click(*window, fileButton.x(), fileButton.y());
+    std::this_thread::sleep_for(500ms);
+    // Onto "View Size...", along it into its sub-menu, then "100%".
+    const QPoint viewSize = editorPoint(*window, headerViewSizeEntry, firstViewSize);
+    runTool("xdotool mousemove " + std::to_string(window->x + viewSize.x()) + " " +
+            std::to_string(window->y + viewSize.y()));
+    std::this_thread::sleep_for(500ms);
+    const QPoint across =
+        editorPoint(*window, {viewSize100Entry.x(), headerViewSizeEntry.y()}, firstViewSize);
+    runTool("xdotool mousemove " + std::to_string(window->x + across.x()) + " " +
+            std::to_string(window->y + across.y()));
+    std::this_thread::sleep_for(300ms);
+    run.screenshot(*window, "view-size-menu");
+    const QPoint hundred = editorPoint(*window, viewSize100Entry, firstViewSize);
+    ProgramRun::click(*window, hundred.x(), hundred.y());
+    const QSize wanted(forms.width(), forms.height() + bar);
+    std::optional<WindowInfo> small;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            small = run.waitForWindow(isMainWindow, 0ms);
+            return small && QSize(small->width, small->height) == wanted;
+        },
+        5s))
+        << (small ? std::to_string(small->width) + " x " + std::to_string(small->height) : "no window");
+    if (small) run.screenshot(*small, "view-size-100");
+    auto exitCode = closeAndWait(run, small ? *small : *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+    EXPECT_EQ(storedViewSize(run.registryFile()), "64000000\n");
+
+    ASSERT_TRUE(run.start());
+    window = run.waitForWindow(isMainWindow, 60s);
+    ASSERT_TRUE(window.has_value()) << run.errorOutput();
+    dismissBoxes(run, 1s);
+    EXPECT_EQ(QSize(window->width, window->height), wanted);
+    exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
 // Under the window manager the window opens where it was closed, start after start.

@@ -11,11 +11,12 @@
 #include "framework/tests/WindowTestSupport.h"
 #include "gp/Registry_GP.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
+#include "synth/panels/ZGLHybridQuickItem_HALVION.h"
 #include "testing/GuiFormWindow.h"
 #include "testing/GuiTestHarness.h"
+#include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
-#include "zgl/Core/src/Forms/QuickHybridItemFrame_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
@@ -38,6 +39,9 @@ namespace {
 
 using namespace OV;
 using HALVION::HalvionWindow;
+using OV::TESTING::differing;
+using OV::TESTING::keep;
+using OV::TESTING::settledGrab;
 using UiaTest::processFor;
 using UiaTest::processUntil;
 
@@ -80,6 +84,8 @@ protected:
         setenv("OV_REGISTRY_USER", hives.filePath("user.db").toLocal8Bit().constData(), 1);
         setenv("OV_REGISTRY_MACHINE", hives.filePath("machine.db").toLocal8Bit().constData(), 1);
         ASSERT_TRUE(GP::Registry::init("Halvion"));
+        // These windows show the forms at their own size unless a test picks another.
+        ASSERT_TRUE(GP::Registry::writeUInt(HALVION::HalvionEditor::viewSizeValue, 100, 0));
         ASSERT_TRUE(UIA::Init_UIA());
         timers = std::make_unique<UIA::EventTimerManager>();
     }
@@ -232,7 +238,8 @@ TEST_F(HalvionWindowXcb, AViewSizeOfTwiceTheFormsScalesTheEditorAndTheScene) {
     form->open();
     window->formManager()->addFormBelow(form.get(), true);
     forms.push_back(std::move(form));
-    window->halvionEditor()->setViewSize(200);
+    // The view size the user picked last time; the editor reads it as it opens.
+    ASSERT_TRUE(GP::Registry::writeUInt(HALVION::HalvionEditor::viewSizeValue, 200, 0));
     UIA::WindowCreationInfo info;
     ASSERT_TRUE(window->create(info));
     window->show(true);
@@ -348,39 +355,6 @@ TEST_F(HalvionWindowXcb, StoredPositionsThatNoScreenShowsOrOnlyOneValueOpenOnThe
     }
 }
 
-// Kept for a look: $OV_TEST_TMP/shell-xcb/<name>.png.
-void keep(const QImage& image, const char* name) {
-    const QByteArray base = qgetenv("OV_TEST_TMP");
-    const QString folder = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/shell-xcb";
-    QDir().mkpath(folder);
-    image.save(folder + "/" + name + ".png");
-}
-
-// The picture once the probe pixel has stopped changing.
-QImage settledGrab(unsigned long windowId, QRect area) {
-    QImage last;
-    processUntil(
-        [&] {
-            const QImage now = OV::TESTING::grabWindow(windowId);
-            const bool same = !last.isNull() && now == last && now.width() >= area.right() + 1 &&
-                              now.height() >= area.bottom() + 1;
-            last = now;
-            processFor(100);
-            return same;
-        },
-        5000);
-    return last.copy(area);
-}
-
-int differing(const QImage& a, const QImage& b) {
-    if (a.size() != b.size()) return -1;
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += (a.pixel(x, y) & 0xFFFFFFu) != (b.pixel(x, y) & 0xFFFFFFu);
-    return count;
-}
-
 TEST_F(HalvionWindowXcb, TheHeaderFormDrawnByTheFrameworkShowsInsideTheQuickSceneAtItsPlace) {
     ASSERT_TRUE(ZGL::registerAllResourceSets());
     if (!ZGL::controlTypesRegistered()) {
@@ -424,7 +398,7 @@ TEST_F(HalvionWindowXcb, TheHeaderFormDrawnByTheFrameworkShowsInsideTheQuickScen
         for (auto& form : shown)
             form->close();
     }
-    keep(expected, "header-in-frame");
+    keep(expected, "shell-xcb/header-in-frame");
     // The reference's own timer manager has gone: the main window's editor timer needs one again.
     timers.reset();
     timers = std::make_unique<UIA::EventTimerManager>();
@@ -438,7 +412,7 @@ TEST_F(HalvionWindowXcb, TheHeaderFormDrawnByTheFrameworkShowsInsideTheQuickScen
     EXPECT_EQ(editor->hybridItem()->parentItem(), editor->rootItem());
     ASSERT_TRUE(processUntil([&] { return editor->quickWindow()->isExposed(); }));
     const QImage shown = settledGrab(frameOf(*window)->winId(), QRect(0, 0, width, height));
-    keep(shown, "header-in-main-window");
+    keep(shown, "shell-xcb/header-in-main-window");
     EXPECT_EQ(differing(shown, expected), 0);
 
     // A change of the form reaches the screen through the window's editor timer alone.
@@ -453,7 +427,7 @@ TEST_F(HalvionWindowXcb, TheHeaderFormDrawnByTheFrameworkShowsInsideTheQuickScen
         return now.width() > 150 && (now.pixel(150, 37) & 0xFFFFFFu) == 0xE0A020u;
     }));
     const QImage changed = settledGrab(frameId, QRect(0, 0, width, height));
-    keep(changed, "header-changed");
+    keep(changed, "shell-xcb/header-changed");
     const int32_t headerHeight = header.size.height;
     EXPECT_EQ(differing(changed.copy(0, headerHeight, width, height - headerHeight),
                         expected.copy(0, headerHeight, width, height - headerHeight)),

@@ -1,0 +1,98 @@
+// The editor's hybrid item: touchpad wheel deltas reach the forms 42 times larger while notched wheels
+// pass as they are, and the texture is three times the item's size in whole pixels, unfiltered and
+// without antialiasing, whatever the device pixel ratio.
+#include "synth/panels/ZGLHybridQuickItem_HALVION.h"
+
+#include "framework/EventTarget_UIA.h"
+#include "zgl/Core/src/Forms/FormManager_ZGL.h"
+
+#include <QGuiApplication>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+void ensureApplication() {
+    if (QCoreApplication::instance() != nullptr) return;
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static int argc = 1;
+    static char name[] = "synth_panels_tests";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication application(argc, argv);
+}
+
+// The wheel events the forms receive: (delta, vertical).
+class WheelRecorder : public ZGL::FormManager {
+public:
+    bool handleEvent(uint32_t id, UIA::EventData* data) override {
+        if (id == UIA::EventId::mouseWheel) {
+            const auto* wheel = static_cast<UIA::MouseEventData*>(data);
+            seen.emplace_back(wheel->buttonOrDelta, wheel->actionOrVertical);
+        }
+        return true;
+    }
+    std::vector<std::pair<int32_t, int32_t>> seen;
+};
+
+// Qt's wheel handler, reachable from the test.
+struct Probe : ZGLHybridQuickItem {
+    using ZGLHybridQuickItem::wheelEvent;
+    using ZGLHybridQuickItem::ZGLHybridQuickItem;
+};
+
+TEST(ZGLHybridQuickItem, PixelWheelDeltasReachTheFormsTimes42AndAngleDeltasUnchanged) {
+    ensureApplication();
+    struct Case {
+        const char* what;
+        QPoint pixels;
+        QPoint angle;
+        std::vector<std::pair<int32_t, int32_t>> seen;
+    } cases[] = {
+        {"touchpad, one pixel down", {0, 1}, {0, 0}, {{42, 1}}},
+        {"touchpad, pixels on both axes", {-2, 3}, {0, 0}, {{-84, 0}, {126, 1}}},
+        {"a notch of a wheel", {0, 0}, {0, 120}, {{120, 1}}},
+        // A touchpad's event that carries both: the pixels count.
+        {"pixels and angle", {0, 1}, {0, 15}, {{42, 1}}},
+    };
+    for (const Case& c : cases) {
+        WheelRecorder forms;
+        Probe item(&forms);
+        EXPECT_EQ(item.wheelPixelFactor(), 42);
+        QWheelEvent event(QPointF(10, 10), QPointF(10, 10), c.pixels, c.angle, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        item.wheelEvent(&event);
+        EXPECT_EQ(forms.seen, c.seen) << c.what;
+    }
+}
+
+TEST(ZGLHybridQuickItem, TheTextureIsThreeTimesTheItemUnfilteredAtEveryPixelRatio) {
+    ensureApplication();
+    ZGL::FormManager forms;
+    ZGLHybridQuickItem item(&forms);
+    EXPECT_FALSE(item.smooth());
+    struct Case {
+        QSizeF size;
+        qreal ratio;
+        QSize texture;
+    } cases[] = {
+        {{633, 267}, 1.0, {1899, 801}},
+        {{633, 267}, 2.0, {1899, 801}},
+        {{200.4, 99.6}, 1.5, {600, 300}},
+    };
+    for (const Case& c : cases) {
+        item.setAntialiasing(true);
+        item.setSize(c.size);
+        item.updateTextureSize(c.ratio);
+        EXPECT_EQ(item.textureSize(), c.texture)
+            << c.size.width() << " x " << c.size.height() << " at " << c.ratio;
+        EXPECT_FALSE(item.antialiasing());
+    }
+}
+
+} // namespace
+} // namespace OV::HALVION
