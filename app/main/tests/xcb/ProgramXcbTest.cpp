@@ -90,7 +90,7 @@ constexpr QPoint onEntry{420, 154};
 constexpr QPoint okButton{453, 323};
 // An empty spot of the editor below the header strip, where a click does nothing but give the window the
 // keyboard.
-constexpr QPoint editorSpot{600, 400};
+constexpr QPoint editorSpot{150, 200};
 // A point of the MIDI page's "Inputs" button (lit in the accent's deep amber while the page shows,
 // grey otherwise) and one inside the port menu (light) over the dark list.
 constexpr QPoint portRow{55, 69};
@@ -749,9 +749,12 @@ TEST_F(Program, TheFunctionKeysChangeThePage) {
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
-// The header's sound name field, as the window shows it.
-QImage headerName(const QImage& window) {
-    return window.copy(186, 28, 220, 22);
+// The header's sound name field (186, 8 to 406, 32 in the forms' pixels), as the window shows it at
+// the first start's view size.
+QImage headerName(const WindowInfo& window, const QImage& shot) {
+    const QPoint from = editorPoint(window, {186, 8}, firstViewSize);
+    const QPoint to = editorPoint(window, {406, 32}, firstViewSize);
+    return shot.copy(QRect(from, to));
 }
 
 // The program's windows titled so, shown now.
@@ -769,7 +772,7 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     ASSERT_TRUE(run.start());
     auto window = passTheFirstDialog(run, [] { return true; });
     ASSERT_TRUE(window.has_value());
-    const QImage untitled = headerName(run.screenshot(*window, "save-before"));
+    const QImage untitled = headerName(*window, run.screenshot(*window, "save-before"));
 
     ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
     auto menu = waitForMenu(run, *window);
@@ -788,7 +791,7 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     QImage saved;
     EXPECT_TRUE(waitFor(
         [&] {
-            saved = headerName(run.screenshot(*window, "save-after"));
+            saved = headerName(*window, run.screenshot(*window, "save-after"));
             return saved != untitled;
         },
         5s))
@@ -811,7 +814,8 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     dismissBoxes(run, 1s);
     ProgramRun::click(*window, editorSpot.x(), editorSpot.y());
     ProgramRun::key("ctrl+n");
-    EXPECT_TRUE(waitFor([&] { return headerName(run.screenshot(*window, "restart-new")) == untitled; }, 5s))
+    EXPECT_TRUE(
+        waitFor([&] { return headerName(*window, run.screenshot(*window, "restart-new")) == untitled; }, 5s))
         << "New Sound left the saved name";
     // File > Recent Files > its first entry.
     ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
@@ -826,7 +830,8 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     ASSERT_TRUE(recent.has_value()) << "no Recent Files submenu";
     run.screenshot(*recent, "recent-files");
     ProgramRun::click(*recent, 30, 10);
-    EXPECT_TRUE(waitFor([&] { return headerName(run.screenshot(*window, "restart-recent")) == saved; }, 5s))
+    EXPECT_TRUE(
+        waitFor([&] { return headerName(*window, run.screenshot(*window, "restart-recent")) == saved; }, 5s))
         << "the recent file did not load";
     exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
