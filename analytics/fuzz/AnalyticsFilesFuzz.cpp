@@ -6,8 +6,8 @@
 // escaping exception is a finding; so is a stored text or an events file that reads, is written again and
 // then reads differently.
 #include "analytics/ClientSettings_URET.h"
-#include "analytics/Event_URET.h"
 #include "analytics/EventJson_URET.h"
+#include "analytics/Event_URET.h"
 #include "analytics/JsonFile_URET.h"
 #include "analytics/Names_URET.h"
 #include "analytics/SuperProperties_URET.h"
@@ -66,7 +66,8 @@ private:
 
 void writeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 std::string readFile(const std::filesystem::path& path) {
@@ -90,7 +91,8 @@ void readStoredText(const std::string& text) {
     TrackingConfiguration again;
     if (!loadStoredConfiguration(again) || again.version != first.version) __builtin_trap();
     // A URL the reader took is one word, and stays that word.
-    if (first.serviceUrl.find_first_of(" \t\n\r\f\v") == std::string::npos && again.serviceUrl != first.serviceUrl)
+    if (first.serviceUrl.find_first_of(" \t\n\r\f\v") == std::string::npos &&
+        again.serviceUrl != first.serviceUrl)
         __builtin_trap();
 }
 
@@ -172,7 +174,8 @@ std::vector<std::vector<uint8_t>> seeds() {
         tracker.saveQueuedEvents();
         out.push_back(withKind(UnsentEvents, readFile(scratch() / "unsent.json")));
     }
-    out.push_back(withKind(TrackingJson, R"({"native-id": "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "other": 1})"));
+    out.push_back(
+        withKind(TrackingJson, R"({"native-id": "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0", "other": 1})"));
     return out;
 }
 

@@ -36,13 +36,16 @@ std::vector<uint8_t> database(const std::string& rows) {
     std::filesystem::remove(file);
     {
         OV::RD3::SQLiteConnection connection;
-        if (!connection.open(file, OV::RD3::SQLiteConnection::kReadWrite | OV::RD3::SQLiteConnection::kCreate))
+        if (!connection.open(file,
+                             OV::RD3::SQLiteConnection::kReadWrite | OV::RD3::SQLiteConnection::kCreate))
             return {};
         // Small pages keep the seeds small: the replay runs every prefix of each.
-        std::string script = "PRAGMA page_size = 512;CREATE TABLE Categories (CategoryID INTEGER, CategoryName TEXT);";
+        std::string script =
+            "PRAGMA page_size = 512;CREATE TABLE Categories (CategoryID INTEGER, CategoryName TEXT);";
         for (const char* table :
              {"Projects", "Groups", "Instruments", "FX", "Sounds", "Samples", "Loops", "Oneshots"})
-            script += "CREATE TABLE [" + std::string(table) + "] (Item TEXT, CategoryID INTEGER, seqidx INTEGER);";
+            script +=
+                "CREATE TABLE [" + std::string(table) + "] (Item TEXT, CategoryID INTEGER, seqidx INTEGER);";
         // One statement at a time (no text here holds a semicolon).
         script += rows;
         for (size_t start = 0, end = 0; start < script.size(); start = end + 1) {

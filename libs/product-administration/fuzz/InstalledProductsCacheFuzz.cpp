@@ -18,8 +18,8 @@ namespace OV::FUZZ::InstalledProductsCacheFuzz {
 
 namespace {
 
-using OV::RD3::InstallInfo;
 using OV::RD3::InstalledProductsCache;
+using OV::RD3::InstallInfo;
 
 constexpr const char* kKey = "Fuzz Product";
 
@@ -28,16 +28,18 @@ InstalledProductsCache& cache() {
     static const OV::TESTING::TempFolder folder("pa-fuzz-installed");
     static InstalledProductsCache instance = [] {
         ::setenv("OV_FOLDER_PUBLIC_DOCUMENTS", folder.path().c_str(), 1);
-        return InstalledProductsCache([](const std::string&) { return false; },
-                                      [](const std::string&, const std::string&, std::string&) { return false; },
-                                      [](const std::string&, const std::string&) { return false; });
+        return InstalledProductsCache(
+            [](const std::string&) { return false; },
+            [](const std::string&, const std::string&, std::string&) { return false; },
+            [](const std::string&, const std::string&) { return false; });
     }();
     return instance;
 }
 
 bool sameValues(const InstallInfo& a, const InstallInfo& b) {
-    return a.installDir == b.installDir && a.contentDir == b.contentDir && a.installVSTDir == b.installVSTDir &&
-           a.installVST64Dir == b.installVST64Dir && a.contentVersion.has_value() == b.contentVersion.has_value();
+    return a.installDir == b.installDir && a.contentDir == b.contentDir &&
+           a.installVSTDir == b.installVSTDir && a.installVST64Dir == b.installVST64Dir &&
+           a.contentVersion.has_value() == b.contentVersion.has_value();
 }
 
 } // namespace
