@@ -109,9 +109,10 @@ std::vector<uint8_t> olderDocument(const std::string& name) {
         for (const uint32_t value : {1u, fourCC("-OV-"), fourCC("OvHa")})
             out.writeUInt32(value);
         const std::string xml =
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OV_DOC_HEADER doc_version=\"305\"><doc_name>" + name +
-            "</doc_name><info><commonAttr><DisplayName>" + name +
-            "</DisplayName><Author>Ann</Author><Bankname>Older Bank</Bankname><Prop Rating=\"2\"/></commonAttr>"
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<OV_DOC_HEADER doc_version=\"305\"><doc_name>" +
+            name + "</doc_name><info><commonAttr><DisplayName>" + name +
+            "</DisplayName><Author>Ann</Author><Bankname>Older Bank</Bankname><Prop "
+            "Rating=\"2\"/></commonAttr>"
             "<TechnicalAttr><DeviceType A=\"Instrument\"/></TechnicalAttr><MusicalAttr Tempo=\"1000\">"
             "<Instrument A=\"Bass\"/></MusicalAttr></info></OV_DOC_HEADER>\n";
         out.compressedStorage.setChunkTag(fourCC("info"));

@@ -60,7 +60,8 @@ std::vector<std::vector<uint8_t>> seeds() {
     OV::GP::MemoryStream stream;
     stream.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 0, 4096);
     if (block.writePresetChunk(engine, stream))
-        out.emplace_back(stream.memoryStorage.data(), stream.memoryStorage.data() + stream.memoryStorage.getPosition());
+        out.emplace_back(stream.memoryStorage.data(),
+                         stream.memoryStorage.data() + stream.memoryStorage.getPosition());
     engine.exit();
     return out;
 }
