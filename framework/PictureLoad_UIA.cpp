@@ -245,6 +245,17 @@ bool readExactly(IStorage* storage, void* bytes, uint64_t size) {
     return size == 0 || (storage != nullptr && storage->isUsable() && storage->read(bytes, size) == size);
 }
 
+// The bytes from the storage's position to its end; 0 when the storage cannot tell.
+uint64_t bytesLeft(IStorage* storage) {
+    if (storage == nullptr || !storage->isUsable()) return 0;
+    const int64_t at = storage->tell64();
+    storage->seek64(0, IStorage::FromEnd);
+    const int64_t end = storage->tell64();
+    storage->seek64(at, IStorage::FromStart);
+    if (at < 0 || end < at || !storage->isUsable()) return 0;
+    return uint64_t(end - at);
+}
+
 uint32_t swapped32(uint32_t v) {
     return __builtin_bswap32(v);
 }
@@ -350,7 +361,13 @@ bool Picture::loadTga(GP::Stream& stream, bool detectAlpha) {
     };
     const uint32_t w = field(12), h = field(14);
     const uint8_t bits = header[16], descriptor = header[17];
-    if (!sizeAccepted(w, h) || !resize(int32_t(w), int32_t(h), true)) return false;
+    if (bits != 16 && bits != 24 && bits != 32) return false;
+    if (!sizeAccepted(w, h)) return false;
+    // The picture is made only when the file can fill it: a run-length packet gives at most 128 pixels
+    // for its 5 bytes, every other layout stores each pixel whole.
+    const uint64_t pixelCount = uint64_t(w) * h;
+    const uint64_t least = bits == 32 && type == 10 ? (pixelCount + 127) / 128 * 5 : pixelCount * (bits / 8u);
+    if (bytesLeft(storage) < least || !resize(int32_t(w), int32_t(h), true)) return false;
     if (detectAlpha) setHasAlpha(false);
     const size_t count = size_t(w) * h;
     auto* out = reinterpret_cast<uint32_t*>(pixels);

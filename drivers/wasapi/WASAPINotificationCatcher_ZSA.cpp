@@ -54,13 +54,16 @@ void WASAPIDriver::IMMNotificationCatcher::nodesChangedTask() {
         if (!driver || !driver->enumerator) continue;
         const std::vector<std::shared_ptr<PLATFORM::AudioEndpoint>> now =
             driver->enumerator->endpoints(DEVICE_STATEMASK_ALL);
+        // Named copies for the lambda: clang before 16 cannot capture a structured binding.
+        const auto* const listed = devices;
+        const auto* const waiting = pending;
         auto knownState = [&](const std::u16string& id, int& state) {
-            for (WASAPIDevice* device : *devices)
+            for (WASAPIDevice* device : *listed)
                 for (const std::vector<WASAPIEndpoint>* list :
                      {&device->captureEndpoints, &device->renderEndpoints})
                     for (const WASAPIEndpoint& e : *list)
                         if (e.id == id) return state = e.state, true;
-            for (const WASAPIEndpoint& e : *pending)
+            for (const WASAPIEndpoint& e : *waiting)
                 if (e.id == id) return state = e.state, true;
             return false;
         };

@@ -486,6 +486,34 @@ TEST(PictureLoad, DamagedAndOversizedDataFails) {
     }
 }
 
+TEST(PictureLoad, ATgaHeaderLargerThanItsFileMakesNoPicture) {
+    // Each header claims more pixels than the bytes after it can hold, by one byte or by far.
+    struct Case {
+        const char* name;
+        Bytes data;
+    };
+    auto withBytes = [](Bytes header, size_t n) {
+        header.resize(header.size() + n, 0x7f);
+        return header;
+    };
+    const Case cases[] = {
+        {"32 bits, header only", tgaHeader(2, 8192, 8192, 32, 0x20)},
+        {"24 bits, one byte short", withBytes(tgaHeader(2, 64, 64, 24, 0x20), 64 * 64 * 3 - 1)},
+        {"16 bits, one byte short", withBytes(tgaHeader(2, 64, 64, 16, 0x20), 64 * 64 * 2 - 1)},
+        {"run-length, fewer packets than the pixels need",
+         withBytes(tgaHeader(10, 8192, 8192, 32, 0x20), 8192 * 8192 / 128 * 5 - 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        OV::GP::MemoryStream stream;
+        stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, c.data.data(), c.data.size());
+        EXPECT_FALSE(p.loadTga(stream, true));
+        EXPECT_EQ(p.pixels, nullptr) << "nothing allocated";
+        EXPECT_EQ(p.width, 0);
+    }
+}
+
 TEST(PictureLoad, TruncatedFilesNeverCrash) {
     // Every fixture cut short at many points: PNG and TGA must fail, JPEG ends at an inserted
     // end-of-image marker (a picture with a grey tail) or fails; nothing may read past the data.

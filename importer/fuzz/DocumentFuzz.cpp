@@ -2,8 +2,9 @@
 // plug-in module) and into an internal effect, each a fresh module in a slot of a set-up engine,
 // and as a performance into the engine's own mixer. Any crash, leak or unbounded allocation is a
 // finding; every load must answer one of its five results. Seeds are the test builder's documents
-// in both byte orders, raw and compressed (first-version performances have their own entry, as
-// their conversion costs many times more per input). Owner thread: the calling one.
+// in both byte orders, raw and compressed, and a multi-sound performance with channels, an insert
+// and presets (first-version performances have their own entry, as their conversion costs many
+// times more per input). Owner thread: the calling one.
 #include "gp/MemoryStream_GP.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
 #include "importer/framework/ParameterValue_V2IMPORT.h"
@@ -86,13 +87,14 @@ std::vector<std::vector<uint8_t>> seeds() {
     single.chunk(GP::fourCC("ctpg")).writeUInt32(0);
     single.mark(GP::fourCC("SSND"));
     out.push_back(single.finish());
-    // A performance of the engine's mixer without channels or presets (a channel's strip or the
-    // presets block would make the seed, and its replay, many times longer; the unit tests damage
-    // those).
+    // A performance of the engine's mixer without channels or presets, and a multi-sound document
+    // of two channels, an insert and a named preset, which takes the reads into the channels'
+    // documents and the presets block.
     if (MixerModule* mixer = engineMixer(engine))
         out.push_back(TESTING::mixerDocument(*mixer, 317, GP::Stream::AsStored, false));
     structure.removeSlot(slot);
     engine.factory()->flushReleased(true);
+    out.push_back(performanceSeed(GP::Stream::Reversed));
     return out;
 }
 

@@ -8,12 +8,18 @@
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
 #include "importer/model/MixerModule_V2IMPORT.h"
+#include "importer/model/PathStableEdits_V2IMPORT.h"
+#include "importer/model/PerformancePresetSlot_V2IMPORT.h"
+#include "importer/model/PerformancePresetsManager_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
+#include "importer/tests/DocumentBuilder.h"
 #include "platform/threads/ThreadControl.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace OV::FUZZ {
 
@@ -66,6 +72,37 @@ inline void loadIntoEngineMixer(const uint8_t* data, size_t size) {
     const std::int32_t result = mixer->loadFromStream(source);
     if (result < V2IMPORT::eLoadRead || result > V2IMPORT::eLoadFailed) std::abort();
     engine.factory()->flushReleased(true);
+}
+
+// A performance of two channels, "Bass" and the master "Lead" with a chorus insert, and a named
+// performance preset, written as a mixer document ('vsnd') with its presets block: the seed that
+// takes a reader through the channels' documents, their inserts and the presets. Built in an engine
+// of its own, shut down before it returns.
+inline std::vector<std::uint8_t> performanceSeed(std::int32_t byteOrder) {
+    using namespace V2IMPORT;
+    using namespace V2IMPORT::DESC;
+    constexpr std::int32_t chorusTypeId = 18;
+    Engine engine;
+    engine.setUp();
+    std::vector<std::uint8_t> out;
+    if (engine.createDefaultSlot(true, true).second != nullptr) {
+        MixerModule& mixer =
+            *dynamic_cast<MixerModule*>(engine.mainModule()->structure()->slotAt(0)->module());
+        MixerStructure& channels = *mixer.mixerStructure();
+        channels.channelModule(0)->setName("Bass");
+        const std::size_t lead = insertMixerChannel(channels, 1, eChannelAudioIn | eChannelAudioOut);
+        channels.channelModule(lead)->setName("Lead");
+        MixerChannelStructure& strip = *channels.channelStructure(lead);
+        insertModuleSlot(strip, 0, chorusTypeId);
+        strip.setUseAsMaster(true, AB::eThreadImmediate);
+        if (auto* name = dynamic_cast<Property<std::string>*>(
+                engine.presetsManager()->presetSlot(3)->findProperty(PerformancePresetSlot::nameId)))
+            name->setValue("Verse", AB::eThreadImmediate);
+        out = TESTING::mixerDocument(mixer, 317, byteOrder, false, engine.presetsManager());
+    }
+    engine.factory()->flushReleased(true);
+    engine.deinit();
+    return out;
 }
 
 } // namespace OV::FUZZ

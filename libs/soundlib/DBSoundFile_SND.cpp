@@ -34,6 +34,9 @@ constexpr uint32_t kPresetChunkId = fourCC("prst");
 constexpr uint32_t kOpeningChunkId = fourCC("ssnd");
 constexpr uint32_t kInfoChunkId = fourCC("info");
 constexpr uint32_t kClosingChunkId = fourCC("SSND");
+// Chunk bytes are read in steps of this size, so a length the stream cannot hold takes no memory beyond
+// the bytes that do arrive.
+constexpr uint64_t kChunkReadStep = 65536;
 
 std::mutex codesMutex;
 uint32_t productTypeCode = 0x4F764861; // 'OvHa'
@@ -199,10 +202,19 @@ bool DBSoundFile::readPresetChunks(OV::GP::Stream& stream, uint64_t size, int32_
         if (!streamGood(stream)) return false;
         const auto at = static_cast<uint64_t>(stream.storage->tell64());
         if (at > end || length > end - at) return false;
-        all = readStateChunk(id, stream, 1, length) && all;
-        // The next header lies where this chunk ends, whatever its reader consumed.
-        stream.storage->seek64(static_cast<int64_t>(at + length), OV::GP::IStorage::FromStart);
+        // Each chunk's reader sees its own bytes and no more: one declared shorter than its reader
+        // expects (0 bytes, say) reads as that short, never from the headers and chunks after it.
+        std::vector<uint8_t> bytes;
+        while (bytes.size() < length) {
+            const size_t from = bytes.size();
+            bytes.resize(from + static_cast<size_t>(std::min<uint64_t>(kChunkReadStep, length - from)));
+            if (stream.read(bytes.data() + from, bytes.size() - from) != bytes.size() - from) return false;
+        }
         if (!streamGood(stream)) return false;
+        OV::GP::MemoryStream chunk;
+        chunk.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size());
+        chunk.setByteOrder(order);
+        all = readStateChunk(id, chunk, 1, length) && all;
     }
     return all;
 }

@@ -148,11 +148,19 @@ bool Instrument::writeProgramListEntry(const ProgramListEntry& entry, OV::GP::St
 bool Instrument::readProgramListEntry(ProgramListEntry& entry, OV::GP::Stream& stream) {
     const uint32_t version = stream.readUInt32();
     if (!streamGood(stream) || version > kEntryVersion) return false;
-    entry.name = version <= 1 ? stream.readString() : stream.readWideString();
-    if (version <= 2)
-        entry.path = OV::GP::readFileReference(stream).path;
-    else
-        entry.path = OV::GP::toPathString(stream.readWideString());
+    if (version <= 1) {
+        // The narrow name of the first versions is in the code page of the path's reference after it.
+        const std::string name = stream.readString();
+        const OV::GP::FileReference reference = OV::GP::readFileReference(stream);
+        entry.name = OV::GP::multiByteToWide(name, reference.encoding);
+        entry.path = reference.path;
+    } else {
+        entry.name = stream.readWideString();
+        if (version == 2)
+            entry.path = OV::GP::readFileReference(stream).path;
+        else
+            entry.path = OV::GP::toPathString(stream.readWideString());
+    }
     return streamGood(stream);
 }
 

@@ -231,6 +231,7 @@ FileReference readFileReference(Stream& stream) {
         }
     }
     reference.path = DETAIL::localPathFromWindowsPath(windowsPath);
+    reference.encoding = encoding;
     return reference;
 }
 

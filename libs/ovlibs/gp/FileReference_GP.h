@@ -11,6 +11,7 @@
 #pragma once
 
 #include "gp/Stream_GP.h"
+#include "gp/TextConversion_GP.h"
 
 #include <filesystem>
 #include <string>
@@ -20,6 +21,9 @@ namespace OV::GP {
 struct FileReference {
     std::filesystem::path path; // empty when the reference gives none
     std::string subpath;        // the item address inside a container file, empty when none
+    // The code page of the reference's narrow texts (a TextEncoding): Mac Roman for the classic colon
+    // notation, ANSI otherwise. Narrow texts stored beside a reference were written in the same one.
+    int encoding = kEncodingAnsi;
 };
 
 // Reads one reference in the stream's byte order. Never fails: a short or bad stream leaves the fields

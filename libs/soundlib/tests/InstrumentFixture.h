@@ -252,6 +252,12 @@ public:
         }
         return *this;
     }
+    // A 32-bit byte count, then the bytes as they are.
+    Bytes& str(const std::string& text) {
+        u32(static_cast<uint32_t>(text.size()));
+        data.insert(data.end(), text.begin(), text.end());
+        return *this;
+    }
     Bytes& raw(const std::vector<uint8_t>& bytes) {
         data.insert(data.end(), bytes.begin(), bytes.end());
         return *this;

@@ -146,6 +146,85 @@ TEST_F(InstrumentState, ABankChunkNumbersTheEntriesItFills) {
     EXPECT_EQ(instrument.programList[4].path, fs::path("/a/Fifth.ohsv"));
 }
 
+TEST_F(InstrumentState, NarrowNamesOfTheFirstEntryVersionsAreReadInTheirPathsCodePageAndKept) {
+    // Entry versions 0 and 1: a narrow name, then a file reference of version 2 (style, kind 1: volume,
+    // folder, name, extension) whose notation tells the code page.
+    const struct {
+        const char* what;
+        uint32_t version;
+        uint8_t style; // 1 Windows (ANSI), 2 classic colons (Mac Roman), 3 slashes (ANSI)
+        std::string name;
+        std::string folder;
+        std::string expectedName; // UTF-8
+        std::string expectedPath;
+    } cases[] = {
+        {"Windows-1252", 0, 1, "Gr\xfcn", "\\Pads", "Gr\xc3\xbcn", "/Pads/x.ohsv"},
+        {"only bytes above ASCII", 1, 1, "\xe4\xf6\xfc", "\\Caf\xe9", "\xc3\xa4\xc3\xb6\xc3\xbc",
+         "/Caf\xc3\xa9/x.ohsv"},
+        {"Mac Roman", 1, 2, "Kl\x8anger", ":Caf\x8e", "Kl\xc3\xa4nger", "/Caf\xc3\xa9/x.ohsv"},
+        {"slashes are ANSI", 0, 3, "Gr\xfcn", "/Pads", "Gr\xc3\xbcn", "/Pads/x.ohsv"},
+        {"ASCII", 1, 1, "Lead", "\\Pads", "Lead", "/Pads/x.ohsv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> bank = Bytes()
+                                              .u32(3)
+                                              .u32(1)
+                                              .u32(0)
+                                              .u32(128)
+                                              .u8(1)
+                                              .u32(c.version)
+                                              .str(c.name)
+                                              .u32(2)
+                                              .u8(c.style)
+                                              .u8(1)
+                                              .str("C:")
+                                              .str(c.folder)
+                                              .str("x")
+                                              .str("ohsv")
+                                              .u8(0)
+                                              .data;
+        ReadStream stream(bank);
+        ASSERT_TRUE(instrument.readStateChunk(kBank, stream, 1, bank.size()));
+        EXPECT_EQ(instrument.programList[0].name, c.expectedName);
+        EXPECT_EQ(instrument.programList[0].path.native(), c.expectedPath);
+
+        // Saved and read again, the name keeps every character.
+        WriteStream out;
+        ASSERT_TRUE(instrument.writeStateChunk(kBank, out, 1));
+        TestInstrument again{&host, 0};
+        again.programList.resize(Instrument::kProgramCount);
+        ReadStream back(out.bytes());
+        ASSERT_TRUE(again.readStateChunk(kBank, back, 1, out.bytes().size()));
+        EXPECT_EQ(again.programList[0].name, c.expectedName);
+        EXPECT_EQ(again.programList[0].path.native(), c.expectedPath);
+        again.clearProgramList();
+    }
+}
+
+TEST_F(InstrumentState, AChunkDeclaredEmptyIsNotReadFromTheBytesAfterIt) {
+    // The 0-byte 'bank' is followed by bytes that read as a bank record of version 3 holding "Ghost".
+    const std::vector<uint8_t> list = Bytes()
+                                          .u32(2)
+                                          .u32(0)
+                                          .u32(0)
+                                          .u32(kBank)
+                                          .u32(3)
+                                          .u32(0)
+                                          .u32(kCtpg)
+                                          .u32(128)
+                                          .u8(1)
+                                          .entry("Ghost", "/g.ohsv")
+                                          .u8(0)
+                                          .data;
+    instrument.programList[0] = {"Kept", "/k.ohsv", nullptr};
+    ReadStream stream(list);
+    EXPECT_FALSE(instrument.readPresetChunks(stream, list.size(), 1)) << "an empty bank is no bank";
+    EXPECT_EQ(instrument.programList[0].name, "Kept");
+    ASSERT_NE(instrument.controllerPages, nullptr);
+    EXPECT_EQ(instrument.controllerPages->size(), 3u) << "the next chunk is read by its own length";
+}
+
 TEST_F(InstrumentState, ABankChunkThatFailsLeavesWhatItMust) {
     const struct {
         const char* what;

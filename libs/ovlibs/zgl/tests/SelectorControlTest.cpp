@@ -663,6 +663,62 @@ TEST(SelectorControlTest, TheNewestRecordRoundTripsByteForByte) {
     }
 }
 
+TEST(SelectorControlTest, AStoredDefaultOutsideTheRangeIsClampedBeforeAResetAndADrag) {
+    const struct {
+        const char* what;
+        float stored;
+        float expected;
+    } cases[] = {
+        {"far above", 1e30f, 1.0f},   {"far below", -1e30f, -1.0f}, {"infinite", INFINITY, 1.0f},
+        {"not a number", NAN, -1.0f}, {"inside", 0.5f, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string record = Bytes{}
+                                       .raw(baseRecord())
+                                       .u32(12)
+                                       .ref(0)
+                                       .u32(0)
+                                       .u32(0)
+                                       .u32(0)
+                                       .ref(0)
+                                       .f32(-1.0f)
+                                       .f32(1.0f)
+                                       .u32(64)
+                                       .u8(0)
+                                       .u8(1)
+                                       .u8(0)
+                                       .u8(0)
+                                       .u32(SelectorControl::RelativeDrag)
+                                       .f32(1.0f)
+                                       .u32(0)
+                                       .i32(0)
+                                       .i32(0)
+                                       .u8(0)
+                                       .f32(0.2f)
+                                       .f32(c.stored)
+                                       .u32(SelectorControl::RightButtonToDefault)
+                                       .data;
+        OnForm f;
+        ReadStream in(record);
+        ASSERT_TRUE(f.selector->readFromResource(in));
+        f.selector->rect = {10, 10, 41, 111};
+        EXPECT_FLOAT_EQ(f.selector->defaultValue(), c.expected);
+        // The right press resets to the default; the left press and move that follow drag from there.
+        f.button(20, 50, 2, 1);
+        EXPECT_GE(f.selector->position, 0.0f);
+        EXPECT_LE(f.selector->position, 1.0f);
+        f.button(20, 50, 2, 2);
+        f.button(20, 50, 1, 1);
+        f.move(20, 40);
+        f.button(20, 40, 1, 2);
+        EXPECT_GE(f.selector->position, 0.0f);
+        EXPECT_LE(f.selector->position, 1.0f);
+        EXPECT_NEAR(f.selector->position, std::min(1.0f, (c.expected + 1.0f) / 2.0f + 0.1f), 0.5f / 64.0f)
+            << "ten of the track's hundred pixels up, to the nearest of the 64 steps";
+    }
+}
+
 // Version 9 with a style; the picture is set (not held without an owner).
 std::string version9(uint32_t style, bool vertical) {
     return Bytes{}

@@ -609,7 +609,8 @@ bool SelectorControl::readFromResource(GP::Stream& stream) {
         wrapAround = flag8();
         if (version == 12) {
             fineFactor = stream.readFloat();
-            defaultValue_ = stream.readFloat();
+            // Within the range like any value: a reset moves the position to it.
+            setDefaultValue(stream.readFloat());
             resetGesture = u32();
         }
     }
