@@ -621,7 +621,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         // (then, or when a new voice slot asks for them) run here at the start of a run; inside a run
         // the voice pass runs them group by group.
         const bool rampDue = ticks.countRamp();
-        if (rampDue) stepMasterRamps();
+        if (rampDue) gainSmoother.addIncrements();
         const int32_t groups = std::min(voiceGroupCount, VoiceChain::groupCount);
         const int32_t framesDue = std::min(c.ring.framesPerOutput, maxFramesPerOutput);
         if (runOutputs == 0) {
@@ -681,8 +681,8 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
             runOutputs = outputs;
             runFrame = 0;
         }
+        const bool effect1Oversampled = c.effect1Oversampled;
         const MasterEffectParameters& effect1 = c.masterEffects[0];
-        const bool effect1Oversampled = effect1.oversampled && effect1.kind != MasterEffectKind::none;
         for (int32_t f = runFrame; f < runFrame + framesDue; ++f) {
             const float bypass = OV::DSP::horizontalSum(bypassSum[f]);
             Float4 frame(OV::DSP::horizontalSum(leftSum[f]), OV::DSP::horizontalSum(rightSum[f]), 0.0f, 0.0f);
@@ -704,10 +704,12 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         if (selectedBypassTarget) *selectedBypassTarget = Float4(decimated[2]);
 
         // The master section at the output rate.
-        MasterSection::follow(masterEffects, masterEQ, rateRecords[ratePlain].rate.first(), c);
+        if (rampDue) stepMasterSectionRamps();
+        MasterSection::follow(masterEQ, c);
         const Float4 out =
             MasterSection::process(c, Float4(decimated[0], decimated[1], 0.0f, 0.0f), bypassTargets,
                                    effect1Oversampled, outputRate, broadcastLane<0>(gainSmoother.gains(3)));
+        c.effect1Oversampled = effect1.oversampled && effect1.kind != MasterEffectKind::none;
         MasterSection::meter(peakMeter[0].runningPeak, peakMeter[1].runningPeak, out);
         if (left) left[i] = out.lane(0);
         if (right) right[i] = out.lane(1);

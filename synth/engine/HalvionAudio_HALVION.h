@@ -487,9 +487,12 @@ public:
     void stepRamps();
     // stepRamps in its two parts: the voice part of one lane group (its section smoothers and noise
     // colour), which the render runs group by group inside a run of outputs, and the master part (the
-    // gain ramps, the master effects and the equalizer), which it runs at the output.
+    // gain ramps, the master effects and the equalizer), which it runs at the output: the gains
+    // before the voices, the master section's (effects, whose modules write their kernels' ramped
+    // parameters then, and equalizer) after the oversampled frames of the output went through effect 1.
     void stepVoiceRamps(int32_t group);
     void stepMasterRamps();
+    void stepMasterSectionRamps();
     // User-interface thread: counts the editor's ticks since the last slow tick.
     int32_t countUiTick();
     void forceFullUpdate();

@@ -90,6 +90,10 @@ struct VoiceChain {
     MasterEffectParameters masterEffects[2];
     MasterEffectState masterEffectStates[2];
     MasterEQState equalizer;
+    // Whether effect 1 runs inside the oversampled frames: the master section sets it after each
+    // output from the kind it played, so that a switch of effect 1 takes the oversampled loop from
+    // the next output on.
+    bool effect1Oversampled = false;
 
     VoiceChain();
     VoiceChain(const VoiceChain&) = delete;
