@@ -86,6 +86,11 @@ class Stream;
 
 namespace OV::HALVION {
 
+// The block render's voice pass (VoicePass_HALVION.h).
+struct VoiceBlock;
+struct RunPlan;
+struct RunSums;
+
 class EnvelopeMotion;
 class InstrumentServices;
 class InternalADMotion;
@@ -493,6 +498,11 @@ public:
     void stepVoiceRamps(int32_t group);
     void stepMasterRamps();
     void stepMasterSectionRamps();
+    // The render's start of a run of outputs: the voice ramp step and coefficient stage when due,
+    // the run's plan up to the next control tick (at most `outputsLeft` outputs, the first of
+    // `framesDue` frames) and the voice pass over it into `sums`.
+    void startVoiceRun(const VoiceBlock& voices, RunPlan& plan, RunSums& sums, bool rampDue,
+                       uint32_t outputsLeft, int32_t framesDue);
     // User-interface thread: counts the editor's ticks since the last slow tick.
     int32_t countUiTick();
     void forceFullUpdate();
