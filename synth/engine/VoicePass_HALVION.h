@@ -219,7 +219,8 @@ struct RunPlan {
 
     // `limit` outputs at most from one of `firstFrames` frames; the ring tells the frames before
     // each further output.
-    void plan(HalvionAudio& engine, int32_t limit, int32_t firstFrames, int32_t untilRamp, int32_t rampPeriod) {
+    void plan(HalvionAudio& engine, int32_t limit, int32_t firstFrames, int32_t untilRamp,
+              int32_t rampPeriod) {
         const Decimator& ring = engine.chain.ring;
         const GainSmoother& gains = engine.gainSmoother;
         Float4 r0 = gains.gains(0), r1 = gains.gains(1), r2 = gains.gains(2);
@@ -256,7 +257,8 @@ struct RunSums {
 // The noise table read at the group's increment: the whole part of the position advances the index,
 // which wraps at the table length; linear interpolation to the next sample (the table's guard after
 // its end makes the wrap seamless).
-inline Float4 noiseSample(NoiseOsc::LaneGroup& lanes, Float4 increment, const NoiseOsc::TableDescriptor& table) {
+inline Float4 noiseSample(NoiseOsc::LaneGroup& lanes, Float4 increment,
+                          const NoiseOsc::TableDescriptor& table) {
     lanes.readFraction += increment;
     const Float4 whole = OV::DSP::floor(lanes.readFraction);
     lanes.readFraction -= whole;
@@ -334,11 +336,13 @@ struct VoiceBlock {
         loadSectionInputs(engine, g);
         for (int32_t n = 0; n < 2; ++n)
             if (engine.voiceFilters.filters[n].setup.kind != FilterKind::none)
-                FilterKernel::updateCoefficients(group.filters[n], engine.voiceFilters.filters[n].setup, rate);
+                FilterKernel::updateCoefficients(group.filters[n], engine.voiceFilters.filters[n].setup,
+                                                 rate);
         // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
         if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
         for (int32_t n = 0; n < 3; ++n)
-            if (!engine.sourceOff[n]) OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate);
+            if (!engine.sourceOff[n])
+                OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate);
         if (modulationOn) {
             ModulationOscillatorLanes& m = group.modulation;
             m.increment = exp2Pitch(m.pitch, rate.inverseRate);
@@ -371,12 +375,14 @@ struct VoiceRun {
     const InsertSetup* feedbackSetup;
 
     VoiceRun(const VoiceBlock& b, const RunPlan& p, RunSums& s)
-        : block(b), plan(p), sums(s), groups(b.c.groups),
-          oscillatorOn{!b.engine.sourceOff[0], !b.engine.sourceOff[1], !b.engine.sourceOff[2]},
+        : block(b), plan(p), sums(s),
+          groups(b.c.groups), oscillatorOn{!b.engine.sourceOff[0], !b.engine.sourceOff[1],
+                                           !b.engine.sourceOff[2]},
           bypassIndex(b.engine.bypassSource.load() & 3), feedbackTap(b.engine.selectedFeedbackTap),
-          saturatorMemory(b.engine.feedbackSaturator.memory),
-          taps{b.engine.feedbackTaps[0], b.engine.feedbackTaps[1], b.engine.feedbackTaps[2],
-               b.engine.feedbackTaps[3]},
+          saturatorMemory(b.engine.feedbackSaturator.memory), taps{b.engine.feedbackTaps[0],
+                                                                   b.engine.feedbackTaps[1],
+                                                                   b.engine.feedbackTaps[2],
+                                                                   b.engine.feedbackTaps[3]},
           insertSetups{&b.engine.inserts[0].setup, &b.engine.inserts[1].setup},
           filterSetups{&b.engine.voiceFilters.filters[0].setup, &b.engine.voiceFilters.filters[1].setup} {
         for (int32_t k = 0; k < HalvionAudio::insertChainLength; ++k) {
@@ -384,8 +390,9 @@ struct VoiceRun {
             insertAt[k] = n >= 0 && insertSetups[n]->kind != InsertKind::none ? n : -1;
         }
         feedbackInsert = b.engine.insertSlots[positionIndex(ChainPosition::feedbackLoop)];
-        feedbackSetup = insertAt[positionIndex(ChainPosition::feedbackLoop)] >= 0 ? insertSetups[feedbackInsert]
-                                                                                   : nullptr;
+        feedbackSetup = insertAt[positionIndex(ChainPosition::feedbackLoop)] >= 0
+                            ? insertSetups[feedbackInsert]
+                            : nullptr;
     }
 };
 
@@ -466,14 +473,16 @@ public:
             const OscillatorShape& shape = block.c.oscillators[n];
             OscillatorKernel::withVariant(shape, [&](auto variant) {
                 for (int32_t k = 0; k < count; ++k)
-                    source[k][n] = OscillatorKernel::renderVariant<decltype(variant)::value>(pass[k].oscillators[n], shape);
+                    source[k][n] = OscillatorKernel::renderVariant<decltype(variant)::value>(
+                        pass[k].oscillators[n], shape);
             });
         }
     }
 
     void noise() {
         for (int32_t k = 0; k < count; ++k)
-            source[k][3] = block.noiseOn ? noiseSample(block.engine.noiseOsc.lanes[g0 + k], pass[k].noiseIncrement, block.noiseTable)
+            source[k][3] = block.noiseOn ? noiseSample(block.engine.noiseOsc.lanes[g0 + k],
+                                                       pass[k].noiseIncrement, block.noiseTable)
                                          : Float4::zero();
     }
 
@@ -566,8 +575,8 @@ private:
                     return W::fromGroups(x[r * Delays::perRecord + h]...);
                 }
                 (std::make_index_sequence<Delays::perRecord>{});
-                const W out = InsertKernel::processDelayGroups(delays.lines[n][r], delays.delay[n][r],
-                                                               delays.fraction[n][r], delays.amount[n][r], in);
+                const W out = InsertKernel::processDelayGroups(
+                    delays.lines[n][r], delays.delay[n][r], delays.fraction[n][r], delays.amount[n][r], in);
                 [&]<size_t... h>(std::index_sequence<h...>) {
                     ((x[r * Delays::perRecord + h] = Float4(OV::DSP::WIDE::part<h>(out.v))), ...);
                 }
@@ -634,6 +643,10 @@ template <class Body>
 __attribute__((target("avx512f,avx512bw"), flatten)) void runWithAvx512(const Body& body) {
     body();
 }
+// The four-lane path's entry: its kernels inlined into the pass the same way.
+template <class Body> __attribute__((flatten)) void runWithSse(const Body& body) {
+    body();
+}
 
 // The run's frames of the first `groupsInUse` lane groups into its sums, pass by pass on the chain's
 // vector path; the groups no pass renders still take the run's ramp steps.
@@ -643,7 +656,7 @@ inline void renderVoicePasses(const VoiceRun& run, int32_t groupsInUse) {
     for (int32_t g0 = 0; g0 < groupsInUse; g0 += groupsPerPass) {
         const int32_t count = std::min(g0 + groupsPerPass, groupsInUse) - g0;
         if (count < groupsPerPass) {
-            VoicePass<4, partialPass>(run, g0, count).render();
+            runWithSse([&] { VoicePass<4, partialPass>(run, g0, count).render(); });
             continue;
         }
         switch (run.block.c.vectorPath()) {
@@ -659,7 +672,7 @@ inline void renderVoicePasses(const VoiceRun& run, int32_t groupsInUse) {
             runWithAvx2([&] { VoicePass<8, groupsPerPass>(run, g0, {}).render(); });
             break;
         default:
-            VoicePass<4, groupsPerPass>(run, g0, {}).render();
+            runWithSse([&] { VoicePass<4, groupsPerPass>(run, g0, {}).render(); });
             break;
         }
     }
