@@ -363,7 +363,6 @@ struct VoiceRun {
     const bool oscillatorOn[3];
     const int32_t bypassIndex;
     const float* const feedbackTap;
-    Float4* const saturatorMemory;
     float* const taps[4];
     // The insert at each chain position (-1 for none or an insert of kind "None") and the inserts'
     // and filters' set-ups.
@@ -378,11 +377,9 @@ struct VoiceRun {
         : block(b), plan(p), sums(s),
           groups(b.c.groups), oscillatorOn{!b.engine.sourceOff[0], !b.engine.sourceOff[1],
                                            !b.engine.sourceOff[2]},
-          bypassIndex(b.engine.bypassSource.load() & 3), feedbackTap(b.engine.selectedFeedbackTap),
-          saturatorMemory(b.engine.feedbackSaturator.memory), taps{b.engine.feedbackTaps[0],
-                                                                   b.engine.feedbackTaps[1],
-                                                                   b.engine.feedbackTaps[2],
-                                                                   b.engine.feedbackTaps[3]},
+          bypassIndex(b.engine.bypassSource.load() & 3),
+          feedbackTap(b.engine.selectedFeedbackTap), taps{b.engine.feedbackTaps[0], b.engine.feedbackTaps[1],
+                                                          b.engine.feedbackTaps[2], b.engine.feedbackTaps[3]},
           insertSetups{&b.engine.inserts[0].setup, &b.engine.inserts[1].setup},
           filterSetups{&b.engine.voiceFilters.filters[0].setup, &b.engine.voiceFilters.filters[1].setup} {
         for (int32_t k = 0; k < HalvionAudio::insertChainLength; ++k) {
@@ -481,9 +478,9 @@ public:
 
     void noise() {
         for (int32_t k = 0; k < count; ++k)
-            source[k][3] = block.noiseOn ? noiseSample(block.engine.noiseOsc.lanes[g0 + k],
-                                                       pass[k].noiseIncrement, block.noiseTable)
-                                         : Float4::zero();
+            source[k][3] = block.noiseOn
+                               ? noiseSample(pass[k].noise, pass[k].noiseIncrement, block.noiseTable)
+                               : Float4::zero();
     }
 
     // The sources and the saturated feedback (through the feedback path's insert) into the two
@@ -502,7 +499,7 @@ public:
             }
             if (run.feedbackTap) {
                 const Float4 v = Float4::load(run.feedbackTap + 4 * g) * group.feedbackAmount;
-                Float4 fb = block.saturator.process(run.saturatorMemory[g], v);
+                Float4 fb = block.saturator.process(group.saturatorMemory, v);
                 if (run.feedbackSetup)
                     fb = InsertKernel::process(group.inserts[run.feedbackInsert], *run.feedbackSetup, fb);
                 a += feedbackTo1 * fb;
