@@ -34,6 +34,28 @@ private:
     std::fenv_t saved;
 };
 
+// The voice frames `first` .. `first + count - 1` of the run into the ring: the left and right
+// sums, through effect 1 when it runs oversampled (with the bypass path's share at its direct
+// target), and the bypass sum beside them.
+void writeRunFrames(VoiceChain& c, const RunSums& sums, int32_t first, int32_t count, bool effect1Oversampled,
+                    const Float4& bypassGate) {
+    const MasterEffectParameters& effect1 = c.masterEffects[0];
+    for (int32_t f = first; f < first + count; ++f) {
+        const float bypass = OV::DSP::horizontalSum(sums.bypass[f]);
+        Float4 frame(OV::DSP::horizontalSum(sums.left[f]), OV::DSP::horizontalSum(sums.right[f]), 0.0f, 0.0f);
+        if (effect1Oversampled) {
+            frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
+                                                           frame + bypassGate * bypass);
+        }
+        float* slot = c.ring.frames[c.ring.writeIndex];
+        slot[0] = frame.lane(0);
+        slot[1] = frame.lane(1);
+        slot[2] = bypass;
+        slot[3] = 0.0f;
+        c.ring.writeIndex = (c.ring.writeIndex + 1) & c.ring.mask;
+    }
+}
+
 } // namespace
 
 void HalvionAudio::startVoiceRun(const VoiceBlock& voices, RunPlan& plan, RunSums& sums, bool rampDue,
@@ -116,21 +138,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         }
         const bool effect1Oversampled = c.effect1Oversampled;
         const MasterEffectParameters& effect1 = c.masterEffects[0];
-        for (int32_t f = runFrame; f < runFrame + framesDue; ++f) {
-            const float bypass = OV::DSP::horizontalSum(sums.bypass[f]);
-            Float4 frame(OV::DSP::horizontalSum(sums.left[f]), OV::DSP::horizontalSum(sums.right[f]), 0.0f,
-                         0.0f);
-            if (effect1Oversampled) {
-                frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
-                                                               frame + bypassGate * bypass);
-            }
-            float* slot = c.ring.frames[c.ring.writeIndex];
-            slot[0] = frame.lane(0);
-            slot[1] = frame.lane(1);
-            slot[2] = bypass;
-            slot[3] = 0.0f;
-            c.ring.writeIndex = (c.ring.writeIndex + 1) & c.ring.mask;
-        }
+        writeRunFrames(c, sums, runFrame, framesDue, effect1Oversampled, bypassGate);
         runFrame += framesDue;
         --runOutputs;
         alignas(16) float decimated[4];
