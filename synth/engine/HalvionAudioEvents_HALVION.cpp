@@ -292,6 +292,10 @@ void HalvionAudio::stepVoiceRamps(int32_t group) {
 
 void HalvionAudio::stepMasterRamps() {
     gainSmoother.addIncrements();
+    stepMasterSectionRamps();
+}
+
+void HalvionAudio::stepMasterSectionRamps() {
     for (SingleMasterEffect& effect : masterEffects)
         effect.stepRamps();
     masterEQ.stepRamp();

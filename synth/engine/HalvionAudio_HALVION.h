@@ -9,7 +9,8 @@
 // audio thread exchanges. Nothing on the audio thread allocates: every module is a member and every
 // list has its room reserved at construction.
 //
-// The flow, per output sample of a block (HalvionAudioRender_HALVION.cpp):
+// The flow, per output sample of a block (HalvionAudioRender_HALVION.cpp: render keeps the block loop,
+// the control tick and the master section; the voice pass is VoicePass_HALVION.h):
 // - Control tick, every `blockSize` samples: the events due up to here, the slow tick every 128
 //   samples (meters, quality mode, routing and selection changes), the global control vector's step
 //   and its hand-over to the Saturn slots the parameter table names, envelopes and motions, the
@@ -18,10 +19,13 @@
 // - Ramp step and coefficient stage, every second sample (or when a voice starts): the section
 //   smoothers step, each lane group copies their current values into its lane records, and the
 //   kernels turn them into per-sample coefficients.
-// - Voice pass at the oversampled rate: four lane groups at a time through the oscillators, the
-//   modulation oscillator, the filters and inserts and the output gains, summed into the
-//   oversampling ring; the decimator brings the ring down to the output rate.
-// - Master section at the output rate: the two master effects, the equalizer, volume and meters.
+// - Voice pass at the oversampled rate, once per run of outputs (up to the next control tick, the
+//   RunPlan with the ramp steps inside it): VoicePass<width, groups> takes four lane groups (eight on
+//   AVX-512) through the run's frames, stage by stage: modulation, oscillators, noise, mix and
+//   feedback, filters and insert chain (ChainPosition), output; the sums go into the oversampling
+//   ring output by output and the decimator brings it down to the output rate.
+// - Master section at the output rate: the two master effects (whose modules write the kernels'
+//   parameters at their control and ramp steps), the equalizer, volume and meters.
 //
 // Lane groups: voice v is lane v % 4 of group v / 4; the voice chain holds every group's lane records
 // (the one lane store; the filter and insert modules work on theirs through views). Section
@@ -85,6 +89,11 @@ class Stream;
 }
 
 namespace OV::HALVION {
+
+// The block render's voice pass (VoicePass_HALVION.h).
+struct VoiceBlock;
+struct RunPlan;
+struct RunSums;
 
 class EnvelopeMotion;
 class InstrumentServices;
@@ -487,9 +496,17 @@ public:
     void stepRamps();
     // stepRamps in its two parts: the voice part of one lane group (its section smoothers and noise
     // colour), which the render runs group by group inside a run of outputs, and the master part (the
-    // gain ramps, the master effects and the equalizer), which it runs at the output.
+    // gain ramps, the master effects and the equalizer), which it runs at the output: the gains
+    // before the voices, the master section's (effects, whose modules write their kernels' ramped
+    // parameters then, and equalizer) after the oversampled frames of the output went through effect 1.
     void stepVoiceRamps(int32_t group);
     void stepMasterRamps();
+    void stepMasterSectionRamps();
+    // The render's start of a run of outputs: the voice ramp step and coefficient stage when due,
+    // the run's plan up to the next control tick (at most `outputsLeft` outputs, the first of
+    // `framesDue` frames) and the voice pass over it into `sums`.
+    void startVoiceRun(const VoiceBlock& voices, RunPlan& plan, RunSums& sums, bool rampDue,
+                       uint32_t outputsLeft, int32_t framesDue);
     // User-interface thread: counts the editor's ticks since the last slow tick.
     int32_t countUiTick();
     void forceFullUpdate();

@@ -1,9 +1,8 @@
-// The master section of the block render at the output rate: the two master effect modules write
-// their kernels' parameters (the applied kind, a fresh state on a change, the module's ramped and
-// fixed parameters over the kernels' defaults) and the equalizer module its kernel's values; then
-// per output sample the decimated voices with the bypass taps go through effect 1 (unless it runs
-// oversampled, before the decimator), effect 2 and the equalizer, the master volume, the guard
-// against a NaN and the peak meters.
+// The master section of the block render at the output rate: the equalizer module writes its
+// kernel's values (the master effect modules write their kernels' parameters at their own control
+// and ramp steps); then per output sample the decimated voices with the bypass taps go through effect 1
+// (unless it runs oversampled, before the decimator), effect 2 and the equalizer, the master volume, the
+// guard against a NaN and the peak meters.
 //
 // Audio thread only: no allocation, no lock. Inline, so that the render's per-sample loop keeps it
 // in line.
@@ -14,7 +13,6 @@
 #include "synth/modules/MasterEffectKernels_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 #include "synth/modules/SingleMasterEQ_DSP.h"
-#include "synth/modules/SingleMasterEffect_DSP.h"
 
 #include <algorithm>
 
@@ -22,12 +20,8 @@ namespace OV::HALVION::MasterSection {
 
 using OV::DSP::Float4;
 
-// The modules write the kernels' parameters and the equalizer's values into the section's records
-// (the ones they are attached to); `plainRate` is the output rate the kernels' defaults are set for.
-inline void follow(SingleMasterEffect (&effects)[2], const SingleMasterEQ& eq, float plainRate,
-                   VoiceChain& c) {
-    for (int32_t n = 0; n < 2; ++n)
-        effects[n].followKernel(c.masterEffects[n], plainRate);
+// The equalizer module writes its values into the section's record (the one it is attached to).
+inline void follow(const SingleMasterEQ& eq, VoiceChain& c) {
     eq.followKernel(c.equalizer);
 }
 

@@ -6,8 +6,9 @@
 // oscillator shapes the kernels read (kept in step with the oscillator module's selections), the
 // oversampling ring and the master section (two master effects, whose kinds and parameters follow
 // the effect modules, with the kernels' defaults for what a module does not supply, and the
-// equalizer, whose switch and values follow its module). The noise read position and the feedback
-// saturator's coefficients and memories are the modules'.
+// equalizer, whose switch and values follow its module). The noise module's lanes (colour memory and
+// read position) and the feedback saturator's memories are in the group records too, worked on by
+// their modules through views; the saturator's coefficients are its module's.
 //
 // Audio thread: the render reads and writes all of it without locks. The modules and setters change
 // shapes, set-ups and kinds between blocks (their control tick) or before the audio thread starts;
@@ -20,6 +21,7 @@
 #include "synth/modules/InsertKernels_DSP.h"
 #include "synth/modules/MasterEffectKernels_DSP.h"
 #include "synth/modules/ModulationOscillator_DSP.h"
+#include "synth/modules/NoiseOsc_DSP.h"
 #include "synth/modules/OscillatorKernels_DSP.h"
 
 #include <cstdint>
@@ -32,10 +34,13 @@ struct VoiceGroup {
     InsertLanes inserts[2];
     ModulationOscillatorLanes modulation;
 
-    // Noise: the smoothed pitch in octaves and the read increment (the read position is the noise
-    // module's).
+    // Noise: the module's lanes (colour memory, read position), the smoothed pitch in octaves and the
+    // read increment.
+    NoiseOsc::LaneGroup noise;
     OV::DSP::Float4 noisePitch;
     OV::DSP::Float4 noiseIncrement;
+    // The feedback saturator's one-pole memory.
+    OV::DSP::Float4 saturatorMemory;
 
     // Oscillators 1-3 and noise.
     OV::DSP::Float4 amplitude[4];
@@ -90,6 +95,10 @@ struct VoiceChain {
     MasterEffectParameters masterEffects[2];
     MasterEffectState masterEffectStates[2];
     MasterEQState equalizer;
+    // Whether effect 1 runs inside the oversampled frames: the master section sets it after each
+    // output from the kind it played, so that a switch of effect 1 takes the oversampled loop from
+    // the next output on.
+    bool effect1Oversampled = false;
 
     VoiceChain();
     VoiceChain(const VoiceChain&) = delete;

@@ -21,8 +21,7 @@ void FBSaturator::attach(EngineContext* owner) {
 }
 
 void FBSaturator::reset() {
-    for (Float4& m : memory)
-        m = Float4::zero();
+    memory.forEach([](Float4& m) { m = Float4::zero(); });
 }
 
 void FBSaturator::setSampleRate() {
@@ -34,12 +33,13 @@ void FBSaturator::refreshRate() {
 }
 
 void FBSaturator::resetLane(int32_t lane) {
-    if (lane < 0 || lane >= voiceLanes) return;
+    if (lane < 0 || lane >= voiceLanes || laneGroupOf(lane) >= memory.groups()) return;
     setLane(memory[laneGroupOf(lane)], laneIndexOf(lane), 0.0f);
 }
 
 void FBSaturator::copyVoice(int32_t to, int32_t from) {
     if (to < 0 || to >= voiceLanes || from < 0 || from >= voiceLanes) return;
+    if (laneGroupOf(to) >= memory.groups() || laneGroupOf(from) >= memory.groups()) return;
     copyLane(memory[laneGroupOf(to)], laneIndexOf(to), memory[laneGroupOf(from)], laneIndexOf(from));
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/vector/Float4.h"
 #include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/LaneView_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 
 #include <cstdint>
@@ -47,6 +48,8 @@ public:
     void setSampleRate() override;
     // Coefficients at the engine's filter rate.
     void refreshRate();
+    // The lane groups' memories the module works on (the engine's voice chain).
+    void attachLanes(LaneView<OV::DSP::Float4> memories) { memory = memories; }
     void resetLane(int32_t lane);
     void copyVoice(int32_t to, int32_t from);
     // Lanes = n rounded up to a multiple of 4 (4-64); there is nothing to rebuild.
@@ -54,8 +57,8 @@ public:
 
     EngineContext* engine = nullptr;
     OV::DSP::Float4 coefficients;
-    // One memory per voice lane.
-    OV::DSP::Float4 memory[laneGroups];
+    // One memory per voice lane, in the lane groups' records; empty until the engine attaches them.
+    LaneView<OV::DSP::Float4> memory;
     int32_t lanes = voiceLanes;
 };
 

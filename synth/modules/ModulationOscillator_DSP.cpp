@@ -26,8 +26,8 @@ constexpr uint64_t randomJump = 65536;
 // The phase input takes `value` without the analog shapes seeing a jump: they follow only its change
 // from one sample to the next. (The modulation arrives with an offset of +2, so 2 is no modulation.)
 void setPhaseInput(OscillatorLanes& o, float value) {
-    o.previousPhaseModulation += Float4(value) - o.phaseModulation;
-    o.phaseModulation = value;
+    o.previousPhaseModulation += Float4(value) - o.phaseModInput;
+    o.phaseModInput = value;
 }
 
 bool isOscillator(int32_t n) {
@@ -55,7 +55,7 @@ void ModulationOscillator::attachLanes(LaneView<ModulationOscillatorLanes> lanes
     store = lanes;
     store.forEach([](ModulationOscillatorLanes& m) {
         for (int32_t d = 0; d < 4; ++d)
-            m.destination[d] = &m.scratch[d];
+            m.destination[d] = &m.dummyTarget[d];
     });
     routed = ModulationRouting{};
 }
@@ -113,11 +113,11 @@ Float4* ModulationOscillator::targetInput(int32_t kind, int32_t source, int32_t 
     OscillatorLanes& o = lanes[group];
     switch (kind) {
     case ringModulation:
-        return &o.amplitude;
+        return &o.ringModInput;
     case phaseModulation:
-        return &o.phaseModulation;
+        return &o.phaseModInput;
     case positionModulation:
-        return &o.positionModulation;
+        return &o.positionModInput;
     default:
         return nullptr;
     }
@@ -152,25 +152,26 @@ void ModulationOscillator::pointLanes() {
     };
     for (int32_t g = 0; g < store.groups(); ++g) {
         ModulationOscillatorLanes& m = store[g];
-        if (want.phase != old.phase) {
-            if (OscillatorLanes* o = oscillatorLanes(old.phase, g)) setPhaseInput(*o, 2.0f);
-            if (OscillatorLanes* o = oscillatorLanes(want.phase, g)) setPhaseInput(*o, 2.0f);
+        if (want.phaseSource != old.phaseSource) {
+            if (OscillatorLanes* o = oscillatorLanes(old.phaseSource, g)) setPhaseInput(*o, 2.0f);
+            if (OscillatorLanes* o = oscillatorLanes(want.phaseSource, g)) setPhaseInput(*o, 2.0f);
         }
-        if (want.position != old.position)
-            if (OscillatorLanes* o = oscillatorLanes(old.position, g)) o->positionModulation = Float4::zero();
-        if (want.ring != old.ring)
-            if (OscillatorLanes* o = oscillatorLanes(old.ring, g)) o->amplitude = 1.0f;
-        if (want.filter != old.filter && isFilter(old.filter))
-            if (Float4* fm = targetInput(filterModulation, old.filter, g)) *fm = Float4::zero();
+        if (want.positionSource != old.positionSource)
+            if (OscillatorLanes* o = oscillatorLanes(old.positionSource, g))
+                o->positionModInput = Float4::zero();
+        if (want.ringModSource != old.ringModSource)
+            if (OscillatorLanes* o = oscillatorLanes(old.ringModSource, g)) o->ringModInput = 1.0f;
+        if (want.filterFmTarget != old.filterFmTarget && isFilter(old.filterFmTarget))
+            if (Float4* fm = targetInput(filterModulation, old.filterFmTarget, g)) *fm = Float4::zero();
 
         const auto point = [&](int32_t d, int32_t kind, int32_t source) {
             Float4* input = targetInput(kind, source, g);
-            m.destination[d] = input ? input : &m.scratch[d];
+            m.destination[d] = input ? input : &m.dummyTarget[d];
         };
-        point(0, phaseModulation, want.phase);
-        point(1, positionModulation, want.position);
-        point(2, ringModulation, want.ring);
-        point(3, filterModulation, want.filter);
+        point(0, phaseModulation, want.phaseSource);
+        point(1, positionModulation, want.positionSource);
+        point(2, ringModulation, want.ringModSource);
+        point(3, filterModulation, want.filterFmTarget);
     }
     routed = want;
 }

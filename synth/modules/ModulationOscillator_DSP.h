@@ -25,7 +25,7 @@ class Stream;
 namespace OV::HALVION {
 
 // The modulation oscillator of one lane group: a sine whose four destinations are the routed
-// oscillator's phase, position and amplitude inputs and the routed filter's FM input (scratch
+// oscillator's phase, position and ring-modulation inputs and the routed filter's FM input (dummyTarget
 // vectors when a destination has no target).
 struct ModulationOscillatorLanes {
     OV::DSP::Float4 phase;
@@ -39,16 +39,16 @@ struct ModulationOscillatorLanes {
     OV::DSP::Float4 fmDepth;
     // Phase, position, ring and filter-FM destination (the render's order).
     OV::DSP::Float4* destination[4] = {};
-    OV::DSP::Float4 scratch[4];
+    OV::DSP::Float4 dummyTarget[4];
 };
 
 // Where the destinations point: an oscillator 0-2 for the phase, position and ring-modulation
 // destinations, a filter 0-1 for the FM destination; -1 (or anything else) for none.
 struct ModulationRouting {
-    int32_t phase = -1;
-    int32_t position = -1;
-    int32_t ring = -1;
-    int32_t filter = -1;
+    int32_t phaseSource = -1;
+    int32_t positionSource = -1;
+    int32_t ringModSource = -1;
+    int32_t filterFmTarget = -1;
 
     bool operator==(const ModulationRouting&) const = default;
 };
@@ -77,7 +77,7 @@ public:
     ModulationOscillator& operator=(const ModulationOscillator&) = delete;
 
     // The lanes this module works on: group g's record `stride` bytes after group g-1's. Every
-    // destination points at its group's scratch vector until routeLanes binds it.
+    // destination points at its group's dummyTarget until routeLanes binds it.
     void attachLanes(LaneView<ModulationOscillatorLanes> lanes);
     // Binds to the engine (whose oscillators and filter pack the targets point into), leaves every
     // target unbound and draws the start phases.
@@ -111,7 +111,7 @@ public:
     // on.
     bool controlUpdate();
     // At the coefficient stage, before the voices render: points every group's destinations by
-    // `bound` (scratch vectors for none). An input that loses its destination returns to its
+    // `bound` (the group's dummyTarget vectors for none). An input that loses its destination returns to its
     // unmodulated value (the phase input without a jump the analog shapes would hear). No allocation.
     // (The test for a change is inline: the render runs it every step.)
     void routeLanes() {

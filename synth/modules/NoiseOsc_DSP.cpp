@@ -35,8 +35,7 @@ void NoiseOsc::selectTable(int32_t index) {
 
 bool NoiseOsc::init() {
     selectTable(0);
-    for (LaneGroup& g : lanes)
-        g = LaneGroup{};
+    lanes.forEach([](LaneGroup& g) { g = LaneGroup{}; });
     return true;
 }
 
@@ -44,15 +43,16 @@ bool NoiseOsc::setType(int32_t index) {
     const int32_t count = engine && engine->countNoiseTables ? engine->countNoiseTables() : 0;
     if (index < 0 || index >= count) return false;
     selectTable(index);
-    for (LaneGroup& g : lanes) {
+    lanes.forEach([](LaneGroup& g) {
         g.readIndex = OV::DSP::Int4();
         g.readFraction = OV::DSP::Float4::zero();
-    }
+    });
     return true;
 }
 
 void NoiseOsc::copyVoice(int32_t to, int32_t from) {
     if (to < 0 || to >= voiceLanes || from < 0 || from >= voiceLanes || to == from) return;
+    if (laneGroupOf(to) >= lanes.groups() || laneGroupOf(from) >= lanes.groups()) return;
     LaneGroup& t = lanes[laneGroupOf(to)];
     const LaneGroup& f = lanes[laneGroupOf(from)];
     copyLane(t.readIndex, laneIndexOf(to), f.readIndex, laneIndexOf(from));

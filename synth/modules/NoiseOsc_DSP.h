@@ -6,6 +6,7 @@
 
 #include "platform/vector/Float4.h"
 #include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/LaneView_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 
 #include <cstdint>
@@ -53,6 +54,8 @@ public:
     bool init() override;
     void setSampleRate() override {}
 
+    // The lane groups' records the module works on (the engine's voice chain).
+    void attachLanes(LaneView<LaneGroup> groups) { lanes = groups; }
     // Selects noise table `index`; an index outside the loaded list is ignored (false).
     bool setType(int32_t index);
     void copyVoice(int32_t to, int32_t from);
@@ -60,7 +63,8 @@ public:
     EngineContext* engine = nullptr;
     int32_t type = 0;
     TableDescriptor tableDescriptor;
-    LaneGroup lanes[laneGroups];
+    // Empty until the engine attaches them.
+    LaneView<LaneGroup> lanes;
 
 private:
     void selectTable(int32_t index);

@@ -97,7 +97,7 @@ void restartLane(OscillatorLanes& o, int32_t lane) {
     o.slavePhase.store(slave);
     o.previousOutput.store(output);
     o.previousPhaseModulation.store(lastInput);
-    o.phaseModulation.store(input);
+    o.phaseModInput.store(input);
     const Float4 value =
         analogValue(o.phase, OV::DSP::clamp(o.position, 0.0f, 1.0f), threshold(o)) + o.dcOffset;
     slave[lane] = phase[lane];
@@ -118,11 +118,11 @@ void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& so
     for (int32_t k = 0; k < 2; ++k)
         exchangeLanes(target.drift[k], to, source.drift[k], from);
     for (OV::DSP::Float4 OscillatorLanes::*field :
-         {&OscillatorLanes::phaseModulation, &OscillatorLanes::pitch,
+         {&OscillatorLanes::phaseModInput,   &OscillatorLanes::pitch,
           &OscillatorLanes::driftTarget,     &OscillatorLanes::driftGlide,
           &OscillatorLanes::position,        &OscillatorLanes::intensity,
           &OscillatorLanes::shape,           &OscillatorLanes::levelSlope,
-          &OscillatorLanes::amplitude,       &OscillatorLanes::positionModulation,
+          &OscillatorLanes::ringModInput,    &OscillatorLanes::positionModInput,
           &OscillatorLanes::previousOutput,  &OscillatorLanes::previousPhaseModulation,
           &OscillatorLanes::slavePhase,      &OscillatorLanes::dcOffset,
           &OscillatorLanes::pitchGain,       &OscillatorLanes::increment,

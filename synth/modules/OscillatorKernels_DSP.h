@@ -38,7 +38,7 @@ struct OscillatorLanes {
     // Cycles in [0, 1) in wavetable mode, [-0.5, 0.5) in the analog modes.
     OV::DSP::Float4 phase;
     // The modulation oscillator's phase input, arriving with an offset of +2.
-    OV::DSP::Float4 phaseModulation;
+    OV::DSP::Float4 phaseModInput;
     // Octaves above 8.1758 Hz.
     OV::DSP::Float4 pitch;
     OV::DSP::Float4 driftTarget;
@@ -52,9 +52,9 @@ struct OscillatorLanes {
     // Mip levels per octave of pitch below the table's reference.
     OV::DSP::Float4 levelSlope = 1.0f;
     // The modulation oscillator's ring-modulation multiplier.
-    OV::DSP::Float4 amplitude = 1.0f;
+    OV::DSP::Float4 ringModInput = 1.0f;
     // The modulation oscillator's position input (audio rate), in units of half the position range.
-    OV::DSP::Float4 positionModulation;
+    OV::DSP::Float4 positionModInput;
 
     // Analog modes: the output one sample ahead, the last phase input, the slave phase, the offset
     // that cancels the pulse's mean, and the gain that falls with pitch.
@@ -170,7 +170,7 @@ inline Float4 readLevel(const float* const* lanes, const int32_t* j, Float4 frac
 template <int32_t phaseShaping, bool audioRatePosition>
 Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
     o.phase = fraction(o.phase + o.increment);
-    Float4 phi = fraction(o.phase + o.phaseModulation);
+    Float4 phi = fraction(o.phase + o.phaseModInput);
 
     Float4 gain = 1.0f;
     if constexpr (phaseShaping == OscillatorShape::formantFlag) {
@@ -190,7 +190,7 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
     }
 
     if constexpr (audioRatePosition) {
-        const Int4 k = morph(o, *shape.table, o.positionModulation * 0.5f + o.position);
+        const Int4 k = morph(o, *shape.table, o.positionModInput * 0.5f + o.position);
         storeFramePointers(o, *shape.table, k);
     }
 
@@ -211,8 +211,8 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
         if (morphs)
             level[m] = level[m] * o.morphLow + readLevel(o.frames[2 * m + 1], index, frac) * o.morphHigh;
     }
-    if (levels == 1) return level[0] * gain * o.amplitude;
-    return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.amplitude;
+    if (levels == 1) return level[0] * gain * o.ringModInput;
+    return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.ringModInput;
 }
 
 // The pulse threshold is kept inside the cycle so that a wrap and a threshold crossing never
@@ -267,10 +267,10 @@ inline Float4 advanceShape(Float4 p, Float4 step, Float4 n, Float4 t, Float4 inv
 }
 
 template <bool synced> Float4 renderAnalog(OscillatorLanes& o) {
-    const Float4 n = OV::DSP::clamp(o.positionModulation * 0.5f + o.position, 0.0f, 1.0f);
+    const Float4 n = OV::DSP::clamp(o.positionModInput * 0.5f + o.position, 0.0f, 1.0f);
     const Float4 t = threshold(o);
-    const Float4 advance = o.increment + (o.phaseModulation - o.previousPhaseModulation);
-    o.previousPhaseModulation = o.phaseModulation;
+    const Float4 advance = o.increment + (o.phaseModInput - o.previousPhaseModulation);
+    o.previousPhaseModulation = o.phaseModInput;
     const Float4 inverseAdvance = OV::DSP::reciprocal(OV::DSP::max(OV::DSP::abs(advance), 1e-18f));
 
     Float4 previous = o.previousOutput;
@@ -317,7 +317,7 @@ template <bool synced> Float4 renderAnalog(OscillatorLanes& o) {
         o.slavePhase = OV::DSP::select(restart, restarted, free);
     }
     o.previousOutput = current + o.dcOffset;
-    return previous * o.pitchGain * o.amplitude;
+    return previous * o.pitchGain * o.ringModInput;
 }
 
 } // namespace DETAIL

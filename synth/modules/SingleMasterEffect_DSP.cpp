@@ -156,7 +156,9 @@ void SingleMasterEffect::refreshRate() {
 
 void SingleMasterEffect::configure(float masterRate, float filterRate) {
     const float r = masterRate > 0.0f ? masterRate : 1.0f;
+    const bool newRate = r != state.masterRate;
     state.masterRate = r;
+    if (newRate && kernel && kernel->kind != MasterEffectKind::none) startKernel();
     state.filterRate = filterRate > 0.0f ? filterRate : r;
 }
 
@@ -253,37 +255,50 @@ void SingleMasterEffect::controlUpdate() {
 void SingleMasterEffect::applyType(int32_t effectiveType) {
     const int32_t t = effectiveType >= 0 && effectiveType < typeCount ? effectiveType : none;
     state.tube = 0;
-    for (auto& vector : state.coefficients)
-        std::fill(std::begin(vector), std::end(vector), 0.0f);
-    std::fill(std::begin(state.mapped), std::end(state.mapped), 0.0f);
     for (RampVector& ramp : state.ramps.vectors)
         ramp = RampVector{};
     state.directInput = OV::DSP::Mask4::none();
-    computeCoefficients(t);
-    // (The kernels start the type with fresh memories when they take it up, followKernel.)
     state.type = t;
+    if (kernel && kernel->kind != t) startKernel();
+    computeCoefficients(t);
+    writeRampedParameters();
+}
+
+void SingleMasterEffect::stepRamps() {
+    state.ramps.advance();
+    writeRampedParameters();
+}
+
+OV::DSP::Float4 SingleMasterEffect::hz(float increment) const {
+    // The LFO increments are kept in cycles per sample; the kernels take the rate in Hz.
+    const float r = state.masterRate > 0.0f ? state.masterRate : 1.0f;
+    return Float4(increment * r);
 }
 
 void SingleMasterEffect::computeCoefficients(int32_t t) {
+    if (t == classicTube || t == teleTube || t == braunerTube) state.tube = 1;
+    if (t == reverb) {
+        state.preDelayTaps[0] = static_cast<int32_t>(std::lround(state.masterRate * 0.0202f)) + 3;
+        state.preDelayTaps[1] = static_cast<int32_t>(std::lround(state.masterRate * 0.0198f)) + 3;
+        state.directInput = OV::DSP::Mask4::none();
+    } else if (t == smallReverb) {
+        state.preDelayTaps[0] = 2;
+        state.preDelayTaps[1] = 2;
+        state.directInput = OV::DSP::Mask4::all();
+    }
+    if (!kernel) return;
+    MasterEffectParameters& p = *kernel;
     const float r = state.masterRate > 0.0f ? state.masterRate : 1.0f;
-    auto set = [this](int32_t k, Float4 v) { v.store(state.coefficients[k]); };
     switch (t) {
     case reverb:
     case smallReverb: {
-        const ReverbConstants& k = reverbConstants[t];
-        set(0, Float4(0.5f / r, pi * 130.81f / r, pi * (t == reverb ? 3520.0f : 1174.7f) / r, 0.0f));
-        set(1, Float4::loadUnaligned(k.u));
-        set(2, Float4::loadUnaligned(k.v));
-        set(3, Float4(k.c, k.d, 0.0f, 0.0f));
-        if (t == smallReverb) {
-            state.preDelayTaps[0] = 2;
-            state.preDelayTaps[1] = 2;
-            state.directInput = OV::DSP::Mask4::all();
-        } else {
-            state.preDelayTaps[0] = static_cast<int32_t>(std::lround(r * 0.0202f)) + 3;
-            state.preDelayTaps[1] = static_cast<int32_t>(std::lround(r * 0.0198f)) + 3;
-            state.directInput = OV::DSP::Mask4::none();
-        }
+        p.rate = hz(0.5f / r);
+        p.preDelay = OV::DSP::Int4(state.preDelayTaps[0], state.preDelayTaps[1], state.preDelayTaps[0],
+                                   state.preDelayTaps[1]);
+        p.usePreDelayed = ~state.directInput;
+        // The two corners (radians per sample); the damping gains between them follow the ramps.
+        p.tone = Float4(pi * 130.81f / r, p.tone.lane(1), pi * (t == reverb ? 3520.0f : 1174.7f) / r,
+                        p.tone.lane(3));
         break;
     }
     case flangerPositive:
@@ -293,54 +308,59 @@ void SingleMasterEffect::computeCoefficients(int32_t t) {
         const bool negative = t == flangerNegative || t == flangerNegativeMono;
         const bool mono = t == flangerPositiveMono || t == flangerNegativeMono;
         const float w = tanSeries(198.2889f / r); // 63.1 Hz: pi f / r
-        set(0, Float4(negative ? -1.0f : 1.0f, mono ? 1.0f : -1.0f, negative ? 0.0002f : 0.0f, 0.0f));
-        set(1, Float4(w * -0.3724588f, w - 1.0f, refinedReciprocal(w + 1.0f), 0.0f));
+        p.sign = Float4(negative ? -1.0f : 1.0f);
+        p.stereo = Float4(mono ? 1.0f : -1.0f);
+        p.time = Float4(negative ? 0.0002f : 0.0f);
+        p.feedbackSection = Float4(w * -0.3724588f, w - 1.0f, refinedReciprocal(w + 1.0f), 0.0f);
+        // No rate until the first mapping.
+        p.rate = hz(0.0f);
         break;
     }
     case chorus:
     case chorusMono:
     case chorusEnsemble: {
-        const float w = tanSeries(19634.9375f / r); // 6250 Hz: pi f / r
-        set(0, Float4(w, w - 1.0f, refinedReciprocal(w + 1.0f), 0.0f));
+        p.lowpass = Float4(tanSeries(19634.9375f / r)); // 6250 Hz: pi f / r
         if (t == chorus) {
-            set(1, Float4(0.0f, -1.0f, 0.0f, 0.0f));
-            set(2, Float4(0.0f, 0.5f, 0.0f, 0.0f));
+            p.sign = Float4(0.0f, -1.0f, 0.0f, 0.0f);
+            p.stereo = Float4(0.0f, 0.5f, 0.0f, 0.0f);
         } else {
-            set(1, Float4(0.0f, 1.0f, 0.0f, 0.0f));
-            set(2, Float4::zero());
+            p.sign = Float4(0.0f, 1.0f, 0.0f, 0.0f);
+            p.stereo = Float4::zero();
         }
         break;
     }
     case phaser:
     case phaserMono: {
-        const float e = 0.5f / r;
-        const float w = tanSeries(1681.0f * e);
-        set(0, Float4(0.75f, -0.5f, 23.0f * e, 140.08333f * e));
-        set(1, Float4(140.08333f * e, -2.75f * e, 315.41666f * e, -140.08333f * e));
-        set(2, Float4(t == phaser ? -1.0f : 1.0f, w - 1.0f, refinedReciprocal(w + 1.0f), 0.0f));
+        const float w = tanSeries(1681.0f * (0.5f / r));
+        p.stereo = Float4(t == phaser ? -1.0f : 1.0f);
+        p.highpassA = Float4(w - 1.0f);
+        p.highpassB = Float4(refinedReciprocal(w + 1.0f));
+        // No LFO factor until the first mapping.
+        p.phaserFactor = 0.0f;
         break;
     }
     case delay:
     case syncedDelay: {
         const float w = tanSeries(87.964525f / r); // 28 Hz: pi f / r
-        set(0, Float4(w, w, w - 1.0f, refinedReciprocal(w + 1.0f)));
+        p.highpassA = Float4(w - 1.0f);
+        p.highpassB = Float4(refinedReciprocal(w + 1.0f));
         break;
     }
     case dimensionExpander:
-        set(0, Float4(0.455f / r, 0.0f, 0.0f, 0.0f));
+        p.rate = hz(0.455f / r);
         break;
     case classicTube: {
+        // One-pole coefficients 2 pi f / R2: the bias follower takes its own, the high-pass and the
+        // low-pass become the kernels' bilinear sections at the same corners.
         const float c = 6.28318531f / (state.filterRate > 0.0f ? state.filterRate : r);
         const float top = std::min(13289.4f * c, 1.0f);
-        set(0, Float4(14.57f * c, 14.57f * c, 16.3543f * c, 16.3543f * c));
-        set(1, Float4(16.3543f * c, 16.3543f * c, top, top));
-        state.tube = 1;
+        p.biasSmoothing = Float4(14.57f * c);
+        const float high = tanSeries(0.5f * (16.3543f * c));
+        p.highpassA = Float4(high - 1.0f);
+        p.highpassB = Float4(refinedReciprocal(high + 1.0f));
+        p.lowpass = Float4(tanSeries(0.5f * top));
         break;
     }
-    case teleTube:
-    case braunerTube:
-        state.tube = 1;
-        break;
     default:
         break;
     }
@@ -385,7 +405,7 @@ void SingleMasterEffect::mapParameters(bool restart) {
     case flangerPositiveMono:
     case flangerNegative:
     case flangerNegativeMono:
-        state.mapped[0] = std::min(0.5f, pitchToHz((p2 - 1.0f) * 6.6666665f) * k);
+        if (kernel) kernel->rate = hz(std::min(0.5f, pitchToHz((p2 - 1.0f) * 6.6666665f) * k));
         targets[0].setTarget(Float4(p4 * p4 * 0.165f + 0.00125f, p3, w, 0.0f));
         break;
     case chorus:
@@ -397,7 +417,7 @@ void SingleMasterEffect::mapParameters(bool restart) {
     case phaser:
     case phaserMono: {
         const float f = pitchToHz((p2 - 1.0f) * 6.6666665f) * k * -2.0f;
-        state.mapped[0] = std::exp2(f);
+        if (kernel) kernel->phaserFactor = std::exp2(f);
         const float q = p3 * (2.0f - std::fabs(p3));
         targets[0].setTarget(Float4(q + 1e-20f, p4 * 2.7916667f, 5.725f - q * 1.708333f, w));
         break;
@@ -414,6 +434,7 @@ void SingleMasterEffect::mapParameters(bool restart) {
         break;
     }
     state.ramps.update(restart);
+    writeRampedParameters();
 }
 
 void SingleMasterEffect::mapReverb(int32_t t, float p2, float p3, float p4, float w) {
@@ -464,32 +485,26 @@ void SingleMasterEffect::mapDelay(int32_t t, float p2, float p3, float p4, float
     targets[1].setTarget(Float4(times[left], times[right], gains[left], gains[right]));
 }
 
-void SingleMasterEffect::fillKernelParameters(MasterEffectParameters& p) const {
+void SingleMasterEffect::writeRampedParameters() {
     using OV::DSP::broadcastLane;
     const int32_t t = state.type;
-    if (t == none) return;
+    if (t == none || !kernel) return;
+    MasterEffectParameters& p = *kernel;
     const RampVector* ramps = state.ramps.vectors;
     const Float4 r0 = ramps[0].currentValue();
-    const float r = state.masterRate > 0.0f ? state.masterRate : 1.0f;
-    // The LFO increments are kept in cycles per sample; the kernels take the rate in Hz.
-    auto hz = [r](float increment) { return Float4(increment * r); };
     p.oversampled = state.tube;
 
     switch (t) {
     case reverb:
     case smallReverb: {
         const Float4 r3 = ramps[3].currentValue();
-        p.rate = hz(state.coefficients[0][0]);
-        p.preDelay = OV::DSP::Int4(state.preDelayTaps[0], state.preDelayTaps[1], state.preDelayTaps[0],
-                                   state.preDelayTaps[1]);
-        p.usePreDelayed = ~state.directInput;
         p.bankDelay[0] = r0;
         p.bankDelay[1] = r0 * reverbBankRatio;
         p.bankFeedback[0] = ramps[1].currentValue();
         p.bankFeedback[1] = ramps[2].currentValue();
         p.lattice = broadcastLane<0>(r3);
-        // The two corners (radians per sample) with the two damping gains.
-        p.tone = Float4(state.coefficients[0][1], r3.lane(1), state.coefficients[0][2], r3.lane(2));
+        // The two damping gains beside their corners.
+        p.tone = Float4(p.tone.lane(0), r3.lane(1), p.tone.lane(2), r3.lane(2));
         p.mix = broadcastLane<3>(r3);
         break;
     }
@@ -497,14 +512,9 @@ void SingleMasterEffect::fillKernelParameters(MasterEffectParameters& p) const {
     case flangerPositiveMono:
     case flangerNegative:
     case flangerNegativeMono:
-        p.rate = hz(state.mapped[0]);
         p.depth = broadcastLane<0>(r0);
         p.feedback = broadcastLane<1>(r0);
         p.mix = broadcastLane<2>(r0);
-        p.sign = Float4(state.coefficients[0][0]);
-        p.stereo = Float4(state.coefficients[0][1]);
-        p.time = Float4(state.coefficients[0][2]);
-        p.feedbackSection = state.coefficient(1);
         break;
     case chorus:
     case chorusMono:
@@ -513,20 +523,13 @@ void SingleMasterEffect::fillKernelParameters(MasterEffectParameters& p) const {
         p.depth = broadcastLane<1>(r0);
         p.time = broadcastLane<2>(r0);
         p.mix = broadcastLane<3>(r0);
-        p.lowpass = Float4(state.coefficients[0][0]);
-        p.sign = state.coefficient(1);
-        p.stereo = state.coefficient(2);
         break;
     case phaser:
     case phaserMono:
-        p.phaserFactor = state.mapped[0];
         p.feedback = broadcastLane<0>(r0);
         p.depth = broadcastLane<1>(r0);
         p.centre = broadcastLane<2>(r0);
         p.mix = broadcastLane<3>(r0);
-        p.stereo = Float4(state.coefficients[2][0]);
-        p.highpassA = Float4(state.coefficients[2][1]);
-        p.highpassB = Float4(state.coefficients[2][2]);
         break;
     case delay:
     case syncedDelay: {
@@ -535,33 +538,21 @@ void SingleMasterEffect::fillKernelParameters(MasterEffectParameters& p) const {
         p.mix = broadcastLane<3>(r0);
         p.time = Float4(r1.lane(0), r1.lane(1), 0.0f, 0.0f);
         p.feedback = Float4(r1.lane(2), r1.lane(3), 0.0f, 0.0f);
-        p.highpassA = Float4(state.coefficients[0][2]);
-        p.highpassB = Float4(state.coefficients[0][3]);
         break;
     }
     case dimensionExpander:
-        p.rate = hz(state.coefficients[0][0]);
         p.depth = broadcastLane<0>(r0);
         p.mix = broadcastLane<3>(r0);
         break;
     default: // the tubes
         p.drive = broadcastLane<0>(r0);
         p.mix = broadcastLane<3>(r0);
-        if (t == classicTube) {
-            // One-pole coefficients 2 pi f / R2: the bias follower takes its own, the high-pass and
-            // the low-pass become the kernels' bilinear sections at the same corners.
-            p.biasSmoothing = Float4(state.coefficients[0][0]);
-            const float high = tanSeries(0.5f * state.coefficients[0][2]);
-            p.highpassA = Float4(high - 1.0f);
-            p.highpassB = Float4(refinedReciprocal(high + 1.0f));
-            p.lowpass = Float4(tanSeries(0.5f * state.coefficients[1][2]));
-        }
         break;
     }
 }
 
-void SingleMasterEffect::startKernel(MasterEffectParameters& p, float plainRate) {
-    p.setDefaults(state.type, plainRate);
+void SingleMasterEffect::startKernel() {
+    kernel->setDefaults(state.type, state.masterRate);
     if (kernelState) kernelState->clear();
 }
 

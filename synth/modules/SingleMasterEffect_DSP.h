@@ -1,9 +1,10 @@
 // One of the two master effect slots ("FX 1", "FX 2"): the selected effect type, the dry/wet and
-// three effect parameters as Saturn slots, the tempo sync of the synced delay, the type's fixed
-// coefficients and the parameters mapped and ramped over 20 ms at every control tick. The module
-// writes what the engine's master-effect kernels play, the kernels' parameters of its slot, and
-// clears their memories and delay lines (the engine's master section holds both; the module works
-// on them through pointers).
+// three effect parameters as Saturn slots, the tempo sync of the synced delay, and the parameters
+// mapped and ramped over 20 ms at every control tick. The module writes what the engine's
+// master-effect kernels play, the kernels' parameters of its slot, and clears their memories and
+// delay lines (the engine's master section holds both; the module works on them through pointers).
+// It writes them at its own steps only: the type's fixed parameters when a type is applied, the
+// mapped ones at the control tick and the ramped ones at each ramp step; the render only reads them.
 //
 // Threads: the editing side stores the type, the off flag and the sync settings, raises `changed`
 // and publishes slot blocks through the hand-over reader; the audio thread applies them at its
@@ -87,37 +88,20 @@ public:
     // The delay lines of the delay types hold this long a history (seconds), left and right.
     static constexpr float delayLineSeconds[2] = {1.5f, 1.5008f};
 
-    // The applied type's record the kernels' parameters are written from. Coefficients by type (R
-    // the master rate, R2 the filter rate, t(w) the tangent series, rcp a refined reciprocal):
-    // - reverbs: c0 = (0.5/R, pi*130.81/R, pi*3520/R or pi*1174.7/R, 0), c1 = U, c2 = V, c3 = (c, d);
-    //   `preDelayTaps` the taps into the pre-delay and `directInput` the lanes that feed the network
-    //   the direct signal instead of the pre-delayed one (all for the small reverb);
-    // - flangers: c0 = (polarity, right-channel sign, base delay, 0), c1 = (t * -0.3724588, t - 1,
-    //   rcp(t + 1), 0) at 63.1 Hz;
-    // - choruses: c0 = (t, t - 1, rcp(t + 1), 0) at 6250 Hz, c1 and c2 the two stereo vectors;
-    // - phasers: c0, c1 the eight constants of the LFO and all-pass, c2 = (right-channel sign, t - 1,
-    //   rcp(t + 1), 0);
-    // - delays: c0 = (t, t, t - 1, rcp(t + 1)) at 28 Hz;
-    // - dimension expander: c0 = (0.455/R, 0, 0, 0);
-    // - classic tube: c0, c1 the eight filter constants from 2 pi / R2.
-    // Mapped parameters: `mapped[0]` the flanger rate or the phaser's LFO coefficient (unramped); the
-    // ramps hold the type's target vectors (for the reverbs: bank A's four base times in seconds,
-    // bank B's being 2^0.0916667 times longer; bank A's and bank B's decay gains; diffusion, the two
-    // damping gains and dry/wet).
+    // The applied type and what the module keeps of it between its steps: the tube flag, the master
+    // rate R and the filter rate R2 it is set up for, the reverbs' taps into the pre-delay and the
+    // lanes that feed the network the direct signal instead of the pre-delayed one (both for the
+    // small reverb), and the ramps of the type's target vectors (for the reverbs: bank A's four base
+    // times in seconds, bank B's being 2^0.0916667 times longer; bank A's and bank B's decay gains;
+    // diffusion, the two damping gains and dry/wet).
     struct State {
-        static constexpr int32_t coefficientVectors = 4;
-
         int32_t type = none;
         uint8_t tube = 0;
         float masterRate = 1.0f;
         float filterRate = 1.0f;
-        alignas(16) float coefficients[coefficientVectors][4] = {};
         int32_t preDelayTaps[2] = {};
         OV::DSP::Mask4 directInput;
-        alignas(16) float mapped[4] = {};
         RampSet<4> ramps;
-
-        OV::DSP::Float4 coefficient(int32_t k) const { return OV::DSP::Float4::load(coefficients[k]); }
     };
 
     SingleMasterEffect() = default;
@@ -137,7 +121,9 @@ public:
     void reset() override;
     // Ramp timing and rates, then the effective type; the kernels' memories start afresh.
     void setSampleRate() override;
-    // The master rate R and the filter rate R2 the coefficients are computed for.
+    // The master rate R and the filter rate R2 the kernels' parameters are computed for; at a new
+    // master rate the kernels start the applied type afresh at it (applyType then writes its fixed
+    // parameters for the rate).
     void configure(float masterRate, float filterRate);
     // The tube coefficients follow the engine's current filter rate (after a quality-mode change).
     void refreshRate();
@@ -176,25 +162,15 @@ public:
     // Takes `changed`; when it was set, applies the newest published block and the effective type;
     // then maps the parameters (ramps restarted after a change) and clears `restartRamps`.
     void controlUpdate();
-    // Evaluates the slots at the engine's lane column and sets the ramp targets (nothing for "None").
+    // Evaluates the slots at the engine's lane column, sets the ramp targets and writes the mapped
+    // values the kernels take unramped (nothing for "None").
     void mapParameters(bool restart);
-    // Fixed coefficients and memories of `effectiveType`; the tube flag.
+    // The applied type becomes `effectiveType`: its tube flag, fresh ramps, and the kernels' fixed
+    // parameters of the type; a type the kernels do not play yet starts from their defaults at the
+    // master rate with their memories cleared.
     void applyType(int32_t effectiveType);
-    // The per-sample ramp of the four parameter vectors.
-    void stepRamps() { state.ramps.advance(); }
-    // What the master-effect kernels read of the applied type (`state.type`), in their terms: the
-    // ramps' current values, the unramped mapped values and the type's fixed coefficients. Fields
-    // the type does not supply, and `p.kind`, are left as they are. Audio thread.
-    void fillKernelParameters(MasterEffectParameters& p) const;
-    // Per output sample, before the kernels run: writes the kernels' parameters `p` of this slot (the
-    // attached ones, which the render passes) for the applied type; a new type starts from the
-    // kernels' defaults at `plainRate`, the output rate, with their memories cleared. Audio thread.
-    // (Inline: the render runs it per sample.)
-    void followKernel(MasterEffectParameters& p, float plainRate) {
-        // The applied kind, not the selected one: the ramps belong to it.
-        if (state.type != p.kind) startKernel(p, plainRate);
-        fillKernelParameters(p);
-    }
+    // The ramp step of the four parameter vectors, and the kernels' ramped parameters after it.
+    void stepRamps();
 
     // The type the kernels should see now: "None" while off and while the kernels have no delay
     // lines.
@@ -224,9 +200,15 @@ public:
     MasterEffectState* kernelState = nullptr;
 
 private:
-    // The kernels take up the applied type: their defaults and fresh memories.
-    void startKernel(MasterEffectParameters& p, float plainRate);
+    // The kernels take up the applied type: their defaults at the master rate and fresh memories.
+    void startKernel();
+    // The kernels' fixed parameters of type `t` (from the rates) and the tube flag.
     void computeCoefficients(int32_t t);
+    // The kernels' parameters that follow the ramps' current values, for the applied type. Fields
+    // the type does not supply, and the kind, are left as they are.
+    void writeRampedParameters();
+    // What the kernels take in Hz from a value in cycles per sample at the master rate.
+    OV::DSP::Float4 hz(float increment) const;
     void mapReverb(int32_t t, float p2, float p3, float p4, float w);
     void mapDelay(int32_t t, float p2, float p3, float p4, float w);
     float frequencyFactor() const;

@@ -151,7 +151,7 @@ bool WavetableOSC::init() {
         o.appliedWavetableId = noWavetable;
         o.specialClass = 0;
         o.ignoreCoarseTune = 0;
-        o.analogPhases = 0;
+        o.specialPhase = 0;
         o.kindThreshold = OV::DSP::Float4::zero();
         o.store.forEach([](OscillatorLanes& lanes) { lanes = OscillatorLanes{}; });
     }
@@ -226,8 +226,8 @@ void WavetableOSC::setStartPhase(int32_t oscillator, float x) {
 void WavetableOSC::setPhaseRange(int32_t i, bool analog) {
     if (!validOscillator(i)) return;
     Oscillator& o = oscillators[i];
-    if ((o.analogPhases != 0) == analog) return;
-    o.analogPhases = analog ? 1 : 0;
+    if ((o.specialPhase != 0) == analog) return;
+    o.specialPhase = analog ? 1 : 0;
     o.store.forEach([analog](OscillatorLanes& lanes) {
         if (analog) {
             lanes.phase = wrapHalf(lanes.phase);
@@ -342,7 +342,7 @@ void WavetableOSC::drawPhases(int32_t sounding) {
             for (int32_t k = 0; k < 4; ++k) {
                 x = Lcg::step(x);
                 phase[k] = Lcg::unit(x);
-                if (o.analogPhases && phase[k] > 0.5f) phase[k] -= 1.0f;
+                if (o.specialPhase && phase[k] > 0.5f) phase[k] -= 1.0f;
             }
             for (int32_t k = 0; k < 4; ++k) {
                 a[k] = x = Lcg::step(x);
@@ -388,7 +388,7 @@ void WavetableOSC::startVoice(int32_t lane, bool stolen) {
         for (Oscillator& o : oscillators) {
             if (laneGroupOf(lane) >= o.store.groups()) continue;
             float v = o.startPhase.load();
-            if (o.analogPhases && v > 0.5f) v -= 1.0f;
+            if (o.specialPhase && v > 0.5f) v -= 1.0f;
             setLane(o.store[laneGroupOf(lane)].phase, k, v);
         }
     }
@@ -402,7 +402,7 @@ void WavetableOSC::restartStartedLanes() {
         laneStarted[lane] = 0;
         // The analog shapes start their output and slave phase from the lane's phase.
         for (Oscillator& o : oscillators)
-            if (o.analogPhases && laneGroupOf(lane) < o.store.groups())
+            if (o.specialPhase && laneGroupOf(lane) < o.store.groups())
                 OscillatorKernel::restartLane(o.store[laneGroupOf(lane)], laneIndexOf(lane));
     }
     firstStartedLane = 0;

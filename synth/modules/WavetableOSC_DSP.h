@@ -89,7 +89,7 @@ public:
         uint8_t positionModulated = 0;
         // Set while the lanes' phases lie in [-0.5, 0.5), the range of the analog shapes (the special
         // kinds); clear while they lie in [0, 1).
-        uint8_t analogPhases = 0;
+        uint8_t specialPhase = 0;
         // The synced shapes' fixed threshold in every lane: the constant of special kinds -8 to -4, 0
         // for -3.
         OV::DSP::Float4 kindThreshold;

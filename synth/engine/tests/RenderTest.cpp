@@ -369,9 +369,9 @@ TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     // Ring modulation of oscillator 1: the carrier gives way to the sidebands at 1046.5 -+ 220 Hz.
     engine->modOsc.setRingModSource(0);
     render(*engine, 256, 256);
-    EXPECT_EQ(engine->modOsc.routedLanes().ring, 0);
+    EXPECT_EQ(engine->modOsc.routedLanes().ringModSource, 0);
     for (const VoiceGroup& group : c.groups)
-        EXPECT_EQ(group.modulation.destination[2], &group.oscillators[0].amplitude);
+        EXPECT_EQ(group.modulation.destination[2], &group.oscillators[0].ringModInput);
     EXPECT_LT(levels(carrier), 0.05 * plain);
     EXPECT_GT(levels(modulator - carrier), 0.3 * plain);
     EXPECT_GT(levels(modulator + carrier), 0.3 * plain);
@@ -383,8 +383,8 @@ TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     render(*engine, 256, 256);
     EXPECT_EQ(engine->modOsc.routedLanes(), (ModulationRouting{1, 2, 0, 1}));
     for (const VoiceGroup& group : c.groups) {
-        EXPECT_EQ(group.modulation.destination[0], &group.oscillators[1].phaseModulation);
-        EXPECT_EQ(group.modulation.destination[1], &group.oscillators[2].positionModulation);
+        EXPECT_EQ(group.modulation.destination[0], &group.oscillators[1].phaseModInput);
+        EXPECT_EQ(group.modulation.destination[1], &group.oscillators[2].positionModInput);
         EXPECT_EQ(group.modulation.destination[3], &group.filters[1].fm);
     }
     EXPECT_EQ(c.oscillators[2].audioRatePosition, 1);
@@ -397,10 +397,10 @@ TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     EXPECT_EQ(c.oscillators[2].audioRatePosition, 0);
     for (VoiceGroup& group : c.groups) {
         for (int32_t d = 0; d < 4; ++d)
-            EXPECT_EQ(group.modulation.destination[d], &group.modulation.scratch[d]);
-        EXPECT_TRUE((group.oscillators[0].amplitude == OV::DSP::Float4(1.0f)).allSet());
-        EXPECT_TRUE((group.oscillators[1].phaseModulation == OV::DSP::Float4(2.0f)).allSet());
-        EXPECT_TRUE((group.oscillators[2].positionModulation == OV::DSP::Float4::zero()).allSet());
+            EXPECT_EQ(group.modulation.destination[d], &group.modulation.dummyTarget[d]);
+        EXPECT_TRUE((group.oscillators[0].ringModInput == OV::DSP::Float4(1.0f)).allSet());
+        EXPECT_TRUE((group.oscillators[1].phaseModInput == OV::DSP::Float4(2.0f)).allSet());
+        EXPECT_TRUE((group.oscillators[2].positionModInput == OV::DSP::Float4::zero()).allSet());
         EXPECT_TRUE((group.filters[1].fm == OV::DSP::Float4::zero()).allSet());
     }
     EXPECT_NEAR(levels(carrier), plain, 0.05 * plain);

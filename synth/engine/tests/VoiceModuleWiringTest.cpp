@@ -54,7 +54,7 @@ TEST_F(EngineModules, InitAttachesEveryVoiceModule) {
     EXPECT_EQ(engine->wavetableOsc.oscillators[1].pitch.parameterId.load(), 13);
     EXPECT_EQ(engine->voiceFilters.filters[1].cutoff.parameterId.load(), 36);
     // The modulation oscillator's lanes are the voice chain's, every destination unbound.
-    EXPECT_EQ(engine->modOsc.store[3].destination[2], &engine->chain.groups[3].modulation.scratch[2]);
+    EXPECT_EQ(engine->modOsc.store[3].destination[2], &engine->chain.groups[3].modulation.dummyTarget[2]);
     EXPECT_EQ(&engine->wavetableOsc.oscillators[2].store[5], &engine->chain.groups[5].oscillators[2]);
     // The key-tracking sources know the scales of the slots they feed.
     for (int32_t n = 0; n < 3; ++n)

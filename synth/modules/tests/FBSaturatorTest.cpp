@@ -47,7 +47,10 @@ TEST_F(Saturator, CoefficientsAtTheModuleAndTheFilterRate) {
 }
 
 TEST_F(Saturator, LaneMemories) {
+    OV::DSP::Float4 memories[FBSaturator::laneGroups];
     FBSaturator saturator;
+    saturator.attachLanes(
+        LaneView<OV::DSP::Float4>(memories, sizeof(OV::DSP::Float4), FBSaturator::laneGroups));
     saturator.attach(&engine);
     for (int32_t lane = 0; lane < 64; ++lane)
         setLane(saturator.memory[lane / 4], lane % 4, 1.0f + lane);

@@ -58,7 +58,7 @@ public:
     }
     bool allDummy(int32_t kind) {
         return allPointAt(
-            kind, [&](int32_t g) { return &lanes.groups[g].modulation.scratch[destinationOf(kind)]; });
+            kind, [&](int32_t g) { return &lanes.groups[g].modulation.dummyTarget[destinationOf(kind)]; });
     }
     OscillatorLanes& oscLanes(int32_t i, int32_t g) { return lanes.groups[g].oscillators[i]; }
     ModulationOscillatorLanes& modLanes(int32_t g) { return lanes.groups[g].modulation; }
@@ -91,11 +91,11 @@ TEST_F(ModOsc, EachKindBindsToItsTargetsInput) {
     };
     const Case cases[] = {
         {ModulationOscillator::ringModulation, 1,
-         [](ModOsc& t, int32_t s, int32_t g) { return &t.oscLanes(s, g).amplitude; }},
+         [](ModOsc& t, int32_t s, int32_t g) { return &t.oscLanes(s, g).ringModInput; }},
         {ModulationOscillator::phaseModulation, 2,
-         [](ModOsc& t, int32_t s, int32_t g) { return &t.oscLanes(s, g).phaseModulation; }},
+         [](ModOsc& t, int32_t s, int32_t g) { return &t.oscLanes(s, g).phaseModInput; }},
         {ModulationOscillator::positionModulation, 0,
-         [](ModOsc& t, int32_t s, int32_t g) { return &t.oscLanes(s, g).positionModulation; }},
+         [](ModOsc& t, int32_t s, int32_t g) { return &t.oscLanes(s, g).positionModInput; }},
         {ModulationOscillator::filterModulation, 1,
          [](ModOsc& t, int32_t s, int32_t g) { return &t.store.lanes(s, 4 * g).fm; }},
     };
@@ -117,12 +117,12 @@ TEST_F(ModOsc, ReleasingARingSourceRestoresItsInput) {
     mod.setRingModSource(2);
     tick();
     for (int32_t g = 0; g < 16; ++g)
-        oscLanes(2, g).amplitude = 0.25f;
+        oscLanes(2, g).ringModInput = 0.25f;
     mod.setRingModSource(-1);
     tick();
     for (int32_t g = 0; g < 16; ++g)
         for (int32_t k = 0; k < 4; ++k)
-            EXPECT_EQ(oscLanes(2, g).amplitude.lane(k), 1.0f);
+            EXPECT_EQ(oscLanes(2, g).ringModInput.lane(k), 1.0f);
     EXPECT_TRUE(allDummy(ModulationOscillator::ringModulation));
 }
 
@@ -130,11 +130,11 @@ TEST_F(ModOsc, ReleasingAPhaseSourceLeavesNoJumpForTheAnalogShapes) {
     mod.setPhaseSource(1);
     tick();
     // The shapes follow the input's change: 2.75 -> 2 is a step of -0.75 they must not hear.
-    oscLanes(1, 4).phaseModulation = 2.75f;
+    oscLanes(1, 4).phaseModInput = 2.75f;
     oscLanes(1, 4).previousPhaseModulation = 2.5f;
     mod.setPhaseSource(-1);
     tick();
-    EXPECT_EQ(oscLanes(1, 4).phaseModulation.lane(0), 2.0f);
+    EXPECT_EQ(oscLanes(1, 4).phaseModInput.lane(0), 2.0f);
     EXPECT_EQ(oscLanes(1, 4).previousPhaseModulation.lane(0), 1.75f)
         << "the change since the last sample stays";
 }
@@ -142,19 +142,19 @@ TEST_F(ModOsc, ReleasingAPhaseSourceLeavesNoJumpForTheAnalogShapes) {
 TEST_F(ModOsc, MovingATargetReleasesTheFormerOne) {
     mod.setPositionSource(1);
     tick();
-    oscLanes(1, 3).positionModulation = 0.5f;
+    oscLanes(1, 3).positionModInput = 0.5f;
     mod.setFilterFmTarget(0);
     tick();
     store.lanes(0, 4 * 2).fm = 0.5f;
     mod.setPositionSource(2);
     mod.setFilterFmTarget(1);
     tick();
-    EXPECT_EQ(oscLanes(1, 3).positionModulation.lane(2), 0.0f);
+    EXPECT_EQ(oscLanes(1, 3).positionModInput.lane(2), 0.0f);
     EXPECT_EQ(osc->oscillators[1].positionModulated, 0);
     EXPECT_EQ(osc->oscillators[2].positionModulated, 1);
     EXPECT_EQ(store.lanes(0, 4 * 2).fm.lane(0), 0.0f);
     EXPECT_EQ(modLanes(5).destination[3], &store.lanes(1, 4 * 5).fm);
-    EXPECT_EQ(modLanes(5).destination[1], &oscLanes(2, 5).positionModulation);
+    EXPECT_EQ(modLanes(5).destination[1], &oscLanes(2, 5).positionModInput);
     EXPECT_EQ(mod.routedLanes(), (ModulationRouting{-1, 2, -1, 1}));
 }
 
@@ -164,12 +164,12 @@ TEST_F(ModOsc, SwitchingOffKeepsTheSelectionsAndOnRebindsThem) {
     tick();
     mod.setOffRequest(true);
     EXPECT_EQ(mod.pendingFlags.load(), ModulationOscillator::onOffChanged);
-    oscLanes(0, 0).amplitude = 0.0f;
+    oscLanes(0, 0).ringModInput = 0.0f;
     EXPECT_FALSE(tick());
     EXPECT_EQ(mod.off, 1);
     EXPECT_TRUE(allDummy(ModulationOscillator::ringModulation));
     EXPECT_TRUE(allDummy(ModulationOscillator::phaseModulation));
-    EXPECT_EQ(oscLanes(0, 0).amplitude.lane(3), 1.0f);
+    EXPECT_EQ(oscLanes(0, 0).ringModInput.lane(3), 1.0f);
     EXPECT_EQ(mod.applied[ModulationOscillator::ringModulation], 0);
     EXPECT_EQ(mod.bound[ModulationOscillator::ringModulation], -1);
     // A selection made while off is only remembered.
@@ -182,8 +182,8 @@ TEST_F(ModOsc, SwitchingOffKeepsTheSelectionsAndOnRebindsThem) {
     EXPECT_TRUE(tick());
     EXPECT_EQ(mod.bound[ModulationOscillator::filterModulation], 1);
     EXPECT_EQ(mod.bound[ModulationOscillator::phaseModulation], 1);
-    EXPECT_EQ(modLanes(9).destination[2], &oscLanes(0, 9).amplitude);
-    EXPECT_EQ(modLanes(9).destination[0], &oscLanes(1, 9).phaseModulation);
+    EXPECT_EQ(modLanes(9).destination[2], &oscLanes(0, 9).ringModInput);
+    EXPECT_EQ(modLanes(9).destination[0], &oscLanes(1, 9).phaseModInput);
     EXPECT_EQ(modLanes(9).destination[3], &store.lanes(1, 4 * 9).fm);
 }
 
@@ -201,7 +201,7 @@ TEST_F(ModOsc, AKindWithoutPositionTakesNoPositionTarget) {
     osc->controlUpdate();
     mod.routeLanes();
     EXPECT_EQ(mod.bound[ModulationOscillator::positionModulation], 0);
-    EXPECT_EQ(modLanes(0).destination[1], &oscLanes(0, 0).positionModulation);
+    EXPECT_EQ(modLanes(0).destination[1], &oscLanes(0, 0).positionModInput);
     EXPECT_EQ(osc->oscillators[0].positionModulated, 1);
 }
 

@@ -14,7 +14,11 @@ namespace {
 
 class Noise : public TEST::VoiceModuleTest {
 protected:
-    Noise() { noise.attach(&engine); }
+    Noise() {
+        noise.attachLanes(
+            LaneView<NoiseOsc::LaneGroup>(lanes, sizeof(NoiseOsc::LaneGroup), NoiseOsc::laneGroups));
+        noise.attach(&engine);
+    }
     void setRead(int32_t lane, int32_t index, float fraction) {
         setLane(noise.lanes[lane / 4].readIndex, lane % 4, index);
         setLane(noise.lanes[lane / 4].readFraction, lane % 4, fraction);
@@ -22,6 +26,7 @@ protected:
     int32_t readIndex(int32_t lane) { return noise.lanes[lane / 4].readIndex.lane(lane % 4); }
     float readFraction(int32_t lane) { return noise.lanes[lane / 4].readFraction.lane(lane % 4); }
 
+    NoiseOsc::LaneGroup lanes[NoiseOsc::laneGroups];
     NoiseOsc noise;
 };
 

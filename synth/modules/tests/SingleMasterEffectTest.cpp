@@ -1,4 +1,4 @@
-// Master effects: the type menu and the second slot's exclusions, coefficients by type, the
+// Master effects: the type menu and the second slot's exclusions, the kernel parameters by type, the
 // parameter mapping with its 20 ms ramps, tempo sync of the synced delay and its parameters, the
 // kernels' parameters and memories the module writes (and kernels without delay lines), the slot
 // hand-over and the record.
@@ -123,67 +123,75 @@ TEST_F(MasterEffect, OffShowsNoneAndKeepsTheSelection) {
     EXPECT_EQ(effect.state.type, SingleMasterEffect::phaser);
 }
 
-TEST_F(MasterEffect, CoefficientsByType) {
+TEST_F(MasterEffect, EachTypeWritesItsFixedKernelParameters) {
     const double r = 44100.0;
-    auto expectVector = [&](int32_t k, std::vector<double> expected, double tolerance) {
+    auto expectLanes = [](OV::DSP::Float4 v, std::vector<double> expected, double tolerance,
+                          const char* what) {
         for (int32_t j = 0; j < 4; ++j)
-            EXPECT_NEAR(effect.state.coefficients[k][j], expected[j], tolerance)
-                << "vector " << k << " lane " << j;
+            EXPECT_NEAR(v.lane(j), expected[j], tolerance) << what << " lane " << j;
     };
+    auto all = [](double x) { return std::vector<double>{x, x, x, x}; };
     select(12);
     // Each fixed section is pre-warped at its corner: tan(pi f / r).
     const double t28 = tanSeriesOf(pi * 28.0 / r);
-    expectVector(0, {t28, t28, t28 - 1.0, 1.0 / (t28 + 1.0)}, 1e-6);
+    expectLanes(kernel.highpassA, all(t28 - 1.0), 1e-6, "delay high-pass a");
+    expectLanes(kernel.highpassB, all(1.0 / (t28 + 1.0)), 1e-6, "delay high-pass b");
     EXPECT_NEAR(t28, std::tan(pi * 28.0 / r), 1e-6) << "the series is the 28 Hz pre-warp";
 
     select(4); // flanger negative
     const double t63 = tanSeriesOf(396.5778 / 2.0 / r);
-    expectVector(0, {-1.0, -1.0, 0.0002, 0.0}, 1e-7);
-    expectVector(1, {t63 * -0.3724588, t63 - 1.0, 1.0 / (t63 + 1.0), 0.0}, 1e-6);
+    expectLanes(kernel.sign, all(-1.0), 0.0, "sign");
+    expectLanes(kernel.stereo, all(-1.0), 0.0, "stereo");
+    expectLanes(kernel.time, all(0.0002), 1e-7, "base delay");
+    expectLanes(kernel.feedbackSection, {t63 * -0.3724588, t63 - 1.0, 1.0 / (t63 + 1.0), 0.0}, 1e-6,
+                "feedback section");
     select(3); // flanger positive mono
-    expectVector(0, {1.0, 1.0, 0.0, 0.0}, 1e-7);
+    expectLanes(kernel.sign, all(1.0), 0.0, "sign");
+    expectLanes(kernel.stereo, all(1.0), 0.0, "stereo");
+    expectLanes(kernel.time, all(0.0), 0.0, "base delay");
 
     select(6);
     const double t6250 = tanSeriesOf(39269.875 / 2.0 / r);
-    expectVector(0, {t6250, t6250 - 1.0, 1.0 / (t6250 + 1.0), 0.0}, 1e-5);
-    expectVector(1, {0, -1, 0, 0}, 0.0);
-    expectVector(2, {0, 0.5, 0, 0}, 0.0);
+    expectLanes(kernel.lowpass, all(t6250), 1e-5, "chorus low-pass");
+    expectLanes(kernel.sign, {0, -1, 0, 0}, 0.0, "sign");
+    expectLanes(kernel.stereo, {0, 0.5, 0, 0}, 0.0, "stereo");
     select(8);
-    expectVector(1, {0, 1, 0, 0}, 0.0);
-    expectVector(2, {0, 0, 0, 0}, 0.0);
+    expectLanes(kernel.sign, {0, 1, 0, 0}, 0.0, "sign");
+    expectLanes(kernel.stereo, {0, 0, 0, 0}, 0.0, "stereo");
 
     select(10); // phaser mono
-    const double e = 0.5 / r;
-    expectVector(0, {0.75, -0.5, 23.0 * e, 140.08333 * e}, 1e-8);
-    expectVector(1, {140.08333 * e, -2.75 * e, 315.41666 * e, -140.08333 * e}, 1e-8);
-    const double tp = tanSeriesOf(1681.0 * e);
-    expectVector(2, {1.0, tp - 1.0, 1.0 / (tp + 1.0), 0.0}, 1e-6);
+    const double tp = tanSeriesOf(1681.0 * 0.5 / r);
+    expectLanes(kernel.stereo, all(1.0), 0.0, "stereo");
+    expectLanes(kernel.highpassA, all(tp - 1.0), 1e-6, "phaser high-pass a");
+    expectLanes(kernel.highpassB, all(1.0 / (tp + 1.0)), 1e-6, "phaser high-pass b");
 
-    select(14); // dimension expander
-    expectVector(0, {0.455 / r, 0, 0, 0}, 1e-10);
+    select(14); // dimension expander: 0.455 cycles per second
+    expectLanes(kernel.rate, all(0.455), 1e-6, "dimension rate");
 
     select(13); // classic tube, at the voice chain's rate
     const double c = 2.0 * pi / 132300.0;
-    expectVector(0, {14.57 * c, 14.57 * c, 16.3543 * c, 16.3543 * c}, 1e-7);
-    expectVector(1, {16.3543 * c, 16.3543 * c, std::min(13289.4 * c, 1.0), std::min(13289.4 * c, 1.0)}, 1e-6);
+    const double high = tanSeriesOf(0.5 * 16.3543 * c);
+    expectLanes(kernel.biasSmoothing, all(14.57 * c), 1e-7, "bias smoothing");
+    expectLanes(kernel.highpassA, all(high - 1.0), 1e-6, "tube high-pass a");
+    expectLanes(kernel.highpassB, all(1.0 / (high + 1.0)), 1e-6, "tube high-pass b");
+    expectLanes(kernel.lowpass, all(tanSeriesOf(0.5 * std::min(13289.4 * c, 1.0))), 1e-6, "tube low-pass");
     engine.filterRate = 44100.0f;
     effect.refreshRate();
-    EXPECT_NEAR(effect.state.coefficients[0][0], 14.57 * 2.0 * pi / 44100.0, 1e-6);
+    expectLanes(kernel.biasSmoothing, all(14.57 * 2.0 * pi / 44100.0), 1e-6,
+                "bias smoothing after a new rate");
 
     select(0);
-    expectVector(0, {0.5 / r, pi * 130.81 / r, pi * 3520.0 / r, 0}, 1e-8);
-    expectVector(1, {-1.0 / 6, -0.5, 4, 1}, 1e-7);
-    expectVector(2, {1.0 / 6, 0.5, -49.0 / 12, 73}, 1e-6);
-    expectVector(3, {0.92, 0.2, 0, 0}, 1e-7);
-    EXPECT_FALSE(effect.state.directInput.any());
-    EXPECT_EQ(effect.state.preDelayTaps[0], 894);
-    EXPECT_EQ(effect.state.preDelayTaps[1], 876);
+    expectLanes(kernel.rate, all(0.5), 1e-6, "reverb rate");
+    EXPECT_NEAR(kernel.tone.lane(0), pi * 130.81 / r, 1e-8);
+    EXPECT_NEAR(kernel.tone.lane(2), pi * 3520.0 / r, 1e-8);
+    EXPECT_TRUE(kernel.usePreDelayed.allSet());
+    EXPECT_EQ(kernel.preDelay.lane(0), 894);
+    EXPECT_EQ(kernel.preDelay.lane(1), 876);
     select(1);
-    expectVector(0, {0.5 / r, pi * 130.81 / r, pi * 1174.7 / r, 0}, 1e-8);
-    expectVector(3, {0.68, 0.16, 0, 0}, 1e-7);
-    EXPECT_TRUE(effect.state.directInput.allSet());
-    EXPECT_EQ(effect.state.preDelayTaps[0], 2);
-    EXPECT_EQ(effect.state.preDelayTaps[1], 2);
+    EXPECT_NEAR(kernel.tone.lane(2), pi * 1174.7 / r, 1e-8);
+    EXPECT_FALSE(kernel.usePreDelayed.any());
+    EXPECT_EQ(kernel.preDelay.lane(0), 2);
+    EXPECT_EQ(kernel.preDelay.lane(1), 2);
 }
 
 TEST_F(MasterEffect, RampTiming) {
@@ -357,7 +365,6 @@ TEST_F(MasterEffect, KernelsWithoutDelayLinesPlayNone) {
     effect.controlUpdate();
     EXPECT_EQ(effect.state.type, SingleMasterEffect::none);
     EXPECT_EQ(effect.menuType.load(), 12);
-    effect.followKernel(kernel, 44100.0f);
     EXPECT_EQ(kernel.kind, MasterEffectKind::none);
     effect.reset();
 
@@ -371,34 +378,39 @@ TEST_F(MasterEffect, TheModuleWritesTheKernelsParametersAndStartsTheirMemoriesWi
     select(11); // delay
     parameter(0, 0.75f);
     effect.controlUpdate();
-    effect.followKernel(kernel, 44100.0f);
     EXPECT_EQ(kernel.kind, MasterEffectKind::delay);
     const float r = 44100.0f;
     const double t28 = tanSeriesOf(pi * 28.0 / r);
     EXPECT_NEAR(kernel.highpassA.lane(0), t28 - 1.0, 1e-6);
     EXPECT_NEAR(kernel.highpassB.lane(1), 1.0 / (t28 + 1.0), 1e-6);
-    // The ramped values go over sample by sample.
+    // The ramped values go over at each ramp step.
     const float mixBefore = kernel.mix.lane(0);
-    for (int32_t n = 0; n < 8; ++n)
+    for (int32_t n = 0; n < 8; ++n) {
         effect.stepRamps();
-    effect.followKernel(kernel, 44100.0f);
-    EXPECT_EQ(kernel.mix.lane(0), current(0)[3]);
+        EXPECT_EQ(kernel.mix.lane(0), current(0)[3]) << "step " << n;
+    }
     EXPECT_NE(kernel.mix.lane(0), mixBefore) << "the dry/wet ramps towards 0.75";
 
     // A slot edit keeps the kernels' memories; a new type or a reset starts them afresh.
     kernelState.previousWet = OV::DSP::Float4(0.5f);
     effect.editSlots([](SingleMasterEffect::ReadData& data) { data.slots[1].setSlotAmount(0, 0.25f); });
     effect.controlUpdate();
-    effect.followKernel(kernel, 44100.0f);
     EXPECT_EQ(kernelState.previousWet.lane(0), 0.5f);
     select(6); // chorus
-    EXPECT_EQ(kernelState.previousWet.lane(0), 0.5f) << "until the kernels take the type up";
-    effect.followKernel(kernel, 44100.0f);
     EXPECT_EQ(kernel.kind, MasterEffectKind::chorus);
     EXPECT_EQ(kernelState.previousWet.lane(0), 0.0f);
+    EXPECT_EQ(kernel.mix.lane(0), current(0)[3]) << "the new type's mapping reaches the kernels at once";
     kernelState.previousWet = OV::DSP::Float4(0.5f);
     effect.reset();
     EXPECT_EQ(kernelState.previousWet.lane(0), 0.0f);
+
+    // A new master rate starts the kernels at it: a fresh memory and the rate's coefficients.
+    kernelState.previousWet = OV::DSP::Float4(0.5f);
+    engine.masterRate = 96000.0f;
+    effect.setSampleRate();
+    EXPECT_EQ(kernel.kind, MasterEffectKind::chorus);
+    EXPECT_EQ(kernelState.previousWet.lane(0), 0.0f);
+    EXPECT_NEAR(kernel.lowpass.lane(0), tanSeriesOf(pi * 6250.0 / 96000.0), 1e-5);
 }
 
 TEST_F(MasterEffect, ReverbMapping) {
@@ -439,7 +451,7 @@ TEST_F(MasterEffect, OtherMappings) {
     const double hz = 8.175799 * std::pow(2.0, (0.6 - 1.0) * 6.6666665);
 
     select(2);
-    EXPECT_NEAR(effect.state.mapped[0], std::min(0.5, hz * k), 1e-9);
+    EXPECT_NEAR(kernel.rate.lane(0), std::min(0.5, hz * k) * 44100.0, 1e-5);
     EXPECT_NEAR(effect.state.ramps.vectors[0].target[0], 0.25 * 0.165 + 0.00125, 1e-7);
     EXPECT_EQ(effect.state.ramps.vectors[0].target[1], 0.0f);
     EXPECT_FLOAT_EQ(effect.state.ramps.vectors[0].target[2], 0.8f);
@@ -450,7 +462,7 @@ TEST_F(MasterEffect, OtherMappings) {
     EXPECT_FLOAT_EQ(effect.state.ramps.vectors[0].target[3], 0.8f);
 
     select(9);
-    EXPECT_NEAR(effect.state.mapped[0], std::pow(2.0, hz * k * -2.0), 1e-6);
+    EXPECT_NEAR(kernel.phaserFactor, std::pow(2.0, hz * k * -2.0), 1e-6);
     EXPECT_NEAR(effect.state.ramps.vectors[0].target[0], 1e-20, 1e-21);
     EXPECT_NEAR(effect.state.ramps.vectors[0].target[1], 0.5 * 2.7916667, 1e-6);
     EXPECT_NEAR(effect.state.ramps.vectors[0].target[2], 5.725, 1e-6);

@@ -174,15 +174,15 @@ TEST_F(Oscillators, InitGivesEveryLaneItsStartingState) {
         EXPECT_EQ(o(i).table, TEST::FakeTables::wavetables[0]->header());
         EXPECT_EQ(o(i).appliedWavetableId, -1);
         EXPECT_EQ(o(i).specialClass, 0);
-        EXPECT_EQ(o(i).analogPhases, 0);
+        EXPECT_EQ(o(i).specialPhase, 0);
         for (int32_t lane = 0; lane < 64; ++lane) {
             const OscillatorLanes& g = group(i, lane);
             const int32_t k = lane % 4;
             EXPECT_GE(g.phase.lane(k), 0.0f);
             EXPECT_LT(g.phase.lane(k), 1.0f);
-            EXPECT_EQ(g.phaseModulation.lane(k), 0.0f);
-            EXPECT_EQ(g.amplitude.lane(k), 1.0f);
-            EXPECT_EQ(g.positionModulation.lane(k), 0.0f);
+            EXPECT_EQ(g.phaseModInput.lane(k), 0.0f);
+            EXPECT_EQ(g.ringModInput.lane(k), 1.0f);
+            EXPECT_EQ(g.positionModInput.lane(k), 0.0f);
             // The lane's first drift offsets are its two generator states read as signed draws.
             EXPECT_EQ(g.driftTarget.lane(k), signedDraw(generator(i, lane, 0))) << lane;
             EXPECT_EQ(g.driftGlide.lane(k), signedDraw(generator(i, lane, 1))) << lane;
@@ -223,7 +223,7 @@ TEST_F(Oscillators, TheAnalogShapesPlayEveryLanesPhaseAroundZero) {
     EXPECT_FLOAT_EQ(phase(0, 0), 0.75f);
     EXPECT_FLOAT_EQ(phase(0, 1), 0.25f);
     EXPECT_FLOAT_EQ(phase(0, 60), 0.75f);
-    EXPECT_EQ(o(0).analogPhases, 0);
+    EXPECT_EQ(o(0).specialPhase, 0);
 }
 
 TEST_F(Oscillators, VoicesStartedInOneStepRestartTheirAnalogShapesAtTheNext) {
@@ -409,9 +409,9 @@ TEST_F(Oscillators, MovingAVoiceTakesItsLaneAlong) {
     for (int32_t i = 0; i < 3; ++i) {
         setPhase(i, 2, 0.2f + i);
         setPhase(i, 5, 0.5f + i);
-        setLane(group(i, 2).phaseModulation, 2, 7.0f);
-        setLane(group(i, 5).phaseModulation, 1, 9.0f);
-        setLane(group(i, 5).amplitude, 1, 0.5f);
+        setLane(group(i, 2).phaseModInput, 2, 7.0f);
+        setLane(group(i, 5).phaseModInput, 1, 9.0f);
+        setLane(group(i, 5).ringModInput, 1, 0.5f);
         setLane(group(i, 5).previousOutput, 1, 0.125f);
     }
     const uint32_t stateOf2 = generator(0, 2, 0);
@@ -420,10 +420,10 @@ TEST_F(Oscillators, MovingAVoiceTakesItsLaneAlong) {
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_FLOAT_EQ(phase(i, 2), 0.5f + i);
         EXPECT_FLOAT_EQ(phase(i, 5), 0.2f + i) << "the lane left behind keeps a phase of its own";
-        EXPECT_EQ(group(i, 2).phaseModulation.lane(2), 9.0f);
-        EXPECT_EQ(group(i, 2).amplitude.lane(2), 0.5f);
+        EXPECT_EQ(group(i, 2).phaseModInput.lane(2), 9.0f);
+        EXPECT_EQ(group(i, 2).ringModInput.lane(2), 0.5f);
         EXPECT_EQ(group(i, 2).previousOutput.lane(2), 0.125f);
-        EXPECT_EQ(group(i, 5).phaseModulation.lane(1), 9.0f) << "the moved-from lane keeps its inputs";
+        EXPECT_EQ(group(i, 5).phaseModInput.lane(1), 9.0f) << "the moved-from lane keeps its inputs";
     }
     EXPECT_EQ(generator(0, 2, 0), stateOf5);
     EXPECT_EQ(generator(0, 5, 0), stateOf2);

@@ -1,0 +1,684 @@
+// The voice pass of the block render: the lane groups' frames of one run of outputs at the
+// oversampled rate, stage by stage in the order of the voice chain: modulation oscillator,
+// oscillators, noise, mix and feedback, filters and insert chain, output gains into the run's sums.
+//
+// - RunPlan: the frames of the outputs up to the next control tick (or the run's limits) and the
+//   ramp steps that fall inside them, with the gains r0 .. r2 after each.
+// - VoiceBlock: what the render sets up once per block (rate, noise table, saturator, switches),
+//   and the coefficient stage of a group.
+// - VoiceRun: what stays put over a run (the chain's records, switches, taps, the insert chain's
+//   slots and set-ups) in locals: the kernels' vector stores may alias any memory, so values read
+//   through the engine would be read again after each of them.
+// - VoicePass<width, groups>: a few lane groups through all the frames of the run. Their lane
+//   records stay in the first-level cache across the frames (the records of all groups do not
+//   fit), and the long dependency chains of one group's oscillators and filters overlap with the
+//   next group's. The groups are independent; the sums across groups follow per frame, summed in
+//   group order. `width` is the vector path (4, 8 or 16 lanes: the wide paths run the filters and
+//   delay inserts of the pass's groups side by side in wide records), `groups` the pass's groups,
+//   a compile-time count for a full pass (partialPass: fewer, counted at run time).
+// - renderVoicePasses: the run's passes over the groups in use, on the chain's vector path.
+//
+// Audio thread only, included by the render alone: everything here is inline, so that the vector
+// path entries (runWithAvx2, runWithAvx512) compile the kernels for their instructions.
+#pragma once
+
+#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/modules/ConstantTable_DSP.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+
+namespace OV::HALVION {
+
+using OV::DSP::broadcastLane;
+using OV::DSP::Float4;
+using OV::DSP::Int4;
+
+// Oversampled frames per output at most (the largest factor the engine uses), and the frames and
+// outputs one run of outputs may cover (a run also ends before the next control tick, so engine blocks
+// of up to 64 outputs render their voices in one run per tick).
+constexpr int32_t maxFramesPerOutput = 4;
+constexpr int32_t maxRunFrames = 256;
+constexpr int32_t maxRunOutputs = 64;
+// Lane groups that go through the frames of a pass together.
+constexpr int32_t groupsPerPass = 4;
+// On AVX-512 two passes' groups go through the frames together where there are enough of them: the
+// filters then run on two sixteen-lane records, whose serial chains through the frame are independent
+// (one record would wait out its chain every frame), and the other kernels have twice the groups'
+// independent work to overlap.
+constexpr int32_t maxGroupsPerPass = 2 * groupsPerPass;
+// The group count of a pass with fewer than groupsPerPass groups, counted at run time.
+constexpr int32_t partialPass = 0;
+
+// The vector width a pass runs at (VoiceChain::vectorPath).
+template <int width> struct PathWidth { static constexpr int value = width; };
+
+// The filters of a full pass on the wide paths: the pass's groups side by side in wide records (group
+// h of a record in its lanes 4h .. 4h + 3), loaded at the pass's start, their inputs again after each
+// ramp step's coefficient stage and their filter FM per frame, and their states stored back at the
+// pass's end. The comb (per-group delay lines) stays on the group records.
+template <int width, int32_t groups = groupsPerPass> struct WideFilters {
+    using W = OV::DSP::FloatN<width>;
+    static constexpr int32_t perRecord = width / 4;
+    static constexpr int32_t records = groups / perRecord;
+
+    FilterLanesOf<W> lanes[2][records];
+    FilterSetupOf<W> setups[2];
+    bool on[2] = {false, false};
+
+    static constexpr auto join = [](auto& wide, const auto&... group) {
+        wide = std::remove_reference_t<decltype(wide)>::fromGroups(group...);
+    };
+    static constexpr auto split = [](const auto& wide, auto&... group) {
+        int h = 0;
+        ((group = wide.group(h++)), ...);
+    };
+
+    void start(VoiceGroup* pass, const FilterSetup* const setup[2]) {
+        for (int32_t n = 0; n < 2; ++n) {
+            on[n] = setup[n]->kind != FilterKind::none && setup[n]->kind != FilterKind::comb;
+            if (!on[n]) continue;
+            FilterSetupOf<W>& s = setups[n];
+            const FilterSetupOf<Float4>& four = *setup[n];
+            s.kind = four.kind;
+            auto widen = [](W& wide, Float4 x) {
+                for (int32_t h = 0; h < perRecord; ++h)
+                    wide.setGroup(h, x);
+            };
+            for (int32_t k = 0; k < 5; ++k)
+                widen(s.weights[k], four.weights[k]);
+            widen(s.feedbackHighpass, four.feedbackHighpass);
+            widen(s.acidA, four.acidA);
+            widen(s.acidB, four.acidB);
+            widen(s.dcCoefficient, four.dcCoefficient);
+            widen(s.combPole, four.combPole);
+            for (int32_t r = 0; r < records; ++r)
+                each(r, pass, n, [](auto& wide, auto&... group) {
+                    FilterLanesOf<W>::eachInput(join, wide, group...);
+                    FilterLanesOf<W>::eachState(join, wide, group...);
+                });
+        }
+    }
+    // After a coefficient stage.
+    void loadInputs(VoiceGroup* pass) {
+        for (int32_t n = 0; n < 2; ++n)
+            if (on[n])
+                for (int32_t r = 0; r < records; ++r)
+                    each(r, pass, n, [](auto& wide, auto&... group) {
+                        FilterLanesOf<W>::eachInput(join, wide, group...);
+                    });
+    }
+    // The modulation oscillator writes filter FM into the group records every frame.
+    void loadFm(const VoiceGroup* pass) {
+        for (int32_t n = 0; n < 2; ++n)
+            if (on[n])
+                for (int32_t r = 0; r < records; ++r)
+                    [&]<size_t... h>(std::index_sequence<h...>) {
+                        lanes[n][r].fm = W::fromGroups(pass[r * perRecord + h].filters[n].fm...);
+                    }
+        (std::make_index_sequence<perRecord>{});
+    }
+    void finish(VoiceGroup* pass) {
+        for (int32_t n = 0; n < 2; ++n)
+            if (on[n])
+                for (int32_t r = 0; r < records; ++r)
+                    each(r, pass, n, [](auto& wide, auto&... group) {
+                        FilterLanesOf<W>::eachState(split, wide, group...);
+                    });
+    }
+
+private:
+    // visit(record r of filter n, the filter's records of the record's groups ...).
+    template <class Visit> void each(int32_t r, VoiceGroup* pass, int32_t n, Visit visit) {
+        [&]<size_t... h>(std::index_sequence<h...>) {
+            visit(lanes[n][r], static_cast<FilterLanesOf<Float4>&>(pass[r * perRecord + h].filters[n])...);
+        }
+        (std::make_index_sequence<perRecord>{});
+    }
+};
+template <int32_t groups> struct WideFilters<4, groups> {};
+
+// The delay inserts of a full pass on the wide paths: the lines of the pass's groups side by side in
+// wide records (group h of a record in its lanes 4h .. 4h + 3), taken at the pass's start, and the
+// delays and dry/wet amounts of the coefficient stage, loaded then and after each ramp step's stage.
+// The lines' write states stay in the group records, so an insert at two chain positions, or in the
+// feedback path as well, writes its lines in chain order.
+template <int width, int32_t groups = groupsPerPass> struct WideDelays {
+    static constexpr int lanes = width;
+    using W = OV::DSP::FloatN<width>;
+    using I = OV::DSP::IntN<width>;
+    static constexpr int32_t perRecord = width / 4;
+    static constexpr int32_t records = groups / perRecord;
+
+    LaneDelay::LaneDelayGroups<width> lines[2][records];
+    I delay[2][records];
+    W fraction[2][records];
+    W amount[2][records];
+    bool on[2] = {false, false};
+
+    void start(VoiceGroup* pass, const InsertSetup* const setup[2]) {
+        for (int32_t n = 0; n < 2; ++n) {
+            on[n] = setup[n]->kind == InsertKind::delay;
+            if (!on[n]) continue;
+            for (int32_t r = 0; r < records; ++r)
+                [&]<size_t... h>(std::index_sequence<h...>) {
+                    lines[n][r].take(pass[r * perRecord + h].inserts[n].line...);
+                }
+            (std::make_index_sequence<perRecord>{});
+        }
+        loadInputs(pass);
+    }
+    // After a coefficient stage.
+    void loadInputs(const VoiceGroup* pass) {
+        for (int32_t n = 0; n < 2; ++n)
+            if (on[n])
+                for (int32_t r = 0; r < records; ++r)
+                    [&]<size_t... h>(std::index_sequence<h...>) {
+                        const InsertLanes* const group[perRecord] = {&pass[r * perRecord + h].inserts[n]...};
+                        delay[n][r] = I::fromGroups(OV::DSP::truncateToInt(group[h]->c[0])...);
+                        fraction[n][r] = W::fromGroups(group[h]->c[1]...);
+                        amount[n][r] = W::fromGroups(group[h]->amount...);
+                    }
+        (std::make_index_sequence<perRecord>{});
+    }
+};
+template <int32_t groups> struct WideDelays<4, groups> { static constexpr int lanes = 4; };
+// The lanes of a delay record on a path: eight on AVX-512 too. Sixteen-lane records measured slower
+// there than the four-lane kernel (putting four groups' rows and write states together and apart
+// again costs more than the arithmetic the record shares); records of eight are not.
+template <int width> constexpr int delayRecordLanes = width > 8 ? 8 : width;
+
+// The voice part of a ramp step inside a run of outputs: the first frame it comes before, whether the
+// drift draws at it, and the gains r0 .. r2 after it.
+struct RunRampStep {
+    int32_t frame;
+    bool drift;
+    Float4 gains[3];
+};
+
+// The routing gains the voice pass mixes with, from the gain ramps r0 .. r2.
+struct MixGains {
+    Float4 toFilter1[4], toFilter2[4];
+    Float4 feedbackTo1, feedbackTo2, mix1, mix2;
+
+    MixGains(const Float4& r0, const Float4& r1, const Float4& r2)
+        : toFilter1{broadcastLane<0>(r0), broadcastLane<2>(r0), broadcastLane<0>(r1), broadcastLane<2>(r1)},
+          toFilter2{broadcastLane<1>(r0), broadcastLane<3>(r0), broadcastLane<1>(r1), broadcastLane<3>(r1)},
+          feedbackTo1(broadcastLane<0>(r2)), feedbackTo2(broadcastLane<1>(r2)), mix1(broadcastLane<2>(r2)),
+          mix2(broadcastLane<3>(r2)) {}
+};
+
+// The outputs of a run: their oversampled frames and the ramp steps inside them. A ramp step falls
+// `untilRamp` outputs on and every `rampPeriod` after; the drift draws at the steps it counts.
+struct RunPlan {
+    int32_t outputs = 1;
+    int32_t frames = 0;
+    int32_t stepCount = 0;
+    RunRampStep steps[maxRunOutputs];
+
+    // `limit` outputs at most from one of `firstFrames` frames; the ring tells the frames before
+    // each further output.
+    void plan(HalvionAudio& engine, int32_t limit, int32_t firstFrames, int32_t untilRamp,
+              int32_t rampPeriod) {
+        const Decimator& ring = engine.chain.ring;
+        const GainSmoother& gains = engine.gainSmoother;
+        Float4 r0 = gains.gains(0), r1 = gains.gains(1), r2 = gains.gains(2);
+        int32_t nextRamp = untilRamp;
+        stepCount = 0;
+        outputs = 1;
+        frames = firstFrames;
+        while (outputs < limit) {
+            const int32_t next = std::min(ring.framesBeforeOutput(outputs), maxFramesPerOutput);
+            if (frames + next > maxRunFrames) break;
+            if (outputs == nextRamp) {
+                RunRampStep& step = steps[stepCount++];
+                step.frame = frames;
+                step.drift = engine.wavetableOsc.countDrift();
+                r0 += gains.increments(0);
+                r1 += gains.increments(1);
+                r2 += gains.increments(2);
+                step.gains[0] = r0;
+                step.gains[1] = r1;
+                step.gains[2] = r2;
+                nextRamp += rampPeriod;
+            }
+            frames += next;
+            ++outputs;
+        }
+    }
+};
+
+// The summed voice frames of a run, rendered ahead of the outputs' ring writes.
+struct RunSums {
+    Float4 left[maxRunFrames], right[maxRunFrames], bypass[maxRunFrames];
+};
+
+// The noise table read at the group's increment: the whole part of the position advances the index,
+// which wraps at the table length; linear interpolation to the next sample (the table's guard after
+// its end makes the wrap seamless).
+inline Float4 noiseSample(NoiseOsc::LaneGroup& lanes, Float4 increment,
+                          const NoiseOsc::TableDescriptor& table) {
+    lanes.readFraction += increment;
+    const Float4 whole = OV::DSP::floor(lanes.readFraction);
+    lanes.readFraction -= whole;
+    const Int4 length = table.length;
+    Int4 index = lanes.readIndex + OV::DSP::truncateToInt(whole);
+    // A step is far below the table length, so one subtraction wraps it.
+    index = index - (OV::DSP::bitsAsInt(index > length - Int4(1)) & length);
+    index = OV::DSP::max(index, Int4(0));
+    lanes.readIndex = index;
+    const Float4 a = gatherLanes(table.samples, index);
+    const Float4 b = gatherLanes(table.samples, index + Int4(1));
+    return a + (b - a) * lanes.readFraction;
+}
+
+// Copies the section smoothers' current values of group g into the kernels' lane records.
+inline void loadSectionInputs(HalvionAudio& engine, int32_t g) {
+    VoiceGroup& group = engine.chain.groups[g];
+    auto value = [g](const auto& smoother, int32_t k) { return smoother.output(g, k).currentValue(); };
+    for (int32_t n = 0; n < 3; ++n) {
+        OscillatorLanes& o = group.oscillators[n];
+        o.pitch = value(engine.oscSmoother, n) + engine.pitchOffset;
+        o.position = value(engine.oscSmoother, 3 + n);
+        // The third parameter is the bend amount, the formant amount and the pulse threshold; the
+        // synced shapes take it as the sync amount and their kind's fixed threshold.
+        o.shape = value(engine.oscSmoother, 6 + n);
+        o.intensity = engine.chain.oscillators[n].mode == OscillatorShape::modeSynced
+                          ? engine.wavetableOsc.oscillators[n].kindThreshold
+                          : o.shape;
+    }
+    for (int32_t n = 0; n < 4; ++n)
+        group.amplitude[n] = value(engine.ampSmoother, n);
+    group.feedbackAmount = value(engine.ampSmoother, 4);
+    group.ampGain = value(engine.ampSmoother, 5);
+    for (int32_t n = 0; n < 2; ++n) {
+        FilterLanes& f = group.filters[n];
+        f.cutoff = value(engine.filterSmoother, n);
+        f.second = value(engine.filterSmoother, 2 + n);
+        f.resonance = value(engine.filterSmoother, 4 + n);
+        group.inserts[n].amount = value(engine.insertSmoother, n);
+        group.inserts[n].drive = value(engine.insertSmoother, 2 + n);
+    }
+    ModulationOscillatorLanes& m = group.modulation;
+    m.pitch = value(engine.modSmoother, 0);
+    m.ringAmount = value(engine.modSmoother, 1);
+    m.phaseAmount = value(engine.modSmoother, 2);
+    m.positionAmount = value(engine.modSmoother, 3);
+    m.fmAmount = value(engine.modSmoother, 4);
+    group.noisePitch = value(engine.noiseXFadesSmoother, 0);
+    group.serialGain = value(engine.noiseXFadesSmoother, 1);
+    group.parallelGain = value(engine.noiseXFadesSmoother, 2);
+    group.mixGain[0] = value(engine.noiseXFadesSmoother, 3);
+    group.mixGain[1] = value(engine.noiseXFadesSmoother, 4);
+    group.bypassGain = value(engine.masterSmoother, 0);
+    group.panLeft = value(engine.masterSmoother, 1);
+    group.panRight = value(engine.masterSmoother, 2);
+}
+
+// What the render sets up once per block, and the coefficient stage of one lane group.
+struct VoiceBlock {
+    HalvionAudio& engine;
+    VoiceChain& c;
+    const SampleRateConstants& rate;
+    const NoiseOsc::TableDescriptor& noiseTable;
+    const bool noiseOn;
+    const FBSaturatorKernel saturator;
+    const bool modulationOn;
+
+    explicit VoiceBlock(HalvionAudio& e)
+        : engine(e), c(e.chain), rate(*e.activeRate), noiseTable(e.noiseOsc.tableDescriptor),
+          noiseOn(!e.sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0),
+          saturator(e.feedbackSaturator.coefficients), modulationOn(!e.modOscOff.load()) {}
+
+    void coefficients(int32_t g) const {
+        VoiceGroup& group = c.groups[g];
+        loadSectionInputs(engine, g);
+        for (int32_t n = 0; n < 2; ++n)
+            if (engine.voiceFilters.filters[n].setup.kind != FilterKind::none)
+                FilterKernel::updateCoefficients(group.filters[n], engine.voiceFilters.filters[n].setup,
+                                                 rate);
+        // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
+        if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
+        for (int32_t n = 0; n < 3; ++n)
+            if (!engine.sourceOff[n])
+                OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate);
+        if (modulationOn) {
+            ModulationOscillatorLanes& m = group.modulation;
+            m.increment = exp2Pitch(m.pitch, rate.inverseRate);
+            m.fmDepth = m.fmAmount * m.fmAmount * rate.twoPiOverRate * 7500.0f;
+        }
+        for (int32_t n = 0; n < 2; ++n)
+            if (engine.inserts[n].setup.kind != InsertKind::none)
+                InsertKernel::updateCoefficients(group.inserts[n], engine.inserts[n].setup, rate);
+    }
+};
+
+// What stays put over a run of outputs.
+struct VoiceRun {
+    const VoiceBlock& block;
+    const RunPlan& plan;
+    RunSums& sums;
+    VoiceGroup* const groups;
+    const bool oscillatorOn[3];
+    const int32_t bypassIndex;
+    const float* const feedbackTap;
+    float* const taps[4];
+    // The insert at each chain position (-1 for none or an insert of kind "None") and the inserts'
+    // and filters' set-ups.
+    int32_t insertAt[HalvionAudio::insertChainLength];
+    const InsertSetup* const insertSetups[2];
+    const FilterSetup* const filterSetups[2];
+    // The insert in the feedback path, if there is one.
+    int32_t feedbackInsert;
+    const InsertSetup* feedbackSetup;
+
+    VoiceRun(const VoiceBlock& b, const RunPlan& p, RunSums& s)
+        : block(b), plan(p), sums(s),
+          groups(b.c.groups), oscillatorOn{!b.engine.sourceOff[0], !b.engine.sourceOff[1],
+                                           !b.engine.sourceOff[2]},
+          bypassIndex(b.engine.bypassSource.load() & 3),
+          feedbackTap(b.engine.selectedFeedbackTap), taps{b.engine.feedbackTaps[0], b.engine.feedbackTaps[1],
+                                                          b.engine.feedbackTaps[2], b.engine.feedbackTaps[3]},
+          insertSetups{&b.engine.inserts[0].setup, &b.engine.inserts[1].setup},
+          filterSetups{&b.engine.voiceFilters.filters[0].setup, &b.engine.voiceFilters.filters[1].setup} {
+        for (int32_t k = 0; k < HalvionAudio::insertChainLength; ++k) {
+            const int32_t n = b.engine.insertSlots[k];
+            insertAt[k] = n >= 0 && insertSetups[n]->kind != InsertKind::none ? n : -1;
+        }
+        feedbackInsert = b.engine.insertSlots[positionIndex(ChainPosition::feedbackLoop)];
+        feedbackSetup = insertAt[positionIndex(ChainPosition::feedbackLoop)] >= 0
+                            ? insertSetups[feedbackInsert]
+                            : nullptr;
+    }
+};
+
+// A few lane groups of the run through all its frames, stage by stage over those groups. The ramp
+// steps inside the run go with the groups: before the step's first frame each group of the pass
+// takes its voice part of the step and its coefficient stage, so the records stay where the frames
+// use them.
+template <int width, int32_t groups> class VoicePass {
+public:
+    // The pass's group count: a compile-time constant for a full pass, so that the loops over its
+    // groups have a fixed length.
+    using Count = std::conditional_t<groups == partialPass, int32_t, std::integral_constant<int32_t, groups>>;
+    static constexpr int32_t maxGroups = groups == partialPass ? groupsPerPass : groups;
+    static_assert(width == 4 || groups != partialPass, "the wide paths take full passes only");
+
+    VoicePass(const VoiceRun& r, int32_t firstGroup, Count groupCount)
+        : run(r), block(r.block), g0(firstGroup), count(groupCount), pass(r.groups + firstGroup),
+          gains(block.engine.gainSmoother.gains(0), block.engine.gainSmoother.gains(1),
+                block.engine.gainSmoother.gains(2)) {}
+
+    void render() {
+        if constexpr (width > 4) {
+            wide.start(pass, run.filterSetups);
+            delays.start(pass, run.insertSetups);
+        }
+        int32_t nextStep = 0;
+        for (int32_t f = 0; f < run.plan.frames; ++f) {
+            while (nextStep < run.plan.stepCount && run.plan.steps[nextStep].frame == f)
+                rampStep(run.plan.steps[nextStep++]);
+            modulation();
+            oscillators();
+            noise();
+            mixAndFeedback(f);
+            filtersAndInserts();
+            output(f);
+        }
+        if constexpr (width > 4) wide.finish(pass);
+    }
+
+    // The voice part of a ramp step and the coefficient stage of the pass's groups, and the gains
+    // after the step.
+    void rampStep(const RunRampStep& step) {
+        for (int32_t k = 0; k < count; ++k) {
+            block.engine.stepVoiceRamps(g0 + k);
+            if (step.drift) block.engine.wavetableOsc.stepDrift(g0 + k);
+            block.coefficients(g0 + k);
+        }
+        if constexpr (width > 4) {
+            wide.loadInputs(pass);
+            delays.loadInputs(pass);
+        }
+        gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
+    }
+
+    // The modulation oscillator writes phase, position, ring and filter FM modulation into the
+    // lanes it is routed to.
+    void modulation() {
+        if (!block.modulationOn) return;
+        for (int32_t k = 0; k < count; ++k) {
+            ModulationOscillatorLanes& m = pass[k].modulation;
+            m.phase = wrapHalf(m.phase + m.increment);
+            const Float4 s = polySine(m.phase);
+            *m.destination[0] = s * m.phaseAmount + 2.0f;
+            *m.destination[1] = s * m.positionAmount;
+            *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
+            *m.destination[3] = s * m.fmDepth;
+        }
+        if constexpr (width > 4) wide.loadFm(pass);
+    }
+
+    void oscillators() {
+        for (int32_t n = 0; n < 3; ++n) {
+            if (!run.oscillatorOn[n]) {
+                for (int32_t k = 0; k < count; ++k)
+                    source[k][n] = Float4::zero();
+                continue;
+            }
+            const OscillatorShape& shape = block.c.oscillators[n];
+            OscillatorKernel::withVariant(shape, [&](auto variant) {
+                for (int32_t k = 0; k < count; ++k)
+                    source[k][n] = OscillatorKernel::renderVariant<decltype(variant)::value>(
+                        pass[k].oscillators[n], shape);
+            });
+        }
+    }
+
+    void noise() {
+        for (int32_t k = 0; k < count; ++k)
+            source[k][3] = block.noiseOn
+                               ? noiseSample(pass[k].noise, pass[k].noiseIncrement, block.noiseTable)
+                               : Float4::zero();
+    }
+
+    // The sources and the saturated feedback (through the feedback path's insert) into the two
+    // filter paths; the bypass path's sum.
+    void mixAndFeedback(int32_t f) {
+        const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
+        for (int32_t k = 0; k < count; ++k) {
+            VoiceGroup& group = pass[k];
+            const int32_t g = g0 + k;
+            run.sums.bypass[f] += group.bypassGain * source[k][run.bypassIndex];
+            Float4 a, b;
+            for (int32_t n = 0; n < 4; ++n) {
+                const Float4 s = source[k][n] * group.amplitude[n];
+                a += gains.toFilter1[n] * s;
+                b += gains.toFilter2[n] * s;
+            }
+            if (run.feedbackTap) {
+                const Float4 v = Float4::load(run.feedbackTap + 4 * g) * group.feedbackAmount;
+                Float4 fb = block.saturator.process(group.saturatorMemory, v);
+                if (run.feedbackSetup)
+                    fb = InsertKernel::process(group.inserts[run.feedbackInsert], *run.feedbackSetup, fb);
+                a += feedbackTo1 * fb;
+                b += feedbackTo2 * fb;
+            }
+            x1[k] = a;
+            x2[k] = b;
+        }
+    }
+
+    // Filter 1 with the inserts before and after it, the serial and parallel paths into filter 2
+    // with its inserts, the feedback taps after each filter, and the mix of the two.
+    void filtersAndInserts() {
+        insert(ChainPosition::preFilter2, x2);
+        insert(ChainPosition::preFilter1, x1);
+        filter(0, x1);
+        insert(ChainPosition::postFilter1, x1);
+        for (int32_t k = 0; k < count; ++k)
+            x1[k].store(run.taps[0] + 4 * (g0 + k));
+        insert(ChainPosition::serial, x1);
+        for (int32_t k = 0; k < count; ++k)
+            x2[k] = x1[k] * pass[k].serialGain + x2[k] * pass[k].parallelGain;
+        filter(1, x2);
+        insert(ChainPosition::postFilter2, x2);
+        const Float4 mix1 = gains.mix1, mix2 = gains.mix2;
+        for (int32_t k = 0; k < count; ++k) {
+            x2[k].store(run.taps[1] + 4 * (g0 + k));
+            x1[k] = mix1 * x1[k] * pass[k].mixGain[0] + mix2 * x2[k] * pass[k].mixGain[1];
+            x1[k].store(run.taps[2] + 4 * (g0 + k));
+        }
+        insert(ChainPosition::preAmp, x1);
+    }
+
+    // The amplifier and the pan into the run's sums (the mix is in x1).
+    void output(int32_t f) {
+        for (int32_t k = 0; k < count; ++k) {
+            const VoiceGroup& group = pass[k];
+            const Float4 m = x1[k] * group.ampGain;
+            m.store(run.taps[3] + 4 * (g0 + k));
+            run.sums.left[f] += m * group.panLeft;
+            run.sums.right[f] += m * group.panRight;
+        }
+    }
+
+private:
+    using Wide = WideFilters<width, maxGroups>;
+    using Delays = WideDelays<delayRecordLanes<width>, maxGroups>;
+
+    // The insert at chain position `position`, if one is there, on the pass's groups. On the wide
+    // paths the delay kind runs on the pass's wide records.
+    void insert(ChainPosition position, Float4* x) {
+        const int32_t n = run.insertAt[positionIndex(position)];
+        if (n < 0) return;
+        const InsertSetup& setup = *run.insertSetups[n];
+        InsertKernel::withKind(setup.kind, [&](auto kind) {
+            constexpr int32_t k = decltype(kind)::value;
+            if constexpr (Delays::lanes > 4 && k == InsertKind::delay) {
+                wideDelay(n, x);
+            } else {
+                for (int32_t g = 0; g < count; ++g)
+                    x[g] = InsertKernel::processKind<k>(pass[g].inserts[n], setup, x[g]);
+            }
+        });
+    }
+    void wideDelay(int32_t n, Float4* x) {
+        if constexpr (Delays::lanes > 4) {
+            using W = typename Delays::W;
+            for (int32_t r = 0; r < Delays::records; ++r) {
+                const W in = [&]<size_t... h>(std::index_sequence<h...>) {
+                    return W::fromGroups(x[r * Delays::perRecord + h]...);
+                }
+                (std::make_index_sequence<Delays::perRecord>{});
+                const W out = InsertKernel::processDelayGroups(
+                    delays.lines[n][r], delays.delay[n][r], delays.fraction[n][r], delays.amount[n][r], in);
+                [&]<size_t... h>(std::index_sequence<h...>) {
+                    ((x[r * Delays::perRecord + h] = Float4(OV::DSP::WIDE::part<h>(out.v))), ...);
+                }
+                (std::make_index_sequence<Delays::perRecord>{});
+            }
+        }
+    }
+    void filter(int32_t n, Float4* x) {
+        if constexpr (width > 4) {
+            if (wide.on[n]) {
+                wideFilter(n, x);
+                return;
+            }
+        }
+        const FilterSetup& setup = *run.filterSetups[n];
+        if (setup.kind == FilterKind::none) return;
+        FilterKernel::withKind(setup.kind, [&](auto kind) {
+            for (int32_t k = 0; k < count; ++k)
+                x[k] = FilterKernel::processKind<decltype(kind)::value>(pass[k].filters[n], setup, x[k]);
+        });
+    }
+    // A filter on the pass's wide records: the groups' values side by side, one kernel call per
+    // record, and back.
+    void wideFilter(int32_t n, Float4* x) {
+        if constexpr (width > 4) {
+            using W = typename Wide::W;
+            FilterKernel::withKind(wide.setups[n].kind, [&](auto kind) {
+                constexpr int32_t k = decltype(kind)::value;
+                if constexpr (k != FilterKind::comb && k != FilterKind::none) {
+                    for (int32_t r = 0; r < Wide::records; ++r) {
+                        const W in = [&]<size_t... h>(std::index_sequence<h...>) {
+                            return W::fromGroups(x[r * Wide::perRecord + h]...);
+                        }
+                        (std::make_index_sequence<Wide::perRecord>{});
+                        const W out = FilterKernel::processKind<k>(wide.lanes[n][r], wide.setups[n], in);
+                        for (int32_t h = 0; h < Wide::perRecord; ++h)
+                            x[r * Wide::perRecord + h] = out.group(h);
+                    }
+                }
+            });
+        }
+    }
+
+    const VoiceRun& run;
+    const VoiceBlock& block;
+    const int32_t g0;
+    const Count count;
+    VoiceGroup* const pass;
+    MixGains gains;
+    Wide wide;
+    Delays delays;
+    // The frame's sources (oscillators 1-3, noise) and the two filter paths' values per group.
+    Float4 source[maxGroups][4];
+    Float4 x1[maxGroups], x2[maxGroups];
+};
+
+// Runs body() compiled for AVX2 or AVX-512: everything it calls whose definition is in view is inlined
+// into the entry (flatten), so the kernels become wide instructions here and nowhere else. No fused
+// multiply-add: the render is built with -ffp-contract=off, as AVX-512 would allow it.
+template <class Body> __attribute__((target("avx2"), flatten)) void runWithAvx2(const Body& body) {
+    body();
+}
+template <class Body>
+__attribute__((target("avx512f,avx512bw"), flatten)) void runWithAvx512(const Body& body) {
+    body();
+}
+// The four-lane path's entry: its kernels inlined into the pass the same way.
+template <class Body> __attribute__((flatten)) void runWithSse(const Body& body) {
+    body();
+}
+
+// The run's frames of the first `groupsInUse` lane groups into its sums, pass by pass on the chain's
+// vector path; the groups no pass renders still take the run's ramp steps.
+inline void renderVoicePasses(const VoiceRun& run, int32_t groupsInUse) {
+    for (int32_t f = 0; f < run.plan.frames; ++f)
+        run.sums.left[f] = run.sums.right[f] = run.sums.bypass[f] = Float4::zero();
+    for (int32_t g0 = 0; g0 < groupsInUse; g0 += groupsPerPass) {
+        const int32_t count = std::min(g0 + groupsPerPass, groupsInUse) - g0;
+        if (count < groupsPerPass) {
+            runWithSse([&] { VoicePass<4, partialPass>(run, g0, count).render(); });
+            continue;
+        }
+        switch (run.block.c.vectorPath()) {
+        case VectorPath::sixteenLanes:
+            if (groupsInUse - g0 >= maxGroupsPerPass) {
+                runWithAvx512([&] { VoicePass<16, maxGroupsPerPass>(run, g0, {}).render(); });
+                g0 += maxGroupsPerPass - groupsPerPass;
+                break;
+            }
+            runWithAvx512([&] { VoicePass<16, groupsPerPass>(run, g0, {}).render(); });
+            break;
+        case VectorPath::eightLanes:
+            runWithAvx2([&] { VoicePass<8, groupsPerPass>(run, g0, {}).render(); });
+            break;
+        default:
+            runWithSse([&] { VoicePass<4, groupsPerPass>(run, g0, {}).render(); });
+            break;
+        }
+    }
+    HalvionAudio& engine = run.block.engine;
+    for (int32_t b = 0; b < run.plan.stepCount; ++b)
+        for (int32_t g = groupsInUse; g < EngineContext::laneGroups; ++g) {
+            engine.stepVoiceRamps(g);
+            if (run.plan.steps[b].drift) engine.wavetableOsc.stepDrift(g);
+        }
+}
+
+} // namespace OV::HALVION
