@@ -1,0 +1,184 @@
+// Recipe lines are few and hand-written; the first mistake stops the build with its line number.
+#include "tools/soundgen/Recipe_SOUNDGEN.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace OV::SOUNDGEN {
+
+namespace {
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool parseNumber(const std::string& text, float& out) {
+    std::istringstream in(text);
+    double value = 0.0;
+    if (!(in >> value)) return false;
+    std::string rest;
+    if (in >> rest) return false;
+    if (!std::isfinite(value)) return false;
+    out = static_cast<float>(value);
+    return true;
+}
+
+bool parseIndex(const std::string& text, int low, int high, int& out) {
+    float value = 0.0f;
+    if (!parseNumber(text, value) || value != std::floor(value) || value < low || value > high) return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+bool readParameterNames(const std::filesystem::path& header, std::map<std::string, int>& out, std::string& error) {
+    std::ifstream in(header);
+    if (!in) {
+        error = header.string() + ": cannot be read";
+        return false;
+    }
+    static const std::regex enumerator(R"(^\s*([A-Za-z][A-Za-z0-9]*)\s*=\s*([0-9]+),)");
+    std::string line;
+    std::smatch match;
+    while (std::getline(in, line))
+        if (std::regex_search(line, match, enumerator)) out[match[1]] = std::stoi(match[2]);
+    if (out.empty()) {
+        error = header.string() + ": no parameter names found";
+        return false;
+    }
+    return true;
+}
+
+std::map<std::string, int> modulationSourceNames() {
+    std::map<std::string, int> names;
+    for (int n = 0; n < 4; ++n)
+        names["env" + std::to_string(n + 1)] = n;
+    for (int n = 0; n < 4; ++n)
+        names["motion" + std::to_string(n + 1)] = 4 + n;
+    for (int n = 0; n < 5; ++n)
+        names["ad" + std::to_string(n + 1)] = 8 + n;
+    for (int n = 0; n < 8; ++n)
+        names["macro" + std::to_string(n + 1)] = 13 + n;
+    names["key"] = 21;
+    names["velocity"] = 22;
+    names["random"] = 23;
+    names["pressure"] = 24;
+    for (int n = 0; n < 9; ++n)
+        names["track" + std::to_string(n + 1)] = 25 + n;
+    return names;
+}
+
+float wavetableValue(int index, int count) {
+    return (static_cast<float>(index) + 0.5f) / static_cast<float>(count);
+}
+
+bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabulary, SoundRecipe& out,
+                     std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return false;
+    }
+    out = SoundRecipe{};
+    out.file = file;
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& message) {
+        error = file.string() + ":" + std::to_string(number) + ": " + message;
+        return false;
+    };
+    auto parameterOf = [&](const std::string& name, int& id) {
+        const auto found = vocabulary.parameters.find(name);
+        if (found == vocabulary.parameters.end()) return false;
+        id = found->second;
+        return true;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (const size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        line = trimmed(line);
+        if (line.empty()) continue;
+        std::istringstream words(line);
+        std::string keyword;
+        words >> keyword;
+        std::string rest;
+        std::getline(words, rest);
+        rest = trimmed(rest);
+        std::vector<std::string> fields;
+        {
+            std::istringstream split(rest);
+            for (std::string w; split >> w;)
+                fields.push_back(w);
+        }
+        if (keyword == "name" || keyword == "author" || keyword == "comment") {
+            if (rest.empty()) return fail(keyword + " without a text");
+            (keyword == "name" ? out.name : keyword == "author" ? out.author : out.comment) = rest;
+        } else if (keyword == "type" || keyword == "subtype" || keyword == "mode") {
+            const std::string column = keyword == "type" ? "VP_Type" : keyword == "subtype" ? "VP_SubType" : "VP_Mode";
+            const auto allowed = vocabulary.attributes.find(column);
+            if (allowed == vocabulary.attributes.end() ||
+                std::find(allowed->second.begin(), allowed->second.end(), rest) == allowed->second.end())
+                return fail("unknown " + keyword + " attribute \"" + rest + "\"");
+            (keyword == "type" ? out.types : keyword == "subtype" ? out.subTypes : out.modes).push_back(rest);
+        } else if (keyword == "set") {
+            if (fields.size() < 2) return fail("set needs a parameter name and a value");
+            int id = 0;
+            if (!parameterOf(fields[0], id)) return fail("unknown parameter \"" + fields[0] + "\"");
+            float value = 0.0f;
+            if (fields.size() == 2 && parseNumber(fields[1], value)) {
+                if (value < 0.0f || value > 1.0f) return fail("value of " + fields[0] + " is not from 0 to 1");
+                out.values.emplace_back(id, value);
+            } else {
+                out.textValues.push_back(
+                    {number, id, trimmed(rest.substr(rest.find(fields[0]) + fields[0].size()))});
+            }
+        } else if (keyword == "wavetable") {
+            int oscillator = 0;
+            if (fields.size() < 2 || !parseIndex(fields[0], 1, 3, oscillator))
+                return fail("wavetable needs an oscillator 1-3 and a wavetable name");
+            const std::string table = trimmed(rest.substr(rest.find(fields[0]) + fields[0].size()));
+            const auto found = vocabulary.wavetables.find(table);
+            if (found == vocabulary.wavetables.end()) return fail("unknown wavetable \"" + table + "\"");
+            int id = 0;
+            parameterOf("osc" + std::to_string(oscillator) + "Wavetable", id);
+            out.values.emplace_back(id, wavetableValue(found->second, vocabulary.wavetableCount));
+        } else if (keyword == "mod") {
+            if (fields.size() != 4) return fail("mod needs a parameter, a sub-slot 1-3, a source and an amount");
+            ModulationLine mod;
+            mod.line = number;
+            if (!parameterOf(fields[0], mod.parameter)) return fail("unknown parameter \"" + fields[0] + "\"");
+            if (!parseIndex(fields[1], 1, 3, mod.subSlot)) return fail("sub-slot is not 1-3");
+            const auto source = vocabulary.sources.find(fields[2]);
+            if (source == vocabulary.sources.end()) return fail("unknown modulation source \"" + fields[2] + "\"");
+            mod.source = source->second;
+            if (!parseNumber(fields[3], mod.amount) || mod.amount < -1.0f || mod.amount > 1.0f)
+                return fail("amount is not a number from -1 to 1");
+            out.modulations.push_back(mod);
+        } else if (keyword == "macro") {
+            int macro = 0;
+            if (fields.size() < 2 || !parseIndex(fields[0], 1, 8, macro))
+                return fail("macro needs a number 1-8 and a name");
+            out.macroNames[macro] = trimmed(rest.substr(rest.find(fields[0]) + fields[0].size()));
+        } else {
+            return fail("unknown statement \"" + keyword + "\"");
+        }
+    }
+    if (out.name.empty()) {
+        number = 0;
+        return fail("the recipe has no name");
+    }
+    if (out.types.empty()) {
+        number = 0;
+        return fail("the recipe has no type");
+    }
+    return true;
+}
+
+} // namespace OV::SOUNDGEN

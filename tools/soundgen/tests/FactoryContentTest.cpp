@@ -1,0 +1,231 @@
+// The factory content as the build makes it: every sound loads through the instrument and plays a held C3
+// cleanly at 44.1 kHz, its columns carry the recipe's attributes, the generator writes the same bytes on
+// every run, and a recipe with an unknown name stops it with the recipe's file and line.
+#include "tools/soundgen/Recipe_SOUNDGEN.h"
+#include "tools/soundgen/Render_SOUNDGEN.h"
+
+#include <gtest/gtest.h>
+
+#include "soundlib/ColumnTable_SND.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+namespace OV::SOUNDGEN::TESTS {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> filesBelow(const fs::path& folder, const std::string& extension) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == extension) files.push_back(it->path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The offset of the first byte in which the two differ (npos when they are the same bytes).
+size_t firstDifference(const std::string& a, const std::string& b) {
+    const auto [at, _] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    if (at == a.end() && a.size() == b.size()) return std::string::npos;
+    return static_cast<size_t>(at - a.begin());
+}
+
+fs::path scratch(const std::string& name) {
+    const char* base = std::getenv("OV_TEST_TMP");
+    const fs::path folder = fs::path(base ? base : fs::temp_directory_path().string()) /
+                            ("soundgen_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+struct GeneratorRun {
+    int status = -1;
+    std::string output;
+};
+
+GeneratorRun runGenerator(const fs::path& recipes, const fs::path& out) {
+    const std::string command = std::string(OV_SOUNDGEN) + " '" + recipes.string() + "' '" + OV_PARAMETER_HEADER +
+                                "' '" + out.string() + "' 2>&1";
+    GeneratorRun run;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    std::array<char, 512> buffer{};
+    while (size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe))
+        run.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// One instrument for all the sounds: starting it loads the tables and opens a database.
+class FactorySounds : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        rig = new RenderRig();
+        started = rig->start();
+    }
+    static void TearDownTestSuite() {
+        delete rig;
+        rig = nullptr;
+    }
+    inline static RenderRig* rig = nullptr;
+    inline static bool started = false;
+};
+
+double dB(double linear) {
+    return 20.0 * std::log10(std::max(linear, 1e-12));
+}
+
+// What a held C3 (note 60, velocity 100) must sound like: no sample above -1 dBFS, the held part's RMS
+// between -38 and -8 dBFS, and silence (below -80 dBFS) in the last half second of an eight-second tail.
+constexpr double peakCeiling = -1.0;
+constexpr double rmsFloor = -38.0;
+constexpr double rmsCeiling = -8.0;
+constexpr double silence = -80.0;
+
+TEST_F(FactorySounds, EveryFactorySoundPlaysAHeldC3CleanlyAndEndsAfterItsRelease) {
+    ASSERT_TRUE(started);
+    const std::vector<fs::path> sounds = filesBelow(fs::path(OV_FACTORY_CONTENT) / "Sounds", ".ohsv");
+    ASSERT_FALSE(sounds.empty());
+    constexpr double hold = 2.0;
+    constexpr double tail = 8.0;
+    for (const fs::path& sound : sounds) {
+        SCOPED_TRACE(sound.string());
+        ASSERT_TRUE(rig->load(sound));
+        const std::vector<float> samples = rig->renderHeldNote(60, hold, tail);
+        const size_t heldEnd = static_cast<size_t>(hold * renderRate) * 2;
+        const size_t lastHalfSecond = samples.size() - static_cast<size_t>(0.5 * renderRate) * 2;
+        double peak = 0.0;
+        double heldSquares = 0.0;
+        double tailPeak = 0.0;
+        bool finite = true;
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const double s = samples[i];
+            finite = finite && std::isfinite(s);
+            peak = std::max(peak, std::fabs(s));
+            if (i < heldEnd) heldSquares += s * s;
+            if (i >= lastHalfSecond) tailPeak = std::max(tailPeak, std::fabs(s));
+        }
+        EXPECT_TRUE(finite);
+        EXPECT_LT(dB(peak), peakCeiling);
+        const double rms = dB(std::sqrt(heldSquares / static_cast<double>(heldEnd)));
+        EXPECT_GT(rms, rmsFloor);
+        EXPECT_LT(rms, rmsCeiling);
+        EXPECT_LT(dB(tailPeak), silence) << "the note still sounds " << tail << " s after its release";
+    }
+}
+
+TEST_F(FactorySounds, TheColumnsOfEverySoundCarryItsRecipesNameAndAttributes) {
+    ASSERT_TRUE(started);
+    std::map<std::string, int> parameters;
+    std::string error;
+    ASSERT_TRUE(readParameterNames(OV_PARAMETER_HEADER, parameters, error)) << error;
+    Vocabulary names;
+    names.parameters = parameters;
+    names.sources = modulationSourceNames();
+    for (const char* column : {"VP_Type", "VP_SubType", "VP_Mode"}) {
+        const auto& allowed = OV::SND::allowedColumnValues(column);
+        names.attributes[column].assign(allowed.begin(), allowed.end());
+    }
+    // Wavetables are not compared here; any name passes the reader.
+    const fs::path recipes = fs::path(OV_FACTORY_RECIPES) / "sounds";
+    const std::vector<fs::path> files = filesBelow(recipes, ".txt");
+    ASSERT_FALSE(files.empty());
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        std::ifstream in(file);
+        std::ostringstream withoutWavetables;
+        for (std::string line; std::getline(in, line);)
+            withoutWavetables << (line.rfind("wavetable", 0) == 0 ? "" : line) << "\n";
+        const fs::path copy = scratch("columns") / file.filename();
+        std::ofstream(copy) << withoutWavetables.str();
+        SoundRecipe recipe;
+        ASSERT_TRUE(readSoundRecipe(copy, names, recipe, error)) << error;
+        const fs::path sound =
+            fs::path(OV_FACTORY_CONTENT) / "Sounds" / fs::relative(file, recipes).parent_path() / (recipe.name + ".ohsv");
+        OV::HALVION::HalvionInstrument& document = rig->instrument();
+        ASSERT_EQ(document.loadFromFile(sound, true), OV::SND::DBSoundFile::FileDone);
+        std::string text;
+        EXPECT_TRUE(document.getText("doc_name", text));
+        EXPECT_EQ(text, recipe.name);
+        EXPECT_TRUE(document.getText("Author", text));
+        EXPECT_EQ(text, "Orvalis");
+        EXPECT_TRUE(document.getText("Vendor", text));
+        EXPECT_EQ(text, "Orvalis");
+        for (const auto& [column, expected] :
+             std::map<std::string, std::vector<std::string>>{
+                 {"VP_Type", recipe.types}, {"VP_SubType", recipe.subTypes}, {"VP_Mode", recipe.modes}}) {
+            std::vector<std::string> stored;
+            EXPECT_TRUE(document.getList(column, stored));
+            std::vector<std::string> want = expected;
+            std::sort(want.begin(), want.end());
+            std::sort(stored.begin(), stored.end());
+            EXPECT_EQ(stored, want) << column;
+        }
+    }
+}
+
+TEST(FactoryGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
+    const fs::path first = scratch("first");
+    const fs::path second = scratch("second");
+    ASSERT_EQ(runGenerator(OV_FACTORY_RECIPES, first).status, 0);
+    ASSERT_EQ(runGenerator(OV_FACTORY_RECIPES, second).status, 0);
+    std::vector<fs::path> made;
+    for (const char* extension : {".ohsv", ".mca"})
+        for (const fs::path& file : filesBelow(first, extension))
+            made.push_back(fs::relative(file, first));
+    ASSERT_FALSE(made.empty());
+    for (const fs::path& relative : made) {
+        SCOPED_TRACE(relative.string());
+        const std::string bytes = bytesOf(first / relative);
+        EXPECT_EQ(firstDifference(bytes, bytesOf(second / relative)), std::string::npos);
+        EXPECT_EQ(firstDifference(bytes, bytesOf(fs::path(OV_FACTORY_CONTENT) / relative)), std::string::npos);
+    }
+    EXPECT_EQ(filesBelow(second, ".ohsv").size(), filesBelow(first, ".ohsv").size());
+}
+
+TEST(FactoryGenerator, ARecipeWithAnUnknownNameStopsTheRunWithItsFileAndLine) {
+    struct Case {
+        const char* what;
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"parameter", "set filter1Cutof 0.5", "unknown parameter \"filter1Cutof\""},
+        {"attribute", "subtype Analogue Bass", "unknown subtype attribute \"Analogue Bass\""},
+        {"value text", "set filter1Type Lowpass 5", "\"Lowpass 5\" is no value of the parameter"},
+        {"wavetable", "wavetable 1 No Such Table", "unknown wavetable \"No Such Table\""},
+        {"source", "mod filter1Cutoff 1 envelope9 0.5", "unknown modulation source \"envelope9\""},
+        {"sub-slot", "mod masterVolume 3 env1 0.5", "the parameter has no sub-slot 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path recipes = scratch("bad");
+        fs::create_directories(recipes / "sounds" / "Bass");
+        const fs::path recipe = recipes / "sounds" / "Bass" / "Broken.txt";
+        std::ofstream(recipe) << "name Broken\nauthor Orvalis\ntype Bass\n" << c.line << "\n";
+        const GeneratorRun run = runGenerator(recipes, scratch("bad_out"));
+        EXPECT_NE(run.status, 0);
+        EXPECT_NE(run.output.find(recipe.string() + ":4: " + c.message), std::string::npos) << run.output;
+    }
+}
+
+} // namespace
+} // namespace OV::SOUNDGEN::TESTS
