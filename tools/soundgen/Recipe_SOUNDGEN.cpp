@@ -38,7 +38,8 @@ bool parseIndex(const std::string& text, int low, int high, int& out) {
 
 } // namespace
 
-bool readParameterNames(const std::filesystem::path& header, std::map<std::string, int>& out, std::string& error) {
+bool readParameterNames(const std::filesystem::path& header, std::map<std::string, int>& out,
+                        std::string& error) {
     std::ifstream in(header);
     if (!in) {
         error = header.string() + ": cannot be read";
@@ -121,7 +122,9 @@ bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabu
             if (rest.empty()) return fail(keyword + " without a text");
             (keyword == "name" ? out.name : keyword == "author" ? out.author : out.comment) = rest;
         } else if (keyword == "type" || keyword == "subtype" || keyword == "mode") {
-            const std::string column = keyword == "type" ? "VP_Type" : keyword == "subtype" ? "VP_SubType" : "VP_Mode";
+            const std::string column = keyword == "type"      ? "VP_Type"
+                                       : keyword == "subtype" ? "VP_SubType"
+                                                              : "VP_Mode";
             const auto allowed = vocabulary.attributes.find(column);
             if (allowed == vocabulary.attributes.end() ||
                 std::find(allowed->second.begin(), allowed->second.end(), rest) == allowed->second.end())
@@ -133,11 +136,15 @@ bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabu
             if (!parameterOf(fields[0], id)) return fail("unknown parameter \"" + fields[0] + "\"");
             float value = 0.0f;
             if (fields.size() == 2 && parseNumber(fields[1], value)) {
-                if (value < 0.0f || value > 1.0f) return fail("value of " + fields[0] + " is not from 0 to 1");
+                if (value < 0.0f || value > 1.0f)
+                    return fail("value of " + fields[0] + " is not from 0 to 1");
                 out.values.emplace_back(id, value);
             } else {
-                out.textValues.push_back(
-                    {number, id, trimmed(rest.substr(rest.find(fields[0]) + fields[0].size()))});
+                std::string text = trimmed(rest.substr(rest.find(fields[0]) + fields[0].size()));
+                // Quotes make a number a value text ("16" for a denominator of 16).
+                if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+                    text = text.substr(1, text.size() - 2);
+                out.textValues.push_back({number, id, text});
             }
         } else if (keyword == "wavetable") {
             int oscillator = 0;
@@ -150,13 +157,16 @@ bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabu
             parameterOf("osc" + std::to_string(oscillator) + "Wavetable", id);
             out.values.emplace_back(id, wavetableValue(found->second, vocabulary.wavetableCount));
         } else if (keyword == "mod") {
-            if (fields.size() != 4) return fail("mod needs a parameter, a sub-slot 1-3, a source and an amount");
+            if (fields.size() != 4)
+                return fail("mod needs a parameter, a sub-slot 1-3, a source and an amount");
             ModulationLine mod;
             mod.line = number;
-            if (!parameterOf(fields[0], mod.parameter)) return fail("unknown parameter \"" + fields[0] + "\"");
+            if (!parameterOf(fields[0], mod.parameter))
+                return fail("unknown parameter \"" + fields[0] + "\"");
             if (!parseIndex(fields[1], 1, 3, mod.subSlot)) return fail("sub-slot is not 1-3");
             const auto source = vocabulary.sources.find(fields[2]);
-            if (source == vocabulary.sources.end()) return fail("unknown modulation source \"" + fields[2] + "\"");
+            if (source == vocabulary.sources.end())
+                return fail("unknown modulation source \"" + fields[2] + "\"");
             mod.source = source->second;
             if (!parseNumber(fields[3], mod.amount) || mod.amount < -1.0f || mod.amount > 1.0f)
                 return fail("amount is not a number from -1 to 1");
@@ -166,6 +176,21 @@ bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabu
             if (fields.size() < 2 || !parseIndex(fields[0], 1, 8, macro))
                 return fail("macro needs a number 1-8 and a name");
             out.macroNames[macro] = trimmed(rest.substr(rest.find(fields[0]) + fields[0].size()));
+        } else if (keyword == "step") {
+            SoundRecipe::StepLine step;
+            step.line = number;
+            if (fields.size() != 3 || !parseIndex(fields[0], 1, 4, step.slot) ||
+                !parseIndex(fields[1], 1, 16, step.step) || !parseNumber(fields[2], step.value) ||
+                step.value < 0.0f || step.value > 1.0f)
+                return fail("step needs a motion slot 1-4, a step 1-16 and a value from 0 to 1");
+            out.steps.push_back(step);
+        } else if (keyword == "steps") {
+            int slot = 0;
+            int count = 0;
+            if (fields.size() != 2 || !parseIndex(fields[0], 1, 4, slot) ||
+                !parseIndex(fields[1], 1, 16, count))
+                return fail("steps needs a motion slot 1-4 and a count 1-16");
+            out.stepCounts[slot] = count;
         } else {
             return fail("unknown statement \"" + keyword + "\"");
         }

@@ -5,9 +5,12 @@
 //
 //   name <text>                      author <text>           comment <text>
 //   type <VP_Type value>             subtype <VP_SubType>    mode <VP_Mode>      (repeatable)
-//   set <parameter> <value or value text>   wavetable <1-3> <wavetable name>
+//   set <parameter> <value 0-1, or the value's text, in quotes when it is a number>
+//   wavetable <1-3> <wavetable name>
 //   mod <parameter> <sub-slot 1-3> <source> <amount -1..1>
 //   macro <1-8> <text>
+//   step <motion slot 1-4> <step 1-16> <value 0-1>   steps <motion slot 1-4> <count 1-16>
+//       (the steps of a slot that plays a stepper; slot 4 does in the initial sound)
 //
 // Every name is checked against the program's own tables; a mistake is reported as "file:line: message".
 #pragma once
@@ -47,6 +50,14 @@ struct SoundRecipe {
     std::vector<TextValue> textValues;
     std::vector<ModulationLine> modulations;
     std::map<int, std::string> macroNames;
+    struct StepLine {
+        int line = 0;
+        int slot = 0;
+        int step = 0;
+        float value = 0.0f;
+    };
+    std::vector<StepLine> steps;
+    std::map<int, int> stepCounts; // motion slot (1-4) -> steps played
 };
 
 // The names the recipes may use, from the program's own tables.
@@ -60,7 +71,8 @@ struct Vocabulary {
 };
 
 // The ParameterId enumerators "name = number," of the parameter header.
-bool readParameterNames(const std::filesystem::path& header, std::map<std::string, int>& out, std::string& error);
+bool readParameterNames(const std::filesystem::path& header, std::map<std::string, int>& out,
+                        std::string& error);
 // The modulation sources by the names a recipe uses: env1-env4, motion1-motion4, ad1-ad5, macro1-macro8,
 // key, velocity, random, pressure, track1-track9.
 std::map<std::string, int> modulationSourceNames();

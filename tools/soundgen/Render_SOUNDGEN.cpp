@@ -8,8 +8,8 @@
 #include "gp/Registry_GP.h"
 #include "gp/Version_GP.h"
 #include "ov-sound/Init_SOUND.h"
-#include "ovxml/v1/Init_OVXML.h"
 #include "ov-sound/RepositoryFactory_SOUND.h"
+#include "ovxml/v1/Init_OVXML.h"
 #include "soundlib/Init_SND.h"
 
 #include <unistd.h>
@@ -70,7 +70,8 @@ bool RenderRig::start() {
     started = OV::GP::Registry::init("Halvion") && OV::GP::initFileTypeNames() && OV::SND::Init_SND();
     if (!started) return false;
     OV::UIA::createAsyncEventWindow(true);
-    timers = std::make_unique<OV::UIA::EventTimerManager>(std::make_unique<QuietBridge>(), [] { return int64_t{0}; });
+    timers = std::make_unique<OV::UIA::EventTimerManager>(std::make_unique<QuietBridge>(),
+                                                          [] { return int64_t{0}; });
     if (!OV::HALVION::HalvionInstrument::staticInitAudio().get()) return false;
     synth = std::make_unique<OV::HALVION::HalvionInstrument>(&host);
     if (!synth->init()) return false;

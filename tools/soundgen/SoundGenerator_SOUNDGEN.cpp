@@ -11,16 +11,17 @@
 // The run is reproducible: the items of a sound get ids drawn from its name, and nothing else in a
 // sound file depends on the time or the machine. Any fault in a recipe stops the run with its file and
 // line and a non-zero exit.
-#include "tools/soundgen/Render_SOUNDGEN.h"
 #include "tools/soundgen/Recipe_SOUNDGEN.h"
+#include "tools/soundgen/Render_SOUNDGEN.h"
 
 #include "ov-sound/Item_SOUND.h"
-#include "ov-sound/Repository_SOUND.h"
 #include "ov-sound/RepositoryRoot_SOUND.h"
+#include "ov-sound/Repository_SOUND.h"
 #include "ov-sound/SubtreeItem_SOUND.h"
 #include "soundlib/ColumnTable_SND.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/instrument/WavetableNames_HALVION.h"
+#include "synth/modules/StepperMotion_DSP.h"
 #include "synth/params/ParameterTable_HALVION.h"
 
 #include <algorithm>
@@ -136,13 +137,24 @@ bool writeSound(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& r
         const OV::HALVION::ParameterRow& row = OV::HALVION::parameterRow(mod.parameter);
         OV::HALVION::Saturn* slot = instrument.engine->saturnSlotOf(row);
         if (slot == nullptr || mod.subSlot > row.subSlots) {
-            error = recipe.file.string() + ":" + std::to_string(mod.line) + ": the parameter has no sub-slot " +
-                    std::to_string(mod.subSlot);
+            error = recipe.file.string() + ":" + std::to_string(mod.line) +
+                    ": the parameter has no sub-slot " + std::to_string(mod.subSlot);
             return false;
         }
         slot->setSlotSource(mod.subSlot - 1, mod.source);
         slot->setSlotAmount(mod.subSlot - 1, mod.amount);
     }
+    for (const SoundRecipe::StepLine& step : recipe.steps) {
+        if (instrument.engine->motionSlotType(step.slot - 1) != OV::HALVION::MotionType::stepper) {
+            error = recipe.file.string() + ":" + std::to_string(step.line) + ": motion slot " +
+                    std::to_string(step.slot) + " plays no stepper";
+            return false;
+        }
+        instrument.engine->stepperMotions[step.slot - 1]->setStepValue(step.step - 1, step.value,
+                                                                       OV::HALVION::originUserInterface);
+    }
+    for (const auto& [slot, count] : recipe.stepCounts)
+        instrument.engine->setMotionRangeEnd(slot - 1, count - 1);
     for (const auto& [macro, text] : recipe.macroNames)
         instrument.engine->setMacroName(macro - 1, text);
     instrument.setText("doc_name", recipe.name);
@@ -181,8 +193,8 @@ bool writeSound(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& r
 }
 
 // A MIDI setup recipe: "cc <controller 0-127> <parameter name>" per line.
-bool writeMidiSetup(OV::HALVION::HalvionInstrument& instrument, const Vocabulary& names, const fs::path& recipe,
-                    const fs::path& folder, std::string& error) {
+bool writeMidiSetup(OV::HALVION::HalvionInstrument& instrument, const Vocabulary& names,
+                    const fs::path& recipe, const fs::path& folder, std::string& error) {
     std::ifstream in(recipe);
     if (!in) {
         error = recipe.string() + ": cannot be read";
@@ -205,7 +217,8 @@ bool writeMidiSetup(OV::HALVION::HalvionInstrument& instrument, const Vocabulary
             return false;
         }
         if (found() == names.parameters.end()) {
-            error = recipe.string() + ":" + std::to_string(number) + ": unknown parameter \"" + parameter + "\"";
+            error =
+                recipe.string() + ":" + std::to_string(number) + ": unknown parameter \"" + parameter + "\"";
             return false;
         }
         bindings.push_back({static_cast<uint8_t>(controller), static_cast<uint16_t>(found()->second)});
@@ -270,7 +283,8 @@ int render(const fs::path& sound, const fs::path& wave, const std::string& what)
         std::cerr << sound.string() << ": cannot be loaded\n";
         return 1;
     }
-    const std::vector<float> samples = what == "phrase" ? rig.renderPhrase() : rig.renderHeldNote(60, 2.0, 3.0);
+    const std::vector<float> samples =
+        what == "phrase" ? rig.renderPhrase() : rig.renderHeldNote(60, 2.0, 3.0);
     if (!writeWaveFile(wave, samples)) {
         std::cerr << wave.string() << ": cannot be written\n";
         return 1;

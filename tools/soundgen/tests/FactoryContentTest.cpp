@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace OV::SOUNDGEN::TESTS {
@@ -61,8 +62,8 @@ struct GeneratorRun {
 };
 
 GeneratorRun runGenerator(const fs::path& recipes, const fs::path& out) {
-    const std::string command = std::string(OV_SOUNDGEN) + " '" + recipes.string() + "' '" + OV_PARAMETER_HEADER +
-                                "' '" + out.string() + "' 2>&1";
+    const std::string command = std::string(OV_SOUNDGEN) + " '" + recipes.string() + "' '" +
+                                OV_PARAMETER_HEADER + "' '" + out.string() + "' 2>&1";
     GeneratorRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -93,11 +94,12 @@ double dB(double linear) {
     return 20.0 * std::log10(std::max(linear, 1e-12));
 }
 
-// What a held C3 (note 60, velocity 100) must sound like: no sample above -1 dBFS, the held part's RMS
-// between -38 and -8 dBFS, and silence (below -80 dBFS) in the last half second of an eight-second tail.
+// What a held C3 (note 60, velocity 100) must sound like: no sample above -1 dBFS; the loudest 100 ms of
+// the two held seconds between -40 dBFS (a short percussive hit) and -14 dBFS (the factory sounds sit near
+// -20); and silence, below -80 dBFS, in the last half second of an eight-second tail.
 constexpr double peakCeiling = -1.0;
-constexpr double rmsFloor = -38.0;
-constexpr double rmsCeiling = -8.0;
+constexpr double loudestFloor = -40.0;
+constexpr double loudestCeiling = -14.0;
 constexpr double silence = -80.0;
 
 TEST_F(FactorySounds, EveryFactorySoundPlaysAHeldC3CleanlyAndEndsAfterItsRelease) {
@@ -106,6 +108,7 @@ TEST_F(FactorySounds, EveryFactorySoundPlaysAHeldC3CleanlyAndEndsAfterItsRelease
     ASSERT_FALSE(sounds.empty());
     constexpr double hold = 2.0;
     constexpr double tail = 8.0;
+    const size_t window = static_cast<size_t>(0.1 * renderRate) * 2;
     for (const fs::path& sound : sounds) {
         SCOPED_TRACE(sound.string());
         ASSERT_TRUE(rig->load(sound));
@@ -113,21 +116,26 @@ TEST_F(FactorySounds, EveryFactorySoundPlaysAHeldC3CleanlyAndEndsAfterItsRelease
         const size_t heldEnd = static_cast<size_t>(hold * renderRate) * 2;
         const size_t lastHalfSecond = samples.size() - static_cast<size_t>(0.5 * renderRate) * 2;
         double peak = 0.0;
-        double heldSquares = 0.0;
         double tailPeak = 0.0;
         bool finite = true;
         for (size_t i = 0; i < samples.size(); ++i) {
             const double s = samples[i];
             finite = finite && std::isfinite(s);
             peak = std::max(peak, std::fabs(s));
-            if (i < heldEnd) heldSquares += s * s;
             if (i >= lastHalfSecond) tailPeak = std::max(tailPeak, std::fabs(s));
+        }
+        double loudest = 0.0;
+        for (size_t start = 0; start + window <= heldEnd; start += window / 2) {
+            double squares = 0.0;
+            for (size_t i = start; i < start + window; ++i)
+                squares += static_cast<double>(samples[i]) * samples[i];
+            loudest = std::max(loudest, squares / static_cast<double>(window));
         }
         EXPECT_TRUE(finite);
         EXPECT_LT(dB(peak), peakCeiling);
-        const double rms = dB(std::sqrt(heldSquares / static_cast<double>(heldEnd)));
-        EXPECT_GT(rms, rmsFloor);
-        EXPECT_LT(rms, rmsCeiling);
+        const double loudestRms = dB(std::sqrt(loudest));
+        EXPECT_GT(loudestRms, loudestFloor);
+        EXPECT_LT(loudestRms, loudestCeiling);
         EXPECT_LT(dB(tailPeak), silence) << "the note still sounds " << tail << " s after its release";
     }
 }
@@ -158,8 +166,8 @@ TEST_F(FactorySounds, TheColumnsOfEverySoundCarryItsRecipesNameAndAttributes) {
         std::ofstream(copy) << withoutWavetables.str();
         SoundRecipe recipe;
         ASSERT_TRUE(readSoundRecipe(copy, names, recipe, error)) << error;
-        const fs::path sound =
-            fs::path(OV_FACTORY_CONTENT) / "Sounds" / fs::relative(file, recipes).parent_path() / (recipe.name + ".ohsv");
+        const fs::path sound = fs::path(OV_FACTORY_CONTENT) / "Sounds" /
+                               fs::relative(file, recipes).parent_path() / (recipe.name + ".ohsv");
         OV::HALVION::HalvionInstrument& document = rig->instrument();
         ASSERT_EQ(document.loadFromFile(sound, true), OV::SND::DBSoundFile::FileDone);
         std::string text;
@@ -169,13 +177,17 @@ TEST_F(FactorySounds, TheColumnsOfEverySoundCarryItsRecipesNameAndAttributes) {
         EXPECT_EQ(text, "Orvalis");
         EXPECT_TRUE(document.getText("Vendor", text));
         EXPECT_EQ(text, "Orvalis");
-        for (const auto& [column, expected] :
-             std::map<std::string, std::vector<std::string>>{
-                 {"VP_Type", recipe.types}, {"VP_SubType", recipe.subTypes}, {"VP_Mode", recipe.modes}}) {
+        // The file keeps one flat set of attributes; a column shows each of them that is among its values, so
+        // a name two columns share ("Bass" is a type and a mode) shows in both.
+        std::set<std::string> all(recipe.types.begin(), recipe.types.end());
+        all.insert(recipe.subTypes.begin(), recipe.subTypes.end());
+        all.insert(recipe.modes.begin(), recipe.modes.end());
+        for (const char* column : {"VP_Type", "VP_SubType", "VP_Mode"}) {
+            std::vector<std::string> want;
+            for (const std::string& name : all)
+                if (OV::SND::allowedColumnValues(column).count(name) != 0) want.push_back(name);
             std::vector<std::string> stored;
             EXPECT_TRUE(document.getList(column, stored));
-            std::vector<std::string> want = expected;
-            std::sort(want.begin(), want.end());
             std::sort(stored.begin(), stored.end());
             EXPECT_EQ(stored, want) << column;
         }
@@ -196,7 +208,8 @@ TEST(FactoryGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
         SCOPED_TRACE(relative.string());
         const std::string bytes = bytesOf(first / relative);
         EXPECT_EQ(firstDifference(bytes, bytesOf(second / relative)), std::string::npos);
-        EXPECT_EQ(firstDifference(bytes, bytesOf(fs::path(OV_FACTORY_CONTENT) / relative)), std::string::npos);
+        EXPECT_EQ(firstDifference(bytes, bytesOf(fs::path(OV_FACTORY_CONTENT) / relative)),
+                  std::string::npos);
     }
     EXPECT_EQ(filesBelow(second, ".ohsv").size(), filesBelow(first, ".ohsv").size());
 }
