@@ -1,6 +1,8 @@
 // Recipe lines are few and hand-written; the first mistake stops the build with its line number.
 #include "tools/soundgen/Recipe_SOUNDGEN.h"
 
+#include "tools/tablegen/Manifest_TABLEGEN.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -76,12 +78,31 @@ std::map<std::string, int> modulationSourceNames() {
     return names;
 }
 
+bool readShapeNames(const std::filesystem::path& manifest, Vocabulary& vocabulary, std::string& error) {
+    std::vector<OV::TABLEGEN::ManifestEntry> entries;
+    if (!OV::TABLEGEN::readManifest(manifest, entries, error)) return false;
+    std::map<std::string, std::vector<std::string>> lists;
+    for (const OV::TABLEGEN::ManifestEntry& entry : entries)
+        lists[entry.field(0)].push_back(entry.field(1));
+    auto fill = [&](const std::string& list, int offset, std::map<std::string, int>& out) {
+        std::vector<std::string>& names = lists[list];
+        std::stable_sort(names.begin(), names.end());
+        for (size_t i = 0; i < names.size(); ++i)
+            out.emplace(names[i], offset + static_cast<int>(i));
+    };
+    vocabulary.lfoShapes["Standard Sine"] = 0;
+    fill("lfot", 4, vocabulary.lfoShapes);
+    fill("envt", 0, vocabulary.envelopeShapes);
+    fill("pt", 0, vocabulary.performerShapes);
+    return true;
+}
+
 float wavetableValue(int index, int count) {
     return (static_cast<float>(index) + 0.5f) / static_cast<float>(count);
 }
 
 bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabulary, SoundRecipe& out,
-                     std::string& error) {
+                     std::string& error, RecipeKind kind) {
     std::ifstream in(file);
     if (!in) {
         error = file.string() + ": cannot be read";
@@ -191,9 +212,40 @@ bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabu
                 !parseIndex(fields[1], 1, 16, count))
                 return fail("steps needs a motion slot 1-4 and a count 1-16");
             out.stepCounts[slot] = count;
+        } else if (keyword == "curve" || keyword == "morph") {
+            const auto& shapes = keyword == "curve" ? vocabulary.lfoShapes : vocabulary.envelopeShapes;
+            if (fields.size() < 2 || (fields[0] != "A" && fields[0] != "B"))
+                return fail(keyword + " needs A or B and a shape name");
+            const std::string shape = trimmed(rest.substr(rest.find(fields[0]) + 1));
+            const auto found = shapes.find(shape);
+            if (found == shapes.end()) return fail("unknown shape \"" + shape + "\"");
+            (keyword == "curve" ? out.curves : out.morphs)[fields[0] == "A" ? 0 : 1] = found->second;
+        } else if (keyword == "shape" || keyword == "level") {
+            int step = 0;
+            if (fields.size() < 3 || !parseIndex(fields[0], 1, 16, step) ||
+                (fields[1] != "A" && fields[1] != "B"))
+                return fail(keyword + " needs a step 1-16, A or B and a " +
+                            (keyword == "shape" ? "shape" : "level"));
+            const std::pair<int, int> at{step - 1, fields[1] == "A" ? 0 : 1};
+            if (keyword == "shape") {
+                const size_t from = rest.find(fields[1], rest.find(fields[0]) + fields[0].size()) + 1;
+                const std::string shape = trimmed(rest.substr(from));
+                const auto found = vocabulary.performerShapes.find(shape);
+                if (found == vocabulary.performerShapes.end()) return fail("unknown shape \"" + shape + "\"");
+                out.stepShapes[at] = found->second;
+            } else {
+                float level = 0.0f;
+                if (fields.size() != 3 || !parseNumber(fields[2], level) || level < 0.0f || level > 1.0f)
+                    return fail("level is not a number from 0 to 1");
+                out.stepLevels[at] = level;
+            }
         } else {
             return fail("unknown statement \"" + keyword + "\"");
         }
+    }
+    if (kind == RecipeKind::modulatorPreset) {
+        out.name = file.stem().string();
+        return true;
     }
     if (out.name.empty()) {
         number = 0;

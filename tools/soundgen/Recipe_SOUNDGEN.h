@@ -12,6 +12,14 @@
 //   step <motion slot 1-4> <step 1-16> <value 0-1>   steps <motion slot 1-4> <count 1-16>
 //       (the steps of a slot that plays a stepper; slot 4 does in the initial sound)
 //
+// A modulator preset recipe (motions/<envelope|lfo|stepper|performer>/<name>.txt) sets the parameters of
+// the modulator it stores (envelope 1: env1..., the LFO of motion slot 1: mod5..., the performer of slot 3:
+// mod7..., the stepper of slot 4: mod8... and step/steps 4) and its shapes, by their names in
+// resources/tables/shapes.txt:
+//
+//   curve <A|B> <LFO curve>          morph <A|B> <envelope shape>
+//   shape <step 1-16> <A|B> <performer shape>   level <step 1-16> <A|B> <0-1>
+//
 // Every name is checked against the program's own tables; a mistake is reported as "file:line: message".
 #pragma once
 
@@ -58,7 +66,16 @@ struct SoundRecipe {
     };
     std::vector<StepLine> steps;
     std::map<int, int> stepCounts; // motion slot (1-4) -> steps played
+    // Modulator presets: the two curves (A 0, B 1) of an LFO or envelope, and per performer step its
+    // two shapes and their levels.
+    std::map<int, int> curves;
+    std::map<int, int> morphs;
+    std::map<std::pair<int, int>, int> stepShapes;
+    std::map<std::pair<int, int>, float> stepLevels;
 };
+
+// A sound recipe needs a name and a type; a modulator preset is named by its file.
+enum class RecipeKind { sound, modulatorPreset };
 
 // The names the recipes may use, from the program's own tables.
 struct Vocabulary {
@@ -68,7 +85,15 @@ struct Vocabulary {
     int wavetableCount = 0;
     std::map<std::string, int> sources;
     std::map<std::string, std::vector<std::string>> attributes; // column -> allowed values
+    // The motion shapes by name, at their position in the lists the program loads.
+    std::map<std::string, int> lfoShapes;
+    std::map<std::string, int> envelopeShapes;
+    std::map<std::string, int> performerShapes;
 };
+
+// The shape lists of the table archive's manifest (resources/tables/shapes.txt), sorted by name as the
+// loader sorts them; the LFO curves behind the four built-in ones ("Standard Sine" the first).
+bool readShapeNames(const std::filesystem::path& manifest, Vocabulary& vocabulary, std::string& error);
 
 // The ParameterId enumerators "name = number," of the parameter header.
 bool readParameterNames(const std::filesystem::path& header, std::map<std::string, int>& out,
@@ -78,7 +103,7 @@ bool readParameterNames(const std::filesystem::path& header, std::map<std::strin
 std::map<std::string, int> modulationSourceNames();
 
 bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabulary, SoundRecipe& out,
-                     std::string& error);
+                     std::string& error, RecipeKind kind = RecipeKind::sound);
 
 // The parameter-store value that selects wavetable `index` of `count`.
 float wavetableValue(int index, int count);

@@ -1,9 +1,12 @@
 // ov_soundgen: the factory content from the recipes in resources/factory, written by the program's own
 // instrument and sound document, and a render of a sound file for listening and measuring.
 //
-//   ov_soundgen <recipe folder> <parameter header> <factory folder>
+//   ov_soundgen <recipe folder> <parameter header> <shape manifest> <factory folder>
 //       sounds/<folder>/<name>.txt -> <factory folder>/Sounds/<folder>/<name>.ohsv
+//       motions/<kind>/<name>.txt  -> <factory folder>/motions/<name>.env, .lfo, .stp or .prf
 //       mca/<name>.txt             -> <factory folder>/mca/<name>.mca
+//   The parameter names come from the ParameterId header, the motion shapes' names from the table
+//   archive's shape manifest.
 //   ov_soundgen --render <sound file> <wave file> [held|phrase]
 //       a held C3 (MIDI note 60, velocity 100, 2 s, then 3 s of release) or a short phrase, 44.1 kHz
 //       stereo 32-bit float.
@@ -21,6 +24,10 @@
 #include "soundlib/ColumnTable_SND.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/instrument/WavetableNames_HALVION.h"
+#include "synth/modules/EnvelopeMotion_DSP.h"
+#include "synth/modules/LFOMotion_DSP.h"
+#include "synth/modules/ModulatorPresets_DSP.h"
+#include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
 #include "synth/params/ParameterTable_HALVION.h"
 
@@ -100,10 +107,8 @@ Vocabulary vocabulary(const std::map<std::string, int>& parameters) {
 
 constexpr int textSteps = 4096;
 
-bool writeSound(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& recipe, const fs::path& file,
-                std::string& error) {
-    using OV::HALVION::HalvionInstrument;
-    instrument.clearValues();
+// The initial sound with the recipe's parameters, modulations, steps and macro names.
+bool applyRecipe(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& recipe, std::string& error) {
     instrument.resetToInitialSound();
     instrument.replaceControllerBindings(nullptr, 0);
     for (const auto& [id, value] : recipe.values)
@@ -157,6 +162,13 @@ bool writeSound(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& r
         instrument.engine->setMotionRangeEnd(slot - 1, count - 1);
     for (const auto& [macro, text] : recipe.macroNames)
         instrument.engine->setMacroName(macro - 1, text);
+    return true;
+}
+
+bool writeSound(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& recipe, const fs::path& file,
+                std::string& error) {
+    instrument.clearValues();
+    if (!applyRecipe(instrument, recipe, error)) return false;
     instrument.setText("doc_name", recipe.name);
     instrument.setText("DisplayName", recipe.name);
     instrument.setText("Author", recipe.author);
@@ -187,6 +199,54 @@ bool writeSound(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& r
     const uint32_t second = instrument.saveToFile(file);
     if (second != OV::SND::DBSoundFile::FileDone && second != OV::SND::DBSoundFile::FileRowNotWritten) {
         error = file.string() + ": cannot be written (" + std::to_string(second) + ")";
+        return false;
+    }
+    return true;
+}
+
+// A modulator preset: the recipe applied to the modulator of its kind, written by the program's preset
+// writer (into the user's motions folder, from where it moves to the factory's).
+bool writeModulatorPreset(OV::HALVION::HalvionInstrument& instrument, const std::string& kindName,
+                          const SoundRecipe& recipe, const fs::path& folder, std::string& error) {
+    using OV::HALVION::PresetKind;
+    if (!applyRecipe(instrument, recipe, error)) return false;
+    OV::HALVION::HalvionAudio& engine = *instrument.engine;
+    const int origin = OV::HALVION::originUserInterface;
+    bool written = false;
+    PresetKind kind = PresetKind::envelope;
+    if (kindName == "envelope") {
+        OV::HALVION::EnvelopeMotion& envelope = engine.envelope(0);
+        for (const auto& [k, shape] : recipe.morphs)
+            envelope.setMorphShape(k, shape);
+        written = OV::HALVION::writeEnvelopePreset(recipe.name, envelope);
+    } else if (kindName == "lfo") {
+        kind = PresetKind::lfo;
+        OV::HALVION::LFOMotion& lfo = *engine.lfoMotions[0];
+        for (const auto& [k, shape] : recipe.curves)
+            lfo.setCurveShape(k, shape, origin);
+        written = OV::HALVION::writeLfoPreset(recipe.name, lfo);
+    } else if (kindName == "stepper") {
+        kind = PresetKind::stepper;
+        written = OV::HALVION::writeStepperPreset(recipe.name, *engine.stepperMotions[3]);
+    } else if (kindName == "performer") {
+        kind = PresetKind::performer;
+        OV::HALVION::PerformerMotion& performer = *engine.performerMotions[2];
+        for (const auto& [at, shape] : recipe.stepShapes)
+            performer.setStepShape(at.first, at.second, shape, origin);
+        for (const auto& [at, level] : recipe.stepLevels)
+            performer.setStepShapeLevel(at.first, at.second, level, origin);
+        written = OV::HALVION::writePerformerPreset(recipe.name, performer);
+    } else {
+        error =
+            recipe.file.string() + ": the folder names no modulator kind (envelope, lfo, stepper, performer)";
+        return false;
+    }
+    const fs::path made = OV::HALVION::presetPath(recipe.name, kind, true);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (written) fs::rename(made, folder / made.filename(), ec);
+    if (!written || ec) {
+        error = (folder / made.filename()).string() + ": cannot be written";
         return false;
     }
     return true;
@@ -237,14 +297,19 @@ bool writeMidiSetup(OV::HALVION::HalvionInstrument& instrument, const Vocabulary
     return written;
 }
 
-int generate(const fs::path& recipes, const fs::path& header, const fs::path& factory) {
+int generate(const fs::path& recipes, const fs::path& header, const fs::path& shapes,
+             const fs::path& factory) {
     std::string error;
     std::map<std::string, int> parameters;
     if (!readParameterNames(header, parameters, error)) {
         std::cerr << error << "\n";
         return 1;
     }
-    const Vocabulary names = vocabulary(parameters);
+    Vocabulary names = vocabulary(parameters);
+    if (!readShapeNames(shapes, names, error)) {
+        std::cerr << error << "\n";
+        return 1;
+    }
     std::vector<SoundRecipe> sounds;
     const fs::path soundRecipes = recipes / "sounds";
     for (const fs::path& file : recipeFiles(soundRecipes)) {
@@ -268,12 +333,28 @@ int generate(const fs::path& recipes, const fs::path& header, const fs::path& fa
             return 1;
         }
     }
+    std::vector<std::pair<std::string, SoundRecipe>> presets;
+    for (const fs::path& file : recipeFiles(recipes / "motions")) {
+        SoundRecipe recipe;
+        if (!readSoundRecipe(file, names, recipe, error, RecipeKind::modulatorPreset)) {
+            std::cerr << error << "\n";
+            return 1;
+        }
+        presets.emplace_back(file.parent_path().filename().string(), std::move(recipe));
+    }
+    for (const auto& [kind, recipe] : presets)
+        if (!writeModulatorPreset(rig.instrument(), kind, recipe, factory / OV::HALVION::motionFolderName,
+                                  error)) {
+            std::cerr << error << "\n";
+            return 1;
+        }
     for (const fs::path& file : recipeFiles(recipes / "mca"))
         if (!writeMidiSetup(rig.instrument(), names, file, factory / "mca", error)) {
             std::cerr << error << "\n";
             return 1;
         }
-    std::cout << "ov_soundgen: " << sounds.size() << " sounds into " << factory.string() << "\n";
+    std::cout << "ov_soundgen: " << sounds.size() << " sounds, " << presets.size()
+              << " modulator presets into " << factory.string() << "\n";
     return 0;
 }
 
@@ -297,10 +378,11 @@ int render(const fs::path& sound, const fs::path& wave, const std::string& what)
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--render")
         return render(argv[2], argv[3], argc >= 5 ? argv[4] : "held");
-    if (argc != 4) {
-        std::cerr << "usage: ov_soundgen <recipe folder> <parameter header> <factory folder>\n"
-                     "       ov_soundgen --render <sound file> <wave file> [held|phrase]\n";
+    if (argc != 5) {
+        std::cerr
+            << "usage: ov_soundgen <recipe folder> <parameter header> <shape manifest> <factory folder>\n"
+               "       ov_soundgen --render <sound file> <wave file> [held|phrase]\n";
         return 2;
     }
-    return generate(argv[1], argv[2], argv[3]);
+    return generate(argv[1], argv[2], argv[3], argv[4]);
 }

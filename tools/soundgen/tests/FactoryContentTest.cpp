@@ -7,6 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "soundlib/ColumnTable_SND.h"
+#include "synth/instrument/MidiControllerMap_HALVION.h"
+#include "synth/modules/EnvelopeMotion_DSP.h"
+#include "synth/modules/LFOMotion_DSP.h"
+#include "synth/modules/ModulatorPresets_DSP.h"
+#include "synth/modules/PerformerMotion_DSP.h"
+#include "synth/modules/StepperMotion_DSP.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <set>
@@ -63,7 +70,8 @@ struct GeneratorRun {
 
 GeneratorRun runGenerator(const fs::path& recipes, const fs::path& out) {
     const std::string command = std::string(OV_SOUNDGEN) + " '" + recipes.string() + "' '" +
-                                OV_PARAMETER_HEADER + "' '" + out.string() + "' 2>&1";
+                                OV_PARAMETER_HEADER + "' '" + OV_SHAPE_MANIFEST + "' '" + out.string() +
+                                "' 2>&1";
     GeneratorRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -194,13 +202,61 @@ TEST_F(FactorySounds, TheColumnsOfEverySoundCarryItsRecipesNameAndAttributes) {
     }
 }
 
+// The factory's modulator presets and MIDI setups are listed from the factory folders the program reads
+// and load whole through the program's own readers.
+TEST_F(FactorySounds, EveryFactoryPresetAndMidiSetupIsListedAndReadsWhole) {
+    ASSERT_TRUE(started);
+    using OV::HALVION::PresetKind;
+    OV::HALVION::HalvionAudio& engine = *rig->instrument().engine;
+    struct Kind {
+        PresetKind kind;
+        std::function<bool(const std::string&)> read;
+    };
+    const Kind kinds[] = {
+        {PresetKind::envelope,
+         [&](const std::string& name) {
+             return OV::HALVION::readEnvelopePreset(name, engine.envelope(0), false);
+         }},
+        {PresetKind::lfo,
+         [&](const std::string& name) {
+             return OV::HALVION::readLfoPreset(name, *engine.lfoMotions[0], false);
+         }},
+        {PresetKind::stepper,
+         [&](const std::string& name) {
+             return OV::HALVION::readStepperPreset(name, *engine.stepperMotions[3], false);
+         }},
+        {PresetKind::performer,
+         [&](const std::string& name) {
+             return OV::HALVION::readPerformerPreset(name, *engine.performerMotions[2], false);
+         }},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(OV::HALVION::presetExtension(k.kind));
+        std::vector<std::string> names;
+        OV::HALVION::listPresets(k.kind, false, names);
+        EXPECT_FALSE(names.empty());
+        for (const std::string& name : names)
+            EXPECT_TRUE(k.read(name)) << name;
+    }
+    std::vector<std::string> setups;
+    rig->instrument().controllerMap->listMidiControllerFiles(setups, false);
+    std::sort(setups.begin(), setups.end());
+    EXPECT_EQ(setups, (std::vector<std::string>{"Eight Knobs", "General"}));
+    for (const std::string& name : setups)
+        EXPECT_TRUE(rig->instrument().controllerMap->readMidiControllerFile(name, false)) << name;
+    // The eight-knob layout puts the macros on controllers 21-28.
+    ASSERT_TRUE(rig->instrument().controllerMap->readMidiControllerFile("Eight Knobs", false));
+    for (int32_t m = 0; m < 8; ++m)
+        EXPECT_EQ(rig->instrument().controllerMap->parameterFor(21 + m), m);
+}
+
 TEST(FactoryGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
     const fs::path first = scratch("first");
     const fs::path second = scratch("second");
     ASSERT_EQ(runGenerator(OV_FACTORY_RECIPES, first).status, 0);
     ASSERT_EQ(runGenerator(OV_FACTORY_RECIPES, second).status, 0);
     std::vector<fs::path> made;
-    for (const char* extension : {".ohsv", ".mca"})
+    for (const char* extension : {".ohsv", ".mca", ".env", ".lfo", ".stp", ".prf"})
         for (const fs::path& file : filesBelow(first, extension))
             made.push_back(fs::relative(file, first));
     ASSERT_FALSE(made.empty());
@@ -217,22 +273,28 @@ TEST(FactoryGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
 TEST(FactoryGenerator, ARecipeWithAnUnknownNameStopsTheRunWithItsFileAndLine) {
     struct Case {
         const char* what;
+        const char* folder;
         const char* line;
         const char* message;
     };
     const Case cases[] = {
-        {"parameter", "set filter1Cutof 0.5", "unknown parameter \"filter1Cutof\""},
-        {"attribute", "subtype Analogue Bass", "unknown subtype attribute \"Analogue Bass\""},
-        {"value text", "set filter1Type Lowpass 5", "\"Lowpass 5\" is no value of the parameter"},
-        {"wavetable", "wavetable 1 No Such Table", "unknown wavetable \"No Such Table\""},
-        {"source", "mod filter1Cutoff 1 envelope9 0.5", "unknown modulation source \"envelope9\""},
-        {"sub-slot", "mod masterVolume 3 env1 0.5", "the parameter has no sub-slot 3"},
+        {"parameter", "sounds/Bass", "set filter1Cutof 0.5", "unknown parameter \"filter1Cutof\""},
+        {"attribute", "sounds/Bass", "subtype Analogue Bass", "unknown subtype attribute \"Analogue Bass\""},
+        {"value text", "sounds/Bass", "set filter1Type Lowpass 5",
+         "\"Lowpass 5\" is no value of the parameter"},
+        {"wavetable", "sounds/Bass", "wavetable 1 No Such Table", "unknown wavetable \"No Such Table\""},
+        {"source", "sounds/Bass", "mod filter1Cutoff 1 envelope9 0.5",
+         "unknown modulation source \"envelope9\""},
+        {"sub-slot", "sounds/Bass", "mod masterVolume 3 env1 0.5", "the parameter has no sub-slot 3"},
+        {"stepper", "sounds/Bass", "step 1 1 0.5", "motion slot 1 plays no stepper"},
+        {"LFO curve", "motions/lfo", "curve A Sine Wave", "unknown shape \"Sine Wave\""},
+        {"performer shape", "motions/performer", "shape 2 B Plucked", "unknown shape \"Plucked\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path recipes = scratch("bad");
-        fs::create_directories(recipes / "sounds" / "Bass");
-        const fs::path recipe = recipes / "sounds" / "Bass" / "Broken.txt";
+        fs::create_directories(recipes / c.folder);
+        const fs::path recipe = recipes / c.folder / "Broken.txt";
         std::ofstream(recipe) << "name Broken\nauthor Orvalis\ntype Bass\n" << c.line << "\n";
         const GeneratorRun run = runGenerator(recipes, scratch("bad_out"));
         EXPECT_NE(run.status, 0);
