@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "soundlib/ColumnTable_SND.h"
+#include "soundlib/DBScanPacing_SND.h"
+#include "soundlib/PresetManagerDB_SND.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/LFOMotion_DSP.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -27,6 +30,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace OV::SOUNDGEN::TESTS {
 namespace {
@@ -148,11 +152,12 @@ TEST_F(FactorySounds, EveryFactorySoundPlaysAHeldC3CleanlyAndEndsAfterItsRelease
     }
 }
 
-TEST_F(FactorySounds, TheColumnsOfEverySoundCarryItsRecipesNameAndAttributes) {
-    ASSERT_TRUE(started);
+// Each sound recipe with the file it becomes. Only the names and attributes are read: wavetable lines are
+// left out, so the reader needs no more than the parameter names and the taxonomy.
+std::vector<std::pair<SoundRecipe, fs::path>> soundRecipes() {
     std::map<std::string, int> parameters;
     std::string error;
-    ASSERT_TRUE(readParameterNames(OV_PARAMETER_HEADER, parameters, error)) << error;
+    EXPECT_TRUE(readParameterNames(OV_PARAMETER_HEADER, parameters, error)) << error;
     Vocabulary names;
     names.parameters = parameters;
     names.sources = modulationSourceNames();
@@ -160,22 +165,57 @@ TEST_F(FactorySounds, TheColumnsOfEverySoundCarryItsRecipesNameAndAttributes) {
         const auto& allowed = OV::SND::allowedColumnValues(column);
         names.attributes[column].assign(allowed.begin(), allowed.end());
     }
-    // Wavetables are not compared here; any name passes the reader.
     const fs::path recipes = fs::path(OV_FACTORY_RECIPES) / "sounds";
-    const std::vector<fs::path> files = filesBelow(recipes, ".txt");
-    ASSERT_FALSE(files.empty());
-    for (const fs::path& file : files) {
-        SCOPED_TRACE(file.string());
+    const fs::path copies = scratch("recipes");
+    std::vector<std::pair<SoundRecipe, fs::path>> out;
+    for (const fs::path& file : filesBelow(recipes, ".txt")) {
         std::ifstream in(file);
-        std::ostringstream withoutWavetables;
+        std::ostringstream kept;
         for (std::string line; std::getline(in, line);)
-            withoutWavetables << (line.rfind("wavetable", 0) == 0 ? "" : line) << "\n";
-        const fs::path copy = scratch("columns") / file.filename();
-        std::ofstream(copy) << withoutWavetables.str();
+            kept << (line.rfind("wavetable", 0) == 0 ? "" : line) << "\n";
+        const fs::path copy = copies / file.filename();
+        std::ofstream(copy) << kept.str();
         SoundRecipe recipe;
-        ASSERT_TRUE(readSoundRecipe(copy, names, recipe, error)) << error;
+        EXPECT_TRUE(readSoundRecipe(copy, names, recipe, error)) << error;
         const fs::path sound = fs::path(OV_FACTORY_CONTENT) / "Sounds" /
                                fs::relative(file, recipes).parent_path() / (recipe.name + ".ohsv");
+        out.emplace_back(std::move(recipe), sound);
+    }
+    return out;
+}
+
+// The values a column of the recipe's row must hold. The file keeps one flat set of attributes; a column
+// shows each of them that is among its values, so a name two columns share ("Bass" is a type and a mode)
+// shows in both.
+std::vector<std::string> expectedColumn(const SoundRecipe& recipe, const char* column) {
+    std::set<std::string> all(recipe.types.begin(), recipe.types.end());
+    all.insert(recipe.subTypes.begin(), recipe.subTypes.end());
+    all.insert(recipe.modes.begin(), recipe.modes.end());
+    std::vector<std::string> want;
+    for (const std::string& name : all)
+        if (OV::SND::allowedColumnValues(column).count(name) != 0) want.push_back(name);
+    return want;
+}
+
+// An enum-set value as stored: "{", a length byte (the name's length + 39), the name, "}" per name.
+std::vector<std::string> decodedEnumSet(const std::string& value) {
+    std::vector<std::string> names;
+    for (size_t at = value.find('{'); at != std::string::npos && at + 1 < value.size();
+         at = value.find('{', at)) {
+        const size_t length = static_cast<unsigned char>(value[at + 1]) - 39u;
+        names.push_back(value.substr(at + 2, length));
+        at += 2 + length;
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(FactorySounds, TheColumnsOfEverySoundCarryItsRecipesNameAndAttributes) {
+    ASSERT_TRUE(started);
+    const auto recipes = soundRecipes();
+    ASSERT_FALSE(recipes.empty());
+    for (const auto& [recipe, sound] : recipes) {
+        SCOPED_TRACE(sound.string());
         OV::HALVION::HalvionInstrument& document = rig->instrument();
         ASSERT_EQ(document.loadFromFile(sound, true), OV::SND::DBSoundFile::FileDone);
         std::string text;
@@ -185,20 +225,62 @@ TEST_F(FactorySounds, TheColumnsOfEverySoundCarryItsRecipesNameAndAttributes) {
         EXPECT_EQ(text, "Orvalis");
         EXPECT_TRUE(document.getText("Vendor", text));
         EXPECT_EQ(text, "Orvalis");
-        // The file keeps one flat set of attributes; a column shows each of them that is among its values, so
-        // a name two columns share ("Bass" is a type and a mode) shows in both.
-        std::set<std::string> all(recipe.types.begin(), recipe.types.end());
-        all.insert(recipe.subTypes.begin(), recipe.subTypes.end());
-        all.insert(recipe.modes.begin(), recipe.modes.end());
         for (const char* column : {"VP_Type", "VP_SubType", "VP_Mode"}) {
-            std::vector<std::string> want;
-            for (const std::string& name : all)
-                if (OV::SND::allowedColumnValues(column).count(name) != 0) want.push_back(name);
             std::vector<std::string> stored;
             EXPECT_TRUE(document.getList(column, stored));
             std::sort(stored.begin(), stored.end());
-            EXPECT_EQ(stored, want) << column;
+            EXPECT_EQ(stored, expectedColumn(recipe, column)) << column;
         }
+    }
+}
+
+// A full rescan of the factory sounds, as the first start runs it, gives every sound a row with its
+// recipe's name and attributes, bank "Factory" and vendor "Orvalis"; read back with the sqlite3 tool.
+TEST_F(FactorySounds, AFullRescanGivesEverySoundARowWithItsRecipesAttributes) {
+    ASSERT_TRUE(started);
+    OV::SND::PresetManagerDB* database = rig->instrument().getDatabase();
+    ASSERT_NE(database, nullptr);
+    ASSERT_TRUE(OV::SND::addContentFolder(*database, fs::path(OV_FACTORY_CONTENT) / "Sounds"));
+    OV::SND::ZeroScanPacing pacing;
+    database->setScanPacing(&pacing);
+    ASSERT_TRUE(database->startRescan(2));
+    for (int i = 0; i < 60000 && database->getScanType() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    database->stopScan(false);
+    database->setScanPacing(nullptr);
+
+    const fs::path file =
+        OV::SND::PresetManagerDB::getLibraryFolder() / OV::SND::PresetManagerDB::getDatabaseFileName(true);
+    const fs::path dump = scratch("rows") / "rows.txt";
+    // One line per row, fields separated by tabs (an enum set's length bytes are 40 and above).
+    const std::string command =
+        "sqlite3 -tabs '" + file.string() +
+        "' 'SELECT DocPath, doc_name, Bankname, Vendor, VP_Type, VP_SubType, VP_Mode FROM "
+        "OVPresetMgrTable;' > '" +
+        dump.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::map<fs::path, std::vector<std::string>> rows;
+    std::ifstream in(dump);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> fields;
+        std::string field;
+        std::istringstream split(line);
+        while (std::getline(split, field, '\t'))
+            fields.push_back(field);
+        fields.resize(7);
+        rows[fs::path(fields[0])] = fields;
+    }
+    for (const auto& [recipe, sound] : soundRecipes()) {
+        SCOPED_TRACE(sound.string());
+        const auto row = rows.find(sound);
+        ASSERT_NE(row, rows.end());
+        const std::vector<std::string>& f = row->second;
+        EXPECT_EQ(f[1], recipe.name);
+        EXPECT_EQ(f[2], "Factory");
+        EXPECT_EQ(f[3], "Orvalis");
+        EXPECT_EQ(decodedEnumSet(f[4]), expectedColumn(recipe, "VP_Type"));
+        EXPECT_EQ(decodedEnumSet(f[5]), expectedColumn(recipe, "VP_SubType"));
+        EXPECT_EQ(decodedEnumSet(f[6]), expectedColumn(recipe, "VP_Mode"));
     }
 }
 
