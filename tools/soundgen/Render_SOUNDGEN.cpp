@@ -116,6 +116,12 @@ std::vector<float> RenderRig::renderHeldNote(int note, double holdSeconds, doubl
     return out;
 }
 
+std::vector<float> RenderRig::renderSeconds(double seconds) {
+    std::vector<float> out;
+    renderFrames(out, static_cast<size_t>(seconds * renderRate));
+    return out;
+}
+
 std::vector<float> RenderRig::renderPhrase() {
     std::vector<float> out;
     const size_t eighth = static_cast<size_t>(0.25 * renderRate);

@@ -33,6 +33,8 @@ public:
 
     // Interleaved stereo at 44.1 kHz: the note held for `holdSeconds`, then released for `tailSeconds`.
     std::vector<float> renderHeldNote(int note, double holdSeconds, double tailSeconds);
+    // Interleaved stereo of the next `seconds`, no note sent.
+    std::vector<float> renderSeconds(double seconds);
     // A short phrase: eight notes of an eighth at 120 BPM, a held chord, and two seconds of release.
     std::vector<float> renderPhrase();
 

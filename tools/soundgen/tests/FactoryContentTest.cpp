@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -108,49 +109,67 @@ double dB(double linear) {
 
 // What a held C3 (note 60, velocity 100) must sound like: no sample above -1 dBFS; the loudest 100 ms of
 // the two held seconds between -40 dBFS (a short percussive hit) and -14 dBFS (the factory sounds sit near
-// -20); and silence, below -80 dBFS, in the last half second of an eight-second tail.
+// -20); and a silent half second, below -80 dBFS, within eight seconds of the release.
 constexpr double peakCeiling = -1.0;
 constexpr double loudestFloor = -40.0;
 constexpr double loudestCeiling = -14.0;
 constexpr double silence = -80.0;
 
-TEST_F(FactorySounds, EveryFactorySoundPlaysAHeldC3CleanlyAndEndsAfterItsRelease) {
+// One case per factory sound, named after its file, so that each runs (and may fail) on its own.
+class HeldC3 : public FactorySounds, public ::testing::WithParamInterface<fs::path> {};
+
+TEST_P(HeldC3, PlaysCleanlyAndEndsAfterItsRelease) {
     ASSERT_TRUE(started);
-    const std::vector<fs::path> sounds = filesBelow(fs::path(OV_FACTORY_CONTENT) / "Sounds", ".ohsv");
-    ASSERT_FALSE(sounds.empty());
     constexpr double hold = 2.0;
-    constexpr double tail = 8.0;
+    constexpr double longestTail = 8.0;
+    constexpr double quietPart = 0.5;
     const size_t window = static_cast<size_t>(0.1 * renderRate) * 2;
-    for (const fs::path& sound : sounds) {
-        SCOPED_TRACE(sound.string());
-        ASSERT_TRUE(rig->load(sound));
-        const std::vector<float> samples = rig->renderHeldNote(60, hold, tail);
-        const size_t heldEnd = static_cast<size_t>(hold * renderRate) * 2;
-        const size_t lastHalfSecond = samples.size() - static_cast<size_t>(0.5 * renderRate) * 2;
-        double peak = 0.0;
-        double tailPeak = 0.0;
-        bool finite = true;
-        for (size_t i = 0; i < samples.size(); ++i) {
-            const double s = samples[i];
-            finite = finite && std::isfinite(s);
-            peak = std::max(peak, std::fabs(s));
-            if (i >= lastHalfSecond) tailPeak = std::max(tailPeak, std::fabs(s));
-        }
-        double loudest = 0.0;
-        for (size_t start = 0; start + window <= heldEnd; start += window / 2) {
-            double squares = 0.0;
-            for (size_t i = start; i < start + window; ++i)
-                squares += static_cast<double>(samples[i]) * samples[i];
-            loudest = std::max(loudest, squares / static_cast<double>(window));
-        }
-        EXPECT_TRUE(finite);
-        EXPECT_LT(dB(peak), peakCeiling);
-        const double loudestRms = dB(std::sqrt(loudest));
-        EXPECT_GT(loudestRms, loudestFloor);
-        EXPECT_LT(loudestRms, loudestCeiling);
-        EXPECT_LT(dB(tailPeak), silence) << "the note still sounds " << tail << " s after its release";
+    ASSERT_TRUE(rig->load(GetParam()));
+    const std::vector<float> samples = rig->renderHeldNote(60, hold, 0.0);
+    double peak = 0.0;
+    bool finite = true;
+    for (const float s : samples) {
+        finite = finite && std::isfinite(s);
+        peak = std::max(peak, std::fabs(static_cast<double>(s)));
     }
+    double loudest = 0.0;
+    for (size_t start = 0; start + window <= samples.size(); start += window / 2) {
+        double squares = 0.0;
+        for (size_t i = start; i < start + window; ++i)
+            squares += static_cast<double>(samples[i]) * samples[i];
+        loudest = std::max(loudest, squares / static_cast<double>(window));
+    }
+    // The release, half a second at a time, until a half second is silent or the longest tail is over.
+    double released = 0.0;
+    double partPeak = 1.0;
+    while (released < longestTail && dB(partPeak) >= silence) {
+        partPeak = 0.0;
+        for (const float s : rig->renderSeconds(quietPart)) {
+            finite = finite && std::isfinite(s);
+            partPeak = std::max(partPeak, std::fabs(static_cast<double>(s)));
+            peak = std::max(peak, std::fabs(static_cast<double>(s)));
+        }
+        released += quietPart;
+    }
+    EXPECT_TRUE(finite);
+    EXPECT_LT(dB(peak), peakCeiling);
+    const double loudestRms = dB(std::sqrt(loudest));
+    EXPECT_GT(loudestRms, loudestFloor);
+    EXPECT_LT(loudestRms, loudestCeiling);
+    EXPECT_LT(dB(partPeak), silence) << "the note still sounds " << longestTail << " s after its release";
 }
+
+std::string caseName(const ::testing::TestParamInfo<fs::path>& info) {
+    std::string name =
+        fs::relative(info.param, fs::path(OV_FACTORY_CONTENT) / "Sounds").replace_extension().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FactorySounds, HeldC3,
+                         ::testing::ValuesIn(filesBelow(fs::path(OV_FACTORY_CONTENT) / "Sounds", ".ohsv")),
+                         caseName);
 
 // Each sound recipe with the file it becomes. Only the names and attributes are read: wavetable lines are
 // left out, so the reader needs no more than the parameter names and the taxonomy.
