@@ -251,12 +251,14 @@ bool DBPresetMaster::getTemplateSound(std::filesystem::path& path) {
     return std::filesystem::exists(path, ec);
 }
 
-bool DBPresetMaster::isValidSaveFolder(const std::filesystem::path& path) {
+namespace {
+
+// A folder the user's sounds may be written into or deleted from: it exists and lies neither in the
+// database's own folder nor in the factory content, nor below either.
+bool isUserWritableFolder(const std::filesystem::path& path) {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::is_directory(path, ec) ? path : path.parent_path();
     if (folder.empty() || !std::filesystem::exists(folder, ec)) return false;
-    // The database's own folder and the factory content are no places for the user's sounds, nor is any
-    // folder below them.
     try {
         if (OV::GP::containsPath(PresetManagerDB::getLibraryFolder(), folder)) return false;
     } catch (const std::filesystem::filesystem_error&) {
@@ -265,6 +267,16 @@ bool DBPresetMaster::isValidSaveFolder(const std::filesystem::path& path) {
     if (SoundContent* factory = findContent(nullptr); factory && factory->getRoot(factoryRoot))
         if (OV::GP::containsPath(factoryRoot, folder)) return false;
     return true;
+}
+
+} // namespace
+
+bool DBPresetMaster::isValidSaveFolder(const std::filesystem::path& path) {
+    return isUserWritableFolder(path);
+}
+
+bool DBPresetMaster::canDeleteFile(const std::filesystem::path& path) {
+    return isUserWritableFolder(path);
 }
 
 int32_t DBPresetMaster::locateSoundFile(std::filesystem::path& path) {

@@ -65,6 +65,9 @@ public:
     // False for a missing folder and for any folder inside the database's library folder or the factory
     // content (the path's own folder when it is a file).
     virtual bool isValidSaveFolder(const std::filesystem::path& path);
+    // Whether the file (or the folder) may be deleted: false for a missing folder and for anything in the
+    // database's library folder or the factory content, which the program installs and the user does not own.
+    static bool canDeleteFile(const std::filesystem::path& path);
 
     // 0 the file is where it says, 1 it moved and the path was replaced, 2 it is nowhere to be found.
     int32_t locateSoundFile(std::filesystem::path& path);

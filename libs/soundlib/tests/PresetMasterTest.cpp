@@ -176,7 +176,9 @@ TEST_F(PresetMaster, ContentPathsAddedAndRemovedFollowTheScanRoots) {
     EXPECT_EQ(roots().size(), 4u);
 }
 
-TEST_F(PresetMaster, SaveFoldersOutsideTheFactoryContentAndTheLibraryFolder) {
+// The same places may be saved into and deleted from: the user's folders, never the database's folder or the
+// factory content.
+TEST_F(PresetMaster, SaveAndDeleteOnlyOutsideTheFactoryContentAndTheLibraryFolder) {
     const fs::path library = PresetManagerDB::getLibraryFolder();
     fs::create_directories(library / "sub");
     fs::create_directories(factorySounds / "Bass");
@@ -191,6 +193,7 @@ TEST_F(PresetMaster, SaveFoldersOutsideTheFactoryContentAndTheLibraryFolder) {
           Case{factorySounds / "Bass" / "New.ohsv", false}}) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(master.isValidSaveFolder(c.path), c.valid);
+        EXPECT_EQ(DBPresetMaster::canDeleteFile(c.path), c.valid);
     }
 }
 
