@@ -187,8 +187,10 @@ std::optional<WindowInfo> ProgramRun::waitForWindow(const std::function<bool(con
 }
 
 void ProgramRun::click(const WindowInfo& window, int x, int y) {
-    runTool("xdotool mousemove " + std::to_string(window.x + x) + " " + std::to_string(window.y + y) +
-            " sleep 0.1 click 1");
+    // Relative to where the window is now: a window found just after it was mapped may still be moved
+    // by the window manager's frame.
+    runTool("xdotool mousemove --window " + std::to_string(window.id) + " " + std::to_string(x) + " " +
+            std::to_string(y) + " sleep 0.1 click 1");
 }
 
 void ProgramRun::key(const std::string& keys, const char* action) {

@@ -572,11 +572,6 @@ TEST_F(Program, FileExitFromTheMenuBarEndsTheProgramAsTheCloseButtonDoes) {
     const auto names = registryValueNames(run.registryFile());
     EXPECT_EQ(names.count("MainWindowX"), 1u);
 
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer tree's second start often leaves the first click on the header unanswered (its
-    // screenshot shows the menu closed); the normal tree checks the header's Exit.
-    return;
-#endif
     // The header's own File menu, drawn inside the editor's Qt Quick view: its Exit as well.
     ASSERT_TRUE(run.start());
     const auto again = run.waitForWindow(isMainWindow, 60s);
@@ -802,11 +797,6 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     const fs::path file = run.home() / "documents" / "Orvalis" / "Halvion" / "Sounds" / "Night Pad.ohsv";
     ASSERT_TRUE(fs::exists(file)) << "saved elsewhere, or without its extension";
 
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer tree's second start often leaves the first clicks on its menus unanswered (as for the
-    // header's Exit above); the normal tree checks the restart, Recent Files and the database's row.
-    return;
-#endif
     // The second start, then a new sound: the header names it afresh.
     ASSERT_TRUE(run.start());
     window = run.waitForWindow(isMainWindow, 60s);
