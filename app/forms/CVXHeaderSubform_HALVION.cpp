@@ -7,7 +7,6 @@
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 
@@ -52,7 +51,7 @@ void CVXHeaderSubform::refreshToolBar(uint32_t flags) {
     // square root. Setting the read flag lets the engine's next control tick start both peaks afresh.
     const float left = engine.peakMeter[0].displayedPeak.load();
     const float right = engine.peakMeter[1].displayedPeak.load();
-    std::atomic_ref<uint8_t>(engine.meterFlag).store(1, std::memory_order_relaxed);
+    engine.meterFlag.store(1);
     volume->setLevels(std::sqrt(std::max(left, 0.0f)), std::sqrt(std::max(right, 0.0f)));
 }
 

@@ -135,8 +135,8 @@ void HalvionAudio::distributeGlobalControls() {
 }
 
 void HalvionAudio::updatePeakMeter() {
-    if (meterFlag) {
-        meterFlag = 0;
+    if (meterFlag.load() != 0) {
+        meterFlag.store(0);
         for (PeakMeterChannel& c : peakMeter) {
             if (c.runningPeak >= 0.95f) c.overCounter = 24;
             if (c.holdCounter <= 0) {

@@ -737,7 +737,7 @@ void HalvionAudio::reset() {
         effect.reset();
     masterEQ.reset();
     ticks.rearm();
-    meterFlag = 1;
+    meterFlag.store(1);
     voiceKeys.clear();
     // Envelopes 1-4 and the motion slots.
     for (int32_t n = Source::firstEnvelope; n < Source::firstInternalEnvelope; ++n)

@@ -634,7 +634,8 @@ public:
     OV::GP::Shared<float> pitchBendUpSemitones = 0.0f;
 
     PeakMeterChannel peakMeter[2];
-    uint8_t meterFlag = 1;
+    // Set by the editor when it has read the peaks; the next slow tick starts them afresh.
+    OV::GP::Shared<uint8_t> meterFlag = 1;
 
     // The signal state of the voices and the master section.
     VoiceChain chain;

@@ -183,7 +183,7 @@ TEST_F(Events, AResetRequestRunsAtATickWhoseOuterCounterIsOne) {
 TEST_F(Events, PeakMeterHoldsOvers) {
     engine.peakMeter[0].runningPeak = 0.95f;
     engine.peakMeter[1].runningPeak = 0.5f;
-    engine.meterFlag = 1;
+    engine.meterFlag.store(1);
     engine.slowUpdate();
     EXPECT_EQ(engine.peakMeter[0].overCounter, 23);
     EXPECT_EQ(engine.peakMeter[1].overCounter, 0);
