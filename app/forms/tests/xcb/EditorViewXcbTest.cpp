@@ -17,7 +17,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace OV::HALVION::TESTS {
 namespace {
@@ -186,6 +188,45 @@ TEST_F(EditorView, TheEditorPagesFormsSetTheWindowsSize) {
         TESTING::keep(grab(), "editor-view/page-" + std::to_string(page));
     }
     EXPECT_EQ(editorSize(), synth);
+}
+
+// The look check's faults that belong to the given forms themselves: a fault's path ends in the form it
+// is about ("form 53 > form 16: ..."); the panels inside them that are still plain are their own issue.
+std::vector<std::string> faultsOf(const std::vector<std::string>& faults, const std::set<int>& forms) {
+    std::vector<std::string> own;
+    for (const std::string& fault : faults) {
+        const size_t colon = fault.find_first_of(":(");
+        const size_t at = fault.rfind("form ", colon);
+        if (at != std::string::npos && forms.count(std::atoi(fault.c_str() + at + 5)) != 0)
+            own.push_back(fault);
+    }
+    return own;
+}
+
+// The editor's own frames as their records say at 100 %: the main form with the centre's tab bar and
+// stack, the browser page's macro-and-master row, and the compact view's two rows.
+TEST_F(EditorView, TheEditorsFramesLookAsTheirRecordsSay) {
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0));
+    ASSERT_NE(openWindow(), nullptr);
+    QImage shot = grab();
+    TESTING::keep(shot, "editor-view/look-main-100");
+    for (const std::string& fault : faultsOf(lookFaults(shot, forms().mainForm), {53, 16, 24}))
+        ADD_FAILURE() << fault;
+    instrument->setEditorPage(1);
+    ASSERT_TRUE(waitUntil([&] { return forms().macroPlusMaster.shown; }));
+    shot = grab();
+    TESTING::keep(shot, "editor-view/look-browser-page-100");
+    for (const std::string& fault : faultsOf(lookFaults(shot, forms().macroPlusMaster), {62}))
+        ADD_FAILURE() << fault;
+    closeWindow();
+    ASSERT_NE(openWindow(HalvionFormManager::compactView), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return forms().compactMain.shown; }));
+    shot = grab();
+    TESTING::keep(shot, "editor-view/look-compact-100");
+    for (ZGL::Form* form :
+         {static_cast<ZGL::Form*>(&forms().compactMacro), static_cast<ZGL::Form*>(&forms().compactMain)})
+        for (const std::string& fault : faultsOf(lookFaults(shot, *form), {65, 66}))
+            ADD_FAILURE() << fault;
 }
 
 } // namespace
