@@ -1,6 +1,9 @@
 // The editor's timer tick: "TickWithHeaderRefresh" raises the refresh bits of a tick that changes the
 // header (the sound's name, the settings, the voices and the page), runs the form manager's tick and paints
-// what it made dirty into the frame's picture (goal: under 1 ms a tick).
+// what it made dirty into the frame's picture (goal: under 1 ms a tick). "MeterTick" is the tick of the
+// meters and displays alone (bit 0x1) over the whole shown editor, which must touch no value control
+// (goal: under 50 us). "FullRefreshAndRepaint" refreshes every bit and repaints the whole main form into
+// the frame's picture, as a sound change does (goal: under 5 ms a panel; the main form holds them all).
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
@@ -102,12 +105,11 @@ struct Rig {
     bool ready = false;
 };
 
+Rig& readyRig(benchmark::State& state);
+
 void TickWithHeaderRefresh(benchmark::State& state) {
-    static Rig rig;
-    if (!rig.ready) {
-        state.SkipWithError("the instrument or the forms did not start");
-        return;
-    }
+    Rig& rig = readyRig(state);
+    if (!rig.ready) return;
     OV::UIA::EventData tick;
     float load = 10.0f;
     for (auto _ : state) {
@@ -124,5 +126,40 @@ void TickWithHeaderRefresh(benchmark::State& state) {
     }
 }
 BENCHMARK(TickWithHeaderRefresh)->Unit(benchmark::kMicrosecond);
+
+Rig& readyRig(benchmark::State& state) {
+    static Rig rig;
+    if (!rig.ready) state.SkipWithError("the instrument or the forms did not start");
+    return rig;
+}
+
+void MeterTick(benchmark::State& state) {
+    Rig& rig = readyRig(state);
+    if (!rig.ready) return;
+    OV::UIA::EventData tick;
+    for (auto _ : state) {
+        rig.instrument->markForRefresh(0x1, originUserInterface);
+        rig.manager->onTimerTick(&tick);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(MeterTick)->Unit(benchmark::kMicrosecond);
+
+void FullRefreshAndRepaint(benchmark::State& state) {
+    Rig& rig = readyRig(state);
+    if (!rig.ready) return;
+    OV::UIA::EventData tick;
+    for (auto _ : state) {
+        rig.instrument->markForRefresh(0x0FFFFFFF, originUserInterface);
+        rig.manager->onTimerTick(&tick);
+        rig.manager->mainForm.invalidateAll();
+        OV::GP::Region dirty;
+        rig.manager->collectDirtyRegion(dirty);
+        rig.manager->paint(rig.picture, dirty,
+                           OV::ZGL::FormManager::paintForms | OV::ZGL::FormManager::paintOverlay);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(FullRefreshAndRepaint)->Unit(benchmark::kMicrosecond);
 
 } // namespace
