@@ -23,7 +23,10 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "synth_panels_tests";
     static char* argv[] = {name, nullptr};
-    static QGuiApplication application(argc, argv);
+    // Kept to the end of the process: the pointing device a synthesised wheel event creates is the
+    // application's child, and deleting it among the process's exit handlers crashes.
+    static QGuiApplication* application = new QGuiApplication(argc, argv);
+    (void)application;
 }
 
 // The wheel events the forms receive: (delta, vertical).
