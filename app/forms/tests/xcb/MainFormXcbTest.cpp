@@ -26,6 +26,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace OV::HALVION::TESTS {
 namespace {
@@ -125,10 +126,13 @@ TEST_F(MainFormXcb, AClickOnATabSelectsItsPageAndOnlyThatTabShowsLit) {
     struct Step {
         int32_t page;
         int32_t lit;
-        const char* name;
+        std::string name;
     };
-    // After the click; then a modulator's page, which lights no tab.
-    for (const Step& step : {Step{2, clicked, "tab-131"}, Step{9, -1, "page-9"}}) {
+    // After the click; then the modulators' pages 6 to 13, which light no tab.
+    std::vector<Step> steps{{2, clicked, "tab-131"}};
+    for (int32_t page = 6; page <= 13; ++page)
+        steps.push_back({page, -1, "page-" + std::to_string(page)});
+    for (const Step& step : steps) {
         instrument->setSelectedModulationPage(step.page);
         const uint32_t flags = instrument->uiRefreshFlags & 0x0FFFFFFF;
         instrument->uiRefreshFlags = 0;
@@ -138,7 +142,7 @@ TEST_F(MainFormXcb, AClickOnATabSelectsItsPageAndOnlyThatTabShowsLit) {
         const QImage grabbed = TESTING::grabWindow(window.windowId());
         ASSERT_FALSE(grabbed.isNull());
         // Kept for a look: $OV_TEST_TMP/forms-xcb/main-form-<step>.png.
-        grabbed.save(folder + "/main-form-" + step.name + ".png");
+        grabbed.save(folder + "/main-form-" + QString::fromStdString(step.name) + ".png");
         for (int32_t t = 0; t < 6; ++t)
             EXPECT_EQ(differingPixels(grabbed, t, t == step.lit ? 1 : 0), 0)
                 << step.name << ": tab " << StackSelectorSubform::tabs[t].switchId;

@@ -612,7 +612,11 @@ TEST_F(Program, TheHeadersViewSizeMenuShrinksTheWindowToTheFormsAndTheNextStartK
     EXPECT_GT(bar, 0) << "the menu bar over the editor";
     EXPECT_LT(bar, 60);
     EXPECT_EQ(storedViewSize(run.registryFile()), "7D000000\n");
-    run.screenshot(*window, "view-size-125");
+    const QImage first = run.screenshot(*window, "view-size-125");
+    // Below the header strip (40 form pixels high) the main form shows its frames and tab bar.
+    const int below = editorPoint(*window, {0, 40}, firstViewSize).y();
+    EXPECT_GT(colourCount(first.copy(0, below, first.width(), first.height() - below)), 8)
+        << "the editor below the header is a flat fill";
 
     const QPoint fileButton = editorPoint(*window, headerFileButton, firstViewSize);
     ProgramRun::click(*window, fileButton.x(), fileButton.y());
