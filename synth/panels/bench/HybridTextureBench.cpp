@@ -1,0 +1,71 @@
+// The editor's texture at 200 %: after one knob's change (a 40 x 40 dirty rectangle of the main form,
+// 958 x 619) the hybrid item draws the rectangle into its back buffer and hands the buffer to the painter
+// of its texture, three times the forms' size, clipped to the rectangle as Qt Quick's software renderer
+// clips it (goal: under 4 ms).
+#include "synth/panels/ZGLHybridQuickItem_HALVION.h"
+
+#include "zgl/Core/src/Forms/FormManager_ZGL.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace OV::HALVION;
+
+QGuiApplication& application() {
+    static int argc = 1;
+    static char name[] = "synth_panels_bench";
+    static char* argv[] = {name, nullptr};
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QGuiApplication* app = new QGuiApplication(argc, argv);
+    return *app;
+}
+
+// The editor's item whose forms changed one knob: the knob's rectangle is dirty and drawn anew.
+class KnobChange : public ZGLHybridQuickItem {
+public:
+    using ZGLHybridQuickItem::ZGLHybridQuickItem;
+    void contentDirtyRegion(OV::GP::Region& region) override { region.addRect(next); }
+    void renderDirty() override {
+        const OV::GP::Rect b = dirtyRegion().getBounds();
+        backBuffer().fillRect(b.left, b.top, b.right - b.left, b.bottom - b.top, colour);
+        colour ^= 0x00FFFFFF;
+    }
+    OV::GP::Rect next;
+    uint32_t colour = 0xFF336699;
+};
+
+void TexturePaintAfterOneKnob(benchmark::State& state) {
+    application();
+    constexpr int width = 958, height = 619;
+    OV::ZGL::FormManager forms;
+    KnobChange item(&forms);
+    item.setSize(QSizeF(width, height));
+    item.updateTextureSize(2.0);
+    const QSize texture = item.textureSize();
+    item.backBuffer().resize(width, height, false);
+    item.backBuffer().fill(0xFF1D2025);
+    QImage target(texture, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::black);
+    int step = 0;
+    for (auto _ : state) {
+        const int x = (step * 37) % (width - 40), y = (step * 23) % (height - 40);
+        ++step;
+        item.next = {x, y, x + 40, y + 40};
+        item.updateFromContent();
+        QPainter painter(&target);
+        painter.scale(double(texture.width()) / width, double(texture.height()) / height);
+        painter.setClipRect(QRect(x - 1, y - 1, 42, 42));
+        item.paint(&painter);
+    }
+    state.counters["texture_px"] = double(texture.width()) * texture.height();
+}
+BENCHMARK(TexturePaintAfterOneKnob)->Unit(benchmark::kMicrosecond);
+
+} // namespace
