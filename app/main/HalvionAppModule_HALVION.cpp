@@ -27,6 +27,7 @@
 #include "ovxml/v1/Init_OVXML.h"
 #include "platform/registry/RegistryStore.h"
 #include "product-administration/client/ProductAdmin_PA.h"
+#include "soundlib/Browser/BrowserControlClasses_SND.h"
 #include "soundlib/DBSoundFile_SND.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
@@ -96,7 +97,8 @@ bool HalvionAppModule::init() {
     registerTrueTypeFontData();
     SOUND::Init_SOUND(7, GP::Version(1, 7, 0, 0), &SOUND::getItemFactory());
     reached_ = Stage::soundContainer;
-    SND::Init_SND();
+    SND::setBrowserClassRegistration(&SND::registerBrowserControlClasses);
+    if (!SND::Init_SND()) return false;
     reached_ = Stage::soundLibrary;
     applyProductIdentity();
     applyBrowserAppearance();

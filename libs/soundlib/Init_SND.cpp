@@ -35,6 +35,7 @@ struct LibraryState {
     std::array<uint32_t, 4> listColours{};
     bool listColourFlag = false;
     std::array<int32_t, 2> treeMetrics{};
+    BrowserClassRegistration browserClassRegistration = nullptr;
 };
 
 LibraryState& lib() {
@@ -85,7 +86,8 @@ bool Init_SND() {
         s.veskSoundDragType = OV::UIA::dragDropTypeId("OV::Vesk::Sound");
         s.presetDragType = OV::UIA::dragDropTypeId("OV::SoundLib::Preset");
         registerFileTypes();
-    } catch (const std::exception&) {
+        if (s.browserClassRegistration) s.browserClassRegistration();
+    } catch (...) {
         Exit_SND();
         return false;
     }
@@ -106,6 +108,10 @@ void Exit_SND() {
 
 bool isInitialised_SND() {
     return lib().initialised;
+}
+
+void setBrowserClassRegistration(BrowserClassRegistration registration) {
+    lib().browserClassRegistration = registration;
 }
 
 OV::GP::FileTypeGroup* getSoundFilesGroup() {

@@ -1,0 +1,11 @@
+// The browser's control classes in their registration order: "BrowserTree", "DelayedTextControl",
+// "AttributesListControl" (the editing attribute list), "FixColumnListControl", "MoverControl",
+// "BrowserMainMover", "SND::ProgramListControl", "SND::ProgramListSubForm", "DetailSearchPage",
+// "SelectAttributesListControl", "FontChangeSwitch". Each class takes its place in the list as it is built.
+#include "soundlib/Browser/BrowserControlClasses_SND.h"
+
+namespace OV::SND {
+
+void registerBrowserControlClasses() {}
+
+} // namespace OV::SND
