@@ -101,7 +101,7 @@ bool HalvionAppModule::init() {
     if (!SND::Init_SND()) return false;
     reached_ = Stage::soundLibrary;
     applyProductIdentity();
-    applyBrowserAppearance();
+    applyBrowserSettings();
     SND::setWorkFolder(1, soundWorkFolder());
     registerOptionsGeneralSubform();
     registerOptionsMidiSubform();
@@ -142,6 +142,11 @@ int32_t HalvionAppModule::tellSettingsStoreState() {
         ++shown;
     }
     return shown;
+}
+
+void HalvionAppModule::applyBrowserSettings() {
+    applyBrowserAppearance();
+    SND::setAttributeFieldMask(447);
 }
 
 void HalvionAppModule::applyProductIdentity() {

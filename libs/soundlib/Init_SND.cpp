@@ -36,6 +36,7 @@ struct LibraryState {
     bool listColourFlag = false;
     std::array<int32_t, 2> treeMetrics{};
     BrowserClassRegistration browserClassRegistration = nullptr;
+    uint32_t attributeFieldMask = 0;
 };
 
 LibraryState& lib() {
@@ -112,6 +113,13 @@ bool isInitialised_SND() {
 
 void setBrowserClassRegistration(BrowserClassRegistration registration) {
     lib().browserClassRegistration = registration;
+}
+
+void setAttributeFieldMask(uint32_t mask) {
+    lib().attributeFieldMask = mask;
+}
+uint32_t getAttributeFieldMask() {
+    return lib().attributeFieldMask;
 }
 
 OV::GP::FileTypeGroup* getSoundFilesGroup() {

@@ -28,6 +28,10 @@ bool isInitialised_SND();
 using BrowserClassRegistration = void (*)();
 void setBrowserClassRegistration(BrowserClassRegistration registration);
 
+// The attribute fields the attribute editing form offers, read when it first opens.
+void setAttributeFieldMask(uint32_t mask);
+uint32_t getAttributeFieldMask();
+
 // The group every sound-file test of the library uses; null outside Init_SND/Exit_SND.
 OV::GP::FileTypeGroup* getSoundFilesGroup();
 OV::GP::FileTypeGroup* getVsdSoundFilesGroup();

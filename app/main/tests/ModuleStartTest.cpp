@@ -6,6 +6,7 @@
 #include "gp/MessageBox_GP.h"
 #include "platform/registry/RegistryStore.h"
 #include "soundlib/DBSoundFile_SND.h"
+#include "soundlib/Init_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 #include "testing/TempFolder.h"
 
@@ -36,6 +37,12 @@ TEST(ModuleStart, TheSoundLibraryKnowsTheProductsNumberAndBothOfItsCodes) {
     EXPECT_TRUE(file.checkDocumentCodes(creator, 0x4F764861, 0)) << "'OvHa', the program's own";
     EXPECT_TRUE(file.checkDocumentCodes(creator, 0x4F564861, 0)) << "'OVHa', accepted as its own";
     EXPECT_FALSE(file.checkDocumentCodes(creator, 0x4F564862, 0)) << "another product's";
+}
+
+TEST(ModuleStart, TheBrowserSettingsReachTheSoundLibrary) {
+    OV::SND::setAttributeFieldMask(0);
+    HalvionAppModule::applyBrowserSettings();
+    EXPECT_EQ(OV::SND::getAttributeFieldMask(), 447u);
 }
 
 std::vector<std::string> shownTexts;
