@@ -4,8 +4,13 @@
 // "SelectAttributesListControl", "FontChangeSwitch". Each class takes its place in the list as it is built.
 #include "soundlib/Browser/BrowserControlClasses_SND.h"
 
+#include "soundlib/Browser/DelayedTextControl_SND.h"
+#include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+
 namespace OV::SND {
 
-void registerBrowserControlClasses() {}
+void registerBrowserControlClasses() {
+    ZGL::registerControlClass(&DelayedTextControl::typeName, &DelayedTextControl::create);
+}
 
 } // namespace OV::SND

@@ -3,22 +3,26 @@
 // the start and takes the file types away again.
 #include "gp/FileType_GP.h"
 #include "ov-sound/Init_SOUND.h"
+#include "soundlib/Browser/BrowserControlClasses_SND.h"
+#include "soundlib/Browser/DelayedTextControl_SND.h"
 #include "soundlib/Init_SND.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/tests/FormTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
 
 namespace OV::SND::TESTS {
 namespace {
 
-using ZGL::TESTS::Bytes;
 using ZGL::TESTS::ReadStream;
-using ZGL::TESTS::TestControl;
+using ZGL::TESTS::WriteStream;
 
-class ProbeControl : public ZGL::Control {
+class ProbeControl : public ZGL::TextEditControl {
 public:
     static const char* typeName() { return "ProbeClass"; }
     static ZGL::Control* create() { return new ProbeControl; }
@@ -31,14 +35,18 @@ void throwWhileRegistering() {
     throw std::runtime_error("no room for the control class");
 }
 
-// A version 6 form with one control record of the plain type "TestControl" naming the class.
+// A form with one text edit record naming the class.
 std::string formNaming(const std::string& className) {
-    Bytes b;
-    b.u32(6).u32(1).u32(1).u32(0xFF204060).ref(0).i32(100).i32(50).u8(0).text("Test");
-    b.i32(1);
-    b.u32(1).u32(1).text("TestControl").text(className);
-    b.u32(7).i32(1).i32(1).i32(10).i32(20).u8(1).u32(0).u32(3).text("");
-    return b.data;
+    ZGL::Form form;
+    auto* edit = new ZGL::TextEditControl;
+    edit->ZGL::Control::typeName = "TextEdit";
+    edit->className = className;
+    edit->id = 1;
+    edit->rect = {1, 1, 100, 20};
+    form.addControl(edit);
+    WriteStream out;
+    EXPECT_TRUE(form.writeToResource(out));
+    return out.bytes();
 }
 
 class BrowserStart : public ::testing::Test {
@@ -62,22 +70,30 @@ protected:
     }
 };
 
+template <class T> bool is(ZGL::Control* control) {
+    return control != nullptr && typeid(*control) == typeid(T);
+}
+
 TEST_F(BrowserStart, TheInstalledRegistrationDecidesWhatFormsCreate) {
     struct Case {
         const char* what;
         BrowserClassRegistration registration;
+        const char* className;
         bool started;
-        bool probe;
+        bool (*created)(ZGL::Control*);
     };
     const Case cases[] = {
-        {"registering", &registerProbe, true, true},
-        {"none installed", nullptr, true, false},
-        {"throwing", &throwWhileRegistering, false, false},
+        {"the browser's", &registerBrowserControlClasses, "DelayedTextControl", true,
+         &is<DelayedTextControl>},
+        {"none installed", nullptr, "DelayedTextControl", true, &is<ZGL::TextEditControl>},
+        {"a test class", &registerProbe, "ProbeClass", true, &is<ProbeControl>},
+        {"none installed", nullptr, "ProbeClass", true, &is<ZGL::TextEditControl>},
+        {"throwing", &throwWhileRegistering, "ProbeClass", false, &is<ZGL::TextEditControl>},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+        SCOPED_TRACE(std::string(c.what) + " " + c.className);
         ZGL::clearControlTypes();
-        ZGL::registerControlClass(&TestControl::typeName, &TestControl::create);
+        ZGL::registerControlClass(&ZGL::TextEditControl::typeName, &ZGL::TextEditControl::create);
         OV::SOUND::getHostIdentity().productId = 7;
         setBrowserClassRegistration(c.registration);
         EXPECT_EQ(Init_SND(), c.started);
@@ -85,12 +101,11 @@ TEST_F(BrowserStart, TheInstalledRegistrationDecidesWhatFormsCreate) {
         EXPECT_EQ(soundTypeRegistered(), c.started);
         EXPECT_EQ(getSoundFilesGroup() != nullptr, c.started);
 
-        ReadStream s(formNaming("ProbeClass"));
+        ReadStream s(formNaming(c.className));
         ZGL::Form form;
         ASSERT_TRUE(form.readFromResource(s));
         ASSERT_EQ(form.controls.size(), 1u);
-        EXPECT_EQ(dynamic_cast<ProbeControl*>(form.controls[0]) != nullptr, c.probe);
-        EXPECT_EQ(dynamic_cast<TestControl*>(form.controls[0]) != nullptr, !c.probe);
+        EXPECT_TRUE(c.created(form.controls[0]));
         if (isInitialised_SND()) Exit_SND();
     }
 }
