@@ -46,13 +46,13 @@ namespace OV::HALVION {
 namespace {
 
 // The result list's column sets: one for list kind 0, one shared by kinds 1 and 2.
-constexpr SND::BrowserColumn kFileListColumns[] = {
+constexpr SND::BrowserColumn kListKind0Columns[] = {
     {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 1}, {"Type", "VP_Type", 96, 0},
     {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 1},
     {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 1},
     {"Comment", nullptr, 128, 0},
 };
-constexpr SND::BrowserColumn kOtherListColumns[] = {
+constexpr SND::BrowserColumn kListKind1And2Columns[] = {
     {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 0}, {"Type", "VP_Type", 96, 0},
     {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 0},
     {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 0},
@@ -81,11 +81,11 @@ void applyBrowserAppearance() {
     SND::setListRowHeight(3, 19);
     SND::setListColours(0xFFB0B0B0, 0xFF003200, 0xFF003200, 0xF2CED4DC, false);
     SND::setAttributeListFonts(6002, 6000, 6000);
-    constexpr auto columnCount = static_cast<int32_t>(std::size(kFileListColumns));
-    static_assert(std::size(kOtherListColumns) == std::size(kFileListColumns));
-    SND::registerColumnSet(0, columnCount, kFileListColumns, 0);
-    SND::registerColumnSet(1, columnCount, kOtherListColumns, 0);
-    SND::registerColumnSet(2, columnCount, kOtherListColumns, 0);
+    constexpr auto columnCount = static_cast<int32_t>(std::size(kListKind0Columns));
+    static_assert(std::size(kListKind1And2Columns) == std::size(kListKind0Columns));
+    SND::registerColumnSet(0, columnCount, kListKind0Columns, 0);
+    SND::registerColumnSet(1, columnCount, kListKind1And2Columns, 0);
+    SND::registerColumnSet(2, columnCount, kListKind1And2Columns, 0);
 }
 
 // "<documents>/Orvalis/Shared Content/Sounds/Halvion": where the user's own sounds are saved first.

@@ -8,7 +8,6 @@
 #include "ov-sound/Init_SOUND.h"
 #include "soundlib/DBPresetMaster_SND.h"
 
-#include <exception>
 #include <stdexcept>
 
 namespace OV::SND {

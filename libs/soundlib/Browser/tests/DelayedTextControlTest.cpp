@@ -15,7 +15,8 @@ namespace {
 
 struct Listener : ZGL::ControlListener {
     bool onControlEvent(uint32_t, uint32_t eventId, ZGL::ControlEventData* data) override {
-        if (eventId == ZGL::ControlEvent::changed) told.emplace_back(static_cast<ZGL::TextCommitData*>(data)->text);
+        if (eventId == ZGL::ControlEvent::changed)
+            told.emplace_back(static_cast<ZGL::TextCommitData*>(data)->text);
         return false;
     }
     std::vector<std::string> told;
