@@ -27,6 +27,8 @@
 #include "ovxml/v1/Init_OVXML.h"
 #include "platform/registry/RegistryStore.h"
 #include "product-administration/client/ProductAdmin_PA.h"
+#include "soundlib/Browser/BrowserControlClasses_SND.h"
+#include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/DBSoundFile_SND.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
@@ -36,13 +38,29 @@
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
 
 #include <future>
+#include <iterator>
 #include <utility>
 
 namespace OV::HALVION {
 
 namespace {
 
-// The sound browser's look: list row heights, the colours of its four list kinds and its list colours.
+// The result list's column sets: one for list kind 0, one shared by kinds 1 and 2.
+constexpr SND::BrowserColumn kListKind0Columns[] = {
+    {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 1}, {"Type", "VP_Type", 96, 0},
+    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 1},
+    {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 1},
+    {"Comment", nullptr, 128, 0},
+};
+constexpr SND::BrowserColumn kListKind1And2Columns[] = {
+    {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 0}, {"Type", "VP_Type", 96, 0},
+    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 0},
+    {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 0},
+    {"Comment", nullptr, 128, 0},
+};
+
+// The sound browser's look: list row heights, the colours of its four list kinds, its list colours, the
+// attribute lists' fonts and the result list's column sets.
 void applyBrowserAppearance() {
     SND::setListRowHeight(2, 14);
     SND::setBrowserColour(0, 6, 0xFF232936);
@@ -62,6 +80,12 @@ void applyBrowserAppearance() {
     SND::setListRowHeight(0, 19);
     SND::setListRowHeight(3, 19);
     SND::setListColours(0xFFB0B0B0, 0xFF003200, 0xFF003200, 0xF2CED4DC, false);
+    SND::setAttributeListFonts(6002, 6000, 6000);
+    constexpr auto columnCount = static_cast<int32_t>(std::size(kListKind0Columns));
+    static_assert(std::size(kListKind1And2Columns) == std::size(kListKind0Columns));
+    SND::registerColumnSet(0, columnCount, kListKind0Columns, 0);
+    SND::registerColumnSet(1, columnCount, kListKind1And2Columns, 0);
+    SND::registerColumnSet(2, columnCount, kListKind1And2Columns, 0);
 }
 
 // "<documents>/Orvalis/Shared Content/Sounds/Halvion": where the user's own sounds are saved first.
@@ -96,10 +120,11 @@ bool HalvionAppModule::init() {
     registerTrueTypeFontData();
     SOUND::Init_SOUND(7, GP::Version(1, 7, 0, 0), &SOUND::getItemFactory());
     reached_ = Stage::soundContainer;
-    SND::Init_SND();
+    SND::setBrowserClassRegistration(&SND::registerBrowserControlClasses);
+    if (!SND::Init_SND()) return false;
     reached_ = Stage::soundLibrary;
     applyProductIdentity();
-    applyBrowserAppearance();
+    applyBrowserSettings();
     SND::setWorkFolder(1, soundWorkFolder());
     registerOptionsGeneralSubform();
     registerOptionsMidiSubform();
@@ -140,6 +165,11 @@ int32_t HalvionAppModule::tellSettingsStoreState() {
         ++shown;
     }
     return shown;
+}
+
+void HalvionAppModule::applyBrowserSettings() {
+    applyBrowserAppearance();
+    SND::setAttributeFieldMask(447);
 }
 
 void HalvionAppModule::applyProductIdentity() {

@@ -41,6 +41,9 @@ public:
 
     // What the sound library is told of the product right after its start: name, number and codes.
     static void applyProductIdentity();
+    // The sound browser's settings the application gives the started sound library: the lists' look, then
+    // the attribute fields the attribute editing form offers.
+    static void applyBrowserSettings();
 
     // Tells the user, once at the start, what became of their settings store: reset because it was damaged
     // (with where the damaged file was kept), or not writable (with its path), so that nothing set in this

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 
 namespace OV::SND {
 
@@ -98,6 +99,26 @@ uint32_t computeColumnSetChecksum(int32_t count, const BrowserColumn* columns) {
         sum += static_cast<uint32_t>(i) * (2 * title + 4 * c.width + 5u * c.visible + 3 * column);
     }
     return sum;
+}
+
+namespace {
+
+std::map<int32_t, ColumnSet>& columnSets() {
+    static std::map<int32_t, ColumnSet> sets;
+    return sets;
+}
+
+} // namespace
+
+bool registerColumnSet(int32_t kind, int32_t count, const BrowserColumn* columns, int32_t defaultSortColumn) {
+    if (count < 1 || columns == nullptr) return false;
+    columnSets()[kind] = {count, columns, defaultSortColumn, computeColumnSetChecksum(count, columns)};
+    return true;
+}
+
+const ColumnSet* findColumnSet(int32_t kind) {
+    const auto it = columnSets().find(kind);
+    return it == columnSets().end() ? nullptr : &it->second;
 }
 
 void saveBrowserSettings() {

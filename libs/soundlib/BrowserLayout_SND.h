@@ -45,6 +45,20 @@ struct BrowserColumn {
 // name length), wrapping at 32 bits.
 uint32_t computeColumnSetChecksum(int32_t count, const BrowserColumn* columns);
 
+// The column set the result list uses for one list kind. The records are not owned: they are the
+// registering code's static data.
+struct ColumnSet {
+    int32_t count = 0;
+    const BrowserColumn* columns = nullptr;
+    int32_t defaultSortColumn = 0;
+    uint32_t checksum = 0;
+};
+// Creates or replaces the set of the kind, with its checksum; false, and nothing changed, for a count
+// below 1 or no records. Main thread, before any browser form is built.
+bool registerColumnSet(int32_t kind, int32_t count, const BrowserColumn* columns, int32_t defaultSortColumn);
+// The set registered for the kind; null when there is none.
+const ColumnSet* findColumnSet(int32_t kind);
+
 // Writes the working folders, the extra content paths, the display-query kind and the "Browser" record.
 void saveBrowserSettings();
 

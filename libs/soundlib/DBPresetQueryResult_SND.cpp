@@ -1,6 +1,8 @@
 // Result rows: selection by index, loading on first access, and the write-back of modified columns.
 #include "soundlib/DBPresetQueryResult_SND.h"
 
+#include "gp/DebugTrace_GP.h"
+
 namespace OV::SND {
 
 DBPresetQueryResult::DBPresetQueryResult(VeskSQLite* connection, std::string tableName,
@@ -68,7 +70,8 @@ bool DBPresetQueryResult::updateEntry() {
                     binds);
         selectEntry(currentRow);
         return true;
-    } catch (const CppSQLite3Exception&) {
+    } catch (const CppSQLite3Exception& error) {
+        OV::GP::debugTrace("+SND", "sound entry not updated: " + error.errorMessage());
         return false;
     }
 }

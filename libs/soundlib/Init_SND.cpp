@@ -8,7 +8,6 @@
 #include "ov-sound/Init_SOUND.h"
 #include "soundlib/DBPresetMaster_SND.h"
 
-#include <exception>
 #include <stdexcept>
 
 namespace OV::SND {
@@ -35,6 +34,8 @@ struct LibraryState {
     std::array<uint32_t, 4> listColours{};
     bool listColourFlag = false;
     std::array<int32_t, 2> treeMetrics{};
+    BrowserClassRegistration browserClassRegistration = nullptr;
+    uint32_t attributeFieldMask = 0;
 };
 
 LibraryState& lib() {
@@ -85,7 +86,8 @@ bool Init_SND() {
         s.veskSoundDragType = OV::UIA::dragDropTypeId("OV::Vesk::Sound");
         s.presetDragType = OV::UIA::dragDropTypeId("OV::SoundLib::Preset");
         registerFileTypes();
-    } catch (const std::exception&) {
+        if (s.browserClassRegistration) s.browserClassRegistration();
+    } catch (...) {
         Exit_SND();
         return false;
     }
@@ -106,6 +108,17 @@ void Exit_SND() {
 
 bool isInitialised_SND() {
     return lib().initialised;
+}
+
+void setBrowserClassRegistration(BrowserClassRegistration registration) {
+    lib().browserClassRegistration = registration;
+}
+
+void setAttributeFieldMask(uint32_t mask) {
+    lib().attributeFieldMask = mask;
+}
+uint32_t getAttributeFieldMask() {
+    return lib().attributeFieldMask;
 }
 
 OV::GP::FileTypeGroup* getSoundFilesGroup() {

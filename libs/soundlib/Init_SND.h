@@ -22,6 +22,16 @@ bool Init_SND();
 void Exit_SND();
 bool isInitialised_SND();
 
+// Registers the browser's control classes with the GUI library's control factory. The browser library
+// (which sits above the GUI library) provides it and the application installs it before Init_SND, which
+// calls it after the file types; an exception it throws fails the start. Null registers nothing.
+using BrowserClassRegistration = void (*)();
+void setBrowserClassRegistration(BrowserClassRegistration registration);
+
+// The attribute fields the attribute editing form offers, read when it first opens.
+void setAttributeFieldMask(uint32_t mask);
+uint32_t getAttributeFieldMask();
+
 // The group every sound-file test of the library uses; null outside Init_SND/Exit_SND.
 OV::GP::FileTypeGroup* getSoundFilesGroup();
 OV::GP::FileTypeGroup* getVsdSoundFilesGroup();

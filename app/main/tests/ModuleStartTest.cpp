@@ -5,12 +5,15 @@
 
 #include "gp/MessageBox_GP.h"
 #include "platform/registry/RegistryStore.h"
+#include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/DBSoundFile_SND.h"
+#include "soundlib/Init_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +39,24 @@ TEST(ModuleStart, TheSoundLibraryKnowsTheProductsNumberAndBothOfItsCodes) {
     EXPECT_TRUE(file.checkDocumentCodes(creator, 0x4F764861, 0)) << "'OvHa', the program's own";
     EXPECT_TRUE(file.checkDocumentCodes(creator, 0x4F564861, 0)) << "'OVHa', accepted as its own";
     EXPECT_FALSE(file.checkDocumentCodes(creator, 0x4F564862, 0)) << "another product's";
+}
+
+TEST(ModuleStart, TheBrowserSettingsReachTheSoundLibrary) {
+    OV::SND::setAttributeFieldMask(0);
+    HalvionAppModule::applyBrowserSettings();
+    EXPECT_EQ(OV::SND::getAttributeFieldMask(), 447u);
+    EXPECT_EQ(OV::SND::getAttributeListFonts(), (std::array<int32_t, 3>{6002, 6000, 6000}));
+    struct Set {
+        int32_t kind;
+        uint32_t checksum;
+    };
+    for (const Set& expected : {Set{0, 89656}, Set{1, 89571}, Set{2, 89571}}) {
+        const OV::SND::ColumnSet* set = OV::SND::findColumnSet(expected.kind);
+        ASSERT_NE(set, nullptr) << expected.kind;
+        EXPECT_EQ(set->checksum, expected.checksum) << expected.kind;
+        EXPECT_EQ(set->count, 10) << expected.kind;
+        EXPECT_EQ(set->defaultSortColumn, 0) << expected.kind;
+    }
 }
 
 std::vector<std::string> shownTexts;

@@ -366,5 +366,29 @@ TEST(ColumnSetChecksum, SumsEachColumnWeightedByItsPosition) {
     EXPECT_EQ(computeColumnSetChecksum(1, wide), 65536u);
 }
 
+TEST(ColumnSetRegistration, TheLastValidSetOfAKindIsKept) {
+    static const BrowserColumn first[] = {{"Name", "doc_name", 152, 1}, {"Rating", nullptr, 56, 1}};
+    static const BrowserColumn second[] = {{"Author", nullptr, 128, 1}};
+    constexpr int32_t kind = 41;
+    ASSERT_TRUE(registerColumnSet(kind, 2, first, 1));
+    ASSERT_TRUE(registerColumnSet(kind, 1, second, 0));
+    struct Rejected {
+        int32_t count;
+        const BrowserColumn* columns;
+    };
+    for (const Rejected& r : {Rejected{0, first}, Rejected{-1, first}, Rejected{2, nullptr}}) {
+        EXPECT_FALSE(registerColumnSet(kind, r.count, r.columns, 1)) << r.count;
+        const ColumnSet* set = findColumnSet(kind);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->columns, second) << "the records themselves, not a copy";
+        EXPECT_EQ(set->count, 1);
+        EXPECT_EQ(set->defaultSortColumn, 0);
+        EXPECT_EQ(set->checksum, computeColumnSetChecksum(1, second));
+    }
+    EXPECT_EQ(findColumnSet(kind + 1), nullptr);
+    ASSERT_FALSE(registerColumnSet(kind + 1, 0, first, 0));
+    EXPECT_EQ(findColumnSet(kind + 1), nullptr) << "a rejected first registration makes no set";
+}
+
 } // namespace
 } // namespace OV::SND::TESTS

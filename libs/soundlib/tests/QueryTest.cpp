@@ -1,6 +1,10 @@
 // Requests, results and their SQL as SQLite runs it; entry updates; the searches.
 #include "SoundDatabaseFixture.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 namespace OV::SND::TESTS {
 namespace {
 
@@ -174,9 +178,32 @@ TEST_F(Queries, UpdateEntryWritesModifiedColumns) {
     std::string author;
     ASSERT_TRUE(result.getText("Author", author)); // selected again
     EXPECT_EQ(author, "O'Neil");
-    db->getVeskSQLite().close();
-    result.setText("Author", "y");
-    EXPECT_FALSE(result.updateEntry());
+    // A refused update is told in one trace line with the database's own text.
+    struct Refusal {
+        const char* what;
+        std::function<void()> arrange;
+        const char* text;
+    };
+    const Refusal refusals[] = {
+        {"a trigger aborts it",
+         [&] {
+             db->getVeskSQLite().execDML("CREATE TRIGGER locked BEFORE UPDATE ON OVPresetMgrTable "
+                                         "BEGIN SELECT RAISE(ABORT, 'entries are locked'); END;");
+         },
+         "entries are locked"},
+        {"the database is closed", [&] { db->getVeskSQLite().close(); }, "Database not open"},
+    };
+    for (const Refusal& r : refusals) {
+        ASSERT_TRUE(result.selectEntry(0)) << r.what;
+        result.setText("Author", "y");
+        r.arrange();
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(result.updateEntry()) << r.what;
+        const std::string trace = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(trace.find(r.text), std::string::npos) << r.what << ": " << trace;
+        EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << r.what << ": " << trace;
+    }
+    EXPECT_EQ(sqlite3("SELECT Author FROM OVPresetMgrTable WHERE DocUniqueID = 3;"), "O'Neil");
 }
 
 // Searches in any letter case the case mapping knows, refused with a NUL, cut to their stated length,

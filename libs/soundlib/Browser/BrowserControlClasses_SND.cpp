@@ -1,0 +1,16 @@
+// The browser's control classes in their registration order: "BrowserTree", "DelayedTextControl",
+// "AttributesListControl" (the editing attribute list), "FixColumnListControl", "MoverControl",
+// "BrowserMainMover", "SND::ProgramListControl", "SND::ProgramListSubForm", "DetailSearchPage",
+// "SelectAttributesListControl", "FontChangeSwitch". Each class takes its place in the list as it is built.
+#include "soundlib/Browser/BrowserControlClasses_SND.h"
+
+#include "soundlib/Browser/DelayedTextControl_SND.h"
+#include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+
+namespace OV::SND {
+
+void registerBrowserControlClasses() {
+    ZGL::registerControlClass(&DelayedTextControl::typeName, &DelayedTextControl::create);
+}
+
+} // namespace OV::SND

@@ -1,0 +1,114 @@
+// The sound library's start with the browser's class registration installed: form resources then create
+// the registered classes; without it they get the plain control types; a registration that throws fails
+// the start and takes the file types away again.
+#include "gp/FileType_GP.h"
+#include "ov-sound/Init_SOUND.h"
+#include "soundlib/Browser/BrowserControlClasses_SND.h"
+#include "soundlib/Browser/DelayedTextControl_SND.h"
+#include "soundlib/Init_SND.h"
+#include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
+#include "zgl/tests/FormTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <typeinfo>
+
+namespace OV::SND::TESTS {
+namespace {
+
+using ZGL::TESTS::ReadStream;
+using ZGL::TESTS::WriteStream;
+
+class ProbeControl : public ZGL::TextEditControl {
+public:
+    static const char* typeName() { return "ProbeClass"; }
+    static ZGL::Control* create() { return new ProbeControl; }
+};
+
+void registerProbe() {
+    ZGL::registerControlClass(&ProbeControl::typeName, &ProbeControl::create);
+}
+void throwWhileRegistering() {
+    throw std::runtime_error("no room for the control class");
+}
+
+// A form with one text edit record naming the class.
+std::string formNaming(const std::string& className) {
+    ZGL::Form form;
+    auto* edit = new ZGL::TextEditControl;
+    edit->ZGL::Control::typeName = "TextEdit";
+    edit->className = className;
+    edit->id = 1;
+    edit->rect = {1, 1, 100, 20};
+    form.addControl(edit);
+    WriteStream out;
+    EXPECT_TRUE(form.writeToResource(out));
+    return out.bytes();
+}
+
+class BrowserStart : public ::testing::Test {
+protected:
+    uint32_t hostProduct = 0;
+    void SetUp() override {
+        hostProduct = OV::SOUND::getHostIdentity().productId;
+        OV::SOUND::getHostIdentity().productId = 7;
+        ASSERT_TRUE(OV::GP::initFileTypeNames());
+    }
+    void TearDown() override {
+        setBrowserClassRegistration(nullptr);
+        if (isInitialised_SND()) Exit_SND();
+        ZGL::clearControlTypes();
+        OV::GP::clearFileTypes();
+        OV::SOUND::getHostIdentity().productId = hostProduct;
+    }
+    static bool soundTypeRegistered() {
+        OV::GP::FileType* type = OV::GP::findFileTypeForPath("/x/Pad.ohsv");
+        return type && type != OV::GP::wellKnownFileType(0);
+    }
+};
+
+template <class T> bool is(ZGL::Control* control) {
+    return control != nullptr && typeid(*control) == typeid(T);
+}
+
+TEST_F(BrowserStart, TheInstalledRegistrationDecidesWhatFormsCreate) {
+    struct Case {
+        const char* what;
+        BrowserClassRegistration registration;
+        const char* className;
+        bool started;
+        bool (*created)(ZGL::Control*);
+    };
+    const Case cases[] = {
+        {"the browser's", &registerBrowserControlClasses, "DelayedTextControl", true,
+         &is<DelayedTextControl>},
+        {"none installed", nullptr, "DelayedTextControl", true, &is<ZGL::TextEditControl>},
+        {"a test class", &registerProbe, "ProbeClass", true, &is<ProbeControl>},
+        {"none installed", nullptr, "ProbeClass", true, &is<ZGL::TextEditControl>},
+        {"throwing", &throwWhileRegistering, "ProbeClass", false, &is<ZGL::TextEditControl>},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.className);
+        ZGL::clearControlTypes();
+        ZGL::registerControlClass(&ZGL::TextEditControl::typeName, &ZGL::TextEditControl::create);
+        OV::SOUND::getHostIdentity().productId = 7;
+        setBrowserClassRegistration(c.registration);
+        EXPECT_EQ(Init_SND(), c.started);
+        EXPECT_EQ(isInitialised_SND(), c.started);
+        EXPECT_EQ(soundTypeRegistered(), c.started);
+        EXPECT_EQ(getSoundFilesGroup() != nullptr, c.started);
+
+        ReadStream s(formNaming(c.className));
+        ZGL::Form form;
+        ASSERT_TRUE(form.readFromResource(s));
+        ASSERT_EQ(form.controls.size(), 1u);
+        EXPECT_TRUE(c.created(form.controls[0]));
+        if (isInitialised_SND()) Exit_SND();
+    }
+}
+
+} // namespace
+} // namespace OV::SND::TESTS
