@@ -26,27 +26,26 @@ inline constexpr std::size_t effectMenuRows = 18;
 
 // By menu row: the long form, and the engine type the row's menu entry carries. Rows 14 and 15 are
 // not in type order.
-inline constexpr std::array<std::string_view, effectMenuRows> effectTypeLongNames = {
-    "None",
-    "Reverb",
-    "Small Reverb",
-    "Flanger Positive",
-    "Flanger Pos Mono",
-    "Flanger Negative",
-    "Flanger Negative Mono",
-    "Chorus",
-    "Chorus Mono",
-    "Chorus Ensemble",
-    "Phaser",
-    "Phaser Mono",
-    "Delay",
-    "Delay Synced",
-    "Dimension Expander",
-    "Classic Tube",
-    "Tele Tube",
-    "Brauner Tube"};
-inline constexpr std::array<int32_t, effectMenuRows> effectTypeMenuValues = {17, 0, 1, 2,  3,  4,  5,  6,  7,
-                                                                             8,  9, 10, 11, 12, 14, 13, 15, 16};
+inline constexpr std::array<std::string_view, effectMenuRows> effectTypeLongNames = {"None",
+                                                                                     "Reverb",
+                                                                                     "Small Reverb",
+                                                                                     "Flanger Positive",
+                                                                                     "Flanger Pos Mono",
+                                                                                     "Flanger Negative",
+                                                                                     "Flanger Negative Mono",
+                                                                                     "Chorus",
+                                                                                     "Chorus Mono",
+                                                                                     "Chorus Ensemble",
+                                                                                     "Phaser",
+                                                                                     "Phaser Mono",
+                                                                                     "Delay",
+                                                                                     "Delay Synced",
+                                                                                     "Dimension Expander",
+                                                                                     "Classic Tube",
+                                                                                     "Tele Tube",
+                                                                                     "Brauner Tube"};
+inline constexpr std::array<int32_t, effectMenuRows> effectTypeMenuValues = {
+    17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 13, 15, 16};
 static_assert(OV::HALVION::masterEffectTypeNames.size() == effectMenuRows);
 
 // By menu row; the short form is the host's text of the row's engine type.
@@ -129,8 +128,8 @@ inline constexpr std::array<std::array<std::string_view, 2>, 3> oscillatorParame
     {"Pls-Saw Pos", "Sync"},
 }};
 
-inline constexpr std::array<std::string_view, 5> keyTrackerPitchRowLabels = {"OSC 1", "OSC 2", "OSC 3", "M OSC",
-                                                                             "Ins FX"};
+inline constexpr std::array<std::string_view, 5> keyTrackerPitchRowLabels = {"OSC 1", "OSC 2", "OSC 3",
+                                                                             "M OSC", "Ins FX"};
 inline constexpr std::array<std::string_view, 2> keyTrackerPitchCurveLabels = {"Linear", "User"};
 inline constexpr std::array<std::string_view, 2> keyTrackerFilterRowLabels = {"Flt 1", "Flt 2"};
 inline constexpr std::array<std::string_view, 2> keyTrackerFilterCurveLabels = {"Set 1", "Set 2"};
@@ -293,8 +292,8 @@ inline constexpr std::array<std::string_view, 4> keygroupNames = {"Keytracking",
 inline constexpr std::array<std::string_view, 4> modulationSlotMenuActions = {
     "Mute all modulations", "Unmute all modulations", "Set all modulations to off", "Total reset to default"};
 // The title word and the MIDI rows.
-inline constexpr std::array<std::string_view, 5> controlsMenuTexts = {"Control", "Not Midi-CC'd", "Midi Learn",
-                                                                      "Remove Midi CC", "Stop Midi Learn"};
+inline constexpr std::array<std::string_view, 5> controlsMenuTexts = {
+    "Control", "Not Midi-CC'd", "Midi Learn", "Remove Midi CC", "Stop Midi Learn"};
 // Titles of the wavetable menu's five columns.
 inline constexpr std::array<std::string_view, 5> wavetableCategoryNames = {"VA", "Basic", "Analog/Electric",
                                                                            "Digital/Hybrid", "FX/Chords"};

@@ -53,7 +53,8 @@ TEST(EditorLabels, EffectRowsByEngineType) {
     // Every engine type has exactly one row.
     for (int32_t type = 0; type < static_cast<int32_t>(L::effectMenuRows); ++type) {
         int rows = 0;
-        for (int32_t v : L::effectTypeMenuValues) rows += v == type;
+        for (int32_t v : L::effectTypeMenuValues)
+            rows += v == type;
         EXPECT_EQ(rows, 1) << "type " << type;
     }
 }
@@ -63,7 +64,8 @@ TEST(EditorLabels, TheSecondEffectMenuStopsBeforeTheTubes) {
     ASSERT_EQ(L::effectMenuRowCounts[1], 15);
     for (size_t r = 0; r < L::effectMenuRows; ++r) {
         const bool tube = L::effectTypeNames[r].longName.find("Tube") != std::string_view::npos;
-        EXPECT_EQ(tube, r >= static_cast<size_t>(L::effectMenuRowCounts[1])) << L::effectTypeNames[r].longName;
+        EXPECT_EQ(tube, r >= static_cast<size_t>(L::effectMenuRowCounts[1]))
+            << L::effectTypeNames[r].longName;
     }
 }
 
