@@ -19,7 +19,8 @@ std::string run(const std::string& command) {
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
         std::array<char, 256> buffer{};
-        while (std::fgets(buffer.data(), buffer.size(), p)) out += buffer.data();
+        while (std::fgets(buffer.data(), buffer.size(), p))
+            out += buffer.data();
         ::pclose(p);
     }
     return out;
