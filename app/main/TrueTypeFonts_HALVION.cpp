@@ -1,38 +1,33 @@
-// The program's TrueType files: DejaVu Sans and its condensed face from Debian's fonts-dejavu-core, read
-// once and kept for the process, since the resource table refers to the bytes without copying them.
+// The program's TrueType files: DejaVu Sans (Debian's fonts-dejavu-core) and DejaVu Sans Condensed
+// (fonts-dejavu-extra), embedded at build time by ov_rescomp, so text draws on a machine without the
+// font packages.
 #include "app/main/TrueTypeFonts_HALVION.h"
 
 #include "gp/EmbeddedResource_GP.h"
 #include "gp/InternedName_GP.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
-#include <vector>
+
+extern "C" {
+extern const uint8_t ov_truetype_1[], ov_truetype_1_end[];
+extern const uint8_t ov_truetype_2[], ov_truetype_2_end[];
+}
 
 namespace OV::HALVION {
 
 namespace {
 
-constexpr const char* fontFolder = "/usr/share/fonts/truetype/dejavu/";
-
-void registerFile(int32_t id, const char* resourceName, const char* fileName) {
-    static std::vector<std::vector<uint8_t>> kept;
-    std::ifstream in(std::string(fontFolder) + fileName, std::ios::binary);
-    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (bytes.empty()) return;
-    kept.push_back(std::move(bytes));
+void registerFile(int32_t id, const char* resourceName, const uint8_t* begin, const uint8_t* end) {
     GP::registerResource(GP::internName("TTFd"), GP::internName(resourceName), id,
-                         GP::EmbeddedResource{kept.back().data(), uint32_t(kept.back().size())});
+                         GP::EmbeddedResource{begin, static_cast<uint32_t>(end - begin)});
 }
 
 } // namespace
 
 void registerTrueTypeFontData() {
     static const bool registered = [] {
-        registerFile(1, "standardj.ttf", "DejaVuSans.ttf");
-        registerFile(2, "r039014j.ttf", "DejaVuSans.ttf");
-        registerFile(3, "r039014c.ttf", "DejaVuSansCondensed.ttf");
+        registerFile(1, "standardj.ttf", ov_truetype_1, ov_truetype_1_end);
+        registerFile(2, "r039014j.ttf", ov_truetype_2, ov_truetype_2_end);
         return true;
     }();
     (void)registered;

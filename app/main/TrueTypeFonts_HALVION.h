@@ -4,7 +4,7 @@
 
 namespace OV::HALVION {
 
-// Once per process; a file that cannot be read is left unregistered (its fonts then draw nothing).
+// Once per process. 1 is DejaVu Sans, 2 DejaVu Sans Condensed; both are embedded in the program.
 void registerTrueTypeFontData();
 
 } // namespace OV::HALVION

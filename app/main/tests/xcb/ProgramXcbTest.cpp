@@ -91,9 +91,9 @@ constexpr QPoint okButton{453, 323};
 // An empty spot of the editor below the header strip, where a click does nothing but give the window the
 // keyboard.
 constexpr QPoint editorSpot{150, 200};
-// A point of the MIDI page's "Inputs" button (lit in the accent's deep amber while the page shows,
-// grey otherwise) and one inside the port menu (light) over the dark list.
-constexpr QPoint portRow{55, 69};
+// A point of the MIDI page's "Inputs" button left of its caption (lit in the accent's deep amber while the
+// page shows, grey otherwise) and one inside the port menu (light) over the dark list.
+constexpr QPoint portRow{30, 69};
 constexpr QPoint portMenu{450, 145};
 
 // Waits until the colour at the point of the window's picture passes the test.
