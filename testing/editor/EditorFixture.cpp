@@ -74,7 +74,7 @@ void EditorFixture::SetUp() {
 void EditorFixture::TearDown() {
     // A skipped test set nothing up.
     if (!TESTING::guiSkipReason().empty()) return;
-    formWindow.reset();
+    closeFormWindow();
     if (window) closeWindow();
     if (instrument) instrument->exit();
     instrument.reset();
@@ -255,8 +255,14 @@ void EditorFixture::noteOff(int key) {
     instrument->engine->deliverEvent(AB::MidiEvent::midiMessage(0x80, uint8_t(key), 0));
 }
 
-TESTING::FormWindow* EditorFixture::showForm(ZGL::Form& form) {
+void EditorFixture::closeFormWindow() {
+    if (!formWindow) return;
+    formWindow->forms.clear();
     formWindow.reset();
+}
+
+TESTING::FormWindow* EditorFixture::showForm(ZGL::Form& form) {
+    closeFormWindow();
     formWindow = std::make_unique<TESTING::FormWindow>();
     if (auto* panel = dynamic_cast<FormBase*>(&form)) panel->setInstrument(instrument.get());
     formWindow->forms.addFormBelow(&form, true);

@@ -115,6 +115,8 @@ protected:
     // One form alone in a framework window whose ticks the test steps, at the screen's top-left; a
     // panel is given the instrument first. The window goes with the fixture or at the next call.
     TESTING::FormWindow* showForm(ZGL::Form& form);
+    // Takes the shown form out of its window, then closes the window; the form stays the test's.
+    void closeFormWindow();
 
     EditRecordingHost parameterHost;
     std::unique_ptr<HalvionInstrument> instrument;

@@ -136,7 +136,7 @@ TEST_F(CompactView, TheToolBarAloneInAFormWindowLooksAsItsRecordSays) {
     TESTING::keep(grab, "compact-view/tool-bar-alone");
     for (const std::string& fault : lookFaults(grab, toolBar))
         ADD_FAILURE() << fault;
-    formWindow.reset();
+    closeFormWindow();
     toolBar.close();
 }
 
