@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace OV::HALVION::TESTS {
@@ -125,19 +126,23 @@ TEST_F(CompactView, TheCompactFormsLookAsTheirRecordsSayAndDoubleExactlyAt200) {
 
 // The same check of the tool bar's record alone in a framework window with stepped ticks.
 TEST_F(CompactView, TheToolBarAloneInAFormWindowLooksAsItsRecordSays) {
-    ZGL::Form toolBar;
-    toolBar.setResourceManager(&resources);
-    ASSERT_TRUE(toolBar.loadFromResource(20001));
-    toolBar.open();
-    TESTING::FormWindow* shown = showForm(toolBar);
+    // The form and the sub-forms inside it report to the window's form container until they are gone:
+    // it goes before the window does.
+    auto toolBar = std::make_unique<ZGL::Form>();
+    toolBar->setResourceManager(&resources);
+    ASSERT_TRUE(toolBar->loadFromResource(20001));
+    toolBar->open();
+    TESTING::FormWindow* shown = showForm(*toolBar);
     ASSERT_NE(shown, nullptr);
     const QImage grab =
-        TESTING::settledGrab(shown->windowId(), QRect(0, 0, toolBar.size.width, toolBar.size.height));
+        TESTING::settledGrab(shown->windowId(), QRect(0, 0, toolBar->size.width, toolBar->size.height));
     TESTING::keep(grab, "compact-view/tool-bar-alone");
-    for (const std::string& fault : lookFaults(grab, toolBar))
+    for (const std::string& fault : lookFaults(grab, *toolBar))
         ADD_FAILURE() << fault;
+    shown->forms.clear();
+    toolBar->close();
+    toolBar.reset();
     closeFormWindow();
-    toolBar.close();
 }
 
 } // namespace
