@@ -28,6 +28,8 @@ void registerTrueTypeFontData() {
     static const bool registered = [] {
         registerFile(1, "standardj.ttf", ov_truetype_1, ov_truetype_1_end);
         registerFile(2, "r039014j.ttf", ov_truetype_2, ov_truetype_2_end);
+        // The settings dialog's fonts for names too wide for their labels name file 3.
+        registerFile(3, "r039014c.ttf", ov_truetype_2, ov_truetype_2_end);
         return true;
     }();
     (void)registered;

@@ -1,5 +1,5 @@
-// The program's TrueType files come out of the program itself: what "TTFd" 1 and 2 hold, written to
-// files, is what fontconfig's own scanner reads as DejaVu Sans and DejaVu Sans Condensed; a second
+// The program's TrueType files come out of the program itself: what "TTFd" 1, 2 and 3 hold, written
+// to files, is what fontconfig's own scanner reads as DejaVu Sans and DejaVu Sans Condensed; a second
 // registration changes nothing.
 #include "app/main/TrueTypeFonts_HALVION.h"
 #include "gp/EmbeddedResource_GP.h"
@@ -39,6 +39,7 @@ TEST(TrueTypeFonts, EmbeddedFilesAreTheDejaVuFaces) {
     const Case cases[] = {
         {1, "standardj.ttf", "DejaVu Sans", "Book"},
         {2, "r039014j.ttf", "DejaVu Sans,DejaVu Sans Condensed", "Condensed,Book"},
+        {3, "r039014c.ttf", "DejaVu Sans,DejaVu Sans Condensed", "Condensed,Book"},
     };
     OV::TESTING::TempFolder folder("truetype");
     for (const Case& c : cases) {
