@@ -26,18 +26,22 @@ namespace {
 
 using EditorView = EditorFixture;
 
-// The data of the user's "ViewSize" value as sqlite3 reads the registry's file (hex, little-endian).
-std::string storedViewSize(const std::filesystem::path& file) {
-    const std::string command = "sqlite3 -readonly '" + file.string() +
-                                "' \"SELECT hex(data) FROM vals WHERE name = 'ViewSize'\" 2>&1";
+// What a command prints, standard error included.
+std::string commandOutput(const std::string& command) {
     std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
+    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
         char buffer[256];
         while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
             out.append(buffer, n);
         pclose(pipe);
     }
     return out;
+}
+
+// The data of the user's "ViewSize" value as sqlite3 reads the registry's file (hex, little-endian).
+std::string storedViewSize(const std::filesystem::path& file) {
+    return commandOutput("sqlite3 -readonly '" + file.string() +
+                         "' \"SELECT hex(data) FROM vals WHERE name = 'ViewSize'\"");
 }
 
 // The shown forms' size at a view size, as the window's client area must have it.
@@ -75,14 +79,7 @@ TEST_F(EditorView, AViewSizeCommandRescalesTheWindowAtOnceAndTheNextStartOpensAt
 
 // The X server's size of a window (xwininfo).
 QSize serverSize(unsigned long windowId) {
-    const std::string command = "xwininfo -id " + std::to_string(windowId) + " 2>&1";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
+    const std::string out = commandOutput("xwininfo -id " + std::to_string(windowId));
     int width = 0, height = 0;
     const size_t w = out.find("Width: "), h = out.find("Height: ");
     if (w != std::string::npos) width = std::atoi(out.c_str() + w + 7);
