@@ -166,8 +166,8 @@ void HalvionFormManager::initForms() {
     hoverLabel->setBackgroundKind(1);
     hoverLabel->setBackgroundColour(0x80000000);
 
-    waveTableMenu = std::make_unique<WaveTableMenu>();
-    waveTableMenu->setOwner(this);
+    waveTableMenu_ = std::make_unique<WaveTableMenu>();
+    waveTableMenu_->setOwner(this);
 
     formsInitialised = true;
     updateVisibleForms();

@@ -13,6 +13,7 @@
 #include "synth/instrument/EditorHost_HALVION.h"
 #include "synth/panels/CVXMacroSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
+#include "synth/panels/EditorMenus_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/MacroPlusMasterSubform_HALVION.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
@@ -42,12 +43,10 @@ class WaveTableMenu;
 class HalvionFormManager : public ZGL::FormManager,
                            public ZGL::ControlListener,
                            public OptionsBrowserSubform::BrowserOwner,
-                           public EditorHost {
+                           public EditorHost,
+                           public EditorMenus {
 public:
     static constexpr int32_t hoverLabelId = 4097;
-    // The view modes; the standalone program stays in the normal one.
-    static constexpr int32_t normalView = 0;
-    static constexpr int32_t compactView = 2;
     // Ticks the editor counts without a control tick of the audio thread before it runs one itself.
     static constexpr int32_t watchdogTicks = 50;
     // A hidden main window is shown when it is still hidden this long after the first tick found it so.
@@ -89,6 +88,11 @@ public:
     void updateVisibleForms();
     void selectPage();
     bool isCompactView() const { return viewMode == compactView; }
+    ModulatorPopupMenu* modulatorPopupMenu() override { return modulatorMenu.get(); }
+    SaturnPopupMenu* saturnPopupMenu() override { return saturnMenu.get(); }
+    WaveTableMenu* waveTableMenu() override { return waveTableMenu_.get(); }
+    // The standalone program stays in the normal view.
+    int32_t editorViewMode() const override { return viewMode; }
     void ensureCompactPage();
     // 1 when handled, 0 otherwise.
     int32_t onCommand(uint32_t commandId);
@@ -119,7 +123,7 @@ public:
     CVXMainSubform compactMain;
     std::unique_ptr<ZGL::LabelControl> hoverLabel;
     bool hoverLabelShown = false;
-    std::unique_ptr<WaveTableMenu> waveTableMenu;
+    std::unique_ptr<WaveTableMenu> waveTableMenu_;
     std::unique_ptr<SaturnPopupMenu> saturnMenu;
     std::unique_ptr<ModulatorPopupMenu> modulatorMenu;
     int32_t lastHoveredSource = -1;

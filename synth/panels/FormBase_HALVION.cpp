@@ -3,6 +3,7 @@
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "gp/DebugTrace_GP.h"
+#include "synth/panels/EditorMenus_HALVION.h"
 #include "synth/panels/FormBase_HALVION.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
@@ -36,6 +37,10 @@ ZGL::FormContainer* FormBase::rootFormManager() const {
     while (container != nullptr && container->parent != nullptr)
         container = container->parent;
     return container;
+}
+
+EditorMenus* FormBase::editorMenus() const {
+    return dynamic_cast<EditorMenus*>(rootFormManager());
 }
 
 bool FormBase::routeControlsMenu(uint32_t id, UIA::MouseEventData* data) {

@@ -17,6 +17,7 @@ class FormContainer;
 
 namespace OV::HALVION {
 
+class EditorMenus;
 class HalvionInstrument;
 
 class HalvionInstrumentGetter {
@@ -59,6 +60,8 @@ public:
 
     // The container at the top of the form's hosting chain (the form manager); null while not hosted.
     ZGL::FormContainer* rootFormManager() const;
+    // The root form manager's menus and view mode; null while not hosted by the editor's form manager.
+    EditorMenus* editorMenus() const;
 
 protected:
     // The panel's one-time set-up after its form resource is loaded and opened: finds its controls and

@@ -188,6 +188,7 @@ TEST_F(PanelForms, SetUpRunsOncePerOpeningAndAgainAfterCloseAndOpen) {
     probe.open();
     EXPECT_EQ(probe.setUps, 1);
     EXPECT_EQ(probe.rootFormManager(), nullptr) << "not hosted";
+    EXPECT_EQ(probe.editorMenus(), nullptr) << "not hosted";
     probe.close();
     probe.open();
     EXPECT_EQ(probe.setUps, 2);
@@ -223,6 +224,12 @@ TEST_F(PanelForms, SetUpRunsOncePerOpeningAndAgainAfterCloseAndOpen) {
             EXPECT_NE(tab, nullptr) << round;
         EXPECT_EQ(bar->getInstrument(), instrument.get()) << round;
         EXPECT_EQ(bar->rootFormManager(), static_cast<ZGL::FormContainer*>(manager.get())) << round;
+        // The menus a hosted panel opens are the form manager's own, one set for the whole editor.
+        ASSERT_EQ(bar->editorMenus(), static_cast<EditorMenus*>(manager.get())) << round;
+        EXPECT_NE(bar->editorMenus()->saturnPopupMenu(), nullptr) << round;
+        EXPECT_NE(bar->editorMenus()->modulatorPopupMenu(), nullptr) << round;
+        EXPECT_NE(bar->editorMenus()->waveTableMenu(), nullptr) << round;
+        EXPECT_EQ(bar->editorMenus()->editorViewMode(), EditorMenus::normalView) << round;
         main.close();
         main.open();
     }
