@@ -465,8 +465,11 @@ TEST_F(JackProcessCallback, BlockTimesReachTheEngineOnTheEventClock) {
         std::nth_element(lags.begin(), lags.begin() + lags.size() / 2, lags.end());
         const int64_t median = lags[lags.size() / 2];
         EXPECT_GE(median, 0);
-        // Late cycles are dated one period before now.
-        EXPECT_LE(median, 256 * 1'000'000 / 48000 + 100);
+        // Late cycles are dated one period before now. The engine reads its clock after the delivery, and on
+        // a loaded machine the callback's thread (not real-time in the tests) may be put aside in between;
+        // a millisecond allows for that and still tells a correct date from a shifted (7.3 s) or a late
+        // (50 ms) one.
+        EXPECT_LE(median, 256 * 1'000'000 / 48000 + 1000);
     }
 }
 
