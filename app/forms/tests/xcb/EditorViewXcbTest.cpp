@@ -160,6 +160,19 @@ TEST_F(EditorView, AStoredSizeNoMenuGivesOpensAt125) {
     }
 }
 
+// 200 % of the main form is wider than the test display: the window shows a size that fits, and the
+// user's 200 stays stored for a larger screen.
+TEST_F(EditorView, AWindowFittedToItsScreenKeepsTheUsersChoiceStored) {
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 200, 0));
+    ASSERT_NE(openWindow(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return editor().viewSize() < 200; })) << editor().viewSize();
+    EXPECT_EQ(editorSize(), scaled(forms().getShownFormsSize(), editor().viewSize()));
+    EXPECT_EQ(storedViewSize(userRegistryFile()), "C8000000\n");
+    closeWindow();
+    ASSERT_NE(openWindow(), nullptr);
+    EXPECT_EQ(storedViewSize(userRegistryFile()), "C8000000\n");
+}
+
 TEST_F(EditorView, TheMachinesValueCountsWhenTheUserHasNone) {
     ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 75, 1));
     ASSERT_NE(openWindow(), nullptr);
