@@ -42,9 +42,9 @@ public:
     void open() override;
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
 
-    MoverControl* grip = nullptr;      // control 1, the form's
-    ResizerHelper* resizer = nullptr;  // the owning form's; set by it
-    int32_t positionId = 0;            // the element the grip moves
+    MoverControl* grip = nullptr;     // control 1, the form's
+    ResizerHelper* resizer = nullptr; // the owning form's; set by it
+    int32_t positionId = 0;           // the element the grip moves
 };
 
 // The sub-form control of the splitter: an empty stack (no resource of its own) to which the owning form
