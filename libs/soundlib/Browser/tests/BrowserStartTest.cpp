@@ -5,8 +5,12 @@
 #include "ov-sound/Init_SOUND.h"
 #include "soundlib/Browser/BrowserControlClasses_SND.h"
 #include "soundlib/Browser/DelayedTextControl_SND.h"
+#include "soundlib/Browser/FontChangeSwitch_SND.h"
+#include "soundlib/Browser/Mover_SND.h"
 #include "soundlib/Init_SND.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+#include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/tests/FormTestSupport.h"
 
@@ -35,15 +39,15 @@ void throwWhileRegistering() {
     throw std::runtime_error("no room for the control class");
 }
 
-// A form with one text edit record naming the class.
-std::string formNaming(const std::string& className) {
+// A form with one record of the plain type `Base` naming the class.
+template <class Base> std::string formNaming(const std::string& className) {
     ZGL::Form form;
-    auto* edit = new ZGL::TextEditControl;
-    edit->ZGL::Control::typeName = "TextEdit";
-    edit->className = className;
-    edit->id = 1;
-    edit->rect = {1, 1, 100, 20};
-    form.addControl(edit);
+    auto* control = new Base;
+    control->ZGL::Control::typeName = Base::typeName();
+    control->className = className;
+    control->id = 1;
+    control->rect = {1, 1, 100, 20};
+    form.addControl(control);
     WriteStream out;
     EXPECT_TRUE(form.writeToResource(out));
     return out.bytes();
@@ -79,21 +83,35 @@ TEST_F(BrowserStart, TheInstalledRegistrationDecidesWhatFormsCreate) {
         const char* what;
         BrowserClassRegistration registration;
         const char* className;
+        std::string (*record)(const std::string&);
         bool started;
         bool (*created)(ZGL::Control*);
     };
+    const auto edit = &formNaming<ZGL::TextEditControl>;
+    const auto subForm = &formNaming<ZGL::SubFormControl>;
+    const auto button = &formNaming<ZGL::SwitchControl>;
     const Case cases[] = {
-        {"the browser's", &registerBrowserControlClasses, "DelayedTextControl", true,
+        {"the browser's", &registerBrowserControlClasses, "DelayedTextControl", edit, true,
          &is<DelayedTextControl>},
-        {"none installed", nullptr, "DelayedTextControl", true, &is<ZGL::TextEditControl>},
-        {"a test class", &registerProbe, "ProbeClass", true, &is<ProbeControl>},
-        {"none installed", nullptr, "ProbeClass", true, &is<ZGL::TextEditControl>},
-        {"throwing", &throwWhileRegistering, "ProbeClass", false, &is<ZGL::TextEditControl>},
+        {"the browser's", &registerBrowserControlClasses, "BrowserMainMover", subForm, true,
+         &is<MoverSubForm>},
+        {"the browser's", &registerBrowserControlClasses, "MoverControl", button, true, &is<MoverControl>},
+        {"the browser's", &registerBrowserControlClasses, "FontChangeSwitch", button, true,
+         &is<FontChangeSwitch>},
+        {"none installed", nullptr, "DelayedTextControl", edit, true, &is<ZGL::TextEditControl>},
+        {"none installed", nullptr, "BrowserMainMover", subForm, true, &is<ZGL::SubFormControl>},
+        {"none installed", nullptr, "MoverControl", button, true, &is<ZGL::SwitchControl>},
+        {"none installed", nullptr, "FontChangeSwitch", button, true, &is<ZGL::SwitchControl>},
+        {"a test class", &registerProbe, "ProbeClass", edit, true, &is<ProbeControl>},
+        {"none installed", nullptr, "ProbeClass", edit, true, &is<ZGL::TextEditControl>},
+        {"throwing", &throwWhileRegistering, "ProbeClass", edit, false, &is<ZGL::TextEditControl>},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.what) + " " + c.className);
         ZGL::clearControlTypes();
         ZGL::registerControlClass(&ZGL::TextEditControl::typeName, &ZGL::TextEditControl::create);
+        ZGL::registerControlClass(&ZGL::SubFormControl::typeName, &ZGL::SubFormControl::create);
+        ZGL::registerControlClass(&ZGL::SwitchControl::typeName, &ZGL::SwitchControl::create);
         OV::SOUND::getHostIdentity().productId = 7;
         setBrowserClassRegistration(c.registration);
         EXPECT_EQ(Init_SND(), c.started);
@@ -101,7 +119,7 @@ TEST_F(BrowserStart, TheInstalledRegistrationDecidesWhatFormsCreate) {
         EXPECT_EQ(soundTypeRegistered(), c.started);
         EXPECT_EQ(getSoundFilesGroup() != nullptr, c.started);
 
-        ReadStream s(formNaming(c.className));
+        ReadStream s(c.record(c.className));
         ZGL::Form form;
         ASSERT_TRUE(form.readFromResource(s));
         ASSERT_EQ(form.controls.size(), 1u);

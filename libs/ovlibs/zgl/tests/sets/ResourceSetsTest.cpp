@@ -514,7 +514,8 @@ const Named browserPicture[] = {{6000, "IDP_SND_BUTTON_24X24_5S_A"},
                                 {6065, "IDP_SND_T4_FNT_WHITE"},
                                 {6066, "IDP_SND_T4_BG_SCROLL_CORNER"},
                                 {6067, "IDP_SND_T4_FNT_BIG"},
-                                {6068, "IDP_SND_T4_FNT_WHITE_35ALPHA"}};
+                                {6068, "IDP_SND_T4_FNT_WHITE_35ALPHA"},
+                                {6069, "IDP_SND_BROWSER_MOVER_FACE"}};
 
 const Named browserFonts[] = {{6000, "IDFNT_SND_HELV_10_BLACK"},    {6002, "IDFNT_SND_HELV_10_WHITE"},
                               {6003, "IDFNT_SND_HELV_10_GREY165"},  {6004, "IDFNT_SND_HELV_12_BLACK"},
