@@ -11,11 +11,15 @@ namespace {
 constexpr float threshold = 0.001f;
 
 // Rounded to the nearest integer, halves to even.
-int32_t roundHalfEven(float x) { return static_cast<int32_t>(std::nearbyint(x)); }
+int32_t roundHalfEven(float x) {
+    return static_cast<int32_t>(std::nearbyint(x));
+}
 
 } // namespace
 
-bool FaderSaturnIndicator::showsBar() const { return std::fabs(amount) > threshold; }
+bool FaderSaturnIndicator::showsBar() const {
+    return std::fabs(amount) > threshold;
+}
 
 void FaderSaturnIndicator::setAmount(float value) {
     if (std::fabs(value - amount) <= threshold) return;

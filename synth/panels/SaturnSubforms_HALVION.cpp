@@ -99,7 +99,8 @@ float SaturnSelectorBaseSubform::defaultValue() const {
     return mainSelector != nullptr ? mainSelector->defaultValue() : SaturnBaseSubform::defaultValue();
 }
 
-bool SaturnSelectorBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+bool SaturnSelectorBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                               ZGL::ControlEventData* data) {
     if (eventId == ZGL::ControlEvent::changed && mainSelector != nullptr &&
         static_cast<int32_t>(controlId) == layout.mainControl && parameterId() != -1) {
         if (instrument != nullptr) instrument->setParameterFromEditor(parameterId(), mainSelector->value());
@@ -117,7 +118,8 @@ void SaturnSelectorBaseSubform::refresh(uint32_t flags) {
 
 // ---- peak marks and fader bars --------------------------------------------------------------------------
 
-SaturnPeakSelectorSubform::SaturnPeakSelectorSubform(const SaturnLayout& controls, const int32_t (&peakPictures)[5])
+SaturnPeakSelectorSubform::SaturnPeakSelectorSubform(const SaturnLayout& controls,
+                                                     const int32_t (&peakPictures)[5])
     : SaturnSelectorBaseSubform(controls), PeakSelector<SaturnPeakSelectorSubform>(this) {
     std::copy(std::begin(peakPictures), std::end(peakPictures), lowPictures);
     std::copy(std::begin(peakPictures), std::end(peakPictures), highPictures);
@@ -163,7 +165,8 @@ void SaturnPeakSelectorSubform::refresh(uint32_t flags) {
             }
             const int32_t kind = saturn->slotMute[i].load() != 0 ? mutedKind : kindOf(source);
             if (kind < 0) continue;
-            if (lowPeakLabels[i] != nullptr) lowPeakLabels[i]->setPictureId(static_cast<uint32_t>(lowPictures[kind]));
+            if (lowPeakLabels[i] != nullptr)
+                lowPeakLabels[i]->setPictureId(static_cast<uint32_t>(lowPictures[kind]));
             if (highPeakLabels[i] != nullptr)
                 highPeakLabels[i]->setPictureId(static_cast<uint32_t>(highPictures[kind]));
         }
@@ -243,7 +246,8 @@ void SaturnKnobBaseSubform::refresh(uint32_t flags) {
                 if (arcB[i] != nullptr) arcB[i]->setValue(0.0f);
             } else {
                 const int32_t kind = saturn->slotMute[i].load() != 0 ? mutedKind : kindOf(source);
-                if (kind >= 0 && arcA[i] != nullptr) arcA[i]->setPictureId(static_cast<uint32_t>(knobPictures[i * 5 + kind]));
+                if (kind >= 0 && arcA[i] != nullptr)
+                    arcA[i]->setPictureId(static_cast<uint32_t>(knobPictures[i * 5 + kind]));
                 bipolar = kind == motionKind && instrument != nullptr && instrument->isLfoSource(source);
             }
             if (arcC[i] != nullptr) arcC[i]->setVisible(bipolar);
@@ -280,7 +284,8 @@ void SaturnKnobBaseSubform::refresh(uint32_t flags) {
     }
 }
 
-// ---- the concrete panels ------------------------------------------------------------------------------------
+// ---- the concrete panels
+// ------------------------------------------------------------------------------------
 
 Saturn1Subform::Saturn1Subform() : SaturnKnobBaseSubform(saturn1Layout, smallRingPictures) {}
 Saturn2Subform::Saturn2Subform() : SaturnKnobBaseSubform(saturn2Layout, ringPictures) {}

@@ -55,7 +55,8 @@ protected:
     FormT* form = nullptr;
 };
 
-class SaturnPeakSelectorSubform : public SaturnSelectorBaseSubform, public PeakSelector<SaturnPeakSelectorSubform> {
+class SaturnPeakSelectorSubform : public SaturnSelectorBaseSubform,
+                                  public PeakSelector<SaturnPeakSelectorSubform> {
 public:
     // The knob panels' peak pictures and the fader panels'.
     static constexpr int32_t knobPeakPictures[5] = {85, 86, 87, 89, 84};
