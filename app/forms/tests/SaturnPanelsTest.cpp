@@ -40,7 +40,9 @@ UIA::MouseEventData mouse(ZGL::Point at, int32_t button, int32_t action, uint32_
     return m;
 }
 
-ZGL::Point centreOf(const ZGL::Control& c) { return {(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2}; }
+ZGL::Point centreOf(const ZGL::Control& c) {
+    return {(c.rect.left + c.rect.right) / 2, (c.rect.top + c.rect.bottom) / 2};
+}
 
 // A Saturn panel that records which menu it would open instead of opening one.
 template <typename Panel> class MenuProbe : public Panel {
@@ -81,7 +83,8 @@ protected:
     }
     // A click: press and release at the point.
     static void click(ZGL::Form& form, ZGL::Point at, uint32_t modifiers = 0) {
-        UIA::MouseEventData down = mouse(at, left, press, modifiers), up = mouse(at, left, release, modifiers);
+        UIA::MouseEventData down = mouse(at, left, press, modifiers),
+                            up = mouse(at, left, release, modifiers);
         form.handleMouseEvent(UIA::EventId::mouseButton, &down);
         form.handleMouseEvent(UIA::EventId::mouseButton, &up);
     }
@@ -110,9 +113,12 @@ TEST_F(SaturnPanels, EachNameBuildsItsClassAndTheFaderRecordHoldsItsBars) {
         const std::type_info& type;
     };
     const Case cases[] = {
-        {"Saturn1Subform", typeid(Saturn1Subform)},           {"Saturn2Subform", typeid(Saturn2Subform)},
-        {"SaturnFaderOrSubform", typeid(SaturnFaderOrSubform)}, {"SaturnFaderSubform", typeid(SaturnFaderSubform)},
-        {"SaturnOrSubform", typeid(SaturnOrSubform)},         {"SaturnSubform", typeid(Saturn3Subform)},
+        {"Saturn1Subform", typeid(Saturn1Subform)},
+        {"Saturn2Subform", typeid(Saturn2Subform)},
+        {"SaturnFaderOrSubform", typeid(SaturnFaderOrSubform)},
+        {"SaturnFaderSubform", typeid(SaturnFaderSubform)},
+        {"SaturnOrSubform", typeid(SaturnOrSubform)},
+        {"SaturnSubform", typeid(Saturn3Subform)},
     };
     for (const Case& c : cases) {
         std::unique_ptr<ZGL::Form> form(ZGL::createForm(c.name));
@@ -269,19 +275,18 @@ TEST_F(SaturnPanels, ModeSwitchesStepTheirSubSlotAndTheLastSubSlotKeepsItsAmount
     // Switches 16, 17 step sub-slots 0 and 1 through modes 0-2; 18 toggles the last between 0 and 1.
     const Step steps[] = {
         {16, {1, 0, 1}, 0.0f, {4, 3, 1}}, // first on: the last goes on, its amount put aside
-        {16, {2, 0, 1}, 0.0f, {5, 3, 1}},
-        {16, {0, 0, 1}, 0.0f, {3, 3, 1}}, // the first back to 0 leaves the last as it was
-        {18, {0, 0, 0}, 0.7f, {0, 0, 0}}, // the last off: its amount back
-        {17, {0, 1, 1}, 0.0f, {3, 4, 1}},
-        {18, {0, 1, 0}, 0.7f, {0, 1, 0}},
-        {18, {0, 1, 1}, 0.0f, {3, 4, 1}},
+        {16, {2, 0, 1}, 0.0f, {5, 3, 1}}, {16, {0, 0, 1}, 0.0f, {3, 3, 1}}, // the first back to 0 leaves the
+                                                                            // last as it was
+        {18, {0, 0, 0}, 0.7f, {0, 0, 0}},                                   // the last off: its amount back
+        {17, {0, 1, 1}, 0.0f, {3, 4, 1}}, {18, {0, 1, 0}, 0.7f, {0, 1, 0}}, {18, {0, 1, 1}, 0.0f, {3, 4, 1}},
     };
     for (const Step& s : steps) {
         click(panel, centreOf(control<ZGL::SwitchControl>(panel, s.switchId)));
         panel.refresh(SaturnBaseSubform::refreshAssignments);
         for (int32_t k = 0; k < 3; ++k) {
             EXPECT_EQ(slot.slotMode[k].load(), s.modes[k]) << "switch " << s.switchId << " sub-slot " << k;
-            EXPECT_EQ(control<ZGL::SwitchControl>(panel, 16 + k).value, s.shown[k]) << "switch " << s.switchId;
+            EXPECT_EQ(control<ZGL::SwitchControl>(panel, 16 + k).value, s.shown[k])
+                << "switch " << s.switchId;
         }
         EXPECT_FLOAT_EQ(slot.slotAmount[2].load(), s.lastAmount) << "switch " << s.switchId;
     }
@@ -305,7 +310,7 @@ TEST_F(SaturnPanels, APeakMarkLightsOnlyWhereTheModulationLeavesTheRange) {
         bool low, high;
     };
     const Case cases[] = {
-        {0.9f, 0.2f, false, true}, {0.1f, -0.2f, true, false}, {0.5f, 0.5f, false, false},
+        {0.9f, 0.2f, false, true},   {0.1f, -0.2f, true, false},  {0.5f, 0.5f, false, false},
         {0.5f, -0.5f, false, false}, {0.0f, -0.01f, true, false},
     };
     const int32_t id = slot.parameterId.load();
@@ -378,8 +383,10 @@ TEST_F(SaturnPanels, TheRingsFollowBaseAndAmountAndAnLfoShowsBothDirections) {
     };
     const bool lfo = instrument->isLfoSource(4);
     const Case cases[] = {
-        {0, 0.25f, 63, false, 0.75f, 0.5f, 0.0f},    {13, -0.25f, 65, false, 0.5f, 0.25f, 0.0f},
-        {21, 0.75f, 66, false, 1.0f, 0.5f, 0.0f},    {4, 0.25f, 64, lfo, lfo ? 0.75f : 0.75f, lfo ? 0.25f : 0.5f, 0.5f},
+        {0, 0.25f, 63, false, 0.75f, 0.5f, 0.0f},
+        {13, -0.25f, 65, false, 0.5f, 0.25f, 0.0f},
+        {21, 0.75f, 66, false, 1.0f, 0.5f, 0.0f},
+        {4, 0.25f, 64, lfo, lfo ? 0.75f : 0.75f, lfo ? 0.25f : 0.5f, 0.5f},
     };
     for (const Case& k : cases) {
         slot.setSlotSource(1, k.source);
@@ -472,8 +479,8 @@ TEST(FaderSaturnIndicatorDraw, TheBarRunsFromTheBaseOverTheAmountsLength) {
         int32_t mirrorFrom, mirrorTo; // the mirrored bar's; equal for none
     };
     const Case cases[] = {
-        {"up from the middle", false, false, 0.5f, 0.25f, 5, 7, 0, 0},   // 2.5 -> 2
-        {"up, 3.5 rounds to 4", false, false, 0.0f, 0.35f, 0, 4, 0, 0},  // 3.5 -> 4
+        {"up from the middle", false, false, 0.5f, 0.25f, 5, 7, 0, 0},  // 2.5 -> 2
+        {"up, 3.5 rounds to 4", false, false, 0.0f, 0.35f, 0, 4, 0, 0}, // 3.5 -> 4
         {"down from the top", false, false, 1.0f, -0.3f, 7, 10, 0, 0},
         {"bipolar", false, true, 0.5f, 0.2f, 5, 7, 3, 5},
         {"too small to show", false, false, 0.5f, 0.04f, 0, 0, 0, 0},
