@@ -275,10 +275,13 @@ TEST_F(SaturnPanels, ModeSwitchesStepTheirSubSlotAndTheLastSubSlotKeepsItsAmount
     // Switches 16, 17 step sub-slots 0 and 1 through modes 0-2; 18 toggles the last between 0 and 1.
     const Step steps[] = {
         {16, {1, 0, 1}, 0.0f, {4, 3, 1}}, // first on: the last goes on, its amount put aside
-        {16, {2, 0, 1}, 0.0f, {5, 3, 1}}, {16, {0, 0, 1}, 0.0f, {3, 3, 1}}, // the first back to 0 leaves the
-                                                                            // last as it was
-        {18, {0, 0, 0}, 0.7f, {0, 0, 0}},                                   // the last off: its amount back
-        {17, {0, 1, 1}, 0.0f, {3, 4, 1}}, {18, {0, 1, 0}, 0.7f, {0, 1, 0}}, {18, {0, 1, 1}, 0.0f, {3, 4, 1}},
+        {16, {2, 0, 1}, 0.0f, {5, 3, 1}},
+        {16, {0, 0, 1}, 0.0f, {3, 3, 1}}, // the first back to 0 leaves the
+                                          // last as it was
+        {18, {0, 0, 0}, 0.7f, {0, 0, 0}}, // the last off: its amount back
+        {17, {0, 1, 1}, 0.0f, {3, 4, 1}},
+        {18, {0, 1, 0}, 0.7f, {0, 1, 0}},
+        {18, {0, 1, 1}, 0.0f, {3, 4, 1}},
     };
     for (const Step& s : steps) {
         click(panel, centreOf(control<ZGL::SwitchControl>(panel, s.switchId)));

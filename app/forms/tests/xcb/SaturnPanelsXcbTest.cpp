@@ -84,8 +84,10 @@ TEST_F(SaturnPanelsXcb, EachFormLooksAsItsRecordSaysEmptyAssignedAndMuted) {
         {"saturn2", [&]() -> SaturnBaseSubform& { return show<Saturn2Subform>(level); }, 2},
         {"saturn3", [&]() -> SaturnBaseSubform& { return show<Saturn3Subform>(position); }, 3},
         {"fader", [&]() -> SaturnBaseSubform& { return show<SaturnFaderSubform>(level); }, 2},
-        {"fader-or", [&]() -> SaturnBaseSubform& { return show<SaturnFaderOrSubform>(engine().glideTime); }, 1},
-        {"or", [&]() -> SaturnBaseSubform& { return show<SaturnOrSubform>(engine().unisonPitchCrossfade); }, 1},
+        {"fader-or", [&]() -> SaturnBaseSubform& { return show<SaturnFaderOrSubform>(engine().glideTime); },
+         1},
+        {"or", [&]() -> SaturnBaseSubform& { return show<SaturnOrSubform>(engine().unisonPitchCrossfade); },
+         1},
     };
     // One source of each kind over the sub-slots the form has: envelope, motion, macro, key group.
     const int32_t sources[4] = {1, 5, 16, 22};
@@ -110,7 +112,8 @@ TEST_F(SaturnPanelsXcb, EachFormLooksAsItsRecordSaysEmptyAssignedAndMuted) {
             }
             const QImage grab = grabShown();
             TESTING::keep(grab, std::string("saturn-panels/") + f.name + "-" + state + "-100");
-            TESTING::keep(TESTING::doubled(grab), std::string("saturn-panels/") + f.name + "-" + state + "-200");
+            TESTING::keep(TESTING::doubled(grab),
+                          std::string("saturn-panels/") + f.name + "-" + state + "-200");
             for (const std::string& fault : lookFaults(grab, p))
                 ADD_FAILURE() << f.name << " " << state << ": " << fault;
         }
