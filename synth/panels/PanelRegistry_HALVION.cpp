@@ -3,8 +3,11 @@
 
 #include "synth/panels/CVXMacroSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
+#include "synth/panels/FaderSaturnIndicator_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
+#include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
 namespace OV::HALVION {
@@ -20,8 +23,24 @@ struct PanelClass {
 const PanelClass panelClasses[] = {
     {CVXMacroSubform::className(), &CVXMacroSubform::create},
     {CVXMainSubform::className(), &CVXMainSubform::create},
+    {Saturn1Subform::className(), &Saturn1Subform::create},
+    {Saturn2Subform::className(), &Saturn2Subform::create},
+    {SaturnFaderOrSubform::className(), &SaturnFaderOrSubform::create},
+    {SaturnFaderSubform::className(), &SaturnFaderSubform::create},
+    {SaturnOrSubform::className(), &SaturnOrSubform::create},
+    {Saturn3Subform::className(), &Saturn3Subform::create},
     {StackSelectorSubform::className(), &StackSelectorSubform::create},
     {StackSubform::className(), &StackSubform::create},
+};
+
+struct ControlClass {
+    ZGL::ControlTypeNameFunction name;
+    ZGL::ControlCreateFunction create;
+};
+
+// The custom controls, built in place of the standard control a resource names them on.
+const ControlClass controlClasses[] = {
+    {&FaderSaturnIndicator::typeName, &FaderSaturnIndicator::create},
 };
 
 } // namespace
@@ -29,6 +48,8 @@ const PanelClass panelClasses[] = {
 void registerPanelClasses() {
     for (const PanelClass& c : panelClasses)
         ZGL::registerFormType(c.name, c.create);
+    for (const ControlClass& c : controlClasses)
+        ZGL::registerControlClass(c.name, c.create);
 }
 
 } // namespace OV::HALVION

@@ -1,8 +1,32 @@
-#include "synth/panels/SaturnBaseSubform_HALVION.h"
+// The Saturn panels' base: set-up, the amount and mode edits, pick mode and the slot and modulator menus.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
 
+#include "synth/instrument/ParameterValueTexts_HALVION.h"
 #include "synth/modules/Saturn_DSP.h"
+#include "synth/panels/EditorMenus_HALVION.h"
+#include "synth/panels/SaturnBaseSubform_HALVION.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+
+#include <algorithm>
+#include <string>
 
 namespace OV::HALVION {
+
+namespace {
+
+// The modifiers of the event that made a control report a change; 0 when it was no mouse event.
+const UIA::MouseEventData* causingMouseEvent(const ZGL::ControlEventData* data) {
+    if (data == nullptr || data->data == nullptr) return nullptr;
+    const auto code = static_cast<uint32_t>(data->code);
+    if (code != UIA::EventId::mouseButton && code != UIA::EventId::mouseMove &&
+        code != UIA::EventId::mouseWheel)
+        return nullptr;
+    return static_cast<const UIA::MouseEventData*>(data->data);
+}
+
+} // namespace
 
 void SaturnBaseSubform::attachSaturn(Saturn* value) {
     saturn = value;
@@ -11,6 +35,229 @@ void SaturnBaseSubform::attachSaturn(Saturn* value) {
 
 float SaturnBaseSubform::defaultValue() const {
     return 0.5f;
+}
+
+void SaturnBaseSubform::setUp() {
+    ZGL::Control* anchor = nullptr;
+    if (layout.mainIsPopupAnchor && layout.mainControl != 0) anchor = findControl(layout.mainControl);
+    popupAnchor = anchor;
+    for (int32_t i = 0; i < maxSubSlots; ++i) {
+        sourceSwitches[i] = nullptr;
+        amountSelectors[i] = nullptr;
+        modeSwitches[i] = nullptr;
+        if (layout.sourceLabels[i] != 0 && !findControlOfType(sourceSwitches[i], layout.sourceLabels[i]))
+            traceMissing(layout.sourceLabels[i], "source label");
+        if (layout.amountKnobs[i] != 0) {
+            if (findControlOfType(amountSelectors[i], layout.amountKnobs[i]))
+                listenTo(amountSelectors[i]);
+            else
+                traceMissing(layout.amountKnobs[i], "amount knob");
+        }
+        if (layout.modeSwitches[i] != 0) {
+            if (findControlOfType(modeSwitches[i], layout.modeSwitches[i]))
+                listenTo(modeSwitches[i]);
+            else
+                traceMissing(layout.modeSwitches[i], "mode switch");
+        }
+    }
+    firstModeSwitchId = layout.modeSwitches[0];
+    secondModeSwitchId = layout.modeSwitches[1];
+    lastModeSwitchId = layout.modeSwitches[2];
+    hoveredSubSlot = -1;
+}
+
+int32_t SaturnBaseSubform::shownSubSlots() const {
+    if (saturn == nullptr) return 0;
+    int32_t labels = 0;
+    while (labels < maxSubSlots && layout.sourceLabels[labels] != 0)
+        ++labels;
+    return std::min(static_cast<int32_t>(saturn->slotCount.load()), labels);
+}
+
+int32_t SaturnBaseSubform::kindOf(int32_t source) const {
+    if (source >= 0 && source <= 3) return envelopeKind;
+    if (source >= 4 && source <= 7) return motionKind;
+    if (source >= 8 && source <= 12) return allowInternalAD ? envelopeKind : -1;
+    if (source >= 13 && source <= 20) return macroKind;
+    if (source >= 21 && source <= 24) return keyGroupKind;
+    return -1;
+}
+
+int32_t SaturnBaseSubform::subSlotAtSourceLabel(ZGL::Point point) const {
+    for (int32_t i = 0; i < maxSubSlots; ++i) {
+        const ZGL::SwitchControl* label = sourceSwitches[i];
+        if (label != nullptr && label->visible && ZGL::Form::isPointInControl(*label, point)) return i;
+    }
+    return -1;
+}
+
+bool SaturnBaseSubform::openModulatorMenu(int32_t subSlot, ZGL::Point point) {
+    (void)subSlot;
+    (void)point;
+    return false; // menus: joined at integration
+}
+
+bool SaturnBaseSubform::openSaturnMenu(ZGL::Point point) {
+    (void)point;
+    return false; // menus: joined at integration
+}
+
+int32_t SaturnBaseSubform::viewMode() const {
+    const EditorMenus* menus = editorMenus();
+    return menus != nullptr ? menus->editorViewMode() : EditorMenus::normalView;
+}
+
+bool SaturnBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (eventId == ZGL::ControlEvent::changed && saturn != nullptr) {
+        const auto id = static_cast<int32_t>(controlId);
+        for (int32_t p = 0; p < maxSubSlots; ++p) {
+            if (amountSelectors[p] != nullptr && layout.amountKnobs[p] == id) {
+                applyAmountEvent(p, amountSelectors[p]->value(), data);
+                return true;
+            }
+        }
+        for (int32_t which = 0; which < maxSubSlots; ++which) {
+            if (modeSwitches[which] != nullptr && layout.modeSwitches[which] == id) {
+                applyModeSwitch(which);
+                return true;
+            }
+        }
+    }
+    return ControlListenerBase::onControlEvent(controlId, eventId, data);
+}
+
+void SaturnBaseSubform::applyAmountEvent(int32_t p, float value, const ZGL::ControlEventData* data) {
+    const UIA::MouseEventData* mouse = causingMouseEvent(data);
+    const bool alt = mouse != nullptr && (mouse->modifiers & altModifier) != 0;
+    if (!alt) {
+        if (!(p == lastIndex && saturn->slotMode[p].load() != 0)) saturn->setSlotAmount(p, value);
+        return;
+    }
+    // With Alt only a left press or double-click acts; a drag with Alt writes neither amount nor mute.
+    const bool button = static_cast<uint32_t>(data->code) == UIA::EventId::mouseButton;
+    if (!button || mouse->buttonOrDelta != leftButton) return;
+    if (mouse->actionOrVertical == doubleClickAction) {
+        saturn->setSlotSource(p, -1);
+        saturn->setSlotMute(p, false);
+    } else if (mouse->actionOrVertical == pressAction) {
+        saturn->setSlotMute(p, saturn->slotMute[p].load() == 0);
+    }
+}
+
+void SaturnBaseSubform::applyModeSwitch(int32_t which) {
+    const bool isLast = which == 2;
+    int32_t newMode = 0;
+    if (!isLast) {
+        newMode = (saturn->slotMode[which].load() + 1) % 3;
+        saturn->setSlotMode(which, newMode);
+    }
+    if (lastIndex <= 0 || (newMode == 0 && !isLast)) return;
+    const bool lastOn = saturn->slotMode[lastIndex].load() != 0;
+    const bool target = (!isLast && newMode != 0) || !lastOn;
+    if (target == lastOn) return;
+    saturn->setSlotMode(lastIndex, target ? 1 : 0);
+    if (target) {
+        savedLastAmount = saturn->slotAmount[lastIndex].load();
+        saturn->setSlotAmount(lastIndex, 0.0f);
+    } else {
+        saturn->setSlotAmount(lastIndex, savedLastAmount);
+    }
+}
+
+void SaturnBaseSubform::clearHighlight() {
+    if (hoveredSubSlot >= 0 && sourceSwitches[hoveredSubSlot] != nullptr)
+        sourceSwitches[hoveredSubSlot]->setValue(0);
+    hoveredSubSlot = -1;
+}
+
+bool SaturnBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
+    if (data == nullptr) return ZGL::Form::handleMouseEvent(id, data);
+    const ZGL::Point at{data->x, data->y};
+    const int32_t picked = instrument != nullptr ? instrument->pickedModulationSource : -1;
+    if (id == UIA::EventId::mouseButton) {
+        if (isPressOf(id, data, rightButton) && viewMode() != EditorMenus::compactView) {
+            if (popupAnchor != nullptr && saturn != nullptr && popupAnchor->visible &&
+                ZGL::Form::isPointInControl(*popupAnchor, at)) {
+                if (openSaturnMenu(at)) return true;
+            } else {
+                for (int32_t p = 0; p < maxSubSlots; ++p) {
+                    const ZGL::SelectorControl* knob = amountSelectors[p];
+                    if (knob != nullptr && knob->visible && ZGL::Form::isPointInControl(*knob, at)) {
+                        if (openModulatorMenu(p, at)) return true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (picked != -1 && data->buttonOrDelta == leftButton) {
+            const int32_t subSlot = subSlotAtSourceLabel(at);
+            if (subSlot >= 0 && saturn != nullptr && subSlot < shownSubSlots()) {
+                saturn->setSlotSource(subSlot, picked);
+                if ((data->modifiers & shiftModifier) == 0) {
+                    instrument->clearPickedModulationSource();
+                    clearHighlight();
+                }
+            }
+            return true;
+        }
+    } else if (id == UIA::EventId::mouseLeave) {
+        clearHighlight();
+    } else if (id == UIA::EventId::mouseMove) {
+        if (picked == -1) {
+            clearHighlight();
+        } else {
+            const int32_t k = subSlotAtSourceLabel(at);
+            if (k >= 0 && k != hoveredSubSlot) {
+                clearHighlight();
+                const int32_t kind = kindOf(picked);
+                // Frames 1-4: envelope, motion, macro, key group; 0 for anything else.
+                const int32_t frame = kind >= 0 && kind <= keyGroupKind ? kind + 1 : 0;
+                sourceSwitches[k]->setValue(static_cast<uint32_t>(frame));
+                hoveredSubSlot = k;
+            }
+        }
+    }
+    return ZGL::Form::handleMouseEvent(id, data);
+}
+
+void SaturnBaseSubform::refresh(uint32_t flags) {
+    if (saturn == nullptr) return;
+    if ((flags & refreshPickedSource) != 0 &&
+        (instrument == nullptr || instrument->pickedModulationSource == -1))
+        clearHighlight();
+    if ((flags & refreshAssignments) == 0) return;
+    const int32_t count = shownSubSlots();
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t source = saturn->slotSource[i].load();
+        if (source >= 8 && source <= 12 && !allowInternalAD) {
+            saturn->setSlotSource(i, -1);
+            source = saturn->slotSource[i].load();
+        }
+        if (ZGL::SwitchControl* label = sourceSwitches[i]) {
+            if (source == -1) {
+                label->setText("");
+            } else {
+                std::string text;
+                int32_t font = 0;
+                modulationSourceLabel(source, text, font);
+                label->setFontId(saturn->slotMute[i].load() != 0 ? mutedFont : static_cast<uint32_t>(font));
+                label->setText(text);
+            }
+        }
+        if (ZGL::SelectorControl* knob = amountSelectors[i]) {
+            knob->setEnabled(source != -1);
+            knob->setValue(saturn->slotAmount[i].load());
+        }
+    }
+    if (modeSwitches[0] != nullptr && saturn->slotCount.load() > 1) {
+        const bool lastOn = saturn->slotMode[lastIndex].load() != 0;
+        if (modeSwitches[2] != nullptr) modeSwitches[2]->setValue(lastOn ? 1 : 0);
+        for (int32_t k = 0; k < 2; ++k) {
+            if (modeSwitches[k] != nullptr)
+                modeSwitches[k]->setValue(
+                    static_cast<uint32_t>(saturn->slotMode[k].load() + (lastOn ? 3 : 0)));
+        }
+    }
 }
 
 } // namespace OV::HALVION

@@ -16,9 +16,48 @@ namespace OV::HALVION {
 
 class Saturn;
 
+// The control ids of one Saturn panel's form; 0 where the form has no such control.
+struct SaturnLayout {
+    int32_t mainControl = 0;
+    bool mainIsPopupAnchor = true;
+    int32_t sourceLabels[3] = {};
+    int32_t amountKnobs[3] = {};
+    // First, second and last sub-slot's mode switch.
+    int32_t modeSwitches[3] = {};
+    int32_t lowPeaks[3] = {};
+    int32_t highPeaks[3] = {};
+    int32_t arcA[3] = {};
+    int32_t arcB[3] = {};
+    int32_t arcC[3] = {};
+    int32_t indicators[3] = {};
+    bool horizontalIndicators = false;
+};
+
 class SaturnBaseSubform : public FormBase {
 public:
     static constexpr int32_t maxSubSlots = 3;
+    // Modifier bits of a mouse event.
+    static constexpr uint32_t altModifier = 0x40000000;
+    static constexpr uint32_t shiftModifier = 0x10000000;
+    // Refresh bits: the parameter values, the modulation assignments, the picked source; all of them.
+    static constexpr uint32_t refreshParameters = 0x4;
+    static constexpr uint32_t refreshAssignments = 0x10;
+    static constexpr uint32_t refreshPickedSource = 0x20;
+    static constexpr uint32_t refreshAll = 0x0FFFFFFF;
+    // The fonts of the source labels: a muted source.
+    static constexpr uint32_t mutedFont = 16;
+    static constexpr uint32_t envelopeFont = 5;
+
+    // The kinds a source's colours, fonts and pictures follow (the index into the picture tables).
+    enum SourceKind : int32_t {
+        envelopeKind = 0,
+        motionKind = 1,
+        macroKind = 2,
+        keyGroupKind = 3,
+        mutedKind = 4
+    };
+
+    explicit SaturnBaseSubform(const SaturnLayout& controls = SaturnLayout{}) : layout(controls) {}
 
     // Stores the slot (not owned) and the index of its last sub-slot.
     virtual void attachSaturn(Saturn* value);
@@ -27,10 +66,43 @@ public:
 
     Saturn* getSaturn() const { return saturn; }
 
+    // Changes of the amount knobs and the mode switches edit the slot; everything else goes to the
+    // default listener.
+    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
+    // The slot's menu and the modulator menu on a right press or double-click, a picked source taken
+    // by a left click on a source label, the pick highlight while the pointer moves; then the form's own.
+    bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override;
+    // Source labels, amount knobs and mode switches on the assignment bit; nothing before attachment.
+    void refresh(uint32_t flags) override;
+
+    // The kind of a source for this panel; -1 for none, an internal attack/decay envelope that the
+    // panel does not accept and any source above the aftertouch.
+    int32_t kindOf(int32_t source) const;
+    // The sub-slot whose source label holds the point; -1 over none.
+    int32_t subSlotAtSourceLabel(ZGL::Point point) const;
+    // The sub-slots the panel shows of the attached slot: its count, at most the panel's labels.
+    int32_t shownSubSlots() const;
+
     // Sources 8-12 (the internal attack/decay envelopes) are accepted.
     bool allowInternalAD = false;
 
 protected:
+    void setUp() override;
+
+    // The menus of the editor's form manager. True when one opened.
+    virtual bool openModulatorMenu(int32_t subSlot, ZGL::Point point);
+    virtual bool openSaturnMenu(ZGL::Point point);
+    // The form manager's view mode; the normal view while not hosted by the editor.
+    virtual int32_t viewMode() const;
+
+    // A change of sub-slot p's amount knob caused by the event the knob reports.
+    void applyAmountEvent(int32_t p, float value, const ZGL::ControlEventData* data);
+    // A change of a mode switch: the first (0), second (1) or last (2) one.
+    void applyModeSwitch(int32_t which);
+    // The highlighted source label back to frame 0.
+    void clearHighlight();
+
+    const SaturnLayout layout;
     // The control whose right click opens the slot's menu; null for none.
     ZGL::Control* popupAnchor = nullptr;
     ZGL::SwitchControl* sourceSwitches[maxSubSlots] = {};

@@ -151,7 +151,8 @@ TEST_F(BrowserControls, TheSplitterFollowsADragOfItsGripByThePointersDistance) {
         int32_t controlId; // taken at the centre of the grip mark (2) or of the grip's upper part (1)
         int32_t dx;
     };
-    for (const Case& c : {Case{"the grip mark", 2, 40}, Case{"the grip", 1, 40}, Case{"the grip mark", 2, -40}}) {
+    for (const Case& c :
+         {Case{"the grip mark", 2, 40}, Case{"the grip", 1, 40}, Case{"the grip mark", 2, -40}}) {
         SCOPED_TRACE(std::string(c.where) + " by " + std::to_string(c.dx));
         SplitterHost& host = make<SplitterHost>(&resources);
         ASSERT_NE(host.mover, nullptr);

@@ -1,5 +1,5 @@
-// The entry of the browser control tests that need a real X server: the GUI test harness picks the display (an Xvfb of
-// its own unless OV_TEST_DISPLAY names one) and runs the tests on Qt's xcb platform there.
+// The entry of the browser control tests that need a real X server: the GUI test harness picks the display
+// (an Xvfb of its own unless OV_TEST_DISPLAY names one) and runs the tests on Qt's xcb platform there.
 #include "testing/GuiTestHarness.h"
 
 #include <cstdlib>

@@ -1,0 +1,302 @@
+// The Saturn slot panels: main control, peak marks, knob rings and fader bars.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "synth/modules/Saturn_DSP.h"
+#include "synth/panels/FaderSaturnIndicator_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+
+#include <algorithm>
+
+namespace OV::HALVION {
+
+template class PeakSelector<SaturnPeakSelectorSubform>;
+
+namespace {
+
+// The fader bars' second colour: that of a muted source.
+constexpr uint32_t mirrorGrey = 0xFFB3B4BD;
+
+constexpr SaturnLayout saturn1Layout{.mainControl = 3,
+                                     .sourceLabels = {19},
+                                     .amountKnobs = {5},
+                                     .lowPeaks = {4},
+                                     .highPeaks = {15},
+                                     .arcA = {7},
+                                     .arcB = {10},
+                                     .arcC = {11}};
+constexpr SaturnLayout saturn2Layout{.mainControl = 3,
+                                     .sourceLabels = {19, 20},
+                                     .amountKnobs = {5, 2},
+                                     .modeSwitches = {16, 0, 17},
+                                     .lowPeaks = {4, 13},
+                                     .highPeaks = {15, 22},
+                                     .arcA = {7, 8},
+                                     .arcB = {10, 11},
+                                     .arcC = {12, 14}};
+constexpr SaturnLayout saturn3Layout{.mainControl = 3,
+                                     .sourceLabels = {19, 20, 21},
+                                     .amountKnobs = {5, 2, 1},
+                                     .modeSwitches = {16, 17, 18},
+                                     .lowPeaks = {4, 13, 14},
+                                     .highPeaks = {15, 22, 23},
+                                     .arcA = {7, 8, 9},
+                                     .arcB = {10, 11, 12},
+                                     .arcC = {24, 25, 26}};
+constexpr SaturnLayout faderLayout{.mainControl = 4,
+                                   .sourceLabels = {19, 20},
+                                   .amountKnobs = {5, 3},
+                                   .modeSwitches = {16, 0, 17},
+                                   .lowPeaks = {9, 13},
+                                   .highPeaks = {15, 22},
+                                   .indicators = {7, 8}};
+constexpr SaturnLayout faderOrLayout{.mainControl = 4,
+                                     .mainIsPopupAnchor = false,
+                                     .sourceLabels = {19},
+                                     .amountKnobs = {5},
+                                     .lowPeaks = {9},
+                                     .highPeaks = {15},
+                                     .indicators = {7}};
+constexpr SaturnLayout orLayout{.mainControl = 3,
+                                .sourceLabels = {19},
+                                .amountKnobs = {5},
+                                .lowPeaks = {9},
+                                .highPeaks = {15},
+                                .indicators = {7},
+                                .horizontalIndicators = true};
+
+// Per sub-slot: envelope, motion, macro, key group, muted.
+constexpr int32_t ringPictures[15] = {59, 60, 61, 62, 47, 63, 64, 65, 66, 49, 67, 68, 69, 70, 51};
+constexpr int32_t smallRingPictures[15] = {141, 142, 143, 144, 104, 63, 64, 65, 66, 49, 67, 68, 69, 70, 51};
+
+} // namespace
+
+// ---- main control -------------------------------------------------------------------------------------
+
+void SaturnSelectorBaseSubform::setUp() {
+    SaturnBaseSubform::setUp();
+    mainSelector = nullptr;
+    if (findControlOfType(mainSelector, layout.mainControl))
+        listenTo(mainSelector);
+    else
+        traceMissing(layout.mainControl, "main control");
+    if (mainSelector != nullptr && saturn != nullptr) mainSelector->setTabIndex(saturn->parameterId.load());
+}
+
+int32_t SaturnSelectorBaseSubform::parameterId() const {
+    return saturn != nullptr ? saturn->parameterId.load() : -1;
+}
+
+void SaturnSelectorBaseSubform::attachSaturn(Saturn* value) {
+    SaturnBaseSubform::attachSaturn(value);
+    if (mainSelector != nullptr && value != nullptr) mainSelector->setTabIndex(value->parameterId.load());
+}
+
+float SaturnSelectorBaseSubform::defaultValue() const {
+    return mainSelector != nullptr ? mainSelector->defaultValue() : SaturnBaseSubform::defaultValue();
+}
+
+bool SaturnSelectorBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                               ZGL::ControlEventData* data) {
+    if (eventId == ZGL::ControlEvent::changed && mainSelector != nullptr &&
+        static_cast<int32_t>(controlId) == layout.mainControl && parameterId() != -1) {
+        if (instrument != nullptr) instrument->setParameterFromEditor(parameterId(), mainSelector->value());
+        return true;
+    }
+    return SaturnBaseSubform::onControlEvent(controlId, eventId, data);
+}
+
+void SaturnSelectorBaseSubform::refresh(uint32_t flags) {
+    SaturnBaseSubform::refresh(flags);
+    if (saturn == nullptr || mainSelector == nullptr || instrument == nullptr || parameterId() == -1) return;
+    if ((flags & refreshParameters) != 0) mainSelector->setValue(instrument->parameterValue(parameterId()));
+    if (flags == refreshAll) mainSelector->invalidate(0);
+}
+
+// ---- peak marks and fader bars --------------------------------------------------------------------------
+
+SaturnPeakSelectorSubform::SaturnPeakSelectorSubform(const SaturnLayout& controls,
+                                                     const int32_t (&peakPictures)[5])
+    : SaturnSelectorBaseSubform(controls), PeakSelector<SaturnPeakSelectorSubform>(this) {
+    std::copy(std::begin(peakPictures), std::end(peakPictures), lowPictures);
+    std::copy(std::begin(peakPictures), std::end(peakPictures), highPictures);
+}
+
+void SaturnPeakSelectorSubform::setUp() {
+    SaturnSelectorBaseSubform::setUp();
+    for (int32_t i = 0; i < maxSubSlots; ++i) {
+        lowPeakLabels[i] = nullptr;
+        highPeakLabels[i] = nullptr;
+        indicators[i] = nullptr;
+        if (layout.lowPeaks[i] != 0 && !findControlOfType(lowPeakLabels[i], layout.lowPeaks[i]))
+            traceMissing(layout.lowPeaks[i], "low peak mark");
+        if (layout.highPeaks[i] != 0 && !findControlOfType(highPeakLabels[i], layout.highPeaks[i]))
+            traceMissing(layout.highPeaks[i], "high peak mark");
+        // Unlit until a modulation takes the value out of the range.
+        if (lowPeakLabels[i] != nullptr) lowPeakLabels[i]->setVisible(false);
+        if (highPeakLabels[i] != nullptr) highPeakLabels[i]->setVisible(false);
+        if (layout.indicators[i] != 0) {
+            if (findControlOfType(indicators[i], layout.indicators[i])) {
+                indicators[i]->setEnabled(false);
+                indicators[i]->setMirrorColour(mirrorGrey);
+                indicators[i]->setHorizontal(layout.horizontalIndicators);
+            } else {
+                traceMissing(layout.indicators[i], "FaderSaturnIndicator");
+            }
+        }
+    }
+}
+
+void SaturnPeakSelectorSubform::refresh(uint32_t flags) {
+    SaturnSelectorBaseSubform::refresh(flags);
+    if (saturn == nullptr) return;
+    const int32_t count = shownSubSlots();
+    const bool bound = parameterId() != -1 && instrument != nullptr;
+    if ((flags & refreshAssignments) != 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t source = saturn->slotSource[i].load();
+            if (source == -1) {
+                if (lowPeakLabels[i] != nullptr) lowPeakLabels[i]->setVisible(false);
+                if (highPeakLabels[i] != nullptr) highPeakLabels[i]->setVisible(false);
+                continue;
+            }
+            const int32_t kind = saturn->slotMute[i].load() != 0 ? mutedKind : kindOf(source);
+            if (kind < 0) continue;
+            if (lowPeakLabels[i] != nullptr)
+                lowPeakLabels[i]->setPictureId(static_cast<uint32_t>(lowPictures[kind]));
+            if (highPeakLabels[i] != nullptr)
+                highPeakLabels[i]->setPictureId(static_cast<uint32_t>(highPictures[kind]));
+        }
+    }
+    if ((flags & (refreshAssignments | refreshParameters)) != 0 && bound) {
+        const float b = saturn->baseValue();
+        for (int32_t i = 0; i < count; ++i) {
+            if (saturn->slotSource[i].load() == -1) continue;
+            const float reach = b + saturn->slotAmount[i].load();
+            if (lowPeakLabels[i] != nullptr) lowPeakLabels[i]->setVisible(reach < 0.0f);
+            if (highPeakLabels[i] != nullptr) highPeakLabels[i]->setVisible(reach > 1.0f);
+        }
+    }
+    if ((flags & refreshParameters) != 0 && bound) {
+        const float b = instrument->parameterValue(parameterId());
+        for (FaderSaturnIndicator* indicator : indicators)
+            if (indicator != nullptr) indicator->setBase(b);
+    }
+    if ((flags & refreshAssignments) == 0) return;
+    for (int32_t i = 0; i < count; ++i) {
+        FaderSaturnIndicator* indicator = indicators[i];
+        if (indicator == nullptr) continue;
+        const int32_t source = saturn->slotSource[i].load();
+        if (source == -1) {
+            indicator->setAmount(0.0f);
+            indicator->setBipolar(false);
+            continue;
+        }
+        const bool muted = saturn->slotMute[i].load() != 0;
+        indicator->setAmount(muted ? 0.0f : saturn->slotAmount[i].load());
+        if (source >= 8 && source <= 12) {
+            if (allowInternalAD) {
+                if (sourceSwitches[i] != nullptr) sourceSwitches[i]->setFontId(envelopeFont);
+            } else {
+                saturn->setSlotSource(i, -1);
+            }
+        }
+        indicator->setColour(saturn->slotColor(i));
+        indicator->setBipolar(!muted && instrument != nullptr && instrument->isLfoSource(source));
+    }
+}
+
+// ---- knob rings -------------------------------------------------------------------------------------------
+
+SaturnKnobBaseSubform::SaturnKnobBaseSubform(const SaturnLayout& controls, const int32_t (&pictures)[15])
+    : SaturnPeakSelectorSubform(controls, knobPeakPictures) {
+    std::copy(std::begin(pictures), std::end(pictures), knobPictures);
+}
+
+void SaturnKnobBaseSubform::setUp() {
+    SaturnPeakSelectorSubform::setUp();
+    const auto find = [this](ZGL::SelectorControl*& arc, int32_t id) {
+        arc = nullptr;
+        if (id == 0) return;
+        if (findControlOfType(arc, id))
+            arc->setEnabled(false);
+        else
+            traceMissing(id, "ring");
+    };
+    for (int32_t i = 0; i < maxSubSlots; ++i) {
+        find(arcA[i], layout.arcA[i]);
+        find(arcB[i], layout.arcB[i]);
+        find(arcC[i], layout.arcC[i]);
+    }
+}
+
+void SaturnKnobBaseSubform::refresh(uint32_t flags) {
+    SaturnPeakSelectorSubform::refresh(flags);
+    if (saturn == nullptr) return;
+    const int32_t count = shownSubSlots();
+    if ((flags & refreshAssignments) != 0) {
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t source = saturn->slotSource[i].load();
+            bool bipolar = false;
+            if (source == -1) {
+                if (arcA[i] != nullptr) arcA[i]->setValue(0.0f);
+                if (arcB[i] != nullptr) arcB[i]->setValue(0.0f);
+            } else {
+                const int32_t kind = saturn->slotMute[i].load() != 0 ? mutedKind : kindOf(source);
+                if (kind >= 0 && arcA[i] != nullptr)
+                    arcA[i]->setPictureId(static_cast<uint32_t>(knobPictures[i * 5 + kind]));
+                bipolar = kind == motionKind && instrument != nullptr && instrument->isLfoSource(source);
+            }
+            if (arcC[i] != nullptr) arcC[i]->setVisible(bipolar);
+        }
+    }
+    if ((flags & (refreshAssignments | refreshParameters)) == 0) return;
+    const float b = saturn->baseValue();
+    for (int32_t i = 0; i < count; ++i) {
+        if (saturn->slotSource[i].load() == -1 || arcA[i] == nullptr || arcB[i] == nullptr) continue;
+        const float a = saturn->slotAmount[i].load();
+        const float hi = std::clamp(b + a, 0.0f, 1.0f);
+        const float lo = std::clamp(b - a, 0.0f, 1.0f);
+        if (arcC[i] != nullptr && arcC[i]->visible) {
+            if (a >= 0.0f) {
+                arcA[i]->setValue(hi);
+                arcB[i]->setValue(lo);
+                arcC[i]->setValue(b);
+                arcC[i]->setLayer(2);
+                arcA[i]->setLayer(1);
+            } else {
+                arcA[i]->setValue(b);
+                arcB[i]->setValue(hi);
+                arcC[i]->setValue(lo);
+                arcC[i]->setLayer(1);
+                arcA[i]->setLayer(2);
+            }
+        } else if (a >= 0.0f) {
+            arcA[i]->setValue(hi);
+            arcB[i]->setValue(b);
+        } else {
+            arcA[i]->setValue(b);
+            arcB[i]->setValue(hi);
+        }
+    }
+}
+
+// ---- the concrete panels
+// ------------------------------------------------------------------------------------
+
+Saturn1Subform::Saturn1Subform() : SaturnKnobBaseSubform(saturn1Layout, smallRingPictures) {}
+Saturn2Subform::Saturn2Subform() : SaturnKnobBaseSubform(saturn2Layout, ringPictures) {}
+Saturn3Subform::Saturn3Subform() : SaturnKnobBaseSubform(saturn3Layout, ringPictures) {}
+SaturnFaderSubform::SaturnFaderSubform() : SaturnPeakSelectorSubform(faderLayout, faderPeakPictures) {}
+SaturnFaderOrSubform::SaturnFaderOrSubform() : SaturnPeakSelectorSubform(faderOrLayout, faderPeakPictures) {}
+SaturnOrSubform::SaturnOrSubform() : SaturnPeakSelectorSubform(orLayout, faderPeakPictures) {}
+
+void SaturnOrSubform::setUp() {
+    SaturnPeakSelectorSubform::setUp();
+    if (mainSelector != nullptr) mainSelector->setOption(ZGL::SelectorControl::DoubleClickToDefault);
+}
+
+} // namespace OV::HALVION
