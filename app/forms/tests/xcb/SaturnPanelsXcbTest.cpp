@@ -12,6 +12,8 @@
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -135,8 +137,10 @@ TEST_F(SaturnPanelsXcb, AVelocitySourceOnOscillatorOnesLevelMakesSoftNotesQuiete
     ASSERT_TRUE(waitUntil([&] { return level.slotSource[0].load() == 22; }));
     EXPECT_EQ(instrument->pickedModulationSource, -1);
     refreshShown();
-    // Its amount knob turned all the way up with the wheel.
-    wheel(at(5), 40);
+    // Its amount knob dragged all the way up, past the double-click time of the click that assigned it
+    // (a press on the same place within it would be the double-click that resets the knob).
+    settle(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+    drag(at(5), at(5) - QPoint(0, 60), 12);
     ASSERT_TRUE(waitUntil([&] { return level.slotAmount[0].load() > 0.999f; }))
         << "amount " << level.slotAmount[0].load();
 
