@@ -9,8 +9,6 @@ void SaturnBaseSubform::attachSaturn(Saturn* value) {
     lastIndex = value != nullptr ? static_cast<int32_t>(value->slotCount.load()) - 1 : 0;
 }
 
-float SaturnBaseSubform::defaultValue() const {
-    return 0.5f;
-}
+float SaturnBaseSubform::defaultValue() const { return 0.5f; }
 
 } // namespace OV::HALVION
