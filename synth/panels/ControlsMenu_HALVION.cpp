@@ -68,7 +68,7 @@ CommonMenuEntry* newMenuRow(std::string text, bool enabled, bool selectable) {
 CommonMenuEntry* menuRowAt(ZGL::PopupMenuControl& popup, uint32_t row) {
     MenuEntry* entry = popup.entryAt({row});
     return entry != nullptr && entry->kind() != MenuEntry::Separator ? static_cast<CommonMenuEntry*>(entry)
-                                                                      : nullptr;
+                                                                     : nullptr;
 }
 
 bool openInOverlay(ZGL::PopupMenuControl& popup, ZGL::Form& form, ZGL::Point point) {
@@ -110,8 +110,10 @@ bool ControlsMenu::popupForParameter(ZGL::Point framePoint, int32_t parameterId)
     popup.addMenuEntry({}, newMenuRow(rows.title, true, false));
     popup.addMenuEntry({}, newMenuRow(rows.status, true, false));
     popup.addMenuEntry({}, new SeparatorMenuEntry);
-    popup.addMenuEntry({}, pairRow(std::string(EditorLabels::controlsMenuTexts[2]), learnAction, rows.learnEnabled));
-    popup.addMenuEntry({}, pairRow(std::string(EditorLabels::controlsMenuTexts[3]), removeAction, rows.removeEnabled));
+    popup.addMenuEntry(
+        {}, pairRow(std::string(EditorLabels::controlsMenuTexts[2]), learnAction, rows.learnEnabled));
+    popup.addMenuEntry(
+        {}, pairRow(std::string(EditorLabels::controlsMenuTexts[3]), removeAction, rows.removeEnabled));
     popup.addMenuEntry({}, pairRow(rows.stopText, stopAction, rows.stopEnabled));
 
     if (parameterId < macroCount) {
@@ -150,8 +152,8 @@ bool ControlsMenu::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
                 instrument->handleLearnCommand(pair->action, static_cast<uint32_t>(pair->value));
             }
         } else {
-            const auto swapped = (static_cast<uint32_t>(currentParameter) << 16) |
-                                 static_cast<uint32_t>(entry->value);
+            const auto swapped =
+                (static_cast<uint32_t>(currentParameter) << 16) | static_cast<uint32_t>(entry->value);
             instrument->handleLearnCommand(swapMacros, swapped);
         }
         return true;

@@ -37,7 +37,13 @@ bool openInOverlay(ZGL::PopupMenuControl& popup, ZGL::Form& form, ZGL::Point poi
 class ControlsMenu : public ZGL::ControlListener {
 public:
     // The instrument's learn commands.
-    enum Action : int32_t { startLearn = 0, stopLearn = 1, removeController = 2, clearMacro = 3, swapMacros = 4 };
+    enum Action : int32_t {
+        startLearn = 0,
+        stopLearn = 1,
+        removeController = 2,
+        clearMacro = 3,
+        swapMacros = 4
+    };
     static constexpr int32_t macroCount = 8;
     static constexpr int32_t lastParameterId = 201;
 

@@ -31,7 +31,8 @@ ModulatorPopupMenu::ModulatorPopupMenu() {
     popup.addMenuEntry({}, newMenuRow("Actions", true, false));
     popup.addMenuEntry({}, new SeparatorMenuEntry);
     for (int32_t k = 0; k < 3; ++k)
-        popup.addMenuEntry({}, valueRow(EditorLabels::modulatorMenuActions[static_cast<size_t>(k)], offValue + k));
+        popup.addMenuEntry(
+            {}, valueRow(EditorLabels::modulatorMenuActions[static_cast<size_t>(k)], offValue + k));
     struct Group {
         const char* title;
         Row row;
@@ -44,15 +45,18 @@ ModulatorPopupMenu::ModulatorPopupMenu() {
             const std::string number = std::to_string(k + 1);
             CommonMenuEntry* entry =
                 group.row == modulationsRow ? valueRow(number, firstModulationValue + k)
-                : group.row == keygroupsRow ? valueRow(EditorLabels::keygroupNames[static_cast<size_t>(k)], firstKeygroupValue + k)
-                                            : valueRow(number, firstMacroValue + k);
+                : group.row == keygroupsRow
+                    ? valueRow(EditorLabels::keygroupNames[static_cast<size_t>(k)], firstKeygroupValue + k)
+                    : valueRow(number, firstMacroValue + k);
             popup.addMenuEntry({group.row}, entry);
         }
     }
     popup.addListener(this);
 }
 
-ModulatorPopupMenu::~ModulatorPopupMenu() { popup.removeListener(this); }
+ModulatorPopupMenu::~ModulatorPopupMenu() {
+    popup.removeListener(this);
+}
 
 void ModulatorPopupMenu::open(SaturnBaseSubform* form, int32_t slot, ZGL::Point point) {
     popup.closeAll();

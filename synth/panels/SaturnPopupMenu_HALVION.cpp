@@ -34,11 +34,14 @@ SaturnPopupMenu::SaturnPopupMenu() {
     popup.addMenuEntry({}, valueRow(EditorLabels::controlsMenuTexts[4], stopValue));
     popup.addMenuEntry({}, new SeparatorMenuEntry);
     for (int32_t k = 0; k < 4; ++k)
-        popup.addMenuEntry({}, valueRow(EditorLabels::modulationSlotMenuActions[static_cast<size_t>(k)], muteAllValue + k));
+        popup.addMenuEntry(
+            {}, valueRow(EditorLabels::modulationSlotMenuActions[static_cast<size_t>(k)], muteAllValue + k));
     popup.addListener(this);
 }
 
-SaturnPopupMenu::~SaturnPopupMenu() { popup.removeListener(this); }
+SaturnPopupMenu::~SaturnPopupMenu() {
+    popup.removeListener(this);
+}
 
 void SaturnPopupMenu::popupFor(ZGL::Point point, SaturnBaseSubform* form) {
     // An open menu closes first, forgetting the slot it was open for.
@@ -99,7 +102,8 @@ bool SaturnPopupMenu::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
             instrument->setParameter(parameter, subform->defaultValue(), 1);
         break;
     case learnValue:
-        if (instrument != nullptr) instrument->handleLearnCommand(ControlsMenu::startLearn, static_cast<uint32_t>(parameter));
+        if (instrument != nullptr)
+            instrument->handleLearnCommand(ControlsMenu::startLearn, static_cast<uint32_t>(parameter));
         break;
     case removeValue:
         if (instrument != nullptr)
@@ -107,7 +111,8 @@ bool SaturnPopupMenu::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
         break;
     case stopValue:
         // Stopping a learn leaves the slot's own controller alone, as the controls menu does.
-        if (instrument != nullptr) instrument->handleLearnCommand(ControlsMenu::stopLearn, static_cast<uint32_t>(-1));
+        if (instrument != nullptr)
+            instrument->handleLearnCommand(ControlsMenu::stopLearn, static_cast<uint32_t>(-1));
         break;
     default:
         break;

@@ -31,12 +31,15 @@ WaveTableMenu::WaveTableMenu() {
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t row = addRow();
         for (int32_t c = 0; c < columns; ++c)
-            setCellText(row, c, std::string(wavetableNames[static_cast<size_t>(c)][static_cast<size_t>(r)].longName));
+            setCellText(row, c,
+                        std::string(wavetableNames[static_cast<size_t>(c)][static_cast<size_t>(r)].longName));
     }
     addListener(this);
 }
 
-WaveTableMenu::~WaveTableMenu() { removeListener(this); }
+WaveTableMenu::~WaveTableMenu() {
+    removeListener(this);
+}
 
 bool WaveTableMenu::holdsWavetable(int32_t row, int32_t column) {
     if (row < 0 || row >= rows || column < 0 || column >= columns) return false;
