@@ -21,7 +21,7 @@ WaveTableMenu::WaveTableMenu() {
     setGridColour(titleColour);
     setGridFillKind(3);
     headerItem.font.id = titleFontId;
-    headerItem.setColour(bodyColour);
+    headerItem.setColour(titleColour);
     cellItem.font.id = cellFontId;
     cellItem.setColour(bodyColour);
     cellItem.selectionColour = bodyColour;

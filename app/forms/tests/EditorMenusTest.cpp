@@ -16,7 +16,13 @@
 
 #include "abFramework/MidiEvent_AB.h"
 
+#include "framework/Picture_UIA.h"
+#include "gp/Region_GP.h"
+
+#include <QImage>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <thread>
@@ -157,7 +163,8 @@ TEST_F(EditorMenus, ModulatorMenuOfAnEmptySubSlotOffersNeitherOffNorUnmuteEvenWh
     slot->setSlotMute(0, true, true);
     menu.open(&probe, 0, {5, 5});
     ASSERT_TRUE(menu.popup.isOpen());
-    for (uint32_t row : {ModulatorPopupMenu::offRow, ModulatorPopupMenu::muteRow, ModulatorPopupMenu::unmuteRow})
+    for (uint32_t row :
+         {ModulatorPopupMenu::offRow, ModulatorPopupMenu::muteRow, ModulatorPopupMenu::unmuteRow})
         EXPECT_FALSE(rowEnabled(menu.popup, {row})) << row;
     // A disabled row cannot be chosen.
     EXPECT_FALSE(menu.popup.level(0)->chooseRow(ModulatorPopupMenu::unmuteRow));
@@ -185,7 +192,8 @@ TEST_F(EditorMenus, SlotMenuTotalResetSetsThePanelsDefaultAndClearsEverySubSlot)
     EXPECT_EQ(menu.saturn, nullptr);
 
     menu.popupFor({10, 10}, &probe);
-    for (uint32_t row : {SaturnPopupMenu::muteAllRow, SaturnPopupMenu::unmuteAllRow, SaturnPopupMenu::clearAllRow})
+    for (uint32_t row :
+         {SaturnPopupMenu::muteAllRow, SaturnPopupMenu::unmuteAllRow, SaturnPopupMenu::clearAllRow})
         EXPECT_FALSE(rowEnabled(menu.popup, {row})) << row;
     EXPECT_TRUE(rowEnabled(menu.popup, {SaturnPopupMenu::resetRow}));
 }
@@ -331,6 +339,38 @@ TEST_F(EditorMenus, WaveTableMenuMovesUpNearTheBottomAndClosesOnAPressOutside) {
     EXPECT_FALSE(manager->overlay.holdsControl(&menu)) << "a press outside closes it";
     EXPECT_TRUE(owner.events.empty()) << "without a choice";
     EXPECT_EQ(menu.ownerListener, nullptr);
+}
+
+// What a musician sees of each open menu, kept for a look ($OV_TEST_TMP or the temporary folder): the
+// menus' rows draw over the forms in the overlay.
+TEST_F(EditorMenus, OpenMenusDrawTheirRowsInTheOverlay) {
+    const ZGL::Size size = manager->getShownFormsSize();
+    auto picture = [&](const char* name) {
+        UIA::Picture p;
+        EXPECT_TRUE(p.resize(size.width, size.height, false));
+        p.fill(0xFF202020);
+        GP::Region region;
+        ZGL::setRegionToRect(region, {0, 0, size.width, size.height});
+        manager->paint(p, region, 3);
+        QImage image(reinterpret_cast<const uchar*>(p.pixelAt(0, 0)), size.width, size.height, size.width * 4,
+                     QImage::Format_ARGB32);
+        const char* folder = std::getenv("OV_TEST_TMP");
+        image.copy().save(
+            QString::fromStdString(std::string(folder != nullptr ? folder : "/tmp") + "/" + name));
+        return image.copy();
+    };
+    const QImage before = picture("menus-none.png");
+    slot->setSlotSource(0, 14);
+    manager->modulatorMenu->open(&probe, 0, {20, 20});
+    tickPopup(manager->modulatorMenu->popup);
+    const QImage modulator = picture("menus-modulator.png");
+    EXPECT_NE(modulator, before);
+    manager->modulatorMenu->popup.closeAll();
+    Recorder owner;
+    manager->waveTableMenu()->popupAt({40, 30}, &owner, 3, 1);
+    const QImage wavetables = picture("menus-wavetables.png");
+    EXPECT_NE(wavetables, before);
+    manager->waveTableMenu()->closePopup();
 }
 
 } // namespace OV::HALVION::TESTS
