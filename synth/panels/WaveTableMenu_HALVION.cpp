@@ -18,11 +18,14 @@ WaveTableMenu::WaveTableMenu() {
     setDropOntoRowsEnabled(false);
     setDefaultColumnWidth(columnWidth);
     setDefaultRowHeight(rowHeight);
+    // The grid lines between the cells and the column titles in the title colour, the cells in the body's.
     setGridColour(titleColour);
-    setGridFillKind(3);
+    setGridFillKind(ZGL::DETAIL::PanelItem::SolidPanel);
     headerItem.font.id = titleFontId;
+    headerItem.setKind(ZGL::DETAIL::PanelItem::SolidPanel);
     headerItem.setColour(titleColour);
     cellItem.font.id = cellFontId;
+    cellItem.setKind(ZGL::DETAIL::PanelItem::SolidPanel);
     cellItem.setColour(bodyColour);
     cellItem.selectionColour = bodyColour;
     setColumnCount(columns);

@@ -353,7 +353,7 @@ TEST_F(EditorMenus, OpenMenusDrawTheirRowsInTheOverlay) {
         ZGL::setRegionToRect(region, {0, 0, size.width, size.height});
         manager->paint(p, region, 3);
         QImage image(reinterpret_cast<const uchar*>(p.pixelAt(0, 0)), size.width, size.height, size.width * 4,
-                     QImage::Format_ARGB32);
+                     QImage::Format_RGB32);
         const char* folder = std::getenv("OV_TEST_TMP");
         image.copy().save(
             QString::fromStdString(std::string(folder != nullptr ? folder : "/tmp") + "/" + name));
