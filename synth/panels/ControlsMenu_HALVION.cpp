@@ -3,6 +3,7 @@
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/panels/EditorLabels_HALVION.h"
+#include "zgl/Core/src/Controls/MenuControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 
 #include <cstdio>
@@ -69,6 +70,12 @@ CommonMenuEntry* menuRowAt(ZGL::PopupMenuControl& popup, uint32_t row) {
     MenuEntry* entry = popup.entryAt({row});
     return entry != nullptr && entry->kind() != MenuEntry::Separator ? static_cast<CommonMenuEntry*>(entry)
                                                                      : nullptr;
+}
+
+void styleMenuLevel(const ZGL::ControlEventData* data) {
+    const auto* note = static_cast<const ZGL::MenuEventData*>(data);
+    if (note == nullptr || note->level == nullptr) return;
+    note->level->setCellDisabledColour(note->level->cellItem.colour);
 }
 
 bool openInOverlay(ZGL::PopupMenuControl& popup, ZGL::Form& form, ZGL::Point point) {
@@ -159,6 +166,8 @@ bool ControlsMenu::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
         return true;
     }
     case ZGL::PopupMenuEvent::levelOpened:
+        styleMenuLevel(data);
+        return true;
     case ZGL::PopupMenuEvent::levelClosed:
     case ZGL::PopupMenuEvent::highlighted:
         return true;

@@ -31,6 +31,9 @@ MidiLearnRows midiLearnRows(HalvionInstrument& instrument, int32_t parameterId);
 ZGL::DETAIL::CommonMenuEntry* newMenuRow(std::string text, bool enabled = true, bool selectable = true);
 // The top-level entry at a row of the popup, null when there is none or it is no text row.
 ZGL::DETAIL::CommonMenuEntry* menuRowAt(ZGL::PopupMenuControl& popup, uint32_t row);
+// A level of one of the editor's menus has opened (the event's record): its disabled rows keep the menu's
+// body behind their grey text.
+void styleMenuLevel(const ZGL::ControlEventData* data);
 // Opens the popup at a point of the form in the form manager's overlay; false outside a form manager.
 bool openInOverlay(ZGL::PopupMenuControl& popup, ZGL::Form& form, ZGL::Point point);
 

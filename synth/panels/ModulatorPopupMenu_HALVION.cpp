@@ -82,6 +82,10 @@ int32_t ModulatorPopupMenu::sourceOfValue(int32_t value) {
 
 bool ModulatorPopupMenu::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (controlId != static_cast<uint32_t>(popup.id)) return false;
+    if (eventId == ZGL::PopupMenuEvent::levelOpened) {
+        styleMenuLevel(data);
+        return true;
+    }
     if (eventId != ZGL::PopupMenuEvent::chosen)
         return eventId == ZGL::PopupMenuEvent::levelOpened || eventId == ZGL::PopupMenuEvent::levelClosed ||
                eventId == ZGL::PopupMenuEvent::highlighted;

@@ -78,6 +78,10 @@ bool SaturnPopupMenu::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
         saturn = nullptr;
         return true;
     }
+    if (eventId == ZGL::PopupMenuEvent::levelOpened) {
+        styleMenuLevel(data);
+        return true;
+    }
     if (eventId != ZGL::PopupMenuEvent::chosen)
         return eventId == ZGL::PopupMenuEvent::levelOpened || eventId == ZGL::PopupMenuEvent::highlighted;
     const auto* note = static_cast<ZGL::MenuEventData*>(data);
