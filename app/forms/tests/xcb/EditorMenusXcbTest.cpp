@@ -65,7 +65,8 @@ protected:
         const GP::Rect cell = list->cellRect(row, 0);
         const ZGL::Point origin = shown->forms.overlayOrigin;
         return {origin.x + popup.rect.left + list->Control::rect.left + (cell.left + cell.right) / 2,
-                origin.y + popup.rect.top + list->Control::rect.top + (cell.top + cell.bottom) / 2 + list->scrollY};
+                origin.y + popup.rect.top + list->Control::rect.top + (cell.top + cell.bottom) / 2 +
+                    list->scrollY};
     }
     // The pointer onto a row, moved a few pixels there as a hand does (a level highlights nothing until
     // the pointer has moved).
