@@ -1,6 +1,7 @@
 #include "synth/panels/WaveTableMenu_HALVION.h"
 
 #include "framework/EventTarget_UIA.h"
+#include "framework/KeyCode_UIA.h"
 #include "synth/instrument/WavetableNames_HALVION.h"
 #include "synth/panels/EditorLabels_HALVION.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
@@ -56,6 +57,7 @@ void WaveTableMenu::popupAt(ZGL::Point at, ZGL::ControlListener* listener, int32
     selectedRow = holdsWavetable(row, column) ? row : -1;
     selectedColumn = selectedRow != -1 ? column : -1;
     anchorLeft = at.x;
+    pressedInside = false;
     const GP::Rect& r = Control::rect;
     setRect({at.x, at.y, at.x + (r.right - r.left), at.y + (r.bottom - r.top)});
     formManager->showOverlayControl(this);
@@ -88,7 +90,12 @@ bool WaveTableMenu::handleEvent(uint32_t eventId, UIA::EventData* data) {
             closePopup();
             return true;
         }
-        if (mouse->actionOrVertical == 2 && inside) {
+        if (mouse->actionOrVertical != 2) {
+            pressedInside = false;
+            return true;
+        }
+        // The release of the click that opened the menu chooses nothing, wherever the menu moved to.
+        if (inside && pressedInside) {
             const ZGL::DETAIL::ListCell cell = cellAtPoint(p);
             if (cell.row != -1 && cell.column != -1) {
                 ZGL::ControlEventData note(static_cast<int32_t>(UIA::EventId::mouseButton), data);
@@ -115,7 +122,7 @@ bool WaveTableMenu::handleEvent(uint32_t eventId, UIA::EventData* data) {
     }
     case UIA::EventId::keyDown: {
         const auto* key = static_cast<UIA::KeyEventData*>(data);
-        if (key != nullptr && (key->keyCode & 0x1FFFF) == closeKey) {
+        if (key != nullptr && (key->keyCode & 0x1FFFF) == UIA::KeyCode::escape) {
             closePopup();
             return true;
         }
@@ -177,6 +184,7 @@ bool WaveTableMenu::onControlEvent(uint32_t sender, uint32_t eventId, ZGL::Contr
         ZGL::ControlEventData choice(static_cast<int32_t>(chosenEvent), nullptr);
         choice.row = data->row;
         choice.column = data->column;
+        deselectAllRows(false);
         closePopup();
         if (listener != nullptr) listener->onControlEvent(static_cast<uint32_t>(id), chosenEvent, &choice);
         return true;

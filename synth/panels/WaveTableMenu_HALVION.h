@@ -1,7 +1,7 @@
 // The wavetable chooser: a list of five columns, one per wavetable category, with the wavetables' long
 // names. The editor's form manager creates and owns it; an oscillator panel shows it in the form manager's
-// overlay with its listener and the cell of its current wavetable. A release over a wavetable's cell tells
-// that listener (100107, with the row and column) and closes the menu; a press outside it or key 1 closes
+// overlay with its listener and the cell of its current wavetable. A click on a wavetable's cell tells
+// that listener (100107, with the row and column) and closes the menu; a press outside it or Escape closes
 // it without a choice. Main thread.
 #pragma once
 
@@ -31,8 +31,6 @@ public:
     static constexpr uint32_t titleColour = 0xF2676A6E;
     static constexpr int32_t titleFontId = 11;
     static constexpr int32_t cellFontId = 156;
-    // The key code that closes popups.
-    static constexpr uint32_t closeKey = 1;
 
     WaveTableMenu();
     ~WaveTableMenu() override;
@@ -56,6 +54,8 @@ public:
     int32_t selectedRow = -1, selectedColumn = -1;
     int32_t hoverRow = -1, hoverColumn = -1;
     int32_t anchorLeft = 0;
+    // A press inside the menu since it opened: only the release of such a press chooses.
+    bool pressedInside = false;
 };
 
 } // namespace OV::HALVION

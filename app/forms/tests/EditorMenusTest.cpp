@@ -331,7 +331,9 @@ TEST_F(EditorMenus, WaveTableMenuMovesUpNearTheBottomAndClosesOnAPressOutside) {
     };
     const GP::Rect empty = menu.cellRect(10, 0);
     ASSERT_FALSE(WaveTableMenu::holdsWavetable(10, 0));
-    mouse(2, {empty.left + 3 + r.left, empty.top + 3 + r.top});
+    const ZGL::Point emptyPoint{empty.left + 3 + r.left, empty.top + 3 + r.top};
+    mouse(1, emptyPoint);
+    mouse(2, emptyPoint);
     EXPECT_TRUE(owner.events.empty());
     EXPECT_TRUE(manager->overlay.holdsControl(&menu));
 
@@ -339,6 +341,19 @@ TEST_F(EditorMenus, WaveTableMenuMovesUpNearTheBottomAndClosesOnAPressOutside) {
     EXPECT_FALSE(manager->overlay.holdsControl(&menu)) << "a press outside closes it";
     EXPECT_TRUE(owner.events.empty()) << "without a choice";
     EXPECT_EQ(menu.ownerListener, nullptr);
+
+    // A click on a wavetable's cell tells the owner its row and column and closes the menu.
+    menu.popupAt({40, 30}, &owner, -1, -1);
+    const GP::Rect full = menu.cellRect(4, 3);
+    const ZGL::Point fullPoint{full.left + 3 + menu.Control::rect.left,
+                               full.top + 3 + menu.Control::rect.top};
+    mouse(1, fullPoint);
+    mouse(2, fullPoint);
+    ASSERT_EQ(owner.events.size(), 1u);
+    EXPECT_EQ(owner.events[0].id, WaveTableMenu::chosenEvent);
+    EXPECT_EQ(owner.events[0].row, 4);
+    EXPECT_EQ(owner.events[0].column, 3);
+    EXPECT_FALSE(manager->overlay.holdsControl(&menu));
 }
 
 // What a musician sees of each open menu, kept for a look ($OV_TEST_TMP or the temporary folder): the

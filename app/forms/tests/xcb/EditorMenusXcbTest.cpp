@@ -15,6 +15,7 @@
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/MenuControl_ZGL.h"
 
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -157,15 +158,19 @@ TEST_F(EditorMenusXcb, TheControlsMenuOfMacroFiveSwapsItWithMacroTwo) {
     menu.popup.closeAll();
 }
 
-TEST_F(EditorMenusXcb, TheWavetableMenuMovesUpNearTheBottomAndAPressOutsideClosesIt) {
+TEST_F(EditorMenusXcb, TheWavetableMenuMovesUpNearTheBottomAndClosesOnAPressOutsideOrEscape) {
     WaveTableMenu menu;
     menu.formManager = &shown->forms;
     struct Owner : ZGL::ControlListener {
-        bool onControlEvent(uint32_t, uint32_t id, ZGL::ControlEventData*) override {
-            chosen += id == WaveTableMenu::chosenEvent ? 1 : 0;
+        bool onControlEvent(uint32_t, uint32_t id, ZGL::ControlEventData* data) override {
+            if (id != WaveTableMenu::chosenEvent || data == nullptr) return false;
+            ++chosen;
+            row = data->row;
+            column = data->column;
             return true;
         }
         int chosen = 0;
+        int32_t row = -1, column = -1;
     } owner;
     moveTo({600, 400});
     menu.popupAt({20, probeHeight - 40}, &owner, 0, 2);
@@ -180,6 +185,37 @@ TEST_F(EditorMenusXcb, TheWavetableMenuMovesUpNearTheBottomAndAPressOutsideClose
     ticks(2);
     EXPECT_TRUE(waitUntil([&] { return !shown->forms.overlay.holdsControl(&menu); }, 2000));
     EXPECT_EQ(owner.chosen, 0);
+
+    // The release of the press that opened it chooses nothing, though the menu moved up under it.
+    const QPoint opening{origin.x + 150 + 3 * WaveTableMenu::columnWidth + 40, origin.y + probeHeight - 30};
+    press(opening);
+    menu.popupAt({150, probeHeight - 30}, &owner, -1, -1);
+    ticks(2);
+    const ZGL::DETAIL::ListCell under = menu.cellAtPoint({opening.x() - origin.x, opening.y() - origin.y});
+    ASSERT_TRUE(WaveTableMenu::holdsWavetable(under.row, under.column)) << under.row << " " << under.column;
+    release(opening);
+    ticks(2);
+    EXPECT_EQ(owner.chosen, 0);
+    EXPECT_TRUE(shown->forms.overlay.holdsControl(&menu));
+    menu.closePopup();
+
+    // Escape closes it too; a click on a wavetable's cell chooses that cell.
+    menu.popupAt({20, 30}, &owner, -1, -1);
+    ticks(2);
+    key(XK_Escape);
+    ticks(2);
+    EXPECT_TRUE(waitUntil([&] { return !shown->forms.overlay.holdsControl(&menu); }, 2000)) << "Escape";
+    menu.popupAt({20, 30}, &owner, -1, -1);
+    ticks(2);
+    const GP::Rect cell = menu.cellRect(3, 1);
+    const GP::Rect& r = menu.Control::rect;
+    click(
+        {origin.x + r.left + (cell.left + cell.right) / 2, origin.y + r.top + (cell.top + cell.bottom) / 2});
+    ticks(2);
+    EXPECT_TRUE(waitUntil([&] { return owner.chosen == 1; }, 2000));
+    EXPECT_EQ(owner.row, 3);
+    EXPECT_EQ(owner.column, 1);
+    EXPECT_FALSE(shown->forms.overlay.holdsControl(&menu));
 }
 
 } // namespace
