@@ -89,7 +89,8 @@ bool openInOverlay(ZGL::PopupMenuControl& popup, ZGL::Form& form, ZGL::Point poi
 ControlsMenu::ControlsMenu() = default;
 
 ControlsMenu::~ControlsMenu() {
-    // The levels still report their closing while the popup goes.
+    // An open menu leaves the overlay before it goes.
+    popup.closeAll();
     popup.removeListener(this);
 }
 

@@ -55,6 +55,8 @@ ModulatorPopupMenu::ModulatorPopupMenu() {
 }
 
 ModulatorPopupMenu::~ModulatorPopupMenu() {
+    // An open menu leaves the overlay before it goes.
+    popup.closeAll();
     popup.removeListener(this);
 }
 

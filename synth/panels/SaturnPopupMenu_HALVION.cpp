@@ -40,6 +40,8 @@ SaturnPopupMenu::SaturnPopupMenu() {
 }
 
 SaturnPopupMenu::~SaturnPopupMenu() {
+    // An open menu leaves the overlay before it goes.
+    popup.closeAll();
     popup.removeListener(this);
 }
 

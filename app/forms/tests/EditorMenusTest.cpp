@@ -263,6 +263,19 @@ TEST_F(EditorMenus, ControlsMenuOfMacroFiveClearsAndSwapsWithTheOtherMacros) {
     EXPECT_FALSE(popup.isOpen());
 }
 
+TEST_F(EditorMenus, AnOpenControlsMenuLeavesTheOverlayWithItsPanel) {
+    {
+        ControlsMenu menu;
+        menu.setInstrument(instrument.get());
+        menu.attach(&panel);
+        ASSERT_TRUE(menu.popupForParameter({30, 40}, 57));
+        ASSERT_TRUE(manager->overlay.holdsControl(&menu.popup));
+    }
+    EXPECT_FALSE(manager->overlay.shown);
+    EXPECT_EQ(manager->overlay.findControl(ZGL::PopupMenuControlBase::popupControlId), nullptr);
+    tickForms(2);
+}
+
 TEST_F(EditorMenus, ControlsMenuClearMacroClearsItsSourcesInTheSlots) {
     ControlsMenu menu;
     menu.setInstrument(instrument.get());
