@@ -65,7 +65,9 @@ void ModulatorPopupMenu::open(SaturnBaseSubform* form, int32_t slot, ZGL::Point 
     subform = form;
     saturn = form != nullptr ? form->getSaturn() : nullptr;
     subSlot = slot;
-    if (saturn == nullptr || slot < 0 || slot >= SaturnData::maxSlots) return;
+    if (saturn == nullptr || slot < 0 || slot >= SaturnData::maxSlots ||
+        slot >= static_cast<int32_t>(saturn->slotCount.load()))
+        return;
     const bool hasSource = saturn->slotSource[slot].load() != -1;
     const bool muted = saturn->slotMute[slot].load() != 0;
     menuRowAt(popup, offRow)->enabled = hasSource;

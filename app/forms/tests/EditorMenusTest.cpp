@@ -168,6 +168,12 @@ TEST_F(EditorMenus, ModulatorMenuOfAnEmptySubSlotOffersNeitherOffNorUnmuteEvenWh
         EXPECT_FALSE(rowEnabled(menu.popup, {row})) << row;
     // A disabled row cannot be chosen.
     EXPECT_FALSE(menu.popup.level(0)->chooseRow(ModulatorPopupMenu::unmuteRow));
+    menu.popup.closeAll();
+    // No menu for a sub-slot the slot does not have.
+    for (int32_t k : {-1, static_cast<int32_t>(slot->slotCount.load()), SaturnData::maxSlots}) {
+        menu.open(&probe, k, {5, 5});
+        EXPECT_FALSE(menu.popup.isOpen()) << k;
+    }
 }
 
 TEST_F(EditorMenus, SlotMenuTotalResetSetsThePanelsDefaultAndClearsEverySubSlot) {
