@@ -75,6 +75,14 @@ protected:
         const QPoint at = rowOnScreen(popup, level, row);
         moveTo(at - QPoint(4, 2));
         moveTo(at + QPoint(3, 1));
+        // The moves reach the menu through the X server: wait for the row to light.
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const ZGL::DETAIL::MenuList* list = popup.level(level);
+                return list != nullptr && list->menuRow == row;
+            },
+            3000))
+            << "row " << row << " of level " << level;
         ticks(2);
     }
     // The user's way through a top-level row and, with `subRow`, the sub-menu it opens.
