@@ -302,7 +302,8 @@ TEST_F(MidiLearnMenu, LearnThenAControlChangeOnTheAudioThreadBindsAndMovesThePar
         int32_t parameter;
         float expected; // after controller value 64
     };
-    for (const Case c : {Case{10, 64.0f / 127.0f}, Case{8, 0.5f}, Case{13, 0.5f}, Case{2, 64.0f / 127.0f}}) {
+    for (const Case c : {Case{10, 64.0f / 127.0f}, Case{8, 0.5f}, Case{13, 0.5f}, Case{18, 0.5f},
+                         Case{28, 0.5f}, Case{2, 64.0f / 127.0f}}) {
         ControlsMenu menu;
         menu.setInstrument(instrument.get());
         menu.attach(&panel);
