@@ -167,7 +167,7 @@ void HalvionFormManager::initForms() {
     hoverLabel->setBackgroundColour(0x80000000);
 
     waveTableMenu_ = std::make_unique<WaveTableMenu>();
-    waveTableMenu_->setOwner(this);
+    waveTableMenu_->formManager = this;
 
     formsInitialised = true;
     updateVisibleForms();

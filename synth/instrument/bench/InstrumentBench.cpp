@@ -2,8 +2,9 @@
 // analytics frame count, the render and the channels given back) and "RenderBlock" the engine's
 // render alone on the same buffers, four voices held. "ProcessWithoutRender" is process of a block of
 // no frames: everything process adds to the render (goal: under 1 us). "ApplyPendingValues" hands all
-// 202 values of a loaded sound to the engine (goal: under 30 us). Each fails when operator new ran
-// inside the measured calls.
+// 202 values of a loaded sound to the engine (goal: under 30 us). "CaptureLearnedController" is the block
+// whose control change completes a MIDI learn: the controller bound and the parameter moved. Each fails
+// when operator new ran inside the measured calls.
 #include "testing/AllocationCounter.h"
 
 #include "abFramework/InterfaceBase_AB.h"
@@ -13,6 +14,7 @@
 #include "gp/FileType_GP.h"
 #include "gp/Registry_GP.h"
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/modules/StaticTables_DSP.h"
 
 #include "soundlib/Init_SND.h"
@@ -131,9 +133,38 @@ void ApplyPendingValues(benchmark::State& state) {
     });
 }
 
+void CaptureLearnedController(benchmark::State& state) {
+    if (!rig().ready) {
+        state.SkipWithError("the instrument did not start");
+        return;
+    }
+    HalvionInstrument& instrument = *rig().instrument;
+    constexpr int32_t learned = 10;
+    constexpr uint8_t controller = 20;
+    long allocations = 0;
+    uint8_t value = 0;
+    for (auto _ : state) {
+        // The editor's part, on the main thread, is not measured.
+        state.PauseTiming();
+        instrument.handleLearnCommand(0, learned);
+        state.ResumeTiming();
+        const long before = AllocationCounter::threadCount();
+        instrument.engine->deliverEvent(OV::AB::MidiEvent::midiMessage(0xB0, controller, value));
+        instrument.process();
+        allocations += AllocationCounter::threadCount() - before;
+        value = static_cast<uint8_t>((value + 1) & 0x7F);
+    }
+    if (instrument.controllerMap->parameterFor(controller) != learned)
+        state.SkipWithError("the control change learned nothing");
+    else if (allocations != 0)
+        state.SkipWithError("allocated on the audio path");
+    instrument.handleLearnCommand(2, learned);
+}
+
 BENCHMARK(ProcessBlock);
 BENCHMARK(RenderBlock);
 BENCHMARK(ProcessWithoutRender);
 BENCHMARK(ApplyPendingValues);
+BENCHMARK(CaptureLearnedController);
 
 } // namespace
