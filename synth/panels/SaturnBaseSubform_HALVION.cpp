@@ -5,7 +5,9 @@
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/EditorMenus_HALVION.h"
+#include "synth/panels/ModulatorPopupMenu_HALVION.h"
 #include "synth/panels/SaturnBaseSubform_HALVION.h"
+#include "synth/panels/SaturnPopupMenu_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 
@@ -92,14 +94,19 @@ int32_t SaturnBaseSubform::subSlotAtSourceLabel(ZGL::Point point) const {
 }
 
 bool SaturnBaseSubform::openModulatorMenu(int32_t subSlot, ZGL::Point point) {
-    (void)subSlot;
-    (void)point;
-    return false; // menus: joined at integration
+    EditorMenus* menus = editorMenus();
+    ModulatorPopupMenu* menu = menus != nullptr ? menus->modulatorPopupMenu() : nullptr;
+    if (menu == nullptr) return false;
+    menu->open(this, subSlot, point);
+    return true;
 }
 
 bool SaturnBaseSubform::openSaturnMenu(ZGL::Point point) {
-    (void)point;
-    return false; // menus: joined at integration
+    EditorMenus* menus = editorMenus();
+    SaturnPopupMenu* menu = menus != nullptr ? menus->saturnPopupMenu() : nullptr;
+    if (menu == nullptr) return false;
+    menu->popupFor(point, this);
+    return true;
 }
 
 int32_t SaturnBaseSubform::viewMode() const {

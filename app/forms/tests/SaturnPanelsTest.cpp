@@ -7,6 +7,8 @@
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/EditorMenus_HALVION.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
+#include "synth/panels/ModulatorPopupMenu_HALVION.h"
+#include "synth/panels/SaturnPopupMenu_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
@@ -453,6 +455,34 @@ TEST_F(SaturnPanels, TheMenusOpenOnARightPressOrDoubleClickOutsideTheCompactView
     UIA::MouseEventData e = mouse(centreOf(*plain.mainSelector), right, press);
     plain.handleMouseEvent(UIA::EventId::mouseButton, &e);
     EXPECT_TRUE(plain.opened.empty());
+}
+
+// Without a probe: the right presses open the form manager's own menus, for this panel and sub-slot.
+TEST_F(SaturnPanels, ARightPressOpensTheEditorsMenusForThePanel) {
+    Saturn& slot = osc1Level();
+    slot.clearSlots();
+    slot.setSlotSource(1, 14);
+    Saturn2Subform& panel = open<Saturn2Subform>(slot);
+    panel.setHost(manager.get());
+    ModulatorPopupMenu& modulators = *manager->modulatorPopupMenu();
+    SaturnPopupMenu& slotMenu = *manager->saturnPopupMenu();
+
+    UIA::MouseEventData e = mouse(centreOf(control<ZGL::SelectorControl>(panel, 2)), right, press);
+    panel.handleMouseEvent(UIA::EventId::mouseButton, &e);
+    EXPECT_TRUE(modulators.popup.isOpen());
+    EXPECT_FALSE(slotMenu.popup.isOpen());
+    // The second sub-slot has a source: its menu offers to switch it off.
+    const ZGL::DETAIL::MenuEntry* off = modulators.popup.entryAt({ModulatorPopupMenu::offRow});
+    ASSERT_NE(off, nullptr);
+    EXPECT_TRUE(off->enabled);
+    modulators.popup.closeAll();
+
+    e = mouse(centreOf(*panel.mainSelector), right, press);
+    panel.handleMouseEvent(UIA::EventId::mouseButton, &e);
+    EXPECT_TRUE(slotMenu.popup.isOpen());
+    EXPECT_FALSE(modulators.popup.isOpen());
+    slotMenu.popup.closeAll();
+    panel.setHost(nullptr);
 }
 
 TEST_F(SaturnPanels, TheMainControlSetsTheSlotsParameterAndFollowsIt) {
