@@ -106,6 +106,11 @@ constexpr int textSteps = 4096;
 
 // The initial sound with the recipe's parameters, modulations, steps and macro names.
 bool applyRecipe(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& recipe, std::string& error) {
+    // Resetting to the initial sound leaves the parameters' modulation sub-slots as the sound before set
+    // them; cleared first, every file holds its own recipe alone whatever was written before it.
+    for (int32_t id = 0; id < OV::HALVION::HalvionInstrument::parameterTotal; ++id)
+        if (OV::HALVION::Saturn* slot = instrument.engine->saturnSlotOf(OV::HALVION::parameterRow(id)))
+            slot->clearSlots();
     instrument.resetToInitialSound();
     instrument.replaceControllerBindings(nullptr, 0);
     for (const auto& [id, value] : recipe.values)

@@ -449,6 +449,40 @@ TEST(FactoryGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
     EXPECT_EQ(filesBelow(second, ".ohsv").size(), filesBelow(first, ".ohsv").size());
 }
 
+// A sound's file holds its recipe alone: written in the opposite order, after other sounds than in the
+// build, every sound (the default one among them) has the same bytes as the build's.
+TEST(FactoryGenerator, EverySoundIsTheSameWhateverWasWrittenBeforeIt) {
+    const fs::path recipes = scratch("reversed");
+    std::vector<std::pair<fs::path, fs::path>> built; // recipe copy's folder -> the build's file
+    std::vector<fs::path> files = filesBelow(fs::path(OV_FACTORY_RECIPES) / "sounds", ".txt");
+    files.push_back(fs::path(OV_FACTORY_RECIPES) / "default" / "Typewriter.txt");
+    ASSERT_TRUE(fs::exists(files.back()));
+    for (size_t i = 0; i < files.size(); ++i) {
+        const fs::path& file = files[i];
+        // Folders named so that the generator's sorted walk takes the last recipe first.
+        const std::string folder = std::to_string(1000 + files.size() - i);
+        fs::create_directories(recipes / "sounds" / folder);
+        fs::copy_file(file, recipes / "sounds" / folder / file.filename());
+        const fs::path relative = fs::relative(file, OV_FACTORY_RECIPES);
+        const fs::path from =
+            *relative.begin() == "default"
+                ? fs::path(OV_FACTORY_CONTENT)
+                : fs::path(OV_FACTORY_CONTENT) / "Sounds" /
+                      fs::relative(file.parent_path(), fs::path(OV_FACTORY_RECIPES) / "sounds");
+        built.emplace_back(folder, from);
+    }
+    const fs::path out = scratch("reversed_out");
+    const GeneratorRun run = runGenerator(recipes, out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const auto& [folder, from] : built) {
+        const std::vector<fs::path> made = filesBelow(out / "Sounds" / folder, ".ohsv");
+        ASSERT_EQ(made.size(), 1u) << folder;
+        SCOPED_TRACE(made[0].filename().string());
+        const fs::path original = from / made[0].filename();
+        EXPECT_EQ(firstDifference(bytesOf(made[0]), bytesOf(original)), std::string::npos) << original;
+    }
+}
+
 TEST(FactoryGenerator, ARecipeWithAnUnknownNameStopsTheRunWithItsFileAndLine) {
     struct Case {
         const char* what;
