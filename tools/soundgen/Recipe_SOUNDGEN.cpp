@@ -1,6 +1,9 @@
 // Recipe lines are few and hand-written; the first mistake stops the build with its line number.
 #include "tools/soundgen/Recipe_SOUNDGEN.h"
 
+#include "ov-sound/tools/SoundConverter/AttributeTaxonomy_SND.h"
+#include "ov-sound/tools/SoundConverter/Init_SOUNDCONVERTER.h"
+#include "soundlib/ColumnTable_SND.h"
 #include "tools/tablegen/Manifest_TABLEGEN.h"
 
 #include <algorithm>
@@ -97,6 +100,25 @@ bool readShapeNames(const std::filesystem::path& manifest, Vocabulary& vocabular
     return true;
 }
 
+void addTaxonomy(Vocabulary& vocabulary) {
+    for (const char* column : {"VP_Type", "VP_SubType", "VP_Mode"}) {
+        const auto& allowed = OV::SND::allowedColumnValues(column);
+        vocabulary.attributes[column].assign(allowed.begin(), allowed.end());
+    }
+    using OV::SND::getCategoryValues;
+    if (getCategoryValues(OV::SND::kDatabaseTaxonomy, OV::SND::kInstrumentSide, "Type") == nullptr)
+        OV::SND::Init_SOUNDCONVERTER();
+    const std::vector<std::string>* types =
+        getCategoryValues(OV::SND::kDatabaseTaxonomy, OV::SND::kInstrumentSide, "Type");
+    if (types == nullptr) return;
+    for (const std::string& type : *types) {
+        std::set<std::string>& subTypes = vocabulary.subTypesOfType[type];
+        if (const auto* values =
+                getCategoryValues(OV::SND::kDatabaseTaxonomy, OV::SND::kInstrumentSide, type))
+            subTypes.insert(values->begin(), values->end());
+    }
+}
+
 float wavetableValue(int index, int count) {
     return (static_cast<float>(index) + 0.5f) / static_cast<float>(count);
 }
@@ -112,6 +134,7 @@ bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabu
     out.file = file;
     std::string line;
     int number = 0;
+    std::vector<std::pair<int, std::string>> subTypeLines;
     auto fail = [&](const std::string& message) {
         error = file.string() + ":" + std::to_string(number) + ": " + message;
         return false;
@@ -151,6 +174,7 @@ bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabu
                 std::find(allowed->second.begin(), allowed->second.end(), rest) == allowed->second.end())
                 return fail("unknown " + keyword + " attribute \"" + rest + "\"");
             (keyword == "type" ? out.types : keyword == "subtype" ? out.subTypes : out.modes).push_back(rest);
+            if (keyword == "subtype") subTypeLines.emplace_back(number, rest);
         } else if (keyword == "set") {
             if (fields.size() < 2) return fail("set needs a parameter name and a value");
             int id = 0;
@@ -254,6 +278,20 @@ bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabu
     if (out.types.empty()) {
         number = 0;
         return fail("the recipe has no type");
+    }
+    for (const auto& [at, subType] : subTypeLines) {
+        std::string types;
+        bool belongs = false;
+        for (const std::string& type : out.types) {
+            const auto found = vocabulary.subTypesOfType.find(type);
+            belongs =
+                belongs || (found != vocabulary.subTypesOfType.end() && found->second.count(subType) != 0);
+            types += (types.empty() ? "" : ", ") + type;
+        }
+        if (!belongs) {
+            number = at;
+            return fail("subtype \"" + subType + "\" is no sub-type of " + types);
+        }
     }
     return true;
 }

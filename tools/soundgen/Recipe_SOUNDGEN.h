@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ struct Vocabulary {
     int wavetableCount = 0;
     std::map<std::string, int> sources;
     std::map<std::string, std::vector<std::string>> attributes; // column -> allowed values
+    // The instrument types of the database taxonomy, each with its sub-types.
+    std::map<std::string, std::set<std::string>> subTypesOfType;
     // The motion shapes by name, at their position in the lists the program loads.
     std::map<std::string, int> lfoShapes;
     std::map<std::string, int> envelopeShapes;
@@ -102,6 +105,12 @@ bool readParameterNames(const std::filesystem::path& header, std::map<std::strin
 // key, velocity, random, pressure, track1-track9.
 std::map<std::string, int> modulationSourceNames();
 
+// The attribute values the database columns accept (VP_Type, VP_SubType, VP_Mode) and the sub-types of
+// each type, from the sound converter's taxonomy (built here when nothing has built it yet).
+void addTaxonomy(Vocabulary& vocabulary);
+
+// A sound recipe's every sub-type must belong to one of its types; a wrong pair is reported at the
+// sub-type's line.
 bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabulary, SoundRecipe& out,
                      std::string& error, RecipeKind kind = RecipeKind::sound);
 

@@ -11,6 +11,7 @@
 #include "ov-sound/RepositoryFactory_SOUND.h"
 #include "ovxml/v1/Init_OVXML.h"
 #include "soundlib/Init_SND.h"
+#include "soundlib/PresetManagerDB_SND.h"
 
 #include <unistd.h>
 
@@ -23,6 +24,8 @@ namespace OV::SOUNDGEN {
 namespace {
 
 constexpr uint32_t blockFrames = 256;
+// The program's name: its settings key and the name its factory content folder is found by.
+constexpr const char* productName = "Halvion";
 
 // The database's first-start notice and any other box have no one to answer them here.
 int32_t answerOk(const OV::GP::MessageBoxRequest&) {
@@ -67,7 +70,8 @@ bool RenderRig::start() {
     OV::GP::setMessageBoxHook(&answerOk);
     if (!OV::OVXML::isInitialized()) OV::OVXML::initialize();
     OV::SOUND::Init_SOUND(7, OV::GP::Version(1, 7, 0, 0), &OV::SOUND::getItemFactory());
-    started = OV::GP::Registry::init("Halvion") && OV::GP::initFileTypeNames() && OV::SND::Init_SND();
+    OV::SND::PresetManagerDB::setProductName(productName);
+    started = OV::GP::Registry::init(productName) && OV::GP::initFileTypeNames() && OV::SND::Init_SND();
     if (!started) return false;
     OV::UIA::createAsyncEventWindow(true);
     timers = std::make_unique<OV::UIA::EventTimerManager>(std::make_unique<QuietBridge>(),

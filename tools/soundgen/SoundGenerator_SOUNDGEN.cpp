@@ -3,6 +3,7 @@
 //
 //   ov_soundgen <recipe folder> <parameter header> <shape manifest> <factory folder>
 //       sounds/<folder>/<name>.txt -> <factory folder>/Sounds/<folder>/<name>.ohsv
+//       default/<name>.txt         -> <factory folder>/<name>.ohsv (the sound a first start opens)
 //       motions/<kind>/<name>.txt  -> <factory folder>/motions/<name>.env, .lfo, .stp or .prf
 //       mca/<name>.txt             -> <factory folder>/mca/<name>.mca
 //   The parameter names come from the ParameterId header, the motion shapes' names from the table
@@ -21,7 +22,6 @@
 #include "ov-sound/RepositoryRoot_SOUND.h"
 #include "ov-sound/Repository_SOUND.h"
 #include "ov-sound/SubtreeItem_SOUND.h"
-#include "soundlib/ColumnTable_SND.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/instrument/WavetableNames_HALVION.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
@@ -98,10 +98,7 @@ Vocabulary vocabulary(const std::map<std::string, int>& parameters) {
         for (const auto& slot : category)
             if (!slot.longName.empty()) v.wavetables.emplace(std::string(slot.longName), index++);
     v.sources = modulationSourceNames();
-    for (const char* column : {"VP_Type", "VP_SubType", "VP_Mode"}) {
-        const auto& allowed = OV::SND::allowedColumnValues(column);
-        v.attributes[column].assign(allowed.begin(), allowed.end());
-    }
+    addTaxonomy(v);
     return v;
 }
 
@@ -109,6 +106,11 @@ constexpr int textSteps = 4096;
 
 // The initial sound with the recipe's parameters, modulations, steps and macro names.
 bool applyRecipe(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& recipe, std::string& error) {
+    // Resetting to the initial sound leaves the parameters' modulation sub-slots as the sound before set
+    // them; cleared first, every file holds its own recipe alone whatever was written before it.
+    for (int32_t id = 0; id < OV::HALVION::HalvionInstrument::parameterTotal; ++id)
+        if (OV::HALVION::Saturn* slot = instrument.engine->saturnSlotOf(OV::HALVION::parameterRow(id)))
+            slot->clearSlots();
     instrument.resetToInitialSound();
     instrument.replaceControllerBindings(nullptr, 0);
     for (const auto& [id, value] : recipe.values)
@@ -310,25 +312,26 @@ int generate(const fs::path& recipes, const fs::path& header, const fs::path& sh
         std::cerr << error << "\n";
         return 1;
     }
-    std::vector<SoundRecipe> sounds;
-    const fs::path soundRecipes = recipes / "sounds";
-    for (const fs::path& file : recipeFiles(soundRecipes)) {
-        SoundRecipe recipe;
-        if (!readSoundRecipe(file, names, recipe, error)) {
-            std::cerr << error << "\n";
-            return 1;
+    // Each sound with the folder it goes to: the browser's sounds below Sounds/, the default sound the
+    // program opens first at the top of the factory folder.
+    std::vector<std::pair<SoundRecipe, fs::path>> sounds;
+    for (const auto& [from, to] :
+         {std::pair{recipes / "sounds", factory / "Sounds"}, std::pair{recipes / "default", factory}})
+        for (const fs::path& file : recipeFiles(from)) {
+            SoundRecipe recipe;
+            if (!readSoundRecipe(file, names, recipe, error)) {
+                std::cerr << error << "\n";
+                return 1;
+            }
+            sounds.emplace_back(std::move(recipe), to / fs::relative(file, from).parent_path());
         }
-        sounds.push_back(std::move(recipe));
-    }
     RenderRig rig;
     if (!rig.start()) {
         std::cerr << "ov_soundgen: the instrument does not start\n";
         return 1;
     }
-    for (const SoundRecipe& recipe : sounds) {
-        const fs::path relative = fs::relative(recipe.file, soundRecipes).parent_path();
-        const fs::path out = factory / "Sounds" / relative / (recipe.name + ".ohsv");
-        if (!writeSound(rig.instrument(), recipe, out, error)) {
+    for (const auto& [recipe, folder] : sounds) {
+        if (!writeSound(rig.instrument(), recipe, folder / (recipe.name + ".ohsv"), error)) {
             std::cerr << error << "\n";
             return 1;
         }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/FileDialog_UIA.h"
+#include "gp/MessageBox_GP.h"
 #include "soundlib/ColumnTable_SND.h"
 #include "soundlib/DBScanPacing_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
@@ -107,6 +109,19 @@ double dB(double linear) {
     return 20.0 * std::log10(std::max(linear, 1e-12));
 }
 
+// The RMS level of the loudest 100 ms (windows half overlapping) of interleaved stereo.
+double loudestRmsDb(const std::vector<float>& samples) {
+    const size_t window = static_cast<size_t>(0.1 * renderRate) * 2;
+    double loudest = 0.0;
+    for (size_t start = 0; start + window <= samples.size(); start += window / 2) {
+        double squares = 0.0;
+        for (size_t i = start; i < start + window; ++i)
+            squares += static_cast<double>(samples[i]) * samples[i];
+        loudest = std::max(loudest, squares / static_cast<double>(window));
+    }
+    return dB(std::sqrt(loudest));
+}
+
 // What a held C3 (note 60, velocity 100) must sound like: no sample above -1 dBFS; the loudest 100 ms of
 // the two held seconds between -40 dBFS (a short percussive hit) and -14 dBFS (the factory sounds sit near
 // -20); and a silent half second, below -80 dBFS, within eight seconds of the release.
@@ -123,7 +138,6 @@ TEST_P(HeldC3, PlaysCleanlyAndEndsAfterItsRelease) {
     constexpr double hold = 2.0;
     constexpr double longestTail = 8.0;
     constexpr double quietPart = 0.5;
-    const size_t window = static_cast<size_t>(0.1 * renderRate) * 2;
     ASSERT_TRUE(rig->load(GetParam()));
     const std::vector<float> samples = rig->renderHeldNote(60, hold, 0.0);
     double peak = 0.0;
@@ -131,13 +145,6 @@ TEST_P(HeldC3, PlaysCleanlyAndEndsAfterItsRelease) {
     for (const float s : samples) {
         finite = finite && std::isfinite(s);
         peak = std::max(peak, std::fabs(static_cast<double>(s)));
-    }
-    double loudest = 0.0;
-    for (size_t start = 0; start + window <= samples.size(); start += window / 2) {
-        double squares = 0.0;
-        for (size_t i = start; i < start + window; ++i)
-            squares += static_cast<double>(samples[i]) * samples[i];
-        loudest = std::max(loudest, squares / static_cast<double>(window));
     }
     // The release, half a second at a time, until a half second is silent or the longest tail is over.
     double released = 0.0;
@@ -153,23 +160,32 @@ TEST_P(HeldC3, PlaysCleanlyAndEndsAfterItsRelease) {
     }
     EXPECT_TRUE(finite);
     EXPECT_LT(dB(peak), peakCeiling);
-    const double loudestRms = dB(std::sqrt(loudest));
+    const double loudestRms = loudestRmsDb(samples);
     EXPECT_GT(loudestRms, loudestFloor);
     EXPECT_LT(loudestRms, loudestCeiling);
     EXPECT_LT(dB(partPeak), silence) << "the note still sounds " << longestTail << " s after its release";
 }
 
+// The browser's sounds below Sounds/, then the default sound at the top of the factory folder.
+std::vector<fs::path> factorySoundFiles() {
+    std::vector<fs::path> files = filesBelow(fs::path(OV_FACTORY_CONTENT) / "Sounds", ".ohsv");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(OV_FACTORY_CONTENT, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".ohsv") files.push_back(entry.path());
+    return files;
+}
+
 std::string caseName(const ::testing::TestParamInfo<fs::path>& info) {
-    std::string name =
-        fs::relative(info.param, fs::path(OV_FACTORY_CONTENT) / "Sounds").replace_extension().string();
+    const fs::path sounds = fs::path(OV_FACTORY_CONTENT) / "Sounds";
+    const fs::path below =
+        info.param.parent_path() == fs::path(OV_FACTORY_CONTENT) ? fs::path(OV_FACTORY_CONTENT) : sounds;
+    std::string name = fs::relative(info.param, below).replace_extension().string();
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(FactorySounds, HeldC3,
-                         ::testing::ValuesIn(filesBelow(fs::path(OV_FACTORY_CONTENT) / "Sounds", ".ohsv")),
-                         caseName);
+INSTANTIATE_TEST_SUITE_P(FactorySounds, HeldC3, ::testing::ValuesIn(factorySoundFiles()), caseName);
 
 // Each sound recipe with the file it becomes. Only the names and attributes are read: wavetable lines are
 // left out, so the reader needs no more than the parameter names and the taxonomy.
@@ -180,10 +196,7 @@ std::vector<std::pair<SoundRecipe, fs::path>> soundRecipes() {
     Vocabulary names;
     names.parameters = parameters;
     names.sources = modulationSourceNames();
-    for (const char* column : {"VP_Type", "VP_SubType", "VP_Mode"}) {
-        const auto& allowed = OV::SND::allowedColumnValues(column);
-        names.attributes[column].assign(allowed.begin(), allowed.end());
-    }
+    addTaxonomy(names);
     const fs::path recipes = fs::path(OV_FACTORY_RECIPES) / "sounds";
     const fs::path copies = scratch("recipes");
     std::vector<std::pair<SoundRecipe, fs::path>> out;
@@ -351,6 +364,71 @@ TEST_F(FactorySounds, EveryFactoryPresetAndMidiSetupIsListedAndReadsWhole) {
         EXPECT_EQ(rig->instrument().controllerMap->parameterFor(21 + m), m);
 }
 
+// A first start with no recent sound opens the default sound: the instrument finds it at the top of the
+// built factory folder, opens it as the program does and a held note sounds.
+TEST_F(FactorySounds, AFirstStartOpensTheDefaultSoundFromTheFactoryFolderAndItPlays) {
+    ASSERT_TRUE(started);
+    OV::HALVION::HalvionInstrument& instrument = rig->instrument();
+    fs::path path;
+    ASSERT_TRUE(instrument.defaultSoundPath(path)) << "no default sound in the factory folder";
+    EXPECT_TRUE(fs::equivalent(path.parent_path(), OV_FACTORY_CONTENT)) << path;
+    instrument.newSound(true);
+    ASSERT_TRUE(instrument.openSoundFile(path));
+    EXPECT_EQ(instrument.documentName(), "Typewriter");
+    const double level = loudestRmsDb(rig->renderHeldNote(60, 1.0, 0.0));
+    EXPECT_GT(level, loudestFloor);
+    EXPECT_LT(level, loudestCeiling);
+}
+
+// The file dialog a user answers with `answer`, and the message boxes shown meanwhile.
+struct Dialog {
+    inline static std::string answer;
+    inline static std::vector<std::string> titles;
+    inline static std::vector<std::string> messages;
+    static bool choose(OV::UIA::FileDialogRequest& request) {
+        titles.push_back(request.title.toStdString());
+        request.chosenPath = QString::fromStdString(answer);
+        return true;
+    }
+    static int32_t note(const OV::GP::MessageBoxRequest& request) {
+        messages.emplace_back(request.text);
+        return OV::GP::kAnswerOk;
+    }
+};
+
+// What a user's File > Open does: the file dialog answers with a factory sound, the instrument opens it
+// (no "Couldn't open File." box) and a held note sounds at its level. One sound of every factory folder.
+TEST_F(FactorySounds, AFactorySoundChosenInTheOpenDialogPlays) {
+    ASSERT_TRUE(started);
+    const auto keptDialog = OV::UIA::setFileDialogHook(&Dialog::choose);
+    const auto keptBox = OV::GP::setMessageBoxHook(&Dialog::note);
+    std::map<fs::path, fs::path> firstOfFolder;
+    for (const fs::path& file : filesBelow(fs::path(OV_FACTORY_CONTENT) / "Sounds", ".ohsv"))
+        firstOfFolder.emplace(file.parent_path(), file);
+    EXPECT_GE(firstOfFolder.size(), 8u);
+    OV::HALVION::HalvionInstrument& instrument = rig->instrument();
+    for (const auto& [folder, sound] : firstOfFolder) {
+        SCOPED_TRACE(sound.string());
+        instrument.newSound(true);
+        Dialog::answer = sound.string();
+        Dialog::titles.clear();
+        Dialog::messages.clear();
+        instrument.openSoundFileDialog();
+        EXPECT_EQ(Dialog::titles, (std::vector<std::string>{"Open SingleSound File..."}));
+        EXPECT_TRUE(Dialog::messages.empty()) << Dialog::messages.front();
+        EXPECT_EQ(instrument.documentName(), sound.stem().string());
+        std::string docPath;
+        EXPECT_TRUE(instrument.getText("DocPath", docPath));
+        EXPECT_EQ(fs::path(docPath), sound);
+        const double level = loudestRmsDb(rig->renderHeldNote(60, 1.0, 0.0));
+        EXPECT_GT(level, loudestFloor);
+        EXPECT_LT(level, loudestCeiling);
+        rig->renderSeconds(8.0);
+    }
+    OV::UIA::setFileDialogHook(keptDialog);
+    OV::GP::setMessageBoxHook(keptBox);
+}
+
 TEST(FactoryGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
     const fs::path first = scratch("first");
     const fs::path second = scratch("second");
@@ -371,6 +449,40 @@ TEST(FactoryGenerator, TwoRunsWriteTheSameBytesAsTheBuild) {
     EXPECT_EQ(filesBelow(second, ".ohsv").size(), filesBelow(first, ".ohsv").size());
 }
 
+// A sound's file holds its recipe alone: written in the opposite order, after other sounds than in the
+// build, every sound (the default one among them) has the same bytes as the build's.
+TEST(FactoryGenerator, EverySoundIsTheSameWhateverWasWrittenBeforeIt) {
+    const fs::path recipes = scratch("reversed");
+    std::vector<std::pair<fs::path, fs::path>> built; // recipe copy's folder -> the build's file
+    std::vector<fs::path> files = filesBelow(fs::path(OV_FACTORY_RECIPES) / "sounds", ".txt");
+    files.push_back(fs::path(OV_FACTORY_RECIPES) / "default" / "Typewriter.txt");
+    ASSERT_TRUE(fs::exists(files.back()));
+    for (size_t i = 0; i < files.size(); ++i) {
+        const fs::path& file = files[i];
+        // Folders named so that the generator's sorted walk takes the last recipe first.
+        const std::string folder = std::to_string(1000 + files.size() - i);
+        fs::create_directories(recipes / "sounds" / folder);
+        fs::copy_file(file, recipes / "sounds" / folder / file.filename());
+        const fs::path relative = fs::relative(file, OV_FACTORY_RECIPES);
+        const fs::path from =
+            *relative.begin() == "default"
+                ? fs::path(OV_FACTORY_CONTENT)
+                : fs::path(OV_FACTORY_CONTENT) / "Sounds" /
+                      fs::relative(file.parent_path(), fs::path(OV_FACTORY_RECIPES) / "sounds");
+        built.emplace_back(folder, from);
+    }
+    const fs::path out = scratch("reversed_out");
+    const GeneratorRun run = runGenerator(recipes, out);
+    ASSERT_EQ(run.status, 0) << run.output;
+    for (const auto& [folder, from] : built) {
+        const std::vector<fs::path> made = filesBelow(out / "Sounds" / folder, ".ohsv");
+        ASSERT_EQ(made.size(), 1u) << folder;
+        SCOPED_TRACE(made[0].filename().string());
+        const fs::path original = from / made[0].filename();
+        EXPECT_EQ(firstDifference(bytesOf(made[0]), bytesOf(original)), std::string::npos) << original;
+    }
+}
+
 TEST(FactoryGenerator, ARecipeWithAnUnknownNameStopsTheRunWithItsFileAndLine) {
     struct Case {
         const char* what;
@@ -381,6 +493,8 @@ TEST(FactoryGenerator, ARecipeWithAnUnknownNameStopsTheRunWithItsFileAndLine) {
     const Case cases[] = {
         {"parameter", "sounds/Bass", "set filter1Cutof 0.5", "unknown parameter \"filter1Cutof\""},
         {"attribute", "sounds/Bass", "subtype Analogue Bass", "unknown subtype attribute \"Analogue Bass\""},
+        {"sub-type of another type", "sounds/Bass", "subtype Koto",
+         "subtype \"Koto\" is no sub-type of Bass"},
         {"value text", "sounds/Bass", "set filter1Type Lowpass 5",
          "\"Lowpass 5\" is no value of the parameter"},
         {"wavetable", "sounds/Bass", "wavetable 1 No Such Table", "unknown wavetable \"No Such Table\""},

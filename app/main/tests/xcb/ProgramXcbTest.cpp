@@ -771,7 +771,18 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     ASSERT_TRUE(run.start());
     auto window = passTheFirstDialog(run, [] { return true; });
     ASSERT_TRUE(window.has_value());
-    const QImage untitled = headerName(*window, run.screenshot(*window, "save-before"));
+    // The first start opens the factory's default sound; New Sound names the header afresh.
+    const QImage first = headerName(*window, run.screenshot(*window, "first-start"));
+    ProgramRun::click(*window, editorSpot.x(), editorSpot.y());
+    ProgramRun::key("ctrl+n");
+    QImage untitled;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            untitled = headerName(*window, run.screenshot(*window, "save-before"));
+            return untitled != first;
+        },
+        5s))
+        << "New Sound left the first sound's name";
 
     ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
     auto menu = waitForMenu(run, *window);
@@ -800,6 +811,20 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     EXPECT_EQ(*exitCode, 0);
     const fs::path file = run.home() / "documents" / "Orvalis" / "Halvion" / "Sounds" / "Night Pad.ohsv";
     ASSERT_TRUE(fs::exists(file)) << "saved elsewhere, or without its extension";
+    // The sound the first start opened is the recent file behind the saved one (a UTF-16 path).
+    const fs::path typewriter = fs::path(OV_HALVION_PROGRAM).parent_path().parent_path() / "share" /
+                                "Orvalis" / "Halvion" / "Typewriter.ohsv";
+    std::string hex;
+    for (const char c : typewriter.lexically_normal().string()) {
+        char unit[5];
+        std::snprintf(unit, sizeof unit, "%02X00", static_cast<unsigned char>(c));
+        hex += unit;
+    }
+    std::string stored;
+    runTool("sqlite3 '" + run.registryFile().string() +
+                "' \"SELECT hex(data) FROM vals WHERE name = 'RecentFile_1'\"",
+            &stored);
+    EXPECT_EQ(stored, hex + "0000\n") << "the first start opened no default sound";
 
     // The second start, then a new sound: the header names it afresh.
     ASSERT_TRUE(run.start());
