@@ -4,6 +4,7 @@
 
 #include "gp/MemoryStream_GP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
+#include "synth/modules/Saturn_DSP.h"
 
 #include <array>
 #include <chrono>
@@ -236,6 +237,49 @@ TEST_F(ParameterStore, InitialSoundKeepsTheVoiceCountAndSetsTheListedValues) {
     EXPECT_EQ(instrument->uiRefreshFlags & refreshEverything, refreshEverything);
     for (int32_t n = 0; n < HalvionAudio::macroCount; ++n)
         EXPECT_TRUE(instrument->engine->macroName(n).empty());
+}
+
+// A new sound after one with modulations starts with the initial sound's own: every slot's sub-slots are
+// as a first reset leaves them (empty, but for the amplifier's and the bypass's envelope), whatever
+// section the slot belongs to.
+TEST_F(ParameterStore, InitialSoundClearsEveryModulationSlot) {
+    struct SubSlot {
+        int32_t source;
+        float amount;
+        bool operator==(const SubSlot&) const = default;
+    };
+    const std::vector<Saturn*>& all = instrument->engine->saturnSlots();
+    ASSERT_FALSE(all.empty());
+    const auto subSlots = [&] {
+        std::vector<std::vector<SubSlot>> taken;
+        for (const Saturn* slot : all) {
+            std::vector<SubSlot>& row = taken.emplace_back();
+            for (int32_t k = 0; k < static_cast<int32_t>(slot->slotCount.load()); ++k)
+                row.push_back({slot->slotSource[k].load(), slot->slotAmount[k].load()});
+        }
+        return taken;
+    };
+    instrument->resetToInitialSound();
+    const std::vector<std::vector<SubSlot>> initial = subSlots();
+    for (Saturn* slot : all)
+        for (int32_t k = 0; k < static_cast<int32_t>(slot->slotCount.load()); ++k) {
+            slot->setSlotSource(k, 13 + k);
+            slot->setSlotAmount(k, 0.5f);
+        }
+    instrument->resetToInitialSound();
+    const std::vector<std::vector<SubSlot>> again = subSlots();
+    ASSERT_EQ(again.size(), initial.size());
+    for (size_t n = 0; n < all.size(); ++n) {
+        for (size_t k = 0; k < initial[n].size(); ++k) {
+            EXPECT_EQ(again[n][k].source, initial[n][k].source)
+                << "slot " << n << " (parameter " << all[n]->parameterId.load() << "), sub-slot " << k;
+            EXPECT_EQ(again[n][k].amount, initial[n][k].amount) << "slot " << n << ", sub-slot " << k;
+        }
+        // Where the initial sound sets no source, none is left.
+        if (all[n]->parameterId.load() < 0) continue;
+        for (const SubSlot& sub : initial[n])
+            EXPECT_EQ(sub.source, -1) << "slot " << n;
+    }
 }
 
 TEST_F(ParameterStore, PickedSourceAndEditorStateRaiseTheirBitsOnlyWhenChanged) {
