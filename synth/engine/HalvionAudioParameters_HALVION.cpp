@@ -554,6 +554,8 @@ void HalvionAudio::initRoutingDefaults() {
     set(P::feedbackPosition, 4.0f / 4.0f);
     set(P::insert1Position, 3.0f / 7.0f);
     set(P::insert2Position, 7.0f / 7.0f);
+    serialParallel.clearSlots();
+    filterCrossfade.clearSlots();
     setPhaseReset(false);
     phaseResetChanged.store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
@@ -669,8 +671,12 @@ void HalvionAudio::initSourceDefaults() {
     set(P::noiseOn, 1.0f);
     set(P::noiseType, 0.0f);
     set(P::feedbackOn, 1.0f);
-    for (Saturn* slot : {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2], &noiseAmp, &noiseColor})
+    for (Saturn* slot :
+         {&oscillatorAmp[0], &oscillatorAmp[1], &oscillatorAmp[2], &noiseAmp, &noiseColor, &feedbackAmp})
         slot->clearSlots();
+    for (WavetableOSC::Oscillator& o : wavetableOsc.oscillators)
+        for (Saturn* slot : {&o.pitch, &o.position, &o.intensity})
+            slot->clearSlots();
     set(P::osc1On, 1.0f);
     set(P::osc2On, 1.0f);
     set(P::osc3On, 1.0f);
