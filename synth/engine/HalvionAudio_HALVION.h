@@ -6,8 +6,10 @@
 // processing suspended by the instrument) and the setters; the audio thread runs reset, the reset
 // request and everything the render calls. Settings cross as single stores plus a changed word that
 // the audio thread takes by atomic exchange; the reset request is a word that any thread sets and the
-// audio thread exchanges. Nothing on the audio thread allocates: every module is a member and every
-// list has its room reserved at construction.
+// audio thread exchanges. What other threads read of the running engine (voices, voice maximum,
+// meters, quality modes) they take from the published snapshot (PublishedSnapshot), which the engine
+// alone writes, never from its fields. Nothing on the audio thread allocates: every module is a member
+// and every list has its room reserved at construction.
 //
 // The flow, per output sample of a block (HalvionAudioRender_HALVION.cpp: render keeps the block loop,
 // the control tick and the master section; the voice pass is VoicePass_HALVION.h):
@@ -51,6 +53,7 @@
 #include "synth/engine/EngineTransport_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
 #include "synth/engine/ParameterRouter_HALVION.h"
+#include "synth/engine/PublishedSnapshot_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
 #include "synth/engine/VoiceHost_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
@@ -200,9 +203,9 @@ private:
     int32_t state = 0;
 };
 
+// The audio thread's meter state of one channel; the peak it displays is published (PublishedSnapshot).
 struct PeakMeterChannel {
     float runningPeak = 0.0f;
-    OV::GP::Shared<float> displayedPeak = 0.0f;
     int32_t overCounter = 0;
     int32_t holdCounter = 0;
 };
@@ -557,6 +560,11 @@ public:
 
     bool isInitialised() const { return initialised; }
 
+    // What other threads read of the running engine (voices, maximum, peaks, quality modes).
+    const PublishedSnapshot& published() const { return snapshot; }
+    // The editor has read the peaks: the next slow tick starts them afresh.
+    void peaksRead() { meterFlag.store(1); }
+
     // Members -------------------------------------------------------------------------------------
 
     // The voice modules.
@@ -718,7 +726,12 @@ private:
     void followHostTempo();
     bool followsExternalSync() const;
 
+    // Tests reach the engine's internals through this one class (synth/engine/tests).
+    friend class HalvionAudioTestProbe;
+
     bool initialised = false;
+    // Written by the engine only; read by any thread.
+    PublishedSnapshot snapshot;
     TimerService* timerService = nullptr;
     TimerHandle deferredTimer = nullptr;
     // The parameter path; its setters reach into the engine's members.

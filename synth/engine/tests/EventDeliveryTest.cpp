@@ -187,7 +187,7 @@ TEST_F(Events, PeakMeterHoldsOvers) {
     engine.slowUpdate();
     EXPECT_EQ(engine.peakMeter[0].overCounter, 23);
     EXPECT_EQ(engine.peakMeter[1].overCounter, 0);
-    EXPECT_FLOAT_EQ(engine.peakMeter[1].displayedPeak.load(), 0.5f);
+    EXPECT_FLOAT_EQ(engine.published().read().peaks[1], 0.5f);
     EXPECT_EQ(engine.peakMeter[1].holdCounter, engine.meterHoldTicks() - 1);
     EXPECT_FLOAT_EQ(engine.peakMeter[0].runningPeak, 1e-8f);
 }
