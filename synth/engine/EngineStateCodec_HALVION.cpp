@@ -112,8 +112,9 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     slot(e.noiseAmp);
     slot(e.noiseColor);
     stream.writeInt32(e.noiseTableIndex.load());
-    for (int32_t k = 0; k < 4; ++k)
-        stream.writeUInt8(e.pendingSourceOff[k].load() ? 1 : 0);
+    for (int32_t k = 0; k < 3; ++k)
+        stream.writeUInt8(e.oscillatorOff(k) ? 1 : 0);
+    stream.writeUInt8(e.noiseOff() ? 1 : 0);
     record(e.masterEQ.writeState(stream));
 
     slot(e.serialParallel);
@@ -122,10 +123,10 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     slot(e.pan);
     slot(e.bypassGain);
 
-    stream.writeUInt8(static_cast<uint8_t>(e.bypassTarget.load()));
-    stream.writeUInt8(e.bypassOff.load() ? 1 : 0);
+    stream.writeUInt8(static_cast<uint8_t>(e.bypassTargetSelected()));
+    stream.writeUInt8(e.bypassSwitchedOff() ? 1 : 0);
     stream.writeUInt32(static_cast<uint32_t>(e.bypassSource.load()));
-    stream.writeUInt8(e.ampOff.load() ? 1 : 0);
+    stream.writeUInt8(e.ampSwitchedOff() ? 1 : 0);
     stream.writeUInt8(e.modOscOff.load() ? 1 : 0);
 
     slot(e.unisonPitchCrossfade);
@@ -154,8 +155,8 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
         record(effect.writeState(stream));
     stream.writeInt32(e.soundQualityMode);
     stream.writeFloat(e.internalTempo.load());
-    for (const OV::GP::Shared<uint8_t>& off : e.filterOffFlags)
-        stream.writeUInt8(off.load() ? 1 : 0);
+    for (int32_t n = 0; n < 2; ++n)
+        stream.writeUInt8(e.filterOff(n) ? 1 : 0);
     return ok && streamGood(stream);
 }
 
@@ -406,11 +407,11 @@ void EngineStateCodec::deriveParameters(float* values) const {
         v(parameterId(motionSettingId(n, MotionSetting::positionSync))) =
             flag(motion.positionSync.load() != 0);
     }
-    v(P::ampOn) = flag(!e.ampOff.load());
+    v(P::ampOn) = flag(!e.ampSwitchedOff());
     v(P::eqOn) = flag(e.masterEQ.on.load() != 0);
-    v(P::bypassOn) = flag(!e.bypassOff.load());
+    v(P::bypassOn) = flag(!e.bypassSwitchedOff());
     v(P::bypassSource) = ratio(e.bypassSource.load(), 3);
-    v(P::bypassTarget) = ratio(e.bypassTarget.load(), 2);
+    v(P::bypassTarget) = ratio(e.bypassTargetSelected(), 2);
     v(P::masterFx1On) = flag(!e.masterEffectOff(0));
     v(P::masterFx1Type) = masterEffect1TypeToValue(e.masterEffects[0].menuType.load());
     v(P::masterFx2On) = flag(!e.masterEffectOff(1));
@@ -461,9 +462,9 @@ void EngineStateCodec::deriveParameters(float* values) const {
     const int32_t voices = std::clamp(e.maxVoices.load(), 1, EngineContext::voiceLanes);
     v(P::maxVoices) = ratio(voices - 1, 63);
     v(P::unisono) = ratio(std::clamp(e.pendingUnisonCount.load(), 1, voices) - 1, 63);
-    v(P::unisonoSpreadPitchOn) = flag(e.unisonSpread[0].load() != 0);
-    v(P::unisonoSpreadPositionOn) = flag(e.unisonSpread[1].load() != 0);
-    v(P::unisonoSpreadPanOn) = flag(e.unisonSpread[2].load() != 0);
+    v(P::unisonoSpreadPitchOn) = flag(e.unisonSpreadOn(0));
+    v(P::unisonoSpreadPositionOn) = flag(e.unisonSpreadOn(1));
+    v(P::unisonoSpreadPanOn) = flag(e.unisonSpreadOn(2));
     v(P::voiceMode) = ratio(e.pendingVoiceMode.load(), 2);
     v(P::triggerMode) = ratio(e.pendingTriggerMode.load(), 2);
     v(P::vibratoMonoOn) = flag(e.vibrato.mono.load() != 0);

@@ -379,6 +379,15 @@ public:
     void setInsertOff(int32_t n, bool off);
     void setMasterEffectOff(int32_t n, bool off);
     void resetEnvelopeHolds();
+    // The voice settings the slow tick applies: each stores the value and marks the voice-settings
+    // word when it differs from the one pending, and returns whether it did.
+    bool setPendingUnisonCount(int32_t count);
+    bool setPendingVoiceMode(int32_t mode);
+    bool setPendingTriggerMode(int32_t mode);
+    // Unison spread flag 0 pitch, 1 wavetable position, 2 pan.
+    bool setUnisonSpread(int32_t k, bool on);
+    // The editor is told to refresh `bits` (the instrument's refresh bits).
+    void markForRefresh(uint32_t bits, int32_t origin) const;
 
     // Insert chain: 1-based position of the first chain entry holding the insert, 0 for none.
     int32_t insert1Position() const;
@@ -710,7 +719,6 @@ private:
         f(masterSmoother);
     }
     void buildSaturnList();
-    void markForRefresh(uint32_t bits, int32_t origin) const;
     // The host is told that macro n's parameter information changed.
     void notifyMacroInfoChanged(int32_t n) const;
     void applyMaxVoices(int32_t count);
@@ -734,13 +742,11 @@ private:
     PublishedSnapshot snapshot;
     TimerService* timerService = nullptr;
     TimerHandle deferredTimer = nullptr;
-    // The parameter path; its setters reach into the engine's members.
-    friend class ParameterRouter;
+    // The parameter path (ids to the engine's setters).
     ParameterRouter router{*this};
     // Posted pedals: bit 0 sustain posted, bit 1 its state, bit 2 sostenuto posted, bit 3 its state.
     std::atomic<uint32_t> postedPedals{0};
-    // Reads and writes the engine's state; it reaches into the engine's members.
-    friend class EngineStateCodec;
+    // Reads and writes the engine's state through its accessors and setters.
     EngineStateCodec stateCodec{*this};
     const MidiEventList* events = nullptr;
     MidiEventList::Node** eventCursor = nullptr;

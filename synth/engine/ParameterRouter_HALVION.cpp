@@ -328,36 +328,24 @@ void ParameterRouter::setMaxVoicesParameter(const ParameterRow&, float value, in
 
 void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, int32_t origin) {
     const bool on = switchOn(value);
-    auto storeFlag = [&](int32_t index) {
-        const uint8_t v = on ? 1 : 0;
-        if (engine.unisonSpread[index].load() == v) return;
-        engine.unisonSpread[index].store(v);
-        engine.voiceSettingsChanged.fetch_or(2, std::memory_order_release);
-    };
     using P = ParameterId;
     switch (row.id) {
-    case P::unisono: {
-        const int32_t count = normalizedToIndex(value, 63) + 1;
+    case P::unisono:
         // The unison count is set from the main thread and from the audio thread's hand-over.
-        if (count == engine.pendingUnisonCount.load()) return;
-        engine.pendingUnisonCount.store(count);
-        engine.voiceSettingsChanged.fetch_or(1, std::memory_order_release);
+        engine.setPendingUnisonCount(normalizedToIndex(value, 63) + 1);
         return;
-    }
     case P::unisonoSpreadPitchOn:
-        storeFlag(0);
+        engine.setUnisonSpread(0, on);
         return;
     case P::unisonoSpreadPositionOn:
-        storeFlag(1);
+        engine.setUnisonSpread(1, on);
         return;
     case P::unisonoSpreadPanOn:
-        storeFlag(2);
+        engine.setUnisonSpread(2, on);
         return;
     case P::voiceMode: {
         const int32_t mode = normalizedToIndex(value, 2);
-        if (mode == engine.pendingVoiceMode.load()) return;
-        engine.pendingVoiceMode.store(mode);
-        engine.voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+        if (!engine.setPendingVoiceMode(mode)) return;
         if (engine.instrument) {
             engine.instrument->notifyHostStateChanged(origin);
             // Trigger mode 2 exists only outside poly mode.
@@ -368,11 +356,8 @@ void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, in
     }
     case P::triggerMode: {
         const int32_t trigger = normalizedToIndex(value, 2);
-        if (trigger == engine.pendingTriggerMode.load() ||
-            (trigger == 2 && engine.pendingVoiceMode.load() == 0))
-            return;
-        engine.pendingTriggerMode.store(trigger);
-        engine.voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+        if (trigger == 2 && engine.pendingVoiceMode.load() == 0) return;
+        engine.setPendingTriggerMode(trigger);
         return;
     }
     default:

@@ -430,6 +430,37 @@ TEST_F(Parameters, ChoiceValuesSelectTheTypeTheyWereMadeFrom) {
     }
 }
 
+// The voice settings wait for the slow tick: a value that changes marks its bit of the voice-settings
+// word, the same value again marks nothing, so the slow tick does no needless work.
+TEST_F(Parameters, VoiceSettingsMarkTheirBitOnlyWhenTheyChange) {
+    using P = ParameterId;
+    struct Case {
+        ParameterId id;
+        float value;
+        uint32_t bit;
+    };
+    const Case cases[] = {{P::unisono, 4.0f / 63.0f, 1u},
+                          {P::unisonoSpreadPitchOn, 1.0f, 2u},
+                          {P::unisonoSpreadPositionOn, 1.0f, 2u},
+                          {P::unisonoSpreadPanOn, 1.0f, 2u},
+                          {P::voiceMode, 1.0f, 8u},
+                          {P::triggerMode, 0.5f, 8u}};
+    for (const Case& c : cases) {
+        const int32_t id = idNumber(c.id);
+        engine.slowUpdate();
+        ASSERT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::voiceSettings), 0u) << id;
+        EXPECT_TRUE(engine.dispatchParameter(id, c.value, originUserInterface));
+        EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::voiceSettings), c.bit) << id;
+        engine.slowUpdate();
+        EXPECT_TRUE(engine.dispatchParameter(id, c.value, originUserInterface));
+        EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::voiceSettings), 0u) << id << " again";
+    }
+    EXPECT_EQ(engine.voiceSettings().unisonCount, 5);
+    EXPECT_TRUE(engine.unisonSpreadOn(0) && engine.unisonSpreadOn(1) && engine.unisonSpreadOn(2));
+    EXPECT_EQ(engine.voiceSettings().voiceMode, 2);
+    EXPECT_EQ(engine.voiceSettings().triggerMode, 1);
+}
+
 TEST_F(Parameters, TriggerModeTwoNeedsAMonoVoiceMode) {
     engine.dispatchParameter(192, 1.0f, originUserInterface);
     EXPECT_EQ(engine.pendingTriggerMode.load(), 0);
