@@ -101,17 +101,17 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     for (SingleInsert& insert : e.inserts)
         record(insert.writeState(stream));
     for (int32_t i = 0; i < HalvionAudio::insertChainLength; ++i)
-        stream.writeInt32(e.insertChain[i].load());
+        stream.writeInt32(e.chainEntry(i));
     slot(e.modOscPitch);
     record(e.modOsc.writeState(stream));
     for (Saturn* s : {&e.modOscRingMod, &e.modOscPhase, &e.modOscPosition, &e.modOscFilterFm})
         slot(*s);
 
     slot(e.feedbackAmp);
-    stream.writeInt32(e.feedbackPosition.load());
+    stream.writeInt32(e.feedbackPositionSelected());
     slot(e.noiseAmp);
     slot(e.noiseColor);
-    stream.writeInt32(e.noiseTableIndex.load());
+    stream.writeInt32(e.noiseTableSelected());
     for (int32_t k = 0; k < 3; ++k)
         stream.writeUInt8(e.oscillatorOff(k) ? 1 : 0);
     stream.writeUInt8(e.noiseOff() ? 1 : 0);
@@ -125,9 +125,9 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
 
     stream.writeUInt8(static_cast<uint8_t>(e.bypassTargetSelected()));
     stream.writeUInt8(e.bypassSwitchedOff() ? 1 : 0);
-    stream.writeUInt32(static_cast<uint32_t>(e.bypassSource.load()));
+    stream.writeUInt32(static_cast<uint32_t>(e.bypassSourceSelected()));
     stream.writeUInt8(e.ampSwitchedOff() ? 1 : 0);
-    stream.writeUInt8(e.modOscOff.load() ? 1 : 0);
+    stream.writeUInt8(e.modOscillatorOff() ? 1 : 0);
 
     slot(e.unisonPitchCrossfade);
     slot(e.unisonPositionCrossfade);
@@ -153,8 +153,8 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
         if (source) record(source->writeState(stream));
     for (SingleMasterEffect& effect : e.masterEffects)
         record(effect.writeState(stream));
-    stream.writeInt32(e.soundQualityMode);
-    stream.writeFloat(e.internalTempo.load());
+    stream.writeInt32(e.soundQuality());
+    stream.writeFloat(e.tempoSet());
     for (int32_t n = 0; n < 2; ++n)
         stream.writeUInt8(e.filterOff(n) ? 1 : 0);
     return ok && streamGood(stream);
@@ -410,7 +410,7 @@ void EngineStateCodec::deriveParameters(float* values) const {
     v(P::ampOn) = flag(!e.ampSwitchedOff());
     v(P::eqOn) = flag(e.masterEQ.on.load() != 0);
     v(P::bypassOn) = flag(!e.bypassSwitchedOff());
-    v(P::bypassSource) = ratio(e.bypassSource.load(), 3);
+    v(P::bypassSource) = ratio(e.bypassSourceSelected(), 3);
     v(P::bypassTarget) = ratio(e.bypassTargetSelected(), 2);
     v(P::masterFx1On) = flag(!e.masterEffectOff(0));
     v(P::masterFx1Type) = masterEffect1TypeToValue(e.masterEffects[0].menuType.load());
@@ -435,18 +435,19 @@ void EngineStateCodec::deriveParameters(float* values) const {
             std::clamp(o.mode.load(), WavetableOSC::modeFormant, WavetableOSC::modeSpectrum));
     }
 
-    v(P::modOscOn) = flag(!e.modOscOff.load());
+    v(P::modOscOn) = flag(!e.modOscillatorOff());
     v(P::modOscRingModOsc) = ratio(e.modOsc.selection[0].load() + 1, 3);
     v(P::modOscPhaseOsc) = ratio(e.modOsc.selection[1].load() + 1, 3);
     v(P::modOscPositionOsc) = ratio(e.modOsc.selection[2].load() + 1, 3);
     v(P::modOscFilterFmOsc) = ratio(e.modOsc.selection[3].load() + 1, 2);
     v(P::noiseOn) = flag(!e.noiseOff());
-    v(P::noiseType) = ratio(e.noiseTableIndex.load(), 11);
+    v(P::noiseType) = ratio(e.noiseTableSelected(), 11);
     v(P::feedbackOn) = flag(!e.feedbackOff());
-    v(P::feedbackPosition) = ratio(std::clamp(e.feedbackPosition.load(), HalvionAudio::feedbackPositionFirst,
-                                              HalvionAudio::feedbackPositionLast) +
-                                       1,
-                                   4);
+    v(P::feedbackPosition) =
+        ratio(std::clamp(e.feedbackPositionSelected(), HalvionAudio::feedbackPositionFirst,
+                         HalvionAudio::feedbackPositionLast) +
+                  1,
+              4);
     v(P::filter1On) = flag(!e.filterOff(0));
     v(P::filter1Type) = filterTypeToValue(e.filterType(0));
     v(P::filter2On) = flag(!e.filterOff(1));
@@ -461,12 +462,12 @@ void EngineStateCodec::deriveParameters(float* values) const {
     // the members hold.
     const int32_t voices = std::clamp(e.maxVoices.load(), 1, EngineContext::voiceLanes);
     v(P::maxVoices) = ratio(voices - 1, 63);
-    v(P::unisono) = ratio(std::clamp(e.pendingUnisonCount.load(), 1, voices) - 1, 63);
+    v(P::unisono) = ratio(std::clamp(e.unisonCountSet(), 1, voices) - 1, 63);
     v(P::unisonoSpreadPitchOn) = flag(e.unisonSpreadOn(0));
     v(P::unisonoSpreadPositionOn) = flag(e.unisonSpreadOn(1));
     v(P::unisonoSpreadPanOn) = flag(e.unisonSpreadOn(2));
-    v(P::voiceMode) = ratio(e.pendingVoiceMode.load(), 2);
-    v(P::triggerMode) = ratio(e.pendingTriggerMode.load(), 2);
+    v(P::voiceMode) = ratio(e.voiceModeSet(), 2);
+    v(P::triggerMode) = ratio(e.triggerModeSet(), 2);
     v(P::vibratoMonoOn) = flag(e.vibrato.mono.load() != 0);
     constexpr ParameterId syncIds[2][4] = {
         {P::masterFx1SyncLeftNumerator, P::masterFx1SyncLeftDenominator, P::masterFx1SyncRightNumerator,

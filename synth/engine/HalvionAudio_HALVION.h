@@ -485,6 +485,25 @@ public:
     bool ampSwitchedOff() const { return ampOff.load() != 0; }
     bool externalSyncOn() const { return externalSync.load() != 0; }
     bool envelopeHoldReleaseOn() const { return envelopeHoldRelease.load() != 0; }
+    // The routings and switches as set (the slow tick or the render applies them): the bypass source,
+    // the feedback position (-1 none), the noise table, chain position i's entry (-1 empty, 0 insert
+    // 1, 1 insert 2) and the modulation oscillator's switch.
+    int32_t bypassSourceSelected() const { return bypassSource.load(); }
+    int32_t feedbackPositionSelected() const { return feedbackPosition.load(); }
+    int32_t noiseTableSelected() const { return noiseTableIndex.load(); }
+    int32_t chainEntry(int32_t i) const {
+        return i >= 0 && i < insertChainLength ? insertChain[i].load() : -1;
+    }
+    bool modOscillatorOff() const { return modOscOff.load() != 0; }
+    // The sound's quality mode 0-2, the internal tempo and the bend ranges (semitones) as set.
+    int32_t soundQuality() const { return soundQualityMode; }
+    float tempoSet() const { return internalTempo.load(); }
+    float bendRangeDownSet() const { return pitchBendDownSemitones.load(); }
+    float bendRangeUpSet() const { return pitchBendUpSemitones.load(); }
+    // The voice settings as set: the unison count, the voice mode and the trigger mode.
+    int32_t unisonCountSet() const { return pendingUnisonCount.load(); }
+    int32_t voiceModeSet() const { return pendingVoiceMode.load(); }
+    int32_t triggerModeSet() const { return pendingTriggerMode.load(); }
     // The unison spread flags as set: 0 pitch, 1 wavetable position, 2 pan, 3 spread on.
     bool unisonSpreadOn(int32_t k) const { return k >= 0 && k < 4 && unisonSpread[k].load() != 0; }
 
@@ -631,29 +650,6 @@ public:
     alignas(16) float feedbackTaps[4][voiceLanes] = {};
     float* selectedFeedbackTap = nullptr;
 
-    OV::GP::Shared<int32_t> bypassSource = 0;
-
-    OV::GP::Shared<int32_t> feedbackPosition = -1;
-    OV::GP::Shared<int32_t> noiseTableIndex = 0;
-    // -1 empty, 0 insert 1, 1 insert 2.
-    OV::GP::Shared<int32_t> insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
-    OV::GP::Shared<uint8_t> modOscOff = 0;
-
-    int32_t soundQualityMode = 2;
-
-    OV::GP::Shared<int32_t> pendingVoiceMode = 0;
-    OV::GP::Shared<int32_t> pendingTriggerMode = 0;
-
-    OV::GP::Shared<float> internalTempo = 120.0f;
-    OV::GP::Shared<int32_t> pendingUnisonCount = 1;
-
-    OV::GP::Shared<float> pitchBendDownSemitones = 0.0f;
-    OV::GP::Shared<float> pitchBendUpSemitones = 0.0f;
-
-    PeakMeterChannel peakMeter[2];
-    // Set by the editor when it has read the peaks; the next slow tick starts them afresh.
-    OV::GP::Shared<uint8_t> meterFlag = 1;
-
     // The signal state of the voices and the master section.
     VoiceChain chain;
 
@@ -740,6 +736,30 @@ private:
     bool initialised = false;
     // Written by the engine only; read by any thread.
     PublishedSnapshot snapshot;
+    // Settings as set (the slow tick or the render applies them), and the meters.
+    OV::GP::Shared<int32_t> bypassSource = 0;
+
+    OV::GP::Shared<int32_t> feedbackPosition = -1;
+    OV::GP::Shared<int32_t> noiseTableIndex = 0;
+    // -1 empty, 0 insert 1, 1 insert 2.
+    OV::GP::Shared<int32_t> insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
+    OV::GP::Shared<uint8_t> modOscOff = 0;
+
+    int32_t soundQualityMode = 2;
+
+    OV::GP::Shared<int32_t> pendingVoiceMode = 0;
+    OV::GP::Shared<int32_t> pendingTriggerMode = 0;
+
+    OV::GP::Shared<float> internalTempo = 120.0f;
+    OV::GP::Shared<int32_t> pendingUnisonCount = 1;
+
+    OV::GP::Shared<float> pitchBendDownSemitones = 0.0f;
+    OV::GP::Shared<float> pitchBendUpSemitones = 0.0f;
+
+    PeakMeterChannel peakMeter[2];
+    // Set by the editor when it has read the peaks; the next slow tick starts them afresh.
+    OV::GP::Shared<uint8_t> meterFlag = 1;
+
     TimerService* timerService = nullptr;
     TimerHandle deferredTimer = nullptr;
     // The parameter path (ids to the engine's setters).

@@ -349,14 +349,14 @@ void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, in
         if (engine.instrument) {
             engine.instrument->notifyHostStateChanged(origin);
             // Trigger mode 2 exists only outside poly mode.
-            if (mode == 0 && engine.pendingTriggerMode.load() == 2)
+            if (mode == 0 && engine.triggerModeSet() == 2)
                 engine.instrument->setParameter(P::triggerMode, 0.0f, origin);
         }
         return;
     }
     case P::triggerMode: {
         const int32_t trigger = normalizedToIndex(value, 2);
-        if (trigger == 2 && engine.pendingVoiceMode.load() == 0) return;
+        if (trigger == 2 && engine.voiceModeSet() == 0) return;
         engine.setPendingTriggerMode(trigger);
         return;
     }

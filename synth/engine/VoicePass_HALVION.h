@@ -329,7 +329,7 @@ struct VoiceBlock {
     explicit VoiceBlock(HalvionAudio& e)
         : engine(e), c(e.chain), rate(*e.activeRate), noiseTable(e.noiseOsc.tableDescriptor),
           noiseOn(!e.sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0),
-          saturator(e.feedbackSaturator.coefficients), modulationOn(!e.modOscOff.load()) {}
+          saturator(e.feedbackSaturator.coefficients), modulationOn(!e.modOscillatorOff()) {}
 
     void coefficients(int32_t g) const {
         VoiceGroup& group = c.groups[g];
@@ -377,7 +377,7 @@ struct VoiceRun {
         : block(b), plan(p), sums(s),
           groups(b.c.groups), oscillatorOn{!b.engine.sourceOff[0], !b.engine.sourceOff[1],
                                            !b.engine.sourceOff[2]},
-          bypassIndex(b.engine.bypassSource.load() & 3),
+          bypassIndex(b.engine.bypassSourceSelected() & 3),
           feedbackTap(b.engine.selectedFeedbackTap), taps{b.engine.feedbackTaps[0], b.engine.feedbackTaps[1],
                                                           b.engine.feedbackTaps[2], b.engine.feedbackTaps[3]},
           insertSetups{&b.engine.inserts[0].setup, &b.engine.inserts[1].setup},

@@ -4,6 +4,7 @@
 // values the ticks hand to the section slots, the noise lanes and the inserts, and the clock that
 // follows the host's transport and loop.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "abFramework/InterfaceBase_AB.h"
 #include "gp/AtomicRegularAllocator_GP.h"
@@ -181,15 +182,15 @@ TEST_F(Events, AResetRequestRunsAtATickWhoseOuterCounterIsOne) {
 }
 
 TEST_F(Events, PeakMeterHoldsOvers) {
-    engine.peakMeter[0].runningPeak = 0.95f;
-    engine.peakMeter[1].runningPeak = 0.5f;
-    engine.meterFlag.store(1);
+    HalvionAudioTestProbe::peakMeter(engine)[0].runningPeak = 0.95f;
+    HalvionAudioTestProbe::peakMeter(engine)[1].runningPeak = 0.5f;
+    HalvionAudioTestProbe::meterFlag(engine).store(1);
     engine.slowUpdate();
-    EXPECT_EQ(engine.peakMeter[0].overCounter, 23);
-    EXPECT_EQ(engine.peakMeter[1].overCounter, 0);
+    EXPECT_EQ(HalvionAudioTestProbe::peakMeter(engine)[0].overCounter, 23);
+    EXPECT_EQ(HalvionAudioTestProbe::peakMeter(engine)[1].overCounter, 0);
     EXPECT_FLOAT_EQ(engine.published().read().peaks[1], 0.5f);
-    EXPECT_EQ(engine.peakMeter[1].holdCounter, engine.meterHoldTicks() - 1);
-    EXPECT_FLOAT_EQ(engine.peakMeter[0].runningPeak, 1e-8f);
+    EXPECT_EQ(HalvionAudioTestProbe::peakMeter(engine)[1].holdCounter, engine.meterHoldTicks() - 1);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::peakMeter(engine)[0].runningPeak, 1e-8f);
 }
 
 TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {

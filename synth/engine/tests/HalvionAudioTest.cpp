@@ -2,6 +2,7 @@
 // setSampleRate derives, the quality modes, construction and init (Saturn bindings, options, the
 // Saturn list), reset and the cross-thread reset request, exit, and the maximum voice count.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "synth/engine/ParameterValueBlock_HALVION.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
@@ -148,14 +149,14 @@ TEST_F(Engine, EffectiveQualityFollowsTheSoundWhenTheGlobalModeIsThree) {
 
 TEST_F(Engine, ConstructionDefaults) {
     EXPECT_EQ(engine.sampleRate, 1.0f);
-    EXPECT_EQ(engine.soundQualityMode, 2);
+    EXPECT_EQ(engine.soundQuality(), 2);
     EXPECT_EQ(engine.globalQuality(), 3);
     EXPECT_EQ(engine.appliedQuality(), 2);
     EXPECT_EQ(engine.activeRate, &engine.rateRecord(HalvionAudio::rateHighQuality));
     EXPECT_EQ(engine.unisonCount, 1);
-    EXPECT_EQ(engine.internalTempo.load(), 120.0f);
+    EXPECT_EQ(engine.tempoSet(), 120.0f);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::tempo), 1u);
-    for (const OV::GP::Shared<int32_t>& position : engine.insertChain)
+    for (const OV::GP::Shared<int32_t>& position : HalvionAudioTestProbe::insertChain(engine))
         EXPECT_EQ(position.load(), -1);
     EXPECT_GE(engine.voiceKeyRoom(), 10000u);
     EXPECT_GE(engine.saturnSlots().capacity(), 105u);
@@ -353,12 +354,12 @@ TEST_F(Engine, InitAppliesTheOptions) {
 TEST_F(Engine, LoweringTheMaximumVoicesLowersTheUnisonCount) {
     initAt44100();
     engine.unisonCount = 12;
-    engine.pendingUnisonCount.store(12);
+    HalvionAudioTestProbe::pendingUnisonCount(engine).store(12);
     engine.sources[Source::firstMacro + 2]->output[0] = 0.75f;
     engine.setMaxVoices(8);
     EXPECT_EQ(engine.maxVoices.load(), 8);
     EXPECT_EQ(engine.unisonCount, 8);
-    EXPECT_EQ(engine.pendingUnisonCount.load(), 8);
+    EXPECT_EQ(engine.unisonCountSet(), 8);
     engine.setMaxVoices(40);
     EXPECT_EQ(engine.sources[Source::firstMacro + 2]->output[39], 0.75f)
         << "new lanes take the macro's value";

@@ -10,6 +10,40 @@ class HalvionAudioTestProbe {
 public:
     // The engine's published snapshot, writable: a test stands in for the audio thread's stores.
     static PublishedSnapshot& snapshot(HalvionAudio& engine) { return engine.snapshot; }
+    // The settings as set, written past their setters (a test's out-of-range or forced value), and
+    // the meters' state.
+    static auto& bypassSource(HalvionAudio& engine) { return engine.bypassSource; }
+    static const auto& bypassSource(const HalvionAudio& engine) { return engine.bypassSource; }
+    static auto& feedbackPosition(HalvionAudio& engine) { return engine.feedbackPosition; }
+    static const auto& feedbackPosition(const HalvionAudio& engine) { return engine.feedbackPosition; }
+    static auto& noiseTableIndex(HalvionAudio& engine) { return engine.noiseTableIndex; }
+    static const auto& noiseTableIndex(const HalvionAudio& engine) { return engine.noiseTableIndex; }
+    static auto& insertChain(HalvionAudio& engine) { return engine.insertChain; }
+    static const auto& insertChain(const HalvionAudio& engine) { return engine.insertChain; }
+    static auto& modOscOff(HalvionAudio& engine) { return engine.modOscOff; }
+    static const auto& modOscOff(const HalvionAudio& engine) { return engine.modOscOff; }
+    static auto& soundQualityMode(HalvionAudio& engine) { return engine.soundQualityMode; }
+    static const auto& soundQualityMode(const HalvionAudio& engine) { return engine.soundQualityMode; }
+    static auto& pendingVoiceMode(HalvionAudio& engine) { return engine.pendingVoiceMode; }
+    static const auto& pendingVoiceMode(const HalvionAudio& engine) { return engine.pendingVoiceMode; }
+    static auto& pendingTriggerMode(HalvionAudio& engine) { return engine.pendingTriggerMode; }
+    static const auto& pendingTriggerMode(const HalvionAudio& engine) { return engine.pendingTriggerMode; }
+    static auto& internalTempo(HalvionAudio& engine) { return engine.internalTempo; }
+    static const auto& internalTempo(const HalvionAudio& engine) { return engine.internalTempo; }
+    static auto& pendingUnisonCount(HalvionAudio& engine) { return engine.pendingUnisonCount; }
+    static const auto& pendingUnisonCount(const HalvionAudio& engine) { return engine.pendingUnisonCount; }
+    static auto& pitchBendDownSemitones(HalvionAudio& engine) { return engine.pitchBendDownSemitones; }
+    static const auto& pitchBendDownSemitones(const HalvionAudio& engine) {
+        return engine.pitchBendDownSemitones;
+    }
+    static auto& pitchBendUpSemitones(HalvionAudio& engine) { return engine.pitchBendUpSemitones; }
+    static const auto& pitchBendUpSemitones(const HalvionAudio& engine) {
+        return engine.pitchBendUpSemitones;
+    }
+    static auto& peakMeter(HalvionAudio& engine) { return engine.peakMeter; }
+    static const auto& peakMeter(const HalvionAudio& engine) { return engine.peakMeter; }
+    static auto& meterFlag(HalvionAudio& engine) { return engine.meterFlag; }
+    static const auto& meterFlag(const HalvionAudio& engine) { return engine.meterFlag; }
 };
 
 } // namespace OV::HALVION

@@ -3,6 +3,7 @@
 // thread to the main thread, the motion step ranges, the insert chain, the macros and the
 // initial-sound routines.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "synth/engine/tests/EngineInstrument.h"
 #include "synth/engine/tests/EnginePlayer.h"
@@ -362,22 +363,22 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {149, 0.0f, [](const HalvionAudio& e) { return float(e.ampSwitchedOff() + e.ampGain.off.load()); },
          2.0f},
         {151, 0.0f, [](const HalvionAudio& e) { return float(e.bypassSwitchedOff()); }, 1.0f},
-        {152, 1.0f, [](const HalvionAudio& e) { return float(e.bypassSource.load()); }, 3.0f},
+        {152, 1.0f, [](const HalvionAudio& e) { return float(e.bypassSourceSelected()); }, 3.0f},
         {153, 0.5f, [](const HalvionAudio& e) { return float(e.bypassTargetSelected()); }, 1.0f},
         {154, 0.0f, [](const HalvionAudio& e) { return float(e.masterEffectOff(0)); }, 1.0f},
         {161, 0.0f, [](const HalvionAudio& e) { return float(e.oscillatorOff(1)); }, 1.0f},
-        {167, 0.0f, [](const HalvionAudio& e) { return float(e.modOscOff.load()); }, 1.0f},
+        {167, 0.0f, [](const HalvionAudio& e) { return float(e.modOscillatorOff()); }, 1.0f},
         {172, 0.0f, [](const HalvionAudio& e) { return float(e.noiseOff()); }, 1.0f},
-        {173, 1.0f, [](const HalvionAudio& e) { return float(e.noiseTableIndex.load()); }, 11.0f},
+        {173, 1.0f, [](const HalvionAudio& e) { return float(e.noiseTableSelected()); }, 11.0f},
         {174, 0.0f, [](const HalvionAudio& e) { return float(e.feedbackOff()); }, 1.0f},
-        {175, 1.0f, [](const HalvionAudio& e) { return float(e.feedbackPosition.load()); }, 3.0f},
+        {175, 1.0f, [](const HalvionAudio& e) { return float(e.feedbackPositionSelected()); }, 3.0f},
         {178, 0.0f, [](const HalvionAudio& e) { return float(e.filterOff(1)); }, 1.0f},
         {183, 0.0f, [](const HalvionAudio& e) { return float(e.insertOff(1)); }, 1.0f},
         {182, 3.0f / 7.0f, [](const HalvionAudio& e) { return float(e.insert1Position()); }, 3.0f},
         {186, 1.0f, [](const HalvionAudio& e) { return float(e.maxVoices.load()); }, 64.0f},
-        {187, 1.0f, [](const HalvionAudio& e) { return float(e.pendingUnisonCount.load()); }, 64.0f},
+        {187, 1.0f, [](const HalvionAudio& e) { return float(e.unisonCountSet()); }, 64.0f},
         {189, 1.0f, [](const HalvionAudio& e) { return float(e.unisonSpreadOn(1)); }, 1.0f},
-        {191, 1.0f, [](const HalvionAudio& e) { return float(e.pendingVoiceMode.load()); }, 2.0f},
+        {191, 1.0f, [](const HalvionAudio& e) { return float(e.voiceModeSet()); }, 2.0f},
         {8, 1.0f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].pitch.base[0].load(); },
          0.503937f},
         {18, 0.5f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].pitch.base[0].load(); },
@@ -463,14 +464,14 @@ TEST_F(Parameters, VoiceSettingsMarkTheirBitOnlyWhenTheyChange) {
 
 TEST_F(Parameters, TriggerModeTwoNeedsAMonoVoiceMode) {
     engine.dispatchParameter(192, 1.0f, originUserInterface);
-    EXPECT_EQ(engine.pendingTriggerMode.load(), 0);
+    EXPECT_EQ(engine.triggerModeSet(), 0);
     instrument.setParameter(191, 0.5f, originUserInterface);
     instrument.setParameter(192, 1.0f, originUserInterface);
-    EXPECT_EQ(engine.pendingTriggerMode.load(), 2);
+    EXPECT_EQ(engine.triggerModeSet(), 2);
     // Back to poly: the instrument sets the trigger mode to 0 as well.
     instrument.setParameter(191, 0.0f, originUserInterface);
-    EXPECT_EQ(engine.pendingVoiceMode.load(), 0);
-    EXPECT_EQ(engine.pendingTriggerMode.load(), 0);
+    EXPECT_EQ(engine.voiceModeSet(), 0);
+    EXPECT_EQ(engine.triggerModeSet(), 0);
     EXPECT_FLOAT_EQ(instrument.values[192], 0.0f);
 }
 
@@ -590,7 +591,7 @@ TEST_F(Parameters, StructuralIdsFromTheAudioThreadWaitForTheMainThread) {
 
 TEST_F(Parameters, MaxVoicesBelowTheUnisonCount) {
     engine.unisonCount = 8;
-    engine.pendingUnisonCount.store(8);
+    HalvionAudioTestProbe::pendingUnisonCount(engine).store(8);
     engine.dispatchParameter(186, 3.0f / 63.0f, originUserInterface);
     EXPECT_EQ(engine.maxVoices.load(), 4);
     EXPECT_EQ(engine.unisonCount, 4);
@@ -620,9 +621,9 @@ TEST_F(Parameters, OptionBackedSettingsStoreOnlyChanges) {
     EXPECT_EQ(instrument.externalSyncStores, 1);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::externalSync), 1u);
     engine.setTempo(90.0f, false);
-    EXPECT_FLOAT_EQ(engine.internalTempo.load(), 120.0f) << "the host's tempo rules under sync";
+    EXPECT_FLOAT_EQ(engine.tempoSet(), 120.0f) << "the host's tempo rules under sync";
     engine.setTempo(0.0f, true);
-    EXPECT_FLOAT_EQ(engine.internalTempo.load(), 1.0f);
+    EXPECT_FLOAT_EQ(engine.tempoSet(), 1.0f);
     engine.setEnvelopeHoldRelease(false);
     EXPECT_FALSE(instrument.envelopeHoldRelease);
 }
@@ -706,7 +707,7 @@ TEST_F(Parameters, InitialSoundRoutines) {
     engine.initRoutingDefaults();
     engine.initMotionDefaults();
     engine.initSourceDefaults();
-    EXPECT_EQ(engine.feedbackPosition.load(), 3);
+    EXPECT_EQ(engine.feedbackPositionSelected(), 3);
     EXPECT_EQ(engine.insert1Position(), 3);
     EXPECT_EQ(engine.insert2Position(), 7);
     EXPECT_TRUE(engine.oscillatorRetriggerSet());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 #include "synth/modules/Wavetable_DSP.h"
 
 #include <cmath>
@@ -104,7 +105,7 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
         engine.sourceOff[i] = i < oscillators ? 0 : 1;
     }
     engine.sourceOff[3] = 1;
-    engine.modOscOff.store(1);
+    HalvionAudioTestProbe::modOscOff(engine).store(1);
 
     engine.voiceFilters.setType(0, filterMenuIndex(FilterKind::lowpass4), false);
     engine.voiceFilters.setType(1, filterMenuIndex(options.heavy ? FilterKind::bandpass : FilterKind::none),

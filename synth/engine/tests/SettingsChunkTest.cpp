@@ -1,6 +1,7 @@
 // The 'intc' settings chunk and the engine-settings sections: the default bytes, round trips,
 // the older chunk versions, and the refusal of damaged controller maps.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "gp/MemoryStream_GP.h"
 #include "synth/engine/tests/EngineInstrument.h"
@@ -308,7 +309,7 @@ TEST_F(Settings, VoiceSectionValuesOutOfRangeRefuseTheSection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.unison << " " << c.mode << " " << c.trigger << " " << c.down << " " << c.up);
-        engine.pendingUnisonCount.store(5);
+        HalvionAudioTestProbe::pendingUnisonCount(engine).store(5);
         const Bytes bytes = Builder()
                                 .u32(1)
                                 .u32(c.unison)
@@ -323,7 +324,7 @@ TEST_F(Settings, VoiceSectionValuesOutOfRangeRefuseTheSection) {
                                 .bytes;
         EXPECT_EQ(readBytes(bytes, [&](OV::GP::Stream& s) { return engine.readVoiceSettingsSection(s); }),
                   c.taken);
-        EXPECT_EQ(engine.pendingUnisonCount.load(), c.taken ? static_cast<int32_t>(c.unison) : 5);
+        EXPECT_EQ(engine.unisonCountSet(), c.taken ? static_cast<int32_t>(c.unison) : 5);
     }
 }
 
