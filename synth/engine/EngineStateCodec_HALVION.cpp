@@ -132,7 +132,7 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     slot(e.unisonPitchCrossfade);
     slot(e.unisonPositionCrossfade);
     slot(e.unisonPanCrossfade);
-    record(e.vibrato.writeState(stream));
+    record(e.vibratoModulator().writeState(stream));
     slot(e.glideTime);
 
     stream.writeUInt8(phasesLeadByte);
@@ -345,7 +345,7 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         return false;
     }
 
-    if (!e.vibrato.readState(stream, origin) || !streamGood(stream)) return false;
+    if (!e.vibratoModulator().readState(stream, origin) || !streamGood(stream)) return false;
     if (!slot(e.glideTime)) return false;
 
     if (version >= phasesSince) {
@@ -468,7 +468,7 @@ void EngineStateCodec::deriveParameters(float* values) const {
     v(P::unisonoSpreadPanOn) = flag(e.unisonSpreadOn(2));
     v(P::voiceMode) = ratio(e.voiceModeSet(), 2);
     v(P::triggerMode) = ratio(e.triggerModeSet(), 2);
-    v(P::vibratoMonoOn) = flag(e.vibrato.mono.load() != 0);
+    v(P::vibratoMonoOn) = flag(e.vibratoModulator().mono.load() != 0);
     constexpr ParameterId syncIds[2][4] = {
         {P::masterFx1SyncLeftNumerator, P::masterFx1SyncLeftDenominator, P::masterFx1SyncRightNumerator,
          P::masterFx1SyncRightDenominator},

@@ -424,6 +424,13 @@ public:
     Saturn& vibratoRateSaturn() { return vibrato.rateSaturn; }
     Saturn& vibratoDepthSaturn() { return vibrato.depthSaturn; }
     bool vibratoMono() const { return vibrato.mono.load() != 0; }
+    // The vibrato modulator (its slots, mono switch and state record).
+    VibratoModulator& vibratoModulator() { return vibrato; }
+    const VibratoModulator& vibratoModulator() const { return vibrato; }
+    // What the voice pass reads: the pitch offset in octaves (bend plus tune) and the feedback tap
+    // the feedback position selects (null for none).
+    const OV::DSP::Float4& pitchOffsetOctaves() const { return pitchOffset; }
+    float* feedbackTapSelected() const { return selectedFeedbackTap; }
 
     // What waits for the slow tick, for the editor and for tests ---------------------------------
 
@@ -602,13 +609,6 @@ public:
     FBSaturator feedbackSaturator;
     ModulationOscillator modOsc;
 
-    std::unique_ptr<VoiceManager> voiceManager;
-    // Curves exist from init to exit; the trackers point at them meanwhile.
-    std::unique_ptr<PiecewiseLinearCurve> pitchKeyCurve;
-    PitchKeyTracker pitchKeyTrackers[pitchKeyTrackerCount];
-    std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
-    FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
-
     // The engine's own Saturn slots. Those of the oscillators, filters, inserts, effects, envelopes
     // and motions belong to their modules.
     Saturn oscillatorAmp[3];      // 11, 16, 21
@@ -648,16 +648,12 @@ public:
 
     // One value per voice each; the feedback position picks one (none for -1).
     alignas(16) float feedbackTaps[4][voiceLanes] = {};
-    float* selectedFeedbackTap = nullptr;
 
     // The signal state of the voices and the master section.
     VoiceChain chain;
 
     // Insert 1 or 2 at each chain position, as the render reads them.
     int32_t insertSlots[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
-
-    // Pitch offset in octaves (bend plus tune) that the voice kernels read.
-    OV::DSP::Float4 pitchOffset;
 
     // Modulation ------------------------------------------------------------------------------------
 
@@ -673,16 +669,6 @@ public:
     KTRSaturnModulator& keyTrackingSource(int32_t n) const;
     // The listener of motion slot n for a type (MotionType::lfo, performer, stepper); null for none.
     MotionListener* motionListener(int32_t n, int32_t type) const;
-
-    // The glide every key-tracking source's glide follows; built before those sources.
-    DummyGlide dummyGlide{this};
-    VibratoModulator vibrato{this};
-    UnisonoSaturnModulator unisonPitch{this, &unisonPitchCrossfade};
-    UnisonoSaturnModulator unisonPosition{this, &unisonPositionCrossfade};
-    UnisonoSaturnModulator unisonPan{this, &unisonPanCrossfade};
-    std::unique_ptr<LFOMotion> lfoMotions[motionSlots];
-    std::unique_ptr<PerformerMotion> performerMotions[motionSlots];
-    std::unique_ptr<StepperMotion> stepperMotions[motionSlots];
 
     // The Saturn slot a table row names as the owner of its id's base value; null for none.
     Saturn* saturnSlotOf(const ParameterRow& row);
@@ -861,6 +847,30 @@ private:
     uint32_t randomSeed = 0;
     // Every Saturn slot of the engine, in section order.
     std::vector<Saturn*> saturnList;
+
+    // The voice manager, the key curves and trackers.
+    std::unique_ptr<VoiceManager> voiceManager;
+    // Curves exist from init to exit; the trackers point at them meanwhile.
+    std::unique_ptr<PiecewiseLinearCurve> pitchKeyCurve;
+    PitchKeyTracker pitchKeyTrackers[pitchKeyTrackerCount];
+    std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
+    FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
+    // The feedback tap the feedback position selects (null for none).
+    float* selectedFeedbackTap = nullptr;
+
+    // Pitch offset in octaves (bend plus tune) that the voice kernels read.
+    OV::DSP::Float4 pitchOffset;
+
+    // The modulators the engine owns itself, and the motion slots' three kinds.
+    // The glide every key-tracking source's glide follows; built before those sources.
+    DummyGlide dummyGlide{this};
+    VibratoModulator vibrato{this};
+    UnisonoSaturnModulator unisonPitch{this, &unisonPitchCrossfade};
+    UnisonoSaturnModulator unisonPosition{this, &unisonPositionCrossfade};
+    UnisonoSaturnModulator unisonPan{this, &unisonPanCrossfade};
+    std::unique_ptr<LFOMotion> lfoMotions[motionSlots];
+    std::unique_ptr<PerformerMotion> performerMotions[motionSlots];
+    std::unique_ptr<StepperMotion> stepperMotions[motionSlots];
 };
 
 } // namespace OV::HALVION

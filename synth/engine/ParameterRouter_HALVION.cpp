@@ -391,11 +391,11 @@ void ParameterRouter::setMasterEqParameter(const ParameterRow& row, float value,
 
 void ParameterRouter::setVibratoParameter(const ParameterRow& row, float value, int32_t) {
     if (row.owner == SaturnOwner::vibratoRate)
-        engine.vibrato.rateSaturn.setBaseValue(value);
+        engine.vibratoModulator().rateSaturn.setBaseValue(value);
     else if (row.owner == SaturnOwner::vibratoDepth)
-        engine.vibrato.depthSaturn.setBaseValue(value);
+        engine.vibratoModulator().depthSaturn.setBaseValue(value);
     else
-        engine.vibrato.setMono(switchOn(value));
+        engine.vibratoModulator().setMono(switchOn(value));
 }
 
 void ParameterRouter::setModOscillatorSource(const ParameterRow& row, float value, int32_t) {

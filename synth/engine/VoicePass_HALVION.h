@@ -279,7 +279,7 @@ inline void loadSectionInputs(HalvionAudio& engine, int32_t g) {
     auto value = [g](const auto& smoother, int32_t k) { return smoother.output(g, k).currentValue(); };
     for (int32_t n = 0; n < 3; ++n) {
         OscillatorLanes& o = group.oscillators[n];
-        o.pitch = value(engine.oscSmoother, n) + engine.pitchOffset;
+        o.pitch = value(engine.oscSmoother, n) + engine.pitchOffsetOctaves();
         o.position = value(engine.oscSmoother, 3 + n);
         // The third parameter is the bend amount, the formant amount and the pulse threshold; the
         // synced shapes take it as the sync amount and their kind's fixed threshold.
@@ -378,8 +378,10 @@ struct VoiceRun {
           groups(b.c.groups), oscillatorOn{!b.engine.sourceOff[0], !b.engine.sourceOff[1],
                                            !b.engine.sourceOff[2]},
           bypassIndex(b.engine.bypassSourceSelected() & 3),
-          feedbackTap(b.engine.selectedFeedbackTap), taps{b.engine.feedbackTaps[0], b.engine.feedbackTaps[1],
-                                                          b.engine.feedbackTaps[2], b.engine.feedbackTaps[3]},
+          feedbackTap(b.engine.feedbackTapSelected()), taps{b.engine.feedbackTaps[0],
+                                                            b.engine.feedbackTaps[1],
+                                                            b.engine.feedbackTaps[2],
+                                                            b.engine.feedbackTaps[3]},
           insertSetups{&b.engine.inserts[0].setup, &b.engine.inserts[1].setup},
           filterSetups{&b.engine.voiceFilters.filters[0].setup, &b.engine.voiceFilters.filters[1].setup} {
         for (int32_t k = 0; k < HalvionAudio::insertChainLength; ++k) {

@@ -47,9 +47,9 @@ std::vector<std::vector<uint8_t>> seeds() {
     OV::HALVION::HalvionAudioTestProbe::pendingUnisonCount(engine).store(4);
     OV::HALVION::HalvionAudioTestProbe::pendingVoiceMode(engine).store(1);
     engine.setBendRangeDown(7.0f);
-    engine.pitchKeyCurve->setPoint(2, 0.5f, 0.625f);
-    engine.pitchKeyTrackers[1].setEditedMode(2);
-    engine.filterKeyTrackers[0].setEditedMode(2);
+    OV::HALVION::HalvionAudioTestProbe::pitchKeyCurve(engine)->setPoint(2, 0.5f, 0.625f);
+    OV::HALVION::HalvionAudioTestProbe::pitchKeyTrackers(engine)[1].setEditedMode(2);
+    OV::HALVION::HalvionAudioTestProbe::filterKeyTrackers(engine)[0].setEditedMode(2);
     engine.voiceFilters.setType(0, 4, false);
     engine.voiceFilters.filters[1].resonance.setSlotSource(0, 5);
     engine.inserts[1].setType(3, false);

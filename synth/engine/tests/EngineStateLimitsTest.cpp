@@ -93,13 +93,20 @@ std::vector<Field> fields() {
                  [](HalvionAudio& e, double v) { e.modOsc.phaseOffset.store(static_cast<float>(v)); },
                  [](const HalvionAudio& e) { return within(e.modOsc.phaseOffset.load(), -1.0f, 1.0f); }});
     for (int32_t n = 0; n < 2; ++n)
-        f.push_back(
-            {"filter key tracker mode", false,
-             [n, i32](HalvionAudio& e, double v) { e.filterKeyTrackers[n].liveMode = i32(v); },
-             [n](const HalvionAudio& e) { return KeyTracker::validMode(e.filterKeyTrackers[n].mode()); }});
+        f.push_back({"filter key tracker mode", false,
+                     [n, i32](HalvionAudio& e, double v) {
+                         HalvionAudioTestProbe::filterKeyTrackers(e)[n].liveMode = i32(v);
+                     },
+                     [n](const HalvionAudio& e) {
+                         return KeyTracker::validMode(HalvionAudioTestProbe::filterKeyTrackers(e)[n].mode());
+                     }});
     f.push_back({"pitch key tracker mode", false,
-                 [i32](HalvionAudio& e, double v) { e.pitchKeyTrackers[4].liveMode = i32(v); },
-                 [](const HalvionAudio& e) { return KeyTracker::validMode(e.pitchKeyTrackers[4].mode()); }});
+                 [i32](HalvionAudio& e, double v) {
+                     HalvionAudioTestProbe::pitchKeyTrackers(e)[4].liveMode = i32(v);
+                 },
+                 [](const HalvionAudio& e) {
+                     return KeyTracker::validMode(HalvionAudioTestProbe::pitchKeyTrackers(e)[4].mode());
+                 }});
     f.push_back(
         {"unison count", false,
          [i32](HalvionAudio& e, double v) { HalvionAudioTestProbe::pendingUnisonCount(e).store(i32(v)); },
@@ -289,7 +296,10 @@ std::vector<OptionSetter> optionSetters() {
          [i32](HalvionAudio& e, double v) { e.setChannelPressure(i32(v)); },
          clampedTo(0, 127)},
         {"filter key tracker setEditedMode", ints,
-         [i32](HalvionAudio& e, double v) { e.filterKeyTrackers[0].setEditedMode(i32(v)); }, refused},
+         [i32](HalvionAudio& e, double v) {
+             HalvionAudioTestProbe::filterKeyTrackers(e)[0].setEditedMode(i32(v));
+         },
+         refused},
         {"oscillator setMode", ints,
          [i32](HalvionAudio& e, double v) { e.wavetableOsc.setMode(0, i32(v), false); }, refused},
         {"setMotionRangeStart", ints, [i32](HalvionAudio& e, double v) { e.setMotionRangeStart(0, i32(v)); },

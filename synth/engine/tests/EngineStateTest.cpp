@@ -122,7 +122,7 @@ void customize(HalvionAudio& e) {
     e.setBendRangeDown(7.0f);
     e.setOscillatorRetrigger(false);
     e.setPhaseReset(true);
-    e.pitchKeyCurve->setPoint(2, 0.5f, 0.625f);
+    HalvionAudioTestProbe::pitchKeyCurve(e)->setPoint(2, 0.5f, 0.625f);
 
     // Modes whose ranges are the default ones: without loaded wavetables the live slots keep theirs.
     e.wavetableOsc.setMode(0, WavetableOSC::modeSpectrum, false);
@@ -161,19 +161,19 @@ void customize(HalvionAudio& e) {
     e.setAmpOff(true);
     e.setModOscillatorOff(true);
     e.unisonPositionCrossfade.setSlotSource(0, 16);
-    e.vibrato.setMono(true);
+    e.vibratoModulator().setMono(true);
     e.glideTime.setSlotSource(0, 24);
     e.setOscillatorPhase(0, 0.25f);
     e.setOscillatorPhase(3, -0.25f);
 
     e.setMotionSlotType(0, MotionType::stepper, originUserInterface);
     e.setMotionSlotType(3, MotionType::lfo, originUserInterface);
-    e.stepperMotions[0]->setStepValue(3, 0.75f);
-    e.stepperMotions[0]->setStepGlide(9, true);
-    e.lfoMotions[3]->setPhase(1, 0.5f);
-    e.lfoMotions[1]->setPhase(0, 0.125f);
-    e.performerMotions[2]->setStepShapeLevel(4, 1, 0.375f);
-    e.performerMotions[2]->setStepCrossfade(6, true);
+    HalvionAudioTestProbe::stepperMotions(e)[0]->setStepValue(3, 0.75f);
+    HalvionAudioTestProbe::stepperMotions(e)[0]->setStepGlide(9, true);
+    HalvionAudioTestProbe::lfoMotions(e)[3]->setPhase(1, 0.5f);
+    HalvionAudioTestProbe::lfoMotions(e)[1]->setPhase(0, 0.125f);
+    HalvionAudioTestProbe::performerMotions(e)[2]->setStepShapeLevel(4, 1, 0.375f);
+    HalvionAudioTestProbe::performerMotions(e)[2]->setStepCrossfade(6, true);
 
     e.envelope(1).setLoopCount(3);
     e.envelope(2).setGateMode(1);
@@ -227,7 +227,7 @@ TEST(EngineState, AFullStateSurvivesAWriteAndARead) {
         EXPECT_TRUE(e.ampSwitchedOff());
         EXPECT_FLOAT_EQ(startPhase(e, 3), -0.25f);
         EXPECT_EQ(e.motionSlotTypes[0].load(), MotionType::stepper);
-        EXPECT_FLOAT_EQ(e.stepperMotions[0]->stepValue[3].load(), 0.75f);
+        EXPECT_FLOAT_EQ(HalvionAudioTestProbe::stepperMotions(e)[0]->stepValue[3].load(), 0.75f);
         EXPECT_EQ(e.envelope(1).loopCountValue(), 3);
         EXPECT_EQ(e.motionSlot(2).currentNumerator(), 5);
         EXPECT_EQ(e.soundQuality(), 1);
@@ -441,7 +441,7 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     if (version < 13) e.unisonPanCrossfade.setRangeStored(true);
     e.unisonPanCrossfade.writeState(s);
     e.unisonPanCrossfade.setRangeStored(false);
-    e.vibrato.writeState(s);
+    e.vibratoModulator().writeState(s);
     e.glideTime.writeState(s);
     if (version >= 12) {
         s.writeUInt8(0);

@@ -139,7 +139,7 @@ TEST_F(Events, MidiEventsReachTheVoiceManager) {
     uint32_t next = 0;
     engine.processEvents(0, next, 16);
     EXPECT_EQ(engine.voiceCount.load(), 1);
-    EXPECT_EQ(engine.voiceManager->voices[0].key, 60);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->voices[0].key, 60);
 }
 
 TEST_F(Events, SlowTickEveryEightControlTicksAtBlock16) {
@@ -276,7 +276,7 @@ TEST_F(Events, SampleAndHoldInsertsFollowTheVibrato) {
     // Insert n's second parameter as the insert smoother computes it at the control tick, less what
     // its slot gives, with a vibrato of 0.375 on the voice.
     const auto vibratoIn = [&](int32_t n) {
-        engine.vibrato.output[0] = 0.375f;
+        engine.vibratoModulator().output[0] = 0.375f;
         engine.insertSmoother.updateTargets();
         return engine.insertSmoother.output(0, 2 + n).target[0] - engine.inserts[n].slot2.evaluate(0).lane(0);
     };

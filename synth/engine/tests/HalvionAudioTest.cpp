@@ -162,8 +162,8 @@ TEST_F(Engine, ConstructionDefaults) {
     EXPECT_GE(engine.saturnSlots().capacity(), 105u);
     for (int32_t n = 0; n < Source::count; ++n)
         EXPECT_NE(engine.sources[n], nullptr) << n;
-    ASSERT_NE(engine.voiceManager, nullptr);
-    EXPECT_EQ(engine.voiceManager->host, static_cast<VoiceHost*>(&engine));
+    ASSERT_NE(HalvionAudioTestProbe::voiceManager(engine), nullptr);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->host, static_cast<VoiceHost*>(&engine));
     // Engines draw different seeds.
     HalvionAudio other(&instrument);
     EXPECT_NE(other.seed(), engine.seed());
@@ -260,8 +260,8 @@ TEST_F(Engine, SaturnListHoldsEverySlotInSectionOrder) {
     add(engine.unisonPositionCrossfade, "unison position");
     add(engine.unisonPanCrossfade, "unison pan");
     add(engine.glideTime, "glide time");
-    add(engine.vibrato.rateSaturn, "vibrato rate");
-    add(engine.vibrato.depthSaturn, "vibrato depth");
+    add(engine.vibratoModulator().rateSaturn, "vibrato rate");
+    add(engine.vibratoModulator().depthSaturn, "vibrato depth");
     add(engine.bypassGain, "bypass amp");
     add(engine.ampGain, "amp");
     for (int32_t k = 0; k < 4; ++k)
@@ -388,8 +388,8 @@ TEST_F(Engine, VoiceCountKeepsItsDerivedCounts) {
 TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     initAt44100();
     engine.setVoiceCount(9, false);
-    engine.voiceManager->voices[5].active = 1;
-    engine.voiceManager->sustainPedal = 1;
+    HalvionAudioTestProbe::voiceManager(engine)->voices[5].active = 1;
+    HalvionAudioTestProbe::voiceManager(engine)->sustainPedal = 1;
     engine.feedbackTaps[2][17] = 0.5f;
     engine.startVoice(3, 60, 100, 0, false, false);
     ASSERT_EQ(engine.voicePaths(3), 3);
@@ -401,8 +401,8 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     ASSERT_FLOAT_EQ(engine.bendOffset(), 0.2f);
     engine.reset();
     EXPECT_EQ(engine.voiceCount.load(), 0);
-    EXPECT_EQ(engine.voiceManager->voices[5].active, 0);
-    EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->voices[5].active, 0);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->sustainPedal, 0);
     EXPECT_EQ(engine.feedbackTaps[2][17], 0.0f);
     EXPECT_EQ(engine.voicePaths(3), 0);
     EXPECT_EQ(engine.globalControls.value(29), 0.8f);

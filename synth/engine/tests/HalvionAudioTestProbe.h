@@ -44,6 +44,33 @@ public:
     static const auto& peakMeter(const HalvionAudio& engine) { return engine.peakMeter; }
     static auto& meterFlag(HalvionAudio& engine) { return engine.meterFlag; }
     static const auto& meterFlag(const HalvionAudio& engine) { return engine.meterFlag; }
+    // The voice manager, the key curves and trackers, the feedback tap, and the modulators.
+    static auto& dummyGlide(HalvionAudio& engine) { return engine.dummyGlide; }
+    static const auto& dummyGlide(const HalvionAudio& engine) { return engine.dummyGlide; }
+    static auto& filterKeyCurves(HalvionAudio& engine) { return engine.filterKeyCurves; }
+    static const auto& filterKeyCurves(const HalvionAudio& engine) { return engine.filterKeyCurves; }
+    static auto& filterKeyTrackers(HalvionAudio& engine) { return engine.filterKeyTrackers; }
+    static const auto& filterKeyTrackers(const HalvionAudio& engine) { return engine.filterKeyTrackers; }
+    static auto& lfoMotions(HalvionAudio& engine) { return engine.lfoMotions; }
+    static const auto& lfoMotions(const HalvionAudio& engine) { return engine.lfoMotions; }
+    static auto& performerMotions(HalvionAudio& engine) { return engine.performerMotions; }
+    static const auto& performerMotions(const HalvionAudio& engine) { return engine.performerMotions; }
+    static auto& pitchKeyCurve(HalvionAudio& engine) { return engine.pitchKeyCurve; }
+    static const auto& pitchKeyCurve(const HalvionAudio& engine) { return engine.pitchKeyCurve; }
+    static auto& pitchKeyTrackers(HalvionAudio& engine) { return engine.pitchKeyTrackers; }
+    static const auto& pitchKeyTrackers(const HalvionAudio& engine) { return engine.pitchKeyTrackers; }
+    static auto& selectedFeedbackTap(HalvionAudio& engine) { return engine.selectedFeedbackTap; }
+    static const auto& selectedFeedbackTap(const HalvionAudio& engine) { return engine.selectedFeedbackTap; }
+    static auto& stepperMotions(HalvionAudio& engine) { return engine.stepperMotions; }
+    static const auto& stepperMotions(const HalvionAudio& engine) { return engine.stepperMotions; }
+    static auto& unisonPan(HalvionAudio& engine) { return engine.unisonPan; }
+    static const auto& unisonPan(const HalvionAudio& engine) { return engine.unisonPan; }
+    static auto& unisonPitch(HalvionAudio& engine) { return engine.unisonPitch; }
+    static const auto& unisonPitch(const HalvionAudio& engine) { return engine.unisonPitch; }
+    static auto& unisonPosition(HalvionAudio& engine) { return engine.unisonPosition; }
+    static const auto& unisonPosition(const HalvionAudio& engine) { return engine.unisonPosition; }
+    static auto& voiceManager(HalvionAudio& engine) { return engine.voiceManager; }
+    static const auto& voiceManager(const HalvionAudio& engine) { return engine.voiceManager; }
 };
 
 } // namespace OV::HALVION

@@ -260,7 +260,7 @@ TEST(ParameterRows, EachIdMovesItsSaturnSlotAndTheSectionOutputItFeeds) {
     settle();
     std::vector<Saturn*> slots = engine->saturnSlots();
     slots.push_back(&engine->vibratoDepthSaturn());
-    slots.push_back(&engine->vibrato.rateSaturn);
+    slots.push_back(&engine->vibratoModulator().rateSaturn);
     for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id) {
         SCOPED_TRACE(id);
         const ParameterRow& row = parameterRow(id);
@@ -385,8 +385,10 @@ TEST_F(Parameters, WhatEachSetterStores) {
          0.0f},
         {45, 1.5f, [](const HalvionAudio& e) { return e.masterEffects[0].slots[1].base[0].load(); }, 1.0f},
         {51, 0.3f, [](const HalvionAudio& e) { return e.masterEffects[1].slots[3].base[0].load(); }, 0.3f},
-        {127, 0.4f, [](const HalvionAudio& e) { return e.vibrato.rateSaturn.base[0].load(); }, 0.4f},
-        {128, 0.6f, [](const HalvionAudio& e) { return e.vibrato.depthSaturn.base[0].load(); }, 0.6f},
+        {127, 0.4f, [](const HalvionAudio& e) { return e.vibratoModulator().rateSaturn.base[0].load(); },
+         0.4f},
+        {128, 0.6f, [](const HalvionAudio& e) { return e.vibratoModulator().depthSaturn.base[0].load(); },
+         0.6f},
         {134, 0.2f, [](const HalvionAudio& e) { return e.masterEQ.slots[2].base[0].load(); }, 0.2f},
         {150, 1.0f, [](const HalvionAudio& e) { return float(e.masterEQ.on.load()); }, 1.0f},
         {59, 0.7f, [](const HalvionAudio& e) { return e.motionSlot(1).rateSaturn.base[0].load(); }, 0.7f},
@@ -720,8 +722,8 @@ TEST_F(Parameters, InitialSoundRoutines) {
     EXPECT_FLOAT_EQ(instrument.values[81], 1.0f);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::motionTypes), 0xFu);
     engine.slowUpdate();
-    EXPECT_FLOAT_EQ(engine.filterKeyCurves[3]->valueAtKey(90.0f), 0.0f);
-    EXPECT_NEAR(engine.filterKeyCurves[2]->valueAtKey(90.0f), 90.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::filterKeyCurves(engine)[3]->valueAtKey(90.0f), 0.0f);
+    EXPECT_NEAR(HalvionAudioTestProbe::filterKeyCurves(engine)[2]->valueAtKey(90.0f), 90.0f, 1e-3f);
 }
 
 } // namespace

@@ -118,9 +118,9 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
     if (options.heavy) {
         engine.insertSlots[2] = 0;
         engine.insertSlots[6] = 1;
-        engine.selectedFeedbackTap = engine.feedbackTaps[2];
+        HalvionAudioTestProbe::selectedFeedbackTap(engine) = engine.feedbackTaps[2];
     } else {
-        engine.selectedFeedbackTap = nullptr;
+        HalvionAudioTestProbe::selectedFeedbackTap(engine) = nullptr;
     }
     engine.masterEffects[0].setType(
         masterEffectMenuIndex(options.heavy ? MasterEffectKind::chorus : MasterEffectKind::none), false);

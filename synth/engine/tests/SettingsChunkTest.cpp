@@ -372,9 +372,9 @@ TEST_F(Settings, MacroNamesSection) {
 }
 
 TEST_F(Settings, TrackingSectionRoundTrip) {
-    engine.pitchKeyCurve->setPoint(2, 0.5f, 0.25f);
-    engine.pitchKeyTrackers[1].setEditedMode(KeyTracker::modeCurve);
-    engine.filterKeyTrackers[0].setEditedMode(KeyTracker::modeFixed);
+    HalvionAudioTestProbe::pitchKeyCurve(engine)->setPoint(2, 0.5f, 0.25f);
+    HalvionAudioTestProbe::pitchKeyTrackers(engine)[1].setEditedMode(KeyTracker::modeCurve);
+    HalvionAudioTestProbe::filterKeyTrackers(engine)[0].setEditedMode(KeyTracker::modeFixed);
     const Bytes bytes = written([&](OV::GP::Stream& s) { return engine.writeTrackingSection(s); });
 
     EngineInstrument other;
@@ -383,9 +383,9 @@ TEST_F(Settings, TrackingSectionRoundTrip) {
     copy.blockSize = 16;
     ASSERT_TRUE(copy.init());
     ASSERT_TRUE(readBytes(bytes, [&](OV::GP::Stream& s) { return copy.readTrackingSection(s, 2); }));
-    EXPECT_EQ(copy.pitchKeyTrackers[1].liveMode, KeyTracker::modeCurve);
-    EXPECT_NEAR(copy.pitchKeyTrackers[1].value(64.0f), 32.0f, 1e-3f);
-    EXPECT_EQ(copy.filterKeyTrackers[0].liveMode, KeyTracker::modeFixed);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(copy)[1].liveMode, KeyTracker::modeCurve);
+    EXPECT_NEAR(HalvionAudioTestProbe::pitchKeyTrackers(copy)[1].value(64.0f), 32.0f, 1e-3f);
+    EXPECT_EQ(HalvionAudioTestProbe::filterKeyTrackers(copy)[0].liveMode, KeyTracker::modeFixed);
     EXPECT_EQ(copy.pendingChanges(HalvionAudio::ChangedWord::keyTrackers), 0xFFFFu);
     EXPECT_EQ(written([&](OV::GP::Stream& s) { return copy.writeTrackingSection(s); }), bytes);
 
@@ -395,10 +395,10 @@ TEST_F(Settings, TrackingSectionRoundTrip) {
     later.blockSize = 16;
     ASSERT_TRUE(later.init());
     ASSERT_TRUE(readBytes(bytes, [&](OV::GP::Stream& s) { return later.readTrackingSection(s, 0); }));
-    EXPECT_EQ(later.pitchKeyTrackers[1].liveMode, KeyTracker::modeFollow);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].liveMode, KeyTracker::modeFollow);
     later.slowUpdate();
-    EXPECT_EQ(later.pitchKeyTrackers[1].liveMode, KeyTracker::modeCurve);
-    EXPECT_NEAR(later.pitchKeyTrackers[1].value(64.0f), 32.0f, 1e-3f);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].liveMode, KeyTracker::modeCurve);
+    EXPECT_NEAR(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].value(64.0f), 32.0f, 1e-3f);
 
     // A curve of 17 points refuses the section.
     Bytes damaged = bytes;
