@@ -386,6 +386,16 @@ public:
     bool setPendingTriggerMode(int32_t mode);
     // Unison spread flag 0 pitch, 1 wavetable position, 2 pan.
     bool setUnisonSpread(int32_t k, bool on);
+    // What a parameter sets of the smoothed controls: a global control's target, a gain lane's
+    // target, or a routing's two lanes.
+    void setGlobalTarget(GlobalSlot slot, float x) { globalControls.setTarget(slot, x); }
+    void setGainTarget(GainLane lane, float x) { gainSmoother.setTarget(lane, x); }
+    void setGainPairTargets(GainLane lane, float first, float second) {
+        gainSmoother.setPairTargets(lane, first, second);
+    }
+    // The smoothed controls as the ticks and the voice pass read them.
+    const GlobalControlVector& globalControlVector() const { return globalControls; }
+    const GainSmoother& gains() const { return gainSmoother; }
     // The editor is told to refresh `bits` (the instrument's refresh bits).
     void markForRefresh(uint32_t bits, int32_t origin) const;
 
@@ -630,9 +640,6 @@ public:
     OrSaturn unisonPositionCrossfade; // 130
     OrSaturn unisonPanCrossfade;      // 131
 
-    GlobalControlVector globalControls;
-    GainSmoother gainSmoother;
-
     SingleInsert inserts[2];
     SingleMasterEffect masterEffects[2];
     SingleMasterEQ masterEQ;
@@ -847,6 +854,10 @@ private:
     uint32_t randomSeed = 0;
     // Every Saturn slot of the engine, in section order.
     std::vector<Saturn*> saturnList;
+
+    // The smoothed global controls and the output and routing gains.
+    GlobalControlVector globalControls;
+    GainSmoother gainSmoother;
 
     // The voice manager, the key curves and trackers.
     std::unique_ptr<VoiceManager> voiceManager;

@@ -120,7 +120,7 @@ void ParameterRouter::runDeferred() {
 // Setters of units: the row names the unit (`index`) and the setting -------------------------------------
 
 void ParameterRouter::setMacroValue(const ParameterRow& row, float value, int32_t) {
-    engine.globalControls.setTarget(row.globalSlot(), value);
+    engine.setGlobalTarget(row.globalSlot(), value);
 }
 
 void ParameterRouter::setOscillatorParameter(const ParameterRow& row, float value, int32_t) {
@@ -128,10 +128,10 @@ void ParameterRouter::setOscillatorParameter(const ParameterRow& row, float valu
         // 127 semitones around the centre.
         engine.wavetableOsc.oscillators[row.index].pitch.setBaseValue((value - 0.5f) * 1.007874f);
     } else if (row.gainLane() != GainLane::none) {
-        engine.gainSmoother.setPairTargets(row.gainLane(), std::min(2.0f * value, 1.0f),
-                                           std::min(2.0f - 2.0f * value, 1.0f));
+        engine.setGainPairTargets(row.gainLane(), std::min(2.0f * value, 1.0f),
+                                  std::min(2.0f - 2.0f * value, 1.0f));
     } else {
-        engine.globalControls.setTarget(row.globalSlot(), value);
+        engine.setGlobalTarget(row.globalSlot(), value);
     }
 }
 
@@ -186,23 +186,23 @@ void ParameterRouter::setEnvelopeParameter(const ParameterRow& row, float value,
 // Per-id setters -------------------------------------------------------------------------------------
 
 void ParameterRouter::setGlobalSlot(const ParameterRow& row, float value, int32_t) {
-    engine.globalControls.setTarget(row.globalSlot(), value);
+    engine.setGlobalTarget(row.globalSlot(), value);
 }
 
 void ParameterRouter::setClampedGlobalSlot(const ParameterRow& row, float value, int32_t) {
-    engine.globalControls.setTarget(row.globalSlot(), clamp01(value));
+    engine.setGlobalTarget(row.globalSlot(), clamp01(value));
 }
 
 void ParameterRouter::setNoiseRouting(const ParameterRow& row, float value, int32_t) {
     const float a = std::min(2.0f * value, 1.0f);
     const float b = std::min(2.0f - 2.0f * value, 1.0f);
-    engine.gainSmoother.setPairTargets(row.gainLane(), a * a, b * b);
+    engine.setGainPairTargets(row.gainLane(), a * a, b * b);
 }
 
 void ParameterRouter::setFeedbackRouting(const ParameterRow& row, float value, int32_t) {
     const float a = std::min(2.0f * value, 1.0f);
     const float b = std::min(2.0f - 2.0f * value, 1.0f);
-    engine.gainSmoother.setPairTargets(row.gainLane(), 4.0f * a * a, 4.0f * b * b);
+    engine.setGainPairTargets(row.gainLane(), 4.0f * a * a, 4.0f * b * b);
 }
 
 void ParameterRouter::setModOscPitchParameter(const ParameterRow&, float value, int32_t) {
@@ -212,7 +212,7 @@ void ParameterRouter::setModOscPitchParameter(const ParameterRow&, float value, 
 
 void ParameterRouter::setFilterGain(const ParameterRow& row, float value, int32_t) {
     const float v = clamp01(value);
-    engine.gainSmoother.setTarget(row.gainLane(), v * v);
+    engine.setGainTarget(row.gainLane(), v * v);
 }
 
 void ParameterRouter::setBypassGainParameter(const ParameterRow&, float value, int32_t) {
@@ -221,7 +221,7 @@ void ParameterRouter::setBypassGainParameter(const ParameterRow&, float value, i
 
 void ParameterRouter::setMasterVolume(const ParameterRow& row, float value, int32_t) {
     const float v = clamp01(value);
-    engine.gainSmoother.setTarget(row.gainLane(), v * v);
+    engine.setGainTarget(row.gainLane(), v * v);
 }
 
 void ParameterRouter::setSaturnBase(const ParameterRow& row, float value, int32_t) {

@@ -222,7 +222,7 @@ struct RunPlan {
     void plan(HalvionAudio& engine, int32_t limit, int32_t firstFrames, int32_t untilRamp,
               int32_t rampPeriod) {
         const Decimator& ring = engine.chain.ring;
-        const GainSmoother& gains = engine.gainSmoother;
+        const GainSmoother& gains = engine.gains();
         Float4 r0 = gains.gains(0), r1 = gains.gains(1), r2 = gains.gains(2);
         int32_t nextRamp = untilRamp;
         stepCount = 0;
@@ -409,8 +409,8 @@ public:
 
     VoicePass(const VoiceRun& r, int32_t firstGroup, Count groupCount)
         : run(r), block(r.block), g0(firstGroup), count(groupCount), pass(r.groups + firstGroup),
-          gains(block.engine.gainSmoother.gains(0), block.engine.gainSmoother.gains(1),
-                block.engine.gainSmoother.gains(2)) {}
+          gains(block.engine.gains().gains(0), block.engine.gains().gains(1), block.engine.gains().gains(2)) {
+    }
 
     void render() {
         if constexpr (width > 4) {

@@ -96,7 +96,7 @@ TEST_F(Events, WindowsDeliverTheirEventsInOrder) {
     EXPECT_EQ(instrument.parameterCalls.back().origin, originAudio);
     // The last marker reached the engine's macro slot, limited to the normalised range.
     EXPECT_FLOAT_EQ(instrument.parameterCalls.back().value, 47.0f);
-    EXPECT_FLOAT_EQ(engine.globalControls.target(28), 1.0f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::globalControls(engine).target(28), 1.0f);
 }
 
 TEST_F(Events, AnEventBeforeItsWindowIsStillDelivered) {
@@ -200,10 +200,10 @@ TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
         engine.controlUpdate();
         engine.stepRamps();
     }
-    EXPECT_FLOAT_EQ(engine.globalControls.value(3), 0.8f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::globalControls(engine).value(3), 0.8f);
     EXPECT_FLOAT_EQ(engine.noiseAmp.base[0].load(), 0.8f);
-    EXPECT_FLOAT_EQ(engine.gainSmoother.gains(3).lane(0), 0.25f);
-    EXPECT_EQ(engine.gainSmoother.rampState(), GainSmoother::stateSettled);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::gainSmoother(engine).gains(3).lane(0), 0.25f);
+    EXPECT_EQ(HalvionAudioTestProbe::gainSmoother(engine).rampState(), GainSmoother::stateSettled);
 
     engine.snapGlobalControls();
     EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
@@ -232,7 +232,7 @@ TEST_F(Events, TheControlTickSetsTheBaseValuesOfTheSectionSlots) {
     };
     for (const Case& c : cases)
         engine.dispatchParameter(c.id, c.value, originUserInterface);
-    engine.globalControls.snap();
+    HalvionAudioTestProbe::globalControls(engine).snap();
     engine.controlUpdate();
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(c.slot->base[0].load(), c.base) << c.id;
@@ -246,8 +246,8 @@ TEST_F(Events, TheControlTickSetsTheBaseValuesOfTheSectionSlots) {
 
     // Bandwidth and resonance never go below 0; a cutoff may.
     for (int32_t s : {22, 24, 25, 26, 27})
-        engine.globalControls.setTarget(s, -0.25f);
-    engine.globalControls.snap();
+        HalvionAudioTestProbe::globalControls(engine).setTarget(s, -0.25f);
+    HalvionAudioTestProbe::globalControls(engine).snap();
     engine.controlUpdate();
     EXPECT_EQ(filter[0].cutoff.base[0].load(), -0.25f);
     for (Saturn* slot :

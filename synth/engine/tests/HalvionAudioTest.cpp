@@ -83,12 +83,12 @@ TEST_F(Engine, SampleRateAt44100Block16) {
     EXPECT_EQ(engine.rateRecord(HalvionAudio::rateMidQuality).rate.lane(3), 88200.0f);
     EXPECT_EQ(engine.rateRecord(HalvionAudio::ratePlain).rate.lane(1), 44100.0f);
     EXPECT_EQ(engine.moduleSampleRate, 22050.0f);
-    EXPECT_EQ(engine.globalControls.stepCount(), 28);
-    EXPECT_FLOAT_EQ(engine.globalControls.stepFraction(), 1.0f / 56.0f);
+    EXPECT_EQ(HalvionAudioTestProbe::globalControls(engine).stepCount(), 28);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::globalControls(engine).stepFraction(), 1.0f / 56.0f);
     EXPECT_EQ(engine.sectionStepCount(), 1);
     EXPECT_FLOAT_EQ(engine.sectionStepFraction().lane(2), 1.0f / 8.0f);
-    EXPECT_EQ(engine.gainSmoother.stepCount(), 7);
-    EXPECT_FLOAT_EQ(engine.gainSmoother.stepFraction(), 1.0f / 448.0f);
+    EXPECT_EQ(HalvionAudioTestProbe::gainSmoother(engine).stepCount(), 7);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::gainSmoother(engine).stepFraction(), 1.0f / 448.0f);
     EXPECT_EQ(engine.tickCounters().slowInnerPeriod(), 4);
     EXPECT_EQ(engine.tickCounters().slowOuterPeriod(), 2);
     EXPECT_EQ(engine.meterHoldTicks(), 241);
@@ -393,7 +393,7 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     engine.feedbackTaps[2][17] = 0.5f;
     engine.startVoice(3, 60, 100, 0, false, false);
     ASSERT_EQ(engine.voicePaths(3), 3);
-    engine.globalControls.setTarget(29, 0.8f);
+    HalvionAudioTestProbe::globalControls(engine).setTarget(29, 0.8f);
     engine.setBendRangeUp(12.0f);
     engine.render(nullptr, nullptr, 5);
     ASSERT_GT(engine.tickCounters().samplesToControl(), 1);
@@ -405,8 +405,8 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->sustainPedal, 0);
     EXPECT_EQ(engine.feedbackTaps[2][17], 0.0f);
     EXPECT_EQ(engine.voicePaths(3), 0);
-    EXPECT_EQ(engine.globalControls.value(29), 0.8f);
-    EXPECT_EQ(engine.globalControls.stepsLeft(), -1);
+    EXPECT_EQ(HalvionAudioTestProbe::globalControls(engine).value(29), 0.8f);
+    EXPECT_EQ(HalvionAudioTestProbe::globalControls(engine).stepsLeft(), -1);
     EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
     EXPECT_EQ(engine.bendOffset(), 0.0f);
 }

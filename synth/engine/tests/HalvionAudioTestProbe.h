@@ -71,6 +71,11 @@ public:
     static const auto& unisonPosition(const HalvionAudio& engine) { return engine.unisonPosition; }
     static auto& voiceManager(HalvionAudio& engine) { return engine.voiceManager; }
     static const auto& voiceManager(const HalvionAudio& engine) { return engine.voiceManager; }
+    // The smoothed global controls and gains, written past the parameter path.
+    static auto& globalControls(HalvionAudio& engine) { return engine.globalControls; }
+    static const auto& globalControls(const HalvionAudio& engine) { return engine.globalControls; }
+    static auto& gainSmoother(HalvionAudio& engine) { return engine.gainSmoother; }
+    static const auto& gainSmoother(const HalvionAudio& engine) { return engine.gainSmoother; }
 };
 
 } // namespace OV::HALVION

@@ -43,8 +43,8 @@ protected:
         instrument.parameterCalls.clear();
     }
 
-    float gain(int lane) const { return engine.gainSmoother.target(lane); }
-    float slot(int s) const { return engine.globalControls.target(s); }
+    float gain(int lane) const { return HalvionAudioTestProbe::gainSmoother(engine).target(lane); }
+    float slot(int s) const { return HalvionAudioTestProbe::globalControls(engine).target(s); }
 
     EngineInstrument instrument;
     HalvionAudio engine{&instrument};
@@ -68,9 +68,9 @@ Kept keptBy(TEST::Player& p) {
     for (const Saturn* slot : slots)
         kept.targets.push_back(slot->base[0].load());
     for (int32_t s = 0; s < GlobalControlVector::entryCount * 4; ++s)
-        kept.targets.push_back(p.engine.globalControls.target(s));
+        kept.targets.push_back(HalvionAudioTestProbe::globalControls(p.engine).target(s));
     for (int32_t lane = 0; lane < 16; ++lane)
-        kept.targets.push_back(p.engine.gainSmoother.target(lane));
+        kept.targets.push_back(HalvionAudioTestProbe::gainSmoother(p.engine).target(lane));
     for (const OV::GP::Shared<float>& lane : p.engine.masterSmoother.bypassGain)
         kept.targets.push_back(lane.load());
     kept.targets.push_back(static_cast<float>(p.engine.maxVoices.load()));
@@ -315,8 +315,12 @@ TEST_F(Parameters, WhatEachSetterStores) {
         std::function<float(const HalvionAudio&)> read;
         float expected;
     };
-    auto global = [](int s) { return [s](const HalvionAudio& e) { return e.globalControls.target(s); }; };
-    auto gainLane = [](int g) { return [g](const HalvionAudio& e) { return e.gainSmoother.target(g); }; };
+    auto global = [](int s) {
+        return [s](const HalvionAudio& e) { return HalvionAudioTestProbe::globalControls(e).target(s); };
+    };
+    auto gainLane = [](int g) {
+        return [g](const HalvionAudio& e) { return HalvionAudioTestProbe::gainSmoother(e).target(g); };
+    };
     const Case cases[] = {
         {0, 0.3f, global(28), 0.3f},
         {7, 0.9f, global(35), 0.9f},

@@ -50,7 +50,7 @@ inline void startEngine(HalvionAudio& engine, float rate, int32_t quality) {
 }
 
 inline void snapGain(HalvionAudio& engine, int32_t lane, float value) {
-    engine.gainSmoother.snap(lane, value);
+    HalvionAudioTestProbe::gainSmoother(engine).snap(lane, value);
 }
 
 // Output k of a section smoother: `value` in the lanes of voices below `voices`, 0 above.

@@ -193,7 +193,7 @@ TEST_F(Render, HostBlockSplitsDoNotChangeTheOutput) {
     // mix: each moves to a new target over the render.
     auto startGainRamps = [](HalvionAudio& engine) {
         for (auto [lane, target] : {std::pair{0, 0.3f}, {1, 0.8f}, {2, 0.6f}, {8, 0.5f}, {11, 0.2f}})
-            engine.gainSmoother.setTarget(lane, target);
+            HalvionAudioTestProbe::gainSmoother(engine).setTarget(lane, target);
     };
     for (int32_t quality : {0, 1, 2})
         for (bool heavy : {false, true}) {

@@ -228,13 +228,13 @@ TEST_F(Voices, ProgramPressureAndPitchBend) {
     ASSERT_EQ(instrument.programs.size(), 1u);
     EXPECT_EQ(instrument.programs[0], (std::pair<int32_t, int32_t>{5, originAudio}));
     send(0xD0, 127, 0);
-    EXPECT_NEAR(engine.globalControls.target(37), 1.0f, 1e-6f);
+    EXPECT_NEAR(HalvionAudioTestProbe::globalControls(engine).target(37), 1.0f, 1e-6f);
     engine.setBendRangeUp(12.0f);
     engine.slowUpdate();
     send(0xE0, 0x7F, 0x7F);
-    EXPECT_NEAR(engine.globalControls.target(38), 8191.0f / 8192.0f, 1e-6f);
+    EXPECT_NEAR(HalvionAudioTestProbe::globalControls(engine).target(38), 8191.0f / 8192.0f, 1e-6f);
     send(0xE0, 0, 0x40);
-    EXPECT_FLOAT_EQ(engine.globalControls.target(38), 0.0f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::globalControls(engine).target(38), 0.0f);
     // Polyphonic pressure is ignored.
     send(0xA0, 60, 100);
     EXPECT_EQ(engine.voiceCount.load(), 0);
@@ -284,8 +284,8 @@ TEST_F(Voices, PedalsFromTheEditorWaitForTheAudioThread) {
 }
 
 TEST_F(Voices, NewSlotsGrowAndAreCleared) {
-    engine.globalControls.setTarget(28, 0.75f);
-    engine.globalControls.snap();
+    HalvionAudioTestProbe::globalControls(engine).setTarget(28, 0.75f);
+    HalvionAudioTestProbe::globalControls(engine).snap();
     engine.startVoice(0, 60, 127, 0, false, false);
     EXPECT_EQ(engine.voiceCount.load(), 1);
     EXPECT_EQ(engine.voicePaths(0), 3);
