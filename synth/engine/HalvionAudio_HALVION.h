@@ -40,7 +40,8 @@
 // Parts with interfaces of their own: the parameter router (ids to setters, ParameterRouter), the
 // engine-state codec (EngineStateCodec), the transport (EngineTransport), the tick counters
 // (ControlTick), the master section (MasterSection) and the voice manager's view of the engine
-// (VoiceHost).
+// (VoiceHost). The router and the codec use the engine's public setters and accessors only; tests
+// reach its private state through HalvionAudioTestProbe (synth/engine/tests).
 #pragma once
 
 #include "abFramework/BeatTickTimeEventList_AB.h"
