@@ -47,11 +47,12 @@ void CVXHeaderSubform::refreshToolBar(uint32_t flags) {
         volume->fader->setValue(instrument->parameterValue(masterVolumeParameter) * knobMaximum);
     if ((flags & 0x1) == 0 || instrument->engine == nullptr) return;
     HalvionAudio& engine = *instrument->engine;
-    // The engine keeps the largest squared sample of each channel since the last read: a level is its
-    // square root. Setting the read flag lets the engine's next control tick start both peaks afresh.
-    const float left = engine.peakMeter[0].displayedPeak.load();
-    const float right = engine.peakMeter[1].displayedPeak.load();
-    engine.meterFlag.store(1);
+    // The engine publishes the largest squared sample of each channel since the last read: a level is
+    // its square root. Telling it the peaks were read lets its next slow tick start both afresh.
+    const PublishedValues shown = engine.published().read();
+    const float left = shown.peaks[0];
+    const float right = shown.peaks[1];
+    engine.peaksRead();
     volume->setLevels(std::sqrt(std::max(left, 0.0f)), std::sqrt(std::max(right, 0.0f)));
 }
 

@@ -251,12 +251,12 @@ void HalvionHeaderSubform::refresh(uint32_t flags) {
     if ((flags & 0x8) && engine != nullptr) {
         if (midiChannel != nullptr)
             midiChannel->setSelectedValue(instrument->controllerMap->midiChannel() + 1);
+        const PublishedValues shown = engine->published().read();
         if (voices != nullptr && voices->editState == ZGL::ValueEditControl::Idle)
-            voices->setValue(ZGL::Value(engine->maxVoices.load(), ZGL::Value::IntType), false, 0, nullptr,
-                             true);
+            voices->setValue(ZGL::Value(shown.maxVoices, ZGL::Value::IntType), false, 0, nullptr, true);
         if (quality != nullptr) {
-            const int32_t global = engine->globalQuality();
-            const int32_t q = global == 3 ? engine->soundQualityMode : global + 3;
+            const int32_t global = shown.globalQuality;
+            const int32_t q = global == 3 ? shown.soundQuality : global + 3;
             quality->setSelectedValue(positionOf(quality->menu(), q));
         }
     }
@@ -267,8 +267,8 @@ void HalvionHeaderSubform::refresh(uint32_t flags) {
         if (attributesSwitch != nullptr) attributesSwitch->setValue(page == 2 ? 1 : 0);
     }
     if ((flags & 0x40) && voiceCount != nullptr && engine != nullptr)
-        // The audio thread counts the voices: one word read as it stands.
-        voiceCount->setText(formatString("%d", engine->voiceCount.load()));
+        // The audio thread publishes the voices sounding at its control tick.
+        voiceCount->setText(formatString("%d", engine->published().read().voiceCount));
     if (flags & 0x1) {
         updateScanIndicator();
         refreshLoad();

@@ -101,19 +101,20 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     for (SingleInsert& insert : e.inserts)
         record(insert.writeState(stream));
     for (int32_t i = 0; i < HalvionAudio::insertChainLength; ++i)
-        stream.writeInt32(e.insertChain[i].load());
+        stream.writeInt32(e.chainEntry(i));
     slot(e.modOscPitch);
     record(e.modOsc.writeState(stream));
     for (Saturn* s : {&e.modOscRingMod, &e.modOscPhase, &e.modOscPosition, &e.modOscFilterFm})
         slot(*s);
 
     slot(e.feedbackAmp);
-    stream.writeInt32(e.feedbackPosition.load());
+    stream.writeInt32(e.feedbackPositionSelected());
     slot(e.noiseAmp);
     slot(e.noiseColor);
-    stream.writeInt32(e.noiseTableIndex.load());
-    for (int32_t k = 0; k < 4; ++k)
-        stream.writeUInt8(e.pendingSourceOff[k].load() ? 1 : 0);
+    stream.writeInt32(e.noiseTableSelected());
+    for (int32_t k = 0; k < 3; ++k)
+        stream.writeUInt8(e.oscillatorOff(k) ? 1 : 0);
+    stream.writeUInt8(e.noiseOff() ? 1 : 0);
     record(e.masterEQ.writeState(stream));
 
     slot(e.serialParallel);
@@ -122,16 +123,16 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     slot(e.pan);
     slot(e.bypassGain);
 
-    stream.writeUInt8(static_cast<uint8_t>(e.bypassTarget.load()));
-    stream.writeUInt8(e.bypassOff.load() ? 1 : 0);
-    stream.writeUInt32(static_cast<uint32_t>(e.bypassSource.load()));
-    stream.writeUInt8(e.ampOff.load() ? 1 : 0);
-    stream.writeUInt8(e.modOscOff.load() ? 1 : 0);
+    stream.writeUInt8(static_cast<uint8_t>(e.bypassTargetSelected()));
+    stream.writeUInt8(e.bypassSwitchedOff() ? 1 : 0);
+    stream.writeUInt32(static_cast<uint32_t>(e.bypassSourceSelected()));
+    stream.writeUInt8(e.ampSwitchedOff() ? 1 : 0);
+    stream.writeUInt8(e.modOscillatorOff() ? 1 : 0);
 
     slot(e.unisonPitchCrossfade);
     slot(e.unisonPositionCrossfade);
     slot(e.unisonPanCrossfade);
-    record(e.vibrato.writeState(stream));
+    record(e.vibratoModulator().writeState(stream));
     slot(e.glideTime);
 
     stream.writeUInt8(phasesLeadByte);
@@ -152,10 +153,10 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
         if (source) record(source->writeState(stream));
     for (SingleMasterEffect& effect : e.masterEffects)
         record(effect.writeState(stream));
-    stream.writeInt32(e.soundQualityMode);
-    stream.writeFloat(e.internalTempo.load());
-    for (const OV::GP::Shared<uint8_t>& off : e.filterOffFlags)
-        stream.writeUInt8(off.load() ? 1 : 0);
+    stream.writeInt32(e.soundQuality());
+    stream.writeFloat(e.tempoSet());
+    for (int32_t n = 0; n < 2; ++n)
+        stream.writeUInt8(e.filterOff(n) ? 1 : 0);
     return ok && streamGood(stream);
 }
 
@@ -344,7 +345,7 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         return false;
     }
 
-    if (!e.vibrato.readState(stream, origin) || !streamGood(stream)) return false;
+    if (!e.vibratoModulator().readState(stream, origin) || !streamGood(stream)) return false;
     if (!slot(e.glideTime)) return false;
 
     if (version >= phasesSince) {
@@ -406,11 +407,11 @@ void EngineStateCodec::deriveParameters(float* values) const {
         v(parameterId(motionSettingId(n, MotionSetting::positionSync))) =
             flag(motion.positionSync.load() != 0);
     }
-    v(P::ampOn) = flag(!e.ampOff.load());
+    v(P::ampOn) = flag(!e.ampSwitchedOff());
     v(P::eqOn) = flag(e.masterEQ.on.load() != 0);
-    v(P::bypassOn) = flag(!e.bypassOff.load());
-    v(P::bypassSource) = ratio(e.bypassSource.load(), 3);
-    v(P::bypassTarget) = ratio(e.bypassTarget.load(), 2);
+    v(P::bypassOn) = flag(!e.bypassSwitchedOff());
+    v(P::bypassSource) = ratio(e.bypassSourceSelected(), 3);
+    v(P::bypassTarget) = ratio(e.bypassTargetSelected(), 2);
     v(P::masterFx1On) = flag(!e.masterEffectOff(0));
     v(P::masterFx1Type) = masterEffect1TypeToValue(e.masterEffects[0].menuType.load());
     v(P::masterFx2On) = flag(!e.masterEffectOff(1));
@@ -434,18 +435,19 @@ void EngineStateCodec::deriveParameters(float* values) const {
             std::clamp(o.mode.load(), WavetableOSC::modeFormant, WavetableOSC::modeSpectrum));
     }
 
-    v(P::modOscOn) = flag(!e.modOscOff.load());
+    v(P::modOscOn) = flag(!e.modOscillatorOff());
     v(P::modOscRingModOsc) = ratio(e.modOsc.selection[0].load() + 1, 3);
     v(P::modOscPhaseOsc) = ratio(e.modOsc.selection[1].load() + 1, 3);
     v(P::modOscPositionOsc) = ratio(e.modOsc.selection[2].load() + 1, 3);
     v(P::modOscFilterFmOsc) = ratio(e.modOsc.selection[3].load() + 1, 2);
     v(P::noiseOn) = flag(!e.noiseOff());
-    v(P::noiseType) = ratio(e.noiseTableIndex.load(), 11);
+    v(P::noiseType) = ratio(e.noiseTableSelected(), 11);
     v(P::feedbackOn) = flag(!e.feedbackOff());
-    v(P::feedbackPosition) = ratio(std::clamp(e.feedbackPosition.load(), HalvionAudio::feedbackPositionFirst,
-                                              HalvionAudio::feedbackPositionLast) +
-                                       1,
-                                   4);
+    v(P::feedbackPosition) =
+        ratio(std::clamp(e.feedbackPositionSelected(), HalvionAudio::feedbackPositionFirst,
+                         HalvionAudio::feedbackPositionLast) +
+                  1,
+              4);
     v(P::filter1On) = flag(!e.filterOff(0));
     v(P::filter1Type) = filterTypeToValue(e.filterType(0));
     v(P::filter2On) = flag(!e.filterOff(1));
@@ -460,13 +462,13 @@ void EngineStateCodec::deriveParameters(float* values) const {
     // the members hold.
     const int32_t voices = std::clamp(e.maxVoices.load(), 1, EngineContext::voiceLanes);
     v(P::maxVoices) = ratio(voices - 1, 63);
-    v(P::unisono) = ratio(std::clamp(e.pendingUnisonCount.load(), 1, voices) - 1, 63);
-    v(P::unisonoSpreadPitchOn) = flag(e.unisonSpread[0].load() != 0);
-    v(P::unisonoSpreadPositionOn) = flag(e.unisonSpread[1].load() != 0);
-    v(P::unisonoSpreadPanOn) = flag(e.unisonSpread[2].load() != 0);
-    v(P::voiceMode) = ratio(e.pendingVoiceMode.load(), 2);
-    v(P::triggerMode) = ratio(e.pendingTriggerMode.load(), 2);
-    v(P::vibratoMonoOn) = flag(e.vibrato.mono.load() != 0);
+    v(P::unisono) = ratio(std::clamp(e.unisonCountSet(), 1, voices) - 1, 63);
+    v(P::unisonoSpreadPitchOn) = flag(e.unisonSpreadOn(0));
+    v(P::unisonoSpreadPositionOn) = flag(e.unisonSpreadOn(1));
+    v(P::unisonoSpreadPanOn) = flag(e.unisonSpreadOn(2));
+    v(P::voiceMode) = ratio(e.voiceModeSet(), 2);
+    v(P::triggerMode) = ratio(e.triggerModeSet(), 2);
+    v(P::vibratoMonoOn) = flag(e.vibratoModulator().mono.load() != 0);
     constexpr ParameterId syncIds[2][4] = {
         {P::masterFx1SyncLeftNumerator, P::masterFx1SyncLeftDenominator, P::masterFx1SyncRightNumerator,
          P::masterFx1SyncRightDenominator},

@@ -116,6 +116,7 @@ void HalvionAudio::controlUpdate() {
     masterSmoother.computeSteps();
 
     ticks.rampNow();
+    snapshot.publishVoiceCount(voiceCount.load());
 }
 
 void HalvionAudio::distributeGlobalControls() {
@@ -137,13 +138,14 @@ void HalvionAudio::distributeGlobalControls() {
 void HalvionAudio::updatePeakMeter() {
     if (meterFlag.load() != 0) {
         meterFlag.store(0);
-        for (PeakMeterChannel& c : peakMeter) {
+        for (int32_t channel = 0; channel < 2; ++channel) {
+            PeakMeterChannel& c = peakMeter[channel];
             if (c.runningPeak >= 0.95f) c.overCounter = 24;
             if (c.holdCounter <= 0) {
                 if (c.overCounter > 0) {
                     --c.overCounter;
                 } else {
-                    c.displayedPeak.store(c.runningPeak);
+                    snapshot.publishPeak(channel, c.runningPeak);
                     c.holdCounter = meterHoldTime;
                 }
             }

@@ -342,6 +342,35 @@ void HalvionAudio::setMasterEffectOff(int32_t n, bool off) {
     masterEffects[n].setOff(off);
 }
 
+bool HalvionAudio::setPendingUnisonCount(int32_t count) {
+    if (count == pendingUnisonCount.load()) return false;
+    pendingUnisonCount.store(count);
+    voiceSettingsChanged.fetch_or(1, std::memory_order_release);
+    return true;
+}
+
+bool HalvionAudio::setPendingVoiceMode(int32_t mode) {
+    if (mode == pendingVoiceMode.load()) return false;
+    pendingVoiceMode.store(mode);
+    voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+    return true;
+}
+
+bool HalvionAudio::setPendingTriggerMode(int32_t mode) {
+    if (mode == pendingTriggerMode.load()) return false;
+    pendingTriggerMode.store(mode);
+    voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+    return true;
+}
+
+bool HalvionAudio::setUnisonSpread(int32_t k, bool on) {
+    const uint8_t v = on ? 1 : 0;
+    if (k < 0 || k > 2 || unisonSpread[k].load() == v) return false;
+    unisonSpread[k].store(v);
+    voiceSettingsChanged.fetch_or(2, std::memory_order_release);
+    return true;
+}
+
 void HalvionAudio::resetEnvelopeHolds() {
     for (int32_t e = 0; e < 4; ++e)
         envelope(e).flushReleases();

@@ -613,6 +613,7 @@ bool HalvionAudio::init() {
         }
     }
     effectiveQualityMode = effectiveQualityModeFor(globalQualityMode, soundQualityMode);
+    snapshot.publishQuality(soundQualityMode, globalQualityMode);
 
     setMaxVoices(instrument ? instrument->readMaxNumVoices() : 16);
 
@@ -688,6 +689,7 @@ void HalvionAudio::applyMaxVoices(int32_t count) {
         }
     }
     maxVoices.store(n);
+    snapshot.publishMaxVoices(n);
     for (SingleInsert& insert : inserts)
         insert.setLaneCount(n);
     voiceFilters.setLaneCount(n);
@@ -916,6 +918,7 @@ void HalvionAudio::setSoundQualityMode(int32_t mode) {
     if (m == soundQualityMode) return;
     soundQualityMode = m;
     effectiveQualityMode = effectiveQualityModeFor(globalQualityMode, soundQualityMode);
+    snapshot.publishQuality(soundQualityMode, globalQualityMode);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -924,8 +927,9 @@ void HalvionAudio::setGlobalQualityMode(int32_t mode) {
     if (m == globalQualityMode) return;
     globalQualityMode = m;
     if (instrument) instrument->storeGlobalQualityMode(static_cast<uint32_t>(globalQualityMode));
-    markForRefresh(refreshSettings, originAnyThread);
     effectiveQualityMode = effectiveQualityModeFor(globalQualityMode, soundQualityMode);
+    snapshot.publishQuality(soundQualityMode, globalQualityMode);
+    markForRefresh(refreshSettings, originAnyThread);
 }
 
 } // namespace OV::HALVION

@@ -6,8 +6,10 @@
 // processing suspended by the instrument) and the setters; the audio thread runs reset, the reset
 // request and everything the render calls. Settings cross as single stores plus a changed word that
 // the audio thread takes by atomic exchange; the reset request is a word that any thread sets and the
-// audio thread exchanges. Nothing on the audio thread allocates: every module is a member and every
-// list has its room reserved at construction.
+// audio thread exchanges. What other threads read of the running engine (voices, voice maximum,
+// meters, quality modes) they take from the published snapshot (PublishedSnapshot), which the engine
+// alone writes, never from its fields. Nothing on the audio thread allocates: every module is a member
+// and every list has its room reserved at construction.
 //
 // The flow, per output sample of a block (HalvionAudioRender_HALVION.cpp: render keeps the block loop,
 // the control tick and the master section; the voice pass is VoicePass_HALVION.h):
@@ -38,7 +40,8 @@
 // Parts with interfaces of their own: the parameter router (ids to setters, ParameterRouter), the
 // engine-state codec (EngineStateCodec), the transport (EngineTransport), the tick counters
 // (ControlTick), the master section (MasterSection) and the voice manager's view of the engine
-// (VoiceHost).
+// (VoiceHost). The router and the codec use the engine's public setters and accessors only; tests
+// reach its private state through HalvionAudioTestProbe (synth/engine/tests).
 #pragma once
 
 #include "abFramework/BeatTickTimeEventList_AB.h"
@@ -51,6 +54,7 @@
 #include "synth/engine/EngineTransport_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
 #include "synth/engine/ParameterRouter_HALVION.h"
+#include "synth/engine/PublishedSnapshot_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
 #include "synth/engine/VoiceHost_HALVION.h"
 #include "synth/engine/VoiceManager_HALVION.h"
@@ -200,9 +204,9 @@ private:
     int32_t state = 0;
 };
 
+// The audio thread's meter state of one channel; the peak it displays is published (PublishedSnapshot).
 struct PeakMeterChannel {
     float runningPeak = 0.0f;
-    OV::GP::Shared<float> displayedPeak = 0.0f;
     int32_t overCounter = 0;
     int32_t holdCounter = 0;
 };
@@ -376,6 +380,25 @@ public:
     void setInsertOff(int32_t n, bool off);
     void setMasterEffectOff(int32_t n, bool off);
     void resetEnvelopeHolds();
+    // The voice settings the slow tick applies: each stores the value and marks the voice-settings
+    // word when it differs from the one pending, and returns whether it did.
+    bool setPendingUnisonCount(int32_t count);
+    bool setPendingVoiceMode(int32_t mode);
+    bool setPendingTriggerMode(int32_t mode);
+    // Unison spread flag 0 pitch, 1 wavetable position, 2 pan.
+    bool setUnisonSpread(int32_t k, bool on);
+    // What a parameter sets of the smoothed controls: a global control's target, a gain lane's
+    // target, or a routing's two lanes.
+    void setGlobalTarget(GlobalSlot slot, float x) { globalControls.setTarget(slot, x); }
+    void setGainTarget(GainLane lane, float x) { gainSmoother.setTarget(lane, x); }
+    void setGainPairTargets(GainLane lane, float first, float second) {
+        gainSmoother.setPairTargets(lane, first, second);
+    }
+    // The smoothed controls as the ticks and the voice pass read them.
+    const GlobalControlVector& globalControlVector() const { return globalControls; }
+    const GainSmoother& gains() const { return gainSmoother; }
+    // The editor is told to refresh `bits` (the instrument's refresh bits).
+    void markForRefresh(uint32_t bits, int32_t origin) const;
 
     // Insert chain: 1-based position of the first chain entry holding the insert, 0 for none.
     int32_t insert1Position() const;
@@ -412,6 +435,13 @@ public:
     Saturn& vibratoRateSaturn() { return vibrato.rateSaturn; }
     Saturn& vibratoDepthSaturn() { return vibrato.depthSaturn; }
     bool vibratoMono() const { return vibrato.mono.load() != 0; }
+    // The vibrato modulator (its slots, mono switch and state record).
+    VibratoModulator& vibratoModulator() { return vibrato; }
+    const VibratoModulator& vibratoModulator() const { return vibrato; }
+    // What the voice pass reads: the pitch offset in octaves (bend plus tune) and the feedback tap
+    // the feedback position selects (null for none).
+    const OV::DSP::Float4& pitchOffsetOctaves() const { return pitchOffset; }
+    float* feedbackTapSelected() const { return selectedFeedbackTap; }
 
     // What waits for the slow tick, for the editor and for tests ---------------------------------
 
@@ -473,6 +503,25 @@ public:
     bool ampSwitchedOff() const { return ampOff.load() != 0; }
     bool externalSyncOn() const { return externalSync.load() != 0; }
     bool envelopeHoldReleaseOn() const { return envelopeHoldRelease.load() != 0; }
+    // The routings and switches as set (the slow tick or the render applies them): the bypass source,
+    // the feedback position (-1 none), the noise table, chain position i's entry (-1 empty, 0 insert
+    // 1, 1 insert 2) and the modulation oscillator's switch.
+    int32_t bypassSourceSelected() const { return bypassSource.load(); }
+    int32_t feedbackPositionSelected() const { return feedbackPosition.load(); }
+    int32_t noiseTableSelected() const { return noiseTableIndex.load(); }
+    int32_t chainEntry(int32_t i) const {
+        return i >= 0 && i < insertChainLength ? insertChain[i].load() : -1;
+    }
+    bool modOscillatorOff() const { return modOscOff.load() != 0; }
+    // The sound's quality mode 0-2, the internal tempo and the bend ranges (semitones) as set.
+    int32_t soundQuality() const { return soundQualityMode; }
+    float tempoSet() const { return internalTempo.load(); }
+    float bendRangeDownSet() const { return pitchBendDownSemitones.load(); }
+    float bendRangeUpSet() const { return pitchBendUpSemitones.load(); }
+    // The voice settings as set: the unison count, the voice mode and the trigger mode.
+    int32_t unisonCountSet() const { return pendingUnisonCount.load(); }
+    int32_t voiceModeSet() const { return pendingVoiceMode.load(); }
+    int32_t triggerModeSet() const { return pendingTriggerMode.load(); }
     // The unison spread flags as set: 0 pitch, 1 wavetable position, 2 pan, 3 spread on.
     bool unisonSpreadOn(int32_t k) const { return k >= 0 && k < 4 && unisonSpread[k].load() != 0; }
 
@@ -557,6 +606,11 @@ public:
 
     bool isInitialised() const { return initialised; }
 
+    // What other threads read of the running engine (voices, maximum, peaks, quality modes).
+    const PublishedSnapshot& published() const { return snapshot; }
+    // The editor has read the peaks: the next slow tick starts them afresh.
+    void peaksRead() { meterFlag.store(1); }
+
     // Members -------------------------------------------------------------------------------------
 
     // The voice modules.
@@ -565,13 +619,6 @@ public:
     FilterPack voiceFilters;
     FBSaturator feedbackSaturator;
     ModulationOscillator modOsc;
-
-    std::unique_ptr<VoiceManager> voiceManager;
-    // Curves exist from init to exit; the trackers point at them meanwhile.
-    std::unique_ptr<PiecewiseLinearCurve> pitchKeyCurve;
-    PitchKeyTracker pitchKeyTrackers[pitchKeyTrackerCount];
-    std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
-    FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
 
     // The engine's own Saturn slots. Those of the oscillators, filters, inserts, effects, envelopes
     // and motions belong to their modules.
@@ -594,9 +641,6 @@ public:
     OrSaturn unisonPositionCrossfade; // 130
     OrSaturn unisonPanCrossfade;      // 131
 
-    GlobalControlVector globalControls;
-    GainSmoother gainSmoother;
-
     SingleInsert inserts[2];
     SingleMasterEffect masterEffects[2];
     SingleMasterEQ masterEQ;
@@ -612,39 +656,12 @@ public:
 
     // One value per voice each; the feedback position picks one (none for -1).
     alignas(16) float feedbackTaps[4][voiceLanes] = {};
-    float* selectedFeedbackTap = nullptr;
-
-    OV::GP::Shared<int32_t> bypassSource = 0;
-
-    OV::GP::Shared<int32_t> feedbackPosition = -1;
-    OV::GP::Shared<int32_t> noiseTableIndex = 0;
-    // -1 empty, 0 insert 1, 1 insert 2.
-    OV::GP::Shared<int32_t> insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
-    OV::GP::Shared<uint8_t> modOscOff = 0;
-
-    int32_t soundQualityMode = 2;
-
-    OV::GP::Shared<int32_t> pendingVoiceMode = 0;
-    OV::GP::Shared<int32_t> pendingTriggerMode = 0;
-
-    OV::GP::Shared<float> internalTempo = 120.0f;
-    OV::GP::Shared<int32_t> pendingUnisonCount = 1;
-
-    OV::GP::Shared<float> pitchBendDownSemitones = 0.0f;
-    OV::GP::Shared<float> pitchBendUpSemitones = 0.0f;
-
-    PeakMeterChannel peakMeter[2];
-    // Set by the editor when it has read the peaks; the next slow tick starts them afresh.
-    OV::GP::Shared<uint8_t> meterFlag = 1;
 
     // The signal state of the voices and the master section.
     VoiceChain chain;
 
     // Insert 1 or 2 at each chain position, as the render reads them.
     int32_t insertSlots[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
-
-    // Pitch offset in octaves (bend plus tune) that the voice kernels read.
-    OV::DSP::Float4 pitchOffset;
 
     // Modulation ------------------------------------------------------------------------------------
 
@@ -660,16 +677,6 @@ public:
     KTRSaturnModulator& keyTrackingSource(int32_t n) const;
     // The listener of motion slot n for a type (MotionType::lfo, performer, stepper); null for none.
     MotionListener* motionListener(int32_t n, int32_t type) const;
-
-    // The glide every key-tracking source's glide follows; built before those sources.
-    DummyGlide dummyGlide{this};
-    VibratoModulator vibrato{this};
-    UnisonoSaturnModulator unisonPitch{this, &unisonPitchCrossfade};
-    UnisonoSaturnModulator unisonPosition{this, &unisonPositionCrossfade};
-    UnisonoSaturnModulator unisonPan{this, &unisonPanCrossfade};
-    std::unique_ptr<LFOMotion> lfoMotions[motionSlots];
-    std::unique_ptr<PerformerMotion> performerMotions[motionSlots];
-    std::unique_ptr<StepperMotion> stepperMotions[motionSlots];
 
     // The Saturn slot a table row names as the owner of its id's base value; null for none.
     Saturn* saturnSlotOf(const ParameterRow& row);
@@ -702,7 +709,6 @@ private:
         f(masterSmoother);
     }
     void buildSaturnList();
-    void markForRefresh(uint32_t bits, int32_t origin) const;
     // The host is told that macro n's parameter information changed.
     void notifyMacroInfoChanged(int32_t n) const;
     void applyMaxVoices(int32_t count);
@@ -718,16 +724,43 @@ private:
     void followHostTempo();
     bool followsExternalSync() const;
 
+    // Tests reach the engine's internals through this one class (synth/engine/tests).
+    friend class HalvionAudioTestProbe;
+
     bool initialised = false;
+    // Written by the engine only; read by any thread.
+    PublishedSnapshot snapshot;
+    // Settings as set (the slow tick or the render applies them), and the meters.
+    OV::GP::Shared<int32_t> bypassSource = 0;
+
+    OV::GP::Shared<int32_t> feedbackPosition = -1;
+    OV::GP::Shared<int32_t> noiseTableIndex = 0;
+    // -1 empty, 0 insert 1, 1 insert 2.
+    OV::GP::Shared<int32_t> insertChain[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
+    OV::GP::Shared<uint8_t> modOscOff = 0;
+
+    int32_t soundQualityMode = 2;
+
+    OV::GP::Shared<int32_t> pendingVoiceMode = 0;
+    OV::GP::Shared<int32_t> pendingTriggerMode = 0;
+
+    OV::GP::Shared<float> internalTempo = 120.0f;
+    OV::GP::Shared<int32_t> pendingUnisonCount = 1;
+
+    OV::GP::Shared<float> pitchBendDownSemitones = 0.0f;
+    OV::GP::Shared<float> pitchBendUpSemitones = 0.0f;
+
+    PeakMeterChannel peakMeter[2];
+    // Set by the editor when it has read the peaks; the next slow tick starts them afresh.
+    OV::GP::Shared<uint8_t> meterFlag = 1;
+
     TimerService* timerService = nullptr;
     TimerHandle deferredTimer = nullptr;
-    // The parameter path; its setters reach into the engine's members.
-    friend class ParameterRouter;
+    // The parameter path (ids to the engine's setters).
     ParameterRouter router{*this};
     // Posted pedals: bit 0 sustain posted, bit 1 its state, bit 2 sostenuto posted, bit 3 its state.
     std::atomic<uint32_t> postedPedals{0};
-    // Reads and writes the engine's state; it reaches into the engine's members.
-    friend class EngineStateCodec;
+    // Reads and writes the engine's state through its accessors and setters.
     EngineStateCodec stateCodec{*this};
     const MidiEventList* events = nullptr;
     MidiEventList::Node** eventCursor = nullptr;
@@ -822,6 +855,34 @@ private:
     uint32_t randomSeed = 0;
     // Every Saturn slot of the engine, in section order.
     std::vector<Saturn*> saturnList;
+
+    // The smoothed global controls and the output and routing gains.
+    GlobalControlVector globalControls;
+    GainSmoother gainSmoother;
+
+    // The voice manager, the key curves and trackers.
+    std::unique_ptr<VoiceManager> voiceManager;
+    // Curves exist from init to exit; the trackers point at them meanwhile.
+    std::unique_ptr<PiecewiseLinearCurve> pitchKeyCurve;
+    PitchKeyTracker pitchKeyTrackers[pitchKeyTrackerCount];
+    std::unique_ptr<PiecewiseLinearCurve> filterKeyCurves[filterKeyCurveCount];
+    FilterKeyTracker filterKeyTrackers[filterKeyTrackerCount];
+    // The feedback tap the feedback position selects (null for none).
+    float* selectedFeedbackTap = nullptr;
+
+    // Pitch offset in octaves (bend plus tune) that the voice kernels read.
+    OV::DSP::Float4 pitchOffset;
+
+    // The modulators the engine owns itself, and the motion slots' three kinds.
+    // The glide every key-tracking source's glide follows; built before those sources.
+    DummyGlide dummyGlide{this};
+    VibratoModulator vibrato{this};
+    UnisonoSaturnModulator unisonPitch{this, &unisonPitchCrossfade};
+    UnisonoSaturnModulator unisonPosition{this, &unisonPositionCrossfade};
+    UnisonoSaturnModulator unisonPan{this, &unisonPanCrossfade};
+    std::unique_ptr<LFOMotion> lfoMotions[motionSlots];
+    std::unique_ptr<PerformerMotion> performerMotions[motionSlots];
+    std::unique_ptr<StepperMotion> stepperMotions[motionSlots];
 };
 
 } // namespace OV::HALVION

@@ -120,7 +120,7 @@ void ParameterRouter::runDeferred() {
 // Setters of units: the row names the unit (`index`) and the setting -------------------------------------
 
 void ParameterRouter::setMacroValue(const ParameterRow& row, float value, int32_t) {
-    engine.globalControls.setTarget(row.globalSlot(), value);
+    engine.setGlobalTarget(row.globalSlot(), value);
 }
 
 void ParameterRouter::setOscillatorParameter(const ParameterRow& row, float value, int32_t) {
@@ -128,10 +128,10 @@ void ParameterRouter::setOscillatorParameter(const ParameterRow& row, float valu
         // 127 semitones around the centre.
         engine.wavetableOsc.oscillators[row.index].pitch.setBaseValue((value - 0.5f) * 1.007874f);
     } else if (row.gainLane() != GainLane::none) {
-        engine.gainSmoother.setPairTargets(row.gainLane(), std::min(2.0f * value, 1.0f),
-                                           std::min(2.0f - 2.0f * value, 1.0f));
+        engine.setGainPairTargets(row.gainLane(), std::min(2.0f * value, 1.0f),
+                                  std::min(2.0f - 2.0f * value, 1.0f));
     } else {
-        engine.globalControls.setTarget(row.globalSlot(), value);
+        engine.setGlobalTarget(row.globalSlot(), value);
     }
 }
 
@@ -186,23 +186,23 @@ void ParameterRouter::setEnvelopeParameter(const ParameterRow& row, float value,
 // Per-id setters -------------------------------------------------------------------------------------
 
 void ParameterRouter::setGlobalSlot(const ParameterRow& row, float value, int32_t) {
-    engine.globalControls.setTarget(row.globalSlot(), value);
+    engine.setGlobalTarget(row.globalSlot(), value);
 }
 
 void ParameterRouter::setClampedGlobalSlot(const ParameterRow& row, float value, int32_t) {
-    engine.globalControls.setTarget(row.globalSlot(), clamp01(value));
+    engine.setGlobalTarget(row.globalSlot(), clamp01(value));
 }
 
 void ParameterRouter::setNoiseRouting(const ParameterRow& row, float value, int32_t) {
     const float a = std::min(2.0f * value, 1.0f);
     const float b = std::min(2.0f - 2.0f * value, 1.0f);
-    engine.gainSmoother.setPairTargets(row.gainLane(), a * a, b * b);
+    engine.setGainPairTargets(row.gainLane(), a * a, b * b);
 }
 
 void ParameterRouter::setFeedbackRouting(const ParameterRow& row, float value, int32_t) {
     const float a = std::min(2.0f * value, 1.0f);
     const float b = std::min(2.0f - 2.0f * value, 1.0f);
-    engine.gainSmoother.setPairTargets(row.gainLane(), 4.0f * a * a, 4.0f * b * b);
+    engine.setGainPairTargets(row.gainLane(), 4.0f * a * a, 4.0f * b * b);
 }
 
 void ParameterRouter::setModOscPitchParameter(const ParameterRow&, float value, int32_t) {
@@ -212,7 +212,7 @@ void ParameterRouter::setModOscPitchParameter(const ParameterRow&, float value, 
 
 void ParameterRouter::setFilterGain(const ParameterRow& row, float value, int32_t) {
     const float v = clamp01(value);
-    engine.gainSmoother.setTarget(row.gainLane(), v * v);
+    engine.setGainTarget(row.gainLane(), v * v);
 }
 
 void ParameterRouter::setBypassGainParameter(const ParameterRow&, float value, int32_t) {
@@ -221,7 +221,7 @@ void ParameterRouter::setBypassGainParameter(const ParameterRow&, float value, i
 
 void ParameterRouter::setMasterVolume(const ParameterRow& row, float value, int32_t) {
     const float v = clamp01(value);
-    engine.gainSmoother.setTarget(row.gainLane(), v * v);
+    engine.setGainTarget(row.gainLane(), v * v);
 }
 
 void ParameterRouter::setSaturnBase(const ParameterRow& row, float value, int32_t) {
@@ -328,51 +328,36 @@ void ParameterRouter::setMaxVoicesParameter(const ParameterRow&, float value, in
 
 void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, int32_t origin) {
     const bool on = switchOn(value);
-    auto storeFlag = [&](int32_t index) {
-        const uint8_t v = on ? 1 : 0;
-        if (engine.unisonSpread[index].load() == v) return;
-        engine.unisonSpread[index].store(v);
-        engine.voiceSettingsChanged.fetch_or(2, std::memory_order_release);
-    };
     using P = ParameterId;
     switch (row.id) {
-    case P::unisono: {
-        const int32_t count = normalizedToIndex(value, 63) + 1;
+    case P::unisono:
         // The unison count is set from the main thread and from the audio thread's hand-over.
-        if (count == engine.pendingUnisonCount.load()) return;
-        engine.pendingUnisonCount.store(count);
-        engine.voiceSettingsChanged.fetch_or(1, std::memory_order_release);
+        engine.setPendingUnisonCount(normalizedToIndex(value, 63) + 1);
         return;
-    }
     case P::unisonoSpreadPitchOn:
-        storeFlag(0);
+        engine.setUnisonSpread(0, on);
         return;
     case P::unisonoSpreadPositionOn:
-        storeFlag(1);
+        engine.setUnisonSpread(1, on);
         return;
     case P::unisonoSpreadPanOn:
-        storeFlag(2);
+        engine.setUnisonSpread(2, on);
         return;
     case P::voiceMode: {
         const int32_t mode = normalizedToIndex(value, 2);
-        if (mode == engine.pendingVoiceMode.load()) return;
-        engine.pendingVoiceMode.store(mode);
-        engine.voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+        if (!engine.setPendingVoiceMode(mode)) return;
         if (engine.instrument) {
             engine.instrument->notifyHostStateChanged(origin);
             // Trigger mode 2 exists only outside poly mode.
-            if (mode == 0 && engine.pendingTriggerMode.load() == 2)
+            if (mode == 0 && engine.triggerModeSet() == 2)
                 engine.instrument->setParameter(P::triggerMode, 0.0f, origin);
         }
         return;
     }
     case P::triggerMode: {
         const int32_t trigger = normalizedToIndex(value, 2);
-        if (trigger == engine.pendingTriggerMode.load() ||
-            (trigger == 2 && engine.pendingVoiceMode.load() == 0))
-            return;
-        engine.pendingTriggerMode.store(trigger);
-        engine.voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+        if (trigger == 2 && engine.voiceModeSet() == 0) return;
+        engine.setPendingTriggerMode(trigger);
         return;
     }
     default:
@@ -406,11 +391,11 @@ void ParameterRouter::setMasterEqParameter(const ParameterRow& row, float value,
 
 void ParameterRouter::setVibratoParameter(const ParameterRow& row, float value, int32_t) {
     if (row.owner == SaturnOwner::vibratoRate)
-        engine.vibrato.rateSaturn.setBaseValue(value);
+        engine.vibratoModulator().rateSaturn.setBaseValue(value);
     else if (row.owner == SaturnOwner::vibratoDepth)
-        engine.vibrato.depthSaturn.setBaseValue(value);
+        engine.vibratoModulator().depthSaturn.setBaseValue(value);
     else
-        engine.vibrato.setMono(switchOn(value));
+        engine.vibratoModulator().setMono(switchOn(value));
 }
 
 void ParameterRouter::setModOscillatorSource(const ParameterRow& row, float value, int32_t) {

@@ -222,7 +222,7 @@ struct RunPlan {
     void plan(HalvionAudio& engine, int32_t limit, int32_t firstFrames, int32_t untilRamp,
               int32_t rampPeriod) {
         const Decimator& ring = engine.chain.ring;
-        const GainSmoother& gains = engine.gainSmoother;
+        const GainSmoother& gains = engine.gains();
         Float4 r0 = gains.gains(0), r1 = gains.gains(1), r2 = gains.gains(2);
         int32_t nextRamp = untilRamp;
         stepCount = 0;
@@ -279,7 +279,7 @@ inline void loadSectionInputs(HalvionAudio& engine, int32_t g) {
     auto value = [g](const auto& smoother, int32_t k) { return smoother.output(g, k).currentValue(); };
     for (int32_t n = 0; n < 3; ++n) {
         OscillatorLanes& o = group.oscillators[n];
-        o.pitch = value(engine.oscSmoother, n) + engine.pitchOffset;
+        o.pitch = value(engine.oscSmoother, n) + engine.pitchOffsetOctaves();
         o.position = value(engine.oscSmoother, 3 + n);
         // The third parameter is the bend amount, the formant amount and the pulse threshold; the
         // synced shapes take it as the sync amount and their kind's fixed threshold.
@@ -329,7 +329,7 @@ struct VoiceBlock {
     explicit VoiceBlock(HalvionAudio& e)
         : engine(e), c(e.chain), rate(*e.activeRate), noiseTable(e.noiseOsc.tableDescriptor),
           noiseOn(!e.sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0),
-          saturator(e.feedbackSaturator.coefficients), modulationOn(!e.modOscOff.load()) {}
+          saturator(e.feedbackSaturator.coefficients), modulationOn(!e.modOscillatorOff()) {}
 
     void coefficients(int32_t g) const {
         VoiceGroup& group = c.groups[g];
@@ -377,9 +377,11 @@ struct VoiceRun {
         : block(b), plan(p), sums(s),
           groups(b.c.groups), oscillatorOn{!b.engine.sourceOff[0], !b.engine.sourceOff[1],
                                            !b.engine.sourceOff[2]},
-          bypassIndex(b.engine.bypassSource.load() & 3),
-          feedbackTap(b.engine.selectedFeedbackTap), taps{b.engine.feedbackTaps[0], b.engine.feedbackTaps[1],
-                                                          b.engine.feedbackTaps[2], b.engine.feedbackTaps[3]},
+          bypassIndex(b.engine.bypassSourceSelected() & 3),
+          feedbackTap(b.engine.feedbackTapSelected()), taps{b.engine.feedbackTaps[0],
+                                                            b.engine.feedbackTaps[1],
+                                                            b.engine.feedbackTaps[2],
+                                                            b.engine.feedbackTaps[3]},
           insertSetups{&b.engine.inserts[0].setup, &b.engine.inserts[1].setup},
           filterSetups{&b.engine.voiceFilters.filters[0].setup, &b.engine.voiceFilters.filters[1].setup} {
         for (int32_t k = 0; k < HalvionAudio::insertChainLength; ++k) {
@@ -407,8 +409,8 @@ public:
 
     VoicePass(const VoiceRun& r, int32_t firstGroup, Count groupCount)
         : run(r), block(r.block), g0(firstGroup), count(groupCount), pass(r.groups + firstGroup),
-          gains(block.engine.gainSmoother.gains(0), block.engine.gainSmoother.gains(1),
-                block.engine.gainSmoother.gains(2)) {}
+          gains(block.engine.gains().gains(0), block.engine.gains().gains(1), block.engine.gains().gains(2)) {
+    }
 
     void render() {
         if constexpr (width > 4) {

@@ -126,7 +126,7 @@ TEST_F(Header, QualityEntriesSetTheGlobalAndTheSoundsMode) {
         EXPECT_TRUE(header.onControlEvent(HalvionHeaderSubform::qualityButton, ZGL::ControlEvent::changed,
                                           &choice.note));
         EXPECT_EQ(engine.globalQuality(), c.global) << c.entry;
-        EXPECT_EQ(engine.soundQualityMode, c.sound) << c.entry;
+        EXPECT_EQ(engine.soundQuality(), c.sound) << c.entry;
         // The refresh selects the entry back.
         header.refresh(0x8);
         EXPECT_EQ(header.quality->value, static_cast<uint32_t>(choice.choice.index)) << c.entry;

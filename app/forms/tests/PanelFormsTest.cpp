@@ -4,6 +4,7 @@
 #include "FormsFixture.h"
 
 #include "app/compact/MasterVolumeForm_CVX.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
@@ -293,14 +294,15 @@ TEST_F(PanelForms, TheMetersShowTheLevelOfTheEnginesSquaredPeaks) {
     };
     HalvionAudio& engine = *instrument->engine;
     // A -6 dBFS sine peaks at 0.5: the engine holds 0.25.
-    engine.peakMeter[0].displayedPeak.store(0.25f);
-    engine.peakMeter[1].displayedPeak.store(0.0625f);
-    engine.meterFlag.store(0);
+    HalvionAudioTestProbe::snapshot(engine).publishPeak(0, 0.25f);
+    HalvionAudioTestProbe::snapshot(engine).publishPeak(1, 0.0625f);
+    HalvionAudioTestProbe::meterFlag(engine).store(0);
     manager->compactHeader.refreshToolBar(0x1);
     EXPECT_EQ(volume.meters[0]->level, frameOf(20.0 * std::log10(0.5)));
     EXPECT_NE(volume.meters[0]->level, frameOf(20.0 * std::log10(0.25)));
     EXPECT_EQ(volume.meters[1]->level, frameOf(20.0 * std::log10(0.25)));
-    EXPECT_EQ(engine.meterFlag.load(), 1) << "the read asks the engine for a fresh peak";
+    EXPECT_EQ(HalvionAudioTestProbe::meterFlag(engine).load(), 1)
+        << "the read asks the engine for a fresh peak";
 }
 
 TEST_F(PanelForms, TheMainFormEndsADragToAssignUnlessShiftIsHeld) {

@@ -5,6 +5,7 @@
 // millisecond under the sanitizers).
 #include "gp/MemoryStream_GP.h"
 #include "synth/engine/fuzz/EngineRig.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,12 +44,12 @@ std::vector<std::vector<uint8_t>> seeds() {
     engine.setSampleRate();
     engine.init();
     engine.setMacroName(0, "Wobble");
-    engine.pendingUnisonCount.store(4);
-    engine.pendingVoiceMode.store(1);
+    OV::HALVION::HalvionAudioTestProbe::pendingUnisonCount(engine).store(4);
+    OV::HALVION::HalvionAudioTestProbe::pendingVoiceMode(engine).store(1);
     engine.setBendRangeDown(7.0f);
-    engine.pitchKeyCurve->setPoint(2, 0.5f, 0.625f);
-    engine.pitchKeyTrackers[1].setEditedMode(2);
-    engine.filterKeyTrackers[0].setEditedMode(2);
+    OV::HALVION::HalvionAudioTestProbe::pitchKeyCurve(engine)->setPoint(2, 0.5f, 0.625f);
+    OV::HALVION::HalvionAudioTestProbe::pitchKeyTrackers(engine)[1].setEditedMode(2);
+    OV::HALVION::HalvionAudioTestProbe::filterKeyTrackers(engine)[0].setEditedMode(2);
     engine.voiceFilters.setType(0, 4, false);
     engine.voiceFilters.filters[1].resonance.setSlotSource(0, 5);
     engine.inserts[1].setType(3, false);

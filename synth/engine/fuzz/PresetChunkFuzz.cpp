@@ -8,6 +8,7 @@
 #include "synth/engine/ParameterValueBlock_HALVION.h"
 #include "synth/engine/PendingPreset_HALVION.h"
 #include "synth/engine/fuzz/EngineRig.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 
 #include <cstddef>
@@ -50,7 +51,7 @@ std::vector<std::vector<uint8_t>> seeds() {
     engine.setSampleRate();
     engine.init();
     engine.setMacroName(0, "Wobble");
-    engine.pendingUnisonCount.store(4);
+    OV::HALVION::HalvionAudioTestProbe::pendingUnisonCount(engine).store(4);
     engine.voiceFilters.setType(0, 4, false);
     engine.inserts[1].setType(3, false);
     engine.oscillatorAmp[0].setSlotSource(1, 2);

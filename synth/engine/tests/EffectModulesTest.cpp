@@ -1,6 +1,7 @@
 // The engine's inserts, master effects, equalizer and section smoothers: their bindings, the rates,
 // blocks and timings the engine gives them, the voice counts and lanes, and quality changes.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "synth/modules/tests/FakeInstrument.h"
 
@@ -89,7 +90,7 @@ TEST_F(EngineEffects, SlotsAreBound) {
     EXPECT_EQ(engine.insertSmoother.slots[2], &engine.inserts[0].slot2);
     EXPECT_EQ(engine.masterSmoother.slots[0], static_cast<Saturn*>(&engine.bypassGain));
     EXPECT_EQ(engine.masterSmoother.slots[1], &engine.pan);
-    EXPECT_EQ(engine.masterSmoother.unisonPan, &engine.unisonPan);
+    EXPECT_EQ(engine.masterSmoother.unisonPan, &HalvionAudioTestProbe::unisonPan(engine));
 
     // Pitches, then positions, then third parameters; cutoffs, then bandwidths, then resonances.
     for (int32_t i = 0; i < 3; ++i) {
@@ -98,7 +99,7 @@ TEST_F(EngineEffects, SlotsAreBound) {
         EXPECT_EQ(engine.oscSmoother.slots[3 + i], &o.position) << i;
         EXPECT_EQ(engine.oscSmoother.slots[6 + i], &o.intensity) << i;
         EXPECT_EQ(o.pitch.offsetInput, engine.sourceOutput(Source::firstKeyTracking + i)) << i;
-        EXPECT_EQ(o.position.offsetInput, engine.unisonPosition.output) << i;
+        EXPECT_EQ(o.position.offsetInput, HalvionAudioTestProbe::unisonPosition(engine).output) << i;
     }
     EXPECT_EQ(engine.modOscPitch.offsetInput, engine.sourceOutput(Source::firstKeyTracking + 3));
     for (int32_t i = 0; i < 2; ++i) {
@@ -109,7 +110,7 @@ TEST_F(EngineEffects, SlotsAreBound) {
     }
     for (const SaturnModulator* v : {engine.oscSmoother.vibrato, engine.filterSmoother.vibrato,
                                      engine.modSmoother.vibrato, engine.insertSmoother.vibrato})
-        EXPECT_EQ(v, &engine.vibrato);
+        EXPECT_EQ(v, &engine.vibratoModulator());
 }
 
 TEST_F(EngineEffects, SmoothersFollowTheBlockAndTheVoices) {

@@ -4,6 +4,7 @@
 // played afterwards gives finite samples. The engine plays the saw table on all three oscillators
 // with their phases reset at every note, so that a start phase reaches the wavetable read at once.
 #include "synth/engine/tests/EnginePlayer.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
@@ -92,48 +93,68 @@ std::vector<Field> fields() {
                  [](HalvionAudio& e, double v) { e.modOsc.phaseOffset.store(static_cast<float>(v)); },
                  [](const HalvionAudio& e) { return within(e.modOsc.phaseOffset.load(), -1.0f, 1.0f); }});
     for (int32_t n = 0; n < 2; ++n)
-        f.push_back(
-            {"filter key tracker mode", false,
-             [n, i32](HalvionAudio& e, double v) { e.filterKeyTrackers[n].liveMode = i32(v); },
-             [n](const HalvionAudio& e) { return KeyTracker::validMode(e.filterKeyTrackers[n].mode()); }});
+        f.push_back({"filter key tracker mode", false,
+                     [n, i32](HalvionAudio& e, double v) {
+                         HalvionAudioTestProbe::filterKeyTrackers(e)[n].liveMode = i32(v);
+                     },
+                     [n](const HalvionAudio& e) {
+                         return KeyTracker::validMode(HalvionAudioTestProbe::filterKeyTrackers(e)[n].mode());
+                     }});
     f.push_back({"pitch key tracker mode", false,
-                 [i32](HalvionAudio& e, double v) { e.pitchKeyTrackers[4].liveMode = i32(v); },
-                 [](const HalvionAudio& e) { return KeyTracker::validMode(e.pitchKeyTrackers[4].mode()); }});
-    f.push_back({"unison count", false,
-                 [i32](HalvionAudio& e, double v) { e.pendingUnisonCount.store(i32(v)); },
-                 [](const HalvionAudio& e) { return within(e.pendingUnisonCount.load(), 1, 64); }});
-    f.push_back({"voice mode", false, [i32](HalvionAudio& e, double v) { e.pendingVoiceMode.store(i32(v)); },
-                 [](const HalvionAudio& e) { return within(e.pendingVoiceMode.load(), 0, 2); }});
-    f.push_back({"trigger mode", false,
-                 [i32](HalvionAudio& e, double v) { e.pendingTriggerMode.store(i32(v)); },
-                 [](const HalvionAudio& e) { return within(e.pendingTriggerMode.load(), 0, 2); }});
-    f.push_back(
-        {"bend range down", true,
-         [](HalvionAudio& e, double v) { e.pitchBendDownSemitones.store(static_cast<float>(v)); },
-         [](const HalvionAudio& e) { return within(e.pitchBendDownSemitones.load(), -24.0f, 24.0f); }});
-    f.push_back({"bend range up", true,
-                 [](HalvionAudio& e, double v) { e.pitchBendUpSemitones.store(static_cast<float>(v)); },
-                 [](const HalvionAudio& e) { return within(e.pitchBendUpSemitones.load(), -24.0f, 24.0f); }});
-    f.push_back({"feedback position", false,
-                 [i32](HalvionAudio& e, double v) { e.feedbackPosition.store(i32(v)); },
-                 [](const HalvionAudio& e) { return within(e.feedbackPosition.load(), -1, 3); }});
-    f.push_back({"noise type", false, [i32](HalvionAudio& e, double v) { e.noiseTableIndex.store(i32(v)); },
-                 [](const HalvionAudio& e) { return within(e.noiseTableIndex.load(), 0, 11); }});
-    f.push_back({"bypass source", false, [i32](HalvionAudio& e, double v) { e.bypassSource.store(i32(v)); },
-                 [](const HalvionAudio& e) { return within(e.bypassSource.load(), 0, 3); }});
-    f.push_back({"insert chain entry", false,
-                 [i32](HalvionAudio& e, double v) { e.insertChain[3].store(i32(v)); },
+                 [i32](HalvionAudio& e, double v) {
+                     HalvionAudioTestProbe::pitchKeyTrackers(e)[4].liveMode = i32(v);
+                 },
                  [](const HalvionAudio& e) {
-                     for (const OV::GP::Shared<int32_t>& entry : e.insertChain)
+                     return KeyTracker::validMode(HalvionAudioTestProbe::pitchKeyTrackers(e)[4].mode());
+                 }});
+    f.push_back(
+        {"unison count", false,
+         [i32](HalvionAudio& e, double v) { HalvionAudioTestProbe::pendingUnisonCount(e).store(i32(v)); },
+         [](const HalvionAudio& e) { return within(e.unisonCountSet(), 1, 64); }});
+    f.push_back(
+        {"voice mode", false,
+         [i32](HalvionAudio& e, double v) { HalvionAudioTestProbe::pendingVoiceMode(e).store(i32(v)); },
+         [](const HalvionAudio& e) { return within(e.voiceModeSet(), 0, 2); }});
+    f.push_back(
+        {"trigger mode", false,
+         [i32](HalvionAudio& e, double v) { HalvionAudioTestProbe::pendingTriggerMode(e).store(i32(v)); },
+         [](const HalvionAudio& e) { return within(e.triggerModeSet(), 0, 2); }});
+    f.push_back({"bend range down", true,
+                 [](HalvionAudio& e, double v) {
+                     HalvionAudioTestProbe::pitchBendDownSemitones(e).store(static_cast<float>(v));
+                 },
+                 [](const HalvionAudio& e) { return within(e.bendRangeDownSet(), -24.0f, 24.0f); }});
+    f.push_back({"bend range up", true,
+                 [](HalvionAudio& e, double v) {
+                     HalvionAudioTestProbe::pitchBendUpSemitones(e).store(static_cast<float>(v));
+                 },
+                 [](const HalvionAudio& e) { return within(e.bendRangeUpSet(), -24.0f, 24.0f); }});
+    f.push_back(
+        {"feedback position", false,
+         [i32](HalvionAudio& e, double v) { HalvionAudioTestProbe::feedbackPosition(e).store(i32(v)); },
+         [](const HalvionAudio& e) { return within(e.feedbackPositionSelected(), -1, 3); }});
+    f.push_back(
+        {"noise type", false,
+         [i32](HalvionAudio& e, double v) { HalvionAudioTestProbe::noiseTableIndex(e).store(i32(v)); },
+         [](const HalvionAudio& e) { return within(e.noiseTableSelected(), 0, 11); }});
+    f.push_back({"bypass source", false,
+                 [i32](HalvionAudio& e, double v) { HalvionAudioTestProbe::bypassSource(e).store(i32(v)); },
+                 [](const HalvionAudio& e) { return within(e.bypassSourceSelected(), 0, 3); }});
+    f.push_back({"insert chain entry", false,
+                 [i32](HalvionAudio& e, double v) { HalvionAudioTestProbe::insertChain(e)[3].store(i32(v)); },
+                 [](const HalvionAudio& e) {
+                     for (const OV::GP::Shared<int32_t>& entry : HalvionAudioTestProbe::insertChain(e))
                          if (!within(entry.load(), -1, 1)) return false;
                      return true;
                  }});
     f.push_back({"sound quality mode", false,
-                 [i32](HalvionAudio& e, double v) { e.soundQualityMode = i32(v); },
-                 [](const HalvionAudio& e) { return within(e.soundQualityMode, 0, 2); }});
+                 [i32](HalvionAudio& e, double v) { HalvionAudioTestProbe::soundQualityMode(e) = i32(v); },
+                 [](const HalvionAudio& e) { return within(e.soundQuality(), 0, 2); }});
     f.push_back({"tempo", true,
-                 [](HalvionAudio& e, double v) { e.internalTempo.store(static_cast<float>(v)); },
-                 [](const HalvionAudio& e) { return std::isfinite(e.internalTempo.load()); }});
+                 [](HalvionAudio& e, double v) {
+                     HalvionAudioTestProbe::internalTempo(e).store(static_cast<float>(v));
+                 },
+                 [](const HalvionAudio& e) { return std::isfinite(e.tempoSet()); }});
     return f;
 }
 
@@ -275,7 +296,10 @@ std::vector<OptionSetter> optionSetters() {
          [i32](HalvionAudio& e, double v) { e.setChannelPressure(i32(v)); },
          clampedTo(0, 127)},
         {"filter key tracker setEditedMode", ints,
-         [i32](HalvionAudio& e, double v) { e.filterKeyTrackers[0].setEditedMode(i32(v)); }, refused},
+         [i32](HalvionAudio& e, double v) {
+             HalvionAudioTestProbe::filterKeyTrackers(e)[0].setEditedMode(i32(v));
+         },
+         refused},
         {"oscillator setMode", ints,
          [i32](HalvionAudio& e, double v) { e.wavetableOsc.setMode(0, i32(v), false); }, refused},
         {"setMotionRangeStart", ints, [i32](HalvionAudio& e, double v) { e.setMotionRangeStart(0, i32(v)); },

@@ -3,6 +3,7 @@
 // leave everything as it was, the derived parameters, the parameter block's version rules, and the
 // parked-sound path with its mutex rules.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "gp/MemoryStream_GP.h"
 #include "synth/engine/ParameterValueBlock_HALVION.h"
@@ -113,15 +114,15 @@ void customize(HalvionAudio& e) {
     e.setMacroName(0, "Wobble");
     e.setMacroName(7, "Gr\xC3\xB6\xC3\x9F"
                       "e");
-    e.pendingUnisonCount.store(4);
-    e.pendingVoiceMode.store(1);
-    e.pendingTriggerMode.store(2);
+    HalvionAudioTestProbe::pendingUnisonCount(e).store(4);
+    HalvionAudioTestProbe::pendingVoiceMode(e).store(1);
+    HalvionAudioTestProbe::pendingTriggerMode(e).store(2);
     e.dispatchParameter(189, 1.0f, originUserInterface);
     e.dispatchParameter(190, 1.0f, originUserInterface);
     e.setBendRangeDown(7.0f);
     e.setOscillatorRetrigger(false);
     e.setPhaseReset(true);
-    e.pitchKeyCurve->setPoint(2, 0.5f, 0.625f);
+    HalvionAudioTestProbe::pitchKeyCurve(e)->setPoint(2, 0.5f, 0.625f);
 
     // Modes whose ranges are the default ones: without loaded wavetables the live slots keep theirs.
     e.wavetableOsc.setMode(0, WavetableOSC::modeSpectrum, false);
@@ -160,19 +161,19 @@ void customize(HalvionAudio& e) {
     e.setAmpOff(true);
     e.setModOscillatorOff(true);
     e.unisonPositionCrossfade.setSlotSource(0, 16);
-    e.vibrato.setMono(true);
+    e.vibratoModulator().setMono(true);
     e.glideTime.setSlotSource(0, 24);
     e.setOscillatorPhase(0, 0.25f);
     e.setOscillatorPhase(3, -0.25f);
 
     e.setMotionSlotType(0, MotionType::stepper, originUserInterface);
     e.setMotionSlotType(3, MotionType::lfo, originUserInterface);
-    e.stepperMotions[0]->setStepValue(3, 0.75f);
-    e.stepperMotions[0]->setStepGlide(9, true);
-    e.lfoMotions[3]->setPhase(1, 0.5f);
-    e.lfoMotions[1]->setPhase(0, 0.125f);
-    e.performerMotions[2]->setStepShapeLevel(4, 1, 0.375f);
-    e.performerMotions[2]->setStepCrossfade(6, true);
+    HalvionAudioTestProbe::stepperMotions(e)[0]->setStepValue(3, 0.75f);
+    HalvionAudioTestProbe::stepperMotions(e)[0]->setStepGlide(9, true);
+    HalvionAudioTestProbe::lfoMotions(e)[3]->setPhase(1, 0.5f);
+    HalvionAudioTestProbe::lfoMotions(e)[1]->setPhase(0, 0.125f);
+    HalvionAudioTestProbe::performerMotions(e)[2]->setStepShapeLevel(4, 1, 0.375f);
+    HalvionAudioTestProbe::performerMotions(e)[2]->setStepCrossfade(6, true);
 
     e.envelope(1).setLoopCount(3);
     e.envelope(2).setGateMode(1);
@@ -218,19 +219,19 @@ TEST(EngineState, AFullStateSurvivesAWriteAndARead) {
         HalvionAudio& e = *b.engine;
         EXPECT_EQ(e.macroName(7), "Gr\xC3\xB6\xC3\x9F"
                                   "e");
-        EXPECT_EQ(e.insertChain[2].load(), 1);
-        EXPECT_EQ(e.insertChain[5].load(), 0);
+        EXPECT_EQ(e.chainEntry(2), 1);
+        EXPECT_EQ(e.chainEntry(5), 0);
         EXPECT_EQ(e.modOscPitch.slotSource[0].load(), 3);
         EXPECT_EQ(e.bypassTargetSelected(), 2);
-        EXPECT_EQ(e.bypassSource.load(), 3);
+        EXPECT_EQ(e.bypassSourceSelected(), 3);
         EXPECT_TRUE(e.ampSwitchedOff());
         EXPECT_FLOAT_EQ(startPhase(e, 3), -0.25f);
         EXPECT_EQ(e.motionSlotTypes[0].load(), MotionType::stepper);
-        EXPECT_FLOAT_EQ(e.stepperMotions[0]->stepValue[3].load(), 0.75f);
+        EXPECT_FLOAT_EQ(HalvionAudioTestProbe::stepperMotions(e)[0]->stepValue[3].load(), 0.75f);
         EXPECT_EQ(e.envelope(1).loopCountValue(), 3);
         EXPECT_EQ(e.motionSlot(2).currentNumerator(), 5);
-        EXPECT_EQ(e.soundQualityMode, 1);
-        EXPECT_FLOAT_EQ(e.internalTempo.load(), 97.5f);
+        EXPECT_EQ(e.soundQuality(), 1);
+        EXPECT_FLOAT_EQ(e.tempoSet(), 97.5f);
         EXPECT_EQ(e.filterOff(1), 1);
         // The use counters follow the sources the slots now name.
         EXPECT_EQ(b.instrument.sourceUseCount(3), a.instrument.sourceUseCount(3));
@@ -395,17 +396,17 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     e.voiceFilters.writeState(s);
     e.inserts[0].writeState(s);
     e.inserts[1].writeState(s);
-    for (const OV::GP::Shared<int32_t>& entry : e.insertChain)
+    for (const OV::GP::Shared<int32_t>& entry : HalvionAudioTestProbe::insertChain(e))
         s.writeInt32(entry.load());
     e.modOscPitch.writeState(s);
     e.modOsc.writeState(s);
     for (Saturn* slot : {&e.modOscRingMod, &e.modOscPhase, &e.modOscPosition, &e.modOscFilterFm})
         slot->writeState(s);
     e.feedbackAmp.writeState(s);
-    s.writeInt32(e.feedbackPosition.load());
+    s.writeInt32(e.feedbackPositionSelected());
     e.noiseAmp.writeState(s);
     e.noiseColor.writeState(s);
-    s.writeInt32(e.noiseTableIndex.load());
+    s.writeInt32(e.noiseTableSelected());
     for (int32_t n = 0; n < 3; ++n)
         e.oscillatorAmp[n].storeOff(ampOff[n] != 0);
     e.noiseAmp.storeOff(noiseAmpOff != 0);
@@ -422,14 +423,14 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     if (version >= 4) {
         s.writeUInt8(static_cast<uint8_t>(e.bypassTargetSelected()));
         s.writeUInt8(e.bypassSwitchedOff() ? 1 : 0);
-        s.writeUInt32(static_cast<uint32_t>(e.bypassSource.load()));
+        s.writeUInt32(static_cast<uint32_t>(e.bypassSourceSelected()));
         if (version >= 5) {
             s.writeUInt8(e.ampSwitchedOff() ? 1 : 0);
-            s.writeUInt8(e.modOscOff.load());
+            s.writeUInt8(e.modOscillatorOff());
         }
     } else {
         s.writeInt32(e.bypassSwitchedOff() ? -1 : e.bypassTargetSelected());
-        s.writeUInt32(static_cast<uint32_t>(e.bypassSource.load()));
+        s.writeUInt32(static_cast<uint32_t>(e.bypassSourceSelected()));
     }
 
     if (options.olderPitchCrossfade)
@@ -440,7 +441,7 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     if (version < 13) e.unisonPanCrossfade.setRangeStored(true);
     e.unisonPanCrossfade.writeState(s);
     e.unisonPanCrossfade.setRangeStored(false);
-    e.vibrato.writeState(s);
+    e.vibratoModulator().writeState(s);
     e.glideTime.writeState(s);
     if (version >= 12) {
         s.writeUInt8(0);
@@ -458,8 +459,8 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
         source->writeState(s);
     e.masterEffects[0].writeState(s);
     e.masterEffects[1].writeState(s);
-    s.writeInt32(e.soundQualityMode);
-    s.writeFloat(e.internalTempo.load());
+    s.writeInt32(e.soundQuality());
+    s.writeFloat(e.tempoSet());
     if (version >= 2) {
         s.writeUInt8(e.filterOff(0));
         s.writeUInt8(e.filterOff(1));
@@ -504,9 +505,9 @@ TEST(EngineState, EveryStoredVersionReads) {
         // Bypass and the two switches after it.
         EXPECT_TRUE(e.bypassSwitchedOff());
         EXPECT_EQ(e.bypassTargetSelected(), version >= 4 ? 2 : 0);
-        EXPECT_EQ(e.bypassSource.load(), 3);
+        EXPECT_EQ(e.bypassSourceSelected(), 3);
         EXPECT_EQ(e.ampSwitchedOff(), version >= 5);
-        EXPECT_EQ(e.modOscOff.load(), version >= 5 ? 1 : 0);
+        EXPECT_EQ(e.modOscillatorOff(), version >= 5 ? 1 : 0);
 
         // Range conversions of the unison slots.
         const float scale = version < 3 ? 1.0f / 12.0f : 1.0f;
@@ -518,14 +519,14 @@ TEST(EngineState, EveryStoredVersionReads) {
         EXPECT_EQ(e.unisonPositionCrossfade.slotSource[0].load(), 16);
 
         EXPECT_FLOAT_EQ(startPhase(e, 0), version >= 12 ? 0.25f : 0.0f);
-        EXPECT_EQ(e.soundQualityMode, version >= 18 ? 1 : 2);
+        EXPECT_EQ(e.soundQuality(), version >= 18 ? 1 : 2);
         EXPECT_EQ(e.filterOff(1), version >= 2 ? 1 : 0);
 
         // What every version holds alike.
-        EXPECT_EQ(e.insertChain[2].load(), 1);
-        EXPECT_EQ(e.noiseTableIndex.load(), 5);
+        EXPECT_EQ(e.chainEntry(2), 1);
+        EXPECT_EQ(e.noiseTableSelected(), 5);
         EXPECT_EQ(e.motionSlotTypes[0].load(), MotionType::stepper);
-        EXPECT_FLOAT_EQ(e.internalTempo.load(), 97.5f);
+        EXPECT_FLOAT_EQ(e.tempoSet(), 97.5f);
         EXPECT_EQ(e.masterEffects[1].sync.numerator[1].load(), 7);
     }
 }

@@ -4,6 +4,7 @@
 // values the ticks hand to the section slots, the noise lanes and the inserts, and the clock that
 // follows the host's transport and loop.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "abFramework/InterfaceBase_AB.h"
 #include "gp/AtomicRegularAllocator_GP.h"
@@ -95,7 +96,7 @@ TEST_F(Events, WindowsDeliverTheirEventsInOrder) {
     EXPECT_EQ(instrument.parameterCalls.back().origin, originAudio);
     // The last marker reached the engine's macro slot, limited to the normalised range.
     EXPECT_FLOAT_EQ(instrument.parameterCalls.back().value, 47.0f);
-    EXPECT_FLOAT_EQ(engine.globalControls.target(28), 1.0f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::globalControls(engine).target(28), 1.0f);
 }
 
 TEST_F(Events, AnEventBeforeItsWindowIsStillDelivered) {
@@ -138,7 +139,7 @@ TEST_F(Events, MidiEventsReachTheVoiceManager) {
     uint32_t next = 0;
     engine.processEvents(0, next, 16);
     EXPECT_EQ(engine.voiceCount.load(), 1);
-    EXPECT_EQ(engine.voiceManager->voices[0].key, 60);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->voices[0].key, 60);
 }
 
 TEST_F(Events, SlowTickEveryEightControlTicksAtBlock16) {
@@ -181,15 +182,15 @@ TEST_F(Events, AResetRequestRunsAtATickWhoseOuterCounterIsOne) {
 }
 
 TEST_F(Events, PeakMeterHoldsOvers) {
-    engine.peakMeter[0].runningPeak = 0.95f;
-    engine.peakMeter[1].runningPeak = 0.5f;
-    engine.meterFlag.store(1);
+    HalvionAudioTestProbe::peakMeter(engine)[0].runningPeak = 0.95f;
+    HalvionAudioTestProbe::peakMeter(engine)[1].runningPeak = 0.5f;
+    HalvionAudioTestProbe::meterFlag(engine).store(1);
     engine.slowUpdate();
-    EXPECT_EQ(engine.peakMeter[0].overCounter, 23);
-    EXPECT_EQ(engine.peakMeter[1].overCounter, 0);
-    EXPECT_FLOAT_EQ(engine.peakMeter[1].displayedPeak.load(), 0.5f);
-    EXPECT_EQ(engine.peakMeter[1].holdCounter, engine.meterHoldTicks() - 1);
-    EXPECT_FLOAT_EQ(engine.peakMeter[0].runningPeak, 1e-8f);
+    EXPECT_EQ(HalvionAudioTestProbe::peakMeter(engine)[0].overCounter, 23);
+    EXPECT_EQ(HalvionAudioTestProbe::peakMeter(engine)[1].overCounter, 0);
+    EXPECT_FLOAT_EQ(engine.published().read().peaks[1], 0.5f);
+    EXPECT_EQ(HalvionAudioTestProbe::peakMeter(engine)[1].holdCounter, engine.meterHoldTicks() - 1);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::peakMeter(engine)[0].runningPeak, 1e-8f);
 }
 
 TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
@@ -199,10 +200,10 @@ TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
         engine.controlUpdate();
         engine.stepRamps();
     }
-    EXPECT_FLOAT_EQ(engine.globalControls.value(3), 0.8f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::globalControls(engine).value(3), 0.8f);
     EXPECT_FLOAT_EQ(engine.noiseAmp.base[0].load(), 0.8f);
-    EXPECT_FLOAT_EQ(engine.gainSmoother.gains(3).lane(0), 0.25f);
-    EXPECT_EQ(engine.gainSmoother.rampState(), GainSmoother::stateSettled);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::gainSmoother(engine).gains(3).lane(0), 0.25f);
+    EXPECT_EQ(HalvionAudioTestProbe::gainSmoother(engine).rampState(), GainSmoother::stateSettled);
 
     engine.snapGlobalControls();
     EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
@@ -231,7 +232,7 @@ TEST_F(Events, TheControlTickSetsTheBaseValuesOfTheSectionSlots) {
     };
     for (const Case& c : cases)
         engine.dispatchParameter(c.id, c.value, originUserInterface);
-    engine.globalControls.snap();
+    HalvionAudioTestProbe::globalControls(engine).snap();
     engine.controlUpdate();
     for (const Case& c : cases)
         EXPECT_FLOAT_EQ(c.slot->base[0].load(), c.base) << c.id;
@@ -245,8 +246,8 @@ TEST_F(Events, TheControlTickSetsTheBaseValuesOfTheSectionSlots) {
 
     // Bandwidth and resonance never go below 0; a cutoff may.
     for (int32_t s : {22, 24, 25, 26, 27})
-        engine.globalControls.setTarget(s, -0.25f);
-    engine.globalControls.snap();
+        HalvionAudioTestProbe::globalControls(engine).setTarget(s, -0.25f);
+    HalvionAudioTestProbe::globalControls(engine).snap();
     engine.controlUpdate();
     EXPECT_EQ(filter[0].cutoff.base[0].load(), -0.25f);
     for (Saturn* slot :
@@ -275,7 +276,7 @@ TEST_F(Events, SampleAndHoldInsertsFollowTheVibrato) {
     // Insert n's second parameter as the insert smoother computes it at the control tick, less what
     // its slot gives, with a vibrato of 0.375 on the voice.
     const auto vibratoIn = [&](int32_t n) {
-        engine.vibrato.output[0] = 0.375f;
+        engine.vibratoModulator().output[0] = 0.375f;
         engine.insertSmoother.updateTargets();
         return engine.insertSmoother.output(0, 2 + n).target[0] - engine.inserts[n].slot2.evaluate(0).lane(0);
     };

@@ -2,6 +2,7 @@
 // setSampleRate derives, the quality modes, construction and init (Saturn bindings, options, the
 // Saturn list), reset and the cross-thread reset request, exit, and the maximum voice count.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "synth/engine/ParameterValueBlock_HALVION.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
@@ -82,12 +83,12 @@ TEST_F(Engine, SampleRateAt44100Block16) {
     EXPECT_EQ(engine.rateRecord(HalvionAudio::rateMidQuality).rate.lane(3), 88200.0f);
     EXPECT_EQ(engine.rateRecord(HalvionAudio::ratePlain).rate.lane(1), 44100.0f);
     EXPECT_EQ(engine.moduleSampleRate, 22050.0f);
-    EXPECT_EQ(engine.globalControls.stepCount(), 28);
-    EXPECT_FLOAT_EQ(engine.globalControls.stepFraction(), 1.0f / 56.0f);
+    EXPECT_EQ(HalvionAudioTestProbe::globalControls(engine).stepCount(), 28);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::globalControls(engine).stepFraction(), 1.0f / 56.0f);
     EXPECT_EQ(engine.sectionStepCount(), 1);
     EXPECT_FLOAT_EQ(engine.sectionStepFraction().lane(2), 1.0f / 8.0f);
-    EXPECT_EQ(engine.gainSmoother.stepCount(), 7);
-    EXPECT_FLOAT_EQ(engine.gainSmoother.stepFraction(), 1.0f / 448.0f);
+    EXPECT_EQ(HalvionAudioTestProbe::gainSmoother(engine).stepCount(), 7);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::gainSmoother(engine).stepFraction(), 1.0f / 448.0f);
     EXPECT_EQ(engine.tickCounters().slowInnerPeriod(), 4);
     EXPECT_EQ(engine.tickCounters().slowOuterPeriod(), 2);
     EXPECT_EQ(engine.meterHoldTicks(), 241);
@@ -148,21 +149,21 @@ TEST_F(Engine, EffectiveQualityFollowsTheSoundWhenTheGlobalModeIsThree) {
 
 TEST_F(Engine, ConstructionDefaults) {
     EXPECT_EQ(engine.sampleRate, 1.0f);
-    EXPECT_EQ(engine.soundQualityMode, 2);
+    EXPECT_EQ(engine.soundQuality(), 2);
     EXPECT_EQ(engine.globalQuality(), 3);
     EXPECT_EQ(engine.appliedQuality(), 2);
     EXPECT_EQ(engine.activeRate, &engine.rateRecord(HalvionAudio::rateHighQuality));
     EXPECT_EQ(engine.unisonCount, 1);
-    EXPECT_EQ(engine.internalTempo.load(), 120.0f);
+    EXPECT_EQ(engine.tempoSet(), 120.0f);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::tempo), 1u);
-    for (const OV::GP::Shared<int32_t>& position : engine.insertChain)
+    for (const OV::GP::Shared<int32_t>& position : HalvionAudioTestProbe::insertChain(engine))
         EXPECT_EQ(position.load(), -1);
     EXPECT_GE(engine.voiceKeyRoom(), 10000u);
     EXPECT_GE(engine.saturnSlots().capacity(), 105u);
     for (int32_t n = 0; n < Source::count; ++n)
         EXPECT_NE(engine.sources[n], nullptr) << n;
-    ASSERT_NE(engine.voiceManager, nullptr);
-    EXPECT_EQ(engine.voiceManager->host, static_cast<VoiceHost*>(&engine));
+    ASSERT_NE(HalvionAudioTestProbe::voiceManager(engine), nullptr);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->host, static_cast<VoiceHost*>(&engine));
     // Engines draw different seeds.
     HalvionAudio other(&instrument);
     EXPECT_NE(other.seed(), engine.seed());
@@ -259,8 +260,8 @@ TEST_F(Engine, SaturnListHoldsEverySlotInSectionOrder) {
     add(engine.unisonPositionCrossfade, "unison position");
     add(engine.unisonPanCrossfade, "unison pan");
     add(engine.glideTime, "glide time");
-    add(engine.vibrato.rateSaturn, "vibrato rate");
-    add(engine.vibrato.depthSaturn, "vibrato depth");
+    add(engine.vibratoModulator().rateSaturn, "vibrato rate");
+    add(engine.vibratoModulator().depthSaturn, "vibrato depth");
     add(engine.bypassGain, "bypass amp");
     add(engine.ampGain, "amp");
     for (int32_t k = 0; k < 4; ++k)
@@ -353,12 +354,12 @@ TEST_F(Engine, InitAppliesTheOptions) {
 TEST_F(Engine, LoweringTheMaximumVoicesLowersTheUnisonCount) {
     initAt44100();
     engine.unisonCount = 12;
-    engine.pendingUnisonCount.store(12);
+    HalvionAudioTestProbe::pendingUnisonCount(engine).store(12);
     engine.sources[Source::firstMacro + 2]->output[0] = 0.75f;
     engine.setMaxVoices(8);
     EXPECT_EQ(engine.maxVoices.load(), 8);
     EXPECT_EQ(engine.unisonCount, 8);
-    EXPECT_EQ(engine.pendingUnisonCount.load(), 8);
+    EXPECT_EQ(engine.unisonCountSet(), 8);
     engine.setMaxVoices(40);
     EXPECT_EQ(engine.sources[Source::firstMacro + 2]->output[39], 0.75f)
         << "new lanes take the macro's value";
@@ -387,12 +388,12 @@ TEST_F(Engine, VoiceCountKeepsItsDerivedCounts) {
 TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     initAt44100();
     engine.setVoiceCount(9, false);
-    engine.voiceManager->voices[5].active = 1;
-    engine.voiceManager->sustainPedal = 1;
+    HalvionAudioTestProbe::voiceManager(engine)->voices[5].active = 1;
+    HalvionAudioTestProbe::voiceManager(engine)->sustainPedal = 1;
     engine.feedbackTaps[2][17] = 0.5f;
     engine.startVoice(3, 60, 100, 0, false, false);
     ASSERT_EQ(engine.voicePaths(3), 3);
-    engine.globalControls.setTarget(29, 0.8f);
+    HalvionAudioTestProbe::globalControls(engine).setTarget(29, 0.8f);
     engine.setBendRangeUp(12.0f);
     engine.render(nullptr, nullptr, 5);
     ASSERT_GT(engine.tickCounters().samplesToControl(), 1);
@@ -400,12 +401,12 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     ASSERT_FLOAT_EQ(engine.bendOffset(), 0.2f);
     engine.reset();
     EXPECT_EQ(engine.voiceCount.load(), 0);
-    EXPECT_EQ(engine.voiceManager->voices[5].active, 0);
-    EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->voices[5].active, 0);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->sustainPedal, 0);
     EXPECT_EQ(engine.feedbackTaps[2][17], 0.0f);
     EXPECT_EQ(engine.voicePaths(3), 0);
-    EXPECT_EQ(engine.globalControls.value(29), 0.8f);
-    EXPECT_EQ(engine.globalControls.stepsLeft(), -1);
+    EXPECT_EQ(HalvionAudioTestProbe::globalControls(engine).value(29), 0.8f);
+    EXPECT_EQ(HalvionAudioTestProbe::globalControls(engine).stepsLeft(), -1);
     EXPECT_EQ(engine.tickCounters().samplesToControl(), 1);
     EXPECT_EQ(engine.bendOffset(), 0.0f);
 }

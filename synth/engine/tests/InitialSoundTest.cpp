@@ -2,6 +2,7 @@
 // fixed sound, whatever it held before, and that sound plays a held note at its key's pitch through
 // the amplitude envelope.
 #include "synth/engine/tests/EngineInstrument.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 #include "synth/engine/tests/RenderPatch.h"
 #include "synth/engine/tests/SpectrumMeasure.h"
 
@@ -69,19 +70,19 @@ protected:
             motion.levelSaturn.setSlotSource(0, Source::firstMacro + 1);
             engine.setMotionRangeStart(slot, 3);
             engine.setMotionRangeEnd(slot, 9);
-            engine.stepperMotions[slot]->setStepValue(5, 0.8f);
-            engine.stepperMotions[slot]->setStepGlide(5, true);
-            engine.stepperMotions[slot]->setStepAmp(5, true);
-            engine.performerMotions[slot]->setStepShapeLevel(4, 1, 0.6f);
-            engine.performerMotions[slot]->setStepCrossfade(4, true);
-            engine.lfoMotions[slot]->setPhase(1, 0.25f);
+            HalvionAudioTestProbe::stepperMotions(engine)[slot]->setStepValue(5, 0.8f);
+            HalvionAudioTestProbe::stepperMotions(engine)[slot]->setStepGlide(5, true);
+            HalvionAudioTestProbe::stepperMotions(engine)[slot]->setStepAmp(5, true);
+            HalvionAudioTestProbe::performerMotions(engine)[slot]->setStepShapeLevel(4, 1, 0.6f);
+            HalvionAudioTestProbe::performerMotions(engine)[slot]->setStepCrossfade(4, true);
+            HalvionAudioTestProbe::lfoMotions(engine)[slot]->setPhase(1, 0.25f);
             engine.internalEnvelope(slot).setAttack(0.9f);
             engine.internalEnvelope(slot).setDecay(0.1f);
         }
         engine.internalEnvelope(HalvionAudio::internalEnvelopeCount - 1).setAttack(0.2f);
         for (Saturn* slot :
-             {&engine.vibrato.rateSaturn, &engine.vibrato.depthSaturn, &engine.masterEQ.slots[1],
-              &engine.masterEffects[1].slots[2], &engine.inserts[0].slot2,
+             {&engine.vibratoModulator().rateSaturn, &engine.vibratoModulator().depthSaturn,
+              &engine.masterEQ.slots[1], &engine.masterEffects[1].slots[2], &engine.inserts[0].slot2,
               &engine.voiceFilters.filters[1].cutoff, static_cast<Saturn*>(&engine.bypassGain)})
             slot->setSlotSource(0, Source::firstMacro + 2);
     }
@@ -110,7 +111,7 @@ TEST_F(InitialSound, TheResetsSetEveryValueOfTheirSections) {
         for (int32_t n = 0; n < 4; ++n)
             EXPECT_FLOAT_EQ(instrument.values[row.firstId + n], row.value) << "id " << row.firstId + n;
     EXPECT_FLOAT_EQ(instrument.values[193], 0.0f);
-    EXPECT_EQ(engine.vibrato.mono.load(), 0);
+    EXPECT_EQ(engine.vibratoModulator().mono.load(), 0);
 
     for (int32_t e = 0; e < HalvionAudio::envelopeCount; ++e) {
         const EnvelopeMotion& env = engine.envelope(e);
@@ -133,12 +134,12 @@ TEST_F(InitialSound, TheResetsSetEveryValueOfTheirSections) {
         EXPECT_EQ(engine.motionRange(slot), std::make_pair(0, 15));
         EXPECT_EQ(motion.rateSaturn.slotSource[0].load(), Source::none);
         EXPECT_EQ(motion.levelSaturn.slotSource[0].load(), Source::none);
-        EXPECT_FLOAT_EQ(engine.stepperMotions[slot]->stepValue[5].load(), 0.0f);
-        EXPECT_EQ(engine.stepperMotions[slot]->stepGlide[5].load(), 0);
-        EXPECT_EQ(engine.stepperMotions[slot]->stepAmp[5].load(), 0);
-        EXPECT_FLOAT_EQ(engine.performerMotions[slot]->stepLevel[4][1].load(), 0.0f);
-        EXPECT_EQ(engine.performerMotions[slot]->stepCrossfade[4].load(), 0);
-        EXPECT_FLOAT_EQ(engine.lfoMotions[slot]->phaseOffset[1].load(), 0.0f);
+        EXPECT_FLOAT_EQ(HalvionAudioTestProbe::stepperMotions(engine)[slot]->stepValue[5].load(), 0.0f);
+        EXPECT_EQ(HalvionAudioTestProbe::stepperMotions(engine)[slot]->stepGlide[5].load(), 0);
+        EXPECT_EQ(HalvionAudioTestProbe::stepperMotions(engine)[slot]->stepAmp[5].load(), 0);
+        EXPECT_FLOAT_EQ(HalvionAudioTestProbe::performerMotions(engine)[slot]->stepLevel[4][1].load(), 0.0f);
+        EXPECT_EQ(HalvionAudioTestProbe::performerMotions(engine)[slot]->stepCrossfade[4].load(), 0);
+        EXPECT_FLOAT_EQ(HalvionAudioTestProbe::lfoMotions(engine)[slot]->phaseOffset[1].load(), 0.0f);
         EXPECT_FLOAT_EQ(engine.internalEnvelope(slot).attack.load(), 0.5f);
         EXPECT_FLOAT_EQ(engine.internalEnvelope(slot).decay.load(), 0.5f);
     }
@@ -147,7 +148,7 @@ TEST_F(InitialSound, TheResetsSetEveryValueOfTheirSections) {
     EXPECT_EQ(engine.motionSlotType(3), MotionType::stepper);
 
     // Every section's modulation slots are cleared; the amplitude path then takes envelope 4.
-    for (const Saturn* slot : {&engine.vibrato.rateSaturn, &engine.vibrato.depthSaturn,
+    for (const Saturn* slot : {&engine.vibratoModulator().rateSaturn, &engine.vibratoModulator().depthSaturn,
                                &engine.masterEQ.slots[1], &engine.masterEffects[1].slots[2],
                                &engine.inserts[0].slot2, &engine.voiceFilters.filters[1].cutoff})
         EXPECT_EQ(slot->slotSource[0].load(), Source::none);

@@ -2,6 +2,7 @@
 // hand-over to the audio side (newest wins, older blocks recycled and freed by the timer) and the
 // stored records, including the refusal of bad point counts.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "gp/MemoryStream_GP.h"
 #include "synth/modules/tests/FakeInstrument.h"
@@ -336,25 +337,27 @@ TEST(KeyTracker, EngineAppliesTrackerAndCurveChangesAtTheSlowTick) {
     engine.sampleRate = 44100.0f;
     engine.blockSize = 16;
     ASSERT_TRUE(engine.init());
-    ASSERT_NE(engine.pitchKeyCurve, nullptr);
-    EXPECT_EQ(engine.pitchKeyTrackers[3].curve, engine.pitchKeyCurve.get());
-    EXPECT_EQ(engine.filterKeyTrackers[1].curves[2], engine.filterKeyCurves[2].get());
+    ASSERT_NE(HalvionAudioTestProbe::pitchKeyCurve(engine), nullptr);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(engine)[3].curve,
+              HalvionAudioTestProbe::pitchKeyCurve(engine).get());
+    EXPECT_EQ(HalvionAudioTestProbe::filterKeyTrackers(engine)[1].curves[2],
+              HalvionAudioTestProbe::filterKeyCurves(engine)[2].get());
 
     // Flat at 0 from the start: the second curve of each filter pair.
-    EXPECT_FLOAT_EQ(engine.filterKeyCurves[1]->valueAtKey(100.0f), 0.0f);
-    EXPECT_NEAR(engine.filterKeyCurves[2]->valueAtKey(100.0f), 100.0f, 1e-3f);
-    engine.pitchKeyCurve->setFlat(0.0f);
-    engine.pitchKeyTrackers[2].setEditedMode(KeyTracker::modeCurve);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::filterKeyCurves(engine)[1]->valueAtKey(100.0f), 0.0f);
+    EXPECT_NEAR(HalvionAudioTestProbe::filterKeyCurves(engine)[2]->valueAtKey(100.0f), 100.0f, 1e-3f);
+    HalvionAudioTestProbe::pitchKeyCurve(engine)->setFlat(0.0f);
+    HalvionAudioTestProbe::pitchKeyTrackers(engine)[2].setEditedMode(KeyTracker::modeCurve);
     engine.markKeyTrackerChanged(2, true);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::keyTrackers), 4u);
-    EXPECT_FLOAT_EQ(engine.pitchKeyTrackers[2].value(100.0f), 100.0f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(engine)[2].value(100.0f), 100.0f);
     engine.slowUpdate();
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::curves), 0u);
-    EXPECT_FLOAT_EQ(engine.pitchKeyTrackers[2].value(100.0f), 0.0f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(engine)[2].value(100.0f), 0.0f);
 
     engine.exit();
-    EXPECT_EQ(engine.pitchKeyCurve, nullptr);
-    EXPECT_EQ(engine.pitchKeyTrackers[2].curve, nullptr);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyCurve(engine), nullptr);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(engine)[2].curve, nullptr);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // attaches to the motion slots, the unison switches, the rates every source receives and what the
 // engine's reset does to the glides.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
@@ -51,7 +52,7 @@ TEST_F(EngineModulation, TheSourceTableHoldsEachKindAtItsNumbers) {
     // Envelope parameters: envelope 2's delay is 92, its release 124.
     EXPECT_EQ(engine.envelope(2).delaySaturn.parameterId.load(), 92);
     EXPECT_EQ(engine.envelope(2).releaseTimeSaturn.parameterId.load(), 124);
-    EXPECT_EQ(engine.vibrato.rateSaturn.parameterId.load(), 127);
+    EXPECT_EQ(engine.vibratoModulator().rateSaturn.parameterId.load(), 127);
 }
 
 TEST_F(EngineModulation, InitAttachesTheListenerOfEachSlotsType) {
@@ -64,20 +65,20 @@ TEST_F(EngineModulation, InitAttachesTheListenerOfEachSlotsType) {
         EXPECT_EQ(listener->slot, n);
         EXPECT_EQ(engine.motionSlot(n).denominatorIndex.load(), 2);
     }
-    EXPECT_EQ(engine.lfoMotions[0]->internalEnvelope(), &engine.internalEnvelope(0));
+    EXPECT_EQ(HalvionAudioTestProbe::lfoMotions(engine)[0]->internalEnvelope(), &engine.internalEnvelope(0));
     EXPECT_EQ(engine.motionListener(0, MotionType::none), nullptr);
-    EXPECT_EQ(engine.performerMotions[2]->kind, MotionListener::kindPerformer);
-    EXPECT_EQ(engine.stepperMotions[3]->kind, MotionListener::kindStepper);
+    EXPECT_EQ(HalvionAudioTestProbe::performerMotions(engine)[2]->kind, MotionListener::kindPerformer);
+    EXPECT_EQ(HalvionAudioTestProbe::stepperMotions(engine)[3]->kind, MotionListener::kindStepper);
 }
 
 TEST_F(EngineModulation, UnisonSwitchesAndTargetScales) {
-    EXPECT_EQ(engine.unisonPitch.centreEven, 0);
-    EXPECT_EQ(engine.unisonPosition.centreEven, 1);
-    EXPECT_EQ(engine.unisonPosition.divideByHalfCount, 1);
-    EXPECT_EQ(engine.unisonPan.centreEven, 1);
-    EXPECT_EQ(engine.unisonPan.alternate, 1);
-    EXPECT_EQ(engine.unisonPitch.spreadSlot, &engine.unisonPitchCrossfade);
-    EXPECT_EQ(engine.unisonPan.spreadSlot, &engine.unisonPanCrossfade);
+    EXPECT_EQ(HalvionAudioTestProbe::unisonPitch(engine).centreEven, 0);
+    EXPECT_EQ(HalvionAudioTestProbe::unisonPosition(engine).centreEven, 1);
+    EXPECT_EQ(HalvionAudioTestProbe::unisonPosition(engine).divideByHalfCount, 1);
+    EXPECT_EQ(HalvionAudioTestProbe::unisonPan(engine).centreEven, 1);
+    EXPECT_EQ(HalvionAudioTestProbe::unisonPan(engine).alternate, 1);
+    EXPECT_EQ(HalvionAudioTestProbe::unisonPitch(engine).spreadSlot, &engine.unisonPitchCrossfade);
+    EXPECT_EQ(HalvionAudioTestProbe::unisonPan(engine).spreadSlot, &engine.unisonPanCrossfade);
     EXPECT_FLOAT_EQ(engine.keyTrackingSource(3).targetScale, engine.modOscPitch.scale.load());
 }
 
@@ -89,21 +90,21 @@ TEST_F(EngineModulation, EverySourceRunsAtTheEngineRate) {
     EXPECT_FLOAT_EQ(engine.envelope(0).tickTime, 32.0f / 48000.0f);
     EXPECT_FLOAT_EQ(engine.motionSlot(1).controlRate, 1500.0f);
     EXPECT_FLOAT_EQ(engine.internalEnvelope(4).tickTime, 32.0f / 48000.0f);
-    EXPECT_FLOAT_EQ(engine.vibrato.phaseStep.first(), 32.0f * 512.0f / 48000.0f);
-    EXPECT_FLOAT_EQ(engine.dummyGlide.tickSeconds, 32.0f / 48000.0f);
+    EXPECT_FLOAT_EQ(engine.vibratoModulator().phaseStep.first(), 32.0f * 512.0f / 48000.0f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::dummyGlide(engine).tickSeconds, 32.0f / 48000.0f);
     engine.sampleRate = 96000.0f;
     engine.setSampleRate();
     EXPECT_FLOAT_EQ(engine.envelope(3).tickTime, 32.0f / 96000.0f);
-    EXPECT_FLOAT_EQ(engine.dummyGlide.tickSeconds, 32.0f / 96000.0f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::dummyGlide(engine).tickSeconds, 32.0f / 96000.0f);
 }
 
 TEST_F(EngineModulation, ResetSnapsTheGlidesAndRestartsTheMotions) {
     EXPECT_EQ(engine.keyTrackingSource(0).glide.currentPitch, 60.0f);
-    engine.dummyGlide.startGlide(40, true, false);
-    engine.dummyGlide.holdKey(40);
+    HalvionAudioTestProbe::dummyGlide(engine).startGlide(40, true, false);
+    HalvionAudioTestProbe::dummyGlide(engine).holdKey(40);
     engine.reset();
-    EXPECT_EQ(engine.dummyGlide.snapFlag, 1);
-    EXPECT_EQ(engine.dummyGlide.heldCount(), 0);
+    EXPECT_EQ(HalvionAudioTestProbe::dummyGlide(engine).snapFlag, 1);
+    EXPECT_EQ(HalvionAudioTestProbe::dummyGlide(engine).heldCount(), 0);
     for (int32_t n = 0; n < 9; ++n)
         EXPECT_EQ(engine.keyTrackingSource(n).glide.currentPitch, 5.0f) << n;
     for (int32_t n = 0; n < 4; ++n)

@@ -3,6 +3,7 @@
 // thread to the main thread, the motion step ranges, the insert chain, the macros and the
 // initial-sound routines.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "synth/engine/tests/EngineInstrument.h"
 #include "synth/engine/tests/EnginePlayer.h"
@@ -42,8 +43,8 @@ protected:
         instrument.parameterCalls.clear();
     }
 
-    float gain(int lane) const { return engine.gainSmoother.target(lane); }
-    float slot(int s) const { return engine.globalControls.target(s); }
+    float gain(int lane) const { return HalvionAudioTestProbe::gainSmoother(engine).target(lane); }
+    float slot(int s) const { return HalvionAudioTestProbe::globalControls(engine).target(s); }
 
     EngineInstrument instrument;
     HalvionAudio engine{&instrument};
@@ -67,9 +68,9 @@ Kept keptBy(TEST::Player& p) {
     for (const Saturn* slot : slots)
         kept.targets.push_back(slot->base[0].load());
     for (int32_t s = 0; s < GlobalControlVector::entryCount * 4; ++s)
-        kept.targets.push_back(p.engine.globalControls.target(s));
+        kept.targets.push_back(HalvionAudioTestProbe::globalControls(p.engine).target(s));
     for (int32_t lane = 0; lane < 16; ++lane)
-        kept.targets.push_back(p.engine.gainSmoother.target(lane));
+        kept.targets.push_back(HalvionAudioTestProbe::gainSmoother(p.engine).target(lane));
     for (const OV::GP::Shared<float>& lane : p.engine.masterSmoother.bypassGain)
         kept.targets.push_back(lane.load());
     kept.targets.push_back(static_cast<float>(p.engine.maxVoices.load()));
@@ -259,7 +260,7 @@ TEST(ParameterRows, EachIdMovesItsSaturnSlotAndTheSectionOutputItFeeds) {
     settle();
     std::vector<Saturn*> slots = engine->saturnSlots();
     slots.push_back(&engine->vibratoDepthSaturn());
-    slots.push_back(&engine->vibrato.rateSaturn);
+    slots.push_back(&engine->vibratoModulator().rateSaturn);
     for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id) {
         SCOPED_TRACE(id);
         const ParameterRow& row = parameterRow(id);
@@ -314,8 +315,12 @@ TEST_F(Parameters, WhatEachSetterStores) {
         std::function<float(const HalvionAudio&)> read;
         float expected;
     };
-    auto global = [](int s) { return [s](const HalvionAudio& e) { return e.globalControls.target(s); }; };
-    auto gainLane = [](int g) { return [g](const HalvionAudio& e) { return e.gainSmoother.target(g); }; };
+    auto global = [](int s) {
+        return [s](const HalvionAudio& e) { return HalvionAudioTestProbe::globalControls(e).target(s); };
+    };
+    auto gainLane = [](int g) {
+        return [g](const HalvionAudio& e) { return HalvionAudioTestProbe::gainSmoother(e).target(g); };
+    };
     const Case cases[] = {
         {0, 0.3f, global(28), 0.3f},
         {7, 0.9f, global(35), 0.9f},
@@ -362,30 +367,32 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {149, 0.0f, [](const HalvionAudio& e) { return float(e.ampSwitchedOff() + e.ampGain.off.load()); },
          2.0f},
         {151, 0.0f, [](const HalvionAudio& e) { return float(e.bypassSwitchedOff()); }, 1.0f},
-        {152, 1.0f, [](const HalvionAudio& e) { return float(e.bypassSource.load()); }, 3.0f},
+        {152, 1.0f, [](const HalvionAudio& e) { return float(e.bypassSourceSelected()); }, 3.0f},
         {153, 0.5f, [](const HalvionAudio& e) { return float(e.bypassTargetSelected()); }, 1.0f},
         {154, 0.0f, [](const HalvionAudio& e) { return float(e.masterEffectOff(0)); }, 1.0f},
         {161, 0.0f, [](const HalvionAudio& e) { return float(e.oscillatorOff(1)); }, 1.0f},
-        {167, 0.0f, [](const HalvionAudio& e) { return float(e.modOscOff.load()); }, 1.0f},
+        {167, 0.0f, [](const HalvionAudio& e) { return float(e.modOscillatorOff()); }, 1.0f},
         {172, 0.0f, [](const HalvionAudio& e) { return float(e.noiseOff()); }, 1.0f},
-        {173, 1.0f, [](const HalvionAudio& e) { return float(e.noiseTableIndex.load()); }, 11.0f},
+        {173, 1.0f, [](const HalvionAudio& e) { return float(e.noiseTableSelected()); }, 11.0f},
         {174, 0.0f, [](const HalvionAudio& e) { return float(e.feedbackOff()); }, 1.0f},
-        {175, 1.0f, [](const HalvionAudio& e) { return float(e.feedbackPosition.load()); }, 3.0f},
+        {175, 1.0f, [](const HalvionAudio& e) { return float(e.feedbackPositionSelected()); }, 3.0f},
         {178, 0.0f, [](const HalvionAudio& e) { return float(e.filterOff(1)); }, 1.0f},
         {183, 0.0f, [](const HalvionAudio& e) { return float(e.insertOff(1)); }, 1.0f},
         {182, 3.0f / 7.0f, [](const HalvionAudio& e) { return float(e.insert1Position()); }, 3.0f},
         {186, 1.0f, [](const HalvionAudio& e) { return float(e.maxVoices.load()); }, 64.0f},
-        {187, 1.0f, [](const HalvionAudio& e) { return float(e.pendingUnisonCount.load()); }, 64.0f},
+        {187, 1.0f, [](const HalvionAudio& e) { return float(e.unisonCountSet()); }, 64.0f},
         {189, 1.0f, [](const HalvionAudio& e) { return float(e.unisonSpreadOn(1)); }, 1.0f},
-        {191, 1.0f, [](const HalvionAudio& e) { return float(e.pendingVoiceMode.load()); }, 2.0f},
+        {191, 1.0f, [](const HalvionAudio& e) { return float(e.voiceModeSet()); }, 2.0f},
         {8, 1.0f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].pitch.base[0].load(); },
          0.503937f},
         {18, 0.5f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].pitch.base[0].load(); },
          0.0f},
         {45, 1.5f, [](const HalvionAudio& e) { return e.masterEffects[0].slots[1].base[0].load(); }, 1.0f},
         {51, 0.3f, [](const HalvionAudio& e) { return e.masterEffects[1].slots[3].base[0].load(); }, 0.3f},
-        {127, 0.4f, [](const HalvionAudio& e) { return e.vibrato.rateSaturn.base[0].load(); }, 0.4f},
-        {128, 0.6f, [](const HalvionAudio& e) { return e.vibrato.depthSaturn.base[0].load(); }, 0.6f},
+        {127, 0.4f, [](const HalvionAudio& e) { return e.vibratoModulator().rateSaturn.base[0].load(); },
+         0.4f},
+        {128, 0.6f, [](const HalvionAudio& e) { return e.vibratoModulator().depthSaturn.base[0].load(); },
+         0.6f},
         {134, 0.2f, [](const HalvionAudio& e) { return e.masterEQ.slots[2].base[0].load(); }, 0.2f},
         {150, 1.0f, [](const HalvionAudio& e) { return float(e.masterEQ.on.load()); }, 1.0f},
         {59, 0.7f, [](const HalvionAudio& e) { return e.motionSlot(1).rateSaturn.base[0].load(); }, 0.7f},
@@ -430,16 +437,47 @@ TEST_F(Parameters, ChoiceValuesSelectTheTypeTheyWereMadeFrom) {
     }
 }
 
+// The voice settings wait for the slow tick: a value that changes marks its bit of the voice-settings
+// word, the same value again marks nothing, so the slow tick does no needless work.
+TEST_F(Parameters, VoiceSettingsMarkTheirBitOnlyWhenTheyChange) {
+    using P = ParameterId;
+    struct Case {
+        ParameterId id;
+        float value;
+        uint32_t bit;
+    };
+    const Case cases[] = {{P::unisono, 4.0f / 63.0f, 1u},
+                          {P::unisonoSpreadPitchOn, 1.0f, 2u},
+                          {P::unisonoSpreadPositionOn, 1.0f, 2u},
+                          {P::unisonoSpreadPanOn, 1.0f, 2u},
+                          {P::voiceMode, 1.0f, 8u},
+                          {P::triggerMode, 0.5f, 8u}};
+    for (const Case& c : cases) {
+        const int32_t id = idNumber(c.id);
+        engine.slowUpdate();
+        ASSERT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::voiceSettings), 0u) << id;
+        EXPECT_TRUE(engine.dispatchParameter(id, c.value, originUserInterface));
+        EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::voiceSettings), c.bit) << id;
+        engine.slowUpdate();
+        EXPECT_TRUE(engine.dispatchParameter(id, c.value, originUserInterface));
+        EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::voiceSettings), 0u) << id << " again";
+    }
+    EXPECT_EQ(engine.voiceSettings().unisonCount, 5);
+    EXPECT_TRUE(engine.unisonSpreadOn(0) && engine.unisonSpreadOn(1) && engine.unisonSpreadOn(2));
+    EXPECT_EQ(engine.voiceSettings().voiceMode, 2);
+    EXPECT_EQ(engine.voiceSettings().triggerMode, 1);
+}
+
 TEST_F(Parameters, TriggerModeTwoNeedsAMonoVoiceMode) {
     engine.dispatchParameter(192, 1.0f, originUserInterface);
-    EXPECT_EQ(engine.pendingTriggerMode.load(), 0);
+    EXPECT_EQ(engine.triggerModeSet(), 0);
     instrument.setParameter(191, 0.5f, originUserInterface);
     instrument.setParameter(192, 1.0f, originUserInterface);
-    EXPECT_EQ(engine.pendingTriggerMode.load(), 2);
+    EXPECT_EQ(engine.triggerModeSet(), 2);
     // Back to poly: the instrument sets the trigger mode to 0 as well.
     instrument.setParameter(191, 0.0f, originUserInterface);
-    EXPECT_EQ(engine.pendingVoiceMode.load(), 0);
-    EXPECT_EQ(engine.pendingTriggerMode.load(), 0);
+    EXPECT_EQ(engine.voiceModeSet(), 0);
+    EXPECT_EQ(engine.triggerModeSet(), 0);
     EXPECT_FLOAT_EQ(instrument.values[192], 0.0f);
 }
 
@@ -559,7 +597,7 @@ TEST_F(Parameters, StructuralIdsFromTheAudioThreadWaitForTheMainThread) {
 
 TEST_F(Parameters, MaxVoicesBelowTheUnisonCount) {
     engine.unisonCount = 8;
-    engine.pendingUnisonCount.store(8);
+    HalvionAudioTestProbe::pendingUnisonCount(engine).store(8);
     engine.dispatchParameter(186, 3.0f / 63.0f, originUserInterface);
     EXPECT_EQ(engine.maxVoices.load(), 4);
     EXPECT_EQ(engine.unisonCount, 4);
@@ -589,9 +627,9 @@ TEST_F(Parameters, OptionBackedSettingsStoreOnlyChanges) {
     EXPECT_EQ(instrument.externalSyncStores, 1);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::externalSync), 1u);
     engine.setTempo(90.0f, false);
-    EXPECT_FLOAT_EQ(engine.internalTempo.load(), 120.0f) << "the host's tempo rules under sync";
+    EXPECT_FLOAT_EQ(engine.tempoSet(), 120.0f) << "the host's tempo rules under sync";
     engine.setTempo(0.0f, true);
-    EXPECT_FLOAT_EQ(engine.internalTempo.load(), 1.0f);
+    EXPECT_FLOAT_EQ(engine.tempoSet(), 1.0f);
     engine.setEnvelopeHoldRelease(false);
     EXPECT_FALSE(instrument.envelopeHoldRelease);
 }
@@ -675,7 +713,7 @@ TEST_F(Parameters, InitialSoundRoutines) {
     engine.initRoutingDefaults();
     engine.initMotionDefaults();
     engine.initSourceDefaults();
-    EXPECT_EQ(engine.feedbackPosition.load(), 3);
+    EXPECT_EQ(engine.feedbackPositionSelected(), 3);
     EXPECT_EQ(engine.insert1Position(), 3);
     EXPECT_EQ(engine.insert2Position(), 7);
     EXPECT_TRUE(engine.oscillatorRetriggerSet());
@@ -688,8 +726,8 @@ TEST_F(Parameters, InitialSoundRoutines) {
     EXPECT_FLOAT_EQ(instrument.values[81], 1.0f);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::motionTypes), 0xFu);
     engine.slowUpdate();
-    EXPECT_FLOAT_EQ(engine.filterKeyCurves[3]->valueAtKey(90.0f), 0.0f);
-    EXPECT_NEAR(engine.filterKeyCurves[2]->valueAtKey(90.0f), 90.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::filterKeyCurves(engine)[3]->valueAtKey(90.0f), 0.0f);
+    EXPECT_NEAR(HalvionAudioTestProbe::filterKeyCurves(engine)[2]->valueAtKey(90.0f), 90.0f, 1e-3f);
 }
 
 } // namespace

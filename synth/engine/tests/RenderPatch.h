@@ -5,6 +5,7 @@
 #pragma once
 
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 #include "synth/modules/Wavetable_DSP.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ inline void startEngine(HalvionAudio& engine, float rate, int32_t quality) {
 }
 
 inline void snapGain(HalvionAudio& engine, int32_t lane, float value) {
-    engine.gainSmoother.snap(lane, value);
+    HalvionAudioTestProbe::gainSmoother(engine).snap(lane, value);
 }
 
 // Output k of a section smoother: `value` in the lanes of voices below `voices`, 0 above.
@@ -104,7 +105,7 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
         engine.sourceOff[i] = i < oscillators ? 0 : 1;
     }
     engine.sourceOff[3] = 1;
-    engine.modOscOff.store(1);
+    HalvionAudioTestProbe::modOscOff(engine).store(1);
 
     engine.voiceFilters.setType(0, filterMenuIndex(FilterKind::lowpass4), false);
     engine.voiceFilters.setType(1, filterMenuIndex(options.heavy ? FilterKind::bandpass : FilterKind::none),
@@ -117,9 +118,9 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
     if (options.heavy) {
         engine.insertSlots[2] = 0;
         engine.insertSlots[6] = 1;
-        engine.selectedFeedbackTap = engine.feedbackTaps[2];
+        HalvionAudioTestProbe::selectedFeedbackTap(engine) = engine.feedbackTaps[2];
     } else {
-        engine.selectedFeedbackTap = nullptr;
+        HalvionAudioTestProbe::selectedFeedbackTap(engine) = nullptr;
     }
     engine.masterEffects[0].setType(
         masterEffectMenuIndex(options.heavy ? MasterEffectKind::chorus : MasterEffectKind::none), false);

@@ -5,6 +5,7 @@
 // the modules: the oscillators' shapes by their selected kinds, the modulation oscillator's routing,
 // the master effects' mapped parameters and the inserts' vibrato following. Every vector path the
 // processor runs gives the four-lane path's samples bit for bit.
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 #include "synth/engine/tests/RenderPatch.h"
 
 #include "platform/vector/RealDft.h"
@@ -192,7 +193,7 @@ TEST_F(Render, HostBlockSplitsDoNotChangeTheOutput) {
     // mix: each moves to a new target over the render.
     auto startGainRamps = [](HalvionAudio& engine) {
         for (auto [lane, target] : {std::pair{0, 0.3f}, {1, 0.8f}, {2, 0.6f}, {8, 0.5f}, {11, 0.2f}})
-            engine.gainSmoother.setTarget(lane, target);
+            HalvionAudioTestProbe::gainSmoother(engine).setTarget(lane, target);
     };
     for (int32_t quality : {0, 1, 2})
         for (bool heavy : {false, true}) {
@@ -353,7 +354,7 @@ TEST_F(Render, OscillatorsPlayTheShapeOfTheirSelectedKind) {
 
 TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
-    engine->modOscOff.store(0);
+    HalvionAudioTestProbe::modOscOff(*engine).store(0);
     // A sine of 8.1758 x 2^7 = 1046.5 Hz, fully ring-modulating whatever it is routed to.
     TEST::setSectionOutput(engine->modSmoother, 0, 7.0f, 1);
     TEST::setSectionOutput(engine->modSmoother, 1, 1.0f, 1);

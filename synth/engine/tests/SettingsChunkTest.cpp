@@ -1,6 +1,7 @@
 // The 'intc' settings chunk and the engine-settings sections: the default bytes, round trips,
 // the older chunk versions, and the refusal of damaged controller maps.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "gp/MemoryStream_GP.h"
 #include "synth/engine/tests/EngineInstrument.h"
@@ -308,7 +309,7 @@ TEST_F(Settings, VoiceSectionValuesOutOfRangeRefuseTheSection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.unison << " " << c.mode << " " << c.trigger << " " << c.down << " " << c.up);
-        engine.pendingUnisonCount.store(5);
+        HalvionAudioTestProbe::pendingUnisonCount(engine).store(5);
         const Bytes bytes = Builder()
                                 .u32(1)
                                 .u32(c.unison)
@@ -323,7 +324,7 @@ TEST_F(Settings, VoiceSectionValuesOutOfRangeRefuseTheSection) {
                                 .bytes;
         EXPECT_EQ(readBytes(bytes, [&](OV::GP::Stream& s) { return engine.readVoiceSettingsSection(s); }),
                   c.taken);
-        EXPECT_EQ(engine.pendingUnisonCount.load(), c.taken ? static_cast<int32_t>(c.unison) : 5);
+        EXPECT_EQ(engine.unisonCountSet(), c.taken ? static_cast<int32_t>(c.unison) : 5);
     }
 }
 
@@ -371,9 +372,9 @@ TEST_F(Settings, MacroNamesSection) {
 }
 
 TEST_F(Settings, TrackingSectionRoundTrip) {
-    engine.pitchKeyCurve->setPoint(2, 0.5f, 0.25f);
-    engine.pitchKeyTrackers[1].setEditedMode(KeyTracker::modeCurve);
-    engine.filterKeyTrackers[0].setEditedMode(KeyTracker::modeFixed);
+    HalvionAudioTestProbe::pitchKeyCurve(engine)->setPoint(2, 0.5f, 0.25f);
+    HalvionAudioTestProbe::pitchKeyTrackers(engine)[1].setEditedMode(KeyTracker::modeCurve);
+    HalvionAudioTestProbe::filterKeyTrackers(engine)[0].setEditedMode(KeyTracker::modeFixed);
     const Bytes bytes = written([&](OV::GP::Stream& s) { return engine.writeTrackingSection(s); });
 
     EngineInstrument other;
@@ -382,9 +383,9 @@ TEST_F(Settings, TrackingSectionRoundTrip) {
     copy.blockSize = 16;
     ASSERT_TRUE(copy.init());
     ASSERT_TRUE(readBytes(bytes, [&](OV::GP::Stream& s) { return copy.readTrackingSection(s, 2); }));
-    EXPECT_EQ(copy.pitchKeyTrackers[1].liveMode, KeyTracker::modeCurve);
-    EXPECT_NEAR(copy.pitchKeyTrackers[1].value(64.0f), 32.0f, 1e-3f);
-    EXPECT_EQ(copy.filterKeyTrackers[0].liveMode, KeyTracker::modeFixed);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(copy)[1].liveMode, KeyTracker::modeCurve);
+    EXPECT_NEAR(HalvionAudioTestProbe::pitchKeyTrackers(copy)[1].value(64.0f), 32.0f, 1e-3f);
+    EXPECT_EQ(HalvionAudioTestProbe::filterKeyTrackers(copy)[0].liveMode, KeyTracker::modeFixed);
     EXPECT_EQ(copy.pendingChanges(HalvionAudio::ChangedWord::keyTrackers), 0xFFFFu);
     EXPECT_EQ(written([&](OV::GP::Stream& s) { return copy.writeTrackingSection(s); }), bytes);
 
@@ -394,10 +395,10 @@ TEST_F(Settings, TrackingSectionRoundTrip) {
     later.blockSize = 16;
     ASSERT_TRUE(later.init());
     ASSERT_TRUE(readBytes(bytes, [&](OV::GP::Stream& s) { return later.readTrackingSection(s, 0); }));
-    EXPECT_EQ(later.pitchKeyTrackers[1].liveMode, KeyTracker::modeFollow);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].liveMode, KeyTracker::modeFollow);
     later.slowUpdate();
-    EXPECT_EQ(later.pitchKeyTrackers[1].liveMode, KeyTracker::modeCurve);
-    EXPECT_NEAR(later.pitchKeyTrackers[1].value(64.0f), 32.0f, 1e-3f);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].liveMode, KeyTracker::modeCurve);
+    EXPECT_NEAR(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].value(64.0f), 32.0f, 1e-3f);
 
     // A curve of 17 points refuses the section.
     Bytes damaged = bytes;

@@ -3,6 +3,7 @@
 // controllers, the controller map, program change, pressure and pitch bend, and the dense voice
 // slots behind them.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "abFramework/MidiEvent_AB.h"
 #include "synth/engine/tests/EngineInstrument.h"
@@ -32,7 +33,7 @@ protected:
     }
 
     void send(uint8_t status, uint8_t d1, uint8_t d2) {
-        engine.voiceManager->onMidiEvent(MidiEvent::midiMessage(status, d1, d2));
+        HalvionAudioTestProbe::voiceManager(engine)->onMidiEvent(MidiEvent::midiMessage(status, d1, d2));
     }
     void on(int key, int velocity = 100, int channel = 0) {
         send(static_cast<uint8_t>(0x90 | channel), static_cast<uint8_t>(key), static_cast<uint8_t>(velocity));
@@ -44,7 +45,7 @@ protected:
         send(0xB0, static_cast<uint8_t>(number), static_cast<uint8_t>(value));
     }
 
-    const VoiceRecord& record(int v) const { return engine.voiceManager->voices[v]; }
+    const VoiceRecord& record(int v) const { return HalvionAudioTestProbe::voiceManager(engine)->voices[v]; }
     // Keys of the active records of the voices in use, by voice.
     std::vector<int> activeKeys() const {
         std::vector<int> keys;
@@ -72,11 +73,11 @@ TEST_F(Voices, ReceiveChannelFiltersNotes) {
 
 TEST_F(Voices, VelocityZeroReleasesTheNote) {
     on(60, 90);
-    EXPECT_EQ(engine.voiceManager->velocities[0][60], 90);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->velocities[0][60], 90);
     on(60, 0);
     EXPECT_EQ(record(0).active, 0);
-    EXPECT_EQ(engine.voiceManager->velocities[0][60], 0);
-    EXPECT_TRUE(engine.voiceManager->heldKeys.empty());
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->velocities[0][60], 0);
+    EXPECT_TRUE(HalvionAudioTestProbe::voiceManager(engine)->heldKeys.empty());
 }
 
 TEST_F(Voices, PolyFillsThenReusesThenStealsTheOldest) {
@@ -111,7 +112,7 @@ TEST_F(Voices, MonoTakesTheSameVoicesEveryTime) {
     engine.dispatchParameter(191, 0.5f, originUserInterface);
     engine.slowUpdate();
     engine.unisonCount = 2;
-    VoiceManager& m = *engine.voiceManager;
+    VoiceManager& m = *HalvionAudioTestProbe::voiceManager(engine);
     struct Step {
         int key;
         bool stolenFirst;
@@ -157,7 +158,7 @@ TEST_F(Voices, SustainHoldsReleasedNotesUntilThePedalComesUp) {
     controller(64, 63);
     EXPECT_EQ(record(0).active, 0);
     EXPECT_EQ(record(0).sustained, 0);
-    EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->sustainPedal, 0);
 }
 
 TEST_F(Voices, SostenutoHoldsOnlyNotesDownWhenPressed) {
@@ -193,7 +194,7 @@ TEST_F(Voices, AllSoundOffAndAllNotesOff) {
     controller(120, 0);
     EXPECT_TRUE(engine.resetRequested());
     EXPECT_EQ(activeKeys(), (std::vector<int>{-1, -1}));
-    EXPECT_TRUE(engine.voiceManager->heldKeys.empty());
+    EXPECT_TRUE(HalvionAudioTestProbe::voiceManager(engine)->heldKeys.empty());
 
     for (int number : {123, 124, 125, 126, 127}) {
         controller(64, 127);
@@ -202,8 +203,8 @@ TEST_F(Voices, AllSoundOffAndAllNotesOff) {
         controller(number, 0);
         for (int v = 0; v < engine.voiceCount.load(); ++v)
             EXPECT_EQ(record(v).active, 0) << number;
-        EXPECT_TRUE(engine.voiceManager->heldKeys.empty());
-        EXPECT_EQ(engine.voiceManager->velocities[0][62], 0);
+        EXPECT_TRUE(HalvionAudioTestProbe::voiceManager(engine)->heldKeys.empty());
+        EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->velocities[0][62], 0);
     }
 }
 
@@ -227,13 +228,13 @@ TEST_F(Voices, ProgramPressureAndPitchBend) {
     ASSERT_EQ(instrument.programs.size(), 1u);
     EXPECT_EQ(instrument.programs[0], (std::pair<int32_t, int32_t>{5, originAudio}));
     send(0xD0, 127, 0);
-    EXPECT_NEAR(engine.globalControls.target(37), 1.0f, 1e-6f);
+    EXPECT_NEAR(HalvionAudioTestProbe::globalControls(engine).target(37), 1.0f, 1e-6f);
     engine.setBendRangeUp(12.0f);
     engine.slowUpdate();
     send(0xE0, 0x7F, 0x7F);
-    EXPECT_NEAR(engine.globalControls.target(38), 8191.0f / 8192.0f, 1e-6f);
+    EXPECT_NEAR(HalvionAudioTestProbe::globalControls(engine).target(38), 8191.0f / 8192.0f, 1e-6f);
     send(0xE0, 0, 0x40);
-    EXPECT_FLOAT_EQ(engine.globalControls.target(38), 0.0f);
+    EXPECT_FLOAT_EQ(HalvionAudioTestProbe::globalControls(engine).target(38), 0.0f);
     // Polyphonic pressure is ignored.
     send(0xA0, 60, 100);
     EXPECT_EQ(engine.voiceCount.load(), 0);
@@ -242,7 +243,7 @@ TEST_F(Voices, ProgramPressureAndPitchBend) {
 TEST_F(Voices, AgesStopAtTheOldestInsteadOfWrapping) {
     for (int key : {60, 61, 62, 63})
         on(key);
-    engine.voiceManager->voices[2].age = std::numeric_limits<int16_t>::max() - 1;
+    HalvionAudioTestProbe::voiceManager(engine)->voices[2].age = std::numeric_limits<int16_t>::max() - 1;
     for (int i = 0; i < 3; ++i) {
         off(60);
         on(60);
@@ -259,17 +260,17 @@ TEST_F(Voices, LeavingPolyKeepsOnlyTheNewestVoice) {
     engine.slowUpdate();
     EXPECT_EQ(engine.voiceSettings().voiceMode, 1);
     EXPECT_EQ(activeKeys(), (std::vector<int>{-1, -1, 67}));
-    ASSERT_EQ(engine.voiceManager->heldKeys.size(), 1u);
-    EXPECT_EQ(engine.voiceManager->heldKeys[0].key, 67);
-    EXPECT_EQ(engine.voiceManager->velocities[0][67], 100);
-    EXPECT_EQ(engine.voiceManager->velocities[0][60], 0);
+    ASSERT_EQ(HalvionAudioTestProbe::voiceManager(engine)->heldKeys.size(), 1u);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->heldKeys[0].key, 67);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->velocities[0][67], 100);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->velocities[0][60], 0);
 }
 
 TEST_F(Voices, PedalsFromTheEditorWaitForTheAudioThread) {
     engine.setSustainPedal(true, originUserInterface);
-    EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->sustainPedal, 0);
     engine.controlUpdate();
-    EXPECT_EQ(engine.voiceManager->sustainPedal, 1);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->sustainPedal, 1);
     on(60);
     off(60);
     engine.setSostenutoPedal(true, originUserInterface);
@@ -277,14 +278,14 @@ TEST_F(Voices, PedalsFromTheEditorWaitForTheAudioThread) {
     EXPECT_EQ(record(0).active, 1);
     uint32_t cursor = 0;
     engine.processEvents(0, cursor, 16);
-    EXPECT_EQ(engine.voiceManager->sustainPedal, 0);
+    EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->sustainPedal, 0);
     EXPECT_EQ(record(0).active, 1) << "sostenuto came down before the sustain went up";
     EXPECT_EQ(record(0).sostenutoHeld, 1);
 }
 
 TEST_F(Voices, NewSlotsGrowAndAreCleared) {
-    engine.globalControls.setTarget(28, 0.75f);
-    engine.globalControls.snap();
+    HalvionAudioTestProbe::globalControls(engine).setTarget(28, 0.75f);
+    HalvionAudioTestProbe::globalControls(engine).snap();
     engine.startVoice(0, 60, 127, 0, false, false);
     EXPECT_EQ(engine.voiceCount.load(), 1);
     EXPECT_EQ(engine.voicePaths(0), 3);
@@ -333,9 +334,9 @@ TEST_F(Voices, RemovingAVoiceMovesTheLastIntoItsSlot) {
 }
 
 TEST_F(Voices, KeyTrackersFeedTheirSourcesAtVoiceStart) {
-    engine.pitchKeyTrackers[1].liveMode = KeyTracker::modeFixed;
-    engine.pitchKeyTrackers[1].liveValue = 30.0f;
-    engine.filterKeyTrackers[0].liveMode = 1;
+    HalvionAudioTestProbe::pitchKeyTrackers(engine)[1].liveMode = KeyTracker::modeFixed;
+    HalvionAudioTestProbe::pitchKeyTrackers(engine)[1].liveValue = 30.0f;
+    HalvionAudioTestProbe::filterKeyTrackers(engine)[0].liveMode = 1;
     on(72);
     EXPECT_FLOAT_EQ(engine.keyTrackingSource(0).keyValue[0], 72.0f / 12.0f);
     EXPECT_FLOAT_EQ(engine.keyTrackingSource(1).keyValue[0], 30.0f / 12.0f);

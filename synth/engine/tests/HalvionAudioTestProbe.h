@@ -1,0 +1,81 @@
+// The tests' one way into the engine's private state. Each accessor names what a test needs to see
+// or arrange; the engine grants this class alone its friendship.
+#pragma once
+
+#include "synth/engine/HalvionAudio_HALVION.h"
+
+namespace OV::HALVION {
+
+class HalvionAudioTestProbe {
+public:
+    // The engine's published snapshot, writable: a test stands in for the audio thread's stores.
+    static PublishedSnapshot& snapshot(HalvionAudio& engine) { return engine.snapshot; }
+    // The settings as set, written past their setters (a test's out-of-range or forced value), and
+    // the meters' state.
+    static auto& bypassSource(HalvionAudio& engine) { return engine.bypassSource; }
+    static const auto& bypassSource(const HalvionAudio& engine) { return engine.bypassSource; }
+    static auto& feedbackPosition(HalvionAudio& engine) { return engine.feedbackPosition; }
+    static const auto& feedbackPosition(const HalvionAudio& engine) { return engine.feedbackPosition; }
+    static auto& noiseTableIndex(HalvionAudio& engine) { return engine.noiseTableIndex; }
+    static const auto& noiseTableIndex(const HalvionAudio& engine) { return engine.noiseTableIndex; }
+    static auto& insertChain(HalvionAudio& engine) { return engine.insertChain; }
+    static const auto& insertChain(const HalvionAudio& engine) { return engine.insertChain; }
+    static auto& modOscOff(HalvionAudio& engine) { return engine.modOscOff; }
+    static const auto& modOscOff(const HalvionAudio& engine) { return engine.modOscOff; }
+    static auto& soundQualityMode(HalvionAudio& engine) { return engine.soundQualityMode; }
+    static const auto& soundQualityMode(const HalvionAudio& engine) { return engine.soundQualityMode; }
+    static auto& pendingVoiceMode(HalvionAudio& engine) { return engine.pendingVoiceMode; }
+    static const auto& pendingVoiceMode(const HalvionAudio& engine) { return engine.pendingVoiceMode; }
+    static auto& pendingTriggerMode(HalvionAudio& engine) { return engine.pendingTriggerMode; }
+    static const auto& pendingTriggerMode(const HalvionAudio& engine) { return engine.pendingTriggerMode; }
+    static auto& internalTempo(HalvionAudio& engine) { return engine.internalTempo; }
+    static const auto& internalTempo(const HalvionAudio& engine) { return engine.internalTempo; }
+    static auto& pendingUnisonCount(HalvionAudio& engine) { return engine.pendingUnisonCount; }
+    static const auto& pendingUnisonCount(const HalvionAudio& engine) { return engine.pendingUnisonCount; }
+    static auto& pitchBendDownSemitones(HalvionAudio& engine) { return engine.pitchBendDownSemitones; }
+    static const auto& pitchBendDownSemitones(const HalvionAudio& engine) {
+        return engine.pitchBendDownSemitones;
+    }
+    static auto& pitchBendUpSemitones(HalvionAudio& engine) { return engine.pitchBendUpSemitones; }
+    static const auto& pitchBendUpSemitones(const HalvionAudio& engine) {
+        return engine.pitchBendUpSemitones;
+    }
+    static auto& peakMeter(HalvionAudio& engine) { return engine.peakMeter; }
+    static const auto& peakMeter(const HalvionAudio& engine) { return engine.peakMeter; }
+    static auto& meterFlag(HalvionAudio& engine) { return engine.meterFlag; }
+    static const auto& meterFlag(const HalvionAudio& engine) { return engine.meterFlag; }
+    // The voice manager, the key curves and trackers, the feedback tap, and the modulators.
+    static auto& dummyGlide(HalvionAudio& engine) { return engine.dummyGlide; }
+    static const auto& dummyGlide(const HalvionAudio& engine) { return engine.dummyGlide; }
+    static auto& filterKeyCurves(HalvionAudio& engine) { return engine.filterKeyCurves; }
+    static const auto& filterKeyCurves(const HalvionAudio& engine) { return engine.filterKeyCurves; }
+    static auto& filterKeyTrackers(HalvionAudio& engine) { return engine.filterKeyTrackers; }
+    static const auto& filterKeyTrackers(const HalvionAudio& engine) { return engine.filterKeyTrackers; }
+    static auto& lfoMotions(HalvionAudio& engine) { return engine.lfoMotions; }
+    static const auto& lfoMotions(const HalvionAudio& engine) { return engine.lfoMotions; }
+    static auto& performerMotions(HalvionAudio& engine) { return engine.performerMotions; }
+    static const auto& performerMotions(const HalvionAudio& engine) { return engine.performerMotions; }
+    static auto& pitchKeyCurve(HalvionAudio& engine) { return engine.pitchKeyCurve; }
+    static const auto& pitchKeyCurve(const HalvionAudio& engine) { return engine.pitchKeyCurve; }
+    static auto& pitchKeyTrackers(HalvionAudio& engine) { return engine.pitchKeyTrackers; }
+    static const auto& pitchKeyTrackers(const HalvionAudio& engine) { return engine.pitchKeyTrackers; }
+    static auto& selectedFeedbackTap(HalvionAudio& engine) { return engine.selectedFeedbackTap; }
+    static const auto& selectedFeedbackTap(const HalvionAudio& engine) { return engine.selectedFeedbackTap; }
+    static auto& stepperMotions(HalvionAudio& engine) { return engine.stepperMotions; }
+    static const auto& stepperMotions(const HalvionAudio& engine) { return engine.stepperMotions; }
+    static auto& unisonPan(HalvionAudio& engine) { return engine.unisonPan; }
+    static const auto& unisonPan(const HalvionAudio& engine) { return engine.unisonPan; }
+    static auto& unisonPitch(HalvionAudio& engine) { return engine.unisonPitch; }
+    static const auto& unisonPitch(const HalvionAudio& engine) { return engine.unisonPitch; }
+    static auto& unisonPosition(HalvionAudio& engine) { return engine.unisonPosition; }
+    static const auto& unisonPosition(const HalvionAudio& engine) { return engine.unisonPosition; }
+    static auto& voiceManager(HalvionAudio& engine) { return engine.voiceManager; }
+    static const auto& voiceManager(const HalvionAudio& engine) { return engine.voiceManager; }
+    // The smoothed global controls and gains, written past the parameter path.
+    static auto& globalControls(HalvionAudio& engine) { return engine.globalControls; }
+    static const auto& globalControls(const HalvionAudio& engine) { return engine.globalControls; }
+    static auto& gainSmoother(HalvionAudio& engine) { return engine.gainSmoother; }
+    static const auto& gainSmoother(const HalvionAudio& engine) { return engine.gainSmoother; }
+};
+
+} // namespace OV::HALVION
