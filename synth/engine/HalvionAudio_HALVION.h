@@ -673,6 +673,14 @@ public:
     // envelopes 0-4 (sources 8-12), key-tracking sources 0-8 (sources 25-33).
     EnvelopeMotion& envelope(int32_t n) const;
     MotionBase& motionSlot(int32_t n) const;
+    // The motion objects of motion slot n (0-3), whichever type the slot plays.
+    LFOMotion& lfoMotion(int32_t n) const { return *lfoMotions[std::clamp(n, 0, motionSlots - 1)]; }
+    PerformerMotion& performerMotion(int32_t n) const {
+        return *performerMotions[std::clamp(n, 0, motionSlots - 1)];
+    }
+    StepperMotion& stepperMotion(int32_t n) const {
+        return *stepperMotions[std::clamp(n, 0, motionSlots - 1)];
+    }
     InternalADMotion& internalEnvelope(int32_t n) const;
     KTRSaturnModulator& keyTrackingSource(int32_t n) const;
     // The listener of motion slot n for a type (MotionType::lfo, performer, stepper); null for none.

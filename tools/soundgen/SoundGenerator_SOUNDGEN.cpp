@@ -157,8 +157,8 @@ bool applyRecipe(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& 
                     std::to_string(step.slot) + " plays no stepper";
             return false;
         }
-        instrument.engine->stepperMotions[step.slot - 1]->setStepValue(step.step - 1, step.value,
-                                                                       OV::HALVION::originUserInterface);
+        instrument.engine->stepperMotion(step.slot - 1)
+            .setStepValue(step.step - 1, step.value, OV::HALVION::originUserInterface);
     }
     for (const auto& [slot, count] : recipe.stepCounts)
         instrument.engine->setMotionRangeEnd(slot - 1, count - 1);
@@ -223,16 +223,16 @@ bool writeModulatorPreset(OV::HALVION::HalvionInstrument& instrument, const std:
         written = OV::HALVION::writeEnvelopePreset(recipe.name, envelope);
     } else if (kindName == "lfo") {
         kind = PresetKind::lfo;
-        OV::HALVION::LFOMotion& lfo = *engine.lfoMotions[0];
+        OV::HALVION::LFOMotion& lfo = engine.lfoMotion(0);
         for (const auto& [k, shape] : recipe.curves)
             lfo.setCurveShape(k, shape, origin);
         written = OV::HALVION::writeLfoPreset(recipe.name, lfo);
     } else if (kindName == "stepper") {
         kind = PresetKind::stepper;
-        written = OV::HALVION::writeStepperPreset(recipe.name, *engine.stepperMotions[3]);
+        written = OV::HALVION::writeStepperPreset(recipe.name, engine.stepperMotion(3));
     } else if (kindName == "performer") {
         kind = PresetKind::performer;
-        OV::HALVION::PerformerMotion& performer = *engine.performerMotions[2];
+        OV::HALVION::PerformerMotion& performer = engine.performerMotion(2);
         for (const auto& [at, shape] : recipe.stepShapes)
             performer.setStepShape(at.first, at.second, shape, origin);
         for (const auto& [at, level] : recipe.stepLevels)

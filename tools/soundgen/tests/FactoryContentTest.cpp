@@ -333,15 +333,15 @@ TEST_F(FactorySounds, EveryFactoryPresetAndMidiSetupIsListedAndReadsWhole) {
          }},
         {PresetKind::lfo,
          [&](const std::string& name) {
-             return OV::HALVION::readLfoPreset(name, *engine.lfoMotions[0], false);
+             return OV::HALVION::readLfoPreset(name, engine.lfoMotion(0), false);
          }},
         {PresetKind::stepper,
          [&](const std::string& name) {
-             return OV::HALVION::readStepperPreset(name, *engine.stepperMotions[3], false);
+             return OV::HALVION::readStepperPreset(name, engine.stepperMotion(3), false);
          }},
         {PresetKind::performer,
          [&](const std::string& name) {
-             return OV::HALVION::readPerformerPreset(name, *engine.performerMotions[2], false);
+             return OV::HALVION::readPerformerPreset(name, engine.performerMotion(2), false);
          }},
     };
     for (const Kind& k : kinds) {
