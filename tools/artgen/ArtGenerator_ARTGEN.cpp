@@ -163,15 +163,16 @@ void drawKnob(const Painter& p, const PictureEntry& e, int frame) {
 // see-through (the panel under the rings is the ring's track, in `slot`). Rings of one sub-slot lie
 // on top of each other; a mask ring paints the track back from the start up to its value, so what
 // stays lit is the modulation range between the base value and the modulated one. The mask is a
-// pixel wider than the ring so no lit edge shows beside it.
+// pixel and a half wider than the ring (it covers every pixel the ring touches) and starts a little
+// before the sweep, so no lit edge shows around it.
 void drawRing(const Painter& p, const PictureEntry& e, int frame, bool mask) {
     cairo_t* cr = p.cr;
     const double c = e.width / 2.0, r = e.width / 2.0 - 2.5;
     const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
     if (frame == 0) return;
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_width(cr, mask ? 4 : 3);
-    cairo_arc(cr, c, c, r, sweepStart, sweepStart + sweepRange * t);
+    cairo_set_line_width(cr, mask ? 4.6 : 3);
+    cairo_arc(cr, c, c, r, mask ? sweepStart - 0.15 : sweepStart, sweepStart + sweepRange * t);
     p.set(mask ? "slot" : sourceKey(e.name));
     cairo_stroke(cr);
 }
