@@ -1110,8 +1110,14 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         // A 48-pixel knob in its ring, scaled: the window system scales this picture anyway.
         const double k = w / 48.0;
         cairo_scale(cr, k, k);
-        const PictureEntry ring{e.set, e.id, "ICON_1", "ring", 48, 48, 128, {0, 0, 0, 0}, true};
-        drawRing(p, ring, 96, false);
+        // Its ring: the track over the whole sweep, three quarters of it lit in the accent.
+        cairo_set_line_width(cr, 3);
+        cairo_arc(cr, 24, 24, 21.5, sweepStart, sweepStart + sweepRange);
+        p.set("slot");
+        cairo_stroke(cr);
+        cairo_arc(cr, 24, 24, 21.5, sweepStart, sweepStart + sweepRange * 96 / 127);
+        p.set("accent");
+        cairo_stroke(cr);
         cairo_translate(cr, 7, 7);
         const PictureEntry knob{e.set, e.id, "ICON", "knob", 34, 34, 128, {0, 0, 0, 0}, true};
         drawKnob(p, knob, 96);
