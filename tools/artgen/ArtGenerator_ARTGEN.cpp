@@ -97,11 +97,12 @@ bool has(const PictureEntry& e, const char* word) {
 // Per-picture looks: captions, bipolar knobs and panel recipes.
 Looks looks;
 
+// A ring or peak named ..._1 to ..._4 shows a source of that kind; one without the suffix a muted sub-slot.
 std::string sourceKey(const std::string& name) {
     const char last = name.back();
     if (name.size() > 2 && name[name.size() - 2] == '_' && last >= '1' && last <= '4')
         return std::string("source-") + last;
-    return "accent";
+    return "source-muted";
 }
 
 // A knob: a sunk track ring over the whole sweep, the value arc in the accent from the knob's origin
@@ -158,24 +159,56 @@ void drawKnob(const Painter& p, const PictureEntry& e, int frame) {
     cairo_stroke(cr);
 }
 
+// A modulation ring: the lit arc from the sweep's start to the value in its source's colour, the rest
+// see-through (the panel under the rings is the ring's track, in `slot`). Rings of one sub-slot lie
+// on top of each other; a mask ring paints the track back from the start up to its value, so what
+// stays lit is the modulation range between the base value and the modulated one. The mask is a
+// pixel and a half wider than the ring (it covers every pixel the ring touches) and starts a little
+// before the sweep, so no lit edge shows around it.
 void drawRing(const Painter& p, const PictureEntry& e, int frame, bool mask) {
     cairo_t* cr = p.cr;
     const double c = e.width / 2.0, r = e.width / 2.0 - 2.5;
     const double t = e.frames > 1 ? double(frame) / (e.frames - 1) : 0.0;
-    cairo_set_line_width(cr, 3);
-    if (!mask) {
-        cairo_arc(cr, c, c, r, sweepStart, sweepStart + sweepRange);
-        p.set("slot");
-        cairo_stroke(cr);
-    }
+    if (frame == 0) return;
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_width(cr, mask ? 4.6 : 3);
+    cairo_arc(cr, c, c, r, mask ? sweepStart - 0.15 : sweepStart, sweepStart + sweepRange * t);
+    p.set(mask ? "slot" : sourceKey(e.name));
+    cairo_stroke(cr);
+}
+
+void fillRect(const Painter& p, double x, double y, double w, double h, const std::string& key,
+              double alpha = 1.0);
+
+// A sub-slot's mode switch: two segments, as many lit as the mode (0 to 2); frames 3 to 5 repeat
+// the modes with an accent edge, shown while the last sub-slot's mode is on.
+void drawModeSwitch(const Painter& p, const PictureEntry& e, int frame) {
+    const double w = e.width, h = e.height;
+    const int mode = frame % 3;
+    p.roundedRect(0, 0, w, h, p.style.number("radius-small"));
+    p.set(frame >= 3 ? "accent" : "bevel-dark");
+    cairo_fill(p.cr);
+    fillRect(p, 1, 1, w - 2, h - 2, "panel-dark");
+    const double gap = 2, segment = std::floor((w - 4 - gap) / 2);
+    for (int i = 0; i < 2; ++i)
+        fillRect(p, 2 + i * (segment + gap) + (w - 4 - gap - 2 * segment) / 2, 2, segment, h - 4,
+                 i < mode ? "accent" : "knob");
+}
+
+// A source label's cell: the slot face inside a fine edge; frames 1 to 4 light the edge in the colour
+// of the source kind being picked (envelope, motion, macro, key group) over the label under the pointer.
+void drawSourceCell(const Painter& p, const PictureEntry& e, int frame) {
+    const double w = e.width, h = e.height;
+    fillRect(p, 0, 0, w, h, "slot");
+    cairo_set_line_width(p.cr, 1);
     if (frame > 0) {
-        cairo_arc(cr, c, c, r, sweepStart, sweepStart + sweepRange * t);
-        if (mask)
-            cairo_set_source_rgb(cr, 1, 1, 1);
-        else
-            p.set(sourceKey(e.name));
-        cairo_stroke(cr);
+        p.roundedRect(0.5, 0.5, w - 1, h - 1, p.style.number("radius-small"));
+        p.set("source-" + std::to_string(frame));
+        cairo_stroke(p.cr);
     }
+    p.roundedRect(2.5, 2.5, w - 5, h - 5, 1);
+    p.set(frame > 0 ? "source-" + std::to_string(frame) : "panel-light");
+    cairo_stroke(p.cr);
 }
 
 void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,
@@ -327,7 +360,7 @@ bool drawSvg(const Painter& p, const std::string& name, double w, double h) {
 bool drawingFailed = false;
 
 void fillRect(const Painter& p, double x, double y, double w, double h, const std::string& key,
-              double alpha = 1.0) {
+              double alpha) {
     cairo_rectangle(p.cr, x, y, w, h);
     p.set(key, alpha);
     cairo_fill(p.cr);
@@ -1077,8 +1110,14 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         // A 48-pixel knob in its ring, scaled: the window system scales this picture anyway.
         const double k = w / 48.0;
         cairo_scale(cr, k, k);
-        const PictureEntry ring{e.set, e.id, "ICON_1", "ring", 48, 48, 128, {0, 0, 0, 0}, true};
-        drawRing(p, ring, 96, false);
+        // Its ring: the track over the whole sweep, three quarters of it lit in the accent.
+        cairo_set_line_width(cr, 3);
+        cairo_arc(cr, 24, 24, 21.5, sweepStart, sweepStart + sweepRange);
+        p.set("slot");
+        cairo_stroke(cr);
+        cairo_arc(cr, 24, 24, 21.5, sweepStart, sweepStart + sweepRange * 96 / 127);
+        p.set("accent");
+        cairo_stroke(cr);
         cairo_translate(cr, 7, 7);
         const PictureEntry knob{e.set, e.id, "ICON", "knob", 34, 34, 128, {0, 0, 0, 0}, true};
         drawKnob(p, knob, 96);
@@ -1088,6 +1127,10 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         drawRing(p, e, frame, false);
     } else if (f == "ringmask") {
         drawRing(p, e, frame, true);
+    } else if (f == "modeswitch") {
+        drawModeSwitch(p, e, frame);
+    } else if (f == "sourcecell") {
+        drawSourceCell(p, e, frame);
     } else if (f == "button") {
         drawButton(p, e, frame);
     } else if (f == "face") {

@@ -51,8 +51,8 @@ bool load(OV::UIA::Picture& p, const Bytes& bytes) {
 
 TEST(Art, EveryPictureOfTheSetsOnce) {
     const auto entries = manifest();
-    // The six sets hold 381 pictures; the 40 glyph strips are made with the fonts.
-    EXPECT_EQ(entries.size(), 341u);
+    // The six sets hold 383 pictures; the 40 glyph strips are made with the fonts.
+    EXPECT_EQ(entries.size(), 343u);
     std::set<uint32_t> ids;
     std::set<std::string> names, files;
     for (const PictureEntry& e : entries) {
@@ -435,17 +435,25 @@ TEST(Art, FormTextIsReadableOnItsPicture) {
         pictures[e.name] = e;
     const auto fonts = fontTextColours();
     ASSERT_FALSE(fonts.empty());
+    OV::ARTGEN::Looks looks;
+    std::string error;
+    ASSERT_TRUE(looks.read(std::string(OV_ART_SOURCES) + "/looks.txt", error)) << error;
     int checked = 0;
     for (const auto& form : fs::directory_iterator(OV_FORM_SOURCES)) {
         std::ifstream in(form.path());
         std::string line, picture, font, text;
         int shownFrame = -1, width = 0, marginLeft = 0;
-        bool isLabel = false;
+        bool isLabel = false, isSwitch = false;
         auto verify = [&] {
             const auto p = pictures.find(picture);
             const auto f = fonts.find(font);
             // A text set beside a small box (its left margin past the box) is not on the picture.
-            if (text.empty() || p == pictures.end() || f == fonts.end() || marginLeft >= width) return;
+            // A switch with a font, no text of its own and no caption on its picture shows the texts
+            // its panel writes at run time (a source label's kind), on any frame of its picture.
+            const bool runTimeText = text.empty() && isSwitch && looks.caption(picture).empty();
+            if ((text.empty() && !runTimeText) || p == pictures.end() || f == fonts.end() ||
+                marginLeft >= width)
+                return;
             const PictureEntry& e = p->second;
             SCOPED_TRACE(form.path().filename().string() + ": \"" + text + "\" on " + e.name + " in " + font);
             ++checked;
@@ -455,7 +463,9 @@ TEST(Art, FormTextIsReadableOnItsPicture) {
             for (int i = 0; i < 3; ++i)
                 ink[i] = ((f->second >> (16 - 8 * i)) & 0xff) / 255.0;
             const double li = luminance(ink);
-            const int frames = e.family == "face" ? std::min(e.frames, 2) : std::min(e.frames, 3);
+            const int frames = runTimeText          ? e.frames
+                               : e.family == "face" ? std::min(e.frames, 2)
+                                                    : std::min(e.frames, 3);
             for (int frame = 0; frame < frames; ++frame) {
                 if (isLabel && frame != std::max(shownFrame, 0)) continue;
                 // The band the text sits in: the picture's middle rows, inside its edges.
@@ -481,6 +491,7 @@ TEST(Art, FormTextIsReadableOnItsPicture) {
                 picture.clear(), font.clear(), text.clear();
                 shownFrame = -1, marginLeft = 0;
                 isLabel = line.rfind("control Label ", 0) == 0;
+                isSwitch = line.rfind("control Switch ", 0) == 0;
                 std::istringstream fields(line);
                 std::string word;
                 int x0 = 0, y0 = 0, x1 = 0;

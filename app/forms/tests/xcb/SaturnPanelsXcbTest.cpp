@@ -17,9 +17,12 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace OV::HALVION::TESTS {
 namespace {
@@ -122,6 +125,115 @@ TEST_F(SaturnPanelsXcb, EachFormLooksAsItsRecordSaysEmptyAssignedAndMuted) {
         slot.clearSlots();
         slot.setAllMutes(false);
     }
+}
+
+// What a musician reads off a sub-slot: its ring and its source label in the colour the engine gives
+// the slot (the fader bars' colour; grey when muted), the ring lit over the modulation range only (from
+// the base value to the modulated one, both ways around the base for an LFO), and a mode switch that
+// looks different in each mode; a picked source lights the label under the pointer in its kind's colour.
+TEST_F(SaturnPanelsXcb, RingsAndLabelsShowTheSlotColourOverTheModulationRange) {
+    Saturn& position = engine().wavetableOsc.oscillators[0].position;
+    Saturn3Subform& p = show<Saturn3Subform>(position);
+    position.clearSlots();
+    position.setAllMutes(false);
+    instrument->setParameterFromEditor(position.parameterId.load(), 0.5f);
+    const uint32_t kindColours[] = {0xFF00A1FF, 0xFF14FF00, 0xFFFFD526, 0xFFEFDB00, 0xFFB3B4BD};
+    const struct {
+        int32_t source;
+        bool muted;
+        float amount;
+    } cases[] = {{1, false, 0.3f}, {5, false, 0.3f}, {16, false, -0.3f}, {22, false, 0.3f}, {16, true, 0.3f}};
+    const ZGL::Control* ring = p.findControl(7);
+    const ZGL::Control* label = p.findControl(19);
+    ASSERT_NE(ring, nullptr);
+    ASSERT_NE(label, nullptr);
+    constexpr double pi = 3.14159265358979323846;
+    for (const auto& c : cases) {
+        position.setSlotSource(0, c.source);
+        position.setSlotAmount(0, c.amount);
+        position.setSlotMute(0, c.muted);
+        const uint32_t expected = position.slotColor(0);
+        SCOPED_TRACE("source " + std::to_string(c.source) + (c.muted ? " muted" : ""));
+        ASSERT_NE(std::find(std::begin(kindColours), std::end(kindColours), expected), std::end(kindColours));
+        const QImage grab = grabShown();
+        // The lit ring pixels (the colour of one kind, exactly) and where along the sweep they are.
+        const double cx = (ring->rect.left + ring->rect.right) / 2.0,
+                     cy = (ring->rect.top + ring->rect.bottom) / 2.0;
+        const float base = 0.5f, reach = std::clamp(base + c.amount, 0.0f, 1.0f);
+        const bool bothWays = !c.muted && instrument->isLfoSource(c.source);
+        const float low = bothWays ? std::min(base - c.amount, reach) : std::min(base, reach);
+        const float high = bothWays ? std::max(base - c.amount, reach) : std::max(base, reach);
+        // The ring's middle line: 2.5 pixels inside the picture's edge.
+        const double radius = (ring->rect.right - ring->rect.left) / 2.0 - 2.5;
+        int own = 0, other = 0, litOutside = 0;
+        double first = 1, last = 0;
+        for (int y = ring->rect.top; y < ring->rect.bottom; ++y)
+            for (int x = ring->rect.left; x < ring->rect.right; ++x) {
+                const uint32_t v = grab.pixel(x, y) | 0xFF000000u;
+                // The sweep runs clockwise (y down) from 7:30 over 270 degrees.
+                double a = std::atan2(y + 0.5 - cy, x + 0.5 - cx) - 0.75 * pi;
+                while (a < 0)
+                    a += 2 * pi;
+                const double t = a / (1.5 * pi);
+                const double d = std::hypot(y + 0.5 - cy, x + 0.5 - cx);
+                // Off the modulation range the ring shows its dark track only.
+                const bool bright = std::max({qRed(v), qGreen(v), qBlue(v)}) > 0x40;
+                if (std::abs(d - radius) < 0.8 && (t < low - 0.05 || t > high + 0.05) && bright) ++litOutside;
+                if (std::find(std::begin(kindColours), std::end(kindColours), v) == std::end(kindColours))
+                    continue;
+                if (v != expected) {
+                    ++other;
+                    continue;
+                }
+                ++own;
+                first = std::min(first, t), last = std::max(last, t);
+            }
+        EXPECT_GT(own, 20);
+        EXPECT_EQ(other, 0) << "a ring pixel in another kind's colour";
+        EXPECT_EQ(litOutside, 0) << "the ring lit off the modulation range";
+        EXPECT_NEAR(first, low, 0.04) << "lit from";
+        EXPECT_NEAR(last, high, 0.04) << "lit up to";
+        // The source label's text is drawn in the same colour.
+        int text = 0;
+        for (int y = label->rect.top; y < label->rect.bottom; ++y)
+            for (int x = label->rect.left; x < label->rect.right; ++x)
+                text += (grab.pixel(x, y) | 0xFF000000u) == expected ? 1 : 0;
+        EXPECT_GT(text, 0) << "the label's text in the slot's colour";
+    }
+    // Each mode of the first sub-slot shows a picture of its own on its switch.
+    position.setSlotMute(0, false);
+    const ZGL::Control* mode = p.findControl(16);
+    ASSERT_NE(mode, nullptr);
+    const QRect modeRect(mode->rect.left, mode->rect.top, mode->rect.right - mode->rect.left,
+                         mode->rect.bottom - mode->rect.top);
+    std::vector<QImage> modes;
+    for (int32_t m = 0; m < 3; ++m) {
+        position.setSlotMode(0, m);
+        modes.push_back(grabShown().copy(modeRect));
+    }
+    EXPECT_GT(TESTING::differing(modes[0], modes[1]), 0);
+    EXPECT_GT(TESTING::differing(modes[1], modes[2]), 0);
+    EXPECT_GT(TESTING::differing(modes[0], modes[2]), 0);
+    position.clearSlots();
+
+    // With a macro picked, the empty source label under the pointer lights in the macro colour.
+    const auto macroPixels = [&] {
+        shown->tick();
+        const QImage grab =
+            TESTING::settledGrab(shown->windowId(), QRect(0, 0, panel->size.width, panel->size.height));
+        int n = 0;
+        for (int y = label->rect.top; y < label->rect.bottom; ++y)
+            for (int x = label->rect.left; x < label->rect.right; ++x)
+                n += (grab.pixel(x, y) | 0xFF000000u) == kindColours[2] ? 1 : 0;
+        return n;
+    };
+    refreshShown();
+    EXPECT_EQ(macroPixels(), 0);
+    instrument->setPickedModulationSource(16);
+    moveTo(at(19) + QPoint(1, 0));
+    moveTo(at(19));
+    EXPECT_TRUE(waitUntil([&] { return macroPixels() > 0; })) << "the pick highlight on the label";
+    instrument->clearPickedModulationSource();
 }
 
 TEST_F(SaturnPanelsXcb, AVelocitySourceOnOscillatorOnesLevelMakesSoftNotesQuieter) {
