@@ -87,7 +87,8 @@ TEST_F(TaskSchedulerTest, RegistrationsGrowTheWorkersToFourAndNoMore) {
     EXPECT_TRUE(scheduler.isStarted());
     tasks.clear(); // each detaches
     EXPECT_EQ(scheduler.stop(), TaskScheduler::Stopped);
-    EXPECT_EQ(namedWorkers(), 0u);
+    // The workers are joined; the kernel drops a joined thread's task entry a moment after the join returns.
+    EXPECT_TRUE(eventually([] { return namedWorkers() == 0; }));
     EXPECT_EQ(scheduler.stop(), TaskScheduler::NotStarted);
     // Started again, the io_context runs again.
     ASSERT_TRUE(scheduler.start());
