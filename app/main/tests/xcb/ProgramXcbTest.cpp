@@ -620,19 +620,35 @@ TEST_F(Program, TheHeadersViewSizeMenuShrinksTheWindowToTheFormsAndTheNextStartK
 
     const QPoint fileButton = editorPoint(*window, headerFileButton, firstViewSize);
     ProgramRun::click(*window, fileButton.x(), fileButton.y());
-    std::this_thread::sleep_for(500ms);
-    // Onto "View Size...", along it into its sub-menu, then "100%".
+    // As a user does, the pointer goes on once the menu, and then its sub-menu, shows: the menus' light
+    // body where the editor was dark (a slow machine takes its time to open them).
     const QPoint viewSize = editorPoint(*window, headerViewSizeEntry, firstViewSize);
+    const QPoint hundred = editorPoint(*window, viewSize100Entry, firstViewSize);
+    const auto menuShownAt = [&](QPoint at) {
+        return waitFor(
+            [&] {
+                const QImage shot = run.screenshot(*window, "view-size-probe");
+                const QRect area(at - QPoint(6, 3), QSize(12, 6));
+                if (shot.isNull() || !shot.rect().contains(area)) return false;
+                int sum = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        sum += qGray(shot.pixel(x, y));
+                return sum / (area.width() * area.height()) > 140;
+            },
+            10s);
+    };
+    ASSERT_TRUE(menuShownAt(viewSize)) << "the File menu did not open";
+    // Onto "View Size...", along it into its sub-menu, then "100%".
     runTool("xdotool mousemove " + std::to_string(window->x + viewSize.x()) + " " +
             std::to_string(window->y + viewSize.y()));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(menuShownAt(hundred)) << "the View Size sub-menu did not open";
     const QPoint across =
         editorPoint(*window, {viewSize100Entry.x(), headerViewSizeEntry.y()}, firstViewSize);
     runTool("xdotool mousemove " + std::to_string(window->x + across.x()) + " " +
             std::to_string(window->y + across.y()));
     std::this_thread::sleep_for(300ms);
     run.screenshot(*window, "view-size-menu");
-    const QPoint hundred = editorPoint(*window, viewSize100Entry, firstViewSize);
     ProgramRun::click(*window, hundred.x(), hundred.y());
     const QSize wanted(forms.width(), forms.height() + bar);
     std::optional<WindowInfo> small;
