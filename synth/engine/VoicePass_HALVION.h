@@ -26,6 +26,7 @@
 #include "synth/modules/ConstantTable_DSP.h"
 
 #include <algorithm>
+#include <array>
 #include <type_traits>
 #include <utility>
 
@@ -41,6 +42,18 @@ using OV::DSP::Int4;
 constexpr int32_t maxFramesPerOutput = 4;
 constexpr int32_t maxRunFrames = 256;
 constexpr int32_t maxRunOutputs = 64;
+
+// An array left unset when made (its values' constructors do not run): for the arrays the render
+// writes before it reads, so that making them once per block or per pass stores nothing.
+template <class T, int32_t n> struct UnsetArray {
+    union {
+        T values[n];
+    };
+    UnsetArray() {}
+    operator T*() { return values; }
+    operator const T*() const { return values; }
+};
+
 // Lane groups that go through the frames of a pass together.
 constexpr int32_t groupsPerPass = 4;
 // On AVX-512 two passes' groups go through the frames together where there are enough of them: the
@@ -215,7 +228,7 @@ struct RunPlan {
     int32_t outputs = 1;
     int32_t frames = 0;
     int32_t stepCount = 0;
-    RunRampStep steps[maxRunOutputs];
+    UnsetArray<RunRampStep, maxRunOutputs> steps;
 
     // `limit` outputs at most from one of `firstFrames` frames; the ring tells the frames before
     // each further output.
@@ -251,7 +264,7 @@ struct RunPlan {
 
 // The summed voice frames of a run, rendered ahead of the outputs' ring writes.
 struct RunSums {
-    Float4 left[maxRunFrames], right[maxRunFrames], bypass[maxRunFrames];
+    UnsetArray<Float4, maxRunFrames> left, right, bypass;
 };
 
 // The noise table read at the group's increment: the whole part of the position advances the index,
@@ -628,8 +641,8 @@ private:
     Wide wide;
     Delays delays;
     // The frame's sources (oscillators 1-3, noise) and the two filter paths' values per group.
-    Float4 source[maxGroups][4];
-    Float4 x1[maxGroups], x2[maxGroups];
+    UnsetArray<std::array<Float4, 4>, maxGroups> source;
+    UnsetArray<Float4, maxGroups> x1, x2;
 };
 
 // Runs body() compiled for AVX2 or AVX-512: everything it calls whose definition is in view is inlined
