@@ -639,14 +639,16 @@ TEST_F(Program, TheHeadersViewSizeMenuShrinksTheWindowToTheFormsAndTheNextStartK
             10s);
     };
     ASSERT_TRUE(menuShownAt(viewSize)) << "the File menu did not open";
+    // The pointer moves relative to where the window is now (the window manager may have framed it after
+    // it was found).
+    const auto pointTo = [&](QPoint at) {
+        runTool("xdotool mousemove --window " + std::to_string(window->id) + " " + std::to_string(at.x()) +
+                " " + std::to_string(at.y()));
+    };
     // Onto "View Size...", along it into its sub-menu, then "100%".
-    runTool("xdotool mousemove " + std::to_string(window->x + viewSize.x()) + " " +
-            std::to_string(window->y + viewSize.y()));
+    pointTo(viewSize);
     ASSERT_TRUE(menuShownAt(hundred)) << "the View Size sub-menu did not open";
-    const QPoint across =
-        editorPoint(*window, {viewSize100Entry.x(), headerViewSizeEntry.y()}, firstViewSize);
-    runTool("xdotool mousemove " + std::to_string(window->x + across.x()) + " " +
-            std::to_string(window->y + across.y()));
+    pointTo(editorPoint(*window, {viewSize100Entry.x(), headerViewSizeEntry.y()}, firstViewSize));
     std::this_thread::sleep_for(300ms);
     run.screenshot(*window, "view-size-menu");
     ProgramRun::click(*window, hundred.x(), hundred.y());
