@@ -279,6 +279,11 @@ TEST_F(ConcurrentLoad, EditsAndAutomationOnTwoThreads) {
             instrument->applyPendingValues();
             instrument->process();
             blocks.fetch_add(1);
+            engineLock.unlock();
+            // A host's thread waits for the device's next period between blocks; without that pause it
+            // takes the mutex back at once, and on a loaded machine the main thread waiting for it
+            // could starve for minutes.
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     });
     for (int step = 0; step < 400; ++step) {
