@@ -5,6 +5,7 @@
 #include "synth/panels/CVXMainSubform_HALVION.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/ShapeControls_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
@@ -41,6 +42,9 @@ struct ControlClass {
 // The custom controls, built in place of the standard control a resource names them on.
 const ControlClass controlClasses[] = {
     {&FaderSaturnIndicator::typeName, &FaderSaturnIndicator::create},
+    {&ShapeControl::typeName, &ShapeControl::create},
+    {&ShapeSwitch::typeName, &ShapeSwitch::create},
+    {&StepAmountControl::typeName, &StepAmountControl::create},
 };
 
 } // namespace

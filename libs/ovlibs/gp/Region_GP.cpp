@@ -175,6 +175,12 @@ void Region::unite(const Region& a, const Region& b) {
     runOperation(a, b, Operation::unite);
 }
 
+void Region::intersectRect(const Rect& rect) {
+    Region cut;
+    cut.addRect(rect);
+    intersect(*this, cut);
+}
+
 void Region::intersect(const Region& a, const Region& b) {
     if (a.isEmpty() || b.isEmpty() || !a.bounds.overlaps(b.bounds)) {
         makeEmpty();

@@ -49,6 +49,8 @@ public:
     void unite(const Region& a, const Region& b);
     void intersect(const Region& a, const Region& b);
     void subtract(const Region& a, const Region& b);
+    // Cuts the region down to its part inside the rectangle; an empty rectangle empties it.
+    void intersectRect(const Rect& rect);
     // Reuses the destination's nodes.
     void copyTo(Region& destination) const;
     // The source is left empty with zero bounds.

@@ -250,7 +250,7 @@ TEST_F(RegionTest, OperationsMatchAPixelModel) {
         const int a = coordinate(0, regionCount - 1);
         const int b = coordinate(0, regionCount - 1);
         Pixels expected;
-        switch (coordinate(0, 7)) {
+        switch (coordinate(0, 8)) {
         case 0:
         case 1: {
             const Rect r = randomRect();
@@ -296,6 +296,15 @@ TEST_F(RegionTest, OperationsMatchAPixelModel) {
                 expected = models[d];
             }
             break;
+        case 8: {
+            const Rect r = randomRect();
+            regions[d].intersectRect(r);
+            Pixels inside;
+            addPixels(inside, r);
+            for (const auto& p : models[d])
+                if (inside.count(p)) expected.insert(p);
+            break;
+        }
         }
         models[d] = expected;
 
