@@ -82,18 +82,21 @@ int32_t LevelMapping::fillY(float g) const {
     return wholeRow(*this, start + g * span);
 }
 
-void drawAntialiasedSegment(UIA::Picture& picture, float x0, float y0, float x1, float y1, const GP::Rect& clip,
-                            uint32_t colour) {
+void drawAntialiasedSegment(UIA::Picture& picture, float x0, float y0, float x1, float y1,
+                            const GP::Rect& clip, uint32_t colour) {
     const float dx = x1 - x0, dy = y1 - y0;
     const bool steep = std::fabs(dy) >= std::fabs(dx);
     if (dx == 0.0f && dy == 0.0f) return;
     const uint32_t alpha = colour >> 24;
     // One square of half-width 1 about the ideal point (cx, cy).
     const auto stamp = [&](float cx, float cy) {
-        const int32_t px0 = static_cast<int32_t>(std::floor(cx - 1.0f)), px1 = static_cast<int32_t>(std::ceil(cx + 1.0f));
-        const int32_t py0 = static_cast<int32_t>(std::floor(cy - 1.0f)), py1 = static_cast<int32_t>(std::ceil(cy + 1.0f));
+        const int32_t px0 = static_cast<int32_t>(std::floor(cx - 1.0f)),
+                      px1 = static_cast<int32_t>(std::ceil(cx + 1.0f));
+        const int32_t py0 = static_cast<int32_t>(std::floor(cy - 1.0f)),
+                      py1 = static_cast<int32_t>(std::ceil(cy + 1.0f));
         for (int32_t py = std::max(py0, clip.top); py < std::min(py1, clip.bottom); ++py) {
-            const float oy = overlap(static_cast<float>(py), static_cast<float>(py) + 1.0f, cy - 1.0f, cy + 1.0f);
+            const float oy =
+                overlap(static_cast<float>(py), static_cast<float>(py) + 1.0f, cy - 1.0f, cy + 1.0f);
             for (int32_t px = std::max(px0, clip.left); px < std::min(px1, clip.right); ++px) {
                 const float ox =
                     overlap(static_cast<float>(px), static_cast<float>(px) + 1.0f, cx - 1.0f, cx + 1.0f);
@@ -132,8 +135,8 @@ void drawCurve(UIA::Picture& picture, CurveGenerator& generator, const LevelMapp
             const float y = mapping.lineY(generator.value(x - left));
             const float low = std::min(previous, y) - 1.0f, high = std::max(previous, y) + 1.0f;
             if (high >= static_cast<float>(clip.top) && low < static_cast<float>(clip.bottom))
-                drawAntialiasedSegment(picture, static_cast<float>(x) - 0.5f, previous, static_cast<float>(x) + 0.5f,
-                                       y, clip, colour);
+                drawAntialiasedSegment(picture, static_cast<float>(x) - 0.5f, previous,
+                                       static_cast<float>(x) + 0.5f, y, clip, colour);
             previous = y;
         }
         if (ends == nullptr) return;
@@ -148,8 +151,8 @@ void drawCurve(UIA::Picture& picture, CurveGenerator& generator, const LevelMapp
     });
 }
 
-void fillUnderCurve(UIA::Picture& picture, CurveGenerator& generator, const LevelMapping& mapping, int32_t left,
-                    const GP::Region& region) {
+void fillUnderCurve(UIA::Picture& picture, CurveGenerator& generator, const LevelMapping& mapping,
+                    int32_t left, const GP::Region& region) {
     generator.prepare();
     const int32_t w = generator.w;
     ZGL::forEachRect(region, [&](const GP::Rect& clip) {
@@ -158,7 +161,8 @@ void fillUnderCurve(UIA::Picture& picture, CurveGenerator& generator, const Leve
         const int32_t last = std::min(left + w, clip.right - 1);
         for (int32_t x = std::max(left, clip.left); x <= last; ++x) {
             const int32_t y = mapping.fillY(generator.value(x - left));
-            if (y <= mapping.bottomY) picture.drawVerticalLine(x, y, mapping.bottomY - y + 1, curveFillColour);
+            if (y <= mapping.bottomY)
+                picture.drawVerticalLine(x, y, mapping.bottomY - y + 1, curveFillColour);
         }
     });
 }

@@ -59,7 +59,8 @@ public:
 // Another generator's columns read from a phase offset, wrapping around its w + 1 columns.
 class PeriodicCurveGenerator : public CurveGenerator {
 public:
-    explicit PeriodicCurveGenerator(const CurveGenerator& inner, float phase = 0.0f) : inner(inner), phase(phase) {}
+    explicit PeriodicCurveGenerator(const CurveGenerator& inner, float phase = 0.0f)
+        : inner(inner), phase(phase) {}
     float value(int32_t x) const override;
 
     const CurveGenerator& inner;
@@ -106,8 +107,8 @@ struct CurveEnds {
 void drawCurve(UIA::Picture& picture, CurveGenerator& generator, const LevelMapping& mapping, int32_t left,
                const GP::Region& region, bool secondary, CurveEnds* ends = nullptr);
 // Vertical lines of the fill colour from the curve down to the mapping's bottom row.
-void fillUnderCurve(UIA::Picture& picture, CurveGenerator& generator, const LevelMapping& mapping, int32_t left,
-                    const GP::Region& region);
+void fillUnderCurve(UIA::Picture& picture, CurveGenerator& generator, const LevelMapping& mapping,
+                    int32_t left, const GP::Region& region);
 // The area under the line from (x0, y0) to (x1, y1) down to the row above `bottom`, in the fill colour.
 void fillUnderLine(UIA::Picture& picture, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t bottom,
                    const GP::Region& region);
@@ -121,7 +122,7 @@ void fillRegionRect(UIA::Picture& picture, int32_t x, int32_t y, int32_t width, 
 // The anti-aliased segment itself, limited to `clip` and the picture's own clip: a square of half-width 1
 // walks the segment in unit steps along its longer axis, the far end left to the next segment, and every
 // pixel under it takes the colour with its alpha scaled by the area the square covers.
-void drawAntialiasedSegment(UIA::Picture& picture, float x0, float y0, float x1, float y1, const GP::Rect& clip,
-                            uint32_t colour);
+void drawAntialiasedSegment(UIA::Picture& picture, float x0, float y0, float x1, float y1,
+                            const GP::Rect& clip, uint32_t colour);
 
 } // namespace OV::HALVION

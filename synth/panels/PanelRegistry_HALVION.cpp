@@ -1,6 +1,7 @@
 // The editor's panel classes by name.
 #include "synth/panels/PanelRegistry_HALVION.h"
 
+#include "synth/panels/ADShapeSelect_HALVION.h"
 #include "synth/panels/CVXMacroSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
@@ -41,6 +42,7 @@ struct ControlClass {
 
 // The custom controls, built in place of the standard control a resource names them on.
 const ControlClass controlClasses[] = {
+    {&ADShapeSelect::typeName, &ADShapeSelect::create},
     {&FaderSaturnIndicator::typeName, &FaderSaturnIndicator::create},
     {&ShapeControl::typeName, &ShapeControl::create},
     {&ShapeSwitch::typeName, &ShapeSwitch::create},

@@ -78,10 +78,10 @@ bool ShapeSwitch::paint(UIA::Picture& picture, const GP::Region& region) {
     ZGL::SwitchControl::paint(picture, region);
     if (buffer.empty()) return true;
     const int32_t top = rect.top, bottom = rect.bottom, height = bottom - top;
-    fillUnderCurve(picture, generator, LevelMapping::of(0.0f, 1.0f, bottom - 1, top - 1, height + 1), rect.left,
-                   region);
-    drawCurve(picture, generator, LevelMapping::of(0.0f, 1.0f, bottom - 2, top + 1, height - 2), rect.left + 1,
-              region, false);
+    fillUnderCurve(picture, generator, LevelMapping::of(0.0f, 1.0f, bottom - 1, top - 1, height + 1),
+                   rect.left, region);
+    drawCurve(picture, generator, LevelMapping::of(0.0f, 1.0f, bottom - 2, top + 1, height - 2),
+              rect.left + 1, region, false);
     if (value != 0) {
         ZGL::forEachRect(region, [&](const GP::Rect& clip) {
             UIA::ScopedPictureClip scoped(picture, clip);
@@ -105,7 +105,8 @@ bool StepAmountControl::paint(UIA::Picture& picture, const GP::Region& region) {
     bounds.top -= 1;
     GP::Region lineClip;
     lineClip.addRect(bounds);
-    drawLine(picture, static_cast<float>(rect.left + 1), y, static_cast<float>(rect.right - 1), y, lineClip, false);
+    drawLine(picture, static_cast<float>(rect.left + 1), y, static_cast<float>(rect.right - 1), y, lineClip,
+             false);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The curve generators, the level mapping, the curve routines and the three controls drawn with them, on
 // plain pictures; the performer shapes come from the factory table archive the build writes.
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/panels/ADShapeSelect_HALVION.h"
 #include "synth/panels/CurveDrawing_HALVION.h"
 #include "synth/panels/PanelRegistry_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
@@ -298,7 +299,7 @@ TEST(StepAmountControl, AFullValueDrawsItsLineOnePixelBelowTheTop) {
         step.steps = 1000;
         step.setValue(c.value);
         const auto pOwned = makePicture(30, 50);
-    UIA::Picture& p = *pOwned;
+        UIA::Picture& p = *pOwned;
         step.paint(p, *regionOf({{5, 10, 25, 40}}));
         // The fill starts at truncate(y) + 1, y = (bottom - 1) - value · (height - 2), and is width - 1 wide.
         EXPECT_NE(*p.pixelAt(5, std::min(c.firstFillRow, 39)), background);
@@ -315,12 +316,68 @@ TEST(StepAmountControl, AFullValueDrawsItsLineOnePixelBelowTheTop) {
     }
 }
 
+TEST(ADShapeSelect, DrawsAttackAndDecayInsideItsRectangle) {
+    // A 51-pixel graph (w = 50): a time of 1 is 10 pixels.
+    const GP::Rect area{10, 10, 61, 40};
+    const struct {
+        const char* what;
+        float attack, decay;
+        int32_t attackEnd;
+    } cases[] = {{"the defaults", 1.0f, 2.0f, 21},
+                 {"no attack", 0.0f, 2.0f, 11},
+                 {"no decay", 1.0f, 0.0f, 21},
+                 {"an endless decay", 2.0f, ADShapeSelect::infiniteDecay, 31}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ADShapeSelect graph;
+        EXPECT_EQ(graph.attackDisplay(), 1.0f);
+        EXPECT_EQ(graph.decayDisplay(), 2.0f);
+        graph.setRect(area);
+        graph.setAttackDisplay(c.attack);
+        graph.setDecayDisplay(c.decay);
+        const auto owned = makePicture(80, 60);
+        UIA::Picture& p = *owned;
+        graph.paint(p, *regionOf({{0, 0, 80, 60}}));
+        for (int32_t y = 0; y < 60; ++y) {
+            for (int32_t x = 0; x < 80; ++x) {
+                if (x < area.left || x >= area.right || y < area.top || y >= area.bottom) {
+                    ASSERT_EQ(*p.pixelAt(x, y), background) << "outside at " << x << ", " << y;
+                }
+            }
+        }
+        if (c.attack == 0.0f) {
+            // A vertical line at the left edge from the top row to bottom - 2.
+            for (int32_t y = area.top; y <= area.bottom - 2; ++y)
+                EXPECT_EQ(rgb(*p.pixelAt(area.left, y)), rgb(curveColour)) << y;
+            EXPECT_EQ(*p.pixelAt(area.left, area.bottom - 1), background);
+        } else {
+            // The attack's line reaches its top near the end of the attack.
+            EXPECT_NE(*p.pixelAt(c.attackEnd - 1, area.top + 1), background);
+        }
+        if (c.decay == 0.0f) {
+            for (int32_t y = area.top + 1; y <= area.bottom - 2; ++y)
+                EXPECT_EQ(rgb(*p.pixelAt(c.attackEnd, y)), rgb(curveColour)) << y;
+        } else if (c.decay < 0.0f) {
+            // Held at the top to the right edge, filled below.
+            for (int32_t x = c.attackEnd; x < area.right; ++x) {
+                EXPECT_EQ(rgb(*p.pixelAt(x, area.top)), rgb(curveColour)) << x;
+                EXPECT_NE(*p.pixelAt(x, area.bottom - 1), background) << x;
+            }
+        } else {
+            // The decay ends at the bottom 20 pixels after the attack; right of it the graph is empty.
+            EXPECT_EQ(*p.pixelAt(c.attackEnd + 25, area.top + 15), background);
+            EXPECT_NE(*p.pixelAt(c.attackEnd + 2, area.bottom - 1), background);
+        }
+    }
+}
+
 TEST_F(ShapeControls, AreBuiltByTheirClassNames) {
     registerPanelClasses();
     const struct {
         const char* name;
         const std::type_info& type;
-    } cases[] = {{"ShapeControl", typeid(ShapeControl)},
+    } cases[] = {{"ADShapeSelect", typeid(ADShapeSelect)},
+                 {"ShapeControl", typeid(ShapeControl)},
                  {"ShapeSwitch", typeid(ShapeSwitch)},
                  {"StepAmountControl", typeid(StepAmountControl)}};
     for (const auto& c : cases) {
