@@ -50,9 +50,15 @@ InstrumentServices* instrumentOf(const EngineContext* engine) {
 }
 
 // A name is one file name: nothing that a path would read as another folder.
+// A name stays a plain file of its folder: no separator, no "..", no control character (NUL
+// included), and no leading dot (hidden files, "." and "..").
 bool isSafeName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    if (name.empty() || name.front() == '.' || name.find("..") != std::string::npos) return false;
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || u < 0x20 || u == 0x7F) return false;
+    }
+    return true;
 }
 
 // Writing ------------------------------------------------------------------------------------------
@@ -356,6 +362,19 @@ fs::path presetPath(const std::string& name, PresetKind kind, bool user) {
     // The extension change never adds a separator; the check keeps the rule in one place anyway.
     if (path.parent_path() != folder) return {};
     return path;
+}
+
+bool presetExists(const std::string& name, PresetKind kind, bool user) {
+    const fs::path path = presetPath(name, kind, user);
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(path, error);
+}
+
+bool deletePreset(const std::string& name, PresetKind kind) {
+    const fs::path path = presetPath(name, kind, true);
+    std::error_code error;
+    if (path.empty() || !fs::is_regular_file(path, error)) return false;
+    return fs::remove(path, error);
 }
 
 std::string newPresetName(PresetKind kind) {

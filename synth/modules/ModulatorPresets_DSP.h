@@ -4,8 +4,8 @@
 // does, so the values reach the audio thread the usual way.
 //
 // User-interface thread only. A preset name is a file name inside its folder: a name that could
-// point outside it (empty, ".", "..", or holding a path separator or a NUL) gives no path, and every
-// operation on it fails without touching the file system.
+// point outside it or hide in it (empty, holding "..", a path separator or a control character, or
+// starting with a dot) gives no path, and every operation on it fails without touching the file system.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +58,11 @@ bool readEnvelopePreset(const std::string& name, EnvelopeMotion& envelope, bool 
 bool readLfoPreset(const std::string& name, LFOMotion& lfo, bool user);
 bool readStepperPreset(const std::string& name, StepperMotion& stepper, bool user);
 bool readPerformerPreset(const std::string& name, PerformerMotion& performer, bool user);
+
+// Whether the kind's preset of that name is a file in the user or the shared folder.
+bool presetExists(const std::string& name, PresetKind kind, bool user);
+// Removes the kind's preset of that name from the user folder; false when there was none or it stays.
+bool deletePreset(const std::string& name, PresetKind kind);
 
 // The first of "<default name>1", "<default name>2", ... without a file in the user folder; after
 // 2,000 tries the last one, taken or not.

@@ -573,7 +573,12 @@ TEST(ModulatorPresets, NamesNeverLeaveTheMotionsFolder) {
                                    "/tmp/x",
                                    "..\\Victim",
                                    std::string("Pad\0.lfo", 8),
-                                   "escape/../../Victim"};
+                                   "escape/../../Victim",
+                                   "Pad\x01",
+                                   "Pad\nx",
+                                   ".hidden",
+                                   "..Pad",
+                                   "a..b"};
     for (const std::string& name : hostile) {
         SCOPED_TRACE(name);
         for (PresetKind kind :
@@ -584,14 +589,42 @@ TEST(ModulatorPresets, NamesNeverLeaveTheMotionsFolder) {
         EXPECT_FALSE(writeLfoPreset(name, rig.lfo));
         EXPECT_FALSE(writeEnvelopePreset(name, rig.envelope));
         EXPECT_FALSE(readLfoPreset(name, rig.lfo, true));
+        EXPECT_FALSE(presetExists(name, PresetKind::lfo, true));
+        EXPECT_FALSE(deletePreset(name, PresetKind::lfo));
     }
     // Nothing was written anywhere but inside the motions folders.
     std::vector<fs::path> written;
     for (const auto& entry : fs::recursive_directory_iterator(rig.folders.temp.path()))
         if (entry.is_regular_file()) written.push_back(entry.path());
     EXPECT_EQ(written, std::vector<fs::path>{outside / "Victim.lfo"});
-    // Dots inside a name are fine: they never make a folder of their own.
-    EXPECT_EQ(presetPath("..Pad", PresetKind::lfo, true).parent_path(), rig.folders.user());
+    // A single dot inside a name is fine: it never makes a folder of its own.
+    EXPECT_EQ(presetPath("Pad.v2", PresetKind::lfo, true).parent_path(), rig.folders.user());
+}
+
+TEST(ModulatorPresets, ExistAndDeleteInTheUserFolderOnly) {
+    Rig rig;
+    rig.attach(rig.lfo);
+    ASSERT_TRUE(writeLfoPreset("Wobble", rig.lfo));
+    writeText(rig.folders.shared() / "Factory.lfo", lfoDocument(fullHeader, ""));
+    const struct {
+        const char* name;
+        bool user;
+        bool exists;
+    } cases[] = {{"Wobble", true, true},
+                 {"Wobble", false, false},
+                 {"Factory", false, true},
+                 {"Factory", true, false},
+                 {"Missing", true, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(presetExists(c.name, PresetKind::lfo, c.user), c.exists) << c.name << " " << c.user;
+    EXPECT_FALSE(presetExists("Wobble", PresetKind::envelope, true)) << "another kind's extension";
+
+    // Deleting touches the user folder alone: a shared preset of the name stays.
+    EXPECT_FALSE(deletePreset("Factory", PresetKind::lfo));
+    EXPECT_TRUE(fs::is_regular_file(rig.folders.shared() / "Factory.lfo"));
+    EXPECT_TRUE(deletePreset("Wobble", PresetKind::lfo));
+    EXPECT_FALSE(presetExists("Wobble", PresetKind::lfo, true));
+    EXPECT_FALSE(deletePreset("Wobble", PresetKind::lfo)) << "already gone";
 }
 
 } // namespace
