@@ -4,6 +4,7 @@
 #include "synth/panels/ADShapeSelect_HALVION.h"
 #include "synth/panels/CVXMacroSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
+#include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
@@ -43,6 +44,7 @@ struct ControlClass {
 // The custom controls, built in place of the standard control a resource names them on.
 const ControlClass controlClasses[] = {
     {&ADShapeSelect::typeName, &ADShapeSelect::create},
+    {&EnvelopeADSRDisplayControl::typeName, &EnvelopeADSRDisplayControl::create},
     {&FaderSaturnIndicator::typeName, &FaderSaturnIndicator::create},
     {&ShapeControl::typeName, &ShapeControl::create},
     {&ShapeSwitch::typeName, &ShapeSwitch::create},

@@ -3,6 +3,7 @@
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/ADShapeSelect_HALVION.h"
 #include "synth/panels/CurveDrawing_HALVION.h"
+#include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/PanelRegistry_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
@@ -377,6 +378,7 @@ TEST_F(ShapeControls, AreBuiltByTheirClassNames) {
         const char* name;
         const std::type_info& type;
     } cases[] = {{"ADShapeSelect", typeid(ADShapeSelect)},
+                 {"EnvelopeADSRDisplayControl", typeid(EnvelopeADSRDisplayControl)},
                  {"ShapeControl", typeid(ShapeControl)},
                  {"ShapeSwitch", typeid(ShapeSwitch)},
                  {"StepAmountControl", typeid(StepAmountControl)}};
