@@ -31,6 +31,9 @@ inline constexpr int32_t minimumNoiseTables = 12;
 inline constexpr int32_t minimumPerformerShapes = 16;
 inline constexpr int32_t minimumLfoShapes = 31; // the 4 standard shapes included
 inline constexpr int32_t minimumEnvelopeShapes = 22;
+// Envelope shape names begin with a four-character prefix ("01. ", "02. ", ...) that keeps the name
+// order stored sounds rely on; the morph menus show the names without it.
+inline constexpr size_t envelopeShapePrefixLength = 4;
 inline constexpr int32_t standardLfoShapeCount = 4;
 
 // What the application tells the user when the worker's answer is false.

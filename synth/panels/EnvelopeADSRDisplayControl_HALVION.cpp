@@ -177,10 +177,11 @@ bool EnvelopeADSRDisplayControl::paint(UIA::Picture& picture, const GP::Region& 
         return from < bounds.right && to >= bounds.left;
     };
     if (meets(attack)) {
-        fillUnderLine(picture, left + edges[delay], bottom - 1, left + edges[attack], top + levelY[attack], bottom - 1,
-                      region);
+        fillUnderLine(picture, left + edges[delay], bottom - 1, left + edges[attack], top + levelY[attack],
+                      bottom - 1, region);
         drawLine(picture, static_cast<float>(left + edges[delay]), static_cast<float>(bottom - 2),
-                 static_cast<float>(left + edges[attack]), static_cast<float>(top + levelY[attack]), region, false);
+                 static_cast<float>(left + edges[attack]), static_cast<float>(top + levelY[attack]), region,
+                 false);
     }
     if (meets(decay)) {
         CurveGenerator& curve = linear ? static_cast<CurveGenerator&>(linearDecayCurve) : decayCurve;

@@ -4,6 +4,7 @@
 #include "ov-sound/tools/SoundConverter/AttributeTaxonomy_SND.h"
 #include "ov-sound/tools/SoundConverter/Init_SOUNDCONVERTER.h"
 #include "soundlib/ColumnTable_SND.h"
+#include "synth/modules/StaticTables_DSP.h"
 #include "tools/tablegen/Manifest_TABLEGEN.h"
 
 #include <algorithm>
@@ -87,16 +88,17 @@ bool readShapeNames(const std::filesystem::path& manifest, Vocabulary& vocabular
     std::map<std::string, std::vector<std::string>> lists;
     for (const OV::TABLEGEN::ManifestEntry& entry : entries)
         lists[entry.field(0)].push_back(entry.field(1));
-    auto fill = [&](const std::string& list, int offset, std::map<std::string, int>& out) {
+    // Recipes name a shape as the editor's menus show it: envelope shapes without their ordering prefix.
+    auto fill = [&](const std::string& list, int offset, std::map<std::string, int>& out, size_t prefix) {
         std::vector<std::string>& names = lists[list];
         std::stable_sort(names.begin(), names.end());
         for (size_t i = 0; i < names.size(); ++i)
-            out.emplace(names[i], offset + static_cast<int>(i));
+            out.emplace(names[i].substr(std::min(prefix, names[i].size())), offset + static_cast<int>(i));
     };
     vocabulary.lfoShapes["Standard Sine"] = 0;
-    fill("lfot", 4, vocabulary.lfoShapes);
-    fill("envt", 0, vocabulary.envelopeShapes);
-    fill("pt", 0, vocabulary.performerShapes);
+    fill("lfot", 4, vocabulary.lfoShapes, 0);
+    fill("envt", 0, vocabulary.envelopeShapes, OV::HALVION::envelopeShapePrefixLength);
+    fill("pt", 0, vocabulary.performerShapes, 0);
     return true;
 }
 

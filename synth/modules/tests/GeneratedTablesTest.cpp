@@ -141,8 +141,14 @@ TEST_F(Factory, NoiseTablesAndShapes) {
     };
     for (int32_t i = 0; i < lfoShapeCount(); ++i)
         EXPECT_TRUE(within(lfoShapeAt(i), -1.0f, 1.0f)) << lfoShapeAt(i)->name;
-    for (int32_t i = 0; i < envelopeShapeCount(); ++i)
+    for (int32_t i = 0; i < envelopeShapeCount(); ++i) {
         EXPECT_TRUE(within(envelopeShapeAt(i), 0.0f, 1.0f)) << envelopeShapeAt(i)->name;
+        // The running number of the prefix is the shape's position, which stored sounds refer to.
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%02d. ", static_cast<int>(i + 1));
+        EXPECT_EQ(envelopeShapeAt(i)->name.substr(0, envelopeShapePrefixLength), prefix);
+        EXPECT_GT(envelopeShapeAt(i)->name.size(), envelopeShapePrefixLength);
+    }
     for (int32_t i = 0; i < performerShapeCount(); ++i)
         EXPECT_TRUE(within(performerShapeAt(i), 0.0f, 1.0f)) << performerShapeAt(i)->name;
 }
