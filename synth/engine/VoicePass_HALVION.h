@@ -445,8 +445,9 @@ public:
     }
 
     // The voice part of a ramp step and the coefficient stage of the pass's groups, and the gains
-    // after the step.
-    void rampStep(const RunRampStep& step) {
+    // after the step. Out of line: inlined into the frame loop it costs the loop registers (spills in
+    // every frame) for a body that runs once in several frames.
+    __attribute__((noinline)) void rampStep(const RunRampStep& step) {
         for (int32_t k = 0; k < count; ++k) {
             block.engine.stepVoiceRamps(g0 + k);
             if (step.drift) block.engine.wavetableOsc.stepDrift(g0 + k);
