@@ -374,6 +374,8 @@ struct VoiceRun {
     RunSums& sums;
     VoiceGroup* const groups;
     const bool oscillatorOn[3];
+    // The oscillators' kernel variants (their shapes stay put over the run).
+    const int32_t oscillatorVariant[3];
     const int32_t bypassIndex;
     const float* const feedbackTap;
     float* const taps[4];
@@ -390,6 +392,9 @@ struct VoiceRun {
         : block(b), plan(p), sums(s),
           groups(b.c.groups), oscillatorOn{!b.engine.sourceOff[0], !b.engine.sourceOff[1],
                                            !b.engine.sourceOff[2]},
+          oscillatorVariant{OscillatorKernel::variantOf(b.c.oscillators[0]),
+                            OscillatorKernel::variantOf(b.c.oscillators[1]),
+                            OscillatorKernel::variantOf(b.c.oscillators[2])},
           bypassIndex(b.engine.bypassSourceSelected() & 3),
           feedbackTap(b.engine.feedbackTapSelected()), taps{b.engine.feedbackTaps[0],
                                                             b.engine.feedbackTaps[1],
@@ -484,7 +489,7 @@ public:
                 continue;
             }
             const OscillatorShape& shape = block.c.oscillators[n];
-            OscillatorKernel::withVariant(shape, [&](auto variant) {
+            OscillatorKernel::withVariant(run.oscillatorVariant[n], [&](auto variant) {
                 for (int32_t k = 0; k < count; ++k)
                     source[k][n] = OscillatorKernel::renderVariant<decltype(variant)::value>(
                         pass[k].oscillators[n], shape);

@@ -14,6 +14,7 @@
 #include <cassert>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace OV::HALVION {
 
@@ -114,6 +115,8 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
 // Calls body(std::integral_constant<int32_t, v>{}) with v = variantOf(shape), so that a loop over lane
 // groups can run one variant with the tests of mode and flags outside it.
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body);
+// The same for a variant looked up before (variantOf of the shape, which has not changed since).
+template <class Body> decltype(auto) withVariant(int32_t variant, Body&& body);
 // Octaves per unit of a drift generator state read as a signed 32-bit integer: two of them make a
 // target of about +-0.005 octave.
 constexpr float driftScale = 1.164e-12f;
@@ -374,7 +377,11 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
 }
 
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body) {
-    switch (variantOf(shape)) {
+    return withVariant(variantOf(shape), std::forward<Body>(body));
+}
+
+template <class Body> decltype(auto) withVariant(int32_t variant, Body&& body) {
+    switch (variant) {
     case variantPulseSaw:
         return body(std::integral_constant<int32_t, variantPulseSaw>{});
     case variantSynced:
