@@ -113,10 +113,11 @@ template <int width, int32_t groups = groupsPerPass> struct WideFilters {
                 });
         }
     }
-    // After a coefficient stage.
-    void loadInputs(VoiceGroup* pass) {
+    // After a coefficient stage: the filters whose coefficients it computed in some group (bit n for
+    // filter n); the others' inputs are those already loaded.
+    void loadInputs(VoiceGroup* pass, uint32_t computed) {
         for (int32_t n = 0; n < 2; ++n)
-            if (on[n])
+            if (on[n] && (computed >> n & 1u) != 0)
                 for (int32_t r = 0; r < records; ++r)
                     each(r, pass, n, [](auto& wide, auto&... group) {
                         FilterLanesOf<W>::eachInput(join, wide, group...);
@@ -344,13 +345,16 @@ struct VoiceBlock {
           noiseOn(!e.sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0),
           saturator(e.feedbackSaturator.coefficients), modulationOn(!e.modOscillatorOff()) {}
 
-    void coefficients(int32_t g) const {
+    // Bit n of the answer: filter n's coefficients were computed (they changed or may have).
+    uint32_t coefficients(int32_t g) const {
         VoiceGroup& group = c.groups[g];
         loadSectionInputs(engine, g);
+        uint32_t computed = 0;
         for (int32_t n = 0; n < 2; ++n)
-            if (engine.voiceFilters.filters[n].setup.kind != FilterKind::none)
+            if (engine.voiceFilters.filters[n].setup.kind != FilterKind::none &&
                 FilterKernel::updateCoefficients(group.filters[n], engine.voiceFilters.filters[n].setup,
-                                                 rate);
+                                                 rate))
+                computed |= 1u << n;
         // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
         if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
         for (int32_t n = 0; n < 3; ++n)
@@ -364,6 +368,7 @@ struct VoiceBlock {
         for (int32_t n = 0; n < 2; ++n)
             if (engine.inserts[n].setup.kind != InsertKind::none)
                 InsertKernel::updateCoefficients(group.inserts[n], engine.inserts[n].setup, rate);
+        return computed;
     }
 };
 
@@ -374,6 +379,8 @@ struct VoiceRun {
     RunSums& sums;
     VoiceGroup* const groups;
     const bool oscillatorOn[3];
+    // The oscillators' kernel variants (their shapes stay put over the run).
+    const int32_t oscillatorVariant[3];
     const int32_t bypassIndex;
     const float* const feedbackTap;
     float* const taps[4];
@@ -390,6 +397,9 @@ struct VoiceRun {
         : block(b), plan(p), sums(s),
           groups(b.c.groups), oscillatorOn{!b.engine.sourceOff[0], !b.engine.sourceOff[1],
                                            !b.engine.sourceOff[2]},
+          oscillatorVariant{OscillatorKernel::variantOf(b.c.oscillators[0]),
+                            OscillatorKernel::variantOf(b.c.oscillators[1]),
+                            OscillatorKernel::variantOf(b.c.oscillators[2])},
           bypassIndex(b.engine.bypassSourceSelected() & 3),
           feedbackTap(b.engine.feedbackTapSelected()), taps{b.engine.feedbackTaps[0],
                                                             b.engine.feedbackTaps[1],
@@ -445,15 +455,17 @@ public:
     }
 
     // The voice part of a ramp step and the coefficient stage of the pass's groups, and the gains
-    // after the step.
-    void rampStep(const RunRampStep& step) {
+    // after the step. Out of line: inlined into the frame loop it costs the loop registers (spills in
+    // every frame) for a body that runs once in several frames.
+    __attribute__((noinline)) void rampStep(const RunRampStep& step) {
+        uint32_t filtersComputed = 0;
         for (int32_t k = 0; k < count; ++k) {
             block.engine.stepVoiceRamps(g0 + k);
             if (step.drift) block.engine.wavetableOsc.stepDrift(g0 + k);
-            block.coefficients(g0 + k);
+            filtersComputed |= block.coefficients(g0 + k);
         }
         if constexpr (width > 4) {
-            wide.loadInputs(pass);
+            wide.loadInputs(pass, filtersComputed);
             delays.loadInputs(pass);
         }
         gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
@@ -483,7 +495,7 @@ public:
                 continue;
             }
             const OscillatorShape& shape = block.c.oscillators[n];
-            OscillatorKernel::withVariant(shape, [&](auto variant) {
+            OscillatorKernel::withVariant(run.oscillatorVariant[n], [&](auto variant) {
                 for (int32_t k = 0; k < count; ++k)
                     source[k][n] = OscillatorKernel::renderVariant<decltype(variant)::value>(
                         pass[k].oscillators[n], shape);

@@ -377,17 +377,32 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes) {
     Float4 out = Float4::load(output + lane);
     Float4 rate = Float4::zero();
 
-    const Float4 delayValue = delaySaturn.evaluate(group);
-    const Float4 atk = attackTimeSaturn.evaluate(group);
-    const Float4 atl = attackLevelSaturn.evaluate(group);
-    const Float4 dcy = decayTimeSaturn.evaluate(group);
-    const Float4 dcl = decayLevelSaturn.evaluate(group);
-    const Float4 loopRate = loopRateSaturn.evaluate(group);
-    const Float4 sust = sustainLevelSaturn.evaluate(group);
-    const Float4 morph = loopMorphSaturn.evaluate(group);
-    const Float4 rel = releaseTimeSaturn.evaluate(group);
-
     auto inStage = [&](int32_t s) { return st == Int4(s); };
+
+    // Only the slots a stage of the group's lanes reads are evaluated; every slot takes its changes
+    // as at each tick either way.
+    const bool delaying = inStage(delay).any();
+    const bool attacking = inStage(attackRising).any();
+    const bool decaying = (inStage(attackFromAboveCurved) | inStage(decayCurved) |
+                           inStage(attackFromAboveLinear) | inStage(decayLinear) | inStage(decayExponential))
+                              .any();
+    const bool looping = inStage(loop).any();
+    const bool holding = inStage(hold).any();
+    const bool releasing = inStage(release).any();
+    auto slot = [group](Saturn& saturn, bool read) {
+        if (read) return saturn.evaluate(group);
+        saturn.applyChanges();
+        return Float4::zero();
+    };
+    const Float4 delayValue = slot(delaySaturn, delaying);
+    const Float4 atk = slot(attackTimeSaturn, attacking);
+    const Float4 atl = slot(attackLevelSaturn, attacking || decaying);
+    const Float4 dcy = slot(decayTimeSaturn, decaying);
+    const Float4 dcl = slot(decayLevelSaturn, decaying || looping || holding);
+    const Float4 loopRate = slot(loopRateSaturn, looping);
+    const Float4 sust = slot(sustainLevelSaturn, looping || holding);
+    const Float4 morph = slot(loopMorphSaturn, looping);
+    const Float4 rel = slot(releaseTimeSaturn, releasing);
 
     if (const Mask4 m = inStage(delay); m.any()) rate = select(m, delayRateLanes(delayValue), rate);
 

@@ -144,7 +144,7 @@ namespace {
 
 } // namespace
 
-void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRateConstants& rate) {
+bool updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRateConstants& rate) {
     // The coefficients are a function of the inputs, the kind and the rate alone (the comb's also of
     // its lines' delay limits, which it is never kept for): unchanged bits give unchanged coefficients.
     using OV::DSP::bitsAsInt;
@@ -153,8 +153,9 @@ void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRa
         ((bitsAsInt(f.cutoff) == f.coefficientInputs[0]) & (bitsAsInt(f.second) == f.coefficientInputs[1]) &
          (bitsAsInt(f.resonance) == f.coefficientInputs[2]))
             .allSet())
-        return;
+        return false;
     computeCoefficients(f, setup, rate);
+    return true;
 }
 
 } // namespace FilterKernel

@@ -125,8 +125,10 @@ struct FilterLanes : FilterLanesOf<OV::DSP::Float4> {
 
 namespace FilterKernel {
 
-// Coefficients c1..c6 from the smoothed inputs; nothing for kind none.
-void updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRateConstants& rate);
+// Coefficients c1..c6 from the smoothed inputs; nothing for kind none. True when they were
+// computed; false when the inputs, the kind and the rate are those they were last computed from, and
+// the coefficients stand.
+bool updateCoefficients(FilterLanes& f, const FilterSetup& setup, const SampleRateConstants& rate);
 // One sample of the filter followed by its DC blocker; kind none passes x.
 inline OV::DSP::Float4 process(FilterLanes& f, const FilterSetup& setup, OV::DSP::Float4 x);
 // process() for a kind fixed at compile time (setup.kind must be that kind), on four lanes

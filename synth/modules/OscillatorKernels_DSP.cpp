@@ -137,6 +137,8 @@ void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& so
     }
     for (int32_t k = 0; k < 4; ++k)
         target.frames[k][to] = source.frames[k][from];
+    for (int32_t k = 0; k < 2; ++k)
+        target.pairs[k][to] = source.pairs[k][from];
     // The target's lane now holds look-ups made for the source's level and frame: the target looks
     // all its lanes up again at its next step.
     target.lookupTable = nullptr;

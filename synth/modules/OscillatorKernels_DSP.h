@@ -14,6 +14,7 @@
 #include <cassert>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace OV::HALVION {
 
@@ -78,6 +79,9 @@ struct OscillatorLanes {
     OV::DSP::Int4 levelEnd[2];
     // [frame k level m, frame k + 1 level m, frame k level m + 1, frame k + 1 level m + 1][lane]
     const float* frames[4][4] = {};
+    // [level m, level m + 1][lane]: frames k and k + 1 interleaved at level m (WavetableHeader::pairs),
+    // 2 i floats on to sample i.
+    const float* pairs[2][4] = {};
     // What levelOffset, levelLength, levelEnd and frames were last looked up for: the mip level m and
     // first frame k per lane, in the table at `lookupTable` with its generation. A step that finds
     // them all unchanged leaves the look-ups as they are.
@@ -111,6 +115,8 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
 // Calls body(std::integral_constant<int32_t, v>{}) with v = variantOf(shape), so that a loop over lane
 // groups can run one variant with the tests of mode and flags outside it.
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body);
+// The same for a variant looked up before (variantOf of the shape, which has not changed since).
+template <class Body> decltype(auto) withVariant(int32_t variant, Body&& body);
 // Octaves per unit of a drift generator state read as a signed 32-bit integer: two of them make a
 // target of about +-0.005 octave.
 constexpr float driftScale = 1.164e-12f;
@@ -139,6 +145,7 @@ inline void storeFramePointers(OscillatorLanes& o, const WavetableHeader& table,
     o.levelOffset[0].store(offsetLow);
     o.levelOffset[1].store(offsetHigh);
     float* const* frames = table.frames();
+    const float* const* pairs = table.pairs();
     for (int32_t lane = 0; lane < 4; ++lane) {
         const float* a = frames[k[lane]];
         const float* b = frames[k[lane] + 1];
@@ -146,6 +153,8 @@ inline void storeFramePointers(OscillatorLanes& o, const WavetableHeader& table,
         o.frames[1][lane] = b + offsetLow[lane];
         o.frames[2][lane] = a + offsetHigh[lane];
         o.frames[3][lane] = b + offsetHigh[lane];
+        o.pairs[0][lane] = pairs[k[lane]] + 2 * offsetLow[lane];
+        o.pairs[1][lane] = pairs[k[lane]] + 2 * offsetHigh[lane];
     }
 }
 
@@ -163,6 +172,25 @@ inline Float4 readLevel(const float* const* lanes, const int32_t* j, Float4 frac
     Float4 w0, w1;
     OV::DSP::gatherPairs(lanes[0] + j[0], lanes[1] + j[1], lanes[2] + j[2], lanes[3] + j[3], w0, w1);
     return w0 + (w1 - w0) * frac;
+}
+
+// The morph of frames k and k + 1 at one level: per lane one four-float load from its frame pair
+// (samples j and j + 1 of both frames), turned into the four vectors the two readLevel calls of the
+// frames would read; the same arithmetic in the same order as
+// readLevel(frame k) * morphLow + readLevel(frame k + 1) * morphHigh.
+inline Float4 readMorphedLevel(const float* const* lanes, const int32_t* j, Float4 frac, Float4 morphLow,
+                               Float4 morphHigh) {
+    const __m128 a = _mm_loadu_ps(lanes[0] + 2 * j[0]);
+    const __m128 b = _mm_loadu_ps(lanes[1] + 2 * j[1]);
+    const __m128 c = _mm_loadu_ps(lanes[2] + 2 * j[2]);
+    const __m128 d = _mm_loadu_ps(lanes[3] + 2 * j[3]);
+    const __m128 ab0 = _mm_unpacklo_ps(a, b), cd0 = _mm_unpacklo_ps(c, d);
+    const __m128 ab1 = _mm_unpackhi_ps(a, b), cd1 = _mm_unpackhi_ps(c, d);
+    const Float4 w0(_mm_movelh_ps(ab0, cd0)), w0next(_mm_movehl_ps(cd0, ab0));
+    const Float4 w1(_mm_movelh_ps(ab1, cd1)), w1next(_mm_movehl_ps(cd1, ab1));
+    const Float4 low = w0 + (w1 - w0) * frac;
+    const Float4 high = w0next + (w1next - w0next) * frac;
+    return low * morphLow + high * morphHigh;
 }
 
 // Wavetable mode with its phase shaping (0 none, OscillatorShape::formantFlag or bendFlag) and
@@ -207,9 +235,8 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
         const Float4 frac = (x - OV::DSP::toFloat(j)) * o.linearAmount;
         alignas(16) int32_t index[4];
         j.store(index);
-        level[m] = readLevel(o.frames[2 * m], index, frac);
-        if (morphs)
-            level[m] = level[m] * o.morphLow + readLevel(o.frames[2 * m + 1], index, frac) * o.morphHigh;
+        level[m] = morphs ? readMorphedLevel(o.pairs[m], index, frac, o.morphLow, o.morphHigh)
+                          : readLevel(o.frames[2 * m], index, frac);
     }
     if (levels == 1) return level[0] * gain * o.ringModInput;
     return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.ringModInput;
@@ -350,7 +377,11 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
 }
 
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body) {
-    switch (variantOf(shape)) {
+    return withVariant(variantOf(shape), std::forward<Body>(body));
+}
+
+template <class Body> decltype(auto) withVariant(int32_t variant, Body&& body) {
+    switch (variant) {
     case variantPulseSaw:
         return body(std::integral_constant<int32_t, variantPulseSaw>{});
     case variantSynced:

@@ -18,7 +18,10 @@ struct WavetableLevel {
 
 // The start of a table's block, 16-byte aligned. The frame table follows it directly: one pointer
 // per frame and a copy of the last one, so interpolating between frame k and k + 1 needs no test
-// at the last frame. Frames follow the frame table.
+// at the last frame. Frames follow the frame table, and the frame pairs follow the frames: pair k
+// holds frames k and k + 1 (the last frame twice for the last pair) interleaved float by float, so
+// that one four-float load at 2 i gives both frames' samples i and i + 1, all a morphing read of one
+// lane needs at one level. The pairs double the block's samples.
 struct WavetableHeader {
     static constexpr int32_t levelCount = 16; // levels -1 to 14
 
@@ -34,9 +37,13 @@ struct WavetableHeader {
     // place may land at the same address.
     uint32_t generation;
     WavetableLevel levels[levelCount];
+    // One pointer per frame pair and a copy of the last one, like the frame table.
+    const float* const* pairTable;
 
     const WavetableLevel& level(int32_t l) const { return levels[l + 1]; }
     float* const* frames() const { return reinterpret_cast<float* const*>(this + 1); }
+    // Pair k: sample i of frame k at 2 i, of frame k + 1 at 2 i + 1, from the frame's start.
+    const float* const* pairs() const { return pairTable; }
 };
 
 // The pitch in octaves (relative to the oscillator's reference) at which the top level plays.
@@ -93,6 +100,8 @@ public:
 
 private:
     void setReferencePitch(double pitchOctaves);
+    // The pairs that hold frame `frame` take its floats first .. end - 1 again.
+    void copyIntoPairs(int32_t frame, int32_t first, int32_t end);
 
     std::unique_ptr<uint8_t[]> block;
     size_t blockBytes_ = 0;

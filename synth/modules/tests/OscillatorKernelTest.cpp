@@ -209,6 +209,9 @@ void expectLookUpsEqual(const OscillatorLanes& kept, const OscillatorLanes& fres
     for (int32_t k = 0; k < 4; ++k)
         for (int32_t lane = 0; lane < 4; ++lane)
             EXPECT_EQ(kept.frames[k][lane], fresh.frames[k][lane]) << step << " " << k << " " << lane;
+    for (int32_t k = 0; k < 2; ++k)
+        for (int32_t lane = 0; lane < 4; ++lane)
+            EXPECT_EQ(kept.pairs[k][lane], fresh.pairs[k][lane]) << step << " pair " << k << " " << lane;
 }
 
 // One coefficient step of `o` and of a copy that has forgotten its look-ups.
@@ -219,6 +222,51 @@ void stepAndCompare(OscillatorLanes& o, const OscillatorShape& shape, const Samp
     OscillatorKernel::updateControl(o, shape, rate);
     OscillatorKernel::updateControl(fresh, shape, rate);
     expectLookUpsEqual(o, fresh, step);
+}
+
+// The morphing read from the frame pairs gives, bit for bit, the morph of two plain reads of frames k
+// and k + 1, at every level, at the first, a middle and the last read positions (the guards), in
+// every frame including the last, whose pair holds it twice.
+TEST(OscillatorLookUps, MorphingReadFromFramePairsEqualsTwoFrameReads) {
+    SampleRateConstants rate;
+    rate.setRate(44100);
+    std::vector<std::vector<float>> frames(3, std::vector<float>(256));
+    for (size_t f = 0; f < frames.size(); ++f)
+        for (size_t i = 0; i < 256; ++i)
+            frames[f][i] =
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * (f + 1) * i / 256.0) +
+                                   0.3 * std::sin(2.0 * std::numbers::pi * (3 * f + 2) * i / 256.0));
+    Wavetable table;
+    ASSERT_TRUE(table.buildFromFrames(frames, -1e10, 256, 4, 2, -1, 0));
+    OscillatorShape shape;
+    shape.table = table.header();
+    // Positions that put the lanes on frames 0, 1, 2 (the last) and 1.
+    OscillatorLanes o;
+    o.position = Float4(0.2f, 0.7f, 1.0f, 0.55f);
+    const Float4 frac(0.0f, 0.25f, 0.5f, 0.999f);
+    for (const double hz : {30.0, 440.0, 5000.0}) {
+        o.pitch = Float4(pitchOf(hz), pitchOf(hz * 1.5), pitchOf(hz * 0.7), pitchOf(hz * 2.1));
+        OscillatorKernel::updateControl(o, shape, rate);
+        for (int32_t m = 0; m < 2; ++m) {
+            const int32_t end = o.levelEnd[m].lane(0);
+            for (const int32_t at : {0, 1, end / 2, end - 1, end}) {
+                alignas(16) int32_t index[4] = {at, std::max(at - 1, 0), at, end - at};
+                for (int32_t lane = 0; lane < 4; ++lane)
+                    index[lane] = std::min(index[lane], o.levelEnd[m].lane(lane));
+                const Float4 pair = OscillatorKernel::DETAIL::readMorphedLevel(o.pairs[m], index, frac,
+                                                                               o.morphLow, o.morphHigh);
+                const Float4 plain =
+                    OscillatorKernel::DETAIL::readLevel(o.frames[2 * m], index, frac) * o.morphLow +
+                    OscillatorKernel::DETAIL::readLevel(o.frames[2 * m + 1], index, frac) * o.morphHigh;
+                for (int32_t lane = 0; lane < 4; ++lane) {
+                    const float a = pair.lane(lane), b = plain.lane(lane);
+                    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
+                        << hz << " Hz level " << m << " at " << index[lane] << " lane " << lane << ": " << a
+                        << " against " << b;
+                }
+            }
+        }
+    }
 }
 
 TEST(OscillatorLookUps, KeptLookUpsFollowPitchPositionAndLaneMoves) {

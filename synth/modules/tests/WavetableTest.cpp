@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <vector>
 
@@ -230,6 +232,78 @@ TEST(Wavetable, CoarseTuneAndLinearRamp) {
     const float offset = table.header()->linOffset;
     EXPECT_NEAR(slope * (11.982f - 2.0f) + offset, 0.0f, 1e-5f);
     EXPECT_NEAR(slope * (11.982f - 3.0f) + offset, 1.0f, 1e-5f);
+}
+
+// Frame pair k holds frames k and k + 1 (the last frame twice) float by float, the guards of every
+// level included, however the levels were built: all at once, from waves of halving resolutions in
+// either frame order, one frame alone, or a level of one frame built again afterwards.
+TEST(Wavetable, FramePairsInterleaveEachFrameWithTheNext) {
+    auto waveOf = [](size_t length, int harmonic, int frames) {
+        std::vector<float> w;
+        for (int frame = 0; frame < frames; ++frame)
+            for (size_t t = 0; t < length; ++t)
+                w.push_back(static_cast<float>(
+                    std::sin(2 * std::numbers::pi * (harmonic + frame) * static_cast<double>(t) / length)));
+        return w;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool(Wavetable&)> build;
+    };
+    const Case cases[] = {
+        {"frames",
+         [](Wavetable& t) {
+             std::vector<std::vector<float>> frames{additiveCycle(64, 9), additiveCycle(64, 5, 0.25),
+                                                    additiveCycle(64, 3, 0.5)};
+             return t.buildFromFrames(frames, -1e10, 64, 4, 2, -1, 0);
+         }},
+        {"one frame",
+         [](Wavetable& t) {
+             std::vector<std::vector<float>> frames{additiveCycle(32, 7)};
+             return t.buildFromFrames(frames, -1e10, 32, 4, 1, -1, 0);
+         }},
+        {"cut waves",
+         [&](Wavetable& t) {
+             std::vector<std::vector<float>> waves{waveOf(64, 1, 4), waveOf(32, 2, 4), waveOf(16, 3, 4)};
+             return t.buildFromCutWaves(waves, 0.0, 4, 64, 4, 1, -1, 0, false);
+         }},
+        {"cut waves reversed",
+         [&](Wavetable& t) {
+             std::vector<std::vector<float>> waves{waveOf(64, 1, 3), waveOf(32, 2, 3)};
+             return t.buildFromCutWaves(waves, 0.0, 3, 64, 4, 2, -1, 0, true);
+         }},
+        {"a level rebuilt",
+         [](Wavetable& t) {
+             std::vector<std::vector<float>> frames{additiveCycle(64, 9), additiveCycle(64, 5),
+                                                    additiveCycle(64, 3)};
+             if (!t.buildFromFrames(frames, -1e10, 64, 4, 1, -1, 0)) return false;
+             std::vector<float> spectrum(64, 0.0f);
+             spectrum[3] = 0.5f;
+             return t.buildLevels(1, spectrum, 2, 3, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        Wavetable table;
+        ASSERT_TRUE(c.build(table)) << c.name;
+        const WavetableHeader& h = *table.header();
+        const int32_t last = table.frameCount() - 1;
+        for (int32_t k = 0; k <= last; ++k) {
+            const float* first = h.frames()[k];
+            const float* second = h.frames()[std::min(k + 1, last)];
+            const float* pair = h.pairs()[k];
+            for (int32_t level = 0; level <= Wavetable::topLevel; ++level) {
+                const WavetableLevel& entry = h.level(level);
+                const int32_t n = static_cast<int32_t>(entry.length);
+                for (int32_t i = entry.offset - 1; i < entry.offset + n + 4; ++i) {
+                    ASSERT_EQ(pair[2 * i], first[i])
+                        << c.name << " pair " << k << " level " << level << " at " << i;
+                    ASSERT_EQ(pair[2 * i + 1], second[i])
+                        << c.name << " pair " << k << " level " << level << " at " << i;
+                }
+            }
+        }
+        EXPECT_EQ(h.pairs()[last + 1], h.pairs()[last]) << c.name << ": the last pair's copy";
+    }
 }
 
 TEST(Wavetable, BuildLevelsRefusesOutOfRangeRequests) {
