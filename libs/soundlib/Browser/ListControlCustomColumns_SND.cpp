@@ -71,7 +71,8 @@ void ListControlCustomColumns::showColumn(int32_t slot, bool show) {
     const int32_t c = indexOfColumn(slot);
     if ((c != -1) == show) return;
     if (!show && columnCount() <= 1) return;
-    auto entry = std::find_if(entries.begin(), entries.end(), [&](const ColumnEntry& e) { return e.slot == slot; });
+    auto entry =
+        std::find_if(entries.begin(), entries.end(), [&](const ColumnEntry& e) { return e.slot == slot; });
     if (entry == entries.end()) {
         if (entries.empty()) return;
         entry = entries.begin();
@@ -108,7 +109,8 @@ void ListControlCustomColumns::moveColumn(int32_t from, int32_t to) {
     const int32_t s = visible[static_cast<size_t>(from)];
     const int32_t w = columnWidth(from);
     const auto entryOf = [&](int32_t slot) {
-        return std::find_if(entries.begin(), entries.end(), [&](const ColumnEntry& e) { return e.slot == slot; });
+        return std::find_if(entries.begin(), entries.end(),
+                            [&](const ColumnEntry& e) { return e.slot == slot; });
     };
     const ColumnEntry moved = *entryOf(s);
     entries.erase(entryOf(s));
@@ -182,7 +184,8 @@ bool ListControlCustomColumns::restoreLayoutText(std::string_view text) {
     }
     for (int32_t slot = 0; slot < slotTotal; ++slot)
         if (!named.contains(slot)) read.push_back({slot, 0});
-    const bool anyShown = std::any_of(read.begin(), read.end(), [](const ColumnEntry& e) { return e.hiddenWidth == 0; });
+    const bool anyShown =
+        std::any_of(read.begin(), read.end(), [](const ColumnEntry& e) { return e.hiddenWidth == 0; });
     if (!anyShown) return false;
     entries = std::move(read);
     rebuildVisibleColumns();
@@ -214,7 +217,8 @@ bool ListControlCustomColumns::handleHeaderDrag(uint32_t id, UIA::EventData* dat
             redraw();
         }
         const GP::Rect& cr = Control::rect;
-        const bool inside = drag->x >= cr.left && drag->x < cr.right && drag->y >= cr.top && drag->y < cr.bottom;
+        const bool inside =
+            drag->x >= cr.left && drag->x < cr.right && drag->y >= cr.top && drag->y < cr.bottom;
         autoScrollX = inside ? headerDragScroll(drag->x) : 0;
         if (autoScrollX != 0) drag->addScrollTarget(this);
         return true;

@@ -1,9 +1,9 @@
-// A list whose columns are a fixed number of column slotTotal: it shows some of the slotTotal, in an order of its
-// own, and hides the others. Display columns (what the list draws, from 0 at the left) map to slotTotal through
-// the visible list; the all-columns list keeps every slot in display order with the width a hidden slot had
-// when it was hidden. Widths and sort indicators are kept per display column, so every move, show and hide
-// moves them with their columns. A header cell dragged onto another place moves its column there, with a
-// drop marker over the place it would land. Main thread.
+// A list whose columns are a fixed number of column slotTotal: it shows some of the slotTotal, in an order of
+// its own, and hides the others. Display columns (what the list draws, from 0 at the left) map to slotTotal
+// through the visible list; the all-columns list keeps every slot in display order with the width a hidden
+// slot had when it was hidden. Widths and sort indicators are kept per display column, so every move, show
+// and hide moves them with their columns. A header cell dragged onto another place moves its column there,
+// with a drop marker over the place it would land. Main thread.
 #pragma once
 
 #include "zgl/Core/src/Controls/ListControlDefImpl_ZGL.h"
@@ -35,6 +35,9 @@ public:
     void getContentSize(int32_t& width, int32_t& height) override;
     // The number of shown columns: the length of the visible list.
     int32_t columnCount() const override { return static_cast<int32_t>(visible.size()); }
+    // The data operations are asked by slot: the one a display column shows, and back.
+    int32_t dataColumnOf(int32_t displayColumn) const override { return columnAt(displayColumn); }
+    int32_t displayColumnOf(int32_t slot) const override { return indexOfColumn(slot); }
     // A drag gesture that starts on a header cell makes that column the dragged one and is kept from the
     // listeners; the base goes on with the drag.
     bool sendNotification(uint32_t eventId, ZGL::ControlEventData* data) override;
@@ -58,9 +61,9 @@ public:
     // remembered width negated.
     std::string layoutText() const;
     // Reads a text of layoutText's form into the all-columns list and the widths. A text that does not
-    // parse, has more entries than slotTotal, names a slot outside the slotTotal or twice, gives a width beyond
-    // widestLayoutColumn or shows no column is refused whole: false, nothing changed. Slots the text does
-    // not name follow in slot order, shown.
+    // parse, has more entries than slotTotal, names a slot outside the slotTotal or twice, gives a width
+    // beyond widestLayoutColumn or shows no column is refused whole: false, nothing changed. Slots the text
+    // does not name follow in slot order, shown.
     bool restoreLayoutText(std::string_view text);
 
     // The horizontal auto-scroll value of a header drag at x (inside the list): towards the left within 16

@@ -86,10 +86,10 @@ TEST(ListControlCustomColumns, MoveColumnCarriesWidthsAndIndicators) {
         std::vector<int32_t> order;
     };
     const Case cases[] = {
-        {3, 1, {0, 3, 1, 2}}, {1, 3, {0, 2, 1, 3}}, {0, 4, {1, 2, 3, 0}}, {3, 0, {3, 0, 1, 2}},
-        {2, 3, {0, 1, 2, 3}}, // before its right neighbour: no move
-        {1, 1, {0, 1, 2, 3}}, {-1, 2, {0, 1, 2, 3}}, {4, 0, {0, 1, 2, 3}}, {0, 5, {0, 1, 2, 3}},
-        {0, -1, {0, 1, 2, 3}},
+        {3, 1, {0, 3, 1, 2}}, {1, 3, {0, 2, 1, 3}},  {0, 4, {1, 2, 3, 0}},
+        {3, 0, {3, 0, 1, 2}}, {2, 3, {0, 1, 2, 3}}, // before its right neighbour: no move
+        {1, 1, {0, 1, 2, 3}}, {-1, 2, {0, 1, 2, 3}}, {4, 0, {0, 1, 2, 3}},
+        {0, 5, {0, 1, 2, 3}}, {0, -1, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("moveColumn(" + std::to_string(c.from) + ", " + std::to_string(c.to) + ")");
@@ -218,15 +218,15 @@ TEST(ListControlCustomColumns, RefusedLayoutTextsKeepTheColumns) {
     const std::string refused[] = {
         "x",
         "",
-        "24 0 152 1 135 24 -80",             // slot beyond the last
-        "3 0 152 1 135 0 90",                // slot named twice
-        "2 0 16001 1 135",                   // too wide
-        "2 0 152 1 -16001",                  // too wide when hidden
-        "2 0 152 1",                         // entry cut short
-        "2 0 152 x 135",                     // not a number
-        "2 0 15x2 1 135",                    // number run into text
-        "-1",                                // negative count
-        allHidden,                           // nothing shown
+        "24 0 152 1 135 24 -80", // slot beyond the last
+        "3 0 152 1 135 0 90",    // slot named twice
+        "2 0 16001 1 135",       // too wide
+        "2 0 152 1 -16001",      // too wide when hidden
+        "2 0 152 1",             // entry cut short
+        "2 0 152 x 135",         // not a number
+        "2 0 15x2 1 135",        // number run into text
+        "-1",                    // negative count
+        allHidden,               // nothing shown
         tooMany,
     };
     for (const std::string& text : refused) {
