@@ -4,6 +4,7 @@
 #include "framework/PictureCombiner_UIA.h"
 #include "framework/Picture_UIA.h"
 #include "gp/CompareUtf8Strings_GP.h"
+#include "gp/FilePath_GP.h"
 #include "gp/FileType_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/DBPresetQueryRequest_SND.h"
@@ -54,6 +55,7 @@ FixColumnListControl::FixColumnListControl() : ListControlCustomColumns(columnSl
     Control::typeName = typeName();
     columnSet.defaultSortColumn = 1;
     columnNames.resize(columnSlots);
+    data.setColumnCount(columnSlots);
     oddRowColour = getBrowserColour(1, 1);
     evenRowColour = getBrowserColour(1, 2);
     setCellEditingEnabled(true);
@@ -66,7 +68,7 @@ FixColumnListControl::~FixColumnListControl() {
 }
 
 FixColumnListControl::RowSource FixColumnListControl::rowSource() const {
-    if (result != nullptr) return RowSource::Query;
+    if (result != nullptr || request != nullptr) return RowSource::Query;
     if (fileReader != nullptr) return RowSource::Folder;
     return RowSource::Plain;
 }
@@ -84,7 +86,7 @@ void FixColumnListControl::endCellEdit(bool commit) {
 int32_t FixColumnListControl::rowCount() const {
     switch (rowSource()) {
     case RowSource::Query:
-        return static_cast<int32_t>(result->getIds().size());
+        return result != nullptr ? static_cast<int32_t>(result->getIds().size()) : 0;
     case RowSource::Folder:
         return static_cast<int32_t>(folderRows.size());
     case RowSource::Plain:
@@ -122,7 +124,8 @@ bool FixColumnListControl::isRowSelected(int32_t row) const {
         const ZGL::DETAIL::ListRow* r = data.getRow(row);
         return r != nullptr && r->selected;
     }
-    return row >= 0 && static_cast<size_t>(row) < selectedBits.size() && selectedBits[static_cast<size_t>(row)] != 0;
+    return row >= 0 && static_cast<size_t>(row) < selectedBits.size() &&
+           selectedBits[static_cast<size_t>(row)] != 0;
 }
 
 int32_t FixColumnListControl::firstSelectedRow() const {
@@ -146,7 +149,7 @@ std::map<std::string, std::string>* FixColumnListControl::getRowCellCache(int32_
     if (row < 0 || row >= rowCount()) return nullptr;
     switch (rowSource()) {
     case RowSource::Query:
-        return &result->getBuffer()[row];
+        return result != nullptr ? &result->getBuffer()[row] : nullptr;
     case RowSource::Folder:
         return &folderRows[static_cast<size_t>(row)].texts;
     case RowSource::Plain:
@@ -186,7 +189,13 @@ bool FixColumnListControl::loadFolderRow(int32_t row) {
     const std::filesystem::path& path = folderRows[static_cast<size_t>(row)].path;
     bool remember = false;
     if (isSoundFilePath(path)) {
-        if (fileReader->loadFromFile(path, true) != DBSoundFile::FileDone) {
+        // Only the file's metadata, over its database row: listing a folder never decodes a sound.
+        fileReader->clearValues();
+        fileReader->setText("DocPath", GP::fromPathString(path));
+        fileReader->loadRow();
+        const bool read = DBSoundFile::isSoundContainerFile(path) ? fileReader->readContainerInfo(path)
+                                                                  : fileReader->readSoundDocumentInfo(path);
+        if (!read) {
             fileReader->clearValues();
             fileReader->setText("doc_name", path.filename().string());
             fileReader->setText("DocPath", "");
@@ -382,7 +391,8 @@ void FixColumnListControl::evaluateRow(int32_t row) {
     std::vector<std::string> plugins;
     if (rowSource() == RowSource::Query) {
         std::string name, path;
-        if (!cellTextByColumn(row, "doc_name", name) || !cellTextByColumn(row, "DocPath", path) || path.empty())
+        if (!cellTextByColumn(row, "doc_name", name) || !cellTextByColumn(row, "DocPath", path) ||
+            path.empty())
             return;
         std::error_code error;
         if (!std::filesystem::exists(pathFromUtf8(path), error)) return;
@@ -392,7 +402,8 @@ void FixColumnListControl::evaluateRow(int32_t row) {
     } else if (rowSource() == RowSource::Folder) {
         if (!loadFolderRow(row)) return;
         std::string path;
-        if (!rowReader.getText("DocPath", path) || path.empty() || !rowReader.getList("Plugins", plugins)) return;
+        if (!rowReader.getText("DocPath", path) || path.empty() || !rowReader.getList("Plugins", plugins))
+            return;
         if (!isSoundFilePath(folderRows[static_cast<size_t>(row)].path)) {
             state = rowLoadable;
             return;
@@ -416,10 +427,13 @@ void FixColumnListControl::setColumnSet(BrowserForm* owner, int32_t kind) {
     columnSet.defaultSortColumn = 1;
     if (const ColumnSet* found = findColumnSet(kind)) columnSet = *found;
     const int32_t count = std::clamp(columnSet.columns != nullptr ? columnSet.count : 0, 0, columnSlots);
-    if (static_cast<int32_t>(data.columnTitles.size()) < count) data.columnTitles.resize(static_cast<size_t>(count));
-    // Shown slots first, so that the last shown column is never the one refused a hide.
-    for (int32_t j = 0; j < count; ++j)
-        if (columnSet.columns[j].visible != 0) showColumn(j, true);
+    if (static_cast<int32_t>(data.columnTitles.size()) < count)
+        data.columnTitles.resize(static_cast<size_t>(count));
+    // Each kind starts from its own set: the slots in slot order, before a saved layout reorders them.
+    for (int32_t j = 0; j < columnSlots; ++j)
+        entries[static_cast<size_t>(j)] = {j, 0};
+    rebuildVisibleColumns();
+    columnWidths.clear();
     for (int32_t j = 0; j < columnSlots; ++j) {
         if (j >= count) {
             showColumn(j, false);
@@ -428,8 +442,8 @@ void FixColumnListControl::setColumnSet(BrowserForm* owner, int32_t kind) {
         const BrowserColumn& column = columnSet.columns[j];
         data.columnTitles[static_cast<size_t>(j)] = column.title != nullptr ? column.title : "";
         columnNames[static_cast<size_t>(j)] = column.columnName != nullptr ? column.columnName
-                                             : column.title != nullptr    ? column.title
-                                                                          : "";
+                                              : column.title != nullptr    ? column.title
+                                                                           : "";
         if (column.visible == 0) showColumn(j, false);
         const int32_t width = static_cast<int32_t>(std::min<uint32_t>(column.width, 16000));
         if (const int32_t display = indexOfColumn(j); display >= 0) {
@@ -614,12 +628,14 @@ void FixColumnListControl::drawBlankRows(UIA::Picture& picture, int32_t from, in
     const int32_t n = columnCount();
     for (int32_t row = from; row <= to; ++row) {
         const int32_t left = n > 0 ? cellRect(row, 0).left : 0;
-        const GP::Rect last = n > 0 ? cellRect(row, n - 1) : GP::Rect{0, rowStart(row), 0, rowStart(row) + rowHeight(row)};
+        const GP::Rect last =
+            n > 0 ? cellRect(row, n - 1) : GP::Rect{0, rowStart(row), 0, rowStart(row) + rowHeight(row)};
         picture.fillRect(left, last.top, last.right + 1024 - left, last.bottom - last.top, rowColour(row));
     }
 }
 
-void FixColumnListControl::drawRow(UIA::Picture& picture, int32_t row, int32_t firstColumn, int32_t lastColumn) {
+void FixColumnListControl::drawRow(UIA::Picture& picture, int32_t row, int32_t firstColumn,
+                                   int32_t lastColumn) {
     const int32_t rows = rowCount();
     if (row >= rows) return;
     uint32_t colour = rowColour(row);
@@ -679,7 +695,8 @@ bool FixColumnListControl::paint(UIA::Picture& picture, const GP::Region& region
 }
 
 bool FixColumnListControl::handleEvent(uint32_t id, UIA::EventData* event) {
-    if (id == UIA::EventId::keyDown && !editing && layoutOwner != nullptr && layoutOwner->instrument != nullptr &&
+    if (id == UIA::EventId::keyDown && !editing && layoutOwner != nullptr &&
+        layoutOwner->instrument != nullptr &&
         layoutOwner->loadSelectedSound(static_cast<UIA::KeyEventData*>(event)))
         return true;
     return ListControlCustomColumns::handleEvent(id, event);
