@@ -2,6 +2,8 @@
 // the same files listed as a folder: column sets and the saved layout, the sort word, sorting by the
 // database that runs only on a change and keeps the selected row, lazy reads with per-row caches, row
 // states, and the browser form's stepping through the list.
+#include "gp/FileType_GP.h"
+#include "ov-sound/Init_SOUND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/DBPresetQueryRequest_SND.h"
@@ -9,8 +11,6 @@
 #include "soundlib/DBScanPacing_SND.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/tests/SoundFileFixture.h"
-#include "gp/FileType_GP.h"
-#include "ov-sound/Init_SOUND.h"
 #include "zgl/tests/ListControlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +23,16 @@ namespace {
 
 // The application's column set of kind 0.
 const BrowserColumn kindZero[] = {
-    {"Name", "doc_name", 152, 1},   {"Modified", "ModifyDate", 135, 1}, {"Type", "VP_Type", 96, 0},
-    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},     {"Rating", nullptr, 56, 1},
-    {"Color", "Color", 32, 1},      {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 1},
+    {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 1}, {"Type", "VP_Type", 96, 0},
+    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 1},
+    {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 1},
     {"Comment", nullptr, 128, 0},
 };
 // Kinds 1 and 2: the name and the colour only.
 const BrowserColumn kindOne[] = {
-    {"Name", "doc_name", 152, 1},   {"Modified", "ModifyDate", 135, 0}, {"Type", "VP_Type", 96, 0},
-    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},     {"Rating", nullptr, 56, 0},
-    {"Color", "Color", 32, 1},      {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 0},
+    {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 0}, {"Type", "VP_Type", 96, 0},
+    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 0},
+    {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 0},
     {"Comment", nullptr, 128, 0},
 };
 
@@ -107,7 +107,8 @@ protected:
     // Every row of the database as a query, sorted by the display column as a header click would.
     void listQuery(int32_t kind = 0) {
         list->setColumnSet(&browser, kind);
-        list->setQueryRequest(std::make_unique<DBPresetQueryRequest>(db->getConnection(), db->getTableName(), db));
+        list->setQueryRequest(
+            std::make_unique<DBPresetQueryRequest>(db->getConnection(), db->getTableName(), db));
     }
     void listFolder(DBSoundFile& reader) {
         list->setColumnSet(&browser, 0);
@@ -261,7 +262,7 @@ TEST_F(ResultList, RowsAreReadOnlyWhenAskedForAndKeptOnceRead) {
     EXPECT_EQ(list->getCell(2, 8), "Xu");
     EXPECT_EQ(count("SELECT * FROM"), 1u);
     EXPECT_EQ(list->getCell(2, 0), "Charlie"); // the row the reader holds
-    EXPECT_EQ(list->getCell(2, 8), "Xu");     // the cache
+    EXPECT_EQ(list->getCell(2, 8), "Xu");      // the cache
     EXPECT_EQ(count("SELECT * FROM"), 0u);
     EXPECT_EQ(list->getCell(3, 0), "Delta");
     EXPECT_EQ(list->getCell(2, 8), "Xu");
@@ -350,7 +351,8 @@ TEST_F(ResultList, PlainRowsAndClearRows) {
     std::vector<std::filesystem::path> paths;
     EXPECT_FALSE(list->selectedItemPaths(paths));
 
-    list->setQueryRequest(std::make_unique<DBPresetQueryRequest>(db->getConnection(), db->getTableName(), db));
+    list->setQueryRequest(
+        std::make_unique<DBPresetQueryRequest>(db->getConnection(), db->getTableName(), db));
     list->setSortIndicator(0, 1);
     EXPECT_EQ(list->rowCount(), 4);
     list->clearRows();
