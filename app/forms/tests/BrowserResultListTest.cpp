@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace OV::HALVION::TESTS {
@@ -49,8 +49,9 @@ protected:
 
     // Every sound of the database, by name.
     void listDatabase() {
-        static const OV::SND::BrowserColumn columns[] = {{"Name", "doc_name", 152, 1}};
-        ASSERT_TRUE(OV::SND::registerColumnSet(0, 1, columns, 0));
+        static const OV::SND::BrowserColumn columns[] = {
+            {"Name", "doc_name", 152, 1}, {"Rating", nullptr, 56, 1}, {"Color", "Color", 50, 1}};
+        ASSERT_TRUE(OV::SND::registerColumnSet(0, 3, columns, 0));
         OV::SND::PresetManagerDB* db = instrument->getDatabase();
         ASSERT_NE(db, nullptr);
         // The rows the saves wrote go; the database's own full scan enters the files again.
@@ -177,6 +178,58 @@ TEST_F(BrowserResultList, WithTheProgramListShownTheStepsGoThroughItsEntries) {
     browser().programListMode = 1;
     instrument->programListEnabled = false;
     EXPECT_EQ(browser().getListMode(), OV::SND::BrowserForm::fileList);
+}
+
+// One cell drawn by the list into a picture of the cell's size.
+void drawCell(OV::SND::FixColumnListControl& list, int32_t row, int32_t column, UIA::Picture& picture) {
+    const GP::Rect cell = list.cellRect(row, column);
+    EXPECT_TRUE(picture.resize(cell.right - cell.left, cell.bottom - cell.top, false));
+    picture.fill(0xFF123456);
+    list.drawCell(picture, row, column, {0, 0, cell.right - cell.left, cell.bottom - cell.top});
+}
+
+TEST_F(BrowserResultList, RatingCellsShowTheirFrameOfTheStripAndColourCellsASwatch) {
+    OV::SND::PresetManagerDB* db = instrument->getDatabase();
+    ASSERT_NE(db, nullptr);
+    listDatabase();
+    db->getVeskSQLite().execDML("UPDATE OVPresetMgrTable SET Rating = 3 WHERE doc_name = 'Alpha';");
+    db->getVeskSQLite().execDML("UPDATE OVPresetMgrTable SET Rating = 9 WHERE doc_name = 'Beta';");
+    list().sortAgain();
+    const UIA::Picture* strip = list().ratingPicture();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->frames(), 6u);
+    // The strip's frame drawn on its own, centred and one pixel down, is what the cell shows.
+    const auto expected = [&](uint32_t frame, const UIA::Picture& cell, UIA::Picture& picture) {
+        EXPECT_TRUE(picture.resize(cell.width, cell.height, false));
+        picture.fill(0xFF123456);
+        list().drawCellBackground(picture, 0, {0, 0, cell.width, cell.height});
+        UIA::drawFrame(picture, std::max(0, (cell.width - strip->frameWidth()) / 2), 1, *strip, frame);
+    };
+    struct Case {
+        int32_t row;
+        uint32_t frame;
+    };
+    for (const Case c : {Case{0, 3}, Case{1, 5}, Case{2, 0}}) {
+        SCOPED_TRACE("row " + std::to_string(c.row));
+        UIA::Picture cell, wanted;
+        drawCell(list(), c.row, 1, cell);
+        expected(c.frame, cell, wanted);
+        int32_t differing = 0;
+        for (int32_t y = 0; y < cell.height; ++y)
+            for (int32_t x = 0; x < cell.width; ++x)
+                differing += cell.pixelAt(x, y)[0] != wanted.pixelAt(x, y)[0];
+        EXPECT_EQ(differing, 0);
+    }
+    // No colour name: a white swatch 32 pixels wide inside a black outline, 2 pixels in.
+    UIA::Picture swatch;
+    drawCell(list(), 0, 2, swatch);
+    const int32_t mid = swatch.height / 2;
+    EXPECT_EQ(swatch.pixelAt(2, mid)[0], 0xFF000000u);
+    EXPECT_EQ(swatch.pixelAt(3, mid)[0], 0xFFFFFFFFu);
+    EXPECT_EQ(swatch.pixelAt(32, mid)[0], 0xFFFFFFFFu);
+    EXPECT_EQ(swatch.pixelAt(33, mid)[0], 0xFF000000u);
+    EXPECT_NE(swatch.pixelAt(34, mid)[0], 0xFF000000u);
+    EXPECT_NE(swatch.pixelAt(34, mid)[0], 0xFFFFFFFFu);
 }
 
 } // namespace

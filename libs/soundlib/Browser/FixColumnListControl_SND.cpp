@@ -13,21 +13,25 @@
 #include "soundlib/Init_SND.h"
 #include "soundlib/Instrument_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
+#include "zgl/Resource/src/PictureManager_ZGL.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 namespace OV::SND {
 
 namespace {
 
-// Code point order without case; a text that is not UTF-8 falls back to byte order.
-int compareCellTexts(const std::string& a, const std::string& b) {
-    try {
-        return GP::compareUtf8Strings(a, b, false);
-    } catch (const std::out_of_range&) {
-        return a.compare(b) < 0 ? -1 : a == b ? 0 : 1;
-    }
+// Code point order without case, equal texts by their bytes. The keys are the texts repaired to UTF-8
+// (U+FFFD for each malformed sequence), so a text that is not UTF-8 takes one place in one order.
+int compareCellTexts(const std::string& keyA, const std::string& a, const std::string& keyB,
+                     const std::string& b) {
+    const int byText = GP::compareUtf8Strings(keyA, keyB, false);
+    if (byText != 0) return byText;
+    const int byBytes = a.compare(b);
+    return byBytes < 0 ? -1 : byBytes > 0 ? 1 : 0;
 }
 
 bool isSoundFilePath(const std::filesystem::path& path) {
@@ -102,7 +106,8 @@ std::string FixColumnListControl::columnTitle(int32_t slot) const {
 
 void FixColumnListControl::getCellValue(int32_t row, int32_t slot, ZGL::AlphaNumericalValue& out) const {
     out.type = ZGL::Value::TextType;
-    out.text = const_cast<FixColumnListControl*>(this)->getCell(row, slot);
+    // What the library draws and measures must be UTF-8: a file's name or text may not be.
+    out.text = ZGL::repairedUtf8(const_cast<FixColumnListControl*>(this)->getCell(row, slot));
 }
 
 bool FixColumnListControl::isRowEnabled(int32_t row) const {
@@ -583,8 +588,11 @@ void FixColumnListControl::sortRows(const std::vector<ZGL::DETAIL::SortKey>& key
             const auto at = texts.find(name);
             return at != texts.end() ? at->second : none;
         };
+        std::vector<std::string> keys(order.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            keys[i] = ZGL::repairedUtf8(textOf(i));
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const int r = compareCellTexts(textOf(a), textOf(b));
+            const int r = compareCellTexts(keys[a], textOf(a), keys[b], textOf(b));
             return s == 0 ? r < 0 : r > 0;
         });
         std::vector<FolderRow> sorted;
@@ -675,8 +683,60 @@ void FixColumnListControl::drawRow(UIA::Picture& picture, int32_t row, int32_t f
     if (row == rows - 1 && rows <= lastBlankRow) drawBlankRows(picture, rows, lastBlankRow);
 }
 
+void FixColumnListControl::drawCellBackground(UIA::Picture& picture, int32_t row, const GP::Rect& r) {
+    const bool enabledRow = isRowEnabled(row);
+    cellItem.draw(picture, r, r, std::string_view(), isRowSelected(row) && enabledRow, !enabledRow);
+}
+
+void FixColumnListControl::drawColourCell(UIA::Picture& picture, const std::string& name, const GP::Rect& r) {
+    uint32_t colour = 0xFFFFFFFF;
+    if (layoutOwner != nullptr && layoutOwner->instrument != nullptr) {
+        const auto& table = static_cast<const DBPresetMaster*>(layoutOwner->instrument)->getColourTable();
+        if (const auto found = table.find(name); found != table.end()) colour = found->second;
+    }
+    const int32_t w = std::min(widestSwatch, r.right - r.left - 4), h = r.bottom - r.top - 4;
+    if (w <= 0 || h <= 0) return;
+    picture.fillRect(r.left + 2, r.top + 2, w, h, colour);
+    picture.drawRect(r.left + 2, r.top + 2, w, h, 0xFF000000);
+}
+
+void FixColumnListControl::drawStripCell(UIA::Picture& picture, const UIA::Picture& strip, int32_t index,
+                                         int32_t top, const GP::Rect& r) {
+    const int32_t frames = static_cast<int32_t>(strip.frames());
+    const uint32_t frame = static_cast<uint32_t>(index < 0 || index >= frames ? frames - 1 : index);
+    const int32_t x = std::max(r.left, r.left + (r.right - r.left - strip.frameWidth()) / 2);
+    UIA::drawFrame(picture, x, r.top + top, strip, frame);
+}
+
 void FixColumnListControl::drawCell(UIA::Picture& picture, int32_t row, int32_t column, const GP::Rect& r) {
-    ListControlCustomColumns::drawCell(picture, row, column, r);
+    const int32_t slot = columnAt(column);
+    const std::string& name = slot >= 0 ? columnNames[static_cast<size_t>(slot)] : std::string();
+    const UIA::Picture* strip = name == "Rating"           ? ratingStrip
+                                : name == "Vendor"         ? vendorStrip
+                                : name == "GeneralDocType" ? documentTypeStrip
+                                                           : nullptr;
+    if (name == "Color") {
+        drawCellBackground(picture, row, r);
+        drawColourCell(picture, getCell(row, slot), r);
+    } else if (strip != nullptr) {
+        drawCellBackground(picture, row, r);
+        int32_t index = std::atoi(getCell(row, slot).c_str());
+        if (name == "Vendor" && static_cast<size_t>(row) < vendorFrames.size() &&
+            vendorFrames[static_cast<size_t>(row)] >= 0)
+            index = vendorFrames[static_cast<size_t>(row)];
+        drawStripCell(picture, *strip, index, name == "GeneralDocType" ? 3 : 1, r);
+    } else {
+        ListControlCustomColumns::drawCell(picture, row, column, r);
+    }
+}
+
+void FixColumnListControl::drawHeaderCell(UIA::Picture& picture, int32_t column, const GP::Rect& r) {
+    ListControlCustomColumns::drawHeaderCell(picture, column, r);
+    const int32_t h = r.bottom - r.top;
+    if ((headerSeparatorColour >> 24) == 0 || h < 4) return;
+    picture.drawVerticalLine(column == 0 ? r.left : r.left - 1, r.top + 2, h - 4, headerSeparatorColour);
+    if (column == columnCount() - 1)
+        picture.drawVerticalLine(r.right, r.top + 2, h - 4, headerSeparatorColour);
 }
 
 bool FixColumnListControl::paint(UIA::Picture& picture, const GP::Region& region) {
@@ -713,6 +773,27 @@ void FixColumnListControl::setOwner(ZGL::Form* form) {
     setDefaultRowHeight(getListRowHeight(1));
     if (const uint32_t selection = getBrowserColour(1, 0); selection != 0) setCellSelectionColour(selection);
     setSelectionMode(1);
+    ZGL::PictureManager* pictures = form->pictureManager();
+    if (pictures == nullptr || stripManager != nullptr) return;
+    stripManager = pictures;
+    if (ratingStripId > 0) ratingStrip = pictures->acquire(ratingStripId, 0);
+    vendorStrip = pictures->acquire(vendorStripId, 0);
+    documentTypeStrip = pictures->acquire(documentTypeStripId, 0);
+}
+
+void FixColumnListControl::releaseStrips() {
+    if (stripManager == nullptr) return;
+    for (auto [picture, id] : {std::pair{&ratingStrip, ratingStripId}, std::pair{&vendorStrip, vendorStripId},
+                               std::pair{&documentTypeStrip, documentTypeStripId}}) {
+        if (*picture != nullptr) stripManager->release(id);
+        *picture = nullptr;
+    }
+    stripManager = nullptr;
+}
+
+void FixColumnListControl::clearOwner() {
+    releaseStrips();
+    ListControlCustomColumns::clearOwner();
 }
 
 } // namespace OV::SND

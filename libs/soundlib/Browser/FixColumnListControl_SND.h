@@ -19,6 +19,10 @@
 #include <string>
 #include <vector>
 
+namespace OV::ZGL {
+class PictureManager;
+}
+
 namespace OV::SND {
 
 class BrowserForm;
@@ -72,9 +76,14 @@ public:
     void sortRows(const std::vector<ZGL::DETAIL::SortKey>& keys) override;
     void drawRow(UIA::Picture& picture, int32_t row, int32_t firstColumn, int32_t lastColumn) override;
     void drawCell(UIA::Picture& picture, int32_t row, int32_t column, const GP::Rect& r) override;
+    // A cell's background and selection without its text.
+    void drawCellBackground(UIA::Picture& picture, int32_t row, const GP::Rect& r);
+    // The base header cell with a separator line at its left (and, for the last column, its right) edge.
+    void drawHeaderCell(UIA::Picture& picture, int32_t column, const GP::Rect& r) override;
     bool handleEvent(uint32_t id, UIA::EventData* data) override;
     void invalidate(uint32_t flags) override;
     void setOwner(ZGL::Form* form) override;
+    void clearOwner() override;
     bool paint(UIA::Picture& picture, const GP::Region& region) override;
 
     // ---- the cell-text services' view of the list ----
@@ -141,6 +150,14 @@ public:
     // How many times the request ran (each sort that reached the database).
     int32_t requestRuns() const { return executedRequests; }
 
+    // The picture strips of the rating, vendor and document-type cells (one frame per value).
+    static constexpr uint32_t ratingStripId = 6031;
+    static constexpr uint32_t vendorStripId = 6042;
+    static constexpr uint32_t documentTypeStripId = 6043;
+    // The widest colour swatch of a "Color" cell.
+    static constexpr int32_t widestSwatch = 32;
+    const UIA::Picture* ratingPicture() const { return ratingStrip; }
+
     uint32_t headerSeparatorColour = 0xFFB0B0B0;
     uint32_t oddRowColour = 0;
     uint32_t evenRowColour = 0;
@@ -159,6 +176,10 @@ private:
     void sizeRowVectors(size_t count);
     uint32_t rowColour(int32_t row) const { return (row & 1) != 0 ? oddRowColour : evenRowColour; }
     void drawBlankRows(UIA::Picture& picture, int32_t from, int32_t to);
+    void drawColourCell(UIA::Picture& picture, const std::string& name, const GP::Rect& r);
+    void drawStripCell(UIA::Picture& picture, const UIA::Picture& strip, int32_t index, int32_t top,
+                       const GP::Rect& r);
+    void releaseStrips();
 
     FixColumnListData data{*this};
     BrowserForm* layoutOwner = nullptr;
@@ -188,6 +209,10 @@ private:
     std::filesystem::path rememberedPath;
     int32_t rememberedRow = 0;
     bool colourGuard = false;
+    ZGL::PictureManager* stripManager = nullptr;
+    UIA::Picture* ratingStrip = nullptr;
+    UIA::Picture* vendorStrip = nullptr;
+    UIA::Picture* documentTypeStrip = nullptr;
 };
 
 } // namespace OV::SND

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace OV::SND::TESTS {
@@ -319,13 +320,12 @@ TEST_F(ResultList, FolderRowsReadTheirFilesAndSortWithoutCaseOrFailingOnBadText)
     list->evaluateRow(1);
     EXPECT_TRUE(list->isRowEnabled(1));
     // A name that is not UTF-8 and one in small letters sort without throwing, case ignored.
-    OV::SOUND::SoundMetadata bad;
-    bad.name = "b\xff";
-    writeSoundFile(content / "Bad.ohsv", bad);
+    const std::filesystem::path bad = content / "b\xff.txt";
+    std::ofstream(bad) << "text";
     OV::SOUND::SoundMetadata small;
     small.name = "charlie two";
     writeSoundFile(content / "Small.ohsv", small);
-    list->appendFolderRow(content / "Bad.ohsv");
+    list->appendFolderRow(bad);
     list->appendFolderRow(content / "Small.ohsv");
     EXPECT_NO_THROW(list->setSortIndicator(0, 1));
     const std::vector<std::string> sorted = names();
@@ -336,6 +336,17 @@ TEST_F(ResultList, FolderRowsReadTheirFilesAndSortWithoutCaseOrFailingOnBadText)
     // No sort: the order stays.
     list->sortRows({});
     EXPECT_EQ(names(), sorted);
+    // What the list draws of the name that is not UTF-8 is U+FFFD in its place, and drawing it throws not.
+    const int32_t badRow =
+        static_cast<int32_t>(std::find(sorted.begin(), sorted.end(), "b\xff.txt") - sorted.begin());
+    ASSERT_LT(badRow, 6) << ::testing::PrintToString(sorted);
+    ZGL::AlphaNumericalValue value;
+    list->getCellValue(badRow, 0, value);
+    EXPECT_EQ(value.text, "b\xEF\xBF\xBD.txt");
+    EXPECT_EQ(badRow, 2); // after Bravo, its first letter's equal
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.resize(200, 20, false));
+    EXPECT_NO_THROW(list->drawCell(picture, badRow, 0, {0, 0, 200, 20}));
 }
 
 TEST_F(ResultList, PlainRowsAndClearRows) {
