@@ -65,22 +65,9 @@ std::filesystem::path BrowserForm::currentDocPath() const {
 int32_t BrowserForm::findCurrentSoundRow() {
     const std::filesystem::path current = currentDocPath();
     if (current.empty()) return -1;
-    FixColumnListControl& list = resultList();
-    const int32_t n = list.rowCount();
-    // DocPath is unique: the row found last, or one beside it after a step, is the same answer a search
-    // from the top gives, found without reading every row before it.
-    for (int32_t row : {lastFoundRow, lastFoundRow + 1, lastFoundRow - 1}) {
-        if (row < 0 || row >= n) continue;
-        std::filesystem::path path = list.cachedItemPath(row);
-        if (path.empty()) list.getItemPath(row, path);
-        if (path == current) return lastFoundRow = row;
-    }
-    for (int32_t row = 0; row < n; ++row) {
-        if (list.cachedItemPath(row) == current) return lastFoundRow = row;
-        std::filesystem::path path;
-        if (list.getItemPath(row, path) && path == current) return lastFoundRow = row;
-    }
-    return -1;
+    const int32_t row = resultList().findRowOfPath(current, lastFoundRow);
+    if (row >= 0) lastFoundRow = row;
+    return row;
 }
 
 bool BrowserForm::loadSelectedSound(UIA::KeyEventData* key) {

@@ -364,6 +364,30 @@ std::filesystem::path FixColumnListControl::cachedItemPath(int32_t row) const {
     return {};
 }
 
+int32_t FixColumnListControl::findRowOfPath(const std::filesystem::path& wanted, int32_t hint) {
+    const int32_t n = rowCount();
+    const auto isRow = [&](int32_t row) {
+        std::filesystem::path path = cachedItemPath(row);
+        if (path.empty()) getItemPath(row, path);
+        return path == wanted;
+    };
+    for (int32_t row : {hint, hint + 1, hint - 1})
+        if (row >= 0 && row < n && isRow(row)) return row;
+    if (rowSource() == RowSource::Query && result != nullptr) {
+        DBPresetQueryRequest byPath(result->getConnection(), result->getTableName(), result.get());
+        if (!byPath.setText("DocPath", GP::fromPathString(wanted))) return -1;
+        const DBPresetQueryResult found = byPath.execute();
+        const std::vector<uint32_t>& ids = result->getIds();
+        for (uint32_t id : found.getIds())
+            if (const auto at = std::find(ids.begin(), ids.end(), id); at != ids.end())
+                return static_cast<int32_t>(at - ids.begin());
+        return -1;
+    }
+    for (int32_t row = 0; row < n; ++row)
+        if (isRow(row)) return row;
+    return -1;
+}
+
 bool FixColumnListControl::selectedItemPaths(std::vector<std::filesystem::path>& paths) {
     if (rowSource() == RowSource::Plain) return false;
     const int32_t n = rowCount();

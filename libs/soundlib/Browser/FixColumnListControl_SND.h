@@ -135,6 +135,10 @@ public:
     // Row paths: reading the database when needed, or only from what is cached.
     bool getItemPath(int32_t row, std::filesystem::path& path);
     std::filesystem::path cachedItemPath(int32_t row) const;
+    // The first row whose path is the path, -1 for none. The hinted row and its neighbours are looked at
+    // first; a query then asks the database for the path's row (paths are unique), a folder compares its
+    // rows' paths.
+    int32_t findRowOfPath(const std::filesystem::path& path, int32_t hint);
     // The selected rows' paths in row order (only the first in single selection); false in plain mode.
     bool selectedItemPaths(std::vector<std::filesystem::path>& paths);
     void selectRowAndScroll(int32_t row);
