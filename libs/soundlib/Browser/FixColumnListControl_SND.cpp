@@ -133,6 +133,12 @@ bool FixColumnListControl::isRowSelected(int32_t row) const {
            selectedBits[static_cast<size_t>(row)] != 0;
 }
 
+DBPresetQueryBase& FixColumnListControl::getRowColumns() {
+    if (result != nullptr) return *result;
+    if (fileReader != nullptr) return *fileReader;
+    return noRow;
+}
+
 int32_t FixColumnListControl::firstSelectedRow() const {
     if (rowSource() != RowSource::Plain) {
         const auto at = std::find(selectedBits.begin(), selectedBits.end(), uint8_t{1});
@@ -172,14 +178,11 @@ void FixColumnListControl::setSelectedRow(int32_t row) {
 
 bool FixColumnListControl::selectResultRow(int32_t row) {
     if (readerRow == row && row >= 0) return true;
+    // The result holds the row; its columns load from it as they are read, so only the shown ones are.
     if (result == nullptr || !result->selectEntry(row)) {
         readerRow = -1;
-        rowReader.clearValues();
         return false;
     }
-    if (rowReader.getColumns().empty()) rowReader.copyColumns(*result);
-    rowReader.clearValues();
-    rowReader.copyValues(*result);
     readerRow = row;
     return true;
 }
@@ -213,9 +216,6 @@ bool FixColumnListControl::loadFolderRow(int32_t row) {
         std::string time;
         if (DBSoundFile::formatFileTime(database, path, time)) fileReader->setText("ModifyDate", time);
     }
-    if (rowReader.getColumns().empty()) rowReader.copyColumns(*fileReader);
-    rowReader.clearValues();
-    rowReader.copyValues(*fileReader);
     readerRow = remember ? row : -1;
     return true;
 }
@@ -263,11 +263,11 @@ bool FixColumnListControl::cellTextByColumn(int32_t row, const std::string& colu
         return true;
     }
     if (!loadRowFile(row)) return false;
-    const PresetManagerIndexList* column = rowReader.findColumn(columnName);
+    const PresetManagerIndexList* column = getRowColumns().findColumn(columnName);
     if (column == nullptr) return false;
     const int32_t kind = column->getType();
     if (kind != KindString && kind != KindTimeStamp && kind != KindDistinctList) return false;
-    if (!rowReader.getText(columnName, out)) return false;
+    if (!getRowColumns().getText(columnName, out)) return false;
     (*cache)[columnName] = out;
     return true;
 }
@@ -338,7 +338,7 @@ bool FixColumnListControl::getItemPath(int32_t row, std::filesystem::path& path)
     case RowSource::Query: {
         if (!selectResultRow(row)) return false;
         std::string text;
-        if (!rowReader.getText("DocPath", text) || text.empty()) return false;
+        if (!getRowColumns().getText("DocPath", text) || text.empty()) return false;
         path = pathFromUtf8(text);
         return true;
     }
@@ -425,19 +425,20 @@ void FixColumnListControl::evaluateRow(int32_t row) {
             return;
         std::error_code error;
         if (!std::filesystem::exists(pathFromUtf8(path), error)) return;
-        if (!loadRowFile(row) || !rowReader.getList("Plugins", plugins)) return;
-        rowReader.getInt("GeneralDocType", type);
+        if (!loadRowFile(row) || !getRowColumns().getList("Plugins", plugins)) return;
+        getRowColumns().getInt("GeneralDocType", type);
         typed = true;
     } else if (rowSource() == RowSource::Folder) {
         if (!loadFolderRow(row)) return;
         std::string path;
-        if (!rowReader.getText("DocPath", path) || path.empty() || !rowReader.getList("Plugins", plugins))
+        if (!getRowColumns().getText("DocPath", path) || path.empty() ||
+            !getRowColumns().getList("Plugins", plugins))
             return;
         if (!isSoundFilePath(folderRows[static_cast<size_t>(row)].path)) {
             state = rowLoadable;
             return;
         }
-        rowReader.getInt("GeneralDocType", type);
+        getRowColumns().getInt("GeneralDocType", type);
         typed = true;
     }
     if (typed) state = (acceptedDocumentTypes >> (type & 31)) & 1 ? rowLoadable : rowRefused;

@@ -87,7 +87,8 @@ public:
     bool paint(UIA::Picture& picture, const GP::Region& region) override;
 
     // ---- the cell-text services' view of the list ----
-    DBPresetQueryBase& getRowColumns() override { return rowReader; }
+    // The row source's columns for the row last loaded: the query result or the folder's file reader.
+    DBPresetQueryBase& getRowColumns() override;
     std::map<std::string, std::string>* getRowCellCache(int32_t row) override;
     const std::vector<std::string>& getColumnNames() const override { return columnNames; }
     int32_t getSelectedRow() const override { return firstSelectedRow(); }
@@ -193,7 +194,8 @@ private:
 
     std::unique_ptr<DBPresetQueryRequest> request;
     std::unique_ptr<BufferedDBPresetQueryResult> result;
-    DBPresetQueryBase rowReader;
+    // The columns of a list without a row source: none.
+    DBPresetQueryBase noRow;
     int32_t readerRow = -1;
     DBSoundFile* fileReader = nullptr;
     std::vector<FolderRow> folderRows;
