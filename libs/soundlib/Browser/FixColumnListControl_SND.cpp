@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 #include <system_error>
 
 namespace OV::SND {
@@ -32,6 +33,21 @@ int compareCellTexts(const std::string& keyA, const std::string& a, const std::s
     if (byText != 0) return byText;
     const int byBytes = a.compare(b);
     return byBytes < 0 ? -1 : byBytes > 0 ? 1 : 0;
+}
+
+// The columns of a browse kind 0 to 5 that has no registered set: the name, the date, the taxonomy, the
+// rating, the colour, the bank, the author and the comment, with the name, the date, the rating, the colour
+// and the author shown.
+const BrowserColumn builtInColumns[] = {
+    {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 1}, {"Type", "VP_Type", 96, 0},
+    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 1},
+    {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 1},
+    {"Comment", nullptr, 128, 0},
+};
+
+ColumnSet builtInColumnSet() {
+    constexpr int32_t count = static_cast<int32_t>(std::size(builtInColumns));
+    return {count, builtInColumns, 0, computeColumnSetChecksum(count, builtInColumns)};
 }
 
 bool isSoundFilePath(const std::filesystem::path& path) {
@@ -455,7 +471,10 @@ void FixColumnListControl::setColumnSet(BrowserForm* owner, int32_t kind) {
     std::fill(columnNames.begin(), columnNames.end(), std::string());
     columnSet = {};
     columnSet.defaultSortColumn = 1;
-    if (const ColumnSet* found = findColumnSet(kind)) columnSet = *found;
+    if (const ColumnSet* found = findColumnSet(kind))
+        columnSet = *found;
+    else if (kind >= 0 && kind <= 5)
+        columnSet = builtInColumnSet();
     const int32_t count = std::clamp(columnSet.columns != nullptr ? columnSet.count : 0, 0, columnSlots);
     if (static_cast<int32_t>(data.columnTitles.size()) < count)
         data.columnTitles.resize(static_cast<size_t>(count));

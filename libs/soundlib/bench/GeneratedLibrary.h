@@ -19,8 +19,9 @@ namespace OV::SND::BENCH {
 
 constexpr int kRows = 100000;
 // Ten instrument types of equal share give selections of 10,000 rows.
-inline const std::vector<std::string> kTypes = {"Piano/Keys", "Organ", "Synth Lead", "Synth Pad", "Synth Misc",
-                                         "Guitar",     "Bass",  "Drums",      "Brass",     "Vocal"};
+inline const std::vector<std::string> kTypes = {"Piano/Keys", "Organ",  "Synth Lead", "Synth Pad",
+                                                "Synth Misc", "Guitar", "Bass",       "Drums",
+                                                "Brass",      "Vocal"};
 
 struct Library {
     OV::TESTING::TempFolder folder{"soundlib-bench"};

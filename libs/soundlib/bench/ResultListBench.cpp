@@ -35,9 +35,9 @@ using OV::SND::BENCH::kRows;
 using OV::SND::BENCH::library;
 
 const BrowserColumn kColumns[] = {
-    {"Name", "doc_name", 152, 1},   {"Modified", "ModifyDate", 135, 1}, {"Type", "VP_Type", 96, 0},
-    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},     {"Rating", nullptr, 56, 1},
-    {"Color", "Color", 32, 1},      {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 1},
+    {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 1}, {"Type", "VP_Type", 96, 0},
+    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 1},
+    {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 1},
     {"Comment", nullptr, 128, 0},
 };
 

@@ -169,6 +169,17 @@ TEST_F(ResultList, TheColumnSetGivesTitlesNamesOrderAndWidths) {
     EXPECT_EQ(list->visibleColumns(), (std::vector<int32_t>{0, 6}));
 }
 
+TEST_F(ResultList, AKindUpToFiveWithoutARegisteredSetTakesTheBuiltInOne) {
+    ASSERT_EQ(findColumnSet(3), nullptr);
+    list->setColumnSet(&browser, 3);
+    EXPECT_EQ(list->visibleColumns(), (std::vector<int32_t>{0, 1, 5, 6, 8}));
+    EXPECT_EQ(list->columnTitle(0), "Name");
+    EXPECT_EQ(list->getColumnNames()[6], "Color");
+    list->setColumnSet(&browser, 7);
+    EXPECT_EQ(list->columnSetInForce().count, 0);
+    EXPECT_EQ(list->getColumnNames()[0], "");
+}
+
 TEST_F(ResultList, TheLayoutOfAKindIsSavedAndRestoredWhileItsSetIsUnchanged) {
     listQuery();
     list->moveColumn(4, 0); // Author first
