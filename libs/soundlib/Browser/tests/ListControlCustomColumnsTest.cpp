@@ -1,8 +1,9 @@
 // The custom-column list: moving, hiding and showing columns keeps each column's width and sort indicator
 // with it, the layout text round-trips and a malformed one leaves the columns as they were, and a header
 // drag scrolls near the list's edges.
+#include "framework/DragDrop_UIA.h"
 #include "soundlib/Browser/ListControlCustomColumns_SND.h"
-#include "zgl/tests/ControlTestSupport.h"
+#include "zgl/tests/ListControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,68 @@ TEST(ListControlCustomColumns, HeaderDragScrollsNearTheEdges) {
     EXPECT_EQ(list.headerDragScroll(490), -10);
     EXPECT_EQ(list.headerDragScroll(120), 0);
     EXPECT_EQ(list.headerDragScroll(480), 0);
+}
+
+// A header drag as the list hears it: the drag gesture's start on header cell 0, drag-over events that move
+// the drop marker (drawn 3 pixels wide in half-transparent red from the header's top down the list), a
+// leave that removes it, and a drop that moves the dragged column before the marker's.
+TEST(ListControlCustomColumns, AHeaderDragMovesItsColumnToTheDropMarker) {
+    auto* list = new SlotList(4);
+    const GP::Rect listRect{10, 10, 450, 200};
+    ZGL::TESTS::ListForm f(list, listRect);
+    for (int32_t k = 0; k < 4; ++k)
+        list->setColumnWidth(k, 100);
+    f.recorder.notes.clear();
+    ZGL::ControlEventData start;
+    start.row = -1;
+    start.column = 0;
+    EXPECT_FALSE(list->sendNotification(ZGL::DETAIL::ListEvent::dragBegins, &start));
+    EXPECT_EQ(list->draggedColumn(), 0);
+    EXPECT_TRUE(f.recorder.notes.empty()); // kept from the listeners
+
+    const auto over = [&](int32_t x) {
+        UIA::DragOverEventData drag;
+        drag.x = x;
+        drag.y = 60;
+        drag.allowedEffects = UIA::DropEffect::move;
+        EXPECT_TRUE(list->handleEvent(UIA::EventId::dragOver, &drag));
+        return list->dropMarkerColumn();
+    };
+    const int32_t column2 = listRect.left + list->cellRect(-1, 2).left + 5;
+    EXPECT_EQ(over(column2), 2);
+    EXPECT_EQ(list->autoScrollX, 0);
+    EXPECT_EQ(over(listRect.right - 10), 3); // past the last column: the last one
+    EXPECT_EQ(list->autoScrollX, -10);
+
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.resize(500, 250, false));
+    picture.fill(0xFF000000);
+    GP::Region whole;
+    ZGL::setRegionToRect(whole, listRect);
+    list->paint(picture, whole);
+    const GP::Rect header = list->cellRect(-1, 3);
+    const int32_t x = listRect.left + header.left;
+    // Half-transparent red over the list's grey: more red, less green; beside the marker the grey alone.
+    const auto red = [](uint32_t p) { return static_cast<int32_t>((p >> 16) & 0xFF); };
+    const auto green = [](uint32_t p) { return static_cast<int32_t>((p >> 8) & 0xFF); };
+    for (int32_t dx : {0, 1, 2}) {
+        const uint32_t marked = picture.pixelAt(x + dx, listRect.top + header.top + 40)[0];
+        EXPECT_GT(red(marked) - green(marked), 0x60) << std::hex << marked;
+    }
+    const uint32_t beside = picture.pixelAt(x + 3, listRect.top + header.top + 40)[0];
+    EXPECT_EQ(red(beside), green(beside)) << std::hex << beside;
+
+    UIA::DragEventData leave;
+    EXPECT_TRUE(list->handleEvent(UIA::EventId::dragLeave, &leave));
+    EXPECT_EQ(list->dropMarkerColumn(), -1);
+    EXPECT_EQ(over(column2), 2);
+    UIA::DragEventData drop;
+    EXPECT_TRUE(list->handleEvent(UIA::EventId::drop, &drop));
+    EXPECT_EQ(list->visibleColumns(), (std::vector<int32_t>{1, 0, 2, 3}));
+    EXPECT_EQ(list->draggedColumn(), -1);
+    EXPECT_EQ(list->dropMarkerColumn(), -1);
+    // Without a dragged column the drag events are the base list's.
+    EXPECT_EQ(over(column2), -1);
 }
 
 } // namespace
