@@ -95,14 +95,6 @@ FixColumnListControl::RowSource FixColumnListControl::rowSource() const {
 
 // ---- answers to the base -------------------------------------------------------------------------------
 
-int32_t FixColumnListControl::columnWidth(int32_t displayColumn) const {
-    return ListControlCustomColumns::columnWidth(displayColumn);
-}
-
-void FixColumnListControl::endCellEdit(bool commit) {
-    ListControlCustomColumns::endCellEdit(commit);
-}
-
 int32_t FixColumnListControl::rowCount() const {
     switch (rowSource()) {
     case RowSource::Query:
@@ -577,15 +569,9 @@ void FixColumnListControl::rememberSelection() {
 
 void FixColumnListControl::restoreSelection() {
     if (!rememberedPath.empty()) {
-        const int32_t n = rowCount();
-        for (int32_t row = 0; row < n; ++row) {
-            std::filesystem::path path = cachedItemPath(row);
-            if (path.empty()) getItemPath(row, path);
-            if (path == rememberedPath) {
-                rememberedRow = row;
-                break;
-            }
-        }
+        // Paths are unique: the row found for the path is the first row that has it.
+        const int32_t row = findRowOfPath(rememberedPath, rememberedRow);
+        if (row >= 0) rememberedRow = row;
     }
     if (rememberedRow < rowCount()) selectRowAndScroll(rememberedRow);
     rememberedRow = 0;

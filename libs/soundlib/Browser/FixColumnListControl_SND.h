@@ -62,8 +62,6 @@ public:
     ~FixColumnListControl() override;
 
     // ---- answers to the base ----
-    int32_t columnWidth(int32_t displayColumn) const override;
-    void endCellEdit(bool commit) override;
     int32_t rowCount() const override;
     std::string columnTitle(int32_t slot) const override;
     void getCellValue(int32_t row, int32_t slot, ZGL::AlphaNumericalValue& out) const override;

@@ -230,15 +230,15 @@ TEST_F(ResultList, HeaderClicksSortAscendingThenDescendingAndTheQueryRunsOnlyOnA
     };
     click();
     EXPECT_EQ(names(), ascending);
-    EXPECT_EQ(count("SELECT DocUniqueID"), 1u);
+    EXPECT_EQ(count("SELECT DocUniqueID, doc_name FROM"), 1u);
     click();
     EXPECT_EQ(names(), descending);
-    EXPECT_EQ(count("SELECT DocUniqueID"), 1u);
+    EXPECT_EQ(count("SELECT DocUniqueID, doc_name FROM"), 1u);
     // The same order again asks the database nothing; sortAgain runs the request once more.
     const int32_t runs = list->requestRuns();
     list->sortRows(list->sortKeys);
     EXPECT_EQ(list->requestRuns(), runs);
-    EXPECT_EQ(count("SELECT DocUniqueID"), 0u);
+    EXPECT_EQ(count("SELECT DocUniqueID, doc_name FROM"), 0u);
     list->sortAgain();
     EXPECT_EQ(list->requestRuns(), runs + 1);
     EXPECT_EQ(names(), descending);
