@@ -273,7 +273,7 @@ void HalvionHeaderSubform::refresh(uint32_t flags) {
         updateScanIndicator();
         refreshLoad();
         if (listState != nullptr && browserForm != nullptr) {
-            if (browserForm->list.getListMode() == SND::BrowserListControl::programList)
+            if (browserForm->getListMode() == SND::BrowserForm::programList)
                 listState->setValue(2);
             else
                 listState->setValue(browserForm->listStateValue() == 0 ? 1 : 0);
@@ -347,11 +347,14 @@ void HalvionHeaderSubform::fillPresetMenu() {
     menu.addItemString(instrument->documentName(), nullptr, -1);
     menu.addSeparator();
     if (browserForm == nullptr) return;
-    const SND::BrowserListControl& list = browserForm->list;
-    if (list.getListMode() == SND::BrowserListControl::fileList) {
-        for (int32_t row = 0; row < list.rowCount(); ++row)
-            menu.addItemString(list.getItemPath(row).stem().string(), nullptr, row);
-    } else if (list.getListMode() == SND::BrowserListControl::programList) {
+    if (browserForm->getListMode() == SND::BrowserForm::fileList) {
+        SND::FixColumnListControl& list = browserForm->resultList();
+        for (int32_t row = 0; row < list.rowCount(); ++row) {
+            std::filesystem::path path;
+            list.getItemPath(row, path);
+            menu.addItemString(path.stem().string(), nullptr, row);
+        }
+    } else if (browserForm->getListMode() == SND::BrowserForm::programList) {
         for (int32_t i = 0; i < 128; ++i) {
             std::string name;
             if (instrument->programListEntryName(i, name) && !name.empty())
@@ -445,10 +448,11 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
     case presetButton: {
         const int64_t i = chosenValue(data);
         if (i < 0 || browserForm == nullptr) break;
-        const SND::BrowserListControl& list = browserForm->list;
-        if (list.getListMode() == SND::BrowserListControl::fileList) {
-            instrument->openSoundFile(list.getItemPath(static_cast<int32_t>(i)));
-        } else if (list.getListMode() == SND::BrowserListControl::programList) {
+        if (browserForm->getListMode() == SND::BrowserForm::fileList) {
+            std::filesystem::path path;
+            if (browserForm->resultList().getItemPath(static_cast<int32_t>(i), path))
+                instrument->openSoundFile(path);
+        } else if (browserForm->getListMode() == SND::BrowserForm::programList) {
             instrument->loadProgramListEntry(static_cast<uint32_t>(i), 1);
             instrument->markForRefresh(HalvionInstrument::refreshDocument | HalvionInstrument::refreshProgram,
                                        originUserInterface);

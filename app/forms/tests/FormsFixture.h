@@ -8,6 +8,7 @@
 
 #include "app/forms/HalvionFormManager_HALVION.h"
 #include "framework/EventTarget_UIA.h"
+#include "soundlib/Browser/BrowserControlClasses_SND.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
@@ -29,6 +30,7 @@ inline void registerEditorResources() {
     }
     static const bool forms = [] {
         registerEditorForms();
+        SND::registerBrowserControlClasses();
         return true;
     }();
     (void)forms;

@@ -1,6 +1,7 @@
 // The header strip over the instrument: the preset button's name and its shortening, the quality, MIDI
 // channel and voices controls, the load label, the page switches, the File menu and the rescan indicator.
 #include "FormsFixture.h"
+#include "soundlib/DBSoundFile_SND.h"
 
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -269,7 +270,10 @@ TEST_F(Header, TheRecentFilesAndPresetMenusAreFilledWhenTheyOpen) {
     EXPECT_EQ(recent->item(0)->text, "<none>");
 
     instrument->setText("doc_name", "Current Sound");
-    manager->browserForm.list.rows = {"/sounds/One.ohsv", "/sounds/Two.ohsv"};
+    OV::SND::DBSoundFile reader(instrument->getDatabase());
+    manager->browserForm.resultList().setFileReader(&reader);
+    for (const char* path : {"/sounds/One.ohsv", "/sounds/Two.ohsv"})
+        manager->browserForm.resultList().appendFolderRow(path);
     header.onControlEvent(HalvionHeaderSubform::presetButton, 100101, &opening);
     const ZGL::PopupMenu& presets = header.preset->menu();
     ASSERT_EQ(presets.itemCount(), 4);
@@ -292,7 +296,11 @@ TEST_F(Header, NextPreviousThePresetMenuAndRecentFilesOpenSounds) {
         ASSERT_TRUE(std::filesystem::exists(files.back())) << name;
     }
     HalvionHeaderSubform& header = manager->header;
-    manager->browserForm.list.rows = files;
+    // As the folder tree lists a folder.
+    OV::SND::DBSoundFile reader(instrument->getDatabase());
+    manager->browserForm.resultList().setFileReader(&reader);
+    for (const auto& file : files)
+        manager->browserForm.resultList().appendFolderRow(file);
     ZGL::ControlEventData click;
     struct Step {
         int32_t control;

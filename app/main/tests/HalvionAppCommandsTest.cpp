@@ -10,6 +10,7 @@
 #include "app/main/RecentFilesMenu_HALVION.h"
 #include "framework/EventTarget_UIA.h"
 #include "framework/KeyCode_UIA.h"
+#include "soundlib/DBSoundFile_SND.h"
 
 #include <QCoreApplication>
 #include <QMenu>
@@ -128,7 +129,15 @@ TEST_F(HalvionAppCommands, UpAndDownStepThroughTheBrowsersSoundsWrappingAtTheEnd
     }
     // As the forms' start binds it (no window here).
     forms->browserForm.bind(instrument.get());
-    forms->browserForm.list.rows = files;
+    OV::SND::FixColumnListControl& list = forms->browserForm.resultList();
+    OV::SND::DBSoundFile reader(instrument->getDatabase());
+    const auto listFolder = [&](const std::vector<std::filesystem::path>& paths) {
+        list.clearRows();
+        list.setFileReader(&reader);
+        for (const auto& path : paths)
+            list.appendFolderRow(path);
+    };
+    listFolder(files);
     struct Step {
         uint32_t key;
         const char* name;
@@ -142,10 +151,10 @@ TEST_F(HalvionAppCommands, UpAndDownStepThroughTheBrowsersSoundsWrappingAtTheEnd
     EXPECT_EQ(forms->browserForm.loadPreviousSound(false), OV::SND::BrowserForm::soundLoaded);
     EXPECT_EQ(forms->browserForm.loadPreviousSound(false), OV::SND::BrowserForm::atListEnd);
     EXPECT_EQ(instrument->documentName(), "Alpha");
-    forms->browserForm.list.rows.back() = userSounds / "Missing.ohsv";
-    forms->browserForm.list.currentRow = 1;
+    listFolder({files[0], userSounds / "Missing.ohsv"});
     EXPECT_EQ(forms->browserForm.loadNextSound(false), OV::SND::BrowserForm::cannotOpen);
-    forms->browserForm.list.rows.clear();
+    EXPECT_EQ(instrument->documentName(), "Alpha");
+    list.clearRows();
     EXPECT_EQ(instrument->loadNeighbourSound(true), OV::SND::BrowserForm::listEmpty);
 }
 
@@ -153,11 +162,13 @@ TEST_F(HalvionAppCommands, AContentStartCallsTheProgramsHookAndShowsTheBrowsersC
     int started = 0;
     instrument->contentStarted = [&] { ++started; };
     forms->browserForm.showingContentRoot = false;
-    forms->browserForm.list.rows = {userSounds / "Pad.ohsv"};
+    OV::SND::DBSoundFile reader(instrument->getDatabase());
+    forms->browserForm.resultList().setFileReader(&reader);
+    forms->browserForm.resultList().appendFolderRow(userSounds / "Pad.ohsv");
     instrument->initContent();
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(forms->browserForm.showingContentRoot);
-    EXPECT_TRUE(forms->browserForm.list.rows.empty());
+    EXPECT_EQ(forms->browserForm.resultList().rowCount(), 0);
     instrument->contentStarted = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "soundlib/Browser/BrowserControlClasses_SND.h"
 
 #include "soundlib/Browser/DelayedTextControl_SND.h"
+#include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/Browser/FontChangeSwitch_SND.h"
 #include "soundlib/Browser/Mover_SND.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
@@ -13,6 +14,7 @@ namespace OV::SND {
 
 void registerBrowserControlClasses() {
     ZGL::registerControlClass(&DelayedTextControl::typeName, &DelayedTextControl::create);
+    ZGL::registerControlClass(&FixColumnListControl::typeName, &FixColumnListControl::create);
     ZGL::registerControlClass(&MoverControl::typeName, &MoverControl::create);
     ZGL::registerControlType(MoverSubForm::registeredName(), &MoverSubForm::create);
     ZGL::registerControlClass(&FontChangeSwitch::typeName, &FontChangeSwitch::create);

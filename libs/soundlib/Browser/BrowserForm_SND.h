@@ -2,11 +2,15 @@
 // the instrument whose sounds it opens, with the process-wide layout record applied and saved. Main thread.
 #pragma once
 
-#include "soundlib/Browser/BrowserListControl_SND.h"
+#include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 
 #include <cstdint>
+#include <filesystem>
 
+namespace OV::UIA {
+struct KeyEventData;
+}
 namespace OV::ZGL {
 class FormContainer;
 }
@@ -20,6 +24,13 @@ class BrowserForm : public ZGL::Form {
 public:
     static constexpr int32_t formId = 6001;
     static constexpr int32_t searchFieldId = 1;
+    static constexpr int32_t resultListId = 4;
+    // Answers of getListMode.
+    static constexpr int32_t fileList = 1;
+    static constexpr int32_t programList = 2;
+
+    // A form built without its resource has a result list of its own until the resource brings one.
+    BrowserForm();
 
     // The instrument whose sound files the browser opens (its sound-file interface).
     void bind(Instrument* value) { instrument = value; }
@@ -41,6 +52,17 @@ public:
     // when `wrap` is set; the row is then the current one.
     int32_t loadNextSound(bool wrap);
     int32_t loadPreviousSound(bool wrap);
+    // 2 while the form shows the program list (the instrument's program list enabled and switched on in
+    // the layout), else 1.
+    int32_t getListMode() const;
+    // The current sound's file (its "DocPath"); empty without an instrument or a path.
+    std::filesystem::path currentDocPath() const;
+    // The row of the result list that lists the current sound; -1 for none. The row found last and its
+    // neighbours are looked at first.
+    int32_t findCurrentSoundRow();
+    // The result list's Return key: opens the first selected row's file unless it is the current sound.
+    // False, for the list's own handling, for any other key and without a selected path.
+    bool loadSelectedSound(UIA::KeyEventData* key);
 
     // The search field's edit: whether one is open, opening one, committing it.
     bool isSearchBeingEdited() const { return searchEditing; }
@@ -50,13 +72,13 @@ public:
     bool isDatabaseOpen() const { return databaseOpen; }
     void subscribeToDatabase() { databaseSubscribed = databaseOpen; }
 
-    BrowserListControl& resultList() { return list; }
+    // The form's control 4; a missing or mistyped one is fatal.
+    FixColumnListControl& resultList() const;
     // The layout's list-state value the header's list switch shows.
     int32_t listStateValue() const { return listState; }
 
     Instrument* instrument = nullptr;
     ZGL::FormContainer* attachedTo = nullptr;
-    BrowserListControl list;
     int32_t browseMode = 0;
     int32_t listState = 1;
     int32_t programListMode = 0;
@@ -67,6 +89,7 @@ public:
 
 private:
     int32_t loadRow(int32_t step, bool wrap);
+    int32_t lastFoundRow = -1;
 };
 
 } // namespace OV::SND

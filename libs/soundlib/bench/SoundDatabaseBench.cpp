@@ -4,9 +4,7 @@
 // beyond ASCII in the search, the same search by SQLite's own LIKE (ASCII folding only) for comparison,
 // and the look-ahead counts of the 229 sub-types over a selection of 10,000 rows (under 250 ms, the
 // temporary table rebuilt every time).
-#include "soundlib/ColumnTable_SND.h"
-#include "soundlib/DBPresetMaster_SND.h"
-#include "testing/TempFolder.h"
+#include "GeneratedLibrary.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,65 +15,8 @@
 namespace {
 
 using namespace OV::SND;
-
-constexpr int kRows = 100000;
-// Ten instrument types of equal share give selections of 10,000 rows.
-const std::vector<std::string> kTypes = {"Piano/Keys", "Organ", "Synth Lead", "Synth Pad", "Synth Misc",
-                                         "Guitar",     "Bass",  "Drums",      "Brass",     "Vocal"};
-
-struct Library {
-    OV::TESTING::TempFolder folder{"soundlib-bench"};
-    DBPresetMaster master;
-    PresetManagerDB* db = nullptr;
-
-    Library() {
-        const auto file = folder / "OVHalvionDatabase2_ul";
-        master.setDatabase(std::make_unique<PresetManagerDB>(file));
-        db = master.getDatabase();
-        db->defineColumns();
-        db->getVeskSQLite().open(file.string());
-        DBPresetQueryTableDefinition definition(db->getConnection(), db->getTableName(), db);
-        db->getVeskSQLite().execDML(definition.getSQL());
-        db->syncDB();
-        // The indexes every database file has.
-        db->getVeskSQLite().execDML("CREATE UNIQUE INDEX IDX_UNIQUE_INDEX ON OVPresetMgrTable (DocPath);");
-        db->getVeskSQLite().execDML(
-            "CREATE INDEX IDX_NORMAL_INDEX ON OVPresetMgrTable (DeviceType,GeneralDocType,"
-            "doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
-
-        std::vector<std::string> subTypes;
-        for (const EnumDefault& e : presetColumnTable()[23].defaults)
-            if (e.userFlag == 1) subTypes.push_back(e.name);
-        const std::vector<std::string> colors = {"Blue", "Red", "Yellow", "Green"};
-        const std::vector<std::string> words = {"Warm",   "Bright", "Dark", "Soft",  "Glass", "Night",
-                                                "Analog", "Deep",   "Wide", "Pulse", "Dust",  "Velvet"};
-        std::mt19937 random(1);
-        db->setTransaction(true);
-        for (int i = 0; i < kRows; ++i) {
-            DBPresetQueryInsertEntry entry(db->getConnection(), db->getTableName(), db);
-            const std::string name = words[random() % words.size()] + " " + words[random() % words.size()] +
-                                     " " + std::to_string(i);
-            entry.setText("doc_name", name);
-            entry.setText("DocPath", "/library/Bank" + std::to_string(i % 40) + "/" + name + ".hsnd");
-            entry.setText("Author", i % 3 == 0 ? "Studio Orvalis" : "Guest Designer");
-            entry.setText("Bankname", "Bank " + std::to_string(i % 40));
-            entry.setText("Comment", i % 10 == 0 ? "Für die Bühne" : "made for the benchmark");
-            entry.setInt("Rating", static_cast<int32_t>(random() % 6));
-            entry.setList("VP_Type", {kTypes[static_cast<size_t>(i) % kTypes.size()]});
-            entry.setList("VP_SubType",
-                          {subTypes[random() % subTypes.size()], subTypes[random() % subTypes.size()]});
-            entry.setList("Color", {colors[random() % colors.size()]});
-            entry.setList("DeviceType", {"Instrument"});
-            db->getVeskSQLite().execDML(entry.getSQL(), entry.getSQLBinds());
-        }
-        db->setTransaction(false);
-    }
-};
-
-Library& library() {
-    static Library instance;
-    return instance;
-}
+using OV::SND::BENCH::kTypes;
+using OV::SND::BENCH::library;
 
 void BM_TwoEnumConditionsSortedByName(benchmark::State& state) {
     PresetManagerDB& db = *library().db;

@@ -5,10 +5,12 @@
 #include "ov-sound/Init_SOUND.h"
 #include "soundlib/Browser/BrowserControlClasses_SND.h"
 #include "soundlib/Browser/DelayedTextControl_SND.h"
+#include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/Browser/FontChangeSwitch_SND.h"
 #include "soundlib/Browser/Mover_SND.h"
 #include "soundlib/Init_SND.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+#include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
@@ -90,6 +92,7 @@ TEST_F(BrowserStart, TheInstalledRegistrationDecidesWhatFormsCreate) {
     const auto edit = &formNaming<ZGL::TextEditControl>;
     const auto subForm = &formNaming<ZGL::SubFormControl>;
     const auto button = &formNaming<ZGL::SwitchControl>;
+    const auto list = &formNaming<ZGL::ListControl2>;
     const Case cases[] = {
         {"the browser's", &registerBrowserControlClasses, "DelayedTextControl", edit, true,
          &is<DelayedTextControl>},
@@ -98,10 +101,13 @@ TEST_F(BrowserStart, TheInstalledRegistrationDecidesWhatFormsCreate) {
         {"the browser's", &registerBrowserControlClasses, "MoverControl", button, true, &is<MoverControl>},
         {"the browser's", &registerBrowserControlClasses, "FontChangeSwitch", button, true,
          &is<FontChangeSwitch>},
+        {"the browser's", &registerBrowserControlClasses, "FixColumnListControl", list, true,
+         &is<FixColumnListControl>},
         {"none installed", nullptr, "DelayedTextControl", edit, true, &is<ZGL::TextEditControl>},
         {"none installed", nullptr, "BrowserMainMover", subForm, true, &is<ZGL::SubFormControl>},
         {"none installed", nullptr, "MoverControl", button, true, &is<ZGL::SwitchControl>},
         {"none installed", nullptr, "FontChangeSwitch", button, true, &is<ZGL::SwitchControl>},
+        {"none installed", nullptr, "FixColumnListControl", list, true, &is<ZGL::ListControl2>},
         {"a test class", &registerProbe, "ProbeClass", edit, true, &is<ProbeControl>},
         {"none installed", nullptr, "ProbeClass", edit, true, &is<ZGL::TextEditControl>},
         {"throwing", &throwWhileRegistering, "ProbeClass", edit, false, &is<ZGL::TextEditControl>},
@@ -112,6 +118,7 @@ TEST_F(BrowserStart, TheInstalledRegistrationDecidesWhatFormsCreate) {
         ZGL::registerControlClass(&ZGL::TextEditControl::typeName, &ZGL::TextEditControl::create);
         ZGL::registerControlClass(&ZGL::SubFormControl::typeName, &ZGL::SubFormControl::create);
         ZGL::registerControlClass(&ZGL::SwitchControl::typeName, &ZGL::SwitchControl::create);
+        ZGL::registerControlClass(&ZGL::ListControl2::typeName, &ZGL::ListControl2::create);
         OV::SOUND::getHostIdentity().productId = 7;
         setBrowserClassRegistration(c.registration);
         EXPECT_EQ(Init_SND(), c.started);

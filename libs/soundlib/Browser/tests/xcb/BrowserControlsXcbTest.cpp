@@ -8,9 +8,12 @@
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
 #include "app/main/TrueTypeFonts_HALVION.h"
 #include "soundlib/Browser/BrowserControlClasses_SND.h"
+#include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/Browser/DelayedTextControl_SND.h"
+#include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/Browser/FontChangeSwitch_SND.h"
 #include "soundlib/Browser/Mover_SND.h"
+#include "soundlib/DBSoundFile_SND.h"
 #include "soundlib/Init_SND.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
@@ -389,6 +392,51 @@ TEST_F(BrowserControls, TheSplitterFormLooksAsItsRecordSays) {
     // The grip stretches with the form's height: its face reaches 29 pixels above the form's bottom.
     const GP::Rect grip = inHost(host, 1);
     EXPECT_EQ(grip.bottom, host.splitter->rect.bottom - 29);
+    dropShown();
+}
+
+} // namespace
+} // namespace OV::SND::TESTS
+
+namespace OV::SND::TESTS {
+namespace {
+
+// Form 6001 with its result list listing a folder of the instrument's saved sounds, the current sound's
+// row marked: the list as its record says (header, cells, scroll bars), and the stripes and the current
+// row's colour where they belong.
+TEST_F(BrowserControls, TheResultListInTheBrowserFormLooksAsItsRecordSays) {
+    std::vector<std::filesystem::path> files;
+    std::filesystem::create_directories(userSounds);
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        files.push_back(userSounds / (std::string(name) + ".ohsv"));
+        const uint32_t saved = instrument->saveToFile(files.back());
+        ASSERT_TRUE(saved == 0u || saved == 8u) << name << ": " << saved;
+    }
+    BrowserForm& form = make<BrowserForm>();
+    form.setResourceManager(&resources);
+    ASSERT_TRUE(form.loadFromResource(BrowserForm::formId));
+    form.bind(instrument.get());
+    FixColumnListControl& list = form.resultList();
+    DBSoundFile reader(instrument->getDatabase());
+    list.setColumnSet(&form, 0);
+    list.setFileReader(&reader);
+    for (const auto& file : files)
+        list.appendFolderRow(file);
+    show(form);
+    ASSERT_NE(shown, nullptr);
+    const QImage grab = grabShown(form);
+    TESTING::keep(grab, "browser-controls/result-list-100");
+    for (const std::string& fault : lookFaults(grab, form))
+        if (fault.find("control 4") != std::string::npos) ADD_FAILURE() << fault;
+    // The current sound is the last one saved: its row in the current-row colour; the blank rows below the
+    // last row alternate.
+    const auto colourAt = [&](int32_t row) {
+        const GP::Rect cell = list.cellRect(row, 0);
+        return grab.pixel(list.rect.left + cell.right - 4, list.rect.top + cell.top + 2) | 0xFF000000u;
+    };
+    EXPECT_EQ(colourAt(2), getBrowserColour(1, 3) | 0xFF000000u);
+    EXPECT_EQ(colourAt(3), list.oddRowColour | 0xFF000000u);
+    EXPECT_EQ(colourAt(4), list.evenRowColour | 0xFF000000u);
     dropShown();
 }
 

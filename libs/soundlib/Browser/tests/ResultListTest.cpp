@@ -1,0 +1,388 @@
+// The result list over a real database that the scan built from sound files in a private folder, and over
+// the same files listed as a folder: column sets and the saved layout, the sort word, sorting by the
+// database that runs only on a change and keeps the selected row, lazy reads with per-row caches, row
+// states, and the browser form's stepping through the list.
+#include "gp/FileType_GP.h"
+#include "ov-sound/Init_SOUND.h"
+#include "soundlib/Browser/BrowserForm_SND.h"
+#include "soundlib/Browser/FixColumnListControl_SND.h"
+#include "soundlib/DBPresetQueryRequest_SND.h"
+#include "soundlib/DBPresetQueryResult_SND.h"
+#include "soundlib/DBScanPacing_SND.h"
+#include "soundlib/Init_SND.h"
+#include "soundlib/tests/SoundFileFixture.h"
+#include "zgl/tests/ListControlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+namespace OV::SND::TESTS {
+namespace {
+
+// The application's column set of kind 0.
+const BrowserColumn kindZero[] = {
+    {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 1}, {"Type", "VP_Type", 96, 0},
+    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 1},
+    {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 1},
+    {"Comment", nullptr, 128, 0},
+};
+// Kinds 1 and 2: the name and the colour only.
+const BrowserColumn kindOne[] = {
+    {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 0}, {"Type", "VP_Type", 96, 0},
+    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 0},
+    {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 0},
+    {"Comment", nullptr, 128, 0},
+};
+
+struct Sound {
+    const char* name;
+    const char* author;
+};
+// In the order the files are written; by name: Alpha, Bravo, Charlie, Delta.
+const Sound sounds[] = {{"Delta", "Wim"}, {"Alpha", "Zed"}, {"Charlie", "Xu"}, {"Bravo", "Yan"}};
+
+class ResultList : public DatabaseFile {
+protected:
+    std::filesystem::path content = folder / "content";
+    ZeroScanPacing pacing;
+    PresetManagerDB* db = nullptr;
+    std::unique_ptr<DBSoundFile> scanDocument;
+    std::vector<std::string> statements;
+    uint32_t hostProduct = 0;
+    FixColumnListControl* list = new FixColumnListControl;
+    std::unique_ptr<ZGL::TESTS::ListForm> listForm;
+    BrowserForm browser;
+
+    void SetUp() override {
+        DatabaseFile::SetUp();
+        OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
+        hostProduct = OV::SOUND::getHostIdentity().productId;
+        OV::SOUND::getHostIdentity().productId = 7;
+        ASSERT_TRUE(OV::GP::initFileTypeNames());
+        ASSERT_TRUE(Init_SND());
+        ASSERT_TRUE(registerColumnSet(0, 10, kindZero, 0));
+        ASSERT_TRUE(registerColumnSet(1, 10, kindOne, 0));
+        BrowserLayout& layout = getBrowserLayout();
+        layout.columnSetTexts.clear();
+        layout.columnSetSortOrders.clear();
+        layout.columnSetChecksums.clear();
+
+        ASSERT_EQ(master.openDatabase(false), 3);
+        db = master.getDatabase();
+        scanDocument = std::make_unique<DBSoundFile>(db);
+        db->setScanSoundFile(scanDocument.get());
+        db->setAcceptedFileTypes({"ohsv"});
+        db->setScanPacing(&pacing);
+        std::filesystem::create_directories(content);
+        ASSERT_TRUE(addContentFolder(*db, content));
+        for (const Sound& s : sounds) {
+            OV::SOUND::SoundMetadata metadata;
+            metadata.author = s.author;
+            writeSoundFile(pathOf(s.name), metadata);
+        }
+        ASSERT_TRUE(db->startRescan(2));
+        for (int i = 0; i < 60000 && db->getScanType() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        db->stopScan(false);
+        ASSERT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable;"), "4");
+        db->getVeskSQLite().setStatementTrace([this](const std::string& sql) { statements.push_back(sql); });
+        listForm = std::make_unique<ZGL::TESTS::ListForm>(list, GP::Rect{0, 0, 800, 300}, 900, 400);
+    }
+    void TearDown() override {
+        listForm.reset();
+        if (db != nullptr) {
+            db->getVeskSQLite().setStatementTrace(nullptr);
+            db->stopScan(false);
+        }
+        if (isInitialised_SND()) Exit_SND();
+        OV::GP::clearFileTypes();
+        OV::SOUND::getHostIdentity().productId = hostProduct;
+        DatabaseFile::TearDown();
+    }
+
+    std::filesystem::path pathOf(const std::string& name) const { return content / (name + ".ohsv"); }
+
+    // Every row of the database as a query, sorted by the display column as a header click would.
+    void listQuery(int32_t kind = 0) {
+        list->setColumnSet(&browser, kind);
+        list->setQueryRequest(
+            std::make_unique<DBPresetQueryRequest>(db->getConnection(), db->getTableName(), db));
+    }
+    void listFolder(DBSoundFile& reader) {
+        list->setColumnSet(&browser, 0);
+        list->clearRows();
+        list->setFileReader(&reader);
+        for (const Sound& s : sounds)
+            list->appendFolderRow(pathOf(s.name));
+    }
+    std::vector<std::string> names() {
+        std::vector<std::string> out;
+        for (int32_t row = 0; row < list->rowCount(); ++row)
+            out.push_back(list->getCell(row, 0));
+        return out;
+    }
+    size_t count(const std::string& prefix) {
+        size_t n = 0;
+        for (const std::string& s : statements)
+            n += s.rfind(prefix, 0) == 0;
+        statements.clear();
+        return n;
+    }
+    std::string selectedName() {
+        const int32_t row = list->firstSelectedRow();
+        return row < 0 ? std::string() : list->getCell(row, 0);
+    }
+};
+
+const std::vector<std::string> ascending = {"Alpha", "Bravo", "Charlie", "Delta"};
+const std::vector<std::string> descending = {"Delta", "Charlie", "Bravo", "Alpha"};
+
+TEST_F(ResultList, TheColumnSetGivesTitlesNamesOrderAndWidths) {
+    EXPECT_EQ(findColumnSet(0)->checksum, 89656u);
+    EXPECT_EQ(findColumnSet(1)->checksum, 89571u);
+    list->setColumnSet(&browser, 0);
+    EXPECT_EQ(list->getLayoutOwner(), &browser);
+    EXPECT_EQ(list->visibleColumns(), (std::vector<int32_t>{0, 1, 5, 6, 8}));
+    EXPECT_EQ(list->columnTitle(8), "Author");
+    EXPECT_EQ(list->columnTitle(10), "");
+    EXPECT_EQ(list->getColumnNames()[0], "doc_name");
+    EXPECT_EQ(list->getColumnNames()[8], "Author"); // no database column: the title
+    const int32_t view = list->view.right - list->view.left;
+    const int32_t sum = 152 + 135 + 56 + 32 + 128 + 5 * list->columnGap();
+    ASSERT_GT(view, sum);
+    std::vector<int32_t> widths;
+    for (int32_t d = 0; d < list->columnCount(); ++d)
+        widths.push_back(list->columnWidth(d));
+    EXPECT_EQ(widths, (std::vector<int32_t>{152, 135, 56, 32, 128 + view - sum}));
+    // Hidden columns shown later come at their set widths.
+    list->showColumn(3, true);
+    EXPECT_EQ(list->columnWidth(list->indexOfColumn(3)), 72);
+    list->showColumn(9, true);
+    EXPECT_EQ(list->columnWidth(list->indexOfColumn(9)), 128);
+    // Another kind: another set; the first owner stays.
+    BrowserForm other;
+    list->setColumnSet(&other, 1);
+    EXPECT_EQ(list->getLayoutOwner(), &browser);
+    EXPECT_EQ(list->visibleColumns(), (std::vector<int32_t>{0, 6}));
+}
+
+TEST_F(ResultList, AKindUpToFiveWithoutARegisteredSetTakesTheBuiltInOne) {
+    ASSERT_EQ(findColumnSet(3), nullptr);
+    list->setColumnSet(&browser, 3);
+    EXPECT_EQ(list->visibleColumns(), (std::vector<int32_t>{0, 1, 5, 6, 8}));
+    EXPECT_EQ(list->columnTitle(0), "Name");
+    EXPECT_EQ(list->getColumnNames()[6], "Color");
+    list->setColumnSet(&browser, 7);
+    EXPECT_EQ(list->columnSetInForce().count, 0);
+    EXPECT_EQ(list->getColumnNames()[0], "");
+}
+
+TEST_F(ResultList, TheLayoutOfAKindIsSavedAndRestoredWhileItsSetIsUnchanged) {
+    listQuery();
+    list->moveColumn(4, 0); // Author first
+    list->setSortIndicator(2, -1);
+    const std::string moved = list->columnLayoutText();
+    list->setColumnSet(&browser, 1);
+    const BrowserLayout& layout = getBrowserLayout();
+    ASSERT_GE(layout.columnSetTexts.size(), 1u);
+    EXPECT_EQ(layout.columnSetTexts[0], moved);
+    EXPECT_EQ(static_cast<uint32_t>(layout.columnSetChecksums[0]), 89656u);
+    EXPECT_EQ(static_cast<uint32_t>(layout.columnSetSortOrders[0]), 0x20001u);
+    list->setColumnSet(&browser, 0);
+    EXPECT_EQ(list->visibleColumns(), (std::vector<int32_t>{8, 0, 1, 5, 6}));
+    EXPECT_EQ(list->getSortColumn(), 2);
+    EXPECT_EQ(list->getSortDirection(), -1);
+    // A stored text under another checksum is not used.
+    getBrowserLayout().columnSetChecksums[0] = 1;
+    list->setColumnSet(&browser, 1);
+    getBrowserLayout().columnSetChecksums[0] = 1;
+    list->setColumnSet(&browser, 0);
+    EXPECT_EQ(list->visibleColumns(), (std::vector<int32_t>{0, 1, 5, 6, 8}));
+}
+
+TEST_F(ResultList, SortWord) {
+    struct Case {
+        int32_t column, sense;
+        uint32_t word;
+    };
+    const Case cases[] = {{2, 1, 0x20003}, {0, -1, 1}, {1, 0, 0x10002}};
+    listQuery();
+    for (const Case& c : cases) {
+        list->setSortIndicator(c.column, c.sense);
+        if (c.sense == 0) list->sortKeys.clear();
+        list->sortRows(list->sortKeys);
+        if (c.sense == 0) list->sortRows({{c.column, 2}});
+        EXPECT_EQ(list->sortWord(), c.word) << c.column << " " << c.sense;
+    }
+}
+
+TEST_F(ResultList, HeaderClicksSortAscendingThenDescendingAndTheQueryRunsOnlyOnAChange) {
+    listQuery();
+    count("");
+    const GP::Rect header = list->cellRect(-1, 0);
+    const int32_t x = header.left + 20, y = header.top + 3;
+    const auto click = [&] {
+        listForm->mouse(UIA::EventId::mouseButton, x, y, 1);
+        listForm->mouse(UIA::EventId::mouseButton, x, y, 2);
+    };
+    click();
+    EXPECT_EQ(names(), ascending);
+    EXPECT_EQ(count("SELECT DocUniqueID, doc_name FROM"), 1u);
+    click();
+    EXPECT_EQ(names(), descending);
+    EXPECT_EQ(count("SELECT DocUniqueID, doc_name FROM"), 1u);
+    // The same order again asks the database nothing; sortAgain runs the request once more.
+    const int32_t runs = list->requestRuns();
+    list->sortRows(list->sortKeys);
+    EXPECT_EQ(list->requestRuns(), runs);
+    EXPECT_EQ(count("SELECT DocUniqueID, doc_name FROM"), 0u);
+    list->sortAgain();
+    EXPECT_EQ(list->requestRuns(), runs + 1);
+    EXPECT_EQ(names(), descending);
+}
+
+TEST_F(ResultList, SortingKeepsTheSelectedRow) {
+    listQuery();
+    list->setSortIndicator(0, 1);
+    // Nothing selected before: row 0 afterwards.
+    EXPECT_EQ(selectedName(), "Alpha");
+    list->selectRowAndScroll(2);
+    EXPECT_EQ(selectedName(), "Charlie");
+    list->setSortIndicator(0, -1);
+    EXPECT_EQ(names(), descending);
+    EXPECT_EQ(selectedName(), "Charlie");
+    EXPECT_EQ(list->firstSelectedRow(), 1);
+
+    DBSoundFile reader(db);
+    listFolder(reader);
+    list->selectRowAndScroll(1); // Alpha, the second file written
+    list->setSortIndicator(0, 1);
+    EXPECT_EQ(names(), ascending);
+    EXPECT_EQ(selectedName(), "Alpha");
+    list->setSortIndicator(0, -1);
+    EXPECT_EQ(names(), descending);
+    EXPECT_EQ(selectedName(), "Alpha");
+}
+
+TEST_F(ResultList, RowsAreReadOnlyWhenAskedForAndKeptOnceRead) {
+    listQuery();
+    list->setSortIndicator(0, 1);
+    count("");
+    EXPECT_EQ(list->getCell(2, 8), "Xu");
+    EXPECT_EQ(count("SELECT * FROM"), 1u);
+    EXPECT_EQ(list->getCell(2, 0), "Charlie"); // the row the reader holds
+    EXPECT_EQ(list->getCell(2, 8), "Xu");      // the cache
+    EXPECT_EQ(count("SELECT * FROM"), 0u);
+    EXPECT_EQ(list->getCell(3, 0), "Delta");
+    EXPECT_EQ(list->getCell(2, 8), "Xu");
+    EXPECT_EQ(count("SELECT * FROM"), 1u);
+    // Out of range: nothing read.
+    EXPECT_EQ(list->getCell(4, 0), "");
+    EXPECT_EQ(list->getCell(0, 24), "");
+    EXPECT_EQ(count("SELECT * FROM"), 0u);
+    // Every cell is read again after the caches are dropped.
+    list->dropCachedCells();
+    EXPECT_EQ(list->getCell(2, 8), "Xu");
+    EXPECT_EQ(count("SELECT * FROM"), 1u);
+}
+
+TEST_F(ResultList, CellTextByColumnAnswersTextColumnsOnly) {
+    listQuery();
+    list->setSortIndicator(0, 1);
+    std::string text;
+    ASSERT_TRUE(list->cellTextByColumn(1, "DocPath", text));
+    EXPECT_EQ(pathFromUtf8(text), pathOf("Bravo"));
+    EXPECT_EQ(list->cachedItemPath(1), pathOf("Bravo"));
+    EXPECT_FALSE(list->cellTextByColumn(1, "Rating", text));
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(list->cellTextByColumn(1, "NoSuchColumn", text));
+    EXPECT_FALSE(list->cellTextByColumn(7, "DocPath", text));
+    std::filesystem::path path;
+    EXPECT_TRUE(list->getItemPath(3, path));
+    EXPECT_EQ(path, pathOf("Delta"));
+}
+
+TEST_F(ResultList, ADeletedFilesRowCannotBeLoaded) {
+    listQuery();
+    list->setSortIndicator(0, 1);
+    std::filesystem::remove(pathOf("Bravo"));
+    for (int32_t row = 0; row < 4; ++row)
+        list->evaluateRow(row);
+    EXPECT_EQ(list->rowState(0), FixColumnListControl::rowLoadable);
+    EXPECT_EQ(list->rowState(1), FixColumnListControl::rowRefused);
+    EXPECT_TRUE(list->isRowEnabled(0));
+    EXPECT_FALSE(list->isRowEnabled(1));
+    // A document type outside the accepted ones.
+    list->setAcceptedDocumentTypes(2);
+    list->sortAgain();
+    list->evaluateRow(0);
+    EXPECT_EQ(list->rowState(0), FixColumnListControl::rowRefused);
+}
+
+TEST_F(ResultList, FolderRowsReadTheirFilesAndSortWithoutCaseOrFailingOnBadText) {
+    DBSoundFile reader(db);
+    listFolder(reader);
+    EXPECT_EQ(list->rowSource(), FixColumnListControl::RowSource::Folder);
+    EXPECT_EQ(names(), (std::vector<std::string>{"Delta", "Alpha", "Charlie", "Bravo"}));
+    EXPECT_EQ(list->getCell(1, 8), "Zed");
+    list->evaluateRow(1);
+    EXPECT_TRUE(list->isRowEnabled(1));
+    // A name that is not UTF-8 and one in small letters sort without throwing, case ignored.
+    const std::filesystem::path bad = content / "b\xff.txt";
+    std::ofstream(bad) << "text";
+    OV::SOUND::SoundMetadata small;
+    small.name = "charlie two";
+    writeSoundFile(content / "Small.ohsv", small);
+    list->appendFolderRow(bad);
+    list->appendFolderRow(content / "Small.ohsv");
+    EXPECT_NO_THROW(list->setSortIndicator(0, 1));
+    const std::vector<std::string> sorted = names();
+    ASSERT_EQ(sorted.size(), 6u);
+    EXPECT_EQ(sorted[0], "Alpha");
+    EXPECT_EQ(std::vector<std::string>(sorted.begin() + 3, sorted.end()),
+              (std::vector<std::string>{"Charlie", "charlie two", "Delta"}));
+    // No sort: the order stays.
+    list->sortRows({});
+    EXPECT_EQ(names(), sorted);
+    // What the list draws of the name that is not UTF-8 is U+FFFD in its place, and drawing it throws not.
+    const int32_t badRow =
+        static_cast<int32_t>(std::find(sorted.begin(), sorted.end(), "b\xff.txt") - sorted.begin());
+    ASSERT_LT(badRow, 6) << ::testing::PrintToString(sorted);
+    ZGL::AlphaNumericalValue value;
+    list->getCellValue(badRow, 0, value);
+    EXPECT_EQ(value.text, "b\xEF\xBF\xBD.txt");
+    EXPECT_EQ(badRow, 2); // after Bravo, its first letter's equal
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.resize(200, 20, false));
+    EXPECT_NO_THROW(list->drawCell(picture, badRow, 0, {0, 0, 200, 20}));
+}
+
+TEST_F(ResultList, PlainRowsAndClearRows) {
+    list->setColumnSet(&browser, 0);
+    FixColumnListData& data = list->listData();
+    data.setCellText(data.addRow(), 0, "Plain");
+    EXPECT_EQ(list->rowSource(), FixColumnListControl::RowSource::Plain);
+    EXPECT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->getCell(0, 0), "Plain");
+    EXPECT_TRUE(list->isRowEnabled(0));
+    std::filesystem::path path;
+    EXPECT_FALSE(list->getItemPath(0, path));
+    std::vector<std::filesystem::path> paths;
+    EXPECT_FALSE(list->selectedItemPaths(paths));
+
+    list->setQueryRequest(
+        std::make_unique<DBPresetQueryRequest>(db->getConnection(), db->getTableName(), db));
+    list->setSortIndicator(0, 1);
+    EXPECT_EQ(list->rowCount(), 4);
+    list->clearRows();
+    EXPECT_EQ(list->rowCount(), 0);
+    EXPECT_EQ(list->getQueryRequest(), nullptr);
+    EXPECT_EQ(list->getQueryResult(), nullptr);
+    EXPECT_EQ(list->getCell(0, 0), "");
+}
+
+} // namespace
+} // namespace OV::SND::TESTS

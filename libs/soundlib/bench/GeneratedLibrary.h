@@ -1,0 +1,80 @@
+// 100,000 generated rows in a database file of a private folder, for the benchmarks of the database and
+// of the browser's result list: names of three words, 40 banks, ten instrument types of equal share, two
+// sub-types, a colour and a rating each, one comment in ten with letters beyond ASCII. Built once per
+// process.
+#pragma once
+
+#include "soundlib/ColumnTable_SND.h"
+#include "soundlib/DBPresetMaster_SND.h"
+#include "soundlib/DBPresetQueryBase_SND.h"
+#include "soundlib/PresetManagerDB_SND.h"
+#include "testing/TempFolder.h"
+
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace OV::SND::BENCH {
+
+constexpr int kRows = 100000;
+// Ten instrument types of equal share give selections of 10,000 rows.
+inline const std::vector<std::string> kTypes = {"Piano/Keys", "Organ",  "Synth Lead", "Synth Pad",
+                                                "Synth Misc", "Guitar", "Bass",       "Drums",
+                                                "Brass",      "Vocal"};
+
+struct Library {
+    OV::TESTING::TempFolder folder{"soundlib-bench"};
+    DBPresetMaster master;
+    PresetManagerDB* db = nullptr;
+
+    Library() {
+        const auto file = folder / "OVHalvionDatabase2_ul";
+        master.setDatabase(std::make_unique<PresetManagerDB>(file));
+        db = master.getDatabase();
+        db->defineColumns();
+        db->getVeskSQLite().open(file.string());
+        DBPresetQueryTableDefinition definition(db->getConnection(), db->getTableName(), db);
+        db->getVeskSQLite().execDML(definition.getSQL());
+        db->syncDB();
+        // The indexes every database file has.
+        db->getVeskSQLite().execDML("CREATE UNIQUE INDEX IDX_UNIQUE_INDEX ON OVPresetMgrTable (DocPath);");
+        db->getVeskSQLite().execDML(
+            "CREATE INDEX IDX_NORMAL_INDEX ON OVPresetMgrTable (DeviceType,GeneralDocType,"
+            "doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
+
+        std::vector<std::string> subTypes;
+        for (const EnumDefault& e : presetColumnTable()[23].defaults)
+            if (e.userFlag == 1) subTypes.push_back(e.name);
+        const std::vector<std::string> colors = {"Blue", "Red", "Yellow", "Green"};
+        const std::vector<std::string> words = {"Warm",   "Bright", "Dark", "Soft",  "Glass", "Night",
+                                                "Analog", "Deep",   "Wide", "Pulse", "Dust",  "Velvet"};
+        std::mt19937 random(1);
+        db->setTransaction(true);
+        for (int i = 0; i < kRows; ++i) {
+            DBPresetQueryInsertEntry entry(db->getConnection(), db->getTableName(), db);
+            const std::string name = words[random() % words.size()] + " " + words[random() % words.size()] +
+                                     " " + std::to_string(i);
+            entry.setText("doc_name", name);
+            entry.setText("DocPath", "/library/Bank" + std::to_string(i % 40) + "/" + name + ".hsnd");
+            entry.setText("Author", i % 3 == 0 ? "Studio Orvalis" : "Guest Designer");
+            entry.setText("Bankname", "Bank " + std::to_string(i % 40));
+            entry.setText("Comment", i % 10 == 0 ? "Für die Bühne" : "made for the benchmark");
+            entry.setInt("Rating", static_cast<int32_t>(random() % 6));
+            entry.setList("VP_Type", {kTypes[static_cast<size_t>(i) % kTypes.size()]});
+            entry.setList("VP_SubType",
+                          {subTypes[random() % subTypes.size()], subTypes[random() % subTypes.size()]});
+            entry.setList("Color", {colors[random() % colors.size()]});
+            entry.setList("DeviceType", {"Instrument"});
+            db->getVeskSQLite().execDML(entry.getSQL(), entry.getSQLBinds());
+        }
+        db->setTransaction(false);
+    }
+};
+
+inline Library& library() {
+    static Library instance;
+    return instance;
+}
+
+} // namespace OV::SND::BENCH

@@ -1,0 +1,161 @@
+// Speed of the browser's result list over 100,000 generated rows (GeneratedLibrary.h), in a list of the
+// browser form's size (486 x 298, 20 rows a screen):
+// - a filter change to a repainted list: the request of one instrument type (10,000 rows) run sorted by
+//   name, its result attached, the first screen's cells read and the list painted (goal under 40 ms, so
+//   it shows at the editor's next 40 ms tick); and the list's own share of it, without the request
+//   (under 4 ms);
+// - scrolling one page of every shown column, with the page's texts cached (under 2 ms) and read from the
+//   database (under 5 ms);
+// - finding the current sound's row among all 100,000 rows wherever it is, without a hint (next sound's
+//   search; goal under 20 ms for the whole step).
+// The list draws row cells only for an owner with an instrument; the benchmark reads the cells a drawn
+// row reads itself, then paints.
+#include "GeneratedLibrary.h"
+#include "framework/Picture_UIA.h"
+#include "gp/Region_GP.h"
+#include "soundlib/Browser/FixColumnListControl_SND.h"
+#include "soundlib/BrowserLayout_SND.h"
+#include "soundlib/DBPresetQueryRequest_SND.h"
+#include "soundlib/DBPresetQueryResult_SND.h"
+#include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace OV;
+using namespace OV::SND;
+using OV::SND::BENCH::kRows;
+using OV::SND::BENCH::library;
+
+const BrowserColumn kColumns[] = {
+    {"Name", "doc_name", 152, 1},     {"Modified", "ModifyDate", 135, 1}, {"Type", "VP_Type", 96, 0},
+    {"SubType", "VP_SubType", 72, 0}, {"Mode", "VP_Mode", 96, 0},         {"Rating", nullptr, 56, 1},
+    {"Color", "Color", 32, 1},        {"Bankname", nullptr, 155, 0},      {"Author", nullptr, 128, 1},
+    {"Comment", nullptr, 128, 0},
+};
+
+struct ResultView {
+    static constexpr int32_t width = 714 - 228, height = 355 - 57;
+    ZGL::ResourceManager resources;
+    ZGL::Form form;
+    FixColumnListControl* list = new FixColumnListControl;
+    UIA::Picture picture;
+    GP::Region region;
+
+    ResultView() {
+        library();
+        registerColumnSet(0, 10, kColumns, 0);
+        resources.open(0, 0);
+        form.setResourceManager(&resources);
+        form.setSize(width, height);
+        list->rect = {0, 0, width, height};
+        form.open();
+        form.addControl(list);
+        list->setColumnSet(nullptr, 0);
+        picture.resize(width, height, true);
+        picture.setOpaque(true);
+        ZGL::setRegionToRect(region, list->rect);
+    }
+    std::unique_ptr<DBPresetQueryRequest> request(const char* type) const {
+        PresetManagerDB& db = *library().db;
+        auto r = std::make_unique<DBPresetQueryRequest>(db.getConnection(), db.getTableName(), &db);
+        if (type != nullptr) r->addCondition("VP_Type", {type}, 0);
+        return r;
+    }
+    int32_t rowsPerScreen() const {
+        return (list->view.bottom - list->view.top) / (list->defaultRowHeight + list->rowGap()) + 1;
+    }
+    // What drawing reads of rows first .. first + count - 1: every shown column's cell and the row state.
+    void readRows(int32_t first, int32_t count) {
+        for (int32_t row = first; row < first + count && row < list->rowCount(); ++row) {
+            for (int32_t column = 0; column < list->columnCount(); ++column)
+                benchmark::DoNotOptimize(list->getCell(row, list->columnAt(column)));
+            list->evaluateRow(row);
+        }
+    }
+    void paint() {
+        list->paint(picture, region);
+        benchmark::DoNotOptimize(picture.pixels);
+    }
+};
+
+void BM_FilterChangeToPaintedList(benchmark::State& state) {
+    ResultView view;
+    for (auto _ : state) {
+        view.list->clearRows();
+        view.list->setQueryRequest(view.request("Bass"));
+        view.list->setSortIndicator(0, 1);
+        view.readRows(0, view.rowsPerScreen());
+        view.paint();
+    }
+    state.counters["rows"] = view.list->rowCount();
+}
+BENCHMARK(BM_FilterChangeToPaintedList)->Unit(benchmark::kMillisecond);
+
+void BM_FilterChangeListShare(benchmark::State& state) {
+    ResultView view;
+    std::unique_ptr<DBPresetQueryRequest> request = view.request("Bass");
+    for (auto _ : state) {
+        state.PauseTiming();
+        DBPresetQueryResult result = request->execute("doc_name");
+        view.list->clearRows();
+        state.ResumeTiming();
+        view.list->attachQueryResult(std::move(result));
+        view.list->selectRowAndScroll(0);
+        view.readRows(0, view.rowsPerScreen());
+        view.paint();
+    }
+    state.counters["rows"] = view.list->rowCount();
+}
+BENCHMARK(BM_FilterChangeListShare)->Unit(benchmark::kMillisecond);
+
+// range(0): 1 the page's texts are cached, 0 every cell is read from the database.
+void BM_ScrollOnePage(benchmark::State& state) {
+    const bool cached = state.range(0) != 0;
+    ResultView view;
+    view.list->setQueryRequest(view.request(nullptr));
+    view.list->setSortIndicator(0, 1);
+    const int32_t page = view.rowsPerScreen();
+    const int32_t pages = 200;
+    if (cached) view.readRows(0, page * pages);
+    int32_t at = 0;
+    for (auto _ : state) {
+        if (!cached) {
+            state.PauseTiming();
+            view.list->dropCachedCells();
+            state.ResumeTiming();
+        }
+        at = (at + 1) % pages;
+        view.list->scrollTo(0, -view.list->rowStart(at * page), false);
+        view.readRows(at * page, page);
+        view.paint();
+    }
+    state.counters["rows"] = view.list->rowCount();
+}
+BENCHMARK(BM_ScrollOnePage)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// range(0): the row of the sound looked for, without a hint from an earlier search.
+void BM_FindCurrentSoundRow(benchmark::State& state) {
+    ResultView view;
+    view.list->setQueryRequest(view.request(nullptr));
+    view.list->setSortIndicator(0, 1);
+    const int32_t wanted = static_cast<int32_t>(state.range(0));
+    std::filesystem::path path;
+    if (!view.list->getItemPath(wanted, path)) state.SkipWithError("no path");
+    int32_t found = -1;
+    for (auto _ : state) {
+        found = view.list->findRowOfPath(path, -1);
+        benchmark::DoNotOptimize(found);
+    }
+    if (found != wanted) state.SkipWithError("another row");
+}
+BENCHMARK(BM_FindCurrentSoundRow)->Arg(0)->Arg(kRows / 2)->Arg(kRows - 1)->Unit(benchmark::kMillisecond);
+
+} // namespace
