@@ -158,12 +158,12 @@ void WTOscSubform::setUp() {
 
 void WTOscSubform::setOscillatorIndex(int32_t index) {
     oscillatorIndex = index;
-    faderParameterId = index >= 0 && index < 3
-                           ? idNumber(ParameterId::osc1FilterRouting) +
-                                 (idNumber(ParameterId::osc2FilterRouting) -
-                                  idNumber(ParameterId::osc1FilterRouting)) *
-                                     index
-                           : -1;
+    faderParameterId =
+        index >= 0 && index < 3
+            ? idNumber(ParameterId::osc1FilterRouting) +
+                  (idNumber(ParameterId::osc2FilterRouting) - idNumber(ParameterId::osc1FilterRouting)) *
+                      index
+            : -1;
     if (routingFader != nullptr && faderParameterId != -1) routingFader->setTabIndex(faderParameterId);
     lastShownWavetable = nothingShown;
     lastShownMode = -1;
@@ -266,7 +266,8 @@ void WTOscSubform::openWavetableMenu(const ZGL::ControlEventData* data) {
     const GP::Rect& r = wavetableButton->rect;
     // The pointer's x where the press was made, else the button's left edge.
     int32_t pressX = r.left;
-    if (data != nullptr && data->code == static_cast<int32_t>(UIA::EventId::mouseButton) && data->data != nullptr)
+    if (data != nullptr && data->code == static_cast<int32_t>(UIA::EventId::mouseButton) &&
+        data->data != nullptr)
         pressX = static_cast<const UIA::MouseEventData*>(data->data)->x;
     ZGL::Point at{r.left, (r.top + r.bottom) / 2};
     pointToOverlay(at);
@@ -308,7 +309,8 @@ void WTOscSubform::refresh(uint32_t flags) {
         }
         if (modeMenu != nullptr) {
             const int32_t index = modeMenu->menu().indexOfValue(mode);
-            if (index != -1 && static_cast<uint32_t>(index) != modeMenu->value) modeMenu->setSelectedValue(index);
+            if (index != -1 && static_cast<uint32_t>(index) != modeMenu->value)
+                modeMenu->setSelectedValue(index);
         }
     }
     for (FormBase* child : {pitchPanel, static_cast<FormBase*>(positionPanel),

@@ -40,7 +40,9 @@ constexpr int32_t wavetableParameter = idNumber(ParameterId::osc1Wavetable);
 constexpr int32_t modeParameter = idNumber(ParameterId::osc1Mode);
 
 // The first and last entries of a column of the catalogue.
-int32_t firstOf(int32_t column) { return WTOscSubform::wavetableAt(0, column); }
+int32_t firstOf(int32_t column) {
+    return WTOscSubform::wavetableAt(0, column);
+}
 int32_t lastOf(int32_t column) {
     return WTOscSubform::wavetableAt(wavetableOrder().groupSizes[column] - 1, column);
 }
@@ -156,7 +158,8 @@ TEST_F(WTOscPanelXcb, TheArrowsStepThroughTheCatalogueAndAroundItsEnds) {
         click(at(s.arrow));
         EXPECT_TRUE(waitUntil([&] { return shownWavetable() == s.expected; }, 3000))
             << s.what << ": " << shownWavetable() << ", not " << s.expected;
-        EXPECT_FLOAT_EQ(instrument->parameterValue(wavetableParameter), WTOscSubform::wavetableValue(s.expected))
+        EXPECT_FLOAT_EQ(instrument->parameterValue(wavetableParameter),
+                        WTOscSubform::wavetableValue(s.expected))
             << s.what;
         ASSERT_FALSE(parameterHost.changes.empty()) << s.what << ": the host hears of it";
     }
@@ -232,14 +235,15 @@ TEST_F(WTOscPanelXcb, ModesWriteTheirValuesAndSetTheIntensityDefault) {
         ZGL::PopupMenuChoiceData choice;
         choice.index = k;
         choice.menu = &p.modeMenu->menu();
-        p.modeMenu->onControlEvent(static_cast<uint32_t>(p.modeMenu->id), ZGL::ControlEvent::changed, &choice);
+        p.modeMenu->onControlEvent(static_cast<uint32_t>(p.modeMenu->id), ZGL::ControlEvent::changed,
+                                   &choice);
         EXPECT_FLOAT_EQ(instrument->parameterValue(modeParameter + 3), m.value) << m.text;
         refreshShown();
         EXPECT_FLOAT_EQ(p.intensityPanel->mainSelector->defaultValue(), m.intensityDefault) << m.text;
         EXPECT_EQ(p.modeMenu->value, static_cast<uint32_t>(k)) << m.text << ": the button shows the mode";
     }
-    EXPECT_FLOAT_EQ(instrument->parameterValue(modeParameter), oscillatorModeToValue(
-                                                                    engine().wavetableOsc.oscillators[0].mode.load()))
+    EXPECT_FLOAT_EQ(instrument->parameterValue(modeParameter),
+                    oscillatorModeToValue(engine().wavetableOsc.oscillators[0].mode.load()))
         << "oscillator 1 untouched";
 }
 
@@ -310,8 +314,7 @@ TEST_F(WTOscPanelXcb, AClickOnTheSwitchSilencesTheOscillator) {
 TEST_F(WTOscPanelXcb, TheFormLooksAsItsRecordSaysForEachOscillatorAndInTheMainForm) {
     for (int32_t n = 0; n < 3; ++n) {
         WTOscSubform& p = show(n);
-        const QImage shot =
-            TESTING::settledGrab(shown->windowId(), QRect(0, 0, p.size.width, p.size.height));
+        const QImage shot = TESTING::settledGrab(shown->windowId(), QRect(0, 0, p.size.width, p.size.height));
         TESTING::keep(shot, "wt-osc/form-" + std::to_string(n + 1));
         for (const std::string& fault : ownFaults(lookFaults(shot, p)))
             ADD_FAILURE() << "oscillator " << n + 1 << ": " << fault;
