@@ -7,6 +7,7 @@
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
+#include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
@@ -31,6 +32,7 @@ const PanelClass panelClasses[] = {
     {Saturn3Subform::className(), &Saturn3Subform::create},
     {StackSelectorSubform::className(), &StackSelectorSubform::create},
     {StackSubform::className(), &StackSubform::create},
+    {WTOscSubform::className(), &WTOscSubform::create},
 };
 
 struct ControlClass {
