@@ -47,10 +47,9 @@ TEST_F(FilterPanels, TheMainFormHandsEachPanelTheInstrumentAndEachFilterItsIndex
     NoiseSubform& noise = child<NoiseSubform>(HalvionMainForm::noise);
     FeedbackSubform& feedback = child<FeedbackSubform>(HalvionMainForm::feedback);
     Mix2F1Subform& mix = child<Mix2F1Subform>(HalvionMainForm::filterMix);
-    for (const HalvionInstrumentGetter* panel : {static_cast<HalvionInstrumentGetter*>(&container),
-                                                 static_cast<HalvionInstrumentGetter*>(&noise),
-                                                 static_cast<HalvionInstrumentGetter*>(&feedback),
-                                                 static_cast<HalvionInstrumentGetter*>(&mix)})
+    for (const HalvionInstrumentGetter* panel :
+         {static_cast<HalvionInstrumentGetter*>(&container), static_cast<HalvionInstrumentGetter*>(&noise),
+          static_cast<HalvionInstrumentGetter*>(&feedback), static_cast<HalvionInstrumentGetter*>(&mix)})
         EXPECT_EQ(panel->getInstrument(), instrument.get());
 
     struct Expected {
@@ -146,8 +145,8 @@ TEST_F(FilterPanels, SwitchesWriteOnAsOneAndOffAsZeroAndShowTheEnginesOffFlag) {
         ASSERT_NE(c.control, nullptr);
         for (uint32_t position : {1u, 0u, 1u}) {
             c.control->setValue(position);
-            EXPECT_TRUE(c.panel->onControlEvent(static_cast<uint32_t>(c.control->id), ZGL::ControlEvent::changed,
-                                                nullptr));
+            EXPECT_TRUE(c.panel->onControlEvent(static_cast<uint32_t>(c.control->id),
+                                                ZGL::ControlEvent::changed, nullptr));
             EXPECT_FLOAT_EQ(instrument->parameterValue(c.parameter), position == 0 ? 1.0f : 0.0f);
             tickForms();
             c.control->setValue(7); // a stale position the refresh must replace
