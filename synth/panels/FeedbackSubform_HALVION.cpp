@@ -12,7 +12,8 @@ namespace OV::HALVION {
 
 void FeedbackSubform::setUp() {
     ampPanel = findChildPanel<Saturn2Subform>(ampPanelId, Saturn2Subform::className());
-    if (ampPanel != nullptr && ampPanel->mainSelector != nullptr) ampPanel->mainSelector->setDefaultValue(0.0f);
+    if (ampPanel != nullptr && ampPanel->mainSelector != nullptr)
+        ampPanel->mainSelector->setDefaultValue(0.0f);
     onOffSwitch = nullptr;
     routingFader = nullptr;
     sourceLabel = nullptr;
@@ -38,7 +39,8 @@ bool FeedbackSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
     const auto id = static_cast<int32_t>(controlId);
     if (id == routingFaderId && routingFader != nullptr) {
         if (instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(ParameterId::feedbackFilterRouting), routingFader->value());
+            instrument->setParameterFromEditor(idNumber(ParameterId::feedbackFilterRouting),
+                                               routingFader->value());
         return true;
     }
     if (id == onOffSwitchId && onOffSwitch != nullptr) {

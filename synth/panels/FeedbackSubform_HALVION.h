@@ -19,7 +19,8 @@ namespace OV::HALVION {
 class Saturn2Subform;
 
 // The source label's text by feedback tap -1 .. 3 (at index tap + 1).
-inline constexpr std::array<std::string_view, 5> feedbackSourceLabels = {"off", "F1", "F2", "pre A", "post A"};
+inline constexpr std::array<std::string_view, 5> feedbackSourceLabels = {"off", "F1", "F2", "pre A",
+                                                                         "post A"};
 
 class FeedbackSubform : public FormBase {
 public:

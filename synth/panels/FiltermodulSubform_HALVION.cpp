@@ -68,12 +68,14 @@ bool FiltermodulSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZG
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
     if (id == gainFaderId && gainFader != nullptr) {
-        if (instrument != nullptr) instrument->setParameterFromEditor(idNumber(gainParameter), gainFader->value());
+        if (instrument != nullptr)
+            instrument->setParameterFromEditor(idNumber(gainParameter), gainFader->value());
         return true;
     }
     if (id == onOffSwitchId && onOffSwitch != nullptr) {
         if (instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(onOffParameter()), onOffSwitch->value == 0 ? 1.0f : 0.0f);
+            instrument->setParameterFromEditor(idNumber(onOffParameter()),
+                                               onOffSwitch->value == 0 ? 1.0f : 0.0f);
         return true;
     }
     if (id == typeMenuId && typeMenu != nullptr) {
@@ -103,7 +105,8 @@ void FiltermodulSubform::refresh(uint32_t flags) {
                 const int32_t p = typeMenu->menu().indexOfValue(engine.filterType(filterIndex));
                 typeMenu->setSelectedValue(p);
                 if (p >= 0 && p < static_cast<int32_t>(filterMenuRows.size())) {
-                    const auto& set = EditorLabels::filterParameterLabels[static_cast<size_t>(filterMenuRows[p].captionSet)];
+                    const auto& set = EditorLabels::filterParameterLabels[static_cast<size_t>(
+                        filterMenuRows[p].captionSet)];
                     for (int32_t k = 0; k < 3; ++k)
                         if (captions[k] != nullptr) captions[k]->setText(set[static_cast<size_t>(k)]);
                 }

@@ -27,8 +27,19 @@ struct FilterMenuRow {
     int32_t type;
     int32_t captionSet;
 };
-inline constexpr std::array<FilterMenuRow, 13> filterMenuRows = {{
-    {11, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 2}, {7, 2}, {8, 3}, {9, 1}, {10, 4}, {12, 1}}};
+inline constexpr std::array<FilterMenuRow, 13> filterMenuRows = {{{11, 0},
+                                                                  {0, 1},
+                                                                  {1, 1},
+                                                                  {2, 1},
+                                                                  {3, 1},
+                                                                  {4, 1},
+                                                                  {5, 1},
+                                                                  {6, 2},
+                                                                  {7, 2},
+                                                                  {8, 3},
+                                                                  {9, 1},
+                                                                  {10, 4},
+                                                                  {12, 1}}};
 
 class FiltermodulSubform : public FormBase {
 public:

@@ -9,7 +9,8 @@ namespace OV::HALVION {
 
 void Mix2F1Subform::setUp() {
     faderPanel = findChildPanel<SaturnFaderSubform>(faderPanelId, SaturnFaderSubform::className());
-    if (faderPanel != nullptr && faderPanel->mainSelector != nullptr) faderPanel->mainSelector->setDefaultValue(0.0f);
+    if (faderPanel != nullptr && faderPanel->mainSelector != nullptr)
+        faderPanel->mainSelector->setDefaultValue(0.0f);
     setInstrument(instrument);
 }
 

@@ -48,12 +48,14 @@ bool NoiseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
     const auto id = static_cast<int32_t>(controlId);
     if (id == routingFaderId && routingFader != nullptr) {
         if (instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(ParameterId::noiseFilterRouting), routingFader->value());
+            instrument->setParameterFromEditor(idNumber(ParameterId::noiseFilterRouting),
+                                               routingFader->value());
         return true;
     }
     if (id == onOffSwitchId && onOffSwitch != nullptr) {
         if (instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(ParameterId::noiseOn), onOffSwitch->value == 0 ? 1.0f : 0.0f);
+            instrument->setParameterFromEditor(idNumber(ParameterId::noiseOn),
+                                               onOffSwitch->value == 0 ? 1.0f : 0.0f);
         return true;
     }
     if (id == typeMenuId && typeMenu != nullptr) {

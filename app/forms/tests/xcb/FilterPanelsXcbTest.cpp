@@ -3,6 +3,7 @@
 #include "testing/editor/EditorFixture.h"
 
 #include "gp/Registry_GP.h"
+#include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
@@ -11,7 +12,6 @@
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
-#include "synth/modules/ParameterConversions_DSP.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 
@@ -103,7 +103,8 @@ TEST_F(FilterPanelsXcb, DraggingFilterOnesCutoffDownDarkensAHeldNote) {
     const QRect onScreen = controlOnScreen(*filter->cutoffPanel, knob->id);
     ASSERT_FALSE(onScreen.isEmpty());
     drag(centre(onScreen), centre(onScreen) + QPoint(0, 300), 12);
-    ASSERT_TRUE(waitUntil([&] { return instrument->parameterValue(idNumber(ParameterId::filter1Cutoff)) < 0.5f; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return instrument->parameterValue(idNumber(ParameterId::filter1Cutoff)) < 0.5f; }));
     render(40);
     const double closed = energyAbove(render(20), 2000.0);
     noteOff(48);
