@@ -4,6 +4,11 @@
 #include "synth/panels/CVXMacroSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
+#include "synth/panels/FeedbackSubform_HALVION.h"
+#include "synth/panels/FiltermodulSubform_HALVION.h"
+#include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/Mix2F1Subform_HALVION.h"
+#include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
@@ -24,6 +29,11 @@ struct PanelClass {
 const PanelClass panelClasses[] = {
     {CVXMacroSubform::className(), &CVXMacroSubform::create},
     {CVXMainSubform::className(), &CVXMainSubform::create},
+    {FeedbackSubform::className(), &FeedbackSubform::create},
+    {FiltermodulSubform::className(), &FiltermodulSubform::create},
+    {FiltersSubform::className(), &FiltersSubform::create},
+    {Mix2F1Subform::className(), &Mix2F1Subform::create},
+    {NoiseSubform::className(), &NoiseSubform::create},
     {Saturn1Subform::className(), &Saturn1Subform::create},
     {Saturn2Subform::className(), &Saturn2Subform::create},
     {SaturnFaderOrSubform::className(), &SaturnFaderOrSubform::create},
