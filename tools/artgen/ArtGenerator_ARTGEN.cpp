@@ -237,14 +237,16 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     if (drawHeaderGlyph(p, e, on)) {
         // The glyph is the label.
     } else if (has(e, "BTN_DSP_PULLDOWN")) {
-        // A menu button: a small downward triangle at the right (the header's blank pull-down stretches
-        // under its text and stays plain).
+        // A menu button: a small downward triangle in its right border, which does not stretch, so the
+        // form's text keeps to the stretched middle (the header's blank pull-down stays plain). Lit, it
+        // takes the face that the form's light text reads on.
+        if (on) p.litTextFace(e.width, e.height, p.style.number("radius"));
         const double x = std::floor(e.width - 11.0), y = std::floor(e.height / 2.0 - 1);
         cairo_move_to(p.cr, x, y);
         cairo_line_to(p.cr, x + 7, y);
         cairo_line_to(p.cr, x + 3.5, y + 4);
         cairo_close_path(p.cr);
-        p.set(on ? "text-on" : "text");
+        p.set("text");
         cairo_fill(p.cr);
     } else if (e.width >= 36 && e.height >= 14 && fits) {
         drawText(p, label, size, 0, std::floor(e.height / 2.0 + size * 0.36), true, e.width,
