@@ -54,6 +54,12 @@ void FiltermodulSubform::setFilterIndex(int32_t index) {
     gainParameter = filterIndex == 0 ? ParameterId::filter1OutGain : ParameterId::filter2OutGain;
     if (gainFader != nullptr) gainFader->setTabIndex(idNumber(gainParameter));
     if (onOffSwitch != nullptr) onOffSwitch->setText(filterIndex == 0 ? "Filter 1" : "Filter 2");
+    // A closed form takes its picture when it opens.
+    if (background.kind == ZGL::DETAIL::PanelItem::PicturePanel &&
+        background.picture.setResourceId(backgroundPictures[filterIndex], isOpen ? pictureManager() : nullptr,
+                                         backgroundLoadFlag ? 1 : 0) &&
+        isOpen)
+        invalidateAll();
 }
 
 ParameterId FiltermodulSubform::onOffParameter() const {

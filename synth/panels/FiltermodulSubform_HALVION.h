@@ -51,6 +51,8 @@ public:
     static constexpr int32_t resonancePanelId = 6;
     static constexpr int32_t captionIds[3] = {8, 16, 7};
     static constexpr int32_t gainFaderId = 2;
+    // The background picture of filter 1 and of filter 2.
+    static constexpr uint32_t backgroundPictures[2] = {26, 32};
     static const char* className() { return "FiltermodulSubform"; }
     static ZGL::Form* create() { return new FiltermodulSubform; }
 
@@ -59,7 +61,8 @@ public:
     void setInstrument(HalvionInstrument* value) override;
     // 0x8: switch, menu and captions from the engine's filter; 0x4: the fader; always the knob panels.
     void refresh(uint32_t flags) override;
-    // Which filter the panel edits (0 or 1): its parameters, the switch text and the fader's tab index.
+    // Which filter the panel edits (0 or 1): its parameters, the switch text, the fader's tab index and
+    // the background picture.
     void setFilterIndex(int32_t index);
 
     ZGL::SwitchControl* onOffSwitch = nullptr;

@@ -248,6 +248,18 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
         cairo_close_path(p.cr);
         p.set("text");
         cairo_fill(p.cr);
+    } else if (has(e, "BTN_ARROW_L") || has(e, "BTN_ARROW_R")) {
+        // A stepping arrow: a solid triangle pointing its way, centred on whole pixels.
+        const bool left = has(e, "BTN_ARROW_L");
+        const double h = std::max(3.0, std::floor(e.height / 2.0) - 1), half = std::floor(h / 2.0);
+        const double cx = std::floor(e.width / 2.0), cy = std::floor(e.height / 2.0);
+        const double tip = left ? cx - 2 : cx + 2, base = left ? tip + half + 1 : tip - half - 1;
+        cairo_move_to(p.cr, base, cy - half - 0.5);
+        cairo_line_to(p.cr, tip, cy);
+        cairo_line_to(p.cr, base, cy + half + 0.5);
+        cairo_close_path(p.cr);
+        p.set(on ? "text-on" : "text");
+        cairo_fill(p.cr);
     } else if (e.width >= 36 && e.height >= 14 && fits) {
         drawText(p, label, size, 0, std::floor(e.height / 2.0 + size * 0.36), true, e.width,
                  on ? "text-on" : "text");

@@ -15,6 +15,7 @@
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <array>
 #include <string>
@@ -36,6 +37,13 @@ protected:
         choice.index = row;
         menu.onControlEvent(static_cast<uint32_t>(menu.id), ZGL::ControlEvent::changed, &choice);
     }
+    // The label's text in its own font, to be held whole within the label's width.
+    static int32_t textWidth(ZGL::LabelControl& label) {
+        EXPECT_NE(label.textFont(), nullptr);
+        if (label.textFont() == nullptr) return 0;
+        return label.textFont()->textWidth(label.item.text.c_str(),
+                                           static_cast<int32_t>(label.item.text.size()));
+    }
     // The parameter of the slot attached to a knob or fader panel, as its main control carries it.
     static int32_t slotParameter(const SaturnSelectorBaseSubform* panel) {
         return panel != nullptr && panel->mainSelector != nullptr ? panel->mainSelector->tabIndex(0) : -99;
@@ -55,8 +63,9 @@ TEST_F(FilterPanels, TheMainFormHandsEachPanelTheInstrumentAndEachFilterItsIndex
     struct Expected {
         const char* switchText;
         int32_t gain, cutoff, bandwidth, resonance;
+        uint32_t background;
     };
-    const Expected expected[2] = {{"Filter 1", 52, 33, 34, 35}, {"Filter 2", 53, 36, 37, 38}};
+    const Expected expected[2] = {{"Filter 1", 52, 33, 34, 35, 26}, {"Filter 2", 53, 36, 37, 38, 32}};
     for (int32_t n = 0; n < 2; ++n) {
         SCOPED_TRACE(n);
         FiltermodulSubform* filter = container.filters[n];
@@ -65,6 +74,9 @@ TEST_F(FilterPanels, TheMainFormHandsEachPanelTheInstrumentAndEachFilterItsIndex
         EXPECT_EQ(filter->filterIndex, n);
         ASSERT_NE(filter->onOffSwitch, nullptr);
         EXPECT_EQ(filter->onOffSwitch->text(), expected[n].switchText);
+        // Each filter on its own picture, loaded while the form is open.
+        EXPECT_EQ(filter->background.picture.id, expected[n].background);
+        EXPECT_NE(filter->background.picture.get(), nullptr);
         ASSERT_NE(filter->gainFader, nullptr);
         EXPECT_EQ(filter->gainFader->tabIndex(0), expected[n].gain);
         EXPECT_EQ(slotParameter(filter->cutoffPanel), expected[n].cutoff);
@@ -117,6 +129,9 @@ TEST_F(FilterPanels, ATypeChosenInAFilterMenuWritesItsValueAndCaptionsTheKnobs) 
             for (int32_t k = 0; k < 3; ++k) {
                 ASSERT_NE(filter.captions[k], nullptr);
                 EXPECT_EQ(filter.captions[k]->item.text, c.captions[k]) << k;
+                EXPECT_LE(textWidth(*filter.captions[k]),
+                          filter.captions[k]->rect.right - filter.captions[k]->rect.left)
+                    << c.captions[k];
             }
             EXPECT_EQ(filter.typeMenu->text(), c.text);
         }
@@ -180,6 +195,10 @@ TEST_F(FilterPanels, NoiseTypesAndFeedbackTapsReadBackFromTheEngine) {
         instrument->engine->setFeedbackPosition(c.tap);
         feedback.refresh(0x8);
         EXPECT_EQ(feedback.sourceLabel->item.text, c.text) << c.tap;
+        // The tap's name whole within its label.
+        EXPECT_LE(textWidth(*feedback.sourceLabel),
+                  feedback.sourceLabel->rect.right - feedback.sourceLabel->rect.left)
+            << c.text;
     }
 }
 

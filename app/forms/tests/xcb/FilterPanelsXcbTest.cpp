@@ -72,6 +72,7 @@ TEST_F(FilterPanelsXcb, EachFormAloneLooksAsItsRecordSays) {
         const QImage grab =
             TESTING::settledGrab(shown->windowId(), QRect(0, 0, form->size.width, form->size.height));
         TESTING::keep(grab, std::string("filter-panels/") + c.name + "-100");
+        TESTING::keep(TESTING::doubled(grab), std::string("filter-panels/") + c.name + "-200");
         for (const std::string& fault : lookFaults(grab, *form))
             ADD_FAILURE() << fault;
         shown->forms.clear();

@@ -21,6 +21,7 @@
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -204,6 +205,14 @@ TEST_F(WTOscPanelXcb, TheButtonCaptionsAndModeMenuFollowTheWavetablesKind) {
         EXPECT_FALSE(p.wavetableButton->text().empty()) << k.id;
         EXPECT_EQ(p.positionCaption->item.text, k.position) << k.id;
         EXPECT_EQ(p.intensityCaption->item.text, k.intensity) << k.id;
+        // Each caption whole within its label, in the label's own font.
+        for (ZGL::LabelControl* caption : {p.positionCaption, p.intensityCaption}) {
+            ASSERT_NE(caption->textFont(), nullptr);
+            const std::string& text = caption->item.text;
+            EXPECT_LE(caption->textFont()->textWidth(text.c_str(), static_cast<int32_t>(text.size())),
+                      caption->rect.right - caption->rect.left)
+                << text;
+        }
         EXPECT_EQ(p.modeMenu->visible, k.modeMenu) << k.id;
         EXPECT_EQ(p.modeMenu->enabled, k.modeMenu) << k.id;
         if (!k.modeMenu) {
@@ -316,8 +325,19 @@ TEST_F(WTOscPanelXcb, TheFormLooksAsItsRecordSaysForEachOscillatorAndInTheMainFo
         WTOscSubform& p = show(n);
         const QImage shot = TESTING::settledGrab(shown->windowId(), QRect(0, 0, p.size.width, p.size.height));
         TESTING::keep(shot, "wt-osc/form-" + std::to_string(n + 1));
+        TESTING::keep(TESTING::doubled(shot), "wt-osc/form-" + std::to_string(n + 1) + "-200");
         for (const std::string& fault : ownFaults(lookFaults(shot, p)))
             ADD_FAILURE() << "oscillator " << n + 1 << ": " << fault;
+        // Each arrow carries a light mark on its face, not a face alone.
+        for (int32_t arrowId : {WTOscSubform::previousId, WTOscSubform::nextId}) {
+            const ZGL::Control* arrow = p.findControl(arrowId);
+            ASSERT_NE(arrow, nullptr);
+            int lit = 0;
+            for (int32_t y = arrow->rect.top; y < arrow->rect.bottom; ++y)
+                for (int32_t x = arrow->rect.left; x < arrow->rect.right; ++x)
+                    lit += qGray(shot.pixel(x, y)) > 170 ? 1 : 0;
+            EXPECT_GE(lit, 6) << "oscillator " << n + 1 << ", arrow " << arrowId;
+        }
         EXPECT_EQ(p.onOffSwitch->tabIndex(0), -1) << "named by the main form, not alone";
     }
     closeFormWindow();
