@@ -9,6 +9,8 @@
 #include "synth/panels/FiltersSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
+#include "synth/panels/OscPitchSubform_HALVION.h"
+#include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
@@ -34,6 +36,7 @@ const PanelClass panelClasses[] = {
     {FiltersSubform::className(), &FiltersSubform::create},
     {Mix2F1Subform::className(), &Mix2F1Subform::create},
     {NoiseSubform::className(), &NoiseSubform::create},
+    {OscPitchSubform::className(), &OscPitchSubform::create},
     {Saturn1Subform::className(), &Saturn1Subform::create},
     {Saturn2Subform::className(), &Saturn2Subform::create},
     {SaturnFaderOrSubform::className(), &SaturnFaderOrSubform::create},
@@ -53,6 +56,7 @@ struct ControlClass {
 // The custom controls, built in place of the standard control a resource names them on.
 const ControlClass controlClasses[] = {
     {&FaderSaturnIndicator::typeName, &FaderSaturnIndicator::create},
+    {&PitchValueControl::typeName, &PitchValueControl::create},
 };
 
 } // namespace

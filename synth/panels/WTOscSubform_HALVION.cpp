@@ -7,6 +7,7 @@
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/EditorLabels_HALVION.h"
 #include "synth/panels/EditorMenus_HALVION.h"
+#include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "synth/panels/WaveTableMenu_HALVION.h"
@@ -117,7 +118,7 @@ float WTOscSubform::intensityDefault(int32_t id, int32_t mode) {
 }
 
 void WTOscSubform::setUp() {
-    pitchPanel = findChildPanel<FormBase>(pitchPanelId, "OscPitchSubform");
+    pitchPanel = findChildPanel<OscPitchSubform>(pitchPanelId, OscPitchSubform::className());
     positionPanel = findChildPanel<SaturnSelectorBaseSubform>(positionPanelId, Saturn3Subform::className());
     intensityPanel = findChildPanel<SaturnSelectorBaseSubform>(intensityPanelId, Saturn3Subform::className());
     amplitudePanel = findChildPanel<SaturnSelectorBaseSubform>(amplitudePanelId, Saturn2Subform::className());
@@ -174,7 +175,7 @@ void WTOscSubform::setOscillatorIndex(int32_t index) {
 
 void WTOscSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
-    for (FormBase* child : {pitchPanel, static_cast<FormBase*>(positionPanel),
+    for (FormBase* child : {static_cast<FormBase*>(pitchPanel), static_cast<FormBase*>(positionPanel),
                             static_cast<FormBase*>(intensityPanel), static_cast<FormBase*>(amplitudePanel)})
         if (child != nullptr) child->setInstrument(value);
     attachSlots();
@@ -185,6 +186,7 @@ void WTOscSubform::attachSlots() {
         return;
     HalvionAudio& engine = *instrument->engine;
     WavetableOSC::Oscillator& oscillator = engine.wavetableOsc.oscillators[oscillatorIndex];
+    if (pitchPanel != nullptr) pitchPanel->attachSaturn(&oscillator.pitch);
     if (positionPanel != nullptr) positionPanel->attachSaturn(&oscillator.position);
     if (intensityPanel != nullptr) intensityPanel->attachSaturn(&oscillator.intensity);
     if (amplitudePanel != nullptr) amplitudePanel->attachSaturn(&engine.oscillatorAmp[oscillatorIndex]);
@@ -313,7 +315,7 @@ void WTOscSubform::refresh(uint32_t flags) {
                 modeMenu->setSelectedValue(index);
         }
     }
-    for (FormBase* child : {pitchPanel, static_cast<FormBase*>(positionPanel),
+    for (FormBase* child : {static_cast<FormBase*>(pitchPanel), static_cast<FormBase*>(positionPanel),
                             static_cast<FormBase*>(intensityPanel), static_cast<FormBase*>(amplitudePanel)})
         if (child != nullptr) child->refresh(flags);
 }

@@ -19,6 +19,7 @@ class SwitchControl;
 
 namespace OV::HALVION {
 
+class OscPitchSubform;
 class SaturnSelectorBaseSubform;
 
 class WTOscSubform : public FormBase {
@@ -68,7 +69,7 @@ public:
     void refresh(uint32_t flags) override;
 
     // The child panels (pitch, position, intensity, amplitude), null where the form shows none.
-    FormBase* pitchPanel = nullptr;
+    OscPitchSubform* pitchPanel = nullptr;
     SaturnSelectorBaseSubform* positionPanel = nullptr;
     SaturnSelectorBaseSubform* intensityPanel = nullptr;
     SaturnSelectorBaseSubform* amplitudePanel = nullptr;

@@ -736,6 +736,11 @@ void drawArrow(const Painter& p, const PictureEntry& e) {
 void drawPeak(const Painter& p, const PictureEntry& e) {
     cairo_t* cr = p.cr;
     const std::string colour = sourceKey(e.name);
+    if (e.height <= 2) {
+        // A mark at the end of a one-pixel bar: a dash in the source's colour.
+        fillRect(p, 0, 0, e.width, e.height, colour);
+        return;
+    }
     if (e.width > 8) {
         const double c = std::floor(e.width / 2.0);
         cairo_move_to(cr, c - 3.5, 0.5);
