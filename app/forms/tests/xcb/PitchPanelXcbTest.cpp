@@ -91,12 +91,15 @@ protected:
     // A point of the pitch panel's own pixels on the screen.
     QPoint onScreen(int32_t x, int32_t y) const {
         const ZGL::Control* frame = osc->findControl(WTOscSubform::pitchPanelId);
-        return shown->implementation()->nativeHandle()->mapToGlobal(QPoint(frame->rect.left + x, frame->rect.top + y));
+        return shown->implementation()->nativeHandle()->mapToGlobal(
+            QPoint(frame->rect.left + x, frame->rect.top + y));
     }
     QPoint controlAt(int32_t id) const {
         const ZGL::Control* c = pitch->findControl(id);
         EXPECT_NE(c, nullptr) << id;
-        return c == nullptr ? QPoint() : onScreen((c->rect.left + c->rect.right) / 2, (c->rect.top + c->rect.bottom) / 2);
+        return c == nullptr
+                   ? QPoint()
+                   : onScreen((c->rect.left + c->rect.right) / 2, (c->rect.top + c->rect.bottom) / 2);
     }
     // The read-out's middle band, clear of the step buttons: its left and its right half.
     QPoint leftHalf() const { return onScreen(5, 29); }
@@ -170,12 +173,9 @@ TEST_F(PitchPanelXcb, ReadOutDragsMoveInSemitonesHundredthsAndOctaves) {
     };
     // 0.5 a pixel coarse, a hundredth of that fine, four times that with Alt (whole octaves).
     const Case cases[] = {
-        {"left half", false, 0, 10, 5.0f},
-        {"left half down", false, 0, -7, -3.0f},
-        {"right half", true, 0, 10, 0.05f},
-        {"Shift", false, XK_Shift_L, 10, 0.05f},
-        {"Alt", false, XK_Alt_L, 10, 12.0f},
-        {"Alt a little", false, XK_Alt_L, 4, 0.0f},
+        {"left half", false, 0, 10, 5.0f},   {"left half down", false, 0, -7, -3.0f},
+        {"right half", true, 0, 10, 0.05f},  {"Shift", false, XK_Shift_L, 10, 0.05f},
+        {"Alt", false, XK_Alt_L, 10, 12.0f}, {"Alt a little", false, XK_Alt_L, 4, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -296,7 +296,8 @@ TEST_F(PitchPanelXcb, TheFormLooksAsItsRecordSays) {
     s.setSlotSource(0, 1);
     s.setSlotAmount(0, 0.6f);
     setSemitones(3.0f);
-    const QImage shot = TESTING::settledGrab(shown->windowId(), QRect(0, 0, osc->size.width, osc->size.height));
+    const QImage shot =
+        TESTING::settledGrab(shown->windowId(), QRect(0, 0, osc->size.width, osc->size.height));
     TESTING::keep(shot, "pitch-panel/osc-pitch-100");
     TESTING::keep(TESTING::doubled(shot), "pitch-panel/osc-pitch-200");
     for (const std::string& fault : lookFaults(shot, *pitch))

@@ -222,10 +222,15 @@ TEST_F(WTOscPanelXcb, TheButtonCaptionsAndModeMenuFollowTheWavetablesKind) {
     }
 }
 
-TEST_F(WTOscPanelXcb, ModesWriteTheirValuesAndSetTheIntensityDefault) {
-    WTOscSubform& p = show(1);
+TEST_F(WTOscPanelXcb, ModesChosenInTheMenuWriteTheirValuesAndSetTheIntensityDefault) {
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0));
+    ASSERT_NE(openWindow(), nullptr);
+    auto* osc = dynamic_cast<WTOscSubform*>(forms().mainForm.children[HalvionMainForm::oscillator2]);
+    ASSERT_NE(osc, nullptr);
+    ASSERT_NE(osc->modeMenu, nullptr);
+    // An ordinary wavetable: the mode menu shows.
     setWavetable(firstOf(1), 1);
-    refreshShown();
+    ASSERT_TRUE(waitUntil([&] { return osc->modeMenu->visible; }, 3000));
     struct Mode {
         const char* text;
         float value;
@@ -236,20 +241,24 @@ TEST_F(WTOscPanelXcb, ModesWriteTheirValuesAndSetTheIntensityDefault) {
                           {"Bend -/+", 0.5f, 0.5f},
                           {"Bend -", 0.75f, 0.0f},
                           {"Formant", 1.0f, 0.5f}};
-    ASSERT_EQ(p.modeMenu->menu().itemCount(), 5);
-    for (int32_t k = 0; k < 5; ++k) {
+    ZGL::PopupMenu& menu = osc->modeMenu->menu();
+    ASSERT_EQ(menu.itemCount(), 5);
+    // Each mode in turn, the last first so that every choice changes the value.
+    for (int32_t k : {4, 0, 1, 2, 3, 4}) {
         const Mode& m = modes[k];
-        EXPECT_EQ(p.modeMenu->menu().item(k)->text, m.text);
-        // The menu's choice of entry k, as the open menu reports it to its button.
-        ZGL::PopupMenuChoiceData choice;
-        choice.index = k;
-        choice.menu = &p.modeMenu->menu();
-        p.modeMenu->onControlEvent(static_cast<uint32_t>(p.modeMenu->id), ZGL::ControlEvent::changed,
-                                   &choice);
-        EXPECT_FLOAT_EQ(instrument->parameterValue(modeParameter + 3), m.value) << m.text;
-        refreshShown();
-        EXPECT_FLOAT_EQ(p.intensityPanel->mainSelector->defaultValue(), m.intensityDefault) << m.text;
-        EXPECT_EQ(p.modeMenu->value, static_cast<uint32_t>(k)) << m.text << ": the button shows the mode";
+        SCOPED_TRACE(m.text);
+        EXPECT_EQ(menu.item(k)->text, m.text);
+        click(centre(controlOnScreen(*osc, WTOscSubform::modeMenuId)));
+        ASSERT_TRUE(waitUntil([&] { return menu.isOpen(); }, 3000));
+        settle(100);
+        const int32_t y = menu.contentRect.top + menu.heightAbove(k) + menu.entryHeight(k) / 2;
+        click(toScreen({menu.contentRect.left + 12, y}));
+        EXPECT_TRUE(waitUntil([&] { return instrument->parameterValue(modeParameter + 3) == m.value; }, 3000))
+            << instrument->parameterValue(modeParameter + 3);
+        EXPECT_TRUE(waitUntil([&] { return osc->modeMenu->value == static_cast<uint32_t>(k); }, 3000))
+            << "the button shows the mode";
+        EXPECT_FALSE(menu.isOpen());
+        EXPECT_FLOAT_EQ(osc->intensityPanel->mainSelector->defaultValue(), m.intensityDefault);
     }
     EXPECT_FLOAT_EQ(instrument->parameterValue(modeParameter),
                     oscillatorModeToValue(engine().wavetableOsc.oscillators[0].mode.load()))
