@@ -92,8 +92,10 @@ void OscPitchSubform::setUp() {
         }
         lowPeakLabels[r] = nullptr;
         highPeakLabels[r] = nullptr;
-        if (!findControlOfType(lowPeakLabels[r], layout.lowPeaks[r])) traceMissing(layout.lowPeaks[r], "Label");
-        if (!findControlOfType(highPeakLabels[r], layout.highPeaks[r])) traceMissing(layout.highPeaks[r], "Label");
+        if (!findControlOfType(lowPeakLabels[r], layout.lowPeaks[r]))
+            traceMissing(layout.lowPeaks[r], "Label");
+        if (!findControlOfType(highPeakLabels[r], layout.highPeaks[r]))
+            traceMissing(layout.highPeaks[r], "Label");
         if (lowPeakLabels[r] != nullptr) lowPeakLabels[r]->setVisible(false);
         if (highPeakLabels[r] != nullptr) highPeakLabels[r]->setVisible(false);
     }
@@ -111,7 +113,8 @@ void OscPitchSubform::setUp() {
 }
 
 bool OscPitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return SaturnBaseSubform::onControlEvent(controlId, eventId, data);
+    if (eventId != ZGL::ControlEvent::changed)
+        return SaturnBaseSubform::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
     const int32_t parameter = parameterId();
     for (int32_t k = 0; k < 4; ++k) {
@@ -181,7 +184,8 @@ void OscPitchSubform::refresh(uint32_t flags) {
             anySource = true;
             const int32_t kind = saturn->slotMute[i].load() != 0 ? mutedKind : kindOf(source);
             if (kind < 0) continue;
-            if (lowPeakLabels[i] != nullptr) lowPeakLabels[i]->setPictureId(static_cast<uint32_t>(lowPictures[kind]));
+            if (lowPeakLabels[i] != nullptr)
+                lowPeakLabels[i]->setPictureId(static_cast<uint32_t>(lowPictures[kind]));
             if (highPeakLabels[i] != nullptr)
                 highPeakLabels[i]->setPictureId(static_cast<uint32_t>(highPictures[kind]));
         }

@@ -67,8 +67,8 @@ bool PitchValueControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
 
     const bool alt = (mouse->modifiers & UIA::Modifier::alt) != 0;
     const int32_t m = (mouse->modifiers & UIA::Modifier::shift) != 0 ? fineShiftDrag
-                      : alt && octaveSteps                            ? octaveDrag
-                                                                      : coarseDrag;
+                      : alt && octaveSteps                           ? octaveDrag
+                                                                     : coarseDrag;
     const bool button = eventId == UIA::EventId::mouseButton && mouse->buttonOrDelta == leftButton;
     if (button && mouse->actionOrVertical != releaseAction) {
         const auto split = static_cast<int32_t>(
@@ -120,7 +120,8 @@ bool PitchValueControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
         raw = steps != 0.0f ? shown : after;
     }
     rawValue = raw;
-    setValue(ZGL::Value::fromFloat(shown), true, code, mouse, released || eventId == UIA::EventId::mouseWheel);
+    setValue(ZGL::Value::fromFloat(shown), true, code, mouse,
+             released || eventId == UIA::EventId::mouseWheel);
     return answer;
 }
 

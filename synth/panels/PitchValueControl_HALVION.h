@@ -14,7 +14,13 @@ namespace OV::HALVION {
 class PitchValueControl : public ZGL::ValueEditControl {
 public:
     // How a drag moves the value.
-    enum DragMode : int32_t { noDrag = 0, coarseDrag = 1, fineShiftDrag = 2, fineHalfDrag = 3, octaveDrag = 4 };
+    enum DragMode : int32_t {
+        noDrag = 0,
+        coarseDrag = 1,
+        fineShiftDrag = 2,
+        fineHalfDrag = 3,
+        octaveDrag = 4
+    };
 
     static const char* typeName() { return "PitchValueControl"; }
     static ZGL::Control* create() { return new PitchValueControl; }
