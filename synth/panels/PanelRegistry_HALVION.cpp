@@ -10,6 +10,7 @@
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
+#include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
@@ -37,6 +38,7 @@ const PanelClass panelClasses[] = {
     {Mix2F1Subform::className(), &Mix2F1Subform::create},
     {NoiseSubform::className(), &NoiseSubform::create},
     {OscPitchSubform::className(), &OscPitchSubform::create},
+    {PitchSubform::className(), &PitchSubform::create},
     {Saturn1Subform::className(), &Saturn1Subform::create},
     {Saturn2Subform::className(), &Saturn2Subform::create},
     {SaturnFaderOrSubform::className(), &SaturnFaderOrSubform::create},

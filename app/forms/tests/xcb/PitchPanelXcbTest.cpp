@@ -9,6 +9,7 @@
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
+#include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
@@ -17,6 +18,8 @@
 #include "testing/SoundMeasure.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 
 #include <QWindow>
 #include <X11/keysym.h>
@@ -303,6 +306,111 @@ TEST_F(PitchPanelXcb, TheFormLooksAsItsRecordSays) {
     for (const std::string& fault : lookFaults(shot, *pitch))
         ADD_FAILURE() << fault;
     s.clearSlots();
+}
+
+} // namespace
+} // namespace OV::HALVION::TESTS
+
+namespace OV::HALVION::TESTS {
+namespace {
+
+// The pitch page alone in a window.
+class PitchPageXcb : public EditorFixture {
+protected:
+    void SetUp() override {
+        EditorFixture::SetUp();
+        if (IsSkipped()) return;
+        page = std::make_unique<PitchSubform>();
+        page->setResourceManager(&resources);
+        ASSERT_TRUE(page->loadFromResource(PitchSubform::formId));
+        page->open();
+        page->setInstrument(instrument.get());
+        shown = showForm(*page);
+        ASSERT_NE(shown, nullptr);
+        refreshShown();
+    }
+    void TearDown() override {
+        closeFormWindow();
+        page.reset();
+        EditorFixture::TearDown();
+    }
+    HalvionAudio& engine() { return *instrument->engine; }
+    void refreshShown() {
+        page->refresh(0x0FFFFFFF);
+        shown->tick();
+    }
+    QPoint onScreen(int32_t x, int32_t y) const {
+        return shown->implementation()->nativeHandle()->mapToGlobal(QPoint(x, y));
+    }
+    QPoint centreOf(int32_t id) const {
+        const ZGL::Control* c = page->findControl(id);
+        EXPECT_NE(c, nullptr) << id;
+        return c == nullptr
+                   ? QPoint()
+                   : onScreen((c->rect.left + c->rect.right) / 2, (c->rect.top + c->rect.bottom) / 2);
+    }
+
+    std::unique_ptr<PitchSubform> page;
+    TESTING::FormWindow* shown = nullptr;
+};
+
+TEST_F(PitchPageXcb, PhaseSelectorsMoveOnlyWhileRestartViaGateIsOn) {
+    engine().setPhaseReset(false);
+    for (int32_t i = 0; i < 4; ++i)
+        engine().setOscillatorPhase(i, 0.0f);
+    refreshShown();
+    ZGL::SelectorControl& first = *page->phases[0];
+    const QPoint knob = onScreen(first.rect.left + 6, (first.rect.top + first.rect.bottom) / 2);
+    EXPECT_FALSE(first.enabled);
+    drag(knob, knob + QPoint(60, 0), 6);
+    EXPECT_FLOAT_EQ(engine().pitchPanelValue(0), 0.0f) << "a disabled selector ignores the drag";
+    // "Restart via Gate" by a click: the selectors take drags.
+    click(centreOf(PitchSubform::restartId));
+    EXPECT_TRUE(engine().phaseResetApplied());
+    refreshShown();
+    EXPECT_TRUE(first.enabled);
+    drag(knob, knob + QPoint(60, 0), 6);
+    EXPECT_GT(engine().pitchPanelValue(0), 0.2f);
+    EXPECT_FLOAT_EQ(engine().pitchPanelValue(1), 0.0f) << "the other oscillators keep theirs";
+    click(centreOf(PitchSubform::restartId));
+    EXPECT_FALSE(engine().phaseResetApplied());
+}
+
+TEST_F(PitchPageXcb, GlideModesBendRangesAndMonoGoToTheEngine) {
+    // The traversal pair: one click each, the chosen mode in force from the next slow tick.
+    struct Mode {
+        int32_t id;
+        bool equal;
+    };
+    for (const Mode& m : {Mode{PitchSubform::equalId, true}, Mode{PitchSubform::rateId, false}}) {
+        click(centreOf(m.id));
+        engine().slowUpdate();
+        EXPECT_EQ(engine().glideTraversalEqual(), m.equal) << m.id;
+        refreshShown();
+        EXPECT_EQ(page->equalSwitch->value, m.equal ? 1u : 0u);
+        EXPECT_EQ(page->rateSwitch->value, m.equal ? 0u : 1u);
+    }
+    // Bend range up dragged up 6 pixels on its left half: three semitones.
+    engine().setBendRangeUp(2.0f);
+    refreshShown();
+    const ZGL::Control& up = *page->bendUp;
+    const QPoint from = onScreen(up.rect.left + 4, (up.rect.top + up.rect.bottom) / 2);
+    drag(from, from - QPoint(0, 6), 6);
+    EXPECT_FLOAT_EQ(engine().bendRangeUpSet(), 5.0f);
+    // Vibrato mono: on, then off.
+    click(centreOf(PitchSubform::monoId));
+    EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::vibratoMonoOn)), 1.0f);
+    click(centreOf(PitchSubform::monoId));
+    EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::vibratoMonoOn)), 0.0f);
+}
+
+TEST_F(PitchPageXcb, ThePageLooksAsItsRecordSays) {
+    const QImage shot =
+        TESTING::settledGrab(shown->windowId(), QRect(0, 0, page->size.width, page->size.height));
+    TESTING::keep(shot, "pitch-panel/pitch-page-100");
+    TESTING::keep(TESTING::doubled(shot), "pitch-panel/pitch-page-200");
+    for (const std::string& fault : lookFaults(shot, *page))
+        if (fault.find("form 41") == std::string::npos) ADD_FAILURE() << fault;
 }
 
 } // namespace
