@@ -51,8 +51,9 @@ void PitchSubform::setUp() {
 
 void PitchSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
-    for (FormBase* child : {static_cast<FormBase*>(vibratoRatePanel), static_cast<FormBase*>(vibratoDepthPanel),
-                            static_cast<FormBase*>(glideTimePanel), envelopePanel})
+    for (FormBase* child :
+         {static_cast<FormBase*>(vibratoRatePanel), static_cast<FormBase*>(vibratoDepthPanel),
+          static_cast<FormBase*>(glideTimePanel), envelopePanel})
         if (child != nullptr) child->setInstrument(value);
     if (value == nullptr || value->engine == nullptr) return;
     HalvionAudio& engine = *value->engine;
@@ -62,7 +63,8 @@ void PitchSubform::setInstrument(HalvionInstrument* value) {
 }
 
 bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {
-    if (eventId != ZGL::ControlEvent::changed || instrument == nullptr || instrument->engine == nullptr) return false;
+    if (eventId != ZGL::ControlEvent::changed || instrument == nullptr || instrument->engine == nullptr)
+        return false;
     HalvionAudio& engine = *instrument->engine;
     const auto id = static_cast<int32_t>(controlId);
     switch (id) {
@@ -84,7 +86,8 @@ bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
     }
     case monoId:
         if (monoSwitch != nullptr)
-            instrument->setParameterFromEditor(idNumber(ParameterId::vibratoMonoOn), monoSwitch->value != 0 ? 1.0f : 0.0f);
+            instrument->setParameterFromEditor(idNumber(ParameterId::vibratoMonoOn),
+                                               monoSwitch->value != 0 ? 1.0f : 0.0f);
         return true;
     case restartId:
         if (restartSwitch != nullptr) engine.setPhaseReset(restartSwitch->value == 1);
@@ -123,8 +126,9 @@ void PitchSubform::refresh(uint32_t flags) {
         if (monoSwitch != nullptr) monoSwitch->setValue(engine.vibratoMono() ? 1 : 0);
     }
     if (flags == 0) return;
-    for (FormBase* child : {envelopePanel, static_cast<FormBase*>(vibratoRatePanel),
-                            static_cast<FormBase*>(vibratoDepthPanel), static_cast<FormBase*>(glideTimePanel)})
+    for (FormBase* child :
+         {envelopePanel, static_cast<FormBase*>(vibratoRatePanel), static_cast<FormBase*>(vibratoDepthPanel),
+          static_cast<FormBase*>(glideTimePanel)})
         if (child != nullptr) child->refresh(flags);
 }
 

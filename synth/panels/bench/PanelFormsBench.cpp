@@ -1,5 +1,5 @@
-// The oscillator, pitch, noise, feedback and filter panels from their records: a full refresh and a
-// repaint of the whole form with its child panels into its picture, as when the main form opens (goal:
+// The oscillator, pitch, pitch page, noise, feedback and filter panels from their records: a full refresh and
+// a repaint of the whole form with its child panels into its picture, as when the main form opens (goal:
 // under 5 ms each). The panels stand without an instrument, so the refresh is that of their child
 // panels; the pitch panel is attached to a slot of its own with both rows assigned.
 #include "synth/modules/Saturn_DSP.h"
@@ -10,6 +10,7 @@
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PanelRegistry_HALVION.h"
+#include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Init_ZGL.h"
@@ -82,6 +83,7 @@ template <typename Panel> void PanelRefreshAndRepaint(benchmark::State& state) {
 
 BENCHMARK(PanelRefreshAndRepaint<WTOscSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<OscPitchSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<PitchSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<NoiseSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<FeedbackSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<FiltermodulSubform>)->Unit(benchmark::kMicrosecond);
