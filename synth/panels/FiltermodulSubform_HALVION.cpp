@@ -60,6 +60,8 @@ void FiltermodulSubform::setFilterIndex(int32_t index) {
                                          backgroundLoadFlag ? 1 : 0) &&
         isOpen)
         invalidateAll();
+    // The engine's filter at once, not at the next change of module state.
+    if (isOpen && instrument != nullptr) refresh(0x0FFFFFFF);
 }
 
 ParameterId FiltermodulSubform::onOffParameter() const {

@@ -13,7 +13,9 @@
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "testing/editor/EditorScreen.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,14 @@ TEST_F(FilterPanelsXcb, DraggingFilterOnesCutoffDownDarkensAHeldNote) {
     ASSERT_NE(filters, nullptr);
     FiltermodulSubform* filter = filters->filters[0];
     ASSERT_NE(filter, nullptr);
+    // As the window opens, both filters show the engine's types and their captions, not the record's.
+    for (FiltermodulSubform* f : filters->filters) {
+        ASSERT_NE(f, nullptr);
+        const int32_t row = f->typeMenu->menu().indexOfValue(instrument->engine->filterType(f->filterIndex));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(f->typeMenu->text(), f->typeMenu->menu().item(row)->text) << f->filterIndex;
+        EXPECT_NE(f->captions[0]->item.text, "CutOff") << f->filterIndex;
+    }
     instrument->setParameterFromEditor(idNumber(ParameterId::filter1On), 1.0f);
     instrument->setParameterFromEditor(idNumber(ParameterId::filter1Type), filterTypeToValue(0));
     instrument->setParameterFromEditor(idNumber(ParameterId::filter1Cutoff), 1.0f);

@@ -8,7 +8,10 @@
 #include "gp/Registry_GP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/panels/FiltermodulSubform_HALVION.h"
+#include "synth/panels/FiltersSubform_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
+#include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "synth/panels/WaveTableMenu_HALVION.h"
@@ -355,6 +358,15 @@ TEST_F(WTOscPanelXcb, TheFormLooksAsItsRecordSaysForEachOscillatorAndInTheMainFo
     ASSERT_NE(openWindow(), nullptr);
     const QImage shot = grab();
     TESTING::keep(shot, "wt-osc/main-100");
+    // The filters beside them show the engine's types too, once the window is up after other panels
+    // were shown over the same instrument.
+    auto* filters = dynamic_cast<FiltersSubform*>(forms().mainForm.children[HalvionMainForm::filters]);
+    ASSERT_NE(filters, nullptr);
+    for (FiltermodulSubform* f : filters->filters) {
+        ASSERT_NE(f, nullptr);
+        EXPECT_NE(f->typeMenu->text(), "Type") << "filter " << f->filterIndex + 1;
+        EXPECT_NE(f->captions[0]->item.text, "CutOff") << "filter " << f->filterIndex + 1;
+    }
     for (int32_t n = 0; n < 3; ++n) {
         auto* osc = dynamic_cast<WTOscSubform*>(forms().mainForm.children[HalvionMainForm::oscillator1 + n]);
         ASSERT_NE(osc, nullptr) << n;
