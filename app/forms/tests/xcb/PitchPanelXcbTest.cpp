@@ -77,8 +77,11 @@ protected:
         refreshShown();
     }
     void TearDown() override {
-        closeFormWindow();
+        // The panel and its child panels close while the window they were shown in is still there.
+        if (shown != nullptr) shown->forms.clear();
+        if (osc != nullptr) osc->close();
         osc.reset();
+        closeFormWindow();
         EditorFixture::TearDown();
     }
     Saturn& slot() { return instrument->engine->wavetableOsc.oscillators[0].pitch; }
@@ -330,8 +333,10 @@ protected:
         refreshShown();
     }
     void TearDown() override {
-        closeFormWindow();
+        if (shown != nullptr) shown->forms.clear();
+        if (page != nullptr) page->close();
         page.reset();
+        closeFormWindow();
         EditorFixture::TearDown();
     }
     HalvionAudio& engine() { return *instrument->engine; }
