@@ -87,8 +87,7 @@ protected:
         buildWavetableOrder();
     }
     void TearDown() override {
-        closeFormWindow();
-        panel.reset();
+        dropPanel();
         EditorFixture::TearDown();
     }
     HalvionAudio& engine() { return *instrument->engine; }
@@ -101,7 +100,7 @@ protected:
 
     // The panel of oscillator n alone in a window.
     WTOscSubform& show(int32_t n) {
-        closeFormWindow();
+        dropPanel();
         panel = std::make_unique<WTOscSubform>();
         panel->setResourceManager(&resources);
         EXPECT_TRUE(panel->loadFromResource(WTOscSubform::formId));
@@ -113,6 +112,14 @@ protected:
         EXPECT_NE(shown, nullptr);
         refreshShown();
         return *panel;
+    }
+    // The panel and its child panels close while the window they were shown in is still there.
+    void dropPanel() {
+        if (shown != nullptr) shown->forms.clear();
+        if (panel != nullptr) panel->close();
+        panel.reset();
+        closeFormWindow();
+        shown = nullptr;
     }
     void refreshShown() {
         panel->refresh(everything);
@@ -352,8 +359,7 @@ TEST_F(WTOscPanelXcb, TheFormLooksAsItsRecordSaysForEachOscillatorAndInTheMainFo
         }
         EXPECT_EQ(p.onOffSwitch->tabIndex(0), -1) << "named by the main form, not alone";
     }
-    closeFormWindow();
-    panel.reset();
+    dropPanel();
     ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0));
     ASSERT_NE(openWindow(), nullptr);
     const QImage shot = grab();
