@@ -240,6 +240,8 @@ void HalvionAudio::slowUpdate() {
             sourceOff[n] = pendingSourceOff[n].load();
     }
     if (phaseResetChanged.exchange(0, std::memory_order_acq_rel) != 0) applyPhaseReset();
+    if (glideTraversalChanged.exchange(0, std::memory_order_acq_rel) != 0)
+        glideEqual.store(pendingGlideEqual.load());
 
     gainSmoother.slowStep();
     globalControls.slowStep();

@@ -180,6 +180,11 @@ void HalvionAudio::setPhaseReset(bool on) {
     markForRefresh(refreshSettings, originAnyThread);
 }
 
+void HalvionAudio::setGlideTraversalEqual(bool equal) {
+    pendingGlideEqual.store(equal ? 1 : 0);
+    glideTraversalChanged.store(1, std::memory_order_release);
+}
+
 void HalvionAudio::setOscillatorPhase(int32_t n, float phase) {
     if (n < 0 || n > 3 || !std::isfinite(phase)) return;
     if (n < 3)

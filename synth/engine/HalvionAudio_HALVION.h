@@ -361,6 +361,10 @@ public:
     void setOscillatorRetrigger(bool on);
     void setPhaseReset(bool on);
     void setOscillatorPhase(int32_t n, float phase);
+    // The glide's traversal mode (true Equal, false Rate): stored as pending for the slow tick, which
+    // puts it in force.
+    void setGlideTraversalEqual(bool equal);
+    bool glideTraversalEqual() const { return glideEqual.load() != 0; }
     void setMotionSlotType(int32_t slot, int32_t type, int32_t origin);
     // Step range of motion slot 0-3 for its step sequencers, within steps 0 .. the slot's last
     // step: the start stays at most the end, the end at least the start; a move keeps the length.
@@ -792,6 +796,7 @@ private:
     // Changed words of the switches and routings the slow tick applies.
     std::atomic<uint32_t> sourceOffChanged{0};
     std::atomic<uint32_t> phaseResetChanged{0};
+    std::atomic<uint32_t> glideTraversalChanged{0};
     std::atomic<uint32_t> retriggerChanged{0};
     std::atomic<uint32_t> bypassRoutingChanged{0};
     std::atomic<uint32_t> feedbackTapChanged{0};
@@ -821,6 +826,8 @@ private:
     uint8_t oscillatorRetrigger = 1;
     OV::GP::Shared<uint8_t> pendingOscillatorRetrigger = 1;
     OV::GP::Shared<uint8_t> phaseReset = 0;
+    OV::GP::Shared<uint8_t> pendingGlideEqual = 0;
+    OV::GP::Shared<uint8_t> glideEqual = 0;
     int32_t voiceMode = 0;
     int32_t triggerMode = 0;
     float pitchBendDownOctaves = 0.0f;

@@ -4,6 +4,7 @@
 
 #include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
+#include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 
@@ -48,6 +49,7 @@ void HalvionMainForm::setUp() {
         FormBase* oscillator = children[oscillator1 + i];
         if (oscillator == nullptr) continue;
         nameOnOffSwitch(oscillator, oscillatorNames[i]);
+        if (auto* panel = dynamic_cast<WTOscSubform*>(oscillator)) panel->setOscillatorIndex(i);
         ZGL::SelectorControl* fader = nullptr;
         if (oscillator->findControlOfType(fader, routingFaderId))
             fader->setTabIndex(firstOscillatorFaderParameter + oscillatorFaderParameterStep * i);

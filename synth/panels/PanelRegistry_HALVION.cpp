@@ -6,10 +6,19 @@
 #include "synth/panels/CVXMainSubform_HALVION.h"
 #include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
+#include "synth/panels/FeedbackSubform_HALVION.h"
+#include "synth/panels/FiltermodulSubform_HALVION.h"
+#include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/Mix2F1Subform_HALVION.h"
+#include "synth/panels/NoiseSubform_HALVION.h"
+#include "synth/panels/OscPitchSubform_HALVION.h"
+#include "synth/panels/PitchSubform_HALVION.h"
+#include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
+#include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
@@ -26,6 +35,13 @@ struct PanelClass {
 const PanelClass panelClasses[] = {
     {CVXMacroSubform::className(), &CVXMacroSubform::create},
     {CVXMainSubform::className(), &CVXMainSubform::create},
+    {FeedbackSubform::className(), &FeedbackSubform::create},
+    {FiltermodulSubform::className(), &FiltermodulSubform::create},
+    {FiltersSubform::className(), &FiltersSubform::create},
+    {Mix2F1Subform::className(), &Mix2F1Subform::create},
+    {NoiseSubform::className(), &NoiseSubform::create},
+    {OscPitchSubform::className(), &OscPitchSubform::create},
+    {PitchSubform::className(), &PitchSubform::create},
     {Saturn1Subform::className(), &Saturn1Subform::create},
     {Saturn2Subform::className(), &Saturn2Subform::create},
     {SaturnFaderOrSubform::className(), &SaturnFaderOrSubform::create},
@@ -34,6 +50,7 @@ const PanelClass panelClasses[] = {
     {Saturn3Subform::className(), &Saturn3Subform::create},
     {StackSelectorSubform::className(), &StackSelectorSubform::create},
     {StackSubform::className(), &StackSubform::create},
+    {WTOscSubform::className(), &WTOscSubform::create},
 };
 
 struct ControlClass {
@@ -46,6 +63,7 @@ const ControlClass controlClasses[] = {
     {&ADShapeSelect::typeName, &ADShapeSelect::create},
     {&EnvelopeADSRDisplayControl::typeName, &EnvelopeADSRDisplayControl::create},
     {&FaderSaturnIndicator::typeName, &FaderSaturnIndicator::create},
+    {&PitchValueControl::typeName, &PitchValueControl::create},
     {&ShapeControl::typeName, &ShapeControl::create},
     {&ShapeSwitch::typeName, &ShapeSwitch::create},
     {&StepAmountControl::typeName, &StepAmountControl::create},

@@ -237,12 +237,26 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     if (drawHeaderGlyph(p, e, on)) {
         // The glyph is the label.
     } else if (has(e, "BTN_DSP_PULLDOWN")) {
-        // A menu button: a small downward triangle at the right (the header's blank pull-down stretches
-        // under its text and stays plain).
+        // A menu button: a small downward triangle in its right border, which does not stretch, so the
+        // form's text keeps to the stretched middle (the header's blank pull-down stays plain). Lit, it
+        // takes the face that the form's light text reads on.
+        if (on) p.litTextFace(e.width, e.height, p.style.number("radius"));
         const double x = std::floor(e.width - 11.0), y = std::floor(e.height / 2.0 - 1);
         cairo_move_to(p.cr, x, y);
         cairo_line_to(p.cr, x + 7, y);
         cairo_line_to(p.cr, x + 3.5, y + 4);
+        cairo_close_path(p.cr);
+        p.set("text");
+        cairo_fill(p.cr);
+    } else if (has(e, "BTN_ARROW_L") || has(e, "BTN_ARROW_R")) {
+        // A stepping arrow: a solid triangle pointing its way, centred on whole pixels.
+        const bool left = has(e, "BTN_ARROW_L");
+        const double h = std::max(3.0, std::floor(e.height / 2.0) - 1), half = std::floor(h / 2.0);
+        const double cx = std::floor(e.width / 2.0), cy = std::floor(e.height / 2.0);
+        const double tip = left ? cx - 2 : cx + 2, base = left ? tip + half + 1 : tip - half - 1;
+        cairo_move_to(p.cr, base, cy - half - 0.5);
+        cairo_line_to(p.cr, tip, cy);
+        cairo_line_to(p.cr, base, cy + half + 0.5);
         cairo_close_path(p.cr);
         p.set(on ? "text-on" : "text");
         cairo_fill(p.cr);
@@ -722,6 +736,11 @@ void drawArrow(const Painter& p, const PictureEntry& e) {
 void drawPeak(const Painter& p, const PictureEntry& e) {
     cairo_t* cr = p.cr;
     const std::string colour = sourceKey(e.name);
+    if (e.height <= 2) {
+        // A mark at the end of a one-pixel bar: a dash in the source's colour.
+        fillRect(p, 0, 0, e.width, e.height, colour);
+        return;
+    }
     if (e.width > 8) {
         const double c = std::floor(e.width / 2.0);
         cairo_move_to(cr, c - 3.5, 0.5);

@@ -168,12 +168,19 @@ TEST_F(PanelForms, AClassNotRegisteredYetShowsItsPlainFormWhichTheContainerSkips
     EXPECT_NE(trace.find("control 1 (VoiceSubform)"), std::string::npos) << trace;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << "one trace line: " << trace;
 
-    // The main form likewise: its registered tab bar is found, the areas without a class are skipped.
+    // The main form likewise: its registered panels are found, the areas without a class are skipped.
     HalvionMainForm& main = manager->mainForm;
     ASSERT_NE(main.stackSelector, nullptr);
     EXPECT_EQ(main.children[HalvionMainForm::tabBar], main.stackSelector);
+    const HalvionMainForm::Child registered[] = {HalvionMainForm::tabBar,      HalvionMainForm::oscillator1,
+                                                 HalvionMainForm::oscillator2, HalvionMainForm::oscillator3,
+                                                 HalvionMainForm::filters,     HalvionMainForm::noise,
+                                                 HalvionMainForm::feedback,    HalvionMainForm::filterMix};
     for (int32_t c = 0; c < HalvionMainForm::childCount; ++c) {
-        if (c == HalvionMainForm::tabBar) continue;
+        if (std::find(std::begin(registered), std::end(registered), c) != std::end(registered)) {
+            EXPECT_NE(main.children[c], nullptr) << HalvionMainForm::childControls[c].className;
+            continue;
+        }
         EXPECT_EQ(main.children[c], nullptr) << HalvionMainForm::childControls[c].className;
         ZGL::SubFormControl* area = nullptr;
         ASSERT_TRUE(main.findControlOfType(area, HalvionMainForm::childControls[c].controlId));

@@ -291,6 +291,16 @@ TEST_F(Settings, VoiceAndOscillatorSections) {
                            [&](OV::GP::Stream& s) { return copy.readVoiceSettingsSection(s); }));
 }
 
+TEST_F(Settings, TheGlideTraversalModeIsInForceFromTheNextSlowTick) {
+    EXPECT_FALSE(engine.glideTraversalEqual()) << "Rate at first";
+    for (bool equal : {true, false, true}) {
+        engine.setGlideTraversalEqual(equal);
+        EXPECT_EQ(engine.glideTraversalEqual(), !equal) << "pending until the slow tick";
+        engine.slowUpdate();
+        EXPECT_EQ(engine.glideTraversalEqual(), equal);
+    }
+}
+
 TEST_F(Settings, VoiceSectionValuesOutOfRangeRefuseTheSection) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();

@@ -25,7 +25,7 @@ OV::ZGL::ResourceManager& resources() {
         static char name[] = "synth_panels_bench";
         static char* argv[] = {name, nullptr};
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        new QGuiApplication(argc, argv);
+        if (QGuiApplication::instance() == nullptr) new QGuiApplication(argc, argv);
         if (!OV::ZGL::registerAllResourceSets()) std::abort();
         if (!OV::ZGL::controlTypesRegistered() && !OV::ZGL::registerControlTypes()) std::abort();
         registerPanelClasses();

@@ -1,0 +1,133 @@
+// One filter panel.
+#include "synth/panels/FiltermodulSubform_HALVION.h"
+
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/instrument/ParameterValueTexts_HALVION.h"
+#include "synth/modules/ParameterConversions_DSP.h"
+#include "synth/panels/EditorLabels_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+
+#include <string>
+
+namespace OV::HALVION {
+
+void FiltermodulSubform::setUp() {
+    cutoffPanel = findChildPanel<Saturn3Subform>(cutoffPanelId, Saturn3Subform::className());
+    bandwidthPanel = findChildPanel<Saturn3Subform>(bandwidthPanelId, Saturn3Subform::className());
+    resonancePanel = findChildPanel<Saturn2Subform>(resonancePanelId, Saturn2Subform::className());
+    if (cutoffPanel != nullptr && cutoffPanel->mainSelector != nullptr)
+        cutoffPanel->mainSelector->setDefaultValue(0.3f);
+    onOffSwitch = nullptr;
+    typeMenu = nullptr;
+    gainFader = nullptr;
+    if (findControlOfType(onOffSwitch, onOffSwitchId))
+        listenTo(onOffSwitch);
+    else
+        traceMissing(onOffSwitchId, "on/off switch");
+    for (int32_t k = 0; k < 3; ++k) {
+        captions[k] = nullptr;
+        if (!findControlOfType(captions[k], captionIds[k])) traceMissing(captionIds[k], "caption label");
+    }
+    if (findControlOfType(gainFader, gainFaderId))
+        listenTo(gainFader);
+    else
+        traceMissing(gainFaderId, "gain fader");
+    if (findControlOfType(typeMenu, typeMenuId)) {
+        typeMenu->menu().removeAllItems();
+        for (const FilterMenuRow& row : filterMenuRows) {
+            const std::string text(filterTypeNames[static_cast<size_t>(row.type)]);
+            typeMenu->menu().addItemString(text, text.c_str(), row.type);
+        }
+        listenTo(typeMenu);
+    } else {
+        traceMissing(typeMenuId, "type menu");
+    }
+    setFilterIndex(filterIndex);
+}
+
+void FiltermodulSubform::setFilterIndex(int32_t index) {
+    filterIndex = index == 0 ? 0 : 1;
+    gainParameter = filterIndex == 0 ? ParameterId::filter1OutGain : ParameterId::filter2OutGain;
+    if (gainFader != nullptr) gainFader->setTabIndex(idNumber(gainParameter));
+    if (onOffSwitch != nullptr) onOffSwitch->setText(filterIndex == 0 ? "Filter 1" : "Filter 2");
+    // A closed form takes its picture when it opens.
+    if (background.kind == ZGL::DETAIL::PanelItem::PicturePanel &&
+        background.picture.setResourceId(backgroundPictures[filterIndex], isOpen ? pictureManager() : nullptr,
+                                         backgroundLoadFlag ? 1 : 0) &&
+        isOpen)
+        invalidateAll();
+    // The engine's filter at once, not at the next change of module state.
+    if (isOpen && instrument != nullptr) refresh(0x0FFFFFFF);
+}
+
+ParameterId FiltermodulSubform::onOffParameter() const {
+    return filterIndex == 0 ? ParameterId::filter1On : ParameterId::filter2On;
+}
+
+ParameterId FiltermodulSubform::typeParameter() const {
+    return filterIndex == 0 ? ParameterId::filter1Type : ParameterId::filter2Type;
+}
+
+bool FiltermodulSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
+    const auto id = static_cast<int32_t>(controlId);
+    if (id == gainFaderId && gainFader != nullptr) {
+        if (instrument != nullptr)
+            instrument->setParameterFromEditor(idNumber(gainParameter), gainFader->value());
+        return true;
+    }
+    if (id == onOffSwitchId && onOffSwitch != nullptr) {
+        if (instrument != nullptr)
+            instrument->setParameterFromEditor(idNumber(onOffParameter()),
+                                               onOffSwitch->value == 0 ? 1.0f : 0.0f);
+        return true;
+    }
+    if (id == typeMenuId && typeMenu != nullptr) {
+        const int32_t chosen = data != nullptr ? data->row : -1;
+        const ZGL::PopupMenuEntry* entry = chosen != -1 ? typeMenu->menu().item(chosen) : nullptr;
+        if (entry != nullptr && instrument != nullptr)
+            instrument->setParameterFromEditor(idNumber(typeParameter()),
+                                               filterTypeToValue(static_cast<int32_t>(entry->value)));
+        return false;
+    }
+    return false;
+}
+
+void FiltermodulSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    if (cutoffPanel != nullptr) cutoffPanel->setInstrument(value);
+    if (bandwidthPanel != nullptr) bandwidthPanel->setInstrument(value);
+    if (resonancePanel != nullptr) resonancePanel->setInstrument(value);
+}
+
+void FiltermodulSubform::refresh(uint32_t flags) {
+    if (instrument != nullptr) {
+        const HalvionAudio& engine = *instrument->engine;
+        if ((flags & 0x8) != 0) {
+            if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.filterOff(filterIndex));
+            if (typeMenu != nullptr) {
+                const int32_t p = typeMenu->menu().indexOfValue(engine.filterType(filterIndex));
+                typeMenu->setSelectedValue(p);
+                if (p >= 0 && p < static_cast<int32_t>(filterMenuRows.size())) {
+                    const auto& set = EditorLabels::filterParameterLabels[static_cast<size_t>(
+                        filterMenuRows[p].captionSet)];
+                    for (int32_t k = 0; k < 3; ++k)
+                        if (captions[k] != nullptr) captions[k]->setText(set[static_cast<size_t>(k)]);
+                }
+            }
+        }
+        if ((flags & 0x4) != 0 && gainFader != nullptr) {
+            gainFader->setValue(instrument->parameterValue(idNumber(gainParameter)));
+            if (flags == 0x0FFFFFFF) gainFader->invalidate(0);
+        }
+    }
+    if (cutoffPanel != nullptr) cutoffPanel->refresh(flags);
+    if (bandwidthPanel != nullptr) bandwidthPanel->refresh(flags);
+    if (resonancePanel != nullptr) resonancePanel->refresh(flags);
+}
+
+} // namespace OV::HALVION

@@ -1,0 +1,96 @@
+// The noise source panel.
+#include "synth/panels/NoiseSubform_HALVION.h"
+
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/instrument/ParameterValueTexts_HALVION.h"
+#include "synth/modules/ParameterConversions_DSP.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+
+#include <string>
+
+namespace OV::HALVION {
+
+void NoiseSubform::setUp() {
+    colourPanel = findChildPanel<Saturn2Subform>(colourPanelId, Saturn2Subform::className());
+    ampPanel = findChildPanel<Saturn2Subform>(ampPanelId, Saturn2Subform::className());
+    for (Saturn2Subform* panel : {colourPanel, ampPanel})
+        if (panel != nullptr && panel->mainSelector != nullptr) panel->mainSelector->setDefaultValue(1.0f);
+    onOffSwitch = nullptr;
+    routingFader = nullptr;
+    typeMenu = nullptr;
+    if (findControlOfType(onOffSwitch, onOffSwitchId))
+        listenTo(onOffSwitch);
+    else
+        traceMissing(onOffSwitchId, "on/off switch");
+    if (findControlOfType(routingFader, routingFaderId)) {
+        listenTo(routingFader);
+        routingFader->setTabIndex(idNumber(ParameterId::noiseFilterRouting));
+    } else {
+        traceMissing(routingFaderId, "routing fader");
+    }
+    if (findControlOfType(typeMenu, typeMenuId)) {
+        typeMenu->menu().removeAllItems();
+        for (int32_t i = 0; i < static_cast<int32_t>(noiseTypeNames.size()); ++i)
+            typeMenu->menu().addItemString(std::string(noiseTypeNames[i].longName),
+                                           std::string(noiseTypeNames[i].shortName).c_str(), i);
+        listenTo(typeMenu);
+    } else {
+        traceMissing(typeMenuId, "type menu");
+    }
+    setInstrument(instrument);
+}
+
+bool NoiseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
+    const auto id = static_cast<int32_t>(controlId);
+    if (id == routingFaderId && routingFader != nullptr) {
+        if (instrument != nullptr)
+            instrument->setParameterFromEditor(idNumber(ParameterId::noiseFilterRouting),
+                                               routingFader->value());
+        return true;
+    }
+    if (id == onOffSwitchId && onOffSwitch != nullptr) {
+        if (instrument != nullptr)
+            instrument->setParameterFromEditor(idNumber(ParameterId::noiseOn),
+                                               onOffSwitch->value == 0 ? 1.0f : 0.0f);
+        return true;
+    }
+    if (id == typeMenuId && typeMenu != nullptr) {
+        const int32_t chosen = data != nullptr ? data->row : -1;
+        if (chosen != -1 && instrument != nullptr)
+            instrument->setParameterFromEditor(idNumber(ParameterId::noiseType),
+                                               indexToNormalized(chosen, HalvionAudio::noiseTypeLast));
+        return false;
+    }
+    return false;
+}
+
+void NoiseSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    for (Saturn2Subform* panel : {colourPanel, ampPanel})
+        if (panel != nullptr) panel->setInstrument(value);
+    if (value == nullptr) return;
+    HalvionAudio& engine = *value->engine;
+    if (ampPanel != nullptr) ampPanel->attachSaturn(&engine.noiseAmp);
+    if (colourPanel != nullptr) colourPanel->attachSaturn(&engine.noiseColor);
+}
+
+void NoiseSubform::refresh(uint32_t flags) {
+    if (instrument != nullptr) {
+        if ((flags & 0x4) != 0 && routingFader != nullptr) {
+            routingFader->setValue(instrument->parameterValue(idNumber(ParameterId::noiseFilterRouting)));
+            if (flags == 0x0FFFFFFF) routingFader->invalidate(0);
+        }
+        if ((flags & 0x8) != 0) {
+            if (onOffSwitch != nullptr) onOffSwitch->setValue(instrument->engine->noiseOff());
+            if (typeMenu != nullptr) typeMenu->setSelectedValue(instrument->engine->noiseTableSelected());
+        }
+    }
+    for (Saturn2Subform* panel : {colourPanel, ampPanel})
+        if (panel != nullptr) panel->refresh(flags);
+}
+
+} // namespace OV::HALVION

@@ -1,0 +1,135 @@
+// The pitch page.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "synth/panels/PitchSubform_HALVION.h"
+#include "synth/panels/PitchValueControl_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/params/ParameterId_HALVION.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+
+#include <utility>
+
+namespace OV::HALVION {
+
+void PitchSubform::setUp() {
+    const auto findSwitch = [this](ZGL::SwitchControl*& out, int32_t id) {
+        if (findControlOfType(out, id))
+            listenTo(out);
+        else
+            traceMissing(id, "Switch");
+    };
+    findSwitch(monoSwitch, monoId);
+    findSwitch(equalSwitch, equalId);
+    findSwitch(rateSwitch, rateId);
+    findSwitch(restartSwitch, restartId);
+    for (auto [out, id] : {std::pair{&bendUp, bendUpId}, std::pair{&bendDown, bendDownId}}) {
+        if (findControlOfType(*out, id))
+            listenTo(*out);
+        else
+            traceMissing(id, PitchValueControl::typeName());
+    }
+    vibratoRatePanel = findChildPanel<Saturn1Subform>(vibratoRateId, Saturn1Subform::className());
+    vibratoDepthPanel = findChildPanel<Saturn1Subform>(vibratoDepthId, Saturn1Subform::className());
+    glideTimePanel = findChildPanel<Saturn1Subform>(glideTimeId, Saturn1Subform::className());
+    for (Saturn1Subform* knob : {vibratoRatePanel, vibratoDepthPanel, glideTimePanel})
+        if (knob != nullptr) knob->allowInternalAD = true;
+    if (vibratoDepthPanel != nullptr && vibratoDepthPanel->mainSelector != nullptr)
+        vibratoDepthPanel->mainSelector->setDefaultValue(0.0f);
+    if (glideTimePanel != nullptr && glideTimePanel->mainSelector != nullptr)
+        glideTimePanel->mainSelector->setDefaultValue(0.5f);
+    envelopePanel = findChildPanel<FormBase>(envelopeId, "ADShapeSubform");
+    for (int32_t i = 0; i < 4; ++i) {
+        if (findControlOfType(phases[i], phaseIds[i]))
+            listenTo(phases[i]);
+        else
+            traceMissing(phaseIds[i], "Selector");
+    }
+    setInstrument(instrument);
+}
+
+void PitchSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    for (FormBase* child :
+         {static_cast<FormBase*>(vibratoRatePanel), static_cast<FormBase*>(vibratoDepthPanel),
+          static_cast<FormBase*>(glideTimePanel), envelopePanel})
+        if (child != nullptr) child->setInstrument(value);
+    if (value == nullptr || value->engine == nullptr) return;
+    HalvionAudio& engine = *value->engine;
+    if (vibratoRatePanel != nullptr) vibratoRatePanel->attachSaturn(&engine.vibratoRateSaturn());
+    if (vibratoDepthPanel != nullptr) vibratoDepthPanel->attachSaturn(&engine.vibratoDepthSaturn());
+    if (glideTimePanel != nullptr) glideTimePanel->attachSaturn(&engine.glideTime);
+}
+
+bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {
+    if (eventId != ZGL::ControlEvent::changed || instrument == nullptr || instrument->engine == nullptr)
+        return false;
+    HalvionAudio& engine = *instrument->engine;
+    const auto id = static_cast<int32_t>(controlId);
+    switch (id) {
+    case bendUpId:
+        if (bendUp != nullptr) engine.setBendRangeUp(bendUp->value.toFloat());
+        return true;
+    case bendDownId:
+        if (bendDown != nullptr) engine.setBendRangeDown(bendDown->value.toFloat());
+        return true;
+    case equalId:
+    case rateId: {
+        engine.setGlideTraversalEqual(id == equalId);
+        // A radio pair: the chosen one on, the other off.
+        ZGL::SwitchControl* chosen = id == equalId ? equalSwitch : rateSwitch;
+        ZGL::SwitchControl* other = id == equalId ? rateSwitch : equalSwitch;
+        if (other != nullptr) other->setValue(0);
+        if (chosen != nullptr) chosen->setValue(1);
+        return true;
+    }
+    case monoId:
+        if (monoSwitch != nullptr)
+            instrument->setParameterFromEditor(idNumber(ParameterId::vibratoMonoOn),
+                                               monoSwitch->value != 0 ? 1.0f : 0.0f);
+        return true;
+    case restartId:
+        if (restartSwitch != nullptr) engine.setPhaseReset(restartSwitch->value == 1);
+        return true;
+    default:
+        break;
+    }
+    for (int32_t i = 0; i < 4; ++i) {
+        if (id != phaseIds[i] || phases[i] == nullptr) continue;
+        // The modulation oscillator's phase stays below a whole cycle.
+        const float phase = phases[i]->value() * (i == 3 ? 0.99999f : 1.0f);
+        engine.setOscillatorPhase(i, phase);
+        invalidateAll();
+        return true;
+    }
+    return false;
+}
+
+void PitchSubform::refresh(uint32_t flags) {
+    if ((flags & refreshModules) != 0 && instrument != nullptr && instrument->engine != nullptr) {
+        const HalvionAudio& engine = *instrument->engine;
+        const bool equal = engine.glideTraversalEqual();
+        if (equalSwitch != nullptr) equalSwitch->setValue(equal ? 1 : 0);
+        if (rateSwitch != nullptr) rateSwitch->setValue(equal ? 0 : 1);
+        const bool restart = engine.phaseResetApplied();
+        if (restartSwitch != nullptr) restartSwitch->setValue(restart ? 1 : 0);
+        for (int32_t i = 0; i < 4; ++i) {
+            ZGL::SelectorControl* phase = phases[i];
+            if (phase == nullptr) continue;
+            phase->setValue(engine.pitchPanelValue(i));
+            phase->setPictureId(restart ? phaseKnobOn : phaseKnobOff);
+            phase->setEnabled(restart);
+        }
+        if (bendUp != nullptr) bendUp->showValue(engine.bendRangeUpSet());
+        if (bendDown != nullptr) bendDown->showValue(engine.bendRangeDownSet());
+        if (monoSwitch != nullptr) monoSwitch->setValue(engine.vibratoMono() ? 1 : 0);
+    }
+    if (flags == 0) return;
+    for (FormBase* child :
+         {envelopePanel, static_cast<FormBase*>(vibratoRatePanel), static_cast<FormBase*>(vibratoDepthPanel),
+          static_cast<FormBase*>(glideTimePanel)})
+        if (child != nullptr) child->refresh(flags);
+}
+
+} // namespace OV::HALVION
