@@ -226,6 +226,8 @@ bool wordsShown = true;
 bool drawHeaderGlyph(const Painter& p, const PictureEntry& e, bool on);
 
 void drawButton(const Painter& p, const PictureEntry& e, int frame) {
+    // A section's on/off switch plays while it is up (position 0): that is its lit frame.
+    if (has(e, "BTN_DSP_ONOFF") && frame < 2) frame = 1 - frame;
     const bool on = frame == 1, hover = frame == 2;
     const char* face = on ? "accent" : hover ? "knob-light" : "knob";
     p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"), face, on);

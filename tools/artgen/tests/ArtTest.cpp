@@ -51,8 +51,8 @@ bool load(OV::UIA::Picture& p, const Bytes& bytes) {
 
 TEST(Art, EveryPictureOfTheSetsOnce) {
     const auto entries = manifest();
-    // The six sets hold 383 pictures; the 40 glyph strips are made with the fonts.
-    EXPECT_EQ(entries.size(), 343u);
+    // The six sets hold 384 pictures; the 40 glyph strips are made with the fonts.
+    EXPECT_EQ(entries.size(), 344u);
     std::set<uint32_t> ids;
     std::set<std::string> names, files;
     for (const PictureEntry& e : entries) {

@@ -301,7 +301,8 @@ const Named mainPicture[] = {{1, "IDP_T4_BG_DSP_02"},
                              {268, "IDP_FONT_TG_BC20_2"},
                              {269, "IDP_OVERLAY_BG"},
                              {270, "IDP_T4_BTN_SATURN_MODE"},
-                             {271, "IDP_T4_BTN_SATURN_SOURCE"}};
+                             {271, "IDP_T4_BTN_SATURN_SOURCE"},
+                             {272, "IDP_T4_BTN_DSP_ONOFF"}};
 
 const Named mainFonts[] = {{1, "IDFNT_FONT_BLACK_SMALL"},
                            {2, "IDFNT_FNT_BIG_B"},
