@@ -290,13 +290,20 @@ void HalvionAudio::setBypassTarget(int32_t target) {
 
 void HalvionAudio::setOscillatorOff(int32_t n, bool off) {
     if (n < 0 || n > 2) return;
-    pendingSourceOff[n].store(static_cast<uint8_t>(off ? 1 : 0));
-    sourceOffChanged.store(1, std::memory_order_release);
+    setSourceOff(n, off);
 }
 
 void HalvionAudio::setNoiseOff(bool off) {
-    pendingSourceOff[3].store(static_cast<uint8_t>(off ? 1 : 0));
+    setSourceOff(3, off);
+}
+
+void HalvionAudio::setSourceOff(int32_t n, bool off) {
+    const auto v = static_cast<uint8_t>(off ? 1 : 0);
+    const bool changed = pendingSourceOff[n].load() != v;
+    pendingSourceOff[n].store(v);
     sourceOffChanged.store(1, std::memory_order_release);
+    // The editor's switch follows a change from any side (the host's automation, a loaded sound).
+    if (changed) markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setModOscillatorOff(bool off) {

@@ -790,6 +790,8 @@ private:
     OV::DSP::Float4 bypassGate;
     // Oscillators 1-3 and noise as set (sourceOff: as the render applies them).
     OV::GP::Shared<uint8_t> pendingSourceOff[4] = {};
+    // Source n's off flag (0-2 the oscillators, 3 the noise), with the editor told of a change.
+    void setSourceOff(int32_t n, bool off);
     OV::GP::Shared<uint8_t> filterOffFlags[2] = {};
     OV::GP::Shared<uint8_t> insertOffFlags[2] = {};
     OV::GP::Shared<uint8_t> masterEffectOffFlags[2] = {};

@@ -45,8 +45,7 @@ bool FeedbackSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
     }
     if (id == onOffSwitchId && onOffSwitch != nullptr) {
         if (instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(ParameterId::feedbackOn),
-                                               onOffSwitch->value == 0 ? 1.0f : 0.0f);
+            setParameterAsOneEdit(idNumber(ParameterId::feedbackOn), onOffSwitch->value == 0 ? 1.0f : 0.0f);
         return true;
     }
     return false;

@@ -82,16 +82,15 @@ bool FiltermodulSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZG
     }
     if (id == onOffSwitchId && onOffSwitch != nullptr) {
         if (instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(onOffParameter()),
-                                               onOffSwitch->value == 0 ? 1.0f : 0.0f);
+            setParameterAsOneEdit(idNumber(onOffParameter()), onOffSwitch->value == 0 ? 1.0f : 0.0f);
         return true;
     }
     if (id == typeMenuId && typeMenu != nullptr) {
         const int32_t chosen = data != nullptr ? data->row : -1;
         const ZGL::PopupMenuEntry* entry = chosen != -1 ? typeMenu->menu().item(chosen) : nullptr;
         if (entry != nullptr && instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(typeParameter()),
-                                               filterTypeToValue(static_cast<int32_t>(entry->value)));
+            setParameterAsOneEdit(idNumber(typeParameter()),
+                                  filterTypeToValue(static_cast<int32_t>(entry->value)));
         return false;
     }
     return false;

@@ -26,6 +26,13 @@ bool ControlListenerBase::onControlEvent(uint32_t controlId, uint32_t eventId, Z
     return true;
 }
 
+void ControlListenerBase::setParameterAsOneEdit(int32_t id, float value) {
+    if (instrument == nullptr || id < 0) return;
+    instrument->beginParameterEdit(static_cast<uint32_t>(id), 0);
+    instrument->setParameterFromEditor(id, value);
+    instrument->endParameterEdit(static_cast<uint32_t>(id), 0);
+}
+
 void FormBase::open() {
     const bool wasOpen = isOpen;
     ZGL::Form::open();

@@ -40,6 +40,11 @@ public:
 
     // The form whose controls the listener looks up by id (a FormBase serves itself).
     ZGL::Form* servedForm = nullptr;
+
+protected:
+    // A one-step edit (a switch, a menu's choice, an arrow): the parameter's begin, its new value and its
+    // end, so that a host recording automation takes it as one touch. Nothing without an instrument.
+    void setParameterAsOneEdit(int32_t id, float value);
 };
 
 class FormBase : public ZGL::Form, public ControlListenerBase {

@@ -54,15 +54,14 @@ bool NoiseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
     }
     if (id == onOffSwitchId && onOffSwitch != nullptr) {
         if (instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(ParameterId::noiseOn),
-                                               onOffSwitch->value == 0 ? 1.0f : 0.0f);
+            setParameterAsOneEdit(idNumber(ParameterId::noiseOn), onOffSwitch->value == 0 ? 1.0f : 0.0f);
         return true;
     }
     if (id == typeMenuId && typeMenu != nullptr) {
         const int32_t chosen = data != nullptr ? data->row : -1;
         if (chosen != -1 && instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(ParameterId::noiseType),
-                                               indexToNormalized(chosen, HalvionAudio::noiseTypeLast));
+            setParameterAsOneEdit(idNumber(ParameterId::noiseType),
+                                  indexToNormalized(chosen, HalvionAudio::noiseTypeLast));
         return false;
     }
     return false;

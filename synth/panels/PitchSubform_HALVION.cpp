@@ -86,8 +86,7 @@ bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
     }
     case monoId:
         if (monoSwitch != nullptr)
-            instrument->setParameterFromEditor(idNumber(ParameterId::vibratoMonoOn),
-                                               monoSwitch->value != 0 ? 1.0f : 0.0f);
+            setParameterAsOneEdit(idNumber(ParameterId::vibratoMonoOn), monoSwitch->value != 0 ? 1.0f : 0.0f);
         return true;
     case restartId:
         if (restartSwitch != nullptr) engine.setPhaseReset(restartSwitch->value == 1);

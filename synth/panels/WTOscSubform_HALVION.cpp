@@ -219,8 +219,10 @@ bool WTOscSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
         if (chosen < 0 || instrument == nullptr) return true;
         const int32_t parameter = oscillatorParameter(idNumber(ParameterId::osc1Wavetable));
         const float value = wavetableValue(chosen);
+        instrument->beginParameterEdit(static_cast<uint32_t>(parameter), 0);
         instrument->setParameter(parameter, value, 1);
         instrument->notifyParameterChanged(static_cast<uint32_t>(parameter), value, 1);
+        instrument->endParameterEdit(static_cast<uint32_t>(parameter), 0);
         return true;
     }
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
@@ -231,15 +233,15 @@ bool WTOscSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
         return true;
     case onOffId:
         if (instrument != nullptr && onOffSwitch != nullptr && oscillatorIndex >= 0 && oscillatorIndex < 3)
-            instrument->setParameterFromEditor(oscillatorParameter(idNumber(ParameterId::osc1On)),
-                                               onOffSwitch->value == 0 ? 1.0f : 0.0f);
+            setParameterAsOneEdit(oscillatorParameter(idNumber(ParameterId::osc1On)),
+                                  onOffSwitch->value == 0 ? 1.0f : 0.0f);
         return true;
     case modeMenuId: {
         if (data == nullptr || data->row < 0 || modeMenu == nullptr || instrument == nullptr) return false;
         const ZGL::PopupMenuEntry* entry = modeMenu->menu().item(data->row);
         if (entry == nullptr) return false;
-        instrument->setParameterFromEditor(oscillatorParameter(idNumber(ParameterId::osc1Mode)),
-                                           oscillatorModeToValue(static_cast<int32_t>(entry->value)));
+        setParameterAsOneEdit(oscillatorParameter(idNumber(ParameterId::osc1Mode)),
+                              oscillatorModeToValue(static_cast<int32_t>(entry->value)));
         return false;
     }
     case previousId:
@@ -247,8 +249,8 @@ bool WTOscSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
         if (instrument == nullptr) return false;
         const int32_t stepped = stepWavetable(currentWavetable(), id == nextId);
         if (stepped >= 0)
-            instrument->setParameterFromEditor(oscillatorParameter(idNumber(ParameterId::osc1Wavetable)),
-                                               wavetableValue(stepped));
+            setParameterAsOneEdit(oscillatorParameter(idNumber(ParameterId::osc1Wavetable)),
+                                  wavetableValue(stepped));
         return false;
     }
     case wavetableButtonId:

@@ -1,0 +1,317 @@
+// Every parameter of the oscillator, noise, feedback, filter and pitch panels, edited as a user edits it:
+// the control that carries the parameter is found in the window, pressed, dragged or clicked (a menu's
+// entry clicked) through XTEST, and then
+// - the host hears of the edit between a begin and an end of that parameter's edit,
+// - the instrument holds the new value, and after one rendered block the engine holds what a direct
+//   write of the same value gives it,
+// - a value written from outside moves the control at the next refresh, and the screen shows the
+//   picture frame the new value selects.
+#include "testing/editor/EditorFixture.h"
+
+#include "gp/Registry_GP.h"
+#include "synth/engine/EngineStateCodec_HALVION.h"
+#include "synth/modules/StaticTables_DSP.h"
+#include "synth/panels/FeedbackSubform_HALVION.h"
+#include "synth/panels/FiltermodulSubform_HALVION.h"
+#include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/HalvionEditor_HALVION.h"
+#include "synth/panels/HalvionMainForm_HALVION.h"
+#include "synth/panels/NoiseSubform_HALVION.h"
+#include "synth/panels/PitchSubform_HALVION.h"
+#include "synth/panels/PitchValueControl_HALVION.h"
+#include "synth/panels/WTOscSubform_HALVION.h"
+#include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
+#include "testing/GuiFormWindow.h"
+#include "testing/GuiTestHarness.h"
+#include "testing/editor/EditorScreen.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OV::HALVION::TESTS {
+namespace {
+
+// The parameters these panels carry: the oscillators' knobs, faders and pitch, noise and feedback, the
+// filters and their mix, then the switches, wavetables, modes and types.
+// The feedback's tap (175) is shown on its panel, not edited there.
+constexpr std::array mainFormParameters = {8,   9,   10,  11,  12,  13,  14,  15,  16,  17,  18,  19,
+                                           20,  21,  22,  23,  24,  25,  26,  27,  33,  34,  35,  36,
+                                           37,  38,  39,  52,  53,  54,  158, 159, 160, 161, 162, 163,
+                                           164, 165, 166, 172, 173, 174, 176, 177, 178, 179};
+// The pitch page's: glide time, vibrato rate and depth, vibrato mono.
+constexpr std::array pitchPageParameters = {126, 127, 128, 193};
+
+// A control that carries a parameter (its tab index), with the form it lies in.
+struct Carrier {
+    ZGL::Form* form = nullptr;
+    ZGL::Control* control = nullptr;
+};
+
+// Every visible control with a parameter in the form and the forms it embeds; the first found holds.
+void collectCarriers(ZGL::Form& form, std::map<int32_t, Carrier>& out) {
+    for (ZGL::Control* c : form.controls) {
+        if (c == nullptr || !c->visible) continue;
+        if (auto* sub = dynamic_cast<ZGL::SubFormControl*>(c)) {
+            if (sub->embeddedForm() != nullptr) collectCarriers(*sub->embeddedForm(), out);
+            continue;
+        }
+        const int32_t id = c->tabIndex(0);
+        if (id >= 0) out.try_emplace(id, Carrier{&form, c});
+    }
+}
+
+// What a control shows of its value: a menu button its text, a knob or fader its value, a switch its state.
+std::string shownState(const ZGL::Control& c) {
+    if (const auto* menu = dynamic_cast<const ZGL::ButtonMenuControl*>(&c)) return "menu " + menu->text();
+    if (const auto* selector = dynamic_cast<const ZGL::SelectorControl*>(&c))
+        return "selector " + std::to_string(selector->value());
+    if (const auto* button = dynamic_cast<const ZGL::SwitchControl*>(&c)) return "switch " + std::to_string(button->value);
+    return "?";
+}
+
+// What the engine holds of a parameter: the switches, types and settings as the engine state derives
+// them, otherwise the smoothed control's or gain's target, or the Saturn slot's base.
+float engineReading(HalvionAudio& engine, int32_t id) {
+    if (id >= 137) {
+        std::array<float, 202> derived{};
+        engine.engineState().deriveParameters(derived.data());
+        return derived[size_t(id)];
+    }
+    const ParameterRow& row = parameterRow(id);
+    if (row.globalSlot() != GlobalSlot::none) return engine.globalControlVector().target(slotNumber(row.globalSlot()));
+    if (row.gainLane() != GainLane::none) return engine.gains().target(laneNumber(row.gainLane()));
+    if (Saturn* slot = engine.saturnSlotOf(row)) return slot->base[0].load();
+    return std::nanf("");
+}
+
+bool sameReading(float a, float b) {
+    return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) <= 1e-6f;
+}
+
+class PanelParametersXcb : public EditorFixture {
+protected:
+    // The wavetable catalogue, as the program's start builds it.
+    static void SetUpTestSuite() {
+        EditorFixture::SetUpTestSuite();
+        buildWavetableOrder();
+    }
+    HalvionAudio& engine() { return *instrument->engine; }
+
+    // The screen rectangle of a rectangle of a form's own coordinates, in the window the form shows in.
+    std::function<QRect(ZGL::Form&, GP::Rect)> onScreen;
+    // Refreshes every panel as the editor's timer does, and lets the window repaint.
+    std::function<void()> refreshAll;
+    // The window's pixels, the form manager's pixel (x, y) at (x, y).
+    std::function<QImage()> grabShown;
+
+    QPoint centreOf(const Carrier& c) { return centre(onScreen(*c.form, c.control->rect)); }
+
+    // The gesture a user makes on the control; false when the control is of a kind the table does not know.
+    bool edit(const Carrier& c, int32_t id) {
+        const QRect r = onScreen(*c.form, c.control->rect);
+        if (auto* menu = dynamic_cast<ZGL::ButtonMenuControl*>(c.control)) return chooseOtherEntry(c, *menu);
+        if (dynamic_cast<PitchValueControl*>(c.control) != nullptr) {
+            // The left half moves in semitones: two up.
+            const QPoint from(r.left() + r.width() / 4, r.center().y());
+            drag(from, from - QPoint(0, 4), 4);
+            return true;
+        }
+        if (auto* selector = dynamic_cast<ZGL::SelectorControl*>(c.control)) {
+            // Up from low values, down from high ones, so that the value moves either way.
+            const int dy = instrument->parameterValue(id) < 0.5f ? -40 : 40;
+            (void)selector;
+            drag(centre(r), centre(r) + QPoint(0, dy), 8);
+            return true;
+        }
+        if (dynamic_cast<ZGL::SwitchControl*>(c.control) != nullptr) {
+            click(centre(r));
+            return true;
+        }
+        return false;
+    }
+
+    // Opens the menu with a click and clicks the entry after the checked one (the first after the end).
+    bool chooseOtherEntry(const Carrier& c, ZGL::ButtonMenuControl& button) {
+        click(centreOf(c));
+        ZGL::PopupMenu& menu = button.menu();
+        if (!waitUntil([&] { return menu.isOpen(); }, 2000)) return false;
+        const int32_t count = menu.itemCount();
+        int32_t chosen = -1;
+        for (int32_t step = 1; step <= count && chosen < 0; ++step) {
+            const int32_t i = ((menu.selectedIndex < 0 ? -1 : menu.selectedIndex) + step) % count;
+            const ZGL::PopupMenuEntry* entry = menu.item(i);
+            if (entry != nullptr && !entry->separator && entry->subMenu == nullptr) chosen = i;
+        }
+        if (chosen < 0) return false;
+        GP::Rect row = menu.contentRect;
+        row.top += menu.heightAbove(chosen);
+        row.bottom = row.top + menu.entryHeight(chosen);
+        ZGL::Form* owner = menu.rootOwner();
+        if (owner == nullptr) return false;
+        click(centre(onScreen(*owner, row)));
+        return waitUntil([&] { return !menu.isOpen(); }, 2000);
+    }
+
+    // One parameter through the table's checks.
+    void checkParameter(std::map<int32_t, Carrier>& carriers, int32_t id) {
+        SCOPED_TRACE("parameter " + std::to_string(id));
+        const auto found = carriers.find(id);
+        ASSERT_NE(found, carriers.end()) << "no visible control carries the parameter";
+        const Carrier& c = found->second;
+        ASSERT_TRUE(c.form != nullptr && c.control != nullptr && c.control->visible && c.control->enabled)
+            << "the parameter's control is missing, hidden or disabled";
+        const float before = instrument->parameterValue(id);
+        const std::string shownBefore = shownState(*c.control);
+        render(1);
+        const float engineBefore = engineReading(engine(), id);
+        parameterHost.clear();
+
+        ASSERT_TRUE(edit(c, id)) << "a control of a kind the test does not drive";
+        ASSERT_TRUE(waitUntil([&] { return instrument->parameterValue(id) != before; }, 3000))
+            << "the gesture left the value at " << before;
+        const float edited = instrument->parameterValue(id);
+
+        // The edit reached the host framed by its begin and end.
+        const auto& edits = parameterHost.edits;
+        const auto begin = std::find(edits.begin(), edits.end(), EditRecordingHost::Edit{true, uint32_t(id)});
+        const auto end = std::find(edits.begin(), edits.end(), EditRecordingHost::Edit{false, uint32_t(id)});
+        EXPECT_TRUE(begin != edits.end() && end != edits.end() && begin < end) << "no begin and end of edit";
+        EXPECT_FLOAT_EQ(parameterHost.lastValue(uint32_t(id)), edited) << "the host was not told the value";
+
+        // The engine after one block holds what a direct write of the value gives it.
+        render(1);
+        const float engineEdited = engineReading(engine(), id);
+        EXPECT_FALSE(sameReading(engineEdited, engineBefore)) << "the engine did not follow";
+        instrument->setParameter(id, before, 2);
+        render(1);
+        instrument->setParameter(id, edited, 2);
+        render(1);
+        EXPECT_TRUE(sameReading(engineReading(engine(), id), engineEdited))
+            << "the gesture's path left the engine at " << engineEdited << ", a direct write at "
+            << engineReading(engine(), id);
+
+        // A value from outside: the control follows at the next refresh, and the screen shows it.
+        instrument->setParameter(id, before, 2);
+        refreshAll();
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                refreshAll();
+                return shownState(*c.control) == shownBefore;
+            },
+            2000))
+            << "the control shows " << shownState(*c.control) << " after the outside write, " << shownBefore
+            << " before the edit";
+        for (const std::string& fault : lookFaults(grabShown(), *c.form))
+            if (fault.find("form 41") == std::string::npos) ADD_FAILURE() << fault;
+    }
+};
+
+TEST_F(PanelParametersXcb, EveryParameterOfTheMainFormsPanelsEditsTheEngineAndFollowsOutsideWrites) {
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0));
+    ASSERT_NE(openWindow(), nullptr);
+    onScreen = [this](ZGL::Form& form, GP::Rect r) {
+        const GP::Rect f = inFrame(form, r);
+        const QPoint topLeft = toScreen({f.left, f.top});
+        return QRect(topLeft, QSize(f.right - f.left, f.bottom - f.top));
+    };
+    refreshAll = [this] {
+        render(1);
+        settle(60);
+    };
+    grabShown = [this] { return grab(); };
+    // Every oscillator, noise, feedback and both filters play, so that every control is enabled.
+    for (ParameterId on : {ParameterId::osc1On, ParameterId::osc2On, ParameterId::osc3On, ParameterId::noiseOn,
+                           ParameterId::feedbackOn, ParameterId::filter1On, ParameterId::filter2On})
+        instrument->setParameterFromEditor(idNumber(on), 1.0f);
+    // A plain wavetable on each oscillator (the "Basic" column's first), whose mode menu shows.
+    for (int32_t n = 0; n < 3; ++n)
+        instrument->setParameterFromEditor(idNumber(ParameterId::osc1Wavetable) + 3 * n,
+                                           WTOscSubform::wavetableValue(WTOscSubform::wavetableAt(0, 1)));
+    render(1);
+    settle(300);
+    std::map<int32_t, Carrier> carriers;
+    HalvionMainForm& main = forms().mainForm;
+    collectCarriers(main, carriers);
+    // The switches and menus write their parameters through their panels: on/off, the next wavetable's
+    // arrow and the mode menu of each oscillator, noise's switch and type, feedback's switch, each
+    // filter's switch and type.
+    for (int32_t n = 0; n < 3; ++n) {
+        auto* osc = dynamic_cast<WTOscSubform*>(main.children[HalvionMainForm::oscillator1 + n]);
+        ASSERT_NE(osc, nullptr) << n;
+        const int32_t first = idNumber(ParameterId::osc1On) + 3 * n;
+        carriers[first] = {osc, osc->onOffSwitch};
+        carriers[first + 1] = {osc, osc->findControl(WTOscSubform::nextId)};
+        carriers[first + 2] = {osc, osc->modeMenu};
+    }
+    auto* noise = dynamic_cast<NoiseSubform*>(main.children[HalvionMainForm::noise]);
+    auto* feedback = dynamic_cast<FeedbackSubform*>(main.children[HalvionMainForm::feedback]);
+    auto* filters = dynamic_cast<FiltersSubform*>(main.children[HalvionMainForm::filters]);
+    ASSERT_TRUE(noise != nullptr && feedback != nullptr && filters != nullptr);
+    carriers[idNumber(ParameterId::noiseOn)] = {noise, noise->onOffSwitch};
+    carriers[idNumber(ParameterId::noiseType)] = {noise, noise->typeMenu};
+    carriers[idNumber(ParameterId::feedbackOn)] = {feedback, feedback->onOffSwitch};
+    for (int32_t k = 0; k < 2; ++k) {
+        FiltermodulSubform* filter = filters->filters[k];
+        ASSERT_NE(filter, nullptr);
+        carriers[idNumber(ParameterId::filter1On) + 2 * k] = {filter, filter->onOffSwitch};
+        carriers[idNumber(ParameterId::filter1Type) + 2 * k] = {filter, filter->typeMenu};
+    }
+    noteOn(48);
+    for (int32_t id : mainFormParameters)
+        checkParameter(carriers, id);
+    noteOff(48);
+
+    // After all the outside writes the window shows every control at the frame its value selects.
+    const QImage shot = grab();
+    TESTING::keep(shot, "panel-parameters/main-form-after");
+    for (const std::string& fault : lookFaults(shot, forms().mainForm))
+        if (fault.find("placeholder") == std::string::npos) ADD_FAILURE() << fault;
+}
+
+TEST_F(PanelParametersXcb, EveryParameterOfThePitchPageEditsTheEngineAndFollowsOutsideWrites) {
+    PitchSubform page;
+    page.setResourceManager(&resources);
+    ASSERT_TRUE(page.loadFromResource(PitchSubform::formId));
+    page.open();
+    page.setInstrument(instrument.get());
+    page.refresh(0x0FFFFFFF);
+    TESTING::FormWindow* shown = showForm(page);
+    ASSERT_NE(shown, nullptr);
+    onScreen = [shown](ZGL::Form& form, GP::Rect r) {
+        const GP::Rect f = inFrame(form, r);
+        const QPoint topLeft = shown->implementation()->nativeHandle()->mapToGlobal(QPoint(f.left, f.top));
+        return QRect(topLeft, QSize(f.right - f.left, f.bottom - f.top));
+    };
+    refreshAll = [&] {
+        page.refresh(0x0FFFFFFF);
+        shown->tick();
+    };
+    grabShown = [&] {
+        return TESTING::settledGrab(shown->windowId(), QRect(0, 0, page.size.width, page.size.height));
+    };
+    refreshAll();
+    std::map<int32_t, Carrier> carriers;
+    collectCarriers(page, carriers);
+    carriers[idNumber(ParameterId::vibratoMonoOn)] = {&page, page.monoSwitch};
+    for (int32_t id : pitchPageParameters)
+        checkParameter(carriers, id);
+    shown->forms.clear();
+    page.close();
+    closeFormWindow();
+}
+
+} // namespace
+} // namespace OV::HALVION::TESTS
