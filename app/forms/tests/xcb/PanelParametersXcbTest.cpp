@@ -78,7 +78,8 @@ std::string shownState(const ZGL::Control& c) {
     if (const auto* menu = dynamic_cast<const ZGL::ButtonMenuControl*>(&c)) return "menu " + menu->text();
     if (const auto* selector = dynamic_cast<const ZGL::SelectorControl*>(&c))
         return "selector " + std::to_string(selector->value());
-    if (const auto* button = dynamic_cast<const ZGL::SwitchControl*>(&c)) return "switch " + std::to_string(button->value);
+    if (const auto* button = dynamic_cast<const ZGL::SwitchControl*>(&c))
+        return "switch " + std::to_string(button->value);
     return "?";
 }
 
@@ -91,7 +92,8 @@ float engineReading(HalvionAudio& engine, int32_t id) {
         return derived[size_t(id)];
     }
     const ParameterRow& row = parameterRow(id);
-    if (row.globalSlot() != GlobalSlot::none) return engine.globalControlVector().target(slotNumber(row.globalSlot()));
+    if (row.globalSlot() != GlobalSlot::none)
+        return engine.globalControlVector().target(slotNumber(row.globalSlot()));
     if (row.gainLane() != GainLane::none) return engine.gains().target(laneNumber(row.gainLane()));
     if (Saturn* slot = engine.saturnSlotOf(row)) return slot->base[0].load();
     return std::nanf("");
@@ -233,8 +235,9 @@ TEST_F(PanelParametersXcb, EveryParameterOfTheMainFormsPanelsEditsTheEngineAndFo
     };
     grabShown = [this] { return grab(); };
     // Every oscillator, noise, feedback and both filters play, so that every control is enabled.
-    for (ParameterId on : {ParameterId::osc1On, ParameterId::osc2On, ParameterId::osc3On, ParameterId::noiseOn,
-                           ParameterId::feedbackOn, ParameterId::filter1On, ParameterId::filter2On})
+    for (ParameterId on :
+         {ParameterId::osc1On, ParameterId::osc2On, ParameterId::osc3On, ParameterId::noiseOn,
+          ParameterId::feedbackOn, ParameterId::filter1On, ParameterId::filter2On})
         instrument->setParameterFromEditor(idNumber(on), 1.0f);
     // A plain wavetable on each oscillator (the "Basic" column's first), whose mode menu shows.
     for (int32_t n = 0; n < 3; ++n)

@@ -186,11 +186,11 @@ std::optional<WindowInfo> ProgramRun::waitForWindow(const std::function<bool(con
     return found;
 }
 
-void ProgramRun::click(const WindowInfo& window, int x, int y) {
+void ProgramRun::click(const WindowInfo& window, int x, int y, int button) {
     // Relative to where the window is now: a window found just after it was mapped may still be moved
     // by the window manager's frame.
     runTool("xdotool mousemove --window " + std::to_string(window.id) + " " + std::to_string(x) + " " +
-            std::to_string(y) + " sleep 0.1 click 1");
+            std::to_string(y) + " sleep 0.1 click " + std::to_string(button));
 }
 
 void ProgramRun::key(const std::string& keys, const char* action) {
@@ -303,6 +303,12 @@ std::vector<float> monoSamples(const fs::path& file, const std::string& format, 
 double rmsLevel(const fs::path& file, double from, double length, const std::string& format) {
     return statValue("sox " + soxInput(file, format) + " -n remix 1 trim " + std::to_string(from) + " " +
                          std::to_string(length) + " stat",
+                     "RMS\\s+amplitude");
+}
+
+double rmsLevelAbove(const fs::path& file, double from, double length, double hz, const std::string& format) {
+    return statValue("sox " + soxInput(file, format) + " -n remix 1 trim " + std::to_string(from) + " " +
+                         std::to_string(length) + " highpass " + std::to_string(hz) + " stat",
                      "RMS\\s+amplitude");
 }
 

@@ -64,7 +64,7 @@ public:
 
     // Input through xdotool (XTEST, as a user's): a click at window coordinates; keys to whichever window
     // has the keyboard, as a user's typing goes.
-    static void click(const WindowInfo& window, int x, int y);
+    static void click(const WindowInfo& window, int x, int y, int button = 1);
     static void key(const std::string& keys, const char* action = "key");
     // The X server's auto-repeat of held keys; true when it is as asked.
     static bool setAutoRepeat(bool on);
@@ -92,6 +92,9 @@ private:
 // The RMS level of a stretch of a recorded sound file, through sox; -1 when sox cannot read it.
 double rmsLevel(const std::filesystem::path& file, double from, double length,
                 const std::string& format = {});
+// The same above a frequency: after sox's two-pole high-pass filter there.
+double rmsLevelAbove(const std::filesystem::path& file, double from, double length, double hz,
+                     const std::string& format = {});
 // The strongest frequency between 60 and 400 Hz of a stretch of the first channel, from the test's own
 // scan of the spectrum (sox turns the stretch into 48 kHz floats first); 0 when it cannot be read.
 double peakFrequency(const std::filesystem::path& file, double from, double length,

@@ -370,6 +370,9 @@ constexpr QPoint headerViewSizeEntry{148, 147};
 constexpr QPoint viewSize100Entry{283, 162};
 // A first start shows the editor at this view size.
 constexpr int firstViewSize = 125;
+// The "Midi Learn" row of a knob's menu from the point the menu opened at, in the window's pixels at the
+// first start's view size.
+constexpr QPoint cutoffMenuLearnRow{40, 50};
 
 // The program's pop-up menu that opened last (a window of its own, above the main window).
 std::optional<WindowInfo> waitForMenu(const ProgramRun& run, const WindowInfo& main) {
@@ -761,6 +764,121 @@ TEST_F(Program, TheFunctionKeysChangeThePage) {
     EXPECT_TRUE(pageAfter("F3", "page-synth-third", same));
     EXPECT_TRUE(pageAfter("F5", "page-browser-again", changed))
         << "F5 left the page: " << editorChange(synth, shown);
+    const auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+}
+
+// A control's rectangle as a form's record gives it ("control Kind - ID left top right bottom ..."); empty
+// when the record has no control of that id.
+QRect recordedControl(const char* file, int id) {
+    std::ifstream in(fs::path(OV_FORMS_DIR) / file);
+    for (std::string line; std::getline(in, line);) {
+        char kind[64] = {};
+        int controlId = 0, left = 0, top = 0, right = 0, bottom = 0;
+        if (std::sscanf(line.c_str(), "control %63s - %d %d %d %d %d", kind, &controlId, &left, &top, &right,
+                        &bottom) == 6 &&
+            controlId == id)
+            return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    }
+    return {};
+}
+// The centre of a control nested in sub-forms, in the synthesizer page's pixels (the main form under the
+// header): each step names a form's record and the control of it that holds the next.
+QPoint nestedControlCentre(std::initializer_list<std::pair<const char*, int>> path) {
+    QPoint origin(0, recordedFormSize("IDF_HALVION_HEADER_SUB.txt").height());
+    QRect last;
+    for (const auto& [file, id] : path) {
+        last = recordedControl(file, id).translated(origin);
+        origin = last.topLeft();
+    }
+    return last.center();
+}
+
+// With a note held from the MIDI input, as a musician works in the running window: a click on oscillator 1's
+// switch silences what the program plays and a second click brings it back; a right-click on filter 1's
+// cut-off knob, "Midi Learn" in its menu, then controller 20 from the MIDI input: the knob turns with the
+// controller (its picture changes on the screen) and so does the sound's brightness.
+TEST_F(Program, OscillatorOnesSwitchSilencesAHeldNoteAndALearnedControllerTurnsTheCutoff) {
+    OV::TESTING::JackTestServer server("panels");
+    ASSERT_TRUE(server.ready) << server.log();
+    ProgramRun run;
+    run.setEnv("JACK_DEFAULT_SERVER", server.name);
+    ASSERT_TRUE(run.start());
+    const auto window = passTheFirstDialog(run, [&] { return !programOutputs(server).empty(); });
+    ASSERT_TRUE(window.has_value());
+    const std::vector<std::string> outputs = programOutputs(server);
+    ASSERT_FALSE(outputs.empty());
+    const auto at = [&](QPoint form) { return editorPoint(*window, form, firstViewSize); };
+    const QPoint oscillatorSwitch =
+        at(nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 12}, {"IDF_WT_OSC_SUB.txt", 12}}));
+    const QPoint cutoff = at(nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 15},
+                                                  {"IDF_FILTERS_SUB.txt", 12},
+                                                  {"IDF_FILTERMODUL_SUB.txt", 10},
+                                                  {"IDF_SATURN_SUB.txt", 7}}));
+    const auto recordHeld = [&](const std::string& name, double seconds,
+                                const std::function<void()>& meanwhile = {}) {
+        const fs::path file = run.home() / (name + ".wav");
+        EXPECT_TRUE(record(server, outputs, file, int(std::ceil(seconds)), [&] {
+            if (meanwhile) meanwhile();
+        }));
+        return file;
+    };
+    // Oscillator 1 alone: the other sources' switches clicked off first.
+    for (const auto& source : {std::pair{14, "IDF_WT_OSC_SUB.txt"},
+                               {13, "IDF_WT_OSC_SUB.txt"},
+                               {30, "IDF_NOISE_SUB.txt"},
+                               {31, "IDF_FEEDBACK_SUB.txt"}}) {
+        const QPoint point =
+            at(nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", source.first}, {source.second, 12}}));
+        ProgramRun::click(*window, point.x(), point.y());
+    }
+    ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
+    std::this_thread::sleep_for(500ms);
+    const fs::path playing = recordHeld("held", 1);
+    EXPECT_GT(OV::APPTEST::rmsLevel(playing, 0.2, 0.6), 1e-3) << "the held note is silent";
+
+    ProgramRun::click(*window, oscillatorSwitch.x(), oscillatorSwitch.y());
+    std::this_thread::sleep_for(300ms);
+    run.screenshot(*window, "oscillator-one-off");
+    // The direct sound stops at once; the sound's echo rings out within two seconds.
+    const fs::path off = recordHeld("oscillator-off", 3);
+    const double playingLevel = OV::APPTEST::rmsLevel(playing, 0.2, 0.6);
+    EXPECT_LT(OV::APPTEST::rmsLevel(off, 0.0, 0.2), playingLevel / 5)
+        << "oscillator 1's switch left the note playing";
+    EXPECT_LT(OV::APPTEST::rmsLevel(off, 2.2, 0.6), 1e-4)
+        << "no silence after oscillator 1's switch: " << OV::APPTEST::rmsLevel(off, 0.0, 0.5) << " "
+        << OV::APPTEST::rmsLevel(off, 1.0, 0.5) << " " << OV::APPTEST::rmsLevel(off, 2.2, 0.6) << ", playing "
+        << playingLevel;
+    ProgramRun::click(*window, oscillatorSwitch.x(), oscillatorSwitch.y());
+    std::this_thread::sleep_for(300ms);
+    const fs::path on = recordHeld("oscillator-on", 1);
+    EXPECT_GT(OV::APPTEST::rmsLevel(on, 0.2, 0.6), 1e-3) << "the second click did not bring it back";
+
+    // The knob's menu, then its "Midi Learn" row.
+    const QImage before = run.screenshot(*window, "cutoff-before");
+    ProgramRun::click(*window, cutoff.x(), cutoff.y(), 3);
+    std::this_thread::sleep_for(500ms);
+    run.screenshot(*window, "cutoff-menu");
+    const QPoint learn = cutoff + cutoffMenuLearnRow;
+    ProgramRun::click(*window, learn.x(), learn.y());
+    std::this_thread::sleep_for(300ms);
+    const auto knobPicture = [&](const QImage& shot) {
+        return shot.copy(QRect(cutoff - QPoint(20, 20), QSize(40, 40)));
+    };
+    const auto bright = [&](int value, const std::string& name) {
+        EXPECT_TRUE(run.sendMidi({0xB0, 20, uint8_t(value)}));
+        std::this_thread::sleep_for(400ms);
+        const fs::path file = recordHeld(name, 1);
+        return std::pair(OV::APPTEST::rmsLevelAbove(file, 0.2, 0.6, 2000.0), run.screenshot(*window, name));
+    };
+    const auto [open, openShot] = bright(127, "cc-127");
+    const auto [closed, closedShot] = bright(10, "cc-10");
+    EXPECT_NE(knobPicture(openShot), knobPicture(closedShot)) << "the knob did not turn with controller 20";
+    EXPECT_NE(knobPicture(before), knobPicture(closedShot));
+    EXPECT_LT(20 * std::log10(std::max(1e-9, closed) / std::max(1e-9, open)), -6.0)
+        << "the level above 2 kHz: " << open << " at 127, " << closed << " at 10";
+    ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
     const auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
