@@ -135,7 +135,8 @@ void KTRSubform::showSetSwitches(int32_t set) {
         if (setSwitches[s] != nullptr) setSwitches[s]->setValue(s == set ? 1 : 0);
 }
 
-bool KTRSubform::onControlEvent(uint32_t /*controlId*/, uint32_t /*eventId*/, ZGL::ControlEventData* /*data*/) {
+bool KTRSubform::onControlEvent(uint32_t /*controlId*/, uint32_t /*eventId*/,
+                                ZGL::ControlEventData* /*data*/) {
     return false;
 }
 
@@ -155,7 +156,8 @@ void KTRSubform::setMode(int32_t view) {
         }
     }
     showSetSwitches(shownSet);
-    const auto& captions = pitch ? EditorLabels::keyTrackerPitchCurveLabels : EditorLabels::keyTrackerFilterCurveLabels;
+    const auto& captions =
+        pitch ? EditorLabels::keyTrackerPitchCurveLabels : EditorLabels::keyTrackerFilterCurveLabels;
     for (int32_t s = 1; s < 3; ++s)
         if (setSwitches[s] != nullptr) setSwitches[s]->setText(captions[static_cast<size_t>(s - 1)]);
     for (int32_t i = 0; i < rowsShown(); ++i) {
@@ -196,12 +198,13 @@ void KTRSubform::showSet(int32_t set) {
         } else {
             curve->setDisplayMode(PiecewiseLinearCurveControl::curvesMode);
             if (pitch) {
-                auto* t = engine != nullptr ? static_cast<PitchKeyTracker*>(engine->keyTracker(0, true)) : nullptr;
+                auto* t =
+                    engine != nullptr ? static_cast<PitchKeyTracker*>(engine->keyTracker(0, true)) : nullptr;
                 curve->setCurveA(t != nullptr ? t->curve : nullptr);
                 curve->setCurveB(nullptr);
             } else {
-                auto* t =
-                    engine != nullptr ? static_cast<FilterKeyTracker*>(engine->keyTracker(0, false)) : nullptr;
+                auto* t = engine != nullptr ? static_cast<FilterKeyTracker*>(engine->keyTracker(0, false))
+                                            : nullptr;
                 curve->setCurveA(t != nullptr ? t->curves[2 * set - 2] : nullptr);
                 curve->setCurveB(t != nullptr ? t->curves[2 * set - 1] : nullptr);
             }
@@ -289,9 +292,9 @@ void KTRSubform::showPointValues(int32_t index, float x, float y) {
 
 void KTRSubform::setVerticalMarker(float x) {
     if (curve == nullptr) return;
-    const int32_t column =
-        x < 0.0f ? -1
-                 : curve->rect.left + curve->marginX + static_cast<int32_t>(static_cast<float>(curve->plotWidth()) * x);
+    const int32_t column = x < 0.0f ? -1
+                                    : curve->rect.left + curve->marginX +
+                                          static_cast<int32_t>(static_cast<float>(curve->plotWidth()) * x);
     const auto repaint = [this](int32_t at) {
         if (at < 0 || verticalStrip == nullptr) return;
         invalidateRect(GP::Rect{at, verticalStrip->rect.top, at + 1, verticalStrip->rect.bottom});
@@ -303,10 +306,10 @@ void KTRSubform::setVerticalMarker(float x) {
 
 void KTRSubform::setHorizontalMarker(float y) {
     if (curve == nullptr) return;
-    const int32_t row =
-        y < 0.0f ? -1
-                 : curve->rect.top + curve->marginY -
-                       static_cast<int32_t>(static_cast<float>(curve->plotHeight()) * (y - 1.0f));
+    const int32_t row = y < 0.0f
+                            ? -1
+                            : curve->rect.top + curve->marginY -
+                                  static_cast<int32_t>(static_cast<float>(curve->plotHeight()) * (y - 1.0f));
     const auto repaint = [this](int32_t at) {
         if (at < 0 || horizontalStrip == nullptr) return;
         invalidateRect(GP::Rect{horizontalStrip->rect.left, at, horizontalStrip->rect.right, at + 1});
@@ -346,7 +349,8 @@ bool KTRSubform::paint(UIA::Picture& picture, const GP::Region& region) {
                                      verticalStrip->rect.bottom - verticalStrip->rect.top, markerColour);
         if (horizontalMarker >= 0 && horizontalStrip != nullptr)
             picture.drawHorizontalLine(horizontalStrip->rect.left, horizontalMarker,
-                                       horizontalStrip->rect.right - horizontalStrip->rect.left, markerColour);
+                                       horizontalStrip->rect.right - horizontalStrip->rect.left,
+                                       markerColour);
     });
     return painted;
 }

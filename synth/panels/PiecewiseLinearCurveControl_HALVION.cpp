@@ -315,8 +315,8 @@ bool PiecewiseLinearCurveControl::paint(UIA::Picture& picture, const GP::Region&
                 picture.fillRect(rect.right - endZoneWidth, rect.top, endZoneWidth, height, edgeColour);
             }
             if (middleColour != 0)
-                picture.fillRect(rect.left + endZoneWidth, rect.top, rect.right - rect.left - 2 * endZoneWidth,
-                                 height, middleColour);
+                picture.fillRect(rect.left + endZoneWidth, rect.top,
+                                 rect.right - rect.left - 2 * endZoneWidth, height, middleColour);
         });
     }
 
@@ -328,7 +328,8 @@ bool PiecewiseLinearCurveControl::paint(UIA::Picture& picture, const GP::Region&
     const auto segments = [&](const PixelPoint* pixels, int32_t count, bool secondary) {
         for (int32_t i = 0; i + 1 < count; ++i)
             drawLine(picture, static_cast<float>(pixels[i].x), static_cast<float>(pixels[i].y),
-                     static_cast<float>(pixels[i + 1].x), static_cast<float>(pixels[i + 1].y), plot, secondary);
+                     static_cast<float>(pixels[i + 1].x), static_cast<float>(pixels[i + 1].y), plot,
+                     secondary);
     };
     if (curves) {
         if (curveB != nullptr) segments(pixelsB, countB, true);

@@ -1,15 +1,18 @@
-// The oscillator, pitch, pitch page, noise, feedback and filter panels from their records: a full refresh and
-// a repaint of the whole form with its child panels into its picture, as when the main form opens (goal:
-// under 5 ms each). The panels stand without an instrument, so the refresh is that of their child
-// panels; the pitch panel is attached to a slot of its own with both rows assigned.
+// The oscillator, pitch, pitch page, noise, feedback, filter and key-tracking panels from their records: a
+// full refresh and a repaint of the whole form with its child panels into its picture, as when the main form
+// opens (goal: under 5 ms each). The panels stand without an instrument, so the refresh is that of their
+// child panels; the pitch panel is attached to a slot of its own with both rows assigned.
+#include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PanelRegistry_HALVION.h"
+#include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
@@ -89,6 +92,45 @@ BENCHMARK(PanelRefreshAndRepaint<FeedbackSubform>)->Unit(benchmark::kMicrosecond
 BENCHMARK(PanelRefreshAndRepaint<FiltermodulSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<FiltersSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<Mix2F1Subform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<KTRSourceSubform>)->Unit(benchmark::kMicrosecond);
+
+// The key-tracking page in its filter view with two curves of 16 points each, their handles placed
+// and the play line shown: a full refresh and a repaint of the whole page (goal: under 5 ms).
+void KeyTrackingPageRefreshAndRepaint(benchmark::State& state) {
+    OV::ZGL::ResourceManager& manager = resources();
+    KTRSubform page;
+    page.setResourceManager(&manager);
+    if (!page.loadFromResource(KTRSubform::formId) || (page.open(), page.curve == nullptr)) {
+        state.SkipWithError("the form did not load");
+        return;
+    }
+    page.setMode(KTRSubform::filterView);
+    PiecewiseLinearCurve a(nullptr), b(nullptr);
+    for (int32_t i = 1; i <= 11; ++i) {
+        a.beginEdit();
+        a.insertPoint(float(i) / 12.0f - 0.01f, 0.3f + 0.05f * float(i % 3));
+        a.publish();
+        b.beginEdit();
+        b.insertPoint(float(i) / 12.0f + 0.01f, 0.1f + 0.02f * float(i));
+        b.publish();
+    }
+    page.curve->setCurveA(&a);
+    page.curve->setCurveB(&b);
+    page.curve->setKeyPosition(0.5f);
+    OV::UIA::Picture picture;
+    picture.resize(page.size.width, page.size.height, false);
+    OV::GP::Region all;
+    all.addRect(page.formRect());
+    for (auto _ : state) {
+        page.refresh(0x0FFFFFFF);
+        page.invalidateAll();
+        page.paint(picture, all);
+        page.clearDirty();
+        benchmark::DoNotOptimize(picture.pixelAt(0, 0));
+    }
+    page.close();
+}
+BENCHMARK(KeyTrackingPageRefreshAndRepaint)->Unit(benchmark::kMicrosecond);
 
 // One step of a drag on the pitch read-out, from the move event to the repainted read-out (goal: under
 // 0.3 ms).

@@ -224,7 +224,8 @@ TEST_F(KeyTrackingPanelXcb, ShiftDragsATenthAsFastAndLettingGoOfShiftDoesNotJump
     for (int i = 22; i <= 31; ++i)
         moveTo(from - QPoint(0, i));
     release(from - QPoint(0, 31));
-    EXPECT_NEAR(userCurve().point(2).y, fine + 1.0f / h * 0.1f + 10.0f / h, 1e-4f) << "full speed from there on";
+    EXPECT_NEAR(userCurve().point(2).y, fine + 1.0f / h * 0.1f + 10.0f / h, 1e-4f)
+        << "full speed from there on";
     EXPECT_NEAR(userCurve().point(2).x, 0.5f, 1e-6f);
 }
 
@@ -238,7 +239,8 @@ TEST_F(KeyTrackingPanelXcb, AltKeepsTheDraggedPointsX) {
     EXPECT_FLOAT_EQ(userCurve().point(1).x, 0.25f);
     EXPECT_NEAR(userCurve().point(1).y, 0.25f + 26.0f / float(display().plotHeight()), 1e-4f);
     // Without Alt the same drag moves it sideways too, within its neighbours.
-    drag(pointOnScreen(0.25f, userCurve().point(1).y), pointOnScreen(0.25f, userCurve().point(1).y) + QPoint(30, 0));
+    drag(pointOnScreen(0.25f, userCurve().point(1).y),
+         pointOnScreen(0.25f, userCurve().point(1).y) + QPoint(30, 0));
     EXPECT_NEAR(userCurve().point(1).x, 0.25f + 30.0f / float(display().plotWidth()), 1e-4f);
 }
 
@@ -385,7 +387,8 @@ TEST_F(KeyTrackingPanelXcb, TheDraggedPointStaysBetweenNeighboursCloserThanTwoKe
     drag(from, from + QPoint(40, -10), 8);
     EXPECT_GT(userCurve().point(2).x, userCurve().point(1).x);
     EXPECT_LT(userCurve().point(2).x, userCurve().point(3).x);
-    drag(pointOnScreen(0.5f, userCurve().point(2).y), pointOnScreen(0.5f, userCurve().point(2).y) - QPoint(40, 0));
+    drag(pointOnScreen(0.5f, userCurve().point(2).y),
+         pointOnScreen(0.5f, userCurve().point(2).y) - QPoint(40, 0));
     EXPECT_GT(userCurve().point(2).x, userCurve().point(1).x);
     EXPECT_LT(userCurve().point(2).x, userCurve().point(3).x);
 }
@@ -428,7 +431,31 @@ TEST_F(KeyTrackingPanelXcb, ThePlayLineFollowsTheLastKey) {
     EXPECT_EQ(c.keyPixel, expected);
     const QImage image = grabPage();
     EXPECT_EQ(image.pixel(expected, c.rect.top + 2), 0xFFE9FFFFu);
+
+    // A new key repaints the old column and the new one, nothing else.
+    page->clearDirty();
+    noteOn(76);
+    render(1);
+    page->refresh(0);
+    GP::Region dirty;
+    ASSERT_TRUE(page->getDirtyRegion(dirty));
+    const int moved = c.plotLeft() + int(float(c.plotWidth()) * (76.0f / 127.0f));
+    int32_t columns = 0;
+    ZGL::forEachRect(dirty, [&](const GP::Rect& r) {
+        EXPECT_EQ(r.right - r.left, 1);
+        EXPECT_TRUE(r.left == expected || r.left == moved) << r.left;
+        EXPECT_EQ(r.top, c.rect.top);
+        EXPECT_EQ(r.bottom, c.rect.bottom);
+        ++columns;
+    });
+    EXPECT_EQ(columns, 2);
+    // The same key again changes nothing.
+    page->clearDirty();
+    page->refresh(0);
+    GP::Region none;
+    EXPECT_FALSE(page->getDirtyRegion(none) && !none.getBounds().isEmpty());
     noteOff(64);
+    noteOff(76);
 }
 
 TEST_F(KeyTrackingPanelXcb, TheFormsLookAsTheirRecordsSay) {
@@ -437,7 +464,8 @@ TEST_F(KeyTrackingPanelXcb, TheFormsLookAsTheirRecordsSay) {
         int32_t view;
         int32_t source;
     };
-    const Case cases[] = {{"pitch", KTRSubform::pitchView, setTwo}, {"filter", KTRSubform::filterView, setTwo}};
+    const Case cases[] = {{"pitch", KTRSubform::pitchView, setTwo},
+                          {"filter", KTRSubform::filterView, setTwo}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         page->setMode(k.view);
@@ -449,6 +477,26 @@ TEST_F(KeyTrackingPanelXcb, TheFormsLookAsTheirRecordsSay) {
         for (const std::string& fault : lookFaults(image, *page))
             ADD_FAILURE() << fault;
     }
+    // A row alone.
+    closeFormWindow();
+    shown = nullptr;
+    KTRSourceSubform row;
+    row.setResourceManager(&resources);
+    ASSERT_TRUE(row.loadFromResource(KTRSourceSubform::formId));
+    row.open();
+    row.showSource(1);
+    TESTING::FormWindow* alone = showForm(row);
+    ASSERT_NE(alone, nullptr);
+    alone->tick();
+    const QImage image =
+        TESTING::settledGrab(alone->windowId(), QRect(0, 0, row.size.width, row.size.height));
+    TESTING::keep(image, "key-tracking/row-100");
+    TESTING::keep(TESTING::doubled(image), "key-tracking/row-200");
+    for (const std::string& fault : lookFaults(image, row))
+        ADD_FAILURE() << fault;
+    alone->forms.clear();
+    row.close();
+    closeFormWindow();
 }
 
 } // namespace
