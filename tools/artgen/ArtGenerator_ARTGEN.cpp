@@ -660,7 +660,11 @@ void drawCurveHandle(const Painter& p, const PictureEntry& e, int frame) {
     p.set(frame == 1 ? "accent" : dark ? "knob-light" : "text-dim");
     cairo_fill(cr);
     fillRect(p, 1, 1, w - 2, 1, "pointer", frame == 1 ? 0.35 : 0.5);
-    fillRect(p, std::floor(w / 2), std::floor(h / 2), 1, 1, frame == 1 ? "text-on" : "bevel-dark");
+    // A cross on the point itself marks where the curve passes.
+    const double cx = std::floor(w / 2), cy = std::floor(h / 2);
+    const char* mark = frame == 1 ? "text-on" : "bevel-dark";
+    fillRect(p, cx - 1, cy, 3, 1, mark);
+    fillRect(p, cx, cy - 1, 1, 3, mark);
 }
 
 // A fader's slot: a sunk groove along the travel on the panel colour; the modulated one shows
