@@ -27,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <tuple>
 
 namespace {
 
@@ -70,6 +71,28 @@ template <typename Panel> void PanelRefreshAndRepaint(benchmark::State& state) {
         slot.setBaseValue(0.5f);
         panel.attachSaturn(&slot);
     }
+    // The key-tracking page in its filter view with two curves of 16 points each, their handles placed
+    // and the play line shown.
+    PiecewiseLinearCurve curveA(nullptr), curveB(nullptr);
+    if constexpr (std::is_same_v<Panel, KTRSubform>) {
+        panel.setMode(KTRSubform::filterView);
+        for (int32_t i = 1; i <= 11; ++i) {
+            for (auto [curve, x, y] :
+                 {std::tuple{&curveA, float(i) / 12.0f - 0.01f, 0.3f + 0.05f * float(i % 3)},
+                  std::tuple{&curveB, float(i) / 12.0f + 0.01f, 0.1f + 0.02f * float(i)}}) {
+                curve->beginEdit();
+                curve->insertPoint(x, y);
+                curve->publish();
+            }
+        }
+        if (panel.curve == nullptr) {
+            state.SkipWithError("the curve display is missing");
+            return;
+        }
+        panel.curve->setCurveA(&curveA);
+        panel.curve->setCurveB(&curveB);
+        panel.curve->setKeyPosition(0.5f);
+    }
     OV::UIA::Picture picture;
     picture.resize(panel.size.width, panel.size.height, false);
     OV::GP::Region all;
@@ -93,44 +116,7 @@ BENCHMARK(PanelRefreshAndRepaint<FiltermodulSubform>)->Unit(benchmark::kMicrosec
 BENCHMARK(PanelRefreshAndRepaint<FiltersSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<Mix2F1Subform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<KTRSourceSubform>)->Unit(benchmark::kMicrosecond);
-
-// The key-tracking page in its filter view with two curves of 16 points each, their handles placed
-// and the play line shown: a full refresh and a repaint of the whole page (goal: under 5 ms).
-void KeyTrackingPageRefreshAndRepaint(benchmark::State& state) {
-    OV::ZGL::ResourceManager& manager = resources();
-    KTRSubform page;
-    page.setResourceManager(&manager);
-    if (!page.loadFromResource(KTRSubform::formId) || (page.open(), page.curve == nullptr)) {
-        state.SkipWithError("the form did not load");
-        return;
-    }
-    page.setMode(KTRSubform::filterView);
-    PiecewiseLinearCurve a(nullptr), b(nullptr);
-    for (int32_t i = 1; i <= 11; ++i) {
-        a.beginEdit();
-        a.insertPoint(float(i) / 12.0f - 0.01f, 0.3f + 0.05f * float(i % 3));
-        a.publish();
-        b.beginEdit();
-        b.insertPoint(float(i) / 12.0f + 0.01f, 0.1f + 0.02f * float(i));
-        b.publish();
-    }
-    page.curve->setCurveA(&a);
-    page.curve->setCurveB(&b);
-    page.curve->setKeyPosition(0.5f);
-    OV::UIA::Picture picture;
-    picture.resize(page.size.width, page.size.height, false);
-    OV::GP::Region all;
-    all.addRect(page.formRect());
-    for (auto _ : state) {
-        page.refresh(0x0FFFFFFF);
-        page.invalidateAll();
-        page.paint(picture, all);
-        page.clearDirty();
-        benchmark::DoNotOptimize(picture.pixelAt(0, 0));
-    }
-    page.close();
-}
-BENCHMARK(KeyTrackingPageRefreshAndRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<KTRSubform>)->Unit(benchmark::kMicrosecond);
 
 // One step of a drag on the pitch read-out, from the move event to the repainted read-out (goal: under
 // 0.3 ms).
