@@ -116,7 +116,9 @@ bool PiecewiseLinearCurve::publish() {
 }
 
 int32_t PiecewiseLinearCurve::pointCount() const {
-    return static_cast<int32_t>(editing ? editedPoints.size() : points.size());
+    // The edited points, as point() reads them: the audio side's copy lags until its next block and is
+    // the audio thread's to change.
+    return static_cast<int32_t>(editedPoints.size());
 }
 
 PiecewiseLinearCurve::Point PiecewiseLinearCurve::point(int32_t n) const {

@@ -9,9 +9,11 @@
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
+#include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
@@ -38,6 +40,8 @@ const PanelClass panelClasses[] = {
     {FeedbackSubform::className(), &FeedbackSubform::create},
     {FiltermodulSubform::className(), &FiltermodulSubform::create},
     {FiltersSubform::className(), &FiltersSubform::create},
+    {KTRSourceSubform::className(), &KTRSourceSubform::create},
+    {KTRSubform::className(), &KTRSubform::create},
     {Mix2F1Subform::className(), &Mix2F1Subform::create},
     {NoiseSubform::className(), &NoiseSubform::create},
     {OscPitchSubform::className(), &OscPitchSubform::create},
@@ -63,6 +67,7 @@ const ControlClass controlClasses[] = {
     {&ADShapeSelect::typeName, &ADShapeSelect::create},
     {&EnvelopeADSRDisplayControl::typeName, &EnvelopeADSRDisplayControl::create},
     {&FaderSaturnIndicator::typeName, &FaderSaturnIndicator::create},
+    {&PiecewiseLinearCurveControl::typeName, &PiecewiseLinearCurveControl::create},
     {&PitchValueControl::typeName, &PitchValueControl::create},
     {&ShapeControl::typeName, &ShapeControl::create},
     {&ShapeSwitch::typeName, &ShapeSwitch::create},

@@ -528,6 +528,8 @@ FrameKind frameKind(const PictureEntry& e) {
         return e.name.rfind("IDP_T4_BG_", 0) == 0 && e.name != "IDP_T4_BG_DSP" ? FrameKind::ModulePanel
                                                                                : FrameKind::Panel;
     if (has(e, "DUMMY")) return FrameKind::Flat;
+    // The key-tracking curve display sits in a well, as the other displays do.
+    if (has(e, "BG_DSP_KTR")) return FrameKind::Well;
     if (has(e, "HEADER") || has(e, "TABLEHEAD")) return FrameKind::Header;
     if (has(e, "DISPLAY") || has(e, "TEXTEDIT") || has(e, "FIELD") || has(e, "SOFTLABEL") ||
         has(e, "VAL_PITCH") || has(e, "BROWSERLIST") || has(e, "MESSAGE") || has(e, "META_INFO"))
@@ -637,6 +639,32 @@ void drawLamp(const Painter& p, const PictureEntry& e) {
     cairo_fill(cr);
     cairo_pattern_destroy(lens);
     fillRect(p, std::floor(c - r * 0.5), std::floor(c - r * 0.5), 2, 1, "pointer", 0.8);
+}
+
+// The key-tracking display's handles, BRIGHT on the first curve and DARK on the second: a point's
+// handle is a small square cap centred on its point (frame 1 lit while the point is dragged); an end
+// handle is a flat cap across the curve's end, with an index line on the end's row.
+void drawCurveHandle(const Painter& p, const PictureEntry& e, int frame) {
+    cairo_t* cr = p.cr;
+    const double w = e.width, h = e.height;
+    const bool dark = has(e, "DARK");
+    if (has(e, "FADER")) {
+        p.bevelFace(0, 0, w, h, 2, dark ? "knob-dark" : "knob-light", false);
+        fillRect(p, 2, std::floor(h / 2), w - 4, 1, dark ? "text-dim" : "pointer");
+        return;
+    }
+    p.roundedRect(0, 0, w, h, 2);
+    p.set("bevel-dark");
+    cairo_fill(cr);
+    p.roundedRect(1, 1, w - 2, h - 2, 1);
+    p.set(frame == 1 ? "accent" : dark ? "knob-light" : "text-dim");
+    cairo_fill(cr);
+    fillRect(p, 1, 1, w - 2, 1, "pointer", frame == 1 ? 0.35 : 0.5);
+    // A cross on the point itself marks where the curve passes.
+    const double cx = std::floor(w / 2), cy = std::floor(h / 2);
+    const char* mark = frame == 1 ? "text-on" : "bevel-dark";
+    fillRect(p, cx - 1, cy, 3, 1, mark);
+    fillRect(p, cx, cy - 1, 1, 3, mark);
 }
 
 // A fader's slot: a sunk groove along the travel on the panel colour; the modulated one shows
@@ -1267,6 +1295,8 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
         drawVendor(p, e, frame);
     } else if (f == "treeicons") {
         drawTreeIcon(p, frame);
+    } else if (f == "handle") {
+        drawCurveHandle(p, e, frame);
     } else if (f == "lamp") {
         drawLamp(p, e);
     } else if (f == "faderstrip") {

@@ -1,15 +1,18 @@
-// The oscillator, pitch, pitch page, noise, feedback and filter panels from their records: a full refresh and
-// a repaint of the whole form with its child panels into its picture, as when the main form opens (goal:
-// under 5 ms each). The panels stand without an instrument, so the refresh is that of their child
-// panels; the pitch panel is attached to a slot of its own with both rows assigned.
+// The oscillator, pitch, pitch page, noise, feedback, filter and key-tracking panels from their records: a
+// full refresh and a repaint of the whole form with its child panels into its picture, as when the main form
+// opens (goal: under 5 ms each). The panels stand without an instrument, so the refresh is that of their
+// child panels; the pitch panel is attached to a slot of its own with both rows assigned.
+#include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PanelRegistry_HALVION.h"
+#include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
@@ -24,6 +27,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <tuple>
 
 namespace {
 
@@ -67,6 +71,28 @@ template <typename Panel> void PanelRefreshAndRepaint(benchmark::State& state) {
         slot.setBaseValue(0.5f);
         panel.attachSaturn(&slot);
     }
+    // The key-tracking page in its filter view with two curves of 16 points each, their handles placed
+    // and the play line shown.
+    PiecewiseLinearCurve curveA(nullptr), curveB(nullptr);
+    if constexpr (std::is_same_v<Panel, KTRSubform>) {
+        panel.setMode(KTRSubform::filterView);
+        for (int32_t i = 1; i <= 11; ++i) {
+            for (auto [curve, x, y] :
+                 {std::tuple{&curveA, float(i) / 12.0f - 0.01f, 0.3f + 0.05f * float(i % 3)},
+                  std::tuple{&curveB, float(i) / 12.0f + 0.01f, 0.1f + 0.02f * float(i)}}) {
+                curve->beginEdit();
+                curve->insertPoint(x, y);
+                curve->publish();
+            }
+        }
+        if (panel.curve == nullptr) {
+            state.SkipWithError("the curve display is missing");
+            return;
+        }
+        panel.curve->setCurveA(&curveA);
+        panel.curve->setCurveB(&curveB);
+        panel.curve->setKeyPosition(0.5f);
+    }
     OV::UIA::Picture picture;
     picture.resize(panel.size.width, panel.size.height, false);
     OV::GP::Region all;
@@ -89,6 +115,8 @@ BENCHMARK(PanelRefreshAndRepaint<FeedbackSubform>)->Unit(benchmark::kMicrosecond
 BENCHMARK(PanelRefreshAndRepaint<FiltermodulSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<FiltersSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<Mix2F1Subform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<KTRSourceSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<KTRSubform>)->Unit(benchmark::kMicrosecond);
 
 // One step of a drag on the pitch read-out, from the move event to the repainted read-out (goal: under
 // 0.3 ms).
