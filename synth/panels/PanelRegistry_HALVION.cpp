@@ -10,11 +10,15 @@
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
+#include "synth/panels/ModulationOnlySubform_HALVION.h"
+#include "synth/panels/ModulationSubform_HALVION.h"
+#include "synth/panels/ModulatorIOSubform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
@@ -39,6 +43,9 @@ const PanelClass panelClasses[] = {
     {FiltermodulSubform::className(), &FiltermodulSubform::create},
     {FiltersSubform::className(), &FiltersSubform::create},
     {Mix2F1Subform::className(), &Mix2F1Subform::create},
+    {ModulationOnlySubform::className(), &ModulationOnlySubform::create},
+    {ModulationSubform::className(), &ModulationSubform::create},
+    {ModulatorIOSubform::className(), &ModulatorIOSubform::create},
     {NoiseSubform::className(), &NoiseSubform::create},
     {OscPitchSubform::className(), &OscPitchSubform::create},
     {PitchSubform::className(), &PitchSubform::create},
@@ -48,6 +55,7 @@ const PanelClass panelClasses[] = {
     {SaturnFaderSubform::className(), &SaturnFaderSubform::create},
     {SaturnOrSubform::className(), &SaturnOrSubform::create},
     {Saturn3Subform::className(), &Saturn3Subform::create},
+    {SelectModulatorSubform::className(), &SelectModulatorSubform::create},
     {StackSelectorSubform::className(), &StackSelectorSubform::create},
     {StackSubform::className(), &StackSubform::create},
     {WTOscSubform::className(), &WTOscSubform::create},
