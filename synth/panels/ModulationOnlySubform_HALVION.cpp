@@ -20,7 +20,8 @@ constexpr SaturnLayout modulationOnlyLayout{
 
 ModulationOnlySubform::ModulationOnlySubform() : SaturnBaseSubform(modulationOnlyLayout) {}
 
-bool ModulationOnlySubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+bool ModulationOnlySubform::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                           ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed || saturn == nullptr) return false;
     const UIA::MouseEventData* mouse = causingMouseEvent(data);
     if (mouse == nullptr || (mouse->modifiers & altModifier) == 0) return false;

@@ -94,7 +94,8 @@ bool ModulationSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
         return ControlListenerBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
     if (id == onSwitchId && onSwitch != nullptr) {
-        instrument->setParameterFromEditor(idNumber(ParameterId::modOscOn), onSwitch->value == 0 ? 1.0f : 0.0f);
+        instrument->setParameterFromEditor(idNumber(ParameterId::modOscOn),
+                                           onSwitch->value == 0 ? 1.0f : 0.0f);
         return true;
     }
     for (int32_t r = 0; r < rows; ++r) {

@@ -34,8 +34,8 @@ public:
     static constexpr int32_t targetSelectorIds[rows] = {4, 5, 6, 13};
     // Per row the off switch, then the switch of oscillator (filter) 1, 2 and 3; 0 where the row has
     // none (filter FM has two filters).
-    static constexpr int32_t routingIds[rows][4] = {{26, 23, 24, 38}, {22, 27, 28, 39}, {30, 31, 32, 40},
-                                                    {34, 35, 36, 0}};
+    static constexpr int32_t routingIds[rows][4] = {
+        {26, 23, 24, 38}, {22, 27, 28, 39}, {30, 31, 32, 40}, {34, 35, 36, 0}};
     // The routed targets a row offers: oscillators 1-3, filters 1-2.
     static constexpr int32_t rowSteps[rows] = {3, 3, 3, 2};
     // targetLabel's text by selected target.

@@ -219,12 +219,14 @@ bool ModulatorIOSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZG
         if (id == deleteMenuId) rebuildDeleteMenu();
         return id == loadMenuId || id == deleteMenuId;
     }
-    if (eventId != ZGL::ControlEvent::changed) return ControlListenerBase::onControlEvent(controlId, eventId, data);
+    if (eventId != ZGL::ControlEvent::changed)
+        return ControlListenerBase::onControlEvent(controlId, eventId, data);
     if (id == saveButtonId) {
         savePresetAs();
         return true;
     }
-    if (id != loadMenuId && id != deleteMenuId) return ControlListenerBase::onControlEvent(controlId, eventId, data);
+    if (id != loadMenuId && id != deleteMenuId)
+        return ControlListenerBase::onControlEvent(controlId, eventId, data);
     // The button menu passes on the menu's choice record as the causing event's.
     const auto* cause = data != nullptr ? static_cast<const ZGL::ControlEventData*>(data->data) : nullptr;
     const auto* choice = static_cast<const ZGL::PopupMenuChoiceData*>(cause);

@@ -117,6 +117,9 @@ protected:
     TESTING::FormWindow* showForm(ZGL::Form& form);
     // Takes the shown form out of its window, then closes the window; the form stays the test's.
     void closeFormWindow();
+    // The centre of a control of the form shown alone (or of a panel inside it) on the screen; a null
+    // point when there is no such control or no form is shown.
+    QPoint centreInFormWindow(ZGL::Form& form, int32_t controlId) const;
 
     EditRecordingHost parameterHost;
     std::unique_ptr<HalvionInstrument> instrument;

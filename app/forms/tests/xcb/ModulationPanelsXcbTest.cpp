@@ -15,6 +15,7 @@
 #include "synth/panels/ModulationSubform_HALVION.h"
 #include "synth/panels/ModulatorIOSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
+#include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
@@ -24,6 +25,7 @@
 #include "testing/TempFolder.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
@@ -165,18 +167,13 @@ protected:
         panel->refresh(flags);
         shown->tick();
     }
+    // The centre of a control of the shown panel, or of a panel inside it, on the screen.
     QPoint at(ZGL::Form& form, int32_t id) const {
-        const QRect r = controlOnScreen(form, id);
-        EXPECT_FALSE(r.isEmpty()) << id;
-        return centre(r);
+        const QPoint p = centreInFormWindow(form, id);
+        EXPECT_FALSE(p.isNull()) << id;
+        return p;
     }
-    QPoint at(int32_t id) const {
-        const ZGL::Control* c = panel->findControl(id);
-        EXPECT_NE(c, nullptr) << id;
-        if (c == nullptr) return {};
-        const QPoint inWindow((c->rect.left + c->rect.right) / 2, (c->rect.top + c->rect.bottom) / 2);
-        return shown->implementation()->nativeHandle()->mapToGlobal(inWindow);
-    }
+    QPoint at(int32_t id) const { return at(*panel, id); }
     QImage grabShown() {
         return TESTING::settledGrab(shown->windowId(), QRect(0, 0, panel->size.width, panel->size.height));
     }
@@ -193,7 +190,8 @@ protected:
             const UIA::PicturePoint o = p->frameOffset(f);
             const uint32_t c = *p->pixelAt(o.x + 3, o.y + 3);
             const long d = std::labs(long((c >> 16) & 0xFF) - qRed(seen)) +
-                           std::labs(long((c >> 8) & 0xFF) - qGreen(seen)) + std::labs(long(c & 0xFF) - qBlue(seen));
+                           std::labs(long((c >> 8) & 0xFF) - qGreen(seen)) +
+                           std::labs(long(c & 0xFF) - qBlue(seen));
             if (best == -1 || d < bestDistance) best = int32_t(f), bestDistance = d;
         }
         return best;
@@ -297,7 +295,7 @@ TEST_F(ModulationPanelsXcb, TheOnSwitchAndTheTargetSelectorsEditTheOscillatorAnd
     }
     // The target selectors: the label, the knob panel's slot and the one lit selector follow.
     Saturn* targetSlots[4] = {&engine().modOscRingMod, &engine().modOscPhase, &engine().modOscPosition,
-                        &engine().modOscFilterFm};
+                              &engine().modOscFilterFm};
     for (int32_t r : {2, 0, 3, 1}) {
         SCOPED_TRACE(r);
         parameterHost.clear();
@@ -314,6 +312,54 @@ TEST_F(ModulationPanelsXcb, TheOnSwitchAndTheTargetSelectorsEditTheOscillatorAnd
     EXPECT_EQ(m.pitchSubform->getSaturn(), &engine().modOscPitch);
     ASSERT_NE(m.targetSubform->mainSelector, nullptr);
     EXPECT_EQ(m.targetSubform->defaultValue(), 0.0f);
+}
+
+TEST_F(ModulationPanelsXcb, ThePitchAndEachTargetsKnobAreOneEditHeardAtTheNextBlockAndShownAgain) {
+    instrument->setParameterFromEditor(idNumber(ParameterId::modOscOn), 1.0f);
+    auto& m = show<ModulationSubform>();
+    ASSERT_NE(m.pitchSubform, nullptr);
+    ASSERT_NE(m.targetSubform, nullptr);
+    // The pitch (28): a semitone step.
+    const int32_t pitch = idNumber(ParameterId::modOscPitch);
+    const float before = instrument->parameterValue(pitch);
+    parameterHost.clear();
+    click(at(*m.pitchSubform, OscPitchSubform::semitoneUpId));
+    EXPECT_NEAR(instrument->parameterValue(pitch), before + OscPitchSubform::semitoneStep, 1e-6f);
+    EXPECT_EQ(parameterHost.edits,
+              (std::vector<EditRecordingHost::Edit>{{true, uint32_t(pitch)}, {false, uint32_t(pitch)}}));
+    render(1);
+    EXPECT_NEAR(engine().modOscPitch.baseValue(), instrument->parameterValue(pitch), 1e-6f);
+    instrument->setParameterFromEditor(pitch, 0.5f + 12.0f / 128.0f);
+    refreshShown();
+    EXPECT_EQ(m.pitchSubform->readout->text(), "12.00");
+    // Ring modulation, phase, position and filter FM (29-32): the chosen target's knob.
+    const ParameterId targets[4] = {ParameterId::modOscRingMod, ParameterId::modOscPhase,
+                                    ParameterId::modOscPosition, ParameterId::modOscFilterFm};
+    for (int32_t r = 0; r < 4; ++r) {
+        SCOPED_TRACE(r);
+        const int32_t id = idNumber(targets[r]);
+        click(at(ModulationSubform::targetSelectorIds[r]));
+        refreshShown();
+        ZGL::SelectorControl* knob = m.targetSubform->mainSelector;
+        ASSERT_NE(knob, nullptr);
+        EXPECT_EQ(knob->tabIndex(0), id);
+        instrument->setParameterFromEditor(id, 0.2f);
+        refreshShown();
+        parameterHost.clear();
+        const QPoint c = at(*m.targetSubform, knob->id);
+        drag(c, c + QPoint(0, -40));
+        const float dragged = instrument->parameterValue(id);
+        EXPECT_GT(dragged, 0.25f);
+        EXPECT_EQ(parameterHost.edits,
+                  (std::vector<EditRecordingHost::Edit>{{true, uint32_t(id)}, {false, uint32_t(id)}}));
+        render(1);
+        EXPECT_NEAR(m.targetSubform->getSaturn()->baseValue(), dragged, 1e-6f);
+        instrument->setParameterFromEditor(id, 0.75f);
+        refreshShown();
+        EXPECT_NEAR(knob->value(), 0.75f, 1e-6f);
+        for (const std::string& fault : lookFaults(grabShown(), m))
+            ADD_FAILURE() << fault;
+    }
 }
 
 TEST_F(ModulationPanelsXcb, AFilterThatTakesNoFmDisablesItsSwitchAndTheRowShowsOff) {
@@ -349,7 +395,8 @@ TEST_F(ModulationPanelsXcb, AModulationOnlyKnobDraggedChangesNothingButAltDouble
     auto& p = show<ModulationOnlySubform>([&](ModulationOnlySubform& panel) { panel.attachSaturn(&slot); });
     const float amount = slot.slotAmount[0].load();
     parameterHost.clear();
-    drag(at(ModulationOnlySubform::amountKnobIds[0]), at(ModulationOnlySubform::amountKnobIds[0]) + QPoint(0, -60));
+    drag(at(ModulationOnlySubform::amountKnobIds[0]),
+         at(ModulationOnlySubform::amountKnobIds[0]) + QPoint(0, -60));
     EXPECT_EQ(slot.slotAmount[0].load(), amount);
     EXPECT_EQ(slot.slotSource[0].load(), 1);
     EXPECT_TRUE(parameterHost.edits.empty()) << "a drag starts no edit";
@@ -531,7 +578,8 @@ TEST_F(ModulationPanelsXcb, NamesThatLeaveTheFolderAndUnreadableFilesAreRefusedA
 
 TEST_F(ModulationPanelsXcb, AnEnvelopeSavedAndLoadedIntoAnotherEnvelopePlaysTheSame) {
     // Envelope 1 with a slow attack and a low sustain drives the amplifier.
-    const int32_t attack = idNumber(ParameterId::env1AttackTime), sustain = idNumber(ParameterId::env1SustainLevel);
+    const int32_t attack = idNumber(ParameterId::env1AttackTime),
+                  sustain = idNumber(ParameterId::env1SustainLevel);
     instrument->setParameterFromEditor(attack, 0.35f);
     instrument->setParameterFromEditor(sustain, 0.3f);
     Saturn& amp = engine().ampGain;
