@@ -584,6 +584,10 @@ TEST_F(ModulationPanelsXcb, AnEnvelopeSavedAndLoadedIntoAnotherEnvelopePlaysTheS
     instrument->setParameterFromEditor(sustain, 0.3f);
     Saturn& amp = engine().ampGain;
     amp.setSlotSource(0, 0);
+    // Every note starts its oscillators at the same phase and no noise plays: two notes render alike.
+    instrument->setParameterFromEditor(idNumber(ParameterId::noiseOn), 0.0f);
+    engine().setOscillatorRetrigger(true);
+    engine().setPhaseReset(true);
     const auto play = [&] {
         render(4);
         noteOn(60);
@@ -617,9 +621,8 @@ TEST_F(ModulationPanelsXcb, AnEnvelopeSavedAndLoadedIntoAnotherEnvelopePlaysTheS
     const double peak = *std::max_element(first.begin(), first.end());
     ASSERT_GT(peak, 0.0) << "the note sounds";
     EXPECT_LT(first[0], peak * 0.5) << "the attack is slow enough to hear";
-    // The oscillators' free-running phases differ from one note to the next: the blocks' levels agree.
     for (size_t b = 0; b < first.size(); ++b)
-        EXPECT_NEAR(second[b], first[b], 0.02 * peak) << "block " << b;
+        EXPECT_NEAR(second[b], first[b], 1e-4 * peak) << "block " << b;
 }
 
 // ---- the look ------------------------------------------------------------------------------------
