@@ -150,10 +150,8 @@ protected:
         if (shown != nullptr) shown->forms.clear();
         if (panel != nullptr) panel->close();
         closeFormWindow();
-        auto made = std::make_unique<Panel>();
-        made->setResourceManager(&resources);
-        EXPECT_TRUE(made->loadFromResource(Panel::formId));
-        made->open();
+        std::unique_ptr<Panel> made = openPanel<Panel>();
+        EXPECT_NE(made, nullptr) << Panel::className();
         made->setInstrument(instrument.get());
         if (before) before(*made);
         made->refresh(everything);
