@@ -76,11 +76,6 @@ bool isMotionSwitch(uint32_t id) {
 // The wavetable and mode ids of oscillators 1-3.
 constexpr ParameterId wavetableIds[] = {P::osc1Wavetable, P::osc2Wavetable, P::osc3Wavetable};
 
-// Filter types whose second parameter is not the frequency-modulation input.
-bool filterTakesNoFm(int32_t type) {
-    return type == 6 || type == 7 || type == 8 || type == 10;
-}
-
 // The ends of a unison crossfade slot's range, scaled: the third and fourth range values, exchanged
 // when the scale is negative.
 std::string unisonCrossfadeText(const Saturn& slot, float factor, int32_t decimals, float v) {
@@ -359,6 +354,10 @@ void modulationSourceLabel(int32_t source, std::string& text, int32_t& labelStyl
         voiceSourceLabel(source, text);
         labelStyle = 8;
     }
+}
+
+bool filterTakesNoFm(int32_t type) {
+    return type == 6 || type == 7 || type == 8 || type == 10;
 }
 
 } // namespace OV::HALVION

@@ -21,6 +21,10 @@ namespace OV::HALVION {
 
 class HalvionInstrument;
 
+// Filter types (by menu type number) that take no frequency modulation: their second parameter is
+// no modulation input and the modulation oscillator cannot be routed to them.
+bool filterTakesNoFm(int32_t type);
+
 // By filter type number 0-12 (11 is "None").
 inline constexpr std::array<std::string_view, 13> filterTypeNames = {
     "Lowpass 4",  "Lowpass 2", "Highpass 4", "Highpass 2", "Allpass", "Double Notch", "Bandpass",

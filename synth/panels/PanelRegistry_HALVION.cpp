@@ -11,12 +11,16 @@
 #include "synth/panels/FiltersSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
+#include "synth/panels/ModulationOnlySubform_HALVION.h"
+#include "synth/panels/ModulationSubform_HALVION.h"
+#include "synth/panels/ModulatorIOSubform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
@@ -43,6 +47,9 @@ const PanelClass panelClasses[] = {
     {KTRSourceSubform::className(), &KTRSourceSubform::create},
     {KTRSubform::className(), &KTRSubform::create},
     {Mix2F1Subform::className(), &Mix2F1Subform::create},
+    {ModulationOnlySubform::className(), &ModulationOnlySubform::create},
+    {ModulationSubform::className(), &ModulationSubform::create},
+    {ModulatorIOSubform::className(), &ModulatorIOSubform::create},
     {NoiseSubform::className(), &NoiseSubform::create},
     {OscPitchSubform::className(), &OscPitchSubform::create},
     {PitchSubform::className(), &PitchSubform::create},
@@ -52,6 +59,7 @@ const PanelClass panelClasses[] = {
     {SaturnFaderSubform::className(), &SaturnFaderSubform::create},
     {SaturnOrSubform::className(), &SaturnOrSubform::create},
     {Saturn3Subform::className(), &Saturn3Subform::create},
+    {SelectModulatorSubform::className(), &SelectModulatorSubform::create},
     {StackSelectorSubform::className(), &StackSelectorSubform::create},
     {StackSubform::className(), &StackSubform::create},
     {WTOscSubform::className(), &WTOscSubform::create},

@@ -16,10 +16,7 @@
 
 namespace OV::HALVION {
 
-namespace {
-
-// The modifiers of the event that made a control report a change; 0 when it was no mouse event.
-const UIA::MouseEventData* causingMouseEvent(const ZGL::ControlEventData* data) {
+const UIA::MouseEventData* SaturnBaseSubform::causingMouseEvent(const ZGL::ControlEventData* data) {
     if (data == nullptr || data->data == nullptr) return nullptr;
     const auto code = static_cast<uint32_t>(data->code);
     if (code != UIA::EventId::mouseButton && code != UIA::EventId::mouseMove &&
@@ -27,8 +24,6 @@ const UIA::MouseEventData* causingMouseEvent(const ZGL::ControlEventData* data) 
         return nullptr;
     return static_cast<const UIA::MouseEventData*>(data->data);
 }
-
-} // namespace
 
 void SaturnBaseSubform::attachSaturn(Saturn* value) {
     saturn = value;

@@ -95,6 +95,8 @@ protected:
     // The form manager's view mode; the normal view while not hosted by the editor.
     virtual int32_t viewMode() const;
 
+    // The mouse event that made a control report a change; null when it was no mouse event.
+    static const UIA::MouseEventData* causingMouseEvent(const ZGL::ControlEventData* data);
     // A change of sub-slot p's amount knob caused by the event the knob reports.
     void applyAmountEvent(int32_t p, float value, const ZGL::ControlEventData* data);
     // A change of a mode switch: the first (0), second (1) or last (2) one.

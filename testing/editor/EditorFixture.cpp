@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QQuickWindow>
 #include <QWidget>
+#include <QWindow>
 
 #include <fmt/format.h>
 
@@ -270,6 +271,14 @@ TESTING::FormWindow* EditorFixture::showForm(ZGL::Form& form) {
     if (!formWindow->open(0, 0, size.width, size.height)) return nullptr;
     formWindow->tick();
     return formWindow.get();
+}
+
+QPoint EditorFixture::centreInFormWindow(ZGL::Form& form, int32_t controlId) const {
+    const ZGL::Control* control = form.findControl(controlId);
+    if (control == nullptr || formWindow == nullptr || formWindow->implementation() == nullptr) return {};
+    const GP::Rect r = inFrame(form, control->rect);
+    return formWindow->implementation()->nativeHandle()->mapToGlobal(
+        QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
 
 // The look check -------------------------------------------------------------------------------------

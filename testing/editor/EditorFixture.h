@@ -117,6 +117,18 @@ protected:
     TESTING::FormWindow* showForm(ZGL::Form& form);
     // Takes the shown form out of its window, then closes the window; the form stays the test's.
     void closeFormWindow();
+    // A panel loaded from its form record (Panel::formId) with the fixture's resources and opened; null
+    // when the record did not load.
+    template <typename Panel> std::unique_ptr<Panel> openPanel() {
+        auto made = std::make_unique<Panel>();
+        made->setResourceManager(&resources);
+        if (!made->loadFromResource(Panel::formId)) return nullptr;
+        made->open();
+        return made;
+    }
+    // The centre of a control of the form shown alone (or of a panel inside it) on the screen; a null
+    // point when there is no such control or no form is shown.
+    QPoint centreInFormWindow(ZGL::Form& form, int32_t controlId) const;
 
     EditRecordingHost parameterHost;
     std::unique_ptr<HalvionInstrument> instrument;

@@ -172,10 +172,10 @@ TEST_F(PanelForms, AClassNotRegisteredYetShowsItsPlainFormWhichTheContainerSkips
     HalvionMainForm& main = manager->mainForm;
     ASSERT_NE(main.stackSelector, nullptr);
     EXPECT_EQ(main.children[HalvionMainForm::tabBar], main.stackSelector);
-    const HalvionMainForm::Child registered[] = {HalvionMainForm::tabBar,      HalvionMainForm::oscillator1,
-                                                 HalvionMainForm::oscillator2, HalvionMainForm::oscillator3,
-                                                 HalvionMainForm::filters,     HalvionMainForm::noise,
-                                                 HalvionMainForm::feedback,    HalvionMainForm::filterMix};
+    const HalvionMainForm::Child registered[] = {
+        HalvionMainForm::tabBar,      HalvionMainForm::oscillator1, HalvionMainForm::oscillator2,
+        HalvionMainForm::oscillator3, HalvionMainForm::filters,     HalvionMainForm::noise,
+        HalvionMainForm::feedback,    HalvionMainForm::filterMix,   HalvionMainForm::modulationOscillator};
     for (int32_t c = 0; c < HalvionMainForm::childCount; ++c) {
         if (std::find(std::begin(registered), std::end(registered), c) != std::end(registered)) {
             EXPECT_NE(main.children[c], nullptr) << HalvionMainForm::childControls[c].className;

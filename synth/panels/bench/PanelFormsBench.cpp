@@ -1,7 +1,8 @@
-// The oscillator, pitch, pitch page, noise, feedback, filter and key-tracking panels from their records: a
-// full refresh and a repaint of the whole form with its child panels into its picture, as when the main form
-// opens (goal: under 5 ms each). The panels stand without an instrument, so the refresh is that of their
-// child panels; the pitch panel is attached to a slot of its own with both rows assigned.
+// The oscillator, pitch, pitch page, noise, feedback, filter, key-tracking, modulation-oscillator and
+// modulator panels from their records: a full refresh and a repaint of the whole form with its child panels
+// into its picture, as when the main form opens (goal: under 5 ms each). The panels stand without an
+// instrument, so the refresh is that of their child panels; the pitch panel is attached to a slot of its
+// own with both rows assigned.
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/FeedbackSubform_HALVION.h"
@@ -9,12 +10,16 @@
 #include "synth/panels/FiltersSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
+#include "synth/panels/ModulationOnlySubform_HALVION.h"
+#include "synth/panels/ModulationSubform_HALVION.h"
+#include "synth/panels/ModulatorIOSubform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PanelRegistry_HALVION.h"
 #include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
+#include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
@@ -117,6 +122,10 @@ BENCHMARK(PanelRefreshAndRepaint<FiltersSubform>)->Unit(benchmark::kMicrosecond)
 BENCHMARK(PanelRefreshAndRepaint<Mix2F1Subform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<KTRSourceSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<KTRSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<ModulationSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<ModulationOnlySubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<ModulatorIOSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<SelectModulatorSubform>)->Unit(benchmark::kMicrosecond);
 
 // One step of a drag on the pitch read-out, from the move event to the repainted read-out (goal: under
 // 0.3 ms).

@@ -1,0 +1,154 @@
+// The modulation oscillator's panel.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "synth/instrument/ParameterValueTexts_HALVION.h"
+#include "synth/panels/ModulationSubform_HALVION.h"
+#include "synth/panels/OscPitchSubform_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/params/ParameterId_HALVION.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+
+namespace OV::HALVION {
+
+namespace {
+
+constexpr ParameterId rowParameters[ModulationSubform::rows] = {
+    ParameterId::modOscRingModOsc, ParameterId::modOscPhaseOsc, ParameterId::modOscPositionOsc,
+    ParameterId::modOscFilterFmOsc};
+
+} // namespace
+
+int32_t ModulationSubform::rowParameter(int32_t row) {
+    return row >= 0 && row < rows ? idNumber(rowParameters[row]) : -1;
+}
+
+int32_t ModulationSubform::selectedTarget() const {
+    if (instrument == nullptr) return 0;
+    const int32_t page = instrument->engine->modOsc.editorPage;
+    return page >= 0 && page < rows ? page : 0;
+}
+
+Saturn* ModulationSubform::targetSaturn(int32_t target) const {
+    if (instrument == nullptr) return nullptr;
+    HalvionAudio& engine = *instrument->engine;
+    Saturn* slots[rows] = {&engine.modOscRingMod, &engine.modOscPhase, &engine.modOscPosition,
+                           &engine.modOscFilterFm};
+    return target >= 0 && target < rows ? slots[target] : nullptr;
+}
+
+void ModulationSubform::setUp() {
+    pitchSubform = findChildPanel<OscPitchSubform>(pitchPanelId, OscPitchSubform::className());
+    targetSubform = findChildPanel<Saturn2Subform>(targetPanelId, Saturn2Subform::className());
+    if (targetSubform != nullptr && targetSubform->mainSelector != nullptr)
+        targetSubform->mainSelector->setDefaultValue(0.0f);
+    targetLabel = nullptr;
+    if (!findControlOfType(targetLabel, targetLabelId)) traceMissing(targetLabelId, "Label");
+    onSwitch = nullptr;
+    if (findControlOfType(onSwitch, onSwitchId)) {
+        listenTo(onSwitch);
+        onSwitch->setTabIndex(idNumber(ParameterId::modOscOn));
+    } else {
+        traceMissing(onSwitchId, "Switch");
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        targetSelectors[r] = nullptr;
+        if (findControlOfType(targetSelectors[r], targetSelectorIds[r]))
+            listenTo(targetSelectors[r]);
+        else
+            traceMissing(targetSelectorIds[r], "Switch");
+        for (int32_t d = 0; d < 4; ++d) {
+            ZGL::SwitchControl*& s = routingSwitches[r][d];
+            s = nullptr;
+            if (routingIds[r][d] == 0) continue;
+            if (!findControlOfType(s, routingIds[r][d])) {
+                traceMissing(routingIds[r][d], "Switch");
+                continue;
+            }
+            s->setToggle(false);
+            s->setTabIndex(rowParameter(r));
+            listenTo(s);
+        }
+    }
+    setInstrument(instrument);
+}
+
+void ModulationSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    if (pitchSubform != nullptr) {
+        pitchSubform->setInstrument(value);
+        pitchSubform->attachSaturn(value != nullptr ? &value->engine->modOscPitch : nullptr);
+    }
+    if (targetSubform != nullptr) targetSubform->setInstrument(value);
+    attachTarget();
+}
+
+void ModulationSubform::attachTarget() {
+    if (targetSubform != nullptr) targetSubform->attachSaturn(targetSaturn(selectedTarget()));
+}
+
+bool ModulationSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed || instrument == nullptr)
+        return ControlListenerBase::onControlEvent(controlId, eventId, data);
+    const auto id = static_cast<int32_t>(controlId);
+    if (id == onSwitchId && onSwitch != nullptr) {
+        instrument->setParameterFromEditor(idNumber(ParameterId::modOscOn),
+                                           onSwitch->value == 0 ? 1.0f : 0.0f);
+        return true;
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        if (id == targetSelectorIds[r]) {
+            instrument->engine->modOsc.setEditorPage(r);
+            return true;
+        }
+        for (int32_t d = 0; d < 4; ++d) {
+            if (routingIds[r][d] == 0 || id != routingIds[r][d]) continue;
+            // A routed target also brings its row's knob up; switching a row off leaves the knob alone.
+            if (d > 0) instrument->engine->modOsc.setEditorPage(r);
+            instrument->setParameterFromEditor(rowParameter(r),
+                                               static_cast<float>(d) / static_cast<float>(rowSteps[r]));
+            return true;
+        }
+    }
+    return ControlListenerBase::onControlEvent(controlId, eventId, data);
+}
+
+void ModulationSubform::refreshSwitches() {
+    const HalvionAudio& engine = *instrument->engine;
+    if (onSwitch != nullptr) onSwitch->setValue(engine.modOscillatorOff() ? 1 : 0);
+    for (auto& row : routingSwitches)
+        for (ZGL::SwitchControl* s : row)
+            if (s != nullptr) s->setValue(0);
+    bool fmTaken[2] = {};
+    for (int32_t n = 0; n < 2; ++n) {
+        fmTaken[n] = !filterTakesNoFm(engine.filterType(n));
+        if (ZGL::SwitchControl* s = routingSwitches[3][n + 1]) s->setEnabled(fmTaken[n]);
+    }
+    for (int32_t r = 0; r < rows; ++r) {
+        int32_t target = engine.modOsc.selection[r].load();
+        if (target < -1 || target >= rowSteps[r]) target = -1;
+        // A filter that cannot take FM shows the row as off.
+        if (r == 3 && target >= 0 && !fmTaken[target]) target = -1;
+        if (ZGL::SwitchControl* s = routingSwitches[r][target + 1]) s->setValue(1);
+    }
+}
+
+void ModulationSubform::refresh(uint32_t flags) {
+    if (instrument != nullptr) {
+        if ((flags & refreshTarget) != 0) {
+            const int32_t target = selectedTarget();
+            if (targetLabel != nullptr) targetLabel->setText(targetNames[target]);
+            attachTarget();
+            for (int32_t r = 0; r < rows; ++r)
+                if (targetSelectors[r] != nullptr) targetSelectors[r]->setValue(r == target ? 1 : 0);
+            flags |= refreshParameters;
+        }
+        if ((flags & refreshSettings) != 0) refreshSwitches();
+    }
+    if (pitchSubform != nullptr) pitchSubform->refresh(flags);
+    if (targetSubform != nullptr) targetSubform->refresh(flags);
+}
+
+} // namespace OV::HALVION
