@@ -1,5 +1,6 @@
 // The editor's panel classes by name.
 #include "synth/panels/PanelRegistry_HALVION.h"
+#include "synth/panels/CenterSubform_HALVION.h"
 
 #include "synth/panels/ADShapeSelect_HALVION.h"
 #include "synth/panels/CVXMacroSubform_HALVION.h"
@@ -39,6 +40,7 @@ struct PanelClass {
 
 // In the order of the names table; each panel class adds its row where its name stands.
 const PanelClass panelClasses[] = {
+    {CenterSubform::className(), &CenterSubform::create},
     {CVXMacroSubform::className(), &CVXMacroSubform::create},
     {CVXMainSubform::className(), &CVXMainSubform::create},
     {FeedbackSubform::className(), &FeedbackSubform::create},

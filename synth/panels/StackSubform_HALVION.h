@@ -3,6 +3,8 @@
 // Main thread.
 #pragma once
 
+#include "synth/panels/KTRSubform_HALVION.h"
+#include "synth/panels/PitchSubform_HALVION.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Forms/StackedForm_ZGL.h"
 
@@ -47,11 +49,11 @@ public:
     ZGL::Form& page(Page p);
 
 private:
-    // The members in their declared order; each page's class replaces its plain form.
+    // The members in their declared order; each page's class replaces its plain form as it is built.
     ZGL::Form globalPage;
     ZGL::Form flowPage;
-    ZGL::Form keyTrackingPage;
-    ZGL::Form pitchPage;
+    KTRSubform keyTrackingPage;
+    PitchSubform pitchPage;
     ZGL::Form voicePage;
     ZGL::Form envelopePage;
     ZGL::Form performerPage;

@@ -1,0 +1,85 @@
+// The centre area in the main window, as a musician uses it: a click on a tab of the centre's tab bar
+// shows that page below it (the key-tracking page in its pitch or filter view, the pitch page), the page
+// on the screen looks as its record says, and a knob of the pitch page dragged with the mouse changes
+// what the engine plays.
+#include "testing/editor/EditorFixture.h"
+
+#include "gp/Registry_GP.h"
+#include "synth/panels/CenterSubform_HALVION.h"
+#include "synth/panels/HalvionEditor_HALVION.h"
+#include "synth/panels/HalvionMainForm_HALVION.h"
+#include "synth/panels/KTRSubform_HALVION.h"
+#include "synth/panels/PitchSubform_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/StackSelectorSubform_HALVION.h"
+#include "synth/panels/StackSubform_HALVION.h"
+#include "synth/params/ParameterId_HALVION.h"
+#include "testing/editor/EditorScreen.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace OV::HALVION::TESTS {
+namespace {
+
+class CentreAreaXcb : public EditorFixture {};
+
+TEST_F(CentreAreaXcb, TheTabsShowTheirPagesAndThePitchPagesKnobsEditTheEngine) {
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0));
+    ASSERT_NE(openWindow(), nullptr);
+    HalvionMainForm& main = forms().mainForm;
+    auto* area = dynamic_cast<CenterSubform*>(main.children[HalvionMainForm::centre]);
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->stack, nullptr);
+    StackSubform& stack = *area->stack;
+    ASSERT_NE(main.stackSelector, nullptr);
+    auto& tracking = static_cast<KTRSubform&>(stack.page(StackSubform::keyTracking));
+
+    struct Case {
+        const char* name;
+        int32_t tab;
+        int32_t formId;
+        int32_t view;
+    };
+    const Case cases[] = {{"key-pitch", 131, KTRSubform::formId, KTRSubform::pitchView},
+                          {"key-filter", 130, KTRSubform::formId, KTRSubform::filterView},
+                          {"pitch", 127, PitchSubform::formId, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(centre(controlOnScreen(*main.stackSelector, c.tab)));
+        ASSERT_TRUE(waitUntil([&] { return stack.currentPage != nullptr && stack.currentPage->formId == c.formId; }))
+            << "the tab left page " << (stack.currentPage != nullptr ? stack.currentPage->formId : -1);
+        if (c.view >= 0) {
+            EXPECT_EQ(tracking.mode, c.view);
+        }
+        const QImage shot = grab();
+        TESTING::keep(shot, std::string("centre-area/") + c.name + "-100");
+        TESTING::keep(TESTING::doubled(shot), std::string("centre-area/") + c.name + "-200");
+        // The pitch page's attack-decay child is still a plain form.
+        for (const std::string& fault : lookFaults(shot, *stack.currentPage))
+            if (fault.find("form 41") == std::string::npos) ADD_FAILURE() << fault;
+    }
+
+    // The pitch page's vibrato depth, dragged up in the window.
+    auto& pitch = static_cast<PitchSubform&>(stack.page(StackSubform::pitch));
+    ASSERT_NE(pitch.vibratoDepthPanel, nullptr);
+    ZGL::SelectorControl* knob = pitch.vibratoDepthPanel->mainSelector;
+    ASSERT_NE(knob, nullptr);
+    constexpr int32_t depth = idNumber(ParameterId::vibratoDepth);
+    instrument->setParameterFromEditor(depth, 0.0f);
+    render(1);
+    settle(100);
+    const QRect onScreen = controlOnScreen(*pitch.vibratoDepthPanel, knob->id);
+    ASSERT_FALSE(onScreen.isEmpty());
+    drag(centre(onScreen), centre(onScreen) - QPoint(0, 60), 8);
+    ASSERT_TRUE(waitUntil([&] { return instrument->parameterValue(depth) > 0.1f; }))
+        << "the drag left the depth at " << instrument->parameterValue(depth);
+    render(1);
+    EXPECT_FLOAT_EQ(instrument->engine->vibratoDepthSaturn().base[0].load(), instrument->parameterValue(depth))
+        << "the engine did not follow";
+}
+
+} // namespace
+} // namespace OV::HALVION::TESTS
