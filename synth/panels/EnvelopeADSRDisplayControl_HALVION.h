@@ -61,6 +61,8 @@ public:
     const std::array<int32_t, stageCount>& levelOffsets() const { return levelY; }
     const std::vector<float>& mixSamples() const { return mix; }
     uint32_t dirtyBits() const { return dirty; }
+    bool linearDecay() const { return linear; }
+    bool loopIsActive() const { return loopActive; }
     int32_t draggedStage() const { return dragStage; }
 
 private:

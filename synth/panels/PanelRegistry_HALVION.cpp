@@ -3,9 +3,11 @@
 #include "synth/panels/CenterSubform_HALVION.h"
 
 #include "synth/panels/ADShapeSelect_HALVION.h"
+#include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/CVXMacroSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
 #include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
+#include "synth/panels/EnvelopeSubform_HALVION.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
@@ -40,9 +42,11 @@ struct PanelClass {
 
 // In the order of the names table; each panel class adds its row where its name stands.
 const PanelClass panelClasses[] = {
+    {ADShapeSubform::className(), &ADShapeSubform::create},
     {CenterSubform::className(), &CenterSubform::create},
     {CVXMacroSubform::className(), &CVXMacroSubform::create},
     {CVXMainSubform::className(), &CVXMainSubform::create},
+    {EnvelopeSubform::className(), &EnvelopeSubform::create},
     {FeedbackSubform::className(), &FeedbackSubform::create},
     {FiltermodulSubform::className(), &FiltermodulSubform::create},
     {FiltersSubform::className(), &FiltersSubform::create},

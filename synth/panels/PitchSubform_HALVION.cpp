@@ -2,6 +2,7 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
+#include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
@@ -39,7 +40,8 @@ void PitchSubform::setUp() {
         vibratoDepthPanel->mainSelector->setDefaultValue(0.0f);
     if (glideTimePanel != nullptr && glideTimePanel->mainSelector != nullptr)
         glideTimePanel->mainSelector->setDefaultValue(0.5f);
-    envelopePanel = findChildPanel<FormBase>(envelopeId, "ADShapeSubform");
+    envelopePanel = findChildPanel<ADShapeSubform>(envelopeId, ADShapeSubform::className());
+    if (envelopePanel != nullptr && !envelopePanel->graphShown()) envelopePanel->showGraph();
     for (int32_t i = 0; i < 4; ++i) {
         if (findControlOfType(phases[i], phaseIds[i]))
             listenTo(phases[i]);
@@ -53,8 +55,10 @@ void PitchSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
     for (FormBase* child :
          {static_cast<FormBase*>(vibratoRatePanel), static_cast<FormBase*>(vibratoDepthPanel),
-          static_cast<FormBase*>(glideTimePanel), envelopePanel})
+          static_cast<FormBase*>(glideTimePanel), static_cast<FormBase*>(envelopePanel)})
         if (child != nullptr) child->setInstrument(value);
+    if (envelopePanel != nullptr && envelopePanel->adIndex() != pitchEnvelopeIndex)
+        envelopePanel->setADIndex(pitchEnvelopeIndex);
     if (value == nullptr || value->engine == nullptr) return;
     HalvionAudio& engine = *value->engine;
     if (vibratoRatePanel != nullptr) vibratoRatePanel->attachSaturn(&engine.vibratoRateSaturn());
@@ -126,8 +130,8 @@ void PitchSubform::refresh(uint32_t flags) {
     }
     if (flags == 0) return;
     for (FormBase* child :
-         {envelopePanel, static_cast<FormBase*>(vibratoRatePanel), static_cast<FormBase*>(vibratoDepthPanel),
-          static_cast<FormBase*>(glideTimePanel)})
+         {static_cast<FormBase*>(envelopePanel), static_cast<FormBase*>(vibratoRatePanel),
+          static_cast<FormBase*>(vibratoDepthPanel), static_cast<FormBase*>(glideTimePanel)})
         if (child != nullptr) child->refresh(flags);
 }
 

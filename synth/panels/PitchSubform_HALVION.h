@@ -14,6 +14,7 @@ class SwitchControl;
 
 namespace OV::HALVION {
 
+class ADShapeSubform;
 class PitchValueControl;
 class Saturn1Subform;
 
@@ -57,8 +58,9 @@ public:
     Saturn1Subform* vibratoRatePanel = nullptr;
     Saturn1Subform* vibratoDepthPanel = nullptr;
     Saturn1Subform* glideTimePanel = nullptr;
-    // The attack-decay envelope panel; null until its class is registered.
-    FormBase* envelopePanel = nullptr;
+    // The attack-decay envelope panel of the pitch (internal envelope 4).
+    ADShapeSubform* envelopePanel = nullptr;
+    static constexpr int32_t pitchEnvelopeIndex = 4;
 
 protected:
     void setUp() override;

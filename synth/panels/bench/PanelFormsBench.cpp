@@ -1,10 +1,17 @@
-// The oscillator, pitch, pitch page, noise, feedback, filter, key-tracking, modulation-oscillator and
-// modulator panels from their records: a full refresh and a repaint of the whole form with its child panels
-// into its picture, as when the main form opens (goal: under 5 ms each). The panels stand without an
-// instrument, so the refresh is that of their child panels; the pitch panel is attached to a slot of its
-// own with both rows assigned.
+// The oscillator, pitch, pitch page, noise, feedback, filter, key-tracking, modulation-oscillator,
+// modulator, envelope and attack/decay panels from their records: a full refresh and a repaint of the whole
+// form with its child panels into its picture, as when the main form opens (goal: under 5 ms each). The
+// panels stand without an instrument, so the refresh is that of their child panels; the pitch panel is
+// attached to a slot of its own with both rows assigned. The instrument's header comes before Qt's: the
+// engine's modules name members "slots".
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
+#include "synth/panels/ADShapeSubform_HALVION.h"
+#include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
+#include "synth/panels/EnvelopeSubform_HALVION.h"
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
@@ -126,6 +133,51 @@ BENCHMARK(PanelRefreshAndRepaint<ModulationSubform>)->Unit(benchmark::kMicroseco
 BENCHMARK(PanelRefreshAndRepaint<ModulationOnlySubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<ModulatorIOSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<SelectModulatorSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<EnvelopeSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<ADShapeSubform>)->Unit(benchmark::kMicrosecond);
+
+// The envelope graph after one step of a drag on its attack: the new time laid out, the generators
+// sized, the curves drawn over the graph's rectangle (goal: under 1 ms), the sustain loop morphing
+// between two shapes of the table archive.
+void EnvelopeDisplayRepaintAfterDrag(benchmark::State& state) {
+    OV::ZGL::ResourceManager& manager = resources();
+    EnvelopeSubform panel;
+    panel.setResourceManager(&manager);
+    if (!panel.loadFromResource(EnvelopeSubform::formId) || (panel.open(), panel.display == nullptr)) {
+        state.SkipWithError("the form did not load");
+        return;
+    }
+    EnvelopeADSRDisplayControl& display = *panel.display;
+    using D = EnvelopeADSRDisplayControl;
+    const float times[D::stageCount] = {0.0f, 0.2f, 0.5f, 0.4f, 0.3f};
+    const float levels[D::stageCount] = {0.0f, 1.0f, 0.6f, 0.4f, 0.0f};
+    for (int32_t k = 0; k < D::stageCount; ++k) {
+        display.setStageTime(k, times[k]);
+        if (k > 0) display.setStageLevel(k, levels[k]);
+    }
+    static const bool tables = HalvionInstrument::staticInitAudio().get();
+    if (!tables || envelopeShapeCount() < 2) {
+        state.SkipWithError("the table archive did not load");
+        return;
+    }
+    display.setMorphShapes(0, 1);
+    display.setLoopMorph(0.4f);
+    display.update();
+    OV::UIA::Picture picture;
+    picture.resize(panel.size.width, panel.size.height, false);
+    OV::GP::Region area;
+    area.addRect(display.rect);
+    int32_t step = 0;
+    for (auto _ : state) {
+        display.setStageTime(D::attack, 0.2f + 0.01f * static_cast<float>(step++ % 16));
+        display.update();
+        panel.paint(picture, area);
+        panel.clearDirty();
+        benchmark::DoNotOptimize(picture.pixelAt(display.rect.left, display.rect.top));
+    }
+    panel.close();
+}
+BENCHMARK(EnvelopeDisplayRepaintAfterDrag)->Unit(benchmark::kMicrosecond);
 
 // One step of a drag on the pitch read-out, from the move event to the repainted read-out (goal: under
 // 0.3 ms).

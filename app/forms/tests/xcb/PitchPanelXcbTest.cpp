@@ -415,7 +415,7 @@ TEST_F(PitchPageXcb, ThePageLooksAsItsRecordSays) {
     TESTING::keep(shot, "pitch-panel/pitch-page-100");
     TESTING::keep(TESTING::doubled(shot), "pitch-panel/pitch-page-200");
     for (const std::string& fault : lookFaults(shot, *page))
-        if (fault.find("form 41") == std::string::npos) ADD_FAILURE() << fault;
+        ADD_FAILURE() << fault;
 }
 
 } // namespace
