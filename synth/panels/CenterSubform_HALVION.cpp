@@ -25,7 +25,8 @@ void CenterSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
     if (stack != nullptr)
         for (int32_t p = 0; p < StackSubform::pageCount; ++p)
-            if (auto* page = dynamic_cast<HalvionInstrumentGetter*>(&stack->page(static_cast<StackSubform::Page>(p))))
+            if (auto* page =
+                    dynamic_cast<HalvionInstrumentGetter*>(&stack->page(static_cast<StackSubform::Page>(p))))
                 page->setInstrument(value);
     if (tabRow != nullptr) tabRow->setInstrument(value);
 }

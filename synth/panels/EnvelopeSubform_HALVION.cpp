@@ -23,8 +23,8 @@ namespace OV::HALVION {
 namespace {
 
 // The sustain loop's shapes in the menus' order: the shape index's menu position.
-constexpr std::array<int32_t, 22> positionOfShape = {0, 4,  20, 21, 13, 14, 15, 16, 17, 18, 19,
-                                                     1, 2,  3,  5,  6,  7,  8,  9,  10, 11, 12};
+constexpr std::array<int32_t, 22> positionOfShape = {0, 4, 20, 21, 13, 14, 15, 16, 17, 18, 19,
+                                                     1, 2, 3,  5,  6,  7,  8,  9,  10, 11, 12};
 
 // The loop count word keeps a change mark in its top bit.
 constexpr uint32_t loopCountMask = 0x7FFFFFFFu;
@@ -63,7 +63,9 @@ float EnvelopeSubform::draggedTime(float v, float dx) {
 }
 
 void EnvelopeSubform::setUp() {
-    header = findChildPanel<FormBase>(headerId, "ModulatorIOSubform");
+    header = findChildPanel<ModulatorIOSubform>(headerId, "ModulatorIOSubform");
+    // The preset bar of an envelope page loads and saves envelopes.
+    if (header != nullptr) header->kind = 0;
     display = dynamic_cast<EnvelopeADSRDisplayControl*>(findControl(displayId));
     if (display != nullptr)
         listenTo(display);
@@ -166,6 +168,7 @@ void EnvelopeSubform::setInstrument(HalvionInstrument* value) {
 
 void EnvelopeSubform::bind(int32_t e) {
     envelope = e;
+    if (header != nullptr) header->index = e;
     if (EnvelopeMotion* m = motion())
         for (int32_t k = 0; k < knobCount; ++k)
             if (knobs[k] != nullptr) knobs[k]->attachSaturn(&m->saturn(k));
@@ -181,9 +184,9 @@ bool EnvelopeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
     if (id == velocityId || id == keyTrackingId) {
         ZGL::SelectorControl* selector = id == velocityId ? velocitySelector : keyTrackingSelector;
         if (selector != nullptr)
-            instrument->setParameterFromEditor(
-                id == velocityId ? velocityParameter(envelope) : keyTrackingParameter(envelope),
-                selector->value());
+            instrument->setParameterFromEditor(id == velocityId ? velocityParameter(envelope)
+                                                                : keyTrackingParameter(envelope),
+                                               selector->value());
         return true;
     }
     if (id == loopId) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "synth/panels/FormBase_HALVION.h"
+#include "synth/panels/ModulatorIOSubform_HALVION.h"
 
 #include <array>
 #include <cstdint>
@@ -97,7 +98,7 @@ public:
     // The bound envelope (0-3), -1 before the first binding.
     int32_t envelopeIndex() const { return envelope; }
 
-    FormBase* header = nullptr;
+    ModulatorIOSubform* header = nullptr;
     EnvelopeADSRDisplayControl* display = nullptr;
     Saturn1Subform* knobs[knobCount] = {};
     ZGL::SelectorControl* velocitySelector = nullptr;

@@ -3,6 +3,7 @@
 // Main thread.
 #pragma once
 
+#include "synth/panels/EnvelopeSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -55,7 +56,7 @@ private:
     KTRSubform keyTrackingPage;
     PitchSubform pitchPage;
     ZGL::Form voicePage;
-    ZGL::Form envelopePage;
+    EnvelopeSubform envelopePage;
     ZGL::Form performerPage;
     ZGL::Form stepperPage;
     ZGL::Form lfoPage;

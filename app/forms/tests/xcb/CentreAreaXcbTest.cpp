@@ -1,11 +1,12 @@
-// The centre area in the main window, as a musician uses it: a click on a tab of the centre's tab bar
-// shows that page below it (the key-tracking page in its pitch or filter view, the pitch page), the page
-// on the screen looks as its record says, and a knob of the pitch page dragged with the mouse changes
-// what the engine plays.
+// The centre area in the main window, as a musician uses it: a new sound opens on envelope 1's page, a
+// click on a tab of the centre's tab bar shows that page below it (the key-tracking page in its pitch or
+// filter view, the pitch page), each page on the screen looks as its record says, and a knob of the pitch
+// page dragged with the mouse changes what the engine plays.
 #include "testing/editor/EditorFixture.h"
 
 #include "gp/Registry_GP.h"
 #include "synth/panels/CenterSubform_HALVION.h"
+#include "synth/panels/EnvelopeSubform_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
@@ -36,6 +37,15 @@ TEST_F(CentreAreaXcb, TheTabsShowTheirPagesAndThePitchPagesKnobsEditTheEngine) {
     StackSubform& stack = *area->stack;
     ASSERT_NE(main.stackSelector, nullptr);
     auto& tracking = static_cast<KTRSubform&>(stack.page(StackSubform::keyTracking));
+    // A new sound opens on envelope 1's page.
+    ASSERT_TRUE(waitUntil([&] {
+        return stack.currentPage != nullptr && stack.currentPage->formId == EnvelopeSubform::formId;
+    }));
+    const QImage envelope = grab();
+    TESTING::keep(envelope, "centre-area/envelope-100");
+    TESTING::keep(TESTING::doubled(envelope), "centre-area/envelope-200");
+    for (const std::string& fault : lookFaults(envelope, *stack.currentPage))
+        ADD_FAILURE() << fault;
 
     struct Case {
         const char* name;
@@ -49,17 +59,18 @@ TEST_F(CentreAreaXcb, TheTabsShowTheirPagesAndThePitchPagesKnobsEditTheEngine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         click(centre(controlOnScreen(*main.stackSelector, c.tab)));
-        ASSERT_TRUE(waitUntil([&] { return stack.currentPage != nullptr && stack.currentPage->formId == c.formId; }))
-            << "the tab left page " << (stack.currentPage != nullptr ? stack.currentPage->formId : -1);
+        ASSERT_TRUE(waitUntil([&] {
+            return stack.currentPage != nullptr && stack.currentPage->formId == c.formId;
+        })) << "the tab left page "
+            << (stack.currentPage != nullptr ? stack.currentPage->formId : -1);
         if (c.view >= 0) {
             EXPECT_EQ(tracking.mode, c.view);
         }
         const QImage shot = grab();
         TESTING::keep(shot, std::string("centre-area/") + c.name + "-100");
         TESTING::keep(TESTING::doubled(shot), std::string("centre-area/") + c.name + "-200");
-        // The pitch page's attack-decay child is still a plain form.
         for (const std::string& fault : lookFaults(shot, *stack.currentPage))
-            if (fault.find("form 41") == std::string::npos) ADD_FAILURE() << fault;
+            ADD_FAILURE() << fault;
     }
 
     // The pitch page's vibrato depth, dragged up in the window.
@@ -77,7 +88,8 @@ TEST_F(CentreAreaXcb, TheTabsShowTheirPagesAndThePitchPagesKnobsEditTheEngine) {
     ASSERT_TRUE(waitUntil([&] { return instrument->parameterValue(depth) > 0.1f; }))
         << "the drag left the depth at " << instrument->parameterValue(depth);
     render(1);
-    EXPECT_FLOAT_EQ(instrument->engine->vibratoDepthSaturn().base[0].load(), instrument->parameterValue(depth))
+    EXPECT_FLOAT_EQ(instrument->engine->vibratoDepthSaturn().base[0].load(),
+                    instrument->parameterValue(depth))
         << "the engine did not follow";
 }
 

@@ -72,7 +72,9 @@ protected:
     QPoint onScreen(int32_t x, int32_t y) const {
         return shown->implementation()->nativeHandle()->mapToGlobal(QPoint(x, y));
     }
-    QPoint centreOf(const GP::Rect& r) const { return onScreen((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+    QPoint centreOf(const GP::Rect& r) const {
+        return onScreen((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
     QImage grabForm() {
         return TESTING::settledGrab(shown->windowId(), QRect(0, 0, page->size.width, page->size.height));
     }
@@ -122,10 +124,10 @@ TEST_F(EnvelopePageXcb, EachParameterIsEditedHeardAndShownFromOutside) {
         int32_t firstId;
     };
     // The knobs in the order of the envelope's slots (the engine's saturn(k)), then the two sliders.
-    const Row rows[] = {{"delay", 0, 90},       {"attack", 1, 94},        {"attack level", 2, 98},
-                        {"decay", 3, 102},      {"decay level", 4, 106},  {"sustain loop", 5, 110},
-                        {"sustain level", 6, 114}, {"loop morph", 7, 118}, {"release", 8, 122},
-                        {"velocity", -1, 82},   {"key tracking", -1, 86}};
+    const Row rows[] = {{"delay", 0, 90},          {"attack", 1, 94},       {"attack level", 2, 98},
+                        {"decay", 3, 102},         {"decay level", 4, 106}, {"sustain loop", 5, 110},
+                        {"sustain level", 6, 114}, {"loop morph", 7, 118},  {"release", 8, 122},
+                        {"velocity", -1, 82},      {"key tracking", -1, 86}};
     for (int32_t e = 0; e < HalvionAudio::envelopeCount; ++e) {
         bindTo(e);
         for (const Row& row : rows) {
@@ -155,9 +157,9 @@ TEST_F(EnvelopePageXcb, EachParameterIsEditedHeardAndShownFromOutside) {
             EXPECT_EQ(parameterHost.edits, edit);
             EXPECT_FLOAT_EQ(parameterHost.lastValue(id), value);
             render(1);
-            const float held = row.knob >= 0          ? envelope(e).saturn(row.knob).base[0].load()
+            const float held = row.knob >= 0       ? envelope(e).saturn(row.knob).base[0].load()
                                : row.firstId == 82 ? envelope(e).velocityAmount.load()
-                                                      : envelope(e).keyTracking.load();
+                                                   : envelope(e).keyTracking.load();
             EXPECT_FLOAT_EQ(held, value) << "the engine's value after a block";
 
             // From outside (the host, origin 2): the control follows at the next refresh.
@@ -288,7 +290,8 @@ TEST_F(EnvelopePageXcb, GateModesAndSwitchesGoToTheEnvelope) {
         EXPECT_EQ(envelope().gateMode.load(), m.mode) << m.id;
         refreshShown(EnvelopeSubform::refreshModules);
         for (int32_t g = 0; g < 3; ++g)
-            EXPECT_EQ(page->gateSwitches[g]->value, g == m.mode ? 1u : 0u) << "exactly one of the radio group";
+            EXPECT_EQ(page->gateSwitches[g]->value, g == m.mode ? 1u : 0u)
+                << "exactly one of the radio group";
     }
     const bool fromZero = envelope().fromZero.load() != 0;
     click(centreOf(page->fromZeroSwitch->rect));
@@ -315,8 +318,8 @@ TEST_F(EnvelopePageXcb, AnAttackDraggedLongerStartsTheSoundLater) {
     instrument->setParameterFromEditor(idNumber(ParameterId::env1Delay), 0.0f);
     instrument->setParameterFromEditor(time, 0.0f);
     // Attack, decay and sustain levels at the top: the sound holds the level the attack rises to.
-    for (const ParameterId level : {ParameterId::env1AttackLevel, ParameterId::env1DecayLevel,
-                                    ParameterId::env1SustainLevel})
+    for (const ParameterId level :
+         {ParameterId::env1AttackLevel, ParameterId::env1DecayLevel, ParameterId::env1SustainLevel})
         instrument->setParameterFromEditor(idNumber(level), 1.0f);
     refreshShown(EnvelopeSubform::refreshParameters);
     constexpr int blockFrames = 256;
@@ -369,7 +372,7 @@ TEST_F(EnvelopePageXcb, TheFormLooksAsItsRecordSays) {
     TESTING::keep(shot, "envelope-panels/envelope-100");
     TESTING::keep(TESTING::doubled(shot), "envelope-panels/envelope-200");
     for (const std::string& fault : lookFaults(shot, *page))
-        if (fault.find("form 63") == std::string::npos) ADD_FAILURE() << fault;
+        ADD_FAILURE() << fault;
     // The graph draws: curve pixels in the sustain loop's stage.
     const GP::Rect& r = display().rect;
     const int32_t x = r.left + (display().stageEdges()[2] + display().stageEdges()[3]) / 2;

@@ -217,7 +217,7 @@ protected:
             << "the control shows " << shownState(*c.control) << " after the outside write, " << shownBefore
             << " before the edit";
         for (const std::string& fault : lookFaults(grabShown(), *c.form))
-            if (fault.find("form 41") == std::string::npos) ADD_FAILURE() << fault;
+            ADD_FAILURE() << fault;
     }
 };
 
