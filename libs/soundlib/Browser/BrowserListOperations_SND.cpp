@@ -77,7 +77,8 @@ ZGL::SwitchControl* createAttributeSwitch(ZGL::DETAIL::ListControlBase& list, in
     button->setId(offset + attributeSwitchIdBase);
     container->addControl(button);
     button->setFontId(static_cast<uint32_t>(getAttributeListFonts()[1]));
-    button->setPictureId(offset == -attributeSwitchIdBase ? soundListButtonTopPictureId : soundListButtonPictureId);
+    button->setPictureId(offset == -attributeSwitchIdBase ? soundListButtonTopPictureId
+                                                          : soundListButtonPictureId);
     button->addListener(&list);
     return button;
 }
@@ -96,7 +97,8 @@ bool dragDataHasSoundFile(const UIA::DragEventData* data) {
     GP::FileTypeGroup* sounds = getSoundFilesGroup();
     if (data == nullptr || sounds == nullptr) return false;
     const auto files = UIA::dragDropDelegate().getFileList(data);
-    return files.has_value() && std::any_of(files->begin(), files->end(), [&](const std::filesystem::path& path) {
+    return files.has_value() &&
+           std::any_of(files->begin(), files->end(), [&](const std::filesystem::path& path) {
                return GP::fileTypeGroupContainsPath(path, sounds);
            });
 }

@@ -59,7 +59,8 @@ void formatColumnLayout(const ListControlCustomColumns& list, std::string& out);
 struct compareByNameColumn {
     std::string column;
     bool ascending = true;
-    bool operator()(const std::map<std::string, std::string>& a, const std::map<std::string, std::string>& b) const;
+    bool operator()(const std::map<std::string, std::string>& a,
+                    const std::map<std::string, std::string>& b) const;
 };
 
 // A row switch of an attribute list: id offset + 225, the attribute lists' second (disabled) font, the

@@ -62,7 +62,8 @@ void addContentRootNodes(TreeForm& form, int32_t kind) {
 fs::path folderNodePath(const FolderNodeData* data) {
     if (data == nullptr) return {};
     fs::path path = GP::toPathString(data->text);
-    for (const FolderNodeData* up = folderNodeData(data->parent); up != nullptr; up = folderNodeData(up->parent))
+    for (const FolderNodeData* up = folderNodeData(data->parent); up != nullptr;
+         up = folderNodeData(up->parent))
         path = GP::toPathString(up->text) / path;
     return path;
 }
@@ -80,7 +81,8 @@ bool addSubfolderNodes(TreeForm& form, const fs::path& folder, Node* node, bool 
         const fs::path& path = it->path();
         const std::string name = GP::fromPathString(path.filename());
         Node* child = tree->addNode(
-            node, name, new FolderNodeData{fullPaths ? GP::fromPathString(path) : name, folderNodeKind, node}, false);
+            node, name, new FolderNodeData{fullPaths ? GP::fromPathString(path) : name, folderNodeKind, node},
+            false);
         // A name that is not UTF-8 keeps its bytes for the path; what the tree draws is its repair.
         if (!ZGL::isWellFormedUtf8(name)) child->displayText = ZGL::repairedUtf8(name);
         child->collapsedFrame = 2;
@@ -138,10 +140,11 @@ bool findFolderNode(ZGL::TreeControl& tree, Node* node, Node*& out, char separat
 void pushFolderHistory(FolderHistory& history, const std::string& text) {
     auto& entries = history.entries;
     const size_t kept = history.position < 0 ? 0 : static_cast<size_t>(history.position) + 1;
-    if (kept < entries.size()) entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
+    if (kept < entries.size())
+        entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(kept), entries.end());
     if (entries.size() >= FolderHistory::capacity)
-        entries.erase(entries.begin(),
-                      entries.begin() + static_cast<std::ptrdiff_t>(entries.size() - FolderHistory::capacity + 1));
+        entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(
+                                                             entries.size() - FolderHistory::capacity + 1));
     entries.push_back(text);
     history.position = static_cast<int32_t>(entries.size()) - 1;
 }

@@ -106,8 +106,8 @@ Node* TreeForm::addFolderNode(const std::string& text, const fs::path& path) {
     ZGL::TreeControl* t = tree();
     std::error_code error;
     if (t == nullptr || path.empty() || !fs::is_directory(path, error)) return nullptr;
-    Node* node = t->addNode(t->root(), text, new FolderNodeData{GP::fromPathString(path), folderNodeKind, t->root()},
-                            false);
+    Node* node = t->addNode(t->root(), text,
+                            new FolderNodeData{GP::fromPathString(path), folderNodeKind, t->root()}, false);
     node->expanded = true;
     node->collapsedFrame = 2;
     node->expandedFrame = 3;

@@ -125,8 +125,8 @@ TEST(ApplyBrowserLayout, WithoutTheSwitchTheRecordIsCopiedAndThePaneLeftAlone) {
 
 TEST(SetBrowserMode, TheModeSwitchesShowTheModeAndTheSearchControlsWorkOnlyInTheSearchModes) {
     BrowserForm form;
-    for (int32_t id : {BrowserForm::modeArrowSwitchId, BrowserForm::modeTextSwitchId, BrowserForm::resetSwitchId,
-                       BrowserForm::clearSwitchId}) {
+    for (int32_t id : {BrowserForm::modeArrowSwitchId, BrowserForm::modeTextSwitchId,
+                       BrowserForm::resetSwitchId, BrowserForm::clearSwitchId}) {
         auto* s = new ZGL::SwitchControl;
         s->setId(id);
         form.addControl(s);
@@ -134,7 +134,9 @@ TEST(SetBrowserMode, TheModeSwitchesShowTheModeAndTheSearchControlsWorkOnlyInThe
     auto* search = new ZGL::GenericControl;
     search->setId(BrowserForm::searchFieldId);
     form.addControl(search);
-    const auto value = [&](int32_t id) { return dynamic_cast<ZGL::SwitchControl*>(form.findControl(id))->value; };
+    const auto value = [&](int32_t id) {
+        return dynamic_cast<ZGL::SwitchControl*>(form.findControl(id))->value;
+    };
     struct Case {
         int32_t mode;
         uint32_t switches;
@@ -145,7 +147,8 @@ TEST(SetBrowserMode, TheModeSwitchesShowTheModeAndTheSearchControlsWorkOnlyInThe
         setBrowserMode(form);
         EXPECT_EQ(value(BrowserForm::modeArrowSwitchId), c.switches) << c.mode;
         EXPECT_EQ(value(BrowserForm::modeTextSwitchId), c.switches) << c.mode;
-        for (int32_t id : {BrowserForm::searchFieldId, BrowserForm::resetSwitchId, BrowserForm::clearSwitchId})
+        for (int32_t id :
+             {BrowserForm::searchFieldId, BrowserForm::resetSwitchId, BrowserForm::clearSwitchId})
             EXPECT_EQ(form.findControl(id)->enabled, c.enabled) << c.mode << ", control " << id;
     }
     // A form without them: nothing to set, nothing fails.
@@ -173,8 +176,12 @@ TEST(GetDeviceKind, TheFirstOfInstrumentAndEffectDecidesAndNothingMeansAnInstrum
         int32_t kind;
     };
     const Case cases[] = {
-        {{"Instrument", "Effect"}, 1}, {{"Effect"}, 2}, {{"Effect", "Instrument"}, 2},
-        {{"Other", "Effect"}, 2},      {{"Instrument"}, 1}, {{}, 1},
+        {{"Instrument", "Effect"}, 1},
+        {{"Effect"}, 2},
+        {{"Effect", "Instrument"}, 2},
+        {{"Other", "Effect"}, 2},
+        {{"Instrument"}, 1},
+        {{}, 1},
         {{"Other"}, 1},
     };
     for (const Case& c : cases) {

@@ -38,17 +38,39 @@ TEST(CompareByNameColumn, OrdersRowsByTheColumnWithoutCaseAndAnyBytesWithoutThro
     const Case cases[] = {
         {"by the column", {{"doc_name", "Alpha"}}, {{"doc_name", "Bravo"}}, true, true, false},
         {"the direction flag turns it", {{"doc_name", "Alpha"}}, {{"doc_name", "Bravo"}}, false, false, true},
-        {"only the column counts", {{"doc_name", "b"}, {"x", "a"}}, {{"doc_name", "a"}, {"x", "b"}}, true, false, true},
+        {"only the column counts",
+         {{"doc_name", "b"}, {"x", "a"}},
+         {{"doc_name", "a"}, {"x", "b"}},
+         true,
+         false,
+         true},
         {"a missing column is the empty text", {}, {{"doc_name", "a"}}, true, true, false},
         {"both missing are equal", {{"x", "1"}}, {}, true, false, false},
         {"case is ignored", {{"doc_name", "abc"}}, {{"doc_name", "ABC"}}, true, false, false},
-        {"case is ignored beyond ASCII", {{"doc_name", "\xC3\xA9t\xC3\xA9"}}, {{"doc_name", "\xC3\x89T\xC3\x89"}}, true,
-         false, false},
-        {"a bad byte after the letters it shares", {{"doc_name", "a\x80"}}, {{"doc_name", "ab"}}, true, false, true},
-        {"texts that repair alike go by their bytes", {{"doc_name", "a\x80"}}, {{"doc_name", "a\xFF"}}, true, true,
+        {"case is ignored beyond ASCII",
+         {{"doc_name", "\xC3\xA9t\xC3\xA9"}},
+         {{"doc_name", "\xC3\x89T\xC3\x89"}},
+         true,
+         false,
          false},
-        {"and after the UTF-8 text of their repair", {{"doc_name", "a\xEF\xBF\xBD"}}, {{"doc_name", "a\x80"}}, true,
-         true, false},
+        {"a bad byte after the letters it shares",
+         {{"doc_name", "a\x80"}},
+         {{"doc_name", "ab"}},
+         true,
+         false,
+         true},
+        {"texts that repair alike go by their bytes",
+         {{"doc_name", "a\x80"}},
+         {{"doc_name", "a\xFF"}},
+         true,
+         true,
+         false},
+        {"and after the UTF-8 text of their repair",
+         {{"doc_name", "a\xEF\xBF\xBD"}},
+         {{"doc_name", "a\x80"}},
+         true,
+         true,
+         false},
         {"a lone lead byte", {{"doc_name", "\xC3"}}, {{"doc_name", "z"}}, false, true, false},
     };
     for (const Case& c : cases) {
@@ -68,7 +90,8 @@ TEST(CompareByNameColumn, OrdersRowsByTheColumnWithoutCaseAndAnyBytesWithoutThro
     std::vector<std::string> names;
     for (const Row& r : rows)
         names.push_back(r.at("doc_name"));
-    EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "bravo", "B\xFF", "b\xFF", "charlie", "delta", "\xC0\x80"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Alpha", "bravo", "B\xFF", "b\xFF", "charlie", "delta", "\xC0\x80"}));
 }
 
 // The sound library's file types, as the browser has them.
@@ -160,7 +183,8 @@ TEST(AttributeSwitches, ARowSwitchTakesItsIdPictureAndFontAndTheListHearsItAndAR
         EXPECT_NE(button->item.picture.get(), nullptr) << "the picture is the owner's";
         EXPECT_EQ(button->item.font.id, 32u) << "the second list font";
         EXPECT_EQ(button->owner, lists[0]->embeddedForm());
-        EXPECT_NE(std::find(button->listeners.begin(), button->listeners.end(), lists[0]), button->listeners.end());
+        EXPECT_NE(std::find(button->listeners.begin(), button->listeners.end(), lists[0]),
+                  button->listeners.end());
         made.push_back(button);
     }
     made.push_back(createAttributeSwitch(*lists[1], 0));

@@ -204,7 +204,8 @@ TEST_F(FolderTree, ANodeOutOfViewIsScrolledToAndOneInViewIsLeft) {
     // Rows of 11 pixels in a view of about 94: twenty top-level folders do not fit.
     for (int i = 0; i < 20; ++i) {
         fs::create_directories(folder / "many" / std::to_string(100 + i));
-        ASSERT_NE(form.addFolderNode(std::to_string(100 + i), folder / "many" / std::to_string(100 + i)), nullptr);
+        ASSERT_NE(form.addFolderNode(std::to_string(100 + i), folder / "many" / std::to_string(100 + i)),
+                  nullptr);
     }
     tree->updateScroll();
     ASSERT_GT(tree->view.bottom - tree->view.top, 20);
@@ -223,7 +224,8 @@ TEST_F(FolderTree, ANodeOutOfViewIsScrolledToAndOneInViewIsLeft) {
     const int32_t cut = height / pitch; // the first row that does not fit whole
     if (height % pitch != 0) {
         EXPECT_FALSE(ensureNodeVisible(*tree, nodes[static_cast<size_t>(cut)].get(), NodeVisibility::top));
-        EXPECT_TRUE(ensureNodeVisible(*tree, nodes[static_cast<size_t>(cut)].get(), NodeVisibility::wholeRow));
+        EXPECT_TRUE(
+            ensureNodeVisible(*tree, nodes[static_cast<size_t>(cut)].get(), NodeVisibility::wholeRow));
     }
 
     // A node below a closed node has no row: the scroll opens its parents when asked to.
