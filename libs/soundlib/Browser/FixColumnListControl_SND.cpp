@@ -500,6 +500,12 @@ void FixColumnListControl::setColumnSet(BrowserForm* owner, int32_t kind) {
     redraw();
 }
 
+std::string FixColumnListControl::columnLayoutText() const {
+    std::string text;
+    formatColumnLayout(*this, text);
+    return text;
+}
+
 uint32_t FixColumnListControl::sortWord() const {
     int32_t direction = 0;
     for (const ZGL::DETAIL::SortKey& key : sortKeys)

@@ -113,7 +113,8 @@ public:
     void saveColumnLayout();
     // False, and nothing changed, for a text restoreLayoutText refuses.
     bool restoreColumnLayout(const std::string& text) { return restoreLayoutText(text); }
-    std::string columnLayoutText() const { return layoutText(); }
+    // The layout text of the columns (formatColumnLayout).
+    std::string columnLayoutText() const;
     void fitColumns(bool reset);
     // (direction + 2) | (sort column << 16), the direction from the sort column's indicator.
     uint32_t sortWord() const;

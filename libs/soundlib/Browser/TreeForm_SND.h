@@ -39,9 +39,9 @@ public:
     ZGL::TreeControl* tree() const;
     // Forgets the listed folder and the current node and deletes every node with its record.
     void clearTree();
-    // "Explorer" with one node per drive of the drive list in its order, floppy drives left out: the
-    // mount point's last element as text ("File System" for "/"), the mount point in the record, the kind
-    // and icons of the drive's type.
+    // "Explorer" (on a cleared tree) with one node per drive of the drive list in its order, floppy drives
+    // left out: the mount point's last element as text ("File System" for "/"), the mount point in the
+    // record, the kind and icons of the drive's type.
     void buildDrives();
     // A top-level folder node for an existing folder, expanded, with its sub-folders read; null (and
     // nothing added) for a missing folder.

@@ -95,7 +95,8 @@ protected:
         return {-1, -1};
     }
 
-    std::unique_ptr<DriveTestSupport::FakeMachine> machine = std::make_unique<DriveTestSupport::FakeMachine>();
+    std::unique_ptr<DriveTestSupport::FakeMachine> machine =
+        std::make_unique<DriveTestSupport::FakeMachine>();
     std::unique_ptr<TreeForm> tree;
     TESTING::FormWindow* shown = nullptr;
 };
@@ -107,9 +108,10 @@ TEST_F(FolderTreeWindow, TheDrivesShowUnderExplorerWithTheirKindsIconsAndAClickO
     std::filesystem::create_directories(std::filesystem::path(disk) / "Samples");
     std::filesystem::create_directories(std::filesystem::path(disk) / ".cache");
     using DriveTestSupport::FakeMachine;
-    machine->setTable(FakeMachine::line(1, "8:1", disk, "ext4") + FakeMachine::line(2, "8:17", stick, "vfat") +
-                      FakeMachine::line(3, "2:0", floppy, "vfat") + FakeMachine::line(4, "11:0", cd, "iso9660") +
-                      FakeMachine::line(5, "0:40", net, "nfs4"));
+    machine->setTable(
+        FakeMachine::line(1, "8:1", disk, "ext4") + FakeMachine::line(2, "8:17", stick, "vfat") +
+        FakeMachine::line(3, "2:0", floppy, "vfat") + FakeMachine::line(4, "11:0", cd, "iso9660") +
+        FakeMachine::line(5, "0:40", net, "nfs4"));
     {
         std::lock_guard lock(GP::driveListMutex());
         ASSERT_TRUE(GP::scanDrives());
@@ -154,7 +156,8 @@ TEST_F(FolderTreeWindow, TheDrivesShowUnderExplorerWithTheirKindsIconsAndAClickO
               std::filesystem::path(disk) / "Samples");
     grab = grabShown();
     TESTING::keep(grab, "browser-tree/drive-open-100");
-    EXPECT_EQ(shownFrames(grab, column), (std::vector<int32_t>{5, 2, 10, 8, 6})) << "open, and its folder below";
+    EXPECT_EQ(shownFrames(grab, column), (std::vector<int32_t>{5, 2, 10, 8, 6}))
+        << "open, and its folder below";
 
     // Closed again: the folder and its record go.
     click(origin + frameAt(grab, 5));
