@@ -10,10 +10,9 @@
 #include "soundlib/Browser/TreeForm_SND.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
-#include "zgl/Core/src/Forms/Dialog_ZGL.h"
 #include "zgl/tests/ControlTestSupport.h"
+#include "zgl/tests/DialogTestSupport.h"
 
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -169,24 +168,6 @@ TEST_F(FolderTreeWindow, TheDrivesShowUnderExplorerWithTheirKindsIconsAndAClickO
     EXPECT_EQ(shownFrames(grabShown(), column), (std::vector<int32_t>{4, 10, 8, 6}));
 }
 
-// A dialog that, once its window is there, lets the test fill it and ends with the result given.
-class AnsweringDialog : public ZGL::Dialog {
-public:
-    using ZGL::Dialog::Dialog;
-    bool onEvent(uint32_t id, UIA::EventData* data) override {
-        const bool answer = ZGL::Dialog::onEvent(id, data);
-        if (id == UIA::EventId::windowCreated)
-            QTimer::singleShot(0, [this] {
-                if (during) during();
-                setResult(result);
-                end();
-            });
-        return answer;
-    }
-    std::function<void()> during;
-    int32_t result = 0;
-};
-
 TEST_F(FolderTreeWindow, ANameDialogAnswersItsFieldOnlyWhenConfirmed) {
     struct Case {
         int32_t result;
@@ -194,7 +175,7 @@ TEST_F(FolderTreeWindow, ANameDialogAnswersItsFieldOnlyWhenConfirmed) {
         std::string name;
     };
     for (const Case& c : {Case{1, true, "Drums"}, Case{0, false, ""}, Case{2, false, ""}}) {
-        AnsweringDialog dialog(nullptr, nullptr, true);
+        ZGL::TESTS::EndingDialog dialog(nullptr, nullptr, true);
         dialog.setResourceManager(&resources);
         ZGL::Form form;
         form.size = form.minimumSize = form.defaultSize = {260, 100};
@@ -204,7 +185,7 @@ TEST_F(FolderTreeWindow, ANameDialogAnswersItsFieldOnlyWhenConfirmed) {
         form.addControl(field);
         dialog.formManager->addFormBelow(&form, true);
         dialog.during = [&] { field->setText("Drums"); };
-        dialog.result = c.result;
+        dialog.setResult(c.result);
         std::string name = "before";
         EXPECT_EQ(runNameDialog(dialog, name), c.confirmed) << c.result;
         EXPECT_EQ(name, c.name) << c.result;
