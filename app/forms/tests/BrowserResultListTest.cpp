@@ -158,7 +158,7 @@ TEST_F(BrowserResultList, ReturnLoadsTheSelectedRowUnlessItIsTheCurrentSound) {
 TEST_F(BrowserResultList, WithTheProgramListShownTheStepsGoThroughItsEntries) {
     listDatabase();
     instrument->programListEnabled = true;
-    browser().programListMode = 1;
+    browser().layout.programListMode = 1;
     EXPECT_EQ(browser().getListMode(), OV::SND::BrowserForm::programList);
     instrument->currentProgramIndex = 5;
     EXPECT_EQ(browser().loadNextSound(false), OV::SND::BrowserForm::soundLoaded);
@@ -173,9 +173,9 @@ TEST_F(BrowserResultList, WithTheProgramListShownTheStepsGoThroughItsEntries) {
     EXPECT_EQ(browser().loadPreviousSound(true), OV::SND::BrowserForm::soundLoaded);
     EXPECT_EQ(instrument->currentProgramIndex, 127u);
     // Either switch off: the result list again.
-    browser().programListMode = 0;
+    browser().layout.programListMode = 0;
     EXPECT_EQ(browser().getListMode(), OV::SND::BrowserForm::fileList);
-    browser().programListMode = 1;
+    browser().layout.programListMode = 1;
     instrument->programListEnabled = false;
     EXPECT_EQ(browser().getListMode(), OV::SND::BrowserForm::fileList);
 }

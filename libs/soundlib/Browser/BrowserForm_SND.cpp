@@ -4,6 +4,7 @@
 #include "framework/EventTarget_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "gp/FatalError_GP.h"
+#include "soundlib/Browser/BrowserFormOperations_SND.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/Instrument_SND.h"
@@ -26,14 +27,13 @@ FixColumnListControl& BrowserForm::resultList() const {
     return *list;
 }
 
-void BrowserForm::applyLayout(const BrowserLayout& layout) {
-    listState = layout.value;
-    programListMode = layout.programListMode;
+void BrowserForm::applyLayout(const BrowserLayout& record) {
+    applyBrowserLayout(*this, record);
 }
 
-void BrowserForm::saveLayout(BrowserLayout& layout) const {
-    layout.value = listState;
-    layout.programListMode = programListMode;
+void BrowserForm::saveLayout(BrowserLayout& record) const {
+    record.value = layout.value;
+    record.programListMode = layout.programListMode;
 }
 
 void BrowserForm::setBrowseMode(int32_t mode) {
@@ -51,7 +51,7 @@ void BrowserForm::showContentRoot() {
 
 int32_t BrowserForm::getListMode() const {
     const bool showsProgramList =
-        instrument != nullptr && programListMode != 0 && instrument->programListEnabled;
+        instrument != nullptr && layout.programListMode != 0 && instrument->programListEnabled;
     return showsProgramList ? programList : fileList;
 }
 

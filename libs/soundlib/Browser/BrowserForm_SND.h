@@ -3,10 +3,14 @@
 #pragma once
 
 #include "soundlib/Browser/FixColumnListControl_SND.h"
+#include "soundlib/BrowserLayout_SND.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
 
 namespace OV::UIA {
 struct KeyEventData;
@@ -17,7 +21,6 @@ class FormContainer;
 
 namespace OV::SND {
 
-class BrowserLayout;
 class Instrument;
 
 class BrowserForm : public ZGL::Form {
@@ -25,6 +28,11 @@ public:
     static constexpr int32_t formId = 6001;
     static constexpr int32_t searchFieldId = 1;
     static constexpr int32_t resultListId = 4;
+    static constexpr int32_t resetSwitchId = 5;
+    static constexpr int32_t modeTextSwitchId = 16;
+    static constexpr int32_t clearSwitchId = 18;
+    static constexpr int32_t modeArrowSwitchId = 19;
+    static constexpr int32_t programListSwitchId = 28;
     // Answers of getListMode.
     static constexpr int32_t fileList = 1;
     static constexpr int32_t programList = 2;
@@ -35,8 +43,10 @@ public:
     // The instrument whose sound files the browser opens (its sound-file interface).
     void bind(Instrument* value) { instrument = value; }
     void attach(ZGL::FormContainer* container) { attachedTo = container; }
-    void applyLayout(const BrowserLayout& layout);
-    void saveLayout(BrowserLayout& layout) const;
+    // The record becomes the form's copy (applyBrowserLayout).
+    void applyLayout(const BrowserLayout& record);
+    // The list state and the program-list mode of the form's copy into the record.
+    void saveLayout(BrowserLayout& record) const;
 
     void setBrowseMode(int32_t mode);
     int32_t getBrowseMode() const { return browseMode; }
@@ -75,13 +85,20 @@ public:
     // The form's control 4; a missing or mistyped one is fatal.
     FixColumnListControl& resultList() const;
     // The layout's list-state value the header's list switch shows.
-    int32_t listStateValue() const { return listState; }
+    int32_t listStateValue() const { return layout.value; }
+
+    // What a name stands for in the form's handler map (setNamedHandler).
+    using NamedHandler = std::function<void()>;
 
     Instrument* instrument = nullptr;
     ZGL::FormContainer* attachedTo = nullptr;
+    // The form's copy of the layout record.
+    BrowserLayout layout;
     int32_t browseMode = 0;
-    int32_t listState = 1;
-    int32_t programListMode = 0;
+    // The stored browse mode waits for the form to apply it.
+    bool modeApplyPending = false;
+    bool programListShown = false;
+    std::map<std::string, NamedHandler> namedHandlers;
     bool showingContentRoot = true;
     bool searchEditing = false;
     bool databaseOpen = false;

@@ -3,10 +3,10 @@
 
 #include "framework/PictureCombiner_UIA.h"
 #include "framework/Picture_UIA.h"
-#include "gp/CompareUtf8Strings_GP.h"
 #include "gp/FilePath_GP.h"
 #include "gp/FileType_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
+#include "soundlib/Browser/BrowserListOperations_SND.h"
 #include "soundlib/DBPresetQueryRequest_SND.h"
 #include "soundlib/DBPresetQueryResult_SND.h"
 #include "soundlib/DBSoundFile_SND.h"
@@ -24,16 +24,6 @@
 namespace OV::SND {
 
 namespace {
-
-// Code point order without case, equal texts by their bytes. The keys are the texts repaired to UTF-8
-// (U+FFFD for each malformed sequence), so a text that is not UTF-8 takes one place in one order.
-int compareCellTexts(const std::string& keyA, const std::string& a, const std::string& keyB,
-                     const std::string& b) {
-    const int byText = GP::compareUtf8Strings(keyA, keyB, false);
-    if (byText != 0) return byText;
-    const int byBytes = a.compare(b);
-    return byBytes < 0 ? -1 : byBytes > 0 ? 1 : 0;
-}
 
 // The columns of a browse kind 0 to 5 that has no registered set: the name, the date, the taxonomy, the
 // rating, the colour, the bank, the author and the comment, with the name, the date, the rating, the colour
@@ -510,6 +500,12 @@ void FixColumnListControl::setColumnSet(BrowserForm* owner, int32_t kind) {
     redraw();
 }
 
+std::string FixColumnListControl::columnLayoutText() const {
+    std::string text;
+    formatColumnLayout(*this, text);
+    return text;
+}
+
 uint32_t FixColumnListControl::sortWord() const {
     int32_t direction = 0;
     for (const ZGL::DETAIL::SortKey& key : sortKeys)
@@ -612,18 +608,9 @@ void FixColumnListControl::sortRows(const std::vector<ZGL::DETAIL::SortKey>& key
         std::vector<size_t> order(folderRows.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = i;
-        const auto textOf = [&](size_t i) -> const std::string& {
-            static const std::string none;
-            const auto& texts = folderRows[i].texts;
-            const auto at = texts.find(name);
-            return at != texts.end() ? at->second : none;
-        };
-        std::vector<std::string> keys(order.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            keys[i] = ZGL::repairedUtf8(textOf(i));
+        const compareByNameColumn before{name, s == 0};
         std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            const int r = compareCellTexts(keys[a], textOf(a), keys[b], textOf(b));
-            return s == 0 ? r < 0 : r > 0;
+            return before(folderRows[a].texts, folderRows[b].texts);
         });
         std::vector<FolderRow> sorted;
         sorted.reserve(std::max<size_t>(1024, folderRows.size()));

@@ -113,7 +113,8 @@ public:
     void saveColumnLayout();
     // False, and nothing changed, for a text restoreLayoutText refuses.
     bool restoreColumnLayout(const std::string& text) { return restoreLayoutText(text); }
-    std::string columnLayoutText() const { return layoutText(); }
+    // The layout text of the columns (formatColumnLayout).
+    std::string columnLayoutText() const;
     void fitColumns(bool reset);
     // (direction + 2) | (sort column << 16), the direction from the sort column's indicator.
     uint32_t sortWord() const;
@@ -165,14 +166,17 @@ public:
     uint32_t oddRowColour = 0;
     uint32_t evenRowColour = 0;
 
+    // Around a sort: the first selected path (empty for none) and row (0 for none), and that row (the row of
+    // the path when it is still listed) selected again.
+    void rememberSelection();
+    void restoreSelection();
+
 private:
     struct FolderRow {
         std::filesystem::path path;
         std::map<std::string, std::string> texts;
     };
 
-    void rememberSelection();
-    void restoreSelection();
     bool selectResultRow(int32_t row);
     bool loadFolderRow(int32_t row);
     bool isCurrentSoundRow(int32_t row);

@@ -1,5 +1,6 @@
 // The content start on temporary settings stores and known folders: the folders it makes, the extra paths it
 // reads back from the settings and the limits of each kind's list.
+#include "ContentFolderSettings.h"
 #include "gp/Registry_GP.h"
 #include "product-administration/client/ProductAdmin_PA.h"
 #include "product-administration/client/ProductHandle_PA.h"
@@ -24,28 +25,12 @@ namespace Registry = OV::GP::Registry;
 class ContentFolders : public ::testing::Test {
 protected:
     OV::TESTING::TempFolder folder{"soundlib-content"};
-    fs::path documents = folder / "documents";
-    fs::path common = folder / "common";
-    fs::path userRoot = documents / "Orvalis" / "Halvion";
+    ContentFolderSettings settings{folder.path()};
+    fs::path documents = settings.documents;
+    fs::path common = settings.common;
+    fs::path userRoot = settings.userRoot;
 
-    void SetUp() override {
-        ::setenv("OV_REGISTRY_USER", (folder / "user" / "registry.db").c_str(), 1);
-        ::setenv("OV_REGISTRY_MACHINE", (folder / "machine" / "registry.db").c_str(), 1);
-        ::setenv("OV_FOLDER_DOCUMENTS", documents.c_str(), 1);
-        ::setenv("OV_FOLDER_PROGRAM_FILES_COMMON_X86", common.c_str(), 1);
-        ::setenv("OV_FOLDER_PROGRAM_FILES_COMMON", common.c_str(), 1);
-        PresetManagerDB::setProductName("Halvion");
-        clearContentFolders();
-        getBrowserLayout() = BrowserLayout{};
-        ASSERT_TRUE(Registry::init("Halvion"));
-    }
-    void TearDown() override {
-        Registry::terminate();
-        clearContentFolders();
-        for (const char* name : {"OV_REGISTRY_USER", "OV_REGISTRY_MACHINE", "OV_FOLDER_DOCUMENTS",
-                                 "OV_FOLDER_PROGRAM_FILES_COMMON_X86", "OV_FOLDER_PROGRAM_FILES_COMMON"})
-            ::unsetenv(name);
-    }
+    void SetUp() override { ASSERT_TRUE(settings.started); }
 
     fs::path makeFolder(const std::string& name) {
         fs::path path = folder / "extra" / name;

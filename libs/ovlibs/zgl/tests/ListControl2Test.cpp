@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
+
 namespace OV::ZGL::TESTS {
 namespace {
 
@@ -152,13 +156,58 @@ TEST(ListControl2Test, NumbersSortByValueAndKeysAfterThePrimaryDecideTies) {
     EXPECT_EQ(order, (std::vector<std::string>{"10a", "10b", "2y", "-3x"}));
 }
 
-TEST(ListControl2Test, MalformedTextStopsTheSortButKeepsEveryRow) {
+TEST(ListControl2Test, TextsThatAreNotUtf8SortInTheirRepairedPlaceAndAmongThemselvesByBytes) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> texts;
+        std::vector<std::string> sorted;
+    };
+    const Case cases[] = {
+        {"lone bytes after every letter, by their bytes",
+         {"b", "\xFF", "a", "\xC3"},
+         {"a", "b", "\xC3", "\xFF"}},
+        {"a bad byte in its place by the letters before it",
+         {"Charlie", "b\xFF.txt", "Bravo", "Alpha"},
+         {"Alpha", "Bravo", "b\xFF.txt", "Charlie"}},
+        {"after the UTF-8 text its repair equals",
+         {"a\x80", "A\xEF\xBF\xBD", "a\xEF\xBF\xBD"},
+         {"A\xEF\xBF\xBD", "a\xEF\xBF\xBD", "a\x80"}},
+        {"overlong, surrogate and beyond U+10FFFF are not UTF-8 either",
+         {"\xF4\x90\x80\x80", "\xED\xA0\x80", "\xC0\x80", "z"},
+         {"z", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"}},
+    };
+    for (const Case& c : cases) {
+        ListControl2 list;
+        fill(list, c.texts);
+        list.setSortKey(0, 0);
+        EXPECT_EQ(column0(list), c.sorted) << c.what;
+    }
+
+    // Many texts of random bytes, some UTF-8 and most not: the introsort gets an order (the list comes out
+    // sorted by it, every row still there once), and answers never contradict each other.
+    std::mt19937 random(121);
+    std::vector<std::string> texts;
+    const std::string pieces[] = {
+        "a", "A", "b", "B", "\xC3\xA9", "\xC3\x89", "\x80", "\xFF", "\xC3", "\xED\xA0\x80", "_"};
+    for (int i = 0; i < 400; ++i) {
+        std::string t;
+        for (int k = static_cast<int>(random() % 4); k >= 0; --k)
+            t += pieces[random() % std::size(pieces)];
+        texts.push_back(t);
+    }
     ListControl2 list;
-    fill(list, {"b", "\xC3", "a", "\xFF"});
+    fill(list, texts);
     list.setSortKey(0, 0);
-    std::vector<std::string> texts = column0(list);
+    std::vector<std::string> sorted = column0(list);
+    for (size_t i = 1; i < sorted.size(); ++i)
+        ASSERT_LE(DETAIL::compareListTexts(sorted[i - 1], sorted[i]), 0) << i;
+    for (size_t i = 0; i < 60; ++i)
+        for (size_t j = 0; j < 60; ++j)
+            ASSERT_EQ(DETAIL::compareListTexts(texts[i], texts[j]),
+                      -DETAIL::compareListTexts(texts[j], texts[i]));
+    std::sort(sorted.begin(), sorted.end());
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts, (std::vector<std::string>{"a", "b", "\xC3", "\xFF"}));
+    EXPECT_EQ(sorted, texts);
 }
 
 TEST(ListControl2Test, ChangesCommitTheEditOnceAndCommitsHoldBackStopAndChange) {

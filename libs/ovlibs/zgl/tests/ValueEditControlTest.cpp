@@ -2,6 +2,7 @@
 // the double-click reset, key steps, inline editing keys over UTF-8, the blink timer and the record.
 // (Typing, clipboard and drags on a real window are in the xcb tests.)
 #include "ControlTestSupport.h"
+#include "gp/CompareUtf8Strings_GP.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
@@ -543,9 +544,21 @@ TEST(ValueEditControlTest, TheStrictWalkerAndTheRepair) {
                             {"\xC3", "\xEF\xBF\xBD"},
                             {"\xC3\x41", "\xEF\xBF\xBD"
                                          "A"},
-                            {"\xE2\x82\xAC", "\xE2\x82\xAC"}};
-    for (const Case& c : repairs)
+                            {"\xE2\x82\xAC", "\xE2\x82\xAC"},
+                            // Overlong forms, surrogates and values above U+10FFFF are malformed too: the
+                            // library's strict walker refuses them.
+                            {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+                            {"\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+                            {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+                            {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+                            {"\xF8\x88\x80\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                     "\xEF\xBF\xBD"},
+                            {"\xED\x9F\xBF\xF4\x8F\xBF\xBF", "\xED\x9F\xBF\xF4\x8F\xBF\xBF"}};
+    for (const Case& c : repairs) {
         EXPECT_EQ(repairedUtf8(c.in), c.out) << c.in;
+        EXPECT_EQ(isWellFormedUtf8(c.in), std::string(c.in) == c.out) << c.in;
+        EXPECT_NO_THROW(GP::compareUtf8Strings(repairedUtf8(c.in), "x", false)) << c.in;
+    }
 }
 
 TEST(ValueEditControlTest, TheCaretBlinksOnlyWhileEditing) {

@@ -1,6 +1,7 @@
 // Window frames and the library's dialog on the offscreen platform: a frame without window, the
 // repaint timer and what each tick paints into the back buffer, resizing, closing, cursors, clipboard
 // text, and the size, owner and resizable rules of a modal run.
+#include "DialogTestSupport.h"
 #include "FormTestSupport.h"
 #include "framework/ClipBoardFormat_UIA.h"
 #include "framework/DialogImplQt_UIA.h"
@@ -20,7 +21,6 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
-#include <QTimer>
 #include <QWindow>
 
 #include <gtest/gtest.h>
@@ -250,21 +250,7 @@ TEST_F(WindowFrameTest, CursorsAndClipboardTextGoThroughTheFramework) {
     EXPECT_TRUE(frame.handleWindowEvent(UIA::EventId::broughtToTop, nullptr).handled);
 }
 
-// Ends its modal run from its own loop once shown, after `during` looked at it.
-class EndingDialog : public ZGL::Dialog {
-public:
-    using ZGL::Dialog::Dialog;
-    bool onEvent(uint32_t id, UIA::EventData* data) override {
-        const bool answer = ZGL::Dialog::onEvent(id, data);
-        if (id == UIA::EventId::windowCreated)
-            QTimer::singleShot(0, [this] {
-                if (during) during();
-                end();
-            });
-        return answer;
-    }
-    std::function<void()> during;
-};
+using TESTS::EndingDialog;
 
 TEST_F(WindowFrameTest, ADialogIsResizableOnlyForOneResizableFormThatFollowsIt) {
     struct Case {

@@ -1,13 +1,15 @@
 // The custom-column list: moving, hiding and showing columns keeps each column's width and sort indicator
-// with it, the layout text round-trips and a malformed one leaves the columns as they were, and a header
-// drag scrolls near the list's edges.
+// with it, the layout text round-trips and a malformed one leaves the columns as they were, a header drag
+// scrolls near the list's edges, and the library's column operations are the list's own.
 #include "framework/DragDrop_UIA.h"
+#include "soundlib/Browser/BrowserListOperations_SND.h"
 #include "soundlib/Browser/ListControlCustomColumns_SND.h"
 #include "zgl/tests/ListControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OV::SND::TESTS {
@@ -21,6 +23,11 @@ public:
     int32_t columnKind(int32_t) const override { return 2; }
     void setRowSelected(int32_t, bool) override {}
     bool isRowSelected(int32_t) const override { return false; }
+    // The all-columns list as given.
+    void setEntries(std::vector<ColumnEntry> value) {
+        entries = std::move(value);
+        rebuildVisibleColumns();
+    }
 };
 
 std::vector<int32_t> widths(const SlotList& list) {
@@ -108,6 +115,31 @@ TEST(ListControlCustomColumns, MoveColumnCarriesWidthsAndIndicators) {
         f.list.rebuildVisibleColumns();
         EXPECT_EQ(f.list.visibleColumns(), c.order);
     }
+}
+
+TEST(ListControlCustomColumns, TheLibrarysColumnOperationsAreTheListsOwn) {
+    // Column 0 to 2: it goes before the column at 2; column 1 shifts left, and the sort references follow.
+    FourColumns f;
+    moveListColumn(f.list, 0, 2);
+    EXPECT_EQ(f.list.visibleColumns(), (std::vector<int32_t>{1, 0, 2, 3}));
+    f.expectFollowed();
+    EXPECT_EQ(indicatorColumns(f.list), (std::vector<int32_t>{1, 0, 2, 3}));
+    rebuildVisibleColumns(f.list);
+    EXPECT_EQ(f.list.visibleColumns(), (std::vector<int32_t>{1, 0, 2, 3}));
+
+    // Column 3 shown at 120 and column 7 hidden with 80 remembered.
+    SlotList list(8);
+    list.setEntries({{3, 0}, {7, 80}});
+    list.setColumnWidth(0, 120);
+    std::string text = "old";
+    formatColumnLayout(list, text);
+    EXPECT_EQ(text, "2 3 120 7 -80 ");
+    // A hidden column between shown ones, and a shown one at the default width.
+    list.setEntries({{5, 0}, {1, 40}, {0, 0}});
+    list.columnWidths.clear();
+    list.setColumnWidth(0, 90);
+    formatColumnLayout(list, text);
+    EXPECT_EQ(text, "3 5 90 1 -40 0 100 ");
 }
 
 TEST(ListControlCustomColumns, MovingPastHiddenEntriesPutsTheEntryNextToItsShownNeighbour) {

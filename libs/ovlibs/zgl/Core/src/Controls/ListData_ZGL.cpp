@@ -1,11 +1,11 @@
 // Row storage of the data-owning list: changes bracketed by the owner's notifications, index checks, and
-// sorting by the sort keys with an introspective sort.
+// sorting by the sort keys with an introspective sort, in an order that any bytes in a text cell keep.
 #include "zgl/Core/src/Controls/ListData_ZGL.h"
 
 #include "gp/CompareUtf8Strings_GP.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 namespace OV::ZGL::DETAIL {
 
@@ -20,12 +20,26 @@ int compareValues(const AlphaNumericalValue& x, const AlphaNumericalValue& y) {
     case Value::DoubleType:
         return x.isLess(y) ? -1 : x.isGreater(y) ? 1 : 0;
     case Value::TextType:
-        return GP::compareUtf8Strings(x.text, y.text, false);
+        return compareListTexts(x.text, y.text);
     default:
         return 0;
     }
 }
 } // namespace
+
+int compareListTexts(std::string_view a, std::string_view b) {
+    const bool utf8A = isWellFormedUtf8(a), utf8B = isWellFormedUtf8(b);
+    if (utf8A && utf8B) return GP::compareUtf8Strings(a, b, false);
+    // A byte-wise answer only when the first comparison failed would not be an order (a text that is not
+    // UTF-8 could then come before b, b before c and c before it), and an introsort given no order may
+    // read past its range. The repaired texts give one.
+    const int byText = GP::compareUtf8Strings(utf8A ? std::string(a) : repairedUtf8(a),
+                                              utf8B ? std::string(b) : repairedUtf8(b), false);
+    if (byText != 0) return byText;
+    if (utf8A != utf8B) return utf8A ? -1 : 1;
+    const int byBytes = a.compare(b);
+    return byBytes < 0 ? -1 : byBytes > 0 ? 1 : 0;
+}
 
 bool compareRows(const ListRow& a, const ListRow& b, const std::vector<SortKey>& keys) {
     for (const SortKey& key : keys) {
@@ -137,15 +151,10 @@ bool ListData::setCellText(int32_t row, int32_t column, const std::string& text)
 
 void ListData::sortRows(const std::vector<SortKey>& keys) {
     aboutToChange(true);
-    try {
-        std::sort(rows.begin(), rows.end(),
-                  [&](const std::shared_ptr<ListRow>& a, const std::shared_ptr<ListRow>& b) {
-                      return compareRows(*a, *b, keys);
-                  });
-    } catch (const std::out_of_range&) {
-        // A cell holding malformed text cannot be ordered: the rows stay as far as the sort got (every row
-        // is still there once), rather than the error leaving the event handling that asked for the sort.
-    }
+    std::sort(rows.begin(), rows.end(),
+              [&](const std::shared_ptr<ListRow>& a, const std::shared_ptr<ListRow>& b) {
+                  return compareRows(*a, *b, keys);
+              });
     dataChanged();
 }
 

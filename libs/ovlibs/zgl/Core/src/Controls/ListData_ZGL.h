@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace OV::ZGL::DETAIL {
@@ -37,8 +38,15 @@ public:
     std::vector<Cell> cells;
 };
 
+// -1, 0 or 1: the order of two cell texts. UTF-8 texts compare by code point without case
+// (GP::compareUtf8Strings). A text that is not UTF-8 (a file name may hold any bytes) takes the place of its
+// repaired form (repairedUtf8: U+FFFD for each malformed byte), after the UTF-8 text equal to that form,
+// and such texts order among themselves by their bytes. Never throws, and orders any set of texts
+// consistently, as a sort needs.
+int compareListTexts(std::string_view a, std::string_view b);
+
 // True when a goes before b under the keys, primary key first; false for rows equal under every key.
-// Texts compare without case by code point. A malformed text throws std::out_of_range.
+// Texts compare as compareListTexts has it.
 bool compareRows(const ListRow& a, const ListRow& b, const std::vector<SortKey>& keys);
 
 class ListData {

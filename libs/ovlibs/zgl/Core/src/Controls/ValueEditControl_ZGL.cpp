@@ -33,16 +33,32 @@ bool isContinuation(unsigned char b) {
     return b >= 0x80 && b <= 0xBF;
 }
 
-// Length of the well-formed sequence at i, 0 when there is none.
+// Length of the well-formed sequence at i, 0 when there is none. Well-formed is UTF-8 as RFC 3629 has it
+// (no overlong form, no surrogate, nothing above U+10FFFF), which is what the library's strict walker
+// (GP::compareUtf8Strings and the case functions) accepts, so a repaired text never makes it throw.
 int32_t sequenceLength(std::string_view text, size_t i) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) return 1;
-    if (b < 0xC0) return 0;
     int32_t n = 0;
-    for (unsigned char m = 0x80; (b & m) != 0 && n < 8; m >>= 1)
-        ++n;
-    if (n > 4 || i + static_cast<size_t>(n) > text.size()) return 0;
-    for (int32_t k = 1; k < n; ++k)
+    // The second byte's range: narrower after the leads whose full range would allow the forms above.
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) {
+        n = 2;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        n = 3;
+        if (b == 0xE0) low = 0xA0;
+        if (b == 0xED) high = 0x9F;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        n = 4;
+        if (b == 0xF0) low = 0x90;
+        if (b == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (i + static_cast<size_t>(n) > text.size()) return 0;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    if (second < low || second > high) return 0;
+    for (int32_t k = 2; k < n; ++k)
         if (!isContinuation(static_cast<unsigned char>(text[i + static_cast<size_t>(k)]))) return 0;
     return n;
 }
@@ -121,6 +137,15 @@ int32_t previousCharacter(const std::string& text, int32_t index) {
         --j;
     if (sequenceLength(text, static_cast<size_t>(j)) != index - j) GP::throwInvalidUtf8();
     return j;
+}
+
+bool isWellFormedUtf8(std::string_view text) {
+    for (size_t i = 0; i < text.size();) {
+        const int32_t n = sequenceLength(text, i);
+        if (n == 0) return false;
+        i += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 std::string repairedUtf8(std::string_view text) {

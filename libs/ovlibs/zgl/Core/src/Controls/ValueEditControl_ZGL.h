@@ -131,7 +131,10 @@ private:
 // Byte steps over one UTF-8 character of the text; malformed text raises the conversion error.
 int32_t nextCharacter(const std::string& text, int32_t index);
 int32_t previousCharacter(const std::string& text, int32_t index);
-// The text with every malformed UTF-8 sequence replaced by U+FFFD.
+// The text with every malformed UTF-8 sequence replaced by U+FFFD, one for each byte of it. Overlong
+// forms, surrogates and values above U+10FFFF count as malformed.
 std::string repairedUtf8(std::string_view text);
+// True when repairedUtf8 would leave the text as it is.
+bool isWellFormedUtf8(std::string_view text);
 
 } // namespace OV::ZGL

@@ -1,0 +1,167 @@
+// The folder tree form.
+#include "soundlib/Browser/TreeForm_SND.h"
+
+#include "gp/DriveInfo_GP.h"
+#include "gp/FilePath_GP.h"
+#include "gp/FileType_GP.h"
+#include "soundlib/Browser/BrowserForm_SND.h"
+#include "soundlib/Init_SND.h"
+
+#include <system_error>
+
+namespace OV::SND {
+
+namespace {
+
+using Node = ZGL::TreeControl::Node;
+namespace fs = std::filesystem;
+
+struct DriveLook {
+    int32_t kind;
+    int32_t collapsedFrame;
+    int32_t expandedFrame;
+};
+
+// The node kind and icon frames of a drive type; kind 0 for the types the tree does not show.
+DriveLook driveLook(int32_t type) {
+    switch (type) {
+    case GP::DriveInfo::kindOther:
+    case GP::DriveInfo::kindFixed:
+        return {fixedDriveNodeKind, 4, 5};
+    case GP::DriveInfo::kindOptical:
+        return {opticalDriveNodeKind, 8, 9};
+    case GP::DriveInfo::kindRemovable:
+        return {removableDriveNodeKind, 10, 11};
+    case GP::DriveInfo::kindNetwork:
+        return {networkDriveNodeKind, 6, 7};
+    default:
+        return {0, -1, -1};
+    }
+}
+
+bool isBelow(const Node* node, const Node* ancestor) {
+    for (const Node* n = node != nullptr ? node->parent : nullptr; n != nullptr; n = n->parent)
+        if (n == ancestor) return true;
+    return false;
+}
+
+} // namespace
+
+TreeForm::~TreeForm() {
+    clearTree();
+}
+
+ZGL::TreeControl* TreeForm::tree() const {
+    return dynamic_cast<ZGL::TreeControl*>(findControl(treeControlId));
+}
+
+void TreeForm::open() {
+    const bool wasOpen = isOpen;
+    Form::open();
+    if (wasOpen || opened) return;
+    opened = true;
+    if (ZGL::TreeControl* t = tree()) {
+        t->addListener(this);
+        t->rootNode.depth = -1;
+        t->showRoot = false;
+    }
+}
+
+void TreeForm::close() {
+    if (opened) clearTree();
+    Form::close();
+}
+
+void TreeForm::clearTree() {
+    listedFolder.clear();
+    currentNode = nullptr;
+    ZGL::TreeControl* t = tree();
+    if (t == nullptr) return;
+    freeFolderNodeData(*t, t->root());
+    t->deleteChildren(t->root());
+    t->root()->expanded = false;
+}
+
+void TreeForm::buildDrives() {
+    ZGL::TreeControl* t = tree();
+    if (t == nullptr) return;
+    Node* explorer = t->addNode(t->root(), "Explorer", nullptr, false);
+    for (uint32_t i = 0, n = GP::driveCount(); i < n; ++i) {
+        GP::DriveInfo drive;
+        if (!GP::getDrive(i, drive)) break;
+        const DriveLook look = driveLook(drive.type);
+        if (look.kind == 0) continue;
+        // Tree paths join node texts with "/", so a drive shows the last element of its mount point.
+        const fs::path mountPoint = GP::toPathString(drive.name);
+        std::string text = GP::fromPathString(mountPoint.filename());
+        if (text.empty()) text = GP::fromPathString(mountPoint.parent_path().filename());
+        if (text.empty()) text = "File System";
+        Node* node = t->addNode(explorer, text, new FolderNodeData{drive.name, look.kind, explorer}, false);
+        node->collapsedFrame = look.collapsedFrame;
+        node->expandedFrame = look.expandedFrame;
+    }
+}
+
+Node* TreeForm::addFolderNode(const std::string& text, const fs::path& path) {
+    ZGL::TreeControl* t = tree();
+    std::error_code error;
+    if (t == nullptr || path.empty() || !fs::is_directory(path, error)) return nullptr;
+    Node* node = t->addNode(t->root(), text,
+                            new FolderNodeData{GP::fromPathString(path), folderNodeKind, t->root()}, false);
+    node->expanded = true;
+    node->collapsedFrame = 2;
+    node->expandedFrame = 3;
+    addSubfolderNodes(*this, path, node, false);
+    return node;
+}
+
+std::string TreeForm::treePathOf(const Node* node) const {
+    std::string path;
+    for (const Node* n = node; n != nullptr && n->parent != nullptr; n = n->parent)
+        path.insert(0, n->shownText() + "/");
+    return path;
+}
+
+void TreeForm::listFolder(const fs::path& path, bool append) {
+    listedFolder = path;
+    if (path.empty() || browserForm == nullptr) return;
+    FixColumnListControl& list = browserForm->resultList();
+    GP::FileTypeGroup* sounds = getSoundFilesGroup();
+    std::error_code error;
+    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
+        fs::path file = it->path();
+        if (GP::FilePath::resolveShortcut(file) && file.is_relative()) file = path / file;
+        if (!fs::is_regular_file(file, error) || GP::FilePath::isHidden(it->path()) ||
+            !GP::fileTypeGroupContainsPath(file, sounds))
+            continue;
+        if (append && list.findRowOfPath(file, -1) >= 0) continue;
+        list.appendFolderRow(file);
+    }
+    list.redraw();
+}
+
+FolderHistory* TreeForm::currentFolderHistory() {
+    if (currentHistory < 0 || static_cast<size_t>(currentHistory) >= histories.size()) return nullptr;
+    return &histories[static_cast<size_t>(currentHistory)];
+}
+
+bool TreeForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    ZGL::TreeControl* t = tree();
+    if (static_cast<int32_t>(controlId) != treeControlId || t == nullptr || data == nullptr) return false;
+    Node* node = static_cast<ZGL::TreeControl::EventData*>(data)->node;
+    if (folderNodeData(node) == nullptr) return false;
+    switch (eventId) {
+    case ZGL::TreeEvent::expanded:
+        refreshFolderNode(*this, node);
+        return true;
+    case ZGL::TreeEvent::collapsed:
+        if (isBelow(currentNode, node)) currentNode = node;
+        freeFolderNodeData(*t, node);
+        t->deleteChildren(node);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace OV::SND

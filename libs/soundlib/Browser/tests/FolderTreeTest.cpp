@@ -1,0 +1,357 @@
+// The folder tree's operations over real folders the tests make: sub-folders without the hidden ones,
+// finding a node by a tree path (expanding on the way, each node once), a nested node's folder path, the
+// children read on expansion and dropped on collapse, the current node and listed folder of a selection,
+// the content folders as top-level nodes, scrolling a node into view, and the folder histories.
+#include "soundlib/Browser/FolderTree_SND.h"
+#include "soundlib/Browser/TreeForm_SND.h"
+#include "soundlib/SoundContent_SND.h"
+#include "soundlib/tests/ContentFolderSettings.h"
+#include "testing/TempFolder.h"
+#include "zgl/tests/ControlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace OV::SND::TESTS {
+namespace {
+
+namespace fs = std::filesystem;
+using Node = ZGL::TreeControl::Node;
+
+std::vector<std::string> childNames(const Node& node) {
+    std::vector<std::string> out;
+    for (const auto& c : node.children)
+        out.push_back(c->name);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Node* childNamed(const Node& node, const std::string& name) {
+    for (const auto& c : node.children)
+        if (c->name == name) return c.get();
+    return nullptr;
+}
+
+// Counts the tree's expansions per node, as the form hears them.
+struct ExpansionCounter : ZGL::ControlListener {
+    bool onControlEvent(uint32_t, uint32_t eventId, ZGL::ControlEventData* data) override {
+        if (eventId == ZGL::TreeEvent::expanded)
+            expanded.push_back(static_cast<ZGL::TreeControl::EventData*>(data)->node->name);
+        return false;
+    }
+    std::vector<std::string> expanded;
+};
+
+// A tree form with its tree (control 2, 200 x 100 pixels) in a container, and a folder of folders:
+// top/A/B/C, top/A/.hidden, top/A/D, top/E and a file top/A/file.txt.
+class FolderTree : public ::testing::Test {
+protected:
+    OV::TESTING::TempFolder folder{"browser-tree"};
+    fs::path top = folder / "top";
+    ZGL::ResourceManager resources;
+    ZGL::TESTS::TestHost host;
+    TreeForm form;
+    ZGL::TreeControl* tree = new ZGL::TreeControl;
+    ExpansionCounter counter;
+
+    void SetUp() override {
+        for (const char* f : {"A/B/C", "A/.hidden/inside", "A/D", "E"})
+            fs::create_directories(top / f);
+        std::ofstream(top / "A" / "file.txt") << "x";
+        ASSERT_TRUE(resources.open(0, 0));
+        form.setResourceManager(&resources);
+        form.setSize(300, 270);
+        host.addForm(&form, {0, 0, 300, 270}, true);
+        tree->setId(TreeForm::treeControlId);
+        tree->rect = {0, 0, 200, 100};
+        tree->setRowHeight(10);
+        form.addControl(tree);
+        form.open();
+        tree->addListener(&counter);
+    }
+    void TearDown() override {
+        form.close();
+        host.removeForm(&form);
+    }
+};
+
+TEST_F(FolderTree, SubfoldersLeaveHiddenOnesAndFilesOutAndTheirRecordsNameThem) {
+    Node* root = form.addFolderNode("Top", top);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->depth, 0) << "the root sits at -1";
+    EXPECT_TRUE(root->expanded);
+    EXPECT_EQ(childNames(*root), (std::vector<std::string>{"A", "E"}));
+    Node* a = childNamed(*root, "A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_FALSE(a->expanded) << "children are read when a node opens";
+    EXPECT_TRUE(a->children.empty());
+
+    struct Case {
+        bool fullPaths;
+        std::string text;
+    };
+    for (const Case& c : {Case{false, "B"}, Case{true, (top / "A" / "B").string()}}) {
+        tree->deleteChildren(a);
+        ASSERT_TRUE(addSubfolderNodes(form, top / "A", a, c.fullPaths));
+        EXPECT_EQ(childNames(*a), (std::vector<std::string>{"B", "D"})) << "no .hidden, no file.txt";
+        const FolderNodeData* b = folderNodeData(childNamed(*a, "B"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->text, c.text);
+        EXPECT_EQ(b->kind, folderNodeKind);
+        EXPECT_EQ(b->parent, a);
+        EXPECT_EQ(childNamed(*a, "B")->collapsedFrame, 2);
+        EXPECT_EQ(childNamed(*a, "B")->expandedFrame, 3);
+        freeFolderNodeData(*tree, a);
+    }
+    tree->deleteChildren(a);
+
+    // Refused: an empty folder path, and a folder node whose folder is gone; other nodes only list nothing.
+    EXPECT_FALSE(addSubfolderNodes(form, {}, a, false));
+    EXPECT_FALSE(addSubfolderNodes(form, top / "gone", a, false));
+    Node* plain = tree->addNode(tree->root(), "no record", nullptr, false);
+    EXPECT_TRUE(addSubfolderNodes(form, top / "gone", plain, false));
+    EXPECT_TRUE(plain->children.empty());
+    EXPECT_FALSE(refreshFolderNode(form, plain)) << "no record, no folder";
+    EXPECT_EQ(form.addFolderNode("Gone", top / "gone"), nullptr);
+}
+
+TEST_F(FolderTree, APathOfNamesFindsItsNodeExpandingEachNodeOnTheWayOnce) {
+    Node* root = form.addFolderNode("Top", top);
+    ASSERT_NE(root, nullptr);
+    Node* found = nullptr;
+    ASSERT_TRUE(findFolderNode(*tree, root, found, '/', "Top/A/B", false));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->name, "B");
+    EXPECT_EQ(counter.expanded, (std::vector<std::string>{"A"})) << "Top was open; B ends the path";
+    EXPECT_FALSE(found->expanded);
+    EXPECT_EQ(folderNodePath(folderNodeData(found)), top / "A" / "B") << "the parents' texts in front";
+    EXPECT_EQ(form.treePathOf(found), "Top/A/B/");
+
+    // Again, with the tree path's trailing separator: A is open now and not told again.
+    counter.expanded.clear();
+    Node* again = nullptr;
+    ASSERT_TRUE(findFolderNode(*tree, root, again, '/', form.treePathOf(found), false));
+    EXPECT_EQ(again, found);
+    EXPECT_TRUE(counter.expanded.empty());
+
+    struct Case {
+        const char* what;
+        std::string path;
+        char separator;
+    };
+    const Case misses[] = {{"another first name", "Other/A", '/'},
+                           {"no such child", "Top/A/X", '/'},
+                           {"a hidden folder is no node", "Top/A/.hidden", '/'},
+                           {"another separator", "Top/A/B", '\\'}};
+    for (const Case& c : misses) {
+        Node* out = root;
+        EXPECT_FALSE(findFolderNode(*tree, root, out, c.separator, c.path, false)) << c.what;
+        EXPECT_EQ(out, nullptr) << c.what;
+    }
+
+    // expandAll opens the last node too, which reads its children.
+    counter.expanded.clear();
+    ASSERT_TRUE(findFolderNode(*tree, root, found, '/', "Top/A/B", true));
+    EXPECT_EQ(counter.expanded, (std::vector<std::string>{"B"}));
+    EXPECT_EQ(childNames(*found), (std::vector<std::string>{"C"}));
+    const fs::path c = folderNodePath(folderNodeData(found->children.front().get()));
+    EXPECT_EQ(c, top / "A" / "B" / "C");
+}
+
+TEST_F(FolderTree, CollapsingDropsTheChildrenAndExpandingReadsThemFromDiskAgain) {
+    Node* root = form.addFolderNode("Top", top);
+    ASSERT_NE(root, nullptr);
+    Node* a = childNamed(*root, "A");
+    tree->expandNode(a);
+    ASSERT_EQ(childNames(*a), (std::vector<std::string>{"B", "D"}));
+    selectFolderNode(form, childNamed(*a, "D"));
+    fs::create_directories(top / "A" / "New");
+    tree->collapseSubtree(a);
+    EXPECT_TRUE(a->children.empty());
+    EXPECT_EQ(form.currentNode, a) << "the current node was below";
+    tree->expandNode(a);
+    EXPECT_EQ(childNames(*a), (std::vector<std::string>{"B", "D", "New"}));
+}
+
+TEST_F(FolderTree, SelectingAFolderNodeMakesItCurrentAndListsItsFolderOnce) {
+    Node* root = form.addFolderNode("Top", top);
+    ASSERT_NE(root, nullptr);
+    Node* e = childNamed(*root, "E");
+    selectFolderNode(form, e);
+    EXPECT_EQ(form.currentNode, e);
+    EXPECT_EQ(form.caption, "E");
+    EXPECT_EQ(form.listedFolder, top / "E");
+
+    // A node without a record becomes current and changes nothing else.
+    Node* explorer = tree->addNode(tree->root(), "Explorer", nullptr, false);
+    selectFolderNode(form, explorer);
+    EXPECT_EQ(form.currentNode, explorer);
+    EXPECT_EQ(form.caption, "E");
+    EXPECT_EQ(form.listedFolder, top / "E");
+
+    form.clearTree();
+    EXPECT_EQ(form.currentNode, nullptr);
+    EXPECT_TRUE(form.listedFolder.empty());
+    EXPECT_TRUE(tree->root()->children.empty());
+}
+
+TEST_F(FolderTree, ANodeOutOfViewIsScrolledToAndOneInViewIsLeft) {
+    // Rows of 11 pixels in a view of about 94: twenty top-level folders do not fit.
+    for (int i = 0; i < 20; ++i) {
+        fs::create_directories(folder / "many" / std::to_string(100 + i));
+        ASSERT_NE(form.addFolderNode(std::to_string(100 + i), folder / "many" / std::to_string(100 + i)),
+                  nullptr);
+    }
+    tree->updateScroll();
+    ASSERT_GT(tree->view.bottom - tree->view.top, 20);
+    const auto& nodes = tree->root()->children;
+    EXPECT_FALSE(ensureNodeVisible(*tree, nodes[1].get(), NodeVisibility::wholeRow)) << "in view";
+    EXPECT_EQ(tree->scrollY, 0);
+    EXPECT_TRUE(ensureNodeVisible(*tree, nodes[19].get(), NodeVisibility::wholeRow));
+    EXPECT_LT(tree->scrollY, 0);
+    const int32_t scrolled = tree->scrollY;
+    EXPECT_FALSE(ensureNodeVisible(*tree, nodes[19].get(), true)) << "now in view";
+    EXPECT_EQ(tree->scrollY, scrolled);
+
+    // A row whose top shows but whose bottom is cut off is out of view only for the whole row.
+    const int32_t pitch = tree->rowPitch(), height = tree->view.bottom - tree->view.top;
+    tree->scrollTo(0, 0, false);
+    const int32_t cut = height / pitch; // the first row that does not fit whole
+    if (height % pitch != 0) {
+        EXPECT_FALSE(ensureNodeVisible(*tree, nodes[static_cast<size_t>(cut)].get(), NodeVisibility::top));
+        EXPECT_TRUE(
+            ensureNodeVisible(*tree, nodes[static_cast<size_t>(cut)].get(), NodeVisibility::wholeRow));
+    }
+
+    // A node below a closed node has no row: the scroll opens its parents when asked to.
+    Node* first = nodes[0].get();
+    fs::create_directories(folder / "many" / "100" / "inner");
+    tree->collapseSubtree(first);
+    tree->expandNode(first);
+    Node* inner = first->children.front().get();
+    first->expanded = false;
+    EXPECT_FALSE(ensureNodeVisible(*tree, inner, false)) << "the scroll cannot reach it";
+    EXPECT_TRUE(ensureNodeVisible(*tree, inner, true));
+    EXPECT_TRUE(first->expanded);
+}
+
+TEST(FolderHistory, PushesCapTheHistoryAndDropWhatFollowsTheCurrentEntry) {
+    struct Case {
+        const char* what;
+        int entries;
+        int32_t position;
+        std::vector<std::string> expectedFirstAndLast;
+        size_t size;
+    };
+    const auto entry = [](int i) { return "path " + std::to_string(i); };
+    const Case cases[] = {
+        {"empty", 0, -1, {"new", "new"}, 1},
+        {"a full history at its end drops the oldest", 51, 50, {entry(1), "new"}, 51},
+        {"back two of six drops the two after", 6, 3, {entry(0), "new"}, 5},
+        {"back to the first of a full one keeps just it", 51, 0, {entry(0), "new"}, 2},
+    };
+    for (const Case& c : cases) {
+        FolderHistory history;
+        for (int i = 0; i < c.entries; ++i)
+            history.entries.push_back(entry(i));
+        history.position = c.position;
+        pushFolderHistory(history, "new");
+        ASSERT_EQ(history.entries.size(), c.size) << c.what;
+        EXPECT_EQ(history.entries.front(), c.expectedFirstAndLast[0]) << c.what;
+        EXPECT_EQ(history.entries.back(), c.expectedFirstAndLast[1]) << c.what;
+        EXPECT_EQ(history.position, static_cast<int32_t>(c.size) - 1) << c.what;
+    }
+    // Back three of six: entries 0-2 stay, in order.
+    FolderHistory history;
+    for (int i = 0; i < 6; ++i)
+        history.entries.push_back(entry(i));
+    history.position = 2;
+    pushFolderHistory(history, "new");
+    EXPECT_EQ(history.entries, (std::vector<std::string>{entry(0), entry(1), entry(2), "new"}));
+
+    std::vector<FolderHistory> lists(2);
+    lists[1].entries = {"kept"};
+    insertHistoryList(lists, 1);
+    insertHistoryList(lists, 99);
+    ASSERT_EQ(lists.size(), 4u);
+    EXPECT_TRUE(lists[1].entries.empty());
+    EXPECT_EQ(lists[2].entries, (std::vector<std::string>{"kept"}));
+    EXPECT_TRUE(lists[3].entries.empty());
+}
+
+TEST_F(FolderTree, RecordingANodePushesItsTreePathOntoTheCurrentHistory) {
+    Node* root = form.addFolderNode("Top", top);
+    ASSERT_NE(root, nullptr);
+    recordFolderHistory(form, childNamed(*root, "E"));
+    recordFolderHistory(form, nullptr);
+    recordFolderHistory(form, tree->root());
+    ASSERT_NE(form.currentFolderHistory(), nullptr);
+    EXPECT_EQ(form.currentFolderHistory()->entries, (std::vector<std::string>{"Top/E/"}));
+    form.currentHistory = 3;
+    EXPECT_EQ(form.currentFolderHistory(), nullptr);
+    recordFolderHistory(form, root); // no current history: nothing
+    EXPECT_EQ(form.histories[0].entries.size(), 1u);
+}
+
+// The content folders on temporary settings and known folders.
+class ContentRoots : public FolderTree {
+protected:
+    ContentFolderSettings settings{folder.path()};
+    fs::path common = settings.common;
+    fs::path userRoot = settings.userRoot;
+
+    void SetUp() override {
+        FolderTree::SetUp();
+        ASSERT_TRUE(settings.started);
+        initContentFolders();
+    }
+    fs::path extra(const std::string& name) {
+        const fs::path path = folder / "extra" / name;
+        fs::create_directories(path / "Sub");
+        return path;
+    }
+    std::vector<std::string> topLevel() const {
+        std::vector<std::string> out;
+        for (const auto& c : tree->root()->children)
+            out.push_back(c->name + " = " + folderNodeData(c.get())->text);
+        return out;
+    }
+};
+
+TEST_F(ContentRoots, TheUserFolderTheExtraPathsAndTheDescriptorsOfTheKindBecomeTopLevelFolders) {
+    ASSERT_TRUE(registerContentPath(extra("Drums.old"), kContentSounds));
+    ASSERT_TRUE(registerContentPath(extra("Pads"), kContentSounds));
+    ASSERT_TRUE(registerContentPath(extra("Gone"), kContentSounds));
+    fs::remove_all(folder / "extra" / "Gone");
+    addContentRootNodes(form, kContentSounds);
+    EXPECT_EQ(topLevel(), (std::vector<std::string>{
+                              "My Halvion = " + (userRoot / "Sounds").string(),
+                              "Drums = " + (folder / "extra" / "Drums.old").string(),
+                              "Pads = " + (folder / "extra" / "Pads").string(),
+                              "Halvion = " + (common / "Orvalis" / "Halvion" / "Sounds").string(),
+                          }))
+        << "a missing extra path gives no node; names lose their extensions";
+    for (const auto& c : tree->root()->children) {
+        EXPECT_TRUE(c->expanded) << c->name;
+        EXPECT_EQ(folderNodeData(c.get())->parent, tree->root());
+    }
+    EXPECT_EQ(childNames(*tree->root()->children[2]), (std::vector<std::string>{"Sub"}));
+
+    // Performances: this product keeps none, so neither the user content nor a descriptor has a folder of
+    // the kind; only the extra path is there. Controller pages have no folders for the tree.
+    form.clearTree();
+    ASSERT_TRUE(registerContentPath(extra("Live"), kContentPerformances));
+    addContentRootNodes(form, kContentPerformances);
+    EXPECT_EQ(topLevel(), (std::vector<std::string>{"Live = " + (folder / "extra" / "Live").string()}));
+    form.clearTree();
+    addContentRootNodes(form, kContentControllerPages);
+    EXPECT_TRUE(topLevel().empty());
+}
+
+} // namespace
+} // namespace OV::SND::TESTS
