@@ -16,6 +16,7 @@
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
+#include "zgl/Core/src/Forms/StackedForm_ZGL.h"
 
 #include <QCoreApplication>
 #include <QQuickWindow>
@@ -337,6 +338,13 @@ const UIA::Picture* stripOf(const ZGL::Control& control, int32_t& frame) {
 
 void checkForm(const QImage& grab, ZGL::Form& form, const std::string& path,
                std::vector<std::string>& faults) {
+    // A stack shows its current page over all of itself: the page is checked in its place.
+    if (auto* stack = dynamic_cast<ZGL::StackedForm*>(&form);
+        stack != nullptr && stack->currentPage != nullptr) {
+        checkForm(grab, *stack->currentPage, fmt::format("{} > form {}", path, stack->currentPage->formId),
+                  faults);
+        return;
+    }
     const GP::Rect area = inFrame(form, {0, 0, form.size.width, form.size.height});
     const auto shownControls = [&] {
         std::vector<ZGL::Control*> shown;

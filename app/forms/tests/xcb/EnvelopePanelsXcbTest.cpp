@@ -3,7 +3,7 @@
 // the value, and a value set from outside shows at the next refresh), the graph's drags on a stage's
 // time and level, the loop count's "Off" and "inf", the morph menus in their order, the attack/decay
 // graph's decay, the attack heard later after a drag, and both forms' look at 100 and 200 %.
-#include "testing/editor/EditorFixture.h"
+#include "testing/editor/PanelAloneFixture.h"
 
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
@@ -41,52 +41,10 @@
 namespace OV::HALVION::TESTS {
 namespace {
 
-// One form alone in a window, given the instrument.
-template <typename Panel> class PanelXcb : public EditorFixture {
+class EnvelopePageXcb : public PanelAloneFixture<EnvelopeSubform> {
 protected:
     void SetUp() override {
-        EditorFixture::SetUp();
-        if (IsSkipped()) return;
-        page = std::make_unique<Panel>();
-        page->setResourceManager(&resources);
-        ASSERT_TRUE(page->loadFromResource(Panel::formId));
-        page->open();
-        page->setInstrument(instrument.get());
-        shown = showForm(*page);
-        ASSERT_NE(shown, nullptr);
-    }
-    void TearDown() override {
-        // The panel and its child panels close while the window they were shown in is still there.
-        if (shown != nullptr) shown->forms.clear();
-        if (page != nullptr) page->close();
-        page.reset();
-        closeFormWindow();
-        EditorFixture::TearDown();
-    }
-    HalvionAudio& engine() { return *instrument->engine; }
-    void refreshShown(uint32_t flags = 0x0FFFFFFF) {
-        page->refresh(flags);
-        shown->tick();
-    }
-    // A point of the form's own pixels on the screen.
-    QPoint onScreen(int32_t x, int32_t y) const {
-        return shown->implementation()->nativeHandle()->mapToGlobal(QPoint(x, y));
-    }
-    QPoint centreOf(const GP::Rect& r) const {
-        return onScreen((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    }
-    QImage grabForm() {
-        return TESTING::settledGrab(shown->windowId(), QRect(0, 0, page->size.width, page->size.height));
-    }
-
-    std::unique_ptr<Panel> page;
-    TESTING::FormWindow* shown = nullptr;
-};
-
-class EnvelopePageXcb : public PanelXcb<EnvelopeSubform> {
-protected:
-    void SetUp() override {
-        PanelXcb<EnvelopeSubform>::SetUp();
+        PanelAloneFixture<EnvelopeSubform>::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_NE(page->display, nullptr) << "the graph is built by its class name";
         bindTo(0);
@@ -382,10 +340,10 @@ TEST_F(EnvelopePageXcb, TheFormLooksAsItsRecordSays) {
     EXPECT_GT(lit, 0) << "the mixed loop curve crosses column " << x;
 }
 
-class ADShapePanelXcb : public PanelXcb<ADShapeSubform> {
+class ADShapePanelXcb : public PanelAloneFixture<ADShapeSubform> {
 protected:
     void SetUp() override {
-        PanelXcb<ADShapeSubform>::SetUp();
+        PanelAloneFixture<ADShapeSubform>::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         page->setADIndex(index);
         refreshShown();
@@ -467,7 +425,7 @@ TEST_F(ADShapePanelXcb, TheFormLooksAsItsRecordSays) {
 }
 
 // The pitch page's attack/decay panel edits the pitch's own internal envelope (index 4).
-class PitchEnvelopeXcb : public PanelXcb<PitchSubform> {};
+class PitchEnvelopeXcb : public PanelAloneFixture<PitchSubform> {};
 
 TEST_F(PitchEnvelopeXcb, ThePitchPageGivesItsEnvelopePanelIndexFour) {
     ASSERT_NE(page->envelopePanel, nullptr);

@@ -3,7 +3,7 @@
 // they picked; the mouse drags, tilts, flattens, resets, inserts and removes the curves' points with
 // the read-outs and handles following; the engine takes each edit at its next block, so a curve made
 // flat plays two keys at one pitch; and the page and its rows look as their records say.
-#include "testing/editor/EditorFixture.h"
+#include "testing/editor/PanelAloneFixture.h"
 
 #include "synth/engine/KeyTracker_HALVION.h"
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
@@ -35,30 +35,16 @@ using Point = PiecewiseLinearCurve::Point;
 
 constexpr int32_t setOne = 125, setTwo = 126, off = 127;
 
-class KeyTrackingPanelXcb : public EditorFixture {
+class KeyTrackingPanelXcb : public PanelAloneFixture<KTRSubform> {
 protected:
     void SetUp() override {
-        EditorFixture::SetUp();
-        if (IsSkipped()) return;
-        page = std::make_unique<KTRSubform>();
-        page->setResourceManager(&resources);
-        ASSERT_TRUE(page->loadFromResource(KTRSubform::formId));
-        page->setInstrument(instrument.get());
-        page->open();
+        PanelAloneFixture<KTRSubform>::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_NE(page->curve, nullptr) << "the curve display is registered and found";
         for (KTRSourceSubform* row : page->rows)
             ASSERT_NE(row, nullptr) << "the rows are registered and found";
         page->setMode(KTRSubform::pitchView);
-        shown = showForm(*page);
-        ASSERT_NE(shown, nullptr);
         refreshShown();
-    }
-    void TearDown() override {
-        if (shown != nullptr) shown->forms.clear();
-        if (page != nullptr) page->close();
-        page.reset();
-        closeFormWindow();
-        EditorFixture::TearDown();
     }
     void refreshShown(uint32_t flags = KTRSubform::refreshSources) {
         page->refresh(flags);
@@ -78,9 +64,7 @@ protected:
         refreshShown();
         ASSERT_EQ(display().displayMode, Curve::curvesMode);
     }
-    QPoint onScreen(int32_t x, int32_t y) const {
-        return shown->implementation()->nativeHandle()->mapToGlobal(QPoint(x, y));
-    }
+    using PanelAloneFixture<KTRSubform>::onScreen;
     QPoint onScreen(Curve::PixelPoint p) const { return onScreen(p.x, p.y); }
     QPoint pointOnScreen(float x, float y) const { return onScreen(display().pixelOf(x, y)); }
     void chooseSource(int32_t row, int32_t switchId) {
@@ -129,9 +113,6 @@ protected:
         }
         return best;
     }
-
-    std::unique_ptr<KTRSubform> page;
-    TESTING::FormWindow* shown = nullptr;
 };
 
 TEST_F(KeyTrackingPanelXcb, PitchViewShowsTheDiagonalTheUserCurveWithHandlesOrTheOffLine) {

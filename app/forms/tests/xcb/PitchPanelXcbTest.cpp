@@ -3,7 +3,7 @@
 // edit; the read-out is dragged in semitones, hundredths and octaves and rounded or reset by a double
 // click; the modulation rows show their amounts, bars and peak marks; a semitone step plays a semitone
 // higher; and the form looks as its record says.
-#include "testing/editor/EditorFixture.h"
+#include "testing/editor/PanelAloneFixture.h"
 
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
@@ -318,34 +318,12 @@ namespace OV::HALVION::TESTS {
 namespace {
 
 // The pitch page alone in a window.
-class PitchPageXcb : public EditorFixture {
+class PitchPageXcb : public PanelAloneFixture<PitchSubform> {
 protected:
     void SetUp() override {
-        EditorFixture::SetUp();
-        if (IsSkipped()) return;
-        page = std::make_unique<PitchSubform>();
-        page->setResourceManager(&resources);
-        ASSERT_TRUE(page->loadFromResource(PitchSubform::formId));
-        page->open();
-        page->setInstrument(instrument.get());
-        shown = showForm(*page);
-        ASSERT_NE(shown, nullptr);
+        PanelAloneFixture<PitchSubform>::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         refreshShown();
-    }
-    void TearDown() override {
-        if (shown != nullptr) shown->forms.clear();
-        if (page != nullptr) page->close();
-        page.reset();
-        closeFormWindow();
-        EditorFixture::TearDown();
-    }
-    HalvionAudio& engine() { return *instrument->engine; }
-    void refreshShown() {
-        page->refresh(0x0FFFFFFF);
-        shown->tick();
-    }
-    QPoint onScreen(int32_t x, int32_t y) const {
-        return shown->implementation()->nativeHandle()->mapToGlobal(QPoint(x, y));
     }
     QPoint centreOf(int32_t id) const {
         const ZGL::Control* c = page->findControl(id);
@@ -354,9 +332,6 @@ protected:
                    ? QPoint()
                    : onScreen((c->rect.left + c->rect.right) / 2, (c->rect.top + c->rect.bottom) / 2);
     }
-
-    std::unique_ptr<PitchSubform> page;
-    TESTING::FormWindow* shown = nullptr;
 };
 
 TEST_F(PitchPageXcb, PhaseSelectorsMoveOnlyWhileRestartViaGateIsOn) {
