@@ -458,7 +458,10 @@ TEST_F(KeyTrackingPanelXcb, TheFormsLookAsTheirRecordsSay) {
         for (const std::string& fault : lookFaults(image, *page))
             ADD_FAILURE() << fault;
     }
-    // A row alone.
+    // A row alone, after the page has closed while its window was still there.
+    shown->forms.clear();
+    page->close();
+    page.reset();
     closeFormWindow();
     shown = nullptr;
     KTRSourceSubform row;

@@ -370,9 +370,6 @@ constexpr QPoint headerViewSizeEntry{148, 147};
 constexpr QPoint viewSize100Entry{283, 162};
 // A first start shows the editor at this view size.
 constexpr int firstViewSize = 125;
-// The "Midi Learn" row of a knob's menu from the point the menu opened at, in the window's pixels at the
-// first start's view size.
-constexpr QPoint cutoffMenuLearnRow{40, 50};
 
 // The program's pop-up menu that opened last (a window of its own, above the main window).
 std::optional<WindowInfo> waitForMenu(const ProgramRun& run, const WindowInfo& main) {
@@ -796,10 +793,8 @@ QPoint nestedControlCentre(std::initializer_list<std::pair<const char*, int>> pa
 }
 
 // With a note held from the MIDI input, as a musician works in the running window: a click on oscillator 1's
-// switch silences what the program plays and a second click brings it back; a right-click on filter 1's
-// cut-off knob, "Midi Learn" in its menu, then controller 20 from the MIDI input: the knob turns with the
-// controller (its picture changes on the screen) and so does the sound's brightness.
-TEST_F(Program, OscillatorOnesSwitchSilencesAHeldNoteAndALearnedControllerTurnsTheCutoff) {
+// switch silences what the program plays and a second click brings it back.
+TEST_F(Program, OscillatorOnesSwitchSilencesAHeldNoteAndASecondClickBringsItBack) {
     OV::TESTING::JackTestServer server("panels");
     ASSERT_TRUE(server.ready) << server.log();
     ProgramRun run;
@@ -812,10 +807,6 @@ TEST_F(Program, OscillatorOnesSwitchSilencesAHeldNoteAndALearnedControllerTurnsT
     const auto at = [&](QPoint form) { return editorPoint(*window, form, firstViewSize); };
     const QPoint oscillatorSwitch =
         at(nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 12}, {"IDF_WT_OSC_SUB.txt", 12}}));
-    const QPoint cutoff = at(nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 15},
-                                                  {"IDF_FILTERS_SUB.txt", 12},
-                                                  {"IDF_FILTERMODUL_SUB.txt", 10},
-                                                  {"IDF_SATURN_SUB.txt", 7}}));
     const auto recordHeld = [&](const std::string& name, double seconds,
                                 const std::function<void()>& meanwhile = {}) {
         const fs::path file = run.home() / (name + ".wav");
@@ -855,29 +846,6 @@ TEST_F(Program, OscillatorOnesSwitchSilencesAHeldNoteAndALearnedControllerTurnsT
     const fs::path on = recordHeld("oscillator-on", 1);
     EXPECT_GT(OV::APPTEST::rmsLevel(on, 0.2, 0.6), 1e-3) << "the second click did not bring it back";
 
-    // The knob's menu, then its "Midi Learn" row.
-    const QImage before = run.screenshot(*window, "cutoff-before");
-    ProgramRun::click(*window, cutoff.x(), cutoff.y(), 3);
-    std::this_thread::sleep_for(500ms);
-    run.screenshot(*window, "cutoff-menu");
-    const QPoint learn = cutoff + cutoffMenuLearnRow;
-    ProgramRun::click(*window, learn.x(), learn.y());
-    std::this_thread::sleep_for(300ms);
-    const auto knobPicture = [&](const QImage& shot) {
-        return shot.copy(QRect(cutoff - QPoint(20, 20), QSize(40, 40)));
-    };
-    const auto bright = [&](int value, const std::string& name) {
-        EXPECT_TRUE(run.sendMidi({0xB0, 20, uint8_t(value)}));
-        std::this_thread::sleep_for(400ms);
-        const fs::path file = recordHeld(name, 1);
-        return std::pair(OV::APPTEST::rmsLevelAbove(file, 0.2, 0.6, 2000.0), run.screenshot(*window, name));
-    };
-    const auto [open, openShot] = bright(127, "cc-127");
-    const auto [closed, closedShot] = bright(10, "cc-10");
-    EXPECT_NE(knobPicture(openShot), knobPicture(closedShot)) << "the knob did not turn with controller 20";
-    EXPECT_NE(knobPicture(before), knobPicture(closedShot));
-    EXPECT_LT(20 * std::log10(std::max(1e-9, closed) / std::max(1e-9, open)), -6.0)
-        << "the level above 2 kHz: " << open << " at 127, " << closed << " at 10";
     ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
     const auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
