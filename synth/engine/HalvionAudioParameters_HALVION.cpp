@@ -350,8 +350,11 @@ void HalvionAudio::setInsertOff(int32_t n, bool off) {
 
 void HalvionAudio::setMasterEffectOff(int32_t n, bool off) {
     if (n < 0 || n > 1) return;
+    const bool changed = masterEffectOffFlags[n].load() != (off ? 1 : 0);
     masterEffectOffFlags[n].store(static_cast<uint8_t>(off ? 1 : 0));
     masterEffects[n].setOff(off);
+    // A write from outside the editor shows on the effect's switch.
+    if (changed) markForRefresh(refreshSettings, originAnyThread);
 }
 
 bool HalvionAudio::switchMasterEffectType(int32_t effect, int32_t type, int32_t origin) {

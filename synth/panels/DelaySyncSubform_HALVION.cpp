@@ -5,8 +5,8 @@
 #include "synth/params/ParameterTable_HALVION.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace OV::HALVION {
@@ -32,8 +32,8 @@ void DelaySyncSubform::setUp() {
         listenTo(fields[f]);
         if (isDenominator(f)) {
             fields[f]->setMinimum(ZGL::Value(0, ZGL::Value::IntType));
-            fields[f]->setMaximum(ZGL::Value(static_cast<int32_t>(syncDelayDenominators.size()) - 1,
-                                             ZGL::Value::IntType));
+            fields[f]->setMaximum(
+                ZGL::Value(static_cast<int32_t>(syncDelayDenominators.size()) - 1, ZGL::Value::IntType));
         }
     }
 }
@@ -45,7 +45,8 @@ bool DelaySyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL:
     for (int32_t f = 0; f < 4; ++f) {
         if (id != fieldIds[f] || fields[f] == nullptr || instrument == nullptr) continue;
         const auto n = static_cast<int32_t>(std::lround(fields[f]->value.toFloat()));
-        const float value = isDenominator(f) ? static_cast<float>(n) / 7.0f : static_cast<float>(n - 1) / 31.0f;
+        const float value =
+            isDenominator(f) ? static_cast<float>(n) / 7.0f : static_cast<float>(n - 1) / 31.0f;
         const int32_t first = idNumber(tab == 0 ? ParameterId::masterFx1SyncLeftNumerator
                                                 : ParameterId::masterFx2SyncLeftNumerator);
         instrument->setParameterFromEditor(first + f, value);

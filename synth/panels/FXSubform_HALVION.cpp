@@ -44,9 +44,11 @@ int32_t rowOfValue(ZGL::ButtonMenuControl* menu, int32_t value) {
 } // namespace
 
 void FXSubform::setUp() {
-    for (int32_t k = 0; k < 3; ++k) knobs[k] = findChildPanel<Saturn2Subform>(knobIds[k], Saturn2Subform::className());
+    for (int32_t k = 0; k < 3; ++k)
+        knobs[k] = findChildPanel<Saturn2Subform>(knobIds[k], Saturn2Subform::className());
     stack = findChildPanel<FXDelayStackSubform>(stackId, FXDelayStackSubform::className());
-    if (knobs[0] != nullptr && knobs[0]->mainSelector != nullptr) knobs[0]->mainSelector->setDefaultValue(0.5f);
+    if (knobs[0] != nullptr && knobs[0]->mainSelector != nullptr)
+        knobs[0]->mainSelector->setDefaultValue(0.5f);
     for (int32_t i = 0; i < 3; ++i) {
         tabSwitches[i] = nullptr;
         onOffSwitches[i] = nullptr;
@@ -59,7 +61,8 @@ void FXSubform::setUp() {
             listenTo(onOffSwitches[i]);
         else
             traceMissing(onOffSwitchIds[i], "on/off switch");
-        if (!findControlOfType(tabCaptions[i], tabCaptionIds[i])) traceMissing(tabCaptionIds[i], "tab caption");
+        if (!findControlOfType(tabCaptions[i], tabCaptionIds[i]))
+            traceMissing(tabCaptionIds[i], "tab caption");
     }
     for (int32_t c = 0; c < 4; ++c) {
         captions[c] = nullptr;
@@ -73,9 +76,10 @@ void FXSubform::setUp() {
         }
         typeMenus[e]->menu().removeAllItems();
         for (int32_t r = 0; r < EditorLabels::effectMenuRowCounts[static_cast<size_t>(e)]; ++r)
-            typeMenus[e]->menu().addItemString(std::string(EditorLabels::effectTypeNames[static_cast<size_t>(r)].longName),
-                                               std::string(EditorLabels::effectTypeNames[static_cast<size_t>(r)].shortName).c_str(),
-                                               EditorLabels::effectTypeMenuValues[static_cast<size_t>(r)]);
+            typeMenus[e]->menu().addItemString(
+                std::string(EditorLabels::effectTypeNames[static_cast<size_t>(r)].longName),
+                std::string(EditorLabels::effectTypeNames[static_cast<size_t>(r)].shortName).c_str(),
+                EditorLabels::effectTypeMenuValues[static_cast<size_t>(r)]);
         listenTo(typeMenus[e]);
     }
     setInstrument(instrument);
@@ -183,7 +187,8 @@ void FXSubform::refresh(uint32_t flags) {
         for (int32_t e = 0; e < 2; ++e) {
             if (onOffSwitches[e] != nullptr) onOffSwitches[e]->setValue(engine.masterEffectOff(e));
             const int32_t row = rowOfValue(typeMenus[e], engine.masterEffects[e].menuType.load());
-            if (e == tab) family = row == -1 ? 0 : EditorLabels::effectParameterFamilyOfRow[static_cast<size_t>(row)];
+            if (e == tab)
+                family = row == -1 ? 0 : EditorLabels::effectParameterFamilyOfRow[static_cast<size_t>(row)];
             if (row != -1) typeMenus[e]->setSelectedValue(row);
         }
         if (onOffSwitches[2] != nullptr) onOffSwitches[2]->setValue(engine.masterEQ.on.load() == 0 ? 1 : 0);
@@ -191,7 +196,8 @@ void FXSubform::refresh(uint32_t flags) {
             if (captions[c] == nullptr) continue;
             captions[c]->setText(tab == equalizerTab
                                      ? EditorLabels::eqParameterLabels[static_cast<size_t>(c)]
-                                     : EditorLabels::effectParameterLabels[static_cast<size_t>(family)][static_cast<size_t>(c)]);
+                                     : EditorLabels::effectParameterLabels[static_cast<size_t>(family)]
+                                                                          [static_cast<size_t>(c)]);
         }
     }
     if (knobs[0] != nullptr) knobs[0]->refresh(flags);

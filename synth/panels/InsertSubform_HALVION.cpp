@@ -31,7 +31,8 @@ ParameterId typeParameter(int32_t insert) {
 void InsertSubform::setUp() {
     knobs[0] = findChildPanel<Saturn2Subform>(firstKnobId, Saturn2Subform::className());
     knobs[1] = findChildPanel<Saturn2Subform>(secondKnobId, Saturn2Subform::className());
-    if (knobs[0] != nullptr && knobs[0]->mainSelector != nullptr) knobs[0]->mainSelector->setDefaultValue(0.5f);
+    if (knobs[0] != nullptr && knobs[0]->mainSelector != nullptr)
+        knobs[0]->mainSelector->setDefaultValue(0.5f);
     onOffSwitch = nullptr;
     typeMenu = nullptr;
     captions[0] = captions[1] = nullptr;
@@ -43,7 +44,8 @@ void InsertSubform::setUp() {
         typeMenu->menu().removeAllItems();
         for (int32_t t = 0; t < static_cast<int32_t>(EditorLabels::insertTypeNames.size()); ++t)
             typeMenu->menu().addItemString(std::string(EditorLabels::insertTypeNames[t].longName),
-                                           std::string(EditorLabels::insertTypeNames[t].shortName).c_str(), t);
+                                           std::string(EditorLabels::insertTypeNames[t].shortName).c_str(),
+                                           t);
         listenTo(typeMenu);
     } else {
         traceMissing(typeMenuId, "type menu");
@@ -77,8 +79,9 @@ bool InsertSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Co
         if (chosen != -1) {
             const ZGL::PopupMenuEntry* entry = typeMenu->menu().item(chosen);
             const auto type = entry != nullptr ? static_cast<int32_t>(entry->value) : chosen;
-            setParameterAsOneEdit(idNumber(typeParameter(insert)),
-                                  indexToNormalized(type, static_cast<int32_t>(EditorLabels::insertTypeCount) - 1));
+            setParameterAsOneEdit(
+                idNumber(typeParameter(insert)),
+                indexToNormalized(type, static_cast<int32_t>(EditorLabels::insertTypeCount) - 1));
         }
         return false;
     }
@@ -107,7 +110,8 @@ void InsertSubform::refresh(uint32_t flags) {
         if (type >= 0 && type < static_cast<int32_t>(EditorLabels::insertTypeCount)) {
             if (typeMenu != nullptr) typeMenu->setSelectedValue(type);
             for (int32_t k = 0; k < 2; ++k)
-                if (captions[k] != nullptr) captions[k]->setText(EditorLabels::insertParameterLabels[type][k]);
+                if (captions[k] != nullptr)
+                    captions[k]->setText(EditorLabels::insertParameterLabels[type][k]);
         }
     }
     for (Saturn2Subform* knob : knobs)

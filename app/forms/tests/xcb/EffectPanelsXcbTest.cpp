@@ -8,6 +8,7 @@
 #include "gp/Registry_GP.h"
 #include "platform/vector/RealDft.h"
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/DelaySyncSubform_HALVION.h"
 #include "synth/panels/EditorLabels_HALVION.h"
 #include "synth/panels/FXDelayStackSubform_HALVION.h"
@@ -15,6 +16,7 @@
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/InsertSubform_HALVION.h"
+#include "synth/panels/WTOscSubform_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
 #include "testing/GuiFormWindow.h"
 #include "testing/GuiTestHarness.h"
@@ -38,6 +40,11 @@ namespace {
 
 class EffectPanelsXcb : public EditorFixture {
 protected:
+    // The wavetable catalogue, as the program's start builds it.
+    static void SetUpTestSuite() {
+        EditorFixture::SetUpTestSuite();
+        buildWavetableOrder();
+    }
     FXSubform* effects() {
         return dynamic_cast<FXSubform*>(forms().mainForm.children[HalvionMainForm::effects]);
     }
@@ -176,9 +183,11 @@ TEST_F(EffectPanelsXcb, EachFormLooksAsItsRecordSays) {
                          [=] { return load(new InsertSubform, InsertSubform::formId); },
                          [n](ZGL::Form& f) { static_cast<InsertSubform&>(f).setInsertIndex(n); }});
     for (int32_t tab = 0; tab < 3; ++tab)
-        cases.push_back({"fx-tab-" + std::to_string(tab + 1), [=] { return load(new FXSubform, FXSubform::formId); },
+        cases.push_back({"fx-tab-" + std::to_string(tab + 1),
+                         [=] { return load(new FXSubform, FXSubform::formId); },
                          [tab](ZGL::Form& f) { static_cast<FXSubform&>(f).selectPage(tab); }});
-    cases.push_back({"fx-stack", [=] { return load(new FXDelayStackSubform, FXDelayStackSubform::formId); }, {}});
+    cases.push_back(
+        {"fx-stack", [=] { return load(new FXDelayStackSubform, FXDelayStackSubform::formId); }, {}});
     cases.push_back({"delay-sync", [=] { return load(new DelaySyncSubform, DelaySyncSubform::formId); },
                      [](ZGL::Form& f) { static_cast<DelaySyncSubform&>(f).setTab(0); }});
     // Effect 1 plays a reverb, so that its captions have words.
@@ -188,7 +197,8 @@ TEST_F(EffectPanelsXcb, EachFormLooksAsItsRecordSays) {
         std::unique_ptr<ZGL::Form> form = c.make();
         ASSERT_NE(form, nullptr);
         if (auto* panel = dynamic_cast<FormBase*>(form.get())) panel->setInstrument(instrument.get());
-        if (auto* stack = dynamic_cast<FXDelayStackSubform*>(form.get())) stack->setInstrument(instrument.get());
+        if (auto* stack = dynamic_cast<FXDelayStackSubform*>(form.get()))
+            stack->setInstrument(instrument.get());
         if (c.prepare) c.prepare(*form);
         if (auto* panel = dynamic_cast<FormBase*>(form.get())) panel->refresh(0x0FFFFFFF);
         TESTING::FormWindow* shown = showForm(*form);
@@ -220,7 +230,8 @@ double shareAbove(const std::vector<float>& samples, double hz, double rate) {
     if (samples.size() < n) return 0.0;
     std::vector<float> block(samples.end() - static_cast<std::ptrdiff_t>(n), samples.end());
     for (size_t i = 0; i < n; ++i)
-        block[i] *= static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n));
+        block[i] *=
+            static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / n));
     const OV::PLATFORM::RealDft* dft = OV::PLATFORM::RealDft::forLength(n);
     if (dft == nullptr || !dft->forward(block.data())) return 0.0;
     double all = 0.0, high = 0.0;
@@ -265,7 +276,9 @@ TEST_F(EffectPanelsXcb, ABitcrusherInsertRaisesTheHighsOfASine) {
     settle(300);
     InsertSubform* first = insert(0);
     ASSERT_TRUE(first != nullptr && first->typeMenu != nullptr);
-    // A sine: oscillator 1 alone on its first wavetable position, no filters.
+    // A sine: oscillator 1 alone on "Sin-Square" (table 1) at its first position, the sine, no filters.
+    instrument->setParameter(idNumber(ParameterId::osc1Wavetable), WTOscSubform::wavetableValue(1), 2);
+    instrument->setParameter(idNumber(ParameterId::osc1Position), 0.0f, 2);
     for (ParameterId off : {ParameterId::filter1On, ParameterId::filter2On, ParameterId::osc2On,
                             ParameterId::osc3On, ParameterId::noiseOn})
         instrument->setParameter(idNumber(off), 0.0f, 2);
