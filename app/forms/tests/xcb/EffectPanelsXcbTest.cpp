@@ -110,6 +110,18 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
     EXPECT_EQ(delay.fields[1]->value.toInt(), 4);
     EXPECT_EQ(delay.fields[1]->text(), "12");
     EXPECT_EQ(delay.fields[2]->text(), "3");
+    // Values entered in the fields: a numerator n writes (n - 1) / 31, a denominator index n / 7, and the
+    // field shows the denominator again.
+    delay.fields[0]->setValue(ZGL::Value(5, ZGL::Value::IntType), true, 0, nullptr, true);
+    delay.fields[3]->setValue(ZGL::Value(6, ZGL::Value::IntType), true, 0, nullptr, true);
+    refreshShown();
+    EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::masterFx1SyncLeftNumerator)),
+                    4.0f / 31.0f);
+    EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::masterFx1SyncRightDenominator)),
+                    6.0f / 7.0f);
+    EXPECT_EQ(instrument->engine->masterEffects[0].sync.numerator[0].load(), 5);
+    EXPECT_EQ(instrument->engine->masterEffects[0].sync.denominatorIndex[1].load(), 6);
+    EXPECT_EQ(delay.fields[3]->text(), "24");
     const QImage withFields = grab();
     TESTING::keep(withFields, "effect-panels/delay-synced");
 
