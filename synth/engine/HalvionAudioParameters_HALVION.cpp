@@ -350,8 +350,22 @@ void HalvionAudio::setInsertOff(int32_t n, bool off) {
 
 void HalvionAudio::setMasterEffectOff(int32_t n, bool off) {
     if (n < 0 || n > 1) return;
+    const bool changed = masterEffectOffFlags[n].load() != (off ? 1 : 0);
     masterEffectOffFlags[n].store(static_cast<uint8_t>(off ? 1 : 0));
     masterEffects[n].setOff(off);
+    // A write from outside the editor shows on the effect's switch.
+    if (changed) markForRefresh(refreshSettings, originAnyThread);
+}
+
+bool HalvionAudio::switchMasterEffectType(int32_t effect, int32_t type, int32_t origin) {
+    constexpr int32_t noEffect = SingleMasterEffect::menuNone;
+    if (effect < 0 || effect > 1 || type < 0 || type > noEffect) return false;
+    // Effect 2's menu has no type 13, and types 15 and 16 fall past its last entry.
+    if (effect == 1 && (type == 13 || type == 15 || type == 16)) return false;
+    if (type == masterEffects[effect].menuType.load()) return false;
+    const float value = effect == 0 ? masterEffect1TypeToValue(type) : masterEffect2TypeToValue(type);
+    const ParameterId id = effect == 0 ? ParameterId::masterFx1Type : ParameterId::masterFx2Type;
+    return dispatchParameter(idNumber(id), value, origin);
 }
 
 bool HalvionAudio::setPendingUnisonCount(int32_t count) {

@@ -383,6 +383,10 @@ public:
     void setFilterOff(int32_t n, bool off);
     void setInsertOff(int32_t n, bool off);
     void setMasterEffectOff(int32_t n, bool off);
+    // Master effect 0-1 plays type 0-17 (17 none; effect 2 has no type 13): the same hand-over as a
+    // write of the effect's type parameter, with its refresh and host notice by origin. False for an
+    // effect or type out of range and for the type already selected.
+    bool switchMasterEffectType(int32_t effect, int32_t type, int32_t origin);
     void resetEnvelopeHolds();
     // The voice settings the slow tick applies: each stores the value and marks the voice-settings
     // word when it differs from the one pending, and returns whether it did.

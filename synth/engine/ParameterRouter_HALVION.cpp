@@ -385,8 +385,11 @@ void ParameterRouter::setMasterEffectParameter(const ParameterRow& row, float va
 void ParameterRouter::setMasterEqParameter(const ParameterRow& row, float value, int32_t) {
     if (row.owner == SaturnOwner::masterEq)
         engine.masterEQ.slots[row.slot].setBaseValue(value);
-    else
+    else if (engine.masterEQ.on.load() != (switchOn(value) ? 1 : 0)) {
         engine.masterEQ.setOn(switchOn(value));
+        // A write from outside the editor shows on the equalizer's switch.
+        engine.markForRefresh(refreshSettings, originAnyThread);
+    }
 }
 
 void ParameterRouter::setVibratoParameter(const ParameterRow& row, float value, int32_t) {

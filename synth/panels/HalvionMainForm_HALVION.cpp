@@ -2,7 +2,9 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
+#include "synth/panels/FXSubform_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
+#include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
@@ -56,6 +58,9 @@ void HalvionMainForm::setUp() {
     }
     for (int32_t j = 0; j < 2; ++j)
         if (FormBase* insert = children[insert1 + j]) nameOnOffSwitch(insert, insertNames[j]);
+    for (int32_t j = 0; j < 2; ++j)
+        if (auto* panel = dynamic_cast<InsertSubform*>(children[insert1 + j])) panel->setInsertIndex(j);
+    if (auto* panel = dynamic_cast<FXSubform*>(children[effects])) panel->selectPage(0);
 }
 
 void HalvionMainForm::setInstrument(HalvionInstrument* value) {

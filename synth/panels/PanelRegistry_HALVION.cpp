@@ -6,12 +6,16 @@
 #include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/CVXMacroSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
+#include "synth/panels/DelaySyncSubform_HALVION.h"
 #include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/EnvelopeSubform_HALVION.h"
+#include "synth/panels/FXDelayStackSubform_HALVION.h"
+#include "synth/panels/FXSubform_HALVION.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/ModulationOnlySubform_HALVION.h"
@@ -46,10 +50,14 @@ const PanelClass panelClasses[] = {
     {CenterSubform::className(), &CenterSubform::create},
     {CVXMacroSubform::className(), &CVXMacroSubform::create},
     {CVXMainSubform::className(), &CVXMainSubform::create},
+    {DelaySyncSubform::className(), &DelaySyncSubform::create},
     {EnvelopeSubform::className(), &EnvelopeSubform::create},
     {FeedbackSubform::className(), &FeedbackSubform::create},
     {FiltermodulSubform::className(), &FiltermodulSubform::create},
     {FiltersSubform::className(), &FiltersSubform::create},
+    {FXDelayStackSubform::className(), &FXDelayStackSubform::create},
+    {FXSubform::className(), &FXSubform::create},
+    {InsertSubform::className(), &InsertSubform::create},
     {KTRSourceSubform::className(), &KTRSourceSubform::create},
     {KTRSubform::className(), &KTRSubform::create},
     {Mix2F1Subform::className(), &Mix2F1Subform::create},

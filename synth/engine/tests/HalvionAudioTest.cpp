@@ -469,5 +469,31 @@ TEST(ParameterValueBlock, FreshBlockAndBounds) {
     EXPECT_EQ(block.value(-1), 0.0f);
 }
 
+TEST_F(Engine, SwitchingAMasterEffectTypeTakesTheTypeParametersPath) {
+    initAt44100();
+    instrument.stateChanged.clear();
+    // From the editor: at once, with the host told by that origin.
+    EXPECT_TRUE(engine.switchMasterEffectType(0, 13, originUserInterface));
+    EXPECT_EQ(engine.masterEffects[0].menuType.load(), 13);
+    ASSERT_FALSE(instrument.stateChanged.empty());
+    EXPECT_EQ(instrument.stateChanged.back(), originUserInterface);
+    EXPECT_FALSE(engine.switchMasterEffectType(0, 13, originUserInterface)) << "the type already playing";
+    // Effect 2 offers no type 13 (nor 15, 16); its type 14 stands where 13 would.
+    EXPECT_FALSE(engine.switchMasterEffectType(1, 13, originUserInterface));
+    EXPECT_FALSE(engine.switchMasterEffectType(1, 15, originUserInterface));
+    EXPECT_TRUE(engine.switchMasterEffectType(1, 14, originUserInterface));
+    EXPECT_EQ(engine.masterEffects[1].menuType.load(), 14);
+    EXPECT_TRUE(engine.switchMasterEffectType(1, SingleMasterEffect::menuNone, originUserInterface));
+    EXPECT_EQ(engine.masterEffects[1].menuType.load(), SingleMasterEffect::menuNone);
+    for (const auto& [effect, type] : {std::pair{2, 1}, std::pair{-1, 1}, std::pair{0, 18}, std::pair{0, -1}})
+        EXPECT_FALSE(engine.switchMasterEffectType(effect, type, originUserInterface))
+            << effect << " " << type;
+    // From the audio thread: handed over, and in force once the main thread runs the hand-over.
+    EXPECT_TRUE(engine.switchMasterEffectType(0, 1, originAudio));
+    EXPECT_EQ(engine.masterEffects[0].menuType.load(), 13);
+    engine.runDeferredParameters();
+    EXPECT_EQ(engine.masterEffects[0].menuType.load(), 1);
+}
+
 } // namespace
 } // namespace OV::HALVION

@@ -10,11 +10,14 @@
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/ADShapeSubform_HALVION.h"
+#include "synth/panels/DelaySyncSubform_HALVION.h"
 #include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/EnvelopeSubform_HALVION.h"
+#include "synth/panels/FXSubform_HALVION.h"
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/ModulationOnlySubform_HALVION.h"
@@ -123,6 +126,9 @@ BENCHMARK(PanelRefreshAndRepaint<WTOscSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<OscPitchSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<PitchSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<NoiseSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<InsertSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<FXSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<DelaySyncSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<FeedbackSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<FiltermodulSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<FiltersSubform>)->Unit(benchmark::kMicrosecond);

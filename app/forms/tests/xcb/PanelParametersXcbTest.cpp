@@ -11,11 +11,14 @@
 #include "gp/Registry_GP.h"
 #include "synth/engine/EngineStateCodec_HALVION.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/panels/FXDelayStackSubform_HALVION.h"
+#include "synth/panels/FXSubform_HALVION.h"
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
+#include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
@@ -25,6 +28,7 @@
 #include "testing/GuiFormWindow.h"
 #include "testing/GuiTestHarness.h"
 #include "testing/editor/EditorScreen.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -167,6 +171,24 @@ protected:
         return waitUntil([&] { return !menu.isOpen(); }, 2000);
     }
 
+    // The editor's window at 100 %, with the table's screen, refresh and grab on it; false when it did not
+    // open.
+    bool openMainWindow() {
+        if (!GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0) || openWindow() == nullptr)
+            return false;
+        onScreen = [this](ZGL::Form& form, GP::Rect r) {
+            const GP::Rect f = inFrame(form, r);
+            const QPoint topLeft = toScreen({f.left, f.top});
+            return QRect(topLeft, QSize(f.right - f.left, f.bottom - f.top));
+        };
+        refreshAll = [this] {
+            render(1);
+            settle(60);
+        };
+        grabShown = [this] { return grab(); };
+        return true;
+    }
+
     // One parameter through the table's checks.
     void checkParameter(std::map<int32_t, Carrier>& carriers, int32_t id) {
         SCOPED_TRACE("parameter " + std::to_string(id));
@@ -222,18 +244,7 @@ protected:
 };
 
 TEST_F(PanelParametersXcb, EveryParameterOfTheMainFormsPanelsEditsTheEngineAndFollowsOutsideWrites) {
-    ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0));
-    ASSERT_NE(openWindow(), nullptr);
-    onScreen = [this](ZGL::Form& form, GP::Rect r) {
-        const GP::Rect f = inFrame(form, r);
-        const QPoint topLeft = toScreen({f.left, f.top});
-        return QRect(topLeft, QSize(f.right - f.left, f.bottom - f.top));
-    };
-    refreshAll = [this] {
-        render(1);
-        settle(60);
-    };
-    grabShown = [this] { return grab(); };
+    ASSERT_TRUE(openMainWindow());
     // Every oscillator, noise, feedback and both filters play, so that every control is enabled.
     for (ParameterId on :
          {ParameterId::osc1On, ParameterId::osc2On, ParameterId::osc3On, ParameterId::noiseOn,
@@ -314,6 +325,51 @@ TEST_F(PanelParametersXcb, EveryParameterOfThePitchPageEditsTheEngineAndFollowsO
     shown->forms.clear();
     page.close();
     closeFormWindow();
+}
+
+TEST_F(PanelParametersXcb, EveryParameterOfTheEffectPanelsEditsTheEngineAndFollowsOutsideWrites) {
+    ASSERT_TRUE(openMainWindow());
+    render(1);
+    settle(300);
+    HalvionMainForm& main = forms().mainForm;
+    auto* fx = dynamic_cast<FXSubform*>(main.children[HalvionMainForm::effects]);
+    ASSERT_TRUE(fx != nullptr && fx->stack != nullptr);
+    // The inserts: both knobs, the switch and the type menu of each.
+    std::map<int32_t, Carrier> carriers;
+    collectCarriers(main, carriers);
+    for (int32_t n = 0; n < 2; ++n) {
+        auto* insert = dynamic_cast<InsertSubform*>(main.children[HalvionMainForm::insert1 + n]);
+        ASSERT_NE(insert, nullptr) << n;
+        carriers[idNumber(ParameterId::insert1On) + 3 * n] = {insert, insert->onOffSwitch};
+        carriers[idNumber(ParameterId::insert1Type) + 3 * n] = {insert, insert->typeMenu};
+    }
+    for (int32_t id : {40, 41, 42, 43, 180, 181, 183, 184})
+        checkParameter(carriers, id);
+    // Each tab of the master section binds the four knobs to its slots; its switch and menu carry the
+    // rest.
+    struct Tab {
+        std::vector<int32_t> ids;
+    };
+    const Tab tabs[3] = {
+        {{44, 45, 46, 47, 154, 155}}, {{48, 49, 50, 51, 156, 157}}, {{132, 133, 134, 135, 150}}};
+    for (int32_t t = 0; t < 3; ++t) {
+        SCOPED_TRACE("tab " + std::to_string(t));
+        // The tab's caption lies over its switch (the shown effect's menu takes clicks of its own).
+        click(onScreen(*fx, fx->tabCaptions[t]->rect).center());
+        refreshAll();
+        ASSERT_EQ(fx->shownTab(), t);
+        std::map<int32_t, Carrier> shown;
+        collectCarriers(*fx, shown);
+        shown[tabs[t].ids[3]] = {&fx->stack->knobPage, fx->stack->knobPage.mainSelector};
+        shown[idNumber(t == 2   ? ParameterId::eqOn
+                       : t == 0 ? ParameterId::masterFx1On
+                                : ParameterId::masterFx2On)] = {fx, fx->onOffSwitches[t]};
+        if (t < 2)
+            shown[idNumber(t == 0 ? ParameterId::masterFx1Type : ParameterId::masterFx2Type)] = {
+                fx, fx->typeMenus[t]};
+        for (int32_t id : tabs[t].ids)
+            checkParameter(shown, id);
+    }
 }
 
 } // namespace

@@ -1,0 +1,74 @@
+// The synced delay's note-value fields.
+#include "synth/panels/DelaySyncSubform_HALVION.h"
+
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace OV::HALVION {
+
+namespace {
+
+constexpr int32_t fieldIds[4] = {DelaySyncSubform::leftNumeratorId, DelaySyncSubform::leftDenominatorId,
+                                 DelaySyncSubform::rightNumeratorId, DelaySyncSubform::rightDenominatorId};
+
+bool isDenominator(int32_t field) {
+    return field == 1 || field == 3;
+}
+
+} // namespace
+
+void DelaySyncSubform::setUp() {
+    for (int32_t f = 0; f < 4; ++f) {
+        fields[f] = nullptr;
+        if (!findControlOfType(fields[f], fieldIds[f])) {
+            traceMissing(fieldIds[f], "ValueEdit");
+            continue;
+        }
+        listenTo(fields[f]);
+        if (isDenominator(f)) {
+            fields[f]->setMinimum(ZGL::Value(0, ZGL::Value::IntType));
+            fields[f]->setMaximum(
+                ZGL::Value(static_cast<int32_t>(syncDelayDenominators.size()) - 1, ZGL::Value::IntType));
+        }
+    }
+}
+
+bool DelaySyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
+    if (tab != 0 && tab != 1) return false;
+    const auto id = static_cast<int32_t>(controlId);
+    for (int32_t f = 0; f < 4; ++f) {
+        if (id != fieldIds[f] || fields[f] == nullptr || instrument == nullptr) continue;
+        const auto n = static_cast<int32_t>(std::lround(fields[f]->value.toFloat()));
+        const float value =
+            isDenominator(f) ? static_cast<float>(n) / 7.0f : static_cast<float>(n - 1) / 31.0f;
+        const int32_t first = idNumber(tab == 0 ? ParameterId::masterFx1SyncLeftNumerator
+                                                : ParameterId::masterFx2SyncLeftNumerator);
+        instrument->setParameterFromEditor(first + f, value);
+    }
+    if (instrument != nullptr) instrument->markForRefresh(0x8, 0);
+    return true;
+}
+
+void DelaySyncSubform::refresh(uint32_t flags) {
+    if ((flags & 0x8) == 0 || instrument == nullptr || (tab != 0 && tab != 1)) return;
+    const SingleMasterEffect::SyncSettings& sync = instrument->engine->masterEffects[tab].sync;
+    const int32_t numbers[4] = {sync.numerator[0].load(), sync.denominatorIndex[0].load(),
+                                sync.numerator[1].load(), sync.denominatorIndex[1].load()};
+    for (int32_t f = 0; f < 4; ++f) {
+        if (fields[f] == nullptr) continue;
+        fields[f]->setValue(ZGL::Value(numbers[f], ZGL::Value::IntType), false, 0, nullptr, true);
+        if (isDenominator(f)) {
+            const auto index = static_cast<size_t>(
+                std::clamp(numbers[f], 0, static_cast<int32_t>(syncDelayDenominators.size()) - 1));
+            fields[f]->setText(std::to_string(syncDelayDenominators[index]));
+        }
+    }
+}
+
+} // namespace OV::HALVION
