@@ -15,7 +15,8 @@ void AmpSubform::setUp() {
     masterPanel = findChildPanel<MasterSubform>(masterPanelId, MasterSubform::className());
     bypassPanel = findChildPanel<BypassSubform>(bypassPanelId, BypassSubform::className());
     panPanel = findChildPanel<Saturn2Subform>(panPanelId, Saturn2Subform::className());
-    modulationPanel = findChildPanel<ModulationOnlySubform>(modulationPanelId, ModulationOnlySubform::className());
+    modulationPanel =
+        findChildPanel<ModulationOnlySubform>(modulationPanelId, ModulationOnlySubform::className());
     onOffSwitch = nullptr;
     if (findControlOfType(onOffSwitch, onOffSwitchId))
         listenTo(onOffSwitch);

@@ -10,7 +10,8 @@
 namespace OV::HALVION {
 
 void BypassSubform::setUp() {
-    modulationPanel = findChildPanel<ModulationOnlySubform>(modulationPanelId, ModulationOnlySubform::className());
+    modulationPanel =
+        findChildPanel<ModulationOnlySubform>(modulationPanelId, ModulationOnlySubform::className());
     gainFader = nullptr;
     onOffSwitch = nullptr;
     if (findControlOfType(gainFader, gainFaderId)) {

@@ -59,7 +59,8 @@ void FlowSubform::setUp() {
 void FlowSubform::placeInsert(int32_t insert, int32_t position) {
     if (instrument == nullptr || (insert != 1 && insert != 2) || position < 0 || position > chainPositions)
         return;
-    const int32_t other = normalizedToIndex(instrument->parameterValue(insertParameter(3 - insert)), chainPositions);
+    const int32_t other =
+        normalizedToIndex(instrument->parameterValue(insertParameter(3 - insert)), chainPositions);
     if (other == position && position != 0) return;
     setParameterAsOneEdit(insertParameter(insert), indexToNormalized(position, chainPositions));
 }

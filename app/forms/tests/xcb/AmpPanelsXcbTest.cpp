@@ -5,10 +5,10 @@
 #include "testing/editor/PanelAloneFixture.h"
 
 #include "synth/engine/tests/HalvionAudioTestProbe.h"
+#include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/panels/AmpSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/MasterSubform_HALVION.h"
-#include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/params/ParameterId_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
@@ -82,8 +82,8 @@ TEST_F(AmplifierXcb, TheAmpSwitchSilencesTheOutputAndSwitchesBackOn) {
     ASSERT_GT(playing, 1e-3) << "the note does not sound";
 
     click(centreOf(page->onOffSwitch->rect));
-    ASSERT_TRUE(waitUntil([&] { return instrument->parameterValue(idNumber(ParameterId::ampOn)) == 0.0f; },
-                          2000));
+    ASSERT_TRUE(
+        waitUntil([&] { return instrument->parameterValue(idNumber(ParameterId::ampOn)) == 0.0f; }, 2000));
     // What the output section still holds dies away within a few blocks.
     render(32);
     EXPECT_LT(rms(render(4)), playing * 1e-3) << "the amplifier off still sounds (above -60 dB of the note)";
@@ -91,8 +91,8 @@ TEST_F(AmplifierXcb, TheAmpSwitchSilencesTheOutputAndSwitchesBackOn) {
     EXPECT_EQ(page->onOffSwitch->value, 1) << "the switch does not show the engine's off flag";
 
     click(centreOf(page->onOffSwitch->rect));
-    ASSERT_TRUE(waitUntil([&] { return instrument->parameterValue(idNumber(ParameterId::ampOn)) == 1.0f; },
-                          2000));
+    ASSERT_TRUE(
+        waitUntil([&] { return instrument->parameterValue(idNumber(ParameterId::ampOn)) == 1.0f; }, 2000));
     // A note played anew sounds as loud as before.
     noteOff(60);
     render(32);
@@ -155,10 +155,12 @@ TEST_F(RoutingPageXcb, SwitchingOffTheLitTapHidesEveryFeedbackLine) {
     instrument->setParameterFromEditor(idNumber(ParameterId::feedbackOn), 1.0f);
     for (int32_t tap = 1; tap <= 4; ++tap) {
         SCOPED_TRACE("tap " + std::to_string(tap));
-        instrument->setParameterFromEditor(idNumber(ParameterId::feedbackPosition), indexToNormalized(tap, 4));
+        instrument->setParameterFromEditor(idNumber(ParameterId::feedbackPosition),
+                                           indexToNormalized(tap, 4));
         apply();
         for (size_t k = 0; k < FlowSubform::feedbackLineIds.size(); ++k)
-            EXPECT_EQ(page->feedbackLines[k]->visible, FlowSubform::feedbackLinePattern[size_t(tap - 1)][k] == 1)
+            EXPECT_EQ(page->feedbackLines[k]->visible,
+                      FlowSubform::feedbackLinePattern[size_t(tap - 1)][k] == 1)
                 << "line " << FlowSubform::feedbackLineIds[k];
         for (int32_t i = 0; i < 4; ++i)
             EXPECT_EQ(page->feedbackSwitches[size_t(i)]->value, i == tap - 1 ? 1u : 0u);

@@ -230,6 +230,49 @@ protected:
         for (const std::string& fault : lookFaults(grabShown(), *c.form))
             ADD_FAILURE() << fault;
     }
+
+    // A panel alone in a window, refreshed after each block as the editor's timer does; each parameter
+    // through the table's checks, with `carry` adding the carriers that have no parameter in their tab
+    // index (switches); a held note while `noteHeld`.
+    template <typename Panel, typename Ids>
+    void checkPanelAlone(const Ids& ids,
+                         const std::function<void(Panel&, std::map<int32_t, Carrier>&)>& carry,
+                         const char* name, bool noteHeld) {
+        Panel page;
+        page.setResourceManager(&resources);
+        ASSERT_TRUE(page.loadFromResource(Panel::formId));
+        page.open();
+        page.setInstrument(instrument.get());
+        page.refresh(0x0FFFFFFF);
+        TESTING::FormWindow* shown = showForm(page);
+        ASSERT_NE(shown, nullptr);
+        onScreen = [shown](ZGL::Form& form, GP::Rect r) {
+            const GP::Rect f = inFrame(form, r);
+            const QPoint topLeft =
+                shown->implementation()->nativeHandle()->mapToGlobal(QPoint(f.left, f.top));
+            return QRect(topLeft, QSize(f.right - f.left, f.bottom - f.top));
+        };
+        refreshAll = [&] {
+            render(1);
+            page.refresh(0x0FFFFFFF);
+            shown->tick();
+        };
+        grabShown = [&] {
+            return TESTING::settledGrab(shown->windowId(), QRect(0, 0, page.size.width, page.size.height));
+        };
+        refreshAll();
+        std::map<int32_t, Carrier> carriers;
+        collectCarriers(page, carriers);
+        carry(page, carriers);
+        if (noteHeld) noteOn(48);
+        for (int32_t id : ids)
+            checkParameter(carriers, id);
+        if (noteHeld) noteOff(48);
+        TESTING::keep(grabShown(), std::string("panel-parameters/") + name + "-after");
+        shown->forms.clear();
+        page.close();
+        closeFormWindow();
+    }
 };
 
 TEST_F(PanelParametersXcb, EveryParameterOfTheMainFormsPanelsEditsTheEngineAndFollowsOutsideWrites) {
@@ -296,111 +339,40 @@ TEST_F(PanelParametersXcb, EveryParameterOfTheMainFormsPanelsEditsTheEngineAndFo
 }
 
 TEST_F(PanelParametersXcb, EveryParameterOfThePitchPageEditsTheEngineAndFollowsOutsideWrites) {
-    PitchSubform page;
-    page.setResourceManager(&resources);
-    ASSERT_TRUE(page.loadFromResource(PitchSubform::formId));
-    page.open();
-    page.setInstrument(instrument.get());
-    page.refresh(0x0FFFFFFF);
-    TESTING::FormWindow* shown = showForm(page);
-    ASSERT_NE(shown, nullptr);
-    onScreen = [shown](ZGL::Form& form, GP::Rect r) {
-        const GP::Rect f = inFrame(form, r);
-        const QPoint topLeft = shown->implementation()->nativeHandle()->mapToGlobal(QPoint(f.left, f.top));
-        return QRect(topLeft, QSize(f.right - f.left, f.bottom - f.top));
-    };
-    refreshAll = [&] {
-        page.refresh(0x0FFFFFFF);
-        shown->tick();
-    };
-    grabShown = [&] {
-        return TESTING::settledGrab(shown->windowId(), QRect(0, 0, page.size.width, page.size.height));
-    };
-    refreshAll();
-    std::map<int32_t, Carrier> carriers;
-    collectCarriers(page, carriers);
-    carriers[idNumber(ParameterId::vibratoMonoOn)] = {&page, page.monoSwitch};
-    for (int32_t id : pitchPageParameters)
-        checkParameter(carriers, id);
-    shown->forms.clear();
-    page.close();
-    closeFormWindow();
+    checkPanelAlone<PitchSubform>(
+        pitchPageParameters,
+        [](PitchSubform& page, std::map<int32_t, Carrier>& carriers) {
+            carriers[idNumber(ParameterId::vibratoMonoOn)] = {&page, page.monoSwitch};
+        },
+        "pitch-page", false);
 }
 
 TEST_F(PanelParametersXcb, EveryParameterOfTheAmplifierEditsTheEngineAndFollowsOutsideWrites) {
-    AmpSubform panel;
-    panel.setResourceManager(&resources);
-    ASSERT_TRUE(panel.loadFromResource(AmpSubform::formId));
-    panel.open();
-    panel.setInstrument(instrument.get());
-    TESTING::FormWindow* shown = showForm(panel);
-    ASSERT_NE(shown, nullptr);
-    onScreen = [shown](ZGL::Form& form, GP::Rect r) {
-        const GP::Rect f = inFrame(form, r);
-        const QPoint topLeft = shown->implementation()->nativeHandle()->mapToGlobal(QPoint(f.left, f.top));
-        return QRect(topLeft, QSize(f.right - f.left, f.bottom - f.top));
-    };
-    refreshAll = [&] {
-        render(1);
-        panel.refresh(0x0FFFFFFF);
-        shown->tick();
-    };
-    grabShown = [&] {
-        return TESTING::settledGrab(shown->windowId(), QRect(0, 0, panel.size.width, panel.size.height));
-    };
-    refreshAll();
-    std::map<int32_t, Carrier> carriers;
-    collectCarriers(panel, carriers);
-    ASSERT_TRUE(panel.onOffSwitch != nullptr && panel.bypassPanel != nullptr &&
-                panel.bypassPanel->onOffSwitch != nullptr);
-    carriers[idNumber(ParameterId::ampOn)] = {&panel, panel.onOffSwitch};
-    carriers[idNumber(ParameterId::bypassOn)] = {panel.bypassPanel, panel.bypassPanel->onOffSwitch};
-    noteOn(48);
-    for (int32_t id : amplifierParameters)
-        checkParameter(carriers, id);
-    noteOff(48);
-    TESTING::keep(grabShown(), "panel-parameters/amplifier-after");
-    shown->forms.clear();
-    panel.close();
-    closeFormWindow();
+    checkPanelAlone<AmpSubform>(
+        amplifierParameters,
+        [](AmpSubform& panel, std::map<int32_t, Carrier>& carriers) {
+            ASSERT_TRUE(panel.onOffSwitch != nullptr && panel.bypassPanel != nullptr &&
+                        panel.bypassPanel->onOffSwitch != nullptr);
+            carriers[idNumber(ParameterId::ampOn)] = {&panel, panel.onOffSwitch};
+            carriers[idNumber(ParameterId::bypassOn)] = {panel.bypassPanel, panel.bypassPanel->onOffSwitch};
+        },
+        "amplifier", true);
 }
 
 TEST_F(PanelParametersXcb, EveryParameterOfTheRoutingPageEditsTheEngineAndFollowsOutsideWrites) {
-    FlowSubform page;
-    page.setResourceManager(&resources);
-    ASSERT_TRUE(page.loadFromResource(FlowSubform::formId));
-    page.open();
-    page.setInstrument(instrument.get());
     instrument->setParameterFromEditor(idNumber(ParameterId::feedbackOn), 1.0f);
-    TESTING::FormWindow* shown = showForm(page);
-    ASSERT_NE(shown, nullptr);
-    onScreen = [shown](ZGL::Form& form, GP::Rect r) {
-        const GP::Rect f = inFrame(form, r);
-        const QPoint topLeft = shown->implementation()->nativeHandle()->mapToGlobal(QPoint(f.left, f.top));
-        return QRect(topLeft, QSize(f.right - f.left, f.bottom - f.top));
-    };
-    refreshAll = [&] {
-        render(1);
-        page.refresh(0x0FFFFFFF);
-        shown->tick();
-    };
-    grabShown = [&] {
-        return TESTING::settledGrab(shown->windowId(), QRect(0, 0, page.size.width, page.size.height));
-    };
-    refreshAll();
     // Each parameter through a switch that is not lit: source 3, target 2, tap 3, insert 1 at position
     // 2 and insert 2 at position 5.
-    std::map<int32_t, Carrier> carriers;
-    carriers[idNumber(ParameterId::bypassSource)] = {&page, page.sourceSwitches[3]};
-    carriers[idNumber(ParameterId::bypassTarget)] = {&page, page.targetSwitches[2]};
-    carriers[idNumber(ParameterId::feedbackPosition)] = {&page, page.feedbackSwitches[2]};
-    carriers[idNumber(ParameterId::insert1Position)] = {&page, page.insertSwitches[1][0]};
-    carriers[idNumber(ParameterId::insert2Position)] = {&page, page.insertSwitches[4][1]};
-    for (int32_t id : routingParameters)
-        checkParameter(carriers, id);
-    shown->forms.clear();
-    page.close();
-    closeFormWindow();
+    checkPanelAlone<FlowSubform>(
+        routingParameters,
+        [](FlowSubform& page, std::map<int32_t, Carrier>& carriers) {
+            carriers[idNumber(ParameterId::bypassSource)] = {&page, page.sourceSwitches[3]};
+            carriers[idNumber(ParameterId::bypassTarget)] = {&page, page.targetSwitches[2]};
+            carriers[idNumber(ParameterId::feedbackPosition)] = {&page, page.feedbackSwitches[2]};
+            carriers[idNumber(ParameterId::insert1Position)] = {&page, page.insertSwitches[1][0]};
+            carriers[idNumber(ParameterId::insert2Position)] = {&page, page.insertSwitches[4][1]};
+        },
+        "routing-page", false);
 }
 
 } // namespace
