@@ -176,7 +176,7 @@ TEST_F(PanelForms, AClassNotRegisteredYetShowsItsPlainFormWhichTheContainerSkips
         HalvionMainForm::tabBar,      HalvionMainForm::oscillator1, HalvionMainForm::oscillator2,
         HalvionMainForm::oscillator3, HalvionMainForm::filters,     HalvionMainForm::noise,
         HalvionMainForm::feedback,    HalvionMainForm::filterMix,   HalvionMainForm::modulationOscillator,
-        HalvionMainForm::centre};
+        HalvionMainForm::centre,      HalvionMainForm::amplifier};
     for (int32_t c = 0; c < HalvionMainForm::childCount; ++c) {
         if (std::find(std::begin(registered), std::end(registered), c) != std::end(registered)) {
             EXPECT_NE(main.children[c], nullptr) << HalvionMainForm::childControls[c].className;

@@ -7,6 +7,7 @@
 #include "synth/engine/tests/HalvionAudioTestProbe.h"
 #include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/panels/AmpSubform_HALVION.h"
+#include "synth/panels/BypassSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/MasterSubform_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
@@ -223,6 +224,48 @@ TEST_F(RoutingPageXcb, TheIndicatorsAndBranchLinesFollowTheBypassSource) {
     EXPECT_FLOAT_EQ(value(ParameterId::bypassTarget), indexToNormalized(1, 2));
     EXPECT_EQ(page->targetSwitches[1]->value, 1u);
     EXPECT_EQ(page->targetSwitches[0]->value, 0u);
+}
+
+class OutputPanelsLookXcb : public EditorFixture {
+protected:
+    // The panel alone, refreshed fully, through the look check; its grab kept at 100 % and 200 %.
+    template <typename Panel> void checkLook(int32_t formId, const std::string& name) {
+        SCOPED_TRACE(name);
+        Panel panel;
+        panel.setResourceManager(&resources);
+        ASSERT_TRUE(panel.loadFromResource(formId));
+        panel.open();
+        panel.setInstrument(instrument.get());
+        render(1);
+        panel.refresh(0x0FFFFFFF);
+        TESTING::FormWindow* shown = showForm(panel);
+        ASSERT_NE(shown, nullptr);
+        shown->tick();
+        const QImage shot =
+            TESTING::settledGrab(shown->windowId(), QRect(0, 0, panel.size.width, panel.size.height));
+        TESTING::keep(shot, "output-panels/" + name + "-100");
+        TESTING::keep(TESTING::doubled(shot), "output-panels/" + name + "-200");
+        for (const std::string& fault : lookFaults(shot, panel))
+            ADD_FAILURE() << fault;
+        shown->forms.clear();
+        panel.close();
+        closeFormWindow();
+    }
+};
+
+TEST_F(OutputPanelsLookXcb, TheMasterAmplifierBypassAndRoutingFormsShowTheirArt) {
+    instrument->setParameterFromEditor(idNumber(ParameterId::feedbackOn), 1.0f);
+    instrument->setParameterFromEditor(idNumber(ParameterId::feedbackPosition), indexToNormalized(3, 4));
+    instrument->setParameterFromEditor(idNumber(ParameterId::bypassSource), indexToNormalized(1, 3));
+    instrument->setParameterFromEditor(idNumber(ParameterId::insert1Position), indexToNormalized(2, 7));
+    instrument->setParameterFromEditor(idNumber(ParameterId::insert2Position), indexToNormalized(6, 7));
+    HalvionAudioTestProbe::snapshot(*instrument->engine).publishPeak(0, 0.5f);
+    HalvionAudioTestProbe::snapshot(*instrument->engine).publishPeak(1, 0.01f);
+    checkLook<MasterSubform>(MasterSubform::formId, "master-61");
+    checkLook<MasterSubform>(MasterSubform::compactFormId, "master-10");
+    checkLook<AmpSubform>(AmpSubform::formId, "amplifier-7");
+    checkLook<BypassSubform>(BypassSubform::formId, "bypass-9");
+    checkLook<FlowSubform>(FlowSubform::formId, "routing-1");
 }
 
 } // namespace
