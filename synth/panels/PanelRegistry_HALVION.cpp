@@ -4,6 +4,8 @@
 
 #include "synth/panels/ADShapeSelect_HALVION.h"
 #include "synth/panels/ADShapeSubform_HALVION.h"
+#include "synth/panels/AmpSubform_HALVION.h"
+#include "synth/panels/BypassSubform_HALVION.h"
 #include "synth/panels/CVXMacroSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
 #include "synth/panels/DelaySyncSubform_HALVION.h"
@@ -15,8 +17,10 @@
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
+#include "synth/panels/MasterSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/ModulationOnlySubform_HALVION.h"
 #include "synth/panels/ModulationSubform_HALVION.h"
@@ -47,6 +51,8 @@ struct PanelClass {
 // In the order of the names table; each panel class adds its row where its name stands.
 const PanelClass panelClasses[] = {
     {ADShapeSubform::className(), &ADShapeSubform::create},
+    {AmpSubform::className(), &AmpSubform::create},
+    {BypassSubform::className(), &BypassSubform::create},
     {CenterSubform::className(), &CenterSubform::create},
     {CVXMacroSubform::className(), &CVXMacroSubform::create},
     {CVXMainSubform::className(), &CVXMainSubform::create},
@@ -58,8 +64,10 @@ const PanelClass panelClasses[] = {
     {FXDelayStackSubform::className(), &FXDelayStackSubform::create},
     {FXSubform::className(), &FXSubform::create},
     {InsertSubform::className(), &InsertSubform::create},
+    {FlowSubform::className(), &FlowSubform::create},
     {KTRSourceSubform::className(), &KTRSourceSubform::create},
     {KTRSubform::className(), &KTRSubform::create},
+    {MasterSubform::className(), &MasterSubform::create},
     {Mix2F1Subform::className(), &Mix2F1Subform::create},
     {ModulationOnlySubform::className(), &ModulationOnlySubform::create},
     {ModulationSubform::className(), &ModulationSubform::create},

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "synth/panels/EnvelopeSubform_HALVION.h"
+#include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -52,7 +53,7 @@ public:
 private:
     // The members in their declared order; each page's class replaces its plain form as it is built.
     ZGL::Form globalPage;
-    ZGL::Form flowPage;
+    FlowSubform flowPage;
     KTRSubform keyTrackingPage;
     PitchSubform pitchPage;
     ZGL::Form voicePage;

@@ -177,7 +177,7 @@ TEST_F(PanelForms, AClassNotRegisteredYetShowsItsPlainFormWhichTheContainerSkips
         HalvionMainForm::oscillator3, HalvionMainForm::filters,     HalvionMainForm::noise,
         HalvionMainForm::feedback,    HalvionMainForm::filterMix,   HalvionMainForm::modulationOscillator,
         HalvionMainForm::centre,      HalvionMainForm::effects,     HalvionMainForm::insert1,
-        HalvionMainForm::insert2};
+        HalvionMainForm::insert2,     HalvionMainForm::amplifier};
     for (int32_t c = 0; c < HalvionMainForm::childCount; ++c) {
         if (std::find(std::begin(registered), std::end(registered), c) != std::end(registered)) {
             EXPECT_NE(main.children[c], nullptr) << HalvionMainForm::childControls[c].className;

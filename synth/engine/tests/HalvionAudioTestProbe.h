@@ -76,6 +76,8 @@ public:
     static const auto& globalControls(const HalvionAudio& engine) { return engine.globalControls; }
     static auto& gainSmoother(HalvionAudio& engine) { return engine.gainSmoother; }
     static const auto& gainSmoother(const HalvionAudio& engine) { return engine.gainSmoother; }
+    // The master section's smoother (the bypass gain as set, the pan).
+    static const auto& masterSmoother(const HalvionAudio& engine) { return engine.masterSmoother; }
 };
 
 } // namespace OV::HALVION

@@ -10,6 +10,8 @@
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/ADShapeSubform_HALVION.h"
+#include "synth/panels/AmpSubform_HALVION.h"
+#include "synth/panels/BypassSubform_HALVION.h"
 #include "synth/panels/DelaySyncSubform_HALVION.h"
 #include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/EnvelopeSubform_HALVION.h"
@@ -17,8 +19,10 @@
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
+#include "synth/panels/MasterSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/ModulationOnlySubform_HALVION.h"
 #include "synth/panels/ModulationSubform_HALVION.h"
@@ -141,6 +145,10 @@ BENCHMARK(PanelRefreshAndRepaint<ModulatorIOSubform>)->Unit(benchmark::kMicrosec
 BENCHMARK(PanelRefreshAndRepaint<SelectModulatorSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<EnvelopeSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<ADShapeSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<MasterSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<BypassSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<AmpSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<FlowSubform>)->Unit(benchmark::kMicrosecond);
 
 // The envelope graph after one step of a drag on its attack: the new time laid out, the generators
 // sized, the curves drawn over the graph's rectangle (goal: under 1 ms), the sustain loop morphing

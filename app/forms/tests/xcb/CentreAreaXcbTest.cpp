@@ -5,8 +5,10 @@
 #include "testing/editor/EditorFixture.h"
 
 #include "gp/Registry_GP.h"
+#include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/panels/CenterSubform_HALVION.h"
 #include "synth/panels/EnvelopeSubform_HALVION.h"
+#include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
@@ -55,6 +57,7 @@ TEST_F(CentreAreaXcb, TheTabsShowTheirPagesAndThePitchPagesKnobsEditTheEngine) {
     };
     const Case cases[] = {{"key-pitch", 131, KTRSubform::formId, KTRSubform::pitchView},
                           {"key-filter", 130, KTRSubform::formId, KTRSubform::filterView},
+                          {"routing", 126, FlowSubform::formId, -1},
                           {"pitch", 127, PitchSubform::formId, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,6 +94,30 @@ TEST_F(CentreAreaXcb, TheTabsShowTheirPagesAndThePitchPagesKnobsEditTheEngine) {
     EXPECT_FLOAT_EQ(instrument->engine->vibratoDepthSaturn().base[0].load(),
                     instrument->parameterValue(depth))
         << "the engine did not follow";
+}
+
+TEST_F(CentreAreaXcb, AMotionPageShowsItsSlotsTypeAndARightClickDropsAPickedSource) {
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0));
+    ASSERT_NE(openWindow(), nullptr);
+    HalvionMainForm& main = forms().mainForm;
+    auto* area = dynamic_cast<CenterSubform*>(main.children[HalvionMainForm::centre]);
+    ASSERT_TRUE(area != nullptr && area->stack != nullptr);
+    StackSubform& stack = *area->stack;
+    // Page 11 is motion slot 6's: a stepper there shows the stepper's page.
+    instrument->engine->setMotionSlotType(1, MotionType::stepper, 1);
+    render(1);
+    instrument->setSelectedModulationPage(11);
+    area->refresh(CenterSubform::refreshPage);
+    ASSERT_NE(stack.currentPage, nullptr);
+    EXPECT_EQ(stack.currentPage->formId, StackSubform::pageFormIds[StackSubform::stepper]);
+
+    // A right-click in the area while a source is picked drops the pick and opens nothing.
+    instrument->pickedModulationSource = 3;
+    const GP::Rect r = inFrame(*area, {10, 40, 11, 41});
+    click(toScreen({r.left, r.top}), 3);
+    EXPECT_TRUE(waitUntil([&] { return instrument->pickedModulationSource == -1; }, 2000));
+    settle(100);
+    EXPECT_EQ(stack.currentPage->formId, StackSubform::pageFormIds[StackSubform::stepper]);
 }
 
 } // namespace

@@ -10,12 +10,16 @@
 
 #include "gp/Registry_GP.h"
 #include "synth/engine/EngineStateCodec_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/panels/AmpSubform_HALVION.h"
+#include "synth/panels/BypassSubform_HALVION.h"
 #include "synth/panels/FXDelayStackSubform_HALVION.h"
 #include "synth/panels/FXSubform_HALVION.h"
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
+#include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/InsertSubform_HALVION.h"
@@ -57,6 +61,10 @@ constexpr std::array mainFormParameters = {8,   9,   10,  11,  12,  13,  14,  15
                                            164, 165, 166, 172, 173, 174, 176, 177, 178, 179};
 // The pitch page's: glide time, vibrato rate and depth, vibrato mono.
 constexpr std::array pitchPageParameters = {126, 127, 128, 193};
+// The amplifier's: bypass gain, pan, master volume, amp on/off, bypass on/off.
+constexpr std::array amplifierParameters = {55, 56, 57, 149, 151};
+// The routing page's: bypass source and target, feedback tap, the two inserts' chain positions.
+constexpr std::array routingParameters = {152, 153, 175, 182, 185};
 
 // A control that carries a parameter (its tab index), with the form it lies in.
 struct Carrier {
@@ -95,6 +103,9 @@ float engineReading(HalvionAudio& engine, int32_t id) {
         engine.engineState().deriveParameters(derived.data());
         return derived[size_t(id)];
     }
+    // The bypass gain goes to the master section's smoother.
+    if (id == idNumber(ParameterId::bypassGain))
+        return HalvionAudioTestProbe::masterSmoother(engine).bypassGain[0].load();
     const ParameterRow& row = parameterRow(id);
     if (row.globalSlot() != GlobalSlot::none)
         return engine.globalControlVector().target(slotNumber(row.globalSlot()));
@@ -241,6 +252,49 @@ protected:
         for (const std::string& fault : lookFaults(grabShown(), *c.form))
             ADD_FAILURE() << fault;
     }
+
+    // A panel alone in a window, refreshed after each block as the editor's timer does; each parameter
+    // through the table's checks, with `carry` adding the carriers that have no parameter in their tab
+    // index (switches); a held note while `noteHeld`.
+    template <typename Panel, typename Ids>
+    void checkPanelAlone(const Ids& ids,
+                         const std::function<void(Panel&, std::map<int32_t, Carrier>&)>& carry,
+                         const char* name, bool noteHeld) {
+        Panel page;
+        page.setResourceManager(&resources);
+        ASSERT_TRUE(page.loadFromResource(Panel::formId));
+        page.open();
+        page.setInstrument(instrument.get());
+        page.refresh(0x0FFFFFFF);
+        TESTING::FormWindow* shown = showForm(page);
+        ASSERT_NE(shown, nullptr);
+        onScreen = [shown](ZGL::Form& form, GP::Rect r) {
+            const GP::Rect f = inFrame(form, r);
+            const QPoint topLeft =
+                shown->implementation()->nativeHandle()->mapToGlobal(QPoint(f.left, f.top));
+            return QRect(topLeft, QSize(f.right - f.left, f.bottom - f.top));
+        };
+        refreshAll = [&] {
+            render(1);
+            page.refresh(0x0FFFFFFF);
+            shown->tick();
+        };
+        grabShown = [&] {
+            return TESTING::settledGrab(shown->windowId(), QRect(0, 0, page.size.width, page.size.height));
+        };
+        refreshAll();
+        std::map<int32_t, Carrier> carriers;
+        collectCarriers(page, carriers);
+        carry(page, carriers);
+        if (noteHeld) noteOn(48);
+        for (int32_t id : ids)
+            checkParameter(carriers, id);
+        if (noteHeld) noteOff(48);
+        TESTING::keep(grabShown(), std::string("panel-parameters/") + name + "-after");
+        shown->forms.clear();
+        page.close();
+        closeFormWindow();
+    }
 };
 
 TEST_F(PanelParametersXcb, EveryParameterOfTheMainFormsPanelsEditsTheEngineAndFollowsOutsideWrites) {
@@ -296,35 +350,40 @@ TEST_F(PanelParametersXcb, EveryParameterOfTheMainFormsPanelsEditsTheEngineAndFo
 }
 
 TEST_F(PanelParametersXcb, EveryParameterOfThePitchPageEditsTheEngineAndFollowsOutsideWrites) {
-    PitchSubform page;
-    page.setResourceManager(&resources);
-    ASSERT_TRUE(page.loadFromResource(PitchSubform::formId));
-    page.open();
-    page.setInstrument(instrument.get());
-    page.refresh(0x0FFFFFFF);
-    TESTING::FormWindow* shown = showForm(page);
-    ASSERT_NE(shown, nullptr);
-    onScreen = [shown](ZGL::Form& form, GP::Rect r) {
-        const GP::Rect f = inFrame(form, r);
-        const QPoint topLeft = shown->implementation()->nativeHandle()->mapToGlobal(QPoint(f.left, f.top));
-        return QRect(topLeft, QSize(f.right - f.left, f.bottom - f.top));
-    };
-    refreshAll = [&] {
-        page.refresh(0x0FFFFFFF);
-        shown->tick();
-    };
-    grabShown = [&] {
-        return TESTING::settledGrab(shown->windowId(), QRect(0, 0, page.size.width, page.size.height));
-    };
-    refreshAll();
-    std::map<int32_t, Carrier> carriers;
-    collectCarriers(page, carriers);
-    carriers[idNumber(ParameterId::vibratoMonoOn)] = {&page, page.monoSwitch};
-    for (int32_t id : pitchPageParameters)
-        checkParameter(carriers, id);
-    shown->forms.clear();
-    page.close();
-    closeFormWindow();
+    checkPanelAlone<PitchSubform>(
+        pitchPageParameters,
+        [](PitchSubform& page, std::map<int32_t, Carrier>& carriers) {
+            carriers[idNumber(ParameterId::vibratoMonoOn)] = {&page, page.monoSwitch};
+        },
+        "pitch-page", false);
+}
+
+TEST_F(PanelParametersXcb, EveryParameterOfTheAmplifierEditsTheEngineAndFollowsOutsideWrites) {
+    checkPanelAlone<AmpSubform>(
+        amplifierParameters,
+        [](AmpSubform& panel, std::map<int32_t, Carrier>& carriers) {
+            ASSERT_TRUE(panel.onOffSwitch != nullptr && panel.bypassPanel != nullptr &&
+                        panel.bypassPanel->onOffSwitch != nullptr);
+            carriers[idNumber(ParameterId::ampOn)] = {&panel, panel.onOffSwitch};
+            carriers[idNumber(ParameterId::bypassOn)] = {panel.bypassPanel, panel.bypassPanel->onOffSwitch};
+        },
+        "amplifier", true);
+}
+
+TEST_F(PanelParametersXcb, EveryParameterOfTheRoutingPageEditsTheEngineAndFollowsOutsideWrites) {
+    instrument->setParameterFromEditor(idNumber(ParameterId::feedbackOn), 1.0f);
+    // Each parameter through a switch that is not lit: source 3, target 2, tap 3, insert 1 at position
+    // 2 and insert 2 at position 5.
+    checkPanelAlone<FlowSubform>(
+        routingParameters,
+        [](FlowSubform& page, std::map<int32_t, Carrier>& carriers) {
+            carriers[idNumber(ParameterId::bypassSource)] = {&page, page.sourceSwitches[3]};
+            carriers[idNumber(ParameterId::bypassTarget)] = {&page, page.targetSwitches[2]};
+            carriers[idNumber(ParameterId::feedbackPosition)] = {&page, page.feedbackSwitches[2]};
+            carriers[idNumber(ParameterId::insert1Position)] = {&page, page.insertSwitches[1][0]};
+            carriers[idNumber(ParameterId::insert2Position)] = {&page, page.insertSwitches[4][1]};
+        },
+        "routing-page", false);
 }
 
 TEST_F(PanelParametersXcb, EveryParameterOfTheEffectPanelsEditsTheEngineAndFollowsOutsideWrites) {

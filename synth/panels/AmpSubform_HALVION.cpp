@@ -1,0 +1,58 @@
+// The amplifier section.
+#include "synth/panels/AmpSubform_HALVION.h"
+
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/panels/BypassSubform_HALVION.h"
+#include "synth/panels/MasterSubform_HALVION.h"
+#include "synth/panels/ModulationOnlySubform_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/params/ParameterId_HALVION.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+
+namespace OV::HALVION {
+
+void AmpSubform::setUp() {
+    masterPanel = findChildPanel<MasterSubform>(masterPanelId, MasterSubform::className());
+    bypassPanel = findChildPanel<BypassSubform>(bypassPanelId, BypassSubform::className());
+    panPanel = findChildPanel<Saturn2Subform>(panPanelId, Saturn2Subform::className());
+    modulationPanel =
+        findChildPanel<ModulationOnlySubform>(modulationPanelId, ModulationOnlySubform::className());
+    onOffSwitch = nullptr;
+    if (findControlOfType(onOffSwitch, onOffSwitchId))
+        listenTo(onOffSwitch);
+    else
+        traceMissing(onOffSwitchId, "on/off switch");
+    setInstrument(instrument);
+}
+
+bool AmpSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
+    if (static_cast<int32_t>(controlId) != onOffSwitchId || onOffSwitch == nullptr) return false;
+    setParameterAsOneEdit(idNumber(ParameterId::ampOn), onOffSwitch->value == 0 ? 1.0f : 0.0f);
+    return true;
+}
+
+void AmpSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    if (masterPanel != nullptr) masterPanel->setInstrument(value);
+    if (bypassPanel != nullptr) bypassPanel->setInstrument(value);
+    if (panPanel != nullptr) {
+        panPanel->setInstrument(value);
+        if (value != nullptr) panPanel->attachSaturn(&value->engine->pan);
+    }
+    if (modulationPanel != nullptr) {
+        modulationPanel->setInstrument(value);
+        if (value != nullptr) modulationPanel->attachSaturn(&value->engine->ampGain);
+    }
+}
+
+void AmpSubform::refresh(uint32_t flags) {
+    if (instrument != nullptr && (flags & 0x8) != 0 && onOffSwitch != nullptr)
+        onOffSwitch->setValue(instrument->engine->ampSwitchedOff() ? 1 : 0);
+    if (masterPanel != nullptr) masterPanel->refresh(flags);
+    if (bypassPanel != nullptr) bypassPanel->refresh(flags);
+    if (panPanel != nullptr) panPanel->refresh(flags);
+    if (modulationPanel != nullptr) modulationPanel->refresh(flags);
+}
+
+} // namespace OV::HALVION
