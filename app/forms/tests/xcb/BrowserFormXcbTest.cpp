@@ -65,6 +65,8 @@ protected:
         ASSERT_NE(openWindow(), nullptr);
         instrument->setEditorPage(1);
         ASSERT_TRUE(waitUntil([&] { return browser().shown; }));
+        // The form hears of the database's changes.
+        EXPECT_TRUE(browser().isListeningToDatabase());
         settle(200);
     }
     void type(const std::string& text) {
@@ -104,8 +106,8 @@ protected:
         const QRect listRect = controlOnScreen(browser(), OV::SND::BrowserForm::resultListId);
         const GP::Rect cell = list().cellRect(row, 0);
         const double scale = double(editor().viewSize()) / 100.0;
-        return listRect.topLeft() + QPoint(int((cell.left + cell.right) / 2 * scale),
-                                           int((cell.top + cell.bottom) / 2 * scale));
+        return listRect.topLeft() +
+               QPoint(int((cell.left + cell.right) / 2 * scale), int((cell.top + cell.bottom) / 2 * scale));
     }
     // Two clicks within the double-click time.
     void doubleClick(QPoint at) {
@@ -203,6 +205,21 @@ TEST_F(BrowserFormXcb, ADoubleClickedOrReturnedRowOpensItsSoundWhichPlaysAtItsPi
     doubleClick(rowOnScreen(0));
     settle(200);
     EXPECT_EQ(instrument->documentName(), "Deep Bass");
+}
+
+// The database's change reaches the list at the form's next tick: a sound saved while the page shows a
+// search that finds nothing joins its rows when its name matches.
+TEST_F(BrowserFormXcb, ASoundSavedWhileTheSearchShowsJoinsItsRows) {
+    openBrowser();
+    ASSERT_TRUE(waitUntil([&] { return list().rowCount() == 3; }));
+    click(centre(controlOnScreen(browser(), OV::SND::BrowserForm::searchFieldId)));
+    type("keys");
+    ASSERT_TRUE(waitUntil([&] { return browser().getLastSearchText() == "keys"; }));
+    EXPECT_EQ(list().rowCount(), 0);
+    const uint32_t saved = instrument->saveToFile(userSounds / "Warm Keys.ohsv");
+    ASSERT_TRUE(saved == 0u || saved == 8u) << saved;
+    ASSERT_TRUE(waitUntil([&] { return list().rowCount() == 1; })) << list().rowCount();
+    EXPECT_EQ(listedNames(), namesBySqlite(" WHERE doc_name LIKE '%keys%'"));
 }
 
 // The page at 200 %: the field, the list and its rows at twice the size.
