@@ -66,7 +66,7 @@ HalvionFormManager::HalvionFormManager()
 }
 
 HalvionFormManager::~HalvionFormManager() {
-    browserForm.saveLayout(SND::getBrowserLayout());
+    browserForm.storeLayout(SND::getBrowserLayout());
     hideOverlayControl();
     clear();
     for (ZGL::Form* form : std::initializer_list<ZGL::Form*>{
@@ -146,8 +146,7 @@ void HalvionFormManager::initForms() {
     attributesForm.setSoundFile(instrument);
     if (ZGL::Control* c = attributesForm.findControl(attributesCloseControl)) c->addListener(this);
 
-    browserForm.bind(instrument);
-    browserForm.attach(this);
+    browserForm.setInstrument(instrument, instrument);
     browserForm.applyLayout(SND::getBrowserLayout());
     if (ZGL::Control* c = browserForm.findControl(browserCloseControl)) c->addListener(this);
     for (int32_t id : {22, 24})
@@ -171,7 +170,7 @@ void HalvionFormManager::initForms() {
 
     formsInitialised = true;
     updateVisibleForms();
-    if (browserForm.isDatabaseOpen()) browserForm.subscribeToDatabase();
+    if (instrument != nullptr && instrument->getSoundFile() != nullptr) browserForm.listenToDatabase(true);
 }
 
 void HalvionFormManager::updateVisibleForms() {

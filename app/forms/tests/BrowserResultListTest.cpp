@@ -34,7 +34,7 @@ protected:
     void SetUp() override {
         FormsFixture::SetUp();
         if (HasFatalFailure()) return;
-        browser().bind(instrument.get());
+        browser().setInstrument(instrument.get(), instrument.get());
         // Saved in this order, each with its own value of one parameter; listed by name.
         for (size_t i = 0; i < names.size(); ++i) {
             instrument->setParameterFromEditor(parameter, values[i]);

@@ -128,7 +128,7 @@ TEST_F(HalvionAppCommands, UpAndDownStepThroughTheBrowsersSoundsWrappingAtTheEnd
         ASSERT_TRUE(std::filesystem::exists(files.back())) << name;
     }
     // As the forms' start binds it (no window here).
-    forms->browserForm.bind(instrument.get());
+    forms->browserForm.setInstrument(instrument.get(), instrument.get());
     OV::SND::FixColumnListControl& list = forms->browserForm.resultList();
     OV::SND::DBSoundFile reader(instrument->getDatabase());
     const auto listFolder = [&](const std::vector<std::filesystem::path>& paths) {

@@ -5,9 +5,15 @@
 #include "framework/KeyCode_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "soundlib/Browser/BrowserFormOperations_SND.h"
+#include "soundlib/Browser/DelayedTextControl_SND.h"
 #include "soundlib/BrowserLayout_SND.h"
+#include "soundlib/DBPresetMaster_SND.h"
+#include "soundlib/DBPresetQueryRequest_SND.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/Instrument_SND.h"
+#include "soundlib/PresetManagerDB_SND.h"
+#include "zgl/Core/src/Controls/ListControlBase_ZGL.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 
 #include <algorithm>
 
@@ -31,13 +37,165 @@ void BrowserForm::applyLayout(const BrowserLayout& record) {
     applyBrowserLayout(*this, record);
 }
 
-void BrowserForm::saveLayout(BrowserLayout& record) const {
-    record.value = layout.value;
-    record.programListMode = layout.programListMode;
+BrowserForm::~BrowserForm() {
+    listenToDatabase(false);
+}
+
+void BrowserForm::storeLayout(BrowserLayout& out) {
+    FixColumnListControl* list = nullptr;
+    if (findControlOfType(list, resultListId)) list->saveColumnLayout();
+    layout.programListMode = programListShown ? 1 : 0;
+    out.value = layout.value;
+    out.view = layout.view;
+    out.splitterPosition = layout.splitterPosition;
+    out.programListMode = layout.programListMode;
+    for (size_t i = 0; i < 3; ++i)
+        out.paths[i] = layout.paths[i];
+}
+
+void BrowserForm::listenToDatabase(bool on) {
+    PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr;
+    if (database == nullptr || on == listeningToDatabase) return;
+    if (on)
+        database->addListener(this);
+    else
+        database->removeListener(this);
+    listeningToDatabase = on;
+}
+
+bool BrowserForm::onDatabaseEvent(int32_t kind) {
+    if (kind == RowsChanged) rowsChanged.store(true);
+    if (kind == SoundChanged) currentSoundChanged.store(true);
+    return true;
+}
+
+void BrowserForm::open() {
+    Form::open();
+    if (listensToControls) return;
+    listensToControls = true;
+    for (int32_t id : {resultListId, searchFieldId, clearSwitchId})
+        if (ZGL::Control* control = findControl(id)) control->addListener(this);
+}
+
+void BrowserForm::close() {
+    listenToDatabase(false);
+    Form::close();
+}
+
+bool BrowserForm::handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) {
+    if (id == UIA::EventId::timer) {
+        if (rowsChanged.exchange(false) && (layout.view == 1 || layout.view == 2)) resultList().sortAgain();
+        if (currentSoundChanged.exchange(false)) {
+            invalidateAll();
+            resultList().sendRefresh();
+        }
+        if (modeApplyPending && shown) {
+            modeApplyPending = false;
+            setBrowseMode(layout.view);
+        }
+    }
+    return Form::handleEvent(id, data, extra);
+}
+
+bool BrowserForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (controlId == resultListId) {
+        switch (eventId) {
+        case ZGL::DETAIL::ListEvent::cellPressed:
+            return onRowActivated(data);
+        case ZGL::DETAIL::ListEvent::editRequested:
+        case ZGL::DETAIL::ListEvent::editStopped:
+        case ZGL::DETAIL::ListEvent::columnWidthChanged:
+        case ZGL::DETAIL::ListEvent::headerClicked:
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (eventId != ZGL::ControlEvent::changed) return false;
+    if (controlId == searchFieldId) {
+        if (const auto* field = dynamic_cast<const ZGL::TextEditControl*>(findControl(searchFieldId)))
+            searchText(field->text());
+        return true;
+    }
+    if (controlId == clearSwitchId) {
+        clearSearchText();
+        return true;
+    }
+    return false;
 }
 
 void BrowserForm::setBrowseMode(int32_t mode) {
+    if (mode < 0 || mode > 2) return;
+    FixColumnListControl* list = nullptr;
+    if (!findControlOfType(list, resultListId)) return;
+    list->setColumnSet(this, mode);
+    layout.view = mode;
     browseMode = mode;
+    list->clearRows();
+    lastFoundRow = -1;
+    PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr;
+    if (mode == 0 && database != nullptr) database->setBusy();
+    setBrowserMode(*this);
+    if (mode != 0) runAttributeSearch();
+}
+
+void BrowserForm::runAttributeSearch() {
+    PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr;
+    if (database == nullptr) return;
+    auto request =
+        std::make_unique<DBPresetQueryRequest>(database->getConnection(), database->getTableName(), database);
+    request->addCondition("DeviceType", {layout.view == 2 ? "Effect" : "Instrument"}, 0);
+    FixColumnListControl& list = resultList();
+    list.clearRows();
+    lastFoundRow = -1;
+    list.setQueryRequest(std::move(request));
+    list.sortAgain();
+}
+
+void BrowserForm::searchText(const std::string& text) {
+    if (text == lastSearchText) return;
+    lastSearchText = text;
+    // From folder mode into the search mode; in it already, the device type's request would only run
+    // to be replaced.
+    const int32_t mode = layout.view == 2 ? 2 : 1;
+    if (browseMode != mode || layout.view != mode) setBrowseMode(mode);
+    FixColumnListControl& list = resultList();
+    list.clearRows();
+    lastFoundRow = -1;
+    if (presetMaster == nullptr) return;
+    if (std::unique_ptr<DBPresetQueryRequest> request = presetMaster->createSearchRequest(text)) {
+        list.setQueryRequest(std::move(request));
+        list.sortAgain();
+    }
+}
+
+void BrowserForm::clearSearchText() {
+    if (auto* field = dynamic_cast<DelayedTextControl*>(findControl(searchFieldId))) {
+        field->setText("");
+        field->rememberedText.clear();
+        field->countdown = 0;
+    } else if (auto* plain = dynamic_cast<ZGL::TextEditControl*>(findControl(searchFieldId))) {
+        plain->setText("");
+    }
+    searchText("");
+}
+
+bool BrowserForm::onRowActivated(ZGL::ControlEventData* data) {
+    const auto* mouse = data != nullptr ? static_cast<const UIA::MouseEventData*>(data->data) : nullptr;
+    if (data == nullptr || data->code != 1000 || mouse == nullptr || mouse->actionOrVertical != 3)
+        return false;
+    FixColumnListControl& list = resultList();
+    std::filesystem::path path;
+    if (list.getItemPath(data->row, path)) {
+        if (!list.isRowEnabled(data->row)) return true;
+    } else {
+        std::vector<std::filesystem::path> paths;
+        list.selectedItemPaths(paths);
+        if (paths.empty()) return true;
+        path = paths.front();
+    }
+    if (presetMaster != nullptr) presetMaster->openSoundFileIfSupported(path);
+    return true;
 }
 
 void BrowserForm::showContentRoot() {
@@ -46,7 +204,7 @@ void BrowserForm::showContentRoot() {
         resultList().clearRows();
         lastFoundRow = -1;
     }
-    setBrowseMode(browseMode);
+    setBrowseMode(layout.view);
 }
 
 int32_t BrowserForm::getListMode() const {
@@ -76,8 +234,8 @@ bool BrowserForm::loadSelectedSound(UIA::KeyEventData* key) {
     std::vector<std::filesystem::path> paths;
     resultList().selectedItemPaths(paths);
     if (paths.empty()) return false;
-    if (paths.front() != currentDocPath())
-        static_cast<DBPresetMaster*>(instrument)->openSoundFileIfSupported(paths.front());
+    if (paths.front() != currentDocPath() && presetMaster != nullptr)
+        presetMaster->openSoundFileIfSupported(paths.front());
     return true;
 }
 
@@ -115,8 +273,7 @@ int32_t BrowserForm::loadRow(int32_t step, bool wrap) {
         }
     }
     std::filesystem::path path;
-    if (instrument == nullptr || !list.getItemPath(row, path) ||
-        !static_cast<DBPresetMaster*>(instrument)->openSoundFile(path))
+    if (presetMaster == nullptr || !list.getItemPath(row, path) || !presetMaster->openSoundFile(path))
         return cannotOpen;
     list.selectRowAndScroll(row);
     lastFoundRow = row;

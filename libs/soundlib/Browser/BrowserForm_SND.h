@@ -1,11 +1,15 @@
-// The sound browser's form: the search field (control 1), the result list and the browse mode, bound to
-// the instrument whose sounds it opens, with the process-wide layout record applied and saved. Main thread.
+// The sound browser's form: the search field (control 1) and its clear button (18), the result list and the
+// browse mode, bound to the instrument whose sounds it opens and listening to its sound database, with the
+// process-wide layout record applied and stored. Typed text searches the database, a double-clicked row
+// opens its sound. Main thread; the database's notifications only set flags that the timer tick consumes.
 #pragma once
 
 #include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/BrowserLayout_SND.h"
+#include "soundlib/NotifyDataBaseEvent_SND.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -21,9 +25,10 @@ class FormContainer;
 
 namespace OV::SND {
 
+class DBPresetMaster;
 class Instrument;
 
-class BrowserForm : public ZGL::Form {
+class BrowserForm : public ZGL::Form, public ZGL::ControlListener, public NotifyDataBaseEvent {
 public:
     static constexpr int32_t formId = 6001;
     static constexpr int32_t searchFieldId = 1;
@@ -39,16 +44,47 @@ public:
 
     // A form built without its resource has a result list of its own until the resource brings one.
     BrowserForm();
+    // The database listener goes with the form.
+    ~BrowserForm() override;
 
-    // The instrument whose sound files the browser opens (its sound-file interface).
-    void bind(Instrument* value) { instrument = value; }
-    void attach(ZGL::FormContainer* container) { attachedTo = container; }
+    // The preset master that searches and opens sounds, and the instrument they are opened into (the
+    // preset master is the instrument's own part).
+    void setInstrument(DBPresetMaster* master, Instrument* value) {
+        presetMaster = master;
+        instrument = value;
+    }
     // The record becomes the form's copy (applyBrowserLayout).
     void applyLayout(const BrowserLayout& record);
-    // The list state and the program-list mode of the form's copy into the record.
-    void saveLayout(BrowserLayout& record) const;
+    // The result list's column layout into the process-wide record, the shown state of the program list
+    // into the copy's program-list mode, then the copy's list state, view, splitter and folders into the
+    // record.
+    void storeLayout(BrowserLayout& out);
+    // Registers (true) or unregisters the form with the preset master's database when that changes.
+    void listenToDatabase(bool on);
+    bool isListeningToDatabase() const { return listeningToDatabase; }
 
+    // The form listens to its result list, its search field and the clear button.
+    void open() override;
+    void close() override;
+    // The timer tick consumes the database's flags before the controls get it.
+    bool handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) override;
+    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
+    // 4 (rows changed) and 5 (current sound changed) set their flag; every kind answers true.
+    bool onDatabaseEvent(int32_t kind) override;
+
+    // Modes 0 (folders), 1 (instruments) and 2 (effects): the list takes the mode's column set and loses
+    // its rows, the mode switches and search controls show the mode, and a search mode searches the
+    // database for its device type. Any other mode is ignored.
     void setBrowseMode(int32_t mode);
+    // A database request for the device type of the browse mode (modes 1 and 2) replaces the list's.
+    void runAttributeSearch();
+    // The search field's text: a text other than the last one searched becomes the list's request.
+    void searchText(const std::string& text);
+    // The clear button: the field and the remembered text go empty, then the empty text is searched.
+    void clearSearchText();
+    // A double click on a row opens its sound through the preset master; false for any other activation.
+    bool onRowActivated(ZGL::ControlEventData* data);
+    const std::string& getLastSearchText() const { return lastSearchText; }
     int32_t getBrowseMode() const { return browseMode; }
     // Back to the content root when another folder is shown, then the browse mode again.
     void showContentRoot();
@@ -79,9 +115,6 @@ public:
     void beginSearchEdit() { searchEditing = true; }
     void commitSearchEdit() { searchEditing = false; }
 
-    bool isDatabaseOpen() const { return databaseOpen; }
-    void subscribeToDatabase() { databaseSubscribed = databaseOpen; }
-
     // The form's control 4; a missing or mistyped one is fatal.
     FixColumnListControl& resultList() const;
     // The layout's list-state value the header's list switch shows.
@@ -90,8 +123,8 @@ public:
     // What a name stands for in the form's handler map (setNamedHandler).
     using NamedHandler = std::function<void()>;
 
+    DBPresetMaster* presetMaster = nullptr;
     Instrument* instrument = nullptr;
-    ZGL::FormContainer* attachedTo = nullptr;
     // The form's copy of the layout record.
     BrowserLayout layout;
     int32_t browseMode = 0;
@@ -101,10 +134,15 @@ public:
     std::map<std::string, NamedHandler> namedHandlers;
     bool showingContentRoot = true;
     bool searchEditing = false;
-    bool databaseOpen = false;
-    bool databaseSubscribed = false;
+    // The text of the last text search.
+    std::string lastSearchText;
+    // Set by the database's thread, consumed by the timer tick.
+    std::atomic<bool> rowsChanged{false};
+    std::atomic<bool> currentSoundChanged{false};
 
 private:
+    bool listeningToDatabase = false;
+    bool listensToControls = false;
     int32_t loadRow(int32_t step, bool wrap);
     int32_t lastFoundRow = -1;
 };

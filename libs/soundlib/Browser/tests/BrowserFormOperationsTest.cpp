@@ -114,12 +114,19 @@ TEST(ApplyBrowserLayout, WithoutTheSwitchTheRecordIsCopiedAndThePaneLeftAlone) {
     EXPECT_TRUE(b.form.modeApplyPending);
     EXPECT_FALSE(b.form.programListShown);
     EXPECT_EQ(b.host.layoutChanges, 0);
-    // The layout's list state and program-list mode go back into a record.
+    // The layout's list state and view go back into a record, the program-list mode as the pane is
+    // shown, not as the record said.
     BrowserLayout out;
     out.value = 9;
+    out.programListMode = 1;
     b.form.layout.value = 4;
-    b.form.saveLayout(out);
+    b.form.layout.view = 2;
+    b.form.storeLayout(out);
     EXPECT_EQ(out.value, 4);
+    EXPECT_EQ(out.view, 2);
+    EXPECT_EQ(out.programListMode, 0);
+    b.form.programListShown = true;
+    b.form.storeLayout(out);
     EXPECT_EQ(out.programListMode, 1);
 }
 

@@ -415,7 +415,7 @@ TEST_F(BrowserControls, TheResultListInTheBrowserFormLooksAsItsRecordSays) {
     BrowserForm& form = make<BrowserForm>();
     form.setResourceManager(&resources);
     ASSERT_TRUE(form.loadFromResource(BrowserForm::formId));
-    form.bind(instrument.get());
+    form.setInstrument(instrument.get(), instrument.get());
     FixColumnListControl& list = form.resultList();
     DBSoundFile reader(instrument->getDatabase());
     list.setColumnSet(&form, 0);
