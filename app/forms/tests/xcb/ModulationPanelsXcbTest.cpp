@@ -147,8 +147,11 @@ protected:
 
     // The panel alone in a window, loaded, opened and refreshed as its page would.
     template <typename Panel> Panel& show(const std::function<void(Panel&)>& before = {}) {
+        // The panel before goes while its window is still there.
         if (shown != nullptr) shown->forms.clear();
         if (panel != nullptr) panel->close();
+        panel.reset();
+        shown = nullptr;
         closeFormWindow();
         std::unique_ptr<Panel> made = openPanel<Panel>();
         EXPECT_NE(made, nullptr) << Panel::className();

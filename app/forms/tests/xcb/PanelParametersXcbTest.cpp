@@ -260,7 +260,9 @@ protected:
     void checkPanelAlone(const Ids& ids,
                          const std::function<void(Panel&, std::map<int32_t, Carrier>&)>& carry,
                          const char* name, bool noteHeld) {
-        Panel page;
+        // The panel goes before the window it is shown in (its child panels close through the window).
+        auto owned = std::make_unique<Panel>();
+        Panel& page = *owned;
         page.setResourceManager(&resources);
         ASSERT_TRUE(page.loadFromResource(Panel::formId));
         page.open();
@@ -293,6 +295,7 @@ protected:
         TESTING::keep(grabShown(), std::string("panel-parameters/") + name + "-after");
         shown->forms.clear();
         page.close();
+        owned.reset();
         closeFormWindow();
     }
 };
