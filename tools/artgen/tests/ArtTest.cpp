@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -304,19 +305,46 @@ TEST(Art, AMalformedRecipeLineStopsTheGenerator) {
 }
 
 // A switch whose form gives it no text shows what it does on its picture: a caption, a glyph or a
-// lamp. Its off frame's middle (inside the bevel) is not one plain colour.
+// lamp. Its off frame's middle (inside the bevel) is not one plain colour. A switch under a caption of
+// the form (a text control lying inside it, as a tab under its name) has its text there.
 TEST(Art, SwitchesWithoutTextOfTheirOwnCarryAMark) {
     std::map<std::string, PictureEntry> pictures;
     for (const PictureEntry& e : manifest())
         pictures[e.name] = e;
+    struct FormControl {
+        bool isSwitch = false;
+        bool hasText = false;
+        std::string picture;
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
     int checked = 0;
     for (const auto& form : fs::directory_iterator(OV_FORM_SOURCES)) {
         std::ifstream in(form.path());
-        std::string line, picture;
-        bool isSwitch = false, hasText = false;
-        auto verify = [&] {
-            const auto it = pictures.find(picture);
-            if (!isSwitch || hasText || it == pictures.end()) return;
+        std::vector<FormControl> controls;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("control ", 0) == 0) {
+                FormControl c;
+                c.isSwitch = line.rfind("control Switch ", 0) == 0;
+                char kind[64] = {}, className[64] = {};
+                int id = 0;
+                std::sscanf(line.c_str(), "control %63s %63s %d %d %d %d %d", kind, className, &id, &c.left,
+                            &c.top, &c.right, &c.bottom);
+                controls.push_back(c);
+            } else if (!controls.empty() && line.rfind("  picture ", 0) == 0) {
+                controls.back().picture = line.substr(10);
+            } else if (!controls.empty() && line.rfind("  text ", 0) == 0) {
+                controls.back().hasText = true;
+            }
+        }
+        const auto captioned = [&](const FormControl& s) {
+            return std::any_of(controls.begin(), controls.end(), [&](const FormControl& c) {
+                return &c != &s && c.hasText && c.left >= s.left && c.right <= s.right && c.top >= s.top &&
+                       c.bottom <= s.bottom;
+            });
+        };
+        for (const FormControl& c : controls) {
+            const auto it = pictures.find(c.picture);
+            if (!c.isSwitch || c.hasText || it == pictures.end() || captioned(c)) continue;
             const PictureEntry& e = it->second;
             SCOPED_TRACE(form.path().filename().string() + ": " + e.name);
             ++checked;
@@ -330,20 +358,7 @@ TEST(Art, SwitchesWithoutTextOfTheirOwnCarryAMark) {
             for (const auto& [colour, count] : colours)
                 most = std::max(most, count), all += count;
             EXPECT_GE(all - most, 4) << "a plain face";
-        };
-        while (std::getline(in, line)) {
-            if (line.rfind("control ", 0) == 0) {
-                verify();
-                isSwitch = line.rfind("control Switch ", 0) == 0;
-                hasText = false;
-                picture.clear();
-            } else if (line.rfind("  picture ", 0) == 0) {
-                picture = line.substr(10);
-            } else if (line.rfind("  text ", 0) == 0) {
-                hasText = true;
-            }
         }
-        verify();
     }
     EXPECT_GT(checked, 0);
 }
