@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -231,7 +232,9 @@ protected:
     // The panel alone, refreshed fully, through the look check; its grab kept at 100 % and 200 %.
     template <typename Panel> void checkLook(int32_t formId, const std::string& name) {
         SCOPED_TRACE(name);
-        Panel panel;
+        // The panel goes before the window it is shown in (its child panels close through the window).
+        auto owned = std::make_unique<Panel>();
+        Panel& panel = *owned;
         panel.setResourceManager(&resources);
         ASSERT_TRUE(panel.loadFromResource(formId));
         panel.open();
@@ -249,6 +252,7 @@ protected:
             ADD_FAILURE() << fault;
         shown->forms.clear();
         panel.close();
+        owned.reset();
         closeFormWindow();
     }
 };
