@@ -1,4 +1,4 @@
-// The key-tracking curve display: up to two piecewise-linear curves of the engine's key trackers, the
+// The key-tracking curve display: up to two breakpoint curves of the engine's key trackers, the
 // flat line of tracking that is off, the diagonal of linear tracking, and the play-position line of the
 // last played key. In the editable mode the mouse drags, flattens, resets, inserts and removes the
 // curves' breakpoints in place; the page that holds the display shows the read-outs, markers and point

@@ -203,6 +203,14 @@ void EditorFixture::click(QPoint at, unsigned button) {
     release(at, button);
 }
 
+void EditorFixture::doubleClick(QPoint at) {
+    moveTo(at);
+    input.click(1);
+    input.click(1);
+    input.sync();
+    settle(150);
+}
+
 void EditorFixture::drag(QPoint from, QPoint to, int steps, unsigned button) {
     press(from, button);
     for (int i = 1; i <= steps; ++i)

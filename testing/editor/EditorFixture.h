@@ -96,6 +96,8 @@ protected:
     void press(QPoint at, unsigned button = 1);
     void release(QPoint at, unsigned button = 1);
     void click(QPoint at, unsigned button = 1);
+    // Two clicks of the left button at the point, close enough for a double-click.
+    void doubleClick(QPoint at);
     // Press at `from`, move to `to` in `steps` even steps, release there.
     void drag(QPoint from, QPoint to, int steps = 8, unsigned button = 1);
     // Notches of the wheel over the point (positive: up).

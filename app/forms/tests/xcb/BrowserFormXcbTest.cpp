@@ -109,12 +109,6 @@ protected:
         return listRect.topLeft() +
                QPoint(int((cell.left + cell.right) / 2 * scale), int((cell.top + cell.bottom) / 2 * scale));
     }
-    // Two clicks within the double-click time.
-    void doubleClick(QPoint at) {
-        click(at);
-        click(at);
-        settle(150);
-    }
     // The strongest frequency of middle C played with the current sound.
     double pitchPlayed() {
         noteOn(60);

@@ -81,11 +81,7 @@ protected:
         settle(60);
     }
     void doubleClick(QPoint at) {
-        moveTo(at);
-        input.click(1);
-        input.click(1);
-        input.sync();
-        settle(150);
+        EditorFixture::doubleClick(at);
         shown->tick();
     }
     std::vector<Point> points(const PiecewiseLinearCurve& c) const {

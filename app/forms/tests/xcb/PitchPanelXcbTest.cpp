@@ -110,13 +110,6 @@ protected:
     // The read-out's middle band, clear of the step buttons: its left and its right half.
     QPoint leftHalf() const { return onScreen(5, 29); }
     QPoint rightHalf() const { return onScreen(53, 29); }
-    void doubleClick(QPoint at) {
-        moveTo(at);
-        input.click(1);
-        input.click(1);
-        input.sync();
-        settle(150);
-    }
     // A drag with a modifier key held from before the press to after the release.
     void dragWith(unsigned long keysym, QPoint from, QPoint to) {
         const unsigned code = input.keycodeOf(keysym);
