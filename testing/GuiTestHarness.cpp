@@ -102,12 +102,29 @@ const std::string& guiSkipReason() {
     return skipReason();
 }
 
+void useAllocatedDisplays() {
+    const char* slot = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS");
+    if (slot == nullptr) return;
+    // "id:<id>,slots:<n>"
+    std::string text = slot;
+    if (text.rfind("id:", 0) != 0) return;
+    const std::string id =
+        text.substr(3, text.find(',') == std::string::npos ? std::string::npos : text.find(',') - 3);
+    for (const char* name : {"OV_TEST_DISPLAY", "OV_TEST_WM_DISPLAY"}) {
+        const std::string variable = std::string(name) + "_" + id;
+        if (const char* display = std::getenv(variable.c_str()); display != nullptr && *display != '\0')
+            ::setenv(name, display, 1);
+    }
+}
+
 int runGuiTests(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    useAllocatedDisplays();
     if (listingOnly(argc, argv)) return RUN_ALL_TESTS();
     XvfbServer server;
     std::string display;
-    // The services' display when one is given (CTest's resource lock keeps its users apart), else our own.
+    // The services' display when one is given (CTest's resource allocation gives each display to one test
+    // at a time), else our own.
     if (const char* given = std::getenv("OV_TEST_DISPLAY"); given != nullptr && *given != '\0') {
         display = given;
     } else if (server.start()) {

@@ -11,6 +11,7 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+    OV::TESTING::useAllocatedDisplays();
     if (const char* managed = std::getenv("OV_TEST_WM_DISPLAY"); managed != nullptr && *managed != '\0')
         ::setenv("OV_TEST_DISPLAY", managed, 1);
     return OV::TESTING::runGuiTests(argc, argv);
