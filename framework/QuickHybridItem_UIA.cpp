@@ -14,12 +14,14 @@
 
 #include <QCursor>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QHoverEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QQuickWindow>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -307,6 +309,7 @@ void QuickHybridItem::keyReleaseEvent(QKeyEvent* event) {
 
 void QuickHybridItem::focusInEvent(QFocusEvent* event) {
     markQtInput();
+    focusLossPending_ = false;
     if (event->type() == QEvent::FocusIn && !constructing_) {
         EventData none;
         deliverEvent(EventId::focusGained, &none);
@@ -317,11 +320,35 @@ void QuickHybridItem::focusInEvent(QFocusEvent* event) {
 void QuickHybridItem::focusOutEvent(QFocusEvent* event) {
     markQtInput();
     if (event->type() == QEvent::FocusOut && !constructing_) {
-        EventData none;
-        deliverEvent(EventId::focusLost, &none);
-        deliverEvent(EventId::captureLost, &none);
+        if (event->reason() == Qt::ActiveWindowFocusReason) {
+            // The window lost the input. A window manager that grabs the pointer for its own click
+            // bindings (focus, raise) takes it for the length of a click and hands it back at the release:
+            // the loss is told only once it has lasted, so that an open menu survives the click that
+            // chooses from it.
+            focusLossPending_ = true;
+            QTimer::singleShot(focusLossSettleMs, this, [this] { settleFocusLoss(); });
+        } else {
+            tellFocusLoss();
+        }
     }
     QQuickPaintedItem::focusOutEvent(event);
+}
+
+void QuickHybridItem::settleFocusLoss() {
+    if (!focusLossPending_) return;
+    // A press under way ends first: its release comes before the input does.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton) {
+        QTimer::singleShot(focusLossSettleMs, this, [this] { settleFocusLoss(); });
+        return;
+    }
+    focusLossPending_ = false;
+    if (!hasActiveFocus()) tellFocusLoss();
+}
+
+void QuickHybridItem::tellFocusLoss() {
+    EventData none;
+    deliverEvent(EventId::focusLost, &none);
+    deliverEvent(EventId::captureLost, &none);
 }
 
 // --- Input method ----------------------------------------------------------------------------------------

@@ -115,6 +115,10 @@ private:
 
     MouseEventData mouseData(const QPointF& position, Qt::KeyboardModifiers modifiers) const;
     void handleDragOver(QDropEvent* event);
+    // The window's loss of the input, told once it has lasted focusLossSettleMs with no button held.
+    void settleFocusLoss();
+    void tellFocusLoss();
+    static constexpr int focusLossSettleMs = 250;
 
     HybridContentManager* manager_ = nullptr;
     GP::Region dirtyRegion_;
@@ -126,6 +130,7 @@ private:
     bool activationPending_ = false;
     std::unique_ptr<DragAndDropTarget> dragTarget_;
     bool constructing_ = false;
+    bool focusLossPending_ = false;
 };
 
 } // namespace OV::UIA

@@ -292,6 +292,34 @@ TEST_F(HybridItemFixture, FocusInAndOut) {
     EXPECT_EQ(item->ids(), expected);
 }
 
+// The window losing the input for a moment (a window manager's grab for the length of a click) tells the
+// item nothing; a loss that lasts is told as focus and capture lost.
+TEST_F(HybridItemFixture, TheWindowsInputTakenForAMomentIsNoLossOneThatLastsIs) {
+    window.requestActivate();
+    ASSERT_TRUE(UiaTest::processUntil([&] { return window.isActive(); }));
+    item->forceActiveFocus();
+    ASSERT_TRUE(UiaTest::processUntil([&] { return item->hasActiveFocus(); }));
+    item->events.clear();
+    QWindow other;
+    other.resize(20, 20);
+    other.show();
+    other.requestActivate();
+    ASSERT_TRUE(UiaTest::processUntil([&] { return other.isActive(); }));
+    window.requestActivate();
+    ASSERT_TRUE(UiaTest::processUntil([&] { return item->hasActiveFocus(); }));
+    UiaTest::processFor(400);
+    for (const uint32_t id : item->ids())
+        EXPECT_TRUE(id != 1000009 && id != 1000007) << id;
+
+    item->events.clear();
+    other.requestActivate();
+    ASSERT_TRUE(UiaTest::processUntil([&] { return other.isActive(); }));
+    EXPECT_TRUE(item->ids().empty()) << "told at once";
+    UiaTest::processFor(400);
+    const std::vector<uint32_t> lost{1000009, 1000007};
+    EXPECT_EQ(item->ids(), lost);
+}
+
 TEST(HybridItemActivation, ARequestWhileAButtonIsHeldWaitsForTheRelease) {
     TestHybridItem item;
     HybridContentManager manager;

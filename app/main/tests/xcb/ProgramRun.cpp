@@ -193,6 +193,11 @@ void ProgramRun::click(const WindowInfo& window, int x, int y, int button) {
             std::to_string(y) + " sleep 0.1 click " + std::to_string(button));
 }
 
+void ProgramRun::moveTo(const WindowInfo& window, int x, int y) {
+    runTool("xdotool mousemove --window " + std::to_string(window.id) + " " + std::to_string(x) + " " +
+            std::to_string(y));
+}
+
 void ProgramRun::key(const std::string& keys, const char* action) {
     runTool(std::string("xdotool ") + action + " --delay 50 " + keys);
 }

@@ -65,6 +65,8 @@ public:
     // Input through xdotool (XTEST, as a user's): a click at window coordinates; keys to whichever window
     // has the keyboard, as a user's typing goes.
     static void click(const WindowInfo& window, int x, int y, int button = 1);
+    // The pointer to a point of the window, no button.
+    static void moveTo(const WindowInfo& window, int x, int y);
     static void key(const std::string& keys, const char* action = "key");
     // The X server's auto-repeat of held keys; true when it is as asked.
     static bool setAutoRepeat(bool on);

@@ -370,6 +370,9 @@ constexpr QPoint headerViewSizeEntry{148, 147};
 constexpr QPoint viewSize100Entry{283, 162};
 // A first start shows the editor at this view size.
 constexpr int firstViewSize = 125;
+// The "Midi Learn" row of a knob's menu from the point the menu opened at, in the window's pixels at the
+// first start's view size.
+constexpr QPoint cutoffMenuLearnRow{40, 50};
 
 // The program's pop-up menu that opened last (a window of its own, above the main window).
 std::optional<WindowInfo> waitForMenu(const ProgramRun& run, const WindowInfo& main) {
@@ -846,6 +849,59 @@ TEST_F(Program, OscillatorOnesSwitchSilencesAHeldNoteAndASecondClickBringsItBack
     const fs::path on = recordHeld("oscillator-on", 1);
     EXPECT_GT(OV::APPTEST::rmsLevel(on, 0.2, 0.6), 1e-3) << "the second click did not bring it back";
 
+    ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
+    const auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+}
+
+// A right-click on filter 1's cut-off knob, then a click on "Midi Learn" in its menu (the way a musician
+// chooses from it, under the display's window manager), then controller 20 from the MIDI input: the knob
+// turns with the controller on the screen, and so does the held note's brightness.
+TEST_F(Program, AControllerLearnedFromTheCutoffKnobsMenuTurnsTheCutoff) {
+    OV::TESTING::JackTestServer server("learn");
+    ASSERT_TRUE(server.ready) << server.log();
+    ProgramRun run;
+    run.setEnv("JACK_DEFAULT_SERVER", server.name);
+    ASSERT_TRUE(run.start());
+    const auto window = passTheFirstDialog(run, [&] { return !programOutputs(server).empty(); });
+    ASSERT_TRUE(window.has_value());
+    const std::vector<std::string> outputs = programOutputs(server);
+    ASSERT_FALSE(outputs.empty());
+    const auto at = [&](QPoint form) { return editorPoint(*window, form, firstViewSize); };
+    const QPoint cutoff = at(nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 15},
+                                                  {"IDF_FILTERS_SUB.txt", 12},
+                                                  {"IDF_FILTERMODUL_SUB.txt", 10},
+                                                  {"IDF_SATURN_SUB.txt", 7}}));
+    ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
+    std::this_thread::sleep_for(500ms);
+
+    const QImage before = run.screenshot(*window, "cutoff-before");
+    ProgramRun::click(*window, cutoff.x(), cutoff.y(), 3);
+    std::this_thread::sleep_for(500ms);
+    run.screenshot(*window, "cutoff-menu");
+    // Onto the row as a hand goes there, then a click.
+    const QPoint learn = cutoff + cutoffMenuLearnRow;
+    ProgramRun::moveTo(*window, learn.x() - 6, learn.y() - 3);
+    std::this_thread::sleep_for(100ms);
+    ProgramRun::click(*window, learn.x(), learn.y());
+    std::this_thread::sleep_for(300ms);
+    const auto knobPicture = [&](const QImage& shot) {
+        return shot.copy(QRect(cutoff - QPoint(20, 20), QSize(40, 40)));
+    };
+    const auto bright = [&](int value, const std::string& name) {
+        EXPECT_TRUE(run.sendMidi({0xB0, 20, uint8_t(value)}));
+        std::this_thread::sleep_for(400ms);
+        const fs::path file = run.home() / (name + ".wav");
+        EXPECT_TRUE(record(server, outputs, file, 1, [] {}));
+        return std::pair(OV::APPTEST::rmsLevelAbove(file, 0.2, 0.6, 2000.0), run.screenshot(*window, name));
+    };
+    const auto [open, openShot] = bright(127, "cc-127");
+    const auto [closed, closedShot] = bright(10, "cc-10");
+    EXPECT_NE(knobPicture(openShot), knobPicture(closedShot)) << "the knob did not turn with controller 20";
+    EXPECT_NE(knobPicture(before), knobPicture(closedShot));
+    EXPECT_LT(20 * std::log10(std::max(1e-9, closed) / std::max(1e-9, open)), -6.0)
+        << "the level above 2 kHz: " << open << " at 127, " << closed << " at 10";
     ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
     const auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
