@@ -3,6 +3,8 @@
 
 #include "gp/DebugTrace_GP.h"
 
+#include <utility>
+
 namespace OV::SND {
 
 DBPresetQueryResult::DBPresetQueryResult(VeskSQLite* connection, std::string tableName,
@@ -22,6 +24,11 @@ DBPresetQueryResult& DBPresetQueryResult::operator=(DBPresetQueryResult&& other)
     currentRow = other.currentRow;
     errorCode = other.errorCode;
     errorMessage = std::move(other.errorMessage);
+    // Our row goes before our statement; the other's query goes on borrowing its statement, which moves
+    // with it.
+    current.finalize();
+    rowStatement = std::move(other.rowStatement);
+    rowStatementHandle = std::exchange(other.rowStatementHandle, nullptr);
     current = std::move(other.current);
     other.current.finalize();
     onlyModified = false;
@@ -36,8 +43,15 @@ bool DBPresetQueryResult::selectEntry(int32_t n) {
         if (n < 0 || static_cast<size_t>(n) >= ids.size())
             throw CppSQLite3Exception(-1, "selectEntry Field out of range");
         if (db == nullptr) throw CppSQLite3Exception(-1, "Database not Valid!!!!!");
-        current = db->execQuery("SELECT * FROM " + tableName + " WHERE " + kPrimaryKeyColumn + " = ?;",
-                                {std::to_string(ids[static_cast<size_t>(n)])});
+        if (rowStatementHandle == nullptr || rowStatementHandle != db->handle()) {
+            rowStatement.finalize();
+            rowStatementHandle = nullptr;
+            rowStatement =
+                db->compileStatement("SELECT * FROM " + tableName + " WHERE " + kPrimaryKeyColumn + " = ?;");
+            rowStatementHandle = db->handle();
+        }
+        rowStatement.bind(1, std::to_string(ids[static_cast<size_t>(n)]));
+        current = rowStatement.execQuery();
         if (current.eof()) throw CppSQLite3Exception(-2, "selectEntry Field empty");
         currentRow = n;
         return true;

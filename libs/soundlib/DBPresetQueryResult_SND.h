@@ -50,6 +50,10 @@ private:
     // Loads a column that is not modified from the current row; raises -1 "Field invalid".
     PresetManagerIndexList* loadColumn(const std::string& name, int32_t requiredKind);
 
+    // The current row's query borrows the row statement, which is compiled once per connection handle and
+    // run again for every row (a list reads row after row). Declared first, the statement goes last.
+    OV::PLATFORM::CppSQLite3Statement rowStatement;
+    sqlite3* rowStatementHandle = nullptr;
     CppSQLite3Query current;
     std::vector<uint32_t> ids;
     int32_t currentRow = -1;

@@ -70,6 +70,8 @@ void containsFolded(sqlite3_context* context, int count, sqlite3_value** values)
 void VeskSQLite::open(const std::string& path) {
     CppSQLite3DB::open(path);
     execDML("PRAGMA temp_store = MEMORY;");
+    // Reads of the list's rows map the file instead of copying its pages through read calls.
+    execQuery("PRAGMA mmap_size = 268435456;");
     const int rc = sqlite3_create_function_v2(handle(), kContainsFunction, -1,
                                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                               containsFolded, nullptr, nullptr, nullptr);
