@@ -154,6 +154,38 @@ TEST_F(Queries, SelectEntryAndLoadOnce) {
     EXPECT_EQ(name, "Changed");
 }
 
+// A result runs one row statement row after row; the row stays readable when the result moves, and a
+// connection opened again is read through a statement of its own.
+TEST_F(Queries, RowsReadInTurnThroughAMoveAndAReopenedConnection) {
+    DBPresetQueryRequest r = request();
+    DBPresetQueryResult result = r.execute("doc_name");
+    const auto nameOf = [](DBPresetQueryResult& from, int32_t row) {
+        std::string name;
+        return from.selectEntry(row) && from.getText("doc_name", name) ? name : std::string("(none)");
+    };
+    const std::vector<std::string> expected{"Acid bass", "Pad", "Warm Bass", "Warm Pad"};
+    for (int pass = 0; pass < 2; ++pass)
+        for (int32_t row : {0, 1, 2, 3})
+            EXPECT_EQ(nameOf(result, row), expected[size_t(row)]) << pass;
+
+    ASSERT_TRUE(result.selectEntry(2));
+    DBPresetQueryResult moved = std::move(result);
+    std::string name;
+    ASSERT_TRUE(moved.getText("doc_name", name));
+    EXPECT_EQ(name, "Warm Bass");
+    EXPECT_EQ(nameOf(moved, 3), "Warm Pad");
+
+    // The old connection's row is let go at the next selection, which reads through the new connection
+    // (here to a copy of the file): it sees a change made there.
+    db->getVeskSQLite().close();
+    const std::filesystem::path copy = folder / "copy.db";
+    std::filesystem::copy_file(file, copy);
+    db->getVeskSQLite().open(copy.string());
+    EXPECT_EQ(nameOf(moved, 0), "Acid bass");
+    db->getVeskSQLite().execDML("UPDATE OVPresetMgrTable SET doc_name = 'Renamed' WHERE doc_name = 'Pad';");
+    EXPECT_EQ(nameOf(moved, 1), "Renamed");
+}
+
 TEST_F(Queries, UpdateEntryWritesModifiedColumns) {
     DBPresetQueryRequest r = request();
     r.setText("doc_name", "Pad");
