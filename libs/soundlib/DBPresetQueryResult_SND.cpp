@@ -24,13 +24,10 @@ DBPresetQueryResult& DBPresetQueryResult::operator=(DBPresetQueryResult&& other)
     currentRow = other.currentRow;
     errorCode = other.errorCode;
     errorMessage = std::move(other.errorMessage);
-    // Our row goes before our statement; the other's query goes on borrowing its statement, which moves
-    // with it.
-    current.finalize();
     rowStatement = std::move(other.rowStatement);
     rowStatementHandle = std::exchange(other.rowStatementHandle, nullptr);
-    current = std::move(other.current);
-    other.current.finalize();
+    row = std::move(other.row);
+    other.row.clear();
     onlyModified = false;
     return *this;
 }
@@ -39,7 +36,7 @@ bool DBPresetQueryResult::selectEntry(int32_t n) {
     try {
         clearValues();
         currentRow = -1;
-        current.finalize();
+        row.clear();
         if (n < 0 || static_cast<size_t>(n) >= ids.size())
             throw CppSQLite3Exception(-1, "selectEntry Field out of range");
         if (db == nullptr) throw CppSQLite3Exception(-1, "Database not Valid!!!!!");
@@ -51,12 +48,23 @@ bool DBPresetQueryResult::selectEntry(int32_t n) {
             rowStatementHandle = db->handle();
         }
         rowStatement.bind(1, std::to_string(ids[static_cast<size_t>(n)]));
-        current = rowStatement.execQuery();
-        if (current.eof()) throw CppSQLite3Exception(-2, "selectEntry Field empty");
+        CppSQLite3Query query = rowStatement.execQuery();
+        if (query.eof()) throw CppSQLite3Exception(-2, "selectEntry Field empty");
+        const int count = query.numFields();
+        row.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            RowField& f = row[static_cast<size_t>(i)];
+            f.name = query.fieldName(i);
+            f.null = query.fieldIsNull(i);
+            f.intValue = query.getIntField(i);
+            f.text = query.getStringField(i);
+        }
+        // Resetting the statement ends the read.
+        query.finalize();
         currentRow = n;
         return true;
     } catch (const CppSQLite3Exception&) {
-        current.finalize();
+        row.clear();
         return false;
     }
 }
@@ -75,9 +83,8 @@ bool DBPresetQueryResult::updateEntry() {
         }
         if (assignments.empty()) return true;
         const uint32_t id = ids[static_cast<size_t>(currentRow)];
-        if (static_cast<uint32_t>(current.getIntField(kPrimaryKeyColumn)) != id)
+        if (static_cast<uint32_t>(field(kPrimaryKeyColumn).intValue) != id)
             throw CppSQLite3Exception(-2, "key Value corrupt");
-        current.finalize();
         if (db == nullptr) throw CppSQLite3Exception(OV::PLATFORM::CPPSQLITE_ERROR, "Database not open");
         binds.push_back(std::to_string(id));
         db->execDML("UPDATE " + tableName + " SET " + assignments + " WHERE " + kPrimaryKeyColumn + " = ?;",
@@ -90,26 +97,32 @@ bool DBPresetQueryResult::updateEntry() {
     }
 }
 
+const DBPresetQueryResult::RowField& DBPresetQueryResult::field(std::string_view name) const {
+    for (const RowField& f : row)
+        if (f.name == name) return f;
+    throw CppSQLite3Exception(OV::PLATFORM::CPPSQLITE_ERROR, "Invalid field name requested");
+}
+
 PresetManagerIndexList* DBPresetQueryResult::loadColumn(const std::string& name, int32_t requiredKind) {
     PresetManagerIndexList* column = findColumn(name);
     if (column == nullptr) return nullptr;
     if (requiredKind >= 0 && column->getType() != requiredKind)
         throw CppSQLite3Exception(-1, "Field invalid");
     if (column->isModified()) return column;
-    const int field = current.fieldIndex(name);
+    const RowField& value = field(name);
     switch (requiredKind) {
     case KindEnumSetList:
         // Not marked modified, so it reloads on every call.
-        static_cast<PresetManagerEnumSetList*>(column)->assignValue(current.getStringField(field));
+        static_cast<PresetManagerEnumSetList*>(column)->assignValue(value.text);
         break;
     case KindBinaryData:
-        static_cast<PresetManagerBinaryData*>(column)->assignEncoded(current.getStringField(field));
+        static_cast<PresetManagerBinaryData*>(column)->assignEncoded(value.text);
         break;
     case KindInteger:
-        if (!column->setInt(current.getIntField(field))) throw CppSQLite3Exception(-1, "Field invalid");
+        if (!column->setInt(value.intValue)) throw CppSQLite3Exception(-1, "Field invalid");
         break;
     default:
-        if (!column->setText(current.getStringField(field))) throw CppSQLite3Exception(-1, "Field invalid");
+        if (!column->setText(value.text)) throw CppSQLite3Exception(-1, "Field invalid");
         break;
     }
     return column;
@@ -158,7 +171,7 @@ bool DBPresetQueryResult::getText(const std::string& name, std::string& out) {
 bool DBPresetQueryResult::setTransaction(bool open) {
     clearValues();
     currentRow = -1;
-    current.finalize();
+    row.clear();
     return DBPresetQueryBase::setTransaction(open);
 }
 

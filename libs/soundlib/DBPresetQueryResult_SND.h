@@ -1,6 +1,6 @@
-// The result of a request: the row ids it found and one current row, whose columns load from the row on
-// first access after selectEntry. updateEntry writes the modified columns back to the current row. Used on
-// one thread at a time.
+// The result of a request: the row ids it found and one current row, read whole by selectEntry, whose
+// columns load from it on first access. updateEntry writes the modified columns back to the current row. Used
+// on one thread at a time.
 #pragma once
 
 #include "soundlib/DBPresetQueryBase_SND.h"
@@ -50,11 +50,21 @@ private:
     // Loads a column that is not modified from the current row; raises -1 "Field invalid".
     PresetManagerIndexList* loadColumn(const std::string& name, int32_t requiredKind);
 
-    // The current row's query borrows the row statement, which is compiled once per connection handle and
-    // run again for every row (a list reads row after row). Declared first, the statement goes last.
+    // The current row as read: each field's name, whether it is NULL, its integer and its text. The row is
+    // copied out and its statement reset at once, so that a shown row holds no read lock on the file (a
+    // writer on another connection would wait for it).
+    struct RowField {
+        std::string name;
+        bool null = true;
+        int intValue = 0;
+        std::string text;
+    };
+    const RowField& field(std::string_view name) const;
+
+    // Compiled once per connection handle and run again for every row (a list reads row after row).
     OV::PLATFORM::CppSQLite3Statement rowStatement;
     sqlite3* rowStatementHandle = nullptr;
-    CppSQLite3Query current;
+    std::vector<RowField> row;
     std::vector<uint32_t> ids;
     int32_t currentRow = -1;
     bool onlyModified = false;

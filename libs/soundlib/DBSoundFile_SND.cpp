@@ -98,6 +98,10 @@ void DBSoundFile::attachDatabase(PresetManagerDB* db) {
     database = db;
     if (db == nullptr) return;
     copyColumns(*db);
+    setNewSoundValues();
+}
+
+void DBSoundFile::setNewSoundValues() {
     setInt("doc_version", static_cast<int32_t>(getDocumentVersion()));
     setInt("Tempo", 1200);
     setInt("NumInputs", 2);

@@ -67,6 +67,8 @@ public:
 
     // Takes the database's columns and connection and the values of a new sound.
     void attachDatabase(PresetManagerDB* database);
+    // The values a new sound starts with (version, tempo, ports, name, colour, device type).
+    void setNewSoundValues();
     PresetManagerDB* getDatabaseObject() const { return database; }
 
     bool openContainer();

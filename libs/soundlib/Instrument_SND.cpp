@@ -331,6 +331,9 @@ void Instrument::syncCurrentProgram() {
 
 void Instrument::resetDocument() {
     clearValues();
+    // A sound begun afresh is an instrument's sound like the first one: saved, its row has the device
+    // type the browser's instrument search asks for.
+    if (getDatabase() != nullptr) setNewSoundValues();
 }
 
 void Instrument::clearValues() {

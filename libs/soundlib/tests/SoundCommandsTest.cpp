@@ -79,6 +79,20 @@ TEST_F(SoundCommands, SaveAfterNewSoundAsksForAFile) {
     EXPECT_TRUE(Dialogs::messages.empty());
 }
 
+// A sound begun with New Sound and saved is an instrument's sound like the first one: its row carries the
+// device type, colour and tempo a new sound starts with, so the browser's instrument search finds it.
+TEST_F(SoundCommands, ASoundBegunAnewIsSavedWithTheValuesOfANewSound) {
+    instrument->newSound();
+    const fs::path chosen = userSounds / "Fresh.ohsv";
+    Dialogs::answers = {chosen.string()};
+    instrument->saveAs();
+    ASSERT_TRUE(fs::exists(chosen));
+    const std::string where = " FROM OVPresetMgrTable WHERE DocPath = '" + chosen.string() + "';";
+    EXPECT_EQ(sqlite3("SELECT DeviceType" + where), "{1Instrument}");
+    EXPECT_EQ(sqlite3("SELECT Color" + where), "{,White}");
+    EXPECT_EQ(sqlite3("SELECT Tempo" + where), "1200");
+}
+
 TEST_F(SoundCommands, SaveAsAddsTheExtensionToTheWholeName) {
     instrument->setText("doc_name", "Pad 2.0");
     const fs::path chosen = userSounds / "Pad 2.0.ohsv";

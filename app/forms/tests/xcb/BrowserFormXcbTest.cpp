@@ -3,6 +3,8 @@
 // sound again, and a double-click or Return on a row opens that sound, which then plays at its own pitch.
 #include "testing/editor/EditorFixture.h"
 
+#include "app/forms/HalvionHeaderSubform_HALVION.h"
+
 #include "gp/Registry_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/DBScanPacing_SND.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -214,6 +217,46 @@ TEST_F(BrowserFormXcb, ASoundSavedWhileTheSearchShowsJoinsItsRows) {
     ASSERT_TRUE(saved == 0u || saved == 8u) << saved;
     ASSERT_TRUE(waitUntil([&] { return list().rowCount() == 1; })) << list().rowCount();
     EXPECT_EQ(listedNames(), namesBySqlite(" WHERE doc_name LIKE '%keys%'"));
+}
+
+// A sound saved with oscillator 1 a fifth up (+7 semitones of the -64..64 range): Return on its row opens
+// it and middle C sounds at 1.5 times the pitch of the sound before; the header's next-sound switch then
+// steps to the following row, whose sound the note follows.
+TEST_F(BrowserFormXcb, AReturnedRowAFifthUpPlaysAFifthHigherAndTheHeadersNextSoundStepsOn) {
+    openBrowser();
+    ASSERT_TRUE(waitUntil([&] { return list().rowCount() == 3; }));
+    // Saved while the page shows: the database's change brings its row.
+    instrument->setParameterFromEditor(pitchId, 0.5f + 7.0f / 128.0f);
+    const uint32_t saved = instrument->saveToFile(userSounds / "Bass Lift.ohsv");
+    ASSERT_TRUE(saved == 0u || saved == 8u) << saved;
+    instrument->newSound();
+    ASSERT_TRUE(waitUntil([&] { return list().rowCount() == 4; })) << list().rowCount();
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"Bass Lead", "Bass Lift", "Deep Bass", "Soft Pad"}));
+
+    click(rowOnScreen(0));
+    key(XK_Return);
+    ASSERT_TRUE(waitUntil([&] { return instrument->documentName() == "Bass Lead"; }))
+        << instrument->documentName();
+    render(1);
+    const double before = pitchPlayed();
+    click(rowOnScreen(1));
+    key(XK_Return);
+    ASSERT_TRUE(waitUntil([&] { return instrument->documentName() == "Bass Lift"; }))
+        << instrument->documentName();
+    EXPECT_TRUE(waitUntil([&] { return browser().findCurrentSoundRow() == 1; }));
+    render(1);
+    const double fifth = pitchPlayed();
+    ASSERT_GT(before, 0.0);
+    EXPECT_NEAR(fifth / before, 1.5, 0.015) << before << " Hz, then " << fifth << " Hz";
+
+    click(centre(controlOnScreen(forms().header, HalvionHeaderSubform::nextSwitch)));
+    ASSERT_TRUE(waitUntil([&] { return instrument->documentName() == "Deep Bass"; }))
+        << instrument->documentName();
+    EXPECT_TRUE(waitUntil([&] { return browser().findCurrentSoundRow() == 2; }));
+    render(1);
+    // Deep Bass is tuned 12.8 semitones below Bass Lead.
+    const double next = pitchPlayed();
+    EXPECT_NEAR(next / before, std::pow(2.0, -12.8 / 12.0), 0.02) << next << " Hz";
 }
 
 // The page at 200 %: the field, the list and its rows at twice the size.
