@@ -27,7 +27,10 @@ DBPresetQueryResult& DBPresetQueryResult::operator=(DBPresetQueryResult&& other)
     rowStatement = std::move(other.rowStatement);
     rowStatementHandle = std::exchange(other.rowStatementHandle, nullptr);
     row = std::move(other.row);
+    rowNamesReprepares = std::exchange(other.rowNamesReprepares, -1);
+    rowIndex = std::move(other.rowIndex);
     other.row.clear();
+    other.rowIndex.clear();
     onlyModified = false;
     return *this;
 }
@@ -36,7 +39,6 @@ bool DBPresetQueryResult::selectEntry(int32_t n) {
     try {
         clearValues();
         currentRow = -1;
-        row.clear();
         if (n < 0 || static_cast<size_t>(n) >= ids.size())
             throw CppSQLite3Exception(-1, "selectEntry Field out of range");
         if (db == nullptr) throw CppSQLite3Exception(-1, "Database not Valid!!!!!");
@@ -46,25 +48,37 @@ bool DBPresetQueryResult::selectEntry(int32_t n) {
             rowStatement =
                 db->compileStatement("SELECT * FROM " + tableName + " WHERE " + kPrimaryKeyColumn + " = ?;");
             rowStatementHandle = db->handle();
+            rowNamesReprepares = -1;
         }
         rowStatement.bind(1, std::to_string(ids[static_cast<size_t>(n)]));
         CppSQLite3Query query = rowStatement.execQuery();
         if (query.eof()) throw CppSQLite3Exception(-2, "selectEntry Field empty");
         const int count = query.numFields();
+        const int reprepares = rowStatement.reprepareCount();
+        const bool sameNames = static_cast<size_t>(count) == row.size() && reprepares == rowNamesReprepares;
+        if (!sameNames) rowNamesReprepares = -1;
         row.resize(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             RowField& f = row[static_cast<size_t>(i)];
-            f.name = query.fieldName(i);
+            if (!sameNames) f.name = query.fieldName(i);
             f.null = query.fieldIsNull(i);
             f.intValue = query.getIntField(i);
-            f.text = query.getStringField(i);
+            int length = 0;
+            const unsigned char* bytes = f.null ? nullptr : query.getBlobField(i, length);
+            f.text.assign(bytes != nullptr ? reinterpret_cast<const char*>(bytes) : "",
+                          bytes != nullptr ? static_cast<size_t>(length) : 0);
         }
+        if (!sameNames) {
+            rowIndex.clear();
+            for (size_t i = 0; i < row.size(); ++i)
+                rowIndex.emplace(row[i].name, i);
+        }
+        rowNamesReprepares = reprepares;
         // Resetting the statement ends the read.
         query.finalize();
         currentRow = n;
         return true;
     } catch (const CppSQLite3Exception&) {
-        row.clear();
         return false;
     }
 }
@@ -98,8 +112,9 @@ bool DBPresetQueryResult::updateEntry() {
 }
 
 const DBPresetQueryResult::RowField& DBPresetQueryResult::field(std::string_view name) const {
-    for (const RowField& f : row)
-        if (f.name == name) return f;
+    if (currentRow < 0) throw CppSQLite3Exception(OV::PLATFORM::CPPSQLITE_ERROR, "No current row");
+    if (const auto at = rowIndex.find(name); at != rowIndex.end() && at->second < row.size())
+        return row[at->second];
     throw CppSQLite3Exception(OV::PLATFORM::CPPSQLITE_ERROR, "Invalid field name requested");
 }
 
@@ -171,7 +186,6 @@ bool DBPresetQueryResult::getText(const std::string& name, std::string& out) {
 bool DBPresetQueryResult::setTransaction(bool open) {
     clearValues();
     currentRow = -1;
-    row.clear();
     return DBPresetQueryBase::setTransaction(open);
 }
 

@@ -64,7 +64,10 @@ private:
     // Compiled once per connection handle and run again for every row (a list reads row after row).
     OV::PLATFORM::CppSQLite3Statement rowStatement;
     sqlite3* rowStatementHandle = nullptr;
+    // The fields' names are taken again only when the statement's columns may have changed.
+    int rowNamesReprepares = -1;
     std::vector<RowField> row;
+    std::map<std::string, size_t, std::less<>> rowIndex;
     std::vector<uint32_t> ids;
     int32_t currentRow = -1;
     bool onlyModified = false;

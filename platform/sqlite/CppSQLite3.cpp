@@ -224,6 +224,11 @@ void CppSQLite3Statement::finalize() {
     stmt = nullptr;
 }
 
+int CppSQLite3Statement::reprepareCount() const {
+    checkStatement();
+    return sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_REPREPARE, 0);
+}
+
 std::string CppSQLite3Statement::expandedSQL() const {
     checkStatement();
     return expanded(stmt);

@@ -93,6 +93,9 @@ public:
     void finalize();
     // The statement text with the bound values put in as literals.
     std::string expandedSQL() const;
+    // How often SQLite compiled the statement again since it was made (a schema change does that; its
+    // columns may differ afterwards).
+    int reprepareCount() const;
 
 private:
     void checkStatement() const;
