@@ -357,4 +357,16 @@ void HalvionAudio::snapGlobalControls() {
     deferredRefresh.store(28, std::memory_order_release);
 }
 
+void HalvionAudio::snapVoiceSections() {
+    oscSmoother.updateTargets();
+    oscSmoother.snap();
+    modSmoother.updateTargets();
+    modSmoother.snap();
+    filterSmoother.updateTargets(voiceFilters.filters[0].menuType.load(),
+                                 voiceFilters.filters[1].menuType.load());
+    filterSmoother.snap();
+    insertSmoother.updateTargets();
+    insertSmoother.snap();
+}
+
 } // namespace OV::HALVION

@@ -402,6 +402,8 @@ public:
     void setGainPairTargets(GainLane lane, float first, float second) {
         gainSmoother.setPairTargets(lane, first, second);
     }
+    // The bypass path's gain as the master section's smoother ramps it.
+    void setBypassGain(float value) { masterSmoother.setBypassGain(value); }
     // The smoothed controls as the ticks and the voice pass read them.
     const GlobalControlVector& globalControlVector() const { return globalControls; }
     const GainSmoother& gains() const { return gainSmoother; }
@@ -619,8 +621,103 @@ public:
     // The editor has read the peaks: the next slow tick starts them afresh.
     void peaksRead() { meterFlag.store(1); }
 
-    // Members -------------------------------------------------------------------------------------
+    // The modules and Saturn slots ---------------------------------------------------------------
 
+    // The voice modules, the inserts (0-1), the master effects (0-1) and the master equalizer.
+    WavetableOSC& wavetableOscillators() { return wavetableOsc; }
+    const WavetableOSC& wavetableOscillators() const { return wavetableOsc; }
+    NoiseOsc& noise() { return noiseOsc; }
+    const NoiseOsc& noise() const { return noiseOsc; }
+    FilterPack& filters() { return voiceFilters; }
+    const FilterPack& filters() const { return voiceFilters; }
+    FBSaturator& saturator() { return feedbackSaturator; }
+    const FBSaturator& saturator() const { return feedbackSaturator; }
+    ModulationOscillator& modOscillator() { return modOsc; }
+    const ModulationOscillator& modOscillator() const { return modOsc; }
+    SingleInsert& insert(int32_t n) { return inserts[n]; }
+    const SingleInsert& insert(int32_t n) const { return inserts[n]; }
+    SingleMasterEffect& masterEffect(int32_t n) { return masterEffects[n]; }
+    const SingleMasterEffect& masterEffect(int32_t n) const { return masterEffects[n]; }
+    SingleMasterEQ& masterEqualizer() { return masterEQ; }
+    const SingleMasterEQ& masterEqualizer() const { return masterEQ; }
+
+    // The engine's own Saturn slots (the parameter each one's base value follows in brackets).
+    Saturn& oscillatorAmpSlot(int32_t n) { return oscillatorAmp[n]; } // 0-2
+    Saturn& noiseAmpSlot() { return noiseAmp; }
+    Saturn& feedbackAmpSlot() { return feedbackAmp; }
+    Saturn& noiseColorSlot() { return noiseColor; }
+    Saturn& modOscPitchSlot() { return modOscPitch; }
+    Saturn& modOscRingModSlot() { return modOscRingMod; }
+    Saturn& modOscPhaseSlot() { return modOscPhase; }
+    Saturn& modOscPositionSlot() { return modOscPosition; }
+    Saturn& modOscFilterFmSlot() { return modOscFilterFm; }
+    Saturn& serialParallelSlot() { return serialParallel; }
+    Saturn& filterCrossfadeSlot() { return filterCrossfade; }
+    ModulationOnlySaturn& ampGainSlot() { return ampGain; }
+    Saturn& panSlot() { return pan; }
+    ModulationOnlySaturn& bypassGainSlot() { return bypassGain; }
+    Saturn& glideTimeSlot() { return glideTime; }
+    OrSaturn& unisonPitchCrossfadeSlot() { return unisonPitchCrossfade; }
+    OrSaturn& unisonPositionCrossfadeSlot() { return unisonPositionCrossfade; }
+    OrSaturn& unisonPanCrossfadeSlot() { return unisonPanCrossfade; }
+    const Saturn& oscillatorAmpSlot(int32_t n) const { return oscillatorAmp[n]; }
+    const Saturn& noiseAmpSlot() const { return noiseAmp; }
+    const Saturn& feedbackAmpSlot() const { return feedbackAmp; }
+    const Saturn& noiseColorSlot() const { return noiseColor; }
+    const Saturn& modOscPitchSlot() const { return modOscPitch; }
+    const Saturn& modOscRingModSlot() const { return modOscRingMod; }
+    const Saturn& modOscPhaseSlot() const { return modOscPhase; }
+    const Saturn& modOscPositionSlot() const { return modOscPosition; }
+    const Saturn& modOscFilterFmSlot() const { return modOscFilterFm; }
+    const Saturn& serialParallelSlot() const { return serialParallel; }
+    const Saturn& filterCrossfadeSlot() const { return filterCrossfade; }
+    const ModulationOnlySaturn& ampGainSlot() const { return ampGain; }
+    const Saturn& panSlot() const { return pan; }
+    const ModulationOnlySaturn& bypassGainSlot() const { return bypassGain; }
+    const Saturn& glideTimeSlot() const { return glideTime; }
+    const OrSaturn& unisonPitchCrossfadeSlot() const { return unisonPitchCrossfade; }
+    const OrSaturn& unisonPositionCrossfadeSlot() const { return unisonPositionCrossfade; }
+    const OrSaturn& unisonPanCrossfadeSlot() const { return unisonPanCrossfade; }
+
+    // What the voice pass reads and writes: the voice chain, the feedback tap of position k (0-3), the
+    // insert (0-1, -1 none) at chain position k, and the section smoothers' values of lane group g
+    // copied into the kernels' lane records (VoicePass_HALVION.h).
+    VoiceChain& voiceChain() { return chain; }
+    const VoiceChain& voiceChain() const { return chain; }
+    float* feedbackTap(int32_t k) { return feedbackTaps[k]; }
+    int32_t insertAt(int32_t k) const { return insertSlots[k]; }
+    void loadSectionInputs(int32_t g);
+    // The oscillator, modulation, filter and insert sections take their slots' values at once,
+    // without ramping (a state read between two blocks).
+    void snapVoiceSections();
+
+    // Modulation ------------------------------------------------------------------------------------
+
+    static constexpr int32_t envelopeCount = 4;
+    static constexpr int32_t internalEnvelopeCount = 5;
+    static constexpr int32_t keyTrackingSourceCount = 9;
+
+    // The numbered sources by kind (`sources` owns them): envelopes 0-3, motion slots 0-3, internal
+    // envelopes 0-4 (sources 8-12), key-tracking sources 0-8 (sources 25-33).
+    EnvelopeMotion& envelope(int32_t n) const;
+    MotionBase& motionSlot(int32_t n) const;
+    // The motion objects of motion slot n (0-3), whichever type the slot plays.
+    LFOMotion& lfoMotion(int32_t n) const { return *lfoMotions[std::clamp(n, 0, motionSlots - 1)]; }
+    PerformerMotion& performerMotion(int32_t n) const {
+        return *performerMotions[std::clamp(n, 0, motionSlots - 1)];
+    }
+    StepperMotion& stepperMotion(int32_t n) const {
+        return *stepperMotions[std::clamp(n, 0, motionSlots - 1)];
+    }
+    InternalADMotion& internalEnvelope(int32_t n) const;
+    KTRSaturnModulator& keyTrackingSource(int32_t n) const;
+    // The listener of motion slot n for a type (MotionType::lfo, performer, stepper); null for none.
+    MotionListener* motionListener(int32_t n, int32_t type) const;
+
+    // The Saturn slot a table row names as the owner of its id's base value; null for none.
+    Saturn* saturnSlotOf(const ParameterRow& row);
+
+private:
     // The voice modules.
     WavetableOSC wavetableOsc;
     NoiseOsc noiseOsc;
@@ -671,33 +768,6 @@ public:
     // Insert 1 or 2 at each chain position, as the render reads them.
     int32_t insertSlots[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
 
-    // Modulation ------------------------------------------------------------------------------------
-
-    static constexpr int32_t envelopeCount = 4;
-    static constexpr int32_t internalEnvelopeCount = 5;
-    static constexpr int32_t keyTrackingSourceCount = 9;
-
-    // The numbered sources by kind (`sources` owns them): envelopes 0-3, motion slots 0-3, internal
-    // envelopes 0-4 (sources 8-12), key-tracking sources 0-8 (sources 25-33).
-    EnvelopeMotion& envelope(int32_t n) const;
-    MotionBase& motionSlot(int32_t n) const;
-    // The motion objects of motion slot n (0-3), whichever type the slot plays.
-    LFOMotion& lfoMotion(int32_t n) const { return *lfoMotions[std::clamp(n, 0, motionSlots - 1)]; }
-    PerformerMotion& performerMotion(int32_t n) const {
-        return *performerMotions[std::clamp(n, 0, motionSlots - 1)];
-    }
-    StepperMotion& stepperMotion(int32_t n) const {
-        return *stepperMotions[std::clamp(n, 0, motionSlots - 1)];
-    }
-    InternalADMotion& internalEnvelope(int32_t n) const;
-    KTRSaturnModulator& keyTrackingSource(int32_t n) const;
-    // The listener of motion slot n for a type (MotionType::lfo, performer, stepper); null for none.
-    MotionListener* motionListener(int32_t n, int32_t type) const;
-
-    // The Saturn slot a table row names as the owner of its id's base value; null for none.
-    Saturn* saturnSlotOf(const ParameterRow& row);
-
-private:
     // The slots of a section smoother.
     Saturn** sectionSlots(Section section);
     // The scalars of the global control vector the control tick hands to Saturn slots as their base

@@ -126,7 +126,7 @@ void ParameterRouter::setMacroValue(const ParameterRow& row, float value, int32_
 void ParameterRouter::setOscillatorParameter(const ParameterRow& row, float value, int32_t) {
     if (row.owner == SaturnOwner::oscillatorPitch) {
         // 127 semitones around the centre.
-        engine.wavetableOsc.oscillators[row.index].pitch.setBaseValue((value - 0.5f) * 1.007874f);
+        engine.wavetableOscillators().oscillators[row.index].pitch.setBaseValue((value - 0.5f) * 1.007874f);
     } else if (row.gainLane() != GainLane::none) {
         engine.setGainPairTargets(row.gainLane(), std::min(2.0f * value, 1.0f),
                                   std::min(2.0f - 2.0f * value, 1.0f));
@@ -207,7 +207,7 @@ void ParameterRouter::setFeedbackRouting(const ParameterRow& row, float value, i
 
 void ParameterRouter::setModOscPitchParameter(const ParameterRow&, float value, int32_t) {
     // 127 semitones around the centre, in octaves of the slot's range.
-    engine.modOscPitch.setBaseValue((value - 0.5f) * 1.007874f);
+    engine.modOscPitchSlot().setBaseValue((value - 0.5f) * 1.007874f);
 }
 
 void ParameterRouter::setFilterGain(const ParameterRow& row, float value, int32_t) {
@@ -216,7 +216,7 @@ void ParameterRouter::setFilterGain(const ParameterRow& row, float value, int32_
 }
 
 void ParameterRouter::setBypassGainParameter(const ParameterRow&, float value, int32_t) {
-    engine.masterSmoother.setBypassGain(value);
+    engine.setBypassGain(value);
 }
 
 void ParameterRouter::setMasterVolume(const ParameterRow& row, float value, int32_t) {
@@ -227,16 +227,16 @@ void ParameterRouter::setMasterVolume(const ParameterRow& row, float value, int3
 void ParameterRouter::setSaturnBase(const ParameterRow& row, float value, int32_t) {
     switch (row.owner) {
     case SaturnOwner::glide:
-        engine.glideTime.setBaseValue(value);
+        engine.glideTimeSlot().setBaseValue(value);
         break;
     case SaturnOwner::unisonPitch:
-        engine.unisonPitchCrossfade.setBaseValue(value);
+        engine.unisonPitchCrossfadeSlot().setBaseValue(value);
         break;
     case SaturnOwner::unisonPosition:
-        engine.unisonPositionCrossfade.setBaseValue(value);
+        engine.unisonPositionCrossfadeSlot().setBaseValue(value);
         break;
     case SaturnOwner::unisonPan:
-        engine.unisonPanCrossfade.setBaseValue(value);
+        engine.unisonPanCrossfadeSlot().setBaseValue(value);
         break;
     default:
         break;
@@ -273,7 +273,7 @@ void ParameterRouter::setSwitchParameter(const ParameterRow& row, float value, i
         engine.setNoiseOff(off);
         break;
     case P::feedbackOn:
-        engine.feedbackAmp.setOff(off);
+        engine.feedbackAmpSlot().setOff(off);
         break;
     case P::filter1On:
     case P::filter2On:
@@ -366,7 +366,7 @@ void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, in
 }
 
 void ParameterRouter::setMasterEffectParameter(const ParameterRow& row, float value, int32_t origin) {
-    SingleMasterEffect& effect = engine.masterEffects[row.index];
+    SingleMasterEffect& effect = engine.masterEffect(row.index);
     if (row.owner == SaturnOwner::masterEffect) {
         effect.slots[row.slot].setBaseValue(clamp01(value));
     } else if (row.structural) {
@@ -384,9 +384,9 @@ void ParameterRouter::setMasterEffectParameter(const ParameterRow& row, float va
 
 void ParameterRouter::setMasterEqParameter(const ParameterRow& row, float value, int32_t) {
     if (row.owner == SaturnOwner::masterEq)
-        engine.masterEQ.slots[row.slot].setBaseValue(value);
-    else if (engine.masterEQ.on.load() != (switchOn(value) ? 1 : 0)) {
-        engine.masterEQ.setOn(switchOn(value));
+        engine.masterEqualizer().slots[row.slot].setBaseValue(value);
+    else if (engine.masterEqualizer().on.load() != (switchOn(value) ? 1 : 0)) {
+        engine.masterEqualizer().setOn(switchOn(value));
         // A write from outside the editor shows on the equalizer's switch.
         engine.markForRefresh(refreshSettings, originAnyThread);
     }
@@ -405,16 +405,16 @@ void ParameterRouter::setModOscillatorSource(const ParameterRow& row, float valu
     using P = ParameterId;
     switch (row.id) {
     case P::modOscRingModOsc:
-        engine.modOsc.setRingModSource(normalizedToIndex(value, 3) - 1);
+        engine.modOscillator().setRingModSource(normalizedToIndex(value, 3) - 1);
         break;
     case P::modOscPhaseOsc:
-        engine.modOsc.setPhaseSource(normalizedToIndex(value, 3) - 1);
+        engine.modOscillator().setPhaseSource(normalizedToIndex(value, 3) - 1);
         break;
     case P::modOscPositionOsc:
-        engine.modOsc.setPositionSource(normalizedToIndex(value, 3) - 1);
+        engine.modOscillator().setPositionSource(normalizedToIndex(value, 3) - 1);
         break;
     case P::modOscFilterFmOsc:
-        engine.modOsc.setFilterFmTarget(normalizedToIndex(value, 2) - 1);
+        engine.modOscillator().setFilterFmTarget(normalizedToIndex(value, 2) - 1);
         break;
     default:
         break;
@@ -423,13 +423,13 @@ void ParameterRouter::setModOscillatorSource(const ParameterRow& row, float valu
 
 void ParameterRouter::setFilterTypeParameter(const ParameterRow& row, float value, int32_t origin) {
     // The menu lists "no filter" first, so the value maps through the menu order.
-    if (engine.voiceFilters.setType(row.index, filterTypeFromValue(value), origin != originAudio) &&
+    if (engine.filters().setType(row.index, filterTypeFromValue(value), origin != originAudio) &&
         engine.instrument)
         engine.instrument->notifyHostStateChanged(origin);
 }
 
 void ParameterRouter::setInsertTypeParameter(const ParameterRow& row, float value, int32_t origin) {
-    SingleInsert& insert = engine.inserts[row.index];
+    SingleInsert& insert = engine.insert(row.index);
     if (insert.setType(normalizedToIndex(value, SingleInsert::typeCount - 1), origin != originAudio)) {
         engine.markForRefresh(refreshSettings, originAnyThread);
         if (engine.instrument) engine.instrument->notifyHostStateChanged(origin);
@@ -442,11 +442,12 @@ void ParameterRouter::setOscillatorTableParameter(const ParameterRow& row, float
     if (row.slot == 0) {
         // The display order's entry; before the order exists nothing can be chosen.
         const int32_t wavetable = wavetableIdForParameter(value);
-        if (wavetable >= 0 && engine.wavetableOsc.setWavetable(oscillator, wavetable, fromMainThread, true) &&
+        if (wavetable >= 0 &&
+            engine.wavetableOscillators().setWavetable(oscillator, wavetable, fromMainThread, true) &&
             engine.instrument)
             engine.instrument->notifyHostStateChanged(origin);
     } else {
-        engine.wavetableOsc.setMode(oscillator, oscillatorModeFromValue(value), fromMainThread);
+        engine.wavetableOscillators().setMode(oscillator, oscillatorModeFromValue(value), fromMainThread);
     }
 }
 

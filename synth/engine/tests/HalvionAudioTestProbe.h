@@ -76,8 +76,28 @@ public:
     static const auto& globalControls(const HalvionAudio& engine) { return engine.globalControls; }
     static auto& gainSmoother(HalvionAudio& engine) { return engine.gainSmoother; }
     static const auto& gainSmoother(const HalvionAudio& engine) { return engine.gainSmoother; }
-    // The master section's smoother (the bypass gain as set, the pan).
+    // The section smoothers (a test sets their outputs or stops their ticks), the voice chain, the
+    // insert at each chain position and the feedback taps, as the render reads them.
+    static auto& ampSmoother(HalvionAudio& engine) { return engine.ampSmoother; }
+    static const auto& ampSmoother(const HalvionAudio& engine) { return engine.ampSmoother; }
+    static auto& noiseXFadesSmoother(HalvionAudio& engine) { return engine.noiseXFadesSmoother; }
+    static const auto& noiseXFadesSmoother(const HalvionAudio& engine) { return engine.noiseXFadesSmoother; }
+    static auto& oscSmoother(HalvionAudio& engine) { return engine.oscSmoother; }
+    static const auto& oscSmoother(const HalvionAudio& engine) { return engine.oscSmoother; }
+    static auto& modSmoother(HalvionAudio& engine) { return engine.modSmoother; }
+    static const auto& modSmoother(const HalvionAudio& engine) { return engine.modSmoother; }
+    static auto& filterSmoother(HalvionAudio& engine) { return engine.filterSmoother; }
+    static const auto& filterSmoother(const HalvionAudio& engine) { return engine.filterSmoother; }
+    static auto& insertSmoother(HalvionAudio& engine) { return engine.insertSmoother; }
+    static const auto& insertSmoother(const HalvionAudio& engine) { return engine.insertSmoother; }
+    static auto& masterSmoother(HalvionAudio& engine) { return engine.masterSmoother; }
     static const auto& masterSmoother(const HalvionAudio& engine) { return engine.masterSmoother; }
+    static auto& chain(HalvionAudio& engine) { return engine.chain; }
+    static const auto& chain(const HalvionAudio& engine) { return engine.chain; }
+    static auto& insertSlots(HalvionAudio& engine) { return engine.insertSlots; }
+    static const auto& insertSlots(const HalvionAudio& engine) { return engine.insertSlots; }
+    static auto& feedbackTaps(HalvionAudio& engine) { return engine.feedbackTaps; }
+    static const auto& feedbackTaps(const HalvionAudio& engine) { return engine.feedbackTaps; }
 };
 
 } // namespace OV::HALVION
