@@ -11,7 +11,17 @@
 #include "synth/engine/EngineStateCodec_HALVION.h"
 
 #include "gp/Shared_GP.h"
-#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/EngineStateHost_HALVION.h"
+#include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/FilterPack_DSP.h"
+#include "synth/modules/ModulationOscillator_DSP.h"
+#include "synth/modules/Saturn_DSP.h"
+#include "synth/modules/SingleInsert_DSP.h"
+#include "synth/modules/SingleMasterEQ_DSP.h"
+#include "synth/modules/SingleMasterEffect_DSP.h"
+#include "synth/modules/VibratoModulator_DSP.h"
+#include "synth/modules/WavetableOSC_DSP.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include "gp/MemoryStream_GP.h"
 #include "gp/Stream_GP.h"
@@ -83,7 +93,7 @@ private:
 // Writing -------------------------------------------------------------------------------------------
 
 bool EngineStateCodec::write(OV::GP::Stream& stream) {
-    HalvionAudio& e = engine;
+    EngineStateHost& e = engine;
     bool ok = true;
     const auto record = [&](bool written) { ok = written && ok; };
     const auto slot = [&](Saturn& s) { record(s.writeState(stream)); };
@@ -100,7 +110,7 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     record(e.filters().writeState(stream));
     for (int32_t n = 0; n < 2; ++n)
         record(e.insert(n).writeState(stream));
-    for (int32_t i = 0; i < HalvionAudio::insertChainLength; ++i)
+    for (int32_t i = 0; i < EngineStateHost::insertChainLength; ++i)
         stream.writeInt32(e.chainEntry(i));
     slot(e.modOscPitchSlot());
     record(e.modOscillator().writeState(stream));
@@ -142,7 +152,7 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     stream.writeFloat(e.modOscillator().phaseOffset.load());
 
     for (int32_t n = 0; n < EngineContext::motionSlots; ++n) {
-        const int32_t type = e.motionSlotTypes[n].load();
+        const int32_t type = e.motionSlotTypeSet(n);
         stream.writeUInt32(static_cast<uint32_t>(type));
         if (MotionListener* listener = e.motionListener(n, type)) record(listener->writeState(stream));
     }
@@ -150,7 +160,7 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     // A reader could not find the items below in their places behind a record that went wrong.
     if (!ok || !streamGood(stream)) return false;
 
-    for (SaturnModulator* source : e.sources)
+    for (SaturnModulator* source : e.modulationSources())
         if (source) record(source->writeState(stream));
     for (int32_t n = 0; n < 2; ++n)
         record(e.masterEffect(n).writeState(stream));
@@ -164,19 +174,19 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
 // Reading -------------------------------------------------------------------------------------------
 
 bool EngineStateCodec::read(int32_t& readVersion, OV::GP::Stream& stream, int32_t origin) {
-    HalvionAudio& e = engine;
+    EngineStateHost& e = engine;
     ReadVersionScope scope(readVersion);
     readVersion = -1;
     const uint32_t version = stream.readUInt32();
     if (!streamGood(stream) || version > currentVersion) return false;
 
-    // The way back: the engine as it is and the parameters the e.instrument holds. Without a whole
+    // The way back: the engine as it is and the parameters the instrument holds. Without a whole
     // snapshot nothing is read at all.
     if (!write(snapshot.beginWrite())) return false;
-    float parameters[HalvionAudio::parameterCount] = {};
-    if (e.instrument)
-        for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id)
-            parameters[id] = e.instrument->parameterValue(id);
+    float parameters[parameterIdCount] = {};
+    if (e.instrumentServices())
+        for (int32_t id = 0; id < parameterIdCount; ++id)
+            parameters[id] = e.instrumentServices()->parameterValue(id);
     // The older versions' range conversions change what no record holds.
     struct Range {
         OrSaturn* slot;
@@ -198,10 +208,10 @@ bool EngineStateCodec::read(int32_t& readVersion, OV::GP::Stream& stream, int32_
 
     // Record conversions may have set parameters on the way: those go back first, then the engine
     // reads its snapshot, which holds only current records and so sets none.
-    if (e.instrument)
-        for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id)
-            if (!(e.instrument->parameterValue(id) == parameters[id]))
-                e.instrument->setParameter(id, parameters[id], origin);
+    if (e.instrumentServices())
+        for (int32_t id = 0; id < parameterIdCount; ++id)
+            if (!(e.instrumentServices()->parameterValue(id) == parameters[id]))
+                e.instrumentServices()->setParameter(id, parameters[id], origin);
     for (const Range& r : ranges) {
         r.slot->setRange(r.offset, r.scale, r.lower, r.upper);
         r.slot->setRangeStored(r.stored != 0);
@@ -214,7 +224,7 @@ bool EngineStateCodec::read(int32_t& readVersion, OV::GP::Stream& stream, int32_
 }
 
 bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32_t origin) {
-    HalvionAudio& e = engine;
+    EngineStateHost& e = engine;
     // Every reader stops at the first record that fails: what follows it would be read from the
     // wrong place.
     const auto slot = [&](Saturn& s) { return s.readState(stream, origin) != 0 && streamGood(stream); };
@@ -236,7 +246,7 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
     if (!e.filters().readState(stream, origin)) return false;
     for (int32_t n = 0; n < 2; ++n)
         if (!e.insert(n).readState(stream, origin)) return false;
-    for (int32_t i = 0; i < HalvionAudio::insertChainLength; ++i) {
+    for (int32_t i = 0; i < EngineStateHost::insertChainLength; ++i) {
         // -1 empty, 0 insert 1, 1 insert 2.
         const int32_t entry = stream.readInt32();
         if (!streamGood(stream) || !within(entry, -1, 1)) return false;
@@ -256,12 +266,12 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
     if (!slot(e.feedbackAmpSlot())) return false;
     const int32_t position = stream.readInt32();
     if (!streamGood(stream) ||
-        !within(position, HalvionAudio::feedbackPositionFirst, HalvionAudio::feedbackPositionLast))
+        !within(position, EngineStateHost::feedbackPositionFirst, EngineStateHost::feedbackPositionLast))
         return false;
     e.setFeedbackPosition(position);
     if (!slot(e.noiseAmpSlot()) || !slot(e.noiseColorSlot())) return false;
     const int32_t noiseType = stream.readInt32();
-    if (!streamGood(stream) || !within(noiseType, 0, HalvionAudio::noiseTypeLast)) return false;
+    if (!streamGood(stream) || !within(noiseType, 0, EngineStateHost::noiseTypeLast)) return false;
     e.setNoiseType(noiseType);
 
     if (version >= sourceSwitchesSince) {
@@ -298,8 +308,8 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
             amp = stream.readUInt8();
             mod = stream.readUInt8();
         }
-        if (!streamGood(stream) || target > HalvionAudio::bypassTargetLast ||
-            source > uint32_t{HalvionAudio::bypassSourceLast})
+        if (!streamGood(stream) || target > EngineStateHost::bypassTargetLast ||
+            source > uint32_t{EngineStateHost::bypassSourceLast})
             return false;
         e.setBypassTarget(target);
         e.setBypassOff(off != 0);
@@ -310,8 +320,8 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         // A negative target was the bypass switched off.
         const int32_t target = stream.readInt32();
         const uint32_t source = stream.readUInt32();
-        if (!streamGood(stream) || target > HalvionAudio::bypassTargetLast ||
-            source > uint32_t{HalvionAudio::bypassSourceLast})
+        if (!streamGood(stream) || target > EngineStateHost::bypassTargetLast ||
+            source > uint32_t{EngineStateHost::bypassSourceLast})
             return false;
         e.setBypassTarget(target < 0 ? 0 : target);
         e.setBypassOff(target < 0);
@@ -365,7 +375,7 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         if (!listener || !listener->readState(stream, origin) || !streamGood(stream)) return false;
     }
 
-    for (SaturnModulator* source : e.sources)
+    for (SaturnModulator* source : e.modulationSources())
         if (source && (!source->readState(stream, origin) || !streamGood(stream))) return false;
     for (int32_t n = 0; n < 2; ++n)
         if (!e.masterEffect(n).readState(stream, origin) || !streamGood(stream)) return false;
@@ -373,7 +383,8 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
     const int32_t quality = stream.readInt32();
     const float bpm = stream.readFloat();
     if (!streamGood(stream) || !std::isfinite(bpm)) return false;
-    if (version >= qualityModeSince && !within(quality, 0, HalvionAudio::soundQualityModeLast)) return false;
+    if (version >= qualityModeSince && !within(quality, 0, EngineStateHost::soundQualityModeLast))
+        return false;
     e.setSoundQualityMode(version >= qualityModeSince ? quality : 2);
     e.setTempo(bpm, true);
 
@@ -391,7 +402,7 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
 
 void EngineStateCodec::deriveParameters(float* values) const {
     using P = ParameterId;
-    const HalvionAudio& e = engine;
+    const EngineStateHost& e = engine;
     auto v = [values](ParameterId id) -> float& { return values[idNumber(id)]; };
     for (int32_t n = 0; n < EngineContext::motionSlots; ++n) {
         const MotionBase& motion = e.motionSlot(n);
@@ -439,8 +450,8 @@ void EngineStateCodec::deriveParameters(float* values) const {
     v(P::noiseType) = ratio(e.noiseTableSelected(), 11);
     v(P::feedbackOn) = flag(!e.feedbackOff());
     v(P::feedbackPosition) =
-        ratio(std::clamp(e.feedbackPositionSelected(), HalvionAudio::feedbackPositionFirst,
-                         HalvionAudio::feedbackPositionLast) +
+        ratio(std::clamp(e.feedbackPositionSelected(), EngineStateHost::feedbackPositionFirst,
+                         EngineStateHost::feedbackPositionLast) +
                   1,
               4);
     v(P::filter1On) = flag(!e.filterOff(0));
@@ -455,7 +466,7 @@ void EngineStateCodec::deriveParameters(float* values) const {
     v(P::insert2Position) = ratio(e.insert2Position(), 7);
     // The readers and setters keep these in range; the clamps keep the arithmetic defined whatever
     // the members hold.
-    const int32_t voices = std::clamp(e.maxVoices.load(), 1, EngineContext::voiceLanes);
+    const int32_t voices = std::clamp(e.maxVoiceCount(), 1, EngineContext::voiceLanes);
     v(P::maxVoices) = ratio(voices - 1, 63);
     v(P::unisono) = ratio(std::clamp(e.unisonCountSet(), 1, voices) - 1, 63);
     v(P::unisonoSpreadPitchOn) = flag(e.unisonSpreadOn(0));

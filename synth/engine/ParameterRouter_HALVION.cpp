@@ -6,12 +6,20 @@
 // on the main thread.
 #include "synth/engine/ParameterRouter_HALVION.h"
 
-#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterHost_HALVION.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
+#include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
+#include "synth/modules/Saturn_DSP.h"
+#include "synth/modules/SingleInsert_DSP.h"
+#include "synth/modules/SingleMasterEQ_DSP.h"
+#include "synth/modules/SingleMasterEffect_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/modules/VibratoModulator_DSP.h"
+#include "synth/modules/WavetableOSC_DSP.h"
 #include "synth/params/ParameterTable_HALVION.h"
 
 #include <algorithm>
@@ -156,7 +164,7 @@ void ParameterRouter::setMotionParameter(const ParameterRow& row, float value, i
     switch (static_cast<MotionSetting>(row.slot)) {
     case MotionSetting::sync:
         slot.setSync(switchOn(value));
-        if (engine.instrument) engine.instrument->notifyHostStateChanged(origin);
+        if (engine.instrumentServices()) engine.instrumentServices()->notifyHostStateChanged(origin);
         break;
     case MotionSetting::restart:
         slot.setRestart(switchOn(value));
@@ -321,9 +329,9 @@ void ParameterRouter::setInsertPositionParameter(const ParameterRow& row, float 
 
 void ParameterRouter::setMaxVoicesParameter(const ParameterRow&, float value, int32_t origin) {
     engine.setMaxVoices(normalizedToIndex(value, 63) + 1, origin);
-    if (engine.instrument)
-        engine.instrument->setParameter(ParameterId::unisono,
-                                        engine.instrument->parameterValue(ParameterId::unisono), origin);
+    if (engine.instrumentServices())
+        engine.instrumentServices()->setParameter(
+            ParameterId::unisono, engine.instrumentServices()->parameterValue(ParameterId::unisono), origin);
 }
 
 void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, int32_t origin) {
@@ -346,11 +354,11 @@ void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, in
     case P::voiceMode: {
         const int32_t mode = normalizedToIndex(value, 2);
         if (!engine.setPendingVoiceMode(mode)) return;
-        if (engine.instrument) {
-            engine.instrument->notifyHostStateChanged(origin);
+        if (engine.instrumentServices()) {
+            engine.instrumentServices()->notifyHostStateChanged(origin);
             // Trigger mode 2 exists only outside poly mode.
             if (mode == 0 && engine.triggerModeSet() == 2)
-                engine.instrument->setParameter(P::triggerMode, 0.0f, origin);
+                engine.instrumentServices()->setParameter(P::triggerMode, 0.0f, origin);
         }
         return;
     }
@@ -375,7 +383,7 @@ void ParameterRouter::setMasterEffectParameter(const ParameterRow& row, float va
             row.index == 0 ? masterEffect1TypeFromValue(value) : masterEffect2TypeFromValue(value);
         if (effect.setType(type, origin != originAudio)) {
             engine.markForRefresh(refreshSettings, originAnyThread);
-            if (engine.instrument) engine.instrument->notifyHostStateChanged(origin);
+            if (engine.instrumentServices()) engine.instrumentServices()->notifyHostStateChanged(origin);
         }
     } else {
         effect.setSyncParameter(idNumber(row.id), value);
@@ -424,15 +432,15 @@ void ParameterRouter::setModOscillatorSource(const ParameterRow& row, float valu
 void ParameterRouter::setFilterTypeParameter(const ParameterRow& row, float value, int32_t origin) {
     // The menu lists "no filter" first, so the value maps through the menu order.
     if (engine.filters().setType(row.index, filterTypeFromValue(value), origin != originAudio) &&
-        engine.instrument)
-        engine.instrument->notifyHostStateChanged(origin);
+        engine.instrumentServices())
+        engine.instrumentServices()->notifyHostStateChanged(origin);
 }
 
 void ParameterRouter::setInsertTypeParameter(const ParameterRow& row, float value, int32_t origin) {
     SingleInsert& insert = engine.insert(row.index);
     if (insert.setType(normalizedToIndex(value, SingleInsert::typeCount - 1), origin != originAudio)) {
         engine.markForRefresh(refreshSettings, originAnyThread);
-        if (engine.instrument) engine.instrument->notifyHostStateChanged(origin);
+        if (engine.instrumentServices()) engine.instrumentServices()->notifyHostStateChanged(origin);
     }
 }
 
@@ -444,8 +452,8 @@ void ParameterRouter::setOscillatorTableParameter(const ParameterRow& row, float
         const int32_t wavetable = wavetableIdForParameter(value);
         if (wavetable >= 0 &&
             engine.wavetableOscillators().setWavetable(oscillator, wavetable, fromMainThread, true) &&
-            engine.instrument)
-            engine.instrument->notifyHostStateChanged(origin);
+            engine.instrumentServices())
+            engine.instrumentServices()->notifyHostStateChanged(origin);
     } else {
         engine.wavetableOscillators().setMode(oscillator, oscillatorModeFromValue(value), fromMainThread);
     }
