@@ -4,6 +4,7 @@
 // implements it; the codec knows the engine through it alone.
 #pragma once
 
+#include "synth/engine/EngineSwitches_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ class SingleMasterEQ;
 class VibratoModulator;
 class WavetableOSC;
 
-class EngineStateHost {
+class EngineStateHost : public EngineSwitches {
 public:
     static constexpr int32_t insertChainLength = positionIndex(ChainPosition::preAmp) + 1;
     // The ranges of the engine's own settings. A sound whose state holds a value outside them is
@@ -93,7 +94,7 @@ public:
     virtual MotionListener* motionListener(int32_t n, int32_t type) const = 0;
     virtual void setMotionSlotType(int32_t slot, int32_t type, int32_t origin) = 0;
 
-    // The switches, routings and settings as set, and their setters.
+    // The switches, routings and settings as set, and the setters EngineSwitches does not hold.
     virtual uint8_t oscillatorOff(int32_t n) const = 0;
     virtual uint8_t noiseOff() const = 0;
     virtual uint8_t filterOff(int32_t n) const = 0;
@@ -108,9 +109,6 @@ public:
     virtual int32_t feedbackPositionSelected() const = 0;
     virtual int32_t noiseTableSelected() const = 0;
     virtual int32_t chainEntry(int32_t i) const = 0;
-    // 1-based position of the first chain entry holding insert 1 or 2, 0 for none.
-    virtual int32_t insert1Position() const = 0;
-    virtual int32_t insert2Position() const = 0;
     virtual int32_t filterType(int32_t n) const = 0;
     virtual int32_t soundQuality() const = 0;
     virtual float tempoSet() const = 0;
@@ -119,16 +117,6 @@ public:
     virtual int32_t voiceModeSet() const = 0;
     virtual int32_t triggerModeSet() const = 0;
     virtual bool unisonSpreadOn(int32_t k) const = 0;
-    virtual void setOscillatorOff(int32_t n, bool off) = 0;
-    virtual void setNoiseOff(bool off) = 0;
-    virtual void setModOscillatorOff(bool off) = 0;
-    virtual void setFilterOff(int32_t n, bool off) = 0;
-    virtual void setAmpOff(bool off) = 0;
-    virtual void setBypassOff(bool off) = 0;
-    virtual void setBypassSource(int32_t source) = 0;
-    virtual void setBypassTarget(int32_t target) = 0;
-    virtual void setFeedbackPosition(int32_t position) = 0;
-    virtual void setNoiseType(int32_t index) = 0;
     virtual void setChainPosition(int32_t position, int32_t value) = 0;
     virtual void setSoundQualityMode(int32_t mode) = 0;
     virtual void setTempo(float bpm, bool force) = 0;

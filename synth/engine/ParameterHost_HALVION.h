@@ -4,6 +4,7 @@
 // the router knows the engine through it alone.
 #pragma once
 
+#include "synth/engine/EngineSwitches_HALVION.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/params/ParameterTable_HALVION.h"
 
@@ -23,7 +24,7 @@ class SingleMasterEQ;
 class VibratoModulator;
 class WavetableOSC;
 
-class ParameterHost {
+class ParameterHost : public EngineSwitches {
 public:
     // The instrument (its parameter values and host notices); null in module tests.
     virtual InstrumentServices* instrumentServices() const = 0;
@@ -54,21 +55,10 @@ public:
     virtual OrSaturn& unisonPositionCrossfadeSlot() = 0;
     virtual OrSaturn& unisonPanCrossfadeSlot() = 0;
 
-    // Switches, routings and insert positions (1-based, 0 for none).
-    virtual void setOscillatorOff(int32_t n, bool off) = 0;
-    virtual void setNoiseOff(bool off) = 0;
-    virtual void setModOscillatorOff(bool off) = 0;
-    virtual void setFilterOff(int32_t n, bool off) = 0;
+    // The inserts' and master effects' switches, the insert positions (1-based, 0 for none) and
+    // the envelopes' hold reset (the other switches and routings: EngineSwitches).
     virtual void setInsertOff(int32_t n, bool off) = 0;
     virtual void setMasterEffectOff(int32_t n, bool off) = 0;
-    virtual void setAmpOff(bool off) = 0;
-    virtual void setBypassOff(bool off) = 0;
-    virtual void setBypassSource(int32_t source) = 0;
-    virtual void setBypassTarget(int32_t target) = 0;
-    virtual void setFeedbackPosition(int32_t position) = 0;
-    virtual void setNoiseType(int32_t index) = 0;
-    virtual int32_t insert1Position() const = 0;
-    virtual int32_t insert2Position() const = 0;
     virtual void setInsert1Position(int32_t position) = 0;
     virtual void setInsert2Position(int32_t position) = 0;
     virtual void resetEnvelopeHolds() = 0;
