@@ -361,7 +361,7 @@ public:
     // The glide's traversal mode (true Equal, false Rate): stored as pending for the slow tick, which
     // puts it in force.
     void setGlideTraversalEqual(bool equal);
-    bool glideTraversalEqual() const { return glideEqual.load() != 0; }
+    bool glideTraversalEqual() const { return voiceSetup.applied.glideEqual.load() != 0; }
     void setMotionSlotType(int32_t slot, int32_t type, int32_t origin) override;
     // Step range of motion slot 0-3 for its step sequencers, within steps 0 .. the slot's last
     // step: the start stays at most the end, the end at least the start; a move keeps the length.
@@ -456,18 +456,25 @@ public:
 
     // What waits for the slow tick, for the editor and for tests ---------------------------------
 
-    // The changed words: set by the setters, taken by the slow tick.
+    // The change set's words: set by the setters, taken by the slow tick.
     enum class ChangedWord : uint8_t {
-        tune,          // 1 tune, 2 bend down, 4 bend up
-        noise,         // 8 the table index
-        insertChain,   // bit i: chain position i
-        motionTypes,   // bit i: motion slot i
-        curves,        // a key curve
-        keyTrackers,   // bits 0-4 pitch trackers, 5-6 filter trackers
-        voiceSettings, // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode
-        editorRefresh, // refresh bits the slow tick passes to the editor
-        tempo,         // 1 the tempo changed
-        externalSync,  // 1 the sync setting changed
+        tune,           // 1 tune, 2 bend down, 4 bend up
+        noise,          // 8 the table index
+        insertChain,    // bit i: chain position i
+        motionTypes,    // bit i: motion slot i
+        curves,         // a key curve
+        keyTrackers,    // bits 0-4 pitch trackers, 5-6 filter trackers
+        voiceSettings,  // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode
+        editorRefresh,  // refresh bits the slow tick passes to the editor
+        tempo,          // 1 the tempo changed
+        externalSync,   // 1 the sync setting changed
+        sourceOff,      // 1 an oscillator's or the noise's switch
+        phaseReset,     // 1 the restart mode
+        glideTraversal, // 1 the glide's traversal mode
+        retrigger,      // 1 the oscillator retrigger
+        bypassRouting,  // 1 the bypass source or target
+        feedbackTap,    // 1 the feedback position
+        count
     };
     uint32_t pendingChanges(ChangedWord word) const;
     bool resetRequested() const { return resetRequest.load(std::memory_order_acquire) != 0; }
@@ -489,8 +496,8 @@ public:
     // The global tune in octaves.
     float tuneOctaves() const { return tuneOffset; }
     // Oscillator retrigger as set and as applied; phase reset (restart mode) as applied.
-    bool oscillatorRetriggerSet() const { return pendingOscillatorRetrigger.load() != 0; }
-    bool oscillatorRetriggerApplied() const { return oscillatorRetrigger != 0; }
+    bool oscillatorRetriggerSet() const { return voiceSetup.set.oscillatorRetrigger.load() != 0; }
+    bool oscillatorRetriggerApplied() const { return voiceSetup.applied.oscillatorRetrigger != 0; }
     bool phaseResetApplied() const { return phaseReset.load() != 0; }
     // The seed of the engine's per-voice random values.
     uint32_t seed() const { return randomSeed; }
@@ -530,9 +537,9 @@ public:
     float bendRangeDownSet() const { return pitchBendDownSemitones.load(); }
     float bendRangeUpSet() const { return pitchBendUpSemitones.load(); }
     // The voice settings as set: the unison count, the voice mode and the trigger mode.
-    int32_t unisonCountSet() const override { return pendingUnisonCount.load(); }
-    int32_t voiceModeSet() const override { return pendingVoiceMode.load(); }
-    int32_t triggerModeSet() const override { return pendingTriggerMode.load(); }
+    int32_t unisonCountSet() const override { return voiceSetup.set.unisonCount.load(); }
+    int32_t voiceModeSet() const override { return voiceSetup.set.voiceMode.load(); }
+    int32_t triggerModeSet() const override { return voiceSetup.set.triggerMode.load(); }
     // The unison spread flags as set: 0 pitch, 1 wavetable position, 2 pan, 3 spread on.
     bool unisonSpreadOn(int32_t k) const override { return k >= 0 && k < 4 && unisonSpread[k].load() != 0; }
 
@@ -834,11 +841,7 @@ private:
 
     int32_t soundQualityMode = 2;
 
-    OV::GP::Shared<int32_t> pendingVoiceMode = 0;
-    OV::GP::Shared<int32_t> pendingTriggerMode = 0;
-
     OV::GP::Shared<float> internalTempo = 120.0f;
-    OV::GP::Shared<int32_t> pendingUnisonCount = 1;
 
     OV::GP::Shared<float> pitchBendDownSemitones = 0.0f;
     OV::GP::Shared<float> pitchBendUpSemitones = 0.0f;
@@ -876,43 +879,42 @@ private:
     OV::GP::Shared<uint8_t> filterOffFlags[2] = {};
     OV::GP::Shared<uint8_t> insertOffFlags[2] = {};
     OV::GP::Shared<uint8_t> masterEffectOffFlags[2] = {};
-    // Changed words of the switches and routings the slow tick applies.
-    std::atomic<uint32_t> sourceOffChanged{0};
-    std::atomic<uint32_t> phaseResetChanged{0};
-    std::atomic<uint32_t> glideTraversalChanged{0};
-    std::atomic<uint32_t> retriggerChanged{0};
-    std::atomic<uint32_t> bypassRoutingChanged{0};
-    std::atomic<uint32_t> feedbackTapChanged{0};
     // Main thread writes the names; hosts ask for them from any thread (parameter names), so every
     // access holds the lock, and no notice is sent while it is held.
     mutable std::mutex macroNameLock;
     std::string macroNames[macroCount];
 
-    // Changed words: set by the writers with an atomic OR, taken by the slow tick with an atomic
-    // exchange, so a bit set between the audio thread's read and its clear is never lost (the bits:
-    // ChangedWord).
-    std::atomic<uint32_t> tuneChanged{0};
-    std::atomic<uint32_t> noiseChanged{0};
-    std::atomic<uint32_t> insertChainChanged{0};
-    std::atomic<uint32_t> motionTypesChanged{0};
-    std::atomic<uint32_t> curvesChanged{0};
-    std::atomic<uint32_t> keyTrackersChanged{0};
-    std::atomic<uint32_t> voiceSettingsChanged{0};
-    // Refresh bits the slow tick passes to the editor.
-    std::atomic<uint32_t> deferredRefresh{0};
-    std::atomic<int32_t> externalSyncChanged{0};
-    std::atomic<int32_t> tempoChanged{1};
+    // The change set, one word per ChangedWord: set by the writers with an atomic OR or store,
+    // taken by the slow tick with an atomic exchange, so a bit set between the audio thread's read
+    // and its clear is never lost.
+    std::atomic<uint32_t> changeSet[static_cast<size_t>(ChangedWord::count)] = {};
+    std::atomic<uint32_t>& changes(ChangedWord word) { return changeSet[static_cast<size_t>(word)]; }
+    const std::atomic<uint32_t>& changes(ChangedWord word) const {
+        return changeSet[static_cast<size_t>(word)];
+    }
     std::atomic<int32_t> resetRequest{0};
     std::atomic<int32_t> uiTickCounter{0};
 
-    // Settings as the slow tick applied them (the setters store the pending ones).
-    uint8_t oscillatorRetrigger = 1;
-    OV::GP::Shared<uint8_t> pendingOscillatorRetrigger = 1;
+    // The voice settings in one block: as set (the setters store them and mark their word of the
+    // change set) and as the slow tick applied them. The applied unison count is the engine
+    // context's, which the modules read.
+    struct VoiceSettingsBlock {
+        struct AsSet {
+            OV::GP::Shared<int32_t> unisonCount = 1;
+            OV::GP::Shared<int32_t> voiceMode = 0;
+            OV::GP::Shared<int32_t> triggerMode = 0;
+            OV::GP::Shared<uint8_t> oscillatorRetrigger = 1;
+            OV::GP::Shared<uint8_t> glideEqual = 0;
+        } set;
+        struct Applied {
+            int32_t voiceMode = 0;
+            int32_t triggerMode = 0;
+            uint8_t oscillatorRetrigger = 1;
+            OV::GP::Shared<uint8_t> glideEqual = 0;
+        } applied;
+    } voiceSetup;
+    // Settings as the slow tick applied them.
     OV::GP::Shared<uint8_t> phaseReset = 0;
-    OV::GP::Shared<uint8_t> pendingGlideEqual = 0;
-    OV::GP::Shared<uint8_t> glideEqual = 0;
-    int32_t voiceMode = 0;
-    int32_t triggerMode = 0;
     float pitchBendDownOctaves = 0.0f;
     float pitchBendUpOctaves = 0.0f;
     float pitchBendOffset = 0.0f;

@@ -24,14 +24,20 @@ public:
     static const auto& modOscOff(const HalvionAudio& engine) { return engine.modOscOff; }
     static auto& soundQualityMode(HalvionAudio& engine) { return engine.soundQualityMode; }
     static const auto& soundQualityMode(const HalvionAudio& engine) { return engine.soundQualityMode; }
-    static auto& pendingVoiceMode(HalvionAudio& engine) { return engine.pendingVoiceMode; }
-    static const auto& pendingVoiceMode(const HalvionAudio& engine) { return engine.pendingVoiceMode; }
-    static auto& pendingTriggerMode(HalvionAudio& engine) { return engine.pendingTriggerMode; }
-    static const auto& pendingTriggerMode(const HalvionAudio& engine) { return engine.pendingTriggerMode; }
+    static auto& pendingVoiceMode(HalvionAudio& engine) { return engine.voiceSetup.set.voiceMode; }
+    static const auto& pendingVoiceMode(const HalvionAudio& engine) {
+        return engine.voiceSetup.set.voiceMode;
+    }
+    static auto& pendingTriggerMode(HalvionAudio& engine) { return engine.voiceSetup.set.triggerMode; }
+    static const auto& pendingTriggerMode(const HalvionAudio& engine) {
+        return engine.voiceSetup.set.triggerMode;
+    }
     static auto& internalTempo(HalvionAudio& engine) { return engine.internalTempo; }
     static const auto& internalTempo(const HalvionAudio& engine) { return engine.internalTempo; }
-    static auto& pendingUnisonCount(HalvionAudio& engine) { return engine.pendingUnisonCount; }
-    static const auto& pendingUnisonCount(const HalvionAudio& engine) { return engine.pendingUnisonCount; }
+    static auto& pendingUnisonCount(HalvionAudio& engine) { return engine.voiceSetup.set.unisonCount; }
+    static const auto& pendingUnisonCount(const HalvionAudio& engine) {
+        return engine.voiceSetup.set.unisonCount;
+    }
     static auto& pitchBendDownSemitones(HalvionAudio& engine) { return engine.pitchBendDownSemitones; }
     static const auto& pitchBendDownSemitones(const HalvionAudio& engine) {
         return engine.pitchBendDownSemitones;
