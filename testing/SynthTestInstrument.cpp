@@ -46,8 +46,8 @@ bool SynthTestInstrument::init() {
     engine.initMotionDefaults();
     engine.initSourceDefaults();
     if (host) engine.bindEvents(&host->midiEvents, &host->eventCursor);
-    engine.wavetableOsc.oscillators[0].table = sawTable->header();
-    engine.wavetableOsc.writeShape(0);
+    engine.wavetableOscillators().oscillators[0].table = sawTable->header();
+    engine.wavetableOscillators().writeShape(0);
     for (const auto& [id, value] : sawPatch)
         setParameter(id, value, originUserInterface);
     return true;

@@ -11,7 +11,17 @@
 #include "synth/engine/EngineStateCodec_HALVION.h"
 
 #include "gp/Shared_GP.h"
-#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/EngineStateHost_HALVION.h"
+#include "synth/modules/EngineContext_DSP.h"
+#include "synth/modules/FilterPack_DSP.h"
+#include "synth/modules/ModulationOscillator_DSP.h"
+#include "synth/modules/Saturn_DSP.h"
+#include "synth/modules/SingleInsert_DSP.h"
+#include "synth/modules/SingleMasterEQ_DSP.h"
+#include "synth/modules/SingleMasterEffect_DSP.h"
+#include "synth/modules/VibratoModulator_DSP.h"
+#include "synth/modules/WavetableOSC_DSP.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include "gp/MemoryStream_GP.h"
 #include "gp/Stream_GP.h"
@@ -83,7 +93,7 @@ private:
 // Writing -------------------------------------------------------------------------------------------
 
 bool EngineStateCodec::write(OV::GP::Stream& stream) {
-    HalvionAudio& e = engine;
+    EngineStateHost& e = engine;
     bool ok = true;
     const auto record = [&](bool written) { ok = written && ok; };
     const auto slot = [&](Saturn& s) { record(s.writeState(stream)); };
@@ -94,34 +104,35 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     record(e.writeOscillatorOptionsSection(stream));
     record(e.writeMacroNamesSection(stream));
 
-    Saturn* const amplitudes[WavetableOSC::oscillatorCount] = {&e.oscillatorAmp[0], &e.oscillatorAmp[1],
-                                                               &e.oscillatorAmp[2]};
-    record(e.wavetableOsc.writeOscillatorSection(stream, amplitudes));
-    record(e.voiceFilters.writeState(stream));
-    for (SingleInsert& insert : e.inserts)
-        record(insert.writeState(stream));
-    for (int32_t i = 0; i < HalvionAudio::insertChainLength; ++i)
+    Saturn* const amplitudes[WavetableOSC::oscillatorCount] = {
+        &e.oscillatorAmpSlot(0), &e.oscillatorAmpSlot(1), &e.oscillatorAmpSlot(2)};
+    record(e.wavetableOscillators().writeOscillatorSection(stream, amplitudes));
+    record(e.filters().writeState(stream));
+    for (int32_t n = 0; n < 2; ++n)
+        record(e.insert(n).writeState(stream));
+    for (int32_t i = 0; i < EngineStateHost::insertChainLength; ++i)
         stream.writeInt32(e.chainEntry(i));
-    slot(e.modOscPitch);
-    record(e.modOsc.writeState(stream));
-    for (Saturn* s : {&e.modOscRingMod, &e.modOscPhase, &e.modOscPosition, &e.modOscFilterFm})
+    slot(e.modOscPitchSlot());
+    record(e.modOscillator().writeState(stream));
+    for (Saturn* s :
+         {&e.modOscRingModSlot(), &e.modOscPhaseSlot(), &e.modOscPositionSlot(), &e.modOscFilterFmSlot()})
         slot(*s);
 
-    slot(e.feedbackAmp);
+    slot(e.feedbackAmpSlot());
     stream.writeInt32(e.feedbackPositionSelected());
-    slot(e.noiseAmp);
-    slot(e.noiseColor);
+    slot(e.noiseAmpSlot());
+    slot(e.noiseColorSlot());
     stream.writeInt32(e.noiseTableSelected());
     for (int32_t k = 0; k < 3; ++k)
         stream.writeUInt8(e.oscillatorOff(k) ? 1 : 0);
     stream.writeUInt8(e.noiseOff() ? 1 : 0);
-    record(e.masterEQ.writeState(stream));
+    record(e.masterEqualizer().writeState(stream));
 
-    slot(e.serialParallel);
-    slot(e.filterCrossfade);
-    slot(e.ampGain);
-    slot(e.pan);
-    slot(e.bypassGain);
+    slot(e.serialParallelSlot());
+    slot(e.filterCrossfadeSlot());
+    slot(e.ampGainSlot());
+    slot(e.panSlot());
+    slot(e.bypassGainSlot());
 
     stream.writeUInt8(static_cast<uint8_t>(e.bypassTargetSelected()));
     stream.writeUInt8(e.bypassSwitchedOff() ? 1 : 0);
@@ -129,19 +140,19 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     stream.writeUInt8(e.ampSwitchedOff() ? 1 : 0);
     stream.writeUInt8(e.modOscillatorOff() ? 1 : 0);
 
-    slot(e.unisonPitchCrossfade);
-    slot(e.unisonPositionCrossfade);
-    slot(e.unisonPanCrossfade);
+    slot(e.unisonPitchCrossfadeSlot());
+    slot(e.unisonPositionCrossfadeSlot());
+    slot(e.unisonPanCrossfadeSlot());
     record(e.vibratoModulator().writeState(stream));
-    slot(e.glideTime);
+    slot(e.glideTimeSlot());
 
     stream.writeUInt8(phasesLeadByte);
-    for (const WavetableOSC::Oscillator& o : e.wavetableOsc.oscillators)
+    for (const WavetableOSC::Oscillator& o : e.wavetableOscillators().oscillators)
         stream.writeFloat(o.startPhase.load());
-    stream.writeFloat(e.modOsc.phaseOffset.load());
+    stream.writeFloat(e.modOscillator().phaseOffset.load());
 
     for (int32_t n = 0; n < EngineContext::motionSlots; ++n) {
-        const int32_t type = e.motionSlotTypes[n].load();
+        const int32_t type = e.motionSlotTypeSet(n);
         stream.writeUInt32(static_cast<uint32_t>(type));
         if (MotionListener* listener = e.motionListener(n, type)) record(listener->writeState(stream));
     }
@@ -149,10 +160,10 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
     // A reader could not find the items below in their places behind a record that went wrong.
     if (!ok || !streamGood(stream)) return false;
 
-    for (SaturnModulator* source : e.sources)
+    for (SaturnModulator* source : e.modulationSources())
         if (source) record(source->writeState(stream));
-    for (SingleMasterEffect& effect : e.masterEffects)
-        record(effect.writeState(stream));
+    for (int32_t n = 0; n < 2; ++n)
+        record(e.masterEffect(n).writeState(stream));
     stream.writeInt32(e.soundQuality());
     stream.writeFloat(e.tempoSet());
     for (int32_t n = 0; n < 2; ++n)
@@ -163,26 +174,27 @@ bool EngineStateCodec::write(OV::GP::Stream& stream) {
 // Reading -------------------------------------------------------------------------------------------
 
 bool EngineStateCodec::read(int32_t& readVersion, OV::GP::Stream& stream, int32_t origin) {
-    HalvionAudio& e = engine;
+    EngineStateHost& e = engine;
     ReadVersionScope scope(readVersion);
     readVersion = -1;
     const uint32_t version = stream.readUInt32();
     if (!streamGood(stream) || version > currentVersion) return false;
 
-    // The way back: the engine as it is and the parameters the e.instrument holds. Without a whole
+    // The way back: the engine as it is and the parameters the instrument holds. Without a whole
     // snapshot nothing is read at all.
     if (!write(snapshot.beginWrite())) return false;
-    float parameters[HalvionAudio::parameterCount] = {};
-    if (e.instrument)
-        for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id)
-            parameters[id] = e.instrument->parameterValue(id);
+    float parameters[parameterIdCount] = {};
+    if (e.instrumentServices())
+        for (int32_t id = 0; id < parameterIdCount; ++id)
+            parameters[id] = e.instrumentServices()->parameterValue(id);
     // The older versions' range conversions change what no record holds.
     struct Range {
         OrSaturn* slot;
         float offset, scale, lower, upper;
         uint8_t stored;
     };
-    Range ranges[] = {{&e.unisonPitchCrossfade, 0, 0, 0, 0, 0}, {&e.unisonPanCrossfade, 0, 0, 0, 0, 0}};
+    Range ranges[] = {{&e.unisonPitchCrossfadeSlot(), 0, 0, 0, 0, 0},
+                      {&e.unisonPanCrossfadeSlot(), 0, 0, 0, 0, 0}};
     for (Range& r : ranges) {
         r.offset = r.slot->offset.load();
         r.scale = r.slot->scale.load();
@@ -196,10 +208,10 @@ bool EngineStateCodec::read(int32_t& readVersion, OV::GP::Stream& stream, int32_
 
     // Record conversions may have set parameters on the way: those go back first, then the engine
     // reads its snapshot, which holds only current records and so sets none.
-    if (e.instrument)
-        for (int32_t id = 0; id < HalvionAudio::parameterCount; ++id)
-            if (!(e.instrument->parameterValue(id) == parameters[id]))
-                e.instrument->setParameter(id, parameters[id], origin);
+    if (e.instrumentServices())
+        for (int32_t id = 0; id < parameterIdCount; ++id)
+            if (!(e.instrumentServices()->parameterValue(id) == parameters[id]))
+                e.instrumentServices()->setParameter(id, parameters[id], origin);
     for (const Range& r : ranges) {
         r.slot->setRange(r.offset, r.scale, r.lower, r.upper);
         r.slot->setRangeStored(r.stored != 0);
@@ -212,7 +224,7 @@ bool EngineStateCodec::read(int32_t& readVersion, OV::GP::Stream& stream, int32_
 }
 
 bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32_t origin) {
-    HalvionAudio& e = engine;
+    EngineStateHost& e = engine;
     // Every reader stops at the first record that fails: what follows it would be read from the
     // wrong place.
     const auto slot = [&](Saturn& s) { return s.readState(stream, origin) != 0 && streamGood(stream); };
@@ -228,45 +240,38 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         e.clearMacroNames();
     }
 
-    Saturn* const amplitudes[WavetableOSC::oscillatorCount] = {&e.oscillatorAmp[0], &e.oscillatorAmp[1],
-                                                               &e.oscillatorAmp[2]};
-    if (!e.wavetableOsc.readOscillatorSection(stream, origin, amplitudes)) return false;
-    if (!e.voiceFilters.readState(stream, origin)) return false;
-    for (SingleInsert& insert : e.inserts)
-        if (!insert.readState(stream, origin)) return false;
-    for (int32_t i = 0; i < HalvionAudio::insertChainLength; ++i) {
+    Saturn* const amplitudes[WavetableOSC::oscillatorCount] = {
+        &e.oscillatorAmpSlot(0), &e.oscillatorAmpSlot(1), &e.oscillatorAmpSlot(2)};
+    if (!e.wavetableOscillators().readOscillatorSection(stream, origin, amplitudes)) return false;
+    if (!e.filters().readState(stream, origin)) return false;
+    for (int32_t n = 0; n < 2; ++n)
+        if (!e.insert(n).readState(stream, origin)) return false;
+    for (int32_t i = 0; i < EngineStateHost::insertChainLength; ++i) {
         // -1 empty, 0 insert 1, 1 insert 2.
         const int32_t entry = stream.readInt32();
         if (!streamGood(stream) || !within(entry, -1, 1)) return false;
         e.setChainPosition(i, entry);
     }
-    if (!slot(e.modOscPitch)) return false;
-    if (!e.modOsc.readState(stream)) return false;
-    for (Saturn* s : {&e.modOscRingMod, &e.modOscPhase, &e.modOscPosition, &e.modOscFilterFm})
+    if (!slot(e.modOscPitchSlot())) return false;
+    if (!e.modOscillator().readState(stream)) return false;
+    for (Saturn* s :
+         {&e.modOscRingModSlot(), &e.modOscPhaseSlot(), &e.modOscPositionSlot(), &e.modOscFilterFmSlot()})
         if (!slot(*s)) return false;
 
     if (origin == originAudio) {
         // A state read between two blocks takes effect at once, without ramping from the old sound.
-        e.oscSmoother.updateTargets();
-        e.oscSmoother.snap();
-        e.modSmoother.updateTargets();
-        e.modSmoother.snap();
-        e.filterSmoother.updateTargets(e.voiceFilters.filters[0].menuType.load(),
-                                       e.voiceFilters.filters[1].menuType.load());
-        e.filterSmoother.snap();
-        e.insertSmoother.updateTargets();
-        e.insertSmoother.snap();
+        e.snapVoiceSections();
     }
 
-    if (!slot(e.feedbackAmp)) return false;
+    if (!slot(e.feedbackAmpSlot())) return false;
     const int32_t position = stream.readInt32();
     if (!streamGood(stream) ||
-        !within(position, HalvionAudio::feedbackPositionFirst, HalvionAudio::feedbackPositionLast))
+        !within(position, EngineStateHost::feedbackPositionFirst, EngineStateHost::feedbackPositionLast))
         return false;
     e.setFeedbackPosition(position);
-    if (!slot(e.noiseAmp) || !slot(e.noiseColor)) return false;
+    if (!slot(e.noiseAmpSlot()) || !slot(e.noiseColorSlot())) return false;
     const int32_t noiseType = stream.readInt32();
-    if (!streamGood(stream) || !within(noiseType, 0, HalvionAudio::noiseTypeLast)) return false;
+    if (!streamGood(stream) || !within(noiseType, 0, EngineStateHost::noiseTypeLast)) return false;
     e.setNoiseType(noiseType);
 
     if (version >= sourceSwitchesSince) {
@@ -277,20 +282,20 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n)
             e.setOscillatorOff(n, off[n] != 0);
         e.setNoiseOff(off[3] != 0);
-        if (!e.masterEQ.readState(stream, origin)) return false;
+        if (!e.masterEqualizer().readState(stream, origin)) return false;
     } else {
         // The off switches were the amplitude slots' own.
         for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
-            e.setOscillatorOff(n, e.oscillatorAmp[n].off.load() != 0);
-            e.oscillatorAmp[n].setOff(false);
+            e.setOscillatorOff(n, e.oscillatorAmpSlot(n).off.load() != 0);
+            e.oscillatorAmpSlot(n).setOff(false);
         }
-        e.setNoiseOff(e.noiseAmp.off.load() != 0);
-        e.noiseAmp.setOff(false);
-        e.masterEQ.setOn(false);
+        e.setNoiseOff(e.noiseAmpSlot().off.load() != 0);
+        e.noiseAmpSlot().setOff(false);
+        e.masterEqualizer().setOn(false);
     }
 
-    if (!slot(e.serialParallel) || !slot(e.filterCrossfade) || !slot(e.ampGain) || !slot(e.pan) ||
-        !slot(e.bypassGain))
+    if (!slot(e.serialParallelSlot()) || !slot(e.filterCrossfadeSlot()) || !slot(e.ampGainSlot()) ||
+        !slot(e.panSlot()) || !slot(e.bypassGainSlot()))
         return false;
 
     if (version >= bypassFlagsSince) {
@@ -303,8 +308,8 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
             amp = stream.readUInt8();
             mod = stream.readUInt8();
         }
-        if (!streamGood(stream) || target > HalvionAudio::bypassTargetLast ||
-            source > uint32_t{HalvionAudio::bypassSourceLast})
+        if (!streamGood(stream) || target > EngineStateHost::bypassTargetLast ||
+            source > uint32_t{EngineStateHost::bypassSourceLast})
             return false;
         e.setBypassTarget(target);
         e.setBypassOff(off != 0);
@@ -315,8 +320,8 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         // A negative target was the bypass switched off.
         const int32_t target = stream.readInt32();
         const uint32_t source = stream.readUInt32();
-        if (!streamGood(stream) || target > HalvionAudio::bypassTargetLast ||
-            source > uint32_t{HalvionAudio::bypassSourceLast})
+        if (!streamGood(stream) || target > EngineStateHost::bypassTargetLast ||
+            source > uint32_t{EngineStateHost::bypassSourceLast})
             return false;
         e.setBypassTarget(target < 0 ? 0 : target);
         e.setBypassOff(target < 0);
@@ -325,28 +330,28 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         e.setModOscillatorOff(false);
     }
 
-    if (!slot(e.unisonPitchCrossfade)) return false;
+    if (!slot(e.unisonPitchCrossfadeSlot())) return false;
     if (version < pitchRangeScaledSince) {
-        OrSaturn& s = e.unisonPitchCrossfade;
+        OrSaturn& s = e.unisonPitchCrossfadeSlot();
         const float twelfth = 1.0f / 12.0f;
         s.setRange(s.offset.load() * twelfth, s.scale.load() * twelfth, s.lower.load() * twelfth,
                    s.upper.load() * twelfth);
     }
-    if (!slot(e.unisonPositionCrossfade)) return false;
+    if (!slot(e.unisonPositionCrossfadeSlot())) return false;
     if (version < panRangeStoredSince) {
-        const uint8_t stored = e.unisonPanCrossfade.rangeStored.load();
-        e.unisonPanCrossfade.setRangeStored(true);
-        const bool read = slot(e.unisonPanCrossfade);
-        e.unisonPanCrossfade.setRangeStored(stored != 0);
+        const uint8_t stored = e.unisonPanCrossfadeSlot().rangeStored.load();
+        e.unisonPanCrossfadeSlot().setRangeStored(true);
+        const bool read = slot(e.unisonPanCrossfadeSlot());
+        e.unisonPanCrossfadeSlot().setRangeStored(stored != 0);
         if (!read) return false;
-        e.unisonPanCrossfade.setRange(-1.0f, 2.0f, -1.0f, 1.0f);
-        e.unisonPanCrossfade.setRangeStored(false);
-    } else if (!slot(e.unisonPanCrossfade)) {
+        e.unisonPanCrossfadeSlot().setRange(-1.0f, 2.0f, -1.0f, 1.0f);
+        e.unisonPanCrossfadeSlot().setRangeStored(false);
+    } else if (!slot(e.unisonPanCrossfadeSlot())) {
         return false;
     }
 
     if (!e.vibratoModulator().readState(stream, origin) || !streamGood(stream)) return false;
-    if (!slot(e.glideTime)) return false;
+    if (!slot(e.glideTimeSlot())) return false;
 
     if (version >= phasesSince) {
         (void)stream.readUInt8();
@@ -370,15 +375,16 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         if (!listener || !listener->readState(stream, origin) || !streamGood(stream)) return false;
     }
 
-    for (SaturnModulator* source : e.sources)
+    for (SaturnModulator* source : e.modulationSources())
         if (source && (!source->readState(stream, origin) || !streamGood(stream))) return false;
-    for (SingleMasterEffect& effect : e.masterEffects)
-        if (!effect.readState(stream, origin) || !streamGood(stream)) return false;
+    for (int32_t n = 0; n < 2; ++n)
+        if (!e.masterEffect(n).readState(stream, origin) || !streamGood(stream)) return false;
 
     const int32_t quality = stream.readInt32();
     const float bpm = stream.readFloat();
     if (!streamGood(stream) || !std::isfinite(bpm)) return false;
-    if (version >= qualityModeSince && !within(quality, 0, HalvionAudio::soundQualityModeLast)) return false;
+    if (version >= qualityModeSince && !within(quality, 0, EngineStateHost::soundQualityModeLast))
+        return false;
     e.setSoundQualityMode(version >= qualityModeSince ? quality : 2);
     e.setTempo(bpm, true);
 
@@ -396,7 +402,7 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
 
 void EngineStateCodec::deriveParameters(float* values) const {
     using P = ParameterId;
-    const HalvionAudio& e = engine;
+    const EngineStateHost& e = engine;
     auto v = [values](ParameterId id) -> float& { return values[idNumber(id)]; };
     for (int32_t n = 0; n < EngineContext::motionSlots; ++n) {
         const MotionBase& motion = e.motionSlot(n);
@@ -408,14 +414,14 @@ void EngineStateCodec::deriveParameters(float* values) const {
             flag(motion.positionSync.load() != 0);
     }
     v(P::ampOn) = flag(!e.ampSwitchedOff());
-    v(P::eqOn) = flag(e.masterEQ.on.load() != 0);
+    v(P::eqOn) = flag(e.masterEqualizer().on.load() != 0);
     v(P::bypassOn) = flag(!e.bypassSwitchedOff());
     v(P::bypassSource) = ratio(e.bypassSourceSelected(), 3);
     v(P::bypassTarget) = ratio(e.bypassTargetSelected(), 2);
     v(P::masterFx1On) = flag(!e.masterEffectOff(0));
-    v(P::masterFx1Type) = masterEffect1TypeToValue(e.masterEffects[0].menuType.load());
+    v(P::masterFx1Type) = masterEffect1TypeToValue(e.masterEffect(0).menuType.load());
     v(P::masterFx2On) = flag(!e.masterEffectOff(1));
-    v(P::masterFx2Type) = masterEffect2TypeToValue(e.masterEffects[1].menuType.load());
+    v(P::masterFx2Type) = masterEffect2TypeToValue(e.masterEffect(1).menuType.load());
 
     struct OscillatorIds {
         ParameterId on, wavetable, mode;
@@ -427,7 +433,7 @@ void EngineStateCodec::deriveParameters(float* values) const {
     };
     const WavetableOrder& order = wavetableOrder();
     for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
-        const WavetableOSC::Oscillator& o = e.wavetableOsc.oscillators[n];
+        const WavetableOSC::Oscillator& o = e.wavetableOscillators().oscillators[n];
         const int32_t place = order.orderIndexOf(wavetableKey(o.wavetableId.load()));
         v(oscillatorIds[n].on) = flag(!e.oscillatorOff(n));
         v(oscillatorIds[n].wavetable) = ratio(std::max(place, 0), 86);
@@ -436,16 +442,16 @@ void EngineStateCodec::deriveParameters(float* values) const {
     }
 
     v(P::modOscOn) = flag(!e.modOscillatorOff());
-    v(P::modOscRingModOsc) = ratio(e.modOsc.selection[0].load() + 1, 3);
-    v(P::modOscPhaseOsc) = ratio(e.modOsc.selection[1].load() + 1, 3);
-    v(P::modOscPositionOsc) = ratio(e.modOsc.selection[2].load() + 1, 3);
-    v(P::modOscFilterFmOsc) = ratio(e.modOsc.selection[3].load() + 1, 2);
+    v(P::modOscRingModOsc) = ratio(e.modOscillator().selection[0].load() + 1, 3);
+    v(P::modOscPhaseOsc) = ratio(e.modOscillator().selection[1].load() + 1, 3);
+    v(P::modOscPositionOsc) = ratio(e.modOscillator().selection[2].load() + 1, 3);
+    v(P::modOscFilterFmOsc) = ratio(e.modOscillator().selection[3].load() + 1, 2);
     v(P::noiseOn) = flag(!e.noiseOff());
     v(P::noiseType) = ratio(e.noiseTableSelected(), 11);
     v(P::feedbackOn) = flag(!e.feedbackOff());
     v(P::feedbackPosition) =
-        ratio(std::clamp(e.feedbackPositionSelected(), HalvionAudio::feedbackPositionFirst,
-                         HalvionAudio::feedbackPositionLast) +
+        ratio(std::clamp(e.feedbackPositionSelected(), EngineStateHost::feedbackPositionFirst,
+                         EngineStateHost::feedbackPositionLast) +
                   1,
               4);
     v(P::filter1On) = flag(!e.filterOff(0));
@@ -453,14 +459,14 @@ void EngineStateCodec::deriveParameters(float* values) const {
     v(P::filter2On) = flag(!e.filterOff(1));
     v(P::filter2Type) = filterTypeToValue(e.filterType(1));
     v(P::insert1On) = flag(!e.insertOff(0));
-    v(P::insert1Type) = ratio(e.inserts[0].menuType.load(), 8);
+    v(P::insert1Type) = ratio(e.insert(0).menuType.load(), 8);
     v(P::insert2On) = flag(!e.insertOff(1));
-    v(P::insert2Type) = ratio(e.inserts[1].menuType.load(), 8);
+    v(P::insert2Type) = ratio(e.insert(1).menuType.load(), 8);
     v(P::insert1Position) = ratio(e.insert1Position(), 7);
     v(P::insert2Position) = ratio(e.insert2Position(), 7);
     // The readers and setters keep these in range; the clamps keep the arithmetic defined whatever
     // the members hold.
-    const int32_t voices = std::clamp(e.maxVoices.load(), 1, EngineContext::voiceLanes);
+    const int32_t voices = std::clamp(e.maxVoiceCount(), 1, EngineContext::voiceLanes);
     v(P::maxVoices) = ratio(voices - 1, 63);
     v(P::unisono) = ratio(std::clamp(e.unisonCountSet(), 1, voices) - 1, 63);
     v(P::unisonoSpreadPitchOn) = flag(e.unisonSpreadOn(0));
@@ -476,7 +482,7 @@ void EngineStateCodec::deriveParameters(float* values) const {
          P::masterFx2SyncRightDenominator},
     };
     for (int32_t n = 0; n < 2; ++n) {
-        const SingleMasterEffect::SyncSettings& sync = e.masterEffects[n].sync;
+        const SingleMasterEffect::SyncSettings& sync = e.masterEffect(n).sync;
         v(syncIds[n][0]) = syncNumeratorToValue(sync.numerator[0].load());
         v(syncIds[n][1]) = syncDenominatorToValue(sync.denominatorIndex[0].load());
         v(syncIds[n][2]) = syncNumeratorToValue(sync.numerator[1].load());

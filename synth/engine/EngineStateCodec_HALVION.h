@@ -18,14 +18,14 @@ class Stream;
 
 namespace OV::HALVION {
 
-class HalvionAudio;
+class EngineStateHost;
 
 class EngineStateCodec {
 public:
     // The version this build writes; it reads every version from 0 up to it.
     static constexpr uint32_t currentVersion = 24;
 
-    explicit EngineStateCodec(HalvionAudio& owner) : engine(owner) {}
+    explicit EngineStateCodec(EngineStateHost& owner) : engine(owner) {}
     EngineStateCodec(const EngineStateCodec&) = delete;
     EngineStateCodec& operator=(const EngineStateCodec&) = delete;
 
@@ -46,7 +46,7 @@ private:
     // not be read.
     bool readItems(uint32_t version, OV::GP::Stream& stream, int32_t origin);
 
-    HalvionAudio& engine;
+    EngineStateHost& engine;
     // The engine as it was before a read, to go back to when the read fails.
     EngineStateSnapshot snapshot;
 };

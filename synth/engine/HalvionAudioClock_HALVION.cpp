@@ -40,7 +40,7 @@ void HalvionAudio::triggerHoldReset() {
 void HalvionAudio::checkClockSync() {
     const uint8_t sync = externalSync.load();
     if (hostSyncSeen && !sync) triggerHoldReset();
-    const bool changed = externalSyncChanged.exchange(0, std::memory_order_acq_rel) != 0;
+    const bool changed = changes(ChangedWord::externalSync).exchange(0, std::memory_order_acq_rel) != 0;
     const bool flipped = sync != hostSyncSeen;
     hostSyncSeen = sync;
     if (changed || flipped) clockTransport.reset(sync != 0, tempo.first());

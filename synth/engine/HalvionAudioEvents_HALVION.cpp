@@ -82,7 +82,7 @@ void HalvionAudio::controlUpdate() {
             motionSlot(slot).tick();
         internalEnvelope(internalEnvelopeCount - 1).tick();
         vibrato.tick();
-        if (voiceMode == 1 || voiceMode == 2) {
+        if (voiceSetup.applied.voiceMode == 1 || voiceSetup.applied.voiceMode == 2) {
             dummyGlide.tick();
             for (int32_t n = 0; n < keyTrackingSourceCount; ++n) {
                 KTRSaturnModulator& ktr = keyTrackingSource(n);
@@ -164,9 +164,10 @@ void HalvionAudio::slowUpdate() {
         applyQualityMode(effectiveQualityMode);
     }
 
-    if (noiseChanged.exchange(0, std::memory_order_acq_rel) & 8) noiseOsc.setType(noiseTableIndex.load());
+    if (changes(ChangedWord::noise).exchange(0, std::memory_order_acq_rel) & 8)
+        noiseOsc.setType(noiseTableIndex.load());
 
-    if (bypassRoutingChanged.exchange(0, std::memory_order_acq_rel) != 0) {
+    if (changes(ChangedWord::bypassRouting).exchange(0, std::memory_order_acq_rel) != 0) {
         const int32_t target = std::clamp(bypassTarget.load(), 0, 2);
         const bool off = bypassOff.load() != 0;
         Float4* const selected = off ? &bypassTargets[0] : &bypassTargets[1 + target];
@@ -175,18 +176,18 @@ void HalvionAudio::slowUpdate() {
         selectedBypassTarget = selected;
         bypassGate = Float4(!off && target == 0 ? 1.0f : 0.0f);
     }
-    if (feedbackTapChanged.exchange(0, std::memory_order_acq_rel) != 0) {
+    if (changes(ChangedWord::feedbackTap).exchange(0, std::memory_order_acq_rel) != 0) {
         const int32_t position = feedbackPosition.load();
         selectedFeedbackTap = position >= 0 && position < 4 ? feedbackTaps[position] : nullptr;
     }
-    if (const uint32_t bits = insertChainChanged.exchange(0, std::memory_order_acq_rel)) {
+    if (const uint32_t bits = changes(ChangedWord::insertChain).exchange(0, std::memory_order_acq_rel)) {
         for (int32_t i = 0; i < insertChainLength; ++i) {
             if (!(bits & (1u << i))) continue;
             const int32_t entry = insertChain[i].load();
             insertSlots[i] = entry == 0 || entry == 1 ? entry : -1;
         }
     }
-    if (const uint32_t bits = motionTypesChanged.exchange(0, std::memory_order_acq_rel)) {
+    if (const uint32_t bits = changes(ChangedWord::motionTypes).exchange(0, std::memory_order_acq_rel)) {
         for (int32_t slot = 0; slot < motionSlots; ++slot)
             if (bits & (1u << slot))
                 motionSlot(slot).setListener(motionListener(slot, motionSlotTypes[slot].load()));
@@ -195,53 +196,54 @@ void HalvionAudio::slowUpdate() {
     {
         // A curve edit that did not reach markCurvesChanged still arrives: each curve's own
         // pending word is checked too (a plain load when nothing is pending).
-        bool applied = curvesChanged.exchange(0, std::memory_order_acq_rel) != 0;
+        bool applied = changes(ChangedWord::curves).exchange(0, std::memory_order_acq_rel) != 0;
         if (pitchKeyCurve) applied |= pitchKeyCurve->applyPending();
         for (auto& curve : filterKeyCurves)
             if (curve) applied |= curve->applyPending();
         if (applied) markForRefresh(refreshSettings, originAnyThread);
     }
-    if (const uint32_t bits = keyTrackersChanged.exchange(0, std::memory_order_acq_rel)) {
+    if (const uint32_t bits = changes(ChangedWord::keyTrackers).exchange(0, std::memory_order_acq_rel)) {
         for (int32_t n = 0; n < pitchKeyTrackerCount; ++n)
             if (bits & (1u << n)) pitchKeyTrackers[n].applyPending();
         for (int32_t n = 0; n < filterKeyTrackerCount; ++n)
             if (bits & (1u << (pitchKeyTrackerCount + n))) filterKeyTrackers[n].applyPending();
     }
-    if (const uint32_t bits = tuneChanged.exchange(0, std::memory_order_acq_rel)) {
+    if (const uint32_t bits = changes(ChangedWord::tune).exchange(0, std::memory_order_acq_rel)) {
         if (bits & 1) tuneOffset = globalTune.load() / 12.0f;
         if (bits & 2) pitchBendDownOctaves = -pitchBendDownSemitones.load() / 12.0f;
         if (bits & 4) pitchBendUpOctaves = pitchBendUpSemitones.load() / 12.0f;
         markForRefresh(refreshSettings, originAnyThread);
         globalControls.setTarget(GlobalSlot::pitchOffset, pitchBendOffset + tuneOffset);
     }
-    if (retriggerChanged.exchange(0, std::memory_order_acq_rel) != 0) {
-        oscillatorRetrigger = pendingOscillatorRetrigger.load();
+    if (changes(ChangedWord::retrigger).exchange(0, std::memory_order_acq_rel) != 0) {
+        voiceSetup.applied.oscillatorRetrigger = voiceSetup.set.oscillatorRetrigger.load();
         markForRefresh(refreshSettings, originAnyThread);
     }
-    if (const uint32_t bits = tempoChanged.exchange(0, std::memory_order_acq_rel)) {
+    if (const uint32_t bits = changes(ChangedWord::tempo).exchange(0, std::memory_order_acq_rel)) {
         applyTempoChange(bits);
         markForRefresh(refreshSettings, originAnyThread);
     }
-    if (const uint32_t bits = voiceSettingsChanged.exchange(0, std::memory_order_acq_rel)) {
-        if (bits & 1) unisonCount = std::clamp(pendingUnisonCount.load(), 1, std::max(maxVoices.load(), 1));
+    if (const uint32_t bits = changes(ChangedWord::voiceSettings).exchange(0, std::memory_order_acq_rel)) {
+        if (bits & 1)
+            unisonCount = std::clamp(voiceSetup.set.unisonCount.load(), 1, std::max(maxVoices.load(), 1));
         if (bits & 7) markForRefresh(refreshSettings, originAnyThread);
         if (bits & 8) {
-            triggerMode = pendingTriggerMode.load();
-            const int32_t mode = pendingVoiceMode.load();
-            if (mode != voiceMode) {
-                if (voiceMode == 0) voiceManager->keepNewestVoice();
-                voiceMode = mode;
+            voiceSetup.applied.triggerMode = voiceSetup.set.triggerMode.load();
+            const int32_t mode = voiceSetup.set.voiceMode.load();
+            if (mode != voiceSetup.applied.voiceMode) {
+                if (voiceSetup.applied.voiceMode == 0) voiceManager->keepNewestVoice();
+                voiceSetup.applied.voiceMode = mode;
             }
             markForRefresh(refreshVoices, originAnyThread);
         }
     }
-    if (sourceOffChanged.exchange(0, std::memory_order_acq_rel) != 0) {
+    if (changes(ChangedWord::sourceOff).exchange(0, std::memory_order_acq_rel) != 0) {
         for (int32_t n = 0; n < 4; ++n)
             sourceOff[n] = pendingSourceOff[n].load();
     }
-    if (phaseResetChanged.exchange(0, std::memory_order_acq_rel) != 0) applyPhaseReset();
-    if (glideTraversalChanged.exchange(0, std::memory_order_acq_rel) != 0)
-        glideEqual.store(pendingGlideEqual.load());
+    if (changes(ChangedWord::phaseReset).exchange(0, std::memory_order_acq_rel) != 0) applyPhaseReset();
+    if (changes(ChangedWord::glideTraversal).exchange(0, std::memory_order_acq_rel) != 0)
+        voiceSetup.applied.glideEqual.store(voiceSetup.set.glideEqual.load());
 
     gainSmoother.slowStep();
     globalControls.slowStep();
@@ -275,7 +277,7 @@ void HalvionAudio::slowUpdate() {
         filterSmoother.snap();
     }
 
-    if (const uint32_t bits = deferredRefresh.exchange(0, std::memory_order_acq_rel))
+    if (const uint32_t bits = changes(ChangedWord::editorRefresh).exchange(0, std::memory_order_acq_rel))
         markForRefresh(bits, originAnyThread);
 }
 
@@ -318,43 +320,32 @@ int32_t HalvionAudio::countUiTick() {
 }
 
 uint32_t HalvionAudio::pendingChanges(ChangedWord word) const {
-    constexpr auto order = std::memory_order_acquire;
-    switch (word) {
-    case ChangedWord::tune:
-        return tuneChanged.load(order);
-    case ChangedWord::noise:
-        return noiseChanged.load(order);
-    case ChangedWord::insertChain:
-        return insertChainChanged.load(order);
-    case ChangedWord::motionTypes:
-        return motionTypesChanged.load(order);
-    case ChangedWord::curves:
-        return curvesChanged.load(order);
-    case ChangedWord::keyTrackers:
-        return keyTrackersChanged.load(order);
-    case ChangedWord::voiceSettings:
-        return voiceSettingsChanged.load(order);
-    case ChangedWord::editorRefresh:
-        return deferredRefresh.load(order);
-    case ChangedWord::tempo:
-        return static_cast<uint32_t>(tempoChanged.load(order));
-    case ChangedWord::externalSync:
-        return static_cast<uint32_t>(externalSyncChanged.load(order));
-    }
-    return 0;
+    return changes(word).load(std::memory_order_acquire);
 }
 
 void HalvionAudio::forceFullUpdate() {
     ticks.slowNow();
     coefficientRefresh = 1;
-    tuneChanged.fetch_or(255, std::memory_order_release);
+    changes(ChangedWord::tune).fetch_or(255, std::memory_order_release);
     controlUpdate();
 }
 
 void HalvionAudio::snapGlobalControls() {
     globalControls.snap();
     ticks.controlNow();
-    deferredRefresh.store(28, std::memory_order_release);
+    changes(ChangedWord::editorRefresh).store(28, std::memory_order_release);
+}
+
+void HalvionAudio::snapVoiceSections() {
+    oscSmoother.updateTargets();
+    oscSmoother.snap();
+    modSmoother.updateTargets();
+    modSmoother.snap();
+    filterSmoother.updateTargets(voiceFilters.filters[0].menuType.load(),
+                                 voiceFilters.filters[1].menuType.load());
+    filterSmoother.snap();
+    insertSmoother.updateTargets();
+    insertSmoother.snap();
 }
 
 } // namespace OV::HALVION

@@ -52,7 +52,7 @@ void HalvionAudio::setGlobalTune(float semitones) {
     semitones = std::clamp(semitones, -globalTuneLimit, globalTuneLimit);
     if (semitones == globalTune.load()) return;
     globalTune.store(semitones);
-    tuneChanged.fetch_or(1, std::memory_order_release);
+    changes(ChangedWord::tune).fetch_or(1, std::memory_order_release);
     if (instrument) instrument->storeGlobalTune(semitones);
 }
 
@@ -60,13 +60,13 @@ void HalvionAudio::setExternalSync(bool on) {
     const uint8_t v = on ? 1 : 0;
     if (v == externalSync.load()) return;
     externalSync.store(v);
-    externalSyncChanged.store(1, std::memory_order_release);
+    changes(ChangedWord::externalSync).store(1, std::memory_order_release);
     if (instrument) {
         instrument->setExternalClockSync(on);
         instrument->storeExternalSync(on);
     }
     clockTransport.reset(on, tempo.first());
-    tempoChanged.fetch_or(1, std::memory_order_release);
+    changes(ChangedWord::tempo).fetch_or(1, std::memory_order_release);
 }
 
 void HalvionAudio::setEnvelopeHoldRelease(bool on) {
@@ -79,7 +79,7 @@ void HalvionAudio::setEnvelopeHoldRelease(bool on) {
 
 void HalvionAudio::setTempo(float bpm, bool force) {
     if (!std::isfinite(bpm)) return;
-    tempoChanged.fetch_or(1, std::memory_order_release);
+    changes(ChangedWord::tempo).fetch_or(1, std::memory_order_release);
     if (!externalSync.load() || force) internalTempo.store(std::max(bpm, 1.0f));
 }
 
@@ -88,7 +88,7 @@ void HalvionAudio::setBendRangeDown(float semitones) {
     semitones = std::clamp(semitones, -bendRangeLimit, bendRangeLimit);
     if (semitones == pitchBendDownSemitones.load()) return;
     pitchBendDownSemitones.store(semitones);
-    tuneChanged.fetch_or(2, std::memory_order_release);
+    changes(ChangedWord::tune).fetch_or(2, std::memory_order_release);
 }
 
 void HalvionAudio::setBendRangeUp(float semitones) {
@@ -96,7 +96,7 @@ void HalvionAudio::setBendRangeUp(float semitones) {
     semitones = std::clamp(semitones, -bendRangeLimit, bendRangeLimit);
     if (semitones == pitchBendUpSemitones.load()) return;
     pitchBendUpSemitones.store(semitones);
-    tuneChanged.fetch_or(4, std::memory_order_release);
+    changes(ChangedWord::tune).fetch_or(4, std::memory_order_release);
 }
 
 void HalvionAudio::setPitchBend(float bend) {
@@ -168,21 +168,21 @@ void HalvionAudio::midiControllerToParameter(int32_t controller, int32_t value) 
 }
 
 void HalvionAudio::setOscillatorRetrigger(bool on) {
-    pendingOscillatorRetrigger.store(static_cast<uint8_t>(on ? 1 : 0));
-    retriggerChanged.store(1, std::memory_order_release);
+    voiceSetup.set.oscillatorRetrigger.store(static_cast<uint8_t>(on ? 1 : 0));
+    changes(ChangedWord::retrigger).store(1, std::memory_order_release);
 }
 
 void HalvionAudio::setPhaseReset(bool on) {
     const uint8_t v = on ? 1 : 0;
     if (v == phaseReset.load()) return;
     phaseReset.store(v);
-    phaseResetChanged.store(1, std::memory_order_release);
+    changes(ChangedWord::phaseReset).store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
 void HalvionAudio::setGlideTraversalEqual(bool equal) {
-    pendingGlideEqual.store(equal ? 1 : 0);
-    glideTraversalChanged.store(1, std::memory_order_release);
+    voiceSetup.set.glideEqual.store(equal ? 1 : 0);
+    changes(ChangedWord::glideTraversal).store(1, std::memory_order_release);
 }
 
 void HalvionAudio::setOscillatorPhase(int32_t n, float phase) {
@@ -226,7 +226,7 @@ void HalvionAudio::setMotionSlotType(int32_t slot, int32_t type, int32_t origin)
         return;
     markForRefresh(refreshModulation, originAnyThread);
     motionSlotTypes[slot].store(type);
-    motionTypesChanged.fetch_or(1u << slot, std::memory_order_release);
+    changes(ChangedWord::motionTypes).fetch_or(1u << slot, std::memory_order_release);
     if (instrument) instrument->notifyHostStateChanged(origin);
 }
 
@@ -271,7 +271,7 @@ void HalvionAudio::setBypassOff(bool off) {
     const uint8_t v = off ? 1 : 0;
     if (v == bypassOff.load()) return;
     bypassOff.store(v);
-    bypassRoutingChanged.store(1, std::memory_order_release);
+    changes(ChangedWord::bypassRouting).store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -284,7 +284,7 @@ void HalvionAudio::setBypassSource(int32_t source) {
 void HalvionAudio::setBypassTarget(int32_t target) {
     if (target < 0 || target > bypassTargetLast || target == bypassTarget.load()) return;
     bypassTarget.store(target);
-    bypassRoutingChanged.store(1, std::memory_order_release);
+    changes(ChangedWord::bypassRouting).store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -301,7 +301,7 @@ void HalvionAudio::setSourceOff(int32_t n, bool off) {
     const auto v = static_cast<uint8_t>(off ? 1 : 0);
     const bool changed = pendingSourceOff[n].load() != v;
     pendingSourceOff[n].store(v);
-    sourceOffChanged.store(1, std::memory_order_release);
+    changes(ChangedWord::sourceOff).store(1, std::memory_order_release);
     // The editor's switch follows a change from any side (the host's automation, a loaded sound).
     if (changed) markForRefresh(refreshSettings, originAnyThread);
 }
@@ -317,7 +317,7 @@ void HalvionAudio::setModOscillatorOff(bool off) {
 void HalvionAudio::setNoiseType(int32_t index) {
     if (index < 0 || index > noiseTypeLast || index == noiseTableIndex.load()) return;
     noiseTableIndex.store(index);
-    noiseChanged.fetch_or(8, std::memory_order_release);
+    changes(ChangedWord::noise).fetch_or(8, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -326,7 +326,7 @@ void HalvionAudio::setFeedbackPosition(int32_t position) {
         position == feedbackPosition.load())
         return;
     feedbackPosition.store(position);
-    feedbackTapChanged.store(1, std::memory_order_release);
+    changes(ChangedWord::feedbackTap).store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -369,23 +369,23 @@ bool HalvionAudio::switchMasterEffectType(int32_t effect, int32_t type, int32_t 
 }
 
 bool HalvionAudio::setPendingUnisonCount(int32_t count) {
-    if (count == pendingUnisonCount.load()) return false;
-    pendingUnisonCount.store(count);
-    voiceSettingsChanged.fetch_or(1, std::memory_order_release);
+    if (count == voiceSetup.set.unisonCount.load()) return false;
+    voiceSetup.set.unisonCount.store(count);
+    changes(ChangedWord::voiceSettings).fetch_or(1, std::memory_order_release);
     return true;
 }
 
 bool HalvionAudio::setPendingVoiceMode(int32_t mode) {
-    if (mode == pendingVoiceMode.load()) return false;
-    pendingVoiceMode.store(mode);
-    voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+    if (mode == voiceSetup.set.voiceMode.load()) return false;
+    voiceSetup.set.voiceMode.store(mode);
+    changes(ChangedWord::voiceSettings).fetch_or(8, std::memory_order_release);
     return true;
 }
 
 bool HalvionAudio::setPendingTriggerMode(int32_t mode) {
-    if (mode == pendingTriggerMode.load()) return false;
-    pendingTriggerMode.store(mode);
-    voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+    if (mode == voiceSetup.set.triggerMode.load()) return false;
+    voiceSetup.set.triggerMode.store(mode);
+    changes(ChangedWord::voiceSettings).fetch_or(8, std::memory_order_release);
     return true;
 }
 
@@ -393,7 +393,7 @@ bool HalvionAudio::setUnisonSpread(int32_t k, bool on) {
     const uint8_t v = on ? 1 : 0;
     if (k < 0 || k > 2 || unisonSpread[k].load() == v) return false;
     unisonSpread[k].store(v);
-    voiceSettingsChanged.fetch_or(2, std::memory_order_release);
+    changes(ChangedWord::voiceSettings).fetch_or(2, std::memory_order_release);
     return true;
 }
 
@@ -405,11 +405,11 @@ void HalvionAudio::resetEnvelopeHolds() {
 void HalvionAudio::markKeyTrackerChanged(int32_t n, bool pitch) {
     const int32_t bit = pitch ? n : pitchKeyTrackerCount + n;
     if (bit < 0 || bit >= pitchKeyTrackerCount + filterKeyTrackerCount) return;
-    keyTrackersChanged.fetch_or(1u << bit, std::memory_order_release);
+    changes(ChangedWord::keyTrackers).fetch_or(1u << bit, std::memory_order_release);
 }
 
 void HalvionAudio::markCurvesChanged() {
-    curvesChanged.store(1, std::memory_order_release);
+    changes(ChangedWord::curves).store(1, std::memory_order_release);
 }
 
 KeyTracker* HalvionAudio::keyTracker(int32_t n, bool pitch) {
@@ -439,7 +439,7 @@ void HalvionAudio::setInsertPosition(int32_t insert, int32_t position) {
     if (position == 0) {
         if (held < 0) return;
         insertChain[held].store(-1);
-        insertChainChanged.fetch_or(1u << held, std::memory_order_release);
+        changes(ChangedWord::insertChain).fetch_or(1u << held, std::memory_order_release);
         markForRefresh(refreshSettings, originAnyThread);
         return;
     }
@@ -447,10 +447,10 @@ void HalvionAudio::setInsertPosition(int32_t insert, int32_t position) {
     if (insertChain[target].load() == insert) return;
     if (held >= 0) {
         insertChain[held].store(-1);
-        insertChainChanged.fetch_or(1u << held, std::memory_order_release);
+        changes(ChangedWord::insertChain).fetch_or(1u << held, std::memory_order_release);
     }
     insertChain[target].store(insert);
-    insertChainChanged.fetch_or(1u << target, std::memory_order_release);
+    changes(ChangedWord::insertChain).fetch_or(1u << target, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -475,7 +475,7 @@ void HalvionAudio::setChainPosition(int32_t position, int32_t value) {
         }
     }
     insertChain[position].store(value);
-    insertChainChanged.fetch_or(bits, std::memory_order_release);
+    changes(ChangedWord::insertChain).fetch_or(bits, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
 }
 
@@ -612,25 +612,25 @@ void HalvionAudio::initRoutingDefaults() {
     serialParallel.clearSlots();
     filterCrossfade.clearSlots();
     setPhaseReset(false);
-    phaseResetChanged.store(1, std::memory_order_release);
+    changes(ChangedWord::phaseReset).store(1, std::memory_order_release);
     markForRefresh(refreshSettings, originAnyThread);
     for (int32_t n = 0; n < 4; ++n)
         setOscillatorPhase(n, 0.0f);
     ampGain.setSlotSource(0, Source::firstEnvelope + 3);
     bypassGain.setSlotSource(0, Source::firstEnvelope + 3);
-    tempoChanged.fetch_or(1, std::memory_order_release);
+    changes(ChangedWord::tempo).fetch_or(1, std::memory_order_release);
     if (!externalSync.load()) internalTempo.store(120.0f);
-    pendingVoiceMode.store(0);
-    pendingTriggerMode.store(0);
-    voiceSettingsChanged.fetch_or(8, std::memory_order_release);
+    voiceSetup.set.voiceMode.store(0);
+    voiceSetup.set.triggerMode.store(0);
+    changes(ChangedWord::voiceSettings).fetch_or(8, std::memory_order_release);
     set(P::unisono, 0.0f);
     pitchBendDownSemitones.store(0.0f);
     pitchBendUpSemitones.store(0.0f);
-    tuneChanged.fetch_or(2 | 4, std::memory_order_release);
+    changes(ChangedWord::tune).fetch_or(2 | 4, std::memory_order_release);
     setOscillatorRetrigger(true);
     set(P::unisonoSpreadPitchOn, 0.0f);
     unisonSpread[3].store(static_cast<uint8_t>(1));
-    voiceSettingsChanged.fetch_or(4, std::memory_order_release);
+    changes(ChangedWord::voiceSettings).fetch_or(4, std::memory_order_release);
     unisonPitchCrossfade.setRange(0.0f, 1.0f / 12.0f, 0.0f, 1.0f / 12.0f);
     set(P::unisonoSpreadPanOn, 0.0f);
     set(P::unisonoSpreadPositionOn, 0.0f);
@@ -705,7 +705,7 @@ void HalvionAudio::initMotionDefaults() {
                                         MotionType::stepper};
     for (int32_t slot = 0; slot < motionSlots; ++slot)
         motionSlotTypes[slot].store(types[slot]);
-    motionTypesChanged.fetch_or(0xF, std::memory_order_release);
+    changes(ChangedWord::motionTypes).fetch_or(0xF, std::memory_order_release);
     markForRefresh(refreshModulation, originAnyThread);
     if (instrument) instrument->notifyHostStateChanged(originUserInterface);
 }

@@ -194,7 +194,7 @@ bool HalvionAudio::readTrackingSection(OV::GP::Stream& stream, int32_t mode) {
         tracker.completeRead(mode);
     }
     if (mode != 2) markCurvesChanged();
-    keyTrackersChanged.fetch_or(0xFFFF, std::memory_order_release);
+    changes(ChangedWord::keyTrackers).fetch_or(0xFFFF, std::memory_order_release);
     return streamGood(stream);
 }
 
@@ -228,7 +228,7 @@ bool HalvionAudio::readMacroNamesSection(OV::GP::Stream& stream) {
 
 bool HalvionAudio::writeOscillatorOptionsSection(OV::GP::Stream& stream) const {
     stream.writeUInt32(sectionVersion);
-    stream.writeUInt8(pendingOscillatorRetrigger.load());
+    stream.writeUInt8(voiceSetup.set.oscillatorRetrigger.load());
     stream.writeUInt8(phaseReset.load());
     return streamGood(stream);
 }
@@ -248,9 +248,9 @@ bool HalvionAudio::readOscillatorOptionsSection(OV::GP::Stream& stream) {
 
 bool HalvionAudio::writeVoiceSettingsSection(OV::GP::Stream& stream) const {
     stream.writeUInt32(sectionVersion);
-    stream.writeUInt32(static_cast<uint32_t>(pendingUnisonCount.load()));
-    stream.writeUInt32(static_cast<uint32_t>(pendingVoiceMode.load()));
-    stream.writeUInt32(static_cast<uint32_t>(pendingTriggerMode.load()));
+    stream.writeUInt32(static_cast<uint32_t>(voiceSetup.set.unisonCount.load()));
+    stream.writeUInt32(static_cast<uint32_t>(voiceSetup.set.voiceMode.load()));
+    stream.writeUInt32(static_cast<uint32_t>(voiceSetup.set.triggerMode.load()));
     stream.writeUInt8(unisonSpread[0].load());
     stream.writeUInt8(unisonSpread[3].load());
     stream.writeUInt8(unisonSpread[1].load());
@@ -279,17 +279,17 @@ bool HalvionAudio::readVoiceSettingsSection(OV::GP::Stream& stream) {
     if (unison < 1 || unison > uint32_t{unisonCountLast} || mode > uint32_t{voiceModeLast} ||
         trigger > uint32_t{triggerModeLast} || !bendRange(bendDown) || !bendRange(bendUp))
         return false;
-    pendingUnisonCount.store(static_cast<int32_t>(unison));
-    pendingVoiceMode.store(static_cast<int32_t>(mode));
-    pendingTriggerMode.store(static_cast<int32_t>(trigger));
+    voiceSetup.set.unisonCount.store(static_cast<int32_t>(unison));
+    voiceSetup.set.voiceMode.store(static_cast<int32_t>(mode));
+    voiceSetup.set.triggerMode.store(static_cast<int32_t>(trigger));
     unisonSpread[0].store(pitchSpread);
     unisonSpread[3].store(spreadOn);
     unisonSpread[1].store(positionSpread);
     pitchBendDownSemitones.store(bendDown);
     pitchBendUpSemitones.store(bendUp);
     unisonSpread[2].store(panSpread);
-    tuneChanged.fetch_or(255, std::memory_order_release);
-    voiceSettingsChanged.fetch_or(255, std::memory_order_release);
+    changes(ChangedWord::tune).fetch_or(255, std::memory_order_release);
+    changes(ChangedWord::voiceSettings).fetch_or(255, std::memory_order_release);
     return true;
 }
 

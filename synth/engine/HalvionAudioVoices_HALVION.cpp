@@ -68,8 +68,9 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
     unisonPan.startVoice(voice, unisonIndex);
 
     int32_t tracked = note;
-    const bool glided = voiceMode != 0;
-    if (glided) tracked = dummyGlide.startGlide(note, !(triggerMode != 0 && held), voice >= c0);
+    const bool glided = voiceSetup.applied.voiceMode != 0;
+    if (glided)
+        tracked = dummyGlide.startGlide(note, !(voiceSetup.applied.triggerMode != 0 && held), voice >= c0);
     const float key = static_cast<float>(tracked);
 
     // Key tracking: pitch trackers 0-4 feed sources 25-29, the filter trackers' two values sources
@@ -99,10 +100,11 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
     if (voice >= c0) clearVoice(voice);
 
     bool retrigger = true;
-    if (triggerMode != 0 && held) {
+    if (voiceSetup.applied.triggerMode != 0 && held) {
         retrigger = false;
         // A legato change: the held note's envelopes, motions and oscillators go on.
-        if (voiceMode != 0 && c0 != 0 && (triggerMode == 2 || stolen)) return;
+        if (voiceSetup.applied.voiceMode != 0 && c0 != 0 && (voiceSetup.applied.triggerMode == 2 || stolen))
+            return;
     } else if (unisonIndex == 0) {
         leadVoice = voice;
     }
@@ -124,7 +126,8 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
 }
 
 VoiceHost::VoiceSettings HalvionAudio::voiceSettings() const {
-    return {voiceCount.load(), maxVoices.load(), unisonCount, voiceMode, triggerMode};
+    return {voiceCount.load(), maxVoices.load(), unisonCount, voiceSetup.applied.voiceMode,
+            voiceSetup.applied.triggerMode};
 }
 
 int32_t HalvionAudio::receiveChannel() const {
@@ -261,7 +264,7 @@ void HalvionAudio::releaseHeldEnvelopes() {
     if (released)
         for (int32_t v = voiceCount.load() - 1; v >= 0; --v)
             removeVoice(v);
-    motionTypesChanged.store(255, std::memory_order_release);
+    changes(ChangedWord::motionTypes).store(255, std::memory_order_release);
 }
 
 } // namespace OV::HALVION

@@ -181,6 +181,8 @@ void GlobalControlVector::snap() {
 // Construction ----------------------------------------------------------------------------------------
 
 HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner), clockTransport(owner) {
+    // The first slow tick takes the tempo.
+    changes(ChangedWord::tempo).store(1, std::memory_order_relaxed);
     for (auto& target : bypassTargets)
         target = Float4::zero();
     bypassGate = Float4::zero();
@@ -600,7 +602,7 @@ bool HalvionAudio::init() {
 
     // 0 makes the option below apply as a change.
     maxVoices.store(0);
-    tuneChanged.store(255, std::memory_order_relaxed);
+    changes(ChangedWord::tune).store(255, std::memory_order_relaxed);
 
     buildSaturnList();
 
@@ -622,15 +624,15 @@ bool HalvionAudio::init() {
         if (!(tune >= -24.0f && tune <= 24.0f)) tune = 0.0f;
         if (tune != globalTune.load()) {
             globalTune.store(tune);
-            tuneChanged.fetch_or(1, std::memory_order_relaxed);
+            changes(ChangedWord::tune).fetch_or(1, std::memory_order_relaxed);
         }
 
         externalSync.store(instrument->readExternalSync() ? 1 : 0);
-        externalSyncChanged.store(1, std::memory_order_relaxed);
+        changes(ChangedWord::externalSync).store(1, std::memory_order_relaxed);
         instrument->setExternalClockSync(externalSync.load() != 0);
         instrument->storeExternalSync(externalSync.load() != 0);
         clockTransport.reset(externalSync.load() != 0, tempo.first());
-        tempoChanged.fetch_or(1, std::memory_order_relaxed);
+        changes(ChangedWord::tempo).fetch_or(1, std::memory_order_relaxed);
 
         const uint8_t holdRelease = instrument->readEnvelopeHoldRelease() ? 1 : 0;
         if (holdRelease != envelopeHoldRelease.load()) {
@@ -695,7 +697,7 @@ void HalvionAudio::applyMaxVoices(int32_t count) {
     voiceFilters.setLaneCount(n);
     feedbackSaturator.setLaneCount(n);
     if (unisonCount > n) unisonCount = n;
-    if (pendingUnisonCount.load() > n) pendingUnisonCount.store(n);
+    if (voiceSetup.set.unisonCount.load() > n) voiceSetup.set.unisonCount.store(n);
     if (instrument) instrument->suspendForRebuild(false);
     markForRefresh(refreshSettings, originUserInterface);
 }

@@ -40,8 +40,14 @@
 // Parts with interfaces of their own: the parameter router (ids to setters, ParameterRouter), the
 // engine-state codec (EngineStateCodec), the transport (EngineTransport), the tick counters
 // (ControlTick), the master section (MasterSection) and the voice manager's view of the engine
-// (VoiceHost). The router and the codec use the engine's public setters and accessors only; tests
-// reach its private state through HalvionAudioTestProbe (synth/engine/tests).
+// (VoiceHost). The router knows the engine only as a ParameterHost (what a parameter sets), the codec
+// only as an EngineStateHost (what a state reads and writes); the engine implements both.
+//
+// Data: every member is private. The editor, the instrument and the voice pass reach the modules and
+// the engine's own Saturn slots through accessors named for them (wavetableOscillators(), insert(n),
+// masterEffect(n), noiseAmpSlot(), voiceChain(), ...); tests reach the rest (section smoothers,
+// settings as set, meters, modulators) through HalvionAudioTestProbe (synth/engine/tests). What the
+// setters changed waits in the change set, one word per ChangedWord, until the slow tick takes it.
 #pragma once
 
 #include "abFramework/BeatTickTimeEventList_AB.h"
@@ -51,8 +57,10 @@
 #include "platform/vector/Float4.h"
 #include "synth/engine/ControlTick_HALVION.h"
 #include "synth/engine/EngineStateCodec_HALVION.h"
+#include "synth/engine/EngineStateHost_HALVION.h"
 #include "synth/engine/EngineTransport_HALVION.h"
 #include "synth/engine/KeyTracker_HALVION.h"
+#include "synth/engine/ParameterHost_HALVION.h"
 #include "synth/engine/ParameterRouter_HALVION.h"
 #include "synth/engine/PublishedSnapshot_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
@@ -214,7 +222,9 @@ struct PeakMeterChannel {
 class HalvionAudio final : public OV::DSP::OldEffectBase,
                            public EngineContext,
                            public TimerTarget,
-                           public VoiceHost {
+                           public VoiceHost,
+                           public EngineStateHost,
+                           public ParameterHost {
 public:
     using MidiEventList = OV::AB::BeatTickTimeEventList<OV::AB::MidiEvent>;
     static constexpr int32_t parameterCount = parameterIdCount;
@@ -236,23 +246,10 @@ public:
     static constexpr float highQualityRate = 132000.0f; // quality mode 2
     static constexpr float midQualityRate = 88000.0f;   // quality mode 1
     static constexpr int32_t macroCount = 8;
-    static constexpr int32_t insertChainLength = positionIndex(ChainPosition::preAmp) + 1;
     static constexpr int32_t saturnListCapacity = 105;
     static constexpr int32_t voiceKeyCapacity = 10000;
 
-    // The ranges of the engine's own settings. A sound whose state holds a value outside them is
-    // refused; a setter given one ignores it (or, where it says so, limits it).
-    static constexpr int32_t feedbackPositionFirst = -1; // -1: no feedback tap
-    static constexpr int32_t feedbackPositionLast = 3;
-    static constexpr int32_t noiseTypeLast = 11;
-    static constexpr int32_t bypassSourceLast = 3;
-    static constexpr int32_t bypassTargetLast = 2;
-    static constexpr int32_t unisonCountLast = 64;
-    static constexpr int32_t voiceModeLast = 2;
-    static constexpr int32_t triggerModeLast = 2;
-    static constexpr int32_t soundQualityModeLast = 2;
-    static constexpr float bendRangeLimit = 24.0f;  // semitones either way
-    static constexpr float globalTuneLimit = 24.0f; // semitones either way
+    // The settings' ranges and the chain's length: EngineStateHost.
 
     // Indices of the rate records.
     static constexpr int32_t rateHighQuality = 0;
@@ -287,13 +284,13 @@ public:
         return globalMode == 3 ? soundMode : globalMode;
     }
     // The sound's quality mode 0-2.
-    void setSoundQualityMode(int32_t mode);
+    void setSoundQualityMode(int32_t mode) override;
     // 0-2, or 3 to follow the sound; stored as option.
     void setGlobalQualityMode(int32_t mode);
 
     // 1-64; resizes the per-voice state with host processing suspended and stores the option.
     // From the audio thread (origin 2) the change is handed to the main thread.
-    void setMaxVoices(int32_t count, int32_t origin = originUserInterface);
+    void setMaxVoices(int32_t count, int32_t origin = originUserInterface) override;
     void setVoiceCount(int32_t count, bool force);
 
     // Voice slots (audio thread) ---------------------------------------------------------------
@@ -344,7 +341,7 @@ public:
     void setGlobalTune(float semitones);
     void setExternalSync(bool on);
     void setEnvelopeHoldRelease(bool on);
-    void setTempo(float bpm, bool force);
+    void setTempo(float bpm, bool force) override;
     void setBendRangeDown(float semitones);
     void setBendRangeUp(float semitones);
     // b in -1..1.
@@ -360,82 +357,88 @@ public:
     void midiControllerToParameter(int32_t controller, int32_t value) override;
     void setOscillatorRetrigger(bool on);
     void setPhaseReset(bool on);
-    void setOscillatorPhase(int32_t n, float phase);
+    void setOscillatorPhase(int32_t n, float phase) override;
     // The glide's traversal mode (true Equal, false Rate): stored as pending for the slow tick, which
     // puts it in force.
     void setGlideTraversalEqual(bool equal);
-    bool glideTraversalEqual() const { return glideEqual.load() != 0; }
-    void setMotionSlotType(int32_t slot, int32_t type, int32_t origin);
+    bool glideTraversalEqual() const { return voiceSetup.applied.glideEqual.load() != 0; }
+    void setMotionSlotType(int32_t slot, int32_t type, int32_t origin) override;
     // Step range of motion slot 0-3 for its step sequencers, within steps 0 .. the slot's last
     // step: the start stays at most the end, the end at least the start; a move keeps the length.
     void setMotionRangeStart(int32_t slot, int32_t start);
     void setMotionRangeEnd(int32_t slot, int32_t end);
     void moveMotionRange(int32_t slot, int32_t start);
-    void setAmpOff(bool off);
-    void setBypassOff(bool off);
-    void setBypassSource(int32_t source);
-    void setBypassTarget(int32_t target);
-    void setOscillatorOff(int32_t n, bool off);
-    void setModOscillatorOff(bool off);
-    void setNoiseOff(bool off);
-    void setNoiseType(int32_t index);
-    void setFeedbackPosition(int32_t position);
-    void setFilterOff(int32_t n, bool off);
-    void setInsertOff(int32_t n, bool off);
-    void setMasterEffectOff(int32_t n, bool off);
+    void setAmpOff(bool off) override;
+    void setBypassOff(bool off) override;
+    void setBypassSource(int32_t source) override;
+    void setBypassTarget(int32_t target) override;
+    void setOscillatorOff(int32_t n, bool off) override;
+    void setModOscillatorOff(bool off) override;
+    void setNoiseOff(bool off) override;
+    void setNoiseType(int32_t index) override;
+    void setFeedbackPosition(int32_t position) override;
+    void setFilterOff(int32_t n, bool off) override;
+    void setInsertOff(int32_t n, bool off) override;
+    void setMasterEffectOff(int32_t n, bool off) override;
     // Master effect 0-1 plays type 0-17 (17 none; effect 2 has no type 13): the same hand-over as a
     // write of the effect's type parameter, with its refresh and host notice by origin. False for an
     // effect or type out of range and for the type already selected.
     bool switchMasterEffectType(int32_t effect, int32_t type, int32_t origin);
-    void resetEnvelopeHolds();
+    void resetEnvelopeHolds() override;
     // The voice settings the slow tick applies: each stores the value and marks the voice-settings
     // word when it differs from the one pending, and returns whether it did.
-    bool setPendingUnisonCount(int32_t count);
-    bool setPendingVoiceMode(int32_t mode);
-    bool setPendingTriggerMode(int32_t mode);
+    bool setPendingUnisonCount(int32_t count) override;
+    bool setPendingVoiceMode(int32_t mode) override;
+    bool setPendingTriggerMode(int32_t mode) override;
     // Unison spread flag 0 pitch, 1 wavetable position, 2 pan.
-    bool setUnisonSpread(int32_t k, bool on);
+    bool setUnisonSpread(int32_t k, bool on) override;
     // What a parameter sets of the smoothed controls: a global control's target, a gain lane's
     // target, or a routing's two lanes.
-    void setGlobalTarget(GlobalSlot slot, float x) { globalControls.setTarget(slot, x); }
-    void setGainTarget(GainLane lane, float x) { gainSmoother.setTarget(lane, x); }
-    void setGainPairTargets(GainLane lane, float first, float second) {
+    void setGlobalTarget(GlobalSlot slot, float x) override { globalControls.setTarget(slot, x); }
+    void setGainTarget(GainLane lane, float x) override { gainSmoother.setTarget(lane, x); }
+    void setGainPairTargets(GainLane lane, float first, float second) override {
         gainSmoother.setPairTargets(lane, first, second);
     }
+    // The bypass path's gain as the master section's smoother ramps it.
+    void setBypassGain(float value) override { masterSmoother.setBypassGain(value); }
     // The smoothed controls as the ticks and the voice pass read them.
     const GlobalControlVector& globalControlVector() const { return globalControls; }
     const GainSmoother& gains() const { return gainSmoother; }
     // The editor is told to refresh `bits` (the instrument's refresh bits).
-    void markForRefresh(uint32_t bits, int32_t origin) const;
+    void markForRefresh(uint32_t bits, int32_t origin) const override;
 
     // Insert chain: 1-based position of the first chain entry holding the insert, 0 for none.
-    int32_t insert1Position() const;
-    int32_t insert2Position() const;
-    void setInsert1Position(int32_t position);
-    void setInsert2Position(int32_t position);
-    void setChainPosition(int32_t position, int32_t value);
+    int32_t insert1Position() const override;
+    int32_t insert2Position() const override;
+    void setInsert1Position(int32_t position) override;
+    void setInsert2Position(int32_t position) override;
+    void setChainPosition(int32_t position, int32_t value) override;
 
     // Macro names.
     void setMacroName(int32_t n, const std::string& text);
     std::string macroName(int32_t n) const;
-    void clearMacroNames();
+    void clearMacroNames() override;
     void clearMacro(int32_t n);
     void swapMacros(int32_t a, int32_t b);
     uint32_t usedMacroMask() const;
 
     // Read accessors for the editor.
-    uint8_t oscillatorOff(int32_t n) const { return n >= 0 && n < 3 ? pendingSourceOff[n].load() : 1; }
-    uint8_t noiseOff() const { return pendingSourceOff[3].load(); }
-    uint8_t filterOff(int32_t n) const { return n >= 0 && n < 2 ? filterOffFlags[n].load() : 1; }
-    uint8_t insertOff(int32_t n) const { return n >= 0 && n < 2 ? insertOffFlags[n].load() : 1; }
-    uint8_t masterEffectOff(int32_t n) const { return n >= 0 && n < 2 ? masterEffectOffFlags[n].load() : 1; }
-    bool feedbackOff() const { return feedbackAmp.off.load() != 0; }
+    uint8_t oscillatorOff(int32_t n) const override {
+        return n >= 0 && n < 3 ? pendingSourceOff[n].load() : 1;
+    }
+    uint8_t noiseOff() const override { return pendingSourceOff[3].load(); }
+    uint8_t filterOff(int32_t n) const override { return n >= 0 && n < 2 ? filterOffFlags[n].load() : 1; }
+    uint8_t insertOff(int32_t n) const override { return n >= 0 && n < 2 ? insertOffFlags[n].load() : 1; }
+    uint8_t masterEffectOff(int32_t n) const override {
+        return n >= 0 && n < 2 ? masterEffectOffFlags[n].load() : 1;
+    }
+    bool feedbackOff() const override { return feedbackAmp.off.load() != 0; }
     int32_t motionSlotType(int32_t slot) const { return motionType(slot); }
     // (first step, last step) of motion slot 0-3.
     std::pair<int32_t, int32_t> motionRange(int32_t slot) const;
     float pitchPanelValue(int32_t n) const;
     // The filter's selected menu type.
-    int32_t filterType(int32_t n) const;
+    int32_t filterType(int32_t n) const override;
     Saturn& motionRateSaturn(int32_t slot) const;
     Saturn& motionAmpSaturn(int32_t slot) const;
     Saturn& motionCrossfadeSaturn(int32_t slot) const;
@@ -444,8 +447,8 @@ public:
     Saturn& vibratoDepthSaturn() { return vibrato.depthSaturn; }
     bool vibratoMono() const { return vibrato.mono.load() != 0; }
     // The vibrato modulator (its slots, mono switch and state record).
-    VibratoModulator& vibratoModulator() { return vibrato; }
-    const VibratoModulator& vibratoModulator() const { return vibrato; }
+    VibratoModulator& vibratoModulator() override { return vibrato; }
+    const VibratoModulator& vibratoModulator() const override { return vibrato; }
     // What the voice pass reads: the pitch offset in octaves (bend plus tune) and the feedback tap
     // the feedback position selects (null for none).
     const OV::DSP::Float4& pitchOffsetOctaves() const { return pitchOffset; }
@@ -453,18 +456,25 @@ public:
 
     // What waits for the slow tick, for the editor and for tests ---------------------------------
 
-    // The changed words: set by the setters, taken by the slow tick.
+    // The change set's words: set by the setters, taken by the slow tick.
     enum class ChangedWord : uint8_t {
-        tune,          // 1 tune, 2 bend down, 4 bend up
-        noise,         // 8 the table index
-        insertChain,   // bit i: chain position i
-        motionTypes,   // bit i: motion slot i
-        curves,        // a key curve
-        keyTrackers,   // bits 0-4 pitch trackers, 5-6 filter trackers
-        voiceSettings, // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode
-        editorRefresh, // refresh bits the slow tick passes to the editor
-        tempo,         // 1 the tempo changed
-        externalSync,  // 1 the sync setting changed
+        tune,           // 1 tune, 2 bend down, 4 bend up
+        noise,          // 8 the table index
+        insertChain,    // bit i: chain position i
+        motionTypes,    // bit i: motion slot i
+        curves,         // a key curve
+        keyTrackers,    // bits 0-4 pitch trackers, 5-6 filter trackers
+        voiceSettings,  // 1 unison count, 2 spread flags, 4 spread on, 8 voice and trigger mode
+        editorRefresh,  // refresh bits the slow tick passes to the editor
+        tempo,          // 1 the tempo changed
+        externalSync,   // 1 the sync setting changed
+        sourceOff,      // 1 an oscillator's or the noise's switch
+        phaseReset,     // 1 the restart mode
+        glideTraversal, // 1 the glide's traversal mode
+        retrigger,      // 1 the oscillator retrigger
+        bypassRouting,  // 1 the bypass source or target
+        feedbackTap,    // 1 the feedback position
+        count
     };
     uint32_t pendingChanges(ChangedWord word) const;
     bool resetRequested() const { return resetRequest.load(std::memory_order_acquire) != 0; }
@@ -486,8 +496,8 @@ public:
     // The global tune in octaves.
     float tuneOctaves() const { return tuneOffset; }
     // Oscillator retrigger as set and as applied; phase reset (restart mode) as applied.
-    bool oscillatorRetriggerSet() const { return pendingOscillatorRetrigger.load() != 0; }
-    bool oscillatorRetriggerApplied() const { return oscillatorRetrigger != 0; }
+    bool oscillatorRetriggerSet() const { return voiceSetup.set.oscillatorRetrigger.load() != 0; }
+    bool oscillatorRetriggerApplied() const { return voiceSetup.applied.oscillatorRetrigger != 0; }
     bool phaseResetApplied() const { return phaseReset.load() != 0; }
     // The seed of the engine's per-voice random values.
     uint32_t seed() const { return randomSeed; }
@@ -506,32 +516,32 @@ public:
     // stream walk), built by init.
     const std::vector<Saturn*>& saturnSlots() const { return saturnList; }
     // The bypass routing and the amp switch as set.
-    int32_t bypassTargetSelected() const { return bypassTarget.load(); }
-    bool bypassSwitchedOff() const { return bypassOff.load() != 0; }
-    bool ampSwitchedOff() const { return ampOff.load() != 0; }
+    int32_t bypassTargetSelected() const override { return bypassTarget.load(); }
+    bool bypassSwitchedOff() const override { return bypassOff.load() != 0; }
+    bool ampSwitchedOff() const override { return ampOff.load() != 0; }
     bool externalSyncOn() const { return externalSync.load() != 0; }
     bool envelopeHoldReleaseOn() const { return envelopeHoldRelease.load() != 0; }
     // The routings and switches as set (the slow tick or the render applies them): the bypass source,
     // the feedback position (-1 none), the noise table, chain position i's entry (-1 empty, 0 insert
     // 1, 1 insert 2) and the modulation oscillator's switch.
-    int32_t bypassSourceSelected() const { return bypassSource.load(); }
-    int32_t feedbackPositionSelected() const { return feedbackPosition.load(); }
-    int32_t noiseTableSelected() const { return noiseTableIndex.load(); }
-    int32_t chainEntry(int32_t i) const {
+    int32_t bypassSourceSelected() const override { return bypassSource.load(); }
+    int32_t feedbackPositionSelected() const override { return feedbackPosition.load(); }
+    int32_t noiseTableSelected() const override { return noiseTableIndex.load(); }
+    int32_t chainEntry(int32_t i) const override {
         return i >= 0 && i < insertChainLength ? insertChain[i].load() : -1;
     }
-    bool modOscillatorOff() const { return modOscOff.load() != 0; }
+    bool modOscillatorOff() const override { return modOscOff.load() != 0; }
     // The sound's quality mode 0-2, the internal tempo and the bend ranges (semitones) as set.
-    int32_t soundQuality() const { return soundQualityMode; }
-    float tempoSet() const { return internalTempo.load(); }
+    int32_t soundQuality() const override { return soundQualityMode; }
+    float tempoSet() const override { return internalTempo.load(); }
     float bendRangeDownSet() const { return pitchBendDownSemitones.load(); }
     float bendRangeUpSet() const { return pitchBendUpSemitones.load(); }
     // The voice settings as set: the unison count, the voice mode and the trigger mode.
-    int32_t unisonCountSet() const { return pendingUnisonCount.load(); }
-    int32_t voiceModeSet() const { return pendingVoiceMode.load(); }
-    int32_t triggerModeSet() const { return pendingTriggerMode.load(); }
+    int32_t unisonCountSet() const override { return voiceSetup.set.unisonCount.load(); }
+    int32_t voiceModeSet() const override { return voiceSetup.set.voiceMode.load(); }
+    int32_t triggerModeSet() const override { return voiceSetup.set.triggerMode.load(); }
     // The unison spread flags as set: 0 pitch, 1 wavetable position, 2 pan, 3 spread on.
-    bool unisonSpreadOn(int32_t k) const { return k >= 0 && k < 4 && unisonSpread[k].load() != 0; }
+    bool unisonSpreadOn(int32_t k) const override { return k >= 0 && k < 4 && unisonSpread[k].load() != 0; }
 
     // Initial sound, in this order.
     void initEffectDefaults();
@@ -593,16 +603,16 @@ public:
 
     bool writeSettingsChunk(OV::GP::Stream& stream) const;
     bool readSettingsChunk(OV::GP::Stream& stream);
-    bool writeTrackingSection(OV::GP::Stream& stream) const;
-    bool readTrackingSection(OV::GP::Stream& stream, int32_t mode);
-    bool writeMacroNamesSection(OV::GP::Stream& stream) const;
-    bool readMacroNamesSection(OV::GP::Stream& stream);
-    bool writeOscillatorOptionsSection(OV::GP::Stream& stream) const;
-    bool readOscillatorOptionsSection(OV::GP::Stream& stream);
-    bool writeVoiceSettingsSection(OV::GP::Stream& stream) const;
-    bool readVoiceSettingsSection(OV::GP::Stream& stream);
+    bool writeTrackingSection(OV::GP::Stream& stream) const override;
+    bool readTrackingSection(OV::GP::Stream& stream, int32_t mode) override;
+    bool writeMacroNamesSection(OV::GP::Stream& stream) const override;
+    bool readMacroNamesSection(OV::GP::Stream& stream) override;
+    bool writeOscillatorOptionsSection(OV::GP::Stream& stream) const override;
+    bool readOscillatorOptionsSection(OV::GP::Stream& stream) override;
+    bool writeVoiceSettingsSection(OV::GP::Stream& stream) const override;
+    bool readVoiceSettingsSection(OV::GP::Stream& stream) override;
     // The MIDI controller table that engine-state streams of versions 3-6 carry.
-    bool readControllerMapSection(OV::GP::Stream& stream);
+    bool readControllerMapSection(OV::GP::Stream& stream) override;
 
     // The engine-state stream of a sound and the parameters derived from it.
     EngineStateCodec& engineState() { return stateCodec; }
@@ -619,8 +629,109 @@ public:
     // The editor has read the peaks: the next slow tick starts them afresh.
     void peaksRead() { meterFlag.store(1); }
 
-    // Members -------------------------------------------------------------------------------------
+    // The modules and Saturn slots ---------------------------------------------------------------
 
+    // The voice modules, the inserts (0-1), the master effects (0-1) and the master equalizer.
+    WavetableOSC& wavetableOscillators() override { return wavetableOsc; }
+    const WavetableOSC& wavetableOscillators() const override { return wavetableOsc; }
+    NoiseOsc& noise() { return noiseOsc; }
+    const NoiseOsc& noise() const { return noiseOsc; }
+    FilterPack& filters() override { return voiceFilters; }
+    const FilterPack& filters() const { return voiceFilters; }
+    FBSaturator& saturator() { return feedbackSaturator; }
+    const FBSaturator& saturator() const { return feedbackSaturator; }
+    ModulationOscillator& modOscillator() override { return modOsc; }
+    const ModulationOscillator& modOscillator() const override { return modOsc; }
+    SingleInsert& insert(int32_t n) override { return inserts[n]; }
+    const SingleInsert& insert(int32_t n) const override { return inserts[n]; }
+    SingleMasterEffect& masterEffect(int32_t n) override { return masterEffects[n]; }
+    const SingleMasterEffect& masterEffect(int32_t n) const override { return masterEffects[n]; }
+    SingleMasterEQ& masterEqualizer() override { return masterEQ; }
+    const SingleMasterEQ& masterEqualizer() const override { return masterEQ; }
+
+    // The engine's own Saturn slots (the parameter each one's base value follows in brackets).
+    Saturn& oscillatorAmpSlot(int32_t n) override { return oscillatorAmp[n]; } // 0-2
+    Saturn& noiseAmpSlot() override { return noiseAmp; }
+    Saturn& feedbackAmpSlot() override { return feedbackAmp; }
+    Saturn& noiseColorSlot() override { return noiseColor; }
+    Saturn& modOscPitchSlot() override { return modOscPitch; }
+    Saturn& modOscRingModSlot() override { return modOscRingMod; }
+    Saturn& modOscPhaseSlot() override { return modOscPhase; }
+    Saturn& modOscPositionSlot() override { return modOscPosition; }
+    Saturn& modOscFilterFmSlot() override { return modOscFilterFm; }
+    Saturn& serialParallelSlot() override { return serialParallel; }
+    Saturn& filterCrossfadeSlot() override { return filterCrossfade; }
+    ModulationOnlySaturn& ampGainSlot() override { return ampGain; }
+    Saturn& panSlot() override { return pan; }
+    ModulationOnlySaturn& bypassGainSlot() override { return bypassGain; }
+    Saturn& glideTimeSlot() override { return glideTime; }
+    OrSaturn& unisonPitchCrossfadeSlot() override { return unisonPitchCrossfade; }
+    OrSaturn& unisonPositionCrossfadeSlot() override { return unisonPositionCrossfade; }
+    OrSaturn& unisonPanCrossfadeSlot() override { return unisonPanCrossfade; }
+    const Saturn& oscillatorAmpSlot(int32_t n) const { return oscillatorAmp[n]; }
+    const Saturn& noiseAmpSlot() const { return noiseAmp; }
+    const Saturn& feedbackAmpSlot() const { return feedbackAmp; }
+    const Saturn& noiseColorSlot() const { return noiseColor; }
+    const Saturn& modOscPitchSlot() const { return modOscPitch; }
+    const Saturn& modOscRingModSlot() const { return modOscRingMod; }
+    const Saturn& modOscPhaseSlot() const { return modOscPhase; }
+    const Saturn& modOscPositionSlot() const { return modOscPosition; }
+    const Saturn& modOscFilterFmSlot() const { return modOscFilterFm; }
+    const Saturn& serialParallelSlot() const { return serialParallel; }
+    const Saturn& filterCrossfadeSlot() const { return filterCrossfade; }
+    const ModulationOnlySaturn& ampGainSlot() const { return ampGain; }
+    const Saturn& panSlot() const { return pan; }
+    const ModulationOnlySaturn& bypassGainSlot() const { return bypassGain; }
+    const Saturn& glideTimeSlot() const { return glideTime; }
+    const OrSaturn& unisonPitchCrossfadeSlot() const { return unisonPitchCrossfade; }
+    const OrSaturn& unisonPositionCrossfadeSlot() const { return unisonPositionCrossfade; }
+    const OrSaturn& unisonPanCrossfadeSlot() const { return unisonPanCrossfade; }
+
+    // What the voice pass reads and writes: the voice chain, the feedback tap of position k (0-3), the
+    // insert (0-1, -1 none) at chain position k, and the section smoothers' values of lane group g
+    // copied into the kernels' lane records (VoicePass_HALVION.h).
+    VoiceChain& voiceChain() { return chain; }
+    const VoiceChain& voiceChain() const { return chain; }
+    float* feedbackTap(int32_t k) { return feedbackTaps[k]; }
+    int32_t insertAt(int32_t k) const { return insertSlots[k]; }
+    void loadSectionInputs(int32_t g);
+    // The oscillator, modulation, filter and insert sections take their slots' values at once,
+    // without ramping (a state read between two blocks).
+    void snapVoiceSections() override;
+
+    // What the state codec and the parameter router read of the engine context.
+    InstrumentServices* instrumentServices() const override { return instrument; }
+    std::span<SaturnModulator* const> modulationSources() const override { return sources; }
+    int32_t motionSlotTypeSet(int32_t slot) const override { return motionSlotTypes[slot].load(); }
+    int32_t maxVoiceCount() const override { return maxVoices.load(); }
+
+    // Modulation ------------------------------------------------------------------------------------
+
+    static constexpr int32_t envelopeCount = 4;
+    static constexpr int32_t internalEnvelopeCount = 5;
+    static constexpr int32_t keyTrackingSourceCount = 9;
+
+    // The numbered sources by kind (`sources` owns them): envelopes 0-3, motion slots 0-3, internal
+    // envelopes 0-4 (sources 8-12), key-tracking sources 0-8 (sources 25-33).
+    EnvelopeMotion& envelope(int32_t n) const override;
+    MotionBase& motionSlot(int32_t n) const override;
+    // The motion objects of motion slot n (0-3), whichever type the slot plays.
+    LFOMotion& lfoMotion(int32_t n) const { return *lfoMotions[std::clamp(n, 0, motionSlots - 1)]; }
+    PerformerMotion& performerMotion(int32_t n) const {
+        return *performerMotions[std::clamp(n, 0, motionSlots - 1)];
+    }
+    StepperMotion& stepperMotion(int32_t n) const {
+        return *stepperMotions[std::clamp(n, 0, motionSlots - 1)];
+    }
+    InternalADMotion& internalEnvelope(int32_t n) const;
+    KTRSaturnModulator& keyTrackingSource(int32_t n) const;
+    // The listener of motion slot n for a type (MotionType::lfo, performer, stepper); null for none.
+    MotionListener* motionListener(int32_t n, int32_t type) const override;
+
+    // The Saturn slot a table row names as the owner of its id's base value; null for none.
+    Saturn* saturnSlotOf(const ParameterRow& row);
+
+private:
     // The voice modules.
     WavetableOSC wavetableOsc;
     NoiseOsc noiseOsc;
@@ -671,33 +782,6 @@ public:
     // Insert 1 or 2 at each chain position, as the render reads them.
     int32_t insertSlots[insertChainLength] = {-1, -1, -1, -1, -1, -1, -1};
 
-    // Modulation ------------------------------------------------------------------------------------
-
-    static constexpr int32_t envelopeCount = 4;
-    static constexpr int32_t internalEnvelopeCount = 5;
-    static constexpr int32_t keyTrackingSourceCount = 9;
-
-    // The numbered sources by kind (`sources` owns them): envelopes 0-3, motion slots 0-3, internal
-    // envelopes 0-4 (sources 8-12), key-tracking sources 0-8 (sources 25-33).
-    EnvelopeMotion& envelope(int32_t n) const;
-    MotionBase& motionSlot(int32_t n) const;
-    // The motion objects of motion slot n (0-3), whichever type the slot plays.
-    LFOMotion& lfoMotion(int32_t n) const { return *lfoMotions[std::clamp(n, 0, motionSlots - 1)]; }
-    PerformerMotion& performerMotion(int32_t n) const {
-        return *performerMotions[std::clamp(n, 0, motionSlots - 1)];
-    }
-    StepperMotion& stepperMotion(int32_t n) const {
-        return *stepperMotions[std::clamp(n, 0, motionSlots - 1)];
-    }
-    InternalADMotion& internalEnvelope(int32_t n) const;
-    KTRSaturnModulator& keyTrackingSource(int32_t n) const;
-    // The listener of motion slot n for a type (MotionType::lfo, performer, stepper); null for none.
-    MotionListener* motionListener(int32_t n, int32_t type) const;
-
-    // The Saturn slot a table row names as the owner of its id's base value; null for none.
-    Saturn* saturnSlotOf(const ParameterRow& row);
-
-private:
     // The slots of a section smoother.
     Saturn** sectionSlots(Section section);
     // The scalars of the global control vector the control tick hands to Saturn slots as their base
@@ -757,11 +841,7 @@ private:
 
     int32_t soundQualityMode = 2;
 
-    OV::GP::Shared<int32_t> pendingVoiceMode = 0;
-    OV::GP::Shared<int32_t> pendingTriggerMode = 0;
-
     OV::GP::Shared<float> internalTempo = 120.0f;
-    OV::GP::Shared<int32_t> pendingUnisonCount = 1;
 
     OV::GP::Shared<float> pitchBendDownSemitones = 0.0f;
     OV::GP::Shared<float> pitchBendUpSemitones = 0.0f;
@@ -799,43 +879,42 @@ private:
     OV::GP::Shared<uint8_t> filterOffFlags[2] = {};
     OV::GP::Shared<uint8_t> insertOffFlags[2] = {};
     OV::GP::Shared<uint8_t> masterEffectOffFlags[2] = {};
-    // Changed words of the switches and routings the slow tick applies.
-    std::atomic<uint32_t> sourceOffChanged{0};
-    std::atomic<uint32_t> phaseResetChanged{0};
-    std::atomic<uint32_t> glideTraversalChanged{0};
-    std::atomic<uint32_t> retriggerChanged{0};
-    std::atomic<uint32_t> bypassRoutingChanged{0};
-    std::atomic<uint32_t> feedbackTapChanged{0};
     // Main thread writes the names; hosts ask for them from any thread (parameter names), so every
     // access holds the lock, and no notice is sent while it is held.
     mutable std::mutex macroNameLock;
     std::string macroNames[macroCount];
 
-    // Changed words: set by the writers with an atomic OR, taken by the slow tick with an atomic
-    // exchange, so a bit set between the audio thread's read and its clear is never lost (the bits:
-    // ChangedWord).
-    std::atomic<uint32_t> tuneChanged{0};
-    std::atomic<uint32_t> noiseChanged{0};
-    std::atomic<uint32_t> insertChainChanged{0};
-    std::atomic<uint32_t> motionTypesChanged{0};
-    std::atomic<uint32_t> curvesChanged{0};
-    std::atomic<uint32_t> keyTrackersChanged{0};
-    std::atomic<uint32_t> voiceSettingsChanged{0};
-    // Refresh bits the slow tick passes to the editor.
-    std::atomic<uint32_t> deferredRefresh{0};
-    std::atomic<int32_t> externalSyncChanged{0};
-    std::atomic<int32_t> tempoChanged{1};
+    // The change set, one word per ChangedWord: set by the writers with an atomic OR or store,
+    // taken by the slow tick with an atomic exchange, so a bit set between the audio thread's read
+    // and its clear is never lost.
+    std::atomic<uint32_t> changeSet[static_cast<size_t>(ChangedWord::count)] = {};
+    std::atomic<uint32_t>& changes(ChangedWord word) { return changeSet[static_cast<size_t>(word)]; }
+    const std::atomic<uint32_t>& changes(ChangedWord word) const {
+        return changeSet[static_cast<size_t>(word)];
+    }
     std::atomic<int32_t> resetRequest{0};
     std::atomic<int32_t> uiTickCounter{0};
 
-    // Settings as the slow tick applied them (the setters store the pending ones).
-    uint8_t oscillatorRetrigger = 1;
-    OV::GP::Shared<uint8_t> pendingOscillatorRetrigger = 1;
+    // The voice settings in one block: as set (the setters store them and mark their word of the
+    // change set) and as the slow tick applied them. The applied unison count is the engine
+    // context's, which the modules read.
+    struct VoiceSettingsBlock {
+        struct AsSet {
+            OV::GP::Shared<int32_t> unisonCount = 1;
+            OV::GP::Shared<int32_t> voiceMode = 0;
+            OV::GP::Shared<int32_t> triggerMode = 0;
+            OV::GP::Shared<uint8_t> oscillatorRetrigger = 1;
+            OV::GP::Shared<uint8_t> glideEqual = 0;
+        } set;
+        struct Applied {
+            int32_t voiceMode = 0;
+            int32_t triggerMode = 0;
+            uint8_t oscillatorRetrigger = 1;
+            OV::GP::Shared<uint8_t> glideEqual = 0;
+        } applied;
+    } voiceSetup;
+    // Settings as the slow tick applied them.
     OV::GP::Shared<uint8_t> phaseReset = 0;
-    OV::GP::Shared<uint8_t> pendingGlideEqual = 0;
-    OV::GP::Shared<uint8_t> glideEqual = 0;
-    int32_t voiceMode = 0;
-    int32_t triggerMode = 0;
     float pitchBendDownOctaves = 0.0f;
     float pitchBendUpOctaves = 0.0f;
     float pitchBendOffset = 0.0f;

@@ -6,12 +6,20 @@
 // on the main thread.
 #include "synth/engine/ParameterRouter_HALVION.h"
 
-#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterHost_HALVION.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
+#include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
+#include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
+#include "synth/modules/Saturn_DSP.h"
+#include "synth/modules/SingleInsert_DSP.h"
+#include "synth/modules/SingleMasterEQ_DSP.h"
+#include "synth/modules/SingleMasterEffect_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/modules/VibratoModulator_DSP.h"
+#include "synth/modules/WavetableOSC_DSP.h"
 #include "synth/params/ParameterTable_HALVION.h"
 
 #include <algorithm>
@@ -126,7 +134,7 @@ void ParameterRouter::setMacroValue(const ParameterRow& row, float value, int32_
 void ParameterRouter::setOscillatorParameter(const ParameterRow& row, float value, int32_t) {
     if (row.owner == SaturnOwner::oscillatorPitch) {
         // 127 semitones around the centre.
-        engine.wavetableOsc.oscillators[row.index].pitch.setBaseValue((value - 0.5f) * 1.007874f);
+        engine.wavetableOscillators().oscillators[row.index].pitch.setBaseValue((value - 0.5f) * 1.007874f);
     } else if (row.gainLane() != GainLane::none) {
         engine.setGainPairTargets(row.gainLane(), std::min(2.0f * value, 1.0f),
                                   std::min(2.0f - 2.0f * value, 1.0f));
@@ -156,7 +164,7 @@ void ParameterRouter::setMotionParameter(const ParameterRow& row, float value, i
     switch (static_cast<MotionSetting>(row.slot)) {
     case MotionSetting::sync:
         slot.setSync(switchOn(value));
-        if (engine.instrument) engine.instrument->notifyHostStateChanged(origin);
+        if (engine.instrumentServices()) engine.instrumentServices()->notifyHostStateChanged(origin);
         break;
     case MotionSetting::restart:
         slot.setRestart(switchOn(value));
@@ -207,7 +215,7 @@ void ParameterRouter::setFeedbackRouting(const ParameterRow& row, float value, i
 
 void ParameterRouter::setModOscPitchParameter(const ParameterRow&, float value, int32_t) {
     // 127 semitones around the centre, in octaves of the slot's range.
-    engine.modOscPitch.setBaseValue((value - 0.5f) * 1.007874f);
+    engine.modOscPitchSlot().setBaseValue((value - 0.5f) * 1.007874f);
 }
 
 void ParameterRouter::setFilterGain(const ParameterRow& row, float value, int32_t) {
@@ -216,7 +224,7 @@ void ParameterRouter::setFilterGain(const ParameterRow& row, float value, int32_
 }
 
 void ParameterRouter::setBypassGainParameter(const ParameterRow&, float value, int32_t) {
-    engine.masterSmoother.setBypassGain(value);
+    engine.setBypassGain(value);
 }
 
 void ParameterRouter::setMasterVolume(const ParameterRow& row, float value, int32_t) {
@@ -227,16 +235,16 @@ void ParameterRouter::setMasterVolume(const ParameterRow& row, float value, int3
 void ParameterRouter::setSaturnBase(const ParameterRow& row, float value, int32_t) {
     switch (row.owner) {
     case SaturnOwner::glide:
-        engine.glideTime.setBaseValue(value);
+        engine.glideTimeSlot().setBaseValue(value);
         break;
     case SaturnOwner::unisonPitch:
-        engine.unisonPitchCrossfade.setBaseValue(value);
+        engine.unisonPitchCrossfadeSlot().setBaseValue(value);
         break;
     case SaturnOwner::unisonPosition:
-        engine.unisonPositionCrossfade.setBaseValue(value);
+        engine.unisonPositionCrossfadeSlot().setBaseValue(value);
         break;
     case SaturnOwner::unisonPan:
-        engine.unisonPanCrossfade.setBaseValue(value);
+        engine.unisonPanCrossfadeSlot().setBaseValue(value);
         break;
     default:
         break;
@@ -273,7 +281,7 @@ void ParameterRouter::setSwitchParameter(const ParameterRow& row, float value, i
         engine.setNoiseOff(off);
         break;
     case P::feedbackOn:
-        engine.feedbackAmp.setOff(off);
+        engine.feedbackAmpSlot().setOff(off);
         break;
     case P::filter1On:
     case P::filter2On:
@@ -321,9 +329,9 @@ void ParameterRouter::setInsertPositionParameter(const ParameterRow& row, float 
 
 void ParameterRouter::setMaxVoicesParameter(const ParameterRow&, float value, int32_t origin) {
     engine.setMaxVoices(normalizedToIndex(value, 63) + 1, origin);
-    if (engine.instrument)
-        engine.instrument->setParameter(ParameterId::unisono,
-                                        engine.instrument->parameterValue(ParameterId::unisono), origin);
+    if (engine.instrumentServices())
+        engine.instrumentServices()->setParameter(
+            ParameterId::unisono, engine.instrumentServices()->parameterValue(ParameterId::unisono), origin);
 }
 
 void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, int32_t origin) {
@@ -346,11 +354,11 @@ void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, in
     case P::voiceMode: {
         const int32_t mode = normalizedToIndex(value, 2);
         if (!engine.setPendingVoiceMode(mode)) return;
-        if (engine.instrument) {
-            engine.instrument->notifyHostStateChanged(origin);
+        if (engine.instrumentServices()) {
+            engine.instrumentServices()->notifyHostStateChanged(origin);
             // Trigger mode 2 exists only outside poly mode.
             if (mode == 0 && engine.triggerModeSet() == 2)
-                engine.instrument->setParameter(P::triggerMode, 0.0f, origin);
+                engine.instrumentServices()->setParameter(P::triggerMode, 0.0f, origin);
         }
         return;
     }
@@ -366,7 +374,7 @@ void ParameterRouter::setVoiceParameter(const ParameterRow& row, float value, in
 }
 
 void ParameterRouter::setMasterEffectParameter(const ParameterRow& row, float value, int32_t origin) {
-    SingleMasterEffect& effect = engine.masterEffects[row.index];
+    SingleMasterEffect& effect = engine.masterEffect(row.index);
     if (row.owner == SaturnOwner::masterEffect) {
         effect.slots[row.slot].setBaseValue(clamp01(value));
     } else if (row.structural) {
@@ -375,7 +383,7 @@ void ParameterRouter::setMasterEffectParameter(const ParameterRow& row, float va
             row.index == 0 ? masterEffect1TypeFromValue(value) : masterEffect2TypeFromValue(value);
         if (effect.setType(type, origin != originAudio)) {
             engine.markForRefresh(refreshSettings, originAnyThread);
-            if (engine.instrument) engine.instrument->notifyHostStateChanged(origin);
+            if (engine.instrumentServices()) engine.instrumentServices()->notifyHostStateChanged(origin);
         }
     } else {
         effect.setSyncParameter(idNumber(row.id), value);
@@ -384,9 +392,9 @@ void ParameterRouter::setMasterEffectParameter(const ParameterRow& row, float va
 
 void ParameterRouter::setMasterEqParameter(const ParameterRow& row, float value, int32_t) {
     if (row.owner == SaturnOwner::masterEq)
-        engine.masterEQ.slots[row.slot].setBaseValue(value);
-    else if (engine.masterEQ.on.load() != (switchOn(value) ? 1 : 0)) {
-        engine.masterEQ.setOn(switchOn(value));
+        engine.masterEqualizer().slots[row.slot].setBaseValue(value);
+    else if (engine.masterEqualizer().on.load() != (switchOn(value) ? 1 : 0)) {
+        engine.masterEqualizer().setOn(switchOn(value));
         // A write from outside the editor shows on the equalizer's switch.
         engine.markForRefresh(refreshSettings, originAnyThread);
     }
@@ -405,16 +413,16 @@ void ParameterRouter::setModOscillatorSource(const ParameterRow& row, float valu
     using P = ParameterId;
     switch (row.id) {
     case P::modOscRingModOsc:
-        engine.modOsc.setRingModSource(normalizedToIndex(value, 3) - 1);
+        engine.modOscillator().setRingModSource(normalizedToIndex(value, 3) - 1);
         break;
     case P::modOscPhaseOsc:
-        engine.modOsc.setPhaseSource(normalizedToIndex(value, 3) - 1);
+        engine.modOscillator().setPhaseSource(normalizedToIndex(value, 3) - 1);
         break;
     case P::modOscPositionOsc:
-        engine.modOsc.setPositionSource(normalizedToIndex(value, 3) - 1);
+        engine.modOscillator().setPositionSource(normalizedToIndex(value, 3) - 1);
         break;
     case P::modOscFilterFmOsc:
-        engine.modOsc.setFilterFmTarget(normalizedToIndex(value, 2) - 1);
+        engine.modOscillator().setFilterFmTarget(normalizedToIndex(value, 2) - 1);
         break;
     default:
         break;
@@ -423,16 +431,16 @@ void ParameterRouter::setModOscillatorSource(const ParameterRow& row, float valu
 
 void ParameterRouter::setFilterTypeParameter(const ParameterRow& row, float value, int32_t origin) {
     // The menu lists "no filter" first, so the value maps through the menu order.
-    if (engine.voiceFilters.setType(row.index, filterTypeFromValue(value), origin != originAudio) &&
-        engine.instrument)
-        engine.instrument->notifyHostStateChanged(origin);
+    if (engine.filters().setType(row.index, filterTypeFromValue(value), origin != originAudio) &&
+        engine.instrumentServices())
+        engine.instrumentServices()->notifyHostStateChanged(origin);
 }
 
 void ParameterRouter::setInsertTypeParameter(const ParameterRow& row, float value, int32_t origin) {
-    SingleInsert& insert = engine.inserts[row.index];
+    SingleInsert& insert = engine.insert(row.index);
     if (insert.setType(normalizedToIndex(value, SingleInsert::typeCount - 1), origin != originAudio)) {
         engine.markForRefresh(refreshSettings, originAnyThread);
-        if (engine.instrument) engine.instrument->notifyHostStateChanged(origin);
+        if (engine.instrumentServices()) engine.instrumentServices()->notifyHostStateChanged(origin);
     }
 }
 
@@ -442,11 +450,12 @@ void ParameterRouter::setOscillatorTableParameter(const ParameterRow& row, float
     if (row.slot == 0) {
         // The display order's entry; before the order exists nothing can be chosen.
         const int32_t wavetable = wavetableIdForParameter(value);
-        if (wavetable >= 0 && engine.wavetableOsc.setWavetable(oscillator, wavetable, fromMainThread, true) &&
-            engine.instrument)
-            engine.instrument->notifyHostStateChanged(origin);
+        if (wavetable >= 0 &&
+            engine.wavetableOscillators().setWavetable(oscillator, wavetable, fromMainThread, true) &&
+            engine.instrumentServices())
+            engine.instrumentServices()->notifyHostStateChanged(origin);
     } else {
-        engine.wavetableOsc.setMode(oscillator, oscillatorModeFromValue(value), fromMainThread);
+        engine.wavetableOscillators().setMode(oscillator, oscillatorModeFromValue(value), fromMainThread);
     }
 }
 

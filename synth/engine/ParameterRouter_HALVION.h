@@ -12,11 +12,11 @@
 
 namespace OV::HALVION {
 
-class HalvionAudio;
+class ParameterHost;
 
 class ParameterRouter {
 public:
-    explicit ParameterRouter(HalvionAudio& owner) : engine(owner) {}
+    explicit ParameterRouter(ParameterHost& owner) : engine(owner) {}
     ParameterRouter(const ParameterRouter&) = delete;
     ParameterRouter& operator=(const ParameterRouter&) = delete;
 
@@ -62,7 +62,7 @@ private:
     // Wavetables through the display order, modes 1-5.
     void setOscillatorTableParameter(const ParameterRow& row, float value, int32_t origin);
 
-    HalvionAudio& engine;
+    ParameterHost& engine;
     // Structural changes from the audio thread, waiting for the main thread.
     DeferredParameters deferred;
 };

@@ -235,7 +235,7 @@ struct RunPlan {
     // each further output.
     void plan(HalvionAudio& engine, int32_t limit, int32_t firstFrames, int32_t untilRamp,
               int32_t rampPeriod) {
-        const Decimator& ring = engine.chain.ring;
+        const Decimator& ring = engine.voiceChain().ring;
         const GainSmoother& gains = engine.gains();
         Float4 r0 = gains.gains(0), r1 = gains.gains(1), r2 = gains.gains(2);
         int32_t nextRamp = untilRamp;
@@ -248,7 +248,7 @@ struct RunPlan {
             if (outputs == nextRamp) {
                 RunRampStep& step = steps[stepCount++];
                 step.frame = frames;
-                step.drift = engine.wavetableOsc.countDrift();
+                step.drift = engine.wavetableOscillators().countDrift();
                 r0 += gains.increments(0);
                 r1 += gains.increments(1);
                 r2 += gains.increments(2);
@@ -288,46 +288,46 @@ inline Float4 noiseSample(NoiseOsc::LaneGroup& lanes, Float4 increment,
 }
 
 // Copies the section smoothers' current values of group g into the kernels' lane records.
-inline void loadSectionInputs(HalvionAudio& engine, int32_t g) {
-    VoiceGroup& group = engine.chain.groups[g];
+inline void HalvionAudio::loadSectionInputs(int32_t g) {
+    VoiceGroup& group = chain.groups[g];
     auto value = [g](const auto& smoother, int32_t k) { return smoother.output(g, k).currentValue(); };
     for (int32_t n = 0; n < 3; ++n) {
         OscillatorLanes& o = group.oscillators[n];
-        o.pitch = value(engine.oscSmoother, n) + engine.pitchOffsetOctaves();
-        o.position = value(engine.oscSmoother, 3 + n);
+        o.pitch = value(oscSmoother, n) + pitchOffset;
+        o.position = value(oscSmoother, 3 + n);
         // The third parameter is the bend amount, the formant amount and the pulse threshold; the
         // synced shapes take it as the sync amount and their kind's fixed threshold.
-        o.shape = value(engine.oscSmoother, 6 + n);
-        o.intensity = engine.chain.oscillators[n].mode == OscillatorShape::modeSynced
-                          ? engine.wavetableOsc.oscillators[n].kindThreshold
+        o.shape = value(oscSmoother, 6 + n);
+        o.intensity = chain.oscillators[n].mode == OscillatorShape::modeSynced
+                          ? wavetableOsc.oscillators[n].kindThreshold
                           : o.shape;
     }
     for (int32_t n = 0; n < 4; ++n)
-        group.amplitude[n] = value(engine.ampSmoother, n);
-    group.feedbackAmount = value(engine.ampSmoother, 4);
-    group.ampGain = value(engine.ampSmoother, 5);
+        group.amplitude[n] = value(ampSmoother, n);
+    group.feedbackAmount = value(ampSmoother, 4);
+    group.ampGain = value(ampSmoother, 5);
     for (int32_t n = 0; n < 2; ++n) {
         FilterLanes& f = group.filters[n];
-        f.cutoff = value(engine.filterSmoother, n);
-        f.second = value(engine.filterSmoother, 2 + n);
-        f.resonance = value(engine.filterSmoother, 4 + n);
-        group.inserts[n].amount = value(engine.insertSmoother, n);
-        group.inserts[n].drive = value(engine.insertSmoother, 2 + n);
+        f.cutoff = value(filterSmoother, n);
+        f.second = value(filterSmoother, 2 + n);
+        f.resonance = value(filterSmoother, 4 + n);
+        group.inserts[n].amount = value(insertSmoother, n);
+        group.inserts[n].drive = value(insertSmoother, 2 + n);
     }
     ModulationOscillatorLanes& m = group.modulation;
-    m.pitch = value(engine.modSmoother, 0);
-    m.ringAmount = value(engine.modSmoother, 1);
-    m.phaseAmount = value(engine.modSmoother, 2);
-    m.positionAmount = value(engine.modSmoother, 3);
-    m.fmAmount = value(engine.modSmoother, 4);
-    group.noisePitch = value(engine.noiseXFadesSmoother, 0);
-    group.serialGain = value(engine.noiseXFadesSmoother, 1);
-    group.parallelGain = value(engine.noiseXFadesSmoother, 2);
-    group.mixGain[0] = value(engine.noiseXFadesSmoother, 3);
-    group.mixGain[1] = value(engine.noiseXFadesSmoother, 4);
-    group.bypassGain = value(engine.masterSmoother, 0);
-    group.panLeft = value(engine.masterSmoother, 1);
-    group.panRight = value(engine.masterSmoother, 2);
+    m.pitch = value(modSmoother, 0);
+    m.ringAmount = value(modSmoother, 1);
+    m.phaseAmount = value(modSmoother, 2);
+    m.positionAmount = value(modSmoother, 3);
+    m.fmAmount = value(modSmoother, 4);
+    group.noisePitch = value(noiseXFadesSmoother, 0);
+    group.serialGain = value(noiseXFadesSmoother, 1);
+    group.parallelGain = value(noiseXFadesSmoother, 2);
+    group.mixGain[0] = value(noiseXFadesSmoother, 3);
+    group.mixGain[1] = value(noiseXFadesSmoother, 4);
+    group.bypassGain = value(masterSmoother, 0);
+    group.panLeft = value(masterSmoother, 1);
+    group.panRight = value(masterSmoother, 2);
 }
 
 // What the render sets up once per block, and the coefficient stage of one lane group.
@@ -341,19 +341,18 @@ struct VoiceBlock {
     const bool modulationOn;
 
     explicit VoiceBlock(HalvionAudio& e)
-        : engine(e), c(e.chain), rate(*e.activeRate), noiseTable(e.noiseOsc.tableDescriptor),
+        : engine(e), c(e.voiceChain()), rate(*e.activeRate), noiseTable(e.noise().tableDescriptor),
           noiseOn(!e.sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0),
-          saturator(e.feedbackSaturator.coefficients), modulationOn(!e.modOscillatorOff()) {}
+          saturator(e.saturator().coefficients), modulationOn(!e.modOscillatorOff()) {}
 
     // Bit n of the answer: filter n's coefficients were computed (they changed or may have).
     uint32_t coefficients(int32_t g) const {
         VoiceGroup& group = c.groups[g];
-        loadSectionInputs(engine, g);
+        engine.loadSectionInputs(g);
         uint32_t computed = 0;
         for (int32_t n = 0; n < 2; ++n)
-            if (engine.voiceFilters.filters[n].setup.kind != FilterKind::none &&
-                FilterKernel::updateCoefficients(group.filters[n], engine.voiceFilters.filters[n].setup,
-                                                 rate))
+            if (engine.filters().filters[n].setup.kind != FilterKind::none &&
+                FilterKernel::updateCoefficients(group.filters[n], engine.filters().filters[n].setup, rate))
                 computed |= 1u << n;
         // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
         if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
@@ -366,8 +365,8 @@ struct VoiceBlock {
             m.fmDepth = m.fmAmount * m.fmAmount * rate.twoPiOverRate * 7500.0f;
         }
         for (int32_t n = 0; n < 2; ++n)
-            if (engine.inserts[n].setup.kind != InsertKind::none)
-                InsertKernel::updateCoefficients(group.inserts[n], engine.inserts[n].setup, rate);
+            if (engine.insert(n).setup.kind != InsertKind::none)
+                InsertKernel::updateCoefficients(group.inserts[n], engine.insert(n).setup, rate);
         return computed;
     }
 };
@@ -401,17 +400,15 @@ struct VoiceRun {
                             OscillatorKernel::variantOf(b.c.oscillators[1]),
                             OscillatorKernel::variantOf(b.c.oscillators[2])},
           bypassIndex(b.engine.bypassSourceSelected() & 3),
-          feedbackTap(b.engine.feedbackTapSelected()), taps{b.engine.feedbackTaps[0],
-                                                            b.engine.feedbackTaps[1],
-                                                            b.engine.feedbackTaps[2],
-                                                            b.engine.feedbackTaps[3]},
-          insertSetups{&b.engine.inserts[0].setup, &b.engine.inserts[1].setup},
-          filterSetups{&b.engine.voiceFilters.filters[0].setup, &b.engine.voiceFilters.filters[1].setup} {
+          feedbackTap(b.engine.feedbackTapSelected()), taps{b.engine.feedbackTap(0), b.engine.feedbackTap(1),
+                                                            b.engine.feedbackTap(2), b.engine.feedbackTap(3)},
+          insertSetups{&b.engine.insert(0).setup, &b.engine.insert(1).setup},
+          filterSetups{&b.engine.filters().filters[0].setup, &b.engine.filters().filters[1].setup} {
         for (int32_t k = 0; k < HalvionAudio::insertChainLength; ++k) {
-            const int32_t n = b.engine.insertSlots[k];
+            const int32_t n = b.engine.insertAt(k);
             insertAt[k] = n >= 0 && insertSetups[n]->kind != InsertKind::none ? n : -1;
         }
-        feedbackInsert = b.engine.insertSlots[positionIndex(ChainPosition::feedbackLoop)];
+        feedbackInsert = b.engine.insertAt(positionIndex(ChainPosition::feedbackLoop));
         feedbackSetup = insertAt[positionIndex(ChainPosition::feedbackLoop)] >= 0
                             ? insertSetups[feedbackInsert]
                             : nullptr;
@@ -445,7 +442,7 @@ public:
             while (nextStep < run.plan.stepCount && run.plan.steps[nextStep].frame == f)
                 rampStep(run.plan.steps[nextStep++]);
             modulation();
-            oscillators();
+            wavetableOscillators();
             noise();
             mixAndFeedback(f);
             filtersAndInserts();
@@ -461,7 +458,7 @@ public:
         uint32_t filtersComputed = 0;
         for (int32_t k = 0; k < count; ++k) {
             block.engine.stepVoiceRamps(g0 + k);
-            if (step.drift) block.engine.wavetableOsc.stepDrift(g0 + k);
+            if (step.drift) block.engine.wavetableOscillators().stepDrift(g0 + k);
             filtersComputed |= block.coefficients(g0 + k);
         }
         if constexpr (width > 4) {
@@ -487,7 +484,7 @@ public:
         if constexpr (width > 4) wide.loadFm(pass);
     }
 
-    void oscillators() {
+    void wavetableOscillators() {
         for (int32_t n = 0; n < 3; ++n) {
             if (!run.oscillatorOn[n]) {
                 for (int32_t k = 0; k < count; ++k)
@@ -704,7 +701,7 @@ inline void renderVoicePasses(const VoiceRun& run, int32_t groupsInUse) {
     for (int32_t b = 0; b < run.plan.stepCount; ++b)
         for (int32_t g = groupsInUse; g < EngineContext::laneGroups; ++g) {
             engine.stepVoiceRamps(g);
-            if (run.plan.steps[b].drift) engine.wavetableOsc.stepDrift(g);
+            if (run.plan.steps[b].drift) engine.wavetableOscillators().stepDrift(g);
         }
 }
 

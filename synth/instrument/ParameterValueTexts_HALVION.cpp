@@ -172,10 +172,10 @@ std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float
         return row.id == P::unisonPanCrossfade && n == 0 ? "Mono" : fmt::format("{}", n);
     }
     case P::unisonPitchCrossfade:
-        if (engine) return unisonCrossfadeText(engine->unisonPitchCrossfade, 12.0f, 2, v);
+        if (engine) return unisonCrossfadeText(engine->unisonPitchCrossfadeSlot(), 12.0f, 2, v);
         break;
     case P::unisonPositionCrossfade:
-        if (engine) return unisonCrossfadeText(engine->unisonPositionCrossfade, 100.0f, 1, v);
+        if (engine) return unisonCrossfadeText(engine->unisonPositionCrossfadeSlot(), 100.0f, 1, v);
         break;
     case P::bypassSource:
         return choice(bypassSourceNames, normalizedToIndex(v, 3));

@@ -38,11 +38,11 @@ void AmpSubform::setInstrument(HalvionInstrument* value) {
     if (bypassPanel != nullptr) bypassPanel->setInstrument(value);
     if (panPanel != nullptr) {
         panPanel->setInstrument(value);
-        if (value != nullptr) panPanel->attachSaturn(&value->engine->pan);
+        if (value != nullptr) panPanel->attachSaturn(&value->engine->panSlot());
     }
     if (modulationPanel != nullptr) {
         modulationPanel->setInstrument(value);
-        if (value != nullptr) modulationPanel->attachSaturn(&value->engine->ampGain);
+        if (value != nullptr) modulationPanel->attachSaturn(&value->engine->ampGainSlot());
     }
 }
 

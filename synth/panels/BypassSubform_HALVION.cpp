@@ -46,7 +46,7 @@ void BypassSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
     if (modulationPanel == nullptr) return;
     modulationPanel->setInstrument(value);
-    if (value != nullptr) modulationPanel->attachSaturn(&value->engine->bypassGain);
+    if (value != nullptr) modulationPanel->attachSaturn(&value->engine->bypassGainSlot());
 }
 
 void BypassSubform::refresh(uint32_t flags) {

@@ -57,7 +57,7 @@ bool DelaySyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL:
 
 void DelaySyncSubform::refresh(uint32_t flags) {
     if ((flags & 0x8) == 0 || instrument == nullptr || (tab != 0 && tab != 1)) return;
-    const SingleMasterEffect::SyncSettings& sync = instrument->engine->masterEffects[tab].sync;
+    const SingleMasterEffect::SyncSettings& sync = instrument->engine->masterEffect(tab).sync;
     const int32_t numbers[4] = {sync.numerator[0].load(), sync.denominatorIndex[0].load(),
                                 sync.numerator[1].load(), sync.denominatorIndex[1].load()};
     for (int32_t f = 0; f < 4; ++f) {

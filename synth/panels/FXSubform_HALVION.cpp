@@ -99,7 +99,7 @@ void FXSubform::selectPage(int32_t value) {
 void FXSubform::bindKnobs() {
     if (instrument == nullptr || tab < 0 || tab > equalizerTab) return;
     HalvionAudio& engine = *instrument->engine;
-    Saturn* slots = tab == equalizerTab ? engine.masterEQ.slots : engine.masterEffects[tab].slots;
+    Saturn* slots = tab == equalizerTab ? engine.masterEqualizer().slots : engine.masterEffect(tab).slots;
     for (int32_t k = 0; k < 3; ++k)
         if (knobs[k] != nullptr) knobs[k]->attachSaturn(&slots[k]);
     if (stack != nullptr) stack->knobPage.attachSaturn(&slots[3]);
@@ -186,12 +186,13 @@ void FXSubform::refresh(uint32_t flags) {
         int32_t family = 0;
         for (int32_t e = 0; e < 2; ++e) {
             if (onOffSwitches[e] != nullptr) onOffSwitches[e]->setValue(engine.masterEffectOff(e));
-            const int32_t row = rowOfValue(typeMenus[e], engine.masterEffects[e].menuType.load());
+            const int32_t row = rowOfValue(typeMenus[e], engine.masterEffect(e).menuType.load());
             if (e == tab)
                 family = row == -1 ? 0 : EditorLabels::effectParameterFamilyOfRow[static_cast<size_t>(row)];
             if (row != -1) typeMenus[e]->setSelectedValue(row);
         }
-        if (onOffSwitches[2] != nullptr) onOffSwitches[2]->setValue(engine.masterEQ.on.load() == 0 ? 1 : 0);
+        if (onOffSwitches[2] != nullptr)
+            onOffSwitches[2]->setValue(engine.masterEqualizer().on.load() == 0 ? 1 : 0);
         for (int32_t c = 0; c < 4; ++c) {
             if (captions[c] == nullptr) continue;
             captions[c]->setText(tab == equalizerTab
@@ -204,7 +205,7 @@ void FXSubform::refresh(uint32_t flags) {
     uint32_t passed = flags;
     if (valuesRan && stack != nullptr) {
         const bool delay = (tab == 0 || tab == 1) &&
-                           instrument->engine->masterEffects[tab].menuType.load() == delaySyncedType;
+                           instrument->engine->masterEffect(tab).menuType.load() == delaySyncedType;
         if (delay) {
             if (!stack->showsDelayPage()) stack->showForm(FXDelayStackSubform::delayPageFormId);
         } else if (stack->showsDelayPage()) {

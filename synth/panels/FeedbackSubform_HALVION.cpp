@@ -55,7 +55,7 @@ void FeedbackSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
     if (ampPanel == nullptr) return;
     ampPanel->setInstrument(value);
-    if (value != nullptr) ampPanel->attachSaturn(&value->engine->feedbackAmp);
+    if (value != nullptr) ampPanel->attachSaturn(&value->engine->feedbackAmpSlot());
 }
 
 void FeedbackSubform::refresh(uint32_t flags) {

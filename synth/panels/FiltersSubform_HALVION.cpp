@@ -39,7 +39,7 @@ void FiltersSubform::setInstrument(HalvionInstrument* value) {
     }
     if (mixPanel != nullptr) {
         mixPanel->setInstrument(value);
-        if (value != nullptr) mixPanel->attachSaturn(&value->engine->filterCrossfade);
+        if (value != nullptr) mixPanel->attachSaturn(&value->engine->filterCrossfadeSlot());
     }
 }
 

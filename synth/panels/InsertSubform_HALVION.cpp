@@ -97,7 +97,7 @@ void InsertSubform::setInstrument(HalvionInstrument* value) {
 
 void InsertSubform::attachSlots() {
     if (instrument == nullptr) return;
-    SingleInsert& module = instrument->engine->inserts[insert];
+    SingleInsert& module = instrument->engine->insert(insert);
     if (knobs[0] != nullptr) knobs[0]->attachSaturn(&module.slot1);
     if (knobs[1] != nullptr) knobs[1]->attachSaturn(&module.slot2);
 }
@@ -106,7 +106,7 @@ void InsertSubform::refresh(uint32_t flags) {
     if (instrument != nullptr && (flags & 0x8) != 0) {
         const HalvionAudio& engine = *instrument->engine;
         if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.insertOff(insert));
-        const int32_t type = engine.inserts[insert].menuType.load();
+        const int32_t type = engine.insert(insert).menuType.load();
         if (type >= 0 && type < static_cast<int32_t>(EditorLabels::insertTypeCount)) {
             if (typeMenu != nullptr) typeMenu->setSelectedValue(type);
             for (int32_t k = 0; k < 2; ++k)

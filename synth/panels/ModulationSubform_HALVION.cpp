@@ -27,15 +27,15 @@ int32_t ModulationSubform::rowParameter(int32_t row) {
 
 int32_t ModulationSubform::selectedTarget() const {
     if (instrument == nullptr) return 0;
-    const int32_t page = instrument->engine->modOsc.editorPage;
+    const int32_t page = instrument->engine->modOscillator().editorPage;
     return page >= 0 && page < rows ? page : 0;
 }
 
 Saturn* ModulationSubform::targetSaturn(int32_t target) const {
     if (instrument == nullptr) return nullptr;
     HalvionAudio& engine = *instrument->engine;
-    Saturn* slots[rows] = {&engine.modOscRingMod, &engine.modOscPhase, &engine.modOscPosition,
-                           &engine.modOscFilterFm};
+    Saturn* slots[rows] = {&engine.modOscRingModSlot(), &engine.modOscPhaseSlot(),
+                           &engine.modOscPositionSlot(), &engine.modOscFilterFmSlot()};
     return target >= 0 && target < rows ? slots[target] : nullptr;
 }
 
@@ -79,7 +79,7 @@ void ModulationSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
     if (pitchSubform != nullptr) {
         pitchSubform->setInstrument(value);
-        pitchSubform->attachSaturn(value != nullptr ? &value->engine->modOscPitch : nullptr);
+        pitchSubform->attachSaturn(value != nullptr ? &value->engine->modOscPitchSlot() : nullptr);
     }
     if (targetSubform != nullptr) targetSubform->setInstrument(value);
     attachTarget();
@@ -100,13 +100,13 @@ bool ModulationSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
     }
     for (int32_t r = 0; r < rows; ++r) {
         if (id == targetSelectorIds[r]) {
-            instrument->engine->modOsc.setEditorPage(r);
+            instrument->engine->modOscillator().setEditorPage(r);
             return true;
         }
         for (int32_t d = 0; d < 4; ++d) {
             if (routingIds[r][d] == 0 || id != routingIds[r][d]) continue;
             // A routed target also brings its row's knob up; switching a row off leaves the knob alone.
-            if (d > 0) instrument->engine->modOsc.setEditorPage(r);
+            if (d > 0) instrument->engine->modOscillator().setEditorPage(r);
             instrument->setParameterFromEditor(rowParameter(r),
                                                static_cast<float>(d) / static_cast<float>(rowSteps[r]));
             return true;
@@ -127,7 +127,7 @@ void ModulationSubform::refreshSwitches() {
         if (ZGL::SwitchControl* s = routingSwitches[3][n + 1]) s->setEnabled(fmTaken[n]);
     }
     for (int32_t r = 0; r < rows; ++r) {
-        int32_t target = engine.modOsc.selection[r].load();
+        int32_t target = engine.modOscillator().selection[r].load();
         if (target < -1 || target >= rowSteps[r]) target = -1;
         // A filter that cannot take FM shows the row as off.
         if (r == 3 && target >= 0 && !fmTaken[target]) target = -1;

@@ -73,8 +73,8 @@ void NoiseSubform::setInstrument(HalvionInstrument* value) {
         if (panel != nullptr) panel->setInstrument(value);
     if (value == nullptr) return;
     HalvionAudio& engine = *value->engine;
-    if (ampPanel != nullptr) ampPanel->attachSaturn(&engine.noiseAmp);
-    if (colourPanel != nullptr) colourPanel->attachSaturn(&engine.noiseColor);
+    if (ampPanel != nullptr) ampPanel->attachSaturn(&engine.noiseAmpSlot());
+    if (colourPanel != nullptr) colourPanel->attachSaturn(&engine.noiseColorSlot());
 }
 
 void NoiseSubform::refresh(uint32_t flags) {

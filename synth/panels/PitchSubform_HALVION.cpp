@@ -63,7 +63,7 @@ void PitchSubform::setInstrument(HalvionInstrument* value) {
     HalvionAudio& engine = *value->engine;
     if (vibratoRatePanel != nullptr) vibratoRatePanel->attachSaturn(&engine.vibratoRateSaturn());
     if (vibratoDepthPanel != nullptr) vibratoDepthPanel->attachSaturn(&engine.vibratoDepthSaturn());
-    if (glideTimePanel != nullptr) glideTimePanel->attachSaturn(&engine.glideTime);
+    if (glideTimePanel != nullptr) glideTimePanel->attachSaturn(&engine.glideTimeSlot());
 }
 
 bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {

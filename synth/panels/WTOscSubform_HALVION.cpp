@@ -185,23 +185,24 @@ void WTOscSubform::attachSlots() {
     if (instrument == nullptr || instrument->engine == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2)
         return;
     HalvionAudio& engine = *instrument->engine;
-    WavetableOSC::Oscillator& oscillator = engine.wavetableOsc.oscillators[oscillatorIndex];
+    WavetableOSC::Oscillator& oscillator = engine.wavetableOscillators().oscillators[oscillatorIndex];
     if (pitchPanel != nullptr) pitchPanel->attachSaturn(&oscillator.pitch);
     if (positionPanel != nullptr) positionPanel->attachSaturn(&oscillator.position);
     if (intensityPanel != nullptr) intensityPanel->attachSaturn(&oscillator.intensity);
-    if (amplitudePanel != nullptr) amplitudePanel->attachSaturn(&engine.oscillatorAmp[oscillatorIndex]);
+    if (amplitudePanel != nullptr) amplitudePanel->attachSaturn(&engine.oscillatorAmpSlot(oscillatorIndex));
 }
 
 int32_t WTOscSubform::currentWavetable() const {
     if (instrument == nullptr || instrument->engine == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2)
         return -1;
-    return wavetableKey(instrument->engine->wavetableOsc.oscillators[oscillatorIndex].wavetableId.load());
+    return wavetableKey(
+        instrument->engine->wavetableOscillators().oscillators[oscillatorIndex].wavetableId.load());
 }
 
 int32_t WTOscSubform::currentMode() const {
     if (instrument == nullptr || instrument->engine == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2)
         return 0;
-    return instrument->engine->wavetableOsc.oscillators[oscillatorIndex].mode.load();
+    return instrument->engine->wavetableOscillators().oscillators[oscillatorIndex].mode.load();
 }
 
 int32_t WTOscSubform::oscillatorParameter(int32_t first) const {

@@ -74,7 +74,7 @@ protected:
         FormsFixture::SetUp();
         // The names the menus' title rows show, as the program's start registers them.
         registerParameterNameTable();
-        slot = &instrument->engine->oscillatorAmp[0];
+        slot = &instrument->engine->oscillatorAmpSlot(0);
         probe.setSize(200, 150);
         manager->addForm(&probe, {0, 0, 200, 150}, true);
         probe.attachSaturn(slot);

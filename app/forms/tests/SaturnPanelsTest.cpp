@@ -67,8 +67,8 @@ protected:
         FormsFixture::TearDown();
     }
     HalvionAudio& engine() { return *instrument->engine; }
-    Saturn& osc1Position() { return engine().wavetableOsc.oscillators[0].position; }
-    Saturn& osc1Level() { return engine().oscillatorAmp[0]; }
+    Saturn& osc1Position() { return engine().wavetableOscillators().oscillators[0].position; }
+    Saturn& osc1Level() { return engine().oscillatorAmpSlot(0); }
 
     // The panel loaded from its record, opened, given the instrument, attached and refreshed.
     template <typename Panel> Panel& open(Saturn& slot) {
@@ -139,7 +139,7 @@ TEST_F(SaturnPanels, EachNameBuildsItsClassAndTheFaderRecordHoldsItsBars) {
     EXPECT_FALSE(fader.indicators[1]->enabled);
     EXPECT_EQ(fader.indicators[1]->mirrorColour, 0xFFB3B4BDu);
     EXPECT_EQ(fader.size, (ZGL::Size{33, 189}));
-    SaturnOrSubform& orPanel = open<SaturnOrSubform>(engine().unisonPitchCrossfade);
+    SaturnOrSubform& orPanel = open<SaturnOrSubform>(engine().unisonPitchCrossfadeSlot());
     ASSERT_NE(orPanel.indicators[0], nullptr);
     EXPECT_TRUE(orPanel.indicators[0]->horizontal);
     EXPECT_EQ(orPanel.mainSelector->resetGesture, uint32_t(ZGL::SelectorControl::DoubleClickToDefault));
@@ -451,7 +451,7 @@ TEST_F(SaturnPanels, TheMenusOpenOnARightPressOrDoubleClickOutsideTheCompactView
     manager->viewMode = HalvionFormManager::normalView;
     panel.setHost(nullptr);
     // A panel without a popup anchor opens no slot menu.
-    MenuProbe<SaturnFaderOrSubform>& plain = open<MenuProbe<SaturnFaderOrSubform>>(engine().glideTime);
+    MenuProbe<SaturnFaderOrSubform>& plain = open<MenuProbe<SaturnFaderOrSubform>>(engine().glideTimeSlot());
     UIA::MouseEventData e = mouse(centreOf(*plain.mainSelector), right, press);
     plain.handleMouseEvent(UIA::EventId::mouseButton, &e);
     EXPECT_TRUE(plain.opened.empty());
@@ -486,7 +486,7 @@ TEST_F(SaturnPanels, ARightPressOpensTheEditorsMenusForThePanel) {
 }
 
 TEST_F(SaturnPanels, TheMainControlSetsTheSlotsParameterAndFollowsIt) {
-    Saturn& slot = engine().glideTime;
+    Saturn& slot = engine().glideTimeSlot();
     Saturn1Subform& panel = open<Saturn1Subform>(slot);
     const int32_t id = slot.parameterId.load();
     ASSERT_GE(id, 0);

@@ -16,7 +16,7 @@ struct RenderSetup {
         buildOversamplingTables();
         table = makeSawTable();
         engine = std::make_unique<HalvionAudio>(&instrument);
-        engine->chain.setVectorPath(path);
+        HalvionAudioTestProbe::chain(*engine).setVectorPath(path);
         startEngine(*engine, rate, quality);
         applyPatch(*engine, *table, options);
         left.assign(frames, 0.0f);

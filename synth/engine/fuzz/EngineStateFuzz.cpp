@@ -50,12 +50,12 @@ std::vector<std::vector<uint8_t>> seeds() {
     OV::HALVION::HalvionAudioTestProbe::pitchKeyCurve(engine)->setPoint(2, 0.5f, 0.625f);
     OV::HALVION::HalvionAudioTestProbe::pitchKeyTrackers(engine)[1].setEditedMode(2);
     OV::HALVION::HalvionAudioTestProbe::filterKeyTrackers(engine)[0].setEditedMode(2);
-    engine.voiceFilters.setType(0, 4, false);
-    engine.voiceFilters.filters[1].resonance.setSlotSource(0, 5);
-    engine.inserts[1].setType(3, false);
-    engine.oscillatorAmp[0].setSlotSource(1, 2);
-    engine.oscillatorAmp[0].setSlotAmount(1, -0.25f);
-    engine.modOsc.setSelection(0, 2);
+    engine.filters().setType(0, 4, false);
+    engine.filters().filters[1].resonance.setSlotSource(0, 5);
+    engine.insert(1).setType(3, false);
+    engine.oscillatorAmpSlot(0).setSlotSource(1, 2);
+    engine.oscillatorAmpSlot(0).setSlotAmount(1, -0.25f);
+    engine.modOscillator().setSelection(0, 2);
     written(engine);
     engine.exit();
     return out;

@@ -52,9 +52,9 @@ std::vector<std::vector<uint8_t>> seeds() {
     engine.init();
     engine.setMacroName(0, "Wobble");
     OV::HALVION::HalvionAudioTestProbe::pendingUnisonCount(engine).store(4);
-    engine.voiceFilters.setType(0, 4, false);
-    engine.inserts[1].setType(3, false);
-    engine.oscillatorAmp[0].setSlotSource(1, 2);
+    engine.filters().setType(0, 4, false);
+    engine.insert(1).setType(3, false);
+    engine.oscillatorAmpSlot(0).setSlotSource(1, 2);
     ParameterValueBlock block{&instrument};
     for (int32_t id = 0; id < ParameterValueBlock::parameterCount; ++id)
         block.values[id].store(static_cast<float>(id % 11) / 10.0f);

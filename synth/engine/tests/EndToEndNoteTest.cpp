@@ -37,8 +37,8 @@ protected:
         engine.bindEvents(&list, &cursor);
 
         // The wavetable as a loaded sound would hand it to oscillator 1.
-        engine.wavetableOsc.oscillators[0].table = table->header();
-        engine.wavetableOsc.writeShape(0);
+        engine.wavetableOscillators().oscillators[0].table = table->header();
+        engine.wavetableOscillators().writeShape(0);
 
         // Oscillator 1 alone, at full amplitude into filter 1, and the filter path at full volume.
         const std::pair<int32_t, float> settings[] = {
@@ -103,8 +103,8 @@ TEST_F(EndToEnd, TheBypassPathPlaysAtTheSquareOfItsGain) {
     for (const auto& [id, value] : bypass)
         instrument.setParameter(id, value, originUserInterface);
     // Envelope 4 ends both paths, so that each note's voice is gone before the next.
-    engine.ampGain.setSlotSource(0, Source::firstEnvelope + 3);
-    engine.bypassGain.setSlotSource(0, Source::firstEnvelope + 3);
+    engine.ampGainSlot().setSlotSource(0, Source::firstEnvelope + 3);
+    engine.bypassGainSlot().setSlotSource(0, Source::firstEnvelope + 3);
 
     struct Case {
         float gain;

@@ -41,8 +41,8 @@ public:
         engine.initSourceDefaults();
         engine.bindEvents(&list, &cursor);
         for (int32_t n = 0; n < 3; ++n) {
-            engine.wavetableOsc.oscillators[n].table = table.header();
-            engine.wavetableOsc.writeShape(n);
+            engine.wavetableOscillators().oscillators[n].table = table.header();
+            engine.wavetableOscillators().writeShape(n);
         }
         const std::pair<int32_t, float> settings[] = {
             {158, 1.0f}, {161, 1.0f}, {164, 1.0f}, {167, 0.0f}, {172, 0.0f}, {174, 0.0f},

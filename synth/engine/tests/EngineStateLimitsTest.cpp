@@ -71,27 +71,32 @@ std::vector<Field> fields() {
     for (int32_t n = 0; n < 3; ++n) {
         f.push_back({"start phase", true,
                      [n](HalvionAudio& e, double v) {
-                         e.wavetableOsc.oscillators[n].startPhase.store(static_cast<float>(v));
+                         e.wavetableOscillators().oscillators[n].startPhase.store(static_cast<float>(v));
                      },
                      [n](const HalvionAudio& e) {
-                         return within(e.wavetableOsc.oscillators[n].startPhase.load(), -1.0f, 1.0f);
+                         return within(e.wavetableOscillators().oscillators[n].startPhase.load(), -1.0f,
+                                       1.0f);
                      }});
-        f.push_back(
-            {"oscillator mode", false,
-             [n, i32](HalvionAudio& e, double v) { e.wavetableOsc.oscillators[n].mode.store(i32(v)); },
-             [n](const HalvionAudio& e) {
-                 return WavetableOSC::validMode(e.wavetableOsc.oscillators[n].mode.load());
-             }});
-        f.push_back(
-            {"wavetable id", false,
-             [n, i32](HalvionAudio& e, double v) { e.wavetableOsc.oscillators[n].wavetableId.store(i32(v)); },
-             [n](const HalvionAudio& e) {
-                 return WavetableOSC::validWavetableId(e.wavetableOsc.oscillators[n].wavetableId.load());
-             }});
+        f.push_back({"oscillator mode", false,
+                     [n, i32](HalvionAudio& e, double v) {
+                         e.wavetableOscillators().oscillators[n].mode.store(i32(v));
+                     },
+                     [n](const HalvionAudio& e) {
+                         return WavetableOSC::validMode(e.wavetableOscillators().oscillators[n].mode.load());
+                     }});
+        f.push_back({"wavetable id", false,
+                     [n, i32](HalvionAudio& e, double v) {
+                         e.wavetableOscillators().oscillators[n].wavetableId.store(i32(v));
+                     },
+                     [n](const HalvionAudio& e) {
+                         return WavetableOSC::validWavetableId(
+                             e.wavetableOscillators().oscillators[n].wavetableId.load());
+                     }});
     }
-    f.push_back({"modulation oscillator phase", true,
-                 [](HalvionAudio& e, double v) { e.modOsc.phaseOffset.store(static_cast<float>(v)); },
-                 [](const HalvionAudio& e) { return within(e.modOsc.phaseOffset.load(), -1.0f, 1.0f); }});
+    f.push_back(
+        {"modulation oscillator phase", true,
+         [](HalvionAudio& e, double v) { e.modOscillator().phaseOffset.store(static_cast<float>(v)); },
+         [](const HalvionAudio& e) { return within(e.modOscillator().phaseOffset.load(), -1.0f, 1.0f); }});
     for (int32_t n = 0; n < 2; ++n)
         f.push_back({"filter key tracker mode", false,
                      [n, i32](HalvionAudio& e, double v) {
@@ -193,11 +198,11 @@ TEST_F(Limits, AStateWithAValueOutOfRangeIsRefusedOrLandsInRange) {
 TEST_F(Limits, TheWriterStillReadsBackAndPlays) {
     // The same engines with every field in range: the state is taken whole and the note sounds.
     Player source(*table);
-    source.engine.wavetableOsc.setStartPhase(1, 0.75f);
+    source.engine.wavetableOscillators().setStartPhase(1, 0.75f);
     source.engine.setOscillatorPhase(3, 0.25f);
     Player target(*table);
     ASSERT_TRUE(target.read(source.state(), originUserInterface));
-    EXPECT_FLOAT_EQ(target.engine.wavetableOsc.oscillators[1].startPhase.load(), 0.75f);
+    EXPECT_FLOAT_EQ(target.engine.wavetableOscillators().oscillators[1].startPhase.load(), 0.75f);
     EXPECT_GT(target.playNote(), 0.01f);
 }
 
@@ -213,7 +218,7 @@ TEST_F(Limits, PhasesBeyondACycleAreWrappedAndOthersIgnored) {
         Player p(*table);
         p.engine.setOscillatorPhase(0, 0.25f);
         p.engine.setOscillatorPhase(0, c.given);
-        EXPECT_FLOAT_EQ(p.engine.wavetableOsc.oscillators[0].startPhase.load(), c.stored);
+        EXPECT_FLOAT_EQ(p.engine.wavetableOscillators().oscillators[0].startPhase.load(), c.stored);
         EXPECT_GT(p.playNote(), 0.01f);
     }
 }
@@ -301,7 +306,7 @@ std::vector<OptionSetter> optionSetters() {
          },
          refused},
         {"oscillator setMode", ints,
-         [i32](HalvionAudio& e, double v) { e.wavetableOsc.setMode(0, i32(v), false); }, refused},
+         [i32](HalvionAudio& e, double v) { e.wavetableOscillators().setMode(0, i32(v), false); }, refused},
         {"setMotionRangeStart", ints, [i32](HalvionAudio& e, double v) { e.setMotionRangeStart(0, i32(v)); },
          [](const HalvionAudio& e, double v) {
              return std::optional<double>(std::clamp(v, 0.0, double(e.motionRange(0).second)));

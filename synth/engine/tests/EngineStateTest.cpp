@@ -106,7 +106,8 @@ public:
 
 // The start phase of oscillator 0-2, or the modulation oscillator's for 3.
 float startPhase(const HalvionAudio& e, int32_t n) {
-    return n < 3 ? e.wavetableOsc.oscillators[n].startPhase.load() : e.modOsc.phaseOffset.load();
+    return n < 3 ? e.wavetableOscillators().oscillators[n].startPhase.load()
+                 : e.modOscillator().phaseOffset.load();
 }
 
 // Settings unlike a fresh engine's in every section of the stream.
@@ -125,44 +126,44 @@ void customize(HalvionAudio& e) {
     HalvionAudioTestProbe::pitchKeyCurve(e)->setPoint(2, 0.5f, 0.625f);
 
     // Modes whose ranges are the default ones: without loaded wavetables the live slots keep theirs.
-    e.wavetableOsc.setMode(0, WavetableOSC::modeSpectrum, false);
-    e.wavetableOsc.setWavetable(2, -1, false, false);
-    e.wavetableOsc.setMode(2, WavetableOSC::modeFormant, false);
-    e.wavetableOsc.setWavetable(1, 31, false, false);
-    e.wavetableOsc.oscillators[2].position.setSlotSource(0, 14);
-    e.oscillatorAmp[0].setSlotSource(1, 2);
-    e.oscillatorAmp[0].setSlotAmount(1, -0.25f);
-    e.voiceFilters.setType(0, 4, false);
-    e.voiceFilters.filters[1].resonance.setSlotSource(0, 5);
-    e.inserts[1].setType(3, false);
+    e.wavetableOscillators().setMode(0, WavetableOSC::modeSpectrum, false);
+    e.wavetableOscillators().setWavetable(2, -1, false, false);
+    e.wavetableOscillators().setMode(2, WavetableOSC::modeFormant, false);
+    e.wavetableOscillators().setWavetable(1, 31, false, false);
+    e.wavetableOscillators().oscillators[2].position.setSlotSource(0, 14);
+    e.oscillatorAmpSlot(0).setSlotSource(1, 2);
+    e.oscillatorAmpSlot(0).setSlotAmount(1, -0.25f);
+    e.filters().setType(0, 4, false);
+    e.filters().filters[1].resonance.setSlotSource(0, 5);
+    e.insert(1).setType(3, false);
     e.setChainPosition(5, 0);
     e.setChainPosition(2, 1);
-    e.modOscPitch.setSlotSource(0, 3);
-    e.modOscPitch.setSlotAmount(0, 0.25f);
-    e.modOsc.setSelection(0, 2);
-    e.modOsc.setSelection(3, 1);
-    e.modOscFilterFm.setSlotMute(0, true);
+    e.modOscPitchSlot().setSlotSource(0, 3);
+    e.modOscPitchSlot().setSlotAmount(0, 0.25f);
+    e.modOscillator().setSelection(0, 2);
+    e.modOscillator().setSelection(3, 1);
+    e.modOscFilterFmSlot().setSlotMute(0, true);
 
-    e.feedbackAmp.setSlotSource(0, 21);
+    e.feedbackAmpSlot().setSlotSource(0, 21);
     e.setFeedbackPosition(2);
     e.setNoiseType(5);
-    e.noiseColor.setSlotSource(0, 22);
+    e.noiseColorSlot().setSlotSource(0, 22);
     e.setOscillatorOff(1, true);
     e.setNoiseOff(true);
-    e.masterEQ.setOn(true);
-    e.masterEQ.slots[2].setSlotSource(0, 15);
+    e.masterEqualizer().setOn(true);
+    e.masterEqualizer().slots[2].setSlotSource(0, 15);
 
-    e.serialParallel.setSlotSource(0, 6);
-    e.pan.setSlotSource(0, 23);
-    e.pan.setSlotAmount(0, 0.5f);
+    e.serialParallelSlot().setSlotSource(0, 6);
+    e.panSlot().setSlotSource(0, 23);
+    e.panSlot().setSlotAmount(0, 0.5f);
     e.setBypassTarget(2);
     e.setBypassOff(true);
     e.setBypassSource(3);
     e.setAmpOff(true);
     e.setModOscillatorOff(true);
-    e.unisonPositionCrossfade.setSlotSource(0, 16);
+    e.unisonPositionCrossfadeSlot().setSlotSource(0, 16);
     e.vibratoModulator().setMono(true);
-    e.glideTime.setSlotSource(0, 24);
+    e.glideTimeSlot().setSlotSource(0, 24);
     e.setOscillatorPhase(0, 0.25f);
     e.setOscillatorPhase(3, -0.25f);
 
@@ -185,10 +186,10 @@ void customize(HalvionAudio& e) {
     e.motionSlot(0).rateSaturn.setSlotSource(0, 19);
     e.internalEnvelope(4).setAttack(0.3f);
 
-    e.masterEffects[0].setType(13, false);
-    e.masterEffects[1].setSyncNumerator(1, 7);
-    e.masterEffects[1].setSyncDenominator(0, 5);
-    e.masterEffects[0].slots[1].setSlotSource(0, 18);
+    e.masterEffect(0).setType(13, false);
+    e.masterEffect(1).setSyncNumerator(1, 7);
+    e.masterEffect(1).setSyncDenominator(0, 5);
+    e.masterEffect(0).slots[1].setSlotSource(0, 18);
     e.setSoundQualityMode(1);
     e.setTempo(97.5f, true);
     e.setFilterOff(1, true);
@@ -221,7 +222,7 @@ TEST(EngineState, AFullStateSurvivesAWriteAndARead) {
                                   "e");
         EXPECT_EQ(e.chainEntry(2), 1);
         EXPECT_EQ(e.chainEntry(5), 0);
-        EXPECT_EQ(e.modOscPitch.slotSource[0].load(), 3);
+        EXPECT_EQ(e.modOscPitchSlot().slotSource[0].load(), 3);
         EXPECT_EQ(e.bypassTargetSelected(), 2);
         EXPECT_EQ(e.bypassSourceSelected(), 3);
         EXPECT_TRUE(e.ampSwitchedOff());
@@ -385,40 +386,42 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     // Before version 6 the off switches were the amplitude slots' off flags.
     uint8_t ampOff[3];
     for (int32_t n = 0; n < 3; ++n) {
-        ampOff[n] = e.oscillatorAmp[n].off.load();
-        if (version < 6) e.oscillatorAmp[n].storeOff(e.oscillatorOff(n) != 0);
+        ampOff[n] = e.oscillatorAmpSlot(n).off.load();
+        if (version < 6) e.oscillatorAmpSlot(n).storeOff(e.oscillatorOff(n) != 0);
     }
-    const uint8_t noiseAmpOff = e.noiseAmp.off.load();
-    if (version < 6) e.noiseAmp.storeOff(e.noiseOff() != 0);
+    const uint8_t noiseAmpOff = e.noiseAmpSlot().off.load();
+    if (version < 6) e.noiseAmpSlot().storeOff(e.noiseOff() != 0);
 
-    Saturn* const amps[3] = {&e.oscillatorAmp[0], &e.oscillatorAmp[1], &e.oscillatorAmp[2]};
-    e.wavetableOsc.writeOscillatorSection(s, amps);
-    e.voiceFilters.writeState(s);
-    e.inserts[0].writeState(s);
-    e.inserts[1].writeState(s);
+    Saturn* const amps[3] = {&e.oscillatorAmpSlot(0), &e.oscillatorAmpSlot(1), &e.oscillatorAmpSlot(2)};
+    e.wavetableOscillators().writeOscillatorSection(s, amps);
+    e.filters().writeState(s);
+    e.insert(0).writeState(s);
+    e.insert(1).writeState(s);
     for (const OV::GP::Shared<int32_t>& entry : HalvionAudioTestProbe::insertChain(e))
         s.writeInt32(entry.load());
-    e.modOscPitch.writeState(s);
-    e.modOsc.writeState(s);
-    for (Saturn* slot : {&e.modOscRingMod, &e.modOscPhase, &e.modOscPosition, &e.modOscFilterFm})
+    e.modOscPitchSlot().writeState(s);
+    e.modOscillator().writeState(s);
+    for (Saturn* slot :
+         {&e.modOscRingModSlot(), &e.modOscPhaseSlot(), &e.modOscPositionSlot(), &e.modOscFilterFmSlot()})
         slot->writeState(s);
-    e.feedbackAmp.writeState(s);
+    e.feedbackAmpSlot().writeState(s);
     s.writeInt32(e.feedbackPositionSelected());
-    e.noiseAmp.writeState(s);
-    e.noiseColor.writeState(s);
+    e.noiseAmpSlot().writeState(s);
+    e.noiseColorSlot().writeState(s);
     s.writeInt32(e.noiseTableSelected());
     for (int32_t n = 0; n < 3; ++n)
-        e.oscillatorAmp[n].storeOff(ampOff[n] != 0);
-    e.noiseAmp.storeOff(noiseAmpOff != 0);
+        e.oscillatorAmpSlot(n).storeOff(ampOff[n] != 0);
+    e.noiseAmpSlot().storeOff(noiseAmpOff != 0);
     if (version >= 6) {
         for (int32_t n = 0; n < 3; ++n)
             s.writeUInt8(e.oscillatorOff(n));
         s.writeUInt8(e.noiseOff());
-        e.masterEQ.writeState(s);
+        e.masterEqualizer().writeState(s);
     }
 
-    for (Saturn* slot : {&e.serialParallel, &e.filterCrossfade, static_cast<Saturn*>(&e.ampGain), &e.pan,
-                         static_cast<Saturn*>(&e.bypassGain)})
+    for (Saturn* slot :
+         {&e.serialParallelSlot(), &e.filterCrossfadeSlot(), static_cast<Saturn*>(&e.ampGainSlot()),
+          &e.panSlot(), static_cast<Saturn*>(&e.bypassGainSlot())})
         slot->writeState(s);
     if (version >= 4) {
         s.writeUInt8(static_cast<uint8_t>(e.bypassTargetSelected()));
@@ -436,13 +439,13 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     if (options.olderPitchCrossfade)
         writeVersion2Record(s, 5, 129);
     else
-        e.unisonPitchCrossfade.writeState(s);
-    e.unisonPositionCrossfade.writeState(s);
-    if (version < 13) e.unisonPanCrossfade.setRangeStored(true);
-    e.unisonPanCrossfade.writeState(s);
-    e.unisonPanCrossfade.setRangeStored(false);
+        e.unisonPitchCrossfadeSlot().writeState(s);
+    e.unisonPositionCrossfadeSlot().writeState(s);
+    if (version < 13) e.unisonPanCrossfadeSlot().setRangeStored(true);
+    e.unisonPanCrossfadeSlot().writeState(s);
+    e.unisonPanCrossfadeSlot().setRangeStored(false);
     e.vibratoModulator().writeState(s);
-    e.glideTime.writeState(s);
+    e.glideTimeSlot().writeState(s);
     if (version >= 12) {
         s.writeUInt8(0);
         for (int32_t n = 0; n < 4; ++n)
@@ -457,8 +460,8 @@ Bytes fixture(HalvionAudio& e, uint32_t version, const FixtureOptions& options =
     }
     for (SaturnModulator* source : e.sources)
         source->writeState(s);
-    e.masterEffects[0].writeState(s);
-    e.masterEffects[1].writeState(s);
+    e.masterEffect(0).writeState(s);
+    e.masterEffect(1).writeState(s);
     s.writeInt32(e.soundQuality());
     s.writeFloat(e.tempoSet());
     if (version >= 2) {
@@ -498,9 +501,9 @@ TEST(EngineState, EveryStoredVersionReads) {
         EXPECT_EQ(e.oscillatorOff(0), 0);
         EXPECT_EQ(e.oscillatorOff(1), 1);
         EXPECT_EQ(e.noiseOff(), 1);
-        EXPECT_EQ(e.oscillatorAmp[1].off.load(), 0);
-        EXPECT_EQ(e.noiseAmp.off.load(), 0);
-        EXPECT_EQ(e.masterEQ.on.load(), version >= 6 ? 1 : 0);
+        EXPECT_EQ(e.oscillatorAmpSlot(1).off.load(), 0);
+        EXPECT_EQ(e.noiseAmpSlot().off.load(), 0);
+        EXPECT_EQ(e.masterEqualizer().on.load(), version >= 6 ? 1 : 0);
 
         // Bypass and the two switches after it.
         EXPECT_TRUE(e.bypassSwitchedOff());
@@ -511,12 +514,12 @@ TEST(EngineState, EveryStoredVersionReads) {
 
         // Range conversions of the unison slots.
         const float scale = version < 3 ? 1.0f / 12.0f : 1.0f;
-        EXPECT_FLOAT_EQ(e.unisonPitchCrossfade.scale.load(), defaultPitchRange[1] * scale);
-        EXPECT_FLOAT_EQ(e.unisonPitchCrossfade.upper.load(), defaultPitchRange[3] * scale);
-        EXPECT_EQ(e.unisonPanCrossfade.rangeStored.load(), 0);
-        EXPECT_FLOAT_EQ(e.unisonPanCrossfade.offset.load(), -1.0f);
-        EXPECT_FLOAT_EQ(e.unisonPanCrossfade.scale.load(), 2.0f);
-        EXPECT_EQ(e.unisonPositionCrossfade.slotSource[0].load(), 16);
+        EXPECT_FLOAT_EQ(e.unisonPitchCrossfadeSlot().scale.load(), defaultPitchRange[1] * scale);
+        EXPECT_FLOAT_EQ(e.unisonPitchCrossfadeSlot().upper.load(), defaultPitchRange[3] * scale);
+        EXPECT_EQ(e.unisonPanCrossfadeSlot().rangeStored.load(), 0);
+        EXPECT_FLOAT_EQ(e.unisonPanCrossfadeSlot().offset.load(), -1.0f);
+        EXPECT_FLOAT_EQ(e.unisonPanCrossfadeSlot().scale.load(), 2.0f);
+        EXPECT_EQ(e.unisonPositionCrossfadeSlot().slotSource[0].load(), 16);
 
         EXPECT_FLOAT_EQ(startPhase(e, 0), version >= 12 ? 0.25f : 0.0f);
         EXPECT_EQ(e.soundQuality(), version >= 18 ? 1 : 2);
@@ -527,7 +530,7 @@ TEST(EngineState, EveryStoredVersionReads) {
         EXPECT_EQ(e.noiseTableSelected(), 5);
         EXPECT_EQ(e.motionSlotTypes[0].load(), MotionType::stepper);
         EXPECT_FLOAT_EQ(e.tempoSet(), 97.5f);
-        EXPECT_EQ(e.masterEffects[1].sync.numerator[1].load(), 7);
+        EXPECT_EQ(e.masterEffect(1).sync.numerator[1].load(), 7);
     }
 }
 
@@ -543,8 +546,8 @@ TEST(EngineState, OlderSlotRecordsConvertByTheStreamVersion) {
         ASSERT_TRUE(b.read(fixture(*a.engine, version, options)));
         // A version-2 record of a stream before version 3 kept the depth in the parameter.
         EXPECT_FLOAT_EQ(b.instrument.values[129], version < 3 ? 0.0f : 0.75f);
-        EXPECT_FLOAT_EQ(b.engine->unisonPitchCrossfade.slotAmount[0].load(), version < 3 ? 1.0f : 0.5f);
-        EXPECT_EQ(b.engine->unisonPitchCrossfade.slotSource[0].load(), 5);
+        EXPECT_FLOAT_EQ(b.engine->unisonPitchCrossfadeSlot().slotAmount[0].load(), version < 3 ? 1.0f : 0.5f);
+        EXPECT_EQ(b.engine->unisonPitchCrossfadeSlot().slotSource[0].load(), 5);
     }
 }
 
@@ -557,7 +560,7 @@ protected:
         // The target holds a state of its own that a failed read must leave alone.
         b.engine->setMacroName(2, "Keep");
         b.engine->setChainPosition(6, 1);
-        b.engine->oscillatorAmp[2].setSlotSource(0, 1);
+        b.engine->oscillatorAmpSlot(2).setSlotSource(0, 1);
         b.instrument.values[129] = 0.75f;
         before = b.state();
         parametersBefore = b.instrument.values;

@@ -201,7 +201,7 @@ TEST_F(Events, GlobalControlsAndGainsRampToTheirTargets) {
         engine.stepRamps();
     }
     EXPECT_FLOAT_EQ(HalvionAudioTestProbe::globalControls(engine).value(3), 0.8f);
-    EXPECT_FLOAT_EQ(engine.noiseAmp.base[0].load(), 0.8f);
+    EXPECT_FLOAT_EQ(engine.noiseAmpSlot().base[0].load(), 0.8f);
     EXPECT_FLOAT_EQ(HalvionAudioTestProbe::gainSmoother(engine).gains(3).lane(0), 0.25f);
     EXPECT_EQ(HalvionAudioTestProbe::gainSmoother(engine).rampState(), GainSmoother::stateSettled);
 
@@ -217,12 +217,12 @@ TEST_F(Events, TheControlTickSetsTheBaseValuesOfTheSectionSlots) {
         float value;
         float base;
     };
-    WavetableOSC::Oscillator* osc = engine.wavetableOsc.oscillators;
-    FilterPack::Filter* filter = engine.voiceFilters.filters;
-    SingleInsert* insert = engine.inserts;
+    WavetableOSC::Oscillator* osc = engine.wavetableOscillators().oscillators;
+    FilterPack::Filter* filter = engine.filters().filters;
+    SingleInsert* insert[2] = {&engine.insert(0), &engine.insert(1)};
     const Case cases[] = {
-        {40, &insert[0].slot1, 0.11f, 0.11f},     {42, &insert[1].slot1, 0.12f, 0.12f},
-        {41, &insert[0].slot2, 0.13f, 0.13f},     {43, &insert[1].slot2, 1.5f, 1.0f},
+        {40, &insert[0]->slot1, 0.11f, 0.11f},    {42, &insert[1]->slot1, 0.12f, 0.12f},
+        {41, &insert[0]->slot2, 0.13f, 0.13f},    {43, &insert[1]->slot2, 1.5f, 1.0f},
         {9, &osc[0].position, 0.21f, 0.21f},      {14, &osc[1].position, 0.22f, 0.22f},
         {19, &osc[2].position, 0.23f, 0.23f},     {10, &osc[0].intensity, 0.24f, 0.24f},
         {15, &osc[1].intensity, 0.25f, 0.25f},    {20, &osc[2].intensity, 0.26f, 0.26f},
@@ -258,17 +258,17 @@ TEST_F(Events, TheControlTickSetsTheBaseValuesOfTheSectionSlots) {
 TEST_F(Events, TheRampStepHandsTheSmoothedColourToTheNoiseLanes) {
     engine.setVoiceCount(5, true);
     for (int32_t v = 0; v < 8; ++v) {
-        RampVector& colour = engine.noiseXFadesSmoother.output(v / 4, 0);
+        RampVector& colour = HalvionAudioTestProbe::noiseXFadesSmoother(engine).output(v / 4, 0);
         colour.current[v % 4] = 0.5f + 0.0625f * static_cast<float>(v);
         colour.step[v % 4] = 0.0078125f;
     }
-    engine.noiseOsc.lanes[2].colour = OV::DSP::Float4(7.0f);
+    engine.noise().lanes[2].colour = OV::DSP::Float4(7.0f);
     engine.stepRamps();
     for (int32_t v = 0; v < 8; ++v)
-        EXPECT_EQ(engine.noiseOsc.lanes[v / 4].colour.lane(v % 4),
+        EXPECT_EQ(engine.noise().lanes[v / 4].colour.lane(v % 4),
                   0.5f + 0.0625f * static_cast<float>(v) + 0.0078125f)
             << v;
-    EXPECT_EQ(engine.noiseOsc.lanes[2].colour.lane(0), 7.0f) << "a group not in use is left alone";
+    EXPECT_EQ(engine.noise().lanes[2].colour.lane(0), 7.0f) << "a group not in use is left alone";
 }
 
 TEST_F(Events, SampleAndHoldInsertsFollowTheVibrato) {
@@ -277,16 +277,17 @@ TEST_F(Events, SampleAndHoldInsertsFollowTheVibrato) {
     // its slot gives, with a vibrato of 0.375 on the voice.
     const auto vibratoIn = [&](int32_t n) {
         engine.vibratoModulator().output[0] = 0.375f;
-        engine.insertSmoother.updateTargets();
-        return engine.insertSmoother.output(0, 2 + n).target[0] - engine.inserts[n].slot2.evaluate(0).lane(0);
+        HalvionAudioTestProbe::insertSmoother(engine).updateTargets();
+        return HalvionAudioTestProbe::insertSmoother(engine).output(0, 2 + n).target[0] -
+               engine.insert(n).slot2.evaluate(0).lane(0);
     };
 
     // Menu entry 2 is "S & H": its rate is a pitch and moves with the vibrato like the oscillators.
-    ASSERT_TRUE(engine.inserts[0].setType(2, true));
-    ASSERT_TRUE(engine.inserts[1].setType(3, true));
+    ASSERT_TRUE(engine.insert(0).setType(2, true));
+    ASSERT_TRUE(engine.insert(1).setType(3, true));
     engine.slowUpdate();
-    EXPECT_EQ(engine.insertSmoother.vibratoFollow.lane(0), 1.0f);
-    EXPECT_EQ(engine.insertSmoother.vibratoFollow.lane(1), 0.0f);
+    EXPECT_EQ(HalvionAudioTestProbe::insertSmoother(engine).vibratoFollow.lane(0), 1.0f);
+    EXPECT_EQ(HalvionAudioTestProbe::insertSmoother(engine).vibratoFollow.lane(1), 0.0f);
     EXPECT_FLOAT_EQ(vibratoIn(0), 0.375f);
     EXPECT_FLOAT_EQ(vibratoIn(1), 0.0f);
 
@@ -297,7 +298,7 @@ TEST_F(Events, SampleAndHoldInsertsFollowTheVibrato) {
     engine.setInsertOff(0, false);
     engine.slowUpdate();
     EXPECT_FLOAT_EQ(vibratoIn(0), 0.375f);
-    ASSERT_TRUE(engine.inserts[0].setType(1, true));
+    ASSERT_TRUE(engine.insert(0).setType(1, true));
     engine.slowUpdate();
     EXPECT_FLOAT_EQ(vibratoIn(0), 0.0f);
 }

@@ -180,26 +180,26 @@ TEST_F(Engine, InitBindsTheEngineSaturnSlots) {
     };
     const float twelfth = 1.0f / 12.0f;
     const Binding bindings[] = {
-        {&engine.oscillatorAmp[0], 11, 2, 0, 1, 0, 1},
-        {&engine.oscillatorAmp[1], 16, 2, 0, 1, 0, 1},
-        {&engine.oscillatorAmp[2], 21, 2, 0, 1, 0, 1},
-        {&engine.noiseAmp, 24, 2, 0, 1, 0, 1},
-        {&engine.feedbackAmp, 26, 2, 0, 1, 0, 1},
-        {&engine.noiseColor, 23, 2, -6, 6, -6, 0},
-        {&engine.modOscPitch, 28, 2, 0, 10.583333f, -4, 11.833333f},
-        {&engine.modOscRingMod, 29, 2, 0, 1, 0, 1},
-        {&engine.modOscPhase, 30, 2, 0, 1.5f, 0, 1.5f},
-        {&engine.modOscPosition, 31, 2, 0, 1, 0, 1},
-        {&engine.modOscFilterFm, 32, 2, 0, 1, 0, 1},
-        {&engine.serialParallel, 39, 2, 0, 1, 0, 1},
-        {&engine.filterCrossfade, 54, 2, 1, -1, 0, 1},
-        {&engine.ampGain, -2, 2, 0, 1, 0, 1},
-        {&engine.pan, 56, 2, -1, 2, -1, 1},
-        {&engine.bypassGain, -2, 2, 0, 1, 0, 1},
-        {&engine.glideTime, 126, 1, 0, 1, 0, 1},
-        {&engine.unisonPitchCrossfade, 129, 1, 0, twelfth, 0, twelfth},
-        {&engine.unisonPositionCrossfade, 130, 1, 0, 1, 0, 1},
-        {&engine.unisonPanCrossfade, 131, 1, -1, 2, -1, 1},
+        {&engine.oscillatorAmpSlot(0), 11, 2, 0, 1, 0, 1},
+        {&engine.oscillatorAmpSlot(1), 16, 2, 0, 1, 0, 1},
+        {&engine.oscillatorAmpSlot(2), 21, 2, 0, 1, 0, 1},
+        {&engine.noiseAmpSlot(), 24, 2, 0, 1, 0, 1},
+        {&engine.feedbackAmpSlot(), 26, 2, 0, 1, 0, 1},
+        {&engine.noiseColorSlot(), 23, 2, -6, 6, -6, 0},
+        {&engine.modOscPitchSlot(), 28, 2, 0, 10.583333f, -4, 11.833333f},
+        {&engine.modOscRingModSlot(), 29, 2, 0, 1, 0, 1},
+        {&engine.modOscPhaseSlot(), 30, 2, 0, 1.5f, 0, 1.5f},
+        {&engine.modOscPositionSlot(), 31, 2, 0, 1, 0, 1},
+        {&engine.modOscFilterFmSlot(), 32, 2, 0, 1, 0, 1},
+        {&engine.serialParallelSlot(), 39, 2, 0, 1, 0, 1},
+        {&engine.filterCrossfadeSlot(), 54, 2, 1, -1, 0, 1},
+        {&engine.ampGainSlot(), -2, 2, 0, 1, 0, 1},
+        {&engine.panSlot(), 56, 2, -1, 2, -1, 1},
+        {&engine.bypassGainSlot(), -2, 2, 0, 1, 0, 1},
+        {&engine.glideTimeSlot(), 126, 1, 0, 1, 0, 1},
+        {&engine.unisonPitchCrossfadeSlot(), 129, 1, 0, twelfth, 0, twelfth},
+        {&engine.unisonPositionCrossfadeSlot(), 130, 1, 0, 1, 0, 1},
+        {&engine.unisonPanCrossfadeSlot(), 131, 1, -1, 2, -1, 1},
     };
     for (const Binding& b : bindings) {
         SCOPED_TRACE(b.parameter);
@@ -212,11 +212,12 @@ TEST_F(Engine, InitBindsTheEngineSaturnSlots) {
         EXPECT_FLOAT_EQ(b.slot->lower.load(), b.lower);
         EXPECT_FLOAT_EQ(b.slot->upper.load(), b.upper);
     }
-    EXPECT_EQ(engine.filterCrossfade.base[0].load(), 0.25f) << "bound slots start from the stored value";
-    EXPECT_FLOAT_EQ(engine.filterCrossfade.evaluate(0).lane(0), 0.75f);
+    EXPECT_EQ(engine.filterCrossfadeSlot().base[0].load(), 0.25f)
+        << "bound slots start from the stored value";
+    EXPECT_FLOAT_EQ(engine.filterCrossfadeSlot().evaluate(0).lane(0), 0.75f);
     // The amplifier and the bypass gain follow envelope 4.
-    EXPECT_EQ(engine.ampGain.slotSource[0].load(), 3);
-    EXPECT_EQ(engine.bypassGain.slotSource[0].load(), 3);
+    EXPECT_EQ(engine.ampGainSlot().slotSource[0].load(), 3);
+    EXPECT_EQ(engine.bypassGainSlot().slotSource[0].load(), 3);
     EXPECT_EQ(instrument.sourceUseCount(3), 2);
 
     EXPECT_EQ(engine.motionSlotTypes[0].load(), MotionType::lfo);
@@ -234,48 +235,48 @@ TEST_F(Engine, SaturnListHoldsEverySlotInSectionOrder) {
     };
     const std::string digits = "12345678";
     const auto osc = [&](int32_t i) -> WavetableOSC::Oscillator& {
-        return engine.wavetableOsc.oscillators[i];
+        return engine.wavetableOscillators().oscillators[i];
     };
-    add(engine.oscillatorAmp[0], "osc 1 amp");
-    add(engine.oscillatorAmp[1], "osc 2 amp");
-    add(engine.oscillatorAmp[2], "osc 3 amp");
-    add(engine.noiseAmp, "noise amp");
-    add(engine.feedbackAmp, "feedback amp");
-    add(engine.noiseColor, "noise colour");
-    add(engine.serialParallel, "serial/parallel");
-    add(engine.filterCrossfade, "filter crossfade");
+    add(engine.oscillatorAmpSlot(0), "osc 1 amp");
+    add(engine.oscillatorAmpSlot(1), "osc 2 amp");
+    add(engine.oscillatorAmpSlot(2), "osc 3 amp");
+    add(engine.noiseAmpSlot(), "noise amp");
+    add(engine.feedbackAmpSlot(), "feedback amp");
+    add(engine.noiseColorSlot(), "noise colour");
+    add(engine.serialParallelSlot(), "serial/parallel");
+    add(engine.filterCrossfadeSlot(), "filter crossfade");
     for (int32_t i = 0; i < 3; ++i)
         add(osc(i).pitch, "osc pitch " + digits.substr(i, 1));
     for (int32_t i = 0; i < 3; ++i)
         add(osc(i).position, "osc position " + digits.substr(i, 1));
     for (int32_t i = 0; i < 3; ++i)
         add(osc(i).intensity, "osc second parameter " + digits.substr(i, 1));
-    add(engine.modOscPitch, "mod osc pitch");
-    add(engine.modOscRingMod, "mod osc ring mod");
-    add(engine.modOscPhase, "mod osc phase");
-    add(engine.modOscPosition, "mod osc position");
-    add(engine.modOscFilterFm, "mod osc filter fm");
-    add(engine.pan, "pan");
-    add(engine.unisonPitchCrossfade, "unison pitch");
-    add(engine.unisonPositionCrossfade, "unison position");
-    add(engine.unisonPanCrossfade, "unison pan");
-    add(engine.glideTime, "glide time");
+    add(engine.modOscPitchSlot(), "mod osc pitch");
+    add(engine.modOscRingModSlot(), "mod osc ring mod");
+    add(engine.modOscPhaseSlot(), "mod osc phase");
+    add(engine.modOscPositionSlot(), "mod osc position");
+    add(engine.modOscFilterFmSlot(), "mod osc filter fm");
+    add(engine.panSlot(), "pan");
+    add(engine.unisonPitchCrossfadeSlot(), "unison pitch");
+    add(engine.unisonPositionCrossfadeSlot(), "unison position");
+    add(engine.unisonPanCrossfadeSlot(), "unison pan");
+    add(engine.glideTimeSlot(), "glide time");
     add(engine.vibratoModulator().rateSaturn, "vibrato rate");
     add(engine.vibratoModulator().depthSaturn, "vibrato depth");
-    add(engine.bypassGain, "bypass amp");
-    add(engine.ampGain, "amp");
+    add(engine.bypassGainSlot(), "bypass amp");
+    add(engine.ampGainSlot(), "amp");
     for (int32_t k = 0; k < 4; ++k)
-        add(engine.masterEQ.slots[k], "eq " + digits.substr(k, 1));
+        add(engine.masterEqualizer().slots[k], "eq " + digits.substr(k, 1));
     for (int32_t e = 0; e < 2; ++e)
         for (int32_t k = 0; k < 4; ++k)
-            add(engine.masterEffects[e].slots[k],
+            add(engine.masterEffect(e).slots[k],
                 "effect " + digits.substr(e, 1) + " parameter " + digits.substr(k, 1));
     for (int32_t i = 0; i < 2; ++i) {
-        add(engine.inserts[i].slot1, "insert " + digits.substr(i, 1) + " first");
-        add(engine.inserts[i].slot2, "insert " + digits.substr(i, 1) + " second");
+        add(engine.insert(i).slot1, "insert " + digits.substr(i, 1) + " first");
+        add(engine.insert(i).slot2, "insert " + digits.substr(i, 1) + " second");
     }
     for (int32_t f = 0; f < 2; ++f) {
-        const FilterPack::Filter& filter = engine.voiceFilters.filters[f];
+        const FilterPack::Filter& filter = engine.filters().filters[f];
         add(filter.cutoff, "filter " + digits.substr(f, 1) + " cutoff");
         add(filter.bandwidth, "filter " + digits.substr(f, 1) + " bandwidth");
         add(filter.resonance, "filter " + digits.substr(f, 1) + " resonance");
@@ -390,7 +391,7 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     engine.setVoiceCount(9, false);
     HalvionAudioTestProbe::voiceManager(engine)->voices[5].active = 1;
     HalvionAudioTestProbe::voiceManager(engine)->sustainPedal = 1;
-    engine.feedbackTaps[2][17] = 0.5f;
+    HalvionAudioTestProbe::feedbackTaps(engine)[2][17] = 0.5f;
     engine.startVoice(3, 60, 100, 0, false, false);
     ASSERT_EQ(engine.voicePaths(3), 3);
     HalvionAudioTestProbe::globalControls(engine).setTarget(29, 0.8f);
@@ -403,7 +404,7 @@ TEST_F(Engine, ResetClearsTheVoicesAndTheSignalState) {
     EXPECT_EQ(engine.voiceCount.load(), 0);
     EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->voices[5].active, 0);
     EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->sustainPedal, 0);
-    EXPECT_EQ(engine.feedbackTaps[2][17], 0.0f);
+    EXPECT_EQ(HalvionAudioTestProbe::feedbackTaps(engine)[2][17], 0.0f);
     EXPECT_EQ(engine.voicePaths(3), 0);
     EXPECT_EQ(HalvionAudioTestProbe::globalControls(engine).value(29), 0.8f);
     EXPECT_EQ(HalvionAudioTestProbe::globalControls(engine).stepsLeft(), -1);
@@ -474,7 +475,7 @@ TEST_F(Engine, SwitchingAMasterEffectTypeTakesTheTypeParametersPath) {
     instrument.stateChanged.clear();
     // From the editor: at once, with the host told by that origin.
     EXPECT_TRUE(engine.switchMasterEffectType(0, 13, originUserInterface));
-    EXPECT_EQ(engine.masterEffects[0].menuType.load(), 13);
+    EXPECT_EQ(engine.masterEffect(0).menuType.load(), 13);
     ASSERT_FALSE(instrument.stateChanged.empty());
     EXPECT_EQ(instrument.stateChanged.back(), originUserInterface);
     EXPECT_FALSE(engine.switchMasterEffectType(0, 13, originUserInterface)) << "the type already playing";
@@ -482,17 +483,17 @@ TEST_F(Engine, SwitchingAMasterEffectTypeTakesTheTypeParametersPath) {
     EXPECT_FALSE(engine.switchMasterEffectType(1, 13, originUserInterface));
     EXPECT_FALSE(engine.switchMasterEffectType(1, 15, originUserInterface));
     EXPECT_TRUE(engine.switchMasterEffectType(1, 14, originUserInterface));
-    EXPECT_EQ(engine.masterEffects[1].menuType.load(), 14);
+    EXPECT_EQ(engine.masterEffect(1).menuType.load(), 14);
     EXPECT_TRUE(engine.switchMasterEffectType(1, SingleMasterEffect::menuNone, originUserInterface));
-    EXPECT_EQ(engine.masterEffects[1].menuType.load(), SingleMasterEffect::menuNone);
+    EXPECT_EQ(engine.masterEffect(1).menuType.load(), SingleMasterEffect::menuNone);
     for (const auto& [effect, type] : {std::pair{2, 1}, std::pair{-1, 1}, std::pair{0, 18}, std::pair{0, -1}})
         EXPECT_FALSE(engine.switchMasterEffectType(effect, type, originUserInterface))
             << effect << " " << type;
     // From the audio thread: handed over, and in force once the main thread runs the hand-over.
     EXPECT_TRUE(engine.switchMasterEffectType(0, 1, originAudio));
-    EXPECT_EQ(engine.masterEffects[0].menuType.load(), 13);
+    EXPECT_EQ(engine.masterEffect(0).menuType.load(), 13);
     engine.runDeferredParameters();
-    EXPECT_EQ(engine.masterEffects[0].menuType.load(), 1);
+    EXPECT_EQ(engine.masterEffect(0).menuType.load(), 1);
 }
 
 } // namespace

@@ -24,14 +24,20 @@ public:
     static const auto& modOscOff(const HalvionAudio& engine) { return engine.modOscOff; }
     static auto& soundQualityMode(HalvionAudio& engine) { return engine.soundQualityMode; }
     static const auto& soundQualityMode(const HalvionAudio& engine) { return engine.soundQualityMode; }
-    static auto& pendingVoiceMode(HalvionAudio& engine) { return engine.pendingVoiceMode; }
-    static const auto& pendingVoiceMode(const HalvionAudio& engine) { return engine.pendingVoiceMode; }
-    static auto& pendingTriggerMode(HalvionAudio& engine) { return engine.pendingTriggerMode; }
-    static const auto& pendingTriggerMode(const HalvionAudio& engine) { return engine.pendingTriggerMode; }
+    static auto& pendingVoiceMode(HalvionAudio& engine) { return engine.voiceSetup.set.voiceMode; }
+    static const auto& pendingVoiceMode(const HalvionAudio& engine) {
+        return engine.voiceSetup.set.voiceMode;
+    }
+    static auto& pendingTriggerMode(HalvionAudio& engine) { return engine.voiceSetup.set.triggerMode; }
+    static const auto& pendingTriggerMode(const HalvionAudio& engine) {
+        return engine.voiceSetup.set.triggerMode;
+    }
     static auto& internalTempo(HalvionAudio& engine) { return engine.internalTempo; }
     static const auto& internalTempo(const HalvionAudio& engine) { return engine.internalTempo; }
-    static auto& pendingUnisonCount(HalvionAudio& engine) { return engine.pendingUnisonCount; }
-    static const auto& pendingUnisonCount(const HalvionAudio& engine) { return engine.pendingUnisonCount; }
+    static auto& pendingUnisonCount(HalvionAudio& engine) { return engine.voiceSetup.set.unisonCount; }
+    static const auto& pendingUnisonCount(const HalvionAudio& engine) {
+        return engine.voiceSetup.set.unisonCount;
+    }
     static auto& pitchBendDownSemitones(HalvionAudio& engine) { return engine.pitchBendDownSemitones; }
     static const auto& pitchBendDownSemitones(const HalvionAudio& engine) {
         return engine.pitchBendDownSemitones;
@@ -76,8 +82,28 @@ public:
     static const auto& globalControls(const HalvionAudio& engine) { return engine.globalControls; }
     static auto& gainSmoother(HalvionAudio& engine) { return engine.gainSmoother; }
     static const auto& gainSmoother(const HalvionAudio& engine) { return engine.gainSmoother; }
-    // The master section's smoother (the bypass gain as set, the pan).
+    // The section smoothers (a test sets their outputs or stops their ticks), the voice chain, the
+    // insert at each chain position and the feedback taps, as the render reads them.
+    static auto& ampSmoother(HalvionAudio& engine) { return engine.ampSmoother; }
+    static const auto& ampSmoother(const HalvionAudio& engine) { return engine.ampSmoother; }
+    static auto& noiseXFadesSmoother(HalvionAudio& engine) { return engine.noiseXFadesSmoother; }
+    static const auto& noiseXFadesSmoother(const HalvionAudio& engine) { return engine.noiseXFadesSmoother; }
+    static auto& oscSmoother(HalvionAudio& engine) { return engine.oscSmoother; }
+    static const auto& oscSmoother(const HalvionAudio& engine) { return engine.oscSmoother; }
+    static auto& modSmoother(HalvionAudio& engine) { return engine.modSmoother; }
+    static const auto& modSmoother(const HalvionAudio& engine) { return engine.modSmoother; }
+    static auto& filterSmoother(HalvionAudio& engine) { return engine.filterSmoother; }
+    static const auto& filterSmoother(const HalvionAudio& engine) { return engine.filterSmoother; }
+    static auto& insertSmoother(HalvionAudio& engine) { return engine.insertSmoother; }
+    static const auto& insertSmoother(const HalvionAudio& engine) { return engine.insertSmoother; }
+    static auto& masterSmoother(HalvionAudio& engine) { return engine.masterSmoother; }
     static const auto& masterSmoother(const HalvionAudio& engine) { return engine.masterSmoother; }
+    static auto& chain(HalvionAudio& engine) { return engine.chain; }
+    static const auto& chain(const HalvionAudio& engine) { return engine.chain; }
+    static auto& insertSlots(HalvionAudio& engine) { return engine.insertSlots; }
+    static const auto& insertSlots(const HalvionAudio& engine) { return engine.insertSlots; }
+    static auto& feedbackTaps(HalvionAudio& engine) { return engine.feedbackTaps; }
+    static const auto& feedbackTaps(const HalvionAudio& engine) { return engine.feedbackTaps; }
 };
 
 } // namespace OV::HALVION

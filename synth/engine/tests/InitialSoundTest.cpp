@@ -82,8 +82,8 @@ protected:
         engine.internalEnvelope(HalvionAudio::internalEnvelopeCount - 1).setAttack(0.2f);
         for (Saturn* slot :
              {&engine.vibratoModulator().rateSaturn, &engine.vibratoModulator().depthSaturn,
-              &engine.masterEQ.slots[1], &engine.masterEffects[1].slots[2], &engine.inserts[0].slot2,
-              &engine.voiceFilters.filters[1].cutoff, static_cast<Saturn*>(&engine.bypassGain)})
+              &engine.masterEqualizer().slots[1], &engine.masterEffect(1).slots[2], &engine.insert(0).slot2,
+              &engine.filters().filters[1].cutoff, static_cast<Saturn*>(&engine.bypassGainSlot())})
             slot->setSlotSource(0, Source::firstMacro + 2);
     }
 
@@ -149,11 +149,11 @@ TEST_F(InitialSound, TheResetsSetEveryValueOfTheirSections) {
 
     // Every section's modulation slots are cleared; the amplitude path then takes envelope 4.
     for (const Saturn* slot : {&engine.vibratoModulator().rateSaturn, &engine.vibratoModulator().depthSaturn,
-                               &engine.masterEQ.slots[1], &engine.masterEffects[1].slots[2],
-                               &engine.inserts[0].slot2, &engine.voiceFilters.filters[1].cutoff})
+                               &engine.masterEqualizer().slots[1], &engine.masterEffect(1).slots[2],
+                               &engine.insert(0).slot2, &engine.filters().filters[1].cutoff})
         EXPECT_EQ(slot->slotSource[0].load(), Source::none);
-    EXPECT_EQ(engine.ampGain.slotSource[0].load(), Source::firstEnvelope + 3);
-    EXPECT_EQ(engine.bypassGain.slotSource[0].load(), Source::firstEnvelope + 3);
+    EXPECT_EQ(engine.ampGainSlot().slotSource[0].load(), Source::firstEnvelope + 3);
+    EXPECT_EQ(engine.bypassGainSlot().slotSource[0].load(), Source::firstEnvelope + 3);
 }
 
 TEST_F(InitialSound, AHeldNoteSoundsAtItsPitchThroughTheAmplitudeEnvelope) {
@@ -169,17 +169,17 @@ TEST_F(InitialSound, AHeldNoteSoundsAtItsPitchThroughTheAmplitudeEnvelope) {
     };
     // The reset's wavetable choice (the display order's first, when one is loaded) is taken first;
     // the test's saw replaces it.
-    engine.wavetableOsc.controlUpdate();
-    engine.wavetableOsc.oscillators[0].table = table->header();
-    engine.wavetableOsc.oscillators[0].specialClass = 0;
-    engine.wavetableOsc.writeShape(0);
+    engine.wavetableOscillators().controlUpdate();
+    engine.wavetableOscillators().oscillators[0].table = table->header();
+    engine.wavetableOscillators().oscillators[0].specialClass = 0;
+    engine.wavetableOscillators().writeShape(0);
     // The initial sound's one routing a sound adds: oscillator 1 into the filter path, heard.
     const std::pair<int32_t, float> settings[] = {
         {158, 1.0f}, {161, 0.0f}, {164, 0.0f}, {167, 0.0f}, {172, 0.0f}, {174, 0.0f}, {8, 0.5f},  {11, 1.0f},
         {12, 1.0f},  {52, 1.0f},  {53, 0.0f},  {54, 1.0f},  {56, 0.5f},  {57, 1.0f},  {151, 0.0f}};
     for (const auto& [id, value] : settings)
         instrument.setParameter(id, value, originUserInterface);
-    ASSERT_EQ(engine.ampGain.slotSource[0].load(), Source::firstEnvelope + 3);
+    ASSERT_EQ(engine.ampGainSlot().slotSource[0].load(), Source::firstEnvelope + 3);
     ASSERT_FALSE(engine.ampSwitchedOff());
 
     render(1024);
@@ -197,8 +197,8 @@ TEST_F(InitialSound, AHeldNoteSoundsAtItsPitchThroughTheAmplitudeEnvelope) {
         peak = std::max(peak, std::fabs(v));
     }
     EXPECT_GT(peak, 0.05f);
-    EXPECT_EQ(engine.wavetableOsc.oscillators[0].table, table->header());
-    EXPECT_EQ(engine.chain.oscillators[0].mode, OscillatorShape::modeWavetable);
+    EXPECT_EQ(engine.wavetableOscillators().oscillators[0].table, table->header());
+    EXPECT_EQ(HalvionAudioTestProbe::chain(engine).oscillators[0].mode, OscillatorShape::modeWavetable);
     const double expected = noteFrequency(57.0f);
     EXPECT_NEAR(TEST::fundamentalOf(held, rate), expected, expected * 1e-3);
     EXPECT_EQ(engine.voiceCount.load(), 1);

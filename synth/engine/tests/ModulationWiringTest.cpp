@@ -77,9 +77,9 @@ TEST_F(EngineModulation, UnisonSwitchesAndTargetScales) {
     EXPECT_EQ(HalvionAudioTestProbe::unisonPosition(engine).divideByHalfCount, 1);
     EXPECT_EQ(HalvionAudioTestProbe::unisonPan(engine).centreEven, 1);
     EXPECT_EQ(HalvionAudioTestProbe::unisonPan(engine).alternate, 1);
-    EXPECT_EQ(HalvionAudioTestProbe::unisonPitch(engine).spreadSlot, &engine.unisonPitchCrossfade);
-    EXPECT_EQ(HalvionAudioTestProbe::unisonPan(engine).spreadSlot, &engine.unisonPanCrossfade);
-    EXPECT_FLOAT_EQ(engine.keyTrackingSource(3).targetScale, engine.modOscPitch.scale.load());
+    EXPECT_EQ(HalvionAudioTestProbe::unisonPitch(engine).spreadSlot, &engine.unisonPitchCrossfadeSlot());
+    EXPECT_EQ(HalvionAudioTestProbe::unisonPan(engine).spreadSlot, &engine.unisonPanCrossfadeSlot());
+    EXPECT_FLOAT_EQ(engine.keyTrackingSource(3).targetScale, engine.modOscPitchSlot().scale.load());
 }
 
 TEST_F(EngineModulation, EverySourceRunsAtTheEngineRate) {

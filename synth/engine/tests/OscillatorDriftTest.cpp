@@ -52,7 +52,7 @@ protected:
         TEST::startEngine(*engine, static_cast<float>(rate), 0);
         TEST::applyPatch(*engine, *table, {false, voices, 57});
         // Every voice plays the same note.
-        TEST::setSectionOutput(engine->oscSmoother, 0,
+        TEST::setSectionOutput(HalvionAudioTestProbe::oscSmoother(*engine), 0,
                                static_cast<float>(std::log2(nominal / 8.175798915643707)), voices);
     }
 
@@ -61,13 +61,19 @@ protected:
     void hear(int32_t v, bool split = false) {
         for (int32_t lane = 0; lane < EngineContext::voiceLanes; ++lane) {
             const bool on = lane < voices && (v < 0 || lane == v);
-            engine->ampSmoother.output(lane / 4, 0).setLane(lane % 4, on ? 1.0f : 0.0f);
-            engine->masterSmoother.output(lane / 4, 1).setLane(lane % 4, split && lane == 1 ? 0.0f : 0.7f);
-            engine->masterSmoother.output(lane / 4, 2).setLane(lane % 4, split && lane == 0 ? 0.0f : 0.7f);
+            HalvionAudioTestProbe::ampSmoother(*engine)
+                .output(lane / 4, 0)
+                .setLane(lane % 4, on ? 1.0f : 0.0f);
+            HalvionAudioTestProbe::masterSmoother(*engine)
+                .output(lane / 4, 1)
+                .setLane(lane % 4, split && lane == 1 ? 0.0f : 0.7f);
+            HalvionAudioTestProbe::masterSmoother(*engine)
+                .output(lane / 4, 2)
+                .setLane(lane % 4, split && lane == 0 ? 0.0f : 0.7f);
         }
     }
     double driftOf(int32_t lane) const {
-        const OscillatorLanes& o = engine->chain.groups[lane / 4].oscillators[0];
+        const OscillatorLanes& o = HalvionAudioTestProbe::chain(*engine).groups[lane / 4].oscillators[0];
         return static_cast<double>(o.driftTarget.lane(lane % 4)) + o.driftGlide.lane(lane % 4);
     }
     // Two windows of output after the filter has settled; `meanDrift` gets voice `v`'s drift over
@@ -107,11 +113,14 @@ TEST_F(Drift, VoicesOfOneNoteDifferInPitchByTheirLanesDrift) {
     // on, still within the range.
     float targets[voices];
     for (int32_t v = 0; v < voices; ++v)
-        targets[v] = engine->chain.groups[v / 4].oscillators[0].driftTarget.lane(v % 4);
+        targets[v] =
+            HalvionAudioTestProbe::chain(*engine).groups[v / 4].oscillators[0].driftTarget.lane(v % 4);
     std::vector<float> skip(44100);
     engine->render(skip.data(), skip.data(), 44100);
     for (int32_t v = 0; v < voices; ++v) {
-        EXPECT_NE(engine->chain.groups[v / 4].oscillators[0].driftTarget.lane(v % 4), targets[v]) << v;
+        EXPECT_NE(HalvionAudioTestProbe::chain(*engine).groups[v / 4].oscillators[0].driftTarget.lane(v % 4),
+                  targets[v])
+            << v;
         hear(v);
         const double before = driftOf(v);
         double drift = 0.0;

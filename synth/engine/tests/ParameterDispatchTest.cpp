@@ -71,7 +71,7 @@ Kept keptBy(TEST::Player& p) {
         kept.targets.push_back(HalvionAudioTestProbe::globalControls(p.engine).target(s));
     for (int32_t lane = 0; lane < 16; ++lane)
         kept.targets.push_back(HalvionAudioTestProbe::gainSmoother(p.engine).target(lane));
-    for (const OV::GP::Shared<float>& lane : p.engine.masterSmoother.bypassGain)
+    for (const OV::GP::Shared<float>& lane : HalvionAudioTestProbe::masterSmoother(p.engine).bypassGain)
         kept.targets.push_back(lane.load());
     kept.targets.push_back(static_cast<float>(p.engine.maxVoices.load()));
     for (int32_t e = 0; e < 4; ++e) {
@@ -217,8 +217,8 @@ TEST(ParameterRows, EachIdMovesItsSaturnSlotAndTheSectionOutputItFeeds) {
     engine->setVoiceCount(1, true);
     // Filters and inserts that play, so that their sections run.
     for (int32_t n = 0; n < 2; ++n) {
-        engine->voiceFilters.setType(n, 0, false);
-        engine->inserts[n].setType(2, false);
+        engine->filters().setType(n, 0, false);
+        engine->insert(n).setType(2, false);
     }
     std::vector<float> left(128), right(128);
     auto outputsOf = [&](Smoother which) {
@@ -229,25 +229,25 @@ TEST(ParameterRows, EachIdMovesItsSaturnSlotAndTheSectionOutputItFeeds) {
         };
         switch (which) {
         case amp:
-            read(engine->ampSmoother, 6);
+            read(HalvionAudioTestProbe::ampSmoother(*engine), 6);
             break;
         case noise:
-            read(engine->noiseXFadesSmoother, 5);
+            read(HalvionAudioTestProbe::noiseXFadesSmoother(*engine), 5);
             break;
         case osc:
-            read(engine->oscSmoother, 9);
+            read(HalvionAudioTestProbe::oscSmoother(*engine), 9);
             break;
         case mod:
-            read(engine->modSmoother, 5);
+            read(HalvionAudioTestProbe::modSmoother(*engine), 5);
             break;
         case filter:
-            read(engine->filterSmoother, 6);
+            read(HalvionAudioTestProbe::filterSmoother(*engine), 6);
             break;
         case insert:
-            read(engine->insertSmoother, 4);
+            read(HalvionAudioTestProbe::insertSmoother(*engine), 4);
             break;
         case master:
-            read(engine->masterSmoother, 3);
+            read(HalvionAudioTestProbe::masterSmoother(*engine), 3);
             break;
         }
         return v;
@@ -341,8 +341,8 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {26, 0.3f, global(4), 0.3f},
         {27, 0.25f, gainLane(8), 1.0f},
         {27, 0.25f, gainLane(9), 4.0f},
-        {28, 1.0f, [](const HalvionAudio& e) { return e.modOscPitch.base[0].load(); }, 0.503937f},
-        {28, 0.5f, [](const HalvionAudio& e) { return e.modOscPitch.base[0].load(); }, 0.0f},
+        {28, 1.0f, [](const HalvionAudio& e) { return e.modOscPitchSlot().base[0].load(); }, 0.503937f},
+        {28, 0.5f, [](const HalvionAudio& e) { return e.modOscPitchSlot().base[0].load(); }, 0.0f},
         {29, 0.1f, global(8), 0.1f},
         {32, 0.4f, global(11), 0.4f},
         {33, 0.1f, global(22), 0.1f},
@@ -359,13 +359,15 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {52, 0.5f, gainLane(10), 0.25f},
         {53, 2.0f, gainLane(11), 1.0f},
         {54, 0.8f, global(7), 0.8f},
-        {55, 0.7f, [](const HalvionAudio& e) { return e.masterSmoother.bypassGain[3].load(); }, 0.7f},
+        {55, 0.7f,
+         [](const HalvionAudio& e) { return HalvionAudioTestProbe::masterSmoother(e).bypassGain[3].load(); },
+         0.7f},
         {56, 0.9f, global(36), 0.9f},
         {57, 0.5f, gainLane(12), 0.25f},
-        {126, 0.3f, [](const HalvionAudio& e) { return e.glideTime.base[0].load(); }, 0.3f},
-        {131, 0.6f, [](const HalvionAudio& e) { return e.unisonPanCrossfade.base[0].load(); }, 0.6f},
-        {149, 0.0f, [](const HalvionAudio& e) { return float(e.ampSwitchedOff() + e.ampGain.off.load()); },
-         2.0f},
+        {126, 0.3f, [](const HalvionAudio& e) { return e.glideTimeSlot().base[0].load(); }, 0.3f},
+        {131, 0.6f, [](const HalvionAudio& e) { return e.unisonPanCrossfadeSlot().base[0].load(); }, 0.6f},
+        {149, 0.0f,
+         [](const HalvionAudio& e) { return float(e.ampSwitchedOff() + e.ampGainSlot().off.load()); }, 2.0f},
         {151, 0.0f, [](const HalvionAudio& e) { return float(e.bypassSwitchedOff()); }, 1.0f},
         {152, 1.0f, [](const HalvionAudio& e) { return float(e.bypassSourceSelected()); }, 3.0f},
         {153, 0.5f, [](const HalvionAudio& e) { return float(e.bypassTargetSelected()); }, 1.0f},
@@ -383,18 +385,20 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {187, 1.0f, [](const HalvionAudio& e) { return float(e.unisonCountSet()); }, 64.0f},
         {189, 1.0f, [](const HalvionAudio& e) { return float(e.unisonSpreadOn(1)); }, 1.0f},
         {191, 1.0f, [](const HalvionAudio& e) { return float(e.voiceModeSet()); }, 2.0f},
-        {8, 1.0f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].pitch.base[0].load(); },
+        {8, 1.0f,
+         [](const HalvionAudio& e) { return e.wavetableOscillators().oscillators[0].pitch.base[0].load(); },
          0.503937f},
-        {18, 0.5f, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].pitch.base[0].load(); },
+        {18, 0.5f,
+         [](const HalvionAudio& e) { return e.wavetableOscillators().oscillators[2].pitch.base[0].load(); },
          0.0f},
-        {45, 1.5f, [](const HalvionAudio& e) { return e.masterEffects[0].slots[1].base[0].load(); }, 1.0f},
-        {51, 0.3f, [](const HalvionAudio& e) { return e.masterEffects[1].slots[3].base[0].load(); }, 0.3f},
+        {45, 1.5f, [](const HalvionAudio& e) { return e.masterEffect(0).slots[1].base[0].load(); }, 1.0f},
+        {51, 0.3f, [](const HalvionAudio& e) { return e.masterEffect(1).slots[3].base[0].load(); }, 0.3f},
         {127, 0.4f, [](const HalvionAudio& e) { return e.vibratoModulator().rateSaturn.base[0].load(); },
          0.4f},
         {128, 0.6f, [](const HalvionAudio& e) { return e.vibratoModulator().depthSaturn.base[0].load(); },
          0.6f},
-        {134, 0.2f, [](const HalvionAudio& e) { return e.masterEQ.slots[2].base[0].load(); }, 0.2f},
-        {150, 1.0f, [](const HalvionAudio& e) { return float(e.masterEQ.on.load()); }, 1.0f},
+        {134, 0.2f, [](const HalvionAudio& e) { return e.masterEqualizer().slots[2].base[0].load(); }, 0.2f},
+        {150, 1.0f, [](const HalvionAudio& e) { return float(e.masterEqualizer().on.load()); }, 1.0f},
         {59, 0.7f, [](const HalvionAudio& e) { return e.motionSlot(1).rateSaturn.base[0].load(); }, 0.7f},
         {65, 0.2f, [](const HalvionAudio& e) { return e.motionSlot(3).ampSaturn.base[0].load(); }, 0.2f},
         {90, 0.3f, [](const HalvionAudio& e) { return e.envelope(0).saturn(0).base[0].load(); }, 0.3f},
@@ -402,11 +406,14 @@ TEST_F(Parameters, WhatEachSetterStores) {
         {83, 0.5f, [](const HalvionAudio& e) { return e.envelope(1).velocityAmount.load(); }, 0.5f},
         // Choice parameters map through their menus: "Spectrum" (5) first and "Formant" (1) last for
         // the oscillator modes, "None" first for the filter and master-effect types.
-        {163, 0.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[1].mode.load()); },
+        {163, 0.0f,
+         [](const HalvionAudio& e) { return float(e.wavetableOscillators().oscillators[1].mode.load()); },
          5.0f},
-        {166, 1.0f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[2].mode.load()); },
+        {166, 1.0f,
+         [](const HalvionAudio& e) { return float(e.wavetableOscillators().oscillators[2].mode.load()); },
          1.0f},
-        {160, 0.25f, [](const HalvionAudio& e) { return float(e.wavetableOsc.oscillators[0].mode.load()); },
+        {160, 0.25f,
+         [](const HalvionAudio& e) { return float(e.wavetableOscillators().oscillators[0].mode.load()); },
          2.0f},
         {177, 0.0f, [](const HalvionAudio& e) { return float(e.filterType(0)); }, 11.0f},
         {179, 1.0f / 12.0f, [](const HalvionAudio& e) { return float(e.filterType(1)); }, 0.0f},
@@ -429,11 +436,11 @@ TEST_F(Parameters, ChoiceValuesSelectTheTypeTheyWereMadeFrom) {
     }
     for (int32_t type = 0; type < SingleMasterEffect::menuTypeCount; ++type) {
         engine.dispatchParameter(155, masterEffect1TypeToValue(type), originUserInterface);
-        EXPECT_EQ(engine.masterEffects[0].menuType.load(), type);
+        EXPECT_EQ(engine.masterEffect(0).menuType.load(), type);
     }
     for (int32_t mode = 1; mode <= 5; ++mode) {
         engine.dispatchParameter(160, oscillatorModeToValue(mode), originUserInterface);
-        EXPECT_EQ(engine.wavetableOsc.oscillators[0].mode.load(), mode);
+        EXPECT_EQ(engine.wavetableOscillators().oscillators[0].mode.load(), mode);
     }
 }
 
@@ -531,8 +538,8 @@ TEST_F(Parameters, InsertChainPositions) {
     EXPECT_EQ(engine.insert1Position(), 7);
     EXPECT_EQ(engine.insert2Position(), 0) << "the position held insert 2";
     engine.slowUpdate();
-    EXPECT_EQ(engine.insertSlots[6], 0);
-    EXPECT_EQ(engine.insertSlots[2], -1);
+    EXPECT_EQ(HalvionAudioTestProbe::insertSlots(engine)[6], 0);
+    EXPECT_EQ(HalvionAudioTestProbe::insertSlots(engine)[2], -1);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::insertChain), 0u);
 }
 
@@ -566,15 +573,15 @@ TEST_F(Parameters, StructuralIdsFromTheAudioThreadWaitForTheMainThread) {
         std::function<int32_t(const HalvionAudio&)> read;
     };
     const std::vector<Probe> probes = {
-        {155, [](const HalvionAudio& e) { return e.masterEffects[0].menuType.load(); }},
-        {157, [](const HalvionAudio& e) { return e.masterEffects[1].menuType.load(); }},
-        {160, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[0].mode.load(); }},
-        {163, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[1].mode.load(); }},
-        {166, [](const HalvionAudio& e) { return e.wavetableOsc.oscillators[2].mode.load(); }},
-        {177, [](const HalvionAudio& e) { return e.voiceFilters.filters[0].menuType.load(); }},
-        {179, [](const HalvionAudio& e) { return e.voiceFilters.filters[1].menuType.load(); }},
-        {181, [](const HalvionAudio& e) { return e.inserts[0].menuType.load(); }},
-        {184, [](const HalvionAudio& e) { return e.inserts[1].menuType.load(); }},
+        {155, [](const HalvionAudio& e) { return e.masterEffect(0).menuType.load(); }},
+        {157, [](const HalvionAudio& e) { return e.masterEffect(1).menuType.load(); }},
+        {160, [](const HalvionAudio& e) { return e.wavetableOscillators().oscillators[0].mode.load(); }},
+        {163, [](const HalvionAudio& e) { return e.wavetableOscillators().oscillators[1].mode.load(); }},
+        {166, [](const HalvionAudio& e) { return e.wavetableOscillators().oscillators[2].mode.load(); }},
+        {177, [](const HalvionAudio& e) { return e.filters().filters[0].menuType.load(); }},
+        {179, [](const HalvionAudio& e) { return e.filters().filters[1].menuType.load(); }},
+        {181, [](const HalvionAudio& e) { return e.insert(0).menuType.load(); }},
+        {184, [](const HalvionAudio& e) { return e.insert(1).menuType.load(); }},
         {186, [](const HalvionAudio& e) { return e.maxVoices.load(); }},
     };
     for (const Probe& p : probes) {
@@ -662,9 +669,9 @@ TEST_F(MacroNameThreads, AHostThreadReadsWholeNamesWhileTheMainThreadRenames) {
 TEST_F(Parameters, MacroNamesSwapsAndUses) {
     engine.setMacroName(0, "Cutoff");
     engine.setMacroName(1, "Drive");
-    engine.oscillatorAmp[0].setSlotSource(0, Source::firstMacro);
-    engine.pan.setSlotSource(1, Source::firstMacro + 1);
-    engine.glideTime.setSlotSource(0, Source::firstMacro + 5);
+    engine.oscillatorAmpSlot(0).setSlotSource(0, Source::firstMacro);
+    engine.panSlot().setSlotSource(1, Source::firstMacro + 1);
+    engine.glideTimeSlot().setSlotSource(0, Source::firstMacro + 5);
     instrument.values[0] = 0.2f;
     instrument.values[1] = 0.8f;
     EXPECT_EQ(engine.usedMacroMask(), 0x23u);
@@ -675,13 +682,13 @@ TEST_F(Parameters, MacroNamesSwapsAndUses) {
     EXPECT_EQ(engine.macroName(1), "Cutoff");
     EXPECT_FLOAT_EQ(instrument.values[0], 0.8f);
     EXPECT_FLOAT_EQ(instrument.values[1], 0.2f);
-    EXPECT_EQ(engine.oscillatorAmp[0].slotSource[0].load(), Source::firstMacro + 1);
-    EXPECT_EQ(engine.pan.slotSource[1].load(), Source::firstMacro);
+    EXPECT_EQ(engine.oscillatorAmpSlot(0).slotSource[0].load(), Source::firstMacro + 1);
+    EXPECT_EQ(engine.panSlot().slotSource[1].load(), Source::firstMacro);
     EXPECT_EQ(instrument.infoChanged, (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(instrument.hostParameterChanges, (std::vector<int32_t>{0, 1}));
 
     engine.clearMacro(5);
-    EXPECT_EQ(engine.glideTime.slotSource[0].load(), Source::none);
+    EXPECT_EQ(engine.glideTimeSlot().slotSource[0].load(), Source::none);
     EXPECT_EQ(engine.usedMacroMask(), 0x3u);
     engine.clearMacroNames();
     EXPECT_EQ(engine.macroName(1), "");
@@ -721,7 +728,7 @@ TEST_F(Parameters, InitialSoundRoutines) {
     EXPECT_EQ(engine.masterEffectOff(0), 0);
     EXPECT_EQ(engine.filterOff(1), 0);
     EXPECT_EQ(engine.oscillatorOff(2), 0);
-    EXPECT_FLOAT_EQ(engine.unisonPanCrossfade.base[0].load(), 0.5f);
+    EXPECT_FLOAT_EQ(engine.unisonPanCrossfadeSlot().base[0].load(), 0.5f);
     EXPECT_FLOAT_EQ(instrument.values[145], 1.0f);
     EXPECT_FLOAT_EQ(instrument.values[81], 1.0f);
     EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::motionTypes), 0xFu);

@@ -85,51 +85,51 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
     // Every lane drifts from one fixed draw (not the engine's own seed), so that two engines given the
     // patch play alike; the draw reaches the lanes above the sounding voices, so it comes first.
     engine.setVoiceCount(0, true);
-    engine.wavetableOsc.seed = 1;
-    engine.wavetableOsc.restartPhases(true);
-    engine.wavetableOsc.restartPhases(false);
+    engine.wavetableOscillators().seed = 1;
+    engine.wavetableOscillators().restartPhases(true);
+    engine.wavetableOscillators().restartPhases(false);
     engine.setMaxVoices(64);
     engine.setVoiceCount(options.voices, true);
     const int32_t n = options.voices;
 
     const int32_t oscillators = options.heavy ? 3 : 1;
     for (int32_t i = 0; i < 3; ++i) {
-        WavetableOSC::Oscillator& o = engine.wavetableOsc.oscillators[i];
+        WavetableOSC::Oscillator& o = engine.wavetableOscillators().oscillators[i];
         o.table = table.header();
         o.appliedKernelKind = 0;
         // The heavy patch's second oscillator plays special kind -2, the pulse-saw shape.
         const bool pulseSaw = options.heavy && i == 1;
         o.appliedWavetableId = pulseSaw ? WavetableOSC::firstSpecialKind : 0;
         o.specialClass = pulseSaw ? 1 : 0;
-        engine.wavetableOsc.writeShape(i);
+        engine.wavetableOscillators().writeShape(i);
         engine.sourceOff[i] = i < oscillators ? 0 : 1;
     }
     engine.sourceOff[3] = 1;
     HalvionAudioTestProbe::modOscOff(engine).store(1);
 
-    engine.voiceFilters.setType(0, filterMenuIndex(FilterKind::lowpass4), false);
-    engine.voiceFilters.setType(1, filterMenuIndex(options.heavy ? FilterKind::bandpass : FilterKind::none),
-                                false);
-    engine.inserts[0].setType(insertMenuIndex(options.heavy ? InsertKind::parabolicShaper : InsertKind::none),
-                              false);
-    engine.inserts[1].setType(insertMenuIndex(options.heavy ? InsertKind::delay : InsertKind::none), false);
-    for (int32_t& slot : engine.insertSlots)
+    engine.filters().setType(0, filterMenuIndex(FilterKind::lowpass4), false);
+    engine.filters().setType(1, filterMenuIndex(options.heavy ? FilterKind::bandpass : FilterKind::none),
+                             false);
+    engine.insert(0).setType(insertMenuIndex(options.heavy ? InsertKind::parabolicShaper : InsertKind::none),
+                             false);
+    engine.insert(1).setType(insertMenuIndex(options.heavy ? InsertKind::delay : InsertKind::none), false);
+    for (int32_t& slot : HalvionAudioTestProbe::insertSlots(engine))
         slot = -1;
     if (options.heavy) {
-        engine.insertSlots[2] = 0;
-        engine.insertSlots[6] = 1;
-        HalvionAudioTestProbe::selectedFeedbackTap(engine) = engine.feedbackTaps[2];
+        HalvionAudioTestProbe::insertSlots(engine)[2] = 0;
+        HalvionAudioTestProbe::insertSlots(engine)[6] = 1;
+        HalvionAudioTestProbe::selectedFeedbackTap(engine) = HalvionAudioTestProbe::feedbackTaps(engine)[2];
     } else {
         HalvionAudioTestProbe::selectedFeedbackTap(engine) = nullptr;
     }
-    engine.masterEffects[0].setType(
+    engine.masterEffect(0).setType(
         masterEffectMenuIndex(options.heavy ? MasterEffectKind::chorus : MasterEffectKind::none), false);
-    engine.masterEffects[1].setType(
+    engine.masterEffect(1).setType(
         masterEffectMenuIndex(options.heavy ? MasterEffectKind::reverb : MasterEffectKind::none), false);
 
     // Every held voice starts its cycles at phase 0 (not at the oscillators' random draw), so that
     // two engines given the patch play alike.
-    for (VoiceGroup& group : engine.chain.groups) {
+    for (VoiceGroup& group : HalvionAudioTestProbe::chain(engine).groups) {
         for (OscillatorLanes& o : group.oscillators)
             o.phase = OV::DSP::Float4::zero();
         group.modulation.phase = OV::DSP::Float4::zero();
@@ -137,40 +137,42 @@ inline void applyPatch(HalvionAudio& engine, const Wavetable& table, const Patch
 
     const float firstPitch = static_cast<float>(options.firstKey) / 12.0f;
     for (int32_t i = 0; i < 3; ++i) {
-        setSectionOutput(engine.oscSmoother, i, firstPitch + 0.01f * static_cast<float>(i), n, 1.0f / 12.0f);
-        setSectionOutput(engine.oscSmoother, 3 + i, 0.3f, n);
-        setSectionOutput(engine.oscSmoother, 6 + i, options.heavy && i == 1 ? 0.1f : 0.0f, n);
-        setSectionOutput(engine.ampSmoother, i, options.heavy ? 0.4f : 1.0f, n);
+        setSectionOutput(HalvionAudioTestProbe::oscSmoother(engine), i,
+                         firstPitch + 0.01f * static_cast<float>(i), n, 1.0f / 12.0f);
+        setSectionOutput(HalvionAudioTestProbe::oscSmoother(engine), 3 + i, 0.3f, n);
+        setSectionOutput(HalvionAudioTestProbe::oscSmoother(engine), 6 + i,
+                         options.heavy && i == 1 ? 0.1f : 0.0f, n);
+        setSectionOutput(HalvionAudioTestProbe::ampSmoother(engine), i, options.heavy ? 0.4f : 1.0f, n);
     }
-    setSectionOutput(engine.ampSmoother, 3, 0.0f, n);
-    setSectionOutput(engine.ampSmoother, 4, 0.2f, n);
-    setSectionOutput(engine.ampSmoother, 5, 1.0f, n);
-    setSectionOutput(engine.filterSmoother, 0, 11.0f, n);
-    setSectionOutput(engine.filterSmoother, 1, 9.0f, n);
-    setSectionOutput(engine.filterSmoother, 2, 0.0f, n);
-    setSectionOutput(engine.filterSmoother, 3, 1.0f, n);
-    setSectionOutput(engine.filterSmoother, 4, options.heavy ? 0.4f : 0.0f, n);
-    setSectionOutput(engine.filterSmoother, 5, 0.3f, n);
-    setSectionOutput(engine.insertSmoother, 0, 0.5f, n);
-    setSectionOutput(engine.insertSmoother, 1, 0.3f, n);
-    setSectionOutput(engine.insertSmoother, 2, 0.3f, n);
-    setSectionOutput(engine.insertSmoother, 3, 0.05f, n);
-    setSectionOutput(engine.noiseXFadesSmoother, 1, options.heavy ? 0.5f : 0.0f, n);
-    setSectionOutput(engine.noiseXFadesSmoother, 2, options.heavy ? 0.5f : 0.0f, n);
-    setSectionOutput(engine.noiseXFadesSmoother, 3, 1.0f, n);
-    setSectionOutput(engine.noiseXFadesSmoother, 4, 1.0f, n);
-    setSectionOutput(engine.masterSmoother, 1, 0.7f, n);
-    setSectionOutput(engine.masterSmoother, 2, 0.7f, n);
+    setSectionOutput(HalvionAudioTestProbe::ampSmoother(engine), 3, 0.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::ampSmoother(engine), 4, 0.2f, n);
+    setSectionOutput(HalvionAudioTestProbe::ampSmoother(engine), 5, 1.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::filterSmoother(engine), 0, 11.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::filterSmoother(engine), 1, 9.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::filterSmoother(engine), 2, 0.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::filterSmoother(engine), 3, 1.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::filterSmoother(engine), 4, options.heavy ? 0.4f : 0.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::filterSmoother(engine), 5, 0.3f, n);
+    setSectionOutput(HalvionAudioTestProbe::insertSmoother(engine), 0, 0.5f, n);
+    setSectionOutput(HalvionAudioTestProbe::insertSmoother(engine), 1, 0.3f, n);
+    setSectionOutput(HalvionAudioTestProbe::insertSmoother(engine), 2, 0.3f, n);
+    setSectionOutput(HalvionAudioTestProbe::insertSmoother(engine), 3, 0.05f, n);
+    setSectionOutput(HalvionAudioTestProbe::noiseXFadesSmoother(engine), 1, options.heavy ? 0.5f : 0.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::noiseXFadesSmoother(engine), 2, options.heavy ? 0.5f : 0.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::noiseXFadesSmoother(engine), 3, 1.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::noiseXFadesSmoother(engine), 4, 1.0f, n);
+    setSectionOutput(HalvionAudioTestProbe::masterSmoother(engine), 1, 0.7f, n);
+    setSectionOutput(HalvionAudioTestProbe::masterSmoother(engine), 2, 0.7f, n);
 
     // The smoothers keep these values: their ticks walk no lane group, so the render sees the patch
     // and not what the Saturn slots of an unplayed sound would give.
-    engine.ampSmoother.groupCount = 0;
-    engine.noiseXFadesSmoother.groupCount = 0;
-    engine.oscSmoother.groupCount = 0;
-    engine.modSmoother.groupCount = 0;
-    engine.filterSmoother.groupCount = 0;
-    engine.insertSmoother.groupCount = 0;
-    engine.masterSmoother.groupCount = 0;
+    HalvionAudioTestProbe::ampSmoother(engine).groupCount = 0;
+    HalvionAudioTestProbe::noiseXFadesSmoother(engine).groupCount = 0;
+    HalvionAudioTestProbe::oscSmoother(engine).groupCount = 0;
+    HalvionAudioTestProbe::modSmoother(engine).groupCount = 0;
+    HalvionAudioTestProbe::filterSmoother(engine).groupCount = 0;
+    HalvionAudioTestProbe::insertSmoother(engine).groupCount = 0;
+    HalvionAudioTestProbe::masterSmoother(engine).groupCount = 0;
 
     // Oscillators 1-3 into filter 1 (and 2 for the heavy patch), filters into the mix, feedback into
     // filter 1, master volume.

@@ -111,7 +111,7 @@ TEST_F(Render, HeldNoteFundamentalIsTheKeysFrequency) {
         for (int32_t part = 0; part < 128; ++part) {
             const std::vector<float> samples = render(*engine, 256, 256);
             block.insert(block.end(), samples.begin(), samples.end());
-            const OscillatorLanes& lanes = engine->chain.groups[0].oscillators[0];
+            const OscillatorLanes& lanes = HalvionAudioTestProbe::chain(*engine).groups[0].oscillators[0];
             drift += (lanes.driftTarget.lane(0) + lanes.driftGlide.lane(0)) / 128.0;
         }
         EXPECT_NE(drift, 0.0);
@@ -137,7 +137,7 @@ TEST_F(Render, SilenceInGivesSilenceOutWithoutNanOrDenormals) {
         auto engine = makeEngine(44100.0f, quality, heavy);
         // Every voice muted: the whole chain runs on zeros.
         for (int32_t k = 0; k < 5; ++k)
-            TEST::setSectionOutput(engine->ampSmoother, k, 0.0f, 64);
+            TEST::setSectionOutput(HalvionAudioTestProbe::ampSmoother(*engine), k, 0.0f, 64);
         std::vector<float> right;
         const std::vector<float> left = render(*engine, 20000, 128, &right);
         for (size_t i = 0; i < left.size(); ++i) {
@@ -149,7 +149,7 @@ TEST_F(Render, SilenceInGivesSilenceOutWithoutNanOrDenormals) {
         auto loud = makeEngine(44100.0f, quality, heavy);
         render(*loud, 8192, 64);
         for (int32_t k = 0; k < 5; ++k)
-            TEST::setSectionOutput(loud->ampSmoother, k, 0.0f, 64);
+            TEST::setSectionOutput(HalvionAudioTestProbe::ampSmoother(*loud), k, 0.0f, 64);
         const std::vector<float> tail = render(*loud, 44100 * 4, 512, &right);
         for (size_t i = 0; i < tail.size(); ++i) {
             ASSERT_TRUE(cleanSample(tail[i])) << quality << " " << i;
@@ -168,14 +168,14 @@ TEST_F(Render, OneBlockOf512EqualsEightBlocksOf64) {
             const std::vector<float> a = render(*whole, 512, 512, &wholeRight);
             const std::vector<float> b = render(*parts, 512, 64, &partsRight);
             // The kernels follow the modules' selections.
-            EXPECT_EQ(whole->voiceFilters.filters[0].setup.kind, FilterKind::lowpass4);
-            EXPECT_EQ(whole->voiceFilters.filters[1].setup.kind,
+            EXPECT_EQ(whole->filters().filters[0].setup.kind, FilterKind::lowpass4);
+            EXPECT_EQ(whole->filters().filters[1].setup.kind,
                       heavy ? FilterKind::bandpass : FilterKind::none);
-            EXPECT_EQ(whole->inserts[1].setup.kind, heavy ? InsertKind::delay : InsertKind::none);
-            EXPECT_EQ(whole->chain.oscillators[0].table, table->header());
-            EXPECT_EQ(whole->chain.masterEffects[0].kind,
+            EXPECT_EQ(whole->insert(1).setup.kind, heavy ? InsertKind::delay : InsertKind::none);
+            EXPECT_EQ(HalvionAudioTestProbe::chain(*whole).oscillators[0].table, table->header());
+            EXPECT_EQ(HalvionAudioTestProbe::chain(*whole).masterEffects[0].kind,
                       heavy ? MasterEffectKind::chorus : MasterEffectKind::none);
-            EXPECT_EQ(whole->chain.masterEffects[1].kind,
+            EXPECT_EQ(HalvionAudioTestProbe::chain(*whole).masterEffects[1].kind,
                       heavy ? MasterEffectKind::reverb : MasterEffectKind::none);
             for (size_t i = 0; i < a.size(); ++i) {
                 ASSERT_EQ(a[i], b[i]) << heavy << " " << repeat << " " << i;
@@ -237,12 +237,12 @@ TEST_F(Render, NoisePlaysTheNoiseModulesTableAtItsOwnRate) {
             std::sin(2.0 * std::numbers::pi * 10.0 * (static_cast<double>(i) - 1.0) / 1000.0));
     for (int32_t quality : {0, 2}) {
         auto engine = makeEngine(44100.0f, quality, {false, 1, 60});
-        engine->noiseOsc.tableDescriptor.samples = samples.data() + 1;
-        engine->noiseOsc.tableDescriptor.length = OV::DSP::Int4(1000);
+        engine->noise().tableDescriptor.samples = samples.data() + 1;
+        engine->noise().tableDescriptor.length = OV::DSP::Int4(1000);
         engine->sourceOff[0] = 1;
         engine->sourceOff[3] = 0;
-        TEST::setSectionOutput(engine->ampSmoother, 3, 1.0f, 1);
-        TEST::setSectionOutput(engine->noiseXFadesSmoother, 0, 0.0f, 1);
+        TEST::setSectionOutput(HalvionAudioTestProbe::ampSmoother(*engine), 3, 1.0f, 1);
+        TEST::setSectionOutput(HalvionAudioTestProbe::noiseXFadesSmoother(*engine), 0, 0.0f, 1);
         TEST::snapGain(*engine, 6, 1.0f); // noise to filter 1
         render(*engine, 4096, 256);
         const std::vector<float> block = render(*engine, 32768, 256);
@@ -253,13 +253,13 @@ TEST_F(Render, NoisePlaysTheNoiseModulesTableAtItsOwnRate) {
 TEST_F(Render, FlatEqualizerDelaysTheOutputByOneSample) {
     auto plain = makeEngine(48000.0f, 1, {false, 2, 55});
     auto equalized = makeEngine(48000.0f, 1, {false, 2, 55});
-    equalized->masterEQ.setOn(true);
+    equalized->masterEqualizer().setOn(true);
     // The three boosts at their middle: 0 dB.
     for (int32_t id : {132, 133, 135})
         equalized->dispatchParameter(id, 0.5f, originUserInterface);
     const std::vector<float> a = render(*plain, 4096, 128);
     const std::vector<float> b = render(*equalized, 4096, 128);
-    EXPECT_TRUE(equalized->chain.equalizer.on);
+    EXPECT_TRUE(HalvionAudioTestProbe::chain(*equalized).equalizer.on);
     // Once the bands' values have ramped to unit gain (20 ms), b is a one sample late.
     for (size_t i = 2048; i < a.size(); ++i)
         ASSERT_NEAR(b[i], a[i - 1], 1e-5f) << i;
@@ -278,7 +278,7 @@ TEST_F(Render, RingDelaysEveryModeByTwelveOutputFrames) {
                           {96000.0f, 2, Decimator::modeThreeHalvesOnFrame}};
     for (const Case& c : cases) {
         auto engine = makeEngine(c.rate, c.quality, {});
-        Decimator& ring = engine->chain.ring;
+        Decimator& ring = HalvionAudioTestProbe::chain(*engine).ring;
         EXPECT_EQ(ring.mode, c.mode) << c.rate << " " << c.quality;
         // An impulse in the first frame of the first output period; outputs are counted from 1.
         int32_t peakAt = 0;
@@ -327,13 +327,13 @@ TEST_F(Render, OscillatorsPlayTheShapeOfTheirSelectedKind) {
         {0, OscillatorShape::modeWavetable, 0.0f, 0.4, 0.6},
     };
     auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
-    TEST::setSectionOutput(engine->oscSmoother, 3, 0.0f, 1);
+    TEST::setSectionOutput(HalvionAudioTestProbe::oscSmoother(*engine), 3, 0.0f, 1);
     const double f = noteFrequency(57.0f);
     for (const Case& c : cases) {
-        engine->wavetableOsc.setWavetable(0, c.value, true, true);
+        engine->wavetableOscillators().setWavetable(0, c.value, true, true);
         render(*engine, 4096, 256);
-        ASSERT_EQ(engine->chain.oscillators[0].mode, c.mode) << c.value;
-        const OscillatorLanes& lanes = engine->chain.groups[0].oscillators[0];
+        ASSERT_EQ(HalvionAudioTestProbe::chain(*engine).oscillators[0].mode, c.mode) << c.value;
+        const OscillatorLanes& lanes = HalvionAudioTestProbe::chain(*engine).groups[0].oscillators[0];
         if (c.mode != OscillatorShape::modeWavetable) {
             EXPECT_EQ(lanes.intensity.lane(0), c.threshold) << c.value;
         } else {
@@ -356,21 +356,21 @@ TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
     HalvionAudioTestProbe::modOscOff(*engine).store(0);
     // A sine of 8.1758 x 2^7 = 1046.5 Hz, fully ring-modulating whatever it is routed to.
-    TEST::setSectionOutput(engine->modSmoother, 0, 7.0f, 1);
-    TEST::setSectionOutput(engine->modSmoother, 1, 1.0f, 1);
+    TEST::setSectionOutput(HalvionAudioTestProbe::modSmoother(*engine), 0, 7.0f, 1);
+    TEST::setSectionOutput(HalvionAudioTestProbe::modSmoother(*engine), 1, 1.0f, 1);
     const double carrier = noteFrequency(57.0f);
     const double modulator = 8.175799 * 128.0;
     auto levels = [&](double frequency) {
         const std::vector<float> block = render(*engine, 32768, 256);
         return levelAt(spectrumOf(block), block.size(), 44100.0, frequency);
     };
-    VoiceChain& c = engine->chain;
+    VoiceChain& c = HalvionAudioTestProbe::chain(*engine);
     const double plain = levels(carrier);
 
     // Ring modulation of oscillator 1: the carrier gives way to the sidebands at 1046.5 -+ 220 Hz.
-    engine->modOsc.setRingModSource(0);
+    engine->modOscillator().setRingModSource(0);
     render(*engine, 256, 256);
-    EXPECT_EQ(engine->modOsc.routedLanes().ringModSource, 0);
+    EXPECT_EQ(engine->modOscillator().routedLanes().ringModSource, 0);
     for (const VoiceGroup& group : c.groups)
         EXPECT_EQ(group.modulation.destination[2], &group.oscillators[0].ringModInput);
     EXPECT_LT(levels(carrier), 0.05 * plain);
@@ -378,11 +378,11 @@ TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     EXPECT_GT(levels(modulator + carrier), 0.3 * plain);
 
     // The other destinations, each at its own target.
-    engine->modOsc.setPhaseSource(1);
-    engine->modOsc.setPositionSource(2);
-    engine->modOsc.setFilterFmTarget(1);
+    engine->modOscillator().setPhaseSource(1);
+    engine->modOscillator().setPositionSource(2);
+    engine->modOscillator().setFilterFmTarget(1);
     render(*engine, 256, 256);
-    EXPECT_EQ(engine->modOsc.routedLanes(), (ModulationRouting{1, 2, 0, 1}));
+    EXPECT_EQ(engine->modOscillator().routedLanes(), (ModulationRouting{1, 2, 0, 1}));
     for (const VoiceGroup& group : c.groups) {
         EXPECT_EQ(group.modulation.destination[0], &group.oscillators[1].phaseModInput);
         EXPECT_EQ(group.modulation.destination[1], &group.oscillators[2].positionModInput);
@@ -394,7 +394,7 @@ TEST_F(Render, TheModulationOscillatorReachesTheTargetsItIsRoutedTo) {
     // Switched off, every destination lets go and its input is unmodulated again.
     engine->setModOscillatorOff(true);
     render(*engine, 256, 256);
-    EXPECT_EQ(engine->modOsc.routedLanes(), ModulationRouting{});
+    EXPECT_EQ(engine->modOscillator().routedLanes(), ModulationRouting{});
     EXPECT_EQ(c.oscillators[2].audioRatePosition, 0);
     for (VoiceGroup& group : c.groups) {
         for (int32_t d = 0; d < 4; ++d)
@@ -510,22 +510,22 @@ TEST_F(Render, MasterEffectKernelsTakeTheModulesMappedParameters) {
     };
     for (const Case& c : cases) {
         auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
-        engine->masterEffects[0].setType(TEST::masterEffectMenuIndex(c.type), false);
+        engine->masterEffect(0).setType(TEST::masterEffectMenuIndex(c.type), false);
         for (int32_t k = 0; k < 4; ++k)
             engine->dispatchParameter(44 + k, c.values[k], originUserInterface);
         // The 20 ms ramps reach their targets.
         render(*engine, 4096, 256);
         SCOPED_TRACE(c.type);
-        ASSERT_EQ(engine->chain.masterEffects[0].kind, c.type);
-        c.check(engine->chain.masterEffects[0]);
+        ASSERT_EQ(HalvionAudioTestProbe::chain(*engine).masterEffects[0].kind, c.type);
+        c.check(HalvionAudioTestProbe::chain(*engine).masterEffects[0]);
     }
 
     // A parameter change moves the kernel's value over the ramp, not at once.
     auto engine = makeEngine(44100.0f, 2, {false, 1, 57});
-    engine->masterEffects[1].setType(TEST::masterEffectMenuIndex(MasterEffectKind::delay), false);
+    engine->masterEffect(1).setType(TEST::masterEffectMenuIndex(MasterEffectKind::delay), false);
     engine->dispatchParameter(50, 0.5f, originUserInterface);
     render(*engine, 4096, 256);
-    const MasterEffectParameters& p = engine->chain.masterEffects[1];
+    const MasterEffectParameters& p = HalvionAudioTestProbe::chain(*engine).masterEffects[1];
     EXPECT_NEAR(p.time.lane(0), 0.1005f, 1e-6f);
     engine->dispatchParameter(50, 1.0f, originUserInterface);
     render(*engine, 256, 256);
@@ -574,28 +574,33 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
 
     auto renderPath = [&](const Case& c, VectorPath path, std::vector<float>& right) {
         auto engine = makeEngine(c.rate, c.quality, c.patch);
-        EXPECT_TRUE(engine->chain.setVectorPath(path));
+        EXPECT_TRUE(HalvionAudioTestProbe::chain(*engine).setVectorPath(path));
         const int32_t kinds[2] = {c.kind1, c.kind2};
         for (int32_t n = 0; n < 2; ++n) {
             if (kinds[n] < 0) continue;
-            engine->voiceFilters.setType(n, TEST::filterMenuIndex(kinds[n]), false);
-            TEST::setSectionOutput(engine->filterSmoother, 4 + n, 0.85f, c.patch.voices, 0.01f);
+            engine->filters().setType(n, TEST::filterMenuIndex(kinds[n]), false);
+            TEST::setSectionOutput(HalvionAudioTestProbe::filterSmoother(*engine), 4 + n, 0.85f,
+                                   c.patch.voices, 0.01f);
         }
         if (c.fmTarget >= 0) {
             engine->setModOscillatorOff(false);
-            TEST::setSectionOutput(engine->modSmoother, 0, 7.0f, c.patch.voices, 0.05f);
-            TEST::setSectionOutput(engine->modSmoother, 4, 0.4f, c.patch.voices);
-            engine->modOsc.setFilterFmTarget(c.fmTarget);
+            TEST::setSectionOutput(HalvionAudioTestProbe::modSmoother(*engine), 0, 7.0f, c.patch.voices,
+                                   0.05f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::modSmoother(*engine), 4, 0.4f, c.patch.voices);
+            engine->modOscillator().setFilterFmTarget(c.fmTarget);
         }
         if (c.oscillator >= 0) {
-            engine->wavetableOsc.setWavetable(c.oscillator, c.table, true, true);
+            engine->wavetableOscillators().setWavetable(c.oscillator, c.table, true, true);
             for (int32_t k = 1; k <= 3; ++k)
-                TEST::setSectionOutput(engine->modSmoother, k, 0.3f, c.patch.voices, 0.002f);
-            engine->modOsc.setPhaseSource(c.oscillator);
-            engine->modOsc.setPositionSource(c.oscillator);
-            engine->modOsc.setRingModSource((c.oscillator + 1) % 3);
-            TEST::setSectionOutput(engine->oscSmoother, 3 + c.oscillator, 0.4f, c.patch.voices, 0.005f);
-            TEST::setSectionOutput(engine->oscSmoother, 6 + c.oscillator, 0.3f, c.patch.voices, 0.004f);
+                TEST::setSectionOutput(HalvionAudioTestProbe::modSmoother(*engine), k, 0.3f, c.patch.voices,
+                                       0.002f);
+            engine->modOscillator().setPhaseSource(c.oscillator);
+            engine->modOscillator().setPositionSource(c.oscillator);
+            engine->modOscillator().setRingModSource((c.oscillator + 1) % 3);
+            TEST::setSectionOutput(HalvionAudioTestProbe::oscSmoother(*engine), 3 + c.oscillator, 0.4f,
+                                   c.patch.voices, 0.005f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::oscSmoother(*engine), 6 + c.oscillator, 0.3f,
+                                   c.patch.voices, 0.004f);
         }
         if (c.delays) {
             // Insert 0 before filter 1 and in the feedback path, insert 1 after filter 1 and last: each
@@ -603,18 +608,21 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             // The delay times differ per voice; later they glide (below), so the delays change at every
             // ramp step inside a run.
             for (int32_t n = 0; n < 2; ++n)
-                engine->inserts[n].setType(TEST::insertMenuIndex(InsertKind::delay), false);
+                engine->insert(n).setType(TEST::insertMenuIndex(InsertKind::delay), false);
             const int32_t slots[7] = {-1, 0, -1, 1, -1, 0, 1};
-            std::copy(std::begin(slots), std::end(slots), engine->insertSlots);
-            TEST::setSectionOutput(engine->insertSmoother, 2, 0.02f, c.patch.voices, 0.0007f);
-            TEST::setSectionOutput(engine->insertSmoother, 3, 0.011f, c.patch.voices, 0.0013f);
+            std::copy(std::begin(slots), std::end(slots), HalvionAudioTestProbe::insertSlots(*engine));
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 2, 0.02f, c.patch.voices,
+                                   0.0007f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 3, 0.011f, c.patch.voices,
+                                   0.0013f);
         }
         std::vector<float> firstRight;
         std::vector<float> left = render(*engine, 256, 256, &firstRight);
-        if (c.delays) engine->insertSmoother.groupCount = (c.patch.voices + 3) / 4;
+        if (c.delays) HalvionAudioTestProbe::insertSmoother(*engine).groupCount = (c.patch.voices + 3) / 4;
         // Then the filter smoother's ticks walk the groups again: the filter inputs glide from the
         // patch's values to the slots' ones, and the coefficients with them at every ramp step.
-        if (c.kind1 >= 0) engine->filterSmoother.groupCount = (c.patch.voices + 3) / 4;
+        if (c.kind1 >= 0)
+            HalvionAudioTestProbe::filterSmoother(*engine).groupCount = (c.patch.voices + 3) / 4;
         const std::vector<float> rest = render(*engine, 1024, 256, &right);
         left.insert(left.end(), rest.begin(), rest.end());
         right.insert(right.begin(), firstRight.begin(), firstRight.end());

@@ -65,17 +65,17 @@ protected:
     // The master-effect kernel of slot 1 as the render plays it for `kind` with parameters 44-47 =
     // values, fully wet and with the delay modulation stilled.
     MasterEffectParameters playedEffect(HalvionAudio& engine, int32_t kind, const float (&values)[4]) {
-        engine.masterEffects[0].setType(TEST::masterEffectMenuIndex(kind), false);
+        engine.masterEffect(0).setType(TEST::masterEffectMenuIndex(kind), false);
         for (int32_t k = 0; k < 4; ++k)
             engine.dispatchParameter(44 + k, values[k], originUserInterface);
         render(engine, 8192);
-        EXPECT_EQ(engine.chain.masterEffects[0].kind, kind);
-        MasterEffectParameters p = engine.chain.masterEffects[0];
+        EXPECT_EQ(HalvionAudioTestProbe::chain(engine).masterEffects[0].kind, kind);
+        MasterEffectParameters p = HalvionAudioTestProbe::chain(engine).masterEffects[0];
         p.mix = 1.0f;
         return p;
     }
     double effectGain(HalvionAudio& engine, const MasterEffectParameters& p, double hz) {
-        MasterEffectState& state = engine.chain.masterEffectStates[0];
+        MasterEffectState& state = HalvionAudioTestProbe::chain(engine).masterEffectStates[0];
         state.clear();
         const std::vector<float> out = sineThrough(
             [&](Float4 x) { return MasterEffectKernel::process(p, state, x, constants); }, hz, framesFor(hz));
@@ -90,7 +90,7 @@ protected:
 TEST_F(StageResponse, TheFiltersDcBlockerHasItsCornerAt6Point5Hz) {
     auto engine = makeEngine();
     render(*engine, 1024);
-    const FilterSetup played = engine->voiceFilters.filters[0].setup;
+    const FilterSetup played = engine->filters().filters[0].setup;
     ASSERT_EQ(played.kind, FilterKind::lowpass4);
     // The same filter without its blocker: the ratio of the two outputs is the blocker alone.
     FilterSetup unblocked = played;
@@ -161,17 +161,19 @@ TEST_F(StageResponse, TheFrequencyShifterShiftsByItsPitchAboveTheVoicesKey) {
     // At the key's own pitch nothing moves; an octave above, every partial moves up by the key.
     for (const Case& c : {Case{0.0f, key}, Case{1.0f, 2.0 * key}}) {
         auto engine = makeEngine();
-        engine->inserts[0].setType(TEST::insertMenuIndex(InsertKind::frequencyShift), false);
-        engine->insertSlots[0] = 0;
+        engine->insert(0).setType(TEST::insertMenuIndex(InsertKind::frequencyShift), false);
+        HalvionAudioTestProbe::insertSlots(*engine)[0] = 0;
         // The voice start gives the insert the voice's key value (the fifth pitch tracker's value
         // for the key, in octaves); the patch holds the shifter's pitch that far above it.
         engine->startVoice(0, 57, 100, 0, false, false);
-        const float keyValue = engine->chain.groups[0].inserts[0].referencePitch.lane(0);
+        const float keyValue =
+            HalvionAudioTestProbe::chain(*engine).groups[0].inserts[0].referencePitch.lane(0);
         EXPECT_NEAR(keyValue, 57.0f / 12.0f, 0.1f);
-        TEST::setSectionOutput(engine->insertSmoother, 0, 1.0f, 1);
-        TEST::setSectionOutput(engine->insertSmoother, 2, keyValue + c.octavesAboveKey, 1);
+        TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 0, 1.0f, 1);
+        TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 2,
+                               keyValue + c.octavesAboveKey, 1);
         render(*engine, 8192);
-        ASSERT_EQ(engine->inserts[0].setup.kind, InsertKind::frequencyShift);
+        ASSERT_EQ(engine->insert(0).setup.kind, InsertKind::frequencyShift);
         const std::vector<float> block = render(*engine, 32768);
         EXPECT_NEAR(TEST::fundamentalOf(block, rate), c.fundamental, c.fundamental * 2e-3)
             << c.octavesAboveKey;

@@ -3,6 +3,7 @@
 // kernels' voice lanes cleared and moved one at a time, and the start phases the phase-reset switch
 // gives new voices.
 #include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/tests/HalvionAudioTestProbe.h"
 
 #include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
@@ -41,72 +42,73 @@ protected:
 };
 
 TEST_F(EngineModules, InitAttachesEveryVoiceModule) {
-    EXPECT_EQ(engine->oscillators, &engine->wavetableOsc);
-    EXPECT_EQ(engine->filterPack, &engine->voiceFilters);
-    EXPECT_EQ(engine->modulationOscillator, &engine->modOsc);
+    EXPECT_EQ(engine->oscillators, &engine->wavetableOscillators());
+    EXPECT_EQ(engine->filterPack, &engine->filters());
+    EXPECT_EQ(engine->modulationOscillator, &engine->modOscillator());
     rate(44100.0f, 16);
     ASSERT_TRUE(engine->init());
-    EXPECT_EQ(engine->wavetableOsc.engine, engine.get());
-    EXPECT_EQ(engine->noiseOsc.engine, engine.get());
-    EXPECT_EQ(engine->voiceFilters.engine, engine.get());
-    EXPECT_EQ(engine->feedbackSaturator.engine, engine.get());
-    EXPECT_EQ(engine->modOsc.engine, engine.get());
-    EXPECT_EQ(engine->wavetableOsc.oscillators[1].pitch.parameterId.load(), 13);
-    EXPECT_EQ(engine->voiceFilters.filters[1].cutoff.parameterId.load(), 36);
+    EXPECT_EQ(engine->wavetableOscillators().engine, engine.get());
+    EXPECT_EQ(engine->noise().engine, engine.get());
+    EXPECT_EQ(engine->filters().engine, engine.get());
+    EXPECT_EQ(engine->saturator().engine, engine.get());
+    EXPECT_EQ(engine->modOscillator().engine, engine.get());
+    EXPECT_EQ(engine->wavetableOscillators().oscillators[1].pitch.parameterId.load(), 13);
+    EXPECT_EQ(engine->filters().filters[1].cutoff.parameterId.load(), 36);
     // The modulation oscillator's lanes are the voice chain's, every destination unbound.
-    EXPECT_EQ(engine->modOsc.store[3].destination[2], &engine->chain.groups[3].modulation.dummyTarget[2]);
-    EXPECT_EQ(&engine->wavetableOsc.oscillators[2].store[5], &engine->chain.groups[5].oscillators[2]);
+    EXPECT_EQ(engine->modOscillator().store[3].destination[2],
+              &HalvionAudioTestProbe::chain(*engine).groups[3].modulation.dummyTarget[2]);
+    EXPECT_EQ(&engine->wavetableOscillators().oscillators[2].store[5],
+              &HalvionAudioTestProbe::chain(*engine).groups[5].oscillators[2]);
     // The key-tracking sources know the scales of the slots they feed.
     for (int32_t n = 0; n < 3; ++n)
         EXPECT_FLOAT_EQ(engine->keyTrackingSource(n).targetScale, 127.0f / 12.0f) << n;
     EXPECT_FLOAT_EQ(engine->keyTrackingSource(5).targetScale, 10.0f);
     EXPECT_FLOAT_EQ(engine->keyTrackingSource(6).targetScale, 10.0f);
     EXPECT_FLOAT_EQ(engine->keyTrackingSource(8).targetScale, 127.0f / 12.0f);
-    EXPECT_EQ(engine->voiceFilters.filters[1].cutoff.offsetInput, engine->sourceOutput(31));
+    EXPECT_EQ(engine->filters().filters[1].cutoff.offsetInput, engine->sourceOutput(31));
 }
 
 TEST_F(EngineModules, RatesBlocksAndTheFilterRate) {
     rate(44100.0f, 16);
     ASSERT_TRUE(engine->init());
     for (const OV::DSP::OldEffectBase* module :
-         {static_cast<const OV::DSP::OldEffectBase*>(&engine->wavetableOsc),
-          static_cast<const OV::DSP::OldEffectBase*>(&engine->noiseOsc),
-          static_cast<const OV::DSP::OldEffectBase*>(&engine->voiceFilters)}) {
+         {static_cast<const OV::DSP::OldEffectBase*>(&engine->wavetableOscillators()),
+          static_cast<const OV::DSP::OldEffectBase*>(&engine->noise()),
+          static_cast<const OV::DSP::OldEffectBase*>(&engine->filters())}) {
         EXPECT_EQ(module->sampleRate, 22050.0f);
         EXPECT_EQ(module->blockSize, 64);
     }
-    EXPECT_EQ(engine->feedbackSaturator.sampleRate, 22050.0f);
-    EXPECT_EQ(engine->feedbackSaturator.blockSize, 32);
+    EXPECT_EQ(engine->saturator().sampleRate, 22050.0f);
+    EXPECT_EQ(engine->saturator().blockSize, 32);
     // round(44100 / 2 x 0.00066666666) - 1 coefficient steps.
-    EXPECT_EQ(engine->wavetableOsc.driftPeriod, 14);
+    EXPECT_EQ(engine->wavetableOscillators().driftPeriod, 14);
 
     // The sound's quality mode 2 at 44100 Hz runs the filters at 3 x 44100.
     EXPECT_EQ(engine->appliedQuality(), 2);
-    EXPECT_EQ(engine->voiceFilters.filters[1].rate, 132300.0f);
-    EXPECT_EQ(engine->voiceFilters.filters[1].setup.dcCoefficient.lane(2),
+    EXPECT_EQ(engine->filters().filters[1].rate, 132300.0f);
+    EXPECT_EQ(engine->filters().filters[1].setup.dcCoefficient.lane(2),
               FilterPack::dcBlockCoefficient(132300.0f));
     // The comb lines of the lane store hold an eighth of a second at the fastest voice rate.
-    EXPECT_GE(engine->voiceFilters.filters[1].store[15].comb.maxDelay.lane(3), 132300.0f / 8.0f);
+    EXPECT_GE(engine->filters().filters[1].store[15].comb.maxDelay.lane(3), 132300.0f / 8.0f);
     const double w = 16568.746 / 132300.0;
-    EXPECT_NEAR(engine->feedbackSaturator.coefficients.lane(0), w + w * w * w / 3 + 2 * std::pow(w, 5) / 15,
-                1e-6);
-    engine->wavetableOsc.driftCountdown = 7;
+    EXPECT_NEAR(engine->saturator().coefficients.lane(0), w + w * w * w / 3 + 2 * std::pow(w, 5) / 15, 1e-6);
+    engine->wavetableOscillators().driftCountdown = 7;
     engine->applyQualityMode(0);
-    EXPECT_EQ(engine->voiceFilters.filters[1].rate, 44100.0f);
-    EXPECT_EQ(engine->voiceFilters.filters[1].setup.dcCoefficient.lane(0),
+    EXPECT_EQ(engine->filters().filters[1].rate, 44100.0f);
+    EXPECT_EQ(engine->filters().filters[1].setup.dcCoefficient.lane(0),
               FilterPack::dcBlockCoefficient(44100.0f));
-    EXPECT_EQ(engine->wavetableOsc.driftCountdown, 1);
+    EXPECT_EQ(engine->wavetableOscillators().driftCountdown, 1);
 }
 
 TEST_F(EngineModules, TheVoiceCapacitySizesTheFilterLanes) {
     instrument.maxNumVoices = 10;
     rate(48000.0f, 16);
     ASSERT_TRUE(engine->init());
-    EXPECT_EQ(engine->voiceFilters.lanes, 12);
-    EXPECT_EQ(engine->feedbackSaturator.lanes, 12);
+    EXPECT_EQ(engine->filters().lanes, 12);
+    EXPECT_EQ(engine->saturator().lanes, 12);
     engine->setMaxVoices(64);
-    EXPECT_EQ(engine->voiceFilters.lanes, 64);
-    EXPECT_NE(engine->voiceFilters.filters[1].store[15].comb.lanes[3], nullptr);
+    EXPECT_EQ(engine->filters().lanes, 64);
+    EXPECT_NE(engine->filters().filters[1].store[15].comb.lanes[3], nullptr);
 }
 
 // Voice lanes of the kernels' state ------------------------------------------------------------------
@@ -182,26 +184,27 @@ protected:
             const auto base = static_cast<float>(1000 * g + 1);
             for (size_t f = 0; f < std::size(laneFields); ++f) {
                 const float b = base + 10.0f * static_cast<float>(f);
-                laneFields[f].at(engine->chain.groups[g]) = Float4(b, b + 1.0f, b + 2.0f, b + 3.0f);
+                laneFields[f].at(HalvionAudioTestProbe::chain(*engine).groups[g]) =
+                    Float4(b, b + 1.0f, b + 2.0f, b + 3.0f);
             }
-            engine->feedbackSaturator.memory[g] = Float4(base, base + 1.0f, base + 2.0f, base + 3.0f);
-            for (LaneDelayGroup* line :
-                 {&engine->chain.groups[g].filters[0].comb, &engine->chain.groups[g].inserts[1].line}) {
+            engine->saturator().memory[g] = Float4(base, base + 1.0f, base + 2.0f, base + 3.0f);
+            for (LaneDelayGroup* line : {&HalvionAudioTestProbe::chain(*engine).groups[g].filters[0].comb,
+                                         &HalvionAudioTestProbe::chain(*engine).groups[g].inserts[1].line}) {
                 line->writeIndex = OV::DSP::Int4(5 + 4 * g, 6 + 4 * g, 7 + 4 * g, 8 + 4 * g);
                 line->wrapped = OV::DSP::Mask4::all();
             }
-            engine->chain.groups[g].oscillators[1].drift[0] =
+            HalvionAudioTestProbe::chain(*engine).groups[g].oscillators[1].drift[0] =
                 OV::DSP::Int4(10 * g, 10 * g + 1, 10 * g + 2, 10 * g + 3);
         }
         before = std::make_unique<VoiceChain>();
         for (int32_t g = 0; g < VoiceChain::groupCount; ++g)
-            before->groups[g] = engine->chain.groups[g];
+            before->groups[g] = HalvionAudioTestProbe::chain(*engine).groups[g];
     }
     float was(int32_t voice, const LaneField& f) const {
         return f.at(before->groups[voice / 4]).lane(voice % 4);
     }
     float now(int32_t voice, const LaneField& f) const {
-        return f.at(engine->chain.groups[voice / 4]).lane(voice % 4);
+        return f.at(HalvionAudioTestProbe::chain(*engine).groups[voice / 4]).lane(voice % 4);
     }
     // What a clear leaves in voice lane v: `cleared` tells whether the filters and inserts of the lane
     // start afresh, `groupStarts` whether the oscillators of its group do.
@@ -227,13 +230,13 @@ TEST_F(VoiceLanes, ClearingAVoiceLeavesTheOtherLanesOfItsGroup) {
     for (const LaneField& f : laneFields)
         for (int32_t v = 0; v < 12; ++v)
             EXPECT_EQ(now(v, f), expectedAfterClear(v, f, v == 5, false)) << f.name << ", voice " << v;
-    const Float4 memory = engine->feedbackSaturator.memory[1];
+    const Float4 memory = engine->saturator().memory[1];
     EXPECT_EQ(memory.lane(0), 1001.0f);
     EXPECT_EQ(memory.lane(1), 0.0f);
     EXPECT_EQ(memory.lane(2), 1003.0f);
     // The cleared lane's lines forget their history; the others keep writing where they were.
-    for (const LaneDelayGroup* line :
-         {&engine->chain.groups[1].filters[0].comb, &engine->chain.groups[1].inserts[1].line}) {
+    for (const LaneDelayGroup* line : {&HalvionAudioTestProbe::chain(*engine).groups[1].filters[0].comb,
+                                       &HalvionAudioTestProbe::chain(*engine).groups[1].inserts[1].line}) {
         EXPECT_EQ(line->writeIndex.lane(0), 9);
         EXPECT_EQ(line->writeIndex.lane(1), 0);
         EXPECT_EQ(line->writeIndex.lane(3), 12);
@@ -250,16 +253,16 @@ TEST_F(VoiceLanes, AGroupComingIntoUseStartsAllItsLanes) {
             EXPECT_EQ(now(v, f), expectedAfterClear(v, f, v >= 8 && v < 12, v >= 8 && v < 12))
                 << f.name << ", voice " << v;
     // Only the new voice's feedback memory: the saturator reads no unused lane.
-    EXPECT_EQ(engine->feedbackSaturator.memory[2].lane(0), 0.0f);
-    EXPECT_EQ(engine->feedbackSaturator.memory[2].lane(1), 2002.0f);
-    EXPECT_EQ(engine->chain.groups[2].filters[0].comb.wrapped.bits(), 0);
-    EXPECT_EQ(engine->chain.groups[1].filters[0].comb.wrapped.bits(), 0xF);
+    EXPECT_EQ(engine->saturator().memory[2].lane(0), 0.0f);
+    EXPECT_EQ(engine->saturator().memory[2].lane(1), 2002.0f);
+    EXPECT_EQ(HalvionAudioTestProbe::chain(*engine).groups[2].filters[0].comb.wrapped.bits(), 0);
+    EXPECT_EQ(HalvionAudioTestProbe::chain(*engine).groups[1].filters[0].comb.wrapped.bits(), 0xF);
 }
 
 TEST_F(VoiceLanes, MovingAVoiceCarriesItsLanes) {
     engine->setVoiceCount(6, false);
-    VoiceGroup& low = engine->chain.groups[0];
-    VoiceGroup& high = engine->chain.groups[1];
+    VoiceGroup& low = HalvionAudioTestProbe::chain(*engine).groups[0];
+    VoiceGroup& high = HalvionAudioTestProbe::chain(*engine).groups[1];
     float* const combFrom = high.filters[0].comb.lanes[1];
     float* const combTo = low.filters[0].comb.lanes[2];
     ASSERT_NE(combFrom, nullptr);
@@ -275,7 +278,7 @@ TEST_F(VoiceLanes, MovingAVoiceCarriesItsLanes) {
     }
     EXPECT_EQ(low.oscillators[1].drift[0].lane(2), 11);
     EXPECT_EQ(high.oscillators[1].drift[0].lane(1), 2);
-    EXPECT_EQ(engine->feedbackSaturator.memory[0].lane(2), 1002.0f);
+    EXPECT_EQ(engine->saturator().memory[0].lane(2), 1002.0f);
     // The delayed signal goes with the voice; the freed lane keeps a line of its own.
     EXPECT_EQ(low.filters[0].comb.lanes[2], combFrom);
     EXPECT_EQ(high.filters[0].comb.lanes[1], combTo);
@@ -298,7 +301,7 @@ protected:
         engine->slowUpdate();
     }
     float phase(int32_t oscillator, int32_t voice) const {
-        const VoiceGroup& g = engine->chain.groups[voice / 4];
+        const VoiceGroup& g = HalvionAudioTestProbe::chain(*engine).groups[voice / 4];
         return (oscillator < 3 ? g.oscillators[oscillator].phase : g.modulation.phase).lane(voice % 4);
     }
     void start(int32_t voice, bool stolen = false) { engine->startVoice(voice, 60, 100, 0, stolen, false); }
@@ -318,7 +321,7 @@ TEST_F(PhaseReset, OnStartsEveryNewVoiceAtTheStartPhases) {
         setPhaseReset(true);
         engine->reset();
         // Lanes that ran before: a new voice does not continue from there.
-        for (VoiceGroup& g : engine->chain.groups) {
+        for (VoiceGroup& g : HalvionAudioTestProbe::chain(*engine).groups) {
             for (OscillatorLanes& o : g.oscillators)
                 o.phase = Float4(0.9f, 0.8f, 0.7f, 0.6f);
             g.modulation.phase = Float4(0.3f);
@@ -326,9 +329,9 @@ TEST_F(PhaseReset, OnStartsEveryNewVoiceAtTheStartPhases) {
         for (int32_t v = 0; v < 6; ++v)
             start(v);
         // A stolen lane restarts as well.
-        for (OscillatorLanes& o : engine->chain.groups[0].oscillators)
+        for (OscillatorLanes& o : HalvionAudioTestProbe::chain(*engine).groups[0].oscillators)
             setLane(o.phase, 2, 0.9f);
-        setLane(engine->chain.groups[0].modulation.phase, 2, 0.9f);
+        setLane(HalvionAudioTestProbe::chain(*engine).groups[0].modulation.phase, 2, 0.9f);
         start(2, true);
         for (int32_t v = 0; v < 6; ++v)
             for (int32_t n = 0; n < 4; ++n)
@@ -338,7 +341,7 @@ TEST_F(PhaseReset, OnStartsEveryNewVoiceAtTheStartPhases) {
         EXPECT_EQ(phase(3, 7), 0.3f);
         // Every started lane restarts its analog state at the next coefficient stage.
         for (int32_t v = 0; v < 8; ++v)
-            EXPECT_EQ(engine->wavetableOsc.restartRequested(v), v < 6) << v;
+            EXPECT_EQ(engine->wavetableOscillators().restartRequested(v), v < 6) << v;
         setPhaseReset(false);
     }
 }
@@ -367,7 +370,7 @@ TEST_F(PhaseReset, OffStartsVoicesAtDifferingRandomPhases) {
     EXPECT_EQ(seen.size(), 24u) << "every lane and oscillator starts at a phase of its own";
 
     // A voice that starts again in a lane takes up the lane's running phase.
-    for (OscillatorLanes& o : engine->chain.groups[0].oscillators)
+    for (OscillatorLanes& o : HalvionAudioTestProbe::chain(*engine).groups[0].oscillators)
         o.phase = Float4(0.125f);
     start(0, true);
     EXPECT_EQ(phase(1, 0), 0.125f);
@@ -393,7 +396,7 @@ TEST_F(PhaseReset, AVoiceStartedAfterAResetOrARateChangePlaysOnFromItsLanesPhase
     for (int32_t n = 0; n < 4; ++n)
         EXPECT_EQ(phase(n, 0), 0.0f) << "the sounding voice did not jump";
     // The lanes run on as the kernels play them.
-    for (VoiceGroup& g : engine->chain.groups) {
+    for (VoiceGroup& g : HalvionAudioTestProbe::chain(*engine).groups) {
         for (OscillatorLanes& o : g.oscillators)
             o.phase = Float4(0.3f, 0.2f, 0.1f, 0.4f);
         g.modulation.phase = Float4(-0.125f);
@@ -421,9 +424,9 @@ TEST_F(PhaseReset, ASpecialKindStartsEveryNewVoiceAtTheStartPhaseInItsRange) {
         e->setPhaseReset(true);
         e->setOscillatorOff(0, false);
         e->setOscillatorPhase(0, startPhase);
-        e->wavetableOsc.setWavetable(0, WavetableOSC::firstSpecialKind, false, false);
+        e->wavetableOscillators().setWavetable(0, WavetableOSC::firstSpecialKind, false, false);
         e->render(nullptr, nullptr, 64);
-        EXPECT_EQ(e->chain.oscillators[0].mode, OscillatorShape::modePulseSaw);
+        EXPECT_EQ(HalvionAudioTestProbe::chain(*e).oscillators[0].mode, OscillatorShape::modePulseSaw);
         e->startVoice(0, 60, 100, 0, false, false);
         e->startVoice(1, 60, 100, 0, false, false);
         for (int32_t v = 2; v < 6; ++v)
@@ -434,8 +437,8 @@ TEST_F(PhaseReset, ASpecialKindStartsEveryNewVoiceAtTheStartPhaseInItsRange) {
     const auto above = playFrom(0.75f);
     const auto within = playFrom(-0.25f);
     for (int32_t v : {0, 5}) {
-        const OscillatorLanes& a = above->chain.groups[v / 4].oscillators[0];
-        const OscillatorLanes& b = within->chain.groups[v / 4].oscillators[0];
+        const OscillatorLanes& a = HalvionAudioTestProbe::chain(*above).groups[v / 4].oscillators[0];
+        const OscillatorLanes& b = HalvionAudioTestProbe::chain(*within).groups[v / 4].oscillators[0];
         EXPECT_EQ(a.phase.lane(v % 4), b.phase.lane(v % 4)) << v;
         EXPECT_EQ(a.previousOutput.lane(v % 4), b.previousOutput.lane(v % 4)) << v;
         EXPECT_EQ(a.slavePhase.lane(v % 4), b.slavePhase.lane(v % 4)) << v;

@@ -198,8 +198,8 @@ TEST_F(ParameterValueTexts, NumbersAgreeWithPython) {
         add(30, 0.0f, 100.0f, 0, v);
         add(13, -64.0f, 64.0f, 2, v);
     }
-    Saturn& pitch = instrument->engine->unisonPitchCrossfade;
-    Saturn& position = instrument->engine->unisonPositionCrossfade;
+    Saturn& pitch = instrument->engine->unisonPitchCrossfadeSlot();
+    Saturn& position = instrument->engine->unisonPositionCrossfadeSlot();
     struct Range {
         float offset, scale, lower, upper;
     };

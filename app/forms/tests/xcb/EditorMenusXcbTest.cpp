@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         EditorFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        slot = &instrument->engine->oscillatorAmp[0];
+        slot = &instrument->engine->oscillatorAmpSlot(0);
         probe.setResourceManager(&resources);
         probe.setSize(probeWidth, probeHeight);
         probe.attachSaturn(slot);

@@ -91,7 +91,7 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
     // "Classic Tube" (row 15) on effect 1.
     chooseRow(*fx, *fx->typeMenus[0], 15);
     EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::masterFx1Type)), 15.0f / 17.0f);
-    EXPECT_EQ(instrument->engine->masterEffects[0].menuType.load(), 13);
+    EXPECT_EQ(instrument->engine->masterEffect(0).menuType.load(), 13);
     EXPECT_EQ(captionsOf(*fx), (std::vector<std::string>{"Dry/Wet", "Drive", "n.a.", "n.a."}));
     EXPECT_EQ(fx->typeMenus[0]->text(), EditorLabels::effectTypeNames[15].shortName);
 
@@ -119,8 +119,8 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
                     4.0f / 31.0f);
     EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::masterFx1SyncRightDenominator)),
                     6.0f / 7.0f);
-    EXPECT_EQ(instrument->engine->masterEffects[0].sync.numerator[0].load(), 5);
-    EXPECT_EQ(instrument->engine->masterEffects[0].sync.denominatorIndex[1].load(), 6);
+    EXPECT_EQ(instrument->engine->masterEffect(0).sync.numerator[0].load(), 5);
+    EXPECT_EQ(instrument->engine->masterEffect(0).sync.denominatorIndex[1].load(), 6);
     EXPECT_EQ(delay.fields[3]->text(), "24");
     const QImage withFields = grab();
     TESTING::keep(withFields, "effect-panels/delay-synced");
@@ -276,7 +276,7 @@ TEST_F(EffectPanelsXcb, AReverbChosenInTheMenuLeavesATailAfterTheNote) {
     chooseRow(*fx, *fx->typeMenus[0], 0);
     const double dry = tailAfterNote();
     chooseRow(*fx, *fx->typeMenus[0], 1);
-    ASSERT_EQ(instrument->engine->masterEffects[0].menuType.load(), 0) << "Reverb";
+    ASSERT_EQ(instrument->engine->masterEffect(0).menuType.load(), 0) << "Reverb";
     const double wet = tailAfterNote();
     EXPECT_GT(wet, 1e-4) << "no tail";
     EXPECT_GT(wet, 10.0 * dry + 1e-6) << "dry " << dry << ", reverb " << wet;
@@ -306,7 +306,7 @@ TEST_F(EffectPanelsXcb, ABitcrusherInsertRaisesTheHighsOfASine) {
     chooseRow(*first, *first->typeMenu, 0);
     const double plain = highsOfNote();
     chooseRow(*first, *first->typeMenu, 3);
-    ASSERT_EQ(instrument->engine->inserts[0].menuType.load(), 3) << "Bitcrusher";
+    ASSERT_EQ(instrument->engine->insert(0).menuType.load(), 3) << "Bitcrusher";
     instrument->setParameter(idNumber(ParameterId::insert1DryWet), 1.0f, 2);
     instrument->setParameter(idNumber(ParameterId::insert1Param2), 0.5f, 2);
     const double crushed = highsOfNote();

@@ -264,7 +264,7 @@ TEST_F(EnvelopePageXcb, GateModesAndSwitchesGoToTheEnvelope) {
 // Envelope 1 drives the amplifier: its attack dragged in the graph from 0 to a long time moves the first
 // block above -60 dB later by the time the attack's straight rise takes to reach that level.
 TEST_F(EnvelopePageXcb, AnAttackDraggedLongerStartsTheSoundLater) {
-    engine().ampGain.setSlotSource(0, Source::firstEnvelope);
+    engine().ampGainSlot().setSlotSource(0, Source::firstEnvelope);
     // One oscillator straight through, so that nothing but the amplifier follows the envelope.
     for (const auto& [id, value] :
          {std::pair{ParameterId::osc1On, 1.0f}, std::pair{ParameterId::osc2On, 0.0f},

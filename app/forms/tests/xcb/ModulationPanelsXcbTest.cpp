@@ -237,7 +237,7 @@ TEST_F(ModulationPanelsXcb, EachRoutingSwitchIsOneEditHeardAtTheNextBlockAndShow
         for (int32_t d = ModulationSubform::rowSteps[r]; d >= 0; --d)
             cases.push_back({r, d});
     const auto boundOf = [&](int32_t row) {
-        const ModulationRouting routing = engine().modOsc.routing();
+        const ModulationRouting routing = engine().modOscillator().routing();
         const int32_t bound[4] = {routing.ringModSource, routing.phaseSource, routing.positionSource,
                                   routing.filterFmTarget};
         return bound[row];
@@ -246,7 +246,7 @@ TEST_F(ModulationPanelsXcb, EachRoutingSwitchIsOneEditHeardAtTheNextBlockAndShow
         SCOPED_TRACE("row " + std::to_string(c.row) + " switch " + std::to_string(c.d));
         const int32_t id = ModulationSubform::rowParameter(c.row);
         const float value = float(c.d) / float(ModulationSubform::rowSteps[c.row]);
-        const int32_t pageBefore = engine().modOsc.editorPage;
+        const int32_t pageBefore = engine().modOscillator().editorPage;
         parameterHost.clear();
         // Gesture: a click on the switch is one edit of the row's parameter.
         click(at(ModulationSubform::routingIds[c.row][c.d]));
@@ -254,7 +254,7 @@ TEST_F(ModulationPanelsXcb, EachRoutingSwitchIsOneEditHeardAtTheNextBlockAndShow
         const std::vector<EditRecordingHost::Edit> edit = {{true, uint32_t(id)}, {false, uint32_t(id)}};
         EXPECT_EQ(parameterHost.edits, edit);
         // A routed target brings its row's knob up; an off switch leaves the knob where it was.
-        EXPECT_EQ(engine().modOsc.editorPage, c.d > 0 ? c.row : pageBefore);
+        EXPECT_EQ(engine().modOscillator().editorPage, c.d > 0 ? c.row : pageBefore);
         // Engine: the next block plays the routing.
         render(1);
         EXPECT_EQ(boundOf(c.row), c.d - 1);
@@ -295,13 +295,13 @@ TEST_F(ModulationPanelsXcb, TheOnSwitchAndTheTargetSelectorsEditTheOscillatorAnd
         refreshShown();
     }
     // The target selectors: the label, the knob panel's slot and the one lit selector follow.
-    Saturn* targetSlots[4] = {&engine().modOscRingMod, &engine().modOscPhase, &engine().modOscPosition,
-                              &engine().modOscFilterFm};
+    Saturn* targetSlots[4] = {&engine().modOscRingModSlot(), &engine().modOscPhaseSlot(),
+                              &engine().modOscPositionSlot(), &engine().modOscFilterFmSlot()};
     for (int32_t r : {2, 0, 3, 1}) {
         SCOPED_TRACE(r);
         parameterHost.clear();
         click(at(ModulationSubform::targetSelectorIds[r]));
-        EXPECT_EQ(engine().modOsc.editorPage, r);
+        EXPECT_EQ(engine().modOscillator().editorPage, r);
         EXPECT_TRUE(parameterHost.edits.empty()) << "the selectors edit no parameter";
         refreshShown(ModulationSubform::refreshTarget);
         EXPECT_EQ(m.targetLabel->item.text, ModulationSubform::targetNames[r]);
@@ -310,7 +310,7 @@ TEST_F(ModulationPanelsXcb, TheOnSwitchAndTheTargetSelectorsEditTheOscillatorAnd
         for (int32_t k = 0; k < 4; ++k)
             EXPECT_EQ(frameOnScreen(grab, *m.targetSelectors[k]), k == r ? 1 : 0) << k;
     }
-    EXPECT_EQ(m.pitchSubform->getSaturn(), &engine().modOscPitch);
+    EXPECT_EQ(m.pitchSubform->getSaturn(), &engine().modOscPitchSlot());
     ASSERT_NE(m.targetSubform->mainSelector, nullptr);
     EXPECT_EQ(m.targetSubform->defaultValue(), 0.0f);
 }
@@ -329,7 +329,7 @@ TEST_F(ModulationPanelsXcb, ThePitchAndEachTargetsKnobAreOneEditHeardAtTheNextBl
     EXPECT_EQ(parameterHost.edits,
               (std::vector<EditRecordingHost::Edit>{{true, uint32_t(pitch)}, {false, uint32_t(pitch)}}));
     render(1);
-    EXPECT_NEAR(engine().modOscPitch.baseValue(), instrument->parameterValue(pitch), 1e-6f);
+    EXPECT_NEAR(engine().modOscPitchSlot().baseValue(), instrument->parameterValue(pitch), 1e-6f);
     instrument->setParameterFromEditor(pitch, 0.5f + 12.0f / 128.0f);
     refreshShown();
     EXPECT_EQ(m.pitchSubform->readout->text(), "12.00");
@@ -391,7 +391,7 @@ TEST_F(ModulationPanelsXcb, AFilterThatTakesNoFmDisablesItsSwitchAndTheRowShowsO
 // ---- the modulation-only slot panel ---------------------------------------------------------------
 
 TEST_F(ModulationPanelsXcb, AModulationOnlyKnobDraggedChangesNothingButAltDoubleClickClearsTheSubSlot) {
-    Saturn& slot = engine().ampGain;
+    Saturn& slot = engine().ampGainSlot();
     ASSERT_TRUE(slot.setSlotSource(0, 1) || slot.slotSource[0].load() == 1);
     auto& p = show<ModulationOnlySubform>([&](ModulationOnlySubform& panel) { panel.attachSaturn(&slot); });
     const float amount = slot.slotAmount[0].load();
@@ -583,7 +583,7 @@ TEST_F(ModulationPanelsXcb, AnEnvelopeSavedAndLoadedIntoAnotherEnvelopePlaysTheS
                   sustain = idNumber(ParameterId::env1SustainLevel);
     instrument->setParameterFromEditor(attack, 0.35f);
     instrument->setParameterFromEditor(sustain, 0.3f);
-    Saturn& amp = engine().ampGain;
+    Saturn& amp = engine().ampGainSlot();
     amp.setSlotSource(0, 0);
     // Every note starts its oscillators at the same phase and no noise plays: two notes render alike.
     instrument->setParameterFromEditor(idNumber(ParameterId::noiseOn), 0.0f);
@@ -642,7 +642,7 @@ TEST_F(ModulationPanelsXcb, EachFormLooksAsItsRecordSays) {
     show<ModulationSubform>();
     refreshShown();
     check("modulation-oscillator");
-    show<ModulationOnlySubform>([&](ModulationOnlySubform& p) { p.attachSaturn(&engine().ampGain); });
+    show<ModulationOnlySubform>([&](ModulationOnlySubform& p) { p.attachSaturn(&engine().ampGainSlot()); });
     refreshShown();
     check("modulation-only");
     show<ModulatorIOSubform>([](ModulatorIOSubform& p) { p.kind = 1; });

@@ -84,7 +84,7 @@ protected:
         closeFormWindow();
         EditorFixture::TearDown();
     }
-    Saturn& slot() { return instrument->engine->wavetableOsc.oscillators[0].pitch; }
+    Saturn& slot() { return instrument->engine->wavetableOscillators().oscillators[0].pitch; }
     void refreshShown(uint32_t flags = WTOscSubform::refreshAll) {
         osc->refresh(flags);
         shown->tick();

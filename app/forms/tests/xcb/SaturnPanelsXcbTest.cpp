@@ -82,16 +82,18 @@ TEST_F(SaturnPanelsXcb, EachFormLooksAsItsRecordSaysEmptyAssignedAndMuted) {
         std::function<SaturnBaseSubform&()> show;
         int32_t subSlots;
     };
-    Saturn& position = engine().wavetableOsc.oscillators[0].position;
-    Saturn& level = engine().oscillatorAmp[0];
+    Saturn& position = engine().wavetableOscillators().oscillators[0].position;
+    Saturn& level = engine().oscillatorAmpSlot(0);
     const Form forms[] = {
-        {"saturn1", [&]() -> SaturnBaseSubform& { return show<Saturn1Subform>(engine().glideTime); }, 1},
+        {"saturn1", [&]() -> SaturnBaseSubform& { return show<Saturn1Subform>(engine().glideTimeSlot()); },
+         1},
         {"saturn2", [&]() -> SaturnBaseSubform& { return show<Saturn2Subform>(level); }, 2},
         {"saturn3", [&]() -> SaturnBaseSubform& { return show<Saturn3Subform>(position); }, 3},
         {"fader", [&]() -> SaturnBaseSubform& { return show<SaturnFaderSubform>(level); }, 2},
-        {"fader-or", [&]() -> SaturnBaseSubform& { return show<SaturnFaderOrSubform>(engine().glideTime); },
-         1},
-        {"or", [&]() -> SaturnBaseSubform& { return show<SaturnOrSubform>(engine().unisonPitchCrossfade); },
+        {"fader-or",
+         [&]() -> SaturnBaseSubform& { return show<SaturnFaderOrSubform>(engine().glideTimeSlot()); }, 1},
+        {"or",
+         [&]() -> SaturnBaseSubform& { return show<SaturnOrSubform>(engine().unisonPitchCrossfadeSlot()); },
          1},
     };
     // One source of each kind over the sub-slots the form has: envelope, motion, macro, key group.
@@ -132,7 +134,7 @@ TEST_F(SaturnPanelsXcb, EachFormLooksAsItsRecordSaysEmptyAssignedAndMuted) {
 // the base value to the modulated one, both ways around the base for an LFO), and a mode switch that
 // looks different in each mode; a picked source lights the label under the pointer in its kind's colour.
 TEST_F(SaturnPanelsXcb, RingsAndLabelsShowTheSlotColourOverTheModulationRange) {
-    Saturn& position = engine().wavetableOsc.oscillators[0].position;
+    Saturn& position = engine().wavetableOscillators().oscillators[0].position;
     Saturn3Subform& p = show<Saturn3Subform>(position);
     position.clearSlots();
     position.setAllMutes(false);
@@ -237,7 +239,7 @@ TEST_F(SaturnPanelsXcb, RingsAndLabelsShowTheSlotColourOverTheModulationRange) {
 }
 
 TEST_F(SaturnPanelsXcb, AVelocitySourceOnOscillatorOnesLevelMakesSoftNotesQuieter) {
-    Saturn& level = engine().oscillatorAmp[0];
+    Saturn& level = engine().oscillatorAmpSlot(0);
     level.clearSlots();
     Saturn2Subform& p = show<Saturn2Subform>(level);
     instrument->setParameterFromEditor(level.parameterId.load(), 0.5f);

@@ -92,7 +92,7 @@ protected:
     }
     HalvionAudio& engine() { return *instrument->engine; }
     int32_t shownWavetable(int32_t n = 0) {
-        return wavetableKey(engine().wavetableOsc.oscillators[n].wavetableId.load());
+        return wavetableKey(engine().wavetableOscillators().oscillators[n].wavetableId.load());
     }
     void setWavetable(int32_t id, int32_t n = 0) {
         instrument->setParameterFromEditor(wavetableParameter + 3 * n, WTOscSubform::wavetableValue(id));
@@ -180,7 +180,7 @@ TEST_F(WTOscPanelXcb, TheArrowsStepThroughTheCatalogueAndAroundItsEnds) {
 TEST_F(WTOscPanelXcb, WithoutAWavetableTheButtonIsEmptyAndTheArrowsGoToTheEnds) {
     WTOscSubform& p = show(0);
     for (const bool next : {true, false}) {
-        ASSERT_TRUE(engine().wavetableOsc.setWavetable(0, -1, true, false));
+        ASSERT_TRUE(engine().wavetableOscillators().setWavetable(0, -1, true, false));
         refreshShown();
         ASSERT_EQ(shownWavetable(), -1);
         EXPECT_EQ(p.wavetableButton->text(), "") << "no wavetable, no name";
@@ -271,7 +271,7 @@ TEST_F(WTOscPanelXcb, ModesChosenInTheMenuWriteTheirValuesAndSetTheIntensityDefa
         EXPECT_FLOAT_EQ(osc->intensityPanel->mainSelector->defaultValue(), m.intensityDefault);
     }
     EXPECT_FLOAT_EQ(instrument->parameterValue(modeParameter),
-                    oscillatorModeToValue(engine().wavetableOsc.oscillators[0].mode.load()))
+                    oscillatorModeToValue(engine().wavetableOscillators().oscillators[0].mode.load()))
         << "oscillator 1 untouched";
 }
 
