@@ -342,7 +342,12 @@ public:
     bool onEvent(uint32_t id, const void* data) override;
 
     void setGlobalTune(float semitones);
+    // The global tune as set, in semitones.
+    float globalTuneSet() const { return globalTune.load(); }
     void setExternalSync(bool on);
+    // Any thread: the engine clock and the motion slots' clocks start again from the host position at
+    // the next clock check, unless the engine follows external sync and the host plays.
+    void restartMotionClocks() { clockRestartRequest.store(1, std::memory_order_release); }
     void setEnvelopeHoldRelease(bool on);
     void setTempo(float bpm, bool force);
     void setBendRangeDown(float semitones);
@@ -395,6 +400,8 @@ public:
     bool setPendingTriggerMode(int32_t mode);
     // Unison spread flag 0 pitch, 1 wavetable position, 2 pan.
     bool setUnisonSpread(int32_t k, bool on);
+    // The unison pan distribution: true centered, false chord; marks the voice settings' bit 4.
+    void setUnisonPanCentered(bool centered);
     // What a parameter sets of the smoothed controls: a global control's target, a gain lane's
     // target, or a routing's two lanes.
     void setGlobalTarget(GlobalSlot slot, float x) { globalControls.setTarget(slot, x); }
@@ -532,6 +539,10 @@ public:
     int32_t triggerModeSet() const { return pendingTriggerMode.load(); }
     // The unison spread flags as set: 0 pitch, 1 wavetable position, 2 pan, 3 spread on.
     bool unisonSpreadOn(int32_t k) const { return k >= 0 && k < 4 && unisonSpread[k].load() != 0; }
+    // The unison pan distribution as set (the fourth spread flag): true centered, false chord.
+    bool unisonPanCentered() const { return unisonSpread[3].load() != 0; }
+    // The maximum voice count as set, 1-64.
+    int32_t maxVoiceCount() const { return maxVoices.load(); }
 
     // Initial sound, in this order.
     void initEffectDefaults();
@@ -824,6 +835,7 @@ private:
     // Refresh bits the slow tick passes to the editor.
     std::atomic<uint32_t> deferredRefresh{0};
     std::atomic<int32_t> externalSyncChanged{0};
+    std::atomic<int32_t> clockRestartRequest{0};
     std::atomic<int32_t> tempoChanged{1};
     std::atomic<int32_t> resetRequest{0};
     std::atomic<int32_t> uiTickCounter{0};
