@@ -35,6 +35,7 @@
 #include "synth/panels/ShapeControls_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
+#include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
@@ -84,6 +85,7 @@ const PanelClass panelClasses[] = {
     {SelectModulatorSubform::className(), &SelectModulatorSubform::create},
     {StackSelectorSubform::className(), &StackSelectorSubform::create},
     {StackSubform::className(), &StackSubform::create},
+    {VoiceSubform::className(), &VoiceSubform::create},
     {WTOscSubform::className(), &WTOscSubform::create},
 };
 

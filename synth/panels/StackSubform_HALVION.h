@@ -7,6 +7,7 @@
 #include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
+#include "synth/panels/VoiceSubform_HALVION.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Forms/StackedForm_ZGL.h"
 
@@ -56,7 +57,7 @@ private:
     FlowSubform flowPage;
     KTRSubform keyTrackingPage;
     PitchSubform pitchPage;
-    ZGL::Form voicePage;
+    VoiceSubform voicePage;
     EnvelopeSubform envelopePage;
     ZGL::Form performerPage;
     ZGL::Form stepperPage;
