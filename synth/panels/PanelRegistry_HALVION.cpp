@@ -18,6 +18,7 @@
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
+#include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/MasterSubform_HALVION.h"
@@ -64,6 +65,7 @@ const PanelClass panelClasses[] = {
     {FiltersSubform::className(), &FiltersSubform::create},
     {FXDelayStackSubform::className(), &FXDelayStackSubform::create},
     {FXSubform::className(), &FXSubform::create},
+    {GlobalSubform::className(), &GlobalSubform::create},
     {InsertSubform::className(), &InsertSubform::create},
     {FlowSubform::className(), &FlowSubform::create},
     {KTRSourceSubform::className(), &KTRSourceSubform::create},

@@ -5,6 +5,7 @@
 
 #include "synth/panels/EnvelopeSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
+#include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
@@ -53,7 +54,7 @@ public:
 
 private:
     // The members in their declared order; each page's class replaces its plain form as it is built.
-    ZGL::Form globalPage;
+    GlobalSubform globalPage;
     FlowSubform flowPage;
     KTRSubform keyTrackingPage;
     PitchSubform pitchPage;

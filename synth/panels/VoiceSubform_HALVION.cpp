@@ -20,9 +20,8 @@ namespace OV::HALVION {
 namespace {
 
 // The parameters of the three spreads' crossfades, whose slots also keep the spread ranges.
-constexpr ParameterId crossfadeParameters[3] = {ParameterId::unisonPitchCrossfade,
-                                                ParameterId::unisonPositionCrossfade,
-                                                ParameterId::unisonPanCrossfade};
+constexpr ParameterId crossfadeParameters[3] = {
+    ParameterId::unisonPitchCrossfade, ParameterId::unisonPositionCrossfade, ParameterId::unisonPanCrossfade};
 
 Saturn* crossfadeSlot(HalvionInstrument* instrument, int32_t k) {
     if (instrument == nullptr || instrument->engine == nullptr) return nullptr;
