@@ -54,9 +54,9 @@ protected:
     // Matrix, Keep OSC Pitch.
     void setOptions(bool parameter, bool modDepth, bool connections, bool types, bool matrix, bool keep) {
         const std::pair<ZGL::SwitchControl*, bool> wanted[] = {
-            {page->parameterOption, parameter}, {page->modDepthOption, modDepth},
+            {page->parameterOption, parameter},     {page->modDepthOption, modDepth},
             {page->connectionsOption, connections}, {page->typeOption, types},
-            {page->matrixOption, matrix}, {page->keepPitchOption, keep}};
+            {page->matrixOption, matrix},           {page->keepPitchOption, keep}};
         for (const auto& [s, on] : wanted) {
             ASSERT_NE(s, nullptr);
             if ((s->value != 0) != on) press(s);
@@ -65,7 +65,7 @@ protected:
     }
     void setAmount(Section section, int32_t percent) {
         page->amountFields[size_t(section)]->setValue(ZGL::Value(percent, ZGL::Value::IntType), false, 0,
-                                                       nullptr, true);
+                                                      nullptr, true);
     }
 };
 
@@ -255,7 +255,8 @@ TEST_F(GlobalPanelXcb, ResetRestartsTheClocksUnlessSyncedToAPlayingHost) {
 
     // The fixture's host plays without a transport: it gets one, as an audio host has.
     if (instrument->hostClock() == nullptr)
-        instrument->hostInterface()->clock = std::make_shared<OV::AB::MasterClockMidi>(instrument->hostInterface(), 120.0f);
+        instrument->hostInterface()->clock =
+            std::make_shared<OV::AB::MasterClockMidi>(instrument->hostInterface(), 120.0f);
     OV::AB::SyncedClock* host = instrument->hostClock();
     ASSERT_NE(host, nullptr);
     press(page->externalSyncSwitch);
@@ -294,6 +295,10 @@ TEST_F(GlobalPanelXcb, TheOptionsReachTheUserRegistry) {
     press(page->holdReleaseOnStopSwitch);
     EXPECT_NE(engine().envelopeHoldReleaseOn(), hold);
     EXPECT_NE(stored("EnvelopeHoldRelease"), "");
+    // "man. / midi CC" releases the held envelopes through its parameter, which the host hears of.
+    parameterHost.clear();
+    press(page->holdReleaseNowSwitch);
+    EXPECT_FLOAT_EQ(parameterHost.lastValue(uint32_t(idNumber(ParameterId::envelopeHoldReset))), 1.0f);
     press(page->externalSyncSwitch);
     EXPECT_NE(stored("ExternalSync"), "");
     press(page->externalSyncSwitch);
@@ -351,7 +356,8 @@ TEST_F(GlobalPageInTheEditor, ARightClickOnTheHoldReleaseSwitchOffersMidiLearnFo
     ASSERT_TRUE(area != nullptr && area->stack != nullptr && main.stackSelector != nullptr);
     click(centre(controlOnScreen(*main.stackSelector, 125)));
     ASSERT_TRUE(waitUntil([&] {
-        return area->stack->currentPage != nullptr && area->stack->currentPage->formId == GlobalSubform::formId;
+        return area->stack->currentPage != nullptr &&
+               area->stack->currentPage->formId == GlobalSubform::formId;
     }));
     auto& global = static_cast<GlobalSubform&>(area->stack->page(StackSubform::global));
     click(centre(controlOnScreen(global, GlobalSubform::holdReleaseNowId)), 3);
