@@ -48,15 +48,18 @@ const GlobalSubform::SectionLayout& GlobalSubform::layout(Section section) {
         // Per oscillator pitch, position, intensity, amplitude and routing; the modulation oscillator's
         // pitch and four amounts; noise colour and amplitude, feedback amplitude; noise and feedback
         // routing.
-        {{8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-          22, 28, 29, 30, 31, 32, 23, 24, 26, 25, 27},
+        {{8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 28, 29, 30, 31, 32, 23, 24, 26, 25, 27},
          {8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 28, 29, 30, 31, 32, 23, 24, 26},
          {8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 28, 29, 30, 31, 32, 23, 24, 26}},
         // Both filters' cut-off, bandwidth and resonance with their output gains; serial/parallel and
         // the crossfade.
-        {{33, 34, 35, 52, 36, 37, 38, 53, 39, 54}, {33, 34, 35, 36, 37, 38}, {33, 34, 35, 36, 37, 38, 39, 54}},
+        {{33, 34, 35, 52, 36, 37, 38, 53, 39, 54},
+         {33, 34, 35, 36, 37, 38},
+         {33, 34, 35, 36, 37, 38, 39, 54}},
         {{40, 42, 41, 43}, {40, 41, 42, 43}, {40, 41, 42, 43}},
-        {{44, 48, 45, 46, 47, 49, 50, 51}, {44, 45, 46, 47, 48, 49, 50, 51}, {44, 45, 46, 47, 48, 49, 50, 51}},
+        {{44, 48, 45, 46, 47, 49, 50, 51},
+         {44, 45, 46, 47, 48, 49, 50, 51},
+         {44, 45, 46, 47, 48, 49, 50, 51}},
     };
     return layouts[section];
 }
@@ -212,11 +215,14 @@ void GlobalSubform::pasteTypes(Section section, const std::vector<int32_t>& type
             const int32_t wavetable = types[size_t(2 * n)];
             // A copied oscillator without a wavetable leaves the one there.
             if (wavetable != -1)
-                setAndTell(idNumber(ParameterId::osc1Wavetable) + 3 * n, WTOscSubform::wavetableValue(wavetable));
-            setAndTell(idNumber(ParameterId::osc1Mode) + 3 * n, oscillatorModeToValue(types[size_t(2 * n + 1)]));
+                setAndTell(idNumber(ParameterId::osc1Wavetable) + 3 * n,
+                           WTOscSubform::wavetableValue(wavetable));
+            setAndTell(idNumber(ParameterId::osc1Mode) + 3 * n,
+                       oscillatorModeToValue(types[size_t(2 * n + 1)]));
         }
         for (int32_t k = 0; k < 4; ++k)
-            setAndTell(matrixParameters[k], static_cast<float>(types[size_t(6 + k)] + 1) / (k == 3 ? 2.0f : 3.0f));
+            setAndTell(matrixParameters[k],
+                       static_cast<float>(types[size_t(6 + k)] + 1) / (k == 3 ? 2.0f : 3.0f));
         setAndTell(idNumber(ParameterId::noiseType), static_cast<float>(types[10]) / 11.0f);
         return;
     case filter:

@@ -1,20 +1,10 @@
 // The oscillator, pitch, pitch page, noise, feedback, filter, key-tracking, modulation-oscillator,
 // modulator, envelope, attack/decay, effect, amplifier, routing, voicing and global panels from their
 // records: a full refresh and a repaint of the whole form with its child panels into its picture, as when
-// the main form opens (goal: under 5 ms each). "RandomizeAllSections" is the global page's "Randomize"
-// with every option on, over an instrument of its own (goal: under 2 ms). The
-// panels stand without an instrument, so the refresh is that of their child panels; the pitch panel is
-// attached to a slot of its own with both rows assigned. The instrument's header comes before Qt's: the
-// engine's modules name members "slots".
+// the main form opens (goal: under 5 ms each). The panels stand without an instrument, so the refresh is
+// that of their child panels; the pitch panel is attached to a slot of its own with both rows assigned.
+// The instrument's header comes before Qt's: the engine's modules name members "slots".
 #include "synth/instrument/HalvionInstrument_HALVION.h"
-
-#include "abFramework/InterfaceBase_AB.h"
-#include "framework/AsyncEventTarget_UIA.h"
-#include "framework/EventTimerManager_UIA.h"
-#include "gp/FileType_GP.h"
-#include "gp/Registry_GP.h"
-#include "soundlib/Init_SND.h"
-#include "synth/modules/Random_DSP.h"
 
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
@@ -47,7 +37,6 @@
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
-#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
@@ -59,8 +48,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <tuple>
 
 namespace {
@@ -166,81 +153,6 @@ BENCHMARK(PanelRefreshAndRepaint<AmpSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<FlowSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<VoiceSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<GlobalSubform>)->Unit(benchmark::kMicrosecond);
-
-class QuietBridge : public OV::UIA::AbstractEventTimerManagerOsBridge {
-public:
-    void start(int32_t) override {}
-    void stop() override {}
-    void* captureThreadDpiContext() override { return nullptr; }
-};
-
-class BenchHost : public OV::AB::InterfaceBase {
-public:
-    BenchHost() : InterfaceBase(2, 2) {}
-};
-
-// An instrument for the actions that change a sound, with its settings and folders in a temporary
-// folder.
-struct InstrumentRig {
-    InstrumentRig() {
-        folder = std::filesystem::temp_directory_path() / ("ov_panels_bench_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        ::setenv("OV_REGISTRY_USER", (folder / "user.db").c_str(), 1);
-        ::setenv("OV_REGISTRY_MACHINE", (folder / "machine.db").c_str(), 1);
-        ::setenv("OV_FOLDER_DOCUMENTS", (folder / "documents").c_str(), 1);
-        ::setenv("OV_FOLDER_LOCAL_APPDATA", (folder / "appdata").c_str(), 1);
-        OV::GP::Registry::init("Halvion");
-        OV::GP::initFileTypeNames();
-        OV::SND::Init_SND();
-        OV::UIA::createAsyncEventWindow(true);
-        timers = std::make_unique<OV::UIA::EventTimerManager>(std::make_unique<QuietBridge>(),
-                                                              [] { return int64_t{0}; });
-        ready = HalvionInstrument::staticInitAudio().get();
-        instrument = std::make_unique<HalvionInstrument>(&host);
-        ready = ready && instrument->init();
-    }
-    ~InstrumentRig() {
-        instrument->exit();
-        instrument.reset();
-        timers.reset();
-        OV::UIA::destroyAsyncEventWindow();
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-    }
-
-    std::filesystem::path folder;
-    BenchHost host;
-    std::unique_ptr<OV::UIA::EventTimerManager> timers;
-    std::unique_ptr<HalvionInstrument> instrument;
-    bool ready = false;
-};
-
-void RandomizeAllSections(benchmark::State& state) {
-    OV::ZGL::ResourceManager& manager = resources();
-    static InstrumentRig rig;
-    if (!rig.ready) {
-        state.SkipWithError("the instrument did not start");
-        return;
-    }
-    buildWavetableOrder();
-    GlobalSubform panel;
-    panel.setResourceManager(&manager);
-    if (!panel.loadFromResource(GlobalSubform::formId)) {
-        state.SkipWithError("the form did not load");
-        return;
-    }
-    panel.open();
-    panel.setInstrument(rig.instrument.get());
-    for (OV::ZGL::SwitchControl* option : {panel.parameterOption, panel.modDepthOption,
-                                           panel.connectionsOption, panel.typeOption, panel.matrixOption})
-        if (option != nullptr) option->setValue(1);
-    OV::DSP::ProjectRandom::seed(1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            panel.onControlEvent(GlobalSubform::randomiseAllId, OV::ZGL::ControlEvent::changed, nullptr));
-    panel.close();
-}
-BENCHMARK(RandomizeAllSections)->Unit(benchmark::kMicrosecond);
 
 // The envelope graph after one step of a drag on its attack: the new time laid out, the generators
 // sized, the curves drawn over the graph's rectangle (goal: under 1 ms), the sustain loop morphing

@@ -28,7 +28,6 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -272,25 +271,13 @@ TEST_F(GlobalPanelXcb, ResetRestartsTheClocksUnlessSyncedToAPlayingHost) {
     EXPECT_FALSE(engine().externalSyncOn());
 }
 
-// What a command prints.
-std::string commandOutput(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char buffer[256];
-        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 TEST_F(GlobalPanelXcb, TheOptionsReachTheUserRegistry) {
     const auto stored = [&](const char* name) {
-        return commandOutput("sqlite3 -readonly '" + userRegistryFile().string() +
-                             "' \"SELECT hex(data) FROM vals WHERE name = '" + name + "'\"");
+        return OV::SND::TESTS::shell("sqlite3 -readonly '" + userRegistryFile().string() +
+                                     "' \"SELECT hex(data) FROM vals WHERE name = '" + name + "'\" 2>&1");
     };
     press(page->qualitySwitches[1]);
-    EXPECT_EQ(stored("GlobalQualityMode"), "01000000\n");
+    EXPECT_EQ(stored("GlobalQualityMode"), "01000000");
     const bool hold = engine().envelopeHoldReleaseOn();
     press(page->holdReleaseOnStopSwitch);
     EXPECT_NE(engine().envelopeHoldReleaseOn(), hold);
@@ -307,7 +294,7 @@ TEST_F(GlobalPanelXcb, TheOptionsReachTheUserRegistry) {
     const QPoint from = onScreen(r.left + (r.right - r.left) / 4, (r.top + r.bottom) / 2);
     drag(from, from - QPoint(0, 4), 4);
     EXPECT_FLOAT_EQ(engine().globalTuneSet(), 2.0f);
-    EXPECT_EQ(stored("GlobalTune"), "00000040\n") << "2.0 as a float";
+    EXPECT_EQ(stored("GlobalTune"), "00000040") << "2.0 as a float";
 }
 
 // The stored sound, as a host saves it.
