@@ -86,13 +86,7 @@ GlobalSubform::GlobalSubform() = default;
 GlobalSubform::~GlobalSubform() = default;
 
 void GlobalSubform::setUp() {
-    const auto find = [this](auto*& out, int32_t id, const char* what) {
-        out = nullptr;
-        if (findControlOfType(out, id))
-            listenTo(out);
-        else
-            traceMissing(id, what);
-    };
+    const auto find = [this](auto*& out, int32_t id, const char* what) { findAndListen(out, id, what); };
     find(initSwitch, initId, "Switch");
     find(tuneField, tuneId, PitchValueControl::typeName());
     find(tempoField, tempoId, PitchValueControl::typeName());
@@ -374,10 +368,18 @@ void GlobalSubform::randomise(Section section, const Options& o) {
 }
 
 void GlobalSubform::randomiseSection(Section section) {
+    randomiseSections(section, false);
+}
+
+void GlobalSubform::randomiseSections(Section one, bool all) {
     if (instrument == nullptr || instrument->engine == nullptr) return;
     const Options o = options();
     if (!o.any()) return;
-    randomise(section, o);
+    if (all)
+        for (Section each : allSections)
+            randomise(each, o);
+    else
+        randomise(one, o);
     uint32_t bits = 0;
     if (o.connections) bits |= 0x10;
     if (o.parameter) bits |= 0x4;
@@ -400,20 +402,7 @@ bool GlobalSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Co
     for (size_t s = 0; s < sectionCount; ++s) {
         const auto section = static_cast<Section>(s);
         if (id == randomIds[s] || (s == 0 && id == randomiseAllId)) {
-            if (id == randomiseAllId) {
-                const Options o = options();
-                if (o.any()) {
-                    for (Section each : allSections)
-                        randomise(each, o);
-                    uint32_t bits = 0;
-                    if (o.connections) bits |= 0x10;
-                    if (o.parameter) bits |= 0x4;
-                    if (o.modDepth || o.types) bits |= 0x8;
-                    instrument->markForRefresh(bits, originUserInterface);
-                }
-            } else {
-                randomiseSection(section);
-            }
+            randomiseSections(section, id == randomiseAllId);
             instrument->notifyAllParametersToHost();
             return true;
         }

@@ -152,6 +152,9 @@ private:
     std::vector<int32_t> readTypes(Section section) const;
     void pasteTypes(Section section, const std::vector<int32_t>& types);
     void randomise(Section section, const Options& o);
+    // One section, or all four in order, then the refresh bits of the options; nothing with every option
+    // off.
+    void randomiseSections(Section one, bool all);
     void setAndTell(int32_t id, float value);
 
     std::array<SectionCopy, sectionCount> copies{};

@@ -55,13 +55,7 @@ void setRangeEnd(Saturn& slot, float x) {
 }
 
 void VoiceSubform::setUp() {
-    const auto find = [this](auto*& out, int32_t id, const char* what) {
-        out = nullptr;
-        if (findControlOfType(out, id))
-            listenTo(out);
-        else
-            traceMissing(id, what);
-    };
+    const auto find = [this](auto*& out, int32_t id, const char* what) { findAndListen(out, id, what); };
     find(maxVoicesField, maxVoicesId, "ValueEdit");
     find(unisonVoicesField, unisonVoicesId, "ValueEdit");
     for (size_t i = 0; i < 3; ++i) {
