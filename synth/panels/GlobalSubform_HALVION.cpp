@@ -41,6 +41,11 @@ float unitDraw() {
     return OV::DSP::ProjectRandom::unit();
 }
 
+// The sub-slots a slot uses.
+int32_t subSlotsOf(const Saturn& slot) {
+    return static_cast<int32_t>(std::min<uint32_t>(slot.slotCount.load(), SaturnData::maxSlots));
+}
+
 } // namespace
 
 const GlobalSubform::SectionLayout& GlobalSubform::layout(Section section) {
@@ -335,7 +340,7 @@ void GlobalSubform::randomise(Section section, const Options& o) {
             if (slot == nullptr) continue;
             const float h = section == osc && isPitchSlot(id) ? 0.5f : 1.0f;
             const float c = 2.0f * h * e;
-            for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
+            for (int32_t k = 0; k < subSlotsOf(*slot); ++k) {
                 float f = slot->slotAmount[k].load() - c / 2.0f;
                 if (f < -h)
                     f = -h;
@@ -353,7 +358,7 @@ void GlobalSubform::randomise(Section section, const Options& o) {
             if (keepPitch && isPitchSlot(id)) continue;
             Saturn* slot = slotOf(id);
             if (slot == nullptr) continue;
-            for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
+            for (int32_t k = 0; k < subSlotsOf(*slot); ++k) {
                 if (slot->slotSource[k].load() < 0 || unitDraw() >= e) continue;
                 // Envelopes and motion slots 0-7, macros and the performance sources 13-24: never the
                 // internal attack-decay envelopes 8-12.
