@@ -4,6 +4,8 @@
 // meters and displays alone (bit 0x1) over the whole shown editor, which must touch no value control
 // (goal: under 50 us). "FullRefreshAndRepaint" refreshes every bit and repaints the whole main form into
 // the frame's picture, as a sound change does (goal: under 5 ms a panel; the main form holds them all).
+// "RandomizeAllSections" is the global page's "Randomize" with every option on: the four sections
+// randomised and the host told of every parameter (goal: under 2 ms).
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
@@ -15,6 +17,11 @@
 #include "gp/Region_GP.h"
 #include "gp/Registry_GP.h"
 #include "soundlib/Init_SND.h"
+#include "synth/modules/Random_DSP.h"
+#include "synth/panels/CenterSubform_HALVION.h"
+#include "synth/panels/GlobalSubform_HALVION.h"
+#include "synth/panels/StackSubform_HALVION.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
@@ -161,5 +168,25 @@ void FullRefreshAndRepaint(benchmark::State& state) {
     }
 }
 BENCHMARK(FullRefreshAndRepaint)->Unit(benchmark::kMicrosecond);
+
+void RandomizeAllSections(benchmark::State& state) {
+    Rig& rig = readyRig(state);
+    if (!rig.ready) return;
+    auto* area = dynamic_cast<CenterSubform*>(rig.manager->mainForm.children[HalvionMainForm::centre]);
+    if (area == nullptr || area->stack == nullptr) {
+        state.SkipWithError("the centre stack is missing");
+        return;
+    }
+    auto& global = static_cast<GlobalSubform&>(area->stack->page(StackSubform::global));
+    for (OV::ZGL::SwitchControl* option : {global.parameterOption, global.modDepthOption,
+                                           global.connectionsOption, global.typeOption, global.matrixOption})
+        if (option != nullptr) option->setValue(1);
+    OV::DSP::ProjectRandom::seed(1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            global.onControlEvent(GlobalSubform::randomiseAllId, OV::ZGL::ControlEvent::changed, nullptr));
+    rig.instrument->resetToInitialSound();
+}
+BENCHMARK(RandomizeAllSections)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -17,10 +17,10 @@
 #include "gp/SystemInfo_GP.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/Init_SND.h"
+#include "synth/modules/Random_DSP.h"
 
 #include <QCoreApplication>
 
-#include <cstdlib>
 #include <ctime>
 #include <system_error>
 #include <vector>
@@ -88,7 +88,8 @@ bool HalvionApp::init() {
     if (!host->init()) return false;
     resourceManager.loadTables(6000, 6000);
     resourceManager.loadTables(20000, 20000);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The editor's randomising draws from the project generator: a new sequence each start.
+    OV::DSP::ProjectRandom::seed(static_cast<uint32_t>(std::time(nullptr)));
     setMenuBar(buildMenuBar());
     resourceManager.open(1, 1);
     // The editor in the window shows the synthesizer's forms, read from this resource manager.

@@ -44,6 +44,8 @@ void HalvionAudio::checkClockSync() {
     const bool flipped = sync != hostSyncSeen;
     hostSyncSeen = sync;
     if (changed || flipped) clockTransport.reset(sync != 0, tempo.first());
+    if (changes(ChangedWord::clockRestart).exchange(0, std::memory_order_acq_rel) != 0)
+        clockTransport.restartUnlessSynced(sync != 0);
     if (sync) followHostTempo();
 }
 

@@ -397,6 +397,11 @@ bool HalvionAudio::setUnisonSpread(int32_t k, bool on) {
     return true;
 }
 
+void HalvionAudio::setUnisonPanCentered(bool centered) {
+    unisonSpread[3].store(static_cast<uint8_t>(centered ? 1 : 0));
+    changes(ChangedWord::voiceSettings).fetch_or(4, std::memory_order_release);
+}
+
 void HalvionAudio::resetEnvelopeHolds() {
     for (int32_t e = 0; e < 4; ++e)
         envelope(e).flushReleases();

@@ -339,7 +339,12 @@ public:
     bool onEvent(uint32_t id, const void* data) override;
 
     void setGlobalTune(float semitones);
+    // The global tune as set, in semitones.
+    float globalTuneSet() const { return globalTune.load(); }
     void setExternalSync(bool on);
+    // Any thread: the engine clock and the motion slots' clocks start again from the host position at
+    // the next clock check, unless the engine follows external sync and the host plays.
+    void restartMotionClocks() { changes(ChangedWord::clockRestart).store(1, std::memory_order_release); }
     void setEnvelopeHoldRelease(bool on);
     void setTempo(float bpm, bool force) override;
     void setBendRangeDown(float semitones);
@@ -392,6 +397,8 @@ public:
     bool setPendingTriggerMode(int32_t mode) override;
     // Unison spread flag 0 pitch, 1 wavetable position, 2 pan.
     bool setUnisonSpread(int32_t k, bool on) override;
+    // The unison pan distribution: true centered, false chord; marks the voice settings' bit 4.
+    void setUnisonPanCentered(bool centered);
     // What a parameter sets of the smoothed controls: a global control's target, a gain lane's
     // target, or a routing's two lanes.
     void setGlobalTarget(GlobalSlot slot, float x) override { globalControls.setTarget(slot, x); }
@@ -474,6 +481,7 @@ public:
         retrigger,      // 1 the oscillator retrigger
         bypassRouting,  // 1 the bypass source or target
         feedbackTap,    // 1 the feedback position
+        clockRestart,   // 1 the clocks start again from the host position
         count
     };
     uint32_t pendingChanges(ChangedWord word) const;
@@ -542,6 +550,8 @@ public:
     int32_t triggerModeSet() const override { return voiceSetup.set.triggerMode.load(); }
     // The unison spread flags as set: 0 pitch, 1 wavetable position, 2 pan, 3 spread on.
     bool unisonSpreadOn(int32_t k) const override { return k >= 0 && k < 4 && unisonSpread[k].load() != 0; }
+    // The unison pan distribution as set (the fourth spread flag): true centered, false chord.
+    bool unisonPanCentered() const { return unisonSpread[3].load() != 0; }
 
     // Initial sound, in this order.
     void initEffectDefaults();

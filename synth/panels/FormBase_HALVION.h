@@ -91,6 +91,15 @@ protected:
     }
     // The panel becomes the control's listener, once however often the set-up runs.
     void listenTo(ZGL::Control* control);
+    // The control of that id and type, listened to; null, with one trace line naming it as `what`, when
+    // it is missing or of another type.
+    template <typename T> void findAndListen(T*& out, int32_t controlId, const char* what) {
+        out = nullptr;
+        if (findControlOfType(out, controlId))
+            listenTo(out);
+        else
+            traceMissing(controlId, what);
+    }
     // One trace line: this form's control `controlId`, meant to be a `what`, is missing or of another class.
     void traceMissing(int32_t controlId, const char* what) const;
 };

@@ -18,6 +18,7 @@
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
+#include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/MasterSubform_HALVION.h"
@@ -35,6 +36,7 @@
 #include "synth/panels/ShapeControls_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
+#include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
@@ -63,6 +65,7 @@ const PanelClass panelClasses[] = {
     {FiltersSubform::className(), &FiltersSubform::create},
     {FXDelayStackSubform::className(), &FXDelayStackSubform::create},
     {FXSubform::className(), &FXSubform::create},
+    {GlobalSubform::className(), &GlobalSubform::create},
     {InsertSubform::className(), &InsertSubform::create},
     {FlowSubform::className(), &FlowSubform::create},
     {KTRSourceSubform::className(), &KTRSourceSubform::create},
@@ -84,6 +87,7 @@ const PanelClass panelClasses[] = {
     {SelectModulatorSubform::className(), &SelectModulatorSubform::create},
     {StackSelectorSubform::className(), &StackSelectorSubform::create},
     {StackSubform::className(), &StackSubform::create},
+    {VoiceSubform::className(), &VoiceSubform::create},
     {WTOscSubform::className(), &WTOscSubform::create},
 };
 

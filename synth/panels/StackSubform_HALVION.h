@@ -5,8 +5,10 @@
 
 #include "synth/panels/EnvelopeSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
+#include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
+#include "synth/panels/VoiceSubform_HALVION.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Forms/StackedForm_ZGL.h"
 
@@ -52,11 +54,11 @@ public:
 
 private:
     // The members in their declared order; each page's class replaces its plain form as it is built.
-    ZGL::Form globalPage;
+    GlobalSubform globalPage;
     FlowSubform flowPage;
     KTRSubform keyTrackingPage;
     PitchSubform pitchPage;
-    ZGL::Form voicePage;
+    VoiceSubform voicePage;
     EnvelopeSubform envelopePage;
     ZGL::Form performerPage;
     ZGL::Form stepperPage;

@@ -38,7 +38,7 @@ public:
 class ProbePanel : public FormBase {
 public:
     void refresh(uint32_t) override {}
-    FormBase* childPanel() const { return findChildPanel<FormBase>(1, "VoiceSubform"); }
+    FormBase* childPanel() const { return findChildPanel<FormBase>(1, "LFOSubform"); }
     int setUps = 0;
 
 protected:
@@ -153,19 +153,19 @@ TEST_F(PanelForms, AClassNotRegisteredYetShowsItsPlainFormWhichTheContainerSkips
     panel.setResourceManager(&resources);
     auto* control = new ZGL::SubFormControl;
     control->id = 1;
-    control->formClassName = "VoiceSubform";
-    control->formId = 17;
+    control->formClassName = "LFOSubform";
+    control->formId = 32;
     control->setRect({0, 0, 619, 195});
     panel.addControl(control);
     panel.open();
     ZGL::Form* shown = control->getForm(0);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(typeid(*shown), typeid(ZGL::Form));
-    EXPECT_EQ(shown->formId, 17);
+    EXPECT_EQ(shown->formId, 32);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(panel.childPanel(), nullptr);
     const std::string trace = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(trace.find("control 1 (VoiceSubform)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("control 1 (LFOSubform)"), std::string::npos) << trace;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << "one trace line: " << trace;
 
     // The main form likewise: its registered panels are found, the areas without a class are skipped.

@@ -473,6 +473,14 @@ TEST_F(Parameters, VoiceSettingsMarkTheirBitOnlyWhenTheyChange) {
     EXPECT_TRUE(engine.unisonSpreadOn(0) && engine.unisonSpreadOn(1) && engine.unisonSpreadOn(2));
     EXPECT_EQ(engine.voiceSettings().voiceMode, 2);
     EXPECT_EQ(engine.voiceSettings().triggerMode, 1);
+
+    // The pan distribution is no parameter: its setter stores the flag and marks bit 4.
+    for (bool centered : {false, true}) {
+        engine.slowUpdate();
+        engine.setUnisonPanCentered(centered);
+        EXPECT_EQ(engine.unisonPanCentered(), centered);
+        EXPECT_EQ(engine.pendingChanges(HalvionAudio::ChangedWord::voiceSettings), 4u);
+    }
 }
 
 TEST_F(Parameters, TriggerModeTwoNeedsAMonoVoiceMode) {

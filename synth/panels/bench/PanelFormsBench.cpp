@@ -1,9 +1,9 @@
 // The oscillator, pitch, pitch page, noise, feedback, filter, key-tracking, modulation-oscillator,
-// modulator, envelope and attack/decay panels from their records: a full refresh and a repaint of the whole
-// form with its child panels into its picture, as when the main form opens (goal: under 5 ms each). The
-// panels stand without an instrument, so the refresh is that of their child panels; the pitch panel is
-// attached to a slot of its own with both rows assigned. The instrument's header comes before Qt's: the
-// engine's modules name members "slots".
+// modulator, envelope, attack/decay, effect, amplifier, routing, voicing and global panels from their
+// records: a full refresh and a repaint of the whole form with its child panels into its picture, as when
+// the main form opens (goal: under 5 ms each). The panels stand without an instrument, so the refresh is
+// that of their child panels; the pitch panel is attached to a slot of its own with both rows assigned.
+// The instrument's header comes before Qt's: the engine's modules name members "slots".
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
@@ -20,6 +20,7 @@
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FiltersSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
+#include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/MasterSubform_HALVION.h"
@@ -34,6 +35,7 @@
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
+#include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
@@ -149,6 +151,8 @@ BENCHMARK(PanelRefreshAndRepaint<MasterSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<BypassSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<AmpSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<FlowSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<VoiceSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<GlobalSubform>)->Unit(benchmark::kMicrosecond);
 
 // The envelope graph after one step of a drag on its attack: the new time laid out, the generators
 // sized, the curves drawn over the graph's rectangle (goal: under 1 ms), the sustain loop morphing

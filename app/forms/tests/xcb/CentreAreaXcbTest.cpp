@@ -58,6 +58,8 @@ TEST_F(CentreAreaXcb, TheTabsShowTheirPagesAndThePitchPagesKnobsEditTheEngine) {
     const Case cases[] = {{"key-pitch", 131, KTRSubform::formId, KTRSubform::pitchView},
                           {"key-filter", 130, KTRSubform::formId, KTRSubform::filterView},
                           {"routing", 126, FlowSubform::formId, -1},
+                          {"voicing", 128, VoiceSubform::formId, -1},
+                          {"global", 125, GlobalSubform::formId, -1},
                           {"pitch", 127, PitchSubform::formId, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

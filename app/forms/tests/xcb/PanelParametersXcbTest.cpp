@@ -26,6 +26,7 @@
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
+#include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
 #include "synth/params/ParameterTable_HALVION.h"
@@ -36,9 +37,11 @@
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <QWindow>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -65,6 +68,9 @@ constexpr std::array pitchPageParameters = {126, 127, 128, 193};
 constexpr std::array amplifierParameters = {55, 56, 57, 149, 151};
 // The routing page's: bypass source and target, feedback tap, the two inserts' chain positions.
 constexpr std::array routingParameters = {152, 153, 175, 182, 185};
+// The voicing page's: the three unison crossfades, maximum and unison voices, the three spread switches,
+// voice mode and trigger mode.
+constexpr std::array voicingParameters = {129, 130, 131, 186, 187, 188, 189, 190, 191, 192};
 
 // A control that carries a parameter (its tab index), with the form it lies in.
 struct Carrier {
@@ -92,6 +98,7 @@ std::string shownState(const ZGL::Control& c) {
         return "selector " + std::to_string(selector->value());
     if (const auto* button = dynamic_cast<const ZGL::SwitchControl*>(&c))
         return "switch " + std::to_string(button->value);
+    if (const auto* field = dynamic_cast<const ZGL::ValueEditControl*>(&c)) return "field " + field->text();
     return "?";
 }
 
@@ -149,12 +156,24 @@ protected:
         if (auto* selector = dynamic_cast<ZGL::SelectorControl*>(c.control)) {
             // Up from low values, down from high ones, so that the value moves either way.
             const int dy = instrument->parameterValue(id) < 0.5f ? -40 : 40;
-            (void)selector;
-            drag(centre(r), centre(r) + QPoint(0, dy), 8);
+            // A horizontal fader the same way along its length (right is up).
+            const QPoint by = selector->vertical ? QPoint(0, dy) : QPoint(-dy, 0);
+            drag(centre(r), centre(r) + by, 8);
             return true;
         }
         if (dynamic_cast<ZGL::SwitchControl*>(c.control) != nullptr) {
             click(centre(r));
+            return true;
+        }
+        if (auto* field = dynamic_cast<ZGL::ValueEditControl*>(c.control)) {
+            // A double-click selects the text, the typed count replaces it and Return ends the typing:
+            // one more than the count shown.
+            const std::string typed = std::to_string(field->value.toInt() + 1);
+            doubleClick(centre(r));
+            settle(60);
+            for (char ch : typed)
+                key(static_cast<unsigned long>(ch));
+            key(XK_Return);
             return true;
         }
         return false;
@@ -432,6 +451,23 @@ TEST_F(PanelParametersXcb, EveryParameterOfTheEffectPanelsEditsTheEngineAndFollo
         for (int32_t id : tabs[t].ids)
             checkParameter(shown, id);
     }
+}
+
+TEST_F(PanelParametersXcb, EveryParameterOfTheVoicingPageEditsTheEngineAndFollowsOutsideWrites) {
+    // Eight voices, so that the unison field takes a second voice; each switch one that is not lit.
+    instrument->setParameterFromEditor(idNumber(ParameterId::maxVoices), 7.0f / 63.0f);
+    checkPanelAlone<VoiceSubform>(
+        voicingParameters,
+        [](VoiceSubform& page, std::map<int32_t, Carrier>& carriers) {
+            carriers[idNumber(ParameterId::maxVoices)] = {&page, page.maxVoicesField};
+            carriers[idNumber(ParameterId::unisono)] = {&page, page.unisonVoicesField};
+            for (int32_t k = 0; k < 3; ++k)
+                carriers[idNumber(ParameterId::unisonoSpreadPitchOn) + k] = {&page,
+                                                                             page.spreadSwitches[size_t(k)]};
+            carriers[idNumber(ParameterId::voiceMode)] = {&page, page.voiceModeSwitches[1]};
+            carriers[idNumber(ParameterId::triggerMode)] = {&page, page.triggerModeSwitches[1]};
+        },
+        "voicing-page", false);
 }
 
 } // namespace

@@ -1,0 +1,498 @@
+// The global page.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "synth/modules/ParameterConversions_DSP.h"
+#include "synth/modules/Random_DSP.h"
+#include "synth/panels/GlobalSubform_HALVION.h"
+#include "synth/panels/PitchValueControl_HALVION.h"
+#include "synth/panels/WTOscSubform_HALVION.h"
+#include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::HALVION {
+
+namespace {
+
+using Section = GlobalSubform::Section;
+using SectionCopy = GlobalSubform::SectionCopy;
+
+constexpr Section allSections[] = {GlobalSubform::osc, GlobalSubform::filter, GlobalSubform::insertFx,
+                                   GlobalSubform::masterFx};
+
+// The type parameters that Type Sel draws anew, per section.
+const std::vector<int32_t>& typeParameters(Section section) {
+    static const std::vector<int32_t> ids[GlobalSubform::sectionCount] = {
+        {159, 162, 165, 160, 163, 166, 173}, {177, 179}, {181, 184}, {155, 157}};
+    return ids[section];
+}
+
+constexpr int32_t matrixParameters[] = {168, 169, 170, 171};
+constexpr int32_t firstSyncParameter = 194;
+constexpr int32_t syncParameterCount = 8;
+
+float unitDraw() {
+    return OV::DSP::ProjectRandom::unit();
+}
+
+// The sub-slots a slot uses.
+int32_t subSlotsOf(const Saturn& slot) {
+    return static_cast<int32_t>(std::min<uint32_t>(slot.slotCount.load(), SaturnData::maxSlots));
+}
+
+} // namespace
+
+const GlobalSubform::SectionLayout& GlobalSubform::layout(Section section) {
+    static const SectionLayout layouts[sectionCount] = {
+        // Per oscillator pitch, position, intensity, amplitude and routing; the modulation oscillator's
+        // pitch and four amounts; noise colour and amplitude, feedback amplitude; noise and feedback
+        // routing.
+        {{8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 28, 29, 30, 31, 32, 23, 24, 26, 25, 27},
+         {8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 28, 29, 30, 31, 32, 23, 24, 26},
+         {8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 28, 29, 30, 31, 32, 23, 24, 26}},
+        // Both filters' cut-off, bandwidth and resonance with their output gains; serial/parallel and
+        // the crossfade.
+        {{33, 34, 35, 52, 36, 37, 38, 53, 39, 54},
+         {33, 34, 35, 36, 37, 38},
+         {33, 34, 35, 36, 37, 38, 39, 54}},
+        {{40, 42, 41, 43}, {40, 41, 42, 43}, {40, 41, 42, 43}},
+        {{44, 48, 45, 46, 47, 49, 50, 51},
+         {44, 45, 46, 47, 48, 49, 50, 51},
+         {44, 45, 46, 47, 48, 49, 50, 51}},
+    };
+    return layouts[section];
+}
+
+bool GlobalSubform::isPitchSlot(int32_t parameterId) {
+    return parameterId == 8 || parameterId == 13 || parameterId == 18 || parameterId == 28;
+}
+
+uint32_t GlobalSubform::routingWord(int32_t source, int32_t mode) {
+    const uint32_t low = source == -1 ? noSourceWord : static_cast<uint16_t>(static_cast<int16_t>(source));
+    return low | (static_cast<uint32_t>(mode) << 16);
+}
+
+int32_t GlobalSubform::sourceOfWord(uint32_t word) {
+    const uint32_t low = word & 0xFFFFu;
+    return low == noSourceWord ? -1 : static_cast<int16_t>(static_cast<uint16_t>(low));
+}
+
+int32_t GlobalSubform::modeOfWord(uint32_t word) {
+    return static_cast<int32_t>(word >> 16);
+}
+
+GlobalSubform::GlobalSubform() = default;
+GlobalSubform::~GlobalSubform() = default;
+
+void GlobalSubform::setUp() {
+    const auto find = [this](auto*& out, int32_t id, const char* what) { findAndListen(out, id, what); };
+    find(initSwitch, initId, "Switch");
+    find(tuneField, tuneId, PitchValueControl::typeName());
+    find(tempoField, tempoId, PitchValueControl::typeName());
+    find(tempoResetSwitch, tempoResetId, "Switch");
+    find(externalSyncSwitch, externalSyncId, "Switch");
+    find(holdReleaseNowSwitch, holdReleaseNowId, "Switch");
+    find(holdReleaseOnStopSwitch, holdReleaseOnStopId, "Switch");
+    find(randomiseAllSwitch, randomiseAllId, "Switch");
+    find(copyAllSwitch, copyAllId, "Switch");
+    find(pasteAllSwitch, pasteAllId, "Switch");
+    // The options are read when an action runs; nothing listens to them.
+    const auto findOption = [this](ZGL::SwitchControl*& out, int32_t id) {
+        out = nullptr;
+        if (!findControlOfType(out, id)) traceMissing(id, "Switch");
+    };
+    findOption(parameterOption, parameterOptionId);
+    findOption(modDepthOption, modDepthOptionId);
+    findOption(connectionsOption, connectionsOptionId);
+    findOption(typeOption, typeOptionId);
+    findOption(matrixOption, matrixOptionId);
+    findOption(keepPitchOption, keepPitchOptionId);
+    for (size_t s = 0; s < sectionCount; ++s) {
+        amountFields[s] = nullptr;
+        if (findControlOfType(amountFields[s], amountIds[s]))
+            amountFields[s]->setValue(ZGL::Value(amountOnOpen, ZGL::Value::IntType), false, 0, nullptr, true);
+        else
+            traceMissing(amountIds[s], "ValueEdit");
+        find(randomSwitches[s], randomIds[s], "Switch");
+        find(copySwitches[s], copyIds[s], "Switch");
+        find(pasteSwitches[s], pasteIds[s], "Switch");
+    }
+    const auto pressOnly = [](ZGL::SwitchControl* s) {
+        if (s == nullptr) return;
+        s->setToggle(false);
+        s->setMode(ZGL::SwitchControl::Latch);
+    };
+    for (size_t i = 0; i < qualityIds.size(); ++i) {
+        find(qualitySwitches[i], qualityIds[i], "Switch");
+        pressOnly(qualitySwitches[i]);
+    }
+    for (size_t i = 0; i < presetQualityIds.size(); ++i) {
+        find(presetQualitySwitches[i], presetQualityIds[i], "Switch");
+        pressOnly(presetQualitySwitches[i]);
+    }
+    for (size_t i = 0; i < presetQualityLabelIds.size(); ++i) {
+        presetQualityLabels[i] = nullptr;
+        if (!findControlOfType(presetQualityLabels[i], presetQualityLabelIds[i]))
+            traceMissing(presetQualityLabelIds[i], "Label");
+    }
+    if (tempoField != nullptr) tempoField->resetValue = tempoDoubleClickValue;
+    controlsMenu.attach(this);
+    setInstrument(instrument);
+}
+
+void GlobalSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    controlsMenu.setInstrument(value);
+}
+
+Saturn* GlobalSubform::slotOf(int32_t parameterId) const {
+    if (instrument == nullptr || instrument->engine == nullptr) return nullptr;
+    return instrument->engine->saturnSlotOf(parameterRow(parameterId));
+}
+
+float GlobalSubform::amountOf(Section section) const {
+    const ZGL::ValueEditControl* field = amountFields[size_t(section)];
+    if (field == nullptr) return 0.0f;
+    return std::clamp(field->value.toFloat(), 0.0f, 100.0f) / 100.0f;
+}
+
+GlobalSubform::Options GlobalSubform::options() const {
+    const auto on = [](const ZGL::SwitchControl* s) { return s != nullptr && s->value != 0; };
+    Options o;
+    o.parameter = on(parameterOption);
+    o.modDepth = on(modDepthOption);
+    o.types = on(typeOption);
+    o.connections = on(connectionsOption);
+    o.matrix = on(matrixOption);
+    o.keepPitch = on(keepPitchOption);
+    return o;
+}
+
+void GlobalSubform::setAndTell(int32_t id, float value) {
+    instrument->setParameter(id, value, originUserInterface);
+    instrument->notifyHostParameterChanged(id);
+}
+
+std::vector<int32_t> GlobalSubform::readTypes(Section section) const {
+    HalvionAudio& engine = *instrument->engine;
+    switch (section) {
+    case osc: {
+        std::vector<int32_t> types;
+        for (int32_t n = 0; n < 3; ++n) {
+            types.push_back(wavetableKey(engine.wavetableOsc.oscillators[n].wavetableId.load()));
+            types.push_back(engine.wavetableOsc.oscillators[n].mode.load());
+        }
+        // The modulation oscillator's targets: -1 (none) to 2, the filter FM's -1 to 1.
+        for (int32_t k = 0; k < 4; ++k) {
+            const int32_t choices = k == 3 ? 2 : 3;
+            types.push_back(normalizedToIndex(instrument->parameterValue(matrixParameters[k]), choices) - 1);
+        }
+        types.push_back(engine.noiseTableSelected());
+        return types;
+    }
+    case filter:
+        return {engine.filterType(0), engine.filterType(1)};
+    case insertFx:
+        return {engine.inserts[0].menuType.load(), engine.inserts[1].menuType.load()};
+    default:
+        return {engine.masterEffects[0].menuType.load(), engine.masterEffects[1].menuType.load()};
+    }
+}
+
+void GlobalSubform::pasteTypes(Section section, const std::vector<int32_t>& types) {
+    HalvionAudio& engine = *instrument->engine;
+    switch (section) {
+    case osc:
+        if (types.size() != 11) return;
+        for (int32_t n = 0; n < 3; ++n) {
+            const int32_t wavetable = types[size_t(2 * n)];
+            // A copied oscillator without a wavetable leaves the one there.
+            if (wavetable != -1)
+                setAndTell(idNumber(ParameterId::osc1Wavetable) + 3 * n,
+                           WTOscSubform::wavetableValue(wavetable));
+            setAndTell(idNumber(ParameterId::osc1Mode) + 3 * n,
+                       oscillatorModeToValue(types[size_t(2 * n + 1)]));
+        }
+        for (int32_t k = 0; k < 4; ++k)
+            setAndTell(matrixParameters[k],
+                       static_cast<float>(types[size_t(6 + k)] + 1) / (k == 3 ? 2.0f : 3.0f));
+        setAndTell(idNumber(ParameterId::noiseType), static_cast<float>(types[10]) / 11.0f);
+        return;
+    case filter:
+        if (types.size() != 2) return;
+        setAndTell(idNumber(ParameterId::filter1Type), filterTypeToValue(types[0]));
+        setAndTell(idNumber(ParameterId::filter2Type), filterTypeToValue(types[1]));
+        return;
+    case insertFx:
+        if (types.size() != 2) return;
+        setAndTell(idNumber(ParameterId::insert1Type), static_cast<float>(types[0]) / 8.0f);
+        setAndTell(idNumber(ParameterId::insert2Type), static_cast<float>(types[1]) / 8.0f);
+        return;
+    default:
+        if (types.size() != 2) return;
+        for (int32_t e = 0; e < 2; ++e) {
+            engine.switchMasterEffectType(e, types[size_t(e)], originUserInterface);
+            const float value =
+                e == 0 ? masterEffect1TypeToValue(types[0]) : masterEffect2TypeToValue(types[1]);
+            setAndTell(idNumber(e == 0 ? ParameterId::masterFx1Type : ParameterId::masterFx2Type), value);
+        }
+        return;
+    }
+}
+
+void GlobalSubform::copySection(Section section) {
+    if (instrument == nullptr || instrument->engine == nullptr) return;
+    const SectionLayout& l = layout(section);
+    SectionCopy& c = copies[size_t(section)];
+    c.values.clear();
+    for (int32_t id : l.values) {
+        const bool base = std::find(l.baseValues.begin(), l.baseValues.end(), id) != l.baseValues.end();
+        const Saturn* slot = base ? slotOf(id) : nullptr;
+        c.values.push_back(slot != nullptr ? slot->baseValue() : instrument->parameterValue(id));
+    }
+    c.syncSettings.clear();
+    if (section == masterFx)
+        for (int32_t e = 0; e < 2; ++e)
+            for (int32_t side = 0; side < 2; ++side) {
+                const auto& sync = instrument->engine->masterEffects[e].sync;
+                c.syncSettings.push_back(sync.numerator[side].load());
+                c.syncSettings.push_back(sync.denominatorIndex[side].load());
+            }
+    c.slotAmounts.clear();
+    c.routingWords.clear();
+    for (int32_t id : l.slotParameters) {
+        const Saturn* slot = slotOf(id);
+        for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
+            c.slotAmounts.push_back(slot != nullptr ? slot->slotAmount[k].load() : 0.0f);
+            c.routingWords.push_back(slot != nullptr
+                                         ? routingWord(slot->slotSource[k].load(), slot->slotMode[k].load())
+                                         : noSourceWord);
+        }
+    }
+    c.typeNumbers = readTypes(section);
+    c.filled.fill(true);
+}
+
+void GlobalSubform::pasteSection(Section section) {
+    if (instrument == nullptr || instrument->engine == nullptr) return;
+    const SectionLayout& l = layout(section);
+    const SectionCopy& c = copies[size_t(section)];
+    using Part = SectionCopy::Part;
+    if ((c.filled[Part::baseValues] || c.filled[Part::otherValues]) && c.values.size() == l.values.size())
+        for (size_t i = 0; i < l.values.size(); ++i)
+            instrument->setParameter(l.values[i], c.values[i], originUserInterface);
+    if (section == masterFx && c.filled[Part::otherValues] && c.syncSettings.size() == syncParameterCount)
+        for (int32_t i = 0; i < syncParameterCount; ++i) {
+            // Numerators (even) to (n - 1) / 31, denominator indices (odd) to index / 7.
+            const int32_t n = c.syncSettings[size_t(i)];
+            setAndTell(firstSyncParameter + i,
+                       i % 2 == 0 ? static_cast<float>(n - 1) / 31.0f : static_cast<float>(n) / 7.0f);
+        }
+    const size_t subSlots = l.slotParameters.size() * SaturnData::maxSlots;
+    if (c.filled[Part::amounts] && c.slotAmounts.size() == subSlots)
+        for (size_t s = 0; s < l.slotParameters.size(); ++s)
+            if (Saturn* slot = slotOf(l.slotParameters[s]))
+                for (int32_t k = 0; k < SaturnData::maxSlots; ++k)
+                    slot->setSlotAmount(k, c.slotAmounts[s * SaturnData::maxSlots + size_t(k)]);
+    if (c.filled[Part::types]) pasteTypes(section, c.typeNumbers);
+    if (c.filled[Part::routing] && c.routingWords.size() == subSlots)
+        for (size_t s = 0; s < l.slotParameters.size(); ++s)
+            if (Saturn* slot = slotOf(l.slotParameters[s]))
+                for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
+                    const uint32_t word = c.routingWords[s * SaturnData::maxSlots + size_t(k)];
+                    slot->setSlotSource(k, sourceOfWord(word));
+                    slot->setSlotMode(k, modeOfWord(word));
+                }
+    instrument->markForRefresh(0x1C, originUserInterface);
+}
+
+void GlobalSubform::randomise(Section section, const Options& o) {
+    const SectionLayout& l = layout(section);
+    const float e = amountOf(section);
+    const bool keepPitch = section == osc && o.keepPitch;
+    // In the oscillator section a zero amount leaves values, amounts and sources alone.
+    const bool windows = section != osc || e != 0.0f;
+    if (o.parameter && windows) {
+        for (int32_t id : l.baseValues) {
+            if (keepPitch && isPitchSlot(id)) continue;
+            const float v = instrument->parameterValue(id);
+            float lo = v - e / 2.0f;
+            if (lo < 0.0f)
+                lo = 0.0f;
+            else if (lo + e > 1.0f)
+                lo = 1.0f - e;
+            instrument->setParameter(id, lo + unitDraw() * e, originUserInterface);
+        }
+        if (section == masterFx)
+            for (int32_t i = 0; i < syncParameterCount; ++i)
+                setAndTell(firstSyncParameter + i, unitDraw());
+    }
+    if (o.modDepth && windows) {
+        for (int32_t id : l.slotParameters) {
+            if (keepPitch && isPitchSlot(id)) continue;
+            Saturn* slot = slotOf(id);
+            if (slot == nullptr) continue;
+            const float h = section == osc && isPitchSlot(id) ? 0.5f : 1.0f;
+            const float c = 2.0f * h * e;
+            for (int32_t k = 0; k < subSlotsOf(*slot); ++k) {
+                float f = slot->slotAmount[k].load() - c / 2.0f;
+                if (f < -h)
+                    f = -h;
+                else if (f + c > h)
+                    f = h - c;
+                slot->setSlotAmount(k, f + unitDraw() * c);
+            }
+        }
+    }
+    if (o.types && e != 0.0f)
+        for (int32_t id : typeParameters(section))
+            setAndTell(id, unitDraw());
+    if (o.connections && windows) {
+        for (int32_t id : l.slotParameters) {
+            if (keepPitch && isPitchSlot(id)) continue;
+            Saturn* slot = slotOf(id);
+            if (slot == nullptr) continue;
+            for (int32_t k = 0; k < subSlotsOf(*slot); ++k) {
+                if (slot->slotSource[k].load() < 0 || unitDraw() >= e) continue;
+                // Envelopes and motion slots 0-7, macros and the performance sources 13-24: never the
+                // internal attack-decay envelopes 8-12.
+                const int32_t draw = OV::DSP::ProjectRandom::next() % 20;
+                slot->setSlotSource(k, draw < 8 ? draw : draw + 5);
+            }
+        }
+    }
+    if (o.matrix && section == osc)
+        for (int32_t id : matrixParameters)
+            setAndTell(id, unitDraw());
+}
+
+void GlobalSubform::randomiseSection(Section section) {
+    randomiseSections(section, false);
+}
+
+void GlobalSubform::randomiseSections(Section one, bool all) {
+    if (instrument == nullptr || instrument->engine == nullptr) return;
+    const Options o = options();
+    if (!o.any()) return;
+    if (all)
+        for (Section each : allSections)
+            randomise(each, o);
+    else
+        randomise(one, o);
+    uint32_t bits = 0;
+    if (o.connections) bits |= 0x10;
+    if (o.parameter) bits |= 0x4;
+    if (o.modDepth || o.types) bits |= 0x8;
+    instrument->markForRefresh(bits, originUserInterface);
+}
+
+bool GlobalSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {
+    if (eventId != ZGL::ControlEvent::changed || instrument == nullptr || instrument->engine == nullptr)
+        return false;
+    HalvionAudio& engine = *instrument->engine;
+    const auto id = static_cast<int32_t>(controlId);
+    const auto forEachOrOne = [&](auto&& action, Section one, bool all) {
+        if (all)
+            for (Section s : allSections)
+                action(s);
+        else
+            action(one);
+    };
+    for (size_t s = 0; s < sectionCount; ++s) {
+        const auto section = static_cast<Section>(s);
+        if (id == randomIds[s] || (s == 0 && id == randomiseAllId)) {
+            randomiseSections(section, id == randomiseAllId);
+            instrument->notifyAllParametersToHost();
+            return true;
+        }
+        if (id == copyIds[s] || (s == 0 && id == copyAllId)) {
+            forEachOrOne([this](Section x) { copySection(x); }, section, id == copyAllId);
+            return true;
+        }
+        if (id == pasteIds[s] || (s == 0 && id == pasteAllId)) {
+            forEachOrOne([this](Section x) { pasteSection(x); }, section, id == pasteAllId);
+            instrument->notifyAllParametersToHost();
+            return true;
+        }
+    }
+    for (size_t m = 0; m < qualityIds.size(); ++m)
+        if (id == qualityIds[m]) {
+            engine.setGlobalQualityMode(static_cast<int32_t>(m));
+            return true;
+        }
+    for (size_t m = 0; m < presetQualityIds.size(); ++m)
+        if (id == presetQualityIds[m]) {
+            engine.setSoundQualityMode(static_cast<int32_t>(m));
+            return true;
+        }
+    switch (id) {
+    case tuneId:
+        if (tuneField != nullptr) engine.setGlobalTune(tuneField->value.toFloat());
+        return true;
+    case tempoId:
+        if (tempoField != nullptr) engine.setTempo(tempoField->value.toFloat(), false);
+        return true;
+    case initId:
+        instrument->resetToInitialSound();
+        instrument->notifyAllParametersToHost();
+        return true;
+    case tempoResetId:
+        // Under external sync with the host playing the engine leaves its clocks where the host has them.
+        engine.restartMotionClocks();
+        return true;
+    case externalSyncId:
+        engine.setExternalSync(!engine.externalSyncOn());
+        return true;
+    case holdReleaseNowId:
+        instrument->setParameterFromEditor(idNumber(ParameterId::envelopeHoldReset), 1.0f);
+        return true;
+    case holdReleaseOnStopId:
+        engine.setEnvelopeHoldRelease(!engine.envelopeHoldReleaseOn());
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GlobalSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
+    if (holdReleaseNowSwitch != nullptr && isPressOf(id, data, rightButton) &&
+        findControlAt({data->x, data->y}, true) == holdReleaseNowSwitch) {
+        ZGL::Point at{data->x, data->y};
+        pointToFrame(at);
+        return controlsMenu.popupForParameter(at, idNumber(ParameterId::envelopeHoldReset));
+    }
+    return FormBase::handleMouseEvent(id, data);
+}
+
+void GlobalSubform::refresh(uint32_t flags) {
+    if ((flags & refreshSettings) == 0 || instrument == nullptr || instrument->engine == nullptr) return;
+    const HalvionAudio& engine = *instrument->engine;
+    const int32_t g = engine.globalQuality();
+    for (size_t m = 0; m < qualitySwitches.size(); ++m)
+        if (qualitySwitches[m] != nullptr) qualitySwitches[m]->setValue(g == static_cast<int32_t>(m) ? 1 : 0);
+    const bool followsSound = g == 3;
+    for (ZGL::LabelControl* label : presetQualityLabels)
+        if (label != nullptr) label->setFontId(followsSound ? enabledFont : disabledFont);
+    const int32_t sound = std::min(engine.soundQuality(), 2);
+    for (size_t m = 0; m < presetQualitySwitches.size(); ++m) {
+        ZGL::SwitchControl* s = presetQualitySwitches[m];
+        if (s == nullptr) continue;
+        s->setValue(0);
+        s->setEnabled(followsSound);
+        // Away from "Use Preset" the switches show their inactive frame.
+        s->setValue(followsSound ? (sound == static_cast<int32_t>(m) ? 1 : 0) : 3);
+    }
+    if (externalSyncSwitch != nullptr) externalSyncSwitch->setValue(engine.externalSyncOn() ? 1 : 0);
+    if (tempoField != nullptr) tempoField->showValue(engine.tempoSet());
+    if (tuneField != nullptr) tuneField->showValue(engine.globalTuneSet());
+    if (holdReleaseOnStopSwitch != nullptr)
+        holdReleaseOnStopSwitch->setValue(engine.envelopeHoldReleaseOn() ? 1 : 0);
+}
+
+} // namespace OV::HALVION

@@ -1,0 +1,221 @@
+// The voicing page.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "synth/panels/PitchValueControl_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/VoiceSubform_HALVION.h"
+#include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace OV::HALVION {
+
+namespace {
+
+// The parameters of the three spreads' crossfades, whose slots also keep the spread ranges.
+constexpr ParameterId crossfadeParameters[3] = {
+    ParameterId::unisonPitchCrossfade, ParameterId::unisonPositionCrossfade, ParameterId::unisonPanCrossfade};
+
+Saturn* crossfadeSlot(HalvionInstrument* instrument, int32_t k) {
+    if (instrument == nullptr || instrument->engine == nullptr) return nullptr;
+    return instrument->engine->saturnSlotOf(parameterRow(crossfadeParameters[k]));
+}
+
+void storeRange(Saturn& slot, float start, float end) {
+    slot.setRange(start, end - start, std::min(start, end), std::max(start, end));
+}
+
+bool isEditing(const ZGL::Control* field) {
+    return field != nullptr && field->editDepth != 0;
+}
+
+} // namespace
+
+float rangeStart(const Saturn& slot) {
+    return slot.scale.load() < 0.0f ? slot.upper.load() : slot.lower.load();
+}
+
+float rangeEnd(const Saturn& slot) {
+    return slot.scale.load() < 0.0f ? slot.lower.load() : slot.upper.load();
+}
+
+void setRangeStart(Saturn& slot, float x) {
+    storeRange(slot, x, rangeEnd(slot));
+}
+
+void setRangeEnd(Saturn& slot, float x) {
+    storeRange(slot, rangeStart(slot), x);
+}
+
+void VoiceSubform::setUp() {
+    const auto find = [this](auto*& out, int32_t id, const char* what) { findAndListen(out, id, what); };
+    find(maxVoicesField, maxVoicesId, "ValueEdit");
+    find(unisonVoicesField, unisonVoicesId, "ValueEdit");
+    for (size_t i = 0; i < 3; ++i) {
+        find(voiceModeSwitches[i], voiceModeIds[i], "Switch");
+        find(triggerModeSwitches[i], triggerModeIds[i], "Switch");
+        find(spreadSwitches[i], spreadSwitchIds[i], "Switch");
+        if (spreadSwitches[i] != nullptr) spreadSwitches[i]->setToggle(false);
+    }
+    find(pitchStart, pitchStartId, PitchValueControl::typeName());
+    find(pitchEnd, pitchEndId, PitchValueControl::typeName());
+    find(positionStart, positionStartId, "ValueEdit");
+    find(positionEnd, positionEndId, "ValueEdit");
+    find(centeredSwitch, centeredId, "Switch");
+    find(chordSwitch, chordId, "Switch");
+    if (maxVoicesField != nullptr) {
+        maxVoicesField->setMinimum(ZGL::Value(1, ZGL::Value::IntType));
+        maxVoicesField->setMaximum(ZGL::Value(HalvionAudio::unisonCountLast, ZGL::Value::IntType));
+    }
+    if (unisonVoicesField != nullptr) unisonVoicesField->setMinimum(ZGL::Value(1, ZGL::Value::IntType));
+    for (size_t k = 0; k < 3; ++k) {
+        crossfadePanels[k] = findChildPanel<SaturnOrSubform>(crossfadeIds[k], SaturnOrSubform::className());
+        if (crossfadePanels[k] == nullptr) continue;
+        if (crossfadePanels[k]->mainSelector != nullptr)
+            crossfadePanels[k]->mainSelector->setDefaultValue(crossfadeDefaults[k]);
+    }
+    legatoTrillerLabel = nullptr;
+    legatoLabel = nullptr;
+    if (!findControlOfType(legatoTrillerLabel, legatoTrillerLabelId))
+        traceMissing(legatoTrillerLabelId, "Label");
+    if (findControlOfType(legatoLabel, legatoLabelId))
+        legatoLabel->setFontId(enabledFont);
+    else
+        traceMissing(legatoLabelId, "Label");
+    setInstrument(instrument);
+}
+
+void VoiceSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    for (size_t k = 0; k < 3; ++k) {
+        if (crossfadePanels[k] == nullptr) continue;
+        crossfadePanels[k]->setInstrument(value);
+        if (Saturn* slot = crossfadeSlot(value, int32_t(k))) crossfadePanels[k]->attachSaturn(slot);
+    }
+}
+
+bool VoiceSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {
+    const auto id = static_cast<int32_t>(controlId);
+    if (instrument == nullptr || instrument->engine == nullptr) return false;
+    HalvionAudio& engine = *instrument->engine;
+    // The voice counts are written once the typing or dragging is over.
+    if (eventId == ZGL::ControlEvent::editEnded) {
+        ZGL::ValueEditControl* field = id == maxVoicesId      ? maxVoicesField
+                                       : id == unisonVoicesId ? unisonVoicesField
+                                                              : nullptr;
+        if (field == nullptr) return false;
+        const auto n = static_cast<int32_t>(std::lround(field->value.toFloat()));
+        const int32_t parameter = idNumber(id == maxVoicesId ? ParameterId::maxVoices : ParameterId::unisono);
+        // A click ends an edit too (a drag of no length): only a new count is written.
+        const float written = static_cast<float>(n - 1) / 63.0f;
+        if (written != instrument->parameterValue(parameter)) setParameterAsOneEdit(parameter, written);
+        return true;
+    }
+    if (eventId != ZGL::ControlEvent::changed) return false;
+    for (size_t i = 0; i < 3; ++i) {
+        if (id == voiceModeIds[i]) {
+            setParameterAsOneEdit(idNumber(ParameterId::voiceMode), static_cast<float>(i) * 0.5f);
+            return true;
+        }
+        if (id == triggerModeIds[i]) {
+            setParameterAsOneEdit(idNumber(ParameterId::triggerMode), static_cast<float>(i) * 0.5f);
+            return true;
+        }
+        if (id == spreadSwitchIds[i]) {
+            // The switch does not toggle itself: the refresh shows what the engine took.
+            const int32_t parameter = idNumber(ParameterId::unisonoSpreadPitchOn) + static_cast<int32_t>(i);
+            setParameterAsOneEdit(parameter, engine.unisonSpreadOn(static_cast<int32_t>(i)) ? 0.0f : 1.0f);
+            return true;
+        }
+    }
+    switch (id) {
+    case maxVoicesId:
+    case unisonVoicesId:
+        // Each step of a drag; the value is written when the edit ends.
+        return true;
+    case pitchStartId:
+    case pitchEndId:
+    case positionStartId:
+    case positionEndId: {
+        const bool pitch = id == pitchStartId || id == pitchEndId;
+        ZGL::ValueEditControl* field = id == pitchStartId ? static_cast<ZGL::ValueEditControl*>(pitchStart)
+                                       : id == pitchEndId ? static_cast<ZGL::ValueEditControl*>(pitchEnd)
+                                       : id == positionStartId ? positionStart
+                                                               : positionEnd;
+        Saturn* slot = crossfadeSlot(instrument, pitch ? 0 : 1);
+        if (field == nullptr || slot == nullptr) return true;
+        const float x = pitch ? field->value.toFloat() / 12.0f : field->value.toFloat() * 0.01f;
+        if (id == pitchStartId || id == positionStartId)
+            setRangeStart(*slot, x);
+        else
+            setRangeEnd(*slot, x);
+        return true;
+    }
+    case centeredId:
+    case chordId:
+        engine.setUnisonPanCentered(id == centeredId);
+        if (centeredSwitch != nullptr) centeredSwitch->setValue(id == centeredId ? 1 : 0);
+        if (chordSwitch != nullptr) chordSwitch->setValue(id == chordId ? 1 : 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void VoiceSubform::refresh(uint32_t flags) {
+    if (instrument != nullptr && instrument->engine != nullptr) {
+        const HalvionAudio& engine = *instrument->engine;
+        if ((flags & (0x2000 | refreshSettings)) != 0) {
+            if (maxVoicesField != nullptr && !isEditing(maxVoicesField))
+                maxVoicesField->setValue(ZGL::Value(engine.maxVoiceCount(), ZGL::Value::IntType), false, 0,
+                                         nullptr, true);
+            if (unisonVoicesField != nullptr && !isEditing(unisonVoicesField))
+                unisonVoicesField->setValue(ZGL::Value(engine.unisonCountSet(), ZGL::Value::IntType), false,
+                                            0, nullptr, true);
+            for (size_t i = 0; i < 3; ++i)
+                if (spreadSwitches[i] != nullptr)
+                    spreadSwitches[i]->setValue(engine.unisonSpreadOn(static_cast<int32_t>(i)) ? 1 : 0);
+            if (const Saturn* slot = crossfadeSlot(instrument, 0)) {
+                if (pitchStart != nullptr) pitchStart->showValue(12.0f * rangeStart(*slot));
+                if (pitchEnd != nullptr) pitchEnd->showValue(12.0f * rangeEnd(*slot));
+            }
+            if (const Saturn* slot = crossfadeSlot(instrument, 1)) {
+                if (positionStart != nullptr)
+                    positionStart->setValue(ZGL::Value::fromFloat(100.0f * rangeStart(*slot)), false, 0,
+                                            nullptr, true);
+                if (positionEnd != nullptr)
+                    positionEnd->setValue(ZGL::Value::fromFloat(100.0f * rangeEnd(*slot)), false, 0, nullptr,
+                                          true);
+            }
+            const bool centered = engine.unisonPanCentered();
+            if (centeredSwitch != nullptr) centeredSwitch->setValue(centered ? 1 : 0);
+            if (chordSwitch != nullptr) chordSwitch->setValue(centered ? 0 : 1);
+        }
+        if ((flags & refreshVoices) != 0) {
+            const int32_t voiceMode = engine.voiceModeSet();
+            const int32_t triggerMode = engine.triggerModeSet();
+            for (size_t i = 0; i < 3; ++i) {
+                if (voiceModeSwitches[i] != nullptr)
+                    voiceModeSwitches[i]->setValue(voiceMode == static_cast<int32_t>(i) ? 1 : 0);
+                if (triggerModeSwitches[i] != nullptr)
+                    triggerModeSwitches[i]->setValue(triggerMode == static_cast<int32_t>(i) ? 1 : 0);
+            }
+            if (triggerModeSwitches[2] != nullptr) triggerModeSwitches[2]->setEnabled(voiceMode != 0);
+            if (legatoTrillerLabel != nullptr)
+                legatoTrillerLabel->setFontId(voiceMode == 0 ? disabledFont : enabledFont);
+            if (unisonVoicesField != nullptr && !isEditing(unisonVoicesField))
+                unisonVoicesField->setMaximum(ZGL::Value(engine.maxVoiceCount(), ZGL::Value::IntType));
+        }
+    }
+    for (SaturnOrSubform* panel : crossfadePanels)
+        if (panel != nullptr) panel->refresh(flags);
+}
+
+} // namespace OV::HALVION
