@@ -14,6 +14,7 @@
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
+#include "zgl/Core/src/Controls/TreeControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
@@ -943,6 +944,15 @@ TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
          head + "PICTURE 1 IDP_A art:1-IDP_A.png\nFRM 5 IDF_X forms:5-IDF_X.frm\n",
          form + "control Knob - 7 0 0 10 10 layer 3 sizing 0\n  strip IDP_A\n  steps 256\n", "",
          "IDF_X.txt:6: \"256\" is not a number in 0..255"},
+        {"quoted type without its closing quote", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control \"Tree View - 7 0 0 10 10 layer 3 sizing 0\n", "",
+         "IDF_X.txt:4: control TYPE CLASS|- ID"},
+        {"type split at its blank", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Tree View - 7 0 0 10 10 layer 3 sizing 0\n", "",
+         "IDF_X.txt:4: control TYPE CLASS|- ID"},
+        {"icon strip naming an unknown picture", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control \"Tree View\" - 7 0 0 10 10 layer 3 sizing 0\n  iconPicture IDP_NONE\n", "",
+         "IDF_X.txt:5: picture IDP_NONE is not in set main"},
         {"form that differs from the manifest", OV_FORMC, head + "FRM 6 IDF_X forms:6-IDF_X.frm\n", form, "",
          "IDF_X.txt:1: form 5 IDF_X, the manifest says 6 IDF_X"},
         {"duplicate font name", OV_FONTGEN, "", "",
@@ -1214,6 +1224,73 @@ TEST(ResourceToolsTest, CompiledTextEditsMatchTheTextEditRecord) {
     TextEditControl fresh;
     fresh.rect = {5, 35, 195, 59};
     fresh.setId(32);
+    EXPECT_EQ(written(*plain), written(fresh));
+}
+
+// A type name with a blank goes in quotes: trees (whose icon strip is stored as a bare picture id) and
+// shade areas under their second name read back as those controls and write back to the same bytes.
+TEST(ResourceToolsTest, CompiledTreesMatchTheTreesRecord) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-tree";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "forms");
+    std::filesystem::copy_file(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt",
+                               dir / "forms" / "records.txt");
+    std::ofstream(dir / "manifest.txt")
+        << "set main 1 registerMainResourceSet PMT FMT\n"
+           "PICTURE 43 IDP_ICONS art:43-IDP_ICONS.png\nFRM 8 IDF_V forms:8-IDF_V.frm\n";
+    std::ofstream(dir / "forms" / "IDF_V.txt")
+        << "form 8 IDF_V\nsize 300 270\nbackground none\n"
+           "control \"Tree View\" BrowserTree 2 3 17 300 267 layer 4 sizing 1\n  iconPicture IDP_ICONS\n"
+           "  rowHeight 19\n  indent 12\n  rowKind 1\n  rowColour 0xFF232936\n  rowSelectionColour "
+           "0xFFD4D7DA\n"
+           "  multipleSelection 1\n  verticalBarMode 2\n  frameInsetLeft 0\n"
+           "control \"Tree View\" - 3 3 17 300 267 layer 3 sizing 0\n"
+           "control \"Shade Area\" - 4 0 0 20 10 layer 2 sizing 0\n  colour 0x80FF0000\n";
+    const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
+                                (dir / "forms").string() + " " + (dir / "out").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "out" / "8-IDF_V.frm", std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (!controlTypesRegistered()) {
+        ASSERT_TRUE(registerControlTypes());
+    }
+    Form form;
+    GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    ASSERT_TRUE(form.readFromResource(stream));
+    auto* tree = dynamic_cast<TreeControl*>(form.findControl(2));
+    ASSERT_NE(tree, nullptr) << "a class the library does not know falls back to the type";
+    EXPECT_EQ(tree->iconPictureId, 43u);
+    EXPECT_EQ(tree->rowHeight, 19);
+    EXPECT_EQ(tree->indent, 12);
+    EXPECT_TRUE(tree->multipleSelection);
+    EXPECT_EQ(tree->rowItem.kind, 1u);
+    EXPECT_EQ(tree->rowItem.colour, 0xFF232936u);
+    EXPECT_EQ(tree->rowItem.selectionColour, 0xFFD4D7DAu);
+    EXPECT_EQ(tree->verticalBarMode, 2u);
+    EXPECT_EQ(tree->frameInsets, (GP::Rect{0, 3, 3, 3}));
+    auto* shade = dynamic_cast<ShadeAreaControl*>(form.findControl(4));
+    ASSERT_NE(shade, nullptr);
+    GP::MemoryStream out;
+    out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
+    ASSERT_TRUE(form.writeToResource(out));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.memoryStorage.data()),
+                          static_cast<size_t>(out.memoryStorage.getPosition())),
+              bytes);
+    // A tree the form says nothing about holds exactly what a new tree writes.
+    auto written = [](Control& c) {
+        GP::MemoryStream s;
+        s.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
+        EXPECT_TRUE(c.writeToResource(s));
+        return std::string(reinterpret_cast<const char*>(s.memoryStorage.data()),
+                           static_cast<size_t>(s.memoryStorage.getPosition()));
+    };
+    Control* plain = form.findControl(3);
+    ASSERT_NE(plain, nullptr);
+    TreeControl fresh;
+    fresh.rect = {3, 17, 300, 267};
+    fresh.setId(3);
     EXPECT_EQ(written(*plain), written(fresh));
 }
 
