@@ -207,6 +207,14 @@ void BrowserForm::showContentRoot() {
     setBrowseMode(layout.view);
 }
 
+void BrowserForm::setCurrentTreePath(const std::string& path) {
+    if (pathIndex >= 0 && pathIndex < 3) layout.paths[pathIndex] = path;
+}
+
+std::string BrowserForm::currentTreePath() const {
+    return pathIndex >= 0 && pathIndex < 3 ? layout.paths[pathIndex] : std::string();
+}
+
 int32_t BrowserForm::getListMode() const {
     const bool showsProgramList =
         instrument != nullptr && layout.programListMode != 0 && instrument->programListEnabled;

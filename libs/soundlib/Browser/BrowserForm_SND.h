@@ -27,6 +27,7 @@ namespace OV::SND {
 
 class DBPresetMaster;
 class Instrument;
+class TreeForm;
 
 class BrowserForm : public ZGL::Form, public ZGL::ControlListener, public NotifyDataBaseEvent {
 public:
@@ -123,8 +124,16 @@ public:
     // What a name stands for in the form's handler map (setNamedHandler).
     using NamedHandler = std::function<void()>;
 
+    // The layout's tree path at the path index: the folder the tree showed last.
+    void setCurrentTreePath(const std::string& path);
+    std::string currentTreePath() const;
+
     DBPresetMaster* presetMaster = nullptr;
     Instrument* instrument = nullptr;
+    // The folder tree of the left pane (not owned); null until the pane is set up.
+    TreeForm* treeForm = nullptr;
+    // Which of the layout's three tree paths is in use; folder mode uses 1.
+    int32_t pathIndex = 1;
     // The form's copy of the layout record.
     BrowserLayout layout;
     int32_t browseMode = 0;

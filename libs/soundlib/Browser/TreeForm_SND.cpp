@@ -2,10 +2,13 @@
 #include "soundlib/Browser/TreeForm_SND.h"
 
 #include "gp/DriveInfo_GP.h"
+#include "gp/FatalError_GP.h"
 #include "gp/FilePath_GP.h"
 #include "gp/FileType_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
+#include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Init_SND.h"
+#include "soundlib/SoundContent_SND.h"
 
 #include <system_error>
 
@@ -39,15 +42,10 @@ DriveLook driveLook(int32_t type) {
     }
 }
 
-bool isBelow(const Node* node, const Node* ancestor) {
-    for (const Node* n = node != nullptr ? node->parent : nullptr; n != nullptr; n = n->parent)
-        if (n == ancestor) return true;
-    return false;
-}
-
 } // namespace
 
 TreeForm::~TreeForm() {
+    if (listensToVolumes) GP::removeVolumeManagerListener(this);
     clearTree();
 }
 
@@ -60,16 +58,25 @@ void TreeForm::open() {
     Form::open();
     if (wasOpen || opened) return;
     opened = true;
-    if (ZGL::TreeControl* t = tree()) {
-        t->addListener(this);
-        t->rootNode.depth = -1;
-        t->showRoot = false;
-    }
+    GP::addVolumeManagerListener(this);
+    listensToVolumes = true;
+    auto* t = dynamic_cast<BrowserTreeControl*>(findControl(treeControlId));
+    if (t == nullptr)
+        GP::reportFatalError("TreeForm_SND", 146, "the tree form's control 2 is no BrowserTree");
+    t->addListener(this);
+    if (const uint32_t selection = getBrowserColour(0, 0); selection != 0) t->setSelectionColour(selection);
+    t->rootNode.depth = -1;
+    t->showRoot = false;
+    buildDrives();
 }
 
 void TreeForm::close() {
     if (opened) clearTree();
     Form::close();
+}
+
+void TreeForm::volumeChanged(bool, const GP::DriveInfo&) {
+    if (ZGL::TreeControl* t = tree()) t->redraw();
 }
 
 void TreeForm::clearTree() {
@@ -140,6 +147,67 @@ void TreeForm::listFolder(const fs::path& path, bool append) {
     list.redraw();
 }
 
+void TreeForm::setMode(int32_t) {
+    ZGL::TreeControl* t = tree();
+    if (t == nullptr) return;
+    // The browser form keeps one tree path per path index, three of them.
+    const int32_t index = browserForm != nullptr ? browserForm->pathIndex : kContentSounds;
+    const std::string remembered = browserForm == nullptr    ? std::string()
+                                   : index >= 0 && index < 3 ? browserForm->layout.paths[index]
+                                                             : "none";
+    clearTree();
+    buildDrives();
+    addContentRootNodes(*this, index);
+    if (fs::path favourites; getFavoritesFolder(favourites)) addFolderNode(favouritesNodeText, favourites);
+    t->deselectAll(t->root(), false);
+    t->redraw();
+    Node* found = nullptr;
+    if (!remembered.empty()) {
+        // By index: expanding a node on the way fills its children, never the top-level list.
+        for (size_t i = 0; i < t->root()->children.size(); ++i)
+            if (findFolderNode(*t, t->root()->children[i].get(), found, '/', remembered, false)) break;
+    } else if (t->root()->children.size() >= 2) {
+        found = t->root()->children[1].get();
+    }
+    if (found != nullptr) {
+        t->selectOnly(found);
+        showFolder(found);
+    } else if (browserForm != nullptr) {
+        browserForm->resultList().clearRows();
+    }
+    t->redraw();
+}
+
+void TreeForm::showFolder(Node* node) {
+    currentNode = node;
+    const FolderNodeData* data = folderNodeData(node);
+    if (data == nullptr || !isFolderNodeKind(data->kind)) return;
+    if (browserForm != nullptr) browserForm->setCurrentTreePath(treePathOf(node));
+    selectFolderNode(*this, node);
+}
+
+Node* TreeForm::selectedNode() const {
+    ZGL::TreeControl* t = tree();
+    return t != nullptr ? t->getSelectedNodes() : nullptr;
+}
+
+bool TreeForm::selectedFolderPath(fs::path& out) const {
+    const FolderNodeData* data = folderNodeData(selectedNode());
+    if (data == nullptr || data->kind != folderNodeKind) return false;
+    out = folderNodePath(data);
+    std::error_code error;
+    return fs::is_directory(out, error);
+}
+
+int32_t TreeForm::getSpecialFolderKind(const Node* node) const {
+    const FolderNodeData* data = folderNodeData(node);
+    if (data == nullptr || !isFolderNodeKind(data->kind)) return 0;
+    const fs::path path = folderNodePath(data);
+    fs::path favourites;
+    if (!getFavoritesFolder(favourites) || favourites.empty() || path.empty()) return 0;
+    return GP::containsPath(favourites, path) ? 1 : 0;
+}
+
 FolderHistory* TreeForm::currentFolderHistory() {
     if (currentHistory < 0 || static_cast<size_t>(currentHistory) >= histories.size()) return nullptr;
     return &histories[static_cast<size_t>(currentHistory)];
@@ -147,17 +215,35 @@ FolderHistory* TreeForm::currentFolderHistory() {
 
 bool TreeForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     ZGL::TreeControl* t = tree();
-    if (static_cast<int32_t>(controlId) != treeControlId || t == nullptr || data == nullptr) return false;
+    if (static_cast<int32_t>(controlId) != treeControlId || t == nullptr || data == nullptr || !t->enabled)
+        return false;
     Node* node = static_cast<ZGL::TreeControl::EventData*>(data)->node;
+    // Nodes without a record ("Explorer") are the tree's own.
     if (folderNodeData(node) == nullptr) return false;
     switch (eventId) {
+    case ZGL::TreeEvent::selected:
+        if (node != currentNode) {
+            showFolder(node);
+            ensureNodeVisible(*t, node, NodeVisibility::wholeRow);
+        }
+        return true;
     case ZGL::TreeEvent::expanded:
+        if (node != currentNode) {
+            t->selectOnly(node);
+            showFolder(node);
+        }
         refreshFolderNode(*this, node);
+        ensureNodeVisible(*t, node, NodeVisibility::wholeRow);
         return true;
     case ZGL::TreeEvent::collapsed:
-        if (isBelow(currentNode, node)) currentNode = node;
         freeFolderNodeData(*t, node);
         t->deleteChildren(node);
+        // A current node below the collapsed one went with its children.
+        if (node != currentNode) {
+            t->selectOnly(node);
+            showFolder(node);
+        }
+        ensureNodeVisible(*t, node, NodeVisibility::wholeRow);
         return true;
     default:
         return false;

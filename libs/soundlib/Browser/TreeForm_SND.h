@@ -1,9 +1,11 @@
-// The folder tree form (form 6002): the tree (control 2) of drives under "Explorer" and of content folders,
-// each folder node carrying its record (FolderTree_SND.h), the node whose folder the result list shows and
-// that folder, and the form's folder histories. The tree's children are read from disk when a node is
-// expanded and dropped when it is collapsed. Main thread.
+// The folder tree form (form 6002): the tree (control 2, a BrowserTreeControl) of drives under "Explorer", of
+// content folders and of "My Favorites", each folder node carrying its record (FolderTree_SND.h), the node
+// whose folder the result list shows and that folder, and the form's folder histories. The tree's children
+// are read from disk when a node is expanded and dropped when it is collapsed. Main thread; volume changes
+// only redraw the tree.
 #pragma once
 
+#include "gp/DeviceNotification_GP.h"
 #include "soundlib/Browser/FolderTree_SND.h"
 #include "zgl/Core/src/Controls/TreeControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -17,23 +19,44 @@ namespace OV::SND {
 
 class BrowserForm;
 
-class TreeForm : public ZGL::Form, public ZGL::ControlListener {
+class TreeForm : public ZGL::Form, public ZGL::ControlListener, public GP::VolumeManagerListener {
 public:
     // The form's resource, and the tree's control id in it.
     static constexpr int32_t formId = 6002;
     static constexpr int32_t treeControlId = 2;
+    static constexpr const char* favouritesNodeText = "My Favorites";
 
     explicit TreeForm(BrowserForm* browserForm = nullptr) : browserForm(browserForm) {}
-    // The records go before the base deletes the tree.
+    // The volume listener and the records go before the base deletes the tree.
     ~TreeForm() override;
 
-    // The tree (control 2) gets the form as its listener and a root at depth -1, so that top-level nodes
-    // have depth 0 and the root itself is not shown.
+    // The first time: the form listens to the volume manager; control 2 must be a BrowserTreeControl (a
+    // fatal error otherwise), which gets the form as its listener and a root at depth -1, so that top-level
+    // nodes have depth 0 and the root itself is not shown; then the drives.
     void open() override;
     void close() override;
-    // 100108: a folder node's sub-folders are read; 100109: the node's children and their records go (the
-    // node becomes the current node when the current one was below it).
+    // Events of nodes with a record, while the tree is enabled. 100106: a node other than the current one
+    // is shown and scrolled into view. 100108: a node other than the current one is selected alone and
+    // shown, then its sub-folders are read. 100109: the node's children and their records go; the node is
+    // shown unless it is the current node.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
+    // Only redraws the tree: the drive nodes are rebuilt by the next setMode.
+    void volumeChanged(bool removed, const GP::DriveInfo& drive) override;
+
+    // The whole tree again: "Explorer" with the drives, the content folders of the browser form's path
+    // index (sounds without a browser form), "My Favorites"; then the browser form's tree path of that index
+    // is looked for (expanding on the way) and shown, or with an empty one the first node after "Explorer".
+    // Nothing found: the result list is emptied.
+    void setMode(int32_t mode);
+    // The node becomes the current node; a folder or drive node gives the browser form its tree path and,
+    // unless its folder is the listed one, the result list is emptied and filled from the folder.
+    void showFolder(ZGL::TreeControl::Node* node);
+    // The folder of the selected node when it is a folder node (kind 2) whose folder exists.
+    bool selectedFolderPath(std::filesystem::path& out) const;
+    // 1 for a folder or drive node whose folder is the favourites folder or lies inside it, else 0.
+    int32_t getSpecialFolderKind(const ZGL::TreeControl::Node* node) const;
+    // The selected node.
+    ZGL::TreeControl::Node* selectedNode() const;
 
     // Control 2 when it is a tree; null otherwise.
     ZGL::TreeControl* tree() const;
@@ -66,6 +89,7 @@ public:
 
 private:
     bool opened = false;
+    bool listensToVolumes = false;
 };
 
 } // namespace OV::SND

@@ -2,6 +2,8 @@
 // finding a node by a tree path (expanding on the way, each node once), a nested node's folder path, the
 // children read on expansion and dropped on collapse, the current node and listed folder of a selection,
 // the content folders as top-level nodes, scrolling a node into view, and the folder histories.
+#include "soundlib/Browser/BrowserForm_SND.h"
+#include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Browser/FolderTree_SND.h"
 #include "soundlib/Browser/TreeForm_SND.h"
 #include "soundlib/SoundContent_SND.h"
@@ -56,7 +58,7 @@ protected:
     ZGL::ResourceManager resources;
     ZGL::TESTS::TestHost host;
     TreeForm form;
-    ZGL::TreeControl* tree = new ZGL::TreeControl;
+    ZGL::TreeControl* tree = new BrowserTreeControl;
     ExpansionCounter counter;
 
     void SetUp() override {
@@ -69,9 +71,11 @@ protected:
         host.addForm(&form, {0, 0, 300, 270}, true);
         tree->setId(TreeForm::treeControlId);
         tree->rect = {0, 0, 200, 100};
-        tree->setRowHeight(10);
         form.addControl(tree);
         form.open();
+        // The attach took the browser's row height; opening built the drives, which these tests leave out.
+        tree->setRowHeight(10);
+        form.clearTree();
         tree->addListener(&counter);
     }
     void TearDown() override {
@@ -351,6 +355,126 @@ TEST_F(ContentRoots, TheUserFolderTheExtraPathsAndTheDescriptorsOfTheKindBecomeT
     form.clearTree();
     addContentRootNodes(form, kContentControllerPages);
     EXPECT_TRUE(topLevel().empty());
+}
+
+// The whole tree built for the browser form's path index: "Explorer" first, the content folders, then
+// "My Favorites"; the form's remembered tree path is found again, expanding on the way.
+class TreeModes : public ContentRoots {
+protected:
+    BrowserForm browser;
+    fs::path favourites;
+
+    void SetUp() override {
+        ContentRoots::SetUp();
+        ASSERT_TRUE(getFavoritesFolder(favourites));
+        fs::create_directories(favourites / "Drums" / "Kicks");
+        fs::create_directories(favourites / "Pads");
+        form.browserForm = &browser;
+    }
+    std::vector<std::string> topLevelTexts() const {
+        std::vector<std::string> out;
+        for (const auto& c : tree->root()->children)
+            out.push_back(c->shownText());
+        return out;
+    }
+    Node* topLevel(const std::string& text) const {
+        for (const auto& c : tree->root()->children)
+            if (c->shownText() == text) return c.get();
+        return nullptr;
+    }
+};
+
+TEST_F(TreeModes, ARememberedPathIsFoundAgainAndAnEmptyOneShowsTheFirstNodeAfterExplorer) {
+    struct Case {
+        std::string remembered;
+        std::string shown; // the current node's tree path; empty for none
+        fs::path listed;
+    };
+    const Case cases[] = {
+        {"My Favorites/Drums/", "My Favorites/Drums/", favourites / "Drums"},
+        {"My Favorites/Drums/Kicks/", "My Favorites/Drums/Kicks/", favourites / "Drums" / "Kicks"},
+        {"", "My Halvion/", userRoot / "Sounds"},
+        {"My Favorites/Gone/", "", {}},
+        {"Nowhere/", "", {}},
+    };
+    for (const Case& c : cases) {
+        browser.layout.paths[1] = c.remembered;
+        form.setMode(0);
+        const std::vector<std::string> texts = topLevelTexts();
+        ASSERT_GE(texts.size(), 3u) << c.remembered;
+        EXPECT_EQ(texts.front(), "Explorer");
+        EXPECT_EQ(texts[1], "My Halvion") << "the user's folder, named after its parent";
+        EXPECT_EQ(texts.back(), "My Favorites");
+        EXPECT_EQ(form.treePathOf(form.currentNode), c.shown) << c.remembered;
+        EXPECT_EQ(form.listedFolder, c.listed) << c.remembered;
+        if (c.shown.empty()) continue;
+        EXPECT_TRUE(form.currentNode->selected) << c.remembered;
+        EXPECT_EQ(form.selectedNode(), form.currentNode);
+        EXPECT_EQ(browser.currentTreePath(), c.shown) << "the form remembers what it shows";
+    }
+    // Drums was found below "My Favorites", which the path expanded with its children read from disk.
+    browser.layout.paths[1] = "My Favorites/Drums/";
+    form.setMode(0);
+    Node* favouritesNode = topLevel("My Favorites");
+    ASSERT_NE(favouritesNode, nullptr);
+    EXPECT_EQ(childNames(*favouritesNode), (std::vector<std::string>{"Drums", "Pads"}));
+    EXPECT_EQ(form.currentNode, childNamed(*favouritesNode, "Drums"));
+}
+
+// A path index outside the three remembered paths reads none of them and shows nothing.
+TEST_F(TreeModes, APathIndexPastTheThreePathsShowsNothing) {
+    for (std::string& path : browser.layout.paths)
+        path = "My Favorites/Drums/";
+    for (int32_t index : {3, 4, -1}) {
+        browser.pathIndex = index;
+        form.setMode(0);
+        EXPECT_EQ(form.currentNode, nullptr) << index;
+        EXPECT_TRUE(form.listedFolder.empty()) << index;
+    }
+}
+
+TEST_F(TreeModes, FoldersInsideTheFavouritesAreSpecialAndTheTreeFollowsItsNotifications) {
+    browser.layout.paths[1] = "";
+    form.setMode(0);
+    Node* favouritesNode = topLevel("My Favorites");
+    Node* user = topLevel("My Halvion");
+    ASSERT_NE(favouritesNode, nullptr);
+    ASSERT_NE(user, nullptr);
+    Node* drums = childNamed(*favouritesNode, "Drums");
+    ASSERT_NE(drums, nullptr);
+    EXPECT_EQ(form.getSpecialFolderKind(favouritesNode), 1);
+    EXPECT_EQ(form.getSpecialFolderKind(drums), 1);
+    EXPECT_EQ(form.getSpecialFolderKind(user), 0);
+    EXPECT_EQ(form.getSpecialFolderKind(topLevel("Explorer")), 0) << "no record";
+    EXPECT_EQ(form.getSpecialFolderKind(nullptr), 0);
+
+    // Opening Drums as the user does: it becomes the selected, current and listed folder, with its
+    // children read; closing it drops them and keeps it current.
+    tree->expandNode(drums);
+    EXPECT_EQ(form.currentNode, drums);
+    EXPECT_TRUE(drums->selected);
+    EXPECT_EQ(form.listedFolder, favourites / "Drums");
+    EXPECT_EQ(childNames(*drums), (std::vector<std::string>{"Kicks"}));
+    fs::path selected;
+    EXPECT_TRUE(form.selectedFolderPath(selected));
+    EXPECT_EQ(selected, favourites / "Drums");
+    Node* kicks = childNamed(*drums, "Kicks");
+    tree->expandNode(kicks);
+    EXPECT_EQ(form.currentNode, kicks);
+    tree->collapseSubtree(drums);
+    EXPECT_EQ(form.currentNode, drums) << "the current node went with the children";
+    EXPECT_TRUE(drums->children.empty());
+    EXPECT_EQ(form.listedFolder, favourites / "Drums");
+
+    // A folder that went away is no selected folder; the tree disabled hears nothing.
+    fs::remove_all(favourites / "Drums");
+    EXPECT_FALSE(form.selectedFolderPath(selected));
+    tree->setEnabled(false);
+    Node* pads = childNamed(*favouritesNode, "Pads");
+    ASSERT_NE(pads, nullptr);
+    tree->expandNode(pads);
+    EXPECT_EQ(form.currentNode, drums);
+    EXPECT_EQ(form.listedFolder, favourites / "Drums");
 }
 
 } // namespace
