@@ -1,8 +1,8 @@
 // The folder tree's control.
 #include "soundlib/Browser/BrowserTreeControl_SND.h"
 
-#include "soundlib/Init_SND.h"
 #include "framework/Picture_UIA.h"
+#include "soundlib/Init_SND.h"
 
 #include <utility>
 
@@ -12,7 +12,8 @@ namespace {
 
 // Rows the tree shows below the node (the node's own row not counted); a hidden root always shows its
 // children, as the base draws them.
-int32_t shownRowsBelow(const ZGL::TreeControl& tree, const ZGL::TreeControl::Node& node, bool always = false) {
+int32_t shownRowsBelow(const ZGL::TreeControl& tree, const ZGL::TreeControl::Node& node,
+                       bool always = false) {
     int32_t rows = 0;
     if (!always && !tree.showsChildren(node)) return 0;
     for (const auto& child : node.children)
@@ -67,11 +68,13 @@ int32_t BrowserTreeControl::drawNode(UIA::Picture& picture, Node& node, int32_t 
 
 void BrowserTreeControl::drawNodes(UIA::Picture& picture, const GP::Rect& clip) {
     TreeControl::drawNodes(picture, clip);
-    const int32_t rows = showRoot ? 1 + shownRowsBelow(*this, rootNode) : shownRowsBelow(*this, rootNode, true);
+    const int32_t rows =
+        showRoot ? 1 + shownRowsBelow(*this, rootNode) : shownRowsBelow(*this, rootNode, true);
     const int32_t pitch = rowPitch();
     if (pitch <= 0) return;
     for (int32_t y = view.top + scrollY + rows * pitch; y < view.bottom; y += pitch)
-        if (y + rowHeight > clip.top) fillRow(picture, {view.left, y, view.right, y + rowHeight}, clip, deeperRowColour);
+        if (y + rowHeight > clip.top)
+            fillRow(picture, {view.left, y, view.right, y + rowHeight}, clip, deeperRowColour);
 }
 
 } // namespace OV::SND

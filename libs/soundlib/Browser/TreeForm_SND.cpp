@@ -133,6 +133,7 @@ void TreeForm::listFolder(const fs::path& path, bool append) {
     listedFolder = path;
     if (path.empty() || browserForm == nullptr) return;
     FixColumnListControl& list = browserForm->resultList();
+    list.setFileReader(browserForm->folderFileReader());
     GP::FileTypeGroup* sounds = getSoundFilesGroup();
     std::error_code error;
     for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
@@ -206,6 +207,16 @@ int32_t TreeForm::getSpecialFolderKind(const Node* node) const {
     fs::path favourites;
     if (!getFavoritesFolder(favourites) || favourites.empty() || path.empty()) return 0;
     return GP::containsPath(favourites, path) ? 1 : 0;
+}
+
+void TreeForm::removeFavourite(const fs::path& filePath) {
+    const Node* node = selectedNode();
+    if (getSpecialFolderKind(node) != 1 || filePath.filename().empty()) return;
+    fs::path shortcut = folderNodePath(folderNodeData(node)) / filePath.filename();
+    shortcut += ".lnk";
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(shortcut, error);
+    if (fs::is_symlink(status) || fs::is_regular_file(status)) fs::remove(shortcut, error);
 }
 
 FolderHistory* TreeForm::currentFolderHistory() {

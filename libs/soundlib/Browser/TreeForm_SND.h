@@ -57,6 +57,10 @@ public:
     int32_t getSpecialFolderKind(const ZGL::TreeControl::Node* node) const;
     // The selected node.
     ZGL::TreeControl::Node* selectedNode() const;
+    // When the selected node is a folder or drive node inside the favourites folder (or it): the shortcut
+    // named after the file (its name and extension, then ".lnk") in that folder goes; only a link or a
+    // plain file of that name, and errors are ignored.
+    void removeFavourite(const std::filesystem::path& filePath);
 
     // Control 2 when it is a tree; null otherwise.
     ZGL::TreeControl* tree() const;
@@ -74,7 +78,8 @@ public:
     std::string treePathOf(const ZGL::TreeControl::Node* node) const;
     // The listed folder becomes the path; with a browser form its result list gets a row for each regular
     // file of the folder (a shortcut stands for its target) that is not hidden and is a sound file, except,
-    // with append, those it lists already. An empty path only forgets the listed folder.
+    // with append, those it lists already; the list reads the rows' files through the browser form's folder
+    // reader. An empty path only forgets the listed folder.
     void listFolder(const std::filesystem::path& path, bool append);
     // The current history; null when the form has none.
     FolderHistory* currentFolderHistory();

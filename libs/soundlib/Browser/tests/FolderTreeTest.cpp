@@ -2,6 +2,7 @@
 // finding a node by a tree path (expanding on the way, each node once), a nested node's folder path, the
 // children read on expansion and dropped on collapse, the current node and listed folder of a selection,
 // the content folders as top-level nodes, scrolling a node into view, and the folder histories.
+#include "gp/MessageBox_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Browser/FolderTree_SND.h"
@@ -475,6 +476,57 @@ TEST_F(TreeModes, FoldersInsideTheFavouritesAreSpecialAndTheTreeFollowsItsNotifi
     tree->expandNode(pads);
     EXPECT_EQ(form.currentNode, drums);
     EXPECT_EQ(form.listedFolder, favourites / "Drums");
+}
+
+// The browser form over this tree in folder mode: under a favourites folder the row menu only removes the
+// favourite, and deleting removes only the shortcut, without a question; a favourite is added as a link.
+TEST_F(TreeModes, UnderTheFavouritesTheBrowserRemovesOnlyTheShortcut) {
+    static int shownMessages = 0;
+    const GP::MessageBoxHook before = GP::setMessageBoxHook([](const GP::MessageBoxRequest&) {
+        ++shownMessages;
+        return int32_t(GP::kAnswerYes);
+    });
+    const fs::path sound = userRoot / "Sounds" / "Bass.ohsv";
+    std::ofstream(sound) << "sound";
+    const fs::path shortcut = favourites / "Drums" / "Bass.ohsv.lnk";
+    browser.treeForm = &form;
+    browser.layout.view = 0;
+    browser.layout.paths[1] = "My Favorites/Drums/";
+    FixColumnListControl& rows = browser.resultList();
+    const auto showDrums = [&] {
+        fs::create_symlink(sound, shortcut);
+        browser.setBrowseMode(0);
+        ASSERT_EQ(form.treePathOf(form.currentNode), "My Favorites/Drums/");
+        // The shortcut's row, as the folder lists it with the sound types the library knows.
+        if (rows.rowCount() == 0) rows.appendFolderRow(sound);
+        rows.selectRowAndScroll(0);
+    };
+    showDrums();
+    const GP::Rect cell = rows.cellRect(0, 0);
+    ASSERT_TRUE(browser.openContextMenu(rows.view.left + cell.left + 4, rows.view.top + cell.top + 2));
+    ASSERT_EQ(browser.contextMenu.itemCount(), 1);
+    EXPECT_EQ(browser.contextMenu.item(0)->text, "Remove from 'My Favorites'");
+    browser.contextMenu.close(true);
+
+    EXPECT_TRUE(browser.deleteSelectedFile());
+    EXPECT_FALSE(fs::is_symlink(shortcut));
+    EXPECT_TRUE(fs::exists(sound)) << "only the favourite goes";
+    EXPECT_EQ(shownMessages, 0) << "nothing asked";
+    EXPECT_EQ(form.treePathOf(form.currentNode), "My Favorites/Drums/") << "the tree shown again";
+
+    showDrums();
+    browser.runContextCommand(BrowserForm::removeFavouriteCommand);
+    EXPECT_FALSE(fs::is_symlink(shortcut));
+    EXPECT_TRUE(fs::exists(sound));
+
+    // Added from a search: a link in the favourites folder, named after the file.
+    rows.clearRows();
+    rows.appendFolderRow(sound);
+    rows.selectRowAndScroll(0);
+    browser.runContextCommand(BrowserForm::addFavouriteCommand);
+    EXPECT_EQ(fs::read_symlink(favourites / "Bass.ohsv.lnk"), sound);
+    EXPECT_EQ(shownMessages, 0);
+    GP::setMessageBoxHook(before);
 }
 
 } // namespace
