@@ -489,9 +489,26 @@ TEST_F(BrowserDelete, TheContextMenuOffersTheFileActionsAndDeletesTheSelectedRow
     EXPECT_EQ(ShownMessages::texts, (std::vector<std::string>{askDelete}));
     EXPECT_EQ(browser.getBrowseMode(), browser.layout.view) << "the browse mode applied again";
 
-    // A list without rows offers no file actions.
+    // A list without rows offers no file actions, but its header lists the titled columns, checked 1 when
+    // shown and 2 when hidden; a choice shows or hides its column.
     rows->clearRows();
     EXPECT_FALSE(browser.openContextMenu(rows->view.left + 4, rows->view.top + 2));
+    // The header lies above the rows, a row gap away.
+    const int32_t headerY = rows->view.top - rows->rowGap() - rows->headerHeight() + 2;
+    ASSERT_TRUE(browser.openContextMenu(rows->view.left + 4, headerY));
+    std::vector<std::string> columns;
+    for (int32_t i = 0; i < browser.contextMenu.itemCount(); ++i)
+        columns.push_back(browser.contextMenu.item(i)->text + " " +
+                          std::to_string(browser.contextMenu.item(i)->check));
+    // The refresh applied the view's column set (kind 1): the name and the colour shown.
+    EXPECT_EQ(columns,
+              (std::vector<std::string>{"Name 1", "Modified 2", "Type 2", "SubType 2", "Mode 2", "Rating 2",
+                                        "Color 1", "Bankname 2", "Author 2", "Comment 2"}));
+    browser.contextMenu.close(true);
+    browser.runContextMenuChoice(2);
+    EXPECT_NE(rows->indexOfColumn(2), -1) << "Type shown";
+    browser.runContextMenuChoice(0);
+    EXPECT_EQ(rows->indexOfColumn(0), -1) << "Name hidden";
 }
 
 TEST_F(BrowserDelete, RefusedDeletionsKeepTheFileAndSayWhy) {
